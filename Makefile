@@ -1,0 +1,28 @@
+# Olvex: top-level convenience targets.
+#   make run   - install missing packages, build, run the example membrane model
+#   make test  - install missing packages, build, run every test
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD_TYPE ?= Release
+EXAMPLE ?= examples/membrane/membrane.dat
+RUN_DIR ?= $(BUILD_DIR)/run
+
+.PHONY: deps build run test clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+build: deps
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	@rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR)
+	@cd $(RUN_DIR) && $(abspath $(BUILD_DIR))/olvex $(abspath $(EXAMPLE))
+	@echo "Results of $(EXAMPLE) are in $(RUN_DIR)/ (out.log, out.err and the result files)."
+
+test: build
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD_DIR)

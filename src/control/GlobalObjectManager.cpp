@@ -1,0 +1,89 @@
+#include "control/GlobalObjectManager.h"
+
+#include "control/ProblemBasis.h"
+#include "output/LogSinks.h"
+
+bool GlobalObjectManager::instance_exists_ = false;
+
+GlobalObjectManager::GlobalObjectManager() {
+    if (instance_exists_) {
+        rError("Error in GlobalObjectManager::GlobalObjectManager:");
+        rError("A second instance of GlobalObjectManager has been tried to be created.");
+        rError("This is not allowed as the data would not be consistent");
+        rError("any more in GlobalObjectManager.");
+        rError("Only class Olvex is meant to create one unique instance of");
+        rError("GlobalObjectManager that manages all objects.");
+        olvex_Fatal_Exit();
+    }
+    instance_exists_ = true;
+}
+
+GlobalObjectManager::~GlobalObjectManager() {
+    // Owned kinds, kind by kind, each in ascending key order.
+    elements_.delete_All();
+    nodes_.delete_All();
+    solvers_lin_.delete_All();
+    solvers_eigen_.delete_All();
+    kind_Material_.delete_All();
+    kind_Part_.delete_All();
+    kind_Property_.delete_All();
+    kind_Domain_.delete_All();
+    kind_BcDirichletBlock_.delete_All();
+    kind_NodeLoad_.delete_All();
+    kind_ElementLoad_.delete_All();
+    kind_LoadCurveBasis_.delete_All();
+    kind_CompCase_.delete_All();
+    kind_OutputBasis_.delete_All();
+    instance_exists_ = false;
+}
+
+void GlobalObjectManager::add_Masterjob(ProblemBasis* problem, bool fatal) {
+    if (!problem) {
+        rError("Error in GlobalObjectManager::add_Masterjob");
+        rError("Pointer of Masterjob not valid! Check input!");
+        rError("Exit!");
+        olvex_Fatal_Exit();
+    }
+    for (ProblemBasis* job : masterjobs_) {
+        if (job != problem) continue;
+        if (fatal) {
+            rError("Error in GlobalObjectManager::add_Masterjob");
+            rError("Masterjob of ID %i exists already in GlobalObjectManager", problem->get_ID());
+            olvex_Fatal_Exit();
+        }
+        rWarning("Error in GlobalObjectManager::add_Masterjob:");
+        rWarning("Masterjob of ID %i exists already in GlobalObjectManager!", problem->get_ID());
+        rWarning("Masterjob is not added a second time.");
+        return;
+    }
+    masterjobs_.push_back(problem);
+}
+
+std::vector<ProblemBasis*> GlobalObjectManager::get_Masterjobs() const { return masterjobs_; }
+
+void GlobalObjectManager::add_Element2ElTop(int block_id, ElementBasis* element, bool /*flag*/) {
+    el_top_lists_[block_id].push_back(element);
+}
+
+std::vector<ElementBasis*> GlobalObjectManager::get_Elements_Of_ElTop(int block_id, bool /*flag*/) const {
+    auto it = el_top_lists_.find(block_id);
+    return it == el_top_lists_.end() ? std::vector<ElementBasis*>() : it->second;
+}
+
+void GlobalObjectManager::print_Error_Msg_Add(bool fatal, int id, const char* kind) {
+    if (fatal) {
+        rError("Error in GlobalObjectManager::add_%s:", kind);
+        rError("%s of ID %i exists already!", kind, id);
+        olvex_Fatal_Exit();
+    }
+    rWarning("Error in GlobalObjectManager::add_%s:", kind);
+    rWarning("%s of ID %i exists already in GlobalObjectManager!", kind, id);
+    rWarning("%s is not added a second time.", kind);
+}
+
+void GlobalObjectManager::print_Error_Msg_Get(bool fatal, int id, const char* kind) {
+    if (!fatal) return;
+    rError("Error in GlobalObjectManager::get_%s_Of_Id:", kind);
+    rError("%s of ID %i does not not exist!", kind, id);
+    olvex_Fatal_Exit();
+}

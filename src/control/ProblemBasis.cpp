@@ -1,0 +1,5 @@
+#include "control/ProblemBasis.h"
+
+ProblemBasis::ProblemBasis(int id) : ID(id), restart_file(nullptr) {}
+
+ProblemBasis::~ProblemBasis() {}

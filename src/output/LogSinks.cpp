@@ -1,0 +1,132 @@
+#include "output/LogSinks.h"
+
+#include <rlog/RLogChannel.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <unistd.h>
+
+namespace olvex_log {
+
+namespace {
+
+const char* base_Name(const char* path) {
+    if (!path) return "";
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+void write_All(int fd, const std::string& text) {
+    const char* p = text.data();
+    size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n <= 0) return;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+}
+
+std::unique_ptr<FdSink> g_stderr_error, g_stderr_warning, g_stderr_info;
+std::unique_ptr<FdSink> g_file_error, g_file_warning, g_file_info;
+
+std::unique_ptr<FdSink> make_Sink(int fd, bool with_source, const char* channel) {
+    auto sink = std::make_unique<FdSink>(fd, with_source);
+    sink->subscribe_To(channel);
+    return sink;
+}
+
+}  // namespace
+
+std::string time_Stamp() {
+    time_t now = time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02i:%02i:%02i ", local.tm_hour, local.tm_min, local.tm_sec);
+    return buf;
+}
+
+FdSink::FdSink(int fd, bool with_source) : fd_(fd), with_source_(with_source) {}
+
+FdSink::~FdSink() { clear(); }
+
+namespace {
+void subscribe(rlog::RLogNode* sink, const char* channel) {
+    rlog::RLogNode* node = rlog::GetGlobalChannel(channel);
+    sink->addPublisher(node);
+    node->isInterested(sink, true);
+}
+}  // namespace
+
+void FdSink::subscribe_To(const char* channel) { subscribe(this, channel); }
+
+void FdSink::publish(const rlog::RLogData& data) {
+    std::string text = time_Stamp();
+    if (with_source_) {
+        text += "(";
+        text += base_Name(data.publisher->fileName);
+        text += ":";
+        text += std::to_string(data.publisher->lineNum);
+        text += ") ";
+    }
+    text += data.msg;
+    text += "\n";
+    write_All(fd_, text);
+}
+
+CaptureSink::CaptureSink() {
+    subscribe(this, "error");
+    subscribe(this, "warning");
+    subscribe(this, "info");
+}
+
+CaptureSink::~CaptureSink() { clear(); }
+
+void CaptureSink::publish(const rlog::RLogData& data) {
+    Record r;
+    r.channel = data.publisher->channel ? data.publisher->channel->name() : "";
+    r.file = base_Name(data.publisher->fileName);
+    r.line = data.publisher->lineNum;
+    r.message = data.msg;
+    records_.push_back(r);
+}
+
+std::vector<std::string> CaptureSink::messages(const std::string& channel) const {
+    std::vector<std::string> out;
+    for (const Record& r : records_)
+        if (channel.empty() || r.channel == channel) out.push_back(r.message);
+    return out;
+}
+
+void attach_Stderr_Sinks() {
+    if (g_stderr_error) return;
+    g_stderr_error = make_Sink(STDERR_FILENO, false, "error");
+    g_stderr_warning = make_Sink(STDERR_FILENO, false, "warning");
+    g_stderr_info = make_Sink(STDERR_FILENO, false, "info");
+}
+
+void attach_File_Sinks(int err_fd, int log_fd) {
+    g_file_error = make_Sink(err_fd, true, "error");
+    g_file_warning = make_Sink(err_fd, true, "warning");
+    g_file_info = make_Sink(log_fd, true, "info");
+}
+
+void detach_All_Sinks() {
+    g_file_error.reset();
+    g_file_warning.reset();
+    g_file_info.reset();
+    g_stderr_error.reset();
+    g_stderr_warning.reset();
+    g_stderr_info.reset();
+}
+
+}  // namespace olvex_log
+
+void olvex_Fatal_Exit() {
+    std::fflush(stdout);
+    std::exit(-1);
+}

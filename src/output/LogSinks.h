@@ -1,0 +1,76 @@
+#ifndef OLVEX_OUTPUT_LOGSINKS_H
+#define OLVEX_OUTPUT_LOGSINKS_H
+
+// Log set-up of the program.
+//
+// Every logging statement publishes one printf-style record on one of the four
+// rlog channels under the component R_LOG_OLVEX:
+//   rError(fmt, ...)   -> "error"
+//   rWarning(fmt, ...) -> "warning"
+//   rInfo(fmt, ...)    -> "info"
+//   rDebug(fmt, ...)   -> "debug" (reaches no sink)
+// Text that comes from the input always goes in as a "%s" argument, never as
+// the format itself.
+
+#include <rlog/rlog.h>
+#include <rlog/RLogNode.h>
+
+#include <string>
+#include <vector>
+
+namespace olvex_log {
+
+// A sink that writes every record it receives to one file descriptor.
+// File sinks write "HH:MM:SS (file:line) message\n",
+// standard-error sinks "HH:MM:SS message\n".
+class FdSink : public rlog::RLogNode {
+public:
+    FdSink(int fd, bool with_source);
+    ~FdSink() override;
+    void subscribe_To(const char* channel);
+protected:
+    void publish(const rlog::RLogData& data) override;
+private:
+    int fd_;
+    bool with_source_;
+};
+
+// One captured record, for tests and tools that read the log back.
+struct Record {
+    std::string channel;  // "error", "warning", "info" or "debug"
+    std::string file;     // source file name without directories
+    int line;
+    std::string message;
+};
+
+// A sink that keeps the records of the channels it subscribes to in memory.
+class CaptureSink : public rlog::RLogNode {
+public:
+    CaptureSink();
+    ~CaptureSink() override;
+    const std::vector<Record>& records() const { return records_; }
+    std::vector<std::string> messages(const std::string& channel) const;
+    void clear() { records_.clear(); }
+protected:
+    void publish(const rlog::RLogData& data) override;
+private:
+    std::vector<Record> records_;
+};
+
+// Attaches the standard-error sinks of "error", "warning" and "info".
+// Safe to call more than once.
+void attach_Stderr_Sinks();
+// Attaches the file sinks: "error" and "warning" to err_fd, "info" to log_fd.
+void attach_File_Sinks(int err_fd, int log_fd);
+// Detaches every sink attached by the two calls above.
+void detach_All_Sinks();
+
+// Local time as "HH:MM:SS " (with the trailing blank).
+std::string time_Stamp();
+
+}  // namespace olvex_log
+
+// Ends the process after a fatal error, with exit code -1.
+[[noreturn]] void olvex_Fatal_Exit();
+
+#endif

@@ -1,0 +1,3 @@
+#include "output/OutputBasis.h"
+
+bool OutputBasis::write_geometry(Domain*, int, int) { return false; }

@@ -1,0 +1,45 @@
+#ifndef OLVEX_TESTS_SUPPORT_OLVEXRUN_H
+#define OLVEX_TESTS_SUPPORT_OLVEXRUN_H
+
+// Runs the olvex binary in a fresh scratch folder and hands back what it left.
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace olvex_test {
+
+struct RunResult {
+    int exit_status = -1;        // 0 .. 255 (a fatal error gives 255), -1 if killed by a signal
+    std::string dir;             // the scratch folder the run worked in
+    std::string out_log;         // contents of out.log ("" if missing)
+    std::string out_err;         // contents of out.err ("" if missing)
+    std::string std_err;         // what the run wrote on standard error
+    std::string std_out;         // what the run wrote on standard output
+    bool has_file(const std::string& name) const;
+    std::string file(const std::string& name) const;  // contents of a file in dir ("" if missing)
+    // Messages of out.log / out.err without the "HH:MM:SS (file:line) " prefix.
+    std::vector<std::string> log_messages() const;
+    std::vector<std::string> err_messages() const;
+};
+
+// Copies the given files into a new scratch folder (under the system's temp
+// folder) and runs olvex there with the given arguments.
+// files: name in the scratch folder -> contents.
+RunResult run_olvex(const std::vector<std::string>& args, const std::map<std::string, std::string>& files = {});
+
+// Convenience: writes `input` as `name` and runs "olvex name".
+RunResult run_olvex_on(const std::string& input, const std::string& name = "model.dat");
+
+// Reads a whole file ("" if it cannot be read).
+std::string read_file(const std::string& path);
+// Splits a text into lines (without line ends).
+std::vector<std::string> split_lines(const std::string& text);
+// Strips the "HH:MM:SS " and an optional "(file:line) " prefix of a log record.
+std::string strip_record_prefix(const std::string& line);
+// Path of a file under tests/ (for input files kept beside the tests).
+std::string test_data(const std::string& relative);
+
+}  // namespace olvex_test
+
+#endif
