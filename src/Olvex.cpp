@@ -17,6 +17,17 @@ TimeSplit split_Time(double t) {
     return split;
 }
 
+void solve_Masterjobs(const std::vector<ProblemBasis*>& masterjobs) {
+    int n = 1;
+    for (ProblemBasis* problem : masterjobs) {
+        rInfo("--------------------------------------");
+        rInfo(" ... starting Solution of problem %d:", n++);
+        rInfo("--------------------------------------");
+        rInfo(" ");
+        problem->solve_Yourself();
+    }
+}
+
 Olvex::Olvex(int argc, char** argv)
     : argument_count(argc), argument_vector(argv), output_stem("out"), start_time(0.0), registry(nullptr) {
     if (argc < 1 || argc > 3) {
@@ -103,13 +114,6 @@ void Olvex::Run_Shell_Mode() {
     rInfo("complete preprocessing done in %f seconds.", get_elapsed_seconds(start_time));
     rInfo(" ");
 
-    int n = 1;
-    for (ProblemBasis* problem : masterjobs) {
-        rInfo("--------------------------------------");
-        rInfo(" ... starting Solution of problem %d:", n++);
-        rInfo("--------------------------------------");
-        rInfo(" ");
-        problem->solve_Yourself();
-    }
+    solve_Masterjobs(masterjobs);
     delete input;
 }

@@ -2,8 +2,10 @@
 #define OLVEX_OLVEX_H
 
 #include <string>
+#include <vector>
 
 class GlobalObjectManager;
+class ProblemBasis;
 
 // Hours, minutes and seconds of a duration, split as the closing line shows it.
 struct TimeSplit {
@@ -12,6 +14,10 @@ struct TimeSplit {
     double seconds;
 };
 TimeSplit split_Time(double total_seconds);
+
+// Solves the problems in list order, each under its heading " ... starting
+// Solution of problem n:" (n counting from 1).
+void solve_Masterjobs(const std::vector<ProblemBasis*>& masterjobs);
 
 // The main object: command line, log files, banner, timing and the run loop
 // over the registered problems.

@@ -1,0 +1,103 @@
+// Program frame pieces: time split of the closing line, parts, restart file.
+
+#include "Olvex.h"
+#include "control/Part.h"
+#include "output/RestartFile.h"
+#include "support/OlvexRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+TEST(TimeSplit, SplitsIntoHoursMinutesSeconds) {
+    struct Case { double t; int h; int m; double s; };
+    for (const Case& c : {Case{3725.5, 1, 2, 5.5}, Case{59.25, 0, 0, 59.25}, Case{60.0, 0, 1, 0.0},
+                          Case{7200.0, 2, 0, 0.0}, Case{0.0, 0, 0, 0.0}}) {
+        TimeSplit split = split_Time(c.t);
+        EXPECT_EQ(split.hours, c.h) << c.t;
+        EXPECT_EQ(split.minutes, c.m) << c.t;
+        EXPECT_DOUBLE_EQ(split.seconds, c.s) << c.t;
+    }
+}
+
+TEST(PartTest, ListsElementsInOrderAndSetKeepsTheCount) {
+    Part part(3, "ROOF");
+    EXPECT_EQ(part.get_ID(), 3);
+    EXPECT_EQ(part.get_Name(), "ROOF");
+    EXPECT_TRUE(part.get_Elements().empty());
+    EXPECT_EQ(part.get_Element_Count(), 0);
+    ElementBasis* e[5];
+    for (int i = 0; i < 5; ++i) e[i] = reinterpret_cast<ElementBasis*>(0x100 * (i + 1));
+    for (int i = 0; i < 3; ++i) part.add_Element_Id(e[i]);
+    EXPECT_EQ(part.get_Elements(), (std::vector<ElementBasis*>{e[0], e[1], e[2]}));
+    EXPECT_EQ(part.get_Element_Count(), 3);
+    part.set_Element_Ids({e[0], e[1], e[2], e[3], e[4]});
+    EXPECT_EQ(part.get_Elements().size(), 5u);
+    EXPECT_EQ(part.get_Element_Count(), 3);
+}
+
+class RestartFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char templ[] = "/tmp/olvex_restart_XXXXXX";
+        dir = mkdtemp(templ);
+        old = getcwd(nullptr, 0);
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+    }
+    void TearDown() override {
+        ASSERT_EQ(chdir(old), 0);
+        free(old);
+    }
+    std::string dir;
+    char* old = nullptr;
+};
+
+TEST_F(RestartFileTest, NamesTruncatesAndAppendsUnchanged) {
+    RestartFile file;
+    file.append("lost");  // no file name yet: nothing is written
+    file.open_New(0, "CutPat");
+    EXPECT_EQ(file.get_File_Name(), "CutPat_restart_file_0.dat");
+    file.append("A");
+    file.append("B\n");
+    EXPECT_EQ(olvex_test::read_file("CutPat_restart_file_0.dat"), "AB\n");
+    file.open_New(0, "CutPat");  // a new file starts empty
+    EXPECT_EQ(olvex_test::read_file("CutPat_restart_file_0.dat"), "");
+    file.open_New(3, "Fofi");
+    EXPECT_EQ(file.get_File_Name(), "Fofi_restart_file_3.dat");
+    file.append("x");
+    EXPECT_EQ(olvex_test::read_file("Fofi_restart_file_3.dat"), "x");
+    EXPECT_EQ(olvex_test::read_file("CutPat_restart_file_0.dat"), "");
+}
+
+}  // namespace
+
+#include "control/ProblemBasis.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+struct RecordingProblem : ProblemBasis {
+    RecordingProblem(int id, std::vector<int>* order) : ProblemBasis(id), order(order) {}
+    void solve_Yourself() override {
+        rInfo("solving %d", get_ID());
+        order->push_back(get_ID());
+    }
+    std::vector<int>* order;
+};
+
+TEST(RunLoop, SolvesMasterjobsInOrderUnderNumberedHeadings) {
+    std::vector<int> order;
+    RecordingProblem p7(7, &order), p2(2, &order);
+    olvex_test::LogCapture log;
+    solve_Masterjobs({&p7, &p2});
+    EXPECT_EQ(order, (std::vector<int>{7, 2}));
+    const std::string rule = "--------------------------------------";
+    EXPECT_EQ(log.messages("info"),
+              (std::vector<std::string>{rule, " ... starting Solution of problem 1:", rule, " ", "solving 7", rule,
+                                        " ... starting Solution of problem 2:", rule, " ", "solving 2"}));
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// The object registry: add and lookup of every kind with the fatal flag set
+// and clear, the masterjob list and the EL-TOP element lists.
+
+#include "control/GlobalObjectManager.h"
+#include "control/Part.h"
+#include "control/ProblemBasis.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+struct TestProblem : ProblemBasis {
+    explicit TestProblem(int id) : ProblemBasis(id) {}
+    void solve_Yourself() override {}
+};
+
+// One row per kind: how to make an object with an ID, add it and look it up.
+struct KindRow {
+    const char* kind;
+    std::function<void*(int id)> make;
+    std::function<void(GlobalObjectManager&, void*, bool)> add;
+    std::function<void*(GlobalObjectManager&, int, bool)> get;
+};
+
+std::vector<KindRow> kind_Rows() {
+    return {
+        {"Part", [](int id) -> void* { return new Part(id, "P"); },
+         [](GlobalObjectManager& r, void* o, bool f) { r.add_Part(static_cast<Part*>(o), f); },
+         [](GlobalObjectManager& r, int id, bool f) -> void* { return r.get_Part_Of_Id(id, f); }},
+    };
+}
+
+class RegistryKinds : public ::testing::TestWithParam<KindRow> {
+protected:
+    void SetUp() override { registry = new GlobalObjectManager(); }
+    void TearDown() override { delete registry; }
+    GlobalObjectManager* registry = nullptr;
+};
+
+TEST_P(RegistryKinds, AddThenLookupReturnsTheObject) {
+    const KindRow& row = GetParam();
+    void* first = row.make(7);
+    row.add(*registry, first, true);
+    EXPECT_EQ(row.get(*registry, 7, true), first);
+}
+
+TEST_P(RegistryKinds, DuplicateWithFatalClearWarnsAndKeepsTheFirst) {
+    const KindRow& row = GetParam();
+    olvex_test::LogCapture log;
+    void* first = row.make(7);
+    void* second = row.make(7);
+    row.add(*registry, first, true);
+    row.add(*registry, second, false);
+    std::string k = row.kind;
+    EXPECT_EQ(log.messages("warning"),
+              (std::vector<std::string>{"Error in GlobalObjectManager::add_" + k + ":",
+                                        k + " of ID 7 exists already in GlobalObjectManager!",
+                                        k + " is not added a second time."}));
+    EXPECT_EQ(row.get(*registry, 7, true), first);
+}
+
+TEST_P(RegistryKinds, DuplicateWithFatalSetEndsTheRun) {
+    const KindRow& row = GetParam();
+    std::string k = row.kind;
+    OLVEX_EXPECT_FATAL(
+        {
+            row.add(*registry, row.make(3), true);
+            row.add(*registry, row.make(3), true);
+        },
+        "Error in GlobalObjectManager::add_" + k + ":\n.*" + k + " of ID 3 exists already!");
+}
+
+TEST_P(RegistryKinds, MissingIdIsSilentNullWhenNotFatalAndLaterAddSucceeds) {
+    const KindRow& row = GetParam();
+    olvex_test::LogCapture log;
+    EXPECT_EQ(row.get(*registry, 11, false), nullptr);
+    EXPECT_TRUE(log.records().empty());
+    void* object = row.make(11);
+    row.add(*registry, object, true);
+    EXPECT_EQ(row.get(*registry, 11, false), object);
+}
+
+TEST_P(RegistryKinds, MissingIdWithFatalSetEndsTheRun) {
+    const KindRow& row = GetParam();
+    std::string k = row.kind;
+    OLVEX_EXPECT_FATAL(row.get(*registry, 5, true),
+                       "Error in GlobalObjectManager::get_" + k + "_Of_Id:\n.*" + k + " of ID 5 does not not exist!");
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKinds, RegistryKinds, ::testing::ValuesIn(kind_Rows()),
+                         [](const ::testing::TestParamInfo<KindRow>& info) { return std::string(info.param.kind); });
+
+TEST(Registry, SecondInstanceEndsTheRun) {
+    GlobalObjectManager* first = new GlobalObjectManager();
+    OLVEX_EXPECT_FATAL(GlobalObjectManager second,
+                       "A second instance of GlobalObjectManager has been tried to be created.");
+    delete first;
+    // After the first is gone a new one may be created.
+    GlobalObjectManager* again = new GlobalObjectManager();
+    delete again;
+}
+
+TEST(Registry, MasterjobsKeepRegistrationOrderAndGetReturnsACopy) {
+    GlobalObjectManager registry;
+    TestProblem a(2), b(1), c(2);
+    registry.add_Masterjob(&a, true);
+    registry.add_Masterjob(&b, true);
+    registry.add_Masterjob(&c, true);  // another object with the same ID is kept
+    std::vector<ProblemBasis*> jobs = registry.get_Masterjobs();
+    EXPECT_EQ(jobs, (std::vector<ProblemBasis*>{&a, &b, &c}));
+    TestProblem d(9);
+    registry.add_Masterjob(&d, true);
+    EXPECT_EQ(jobs.size(), 3u);
+    EXPECT_EQ(registry.get_Masterjobs().size(), 4u);
+}
+
+TEST(Registry, SameMasterjobTwice) {
+    GlobalObjectManager registry;
+    TestProblem a(4);
+    registry.add_Masterjob(&a, true);
+    {
+        olvex_test::LogCapture log;
+        registry.add_Masterjob(&a, false);
+        EXPECT_EQ(log.messages("warning"),
+                  (std::vector<std::string>{"Error in GlobalObjectManager::add_Masterjob:",
+                                            "Masterjob of ID 4 exists already in GlobalObjectManager!",
+                                            "Masterjob is not added a second time."}));
+        EXPECT_EQ(registry.get_Masterjobs().size(), 1u);
+    }
+    OLVEX_EXPECT_FATAL(registry.add_Masterjob(&a, true),
+                       "Error in GlobalObjectManager::add_Masterjob\n.*Masterjob of ID 4 exists already in "
+                       "GlobalObjectManager");
+    OLVEX_EXPECT_FATAL(registry.add_Masterjob(nullptr, false),
+                       "Error in GlobalObjectManager::add_Masterjob\n.*Pointer of Masterjob not valid! Check input!\n.*Exit!");
+}
+
+TEST(Registry, ElTopListsKeepInsertionOrderAndUnknownBlocksAreEmpty) {
+    GlobalObjectManager registry;
+    ElementBasis* e1 = reinterpret_cast<ElementBasis*>(0x10);
+    ElementBasis* e2 = reinterpret_cast<ElementBasis*>(0x20);
+    registry.add_Element2ElTop(1, e2, false);
+    registry.add_Element2ElTop(1, e1, true);
+    EXPECT_EQ(registry.get_Elements_Of_ElTop(1, false), (std::vector<ElementBasis*>{e2, e1}));
+    EXPECT_TRUE(registry.get_Elements_Of_ElTop(3, false).empty());
+}
+
+}  // namespace
