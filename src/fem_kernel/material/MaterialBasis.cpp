@@ -1,0 +1,256 @@
+#include "fem_kernel/material/MaterialBasis.h"
+
+#include "output/LogSinks.h"
+
+#include <initializer_list>
+
+namespace {
+
+// Logs each line as its own record on the error channel and ends the run.
+[[noreturn]] void fail_With(std::initializer_list<const char*> lines) {
+    for (const char* line : lines) rError("%s", line);
+    olvex_Fatal_Exit();
+}
+
+// The failure of every conversion and material asked for a mode outside 0..4.
+[[noreturn]] void fail_Unknown_Mode() {
+    fail_With({"The requested stress-strain-relation is not available.",
+               "It is either not implemented or makes no sense to use.", " "});
+}
+
+// Voigt index pairs (i, j) in three dimensions: 11, 22, 33, 23, 13, 12.
+const int kPair3D[6][2] = {{0, 0}, {1, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}};
+// Voigt index pairs in the plane modes: 11, 22, 12.
+const int kPair2D[3][2] = {{0, 0}, {1, 1}, {0, 1}};
+
+// Voigt index of the symmetric pair (i, j) in three dimensions.
+int voigt_Index_3D(int i, int j) {
+    if (i == j) return i;
+    if (i > j) { const int t = i; i = j; j = t; }
+    if (i == 1 && j == 2) return 3;
+    if (i == 0 && j == 2) return 4;
+    return 5;
+}
+
+// True when every index of the fourth-order tensor up to n - 1 exists.
+bool tensor_Covers(const MaterialBasis::Tensor4& tensor, int n) {
+    const size_t m = static_cast<size_t>(n);
+    if (tensor.size() < m) return false;
+    for (size_t i = 0; i < m; ++i) {
+        if (tensor[i].size() < m) return false;
+        for (size_t j = 0; j < m; ++j) {
+            if (tensor[i][j].size() < m) return false;
+            for (size_t k = 0; k < m; ++k)
+                if (tensor[i][j][k].size() < m) return false;
+        }
+    }
+    return true;
+}
+
+[[noreturn]] void fail_Tensor_Size(const char* where, int n) {
+    rError("Error in MaterialBasis::%s:", where);
+    rError("The elasticity tensor has to be at least %d x %d x %d x %d.", n, n, n, n);
+    rError(" ");
+    olvex_Fatal_Exit();
+}
+
+[[noreturn]] void fail_Argument_Size(const char* where, const char* what) {
+    rError("Error in MaterialBasis::%s:", where);
+    rError("The size of the %s does not fit to the specified stress-strain-relation!", what);
+    rError(" ");
+    olvex_Fatal_Exit();
+}
+
+// Mode 4 in a conversion is no failure: a note on the debug channel.
+void note_Mode_4() {
+    rDebug("The requested Elasticity Tensor is not available yet.");
+    rDebug(" ");
+}
+
+const std::initializer_list<const char*> kNotDefined = {
+    "Not defined yet - please update your material",
+    "Will be changed to a pure virutal funciton soon"};
+
+const std::initializer_list<const char*> kFormerInterface = {
+    "Newest Version: OLVEX Meeting 16/11/2009", "Please update your element routines",
+    "Will be changed to a pure virutal funciton soon"};
+
+}  // namespace
+
+MaterialBasis::MaterialBasis(int id) : ID(id) {}
+
+MaterialBasis::~MaterialBasis() {}
+
+int MaterialBasis::voigt_Size(int matMode) {
+    switch (matMode) {
+        case 0: return 1;
+        case 1:
+        case 2: return 3;
+        case 3: return 6;
+        default: return 0;
+    }
+}
+
+void MaterialBasis::check_Work_Pair(int workPair) {
+    if (workPair == 0) return;
+    if (workPair == 1) fail_With({"EA_Cauchy: not implemented yet", " "});
+    fail_With({"The requested conjungated work pair is not available",
+               "It is either not implemented or makes no sense to use"});
+}
+
+void MaterialBasis::calc_Tangent_Modulus_And_Stress(int workPair, Vector& strain, int matMode,
+                                                    EvalPtBasis* evalPt, ElementBasis* element,
+                                                    Matrix& tangent, Vector& stress) {
+    check_Work_Pair(workPair);
+    calc_Tangent_Modulus(0, strain, matMode, evalPt, element, tangent);
+    calc_Stress(0, strain, matMode, evalPt, element, stress);
+}
+
+void MaterialBasis::calc_Tangent_Modulus(int, Vector&, int, EvalPtBasis*, ElementBasis*, Matrix&) {
+    fail_With(kNotDefined);
+}
+
+void MaterialBasis::calc_Stress(int, Vector&, int, EvalPtBasis*, ElementBasis*, Vector&) {
+    fail_With(kNotDefined);
+}
+
+void MaterialBasis::comp_Tangent_Modulus_Voigt(int, Vector&, int, Matrix&) {
+    fail_With(kFormerInterface);
+}
+
+void MaterialBasis::comp_Tangent_Modulus_Voigt_light(int, int, Matrix&) {
+    fail_With(kFormerInterface);
+}
+
+void MaterialBasis::comp_Stress_Voigt(int, Vector&, int, Vector&) {
+    fail_With(kFormerInterface);
+}
+
+void MaterialBasis::calc_Tangent_Modulus_Tensor(int workPair, Vector& strain, int matMode,
+                                                EvalPtBasis* evalPt, ElementBasis* element,
+                                                Tensor4& tangent) {
+    Matrix voigt;
+    calc_Tangent_Modulus(workPair, strain, matMode, evalPt, element, voigt);
+    trans_D_Voigt2Tensor(matMode, voigt, tangent);
+}
+
+void MaterialBasis::calc_Stress_Tensor(int workPair, Vector& strain, int matMode,
+                                       EvalPtBasis* evalPt, ElementBasis* element, Matrix& stress) {
+    Vector voigt;
+    calc_Stress(workPair, strain, matMode, evalPt, element, voigt);
+    trans_PK2_Voigt2Tensor(matMode, voigt, stress);
+}
+
+void MaterialBasis::comp_Tangent_Modulus_Tensor(int, Vector&, int, Tensor4&) {
+    fail_With(kFormerInterface);
+}
+
+void MaterialBasis::comp_Stress_Tensor(int, Vector&, int, Matrix&) {
+    fail_With(kFormerInterface);
+}
+
+EvalPtBasis* MaterialBasis::initialize_Eval_Pt(int, int, int, StoredVectors) {
+    fail_With({"Not defined yet - please update your material"});
+}
+
+EvalPtBasis* MaterialBasis::initialize_Eval_Pt(int, int, int) {
+    fail_With({"Not defined yet - please update your material"});
+}
+
+void MaterialBasis::trans_D_Tensor2Voigt(const Tensor4& tensor, Matrix6& voigt) {
+    if (!tensor_Covers(tensor, 3)) fail_Tensor_Size("trans_D_Tensor2Voigt", 3);
+    for (int i = 0; i < 3; ++i)
+        for (int j = i; j < 3; ++j)
+            for (int k = 0; k < 3; ++k)
+                for (int l = k; l < 3; ++l)
+                    voigt(voigt_Index_3D(i, j), voigt_Index_3D(k, l)) = tensor[i][j][k][l];
+}
+
+void MaterialBasis::trans_D_Voigt2Tensor(int matMode, const Matrix& voigt, Tensor4& tensor) {
+    if (matMode == 4) {
+        note_Mode_4();
+        return;
+    }
+    const int n = voigt_Size(matMode);
+    if (n == 0) fail_Unknown_Mode();
+    const int dim = (matMode == 0) ? 1 : (matMode == 3 ? 3 : 2);
+    if (!tensor_Covers(tensor, dim)) fail_Tensor_Size("trans_D_Voigt2Tensor", dim);
+    if (voigt.size1() < static_cast<size_t>(n) || voigt.size2() < static_cast<size_t>(n))
+        fail_Argument_Size("trans_D_Voigt2Tensor", "tangent matrix");
+
+    if (matMode == 0) {
+        tensor[0][0][0][0] = voigt(0, 0);
+        return;
+    }
+    const int (*pair)[2] = (matMode == 3) ? kPair3D : kPair2D;
+    for (int I = 0; I < n; ++I) {
+        const int a = pair[I][0], b = pair[I][1];
+        for (int J = 0; J < n; ++J) {
+            const int c = pair[J][0], d = pair[J][1];
+            const double value = voigt(I, J);
+            tensor[a][b][c][d] = value;
+            tensor[b][a][c][d] = value;
+            tensor[a][b][d][c] = value;
+            tensor[c][d][a][b] = value;
+            tensor[b][a][d][c] = value;
+        }
+    }
+}
+
+void MaterialBasis::trans_PK2_Tensor2Voigt(int matMode, const Matrix& tensor, Vector& voigt) {
+    if (matMode == 4) {
+        note_Mode_4();
+        return;
+    }
+    const int n = voigt_Size(matMode);
+    if (n == 0) fail_Unknown_Mode();
+    const size_t dim = (matMode == 0) ? 1 : (matMode == 3 ? 3 : 2);
+    if (tensor.size1() < dim || tensor.size2() < dim)
+        fail_Argument_Size("trans_PK2_Tensor2Voigt", "stress tensor");
+
+    if (voigt.size() != static_cast<size_t>(n)) voigt.resize(n, false);
+    if (matMode == 0) {
+        voigt(0) = tensor(0, 0);
+    } else if (matMode == 3) {
+        for (int i = 0; i < 3; ++i)
+            for (int j = i; j < 3; ++j) voigt(voigt_Index_3D(i, j)) = tensor(i, j);
+    } else {
+        voigt(0) = tensor(0, 0);
+        voigt(1) = tensor(1, 1);
+        voigt(2) = tensor(1, 0);
+    }
+}
+
+void MaterialBasis::trans_PK2_Voigt2Tensor(int matMode, const Vector& voigt, Matrix& tensor) {
+    if (matMode == 4) {
+        note_Mode_4();
+        return;
+    }
+    const int n = voigt_Size(matMode);
+    if (n == 0) fail_Unknown_Mode();
+    if (voigt.size() < static_cast<size_t>(n))
+        fail_Argument_Size("trans_PK2_Voigt2Tensor", "stress vector");
+
+    const int dim = (matMode == 0) ? 1 : (matMode == 3 ? 3 : 2);
+    tensor.resize(dim, dim, false);
+    const int (*pair)[2] = (matMode == 3) ? kPair3D : kPair2D;
+    for (int I = 0; I < n; ++I) {
+        const int i = pair[I][0], j = pair[I][1];
+        tensor(i, j) = voigt(I);
+        tensor(j, i) = voigt(I);
+    }
+}
+
+double MaterialBasis::get_Eng_Constant(std::string) {
+    fail_With({"The requested material does not provid this information!!!"});
+}
+
+int MaterialBasis::get_Conjungate_Work_Pair() {
+    fail_With({"Function is not completely implemented yet!!!",
+               "But it will be changed to a pure virutal funciton soon"});
+}
+
+std::string MaterialBasis::get_Mat_Type() {
+    fail_With({"This function is exclusively valid for the SHELL 8 element!!!!",
+               "other elements keep your hands off!!!"});
+}

@@ -1,0 +1,19 @@
+#include "fem_kernel/material/linear_inelastic/MatLinInelastBasis.h"
+
+#include "output/LogSinks.h"
+
+MatLinInelastBasis::MatLinInelastBasis(int id) : MaterialBasis(id) {}
+
+MatLinInelastBasis::~MatLinInelastBasis() {}
+
+void MatLinInelastBasis::calc_Tangent_Modulus_Tensor(int, Vector&, int, EvalPtBasis*,
+                                                     ElementBasis*, Tensor4&) {
+    rError("Not defined yet - please update your material");
+    olvex_Fatal_Exit();
+}
+
+void MatLinInelastBasis::calc_Stress_Tensor(int, Vector&, int, EvalPtBasis*, ElementBasis*,
+                                            Tensor4&, Matrix&) {
+    rError("Not defined yet - please update your material");
+    olvex_Fatal_Exit();
+}
