@@ -1,0 +1,417 @@
+#include "output/gid/OutputGid.h"
+
+#include "output/LogSinks.h"
+
+#include <fstream>
+
+namespace {
+
+const char* const RESULT_HEADER = "GiD Post Results File 1.0\n";
+const long long MILLION = 1000000LL;
+
+bool is_On(int switch_value) { return switch_value == 1; }
+
+}  // namespace
+
+OutputGid::OutputGid(int id, std::string stem_, std::string path_prefix_, int geom, int disp, int stress,
+                     int prec, int pure_grad, int smooth_grad, int design_update, int design_variable,
+                     int filter_function, int variable_bound, int opt_design, int domain_decomp,
+                     int spread_files, int append, int fpn, double value_offset_, int support_force,
+                     int nodal_director_ref, int nodal_director_act, int temperature)
+    : OutputBasis(id, stem_, path_prefix_, geom, disp, stress, prec, pure_grad, smooth_grad, design_update,
+                  design_variable, filter_function, variable_bound, opt_design, domain_decomp, spread_files,
+                  append, fpn, value_offset_, support_force, nodal_director_ref, nodal_director_act,
+                  temperature) {
+    const char* op = "OutputGid::OutputGid";
+    const std::string mesh_file = get_Mesh_File_Name();
+    const std::string result_file = get_Result_File_Name();
+    const std::string temperature_file = path_prefix + "out.post.res";
+    main_files.insert(mesh_file);
+    main_files.insert(result_file);
+    if (is_On(TEMPERATURE)) main_files.insert(temperature_file);
+
+    // The mesh file is always started afresh.
+    if (is_On(GEOM)) {
+        data_type_files[OutputDataType::MESH_NODES] = mesh_file;
+        data_type_files[OutputDataType::MESH_ELEMENTS] = mesh_file;
+        empty_File(mesh_file, op);
+    }
+
+    // Nodal and Gauss-point results go to the result file.
+    const int result_switches[5][2] = {{DISP, OutputDataType::DOF_RESULTS},
+                                       {SUPPORT_FORCE, OutputDataType::SUPPORT_FORCES},
+                                       {NODAL_DIRECTOR_REF, OutputDataType::DIRECTOR_REF},
+                                       {NODAL_DIRECTOR_ACT, OutputDataType::DIRECTOR_ACT},
+                                       {STRESS, OutputDataType::GP_STRESSES}};
+    for (const auto& entry : result_switches) {
+        if (!is_On(entry[0])) continue;
+        data_type_files[entry[1]] = result_file;
+        if (!is_On(APPEND)) empty_File(result_file, op);
+    }
+
+    // The result file gets its header once, when anything goes to it.
+    // Only switches that are on count: a value other than 1 is off.
+    const int all_result_switches[] = {DISP,           STRESS,         SUPPORT_FORCE,  NODAL_DIRECTOR_REF,
+                                       NODAL_DIRECTOR_ACT, DOMAIN_DECOMP, PURE_GRAD,   SMOOTH_GRAD,
+                                       DESIGN_UPDATE,  DESIGN_VARIABLE, FILTER_FUNCTION, OPT_DESIGN};
+    int results_on = 0;
+    for (int s : all_result_switches)
+        if (is_On(s)) ++results_on;
+    if (results_on > 0 && !is_On(APPEND)) {
+        empty_File(result_file, op);
+        append_To_File(result_file, RESULT_HEADER, op);
+    }
+
+    // Optimization data: with SPREAD_FILES each kind gets a side file of its
+    // own, which the result file reaches through "includes.dat"; otherwise the
+    // data goes to the result file itself, which is never listed there.
+    const int optimization_switches[] = {PURE_GRAD, SMOOTH_GRAD, DESIGN_UPDATE, DESIGN_VARIABLE, FILTER_FUNCTION,
+                                         OPT_DESIGN};
+    int optimization_on = 0;
+    for (int s : optimization_switches)
+        if (is_On(s)) ++optimization_on;
+    std::string includes_text;
+    const std::string includes_file = path_prefix + "includes.dat";
+    if (optimization_on > 0) {
+        append_To_File(result_file, "include \"includes.dat\"\n", op);
+        includes_text = "#\n";
+    }
+    struct SideFile {
+        int switch_value;
+        int data_type;
+        const char* suffix;
+    };
+    const SideFile optimization_files[] = {
+        {PURE_GRAD, OutputDataType::PURE_GRADIENT, "_opt_pure_grad.txt"},
+        {SMOOTH_GRAD, OutputDataType::SMOOTH_GRADIENT, "_opt_smooth_grad.txt"},
+        {DESIGN_UPDATE, OutputDataType::DESIGN_UPDATES, "_opt_desvar_update.txt"},
+        {DESIGN_VARIABLE, OutputDataType::DESIGN_VARIABLES, "_opt_desvar.txt"},
+        {OPT_DESIGN, OutputDataType::OPTIMIZED_DESIGN, "_opt_design.txt"},
+        {FILTER_FUNCTION, OutputDataType::FILTER_FUNCTIONS, "_opt_filtfunc.txt"}};
+    for (const SideFile& side : optimization_files) {
+        if (!is_On(side.switch_value)) continue;
+        if (!is_On(SPREAD_FILES)) {
+            // Already emptied and headed above (unless APPEND).
+            data_type_files[side.data_type] = result_file;
+            continue;
+        }
+        const std::string file = path_prefix + stem + side.suffix;
+        data_type_files[side.data_type] = file;
+        includes_text += "include  \"" + file + "\" \n#\n";
+        if (!is_On(APPEND)) {
+            empty_File(file, op);
+            append_To_File(file, RESULT_HEADER, op);
+        }
+    }
+    if (optimization_on > 0) {
+        empty_File(includes_file, op);
+        append_To_File(includes_file, includes_text, op);
+    }
+
+    if (is_On(VARIABLE_BOUND)) {
+        const std::string file = path_prefix + stem + "_opt_varbound.post.msh";
+        data_type_files[OutputDataType::VARIABLE_BOUNDS] = file;
+        if (!is_On(APPEND)) empty_File(file, op);
+    }
+    if (is_On(DOMAIN_DECOMP)) {
+        const std::string file = path_prefix + stem + "_mpp_domain_decomp.post.msh";
+        data_type_files[OutputDataType::DOMAIN_DECOMPOSITION] = file;
+        if (!is_On(APPEND)) empty_File(file, op);
+    }
+    // The temperature field always goes to "out.post.res", never emptied here.
+    if (is_On(TEMPERATURE)) data_type_files[OutputDataType::TEMPERATURE_FIELD] = temperature_file;
+
+    colour_table = {"100 149 237", "000 255 255", "034 139 034", "178 034 034", "160 032 240",
+                    "139 139 131", "255 193 037", "139 069 019", "139 000 139", "144 238 144",
+                    "000 000 255", "000 255 000", "255 000 000", "255 000 255", "255 255 000",
+                    "000 000 153", "000 153 000", "153 000 000", "153 153 000", "102 102 102"};
+}
+
+OutputGid::~OutputGid() {}
+
+// ---------------------------------------------------------------------------
+// Files
+
+void OutputGid::report_Open_Failure(const std::string& file_name, const char* operation) const {
+    if (main_files.count(file_name)) {
+        rError("Error in %s:", operation);
+        rError("File '%s' could not be opened for writing! Exit!", file_name.c_str());
+        olvex_Fatal_Exit();
+    }
+    rWarning("Warning in %s:", operation);
+    rWarning("File '%s' could not be opened for writing; its output is not written.", file_name.c_str());
+}
+
+void OutputGid::empty_File(const std::string& file_name, const char* operation) const {
+    std::ofstream file(file_name, std::ios::out | std::ios::trunc);
+    if (!file) report_Open_Failure(file_name, operation);
+}
+
+void OutputGid::append_To_File(const std::string& file_name, const std::string& text,
+                               const char* operation) const {
+    std::ofstream file(file_name, std::ios::out | std::ios::app);
+    if (!file) {
+        report_Open_Failure(file_name, operation);
+        return;
+    }
+    file << text;
+    file.close();
+    if (file.fail()) report_Open_Failure(file_name, operation);
+}
+
+std::string OutputGid::get_File_Of_Data_Type(int data_type) const {
+    auto it = data_type_files.find(data_type);
+    return it == data_type_files.end() ? std::string() : it->second;
+}
+
+bool OutputGid::output_Necessary(int data_type) { return data_type_files.count(data_type) > 0; }
+
+// ---------------------------------------------------------------------------
+// Tables
+
+std::string OutputGid::specify_Colour_Code(int part_id) const {
+    if (part_id < 0) {
+        rError("OutputGid::specify_Colour_Code, ID not valid! Exit!");
+        olvex_Fatal_Exit();
+    }
+    const std::string& colour = part_id < 20 ? colour_table[part_id] : colour_table[9];
+    return "# color " + colour + "\n";
+}
+
+bool OutputGid::specify_Element_Type(int discretization_type, std::string& type, int& dimension) {
+    switch (discretization_type) {
+        case 0: type = " "; dimension = 0; return true;
+        case 1: type = "Linear"; dimension = 2; return true;
+        case 3: type = "Triangle"; dimension = 2; return true;
+        case 6: type = "Quadrilateral"; dimension = 2; return true;
+        case 10: case 11: case 12: case 13: case 14: type = "Hexahedra"; dimension = 3; return true;
+        case 15: case 16: case 17: type = "Tetrahedra"; dimension = 3; return true;
+        case 18: type = "Quadrilateral"; dimension = 2; return true;
+        default: break;
+    }
+    rWarning("OutputGid::specify_Element_Type");
+    rWarning("Discretization type not known!");
+    type = "";
+    dimension = 0;
+    return false;
+}
+
+void OutputGid::specify_GP_Data_Type(int code, std::string& name) {
+    static const char* const names[16] = {"Sig X",
+                                          "Sig Y",
+                                          "Sig Z",
+                                          "Tau XY",
+                                          "Tau YZ",
+                                          "Tau XZ",
+                                          "Principle Stress 1",
+                                          "Principle Stress 2",
+                                          "Principle Stress 3",
+                                          "von Mises",
+                                          "Principle Stress 1 Top",
+                                          "Principle Stress 1 Bottom",
+                                          "Principle Stress 2 Top",
+                                          "Principle Stress 2 Bottom",
+                                          "von Mises Top",
+                                          "von Mises Bottom"};
+    if (code >= 0 && code < 16) {
+        name = names[code];
+        return;
+    }
+    rWarning("OutputGid::specify_GP_Data_Type, Data type not known!");
+    name = "";
+}
+
+// ---------------------------------------------------------------------------
+// Buffering
+
+std::ostringstream OutputGid::number_Stream() const {
+    std::ostringstream s;
+    set_Number_Format(s);
+    return s;
+}
+
+bool OutputGid::wants_Data(int data_type) const {
+    if (data_type_files.count(data_type)) return true;
+    rDebug("OutputGid %d: data type %d is not written by this writer.", ID, data_type);
+    return false;
+}
+
+void OutputGid::open_Block(BlockKey key, int data_type, const std::string& header, const std::string& footer) {
+    if (!block_files.count(key)) block_files[key] = data_type_files.at(data_type);
+    if (!headers.count(key)) {
+        headers[key] = header;
+        footers[key] = footer;
+    }
+}
+
+void OutputGid::write_interface(Interface*, int, int, std::string, std::string) {
+    rInfo("Function OutputBasis::write_interface() is not yet defined for this case!");
+}
+
+void OutputGid::write_Node_Geometry(int node_id, std::vector<double> coords, int label, int data_type) {
+    if (!wants_Data(data_type)) return;
+    const BlockKey key = label + data_type * MILLION + MILLION;
+    open_Block(key, data_type,
+               "MESH \"Dummy Header \" dimension 2  ElemType Quadrilateral Nnode 4 \nCoordinates\n",
+               "End Coordinates \n");
+    std::ostringstream line = number_Stream();
+    line << "  " << node_id;
+    for (double c : coords) line << "  " << c;
+    line << "\n";
+    bodies[key] += line.str();
+    if (node_id > max_Node_Id) max_Node_Id = node_id;
+}
+
+void OutputGid::write_Element_Topology(int element_id, std::vector<int> node_ids, std::string part_name,
+                                       int part_id, int discretization_type, int data_type) {
+    if (!wants_Data(data_type)) return;
+    const BlockKey key = data_type * MILLION + part_id * 1000LL + discretization_type + 1000001LL;
+    if (!headers.count(key)) {
+        std::string type;
+        int dimension = 0;
+        specify_Element_Type(discretization_type, type, dimension);
+        if (dimension < 2) dimension = 2;
+        std::ostringstream header;
+        header << "MESH \"" << part_name << "\" "
+               << " dimension " << dimension << " ElemType " << type << " Nnode " << node_ids.size() << "\n";
+        header << specify_Colour_Code(part_id);
+        header << "Elements\n";
+        open_Block(key, data_type, header.str(), "End Elements \n");
+    } else {
+        open_Block(key, data_type, "", "");
+    }
+    std::ostringstream line = number_Stream();
+    line << "  " << element_id;
+    for (int n : node_ids) line << "  " << n;
+    line << "  " << part_id << "\n";
+    bodies[key] += line.str();
+    if (element_id > max_Element_Id) max_Element_Id = element_id;
+}
+
+void OutputGid::write_Node_Output(int step, int node_id, double value, int data_type, std::string result_name,
+                                  std::string analysis_name) {
+    if (!wants_Data(data_type)) return;
+    const BlockKey key = step + data_type * MILLION + MILLION;
+    if (!headers.count(key))
+        open_Block(key, data_type,
+                   "Result \"" + result_name + "\" \"" + analysis_name + "\" " + std::to_string(step) +
+                       " Scalar OnNodes\nValues\n",
+                   "End Values \n");
+    std::ostringstream line = number_Stream();
+    line << "  " << node_id << "  " << value + value_offset << "\n";
+    bodies[key] += line.str();
+}
+
+void OutputGid::write_Node_Output(int step, int node_id, std::vector<double> values, int data_type,
+                                  std::string result_name, std::string analysis_name) {
+    if (!wants_Data(data_type)) return;
+    const BlockKey key = step + data_type * MILLION + MILLION;
+    if (!headers.count(key))
+        open_Block(key, data_type,
+                   "Result \"" + result_name + "\" \"" + analysis_name + "\" " + std::to_string(step) +
+                       " Vector OnNodes\nValues\n",
+                   "End Values \n");
+    std::ostringstream line = number_Stream();
+    line << "  " << node_id;
+    for (double v : values) line << "  " << v + value_offset;
+    line << "\n";
+    bodies[key] += line.str();
+}
+
+void OutputGid::write_GP_Data(int discretization_type, int number_of_gauss_points,
+                              std::vector<std::vector<double> > natural_coordinates, int element_id,
+                              boost::numeric::ublas::matrix<double> values, std::vector<int> kinds,
+                              std::string analysis_name, int step, int data_type) {
+    if (!wants_Data(data_type)) return;
+    const size_t n_gp = number_of_gauss_points > 0 ? static_cast<size_t>(number_of_gauss_points) : 0;
+    if (number_of_gauss_points < 0 || values.size1() < n_gp || values.size2() < kinds.size()) {
+        rError("Error in OutputGid::write_GP_Data:");
+        rError("Element %d: %d Gauss points and %d kinds of data, but %d rows and %d columns of values! Exit!",
+               element_id, number_of_gauss_points, static_cast<int>(kinds.size()),
+               static_cast<int>(values.size1()), static_cast<int>(values.size2()));
+        olvex_Fatal_Exit();
+    }
+
+    std::string type;
+    int dimension = 0;
+    const bool known_type = specify_Element_Type(discretization_type, type, dimension);
+    const std::string gp_name = "\"" + type + std::to_string(number_of_gauss_points) + "\"";
+
+    // The GaussPoints definition, once per data type, point count and element type.
+    const BlockKey definition_key =
+        data_type * MILLION + number_of_gauss_points * 1000LL + discretization_type + 1000001LL;
+    if (!gauss_point_definitions.count(definition_key)) {
+        std::ostringstream def;
+        def << "GaussPoints  " << gp_name << " ElemType " << type << "\n";
+        def << " Number of Gauss Points:  " << number_of_gauss_points << "\n";
+        if (type == "Linear") {
+            def << " Natural Coordinates: Internal \n";
+        } else {
+            if (natural_coordinates.size() < n_gp) {
+                rError("Error in OutputGid::write_GP_Data:");
+                rError("Element %d: natural coordinates of %d Gauss points given, %d needed! Exit!", element_id,
+                       static_cast<int>(natural_coordinates.size()), number_of_gauss_points);
+                olvex_Fatal_Exit();
+            }
+            def << " Natural Coordinates: Given \n";
+            std::ostringstream coords;
+            coords.precision(PREC);
+            for (size_t j = 0; j < n_gp; ++j) {
+                const std::vector<double>& xi = natural_coordinates[j];
+                // Element types outside the table write every coordinate given.
+                size_t count = known_type ? static_cast<size_t>(dimension) : xi.size();
+                if (count > xi.size()) count = xi.size();
+                for (size_t k = 0; k < count; ++k) coords << "  " << xi[k];
+                coords << "\n";
+            }
+            def << coords.str();
+        }
+        def << "End GaussPoints\n";
+        gauss_point_definitions[definition_key] = def.str();
+        gauss_point_files[definition_key] = data_type_files[data_type];
+    }
+
+    // One Result block per kind, in the order of the kind list.
+    for (size_t column = 0; column < kinds.size(); ++column) {
+        const int code = kinds[column];
+        const BlockKey key =
+            (number_of_gauss_points * 10000LL + data_type * 100LL + 101LL + code) * 10000LL + step;
+        if (!headers.count(key)) {
+            std::string name;
+            specify_GP_Data_Type(code, name);
+            const std::string header = "Result \"" + name + "\" \"" + analysis_name + "\" " +
+                                       std::to_string(step) + " Scalar OnGaussPoints " + gp_name + "\nValues\n";
+            open_Block(key, data_type, header, "End Values \n");
+        } else {
+            open_Block(key, data_type, "", "");
+        }
+        std::ostringstream data = number_Stream();
+        data << "    " << element_id;
+        for (size_t j = 0; j < n_gp; ++j) data << "    " << values(j, column) + value_offset << "\n";
+        if (n_gp == 0) data << "\n";
+        bodies[key] += data.str();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+void OutputGid::prepare_Output_Files() {}
+
+void OutputGid::write_Output_Files() {
+    const char* op = "OutputGid::write_Output_Files";
+    prepare_Output_Files();
+    for (const auto& def : gauss_point_definitions) append_To_File(gauss_point_files[def.first], def.second, op);
+    for (const auto& body : bodies) {
+        const BlockKey key = body.first;
+        append_To_File(block_files[key], headers[key] + body.second + footers[key], op);
+    }
+    headers.clear();
+    gauss_point_definitions.clear();
+    gauss_point_files.clear();
+    bodies.clear();
+    footers.clear();
+    block_files.clear();
+}
+
+void OutputGid::print_Output_Block(std::string& text) { echo_Output_Block(text, "GID"); }
