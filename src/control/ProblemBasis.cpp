@@ -1,5 +1,63 @@
 #include "control/ProblemBasis.h"
 
+#include "control/Part.h"
+#include "fem_kernel/elements/ElementBasis.h"
+#include "fem_kernel/node/Node.h"
+#include "output/LogSinks.h"
+#include "output/OutputBasis.h"
+
+namespace {
+
+// Output data types of the configuration: node geometry and element topology.
+const int kElementTopology = 1;
+const int kDomainDecomposition = 16;
+
+[[noreturn]] void refuse_Data_Type(int element_data_type) {
+    if (element_data_type == kDomainDecomposition) {
+        rError("ProblemBasis::write_Configuration, no TRILINOS package available!");
+        rError("Output of domain decomposition results not possible! Exit!");
+    } else {
+        rError("ProblemBasis::write_Configuration, desired output_data_type not valid!");
+        rError("Exit!");
+    }
+    olvex_Fatal_Exit();
+}
+
+}  // namespace
+
 ProblemBasis::ProblemBasis(int id) : ID(id), restart_file(nullptr) {}
 
 ProblemBasis::~ProblemBasis() {}
+
+bool ProblemBasis::write_Configuration(Domain* domain, int node_data_type, int element_data_type, int number,
+                                       OutputBasis* writer) {
+    if (!writer->output_Necessary(node_data_type)) return false;
+    if (!writer->output_Necessary(element_data_type)) return false;
+    if (element_data_type != kElementTopology) {
+        rError("ProblemBasis::write_Configuration, desired output_data_type not valid!");
+        rError("Exit!");
+        olvex_Fatal_Exit();
+    }
+    return writer->write_geometry(domain, number, node_data_type);
+}
+
+void ProblemBasis::write_Configuration(const std::vector<Node*>& nodes, const std::vector<ElementBasis*>& elements,
+                                       int node_data_type, int element_data_type, int node_group,
+                                       OutputBasis* writer) {
+    const bool want_nodes = writer->output_Necessary(node_data_type);
+    const bool want_elements = writer->output_Necessary(element_data_type);
+    if (want_nodes) {
+        for (Node* node : nodes)
+            writer->write_Node_Geometry(node->get_ID(), {node->get_X(), node->get_Y(), node->get_Z()}, node_group,
+                                        node_data_type);
+    }
+    if (want_elements) {
+        for (ElementBasis* element : elements) {
+            if (element_data_type != kElementTopology) refuse_Data_Type(element_data_type);
+            Part* part = element->get_Part();
+            writer->write_Element_Topology(element->get_ID(), element->get_Node_IDs(), part->get_Name(),
+                                           part->get_ID(), element->get_Discretization_Type(), kElementTopology);
+        }
+    }
+    if (want_nodes || want_elements) writer->write_Output_Files();
+}

@@ -1,0 +1,128 @@
+#include "control/Domain.h"
+
+#include "control/Part.h"
+#include "control/analysis/AnalysisBasis.h"
+#include "fem_kernel/elements/ElementBasis.h"
+#include "fem_kernel/material/MaterialBasis.h"
+#include "fem_kernel/node/Node.h"
+#include "fem_kernel/property/PropertyBasis.h"
+#include "output/LogSinks.h"
+
+#include <algorithm>
+
+Domain::Domain(int id, const std::vector<ElementBasis*>& element_list,
+               const std::vector<PropertyBasis*>& property_list)
+    : ID(id), elements(element_list), properties(property_list), grouping_valid(false) {
+    for (ElementBasis* element : elements) element->set_master_nodes();
+}
+
+Domain::Domain(int id, const std::vector<ElementBasis*>& element_list) : Domain(id, element_list, {}) {}
+
+Domain::~Domain() {}
+
+void Domain::add_Element(ElementBasis* element) {
+    elements.push_back(element);
+    grouping_valid = false;
+}
+
+std::vector<Node*>& Domain::get_Nodes() {
+    if (nodes.empty()) collect_Nodes();
+    return nodes;
+}
+
+std::vector<MaterialBasis*>& Domain::get_Materials() {
+    if (materials.empty()) collect_Materials();
+    return materials;
+}
+
+std::vector<Part*>& Domain::get_Parts() {
+    if (parts.empty()) collect_Parts();
+    return parts;
+}
+
+void Domain::collect_Nodes() {
+    nodes.clear();
+    for (ElementBasis* element : elements)
+        nodes.insert(nodes.end(), element->get_Nodes().begin(), element->get_Nodes().end());
+    // Creation order, not memory address: the equation numbers must not
+    // depend on where the allocator put the nodes.
+    std::sort(nodes.begin(), nodes.end(),
+              [](const Node* a, const Node* b) { return a->get_Creation_Index() < b->get_Creation_Index(); });
+    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+}
+
+void Domain::collect_Materials() {
+    materials.clear();
+    std::map<int, MaterialBasis*> by_id;
+    for (ElementBasis* element : elements)
+        if (element->get_Material()) by_id[element->get_Material()->get_ID()] = element->get_Material();
+    for (const auto& entry : by_id) materials.push_back(entry.second);
+}
+
+void Domain::collect_Parts() {
+    parts.clear();
+    std::map<int, Part*> by_id;
+    for (ElementBasis* element : elements)
+        if (element->get_Part()) by_id[element->get_Part()->get_ID()] = element->get_Part();
+    for (const auto& entry : by_id) parts.push_back(entry.second);
+}
+
+void Domain::group_Elements_By_Property() {
+    elements_by_property.clear();
+    for (ElementBasis* element : elements) {
+        std::vector<ElementBasis*>& list = elements_by_property[element->get_Prop_ID()];
+        if (list.size() == list.capacity()) list.reserve(list.size() + 100);
+        list.push_back(element);
+    }
+    grouping_valid = true;
+}
+
+std::map<int, std::vector<ElementBasis*>>& Domain::get_Elements_By_Property() {
+    if (!grouping_valid) group_Elements_By_Property();
+    return elements_by_property;
+}
+
+void Domain::store_Dof_Results(GlobalVectorBasis& vec, int result_key) {
+    for (Node* node : get_Nodes()) node->store_Dof_Results(vec, result_key);
+}
+
+void Domain::set_Status_2_Sys_Mat_Sparsity_Changed() {
+    for (AnalysisBasis* analysis : analyses) analysis->set_Status_2_Sys_Mat_Sparsity_Changed();
+}
+
+void Domain::set_Status_2_Sys_Mat_Content_Changed() {
+    for (AnalysisBasis* analysis : analyses) analysis->set_Status_2_Sys_Mat_Content_Changed();
+}
+
+void Domain::write_Restart_Data(RestartFile& file) {
+    std::vector<Node*>& node_list = get_Nodes();
+    for (Node* node : node_list) node->write_Restart_Data();
+    for (Node* node : node_list) node->dump_Restart_Data(file);
+    if (!node_list.empty()) Node::reset_Restart_Dump();
+    for (PropertyBasis* property : properties) property->write_Restart_Data();
+    for (PropertyBasis* property : properties) property->dump_Restart_Data(file);
+    for (ElementBasis* element : elements) element->write_Restart_Data();
+    for (ElementBasis* element : elements) element->dump_Restart_Data(file);
+    // Every restart file of the run gets its own element block.
+    if (!elements.empty()) ElementBasis::reset_Restart_Dump();
+}
+
+void Domain::prepare_Node_Data4Output(int key, int*& ids, double*& x, double*& y, double*& z, unsigned& count) {
+    count = static_cast<unsigned>(nodes.size());
+    ids = new int[count];
+    x = new double[count];
+    y = new double[count];
+    z = new double[count];
+    for (unsigned i = 0; i < count; ++i) {
+        Node* node = nodes[i];
+        ids[i] = node->get_ID();
+        boost::numeric::ublas::vector<double> v;
+        if (!node->get_Node_Vector(key, v) || v.size() == 0) {
+            rError("Domain::prepare_Node_Data4Output, node data with zero length! Exit!");
+            olvex_Fatal_Exit();
+        }
+        x[i] = v(0);
+        y[i] = v.size() >= 2 ? v(1) : 0.0;
+        z[i] = v.size() >= 3 ? v(2) : 0.0;
+    }
+}

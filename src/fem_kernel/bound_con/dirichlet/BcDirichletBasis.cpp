@@ -1,0 +1,60 @@
+#include "fem_kernel/bound_con/dirichlet/BcDirichletBasis.h"
+
+#include "fem_kernel/dof/Dof.h"
+#include "fem_kernel/node/Node.h"
+#include "output/LogSinks.h"
+#include "output/RestartFile.h"
+
+void BcDirichletBasis::reset_Equation_Nr(Dof*) {}
+
+const char* BcDirichletBasis::restart_Keyword(int type) {
+    switch (type) {
+        case 0: return "SPC-ZERO";
+        case 1: return "SPC-DIRECTION";
+        case 2: return "RBE";
+        case 3: return "MPC-COUPLING";
+        case 4: return "SPC-NONZERO";
+        default: return nullptr;
+    }
+}
+
+bool BcDirichletBasis::restart_Writable(int type) { return type == 0 || type == 3 || type == 4; }
+
+std::string& BcDirichletBasis::restart_Buffer() {
+    static std::string buffer;
+    return buffer;
+}
+
+void BcDirichletBasis::dump_Shared_Buffer(RestartFile& file) {
+    file.append(restart_Buffer());
+    restart_Buffer().clear();
+}
+
+void BcDirichletBasis::activate_On_Node(Node* node, const std::vector<int>& dof_types, const char* heading) {
+    for (int type : dof_types) {
+        Dof* dof = node->find_Dof(type);
+        if (dof) {
+            dof->activate_BCDirichlet(this);
+            continue;
+        }
+        if (heading) rWarning("%s", heading);
+        rWarning("Dirichlet BCs were defined at not active DOFs for Node %d.", node->get_ID());
+        rWarning("These BCs have been eliminated (computation goes on).");
+        rWarning("Please correct the input for the next time.");
+        rWarning("%s", "");
+    }
+}
+
+void BcDirichletBasis::deactivate_On_Node(Node* node, const std::vector<int>& dof_types, const char* heading) {
+    for (int type : dof_types) {
+        Dof* dof = node->find_Dof(type);
+        if (dof) {
+            dof->deactivate_BCDirichlet(this);
+            continue;
+        }
+        if (heading) rWarning("%s", heading);
+        rWarning("No active Dirichlet BCs at DOFs for Node %d.", node->get_ID());
+        rWarning("These BCs are ignored (computation goes on).");
+        rWarning("%s", "");
+    }
+}

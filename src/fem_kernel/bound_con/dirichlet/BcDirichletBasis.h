@@ -1,0 +1,62 @@
+#ifndef OLVEX_FEM_KERNEL_BOUND_CON_DIRICHLET_BCDIRICHLETBASIS_H
+#define OLVEX_FEM_KERNEL_BOUND_CON_DIRICHLET_BCDIRICHLETBASIS_H
+
+#include <string>
+#include <vector>
+
+class Dof;
+class Node;
+class GlobalVectorBasis;
+class RestartFile;
+
+// A Dirichlet condition on DOFs. Activated, it becomes the active condition
+// of each DOF it holds, and those DOFs ask it for their equation numbers,
+// weights and results.
+//
+// Type codes: 0 zero value, 1 free directions at a node, 2 rigid body,
+// 3 multi-point coupling, 4 prescribed non-zero value.
+class BcDirichletBasis {
+public:
+    BcDirichletBasis() {}
+    virtual ~BcDirichletBasis() {}
+
+    virtual void activate_Yourself() = 0;
+    virtual void deactivate_Yourself() = 0;
+    // Numbers the condition's own unknowns by pre-incrementing the counter.
+    virtual void set_Equation_Nr(int& counter, Dof* dof) = 0;
+    virtual void get_Eqn_Nr_And_Weight(Dof* dof, std::vector<int>& eqn_nrs, std::vector<double>& weights) = 0;
+    virtual void store_Result_For_DOF(GlobalVectorBasis& vec, int key) = 0;
+    virtual double extract_Result_For_DOF(Dof* dof, GlobalVectorBasis& vec, int key) = 0;
+    virtual BcDirichletBasis* give_Copy(const std::vector<Node*>& nodes) = 0;
+    virtual bool set_Prescribed_Value(Dof* dof, int unused, double value) = 0;
+    virtual bool get_Result_For_Dof(Dof* dof, int key, double& out) = 0;
+    virtual int get_Type() const = 0;
+    virtual void assemble_DOF_Results_2_GlobalVector(GlobalVectorBasis& vec, int key) = 0;
+    virtual std::vector<Node*> get_Nodes() = 0;
+    // Appends the condition's restart text to the shared buffer.
+    virtual void write_Restart_Data() = 0;
+    // Appends the shared buffer to the file and empties it.
+    virtual void dump_Restart_Data(RestartFile& file) = 0;
+
+    // Called when a DOF the condition holds has its equation number reset:
+    // conditions that number unknowns of their own clear that numbering here,
+    // so that a reset and a new count never keep stale equation numbers.
+    virtual void reset_Equation_Nr(Dof* dof);
+
+    // The restart keyword of a type code ("SPC-ZERO", ...), or null.
+    static const char* restart_Keyword(int type);
+    // Whether conditions of the type can write restart text.
+    static bool restart_Writable(int type);
+
+protected:
+    // The text buffer shared by all conditions.
+    static std::string& restart_Buffer();
+    static void dump_Shared_Buffer(RestartFile& file);
+
+    // Common activation and deactivation over one node and DOF types; the
+    // heading (may be null) opens the warning for a DOF type the node lacks.
+    void activate_On_Node(Node* node, const std::vector<int>& dof_types, const char* heading);
+    void deactivate_On_Node(Node* node, const std::vector<int>& dof_types, const char* heading);
+};
+
+#endif

@@ -1,0 +1,69 @@
+#include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
+
+#include "fem_kernel/bound_con/dirichlet/BcDirichletBasis.h"
+#include "output/LogSinks.h"
+#include "output/RestartFile.h"
+
+#include <string>
+
+namespace {
+const char* const SEPARATOR = "\n!===================================================================\n";
+}
+
+BcDirichletBlock::BcDirichletBlock(int id, const std::vector<BcDirichletBasis*>& list) : ID(id), conditions(list) {}
+
+void BcDirichletBlock::add_Dbc2Vec(BcDirichletBasis* condition) {
+    const int type = condition->get_Type();
+    for (BcDirichletBasis* existing : conditions) {
+        if (existing->get_Type() != type) {
+            rError("Error in BcDirichletBlock::add_Dbc2Vec:");
+            rError("Type of new Dirichlet BC doesn't match to the previous one!");
+            rError("Exit!");
+            olvex_Fatal_Exit();
+        }
+    }
+    conditions.push_back(condition);
+}
+
+void BcDirichletBlock::activate_Yourself() {
+    for (BcDirichletBasis* condition : conditions) condition->activate_Yourself();
+}
+
+void BcDirichletBlock::deactivate_Yourself() {
+    for (BcDirichletBasis* condition : conditions) condition->deactivate_Yourself();
+}
+
+void BcDirichletBlock::write_Restart_Data(RestartFile& file) {
+    if (conditions.empty()) {
+        rWarning("Warning in BcDirichletBlock::write_Restart_Data:");
+        rWarning("Block %d holds no Dirichlet BC; it is not written to the restart file.", ID);
+        return;
+    }
+    const int type = conditions.front()->get_Type();
+    const char* keyword = BcDirichletBasis::restart_Keyword(type);
+    // Checked before anything is written, so the file never holds half a block.
+    if (!keyword) {
+        rWarning("Warning in BcDirichletBlock::write_Restart_Data:");
+        rWarning("Type of Dirichlet BC not known so far!");
+        rWarning("Block %d is not written to the restart file.", ID);
+        return;
+    }
+    for (BcDirichletBasis* condition : conditions) {
+        if (!BcDirichletBasis::restart_Writable(condition->get_Type())) {
+            rWarning("Warning in BcDirichletBlock::write_Restart_Data:");
+            rWarning("Dirichlet BCs of type %s have no restart data.",
+                     BcDirichletBasis::restart_Keyword(condition->get_Type())
+                         ? BcDirichletBasis::restart_Keyword(condition->get_Type())
+                         : "unknown");
+            rWarning("Block %d is not written to the restart file.", ID);
+            return;
+        }
+    }
+    file.append(SEPARATOR);
+    file.append("BC-DIRICHLET " + std::to_string(ID) + " : " + keyword + "\n");
+    for (BcDirichletBasis* condition : conditions) {
+        condition->write_Restart_Data();
+        condition->dump_Restart_Data(file);
+    }
+    file.append(SEPARATOR);
+}

@@ -1,0 +1,401 @@
+#include "fem_kernel/elements/ElementBasis.h"
+
+#include "control/Part.h"
+#include "fem_kernel/eval_pt/EvalPtBasis.h"
+#include "fem_kernel/node/Node.h"
+#include "math/MathTools.h"
+#include "math/global_mat_vec/GlobalMatrixBasis.h"
+#include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "output/LogSinks.h"
+#include "output/RestartFile.h"
+
+#include <algorithm>
+
+std::string ElementBasis::restart_buffer;
+bool ElementBasis::restart_block_written = false;
+
+namespace {
+
+ElementBasis::Vector3 unit_Z() {
+    ElementBasis::Vector3 v;
+    v(0) = 0.0;
+    v(1) = 0.0;
+    v(2) = 1.0;
+    return v;
+}
+
+[[noreturn]] void exit_With(const char* line1, const char* line2 = nullptr) {
+    rError("%s", line1);
+    if (line2) rError("%s", line2);
+    olvex_Fatal_Exit();
+}
+
+void remove_All(std::vector<ElementLoadBasis*>& list, ElementLoadBasis* load) {
+    list.erase(std::remove(list.begin(), list.end(), load), list.end());
+}
+
+}  // namespace
+
+ElementBasis::ElementBasis(int id, Part* element_part, const std::vector<Node*>& element_nodes,
+                           MaterialBasis* element_material)
+    : ID(id),
+      part(element_part),
+      nodes(element_nodes),
+      material(element_material),
+      eval_pt_flag(false),
+      discretization_type(0),
+      restart_written(false),
+      regularization(nullptr) {
+    if (part) part->add_Element_Id(this);
+    for (Node* node : nodes) node->add_Neighbour_Elem(this);
+}
+
+ElementBasis::~ElementBasis() {
+    for (Node* node : nodes) node->remove_Neighbour_Elem(this);
+}
+
+// ---------------------------------------------------------------- base defaults
+
+void ElementBasis::calc_Geo_Lin_Stiff_Geo(Matrix&) {
+    exit_With("calc_Geo_Lin_Stiff_Geo not implemented for specific element type!", "Exit!");
+}
+
+void ElementBasis::calc_Geo_Nln_Stiff(Matrix&) {
+    exit_With("calc_Geo_Nln_Stiff_Geo not implemented for specific element type!", "Exit!");
+}
+
+void ElementBasis::calc_Complete_Load(Vector& load, bool& has_load) {
+    has_load = false;
+    Vector scratch;
+    auto walk = [&](const std::vector<ElementLoadBasis*>& list, int kind) {
+        for (ElementLoadBasis* l : list) {
+            switch (kind) {
+                case 0: calc_Load_Snow(l, scratch); break;
+                case 1: calc_Load_Pres(l, scratch); break;
+                case 2: calc_Load_Dead(l, scratch); break;
+                default: calc_Load_Temperature(l, scratch); break;
+            }
+            if (!has_load) {
+                load = scratch;
+                has_load = true;
+            } else {
+                load += scratch;
+            }
+        }
+    };
+    walk(loads_snow, 0);
+    walk(loads_pres, 1);
+    walk(loads_dead, 2);
+    walk(loads_temperature, 3);
+}
+
+double ElementBasis::comp_Mass() { exit_With("ElementBasis::comp_Mass, Function not implemented yet! Exit!"); }
+
+double ElementBasis::comp_Volume_Act() {
+    exit_With("ElementBasis::comp_Volume_Act, Function not implemented yet!", "Exit!");
+}
+
+double ElementBasis::comp_Volume_Ref() {
+    exit_With("ElementBasis::comp_Volume_Ref, Function not implemented yet!", "Exit!");
+}
+
+double ElementBasis::comp_Dimension_Disc_Element(Node*) { return comp_Dimension_Disc_Element_Ref(); }
+
+double ElementBasis::comp_Dimension_Disc_Element_Ref() {
+    exit_With("ElementBasis::comp_Dimension_Disc_Element, Function not implemented yet!", "Exit!");
+}
+
+bool ElementBasis::comp_Moment_Load(const Vector3&, double, Node*, Vector3&) { return false; }
+
+void ElementBasis::comp_Stress_Displ_Deriv(int, Matrix&, double) {
+    exit_With("ElementBasis::comp_Stress_Displ_Deriv, Function not implemented yet!", "Exit!");
+}
+
+void ElementBasis::comp_Nln_Stiff_Displ_Derivs(Matrix&, Vector&, Matrix&, Vector&, Matrix&, double) {
+    exit_With("ElementBasis::comp_Nln_Stiff_Displ_Deriv, Function not implemented yet!", "Exit!");
+}
+
+RegularizationBasis* ElementBasis::set_Regularization(int, const Matrix&) {
+    exit_With("ElementBasis::set_Regularization, Function not implemented yet!", "Exit!");
+}
+
+std::vector<double> ElementBasis::get_Surface_Node_Coords(Node*, double) {
+    exit_With("Function get_Surface_Node_Coords is not yet implemented for this element!");
+}
+
+std::vector<double> ElementBasis::get_Surface_Node_Coords_actual(Node*, double) {
+    exit_With("Function get_Surface_Node_Coords_actual is not yet implemented for this element!");
+}
+
+void ElementBasis::get_Element_Results(Matrix&) {
+    exit_With("Function get_Element_Results is not yet implemented for this element!");
+}
+
+ElementBasis::Vector3 ElementBasis::compute_center_of_nodes() {
+    Vector3 c = boost::numeric::ublas::zero_vector<double>(3);
+    if (nodes.empty()) return c;
+    for (Node* node : nodes) {
+        c(0) += node->get_X();
+        c(1) += node->get_Y();
+        c(2) += node->get_Z();
+    }
+    return c / static_cast<double>(nodes.size());
+}
+
+bool ElementBasis::compute_center_of_gravity_surface(Node*, std::vector<Node*>, Vector3& centre, double& area,
+                                                     double& third) {
+    if (nodes.size() != 3 && nodes.size() != 4)
+        exit_With("ElementBasis::compute_center_of_gravity_surface:",
+                  "Function is not yet defines for this kind of element.");
+    comp_ctr_gravity(nodes, centre, area, third, true);
+    return true;
+}
+
+void ElementBasis::compute_center_of_gravity_volume(Vector3&, double&) {
+    exit_With("ElementBasis::compute_center_of_gravity_volume:", "Function not available");
+}
+
+ElementBasis::Matrix ElementBasis::comp_rigid_body_rotvecs_lin(double, int) {
+    exit_With("ElementBasis::comp_rigid_body_rotvecs_lin:", "Function not available");
+}
+
+void ElementBasis::get_Faces_for_Node(Node* node, std::vector<int>& face_numbers,
+                                      std::vector<std::vector<int>>& faces) {
+    if (std::find(nodes.begin(), nodes.end(), node) == nodes.end())
+        exit_With("ElementBasis::get_Faces_for_Node", "Node does not belong to this element.");
+    std::vector<int> face = get_Node_IDs();
+    std::sort(face.begin(), face.end());
+    faces.assign(1, face);
+    face_numbers.assign(1, 0);
+}
+
+std::string ElementBasis::get_Lagrange_Type() { return "TOTAL"; }
+
+void ElementBasis::get_Deformation_Gradient(const std::vector<double>&, Matrix&) {
+    rError("Error in ElementBasis::get_Deformation_Gradient!");
+    rError("Element %i doesn't provide a deformation gradient! Exit!", ID);
+    rError(" ");
+    olvex_Fatal_Exit();
+}
+
+std::vector<double> ElementBasis::get_Local_Coords_of_EvalPt(EvalPtBasis*) {
+    rError("Error in ElementBasis::get_Local_Coords_of_EvalPt!");
+    rError("Element %i doesn't provide this function! Exit!", ID);
+    rError(" ");
+    olvex_Fatal_Exit();
+}
+
+void ElementBasis::get_Node_Normal() { rError("Function get_Node_Normal() is not yet defined for this element type!"); }
+
+ElementBasis::Vector3 ElementBasis::get_Node_Normal(Node*, bool& valid) {
+    valid = false;
+    rError("Function get_Node_Normal() is not yet defined for this element type!");
+    return unit_Z();
+}
+
+ElementBasis::Vector3 ElementBasis::get_Node_Normal_actual(Node*) {
+    rError("Function get_Node_Normal_actual() is not yet defined for this element type!");
+    return unit_Z();
+}
+
+ElementBasis::Vector3 ElementBasis::get_Director_actual(Node*) {
+    rError("Function get_Director actual() is not yet defined for this element type!");
+    return unit_Z();
+}
+
+void ElementBasis::comp_Stress(Matrix&, std::vector<int>&) {
+    exit_With("Function comp_Stress not yet defined for this special element!");
+}
+
+void ElementBasis::calc_F_Internal(Vector&, const Vector&) {
+    exit_With("Function calc_F_Internal is not yet defined for this special element! Exit!");
+}
+
+void ElementBasis::calc_F_Internal(Vector&, Matrix&) {
+    exit_With("Function calc_F_Internal is not yet defined for this special element! Exit!");
+}
+
+int ElementBasis::get_Prop_ID() {
+    rError("Function get_Prop_ID() is not yet defined for this element type!");
+    return 0;
+}
+
+NumIntRule* ElementBasis::get_IntRule(int, int) {
+    exit_With("Function get_IntRule() is not yet defined for this element type!");
+}
+
+double ElementBasis::get_Thickness() {
+    rError("Function get_Thickness() is not yet defined for this element type!");
+    return 0.0;
+}
+
+// ---------------------------------------------------------------- data
+
+std::vector<int> ElementBasis::get_Node_IDs() const {
+    std::vector<int> ids;
+    ids.reserve(nodes.size());
+    for (Node* node : nodes) ids.push_back(node->get_ID());
+    return ids;
+}
+
+// ---------------------------------------------------------------- assembly
+
+void ElementBasis::collect_Eqn_Nrs_And_Weights(std::vector<std::vector<int>>& eqns,
+                                               std::vector<std::vector<double>>& weights) {
+    std::vector<int> dof_types;
+    get_Dof_Types(dof_types);
+    const size_t k = dof_types.size();
+    eqns.assign(nodes.size() * k, std::vector<int>());
+    weights.assign(nodes.size() * k, std::vector<double>());
+    for (size_t i = 0; i < nodes.size(); ++i)
+        for (size_t j = 0; j < k; ++j) nodes[i]->get_Eqn_Nr_And_Weight(dof_types[j], eqns[i * k + j], weights[i * k + j]);
+}
+
+void ElementBasis::add_Storage_Pos_To_Matrix(GlobalSparseMatrixBasis* matrix) {
+    std::vector<std::vector<int>> eqns;
+    std::vector<std::vector<double>> weights;
+    collect_Eqn_Nrs_And_Weights(eqns, weights);
+    for (size_t I = 0; I < eqns.size(); ++I)
+        for (size_t J = 0; J < eqns.size(); ++J)
+            for (int r : eqns[I])
+                for (int c : eqns[J])
+                    if (c >= r) matrix->add_Storage_Pos_To_Matrix(r, c);
+}
+
+void ElementBasis::assemble_Mtx(const Matrix& Ke, GlobalMatrixBasis& A) {
+    std::vector<std::vector<int>> E;
+    std::vector<std::vector<double>> W;
+    collect_Eqn_Nrs_And_Weights(E, W);
+    for (size_t I = 0; I < E.size(); ++I)
+        for (size_t J = 0; J < E.size(); ++J)
+            for (size_t a = 0; a < E[I].size(); ++a)
+                for (size_t b = 0; b < E[J].size(); ++b) {
+                    const int r = E[I][a];
+                    const int c = E[J][b];
+                    if (c >= r) A.add_Value_At(r, c, W[I][a] * Ke(I, J) * W[J][b]);
+                }
+}
+
+void ElementBasis::assemble_Vec_Global(const Vector& fe, GlobalVectorBasis& F) {
+    std::vector<std::vector<int>> E;
+    std::vector<std::vector<double>> W;
+    collect_Eqn_Nrs_And_Weights(E, W);
+    for (size_t I = 0; I < E.size(); ++I)
+        for (size_t a = 0; a < E[I].size(); ++a) F.add_Value_At(E[I][a] - 1, W[I][a] * fe(I));
+}
+
+// ---------------------------------------------------------------- loads
+
+void ElementBasis::remove_Load_Pres(ElementLoadBasis* load) { remove_All(loads_pres, load); }
+void ElementBasis::remove_Load_Snow(ElementLoadBasis* load) { remove_All(loads_snow, load); }
+void ElementBasis::remove_Load_Dead(ElementLoadBasis* load) { remove_All(loads_dead, load); }
+void ElementBasis::remove_Load_Temperature(ElementLoadBasis* load) { remove_All(loads_temperature, load); }
+
+void ElementBasis::sum_Element_Loads(Vector& load) {
+    load = boost::numeric::ublas::zero_vector<double>(get_Nmb_Element_Dofs());
+    Vector scratch;
+    for (ElementLoadBasis* l : loads_dead) {
+        calc_Load_Dead(l, scratch);
+        load += scratch;
+    }
+    for (ElementLoadBasis* l : loads_pres) {
+        calc_Load_Pres(l, scratch);
+        load += scratch;
+    }
+    for (ElementLoadBasis* l : loads_snow) {
+        calc_Load_Snow(l, scratch);
+        load += scratch;
+    }
+    for (ElementLoadBasis* l : loads_temperature) {
+        calc_Load_Temperature(l, scratch);
+        load += scratch;
+    }
+}
+
+// ---------------------------------------------------------------- results, support forces
+
+ElementBasis::Vector ElementBasis::get_Own_Dof_Results(int result_key) {
+    std::vector<int> dof_types;
+    get_Dof_Types(dof_types);
+    const size_t k = dof_types.size();
+    Vector result(nodes.size() * k, 0.0);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        Vector node_values;
+        if (!nodes[i]->get_Dof_Results(result_key, dof_types, node_values)) {
+            rError("ElementBasis::get_Own_Dof_Results: requested result not available");
+            rError("at element %d, requesting result %d from Node %d", ID, result_key, nodes[i]->get_ID());
+            rError("Exit!");
+            olvex_Fatal_Exit();
+        }
+        for (size_t j = 0; j < k; ++j) result(i * k + j) = node_values(j);
+    }
+    return result;
+}
+
+void ElementBasis::get_Nodal_Support_Force(Node* node, const std::string& kind, std::map<int, double>& force) {
+    Vector fi;
+    if (kind == "linear") {
+        Matrix Ke;
+        calc_Geo_Lin_Stiff(Ke);
+        fi = boost::numeric::ublas::prod(Ke, get_Own_Dof_Results(1));
+    } else if (kind == "nonlinear") {
+        Matrix Kt;
+        calc_Geo_Nln_Stiff(Kt, fi);
+    } else {
+        rError("Error in ElementBasis::get_Nodal_Support_Force:");
+        rError("Type of Analysis not known!!");
+        rError("Exit!!");
+        olvex_Fatal_Exit();
+    }
+    Vector fe;
+    sum_Element_Loads(fe);
+    auto it = std::find(nodes.begin(), nodes.end(), node);
+    if (it == nodes.end()) return;
+    const size_t i = static_cast<size_t>(it - nodes.begin());
+    // Three DOFs per node (DISP_X, DISP_Y, DISP_Z); entries beyond the
+    // element's vectors are not read.
+    for (size_t c = 0; c < 3; ++c) {
+        const size_t I = 3 * i + c;
+        if (I >= fi.size() || I >= fe.size()) break;
+        force[static_cast<int>(c)] = fi(I) - fe(I);
+    }
+}
+
+// ---------------------------------------------------------------- nodes, restart
+
+void ElementBasis::reset_Node_Normals() {
+    for (Node* node : nodes) node->invalidate_Director();
+}
+
+void ElementBasis::reset_EvalPt_Data() {
+    if (!eval_pt_flag) return;
+    eval_pt_flag = false;
+    for (EvalPtBasis* point : eval_pts) point->clear_Stored_Vectors();
+}
+
+void ElementBasis::write_Restart_Data() {
+    if (restart_written) return;
+    std::string text = "  NEL  " + std::to_string(ID) + "  " + std::to_string(part ? part->get_ID() : 0) + "  " +
+                       std::to_string(get_Prop_ID());
+    for (Node* node : nodes) text += "  " + std::to_string(node->get_ID()) + "  ";
+    text += "\n";
+    if (eval_pt_flag)
+        for (EvalPtBasis* point : eval_pts) point->write_Restart_Data(text);
+    restart_buffer += text;
+    restart_written = true;
+}
+
+void ElementBasis::dump_Restart_Data(RestartFile& file) {
+    if (!restart_block_written) {
+        const char* separator = "\n!===================================================================\n";
+        file.append(separator);
+        file.append("EL-TOP " + std::to_string(ID) + "\n");
+        file.append(restart_buffer);
+        file.append(separator);
+        restart_block_written = true;
+        restart_buffer.clear();
+    }
+    restart_written = false;
+}
+
+void ElementBasis::reset_Restart_Dump() { restart_block_written = false; }

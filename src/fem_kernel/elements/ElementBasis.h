@@ -1,0 +1,168 @@
+#ifndef OLVEX_FEM_KERNEL_ELEMENTS_ELEMENTBASIS_H
+#define OLVEX_FEM_KERNEL_ELEMENTS_ELEMENTBASIS_H
+
+#include <boost/numeric/ublas/matrix.hpp>
+#include <boost/numeric/ublas/vector.hpp>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class Part;
+class Node;
+class MaterialBasis;
+class EvalPtBasis;
+class ElementLoadBasis;
+class RegularizationBasis;
+class NumIntRule;
+class GlobalMatrixBasis;
+class GlobalSparseMatrixBasis;
+class GlobalVectorBasis;
+class RestartFile;
+
+// The abstract element. Its virtual operations are the only way analyses,
+// writers and the optimizer reach an element.
+//
+// Element DOF order is node-major: node i (element order) and DOF type j
+// (order of get_Dof_Types) have index i*k + j, k DOF types per node.
+//
+// Element-type codes (get_Element_Type): 0 hexahedron, 1 tetrahedron,
+// 2 pentahedron, 3 quad, 5 shell8, 6 truss, 7 membrane, 8 contact triangle,
+// 10 NURBS shell. Discretization types: 1 line, 3 triangle, 6 quadrilateral,
+// 11/12/13 hexahedron 8/20/27, 14 pentahedron, 16/17 tetrahedron 4/10,
+// 18 NURBS patch.
+class ElementBasis {
+public:
+    using Matrix = boost::numeric::ublas::matrix<double>;
+    using Vector = boost::numeric::ublas::vector<double>;
+    using Vector3 = boost::numeric::ublas::bounded_vector<double, 3>;
+
+    // Registers the element with its part and with each of its nodes.
+    ElementBasis(int id, Part* part, const std::vector<Node*>& nodes, MaterialBasis* material);
+    // Unregisters the element from its nodes; deletes none of the objects it points to.
+    virtual ~ElementBasis();
+    ElementBasis(const ElementBasis&) = delete;
+    ElementBasis& operator=(const ElementBasis&) = delete;
+
+    // ------------------------------------------------ virtual interface
+    virtual void calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& M, Vector& F_int, int mass_option) = 0;
+    virtual void calc_Geo_Lin_Stiff(Matrix& K) = 0;
+    virtual void calc_Geo_Lin_Stiff_Geo(Matrix& K);
+    virtual void calc_Geo_Lin_Stiff_Mass(Matrix& K, Matrix& M, int mass_option) = 0;
+    virtual void calc_Geo_Nln_Stiff(Matrix& K);
+    virtual void calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) = 0;
+    virtual void calc_And_Ass_Complete_Load(GlobalVectorBasis& load) = 0;
+    virtual void calc_Complete_Load(Vector& load, bool& has_load);
+    virtual void calc_Load_Pres(ElementLoadBasis* load, Vector& element_load) = 0;
+    virtual void calc_Load_Snow(ElementLoadBasis* load, Vector& element_load) = 0;
+    virtual void calc_Load_Dead(ElementLoadBasis* load, Vector& element_load) = 0;
+    virtual void calc_Load_Temperature(ElementLoadBasis* load, Vector& element_load) = 0;
+    virtual double comp_Mass();
+    virtual double comp_Volume_Act();
+    virtual double comp_Volume_Ref();
+    virtual double comp_Dimension_Disc_Element(Node* node);
+    virtual double comp_Dimension_Disc_Element_Ref();
+    virtual bool comp_Moment_Load(const Vector3& load, double magnitude, Node* node, Vector3& moment);
+    virtual void comp_Stress_Displ_Deriv(int element_dof, Matrix& derivative, double step);
+    virtual void comp_Nln_Stiff_Displ_Derivs(Matrix& a, Vector& b, Matrix& c, Vector& d, Matrix& e, double step);
+    virtual RegularizationBasis* set_Regularization(int template_type, const Matrix& template_params);
+    virtual int get_Element_Type() = 0;
+    virtual void get_Dof_Types(std::vector<int>& dof_types) = 0;
+    virtual int get_Nmb_Dofs_Per_Node() = 0;
+    virtual int get_Nmb_Element_Dofs() = 0;
+    virtual std::vector<double> get_Surface_Node_Coords(Node* node, double offset);
+    virtual std::vector<double> get_Surface_Node_Coords_actual(Node* node, double offset);
+    virtual void get_Element_Results(Matrix& results);
+    virtual Vector3 compute_center_of_nodes();
+    virtual bool compute_center_of_gravity_surface(Node* node, std::vector<Node*> nodes, Vector3& centre,
+                                                   double& area, double& third);
+    virtual void compute_center_of_gravity_volume(Vector3& centre, double& volume);
+    virtual Matrix comp_rigid_body_rotvecs_lin(double value, int index);
+    // The faces holding the node, each as its node IDs; the base gives one
+    // face of all nodes, ascending.
+    virtual void get_Faces_for_Node(Node* node, std::vector<int>& face_numbers,
+                                    std::vector<std::vector<int>>& faces);
+    virtual std::string get_Lagrange_Type();
+    virtual void get_Deformation_Gradient(const std::vector<double>& local_coords, Matrix& F);
+    virtual std::vector<double> get_Local_Coords_of_EvalPt(EvalPtBasis* point);
+    virtual void set_master_nodes() {}
+    virtual void get_Node_Normal();
+    virtual Vector3 get_Node_Normal(Node* node, bool& valid);
+    virtual Vector3 get_Node_Normal_actual(Node* node);
+    virtual Vector3 get_Director_actual(Node* node);
+    virtual void comp_Stress(Matrix& stresses, std::vector<int>& result_codes);
+    virtual void calc_F_Internal(Vector& F_int, const Vector& displacements);
+    virtual void calc_F_Internal(Vector& F_int, Matrix& K);
+    virtual int get_Prop_ID();
+    virtual NumIntRule* get_IntRule(int discretization_type, int index);
+    virtual std::vector<EvalPtBasis*> get_EvalPts() { return eval_pts; }
+    virtual double get_Thickness();
+
+    // ------------------------------------------------ data access
+    int get_ID() const { return ID; }
+    Part* get_Part() const { return part; }
+    void set_Part(Part* new_part) { part = new_part; }
+    const std::vector<Node*>& get_Nodes() const { return nodes; }
+    Node* get_Node_At(int k) const { return nodes[k]; }
+    std::vector<int> get_Node_IDs() const;
+    MaterialBasis* get_Material() const { return material; }
+    int get_Discretization_Type() const { return discretization_type; }
+    bool has_EvalPts() const { return eval_pt_flag; }
+
+    // ------------------------------------------------ assembly
+    // Dry run: registers every (row <= column) position the assembly touches.
+    void add_Storage_Pos_To_Matrix(GlobalSparseMatrixBasis* matrix);
+    // Adds the upper triangle of T^T Ke T through the equation numbers and weights.
+    void assemble_Mtx(const Matrix& Ke, GlobalMatrixBasis& A);
+    // Adds weight * fe(I) at entry (equation - 1).
+    void assemble_Vec_Global(const Vector& fe, GlobalVectorBasis& F);
+
+    // ------------------------------------------------ loads
+    void add_Load_Pres(ElementLoadBasis* load) { loads_pres.push_back(load); }
+    void add_Load_Snow(ElementLoadBasis* load) { loads_snow.push_back(load); }
+    void add_Load_Dead(ElementLoadBasis* load) { loads_dead.push_back(load); }
+    void add_Load_Temperature(ElementLoadBasis* load) { loads_temperature.push_back(load); }
+    void remove_Load_Pres(ElementLoadBasis* load);
+    void remove_Load_Snow(ElementLoadBasis* load);
+    void remove_Load_Dead(ElementLoadBasis* load);
+    void remove_Load_Temperature(ElementLoadBasis* load);
+    void sum_Element_Loads(Vector& load);
+
+    // ------------------------------------------------ results and support forces
+    Vector get_Own_Dof_Results(int result_key);
+    void get_Nodal_Support_Force(Node* node, const std::string& kind, std::map<int, double>& force);
+
+    // ------------------------------------------------ nodes, restart
+    void reset_Node_Normals();
+    void reset_EvalPt_Data();
+    // The element's "  NEL  " line (and its evaluation points) into the shared buffer.
+    void write_Restart_Data();
+    // The shared buffer as one EL-TOP block into the file, once per file.
+    void dump_Restart_Data(RestartFile& file);
+    // Lets the next dump write a new EL-TOP block (for a later restart file).
+    static void reset_Restart_Dump();
+
+protected:
+    // Equation numbers and weights of every element DOF, in element DOF order.
+    void collect_Eqn_Nrs_And_Weights(std::vector<std::vector<int>>& eqns, std::vector<std::vector<double>>& weights);
+
+    int ID;
+    Part* part;
+    std::vector<Node*> nodes;
+    MaterialBasis* material;
+    std::vector<EvalPtBasis*> eval_pts;
+    bool eval_pt_flag;
+    int discretization_type;
+    std::vector<ElementLoadBasis*> loads_pres;
+    std::vector<ElementLoadBasis*> loads_snow;
+    std::vector<ElementLoadBasis*> loads_dead;
+    std::vector<ElementLoadBasis*> loads_temperature;
+    bool restart_written;
+    RegularizationBasis* regularization;
+
+private:
+    static std::string restart_buffer;
+    static bool restart_block_written;
+};
+
+#endif

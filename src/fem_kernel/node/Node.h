@@ -1,0 +1,134 @@
+#ifndef OLVEX_FEM_KERNEL_NODE_NODE_H
+#define OLVEX_FEM_KERNEL_NODE_NODE_H
+
+#include <boost/numeric/ublas/vector.hpp>
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+class Dof;
+class ElementBasis;
+class GlobalVectorBasis;
+class RestartFile;
+
+// Node vector keys.
+enum NodeVectorKey { GEOM_UPD = 0, INIT_COORD = 1, NODAL_THICKNESS = 2, PROJ_VEC = 4, NODAL_TEMPERATURE = 5 };
+
+// A point of the finite-element mesh: ID, reference coordinates, its DOFs by
+// DOF type, the elements that use it, node vectors under integer keys, a
+// director and an optional master/slave coupling to other nodes.
+//
+// Every node carries a creation index, counted up over all nodes of the
+// process; orderings that must be reproducible from run to run (the node list
+// of a domain, and with it the equation numbers) use it.
+class Node {
+public:
+    using Vector = boost::numeric::ublas::vector<double>;
+    using Vector3 = boost::numeric::ublas::bounded_vector<double, 3>;
+
+    Node(int id, double x, double y, double z);
+    // With a copy of the node vectors, and taking over the given DOFs (owned
+    // by the node from then on).
+    Node(int id, double x, double y, double z, const std::map<int, Vector>& node_vectors,
+         const std::map<int, Dof*>& dofs = std::map<int, Dof*>());
+    ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    // A new node with the given ID and this node's coordinates; with node
+    // vectors: a copy of them; with DOFs: a copy of each DOF of the given list.
+    Node* give_Copy(int& id, bool with_node_vectors, bool with_dofs, const std::vector<Dof*>& dof_list) const;
+
+    int get_ID() const { return ID; }
+    double get_X() const { return x; }
+    double get_Y() const { return y; }
+    double get_Z() const { return z; }
+    long long get_Creation_Index() const { return creation_index; }
+    const std::map<int, Dof*>& get_Dofs() const { return dofs; }
+    const std::vector<ElementBasis*>& get_Neighbour_Elem_List() const { return neighbour_elements; }
+    // -1 none, 0 master, 1 slave.
+    int get_Coupling_Role() const { return coupling_role; }
+    const std::vector<Node*>& get_Coupled_Nodes() const { return coupled_nodes; }
+    const std::map<int, Vector>& get_Node_Vectors() const { return node_vectors; }
+
+    // DOFs and equations.
+    void add_Dofs(const std::vector<int>& dof_types);
+    void delete_Dofs();
+    // The DOF of the type; a missing type ends the run.
+    Dof* get_Dof(int dof_type);
+    // The DOF of the type, or null.
+    Dof* find_Dof(int dof_type) const;
+    void get_Eqn_Nr_And_Weight(int dof_type, std::vector<int>& eqn_nrs, std::vector<double>& weights);
+    void set_Equation_Nr(int& counter);
+    void reset_Equation_Nr();
+    void store_Dof_Results(GlobalVectorBasis& vec, int key);
+    void assemble_Dof_Results_2_GlobalVector(GlobalVectorBasis& vec, int key);
+    void extract_Dof_Results(GlobalVectorBasis& vec, const std::vector<int>& dof_types, Vector& out, int key);
+    bool extract_Dof_Result(GlobalVectorBasis& vec, int dof_type, double& out, int key);
+    bool get_Dof_Results(int key, const std::vector<int>& dof_types, Vector& out);
+    bool get_Dof_Result(int key, int dof_type, double& out);
+    // Sets the DOFs' own results, bypassing any attached condition.
+    void set_Result2Dofs(int key, const std::vector<int>& dof_types, const Vector& values);
+
+    // Geometry.
+    void set_Coords(const Node& source);
+    void get_Actual_Coords(Node& out);
+    Vector3 get_Director();
+    Vector3 get_Director_Act_Geo();
+    void calc_Director_Ref_Geo();
+    void calc_Director_Act_Geo(Vector3& out);
+    void invalidate_Director() { director_valid = false; }
+    std::vector<double> get_Surface_Node_Coords(double side_factor);
+    std::vector<double> get_Surface_Node_Coords_actual(double side_factor);
+    bool is_Surface_Node();
+
+    // Neighbourhood.
+    void add_Neighbour_Elem(ElementBasis* element);
+    void remove_Neighbour_Elem(ElementBasis* element);
+    std::vector<ElementBasis*> get_Neighbour_Elems(int rings);
+    // Every node of the first-ring elements, this node included, each once,
+    // in creation order.
+    std::vector<Node*> get_Neighbour_Nodes();
+
+    // Node vectors.
+    void set_Node_Vector(int key, const Vector& v);
+    void add_Node_Vector(int key, const Vector& v);
+    bool get_Node_Vector(int key, Vector& out) const;
+
+    // Coupling of dependent nodes.
+    void set_master_nodes(const std::vector<Node*>& masters);
+    void add_slave_node(Node* slave);
+
+    // Support forces of the neighbour elements, when a DOF is held by a condition.
+    void get_Support_Forces(const std::string& kind, std::map<int, double>& forces, bool& supported);
+
+    // Restart text: the node's block into the shared buffer, the buffer as
+    // one ND-COOR block into the file.
+    void write_Restart_Data();
+    void dump_Restart_Data(RestartFile& file);
+    static void reset_Restart_Dump();
+
+private:
+    std::vector<double> surface_Node_Coords(double side_factor, bool actual);
+
+    int ID;
+    double x, y, z;
+    std::map<int, Dof*> dofs;
+    std::vector<ElementBasis*> neighbour_elements;
+    Vector3 director;
+    std::map<int, Vector> node_vectors;
+    bool restart_written;
+    bool director_valid;
+    int coupling_role;
+    std::vector<Node*> coupled_nodes;
+    std::vector<std::array<double, 4>> offset_list;
+    long long creation_index;
+
+    static long long next_creation_index;
+    static std::string restart_buffer;
+    static bool restart_dumped;
+};
+
+#endif

@@ -1,0 +1,164 @@
+#include "math/global_mat_vec/GlobalVectorC.h"
+
+#include "math/global_mat_vec/GlobalSparseMatrixCsrSym.h"
+#include "math/global_mat_vec/GlobalSparseMatrixSkylineSym.h"
+
+#include "output/LogSinks.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// y := A*x for the symmetric compressed-sparse-row matrix (upper triangle,
+// one-based arrays). Row by row: each stored entry (k, c) adds A(k,c)*x_c to
+// y_k and, off the diagonal, A(k,c)*x_k to y_c. So every y_k first receives
+// the transposed contributions of the earlier rows, in row order, and then
+// those of its own row in storage order; the work is linear in the stored
+// entries.
+void product_Csr_Sym(const GlobalSparseMatrixCsrSym& A, GlobalVectorBasis& x, double* y, int size) {
+    if (A.get_NCols() != x.get_Size()) {
+        rError("GlobalVectorC::be_Product_Of, matrix and vector size do not fit together.");
+        rError("Multiplication not possible! Exit!");
+        olvex_Fatal_Exit();
+    }
+    if (A.get_NRows() != size) {
+        rError("GlobalVectorC::be_Product_Of, matrix and my size do not fit together.");
+        rError("Multiplication not possible! Exit!");
+        olvex_Fatal_Exit();
+    }
+    std::fill(y, y + size, 0.0);
+    const int* I_A = A.get_I_A();
+    const int* J_A = A.get_J_A();
+    const double* a = A.get_A();
+    for (int k = 0; k < size; ++k) {
+        const double xk = x.get_Value_At(k);
+        for (int p = I_A[k] - 1; p < I_A[k + 1] - 1; ++p) {
+            const int c = J_A[p] - 1;
+            y[k] += a[p] * x.get_Value_At(c);
+            if (c != k) y[c] += a[p] * xk;
+        }
+    }
+}
+
+// y := A*x for the symmetric skyline matrix (upper triangle by columns,
+// one-based arrays Adr / Mtrx, entry (i, k) at Mtrx[Adr[k] + k - i]). Column by
+// column: y_k takes the column's entries times x (top row first, diagonal
+// last), then every entry above the diagonal acts once more as A(k, i).
+void product_Skyline_Sym(const GlobalSparseMatrixSkylineSym& A, GlobalVectorBasis& x, double* y,
+                         int size) {
+    if (A.get_NCols() != x.get_Size()) {
+        rError("GlobalVectorC::be_Product_Of, matrix and vector size do not fit together.");
+        rError("Multiplication not possible! Exit!");
+        olvex_Fatal_Exit();
+    }
+    if (A.get_NRows() != size) {
+        rError("GlobalVectorC::be_Product_Of, matrix and my size do not fit together.");
+        rError("Multiplication not possible! Exit!");
+        olvex_Fatal_Exit();
+    }
+    std::fill(y, y + size, 0.0);
+    const int* Adr = A.get_Adr();
+    const double* Mtrx = A.get_Mtrx();
+    const int n = A.get_NCols();
+    for (int k = 1; k <= n; ++k) {
+        const int top = k - (Adr[k + 1] - Adr[k]) + 1;
+        const double* col = Mtrx + Adr[k] + k;  // A(i, k) = col[-i]
+        double sum = 0.0;
+        for (int i = top; i <= k; ++i) sum += col[-i] * x.at(i);
+        y[k - 1] += sum;
+        const double xk = x.at(k);
+        for (int i = top; i <= k - 1; ++i) y[i - 1] += col[-i] * xk;
+    }
+}
+
+}  // namespace
+
+GlobalVectorC::GlobalVectorC(int n) : GlobalVectorBasis(n), values(new double[n > 0 ? n : 0]) {
+    std::fill(values, values + size, 0.0);
+}
+
+GlobalVectorC::~GlobalVectorC() { delete[] values; }
+
+GlobalVectorBasis* GlobalVectorC::give_Copy(bool copy_values) {
+    GlobalVectorC* copy = new GlobalVectorC(size);
+    if (copy_values) std::copy(values, values + size, copy->values);
+    return copy;
+}
+
+void GlobalVectorC::set_All_Values(double value) { std::fill(values, values + size, value); }
+
+void GlobalVectorC::scale_With(double factor) {
+    for (int i = 0; i < size; ++i) values[i] *= factor;
+}
+
+void GlobalVectorC::be_Product_Of(GlobalMatrixBasis& A, GlobalVectorBasis& x) {
+    if (&x == this) {
+        rError("GlobalVectorC::be_Product_Of, operation with myself detected.");
+        rError("This operation does not work. Exit!");
+        olvex_Fatal_Exit();
+    }
+    // The symmetric skyline and compressed-sparse-row products are added with
+    // those matrix storages; every other storage is refused.
+    if (auto* skyline = dynamic_cast<GlobalSparseMatrixSkylineSym*>(&A)) {
+        product_Skyline_Sym(*skyline, x, values, size);
+        return;
+    }
+    if (auto* csr = dynamic_cast<GlobalSparseMatrixCsrSym*>(&A)) {
+        product_Csr_Sym(*csr, x, values, size);
+        return;
+    }
+    rError("Error in GlobalVectorC::be_Product_Of:");
+    rError("Unknown matrix type!");
+    olvex_Fatal_Exit();
+}
+
+double GlobalVectorC::dot_Product_With(GlobalVectorBasis* other) {
+    GlobalVectorC* o = dynamic_cast<GlobalVectorC*>(other);
+    if (!o) {
+        rError("Error in GlobalVectorC::dot_Product_With:");
+        rError("The second vector for the dot product is not of the same type.");
+        olvex_Fatal_Exit();
+    }
+    if (o->size != size) {
+        rError("Error in GlobalVectorC::dot_Product_With:");
+        rError("The vectors for the dot product do not have the same size.");
+        olvex_Fatal_Exit();
+    }
+    double sum = 0.0;
+    for (int i = 0; i < size; ++i) sum += values[i] * o->values[i];
+    return sum;
+}
+
+void GlobalVectorC::add(double factor, GlobalVectorBasis* other) {
+    GlobalVectorC* o = dynamic_cast<GlobalVectorC*>(other);
+    if (!o) {
+        rError("Error in GlobalVectorC::add:");
+        rError("The second vector for the addition is not of the same type.");
+        olvex_Fatal_Exit();
+    }
+    if (o->size != size) {
+        rError("Error in GlobalVectorC::add:");
+        rError("The vectors for the addition do not have the same size.");
+        olvex_Fatal_Exit();
+    }
+    for (int i = 0; i < size; ++i) values[i] += factor * o->values[i];
+}
+
+double GlobalVectorC::comp_Sum() {
+    double sum = 0.0;
+    for (int i = 0; i < size; ++i) sum += values[i];
+    return sum;
+}
+
+double GlobalVectorC::comp_Norm_2() {
+    double sum = 0.0;
+    for (int i = 0; i < size; ++i) sum += values[i] * values[i];
+    return std::sqrt(sum);
+}
+
+double GlobalVectorC::comp_Norm_Max() {
+    double m = 0.0;
+    for (int i = 0; i < size; ++i) m = std::max(m, std::fabs(values[i]));
+    return m;
+}
