@@ -1,0 +1,236 @@
+#include "fem_kernel/material/linear_elastic/multilinear/MatMultiLinElastIsotropic.h"
+
+#include "math/MathTools.h"
+#include "output/LogSinks.h"
+
+#include <cmath>
+
+namespace {
+
+[[noreturn]] void fail_Mode_Not_Available() {
+    rError("The requested Elasticity Tensor is not available yet.");
+    rError(" ");
+    olvex_Fatal_Exit();
+}
+
+[[noreturn]] void fail_Unknown_Mode() {
+    rError("The requested stress-strain-relation is not available.");
+    rError("It is either not implemented or makes no sense to use.");
+    rError(" ");
+    olvex_Fatal_Exit();
+}
+
+[[noreturn]] void fail_Curve(int id, const char* reason) {
+    rError("Error in MatMultiLinElastIsotropic: material %d has an invalid stress-strain curve", id);
+    rError("%s", reason);
+    olvex_Fatal_Exit();
+}
+
+}  // namespace
+
+MatMultiLinElastIsotropic::MatMultiLinElastIsotropic(int id, double e, double nu, double rho,
+                                                     double alphaT, double xsi,
+                                                     const std::vector<double>& curveStresses,
+                                                     const std::vector<double>& curveStrains)
+    : MatLinElastBasis(id),
+      E(e),
+      Nu(nu),
+      Rho(rho),
+      Alpha_T(alphaT),
+      Xsi(xsi),
+      D_1D(1, 1, 0.0),
+      D_Plane_Stress(3, 3, 0.0),
+      D_3D(6, 6, 0.0),
+      Curve_Stresses(curveStresses),
+      Curve_Strains(curveStrains) {
+    if (!(E > 0.0) || !std::isfinite(E)) {
+        rError("Error in MatMultiLinElastIsotropic: material %d needs a positive Young's modulus (E = %g)",
+               ID, E);
+        olvex_Fatal_Exit();
+    }
+    if (Curve_Stresses.size() != Curve_Strains.size())
+        fail_Curve(ID, "The curve needs as many stress values as strain values.");
+    if (Curve_Strains.size() < 2) fail_Curve(ID, "The curve needs at least two points.");
+    for (size_t i = 1; i < Curve_Strains.size(); ++i)
+        if (!(Curve_Strains[i] > Curve_Strains[i - 1]))
+            fail_Curve(ID, "The strains of the curve have to ascend strictly.");
+    if (!(Curve_Strains[1] > 0.0))
+        fail_Curve(ID, "The strain of the second point of the curve has to be positive.");
+
+    const double g = E / (2.0 * (1.0 + Nu));
+    const double a = E / ((1.0 - 2.0 * Nu) * (1.0 + Nu));
+    D_1D(0, 0) = E;
+    D_Plane_Stress(0, 0) = D_Plane_Stress(1, 1) = E / (1.0 - Nu * Nu);
+    D_Plane_Stress(0, 1) = D_Plane_Stress(1, 0) = Nu * E / (1.0 - Nu * Nu);
+    D_Plane_Stress(2, 2) = g;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) D_3D(i, j) = (i == j) ? (1.0 - Nu) * a : Nu * a;
+    for (int i = 3; i < 6; ++i) D_3D(i, i) = 0.5 * (1.0 - 2.0 * Nu) * a;
+}
+
+MatMultiLinElastIsotropic::~MatMultiLinElastIsotropic() {}
+
+void MatMultiLinElastIsotropic::check_Strain_Size(const Vector& strain, int matMode) {
+    if (static_cast<int>(strain.size()) != voigt_Size(matMode)) {
+        rError("Size of strain tensor does not fit to the specified stress-strain-relation!");
+        rError(" ");
+        olvex_Fatal_Exit();
+    }
+}
+
+double MatMultiLinElastIsotropic::calc_eq_strain(Vector strain) {
+    if (strain.size() != 3) {
+        rError("The requested value is just available for Plane Stress case.");
+        rError("Multi-linear Elasticity ");
+        olvex_Fatal_Exit();
+    }
+    const double e0 = strain(0);
+    const double e1 = strain(1);
+    const double e2 = strain(2);
+    const double sum = e0 + e1;
+    double radicand = sum * sum * (Nu * Nu + 1.0 - Nu) -
+                      3.0 * (1.0 - Nu) * (1.0 - Nu) * (e0 * e1 - e2 * e2);
+    // The radicand is a sum of squares; rounding may take it just below zero.
+    if (radicand < 0.0) radicand = 0.0;
+    return std::sqrt(radicand) / (1.0 - Nu * Nu);
+}
+
+double MatMultiLinElastIsotropic::calc_Secant_Modulus(double eqStrain, double& curveStress) {
+    const std::vector<double>& x = Curve_Strains;
+    const std::vector<double>& y = Curve_Stresses;
+    const size_t n = x.size();
+    // slope(i) belongs to the segment from point i-1 to point i.
+    std::vector<double> slope(n, 0.0);
+    for (size_t i = 1; i < n; ++i) slope[i] = (y[i] - y[i - 1]) / (x[i] - x[i - 1]);
+
+    // j = 1 + the number of points from the second on whose strain is reached.
+    size_t j = 1;
+    for (size_t i = 1; i < n; ++i)
+        if (x[i] <= eqStrain) ++j;
+
+    if (j == 1) {
+        curveStress = eqStrain * slope[1];
+        return slope[1];
+    }
+    double stress = 0.0;
+    for (size_t k = 1; k < j; ++k) stress += (x[k] - x[k - 1]) * slope[k];
+    const size_t m = (j <= n - 1) ? j : n - 1;
+    stress += (eqStrain - x[j - 1]) * slope[m];
+    curveStress = stress;
+    // j > 1 means eqStrain >= x[1] > 0 (checked by the constructor).
+    return stress / eqStrain;
+}
+
+void MatMultiLinElastIsotropic::calc_Tangent_Modulus(int workPair, Vector& strain, int matMode,
+                                                     EvalPtBasis*, ElementBasis*, Matrix& tangent,
+                                                     void*) {
+    check_Work_Pair(workPair);
+    double eqStrain = 0.0;
+    const Matrix* d = nullptr;
+    switch (matMode) {
+        case 0:
+            check_Strain_Size(strain, 0);
+            eqStrain = strain(0);
+            d = &D_1D;
+            break;
+        case 1:
+            check_Strain_Size(strain, 1);
+            // Equivalent strain from the tensor shear component, then the
+            // caller's entry becomes the engineering shear strain.
+            eqStrain = calc_eq_strain(strain);
+            strain(2) *= 2.0;
+            d = &D_Plane_Stress;
+            break;
+        case 3:
+            check_Strain_Size(strain, 3);
+            strain(3) *= 2.0;
+            strain(4) *= 2.0;
+            strain(5) *= 2.0;
+            eqStrain = calc_eq_strain(strain);  // plane stress only: ends the run
+            d = &D_3D;
+            break;
+        case 2:
+        case 4:
+            fail_Mode_Not_Available();
+        default:
+            fail_Unknown_Mode();
+    }
+    double curveStress = 0.0;
+    const double secant = calc_Secant_Modulus(eqStrain, curveStress);
+    tangent = (secant * (*d)) / E;
+}
+
+void MatMultiLinElastIsotropic::calc_Stress(int workPair, Vector& strain, int matMode, EvalPtBasis*,
+                                            ElementBasis*, Vector& stress) {
+    check_Work_Pair(workPair);
+    double curveStress = 0.0;
+    switch (matMode) {
+        case 0: {
+            check_Strain_Size(strain, 0);
+            const double secant = calc_Secant_Modulus(strain(0), curveStress);
+            if (stress.size() != 1) stress.resize(1, false);
+            stress(0) = secant * D_1D(0, 0) / E * strain(0);
+            return;
+        }
+        case 1: {
+            check_Strain_Size(strain, 1);
+            const double secant = calc_Secant_Modulus(calc_eq_strain(strain), curveStress);
+            const double factor = secant / E;
+            const double e0 = strain(0);
+            const double e1 = strain(1);
+            const double g01 = 2.0 * strain(2);  // engineering shear strain
+            if (stress.size() != 3) stress.resize(3, false);
+            for (int i = 0; i < 3; ++i)
+                stress(i) = factor * (D_Plane_Stress(i, 0) * e0 + D_Plane_Stress(i, 1) * e1 +
+                                      D_Plane_Stress(i, 2) * g01);
+            return;
+        }
+        case 3:
+            check_Strain_Size(strain, 3);
+            calc_eq_strain(strain);  // plane stress only: ends the run
+            fail_Unknown_Mode();
+        default:
+            fail_Unknown_Mode();
+    }
+}
+
+void MatMultiLinElastIsotropic::calc_Tangent_Modulus_And_Stress(int workPair, Vector& strain,
+                                                                int matMode, EvalPtBasis* evalPt,
+                                                                ElementBasis* element,
+                                                                Matrix& tangent, Vector& stress) {
+    check_Work_Pair(workPair);
+    // The stress reads the strain as given (tensor shear); the tangent step
+    // turns the caller's shear entry into the engineering shear strain.
+    Vector given(strain);
+    calc_Tangent_Modulus(0, strain, matMode, evalPt, element, tangent, nullptr);
+    calc_Stress(0, given, matMode, evalPt, element, stress);
+}
+
+EvalPtBasis* MatMultiLinElastIsotropic::initialize_Eval_Pt(int workPair, int, int) {
+    check_Work_Pair(workPair);
+    return nullptr;
+}
+
+double MatMultiLinElastIsotropic::get_Eng_Constant(std::string key) {
+    if (key == "Rho") return Rho;
+    if (key == "E") return E;
+    if (key == "Nu") return Nu;
+    if (key == "Alpha_T") return Alpha_T;
+    if (key == "Xsi") return Xsi;
+    rError("MatMultiLinElastIsotropic has the following data:");
+    rError("Rho, Alpha_T, Xsi");
+    rError("get_Eng_Constant has been called with another string.");
+    rError(" ");
+    olvex_Fatal_Exit();
+}
+
+void MatMultiLinElastIsotropic::calc_Strain_From_Stress(Vector stress, Vector& strain) {
+    if (stress.size() != 3) {
+        rError("Size of strain tensor does not fit to the specified stress-strain-relation!");
+        rError(" ");
+        olvex_Fatal_Exit();
+    }
+    const Matrix inverse = compute_inverse(D_Plane_Stress);
+    strain.resize(3, false);
+    strain = boost::numeric::ublas::prod(inverse, stress);
+}
