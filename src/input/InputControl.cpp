@@ -2,12 +2,16 @@
 
 #include "control/GlobalObjectManager.h"
 #include "control/ProblemBasis.h"
+#include "input/InputBasis.h"
+#include "input/olvex/InputOlvex.h"
 #include "output/LogSinks.h"
 #include "output/RestartFile.h"
 
+#include <functional>
+
 InputControl::InputControl(std::string input_file_name, std::string output, std::string prefix,
                            GlobalObjectManager* reg)
-    : number_of_files(0), path_prefix(std::move(prefix)), output_name(output.empty() ? "out" : output),
+    : number_of_files(1), path_prefix(std::move(prefix)), output_name(output.empty() ? "out" : output),
       registry(reg) {
     if (input_file_name.empty()) {
         rError("ERROR: in InputControl::InputControl:");
@@ -16,12 +20,166 @@ InputControl::InputControl(std::string input_file_name, std::string output, std:
         olvex_Fatal_Exit();
     }
     file_names.push_back(path_prefix + input_file_name);
-    number_of_files = 1;
+    create_Master_Input_File_Object(registry);
+    create_Slave_Input_File_Objects(registry);
+}
+
+InputControl::InputControl(std::vector<InputBasis*> given, std::string output, std::string prefix,
+                           GlobalObjectManager* reg)
+    : number_of_files(static_cast<int>(given.size())), path_prefix(std::move(prefix)),
+      output_name(output.empty() ? "out" : output), registry(reg), readers(std::move(given)) {
+    file_names.resize(readers.size());
 }
 
 InputControl::~InputControl() {}
 
+InputBasis* InputControl::create_Reader(const std::string& file_name, GlobalObjectManager* reg) {
+    std::string::size_type dot = file_name.rfind('.');
+    std::string extension = dot == std::string::npos ? file_name : file_name.substr(dot + 1);
+    if (extension == "ans") {
+        rError("ERROR: in InputControl::Load_Model: Ansys input format not yet implemented!");
+        olvex_Fatal_Exit();
+    }
+    if (extension == "nas") {
+        rError("ERROR: in InputControl::Load_Model: Nastran input format not yet implemented!");
+        olvex_Fatal_Exit();
+    }
+    return new InputOlvex(reg, file_name);
+}
+
+void InputControl::create_Master_Input_File_Object(GlobalObjectManager* reg) {
+    rInfo("Reading input file: %s", file_names[0].c_str());
+    rInfo(" ");
+    readers.assign(static_cast<std::size_t>(number_of_files), nullptr);
+    readers[0] = create_Reader(file_names[0], reg);
+}
+
+void InputControl::create_Slave_Input_File_Objects(GlobalObjectManager* reg) {
+    std::vector<std::string> included;
+    if (!readers[0]->check_For_More_Input_Files(included)) return;
+
+    number_of_files += static_cast<int>(included.size());
+    for (const std::string& name : included) file_names.push_back(path_prefix + name);
+    readers.resize(static_cast<std::size_t>(number_of_files), nullptr);
+
+    rInfo("%i additional input file(s) found:", static_cast<int>(included.size()));
+    for (std::size_t i = 1; i < file_names.size(); ++i) rInfo(" - %s", file_names[i].c_str());
+    rInfo(" ");
+    // Only the master file is searched for includes.
+    for (std::size_t i = 1; i < file_names.size(); ++i) readers[i] = create_Reader(file_names[i], reg);
+}
+
 void InputControl::load_Problem() {
-    RestartFile* restart = new RestartFile();
-    for (ProblemBasis* job : registry->get_Masterjobs()) job->set_Restart_File(restart);
+    // Each operation runs on every reader, in file order, before the next.
+    auto on_All = [this](const std::function<void(InputBasis*)>& operation) {
+        for (InputBasis* reader : readers) operation(reader);
+    };
+
+    on_All([this](InputBasis* r) { r->read_Output_Blocks(output_name, path_prefix); });
+    on_All([](InputBasis* r) { r->read_Solvers(); });
+    rDebug("Reading of global data finished");
+
+    on_All([](InputBasis* r) { r->read_Ctrl_Points(); });
+    on_All([](InputBasis* r) { r->read_Ctrl_Nets(); });
+    on_All([](InputBasis* r) { r->read_Nurbs_Setups(); });
+    on_All([](InputBasis* r) { r->read_Nurbs_Topologies(); });
+    rDebug("Reading of NURBS/BSPLINE topology finished");
+
+    on_All([](InputBasis* r) { r->read_Materials(); });
+    on_All([](InputBasis* r) { r->read_Properties(); });
+    rDebug("Reading of materials and properties finished");
+
+    on_All([](InputBasis* r) { r->read_Parts(); });
+    rDebug("Reading of parts finished");
+
+    // Design phase. The design model (its creation, its entry in the
+    // registry and the meshing of the design elements) hooks in here; until
+    // it is part of the program the design sections get no model to fill.
+    DesignControl* design = nullptr;
+    load_Design_Model_To_Design(design);
+    rDebug("Reading of design finished");
+
+    on_All([](InputBasis* r) { r->read_Nodes(false); });
+    on_All([](InputBasis* r) { r->read_Node_Sets(); });
+    rDebug("Reading of nodes finished");
+
+    on_All([](InputBasis* r) { r->read_Chambers(); });
+    rDebug("Reading of chambers finished");
+
+    on_All([](InputBasis* r) { r->read_Elements(false); });
+    on_All([](InputBasis* r) { r->read_Element_Sets(); });
+    rDebug("Reading of elements and element sets finished");
+
+    on_All([](InputBasis* r) { r->read_Load_Curves(); });
+    rDebug("Reading of Load Curves finished");
+
+    on_All([](InputBasis* r) { r->read_Dirichlet_BCs(); });
+    rDebug("Reading of Dirichlet bc's finished");
+
+    on_All([](InputBasis* r) { r->read_Neumann_BCs(); });
+    rDebug("Reading of Neumann bc's finished");
+
+    on_All([](InputBasis* r) { r->read_Comp_Cases(); });
+    rDebug("Reading of computation cases finished");
+
+    on_All([](InputBasis* r) { r->read_Interfaces(); });
+    on_All([](InputBasis* r) { r->read_Surfaces(); });
+    rDebug("Reading of Interfaces and Surfaces finished");
+
+    on_All([](InputBasis* r) { r->read_Contact_Interactions(); });
+    on_All([](InputBasis* r) { r->read_Contact_Pairs(); });
+    on_All([](InputBasis* r) { r->read_Contacts(); });
+    rDebug("Reading of contact properties and contact pairs finished");
+
+    on_All([](InputBasis* r) { r->read_Domains(); });
+    on_All([](InputBasis* r) { r->read_Model_Order_Reduction(); });
+    on_All([](InputBasis* r) { r->read_Actuators(); });
+    rDebug("Reading of Actuators finished");
+
+    on_All([](InputBasis* r) { r->read_Sensors(); });
+    rDebug("Reading of Sensors finished");
+
+    on_All([](InputBasis* r) { r->read_Mesh_Regularization(); });
+    rDebug("Reading of Mesh Regularization finished");
+
+    on_All([](InputBasis* r) { r->read_Analyses(); });
+    on_All([](InputBasis* r) { r->read_Analyses_Formfinding(); });
+    on_All([](InputBasis* r) { r->read_Analyses_FSI(); });
+    on_All([](InputBasis* r) { r->read_Analyses_Cutting_Pattern(); });
+    on_All([](InputBasis* r) { r->read_Analyses_Pneumatic(); });
+    rDebug("Reading of analysis block finished");
+
+    on_All([](InputBasis* r) { r->read_Opt_Bounds(); });
+    on_All([](InputBasis* r) { r->read_Opt_Link_Functions(); });
+    on_All([](InputBasis* r) { r->read_Opt_Variables(); });
+    on_All([](InputBasis* r) { r->read_Opt_State_Derivatives(); });
+    on_All([](InputBasis* r) { r->read_Opt_Response_Functions(); });
+    on_All([](InputBasis* r) { r->read_Opt_Line_Searches(); });
+    on_All([](InputBasis* r) { r->read_Opt_Convergence(); });
+    on_All([](InputBasis* r) { r->read_Opt_Control(); });
+    rDebug("Reading of optimization data finished");
+
+    on_All([](InputBasis* r) { r->read_Control_Problems(); });
+    on_All([](InputBasis* r) { r->read_Problem_Block(); });
+    rDebug("Reading of problem block finished");
+
+    on_All([](InputBasis* r) { r->check_For_Complete_Parse(); });
+
+    RestartFile* restart = new RestartFile();  // shared by all masterjobs, lives until the process ends
+    for (ProblemBasis* job : InputBasis::get_Masterjobs()) job->set_Restart_File(restart);
+}
+
+void InputControl::load_Design_Model_To_Design(DesignControl* design) {
+    for (InputBasis* r : readers) r->read_Design_Nodes();
+    rDebug("Reading of design nodes finished");
+    for (InputBasis* r : readers) r->read_Design_Elements(design);
+    rDebug("Reading of design elements finished");
+    for (InputBasis* r : readers) r->read_Design_Refinement(design);
+    rDebug("Reading of design elements finished");
+    for (InputBasis* r : readers) r->read_Design_Joints(design);
+    rDebug("Reading of design joints finished");
+    for (InputBasis* r : readers) r->read_Design_Supports(design);
+    rDebug("Reading of design supports finished");
+    for (InputBasis* r : readers) r->read_Design_Loads(design);
+    rDebug("Reading of design loads finished");
 }

@@ -1,8 +1,12 @@
 // The object registry: add and lookup of every kind with the fatal flag set
 // and clear, the masterjob list and the EL-TOP element lists.
 
+#include "control/Domain.h"
 #include "control/GlobalObjectManager.h"
 #include "control/Part.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
+#include "fem_kernel/material/linear_elastic/MatLinElastIsotropic.h"
+#include "fem_kernel/node/Node.h"
 #include "control/ProblemBasis.h"
 #include "support/LogCapture.h"
 
@@ -26,11 +30,21 @@ struct KindRow {
     std::function<void*(GlobalObjectManager&, int, bool)> get;
 };
 
+// A row for a kind whose add and get operations are named after it.
+#define KIND_ROW(NAME, TYPE, MAKE)                                                                  \
+    KindRow {                                                                                       \
+        #NAME, [](int id) -> void* { return MAKE; },                                                \
+            [](GlobalObjectManager& r, void* o, bool f) { r.add_##NAME(static_cast<TYPE*>(o), f); }, \
+            [](GlobalObjectManager& r, int id, bool f) -> void* { return r.get_##NAME##_Of_Id(id, f); } \
+    }
+
 std::vector<KindRow> kind_Rows() {
     return {
-        {"Part", [](int id) -> void* { return new Part(id, "P"); },
-         [](GlobalObjectManager& r, void* o, bool f) { r.add_Part(static_cast<Part*>(o), f); },
-         [](GlobalObjectManager& r, int id, bool f) -> void* { return r.get_Part_Of_Id(id, f); }},
+        KIND_ROW(Part, Part, new Part(id, "P")),
+        KIND_ROW(Node, Node, new Node(id, 0.0, 1.0, 2.0)),
+        KIND_ROW(Material, MaterialBasis, new MatLinElastIsotropic(id, 100.0, 0.25, 1.0, 0.0, 1.0)),
+        KIND_ROW(Domain, Domain, new Domain(id, std::vector<ElementBasis*>())),
+        KIND_ROW(BcDirichletBlock, BcDirichletBlock, new BcDirichletBlock(id, {})),
     };
 }
 

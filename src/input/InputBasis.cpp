@@ -1,0 +1,97 @@
+#include "input/InputBasis.h"
+
+#include "control/GlobalObjectManager.h"
+#include "output/LogSinks.h"
+
+#include <algorithm>
+
+GlobalObjectManager* InputBasis::registry_ = nullptr;
+
+InputBasis::InputBasis(GlobalObjectManager* registry) : buffer_length(0) {
+    if (registry_ != nullptr && registry_ != registry) {
+        rError("Error in InputBasis::InputBasis:");
+        rError("More than one instance of GlobalObjectManager has been tried to be used.");
+        rError("This is not allowed as the data would not be consistent");
+        rError("anymore in GlobalObjectManager.");
+        rError("Only class Olvex is meant to create one unique instance of");
+        rError("GlobalObjectManager that manages all objects.");
+        olvex_Fatal_Exit();
+    }
+    registry_ = registry;
+}
+
+InputBasis::~InputBasis() {}
+
+void InputBasis::read_Design_Refinement(DesignControl*) {}
+
+void InputBasis::set_Buffer(std::string text) {
+    buffer = std::move(text);
+    buffer_length = buffer.size();
+}
+
+std::vector<ProblemBasis*> InputBasis::get_Masterjobs() {
+    if (!registry_) return {};
+    return registry_->get_Masterjobs();
+}
+
+void InputBasis::comp_Remaining_Ranges() {
+    remaining_ranges.clear();
+    const char* begin = buffer.data();
+    const char* end = begin + buffer_length;
+    if (mesh_blocks.empty()) {
+        remaining_ranges.push_back(TextRange{begin, end});
+        return;
+    }
+    std::vector<TextRange> sorted = mesh_blocks;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const TextRange& a, const TextRange& b) { return a.first < b.first; });
+    // Gaps between the blocks; a block reaching past a later one's start
+    // (nested or overlapping ranges) leaves no gap there.
+    const char* covered_to = begin;
+    for (const TextRange& block : sorted) {
+        if (covered_to < block.first) remaining_ranges.push_back(TextRange{covered_to, block.first});
+        covered_to = std::max(covered_to, block.last);
+    }
+    if (covered_to < end) remaining_ranges.push_back(TextRange{covered_to, end});
+}
+
+namespace {
+
+bool only_White_Space(const char* first, const char* last) {
+    for (const char* p = first; p != last; ++p)
+        if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r' && *p != '\v' && *p != '\f') return false;
+    return true;
+}
+
+[[noreturn]] void report_Unparsed(const char* first, const char* last) {
+    std::string text(first, last);
+    rError("Warning from InputBasis::check_For_Complete_Parse:");
+    rError("The following input block has not been successfully parsed:");
+    rError("%s", text.c_str());
+    olvex_Fatal_Exit();
+}
+
+}  // namespace
+
+void InputBasis::check_For_Complete_Parse() {
+    const char* begin = buffer.data();
+    const char* end = begin + buffer_length;
+    if (parsed_blocks.empty()) {
+        // Nothing was accepted: a buffer holding nothing but white space (an
+        // empty file, or only comments) passes; any other text is unparsed.
+        if (!only_White_Space(begin, end)) report_Unparsed(begin, end);
+        return;
+    }
+    std::vector<TextRange> sorted = parsed_blocks;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const TextRange& a, const TextRange& b) { return a.first < b.first; });
+    if (begin < sorted.front().first) report_Unparsed(begin, sorted.front().first);
+    // Overlapping and touching ranges pass; a range lying inside an earlier,
+    // longer one does not open a gap.
+    const char* covered_to = sorted.front().last;
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+        if (covered_to < sorted[i].first) report_Unparsed(covered_to, sorted[i].first);
+        if (sorted[i].last > covered_to) covered_to = sorted[i].last;
+    }
+    if (covered_to < end) report_Unparsed(covered_to, end);
+}

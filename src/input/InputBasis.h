@@ -1,0 +1,127 @@
+#ifndef OLVEX_INPUT_INPUTBASIS_H
+#define OLVEX_INPUT_INPUTBASIS_H
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class GlobalObjectManager;
+class ProblemBasis;
+class DesignControl;
+
+// A stretch of a reader's text buffer: [first, last), last one past the end.
+struct TextRange {
+    const char* first;
+    const char* last;
+};
+
+// Base of the input-file readers.
+//
+// A reader holds its file once, comments removed, in one text buffer and keeps
+// three lists of ranges over it:
+//   - mesh blocks: the node and element blocks found by the pre-scan;
+//   - remaining ranges: everything outside the mesh blocks, where all other
+//     sections search for their blocks;
+//   - parsed blocks: every block that some section accepted.
+// After all sections have run, check_For_Complete_Parse() ends the run if any
+// text was accepted by no section.
+//
+// Each input section is read by one virtual operation.
+class InputBasis {
+public:
+    explicit InputBasis(GlobalObjectManager* registry);
+    virtual ~InputBasis();
+    InputBasis(const InputBasis&) = delete;
+    InputBasis& operator=(const InputBasis&) = delete;
+
+    // --- the sections, one operation each ---------------------------------
+    virtual bool check_For_More_Input_Files(std::vector<std::string>& file_names) = 0;
+    virtual void locate_Mesh_Blocks() = 0;
+    virtual void read_Solvers() = 0;
+    virtual void read_Analyses() = 0;
+    virtual void read_Analyses_FSI() = 0;
+    virtual void read_Analyses_Formfinding() = 0;
+    virtual void read_Analyses_Cutting_Pattern() = 0;
+    virtual void read_Analyses_Pneumatic() = 0;
+    virtual void read_Output_Blocks(std::string output_name, std::string path_prefix) = 0;
+    virtual void read_Problem_Block() = 0;
+    virtual void read_Nodes(bool pre_scan) = 0;
+    virtual void read_Dirichlet_BCs() = 0;
+    virtual void read_Neumann_BCs() = 0;
+    virtual void read_Load_Curves() = 0;
+    virtual void read_Comp_Cases() = 0;
+    virtual void read_Materials() = 0;
+    virtual void read_Properties() = 0;
+    virtual void read_Parts() = 0;
+    virtual void read_Chambers() = 0;
+    virtual void read_Elements(bool pre_scan) = 0;
+    virtual void read_Interfaces() = 0;
+    virtual void read_Surfaces() = 0;
+    virtual void read_Domains() = 0;
+    virtual void read_Mesh_Regularization() = 0;
+    virtual void read_Contact_Interactions() = 0;
+    virtual void read_Contact_Pairs() = 0;
+    virtual void read_Contacts() = 0;
+    virtual void read_Design_Nodes() = 0;
+    virtual void read_Design_Elements(DesignControl* design) = 0;
+    virtual void read_Design_Joints(DesignControl* design) = 0;
+    virtual void read_Design_Supports(DesignControl* design) = 0;
+    virtual void read_Design_Loads(DesignControl* design) = 0;
+    virtual void read_Design_Refinement(DesignControl* design);
+    virtual void read_Element_Sets() = 0;
+    virtual void read_Node_Sets() = 0;
+    virtual void read_Opt_Bounds() = 0;
+    virtual void read_Opt_Variables() = 0;
+    virtual void read_Opt_Link_Functions() = 0;
+    virtual void read_Opt_Response_Functions() = 0;
+    virtual void read_Opt_State_Derivatives() = 0;
+    virtual void read_Opt_Line_Searches() = 0;
+    virtual void read_Opt_Convergence() = 0;
+    virtual void read_Opt_Control() = 0;
+    virtual void read_Model_Order_Reduction() = 0;
+    virtual void read_Control_Problems() = 0;
+    virtual void read_Actuators() = 0;
+    virtual void read_Sensors() = 0;
+    virtual void read_Ctrl_Nets() = 0;
+    virtual void read_Ctrl_Points() = 0;
+    virtual void read_Nurbs_Setups() = 0;
+    virtual void read_Nurbs_Topologies() = 0;
+
+    // --- ranges and the completeness check --------------------------------
+    void add_Mesh_Block(const TextRange& range) { mesh_blocks.push_back(range); }
+    void add_Parsed_Block(const TextRange& range) { parsed_blocks.push_back(range); }
+    // Builds the remaining ranges: the gaps around the mesh blocks.
+    void comp_Remaining_Ranges();
+    // Returns only if every character of the buffer lies in some parsed block;
+    // otherwise logs the first uncovered text and ends the run.
+    void check_For_Complete_Parse();
+
+    // The registry's masterjobs, in registration order.
+    static std::vector<ProblemBasis*> get_Masterjobs();
+    // The registry of the run, set by the first reader built.
+    static GlobalObjectManager* get_Registry() { return registry_; }
+
+    const std::vector<TextRange>& get_Mesh_Blocks() const { return mesh_blocks; }
+    const std::vector<TextRange>& get_Remaining_Ranges() const { return remaining_ranges; }
+    const std::vector<TextRange>& get_Parsed_Blocks() const { return parsed_blocks; }
+    const char* get_Buffer() const { return buffer.data(); }
+    std::size_t get_Buffer_Length() const { return buffer_length; }
+    TextRange whole_Buffer() const { return TextRange{buffer.data(), buffer.data() + buffer_length}; }
+
+protected:
+    // Takes the text as the reader's buffer (a NUL is kept behind its end).
+    void set_Buffer(std::string text);
+
+    std::vector<TextRange> mesh_blocks;
+    std::vector<TextRange> remaining_ranges;
+    std::vector<TextRange> parsed_blocks;
+    std::string buffer;  // the text, NUL-terminated through std::string
+    std::size_t buffer_length;
+
+    static GlobalObjectManager* registry_;
+};
+
+// The empty operation that stands for sections a reader kind does not read.
+inline void do_Nothing() {}
+
+#endif

@@ -1,0 +1,172 @@
+#ifndef OLVEX_INPUT_OLVEX_GRAMMARCOMMON_H
+#define OLVEX_INPUT_OLVEX_GRAMMARCOMMON_H
+
+// What every section grammar of the reader shares: the lexical elements of the
+// input syntax and the parse driver that looks for blocks in a reader's text
+// ranges. Include this only from the grammar translation units: the parser
+// framework is heavy to compile.
+//
+// Text is parsed at character level without a skip parser, so every blank and
+// every line end that a block may hold is written into its rules.
+
+#include "input/InputBasis.h"
+
+#include <boost/spirit/include/classic_core.hpp>
+#include <boost/spirit/include/classic_assign_actor.hpp>
+#include <boost/spirit/include/classic_clear_actor.hpp>
+#include <boost/spirit/include/classic_increment_actor.hpp>
+#include <boost/spirit/include/classic_push_back_actor.hpp>
+#include <boost/spirit/include/classic_functor_parser.hpp>
+
+#include <cerrno>
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <string>
+
+#include <vector>
+
+namespace olvex_grammar {
+
+namespace sp = boost::spirit::classic;
+
+using Rule = sp::rule<>;
+
+// Lexical elements:
+//   blanks        zero or more spaces or tabs
+//   white space   zero or more spaces, tabs, line ends, vertical tabs, form feeds
+//   line end      "\n", "\r\n" or "\r"
+//   rest of line  everything up to the next line end, not including it
+//   integer       optional sign and digits; fails when it does not fit an int
+//   real          optional sign, digits with optional "." and fraction,
+//                 optional exponent (an "e" without digits fails the real)
+//   word          zero or more printable ASCII characters other than blank
+inline auto blanks() { return *sp::blank_p; }
+inline auto white_space() { return *sp::space_p; }
+inline auto line_end() { return sp::eol_p; }
+inline auto rest_of_line() { return *(sp::anychar_p - sp::eol_p); }
+inline auto word() { return *sp::range_p('!', '~'); }
+inline auto non_empty_word() { return +sp::range_p('!', '~'); }
+inline auto integer() { return sp::int_p; }
+
+// The real: the syntax above, its value converted with correct rounding (so
+// a value written with enough digits reads back exactly). A value that does
+// not fit a double does not match.
+struct RealFunctor {
+    typedef double result_t;
+    template <class ScannerT>
+    std::ptrdiff_t operator()(const ScannerT& scan, result_t& result) const {
+        const char* const start = &*scan.first;
+        const char* const end = &*scan.last;
+        const char* p = start;
+        auto digits = [&p, end]() {
+            const char* from = p;
+            while (p < end && *p >= '0' && *p <= '9') ++p;
+            return p - from;
+        };
+        if (p < end && (*p == '+' || *p == '-')) ++p;
+        std::ptrdiff_t mantissa = digits();
+        if (p < end && *p == '.') {
+            ++p;
+            mantissa += digits();
+        }
+        if (mantissa == 0) return -1;
+        if (p < end && (*p == 'e' || *p == 'E')) {
+            ++p;
+            if (p < end && (*p == '+' || *p == '-')) ++p;
+            if (digits() == 0) return -1;
+        }
+        const std::string text(start, p);
+        char* stop = nullptr;
+        errno = 0;
+        const double value = std::strtod(text.c_str(), &stop);
+        if (!std::isfinite(value) || (errno == ERANGE && std::fabs(value) > 1.0)) return -1;
+        result = value;
+        const std::ptrdiff_t length = p - start;
+        for (std::ptrdiff_t i = 0; i < length; ++i) ++scan.first;
+        return length;
+    }
+};
+inline auto real() { return sp::functor_parser<RealFunctor>(); }
+
+// A keyword's value, named by its table entry: when the element matches,
+// the entry's count is raised by one and then its value set (or appended).
+template <class P, class T>
+auto named(const P& element, T& entry) {
+    return element[sp::increment_a(entry.count)][sp::assign_a(entry.value)];
+}
+
+// The usual list of integers: an integer, white space, then zero or more
+// times "," white space and an integer. The first integer raises the count
+// once; every integer is appended. A blank before a comma ends the list.
+template <class Entry>
+auto usual_Int_List(Entry& entry) {
+    return integer()[sp::increment_a(entry.count)][sp::push_back_a(entry.value)] >> white_space() >>
+           *(sp::ch_p(',') >> white_space() >> integer()[sp::push_back_a(entry.value)]);
+}
+template <class Entry>
+auto usual_Real_List(Entry& entry) {
+    return real()[sp::increment_a(entry.count)][sp::push_back_a(entry.value)] >> white_space() >>
+           *(sp::ch_p(',') >> white_space() >> real()[sp::push_back_a(entry.value)]);
+}
+
+// The start of the line after the one starting at `pos`, or null when the
+// line has no line end before `last` (or, with `blank_only`, holds anything
+// but spaces and tabs).
+inline const char* next_Line(const char* pos, const char* last, bool blank_only) {
+    const char* p = pos;
+    while (p < last && *p != '\n' && *p != '\r') {
+        if (blank_only && *p != ' ' && *p != '\t') return nullptr;
+        ++p;
+    }
+    if (p == last) return nullptr;
+    return (*p == '\r' && p + 1 < last && p[1] == '\n') ? p + 2 : p + 1;
+}
+// True when [first, last) holds only white space.
+inline bool is_Blank_Line(const char* first, const char* last) {
+    for (const char* p = first; p < last; ++p)
+        if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r' && *p != '\v' && *p != '\f') return false;
+    return true;
+}
+
+// Runs a section's top rule over each range in order. At each position the
+// top rule is tried; on a match `on_block` gets the matched range (after the
+// rule's own actions have run) and the walk goes on where the match ended.
+// Otherwise one line, with its line end, is skipped. The walk of a range ends
+// at its end or before a final stretch of text without a line end.
+// With `empty_lines_only` set, only lines of blanks are stepped over: the
+// walk of a range stops at the first other line that is no block.
+//
+// A top rule starts with white space or with its keyword, so when it fails
+// at a line holding only white space it fails at every following such line
+// as well (its white space reaches the same point): those lines are stepped
+// over without trying again, which keeps the walk linear in the text length
+// however many blank lines follow each other.
+template <class TopRule, class OnBlock>
+void walk_Ranges(const std::vector<TextRange>& ranges, const TopRule& top, OnBlock on_block,
+                 bool empty_lines_only = false) {
+    for (const TextRange& range : ranges) {
+        const char* pos = range.first;
+        while (pos < range.last) {
+            sp::parse_info<const char*> info = sp::parse(pos, range.last, top);
+            if (info.hit && info.stop > pos) {
+                on_block(TextRange{pos, info.stop});
+                pos = info.stop;
+                continue;
+            }
+            const char* next = next_Line(pos, range.last, empty_lines_only);
+            if (!next) break;
+            if (is_Blank_Line(pos, next)) {
+                // Step over the following blank lines too.
+                for (const char* after = next_Line(next, range.last, true); after && is_Blank_Line(next, after);
+                     after = next_Line(next, range.last, true))
+                    next = after;
+            }
+            pos = next;
+        }
+    }
+}
+
+}  // namespace olvex_grammar
+
+#endif

@@ -1,0 +1,210 @@
+#ifndef OLVEX_INPUT_OLVEX_INPUTOLVEX_H
+#define OLVEX_INPUT_OLVEX_INPUTOLVEX_H
+
+#include "input/InputBasis.h"
+#include "input/KeywordTable.h"
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+class OutputBasis;
+class MaterialBasis;
+class PropertyMembrane1;
+class PropertyShell8;
+class PropertyShell_NURBS_KL;
+class Domain;
+class MeshSet;
+class LoadCurveBasis;
+class NodeLoad;
+class CompCase;
+class AnalysisBasis;
+class MeshRegularBasis;
+class Interface;
+class CtrlPt;
+class Nurbs1D;
+class Nurbs2D;
+class DesignElement2D;
+class ElementBasis;
+class EvalPtBasis;
+
+// The reader of the program's own block-structured input format, one per
+// input file. The constructor loads the file (comments removed) and finds the
+// node and element blocks; each section operation then parses its blocks with
+// its own grammar (one translation unit per section family, see
+// InputOlvex_<Section>.cpp) and calls the section's semantic actions.
+class InputOlvex : public InputBasis {
+public:
+    InputOlvex(GlobalObjectManager* registry, std::string file_name);
+    ~InputOlvex() override;
+
+    bool check_For_More_Input_Files(std::vector<std::string>& file_names) override;
+    void locate_Mesh_Blocks() override;
+    void read_Solvers() override;
+    void read_Analyses() override;
+    void read_Analyses_FSI() override;
+    void read_Analyses_Formfinding() override;
+    void read_Analyses_Cutting_Pattern() override;
+    void read_Analyses_Pneumatic() override;
+    void read_Output_Blocks(std::string output_name, std::string path_prefix) override;
+    void read_Problem_Block() override;
+    void read_Nodes(bool pre_scan) override;
+    void read_Dirichlet_BCs() override;
+    void read_Neumann_BCs() override;
+    void read_Load_Curves() override;
+    void read_Comp_Cases() override;
+    void read_Materials() override;
+    void read_Properties() override;
+    void read_Parts() override;
+    void read_Chambers() override;
+    void read_Elements(bool pre_scan) override;
+    void read_Interfaces() override;
+    void read_Surfaces() override;
+    void read_Domains() override;
+    void read_Mesh_Regularization() override;
+    void read_Contact_Interactions() override;
+    void read_Contact_Pairs() override;
+    void read_Contacts() override;
+    void read_Design_Nodes() override;
+    void read_Design_Elements(DesignControl* design) override;
+    void read_Design_Joints(DesignControl* design) override;
+    void read_Design_Supports(DesignControl* design) override;
+    void read_Design_Loads(DesignControl* design) override;
+    void read_Design_Refinement(DesignControl* design) override;
+    void read_Element_Sets() override;
+    void read_Node_Sets() override;
+    void read_Opt_Bounds() override;
+    void read_Opt_Variables() override;
+    void read_Opt_Link_Functions() override;
+    void read_Opt_Response_Functions() override;
+    void read_Opt_State_Derivatives() override;
+    void read_Opt_Line_Searches() override;
+    void read_Opt_Convergence() override;
+    void read_Opt_Control() override;
+    void read_Model_Order_Reduction() override;
+    void read_Control_Problems() override;
+    void read_Actuators() override;
+    void read_Sensors() override;
+    void read_Ctrl_Nets() override;
+    void read_Ctrl_Points() override;
+    void read_Nurbs_Setups() override;
+    void read_Nurbs_Topologies() override;
+
+    const std::string& get_File_Name() const { return file_name; }
+
+    // Turns the file's text into the reader's buffer: every line (ended by
+    // "\n", "\r\n" or "\r", or the end of the text) is taken up to its first
+    // "!" and followed by "\n"; a line starting with "!" is dropped whole.
+    static std::string strip_Comments(const std::string& text);
+
+    // --- recorders of accepted blocks -------------------------------------
+    // Grammar actions called with [first, last) of an accepted block.
+    struct add_parsed_block {
+        InputBasis* reader;
+        void operator()(const char* first, const char* last) const {
+            reader->add_Parsed_Block(TextRange{first, last});
+        }
+    };
+    struct add_mesh_block {
+        InputBasis* reader;
+        void operator()(const char* first, const char* last) const {
+            reader->add_Mesh_Block(TextRange{first, last});
+        }
+    };
+
+    // --- semantic actions of the node and element sections ----------------
+    // One node record: checks the counts, builds the Node with its node
+    // vectors and DOFs, registers it, resets the tables.
+    struct set_Node {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        DoubleVectorTable* double_vector_table;
+        void operator()(const char* first, const char* last) const;
+    };
+    // The values of one element record, as the element grammar read them.
+    struct ElementRecord {
+        int element_id;
+        int part_id;
+        int property_id;
+        int block_number;  // of the enclosing EL-TOP block
+        const std::vector<int>& node_ids;
+        const std::vector<int>& eval_pt_numbers;  // only their count is used
+        const std::vector<double>& eval_pt_values;
+    };
+    // Builds and registers the element of one record (see set_Element).
+    static void build_Element(const ElementRecord& record);
+    // What set_Element hands each record to; build_Element unless replaced
+    // (tests of the grammar watch the records here).
+    static void (*element_Record_Handler)(const ElementRecord& record);
+    // The stored values of evaluation point `point` of a record: with n
+    // points and m values, each point takes k = m / n values in order.
+    static std::vector<double> eval_Pt_Values(const ElementRecord& record, std::size_t point);
+
+    // The evaluation points of a record that carries stored values: point i
+    // (from 0) is made by the material from its values under key 0.
+    static std::vector<EvalPtBasis*> make_Eval_Pts(MaterialBasis* material, const ElementRecord& record);
+    // Enters a new element in the registry (a second element of the same ID
+    // ends the run) and in the element list of its EL-TOP block.
+    static void register_Element(ElementBasis* element, int block_number);
+
+    // One element record: finds part, property, material and nodes, builds
+    // the element of the property's kind and registers it; then empties the
+    // evaluation-point lists.
+    struct set_Element {
+        int* element_id;
+        int* part_id;
+        int* property_id;
+        std::vector<int>* node_ids;
+        int* block_number;
+        std::vector<int>* eval_pt_numbers;
+        std::vector<double>* eval_pt_values;
+        void operator()(const char* first, const char* last) const;
+    };
+
+    // --- semantic action of the output section (InputOlvex_Output.cpp) ---
+    // One PC-OUT block: checks the switch counts, builds the writer of the
+    // block's type with the output name and path prefix, keeps it in
+    // Output_Map under the block ID, then resets the three tables.
+    struct set_Output {
+        std::string* output_name;
+        std::string* path_prefix;
+        IntTable* int_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        void operator()(const char* first, const char* last) const;
+    };
+
+    // --- reader-side maps, shared by all readers of the run ---------------
+    // Objects of block kinds that live outside the registry, by block ID.
+    static std::map<int, OutputBasis*> Output_Map;
+    static std::map<int, MaterialBasis*> Material_Map;
+    static std::map<int, int> PropertyMaterial_Map;
+    static std::map<int, PropertyMembrane1*> MembraneProperty_Map;
+    static std::map<int, PropertyShell8*> Shell8Property_Map;
+    static std::map<int, PropertyShell_NURBS_KL*> NurbsKLProperty_Map;
+    static std::map<int, Domain*> Domain_Map;
+    static std::map<int, MeshSet*> ElementSet_Map;
+    static std::map<int, MeshSet*> NodeSet_Map;
+    static std::map<int, LoadCurveBasis*> LoadCurve_Map;
+    static std::map<int, NodeLoad*> NodeLoad_Map;
+    static std::map<int, CompCase*> CompCase_Map;
+    static std::map<int, AnalysisBasis*> Analysis_Map;
+    static std::map<int, MeshRegularBasis*> MeshRegularization_Map;
+    static std::map<int, Interface*> Interface_Map;
+    static std::map<int, std::vector<CtrlPt*>> CtrlPt_Map;
+    static std::map<int, std::vector<std::vector<int>>> CtrlNet_Map;
+    static std::map<int, std::vector<std::vector<double>>> NurbsSetup_Knot_Map;
+    static std::map<int, std::vector<std::vector<int>>> NurbsSetup_Degree_Map;
+    static std::map<int, Nurbs1D*> Nurbs1D_Map;
+    static std::map<int, Nurbs2D*> Nurbs2D_Map;
+    static std::map<int, std::vector<double>> DesignNode_Map;
+    static std::map<int, DesignElement2D*> DesignElement_Map;
+
+private:
+    std::string file_name;
+    std::ifstream input_file;
+};
+
+#endif

@@ -1,0 +1,127 @@
+// Semantic action of the element records: InputOlvex::set_Element.
+
+#include "control/GlobalObjectManager.h"
+#include "control/Part.h"
+#include "fem_kernel/elements/ElementBasis.h"
+#include "fem_kernel/material/MaterialBasis.h"
+#include "fem_kernel/property/PropertyBasis.h"
+#include "input/olvex/InputOlvex.h"
+#include "output/LogSinks.h"
+
+#include <string>
+#include <vector>
+
+void (*InputOlvex::element_Record_Handler)(const ElementRecord&) = &InputOlvex::build_Element;
+
+void InputOlvex::set_Element::operator()(const char*, const char*) const {
+    ElementRecord record{*element_id,  *part_id,         *property_id,  *block_number,
+                         *node_ids,    *eval_pt_numbers, *eval_pt_values};
+    element_Record_Handler(record);
+    eval_pt_numbers->clear();
+    eval_pt_values->clear();
+}
+
+std::vector<double> InputOlvex::eval_Pt_Values(const ElementRecord& record, std::size_t point) {
+    const std::size_t n = record.eval_pt_numbers.size();
+    const std::size_t m = record.eval_pt_values.size();
+    if (n == 0 || m == 0 || point >= n) return {};
+    const std::size_t k = m / n;
+    return std::vector<double>(record.eval_pt_values.begin() + static_cast<std::ptrdiff_t>(point * k),
+                               record.eval_pt_values.begin() + static_cast<std::ptrdiff_t>(point * k + k));
+}
+
+std::vector<EvalPtBasis*> InputOlvex::make_Eval_Pts(MaterialBasis* material, const ElementRecord& record) {
+    std::vector<EvalPtBasis*> points;
+    if (record.eval_pt_numbers.empty() || record.eval_pt_values.empty()) return points;
+    for (std::size_t i = 0; i < record.eval_pt_numbers.size(); ++i) {
+        const std::vector<double> values = eval_Pt_Values(record, i);
+        MaterialBasis::Vector stored(values.size());
+        for (std::size_t j = 0; j < values.size(); ++j) stored(j) = values[j];
+        MaterialBasis::StoredVectors vectors;
+        vectors[0] = stored;
+        points.push_back(material->initialize_Eval_Pt(0, 1, static_cast<int>(i), vectors));
+    }
+    return points;
+}
+
+void InputOlvex::register_Element(ElementBasis* element, int block_number) {
+    GlobalObjectManager* registry = InputBasis::get_Registry();
+    registry->add_Element(element, true);
+    registry->add_Element2ElTop(block_number, element, true);
+}
+
+namespace {
+
+[[noreturn]] void refuse_Node_Count(const char* message, int count) {
+    rError("ERROR in 'InputOlvex_inl_SpiritFunctors_elements':");
+    rError(message, count);
+    olvex_Fatal_Exit();
+}
+
+// An element kind the input knows whose element class is not part of the
+// program yet: the run cannot build the model.
+[[noreturn]] void refuse_Kind(const std::string& kind, const InputOlvex::ElementRecord& record) {
+    rError("Error in InputOlvex::set_Element:");
+    rError("Element kind '%s' (element %i, property %i) is not available in this version of the program.",
+           kind.c_str(), record.element_id, record.property_id);
+    rError("Exit!");
+    olvex_Fatal_Exit();
+}
+
+}  // namespace
+
+void InputOlvex::build_Element(const ElementRecord& record) {
+    GlobalObjectManager* registry = InputBasis::get_Registry();
+
+    // The material: through the material ID that the property's block named.
+    MaterialBasis* material = nullptr;
+    auto link = PropertyMaterial_Map.find(record.property_id);
+    if (link != PropertyMaterial_Map.end()) {
+        auto found = Material_Map.find(link->second);
+        if (found != Material_Map.end()) material = found->second;
+    }
+
+    Part* part = registry->get_Part_Of_Id(record.part_id, true);
+    PropertyBasis* property = registry->get_PropertyBasis_Of_Id(record.property_id, true);
+    (void)part;
+
+    // Every element class needs its material: a record without one ends the
+    // run rather than building an element on a null material.
+    if (!material) {
+        rError("Error in InputOlvex::set_Element:");
+        rError("Material for part %i not valid", record.part_id);
+        rError("Exit!");
+        olvex_Fatal_Exit();
+    }
+
+    const std::string type = property->get_Prop_Type();
+
+    std::vector<Node*> nodes;
+    nodes.reserve(record.node_ids.size());
+    for (int node_id : record.node_ids) nodes.push_back(registry->get_Node_Of_Id(node_id, true));
+
+    const int count = static_cast<int>(record.node_ids.size());
+    if (type == "Hexa") {
+        if (count != 8 && count != 20 && count != 27)
+            refuse_Node_Count("Element 'HEXA' was defined by an invalid number of nodes (%d nodes)", count);
+        refuse_Kind(type, record);
+    } else if (type == "Tetra") {
+        if (count != 4 && count != 10)
+            refuse_Node_Count("Element 'TETRA' was defined by an                 invalid number of nodes (%d nodes)",
+                              count);
+        refuse_Kind(type, record);
+    } else if (type == "Penta") {
+        if (count != 6)
+            refuse_Node_Count("Element 'PENTA' was defined by an invalid number of nodes (%d nodes)", count);
+        refuse_Kind(type, record);
+    } else if (type == "Quad1" || type == "Membrane1" || type == "Shell8" || type == "Truss1") {
+        refuse_Kind(type, record);
+    } else {
+        rError("error by reading Element with ID %i", record.element_id);
+        rError("Element of Name %s is not defined", type.c_str());
+        rError("error in function InputOlvex::set_Element!");
+        rError("Execution stopped!");
+        rError(" ");
+        olvex_Fatal_Exit();
+    }
+}

@@ -1,0 +1,150 @@
+// Grammar and action of the output blocks "PC-OUT".
+//
+//   PC-OUT 1 : GID
+//     GEOM = 1  DISP = 1
+//     STRESS = 1
+//     PREC = 6  FPN = 1
+//
+// The header (block keyword, ID, ":" and the type "GID", "NASTRAN" or
+// "RHINO") stands on one line; at least one switch field "KEYWORD = integer"
+// follows, on the same line or on later ones, in any order. The block ends
+// before the first text that starts no switch field. Consecutive blocks with
+// only white space between them are recorded as one parsed range.
+//
+// Each block builds one result writer, kept in Output_Map under the block ID.
+
+#include "input/olvex/GrammarCommon.h"
+#include "input/olvex/InputOlvex.h"
+
+#include "output/LogSinks.h"
+#include "output/gid/OutputGid.h"
+
+using namespace olvex_grammar;
+
+namespace {
+
+// The switch keywords, in the order in which the grammar tries them.
+const char* const kSwitchKeywords[] = {"GEOM",           "DOMAIN_DECOMP",      "DISP",
+                                       "PREC",           "FPN",                "STRESS",
+                                       "TEMPERATURE",    "PURE_GRAD",          "SMOOTH_GRAD",
+                                       "DESIGN_UPDATE",  "DESIGN_VARIABLE",    "FILTER_FUNCTION",
+                                       "VARIABLE_BOUND", "OPT_DESIGN",         "SPREAD_FILES",
+                                       "SUPPORT_FORCE",  "NODAL_DIRECTOR_REF", "NODAL_DIRECTOR_ACT",
+                                       "APPEND"};
+const int kSwitchCount = sizeof(kSwitchKeywords) / sizeof(kSwitchKeywords[0]);
+
+}  // namespace
+
+void InputOlvex::read_Output_Blocks(std::string output_name, std::string path_prefix) {
+    IntTable int_table;
+    DoubleTable double_table;
+    StringTable string_table;
+
+    IntTable::Entry& id = int_table["ID"];
+    StringTable::Entry& type = string_table["TYPE"];
+
+    Rule f[kSwitchCount];
+    for (int i = 0; i < kSwitchCount; ++i) {
+        IntTable::Entry& entry = int_table[kSwitchKeywords[i]];
+        f[i] = blanks() >> sp::str_p(kSwitchKeywords[i]) >> blanks() >> sp::ch_p('=') >> blanks() >>
+               named(integer(), entry) >> white_space();
+    }
+    static_assert(kSwitchCount == 19, "one alternative per switch keyword");
+    Rule switch_field = f[0] | f[1] | f[2] | f[3] | f[4] | f[5] | f[6] | f[7] | f[8] | f[9] | f[10] | f[11] |
+                        f[12] | f[13] | f[14] | f[15] | f[16] | f[17] | f[18];
+
+    Rule type_keyword = sp::str_p("GID") | sp::str_p("NASTRAN") | sp::str_p("RHINO");
+    set_Output output_action{&output_name, &path_prefix, &int_table, &double_table, &string_table};
+    Rule output_block = (blanks() >> sp::str_p("PC-OUT") >> blanks() >> named(integer(), id) >> blanks() >>
+                         sp::ch_p(':') >> blanks() >> named(type_keyword, type) >> white_space() >>
+                         +switch_field)[output_action];
+    Rule top = white_space() >> +output_block >> white_space();
+
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+}
+
+void InputOlvex::set_Output::operator()(const char*, const char*) const {
+    IntTable& ints = *int_table;
+
+    const int id = ints.count("ID") == 1 ? ints.value("ID") : 0;
+    const std::string type = string_table->count("TYPE") == 1 ? string_table->value("TYPE") : std::string();
+
+    // Each switch: its value when given once, its default when not given; a
+    // switch given more than once is collected and reported.
+    struct Switch {
+        const char* keyword;
+        bool long_message;  // "has been defined multiple times!" instead of "defined multiple times!"
+        int default_value;
+        int value;
+    };
+    Switch switches[] = {{"GEOM", true, 0, 0},           {"DOMAIN_DECOMP", false, 0, 0},
+                         {"DISP", true, 0, 0},           {"STRESS", true, 0, 0},
+                         {"TEMPERATURE", true, 0, 0},    {"PREC", false, 8, 0},
+                         {"PURE_GRAD", false, 0, 0},     {"SMOOTH_GRAD", false, 0, 0},
+                         {"DESIGN_UPDATE", false, 0, 0}, {"DESIGN_VARIABLE", false, 0, 0},
+                         {"FILTER_FUNCTION", false, 0, 0}, {"VARIABLE_BOUND", false, 0, 0},
+                         {"OPT_DESIGN", false, 0, 0},    {"SPREAD_FILES", false, 0, 0},
+                         {"APPEND", false, 0, 0},        {"FPN", false, 0, 0},
+                         {"SUPPORT_FORCE", true, 0, 0},  {"NODAL_DIRECTOR_REF", true, 0, 0},
+                         {"NODAL_DIRECTOR_ACT", true, 0, 0}};
+    std::vector<std::string> messages;
+    for (Switch& s : switches) {
+        const int count = ints.count(s.keyword);
+        s.value = count == 1 ? ints.value(s.keyword) : s.default_value;
+        if (count > 1)
+            messages.push_back(std::string("Optional variable '") + s.keyword + "' " +
+                               (s.long_message ? "has been defined multiple times!" : "defined multiple times!"));
+    }
+    if (!messages.empty()) {
+        rError("Error in InputOlvex::set_Output:");
+        for (const std::string& m : messages) rError("%s", m.c_str());
+        rError("Exit!");
+        olvex_Fatal_Exit();
+    }
+    auto value = [&switches](const char* keyword) {
+        for (const Switch& s : switches)
+            if (std::string(s.keyword) == keyword) return s.value;
+        return 0;
+    };
+    const int geom = value("GEOM"), domain_decomp = value("DOMAIN_DECOMP"), disp = value("DISP"),
+              stress = value("STRESS"), temperature = value("TEMPERATURE"), prec = value("PREC"),
+              pure_grad = value("PURE_GRAD"), smooth_grad = value("SMOOTH_GRAD"),
+              design_update = value("DESIGN_UPDATE"), design_variable = value("DESIGN_VARIABLE"),
+              filter_function = value("FILTER_FUNCTION"), variable_bound = value("VARIABLE_BOUND"),
+              opt_design = value("OPT_DESIGN"), spread_files = value("SPREAD_FILES"), append = value("APPEND"),
+              fpn = value("FPN"), support_force = value("SUPPORT_FORCE"),
+              nodal_director_ref = value("NODAL_DIRECTOR_REF"), nodal_director_act = value("NODAL_DIRECTOR_ACT");
+    const double value_offset = OutputBasis::value_Offset_For(prec, fpn);
+
+    if (type != "GID" && type != "NASTRAN" && type != "RHINO") {
+        rError("InputOlvex::set_Output, I should not be here!");
+        rError("Exit!");
+        olvex_Fatal_Exit();
+    }
+    // Refused before the writer is built, so that the files of the writer
+    // already kept under this ID are not emptied by a second one.
+    if (Output_Map.count(id)) {
+        rError("InputOlvex::set_Output, Output object with id %i already exists!", id);
+        rError("Exit!");
+        olvex_Fatal_Exit();
+    }
+
+    OutputBasis* writer = nullptr;
+    if (type == "GID") {
+        writer = new OutputGid(id, *output_name, *path_prefix, geom, disp, stress, prec, pure_grad, smooth_grad,
+                               design_update, design_variable, filter_function, variable_bound, opt_design,
+                               domain_decomp, spread_files, append, fpn, value_offset, support_force,
+                               nodal_director_ref, nodal_director_act, temperature);
+    } else {
+        // The Nastran and NURBS geometry writers are not part of the program yet.
+        rError("Error in InputOlvex::set_Output:");
+        rError("Output type %s is not available in this version of the program! Exit!", type.c_str());
+        olvex_Fatal_Exit();
+    }
+    Output_Map[id] = writer;
+
+    reset_Int_Table(*int_table);
+    reset_Double_Table(*double_table);
+    reset_String_Table(*string_table);
+}

@@ -1,0 +1,137 @@
+// Whole-program runs of the input reader: reader choice, includes, the
+// completeness check, line ends and node records.
+
+#include "support/OlvexRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using olvex_test::run_olvex;
+using olvex_test::run_olvex_on;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+bool has_Line(const Lines& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The lines from the first occurrence of `first` on (empty if absent).
+Lines lines_From(const Lines& lines, const std::string& first) {
+    auto it = std::find(lines.begin(), lines.end(), first);
+    return Lines(it, lines.end());
+}
+
+}  // namespace
+
+TEST(InputReaderRun, RefusedFormatsAndMissingFile) {
+    auto ans = run_olvex_on("\n", "m.ans");
+    EXPECT_EQ(ans.exit_status, 255);
+    EXPECT_EQ(ans.err_messages(), Lines{"ERROR: in InputControl::Load_Model: Ansys input format not yet implemented!"});
+    auto nas = run_olvex_on("\n", "m.nas");
+    EXPECT_EQ(nas.exit_status, 255);
+    EXPECT_EQ(nas.err_messages(),
+              Lines{"ERROR: in InputControl::Load_Model: Nastran input format not yet implemented!"});
+    auto missing = run_olvex({"nofile.dat"});
+    EXPECT_EQ(missing.exit_status, 255);
+    EXPECT_EQ(missing.err_messages(),
+              (Lines{"ERROR: in InputOlvex::InputOlvex: the input file nofile.dat", "could not be opened!"}));
+}
+
+TEST(InputReaderRun, IncludedFileHoldsTheNodes) {
+    auto r = run_olvex({"m.dat"},
+                       {{"m.dat", olvex_test::read_file(olvex_test::test_data("data/input/include_master.dat"))},
+                        {"include_nodes.dat",
+                         olvex_test::read_file(olvex_test::test_data("data/input/include_nodes.dat"))}});
+    EXPECT_EQ(r.exit_status, 0) << r.out_err;
+    Lines log = r.log_messages();
+    Lines expected = {"Reading input file: m.dat", " ", "1 additional input file(s) found:", " - include_nodes.dat",
+                      " "};
+    Lines head = lines_From(log, "Reading input file: m.dat");
+    ASSERT_GE(head.size(), expected.size());
+    EXPECT_EQ(Lines(head.begin(), head.begin() + static_cast<long>(expected.size())), expected);
+    EXPECT_TRUE(has_Line(log, "...Feierabend! "));
+    EXPECT_EQ(r.out_err, "");
+
+    // Without an include block neither the count nor the list is logged.
+    auto plain = run_olvex_on("ND-COOR\n  NODE 1 X 0 Y 0 Z 0\n", "m.dat");
+    EXPECT_EQ(plain.exit_status, 0) << plain.out_err;
+    for (const std::string& line : plain.log_messages()) EXPECT_EQ(line.find("additional input file"), std::string::npos);
+}
+
+TEST(InputReaderRun, IncludeInsideAnIncludedFileIsUnparsed) {
+    auto r = run_olvex({"m.dat"}, {{"m.dat", "PC-INCLUDE\n  nodes.dat\n"},
+                                   {"nodes.dat", "ND-COOR\n  NODE 1 X 0 Y 0 Z 0\nPC-INCLUDE\n  other.dat\n"},
+                                   {"other.dat", "ND-COOR\n  NODE 2 X 0 Y 0 Z 0\n"}});
+    EXPECT_EQ(r.exit_status, 255);
+    EXPECT_EQ(r.err_messages(),
+              (Lines{"Warning from InputBasis::check_For_Complete_Parse:",
+                     "The following input block has not been successfully parsed:", "PC-INCLUDE", "  other.dat", ""}));
+}
+
+TEST(InputReaderRun, StrayLineBetweenBlocksEndsTheRun) {
+    auto r = run_olvex_on(
+        "ND-COOR\n"
+        "  NODE 1 X 0 Y 0 Z 0\n"
+        "XYZ 12\n"
+        "ND-COOR\n"
+        "  NODE 2 X 1 Y 0 Z 0\n");
+    EXPECT_EQ(r.exit_status, 255);
+    EXPECT_EQ(r.err_messages(), (Lines{"Warning from InputBasis::check_For_Complete_Parse:",
+                                       "The following input block has not been successfully parsed:", "XYZ 12", ""}));
+}
+
+TEST(InputReaderRun, LineEndsAndComments) {
+    const std::string lf =
+        "! a model\n"
+        "ND-COOR   ! nodes follow\n"
+        "  NODE 1 X 0 Y 0 Z 0   ! first\n"
+        "!  NODE 9 X 0 Y 0 Z 0\n"
+        "  NODE 2 X 1 Y 0 Z 0\n"
+        "    DOF = DISP_X DISP = 1\n";
+    std::string crlf, cr;
+    for (char c : lf) {
+        if (c == '\n') {
+            crlf += "\r\n";
+            cr += "\r";
+        } else {
+            crlf += c;
+            cr += c;
+        }
+    }
+    for (const std::string& text : {lf, crlf, cr, lf.substr(0, lf.size() - 1)}) {
+        auto r = run_olvex_on(text);
+        EXPECT_EQ(r.exit_status, 0) << r.out_err;
+        EXPECT_EQ(r.out_err, "");
+    }
+}
+
+TEST(InputReaderRun, NodeRecordErrors) {
+    auto r = run_olvex_on(
+        "ND-COOR\n"
+        "  NODE 11 X 0 Y 0 Z 0\n"
+        "  NODE 12 X 0 Y 0 Z 0\n"
+        "    DOF = DISP_Z\n"
+        "    DOF = DISP_Z  DISP = 1\n");
+    EXPECT_EQ(r.exit_status, 255);
+    EXPECT_EQ(r.err_messages(),
+              (Lines{"Error in InputOlvex::set_Node:", "Multiple definition of DISP_Z at node 12!", "Exit!"}));
+
+    auto dup = run_olvex_on("ND-COOR\n  NODE 3 X 0 Y 0 Z 0\nND-COOR\n  NODE 3 X 1 Y 0 Z 0\n");
+    EXPECT_EQ(dup.exit_status, 255);
+    EXPECT_EQ(dup.err_messages(), (Lines{"Error in GlobalObjectManager::add_Node:", "Node of ID 3 exists already!"}));
+}
+
+TEST(InputReaderRun, ElementRecordWithUnknownPartEndsTheRun) {
+    auto r = run_olvex_on(
+        "ND-COOR\n"
+        "  NODE 1 X 0 Y 0 Z 0\n"
+        "EL-TOP 1\n"
+        "  NEL 1 7 1 1\n");
+    EXPECT_EQ(r.exit_status, 255);
+    EXPECT_EQ(r.err_messages(),
+              (Lines{"Error in GlobalObjectManager::get_Part_Of_Id:", "Part of ID 7 does not not exist!"}));
+}

@@ -1,0 +1,226 @@
+// The lexical elements and composition rules shared by every section grammar,
+// and the comment stripping of the text buffer.
+
+#include "input/KeywordTable.h"
+#include "input/olvex/GrammarCommon.h"
+#include "input/olvex/InputOlvex.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace olvex_grammar;
+
+namespace {
+
+// Length of the match of `p` at the start of `text`, or -1 for no match.
+template <class P>
+long match_Length(const P& p, const std::string& text) {
+    const char* first = text.data();
+    sp::parse_info<const char*> info = sp::parse(first, first + text.size(), p);
+    return info.hit ? static_cast<long>(info.stop - first) : -1;
+}
+
+struct LexCase {
+    const char* element;
+    std::string text;
+    long length;  // characters matched, -1 for no match
+};
+
+}  // namespace
+
+TEST(Lexical, ElementsMatchExactlyTheirText) {
+    Rule rules[] = {Rule(blanks()),    Rule(white_space()), Rule(line_end()), Rule(rest_of_line()),
+                    Rule(word()),      Rule(non_empty_word()), Rule(integer()), Rule(real())};
+    const char* names[] = {"blanks", "white space", "line end", "rest of line",
+                           "word",   "non-empty word", "integer", "real"};
+    const LexCase cases[] = {
+        {"blanks", " \t x", 3},
+        {"blanks", "\n", 0},
+        {"white space", " \n\r\n\t\v\fx", 7},
+        {"line end", "\n", 1},
+        {"line end", "\r\n", 2},
+        {"line end", "\r", 1},
+        {"line end", " \n", -1},
+        {"rest of line", "abc def\r\nx", 7},
+        {"rest of line", "abc\rx", 3},
+        {"word", "a.b/c=1 x", 7},
+        {"word", " x", 0},
+        {"word", "ab\xe4x", 2},
+        {"non-empty word", " x", -1},
+        {"integer", "2147483647", 10},
+        {"integer", "-2147483648", 11},
+        {"integer", "2147483648", -1},   // does not fit an int
+        {"integer", "99999999999", -1},
+        {"integer", "+12x", 3},
+        {"integer", "1.5", 1},
+        {"integer", "x1", -1},
+        {"real", ".5", 2},
+        {"real", "5.", 2},
+        {"real", "-5", 2},
+        {"real", "1.25e-3 ", 7},
+        {"real", "2E+2", 4},
+        {"real", "1e", -1},              // an "e" without digits fails the real
+        {"real", "1.0e+", -1},
+        {"real", ".", -1},
+        {"real", "e5", -1},
+        {"real", "1e999", -1},           // does not fit a double
+        {"real", "0x12", 1},             // no hexadecimal form
+        {"real", "inf", -1},
+        {"real", "+.5e2x", 5},
+    };
+    for (const LexCase& c : cases) {
+        int i = 0;
+        while (std::string(names[i]) != c.element) ++i;
+        EXPECT_EQ(match_Length(rules[i], c.text), c.length) << c.element << " on \"" << c.text << "\"";
+    }
+}
+
+TEST(Lexical, CompositionRules) {
+    // A keyword has no word boundary: "NODE" matches the start of "NODES".
+    EXPECT_EQ(match_Length(sp::str_p("NODE"), "NODES"), 4);
+    // Keywords are case-sensitive.
+    EXPECT_EQ(match_Length(sp::str_p("NODE"), "node"), -1);
+    // Repetitions are greedy and give nothing back: a word swallows a
+    // following keyword.
+    EXPECT_EQ(match_Length(word() >> sp::str_p("=") , "NAME="), -1);
+    // Ordered alternatives: the first match wins, even if a later one is longer.
+    EXPECT_EQ(match_Length(sp::str_p("EL-SET") | sp::str_p("EL-SETS"), "EL-SETS"), 6);
+    EXPECT_EQ(match_Length(sp::str_p("EL-SETS") | sp::str_p("EL-SET"), "EL-SETS"), 7);
+}
+
+TEST(Lexical, RealsAreCorrectlyRounded) {
+    const char* texts[] = {"0.1", "0.2", "2.2250738585072014e-308", "1.7976931348623157e308", "-123.456e-7",
+                           "0.30000000000000004", "9007199254740993"};
+    for (const char* text : texts) {
+        double value = 0.0;
+        std::string t(text);
+        const char* first = t.data();
+        ASSERT_TRUE(sp::parse(first, first + t.size(), real()[sp::assign_a(value)]).full) << text;
+        EXPECT_EQ(value, std::strtod(text, nullptr)) << text;
+    }
+}
+
+TEST(Lexical, UsualListFormAndPartialMatches) {
+    struct ListCase {
+        std::string text;
+        std::vector<int> values;
+        long length;
+    };
+    const ListCase cases[] = {
+        {"1 , 2, 3, 4\n", {1, 2, 3, 4}, 11},       // blank before the first comma, after every comma
+        {"1 , 2,\n   3, 4\n", {1, 2, 3, 4}, 14},   // broken after a comma
+        {"1 , 2 , 3, 4\n", {1, 2}, 5},             // a blank before the second comma ends the list
+        {"7\n", {7}, 2},
+        {"1,,2", {1}, 1},
+    };
+    for (const ListCase& c : cases) {
+        IntVectorTable table;
+        IntVectorTable::Entry& entry = table["LIST"];
+        EXPECT_EQ(match_Length(usual_Int_List(entry), c.text), c.length) << c.text;
+        EXPECT_EQ(entry.count, 1) << c.text;
+        EXPECT_EQ(entry.value, c.values) << c.text;
+    }
+
+    // A block that fails after its first field keeps that field's count
+    // raised: nothing is undone.
+    IntTable ints;
+    DoubleTable doubles;
+    Rule block = sp::str_p("BLOCK") >> blanks() >> named(integer(), ints["ID"]) >> white_space() >>
+                 sp::str_p("EMOD") >> blanks() >> sp::ch_p('=') >> blanks() >> named(real(), doubles["EMOD"]) >>
+                 white_space() >> sp::str_p("NU") >> blanks() >> sp::ch_p('=') >> blanks() >>
+                 named(real(), doubles["NU"]) >> white_space();
+    EXPECT_EQ(match_Length(block, "BLOCK 3\n EMOD = 2.1e5\n NUE = 0.3\n"), -1);
+    EXPECT_EQ(ints.count("ID"), 1);
+    EXPECT_EQ(ints.value("ID"), 3);
+    EXPECT_EQ(doubles.count("EMOD"), 1);
+    EXPECT_DOUBLE_EQ(doubles.value("EMOD"), 2.1e5);
+    EXPECT_EQ(doubles.count("NU"), 0);
+    // The next block adds to the raised counts until an action resets them.
+    EXPECT_GT(match_Length(block, "BLOCK 4\n EMOD=1 \n NU=0.25\n"), 0);
+    EXPECT_EQ(doubles.count("EMOD"), 2);
+    reset_Double_Table(doubles);
+    EXPECT_EQ(doubles.count("EMOD"), 0);
+    EXPECT_DOUBLE_EQ(doubles.value("EMOD"), 1.0);  // values stay, counts go
+}
+
+TEST(KeywordTableTest, LookupInsertsAndResetsKeepEntries) {
+    DoubleVectorTable lists;
+    EXPECT_EQ(lists.count("GEOM_UPD"), 0);
+    EXPECT_TRUE(lists.value("GEOM_UPD").empty());
+    lists["GEOM_UPD"].count = 2;
+    lists.value("GEOM_UPD") = {1.0, 2.0};
+    reset_Double_Vector_Table(lists);
+    EXPECT_EQ(lists.entries().size(), 1u);
+    EXPECT_EQ(lists.count("GEOM_UPD"), 0);
+    EXPECT_TRUE(lists.value("GEOM_UPD").empty());
+}
+
+TEST(TextBuffer, CommentsAndLineEnds) {
+    struct BufferCase {
+        std::string file;
+        std::string buffer;
+    };
+    const BufferCase cases[] = {
+        {"", ""},
+        {"! only\n!comments\n", ""},                                // lines starting with "!" vanish
+        {"NODE 1 X 0 ! a comment\n", "NODE 1 X 0 \n"},               // blanks before "!" stay
+        {"  ! indented comment\n", "  \n"},
+        {"a\n\nb", "a\n\nb\n"},                                       // blank lines stay, last line gets "\n"
+        {"a\r\nb ! c\r\n!d\r\ne", "a\nb \ne\n"},                     // CRLF
+        {"a\rb ! c\r!d\re\r", "a\nb \ne\n"},                         // CR alone
+        {"x!y!z\n", "x\n"},                                          // the first "!" cuts
+    };
+    for (const BufferCase& c : cases) EXPECT_EQ(InputOlvex::strip_Comments(c.file), c.buffer) << c.file;
+}
+
+TEST(ParseDriver, TriesTheTopRuleAtEachLineAndAfterEachBlock) {
+    const std::string text = "junk\n  BLOCK 1\n\nBLOCK 2 BLOCK 3\nmore junk\n  \nBLOCK 4";
+    const char* begin = text.data();
+    std::vector<TextRange> ranges{TextRange{begin, begin + text.size()}};
+    std::vector<int> ids;
+    Rule top = white_space() >> sp::str_p("BLOCK") >> blanks() >> integer()[sp::push_back_a(ids)] >> blanks();
+    std::vector<std::string> blocks;
+    walk_Ranges(ranges, top, [&](const TextRange& r) { blocks.push_back(std::string(r.first, r.last)); });
+    // Leading white space belongs to the block, and a block is tried where
+    // the previous one ended ("\n\nBLOCK 2 ", "BLOCK 3").
+    EXPECT_EQ(blocks, (std::vector<std::string>{"  BLOCK 1", "\n\nBLOCK 2 ", "BLOCK 3", "  \nBLOCK 4"}));
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4}));
+
+    // Stepping over empty lines only: the walk stops at the first other line.
+    blocks.clear();
+    const std::string text2 = "BLOCK 1\n \n\nBLOCK 2\nxx\nBLOCK 3\n";
+    begin = text2.data();
+    walk_Ranges(std::vector<TextRange>{TextRange{begin, begin + text2.size()}},
+                sp::str_p("BLOCK") >> blanks() >> integer() >> blanks(),
+                [&](const TextRange& r) { blocks.push_back(std::string(r.first, r.last)); }, true);
+    EXPECT_EQ(blocks, (std::vector<std::string>{"BLOCK 1", "BLOCK 2"}));
+}
+
+namespace {
+struct CountAttempt {
+    int* attempts;
+    void operator()(const char*, const char*) const { ++*attempts; }
+};
+}  // namespace
+
+TEST(ParseDriver, RunsOfBlankLinesAreSteppedOverInOneGo) {
+    // 100000 blank lines before a block: the walk stays linear and finds the
+    // block with the same range as a try at every line would.
+    std::string text = "junk\n" + std::string(100000, '\n') + "xx\n" + std::string(100000, '\n') +
+                       "  \t\n  BLOCK 7\nrest\n";
+    const char* begin = text.data();
+    int attempts = 0;
+    std::vector<int> ids;
+    Rule top = sp::eps_p[CountAttempt{&attempts}] >> white_space() >> sp::str_p("BLOCK") >> blanks() >>
+               integer()[sp::push_back_a(ids)] >> white_space();
+    std::vector<std::string> blocks;
+    walk_Ranges(std::vector<TextRange>{TextRange{begin, begin + text.size()}}, top,
+                [&](const TextRange& r) { blocks.push_back(std::string(r.first, r.last)); });
+    EXPECT_EQ(blocks, (std::vector<std::string>{std::string(100000, '\n') + "  \t\n  BLOCK 7\n"}));
+    EXPECT_EQ(ids, std::vector<int>{7});
+    // "junk", the first blank line, "xx", the first blank line of the second
+    // run (where the block matches), "rest".
+    EXPECT_EQ(attempts, 5);
+}
