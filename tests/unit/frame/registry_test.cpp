@@ -7,6 +7,7 @@
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
 #include "fem_kernel/material/linear_elastic/MatLinElastIsotropic.h"
 #include "fem_kernel/node/Node.h"
+#include "math/NURBS_Toolbox/CtrlPt.h"
 #include "control/ProblemBasis.h"
 #include "support/LogCapture.h"
 
@@ -107,6 +108,21 @@ TEST_P(RegistryKinds, MissingIdWithFatalSetEndsTheRun) {
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, RegistryKinds, ::testing::ValuesIn(kind_Rows()),
                          [](const ::testing::TestParamInfo<KindRow>& info) { return std::string(info.param.kind); });
+
+TEST(Registry, ControlPointsAreKeyedByIdAndSet) {
+    GlobalObjectManager registry;
+    CtrlPt* a = new CtrlPt(4);
+    CtrlPt* b = new CtrlPt(4);
+    registry.add_CtrlPt(a, 1, true);
+    registry.add_CtrlPt(b, 2, true);  // same ID, another set: both kept
+    EXPECT_EQ(registry.get_CtrlPt_Of_Id(4, 1, true), a);
+    EXPECT_EQ(registry.get_CtrlPt_Of_Id(4, 2, true), b);
+    EXPECT_EQ(registry.get_CtrlPt_Of_Id(4, 3, false), nullptr);
+    OLVEX_EXPECT_FATAL(registry.add_CtrlPt(new CtrlPt(4), 1, true),
+                       "Error in GlobalObjectManager::add_CtrlPt:\n.*CtrlPt of ID 4 exists already!");
+    OLVEX_EXPECT_FATAL(registry.get_CtrlPt_Of_Id(9, 1, true),
+                       "Error in GlobalObjectManager::get_CtrlPt_Of_Id:\n.*CtrlPt of ID 9 does not not exist!");
+}
 
 TEST(Registry, SecondInstanceEndsTheRun) {
     GlobalObjectManager* first = new GlobalObjectManager();
