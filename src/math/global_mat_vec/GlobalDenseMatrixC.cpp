@@ -1,0 +1,79 @@
+#include "math/global_mat_vec/GlobalDenseMatrixC.h"
+
+#include "output/LogSinks.h"
+
+#include <algorithm>
+
+namespace {
+void check_Size(int rows, int cols) {
+    if (rows < 0 || cols < 0) {
+        rError("Error in GlobalDenseMatrixC::GlobalDenseMatrixC:");
+        rError("negative matrix size (%d,%d).", rows, cols);
+        olvex_Fatal_Exit();
+    }
+}
+}  // namespace
+
+GlobalDenseMatrixC::GlobalDenseMatrixC(int rows, int cols) {
+    check_Size(rows, cols);
+    nRows = rows;
+    nCols = cols;
+    values = new double[size()]();
+}
+
+GlobalDenseMatrixC::GlobalDenseMatrixC(int rows, int cols, const double* given) {
+    check_Size(rows, cols);
+    nRows = rows;
+    nCols = cols;
+    values = new double[size()];
+    std::copy(given, given + size(), values);
+}
+
+GlobalDenseMatrixC::~GlobalDenseMatrixC() { delete[] values; }
+
+void GlobalDenseMatrixC::set_All_Values(double value) { std::fill(values, values + size(), value); }
+
+void GlobalDenseMatrixC::scale_With(double factor) {
+    for (long k = 0; k < size(); ++k) values[k] *= factor;
+}
+
+void GlobalDenseMatrixC::check_Index(int i, int j) const {
+    if (i < 0 || i >= nRows || j < 0 || j >= nCols) {
+        rError("exceeding matrix dimensions when accessing value at (%d,%d)", i, j);
+        olvex_Fatal_Exit();
+    }
+}
+
+void GlobalDenseMatrixC::add_Value_At(int i, int j, double value) {
+    check_Index(i, j);
+    values[static_cast<long>(i) * nCols + j] += value;
+}
+
+void GlobalDenseMatrixC::set_Value_At(int i, int j, double value) {
+    check_Index(i, j);
+    values[static_cast<long>(i) * nCols + j] = value;
+}
+
+void GlobalDenseMatrixC::add(double factor, GlobalMatrixBasis* other) {
+    if (other == this) {
+        rDebug("Please use the 'scale' function for this operation.");
+        rDebug("Computation continues, please verify results carefully!");
+    }
+    GlobalDenseMatrixC* dense = dynamic_cast<GlobalDenseMatrixC*>(other);
+    if (!dense) {
+        rError("Error in GlobalDenseMatrixC::add:");
+        rError("It is not possible to add a matrix of different storage type.");
+        olvex_Fatal_Exit();
+    }
+    if (dense->nRows != nRows || dense->nCols != nCols) {
+        rError("Error in GlobalDenseMatrixC::add:");
+        rError("Matrices are not of same size.");
+        olvex_Fatal_Exit();
+    }
+    for (long k = 0; k < size(); ++k) values[k] += factor * dense->values[k];
+}
+
+GlobalDenseMatrixBasis* GlobalDenseMatrixC::give_Copy(bool copy_values) {
+    if (copy_values) return new GlobalDenseMatrixC(nRows, nCols, values);
+    return new GlobalDenseMatrixC(nRows, nCols);
+}

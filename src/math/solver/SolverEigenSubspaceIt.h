@@ -1,0 +1,52 @@
+#ifndef OLVEX_MATH_SOLVER_SOLVEREIGENSUBSPACEIT_H
+#define OLVEX_MATH_SOLVER_SOLVEREIGENSUBSPACEIT_H
+
+#include "math/solver/SolverEigenBasis.h"
+#include "math/ublas/solver/UblasSolverEigenGenJacobi.h"
+
+#include <string>
+#include <vector>
+
+// The p lowest eigenpairs of K*phi = lambda*M*phi (K and M symmetric, skyline
+// storage) by subspace iteration: a block of q = min(p + 8, 2p, n) vectors is
+// driven towards the lowest eigenvectors by inverse iteration with the
+// factors of K, and in every iteration the problem projected onto the block
+// is solved exactly by the generalized Jacobi solver.
+class SolverEigenSubspaceIt : public SolverEigenBasis {
+public:
+    SolverEigenSubspaceIt(int id, int max_num_iter, double rel_tolerance,
+                          std::string bandwith_algorithm, double sloan_1, double sloan_2);
+
+    // A GlobalSparseMatrixSkylineSym over the elements; the caller owns it.
+    GlobalSparseMatrixBasis* create_GlobalSparseMatrix(std::vector<Domain*> domains,
+                                                       std::vector<Contact*> contacts) override;
+    GlobalSparseMatrixBasis* create_GlobalSparseMatrix(Domain* domain) override;
+
+    // stiffness K, mass M: GlobalSparseMatrixSkylineSym of the same size n.
+    //   K is factorized in place and stays factorized; M is only multiplied.
+    // eigenvectors: exactly p GlobalVectorC of n entries.
+    // eigenvalues: p entries; entry j := lambda_j, ascending in absolute value.
+    // converged: true when the p eigenvalues change by at most the relative
+    //   tolerance between two iterations; false when the projected problem
+    //   fails (no results are written then); left as given when the iteration
+    //   limit is reached (the results of the last iteration are written).
+    //
+    // Scaling of the returned eigenvectors: vector j is K^-1 * M * phi_j, where
+    // phi_j is the M-orthonormal (phi_j^T M phi_j = 1) Ritz vector of the last
+    // projection. For a converged pair K^-1 M phi_j = phi_j / lambda_j, so the
+    // returned vector is the M-normalized eigenvector divided by its
+    // eigenvalue: its M-norm is 1/|lambda_j|, its sign is arbitrary.
+    void solve_Eigen_System(GlobalMatrixBasis* stiffness, GlobalMatrixBasis* mass,
+                            int num_eigenpairs, std::vector<GlobalVectorBasis*> eigenvectors,
+                            GlobalVectorBasis* eigenvalues, bool& converged) override;
+
+    // Block size used for p wanted pairs of a system of n equations.
+    static int block_Size(int p, int n);
+
+private:
+    UblasSolverEigenGenJacobi gen_Jacobi;
+    int max_Iterations;
+    double tolerance;
+};
+
+#endif
