@@ -37,12 +37,16 @@ void BcDirichletBasis::activate_On_Node(Node* node, const std::vector<int>& dof_
             dof->activate_BCDirichlet(this);
             continue;
         }
-        if (heading) rWarning("%s", heading);
-        rWarning("Dirichlet BCs were defined at not active DOFs for Node %d.", node->get_ID());
-        rWarning("These BCs have been eliminated (computation goes on).");
-        rWarning("Please correct the input for the next time.");
-        rWarning("%s", "");
+        warn_Missing_Dof_At_Activation(heading, node->get_ID());
     }
+}
+
+void BcDirichletBasis::warn_Missing_Dof_At_Activation(const char* heading, int node_id) {
+    if (heading) rWarning("%s", heading);
+    rWarning("Dirichlet BCs were defined at not active DOFs for Node %d.", node_id);
+    rWarning("These BCs have been eliminated (computation goes on).");
+    rWarning("Please correct the input for the next time.");
+    rWarning("%s", "");
 }
 
 void BcDirichletBasis::deactivate_On_Node(Node* node, const std::vector<int>& dof_types, const char* heading) {

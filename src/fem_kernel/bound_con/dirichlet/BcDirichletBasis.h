@@ -49,6 +49,8 @@ public:
     static bool restart_Writable(int type);
 
 protected:
+    friend class BcDirichletBlock;
+
     // The text buffer shared by all conditions.
     static std::string& restart_Buffer();
     static void dump_Shared_Buffer(RestartFile& file);
@@ -57,6 +59,8 @@ protected:
     // heading (may be null) opens the warning for a DOF type the node lacks.
     void activate_On_Node(Node* node, const std::vector<int>& dof_types, const char* heading);
     void deactivate_On_Node(Node* node, const std::vector<int>& dof_types, const char* heading);
+    // The warning of an activation that meets a DOF type the node lacks.
+    static void warn_Missing_Dof_At_Activation(const char* heading, int node_id);
 };
 
 #endif

@@ -48,8 +48,13 @@ void BcDirichletBlock::write_Restart_Data(RestartFile& file) {
         rWarning("Block %d is not written to the restart file.", ID);
         return;
     }
+    // Kinds without restart text (direction, rigid body) end the run in their
+    // own write_Restart_Data. They are asked before anything of the block is
+    // written, so the file never holds a header without its lines.
     for (BcDirichletBasis* condition : conditions) {
         if (!BcDirichletBasis::restart_Writable(condition->get_Type())) {
+            condition->write_Restart_Data();
+            BcDirichletBasis::restart_Buffer().clear();
             rWarning("Warning in BcDirichletBlock::write_Restart_Data:");
             rWarning("Dirichlet BCs of type %s have no restart data.",
                      BcDirichletBasis::restart_Keyword(condition->get_Type())

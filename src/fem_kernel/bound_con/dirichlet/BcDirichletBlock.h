@@ -18,8 +18,9 @@ public:
     void add_Dbc2Vec(BcDirichletBasis* condition);
     void activate_Yourself();
     void deactivate_Yourself();
-    // Appends the block in input syntax to the file. A block whose kind has no
-    // restart text (or that is empty) is skipped with a warning.
+    // Appends the block in input syntax to the file. A block of direction or
+    // rigid-body conditions ends the run (they have no restart text) before
+    // anything is written; an empty block is skipped with a warning.
     void write_Restart_Data(RestartFile& file);
 
 private:

@@ -1,0 +1,28 @@
+#include "fem_kernel/bound_con/SensorNodeDisp.h"
+
+#include "fem_kernel/dof/Dof.h"
+#include "fem_kernel/node/Node.h"
+#include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "output/LogSinks.h"
+
+int SensorBasis::next_ID = 0;
+
+SensorNodeDisp::SensorNodeDisp(Node* sensed_node, const std::vector<double>& dir) : node(sensed_node) {
+    if (dir.size() < 3) {
+        rError("Error in SensorNodeDisp::SensorNodeDisp:");
+        rError("The direction of the sensor at node %d needs three components, %d given. Exit!",
+               node ? node->get_ID() : 0, static_cast<int>(dir.size()));
+        olvex_Fatal_Exit();
+    }
+    direction = {dir[0], dir[1], dir[2]};
+}
+
+void SensorNodeDisp::assemble_Output_Vector(GlobalVectorBasis* vec) {
+    std::vector<int> eqns;
+    std::vector<double> weights;
+    for (int k = 0; k < 3; ++k) {
+        node->get_Eqn_Nr_And_Weight(DISP_X + k, eqns, weights);
+        for (size_t p = 0; p < eqns.size(); ++p)
+            if (eqns[p] > 0) vec->add_Value_At(eqns[p] - 1, direction[k] * weights[p]);
+    }
+}

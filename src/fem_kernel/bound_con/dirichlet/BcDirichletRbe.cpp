@@ -1,0 +1,226 @@
+#include "fem_kernel/bound_con/dirichlet/BcDirichletRbe.h"
+
+#include "fem_kernel/dof/Dof.h"
+#include "fem_kernel/node/Node.h"
+#include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "output/LogSinks.h"
+
+#include <cmath>
+
+namespace {
+
+const std::vector<int> MASTER_DOF_TYPES = {DISP_X, DISP_Y, DISP_Z, ROT_X, ROT_Y, ROT_Z};
+
+void fail_Trafo(const char* reason) {
+    rError("Error in BcDirichletRbe::calc_Trafo:");
+    rError("%s", reason);
+    olvex_Fatal_Exit();
+}
+
+}  // namespace
+
+BcDirichletRbe::BcDirichletRbe(const std::vector<int>& types, const std::vector<Node*>& dependents, Node* given_master)
+    : master(given_master), dof_types(types), dependent_nodes(dependents), own_master(false) {
+    if (!master) {
+        if (dependent_nodes.empty()) {
+            rError("Error in BcDirichletRbe::BcDirichletRbe:");
+            rError("Rigid body element without master node and without dependent nodes! Exit!");
+            olvex_Fatal_Exit();
+        }
+        double c[3] = {0.0, 0.0, 0.0};
+        for (const Node* n : dependent_nodes) {
+            c[0] += n->get_X();
+            c[1] += n->get_Y();
+            c[2] += n->get_Z();
+        }
+        const double count = static_cast<double>(dependent_nodes.size());
+        master = new Node(0, c[0] / count, c[1] / count, c[2] / count);
+        own_master = true;
+    }
+    for (const Node* n : dependent_nodes) {
+        if (n == master) {
+            // Its DOFs would be expressed through themselves.
+            rError("Error in BcDirichletRbe::BcDirichletRbe:");
+            rError("Master node %d is also listed as a dependent node! Exit!", master->get_ID());
+            olvex_Fatal_Exit();
+        }
+    }
+    collect_Dependent_Dofs();
+}
+
+void BcDirichletRbe::collect_Dependent_Dofs() {
+    for (Node* n : dependent_nodes)
+        for (const auto& entry : n->get_Dofs()) dependent_dofs[entry.second] = n;
+}
+
+Node* BcDirichletRbe::dependent_Node_Of(Dof* dof) const {
+    auto it = dependent_dofs.find(dof);
+    return it == dependent_dofs.end() ? nullptr : it->second;
+}
+
+void BcDirichletRbe::lever_Arm(const Node* dependent, double d[3]) const {
+    d[0] = dependent->get_X() - master->get_X();
+    d[1] = dependent->get_Y() - master->get_Y();
+    d[2] = dependent->get_Z() - master->get_Z();
+}
+
+void BcDirichletRbe::activate_Yourself() {
+    master->add_Dofs(MASTER_DOF_TYPES);
+    // DOFs the dependent nodes received after construction are tied as well.
+    collect_Dependent_Dofs();
+    for (Node* n : dependent_nodes) activate_On_Node(n, dof_types, "Warning in BcDirichletRbe::activate_Yourself:");
+}
+
+void BcDirichletRbe::set_Equation_Nr(int& counter, Dof*) { master->set_Equation_Nr(counter); }
+
+void BcDirichletRbe::reset_Equation_Nr(Dof*) { master->reset_Equation_Nr(); }
+
+void BcDirichletRbe::get_Eqn_Nr_And_Weight(Dof* dof, std::vector<int>& eqn_nrs, std::vector<double>& weights) {
+    const Node* dependent = dependent_Node_Of(dof);
+    if (!dependent) {
+        rError("Error in BcDirichletRbe::get_Eqn_Nr_And_Weight:");
+        rError("The DOF belongs to no dependent node of the rigid body element with master node %d.",
+               master->get_ID());
+        olvex_Fatal_Exit();
+    }
+    double d[3];
+    lever_Arm(dependent, d);
+    calc_Lin_Trafo(d, dof->get_Type(), eqn_nrs, weights);
+}
+
+void BcDirichletRbe::calc_Lin_Trafo(const double d[3], int type, std::vector<int>& eqn_nrs,
+                                    std::vector<double>& weights) {
+    calc_Trafo(d, type, false, eqn_nrs, weights);
+}
+
+void BcDirichletRbe::calc_Nonlin_Trafo(const double d[3], int type, std::vector<int>& eqn_nrs,
+                                       std::vector<double>& weights) {
+    calc_Trafo(d, type, true, eqn_nrs, weights);
+}
+
+void BcDirichletRbe::calc_Trafo(const double d[3], int type, bool finite, std::vector<int>& eqn_nrs,
+                                std::vector<double>& weights) {
+    eqn_nrs.clear();
+    weights.clear();
+    if (type < DISP_X || type > DISP_Z) fail_Trafo("Only translatoric dofs can be coupled via an rigid body.");
+
+    // The translation of the master.
+    std::vector<int> e;
+    std::vector<double> w;
+    master->get_Eqn_Nr_And_Weight(type, e, w);
+    eqn_nrs.insert(eqn_nrs.end(), e.begin(), e.end());
+    weights.insert(weights.end(), w.begin(), w.end());
+
+    // The two rotations that move the dependent DOF, with their lever-arm factors.
+    const double dx = d[0], dy = d[1], dz = d[2];
+    int rot[2];
+    double factor[2];
+    switch (type) {
+        case DISP_X:
+            rot[0] = ROT_Y; factor[0] = dz;
+            rot[1] = ROT_Z; factor[1] = -dy;
+            break;
+        case DISP_Y:
+            rot[0] = ROT_X; factor[0] = -dz;
+            rot[1] = ROT_Z; factor[1] = dx;
+            break;
+        default:
+            rot[0] = ROT_X; factor[0] = dy;
+            rot[1] = ROT_Y; factor[1] = -dx;
+            break;
+    }
+    for (int r = 0; r < 2; ++r) {
+        if (finite) {
+            double theta = 0.0;
+            if (!master->get_Dof(rot[r])->get_Result(DISP, theta))
+                fail_Trafo("Displacement result is not (yet) existing at master dof.");
+            const double c = std::cos(theta) - 1.0, s = std::sin(theta);
+            switch (type) {
+                case DISP_X: factor[r] = r == 0 ? c * dx + s * dz : c * dx - s * dy; break;
+                case DISP_Y: factor[r] = r == 0 ? c * dy - s * dz : c * dy + s * dx; break;
+                default: factor[r] = r == 0 ? c * dz + s * dy : c * dz - s * dx; break;
+            }
+        }
+        master->get_Eqn_Nr_And_Weight(rot[r], e, w);
+        if (e.empty()) continue;
+        if (e.size() > 1) {
+            rError("Error in BcDirichletRbe::calc_Trafo:");
+            rError("Additional Dirichlet BC at rotatoric RBE master node dofs");
+            rError("that affect more than one equation number are not yet defined.");
+            olvex_Fatal_Exit();
+        }
+        eqn_nrs.push_back(e[0]);
+        weights.push_back(w[0] * factor[r]);
+    }
+}
+
+void BcDirichletRbe::store_Result_For_DOF(GlobalVectorBasis& vec, int key) { master->store_Dof_Results(vec, key); }
+
+double BcDirichletRbe::extract_Result_For_DOF(Dof* dof, GlobalVectorBasis& vec, int) {
+    std::vector<int> e;
+    std::vector<double> w;
+    if (dependent_Node_Of(dof)) {
+        get_Eqn_Nr_And_Weight(dof, e, w);
+    } else if (master->get_Dof(dof->get_Type()) == dof) {
+        master->get_Eqn_Nr_And_Weight(dof->get_Type(), e, w);
+    } else {
+        rError("Error in BcDirichletRbe::extract_Result_For_DOF:");
+        rError("Wanted dof has neither been found at master node of RBE b.c.,");
+        rError("nor at any dependent node.");
+        olvex_Fatal_Exit();
+    }
+    double value = 0.0;
+    for (size_t k = 0; k < e.size(); ++k)
+        if (e[k] > 0) value += vec.get_Value_At(e[k] - 1) * w[k];
+    return value;
+}
+
+BcDirichletBasis* BcDirichletRbe::give_Copy(const std::vector<Node*>&) {
+    rError("Error in BcDirichletRbe:");
+    rError("Function give_Copy not implemented so far! Exit!");
+    olvex_Fatal_Exit();
+}
+
+bool BcDirichletRbe::get_Result_For_Dof(Dof* dof, int key, double& out) {
+    const Node* dependent = dependent_Node_Of(dof);
+    if (!dependent) {
+        if (master->get_Dof(dof->get_Type()) == dof) return master->get_Dof_Result(key, dof->get_Type(), out);
+        return false;
+    }
+    Node::Vector r;
+    master->get_Dof_Results(key, MASTER_DOF_TYPES, r);  // stops at the first missing result: the rest read 0.0
+    double d[3];
+    lever_Arm(dependent, d);
+    const double ux = r(0), uy = r(1), uz = r(2);
+    const double cx = std::cos(r(3)) - 1.0, sx = std::sin(r(3));
+    const double cy = std::cos(r(4)) - 1.0, sy = std::sin(r(4));
+    const double cz = std::cos(r(5)) - 1.0, sz = std::sin(r(5));
+    switch (dof->get_Type()) {
+        case DISP_X: out = ux + cy * d[0] + sy * d[2] + cz * d[0] - sz * d[1]; break;
+        case DISP_Y: out = uy + cx * d[1] - sx * d[2] + sz * d[0] + cz * d[1]; break;
+        case DISP_Z: out = uz + sx * d[1] + cx * d[2] - sy * d[0] + cy * d[2]; break;
+        default:
+            rError("Error in BcDirichletRbe::get_Result_For_Dof:");
+            rError("Only translatoric dofs can be coupled via a rigid body so far.");
+            olvex_Fatal_Exit();
+    }
+    return true;
+}
+
+void BcDirichletRbe::assemble_DOF_Results_2_GlobalVector(GlobalVectorBasis& vec, int key) {
+    master->assemble_Dof_Results_2_GlobalVector(vec, key);
+}
+
+void BcDirichletRbe::write_Restart_Data() {
+    rError("BcDirichletRbe::write_Restart_Data:");
+    rError("Restart function is not implemented so far!");
+    rError("Exit!");
+    olvex_Fatal_Exit();
+}
+
+void BcDirichletRbe::dump_Restart_Data(RestartFile&) {
+    rError("BcDirichletRbe::dump_Restart_Data:");
+    rError("Restart function is not implemented so far!");
+    rError("Exit!");
+    olvex_Fatal_Exit();
+}

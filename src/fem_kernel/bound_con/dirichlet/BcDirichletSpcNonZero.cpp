@@ -1,0 +1,64 @@
+#include "fem_kernel/bound_con/dirichlet/BcDirichletSpcNonZero.h"
+
+#include "fem_kernel/dof/Dof.h"
+#include "fem_kernel/node/Node.h"
+#include "output/LogSinks.h"
+
+#include <cstdio>
+
+BcDirichletSpcNonZero::BcDirichletSpcNonZero(Node* held_node, const std::vector<int>& types,
+                                             const std::map<int, double>& prescribed)
+    : node(held_node), dof_types(types), values(prescribed) {}
+
+void BcDirichletSpcNonZero::activate_Yourself() { activate_On_Node(node, dof_types, nullptr); }
+
+void BcDirichletSpcNonZero::deactivate_Yourself() { deactivate_On_Node(node, dof_types, nullptr); }
+
+void BcDirichletSpcNonZero::get_Eqn_Nr_And_Weight(Dof*, std::vector<int>& eqn_nrs, std::vector<double>& weights) {
+    eqn_nrs.clear();
+    weights.clear();
+}
+
+BcDirichletBasis* BcDirichletSpcNonZero::give_Copy(const std::vector<Node*>& nodes) {
+    if (nodes.empty()) {
+        rError("Error in BcDirichletSpcNonZero::give_Copy:");
+        rError("No node given for the copy of the Dirichlet BC. Exit!");
+        olvex_Fatal_Exit();
+    }
+    Node* target = nodes[0];
+    std::map<int, double> current;
+    for (int type : dof_types) {
+        double value = 0.0;
+        if (!target->get_Dof(type)->get_Result(DISP, value)) value = 0.0;
+        current[type] = value;
+    }
+    return new BcDirichletSpcNonZero(target, dof_types, current);
+}
+
+bool BcDirichletSpcNonZero::set_Prescribed_Value(Dof* dof, int, double value) {
+    values[dof->get_Type()] = value;
+    return true;
+}
+
+bool BcDirichletSpcNonZero::get_Result_For_Dof(Dof* dof, int, double& out) {
+    auto it = values.find(dof->get_Type());
+    out = it == values.end() ? 0.0 : it->second;
+    return true;
+}
+
+void BcDirichletSpcNonZero::write_Restart_Data() {
+    std::string line = "  NODE  " + std::to_string(node->get_ID());
+    for (size_t i = 0; i < dof_types.size(); ++i) {
+        if (i > 0) line += ",  ";
+        const char* name = Dof::type_Name(dof_types[i]);
+        auto it = values.find(dof_types[i]);
+        char number[64];
+        std::snprintf(number, sizeof(number), "%g", it == values.end() ? 0.0 : it->second);
+        line += "  ";
+        line += name ? name : "";
+        line += " = ";
+        line += number;
+    }
+    line += "\n";
+    restart_Buffer() += line;
+}

@@ -1,0 +1,42 @@
+#ifndef OLVEX_FEM_KERNEL_BOUND_CON_DIRICHLET_BCDIRICHLETSPCNONZERO_H
+#define OLVEX_FEM_KERNEL_BOUND_CON_DIRICHLET_BCDIRICHLETSPCNONZERO_H
+
+#include "fem_kernel/bound_con/dirichlet/BcDirichletBasis.h"
+
+#include <map>
+
+// Prescribes values for listed DOF types of one node. The DOFs take no part in
+// the equation system, and every result asked of them is the prescribed value.
+class BcDirichletSpcNonZero : public BcDirichletBasis {
+public:
+    // values: DOF type -> prescribed value; a listed type without an entry reads 0.0.
+    BcDirichletSpcNonZero(Node* node, const std::vector<int>& dof_types, const std::map<int, double>& values);
+
+    void activate_Yourself() override;
+    void deactivate_Yourself() override;
+    void set_Equation_Nr(int&, Dof*) override {}
+    void get_Eqn_Nr_And_Weight(Dof* dof, std::vector<int>& eqn_nrs, std::vector<double>& weights) override;
+    void store_Result_For_DOF(GlobalVectorBasis&, int) override {}
+    double extract_Result_For_DOF(Dof*, GlobalVectorBasis&, int) override { return 0.0; }
+    // A new condition on the first node of the list, prescribing that node's
+    // current displacements (result key 1) of the same DOF types.
+    BcDirichletBasis* give_Copy(const std::vector<Node*>& nodes) override;
+    bool set_Prescribed_Value(Dof* dof, int unused, double value) override;
+    bool get_Result_For_Dof(Dof* dof, int key, double& out) override;
+    int get_Type() const override { return 4; }
+    void assemble_DOF_Results_2_GlobalVector(GlobalVectorBasis&, int) override {}
+    std::vector<Node*> get_Nodes() override { return std::vector<Node*>(1, node); }
+    void write_Restart_Data() override;
+    void dump_Restart_Data(RestartFile& file) override { dump_Shared_Buffer(file); }
+
+    Node* get_Node() const { return node; }
+    const std::vector<int>& get_Dof_Types() const { return dof_types; }
+    const std::map<int, double>& get_Prescribed_Values() const { return values; }
+
+private:
+    Node* node;
+    std::vector<int> dof_types;
+    std::map<int, double> values;
+};
+
+#endif

@@ -1,0 +1,3 @@
+#include "interface/Communicator.h"
+
+// Every operation of the in-process communicator is defined in its header.
