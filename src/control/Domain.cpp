@@ -51,29 +51,34 @@ void Domain::collect_Nodes() {
     nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
 }
 
-void Domain::collect_Materials() {
-    materials.clear();
-    std::map<int, MaterialBasis*> by_id;
+namespace {
+
+// The distinct objects that the elements name through `of` (materials,
+// parts), in ascending ID; elements without one are passed over.
+template <class T, class Of>
+void collect_Distinct_By_ID(const std::vector<ElementBasis*>& elements, Of of, std::vector<T*>& out) {
+    out.clear();
+    std::map<int, T*> by_id;
     for (ElementBasis* element : elements)
-        if (element->get_Material()) by_id[element->get_Material()->get_ID()] = element->get_Material();
-    for (const auto& entry : by_id) materials.push_back(entry.second);
+        if (T* object = of(element)) by_id[object->get_ID()] = object;
+    for (const auto& entry : by_id) out.push_back(entry.second);
+}
+
+}  // namespace
+
+void Domain::collect_Materials() {
+    collect_Distinct_By_ID(elements, [](ElementBasis* e) { return e->get_Material(); }, materials);
 }
 
 void Domain::collect_Parts() {
-    parts.clear();
-    std::map<int, Part*> by_id;
-    for (ElementBasis* element : elements)
-        if (element->get_Part()) by_id[element->get_Part()->get_ID()] = element->get_Part();
-    for (const auto& entry : by_id) parts.push_back(entry.second);
+    collect_Distinct_By_ID(elements, [](ElementBasis* e) { return e->get_Part(); }, parts);
 }
 
+// The lists grow geometrically (push_back): a fixed step of extra room would
+// copy a large group over and over, quadratic in its size.
 void Domain::group_Elements_By_Property() {
     elements_by_property.clear();
-    for (ElementBasis* element : elements) {
-        std::vector<ElementBasis*>& list = elements_by_property[element->get_Prop_ID()];
-        if (list.size() == list.capacity()) list.reserve(list.size() + 100);
-        list.push_back(element);
-    }
+    for (ElementBasis* element : elements) elements_by_property[element->get_Prop_ID()].push_back(element);
     grouping_valid = true;
 }
 
@@ -101,6 +106,8 @@ void Domain::write_Restart_Data(RestartFile& file) {
     if (!node_list.empty()) Node::reset_Restart_Dump();
     for (PropertyBasis* property : properties) property->write_Restart_Data();
     for (PropertyBasis* property : properties) property->dump_Restart_Data(file);
+    // Every restart file of the run gets its own property block.
+    if (!properties.empty()) PropertyBasis::reset_Restart_Dump();
     for (ElementBasis* element : elements) element->write_Restart_Data();
     for (ElementBasis* element : elements) element->dump_Restart_Data(file);
     // Every restart file of the run gets its own element block.

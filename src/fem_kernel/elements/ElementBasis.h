@@ -116,6 +116,25 @@ public:
     void assemble_Mtx(const Matrix& Ke, GlobalMatrixBasis& A);
     // Adds weight * fe(I) at entry (equation - 1).
     void assemble_Vec_Global(const Vector& fe, GlobalVectorBasis& F);
+    // Adds weight * fe(I) at the position p of the element DOF's equation in
+    // the equation list (target[p] stands for equation list[p]); an equation
+    // the list does not hold ends the run.
+    void assemble_Vec(const Vector& fe, Vector& target, const std::vector<int>& equations);
+
+    // ------------------------------------------------ compute and assemble in one call
+    void calc_And_Ass_Geo_Lin_Stiff(GlobalMatrixBasis& K);
+    void calc_And_Ass_Geo_Lin_Stiff_Geo(GlobalMatrixBasis& K);
+    void calc_And_Ass_Geo_Lin_Stiff_Mass(GlobalMatrixBasis& K, GlobalMatrixBasis& M, int mass_option);
+    void calc_And_Ass_Geo_Nln_Stiff(GlobalMatrixBasis& K, GlobalVectorBasis& F_int);
+    void calc_And_Ass_Geo_Nln_Stiff_Mass(GlobalMatrixBasis& K, GlobalMatrixBasis& M, GlobalVectorBasis& F_int,
+                                         int mass_option);
+    void calc_And_Ass_Load_Pres(ElementLoadBasis* load, GlobalVectorBasis& F);
+    void calc_And_Ass_Load_Snow(ElementLoadBasis* load, GlobalVectorBasis& F);
+    void calc_And_Ass_Load_Dead(ElementLoadBasis* load, GlobalVectorBasis& F);
+    void calc_And_Ass_Load_Temperature(ElementLoadBasis* load, GlobalVectorBasis& F);
+    // Every registered load: dead, pressure, snow, temperature, each list in
+    // registration order.
+    void calc_And_Ass_Element_Loads(GlobalVectorBasis& F);
 
     // ------------------------------------------------ loads
     void add_Load_Pres(ElementLoadBasis* load) { loads_pres.push_back(load); }
@@ -127,10 +146,28 @@ public:
     void remove_Load_Dead(ElementLoadBasis* load);
     void remove_Load_Temperature(ElementLoadBasis* load);
     void sum_Element_Loads(Vector& load);
+    const std::vector<ElementLoadBasis*>& get_Loads_Pres() const { return loads_pres; }
+    const std::vector<ElementLoadBasis*>& get_Loads_Snow() const { return loads_snow; }
+    const std::vector<ElementLoadBasis*>& get_Loads_Dead() const { return loads_dead; }
+    const std::vector<ElementLoadBasis*>& get_Loads_Temperature() const { return loads_temperature; }
 
     // ------------------------------------------------ results and support forces
     Vector get_Own_Dof_Results(int result_key);
+    // The element's DOF values read from a global vector of equation size, in
+    // element DOF order (DOFs held by a condition answer for result key 1).
+    Vector extract_Own_Dof_Results(GlobalVectorBasis& global);
     void get_Nodal_Support_Force(Node* node, const std::string& kind, std::map<int, double>& force);
+
+    // ------------------------------------------------ geometry and topology
+    // Mean length of the element's edges, by discretization type (triangle,
+    // quadrilateral, 8-node hexahedron, pentahedron, tetrahedra, NURBS patch);
+    // other types end the run.
+    double comp_Mean_Edge_Length();
+    // Replaces the nodes by as many others; the nodes' neighbour lists stay.
+    void set_Node_Vec(const std::vector<Node*>& new_nodes);
+    // The elements within the given rings around the element's nodes, each
+    // once, in ascending element ID.
+    std::vector<ElementBasis*> get_Neighbour_Elems(int rings);
 
     // ------------------------------------------------ nodes, restart
     void reset_Node_Normals();

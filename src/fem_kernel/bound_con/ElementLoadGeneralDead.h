@@ -1,0 +1,20 @@
+#ifndef OLVEX_FEM_KERNEL_BOUND_CON_ELEMENTLOADGENERALDEAD_H
+#define OLVEX_FEM_KERNEL_BOUND_CON_ELEMENTLOADGENERALDEAD_H
+
+#include "fem_kernel/bound_con/ElementLoadGeneralBasis.h"
+
+// A dead load (self weight or any load per unit of volume) on a list of elements: unit direction and magnitude, scaled by
+// the load curve at the load's time and by the activation factor.
+class ElementLoadGeneralDead : public ElementLoadGeneralDirected {
+public:
+    // The direction is divided by its length; a zero direction ends the run.
+    ElementLoadGeneralDead(int id, LoadCurveBasis* load_curve, const std::vector<ElementBasis*>& elements,
+                         const std::vector<double>& direction, double magnitude);
+
+    void activate_Yourself(double factor) override;
+    void deactivate_Yourself() override;
+    void calc_And_Ass_Your_Load(GlobalVectorBasis& load_vector) override;
+    int get_Load_Type() override { return 1; }
+};
+
+#endif

@@ -1,0 +1,24 @@
+#include "fem_kernel/property/PropertyQuad1.h"
+
+#include "math/integration/NumIntRule.h"
+#include "output/LogSinks.h"
+
+PropertyQuad1::PropertyQuad1(int id, const std::string& int_type, int eas_count, double thickness_value,
+                             const std::string& mode_text)
+    : PropertyBasis(id), eas(eas_count), thickness(thickness_value), mode(0) {
+    if (mode_text == "PSTRESS") {
+        mode = 1;
+    } else if (mode_text == "PSTRAIN") {
+        mode = 2;
+    } else {
+        rError("PropertyQuad1::PropertyQuad1, variable 'MODE' = %s not valid!", mode_text.c_str());
+        rError("Check input data! Exit!");
+        olvex_Fatal_Exit();
+    }
+    if (int_type != "FULL") {
+        rError("PropertyQuad1::PropertyQuad1, variable 'INT_TYPE_QUAD' = %s not valid!", int_type.c_str());
+        rError("Check input data! Exit!");
+        olvex_Fatal_Exit();
+    }
+    add_IntRule(6, new NumIntRule(2, {2, 2}));
+}

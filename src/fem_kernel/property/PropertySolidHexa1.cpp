@@ -1,0 +1,42 @@
+#include "fem_kernel/property/PropertySolidHexa1.h"
+
+#include "math/integration/NumIntRule.h"
+#include "output/LogSinks.h"
+
+PropertySolidHexa1::PropertySolidHexa1() : PropertyBasis(1), eas(0), number_of_nodes(0), update_flag(true) {}
+
+PropertySolidHexa1::PropertySolidHexa1(int id, const std::string& int_type, int eas_count, int nodes)
+    : PropertyBasis(id), eas(eas_count), number_of_nodes(nodes), update_flag(true) {
+    if (int_type != "FULL" && int_type != "REDUCED") {
+        rError("Error in PropertySolidHexa1::PropertySolidHexa1:");
+        rError("Integration type '%s' of property %d is not valid; valid types are FULL and REDUCED.",
+               int_type.c_str(), id);
+        rError("Check input data! Exit!");
+        olvex_Fatal_Exit();
+    }
+    const bool full = (int_type == "FULL");
+    if (nodes == 8) {
+        const int n = full ? 2 : 1;
+        add_IntRule(10, new NumIntRule(3, {n, n, n}));
+    } else if (nodes == 20 || nodes == 27) {
+        const int n = full ? 3 : 2;
+        add_IntRule(10, new NumIntRule(3, {n, n, n}));
+    }
+    check_EAS();
+}
+
+void PropertySolidHexa1::check_EAS() {
+    const int old_eas = eas;
+    if (eas <= 0 || eas == 9 || eas == 15 || eas == 24 || eas == 30) return;
+    if (eas < 9)
+        eas = 9;
+    else if (eas < 15)
+        eas = 15;
+    else if (eas < 30)
+        eas = 24;
+    else
+        eas = 30;
+    rInfo("EAS=%d is no valid input.", old_eas);
+    rInfo("Valid inputs are: 9, 15, 24, 30");
+    rInfo("--> set EAS=%d", eas);
+}

@@ -1,0 +1,23 @@
+#include "fem_kernel/property/PropertySolidTetra1.h"
+
+#include "math/integration/NumIntRule.h"
+#include "output/LogSinks.h"
+
+PropertySolidTetra1::PropertySolidTetra1() : PropertyBasis(1), number_of_nodes(0), update_flag(true) {}
+
+PropertySolidTetra1::PropertySolidTetra1(int id, const std::string& int_type, int nodes)
+    : PropertyBasis(id), number_of_nodes(nodes), update_flag(true) {
+    if (int_type != "FULL" && int_type != "REDUCED") {
+        rError("Error in PropertySolidTetra1::PropertySolidTetra1:");
+        rError("Integration type '%s' of property %d is not valid; valid types are FULL and REDUCED.",
+               int_type.c_str(), id);
+        rError("Check input data! Exit!");
+        olvex_Fatal_Exit();
+    }
+    if (int_type == "FULL") {
+        if (nodes == 4)
+            add_IntRule(15, new NumIntRule(5, {1}));
+        else if (nodes == 10)
+            add_IntRule(15, new NumIntRule(5, {4}));
+    }
+}
