@@ -12,12 +12,6 @@ namespace {
     olvex_Fatal_Exit();
 }
 
-// The failure of every conversion and material asked for a mode outside 0..4.
-[[noreturn]] void fail_Unknown_Mode() {
-    fail_With({"The requested stress-strain-relation is not available.",
-               "It is either not implemented or makes no sense to use.", " "});
-}
-
 // Voigt index pairs (i, j) in three dimensions: 11, 22, 33, 23, 13, 12.
 const int kPair3D[6][2] = {{0, 0}, {1, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}};
 // Voigt index pairs in the plane modes: 11, 22, 12.
@@ -89,6 +83,63 @@ int MaterialBasis::voigt_Size(int matMode) {
         case 3: return 6;
         default: return 0;
     }
+}
+
+void MaterialBasis::fail_Unknown_Mode() {
+    fail_With({"The requested stress-strain-relation is not available.",
+               "It is either not implemented or makes no sense to use.", " "});
+}
+
+void MaterialBasis::fail_Mode_Not_Available() {
+    fail_With({"The requested Elasticity Tensor is not available yet.", " "});
+}
+
+void MaterialBasis::fail_Strain_Size() {
+    fail_With({"Size of strain tensor does not fit to the specified stress-strain-relation!", " "});
+}
+
+MaterialBasis::Matrix MaterialBasis::isotropic_Elastic_Matrix(int matMode, double e, double nu) {
+    const double g = e / (2.0 * (1.0 + nu));
+    const double a = e / ((1.0 - 2.0 * nu) * (1.0 + nu));
+    switch (matMode) {
+        case 0:
+            return Matrix(1, 1, e);
+        case 1: {
+            Matrix d(3, 3, 0.0);
+            d(0, 0) = d(1, 1) = e / (1.0 - nu * nu);
+            d(0, 1) = d(1, 0) = nu * e / (1.0 - nu * nu);
+            d(2, 2) = g;
+            return d;
+        }
+        case 2: {
+            Matrix d(3, 3, 0.0);
+            d(0, 0) = d(1, 1) = (1.0 - nu) * a;
+            d(0, 1) = d(1, 0) = nu * a;
+            d(2, 2) = g;
+            return d;
+        }
+        case 3: {
+            Matrix d(6, 6, 0.0);
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) d(i, j) = (i == j) ? (1.0 - nu) * a : nu * a;
+            for (int i = 3; i < 6; ++i) d(i, i) = 0.5 * (1.0 - 2.0 * nu) * a;
+            return d;
+        }
+        default:
+            return Matrix();
+    }
+}
+
+double MaterialBasis::isotropic_Eng_Constant(const std::string& key, const char* material,
+                                             double rho, double e, double nu, double alphaT,
+                                             double xsi) {
+    if (key == "Rho") return rho;
+    if (key == "E") return e;
+    if (key == "Nu") return nu;
+    if (key == "Alpha_T") return alphaT;
+    if (key == "Xsi") return xsi;
+    rError("%s has the following data:", material);
+    fail_With({"Rho, Alpha_T, Xsi", "get_Eng_Constant has been called with another string.", " "});
 }
 
 void MaterialBasis::check_Work_Pair(int workPair) {

@@ -116,6 +116,27 @@ protected:
     // 0) and ends the run; does nothing for work pair 0.
     static void check_Work_Pair(int workPair);
 
+    // Failure lines shared by the materials; each ends the run.
+    // A mode outside 0..4: "The requested stress-strain-relation is not available."
+    [[noreturn]] static void fail_Unknown_Mode();
+    // A mode the material does not provide: "The requested Elasticity Tensor is not available yet."
+    [[noreturn]] static void fail_Mode_Not_Available();
+    // "Size of strain tensor does not fit to the specified stress-strain-relation!"
+    [[noreturn]] static void fail_Strain_Size();
+
+    // Hooke's law of an isotropic material (Young's modulus e, Poisson's ratio
+    // nu) in the Voigt form of a mode, acting on engineering shear strains:
+    // 0 [E], 1 plane stress, 2 plane strain, 3 three-dimensional; any other
+    // mode gives an empty matrix.
+    static Matrix isotropic_Elastic_Matrix(int matMode, double e, double nu);
+    // The stored constants of the isotropic materials by key ("Rho", "E",
+    // "Nu", "Alpha_T", "Xsi", compared in this order). Any other key logs
+    // "<material> has the following data:", "Rho, Alpha_T, Xsi",
+    // "get_Eng_Constant has been called with another string." and " ", and
+    // ends the run.
+    static double isotropic_Eng_Constant(const std::string& key, const char* material, double rho,
+                                         double e, double nu, double alphaT, double xsi);
+
     int ID;
 };
 

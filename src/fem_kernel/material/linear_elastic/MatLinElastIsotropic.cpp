@@ -5,23 +5,6 @@
 
 #include <boost/numeric/ublas/operation.hpp>
 
-namespace {
-
-[[noreturn]] void fail_Mode_4() {
-    rError("The requested Elasticity Tensor is not available yet.");
-    rError(" ");
-    olvex_Fatal_Exit();
-}
-
-[[noreturn]] void fail_Unknown_Mode() {
-    rError("The requested stress-strain-relation is not available.");
-    rError("It is either not implemented or makes no sense to use.");
-    rError(" ");
-    olvex_Fatal_Exit();
-}
-
-}  // namespace
-
 MatLinElastIsotropic::MatLinElastIsotropic(int id, double e, double nu, double rho, double alphaT,
                                            double xsi)
     : MatLinElastBasis(id),
@@ -30,27 +13,10 @@ MatLinElastIsotropic::MatLinElastIsotropic(int id, double e, double nu, double r
       Rho(rho),
       Alpha_T(alphaT),
       Xsi(xsi),
-      D_1D(1, 1, 0.0),
-      D_Plane_Stress(3, 3, 0.0),
-      D_Plane_Strain(3, 3, 0.0),
-      D_3D(6, 6, 0.0) {
-    const double g = E / (2.0 * (1.0 + Nu));
-    const double a = E / ((1.0 - 2.0 * Nu) * (1.0 + Nu));
-
-    D_1D(0, 0) = E;
-
-    D_Plane_Stress(0, 0) = D_Plane_Stress(1, 1) = E / (1.0 - Nu * Nu);
-    D_Plane_Stress(0, 1) = D_Plane_Stress(1, 0) = Nu * E / (1.0 - Nu * Nu);
-    D_Plane_Stress(2, 2) = g;
-
-    D_Plane_Strain(0, 0) = D_Plane_Strain(1, 1) = (1.0 - Nu) * a;
-    D_Plane_Strain(0, 1) = D_Plane_Strain(1, 0) = Nu * a;
-    D_Plane_Strain(2, 2) = g;
-
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) D_3D(i, j) = (i == j) ? (1.0 - Nu) * a : Nu * a;
-    for (int i = 3; i < 6; ++i) D_3D(i, i) = 0.5 * (1.0 - 2.0 * Nu) * a;
-}
+      D_1D(isotropic_Elastic_Matrix(0, e, nu)),
+      D_Plane_Stress(isotropic_Elastic_Matrix(1, e, nu)),
+      D_Plane_Strain(isotropic_Elastic_Matrix(2, e, nu)),
+      D_3D(isotropic_Elastic_Matrix(3, e, nu)) {}
 
 MatLinElastIsotropic::~MatLinElastIsotropic() {}
 
@@ -60,7 +26,7 @@ const MaterialBasis::Matrix& MatLinElastIsotropic::matrix_Of_Mode(int matMode) c
         case 1: return D_Plane_Stress;
         case 2: return D_Plane_Strain;
         case 3: return D_3D;
-        case 4: fail_Mode_4();
+        case 4: fail_Mode_Not_Available();
         default: fail_Unknown_Mode();
     }
 }
@@ -75,11 +41,7 @@ void MatLinElastIsotropic::calc_Stress(int workPair, Vector& strain, int matMode
                                        ElementBasis*, Vector& stress) {
     check_Work_Pair(workPair);
     const Matrix& d = matrix_Of_Mode(matMode);
-    if (strain.size() != d.size1()) {
-        rError("Size of strain tensor does not fit to the specified stress-strain-relation!");
-        rError(" ");
-        olvex_Fatal_Exit();
-    }
+    if (strain.size() != d.size1()) fail_Strain_Size();
     // The shear entries come in as tensor components: turn them into
     // engineering shear strains for the product with the elastic matrix.
     if (matMode == 1 || matMode == 2) {
@@ -112,16 +74,7 @@ EvalPtBasis* MatLinElastIsotropic::initialize_Eval_Pt(int workPair, int, int) {
 }
 
 double MatLinElastIsotropic::get_Eng_Constant(std::string key) {
-    if (key == "Rho") return Rho;
-    if (key == "E") return E;
-    if (key == "Nu") return Nu;
-    if (key == "Alpha_T") return Alpha_T;
-    if (key == "Xsi") return Xsi;
-    rError("MatLinElastIsotropic has the following data:");
-    rError("Rho, Alpha_T, Xsi");
-    rError("get_Eng_Constant has been called with another string.");
-    rError(" ");
-    olvex_Fatal_Exit();
+    return isotropic_Eng_Constant(key, "MatLinElastIsotropic", Rho, E, Nu, Alpha_T, Xsi);
 }
 
 void MatLinElastIsotropic::calc_Tangent_Modulus(int matMode, Matrix& tangent) {
@@ -129,11 +82,6 @@ void MatLinElastIsotropic::calc_Tangent_Modulus(int matMode, Matrix& tangent) {
 }
 
 void MatLinElastIsotropic::calc_Tangent_Modulus(int matMode, Matrix6& tangent) {
-    if (matMode != 3) {
-        rError("The requested stress-strain-relation is not available.");
-        rError("It is either not implemented or makes no sense to use.");
-        rError(" ");
-        olvex_Fatal_Exit();
-    }
+    if (matMode != 3) fail_Unknown_Mode();
     tangent = D_3D;
 }

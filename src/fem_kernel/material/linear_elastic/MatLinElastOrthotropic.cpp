@@ -46,11 +46,7 @@ void MatLinElastOrthotropic::calc_Tangent_Modulus(int, Vector&, int matMode, Eva
 void MatLinElastOrthotropic::calc_Stress(int, Vector& strain, int matMode, EvalPtBasis*,
                                          ElementBasis*, Vector& stress) {
     if (matMode != 1) fail_Not_Plane_Stress();
-    if (strain.size() != 3) {
-        rError("Size of strain tensor does not fit to the specified stress-strain-relation!");
-        rError(" ");
-        olvex_Fatal_Exit();
-    }
+    if (strain.size() != 3) fail_Strain_Size();
     // The shear entry is the tensor component E12; the matrix acts on the
     // engineering shear strain 2 E12.
     const double e0 = strain(0);

@@ -7,19 +7,6 @@
 
 namespace {
 
-[[noreturn]] void fail_Mode_Not_Available() {
-    rError("The requested Elasticity Tensor is not available yet.");
-    rError(" ");
-    olvex_Fatal_Exit();
-}
-
-[[noreturn]] void fail_Unknown_Mode() {
-    rError("The requested stress-strain-relation is not available.");
-    rError("It is either not implemented or makes no sense to use.");
-    rError(" ");
-    olvex_Fatal_Exit();
-}
-
 [[noreturn]] void fail_Curve(int id, const char* reason) {
     rError("Error in MatMultiLinElastIsotropic: material %d has an invalid stress-strain curve", id);
     rError("%s", reason);
@@ -38,9 +25,9 @@ MatMultiLinElastIsotropic::MatMultiLinElastIsotropic(int id, double e, double nu
       Rho(rho),
       Alpha_T(alphaT),
       Xsi(xsi),
-      D_1D(1, 1, 0.0),
-      D_Plane_Stress(3, 3, 0.0),
-      D_3D(6, 6, 0.0),
+      D_1D(isotropic_Elastic_Matrix(0, e, nu)),
+      D_Plane_Stress(isotropic_Elastic_Matrix(1, e, nu)),
+      D_3D(isotropic_Elastic_Matrix(3, e, nu)),
       Curve_Stresses(curveStresses),
       Curve_Strains(curveStrains) {
     if (!(E > 0.0) || !std::isfinite(E)) {
@@ -56,26 +43,12 @@ MatMultiLinElastIsotropic::MatMultiLinElastIsotropic(int id, double e, double nu
             fail_Curve(ID, "The strains of the curve have to ascend strictly.");
     if (!(Curve_Strains[1] > 0.0))
         fail_Curve(ID, "The strain of the second point of the curve has to be positive.");
-
-    const double g = E / (2.0 * (1.0 + Nu));
-    const double a = E / ((1.0 - 2.0 * Nu) * (1.0 + Nu));
-    D_1D(0, 0) = E;
-    D_Plane_Stress(0, 0) = D_Plane_Stress(1, 1) = E / (1.0 - Nu * Nu);
-    D_Plane_Stress(0, 1) = D_Plane_Stress(1, 0) = Nu * E / (1.0 - Nu * Nu);
-    D_Plane_Stress(2, 2) = g;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) D_3D(i, j) = (i == j) ? (1.0 - Nu) * a : Nu * a;
-    for (int i = 3; i < 6; ++i) D_3D(i, i) = 0.5 * (1.0 - 2.0 * Nu) * a;
 }
 
 MatMultiLinElastIsotropic::~MatMultiLinElastIsotropic() {}
 
 void MatMultiLinElastIsotropic::check_Strain_Size(const Vector& strain, int matMode) {
-    if (static_cast<int>(strain.size()) != voigt_Size(matMode)) {
-        rError("Size of strain tensor does not fit to the specified stress-strain-relation!");
-        rError(" ");
-        olvex_Fatal_Exit();
-    }
+    if (static_cast<int>(strain.size()) != voigt_Size(matMode)) fail_Strain_Size();
 }
 
 double MatMultiLinElastIsotropic::calc_eq_strain(Vector strain) {
@@ -100,8 +73,7 @@ double MatMultiLinElastIsotropic::calc_Secant_Modulus(double eqStrain, double& c
     const std::vector<double>& y = Curve_Stresses;
     const size_t n = x.size();
     // slope(i) belongs to the segment from point i-1 to point i.
-    std::vector<double> slope(n, 0.0);
-    for (size_t i = 1; i < n; ++i) slope[i] = (y[i] - y[i - 1]) / (x[i] - x[i - 1]);
+    auto slope = [&x, &y](size_t i) { return (y[i] - y[i - 1]) / (x[i] - x[i - 1]); };
 
     // j = 1 + the number of points from the second on whose strain is reached.
     size_t j = 1;
@@ -109,13 +81,13 @@ double MatMultiLinElastIsotropic::calc_Secant_Modulus(double eqStrain, double& c
         if (x[i] <= eqStrain) ++j;
 
     if (j == 1) {
-        curveStress = eqStrain * slope[1];
-        return slope[1];
+        curveStress = eqStrain * slope(1);
+        return slope(1);
     }
     double stress = 0.0;
-    for (size_t k = 1; k < j; ++k) stress += (x[k] - x[k - 1]) * slope[k];
+    for (size_t k = 1; k < j; ++k) stress += (x[k] - x[k - 1]) * slope(k);
     const size_t m = (j <= n - 1) ? j : n - 1;
-    stress += (eqStrain - x[j - 1]) * slope[m];
+    stress += (eqStrain - x[j - 1]) * slope(m);
     curveStress = stress;
     // j > 1 means eqStrain >= x[1] > 0 (checked by the constructor).
     return stress / eqStrain;
@@ -212,24 +184,11 @@ EvalPtBasis* MatMultiLinElastIsotropic::initialize_Eval_Pt(int workPair, int, in
 }
 
 double MatMultiLinElastIsotropic::get_Eng_Constant(std::string key) {
-    if (key == "Rho") return Rho;
-    if (key == "E") return E;
-    if (key == "Nu") return Nu;
-    if (key == "Alpha_T") return Alpha_T;
-    if (key == "Xsi") return Xsi;
-    rError("MatMultiLinElastIsotropic has the following data:");
-    rError("Rho, Alpha_T, Xsi");
-    rError("get_Eng_Constant has been called with another string.");
-    rError(" ");
-    olvex_Fatal_Exit();
+    return isotropic_Eng_Constant(key, "MatMultiLinElastIsotropic", Rho, E, Nu, Alpha_T, Xsi);
 }
 
 void MatMultiLinElastIsotropic::calc_Strain_From_Stress(Vector stress, Vector& strain) {
-    if (stress.size() != 3) {
-        rError("Size of strain tensor does not fit to the specified stress-strain-relation!");
-        rError(" ");
-        olvex_Fatal_Exit();
-    }
+    if (stress.size() != 3) fail_Strain_Size();
     const Matrix inverse = compute_inverse(D_Plane_Stress);
     strain.resize(3, false);
     strain = boost::numeric::ublas::prod(inverse, stress);

@@ -26,19 +26,6 @@ const double kResidualTolerance = 1e-10;
     olvex_Fatal_Exit();
 }
 
-[[noreturn]] void fail_Unknown_Mode() {
-    fail_Lines("The requested stress-strain-relation is not available.",
-               "It is either not implemented or makes no sense to use.", " ");
-}
-
-[[noreturn]] void fail_Elasticity_Tensor() {
-    fail_Lines("The requested Elasticity Tensor is not available yet.", " ");
-}
-
-[[noreturn]] void fail_Strain_Size() {
-    fail_Lines("Size of strain tensor does not fit to the specified stress-strain-relation!", " ");
-}
-
 }  // namespace
 
 MatElastoplasticIsotropic::MatElastoplasticIsotropic(int id, double e, double nu, double rho,
@@ -51,9 +38,9 @@ MatElastoplasticIsotropic::MatElastoplasticIsotropic(int id, double e, double nu
       Rho(rho),
       Alpha_T(alphaT),
       Xsi(xsi),
-      D_1D(1, 1, 0.0),
-      C(3, 3, 0.0),
-      D_3D(6, 6, 0.0),
+      D_1D(isotropic_Elastic_Matrix(0, e, nu)),
+      C(isotropic_Elastic_Matrix(1, e, nu)),
+      D_3D(isotropic_Elastic_Matrix(3, e, nu)),
       Yield_Stress(yieldStress),
       K(kMod),
       H(hMod),
@@ -70,20 +57,6 @@ MatElastoplasticIsotropic::MatElastoplasticIsotropic(int id, double e, double nu
         rError("Required: EMOD > 0, -1 < NUE < 1, YIELD_STRESS > 0 and KMOD >= 0.");
         olvex_Fatal_Exit();
     }
-    const double g = E / (2.0 * (1.0 + Nu));
-    const double lambdaStar = E * Nu / ((1.0 - 2.0 * Nu) * (1.0 + Nu));
-
-    D_1D(0, 0) = E;
-
-    C(0, 0) = C(1, 1) = E / (1.0 - Nu * Nu);
-    C(0, 1) = C(1, 0) = Nu * E / (1.0 - Nu * Nu);
-    C(2, 2) = g;
-
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            D_3D(i, j) = (i == j) ? E * (1.0 - Nu) / ((1.0 - 2.0 * Nu) * (1.0 + Nu)) : lambdaStar;
-    for (int i = 3; i < 6; ++i) D_3D(i, i) = g;
-
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) P(i, j) = 0.0;
     P(0, 0) = P(1, 1) = 2.0 / 3.0;
@@ -310,7 +283,7 @@ void MatElastoplasticIsotropic::calc_Tangent_Modulus(int workPair, Vector&, int 
                                                      EvalPtBasis* evalPt, ElementBasis* element,
                                                      Matrix& tangent, const Vector& stress) {
     check_Work_Pair(workPair);
-    if (matMode >= 0 && matMode <= 4 && matMode != 1) fail_Elasticity_Tensor();
+    if (matMode >= 0 && matMode <= 4 && matMode != 1) fail_Mode_Not_Available();
     if (matMode != 1) fail_Unknown_Mode();
     EvalPtElastoplastic* point = elastoplastic_Point(evalPt, "calc_Tangent_Modulus");
     Vector plasticStrain(3, 0.0);
@@ -395,7 +368,7 @@ void MatElastoplasticIsotropic::calc_Elastic_Tangent_Modulus(int workPair, Vecto
             return;
         case 2:
         case 4:
-            fail_Elasticity_Tensor();
+            fail_Mode_Not_Available();
         default:
             fail_Unknown_Mode();
     }
@@ -407,14 +380,5 @@ EvalPtBasis* MatElastoplasticIsotropic::initialize_Eval_Pt(int workPair, int mat
 }
 
 double MatElastoplasticIsotropic::get_Eng_Constant(std::string key) {
-    if (key == "Rho") return Rho;
-    if (key == "E") return E;
-    if (key == "Nu") return Nu;
-    if (key == "Alpha_T") return Alpha_T;
-    if (key == "Xsi") return Xsi;
-    rError("MatElastoplasticIsotropic has the following data:");
-    rError("Rho, Alpha_T, Xsi");
-    rError("get_Eng_Constant has been called with another string.");
-    rError(" ");
-    olvex_Fatal_Exit();
+    return isotropic_Eng_Constant(key, "MatElastoplasticIsotropic", Rho, E, Nu, Alpha_T, Xsi);
 }

@@ -4,17 +4,6 @@
 
 #include <cmath>
 
-namespace {
-
-[[noreturn]] void fail_Unknown_Mode() {
-    rError("The requested stress-strain-relation is not available.");
-    rError("It is either not implemented or makes no sense to use.");
-    rError(" ");
-    olvex_Fatal_Exit();
-}
-
-}  // namespace
-
 MatNonLinHyperElastStVenKirIso::MatNonLinHyperElastStVenKirIso(int id, double e, double nu, double rho)
     : MatNonLinHyperElastBasis(id),
       E(e),
@@ -53,9 +42,7 @@ void MatNonLinHyperElastStVenKirIso::calc_Tangent_Modulus(int workPair, Vector&,
         case 3: tangent = D_3D; return;
         case 2:
         case 4:
-            rError("The requested Elasticity Tensor is not available yet.");
-            rError(" ");
-            olvex_Fatal_Exit();
+            fail_Mode_Not_Available();
         default:
             fail_Unknown_Mode();
     }
@@ -70,11 +57,7 @@ void MatNonLinHyperElastStVenKirIso::calc_Stress(int workPair, Vector& strain, i
         olvex_Fatal_Exit();
     }
     if (matMode != 0 && matMode != 1 && matMode != 3) fail_Unknown_Mode();
-    if (static_cast<int>(strain.size()) != voigt_Size(matMode)) {
-        rError("Size of strain tensor does not fit to the specified stress-strain-relation!");
-        rError(" ");
-        olvex_Fatal_Exit();
-    }
+    if (static_cast<int>(strain.size()) != voigt_Size(matMode)) fail_Strain_Size();
 
     // Green-Lagrange strain tensor with tensor shear components.
     Matrix3 green(3, 3);
