@@ -3,6 +3,7 @@
 #include "fem_kernel/node/Node.h"
 #include "output/LogSinks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -261,6 +262,31 @@ void compute_eigenvalues_deriv(Mat2& A, Mat2& dA, bool report) {
     }
 }
 
+namespace {
+
+// Column k of the Q factor of a Gram-Schmidt QR: the part of a orthogonal to
+// the unit vectors q[0..k-1], orthogonalised twice so that it stays
+// orthogonal also when it is small against a. A column that has no such part
+// (a zero column, or one dependent on the earlier ones: a singular matrix,
+// e.g. a stress state with a zero principal stress) takes a unit vector that
+// completes the orthonormal basis; the factorisation A = QR then still holds,
+// with a zero on the diagonal of R.
+Vec3 qr_Column(Vec3 a, const Vec3 q[], int k, double scale) {
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < k; ++i) a -= ublas::inner_prod(a, q[i]) * q[i];
+    const double length = norm3(a);
+    if (length > MATH_TOOLS_EPS * scale) return a / length;
+    if (k == 0) return make_Vec3(1.0, 0.0, 0.0);
+    if (k == 2) return cross_product(q[0], q[1]);
+    // Perpendicular to q[0]: its cross product with the axis of its smallest component.
+    const double c0 = std::fabs(q[0](0)), c1 = std::fabs(q[0](1)), c2 = std::fabs(q[0](2));
+    const Vec3 axis = c0 <= c1 && c0 <= c2 ? make_Vec3(1, 0, 0) : (c1 <= c2 ? make_Vec3(0, 1, 0) : make_Vec3(0, 0, 1));
+    const Vec3 p = cross_product(q[0], axis);
+    return p / norm3(p);
+}
+
+}  // namespace
+
 // The sweeps stop when the diagonal has settled: the summed change of the
 // diagonal entries relative to s = |A00| + |A11| + |A22|. (The change of s
 // alone is no measure: for a matrix with a positive diagonal s is the trace,
@@ -272,27 +298,21 @@ void compute_eigenvalues(Mat3& A, int max_sweeps, double accuracy, bool report) 
     bool converged = false;
     for (int sweep = 0; sweep < max_sweeps; ++sweep) {
         // Gram-Schmidt QR of the columns a1, a2, a3.
-        Vec3 a1 = make_Vec3(A(0, 0), A(1, 0), A(2, 0));
-        Vec3 a2 = make_Vec3(A(0, 1), A(1, 1), A(2, 1));
-        Vec3 a3 = make_Vec3(A(0, 2), A(1, 2), A(2, 2));
-        const Vec3 q1 = a1 / norm3(a1);
-        Vec3 u2 = a2 - ublas::inner_prod(a2, q1) * q1;
-        const Vec3 q2 = u2 / norm3(u2);
-        Vec3 u3 = a3 - ublas::inner_prod(a3, q1) * q1 - ublas::inner_prod(a3, q2) * q2;
-        const Vec3 q3 = u3 / norm3(u3);
+        const Vec3 a[3] = {make_Vec3(A(0, 0), A(1, 0), A(2, 0)), make_Vec3(A(0, 1), A(1, 1), A(2, 1)),
+                           make_Vec3(A(0, 2), A(1, 2), A(2, 2))};
+        const double scale = std::max(norm3(a[0]), std::max(norm3(a[1]), norm3(a[2])));
+        Vec3 q[3];
+        for (int k = 0; k < 3; ++k) q[k] = qr_Column(a[k], q, k, scale);
         Mat3 Q;
-        for (int i = 0; i < 3; ++i) {
-            Q(i, 0) = q1(i);
-            Q(i, 1) = q2(i);
-            Q(i, 2) = q3(i);
-        }
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < 3; ++k) Q(i, k) = q[k](i);
         const Mat3 R = ublas::prod(ublas::trans(Q), A);
         A = ublas::prod(R, Q);
         const double s = std::fabs(A(0, 0)) + std::fabs(A(1, 1)) + std::fabs(A(2, 2));
         if (sweep > 0) {
-            change = (std::fabs(A(0, 0) - previous[0]) + std::fabs(A(1, 1) - previous[1]) +
-                      std::fabs(A(2, 2) - previous[2])) /
-                     s;
+            const double diagonal_change = std::fabs(A(0, 0) - previous[0]) + std::fabs(A(1, 1) - previous[1]) +
+                                           std::fabs(A(2, 2) - previous[2]);
+            change = diagonal_change == 0.0 ? 0.0 : diagonal_change / s;  // a zero matrix has settled
             if (change < accuracy) {
                 converged = true;
                 break;
@@ -362,7 +382,10 @@ void comp_ctr_gravity(const std::vector<Node*>& nodes, Vec3& centre, double& are
         const double a = norm3(p[i] - mean);
         const double b = norm3(p[i + 1] - mean);
         const double c = norm3(p[i + 1] - p[i]);
-        const double Ai = std::sqrt((a + b + c) * (a + b - c) * (b + c - a) * (a + c - b)) / 4.0;
+        // Heron's product is never negative for a triangle; rounding can push
+        // it below zero for a flat one (the centre on an edge), which counts 0.
+        const double heron = (a + b + c) * (a + b - c) * (b + c - a) * (a + c - b);
+        const double Ai = heron > 0.0 ? std::sqrt(heron) / 4.0 : 0.0;
         area += Ai;
         centre += Ai * (mean + p[i] + p[i + 1]);
         perimeter += c;

@@ -10,6 +10,20 @@
 
 namespace {
 
+// The matrix must take x (its columns) and give this vector (its rows).
+void check_Product_Sizes(int n_rows, int n_cols, const GlobalVectorBasis& x, int size) {
+    if (n_cols != x.get_Size()) {
+        rError("GlobalVectorC::be_Product_Of, matrix and vector size do not fit together.");
+        rError("Multiplication not possible! Exit!");
+        olvex_Fatal_Exit();
+    }
+    if (n_rows != size) {
+        rError("GlobalVectorC::be_Product_Of, matrix and my size do not fit together.");
+        rError("Multiplication not possible! Exit!");
+        olvex_Fatal_Exit();
+    }
+}
+
 // y := A*x for the symmetric compressed-sparse-row matrix (upper triangle,
 // one-based arrays). Row by row: each stored entry (k, c) adds A(k,c)*x_c to
 // y_k and, off the diagonal, A(k,c)*x_k to y_c. So every y_k first receives
@@ -17,16 +31,7 @@ namespace {
 // those of its own row in storage order; the work is linear in the stored
 // entries.
 void product_Csr_Sym(const GlobalSparseMatrixCsrSym& A, GlobalVectorBasis& x, double* y, int size) {
-    if (A.get_NCols() != x.get_Size()) {
-        rError("GlobalVectorC::be_Product_Of, matrix and vector size do not fit together.");
-        rError("Multiplication not possible! Exit!");
-        olvex_Fatal_Exit();
-    }
-    if (A.get_NRows() != size) {
-        rError("GlobalVectorC::be_Product_Of, matrix and my size do not fit together.");
-        rError("Multiplication not possible! Exit!");
-        olvex_Fatal_Exit();
-    }
+    check_Product_Sizes(A.get_NRows(), A.get_NCols(), x, size);
     std::fill(y, y + size, 0.0);
     const int* I_A = A.get_I_A();
     const int* J_A = A.get_J_A();
@@ -47,16 +52,7 @@ void product_Csr_Sym(const GlobalSparseMatrixCsrSym& A, GlobalVectorBasis& x, do
 // last), then every entry above the diagonal acts once more as A(k, i).
 void product_Skyline_Sym(const GlobalSparseMatrixSkylineSym& A, GlobalVectorBasis& x, double* y,
                          int size) {
-    if (A.get_NCols() != x.get_Size()) {
-        rError("GlobalVectorC::be_Product_Of, matrix and vector size do not fit together.");
-        rError("Multiplication not possible! Exit!");
-        olvex_Fatal_Exit();
-    }
-    if (A.get_NRows() != size) {
-        rError("GlobalVectorC::be_Product_Of, matrix and my size do not fit together.");
-        rError("Multiplication not possible! Exit!");
-        olvex_Fatal_Exit();
-    }
+    check_Product_Sizes(A.get_NRows(), A.get_NCols(), x, size);
     std::fill(y, y + size, 0.0);
     const int* Adr = A.get_Adr();
     const double* Mtrx = A.get_Mtrx();
@@ -74,7 +70,9 @@ void product_Skyline_Sym(const GlobalSparseMatrixSkylineSym& A, GlobalVectorBasi
 
 }  // namespace
 
-GlobalVectorC::GlobalVectorC(int n) : GlobalVectorBasis(n), values(new double[n > 0 ? n : 0]) {
+// A negative size (a count that went wrong) gives an empty vector rather
+// than an array that every loop would run past.
+GlobalVectorC::GlobalVectorC(int n) : GlobalVectorBasis(n > 0 ? n : 0), values(new double[n > 0 ? n : 0]) {
     std::fill(values, values + size, 0.0);
 }
 
@@ -113,36 +111,39 @@ void GlobalVectorC::be_Product_Of(GlobalMatrixBasis& A, GlobalVectorBasis& x) {
     olvex_Fatal_Exit();
 }
 
-double GlobalVectorC::dot_Product_With(GlobalVectorBasis* other) {
-    GlobalVectorC* o = dynamic_cast<GlobalVectorC*>(other);
+namespace {
+
+// The other vector of a dot product or an addition: a GlobalVectorC of the
+// given size, or the run ends with the operation's heading and reason.
+const GlobalVectorC& same_Kind_And_Size(GlobalVectorBasis* other, int size, const char* heading,
+                                        const char* what) {
+    const GlobalVectorC* o = dynamic_cast<const GlobalVectorC*>(other);
     if (!o) {
-        rError("Error in GlobalVectorC::dot_Product_With:");
-        rError("The second vector for the dot product is not of the same type.");
+        rError("%s", heading);
+        rError("The second vector for the %s is not of the same type.", what);
         olvex_Fatal_Exit();
     }
-    if (o->size != size) {
-        rError("Error in GlobalVectorC::dot_Product_With:");
-        rError("The vectors for the dot product do not have the same size.");
+    if (o->get_Size() != size) {
+        rError("%s", heading);
+        rError("The vectors for the %s do not have the same size.", what);
         olvex_Fatal_Exit();
     }
+    return *o;
+}
+
+}  // namespace
+
+double GlobalVectorC::dot_Product_With(GlobalVectorBasis* other) {
+    const double* o =
+        same_Kind_And_Size(other, size, "Error in GlobalVectorC::dot_Product_With:", "dot product").get_Values();
     double sum = 0.0;
-    for (int i = 0; i < size; ++i) sum += values[i] * o->values[i];
+    for (int i = 0; i < size; ++i) sum += values[i] * o[i];
     return sum;
 }
 
 void GlobalVectorC::add(double factor, GlobalVectorBasis* other) {
-    GlobalVectorC* o = dynamic_cast<GlobalVectorC*>(other);
-    if (!o) {
-        rError("Error in GlobalVectorC::add:");
-        rError("The second vector for the addition is not of the same type.");
-        olvex_Fatal_Exit();
-    }
-    if (o->size != size) {
-        rError("Error in GlobalVectorC::add:");
-        rError("The vectors for the addition do not have the same size.");
-        olvex_Fatal_Exit();
-    }
-    for (int i = 0; i < size; ++i) values[i] += factor * o->values[i];
+    const double* o = same_Kind_And_Size(other, size, "Error in GlobalVectorC::add:", "addition").get_Values();
+    for (int i = 0; i < size; ++i) values[i] += factor * o[i];
 }
 
 double GlobalVectorC::comp_Sum() {

@@ -150,9 +150,11 @@ TEST(Communicator, StaysWithinTheProcess) {
 
 // ------------------------------------------------------------ block restart text
 
-// Direction and rigid-body conditions have no restart text: the run ends with
-// their messages before any part of the block reaches the file.
-TEST(ConditionRestart, DirectionAndRigidBodyBlocksEndTheRunBeforeWriting) {
+// Direction and rigid-body conditions have no restart text: their blocks are
+// left out of the file with a warning, whole, and the run goes on to write
+// the blocks that can be written.
+TEST(ConditionRestart, DirectionAndRigidBodyBlocksAreLeftOutAndTheRunGoesOn) {
+    olvex_test::LogCapture log;
     TempRestartFile restart;
     Node node(1, 0, 0, 0), dep(2, 1, 0, 0);
     node.add_Dofs(DISP_XYZ);
@@ -160,14 +162,16 @@ TEST(ConditionRestart, DirectionAndRigidBodyBlocksEndTheRunBeforeWriting) {
     BcDirichletSpcDirection direction(&node, DISP_XYZ, {unit(2)}, false, false);
     BcDirichletRbe rbe(DISP_XYZ, {&dep}, nullptr);
     BcDirichletSpcZero zero(&node, {DISP_X});
-    BcDirichletBlock direction_block(3, {&direction}), rbe_block(4, {&rbe}), mixed(5, {&zero, &direction});
-    OLVEX_EXPECT_FATAL(direction_block.write_Restart_Data(restart.file),
-                       "BcDirichletSpcDirection::write_Restart_Data:\n.*Restart function is not implemented so "
-                       "far!\n.*Exit!");
-    OLVEX_EXPECT_FATAL(rbe_block.write_Restart_Data(restart.file),
-                       "BcDirichletRbe::write_Restart_Data:\n.*Restart function is not implemented so far!\n.*Exit!");
-    OLVEX_EXPECT_FATAL(mixed.write_Restart_Data(restart.file), "BcDirichletSpcDirection::write_Restart_Data:");
-    EXPECT_EQ(restart.text(), "");
+    BcDirichletBlock direction_block(3, {&direction}), rbe_block(4, {&rbe}), mixed(5, {&zero, &direction}),
+        zero_block(6, {&zero});
+    for (BcDirichletBlock* block : {&direction_block, &rbe_block, &mixed, &zero_block})
+        block->write_Restart_Data(restart.file);
+    EXPECT_EQ(restart.text(), separator() + "BC-DIRICHLET 6 : SPC-ZERO\n  NODE  1  DISP_X\n" + separator());
+    EXPECT_TRUE(log.contains("Dirichlet BCs of type SPC-DIRECTION have no restart data.", "warning"));
+    EXPECT_TRUE(log.contains("Dirichlet BCs of type RBE have no restart data.", "warning"));
+    for (int id : {3, 4, 5})
+        EXPECT_TRUE(log.contains("Block " + std::to_string(id) + " is not written to the restart file.", "warning"));
+    EXPECT_TRUE(log.messages("error").empty());
 }
 
 TEST(ConditionRestart, BlocksKeepOneKind) {

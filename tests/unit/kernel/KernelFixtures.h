@@ -3,8 +3,8 @@
 
 // Small stand-ins for the kernel tests: an element with three displacement
 // DOFs per node and a given stiffness, a matrix that records what reaches
-// it, a material and a property with nothing but an ID, and a condition that
-// holds one shared unknown for several DOFs.
+// it, a material and a property with nothing but an ID, a condition that
+// holds one shared unknown for several DOFs, and a restart file.
 
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBasis.h"
 #include "fem_kernel/dof/Dof.h"
@@ -14,6 +14,9 @@
 #include "fem_kernel/property/PropertyBasis.h"
 #include "math/global_mat_vec/GlobalMatrixBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "output/RestartFile.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
@@ -167,6 +170,17 @@ inline std::string read_File(const std::string& name) {
 }
 
 inline std::string separator() { return "!" + std::string(67, '=') + "\n"; }
+
+// A restart file in the test's temp folder, removed again at the end.
+struct TempRestartFile {
+    RestartFile file;
+    TempRestartFile() {
+        file.open_New(1, ::testing::TempDir() + "kernel_" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    ~TempRestartFile() { std::remove(file.get_File_Name().c_str()); }
+    std::string text() const { return read_File(file.get_File_Name()); }
+};
 
 }  // namespace kernel_test
 

@@ -27,16 +27,6 @@ std::vector<std::string> missing_Dof_Activation(int node_id) {
             ""};
 }
 
-// A restart file in the test's temp folder, removed again at the end.
-struct TempRestartFile {
-    RestartFile file;
-    std::string prefix = ::testing::TempDir() + "kernel_" +
-                         ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    TempRestartFile() { file.open_New(1, prefix); }
-    ~TempRestartFile() { std::remove(file.get_File_Name().c_str()); }
-    std::string text() const { return read_File(file.get_File_Name()); }
-};
-
 }  // namespace
 
 TEST(Numbering, ZeroConditionTakesTheDofOutOfTheSystem) {
@@ -154,6 +144,14 @@ TEST(DirichletBlocks, AddChecksTheKind) {
     OLVEX_EXPECT_FATAL(block.add_Dbc2Vec(&zero),
                        "Error in BcDirichletBlock::add_Dbc2Vec:(.|\n)*Type of new Dirichlet BC doesn't match to the "
                        "previous one!(.|\n)*Exit!");
+    // The constructor takes conditions as given: a block of zero conditions
+    // takes another one, a block of mixed kinds takes none.
+    BcDirichletSpcZero other_zero(&node, {DISP_Y});
+    BcDirichletBlock zeros(8, {&zero});
+    zeros.add_Dbc2Vec(&other_zero);
+    EXPECT_EQ(zeros.get_Conditions().size(), 2u);
+    BcDirichletBlock mixed(9, {&zero, &coupling});
+    OLVEX_EXPECT_FATAL(mixed.add_Dbc2Vec(&other_zero), "Type of new Dirichlet BC doesn't match to the previous one!");
 }
 
 TEST(ZeroCondition, ResultsAndVectorsAreZeroAndUntouched) {
@@ -322,6 +320,60 @@ TEST(Nodes, NeighboursCouplingAndDirector) {
     owned_e9.reset();  // a destroyed element leaves its nodes' lists
     EXPECT_EQ(n2.get_Neighbour_Elems(1), std::vector<ElementBasis*>{&e4});
     n1.delete_Dofs(); n2.delete_Dofs(); n3.delete_Dofs(); n4.delete_Dofs();
+}
+
+TEST(Nodes, CopiesAndNodeVectors) {
+    Node node(7, 1, 2, 3);
+    node.add_Dofs({DISP_X, DISP_Y});
+    node.get_Dof(DISP_X)->set_Own_Result(1, 0.5);
+    Node::Vector v(2);
+    v(0) = 1.0;
+    v(1) = 2.0;
+    node.set_Node_Vector(GEOM_UPD, v);
+    node.add_Node_Vector(GEOM_UPD, v);  // entry by entry: (2, 4)
+    node.add_Node_Vector(PROJ_VEC, v);  // a new key takes a copy
+    Node::Vector out(5, 9.0);
+    EXPECT_TRUE(node.get_Node_Vector(GEOM_UPD, out));
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out(1), 4.0);
+    EXPECT_FALSE(node.get_Node_Vector(INIT_COORD, out));
+    EXPECT_EQ(out.size(), 0u);
+    OLVEX_EXPECT_FATAL(node.add_Node_Vector(GEOM_UPD, Node::Vector(3, 1.0)), "Error in Node::add_Node_Vector:");
+
+    // The copy takes the given ID and DOF list (not the node's own DOF map);
+    // a later DOF of a type replaces an earlier one.
+    Dof extra_x(DISP_X), z(DISP_Z);
+    extra_x.set_Own_Result(1, 8.0);
+    int id = 70;
+    std::unique_ptr<Node> bare(node.give_Copy(id, false, false, {}));
+    EXPECT_EQ(bare->get_ID(), 70);
+    EXPECT_EQ(bare->get_Y(), 2.0);
+    EXPECT_TRUE(bare->get_Node_Vectors().empty());
+    std::unique_ptr<Node> copy(node.give_Copy(id, true, true, {node.get_Dof(DISP_X), &z, &extra_x}));
+    EXPECT_EQ(copy->get_Node_Vectors().size(), 2u);
+    ASSERT_EQ(copy->get_Dofs().size(), 2u);
+    EXPECT_NE(copy->get_Dof(DISP_X), node.get_Dof(DISP_X));
+    double value;
+    EXPECT_TRUE(copy->get_Dof_Result(1, DISP_X, value));
+    EXPECT_EQ(value, 8.0);
+    EXPECT_EQ(copy->find_Dof(DISP_Y), nullptr);
+    copy->delete_Dofs();
+    node.delete_Dofs();
+
+    // Without neighbour elements the current director cannot be formed.
+    OLVEX_EXPECT_FATAL(node.get_Director_Act_Geo(),
+                       "Error in Node::calc_Director_Act_Geo\\(\\):(.|\n)*Nodal director not valid!");
+}
+
+// A face met by two elements is inner; a node with a face met once is on the surface.
+TEST(Nodes, SurfaceNodeOfASolidMesh) {
+    Node a(1, 0, 0, 0), b(2, 1, 0, 0), c(3, 0, 1, 0), d(4, 0, 0, 1);
+    TestElement left(1, nullptr, {&a, &b, &c}), right(2, nullptr, {&c, &b, &a});
+    EXPECT_FALSE(a.is_Surface_Node());
+    TestElement outer(3, nullptr, {&a, &d, &b});
+    EXPECT_TRUE(a.is_Surface_Node());
+    EXPECT_FALSE(c.is_Surface_Node());
+    for (Node* n : {&a, &b, &c, &d}) n->delete_Dofs();
 }
 
 TEST(Nodes, SurfacePointOfAFlatAndAFoldedSurface) {

@@ -17,16 +17,6 @@ using namespace kernel_test;
 
 namespace {
 
-struct TempRestartFile {
-    RestartFile file;
-    TempRestartFile() {
-        file.open_New(1, ::testing::TempDir() + "kernel_" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
-    ~TempRestartFile() { std::remove(file.get_File_Name().c_str()); }
-    std::string text() const { return read_File(file.get_File_Name()); }
-};
-
 // Two triangles sharing an edge; the nodes are created in the order 30, 10,
 // 20, 40, unlike both their IDs and the element order.
 struct TwoTriangles {

@@ -46,6 +46,11 @@ TEST(GlobalVector, NewVectorIsZeroAndIndexingAgrees) {
     EXPECT_EQ(v.get(2), 9.0);
     const GlobalVectorC& cv = v;
     EXPECT_EQ(cv.at(1), 1.5);
+
+    GlobalVectorC negative(-2);  // a miscounted size gives an empty vector
+    EXPECT_EQ(negative.get_Size(), 0);
+    negative.set_All_Values(1.0);
+    EXPECT_EQ(negative.comp_Norm_2(), 0.0);
 }
 
 TEST(GlobalVector, DotProductAddScaleAndCopies) {

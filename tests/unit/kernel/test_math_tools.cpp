@@ -103,10 +103,18 @@ TEST(MathTools, EigenvaluesOfSymmetric3x3) {
         {m3({2, 1, 0, 1, 2, 0, 0, 0, 5}), {1.0, 3.0, 5.0}},
         {m3({4, 1, 1, 1, 4, 1, 1, 1, 4}), {3.0, 3.0, 6.0}},   // J + 3I
         {m3({-2, 0, 0, 0, 7, 0, 0, 0, 1}), {-2.0, 1.0, 7.0}},
+        // Singular matrices: zero columns (uniaxial and plane stress states, an
+        // unloaded point) and two equal columns.
+        {m3({5, 0, 0, 0, 0, 0, 0, 0, 0}), {0.0, 0.0, 5.0}},
+        {m3({0, 0, 0, 0, 0, 0, 0, 0, 0}), {0.0, 0.0, 0.0}},
+        {m3({3, 1, 0, 1, -1, 0, 0, 0, 0}), {1.0 - std::sqrt(5.0), 0.0, 1.0 + std::sqrt(5.0)}},
+        {m3({1, 1, 0, 1, 1, 0, 0, 0, 3}), {0.0, 2.0, 3.0}},
     };
     for (const Case& c : cases) {
         M3 A = c.A;
-        compute_eigenvalues(A, 500, 1e-14, false);
+        olvex_test::LogCapture log;
+        compute_eigenvalues(A, 500, 1e-14, true);
+        EXPECT_TRUE(log.messages("warning").empty());
         std::vector<double> diag = {A(0, 0), A(1, 1), A(2, 2)};
         std::sort(diag.begin(), diag.end());
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(diag[i], c.eig[i], 1e-6);
@@ -214,6 +222,33 @@ TEST(MathTools, PolygonCentroidAreaPerimeter) {
         EXPECT_NEAR(perimeter, c.perimeter, 1e-14);
         for (Node* n : nodes) delete n;
     }
+}
+
+// A crossed polygon whose mean lies on its first edge: that fan triangle is
+// flat, and rounding makes Heron's product slightly negative. It counts zero;
+// the rest is checked against the fan computed with cross products.
+TEST(MathTools, PolygonWithTheMeanOnAnEdgeStaysFinite) {
+    const std::vector<V3> p = {v3(-1.4, 1.0, 0.9), v3(-0.2, 0.1, -0.0), v3(1.7, 0.0, 1.3), v3(-3.3, 1.1, -0.4)};
+    std::vector<Node*> nodes;
+    for (size_t i = 0; i < p.size(); ++i) nodes.push_back(new Node(static_cast<int>(i + 1), p[i](0), p[i](1), p[i](2)));
+    const V3 mean = (p[0] + p[1] + p[2] + p[3]) / 4.0;
+    double area = 0.0, perimeter = 0.0;
+    V3 weighted = v3(0, 0, 0);
+    for (size_t i = 0; i < 4; ++i) {
+        const V3& a = p[i];
+        const V3& b = p[(i + 1) % 4];
+        const double Ai = 0.5 * ublas::norm_2(cross_product(a - mean, b - mean));
+        area += Ai;
+        weighted += Ai * (mean + a + b);
+        perimeter += ublas::norm_2(b - a);
+    }
+    V3 centre;
+    double got_area, got_perimeter;
+    comp_ctr_gravity(nodes, centre, got_area, got_perimeter, false);
+    EXPECT_NEAR(got_area, area, 1e-12);
+    EXPECT_NEAR(got_perimeter, perimeter, 1e-12);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(centre(i), weighted(i) / area / 3.0, 1e-12);
+    for (Node* n : nodes) delete n;
 }
 
 TEST(MathTools, PolygonWithGeometryUpdateUsesTheShiftedPoints) {

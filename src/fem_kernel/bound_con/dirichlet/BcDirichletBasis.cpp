@@ -49,6 +49,30 @@ void BcDirichletBasis::warn_Missing_Dof_At_Activation(const char* heading, int n
     rWarning("%s", "");
 }
 
+void BcDirichletBasis::fail_With(std::initializer_list<const char*> lines) {
+    for (const char* line : lines) rError("%s", line);
+    olvex_Fatal_Exit();
+}
+
+Node* BcDirichletBasis::first_Node_For_Copy(const std::vector<Node*>& nodes, const char* kind) {
+    if (nodes.empty()) {
+        rError("Error in %s::give_Copy:", kind);
+        rError("No node given for the copy of the Dirichlet BC. Exit!");
+        olvex_Fatal_Exit();
+    }
+    return nodes[0];
+}
+
+void BcDirichletBasis::append_Node_Line(int node_id, const std::vector<std::string>& items) {
+    std::string& buffer = restart_Buffer();
+    buffer += "  NODE  " + std::to_string(node_id);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) buffer += ",  ";
+        buffer += "  " + items[i];
+    }
+    buffer += "\n";
+}
+
 void BcDirichletBasis::deactivate_On_Node(Node* node, const std::vector<int>& dof_types, const char* heading) {
     for (int type : dof_types) {
         Dof* dof = node->find_Dof(type);

@@ -10,18 +10,28 @@ namespace {
 const char* const SEPARATOR = "\n!===================================================================\n";
 }
 
-BcDirichletBlock::BcDirichletBlock(int id, const std::vector<BcDirichletBasis*>& list) : ID(id), conditions(list) {}
+BcDirichletBlock::BcDirichletBlock(int id, const std::vector<BcDirichletBasis*>& list)
+    : ID(id), conditions(list), kind(EMPTY_BLOCK) {
+    for (BcDirichletBasis* condition : conditions) {
+        const int type = condition->get_Type();
+        if (kind == EMPTY_BLOCK)
+            kind = type;
+        else if (kind != type)
+            kind = MIXED_KINDS;
+    }
+}
 
+// The kind the block's conditions share is kept, so that building a block of
+// many conditions does not compare each new one with all earlier ones.
 void BcDirichletBlock::add_Dbc2Vec(BcDirichletBasis* condition) {
     const int type = condition->get_Type();
-    for (BcDirichletBasis* existing : conditions) {
-        if (existing->get_Type() != type) {
-            rError("Error in BcDirichletBlock::add_Dbc2Vec:");
-            rError("Type of new Dirichlet BC doesn't match to the previous one!");
-            rError("Exit!");
-            olvex_Fatal_Exit();
-        }
+    if (kind != EMPTY_BLOCK && kind != type) {
+        rError("Error in BcDirichletBlock::add_Dbc2Vec:");
+        rError("Type of new Dirichlet BC doesn't match to the previous one!");
+        rError("Exit!");
+        olvex_Fatal_Exit();
     }
+    kind = type;
     conditions.push_back(condition);
 }
 
@@ -48,18 +58,18 @@ void BcDirichletBlock::write_Restart_Data(RestartFile& file) {
         rWarning("Block %d is not written to the restart file.", ID);
         return;
     }
-    // Kinds without restart text (direction, rigid body) end the run in their
-    // own write_Restart_Data. They are asked before anything of the block is
-    // written, so the file never holds a header without its lines.
+    // Kinds without restart text (direction, rigid body) would end the run in
+    // their own write_Restart_Data. A valid model with such a block must not
+    // lose its run over the restart file: the block is left out, and checked
+    // before anything of it is written, so the file never holds a header
+    // without its lines.
     for (BcDirichletBasis* condition : conditions) {
-        if (!BcDirichletBasis::restart_Writable(condition->get_Type())) {
-            condition->write_Restart_Data();
-            BcDirichletBasis::restart_Buffer().clear();
+        const int condition_type = condition->get_Type();
+        if (!BcDirichletBasis::restart_Writable(condition_type)) {
+            const char* condition_keyword = BcDirichletBasis::restart_Keyword(condition_type);
             rWarning("Warning in BcDirichletBlock::write_Restart_Data:");
             rWarning("Dirichlet BCs of type %s have no restart data.",
-                     BcDirichletBasis::restart_Keyword(condition->get_Type())
-                         ? BcDirichletBasis::restart_Keyword(condition->get_Type())
-                         : "unknown");
+                     condition_keyword ? condition_keyword : "unknown");
             rWarning("Block %d is not written to the restart file.", ID);
             return;
         }

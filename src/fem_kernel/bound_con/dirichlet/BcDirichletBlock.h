@@ -18,14 +18,20 @@ public:
     void add_Dbc2Vec(BcDirichletBasis* condition);
     void activate_Yourself();
     void deactivate_Yourself();
-    // Appends the block in input syntax to the file. A block of direction or
-    // rigid-body conditions ends the run (they have no restart text) before
-    // anything is written; an empty block is skipped with a warning.
+    // Appends the block in input syntax to the file. A block that cannot be
+    // written whole (no condition, an unknown kind, or a kind without restart
+    // text: direction, rigid body) is skipped with a warning, so the file
+    // never holds part of a block and the run goes on.
     void write_Restart_Data(RestartFile& file);
 
 private:
     int ID;
     std::vector<BcDirichletBasis*> conditions;
+    // The type code all conditions share; EMPTY_BLOCK before the first one,
+    // MIXED_KINDS when the constructor was given conditions of several kinds.
+    int kind;
+    static const int EMPTY_BLOCK = -1;
+    static const int MIXED_KINDS = -2;
 };
 
 #endif

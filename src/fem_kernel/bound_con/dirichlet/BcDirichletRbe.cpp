@@ -11,12 +11,6 @@ namespace {
 
 const std::vector<int> MASTER_DOF_TYPES = {DISP_X, DISP_Y, DISP_Z, ROT_X, ROT_Y, ROT_Z};
 
-void fail_Trafo(const char* reason) {
-    rError("Error in BcDirichletRbe::calc_Trafo:");
-    rError("%s", reason);
-    olvex_Fatal_Exit();
-}
-
 }  // namespace
 
 BcDirichletRbe::BcDirichletRbe(const std::vector<int>& types, const std::vector<Node*>& dependents, Node* given_master)
@@ -102,7 +96,8 @@ void BcDirichletRbe::calc_Trafo(const double d[3], int type, bool finite, std::v
                                 std::vector<double>& weights) {
     eqn_nrs.clear();
     weights.clear();
-    if (type < DISP_X || type > DISP_Z) fail_Trafo("Only translatoric dofs can be coupled via an rigid body.");
+    if (type < DISP_X || type > DISP_Z)
+        fail_With({"Error in BcDirichletRbe::calc_Trafo:", "Only translatoric dofs can be coupled via an rigid body."});
 
     // The translation of the master.
     std::vector<int> e;
@@ -133,7 +128,8 @@ void BcDirichletRbe::calc_Trafo(const double d[3], int type, bool finite, std::v
         if (finite) {
             double theta = 0.0;
             if (!master->get_Dof(rot[r])->get_Result(DISP, theta))
-                fail_Trafo("Displacement result is not (yet) existing at master dof.");
+                fail_With({"Error in BcDirichletRbe::calc_Trafo:",
+                           "Displacement result is not (yet) existing at master dof."});
             const double c = std::cos(theta) - 1.0, s = std::sin(theta);
             switch (type) {
                 case DISP_X: factor[r] = r == 0 ? c * dx + s * dz : c * dx - s * dy; break;
@@ -143,12 +139,10 @@ void BcDirichletRbe::calc_Trafo(const double d[3], int type, bool finite, std::v
         }
         master->get_Eqn_Nr_And_Weight(rot[r], e, w);
         if (e.empty()) continue;
-        if (e.size() > 1) {
-            rError("Error in BcDirichletRbe::calc_Trafo:");
-            rError("Additional Dirichlet BC at rotatoric RBE master node dofs");
-            rError("that affect more than one equation number are not yet defined.");
-            olvex_Fatal_Exit();
-        }
+        if (e.size() > 1)
+            fail_With({"Error in BcDirichletRbe::calc_Trafo:",
+                       "Additional Dirichlet BC at rotatoric RBE master node dofs",
+                       "that affect more than one equation number are not yet defined."});
         eqn_nrs.push_back(e[0]);
         weights.push_back(w[0] * factor[r]);
     }
@@ -164,10 +158,8 @@ double BcDirichletRbe::extract_Result_For_DOF(Dof* dof, GlobalVectorBasis& vec, 
     } else if (master->get_Dof(dof->get_Type()) == dof) {
         master->get_Eqn_Nr_And_Weight(dof->get_Type(), e, w);
     } else {
-        rError("Error in BcDirichletRbe::extract_Result_For_DOF:");
-        rError("Wanted dof has neither been found at master node of RBE b.c.,");
-        rError("nor at any dependent node.");
-        olvex_Fatal_Exit();
+        fail_With({"Error in BcDirichletRbe::extract_Result_For_DOF:",
+                   "Wanted dof has neither been found at master node of RBE b.c.,", "nor at any dependent node."});
     }
     double value = 0.0;
     for (size_t k = 0; k < e.size(); ++k)
@@ -176,9 +168,7 @@ double BcDirichletRbe::extract_Result_For_DOF(Dof* dof, GlobalVectorBasis& vec, 
 }
 
 BcDirichletBasis* BcDirichletRbe::give_Copy(const std::vector<Node*>&) {
-    rError("Error in BcDirichletRbe:");
-    rError("Function give_Copy not implemented so far! Exit!");
-    olvex_Fatal_Exit();
+    fail_With({"Error in BcDirichletRbe:", "Function give_Copy not implemented so far! Exit!"});
 }
 
 bool BcDirichletRbe::get_Result_For_Dof(Dof* dof, int key, double& out) {
@@ -200,9 +190,8 @@ bool BcDirichletRbe::get_Result_For_Dof(Dof* dof, int key, double& out) {
         case DISP_Y: out = uy + cx * d[1] - sx * d[2] + sz * d[0] + cz * d[1]; break;
         case DISP_Z: out = uz + sx * d[1] + cx * d[2] - sy * d[0] + cy * d[2]; break;
         default:
-            rError("Error in BcDirichletRbe::get_Result_For_Dof:");
-            rError("Only translatoric dofs can be coupled via a rigid body so far.");
-            olvex_Fatal_Exit();
+            fail_With({"Error in BcDirichletRbe::get_Result_For_Dof:",
+                       "Only translatoric dofs can be coupled via a rigid body so far."});
     }
     return true;
 }
@@ -212,15 +201,9 @@ void BcDirichletRbe::assemble_DOF_Results_2_GlobalVector(GlobalVectorBasis& vec,
 }
 
 void BcDirichletRbe::write_Restart_Data() {
-    rError("BcDirichletRbe::write_Restart_Data:");
-    rError("Restart function is not implemented so far!");
-    rError("Exit!");
-    olvex_Fatal_Exit();
+    fail_With({"BcDirichletRbe::write_Restart_Data:", "Restart function is not implemented so far!", "Exit!"});
 }
 
 void BcDirichletRbe::dump_Restart_Data(RestartFile&) {
-    rError("BcDirichletRbe::dump_Restart_Data:");
-    rError("Restart function is not implemented so far!");
-    rError("Exit!");
-    olvex_Fatal_Exit();
+    fail_With({"BcDirichletRbe::dump_Restart_Data:", "Restart function is not implemented so far!", "Exit!"});
 }

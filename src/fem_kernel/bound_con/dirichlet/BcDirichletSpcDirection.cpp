@@ -6,7 +6,6 @@
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "output/LogSinks.h"
 
-
 #include <cmath>
 
 namespace {
@@ -46,17 +45,11 @@ BcDirichletSpcDirection::BcDirichletSpcDirection(Node* held_node, const std::vec
 
     support_count = static_cast<int>(support_directions.size());
     free_count = static_cast<int>(dof_types.size()) - support_count;
-    if (free_count < 1) {
-        rError("BcDirichletSpcDirection::BcDirichletSpcDirection: nmb of free dofs < 1 not ");
-        rError("valid! Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (free_count < 1)
+        fail_With({"BcDirichletSpcDirection::BcDirichletSpcDirection: nmb of free dofs < 1 not ", "valid! Exit!"});
     eqn_nrs.assign(free_count, 0);
-    if (free_count > 2) {
-        rError("BcDirichletSpcDirection::BcDirichletSpcDirection: nmb of free dofs > 2 not ");
-        rError("valid! Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (free_count > 2)
+        fail_With({"BcDirichletSpcDirection::BcDirichletSpcDirection: nmb of free dofs > 2 not ", "valid! Exit!"});
     // One support direction leaves two free ones and two leave one, which
     // only adds up with the three displacements held.
     if (!holds_Three_Displacements(dof_types)) {
@@ -84,11 +77,9 @@ void BcDirichletSpcDirection::compute_Free_Directions() {
     if (free_count == 1) {
         const Vector3 f = cross_product(support_directions[0], support_directions[1]);
         const double len = length(f);
-        if (!(len > EPS)) {
-            rError("BcDirichletSpcDirection::compute_Free_Directions: provided support");
-            rError("directions are co-linear! Exit!");
-            olvex_Fatal_Exit();
-        }
+        if (!(len > EPS))
+            fail_With({"BcDirichletSpcDirection::compute_Free_Directions: provided support",
+                       "directions are co-linear! Exit!"});
         free_directions[0] = f / len;
     } else {
         const Vector3& s = support_directions[0];
@@ -138,10 +129,7 @@ void BcDirichletSpcDirection::get_Eqn_Nr_And_Weight(Dof* dof, std::vector<int>& 
     refresh_Director();
     out_eqns = eqn_nrs;
     auto it = weights.find(dof->get_Type());
-    if (it == weights.end()) {
-        rError("BcDirichletSpcDirection::get_Eqn_Nr_And_Weight: Requested dof not valid!");
-        olvex_Fatal_Exit();
-    }
+    if (it == weights.end()) fail_With({"BcDirichletSpcDirection::get_Eqn_Nr_And_Weight: Requested dof not valid!"});
     out_weights = it->second;
 }
 
@@ -163,9 +151,7 @@ double BcDirichletSpcDirection::extract_Result_For_DOF(Dof* dof, GlobalVectorBas
 }
 
 BcDirichletBasis* BcDirichletSpcDirection::give_Copy(const std::vector<Node*>&) {
-    rError("Error in BcDirichletSpcDirection:");
-    rError("Function give_Copy not implemented so far! Exit!");
-    olvex_Fatal_Exit();
+    fail_With({"Error in BcDirichletSpcDirection:", "Function give_Copy not implemented so far! Exit!"});
 }
 
 bool BcDirichletSpcDirection::get_Result_For_Dof(Dof* dof, int key, double& out) {
@@ -196,15 +182,9 @@ void BcDirichletSpcDirection::assemble_DOF_Results_2_GlobalVector(GlobalVectorBa
 }
 
 void BcDirichletSpcDirection::write_Restart_Data() {
-    rError("BcDirichletSpcDirection::write_Restart_Data:");
-    rError("Restart function is not implemented so far!");
-    rError("Exit!");
-    olvex_Fatal_Exit();
+    fail_With({"BcDirichletSpcDirection::write_Restart_Data:", "Restart function is not implemented so far!", "Exit!"});
 }
 
 void BcDirichletSpcDirection::dump_Restart_Data(RestartFile&) {
-    rError("BcDirichletSpcDirection::dump_Restart_Data:");
-    rError("Restart function is not implemented so far!");
-    rError("Exit!");
-    olvex_Fatal_Exit();
+    fail_With({"BcDirichletSpcDirection::dump_Restart_Data:", "Restart function is not implemented so far!", "Exit!"});
 }

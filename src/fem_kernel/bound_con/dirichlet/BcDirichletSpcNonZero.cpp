@@ -2,7 +2,6 @@
 
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/node/Node.h"
-#include "output/LogSinks.h"
 
 #include <cstdio>
 
@@ -20,12 +19,7 @@ void BcDirichletSpcNonZero::get_Eqn_Nr_And_Weight(Dof*, std::vector<int>& eqn_nr
 }
 
 BcDirichletBasis* BcDirichletSpcNonZero::give_Copy(const std::vector<Node*>& nodes) {
-    if (nodes.empty()) {
-        rError("Error in BcDirichletSpcNonZero::give_Copy:");
-        rError("No node given for the copy of the Dirichlet BC. Exit!");
-        olvex_Fatal_Exit();
-    }
-    Node* target = nodes[0];
+    Node* target = first_Node_For_Copy(nodes, "BcDirichletSpcNonZero");
     std::map<int, double> current;
     for (int type : dof_types) {
         double value = 0.0;
@@ -47,18 +41,13 @@ bool BcDirichletSpcNonZero::get_Result_For_Dof(Dof* dof, int, double& out) {
 }
 
 void BcDirichletSpcNonZero::write_Restart_Data() {
-    std::string line = "  NODE  " + std::to_string(node->get_ID());
-    for (size_t i = 0; i < dof_types.size(); ++i) {
-        if (i > 0) line += ",  ";
-        const char* name = Dof::type_Name(dof_types[i]);
-        auto it = values.find(dof_types[i]);
+    std::vector<std::string> items;
+    for (int type : dof_types) {
+        const char* name = Dof::type_Name(type);
+        auto it = values.find(type);
         char number[64];
         std::snprintf(number, sizeof(number), "%g", it == values.end() ? 0.0 : it->second);
-        line += "  ";
-        line += name ? name : "";
-        line += " = ";
-        line += number;
+        items.push_back(std::string(name ? name : "") + " = " + number);
     }
-    line += "\n";
-    restart_Buffer() += line;
+    append_Node_Line(node->get_ID(), items);
 }

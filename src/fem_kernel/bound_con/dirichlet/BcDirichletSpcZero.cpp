@@ -2,7 +2,6 @@
 
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/node/Node.h"
-#include "output/LogSinks.h"
 
 BcDirichletSpcZero::BcDirichletSpcZero(Node* held_node, const std::vector<int>& types)
     : node(held_node), dof_types(types) {}
@@ -21,12 +20,7 @@ void BcDirichletSpcZero::get_Eqn_Nr_And_Weight(Dof*, std::vector<int>& eqn_nrs, 
 }
 
 BcDirichletBasis* BcDirichletSpcZero::give_Copy(const std::vector<Node*>& nodes) {
-    if (nodes.empty()) {
-        rError("Error in BcDirichletSpcZero::give_Copy:");
-        rError("No node given for the copy of the Dirichlet BC. Exit!");
-        olvex_Fatal_Exit();
-    }
-    return new BcDirichletSpcZero(nodes[0], dof_types);
+    return new BcDirichletSpcZero(first_Node_For_Copy(nodes, "BcDirichletSpcZero"), dof_types);
 }
 
 bool BcDirichletSpcZero::get_Result_For_Dof(Dof*, int, double& out) {
@@ -35,13 +29,10 @@ bool BcDirichletSpcZero::get_Result_For_Dof(Dof*, int, double& out) {
 }
 
 void BcDirichletSpcZero::write_Restart_Data() {
-    std::string line = "  NODE  " + std::to_string(node->get_ID());
-    for (size_t i = 0; i < dof_types.size(); ++i) {
-        if (i > 0) line += ",  ";
-        const char* name = Dof::type_Name(dof_types[i]);
-        line += "  ";
-        line += name ? name : "";
+    std::vector<std::string> items;
+    for (int type : dof_types) {
+        const char* name = Dof::type_Name(type);
+        items.push_back(name ? name : "");
     }
-    line += "\n";
-    restart_Buffer() += line;
+    append_Node_Line(node->get_ID(), items);
 }
