@@ -28,6 +28,8 @@ class Nurbs2D;
 class DesignElement2D;
 class ElementBasis;
 class EvalPtBasis;
+class Node;
+class BcDirichletBasis;
 
 // The reader of the program's own block-structured input format, one per
 // input file. The constructor loads the file (comments removed) and finds the
@@ -173,6 +175,245 @@ public:
         IntTable* int_table;
         DoubleTable* double_table;
         StringTable* string_table;
+        void operator()(const char* first, const char* last) const;
+    };
+
+    // --- semantic actions of the solver section (InputOlvex_Solver.cpp) ---
+    // One PC-SOLVER block of the action's type, read from the type's own int,
+    // double and string tables. The four building actions check the counts,
+    // build the solver, register it (a duplicate ID ends the run) and reset
+    // the tables; the four Trilinos actions only log that the packages are
+    // missing and reset the tables.
+#define OLVEX_SOLVER_ACTION(NAME)                                  \
+    struct NAME {                                                  \
+        IntTable* int_table;                                       \
+        DoubleTable* double_table;                                 \
+        StringTable* string_table;                                 \
+        void operator()(const char* first, const char* last) const; \
+    };
+    OLVEX_SOLVER_ACTION(set_solver_sandia_ldl)
+    OLVEX_SOLVER_ACTION(set_solver_crout_skyline)
+    OLVEX_SOLVER_ACTION(set_solver_MKL_CG)
+    OLVEX_SOLVER_ACTION(set_solver_eigen_subspace_it)
+    OLVEX_SOLVER_ACTION(set_solver_amesos_direct_sparse)
+    OLVEX_SOLVER_ACTION(set_solver_aztecoo_iterative_sparse)
+    OLVEX_SOLVER_ACTION(set_solver_tri_anasazi)
+    OLVEX_SOLVER_ACTION(set_solver_tri_subspace)
+#undef OLVEX_SOLVER_ACTION
+
+    // --- semantic actions of the analysis section (InputOlvex_Analysis.cpp)
+    // One PC-ANALYSIS block of the action's kind, from the kind's int,
+    // double, string and int-list tables: checks the counts, looks the named
+    // blocks up, builds the analysis, keeps it in Analysis_Map under the
+    // block ID (a second analysis of that ID ends the run) and resets the
+    // tables.
+#define OLVEX_ANALYSIS_ACTION(NAME)                                \
+    struct NAME {                                                  \
+        IntTable* int_table;                                       \
+        DoubleTable* double_table;                                 \
+        StringTable* string_table;                                 \
+        IntVectorTable* int_vector_table;                          \
+        void operator()(const char* first, const char* last) const; \
+    };
+    OLVEX_ANALYSIS_ACTION(set_analysis_sta_geo_lin)
+    OLVEX_ANALYSIS_ACTION(set_analysis_eigenvalue)
+    OLVEX_ANALYSIS_ACTION(set_reduced_model_analysis)
+#undef OLVEX_ANALYSIS_ACTION
+
+    // --- semantic action of the problem section (InputOlvex_Problem.cpp) --
+    // One PC-PROBLEM block: registers the named problems as masterjobs in
+    // list order, sets the program-wide global math space, resets the tables.
+    struct set_Problem_Definition_Block {
+        IntVectorTable* int_vector_table;
+        StringVectorTable* string_vector_table;
+        StringTable* string_table;
+        void operator()(const char* first, const char* last) const;
+    };
+
+    // --- semantic actions of the model-definition sections ---------------
+    // Sets (InputOlvex_Sets.cpp): one ND-SET or EL-SET block from its tables
+    // and the ID lists its grammar collected; the set goes to NodeSet_Map or
+    // ElementSet_Map (a second set of the same ID ends the run).
+    struct set_nodes2set {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        std::vector<int>* node_ids;
+        void operator()(const char* first, const char* last) const;
+    };
+    struct set_elements2set {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        std::vector<int>* element_ids;
+        std::vector<int>* part_ids;
+        void operator()(const char* first, const char* last) const;
+    };
+
+    // Materials (InputOlvex_Materials.cpp): one EL-MAT block of the action's
+    // type from that type's own tables; the material goes to Material_Map
+    // (the linear isotropic one also into the registry).
+#define OLVEX_MODEL_ACTION3(NAME)                                  \
+    struct NAME {                                                  \
+        IntTable* int_table;                                       \
+        DoubleTable* double_table;                                 \
+        StringTable* string_table;                                 \
+        void operator()(const char* first, const char* last) const; \
+    };
+    OLVEX_MODEL_ACTION3(set_Material_Lin_isotrop)
+    OLVEX_MODEL_ACTION3(set_Material_Lin_orthotrop)
+    OLVEX_MODEL_ACTION3(set_Material_Elastoplastic_isotrop)
+    struct set_Material_Hyper_Elast {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        int* hyperelastic_kind;  // 0: St. Venant-Kirchhoff
+        void operator()(const char* first, const char* last) const;
+    };
+    struct set_Material_Multi_Lin_isotrop {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        std::vector<double>* stresses;  // the POINT lines, in input order
+        std::vector<double>* strains;
+        void operator()(const char* first, const char* last) const;
+    };
+
+    // Properties (InputOlvex_Properties.cpp): one EL-PROP block of the
+    // action's element kind; registers the property objects and records the
+    // property's material ID in PropertyMaterial_Map.
+    OLVEX_MODEL_ACTION3(set_Property3DSolid1)
+    OLVEX_MODEL_ACTION3(set_PropertyQuad1)
+    OLVEX_MODEL_ACTION3(set_PropertyMembrane1)
+    OLVEX_MODEL_ACTION3(set_PropertyTruss1)
+    OLVEX_MODEL_ACTION3(set_PropertyShell_NURBS_KL)
+    struct set_PropertyShell8 {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        IntVectorTable* int_vector_table;  // "EAS"
+        void operator()(const char* first, const char* last) const;
+    };
+
+    // Parts and domains (InputOlvex_PartsDomains.cpp).
+    OLVEX_MODEL_ACTION3(set_Part)
+#undef OLVEX_MODEL_ACTION3
+    // One ELEMENTS line of an EL-DOMAIN block; elements_lines counts the
+    // ELEMENTS lines of the current block (a second one is refused).
+    struct set_Domain {
+        IntTable* int_table;
+        IntVectorTable* int_vector_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        int* elements_lines;
+        void operator()(const char* first, const char* last) const;
+    };
+
+    // Dirichlet conditions (InputOlvex_Dirichlet.cpp): the line actions
+    // append the conditions of the current line to `conditions`; the block
+    // action wraps them into the registered BcDirichletBlock.
+    struct set_BcDirichletSpcZero {
+        int* node_id;
+        std::vector<int>* dof_types;
+        std::vector<BcDirichletBasis*>* conditions;
+        void operator()(const char* first, const char* last) const;
+    };
+    struct set_BcDirichletSpcNonZero {
+        int* node_id;
+        std::vector<int>* dof_types;
+        std::vector<double>* values;
+        std::vector<BcDirichletBasis*>* conditions;
+        void operator()(const char* first, const char* last) const;
+    };
+    struct set_BcDirichletRbe {
+        IntTable* int_table;
+        IntVectorTable* int_vector_table;
+        std::vector<int>* dof_types;
+        std::vector<BcDirichletBasis*>* conditions;
+        void operator()(const char* first, const char* last) const;
+    };
+    struct set_BcDirichletSpcDirection {
+        IntTable* int_table;
+        IntVectorTable* int_vector_table;
+        DoubleVectorTable* double_vector_table;
+        StringTable* string_table;
+        std::vector<int>* dof_types;
+        std::vector<BcDirichletBasis*>* conditions;
+        void operator()(const char* first, const char* last) const;
+    };
+    struct set_BcDirichletMpcCoupling {
+        IntVectorTable* int_vector_table;
+        std::vector<int>* dof_types;
+        std::vector<BcDirichletBasis*>* conditions;
+        void operator()(const char* first, const char* last) const;
+    };
+    struct set_BcDirichletBlock {
+        int* block_id;
+        std::vector<BcDirichletBasis*>* conditions;
+        void operator()(const char* first, const char* last) const;
+    };
+
+    // Loads (InputOlvex_Loads.cpp).
+    struct set_NodeLoad {
+        IntTable* int_table;  // "LD-CURVE"
+        int* load_id;
+        std::string* load_type;
+        std::vector<Node*>* nodes;
+        std::vector<std::vector<double>>* directions;
+        std::vector<double>* values;
+        void operator()(const char* first, const char* last) const;
+    };
+    struct set_ElementLoad {
+        IntTable* int_table;  // "LD-CURVE"
+        int* load_id;
+        std::string* load_type;
+        std::vector<int>* part_ids;
+        std::vector<double>* direction;  // D1, D2, D3 of every TYPE line
+        double* value;
+        int* type_lines;  // TYPE lines of the block
+        void operator()(const char* first, const char* last) const;
+    };
+    struct set_TempLoad {
+        int* load_id;
+        std::vector<int>* part_ids;
+        void operator()(const char* first, const char* last) const;
+    };
+    // One NODE (or ND-SET) line of a temperature block.
+    struct add_nodes_to_temperature_load {
+        int* load_id;
+        int* line_number;
+        std::vector<int>* ids;
+        std::vector<int>* layers;
+        std::vector<double>* temperatures;
+        void operator()(const char* first, const char* last) const;
+    };
+    struct add_nodesets_to_temperature_load {
+        int* load_id;
+        int* line_number;
+        std::vector<int>* ids;
+        std::vector<int>* layers;
+        std::vector<double>* temperatures;
+        void operator()(const char* first, const char* last) const;
+    };
+    // The temperatures of one line by layer: entry k - 1 holds the value of
+    // layer k, unnamed layers 0.0. Ends the run when the lists differ in
+    // length or a layer is below 1 (`caller` heads the messages).
+    static std::vector<double> layer_Temperatures(const char* caller, const std::vector<int>& layers,
+                                                  const std::vector<double>& temperatures);
+
+    // Load curves and load cases (InputOlvex_Curves.cpp).
+    struct set_LoadCurve {
+        int* curve_id;
+        std::string* curve_type;
+        std::vector<double>* times;
+        std::vector<double>* factors;
+        void operator()(const char* first, const char* last) const;
+    };
+    struct set_CompCase {
+        int* case_id;
+        std::vector<std::string>* load_kinds;
+        std::vector<int>* load_ids;
+        std::vector<double>* factors;
+        std::vector<int>* dirichlet_ids;
         void operator()(const char* first, const char* last) const;
     };
 

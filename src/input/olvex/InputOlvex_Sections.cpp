@@ -4,24 +4,13 @@
 
 #include "input/olvex/InputOlvex.h"
 
-void InputOlvex::read_Solvers() { do_Nothing(); }
-void InputOlvex::read_Analyses() { do_Nothing(); }
 void InputOlvex::read_Analyses_FSI() { do_Nothing(); }
 void InputOlvex::read_Analyses_Formfinding() { do_Nothing(); }
 void InputOlvex::read_Analyses_Cutting_Pattern() { do_Nothing(); }
 void InputOlvex::read_Analyses_Pneumatic() { do_Nothing(); }
-void InputOlvex::read_Problem_Block() { do_Nothing(); }
-void InputOlvex::read_Dirichlet_BCs() { do_Nothing(); }
-void InputOlvex::read_Neumann_BCs() { do_Nothing(); }
-void InputOlvex::read_Load_Curves() { do_Nothing(); }
-void InputOlvex::read_Comp_Cases() { do_Nothing(); }
-void InputOlvex::read_Materials() { do_Nothing(); }
-void InputOlvex::read_Properties() { do_Nothing(); }
-void InputOlvex::read_Parts() { do_Nothing(); }
 void InputOlvex::read_Chambers() { do_Nothing(); }
 void InputOlvex::read_Interfaces() { do_Nothing(); }
 void InputOlvex::read_Surfaces() { do_Nothing(); }
-void InputOlvex::read_Domains() { do_Nothing(); }
 void InputOlvex::read_Mesh_Regularization() { do_Nothing(); }
 void InputOlvex::read_Contact_Interactions() { do_Nothing(); }
 void InputOlvex::read_Contact_Pairs() { do_Nothing(); }
@@ -32,8 +21,6 @@ void InputOlvex::read_Design_Joints(DesignControl*) { do_Nothing(); }
 void InputOlvex::read_Design_Supports(DesignControl*) { do_Nothing(); }
 void InputOlvex::read_Design_Loads(DesignControl*) { do_Nothing(); }
 void InputOlvex::read_Design_Refinement(DesignControl*) { do_Nothing(); }
-void InputOlvex::read_Element_Sets() { do_Nothing(); }
-void InputOlvex::read_Node_Sets() { do_Nothing(); }
 void InputOlvex::read_Opt_Bounds() { do_Nothing(); }
 void InputOlvex::read_Opt_Variables() { do_Nothing(); }
 void InputOlvex::read_Opt_Link_Functions() { do_Nothing(); }

@@ -1,0 +1,119 @@
+// Grammars and actions of the load curves "LD-CURVE" and the load cases
+// "LD-COM".
+//
+//   LD-CURVE 2 TYPE = DISCRETE
+//     TIME = 0.0 VAL = 0.0
+//     TIME = 1.0 VAL = 1.0
+//   LD-COM 1
+//     TYPE = LD-NODE 1 FAC = 1.5
+//     TYPE = BC-DIRICHLET 1
+//     TYPE = LD-ELEM 4 FAC = 2.0
+//
+// Load curves are kept in LoadCurve_Map, load cases in CompCase_Map; a later
+// block of the same ID replaces the earlier one.
+
+#include "input/olvex/GrammarCommon.h"
+#include "input/olvex/InputOlvex.h"
+#include "input/olvex/ModelInputCommon.h"
+
+#include "control/GlobalObjectManager.h"
+#include "fem_kernel/bound_con/CompCase.h"
+#include "fem_kernel/bound_con/ElementLoadBasis.h"
+#include "fem_kernel/bound_con/LoadCurveDiscrete.h"
+#include "fem_kernel/bound_con/NodeLoad.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
+#include "output/LogSinks.h"
+
+#include <string>
+#include <vector>
+
+using namespace olvex_grammar;
+
+void InputOlvex::read_Load_Curves() {
+    int curve_id = 0;
+    std::string curve_type;
+    std::vector<double> times, factors;
+
+    Rule header = white_space() >> sp::str_p("LD-CURVE") >> blanks() >> integer()[sp::assign_a(curve_id)] >>
+                  white_space() >> sp::str_p("TYPE") >> blanks() >> sp::ch_p('=') >> blanks() >>
+                  sp::str_p("DISCRETE")[sp::assign_a(curve_type)] >> blanks() >> *line_end();
+    Rule point_line = blanks() >> sp::str_p("TIME") >> blanks() >> sp::ch_p('=') >> blanks() >>
+                      real()[sp::push_back_a(times)] >> blanks() >> sp::str_p("VAL") >> blanks() >> sp::ch_p('=') >>
+                      blanks() >> real()[sp::push_back_a(factors)] >> white_space();
+    set_LoadCurve action{&curve_id, &curve_type, &times, &factors};
+    Rule block = (header >> +point_line)[action];
+
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, block, [&](const TextRange& r) { record(r.first, r.last); });
+}
+
+void InputOlvex::read_Comp_Cases() {
+    int case_id = 0;
+    std::vector<std::string> load_kinds;
+    std::vector<int> load_ids;
+    std::vector<double> factors;
+    std::vector<int> dirichlet_ids;
+
+    Rule type_key = white_space() >> sp::str_p("TYPE") >> blanks() >> sp::ch_p('=') >> blanks();
+    Rule load_line = type_key >> (sp::str_p("LD-NODE") | sp::str_p("LD-ELEM"))[sp::push_back_a(load_kinds)] >>
+                     blanks() >> integer()[sp::push_back_a(load_ids)] >> blanks() >> sp::str_p("FAC") >> blanks() >>
+                     sp::ch_p('=') >> blanks() >> real()[sp::push_back_a(factors)] >> white_space();
+    Rule dirichlet_line = type_key >> sp::str_p("BC-DIRICHLET") >> blanks() >>
+                          integer()[sp::push_back_a(dirichlet_ids)] >> white_space();
+    set_CompCase action{&case_id, &load_kinds, &load_ids, &factors, &dirichlet_ids};
+    Rule block = (sp::str_p("LD-COM")[sp::clear_a(load_kinds)][sp::clear_a(load_ids)][sp::clear_a(factors)]
+                                     [sp::clear_a(dirichlet_ids)] >>
+                  blanks() >> integer()[sp::assign_a(case_id)] >> blanks() >> line_end() >>
+                  *(load_line | dirichlet_line))[action];
+    Rule top = white_space() >> block >> white_space();
+
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+}
+
+void InputOlvex::set_LoadCurve::operator()(const char*, const char*) const {
+    if (*curve_type != "DISCRETE") {
+        rError("Error in InputOlvex::set_LoadCurve:");
+        rError("Unknown load curve type: %s", curve_type->c_str());
+        olvex_Fatal_Exit();
+    }
+    // A point line that broke off after its TIME leaves a time without a
+    // factor; the curve never pairs it with another line's factor.
+    if (times->size() != factors->size()) {
+        rError("Error in InputOlvex::set_LoadCurve:");
+        rError("Load curve %d: a point line is incomplete (%d times, %d values); every line needs TIME and VAL! "
+               "Exit!",
+               *curve_id, static_cast<int>(times->size()), static_cast<int>(factors->size()));
+        olvex_Fatal_Exit();
+    }
+    LoadCurve_Map[*curve_id] = new LoadCurveDiscrete(*curve_id, *times, *factors);
+    times->clear();
+    factors->clear();
+}
+
+void InputOlvex::set_CompCase::operator()(const char*, const char*) const {
+    if (load_kinds->size() != factors->size() || load_ids->size() != factors->size()) {
+        rError("Error in InputOlvex::set_CompCase:");
+        rError("Number of load cases does not match with");
+        rError("number of load factors.");
+        olvex_Fatal_Exit();
+    }
+    GlobalObjectManager* registry = InputBasis::get_Registry();
+    std::vector<ElementLoadBasis*> element_loads;
+    std::vector<double> element_factors;
+    std::vector<NodeLoad*> node_loads;
+    std::vector<double> node_factors;
+    for (std::size_t j = 0; j < load_kinds->size(); ++j) {
+        if ((*load_kinds)[j] == "LD-NODE") {
+            node_loads.push_back(registry->get_NodeLoad_Of_Id((*load_ids)[j], true));
+            node_factors.push_back((*factors)[j]);
+        } else if ((*load_kinds)[j] == "LD-ELEM") {
+            element_loads.push_back(registry->get_ElementLoad_Of_Id((*load_ids)[j], true));
+            element_factors.push_back((*factors)[j]);
+        }
+    }
+    std::vector<BcDirichletBlock*> blocks;
+    for (int block_id : *dirichlet_ids) blocks.push_back(registry->get_BcDirichletBlock_Of_Id(block_id, true));
+
+    CompCase_Map[*case_id] = new CompCase(*case_id, element_loads, element_factors, node_loads, node_factors, blocks);
+}

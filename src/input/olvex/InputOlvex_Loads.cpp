@@ -1,0 +1,323 @@
+// Grammar and actions of the load blocks "LD-NODE" and "LD-ELEM".
+//
+//   LD-NODE 1
+//     TYPE = FORCE  LD-CURVE = LD-CURVE 2
+//     NODE 3 D1 = 0.0 D2 = 0.0 D3 = -1.0 VAL = 5.0
+//     NODE 4 D1 = 0.0 D2 = 0.0 D3 = -1.0 VAL = 5.0
+//   LD-ELEM 2 PART = 1 - 3, 5-6
+//     LD-CURVE = LD-CURVE 2
+//     TYPE = DEAD D1 = 0.0 D2 = 0.0 D3 = -1.0 VAL = 2.0
+//   LD-ELEM 3
+//     TYPE = TEMPERATURE
+//     INTERPOLATE_PART = 1, 2
+//     NODE = 1, 2, 3 LAYER = 1, 2 VAL = 20.0, 10.0
+//     ND-SET = 4 LAYER = 1 VAL = 15.0
+//
+// Three passes over the text, one per block form (node loads, distributed
+// element loads, temperature loads); each pass steps over the others' blocks.
+
+#include "input/olvex/GrammarCommon.h"
+#include "input/olvex/InputOlvex.h"
+#include "input/olvex/ModelInputCommon.h"
+
+#include <boost/spirit/include/classic_stored_rule.hpp>
+
+#include "control/GlobalObjectManager.h"
+#include "control/Part.h"
+#include "fem_kernel/bound_con/ElementLoadGeneralDead.h"
+#include "fem_kernel/bound_con/ElementLoadGeneralPres.h"
+#include "fem_kernel/bound_con/ElementLoadGeneralSnow.h"
+#include "fem_kernel/bound_con/ElementLoadGeneralTemperature.h"
+#include "fem_kernel/bound_con/LoadCurveConst.h"
+#include "fem_kernel/bound_con/NodeLoad.h"
+#include "fem_kernel/node/Node.h"
+#include "input/MeshSet.h"
+#include "output/LogSinks.h"
+
+#include <string>
+#include <vector>
+
+using namespace olvex_grammar;
+using model_input::count_Message;
+using model_input::report;
+
+namespace {
+
+using VRule = sp::stored_rule<sp::nil_t, sp::nil_t, sp::nil_t, true>;
+
+const int kZero = 0;
+const int kMinusOne = -1;
+
+// The load curve a load names with "LD-CURVE": a constant factor 1.0 when it
+// names none (a curve of the load's own, in no map), the curve of the ID
+// otherwise.
+LoadCurveBasis* load_Curve(const char* heading, IntTable& ints) {
+    const int count = ints.count("LD-CURVE");
+    if (count == 0) return new LoadCurveConst(0, 1.0);
+    if (count != 1) report(heading, count_Message("Optional", "LD-CURVE", count));
+    const int curve_id = ints.value("LD-CURVE");
+    auto found = InputOlvex::LoadCurve_Map.find(curve_id);
+    if (found == InputOlvex::LoadCurve_Map.end() || !found->second) {
+        rError("%s", heading);
+        rError("Load curve with ID %d does not exist.", curve_id);
+        olvex_Fatal_Exit();
+    }
+    return found->second;
+}
+
+// "LD-CURVE" blanks "=" blanks "LD-CURVE" blanks ID white-space
+VRule curve_Item(IntTable& ints) {
+    return blanks() >> sp::str_p("LD-CURVE") >> blanks() >> sp::ch_p('=') >> blanks() >> sp::str_p("LD-CURVE") >>
+           blanks() >> named(integer(), ints["LD-CURVE"]) >> white_space();
+}
+
+// blanks KEY blanks "=" blanks
+VRule key(const char* keyword) { return blanks() >> sp::str_p(keyword) >> blanks() >> sp::ch_p('=') >> blanks(); }
+
+}  // namespace
+
+void InputOlvex::read_Neumann_BCs() {
+    add_parsed_block record{this};
+    auto on_block = [&](const TextRange& r) { record(r.first, r.last); };
+    GlobalObjectManager* registry = get_Registry();
+
+    // --- LD-NODE -----------------------------------------------------------
+    {
+        IntTable ints;
+        int load_id = 0;
+        int node_lines = 0;
+        std::string load_type;
+        std::vector<Node*> nodes;
+        std::vector<std::vector<double>> directions;
+        std::vector<double> values;
+        double d[3] = {0.0, 0.0, 0.0};
+
+        auto set_space_for_NodeLoad = [&](const char*, const char*) {
+            nodes.clear();
+            directions.clear();
+            values.clear();
+        };
+        auto pushback_NodePtr_from_ID = [&](int id) { nodes.push_back(registry->get_Node_Of_Id(id, true)); };
+        auto add_node_load_dir = [&](const char*, const char*) {
+            directions.push_back(std::vector<double>{d[0], d[1], d[2]});
+        };
+        VRule node_line = (blanks() >> sp::str_p("NODE")[sp::increment_a(node_lines)] >> blanks() >>
+                           integer()[pushback_NodePtr_from_ID] >> key("D1") >> real()[sp::assign_a(d[0])] >>
+                           key("D2") >> real()[sp::assign_a(d[1])] >> key("D3") >> real()[sp::assign_a(d[2])] >>
+                           key("VAL") >> real()[sp::push_back_a(values)] >> white_space())[add_node_load_dir];
+        set_NodeLoad action{&ints, &load_id, &load_type, &nodes, &directions, &values};
+        VRule block = (white_space() >> sp::str_p("LD-NODE")[sp::assign_a(node_lines, kZero)] >> blanks() >>
+                       integer()[sp::assign_a(load_id)] >> blanks() >> sp::eps_p[set_space_for_NodeLoad] >>
+                       white_space() >> key("TYPE") >>
+                       (sp::str_p("FORCE") | sp::str_p("MOMENT"))[sp::assign_a(load_type)] >> blanks() >>
+                       *curve_Item(ints) >> *line_end() >> +node_line)[action];
+        walk_Ranges(remaining_ranges, block, on_block);
+    }
+
+    // --- general LD-ELEM -----------------------------------------------------
+    {
+        IntTable ints;
+        int load_id = 0;
+        int type_lines = 0;
+        int range_from = 0, range_to = 0;
+        std::string load_type;
+        std::vector<int> part_ids;
+        std::vector<double> direction;
+        double value = 0.0;
+
+        auto set_PartID = [&](const char*, const char*) {
+            for (int i = range_from; i <= range_to; ++i) part_ids.push_back(i);
+        };
+        auto start_Block = [&](int id) {
+            load_id = id;
+            part_ids.clear();
+            direction.clear();
+            type_lines = 0;
+        };
+        const VRule separator = sp::ch_p(',') | blanks();
+        VRule range_item = (blanks() >> integer()[sp::assign_a(range_from)] >> blanks() >> sp::ch_p('-') >>
+                            blanks() >> integer()[sp::assign_a(range_to)])[set_PartID];
+        VRule range_list = +(range_item >> separator) >> line_end();
+        VRule id_list = +(integer()[sp::push_back_a(part_ids)] >> separator) >> blanks() >> line_end();
+        VRule part_line = key("PART") >> (range_list | id_list);
+        VRule type_line = key("TYPE") >>
+                          (sp::str_p("SNOW") | sp::str_p("DEAD") | sp::str_p("PRES") |
+                           sp::str_p("LIVE"))[sp::assign_a(load_type)][sp::increment_a(type_lines)] >>
+                          key("D1") >> real()[sp::push_back_a(direction)] >> key("D2") >>
+                          real()[sp::push_back_a(direction)] >> key("D3") >> real()[sp::push_back_a(direction)] >>
+                          key("VAL") >> real()[sp::assign_a(value)] >> white_space();
+        set_ElementLoad action{&ints, &load_id, &load_type, &part_ids, &direction, &value, &type_lines};
+        VRule block = (white_space() >> sp::str_p("LD-ELEM") >> blanks() >> integer()[start_Block] >> +part_line >>
+                       *curve_Item(ints) >> +type_line)[action];
+        walk_Ranges(remaining_ranges, block, on_block);
+    }
+
+    // --- temperature LD-ELEM -------------------------------------------------
+    {
+        int load_id = 0;
+        int line_number = -1;
+        std::vector<int> part_ids;
+        std::vector<int> ids, layers;
+        std::vector<double> temperatures;
+
+        set_TempLoad head_action{&load_id, &part_ids};
+        add_nodes_to_temperature_load nodes_action{&load_id, &line_number, &ids, &layers, &temperatures};
+        add_nodesets_to_temperature_load sets_action{&load_id, &line_number, &ids, &layers, &temperatures};
+        auto start_Line = [&](const char*, const char*) {
+            ++line_number;
+            ids.clear();
+            layers.clear();
+            temperatures.clear();
+        };
+        VRule rest_of_temperature_line =
+            key("") >> *(integer()[sp::push_back_a(ids)] >> blanks() >> *sp::ch_p(',') >> blanks()) >> key("LAYER") >>
+            *(integer()[sp::push_back_a(layers)] >> blanks() >> *sp::ch_p(',') >> blanks()) >> key("VAL") >>
+            *(real()[sp::push_back_a(temperatures)] >> blanks() >> *sp::ch_p(',') >> blanks()) >> white_space();
+        VRule node_line = (blanks() >> sp::str_p("NODE")[start_Line] >> rest_of_temperature_line)[nodes_action];
+        VRule set_line = (blanks() >> sp::str_p("ND-SET")[start_Line] >> rest_of_temperature_line)[sets_action];
+        VRule block = white_space() >> sp::str_p("LD-ELEM") >> blanks() >> integer()[sp::assign_a(load_id)] >>
+                      white_space() >> key("TYPE") >>
+                      sp::str_p("TEMPERATURE")[sp::assign_a(line_number, kMinusOne)][sp::clear_a(part_ids)] >>
+                      white_space() >>
+                      *(sp::str_p("INTERPOLATE_PART") >> blanks() >> sp::ch_p('=') >> blanks() >>
+                        integer()[sp::push_back_a(part_ids)] >>
+                        *(blanks() >> sp::ch_p(',') >> blanks() >> integer()[sp::push_back_a(part_ids)])) >>
+                      white_space() >> sp::eps_p[head_action] >> *(node_line | set_line) >> white_space();
+        walk_Ranges(remaining_ranges, block, on_block);
+    }
+}
+
+void InputOlvex::set_NodeLoad::operator()(const char*, const char*) const {
+    const char* heading = "Error in InputOlvex::set_NodeLoad:";
+    LoadCurveBasis* curve = load_Curve(heading, *int_table);
+    // A NODE line that broke off after its node ID (or its value) leaves the
+    // three lists out of step: the i-th node must never get another line's
+    // direction or value.
+    if (nodes->size() != directions->size() || nodes->size() != values->size()) {
+        rError("%s", heading);
+        rError("Node load %d: a NODE line is incomplete (%d nodes, %d directions, %d values read);", *load_id,
+               static_cast<int>(nodes->size()), static_cast<int>(directions->size()),
+               static_cast<int>(values->size()));
+        rError("every NODE line needs D1, D2, D3 and VAL. Exit!");
+        olvex_Fatal_Exit();
+    }
+    NodeLoad* load = new NodeLoad(*load_id, *load_type, *nodes, *directions, *values, curve);
+    InputBasis::get_Registry()->add_NodeLoad(load, true);
+    NodeLoad_Map[*load_id] = load;
+    reset_Int_Table(*int_table);
+}
+
+void InputOlvex::set_ElementLoad::operator()(const char*, const char*) const {
+    const char* heading = "Error in InputOlvex::set_ElementLoad:";
+    // Several TYPE lines would mix the directions of all lines into one.
+    if (*type_lines != 1)
+        report(heading, "Element load " + std::to_string(*load_id) + " has " + std::to_string(*type_lines) +
+                            " TYPE lines; exactly one is allowed! Exit!");
+    GlobalObjectManager* registry = InputBasis::get_Registry();
+    std::vector<ElementBasis*> elements;
+    for (int part_id : *part_ids) {
+        const std::vector<ElementBasis*>& part_elements = registry->get_Part_Of_Id(part_id, true)->get_Elements();
+        elements.insert(elements.end(), part_elements.begin(), part_elements.end());
+    }
+    LoadCurveBasis* curve = load_Curve(heading, *int_table);
+    // "LIVE" is read by the grammar but has no element load kind: refused
+    // rather than registered as an empty load.
+    ElementLoadBasis* load = nullptr;
+    if (*load_type == "DEAD")
+        load = new ElementLoadGeneralDead(*load_id, curve, elements, *direction, *value);
+    else if (*load_type == "PRES")
+        load = new ElementLoadGeneralPres(*load_id, curve, elements, *direction, *value);
+    else if (*load_type == "SNOW")
+        load = new ElementLoadGeneralSnow(*load_id, curve, elements, *direction, *value);
+    else
+        report(heading, "Element load " + std::to_string(*load_id) + ": TYPE = " + *load_type +
+                            " has no element load kind; use DEAD, PRES or SNOW! Exit!");
+    registry->add_ElementLoad(load, true);
+    reset_Int_Table(*int_table);
+}
+
+void InputOlvex::set_TempLoad::operator()(const char*, const char*) const {
+    GlobalObjectManager* registry = InputBasis::get_Registry();
+    std::vector<Part*> parts;
+    for (int part_id : *part_ids) parts.push_back(registry->get_Part_Of_Id(part_id, true));
+    registry->add_ElementLoad(new ElementLoadGeneralTemperature(*load_id, parts, nullptr), true);
+}
+
+std::vector<double> InputOlvex::layer_Temperatures(const char* caller, const std::vector<int>& layers,
+                                                   const std::vector<double>& temperatures) {
+    if (layers.size() != temperatures.size()) {
+        rError("%s", caller);
+        rError("Number of temperatures does not coincide with number of");
+        rError("given layers.");
+        olvex_Fatal_Exit();
+    }
+    int top = 0;
+    for (int layer : layers) {
+        if (layer < 1) {
+            rError("%s", caller);
+            rError("Layer %d not valid: layers are numbered from 1! Exit!", layer);
+            olvex_Fatal_Exit();
+        }
+        if (layer > top) top = layer;
+    }
+    std::vector<double> out(static_cast<std::size_t>(top), 0.0);
+    for (std::size_t i = 0; i < layers.size(); ++i) out[static_cast<std::size_t>(layers[i] - 1)] = temperatures[i];
+    return out;
+}
+
+namespace {
+
+// The temperature load of the block, which its header registered.
+ElementLoadGeneralTemperature* temperature_Load(const char* caller, int load_id) {
+    ElementLoadBasis* load = InputBasis::get_Registry()->get_ElementLoad_Of_Id(load_id, true);
+    ElementLoadGeneralTemperature* temperature = dynamic_cast<ElementLoadGeneralTemperature*>(load);
+    if (!temperature) {
+        rError("%s", caller);
+        rError("Cast for Temperature load with ID %d failed.", load_id);
+        olvex_Fatal_Exit();
+    }
+    return temperature;
+}
+
+// Adds the nodes to the load under the line's group number and stores the
+// line's layer temperatures in each node (node vector 5).
+void add_Temperature_Nodes(ElementLoadGeneralTemperature* load, const std::vector<Node*>& nodes, int line_number,
+                           const std::vector<double>& values) {
+    Node::Vector temperatures(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) temperatures(i) = values[i];
+    for (Node* node : nodes) {
+        load->add_Node(node, line_number);
+        node->set_Node_Vector(5, temperatures);
+    }
+}
+
+}  // namespace
+
+void InputOlvex::add_nodes_to_temperature_load::operator()(const char*, const char*) const {
+    const char* caller = "InputOlvex::add_nodes_to_temperature_load";
+    ElementLoadGeneralTemperature* load = temperature_Load(caller, *load_id);
+    const std::vector<double> values = layer_Temperatures(caller, *layers, *temperatures);
+    GlobalObjectManager* registry = InputBasis::get_Registry();
+    std::vector<Node*> nodes;
+    for (int node_id : *ids) nodes.push_back(registry->get_Node_Of_Id(node_id, true));
+    add_Temperature_Nodes(load, nodes, *line_number, values);
+}
+
+void InputOlvex::add_nodesets_to_temperature_load::operator()(const char*, const char*) const {
+    const char* caller = "InputOlvex::add_nodesets_to_temperature_load";
+    ElementLoadGeneralTemperature* load = temperature_Load(caller, *load_id);
+    const std::vector<double> values = layer_Temperatures(caller, *layers, *temperatures);
+    std::vector<Node*> nodes;
+    for (int set_id : *ids) {
+        auto found = NodeSet_Map.find(set_id);
+        if (found == NodeSet_Map.end() || !found->second || !found->second->holds_Nodes()) {
+            rError("%s", caller);
+            rError("Node set %d of temperature load %d does not exist (no ND-SET block with this ID)! Exit!", set_id,
+                   *load_id);
+            olvex_Fatal_Exit();
+        }
+        const std::vector<Node*> members = found->second->get_Members<Node>();
+        nodes.insert(nodes.end(), members.begin(), members.end());
+    }
+    add_Temperature_Nodes(load, nodes, *line_number, values);
+}

@@ -1,0 +1,271 @@
+// Grammar and actions of the material blocks "EL-MAT".
+//
+//   EL-MAT 1 : LIN_ELAST_ISOTROPIC
+//     EMOD = 210000.0  NUE = 0.3
+//     DENS = 7.85e-9
+//   EL-MAT 2 : MULTI_LIN_ELAST_ISOTROPIC
+//     NUE = 0.3  DENS = 1.0
+//     STRESS-STRAIN_CURVE
+//     POINT 1 STRESS = 0.0  STRAIN = 0.0
+//     POINT 2 STRESS = 2.1  STRAIN = 0.01
+//
+// The header (block keyword, ID, ":" and the type word, the ":" possibly on
+// the next line) is followed by the fields of the type, "KEYWORD = value", in
+// any order and on any lines. A block ends before the first text that starts
+// no field of its type. Each type has its own tables, so the counts of one
+// type never reach the action of another. Consecutive blocks form one parsed
+// range.
+
+#include "input/olvex/GrammarCommon.h"
+#include "input/olvex/InputOlvex.h"
+#include "input/olvex/ModelInputCommon.h"
+
+#include <boost/spirit/include/classic_stored_rule.hpp>
+
+#include "control/GlobalObjectManager.h"
+#include "fem_kernel/material/linear_elastic/MatLinElastIsotropic.h"
+#include "fem_kernel/material/linear_elastic/MatLinElastOrthotropic.h"
+#include "fem_kernel/material/linear_elastic/multilinear/MatMultiLinElastIsotropic.h"
+#include "fem_kernel/material/linear_inelastic/elastoplastic/MatElastoplasticIsotropic.h"
+#include "fem_kernel/material/nonlinear/elastic/hyperelasticity/MatNonLinHyperElastStVenKirIso.h"
+#include "output/LogSinks.h"
+
+#include <string>
+#include <vector>
+
+using namespace olvex_grammar;
+using model_input::compulsory;
+using model_input::optional;
+using model_input::report;
+
+namespace {
+
+using VRule = sp::stored_rule<sp::nil_t, sp::nil_t, sp::nil_t, true>;
+
+// Constants the grammar assigns (the assign actor keeps a reference).
+const int kZero = 0;
+const int kOne = 1;
+
+struct TypeTables {
+    IntTable ints;
+    DoubleTable doubles;
+    StringTable strings;
+};
+
+// blanks KEYWORD blanks "=" blanks VALUE white-space
+VRule field(const char* keyword, const VRule& value) {
+    return blanks() >> sp::str_p(keyword) >> blanks() >> sp::ch_p('=') >> blanks() >> value >> white_space();
+}
+VRule real_Field(const char* keyword, TypeTables& t) { return field(keyword, named(real(), t.doubles[keyword])); }
+VRule int_Field(const char* keyword, TypeTables& t) { return field(keyword, named(integer(), t.ints[keyword])); }
+VRule nurbs_Field(const char* keyword, TypeTables& t) {
+    return field(keyword, sp::str_p("NURBS_TOP") >> blanks() >> named(integer(), t.ints[keyword]));
+}
+VRule any_Of(const std::vector<VRule>& alternatives) {
+    VRule all = sp::nothing_p;
+    for (const VRule& a : alternatives) all = all | a;
+    return all;
+}
+
+// The start of a block up to the type word: lead, "EL-MAT", blanks, ID,
+// white space, ":", blanks.
+VRule header(const VRule& lead, TypeTables& t) {
+    return lead >> sp::str_p("EL-MAT") >> blanks() >> named(integer(), t.ints["ID"]) >> white_space() >>
+           sp::ch_p(':') >> blanks();
+}
+
+[[noreturn]] void refuse_Response_Surface(int dimension) {
+    rError("Error in InputOlvex::set_Material_RS_Nurbs:");
+    rError("Material type %s is not available in this version of the program! Exit!",
+           dimension == 0 ? "NON_LIN_ELAST_NURBS_1D" : "NON_LIN_ELAST_NURBS_2D");
+    olvex_Fatal_Exit();
+}
+
+}  // namespace
+
+void InputOlvex::read_Materials() {
+    TypeTables iso, hooke, nurbs, ortho, hyper, multi, plastic;
+    int nurbs_dimension = 0;
+    int hyperelastic_kind = 0;
+    std::vector<double> stresses, strains;
+
+    const VRule ws = white_space();
+    const VRule bl = blanks();
+
+    // LIN_ELAST_ISOTROPIC
+    set_Material_Lin_isotrop iso_action{&iso.ints, &iso.doubles, &iso.strings};
+    VRule iso_block =
+        (header(ws, iso) >> sp::str_p("LIN_ELAST_ISOTROPIC") >> white_space() >>
+         +any_Of({real_Field("EMOD", iso), real_Field("ALPHAT", iso), real_Field("DENS", iso),
+                  real_Field("NUE", iso), real_Field("XSI", iso)}) >>
+         white_space())[iso_action];
+
+    // NONLIN_HOOKE: read, builds nothing.
+    VRule hooke_block = header(bl, hooke) >> sp::str_p("NONLIN_HOOKE") >> white_space() >>
+                        +any_Of({real_Field("EMOD", hooke), real_Field("ALPHAT", hooke), real_Field("DENS", hooke),
+                                 real_Field("NUE", hooke)});
+
+    // NON_LIN_ELAST_NURBS_1D and _2D: response-surface materials.
+    auto nurbs_action = [&nurbs_dimension](const char*, const char*) { refuse_Response_Surface(nurbs_dimension); };
+    VRule nurbs_common = any_Of({real_Field("DENS", nurbs), int_Field("ITMAX", nurbs), real_Field("ITEPS", nurbs),
+                                 int_Field("NGUESS", nurbs), int_Field("DISC", nurbs)});
+    VRule nurbs1_block =
+        (header(ws, nurbs) >> sp::str_p("NON_LIN_ELAST_NURBS_1D")[sp::assign_a(nurbs_dimension, kZero)] >>
+         white_space() >> +(nurbs_Field("S-E-Rel", nurbs) | nurbs_common) >> white_space())[nurbs_action];
+    VRule nurbs2_block =
+        (header(ws, nurbs) >> sp::str_p("NON_LIN_ELAST_NURBS_2D")[sp::assign_a(nurbs_dimension, kOne)] >>
+         white_space() >>
+         +(nurbs_Field("S11-E11-E22-Rel", nurbs) | nurbs_Field("S22-E11-E22-Rel", nurbs) |
+           nurbs_Field("S12-E12-Rel", nurbs) | nurbs_common) >>
+         white_space())[nurbs_action];
+
+    // LIN_ELAST_ORTHOTROPIC
+    set_Material_Lin_orthotrop ortho_action{&ortho.ints, &ortho.doubles, &ortho.strings};
+    VRule ortho_block = (header(ws, ortho) >> sp::str_p("LIN_ELAST_ORTHOTROPIC") >> white_space() >>
+                         +any_Of({real_Field("EK", ortho), real_Field("ES", ortho), real_Field("DENS", ortho),
+                                  real_Field("NUEKS", ortho), real_Field("G", ortho)}) >>
+                         white_space())[ortho_action];
+
+    // ST_VENANT_KIRCHHOFF_ISOTROPIC. Its action tests the ID count, so the
+    // count starts afresh with every block this rule is tried on: otherwise
+    // the blocks of the types tried after it would raise it too.
+    IntTable::Entry& hyper_id = hyper.ints["ID"];
+    set_Material_Hyper_Elast hyper_action{&hyper.ints, &hyper.doubles, &hyperelastic_kind};
+    VRule hyper_block =
+        (sp::eps_p[sp::assign_a(hyper_id.count, kZero)] >> header(ws, hyper) >>
+         sp::str_p("ST_VENANT_KIRCHHOFF_ISOTROPIC")[sp::assign_a(hyperelastic_kind, kZero)] >> white_space() >>
+         +any_Of({real_Field("EMOD", hyper), real_Field("DENS", hyper), real_Field("NUE", hyper)}) >>
+         white_space())[hyper_action];
+
+    // MULTI_LIN_ELAST_ISOTROPIC with its POINT lines.
+    set_Material_Multi_Lin_isotrop multi_action{&multi.ints, &multi.doubles, &multi.strings, &stresses, &strains};
+    VRule point_line = blanks() >> sp::str_p("POINT") >> blanks() >> named(integer(), multi.ints["POINT"]) >>
+                       blanks() >> sp::str_p("STRESS") >> blanks() >> sp::ch_p('=') >> blanks() >>
+                       real()[sp::push_back_a(stresses)] >> blanks() >> sp::str_p("STRAIN") >> blanks() >>
+                       sp::ch_p('=') >> blanks() >> real()[sp::push_back_a(strains)] >> blanks() >> line_end();
+    VRule curve_keyword = blanks() >> sp::str_p("STRESS-STRAIN_CURVE") >> white_space();
+    VRule multi_block = (header(ws, multi) >> sp::str_p("MULTI_LIN_ELAST_ISOTROPIC") >> white_space() >>
+                         +any_Of({real_Field("ALPHAT", multi), real_Field("DENS", multi), real_Field("NUE", multi),
+                                  real_Field("XSI", multi), point_line, curve_keyword}) >>
+                         white_space())[multi_action];
+
+    // ELASTOPLASTIC_ISOTROPIC
+    set_Material_Elastoplastic_isotrop plastic_action{&plastic.ints, &plastic.doubles, &plastic.strings};
+    VRule criteria = field("YIELD_CRITERIA", named(sp::str_p("VON_MISES"), plastic.strings["YIELD_CRITERIA"]));
+    VRule plastic_block =
+        (header(ws, plastic) >> sp::str_p("ELASTOPLASTIC_ISOTROPIC") >> white_space() >>
+         +any_Of({real_Field("EMOD", plastic), real_Field("ALPHAT", plastic), real_Field("DENS", plastic),
+                  real_Field("NUE", plastic), real_Field("XSI", plastic), real_Field("YIELD_STRESS", plastic), criteria,
+                  real_Field("KMOD", plastic), real_Field("HMOD", plastic), real_Field("EXPONENT", plastic)}) >>
+         white_space())[plastic_action];
+
+    VRule top = +(iso_block | hooke_block | nurbs1_block | nurbs2_block | ortho_block | hyper_block | multi_block |
+                  plastic_block);
+
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+}
+
+void InputOlvex::set_Material_Lin_isotrop::operator()(const char*, const char*) const {
+    const char* heading = "Error in InputOlvex::set_Material_Lin_isotrop:";
+    const int id = int_table->value("ID");
+    const double emod = compulsory(heading, *double_table, "EMOD");
+    const double nue = compulsory(heading, *double_table, "NUE");
+    const double dens = compulsory(heading, *double_table, "DENS");
+    const double alphat = optional(heading, *double_table, "ALPHAT", 0.0);
+    const double xsi = optional(heading, *double_table, "XSI", 1.0);
+    if (xsi < 2.220446049250313e-16) report(heading, "Parameter 'XSI' equals zero not valid!");
+
+    MatLinElastIsotropic* material = new MatLinElastIsotropic(id, emod, nue, dens, alphat, xsi);
+    InputBasis::get_Registry()->add_Material(material, true);
+    Material_Map[id] = material;
+
+    reset_Int_Table(*int_table);
+    reset_Double_Table(*double_table);
+    reset_String_Table(*string_table);
+}
+
+void InputOlvex::set_Material_Lin_orthotrop::operator()(const char*, const char*) const {
+    const char* heading = "Error in InputOlvex::set_Material_Lin_orthotrop:";
+    const int id = int_table->value("ID");
+    const double ek = compulsory(heading, *double_table, "EK");
+    const double nueks = compulsory(heading, *double_table, "NUEKS");
+    const double dens = compulsory(heading, *double_table, "DENS");
+    const double es = compulsory(heading, *double_table, "ES");
+    const double g = compulsory(heading, *double_table, "G");
+
+    Material_Map[id] = new MatLinElastOrthotropic(id, ek, es, nueks, dens, g);
+
+    reset_Int_Table(*int_table);
+    reset_Double_Table(*double_table);
+    reset_String_Table(*string_table);
+}
+
+void InputOlvex::set_Material_Hyper_Elast::operator()(const char*, const char*) const {
+    const char* heading = "Error in InputOlvex::set_Material_Hyper_Elast:";
+    const int id = compulsory(heading, *int_table, "ID");
+    const double emod = compulsory(heading, *double_table, "EMOD");
+    const double nue = compulsory(heading, *double_table, "NUE");
+    const double dens = compulsory(heading, *double_table, "DENS");
+    // Kind 0 is the only hyperelastic kind the grammar knows.
+    Material_Map[id] = new MatNonLinHyperElastStVenKirIso(id, emod, nue, dens);
+    rDebug("MatNonLinHyperElast: St Venant-Kirchhoff material has been created");
+
+    reset_Int_Table(*int_table);
+    reset_Double_Table(*double_table);
+}
+
+void InputOlvex::set_Material_Elastoplastic_isotrop::operator()(const char*, const char*) const {
+    const char* heading = "Error in InputOlvex::set_Material_Elastoplastic_isotrop:";
+    const int id = int_table->value("ID");
+    const double emod = compulsory(heading, *double_table, "EMOD");
+    const double nue = compulsory(heading, *double_table, "NUE");
+    const double dens = compulsory(heading, *double_table, "DENS");
+    const std::string criteria = compulsory(heading, *string_table, "YIELD_CRITERIA");
+    const double yield_stress = compulsory(heading, *double_table, "YIELD_STRESS");
+    const double alphat = optional(heading, *double_table, "ALPHAT", 0.0);
+    const double xsi = optional(heading, *double_table, "XSI", 1.0);
+    // A repeated hardening parameter is a count error like any other.
+    const double kmod = optional(heading, *double_table, "KMOD", 0.0);
+    const double exponent = optional(heading, *double_table, "EXPONENT", 1.0);
+    const double hmod = optional(heading, *double_table, "HMOD", 0.0);
+
+    Material_Map[id] = new MatElastoplasticIsotropic(id, emod, nue, dens, alphat, xsi, yield_stress, kmod, hmod,
+                                                     criteria, exponent);
+
+    reset_Int_Table(*int_table);
+    reset_Double_Table(*double_table);
+    reset_String_Table(*string_table);
+}
+
+void InputOlvex::set_Material_Multi_Lin_isotrop::operator()(const char*, const char*) const {
+    const char* heading = "Error in InputOlvex::set_Material_Multi_Lin_isotrop:";
+    const int id = int_table->value("ID");
+    const double nue = compulsory(heading, *double_table, "NUE");
+    const double dens = compulsory(heading, *double_table, "DENS");
+
+    // The initial modulus needs two points of different strain; a POINT line
+    // that broke off after its stress leaves the lists out of step.
+    if (stresses->size() != strains->size())
+        report(heading, "Material " + std::to_string(id) + ": a POINT line is incomplete (" +
+                            std::to_string(stresses->size()) + " stresses, " + std::to_string(strains->size()) +
+                            " strains)! Exit!");
+    if (stresses->size() < 2)
+        report(heading, "Material " + std::to_string(id) + ": the stress-strain curve needs at least two POINT lines (" +
+                            std::to_string(stresses->size()) + " given)! Exit!");
+    if ((*strains)[1] == (*strains)[0])
+        report(heading, "Material " + std::to_string(id) +
+                            ": the first two curve points have the same strain; the initial modulus is not "
+                            "defined! Exit!");
+    const double e0 = ((*stresses)[1] - (*stresses)[0]) / ((*strains)[1] - (*strains)[0]);
+    const double alphat = optional(heading, *double_table, "ALPHAT", 0.0);
+    const double xsi = optional(heading, *double_table, "XSI", 1.0);
+
+    Material_Map[id] = new MatMultiLinElastIsotropic(id, e0, nue, dens, alphat, xsi, *stresses, *strains);
+
+    reset_Int_Table(*int_table);
+    reset_Double_Table(*double_table);
+    reset_String_Table(*string_table);
+    stresses->clear();
+    strains->clear();
+}

@@ -1,0 +1,127 @@
+// Grammars and actions of the part blocks "EL-PART" and the domain blocks
+// "EL-DOMAIN".
+//
+//   EL-PART 1 NAME = roof
+//   EL-DOMAIN 1
+//     ELEMENTS = EL-TOP 2, 1,
+//                3
+//
+// A part is a named group of elements, registered before the elements that
+// name it. A domain gathers the elements of EL-TOP blocks, block by block in
+// list order, with their distinct properties in ascending property ID; it is
+// kept in Domain_Map.
+
+#include "input/olvex/GrammarCommon.h"
+#include "input/olvex/InputOlvex.h"
+#include "input/olvex/ModelInputCommon.h"
+
+#include "control/Domain.h"
+#include "control/GlobalObjectManager.h"
+#include "control/Part.h"
+#include "fem_kernel/elements/ElementBasis.h"
+#include "fem_kernel/property/PropertyBasis.h"
+#include "output/LogSinks.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace olvex_grammar;
+using model_input::count_Message;
+using model_input::report;
+
+namespace {
+const int kZero = 0;  // assigned by the grammar (the actor keeps a reference)
+}
+
+void InputOlvex::read_Parts() {
+    IntTable ints;
+    DoubleTable doubles;
+    StringTable strings;
+
+    set_Part action{&ints, &doubles, &strings};
+    Rule part_block = (blanks() >> sp::str_p("EL-PART") >> blanks() >> named(integer(), ints["ID"]) >>
+                       white_space() >> sp::str_p("NAME") >> blanks() >> sp::ch_p('=') >> blanks() >>
+                       named(word(), strings["NAME"]) >> blanks() >> line_end())[action];
+    Rule top = white_space() >> part_block >> white_space();
+
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+}
+
+void InputOlvex::read_Domains() {
+    IntTable ints;
+    IntVectorTable int_lists;
+    DoubleTable doubles;
+    StringTable strings;
+    int elements_lines = 0;
+
+    IntVectorTable::Entry& elements = int_lists["ELEMENTS"];
+    set_Domain action{&ints, &int_lists, &doubles, &strings, &elements_lines};
+    Rule elements_line = blanks() >> sp::str_p("ELEMENTS")[sp::increment_a(elements_lines)] >> blanks() >>
+                         sp::ch_p('=') >> blanks() >> sp::str_p("EL-TOP") >> blanks() >>
+                         integer()[sp::increment_a(elements.count)][sp::push_back_a(elements.value)] >>
+                         white_space() >>
+                         *(sp::ch_p(',') >> white_space() >> integer()[sp::push_back_a(elements.value)]) >>
+                         white_space();
+    Rule top = white_space() >> sp::str_p("EL-DOMAIN")[sp::assign_a(elements_lines, kZero)] >> blanks() >>
+               named(integer(), ints["ID"]) >> white_space() >> +(elements_line[action]) >> white_space();
+
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+}
+
+void InputOlvex::set_Part::operator()(const char*, const char*) const {
+    const int id = int_table->value("ID");
+    const int count = string_table->count("NAME");
+    if (count != 1) report("Error in InputOlvex::set_Part:", count_Message("Compulsory", "NAME", count));
+    InputBasis::get_Registry()->add_Part(new Part(id, string_table->value("NAME")), true);
+
+    reset_Int_Table(*int_table);
+    reset_Double_Table(*double_table);
+    reset_String_Table(*string_table);
+}
+
+void InputOlvex::set_Domain::operator()(const char*, const char*) const {
+    const char* heading = "Error in InputOlvex::set_Domain:";
+    const int id = int_table->value("ID");
+    const int count = int_vector_table->count("ELEMENTS");
+    if (count != 1) {
+        rError("%s", heading);
+        rError("Compulsory variable 'ELEMENTS' has been defined %i times", count);
+        olvex_Fatal_Exit();
+    }
+    // A second ELEMENTS line, or a block listed twice, would put elements
+    // into the domain twice and so double their stiffness.
+    if (*elements_lines > 1)
+        report(heading, "Domain " + std::to_string(id) + " has more than one ELEMENTS line! Exit!");
+    const std::vector<int>& blocks = int_vector_table->value("ELEMENTS");
+    std::set<int> seen;
+    for (int block : blocks)
+        if (!seen.insert(block).second)
+            report(heading, "Domain " + std::to_string(id) + " lists EL-TOP block " + std::to_string(block) +
+                                " more than once! Exit!");
+
+    GlobalObjectManager* registry = InputBasis::get_Registry();
+    std::vector<ElementBasis*> elements;
+    for (int block : blocks) {
+        const std::vector<ElementBasis*> block_elements = registry->get_Elements_Of_ElTop(block, true);
+        elements.insert(elements.end(), block_elements.begin(), block_elements.end());
+    }
+    std::map<int, PropertyBasis*> by_id;
+    for (ElementBasis* element : elements) {
+        const int property_id = element->get_Prop_ID();
+        if (!by_id.count(property_id)) by_id[property_id] = registry->get_PropertyBasis_Of_Id(property_id, true);
+    }
+    std::vector<PropertyBasis*> properties;
+    properties.reserve(by_id.size());
+    for (const auto& entry : by_id) properties.push_back(entry.second);
+
+    Domain_Map[id] = new Domain(id, elements, properties);
+
+    reset_Int_Table(*int_table);
+    reset_Int_Vector_Table(*int_vector_table);
+    reset_Double_Table(*double_table);
+    reset_String_Table(*string_table);
+}

@@ -1,0 +1,340 @@
+// Grammar and actions of the property blocks "EL-PROP".
+//
+//   EL-PROP 1 : MEMBRANE1
+//     THICKNESS = 0.001  MAT = EL-MAT 1
+//     PRESTRESS SIG11 = 2.0 SIG22 = 2.0 SIG12 = 0.0
+//     A_X = 1.0 A_Y = 0.0 A_Z = 0.0
+//     B_X = 0.0 B_Y = 1.0 B_Z = 0.0
+//     LAGRANGE = UPDATED
+//   EL-PROP 2 : SHELL8
+//     MAT = EL-MAT 1  INT_TYPE_SHELL8 = FULL
+//     EAS = 0, 0, 0, 0, 0  ANS = QT  FORCE = XYZ
+//
+// The header (block keyword, ID, ":" and the element kind, the ":" possibly
+// on the next line) is followed by the fields of the kind in any order. A
+// block ends before the first text that starts no field of its kind. The
+// three solid kinds share one set of tables; every other kind has its own.
+// A run of blocks with white space around it is one parsed range.
+
+#include "input/olvex/GrammarCommon.h"
+#include "input/olvex/InputOlvex.h"
+#include "input/olvex/ModelInputCommon.h"
+
+#include <boost/spirit/include/classic_stored_rule.hpp>
+
+#include "control/GlobalObjectManager.h"
+#include "fem_kernel/property/PropertyMembrane1.h"
+#include "fem_kernel/property/PropertyQuad1.h"
+#include "fem_kernel/property/PropertyShell8.h"
+#include "fem_kernel/property/PropertyShell_NURBS_KL.h"
+#include "fem_kernel/property/PropertySolidHexa1.h"
+#include "fem_kernel/property/PropertySolidPenta1.h"
+#include "fem_kernel/property/PropertySolidTetra1.h"
+#include "fem_kernel/property/PropertyTruss1.h"
+#include "output/LogSinks.h"
+
+#include <boost/numeric/ublas/matrix.hpp>
+
+#include <string>
+#include <vector>
+
+using namespace olvex_grammar;
+using model_input::compulsory;
+using model_input::count_Message;
+using model_input::optional;
+using model_input::report;
+
+namespace {
+
+using VRule = sp::stored_rule<sp::nil_t, sp::nil_t, sp::nil_t, true>;
+
+struct KindTables {
+    IntTable ints;
+    DoubleTable doubles;
+    StringTable strings;
+    IntVectorTable int_lists;
+};
+
+VRule field(const char* keyword, const VRule& value) {
+    return blanks() >> sp::str_p(keyword) >> blanks() >> sp::ch_p('=') >> blanks() >> value >> white_space();
+}
+VRule real_Field(const char* keyword, KindTables& t) { return field(keyword, named(real(), t.doubles[keyword])); }
+VRule int_Field(const char* keyword, KindTables& t) { return field(keyword, named(integer(), t.ints[keyword])); }
+VRule mat_Field(KindTables& t) {
+    return field("MAT", sp::str_p("EL-MAT") >> blanks() >> named(integer(), t.ints["MAT"]));
+}
+// One of a fixed set of words, tried in the order given (a longer word
+// before a shorter one that begins it).
+VRule choice_Field(const char* keyword, const std::vector<const char*>& words, KindTables& t) {
+    VRule alternatives = sp::nothing_p;
+    for (const char* w : words) alternatives = alternatives | sp::str_p(w);
+    return field(keyword, named(alternatives, t.strings[keyword]));
+}
+VRule bare_Keyword(const char* keyword) { return blanks() >> sp::str_p(keyword) >> white_space(); }
+VRule any_Of(const std::vector<VRule>& alternatives) {
+    VRule all = sp::nothing_p;
+    for (const VRule& a : alternatives) all = all | a;
+    return all;
+}
+
+// lead "EL-PROP" blanks ID white-space ":" blanks
+VRule header(const VRule& lead, KindTables& t) {
+    return lead >> sp::str_p("EL-PROP") >> blanks() >> named(integer(), t.ints["ID"]) >> white_space() >>
+           sp::ch_p(':') >> blanks();
+}
+
+// The lines of a refused thickness or area, which stand without a heading.
+[[noreturn]] void refuse_Size(const char* kind, int id, const char* what) {
+    rError("error by reading Property %s with ID %i", kind, id);
+    rError("Property-%s should be greater than 0", what);
+    rError("error in function InputOlvex::set_Property%s!", kind);
+    rError("Execution stopped!");
+    rError(" ");
+    olvex_Fatal_Exit();
+}
+
+void reset_Tables(IntTable* ints, DoubleTable* doubles, StringTable* strings) {
+    reset_Int_Table(*ints);
+    reset_Double_Table(*doubles);
+    reset_String_Table(*strings);
+}
+
+}  // namespace
+
+void InputOlvex::read_Properties() {
+    KindTables solid, quad, membrane, shell8, truss, nurbs_kl;
+
+    const VRule ws = white_space();
+    const VRule bl = blanks();
+    StringTable::Entry& element_type = solid.strings["Elementtype"];
+
+    set_Property3DSolid1 solid_action{&solid.ints, &solid.doubles, &solid.strings};
+    VRule hexa_block = (header(bl, solid) >> named(sp::str_p("SOLIDHEXA1"), element_type) >> white_space() >>
+                        +any_Of({choice_Field("INT_TYPE_HEXA", {"FULL", "REDUCED"}, solid), mat_Field(solid),
+                                 int_Field("EAS", solid)}))[solid_action];
+    VRule tetra_block = (header(bl, solid) >> named(sp::str_p("SOLIDTETRA1"), element_type) >> white_space() >>
+                         +any_Of({choice_Field("INT_TYPE_TETRA", {"FULL"}, solid), mat_Field(solid)}))[solid_action];
+    VRule penta_block = (header(bl, solid) >> named(sp::str_p("SOLIDPENTA1"), element_type) >> white_space() >>
+                         +any_Of({choice_Field("INT_TYPE_PENTA", {"FULL"}, solid), mat_Field(solid),
+                                  int_Field("EAS", solid)}))[solid_action];
+
+    set_PropertyQuad1 quad_action{&quad.ints, &quad.doubles, &quad.strings};
+    VRule quad_block = (header(bl, quad) >> sp::str_p("QUAD1") >> white_space() >>
+                        +any_Of({choice_Field("MODE", {"PSTRAIN", "PSTRESS"}, quad), real_Field("THICKNESS", quad),
+                                 mat_Field(quad), choice_Field("INT_TYPE_QUAD", {"FULL"}, quad),
+                                 int_Field("EAS", quad)}))[quad_action];
+
+    set_PropertyMembrane1 membrane_action{&membrane.ints, &membrane.doubles, &membrane.strings};
+    std::vector<VRule> membrane_fields = {real_Field("THICKNESS", membrane)};
+    for (const char* k : {"SIG11", "SIG22", "SIG12", "A_X", "A_Y", "A_Z", "B_X", "B_Y", "B_Z"})
+        membrane_fields.push_back(real_Field(k, membrane));
+    membrane_fields.push_back(mat_Field(membrane));
+    membrane_fields.push_back(choice_Field("LAGRANGE", {"UPDATED", "TOTAL"}, membrane));
+    membrane_fields.push_back(choice_Field("PATTERN", {"TRUE", "FALSE"}, membrane));
+    for (const char* k : {"FIB1_X", "FIB1_Y", "FIB1_Z", "FIB2_X", "FIB2_Y", "FIB2_Z"})
+        membrane_fields.push_back(real_Field(k, membrane));
+    membrane_fields.push_back(bare_Keyword("PRESTRESS"));
+    VRule membrane_block =
+        (header(bl, membrane) >> sp::str_p("MEMBRANE1") >> white_space() >> +any_Of(membrane_fields))[membrane_action];
+
+    // The EAS list of a shell: integers separated by commas, on one line.
+    IntVectorTable::Entry& eas = shell8.int_lists["EAS"];
+    VRule eas_list = integer()[sp::increment_a(eas.count)][sp::push_back_a(eas.value)] >> blanks() >>
+                     *(sp::ch_p(',') >> blanks() >> integer()[sp::push_back_a(eas.value)]);
+    set_PropertyShell8 shell8_action{&shell8.ints, &shell8.doubles, &shell8.strings, &shell8.int_lists};
+    VRule shell8_block =
+        (header(bl, shell8) >> sp::str_p("SHELL8") >> white_space() >>
+         +any_Of({real_Field("THICKNESS", shell8), mat_Field(shell8), choice_Field("INT_TYPE_SHELL8", {"FULL"}, shell8),
+                  real_Field("SDC", shell8), field("EAS", eas_list),
+                  choice_Field("FORCE", {"XYZ", "RST_ORTHO", "RST"}, shell8),
+                  choice_Field("ANS", {"NONE", "QT", "Q", "TQ", "T"}, shell8)}))[shell8_action];
+
+    set_PropertyTruss1 truss_action{&truss.ints, &truss.doubles, &truss.strings};
+    VRule truss_block = (header(ws, truss) >> sp::str_p("TRUSS1") >> white_space() >>
+                         +any_Of({real_Field("AREA", truss), real_Field("SIG11", truss), mat_Field(truss),
+                                  choice_Field("LAGRANGE", {"UPDATED", "TOTAL"}, truss),
+                                  bare_Keyword("PRESTRESS")}))[truss_action];
+
+    set_PropertyShell_NURBS_KL nurbs_kl_action{&nurbs_kl.ints, &nurbs_kl.doubles, &nurbs_kl.strings};
+    VRule nurbs_kl_block =
+        (header(bl, nurbs_kl) >> sp::str_p("SHELL_NURBS_KL") >> white_space() >>
+         +any_Of({mat_Field(nurbs_kl), real_Field("THICKNESS", nurbs_kl),
+                  choice_Field("INT_TYPE_SHELL_NURBS_KL", {"FULL", "USER"}, nurbs_kl), int_Field("GAUSS_U", nurbs_kl),
+                  int_Field("GAUSS_V", nurbs_kl)}))[nurbs_kl_action];
+
+    VRule top = white_space() >>
+                +(hexa_block | tetra_block | penta_block | quad_block | membrane_block | shell8_block | truss_block |
+                  nurbs_kl_block) >>
+                white_space();
+
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+}
+
+void InputOlvex::set_Property3DSolid1::operator()(const char*, const char*) const {
+    const char* heading = "Error in InputOlvex::set_Property3DSolid1:";
+    const int id = int_table->value("ID");
+    const std::string kind = string_table->value("Elementtype");
+
+    // The integration type comes from the keyword of the block's own kind; a
+    // type given only under another solid kind's keyword names a rule the
+    // property cannot build.
+    const char* own = kind == "SOLIDHEXA1" ? "INT_TYPE_HEXA" : kind == "SOLIDTETRA1" ? "INT_TYPE_TETRA" : "INT_TYPE_PENTA";
+    if (string_table->count(own) != 1) {
+        for (const char* other : {"INT_TYPE_HEXA", "INT_TYPE_TETRA", "INT_TYPE_PENTA"}) {
+            if (string_table->count(other) == 1)
+                report(heading, std::string("Variable '") + other + "' does not fit solid element type " + kind +
+                                    " of property " + std::to_string(id) + "! Exit!");
+        }
+        rError("%s", heading);
+        rError("Number of definitions for compulsory variable 'INT_TYPE'");
+        rError("of solid element with ID %d is invalid", id);
+        olvex_Fatal_Exit();
+    }
+    const std::string int_type = string_table->value(own);
+    const int mat = compulsory(heading, *int_table, "MAT");
+    const int eas = optional(heading, *int_table, "EAS", 0);
+
+    GlobalObjectManager* registry = InputBasis::get_Registry();
+    if (kind == "SOLIDHEXA1") {
+        PropertySolidHexa1* first = nullptr;
+        for (int nodes : {8, 20, 27}) {
+            PropertySolidHexa1* p = new PropertySolidHexa1(id, int_type, eas, nodes);
+            registry->add_PropertySolidHexa1(p, true);
+            if (!first) first = p;
+        }
+        PropertyMaterial_Map[id] = mat;
+        registry->add_PropertyBasis(first, true);
+    } else if (kind == "SOLIDTETRA1") {
+        PropertySolidTetra1* first = nullptr;
+        for (int nodes : {4, 10}) {
+            PropertySolidTetra1* p = new PropertySolidTetra1(id, int_type, nodes);
+            registry->add_PropertySolidTetra1(p, true);
+            if (!first) first = p;
+        }
+        PropertyMaterial_Map[id] = mat;
+        registry->add_PropertyBasis(first, true);
+    } else {
+        PropertySolidPenta1* p = new PropertySolidPenta1(id, int_type, eas);
+        registry->add_PropertyBasis(p, true);
+        registry->add_PropertySolidPenta1(p, true);
+        PropertyMaterial_Map[id] = mat;
+    }
+    reset_Tables(int_table, double_table, string_table);
+}
+
+void InputOlvex::set_PropertyQuad1::operator()(const char*, const char*) const {
+    const char* heading = "Error in InputOlvex::set_PropertyQuad1:";
+    const int id = int_table->value("ID");
+    const std::string mode = compulsory(heading, *string_table, "MODE");
+    const int mat = compulsory(heading, *int_table, "MAT");
+    const double thickness = compulsory(heading, *double_table, "THICKNESS");
+    const std::string int_type = compulsory(heading, *string_table, "INT_TYPE_QUAD");
+    const int eas = optional(heading, *int_table, "EAS", 0);
+
+    PropertyQuad1* p = new PropertyQuad1(id, int_type, eas, thickness, mode);
+    GlobalObjectManager* registry = InputBasis::get_Registry();
+    registry->add_PropertyBasis(p, true);
+    registry->add_PropertyQuad(p, true);
+    PropertyMaterial_Map[id] = mat;
+    reset_Tables(int_table, double_table, string_table);
+}
+
+void InputOlvex::set_PropertyMembrane1::operator()(const char*, const char*) const {
+    const char* heading = "Error in InputOlvex::set_PropertyMembrane1:";
+    const int id = int_table->value("ID");
+    const int mat = compulsory(heading, *int_table, "MAT");
+    const double thickness = compulsory(heading, *double_table, "THICKNESS");
+    const double sig11 = compulsory(heading, *double_table, "SIG11");
+    const double sig22 = compulsory(heading, *double_table, "SIG22");
+    const double sig12 = compulsory(heading, *double_table, "SIG12");
+    PropertyMembrane1::Matrix ab(3, 2), fibres(3, 2);
+    const char* a_keys[3] = {"A_X", "A_Y", "A_Z"};
+    const char* b_keys[3] = {"B_X", "B_Y", "B_Z"};
+    for (int i = 0; i < 3; ++i) ab(i, 0) = compulsory(heading, *double_table, a_keys[i]);
+    for (int i = 0; i < 3; ++i) ab(i, 1) = compulsory(heading, *double_table, b_keys[i]);
+    const std::string lagrange = compulsory(heading, *string_table, "LAGRANGE");
+    const bool pattern = string_table->count("PATTERN") == 1 && string_table->value("PATTERN") == "TRUE";
+    // Each fibre component: its own value when given once, else A's or B's.
+    const char* fibre_keys[2][3] = {{"FIB1_X", "FIB1_Y", "FIB1_Z"}, {"FIB2_X", "FIB2_Y", "FIB2_Z"}};
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 3; ++i)
+            fibres(i, c) = double_table->count(fibre_keys[c][i]) == 1 ? double_table->value(fibre_keys[c][i]) : ab(i, c);
+    if (!(thickness > 0.0)) refuse_Size("Membrane1", id, "Thickness");
+
+    PropertyMembrane1* p = new PropertyMembrane1(id, thickness, sig11, sig22, sig12, ab, lagrange, pattern, fibres);
+    InputBasis::get_Registry()->add_PropertyBasis(p, true);
+    MembraneProperty_Map[id] = p;
+    PropertyMaterial_Map[id] = mat;
+    reset_Tables(int_table, double_table, string_table);
+}
+
+void InputOlvex::set_PropertyTruss1::operator()(const char*, const char*) const {
+    const char* heading = "Error in InputOlvex::set_PropertyTruss1:";
+    const int id = int_table->value("ID");
+    const int mat = compulsory(heading, *int_table, "MAT");
+    const double area = compulsory(heading, *double_table, "AREA");
+    const double sig11 = compulsory(heading, *double_table, "SIG11");
+    const std::string lagrange = compulsory(heading, *string_table, "LAGRANGE");
+    if (!(area > 0.0)) refuse_Size("Truss1", id, "Area");
+
+    PropertyTruss1* p = new PropertyTruss1(id, area, sig11, lagrange);
+    GlobalObjectManager* registry = InputBasis::get_Registry();
+    registry->add_PropertyBasis(p, true);
+    registry->add_PropertyTruss(p, true);
+    PropertyMaterial_Map[id] = mat;
+    reset_Tables(int_table, double_table, string_table);
+}
+
+void InputOlvex::set_PropertyShell8::operator()(const char*, const char*) const {
+    const char* heading = "Error in InputOlvex::set_PropertyShell8:";
+    const int id = int_table->value("ID");
+    const int mat = compulsory(heading, *int_table, "MAT");
+    const std::string int_type = compulsory(heading, *string_table, "INT_TYPE_SHELL8");
+    const double sdc = optional(heading, *double_table, "SDC", 1.0);
+    const std::vector<int> eas = compulsory(heading, *int_vector_table, "EAS");
+    const std::string ans = compulsory(heading, *string_table, "ANS");
+    const std::string force = compulsory(heading, *string_table, "FORCE");
+    const bool has_thickness = double_table->count("THICKNESS") == 1;
+    const double thickness = optional(heading, *double_table, "THICKNESS", -1.0);
+    if (eas.size() != 5) {
+        rError("wrong size of EAS");
+        olvex_Fatal_Exit();
+    }
+
+    PropertyShell8* p = new PropertyShell8(id, has_thickness, thickness, int_type, eas, sdc, force, ans);
+    InputBasis::get_Registry()->add_PropertyBasis(p, true);
+    Shell8Property_Map[id] = p;
+    PropertyMaterial_Map[id] = mat;
+    reset_Tables(int_table, double_table, string_table);
+    reset_Int_Vector_Table(*int_vector_table);
+}
+
+void InputOlvex::set_PropertyShell_NURBS_KL::operator()(const char*, const char*) const {
+    const char* heading = "Error in InputOlvex::set_PropertyShell_NURBS_KL:";
+    const int id = int_table->value("ID");
+    int gauss[2] = {-1, -1};
+    const char* gauss_keys[2] = {"GAUSS_U", "GAUSS_V"};
+    for (int i = 0; i < 2; ++i) {
+        const int count = int_table->count(gauss_keys[i]);
+        if (count == 1) {
+            gauss[i] = int_table->value(gauss_keys[i]);
+            if (gauss[i] < 1) report(heading, std::string("Optional variable '") + gauss_keys[i] + "' can't be smaller then 1");
+        } else if (count != 0) {
+            report(heading, count_Message("Optional", gauss_keys[i], count));
+        }
+    }
+    const int mat = compulsory(heading, *int_table, "MAT");
+    const std::string int_type = compulsory(heading, *string_table, "INT_TYPE_SHELL_NURBS_KL");
+    const bool full_ok = int_type == "FULL" && gauss[0] == -1 && gauss[1] == -1;
+    const bool user_ok = int_type == "USER" && gauss[0] >= 1 && gauss[1] >= 1;
+    if (!full_ok && !user_ok) report(heading, "Compulsory variable 'INT_TYPE_SHELL_NURBS_KL' is not correct defined");
+    const bool has_thickness = double_table->count("THICKNESS") == 1;
+    const double thickness = optional(heading, *double_table, "THICKNESS", -1.0);
+
+    PropertyShell_NURBS_KL* p = new PropertyShell_NURBS_KL(id, has_thickness, thickness, int_type, gauss[0], gauss[1]);
+    InputBasis::get_Registry()->add_PropertyBasis(p, true);
+    NurbsKLProperty_Map[id] = p;
+    PropertyMaterial_Map[id] = mat;
+    reset_Tables(int_table, double_table, string_table);
+}

@@ -1,0 +1,44 @@
+#ifndef OLVEX_INPUT_OLVEX_MODELINPUTCOMMON_H
+#define OLVEX_INPUT_OLVEX_MODELINPUTCOMMON_H
+
+// Helpers shared by the grammars and actions of the model-definition
+// sections (materials, properties, parts, domains, sets, Dirichlet
+// conditions, loads, load curves and load cases).
+
+#include "input/KeywordTable.h"
+
+#include <string>
+
+namespace model_input {
+
+// Logs the action's heading and one message, then ends the run.
+// (Defined out of line: log statements may not stand in inline functions.)
+[[noreturn]] void report(const char* heading, const std::string& message);
+
+inline std::string count_Message(const char* kind, const char* keyword, int count) {
+    return std::string(kind) + " variable '" + keyword + "' has been defined " + std::to_string(count) + " times";
+}
+
+// A compulsory keyword: its value when given exactly once, else the run ends
+// with "Compulsory variable '<KEY>' has been defined <n> times".
+template <class T>
+T compulsory(const char* heading, KeywordTable<T>& table, const char* keyword) {
+    const int count = table.count(keyword);
+    if (count != 1) report(heading, count_Message("Compulsory", keyword, count));
+    return table.value(keyword);
+}
+
+// An optional keyword: the default when not given, its value when given
+// once; given more often, the run ends with "Optional variable '<KEY>' has
+// been defined <n> times".
+template <class T>
+T optional(const char* heading, KeywordTable<T>& table, const char* keyword, const T& default_value) {
+    const int count = table.count(keyword);
+    if (count == 0) return default_value;
+    if (count != 1) report(heading, count_Message("Optional", keyword, count));
+    return table.value(keyword);
+}
+
+}  // namespace model_input
+
+#endif
