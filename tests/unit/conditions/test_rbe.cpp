@@ -270,6 +270,29 @@ TEST(RigidBody, FailuresAndWarnings) {
     EXPECT_FALSE(rbe.set_Prescribed_Value(dep.get_Dof(DISP_X), 0, 1.0));
 }
 
+TEST(RigidBody, MastersChainedInALoopAreRefused) {
+    // a's master is b's dependent and b's master is a's dependent.
+    Node ma(1, 0, 0, 0), mb(2, 1, 0, 0);
+    ma.add_Dofs(DISP_XYZ);
+    mb.add_Dofs(DISP_XYZ);
+    BcDirichletRbe a(DISP_XYZ, {&mb}, &ma);
+    BcDirichletRbe b(DISP_XYZ, {&ma}, &mb);
+    a.activate_Yourself();
+    OLVEX_EXPECT_FATAL(b.activate_Yourself(), "Error in BcDirichletRbe::activate_Yourself:\n.*Rigid body elements "
+                                              "are chained in a loop through master node [12]! Exit!");
+}
+
+TEST(RigidBody, ChainedMastersWithoutLoopAreFine) {
+    Node ma(1, 0, 0, 0), mb(2, 1, 0, 0), dep(3, 2, 0, 0);
+    mb.add_Dofs(DISP_XYZ);
+    dep.add_Dofs(DISP_XYZ);
+    BcDirichletRbe a(DISP_XYZ, {&mb}, &ma);
+    BcDirichletRbe b(DISP_XYZ, {&dep}, &mb);
+    a.activate_Yourself();
+    b.activate_Yourself();
+    EXPECT_EQ(dep.get_Dof(DISP_X)->get_BCDirichlet(), &b);
+}
+
 // A DOF a dependent node receives after the condition was built is tied at activation.
 TEST(RigidBody, DofsAddedBeforeActivationAreTied) {
     Node master(10, 0, 0, 0), dep(11, 0, 1, 0);

@@ -6,6 +6,7 @@
 #include "output/LogSinks.h"
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -63,6 +64,29 @@ void BcDirichletRbe::activate_Yourself() {
     // DOFs the dependent nodes received after construction are tied as well.
     collect_Dependent_Dofs();
     for (Node* n : dependent_nodes) activate_On_Node(n, dof_types, "Warning in BcDirichletRbe::activate_Yourself:");
+    check_Master_Chain();
+}
+
+// Follows the chain of masters that are themselves held by rigid bodies. A
+// chain that comes back to this rigid body would make numbering and assembly
+// recurse without end, so it is refused.
+void BcDirichletRbe::check_Master_Chain() const {
+    std::set<const BcDirichletRbe*> seen{this};
+    const Node* node = master;
+    while (node) {
+        const BcDirichletRbe* holder = nullptr;
+        for (const auto& entry : node->get_Dofs()) {
+            holder = dynamic_cast<const BcDirichletRbe*>(entry.second->get_BCDirichlet());
+            if (holder) break;
+        }
+        if (!holder) return;
+        if (!seen.insert(holder).second) {
+            rError("Error in BcDirichletRbe::activate_Yourself:");
+            rError("Rigid body elements are chained in a loop through master node %d! Exit!", node->get_ID());
+            olvex_Fatal_Exit();
+        }
+        node = holder->master;
+    }
 }
 
 void BcDirichletRbe::set_Equation_Nr(int& counter, Dof*) { master->set_Equation_Nr(counter); }

@@ -56,6 +56,7 @@ public:
     const std::vector<int>& get_Dof_Types() const { return dof_types; }
 
 private:
+    void check_Master_Chain() const;
     // Enters every DOF the dependent nodes have now into the dependent DOFs map.
     void collect_Dependent_Dofs();
     Node* dependent_Node_Of(Dof* dof) const;
