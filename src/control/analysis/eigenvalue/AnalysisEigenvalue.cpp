@@ -1,0 +1,256 @@
+#include "control/analysis/eigenvalue/AnalysisEigenvalue.h"
+
+#include "Timing.h"
+#include "control/Domain.h"
+#include "fem_kernel/bound_con/CompCase.h"
+#include "fem_kernel/dof/Dof.h"
+#include "fem_kernel/elements/ElementBasis.h"
+#include "fem_kernel/node/Node.h"
+#include "math/global_mat_vec/GlobalMatrixBasis.h"
+#include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "math/solver/SolverEigenBasis.h"
+#include "output/LogSinks.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace {
+
+const int kNodes = 0, kElements = 1, kDofResults = 2;
+const double kTwoPi = 6.283185307;
+const char* const kRule = "-------------------------------------------------------";  // 55
+
+}  // namespace
+
+AnalysisEigenvalue::AnalysisEigenvalue(int id, OutputBasis* output, Domain* analysis_domain, CompCase* load_case,
+                                       SolverEigenBasis* solver, int modes, bool lumped)
+    : AnalysisBasis(id, output),
+      domain(analysis_domain),
+      comp_case(load_case),
+      eigen_solver(solver),
+      number_of_modes(modes),
+      mass_lumped(lumped),
+      stiffness(nullptr),
+      mass(nullptr),
+      solved(false) {
+    if (!writer || !domain || !comp_case || !eigen_solver) {
+        rError("Error in AnalysisEigenvalue::AnalysisEigenvalue:");
+        rError("Analysis %d needs an output block, a domain, a load case and an eigen solver. Exit!", id);
+        olvex_Fatal_Exit();
+    }
+    if (number_of_modes < 1) {
+        rError("Error in AnalysisEigenvalue::AnalysisEigenvalue:");
+        rError("Analysis %d: the number of eigen modes (NUM_ROOT = %d) must be at least 1. Exit!", id,
+               number_of_modes);
+        olvex_Fatal_Exit();
+    }
+    domain->add_Analysis(this);
+    status = 0;
+}
+
+AnalysisEigenvalue::~AnalysisEigenvalue() {
+    delete stiffness;
+    delete mass;
+    release_Vectors(eigenvectors);
+    release_Vectors(normalized_eigenvectors);
+}
+
+void AnalysisEigenvalue::release_Vectors(std::vector<GlobalVectorBasis*>& vectors) {
+    for (GlobalVectorBasis* v : vectors) delete v;
+    vectors.clear();
+}
+
+void AnalysisEigenvalue::set_Status_2_Sys_Mat_Content_Changed() {
+    if (status > 2) status = 2;
+}
+
+void AnalysisEigenvalue::get_Nodes_And_Elements(std::vector<Node*>& nodes, int& n_nodes,
+                                                std::vector<ElementBasis*>& elements, int& n_elements) {
+    nodes = domain->get_Nodes();
+    elements = domain->get_Elements();
+    n_nodes = static_cast<int>(nodes.size());
+    n_elements = static_cast<int>(elements.size());
+}
+
+// ---------------------------------------------------------------- steps
+
+void AnalysisEigenvalue::solve_Yourself() {
+    rInfo("AnalysisEigenvalue: starting eigenvalue analysis.");
+    rInfo(" ");
+    write_Initial_Configuration();
+    define_EquationSystem();
+    compute_System_Matrices();
+    solve4Comp_Case();
+    if (solved) write_Eigenvectors(writer, "Eigenvector nmb.");
+    rInfo("AnalysisEigenvalue: eigenvalue analysis finished!");
+    rInfo(" ");
+}
+
+void AnalysisEigenvalue::write_Initial_Configuration() {
+    write_Configuration(domain->get_Nodes(), domain->get_Elements(), kNodes, kElements, 0, writer);
+    status = 1;
+}
+
+void AnalysisEigenvalue::define_EquationSystem() {
+    if (status < 1) write_Initial_Configuration();
+    // The numbering starts from scratch: conditions off, numbers reset, on again.
+    const std::vector<Node*>& nodes = domain->get_Nodes();
+    comp_case->deactivate_BCDirichlet();
+    for (Node* node : nodes) node->reset_Equation_Nr();
+    comp_case->activate_BCDirichlet();
+    eigen_solver->reorder_Bandwith(nodes, domain->get_Elements());
+    eigen_solver->count_Equations(domain);
+
+    delete stiffness;
+    delete mass;
+    stiffness = eigen_solver->create_GlobalSparseMatrix(domain);
+    mass = stiffness->give_Copy(false);
+    release_Vectors(eigenvectors);
+    release_Vectors(normalized_eigenvectors);
+    eigenvectors = eigen_solver->create_Vectors(number_of_modes);
+    status = 2;
+}
+
+void AnalysisEigenvalue::compute_System_Matrices() {
+    if (status < 2) define_EquationSystem();
+    rDebug("AnalysisEigenvalue: starting assembly stiffness matrix (%i DOF).", stiffness->get_NRows());
+    const double start = get_clock_seconds();
+    stiffness->set_All_Values(0.0);
+    mass->set_All_Values(0.0);
+    for (ElementBasis* element : domain->get_Elements())
+        element->calc_And_Ass_Geo_Lin_Stiff_Mass(*stiffness, *mass, 0);
+    stiffness->finalize();
+    mass->finalize();
+    rDebug("AnalysisEigenvalue: ... done in %f seconds.", get_elapsed_seconds(start));
+    rDebug(" ");
+    status = 3;
+}
+
+void AnalysisEigenvalue::solve4Comp_Case() {
+    if (status < 3) compute_System_Matrices();
+    const int n = number_of_modes;
+    eigenvalues.assign(static_cast<size_t>(n), 0.0);
+    eigenfrequencies.assign(static_cast<size_t>(n), 0.0);
+    // The modes are stored under the DOF result keys 3 .. 17: refuse more
+    // before any work is spent on them.
+    if (n > kMaxModes) {
+        rError("AnalysisEigenvalue::solve4Comp_Case:");
+        rError("Sorry, the number of eigen modes is limited to 15");
+        rError("so far. Enlarge enum 'dof_result_type'");
+        olvex_Fatal_Exit();
+    }
+    release_Vectors(normalized_eigenvectors);
+
+    // The solver may factorize its stiffness in place: it works on a copy.
+    std::unique_ptr<GlobalSparseMatrixBasis> K(stiffness->give_Copy(true));
+    std::unique_ptr<GlobalVectorBasis> values(eigen_solver->create_Vector_Of_Size(n));
+    // A solve that stops at its iteration limit leaves the flag as given: it
+    // counts as not successful.
+    bool success = false;
+    eigen_solver->solve_Eigen_System(K.get(), mass, n, eigenvectors, values.get(), success);
+    for (int k = 0; k < n; ++k) eigenvalues[static_cast<size_t>(k)] = values->get_Value_At(k);
+
+    for (int k = 1; k <= n; ++k) domain->store_Dof_Results(*eigenvectors[static_cast<size_t>(k - 1)], k + 2);
+
+    if (success) {
+        solved = true;
+        for (int k = 0; k < n; ++k)
+            eigenfrequencies[static_cast<size_t>(k)] = std::sqrt(eigenvalues[static_cast<size_t>(k)]) / kTwoPi;
+        rInfo("%s", "");
+        rInfo("    ##########################################");
+        rInfo("    ### Results of eigenfrequency analysis ###");
+        rInfo("    ##########################################");
+        rInfo("Number of eigenfrequencies to compute: %i", n);
+        rInfo(" ");
+        rInfo("  Number |   Eigenfrequency    |      Eigenvalue   ");
+        rInfo("%s", kRule);
+        for (int k = 0; k < n; ++k)
+            rInfo("    %i         %e           %e", k + 1, eigenfrequencies[static_cast<size_t>(k)],
+                  eigenvalues[static_cast<size_t>(k)]);
+        rInfo("%s", kRule);
+        rInfo(" ");
+        rInfo("Eigenfrequency Analysis finished!");
+        rInfo(" ");
+        rInfo(" ");
+    } else {
+        rWarning("AnalysisEigenvalue::solve4Comp_Case: Solution of eigenfrequency problem");
+        rWarning("not successful! Eigenfrequency analysis will be finished!");
+        solved = false;
+    }
+    status = 4;
+}
+
+// ---------------------------------------------------------------- results
+
+void AnalysisEigenvalue::check_Mode_Index(int k, const char* caller) {
+    if (k >= 1 && k <= number_of_modes) return;
+    rError("AnalysisEigenvalue::%s:", caller);
+    rError("The requested eigenvalue is not computed by analysis.");
+    rError("Mode %d requested, analysis %d computes modes 1 to %d. Exit!", k, ID, number_of_modes);
+    olvex_Fatal_Exit();
+}
+
+void AnalysisEigenvalue::write_Eigenvectors(OutputBasis* output, std::string case_label) {
+    if (status < 4) solve4Comp_Case();
+    for (int k = 1; k <= number_of_modes; ++k)
+        write_Dof_Results(k, domain->get_Nodes(), *eigenvectors[static_cast<size_t>(k - 1)], kDofResults,
+                          "Eigenvector", case_label, output);
+}
+
+void AnalysisEigenvalue::write_Eigenvector(int k, OutputBasis* output, std::string case_label) {
+    check_Mode_Index(k, "write_Eigenvector");
+    if (status < 4) solve4Comp_Case();
+    write_Dof_Results(k, domain->get_Nodes(), *eigenvectors[static_cast<size_t>(k - 1)], kDofResults, "Eigenvector",
+                      case_label, output);
+}
+
+double AnalysisEigenvalue::get_single_Eigenvalue(int k) {
+    check_Mode_Index(k, "get_single_Eigenvalue");
+    if (status < 4) solve4Comp_Case();
+    return eigenvalues[static_cast<size_t>(k - 1)];
+}
+
+void AnalysisEigenvalue::normalize_Eigenvectors() {
+    if (status < 4) solve4Comp_Case();
+    release_Vectors(normalized_eigenvectors);
+    std::unique_ptr<GlobalVectorBasis> Mv;
+    for (GlobalVectorBasis* v : eigenvectors) {
+        if (!Mv) Mv.reset(v->give_Copy(false));
+        Mv->be_Product_Of(*mass, *v);
+        const double m = v->dot_Product_With(Mv.get());
+        if (!(m > 0.0)) {
+            rError("Error in AnalysisEigenvalue::normalize_Eigenvectors:");
+            rError("Analysis %d: a mode has no positive modal mass (%e); it cannot be mass-normalised. Exit!", ID, m);
+            olvex_Fatal_Exit();
+        }
+        GlobalVectorBasis* phi = v->give_Copy(true);
+        phi->scale_With(1.0 / std::sqrt(m));
+        normalized_eigenvectors.push_back(phi);
+    }
+}
+
+std::vector<GlobalVectorBasis*> AnalysisEigenvalue::get_Mass_Normalized_Eigenvectors() {
+    if (normalized_eigenvectors.empty()) normalize_Eigenvectors();
+    std::vector<GlobalVectorBasis*> copies;
+    for (GlobalVectorBasis* phi : normalized_eigenvectors) copies.push_back(phi->give_Copy(true));
+    return copies;
+}
+
+std::vector<GlobalVectorBasis*> AnalysisEigenvalue::get_Mass_Times_Modes() {
+    if (normalized_eigenvectors.empty()) normalize_Eigenvectors();
+    std::vector<GlobalVectorBasis*> products;
+    for (GlobalVectorBasis* phi : normalized_eigenvectors) {
+        GlobalVectorBasis* Mphi = phi->give_Copy(false);
+        Mphi->be_Product_Of(*mass, *phi);
+        products.push_back(Mphi);
+    }
+    return products;
+}
+
+std::vector<GlobalVectorBasis*> AnalysisEigenvalue::get_Eigenvectors() {
+    if (status < 4) solve4Comp_Case();
+    std::vector<GlobalVectorBasis*> copies;
+    for (GlobalVectorBasis* v : eigenvectors) copies.push_back(v->give_Copy(true));
+    return copies;
+}

@@ -1,0 +1,209 @@
+#include "control/analysis/linear_buckling/AnalysisLinearBuckling.h"
+
+#include "Timing.h"
+#include "control/Domain.h"
+#include "fem_kernel/bound_con/CompCase.h"
+#include "fem_kernel/dof/Dof.h"
+#include "fem_kernel/elements/ElementBasis.h"
+#include "fem_kernel/node/Node.h"
+#include "math/global_mat_vec/GlobalMatrixBasis.h"
+#include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "math/solver/SolverEigenBasis.h"
+#include "math/solver/SolverLinBasis.h"
+#include "output/LogSinks.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+const int kNodes = 0, kElements = 1, kDofResults = 2;
+const char* const kRule = "-------------------------------------------------------";  // 55
+
+}  // namespace
+
+AnalysisLinearBuckling::AnalysisLinearBuckling(int id, OutputBasis* output, Domain* analysis_domain,
+                                               CompCase* load_case, SolverEigenBasis* eigen, SolverLinBasis* linear,
+                                               int modes)
+    : AnalysisBasis(id, output),
+      domain(analysis_domain),
+      comp_case(load_case),
+      eigen_solver(eigen),
+      linear_solver(linear),
+      number_of_modes(modes),
+      stiffness(nullptr),
+      geo_stiffness(nullptr),
+      rhs(nullptr),
+      solution(nullptr),
+      solved(false) {
+    if (!writer || !domain || !comp_case || !eigen_solver || !linear_solver) {
+        rError("Error in AnalysisLinearBuckling::AnalysisLinearBuckling:");
+        rError("Analysis %d needs an output block, a domain, a load case, an eigen solver and a linear solver. Exit!",
+               id);
+        olvex_Fatal_Exit();
+    }
+    if (number_of_modes < 1) {
+        rError("Error in AnalysisLinearBuckling::AnalysisLinearBuckling:");
+        rError("Analysis %d: the number of buckling modes (NUM_ROOT = %d) must be at least 1. Exit!", id,
+               number_of_modes);
+        olvex_Fatal_Exit();
+    }
+    status = 0;
+}
+
+AnalysisLinearBuckling::~AnalysisLinearBuckling() { release_System(); }
+
+void AnalysisLinearBuckling::release_System() {
+    delete stiffness;
+    delete geo_stiffness;
+    delete rhs;
+    delete solution;
+    stiffness = nullptr;
+    geo_stiffness = nullptr;
+    rhs = nullptr;
+    solution = nullptr;
+    for (GlobalVectorBasis* v : buckling_modes) delete v;
+    buckling_modes.clear();
+}
+
+void AnalysisLinearBuckling::get_Nodes_And_Elements(std::vector<Node*>& nodes, int& n_nodes,
+                                                    std::vector<ElementBasis*>& elements, int& n_elements) {
+    nodes = domain->get_Nodes();
+    elements = domain->get_Elements();
+    n_nodes = static_cast<int>(nodes.size());
+    n_elements = static_cast<int>(elements.size());
+}
+
+// ---------------------------------------------------------------- steps
+
+void AnalysisLinearBuckling::solve_Yourself() {
+    rInfo("AnalysisLinearBuckling: starting linear buckling analysis.");
+    rInfo(" ");
+    write_Initial_Configuration();
+    define_EquationSystem();
+    compute_Linear_System_Matrix();
+    solve_Linear_System();
+    write_Displacements(1, writer, "Displacement for load case");
+    reset_Eigen_Results();
+    solve_Eigen_Problem();
+    if (solved) write_Buckling_Modes(0, writer, "Buckling mode nmb.");
+}
+
+void AnalysisLinearBuckling::write_Initial_Configuration() {
+    write_Configuration(domain->get_Nodes(), domain->get_Elements(), kNodes, kElements, 0, writer);
+    status = 1;
+}
+
+void AnalysisLinearBuckling::define_EquationSystem() {
+    if (status < 1) write_Initial_Configuration();
+    const std::vector<Node*>& nodes = domain->get_Nodes();
+    // Numbers left by an earlier analysis would survive the count: every
+    // definition numbers the equations afresh.
+    comp_case->deactivate_BCDirichlet();
+    for (Node* node : nodes) node->reset_Equation_Nr();
+    comp_case->activate_BCDirichlet();
+    comp_case->activate_Loads();
+    eigen_solver->reorder_Bandwith(nodes, domain->get_Elements());
+    eigen_solver->count_Equations(domain);
+
+    release_System();
+    stiffness = eigen_solver->create_GlobalSparseMatrix(domain);
+    geo_stiffness = stiffness->give_Copy(false);
+    buckling_modes = eigen_solver->create_Vectors(number_of_modes);
+    load_factors.assign(static_cast<size_t>(number_of_modes), 0.0);
+    rhs = eigen_solver->create_Vector();
+    solution = eigen_solver->create_Vector();
+    status = 2;
+}
+
+void AnalysisLinearBuckling::compute_Linear_System_Matrix() {
+    if (status < 2) define_EquationSystem();
+    rDebug("AnalysisLinearBuckling: computation of system matrices started (%i DOF).", stiffness->get_NRows());
+    const double start = get_clock_seconds();
+    geo_stiffness->set_All_Values(0.0);
+    stiffness->set_All_Values(0.0);
+    for (ElementBasis* element : domain->get_Elements()) element->calc_And_Ass_Geo_Lin_Stiff(*geo_stiffness);
+    stiffness->add(1.0, geo_stiffness);
+    geo_stiffness->finalize();
+    rDebug("AnalysisLinearBuckling: computation of system matrices done in %f seconds.", get_elapsed_seconds(start));
+    rDebug(" ");
+    status = 3;
+}
+
+void AnalysisLinearBuckling::solve_Linear_System() {
+    if (status < 3) compute_Linear_System_Matrix();
+    rhs->set_All_Values(0.0);
+    comp_case->calc_And_Ass_Loads(rhs);
+    // A solver that factorizes in place changes geo_stiffness only.
+    linear_solver->solve_EQ_System(rhs, solution, geo_stiffness);
+    domain->store_Dof_Results(*solution, DISP);
+    status = 4;
+}
+
+void AnalysisLinearBuckling::reset_Eigen_Results() {
+    load_factors.assign(static_cast<size_t>(number_of_modes), 0.0);
+    for (GlobalVectorBasis* mode : buckling_modes) mode->set_All_Values(0.0);
+    status = 5;
+}
+
+void AnalysisLinearBuckling::solve_Eigen_Problem() {
+    if (!geo_stiffness || !stiffness) {
+        rError("Error in AnalysisLinearBuckling::solve_Eigen_Problem:");
+        rError("Analysis %d: no linear solution to build the geometric stiffness from. Exit!", ID);
+        olvex_Fatal_Exit();
+    }
+    geo_stiffness->set_All_Values(0.0);
+    for (ElementBasis* element : domain->get_Elements()) element->calc_And_Ass_Geo_Lin_Stiff_Geo(*geo_stiffness);
+    geo_stiffness->scale_With(-1.0);
+    geo_stiffness->finalize();
+    stiffness->finalize();
+
+    // The eigen solver may factorize its stiffness in place: it gets a copy.
+    std::unique_ptr<GlobalSparseMatrixBasis> K(stiffness->give_Copy(true));
+    const int n = number_of_modes;
+    std::unique_ptr<GlobalVectorBasis> values(eigen_solver->create_Vector_Of_Size(n));
+    // A solve that stops at its iteration limit leaves the flag as given: it
+    // counts as not successful.
+    bool success = false;
+    eigen_solver->solve_Eigen_System(K.get(), geo_stiffness, n, buckling_modes, values.get(), success);
+
+    if (!success) {
+        solved = false;
+        rWarning("AnalysisLinearBuckling::solve_Eigen_Problem: Solution of buckling");
+        rWarning("eigensystem not successful! Linear Buckling Analysis will be finished!");
+        return;
+    }
+    solved = true;
+    for (int k = 0; k < n; ++k) load_factors[static_cast<size_t>(k)] = values->get_Value_At(k);
+    rInfo("%s", "");
+    rInfo("    ###########################################");
+    rInfo("    ### Results of linear buckling analysis ###");
+    rInfo("    ###########################################");
+    rInfo("Number of buckling modes to compute: %i", n);
+    rInfo(" ");
+    rInfo("  Number |   Load Factor    |    Norm of Eigenvector   ");
+    rInfo("%s", kRule);
+    for (int k = 0; k < n; ++k)
+        rInfo("    %i        %e            %e", k + 1, load_factors[static_cast<size_t>(k)],
+              buckling_modes[static_cast<size_t>(k)]->comp_Norm_2());
+    rInfo("%s", kRule);
+    rInfo(" ");
+    rInfo("Buckling Analysis finished!");
+    rInfo(" ");
+    rInfo(" ");
+    status = 6;
+}
+
+// ---------------------------------------------------------------- results
+
+void AnalysisLinearBuckling::write_Displacements(int step, OutputBasis* output, std::string case_label) {
+    if (status < 4) solve_Linear_System();
+    write_Dof_Results(step, domain->get_Nodes(), *solution, kDofResults, "Displacement", case_label, output);
+}
+
+void AnalysisLinearBuckling::write_Buckling_Modes(int first_step, OutputBasis* output, std::string case_label) {
+    if (status < 6) solve_Eigen_Problem();
+    for (int k = 1; k <= number_of_modes; ++k)
+        write_Dof_Results(first_step + k, domain->get_Nodes(), *buckling_modes[static_cast<size_t>(k - 1)],
+                          kDofResults, "Buckling mode", case_label, output);
+}

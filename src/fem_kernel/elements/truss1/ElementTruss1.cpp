@@ -1,0 +1,277 @@
+#include "fem_kernel/elements/truss1/ElementTruss1.h"
+
+#include "fem_kernel/dof/Dof.h"
+#include "fem_kernel/eval_pt/EvalPtBasis.h"
+#include "fem_kernel/material/MaterialBasis.h"
+#include "fem_kernel/node/Node.h"
+#include "fem_kernel/property/PropertyTruss1.h"
+#include "output/LogSinks.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+const std::vector<int> kTrussDofs = {DISP_X, DISP_Y, DISP_Z};
+
+ElementBasis::Vector3 zero_Vector3() {
+    ElementBasis::Vector3 v;
+    v(0) = 0.0;
+    v(1) = 0.0;
+    v(2) = 0.0;
+    return v;
+}
+
+[[noreturn]] void refuse_Node_Count(const char* where, size_t count) {
+    rError("Error in ElementTruss1::%s:", where);
+    rError("Unknown number of node objects (%d) are appended to this element", static_cast<int>(count));
+    rError(" ");
+    olvex_Fatal_Exit();
+}
+
+// Column difference X(:,1) - X(:,0).
+boost::numeric::ublas::bounded_vector<double, 3> tangent_Of(const ElementBasis::Matrix& X) {
+    boost::numeric::ublas::bounded_vector<double, 3> g;
+    for (int d = 0; d < 3; ++d) g(d) = X(d, 1) - X(d, 0);
+    return g;
+}
+
+// G11 of the reference tangent; a bar of zero reference length has no
+// direction and no strain measure, so it ends the run naming the element.
+double reference_Metric(const boost::numeric::ublas::bounded_vector<double, 3>& G1, int id) {
+    const double G11 = inner_prod(G1, G1);
+    if (!(G11 > 0.0)) {
+        rError("Error in ElementTruss1:");
+        rError("Element %d has zero reference length (its two nodes coincide).", id);
+        rError("Exit!");
+        olvex_Fatal_Exit();
+    }
+    return G11;
+}
+
+}  // namespace
+
+ElementTruss1::ElementTruss1(int id, Part* element_part, const std::vector<Node*>& element_nodes,
+                             MaterialBasis* element_material, PropertyTruss1* element_property)
+    : ElementBasis(id, element_part, element_nodes, element_material), property(element_property) {
+    for (Node* node : nodes) node->add_Dofs(kTrussDofs);
+    if (nodes.size() != 2) refuse_Node_Count("ElementTruss1", nodes.size());
+    discretization_type = 1;
+    if (property == nullptr || material == nullptr) {
+        rError("Error in ElementTruss1::ElementTruss1:");
+        rError("Element %d has no %s.", ID, property == nullptr ? "property" : "material");
+        rError("Exit!");
+        olvex_Fatal_Exit();
+    }
+    if (!property->has_IntRule(1, 0)) {
+        rError("Error in ElementTruss1::ElementTruss1:");
+        rError("Property %d of element %d holds no integration rule for a line.", property->get_ID(), ID);
+        rError("Exit!");
+        olvex_Fatal_Exit();
+    }
+    EvalPtBasis* point = material->initialize_Eval_Pt(0, 0, 0);
+    eval_pts.push_back(point);
+    eval_pt_flag = point != nullptr;
+}
+
+ElementTruss1::~ElementTruss1() {
+    for (EvalPtBasis* point : eval_pts) delete point;
+    eval_pts.clear();
+}
+
+void ElementTruss1::get_Dof_Types(std::vector<int>& dof_types) { dof_types = kTrussDofs; }
+
+// ---------------------------------------------------------------- geometry
+
+void ElementTruss1::comp_Shape_Function_Deriv(Vector& dN) {
+    if (nodes.size() != 2) refuse_Node_Count("comp_Shape_Function_Deriv", nodes.size());
+    dN.resize(2);
+    dN(0) = -1.0;
+    dN(1) = 1.0;
+}
+
+void ElementTruss1::get_Ref_Node_Coords(Matrix& X) {
+    X.resize(3, nodes.size());
+    const bool updated = property->get_Lagrange_Type() == "UPDATED";
+    for (size_t a = 0; a < nodes.size(); ++a) {
+        X(0, a) = nodes[a]->get_X();
+        X(1, a) = nodes[a]->get_Y();
+        X(2, a) = nodes[a]->get_Z();
+        Vector update;
+        if (updated && nodes[a]->get_Dof_Results(0, kTrussDofs, update) && update.size() >= 3)
+            for (int d = 0; d < 3; ++d) X(d, a) += update(d);
+    }
+}
+
+void ElementTruss1::get_Act_Node_Coords(Matrix& x) {
+    const Vector u = get_Own_Dof_Results(1);
+    x.resize(3, nodes.size());
+    for (size_t a = 0; a < nodes.size(); ++a) {
+        x(0, a) = nodes[a]->get_X() + u(3 * a);
+        x(1, a) = nodes[a]->get_Y() + u(3 * a + 1);
+        x(2, a) = nodes[a]->get_Z() + u(3 * a + 2);
+    }
+}
+
+// ---------------------------------------------------------------- stiffness, forces, mass
+
+void ElementTruss1::stiffness_And_Forces(const Matrix& X, const Matrix& x, bool elastic, Matrix& K, Vector* F) {
+    Vector dN;
+    comp_Shape_Function_Deriv(dN);
+    const auto G1 = tangent_Of(X);
+    const auto g1 = tangent_Of(x);
+    const double G11 = reference_Metric(G1, ID);
+    const double g11 = inner_prod(g1, g1);
+    const double L = std::sqrt(G11);
+    const double A = property->get_Area();
+    const double sigma0 = property->get_Prestress();
+
+    Vector strain(1);
+    strain(0) = (g11 - G11) / (2.0 * G11);
+    Matrix D;
+    Vector S;
+    material->calc_Tangent_Modulus_And_Stress(0, strain, 0, eval_pts.empty() ? nullptr : eval_pts[0], this, D, S);
+    const double stress = elastic ? sigma0 + S(0) : sigma0;
+    const double modulus = elastic ? D(0, 0) : 0.0;
+
+    // First variation of the strain per DOF k = 3 a + d: dN_a g1_d / G11.
+    Vector dE(6);
+    for (int a = 0; a < 2; ++a)
+        for (int d = 0; d < 3; ++d) dE(3 * a + d) = dN(a) * g1(d) / G11;
+
+    K = boost::numeric::ublas::zero_matrix<double>(6, 6);
+    for (int k = 0; k < 6; ++k)
+        for (int l = 0; l < 6; ++l) {
+            // Second variation: dN_a dN_b / G11 for equal directions.
+            const double d2E = (k % 3 == l % 3) ? dN(k / 3) * dN(l / 3) / G11 : 0.0;
+            K(k, l) = A * L * (dE(k) * modulus * dE(l) + d2E * stress);
+        }
+    if (F) {
+        F->resize(6);
+        for (int k = 0; k < 6; ++k) (*F)(k) = A * L * stress * dE(k);
+    }
+}
+
+void ElementTruss1::mass_Matrix(Matrix& M) {
+    Matrix X;
+    get_Ref_Node_Coords(X);
+    const auto G1 = tangent_Of(X);
+    const double L = std::sqrt(reference_Metric(G1, ID));
+    const double total = material->get_Eng_Constant("Rho") * property->get_Area() * L;
+    // Integral of N_a N_b over xi in [0, 1]: 1/3 on the diagonal, 1/6 off it.
+    M = boost::numeric::ublas::zero_matrix<double>(6, 6);
+    for (int a = 0; a < 2; ++a)
+        for (int b = 0; b < 2; ++b)
+            for (int d = 0; d < 3; ++d) M(3 * a + d, 3 * b + d) = total * (a == b ? 1.0 / 3.0 : 1.0 / 6.0);
+}
+
+void ElementTruss1::calc_Geo_Lin_Stiff(Matrix& K) {
+    Matrix X;
+    get_Ref_Node_Coords(X);
+    stiffness_And_Forces(X, X, true, K, nullptr);
+}
+
+void ElementTruss1::calc_Geo_Lin_Stiff_Mass(Matrix& K, Matrix& M, int) {
+    calc_Geo_Lin_Stiff(K);
+    mass_Matrix(M);
+}
+
+void ElementTruss1::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
+    Matrix X;
+    Matrix x;
+    get_Ref_Node_Coords(X);
+    get_Act_Node_Coords(x);
+    stiffness_And_Forces(X, x, property->get_Lagrange_Type() != "UPDATED", K, &F_int);
+}
+
+void ElementTruss1::calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& M, Vector& F_int, int) {
+    calc_Geo_Nln_Stiff(K, F_int);
+    mass_Matrix(M);
+}
+
+// ---------------------------------------------------------------- loads
+
+void ElementTruss1::refuse_Load(const char* operation) {
+    rError("Error in ElementTruss1::%s:", operation);
+    rError("This load is not yet defined for this special element!");
+    olvex_Fatal_Exit();
+}
+
+void ElementTruss1::calc_And_Ass_Complete_Load(GlobalVectorBasis&) { refuse_Load("calc_And_Ass_Complete_Load"); }
+void ElementTruss1::calc_Load_Pres(ElementLoadBasis*, Vector&) { refuse_Load("calc_Load_Pres"); }
+void ElementTruss1::calc_Load_Snow(ElementLoadBasis*, Vector&) { refuse_Load("calc_Load_Snow"); }
+void ElementTruss1::calc_Load_Dead(ElementLoadBasis*, Vector&) { refuse_Load("calc_Load_Dead"); }
+
+void ElementTruss1::calc_Load_Temperature(ElementLoadBasis*, Vector&) {
+    rError("ElementTruss1::calc_Load_Temperature:");
+    rError("Load-type is not available yet.");
+    olvex_Fatal_Exit();
+}
+
+// ---------------------------------------------------------------- results and queries
+
+double ElementTruss1::comp_Volume_Act() {
+    Matrix x;
+    get_Act_Node_Coords(x);
+    const auto g1 = tangent_Of(x);
+    return property->get_Area() * std::sqrt(inner_prod(g1, g1));
+}
+
+void ElementTruss1::comp_Stress(Matrix& stresses, std::vector<int>& result_codes) {
+    Matrix X;
+    Matrix x;
+    get_Ref_Node_Coords(X);
+    get_Act_Node_Coords(x);
+    const auto G1 = tangent_Of(X);
+    const auto g1 = tangent_Of(x);
+    const double G11 = reference_Metric(G1, ID);
+    const double g11 = inner_prod(g1, g1);
+    const double stretch = std::sqrt(g11) / std::sqrt(G11);
+    Vector strain(1);
+    strain(0) = (g11 - G11) / (2.0 * G11);
+    Vector S;
+    material->calc_Stress(0, strain, 0, eval_pts.empty() ? nullptr : eval_pts[0], this, S);
+    stresses.resize(1, 1);
+    stresses(0, 0) = (property->get_Prestress() + S(0)) / stretch;
+    result_codes.assign(1, 0);
+}
+
+void ElementTruss1::get_Element_Results(Matrix&) {
+    rError("Function get_Element_Results is not yet implemented for truss element!");
+    olvex_Fatal_Exit();
+}
+
+ElementBasis::Vector ElementTruss1::get_Element_Results(int node_vector_key) {
+    size_t count = 0;
+    if (discretization_type == 1)
+        count = 2;
+    else if (discretization_type == 2)
+        count = 3;
+    if (count == 0 || nodes.size() < count) {
+        rError("ElementTruss1::get_Element_Results, discretization type not implemented!");
+        rError("Exit!");
+        olvex_Fatal_Exit();
+    }
+    Vector result(3 * count, 0.0);
+    for (size_t a = 0; a < count; ++a) {
+        Vector v;
+        if (!nodes[a]->get_Node_Vector(node_vector_key, v)) continue;
+        for (size_t d = 0; d < 3 && d < v.size(); ++d) result(3 * a + d) = v(d);
+    }
+    return result;
+}
+
+std::string ElementTruss1::get_Lagrange_Type() { return property->get_Lagrange_Type(); }
+
+ElementBasis::Vector3 ElementTruss1::get_Node_Normal(Node*, bool& valid) {
+    valid = false;
+    return zero_Vector3();
+}
+
+ElementBasis::Vector3 ElementTruss1::get_Node_Normal_actual(Node*) { return zero_Vector3(); }
+
+ElementBasis::Vector3 ElementTruss1::get_Director_actual(Node*) { return zero_Vector3(); }
+
+int ElementTruss1::get_Prop_ID() { return property->get_ID(); }
+
+NumIntRule* ElementTruss1::get_IntRule(int, int) { return property->get_IntRule(1, 0); }

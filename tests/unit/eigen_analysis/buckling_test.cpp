@@ -1,0 +1,206 @@
+// Linear buckling: the linear stage on the truss string (displacements of a
+// mid-span load, K kept unfactorized), and the end of the run at the
+// geometric stiffness that trusses do not provide.
+
+#include "EigenFixtures.h"
+
+#include "control/analysis/linear_buckling/AnalysisLinearBuckling.h"
+#include "math/global_mat_vec/GlobalSparseMatrixSkylineSym.h"
+#include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+using namespace eigen_test;
+
+namespace {
+
+// A truss that also gives the initial-stress stiffness of the axial force
+// that its linear stiffness carries, N = (E + sigma0) A (u2 - u1).e / L, from
+// the stored displacements:
+// N / L [I -I; -I I] over the three directions.
+class GeoTruss : public ElementTruss1 {
+public:
+    using ElementTruss1::ElementTruss1;
+    void calc_Geo_Lin_Stiff_Geo(Matrix& K) override {
+        Matrix X;
+        get_Ref_Node_Coords(X);
+        const Vector u = get_Own_Dof_Results(1);
+        double L2 = 0.0, stretch = 0.0;
+        for (int d = 0; d < 3; ++d) L2 += (X(d, 1) - X(d, 0)) * (X(d, 1) - X(d, 0));
+        const double L = std::sqrt(L2);
+        for (int d = 0; d < 3; ++d) stretch += (u(3 + d) - u(d)) * (X(d, 1) - X(d, 0)) / L;
+        const double N = (get_Material()->get_Eng_Constant("E") + get_Property()->get_Prestress()) *
+                         get_Property()->get_Area() * stretch / L;
+        K = boost::numeric::ublas::zero_matrix<double>(6, 6);
+        for (int k = 0; k < 6; ++k)
+            for (int l = 0; l < 6; ++l)
+                if (k % 3 == l % 3) K(k, l) = (k / 3 == l / 3 ? 1.0 : -1.0) * N / L;
+    }
+};
+
+// Two prestressed bars (tension T) in a row, held fully at the left end, the
+// middle node free along x and y, the right end free along x only (z held
+// everywhere), compressed by a force P along -x at the right end. Both bars
+// carry N = -P, so G = P/h (tridiagonal in x, 2 in y) and K = T/h in y,
+// (E + sigma0) A / h in x: the load factors are T / P (transverse) and
+// (E + sigma0) A / P (axial, twice).
+struct CompressedString {
+    static constexpr double kE = 2.0e5, kA = 0.5, kSig0 = 400.0, kH = 0.75, kP = 50.0;
+    CompressedString()
+        : material(1, kE, 0.3, 1.0, 0.0, 0.0),
+          property(1, kA, kSig0, "TOTAL"),
+          curve(1, 1.0),
+          eigen_solver(1, 200, 1e-13, "NONE", 1.0, 2.0),
+          linear_solver(2),
+          part(1, "STRING") {
+        const int N = 2;
+        for (int j = 0; j <= N; ++j) nodes.emplace_back(new Node(j + 1, j * kH, 0.0, 0.0));
+        std::vector<ElementBasis*> list;
+        for (int j = 0; j < N; ++j) {
+            trusses.emplace_back(new GeoTruss(j + 1, &part, {nodes[j].get(), nodes[j + 1].get()}, &material,
+                                              &property));
+            list.push_back(trusses.back().get());
+        }
+        std::vector<BcDirichletBasis*> held;
+        for (int j = 0; j <= N; ++j) {
+            std::vector<int> types = {DISP_Z};
+            if (j == 0) types = {DISP_X, DISP_Y, DISP_Z};
+            if (j == N) types = {DISP_Y, DISP_Z};
+            conditions.emplace_back(new BcDirichletSpcZero(nodes[j].get(), types));
+            held.push_back(conditions.back().get());
+        }
+        block.reset(new BcDirichletBlock(1, held));
+        load.reset(new NodeLoad(1, "FORCE", {nodes[N].get()}, {{-1.0, 0.0, 0.0}}, {kP}, &curve));
+        comp_case.reset(new CompCase(1, {}, {}, {load.get()}, {1.0}, {block.get()}));
+        domain.reset(new Domain(1, list));
+    }
+    MatLinElastIsotropic material;
+    PropertyTruss1 property;
+    LoadCurveConst curve;
+    SolverEigenSubspaceIt eigen_solver;
+    SolverLinDirectSkyCrout linear_solver;
+    RecordingWriter writer;
+    Part part;
+    std::vector<std::unique_ptr<Node>> nodes;
+    std::vector<std::unique_ptr<GeoTruss>> trusses;
+    std::vector<std::unique_ptr<BcDirichletSpcZero>> conditions;
+    std::unique_ptr<BcDirichletBlock> block;
+    std::unique_ptr<NodeLoad> load;
+    std::unique_ptr<CompCase> comp_case;
+    std::unique_ptr<Domain> domain;
+};
+
+}  // namespace
+
+TEST(AnalysisLinearBuckling, LoadFactorsOfACompressedStringAndRepeatedSolutions) {
+    CompressedString m;
+    AnalysisLinearBuckling analysis(1, &m.writer, m.domain.get(), m.comp_case.get(), &m.eigen_solver,
+                                    &m.linear_solver, 2);
+    olvex_test::LogCapture log;
+    analysis.solve_Yourself();
+    ASSERT_TRUE(analysis.is_Solved());
+    EXPECT_EQ(analysis.get_Status(), 6);
+    using C = CompressedString;
+    const double expected = C::kSig0 * C::kA / C::kP;
+    const double axial = (C::kE + C::kSig0) * C::kA / C::kP;
+    const std::vector<double> first = analysis.get_Load_Factors();
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_NEAR(first[0], expected, 1e-8 * expected);
+    EXPECT_NEAR(first[1], axial, 1e-8 * axial);
+
+    // The table follows the linear displacements; modes and their norms.
+    const std::vector<std::string> info = log.messages("info");
+    EXPECT_EQ(info.front(), "AnalysisLinearBuckling: starting linear buckling analysis.");
+    auto banner = std::find(info.begin(), info.end(), "    ### Results of linear buckling analysis ###");
+    ASSERT_NE(banner, info.end());
+    ASSERT_LT(banner + 10, info.end());
+    EXPECT_EQ(*(banner - 2), "");
+    EXPECT_EQ(*(banner + 2), "Number of buckling modes to compute: 2");
+    EXPECT_EQ(*(banner + 4), "  Number |   Load Factor    |    Norm of Eigenvector   ");
+    EXPECT_EQ(*(banner + 5), std::string(55, '-'));
+    char row[200];
+    std::snprintf(row, sizeof row, "    %i        %e            %e", 1, first[0],
+                  analysis.get_Buckling_Modes()[0]->comp_Norm_2());
+    EXPECT_EQ(*(banner + 6), row);
+    EXPECT_EQ(*(banner + 10), "Buckling Analysis finished!");
+
+    // Writer: displacements at step 1, then modes at steps 1..2, 3 nodes each.
+    ASSERT_EQ(m.writer.results.size(), 3u * 3u);
+    EXPECT_EQ(m.writer.results[0].substr(0, 43), "1 1 Displacement Displacement for load case");
+    EXPECT_EQ(m.writer.results[3].substr(0, 36), "1 1 Buckling mode Buckling mode nmb.");
+    EXPECT_EQ(m.writer.results[8].substr(0, 4), "2 3 ");
+    // Axial shortening of the right end: P L / ((E + sigma0) A), L = 2 h (the
+    // prestress adds to the axial stiffness of the linear analysis).
+    double ux = 0.0;
+    ASSERT_TRUE(m.nodes[2]->get_Dof_Result(1, DISP_X, ux));
+    EXPECT_NEAR(ux, -C::kP * 2 * C::kH / ((C::kE + C::kSig0) * C::kA), 1e-15);
+
+    // A second eigen solution on the stored linear state gives the same
+    // factors: K was never factorized by either solver.
+    analysis.reset_Eigen_Results();
+    EXPECT_EQ(analysis.get_Load_Factors()[0], 0.0);
+    analysis.solve_Eigen_Problem();
+    EXPECT_EQ(analysis.get_Status(), 6);
+    for (size_t k = 0; k < 2; ++k) EXPECT_NEAR(analysis.get_Load_Factors()[k], first[k], 1e-10 * first[k]);
+    analysis.solve_Eigen_Problem();
+    for (size_t k = 0; k < 2; ++k) EXPECT_NEAR(analysis.get_Load_Factors()[k], first[k], 1e-10 * first[k]);
+    // Equations: x and y of the middle node, x of the right end.
+    auto* K = dynamic_cast<GlobalSparseMatrixSkylineSym*>(analysis.get_Stiffness());
+    ASSERT_NE(K, nullptr);
+    const double axial_k = (C::kE + C::kSig0) * C::kA / C::kH;
+    EXPECT_NEAR(K->at(1, 1), 2.0 * axial_k, 1e-9 * axial_k);
+    EXPECT_NEAR(K->at(2, 2), 2.0 * C::kSig0 * C::kA / C::kH, 1e-9);
+    EXPECT_NEAR(K->at(1, 3), -axial_k, 1e-9 * axial_k);
+    EXPECT_NEAR(K->at(3, 3), axial_k, 1e-9 * axial_k);
+}
+
+// A taut string of length L under a mid-span force P deflects linearly to
+// P L / (4 T) at the middle; the discrete string reproduces it exactly.
+TEST(AnalysisLinearBuckling, LinearStageSolvesOnACopyOfTheStiffness) {
+    const double P = 12.0;
+    StringModel m(10, P);
+    AnalysisLinearBuckling analysis(1, &m.writer, m.domain.get(), m.comp_case.get(), &m.eigen_solver,
+                                    &m.linear_solver, 3);
+    EXPECT_TRUE(m.domain->get_Analyses().empty());
+    analysis.solve_Linear_System();  // runs every earlier step
+    EXPECT_EQ(analysis.get_Status(), 4);
+    const double L = 10 * StringModel::kH;
+    for (int j = 0; j <= 10; ++j) {
+        const double x = j * StringModel::kH;
+        const double expected = P * L / (4.0 * m.tension()) * (x <= L / 2 ? x / (L / 2) : (L - x) / (L / 2));
+        double value = 0.0;
+        ASSERT_TRUE(m.nodes[j]->get_Dof_Result(1, DISP_Y, value));
+        EXPECT_NEAR(value, expected, 1e-12) << j;
+    }
+    // The linear solver factorized geo_stiffness; stiffness still holds K.
+    auto* K = dynamic_cast<GlobalSparseMatrixSkylineSym*>(analysis.get_Stiffness());
+    ASSERT_NE(K, nullptr);
+    for (int i = 1; i <= 9; ++i) EXPECT_NEAR(K->at(i, i), 2.0 * m.tension() / StringModel::kH, 1e-9);
+    analysis.write_Displacements(1, &m.writer, "Displacement for load case");
+    ASSERT_EQ(m.writer.results.size(), 11u);
+    // Node 6 is the middle: P L / (4 T) = 12 * 7.5 / 800 = 0.1125.
+    EXPECT_EQ(m.writer.results[5], "1 6 Displacement Displacement for load case 0 0.1125 0");
+
+    analysis.reset_Eigen_Results();
+    EXPECT_EQ(analysis.get_Status(), 5);
+    for (double f : analysis.get_Load_Factors()) EXPECT_EQ(f, 0.0);
+}
+
+TEST(AnalysisLinearBucklingDeathTest, TrussModelsEndAtTheGeometricStiffness) {
+    StringModel m(10, 5.0);
+    AnalysisLinearBuckling analysis(1, &m.writer, m.domain.get(), m.comp_case.get(), &m.eigen_solver,
+                                    &m.linear_solver, 3);
+    OLVEX_EXPECT_FATAL(analysis.solve_Yourself(),
+                       "calc_Geo_Lin_Stiff_Geo not implemented for specific element type!\n.*Exit!");
+    OLVEX_EXPECT_FATAL(analysis.set_Status_2_Sys_Mat_Content_Changed(),
+                       "Error in AnalysisBasis:set_Status_2_Sys_Mat_Content_Changed:");
+    OLVEX_EXPECT_FATAL(analysis.solve_Eigen_Problem(), "no linear solution to build the geometric stiffness from");
+    OLVEX_EXPECT_FATAL(AnalysisLinearBuckling(2, &m.writer, m.domain.get(), m.comp_case.get(), &m.eigen_solver,
+                                              &m.linear_solver, 0),
+                       "must be at least 1");
+}
