@@ -1,0 +1,92 @@
+#include "fem_kernel/bound_con/CompCase.h"
+
+#include "fem_kernel/bound_con/NodeLoad.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
+#include "fem_kernel/bound_con/ElementLoadBasis.h"
+#include "output/LogSinks.h"
+
+#include <cmath>
+#include <utility>
+
+CompCase::CompCase(int id, std::vector<ElementLoadBasis*> element_loads,
+                   std::vector<double> element_load_factors, std::vector<NodeLoad*> node_loads,
+                   std::vector<double> node_load_factors, std::vector<BcDirichletBlock*> dirichlet_blocks)
+    : ID(id),
+      element_Loads(std::move(element_loads)),
+      element_Load_Factors(std::move(element_load_factors)),
+      node_Loads(std::move(node_loads)),
+      node_Load_Factors(std::move(node_load_factors)),
+      dirichlet_Blocks(std::move(dirichlet_blocks)) {
+    if (element_Load_Factors.size() != element_Loads.size() ||
+        node_Load_Factors.size() != node_Loads.size()) {
+        rError("Error in CompCase::CompCase:");
+        rError("Load case %d: %d element loads with %d factors, %d node loads with %d factors; "
+               "every load needs one factor.",
+               ID, static_cast<int>(element_Loads.size()), static_cast<int>(element_Load_Factors.size()),
+               static_cast<int>(node_Loads.size()), static_cast<int>(node_Load_Factors.size()));
+        olvex_Fatal_Exit();
+    }
+}
+
+void CompCase::activate_Yourself() {
+    activate_BCDirichlet();
+    activate_Loads();
+}
+
+void CompCase::deactivate_Yourself() {
+    deactivate_BCDirichlet();
+    deactivate_Loads();
+}
+
+void CompCase::activate_BCDirichlet() {
+    for (BcDirichletBlock* block : dirichlet_Blocks) block->activate_Yourself();
+}
+
+void CompCase::deactivate_BCDirichlet() {
+    for (BcDirichletBlock* block : dirichlet_Blocks) block->deactivate_Yourself();
+}
+
+void CompCase::activate_Loads() {
+    for (std::size_t i = 0; i < element_Loads.size(); ++i)
+        element_Loads[i]->activate_Yourself(element_Load_Factors[i]);
+    for (std::size_t i = 0; i < node_Loads.size(); ++i) node_Loads[i]->set_Factor(node_Load_Factors[i]);
+}
+
+void CompCase::deactivate_Loads() {
+    for (ElementLoadBasis* load : element_Loads) load->deactivate_Yourself();
+    for (NodeLoad* load : node_Loads) load->reset_Factor();
+}
+
+void CompCase::set_Time(double t) {
+    for (ElementLoadBasis* load : element_Loads) load->set_Time(t);
+    for (NodeLoad* load : node_Loads) load->set_Time(t);
+}
+
+void CompCase::calc_And_Ass_Loads(GlobalVectorBasis* load_vector) {
+    for (NodeLoad* load : node_Loads) load->calc_And_Ass_Your_Load(load_vector);
+    for (ElementLoadBasis* load : element_Loads) load->calc_And_Ass_Your_Load(*load_vector);
+}
+
+void CompCase::ass_Node_Load_Patterns(GlobalVectorBasis* pattern) {
+    for (NodeLoad* load : node_Loads) {
+        const std::vector<double>& values = load->get_Values_Vec();
+        if (values.empty()) continue;
+        if (std::fabs(values[0] - 1e-7) > 1e-5) load->ass_Your_Load_Pattern(pattern);
+    }
+}
+
+void CompCase::add_BcDirichletBlock(BcDirichletBlock* block) { dirichlet_Blocks.push_back(block); }
+
+void CompCase::remove_BcDirichletBlock(BcDirichletBlock* block) {
+    block->deactivate_Yourself();
+    for (std::size_t i = dirichlet_Blocks.size(); i-- > 0;) {
+        if (dirichlet_Blocks[i] == block) {
+            dirichlet_Blocks.erase(dirichlet_Blocks.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+}
+
+void CompCase::write_Restart_Data(RestartFile* file) {
+    for (BcDirichletBlock* block : dirichlet_Blocks) block->write_Restart_Data(*file);
+}

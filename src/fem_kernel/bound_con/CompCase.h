@@ -1,0 +1,61 @@
+#ifndef OLVEX_FEM_KERNEL_COMPCASE_H
+#define OLVEX_FEM_KERNEL_COMPCASE_H
+
+#include <vector>
+
+class ElementLoadBasis;
+class NodeLoad;
+class BcDirichletBlock;
+class GlobalVectorBasis;
+class RestartFile;
+
+// A load case (computation case): the element loads and node loads an
+// analysis applies, each with its own factor, and the Dirichlet blocks it
+// activates. The case owns none of the objects it lists.
+class CompCase {
+public:
+    // The factor lists must be as long as their load lists.
+    CompCase(int id, std::vector<ElementLoadBasis*> element_loads,
+             std::vector<double> element_load_factors, std::vector<NodeLoad*> node_loads,
+             std::vector<double> node_load_factors, std::vector<BcDirichletBlock*> dirichlet_blocks);
+
+    // activate_BCDirichlet, then activate_Loads.
+    void activate_Yourself();
+    // deactivate_BCDirichlet, then deactivate_Loads.
+    void deactivate_Yourself();
+    void activate_BCDirichlet();
+    void deactivate_BCDirichlet();
+    // Element loads with their factors, then node loads with theirs.
+    void activate_Loads();
+    // Element loads leave their elements; node load factors become 0.
+    void deactivate_Loads();
+    // The time of every element load, then of every node load.
+    void set_Time(double t);
+    // Adds the node loads, then the element loads, into the vector (which is
+    // not cleared).
+    void calc_And_Ass_Loads(GlobalVectorBasis* load_vector);
+    // Adds the unscaled patterns of the node loads whose first magnitude is
+    // not (within 1e-5) the placeholder value 1e-7.
+    void ass_Node_Load_Patterns(GlobalVectorBasis* pattern);
+    void add_BcDirichletBlock(BcDirichletBlock* block);
+    // Deactivates the block, then erases its last occurrence from the list.
+    void remove_BcDirichletBlock(BcDirichletBlock* block);
+    void write_Restart_Data(RestartFile* file);
+
+    int get_ID() const { return ID; }
+    const std::vector<ElementLoadBasis*>& get_Element_Loads() const { return element_Loads; }
+    const std::vector<double>& get_Element_Load_Factors() const { return element_Load_Factors; }
+    const std::vector<NodeLoad*>& get_Node_Loads() const { return node_Loads; }
+    const std::vector<double>& get_Node_Load_Factors() const { return node_Load_Factors; }
+    const std::vector<BcDirichletBlock*>& get_BcDirichletBlocks() const { return dirichlet_Blocks; }
+
+private:
+    int ID;
+    std::vector<ElementLoadBasis*> element_Loads;
+    std::vector<double> element_Load_Factors;
+    std::vector<NodeLoad*> node_Loads;
+    std::vector<double> node_Load_Factors;
+    std::vector<BcDirichletBlock*> dirichlet_Blocks;
+};
+
+#endif

@@ -1,0 +1,117 @@
+#include "fem_kernel/bound_con/NodeLoad.h"
+
+#include "fem_kernel/bound_con/LoadCurveBasis.h"
+#include "fem_kernel/dof/Dof.h"
+#include "fem_kernel/node/Node.h"
+#include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "output/LogSinks.h"
+
+#include <cmath>
+#include <utility>
+
+NodeLoad::NodeLoad(int id, std::string type_, std::vector<Node*> nodes_,
+                   std::vector<std::vector<double>> directions_, std::vector<double> values,
+                   LoadCurveBasis* load_curve)
+    : ID(id),
+      type(std::move(type_)),
+      nodes(std::move(nodes_)),
+      directions(std::move(directions_)),
+      _values_vec(std::move(values)),
+      load_Curve(load_curve) {
+    if (type != "FORCE" && type != "MOMENT") {
+        rError("Error in NodeLoad::NodeLoad:");
+        rError("Unknown node load type: %c.", type.empty() ? ' ' : type[0]);
+        olvex_Fatal_Exit();
+    }
+    if (directions.size() != nodes.size() || _values_vec.size() != nodes.size()) {
+        rError("Error in NodeLoad::NodeLoad:");
+        rError("Node load %d has %d nodes, %d directions and %d values; one of each per node is "
+               "needed.",
+               ID, static_cast<int>(nodes.size()), static_cast<int>(directions.size()),
+               static_cast<int>(_values_vec.size()));
+        olvex_Fatal_Exit();
+    }
+    if (load_Curve == nullptr) {
+        rError("Error in NodeLoad::NodeLoad:");
+        rError("Node load %d has no load curve.", ID);
+        olvex_Fatal_Exit();
+    }
+    for (std::size_t i = 0; i < directions.size(); ++i) {
+        std::vector<double>& d = directions[i];
+        if (d.size() < 3) {
+            rError("Error in NodeLoad::NodeLoad:");
+            rError("Node load %d: the direction at node %d has fewer than three components.", ID,
+                   nodes[i] != nullptr ? nodes[i]->get_ID() : 0);
+            olvex_Fatal_Exit();
+        }
+        const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        if (!(length > 0.0) || !std::isfinite(length)) {
+            rError("Error in NodeLoad::NodeLoad:");
+            rError("Node load %d: the direction at node %d has length zero and cannot be "
+                   "normalised.",
+                   ID, nodes[i] != nullptr ? nodes[i]->get_ID() : 0);
+            olvex_Fatal_Exit();
+        }
+        d[0] /= length;
+        d[1] /= length;
+        d[2] /= length;
+    }
+}
+
+void NodeLoad::add_At_Equation(GlobalVectorBasis* v, int e, double value) const {
+    if (e < 1) return;  // not numbered: the DOF takes no part in the system
+    if (e > v->get_Size()) {
+        rError("Error in NodeLoad::calc_And_Ass_Your_Load:");
+        rError("Node load %d: equation number %d lies outside the load vector of size %d.", ID, e,
+               v->get_Size());
+        olvex_Fatal_Exit();
+    }
+    v->add_Value_At(e - 1, value);
+}
+
+void NodeLoad::calc_And_Ass_Your_Load(GlobalVectorBasis* v) {
+    const double f = load_Curve->calc_Factor(time) * factor;
+    static const int disp_types[3] = {DISP_X, DISP_Y, DISP_Z};
+    std::vector<int> eqns;
+    std::vector<double> weights;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (type != "FORCE") {
+            rError("this is obsolete and must be adapted to dof_type!");
+            olvex_Fatal_Exit();
+        }
+        for (int k = 0; k < 3; ++k) {
+            nodes[i]->get_Eqn_Nr_And_Weight(disp_types[k], eqns, weights);
+            for (std::size_t p = 0; p < eqns.size(); ++p)
+                add_At_Equation(v, eqns[p], directions[i][k] * _values_vec[i] * f * weights[p]);
+        }
+    }
+}
+
+void NodeLoad::ass_Your_Load_Pattern(GlobalVectorBasis* v) {
+    if (type != "FORCE") return;
+    static const int disp_types[3] = {DISP_X, DISP_Y, DISP_Z};
+    std::vector<int> eqns;
+    std::vector<double> weights;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        for (int k = 0; k < 3; ++k) {
+            nodes[i]->get_Eqn_Nr_And_Weight(disp_types[k], eqns, weights);
+            for (std::size_t p = 0; p < eqns.size(); ++p)
+                add_At_Equation(v, eqns[p], directions[i][k] * weights[p]);
+        }
+    }
+}
+
+boost::numeric::ublas::vector<double> NodeLoad::get_Values() const {
+    boost::numeric::ublas::vector<double> u(_values_vec.size());
+    for (std::size_t i = 0; i < _values_vec.size(); ++i) u(i) = _values_vec[i];
+    return u;
+}
+
+void NodeLoad::set_Values(const boost::numeric::ublas::vector<double>& u) {
+    if (u.size() != _values_vec.size()) {
+        rWarning("Warning in NodeLoad::set_Values:");
+        rWarning("Vector '_values_vec' is not of correct size.");
+    }
+    const std::size_t n = std::min<std::size_t>(u.size(), _values_vec.size());
+    for (std::size_t i = 0; i < n; ++i) _values_vec[i] = u(i);
+}

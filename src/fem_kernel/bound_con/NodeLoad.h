@@ -1,0 +1,67 @@
+#ifndef OLVEX_FEM_KERNEL_NODELOAD_H
+#define OLVEX_FEM_KERNEL_NODELOAD_H
+
+#include <boost/numeric/ublas/vector.hpp>
+
+#include <string>
+#include <vector>
+
+class Node;
+class LoadCurveBasis;
+class GlobalVectorBasis;
+
+// A load on a list of nodes: one unit direction and one magnitude per node,
+// scaled by a load curve at the current time and by the factor of the load
+// case that activated it (0 while inactive). The load enters the global
+// vector through the equation numbers and weights of the nodes' DOFs, so loads
+// on DOFs held by Dirichlet conditions act through those conditions.
+class NodeLoad {
+public:
+    // type: "FORCE" or "MOMENT"; one direction (x, y, z, ...) and one
+    // magnitude per node. Directions are scaled to unit length. An unknown
+    // type, a zero direction, list lengths that do not match the nodes or a
+    // missing load curve end the run.
+    NodeLoad(int id, std::string type, std::vector<Node*> nodes,
+             std::vector<std::vector<double>> directions, std::vector<double> values,
+             LoadCurveBasis* load_curve);
+
+    // Adds direction * magnitude * curve(time) * factor * weight into v at
+    // every equation of the DISP_X, DISP_Y, DISP_Z DOFs of every node.
+    void calc_And_Ass_Your_Load(GlobalVectorBasis* v);
+    // Adds the unit-direction components times the DOF weights (no
+    // magnitude, factor or curve) into v; only "FORCE" loads add anything.
+    void ass_Your_Load_Pattern(GlobalVectorBasis* v);
+
+    void set_Factor(double f) { factor = f; }
+    void reset_Factor() { factor = 0.0; }
+    double get_Factor() const { return factor; }
+    void set_Time(double t) { time = t; }
+    double get_Time() const { return time; }
+
+    // A copy of the magnitudes.
+    boost::numeric::ublas::vector<double> get_Values() const;
+    // Replaces the magnitudes as far as both hold; a size mismatch is warned.
+    void set_Values(const boost::numeric::ublas::vector<double>& u);
+    const std::vector<double>& get_Values_Vec() const { return _values_vec; }
+
+    int get_ID() const { return ID; }
+    const std::string& get_Type() const { return type; }
+    const std::vector<Node*>& get_Nodes() const { return nodes; }
+    const std::vector<std::vector<double>>& get_Directions() const { return directions; }
+    LoadCurveBasis* get_Load_Curve() const { return load_Curve; }
+
+private:
+    int ID;
+    std::string type;
+    std::vector<Node*> nodes;
+    std::vector<std::vector<double>> directions;
+    std::vector<double> _values_vec;
+    double factor = 0.0;
+    LoadCurveBasis* load_Curve;
+    double time = 0.0;
+
+    // v[e - 1] += value, for an equation number e of the vector.
+    void add_At_Equation(GlobalVectorBasis* v, int e, double value) const;
+};
+
+#endif

@@ -1,0 +1,102 @@
+#ifndef OLVEX_MATH_GLOBALMATRIXBASIS_H
+#define OLVEX_MATH_GLOBALMATRIXBASIS_H
+
+#include <string>
+#include <vector>
+
+class GlobalVectorBasis;
+class ElementBasis;
+class Domain;
+class Contact;
+
+// The interface of every global (system) matrix: stiffness, mass, tangent and
+// their combinations over the equation numbers of the free degrees of freedom.
+//
+// Index conventions:
+//  - sparse storages (below GlobalSparseMatrixBasis): one-based equation
+//    numbers 1..n for rows and columns; only the upper triangle (row <= col)
+//    is stored and addressed;
+//  - dense storage (below GlobalDenseMatrixBasis): zero-based indices.
+class GlobalMatrixBasis {
+public:
+    GlobalMatrixBasis() = default;
+    virtual ~GlobalMatrixBasis() = default;
+    GlobalMatrixBasis(const GlobalMatrixBasis&) = delete;
+    GlobalMatrixBasis& operator=(const GlobalMatrixBasis&) = delete;
+
+    // Every stored entry := value.
+    virtual void set_All_Values(double value) = 0;
+    // Every stored entry *= factor.
+    virtual void scale_With(double factor) = 0;
+    // entry (row, col) += value.
+    virtual void add_Value_At(int row, int col, double value) = 0;
+    // entry (row, col) := value.
+    virtual void set_Value_At(int row, int col, double value) = 0;
+    // Called by analyses after assembly; does nothing.
+    virtual void finalize() {}
+    // this := this + factor * other; other must have the same storage.
+    virtual void add(double factor, GlobalMatrixBasis* other) = 0;
+    // A value formed from the factorized matrix. The default logs an error
+    // and returns 0.0 (the run goes on).
+    virtual double det();
+    // Whether the matrix factorizes itself in place (factorize) and solves
+    // with backSubstitutionWith.
+    virtual bool is_Factorizable() = 0;
+    // Solves with the factorized matrix. The default logs and ends the run.
+    virtual void backSubstitutionWith(GlobalVectorBasis* rhs, GlobalVectorBasis* solution);
+    // Reads one entry. No storage provides it: logs and ends the run.
+    virtual double get_Value_At(int row, int col);
+
+    int get_NRows() const { return nRows; }
+    int get_NCols() const { return nCols; }
+
+protected:
+    int nRows = 0;
+    int nCols = 0;
+};
+
+// Base of the symmetric sparse storages (compressed columns, compressed rows,
+// skyline). The pattern is learnt in a dry run over the elements before the
+// first value is assembled; afterwards only values change.
+class GlobalSparseMatrixBasis : public GlobalMatrixBasis {
+public:
+    GlobalSparseMatrixBasis() = default;
+    ~GlobalSparseMatrixBasis() override = default;
+
+    // New matrix of the same storage and pattern; values copied when
+    // copy_values is true, else 0.0. The caller owns it.
+    // The default logs and ends the run.
+    virtual GlobalSparseMatrixBasis* give_Copy(bool copy_values);
+    // No storage provides it: logs and ends the run.
+    virtual GlobalSparseMatrixBasis* give_Identity();
+    // Registers position (row, col), one-based, row <= col, during the dry
+    // run. Repeats are accepted.
+    virtual void add_Storage_Pos_To_Matrix(int row, int col) = 0;
+    // Registers (rows[k], cols[k]) for k = 0 .. count-1, in order.
+    virtual void add_Storage_Pos_To_Matrix_Array(int* rows, int* cols, int count);
+    // Factorizes in place and returns the matrix itself.
+    // The default logs and ends the run.
+    virtual GlobalSparseMatrixBasis* factorize();
+
+    void backSubstitutionWith(GlobalVectorBasis* rhs, GlobalVectorBasis* solution) override;
+
+    int get_Nnz() const { return nnz; }
+
+    // Joins the elements of the domains (domain after domain, each in its
+    // order) and then the contact elements each contact definition holds now
+    // (definition after definition) into one new list.
+    static std::vector<ElementBasis*> collect_Elements(std::vector<Domain*> domains,
+                                                       std::vector<Contact*> contacts);
+
+protected:
+    // Steps shared by every dry-run constructor: logs start_line, asks every
+    // element in list order to register its positions in this matrix
+    // (ElementBasis::add_Storage_Pos_To_Matrix(this)), then logs done_format
+    // (one "%f" for the elapsed seconds) and a line " ".
+    void run_Dry_Run(const std::vector<ElementBasis*>& elements, const char* start_line,
+                     const char* done_format);
+
+    int nnz = 0;
+};
+
+#endif

@@ -1,0 +1,212 @@
+#include "math/global_mat_vec/GlobalSparseMatrixCscSym.h"
+
+#include "output/LogSinks.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+GlobalSparseMatrixCscSym::GlobalSparseMatrixCscSym() { open_Pattern(); }
+
+GlobalSparseMatrixCscSym::GlobalSparseMatrixCscSym(int n_rows, int n_cols, int nnz_, int* Ai_,
+                                                   int* Ap_, double* Ax_)
+    : Ai(Ai_), Ap(Ap_), Ax(Ax_) {
+    nRows = n_rows;
+    nCols = n_cols;
+    nnz = nnz_;
+}
+
+GlobalSparseMatrixCscSym::~GlobalSparseMatrixCscSym() {
+    delete[] Ai;
+    delete[] Ap;
+    delete[] Ax;
+}
+
+void GlobalSparseMatrixCscSym::open_Pattern() {
+    col_Capacity = 200;
+    col_Capacity_Growth = 1.25;
+    col_Length = 200;
+    col_Length_Growth = 1.25;
+    col_List_Length.assign(col_Capacity, col_Length);
+    col_Fill.assign(col_Capacity, 0);
+    reg_Cols.clear();
+    reg_Rows.clear();
+    pattern_Open = true;
+}
+
+void GlobalSparseMatrixCscSym::add_Storage_Pos_To_Matrix(int row, int col) {
+    if (!pattern_Open) {
+        rError("Error in GlobalSparseMatrixCscSym::add_Storage_Pos_To_Matrix:");
+        rError("the pattern of the matrix is already closed, position (%d,%d) cannot be added.", row,
+               col);
+        olvex_Fatal_Exit();
+    }
+    if (row < 1 || col < 1) {
+        rError("Error in GlobalSparseMatrixCscSym::add_Storage_Pos_To_Matrix:");
+        rError("invalid position (%d,%d): equation numbers count from 1.", row, col);
+        olvex_Fatal_Exit();
+    }
+    nRows = std::max(nRows, row);
+    nCols = std::max(nCols, col);
+    if (col > col_Capacity) {
+        col_Capacity = static_cast<int>(col * col_Capacity_Growth);
+        col_List_Length.resize(col_Capacity, col_Length);
+        col_Fill.resize(col_Capacity, 0);
+    }
+    const int c = col - 1;
+    if (col_Fill[c] >= col_List_Length[c]) {
+        const int f = col_List_Length[c];
+        const int h = static_cast<int>(f * col_Length_Growth);
+        std::printf("  ... size for column %d enlarged from %d to %d\n", col, f, h);
+        std::fflush(stdout);
+        col_List_Length[c] = h;
+    }
+    reg_Cols.push_back(c);
+    reg_Rows.push_back(row - 1);
+    ++col_Fill[c];
+}
+
+void GlobalSparseMatrixCscSym::close_Pattern() {
+    if (!pattern_Open) return;
+    const std::size_t count = reg_Cols.size();
+
+    // Column starts of the registrations (repeats included): counting sort.
+    std::vector<int> start(static_cast<std::size_t>(nCols) + 1, 0);
+    for (std::size_t k = 0; k < count; ++k) ++start[reg_Cols[k] + 1];
+    for (int j = 0; j < nCols; ++j) start[j + 1] += start[j];
+    std::vector<int> rows(count);
+    {
+        std::vector<int> next(start.begin(), start.end() - 1);
+        for (std::size_t k = 0; k < count; ++k) rows[next[reg_Cols[k]]++] = reg_Rows[k];
+    }
+    std::vector<int>().swap(reg_Cols);
+    std::vector<int>().swap(reg_Rows);
+
+    Ap = new (std::nothrow) int[static_cast<std::size_t>(nCols) + 1];
+    if (Ap == nullptr) {
+        rError("GlobalSparseMatrixCscSym::GlobalSparseMatrixCscSym:");
+        rError("Dynamic Allocation of memory for Array 'Ap' was not successfull.");
+        olvex_Fatal_Exit();
+    }
+    // Sort each column and keep the first of every run of equal rows,
+    // compacting in place.
+    Ap[0] = 0;
+    int t = 0;
+    for (int j = 0; j < nCols; ++j) {
+        auto first = rows.begin() + start[j];
+        auto last = rows.begin() + start[j + 1];
+        std::sort(first, last);
+        int prev = -1;
+        for (auto it = first; it != last; ++it) {
+            if (it == first || *it != prev) rows[t++] = *it;
+            prev = *it;
+        }
+        Ap[j + 1] = t;
+    }
+    nnz = t;
+
+    Ai = new (std::nothrow) int[static_cast<std::size_t>(std::max(nnz, 1))];
+    if (Ai == nullptr) {
+        rError("GlobalSparseMatrixCscSym::GlobalSparseMatrixCscSym:");
+        rError("Dynamic Allocation of memory for Array 'Ai' was not successfull.");
+        olvex_Fatal_Exit();
+    }
+    std::copy(rows.begin(), rows.begin() + nnz, Ai);
+    std::vector<int>().swap(rows);
+    std::vector<int>().swap(col_List_Length);
+    std::vector<int>().swap(col_Fill);
+
+    Ax = new (std::nothrow) double[static_cast<std::size_t>(std::max(nnz, 1))];
+    if (Ax == nullptr) {
+        rError("GlobalSparseMatrixCscSym::GlobalSparseMatrixCscSym:");
+        rError("Dynamic Allocation of memory for Array 'Ax' was not successfull.");
+        olvex_Fatal_Exit();
+    }
+    std::fill(Ax, Ax + nnz, 0.0);
+    pattern_Open = false;
+}
+
+int GlobalSparseMatrixCscSym::find_Position(int row, int col, const char* caller) const {
+    if (!pattern_Open && col >= 1 && col <= nCols && row >= 1 && row <= col) {
+        const int s = Ap[col - 1];
+        const int e = Ap[col];
+        if (e > s) {
+            const int first = Ai[s];
+            const int last = Ai[e - 1];
+            const int target = row - 1;
+            if (target >= first && target <= last) {
+                // Start at a guess proportional to the row's place in the
+                // column's row range, then step towards the row.
+                int g = s + static_cast<int>(static_cast<double>(row - first - 1) /
+                                             static_cast<double>(last - first + 1) *
+                                             static_cast<double>(e - s - 1));
+                g = std::min(std::max(g, s), e - 1);
+                if (Ai[g] > target) {
+                    while (g > s && Ai[g] > target) --g;
+                } else {
+                    while (g < e - 1 && Ai[g] < target) ++g;
+                }
+                if (Ai[g] == target) return g;
+            }
+        }
+    }
+    rError("Error in GlobalSparseMatrixCscSym::%s:", caller);
+    rError("request for element which is not in sparse mtrx (%d,%d)", std::min(row, col),
+           std::max(row, col));
+    olvex_Fatal_Exit();
+}
+
+void GlobalSparseMatrixCscSym::add_Value_At(int row, int col, double value) {
+    Ax[find_Position(row, col, "add_Value_At")] += value;
+}
+
+void GlobalSparseMatrixCscSym::set_All_Values(double value) {
+    if (Ax != nullptr) std::fill(Ax, Ax + nnz, value);
+}
+
+void GlobalSparseMatrixCscSym::scale_With(double) {
+    rError("function not defined yet.");
+    olvex_Fatal_Exit();
+}
+
+void GlobalSparseMatrixCscSym::set_Value_At(int, int, double) {
+    rError("function not defined yet.");
+    olvex_Fatal_Exit();
+}
+
+void GlobalSparseMatrixCscSym::add(double, GlobalMatrixBasis*) {
+    rError("function not defined yet.");
+    olvex_Fatal_Exit();
+}
+
+GlobalSparseMatrixBasis* GlobalSparseMatrixCscSym::give_Copy(bool copy_values) {
+    const std::size_t n_entries = static_cast<std::size_t>(std::max(nnz, 1));
+    int* new_Ai = new (std::nothrow) int[n_entries];
+    if (new_Ai == nullptr) {
+        rError("Error in GlobalSparseMatrixCscSym::give_Copy:");
+        rError("Dynamic Allocation of memory for Array 'new_Ai' was not successfull.");
+        olvex_Fatal_Exit();
+    }
+    int* new_Ap = new (std::nothrow) int[static_cast<std::size_t>(nCols) + 1];
+    if (new_Ap == nullptr) {
+        rError("Error in GlobalSparseMatrixCscSym::give_Copy:");
+        rError("Dynamic Allocation of memory for Array 'new_Ap' was not successfull.");
+        olvex_Fatal_Exit();
+    }
+    double* new_Ax = new (std::nothrow) double[n_entries];
+    if (new_Ax == nullptr) {
+        rError("Error in GlobalSparseMatrixCscSym::give_Copy:");
+        rError("Dynamic Allocation of memory for Array 'new_Ax' was not successfull.");
+        olvex_Fatal_Exit();
+    }
+    if (Ai != nullptr) std::copy(Ai, Ai + nnz, new_Ai);
+    if (Ap != nullptr)
+        std::copy(Ap, Ap + nCols + 1, new_Ap);
+    else
+        std::fill(new_Ap, new_Ap + nCols + 1, 0);
+    if (copy_values && Ax != nullptr)
+        std::copy(Ax, Ax + nnz, new_Ax);
+    else
+        std::fill(new_Ax, new_Ax + nnz, 0.0);
+    return new GlobalSparseMatrixCscSym(nRows, nCols, nnz, new_Ai, new_Ap, new_Ax);
+}

@@ -1,0 +1,74 @@
+#ifndef OLVEX_MATH_GLOBALSPARSEMATRIXCSCSYM_H
+#define OLVEX_MATH_GLOBALSPARSEMATRIXCSCSYM_H
+
+#include "math/global_mat_vec/GlobalMatrixBasis.h"
+
+#include <vector>
+
+// Symmetric matrix in compressed sparse columns: the upper triangle
+// (row <= col) column by column, in the zero-based arrays
+//   Ap (nCols + 1 column starts), Ai (row of each entry), Ax (values),
+// which is the input form of the LDL factorization.
+//
+// Building the pattern: a dry-run constructor (element list, or domains and
+// contact definitions) registers every position of the elements and closes the
+// pattern. The default constructor opens an empty pattern instead; positions
+// are then registered with add_Storage_Pos_To_Matrix and the pattern is closed
+// with close_Pattern(). Registration only appends to a flat list (linear in the
+// number of registrations); closing sorts by column and removes repeats.
+class GlobalSparseMatrixCscSym : public GlobalSparseMatrixBasis {
+public:
+    // Open pattern, ready for registrations.
+    GlobalSparseMatrixCscSym();
+    // Dry run over the elements of one domain.
+    explicit GlobalSparseMatrixCscSym(const std::vector<ElementBasis*>& elements);
+    // Dry run over the elements of the domains and the contact definitions.
+    GlobalSparseMatrixCscSym(std::vector<Domain*> domains, std::vector<Contact*> contacts);
+    // Takes ownership of the three arrays (allocated with new[]).
+    GlobalSparseMatrixCscSym(int n_rows, int n_cols, int nnz, int* Ai, int* Ap, double* Ax);
+    ~GlobalSparseMatrixCscSym() override;
+
+    void set_All_Values(double value) override;
+    void scale_With(double factor) override;                     // not provided
+    void add_Value_At(int row, int col, double value) override;  // one-based, registered positions only
+    void set_Value_At(int row, int col, double value) override;  // not provided
+    void add(double factor, GlobalMatrixBasis* other) override;  // not provided
+    bool is_Factorizable() override { return false; }
+
+    GlobalSparseMatrixBasis* give_Copy(bool copy_values) override;
+    void add_Storage_Pos_To_Matrix(int row, int col) override;
+
+    // Turns the registrations into Ap / Ai and allocates Ax (all 0.0).
+    void close_Pattern();
+    bool is_Pattern_Open() const { return pattern_Open; }
+
+    const int* get_Ap() const { return Ap; }
+    const int* get_Ai() const { return Ai; }
+    double* get_Ax() { return Ax; }
+    const double* get_Ax() const { return Ax; }
+    int get_Col_Capacity() const { return col_Capacity; }
+
+private:
+    int* Ai = nullptr;
+    int* Ap = nullptr;
+    double* Ax = nullptr;
+    // Dry-run bookkeeping. Each column has a nominal list length (starting at
+    // col_Length, grown by col_Length_Growth when full); the registered rows
+    // themselves are kept in one flat list of (column, row) pairs.
+    int col_Capacity = 200;
+    double col_Capacity_Growth = 1.25;
+    std::vector<int> col_List_Length;  // nominal list length per column (index col - 1)
+    std::vector<int> col_Fill;         // registrations per column (index col - 1)
+    int col_Length = 200;
+    double col_Length_Growth = 1.25;
+    std::vector<int> reg_Cols;  // zero-based columns of the registrations
+    std::vector<int> reg_Rows;  // zero-based rows of the registrations
+    bool pattern_Open = false;
+
+    void open_Pattern();
+    // Position of (row, col) (one-based) in Ai/Ax; ends the run when the
+    // position is not in the pattern.
+    int find_Position(int row, int col, const char* caller) const;
+};
+
+#endif

@@ -1,0 +1,71 @@
+// The element side of the sparse dry run: joining the element sources and
+// letting every element register its positions, plus the dry-run constructors
+// of the compressed-column and skyline storages.
+#include "math/global_mat_vec/GlobalMatrixBasis.h"
+#include "math/global_mat_vec/GlobalSparseMatrixCscSym.h"
+#include "math/global_mat_vec/GlobalSparseMatrixSkylineSym.h"
+
+#include "Timing.h"
+#include "control/Domain.h"
+#include "fem_kernel/elements/ElementBasis.h"
+#include "output/LogSinks.h"
+
+std::vector<ElementBasis*> GlobalSparseMatrixBasis::collect_Elements(std::vector<Domain*> domains,
+                                                                     std::vector<Contact*> contacts) {
+    std::vector<ElementBasis*> elements;
+    for (Domain* domain : domains) {
+        const std::vector<ElementBasis*>& own = domain->get_Elements();
+        elements.insert(elements.end(), own.begin(), own.end());
+    }
+    if (!contacts.empty()) {
+        // Contact definitions are not part of this build: refuse rather than
+        // build a matrix that silently lacks the contact positions.
+        rError("Error in GlobalSparseMatrixBasis::collect_Elements:");
+        rError("%d contact definitions given, but contact elements are not available in this build.",
+               static_cast<int>(contacts.size()));
+        olvex_Fatal_Exit();
+    }
+    return elements;
+}
+
+void GlobalSparseMatrixBasis::run_Dry_Run(const std::vector<ElementBasis*>& elements,
+                                          const char* start_line, const char* done_format) {
+    rInfo("%s", start_line);
+    const double start = get_clock_seconds();
+    for (ElementBasis* element : elements) element->add_Storage_Pos_To_Matrix(this);
+    rInfo(done_format, get_elapsed_seconds(start));
+    rInfo(" ");
+}
+
+namespace {
+const char* const csc_Start = "GlobalSparseMatrix: starting dry run";
+const char* const csc_Done = "GlobalSparseMatrix: dry run done in %f seconds.";
+const char* const sky_Start = "sparse matrix: starting dry run";
+const char* const sky_Done = "sparse matrix: ... done in %f seconds.";
+}  // namespace
+
+GlobalSparseMatrixCscSym::GlobalSparseMatrixCscSym(const std::vector<ElementBasis*>& elements) {
+    open_Pattern();
+    run_Dry_Run(elements, csc_Start, csc_Done);
+    close_Pattern();
+}
+
+GlobalSparseMatrixCscSym::GlobalSparseMatrixCscSym(std::vector<Domain*> domains,
+                                                   std::vector<Contact*> contacts) {
+    open_Pattern();
+    run_Dry_Run(collect_Elements(std::move(domains), std::move(contacts)), csc_Start, csc_Done);
+    close_Pattern();
+}
+
+GlobalSparseMatrixSkylineSym::GlobalSparseMatrixSkylineSym(const std::vector<ElementBasis*>& elements) {
+    open_Pattern();
+    run_Dry_Run(elements, sky_Start, sky_Done);
+    close_Pattern();
+}
+
+GlobalSparseMatrixSkylineSym::GlobalSparseMatrixSkylineSym(std::vector<Domain*> domains,
+                                                           std::vector<Contact*> contacts) {
+    open_Pattern();
+    run_Dry_Run(collect_Elements(std::move(domains), std::move(contacts)), sky_Start, sky_Done);
+    close_Pattern();
+}

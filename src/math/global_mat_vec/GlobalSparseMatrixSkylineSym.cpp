@@ -1,0 +1,296 @@
+#include "math/global_mat_vec/GlobalSparseMatrixSkylineSym.h"
+
+#include "Timing.h"
+#include "math/global_mat_vec/GlobalVectorC.h"
+#include "output/LogSinks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+GlobalSparseMatrixSkylineSym::GlobalSparseMatrixSkylineSym() { open_Pattern(); }
+
+GlobalSparseMatrixSkylineSym::GlobalSparseMatrixSkylineSym(int n, int* row_index, int* col_start,
+                                                           int count, double value) {
+    nRows = n;
+    nCols = n;
+    col_Heights.assign(static_cast<std::size_t>(std::max(n, 0)) + 1, 0);
+    for (int c = n - 1; c >= 0; --c) {
+        const int p_end = std::min(col_start[c + 1], count);
+        for (int p = col_start[c]; p < p_end; ++p) {
+            const int r = row_index[p];
+            if (r < c) continue;
+            if (r >= n) {
+                rError("Error in GlobalSparseMatrixSkylineSym::GlobalSparseMatrixSkylineSym:");
+                rError("row index %d of column %d lies outside the matrix of size %d.", r, c, n);
+                olvex_Fatal_Exit();
+            }
+            col_Heights[r + 1] = std::max(col_Heights[r + 1], r - c + 1);
+        }
+    }
+    build_Adr_From_Heights("GlobalSparseMatrixSkylineSym");
+    std::fill(Mtrx + 1, Mtrx + nnz + 1, value);
+}
+
+GlobalSparseMatrixSkylineSym::GlobalSparseMatrixSkylineSym(int n_rows, int n_cols, int nnz_,
+                                                           int* Adr_, double* Mtrx_)
+    : Adr(Adr_), Mtrx(Mtrx_) {
+    nRows = n_rows;
+    nCols = n_cols;
+    nnz = nnz_;
+}
+
+GlobalSparseMatrixSkylineSym::~GlobalSparseMatrixSkylineSym() {
+    delete[] Adr;
+    delete[] Mtrx;
+}
+
+void GlobalSparseMatrixSkylineSym::open_Pattern() {
+    is_Factorized = 0;
+    heights_Capacity = 200;
+    heights_Growth = 1.25;
+    col_Heights.assign(201, 0);
+    pattern_Open = true;
+}
+
+void GlobalSparseMatrixSkylineSym::add_Storage_Pos_To_Matrix(int row, int col) {
+    if (!pattern_Open) {
+        rError("Error in GlobalSparseMatrixSkylineSym::add_Storage_Pos_To_Matrix:");
+        rError("the pattern of the matrix is already closed, position (%d,%d) cannot be added.", row,
+               col);
+        olvex_Fatal_Exit();
+    }
+    if (row > col) return;
+    if (row < 1) {
+        rError("Error in GlobalSparseMatrixSkylineSym::add_Storage_Pos_To_Matrix:");
+        rError("invalid position (%d,%d): equation numbers count from 1.", row, col);
+        olvex_Fatal_Exit();
+    }
+    nRows = std::max(nRows, row);
+    nCols = std::max(nCols, col);
+    if (col >= heights_Capacity) {
+        heights_Capacity = static_cast<int>(col * heights_Growth);
+        col_Heights.resize(heights_Capacity, 0);
+    }
+    col_Heights[col] = std::max(col_Heights[col], col - row + 1);
+}
+
+void GlobalSparseMatrixSkylineSym::build_Adr_From_Heights(const char* caller) {
+    Adr = new (std::nothrow) int[static_cast<std::size_t>(nCols) + 2];
+    if (Adr == nullptr) {
+        rError("Error in GlobalSparseMatrixSkylineSym::%s:", caller);
+        rError("Dynamic Allocation of memory for Array 'Adr' was not successfull.");
+        olvex_Fatal_Exit();
+    }
+    Adr[0] = 0;
+    Adr[1] = 1;
+    for (int j = 1; j <= nCols; ++j) {
+        // A column that received no position still stores its diagonal, so
+        // that a missing equation shows as a zero pivot, not as a hole.
+        const int h = std::max(col_Heights[j], 1);
+        Adr[j + 1] = Adr[j] + h;
+    }
+    std::vector<int>().swap(col_Heights);
+    nnz = Adr[nCols + 1] - 1;
+    Mtrx = new (std::nothrow) double[static_cast<std::size_t>(nnz) + 1];
+    if (Mtrx == nullptr) {
+        rError("Error in GlobalSparseMatrixSkylineSym::%s:", caller);
+        rError("Dynamic Allocation of memory for Array 'Mtrx' was not successfull.");
+        olvex_Fatal_Exit();
+    }
+    std::fill(Mtrx, Mtrx + nnz + 1, 0.0);
+    is_Factorized = 0;
+    heights_Capacity = 200;
+    heights_Growth = 1.25;
+    pattern_Open = false;
+}
+
+void GlobalSparseMatrixSkylineSym::close_Pattern() {
+    if (!pattern_Open) return;
+    if (static_cast<int>(col_Heights.size()) < nCols + 1) col_Heights.resize(nCols + 1, 0);
+    build_Adr_From_Heights("GlobalSparseMatrixSkylineSym");
+}
+
+int GlobalSparseMatrixSkylineSym::address_Of(int i, int j, const char* caller) const {
+    if (!pattern_Open && i >= 1 && j <= nCols && i <= j && j - i < Adr[j + 1] - Adr[j])
+        return Adr[j] + j - i;
+    rError("Error in GlobalSparseMatrixSkylineSym::%s:", caller);
+    rError("request for element which is not in sparse mtrx (%d,%d)", std::min(i, j),
+           std::max(i, j));
+    rError("Access to entries not contained in actual skyline shape is not provided,");
+    rError("as this would require rebuilding of internal storage structure.");
+    olvex_Fatal_Exit();
+}
+
+void GlobalSparseMatrixSkylineSym::add_Value_At(int row, int col, double value) {
+    if (row > col) return;
+    Mtrx[address_Of(row, col, "add_Value_At")] += value;
+    is_Factorized = 0;
+}
+
+void GlobalSparseMatrixSkylineSym::set_Value_At(int row, int col, double value) {
+    if (row > col) std::swap(row, col);
+    Mtrx[address_Of(row, col, "set_Value_At")] = value;
+    is_Factorized = 0;
+}
+
+double& GlobalSparseMatrixSkylineSym::at(int row, int col) {
+    if (row > col) std::swap(row, col);
+    return Mtrx[address_Of(row, col, "at")];
+}
+
+double GlobalSparseMatrixSkylineSym::at(int row, int col) const {
+    if (row > col) std::swap(row, col);
+    return Mtrx[address_Of(row, col, "at")];
+}
+
+void GlobalSparseMatrixSkylineSym::set_All_Values(double value) {
+    if (Mtrx != nullptr) std::fill(Mtrx + 1, Mtrx + nnz + 1, value);
+    is_Factorized = 0;
+}
+
+void GlobalSparseMatrixSkylineSym::scale_With(double factor) {
+    for (int k = 1; k <= nnz; ++k) Mtrx[k] *= factor;
+    is_Factorized = 0;
+}
+
+void GlobalSparseMatrixSkylineSym::add(double factor, GlobalMatrixBasis* other) {
+    if (other == this) {
+        rDebug("GlobalSparseMatrixSkylineSym::add, addition with myself detected.");
+        rDebug("Please use the 'scale' function for this operation.");
+        rDebug("Computation continues, please verify results carefully!");
+    }
+    auto* o = dynamic_cast<GlobalSparseMatrixSkylineSym*>(other);
+    if (o == nullptr) {
+        rError("Error in GlobalSparseMatrixSkylineSym::add:");
+        rError("It is not possible to add a matrix of different storage type.");
+        olvex_Fatal_Exit();
+    }
+    const bool same_pattern =
+        o->nnz == nnz && o->nCols == nCols &&
+        (nCols == 0 ||
+         std::memcmp(Adr + 1, o->Adr + 1, sizeof(int) * (static_cast<std::size_t>(nCols) + 1)) == 0);
+    if (same_pattern) {
+        for (int k = 1; k <= nnz; ++k) Mtrx[k] += factor * o->Mtrx[k];
+    } else {
+        // Entry by entry over this matrix's skyline; where the other matrix is
+        // smaller, its missing entries count as zero.
+        const int n = std::min(nCols, o->nCols);
+        for (int j = 1; j <= n; ++j) {
+            const int h = std::min(Adr[j + 1] - Adr[j], o->Adr[j + 1] - o->Adr[j]);
+            for (int k = 0; k < h; ++k) Mtrx[Adr[j] + k] += factor * o->Mtrx[o->Adr[j] + k];
+        }
+    }
+    is_Factorized = 0;
+}
+
+GlobalSparseMatrixBasis* GlobalSparseMatrixSkylineSym::factorize() {
+    rDebug("GlobalSparseMatrixSkylineSym: Starting Factorization of sparse matrix.");
+    const double start = get_clock_seconds();
+    if (is_Factorized == 1) return this;
+    if (pattern_Open) close_Pattern();
+
+    auto check_pivot = [this](int j) {
+        const double d = Mtrx[Adr[j]];
+        if (d == 0.0 || !std::isfinite(d)) {
+            rError("Error in GlobalSparseMatrixSkylineSym::factorize:");
+            rError("zero or non-finite pivot %g in column %d: the matrix is singular.", d, j);
+            olvex_Fatal_Exit();
+        }
+    };
+    if (nCols >= 1) check_pivot(1);
+    for (int j = 2; j <= nCols; ++j) {
+        const int tj = j - (Adr[j + 1] - Adr[j]) + 1;
+        double* colj = Mtrx + Adr[j] + j;  // a(k, j) = colj[-k]
+        for (int r = tj + 1; r <= j - 1; ++r) {
+            const int tr = r - (Adr[r + 1] - Adr[r]) + 1;
+            const int m = std::max(tj, tr);
+            const double* colr = Mtrx + Adr[r] + r;  // a(k, r) = colr[-k]
+            double sum = 0.0;
+            for (int k = m; k <= r - 1; ++k) sum += colr[-k] * colj[-k];
+            colj[-r] -= sum;
+        }
+        double s = 0.0;
+        for (int r = tj; r <= j - 1; ++r) {
+            const double g = colj[-r];
+            colj[-r] = g / Mtrx[Adr[r]];
+            s += g * colj[-r];
+        }
+        colj[-j] -= s;
+        check_pivot(j);
+    }
+    is_Factorized = 1;
+    rDebug("GlobalSparseMatrixSkylineSym: Factorization done in %f seconds.",
+           get_elapsed_seconds(start));
+    rDebug(" ");
+    return this;
+}
+
+double GlobalSparseMatrixSkylineSym::det() {
+    if (is_Factorized == 0) factorize();
+    double product = 1.0;
+    for (int j = 1; j <= nCols; ++j) product *= Mtrx[Adr[j]];
+    return product;
+}
+
+void GlobalSparseMatrixSkylineSym::backSubstitutionWith(GlobalVectorBasis* rhs,
+                                                        GlobalVectorBasis* solution) {
+    if (dynamic_cast<GlobalVectorC*>(rhs) == nullptr ||
+        dynamic_cast<GlobalVectorC*>(solution) == nullptr) {
+        rError("Error in GlobalSparseMatrixSkylineSym::backSubstitutionWith:");
+        rError("Unknown or not fitting vector type!");
+        olvex_Fatal_Exit();
+    }
+    if (rhs->get_Size() != nCols || solution->get_Size() != nCols) {
+        rError("Error in GlobalSparseMatrixSkylineSym::backSubstitutionWith:");
+        rError("Sizes of matrix (%d) and vectors (%d, %d) do not match!", nCols, rhs->get_Size(),
+               solution->get_Size());
+        olvex_Fatal_Exit();
+    }
+    const int n = nCols;
+    std::vector<double> y(static_cast<std::size_t>(n) + 1);
+    for (int j = 1; j <= n; ++j) y[j] = rhs->get_Value_At(j - 1);
+    // Forward: U^T z = b.
+    for (int j = 2; j <= n; ++j) {
+        const int tj = j - (Adr[j + 1] - Adr[j]) + 1;
+        const double* colj = Mtrx + Adr[j] + j;
+        double sum = 0.0;
+        for (int r = tj; r <= j - 1; ++r) sum += colj[-r] * y[r];
+        y[j] -= sum;
+    }
+    // Diagonal: D w = z.
+    for (int j = 1; j <= n; ++j) y[j] /= Mtrx[Adr[j]];
+    // Backward: U x = w, column by column.
+    for (int j = n; j >= 1; --j) {
+        const int tj = j - (Adr[j + 1] - Adr[j]) + 1;
+        const double* colj = Mtrx + Adr[j] + j;
+        const double xj = y[j];
+        for (int r = tj; r <= j - 1; ++r) y[r] -= colj[-r] * xj;
+    }
+    for (int j = 1; j <= n; ++j) solution->set_Value_At(j - 1, y[j]);
+}
+
+GlobalSparseMatrixBasis* GlobalSparseMatrixSkylineSym::give_Copy(bool copy_values) {
+    int* new_Adr = new (std::nothrow) int[static_cast<std::size_t>(nCols) + 2];
+    if (new_Adr == nullptr) {
+        rError("Error in GlobalSparseMatrixSkylineSym::give_Copy:");
+        rError("Dynamic Allocation of memory for Array 'new_Adr' was not successfull.");
+        olvex_Fatal_Exit();
+    }
+    double* new_Mtrx = new (std::nothrow) double[static_cast<std::size_t>(nnz) + 1];
+    if (new_Mtrx == nullptr) {
+        rError("Error in GlobalSparseMatrixSkylineSym::give_Copy:");
+        rError("Dynamic Allocation of memory for Array 'new_Mtrx' was not successfull.");
+        olvex_Fatal_Exit();
+    }
+    if (Adr != nullptr)
+        std::copy(Adr, Adr + nCols + 2, new_Adr);
+    else
+        std::fill(new_Adr, new_Adr + nCols + 2, 0);
+    if (copy_values && Mtrx != nullptr)
+        std::copy(Mtrx, Mtrx + nnz + 1, new_Mtrx);
+    else
+        std::fill(new_Mtrx, new_Mtrx + nnz + 1, 0.0);
+    return new GlobalSparseMatrixSkylineSym(nRows, nCols, nnz, new_Adr, new_Mtrx);
+}

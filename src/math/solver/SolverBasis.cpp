@@ -1,0 +1,202 @@
+#include "math/solver/SolverBasis.h"
+
+#include "Timing.h"
+#include "control/Domain.h"
+#include "fem_kernel/elements/ElementBasis.h"
+#include "fem_kernel/node/Node.h"
+#include "math/global_mat_vec/GlobalVectorC.h"
+#include "output/LogSinks.h"
+
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/bandwidth.hpp>
+#include <boost/graph/cuthill_mckee_ordering.hpp>
+#include <boost/graph/profile.hpp>
+#include <boost/graph/properties.hpp>
+#include <boost/graph/sloan_ordering.hpp>
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+SolverBasis::SolverBasis(int id, std::string bandwith_algorithm, double sloan_1_, double sloan_2_)
+    : ID(id), bandwith_Algorithm(std::move(bandwith_algorithm)), sloan_1(sloan_1_), sloan_2(sloan_2_) {}
+
+GlobalSparseMatrixBasis* SolverBasis::create_GlobalSparseMatrix(std::vector<Domain*>,
+                                                                std::vector<Contact*>) {
+    rError("Error in SolverBasis::create_GlobalSparseMatrix:");
+    rError("Function not defined yet.");
+    olvex_Fatal_Exit();
+}
+
+std::vector<GlobalVectorBasis*> SolverBasis::create_Vectors(int count) {
+    return create_Vectors_Of_Size(count, num_Equations);
+}
+
+std::vector<GlobalVectorBasis*> SolverBasis::create_Vectors_Of_Size(int count, int size) {
+    std::vector<GlobalVectorBasis*> vectors;
+    vectors.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) vectors.push_back(new GlobalVectorC(size));
+    return vectors;
+}
+
+GlobalVectorBasis* SolverBasis::create_Vector() { return new GlobalVectorC(num_Equations); }
+
+GlobalVectorBasis* SolverBasis::create_Vector_Of_Size(int size) { return new GlobalVectorC(size); }
+
+std::string SolverBasis::get_Name() { return "NOT_YET_DEFINED"; }
+
+std::string SolverBasis::normalize_Bandwith_Algorithm(const std::string& keyword_value) {
+    if (keyword_value == "CUTHILL_MCKEE" || keyword_value == "SLOAN") return keyword_value;
+    return "NONE";
+}
+
+void SolverBasis::count_Equations(Domain* domain) {
+    const std::vector<Node*>& domain_nodes = domain->get_Nodes();
+    if (domain_nodes.empty()) {
+        num_Equations = 0;
+        return;
+    }
+    // Number in the accepted reordering when it is a permutation of exactly
+    // this domain's nodes; otherwise in the domain's own order.
+    const std::vector<Node*>* order = &domain_nodes;
+    if (!reordered_Nodes.empty() && reordered_Nodes.size() == domain_nodes.size()) {
+        std::unordered_set<Node*> in_domain(domain_nodes.begin(), domain_nodes.end());
+        bool same = in_domain.size() == reordered_Nodes.size();
+        for (std::size_t i = 0; same && i < reordered_Nodes.size(); ++i)
+            same = in_domain.count(reordered_Nodes[i]) == 1;
+        if (same) order = &reordered_Nodes;
+    }
+    int counter = 0;
+    for (Node* node : *order) node->set_Equation_Nr(counter);
+    num_Equations = counter;
+}
+
+void SolverBasis::reorder_Bandwith(std::vector<Node*> nodes, std::vector<ElementBasis*> elements) {
+    if (bandwith_Algorithm == "NONE") {
+        rDebug("No bandwith optimization.");
+        rDebug(" ");
+        return;
+    }
+    std::vector<std::vector<Node*>> element_nodes;
+    element_nodes.reserve(elements.size());
+    for (ElementBasis* element : elements) element_nodes.push_back(element->get_Nodes());
+    reorder_Node_List(nodes, element_nodes);
+}
+
+bool SolverBasis::reorder_Node_List(std::vector<Node*>& nodes,
+                                    const std::vector<std::vector<Node*>>& element_nodes) {
+    using namespace boost;
+    using Graph = adjacency_list<vecS, vecS, undirectedS,
+                                 property<vertex_color_t, default_color_type,
+                                          property<vertex_degree_t, int,
+                                                   property<vertex_priority_t, double>>>,
+                                 no_property, no_property, vecS>;
+    using Vertex = graph_traits<Graph>::vertex_descriptor;
+    using size_type = graph_traits<Graph>::vertices_size_type;
+
+    if (bandwith_Algorithm == "NONE") {
+        rDebug("No bandwith optimization.");
+        rDebug(" ");
+        return false;
+    }
+    rDebug("Bandwith reduction started!");
+    const double start = get_clock_seconds();
+
+    const std::size_t n = nodes.size();
+    Graph G(n);
+
+    // Position of each node ID in the node list (the first one when an ID
+    // occurs twice, as a scan from the start would find).
+    std::unordered_map<int, int> position_Of;
+    position_Of.reserve(n * 2);
+    for (std::size_t j = 0; j < n; ++j) position_Of.emplace(nodes[j]->get_ID(), static_cast<int>(j));
+
+    // One graph edge per pair of nodes that share an element (each pair
+    // once, added in ascending order); nodes that are not in the list take no
+    // part in the graph.
+    std::vector<std::pair<int, int>> pairs;
+    std::vector<int> positions;
+    for (const std::vector<Node*>& element : element_nodes) {
+        positions.clear();
+        for (Node* node : element) {
+            auto it = position_Of.find(node->get_ID());
+            positions.push_back(it == position_Of.end() ? -1 : it->second);
+        }
+        for (std::size_t a = 0; a < positions.size(); ++a) {
+            for (std::size_t b = a + 1; b < positions.size(); ++b) {
+                const int i = positions[a];
+                const int m = positions[b];
+                if (i < 0 || m < 0 || i == m) continue;
+                pairs.emplace_back(std::min(i, m), std::max(i, m));
+            }
+        }
+    }
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    for (const auto& p : pairs) add_edge(static_cast<Vertex>(p.first), static_cast<Vertex>(p.second), G);
+    std::vector<std::pair<int, int>>().swap(pairs);
+    auto degree_map = get(vertex_degree, G);
+    graph_traits<Graph>::vertex_iterator vi, vi_end;
+    for (tie(vi, vi_end) = vertices(G); vi != vi_end; ++vi)
+        put(degree_map, *vi, static_cast<int>(out_degree(*vi, G)));
+
+    const size_type S = bandwidth(G);
+    const size_type U = profile(G);
+    rDebug("Original bandwith  : %i ", static_cast<int>(S));
+    rDebug("Original profile   : %i ", static_cast<int>(U));
+    rDebug("Using '%s' algorithm", bandwith_Algorithm.c_str());
+
+    bool accepted = false;
+    const bool cuthill = bandwith_Algorithm == "CUTHILL_MCKEE";
+    const bool sloan = bandwith_Algorithm == "SLOAN";
+    if (!cuthill && !sloan) {
+        rWarning("SolverBasis::reorder_Bandwith");
+        rWarning("No valid bandwidth algorithm specified - no optimization is done !");
+    } else if (n >= 2) {
+        std::vector<Vertex> order(n, static_cast<Vertex>(n));
+        auto color_map = get(vertex_color, G);
+        if (cuthill) {
+            cuthill_mckee_ordering(G, order.begin(), color_map, degree_map);
+        } else {
+            Vertex s = 0;
+            Vertex e = sloan_start_end_vertices(G, s, color_map, degree_map);
+            sloan_ordering(G, s, e, order.begin(), color_map, degree_map, get(vertex_priority, G),
+                           sloan_1, sloan_2);
+        }
+        // The order must be a permutation of all vertices (the Sloan ordering
+        // covers only the connected part that holds its start vertex).
+        std::vector<size_type> numbering(n, n);
+        bool valid = true;
+        for (std::size_t j = 0; j < n && valid; ++j) {
+            if (order[j] >= n || numbering[order[j]] != n)
+                valid = false;
+            else
+                numbering[order[j]] = j;
+        }
+        if (!valid) {
+            rWarning("SolverBasis::reorder_Bandwith");
+            rWarning("The '%s' ordering did not reach every node (the mesh is not connected) - no "
+                     "optimization is done !",
+                     bandwith_Algorithm.c_str());
+        } else {
+            auto index_map = make_iterator_property_map(numbering.begin(), get(vertex_index, G));
+            const size_type f = bandwidth(G, index_map);
+            const size_type g = profile(G, index_map);
+            accepted = cuthill ? f < S : g < U;
+            if (accepted) {
+                rDebug("Optimized bandwidth  : %i", static_cast<int>(f));
+                rDebug("Optimized profile    : %i", static_cast<int>(g));
+                std::vector<Node*> reordered(n);
+                for (std::size_t j = 0; j < n; ++j) reordered[j] = nodes[order[j]];
+                nodes.swap(reordered);
+            }
+        }
+    }
+    if (!accepted) rDebug("Original ordering better than new one!");
+    rDebug("Bandwith reduction finished in %f seconds!", get_elapsed_seconds(start));
+    rDebug(" ");
+    rDebug(" ");
+    reordered_Nodes = accepted ? nodes : std::vector<Node*>();
+    return accepted;
+}

@@ -1,0 +1,89 @@
+#ifndef OLVEX_MATH_SOLVERBASIS_H
+#define OLVEX_MATH_SOLVERBASIS_H
+
+#include <string>
+#include <vector>
+
+class GlobalMatrixBasis;
+class GlobalSparseMatrixBasis;
+class GlobalVectorBasis;
+class Domain;
+class Contact;
+class Node;
+class ElementBasis;
+
+// Root of every solver. A solver decides how the equations of an analysis are
+// numbered (and which bandwidth-reducing node order is tried), which storage
+// the system matrices get, and how the system is solved.
+//
+// Calling order expected from an analysis: reorder_Bandwith, count_Equations
+// for its domain, create_GlobalSparseMatrix per system matrix, the vector
+// factories, then the solves.
+class SolverBasis {
+public:
+    // bandwith_algorithm: "NONE", "CUTHILL_MCKEE" or "SLOAN";
+    // sloan_1 / sloan_2: the weights W1 and W2 of the Sloan ordering.
+    SolverBasis(int id, std::string bandwith_algorithm, double sloan_1, double sloan_2);
+    virtual ~SolverBasis() = default;
+    SolverBasis(const SolverBasis&) = delete;
+    SolverBasis& operator=(const SolverBasis&) = delete;
+
+    // Matrix over the elements of several domains plus the contact elements.
+    // The base logs and ends the run.
+    virtual GlobalSparseMatrixBasis* create_GlobalSparseMatrix(std::vector<Domain*> domains,
+                                                               std::vector<Contact*> contacts);
+    // Matrix over the elements of one domain, in the storage the solver needs.
+    // The caller owns it.
+    virtual GlobalSparseMatrixBasis* create_GlobalSparseMatrix(Domain* domain) = 0;
+
+    // New GlobalVectorC objects, all entries 0.0; the caller owns them.
+    virtual std::vector<GlobalVectorBasis*> create_Vectors(int count);
+    virtual std::vector<GlobalVectorBasis*> create_Vectors_Of_Size(int count, int size);
+    virtual GlobalVectorBasis* create_Vector();
+    virtual GlobalVectorBasis* create_Vector_Of_Size(int size);
+
+    // Numbers the free DOFs of the domain's nodes and stores the number of
+    // equations. The nodes are taken in the order of the last accepted
+    // reordering when that order holds exactly the domain's nodes, else in the
+    // domain's node order.
+    virtual void count_Equations(Domain* domain);
+    // Tries the configured bandwidth/profile-reducing order of the nodes and
+    // logs its gain. Both lists are copies; an accepted order is kept for the
+    // following count_Equations.
+    virtual void reorder_Bandwith(std::vector<Node*> nodes, std::vector<ElementBasis*> elements);
+
+    virtual std::string get_Name();
+
+    // The value of the input keyword BANDWITH as the direct and eigen solvers
+    // take it: "CUTHILL_MCKEE" and "SLOAN" as written, anything else "NONE".
+    static std::string normalize_Bandwith_Algorithm(const std::string& keyword_value);
+
+    int get_ID() const { return ID; }
+    int get_Num_Equations() const { return num_Equations; }
+    const std::string& get_Bandwith_Algorithm() const { return bandwith_Algorithm; }
+    double get_Sloan_1() const { return sloan_1; }
+    double get_Sloan_2() const { return sloan_2; }
+
+    // The reordering of reorder_Bandwith on explicit element node lists:
+    // builds the node graph (one vertex per position of nodes, one edge per
+    // pair of nodes that share an element), tries the configured ordering,
+    // logs the gain and, when the order is accepted, rearranges nodes.
+    // Returns true when the new order was accepted.
+    bool reorder_Node_List(std::vector<Node*>& nodes,
+                           const std::vector<std::vector<Node*>>& element_nodes);
+
+    // The node order that the last accepted reordering produced (empty when
+    // none was accepted). count_Equations numbers in this order when it holds
+    // exactly the nodes of the domain.
+    const std::vector<Node*>& get_Reordered_Nodes() const { return reordered_Nodes; }
+
+protected:
+    int ID;
+    int num_Equations = 0;
+    std::string bandwith_Algorithm;
+    double sloan_1;
+    double sloan_2;
+    std::vector<Node*> reordered_Nodes;
+};
+
+#endif

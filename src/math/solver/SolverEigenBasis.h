@@ -1,0 +1,32 @@
+#ifndef OLVEX_MATH_SOLVEREIGENBASIS_H
+#define OLVEX_MATH_SOLVEREIGENBASIS_H
+
+#include "math/solver/SolverBasis.h"
+
+#include <utility>
+
+// Base of the eigenvalue solvers (registry kind "SolverEigen").
+class SolverEigenBasis : public SolverBasis {
+public:
+    SolverEigenBasis(int id, std::string bandwith_algorithm, double sloan_1, double sloan_2,
+                     double rel_tolerance, int max_num_iter)
+        : SolverBasis(id, std::move(bandwith_algorithm), sloan_1, sloan_2),
+          rel_Tolerance(rel_tolerance), max_Num_Iter(max_num_iter) {}
+
+    // The num_eigenpairs lowest eigenpairs of stiffness * phi = lambda * mass * phi:
+    // eigenvectors[j] receives eigenvector j, eigenvalues entry j eigenvalue j.
+    // converged is set true when the tolerance is met, false when the solve
+    // fails, and left as given when the iteration limit is reached.
+    virtual void solve_Eigen_System(GlobalMatrixBasis* stiffness, GlobalMatrixBasis* mass,
+                                    int num_eigenpairs, std::vector<GlobalVectorBasis*> eigenvectors,
+                                    GlobalVectorBasis* eigenvalues, bool& converged) = 0;
+
+    double get_Rel_Tolerance() const { return rel_Tolerance; }
+    int get_Max_Num_Iter() const { return max_Num_Iter; }
+
+protected:
+    double rel_Tolerance;
+    int max_Num_Iter;
+};
+
+#endif

@@ -1,0 +1,58 @@
+#include "math/solver/SolverLinDirectSkyCrout.h"
+
+#include "Timing.h"
+#include "control/Domain.h"
+#include "math/global_mat_vec/GlobalSparseMatrixSkylineSym.h"
+#include "math/global_mat_vec/GlobalVectorC.h"
+#include "output/LogSinks.h"
+
+SolverLinDirectSkyCrout::SolverLinDirectSkyCrout(int id, std::string bandwith_algorithm,
+                                                 double sloan_1_, double sloan_2_)
+    : SolverLinDirectBasis(id, std::move(bandwith_algorithm), sloan_1_, sloan_2_) {}
+
+GlobalSparseMatrixBasis* SolverLinDirectSkyCrout::create_GlobalSparseMatrix(Domain* domain) {
+    return new GlobalSparseMatrixSkylineSym(domain->get_Elements());
+}
+
+GlobalSparseMatrixBasis* SolverLinDirectSkyCrout::create_GlobalSparseMatrix(
+    std::vector<Domain*> domains, std::vector<Contact*> contacts) {
+    return new GlobalSparseMatrixSkylineSym(std::move(domains), std::move(contacts));
+}
+
+void SolverLinDirectSkyCrout::solve_EQ_System(GlobalVectorBasis* rhs, GlobalVectorBasis* solution,
+                                              GlobalMatrixBasis* matrix) {
+    auto* K = dynamic_cast<GlobalSparseMatrixSkylineSym*>(matrix);
+    if (K == nullptr) {
+        rError("Error in SolverLinDirectSkyCrout::solve_EQ_System:");
+        rError("Unknown or not fitting matrix type!");
+        olvex_Fatal_Exit();
+    }
+    if (dynamic_cast<GlobalVectorC*>(rhs) == nullptr) {
+        rError("Error in SolverLinDirectSkyCrout::solve_EQ_System:");
+        rError("Unknown or not fitting vector type!");
+        olvex_Fatal_Exit();
+    }
+    if (solution == nullptr || K->get_NRows() != solution->get_Size() ||
+        K->get_NRows() != K->get_NCols() || K->get_NRows() != rhs->get_Size()) {
+        rError("Error in SolverLinDirectSkyCrout::solve_EQ_System:");
+        rError("Sizes of matrices and vectors do not match!");
+        olvex_Fatal_Exit();
+    }
+    rDebug("Solver Skyline Crout Factorization: starting solution of equation system.");
+    const double start = get_clock_seconds();
+    K->factorize();
+    K->backSubstitutionWith(rhs, solution);
+    rDebug("Solver Skyline Crout Factorization: The system has been solved after %f seconds.",
+           get_elapsed_seconds(start));
+}
+
+void SolverLinDirectSkyCrout::solve_EQ_System(std::vector<GlobalVectorBasis*> rhs,
+                                              std::vector<GlobalVectorBasis*> solutions,
+                                              GlobalMatrixBasis* matrix) {
+    if (rhs.size() != solutions.size()) {
+        rError("Error in SolverLinDirectSkyCrout::solve_EQ_System:");
+        rError("Number of right hand sides and solution vectors does not match!");
+        olvex_Fatal_Exit();
+    }
+    for (std::size_t i = 0; i < rhs.size(); ++i) solve_EQ_System(rhs[i], solutions[i], matrix);
+}
