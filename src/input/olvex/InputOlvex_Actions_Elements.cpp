@@ -3,6 +3,9 @@
 #include "control/GlobalObjectManager.h"
 #include "control/Part.h"
 #include "fem_kernel/elements/ElementBasis.h"
+#include "fem_kernel/elements/membrane1/ElementMembrane1.h"
+#include "fem_kernel/elements/quad1/ElementQuad1.h"
+#include "fem_kernel/elements/truss1/ElementTruss1.h"
 #include "fem_kernel/material/MaterialBasis.h"
 #include "fem_kernel/property/PropertyBasis.h"
 #include "input/olvex/InputOlvex.h"
@@ -83,7 +86,6 @@ void InputOlvex::build_Element(const ElementRecord& record) {
 
     Part* part = registry->get_Part_Of_Id(record.part_id, true);
     PropertyBasis* property = registry->get_PropertyBasis_Of_Id(record.property_id, true);
-    (void)part;
 
     // Every element class needs its material: a record without one ends the
     // run rather than building an element on a null material.
@@ -114,8 +116,34 @@ void InputOlvex::build_Element(const ElementRecord& record) {
         if (count != 6)
             refuse_Node_Count("Element 'PENTA' was defined by an invalid number of nodes (%d nodes)", count);
         refuse_Kind(type, record);
-    } else if (type == "Quad1" || type == "Membrane1" || type == "Shell8" || type == "Truss1") {
+    } else if (type == "Quad1") {
+        PropertyQuad1* quad_property = registry->get_PropertyQuad_Of_Id(record.property_id, true);
+        register_Element(new ElementQuad1(record.element_id, part, nodes, material, quad_property),
+                         record.block_number);
+    } else if (type == "Membrane1") {
+        auto found = MembraneProperty_Map.find(record.property_id);
+        PropertyMembrane1* membrane_property = found != MembraneProperty_Map.end() ? found->second : nullptr;
+        if (!membrane_property) {
+            // The element cannot be built without its membrane property.
+            rWarning("Property for part %i not valid", record.part_id);
+            rError("Error in InputOlvex::set_Element:");
+            rError("Membrane element %i: property %i is no membrane property! Exit!", record.element_id,
+                   record.property_id);
+            olvex_Fatal_Exit();
+        }
+        // Stored evaluation points (restart data) are handed to the element.
+        const std::vector<EvalPtBasis*> eval_points = make_Eval_Pts(material, record);
+        ElementMembrane1* element =
+            eval_points.empty()
+                ? new ElementMembrane1(record.element_id, part, nodes, material, membrane_property)
+                : new ElementMembrane1(record.element_id, part, nodes, material, membrane_property, eval_points);
+        register_Element(element, record.block_number);
+    } else if (type == "Shell8") {
         refuse_Kind(type, record);
+    } else if (type == "Truss1") {
+        PropertyTruss1* truss_property = registry->get_PropertyTruss_Of_Id(record.property_id, true);
+        register_Element(new ElementTruss1(record.element_id, part, nodes, material, truss_property),
+                         record.block_number);
     } else {
         rError("error by reading Element with ID %i", record.element_id);
         rError("Element of Name %s is not defined", type.c_str());

@@ -201,9 +201,9 @@ TEST_F(ElementActionTest, MissingMaterialEndsTheRun) {
 }
 
 TEST_F(ElementActionTest, KindsWithoutElementClassesAreRefusedByName) {
-    property_Of_Kind("Quad1");
+    property_Of_Kind("Shell8");
     OLVEX_EXPECT_FATAL(InputOlvex::build_Element(record({1, 2, 3, 4})),
-                       "Error in InputOlvex::set_Element:\n.*Element kind 'Quad1' \\(element 21, property 9\\) "
+                       "Error in InputOlvex::set_Element:\n.*Element kind 'Shell8' \\(element 21, property 9\\) "
                        "is not available in this version of the program.\n.*Exit!");
     // Every node must exist.
     OLVEX_EXPECT_FATAL(InputOlvex::build_Element(record({1, 2, 3, 44})),

@@ -1,0 +1,246 @@
+// Grammar and actions of the analysis blocks "PC-ANALYSIS" of the kinds
+// linear statics, eigenvalue/buckling and reduced model.
+//
+//   PC-ANALYSIS 1 : STA_GEO_LIN
+//     SOLVER = PC-SOLVER 1
+//     OUTPUT = PC-OUT 1
+//     COMPCASE = LD-COM 1, 2
+//     DOMAIN = EL-DOMAIN 1
+//
+//   PC-ANALYSIS 2 : EIGENFREQUENCY
+//     EIGEN_SOLVER = PC-SOLVER 3  OUTPUT = PC-OUT 1  COMPCASE = LD-COM 1
+//     DOMAIN = EL-DOMAIN 1  NUM_ROOT = 4  MASS_LUMPED = 0
+//
+// The header is the block keyword, the ID, ":" (which may stand on a later
+// line) and the type keyword on the line of the ":". One or more fields
+// follow, in any order, each "KEYWORD = value" followed by white space; a
+// field may repeat (the action judges the counts). A reference is the
+// referenced block's keyword, optional blanks and its ID, on the line of the
+// "=". The block ends before the first text that starts no field of its kind.
+//
+// Blocks of the other analysis kinds are read by other sections and stepped
+// over here. A run of blocks with only white space between them is recorded
+// as one parsed range; each block's action runs as soon as it has matched.
+
+#include "input/olvex/GrammarCommon.h"
+#include "input/olvex/InputOlvex.h"
+#include <boost/spirit/include/classic_stored_rule.hpp>
+
+#include "control/Domain.h"
+#include "control/GlobalObjectManager.h"
+#include "control/analysis/AnalysisBasis.h"
+#include "fem_kernel/bound_con/CompCase.h"
+#include "math/solver/SolverEigenBasis.h"
+#include "math/solver/SolverLinBasis.h"
+#include "output/LogSinks.h"
+#include "output/OutputBasis.h"
+
+#include "control/analysis/eigenvalue/AnalysisEigenvalue.h"
+#include "control/analysis/linear_buckling/AnalysisLinearBuckling.h"
+#include "control/analysis/sta_geo_lin/AnalysisStaGeoLin.h"
+
+#include <string>
+#include <vector>
+
+using namespace olvex_grammar;
+
+namespace {
+
+using VRule = sp::stored_rule<sp::nil_t, sp::nil_t, sp::nil_t, true>;
+
+// The four tables of one block kind.
+struct KindTables {
+    IntTable ints;
+    DoubleTable doubles;
+    StringTable strings;
+    IntVectorTable int_lists;
+};
+
+// blanks, keyword, blanks, "=", blanks, value, white space
+template <class Value>
+VRule field(const char* keyword, const Value& value) {
+    return blanks() >> sp::str_p(keyword) >> blanks() >> sp::ch_p('=') >> blanks() >> value >> white_space();
+}
+// A reference: the referenced block's keyword, blanks and its ID.
+VRule reference(const char* block_keyword, IntTable::Entry& entry) {
+    return sp::str_p(block_keyword) >> blanks() >> named(integer(), entry);
+}
+// A reference to a list of blocks: the block keyword once, then the usual list.
+VRule reference_List(const char* block_keyword, IntVectorTable::Entry& entry) {
+    return sp::str_p(block_keyword) >> blanks() >> usual_Int_List(entry);
+}
+
+// The header: blanks "PC-ANALYSIS" blanks ID white space ":" blanks TYPE
+// white space.
+template <class Type>
+VRule header(IntTable::Entry& id, const Type& type) {
+    return blanks() >> sp::str_p("PC-ANALYSIS") >> blanks() >> named(integer(), id) >> white_space() >>
+           sp::ch_p(':') >> blanks() >> type >> white_space();
+}
+
+[[noreturn]] void report(const char* heading, const std::string& message) {
+    rError("%s", heading);
+    rError("%s", message.c_str());
+    olvex_Fatal_Exit();
+}
+
+std::string defined_Times(const char* keyword, int count) {
+    return std::string("Compulsory variable '") + keyword + "' has been defined " + std::to_string(count) + " times";
+}
+
+// The referenced block of a reader-side map, or the run ends with
+// "<what> with ID <id> does not exist! Exit!".
+template <class T>
+T* look_Up(const std::map<int, T*>& map, int id, const char* heading, const char* what) {
+    auto it = map.find(id);
+    if (it == map.end() || !it->second)
+        report(heading, std::string(what) + " with ID " + std::to_string(id) + " does not exist! Exit!");
+    return it->second;
+}
+
+// Keeps a new analysis under its ID; a second analysis of that ID, of any
+// kind, ends the run.
+void store_Analysis(AnalysisBasis* analysis, int id, const char* heading) {
+    if (InputOlvex::Analysis_Map.count(id))
+        report(heading, "Analysis with ID " + std::to_string(id) + " defined multiple times! Exit!");
+    InputOlvex::Analysis_Map[id] = analysis;
+}
+
+void reset_Kind(IntTable* ints, DoubleTable* doubles, StringTable* strings, IntVectorTable* int_lists) {
+    reset_Int_Table(*ints);
+    reset_Double_Table(*doubles);
+    reset_String_Table(*strings);
+    reset_Int_Vector_Table(*int_lists);
+}
+
+}  // namespace
+
+void InputOlvex::read_Analyses() {
+    KindTables lin, eig, red;
+
+    // Linear statics.
+    for (const char* k : {"ID", "SOLVER", "OUTPUT", "DOMAIN"}) lin.ints[k];
+    VRule lin_fields = field("SOLVER", reference("PC-SOLVER", lin.ints["SOLVER"])) |
+                       field("OUTPUT", reference("PC-OUT", lin.ints["OUTPUT"])) |
+                       field("COMPCASE", reference_List("LD-COM", lin.int_lists["COMPCASE"])) |
+                       field("REGULARIZATION", reference_List("EL-REGULARIZATION", lin.int_lists["REGULARIZATION"])) |
+                       field("DOMAIN", reference("EL-DOMAIN", lin.ints["DOMAIN"]));
+    Rule lin_block = (header(lin.ints["ID"], sp::str_p("STA_GEO_LIN")) >> +lin_fields)
+        [set_analysis_sta_geo_lin{&lin.ints, &lin.doubles, &lin.strings, &lin.int_lists}];
+
+    // Eigenvalue and buckling.
+    for (const char* k :
+         {"ID", "EIGEN_SOLVER", "LINEAR_SOLVER", "OUTPUT", "COMPCASE", "DOMAIN", "NUM_ROOT", "MASS_LUMPED"})
+        eig.ints[k];
+    StringTable::Entry& eig_type = eig.strings["ANALYSIS_TYPE"];
+    VRule eig_fields = field("EIGEN_SOLVER", reference("PC-SOLVER", eig.ints["EIGEN_SOLVER"])) |
+                       field("LINEAR_SOLVER", reference("PC-SOLVER", eig.ints["LINEAR_SOLVER"])) |
+                       field("OUTPUT", reference("PC-OUT", eig.ints["OUTPUT"])) |
+                       field("COMPCASE", reference("LD-COM", eig.ints["COMPCASE"])) |
+                       field("DOMAIN", reference("EL-DOMAIN", eig.ints["DOMAIN"])) |
+                       field("NUM_ROOT", named(integer(), eig.ints["NUM_ROOT"])) |
+                       field("MASS_LUMPED", named(integer(), eig.ints["MASS_LUMPED"]));
+    Rule eig_block = (header(eig.ints["ID"], named(sp::str_p("EIGENFREQUENCY"), eig_type) |
+                                                  named(sp::str_p("LINEAR_BUCKLING"), eig_type)) >>
+                      +eig_fields)[set_analysis_eigenvalue{&eig.ints, &eig.doubles, &eig.strings, &eig.int_lists}];
+
+    // Reduced model.
+    for (const char* k : {"ID", "ANALYSIS", "OUTPUT", "REDUCTION_SCHEME"}) red.ints[k];
+    StringTable::Entry& red_type = red.strings["ANALYSIS_TYPE"];
+    VRule red_fields = field("ANALYSIS", reference("PC-ANALYSIS", red.ints["ANALYSIS"])) |
+                       field("OUTPUT", reference("PC-OUT", red.ints["OUTPUT"])) |
+                       field("REDUCTION_SCHEME", reference("PC-MODEL_ORDER_REDUCTION", red.ints["REDUCTION_SCHEME"]));
+    Rule red_block = (header(red.ints["ID"], named(sp::str_p("REDUCED_MODEL_DYN"), red_type) |
+                                                  named(sp::str_p("REDUCED_MODEL_STAT"), red_type)) >>
+                      +red_fields)[set_reduced_model_analysis{&red.ints, &red.doubles, &red.strings, &red.int_lists}];
+
+    Rule top = white_space() >> +(lin_block | eig_block | red_block) >> white_space();
+
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+}
+
+void InputOlvex::set_analysis_sta_geo_lin::operator()(const char*, const char*) const {
+    const char* heading = "Error in InputOlvex::set_analysis_sta_geo_lin:";
+    IntTable& ints = *int_table;
+    IntVectorTable& lists = *int_vector_table;
+
+    const int id = ints.value("ID");
+    if (ints.count("SOLVER") != 1) report(heading, defined_Times("SOLVER", ints.count("SOLVER")));
+    if (ints.count("OUTPUT") != 1) report(heading, defined_Times("OUTPUT", ints.count("OUTPUT")));
+    OutputBasis* output = look_Up(Output_Map, ints.value("OUTPUT"), heading, "Output block");
+    if (lists.count("COMPCASE") != 1) report(heading, defined_Times("COMPCASE", lists.count("COMPCASE")));
+    std::vector<CompCase*> cases;
+    for (int case_id : lists.value("COMPCASE")) cases.push_back(look_Up(CompCase_Map, case_id, heading, "Comp case"));
+    if (ints.count("DOMAIN") != 1) report(heading, defined_Times("DOMAIN", ints.count("DOMAIN")));
+    Domain* domain = look_Up(Domain_Map, ints.value("DOMAIN"), heading, "Domain");
+
+    // Mesh regularizations: an unknown ID is logged and left out; the run
+    // goes on.
+    std::vector<MeshRegularBasis*> regularizations;
+    if (lists.count("REGULARIZATION") == 1) {
+        for (int reg_id : lists.value("REGULARIZATION")) {
+            auto it = MeshRegularization_Map.find(reg_id);
+            if (it == MeshRegularization_Map.end() || !it->second)
+                rError("EL-REGULARIZATION block with ID %i specified at parameter 'REGULARIZATION' not valid!", reg_id);
+            else
+                regularizations.push_back(it->second);
+        }
+    } else if (lists.count("REGULARIZATION") > 1) {
+        rError("Parameter 'REGULARIZATION' defined multiple times! ");
+    }
+
+    SolverLinBasis* solver = get_Registry()->get_SolverLin_Of_Id(ints.value("SOLVER"), true);
+
+    AnalysisStaGeoLin* analysis = new AnalysisStaGeoLin(id, output, domain, cases, solver);
+    analysis->set_Mesh_Regularization(regularizations);
+    store_Analysis(analysis, id, heading);
+    reset_Kind(int_table, double_table, string_table, int_vector_table);
+}
+
+void InputOlvex::set_analysis_eigenvalue::operator()(const char*, const char*) const {
+    const char* heading = "Error in InputOlvex::set_analysis_eigenvalue:";
+    IntTable& ints = *int_table;
+
+    const int id = ints.value("ID");
+    const std::string type = string_table->value("ANALYSIS_TYPE");
+    const bool buckling = type == "LINEAR_BUCKLING";
+    if (ints.count("EIGEN_SOLVER") != 1) report(heading, defined_Times("EIGEN_SOLVER", ints.count("EIGEN_SOLVER")));
+    if (buckling && ints.count("LINEAR_SOLVER") != 1)
+        report(heading, defined_Times("LINEAR_SOLVER", ints.count("LINEAR_SOLVER")));
+    if (ints.count("OUTPUT") != 1) report(heading, defined_Times("OUTPUT", ints.count("OUTPUT")));
+    OutputBasis* output = look_Up(Output_Map, ints.value("OUTPUT"), heading, "Output block");
+    if (ints.count("COMPCASE") != 1) report(heading, defined_Times("COMPCASE", ints.count("COMPCASE")));
+    CompCase* compcase = look_Up(CompCase_Map, ints.value("COMPCASE"), heading, "Comp case");
+    if (ints.count("DOMAIN") != 1) report(heading, defined_Times("DOMAIN", ints.count("DOMAIN")));
+    Domain* domain = look_Up(Domain_Map, ints.value("DOMAIN"), heading, "Domain");
+    if (ints.count("NUM_ROOT") != 1) report(heading, defined_Times("NUM_ROOT", ints.count("NUM_ROOT")));
+    const int num_root = ints.value("NUM_ROOT");
+    if (ints.count("MASS_LUMPED") > 1) report(heading, defined_Times("MASS_LUMPED", ints.count("MASS_LUMPED")));
+    const bool lumped = ints.count("MASS_LUMPED") == 1 && ints.value("MASS_LUMPED") > 0;
+
+    SolverEigenBasis* eigen_solver = get_Registry()->get_SolverEigen_Of_Id(ints.value("EIGEN_SOLVER"), true);
+
+    AnalysisBasis* analysis = nullptr;
+    if (type == "EIGENFREQUENCY") {
+        analysis = new AnalysisEigenvalue(id, output, domain, compcase, eigen_solver, num_root, lumped);
+    } else if (buckling) {
+        SolverLinBasis* linear_solver = get_Registry()->get_SolverLin_Of_Id(ints.value("LINEAR_SOLVER"), true);
+        analysis = new AnalysisLinearBuckling(id, output, domain, compcase, eigen_solver, linear_solver, num_root);
+    } else {
+        report(heading, "Analysis type " + type + " not valid! Exit!");
+    }
+    store_Analysis(analysis, id, heading);
+    reset_Kind(int_table, double_table, string_table, int_vector_table);
+}
+
+// Reduced-order models are not part of the program yet: a reduced-model
+// block is read in full and then refused.
+void InputOlvex::set_reduced_model_analysis::operator()(const char*, const char*) const {
+    const char* heading = "Error in InputOlvex::set_reduced_model_analysis:";
+    const int id = int_table->value("ID");
+    const std::string type = string_table->value("ANALYSIS_TYPE");
+    if (type == "REDUCED_MODEL_STAT") report(heading, "The analysis." + type + " is not defined yet ");
+    report(heading, "PC-ANALYSIS " + std::to_string(id) + ": reduced-model analyses (" + type +
+                        ") are not available in this version of the program! Exit!");
+}

@@ -1,0 +1,116 @@
+// Grammar and action of the problem block "PC-PROBLEM".
+//
+//   PC-PROBLEM
+//     MASTERJOB = PC-ANALYSIS 2, PC-ANALYSIS 1
+//     GLOBAL_MATH_SPACE = SKYLINE
+//
+// The block has no ID. It holds one or more lines: a MASTERJOB line (a list
+// of job kinds with their IDs, separated by commas that may stand at the end
+// of a line or the start of the next) or a GLOBAL_MATH_SPACE line. A MASTERJOB
+// line must follow the block keyword or a GLOBAL_MATH_SPACE line; it takes
+// nothing after its last ID.
+//
+// The named problems become the masterjobs of the run, in list order, which
+// is the order in which they are solved.
+
+#include "input/olvex/GrammarCommon.h"
+#include "input/olvex/InputOlvex.h"
+
+#include "control/GlobalObjectManager.h"
+#include "control/analysis/AnalysisBasis.h"
+#include "control/mesh_regularization/MeshRegularBasis.h"
+#include "math/global_mat_vec/GlobalMatrixVectorCreator.h"
+#include "output/LogSinks.h"
+
+#include <string>
+#include <vector>
+
+using namespace olvex_grammar;
+
+void InputOlvex::read_Problem_Block() {
+    IntVectorTable int_lists;
+    StringVectorTable string_lists;
+    StringTable strings;
+
+    IntVectorTable::Entry& job_ids = int_lists["MASTERJOB"];
+    StringVectorTable::Entry& job_kinds = string_lists["MASTERJOB"];
+    StringTable::Entry& math_space = strings["GLOBAL_MATH_SPACE"];
+
+    Rule kind = (sp::str_p("OPT-CTR") | sp::str_p("PC-ANALYSIS") | sp::str_p("PC-CONTROLPROBLEM") |
+                 sp::str_p("EL-REGULARIZATION"))[sp::push_back_a(job_kinds.value)];
+    Rule job = kind >> blanks() >> integer()[sp::push_back_a(job_ids.value)];
+    Rule masterjob_line = blanks() >> sp::str_p("MASTERJOB")[sp::increment_a(job_ids.count)] >> blanks() >>
+                          sp::ch_p('=') >> blanks() >> job >>
+                          *(white_space() >> sp::ch_p(',') >> white_space() >> job);
+    Rule math_space_line = white_space() >> blanks() >> sp::str_p("GLOBAL_MATH_SPACE") >> blanks() >> sp::ch_p('=') >>
+                           blanks() >>
+                           named(sp::str_p("SKYLINE") | sp::str_p("CSR") | sp::str_p("TRILINOS"), math_space) >>
+                           white_space();
+    Rule block = white_space() >> sp::str_p("PC-PROBLEM") >> white_space() >> +(masterjob_line | math_space_line) >>
+                 white_space();
+
+    set_Problem_Definition_Block action{&int_lists, &string_lists, &strings};
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, block, [&](const TextRange& r) {
+        action(r.first, r.last);
+        record(r.first, r.last);
+    });
+}
+
+void InputOlvex::set_Problem_Definition_Block::operator()(const char*, const char*) const {
+    const char* heading = "Error in InputOlvex::set_Problem_Definition_Block:";
+    const int count = int_vector_table->count("MASTERJOB");
+    if (count != 1) {
+        rError("%s", heading);
+        rError("Parameter 'MASTERJOB' has been defined %i times! Exit!", count);
+        olvex_Fatal_Exit();
+    }
+    const std::vector<int>& ids = int_vector_table->value("MASTERJOB");
+    const std::vector<std::string>& kinds = string_vector_table->value("MASTERJOB");
+    // A kind whose ID did not follow (the list ended there) leaves the lists
+    // of unequal length: the line is refused rather than pairing kinds and
+    // IDs wrongly.
+    if (ids.size() != kinds.size()) {
+        rError("%s", heading);
+        rError("Parameter 'MASTERJOB' lists %i job kinds but %i job IDs! Each job needs its kind and its ID. "
+               "Exit!",
+               static_cast<int>(kinds.size()), static_cast<int>(ids.size()));
+        olvex_Fatal_Exit();
+    }
+
+    GlobalObjectManager* registry = get_Registry();
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        ProblemBasis* problem = nullptr;
+        if (kinds[i] == "PC-ANALYSIS") {
+            auto it = Analysis_Map.find(ids[i]);
+            if (it != Analysis_Map.end()) problem = it->second;
+        } else if (kinds[i] == "EL-REGULARIZATION") {
+            auto it = MeshRegularization_Map.find(ids[i]);
+            if (it != MeshRegularization_Map.end()) problem = it->second;
+        } else if (kinds[i] == "PC-CONTROLPROBLEM" || kinds[i] == "OPT-CTR") {
+            // Control problems and optimization problems are not read by this
+            // version of the program: no such block exists, so the registry
+            // reports the job as not valid.
+            problem = nullptr;
+        } else {
+            rError("%s", heading);
+            rError("Parameter 'MASTERJOB' has unknown value! Exit!");
+            olvex_Fatal_Exit();
+        }
+        registry->add_Masterjob(problem, true);
+    }
+
+    const int space_count = string_table->count("GLOBAL_MATH_SPACE");
+    if (space_count == 1) {
+        if (string_table->value("GLOBAL_MATH_SPACE") == "SKYLINE")
+            GlobalMatrixVectorCreator::set_Default_Global_Math_Space_Type(1);
+    } else if (space_count > 1) {
+        rError("%s", heading);
+        rError("Optional variable 'GLOBAL_MATH_SPACE' has been defined %d times", space_count);
+        olvex_Fatal_Exit();
+    }
+
+    reset_String_Vector_Table(*string_vector_table);
+    reset_Int_Vector_Table(*int_vector_table);
+    reset_String_Table(*string_table);
+}

@@ -1,0 +1,310 @@
+// Grammar and actions of the solver blocks "PC-SOLVER".
+//
+//   PC-SOLVER 1 : SANDIA_LDL
+//     BANDWITH = SLOAN  SLOAN_1 = 2.5
+//   PC-SOLVER 2
+//     : MKL_CG MAX_NUM_ITER = 500
+//       REL_TOLERANCE = 1e-8
+//
+// A block is the header (block keyword, ID, ":" and the type keyword) and
+// the fields of its type ("KEYWORD = value"), on the header line or later
+// lines, in any order; a field may repeat (the action judges the counts).
+// The block ends before the first text that starts no field of its type.
+//
+// Two passes over the text: first the linear solvers, then the eigenvalue
+// solvers, so that within a file every linear-solver block acts before any
+// eigenvalue-solver block. Each pass records its own runs of blocks (blocks
+// with only white space between them) as parsed ranges.
+//
+// The four Trilinos types are read with all their fields, but the program has
+// no Trilinos packages: their actions only say so and build nothing.
+
+#include "input/olvex/GrammarCommon.h"
+#include <boost/spirit/include/classic_stored_rule.hpp>
+#include "input/olvex/InputOlvex.h"
+
+#include "control/GlobalObjectManager.h"
+#include "math/solver/SolverEigenSubspaceIt.h"
+#include "math/solver/SolverLinDirectSkyCrout.h"
+#include "math/solver/SolverSandiaLDL.h"
+#include "math/solver/mkl/SolverLinIterativeMklCG.h"
+#include "output/LogSinks.h"
+
+#include <string>
+#include <vector>
+
+using namespace olvex_grammar;
+
+namespace {
+
+// A rule put together while the grammar is built: held by value (shared) in
+// the rules that use it, so it may be returned and extended step by step.
+using VRule = sp::stored_rule<sp::nil_t, sp::nil_t, sp::nil_t, true>;
+
+// The three tables of one solver type.
+struct TypeTables {
+    IntTable ints;
+    DoubleTable doubles;
+    StringTable strings;
+};
+
+// The value forms of a field.
+enum class Form { Int, Real, Enum, SubSolver };
+
+struct FieldSpec {
+    const char* keyword;
+    Form form;
+    std::vector<const char*> values;  // the value keywords of an enumeration, in trial order
+};
+
+const FieldSpec kBandwith{"BANDWITH", Form::Enum, {"CUTHILL_MCKEE", "SLOAN"}};
+const FieldSpec kSloan1{"SLOAN_1", Form::Real, {}};
+const FieldSpec kSloan2{"SLOAN_2", Form::Real, {}};
+const FieldSpec kMaxNumIter{"MAX_NUM_ITER", Form::Int, {}};
+const FieldSpec kRelTolerance{"REL_TOLERANCE", Form::Real, {}};
+
+// One field: blanks, keyword, blanks, "=", blanks, value, white space.
+VRule field_Rule(const FieldSpec& spec, TypeTables& tables) {
+    VRule value;
+    switch (spec.form) {
+        case Form::Int:
+            value = named(integer(), tables.ints[spec.keyword]);
+            break;
+        case Form::Real:
+            value = named(real(), tables.doubles[spec.keyword]);
+            break;
+        case Form::SubSolver:
+            value = sp::str_p("PC-SOLVER") >> blanks() >> named(integer(), tables.ints[spec.keyword]);
+            break;
+        case Form::Enum: {
+            StringTable::Entry& entry = tables.strings[spec.keyword];
+            VRule alternatives = sp::nothing_p;
+            for (const char* v : spec.values) alternatives = alternatives | named(sp::str_p(v), entry);
+            value = alternatives;
+            break;
+        }
+    }
+    return blanks() >> sp::str_p(spec.keyword) >> blanks() >> sp::ch_p('=') >> blanks() >> value >> white_space();
+}
+
+// The fields of a type as alternatives, tried in the order given.
+VRule fields_Rule(const std::vector<FieldSpec>& specs, TypeTables& tables) {
+    VRule alternatives = sp::nothing_p;
+    for (const FieldSpec& spec : specs) alternatives = alternatives | field_Rule(spec, tables);
+    return alternatives;
+}
+
+// The header of a block: [blanks or white space] "PC-SOLVER" blanks ID
+// [blanks or white space] ":" blanks TYPE white space.
+VRule header_Rule(const char* type, TypeTables& tables, bool space_before, bool space_before_colon) {
+    VRule lead = space_before ? VRule(white_space()) : VRule(blanks());
+    VRule gap = space_before_colon ? VRule(white_space()) : VRule(blanks());
+    return lead >> sp::str_p("PC-SOLVER") >> blanks() >> named(integer(), tables.ints["ID"]) >> gap >>
+           sp::ch_p(':') >> blanks() >> sp::str_p(type) >> white_space();
+}
+
+void reset_Tables(IntTable* ints, DoubleTable* doubles, StringTable* strings) {
+    reset_Int_Table(*ints);
+    reset_Double_Table(*doubles);
+    reset_String_Table(*strings);
+}
+
+// The settings shared by the building actions. Each check logs the action's
+// heading and its message and ends the run at the first fault.
+struct SolverSettings {
+    int max_num_iter = 0;
+    double rel_tolerance = 0.0;
+    std::string precond = "JACOBI";
+    std::string bandwith = "NONE";
+    double sloan_1 = 1.0;
+    double sloan_2 = 2.0;
+};
+
+[[noreturn]] void report(const char* heading, const std::string& message) {
+    rError("%s", heading);
+    rError("%s", message.c_str());
+    olvex_Fatal_Exit();
+}
+
+std::string count_Message(const char* kind, const char* keyword, int count) {
+    return std::string(kind) + " variable '" + keyword + "' has been defined " + std::to_string(count) + " times";
+}
+
+SolverSettings read_Settings(const char* heading, IntTable& ints, DoubleTable& doubles, StringTable& strings,
+                             bool iterative, bool precond) {
+    SolverSettings s;
+    if (iterative) {
+        if (ints.count("MAX_NUM_ITER") != 1)
+            report(heading, count_Message("Compulsory", "MAX_NUM_ITER", ints.count("MAX_NUM_ITER")));
+        s.max_num_iter = ints.value("MAX_NUM_ITER");
+        if (doubles.count("REL_TOLERANCE") != 1)
+            report(heading, count_Message("Compulsory", "REL_TOLERANCE", doubles.count("REL_TOLERANCE")));
+        s.rel_tolerance = doubles.value("REL_TOLERANCE");
+    }
+    if (precond) {
+        const int count = strings.count("PRECOND");
+        if (count == 1)
+            s.precond = strings.value("PRECOND");
+        else if (count != 0)
+            report(heading, count_Message("Optional", "PRECOND", count));
+    }
+    const int bandwith_count = strings.count("BANDWITH");
+    if (bandwith_count == 1)
+        s.bandwith = strings.value("BANDWITH");
+    else if (bandwith_count != 0)
+        report(heading, count_Message("Optional", "BANDWITH", bandwith_count));
+    const int sloan_1_count = doubles.count("SLOAN_1");
+    if (sloan_1_count == 1)
+        s.sloan_1 = doubles.value("SLOAN_1");
+    else if (sloan_1_count != 0)
+        report(heading, count_Message("Optional", "SLOAN_1", sloan_1_count));
+    const int sloan_2_count = doubles.count("SLOAN_2");
+    if (sloan_2_count == 1)
+        s.sloan_2 = doubles.value("SLOAN_2");
+    else if (sloan_2_count != 0)
+        report(heading, count_Message("Optional", "SLOAN_2", sloan_2_count));
+    return s;
+}
+
+void log_No_Trilinos(const char* second_line) {
+    rError("Platform has no TRILINOS packages.");
+    rError("%s", second_line);
+}
+
+}  // namespace
+
+void InputOlvex::read_Solvers() {
+    TypeTables ldl, crout, amesos, aztecoo, mkl_cg, subspace, anasazi, tri_subspace;
+
+    // Field lists, in trial order.
+    const std::vector<FieldSpec> direct_fields = {kBandwith, kSloan1, kSloan2};
+    const std::vector<FieldSpec> amesos_fields = {
+        {"TYPE",
+         Form::Enum,
+         {"UMFPACK", "KLU", "PARAKLETE", "LAPACK", "TAUCS", "SUPER_LU_DIST", "SUPER_LU"}},
+        kBandwith,
+        kSloan1,
+        kSloan2};
+    const std::vector<FieldSpec> aztecoo_fields = {
+        kMaxNumIter,
+        kRelTolerance,
+        {"PRECOND", Form::Enum, {"JACOBI", "NEUMANN", "LS", "NONE", "DOMAIN_DECOMP"}},
+        {"SUBDOMAIN_SOLVE", Form::Enum, {"ICC", "LU"}},
+        {"REORDER", Form::Int, {}},
+        {"TYPE_OVERLAP", Form::Enum, {"SYMMETRIC"}},
+        {"OVERLAP", Form::Int, {}},
+        {"GRAPH_FILL", Form::Int, {}},
+        {"KEEP_INFO", Form::Int, {}},
+        {"REUSE", Form::Int, {}},
+        {"OUTPUT", Form::Int, {}},
+        {"DIAGNOSTICS", Form::Int, {}},
+        kBandwith,
+        kSloan1,
+        kSloan2};
+    const std::vector<FieldSpec> mkl_cg_fields = {
+        kMaxNumIter, kRelTolerance, {"PRECOND", Form::Enum, {"JACOBI", "NONE"}}, kBandwith, kSloan1, kSloan2};
+    const std::vector<FieldSpec> subspace_fields = {kBandwith, kSloan1, kSloan2, kMaxNumIter, kRelTolerance};
+    const FieldSpec sub_solver{"SUB_SOLVER", Form::SubSolver, {}};
+    const FieldSpec trilinos_output{"OUTPUT", Form::Enum, {"ERRORS", "WARNINGS", "DETAILS"}};
+    const std::vector<FieldSpec> anasazi_fields = {kBandwith,     kSloan1,
+                                                   kSloan2,       kMaxNumIter,
+                                                   kRelTolerance, {"TYPE", Form::Enum, {"BLOCK_KRYLOV_SCHUR"}},
+                                                   sub_solver,    trilinos_output};
+    const std::vector<FieldSpec> tri_subspace_fields = {kBandwith,     kSloan1,    kSloan2,        kMaxNumIter,
+                                                        kRelTolerance, sub_solver, trilinos_output};
+
+    // The ID entry first, so that every table holds it.
+    for (TypeTables* t : {&ldl, &crout, &amesos, &aztecoo, &mkl_cg, &subspace, &anasazi, &tri_subspace})
+        t->ints["ID"];
+
+    // Pass 1: the linear solvers.
+    Rule ldl_block = (header_Rule("SANDIA_LDL", ldl, false, false) >> *fields_Rule(direct_fields, ldl))
+        [set_solver_sandia_ldl{&ldl.ints, &ldl.doubles, &ldl.strings}];
+    Rule crout_block = (header_Rule("CROUT_SKYLINE", crout, false, false) >> *fields_Rule(direct_fields, crout))
+        [set_solver_crout_skyline{&crout.ints, &crout.doubles, &crout.strings}];
+    Rule amesos_block = (header_Rule("TRILINOS_AMESOS", amesos, false, true) >> +fields_Rule(amesos_fields, amesos))
+        [set_solver_amesos_direct_sparse{&amesos.ints, &amesos.doubles, &amesos.strings}];
+    Rule aztecoo_block =
+        (header_Rule("TRILINOS_AZTECOO", aztecoo, false, true) >> +fields_Rule(aztecoo_fields, aztecoo))
+            [set_solver_aztecoo_iterative_sparse{&aztecoo.ints, &aztecoo.doubles, &aztecoo.strings}];
+    Rule mkl_cg_block = (header_Rule("MKL_CG", mkl_cg, false, true) >> +fields_Rule(mkl_cg_fields, mkl_cg))
+        [set_solver_MKL_CG{&mkl_cg.ints, &mkl_cg.doubles, &mkl_cg.strings}];
+    Rule linear_top =
+        white_space() >> +(ldl_block | crout_block | amesos_block | aztecoo_block | mkl_cg_block) >> white_space();
+
+    // Pass 2: the eigenvalue solvers.
+    Rule subspace_block =
+        (header_Rule("EIGEN_SUBSPACE_IT", subspace, false, false) >> *fields_Rule(subspace_fields, subspace))
+            [set_solver_eigen_subspace_it{&subspace.ints, &subspace.doubles, &subspace.strings}];
+    Rule anasazi_block =
+        (header_Rule("TRILINOS_ANASAZI", anasazi, true, false) >> *fields_Rule(anasazi_fields, anasazi))
+            [set_solver_tri_anasazi{&anasazi.ints, &anasazi.doubles, &anasazi.strings}];
+    Rule tri_subspace_block = (header_Rule("TRILINOS_EIGEN_SUBSPACE_IT", tri_subspace, true, false) >>
+                               *fields_Rule(tri_subspace_fields, tri_subspace))
+        [set_solver_tri_subspace{&tri_subspace.ints, &tri_subspace.doubles, &tri_subspace.strings}];
+    Rule eigen_top = white_space() >> +(subspace_block | anasazi_block | tri_subspace_block) >> white_space();
+
+    add_parsed_block record{this};
+    auto on_block = [&](const TextRange& r) { record(r.first, r.last); };
+    walk_Ranges(remaining_ranges, linear_top, on_block);
+    walk_Ranges(remaining_ranges, eigen_top, on_block);
+}
+
+// --- the building actions ---------------------------------------------------
+
+void InputOlvex::set_solver_sandia_ldl::operator()(const char*, const char*) const {
+    const int id = int_table->value("ID");
+    const SolverSettings s = read_Settings("Error in InputOlvex::set_solver_SANDIA_LDL:", *int_table,
+                                           *double_table, *string_table, false, false);
+    get_Registry()->add_SolverLin(new SolverSandiaLDL(id, s.bandwith, s.sloan_1, s.sloan_2), true);
+    reset_Tables(int_table, double_table, string_table);
+}
+
+void InputOlvex::set_solver_crout_skyline::operator()(const char*, const char*) const {
+    const int id = int_table->value("ID");
+    const SolverSettings s = read_Settings("Error in InputOlvex::set_solver_CROUT_SKYLINE:", *int_table,
+                                           *double_table, *string_table, false, false);
+    get_Registry()->add_SolverLin(new SolverLinDirectSkyCrout(id, s.bandwith, s.sloan_1, s.sloan_2), true);
+    reset_Tables(int_table, double_table, string_table);
+}
+
+void InputOlvex::set_solver_MKL_CG::operator()(const char*, const char*) const {
+    const int id = int_table->value("ID");
+    const SolverSettings s = read_Settings("Error in InputOlvex::set_solver_MKL_CG:", *int_table, *double_table,
+                                           *string_table, true, true);
+    get_Registry()->add_SolverLin(new SolverLinIterativeMklCG(id, s.max_num_iter, s.rel_tolerance, s.precond,
+                                                              s.bandwith, s.sloan_1, s.sloan_2),
+                                  true);
+    reset_Tables(int_table, double_table, string_table);
+}
+
+void InputOlvex::set_solver_eigen_subspace_it::operator()(const char*, const char*) const {
+    const int id = int_table->value("ID");
+    const SolverSettings s = read_Settings("Error in InputOlvex::set_solver_eigen_subspace_it:", *int_table,
+                                           *double_table, *string_table, true, false);
+    get_Registry()->add_SolverEigen(
+        new SolverEigenSubspaceIt(id, s.max_num_iter, s.rel_tolerance, s.bandwith, s.sloan_1, s.sloan_2), true);
+    reset_Tables(int_table, double_table, string_table);
+}
+
+// --- the Trilinos actions -----------------------------------------------------
+
+void InputOlvex::set_solver_amesos_direct_sparse::operator()(const char*, const char*) const {
+    log_No_Trilinos("Amesos solver from Trilinos package cannot be used.");
+    reset_Tables(int_table, double_table, string_table);
+}
+
+void InputOlvex::set_solver_aztecoo_iterative_sparse::operator()(const char*, const char*) const {
+    log_No_Trilinos("AztecOO solver from Trilinos package cannot be used.");
+    reset_Tables(int_table, double_table, string_table);
+}
+
+void InputOlvex::set_solver_tri_anasazi::operator()(const char*, const char*) const {
+    log_No_Trilinos("Anasazi solver from Trilinos package cannot be used.");
+    reset_Tables(int_table, double_table, string_table);
+}
+
+void InputOlvex::set_solver_tri_subspace::operator()(const char*, const char*) const {
+    log_No_Trilinos("Subspace Eigenvalue solver from Trilinos package cannot be used.");
+    reset_Tables(int_table, double_table, string_table);
+}
