@@ -1,15 +1,209 @@
 #include "control/analysis/AnalysisBasis.h"
 
+#include "fem_kernel/dof/Dof.h"
+#include "fem_kernel/elements/ElementBasis.h"
+#include "fem_kernel/eval_pt/EvalPtBasis.h"
+#include "fem_kernel/eval_pt/eval_LinInelast/EvalPtElastoplastic.h"
+#include "fem_kernel/material/MaterialBasis.h"
+#include "fem_kernel/node/Node.h"
+#include "math/integration/NumIntRule.h"
 #include "output/LogSinks.h"
+#include "output/OutputBasis.h"
 
-void AnalysisBasis::set_Status_2_Sys_Mat_Sparsity_Changed() {
-    rError("Error in AnalysisBasis:set_Status_2_Sys_Mat_Sparsity_Changed:");
+#include <algorithm>
+#include <map>
+
+namespace {
+
+[[noreturn]] void not_Implemented(const char* heading) {
+    rError("%s", heading);
     rError("Function not implemented yet!");
     olvex_Fatal_Exit();
 }
 
-void AnalysisBasis::set_Status_2_Sys_Mat_Content_Changed() {
-    rError("Error in AnalysisBasis:set_Status_2_Sys_Mat_Content_Changed:");
-    rError("Function not implemented yet!");
+const std::vector<int>& displacement_Types() {
+    static const std::vector<int> types = {DISP_X, DISP_Y, DISP_Z};
+    return types;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- defaults of the driving operations
+
+void AnalysisBasis::write_Results(OutputBasis*, int, std::string, int) {
+    rError("AnalysisBasis:write_Results, Function not implemented yet! Exit!");
     olvex_Fatal_Exit();
+}
+
+void AnalysisBasis::set_Status_2_Sys_Mat_Sparsity_Changed() {
+    not_Implemented("Error in AnalysisBasis:set_Status_2_Sys_Mat_Sparsity_Changed:");
+}
+
+void AnalysisBasis::set_Status_2_Sys_Mat_Content_Changed() {
+    not_Implemented("Error in AnalysisBasis:set_Status_2_Sys_Mat_Content_Changed:");
+}
+
+void AnalysisBasis::set_Status_2_RHS_Changed() { not_Implemented("Error in AnalysisBasis:set_Status_2_RHS_Changed:"); }
+
+void AnalysisBasis::set_Mesh_Regularization(std::vector<MeshRegularBasis*>) {
+    not_Implemented("Error in AnalysisBasis:set_Mesh_Regularization:");
+}
+
+// ---------------------------------------------------------------- result writers
+
+void AnalysisBasis::write_Dof_Results(int step, const std::vector<Node*>& nodes, GlobalVectorBasis& vec,
+                                      int data_type, std::string result_name, std::string case_label,
+                                      OutputBasis* output) {
+    if (!output->output_Necessary(data_type)) return;
+    int key = -1;
+    if (result_name == "Displacement" || result_name == "Eigenvector" || result_name == "Buckling mode")
+        key = DISP;
+    else if (result_name == "UpdateReference")
+        key = UPD_REF;
+    else if (result_name == "AdjointVariable")
+        key = ADJOINT;
+    if (key < 0) {
+        rError("AnalysisBasis::write_Dof_Results:");
+        rError("The selected node_result name '%s' doesn't fit to a Dof_Result", result_name.c_str());
+        olvex_Fatal_Exit();
+    }
+    for (Node* node : nodes) {
+        std::vector<double> values(3, 0.0);
+        for (size_t c = 0; c < 3; ++c) {
+            double v = 0.0;
+            if (node->extract_Dof_Result(vec, displacement_Types()[c], v, key)) values[c] = v;
+        }
+        output->write_Node_Output(step, node->get_ID(), values, data_type, result_name, case_label);
+    }
+    output->write_Output_Files();
+}
+
+void AnalysisBasis::write_Dof_Results(int step, const std::vector<Node*>& nodes, int data_type,
+                                      std::string result_name, std::string case_label, OutputBasis* output) {
+    if (!output->output_Necessary(data_type)) return;
+    int key = -1;
+    if (result_name == "Displacement" || result_name == "Eigenvector" || result_name == "Buckling mode")
+        key = DISP;
+    else if (result_name == "UpdateReference")
+        key = UPD_REF;
+    else if (result_name == "AdjointVariable")
+        key = ADJOINT;
+    if (key < 0) {
+        rError("AnalysisBasis::write_Dof_Results:");
+        rError("The selected node_result name '%s' doesn't fit to a Dof_Result", result_name.c_str());
+        olvex_Fatal_Exit();
+    }
+    for (Node* node : nodes) {
+        std::vector<double> values(3, 0.0);
+        // A missing DOF or result leaves 0.0 there and in every later place.
+        for (size_t c = 0; c < 3; ++c) {
+            double v = 0.0;
+            if (!node->get_Dof_Result(key, displacement_Types()[c], v)) break;
+            values[c] = v;
+        }
+        output->write_Node_Output(step, node->get_ID(), values, data_type, result_name, case_label);
+    }
+    output->write_Output_Files();
+}
+
+void AnalysisBasis::write_Support_Forces(int step, const std::vector<Node*>& nodes, OutputBasis* output,
+                                         std::string analysis_kind, std::string result_name, std::string case_label,
+                                         int data_type) {
+    if (!output->output_Necessary(data_type)) return;
+    double sum[3] = {0.0, 0.0, 0.0};
+    for (Node* node : nodes) {
+        std::map<int, double> forces;
+        bool supported = false;
+        node->get_Support_Forces(analysis_kind, forces, supported);
+        if (!supported) continue;
+        std::vector<double> values(3, 0.0);
+        for (size_t c = 0; c < 3; ++c) {
+            auto it = forces.find(displacement_Types()[c]);
+            if (it != forces.end()) values[c] = it->second;
+            sum[c] += values[c];
+        }
+        output->write_Node_Output(step, node->get_ID(), values, 3, result_name, case_label);
+    }
+    output->write_Output_Files();
+    const std::string rule(59, '-');
+    rInfo(" ");
+    rInfo("Summation of Support Forces");
+    rInfo("%s", rule.c_str());
+    rInfo("      F_x          |      F_y         |        F_z");
+    rInfo("%s", rule.c_str());
+    rInfo("  %14.6e   |  %14.6e  |  %14.6e  |", sum[0], sum[1], sum[2]);
+    rInfo(" ");
+}
+
+void AnalysisBasis::write_Nodal_Director(int step, const std::vector<Node*>& nodes, OutputBasis* output,
+                                         std::string result_name, std::string case_label, int data_type) {
+    if (!output->output_Necessary(data_type)) return;
+    for (Node* node : nodes) {
+        Node::Vector3 d;
+        if (data_type == 4) {
+            d = node->get_Director();
+        } else if (data_type == 5) {
+            d = node->get_Director_Act_Geo();
+        } else {
+            rError("Error in AnalysisBasis::write_Nodal_Director:");
+            rError("Director Type not known! Exit!");
+            olvex_Fatal_Exit();
+        }
+        output->write_Node_Output(step, node->get_ID(), std::vector<double>{d(0), d(1), d(2)}, data_type, result_name,
+                                  case_label);
+    }
+    output->write_Output_Files();
+}
+
+void AnalysisBasis::write_Layer_Results(int step, const std::vector<Node*>& nodes, OutputBasis* output,
+                                        std::string result_name, std::string case_label, int data_type) {
+    if (!output->output_Necessary(data_type)) return;
+    size_t layers = 0;
+    for (Node* node : nodes) {
+        Node::Vector v;
+        if (node->get_Node_Vector(NODAL_TEMPERATURE, v)) layers = std::max(layers, v.size());
+    }
+    for (size_t layer = 1; layer <= layers; ++layer) {
+        const std::string name = result_name + ", Layer " + std::to_string(layer);
+        for (Node* node : nodes) {
+            Node::Vector v;
+            if (!node->get_Node_Vector(NODAL_TEMPERATURE, v)) continue;
+            const double value = layer <= v.size() ? v(layer - 1) : 0.0;
+            output->write_Node_Output(step, node->get_ID(), value, 6, name, case_label);
+        }
+        output->write_Output_Files();
+    }
+}
+
+void AnalysisBasis::write_Element_Stresses(int step, const std::vector<ElementBasis*>& elements, int data_type,
+                                           std::string case_label, OutputBasis* output) {
+    if (!output->output_Necessary(data_type)) return;
+    for (ElementBasis* element : elements) {
+        NumIntRule* rule = element->get_IntRule(element->get_Discretization_Type(), 0);
+        ElementBasis::Matrix stresses;
+        std::vector<int> codes;
+        element->comp_Stress(stresses, codes);
+        output->write_GP_Data(element->get_Discretization_Type(), rule->NumPts, rule->Points, element->get_ID(),
+                              stresses, codes, case_label, step, data_type);
+    }
+    output->write_Output_Files();
+}
+
+void AnalysisBasis::update_Plastic_History(int, const std::vector<ElementBasis*>& elements, int, std::string,
+                                           OutputBasis*) {
+    for (ElementBasis* element : elements) {
+        MaterialBasis* material = element->get_Material();
+        if (!material || material->get_Mat_Type() != "ElastoplasticIsotropic") continue;
+        const int n = element->get_IntRule(element->get_Discretization_Type(), 0)->NumPts;
+        const std::vector<EvalPtBasis*> points = element->get_EvalPts();
+        for (size_t i = 0; i < points.size() && i < static_cast<size_t>(n); ++i) {
+            auto* point = dynamic_cast<EvalPtElastoplastic*>(points[i]);
+            if (!point) continue;
+            EvalPtBasis::Vector plastic_strain;
+            double equivalent = 0.0;
+            point->get_Plastic_Strain(plastic_strain);
+            point->get_Equivalent_Plastic_Strain(equivalent);
+            point->set_Plastic_variables(plastic_strain, equivalent);
+        }
+    }
 }

@@ -3,16 +3,77 @@
 
 #include "control/ProblemBasis.h"
 
-// The base of every analysis.
+#include <string>
+#include <vector>
+
+class OutputBasis;
+class GlobalVectorBasis;
+class MeshRegularBasis;
+
+// The base of every analysis: a problem with an output writer and a stage
+// counter `status`, operations with which other problems drive it step by
+// step (the defaults end the run), and the result writers shared by all kinds.
+//
+// status: 0 nothing valid, 1 initial configuration written, 2 equation system
+// defined; higher values are the kind's own.
+//
+// DOF result keys read by write_Dof_Results: "Displacement", "Eigenvector"
+// and "Buckling mode" read key 1, "UpdateReference" key 0, "AdjointVariable"
+// key 2.
 class AnalysisBasis : public ProblemBasis {
 public:
-    explicit AnalysisBasis(int id) : ProblemBasis(id) {}
+    explicit AnalysisBasis(int id) : ProblemBasis(id), writer(nullptr), status(0) {}
+    AnalysisBasis(int id, OutputBasis* output) : ProblemBasis(id), writer(output), status(0) {}
     ~AnalysisBasis() override {}
 
-    // Lower the analysis's stage so the equation system (or the system
-    // matrices) are set up again at the next solve. The base ends the run.
+    // ------------------------------------------------ driving an analysis
+    // Writes the results of one result index (a load case, a mode ...).
+    virtual void write_Results(OutputBasis* output, int step, std::string case_label, int result_index);
+    // Which DOFs are free, or how the matrix is populated, has changed.
     virtual void set_Status_2_Sys_Mat_Sparsity_Changed();
+    // Same equations, new matrix values (node positions, design variables).
     virtual void set_Status_2_Sys_Mat_Content_Changed();
+    // Only the loads have changed.
+    virtual void set_Status_2_RHS_Changed();
+    // The mesh regularizations to run before the stiffness is assembled.
+    virtual void set_Mesh_Regularization(std::vector<MeshRegularBasis*> regularizations);
+
+    OutputBasis* get_Writer() const { return writer; }
+    int get_Status() const { return status; }
+
+    // ------------------------------------------------ shared result writers
+    // Each does nothing at all (no flush either) when the writer does not
+    // want its output data type.
+
+    // DISP_X, DISP_Y, DISP_Z of every node read from the global vector (a DOF
+    // held by a condition answers through it); 0.0 where a node lacks a DOF.
+    void write_Dof_Results(int step, const std::vector<Node*>& nodes, GlobalVectorBasis& vec, int data_type,
+                           std::string result_name, std::string case_label, OutputBasis* output);
+    // The same from the results stored in the DOFs.
+    void write_Dof_Results(int step, const std::vector<Node*>& nodes, int data_type, std::string result_name,
+                           std::string case_label, OutputBasis* output);
+    // Forces of every supported node, and their sums in the info log.
+    void write_Support_Forces(int step, const std::vector<Node*>& nodes, OutputBasis* output,
+                              std::string analysis_kind, std::string result_name, std::string case_label,
+                              int data_type);
+    // Director of the reference (data type 4) or actual (5) geometry.
+    void write_Nodal_Director(int step, const std::vector<Node*>& nodes, OutputBasis* output,
+                              std::string result_name, std::string case_label, int data_type);
+    // One scalar result per layer of the node vector under key 5.
+    void write_Layer_Results(int step, const std::vector<Node*>& nodes, OutputBasis* output, std::string result_name,
+                             std::string case_label, int data_type);
+    // Integration-point stresses of every element.
+    void write_Element_Stresses(int step, const std::vector<ElementBasis*>& elements, int data_type,
+                                std::string case_label, OutputBasis* output);
+    // Commits the current plastic state of the elastoplastic elements as the
+    // converged one. It runs whatever the writer wants: the plastic history
+    // must follow every converged step, not the output switches.
+    void update_Plastic_History(int step, const std::vector<ElementBasis*>& elements, int data_type,
+                                std::string label, OutputBasis* output);
+
+protected:
+    OutputBasis* writer;  // not owned
+    int status;
 };
 
 #endif

@@ -185,9 +185,9 @@ void AnalysisEigenvalue::solve4Comp_Case() {
 
 void AnalysisEigenvalue::check_Mode_Index(int k, const char* caller) {
     if (k >= 1 && k <= number_of_modes) return;
-    rError("AnalysisEigenvalue::%s:", caller);
     rError("The requested eigenvalue is not computed by analysis.");
-    rError("Mode %d requested, analysis %d computes modes 1 to %d. Exit!", k, ID, number_of_modes);
+    rError("AnalysisEigenvalue::%s: mode %d requested, analysis %d computes modes 1 to %d. Exit!", caller, k, ID,
+           number_of_modes);
     olvex_Fatal_Exit();
 }
 

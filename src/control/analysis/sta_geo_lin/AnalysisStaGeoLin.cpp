@@ -1,0 +1,273 @@
+#include "control/analysis/sta_geo_lin/AnalysisStaGeoLin.h"
+
+#include "Timing.h"
+#include "control/Domain.h"
+#include "control/mesh_regularization/MeshRegularBasis.h"
+#include "fem_kernel/bound_con/CompCase.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletBasis.h"
+#include "fem_kernel/dof/Dof.h"
+#include "fem_kernel/elements/ElementBasis.h"
+#include "fem_kernel/node/Node.h"
+#include "math/global_mat_vec/GlobalMatrixBasis.h"
+#include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "math/solver/SolverLinBasis.h"
+#include "output/LogSinks.h"
+#include "output/OutputBasis.h"
+
+namespace {
+
+// Output data types written by the analysis.
+const int kNodes = 0, kElements = 1, kDisplacements = 2, kSupportForces = 3, kDirectorRef = 4, kLayers = 6,
+          kStresses = 7;
+
+// Condition type of a prescribed non-zero value.
+const int kPrescribedNonZero = 4;
+
+}  // namespace
+
+AnalysisStaGeoLin::AnalysisStaGeoLin(int id, OutputBasis* output, Domain* analysis_domain,
+                                     std::vector<CompCase*> cases, SolverLinBasis* linear_solver)
+    : AnalysisBasis(id, output),
+      domain(analysis_domain),
+      comp_cases(std::move(cases)),
+      solver(linear_solver),
+      stiffness(nullptr),
+      rhs(comp_cases.size(), nullptr),
+      solutions(comp_cases.size(), nullptr) {
+    if (!writer || !domain || !solver || comp_cases.empty()) {
+        rError("Error in AnalysisStaGeoLin::AnalysisStaGeoLin:");
+        rError("Analysis %d needs an output block, a domain, a linear solver and at least one load case. Exit!", id);
+        olvex_Fatal_Exit();
+    }
+    for (CompCase* c : comp_cases)
+        if (!c) {
+            rError("Error in AnalysisStaGeoLin::AnalysisStaGeoLin:");
+            rError("Analysis %d: a load case is missing. Exit!", id);
+            olvex_Fatal_Exit();
+        }
+    domain->add_Analysis(this);
+    status = 0;
+}
+
+AnalysisStaGeoLin::~AnalysisStaGeoLin() { release_System(); }
+
+void AnalysisStaGeoLin::release_System() {
+    delete stiffness;
+    stiffness = nullptr;
+    for (GlobalVectorBasis*& v : rhs) {
+        delete v;
+        v = nullptr;
+    }
+    for (GlobalVectorBasis*& v : solutions) {
+        delete v;
+        v = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- status operations
+
+void AnalysisStaGeoLin::set_Status_2_Sys_Mat_Sparsity_Changed() { status = 0; }
+
+void AnalysisStaGeoLin::set_Status_2_Sys_Mat_Content_Changed() {
+    if (status > 2) status = 2;
+}
+
+void AnalysisStaGeoLin::set_Status_2_RHS_Changed() {
+    if (status > 3) status = 3;
+}
+
+void AnalysisStaGeoLin::set_Mesh_Regularization(std::vector<MeshRegularBasis*> regularizations) {
+    mesh_regularizations = regularizations;
+}
+
+// ---------------------------------------------------------------- steps
+
+void AnalysisStaGeoLin::get_Nodes_And_Elements(std::vector<Node*>& nodes, int& n_nodes,
+                                               std::vector<ElementBasis*>& elements, int& n_elements) {
+    nodes = domain->get_Nodes();
+    elements = domain->get_Elements();
+    n_nodes = static_cast<int>(nodes.size());
+    n_elements = static_cast<int>(elements.size());
+}
+
+void AnalysisStaGeoLin::solve_Yourself() {
+    rInfo("AnalysisStaGeoLin: starting static linear analysis.");
+    rInfo(" ");
+    write_Initial_Configuration();
+    define_EquationSystem();
+    if (!mesh_regularizations.empty()) perform_Mesh_Regularization();
+    compute_Stiffness();
+    compute_Load_Vectors();
+    solve();
+    write_Load_Case_Results();
+    rInfo("AnalysisStaGeoLin: static linear analysis finished!");
+    rInfo(" ");
+}
+
+void AnalysisStaGeoLin::write_Initial_Configuration() {
+    if (!write_Configuration(domain, kNodes, kElements, 0, writer))
+        write_Configuration(domain->get_Nodes(), domain->get_Elements(), kNodes, kElements, 0, writer);
+    // Writing the mesh again later does not invalidate a defined system.
+    if (status < 1) status = 1;
+}
+
+void AnalysisStaGeoLin::define_EquationSystem() {
+    comp_cases[0]->activate_BCDirichlet();
+    const std::vector<Node*>& nodes = domain->get_Nodes();
+    // Numbers left by an earlier analysis (or an earlier definition) would be
+    // kept by the count; every definition numbers the equations afresh.
+    for (Node* node : nodes) node->reset_Equation_Nr();
+    solver->reorder_Bandwith(nodes, domain->get_Elements());
+    solver->count_Equations(domain);
+
+    release_System();
+    const std::vector<GlobalVectorBasis*> new_solutions = solver->create_Vectors(static_cast<int>(comp_cases.size()));
+    for (size_t i = 0; i < comp_cases.size(); ++i) {
+        solutions[i] = new_solutions[i];
+        domain->store_Dof_Results(*solutions[i], DISP);
+    }
+    stiffness = solver->create_GlobalSparseMatrix(domain);
+    const std::vector<GlobalVectorBasis*> new_rhs = solver->create_Vectors(static_cast<int>(comp_cases.size()));
+    for (size_t i = 0; i < comp_cases.size(); ++i) rhs[i] = new_rhs[i];
+    status = 2;
+}
+
+void AnalysisStaGeoLin::perform_Mesh_Regularization() {
+    rInfo("sta_geo_lin: Starting Mesh Regularization!");
+    for (MeshRegularBasis* regularization : mesh_regularizations) regularization->perform_Mesh_Regularization();
+    rInfo("sta_geo_lin: Mesh Regularization finished!");
+}
+
+void AnalysisStaGeoLin::compute_Stiffness() {
+    if (status < 2) define_EquationSystem();
+    rDebug("AnalysisStaGeoLin: starting assembly stiffness matrix (%i DOF).", stiffness->get_NRows());
+    const double start = get_clock_seconds();
+    stiffness->set_All_Values(0.0);
+    for (ElementBasis* element : domain->get_Elements()) element->calc_And_Ass_Geo_Lin_Stiff(*stiffness);
+    stiffness->finalize();
+    rDebug("AnalysisStaGeoLin: ... assembling done in %f seconds.", get_elapsed_seconds(start));
+    rDebug(" ");
+    status = 3;
+}
+
+void AnalysisStaGeoLin::activate_Only_Loads_Of(size_t i) {
+    for (CompCase* c : comp_cases) c->deactivate_Loads();
+    comp_cases[i]->activate_Loads();
+}
+
+void AnalysisStaGeoLin::subtract_Prescribed_Values(GlobalVectorBasis& vec) {
+    std::vector<int> dof_types;
+    for (ElementBasis* element : domain->get_Elements()) {
+        element->get_Dof_Types(dof_types);
+        const std::vector<Node*>& nodes = element->get_Nodes();
+        const size_t k = dof_types.size();
+        ElementBasis::Vector u(nodes.size() * k, 0.0);
+        bool prescribed = false;
+        for (size_t a = 0; a < nodes.size(); ++a)
+            for (size_t j = 0; j < k; ++j) {
+                Dof* dof = nodes[a]->find_Dof(dof_types[j]);
+                if (!dof) continue;
+                BcDirichletBasis* condition = dof->get_BCDirichlet();
+                if (!condition || condition->get_Type() != kPrescribedNonZero) continue;
+                double value = 0.0;
+                condition->get_Result_For_Dof(dof, DISP, value);
+                if (value == 0.0) continue;
+                u(a * k + j) = value;
+                prescribed = true;
+            }
+        if (!prescribed) continue;
+        ElementBasis::Matrix Ke;
+        element->calc_Geo_Lin_Stiff(Ke);
+        ElementBasis::Vector f = -boost::numeric::ublas::prod(Ke, u);
+        element->assemble_Vec_Global(f, vec);
+    }
+}
+
+void AnalysisStaGeoLin::compute_Load_Vectors() {
+    if (status < 3) compute_Stiffness();
+    for (size_t i = 0; i < comp_cases.size(); ++i) {
+        activate_Only_Loads_Of(i);
+        rhs[i]->set_All_Values(0.0);
+        comp_cases[i]->calc_And_Ass_Loads(rhs[i]);
+        subtract_Prescribed_Values(*rhs[i]);
+    }
+    status = 4;
+}
+
+void AnalysisStaGeoLin::solve() {
+    if (status < 4) compute_Load_Vectors();
+    const double start = get_clock_seconds();
+    solver->solve_EQ_System(rhs, solutions, stiffness);
+    rDebug("AnalysisStaGeoLin: ... equation solving in %f seconds.", get_elapsed_seconds(start));
+    domain->store_Dof_Results(*solutions.back(), DISP);
+    status = 5;
+}
+
+void AnalysisStaGeoLin::write_Load_Case_Results() {
+    if (status < 5) solve();
+    const std::vector<Node*>& nodes = domain->get_Nodes();
+    const std::vector<ElementBasis*>& elements = domain->get_Elements();
+    for (size_t i = 0; i < comp_cases.size(); ++i) {
+        const int step = static_cast<int>(i);
+        // Stresses and support forces of case i see its displacements and
+        // its loads only.
+        activate_Only_Loads_Of(i);
+        domain->store_Dof_Results(*solutions[i], DISP);
+        // Written from the stored results, so that DOFs with a prescribed
+        // value show it (read from the solution vector they would show 0.0).
+        write_Dof_Results(step, nodes, kDisplacements, "Displacement", "Load Case", writer);
+        write_Element_Stresses(step, elements, kStresses, "Load Case", writer);
+        write_Support_Forces(step, nodes, writer, "linear", "Support Force", "Load Case", kSupportForces);
+        write_Nodal_Director(step, nodes, writer, "Node Normal Reference", "Load Case", kDirectorRef);
+        write_Layer_Results(step, nodes, writer, "Temperature Field", "Load Case", kLayers);
+    }
+    status = 6;
+}
+
+void AnalysisStaGeoLin::write_Results(OutputBasis* output, int step, std::string case_label, int result_index) {
+    if (status == 6) return;
+    if (status < 5) solve();
+    if (result_index < 0 || result_index >= static_cast<int>(comp_cases.size())) {
+        rWarning("AnalysisStaGeoLin:write_Results, requested result ID not valid!");
+        return;
+    }
+    const size_t i = static_cast<size_t>(result_index);
+    activate_Only_Loads_Of(i);
+    domain->store_Dof_Results(*solutions[i], DISP);
+    write_Dof_Results(step, domain->get_Nodes(), kDisplacements, "Displacement", case_label, output);
+    write_Element_Stresses(step, domain->get_Elements(), kStresses, case_label, output);
+    status = 6;
+}
+
+void AnalysisStaGeoLin::solve_And_Write_Results() {
+    if (status < 3) compute_Stiffness();
+    compute_Load_Vectors();
+    solve();
+    write_Load_Case_Results();
+}
+
+double AnalysisStaGeoLin::calc_Strain_Energy() {
+    if (status < 5) solve();
+    double energy = 0.0;
+    for (size_t i = 0; i < comp_cases.size(); ++i) energy += 0.5 * solutions[i]->dot_Product_With(rhs[i]);
+    return energy;
+}
+
+void AnalysisStaGeoLin::solve4Given_RHS(std::vector<GlobalVectorBasis*> given_rhs,
+                                        std::vector<GlobalVectorBasis*> given_solutions) {
+    if (status < 3) compute_Stiffness();
+    if (given_rhs.size() != given_solutions.size()) {
+        rError("Error in AnalysisStaGeoLin::solve4Given_RHS:");
+        rError("%d right-hand sides but %d solution vectors given. Exit!", static_cast<int>(given_rhs.size()),
+               static_cast<int>(given_solutions.size()));
+        olvex_Fatal_Exit();
+    }
+    solver->solve_EQ_System(given_rhs, given_solutions, stiffness);
+}
+
+void AnalysisStaGeoLin::comp_Element_Stress(Matrix& stresses, std::vector<int>& codes, ElementBasis* element) {
+    if (status < 5) solve();
+    element->comp_Stress(stresses, codes);
+}
+
+std::vector<GlobalVectorBasis*> AnalysisStaGeoLin::give_New_Global_Vectors(int n) { return solver->create_Vectors(n); }

@@ -1,0 +1,91 @@
+#ifndef OLVEX_CONTROL_ANALYSIS_STA_GEO_LIN_ANALYSISSTAGEOLIN_H
+#define OLVEX_CONTROL_ANALYSIS_STA_GEO_LIN_ANALYSISSTAGEOLIN_H
+
+#include "control/analysis/AnalysisBasis.h"
+
+#include <boost/numeric/ublas/matrix.hpp>
+
+#include <string>
+#include <vector>
+
+class Domain;
+class CompCase;
+class SolverLinBasis;
+class GlobalMatrixBasis;
+class GlobalVectorBasis;
+class MeshRegularBasis;
+
+// Geometrically linear statics: K u = f for one or more load cases over the
+// elements of one domain, with one stiffness matrix for all load cases.
+//
+// status: 0 nothing valid, 1 mesh written, 2 equation system defined,
+// 3 stiffness assembled, 4 load vectors assembled, 5 solved, 6 results
+// written. Each step first runs the steps it needs.
+//
+// The Dirichlet blocks of the first load case define the free DOFs of every
+// load case. Prescribed non-zero values (conditions of type 4) act as loads
+// -K u_prescribed on the free DOFs of the elements that touch them.
+class AnalysisStaGeoLin : public AnalysisBasis {
+public:
+    using Matrix = boost::numeric::ublas::matrix<double>;
+
+    // Registers itself with the domain; at least one load case.
+    AnalysisStaGeoLin(int id, OutputBasis* output, Domain* domain, std::vector<CompCase*> comp_cases,
+                      SolverLinBasis* solver);
+    ~AnalysisStaGeoLin() override;
+
+    void solve_Yourself() override;
+    void write_Results(OutputBasis* output, int step, std::string case_label, int result_index) override;
+    void set_Status_2_Sys_Mat_Sparsity_Changed() override;
+    void set_Status_2_Sys_Mat_Content_Changed() override;
+    void set_Status_2_RHS_Changed() override;
+    void set_Mesh_Regularization(std::vector<MeshRegularBasis*> regularizations) override;
+
+    // The steps, callable one by one.
+    void write_Initial_Configuration();
+    void define_EquationSystem();
+    void perform_Mesh_Regularization();
+    void compute_Stiffness();
+    void compute_Load_Vectors();
+    void solve();
+    void write_Load_Case_Results();
+    // Load vectors, solution and results again on the present stiffness.
+    void solve_And_Write_Results();
+
+    // Sum over the load cases of u_i . f_i / 2.
+    double calc_Strain_Energy();
+    // Solves the present stiffness for each right-hand side into the
+    // solution of the same index; changes neither status nor stored results.
+    void solve4Given_RHS(std::vector<GlobalVectorBasis*> rhs, std::vector<GlobalVectorBasis*> solutions);
+    // The element's stresses on the solved state.
+    void comp_Element_Stress(Matrix& stresses, std::vector<int>& codes, ElementBasis* element);
+    // n new zero vectors of equation size, owned by the caller.
+    std::vector<GlobalVectorBasis*> give_New_Global_Vectors(int n);
+    void get_Nodes_And_Elements(std::vector<Node*>& nodes, int& n_nodes, std::vector<ElementBasis*>& elements,
+                                int& n_elements);
+
+    Domain* get_Domain() const { return domain; }
+    const std::vector<CompCase*>& get_Comp_Cases() const { return comp_cases; }
+    GlobalMatrixBasis* get_Stiffness() const { return stiffness; }
+    const std::vector<GlobalVectorBasis*>& get_RHS() const { return rhs; }
+    const std::vector<GlobalVectorBasis*>& get_Solutions() const { return solutions; }
+    const std::vector<MeshRegularBasis*>& get_Mesh_Regularizations() const { return mesh_regularizations; }
+
+private:
+    // Only the loads of load case i are active afterwards.
+    void activate_Only_Loads_Of(size_t i);
+    // rhs -= K u_prescribed over the elements that touch a DOF with a
+    // prescribed non-zero value.
+    void subtract_Prescribed_Values(GlobalVectorBasis& vec);
+    void release_System();
+
+    Domain* domain;
+    std::vector<CompCase*> comp_cases;
+    SolverLinBasis* solver;
+    std::vector<MeshRegularBasis*> mesh_regularizations;
+    GlobalMatrixBasis* stiffness;
+    std::vector<GlobalVectorBasis*> rhs;
+    std::vector<GlobalVectorBasis*> solutions;
+};
+
+#endif

@@ -1,0 +1,810 @@
+#include "fem_kernel/elements/membrane1/ElementMembrane1.h"
+
+#include "fem_kernel/bound_con/ElementLoadGeneralBasis.h"
+#include "fem_kernel/dof/Dof.h"
+#include "fem_kernel/eval_pt/EvalPtBasis.h"
+#include "fem_kernel/eval_pt/eval_linelast/EvalPtLinElast.h"
+#include "fem_kernel/material/MaterialBasis.h"
+#include "fem_kernel/node/Node.h"
+#include "fem_kernel/property/PropertyMembrane1.h"
+#include "fem_kernel/regularization/Regularization_2D.h"
+#include "math/integration/NumIntRule.h"
+#include "output/LogSinks.h"
+
+#include <cmath>
+
+namespace ublas = boost::numeric::ublas;
+
+using Matrix = ElementMembrane1::Matrix;
+using Vector = ElementMembrane1::Vector;
+using Vector3 = ElementMembrane1::Vector3;
+
+namespace {
+
+Vector3 column3(const Matrix& m, size_t j) {
+    Vector3 v;
+    for (size_t i = 0; i < 3; ++i) v(i) = m(i, j);
+    return v;
+}
+
+Vector3 cross(const Vector3& a, const Vector3& b) {
+    Vector3 c;
+    c(0) = a(1) * b(2) - a(2) * b(1);
+    c(1) = a(2) * b(0) - a(0) * b(2);
+    c(2) = a(0) * b(1) - a(1) * b(0);
+    return c;
+}
+
+double dot3(const Vector3& a, const Vector3& b) { return a(0) * b(0) + a(1) * b(1) + a(2) * b(2); }
+
+double norm3(const Vector3& a) { return std::sqrt(dot3(a, a)); }
+
+// Q^T E Q for 2 x 2 matrices.
+void transform_2x2(const double Q[2][2], const double E[2][2], double out[2][2]) {
+    for (int a = 0; a < 2; ++a)
+        for (int b = 0; b < 2; ++b) {
+            double s = 0.0;
+            for (int c = 0; c < 2; ++c)
+                for (int d = 0; d < 2; ++d) s += Q[c][a] * E[c][d] * Q[d][b];
+            out[a][b] = s;
+        }
+}
+
+// The ublas matrix as a plain 2 x 2 array.
+void to_2x2(const Matrix& m, double out[2][2]) {
+    for (int a = 0; a < 2; ++a)
+        for (int b = 0; b < 2; ++b) out[a][b] = m(a, b);
+}
+
+// Contravariant base vectors (columns of G . M^-1).
+Matrix contravariant(const Matrix& G) {
+    Matrix Minv = ElementMembrane1::invert_Metric(ElementMembrane1::comp_Metric(G));
+    return ublas::prod(G, Minv);
+}
+
+[[noreturn]] void fatal_Lines(std::initializer_list<const char*> lines) {
+    for (const char* line : lines) rError("%s", line);
+    olvex_Fatal_Exit();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- construction
+
+ElementMembrane1::ElementMembrane1(int id, Part* element_part, const std::vector<Node*>& element_nodes,
+                                   MaterialBasis* element_material, PropertyMembrane1* element_property)
+    : ElementBasis(id, element_part, element_nodes, element_material), property(element_property), dofs_per_node(3) {
+    construct_Common(element_nodes);
+
+    NumIntRule* rule = first_Rule();
+    const int m = rule ? rule->NumPts : 0;
+    Vector prestress(3);
+    prestress(0) = property->get_Sig11();
+    prestress(1) = property->get_Sig22();
+    prestress(2) = property->get_Sig12();
+    for (int i = 0; i < m; ++i) {
+        EvalPtBasis* point = material ? material->initialize_Eval_Pt(0, 1, i) : nullptr;
+        if (point) {
+            eval_pts.push_back(point);
+            eval_pt_flag = true;
+            point->set_Stored_Vector(0, prestress);
+        } else if (i == 0) {
+            eval_pts.push_back(nullptr);
+            eval_pt_flag = false;
+            break;
+        } else {
+            fatal_Lines({"ElementMembrane1: #EvalPt does not match with #GaussPt", " "});
+        }
+    }
+}
+
+ElementMembrane1::ElementMembrane1(int id, Part* element_part, const std::vector<Node*>& element_nodes,
+                                   MaterialBasis* element_material, PropertyMembrane1* element_property,
+                                   const std::vector<EvalPtBasis*>& eval_points)
+    : ElementBasis(id, element_part, element_nodes, element_material), property(element_property), dofs_per_node(3) {
+    construct_Common(element_nodes);
+    eval_pts = eval_points;
+    eval_pt_flag = true;
+}
+
+ElementMembrane1::~ElementMembrane1() {}
+
+void ElementMembrane1::construct_Common(const std::vector<Node*>& element_nodes) {
+    if (!property) {
+        rError("error in Membrane Element with ID %i", ID);
+        rError("No membrane property is given. Execution stopped!");
+        olvex_Fatal_Exit();
+    }
+    if (!material) {
+        rError("error in Membrane Element with ID %i", ID);
+        rError("No material is given. Execution stopped!");
+        olvex_Fatal_Exit();
+    }
+    const std::vector<int> types = {DISP_X, DISP_Y, DISP_Z};
+    for (Node* node : element_nodes) node->add_Dofs(types);
+    if (element_nodes.size() == 3) {
+        discretization_type = 3;
+    } else if (element_nodes.size() == 4) {
+        discretization_type = 6;
+    } else {
+        rError("error in Membrane Element with ID %i", ID);
+        rError("To many/few Nodes are defined");
+        rError("The maximum of nodes that can defined are 4");
+        rError("and the minimum of nodes that can defined are 3");
+        rError("Execution stopped!");
+        rError(" ");
+        olvex_Fatal_Exit();
+    }
+}
+
+NumIntRule* ElementMembrane1::first_Rule() const { return property->get_IntRule(discretization_type, 0); }
+
+// ---------------------------------------------------------------- shape functions and configurations
+
+Vector ElementMembrane1::comp_Shape_Function(double xi, double eta) const {
+    Vector N(nodes.size(), 0.0);
+    if (nodes.size() == 3) {
+        N(0) = 1.0 - xi - eta;
+        N(1) = xi;
+        N(2) = eta;
+    } else if (nodes.size() == 4) {
+        N(0) = 0.25 * (1.0 - xi) * (1.0 - eta);
+        N(1) = 0.25 * (1.0 + xi) * (1.0 - eta);
+        N(2) = 0.25 * (1.0 + xi) * (1.0 + eta);
+        N(3) = 0.25 * (1.0 - xi) * (1.0 + eta);
+    }
+    return N;
+}
+
+Matrix ElementMembrane1::comp_Shape_Function_Deriv(double xi, double eta) const {
+    Matrix d(nodes.size(), 2, 0.0);
+    if (nodes.size() == 3) {
+        d(0, 0) = -1.0; d(0, 1) = -1.0;
+        d(1, 0) = 1.0;  d(1, 1) = 0.0;
+        d(2, 0) = 0.0;  d(2, 1) = 1.0;
+    } else if (nodes.size() == 4) {
+        d(0, 0) = -0.25 * (1.0 - eta); d(0, 1) = -0.25 * (1.0 - xi);
+        d(1, 0) = 0.25 * (1.0 - eta);  d(1, 1) = -0.25 * (1.0 + xi);
+        d(2, 0) = 0.25 * (1.0 + eta);  d(2, 1) = 0.25 * (1.0 + xi);
+        d(3, 0) = -0.25 * (1.0 + eta); d(3, 1) = 0.25 * (1.0 - xi);
+    }
+    return d;
+}
+
+Matrix ElementMembrane1::get_Node_Natural_Coords() const {
+    Matrix c(2, nodes.size(), 0.0);
+    if (nodes.size() == 3) {
+        c(0, 1) = 1.0;
+        c(1, 2) = 1.0;
+    } else if (nodes.size() == 4) {
+        const double xi[4] = {-1.0, 1.0, 1.0, -1.0};
+        const double eta[4] = {-1.0, -1.0, 1.0, 1.0};
+        for (size_t i = 0; i < 4; ++i) {
+            c(0, i) = xi[i];
+            c(1, i) = eta[i];
+        }
+    }
+    return c;
+}
+
+Matrix ElementMembrane1::get_Node_Coords() const {
+    Matrix X(3, nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        X(0, i) = nodes[i]->get_X();
+        X(1, i) = nodes[i]->get_Y();
+        X(2, i) = nodes[i]->get_Z();
+    }
+    return X;
+}
+
+namespace {
+
+// Node coordinates plus the DOF results under the key (0.0 where missing).
+Matrix coords_Plus_Results(const std::vector<Node*>& nodes, int key) {
+    Matrix X(3, nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const double base[3] = {nodes[i]->get_X(), nodes[i]->get_Y(), nodes[i]->get_Z()};
+        for (int c = 0; c < 3; ++c) {
+            double u = 0.0;
+            if (!nodes[i]->get_Dof_Result(key, c, u)) u = 0.0;
+            X(static_cast<size_t>(c), i) = base[c] + u;
+        }
+    }
+    return X;
+}
+
+}  // namespace
+
+Matrix ElementMembrane1::get_Ref_Node_Coords() const {
+    if (property->get_Lagrange_Type() == "UPDATED") return coords_Plus_Results(nodes, UPD_REF);
+    return get_Node_Coords();
+}
+
+Matrix ElementMembrane1::get_Act_Node_Coords() const { return coords_Plus_Results(nodes, DISP); }
+
+// ---------------------------------------------------------------- base vectors, metrics, frames
+
+Matrix ElementMembrane1::comp_Base_Vectors(const Matrix& node_coords, double xi, double eta) const {
+    return ublas::prod(node_coords, comp_Shape_Function_Deriv(xi, eta));
+}
+
+Matrix ElementMembrane1::comp_Metric(const Matrix& base) { return comp_Metric_Mixed(base, base); }
+
+Matrix ElementMembrane1::invert_Metric(const Matrix& metric) {
+    Matrix inv(2, 2);
+    const double det = metric(0, 0) * metric(1, 1) - metric(0, 1) * metric(1, 0);
+    inv(0, 0) = metric(1, 1) / det;
+    inv(1, 1) = metric(0, 0) / det;
+    inv(0, 1) = -metric(0, 1) / det;
+    inv(1, 0) = -metric(1, 0) / det;
+    return inv;
+}
+
+Matrix ElementMembrane1::comp_Metric_Mixed(const Matrix& A, const Matrix& B) {
+    Matrix m(2, 2, 0.0);
+    for (size_t a = 0; a < 2; ++a)
+        for (size_t b = 0; b < 2; ++b)
+            for (size_t i = 0; i < 3; ++i) m(a, b) += A(i, a) * B(i, b);
+    return m;
+}
+
+Vector3 ElementMembrane1::direction_B() const {
+    const Matrix ab = property->get_AB_Vectors();
+    return column3(ab, 1);
+}
+
+Vector3 ElementMembrane1::direction_FIB2() const {
+    const Matrix fib = property->get_Fiber_Directions();
+    Vector3 v = column3(fib, 1);
+    // Without a fibre direction of its own the fibre frame is the local one.
+    if (norm3(v) == 0.0) return direction_B();
+    return v;
+}
+
+Matrix ElementMembrane1::comp_Frame(const Matrix& base, const Vector3& V) const {
+    const Vector3 n = cross(column3(base, 0), column3(base, 1));
+    const Vector3 c0 = cross(V, n);
+    const Vector3 c1 = cross(c0, n);
+    const double l0 = norm3(c0);
+    const double l1 = norm3(c1);
+    Matrix t(3, 2);
+    for (size_t i = 0; i < 3; ++i) {
+        t(i, 0) = c0(i) / l0;
+        t(i, 1) = c1(i) / l1;
+    }
+    return t;
+}
+
+Matrix ElementMembrane1::comp_Local_Fiber_Directions(const Matrix& base) const { return comp_Frame(base, direction_B()); }
+
+Matrix ElementMembrane1::comp_Material_Fiber_Directions(const Matrix& base) const {
+    return comp_Frame(base, direction_FIB2());
+}
+
+Matrix ElementMembrane1::comp_Deformation_Gradient(const Matrix& ref_nodes, const Matrix& act_nodes, double xi,
+                                                   double eta) const {
+    const Matrix G = comp_Base_Vectors(ref_nodes, xi, eta);
+    const Matrix g = comp_Base_Vectors(act_nodes, xi, eta);
+    const Matrix Gc = contravariant(G);
+    Vector3 N = cross(column3(Gc, 0), column3(Gc, 1));
+    N /= norm3(N);
+    Vector3 n = cross(column3(g, 0), column3(g, 1));
+    n /= norm3(n);
+    Matrix A(3, 3), B(3, 3);
+    for (size_t i = 0; i < 3; ++i) {
+        A(i, 0) = g(i, 0);
+        A(i, 1) = g(i, 1);
+        A(i, 2) = n(i);
+        B(i, 0) = Gc(i, 0);
+        B(i, 1) = Gc(i, 1);
+        B(i, 2) = N(i);
+    }
+    return ublas::prod(A, ublas::trans(B));
+}
+
+// ---------------------------------------------------------------- small virtual operations
+
+RegularizationBasis* ElementMembrane1::set_Regularization(int template_type, const Matrix& template_params) {
+    regularization = new Regularization_2D(this, template_type, template_params);
+    return regularization;
+}
+
+void ElementMembrane1::get_Dof_Types(std::vector<int>& dof_types) { dof_types = {DISP_X, DISP_Y, DISP_Z}; }
+
+int ElementMembrane1::get_Nmb_Element_Dofs() { return dofs_per_node * static_cast<int>(nodes.size()); }
+
+int ElementMembrane1::node_Position(const Node* node) const {
+    int k = -1;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i] == node) k = static_cast<int>(i);
+    return k;
+}
+
+namespace {
+
+[[noreturn]] void node_Not_In_Element(const char* caller, int element_id, const Node* node) {
+    rError("Error in ElementMembrane1::%s:", caller);
+    rError("Node %d is not a node of membrane element %d! Exit!", node ? node->get_ID() : 0, element_id);
+    olvex_Fatal_Exit();
+}
+
+}  // namespace
+
+std::vector<double> ElementMembrane1::get_Surface_Node_Coords(Node* node, double offset) {
+    const int k = node_Position(node);
+    if (k < 0) node_Not_In_Element("get_Surface_Node_Coords", ID, node);
+    const Matrix X = get_Ref_Node_Coords();
+    const size_t n = nodes.size();
+    const size_t kk = static_cast<size_t>(k);
+    const size_t next = (kk + 1) % n;
+    const size_t prev = (kk + n - 1) % n;
+    const Vector3 xk = column3(X, kk);
+    const Vector3 e1 = column3(X, next) - xk;
+    const Vector3 e2 = column3(X, prev) - xk;
+    Vector3 m = cross(e1, e2);
+    m /= norm3(m);
+    const double t = property->get_Thickness();
+    std::vector<double> out(3);
+    for (size_t i = 0; i < 3; ++i) out[i] = xk(i) + offset * (t / 2.0) * m(i);
+    return out;
+}
+
+void ElementMembrane1::get_Element_Results(Matrix&) {
+    rError("Function get_Element_Results is not yet implemented for membrane element!");
+    olvex_Fatal_Exit();
+}
+
+std::vector<double> ElementMembrane1::get_Element_Results(int key) {
+    if (discretization_type != 3 && discretization_type != 6) {
+        rError("ElementMembrane1::get_Element_Results, discretization type not implemented!");
+        rError("Exit!");
+        olvex_Fatal_Exit();
+    }
+    std::vector<double> out;
+    out.reserve(3 * nodes.size());
+    for (Node* node : nodes) {
+        Vector v;
+        node->get_Node_Vector(key, v);
+        // A node without the vector (or a shorter one) contributes zeros.
+        for (size_t i = 0; i < 3; ++i) out.push_back(i < v.size() ? v(i) : 0.0);
+    }
+    return out;
+}
+
+std::string ElementMembrane1::get_Lagrange_Type() { return property->get_Lagrange_Type(); }
+
+void ElementMembrane1::get_Deformation_Gradient(const std::vector<double>& local_coords, Matrix& F) {
+    if (local_coords.size() != 2) {
+        rError("Error in ElementMembrane1::get_Deformation_Gradient!");
+        rError("To many local coords are given!");
+        rError("Membrane element is defined in the midplane!");
+        rError("The first two values are used!");
+    }
+    if (local_coords.size() < 2) {
+        rError("Error in ElementMembrane1::get_Deformation_Gradient:");
+        rError("At least two local coordinates are needed, %d given! Exit!", static_cast<int>(local_coords.size()));
+        olvex_Fatal_Exit();
+    }
+    F = comp_Deformation_Gradient(get_Ref_Node_Coords(), get_Act_Node_Coords(), local_coords[0], local_coords[1]);
+}
+
+std::vector<double> ElementMembrane1::get_Local_Coords_of_EvalPt(EvalPtBasis* point) {
+    size_t k = 0;
+    for (size_t i = 0; i < eval_pts.size(); ++i)
+        if (eval_pts[i] == point) k = i;
+    NumIntRule* rule = first_Rule();
+    std::vector<double> out(2, 0.0);
+    if (k < static_cast<size_t>(rule->NumPts)) {
+        out[0] = rule->PointMatrix(k, 0);
+        out[1] = rule->PointMatrix(k, 1);
+    }
+    return out;
+}
+
+Vector3 ElementMembrane1::node_Normal(Node* node, const Matrix& coords) {
+    const int k = node_Position(node);
+    if (k < 0) node_Not_In_Element("get_Node_Normal", ID, node);
+    const Matrix nat = get_Node_Natural_Coords();
+    const Matrix g = comp_Base_Vectors(coords, nat(0, static_cast<size_t>(k)), nat(1, static_cast<size_t>(k)));
+    Vector3 n = cross(column3(g, 0), column3(g, 1));
+    return n / norm3(n);
+}
+
+Vector3 ElementMembrane1::get_Node_Normal(Node* node, bool& valid) {
+    Vector3 n = node_Normal(node, get_Ref_Node_Coords());
+    valid = true;
+    return n;
+}
+
+Vector3 ElementMembrane1::get_Node_Normal_actual(Node* node) { return node_Normal(node, get_Act_Node_Coords()); }
+
+Vector3 ElementMembrane1::get_Director_actual(Node* node) { return get_Node_Normal_actual(node); }
+
+NumIntRule* ElementMembrane1::get_IntRule(int, int) { return first_Rule(); }
+
+double ElementMembrane1::get_Thickness() { return property->get_Thickness(); }
+
+int ElementMembrane1::get_Prop_ID() { return property->get_ID(); }
+
+// ---------------------------------------------------------------- prestress and material points
+
+EvalPtBasis* ElementMembrane1::material_Point(size_t g) const {
+    if (eval_pt_flag && g < eval_pts.size()) return eval_pts[g];
+    return eval_pts.empty() ? nullptr : eval_pts[0];
+}
+
+Vector ElementMembrane1::prestress_At(size_t g) {
+    Vector s(3);
+    s(0) = property->get_Sig11();
+    s(1) = property->get_Sig22();
+    s(2) = property->get_Sig12();
+    if (!eval_pt_flag) return s;
+    Vector stored;
+    EvalPtBasis* point = g < eval_pts.size() ? eval_pts[g] : nullptr;
+    if (point && point->get_Stored_Vector(0, stored) && stored.size() >= 3) {
+        for (size_t i = 0; i < 3; ++i) s(i) = stored(i);
+        return s;
+    }
+    rDebug("Error in ElementMembrane1::calc_Geo_Nln_Stiff");
+    rDebug("Evaluation point don't have prestress information!!");
+    rDebug("Initial values from Property class will be used!!");
+    return s;
+}
+
+// ---------------------------------------------------------------- stiffness and internal forces
+
+void ElementMembrane1::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
+    stiffness_Kernel(get_Ref_Node_Coords(), get_Act_Node_Coords(), K, F_int);
+}
+
+void ElementMembrane1::calc_Geo_Lin_Stiff(Matrix& K) {
+    const Matrix X = get_Ref_Node_Coords();
+    Vector F_unused;
+    stiffness_Kernel(X, X, K, F_unused);
+}
+
+void ElementMembrane1::stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix& K, Vector& F) {
+    const size_t n = nodes.size();
+    const size_t d = 3 * n;
+    K = ublas::zero_matrix<double>(d, d);
+    F = ublas::zero_vector<double>(d);
+    const std::string lagrange = property->get_Lagrange_Type();
+    const bool total = lagrange == "TOTAL";
+    const bool updated = lagrange == "UPDATED";
+    if (!total && !updated) return;
+    const double t = property->get_Thickness();
+
+    Matrix points;
+    Vector weights;
+    int m = 0;
+    first_Rule()->get_Points_And_Weights(points, weights, m);
+
+    // Pressure values of the registered pressure loads.
+    std::vector<double> pressures;
+    for (ElementLoadBasis* load : loads_pres) {
+        auto* directed = dynamic_cast<ElementLoadGeneralDirected*>(load);
+        if (!directed) continue;
+        Vector3 dir;
+        double p = 0.0;
+        directed->get_Load_Values(dir, p);
+        pressures.push_back(p);
+    }
+
+    std::vector<double> de0(d), de1(d), de2(d);
+    for (int gp = 0; gp < m; ++gp) {
+        const size_t g = static_cast<size_t>(gp);
+        const double xi = points(g, 0), eta = points(g, 1), w = weights(g);
+        const Vector N = comp_Shape_Function(xi, eta);
+        const Matrix dN = comp_Shape_Function_Deriv(xi, eta);
+        const Matrix G = ublas::prod(X, dN);
+        const Matrix gc = ublas::prod(x, dN);
+        const Matrix Gcon = contravariant(G);
+
+        // Prestress rotated from the local into the fibre frame.
+        const Vector s = prestress_At(g);
+        const Matrix tl = comp_Local_Fiber_Directions(G);
+        const Matrix phi = comp_Material_Fiber_Directions(G);
+        const double sm[2][2] = {{s(0), s(2)}, {s(2), s(1)}};
+        double R[2][2];  // R[j][a] = t_j . phi_a
+        for (size_t j = 0; j < 2; ++j)
+            for (size_t a = 0; a < 2; ++a) R[j][a] = dot3(column3(tl, j), column3(phi, a));
+        double sp[2][2];
+        transform_2x2(R, sm, sp);
+
+        const double dA = norm3(cross(column3(G, 0), column3(G, 1)));
+        double Q[2][2];
+        to_2x2(comp_Metric_Mixed(Gcon, phi), Q);
+
+        // Strain in the fibre frame.
+        const Matrix gm = comp_Metric(gc);
+        const Matrix Gm = comp_Metric(G);
+        double E[2][2];
+        for (size_t a = 0; a < 2; ++a)
+            for (size_t b = 0; b < 2; ++b) E[a][b] = 0.5 * (gm(a, b) - Gm(a, b));
+        double eps[2][2];
+        transform_2x2(Q, E, eps);
+        Vector strain(3);
+        strain(0) = eps[0][0];
+        strain(1) = eps[1][1];
+        strain(2) = eps[0][1];
+        Matrix D;
+        Vector S;
+        material->calc_Tangent_Modulus_And_Stress(0, strain, 1, material_Point(g), this, D, S);
+        double Stot[2][2];
+        if (total) {
+            Stot[0][0] = S(0) + sp[0][0];
+            Stot[1][1] = S(1) + sp[1][1];
+            Stot[0][1] = S(2) + sp[0][1];
+        } else {
+            Stot[0][0] = sp[0][0];
+            Stot[1][1] = sp[1][1];
+            Stot[0][1] = sp[0][1];
+        }
+
+        // First variations per DOF.
+        for (size_t r = 0; r < d; ++r) {
+            const size_t i = r / 3, c = r % 3;
+            double dE[2][2];
+            dE[0][0] = dN(i, 0) * gc(c, 0);
+            dE[1][1] = dN(i, 1) * gc(c, 1);
+            dE[0][1] = dE[1][0] = 0.5 * (dN(i, 0) * gc(c, 1) + dN(i, 1) * gc(c, 0));
+            double de[2][2];
+            transform_2x2(Q, dE, de);
+            de0[r] = de[0][0];
+            de1[r] = de[1][1];
+            de2[r] = de[0][1];
+        }
+
+        const double f = t * dA * w;
+        const Vector3 g1 = column3(gc, 0), g2 = column3(gc, 1);
+        // Internal forces and material part.
+        for (size_t r = 0; r < d; ++r) {
+            F(r) += f * (Stot[0][0] * de0[r] + Stot[1][1] * de1[r] + 2.0 * Stot[0][1] * de2[r]);
+            if (!total) continue;
+            const double Dd0 = D(0, 0) * de0[r] + D(0, 1) * de1[r];
+            const double Dd1 = D(1, 0) * de0[r] + D(1, 1) * de1[r];
+            const double Dd2 = 4.0 * D(2, 2) * de2[r];
+            for (size_t sdof = 0; sdof < d; ++sdof)
+                K(r, sdof) += f * (de0[sdof] * Dd0 + de1[sdof] * Dd1 + de2[sdof] * Dd2);
+        }
+        // Stress part: the second variation vanishes unless both DOFs share
+        // their direction, and then depends on the two nodes only.
+        for (size_t a = 0; a < n; ++a)
+            for (size_t b = 0; b < n; ++b) {
+                double DE[2][2];
+                DE[0][0] = dN(a, 0) * dN(b, 0);
+                DE[1][1] = dN(a, 1) * dN(b, 1);
+                DE[0][1] = DE[1][0] = 0.5 * (dN(a, 1) * dN(b, 0) + dN(b, 1) * dN(a, 0));
+                double De[2][2];
+                transform_2x2(Q, DE, De);
+                const double value = f * (De[0][0] * Stot[0][0] + De[1][1] * Stot[1][1] + 2.0 * De[0][1] * Stot[0][1]);
+                for (size_t c = 0; c < 3; ++c) K(3 * a + c, 3 * b + c) += value;
+            }
+        // Load stiffness of follower pressures: -p w N_r (d a / d u_s)_c(r).
+        if (!pressures.empty()) {
+            double p_sum = 0.0;
+            for (double p : pressures) p_sum += p;
+            for (size_t sdof = 0; sdof < d; ++sdof) {
+                const size_t is = sdof / 3, cs = sdof % 3;
+                Vector3 bs1 = ublas::zero_vector<double>(3), bs2 = ublas::zero_vector<double>(3);
+                bs1(cs) = dN(is, 0);
+                bs2(cs) = dN(is, 1);
+                const Vector3 da = cross(bs1, g2) + cross(g1, bs2);
+                for (size_t r = 0; r < d; ++r) K(r, sdof) -= p_sum * w * N(r / 3) * da(r % 3);
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- mass and volume
+
+void ElementMembrane1::comp_Mass_Matrix(Matrix& M) {
+    const size_t n = nodes.size();
+    const size_t d = 3 * n;
+    M = ublas::zero_matrix<double>(d, d);
+    const double rho = material->get_Eng_Constant("Rho");
+    const double t = property->get_Thickness();
+    std::vector<double> xs, es, ws;
+    if (discretization_type == 3) {
+        xs = {1.0 / 6.0, 2.0 / 3.0, 1.0 / 6.0};
+        es = {1.0 / 6.0, 1.0 / 6.0, 2.0 / 3.0};
+        ws = {1.0 / 6.0, 1.0 / 6.0, 1.0 / 6.0};
+    } else {
+        Matrix points;
+        Vector weights;
+        int m = 0;
+        first_Rule()->get_Points_And_Weights(points, weights, m);
+        for (size_t g = 0; g < static_cast<size_t>(m); ++g) {
+            xs.push_back(points(g, 0));
+            es.push_back(points(g, 1));
+            ws.push_back(weights(g));
+        }
+    }
+    const Matrix X = get_Ref_Node_Coords();
+    for (size_t g = 0; g < ws.size(); ++g) {
+        const Vector N = comp_Shape_Function(xs[g], es[g]);
+        const Matrix G = comp_Base_Vectors(X, xs[g], es[g]);
+        const double dA = norm3(cross(column3(G, 0), column3(G, 1)));
+        const double f = rho * t * dA * ws[g];
+        for (size_t a = 0; a < n; ++a)
+            for (size_t b = 0; b < n; ++b)
+                for (size_t c = 0; c < 3; ++c) M(3 * a + c, 3 * b + c) += f * N(a) * N(b);
+    }
+}
+
+void ElementMembrane1::calc_Geo_Lin_Stiff_Mass(Matrix& K, Matrix& M, int) {
+    calc_Geo_Lin_Stiff(K);
+    comp_Mass_Matrix(M);
+}
+
+void ElementMembrane1::calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& M, Vector& F_int, int) {
+    calc_Geo_Nln_Stiff(K, F_int);
+    comp_Mass_Matrix(M);
+}
+
+double ElementMembrane1::comp_Volume_Act() {
+    Matrix points;
+    Vector weights;
+    int m = 0;
+    first_Rule()->get_Points_And_Weights(points, weights, m);
+    const Matrix x = get_Act_Node_Coords();
+    double area = 0.0;
+    for (size_t g = 0; g < static_cast<size_t>(m); ++g) {
+        const Matrix gc = comp_Base_Vectors(x, points(g, 0), points(g, 1));
+        area += weights(g) * norm3(cross(column3(gc, 0), column3(gc, 1)));
+    }
+    return property->get_Thickness() * area;
+}
+
+// ---------------------------------------------------------------- loads
+
+namespace {
+
+ElementLoadGeneralDirected* directed_Load(ElementLoadBasis* load, const char* caller) {
+    auto* directed = dynamic_cast<ElementLoadGeneralDirected*>(load);
+    if (!directed) {
+        rError("Error in ElementMembrane1::%s:", caller);
+        rError("The load is not a directed element load (dead, pressure or snow). Exit!");
+        olvex_Fatal_Exit();
+    }
+    return directed;
+}
+
+}  // namespace
+
+void ElementMembrane1::calc_Load_Pres(ElementLoadBasis* load, Vector& f) {
+    Vector3 dir;
+    double p = 0.0;
+    directed_Load(load, "calc_Load_Pres")->get_Load_Values(dir, p);
+    f = ublas::zero_vector<double>(3 * nodes.size());
+    Matrix points;
+    Vector weights;
+    int m = 0;
+    first_Rule()->get_Points_And_Weights(points, weights, m);
+    const Matrix x = get_Act_Node_Coords();
+    for (size_t g = 0; g < static_cast<size_t>(m); ++g) {
+        const Vector N = comp_Shape_Function(points(g, 0), points(g, 1));
+        const Matrix gc = comp_Base_Vectors(x, points(g, 0), points(g, 1));
+        const Vector3 a = cross(column3(gc, 0), column3(gc, 1));
+        for (size_t r = 0; r < f.size(); ++r) f(r) += p * weights(g) * N(r / 3) * a(r % 3);
+    }
+}
+
+void ElementMembrane1::calc_Load_Snow(ElementLoadBasis* load, Vector& f) {
+    Vector3 dir;
+    double q = 0.0;
+    directed_Load(load, "calc_Load_Snow")->get_Load_Values(dir, q);
+    const Vector3 unit = dir / norm3(dir);
+    f = ublas::zero_vector<double>(3 * nodes.size());
+    Matrix points;
+    Vector weights;
+    int m = 0;
+    first_Rule()->get_Points_And_Weights(points, weights, m);
+    const Matrix X = get_Ref_Node_Coords();
+    for (size_t g = 0; g < static_cast<size_t>(m); ++g) {
+        const Vector N = comp_Shape_Function(points(g, 0), points(g, 1));
+        const Matrix G = comp_Base_Vectors(X, points(g, 0), points(g, 1));
+        const Vector3 A = cross(column3(G, 0), column3(G, 1));
+        const double projected = std::fabs(dot3(dir, A)) / norm3(dir);
+        for (size_t r = 0; r < f.size(); ++r) f(r) += q * weights(g) * projected * N(r / 3) * unit(r % 3);
+    }
+}
+
+void ElementMembrane1::calc_Load_Dead(ElementLoadBasis* load, Vector& f) {
+    Vector3 dir;
+    double q = 0.0;
+    directed_Load(load, "calc_Load_Dead")->get_Load_Values(dir, q);
+    const Vector3 unit = dir / norm3(dir);
+    const double rho = material->get_Eng_Constant("Rho");
+    const double t = property->get_Thickness();
+    f = ublas::zero_vector<double>(3 * nodes.size());
+    Matrix points;
+    Vector weights;
+    int m = 0;
+    first_Rule()->get_Points_And_Weights(points, weights, m);
+    const Matrix X = get_Ref_Node_Coords();
+    for (size_t g = 0; g < static_cast<size_t>(m); ++g) {
+        const Vector N = comp_Shape_Function(points(g, 0), points(g, 1));
+        const Matrix G = comp_Base_Vectors(X, points(g, 0), points(g, 1));
+        const double dA = norm3(cross(column3(G, 0), column3(G, 1)));
+        for (size_t r = 0; r < f.size(); ++r) f(r) += t * rho * q * dA * weights(g) * N(r / 3) * unit(r % 3);
+    }
+}
+
+void ElementMembrane1::calc_Load_Temperature(ElementLoadBasis*, Vector&) {
+    rError("ElementMembrane1::calc_Load_Temperature:");
+    rError("Load-type is not available yet.");
+    olvex_Fatal_Exit();
+}
+
+void ElementMembrane1::calc_And_Ass_Complete_Load(GlobalVectorBasis&) {
+    rError("Error in ElementMembrane1::calc_And_Ass_Complete_Load:");
+    rError("This load is not yet defined for this special element!");
+    olvex_Fatal_Exit();
+}
+
+// ---------------------------------------------------------------- stresses
+
+void ElementMembrane1::comp_Stress(Matrix& stresses, std::vector<int>& result_codes) {
+    Matrix points;
+    Vector weights;
+    int m = 0;
+    first_Rule()->get_Points_And_Weights(points, weights, m);
+    stresses = ublas::zero_matrix<double>(static_cast<size_t>(m), 6);
+    result_codes = {0, 1, 3, 6, 7, 9};
+    const Matrix X = get_Ref_Node_Coords();
+    const Matrix x = get_Act_Node_Coords();
+    for (size_t g = 0; g < static_cast<size_t>(m); ++g) {
+        const double xi = points(g, 0), eta = points(g, 1);
+        const Vector s = prestress_At(g);
+        const Matrix G = comp_Base_Vectors(X, xi, eta);
+        const Matrix gc = comp_Base_Vectors(x, xi, eta);
+        const Matrix Gcon = contravariant(G);
+        const Matrix tl = comp_Local_Fiber_Directions(G);
+        const Matrix tc = comp_Local_Fiber_Directions(gc);
+        double K1[2][2], K2[2][2];
+        to_2x2(comp_Metric_Mixed(Gcon, tl), K1);
+        to_2x2(comp_Metric_Mixed(gc, tc), K2);
+
+        const Matrix gm = comp_Metric(gc);
+        const Matrix Gm = comp_Metric(G);
+        double E[2][2];
+        for (size_t a = 0; a < 2; ++a)
+            for (size_t b = 0; b < 2; ++b) E[a][b] = 0.5 * (gm(a, b) - Gm(a, b));
+        double eps[2][2];
+        transform_2x2(K1, E, eps);
+        Vector strain(3);
+        strain(0) = eps[0][0];
+        strain(1) = eps[1][1];
+        strain(2) = eps[0][1];
+        Vector S;
+        material->calc_Stress(0, strain, 1, material_Point(g), this, S);
+
+        const double sigma[2][2] = {{S(0) + s(0), S(2) + s(2)}, {S(2) + s(2), S(1) + s(1)}};
+        // Contravariant components on the reference base: K1 sigma K1^T.
+        double Scon[2][2];
+        for (int a = 0; a < 2; ++a)
+            for (int b = 0; b < 2; ++b) {
+                double v = 0.0;
+                for (int i = 0; i < 2; ++i)
+                    for (int j = 0; j < 2; ++j) v += K1[a][i] * sigma[i][j] * K1[b][j];
+                Scon[a][b] = v;
+            }
+        const double J = norm3(cross(column3(gc, 0), column3(gc, 1))) / norm3(cross(column3(G, 0), column3(G, 1)));
+        for (auto& row : Scon)
+            for (double& v : row) v /= J;
+        double tau[2][2];
+        transform_2x2(K2, Scon, tau);
+
+        const double mean = 0.5 * (tau[0][0] + tau[1][1]);
+        const double radius =
+            0.5 * std::sqrt(4.0 * tau[0][1] * tau[0][1] + (tau[0][0] - tau[1][1]) * (tau[0][0] - tau[1][1]));
+        const double s1 = mean + radius, s2 = mean - radius;
+        stresses(g, 0) = tau[0][0];
+        stresses(g, 1) = tau[1][1];
+        stresses(g, 2) = tau[0][1];
+        stresses(g, 3) = s1;
+        stresses(g, 4) = s2;
+        stresses(g, 5) = std::sqrt(s1 * s1 - s1 * s2 + s2 * s2);
+    }
+}

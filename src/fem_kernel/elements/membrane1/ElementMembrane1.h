@@ -1,0 +1,124 @@
+#ifndef OLVEX_FEM_KERNEL_ELEMENTS_MEMBRANE1_ELEMENTMEMBRANE1_H
+#define OLVEX_FEM_KERNEL_ELEMENTS_MEMBRANE1_ELEMENTMEMBRANE1_H
+
+#include "fem_kernel/elements/ElementBasis.h"
+
+#include <string>
+#include <vector>
+
+class PropertyMembrane1;
+
+// The membrane element: a flat-faced 3-node triangle or 4-node quadrilateral
+// in space with DISP_X, DISP_Y, DISP_Z at every node, no bending stiffness,
+// constant thickness, an in-plane prestress and optional fibre directions.
+//
+// Configurations (3 x n matrices, column i = node i):
+// - node configuration: the coordinates held by the nodes;
+// - reference configuration: "TOTAL" the node configuration, "UPDATED" the
+//   node coordinates plus the DOF results under key 0;
+// - current configuration: node coordinates plus the DOF results under key 1.
+// A missing DOF result counts as 0.0.
+//
+// Two in-plane frames are built on base vectors G1, G2 and a direction V:
+// n = G1 x G2, t0 = (V x n)/|V x n|, t1 = (t0' x n)/|..| with t0' = V x n.
+// The local frame takes V = B (second prestress direction of the property),
+// the fibre frame V = FIB2 (B when the property holds a zero FIB2).
+//
+// Evaluation points (one per integration point, when the material makes
+// them) hold the prestress (s11, s22, s12 in the local frame) under key 0.
+class ElementMembrane1 : public ElementBasis {
+public:
+    // Creates the evaluation points through the material.
+    ElementMembrane1(int id, Part* part, const std::vector<Node*>& nodes, MaterialBasis* material,
+                     PropertyMembrane1* property);
+    // Takes the given evaluation points (restart data); stores no prestress.
+    ElementMembrane1(int id, Part* part, const std::vector<Node*>& nodes, MaterialBasis* material,
+                     PropertyMembrane1* property, const std::vector<EvalPtBasis*>& eval_points);
+    ~ElementMembrane1() override;
+
+    // ------------------------------------------------ geometric kernel
+    Vector comp_Shape_Function(double xi, double eta) const;
+    // n x 2: dN/dxi, dN/deta.
+    Matrix comp_Shape_Function_Deriv(double xi, double eta) const;
+    // 2 x n: row 0 xi, row 1 eta of the nodes.
+    Matrix get_Node_Natural_Coords() const;
+    Matrix get_Node_Coords() const;
+    Matrix get_Ref_Node_Coords() const;
+    Matrix get_Act_Node_Coords() const;
+    // 3 x 2 base vectors of a 3 x n node matrix at (xi, eta).
+    Matrix comp_Base_Vectors(const Matrix& node_coords, double xi, double eta) const;
+    static Matrix comp_Metric(const Matrix& base);
+    static Matrix invert_Metric(const Matrix& metric);
+    // 2 x 2: entry (a, b) = column a of A . column b of B.
+    static Matrix comp_Metric_Mixed(const Matrix& A, const Matrix& B);
+    Matrix comp_Local_Fiber_Directions(const Matrix& base) const;
+    Matrix comp_Material_Fiber_Directions(const Matrix& base) const;
+    Matrix comp_Deformation_Gradient(const Matrix& ref_nodes, const Matrix& act_nodes, double xi, double eta) const;
+
+    // The first three values of each node's vector under the key, node by node.
+    std::vector<double> get_Element_Results(int key);
+
+    // ------------------------------------------------ element interface
+    RegularizationBasis* set_Regularization(int template_type, const Matrix& template_params) override;
+    int get_Element_Type() override { return 7; }
+    void get_Dof_Types(std::vector<int>& dof_types) override;
+    int get_Nmb_Dofs_Per_Node() override { return dofs_per_node; }
+    int get_Nmb_Element_Dofs() override;
+    std::vector<double> get_Surface_Node_Coords(Node* node, double offset) override;
+    void get_Element_Results(Matrix& results) override;
+    std::string get_Lagrange_Type() override;
+    void get_Deformation_Gradient(const std::vector<double>& local_coords, Matrix& F) override;
+    std::vector<double> get_Local_Coords_of_EvalPt(EvalPtBasis* point) override;
+    using ElementBasis::get_Node_Normal;
+    Vector3 get_Node_Normal(Node* node, bool& valid) override;
+    Vector3 get_Node_Normal_actual(Node* node) override;
+    Vector3 get_Director_actual(Node* node) override;
+    NumIntRule* get_IntRule(int discretization_type, int index) override;
+    double get_Thickness() override;
+    int get_Prop_ID() override;
+
+    // Stiffness, internal forces, mass and volume.
+    using ElementBasis::calc_Geo_Nln_Stiff;
+    void calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) override;
+    // The tangent at the reference configuration (zero displacement). Node
+    // data are left as they are, so the stored displacements stay valid for
+    // support forces and output.
+    void calc_Geo_Lin_Stiff(Matrix& K) override;
+    void calc_Geo_Lin_Stiff_Mass(Matrix& K, Matrix& M, int mass_option) override;
+    void calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& M, Vector& F_int, int mass_option) override;
+    double comp_Volume_Act() override;
+
+    // Loads and stresses.
+    void calc_Load_Pres(ElementLoadBasis* load, Vector& element_load) override;
+    void calc_Load_Snow(ElementLoadBasis* load, Vector& element_load) override;
+    void calc_Load_Dead(ElementLoadBasis* load, Vector& element_load) override;
+    void calc_Load_Temperature(ElementLoadBasis* load, Vector& element_load) override;
+    void calc_And_Ass_Complete_Load(GlobalVectorBasis& load) override;
+    // One row per integration point: Sig X, Sig Y, Tau XY (Cauchy stress in
+    // the current local frame), principal stresses 1 and 2, von Mises.
+    void comp_Stress(Matrix& stresses, std::vector<int>& result_codes) override;
+
+    PropertyMembrane1* get_Property() const { return property; }
+
+private:
+    void construct_Common(const std::vector<Node*>& element_nodes);
+    NumIntRule* first_Rule() const;
+    // Tangent and internal forces with the given reference and current configurations.
+    void stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix& K, Vector& F_int);
+    void comp_Mass_Matrix(Matrix& M);
+    // Prestress of integration point g (local frame); property values when
+    // the element has no points, or the point holds none (then logged).
+    Vector prestress_At(size_t g);
+    EvalPtBasis* material_Point(size_t g) const;
+    Matrix comp_Frame(const Matrix& base, const Vector3& direction) const;
+    Vector3 direction_B() const;
+    Vector3 direction_FIB2() const;
+    // Position of the node in the node list; the last match counts, -1 when absent.
+    int node_Position(const Node* node) const;
+    Vector3 node_Normal(Node* node, const Matrix& coords);
+
+    PropertyMembrane1* property;
+    int dofs_per_node;
+};
+
+#endif
