@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Olvex needs to build and test, when any is missing.
 set -euo pipefail
-packages=(g++ cmake make libboost-dev libboost-graph-dev librlog-dev libsuitesparse-dev libgtest-dev libbenchmark-dev)
+packages=(g++ cmake make libboost-dev libboost-graph-dev librlog-dev libsuitesparse-dev libgtest-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -12,14 +12,18 @@ namespace {
 const int kElementTopology = 1;
 const int kDomainDecomposition = 16;
 
+[[noreturn]] void refuse_Invalid_Data_Type() {
+    rError("ProblemBasis::write_Configuration, desired output_data_type not valid!");
+    rError("Exit!");
+    olvex_Fatal_Exit();
+}
+
+// Element data types other than the topology: domain decomposition results
+// have a message of their own.
 [[noreturn]] void refuse_Data_Type(int element_data_type) {
-    if (element_data_type == kDomainDecomposition) {
-        rError("ProblemBasis::write_Configuration, no TRILINOS package available!");
-        rError("Output of domain decomposition results not possible! Exit!");
-    } else {
-        rError("ProblemBasis::write_Configuration, desired output_data_type not valid!");
-        rError("Exit!");
-    }
+    if (element_data_type != kDomainDecomposition) refuse_Invalid_Data_Type();
+    rError("ProblemBasis::write_Configuration, no TRILINOS package available!");
+    rError("Output of domain decomposition results not possible! Exit!");
     olvex_Fatal_Exit();
 }
 
@@ -33,11 +37,7 @@ bool ProblemBasis::write_Configuration(Domain* domain, int node_data_type, int e
                                        OutputBasis* writer) {
     if (!writer->output_Necessary(node_data_type)) return false;
     if (!writer->output_Necessary(element_data_type)) return false;
-    if (element_data_type != kElementTopology) {
-        rError("ProblemBasis::write_Configuration, desired output_data_type not valid!");
-        rError("Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (element_data_type != kElementTopology) refuse_Invalid_Data_Type();
     return writer->write_geometry(domain, number, node_data_type);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 using olvex_test::run_olvex;
@@ -29,21 +30,41 @@ TEST(FrameRun, TooManyArgumentsEndsAtOnceOnStandardErrorOnly) {
     EXPECT_FALSE(r.has_file("out.err"));
 }
 
+const std::vector<std::string> kBanner = {" ",
+                                          " ",
+                                          "   ***********************************************",
+                                          "   *                 ===========                 *",
+                                          "   *                  OLVEX 2.0                  *",
+                                          "   *                 ===========                 *",
+                                          "   *                                             *",
+                                          "   *                 SERIAL CODE!                *",
+                                          "   *                                             *",
+                                          "   *                Version 0.1.0                *",
+                                          "   *                                             *",
+                                          "   *          (object-oriented version)          *",
+                                          "   ***********************************************",
+                                          " ",
+                                          " "};
+
+// out.log holds info records only, out.err error records only, and standard
+// error shows every record in the order of logging.
 TEST(FrameRun, NoArgumentWritesBannerThenEnds) {
     olvex_test::RunResult r = run_olvex({});
     EXPECT_EQ(r.exit_status, 255);
-    std::vector<std::string> log = r.log_messages();
-    ASSERT_EQ(log.size(), 15u) << r.out_log;
-    EXPECT_EQ(log[0], " ");
-    EXPECT_EQ(log[2], "   ***********************************************");
-    EXPECT_EQ(log[4], "   *                  OLVEX 2.0                  *");
-    EXPECT_EQ(log[9], "   *                Version 0.1.0                *");
-    EXPECT_EQ(log[11], "   *          (object-oriented version)          *");
-    EXPECT_EQ(log[14], " ");
+    EXPECT_EQ(r.log_messages(), kBanner) << r.out_log;
     for (const std::string& line : split_lines(r.out_log)) EXPECT_TRUE(std::regex_match(line, kFileRecord)) << line;
-    EXPECT_EQ(r.err_messages(),
-              (std::vector<std::string>{"without any parameters (such as the name of the input file)!", "Exit!"}));
-    for (const std::string& line : split_lines(r.std_err)) EXPECT_TRUE(std::regex_match(line, kStderrRecord)) << line;
+    const std::vector<std::string> errors = {"without any parameters (such as the name of the input file)!", "Exit!"};
+    EXPECT_EQ(r.err_messages(), errors);
+    for (const std::string& line : split_lines(r.out_err)) EXPECT_TRUE(std::regex_match(line, kFileRecord)) << line;
+    std::vector<std::string> all = kBanner;
+    all.insert(all.end(), errors.begin(), errors.end());
+    std::vector<std::string> shown;
+    for (const std::string& line : split_lines(r.std_err)) {
+        EXPECT_TRUE(std::regex_match(line, kStderrRecord)) << line;
+        EXPECT_FALSE(std::regex_match(line, kFileRecord)) << line;  // no source position on standard error
+        shown.push_back(olvex_test::strip_record_prefix(line));
+    }
+    EXPECT_EQ(shown, all);
 }
 
 TEST(FrameRun, ModelWithoutProblemsRunsToTheClosingLines) {
@@ -51,19 +72,31 @@ TEST(FrameRun, ModelWithoutProblemsRunsToTheClosingLines) {
     EXPECT_EQ(r.exit_status, 0) << r.std_err;
     EXPECT_EQ(r.out_err, "");
     std::vector<std::string> log = r.log_messages();
-    ASSERT_GE(log.size(), 6u);
-    bool preprocessing = false;
-    for (const std::string& line : log)
-        if (std::regex_match(line, std::regex(R"(complete preprocessing done in \d+\.\d{6} seconds\.)")))
-            preprocessing = true;
-    EXPECT_TRUE(preprocessing) << r.out_log;
+    ASSERT_GE(log.size(), kBanner.size() + 4);
+    const std::string rule = "--------------------------------------";
+    EXPECT_EQ(std::vector<std::string>(log.begin() + 15, log.begin() + 19),
+              (std::vector<std::string>{rule, " ... starting Preprocessing", rule, " "}));
+    // Preprocessing done, then no problem heading: the closing lines follow at once.
     size_t n = log.size();
+    ASSERT_GE(n, 25u);
+    EXPECT_TRUE(std::regex_match(log[n - 7], std::regex(R"(complete preprocessing done in \d+\.\d{6} seconds\.)")))
+        << log[n - 7];
+    EXPECT_EQ(log[n - 6], " ");
     EXPECT_TRUE(std::regex_match(log[n - 5], std::regex(R"(complete programm execution done in 0 hours, 0 minutes and  \d+\.\d{6} seconds\.)")))
         << log[n - 5];
     EXPECT_EQ(log[n - 4], " ");
     EXPECT_EQ(log[n - 3], "finishing Olvex++ successfully.");
     EXPECT_EQ(log[n - 2], " ");
     EXPECT_EQ(log[n - 1], "...Feierabend! ");
+}
+
+// Two arguments: the first is the path prefix, put in front of the second.
+TEST(FrameRun, TwoArgumentsArePathPrefixAndInputFile) {
+    olvex_test::RunResult r = run_olvex({"in_", "model.dat"}, {{"in_model.dat", "! nothing\n"}});
+    EXPECT_EQ(r.exit_status, 0) << r.std_err;
+    EXPECT_EQ(r.out_err, "");
+    const std::vector<std::string> log = r.log_messages();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Reading input file: in_model.dat"), log.end()) << r.out_log;
 }
 
 }  // namespace

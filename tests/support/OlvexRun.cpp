@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <regex>
@@ -62,6 +63,11 @@ RunResult run_olvex(const std::vector<std::string>& args, const std::map<std::st
     if (!mkdtemp(buf.data())) throw std::runtime_error("cannot create a scratch folder");
     RunResult r;
     r.dir = buf.data();
+    if (!std::getenv("OLVEX_KEEP_RUNS"))
+        r.cleanup = std::shared_ptr<void>(nullptr, [dir = r.dir](void*) {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir, ignored);
+        });
     for (const auto& f : files) {
         std::ofstream out(r.dir + "/" + f.first, std::ios::binary);
         out << f.second;

@@ -4,6 +4,7 @@
 // Runs the olvex binary in a fresh scratch folder and hands back what it left.
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,8 @@ namespace olvex_test {
 
 struct RunResult {
     int exit_status = -1;        // 0 .. 255 (a fatal error gives 255), -1 if killed by a signal
-    std::string dir;             // the scratch folder the run worked in
+    std::string dir;             // the scratch folder the run worked in; removed with the
+                                 // last copy of the result unless OLVEX_KEEP_RUNS is set
     std::string out_log;         // contents of out.log ("" if missing)
     std::string out_err;         // contents of out.err ("" if missing)
     std::string std_err;         // what the run wrote on standard error
@@ -21,6 +23,7 @@ struct RunResult {
     // Messages of out.log / out.err without the "HH:MM:SS (file:line) " prefix.
     std::vector<std::string> log_messages() const;
     std::vector<std::string> err_messages() const;
+    std::shared_ptr<void> cleanup;  // removes `dir`
 };
 
 // Copies the given files into a new scratch folder (under the system's temp

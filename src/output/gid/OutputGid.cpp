@@ -277,8 +277,6 @@ void OutputGid::write_Element_Topology(int element_id, std::vector<int> node_ids
         header << specify_Colour_Code(part_id);
         header << "Elements\n";
         open_Block(key, data_type, header.str(), "End Elements \n");
-    } else {
-        open_Block(key, data_type, "", "");
     }
     std::ostringstream line = number_Stream();
     line << "  " << element_id;
@@ -288,15 +286,21 @@ void OutputGid::write_Element_Topology(int element_id, std::vector<int> node_ids
     if (element_id > max_Element_Id) max_Element_Id = element_id;
 }
 
-void OutputGid::write_Node_Output(int step, int node_id, double value, int data_type, std::string result_name,
-                                  std::string analysis_name) {
-    if (!wants_Data(data_type)) return;
+OutputGid::BlockKey OutputGid::open_Node_Result_Block(int step, int data_type, const std::string& result_name,
+                                                      const std::string& analysis_name, const char* value_kind) {
     const BlockKey key = step + data_type * MILLION + MILLION;
     if (!headers.count(key))
         open_Block(key, data_type,
-                   "Result \"" + result_name + "\" \"" + analysis_name + "\" " + std::to_string(step) +
-                       " Scalar OnNodes\nValues\n",
+                   "Result \"" + result_name + "\" \"" + analysis_name + "\" " + std::to_string(step) + " " +
+                       value_kind + " OnNodes\nValues\n",
                    "End Values \n");
+    return key;
+}
+
+void OutputGid::write_Node_Output(int step, int node_id, double value, int data_type, std::string result_name,
+                                  std::string analysis_name) {
+    if (!wants_Data(data_type)) return;
+    const BlockKey key = open_Node_Result_Block(step, data_type, result_name, analysis_name, "Scalar");
     std::ostringstream line = number_Stream();
     line << "  " << node_id << "  " << value + value_offset << "\n";
     bodies[key] += line.str();
@@ -305,12 +309,7 @@ void OutputGid::write_Node_Output(int step, int node_id, double value, int data_
 void OutputGid::write_Node_Output(int step, int node_id, std::vector<double> values, int data_type,
                                   std::string result_name, std::string analysis_name) {
     if (!wants_Data(data_type)) return;
-    const BlockKey key = step + data_type * MILLION + MILLION;
-    if (!headers.count(key))
-        open_Block(key, data_type,
-                   "Result \"" + result_name + "\" \"" + analysis_name + "\" " + std::to_string(step) +
-                       " Vector OnNodes\nValues\n",
-                   "End Values \n");
+    const BlockKey key = open_Node_Result_Block(step, data_type, result_name, analysis_name, "Vector");
     std::ostringstream line = number_Stream();
     line << "  " << node_id;
     for (double v : values) line << "  " << v + value_offset;
@@ -382,8 +381,6 @@ void OutputGid::write_GP_Data(int discretization_type, int number_of_gauss_point
             const std::string header = "Result \"" + name + "\" \"" + analysis_name + "\" " +
                                        std::to_string(step) + " Scalar OnGaussPoints " + gp_name + "\nValues\n";
             open_Block(key, data_type, header, "End Values \n");
-        } else {
-            open_Block(key, data_type, "", "");
         }
         std::ostringstream data = number_Stream();
         data << "    " << element_id;

@@ -74,6 +74,10 @@ protected:
     // Gives the block the file of its data type and, on first use, its header
     // and footer; later calls with the same key keep the first header.
     void open_Block(BlockKey key, int data_type, const std::string& header, const std::string& footer);
+    // The block of a nodal result of one step ("Scalar" or "Vector" values),
+    // opened under the first result name and analysis name given for it.
+    BlockKey open_Node_Result_Block(int step, int data_type, const std::string& result_name,
+                                    const std::string& analysis_name, const char* value_kind);
     // Fresh stream in the writer's number format.
     std::ostringstream number_Stream() const;
 

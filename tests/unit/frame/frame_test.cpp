@@ -1,13 +1,17 @@
 // Program frame pieces: time split of the closing line, parts, restart file.
 
 #include "Olvex.h"
+#include "Timing.h"
 #include "control/Part.h"
 #include "output/RestartFile.h"
+#include "support/LogCapture.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <unistd.h>
 
 namespace {
@@ -21,6 +25,20 @@ TEST(TimeSplit, SplitsIntoHoursMinutesSeconds) {
         EXPECT_EQ(split.minutes, c.m) << c.t;
         EXPECT_DOUBLE_EQ(split.seconds, c.s) << c.t;
     }
+}
+
+// The helpers count processor seconds: a busy loop of a fifth of a second of
+// wall time takes at most about as many processor seconds, and some.
+TEST(Timing, ElapsedProcessorTimeIsInSeconds) {
+    const double start = get_clock_seconds();
+    const auto wall_start = std::chrono::steady_clock::now();
+    volatile double sink = 0.0;
+    while (std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count() < 0.2)
+        for (int i = 0; i < 1000; ++i) sink = sink + 1.0;
+    const double elapsed = get_elapsed_seconds(start);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
+    EXPECT_GT(elapsed, 0.005);
+    EXPECT_LT(elapsed, wall * 1.5 + 0.05);
 }
 
 TEST(PartTest, ListsElementsInOrderAndSetKeepsTheCount) {
@@ -50,6 +68,8 @@ protected:
     void TearDown() override {
         ASSERT_EQ(chdir(old), 0);
         free(old);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
     }
     std::string dir;
     char* old = nullptr;
@@ -72,10 +92,25 @@ TEST_F(RestartFileTest, NamesTruncatesAndAppendsUnchanged) {
     EXPECT_EQ(olvex_test::read_file("CutPat_restart_file_0.dat"), "");
 }
 
+// A restart file that cannot be opened loses its text with a warning; the run goes on.
+TEST_F(RestartFileTest, FileThatCannotBeOpenedIsReportedAsAWarning) {
+    olvex_test::LogCapture log;
+    RestartFile file;
+    file.open_New(1, "missing/opt");
+    file.append("lost");
+    EXPECT_EQ(log.messages("warning"),
+              (std::vector<std::string>{"Warning in RestartFile::open_New:",
+                                        "Restart file missing/opt_restart_file_1.dat could not be created; restart "
+                                        "data is not written.",
+                                        "Warning in RestartFile::append:",
+                                        "Restart file missing/opt_restart_file_1.dat could not be opened; restart "
+                                        "data is lost."}));
+    EXPECT_TRUE(log.messages("error").empty());
+}
+
 }  // namespace
 
 #include "control/ProblemBasis.h"
-#include "support/LogCapture.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include "fem_kernel/material/linear_elastic/MatLinElastIsotropic.h"
 #include "fem_kernel/node/Node.h"
 #include "math/NURBS_Toolbox/CtrlPt.h"
+#include "math/solver/SolverEigenSubspaceIt.h"
+#include "math/solver/SolverSandiaLDL.h"
 #include "control/ProblemBasis.h"
 #include "support/LogCapture.h"
 
@@ -46,6 +48,8 @@ std::vector<KindRow> kind_Rows() {
         KIND_ROW(Material, MaterialBasis, new MatLinElastIsotropic(id, 100.0, 0.25, 1.0, 0.0, 1.0)),
         KIND_ROW(Domain, Domain, new Domain(id, std::vector<ElementBasis*>())),
         KIND_ROW(BcDirichletBlock, BcDirichletBlock, new BcDirichletBlock(id, {})),
+        KIND_ROW(SolverLin, SolverLinBasis, new SolverSandiaLDL(id)),
+        KIND_ROW(SolverEigen, SolverEigenBasis, new SolverEigenSubspaceIt(id, 10, 1e-6, "NONE", 1.0, 2.0)),
     };
 }
 
@@ -122,6 +126,24 @@ TEST(Registry, ControlPointsAreKeyedByIdAndSet) {
                        "Error in GlobalObjectManager::add_CtrlPt:\n.*CtrlPt of ID 4 exists already!");
     OLVEX_EXPECT_FATAL(registry.get_CtrlPt_Of_Id(9, 1, true),
                        "Error in GlobalObjectManager::get_CtrlPt_Of_Id:\n.*CtrlPt of ID 9 does not not exist!");
+}
+
+// A solver of either family by ID: the linear one wins when both share it.
+TEST(Registry, SolverOfIdSearchesBothFamilies) {
+    GlobalObjectManager registry;
+    SolverSandiaLDL* lin = new SolverSandiaLDL(1);
+    SolverEigenSubspaceIt* eig1 = new SolverEigenSubspaceIt(1, 10, 1e-6, "NONE", 1.0, 2.0);
+    SolverEigenSubspaceIt* eig2 = new SolverEigenSubspaceIt(2, 10, 1e-6, "NONE", 1.0, 2.0);
+    registry.add_SolverEigen(eig1, true);
+    registry.add_SolverLin(lin, true);
+    registry.add_SolverEigen(eig2, true);
+    EXPECT_EQ(registry.get_Solver_Of_Id(1, true), static_cast<SolverBasis*>(lin));
+    EXPECT_EQ(registry.get_Solver_Of_Id(2, true), static_cast<SolverBasis*>(eig2));
+    olvex_test::LogCapture log;
+    EXPECT_EQ(registry.get_Solver_Of_Id(3, false), nullptr);
+    EXPECT_TRUE(log.records().empty());
+    OLVEX_EXPECT_FATAL(registry.get_Solver_Of_Id(3, true),
+                       "Error in GlobalObjectManager::get_Solver_Of_Id:\n.*Solver of ID 3 does not not exist!");
 }
 
 TEST(Registry, SecondInstanceEndsTheRun) {
