@@ -1,6 +1,7 @@
 #include "fem_kernel/elements/ElementBasis.h"
 
 #include "control/Part.h"
+#include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/eval_pt/EvalPtBasis.h"
 #include "fem_kernel/node/Node.h"
 #include "math/MathTools.h"
@@ -280,8 +281,20 @@ void ElementBasis::assemble_Vec_Global(const Vector& fe, GlobalVectorBasis& F) {
     std::vector<std::vector<int>> E;
     std::vector<std::vector<double>> W;
     collect_Eqn_Nrs_And_Weights(E, W);
+    const int size = F.get_Size();
     for (size_t I = 0; I < E.size(); ++I)
-        for (size_t a = 0; a < E[I].size(); ++a) F.add_Value_At(E[I][a] - 1, W[I][a] * fe(I));
+        for (size_t a = 0; a < E[I].size(); ++a) {
+            const int e = E[I][a];
+            if (e < 1 || e > size) {
+                // A vector made before the equations were numbered (or for
+                // another system): refuse instead of writing past its end.
+                rError("Error in ElementBasis::assemble_Vec_Global:");
+                rError("Element %d: equation number %d lies outside the global vector of size %d.", ID, e,
+                       size);
+                olvex_Fatal_Exit();
+            }
+            F.add_Value_At(e - 1, W[I][a] * fe(I));
+        }
 }
 
 // ---------------------------------------------------------------- loads
@@ -352,12 +365,18 @@ void ElementBasis::get_Nodal_Support_Force(Node* node, const std::string& kind, 
     auto it = std::find(nodes.begin(), nodes.end(), node);
     if (it == nodes.end()) return;
     const size_t i = static_cast<size_t>(it - nodes.begin());
-    // Three DOFs per node (DISP_X, DISP_Y, DISP_Z); entries beyond the
-    // element's vectors are not read.
-    for (size_t c = 0; c < 3; ++c) {
-        const size_t I = 3 * i + c;
+    // The node's displacement entries, indexed by the element's own DOFs per
+    // node (a plane element has two), keyed by their DOF type; entries beyond
+    // the element's vectors are not read.
+    std::vector<int> dof_types;
+    get_Dof_Types(dof_types);
+    const size_t k = dof_types.size();
+    for (size_t j = 0; j < k; ++j) {
+        const int type = dof_types[j];
+        if (type != DISP_X && type != DISP_Y && type != DISP_Z) continue;
+        const size_t I = k * i + j;
         if (I >= fi.size() || I >= fe.size()) break;
-        force[static_cast<int>(c)] = fi(I) - fe(I);
+        force[type] = fi(I) - fe(I);
     }
 }
 

@@ -156,6 +156,10 @@ public:
     // The element's DOF values read from a global vector of equation size, in
     // element DOF order (DOFs held by a condition answer for result key 1).
     Vector extract_Own_Dof_Results(GlobalVectorBasis& global);
+    // This element's share of the reaction at the node ("linear": Ke u with the
+    // displacements of result key 1; "nonlinear": the internal forces), minus
+    // its element loads: force[DOF type] for the node's DISP_X/Y/Z entries of
+    // the element's DOF vector. A node of another element leaves force as is.
     void get_Nodal_Support_Force(Node* node, const std::string& kind, std::map<int, double>& force);
 
     // ------------------------------------------------ geometry and topology

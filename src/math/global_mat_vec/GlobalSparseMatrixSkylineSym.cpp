@@ -202,22 +202,22 @@ GlobalSparseMatrixBasis* GlobalSparseMatrixSkylineSym::factorize() {
     if (nCols >= 1) check_pivot(1);
     for (int j = 2; j <= nCols; ++j) {
         const int tj = j - (Adr[j + 1] - Adr[j]) + 1;
-        double* colj = Mtrx + Adr[j] + j;  // a(k, j) = colj[-k]
+        const int bj = Adr[j] + j;  // a(k, j) = Mtrx[bj - k]
         for (int r = tj + 1; r <= j - 1; ++r) {
             const int tr = r - (Adr[r + 1] - Adr[r]) + 1;
             const int m = std::max(tj, tr);
-            const double* colr = Mtrx + Adr[r] + r;  // a(k, r) = colr[-k]
+            const int br = Adr[r] + r;  // a(k, r) = Mtrx[br - k]
             double sum = 0.0;
-            for (int k = m; k <= r - 1; ++k) sum += colr[-k] * colj[-k];
-            colj[-r] -= sum;
+            for (int k = m; k <= r - 1; ++k) sum += Mtrx[br - k] * Mtrx[bj - k];
+            Mtrx[bj - r] -= sum;
         }
         double s = 0.0;
         for (int r = tj; r <= j - 1; ++r) {
-            const double g = colj[-r];
-            colj[-r] = g / Mtrx[Adr[r]];
-            s += g * colj[-r];
+            const double g = Mtrx[bj - r];
+            Mtrx[bj - r] = g / Mtrx[Adr[r]];
+            s += g * Mtrx[bj - r];
         }
-        colj[-j] -= s;
+        Mtrx[bj - j] -= s;
         check_pivot(j);
     }
     is_Factorized = 1;
@@ -254,9 +254,9 @@ void GlobalSparseMatrixSkylineSym::backSubstitutionWith(GlobalVectorBasis* rhs,
     // Forward: U^T z = b.
     for (int j = 2; j <= n; ++j) {
         const int tj = j - (Adr[j + 1] - Adr[j]) + 1;
-        const double* colj = Mtrx + Adr[j] + j;
+        const int bj = Adr[j] + j;  // a(r, j) = Mtrx[bj - r]
         double sum = 0.0;
-        for (int r = tj; r <= j - 1; ++r) sum += colj[-r] * y[r];
+        for (int r = tj; r <= j - 1; ++r) sum += Mtrx[bj - r] * y[r];
         y[j] -= sum;
     }
     // Diagonal: D w = z.
@@ -264,9 +264,9 @@ void GlobalSparseMatrixSkylineSym::backSubstitutionWith(GlobalVectorBasis* rhs,
     // Backward: U x = w, column by column.
     for (int j = n; j >= 1; --j) {
         const int tj = j - (Adr[j + 1] - Adr[j]) + 1;
-        const double* colj = Mtrx + Adr[j] + j;
+        const int bj = Adr[j] + j;
         const double xj = y[j];
-        for (int r = tj; r <= j - 1; ++r) y[r] -= colj[-r] * xj;
+        for (int r = tj; r <= j - 1; ++r) y[r] -= Mtrx[bj - r] * xj;
     }
     for (int j = 1; j <= n; ++j) solution->set_Value_At(j - 1, y[j]);
 }

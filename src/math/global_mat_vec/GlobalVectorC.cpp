@@ -59,12 +59,12 @@ void product_Skyline_Sym(const GlobalSparseMatrixSkylineSym& A, GlobalVectorBasi
     const int n = A.get_NCols();
     for (int k = 1; k <= n; ++k) {
         const int top = k - (Adr[k + 1] - Adr[k]) + 1;
-        const double* col = Mtrx + Adr[k] + k;  // A(i, k) = col[-i]
+        const int base = Adr[k] + k;  // A(i, k) = Mtrx[base - i]
         double sum = 0.0;
-        for (int i = top; i <= k; ++i) sum += col[-i] * x.at(i);
+        for (int i = top; i <= k; ++i) sum += Mtrx[base - i] * x.at(i);
         y[k - 1] += sum;
         const double xk = x.at(k);
-        for (int i = top; i <= k - 1; ++i) y[i - 1] += col[-i] * xk;
+        for (int i = top; i <= k - 1; ++i) y[i - 1] += Mtrx[base - i] * xk;
     }
 }
 

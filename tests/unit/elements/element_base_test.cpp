@@ -104,6 +104,14 @@ TEST(ElementAssembly, CoupledDofReachesBothEquationsWithItsWeights) {
     EXPECT_DOUBLE_EQ(F.get_Value_At(1), m.w2 * 4.0);
 }
 
+TEST(ElementAssembly, VectorTooShortForTheEquationsIsRefused) {
+    CoupledNode m;  // equations 1 and 2
+    GlobalVectorC F(1);
+    OLVEX_EXPECT_FATAL(m.element.assemble_Vec_Global(Vector(3, 1.0), F),
+                       "Error in ElementBasis::assemble_Vec_Global:[^\n]*\n.*"
+                       "Element 1: equation number 2 lies outside the global vector of size 1.");
+}
+
 // A two-node element: node A as above but coupled to node B's y and z
 // equations, node B free. The global matrix must equal the upper triangle of
 // T^T Ke T, with T formed here from the equation numbers and weights.
@@ -288,6 +296,45 @@ TEST(ElementSupportForce, InternalMinusExternalForceAtTheNode) {
     EXPECT_EQ(untouched, (std::map<int, double>{{7, 1.0}}));
     OLVEX_EXPECT_FATAL(element.get_Nodal_Support_Force(&n1, "dynamic", force),
                        "Error in ElementBasis::get_Nodal_Support_Force:[^\n]*\n.*Type of Analysis not known!!");
+    n1.delete_Dofs();
+    n2.delete_Dofs();
+}
+
+namespace {
+
+// A plane element: two displacement DOFs (x, y) per node.
+class PlaneElement : public LoadedElement {
+public:
+    using LoadedElement::LoadedElement;
+    void get_Dof_Types(std::vector<int>& types) override { types = {DISP_X, DISP_Y}; }
+    int get_Nmb_Dofs_Per_Node() override { return 2; }
+    int get_Nmb_Element_Dofs() override { return 2 * static_cast<int>(nodes.size()); }
+};
+
+}  // namespace
+
+TEST(ElementSupportForce, PlaneElementReadsItsOwnTwoDofsPerNode) {
+    Node n1(1, 0, 0, 0), n2(2, 1, 0, 0);
+    Part part(1, "p");
+    PlaneElement element(1, &part, {&n1, &n2});
+    Matrix K = boost::numeric::ublas::zero_matrix<double>(4, 4);
+    for (int i = 0; i < 4; ++i) K(i, i) = 1.0 + i;
+    element.stiffness = K;
+    Vector u1(2), u2(2);
+    u1(0) = 1.0;
+    u1(1) = 2.0;
+    u2(0) = 3.0;
+    u2(1) = 4.0;
+    n1.set_Result2Dofs(1, {DISP_X, DISP_Y}, u1);
+    n2.set_Result2Dofs(1, {DISP_X, DISP_Y}, u2);
+
+    // Ke u = (1, 4, 9, 16): node 2 holds the entries 2 and 3, and has no z part.
+    std::map<int, double> force;
+    element.get_Nodal_Support_Force(&n2, "linear", force);
+    EXPECT_EQ(force, (std::map<int, double>{{DISP_X, 9.0}, {DISP_Y, 16.0}}));
+    force.clear();
+    element.get_Nodal_Support_Force(&n1, "linear", force);
+    EXPECT_EQ(force, (std::map<int, double>{{DISP_X, 1.0}, {DISP_Y, 4.0}}));
     n1.delete_Dofs();
     n2.delete_Dofs();
 }
