@@ -63,9 +63,9 @@ struct StringModel {
     static constexpr double kE = 2.0e5, kA = 0.5, kSig0 = 400.0, kRho = 7.85e-3, kH = 0.75;
 
     // mid_load: a transverse force P in y at the middle node (N even).
-    explicit StringModel(int N, double mid_load = 0.0)
+    explicit StringModel(int N, double mid_load = 0.0, double rho = kRho)
         : count(N),
-          material(1, kE, 0.3, kRho, 0.0, 0.0),
+          material(1, kE, 0.3, rho, 0.0, 0.0),
           property(1, kA, kSig0, "TOTAL"),
           curve(1, 1.0),
           eigen_solver(1, 200, 1e-13, "NONE", 1.0, 2.0),

@@ -43,22 +43,22 @@ public:
     }
 };
 
-// Two prestressed bars (tension T) in a row, held fully at the left end, the
-// middle node free along x and y, the right end free along x only (z held
-// everywhere), compressed by a force P along -x at the right end. Both bars
-// carry N = -P, so G = P/h (tridiagonal in x, 2 in y) and K = T/h in y,
-// (E + sigma0) A / h in x: the load factors are T / P (transverse) and
-// (E + sigma0) A / P (axial, twice).
+// N prestressed bars (tension T) in a row, held fully at the left end, the
+// inner nodes free along x and y, the right end free along x only (z held
+// everywhere), compressed by a force P along -x at the right end (a negative
+// P pulls). Every bar carries -P, so G = P/h tridiag(-1, 2, -1) in x and in y,
+// and K = T/h times the same pattern in y, (E + sigma0) A / h in x: the load
+// factors are T / P (transverse, N - 1 times) and (E + sigma0) A / P (axial,
+// N times). With two bars: T / P once, then the axial factor twice.
 struct CompressedString {
     static constexpr double kE = 2.0e5, kA = 0.5, kSig0 = 400.0, kH = 0.75, kP = 50.0;
-    CompressedString()
+    explicit CompressedString(int N = 2, double P = kP)
         : material(1, kE, 0.3, 1.0, 0.0, 0.0),
           property(1, kA, kSig0, "TOTAL"),
           curve(1, 1.0),
           eigen_solver(1, 200, 1e-13, "NONE", 1.0, 2.0),
           linear_solver(2),
           part(1, "STRING") {
-        const int N = 2;
         for (int j = 0; j <= N; ++j) nodes.emplace_back(new Node(j + 1, j * kH, 0.0, 0.0));
         std::vector<ElementBasis*> list;
         for (int j = 0; j < N; ++j) {
@@ -75,7 +75,7 @@ struct CompressedString {
             held.push_back(conditions.back().get());
         }
         block.reset(new BcDirichletBlock(1, held));
-        load.reset(new NodeLoad(1, "FORCE", {nodes[N].get()}, {{-1.0, 0.0, 0.0}}, {kP}, &curve));
+        load.reset(new NodeLoad(1, "FORCE", {nodes[N].get()}, {{-1.0, 0.0, 0.0}}, {P}, &curve));
         comp_case.reset(new CompCase(1, {}, {}, {load.get()}, {1.0}, {block.get()}));
         domain.reset(new Domain(1, list));
     }
@@ -203,4 +203,42 @@ TEST(AnalysisLinearBucklingDeathTest, TrussModelsEndAtTheGeometricStiffness) {
     OLVEX_EXPECT_FATAL(AnalysisLinearBuckling(2, &m.writer, m.domain.get(), m.comp_case.get(), &m.eigen_solver,
                                               &m.linear_solver, 0),
                        "must be at least 1");
+}
+
+// Pulled instead of compressed, the string has a negative definite G: the
+// eigen solution fails. Two warning lines, no table, no modes written, and
+// the run goes on with the analysis at status 5.
+TEST(AnalysisLinearBuckling, FailedEigenSolutionWarnsAndWritesNoModes) {
+    CompressedString m(2, -CompressedString::kP);
+    AnalysisLinearBuckling analysis(1, &m.writer, m.domain.get(), m.comp_case.get(), &m.eigen_solver,
+                                    &m.linear_solver, 2);
+    olvex_test::LogCapture log;
+    analysis.solve_Yourself();
+    EXPECT_FALSE(analysis.is_Solved());
+    EXPECT_EQ(analysis.get_Status(), 5);
+    const std::vector<std::string> warnings = log.messages("warning");
+    ASSERT_GE(warnings.size(), 2u);
+    EXPECT_EQ(warnings[warnings.size() - 2], "AnalysisLinearBuckling::solve_Eigen_Problem: Solution of buckling");
+    EXPECT_EQ(warnings.back(), "eigensystem not successful! Linear Buckling Analysis will be finished!");
+    EXPECT_FALSE(log.contains("    ### Results of linear buckling analysis ###", "info"));
+    for (double f : analysis.get_Load_Factors()) EXPECT_EQ(f, 0.0);
+    // Only the linear displacements reached the writer (3 nodes, step 1).
+    ASSERT_EQ(m.writer.results.size(), 3u);
+    for (const std::string& line : m.writer.results) EXPECT_EQ(line.substr(4, 12), "Displacement") << line;
+}
+
+// Six bars: the load factor T / P is five times repeated. The projected
+// pairs of the subspace iteration are then proportional up to rounding, and
+// the generalized Jacobi rotation of such a pair is built from rounding
+// noise: the solution stops with "Matrices are not positive definite!".
+// Disabled until the rotation treats nearly proportional pairs as
+// degenerate; run it with --gtest_also_run_disabled_tests.
+TEST(AnalysisLinearBuckling, DISABLED_HighlyRepeatedLoadFactorsOfASixBarString) {
+    CompressedString m(6);
+    AnalysisLinearBuckling analysis(1, &m.writer, m.domain.get(), m.comp_case.get(), &m.eigen_solver,
+                                    &m.linear_solver, 3);
+    analysis.solve_Yourself();
+    ASSERT_TRUE(analysis.is_Solved());
+    const double expected = CompressedString::kSig0 * CompressedString::kA / CompressedString::kP;
+    for (double f : analysis.get_Load_Factors()) EXPECT_NEAR(f, expected, 1e-8 * expected);
 }

@@ -142,6 +142,37 @@ TEST(AnalysisEigenvalue, FifteenModesAreAccepted) {
     EXPECT_TRUE(m.nodes[3]->get_Dof_Result(17, DISP_Y, value));
 }
 
+// Without density the mass matrix is zero and the eigen solution fails: two
+// warning lines, no table, no modes written; the modes are stored all the
+// same and the run goes on.
+TEST(AnalysisEigenvalue, FailedSolutionWarnsAndWritesNoModes) {
+    StringModel m(4, 0.0, 0.0);
+    AnalysisEigenvalue analysis(1, &m.writer, m.domain.get(), m.comp_case.get(), &m.eigen_solver, 2, false);
+    olvex_test::LogCapture log;
+    analysis.solve_Yourself();
+    EXPECT_FALSE(analysis.is_Solved());
+    EXPECT_EQ(analysis.get_Status(), 4);
+    const std::vector<std::string> warnings = log.messages("warning");
+    ASSERT_GE(warnings.size(), 2u);
+    EXPECT_EQ(warnings[warnings.size() - 2], "AnalysisEigenvalue::solve4Comp_Case: Solution of eigenfrequency problem");
+    EXPECT_EQ(warnings.back(), "not successful! Eigenfrequency analysis will be finished!");
+    EXPECT_FALSE(log.contains("    ### Results of eigenfrequency analysis ###", "info"));
+    EXPECT_TRUE(log.contains("AnalysisEigenvalue: eigenvalue analysis finished!", "info"));
+    EXPECT_TRUE(m.writer.results.empty());
+    double value = 1.0;
+    EXPECT_TRUE(m.nodes[2]->get_Dof_Result(4, DISP_Y, value));
+
+    // A solve stopped at its iteration limit is no success either.
+    StringModel limited(4);
+    SolverEigenSubspaceIt one_iteration(2, 1, 1e-13, "NONE", 1.0, 2.0);
+    AnalysisEigenvalue stopped(2, &limited.writer, limited.domain.get(), limited.comp_case.get(), &one_iteration, 2,
+                               false);
+    stopped.solve_Yourself();
+    EXPECT_FALSE(stopped.is_Solved());
+    EXPECT_TRUE(log.contains("Convergence not reached in 1 iterations - using current values", "info"));
+    EXPECT_TRUE(limited.writer.results.empty());
+}
+
 TEST(AnalysisEigenvalueDeathTest, RefusalsEndTheRun) {
     StringModel m(20);
     AnalysisEigenvalue sixteen(1, &m.writer, m.domain.get(), m.comp_case.get(), &m.eigen_solver, 16, false);
@@ -149,7 +180,8 @@ TEST(AnalysisEigenvalueDeathTest, RefusalsEndTheRun) {
                        "AnalysisEigenvalue::solve4Comp_Case:\n.*Sorry, the number of eigen modes is limited to 15\n"
                        ".*so far. Enlarge enum 'dof_result_type'");
     AnalysisEigenvalue four(2, &m.writer, m.domain.get(), m.comp_case.get(), &m.eigen_solver, 4, false);
-    OLVEX_EXPECT_FATAL(four.get_single_Eigenvalue(5), "The requested eigenvalue is not computed by analysis.");
+    OLVEX_EXPECT_FATAL(four.get_single_Eigenvalue(5),
+                       "The requested eigenvalue is not computed by analysis.\n.*get_single_Eigenvalue: mode 5");
     OLVEX_EXPECT_FATAL(four.get_single_Eigenvalue(0), "The requested eigenvalue is not computed by analysis.");
     OLVEX_EXPECT_FATAL(four.set_Status_2_RHS_Changed(), "Error in AnalysisBasis:set_Status_2_RHS_Changed:");
     OLVEX_EXPECT_FATAL(four.set_Status_2_Sys_Mat_Sparsity_Changed(),
