@@ -10,9 +10,13 @@
 //       ordering: NONE | CUTHILL_MCKEE | SLOAN
 //
 // The mesh is nx x ny nodes with (nx-1)(ny-1) bilinear 4-node elements, one
-// unknown per node, the bottom row held, unit load on the top row. A solve is
-// skipped (and its size reported) when the profile of the numbered system
-// would need more than the memory or work limits below.
+// unknown per node, the bottom row held, unit load on the top row. A Crout
+// solve is skipped (and its size reported) when the profile of the numbered
+// system would need more than the memory or work limits below. The LDL solver
+// orders the equations itself (approximate minimum degree), so its solves are
+// not limited by the profile of the numbering; for LDL a second line gives
+// the time of that ordering and the size of the factor L in the equation
+// numbering and in the fill-reducing order.
 
 #include "control/Domain.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletSpcZero.h"
@@ -25,6 +29,11 @@
 #include "math/solver/SolverLinDirectSkyCrout.h"
 #include "math/solver/SolverSandiaLDL.h"
 #include "output/LogSinks.h"
+
+extern "C" {
+#include <ldl.h>
+}
+#include <amd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -95,7 +104,43 @@ struct Result {
     double t_reorder = 0, t_number = 0, t_dry = 0, t_assemble = 0, t_solve = 0;
     double residual = -1;
     bool solved = false;
+    // LDL only: factor entries in the equation numbering and in the AMD
+    // order, and the time of the ordering (-1: not measured).
+    double lnz_numbered = -1, lnz_ordered = -1, t_order = -1;
 };
+
+// Entries of L for the upper-triangle matrix (n, Ap, Ai), in its own order
+// (P null) or in the order P.
+double factor_Entries(int n, const int* Ap, const int* Ai, const int* P) {
+    std::vector<int> Lp(static_cast<std::size_t>(n) + 1), Parent(n), Lnz(n), Flag(n), Pinv;
+    std::vector<int> full_p, full_i;
+    int* p = const_cast<int*>(Ap);
+    int* i = const_cast<int*>(Ai);
+    if (P != nullptr) {
+        // With a permutation LDL reads both triangles: mirror the pattern.
+        std::vector<int> count(static_cast<std::size_t>(n) + 1, 0);
+        for (int j = 0; j < n; ++j)
+            for (int q = Ap[j]; q < Ap[j + 1]; ++q) {
+                ++count[j + 1];
+                if (Ai[q] != j) ++count[Ai[q] + 1];
+            }
+        for (int j = 0; j < n; ++j) count[j + 1] += count[j];
+        full_p = count;
+        full_i.resize(static_cast<std::size_t>(count[n]));
+        for (int j = 0; j < n; ++j)
+            for (int q = Ap[j]; q < Ap[j + 1]; ++q) {
+                full_i[count[j]++] = Ai[q];
+                if (Ai[q] != j) full_i[count[Ai[q]]++] = j;
+            }
+        p = full_p.data();
+        i = full_i.data();
+        Pinv.resize(n);
+        for (int k = 0; k < n; ++k) Pinv[P[k]] = k;
+    }
+    ldl_symbolic(n, p, i, Lp.data(), Parent.data(), Lnz.data(), Flag.data(),
+                 const_cast<int*>(P), P != nullptr ? Pinv.data() : nullptr);
+    return Lp[n];
+}
 
 Result run_Case(int nx, int ny, const std::string& order, const std::string& kind,
                 const std::string& ordering) {
@@ -159,10 +204,9 @@ Result run_Case(int nx, int ny, const std::string& order, const std::string& kin
             r.work += h * h / 2.0;
         }
     }
-    const bool too_big = r.profile > max_Profile_Entries || r.work > max_Factor_Work;
-    // The skyline storage allocates the whole profile; the compressed columns
-    // only the pattern, so their dry run and assembly are measured anyway.
-    if (too_big && kind != "LDL") return r;
+    const bool too_big =
+        kind != "LDL" && (r.profile > max_Profile_Entries || r.work > max_Factor_Work);
+    if (too_big) return r;
 
     t = wall_Seconds();
     GlobalSparseMatrixBasis* A = solver->create_GlobalSparseMatrix(&domain);
@@ -172,7 +216,16 @@ Result run_Case(int nx, int ny, const std::string& order, const std::string& kin
     for (ElementBasis* e : elements) e->assemble_Mtx(K, *A);
     r.t_assemble = wall_Seconds() - t;
 
-    if (too_big) return r;
+    if (kind == "LDL") {
+        auto* csc = static_cast<GlobalSparseMatrixCscSym*>(A);
+        const int n = static_cast<int>(r.n);
+        std::vector<int> P(static_cast<std::size_t>(n));
+        t = wall_Seconds();
+        amd_order(n, csc->get_Ap(), csc->get_Ai(), P.data(), nullptr, nullptr);
+        r.t_order = wall_Seconds() - t;
+        r.lnz_numbered = factor_Entries(n, csc->get_Ap(), csc->get_Ai(), nullptr);
+        r.lnz_ordered = factor_Entries(n, csc->get_Ap(), csc->get_Ai(), P.data());
+    }
 
     GlobalVectorBasis* F = solver->create_Vector();
     GlobalVectorBasis* u = solver->create_Vector();
@@ -229,6 +282,10 @@ void print_Row(int nx, int ny, const std::string& order, const std::string& kind
     std::printf("%-10s %-9s %-6s %-14s %9lld %10.0f %10.3g %8.2f %8.2f %8.2f %8.2f %9.2f %9.1e\n",
                 grid, order.c_str(), kind.c_str(), ordering.c_str(), r.n, r.nnz, r.profile,
                 r.t_reorder, r.t_dry, r.t_assemble, r.t_solve, total, r.residual);
+    if (r.t_order >= 0.0)
+        std::printf("%-10s   LDL factor: nnz(L) %.4g in the numbering, %.4g in AMD order; "
+                    "AMD ordering alone %.3f s (part of solve_s)\n",
+                    "", r.lnz_numbered, r.lnz_ordered, r.t_order);
     std::fflush(stdout);
 }
 
