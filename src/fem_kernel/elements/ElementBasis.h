@@ -132,6 +132,9 @@ public:
     void calc_And_Ass_Load_Snow(ElementLoadBasis* load, GlobalVectorBasis& F);
     void calc_And_Ass_Load_Dead(ElementLoadBasis* load, GlobalVectorBasis& F);
     void calc_And_Ass_Load_Temperature(ElementLoadBasis* load, GlobalVectorBasis& F);
+    // Adds the regularization stiffness and right-hand side of the element's
+    // regularization (set by set_Regularization) into A and F.
+    void calc_And_Ass_Regularization(GlobalMatrixBasis& A, GlobalVectorBasis& F);
     // Every registered load: dead, pressure, snow, temperature, each list in
     // registration order.
     void calc_And_Ass_Element_Loads(GlobalVectorBasis& F);
@@ -186,6 +189,12 @@ public:
 protected:
     // Equation numbers and weights of every element DOF, in element DOF order.
     void collect_Eqn_Nrs_And_Weights(std::vector<std::vector<int>>& eqns, std::vector<std::vector<double>>& weights);
+    // The first `components` values of the node vector stored under `key` at
+    // each of the first `count` nodes, node after node (count * components
+    // values); zeros where a node lacks the vector or it is shorter. A count
+    // of 0 or above the number of nodes (a discretization type the element
+    // does not serve) logs `failure_line` and "Exit!" and ends the run.
+    Vector gather_Node_Vectors(int key, size_t count, size_t components, const char* failure_line) const;
 
     int ID;
     Part* part;

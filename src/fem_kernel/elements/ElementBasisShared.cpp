@@ -5,6 +5,7 @@
 #include "fem_kernel/elements/ElementBasis.h"
 
 #include "fem_kernel/node/Node.h"
+#include "fem_kernel/regularization/RegularizationBasis.h"
 #include "math/global_mat_vec/GlobalMatrixBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "output/LogSinks.h"
@@ -14,6 +15,24 @@
 #include <set>
 #include <unordered_map>
 #include <utility>
+
+// ---------------------------------------------------------------- node vectors
+
+ElementBasis::Vector ElementBasis::gather_Node_Vectors(int key, size_t count, size_t components,
+                                                       const char* failure_line) const {
+    if (count == 0 || nodes.size() < count) {
+        rError("%s", failure_line);
+        rError("Exit!");
+        olvex_Fatal_Exit();
+    }
+    Vector result(components * count, 0.0);
+    for (size_t a = 0; a < count; ++a) {
+        Vector v;
+        if (!nodes[a]->get_Node_Vector(key, v)) continue;
+        for (size_t d = 0; d < components && d < v.size(); ++d) result(components * a + d) = v(d);
+    }
+    return result;
+}
 
 // ---------------------------------------------------------------- assembly into a short vector
 
@@ -107,6 +126,15 @@ void ElementBasis::calc_And_Ass_Element_Loads(GlobalVectorBasis& F) {
     for (ElementLoadBasis* load : loads_pres) calc_And_Ass_Load_Pres(load, F);
     for (ElementLoadBasis* load : loads_snow) calc_And_Ass_Load_Snow(load, F);
     for (ElementLoadBasis* load : loads_temperature) calc_And_Ass_Load_Temperature(load, F);
+}
+
+void ElementBasis::calc_And_Ass_Regularization(GlobalMatrixBasis& A, GlobalVectorBasis& F) {
+    if (!regularization) {
+        rError("Error in ElementBasis::calc_And_Ass_Regularization:");
+        rError("Element %d has no regularization; set_Regularization must be called first.", ID);
+        olvex_Fatal_Exit();
+    }
+    regularization->calc_And_Ass_Regularization(A, F);
 }
 
 // ---------------------------------------------------------------- DOF values

@@ -131,8 +131,10 @@ TEST(Regularization, AssemblyAddsTheRightHandSideThroughTheEquationNumbers) {
     ASSERT_EQ(solver.get_Num_Equations(), 12);
     std::unique_ptr<GlobalMatrixBasis> A(solver.create_GlobalSparseMatrix(&domain));
     std::unique_ptr<GlobalVectorBasis> F(solver.create_Vector());
+    OLVEX_EXPECT_FATAL(e->calc_And_Ass_Regularization(*A, *F),
+                       "Error in ElementBasis::calc_And_Ass_Regularization:\n.*Element 1 has no regularization");
     RegularizationBasis* reg = e->set_Regularization(2, Matrix(0, 0));
-    reg->calc_And_Ass_Regularization(*A, *F);
+    e->calc_And_Ass_Regularization(*A, *F);  // the element forwards to its regularization
     Matrix K;
     Vector R;
     reg->calc_Regularization_Stiff_RHS(K, R);
