@@ -4,6 +4,7 @@
 #include "output/LogSinks.h"
 
 bool GlobalObjectManager::instance_exists_ = false;
+const GlobalObjectManager* GlobalObjectManager::live_ = nullptr;
 
 GlobalObjectManager::GlobalObjectManager() {
     if (instance_exists_) {
@@ -16,6 +17,7 @@ GlobalObjectManager::GlobalObjectManager() {
         olvex_Fatal_Exit();
     }
     instance_exists_ = true;
+    live_ = this;
 }
 
 GlobalObjectManager::~GlobalObjectManager() {
@@ -35,6 +37,7 @@ GlobalObjectManager::~GlobalObjectManager() {
     kind_CompCase_.delete_All();
     kind_OutputBasis_.delete_All();
     instance_exists_ = false;
+    live_ = nullptr;
 }
 
 void GlobalObjectManager::add_Masterjob(ProblemBasis* problem, bool fatal) {

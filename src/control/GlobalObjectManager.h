@@ -155,6 +155,10 @@ public:
     static void print_Error_Msg_Add(bool fatal, int id, const char* kind);
     static void print_Error_Msg_Get(bool fatal, int id, const char* kind);
 
+    // True while `registry` is the registry of the process: built and not
+    // yet destroyed.
+    static bool is_Live(const GlobalObjectManager* registry) { return registry != nullptr && registry == live_; }
+
 private:
     template <class T, class Key>
     static void add_To(RegistryKind<T, Key>& kind, const Key& key, T* object, bool fatal, const char* name) {
@@ -185,6 +189,7 @@ private:
     RegistryKind<PropertySolidTetra1, PairKey> props_tetra_;
 
     static bool instance_exists_;
+    static const GlobalObjectManager* live_;
 };
 
 #endif

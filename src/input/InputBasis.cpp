@@ -4,11 +4,18 @@
 #include "output/LogSinks.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 GlobalObjectManager* InputBasis::registry_ = nullptr;
 
 InputBasis::InputBasis(GlobalObjectManager* registry) : buffer_length(0) {
-    if (registry_ != nullptr && registry_ != registry) {
+    // A reader follows the registry it is given. Only while the registry of
+    // the earlier readers still exists is a different one refused: readers
+    // built after that registry was destroyed (one registry after another in
+    // one process) serve the new one.
+    if (registry_ != nullptr && registry_ != registry && GlobalObjectManager::is_Live(registry_)) {
         rError("Error in InputBasis::InputBasis:");
         rError("More than one instance of GlobalObjectManager has been tried to be used.");
         rError("This is not allowed as the data would not be consistent");
@@ -23,6 +30,17 @@ InputBasis::InputBasis(GlobalObjectManager* registry) : buffer_length(0) {
 InputBasis::~InputBasis() {}
 
 void InputBasis::read_Design_Refinement(DesignControl*) {}
+
+std::string InputBasis::open_And_Read(std::ifstream& stream, const std::string& file_name, const char* caller) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(file_name, ec)) stream.open(file_name.c_str(), std::ios::in | std::ios::binary);
+    if (!stream.is_open()) {
+        rError("ERROR: in %s: the input file %s", caller, file_name.c_str());
+        rError("could not be opened!");
+        olvex_Fatal_Exit();
+    }
+    return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+}
 
 void InputBasis::set_Buffer(std::string text) {
     buffer = std::move(text);

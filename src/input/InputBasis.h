@@ -2,6 +2,7 @@
 #define OLVEX_INPUT_INPUTBASIS_H
 
 #include <cstddef>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,7 @@ public:
 
     // The registry's masterjobs, in registration order.
     static std::vector<ProblemBasis*> get_Masterjobs();
-    // The registry of the run, set by the first reader built.
+    // The registry of the run: the one given to the latest reader built.
     static GlobalObjectManager* get_Registry() { return registry_; }
 
     const std::vector<TextRange>& get_Mesh_Blocks() const { return mesh_blocks; }
@@ -111,6 +112,10 @@ public:
 protected:
     // Takes the text as the reader's buffer (a NUL is kept behind its end).
     void set_Buffer(std::string text);
+    // Opens the reader's file on `stream` (which stays open) and returns its
+    // whole text; a file that cannot be opened ends the run with
+    // "ERROR: in <caller>: the input file <name>" and "could not be opened!".
+    static std::string open_And_Read(std::ifstream& stream, const std::string& file_name, const char* caller);
 
     std::vector<TextRange> mesh_blocks;
     std::vector<TextRange> remaining_ranges;

@@ -63,4 +63,11 @@ inline void reset_Int_Vector_Table(IntVectorTable& table) { reset_Vector_Table(t
 inline void reset_Double_Vector_Table(DoubleVectorTable& table) { reset_Vector_Table(table); }
 inline void reset_String_Vector_Table(StringVectorTable& table) { reset_Vector_Table(table); }
 
+// The reset of the int, double and string tables that most block actions hold.
+inline void reset_Tables(IntTable& ints, DoubleTable& doubles, StringTable& strings) {
+    reset_Int_Table(ints);
+    reset_Double_Table(doubles);
+    reset_String_Table(strings);
+}
+
 #endif

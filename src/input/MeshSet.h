@@ -1,7 +1,9 @@
 #ifndef OLVEX_INPUT_MESHSET_H
 #define OLVEX_INPUT_MESHSET_H
 
+#include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // A named set of nodes (ND-SET) or elements (EL-SET): its number, its
@@ -54,18 +56,17 @@ public:
     template <class T>
     std::vector<bool> get_Member_Flags(const std::vector<T*>& objects) const {
         std::vector<bool> flags(objects.size(), false);
+        // The first entry of each ID, so each member is found in one look-up.
+        std::unordered_map<int, std::size_t> first_entry;
+        first_entry.reserve(objects.size());
+        for (std::size_t i = 0; i < objects.size(); ++i) first_entry.emplace(objects[i]->get_ID(), i);
         std::size_t found = 0;
         for (void* m : members) {
             if (found == objects.size()) break;
-            const int id = static_cast<const T*>(m)->get_ID();
-            for (std::size_t i = 0; i < objects.size(); ++i) {
-                if (objects[i]->get_ID() == id) {
-                    if (!flags[i]) {
-                        flags[i] = true;
-                        ++found;
-                    }
-                    break;
-                }
+            auto entry = first_entry.find(static_cast<const T*>(m)->get_ID());
+            if (entry != first_entry.end() && !flags[entry->second]) {
+                flags[entry->second] = true;
+                ++found;
             }
         }
         return flags;

@@ -96,6 +96,42 @@ auto named(const P& element, T& entry) {
     return element[sp::increment_a(entry.count)][sp::assign_a(entry.value)];
 }
 
+// White space that remembers the last run it crossed. Rules whose repeated
+// alternatives each start with white space try them all at every blank line;
+// with plain white space each try crosses the rest of the run again, which
+// makes a long run of blank lines cost its length squared. This parser
+// matches exactly what white space matches, but a start inside the last run
+// it crossed (in the same scan) jumps straight to that run's end.
+// The cache belongs to one section call: it holds positions in one buffer.
+struct WhiteSpaceCache {
+    const char* from = nullptr;  // the run [from, to) is all white space;
+    const char* to = nullptr;    // `to` is where it ends within the scan
+    const char* last = nullptr;  // the end of the scan it was found in
+};
+struct CachedWhiteSpaceFunctor {
+    typedef sp::nil_t result_t;
+    WhiteSpaceCache* cache;
+    template <class ScannerT>
+    std::ptrdiff_t operator()(const ScannerT& scan, result_t&) const {
+        const char* const start = scan.first;
+        const char* const last = scan.last;
+        const char* end = start;
+        if (cache->last == last && cache->from <= start && start <= cache->to) {
+            end = cache->to;
+        } else {
+            while (end != last && (*end == ' ' || *end == '\t' || *end == '\n' || *end == '\r' || *end == '\v' ||
+                                   *end == '\f'))
+                ++end;
+            *cache = WhiteSpaceCache{start, end, last};
+        }
+        scan.first = end;
+        return end - start;
+    }
+};
+inline auto cached_White_Space(WhiteSpaceCache& cache) {
+    return sp::functor_parser<CachedWhiteSpaceFunctor>(CachedWhiteSpaceFunctor{&cache});
+}
+
 // The usual list of integers: an integer, white space, then zero or more
 // times "," white space and an integer. The first integer raises the count
 // once; every integer is appended. A blank before a comma ends the list.

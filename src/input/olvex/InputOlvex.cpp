@@ -3,8 +3,6 @@
 #include "output/LogSinks.h"
 
 #include <cstring>
-#include <filesystem>
-#include <iterator>
 
 std::map<int, OutputBasis*> InputOlvex::Output_Map;
 std::map<int, MaterialBasis*> InputOlvex::Material_Map;
@@ -32,15 +30,7 @@ std::map<int, DesignElement2D*> InputOlvex::DesignElement_Map;
 
 InputOlvex::InputOlvex(GlobalObjectManager* registry, std::string name)
     : InputBasis(registry), file_name(std::move(name)) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(file_name, ec))
-        input_file.open(file_name.c_str(), std::ios::in | std::ios::binary);
-    if (!input_file.is_open()) {
-        rError("ERROR: in InputOlvex::InputOlvex: the input file %s", file_name.c_str());
-        rError("could not be opened!");
-        olvex_Fatal_Exit();
-    }
-    std::string text((std::istreambuf_iterator<char>(input_file)), std::istreambuf_iterator<char>());
+    const std::string text = open_And_Read(input_file, file_name, "InputOlvex::InputOlvex");
     set_Buffer(strip_Comments(text));
 
     // Find the node and element blocks; every other section searches the rest.

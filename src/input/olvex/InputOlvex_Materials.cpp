@@ -16,11 +16,9 @@
 // type never reach the action of another. Consecutive blocks form one parsed
 // range.
 
-#include "input/olvex/GrammarCommon.h"
+#include "input/olvex/FieldGrammar.h"
 #include "input/olvex/InputOlvex.h"
 #include "input/olvex/ModelInputCommon.h"
-
-#include <boost/spirit/include/classic_stored_rule.hpp>
 
 #include "control/GlobalObjectManager.h"
 #include "fem_kernel/material/linear_elastic/MatLinElastIsotropic.h"
@@ -40,8 +38,6 @@ using model_input::report;
 
 namespace {
 
-using VRule = sp::stored_rule<sp::nil_t, sp::nil_t, sp::nil_t, true>;
-
 // Constants the grammar assigns (the assign actor keeps a reference).
 const int kZero = 0;
 const int kOne = 1;
@@ -52,27 +48,10 @@ struct TypeTables {
     StringTable strings;
 };
 
-// blanks KEYWORD blanks "=" blanks VALUE white-space
-VRule field(const char* keyword, const VRule& value) {
-    return blanks() >> sp::str_p(keyword) >> blanks() >> sp::ch_p('=') >> blanks() >> value >> white_space();
-}
-VRule real_Field(const char* keyword, TypeTables& t) { return field(keyword, named(real(), t.doubles[keyword])); }
-VRule int_Field(const char* keyword, TypeTables& t) { return field(keyword, named(integer(), t.ints[keyword])); }
-VRule nurbs_Field(const char* keyword, TypeTables& t) {
-    return field(keyword, sp::str_p("NURBS_TOP") >> blanks() >> named(integer(), t.ints[keyword]));
-}
-VRule any_Of(const std::vector<VRule>& alternatives) {
-    VRule all = sp::nothing_p;
-    for (const VRule& a : alternatives) all = all | a;
-    return all;
-}
-
-// The start of a block up to the type word: lead, "EL-MAT", blanks, ID,
-// white space, ":", blanks.
-VRule header(const VRule& lead, TypeTables& t) {
-    return lead >> sp::str_p("EL-MAT") >> blanks() >> named(integer(), t.ints["ID"]) >> white_space() >>
-           sp::ch_p(':') >> blanks();
-}
+VRule real_Field(const char* keyword, TypeTables& t) { return olvex_grammar::real_Field(keyword, t.doubles); }
+VRule int_Field(const char* keyword, TypeTables& t) { return olvex_grammar::int_Field(keyword, t.ints); }
+VRule nurbs_Field(const char* keyword, TypeTables& t) { return reference_Field(keyword, "NURBS_TOP", t.ints); }
+VRule header(const VRule& lead, TypeTables& t) { return typed_Header(lead, "EL-MAT", t.ints); }
 
 [[noreturn]] void refuse_Response_Surface(int dimension) {
     rError("Error in InputOlvex::set_Material_RS_Nurbs:");
@@ -180,9 +159,7 @@ void InputOlvex::set_Material_Lin_isotrop::operator()(const char*, const char*) 
     InputBasis::get_Registry()->add_Material(material, true);
     Material_Map[id] = material;
 
-    reset_Int_Table(*int_table);
-    reset_Double_Table(*double_table);
-    reset_String_Table(*string_table);
+    reset_Tables(*int_table, *double_table, *string_table);
 }
 
 void InputOlvex::set_Material_Lin_orthotrop::operator()(const char*, const char*) const {
@@ -196,9 +173,7 @@ void InputOlvex::set_Material_Lin_orthotrop::operator()(const char*, const char*
 
     Material_Map[id] = new MatLinElastOrthotropic(id, ek, es, nueks, dens, g);
 
-    reset_Int_Table(*int_table);
-    reset_Double_Table(*double_table);
-    reset_String_Table(*string_table);
+    reset_Tables(*int_table, *double_table, *string_table);
 }
 
 void InputOlvex::set_Material_Hyper_Elast::operator()(const char*, const char*) const {
@@ -233,9 +208,7 @@ void InputOlvex::set_Material_Elastoplastic_isotrop::operator()(const char*, con
     Material_Map[id] = new MatElastoplasticIsotropic(id, emod, nue, dens, alphat, xsi, yield_stress, kmod, hmod,
                                                      criteria, exponent);
 
-    reset_Int_Table(*int_table);
-    reset_Double_Table(*double_table);
-    reset_String_Table(*string_table);
+    reset_Tables(*int_table, *double_table, *string_table);
 }
 
 void InputOlvex::set_Material_Multi_Lin_isotrop::operator()(const char*, const char*) const {
@@ -263,9 +236,7 @@ void InputOlvex::set_Material_Multi_Lin_isotrop::operator()(const char*, const c
 
     Material_Map[id] = new MatMultiLinElastIsotropic(id, e0, nue, dens, alphat, xsi, *stresses, *strains);
 
-    reset_Int_Table(*int_table);
-    reset_Double_Table(*double_table);
-    reset_String_Table(*string_table);
+    reset_Tables(*int_table, *double_table, *string_table);
     stresses->clear();
     strains->clear();
 }

@@ -25,16 +25,20 @@ const char* const kDofNames[6] = {"DISP_X",            "DISP_Y",            "DIS
 auto block_Keyword() { return sp::str_p("ND-COOR") | sp::str_p("ND-F_HALO") | sp::str_p("ND-H_HALO"); }
 
 void pre_Scan_Nodes(InputOlvex& reader) {
-    Rule node_line = white_space() >> sp::str_p("NODE") >> blanks() >> integer() >> blanks() >> sp::ch_p('X') >>
+    // Every line alternative starts with white space: the cached form keeps
+    // runs of blank lines inside a block linear.
+    WhiteSpaceCache ws_cache;
+    const Rule white_space = cached_White_Space(ws_cache);
+    Rule node_line = white_space >> sp::str_p("NODE") >> blanks() >> integer() >> blanks() >> sp::ch_p('X') >>
                      blanks() >> real() >> blanks() >> sp::ch_p('Y') >> blanks() >> real() >> blanks() >>
                      sp::ch_p('Z') >> blanks() >> real() >> blanks() >> line_end();
-    Rule thick_line = white_space() >> sp::str_p("THICK") >> blanks() >> real() >> blanks() >> line_end();
-    Rule dof_line = white_space() >> sp::str_p("DOF") >> rest_of_line() >> line_end();
-    Rule vector_line = white_space() >>
+    Rule thick_line = white_space >> sp::str_p("THICK") >> blanks() >> real() >> blanks() >> line_end();
+    Rule dof_line = white_space >> sp::str_p("DOF") >> rest_of_line() >> line_end();
+    Rule vector_line = white_space >>
                        (sp::str_p("GEOM_UPD") | sp::str_p("INIT_COORD") | sp::str_p("PROJ_VEC")) >> blanks() >>
                        *(real() >> blanks()) >> line_end();
     Rule line = node_line | thick_line | dof_line | vector_line;
-    Rule block = white_space() >> block_Keyword() >> blanks() >> *line >> white_space();
+    Rule block = white_space >> block_Keyword() >> blanks() >> *line >> white_space;
 
     InputOlvex::add_mesh_block record{&reader};
     std::vector<TextRange> whole(1, reader.whole_Buffer());
@@ -48,6 +52,12 @@ void InputOlvex::read_Nodes(bool pre_scan) {
         pre_Scan_Nodes(*this);
         return;
     }
+
+    // DOF settings, DOF values and the vector lines start with white space
+    // and are tried at every line of a record: the cached form keeps runs of
+    // blank lines inside a block linear.
+    WhiteSpaceCache ws_cache;
+    const Rule white_space = cached_White_Space(ws_cache);
 
     IntTable int_table;
     DoubleTable double_table;
@@ -72,11 +82,11 @@ void InputOlvex::read_Nodes(bool pre_scan) {
         StringTable::Entry& name = string_table[key];
         DoubleTable::Entry& disp = double_table[key + "_DISP"];
         DoubleTable::Entry& upd_ref = double_table[key + "_UPD_REF"];
-        dof_value[i] = (white_space() >> sp::str_p("DISP") >> blanks() >> sp::ch_p('=') >> blanks() >>
+        dof_value[i] = (white_space >> sp::str_p("DISP") >> blanks() >> sp::ch_p('=') >> blanks() >>
                         real()[sp::increment_a(disp.count)][sp::assign_a(disp.value)] >> blanks()) |
-                       (white_space() >> sp::str_p("UPD_REF") >> blanks() >> sp::ch_p('=') >> blanks() >>
+                       (white_space >> sp::str_p("UPD_REF") >> blanks() >> sp::ch_p('=') >> blanks() >>
                         real()[sp::increment_a(upd_ref.count)][sp::assign_a(upd_ref.value)] >> blanks());
-        dof_setting[i] = white_space() >> sp::str_p("DOF") >> blanks() >> sp::ch_p('=') >> blanks() >>
+        dof_setting[i] = white_space >> sp::str_p("DOF") >> blanks() >> sp::ch_p('=') >> blanks() >>
                          sp::str_p(kDofNames[i])[sp::increment_a(name.count)][sp::assign_a(name.value)] >>
                          *dof_value[i];
     }
@@ -94,20 +104,20 @@ void InputOlvex::read_Nodes(bool pre_scan) {
     // With no setting a DOF line is an empty line: blank lines inside and
     // after a node block are taken here.
     Rule dof_line = *any_dof_setting >> blanks() >> line_end();
-    Rule geom_upd_line = white_space() >> sp::str_p("GEOM_UPD")[sp::increment_a(geom_upd.count)] >> blanks() >>
+    Rule geom_upd_line = white_space >> sp::str_p("GEOM_UPD")[sp::increment_a(geom_upd.count)] >> blanks() >>
                          +(real()[sp::push_back_a(geom_upd.value)] >> blanks()) >> line_end();
-    Rule init_coord_line = white_space() >> sp::str_p("INIT_COORD")[sp::increment_a(init_coord.count)] >>
+    Rule init_coord_line = white_space >> sp::str_p("INIT_COORD")[sp::increment_a(init_coord.count)] >>
                            blanks() >> +(real()[sp::push_back_a(init_coord.value)] >> blanks()) >> line_end();
     // The projection vector, which the nodes write into restart files in the
     // form of the geometry update, so that a restart file reads back.
-    Rule proj_vec_line = white_space() >> sp::str_p("PROJ_VEC")[sp::increment_a(proj_vec.count)] >> blanks() >>
+    Rule proj_vec_line = white_space >> sp::str_p("PROJ_VEC")[sp::increment_a(proj_vec.count)] >> blanks() >>
                          +(real()[sp::push_back_a(proj_vec.value)] >> blanks()) >> line_end();
 
     set_Node node_action{&int_table, &double_table, &string_table, &double_vector_table};
     Rule node_record =
         (blanks() >> node_line >> *(thick_line | dof_line | geom_upd_line | init_coord_line | proj_vec_line))
             [node_action];
-    Rule block = white_space() >> block_Keyword() >> white_space() >> *node_record >> white_space();
+    Rule block = white_space >> block_Keyword() >> white_space >> *node_record >> white_space;
 
     add_parsed_block record{this};
     walk_Ranges(mesh_blocks, block, [&](const TextRange& r) { record(r.first, r.last); });

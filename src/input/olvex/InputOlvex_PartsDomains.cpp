@@ -78,9 +78,7 @@ void InputOlvex::set_Part::operator()(const char*, const char*) const {
     if (count != 1) report("Error in InputOlvex::set_Part:", count_Message("Compulsory", "NAME", count));
     InputBasis::get_Registry()->add_Part(new Part(id, string_table->value("NAME")), true);
 
-    reset_Int_Table(*int_table);
-    reset_Double_Table(*double_table);
-    reset_String_Table(*string_table);
+    reset_Tables(*int_table, *double_table, *string_table);
 }
 
 void InputOlvex::set_Domain::operator()(const char*, const char*) const {

@@ -16,11 +16,9 @@
 // three solid kinds share one set of tables; every other kind has its own.
 // A run of blocks with white space around it is one parsed range.
 
-#include "input/olvex/GrammarCommon.h"
+#include "input/olvex/FieldGrammar.h"
 #include "input/olvex/InputOlvex.h"
 #include "input/olvex/ModelInputCommon.h"
-
-#include <boost/spirit/include/classic_stored_rule.hpp>
 
 #include "control/GlobalObjectManager.h"
 #include "fem_kernel/property/PropertyMembrane1.h"
@@ -46,8 +44,6 @@ using model_input::report;
 
 namespace {
 
-using VRule = sp::stored_rule<sp::nil_t, sp::nil_t, sp::nil_t, true>;
-
 struct KindTables {
     IntTable ints;
     DoubleTable doubles;
@@ -55,33 +51,14 @@ struct KindTables {
     IntVectorTable int_lists;
 };
 
-VRule field(const char* keyword, const VRule& value) {
-    return blanks() >> sp::str_p(keyword) >> blanks() >> sp::ch_p('=') >> blanks() >> value >> white_space();
-}
-VRule real_Field(const char* keyword, KindTables& t) { return field(keyword, named(real(), t.doubles[keyword])); }
-VRule int_Field(const char* keyword, KindTables& t) { return field(keyword, named(integer(), t.ints[keyword])); }
-VRule mat_Field(KindTables& t) {
-    return field("MAT", sp::str_p("EL-MAT") >> blanks() >> named(integer(), t.ints["MAT"]));
-}
-// One of a fixed set of words, tried in the order given (a longer word
-// before a shorter one that begins it).
+VRule real_Field(const char* keyword, KindTables& t) { return olvex_grammar::real_Field(keyword, t.doubles); }
+VRule int_Field(const char* keyword, KindTables& t) { return olvex_grammar::int_Field(keyword, t.ints); }
+VRule mat_Field(KindTables& t) { return reference_Field("MAT", "EL-MAT", t.ints); }
 VRule choice_Field(const char* keyword, const std::vector<const char*>& words, KindTables& t) {
-    VRule alternatives = sp::nothing_p;
-    for (const char* w : words) alternatives = alternatives | sp::str_p(w);
-    return field(keyword, named(alternatives, t.strings[keyword]));
+    return olvex_grammar::choice_Field(keyword, words, t.strings);
 }
 VRule bare_Keyword(const char* keyword) { return blanks() >> sp::str_p(keyword) >> white_space(); }
-VRule any_Of(const std::vector<VRule>& alternatives) {
-    VRule all = sp::nothing_p;
-    for (const VRule& a : alternatives) all = all | a;
-    return all;
-}
-
-// lead "EL-PROP" blanks ID white-space ":" blanks
-VRule header(const VRule& lead, KindTables& t) {
-    return lead >> sp::str_p("EL-PROP") >> blanks() >> named(integer(), t.ints["ID"]) >> white_space() >>
-           sp::ch_p(':') >> blanks();
-}
+VRule header(const VRule& lead, KindTables& t) { return typed_Header(lead, "EL-PROP", t.ints); }
 
 // The lines of a refused thickness or area, which stand without a heading.
 [[noreturn]] void refuse_Size(const char* kind, int id, const char* what) {
@@ -91,12 +68,6 @@ VRule header(const VRule& lead, KindTables& t) {
     rError("Execution stopped!");
     rError(" ");
     olvex_Fatal_Exit();
-}
-
-void reset_Tables(IntTable* ints, DoubleTable* doubles, StringTable* strings) {
-    reset_Int_Table(*ints);
-    reset_Double_Table(*doubles);
-    reset_String_Table(*strings);
 }
 
 }  // namespace
@@ -220,7 +191,7 @@ void InputOlvex::set_Property3DSolid1::operator()(const char*, const char*) cons
         registry->add_PropertySolidPenta1(p, true);
         PropertyMaterial_Map[id] = mat;
     }
-    reset_Tables(int_table, double_table, string_table);
+    reset_Tables(*int_table, *double_table, *string_table);
 }
 
 void InputOlvex::set_PropertyQuad1::operator()(const char*, const char*) const {
@@ -237,7 +208,7 @@ void InputOlvex::set_PropertyQuad1::operator()(const char*, const char*) const {
     registry->add_PropertyBasis(p, true);
     registry->add_PropertyQuad(p, true);
     PropertyMaterial_Map[id] = mat;
-    reset_Tables(int_table, double_table, string_table);
+    reset_Tables(*int_table, *double_table, *string_table);
 }
 
 void InputOlvex::set_PropertyMembrane1::operator()(const char*, const char*) const {
@@ -266,7 +237,7 @@ void InputOlvex::set_PropertyMembrane1::operator()(const char*, const char*) con
     InputBasis::get_Registry()->add_PropertyBasis(p, true);
     MembraneProperty_Map[id] = p;
     PropertyMaterial_Map[id] = mat;
-    reset_Tables(int_table, double_table, string_table);
+    reset_Tables(*int_table, *double_table, *string_table);
 }
 
 void InputOlvex::set_PropertyTruss1::operator()(const char*, const char*) const {
@@ -283,7 +254,7 @@ void InputOlvex::set_PropertyTruss1::operator()(const char*, const char*) const 
     registry->add_PropertyBasis(p, true);
     registry->add_PropertyTruss(p, true);
     PropertyMaterial_Map[id] = mat;
-    reset_Tables(int_table, double_table, string_table);
+    reset_Tables(*int_table, *double_table, *string_table);
 }
 
 void InputOlvex::set_PropertyShell8::operator()(const char*, const char*) const {
@@ -306,7 +277,7 @@ void InputOlvex::set_PropertyShell8::operator()(const char*, const char*) const 
     InputBasis::get_Registry()->add_PropertyBasis(p, true);
     Shell8Property_Map[id] = p;
     PropertyMaterial_Map[id] = mat;
-    reset_Tables(int_table, double_table, string_table);
+    reset_Tables(*int_table, *double_table, *string_table);
     reset_Int_Vector_Table(*int_vector_table);
 }
 
@@ -336,5 +307,5 @@ void InputOlvex::set_PropertyShell_NURBS_KL::operator()(const char*, const char*
     InputBasis::get_Registry()->add_PropertyBasis(p, true);
     NurbsKLProperty_Map[id] = p;
     PropertyMaterial_Map[id] = mat;
-    reset_Tables(int_table, double_table, string_table);
+    reset_Tables(*int_table, *double_table, *string_table);
 }

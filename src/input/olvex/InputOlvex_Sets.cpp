@@ -40,8 +40,17 @@ auto name_Group(SetTables& t) {
            blanks();
 }
 
-// The set name: the given one, "none" when not given; ends the run when
-// NAME was given more than once.
+// The set's ID, which must be given once ("<kind> ID not valid! Exit!"
+// otherwise), and its name: the given one, "none" when not given; a name
+// given more than once ends the run.
+int set_Id(IntTable& ints, const char* heading, const char* kind) {
+    if (ints.count("ID") != 1) {
+        rError("%s", heading);
+        rError("%s ID not valid! Exit!", kind);
+        olvex_Fatal_Exit();
+    }
+    return ints.value("ID");
+}
 std::string set_Name(StringTable& strings, const char* heading) {
     const int count = strings.count("NAME");
     if (count > 1) {
@@ -50,6 +59,15 @@ std::string set_Name(StringTable& strings, const char* heading) {
         olvex_Fatal_Exit();
     }
     return count == 1 ? strings.value("NAME") : std::string("none");
+}
+// Ends the run when the map already holds a set of the ID.
+void refuse_Duplicate(const std::map<int, MeshSet*>& sets, int id, const char* caller, const char* kind,
+                      const char* what) {
+    if (!sets.count(id)) return;
+    rError("%s, check input data for ", caller);
+    rError("%s %i! %s set with the same ID already exists!", kind, id, what);
+    rError("Exit!");
+    olvex_Fatal_Exit();
 }
 
 }  // namespace
@@ -92,12 +110,7 @@ void InputOlvex::read_Element_Sets() {
 
 void InputOlvex::set_nodes2set::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_nodes2set:";
-    if (int_table->count("ID") != 1) {
-        rError("%s", heading);
-        rError("ND-SET ID not valid! Exit!");
-        olvex_Fatal_Exit();
-    }
-    const int id = int_table->value("ID");
+    const int id = set_Id(*int_table, heading, "ND-SET");
     const std::string name = set_Name(*string_table, heading);
 
     GlobalObjectManager* registry = InputBasis::get_Registry();
@@ -105,27 +118,15 @@ void InputOlvex::set_nodes2set::operator()(const char*, const char*) const {
     nodes.reserve(node_ids->size());
     for (int node_id : *node_ids) nodes.push_back(registry->get_Node_Of_Id(node_id, true));
 
-    if (NodeSet_Map.count(id)) {
-        rError("InputOlvex::set_nodes2set, check input data for ");
-        rError("ND-SET %i! Node set with the same ID already exists!", id);
-        rError("Exit!");
-        olvex_Fatal_Exit();
-    }
+    refuse_Duplicate(NodeSet_Map, id, "InputOlvex::set_nodes2set", "ND-SET", "Node");
     NodeSet_Map[id] = MeshSet::make(id, nodes, name, true);
 
-    reset_Int_Table(*int_table);
-    reset_Double_Table(*double_table);
-    reset_String_Table(*string_table);
+    reset_Tables(*int_table, *double_table, *string_table);
 }
 
 void InputOlvex::set_elements2set::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_elements2set:";
-    if (int_table->count("ID") != 1) {
-        rError("%s", heading);
-        rError("EL-SET ID not valid! Exit!");
-        olvex_Fatal_Exit();
-    }
-    const int id = int_table->value("ID");
+    const int id = set_Id(*int_table, heading, "EL-SET");
     const std::string name = set_Name(*string_table, heading);
 
     GlobalObjectManager* registry = InputBasis::get_Registry();
@@ -137,18 +138,21 @@ void InputOlvex::set_elements2set::operator()(const char*, const char*) const {
         // The registered elements of each part, in ascending element ID
         // (one pass over the registry, whatever gaps the IDs have).
         std::map<int, std::vector<ElementBasis*>> by_part;
+        for (int part_id : *part_ids) by_part[part_id];
         for (const auto& entry : registry->elements()) {
             ElementBasis* element = entry.second;
-            if (element && element->get_Part()) by_part[element->get_Part()->get_ID()].push_back(element);
+            if (!element || !element->get_Part()) continue;
+            auto part = by_part.find(element->get_Part()->get_ID());
+            if (part != by_part.end()) part->second.push_back(element);
         }
         for (int part_id : *part_ids) {
-            auto found = by_part.find(part_id);
-            if (found == by_part.end()) {
+            const std::vector<ElementBasis*>& part_elements = by_part[part_id];
+            if (part_elements.empty()) {
                 rWarning("InputOlvex::set_elements2set, check input data for ");
                 rWarning("PART %i! There are no elements referencing this part!", part_id);
                 continue;
             }
-            members.insert(members.end(), found->second.begin(), found->second.end());
+            members.insert(members.end(), part_elements.begin(), part_elements.end());
         }
     }
 
@@ -157,15 +161,8 @@ void InputOlvex::set_elements2set::operator()(const char*, const char*) const {
         rError("EL-SET %i! No input data found! Exit!", id);
         olvex_Fatal_Exit();
     }
-    if (ElementSet_Map.count(id)) {
-        rError("InputOlvex::set_elements2set, check input data for ");
-        rError("EL-SET %i! Element set with the same ID already exists!", id);
-        rError("Exit!");
-        olvex_Fatal_Exit();
-    }
+    refuse_Duplicate(ElementSet_Map, id, "InputOlvex::set_elements2set", "EL-SET", "Element");
     ElementSet_Map[id] = MeshSet::make(id, members, name, false);
 
-    reset_Int_Table(*int_table);
-    reset_Double_Table(*double_table);
-    reset_String_Table(*string_table);
+    reset_Tables(*int_table, *double_table, *string_table);
 }

@@ -224,3 +224,22 @@ TEST(ParseDriver, RunsOfBlankLinesAreSteppedOverInOneGo) {
     // run (where the block matches), "rest".
     EXPECT_EQ(attempts, 5);
 }
+
+TEST(Lexical, CachedWhiteSpaceMatchesWhatWhiteSpaceMatches) {
+    // Every start position, in an order that starts inside runs already
+    // crossed, and two scan ends: the match is that of plain white space.
+    const std::string text = "a \n\n\t \r\n b\n\v\f  \n";
+    const char* begin = text.data();
+    WhiteSpaceCache cache;
+    Rule cached = cached_White_Space(cache);
+    Rule plain = white_space();
+    for (std::size_t cut : {text.size(), std::size_t(6)}) {
+        for (std::size_t start : {1, 3, 2, 5, 0, 9, 12, 10, 11, 14, 4, 6, 13}) {
+            if (start > cut) continue;
+            const auto want = sp::parse(begin + start, begin + cut, plain);
+            const auto got = sp::parse(begin + start, begin + cut, cached);
+            EXPECT_EQ(got.hit, want.hit) << start << " " << cut;
+            EXPECT_EQ(got.stop, want.stop) << start << " " << cut;
+        }
+    }
+}

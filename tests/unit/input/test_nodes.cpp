@@ -4,6 +4,7 @@
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/node/Node.h"
 #include "support/LogCapture.h"
+#include "Timing.h"
 
 #include <map>
 
@@ -195,4 +196,23 @@ TEST_F(ReaderTest, SetNodeReportsMissingCoordinateAndRepeatedDof) {
     EXPECT_EQ(doubles.count("X"), 0);
     EXPECT_EQ(lists.count("GEOM_UPD"), 0);
     EXPECT_TRUE(lists.value("GEOM_UPD").empty());
+}
+
+TEST_F(ReaderTest, LongRunsOfBlankLinesInANodeBlockStayLinear) {
+    // The record's lines are tried at every blank line; crossing the rest of
+    // the run at each one would take minutes here instead of a fraction of a
+    // second.
+    const std::string run(100000, '\n');
+    const double start = get_clock_seconds();
+    InputOlvex* r = reader_On("ND-COOR\n  NODE 1 X 0 Y 0 Z 0\n" + run + "  THICK 0.5\n" + run +
+                              "  NODE 2 X 1 Y 0 Z 0\n" + run);
+    r->read_Nodes(false);
+    EXPECT_LT(get_elapsed_seconds(start), 10.0);
+    ASSERT_EQ(r->get_Mesh_Blocks().size(), 1u);
+    EXPECT_EQ(r->get_Mesh_Blocks()[0].last, r->get_Buffer() + r->get_Buffer_Length());
+    ASSERT_NE(registry->get_Node_Of_Id(2, false), nullptr);
+    EXPECT_EQ(vector_Of(registry->get_Node_Of_Id(1, false), NODAL_THICKNESS), std::vector<double>{0.5});
+    olvex_test::LogCapture log;
+    r->check_For_Complete_Parse();
+    EXPECT_TRUE(log.messages("error").empty());
 }

@@ -2,6 +2,7 @@
 // completeness check, and the include block.
 
 #include "ReaderFixture.h"
+#include "fem_kernel/node/Node.h"
 #include "support/LogCapture.h"
 
 using Texts = std::vector<std::string>;
@@ -80,6 +81,20 @@ TEST_F(ReaderTest, MissingFileAndSecondRegistryEndTheRun) {
     GlobalObjectManager* other = reinterpret_cast<GlobalObjectManager*>(&dir);
     OLVEX_EXPECT_FATAL(new InputOlvex(other, write("x.dat", "\n")),
                        "Error in InputBasis::InputBasis:\n.*More than one instance of GlobalObjectManager");
+}
+
+// One registry after another in one process (as a test binary run directly
+// does): the readers of each follow it, and its actions fill it.
+TEST_F(ReaderTest, ReadersFollowANewRegistryOnceTheOldOneIsGone) {
+    reader_On("ND-COOR\n NODE 1 X 0 Y 0 Z 0\n")->read_Nodes(false);
+    ASSERT_NE(registry->get_Node_Of_Id(1, false), nullptr);
+    delete registry;
+    registry = new GlobalObjectManager();
+    InputOlvex* r = reader_On("ND-COOR\n NODE 1 X 1 Y 0 Z 0\n", "second.dat");
+    EXPECT_EQ(InputBasis::get_Registry(), registry);
+    r->read_Nodes(false);  // node 1 again: no duplicate in the new registry
+    ASSERT_NE(registry->get_Node_Of_Id(1, false), nullptr);
+    EXPECT_EQ(registry->get_Node_Of_Id(1, false)->get_X(), 1.0);
 }
 
 TEST_F(ReaderTest, IncludeBlockNamesFilesAndIsRecorded) {

@@ -13,16 +13,9 @@
 #include "input/olvex/InputOlvex.h"
 #include "support/LogCapture.h"
 
-// Lets a test binary run all its tests in one process: each test has its
-// own registry, and the readers of a test must accept it.
-struct ReaderRegistryReset : InputBasis {
-    static void reset() { registry_ = nullptr; }
-};
-
 class ModelInputTest : public ReaderTest {
 protected:
     void SetUp() override {
-        ReaderRegistryReset::reset();
         ReaderTest::SetUp();
         InputOlvex::Material_Map.clear();
         InputOlvex::PropertyMaterial_Map.clear();

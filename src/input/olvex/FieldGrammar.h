@@ -1,0 +1,59 @@
+#ifndef OLVEX_INPUT_OLVEX_FIELDGRAMMAR_H
+#define OLVEX_INPUT_OLVEX_FIELDGRAMMAR_H
+
+// Rules of the typed blocks whose fields are "KEYWORD = value" items in any
+// order (materials, properties): the header up to the type word and the
+// field items with their table entries. Include this only from the grammar
+// translation units that use it.
+
+#include "input/KeywordTable.h"
+#include "input/olvex/GrammarCommon.h"
+
+#include <boost/spirit/include/classic_stored_rule.hpp>
+
+#include <vector>
+
+namespace olvex_grammar {
+
+// A rule held by value, so that rules can be built in helper functions and
+// combined after those return.
+using VRule = sp::stored_rule<sp::nil_t, sp::nil_t, sp::nil_t, true>;
+
+// A field item: blanks, the keyword, blanks, "=", blanks, the value, white
+// space (so items may stand one per line or several on a line).
+inline VRule field(const char* keyword, const VRule& value) {
+    return blanks() >> sp::str_p(keyword) >> blanks() >> sp::ch_p('=') >> blanks() >> value >> white_space();
+}
+// A real or integer value, stored under the keyword.
+inline VRule real_Field(const char* keyword, DoubleTable& doubles) {
+    return field(keyword, named(real(), doubles[keyword]));
+}
+inline VRule int_Field(const char* keyword, IntTable& ints) { return field(keyword, named(integer(), ints[keyword])); }
+// A reference to another block: its keyword, blanks and its ID, the ID stored
+// under the field's keyword ("MAT = EL-MAT 3").
+inline VRule reference_Field(const char* keyword, const char* block_keyword, IntTable& ints) {
+    return field(keyword, sp::str_p(block_keyword) >> blanks() >> named(integer(), ints[keyword]));
+}
+// The first matching rule of the list, tried in list order.
+inline VRule any_Of(const std::vector<VRule>& alternatives) {
+    VRule all = sp::nothing_p;
+    for (const VRule& a : alternatives) all = all | a;
+    return all;
+}
+// One of a fixed set of words, tried in the order given (a longer word before
+// a shorter one that begins it); the word is stored under the keyword.
+inline VRule choice_Field(const char* keyword, const std::vector<const char*>& words, StringTable& strings) {
+    VRule alternatives = sp::nothing_p;
+    for (const char* w : words) alternatives = alternatives | sp::str_p(w);
+    return field(keyword, named(alternatives, strings[keyword]));
+}
+// A typed block's start up to its type word: lead, the block keyword,
+// blanks, the ID (int "ID"), white space, ":", blanks.
+inline VRule typed_Header(const VRule& lead, const char* block_keyword, IntTable& ints) {
+    return lead >> sp::str_p(block_keyword) >> blanks() >> named(integer(), ints["ID"]) >> white_space() >>
+           sp::ch_p(':') >> blanks();
+}
+
+}  // namespace olvex_grammar
+
+#endif
