@@ -3,11 +3,10 @@
 #include "control/ProblemBasis.h"
 #include "output/LogSinks.h"
 
-bool GlobalObjectManager::instance_exists_ = false;
 const GlobalObjectManager* GlobalObjectManager::live_ = nullptr;
 
 GlobalObjectManager::GlobalObjectManager() {
-    if (instance_exists_) {
+    if (live_) {
         rError("Error in GlobalObjectManager::GlobalObjectManager:");
         rError("A second instance of GlobalObjectManager has been tried to be created.");
         rError("This is not allowed as the data would not be consistent");
@@ -16,7 +15,6 @@ GlobalObjectManager::GlobalObjectManager() {
         rError("GlobalObjectManager that manages all objects.");
         olvex_Fatal_Exit();
     }
-    instance_exists_ = true;
     live_ = this;
 }
 
@@ -36,7 +34,6 @@ GlobalObjectManager::~GlobalObjectManager() {
     kind_LoadCurveBasis_.delete_All();
     kind_CompCase_.delete_All();
     kind_OutputBasis_.delete_All();
-    instance_exists_ = false;
     live_ = nullptr;
 }
 

@@ -188,7 +188,7 @@ private:
     RegistryKind<PropertySolidHexa1, PairKey> props_hexa_;
     RegistryKind<PropertySolidTetra1, PairKey> props_tetra_;
 
-    static bool instance_exists_;
+    // The registry of the process while one exists (only one may).
     static const GlobalObjectManager* live_;
 };
 
