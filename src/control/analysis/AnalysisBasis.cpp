@@ -1,5 +1,7 @@
 #include "control/analysis/AnalysisBasis.h"
 
+#include "control/Domain.h"
+#include "fem_kernel/bound_con/CompCase.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "fem_kernel/eval_pt/EvalPtBasis.h"
@@ -24,6 +26,18 @@ namespace {
 const std::vector<int>& displacement_Types() {
     static const std::vector<int> types = {DISP_X, DISP_Y, DISP_Z};
     return types;
+}
+
+// The DOF result key a result name of write_Dof_Results reads; an unknown
+// name ends the run.
+int dof_Result_Key(const std::string& result_name) {
+    if (result_name == "Displacement" || result_name == "Eigenvector" || result_name == "Buckling mode")
+        return DISP;
+    if (result_name == "UpdateReference") return UPD_REF;
+    if (result_name == "AdjointVariable") return ADJOINT;
+    rError("AnalysisBasis::write_Dof_Results:");
+    rError("The selected node_result name '%s' doesn't fit to a Dof_Result", result_name.c_str());
+    olvex_Fatal_Exit();
 }
 
 }  // namespace
@@ -55,18 +69,7 @@ void AnalysisBasis::write_Dof_Results(int step, const std::vector<Node*>& nodes,
                                       int data_type, std::string result_name, std::string case_label,
                                       OutputBasis* output) {
     if (!output->output_Necessary(data_type)) return;
-    int key = -1;
-    if (result_name == "Displacement" || result_name == "Eigenvector" || result_name == "Buckling mode")
-        key = DISP;
-    else if (result_name == "UpdateReference")
-        key = UPD_REF;
-    else if (result_name == "AdjointVariable")
-        key = ADJOINT;
-    if (key < 0) {
-        rError("AnalysisBasis::write_Dof_Results:");
-        rError("The selected node_result name '%s' doesn't fit to a Dof_Result", result_name.c_str());
-        olvex_Fatal_Exit();
-    }
+    const int key = dof_Result_Key(result_name);
     for (Node* node : nodes) {
         std::vector<double> values(3, 0.0);
         for (size_t c = 0; c < 3; ++c) {
@@ -81,18 +84,7 @@ void AnalysisBasis::write_Dof_Results(int step, const std::vector<Node*>& nodes,
 void AnalysisBasis::write_Dof_Results(int step, const std::vector<Node*>& nodes, int data_type,
                                       std::string result_name, std::string case_label, OutputBasis* output) {
     if (!output->output_Necessary(data_type)) return;
-    int key = -1;
-    if (result_name == "Displacement" || result_name == "Eigenvector" || result_name == "Buckling mode")
-        key = DISP;
-    else if (result_name == "UpdateReference")
-        key = UPD_REF;
-    else if (result_name == "AdjointVariable")
-        key = ADJOINT;
-    if (key < 0) {
-        rError("AnalysisBasis::write_Dof_Results:");
-        rError("The selected node_result name '%s' doesn't fit to a Dof_Result", result_name.c_str());
-        olvex_Fatal_Exit();
-    }
+    const int key = dof_Result_Key(result_name);
     for (Node* node : nodes) {
         std::vector<double> values(3, 0.0);
         // A missing DOF or result leaves 0.0 there and in every later place.
@@ -206,4 +198,29 @@ void AnalysisBasis::update_Plastic_History(int, const std::vector<ElementBasis*>
             point->set_Plastic_variables(plastic_strain, equivalent);
         }
     }
+}
+
+// ---------------------------------------------------------------- shared steps
+
+void AnalysisBasis::get_Nodes_And_Elements_Of(Domain* domain, std::vector<Node*>& nodes, int& n_nodes,
+                                              std::vector<ElementBasis*>& elements, int& n_elements) {
+    nodes = domain->get_Nodes();
+    elements = domain->get_Elements();
+    n_nodes = static_cast<int>(nodes.size());
+    n_elements = static_cast<int>(elements.size());
+}
+
+void AnalysisBasis::write_Mesh_Lists(Domain* domain) {
+    const int node_data_type = 0, element_data_type = 1;
+    write_Configuration(domain->get_Nodes(), domain->get_Elements(), node_data_type, element_data_type, 0, writer);
+}
+
+void AnalysisBasis::reset_Equation_Numbers(CompCase* comp_case, const std::vector<Node*>& nodes) {
+    comp_case->deactivate_BCDirichlet();
+    for (Node* node : nodes) node->reset_Equation_Nr();
+    comp_case->activate_BCDirichlet();
+    // Conditions that number their own unknowns (couplings, direction
+    // conditions, rigid bodies) keep those numbers while detached; reset once
+    // more through the attached DOFs, or the count would reuse stale numbers.
+    for (Node* node : nodes) node->reset_Equation_Nr();
 }

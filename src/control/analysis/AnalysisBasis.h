@@ -8,6 +8,7 @@
 
 class OutputBasis;
 class GlobalVectorBasis;
+class CompCase;
 class MeshRegularBasis;
 
 // The base of every analysis: a problem with an output writer and a stage
@@ -72,6 +73,19 @@ public:
                                 std::string label, OutputBasis* output);
 
 protected:
+    // ------------------------------------------------ shared steps
+    // The domain's node list and element list, with their counts.
+    static void get_Nodes_And_Elements_Of(Domain* domain, std::vector<Node*>& nodes, int& n_nodes,
+                                          std::vector<ElementBasis*>& elements, int& n_elements);
+    // The domain's mesh through the writer in the list form: nodes as output
+    // data type 0, elements as 1, step 0. Leaves status alone.
+    void write_Mesh_Lists(Domain* domain);
+    // Numbers the equations from scratch: the case's Dirichlet blocks off,
+    // the equation number of every DOF of every node reset to 0, the blocks
+    // on again, and the numbers of the attached conditions reset as well.
+    // Numbers left by an earlier analysis would survive the count.
+    static void reset_Equation_Numbers(CompCase* comp_case, const std::vector<Node*>& nodes);
+
     OutputBasis* writer;  // not owned
     int status;
 };

@@ -229,11 +229,9 @@ TEST(AnalysisLinearBuckling, FailedEigenSolutionWarnsAndWritesNoModes) {
 
 // Six bars: the load factor T / P is five times repeated. The projected
 // pairs of the subspace iteration are then proportional up to rounding, and
-// the generalized Jacobi rotation of such a pair is built from rounding
-// noise: the solution stops with "Matrices are not positive definite!".
-// Disabled until the rotation treats nearly proportional pairs as
-// degenerate; run it with --gtest_also_run_disabled_tests.
-TEST(AnalysisLinearBuckling, DISABLED_HighlyRepeatedLoadFactorsOfASixBarString) {
+// the generalized Jacobi rotation of such a pair would be built from
+// rounding noise; it must treat the pair as degenerate and converge.
+TEST(AnalysisLinearBuckling, HighlyRepeatedLoadFactorsOfASixBarString) {
     CompressedString m(6);
     AnalysisLinearBuckling analysis(1, &m.writer, m.domain.get(), m.comp_case.get(), &m.eigen_solver,
                                     &m.linear_solver, 3);
@@ -241,4 +239,20 @@ TEST(AnalysisLinearBuckling, DISABLED_HighlyRepeatedLoadFactorsOfASixBarString) 
     ASSERT_TRUE(analysis.is_Solved());
     const double expected = CompressedString::kSig0 * CompressedString::kA / CompressedString::kP;
     for (double f : analysis.get_Load_Factors()) EXPECT_NEAR(f, expected, 1e-8 * expected);
+}
+
+// Strings of 2 to 9 bars, every number of wanted modes up to the number of
+// inner nodes: the load factor T / P repeated up to eight times.
+TEST(AnalysisLinearBuckling, RepeatedLoadFactorsOfStringsOfAnyLength) {
+    const double expected = CompressedString::kSig0 * CompressedString::kA / CompressedString::kP;
+    for (int bars = 2; bars <= 9; ++bars)
+        for (int modes = 1; modes < bars; ++modes) {
+            CompressedString m(bars);
+            AnalysisLinearBuckling analysis(1, &m.writer, m.domain.get(), m.comp_case.get(), &m.eigen_solver,
+                                            &m.linear_solver, modes);
+            analysis.solve_Yourself();
+            ASSERT_TRUE(analysis.is_Solved()) << bars << " bars, " << modes << " modes";
+            for (double f : analysis.get_Load_Factors())
+                EXPECT_NEAR(f, expected, 1e-8 * expected) << bars << " bars, " << modes << " modes";
+        }
 }

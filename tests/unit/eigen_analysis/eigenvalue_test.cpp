@@ -5,6 +5,7 @@
 #include "EigenFixtures.h"
 
 #include "control/analysis/eigenvalue/AnalysisEigenvalue.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletMpcCoupling.h"
 #include "math/global_mat_vec/GlobalSparseMatrixSkylineSym.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "support/LogCapture.h"
@@ -171,6 +172,29 @@ TEST(AnalysisEigenvalue, FailedSolutionWarnsAndWritesNoModes) {
     EXPECT_FALSE(stopped.is_Solved());
     EXPECT_TRUE(log.contains("Convergence not reached in 1 iterations - using current values", "info"));
     EXPECT_TRUE(limited.writer.results.empty());
+}
+
+// Every definition numbers the equations afresh, also the unknowns that a
+// condition numbers itself: y of nodes 2 and 4 coupled into one unknown,
+// y of node 3 free, so two equations however often the system is defined.
+TEST(AnalysisEigenvalue, RedefinitionRenumbersConditionUnknowns) {
+    StringModel m(4);
+    BcDirichletMpcCoupling coupling(DISP_Y, {m.nodes[1].get(), m.nodes[3].get()});
+    BcDirichletBlock coupled(2, {&coupling});
+    CompCase with_coupling(2, {}, {}, {}, {}, {m.block.get(), &coupled});
+    AnalysisEigenvalue analysis(1, &m.writer, m.domain.get(), &with_coupling, &m.eigen_solver, 1, false);
+    for (int definition = 1; definition <= 3; ++definition) {
+        analysis.define_EquationSystem();
+        ASSERT_EQ(m.eigen_solver.get_Num_Equations(), 2) << "definition " << definition;
+        std::vector<double> weights;
+        std::vector<int> coupled_eq, free_eq;
+        m.nodes[1]->find_Dof(DISP_Y)->get_Eqn_Nr_And_Weight(coupled_eq, weights);
+        m.nodes[2]->find_Dof(DISP_Y)->get_Eqn_Nr_And_Weight(free_eq, weights);
+        ASSERT_EQ(coupled_eq.size(), 1u);
+        ASSERT_EQ(free_eq.size(), 1u);
+        EXPECT_NE(coupled_eq[0], free_eq[0]) << "definition " << definition;
+        EXPECT_EQ(coupled_eq[0] + free_eq[0], 3) << "definition " << definition;
+    }
 }
 
 TEST(AnalysisEigenvalueDeathTest, RefusalsEndTheRun) {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -97,6 +99,100 @@ TEST(GenJacobi, TwoByTwoMatchesTheCharacteristicPolynomial) {
     EXPECT_NEAR(std::max(lambda(0), lambda(1)), hi, 1e-12);
 }
 
+// A = c*B with B symmetric positive definite and random: every 2x2 pair is
+// proportional, so the rotation's denominator and numerators are rounding
+// noise. The pair must be treated as degenerate: all eigenvalues are c and
+// the vectors are B-orthonormal (checked against the original B).
+TEST(GenJacobi, ProportionalPairsGiveTheFactorAndBOrthonormalVectors) {
+    std::mt19937 rng(20261212);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_real_distribution<double> magnitude(-3.0, 3.0);
+    for (int trial = 0; trial < 60; ++trial) {
+        const std::size_t n = 2 + static_cast<std::size_t>(trial % 11);
+        const double c = std::pow(10.0, magnitude(rng)) * (1.0 + 0.5 * unit(rng));
+        // B = G^T G + n*I with G random: symmetric and positive definite;
+        // every other trial its rows are scaled over several decades.
+        Mat G(n, n), B0(n, n), A0(n, n);
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < n; ++j) G(i, j) = unit(rng);
+        Vec s(n);
+        for (std::size_t i = 0; i < n; ++i) s(i) = trial % 2 ? std::pow(10.0, magnitude(rng)) : 1.0;
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < n; ++j) {
+                double g = 0.0;
+                for (std::size_t m = 0; m < n; ++m) g += G(m, i) * G(m, j);
+                B0(i, j) = s(i) * s(j) * (g + (i == j ? double(n) : 0.0));
+                A0(i, j) = c * B0(i, j);
+            }
+        Mat A = A0, B = B0, X(n, n);
+        Vec lambda(n);
+        bool ok = false;
+        olvex_test::LogCapture log;
+        UblasSolverEigenGenJacobi().solve_Eigen_System(A, B, X, lambda, ok);
+        ASSERT_TRUE(ok) << "trial " << trial << " n " << n;
+        EXPECT_TRUE(log.messages("warning").empty());
+        for (std::size_t k = 0; k < n; ++k) EXPECT_NEAR(lambda(k), c, 1e-12 * c) << "trial " << trial;
+        for (std::size_t k = 0; k < n; ++k)
+            for (std::size_t m = k; m < n; ++m) {
+                double xbx = 0.0;
+                for (std::size_t i = 0; i < n; ++i)
+                    for (std::size_t j = 0; j < n; ++j) xbx += X(i, k) * B0(i, j) * X(j, m);
+                EXPECT_NEAR(xbx, k == m ? 1.0 : 0.0, 1e-10) << "trial " << trial << " pair " << k << "," << m;
+            }
+    }
+}
+
+// Two eigenvalues repeated inside a larger pair (A = B*diag(1,1,1,4,4) in a
+// random B-orthonormal basis): the pairs of a cluster become proportional
+// during the sweeps, the others are well separated.
+TEST(GenJacobi, RepeatedEigenvalueClustersConverge) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    const std::size_t n = 5;
+    const double values[n] = {1.0, 1.0, 1.0, 4.0, 4.0};
+    for (int trial = 0; trial < 20; ++trial) {
+        // B = I and A = Q^T diag Q with Q = I + random, so A is SPD and the
+        // pencil's eigenvalues are the listed values.
+        Mat Q(n, n), A0(n, n), B0 = boost::numeric::ublas::identity_matrix<double>(n);
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < n; ++j) Q(i, j) = unit(rng) + (i == j ? 2.0 : 0.0);
+        // Gram-Schmidt on the columns of Q: an orthonormal basis.
+        for (std::size_t k = 0; k < n; ++k) {
+            for (std::size_t m = 0; m < k; ++m) {
+                double dot = 0.0;
+                for (std::size_t i = 0; i < n; ++i) dot += Q(i, k) * Q(i, m);
+                for (std::size_t i = 0; i < n; ++i) Q(i, k) -= dot * Q(i, m);
+            }
+            double norm = 0.0;
+            for (std::size_t i = 0; i < n; ++i) norm += Q(i, k) * Q(i, k);
+            for (std::size_t i = 0; i < n; ++i) Q(i, k) /= std::sqrt(norm);
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < n; ++j) {
+                A0(i, j) = 0.0;
+                for (std::size_t m = 0; m < n; ++m) A0(i, j) += Q(i, m) * values[m] * Q(j, m);
+            }
+        Mat A = A0, B = B0, X(n, n);
+        Vec lambda(n);
+        bool ok = false;
+        UblasSolverEigenGenJacobi().solve_Eigen_System(A, B, X, lambda, ok);
+        ASSERT_TRUE(ok) << "trial " << trial;
+        std::vector<double> sorted(lambda.begin(), lambda.end());
+        std::sort(sorted.begin(), sorted.end());
+        for (std::size_t k = 0; k < n; ++k) EXPECT_NEAR(sorted[k], values[k], 1e-10) << "trial " << trial;
+        for (std::size_t k = 0; k < n; ++k)
+            for (std::size_t m = k; m < n; ++m) {
+                double xbx = 0.0, xax = 0.0;
+                for (std::size_t i = 0; i < n; ++i) {
+                    xbx += X(i, k) * X(i, m);
+                    for (std::size_t j = 0; j < n; ++j) xax += X(i, k) * A0(i, j) * X(j, m);
+                }
+                EXPECT_NEAR(xbx, k == m ? 1.0 : 0.0, 1e-10);
+                EXPECT_NEAR(xax, k == m ? lambda(k) : 0.0, 1e-9);
+            }
+    }
+}
+
 TEST(GenJacobi, NotPositiveDefiniteWarnsAndReturns) {
     struct Case { Mat A, B; const char* line; };
     const Case cases[] = {
@@ -104,6 +200,9 @@ TEST(GenJacobi, NotPositiveDefiniteWarnsAndReturns) {
         {from_Rows(2, {-1, 0, 0, 1}), from_Rows(2, {1, 0, 0, 1}), "Matrices are not positive definite! Check 1! "},
         // positive diagonal, eigenvalues 3 and -1: the rotation uncovers it
         {from_Rows(2, {1, 2, 2, 1}), from_Rows(2, {1, 0, 0, 1}), "Matrices are not positive definite! Check 3! "},
+        // both indefinite, complex eigenvalues: the discriminant is clearly
+        // negative (-1.75 / 4), far beyond any rounding
+        {from_Rows(2, {2, 2, 2, 1}), from_Rows(2, {1, 2, 2, 2}), "Matrices are not positive definite! Check 2! "},
     };
     for (const Case& c : cases) {
         olvex_test::LogCapture log;

@@ -17,7 +17,7 @@
 
 namespace {
 
-const int kNodes = 0, kElements = 1, kDofResults = 2;
+const int kDofResults = 2;
 const double kTwoPi = 6.283185307;
 const char* const kRule = "-------------------------------------------------------";  // 55
 
@@ -67,10 +67,7 @@ void AnalysisEigenvalue::set_Status_2_Sys_Mat_Content_Changed() {
 
 void AnalysisEigenvalue::get_Nodes_And_Elements(std::vector<Node*>& nodes, int& n_nodes,
                                                 std::vector<ElementBasis*>& elements, int& n_elements) {
-    nodes = domain->get_Nodes();
-    elements = domain->get_Elements();
-    n_nodes = static_cast<int>(nodes.size());
-    n_elements = static_cast<int>(elements.size());
+    get_Nodes_And_Elements_Of(domain, nodes, n_nodes, elements, n_elements);
 }
 
 // ---------------------------------------------------------------- steps
@@ -88,17 +85,14 @@ void AnalysisEigenvalue::solve_Yourself() {
 }
 
 void AnalysisEigenvalue::write_Initial_Configuration() {
-    write_Configuration(domain->get_Nodes(), domain->get_Elements(), kNodes, kElements, 0, writer);
+    write_Mesh_Lists(domain);
     status = 1;
 }
 
 void AnalysisEigenvalue::define_EquationSystem() {
     if (status < 1) write_Initial_Configuration();
-    // The numbering starts from scratch: conditions off, numbers reset, on again.
     const std::vector<Node*>& nodes = domain->get_Nodes();
-    comp_case->deactivate_BCDirichlet();
-    for (Node* node : nodes) node->reset_Equation_Nr();
-    comp_case->activate_BCDirichlet();
+    reset_Equation_Numbers(comp_case, nodes);
     eigen_solver->reorder_Bandwith(nodes, domain->get_Elements());
     eigen_solver->count_Equations(domain);
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-const int kNodes = 0, kElements = 1, kDofResults = 2;
+const int kDofResults = 2;
 const char* const kRule = "-------------------------------------------------------";  // 55
 
 }  // namespace
@@ -68,10 +68,7 @@ void AnalysisLinearBuckling::release_System() {
 
 void AnalysisLinearBuckling::get_Nodes_And_Elements(std::vector<Node*>& nodes, int& n_nodes,
                                                     std::vector<ElementBasis*>& elements, int& n_elements) {
-    nodes = domain->get_Nodes();
-    elements = domain->get_Elements();
-    n_nodes = static_cast<int>(nodes.size());
-    n_elements = static_cast<int>(elements.size());
+    get_Nodes_And_Elements_Of(domain, nodes, n_nodes, elements, n_elements);
 }
 
 // ---------------------------------------------------------------- steps
@@ -90,18 +87,15 @@ void AnalysisLinearBuckling::solve_Yourself() {
 }
 
 void AnalysisLinearBuckling::write_Initial_Configuration() {
-    write_Configuration(domain->get_Nodes(), domain->get_Elements(), kNodes, kElements, 0, writer);
+    write_Mesh_Lists(domain);
     status = 1;
 }
 
 void AnalysisLinearBuckling::define_EquationSystem() {
     if (status < 1) write_Initial_Configuration();
     const std::vector<Node*>& nodes = domain->get_Nodes();
-    // Numbers left by an earlier analysis would survive the count: every
-    // definition numbers the equations afresh.
-    comp_case->deactivate_BCDirichlet();
-    for (Node* node : nodes) node->reset_Equation_Nr();
-    comp_case->activate_BCDirichlet();
+    // Every definition numbers the equations afresh.
+    reset_Equation_Numbers(comp_case, nodes);
     comp_case->activate_Loads();
     eigen_solver->reorder_Bandwith(nodes, domain->get_Elements());
     eigen_solver->count_Equations(domain);

@@ -84,10 +84,7 @@ void AnalysisStaGeoLin::set_Mesh_Regularization(std::vector<MeshRegularBasis*> r
 
 void AnalysisStaGeoLin::get_Nodes_And_Elements(std::vector<Node*>& nodes, int& n_nodes,
                                                std::vector<ElementBasis*>& elements, int& n_elements) {
-    nodes = domain->get_Nodes();
-    elements = domain->get_Elements();
-    n_nodes = static_cast<int>(nodes.size());
-    n_elements = static_cast<int>(elements.size());
+    get_Nodes_And_Elements_Of(domain, nodes, n_nodes, elements, n_elements);
 }
 
 void AnalysisStaGeoLin::solve_Yourself() {
@@ -105,8 +102,7 @@ void AnalysisStaGeoLin::solve_Yourself() {
 }
 
 void AnalysisStaGeoLin::write_Initial_Configuration() {
-    if (!write_Configuration(domain, kNodes, kElements, 0, writer))
-        write_Configuration(domain->get_Nodes(), domain->get_Elements(), kNodes, kElements, 0, writer);
+    if (!write_Configuration(domain, kNodes, kElements, 0, writer)) write_Mesh_Lists(domain);
     // Writing the mesh again later does not invalidate a defined system.
     if (status < 1) status = 1;
 }

@@ -296,18 +296,8 @@ ElementBasis::Vector ElementQuad1::get_Element_Results(int node_vector_key) {
         count = 4;
     else if (discretization_type == 3)
         count = 3;
-    if (count == 0 || nodes.size() < count) {
-        rError("ElementQuad1::get_Element_Results, discretization type not implemented!");
-        rError("Exit!");
-        olvex_Fatal_Exit();
-    }
-    Vector result(2 * count, 0.0);
-    for (size_t a = 0; a < count; ++a) {
-        Vector v;
-        if (!nodes[a]->get_Node_Vector(node_vector_key, v)) continue;
-        for (size_t d = 0; d < 2 && d < v.size(); ++d) result(2 * a + d) = v(d);
-    }
-    return result;
+    return gather_Node_Vectors(node_vector_key, count, 2,
+                               "ElementQuad1::get_Element_Results, discretization type not implemented!");
 }
 
 int ElementQuad1::get_Prop_ID() { return property->get_ID(); }

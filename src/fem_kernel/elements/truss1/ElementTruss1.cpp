@@ -247,18 +247,8 @@ ElementBasis::Vector ElementTruss1::get_Element_Results(int node_vector_key) {
         count = 2;
     else if (discretization_type == 2)
         count = 3;
-    if (count == 0 || nodes.size() < count) {
-        rError("ElementTruss1::get_Element_Results, discretization type not implemented!");
-        rError("Exit!");
-        olvex_Fatal_Exit();
-    }
-    Vector result(3 * count, 0.0);
-    for (size_t a = 0; a < count; ++a) {
-        Vector v;
-        if (!nodes[a]->get_Node_Vector(node_vector_key, v)) continue;
-        for (size_t d = 0; d < 3 && d < v.size(); ++d) result(3 * a + d) = v(d);
-    }
-    return result;
+    return gather_Node_Vectors(node_vector_key, count, 3,
+                               "ElementTruss1::get_Element_Results, discretization type not implemented!");
 }
 
 std::string ElementTruss1::get_Lagrange_Type() { return property->get_Lagrange_Type(); }

@@ -8,7 +8,7 @@ using boost::numeric::ublas::matrix;
 using boost::numeric::ublas::vector;
 
 UblasSolverEigenGenJacobi::UblasSolverEigenGenJacobi()
-    : max_Sweeps(50), tolerance(1e-11), denominator_Threshold(1e-40) {}
+    : max_Sweeps(50), tolerance(1e-11), denominator_Threshold(1e-40), degenerate_Threshold(1e-10) {}
 
 void UblasSolverEigenGenJacobi::stop_Not_Positive_Definite(int check, bool& ok) {
     rWarning("Error in UblasSolverEigenGenJacobi::solve_Eigen_System:");
@@ -102,18 +102,36 @@ void UblasSolverEigenGenJacobi::solve_Eigen_System(matrix<double>& A, matrix<dou
                 const double a_jj = A(j, j) * B(j, k) - B(j, j) * A(j, k);
                 const double ab = A(j, j) * B(k, k) - A(k, k) * B(j, j);
                 const double scale = A(k, k) * B(k, k);
-                const double check =
+                double check =
                     ((ab / scale) * (ab / scale) + 4.0 * (a_kk / scale) * (a_jj / scale)) / 4.0;
+                // ref: magnitude of the terms that form the denominator; it
+                // scales like den when A, B or the vectors j, k are scaled, so
+                // |den| / ref measures how far the 2x2 pair of rows j, k is
+                // from A = c*B whatever the scaling. rel_den is the noise bound
+                // degenerate_Threshold * ref in the units of sqrt(check).
+                const double ref = std::sqrt(A(j, j) * B(j, j)) * std::sqrt(A(k, k) * B(k, k));
+                const double rel_den = degenerate_Threshold * ref / scale;
                 if (check < 0.0) {
-                    stop_Not_Positive_Definite(2, ok);
-                    return;
+                    // check*scale^2 is the discriminant of the 2x2 pair, never
+                    // negative for positive definite pairs; a value within the
+                    // rounding of a (nearly) proportional pair counts as zero.
+                    if (check < -rel_den * rel_den) {
+                        stop_Not_Positive_Definite(2, ok);
+                        return;
+                    }
+                    check = 0.0;
                 }
                 const double sq = scale * std::sqrt(check);
                 const double d1 = ab / 2.0 + sq;
                 const double d2 = ab / 2.0 - sq;
                 const double den = (std::fabs(d2) > std::fabs(d1)) ? d2 : d1;
                 double ca, cg;
-                if (std::fabs(den) < denominator_Threshold) {
+                // A denominator that is zero, or only rounding noise of a pair
+                // that is proportional (repeated eigenvalue), gives no usable
+                // rotation: any A-orthogonalization of the pair is then also a
+                // B-orthogonalization, and the one with ca = 0 is used.
+                if (std::fabs(den) < denominator_Threshold ||
+                    std::fabs(den) <= degenerate_Threshold * ref) {
                     ca = 0.0;
                     cg = -A(j, k) / A(k, k);
                 } else {

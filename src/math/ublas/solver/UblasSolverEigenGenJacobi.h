@@ -31,6 +31,7 @@ public:
     int get_Max_Sweeps() const { return max_Sweeps; }
     double get_Tolerance() const { return tolerance; }
     double get_Denominator_Threshold() const { return denominator_Threshold; }
+    double get_Degenerate_Threshold() const { return degenerate_Threshold; }
 
 private:
     void stop_Not_Positive_Definite(int check, bool& ok);
@@ -38,6 +39,12 @@ private:
     int max_Sweeps;                // sweeps over all off-diagonal pairs
     double tolerance;              // relative change of the eigenvalues
     double denominator_Threshold;  // rotation denominator counted as zero
+    // Relative bound below which a rotation's denominator is rounding noise:
+    // |den| <= degenerate_Threshold * sqrt(A_jj A_kk B_jj B_kk) marks a pair
+    // with A = c*B on its rows (a repeated eigenvalue) and takes the zero-
+    // denominator branch; the same bound squared lets a discriminant that
+    // rounding made slightly negative count as zero.
+    double degenerate_Threshold;
 };
 
 #endif
