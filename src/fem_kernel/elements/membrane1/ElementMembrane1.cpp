@@ -360,15 +360,9 @@ std::vector<double> ElementMembrane1::get_Element_Results(int key) {
         rError("Exit!");
         olvex_Fatal_Exit();
     }
-    std::vector<double> out;
-    out.reserve(3 * nodes.size());
-    for (Node* node : nodes) {
-        Vector v;
-        node->get_Node_Vector(key, v);
-        // A node without the vector (or a shorter one) contributes zeros.
-        for (size_t i = 0; i < 3; ++i) out.push_back(i < v.size() ? v(i) : 0.0);
-    }
-    return out;
+    // A node without the vector (or a shorter one) contributes zeros.
+    const Vector values = gather_Node_Vectors(key, nodes.size(), 3, "ElementMembrane1::get_Element_Results, no nodes!");
+    return std::vector<double>(values.begin(), values.end());
 }
 
 std::string ElementMembrane1::get_Lagrange_Type() { return property->get_Lagrange_Type(); }
