@@ -53,6 +53,9 @@ std::vector<KindRow> kind_Rows() {
     };
 }
 
+// Test names show the kind, not the bytes of the row.
+void PrintTo(const KindRow& row, std::ostream* os) { *os << row.kind; }
+
 class RegistryKinds : public ::testing::TestWithParam<KindRow> {
 protected:
     void SetUp() override { registry = new GlobalObjectManager(); }
