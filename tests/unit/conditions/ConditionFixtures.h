@@ -9,6 +9,7 @@
 #include "fem_kernel/bound_con/CompCase.h"
 #include "fem_kernel/bound_con/LoadCurveConst.h"
 #include "fem_kernel/bound_con/NodeLoad.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletRbe.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "fem_kernel/node/Node.h"
@@ -16,14 +17,12 @@
 #include "math/global_mat_vec/GlobalVectorC.h"
 #include "math/solver/SolverSandiaLDL.h"
 #include "output/RestartFile.h"
+#include "support/ModelFixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,19 +33,16 @@ using Vector = ElementBasis::Vector;
 
 // Element of springs: the stiffness acts on the listed DOF types of each
 // node, ordered node by node.
-class SpringElement : public ElementBasis {
+class SpringElement : public olvex_test::MatrixElement {
 public:
     SpringElement(int id, const std::vector<Node*>& nodes, const std::vector<int>& dof_types, const Matrix& K)
-        : ElementBasis(id, nullptr, nodes, nullptr), types(dof_types), stiffness(K) {
-        for (Node* node : nodes) node->add_Dofs(types);
+        : MatrixElement(id, nullptr, nodes, dof_types, 6) {
+        stiffness = K;
     }
 
     // A spring of stiffness k between two nodes in one DOF type.
     static SpringElement* axial(int id, Node* a, Node* b, int type, double k) {
-        Matrix K(2, 2);
-        K(0, 0) = K(1, 1) = k;
-        K(0, 1) = K(1, 0) = -k;
-        return new SpringElement(id, {a, b}, {type}, K);
+        return new SpringElement(id, {a, b}, {type}, olvex_test::spring_Stiffness(k));
     }
     // Springs kx, ky, kz from one node to the ground.
     static SpringElement* grounded(int id, Node* a, double kx, double ky, double kz) {
@@ -68,31 +64,11 @@ public:
         return u;
     }
 
-    void calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& M, Vector& F, int) override {
-        K = stiffness;
-        M = stiffness;
-        F = Vector(stiffness.size1(), 0.0);
-    }
-    void calc_Geo_Lin_Stiff(Matrix& K) override { K = stiffness; }
-    void calc_Geo_Lin_Stiff_Mass(Matrix& K, Matrix& M, int) override {
-        K = stiffness;
-        M = stiffness;
-    }
     using ElementBasis::calc_Geo_Nln_Stiff;
     void calc_Geo_Nln_Stiff(Matrix& K, Vector& F) override {
         K = stiffness;
         F = boost::numeric::ublas::prod(stiffness, displacements());
     }
-    void calc_And_Ass_Complete_Load(GlobalVectorBasis&) override {}
-    void calc_Load_Pres(ElementLoadBasis*, Vector& f) override { f = Vector(get_Nmb_Element_Dofs(), 0.0); }
-    void calc_Load_Snow(ElementLoadBasis*, Vector& f) override { f = Vector(get_Nmb_Element_Dofs(), 0.0); }
-    void calc_Load_Dead(ElementLoadBasis*, Vector& f) override { f = Vector(get_Nmb_Element_Dofs(), 0.0); }
-    void calc_Load_Temperature(ElementLoadBasis*, Vector& f) override { f = Vector(get_Nmb_Element_Dofs(), 0.0); }
-    int get_Element_Type() override { return 6; }
-    void get_Dof_Types(std::vector<int>& t) override { t = types; }
-    int get_Nmb_Dofs_Per_Node() override { return static_cast<int>(types.size()); }
-    int get_Nmb_Element_Dofs() override { return static_cast<int>(types.size() * nodes.size()); }
-    int get_Prop_ID() override { return 0; }
     using ElementBasis::get_Node_Normal;
     Vector3 get_Node_Normal(Node*, bool& valid) override {
         valid = true;
@@ -108,9 +84,6 @@ private:
         n(2) = 1.0;
         return n;
     }
-
-    std::vector<int> types;
-    Matrix stiffness;
 };
 
 // The static path of an analysis: reset and count the equations of the
@@ -159,31 +132,38 @@ inline int static_Step(Domain& domain, SolverSandiaLDL& solver, CompCase& load_c
         domain, solver, [&load_case](GlobalVectorBasis* R) { load_case.calc_And_Ass_Loads(R); }, correction_norm);
 }
 
+// A rigid body: master node 10 at the origin, dependent node 11 at (1, 2, 3)
+// tied in DISP_X, DISP_Y, DISP_Z; activated, and numbered through the
+// dependent node when asked (the master's six DOFs get equations 1 .. 6).
+struct RigidBodyPair {
+    Node master{10, 0, 0, 0};
+    Node dep{11, 1, 2, 3};
+    BcDirichletRbe rbe;
+
+    explicit RigidBodyPair(bool numbered) : rbe({DISP_X, DISP_Y, DISP_Z}, {&with_Dofs(dep)}, &master) {
+        rbe.activate_Yourself();
+        if (!numbered) return;
+        int counter = 0;
+        dep.set_Equation_Nr(counter);
+    }
+
+private:
+    static Node& with_Dofs(Node& node) {
+        node.add_Dofs({DISP_X, DISP_Y, DISP_Z});
+        return node;
+    }
+};
+
 inline double disp(Node& node, int type) {
     double value = 0.0;
     EXPECT_TRUE(node.get_Dof_Result(DISP, type, value)) << "no displacement at node " << node.get_ID();
     return value;
 }
 
-inline std::string read_File(const std::string& name) {
-    std::ifstream in(name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using olvex_test::read_File;
+using olvex_test::TempRestartFile;
 
 inline std::string separator() { return "\n!" + std::string(67, '=') + "\n"; }
-
-// A restart file in the test's temp folder, removed again at the end.
-struct TempRestartFile {
-    RestartFile file;
-    TempRestartFile() {
-        file.open_New(1, ::testing::TempDir() + "conditions_" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
-    ~TempRestartFile() { std::remove(file.get_File_Name().c_str()); }
-    std::string text() const { return read_File(file.get_File_Name()); }
-};
 
 }  // namespace conditions_test
 

@@ -39,10 +39,8 @@ void set_Master_Results(Node& master, int key, const std::vector<double>& values
 
 // Master at the origin, dependent node at (1, 2, 3): u = u_m + theta x d.
 TEST(RigidBody, DependentDofsAssembleThroughTheMasterWithLeverArms) {
-    Node master(10, 0, 0, 0), dep(11, 1, 2, 3);
-    dep.add_Dofs(DISP_XYZ);
-    BcDirichletRbe rbe(DISP_XYZ, {&dep}, &master);
-    rbe.activate_Yourself();
+    RigidBodyPair body(false);
+    auto& [master, dep, rbe] = body;
     ASSERT_EQ(master.get_Dofs().size(), 6u);  // the six DOFs are added on activation
     int counter = 0;
     dep.set_Equation_Nr(counter);
@@ -159,10 +157,8 @@ TEST(RigidBody, FiniteRotationReadBack) {
 // Under a key where DISP_Z has no result the reading stops there: u_z and
 // all three rotations count as 0.0.
 TEST(RigidBody, MissingMasterResultsCountAsZero) {
-    Node master(10, 0, 0, 0), dep(11, 1, 2, 3);
-    dep.add_Dofs(DISP_XYZ);
-    BcDirichletRbe rbe(DISP_XYZ, {&dep}, &master);
-    rbe.activate_Yourself();
+    RigidBodyPair body(false);
+    auto& [master, dep, rbe] = body;
     master.get_Dof(DISP_X)->set_Own_Result(UPD_REF, 0.5);
     master.get_Dof(DISP_Y)->set_Own_Result(UPD_REF, 0.25);
     for (int t : {ROT_X, ROT_Y, ROT_Z}) master.get_Dof(t)->set_Own_Result(UPD_REF, 1.0);
@@ -176,12 +172,8 @@ TEST(RigidBody, MissingMasterResultsCountAsZero) {
 }
 
 TEST(RigidBody, FiniteRotationWeights) {
-    Node master(10, 0, 0, 0), dep(11, 1, 2, 3);
-    dep.add_Dofs(DISP_XYZ);
-    BcDirichletRbe rbe(DISP_XYZ, {&dep}, &master);
-    rbe.activate_Yourself();
-    int counter = 0;
-    dep.set_Equation_Nr(counter);
+    RigidBodyPair body(true);
+    auto& [master, dep, rbe] = body;
     const double d[3] = {1, 2, 3};
     std::vector<int> e;
     std::vector<double> w;
@@ -201,12 +193,8 @@ TEST(RigidBody, FiniteRotationWeights) {
 // Storing through a dependent stores the master's results; assembling writes
 // them back, so the unknowns survive the round trip that nonlinear analyses make.
 TEST(RigidBody, StoreExtractAndAssemble) {
-    Node master(10, 0, 0, 0), dep(11, 1, 2, 3);
-    dep.add_Dofs(DISP_XYZ);
-    BcDirichletRbe rbe(DISP_XYZ, {&dep}, &master);
-    rbe.activate_Yourself();
-    int counter = 0;
-    dep.set_Equation_Nr(counter);
+    RigidBodyPair body(true);
+    auto& [master, dep, rbe] = body;
     GlobalVectorC v(6);
     const double values[6] = {0.1, 0.2, 0.3, 0.01, 0.02, 0.03};
     for (int t = 0; t < 6; ++t) v.set_Value_At(eqn(master, ALL_SIX[t]) - 1, values[t]);

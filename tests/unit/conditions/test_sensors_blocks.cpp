@@ -82,12 +82,8 @@ TEST(Sensors, DisplacementSensorRows) {
 
 // Under a rigid body the sensor reads u_m + theta x d through the weights.
 TEST(Sensors, SensorOnARigidBodyDependentNode) {
-    Node master(10, 0, 0, 0), dep(11, 1, 2, 3);
-    dep.add_Dofs(DISP_XYZ);
-    BcDirichletRbe rbe(DISP_XYZ, {&dep}, &master);
-    rbe.activate_Yourself();
-    int counter = 0;
-    dep.set_Equation_Nr(counter);
+    RigidBodyPair body(true);
+    auto& [master, dep, rbe] = body;
     SensorNodeDisp sensor(&dep, {1, 0, 0});
     GlobalVectorC row(6);
     sensor.assemble_Output_Vector(&row);

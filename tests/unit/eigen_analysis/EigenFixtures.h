@@ -23,9 +23,10 @@
 #include "fem_kernel/property/PropertyTruss1.h"
 #include "math/solver/SolverEigenSubspaceIt.h"
 #include "math/solver/SolverLinDirectSkyCrout.h"
-#include "output/OutputBasis.h"
+#include "support/ModelFixtures.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -35,13 +36,13 @@ namespace eigen_test {
 
 // A writer that wants node coordinates, topology and DOF results, and records
 // each vector result as "step node name label x y z".
-class RecordingWriter : public OutputBasis {
+class RecordingWriter : public olvex_test::NullWriter {
 public:
-    RecordingWriter() : OutputBasis(1, "out", "", 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.0, 0, 0, 0, 0) {}
     std::vector<std::string> results;
     int flushes = 0;
 
     bool output_Necessary(int data_type) override { return data_type <= 2; }
+    using NullWriter::write_Node_Output;
     void write_Node_Output(int step, int id, std::vector<double> v, int, std::string name,
                            std::string label) override {
         std::ostringstream s;
@@ -49,23 +50,18 @@ public:
         results.push_back(s.str());
     }
     void write_Output_Files() override { ++flushes; }
-    void write_Node_Geometry(int, std::vector<double>, int, int) override {}
-    void write_Element_Topology(int, std::vector<int>, std::string, int, int, int) override {}
-    void write_interface(Interface*, int, int, std::string, std::string) override {}
-    void write_Node_Output(int, int, double, int, std::string, std::string) override {}
-    void write_GP_Data(int, int, std::vector<std::vector<double>>, int, boost::numeric::ublas::matrix<double>,
-                       std::vector<int>, std::string, int, int) override {}
-    void prepare_Output_Files() override {}
-    void print_Output_Block(std::string&) override {}
 };
 
-struct StringModel {
-    static constexpr double kE = 2.0e5, kA = 0.5, kSig0 = 400.0, kRho = 7.85e-3, kH = 0.75;
+// N trusses of length kH in a row along x (nodes 1 .. N + 1), node j held
+// in the DOF types held(j), and at most one node force P along a direction
+// (load_node < 0: none). All model objects are owned.
+template <class Truss>
+struct TrussRow {
+    static constexpr double kE = 2.0e5, kA = 0.5, kSig0 = 400.0, kH = 0.75;
 
-    // mid_load: a transverse force P in y at the middle node (N even).
-    explicit StringModel(int N, double mid_load = 0.0, double rho = kRho)
-        : count(N),
-          material(1, kE, 0.3, rho, 0.0, 0.0),
+    TrussRow(int N, double rho, const std::function<std::vector<int>(int j)>& held, int load_node,
+             const std::vector<double>& direction, double P)
+        : material(1, kE, 0.3, rho, 0.0, 0.0),
           property(1, kA, kSig0, "TOTAL"),
           curve(1, 1.0),
           eigen_solver(1, 200, 1e-13, "NONE", 1.0, 2.0),
@@ -74,22 +70,19 @@ struct StringModel {
         for (int j = 0; j <= N; ++j) nodes.emplace_back(new Node(j + 1, j * kH, 0.0, 0.0));
         std::vector<ElementBasis*> list;
         for (int j = 0; j < N; ++j) {
-            trusses.emplace_back(new ElementTruss1(j + 1, &part, {nodes[j].get(), nodes[j + 1].get()}, &material,
-                                                   &property));
+            trusses.emplace_back(new Truss(j + 1, &part, {nodes[j].get(), nodes[j + 1].get()}, &material, &property));
             list.push_back(trusses.back().get());
         }
-        std::vector<BcDirichletBasis*> held;
+        std::vector<BcDirichletBasis*> held_conditions;
         for (int j = 0; j <= N; ++j) {
-            std::vector<int> types = {DISP_X, DISP_Z};
-            if (j == 0 || j == N) types = {DISP_X, DISP_Y, DISP_Z};
-            conditions.emplace_back(new BcDirichletSpcZero(nodes[j].get(), types));
-            held.push_back(conditions.back().get());
+            conditions.emplace_back(new BcDirichletSpcZero(nodes[j].get(), held(j)));
+            held_conditions.push_back(conditions.back().get());
         }
-        block.reset(new BcDirichletBlock(1, held));
+        block.reset(new BcDirichletBlock(1, held_conditions));
         std::vector<NodeLoad*> loads;
         std::vector<double> factors;
-        if (mid_load != 0.0) {
-            load.reset(new NodeLoad(1, "FORCE", {nodes[N / 2].get()}, {{0.0, 1.0, 0.0}}, {mid_load}, &curve));
+        if (load_node >= 0) {
+            load.reset(new NodeLoad(1, "FORCE", {nodes[load_node].get()}, {direction}, {P}, &curve));
             loads.push_back(load.get());
             factors.push_back(1.0);
         }
@@ -97,13 +90,6 @@ struct StringModel {
         domain.reset(new Domain(1, list));
     }
 
-    double tension() const { return kSig0 * kA; }
-    double lambda(int k) const {
-        const double t = k * M_PI / count;
-        return (tension() / kH) * (2.0 - 2.0 * std::cos(t)) / ((kRho * kA * kH / 6.0) * (4.0 + 2.0 * std::cos(t)));
-    }
-
-    int count;
     MatLinElastIsotropic material;
     PropertyTruss1 property;
     LoadCurveConst curve;
@@ -112,12 +98,37 @@ struct StringModel {
     RecordingWriter writer;
     Part part;
     std::vector<std::unique_ptr<Node>> nodes;
-    std::vector<std::unique_ptr<ElementTruss1>> trusses;
+    std::vector<std::unique_ptr<Truss>> trusses;
     std::vector<std::unique_ptr<BcDirichletSpcZero>> conditions;
     std::unique_ptr<BcDirichletBlock> block;
     std::unique_ptr<NodeLoad> load;
     std::unique_ptr<CompCase> comp_case;
     std::unique_ptr<Domain> domain;
+};
+
+struct StringModel : TrussRow<ElementTruss1> {
+    static constexpr double kRho = 7.85e-3;
+
+    // mid_load: a transverse force P in y at the middle node (N even).
+    explicit StringModel(int N, double mid_load = 0.0, double rho = kRho)
+        : TrussRow(N, rho, [N](int j) { return held_Types(N, j); }, mid_load != 0.0 ? N / 2 : -1, {0.0, 1.0, 0.0},
+                   mid_load),
+          count(N) {}
+
+    double tension() const { return kSig0 * kA; }
+    double lambda(int k) const {
+        const double t = k * M_PI / count;
+        return (tension() / kH) * (2.0 - 2.0 * std::cos(t)) / ((kRho * kA * kH / 6.0) * (4.0 + 2.0 * std::cos(t)));
+    }
+
+    int count;
+
+private:
+    // Both ends held fully, interior nodes in x and z.
+    static std::vector<int> held_Types(int N, int j) {
+        if (j == 0 || j == N) return {DISP_X, DISP_Y, DISP_Z};
+        return {DISP_X, DISP_Z};
+    }
 };
 
 }  // namespace eigen_test

@@ -50,49 +50,18 @@ public:
 // and K = T/h times the same pattern in y, (E + sigma0) A / h in x: the load
 // factors are T / P (transverse, N - 1 times) and (E + sigma0) A / P (axial,
 // N times). With two bars: T / P once, then the axial factor twice.
-struct CompressedString {
-    static constexpr double kE = 2.0e5, kA = 0.5, kSig0 = 400.0, kH = 0.75, kP = 50.0;
+struct CompressedString : TrussRow<GeoTruss> {
+    static constexpr double kP = 50.0;
     explicit CompressedString(int N = 2, double P = kP)
-        : material(1, kE, 0.3, 1.0, 0.0, 0.0),
-          property(1, kA, kSig0, "TOTAL"),
-          curve(1, 1.0),
-          eigen_solver(1, 200, 1e-13, "NONE", 1.0, 2.0),
-          linear_solver(2),
-          part(1, "STRING") {
-        for (int j = 0; j <= N; ++j) nodes.emplace_back(new Node(j + 1, j * kH, 0.0, 0.0));
-        std::vector<ElementBasis*> list;
-        for (int j = 0; j < N; ++j) {
-            trusses.emplace_back(new GeoTruss(j + 1, &part, {nodes[j].get(), nodes[j + 1].get()}, &material,
-                                              &property));
-            list.push_back(trusses.back().get());
-        }
-        std::vector<BcDirichletBasis*> held;
-        for (int j = 0; j <= N; ++j) {
-            std::vector<int> types = {DISP_Z};
-            if (j == 0) types = {DISP_X, DISP_Y, DISP_Z};
-            if (j == N) types = {DISP_Y, DISP_Z};
-            conditions.emplace_back(new BcDirichletSpcZero(nodes[j].get(), types));
-            held.push_back(conditions.back().get());
-        }
-        block.reset(new BcDirichletBlock(1, held));
-        load.reset(new NodeLoad(1, "FORCE", {nodes[N].get()}, {{-1.0, 0.0, 0.0}}, {P}, &curve));
-        comp_case.reset(new CompCase(1, {}, {}, {load.get()}, {1.0}, {block.get()}));
-        domain.reset(new Domain(1, list));
+        : TrussRow(N, 1.0, [N](int j) { return held_Types(N, j); }, N, {-1.0, 0.0, 0.0}, P) {}
+
+private:
+    // The left end held fully, the right end in y and z, all nodes in z.
+    static std::vector<int> held_Types(int N, int j) {
+        if (j == 0) return {DISP_X, DISP_Y, DISP_Z};
+        if (j == N) return {DISP_Y, DISP_Z};
+        return {DISP_Z};
     }
-    MatLinElastIsotropic material;
-    PropertyTruss1 property;
-    LoadCurveConst curve;
-    SolverEigenSubspaceIt eigen_solver;
-    SolverLinDirectSkyCrout linear_solver;
-    RecordingWriter writer;
-    Part part;
-    std::vector<std::unique_ptr<Node>> nodes;
-    std::vector<std::unique_ptr<GeoTruss>> trusses;
-    std::vector<std::unique_ptr<BcDirichletSpcZero>> conditions;
-    std::unique_ptr<BcDirichletBlock> block;
-    std::unique_ptr<NodeLoad> load;
-    std::unique_ptr<CompCase> comp_case;
-    std::unique_ptr<Domain> domain;
 };
 
 }  // namespace

@@ -4,8 +4,8 @@
 // Stand-ins for the element framework tests: an element with three
 // displacement DOFs per node whose matrices are given and whose load vectors
 // come from the load objects, a condition that couples one DOF to several
-// equations with weights, a matrix that records what reaches it, and a load
-// curve that is linear in time.
+// equations with weights, and a load curve that is linear in time (the
+// recording matrix is the shared one).
 
 #include "fem_kernel/bound_con/ElementLoadGeneralDead.h"
 #include "fem_kernel/bound_con/ElementLoadGeneralPres.h"
@@ -19,11 +19,8 @@
 #include "fem_kernel/node/Node.h"
 #include "math/global_mat_vec/GlobalMatrixBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "support/ModelFixtures.h"
 
-#include <fstream>
-#include <map>
-#include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,17 +30,13 @@ namespace elements_test {
 // Element vectors of a load: the load's value times its direction at every
 // node, plus a marker per load type in the last entry (1 snow, 10 dead,
 // 100 pressure, 1000 temperature) so that sums show which loads took part.
-class LoadedElement : public ElementBasis {
+class LoadedElement : public olvex_test::MatrixElement {
 public:
     LoadedElement(int id, Part* part, const std::vector<Node*>& nodes, int discretization = 0, int prop_id = 0)
-        : ElementBasis(id, part, nodes, nullptr), prop_id_(prop_id) {
-        std::vector<int> types;
-        get_Dof_Types(types);
-        for (Node* node : nodes) node->add_Dofs(types);
+        : MatrixElement(id, part, nodes, {DISP_X, DISP_Y, DISP_Z}, 7, nullptr, prop_id) {
         discretization_type = discretization;
     }
 
-    Matrix stiffness;
     Matrix mass;
     Vector internal_forces;
 
@@ -52,7 +45,6 @@ public:
         M = mass;
         F = internal_forces;
     }
-    void calc_Geo_Lin_Stiff(Matrix& K) override { K = stiffness; }
     void calc_Geo_Lin_Stiff_Mass(Matrix& K, Matrix& M, int) override {
         K = stiffness;
         M = mass;
@@ -79,11 +71,6 @@ public:
         f = Vector(get_Nmb_Element_Dofs(), value);
         f(f.size() - 1) = 1000.0;
     }
-    int get_Element_Type() override { return 7; }
-    void get_Dof_Types(std::vector<int>& types) override { types = {DISP_X, DISP_Y, DISP_Z}; }
-    int get_Nmb_Dofs_Per_Node() override { return 3; }
-    int get_Nmb_Element_Dofs() override { return 3 * static_cast<int>(nodes.size()); }
-    int get_Prop_ID() override { return prop_id_; }
     void set_Discretization_Type(int type) { discretization_type = type; }
     // Takes an evaluation point (owned by the caller) and sets the flag.
     void add_Eval_Pt(EvalPtBasis* point) {
@@ -100,7 +87,6 @@ private:
         for (size_t i = 0; i + 1 < f.size(); ++i) f(i) = value * direction(i % 3);
         f(f.size() - 1) = marker;
     }
-    int prop_id_;
 };
 
 // Couples the DOFs it holds to given equations with given weights (no
@@ -137,27 +123,8 @@ private:
     std::vector<double> weights_;
 };
 
-// Records registered positions and added values (one-based).
-class RecordingMatrix : public GlobalSparseMatrixBasis {
-public:
-    std::vector<std::pair<int, int>> registered;
-    std::map<std::pair<int, int>, double> values;
-
-    void set_All_Values(double v) override {
-        for (auto& e : values) e.second = v;
-    }
-    void scale_With(double f) override {
-        for (auto& e : values) e.second *= f;
-    }
-    void add_Value_At(int r, int c, double v) override { values[{r, c}] += v; }
-    void set_Value_At(int r, int c, double v) override { values[{r, c}] = v; }
-    void add(double, GlobalMatrixBasis*) override {}
-    bool is_Factorizable() override { return false; }
-    void add_Storage_Pos_To_Matrix(int r, int c) override { registered.push_back({r, c}); }
-    std::set<std::pair<int, int>> registered_Set() const {
-        return std::set<std::pair<int, int>>(registered.begin(), registered.end());
-    }
-};
+// Registered positions and added values come in one-based.
+using olvex_test::RecordingMatrix;
 
 // factor(t) = slope * t.
 class LinearCurve : public LoadCurveBasis {
@@ -167,12 +134,7 @@ public:
     double slope;
 };
 
-inline std::string read_File(const std::string& name) {
-    std::ifstream in(name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using olvex_test::read_File;
 
 }  // namespace elements_test
 

@@ -12,6 +12,7 @@
 #include "math/solver/SolverEigenSubspaceIt.h"
 #include "math/solver/mkl/SolverLinIterativeMklCG.h"
 #include "support/LogCapture.h"
+#include "support/ModelFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -21,33 +22,7 @@
 
 namespace {
 
-// A spring between two nodes along DISP_X.
-class Spring : public ElementBasis {
-public:
-    Spring(int id, Node* a, Node* b, double k) : ElementBasis(id, nullptr, {a, b}, nullptr), Ke(2, 2) {
-        a->add_Dofs({DISP_X});
-        b->add_Dofs({DISP_X});
-        Ke(0, 0) = Ke(1, 1) = k;
-        Ke(0, 1) = Ke(1, 0) = -k;
-    }
-    const Matrix& stiffness() const { return Ke; }
-    void calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix&, Vector&, int) override { K = Ke; }
-    void calc_Geo_Lin_Stiff(Matrix& K) override { K = Ke; }
-    void calc_Geo_Lin_Stiff_Mass(Matrix& K, Matrix&, int) override { K = Ke; }
-    void calc_Geo_Nln_Stiff(Matrix& K, Vector&) override { K = Ke; }
-    void calc_And_Ass_Complete_Load(GlobalVectorBasis&) override {}
-    void calc_Load_Pres(ElementLoadBasis*, Vector&) override {}
-    void calc_Load_Snow(ElementLoadBasis*, Vector&) override {}
-    void calc_Load_Dead(ElementLoadBasis*, Vector&) override {}
-    void calc_Load_Temperature(ElementLoadBasis*, Vector&) override {}
-    int get_Element_Type() override { return 6; }
-    void get_Dof_Types(std::vector<int>& types) override { types.assign(1, DISP_X); }
-    int get_Nmb_Dofs_Per_Node() override { return 1; }
-    int get_Nmb_Element_Dofs() override { return 2; }
-
-private:
-    Matrix Ke;
-};
+using olvex_test::ScalarElement;
 
 int eqn_Of(Node* node) {
     std::vector<int> e;
@@ -73,7 +48,8 @@ struct Chain {
     std::vector<ElementBasis*> springs;
     Chain(int n, double k) {
         for (int i = 0; i <= n; ++i) nodes.push_back(new Node(i + 1, i, 0.0, 0.0));
-        for (int i = 0; i < n; ++i) springs.push_back(new Spring(i + 1, nodes[i], nodes[i + 1], k));
+        for (int i = 0; i < n; ++i)
+            springs.push_back(new ScalarElement(i + 1, {nodes[i], nodes[i + 1]}, olvex_test::spring_Stiffness(k)));
         BcDirichletSpcZero* support = new BcDirichletSpcZero(nodes[0], {DISP_X});
         support->activate_Yourself();
         KeptModel& model = kept();
@@ -82,7 +58,7 @@ struct Chain {
         model.conditions.push_back(support);
     }
     void assemble(GlobalMatrixBasis* K) const {
-        for (ElementBasis* e : springs) e->assemble_Mtx(static_cast<Spring*>(e)->stiffness(), *K);
+        for (ElementBasis* e : springs) e->assemble_Mtx(static_cast<ScalarElement*>(e)->stiffness, *K);
     }
 };
 

@@ -2,9 +2,9 @@
 #define OLVEX_TESTS_UNIT_KERNEL_KERNELFIXTURES_H
 
 // Small stand-ins for the kernel tests: an element with three displacement
-// DOFs per node and a given stiffness, a matrix that records what reaches
-// it, a material and a property with nothing but an ID, a condition that
-// holds one shared unknown for several DOFs, and a restart file.
+// DOFs per node and a given stiffness, a material and a property with
+// nothing but an ID and a condition that holds one shared unknown for
+// several DOFs; the recording matrix and the restart file are the shared ones.
 
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBasis.h"
 #include "fem_kernel/dof/Dof.h"
@@ -15,63 +15,27 @@
 #include "math/global_mat_vec/GlobalMatrixBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "output/RestartFile.h"
+#include "support/ModelFixtures.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace kernel_test {
 
-class TestElement : public ElementBasis {
+class TestElement : public olvex_test::MatrixElement {
 public:
     TestElement(int id, Part* part, const std::vector<Node*>& nodes, MaterialBasis* material = nullptr,
                 int prop_id = 0)
-        : ElementBasis(id, part, nodes, material), prop_id_(prop_id) {
-        std::vector<int> types;
-        get_Dof_Types(types);
-        for (Node* node : nodes) node->add_Dofs(types);
+        : MatrixElement(id, part, nodes, {DISP_X, DISP_Y, DISP_Z}, 7, material, prop_id) {
         normal(0) = 0.0;
         normal(1) = 0.0;
         normal(2) = 1.0;
         surface_offset = 0.0;
     }
-    ~TestElement() override {}
 
-    Matrix stiffness;  // returned by calc_Geo_Lin_Stiff
     Vector3 normal;    // reported at every node, valid
     double surface_offset;  // distance of the surface point along the normal
 
-    void calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& M, Vector& F, int) override {
-        K = stiffness;
-        M = stiffness;
-        F = Vector(stiffness.size1(), 0.0);
-    }
-    void calc_Geo_Lin_Stiff(Matrix& K) override { K = stiffness; }
-    void calc_Geo_Lin_Stiff_Mass(Matrix& K, Matrix& M, int) override {
-        K = stiffness;
-        M = stiffness;
-    }
-    using ElementBasis::calc_Geo_Nln_Stiff;
-    void calc_Geo_Nln_Stiff(Matrix& K, Vector& F) override {
-        K = stiffness;
-        F = Vector(stiffness.size1(), 0.0);
-    }
-    void calc_And_Ass_Complete_Load(GlobalVectorBasis&) override {}
-    void calc_Load_Pres(ElementLoadBasis*, Vector& f) override { f = Vector(get_Nmb_Element_Dofs(), 0.0); }
-    void calc_Load_Snow(ElementLoadBasis*, Vector& f) override { f = Vector(get_Nmb_Element_Dofs(), 0.0); }
-    void calc_Load_Dead(ElementLoadBasis*, Vector& f) override { f = Vector(get_Nmb_Element_Dofs(), 0.0); }
-    void calc_Load_Temperature(ElementLoadBasis*, Vector& f) override { f = Vector(get_Nmb_Element_Dofs(), 0.0); }
-    int get_Element_Type() override { return 7; }
-    void get_Dof_Types(std::vector<int>& types) override { types = {DISP_X, DISP_Y, DISP_Z}; }
-    int get_Nmb_Dofs_Per_Node() override { return 3; }
-    int get_Nmb_Element_Dofs() override { return 3 * static_cast<int>(nodes.size()); }
-    int get_Prop_ID() override { return prop_id_; }
     using ElementBasis::get_Node_Normal;
     Vector3 get_Node_Normal(Node*, bool& valid) override {
         valid = true;
@@ -81,29 +45,10 @@ public:
         return {node->get_X() + side * surface_offset * normal(0), node->get_Y() + side * surface_offset * normal(1),
                 node->get_Z() + side * surface_offset * normal(2)};
     }
-
-private:
-    int prop_id_;
 };
 
-// Records registered positions and added values (one-based, row <= column).
-class RecordingMatrix : public GlobalSparseMatrixBasis {
-public:
-    std::vector<std::pair<int, int>> registered;
-    std::map<std::pair<int, int>, double> values;
-
-    void set_All_Values(double v) override {
-        for (auto& e : values) e.second = v;
-    }
-    void scale_With(double f) override {
-        for (auto& e : values) e.second *= f;
-    }
-    void add_Value_At(int r, int c, double v) override { values[{r, c}] += v; }
-    void set_Value_At(int r, int c, double v) override { values[{r, c}] = v; }
-    void add(double, GlobalMatrixBasis*) override {}
-    bool is_Factorizable() override { return false; }
-    void add_Storage_Pos_To_Matrix(int r, int c) override { registered.push_back({r, c}); }
-};
+// Registered positions and added values come in one-based, row <= column.
+using olvex_test::RecordingMatrix;
 
 class TestMaterial : public MaterialBasis {
 public:
@@ -162,25 +107,10 @@ private:
     int eqn_;
 };
 
-inline std::string read_File(const std::string& name) {
-    std::ifstream in(name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using olvex_test::read_File;
+using olvex_test::TempRestartFile;
 
 inline std::string separator() { return "!" + std::string(67, '=') + "\n"; }
-
-// A restart file in the test's temp folder, removed again at the end.
-struct TempRestartFile {
-    RestartFile file;
-    TempRestartFile() {
-        file.open_New(1, ::testing::TempDir() + "kernel_" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
-    ~TempRestartFile() { std::remove(file.get_File_Name().c_str()); }
-    std::string text() const { return read_File(file.get_File_Name()); }
-};
 
 }  // namespace kernel_test
 

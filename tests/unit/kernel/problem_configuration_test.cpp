@@ -5,7 +5,7 @@
 
 #include "control/Part.h"
 #include "control/ProblemBasis.h"
-#include "output/OutputBasis.h"
+#include "support/ModelFixtures.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +16,10 @@
 namespace {
 
 // A writer that records every call as one line of text.
-class RecordingWriter : public OutputBasis {
+class RecordingWriter : public olvex_test::NullWriter {
 public:
     explicit RecordingWriter(std::set<int> wanted, bool writes_geometry = false)
-        : OutputBasis(1, "out", "", 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.0, 0, 0, 0, 0),
-          wanted_(std::move(wanted)), writes_geometry_(writes_geometry) {}
+        : wanted_(std::move(wanted)), writes_geometry_(writes_geometry) {}
     std::vector<std::string> calls;
 
     bool output_Necessary(int data_type) override { return wanted_.count(data_type) > 0; }
@@ -42,13 +41,6 @@ public:
         calls.push_back(s.str());
     }
     void write_Output_Files() override { calls.push_back("flush"); }
-    void write_interface(Interface*, int, int, std::string, std::string) override {}
-    void write_Node_Output(int, int, double, int, std::string, std::string) override {}
-    void write_Node_Output(int, int, std::vector<double>, int, std::string, std::string) override {}
-    void write_GP_Data(int, int, std::vector<std::vector<double>>, int, boost::numeric::ublas::matrix<double>,
-                       std::vector<int>, std::string, int, int) override {}
-    void prepare_Output_Files() override {}
-    void print_Output_Block(std::string&) override {}
 
 private:
     std::set<int> wanted_;

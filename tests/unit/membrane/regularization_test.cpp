@@ -9,6 +9,7 @@
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "math/solver/SolverSandiaLDL.h"
 #include "support/LogCapture.h"
+#include "support/ModelFixtures.h"
 
 #include <memory>
 
@@ -149,36 +150,13 @@ TEST(Regularization, AssemblyAddsTheRightHandSideThroughTheEquationNumbers) {
     delete reg;
 }
 
-namespace {
-
-// A six-node element with three displacement DOFs per node.
-class SixNodeElement : public ElementBasis {
-public:
-    explicit SixNodeElement(const std::vector<Node*>& n) : ElementBasis(1, nullptr, n, nullptr) {}
-    void calc_Geo_Nln_Stiff_Mass(Matrix&, Matrix&, Vector&, int) override {}
-    void calc_Geo_Lin_Stiff(Matrix&) override {}
-    void calc_Geo_Lin_Stiff_Mass(Matrix&, Matrix&, int) override {}
-    using ElementBasis::calc_Geo_Nln_Stiff;
-    void calc_Geo_Nln_Stiff(Matrix&, Vector&) override {}
-    void calc_And_Ass_Complete_Load(GlobalVectorBasis&) override {}
-    void calc_Load_Pres(ElementLoadBasis*, Vector&) override {}
-    void calc_Load_Snow(ElementLoadBasis*, Vector&) override {}
-    void calc_Load_Dead(ElementLoadBasis*, Vector&) override {}
-    void calc_Load_Temperature(ElementLoadBasis*, Vector&) override {}
-    int get_Element_Type() override { return 0; }
-    void get_Dof_Types(std::vector<int>& t) override { t = {DISP_X, DISP_Y, DISP_Z}; }
-    int get_Nmb_Dofs_Per_Node() override { return 3; }
-    int get_Nmb_Element_Dofs() override { return 18; }
-};
-
-}  // namespace
-
 TEST(Regularization, SixNodesEndTheRun) {
     OLVEX_EXPECT_FATAL(
         {
             std::vector<Node*> nodes;
             for (int i = 0; i < 6; ++i) nodes.push_back(new Node(i + 1, i, 0, 0));
-            SixNodeElement e(nodes);
+            // A six-node element with three displacement DOFs per node.
+            olvex_test::MatrixElement e(1, nullptr, nodes, {DISP_X, DISP_Y, DISP_Z}, 0);
             Regularization_2D reg(&e, 0, Matrix(0, 0));
             Matrix K;
             Vector R;

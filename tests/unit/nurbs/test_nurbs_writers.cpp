@@ -4,6 +4,7 @@
 
 #include "NurbsTestTools.h"
 #include "support/LogCapture.h"
+#include "support/ModelFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -41,12 +42,7 @@ private:
     std::string path_;
 };
 
-std::string read_File(const std::string& name) {
-    std::ifstream in(name.c_str());
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using olvex_test::read_File;
 
 bool file_Exists(const std::string& name) {
     struct stat info;

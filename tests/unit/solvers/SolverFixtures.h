@@ -9,43 +9,44 @@
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "fem_kernel/node/Node.h"
+#include "support/ModelFixtures.h"
 
+#include <cmath>
+#include <map>
+#include <random>
+#include <utility>
 #include <vector>
 
 namespace solver_test {
 
-// An element with one DOF type (DISP_X) per node and a given stiffness matrix.
-class ScalarElement : public ElementBasis {
-public:
-    ScalarElement(int id, const std::vector<Node*>& nodes, const Matrix& stiffness)
-        : ElementBasis(id, nullptr, nodes, nullptr), Ke(stiffness) {
-        for (Node* node : nodes) node->add_Dofs({DISP_X});
+// One DOF type (DISP_X) per node and a given stiffness matrix; a spring's
+// stiffness.
+using olvex_test::ScalarElement;
+using olvex_test::spring_Stiffness;
+
+// The upper triangle (one-based, row <= col) of a random symmetric matrix,
+// positive definite by strict diagonal dominance: entries_per_row * n draws
+// of a random position off the diagonal (a pattern with gaps) adding a value
+// in (-1, 1); each diagonal entry is the sum of its row's off-diagonal
+// magnitudes plus margin plus a random magnitude below 1.
+inline std::map<std::pair<int, int>, double> random_Dominant_Upper(int n, unsigned seed, int entries_per_row,
+                                                                   double margin) {
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    std::uniform_int_distribution<int> eq(1, n);
+    std::map<std::pair<int, int>, double> upper;
+    std::vector<double> row_sum(static_cast<std::size_t>(n) + 1, 0.0);
+    for (int k = 0; k < entries_per_row * n; ++k) {
+        int i = eq(gen), j = eq(gen);
+        if (i == j) continue;
+        if (i > j) std::swap(i, j);
+        const double v = value(gen);
+        upper[{i, j}] += v;
+        row_sum[i] += std::fabs(v);
+        row_sum[j] += std::fabs(v);
     }
-    const Matrix& stiffness() const { return Ke; }
-
-    void calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix&, Vector&, int) override { K = Ke; }
-    void calc_Geo_Lin_Stiff(Matrix& K) override { K = Ke; }
-    void calc_Geo_Lin_Stiff_Mass(Matrix& K, Matrix&, int) override { K = Ke; }
-    void calc_Geo_Nln_Stiff(Matrix& K, Vector&) override { K = Ke; }
-    void calc_And_Ass_Complete_Load(GlobalVectorBasis&) override {}
-    void calc_Load_Pres(ElementLoadBasis*, Vector&) override {}
-    void calc_Load_Snow(ElementLoadBasis*, Vector&) override {}
-    void calc_Load_Dead(ElementLoadBasis*, Vector&) override {}
-    void calc_Load_Temperature(ElementLoadBasis*, Vector&) override {}
-    int get_Element_Type() override { return 6; }
-    void get_Dof_Types(std::vector<int>& types) override { types.assign(1, DISP_X); }
-    int get_Nmb_Dofs_Per_Node() override { return 1; }
-    int get_Nmb_Element_Dofs() override { return static_cast<int>(nodes.size()); }
-
-private:
-    Matrix Ke;
-};
-
-inline ElementBasis::Matrix spring_Stiffness(double k) {
-    ElementBasis::Matrix K(2, 2);
-    K(0, 0) = K(1, 1) = k;
-    K(0, 1) = K(1, 0) = -k;
-    return K;
+    for (int i = 1; i <= n; ++i) upper[{i, i}] = row_sum[i] + margin + std::fabs(value(gen));
+    return upper;
 }
 
 // Stiffness of the bilinear unit-square Laplace element, nodes counter-clockwise.

@@ -35,7 +35,7 @@ int eqn_Of(Node* node, int dof_type = DISP_X) {
 
 void assemble(const std::vector<ElementBasis*>& elements, GlobalMatrixBasis* K) {
     for (ElementBasis* e : elements)
-        e->assemble_Mtx(static_cast<ScalarElement*>(e)->stiffness(), *K);
+        e->assemble_Mtx(static_cast<ScalarElement*>(e)->stiffness, *K);
 }
 
 std::unique_ptr<SolverLinBasis> make_Solver(const std::string& kind, const std::string& ordering) {
@@ -206,21 +206,7 @@ struct SparseSystem {
 };
 
 SparseSystem random_System(int n, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> value(-1.0, 1.0);
-    std::uniform_int_distribution<int> col(1, n);
-    SparseSystem s{n, {}, std::vector<double>(n)};
-    std::vector<double> row_sum(n + 1, 0.0);
-    for (int k = 0; k < 3 * n; ++k) {
-        int i = col(gen), j = col(gen);
-        if (i == j) continue;
-        if (i > j) std::swap(i, j);
-        const double v = value(gen);
-        s.upper[{i, j}] += v;
-        row_sum[i] += std::fabs(v);
-        row_sum[j] += std::fabs(v);
-    }
-    for (int i = 1; i <= n; ++i) s.upper[{i, i}] = row_sum[i] + 0.5 + std::fabs(value(gen));
+    SparseSystem s{n, random_Dominant_Upper(n, seed, 3, 0.5), std::vector<double>(n)};
     for (int i = 0; i < n; ++i) s.b[i] = std::cos(0.3 * i);
     return s;
 }

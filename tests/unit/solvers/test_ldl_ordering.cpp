@@ -3,6 +3,8 @@
 // residual, a zero pivot named in the original numbering, and the ordering
 // kept while the matrix pattern stays the same.
 
+#include "SolverFixtures.h"
+
 #include "math/global_mat_vec/GlobalSparseMatrixCscSym.h"
 #include "math/global_mat_vec/GlobalVectorC.h"
 #include "math/solver/SolverSandiaLDL.h"
@@ -38,22 +40,9 @@ std::unique_ptr<GlobalSparseMatrixCscSym> to_Matrix(const UpperSystem& s) {
 // Diagonally dominant random system with about 4 off-diagonal entries per
 // column scattered over the whole matrix (a wide band, much fill unordered).
 UpperSystem random_Spd(int n, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> value(-1.0, 1.0);
-    std::uniform_int_distribution<int> eq(1, n);
     UpperSystem s;
     s.n = n;
-    std::vector<double> row_sum(static_cast<std::size_t>(n) + 1, 0.0);
-    for (int k = 0; k < 4 * n; ++k) {
-        int i = eq(gen), j = eq(gen);
-        if (i == j) continue;
-        if (i > j) std::swap(i, j);
-        const double v = value(gen);
-        s.upper[{i, j}] += v;
-        row_sum[i] += std::fabs(v);
-        row_sum[j] += std::fabs(v);
-    }
-    for (int i = 1; i <= n; ++i) s.upper[{i, i}] = row_sum[i] + 0.1 + std::fabs(value(gen));
+    s.upper = solver_test::random_Dominant_Upper(n, seed, 4, 0.1);
     return s;
 }
 

@@ -16,32 +16,14 @@
 #include "fem_kernel/node/Node.h"
 #include "fem_kernel/property/PropertyTruss1.h"
 #include "math/solver/SolverSandiaLDL.h"
-#include "output/OutputBasis.h"
+#include "support/ModelFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
-namespace {
-
-class SilentWriter : public OutputBasis {
-public:
-    SilentWriter() : OutputBasis(1, "out", "", 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.0, 0, 0, 0, 0) {}
-    bool output_Necessary(int) override { return false; }
-    void write_Output_Files() override {}
-    void write_Node_Geometry(int, std::vector<double>, int, int) override {}
-    void write_Element_Topology(int, std::vector<int>, std::string, int, int, int) override {}
-    void write_interface(Interface*, int, int, std::string, std::string) override {}
-    void write_Node_Output(int, int, double, int, std::string, std::string) override {}
-    void write_Node_Output(int, int, std::vector<double>, int, std::string, std::string) override {}
-    void write_GP_Data(int, int, std::vector<std::vector<double>>, int, boost::numeric::ublas::matrix<double>,
-                       std::vector<int>, std::string, int, int) override {}
-    void prepare_Output_Files() override {}
-    void print_Output_Block(std::string&) override {}
-};
-
-}  // namespace
+using SilentWriter = olvex_test::NullWriter;
 
 // Free node (0, 0), supports at (-L0 tan t, L0), (0, L0), (L0 tan t, L0);
 // the free node is held in z. With prestress sigma0 a bar of length L_e and

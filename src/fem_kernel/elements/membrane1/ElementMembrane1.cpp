@@ -11,6 +11,7 @@
 #include "math/integration/NumIntRule.h"
 #include "output/LogSinks.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ublas = boost::numeric::ublas;
@@ -56,10 +57,48 @@ void to_2x2(const Matrix& m, double out[2][2]) {
         for (int b = 0; b < 2; ++b) out[a][b] = m(a, b);
 }
 
+// The symmetric product of two pairs of in-plane derivatives, taken into a
+// frame: Q^T (a (x) b)_sym Q with (a (x) b)_sym(0,1) = (a0 b1 + a1 b0) / 2.
+void frame_Sym_Product(double a0, double a1, double b0, double b1, const double Q[2][2], double out[2][2]) {
+    double E[2][2];
+    E[0][0] = a0 * b0;
+    E[1][1] = a1 * b1;
+    E[0][1] = E[1][0] = 0.5 * (a0 * b1 + a1 * b0);
+    transform_2x2(Q, E, out);
+}
+
+// Normal of the surface spanned by the two base vectors (the columns of
+// base); its length is the area element.
+Vector3 base_Normal(const Matrix& base) { return cross(column3(base, 0), column3(base, 1)); }
+
+double area_Element(const Matrix& base) { return norm3(base_Normal(base)); }
+
+Vector3 unit_Normal(const Matrix& base) {
+    const Vector3 n = base_Normal(base);
+    return n / norm3(n);
+}
+
 // Contravariant base vectors (columns of G . M^-1).
 Matrix contravariant(const Matrix& G) {
     Matrix Minv = ElementMembrane1::invert_Metric(ElementMembrane1::comp_Metric(G));
     return ublas::prod(G, Minv);
+}
+
+// Green-Lagrange strain (E11, E22, E12) in a frame: Q^T E Q with
+// E = (g_ab - G_ab) / 2 from the current (gc) and reference (G) base vectors.
+Vector frame_Strain(const Matrix& G, const Matrix& gc, const double Q[2][2]) {
+    const Matrix gm = ElementMembrane1::comp_Metric(gc);
+    const Matrix Gm = ElementMembrane1::comp_Metric(G);
+    double E[2][2];
+    for (size_t a = 0; a < 2; ++a)
+        for (size_t b = 0; b < 2; ++b) E[a][b] = 0.5 * (gm(a, b) - Gm(a, b));
+    double eps[2][2];
+    transform_2x2(Q, E, eps);
+    Vector strain(3);
+    strain(0) = eps[0][0];
+    strain(1) = eps[1][1];
+    strain(2) = eps[0][1];
+    return strain;
 }
 
 [[noreturn]] void fatal_Lines(std::initializer_list<const char*> lines) {
@@ -138,6 +177,17 @@ void ElementMembrane1::construct_Common(const std::vector<Node*>& element_nodes)
 }
 
 NumIntRule* ElementMembrane1::first_Rule() const { return property->get_IntRule(discretization_type, 0); }
+
+std::vector<ElementMembrane1::RulePoint> ElementMembrane1::rule_Points() const {
+    Matrix points;
+    Vector weights;
+    int m = 0;
+    first_Rule()->get_Points_And_Weights(points, weights, m);
+    std::vector<RulePoint> out;
+    for (size_t g = 0; g < static_cast<size_t>(std::max(m, 0)); ++g)
+        out.push_back({points(g, 0), points(g, 1), weights(g)});
+    return out;
+}
 
 // ---------------------------------------------------------------- shape functions and configurations
 
@@ -262,7 +312,7 @@ Vector3 ElementMembrane1::direction_FIB2() const {
 }
 
 Matrix ElementMembrane1::comp_Frame(const Matrix& base, const Vector3& V) const {
-    const Vector3 n = cross(column3(base, 0), column3(base, 1));
+    const Vector3 n = base_Normal(base);
     const Vector3 c0 = cross(V, n);
     const Vector3 c1 = cross(c0, n);
     const double l0 = norm3(c0);
@@ -286,10 +336,8 @@ Matrix ElementMembrane1::comp_Deformation_Gradient(const Matrix& ref_nodes, cons
     const Matrix G = comp_Base_Vectors(ref_nodes, xi, eta);
     const Matrix g = comp_Base_Vectors(act_nodes, xi, eta);
     const Matrix Gc = contravariant(G);
-    Vector3 N = cross(column3(Gc, 0), column3(Gc, 1));
-    N /= norm3(N);
-    Vector3 n = cross(column3(g, 0), column3(g, 1));
-    n /= norm3(n);
+    const Vector3 N = unit_Normal(Gc);
+    const Vector3 n = unit_Normal(g);
     Matrix A(3, 3), B(3, 3);
     for (size_t i = 0; i < 3; ++i) {
         A(i, 0) = g(i, 0);
@@ -399,9 +447,7 @@ Vector3 ElementMembrane1::node_Normal(Node* node, const Matrix& coords) {
     const int k = node_Position(node);
     if (k < 0) node_Not_In_Element("get_Node_Normal", ID, node);
     const Matrix nat = get_Node_Natural_Coords();
-    const Matrix g = comp_Base_Vectors(coords, nat(0, static_cast<size_t>(k)), nat(1, static_cast<size_t>(k)));
-    Vector3 n = cross(column3(g, 0), column3(g, 1));
-    return n / norm3(n);
+    return unit_Normal(comp_Base_Vectors(coords, nat(0, static_cast<size_t>(k)), nat(1, static_cast<size_t>(k))));
 }
 
 Vector3 ElementMembrane1::get_Node_Normal(Node* node, bool& valid) {
@@ -468,11 +514,6 @@ void ElementMembrane1::stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix
     if (!total && !updated) return;
     const double t = property->get_Thickness();
 
-    Matrix points;
-    Vector weights;
-    int m = 0;
-    first_Rule()->get_Points_And_Weights(points, weights, m);
-
     // Pressure values of the registered pressure loads.
     std::vector<double> pressures;
     for (ElementLoadBasis* load : loads_pres) {
@@ -485,9 +526,9 @@ void ElementMembrane1::stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix
     }
 
     std::vector<double> de0(d), de1(d), de2(d);
-    for (int gp = 0; gp < m; ++gp) {
-        const size_t g = static_cast<size_t>(gp);
-        const double xi = points(g, 0), eta = points(g, 1), w = weights(g);
+    const std::vector<RulePoint> rule = rule_Points();
+    for (size_t g = 0; g < rule.size(); ++g) {
+        const double xi = rule[g].xi, eta = rule[g].eta, w = rule[g].weight;
         const Vector N = comp_Shape_Function(xi, eta);
         const Matrix dN = comp_Shape_Function_Deriv(xi, eta);
         const Matrix G = ublas::prod(X, dN);
@@ -505,22 +546,12 @@ void ElementMembrane1::stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix
         double sp[2][2];
         transform_2x2(R, sm, sp);
 
-        const double dA = norm3(cross(column3(G, 0), column3(G, 1)));
+        const double dA = area_Element(G);
         double Q[2][2];
         to_2x2(comp_Metric_Mixed(Gcon, phi), Q);
 
         // Strain in the fibre frame.
-        const Matrix gm = comp_Metric(gc);
-        const Matrix Gm = comp_Metric(G);
-        double E[2][2];
-        for (size_t a = 0; a < 2; ++a)
-            for (size_t b = 0; b < 2; ++b) E[a][b] = 0.5 * (gm(a, b) - Gm(a, b));
-        double eps[2][2];
-        transform_2x2(Q, E, eps);
-        Vector strain(3);
-        strain(0) = eps[0][0];
-        strain(1) = eps[1][1];
-        strain(2) = eps[0][1];
+        Vector strain = frame_Strain(G, gc, Q);
         Matrix D;
         Vector S;
         material->calc_Tangent_Modulus_And_Stress(0, strain, 1, material_Point(g), this, D, S);
@@ -538,12 +569,8 @@ void ElementMembrane1::stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix
         // First variations per DOF.
         for (size_t r = 0; r < d; ++r) {
             const size_t i = r / 3, c = r % 3;
-            double dE[2][2];
-            dE[0][0] = dN(i, 0) * gc(c, 0);
-            dE[1][1] = dN(i, 1) * gc(c, 1);
-            dE[0][1] = dE[1][0] = 0.5 * (dN(i, 0) * gc(c, 1) + dN(i, 1) * gc(c, 0));
             double de[2][2];
-            transform_2x2(Q, dE, de);
+            frame_Sym_Product(dN(i, 0), dN(i, 1), gc(c, 0), gc(c, 1), Q, de);
             de0[r] = de[0][0];
             de1[r] = de[1][1];
             de2[r] = de[0][1];
@@ -565,12 +592,8 @@ void ElementMembrane1::stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix
         // their direction, and then depends on the two nodes only.
         for (size_t a = 0; a < n; ++a)
             for (size_t b = 0; b < n; ++b) {
-                double DE[2][2];
-                DE[0][0] = dN(a, 0) * dN(b, 0);
-                DE[1][1] = dN(a, 1) * dN(b, 1);
-                DE[0][1] = DE[1][0] = 0.5 * (dN(a, 1) * dN(b, 0) + dN(b, 1) * dN(a, 0));
                 double De[2][2];
-                transform_2x2(Q, DE, De);
+                frame_Sym_Product(dN(a, 0), dN(a, 1), dN(b, 0), dN(b, 1), Q, De);
                 const double value = f * (De[0][0] * Stot[0][0] + De[1][1] * Stot[1][1] + 2.0 * De[0][1] * Stot[0][1]);
                 for (size_t c = 0; c < 3; ++c) K(3 * a + c, 3 * b + c) += value;
             }
@@ -598,28 +621,17 @@ void ElementMembrane1::comp_Mass_Matrix(Matrix& M) {
     M = ublas::zero_matrix<double>(d, d);
     const double rho = material->get_Eng_Constant("Rho");
     const double t = property->get_Thickness();
-    std::vector<double> xs, es, ws;
-    if (discretization_type == 3) {
-        xs = {1.0 / 6.0, 2.0 / 3.0, 1.0 / 6.0};
-        es = {1.0 / 6.0, 1.0 / 6.0, 2.0 / 3.0};
-        ws = {1.0 / 6.0, 1.0 / 6.0, 1.0 / 6.0};
-    } else {
-        Matrix points;
-        Vector weights;
-        int m = 0;
-        first_Rule()->get_Points_And_Weights(points, weights, m);
-        for (size_t g = 0; g < static_cast<size_t>(m); ++g) {
-            xs.push_back(points(g, 0));
-            es.push_back(points(g, 1));
-            ws.push_back(weights(g));
-        }
-    }
+    // Triangles take a three-point rule exact for the N_a N_b products.
+    const std::vector<RulePoint> rule =
+        discretization_type == 3 ? std::vector<RulePoint>{{1.0 / 6.0, 1.0 / 6.0, 1.0 / 6.0},
+                                                          {2.0 / 3.0, 1.0 / 6.0, 1.0 / 6.0},
+                                                          {1.0 / 6.0, 2.0 / 3.0, 1.0 / 6.0}}
+                                 : rule_Points();
     const Matrix X = get_Ref_Node_Coords();
-    for (size_t g = 0; g < ws.size(); ++g) {
-        const Vector N = comp_Shape_Function(xs[g], es[g]);
-        const Matrix G = comp_Base_Vectors(X, xs[g], es[g]);
-        const double dA = norm3(cross(column3(G, 0), column3(G, 1)));
-        const double f = rho * t * dA * ws[g];
+    for (const RulePoint& p : rule) {
+        const Vector N = comp_Shape_Function(p.xi, p.eta);
+        const double dA = area_Element(comp_Base_Vectors(X, p.xi, p.eta));
+        const double f = rho * t * dA * p.weight;
         for (size_t a = 0; a < n; ++a)
             for (size_t b = 0; b < n; ++b)
                 for (size_t c = 0; c < 3; ++c) M(3 * a + c, 3 * b + c) += f * N(a) * N(b);
@@ -637,16 +649,9 @@ void ElementMembrane1::calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& M, Vector& F_i
 }
 
 double ElementMembrane1::comp_Volume_Act() {
-    Matrix points;
-    Vector weights;
-    int m = 0;
-    first_Rule()->get_Points_And_Weights(points, weights, m);
     const Matrix x = get_Act_Node_Coords();
     double area = 0.0;
-    for (size_t g = 0; g < static_cast<size_t>(m); ++g) {
-        const Matrix gc = comp_Base_Vectors(x, points(g, 0), points(g, 1));
-        area += weights(g) * norm3(cross(column3(gc, 0), column3(gc, 1)));
-    }
+    for (const RulePoint& p : rule_Points()) area += p.weight * area_Element(comp_Base_Vectors(x, p.xi, p.eta));
     return property->get_Thickness() * area;
 }
 
@@ -666,22 +671,25 @@ ElementLoadGeneralDirected* directed_Load(ElementLoadBasis* load, const char* ca
 
 }  // namespace
 
+void ElementMembrane1::integrate_Node_Load(const Matrix& coords, const PointLoad& load_at, Vector& f) const {
+    f = ublas::zero_vector<double>(3 * nodes.size());
+    Vector3 v;
+    for (const RulePoint& p : rule_Points()) {
+        const Vector N = comp_Shape_Function(p.xi, p.eta);
+        const double s = load_at(comp_Base_Vectors(coords, p.xi, p.eta), p.weight, v);
+        for (size_t r = 0; r < f.size(); ++r) f(r) += s * N(r / 3) * v(r % 3);
+    }
+}
+
 void ElementMembrane1::calc_Load_Pres(ElementLoadBasis* load, Vector& f) {
     Vector3 dir;
     double p = 0.0;
     directed_Load(load, "calc_Load_Pres")->get_Load_Values(dir, p);
-    f = ublas::zero_vector<double>(3 * nodes.size());
-    Matrix points;
-    Vector weights;
-    int m = 0;
-    first_Rule()->get_Points_And_Weights(points, weights, m);
-    const Matrix x = get_Act_Node_Coords();
-    for (size_t g = 0; g < static_cast<size_t>(m); ++g) {
-        const Vector N = comp_Shape_Function(points(g, 0), points(g, 1));
-        const Matrix gc = comp_Base_Vectors(x, points(g, 0), points(g, 1));
-        const Vector3 a = cross(column3(gc, 0), column3(gc, 1));
-        for (size_t r = 0; r < f.size(); ++r) f(r) += p * weights(g) * N(r / 3) * a(r % 3);
-    }
+    // Follows the current surface: p times the (unnormalized) current normal.
+    integrate_Node_Load(get_Act_Node_Coords(), [&](const Matrix& gc, double w, Vector3& v) {
+        v = base_Normal(gc);
+        return p * w;
+    }, f);
 }
 
 void ElementMembrane1::calc_Load_Snow(ElementLoadBasis* load, Vector& f) {
@@ -689,19 +697,12 @@ void ElementMembrane1::calc_Load_Snow(ElementLoadBasis* load, Vector& f) {
     double q = 0.0;
     directed_Load(load, "calc_Load_Snow")->get_Load_Values(dir, q);
     const Vector3 unit = dir / norm3(dir);
-    f = ublas::zero_vector<double>(3 * nodes.size());
-    Matrix points;
-    Vector weights;
-    int m = 0;
-    first_Rule()->get_Points_And_Weights(points, weights, m);
-    const Matrix X = get_Ref_Node_Coords();
-    for (size_t g = 0; g < static_cast<size_t>(m); ++g) {
-        const Vector N = comp_Shape_Function(points(g, 0), points(g, 1));
-        const Matrix G = comp_Base_Vectors(X, points(g, 0), points(g, 1));
-        const Vector3 A = cross(column3(G, 0), column3(G, 1));
-        const double projected = std::fabs(dot3(dir, A)) / norm3(dir);
-        for (size_t r = 0; r < f.size(); ++r) f(r) += q * weights(g) * projected * N(r / 3) * unit(r % 3);
-    }
+    // Along the load direction, per area projected onto the plane normal to it.
+    integrate_Node_Load(get_Ref_Node_Coords(), [&](const Matrix& G, double w, Vector3& v) {
+        const double projected = std::fabs(dot3(dir, base_Normal(G))) / norm3(dir);
+        v = unit;
+        return q * w * projected;
+    }, f);
 }
 
 void ElementMembrane1::calc_Load_Dead(ElementLoadBasis* load, Vector& f) {
@@ -711,18 +712,11 @@ void ElementMembrane1::calc_Load_Dead(ElementLoadBasis* load, Vector& f) {
     const Vector3 unit = dir / norm3(dir);
     const double rho = material->get_Eng_Constant("Rho");
     const double t = property->get_Thickness();
-    f = ublas::zero_vector<double>(3 * nodes.size());
-    Matrix points;
-    Vector weights;
-    int m = 0;
-    first_Rule()->get_Points_And_Weights(points, weights, m);
-    const Matrix X = get_Ref_Node_Coords();
-    for (size_t g = 0; g < static_cast<size_t>(m); ++g) {
-        const Vector N = comp_Shape_Function(points(g, 0), points(g, 1));
-        const Matrix G = comp_Base_Vectors(X, points(g, 0), points(g, 1));
-        const double dA = norm3(cross(column3(G, 0), column3(G, 1)));
-        for (size_t r = 0; r < f.size(); ++r) f(r) += t * rho * q * dA * weights(g) * N(r / 3) * unit(r % 3);
-    }
+    // Along the load direction, per unit mass of the reference surface.
+    integrate_Node_Load(get_Ref_Node_Coords(), [&](const Matrix& G, double w, Vector3& v) {
+        v = unit;
+        return t * rho * q * area_Element(G) * w;
+    }, f);
 }
 
 void ElementMembrane1::calc_Load_Temperature(ElementLoadBasis*, Vector&) {
@@ -740,16 +734,13 @@ void ElementMembrane1::calc_And_Ass_Complete_Load(GlobalVectorBasis&) {
 // ---------------------------------------------------------------- stresses
 
 void ElementMembrane1::comp_Stress(Matrix& stresses, std::vector<int>& result_codes) {
-    Matrix points;
-    Vector weights;
-    int m = 0;
-    first_Rule()->get_Points_And_Weights(points, weights, m);
-    stresses = ublas::zero_matrix<double>(static_cast<size_t>(m), 6);
+    const std::vector<RulePoint> rule = rule_Points();
+    stresses = ublas::zero_matrix<double>(rule.size(), 6);
     result_codes = {0, 1, 3, 6, 7, 9};
     const Matrix X = get_Ref_Node_Coords();
     const Matrix x = get_Act_Node_Coords();
-    for (size_t g = 0; g < static_cast<size_t>(m); ++g) {
-        const double xi = points(g, 0), eta = points(g, 1);
+    for (size_t g = 0; g < rule.size(); ++g) {
+        const double xi = rule[g].xi, eta = rule[g].eta;
         const Vector s = prestress_At(g);
         const Matrix G = comp_Base_Vectors(X, xi, eta);
         const Matrix gc = comp_Base_Vectors(x, xi, eta);
@@ -760,31 +751,16 @@ void ElementMembrane1::comp_Stress(Matrix& stresses, std::vector<int>& result_co
         to_2x2(comp_Metric_Mixed(Gcon, tl), K1);
         to_2x2(comp_Metric_Mixed(gc, tc), K2);
 
-        const Matrix gm = comp_Metric(gc);
-        const Matrix Gm = comp_Metric(G);
-        double E[2][2];
-        for (size_t a = 0; a < 2; ++a)
-            for (size_t b = 0; b < 2; ++b) E[a][b] = 0.5 * (gm(a, b) - Gm(a, b));
-        double eps[2][2];
-        transform_2x2(K1, E, eps);
-        Vector strain(3);
-        strain(0) = eps[0][0];
-        strain(1) = eps[1][1];
-        strain(2) = eps[0][1];
+        Vector strain = frame_Strain(G, gc, K1);
         Vector S;
         material->calc_Stress(0, strain, 1, material_Point(g), this, S);
 
         const double sigma[2][2] = {{S(0) + s(0), S(2) + s(2)}, {S(2) + s(2), S(1) + s(1)}};
         // Contravariant components on the reference base: K1 sigma K1^T.
+        const double K1T[2][2] = {{K1[0][0], K1[1][0]}, {K1[0][1], K1[1][1]}};
         double Scon[2][2];
-        for (int a = 0; a < 2; ++a)
-            for (int b = 0; b < 2; ++b) {
-                double v = 0.0;
-                for (int i = 0; i < 2; ++i)
-                    for (int j = 0; j < 2; ++j) v += K1[a][i] * sigma[i][j] * K1[b][j];
-                Scon[a][b] = v;
-            }
-        const double J = norm3(cross(column3(gc, 0), column3(gc, 1))) / norm3(cross(column3(G, 0), column3(G, 1)));
+        transform_2x2(K1T, sigma, Scon);
+        const double J = area_Element(gc) / area_Element(G);
         for (auto& row : Scon)
             for (double& v : row) v /= J;
         double tau[2][2];

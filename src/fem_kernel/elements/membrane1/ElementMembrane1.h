@@ -3,6 +3,7 @@
 
 #include "fem_kernel/elements/ElementBasis.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -101,8 +102,21 @@ public:
     PropertyMembrane1* get_Property() const { return property; }
 
 private:
+    // A point of an integration rule: natural coordinates and weight.
+    struct RulePoint {
+        double xi, eta, weight;
+    };
+    // The load at a point from the base vectors there and the point's weight:
+    // returns the factor s and sets the vector v of the contribution s N_a v.
+    using PointLoad = std::function<double(const Matrix& base, double weight, Vector3& v)>;
+
     void construct_Common(const std::vector<Node*>& element_nodes);
     NumIntRule* first_Rule() const;
+    // The points of the first rule.
+    std::vector<RulePoint> rule_Points() const;
+    // Node forces f(3a + c) = sum over the points of s N_a v(c), with base
+    // vectors on the given 3 x n node configuration.
+    void integrate_Node_Load(const Matrix& coords, const PointLoad& load_at, Vector& f) const;
     // Tangent and internal forces with the given reference and current configurations.
     void stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix& K, Vector& F_int);
     void comp_Mass_Matrix(Matrix& M);
