@@ -5,6 +5,7 @@
 #include "fem_kernel/node/Node.h"
 #include "output/LogSinks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -20,6 +21,127 @@ double distance(const Node* a, const Node* b) {
     const double dz = a->get_Z() - b->get_Z();
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
+
+// Start of the nearest-node search: nodes this far or farther are never taken.
+const double kFarAway = 4503599627370496.0;  // 2^52
+
+// The nodes of one layer in a k-d tree, for the nearest layer node of a
+// point without scanning the whole layer. The search gives what a scan of the
+// layer in order gives: the smallest distance (computed as the scan computes
+// it), the first node of the layer on ties, and no node when none lies
+// closer than kFarAway. Nodes with non-finite coordinates can never be that
+// node and are left out.
+class LayerIndex {
+public:
+    explicit LayerIndex(const std::vector<Node*>& layer) : nodes(layer) {
+        for (std::size_t n = 0; n < layer.size(); ++n) {
+            const Node* node = layer[n];
+            const Point p{{node->get_X(), node->get_Y(), node->get_Z()}, static_cast<int>(n)};
+            if (std::isfinite(p.x[0]) && std::isfinite(p.x[1]) && std::isfinite(p.x[2])) points.push_back(p);
+        }
+        if (!points.empty()) build(0, points.size());
+    }
+
+    // The index in the layer of the node nearest to `node` (-1 if none) and
+    // its distance.
+    int nearest(const Node* node, double& best_distance) const {
+        const double q[3] = {node->get_X(), node->get_Y(), node->get_Z()};
+        best_distance = kFarAway;
+        int best = -1;
+        if (!tree.empty()) search(0, node, q, best_distance, best);
+        return best;
+    }
+
+private:
+    struct Point {
+        double x[3];
+        int index;  // in the layer
+    };
+    // A subtree over points[first, last) with their bounding box: a leaf, or
+    // split at `split` on `axis`, the points of `below` at or below it and
+    // those of `above` at or above it.
+    struct TreeNode {
+        std::size_t first, last;
+        int axis;  // -1: leaf
+        double split;
+        int below, above;  // children
+        double low[3], high[3];
+    };
+    static const std::size_t kLeafSize = 8;
+
+    int build(std::size_t first, std::size_t last) {
+        const int id = static_cast<int>(tree.size());
+        TreeNode node{first, last, -1, 0.0, -1, -1, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}};
+        int axis = -1;
+        double widest = 0.0;
+        for (int a = 0; a < 3; ++a) {
+            double low = points[first].x[a], high = low;
+            for (std::size_t i = first + 1; i < last; ++i) {
+                low = std::min(low, points[i].x[a]);
+                high = std::max(high, points[i].x[a]);
+            }
+            node.low[a] = low;
+            node.high[a] = high;
+            if (high - low > widest) {
+                widest = high - low;
+                axis = a;
+            }
+        }
+        tree.push_back(node);
+        // A few points, or points that all coincide: one leaf.
+        if (last - first <= kLeafSize || axis < 0) return id;
+        const std::size_t middle = first + (last - first) / 2;
+        std::nth_element(points.begin() + static_cast<std::ptrdiff_t>(first),
+                         points.begin() + static_cast<std::ptrdiff_t>(middle),
+                         points.begin() + static_cast<std::ptrdiff_t>(last),
+                         [axis](const Point& a, const Point& b) { return a.x[axis] < b.x[axis]; });
+        const double split = points[middle].x[axis];
+        const int below = build(first, middle);
+        const int above = build(middle, last);
+        TreeNode& t = tree[static_cast<std::size_t>(id)];
+        t.axis = axis;
+        t.split = split;
+        t.below = below;
+        t.above = above;
+        return id;
+    }
+
+    void search(int id, const Node* node, const double* q, double& best_distance, int& best) const {
+        const TreeNode& t = tree[static_cast<std::size_t>(id)];
+        // Every point of the subtree is at least `gap` away (the distance to
+        // its box). The margin covers the rounding of both distances, so a
+        // node whose computed distance could equal the best one is still
+        // looked at; below 1e-150 the squares in a distance may underflow,
+        // so there is no pruning there.
+        double sum = 0.0;
+        for (int a = 0; a < 3; ++a) {
+            const double outside = std::max(std::max(t.low[a] - q[a], q[a] - t.high[a]), 0.0);
+            sum += outside * outside;
+        }
+        const double gap = std::sqrt(sum);
+        if (gap > 1e-150 && gap * (1.0 - 1e-12) > best_distance) return;
+        if (t.axis < 0) {
+            for (std::size_t i = t.first; i < t.last; ++i) {
+                const int n = points[i].index;
+                const double d = distance(node, nodes[static_cast<std::size_t>(n)]);
+                // Smaller distance, or the same one from an earlier node.
+                if (d < best_distance || (d == best_distance && best >= 0 && n < best)) {
+                    best_distance = d;
+                    best = n;
+                }
+            }
+            return;
+        }
+        // The side of the point first.
+        const bool below_first = q[t.axis] < t.split;
+        search(below_first ? t.below : t.above, node, q, best_distance, best);
+        search(below_first ? t.above : t.below, node, q, best_distance, best);
+    }
+
+    const std::vector<Node*>& nodes;
+    std::vector<Point> points;
+    std::vector<TreeNode> tree;
+};
 
 }  // namespace
 
@@ -75,6 +197,10 @@ void ElementLoadGeneralTemperature::assemble_my_element_vec() {
             layer_has_value[j][n] = layers[j][n]->get_Node_Vector(kTemperatureKey, layer_values[j][n]);
     }
 
+    std::vector<LayerIndex> indexes;
+    indexes.reserve(layers.size());
+    for (const std::vector<Node*>& layer : layers) indexes.emplace_back(layer);
+
     std::vector<Vector> results(load_nodes.size());
     for (size_t p = 0; p < load_nodes.size(); ++p) {
         Node* node = load_nodes[p];
@@ -83,15 +209,8 @@ void ElementLoadGeneralTemperature::assemble_my_element_vec() {
         bool started = false;
         for (size_t j = 0; j < layers.size(); ++j) {
             // The nearest node of the layer; the first one wins a tie.
-            double d = 4503599627370496.0;
-            int nearest = -1;
-            for (size_t n = 0; n < layers[j].size(); ++n) {
-                const double dn = distance(node, layers[j][n]);
-                if (dn < d) {
-                    d = dn;
-                    nearest = static_cast<int>(n);
-                }
-            }
+            double d = kFarAway;
+            const int nearest = indexes[j].nearest(node, d);
             if (nearest < 0 || !layer_has_value[j][static_cast<size_t>(nearest)]) continue;
             const Vector& T = layer_values[j][static_cast<size_t>(nearest)];
             if (started && T.size() != R.size()) {

@@ -22,9 +22,9 @@
 // over here. A run of blocks with only white space between them is recorded
 // as one parsed range; each block's action runs as soon as it has matched.
 
-#include "input/olvex/GrammarCommon.h"
+#include "input/olvex/FieldGrammar.h"
 #include "input/olvex/InputOlvex.h"
-#include <boost/spirit/include/classic_stored_rule.hpp>
+#include "input/olvex/ModelInputCommon.h"
 
 #include "control/Domain.h"
 #include "control/GlobalObjectManager.h"
@@ -43,10 +43,11 @@
 #include <vector>
 
 using namespace olvex_grammar;
+using model_input::compulsory;
+using model_input::count_Message;
+using model_input::report;
 
 namespace {
-
-using VRule = sp::stored_rule<sp::nil_t, sp::nil_t, sp::nil_t, true>;
 
 // The four tables of one block kind.
 struct KindTables {
@@ -56,36 +57,16 @@ struct KindTables {
     IntVectorTable int_lists;
 };
 
-// blanks, keyword, blanks, "=", blanks, value, white space
-template <class Value>
-VRule field(const char* keyword, const Value& value) {
-    return blanks() >> sp::str_p(keyword) >> blanks() >> sp::ch_p('=') >> blanks() >> value >> white_space();
-}
-// A reference: the referenced block's keyword, blanks and its ID.
-VRule reference(const char* block_keyword, IntTable::Entry& entry) {
-    return sp::str_p(block_keyword) >> blanks() >> named(integer(), entry);
-}
-// A reference to a list of blocks: the block keyword once, then the usual list.
-VRule reference_List(const char* block_keyword, IntVectorTable::Entry& entry) {
-    return sp::str_p(block_keyword) >> blanks() >> usual_Int_List(entry);
+// A reference to a list of blocks: the block keyword once, then the usual
+// list, stored under the field's keyword ("COMPCASE = LD-COM 1, 2").
+VRule reference_List_Field(const char* keyword, const char* block_keyword, IntVectorTable& lists) {
+    return field(keyword, sp::str_p(block_keyword) >> blanks() >> usual_Int_List(lists[keyword]));
 }
 
 // The header: blanks "PC-ANALYSIS" blanks ID white space ":" blanks TYPE
 // white space.
-template <class Type>
-VRule header(IntTable::Entry& id, const Type& type) {
-    return blanks() >> sp::str_p("PC-ANALYSIS") >> blanks() >> named(integer(), id) >> white_space() >>
-           sp::ch_p(':') >> blanks() >> type >> white_space();
-}
-
-[[noreturn]] void report(const char* heading, const std::string& message) {
-    rError("%s", heading);
-    rError("%s", message.c_str());
-    olvex_Fatal_Exit();
-}
-
-std::string defined_Times(const char* keyword, int count) {
-    return std::string("Compulsory variable '") + keyword + "' has been defined " + std::to_string(count) + " times";
+VRule header(KindTables& t, const VRule& type) {
+    return typed_Header(VRule(blanks()), "PC-ANALYSIS", t.ints) >> type >> white_space();
 }
 
 // The referenced block of a reader-side map, or the run ends with
@@ -107,9 +88,7 @@ void store_Analysis(AnalysisBasis* analysis, int id, const char* heading) {
 }
 
 void reset_Kind(IntTable* ints, DoubleTable* doubles, StringTable* strings, IntVectorTable* int_lists) {
-    reset_Int_Table(*ints);
-    reset_Double_Table(*doubles);
-    reset_String_Table(*strings);
+    reset_Tables(*ints, *doubles, *strings);
     reset_Int_Vector_Table(*int_lists);
 }
 
@@ -120,12 +99,12 @@ void InputOlvex::read_Analyses() {
 
     // Linear statics.
     for (const char* k : {"ID", "SOLVER", "OUTPUT", "DOMAIN"}) lin.ints[k];
-    VRule lin_fields = field("SOLVER", reference("PC-SOLVER", lin.ints["SOLVER"])) |
-                       field("OUTPUT", reference("PC-OUT", lin.ints["OUTPUT"])) |
-                       field("COMPCASE", reference_List("LD-COM", lin.int_lists["COMPCASE"])) |
-                       field("REGULARIZATION", reference_List("EL-REGULARIZATION", lin.int_lists["REGULARIZATION"])) |
-                       field("DOMAIN", reference("EL-DOMAIN", lin.ints["DOMAIN"]));
-    Rule lin_block = (header(lin.ints["ID"], sp::str_p("STA_GEO_LIN")) >> +lin_fields)
+    VRule lin_fields = reference_Field("SOLVER", "PC-SOLVER", lin.ints) |
+                       reference_Field("OUTPUT", "PC-OUT", lin.ints) |
+                       reference_List_Field("COMPCASE", "LD-COM", lin.int_lists) |
+                       reference_List_Field("REGULARIZATION", "EL-REGULARIZATION", lin.int_lists) |
+                       reference_Field("DOMAIN", "EL-DOMAIN", lin.ints);
+    Rule lin_block = (header(lin, sp::str_p("STA_GEO_LIN")) >> +lin_fields)
         [set_analysis_sta_geo_lin{&lin.ints, &lin.doubles, &lin.strings, &lin.int_lists}];
 
     // Eigenvalue and buckling.
@@ -133,25 +112,24 @@ void InputOlvex::read_Analyses() {
          {"ID", "EIGEN_SOLVER", "LINEAR_SOLVER", "OUTPUT", "COMPCASE", "DOMAIN", "NUM_ROOT", "MASS_LUMPED"})
         eig.ints[k];
     StringTable::Entry& eig_type = eig.strings["ANALYSIS_TYPE"];
-    VRule eig_fields = field("EIGEN_SOLVER", reference("PC-SOLVER", eig.ints["EIGEN_SOLVER"])) |
-                       field("LINEAR_SOLVER", reference("PC-SOLVER", eig.ints["LINEAR_SOLVER"])) |
-                       field("OUTPUT", reference("PC-OUT", eig.ints["OUTPUT"])) |
-                       field("COMPCASE", reference("LD-COM", eig.ints["COMPCASE"])) |
-                       field("DOMAIN", reference("EL-DOMAIN", eig.ints["DOMAIN"])) |
-                       field("NUM_ROOT", named(integer(), eig.ints["NUM_ROOT"])) |
-                       field("MASS_LUMPED", named(integer(), eig.ints["MASS_LUMPED"]));
-    Rule eig_block = (header(eig.ints["ID"], named(sp::str_p("EIGENFREQUENCY"), eig_type) |
-                                                  named(sp::str_p("LINEAR_BUCKLING"), eig_type)) >>
+    VRule eig_fields = reference_Field("EIGEN_SOLVER", "PC-SOLVER", eig.ints) |
+                       reference_Field("LINEAR_SOLVER", "PC-SOLVER", eig.ints) |
+                       reference_Field("OUTPUT", "PC-OUT", eig.ints) |
+                       reference_Field("COMPCASE", "LD-COM", eig.ints) |
+                       reference_Field("DOMAIN", "EL-DOMAIN", eig.ints) | int_Field("NUM_ROOT", eig.ints) |
+                       int_Field("MASS_LUMPED", eig.ints);
+    Rule eig_block = (header(eig, named(sp::str_p("EIGENFREQUENCY"), eig_type) |
+                                      named(sp::str_p("LINEAR_BUCKLING"), eig_type)) >>
                       +eig_fields)[set_analysis_eigenvalue{&eig.ints, &eig.doubles, &eig.strings, &eig.int_lists}];
 
     // Reduced model.
     for (const char* k : {"ID", "ANALYSIS", "OUTPUT", "REDUCTION_SCHEME"}) red.ints[k];
     StringTable::Entry& red_type = red.strings["ANALYSIS_TYPE"];
-    VRule red_fields = field("ANALYSIS", reference("PC-ANALYSIS", red.ints["ANALYSIS"])) |
-                       field("OUTPUT", reference("PC-OUT", red.ints["OUTPUT"])) |
-                       field("REDUCTION_SCHEME", reference("PC-MODEL_ORDER_REDUCTION", red.ints["REDUCTION_SCHEME"]));
-    Rule red_block = (header(red.ints["ID"], named(sp::str_p("REDUCED_MODEL_DYN"), red_type) |
-                                                  named(sp::str_p("REDUCED_MODEL_STAT"), red_type)) >>
+    VRule red_fields = reference_Field("ANALYSIS", "PC-ANALYSIS", red.ints) |
+                       reference_Field("OUTPUT", "PC-OUT", red.ints) |
+                       reference_Field("REDUCTION_SCHEME", "PC-MODEL_ORDER_REDUCTION", red.ints);
+    Rule red_block = (header(red, named(sp::str_p("REDUCED_MODEL_DYN"), red_type) |
+                                      named(sp::str_p("REDUCED_MODEL_STAT"), red_type)) >>
                       +red_fields)[set_reduced_model_analysis{&red.ints, &red.doubles, &red.strings, &red.int_lists}];
 
     Rule top = white_space() >> +(lin_block | eig_block | red_block) >> white_space();
@@ -166,14 +144,12 @@ void InputOlvex::set_analysis_sta_geo_lin::operator()(const char*, const char*) 
     IntVectorTable& lists = *int_vector_table;
 
     const int id = ints.value("ID");
-    if (ints.count("SOLVER") != 1) report(heading, defined_Times("SOLVER", ints.count("SOLVER")));
-    if (ints.count("OUTPUT") != 1) report(heading, defined_Times("OUTPUT", ints.count("OUTPUT")));
-    OutputBasis* output = look_Up(Output_Map, ints.value("OUTPUT"), heading, "Output block");
-    if (lists.count("COMPCASE") != 1) report(heading, defined_Times("COMPCASE", lists.count("COMPCASE")));
+    const int solver_id = compulsory(heading, ints, "SOLVER");
+    OutputBasis* output = look_Up(Output_Map, compulsory(heading, ints, "OUTPUT"), heading, "Output block");
     std::vector<CompCase*> cases;
-    for (int case_id : lists.value("COMPCASE")) cases.push_back(look_Up(CompCase_Map, case_id, heading, "Comp case"));
-    if (ints.count("DOMAIN") != 1) report(heading, defined_Times("DOMAIN", ints.count("DOMAIN")));
-    Domain* domain = look_Up(Domain_Map, ints.value("DOMAIN"), heading, "Domain");
+    for (int case_id : compulsory(heading, lists, "COMPCASE"))
+        cases.push_back(look_Up(CompCase_Map, case_id, heading, "Comp case"));
+    Domain* domain = look_Up(Domain_Map, compulsory(heading, ints, "DOMAIN"), heading, "Domain");
 
     // Mesh regularizations: an unknown ID is logged and left out; the run
     // goes on.
@@ -190,7 +166,7 @@ void InputOlvex::set_analysis_sta_geo_lin::operator()(const char*, const char*) 
         rError("Parameter 'REGULARIZATION' defined multiple times! ");
     }
 
-    SolverLinBasis* solver = get_Registry()->get_SolverLin_Of_Id(ints.value("SOLVER"), true);
+    SolverLinBasis* solver = get_Registry()->get_SolverLin_Of_Id(solver_id, true);
 
     AnalysisStaGeoLin* analysis = new AnalysisStaGeoLin(id, output, domain, cases, solver);
     analysis->set_Mesh_Regularization(regularizations);
@@ -205,21 +181,19 @@ void InputOlvex::set_analysis_eigenvalue::operator()(const char*, const char*) c
     const int id = ints.value("ID");
     const std::string type = string_table->value("ANALYSIS_TYPE");
     const bool buckling = type == "LINEAR_BUCKLING";
-    if (ints.count("EIGEN_SOLVER") != 1) report(heading, defined_Times("EIGEN_SOLVER", ints.count("EIGEN_SOLVER")));
-    if (buckling && ints.count("LINEAR_SOLVER") != 1)
-        report(heading, defined_Times("LINEAR_SOLVER", ints.count("LINEAR_SOLVER")));
-    if (ints.count("OUTPUT") != 1) report(heading, defined_Times("OUTPUT", ints.count("OUTPUT")));
-    OutputBasis* output = look_Up(Output_Map, ints.value("OUTPUT"), heading, "Output block");
-    if (ints.count("COMPCASE") != 1) report(heading, defined_Times("COMPCASE", ints.count("COMPCASE")));
-    CompCase* compcase = look_Up(CompCase_Map, ints.value("COMPCASE"), heading, "Comp case");
-    if (ints.count("DOMAIN") != 1) report(heading, defined_Times("DOMAIN", ints.count("DOMAIN")));
-    Domain* domain = look_Up(Domain_Map, ints.value("DOMAIN"), heading, "Domain");
-    if (ints.count("NUM_ROOT") != 1) report(heading, defined_Times("NUM_ROOT", ints.count("NUM_ROOT")));
-    const int num_root = ints.value("NUM_ROOT");
-    if (ints.count("MASS_LUMPED") > 1) report(heading, defined_Times("MASS_LUMPED", ints.count("MASS_LUMPED")));
+    const int eigen_solver_id = compulsory(heading, ints, "EIGEN_SOLVER");
+    if (buckling) compulsory(heading, ints, "LINEAR_SOLVER");
+    OutputBasis* output = look_Up(Output_Map, compulsory(heading, ints, "OUTPUT"), heading, "Output block");
+    CompCase* compcase = look_Up(CompCase_Map, compulsory(heading, ints, "COMPCASE"), heading, "Comp case");
+    Domain* domain = look_Up(Domain_Map, compulsory(heading, ints, "DOMAIN"), heading, "Domain");
+    const int num_root = compulsory(heading, ints, "NUM_ROOT");
+    // Given more than once, the optional "MASS_LUMPED" is refused with the
+    // message of the compulsory variables.
+    if (ints.count("MASS_LUMPED") > 1)
+        report(heading, count_Message("Compulsory", "MASS_LUMPED", ints.count("MASS_LUMPED")));
     const bool lumped = ints.count("MASS_LUMPED") == 1 && ints.value("MASS_LUMPED") > 0;
 
-    SolverEigenBasis* eigen_solver = get_Registry()->get_SolverEigen_Of_Id(ints.value("EIGEN_SOLVER"), true);
+    SolverEigenBasis* eigen_solver = get_Registry()->get_SolverEigen_Of_Id(eigen_solver_id, true);
 
     AnalysisBasis* analysis = nullptr;
     if (type == "EIGENFREQUENCY") {

@@ -19,9 +19,9 @@
 // The four Trilinos types are read with all their fields, but the program has
 // no Trilinos packages: their actions only say so and build nothing.
 
-#include "input/olvex/GrammarCommon.h"
-#include <boost/spirit/include/classic_stored_rule.hpp>
+#include "input/olvex/FieldGrammar.h"
 #include "input/olvex/InputOlvex.h"
+#include "input/olvex/ModelInputCommon.h"
 
 #include "control/GlobalObjectManager.h"
 #include "math/solver/SolverEigenSubspaceIt.h"
@@ -34,12 +34,10 @@
 #include <vector>
 
 using namespace olvex_grammar;
+using model_input::compulsory;
+using model_input::optional;
 
 namespace {
-
-// A rule put together while the grammar is built: held by value (shared) in
-// the rules that use it, so it may be returned and extended step by step.
-using VRule = sp::stored_rule<sp::nil_t, sp::nil_t, sp::nil_t, true>;
 
 // The three tables of one solver type.
 struct TypeTables {
@@ -51,46 +49,37 @@ struct TypeTables {
 // The value forms of a field.
 enum class Form { Int, Real, Enum, SubSolver };
 
-struct FieldSpec {
+struct FieldDef {
     const char* keyword;
     Form form;
     std::vector<const char*> values;  // the value keywords of an enumeration, in trial order
 };
 
-const FieldSpec kBandwith{"BANDWITH", Form::Enum, {"CUTHILL_MCKEE", "SLOAN"}};
-const FieldSpec kSloan1{"SLOAN_1", Form::Real, {}};
-const FieldSpec kSloan2{"SLOAN_2", Form::Real, {}};
-const FieldSpec kMaxNumIter{"MAX_NUM_ITER", Form::Int, {}};
-const FieldSpec kRelTolerance{"REL_TOLERANCE", Form::Real, {}};
+const FieldDef kBandwith{"BANDWITH", Form::Enum, {"CUTHILL_MCKEE", "SLOAN"}};
+const FieldDef kSloan1{"SLOAN_1", Form::Real, {}};
+const FieldDef kSloan2{"SLOAN_2", Form::Real, {}};
+const FieldDef kMaxNumIter{"MAX_NUM_ITER", Form::Int, {}};
+const FieldDef kRelTolerance{"REL_TOLERANCE", Form::Real, {}};
 
-// One field: blanks, keyword, blanks, "=", blanks, value, white space.
-VRule field_Rule(const FieldSpec& spec, TypeTables& tables) {
-    VRule value;
-    switch (spec.form) {
+// One field item (FieldGrammar.h) with the value of the field's form.
+VRule field_Rule(const FieldDef& def, TypeTables& tables) {
+    switch (def.form) {
         case Form::Int:
-            value = named(integer(), tables.ints[spec.keyword]);
-            break;
+            return int_Field(def.keyword, tables.ints);
         case Form::Real:
-            value = named(real(), tables.doubles[spec.keyword]);
-            break;
+            return real_Field(def.keyword, tables.doubles);
         case Form::SubSolver:
-            value = sp::str_p("PC-SOLVER") >> blanks() >> named(integer(), tables.ints[spec.keyword]);
+            return reference_Field(def.keyword, "PC-SOLVER", tables.ints);
+        case Form::Enum:
             break;
-        case Form::Enum: {
-            StringTable::Entry& entry = tables.strings[spec.keyword];
-            VRule alternatives = sp::nothing_p;
-            for (const char* v : spec.values) alternatives = alternatives | named(sp::str_p(v), entry);
-            value = alternatives;
-            break;
-        }
     }
-    return blanks() >> sp::str_p(spec.keyword) >> blanks() >> sp::ch_p('=') >> blanks() >> value >> white_space();
+    return choice_Field(def.keyword, def.values, tables.strings);
 }
 
 // The fields of a type as alternatives, tried in the order given.
-VRule fields_Rule(const std::vector<FieldSpec>& specs, TypeTables& tables) {
+VRule fields_Rule(const std::vector<FieldDef>& defs, TypeTables& tables) {
     VRule alternatives = sp::nothing_p;
-    for (const FieldSpec& spec : specs) alternatives = alternatives | field_Rule(spec, tables);
+    for (const FieldDef& def : defs) alternatives = alternatives | field_Rule(def, tables);
     return alternatives;
 }
 
@@ -101,12 +90,6 @@ VRule header_Rule(const char* type, TypeTables& tables, bool space_before, bool 
     VRule gap = space_before_colon ? VRule(white_space()) : VRule(blanks());
     return lead >> sp::str_p("PC-SOLVER") >> blanks() >> named(integer(), tables.ints["ID"]) >> gap >>
            sp::ch_p(':') >> blanks() >> sp::str_p(type) >> white_space();
-}
-
-void reset_Tables(IntTable* ints, DoubleTable* doubles, StringTable* strings) {
-    reset_Int_Table(*ints);
-    reset_Double_Table(*doubles);
-    reset_String_Table(*strings);
 }
 
 // The settings shared by the building actions. Each check logs the action's
@@ -120,49 +103,17 @@ struct SolverSettings {
     double sloan_2 = 2.0;
 };
 
-[[noreturn]] void report(const char* heading, const std::string& message) {
-    rError("%s", heading);
-    rError("%s", message.c_str());
-    olvex_Fatal_Exit();
-}
-
-std::string count_Message(const char* kind, const char* keyword, int count) {
-    return std::string(kind) + " variable '" + keyword + "' has been defined " + std::to_string(count) + " times";
-}
-
 SolverSettings read_Settings(const char* heading, IntTable& ints, DoubleTable& doubles, StringTable& strings,
                              bool iterative, bool precond) {
     SolverSettings s;
     if (iterative) {
-        if (ints.count("MAX_NUM_ITER") != 1)
-            report(heading, count_Message("Compulsory", "MAX_NUM_ITER", ints.count("MAX_NUM_ITER")));
-        s.max_num_iter = ints.value("MAX_NUM_ITER");
-        if (doubles.count("REL_TOLERANCE") != 1)
-            report(heading, count_Message("Compulsory", "REL_TOLERANCE", doubles.count("REL_TOLERANCE")));
-        s.rel_tolerance = doubles.value("REL_TOLERANCE");
+        s.max_num_iter = compulsory(heading, ints, "MAX_NUM_ITER");
+        s.rel_tolerance = compulsory(heading, doubles, "REL_TOLERANCE");
     }
-    if (precond) {
-        const int count = strings.count("PRECOND");
-        if (count == 1)
-            s.precond = strings.value("PRECOND");
-        else if (count != 0)
-            report(heading, count_Message("Optional", "PRECOND", count));
-    }
-    const int bandwith_count = strings.count("BANDWITH");
-    if (bandwith_count == 1)
-        s.bandwith = strings.value("BANDWITH");
-    else if (bandwith_count != 0)
-        report(heading, count_Message("Optional", "BANDWITH", bandwith_count));
-    const int sloan_1_count = doubles.count("SLOAN_1");
-    if (sloan_1_count == 1)
-        s.sloan_1 = doubles.value("SLOAN_1");
-    else if (sloan_1_count != 0)
-        report(heading, count_Message("Optional", "SLOAN_1", sloan_1_count));
-    const int sloan_2_count = doubles.count("SLOAN_2");
-    if (sloan_2_count == 1)
-        s.sloan_2 = doubles.value("SLOAN_2");
-    else if (sloan_2_count != 0)
-        report(heading, count_Message("Optional", "SLOAN_2", sloan_2_count));
+    if (precond) s.precond = optional(heading, strings, "PRECOND", s.precond);
+    s.bandwith = optional(heading, strings, "BANDWITH", s.bandwith);
+    s.sloan_1 = optional(heading, doubles, "SLOAN_1", s.sloan_1);
+    s.sloan_2 = optional(heading, doubles, "SLOAN_2", s.sloan_2);
     return s;
 }
 
@@ -177,15 +128,15 @@ void InputOlvex::read_Solvers() {
     TypeTables ldl, crout, amesos, aztecoo, mkl_cg, subspace, anasazi, tri_subspace;
 
     // Field lists, in trial order.
-    const std::vector<FieldSpec> direct_fields = {kBandwith, kSloan1, kSloan2};
-    const std::vector<FieldSpec> amesos_fields = {
+    const std::vector<FieldDef> direct_fields = {kBandwith, kSloan1, kSloan2};
+    const std::vector<FieldDef> amesos_fields = {
         {"TYPE",
          Form::Enum,
          {"UMFPACK", "KLU", "PARAKLETE", "LAPACK", "TAUCS", "SUPER_LU_DIST", "SUPER_LU"}},
         kBandwith,
         kSloan1,
         kSloan2};
-    const std::vector<FieldSpec> aztecoo_fields = {
+    const std::vector<FieldDef> aztecoo_fields = {
         kMaxNumIter,
         kRelTolerance,
         {"PRECOND", Form::Enum, {"JACOBI", "NEUMANN", "LS", "NONE", "DOMAIN_DECOMP"}},
@@ -201,16 +152,16 @@ void InputOlvex::read_Solvers() {
         kBandwith,
         kSloan1,
         kSloan2};
-    const std::vector<FieldSpec> mkl_cg_fields = {
+    const std::vector<FieldDef> mkl_cg_fields = {
         kMaxNumIter, kRelTolerance, {"PRECOND", Form::Enum, {"JACOBI", "NONE"}}, kBandwith, kSloan1, kSloan2};
-    const std::vector<FieldSpec> subspace_fields = {kBandwith, kSloan1, kSloan2, kMaxNumIter, kRelTolerance};
-    const FieldSpec sub_solver{"SUB_SOLVER", Form::SubSolver, {}};
-    const FieldSpec trilinos_output{"OUTPUT", Form::Enum, {"ERRORS", "WARNINGS", "DETAILS"}};
-    const std::vector<FieldSpec> anasazi_fields = {kBandwith,     kSloan1,
+    const std::vector<FieldDef> subspace_fields = {kBandwith, kSloan1, kSloan2, kMaxNumIter, kRelTolerance};
+    const FieldDef sub_solver{"SUB_SOLVER", Form::SubSolver, {}};
+    const FieldDef trilinos_output{"OUTPUT", Form::Enum, {"ERRORS", "WARNINGS", "DETAILS"}};
+    const std::vector<FieldDef> anasazi_fields = {kBandwith,     kSloan1,
                                                    kSloan2,       kMaxNumIter,
                                                    kRelTolerance, {"TYPE", Form::Enum, {"BLOCK_KRYLOV_SCHUR"}},
                                                    sub_solver,    trilinos_output};
-    const std::vector<FieldSpec> tri_subspace_fields = {kBandwith,     kSloan1,    kSloan2,        kMaxNumIter,
+    const std::vector<FieldDef> tri_subspace_fields = {kBandwith,     kSloan1,    kSloan2,        kMaxNumIter,
                                                         kRelTolerance, sub_solver, trilinos_output};
 
     // The ID entry first, so that every table holds it.
@@ -257,7 +208,7 @@ void InputOlvex::set_solver_sandia_ldl::operator()(const char*, const char*) con
     const SolverSettings s = read_Settings("Error in InputOlvex::set_solver_SANDIA_LDL:", *int_table,
                                            *double_table, *string_table, false, false);
     get_Registry()->add_SolverLin(new SolverSandiaLDL(id, s.bandwith, s.sloan_1, s.sloan_2), true);
-    reset_Tables(int_table, double_table, string_table);
+    reset_Tables(*int_table, *double_table, *string_table);
 }
 
 void InputOlvex::set_solver_crout_skyline::operator()(const char*, const char*) const {
@@ -265,7 +216,7 @@ void InputOlvex::set_solver_crout_skyline::operator()(const char*, const char*) 
     const SolverSettings s = read_Settings("Error in InputOlvex::set_solver_CROUT_SKYLINE:", *int_table,
                                            *double_table, *string_table, false, false);
     get_Registry()->add_SolverLin(new SolverLinDirectSkyCrout(id, s.bandwith, s.sloan_1, s.sloan_2), true);
-    reset_Tables(int_table, double_table, string_table);
+    reset_Tables(*int_table, *double_table, *string_table);
 }
 
 void InputOlvex::set_solver_MKL_CG::operator()(const char*, const char*) const {
@@ -275,7 +226,7 @@ void InputOlvex::set_solver_MKL_CG::operator()(const char*, const char*) const {
     get_Registry()->add_SolverLin(new SolverLinIterativeMklCG(id, s.max_num_iter, s.rel_tolerance, s.precond,
                                                               s.bandwith, s.sloan_1, s.sloan_2),
                                   true);
-    reset_Tables(int_table, double_table, string_table);
+    reset_Tables(*int_table, *double_table, *string_table);
 }
 
 void InputOlvex::set_solver_eigen_subspace_it::operator()(const char*, const char*) const {
@@ -284,27 +235,27 @@ void InputOlvex::set_solver_eigen_subspace_it::operator()(const char*, const cha
                                            *double_table, *string_table, true, false);
     get_Registry()->add_SolverEigen(
         new SolverEigenSubspaceIt(id, s.max_num_iter, s.rel_tolerance, s.bandwith, s.sloan_1, s.sloan_2), true);
-    reset_Tables(int_table, double_table, string_table);
+    reset_Tables(*int_table, *double_table, *string_table);
 }
 
 // --- the Trilinos actions -----------------------------------------------------
 
 void InputOlvex::set_solver_amesos_direct_sparse::operator()(const char*, const char*) const {
     log_No_Trilinos("Amesos solver from Trilinos package cannot be used.");
-    reset_Tables(int_table, double_table, string_table);
+    reset_Tables(*int_table, *double_table, *string_table);
 }
 
 void InputOlvex::set_solver_aztecoo_iterative_sparse::operator()(const char*, const char*) const {
     log_No_Trilinos("AztecOO solver from Trilinos package cannot be used.");
-    reset_Tables(int_table, double_table, string_table);
+    reset_Tables(*int_table, *double_table, *string_table);
 }
 
 void InputOlvex::set_solver_tri_anasazi::operator()(const char*, const char*) const {
     log_No_Trilinos("Anasazi solver from Trilinos package cannot be used.");
-    reset_Tables(int_table, double_table, string_table);
+    reset_Tables(*int_table, *double_table, *string_table);
 }
 
 void InputOlvex::set_solver_tri_subspace::operator()(const char*, const char*) const {
     log_No_Trilinos("Subspace Eigenvalue solver from Trilinos package cannot be used.");
-    reset_Tables(int_table, double_table, string_table);
+    reset_Tables(*int_table, *double_table, *string_table);
 }

@@ -1,9 +1,8 @@
 #ifndef OLVEX_INPUT_OLVEX_MODELINPUTCOMMON_H
 #define OLVEX_INPUT_OLVEX_MODELINPUTCOMMON_H
 
-// Helpers shared by the grammars and actions of the model-definition
-// sections (materials, properties, parts, domains, sets, Dirichlet
-// conditions, loads, load curves and load cases).
+// Helpers shared by the grammars and actions of the input sections: keyword
+// count checks and their messages (model definition, solvers, analyses).
 
 #include "input/KeywordTable.h"
 

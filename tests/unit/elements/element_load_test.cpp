@@ -304,3 +304,100 @@ TEST(ElementLoads, LoadCaseTimeScalesTheAssembledLoad) {
     EXPECT_TRUE(m.e1.get_Loads_Dead().empty());
     EXPECT_TRUE(m.e1.get_Loads_Pres().empty());
 }
+
+// Layers of many nodes, with nodes that coincide and load nodes at equal
+// distances from several layer nodes or far outside the layers: every load
+// node gets what the rule gives when each layer is scanned node by node
+// (nearest node, the first of the layer on ties).
+TEST(ElementLoads, TemperatureOfManyLayerNodesFollowsTheScanOfEachLayer) {
+    std::vector<std::unique_ptr<Node>> owned;
+    auto make = [&owned](int id, double x, double y, double z) {
+        owned.emplace_back(new Node(id, x, y, z));
+        return owned.back().get();
+    };
+    // Layer 0: an integer grid in the plane z = 0, then nodes on top of three
+    // grid nodes with other temperatures (the grid node, earlier, must win).
+    std::vector<std::vector<Node*>> layers(2);
+    int id = 1000;
+    for (int i = 0; i < 12; ++i)
+        for (int k = 0; k < 10; ++k) layers[0].push_back(make(++id, i, k, 0));
+    for (int g : {0, 57, 119}) {
+        const Node* on = layers[0][static_cast<size_t>(g)];
+        layers[0].push_back(make(++id, on->get_X(), on->get_Y(), on->get_Z()));
+    }
+    // Layer 1: scattered points in space (a fixed pseudo-random sequence).
+    unsigned state = 12345u;
+    auto next = [&state]() {
+        state = state * 1103515245u + 12345u;
+        return static_cast<double>((state >> 8) % 1000u) / 100.0;  // 0 .. 9.99
+    };
+    for (int n = 0; n < 90; ++n) layers[1].push_back(make(++id, next(), next(), next() - 5.0));
+    for (size_t j = 0; j < layers.size(); ++j)
+        for (size_t n = 0; n < layers[j].size(); ++n)
+            layers[j][n]->set_Node_Vector(NODAL_TEMPERATURE,
+                                          vec({static_cast<double>(j * 1000 + n), static_cast<double>(n % 7)}));
+
+    // Load nodes: grid cell centres (four grid nodes at the same distance),
+    // grid nodes shifted off the plane (the node and its duplicate tie),
+    // points far outside both layers, and points inside the scattered cloud.
+    Part part(1, "heated");
+    std::vector<Node*> probes;
+    for (int i = 0; i < 11; i += 2)
+        for (int k = 0; k < 9; k += 3) probes.push_back(make(++id, i + 0.5, k + 0.5, 0.0));
+    probes.push_back(make(++id, 5, 7, 2.5));
+    probes.push_back(make(++id, 11, 9, -0.25));
+    probes.push_back(make(++id, 1000, -300, 40));
+    probes.push_back(make(++id, -7e5, 2e5, 1e3));
+    for (int n = 0; n < 20; ++n) probes.push_back(make(++id, next(), next(), next() - 5.0));
+    std::vector<std::unique_ptr<LoadedElement>> elements;
+    for (size_t p = 0; p + 1 < probes.size(); p += 2)
+        elements.emplace_back(new LoadedElement(static_cast<int>(p) + 1, &part, {probes[p], probes[p + 1]}));
+
+    // The expected values, by scanning each layer before anything changes.
+    auto distance = [](const Node* a, const Node* b) {
+        const double dx = a->get_X() - b->get_X(), dy = a->get_Y() - b->get_Y(), dz = a->get_Z() - b->get_Z();
+        return std::sqrt(dx * dx + dy * dy + dz * dz);
+    };
+    std::vector<Node*> checked = probes;
+    checked.push_back(layers[1][17]);
+    checked.push_back(layers[0][57]);
+    checked.push_back(layers[0][121]);  // on top of grid node 57
+    std::vector<ElementBasis::Vector> expected;
+    for (Node* node : checked) {
+        ElementBasis::Vector R(2);
+        R.clear();
+        double S = 0.0;
+        for (const std::vector<Node*>& layer : layers) {
+            size_t nearest = 0;
+            for (size_t n = 1; n < layer.size(); ++n)
+                if (distance(node, layer[n]) < distance(node, layer[nearest])) nearest = n;
+            const double d = distance(node, layer[nearest]);
+            const ElementBasis::Vector T = temperatures(*layer[nearest]);
+            if (d <= 1e-9) {
+                R = T;
+                S = 1.0;
+                break;
+            }
+            R += T / d;
+            S += 1.0 / d;
+        }
+        expected.push_back(R / S);
+    }
+
+    ElementLoadGeneralTemperature load(9, {&part}, nullptr);
+    for (size_t j = 0; j < layers.size(); ++j)
+        for (Node* node : layers[j]) load.add_Node(node, static_cast<int>(j));
+    load.activate_Yourself(1.0);
+
+    for (size_t c = 0; c < checked.size(); ++c) {
+        const ElementBasis::Vector got = temperatures(*checked[c]);
+        ASSERT_EQ(got.size(), 2u);
+        for (size_t i = 0; i < 2; ++i)
+            EXPECT_NEAR(got(i), expected[c](i), 1e-9 * (1.0 + std::fabs(expected[c](i))))
+                << "node " << checked[c]->get_ID() << " entry " << i;
+    }
+    // A grid node and the later node on top of it both take the grid node's values.
+    EXPECT_EQ(temperatures(*layers[0][57])(0), 57.0);
+    EXPECT_EQ(temperatures(*layers[0][121])(0), 57.0);
+    for (auto& node : owned) node->delete_Dofs();
+}

@@ -14,15 +14,16 @@ class OutputBlocks : public writers_test::ScratchDir {
 protected:
     void SetUp() override {
         writers_test::ScratchDir::SetUp();
-        // The readers remember the registry of the process: one serves every test.
-        static GlobalObjectManager* shared_registry = new GlobalObjectManager();
-        registry = shared_registry;
+        registry = new GlobalObjectManager();
         InputOlvex::Output_Map.clear();
     }
     void TearDown() override {
+        // The writers live only in the reader's map (the registry holds none
+        // of them), so they are deleted here and not by the registry.
         for (auto& entry : InputOlvex::Output_Map) delete entry.second;
         InputOlvex::Output_Map.clear();
         for (InputOlvex* r : readers) delete r;
+        delete registry;
         writers_test::ScratchDir::TearDown();
     }
 
