@@ -129,6 +129,10 @@ TEST(EndToEndRun, TwoNodeTrussWithEachLinearSolver) {
         ASSERT_GE(u[2].size(), 1u) << solver;
         EXPECT_NEAR(u[2][0] / (1.0e6 / 2.1e6), 1.0, 1e-9) << solver;
         EXPECT_NEAR(u[2][0], 0.476190476, 1e-9);
+        if (solver == solvers[0]) {
+            // The solver's start line reaches out.log.
+            EXPECT_TRUE(has_Line(r.log_messages(), "Solver LDL: starting solution of equation system.")) << r.out_log;
+        }
     }
 }
 
