@@ -4,7 +4,15 @@
 #include "control/Domain.h"
 #include "control/GlobalObjectManager.h"
 #include "control/Part.h"
+#include "fem_kernel/bound_con/CompCase.h"
+#include "fem_kernel/bound_con/ElementLoadGeneralDead.h"
+#include "fem_kernel/bound_con/LoadCurveConst.h"
+#include "fem_kernel/bound_con/NodeLoad.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
+#include "fem_kernel/property/PropertyQuad1.h"
+#include "fem_kernel/property/PropertySolidHexa1.h"
+#include "fem_kernel/property/PropertySolidPenta1.h"
+#include "fem_kernel/property/PropertyTruss1.h"
 #include "fem_kernel/material/linear_elastic/MatLinElastIsotropic.h"
 #include "fem_kernel/node/Node.h"
 #include "math/NURBS_Toolbox/CtrlPt.h"
@@ -12,6 +20,7 @@
 #include "math/solver/SolverSandiaLDL.h"
 #include "control/ProblemBasis.h"
 #include "support/LogCapture.h"
+#include "support/ModelFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +59,16 @@ std::vector<KindRow> kind_Rows() {
         KIND_ROW(BcDirichletBlock, BcDirichletBlock, new BcDirichletBlock(id, {})),
         KIND_ROW(SolverLin, SolverLinBasis, new SolverSandiaLDL(id)),
         KIND_ROW(SolverEigen, SolverEigenBasis, new SolverEigenSubspaceIt(id, 10, 1e-6, "NONE", 1.0, 2.0)),
+        KIND_ROW(Element, ElementBasis, new olvex_test::MatrixElement(id, nullptr, {}, {}, 6)),
+        KIND_ROW(Property, PropertyBasis, new PropertyTruss1(id, 1.0, 0.0, "TOTAL")),
+        KIND_ROW(PropertyBasis, PropertyBasis, new PropertyTruss1(id, 1.0, 0.0, "TOTAL")),
+        KIND_ROW(PropertyTruss, PropertyTruss1, new PropertyTruss1(id, 1.0, 0.0, "TOTAL")),
+        KIND_ROW(PropertyQuad, PropertyQuad1, new PropertyQuad1(id, "FULL", 0, 1.0, "PSTRESS")),
+        KIND_ROW(PropertySolidPenta1, PropertySolidPenta1, new PropertySolidPenta1(id, "FULL", 0)),
+        KIND_ROW(NodeLoad, NodeLoad, new NodeLoad(id, "FORCE", {}, {}, {}, new LoadCurveConst(1, 1.0))),
+        KIND_ROW(ElementLoad, ElementLoadBasis, new ElementLoadGeneralDead(id, nullptr, {}, {0.0, 0.0, 1.0}, 1.0)),
+        KIND_ROW(LoadCurveBasis, LoadCurveBasis, new LoadCurveConst(id, 1.0)),
+        KIND_ROW(CompCase, CompCase, new CompCase(id, {}, {}, {}, {}, {})),
     };
 }
 
@@ -147,6 +166,20 @@ TEST(Registry, SolverOfIdSearchesBothFamilies) {
     EXPECT_TRUE(log.records().empty());
     OLVEX_EXPECT_FATAL(registry.get_Solver_Of_Id(3, true),
                        "Error in GlobalObjectManager::get_Solver_Of_Id:\n.*Solver of ID 3 does not not exist!");
+}
+
+TEST(Registry, SolidPropertiesAreKeyedByIdAndNodeCount) {
+    GlobalObjectManager registry;
+    PropertySolidHexa1* eight = new PropertySolidHexa1(5, "FULL", 0, 8);
+    PropertySolidHexa1* twenty = new PropertySolidHexa1(5, "FULL", 0, 20);
+    registry.add_PropertySolidHexa1(eight, true);
+    registry.add_PropertySolidHexa1(twenty, true);  // same ID, other node count: both kept
+    EXPECT_EQ(registry.get_PropertySolidHexa1_Of_Id({5, 8}, true), eight);
+    EXPECT_EQ(registry.get_PropertySolidHexa1_Of_Id({5, 20}, true), twenty);
+    EXPECT_EQ(registry.get_PropertySolidHexa1_Of_Id({5, 27}, false), nullptr);
+    OLVEX_EXPECT_FATAL(registry.add_PropertySolidHexa1(new PropertySolidHexa1(5, "FULL", 0, 8), true),
+                       "Error in GlobalObjectManager::add_PropertySolidHexa1:\n.*PropertySolidHexa1 of ID 5 exists "
+                       "already!");
 }
 
 TEST(Registry, SecondInstanceEndsTheRun) {
