@@ -132,6 +132,7 @@ TEST(InputReaderRun, ElementRecordWithUnknownPartEndsTheRun) {
         "EL-TOP 1\n"
         "  NEL 1 7 1 1\n");
     EXPECT_EQ(r.exit_status, 255);
-    EXPECT_EQ(r.err_messages(),
-              (Lines{"Error in GlobalObjectManager::get_Part_Of_Id:", "Part of ID 7 does not not exist!"}));
+    // Property 1 names no material: the warning comes before the part look-up.
+    EXPECT_EQ(r.err_messages(), (Lines{"Material for part 7 not valid", "Error in GlobalObjectManager::get_Part_Of_Id:",
+                                       "Part of ID 7 does not not exist!"}));
 }

@@ -83,6 +83,7 @@ void InputOlvex::build_Element(const ElementRecord& record) {
         auto found = Material_Map.find(link->second);
         if (found != Material_Map.end()) material = found->second;
     }
+    if (!material) rWarning("Material for part %i not valid", record.part_id);
 
     Part* part = registry->get_Part_Of_Id(record.part_id, true);
     PropertyBasis* property = registry->get_PropertyBasis_Of_Id(record.property_id, true);
@@ -91,8 +92,7 @@ void InputOlvex::build_Element(const ElementRecord& record) {
     // run rather than building an element on a null material.
     if (!material) {
         rError("Error in InputOlvex::set_Element:");
-        rError("Material for part %i not valid", record.part_id);
-        rError("Exit!");
+        rError("Element %i: property %i names no material! Exit!", record.element_id, record.property_id);
         olvex_Fatal_Exit();
     }
 

@@ -15,17 +15,18 @@
 
 #include "input/olvex/GrammarCommon.h"
 #include "input/olvex/InputOlvex.h"
+#include "input/olvex/ModelInputCommon.h"
 
 #include "control/GlobalObjectManager.h"
 #include "control/analysis/AnalysisBasis.h"
 #include "control/mesh_regularization/MeshRegularBasis.h"
 #include "math/global_mat_vec/GlobalMatrixVectorCreator.h"
-#include "output/LogSinks.h"
 
 #include <string>
 #include <vector>
 
 using namespace olvex_grammar;
+using model_input::report;
 
 void InputOlvex::read_Problem_Block() {
     IntVectorTable int_lists;
@@ -60,23 +61,16 @@ void InputOlvex::read_Problem_Block() {
 void InputOlvex::set_Problem_Definition_Block::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_Problem_Definition_Block:";
     const int count = int_vector_table->count("MASTERJOB");
-    if (count != 1) {
-        rError("%s", heading);
-        rError("Parameter 'MASTERJOB' has been defined %i times! Exit!", count);
-        olvex_Fatal_Exit();
-    }
+    if (count != 1)
+        report(heading, "Parameter 'MASTERJOB' has been defined " + std::to_string(count) + " times! Exit!");
     const std::vector<int>& ids = int_vector_table->value("MASTERJOB");
     const std::vector<std::string>& kinds = string_vector_table->value("MASTERJOB");
     // A kind whose ID did not follow (the list ended there) leaves the lists
     // of unequal length: the line is refused rather than pairing kinds and
     // IDs wrongly.
-    if (ids.size() != kinds.size()) {
-        rError("%s", heading);
-        rError("Parameter 'MASTERJOB' lists %i job kinds but %i job IDs! Each job needs its kind and its ID. "
-               "Exit!",
-               static_cast<int>(kinds.size()), static_cast<int>(ids.size()));
-        olvex_Fatal_Exit();
-    }
+    if (ids.size() != kinds.size())
+        report(heading, "Parameter 'MASTERJOB' lists " + std::to_string(kinds.size()) + " job kinds but " +
+                            std::to_string(ids.size()) + " job IDs! Each job needs its kind and its ID. Exit!");
 
     GlobalObjectManager* registry = get_Registry();
     for (std::size_t i = 0; i < kinds.size(); ++i) {
@@ -93,9 +87,7 @@ void InputOlvex::set_Problem_Definition_Block::operator()(const char*, const cha
             // reports the job as not valid.
             problem = nullptr;
         } else {
-            rError("%s", heading);
-            rError("Parameter 'MASTERJOB' has unknown value! Exit!");
-            olvex_Fatal_Exit();
+            report(heading, "Parameter 'MASTERJOB' has unknown value! Exit!");
         }
         registry->add_Masterjob(problem, true);
     }
@@ -105,9 +97,7 @@ void InputOlvex::set_Problem_Definition_Block::operator()(const char*, const cha
         if (string_table->value("GLOBAL_MATH_SPACE") == "SKYLINE")
             GlobalMatrixVectorCreator::set_Default_Global_Math_Space_Type(1);
     } else if (space_count > 1) {
-        rError("%s", heading);
-        rError("Optional variable 'GLOBAL_MATH_SPACE' has been defined %d times", space_count);
-        olvex_Fatal_Exit();
+        report(heading, model_input::count_Message("Optional", "GLOBAL_MATH_SPACE", space_count));
     }
 
     reset_String_Vector_Table(*string_vector_table);

@@ -197,7 +197,8 @@ protected:
 TEST_F(ElementActionTest, MissingMaterialEndsTheRun) {
     property_Of_Kind("Quad1", false);
     OLVEX_EXPECT_FATAL(InputOlvex::build_Element(record({1, 2, 3, 4})),
-                       "Error in InputOlvex::set_Element:\n.*Material for part 3 not valid\n.*Exit!");
+                       "Material for part 3 not valid\n.*Error in InputOlvex::set_Element:\n"
+                       ".*Element 21: property 9 names no material! Exit!");
 }
 
 TEST_F(ElementActionTest, KindsWithoutElementClassesAreRefusedByName) {
