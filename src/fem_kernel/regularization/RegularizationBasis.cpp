@@ -55,6 +55,18 @@ void RegularizationBasis::assemble_Vec_Global(const Vector& R, GlobalVectorBasis
     std::vector<std::vector<int>> E;
     std::vector<std::vector<double>> W;
     collect_Equations(E, W);
+    const int size = F.get_Size();
     for (size_t I = 0; I < E.size() && I < R.size(); ++I)
-        for (size_t a = 0; a < E[I].size(); ++a) F.add_Value_At(E[I][a] - 1, W[I][a] * R(I));
+        for (size_t a = 0; a < E[I].size(); ++a) {
+            const int e = E[I][a];
+            if (e < 1 || e > size) {
+                // Unnumbered DOFs or a vector of another system: the vector
+                // checks no bounds, so refuse instead of writing past its end.
+                rError("Error in RegularizationBasis::assemble_Vec_Global:");
+                rError("Element %d: equation number %d lies outside the global vector of size %d.",
+                       element->get_ID(), e, size);
+                olvex_Fatal_Exit();
+            }
+            F.add_Value_At(e - 1, W[I][a] * R(I));
+        }
 }

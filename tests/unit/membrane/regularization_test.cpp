@@ -7,6 +7,7 @@
 #include "control/Domain.h"
 #include "math/global_mat_vec/GlobalMatrixBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "math/global_mat_vec/GlobalVectorC.h"
 #include "math/solver/SolverSandiaLDL.h"
 #include "support/LogCapture.h"
 #include "support/ModelFixtures.h"
@@ -95,6 +96,15 @@ TEST(Regularization, TemplatesOfTheThreeTypes) {
     EXPECT_NEAR(type2.get_Template()(0, 1), 4.0, 1e-12);
     EXPECT_NEAR(type2.get_Template()(1, 2), 3.0, 1e-12);
     EXPECT_NEAR(type2.get_Cosine(), -0.5, 1e-12);
+    // On the d x e template the parallelogram has the half metric
+    // (1/2) [[1, -c], [-c, 1]], so Pi = x.K.x / 2 = d e (1 - c^2) = 9; the
+    // type-1 rectangle 4 x 3 (edge 2-3 tilted) gives Pi = 4 * 3 * 1 = 12.
+    const Vector x = positions(e);
+    EXPECT_NEAR(0.5 * ublas::inner_prod(x, ublas::prod(K, x)), 12.0 * (1.0 - 0.25), 1e-12);
+    Matrix K1;
+    Vector R1;
+    type1.calc_Regularization_Stiff_RHS(K1, R1);
+    EXPECT_NEAR(0.5 * ublas::inner_prod(x, ublas::prod(K1, x)), 12.0, 1e-12);
     // A template given by the creator is kept, with c = 0.
     Matrix given = ublas::zero_matrix<double>(3, 4);
     given(0, 1) = given(0, 2) = 2.0;
@@ -135,6 +145,14 @@ TEST(Regularization, AssemblyAddsTheRightHandSideThroughTheEquationNumbers) {
     OLVEX_EXPECT_FATAL(e->calc_And_Ass_Regularization(*A, *F),
                        "Error in ElementBasis::calc_And_Ass_Regularization:\n.*Element 1 has no regularization");
     RegularizationBasis* reg = e->set_Regularization(2, Matrix(0, 0));
+    // A vector of another system is refused, not written past its end.
+    OLVEX_EXPECT_FATAL(
+        {
+            std::unique_ptr<GlobalVectorBasis> short_vector(new GlobalVectorC(4));
+            reg->assemble_Vec_Global(Vector(12, 1.0), *short_vector);
+        },
+        "Error in RegularizationBasis::assemble_Vec_Global:\n"
+        ".*equation number [0-9]+ lies outside the global vector of size 4");
     e->calc_And_Ass_Regularization(*A, *F);  // the element forwards to its regularization
     Matrix K;
     Vector R;

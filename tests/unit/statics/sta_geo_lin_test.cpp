@@ -6,6 +6,7 @@
 
 #include "control/mesh_regularization/MeshRegularBasis.h"
 #include "fem_kernel/bound_con/ElementLoadGeneralDead.h"
+#include "fem_kernel/bound_con/ElementLoadGeneralPres.h"
 #include "math/global_mat_vec/GlobalMatrixBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "support/LogCapture.h"
@@ -315,4 +316,46 @@ TEST(StaGeoLin, ServicesForOtherProblemsUseThePresentStiffness) {
     EXPECT_EQ(a.get_Status(), 5);
     EXPECT_NEAR(p.disp(2, 2, DISP_X), 1e-4, 1e-12);
     for (GlobalVectorBasis* v : given) delete v;
+}
+
+TEST(StaGeoLin, FollowerPressureReSolvesToTheSameLinearSolution) {
+    // Prestressed distorted patch under the edge pull and a pressure that
+    // bulges it; left edge held, right edge held in z. A re-solve of the
+    // unchanged model must repeat the first solution: the pressure's load
+    // stiffness stays out of the matrix (its loads are active by then), and
+    // the pressure vector is taken on the undeformed geometry again, not on
+    // the bulged one of the previous solution.
+    Patch p(true, 1.0, 1.0, 0.0);
+    std::vector<BcDirichletBasis*> list;
+    for (int j = 0; j < 3; ++j) {
+        p.conditions.emplace_back(new BcDirichletSpcZero(p.grid[0][j], {DISP_X, DISP_Y, DISP_Z}));
+        list.push_back(p.conditions.back().get());
+        p.conditions.emplace_back(new BcDirichletSpcZero(p.grid[2][j], {DISP_Z}));
+        list.push_back(p.conditions.back().get());
+    }
+    p.blocks.emplace_back(new BcDirichletBlock(1, list));
+    std::vector<ElementBasis*> all = p.model.elements;
+    ElementLoadGeneralPres pres(1, nullptr, all, {0, 0, 1}, 0.5);
+    p.comp_Case({p.right_Edge_Load()}, {p.blocks[0].get()}, {&pres});
+    RecordingWriter w({});
+    AnalysisStaGeoLin a(1, &w, p.domain.get(), p.case_List(), p.solver.get());
+    a.solve_Yourself();
+    std::vector<double> first;
+    for (Node* n : p.model.nodes)
+        for (int c = 0; c < 3; ++c) first.push_back(p.disp((n->get_ID() - 1) % 3, (n->get_ID() - 1) / 3, c));
+    ASSERT_GT(std::fabs(p.disp(1, 1, DISP_Z)), 0.1);
+    // New loads only, then new matrix content.
+    for (bool content : {false, true}) {
+        if (content) {
+            a.set_Status_2_Sys_Mat_Content_Changed();
+        } else {
+            a.set_Status_2_RHS_Changed();
+        }
+        a.solve();
+        size_t k = 0;
+        for (Node* n : p.model.nodes)
+            for (int c = 0; c < 3; ++c, ++k)
+                EXPECT_NEAR(p.disp((n->get_ID() - 1) % 3, (n->get_ID() - 1) / 3, c), first[k], 1e-12)
+                    << content << " node " << n->get_ID() << " " << c;
+    }
 }

@@ -138,6 +138,11 @@ void AnalysisStaGeoLin::compute_Stiffness() {
     if (status < 2) define_EquationSystem();
     rDebug("AnalysisStaGeoLin: starting assembly stiffness matrix (%i DOF).", stiffness->get_NRows());
     const double start = get_clock_seconds();
+    // Element loads registered at an element add their load stiffness to its
+    // linear stiffness (follower pressure on membranes). Without them active
+    // the matrix is the same whichever load case was built last, so a
+    // re-assembly after a status change gives the first assembly again.
+    deactivate_All_Loads();
     stiffness->set_All_Values(0.0);
     for (ElementBasis* element : domain->get_Elements()) element->calc_And_Ass_Geo_Lin_Stiff(*stiffness);
     stiffness->finalize();
@@ -146,8 +151,12 @@ void AnalysisStaGeoLin::compute_Stiffness() {
     status = 3;
 }
 
-void AnalysisStaGeoLin::activate_Only_Loads_Of(size_t i) {
+void AnalysisStaGeoLin::deactivate_All_Loads() {
     for (CompCase* c : comp_cases) c->deactivate_Loads();
+}
+
+void AnalysisStaGeoLin::activate_Only_Loads_Of(size_t i) {
+    deactivate_All_Loads();
     comp_cases[i]->activate_Loads();
 }
 
@@ -181,11 +190,24 @@ void AnalysisStaGeoLin::subtract_Prescribed_Values(GlobalVectorBasis& vec) {
 
 void AnalysisStaGeoLin::compute_Load_Vectors() {
     if (status < 3) compute_Stiffness();
+    // Loads on the undeformed geometry: a follower load (pressure) reads the
+    // stored displacements, which after an earlier solve are those of a load
+    // case; zero them as the definition of the equation system does (held
+    // DOFs keep their prescribed values).
+    rhs[0]->set_All_Values(0.0);
+    domain->store_Dof_Results(*rhs[0], DISP);
+    // The prescribed values (those of the first case's conditions, the same
+    // for every case) act through the element stiffnesses of the assembled
+    // matrix, that is, with no element load active; computed once.
+    deactivate_All_Loads();
+    subtract_Prescribed_Values(*rhs[0]);
+    for (size_t i = 1; i < comp_cases.size(); ++i) {
+        rhs[i]->set_All_Values(0.0);
+        rhs[i]->add(1.0, rhs[0]);
+    }
     for (size_t i = 0; i < comp_cases.size(); ++i) {
         activate_Only_Loads_Of(i);
-        rhs[i]->set_All_Values(0.0);
         comp_cases[i]->calc_And_Ass_Loads(rhs[i]);
-        subtract_Prescribed_Values(*rhs[i]);
     }
     status = 4;
 }

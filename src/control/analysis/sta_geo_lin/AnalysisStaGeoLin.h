@@ -24,7 +24,9 @@ class MeshRegularBasis;
 //
 // The Dirichlet blocks of the first load case define the free DOFs of every
 // load case. Prescribed non-zero values (conditions of type 4) act as loads
-// -K u_prescribed on the free DOFs of the elements that touch them.
+// -K u_prescribed on the free DOFs of the elements that touch them. The
+// stiffness (and K of those loads) is taken with no element load active, so
+// a follower load's load stiffness never enters the linear system.
 class AnalysisStaGeoLin : public AnalysisBasis {
 public:
     using Matrix = boost::numeric::ublas::matrix<double>;
@@ -72,6 +74,7 @@ public:
     const std::vector<MeshRegularBasis*>& get_Mesh_Regularizations() const { return mesh_regularizations; }
 
 private:
+    void deactivate_All_Loads();
     // Only the loads of load case i are active afterwards.
     void activate_Only_Loads_Of(size_t i);
     // rhs -= K u_prescribed over the elements that touch a DOF with a
