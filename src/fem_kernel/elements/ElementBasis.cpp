@@ -304,7 +304,15 @@ void ElementBasis::remove_Load_Snow(ElementLoadBasis* load) { remove_All(loads_s
 void ElementBasis::remove_Load_Dead(ElementLoadBasis* load) { remove_All(loads_dead, load); }
 void ElementBasis::remove_Load_Temperature(ElementLoadBasis* load) { remove_All(loads_temperature, load); }
 
-void ElementBasis::sum_Element_Loads(Vector& load) {
+void ElementBasis::sum_Element_Loads(Vector& load) { sum_Loads(load, false); }
+
+void ElementBasis::sum_Element_Loads_Undeformed(Vector& load) { sum_Loads(load, true); }
+
+void ElementBasis::calc_Load_Pres_Undeformed(ElementLoadBasis* load, Vector& element_load) {
+    calc_Load_Pres(load, element_load);
+}
+
+void ElementBasis::sum_Loads(Vector& load, bool undeformed) {
     load = boost::numeric::ublas::zero_vector<double>(get_Nmb_Element_Dofs());
     Vector scratch;
     for (ElementLoadBasis* l : loads_dead) {
@@ -312,7 +320,10 @@ void ElementBasis::sum_Element_Loads(Vector& load) {
         load += scratch;
     }
     for (ElementLoadBasis* l : loads_pres) {
-        calc_Load_Pres(l, scratch);
+        if (undeformed)
+            calc_Load_Pres_Undeformed(l, scratch);
+        else
+            calc_Load_Pres(l, scratch);
         load += scratch;
     }
     for (ElementLoadBasis* l : loads_snow) {
@@ -347,21 +358,38 @@ ElementBasis::Vector ElementBasis::get_Own_Dof_Results(int result_key) {
 
 void ElementBasis::get_Nodal_Support_Force(Node* node, const std::string& kind, std::map<int, double>& force) {
     Vector fi;
+    Vector fe;
     if (kind == "linear") {
+        // The reaction of the system the linear analysis solved: its matrix
+        // is assembled with every element load inactive (no load stiffness of
+        // follower loads) and its loads on the undeformed geometry. Leave the
+        // element's load lists out of the stiffness only, and read the
+        // stored displacements without changing them.
         Matrix Ke;
-        calc_Geo_Lin_Stiff(Ke);
+        {
+            std::vector<ElementLoadBasis*> held[4];
+            held[0].swap(loads_pres);
+            held[1].swap(loads_snow);
+            held[2].swap(loads_dead);
+            held[3].swap(loads_temperature);
+            calc_Geo_Lin_Stiff(Ke);
+            held[0].swap(loads_pres);
+            held[1].swap(loads_snow);
+            held[2].swap(loads_dead);
+            held[3].swap(loads_temperature);
+        }
         fi = boost::numeric::ublas::prod(Ke, get_Own_Dof_Results(1));
+        sum_Element_Loads_Undeformed(fe);
     } else if (kind == "nonlinear") {
         Matrix Kt;
         calc_Geo_Nln_Stiff(Kt, fi);
+        sum_Element_Loads(fe);
     } else {
         rError("Error in ElementBasis::get_Nodal_Support_Force:");
         rError("Type of Analysis not known!!");
         rError("Exit!!");
         olvex_Fatal_Exit();
     }
-    Vector fe;
-    sum_Element_Loads(fe);
     auto it = std::find(nodes.begin(), nodes.end(), node);
     if (it == nodes.end()) return;
     const size_t i = static_cast<size_t>(it - nodes.begin());

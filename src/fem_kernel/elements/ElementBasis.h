@@ -57,6 +57,11 @@ public:
     virtual void calc_Load_Snow(ElementLoadBasis* load, Vector& element_load) = 0;
     virtual void calc_Load_Dead(ElementLoadBasis* load, Vector& element_load) = 0;
     virtual void calc_Load_Temperature(ElementLoadBasis* load, Vector& element_load) = 0;
+    // The pressure load on the undeformed geometry (node coordinates without
+    // displacements), as a linear analysis assembles it. The base gives
+    // calc_Load_Pres: elements whose loads ignore the displacements need no
+    // own version.
+    virtual void calc_Load_Pres_Undeformed(ElementLoadBasis* load, Vector& element_load);
     virtual double comp_Mass();
     virtual double comp_Volume_Act();
     virtual double comp_Volume_Ref();
@@ -149,6 +154,9 @@ public:
     void remove_Load_Dead(ElementLoadBasis* load);
     void remove_Load_Temperature(ElementLoadBasis* load);
     void sum_Element_Loads(Vector& load);
+    // The same sum with pressure loads on the undeformed geometry
+    // (calc_Load_Pres_Undeformed): the loads of a linear analysis.
+    void sum_Element_Loads_Undeformed(Vector& load);
     const std::vector<ElementLoadBasis*>& get_Loads_Pres() const { return loads_pres; }
     const std::vector<ElementLoadBasis*>& get_Loads_Snow() const { return loads_snow; }
     const std::vector<ElementLoadBasis*>& get_Loads_Dead() const { return loads_dead; }
@@ -159,10 +167,13 @@ public:
     // The element's DOF values read from a global vector of equation size, in
     // element DOF order (DOFs held by a condition answer for result key 1).
     Vector extract_Own_Dof_Results(GlobalVectorBasis& global);
-    // This element's share of the reaction at the node ("linear": Ke u with the
-    // displacements of result key 1; "nonlinear": the internal forces), minus
-    // its element loads: force[DOF type] for the node's DISP_X/Y/Z entries of
-    // the element's DOF vector. A node of another element leaves force as is.
+    // This element's share of the reaction at the node, minus its element
+    // loads: force[DOF type] for the node's DISP_X/Y/Z entries of the
+    // element's DOF vector. "linear": Ke u with the displacements of result
+    // key 1, Ke without the load stiffness of its loads and the loads on the
+    // undeformed geometry, as the linear analysis assembles and solves them;
+    // "nonlinear": the internal forces minus the loads on the current
+    // geometry. A node of another element leaves force as is.
     void get_Nodal_Support_Force(Node* node, const std::string& kind, std::map<int, double>& force);
 
     // ------------------------------------------------ geometry and topology
@@ -187,6 +198,9 @@ public:
     static void reset_Restart_Dump();
 
 protected:
+    // Sum of every registered load (dead, pressure, snow, temperature); the
+    // pressure loads on the undeformed geometry when `undeformed` is set.
+    void sum_Loads(Vector& load, bool undeformed);
     // Equation numbers and weights of every element DOF, in element DOF order.
     void collect_Eqn_Nrs_And_Weights(std::vector<std::vector<int>>& eqns, std::vector<std::vector<double>>& weights);
     // The first `components` values of the node vector stored under `key` at

@@ -359,3 +359,53 @@ TEST(StaGeoLin, FollowerPressureReSolvesToTheSameLinearSolution) {
                     << content << " node " << n->get_ID() << " " << c;
     }
 }
+
+TEST(StaGeoLin, SupportForcesUnderFollowerPressureBalanceTheSolvedLoads) {
+    // Prestressed distorted patch, edge pull 0.01 in x and a pressure 0.5 on
+    // the flat unit square (counter-clockwise nodes: +z, total p A = 0.5);
+    // left edge held in x, y, z, right edge in z. The reactions of the
+    // linear system are K u - f with the matrix that was solved (no load
+    // stiffness) and the pressure on the undeformed, flat geometry, so they
+    // carry the applied loads exactly, although the solution bulges the patch.
+    Patch p(true, 1.0, 1.0, 0.0);
+    std::vector<BcDirichletBasis*> list;
+    for (int j = 0; j < 3; ++j) {
+        p.conditions.emplace_back(new BcDirichletSpcZero(p.grid[0][j], {DISP_X, DISP_Y, DISP_Z}));
+        list.push_back(p.conditions.back().get());
+        p.conditions.emplace_back(new BcDirichletSpcZero(p.grid[2][j], {DISP_Z}));
+        list.push_back(p.conditions.back().get());
+    }
+    p.blocks.emplace_back(new BcDirichletBlock(1, list));
+    std::vector<ElementBasis*> all = p.model.elements;
+    const double pressure = 0.5;
+    ElementLoadGeneralPres pres(1, nullptr, all, {0, 0, 1}, pressure);
+    p.comp_Case({p.right_Edge_Load()}, {p.blocks[0].get()}, {&pres});
+    RecordingWriter w({2, 3});  // displacements, support forces
+    AnalysisStaGeoLin a(1, &w, p.domain.get(), p.case_List(), p.solver.get());
+    a.solve_Yourself();
+    ASSERT_GT(std::fabs(p.disp(1, 1, DISP_Z)), 0.1);
+
+    // Reactions of the held DOFs: x and y on the left edge, z on both edges.
+    // Each direction's sum plus the applied load (pull 0.01 in x, p A in z)
+    // must vanish.
+    const double applied[3] = {0.01, 0.0, pressure * 1.0};
+    double held[3] = {left_Edge_Support_Sum(w, p, 0, 0), left_Edge_Support_Sum(w, p, 0, 1), 0.0};
+    int supported = 0;
+    for (const auto& r : w.node_results) {
+        if (r.name != "Support Force") continue;
+        ++supported;
+        held[2] += r.values.at(2);
+    }
+    EXPECT_EQ(supported, 6);
+    for (size_t c = 0; c < 3; ++c) EXPECT_NEAR(held[c] + applied[c], 0.0, 1e-10) << "direction " << c;
+    // The left edge carries the whole pull, independent of the pressure.
+    EXPECT_NEAR(left_Edge_Support_Sum(w, p, 0, 0), -0.01, 1e-10);
+
+    // Writing the support forces left the stored displacements as written.
+    for (Node* n : p.model.nodes) {
+        const std::vector<double> u = w.node_Value("Displacement", 0, n->get_ID());
+        ASSERT_EQ(u.size(), 3u);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(p.disp((n->get_ID() - 1) % 3, (n->get_ID() - 1) / 3, c), u[c]) << "node " << n->get_ID();
+    }
+}

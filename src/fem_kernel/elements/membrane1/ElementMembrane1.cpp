@@ -681,15 +681,27 @@ void ElementMembrane1::integrate_Node_Load(const Matrix& coords, const PointLoad
     }
 }
 
-void ElementMembrane1::calc_Load_Pres(ElementLoadBasis* load, Vector& f) {
+void ElementMembrane1::pressure_Load(ElementLoadBasis* load, const Matrix& coords, Vector& f) const {
     Vector3 dir;
     double p = 0.0;
     directed_Load(load, "calc_Load_Pres")->get_Load_Values(dir, p);
-    // Follows the current surface: p times the (unnormalized) current normal.
-    integrate_Node_Load(get_Act_Node_Coords(), [&](const Matrix& gc, double w, Vector3& v) {
+    // p times the (unnormalized) normal of the surface the nodes span.
+    integrate_Node_Load(coords, [&](const Matrix& gc, double w, Vector3& v) {
         v = base_Normal(gc);
         return p * w;
     }, f);
+}
+
+// Follows the current surface.
+void ElementMembrane1::calc_Load_Pres(ElementLoadBasis* load, Vector& f) {
+    pressure_Load(load, get_Act_Node_Coords(), f);
+}
+
+// The surface of the node coordinates without displacements: the current
+// configuration at zero displacement, on which a linear analysis builds its
+// load vector.
+void ElementMembrane1::calc_Load_Pres_Undeformed(ElementLoadBasis* load, Vector& f) {
+    pressure_Load(load, get_Node_Coords(), f);
 }
 
 void ElementMembrane1::calc_Load_Snow(ElementLoadBasis* load, Vector& f) {

@@ -91,6 +91,7 @@ public:
 
     // Loads and stresses.
     void calc_Load_Pres(ElementLoadBasis* load, Vector& element_load) override;
+    void calc_Load_Pres_Undeformed(ElementLoadBasis* load, Vector& element_load) override;
     void calc_Load_Snow(ElementLoadBasis* load, Vector& element_load) override;
     void calc_Load_Dead(ElementLoadBasis* load, Vector& element_load) override;
     void calc_Load_Temperature(ElementLoadBasis* load, Vector& element_load) override;
@@ -117,6 +118,8 @@ private:
     // Node forces f(3a + c) = sum over the points of s N_a v(c), with base
     // vectors on the given 3 x n node configuration.
     void integrate_Node_Load(const Matrix& coords, const PointLoad& load_at, Vector& f) const;
+    // Pressure load vector on the surface of the given 3 x n node configuration.
+    void pressure_Load(ElementLoadBasis* load, const Matrix& coords, Vector& f) const;
     // Tangent and internal forces with the given reference and current configurations.
     void stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix& K, Vector& F_int);
     void comp_Mass_Matrix(Matrix& M);
