@@ -269,6 +269,16 @@ public:
         int* hyperelastic_kind;  // 0: St. Venant-Kirchhoff
         void operator()(const char* first, const char* last) const;
     };
+    // NON_LIN_ELAST_NURBS_1D (kind 0) and _2D (kind 1): builds the
+    // response-surface material on the named NURBS_TOP curve and surfaces
+    // and writes their plot scripts; a name that no topology of that
+    // dimension built ends the run.
+    struct set_Material_RS_Nurbs {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        int* kind;
+        void operator()(const char* first, const char* last) const;
+    };
     struct set_Material_Multi_Lin_isotrop {
         IntTable* int_table;
         DoubleTable* double_table;
@@ -414,6 +424,42 @@ public:
         std::vector<int>* load_ids;
         std::vector<double>* factors;
         std::vector<int>* dirichlet_ids;
+        void operator()(const char* first, const char* last) const;
+    };
+
+    // NURBS blocks (InputOlvex_Nurbs.cpp). One CTRLPT line of a
+    // CTRL_PTS_DEF block (block number in "ID"): registers the point under
+    // (point number, block number) and appends it to CtrlPt_Map.
+    struct set_Nurbs_Ctrl_Pt {
+        int* point_number;
+        double* x;
+        double* y;
+        double* z;
+        double* w;
+        IntTable* int_table;
+        void operator()(const char* first, const char* last) const;
+    };
+    // One CTRLNET row of a CTRL_NET_DEF block: appends it to CtrlNet_Map.
+    struct set_Nurbs_Ctrl_Net {
+        IntTable* int_table;
+        std::vector<int>* row;
+        void operator()(const char* first, const char* last) const;
+    };
+    // One NURBS_SETUP block (dimension 0 curve, 1 surface): appends its
+    // parameter rows and knot vectors to the setup maps.
+    struct set_Nurbs_Setup {
+        IntTable* int_table;
+        DoubleVectorTable* double_vector_table;
+        int* dimension;
+        void operator()(const char* first, const char* last) const;
+    };
+    // One NURBS_TOP block: builds the curve (Nurbs1D_Map) or the patch
+    // (Nurbs2D_Map and the registry) from its setup, points and net. The
+    // control points stay the registry's.
+    struct set_Nurbs_Topology {
+        IntTable* int_table;
+        StringTable* string_table;
+        int* dimension;
         void operator()(const char* first, const char* last) const;
     };
 

@@ -33,7 +33,3 @@ void InputOlvex::read_Model_Order_Reduction() { do_Nothing(); }
 void InputOlvex::read_Control_Problems() { do_Nothing(); }
 void InputOlvex::read_Actuators() { do_Nothing(); }
 void InputOlvex::read_Sensors() { do_Nothing(); }
-void InputOlvex::read_Ctrl_Nets() { do_Nothing(); }
-void InputOlvex::read_Ctrl_Points() { do_Nothing(); }
-void InputOlvex::read_Nurbs_Setups() { do_Nothing(); }
-void InputOlvex::read_Nurbs_Topologies() { do_Nothing(); }
