@@ -372,3 +372,19 @@ TEST(NurbsInputRun, MembranePlateWithTheIsotropicLawAsNurbsMatchesTheIsotropicMa
         EXPECT_FALSE(nurbs.has_file("MatNonLinElastNurbs1D_S_E_Rel.m"));
     }
 }
+
+TEST(NurbsInputRun, ExampleMembraneWithNurbsLawGivesTheMembraneExampleAnswer) {
+    const std::string input = olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/nurbs_material/nurbs_material.dat");
+    ASSERT_FALSE(input.empty());
+    const olvex_test::RunResult run = run_olvex_on(input);
+    ASSERT_EQ(run.exit_status, 0) << run.out_err;
+    const auto u = result_Block(run.file("out.post.res"), "Displacement");
+    ASSERT_EQ(u.size(), 6u);
+    // Uniform stress 10 on E = 1000, nu = 0.3 over the unit square.
+    for (int id : {3, 6}) EXPECT_NEAR(u.at(id)[0], 0.01, 1e-12);
+    for (int id : {2, 5}) EXPECT_NEAR(u.at(id)[0], 0.005, 1e-12);
+    for (int id : {4, 5, 6}) EXPECT_NEAR(u.at(id)[1], -0.003, 1e-12);
+    for (const char* script : {"MatNonLinElastNurbs2D_S11_E11_E22_Rel.m", "MatNonLinElastNurbs2D_S22_E11_E22_Rel.m",
+                               "MatNonLinElastNurbs2D_S12_E12_Rel.m"})
+        EXPECT_TRUE(run.has_file(script)) << script;
+}
