@@ -69,6 +69,14 @@ TEST_F(NurbsInputTest, GrammarCases) {
              EXPECT_EQ(InputOlvex::NurbsSetup_Degree_Map.at(2).size(), 1u);
          },
          ""},
+        {"CTRL_NET in a curve topology",
+         std::string(kCurveSetupHead) + "  UKNOT = 0, 0, 1, 1\nCTRL_PTS_DEF 1\n  CTRLPT 1 0 0 0 1\n  CTRLPT 2 1 2 0 1\n" +
+             "NURBS_TOP 4 : NURBS_1D\n  CTRL_PTS = CTRL_PTS_DEF 1\n  SETUP = NURBS_SETUP 2\n  CTRL_NET = AUTO\n",
+         [] {
+             ASSERT_EQ(InputOlvex::Nurbs1D_Map.count(4), 1u);
+             EXPECT_EQ(InputOlvex::Nurbs1D_Map.at(4)->eval_Curve_Point(0.5)(1), 1.0);
+         },
+         "successfully parsed:\n.*CTRL_NET = AUTO"},
         {"text after the block number of a point block",
          "CTRL_PTS_DEF 3 extra\n  CTRLPT 1 0 0 0 1\n",
          [] { EXPECT_EQ(InputOlvex::CtrlPt_Map.count(3), 0u); }, "successfully parsed:\n.*CTRL_PTS_DEF 3 extra"},
