@@ -158,10 +158,12 @@ void InputOlvex::set_abs_cylinder_bound::operator()(const char*, const char*) co
 void InputOlvex::set_abs_plane_bound::operator()(const char*, const char*) const {
     const int id = int_table->value("ID");
     CollectedChecks checks{*double_table, {}};
-    const Opt::Vector3 point =
-        Opt::make_Vector3(checks.compulsory("P_X"), checks.compulsory("P_Y"), checks.compulsory("P_Z"));
-    const Opt::Vector3 normal = Opt::make_Vector3(checks.compulsory("NORMAL_X"), checks.compulsory("NORMAL_Y"),
-                                                  checks.compulsory("NORMAL_Z"));
+    // One keyword after the other, so the messages come in keyword order.
+    const double px = checks.compulsory("P_X"), py = checks.compulsory("P_Y"), pz = checks.compulsory("P_Z");
+    const double nx = checks.compulsory("NORMAL_X"), ny = checks.compulsory("NORMAL_Y"),
+                 nz = checks.compulsory("NORMAL_Z");
+    const Opt::Vector3 point = Opt::make_Vector3(px, py, pz);
+    const Opt::Vector3 normal = Opt::make_Vector3(nx, ny, nz);
     const int halfspace_count = string_table->count("HALFSPACE");
     if (halfspace_count > 1) checks.messages.push_back("Variable 'HALFSPACE' has been defined multiple times!");
     // A zero normal gives the plane no side.
