@@ -14,6 +14,7 @@
 #include "optimization/design_variable/OptDesVarNodeSpacebound.h"
 #include "optimization/design_variable/OptDesVarNodeVec.h"
 #include "optimization/design_variable/load/OptDesVarNodeLoad.h"
+#include "math/global_mat_vec/GlobalVectorC.h"
 #include "output/OutputBasis.h"
 
 #include <gtest/gtest.h>
@@ -280,4 +281,53 @@ TEST(NodeDesignVariable, PrintsDirectionAndGradients) {
     v.get_Pure_Gradient_Vec(g, valid);
     EXPECT_TRUE(valid);
     expect_Near(g, {0, -3, 0}, 0.0, "pure gradient vector");
+}
+
+TEST(NodeDesignVariable, SurfaceSlaveNodesFollowHalfTheDisturbance) {
+    Mesh mesh;
+    mesh.grid(false);
+    Node* master = mesh.nodes[4];
+    Node* surface_slave = mesh.nodes[0];          // in a membrane: on a surface
+    Node* loose_slave = mesh.node(50, 5, 5, 5);   // in no element
+    surface_slave->set_master_nodes({master});
+    loose_slave->set_master_nodes({master});
+    const struct {
+        const char* kind;
+        std::function<Opt::OptDesVarNodeBasis*()> make;
+        double slave_share;
+    } kinds[] = {
+        {"VEC", [&] { return new Opt::OptDesVarNodeVec(kNoBounds, 0, master, Opt::make_Vector3(0, 0, 1), false, 1); }, 0.5},
+        {"DIR", [&] { return new Opt::OptDesVarNodeDir(kNoBounds, 0, master, false, 1); }, 0.5},
+        {"PLANE", [&] { return new Opt::OptDesVarNodePlane(kNoBounds, 0, master, mesh.nodes[5], mesh.nodes[7], false); }, 0.0},
+    };
+    for (const auto& k : kinds) {
+        std::unique_ptr<Opt::OptDesVarNodeBasis> v(k.make());
+        ASSERT_EQ(v->get_Surface_Slave_Nodes(), std::vector<Node*>{surface_slave}) << k.kind;
+        const Vector d = direction_Of(*v);
+        v->disturb_By(0.4);
+        expect_Near(Opt::to_Vector(Opt::coords_Of(surface_slave)),
+                    {k.slave_share * 0.4 * d(0), k.slave_share * 0.4 * d(1), k.slave_share * 0.4 * d(2)}, 1e-15,
+                    k.kind);
+        expect_Near(Opt::to_Vector(Opt::coords_Of(loose_slave)), {5, 5, 5}, 0.0, k.kind);
+        v->undisturb();
+        expect_Near(Opt::to_Vector(Opt::coords_Of(surface_slave)), {0, 0, 0}, 1e-15, k.kind);
+        expect_Near(Opt::to_Vector(Opt::coords_Of(master)), {1, 1, 0}, 1e-15, k.kind);
+    }
+}
+
+TEST(NodeDesignVariable, GradientOutputByType) {
+    Mesh mesh;
+    Node* node = mesh.node(4, 0, 0, 0);
+    Opt::OptDesVarNodeVec v(kNoBounds, 0, node, Opt::make_Vector3(1, 0, 0), false, 1);
+    v.set_Problem_Index(1);
+    GlobalVectorC gradient(2);
+    gradient.set_Value_At(1, -2.5);
+    RecordingWriter writer;
+    v.print_From_Global_Grad_Vec(gradient, OutputDataType::SMOOTH_GRADIENT, &writer, 1, "grad", "opt");
+    ASSERT_EQ(writer.outputs.size(), 1u);
+    EXPECT_EQ(writer.outputs[0].values, (std::vector<double>{-2.5, 0, 0}));
+    EXPECT_EQ(writer.outputs[0].data_type, OutputDataType::SMOOTH_GRADIENT);
+    OLVEX_EXPECT_FATAL(v.print_From_Global_Grad_Vec(gradient, OutputDataType::DESIGN_VARIABLES, &writer, 1, "g", "o"),
+                       "OptDesVarNodeVec::OptDesVarNodeDir::print_From_Global_Vec\n.*Unknown gradient type "
+                       "specified for output!");
 }
