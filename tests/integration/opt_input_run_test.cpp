@@ -166,6 +166,10 @@ TEST(OptInputRun, VariableErrors) {
           "This is not sufficient for 'PLANE' design variable on that node!", kHeading,
           "At least two neighboring nodes with valid distance are",
           "neccessary for 'PLANE' design variable of node 1", "Exit!"}},
+        {"first item on the next line", kVarHead + "  TYPE = NODE 5\n    SUBTYPE = XYZ\n",
+         not_Parsed({"TYPE = NODE 5", "    SUBTYPE = XYZ", ""})},
+        {"set list without the second ND-SET", kVarHead + "  TYPE = NODE 5 SUBTYPE = NDIR DIR_SET = ND-SET 4, 5\n",
+         not_Parsed({", 5", ""})},
         {"NDIR without DIR_SET sets", kVarHead + "  TYPE = NODE 1 SUBTYPE = NDIR\n",
          not_Parsed({"TYPE = NODE 1 SUBTYPE = NDIR", ""})},
     });
