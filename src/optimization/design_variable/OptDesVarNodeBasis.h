@@ -57,7 +57,7 @@ protected:
     // even when the direction has changed in between.
     void disturb_Along(double amount, const Vector3& d, bool with_slaves);
     void undo_Disturbance();
-    // The direction, or the run ends with the message of `operation`.
+    // The current direction; without a valid one the run ends with `message`.
     Vector3 valid_Direction(const char* message);
     // The writer output of the kinds: direction times the factor.
     void write_Direction(OutputBasis* writer, int step, double factor, int data_type, const std::string& result_name,

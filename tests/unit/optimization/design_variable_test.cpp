@@ -68,6 +68,19 @@ TEST(NodeDesignVariable, DirectionsOfTheNodeKinds) {
     // The same geometry gives the same unit normal after a design update.
     ccw.update_Design();
     expect_Near(direction_Of(ccw), {0, 0, -1}, 1e-15, "NDIR after update_Design");
+    // A ring node moved onto the node gives no direction: the previous
+    // normal is kept.
+    {
+        olvex_test::LogCapture log;
+        north->set_Coords(0, 0, 0);
+        ccw.update_Design();
+        expect_Near(direction_Of(ccw), {0, 0, -1}, 0.0, "NDIR after a degenerate update");
+        EXPECT_EQ(log.messages("warning"),
+                  (std::vector<std::string>{"OptDesVarNodeNDir::update_Design:",
+                                            "The normal of node 100 has no valid length; the previous direction is "
+                                            "kept."}));
+        north->set_Coords(0, 1, 0);
+    }
 
     // The plane direction t x a + t x b of the director (0, 0, 1) with the
     // plane nodes at (1, 0, 0) and (0, 1, 0) relative to the node.
