@@ -58,7 +58,7 @@ const std::vector<const char*> kDofWords = {"DISP_X",           "DISP_Y",       
 
 }  // namespace
 
-VRule sta_Geo_Nonlin_Block(StaGeoNonlinTables& t) {
+VRule sta_Geo_Nonlin_Field(StaGeoNonlinTables& t) {
     for (const char* k : {"ID", "SOLVER_ID", "OUTPUT", "COMPCASE", "DOMAIN", "NUM_STEP", "MAX_ITER_EQUILIBRIUM",
                           "CURVE", "TRACED_NODE", "CONTROLED_NODE", "MAX_NUM_RESTARTS",
                           "SIMULTANEOUS_EIGENVALUE_ANALYSIS", "EIGEN_SOLVER", "CONTACT"})
@@ -69,7 +69,7 @@ VRule sta_Geo_Nonlin_Block(StaGeoNonlinTables& t) {
     for (const char* k : {"STEP_LENGTH_CONTROL_INTS", "IMPERFECTION_MODES"}) t.int_lists[k];
     t.real_lists["STEP_LENGTH_CONTROL_REALS"];
 
-    VRule fields = any_Of({
+    return any_Of({
         field("SOLVER", sp::str_p("PC-SOLVER") >> blanks() >> named(integer(), t.ints["SOLVER_ID"])),
         keyword_Value_Fields("PATHCONTROL", {"FORCE", "DISPLACEMENT", "ARCLENGTH", "INDIRECT_DISPLACEMENT", "FSI"},
                              t.strings),
@@ -94,6 +94,10 @@ VRule sta_Geo_Nonlin_Block(StaGeoNonlinTables& t) {
         real_Field("IMPERFECTION_SIZE", t.doubles),
         reference_Field("CONTACT", "CONTACT", t.ints),
     });
+}
+
+VRule sta_Geo_Nonlin_Block(StaGeoNonlinTables& t) {
+    VRule fields = sta_Geo_Nonlin_Field(t);
     VRule header = typed_Header(VRule(blanks()), "PC-ANALYSIS", t.ints) >> sp::str_p("STA_GEO_NONLIN") >> white_space();
     return (header >> +fields)[InputOlvex::set_analysis_sta_geo_nonlin{&t.ints, &t.doubles, &t.strings, &t.int_lists,
                                                                         &t.real_lists}];
@@ -240,10 +244,9 @@ void InputOlvex::set_analysis_sta_geo_nonlin::operator()(const char*, const char
     // must come from a skyline (CROUT_SKYLINE) equation solver.
     if (eigen_solver && (simultaneous || modes_given) && !dynamic_cast<SolverLinDirectSkyCrout*>(solver))
         model_input::report(heading, "Analysis " + std::to_string(id) + ": the eigen solver PC-SOLVER " +
-                                         std::to_string(eigen_solver->get_ID()) + " (" + eigen_solver->get_Name() +
-                                         ") needs the skyline matrix of a CROUT_SKYLINE equation solver, but " +
-                                         "PC-SOLVER " + std::to_string(solver->get_ID()) + " is a " +
-                                         solver->get_Name() + "! Exit!");
+                                         std::to_string(eigen_solver->get_ID()) + " needs the skyline matrix of a CROUT_SKYLINE equation solver; " +
+                                         "PC-SOLVER " + std::to_string(solver->get_ID()) + " (" +
+                                         solver->get_Name() + ") does not provide it! Exit!");
 
     AnalysisStaGeoNonLin* analysis = new AnalysisStaGeoNonLin(
         id, output, domain, comp_case, solver, path_control, ints.value("NUM_STEP"),

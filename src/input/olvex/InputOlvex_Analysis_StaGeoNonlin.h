@@ -18,6 +18,8 @@ struct StaGeoNonlinTables {
     DoubleVectorTable real_lists;
 };
 
+// One field of the block (any of its field alternatives), filling the tables.
+VRule sta_Geo_Nonlin_Field(StaGeoNonlinTables& tables);
 // The whole block, header and fields; its action runs as soon as it matched.
 // The tables must outlive the rule.
 VRule sta_Geo_Nonlin_Block(StaGeoNonlinTables& tables);

@@ -90,6 +90,8 @@ public:
     int get_Controlled_Eqn() const { return controlled_eqn; }
     double get_Step_Length() const { return step_length; }
     const std::vector<double>& get_Eigenvalues() const { return eigenvalues; }
+    double get_Smallest_Eigenvalue() const { return smallest_eigenvalue; }
+    double get_Previous_Smallest_Eigenvalue() const { return previous_smallest_eigenvalue; }
     GlobalVectorBasis* get_Displacements() const { return u; }
     GlobalMatrixBasis* get_System_Matrix() const { return K; }
     GlobalVectorBasis* get_FSI_Load() const { return F_FSI; }
