@@ -283,8 +283,8 @@ void AnalysisStaGeoNonLin::define_EquationSystem() {
         u_F = new_Vector();
     }
     if (simultaneous_eigen || imperfection_flag) {
-        // The eigen problem K phi = omega I phi, on a copy of the tangent
-        // that no solve has factorized.
+        // The eigen problem K phi = omega I phi, on the converged tangent in
+        // a matrix that no solve factorizes.
         K_tangent = K->give_Copy(false);
         identity = K->give_Copy(false);
         for (int i = 1; i <= identity->get_NRows(); ++i) identity->add_Value_At(i, i, 1.0);
@@ -513,10 +513,6 @@ void AnalysisStaGeoNonLin::setup_EquationSystem() {
             c_lambda = 0.0;
         }
     }
-    if (K_tangent) {
-        K_tangent->set_All_Values(0.0);
-        K_tangent->add(1.0, K);
-    }
 }
 
 double AnalysisStaGeoNonLin::traced_Value() { return traced_eqn >= 1 ? u->get_Value_At(traced_eqn - 1) : 0.0; }
@@ -553,6 +549,7 @@ bool AnalysisStaGeoNonLin::perform_Equilibrium_Iterations() {
     if (err < accuracy) {
         rInfo("Iteration successful. --------------------------------------------------------------");
         domain->store_Dof_Results(*u, DISP);
+        if (K_tangent) assemble_Converged_Tangent();
         boost::numeric::ublas::vector<double> row(2);
         row(0) = lambda;
         row(1) = std::fabs(traced_Value());
@@ -567,6 +564,16 @@ bool AnalysisStaGeoNonLin::perform_Equilibrium_Iterations() {
     copy_Values(u, u_conv);
     domain->store_Dof_Results(*u, DISP);
     return false;
+}
+
+void AnalysisStaGeoNonLin::assemble_Converged_Tangent() {
+    // A solve may have factorized K in place (skyline storage), and K belongs
+    // to the state before the last correction: the eigen solver gets the
+    // tangent of the converged state, in a matrix of its own.
+    K_tangent->set_All_Values(0.0);
+    std::unique_ptr<GlobalVectorBasis> forces(new_Vector());
+    for (ElementBasis* element : elements) element->calc_And_Ass_Geo_Nln_Stiff(*K_tangent, *forces);
+    K_tangent->finalize();
 }
 
 void AnalysisStaGeoNonLin::correct_By_Constraint() {
@@ -627,9 +634,15 @@ bool AnalysisStaGeoNonLin::apply_Imperfection_Modes() {
         free_Vectors(modes);
         return false;
     }
-    std::unique_ptr<GlobalVectorBasis> imperfection(modes[static_cast<size_t>(imperfection_modes[0] - 1)]->give_Copy(true));
-    for (size_t i = 1; i < imperfection_modes.size(); ++i)
-        imperfection->add(1.0, modes[static_cast<size_t>(imperfection_modes[i] - 1)]);
+    // The eigen solver scales its vectors by the eigenvalue (phi / omega):
+    // each listed mode enters with unit length, so that the imperfection
+    // size is a length.
+    std::unique_ptr<GlobalVectorBasis> imperfection(modes[0]->give_Copy(false));
+    for (int mode : imperfection_modes) {
+        GlobalVectorBasis* phi = modes[static_cast<size_t>(mode - 1)];
+        const double length = phi->comp_Norm_2();
+        if (length > 0.0) imperfection->add(1.0 / length, phi);
+    }
     imperfection->scale_With(imperfection_size);
 
     rInfo("%s", "");

@@ -114,6 +114,7 @@ private:
     void setup_EquationSystem();
     bool perform_Equilibrium_Iterations();
     void correct_By_Constraint();
+    void assemble_Converged_Tangent();
     void perform_Eigenvalue_Analysis();
     bool apply_Imperfection_Modes();
     double traced_Value();
@@ -169,8 +170,8 @@ private:
     int traced_eqn;
     int controlled_eqn;
     GlobalSparseMatrixBasis* K;
-    // An unfactorized copy of the last assembled tangent, for the eigen
-    // solver (a skyline solve factorizes K in place).
+    // The tangent of the last converged state, for the eigen solver (a
+    // skyline solve factorizes K in place).
     GlobalSparseMatrixBasis* K_tangent;
     GlobalSparseMatrixBasis* identity;
     GlobalVectorBasis* u;
