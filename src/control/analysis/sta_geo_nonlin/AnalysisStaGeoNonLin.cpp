@@ -529,14 +529,18 @@ bool AnalysisStaGeoNonLin::perform_Equilibrium_Iterations() {
     // starting error must not pass an unsolved state as converged.
     do {
         ++iteration_count;
+        double start = get_clock_seconds();
         setup_EquationSystem();
+        rDebug("AnalysisStaGeoNonLin: assembly of tangent and residual in %f seconds.", get_elapsed_seconds(start));
         const double rho = r->comp_Norm_2();
+        start = get_clock_seconds();
         if (bordered)
             // Both right-hand sides against the same tangent in one call.
             solver->solve_EQ_System(std::vector<GlobalVectorBasis*>{r, b_F}, std::vector<GlobalVectorBasis*>{du, u_F},
                                     K);
         else
             solver->solve_EQ_System(r, du, K);
+        rDebug("AnalysisStaGeoNonLin: equation solving in %f seconds.", get_elapsed_seconds(start));
         if (bordered) correct_By_Constraint();
         u->add(1.0, du);
         Du->add(1.0, du);
