@@ -217,6 +217,16 @@ TEST(StaGeoNonLinRun, AStepThatCannotConvergeEndsTheLoopWithTheSummary) {
     EXPECT_EQ(olvex_test::split_lines(run.file("sta_geo_nonlin_load_disp_curve.dat")).size(), 0u);
 }
 
+TEST(StaGeoNonLinRun, EveryAttemptSolvesAtLeastOnce) {
+    // An accuracy above the starting error of 1 must not pass the unloaded
+    // state as converged: one iteration gives the linear solution 1/30.
+    const RunResult run = olvex_test::run_olvex_on(bar_Model(load_Control("", "2.0"), kThirds));
+    ASSERT_EQ(run.exit_status, 0) << run.out_err;
+    const Rows rows = curve_Rows(run);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_NEAR(rows[0][1], 1.0 / 30.0, 1e-10);
+}
+
 TEST(StaGeoNonLinRun, BadInputEndsTheRunWithItsMessages) {
     struct Case {
         const char* name;

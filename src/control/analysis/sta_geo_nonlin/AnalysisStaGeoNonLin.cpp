@@ -758,6 +758,7 @@ void AnalysisStaGeoNonLin::write_Results(OutputBasis* output, int step, std::str
 
 double AnalysisStaGeoNonLin::calc_Strain_Energy(bool& flag) {
     flag = continue_flag;
+    if (!u || !F) return 0.0;  // no equation system yet: nothing loaded
     return 0.5 * lambda * u->dot_Product_With(F);
 }
 
