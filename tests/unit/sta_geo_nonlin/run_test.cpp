@@ -202,6 +202,43 @@ TEST(StaGeoNonLinRun, SnapThroughExampleFollowsThePathPastItsLimitPoint) {
     EXPECT_TRUE(has_Line(run.log_messages(), "Step Length Factor       :  3.000000e-02"));
 }
 
+TEST(StaGeoNonLinRun, CrisfieldRammStepLengthStaysOnTheSnapThroughPath) {
+    std::string input = olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/snap-through/snap-through.dat");
+    const std::string fixed = "  STEP_LENGTH_CONTROL = FIXED\n  STEP_LENGTH_CONTROL_REALS = 0.03\n";
+    ASSERT_NE(input.find(fixed), std::string::npos);
+    input.replace(input.find(fixed), fixed.size(),
+                  "  STEP_LENGTH_CONTROL = CRISFIELD_RAMM\n  STEP_LENGTH_CONTROL_REALS = 0.03, 0.5\n"
+                  "  STEP_LENGTH_CONTROL_INTS = 3\n");
+    const RunResult run = olvex_test::run_olvex_on(input);
+    ASSERT_EQ(run.exit_status, 0) << run.out_err;
+    const Rows rows = curve_Rows(run);
+    ASSERT_GT(rows.size(), 10u);
+    const double EA = 30.0, h = 0.5, L0 = std::sqrt(1.25);
+    for (const std::vector<double>& row : rows)
+        EXPECT_NEAR(row[0], EA * row[1] * (h - row[1]) * (2.0 * h - row[1]) / std::pow(L0, 3), 1e-6);
+    // The step length follows the iteration counts: it is no longer 0.03.
+    bool changed = false;
+    for (const std::string& line : run.log_messages())
+        if (line.rfind("Step Length Factor       :", 0) == 0 && line != "Step Length Factor       :  3.000000e-02")
+            changed = true;
+    EXPECT_TRUE(changed);
+}
+
+TEST(StaGeoNonLinRun, ATracedDofWithoutItsOwnEquationTracesZero) {
+    const RunResult run = olvex_test::run_olvex_on(bar_Model(
+        "  SOLVER = PC-SOLVER 1  PATHCONTROL = FORCE  OUTPUT = PC-OUT 1\n"
+        "  COMPCASE = LD-COM 1  DOMAIN = EL-DOMAIN 1  CURVE = LD-CURVE 1\n"
+        "  NUM_STEP = 3  MAX_ITER_EQUILIBRIUM = 20  EQUILIBRIUM_ACCURACY = 1e-10\n"
+        "  TRACED_NODE = 2  TRACED_NODAL_DOF = DISP_Y\n",
+        kThirds));
+    ASSERT_EQ(run.exit_status, 0) << run.out_err;
+    EXPECT_TRUE(has_Line(run.err_messages(), "Equation number of traced node not valid!"));
+    EXPECT_EQ(olvex_test::split_lines(run.file("sta_geo_nonlin_load_disp_curve.dat"))[0],
+              "# Load displacement curve for local dof DISP_Y of node 2");
+    for (const std::vector<double>& row : curve_Rows(run)) EXPECT_EQ(row[1], 0.0);
+    EXPECT_FALSE(has_Line(run.log_messages(), "Traced Displacement      :  0.000000e+00"));
+}
+
 TEST(StaGeoNonLinRun, AStepThatCannotConvergeEndsTheLoopWithTheSummary) {
     const RunResult run = olvex_test::run_olvex_on(bar_Model(load_Control("", "1e-12", "1"), kThirds));
     EXPECT_EQ(run.exit_status, 0) << run.out_err;
