@@ -218,6 +218,7 @@ public:
     OLVEX_ANALYSIS_ACTION(set_analysis_sta_geo_lin)
     OLVEX_ANALYSIS_ACTION(set_analysis_eigenvalue)
     OLVEX_ANALYSIS_ACTION(set_reduced_model_analysis)
+    OLVEX_ANALYSIS_ACTION(set_analysis_dynamic)  // InputOlvex_Analysis_Dynamic.cpp
 #undef OLVEX_ANALYSIS_ACTION
 
     // --- semantic action of the problem section (InputOlvex_Problem.cpp) --
