@@ -388,3 +388,14 @@ TEST(DynamicsGrammar, AnEmptyLineAfterThePrefixEndsTheBlock) {
     EXPECT_EQ(ok.exit_status, 0) << ok.out_err;
     EXPECT_TRUE(ok.has_file("pre.restart_1"));
 }
+
+TEST(DynamicsExample, TheOscillatorExampleSwingsBetweenItsStaticDisplacements) {
+    const auto r = run_olvex_on(olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/dynamics/oscillator.dat"));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const Series s = read_Displacements(r.file("out.post.res"));
+    ASSERT_EQ(s.u.size(), 100u);
+    const auto expected = newmark(0.25, 0.5, 0.01, 100, kU0, 0.0, 0.0, kM, 0.0, kK, ramp_Down(3.0, 0.01));
+    expect_Series(s.u, expected, 1e-7, "example");  // 8 digits in the result file
+    const double lowest = *std::min_element(s.u.begin(), s.u.end());
+    EXPECT_LT(lowest, -0.0098);
+}
