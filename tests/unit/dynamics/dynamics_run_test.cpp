@@ -399,3 +399,18 @@ TEST(DynamicsExample, TheOscillatorExampleSwingsBetweenItsStaticDisplacements) {
     const double lowest = *std::min_element(s.u.begin(), s.u.end());
     EXPECT_LT(lowest, -0.0098);
 }
+
+TEST(DynamicsNewton, OneIterationPerStepWithALimitOfOne) {
+    Oscillator o;
+    o.F = 60.0;
+    o.curve = "  TIME = 0.0 VAL = 0.0\n  TIME = 0.01 VAL = 1.0\n  TIME = 1000.0 VAL = 1.0\n";
+    o.analysis = "  ENDTIME = 0.025  TIMESTEP = 0.01\n  ALGORITHM = NEWMARK_NLN\n  BETA = 0.25  GAMMA = 0.5\n"
+                 "  MAX_ITER_EQUILIBRIUM = 1\n";
+    const auto r = run_olvex_on(o.input());
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const auto log = r.log_messages();
+    EXPECT_EQ(std::count(log.begin(), log.end(),
+                         "Warning: Max number of Number of Newton iterations reached - go to next timestep"),
+              3);
+    EXPECT_EQ(std::count(log.begin(), log.end(), " Iteration | Residuum Forces | Residuum Dispalcements"), 3);
+}

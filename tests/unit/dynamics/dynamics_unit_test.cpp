@@ -170,6 +170,38 @@ TEST(DynamicsNewmark, HandedOutMatricesStayUsableWithAnInPlaceSolver) {
     EXPECT_NEAR(y.get_Value_At(1), 1.0, 1e-12);
 }
 
+TEST(DynamicsNewmark, ACopyDrivenWithHandedMatricesStepsLikeTheOriginal) {
+    // The reduced-model use: a copy takes the original's matrices
+    // (set_analysis_data) and is stepped by its driver.
+    SpringChain<SolverLinDirectSkyCrout> chain;
+    AnalysisDynamicNewmark_Lin a(1, &chain.writer, chain.domain.get(), chain.comp_case.get(), &chain.solver, 0.0,
+                                 1.0, 0.1, false, 0.0, 0.0, {0.25, 0.5}, false, false, 0, "", 5);
+    a.define_EquationSystem();
+    a.compute_GlobalMatrices();
+    a.set_Initial_Conditions();
+    std::unique_ptr<AnalysisDynamicBasis> copy(a.give_Copy());
+    EXPECT_EQ(copy->get_Status(), 0);
+    EXPECT_EQ(copy->get_Time_Step(), 0.1);
+    copy->set_analysis_data(a.give_Effective_Stiffness_Matrix(), a.give_Mass_Matrix(), nullptr);
+    EXPECT_EQ(copy->get_Status(), 4);
+
+    a.set_Time(0.0);
+    for (int step = 1; step <= 3; ++step) {
+        a.solve4NextTimestep();
+        // The driver sets the copy's load vector and steps it itself.
+        GlobalVectorBasis* f = copy->give_Load_Vector();
+        f->set_All_Values(0.0);
+        f->set_Value_At(1, 1.0);  // the force at node 3 (constant curve)
+        copy->compute_Effective_RHS();
+        copy->perform_Solution_Step();
+        copy->update_Kinematics();
+        for (int i = 0; i < 2; ++i)
+            EXPECT_NEAR(copy->give_Displacement_Vector()->get_Value_At(i),
+                        a.give_Displacement_Vector()->get_Value_At(i), 1e-13)
+                << step;
+    }
+}
+
 // ---------------------------------------------------------------- products
 
 TEST(DynamicsMatrices, CompressedColumnProductAndSumMatchTheFullMatrix) {
