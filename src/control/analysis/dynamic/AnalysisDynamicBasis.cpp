@@ -93,7 +93,8 @@ void AnalysisDynamicBasis::ass_Node_Load_Patterns(GlobalVectorBasis* pattern) {
 
 void AnalysisDynamicBasis::write_Initial_Configuration() {
     if (!write_Configuration(domain, kNodes, kElements, 0, writer)) write_Mesh_Lists(domain);
-    status = 1;
+    // Writing the mesh again later does not invalidate a defined system.
+    if (status < 1) status = 1;
 }
 
 void AnalysisDynamicBasis::run_Steps(bool with_initial_load) {
