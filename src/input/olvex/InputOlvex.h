@@ -222,6 +222,7 @@ public:
     OLVEX_ANALYSIS_ACTION(set_analysis_sta_geo_lin)
     OLVEX_ANALYSIS_ACTION(set_analysis_eigenvalue)
     OLVEX_ANALYSIS_ACTION(set_reduced_model_analysis)
+    OLVEX_ANALYSIS_ACTION(set_analysis_dynamic)  // InputOlvex_Analysis_Dynamic.cpp
 #undef OLVEX_ANALYSIS_ACTION
     // Nonlinear statics (InputOlvex_Analysis_StaGeoNonlin.cpp): the same with
     // the kind's real-list table; faults are collected, then reported.

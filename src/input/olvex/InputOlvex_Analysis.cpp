@@ -23,6 +23,7 @@
 // over here. A run of blocks with only white space between them is recorded
 // as one parsed range; each block's action runs as soon as it has matched.
 
+#include "input/olvex/AnalysisDynamicGrammar.h"
 #include "input/olvex/FieldGrammar.h"
 #include "input/olvex/InputOlvex_Analysis_StaGeoNonlin.h"
 #include "input/olvex/InputOlvex.h"
@@ -138,7 +139,11 @@ void InputOlvex::read_Analyses() {
     StaGeoNonlinTables nln;
     VRule nln_block = sta_Geo_Nonlin_Block(nln);
 
-    Rule top = white_space() >> +(lin_block | eig_block | nln_block | red_block) >> white_space();
+    // Dynamics (InputOlvex_Analysis_Dynamic.cpp).
+    DynamicAnalysisTables dyn;
+    VRule dyn_block = dynamic_Analysis_Block(dyn);
+
+    Rule top = white_space() >> +(lin_block | eig_block | nln_block | dyn_block | red_block) >> white_space();
 
     add_parsed_block record{this};
     walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
