@@ -471,9 +471,7 @@ void ElementShell8::s8_linstiffmass(Matrix& K, Matrix& Mass, bool with_mass) {
         }
 
     if (nhyb > 0) {
-        const Matrix Kinv = compute_inverse(Kaa);
-        const Matrix KinvKad = ublas::prod(Kinv, Kad);
-        K -= ublas::prod(ublas::trans(Kad), KinvKad);
+        s8_eas_condense(K, Kad, Kaa);
     }
     for (int i = 0; i < nd; ++i)
         for (int j = i + 1; j < nd; ++j) {

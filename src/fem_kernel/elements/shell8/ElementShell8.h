@@ -233,6 +233,9 @@ void s8_initial_stress_stiffness(ElementShell8::Matrix& K, const double res[12],
 void s8_mass_matrix(const double N[9], ElementShell8::Matrix& M, int node_count, int dofs_per_node, double c0,
                     double c2, double c1);
 void s8_add_btdb(ElementShell8::Matrix& K, const ElementShell8::Matrix& B, const double D[12][12], double factor);
+// K -= Kad^T Kaa^-1 Kad over the enhanced modes that are independent at the
+// Gauss points (all of them when Kaa is regular).
+void s8_eas_condense(ElementShell8::Matrix& K, const ElementShell8::Matrix& Kad, const ElementShell8::Matrix& Kaa);
 double s8_inverse3x3(double A[3][3]);
 void s8_transpose3x3(double A[3][3]);
 void s8_green_lagrange_strain(const double g[3][3], const double G[3][3], double E[6]);

@@ -3,8 +3,10 @@
 
 #include "fem_kernel/elements/shell8/ElementShell8.h"
 
+#include "math/MathTools.h"
 #include "output/LogSinks.h"
 
+#include <algorithm>
 #include <cmath>
 
 // ---------------------------------------------------------------- assumed natural strains
@@ -268,4 +270,59 @@ void ElementShell8::s8_eas_store_alpha(int nhyb) {
 void ElementShell8::s8_eas_restore_alpha(int nhyb) {
     if (!eas_data) return;
     for (int i = 0; i < nhyb; ++i) eas_data->alpha[i] = eas_data->alpha_stored[i];
+}
+
+void s8_eas_condense(ElementShell8::Matrix& K, const ElementShell8::Matrix& Kad, const ElementShell8::Matrix& Kaa) {
+    namespace ublas = boost::numeric::ublas;
+    const size_t nhyb = Kaa.size1();
+    // Modes that are (numerically) zero at every Gauss point, or combinations
+    // of other modes there, add nothing to the element but make Kaa singular.
+    // Select an independent set by a Cholesky factorization with diagonal
+    // pivoting on the Jacobi-scaled matrix and condense over that set: as the
+    // coupling Kad lies in the range of Kaa, this equals the condensation with
+    // the full inverse whenever Kaa is regular.
+    double max_diag = 0.0;
+    for (size_t i = 0; i < nhyb; ++i) max_diag = std::max(max_diag, Kaa(i, i));
+    std::vector<double> scale(nhyb, 0.0);
+    std::vector<size_t> candidates;
+    for (size_t i = 0; i < nhyb; ++i)
+        if (Kaa(i, i) > 1e-14 * max_diag) {
+            scale[i] = 1.0 / std::sqrt(Kaa(i, i));
+            candidates.push_back(i);
+        }
+    ElementShell8::Matrix S(nhyb, nhyb, 0.0);
+    for (size_t i : candidates)
+        for (size_t j : candidates) S(i, j) = scale[i] * Kaa(i, j) * scale[j];
+    std::vector<size_t> chosen;
+    std::vector<double> remaining(nhyb, 0.0);
+    for (size_t i : candidates) remaining[i] = 1.0;
+    ElementShell8::Matrix L(nhyb, nhyb, 0.0);  // columns by pick order
+    while (true) {
+        size_t best = nhyb;
+        double best_value = 1e-10;
+        for (size_t i : candidates)
+            if (remaining[i] > best_value && std::find(chosen.begin(), chosen.end(), i) == chosen.end()) {
+                best = i;
+                best_value = remaining[i];
+            }
+        if (best == nhyb) break;
+        const size_t c = chosen.size();
+        const double pivot = std::sqrt(remaining[best]);
+        for (size_t i : candidates) {
+            double v = S(i, best);
+            for (size_t k = 0; k < c; ++k) v -= L(i, k) * L(best, k);
+            L(i, c) = v / pivot;
+        }
+        chosen.push_back(best);
+        for (size_t i : candidates) remaining[i] -= L(i, c) * L(i, c);
+    }
+    const size_t m = chosen.size();
+    if (m == 0) return;
+    ElementShell8::Matrix A(m, m), C(m, Kad.size2());
+    for (size_t a = 0; a < m; ++a) {
+        for (size_t b = 0; b < m; ++b) A(a, b) = Kaa(chosen[a], chosen[b]);
+        for (size_t j = 0; j < Kad.size2(); ++j) C(a, j) = Kad(chosen[a], j);
+    }
+    const ElementShell8::Matrix AinvC = ublas::prod(compute_inverse(A), C);
+    K -= ublas::prod(ublas::trans(C), AinvC);
 }
