@@ -231,7 +231,11 @@ bool ElementShell8::s8eas(int nhyb, double r, double s, int node_count, const st
 
 void ElementShell8::s8_eas_transform(const Matrix& M, Matrix& P, Matrix& T, const Metrics& ref_gp,
                                      const Metrics& ref_centre, int nhyb) {
-    // t_ab = a_a (Gauss point) . a^b (centre), A = det0 / det.
+    // t_ab = a_a (Gauss point) . a^b (centre), A = det0 / det. The thickness
+    // strain E33 is taken as it is: its modes include the constant one, which
+    // must give a constant thickness strain on a distorted element as well
+    // (a constant bending state with Poisson's ratio needs it); A would
+    // make it vary over the element.
     double t[2][2];
     for (int a = 0; a < 2; ++a)
         for (int b = 0; b < 2; ++b)
@@ -245,7 +249,7 @@ void ElementShell8::s8_eas_transform(const Matrix& M, Matrix& P, Matrix& T, cons
         {0.0, 0.0, A * t11, 0.0, A * t12, 0.0},
         {A * t21 * t21, A * t21 * t22, 0.0, A * t22 * t22, 0.0, 0.0},
         {0.0, 0.0, A * t21, 0.0, A * t22, 0.0},
-        {0.0, 0.0, 0.0, 0.0, 0.0, A}};
+        {0.0, 0.0, 0.0, 0.0, 0.0, 1.0}};
     T = boost::numeric::ublas::zero_matrix<double>(12, 12);
     for (int i = 0; i < 6; ++i)
         for (int j = 0; j < 6; ++j) {
