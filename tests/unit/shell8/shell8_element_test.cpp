@@ -27,6 +27,8 @@ namespace {
 // counter-clockwise seen from +z.
 const std::vector<std::array<double, 3>> kQuad = {{0.0, 0.0, 0.0}, {2.1, 0.2, 0.1}, {2.3, 1.7, -0.2}, {-0.2, 1.5, 0.05}};
 const std::vector<std::array<double, 3>> kTriangle = {{0.0, 0.0, 0.0}, {1.5, 0.2, 0.1}, {0.3, 1.2, -0.1}};
+// The unit square numbered counter-clockwise seen from +z, node 1 at (1, 1).
+const std::vector<std::array<double, 3>> kSquare = {{1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}};
 
 double max_Abs(const Matrix& K) {
     double m = 0.0;
@@ -221,6 +223,19 @@ TEST(Shell8Queries, NormalsDirectorsSurfacePointsAndRotationModes) {
     EXPECT_NEAR(n(2), 1.0, 1e-15);
     const auto d = e->get_Director_actual(m.nodes[0]);
     EXPECT_NEAR(d(2), 0.05, 1e-15);
+    {
+        // With sdc = 2 a director difference of 0.1 along x is half as long.
+        Options scaled = o;
+        scaled.sdc = 2.0;
+        Model ms(scaled);
+        ElementShell8* es = ms.element_At(kSquare);
+        Vector w(6, 0.0);
+        w(3) = 0.1;
+        ms.nodes[0]->set_Result2Dofs(1, {0, 1, 2, 6, 7, 8}, w);
+        const auto ds = es->get_Director_actual(ms.nodes[0]);
+        EXPECT_NEAR(ds(0), 0.05, 1e-15);
+        EXPECT_NEAR(ds(2), 0.05, 1e-15);
+    }
     const std::vector<double> top = e->get_Surface_Node_Coords(m.nodes[0], 1.0);
     EXPECT_NEAR(top[2], 0.05, 1e-15);
     EXPECT_NEAR(e->get_Thickness(), 0.1, 0.0);
@@ -266,9 +281,6 @@ TEST(Shell8Queries, MomentLoadActsOnTheDirectorDifferences) {
 // ---------------------------------------------------------------- loads
 
 namespace {
-
-// The unit square numbered counter-clockwise seen from +z, node 1 at (1, 1).
-const std::vector<std::array<double, 3>> kSquare = {{1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}};
 
 template <class Load>
 Vector load_Vector(ElementShell8* e, std::vector<double> direction, double value) {

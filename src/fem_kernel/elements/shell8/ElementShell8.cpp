@@ -282,8 +282,11 @@ ElementShell8::Vector3 ElementShell8::get_Director_actual(Node* node) {
     s8_nodal_thickness(h);
     double v[6];
     node_Results(node, v);
+    // The director DOFs change the scaled director (h/2) sdc n: divided by
+    // sdc, the result is the physical half-thickness director.
+    const double sdc = property->get_SDC();
     Vector3 d;
-    for (int i = 0; i < 3; ++i) d(i) = 0.5 * h[node_Index(node)] * n(i) + v[3 + i];
+    for (int i = 0; i < 3; ++i) d(i) = 0.5 * h[node_Index(node)] * n(i) + v[3 + i] / sdc;
     return d;
 }
 

@@ -126,6 +126,8 @@ public:
     using ElementBasis::get_Node_Normal;
     Vector3 get_Node_Normal(Node* node, bool& valid) override;
     Vector3 get_Node_Normal_actual(Node* node) override;
+    // (h/2) n + w / sdc: the element normal at the node scaled to half the
+    // thickness plus the node's director difference (results under key 1).
     Vector3 get_Director_actual(Node* node) override;
     int get_Prop_ID() override;
     NumIntRule* get_IntRule(int discretization_type, int index) override;
