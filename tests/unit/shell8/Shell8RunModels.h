@@ -42,6 +42,7 @@ inline std::string num(double v) {
 
 struct ShellInput {
     double E = 1.0, nu = 0.0, rho = 0.0, t = 0.1;
+    double sdc = 0.0;  // written as SDC when not 0
     bool with_thickness = true;
     std::string ans = "Q";
     std::string eas = "4, 0, 1, 0, 0";
@@ -64,6 +65,7 @@ struct ShellInput {
             s << material_block << "\n";
         s << "EL-PROP 1 : SHELL8\n  MAT = EL-MAT 1  INT_TYPE_SHELL8 = FULL\n";
         if (with_thickness) s << "  THICKNESS = " << num(t) << "\n";
+        if (sdc != 0.0) s << "  SDC = " << num(sdc) << "\n";
         s << "  EAS = " << eas << "  ANS = " << ans << "  FORCE = XYZ\n\n";
         s << "EL-PART 1 NAME = shell\n\nND-COOR\n";
         for (size_t k = 0; k < nodes.size(); ++k)

@@ -31,8 +31,9 @@ ShellInput strip(int nx, const std::string& ans, const std::string& eas, double 
     return m;
 }
 
-double tip_Deflection(const std::string& ans) {
+double tip_Deflection(const std::string& ans, double sdc = 0.0) {
     ShellInput m = strip(10, ans, "0, 0, 0, 0, 0", 0.0);
+    m.sdc = sdc;
     m.node_loads = {{11, {0, 0, 0.5}}, {22, {0, 0, 0.5}}};
     const olvex_test::RunResult run = olvex_test::run_olvex_on(m.statics());
     EXPECT_EQ(run.exit_status, 0) << run.out_err;
@@ -48,20 +49,33 @@ TEST(Shell8Runs, CantileverStripBendsAsABeamWithAssumedShearAndLocksWithout) {
     const double exact = 1.0 * 1000.0 / (3.0 * 1.2e7 * (0.1 * 0.1 * 0.1 / 12.0));
     EXPECT_NEAR(tip_Deflection("Q"), exact, 0.01 * exact);
     EXPECT_LT(tip_Deflection("NONE"), 0.17);
+    // The director scale factor is a numerical scale only.
+    EXPECT_NEAR(tip_Deflection("Q", 4.0), tip_Deflection("Q"), 1e-7 * exact);
 }
 
-TEST(Shell8Runs, CantileverStripFirstEigenfrequency) {
+namespace {
+
+double first_Frequency(double sdc) {
     ShellInput m = strip(20, "Q", "4, 0, 1, 0, 0", 1.0);
+    m.sdc = sdc;
     const olvex_test::RunResult run = olvex_test::run_olvex_on(m.eigenfrequency(3));
-    ASSERT_EQ(run.exit_status, 0) << run.out_err;
-    // f1 = 1.875^2 / (2 pi L^2) sqrt(E I / (rho A)) of the Euler-Bernoulli beam.
+    EXPECT_EQ(run.exit_status, 0) << run.out_err;
     const std::regex first(R"(^\s+1\s+([-+0-9.eE]+)\s+([-+0-9.eE]+)\s*$)");
     double f1 = -1.0;
     for (const std::string& line : run.log_messages()) {
         std::smatch match;
         if (std::regex_match(line, match, first)) f1 = std::stod(match[1]);
     }
-    EXPECT_NEAR(f1, 0.55959, 0.01 * 0.55959) << run.out_log;
+    return f1;
+}
+
+}  // namespace
+
+TEST(Shell8Runs, CantileverStripFirstEigenfrequency) {
+    // f1 = 1.875^2 / (2 pi L^2) sqrt(E I / (rho A)) of the Euler-Bernoulli beam.
+    const double f1 = first_Frequency(0.0);
+    EXPECT_NEAR(f1, 0.55959, 0.01 * 0.55959);
+    EXPECT_NEAR(first_Frequency(3.0), f1, 1e-5 * f1);
 }
 
 // ---------------------------------------------------------------- patch tests
