@@ -457,19 +457,22 @@ void ElementShell8::s8_linstiffmass(Matrix& K, Matrix& Mass, bool with_mass) {
             if (with_mass) s8_mass_matrix(N, Mass, n, 6, rho * wr * ws * m0, rho * wr * ws * m2, rho * wr * ws * m1);
 
             if (nhyb > 0) {
-                // D B and D P.
-                Matrix DB(12, nd, 0.0), DP(12, nhyb, 0.0);
-                for (int i = 0; i < 12; ++i)
+                // Kad += w P^T (D B), Kaa += w P^T (D P), Ra += w P^T n, with
+                // the rows of P^T D formed once.
+                for (int a = 0; a < nhyb; ++a) {
+                    double PD[12];
                     for (int k = 0; k < 12; ++k) {
-                        const double d = D[i][k];
-                        if (d == 0.0) continue;
-                        for (int j = 0; j < nd; ++j) DB(i, j) += d * B(k, j);
-                        for (int j = 0; j < nhyb; ++j) DP(i, j) += d * P(k, j);
+                        double v = 0.0;
+                        for (int i = 0; i < 12; ++i) v += P(i, a) * D[i][k];
+                        PD[k] = w * v;
                     }
-                Kad += w * ublas::prod(ublas::trans(P), DB);
-                Kaa += w * ublas::prod(ublas::trans(P), DP);
-                for (int a = 0; a < nhyb; ++a)
+                    for (int k = 0; k < 12; ++k) {
+                        if (PD[k] == 0.0) continue;
+                        for (int j = 0; j < nd; ++j) Kad(a, j) += PD[k] * B(k, j);
+                        for (int j = 0; j < nhyb; ++j) Kaa(a, j) += PD[k] * P(k, j);
+                    }
                     for (int i = 0; i < 12; ++i) Ra(a) += w * P(i, a) * res[i];
+                }
             }
         }
 

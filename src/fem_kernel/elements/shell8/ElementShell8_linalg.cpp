@@ -46,20 +46,30 @@ double ElementShell8::s8unvc(double* v, int count) {
 
 void s8_add_btdb(ElementShell8::Matrix& K, const ElementShell8::Matrix& B, const double D[12][12], double factor) {
     const size_t nd = B.size2();
-    // DB = D B, only over the non-zero rows of B.
-    ElementShell8::Matrix DB(12, nd, 0.0);
-    for (size_t i = 0; i < 12; ++i)
-        for (size_t k = 0; k < 12; ++k) {
-            const double d = D[i][k];
+    // Row-major storage: row i of B starts at b + i nd, row a of K at k + a nd.
+    const double* b = &B.data()[0];
+    double* k = &K.data()[0];
+    double DB[12 * 54];  // at most nine nodes of six DOFs
+    for (size_t i = 0; i < 12; ++i) {
+        double* row = DB + i * nd;
+        for (size_t j = 0; j < nd; ++j) row[j] = 0.0;
+        for (size_t m = 0; m < 12; ++m) {
+            const double d = D[i][m];
             if (d == 0.0) continue;
-            for (size_t j = 0; j < nd; ++j) DB(i, j) += d * B(k, j);
+            const double* brow = b + m * nd;
+            for (size_t j = 0; j < nd; ++j) row[j] += d * brow[j];
         }
-    for (size_t i = 0; i < 12; ++i)
+    }
+    for (size_t i = 0; i < 12; ++i) {
+        const double* brow = b + i * nd;
+        const double* dbrow = DB + i * nd;
         for (size_t a = 0; a < nd; ++a) {
-            const double b = factor * B(i, a);
-            if (b == 0.0) continue;
-            for (size_t c = 0; c < nd; ++c) K(a, c) += b * DB(i, c);
+            const double f = factor * brow[a];
+            if (f == 0.0) continue;
+            double* krow = k + a * nd;
+            for (size_t c = 0; c < nd; ++c) krow[c] += f * dbrow[c];
         }
+    }
 }
 
 void s8_green_lagrange_strain(const double g[3][3], const double G[3][3], double E[6]) {
