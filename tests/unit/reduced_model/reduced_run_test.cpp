@@ -57,6 +57,8 @@ struct Chain {
     std::string full_bandwith;    // e.g. "  BANDWITH = CUTHILL_MCKEE\n"
     Curve curve = kStartsLoaded;
     int masterjob = 2;            // 1 the full analysis, 2 the reduced one
+    std::string times = "  ENDTIME = 0.995";
+    std::string extra;            // further fields of the dynamic analysis
 
     std::string input() const {
         std::ostringstream s;
@@ -78,9 +80,10 @@ struct Chain {
           << "\n\n"
           << "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\n"
           << "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n"
-          << "PC-ANALYSIS 1 : DYNAMIC\n  SOLVER = PC-SOLVER 1\n  ENDTIME = 0.995  TIMESTEP = " << kDt
+          << "PC-ANALYSIS 1 : DYNAMIC\n  SOLVER = PC-SOLVER 1\n" << times << "  TIMESTEP = " << kDt
           << "\n  ALGORITHM = NEWMARK_LIN\n  BETA = 0.25  GAMMA = 0.5\n";
         if (damping) s << "  DAMPING = 1  A1 = " << kA1 << "  A2 = " << kA2 << "\n";
+        s << extra;
         s << "  OUTPUT = PC-OUT 1  COMPCASE = LD-COM 1  DOMAIN = EL-DOMAIN 1\n\n"
           << "PC-MODEL_ORDER_REDUCTION 1 : MODAL_TRUNCATION\n  EIGEN_SOLVER = PC-SOLVER 2\n  NUM_REDUCED_DOF = "
           << modes << "\n  OUTPUT = PC-OUT 1  COMPCASE = LD-COM 1  DOMAIN = EL-DOMAIN 1\n\n"
@@ -226,6 +229,39 @@ TEST(ReducedModelRun, WithoutDampingTheReducedRunIsUndamped) {
     const History reduced = run_History(chain);
     chain.masterjob = 1;
     expect_Same(reduced, run_History(chain), 1e-8, "undamped, six of six modes");
+}
+
+TEST(ReducedModelRun, LaterStartAndRestartState) {
+    // A start time after 0: the reduced loop steps from it, as the full one.
+    Chain chain;
+    chain.times = "  STARTTIME = 0.1  ENDTIME = 0.595";
+    const History reduced = run_History(chain);
+    ASSERT_EQ(reduced.size(), 50u);
+    chain.masterjob = 1;
+    expect_Same(reduced, run_History(chain), 1e-8, "start at 0.1");
+
+    // Restart at t = 0.5 from the restart vectors of a full run: the reduced
+    // run takes displacements, velocities and accelerations from them.
+    chain.times = "  ENDTIME = 0.995";
+    chain.extra = "  RESTARTOUTPUT = 1  RESTARTFREQUENCY = 1  RESTARTINFOINSTANCES = 1000\n  RESTARTFILEPREFIX = rs\n";
+    const auto first = run_olvex_on(chain.input());
+    ASSERT_EQ(first.exit_status, 0) << first.out_err;
+    ASSERT_TRUE(first.has_file("rs.restart_1"));
+    chain.times = "  STARTTIME = 0.5  ENDTIME = 0.995";
+    chain.extra = "  RESTARTRUN = 1\n  RESTARTFILEPREFIX = rs\n";
+    const std::map<std::string, std::string> files = {{"rs.restart_1", first.file("rs.restart_1")},
+                                                      {"rs.restart_2", first.file("rs.restart_2")}};
+    std::map<int, History> runs;
+    for (int job : {1, 2}) {
+        chain.masterjob = job;
+        auto with_model = files;
+        with_model["model.dat"] = chain.input();
+        const auto r = olvex_test::run_olvex({"model.dat"}, with_model);
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        runs[job] = read_History(r.file("out.post.res"));
+    }
+    ASSERT_EQ(runs[1].size(), 50u);
+    expect_Same(runs[2], runs[1], 1e-8, "restart at 0.5");
 }
 
 TEST(ReducedModelRun, TheExampleRuns) {
