@@ -33,9 +33,9 @@ void AnalysisReducedModelDyn::compute_Basis_In_Full_Numbering() {
         full->renumber_Equations();
         if (equation_numbering::record(nodes) != full_numbering) {
             rError("Error in AnalysisReducedModelDyn::solve_Yourself:");
-            rError("Analysis %d: the equations of analysis %d could not be numbered again as before the "
-                   "reduction basis was computed. Exit!",
-                   ID, full->get_ID());
+            rError("Analysis %d: after reduction scheme %d computed its modes, the equations of analysis %d could "
+                   "not be numbered as before; the load cases of both must hold the same DOFs. Exit!",
+                   ID, reduction->get_ID(), full->get_ID());
             olvex_Fatal_Exit();
         }
     }
