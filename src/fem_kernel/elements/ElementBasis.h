@@ -178,7 +178,7 @@ public:
 
     // ------------------------------------------------ geometry and topology
     // Mean length of the element's edges, by discretization type (triangle,
-    // quadrilateral, hexahedra (corner edges), pentahedron, tetrahedra, NURBS patch);
+    // quadrilateral, 8-node hexahedron, pentahedron, tetrahedra, NURBS patch);
     // other types end the run.
     double comp_Mean_Edge_Length();
     // Replaces the nodes by as many others; the nodes' neighbour lists stay.

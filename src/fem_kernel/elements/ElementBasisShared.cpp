@@ -180,9 +180,7 @@ double ElementBasis::comp_Mean_Edge_Length() {
         case 3: edges = &triangle; break;
         case 6: edges = &quadrilateral; break;
         case 11:
-        case 12:
-        case 13:
-        case 14: edges = &hexahedron; break;  // quadratic hexahedra: corner to corner
+        case 14: edges = &hexahedron; break;
         case 16: edges = &tetrahedron4; break;
         case 17: edges = &tetrahedron10; break;
         case 18:

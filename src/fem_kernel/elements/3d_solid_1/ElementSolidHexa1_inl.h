@@ -701,7 +701,18 @@ void ElementSolidHexa1<N, M>::comp_Nln_Stiff_Displ_Derivs(Matrix& K, Vector& u, 
     Vector f0;
     calc_Geo_Nln_Stiff(K, f0);
     // A DOF at rest gets a step of the element's size instead of a zero step.
-    const double edge = comp_Mean_Edge_Length();
+    // (The mean of the 12 corner-to-corner edges, also for 20 and 27 nodes.)
+    double edge = 0.0;
+    {
+        static const int edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {0, 3}, {4, 5}, {5, 6},
+                                         {6, 7}, {4, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+        for (const auto& e : edges) {
+            const Node* a = nodes[static_cast<size_t>(e[0])];
+            const Node* b = nodes[static_cast<size_t>(e[1])];
+            const double dx = a->get_X() - b->get_X(), dy = a->get_Y() - b->get_Y(), dz = a->get_Z() - b->get_Z();
+            edge += std::sqrt(dx * dx + dy * dy + dz * dz) / 12.0;
+        }
+    }
     std::vector<int> dof_types;
     get_Dof_Types(dof_types);
     Matrix Kp;
