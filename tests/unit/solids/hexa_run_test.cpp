@@ -258,3 +258,10 @@ TEST(HexaRun, EigenfrequenciesMatchCalculix) {
     ASSERT_EQ(olvex.size(), 5u) << run.out_log;
     for (size_t k = 0; k < 5; ++k) EXPECT_NEAR(olvex[k], ccx[k], 1e-5 * ccx[k]) << "mode " << k + 1;
 }
+
+TEST(HexaRun, CantileverExampleGivesTheIncompatibleModeDeflection) {
+    const std::string example = olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/hexa_cantilever/hexa_cantilever.dat");
+    ASSERT_FALSE(example.empty());
+    // The GiD file holds the default precision here: agreement to 5 digits.
+    EXPECT_NEAR(run_Mean_Tip_Uz(example), ccx_Mean_Uz(data("brick_c3d8i.ccx_results.txt")), 5e-6);
+}
