@@ -3,6 +3,8 @@
 #include "SolidsFixtures.h"
 
 #include "fem_kernel/bound_con/ElementLoadGeneralDead.h"
+#include "fem_kernel/material/nonlinear/elastic/hyperelasticity/MatNonLinHyperElastStVenKirIso.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -137,8 +139,14 @@ TEST(HexaLoads, ThermalStrainFromTheTemperatureLoads) {
     const double alpha = 1.2e-5;
     auto* e = model.hexa<20, 1>(distorted_Map, model.material(1000.0, 0.3, 1.0, alpha));
     // Without temperature loads: zero, and "Alpha_T" is not even asked.
-    auto* no_alpha = model.hexa<8, 1>(distorted_Map);
+    // (A St. Venant-Kirchhoff material knows only "Rho", "E" and "Nu".)
+    model.materials.emplace_back(new MatNonLinHyperElastStVenKirIso(2, 1000.0, 0.3, 1.0));
+    auto* no_alpha = model.hexa<8, 1>(distorted_Map, model.materials.back().get());
     for (int i = 0; i < 6; ++i) EXPECT_EQ(no_alpha->comp_thermal_strain(0.1, 0.2, 0.3)(i), 0.0);
+    // With a load registered, the strain needs "Alpha_T".
+    FactorLoad lone(1.0);
+    no_alpha->add_Load_Temperature(&lone);
+    OLVEX_EXPECT_FATAL(no_alpha->comp_thermal_strain(0.1, 0.2, 0.3), "get_Eng_Constant");
     for (Node* n : e->get_Nodes()) n->set_Node_Vector(NODAL_TEMPERATURE, Vector(1, 40.0));
     FactorLoad one(1.5), two(0.5);
     e->add_Load_Temperature(&one);
