@@ -34,6 +34,8 @@ GlobalObjectManager::~GlobalObjectManager() {
     kind_LoadCurveBasis_.delete_All();
     kind_CompCase_.delete_All();
     kind_OutputBasis_.delete_All();
+    // The input's control points: curves and patches built on them only refer to them.
+    ctrl_pts_.delete_All();
     live_ = nullptr;
 }
 

@@ -87,9 +87,9 @@ TEST(ModelInputRun, MaterialErrors) {
         {"two points at one strain", multi + "  POINT 1 STRESS = 1.0 STRAIN = 0.1\n  POINT 2 STRESS = 2.0 STRAIN = 0.1\n",
          {"Error in InputOlvex::set_Material_Multi_Lin_isotrop:",
           "Material 1: the first two curve points have the same strain; the initial modulus is not defined! Exit!"}},
-        {"response surface", "EL-MAT 4 : NON_LIN_ELAST_NURBS_1D\n  S-E-Rel = NURBS_TOP 1\n",
-         {"Error in InputOlvex::set_Material_RS_Nurbs:",
-          "Material type NON_LIN_ELAST_NURBS_1D is not available in this version of the program! Exit!"}},
+        {"response surface without its curve", "EL-MAT 4 : NON_LIN_ELAST_NURBS_1D\n  S-E-Rel = NURBS_TOP 1\n",
+         {"Error in InputOlvex::set_Material_RS_Nurbs:", "NURBS_1D topology 1 named by 'S-E-Rel' does not exist!",
+          "Exit!"}},
     });
 }
 

@@ -30,6 +30,10 @@ class ElementBasis;
 class EvalPtBasis;
 class Node;
 class BcDirichletBasis;
+namespace Opt {
+class OptVarBoundBasis;
+class OptDesVarBasis;
+}
 
 // The reader of the program's own block-structured input format, one per
 // input file. The constructor loads the file (comments removed) and finds the
@@ -218,7 +222,18 @@ public:
     OLVEX_ANALYSIS_ACTION(set_analysis_sta_geo_lin)
     OLVEX_ANALYSIS_ACTION(set_analysis_eigenvalue)
     OLVEX_ANALYSIS_ACTION(set_reduced_model_analysis)
+    OLVEX_ANALYSIS_ACTION(set_analysis_dynamic)  // InputOlvex_Analysis_Dynamic.cpp
 #undef OLVEX_ANALYSIS_ACTION
+    // Nonlinear statics (InputOlvex_Analysis_StaGeoNonlin.cpp): the same with
+    // the kind's real-list table; faults are collected, then reported.
+    struct set_analysis_sta_geo_nonlin {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        IntVectorTable* int_vector_table;
+        DoubleVectorTable* double_vector_table;
+        void operator()(const char* first, const char* last) const;
+    };
 
     // --- semantic action of the problem section (InputOlvex_Problem.cpp) --
     // One PC-PROBLEM block: registers the named problems as masterjobs in
@@ -267,6 +282,16 @@ public:
         IntTable* int_table;
         DoubleTable* double_table;
         int* hyperelastic_kind;  // 0: St. Venant-Kirchhoff
+        void operator()(const char* first, const char* last) const;
+    };
+    // NON_LIN_ELAST_NURBS_1D (kind 0) and _2D (kind 1): builds the
+    // response-surface material on the named NURBS_TOP curve and surfaces
+    // and writes their plot scripts; a name that no topology of that
+    // dimension built ends the run.
+    struct set_Material_RS_Nurbs {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        int* kind;
         void operator()(const char* first, const char* last) const;
     };
     struct set_Material_Multi_Lin_isotrop {
@@ -417,6 +442,75 @@ public:
         void operator()(const char* first, const char* last) const;
     };
 
+    // NURBS blocks (InputOlvex_Nurbs.cpp). One CTRLPT line of a
+    // CTRL_PTS_DEF block (block number in "ID"): registers the point under
+    // (point number, block number) and appends it to CtrlPt_Map.
+    struct set_Nurbs_Ctrl_Pt {
+        int* point_number;
+        double* x;
+        double* y;
+        double* z;
+        double* w;
+        IntTable* int_table;
+        void operator()(const char* first, const char* last) const;
+    };
+    // One CTRLNET row of a CTRL_NET_DEF block: appends it to CtrlNet_Map.
+    struct set_Nurbs_Ctrl_Net {
+        IntTable* int_table;
+        std::vector<int>* row;
+        void operator()(const char* first, const char* last) const;
+    };
+    // One NURBS_SETUP block (dimension 0 curve, 1 surface): appends its
+    // parameter rows and knot vectors to the setup maps.
+    struct set_Nurbs_Setup {
+        IntTable* int_table;
+        DoubleVectorTable* double_vector_table;
+        int* dimension;
+        void operator()(const char* first, const char* last) const;
+    };
+    // One NURBS_TOP block: builds the curve (Nurbs1D_Map) or the patch
+    // (Nurbs2D_Map and the registry) from its setup, points and net. The
+    // control points stay the registry's.
+    struct set_Nurbs_Topology {
+        IntTable* int_table;
+        StringTable* string_table;
+        int* dimension;
+        void operator()(const char* first, const char* last) const;
+    };
+    // --- semantic actions of the optimization sections --------------------
+    // OPT-BOUND (InputOlvex_OptBounds.cpp): one bound block of the action's
+    // type from the section's int, double and string tables: checks the
+    // counts, builds the bound, keeps it in OptVarBound_Map under the block
+    // ID (a later block of the same ID replaces it) and resets the tables.
+#define OLVEX_OPT_BOUND_ACTION(NAME)                               \
+    struct NAME {                                                  \
+        IntTable* int_table;                                       \
+        DoubleTable* double_table;                                 \
+        StringTable* string_table;                                 \
+        void operator()(const char* first, const char* last) const; \
+    };
+    OLVEX_OPT_BOUND_ACTION(set_abs_scalar_bound)
+    OLVEX_OPT_BOUND_ACTION(set_rel_sphere_bound)
+    OLVEX_OPT_BOUND_ACTION(set_abs_box_bound)
+    OLVEX_OPT_BOUND_ACTION(set_abs_cylinder_bound)
+    OLVEX_OPT_BOUND_ACTION(set_abs_plane_bound)
+#undef OLVEX_OPT_BOUND_ACTION
+    // OPT-VAR (InputOlvex_OptVariables.cpp): one variable record of the block
+    // `block_id`: checks the record, builds its design variables, appends
+    // them to OptDesVar_Map[block_id] and resets the four tables.
+#define OLVEX_OPT_VAR_ACTION(NAME)                                 \
+    struct NAME {                                                  \
+        IntTable* int_table;                                       \
+        DoubleTable* double_table;                                 \
+        StringTable* string_table;                                 \
+        IntVectorTable* int_vector_table;                          \
+        int* block_id;                                             \
+        void operator()(const char* first, const char* last) const; \
+    };
+    OLVEX_OPT_VAR_ACTION(set_opt_des_var_nodepos)
+    OLVEX_OPT_VAR_ACTION(set_opt_des_var_nodeload)
+#undef OLVEX_OPT_VAR_ACTION
+
     // --- reader-side maps, shared by all readers of the run ---------------
     // Objects of block kinds that live outside the registry, by block ID.
     static std::map<int, OutputBasis*> Output_Map;
@@ -442,6 +536,10 @@ public:
     static std::map<int, Nurbs2D*> Nurbs2D_Map;
     static std::map<int, std::vector<double>> DesignNode_Map;
     static std::map<int, DesignElement2D*> DesignElement_Map;
+    // Optimization objects: the bounds by OPT-BOUND ID, the design variables
+    // by OPT-VAR ID (in the order of construction).
+    static std::map<int, Opt::OptVarBoundBasis*> OptVarBound_Map;
+    static std::map<int, std::vector<Opt::OptDesVarBasis*>> OptDesVar_Map;
 
 private:
     std::string file_name;

@@ -26,6 +26,10 @@
 #include "fem_kernel/material/linear_elastic/multilinear/MatMultiLinElastIsotropic.h"
 #include "fem_kernel/material/linear_inelastic/elastoplastic/MatElastoplasticIsotropic.h"
 #include "fem_kernel/material/nonlinear/elastic/hyperelasticity/MatNonLinHyperElastStVenKirIso.h"
+#include "fem_kernel/material/nonlinear/elastic/response_surface/MatNonLinElastNurbs1D.h"
+#include "fem_kernel/material/nonlinear/elastic/response_surface/MatNonLinElastNurbs2D.h"
+#include "math/NURBS_Toolbox/Nurbs1D.h"
+#include "math/NURBS_Toolbox/Nurbs2D.h"
 #include "output/LogSinks.h"
 
 #include <string>
@@ -53,13 +57,6 @@ VRule int_Field(const char* keyword, TypeTables& t) { return olvex_grammar::int_
 VRule nurbs_Field(const char* keyword, TypeTables& t) { return reference_Field(keyword, "NURBS_TOP", t.ints); }
 VRule header(const VRule& lead, TypeTables& t) { return typed_Header(lead, "EL-MAT", t.ints); }
 
-[[noreturn]] void refuse_Response_Surface(int dimension) {
-    rError("Error in InputOlvex::set_Material_RS_Nurbs:");
-    rError("Material type %s is not available in this version of the program! Exit!",
-           dimension == 0 ? "NON_LIN_ELAST_NURBS_1D" : "NON_LIN_ELAST_NURBS_2D");
-    olvex_Fatal_Exit();
-}
-
 }  // namespace
 
 void InputOlvex::read_Materials() {
@@ -85,7 +82,7 @@ void InputOlvex::read_Materials() {
                                  real_Field("NUE", hooke)});
 
     // NON_LIN_ELAST_NURBS_1D and _2D: response-surface materials.
-    auto nurbs_action = [&nurbs_dimension](const char*, const char*) { refuse_Response_Surface(nurbs_dimension); };
+    set_Material_RS_Nurbs nurbs_action{&nurbs.ints, &nurbs.doubles, &nurbs_dimension};
     VRule nurbs_common = any_Of({real_Field("DENS", nurbs), int_Field("ITMAX", nurbs), real_Field("ITEPS", nurbs),
                                  int_Field("NGUESS", nurbs), int_Field("DISC", nurbs)});
     VRule nurbs1_block =
@@ -239,4 +236,63 @@ void InputOlvex::set_Material_Multi_Lin_isotrop::operator()(const char*, const c
     reset_Tables(*int_table, *double_table, *string_table);
     stresses->clear();
     strains->clear();
+}
+
+void InputOlvex::set_Material_RS_Nurbs::operator()(const char*, const char*) const {
+    // No count is tested: each value is what the table holds after the block.
+    const int id = int_table->value("ID");
+    const int itmax = int_table->value("ITMAX");
+    const int nguess = int_table->value("NGUESS");
+    const int disc = int_table->value("DISC");
+    const double iteps = double_table->value("ITEPS");
+    const double dens = double_table->value("DENS");
+
+    // Every curve or surface named must have been built by a NURBS_TOP block
+    // of its dimension: the material and its plot scripts evaluate it.
+    std::vector<std::string> missing;
+    auto curve_Of = [&](const char* keyword) -> Nurbs1D* {
+        const int topology = int_table->value(keyword);
+        auto it = Nurbs1D_Map.find(topology);
+        if (it != Nurbs1D_Map.end() && it->second) return it->second;
+        missing.push_back("NURBS_1D topology " + std::to_string(topology) + " named by '" + keyword +
+                          "' does not exist!");
+        return nullptr;
+    };
+    auto surface_Of = [&](const char* keyword) -> Nurbs2D* {
+        const int topology = int_table->value(keyword);
+        auto it = Nurbs2D_Map.find(topology);
+        if (it != Nurbs2D_Map.end() && it->second) return it->second;
+        missing.push_back("NURBS_2D topology " + std::to_string(topology) + " named by '" + keyword +
+                          "' does not exist!");
+        return nullptr;
+    };
+    auto refuse_Missing = [&missing]() {
+        if (missing.empty()) return;
+        rError("Error in InputOlvex::set_Material_RS_Nurbs:");
+        for (const std::string& line : missing) rError("%s", line.c_str());
+        rError("Exit!");
+        olvex_Fatal_Exit();
+    };
+
+    if (*kind == 0) {
+        Nurbs1D* curve = curve_Of("S-E-Rel");
+        refuse_Missing();
+        Material_Map[id] = new MatNonLinElastNurbs1D(id, dens, itmax, iteps, nguess, curve);
+        rDebug("NURBS 1D: MatNonLinElastNurbs1D has been created");
+        curve->write_Matlab_Script("MatNonLinElastNurbs1D_S_E_Rel", disc, NurbsVector(0));
+    } else {
+        Nurbs2D* s11 = surface_Of("S11-E11-E22-Rel");
+        Nurbs2D* s22 = surface_Of("S22-E11-E22-Rel");
+        Nurbs1D* s12 = curve_Of("S12-E12-Rel");
+        refuse_Missing();
+        Material_Map[id] = new MatNonLinElastNurbs2D(id, dens, itmax, iteps, nguess, s11, s22, s12);
+        rDebug("NURBS 2D: MatNonLinElastNurbs2D has been created");
+        const NurbsMatrix no_points(0, 2);
+        s11->write_Matlab_Script("MatNonLinElastNurbs2D_S11_E11_E22_Rel", disc, no_points);
+        s22->write_Matlab_Script("MatNonLinElastNurbs2D_S22_E11_E22_Rel", disc, no_points);
+        s12->write_Matlab_Script("MatNonLinElastNurbs2D_S12_E12_Rel", disc, NurbsVector(0));
+    }
+
+    reset_Int_Table(*int_table);
+    reset_Double_Table(*double_table);
 }

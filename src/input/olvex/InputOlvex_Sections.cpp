@@ -21,8 +21,6 @@ void InputOlvex::read_Design_Joints(DesignControl*) { do_Nothing(); }
 void InputOlvex::read_Design_Supports(DesignControl*) { do_Nothing(); }
 void InputOlvex::read_Design_Loads(DesignControl*) { do_Nothing(); }
 void InputOlvex::read_Design_Refinement(DesignControl*) { do_Nothing(); }
-void InputOlvex::read_Opt_Bounds() { do_Nothing(); }
-void InputOlvex::read_Opt_Variables() { do_Nothing(); }
 void InputOlvex::read_Opt_Link_Functions() { do_Nothing(); }
 void InputOlvex::read_Opt_Response_Functions() { do_Nothing(); }
 void InputOlvex::read_Opt_State_Derivatives() { do_Nothing(); }
@@ -33,7 +31,3 @@ void InputOlvex::read_Model_Order_Reduction() { do_Nothing(); }
 void InputOlvex::read_Control_Problems() { do_Nothing(); }
 void InputOlvex::read_Actuators() { do_Nothing(); }
 void InputOlvex::read_Sensors() { do_Nothing(); }
-void InputOlvex::read_Ctrl_Nets() { do_Nothing(); }
-void InputOlvex::read_Ctrl_Points() { do_Nothing(); }
-void InputOlvex::read_Nurbs_Setups() { do_Nothing(); }
-void InputOlvex::read_Nurbs_Topologies() { do_Nothing(); }

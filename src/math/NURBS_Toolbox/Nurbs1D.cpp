@@ -17,8 +17,8 @@ namespace {
 }  // namespace
 
 Nurbs1D::Nurbs1D(int id_, const std::vector<int>& par, const std::vector<double>& U,
-                 const std::vector<CtrlPt*>& points)
-    : NurbsBasis(id_), N_Ctrl(0), P_Deg(0), M_Knot(0), R_Dim(0) {
+                 const std::vector<CtrlPt*>& points, bool owns_points)
+    : NurbsBasis(id_), N_Ctrl(0), P_Deg(0), M_Knot(0), R_Dim(0), Owns_Points(owns_points) {
     if (par.size() < 3) constructor_Error("The curve needs the three parameters N_Ctrl, P_Deg and R_Dim");
     N_Ctrl = par[0];
     P_Deg = par[1];
@@ -44,7 +44,8 @@ Nurbs1D::Nurbs1D(int id_, const std::vector<int>& par, const std::vector<double>
 }
 
 Nurbs1D::~Nurbs1D() {
-    for (CtrlPt* point : Ctrl_Pts) delete point;
+    if (Owns_Points)
+        for (CtrlPt* point : Ctrl_Pts) delete point;
     Ctrl_Pts.clear();
     point_list.clear();
 }

@@ -2,7 +2,8 @@
 #define OLVEX_MATH_NURBS_TOOLBOX_NURBS1D_H
 
 // A NURBS curve: degree, knot vector and a list of weighted control points,
-// which the curve owns. Points are evaluated in homogeneous coordinates
+// which the curve owns unless it is built as a view of points kept elsewhere
+// (the input's control points belong to the registry). Points are evaluated in homogeneous coordinates
 // (xw, yw, zw, w); the point space has R_Dim = 3 coordinates.
 
 #include "math/NURBS_Toolbox/CtrlPt.h"
@@ -15,8 +16,10 @@ class Nurbs1D : public NurbsBasis {
 public:
     // par = [N_Ctrl, P_Deg, R_Dim]; U must hold N_Ctrl + P_Deg + 2 knots and
     // points at least N_Ctrl + 1 points (the first N_Ctrl + 1 are the curve's).
-    Nurbs1D(int id, const std::vector<int>& par, const std::vector<double>& U, const std::vector<CtrlPt*>& points);
-    // Deletes the curve's N_Ctrl + 1 control points.
+    // With owns_points clear the curve never deletes them.
+    Nurbs1D(int id, const std::vector<int>& par, const std::vector<double>& U, const std::vector<CtrlPt*>& points,
+            bool owns_points = true);
+    // Deletes the curve's N_Ctrl + 1 control points when it owns them.
     ~Nurbs1D();
     Nurbs1D(const Nurbs1D&) = delete;
     Nurbs1D& operator=(const Nurbs1D&) = delete;
@@ -54,6 +57,7 @@ private:
     int P_Deg;
     int M_Knot;
     int R_Dim;
+    bool Owns_Points;
     NurbsVector U_Knot;
     std::vector<CtrlPt*> point_list;
     std::vector<CtrlPt*> Ctrl_Pts;

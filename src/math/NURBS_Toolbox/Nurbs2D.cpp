@@ -25,9 +25,9 @@ NurbsVector to_Vector(const std::vector<double>& values) {
 }  // namespace
 
 Nurbs2D::Nurbs2D(int id_, const std::vector<int>& pu, const std::vector<int>& pv, const std::vector<double>& U,
-                 const std::vector<double>& V, const CtrlNet& net)
+                 const std::vector<double>& V, const CtrlNet& net, bool owns_points)
     : NurbsBasis(id_), N_Ctrl(0), M_Ctrl(0), P_Deg(0), Q_Deg(0), M_Knot_U(0), M_Knot_V(0), R_Dim(0),
-      Ctrl_Net(net) {
+      Owns_Points(owns_points), Ctrl_Net(net) {
     if (pu.size() < 3 || pv.size() < 2)
         constructor_Error("The patch needs the parameters [N_Ctrl, P_Deg, R_Dim] and [M_Ctrl, Q_Deg]");
     N_Ctrl = pu[0];
@@ -79,7 +79,7 @@ Nurbs2D::Nurbs2D(int id_, const std::vector<int>& pu, const std::vector<int>& pv
 
 Nurbs2D::Nurbs2D(const Nurbs2D& other)
     : NurbsBasis(), N_Ctrl(other.N_Ctrl), M_Ctrl(other.M_Ctrl), P_Deg(other.P_Deg), Q_Deg(other.Q_Deg),
-      M_Knot_U(other.M_Knot_U), M_Knot_V(other.M_Knot_V), R_Dim(other.R_Dim), U_Knot(other.U_Knot),
+      M_Knot_U(other.M_Knot_U), M_Knot_V(other.M_Knot_V), R_Dim(other.R_Dim), Owns_Points(true), U_Knot(other.U_Knot),
       V_Knot(other.V_Knot), Ctrl_Net(other.N_Ctrl + 1, std::vector<CtrlPt*>(other.M_Ctrl + 1, nullptr)) {
     for (int j = 0; j <= M_Ctrl; ++j)
         for (int i = 0; i <= N_Ctrl; ++i) {
@@ -90,7 +90,7 @@ Nurbs2D::Nurbs2D(const Nurbs2D& other)
 }
 
 Nurbs2D::~Nurbs2D() {
-    delete_Points(Ctrl_Net);
+    if (Owns_Points) delete_Points(Ctrl_Net);
     Ctrl_Net.clear();
 }
 

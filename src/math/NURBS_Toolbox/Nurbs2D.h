@@ -3,7 +3,9 @@
 
 // A NURBS surface patch: degrees and knot vectors in u and v and a control
 // net of weighted control points, Ctrl_Net[i][j] with u index i and v index j.
-// The patch owns the points of its net and deletes them with itself.
+// The patch owns the points of its net and deletes them with itself, unless
+// it is built as a view of points kept elsewhere (the input's control points
+// belong to the registry); a refinement gives it new points of its own.
 //
 // In a knot span (span_u, span_v) the non-zero shape function with local u
 // index a and v index b belongs to Ctrl_Net[span_u - P_Deg + a][span_v - Q_Deg + b];
@@ -21,9 +23,10 @@ public:
     typedef std::vector<std::vector<CtrlPt*>> CtrlNet;
 
     // pu = [N_Ctrl, P_Deg, R_Dim], pv = [M_Ctrl, Q_Deg]; net has N_Ctrl + 1
-    // rows of M_Ctrl + 1 points; the patch takes the points over.
+    // rows of M_Ctrl + 1 points; the patch takes the points over, or with
+    // owns_points clear only refers to them.
     Nurbs2D(int id, const std::vector<int>& pu, const std::vector<int>& pv, const std::vector<double>& U,
-            const std::vector<double>& V, const CtrlNet& net);
+            const std::vector<double>& V, const CtrlNet& net, bool owns_points = true);
     // Deep copy with a generated ID and new points numbered 1, 2, ... (u fastest).
     Nurbs2D(const Nurbs2D& other);
     Nurbs2D& operator=(const Nurbs2D&) = delete;
@@ -106,6 +109,7 @@ private:
     int M_Knot_U;
     int M_Knot_V;
     int R_Dim;
+    bool Owns_Points;
     NurbsVector U_Knot;
     NurbsVector V_Knot;
     CtrlNet Ctrl_Net;

@@ -262,8 +262,10 @@ void Nurbs2D::rebuild_Net(const std::vector<NurbsMatrix>& Qw) {
             point->patch = this;
             net[i][j] = point;
         }
-    // The patch owns its points: the old ones go with the old net.
-    delete_Points(Ctrl_Net);
+    // The old points go with the old net when the patch owns them; the new
+    // ones are the patch's own either way.
+    if (Owns_Points) delete_Points(Ctrl_Net);
+    Owns_Points = true;
     Ctrl_Net.swap(net);
     N_Ctrl = static_cast<int>(rows) - 1;
     M_Ctrl = static_cast<int>(cols) - 1;

@@ -58,9 +58,7 @@ TEST(NurbsCtrlPt, RegistryKeysPointsByIdAndSet) {
     Nurbs2D* patch = nurbs_test::make_Flat_Bilinear(42);
     registry->add_Nurbs2D(patch, true);
     EXPECT_EQ(registry->get_Nurbs2D_Of_Id(42, true), patch);
-    delete registry;
-    delete a;
-    delete b;
+    delete registry;  // deletes the registered points, not the patch
     delete patch;
 }
 
