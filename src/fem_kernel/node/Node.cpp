@@ -170,10 +170,12 @@ void Node::set_Result2Dofs(int key, const std::vector<int>& dof_types, const Vec
 
 // ---------------------------------------------------------------- geometry
 
-void Node::set_Coords(const Node& source) {
-    x = source.x;
-    y = source.y;
-    z = source.z;
+void Node::set_Coords(const Node& source) { set_Coords(source.x, source.y, source.z); }
+
+void Node::set_Coords(double x_, double y_, double z_) {
+    x = x_;
+    y = y_;
+    z = z_;
     director_valid = false;
     for (ElementBasis* element : neighbour_elements) element->reset_Node_Normals();
 }

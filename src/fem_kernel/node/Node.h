@@ -74,6 +74,7 @@ public:
 
     // Geometry.
     void set_Coords(const Node& source);
+    void set_Coords(double x_, double y_, double z_);
     void get_Actual_Coords(Node& out);
     Vector3 get_Director();
     Vector3 get_Director_Act_Geo();

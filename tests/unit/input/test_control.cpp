@@ -109,6 +109,7 @@ TEST_F(ReaderTest, PhasesRunInTheirFixedOrderOverAllReaders) {
          "Reading of NURBS/BSPLINE topology finished"},
         {{"read_Materials", "read_Properties"}, "Reading of materials and properties finished"},
         {{"read_Parts"}, "Reading of parts finished"},
+        {{}, "DesignControl object created"},
         {{"read_Design_Nodes"}, "Reading of design nodes finished"},
         {{"read_Design_Elements"}, "Reading of design elements finished"},
         {{"read_Design_Refinement"}, "Reading of design elements finished"},
