@@ -28,8 +28,8 @@ public:
     typedef std::vector<std::vector<Node*>> NodeGrid;
 
     // Ansatz types.
-    static const int kInterpolated = 0;
-    static const int kIsogeometric = 1;
+    static constexpr int kInterpolated = 0;
+    static constexpr int kIsogeometric = 1;
 
     // An input design element on the design patch (shared, not owned); the
     // Ansatz type comes from the property's type name, an unknown one ends
