@@ -152,9 +152,11 @@ Nurbs2D* DesignElement2D::refined_Copy() const {
     double u_first, u_last, v_first, v_last;
     patch->get_Param_Range(u_first, u_last, v_first, v_last);
     for (std::size_t s = 0; s < Elevation_U.size(); ++s) {
-        patch->elevate_Degree(Elevation_U[s], Elevation_V[s]);
-        patch->insert_Knots(interior_Knots(Knots_U[s], u_first, u_last),
-                            interior_Knots(Knots_V[s], v_first, v_last));
+        // A step without elevation or knots leaves the patch as it is.
+        if (Elevation_U[s] != 0 || Elevation_V[s] != 0) patch->elevate_Degree(Elevation_U[s], Elevation_V[s]);
+        const NurbsVector X_u = interior_Knots(Knots_U[s], u_first, u_last);
+        const NurbsVector X_v = interior_Knots(Knots_V[s], v_first, v_last);
+        if (X_u.size() > 0 || X_v.size() > 0) patch->insert_Knots(X_u, X_v);
     }
     return patch;
 }
