@@ -3,10 +3,12 @@
 #include "control/GlobalObjectManager.h"
 #include "fem_kernel/elements/membrane1/ElementMembrane1.h"
 #include "fem_kernel/elements/quad1/ElementQuad1.h"
+#include "fem_kernel/elements/shell8/ElementShell8.h"
 #include "fem_kernel/node/Node.h"
 #include "fem_kernel/property/PropertyBasis.h"
 #include "fem_kernel/property/PropertyMembrane1.h"
 #include "fem_kernel/property/PropertyQuad1.h"
+#include "fem_kernel/property/PropertyShell8.h"
 #include "fem_kernel/property/PropertyShell_NURBS_KL.h"
 #include "math/NURBS_Toolbox/CtrlPt.h"
 #include "math/NURBS_Toolbox/Nurbs2D.h"
@@ -278,13 +280,14 @@ void DesignElement2D::set_FE_Elements_Interpolated(GlobalObjectManager* registry
     const std::string type = property->get_Prop_Type();
     PropertyQuad1* quad = nullptr;
     PropertyMembrane1* membrane = nullptr;
+    PropertyShell8* shell8 = nullptr;
     if (type == "Quad1")
         quad = dynamic_cast<PropertyQuad1*>(property);
     else if (type == "Membrane1")
         membrane = dynamic_cast<PropertyMembrane1*>(property);
     else if (type == "Shell8")
-        refuse_Kind(type);  // the director shell element is not part of the program yet
-    if (!quad && !membrane) {
+        shell8 = dynamic_cast<PropertyShell8*>(property);
+    if (!quad && !membrane && !shell8) {
         rError("Design Element %i can't be meshed into %s Elements", ID, type.c_str());
         rError(" ");
         olvex_Fatal_Exit();
@@ -298,8 +301,10 @@ void DesignElement2D::set_FE_Elements_Interpolated(GlobalObjectManager* registry
             ElementBasis* element = nullptr;
             if (quad)
                 element = new ElementQuad1(++*counter, part, nodes, material, quad);
-            else
+            else if (membrane)
                 element = new ElementMembrane1(++*counter, part, nodes, material, membrane);
+            else
+                element = new ElementShell8(++*counter, part, nodes, material, shell8);
             registry->add_Element(element, true);
             registry->add_Element2ElTop(1, element, true);
         }

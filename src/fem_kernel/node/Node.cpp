@@ -172,10 +172,10 @@ void Node::set_Result2Dofs(int key, const std::vector<int>& dof_types, const Vec
 
 void Node::set_Coords(const Node& source) { set_Coords(source.x, source.y, source.z); }
 
-void Node::set_Coords(double x_, double y_, double z_) {
-    x = x_;
-    y = y_;
-    z = z_;
+void Node::set_Coords(double new_x, double new_y, double new_z) {
+    x = new_x;
+    y = new_y;
+    z = new_z;
     director_valid = false;
     for (ElementBasis* element : neighbour_elements) element->reset_Node_Normals();
 }

@@ -74,7 +74,9 @@ public:
 
     // Geometry.
     void set_Coords(const Node& source);
-    void set_Coords(double x_, double y_, double z_);
+    // Moves the node; like the copy above, marks the directors of the node and
+    // of its neighbour elements' nodes invalid.
+    void set_Coords(double new_x, double new_y, double new_z);
     void get_Actual_Coords(Node& out);
     Vector3 get_Director();
     Vector3 get_Director_Act_Geo();

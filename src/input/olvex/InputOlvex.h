@@ -30,6 +30,10 @@ class ElementBasis;
 class EvalPtBasis;
 class Node;
 class BcDirichletBasis;
+namespace Opt {
+class OptVarBoundBasis;
+class OptDesVarBasis;
+}
 
 // The reader of the program's own block-structured input format, one per
 // input file. The constructor loads the file (comments removed) and finds the
@@ -218,7 +222,18 @@ public:
     OLVEX_ANALYSIS_ACTION(set_analysis_sta_geo_lin)
     OLVEX_ANALYSIS_ACTION(set_analysis_eigenvalue)
     OLVEX_ANALYSIS_ACTION(set_reduced_model_analysis)
+    OLVEX_ANALYSIS_ACTION(set_analysis_dynamic)  // InputOlvex_Analysis_Dynamic.cpp
 #undef OLVEX_ANALYSIS_ACTION
+    // Nonlinear statics (InputOlvex_Analysis_StaGeoNonlin.cpp): the same with
+    // the kind's real-list table; faults are collected, then reported.
+    struct set_analysis_sta_geo_nonlin {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        IntVectorTable* int_vector_table;
+        DoubleVectorTable* double_vector_table;
+        void operator()(const char* first, const char* last) const;
+    };
 
     // --- semantic action of the problem section (InputOlvex_Problem.cpp) --
     // One PC-PROBLEM block: registers the named problems as masterjobs in
@@ -462,6 +477,39 @@ public:
         int* dimension;
         void operator()(const char* first, const char* last) const;
     };
+    // --- semantic actions of the optimization sections --------------------
+    // OPT-BOUND (InputOlvex_OptBounds.cpp): one bound block of the action's
+    // type from the section's int, double and string tables: checks the
+    // counts, builds the bound, keeps it in OptVarBound_Map under the block
+    // ID (a later block of the same ID replaces it) and resets the tables.
+#define OLVEX_OPT_BOUND_ACTION(NAME)                               \
+    struct NAME {                                                  \
+        IntTable* int_table;                                       \
+        DoubleTable* double_table;                                 \
+        StringTable* string_table;                                 \
+        void operator()(const char* first, const char* last) const; \
+    };
+    OLVEX_OPT_BOUND_ACTION(set_abs_scalar_bound)
+    OLVEX_OPT_BOUND_ACTION(set_rel_sphere_bound)
+    OLVEX_OPT_BOUND_ACTION(set_abs_box_bound)
+    OLVEX_OPT_BOUND_ACTION(set_abs_cylinder_bound)
+    OLVEX_OPT_BOUND_ACTION(set_abs_plane_bound)
+#undef OLVEX_OPT_BOUND_ACTION
+    // OPT-VAR (InputOlvex_OptVariables.cpp): one variable record of the block
+    // `block_id`: checks the record, builds its design variables, appends
+    // them to OptDesVar_Map[block_id] and resets the four tables.
+#define OLVEX_OPT_VAR_ACTION(NAME)                                 \
+    struct NAME {                                                  \
+        IntTable* int_table;                                       \
+        DoubleTable* double_table;                                 \
+        StringTable* string_table;                                 \
+        IntVectorTable* int_vector_table;                          \
+        int* block_id;                                             \
+        void operator()(const char* first, const char* last) const; \
+    };
+    OLVEX_OPT_VAR_ACTION(set_opt_des_var_nodepos)
+    OLVEX_OPT_VAR_ACTION(set_opt_des_var_nodeload)
+#undef OLVEX_OPT_VAR_ACTION
 
     // Design blocks (InputOlvex_Design.cpp). One DE-NODE line: its
     // coordinates into DesignNode_Map, replacing an earlier entry.
@@ -524,6 +572,10 @@ public:
     static std::map<int, Nurbs2D*> Nurbs2D_Map;
     static std::map<int, std::vector<double>> DesignNode_Map;
     static std::map<int, DesignElement2D*> DesignElement_Map;
+    // Optimization objects: the bounds by OPT-BOUND ID, the design variables
+    // by OPT-VAR ID (in the order of construction).
+    static std::map<int, Opt::OptVarBoundBasis*> OptVarBound_Map;
+    static std::map<int, std::vector<Opt::OptDesVarBasis*>> OptDesVar_Map;
 
 private:
     std::string file_name;

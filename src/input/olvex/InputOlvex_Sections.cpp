@@ -18,8 +18,6 @@ void InputOlvex::read_Contacts() { do_Nothing(); }
 void InputOlvex::read_Design_Joints(DesignControl*) { do_Nothing(); }
 void InputOlvex::read_Design_Supports(DesignControl*) { do_Nothing(); }
 void InputOlvex::read_Design_Loads(DesignControl*) { do_Nothing(); }
-void InputOlvex::read_Opt_Bounds() { do_Nothing(); }
-void InputOlvex::read_Opt_Variables() { do_Nothing(); }
 void InputOlvex::read_Opt_Link_Functions() { do_Nothing(); }
 void InputOlvex::read_Opt_Response_Functions() { do_Nothing(); }
 void InputOlvex::read_Opt_State_Derivatives() { do_Nothing(); }

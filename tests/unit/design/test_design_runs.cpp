@@ -162,6 +162,39 @@ TEST(DesignRun, OrthotropicDesignElementRuns) {
     }
 }
 
+TEST(DesignRun, Shell8DesignPlateMatchesPlaneStrainAndHandWrittenMesh) {
+    // The plate as director shells. Held in z and in every director
+    // difference, the thickness cannot change: plane strain,
+    // u_x = (1 - nu^2) sigma / E x, u_y = -nu (1 + nu) sigma / E y.
+    auto input = [](const std::string& mesh) {
+        std::string text = head() + mesh + kTail;
+        const std::string quad_property =
+            "EL-PROP 1 : QUAD1\n  MODE = PSTRESS  THICKNESS = 0.1  MAT = EL-MAT 1  INT_TYPE_QUAD = FULL\n";
+        text.replace(text.find(quad_property), quad_property.size(),
+                     "EL-PROP 1 : SHELL8\n  MAT = EL-MAT 1  INT_TYPE_SHELL8 = FULL  THICKNESS = 0.1\n"
+                     "  EAS = 4, 0, 1, 0, 0  ANS = Q  FORCE = XYZ\n");
+        std::string held;
+        for (int k = 1; k <= 15; ++k)
+            held += "  NODE " + std::to_string(k) + " DISP_Z DIR_DIFF_SHELL8_X DIR_DIFF_SHELL8_Y DIR_DIFF_SHELL8_Z\n";
+        text.replace(text.find("  NODE 6 DISP_X\n"), 0, held);
+        return text;
+    };
+    const olvex_test::RunResult design = run_olvex_on(input(kPlateDesign));
+    ASSERT_EQ(design.exit_status, 0) << design.out_err;
+    const olvex_test::RunResult hand = run_olvex_on(input(hand_Mesh()));
+    ASSERT_EQ(hand.exit_status, 0) << hand.out_err;
+    const auto u = displacements(design.file("out.post.res"));
+    const auto reference = displacements(hand.file("out.post.res"));
+    ASSERT_EQ(u.size(), 15u);
+    ASSERT_EQ(reference.size(), 15u);
+    const double strain = 5.0 / 1000.0;
+    for (int k = 1; k <= 15; ++k) {
+        EXPECT_NEAR(u.at(k)[0], (1 - 0.09) * strain * ((k - 1) % 5), 1e-12) << k;
+        EXPECT_NEAR(u.at(k)[1], -0.3 * 1.3 * strain * ((k - 1) / 5), 1e-12) << k;
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(u.at(k)[c], reference.at(k)[c], 1e-12) << k;
+    }
+}
+
 TEST(DesignRun, ExampleRunsToTheClosedForm) {
     const std::string input = olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/design_plate/design_plate.dat");
     ASSERT_FALSE(input.empty());
@@ -209,12 +242,6 @@ TEST(DesignRun, InputErrorsNameTheirFault) {
         {"the same design element twice",
          quad_only + kDesignNodes + "DE-ELTOP\n  DE-EL 1 1 1 DE-NODES 1 2 3 4\n  DE-EL 1 1 1 DE-NODES 1 2 3 4\n",
          {"Error in GlobalObjectManager::add_DesignElement:", "DesignElement of ID 1 exists already!"}},
-        {"a Shell8 design element",
-         quad_only + "EL-PROP 2 : SHELL8\n  MAT = EL-MAT 1 INT_TYPE_SHELL8 = FULL THICKNESS = 0.1\n"
-                     "  EAS = 0, 0, 0, 0, 0  ANS = NONE  FORCE = XYZ\n" +
-             kDesignNodes + "DE-ELTOP\n  DE-EL 1 1 2 DE-NODES 1 2 3 4\n",
-         {"Error in DesignElement2D::set_FE_Elements:",
-          "Element kind Shell8 is not available in this version of the program! Exit!"}},
         {"a NURBS shell design element",
          quad_only + "EL-PROP 3 : SHELL_NURBS_KL\n  MAT = EL-MAT 1 INT_TYPE_SHELL_NURBS_KL = FULL THICKNESS = 0.1\n" +
              nurbs_patch + "DE-ELTOP\n  DE-EL 1 1 3 NURBS_TOP 5\n",

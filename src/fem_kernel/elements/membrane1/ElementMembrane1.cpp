@@ -655,6 +655,13 @@ double ElementMembrane1::comp_Volume_Act() {
     return property->get_Thickness() * area;
 }
 
+double ElementMembrane1::comp_Dimension_Disc_Element_Ref() {
+    const Matrix X = get_Ref_Node_Coords();
+    double area = 0.0;
+    for (const RulePoint& p : rule_Points()) area += p.weight * area_Element(comp_Base_Vectors(X, p.xi, p.eta));
+    return area;
+}
+
 // ---------------------------------------------------------------- loads
 
 namespace {

@@ -88,6 +88,9 @@ public:
     void calc_Geo_Lin_Stiff_Mass(Matrix& K, Matrix& M, int mass_option) override;
     void calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& M, Vector& F_int, int mass_option) override;
     double comp_Volume_Act() override;
+    // The area of the reference configuration, integrated with the rule of
+    // the stiffness (the element's size for the optimization).
+    double comp_Dimension_Disc_Element_Ref() override;
 
     // Loads and stresses.
     void calc_Load_Pres(ElementLoadBasis* load, Vector& element_load) override;

@@ -1,0 +1,175 @@
+// Grammar and actions of the variable-bound blocks "OPT-BOUND".
+//
+//   OPT-BOUND 1 : ABSOLUTE_SCALAR
+//     UPPER = 1.0  LOWER = -1.0
+//   OPT-BOUND 2 : ABSOLUTE_PLANE
+//     P_X = 0 P_Y = 0 P_Z = 0
+//     NORMAL_X = 0 NORMAL_Y = 0 NORMAL_Z = 1
+//     HALFSPACE = NEGATIVE
+//
+// The head (keyword, ID, ":" and the type) stands on one line; the items of
+// the type follow in any order, each "KEYWORD = value" ended by white space.
+// A block ends before the first text that is no item of its type; in a plane
+// block the HALFSPACE items come after all real items. Each block's action
+// runs as soon as the block has matched; a run of consecutive blocks is
+// recorded as one parsed range. All types share the section's tables.
+
+#include "input/olvex/FieldGrammar.h"
+#include "input/olvex/InputOlvex.h"
+#include "input/olvex/ModelInputCommon.h"
+
+#include "optimization/variable_bound/OptVarBound1dAbsScalar.h"
+#include "optimization/variable_bound/OptVarBound3dAbsBox.h"
+#include "optimization/variable_bound/OptVarBound3dAbsCylinder.h"
+#include "optimization/variable_bound/OptVarBound3dPlane.h"
+#include "optimization/variable_bound/OptVarBound3dRelSphere.h"
+#include "output/LogSinks.h"
+
+#include <boost/numeric/ublas/vector_expression.hpp>
+
+#include <string>
+#include <vector>
+
+using namespace olvex_grammar;
+
+std::map<int, Opt::OptVarBoundBasis*> InputOlvex::OptVarBound_Map;
+
+void InputOlvex::read_Opt_Bounds() {
+    IntTable ints;
+    DoubleTable doubles;
+    StringTable strings;
+    IntTable::Entry& id = ints["ID"];
+    StringTable::Entry& type = strings["TYPE"];
+
+    // "OPT-BOUND", the ID (value only), ":" and the type word.
+    auto head = [&](const char* type_word) -> VRule {
+        return sp::str_p("OPT-BOUND") >> blanks() >> integer()[sp::assign_a(id.value)] >> blanks() >>
+               sp::ch_p(':') >> blanks() >> named(sp::str_p(type_word), type) >> white_space();
+    };
+    auto reals = [&](const std::vector<const char*>& keywords) {
+        std::vector<VRule> items;
+        for (const char* k : keywords) items.push_back(real_Field(k, doubles));
+        return any_Of(items);
+    };
+
+    set_abs_scalar_bound scalar_action{&ints, &doubles, &strings};
+    set_rel_sphere_bound sphere_action{&ints, &doubles, &strings};
+    set_abs_box_bound box_action{&ints, &doubles, &strings};
+    set_abs_cylinder_bound cylinder_action{&ints, &doubles, &strings};
+    set_abs_plane_bound plane_action{&ints, &doubles, &strings};
+
+    VRule scalar = (head("ABSOLUTE_SCALAR") >> +reals({"UPPER", "LOWER"}))[scalar_action];
+    VRule sphere = (head("RELATIVE_SPHERE") >> +reals({"RADIUS"}))[sphere_action];
+    VRule box = (head("ABSOLUTE_BOX") >>
+                 +reals({"DIM_X", "DIM_Y", "DIM_Z", "CEN_X", "CEN_Y", "CEN_Z", "ROT_X", "ROT_Y", "ROT_Z"}))[box_action];
+    VRule cylinder =
+        (head("ABSOLUTE_CYLINDER") >> +reals({"P1_X", "P1_Y", "P1_Z", "P2_X", "P2_Y", "P2_Z", "RADIUS"}))[cylinder_action];
+    VRule plane = (head("ABSOLUTE_PLANE") >> +reals({"P_X", "P_Y", "P_Z", "NORMAL_X", "NORMAL_Y", "NORMAL_Z"}) >>
+                   *choice_Field("HALFSPACE", {"POSITIVE", "NEGATIVE"}, strings))[plane_action];
+
+    VRule top = white_space() >> +(scalar | sphere | box | cylinder | plane);
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+}
+
+namespace {
+
+// The checks of the box, cylinder and plane actions: every faulty keyword
+// adds its message; the run ends after all keywords were looked at.
+struct CollectedChecks {
+    DoubleTable& doubles;
+    std::vector<std::string> messages;
+
+    double compulsory(const char* keyword) {
+        const int count = doubles.count(keyword);
+        if (count > 1)
+            messages.push_back(std::string("Compulsory variable '") + keyword + "' has been defined multiple times!");
+        else if (count == 0)
+            messages.push_back(std::string("Compulsory variable '") + keyword + "' has not been defined!");
+        return doubles.value(keyword);
+    }
+    double rotation(const char* keyword) {
+        const int count = doubles.count(keyword);
+        if (count == 0) return 0.0;
+        if (count > 1)
+            messages.push_back(std::string("Optional variable '") + keyword + "' has been defined multiple times");
+        return doubles.value(keyword);
+    }
+    void stop_If_Any(const char* heading, int id) const {
+        if (messages.empty()) return;
+        rError("%s", heading);
+        rError("Error while parsing OPT-BOUND %i", id);
+        for (const std::string& m : messages) rError("%s", m.c_str());
+        rError("Exit!");
+        olvex_Fatal_Exit();
+    }
+};
+
+void store(int id, Opt::OptVarBoundBasis* bound, IntTable& ints, DoubleTable& doubles, StringTable& strings) {
+    InputOlvex::OptVarBound_Map[id] = bound;
+    reset_Tables(ints, doubles, strings);
+}
+
+}  // namespace
+
+void InputOlvex::set_abs_scalar_bound::operator()(const char*, const char*) const {
+    const char* heading = "Error in InputOlvex::set_abs_scalar_bound:";
+    const int id = int_table->value("ID");
+    const double upper = model_input::compulsory(heading, *double_table, "UPPER");
+    const double lower = model_input::compulsory(heading, *double_table, "LOWER");
+    store(id, new Opt::OptVarBound1dAbsScalar(id, upper, lower), *int_table, *double_table, *string_table);
+}
+
+void InputOlvex::set_rel_sphere_bound::operator()(const char*, const char*) const {
+    const char* heading = "Error in InputOlvex::set_rel_sphere_bound:";
+    const int id = int_table->value("ID");
+    const double radius = model_input::compulsory(heading, *double_table, "RADIUS");
+    store(id, new Opt::OptVarBound3dRelSphere(id, radius), *int_table, *double_table, *string_table);
+}
+
+void InputOlvex::set_abs_box_bound::operator()(const char*, const char*) const {
+    const int id = int_table->value("ID");
+    CollectedChecks checks{*double_table, {}};
+    const double dim_x = checks.compulsory("DIM_X"), dim_y = checks.compulsory("DIM_Y"),
+                 dim_z = checks.compulsory("DIM_Z");
+    const double cen_x = checks.compulsory("CEN_X"), cen_y = checks.compulsory("CEN_Y"),
+                 cen_z = checks.compulsory("CEN_Z");
+    const double rot_x = checks.rotation("ROT_X"), rot_y = checks.rotation("ROT_Y"), rot_z = checks.rotation("ROT_Z");
+    checks.stop_If_Any("Error in InputOlvex::set_abs_box_bound:", id);
+    store(id,
+          new Opt::OptVarBound3dAbsBox(id, dim_x, dim_y, dim_z, Opt::make_Vector3(cen_x, cen_y, cen_z), rot_x, rot_y,
+                                       rot_z, true),
+          *int_table, *double_table, *string_table);
+}
+
+void InputOlvex::set_abs_cylinder_bound::operator()(const char*, const char*) const {
+    const int id = int_table->value("ID");
+    CollectedChecks checks{*double_table, {}};
+    const double p1x = checks.compulsory("P1_X"), p1y = checks.compulsory("P1_Y"), p1z = checks.compulsory("P1_Z");
+    const double p2x = checks.compulsory("P2_X"), p2y = checks.compulsory("P2_Y"), p2z = checks.compulsory("P2_Z");
+    const double radius = checks.compulsory("RADIUS");
+    checks.stop_If_Any("Error in InputOlvex::set_abs_cylinder_bound:", id);
+    store(id,
+          new Opt::OptVarBound3dAbsCylinder(id, Opt::make_Vector3(p1x, p1y, p1z), Opt::make_Vector3(p2x, p2y, p2z),
+                                            radius, false),
+          *int_table, *double_table, *string_table);
+}
+
+void InputOlvex::set_abs_plane_bound::operator()(const char*, const char*) const {
+    const int id = int_table->value("ID");
+    CollectedChecks checks{*double_table, {}};
+    // One keyword after the other, so the messages come in keyword order.
+    const double px = checks.compulsory("P_X"), py = checks.compulsory("P_Y"), pz = checks.compulsory("P_Z");
+    const double nx = checks.compulsory("NORMAL_X"), ny = checks.compulsory("NORMAL_Y"),
+                 nz = checks.compulsory("NORMAL_Z");
+    const Opt::Vector3 point = Opt::make_Vector3(px, py, pz);
+    const Opt::Vector3 normal = Opt::make_Vector3(nx, ny, nz);
+    const int halfspace_count = string_table->count("HALFSPACE");
+    if (halfspace_count > 1) checks.messages.push_back("Variable 'HALFSPACE' has been defined multiple times!");
+    // A zero normal gives the plane no side.
+    if (checks.messages.empty() && !(boost::numeric::ublas::norm_2(normal) >= Opt::OPT_ZERO_LENGTH))
+        checks.messages.push_back("The normal vector (NORMAL_X, NORMAL_Y, NORMAL_Z) has zero length!");
+    checks.stop_If_Any("Error in InputOlvex::set_abs_plane_bound:", id);
+    const bool positive = !(halfspace_count == 1 && string_table->value("HALFSPACE") == "NEGATIVE");
+    store(id, new Opt::OptVarBound3dPlane(id, point, normal, positive), *int_table, *double_table, *string_table);
+}

@@ -1,0 +1,436 @@
+// Grammar and actions of the design-variable blocks "OPT-VAR".
+//
+//   OPT-VAR 3
+//     TYPE = NODE 12 SUBTYPE = XYZ BOUND = OPT-BOUND 1
+//     TYPE = ND-SET 4 SUBTYPE = NDIR
+//       DIR_SET = ND-SET 4, ND-SET 5
+//     TYPE = ND-SET 6 SUBTYPE = VEC D1 = 0.0 D2 = 0.0 D3 = 1.0
+//     TYPE =LD-NODE 2 BOUNDVAR = 1
+//
+// The head "OPT-VAR" and the block ID (no colon) is followed by any number
+// of variable records. A node record is "TYPE = " with NODE, ND-SET, CTRLPT
+// or CTRLPT-SET and its ID, then one or more items starting on the head's
+// line; items that end with white space let the next item follow on a new
+// line, items that end with a set list ("ND-SET 4, ND-SET 5") do not. A
+// node-load record is "TYPE =LD-NODE" (no blank after "=") and its ID, then
+// any number of BOUND and BOUNDVAR items. Each record's action runs as soon
+// as the record has matched; its variables go to the block ID's list.
+
+#include "input/olvex/FieldGrammar.h"
+#include "input/olvex/InputOlvex.h"
+
+#include "control/GlobalObjectManager.h"
+#include "fem_kernel/elements/ElementBasis.h"
+#include "fem_kernel/node/Node.h"
+#include "input/MeshSet.h"
+#include "math/MathTools.h"
+#include "optimization/design_variable/OptDesVarNodeDir.h"
+#include "optimization/design_variable/OptDesVarNodeNDir.h"
+#include "optimization/design_variable/OptDesVarNodePlane.h"
+#include "optimization/design_variable/OptDesVarNodeVec.h"
+#include "optimization/design_variable/load/OptDesVarNodeLoad.h"
+#include "output/LogSinks.h"
+
+#include <boost/numeric/ublas/vector_expression.hpp>
+
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+using namespace olvex_grammar;
+namespace ublas = boost::numeric::ublas;
+
+std::map<int, std::vector<Opt::OptDesVarBasis*>> InputOlvex::OptDesVar_Map;
+
+void InputOlvex::read_Opt_Variables() {
+    IntTable ints;
+    DoubleTable doubles;
+    StringTable strings;
+    IntVectorTable lists;
+    int block_id = 0;
+
+    IntVectorTable::Entry& ctrpt_ids = lists["CtrPt_ID"];
+    StringTable::Entry& subtype = strings["SUBTYPE"];
+
+    // "ND-SET 4, ND-SET 5": the first ID raises the count, every ID is kept.
+    auto set_List = [](IntVectorTable::Entry& entry) -> VRule {
+        return sp::str_p("ND-SET") >> blanks() >> integer()[sp::increment_a(entry.count)][sp::push_back_a(entry.value)] >>
+               *(blanks() >> sp::ch_p(',') >> blanks() >> sp::str_p("ND-SET") >> blanks() >>
+                 integer()[sp::push_back_a(entry.value)]);
+    };
+    // blanks, the keyword, blanks, "=", blanks
+    auto key = [](const char* keyword) -> VRule {
+        return blanks() >> sp::str_p(keyword) >> blanks() >> sp::ch_p('=') >> blanks();
+    };
+
+    VRule fixed_subtype =
+        key("SUBTYPE") >> named(sp::str_p("XYZ") | sp::str_p("DIR") | sp::str_p("FIXED_DIR"), subtype) >> white_space();
+    VRule component = blanks() >> (sp::str_p("D1") >> blanks() >> sp::ch_p('=') >> blanks() >> named(real(), doubles["D1"]) |
+                                   sp::str_p("D2") >> blanks() >> sp::ch_p('=') >> blanks() >> named(real(), doubles["D2"]) |
+                                   sp::str_p("D3") >> blanks() >> sp::ch_p('=') >> blanks() >> named(real(), doubles["D3"])) >>
+                      white_space();
+    VRule vector_subtype = key("SUBTYPE") >> named(sp::str_p("VEC"), subtype) >> white_space() >> +component;
+    VRule normal_subtype = key("SUBTYPE") >> named(sp::str_p("NDIR") | sp::str_p("FIXED_NDIR"), subtype) >>
+                           white_space() >> key("DIR_SET") >> set_List(lists["DIR_SET"]);
+    VRule plane_subtype = key("SUBTYPE") >> named(sp::str_p("PLANE"), subtype) >> white_space() >> key("PLANE_SET") >>
+                          set_List(lists["PLANE_SET"]);
+    VRule bounds = key("BOUND") >> sp::str_p("OPT-BOUND") >> blanks() >> usual_Int_List(lists["BOUND"]);
+    VRule bound_flag = key("BOUNDVAR") >> named(integer(), ints["BOUNDVAR"]) >> white_space();
+    VRule link = key("LINKFUNC") >> sp::str_p("OPT-LINKFUNC") >> blanks() >> named(integer(), ints["OPT-LINKFUNC"]) >>
+                 key("LINK_SET") >> set_List(lists["LINK_SET"]);
+    VRule item = fixed_subtype | vector_subtype | normal_subtype | plane_subtype | bounds | bound_flag | link;
+
+    VRule node_head =
+        sp::str_p("CTRLPT-SET") >> blanks() >> named(integer(), ints["CtrPt_Set_ID"]) |
+        sp::str_p("CTRLPT") >> blanks() >> integer()[sp::increment_a(ctrpt_ids.count)][sp::push_back_a(ctrpt_ids.value)] >>
+            *(blanks() >> sp::ch_p(',') >> blanks() >> integer()[sp::push_back_a(ctrpt_ids.value)]) |
+        sp::str_p("NODE") >> blanks() >> named(integer(), ints["Node_ID"]) |
+        sp::str_p("ND-SET") >> blanks() >> named(integer(), ints["Node_Set_ID"]);
+
+    set_opt_des_var_nodepos node_action{&ints, &doubles, &strings, &lists, &block_id};
+    set_opt_des_var_nodeload load_action{&ints, &doubles, &strings, &lists, &block_id};
+    VRule node_record =
+        (white_space() >> sp::str_p("TYPE") >> blanks() >> sp::ch_p('=') >> blanks() >> node_head >> +item)[node_action];
+    VRule load_record = (white_space() >> sp::str_p("TYPE") >> blanks() >> sp::ch_p('=') >> sp::str_p("LD-NODE") >>
+                         blanks() >> named(integer(), ints["LD-NODE"]) >> *(bounds | bound_flag))[load_action];
+
+    VRule top = white_space() >> sp::str_p("OPT-VAR") >> blanks() >> integer()[sp::assign_a(block_id)] >> blanks() >>
+                *(node_record | load_record) >> white_space();
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+}
+
+namespace {
+
+const char* const kHeading = "Error in InputOlvex::set_opt_des_var_nodepos:";
+
+// The common heading, the messages and "Exit!"; ends the run.
+[[noreturn]] void stop_With(const std::vector<std::string>& messages) {
+    rError("%s", kHeading);
+    for (const std::string& m : messages) rError("%s", m.c_str());
+    rError("Exit!");
+    olvex_Fatal_Exit();
+}
+
+// Two lines without the common heading; ends the run.
+[[noreturn]] void stop_With_Lines(const char* first, const std::string& second) {
+    rError("%s", first);
+    rError("%s", second.c_str());
+    olvex_Fatal_Exit();
+}
+
+std::string node_Text(int block_id, const Node* node) {
+    return "OPT-VAR " + std::to_string(block_id) + ", node " + std::to_string(node->get_ID());
+}
+
+// The checks of BOUND and BOUNDVAR that both actions begin with.
+void check_Bounds_And_Flag(IntTable& ints, IntVectorTable& lists, std::vector<std::string>& messages,
+                           std::vector<Opt::OptVarBoundBasis*>& bounds, bool& boundvar) {
+    IntVectorTable::Entry& bound = lists["BOUND"];
+    if (bound.count == 1) {
+        for (int id : bound.value) {
+            auto found = InputOlvex::OptVarBound_Map.find(id);
+            if (found == InputOlvex::OptVarBound_Map.end() || !found->second)
+                messages.push_back("OPT-BOUND " + std::to_string(id) + " does not exist!");
+            else
+                bounds.push_back(found->second);
+        }
+    } else if (bound.count > 1) {
+        messages.push_back("Optional variable 'BOUND' has been defined multiple times!");
+    }
+    IntTable::Entry& flag = ints["BOUNDVAR"];
+    boundvar = false;
+    if (flag.count == 1) {
+        if (flag.value == 1)
+            boundvar = true;
+        else if (flag.value != 0)
+            messages.push_back("Value for variable 'BOUNDVAR' not valid!");
+    } else if (flag.count > 1) {
+        messages.push_back("Optional variable 'BOUNDVAR' has been defined multiple times!");
+    }
+}
+
+void reset_All(IntTable& ints, DoubleTable& doubles, StringTable& strings, IntVectorTable& lists) {
+    reset_Tables(ints, doubles, strings);
+    reset_Int_Vector_Table(lists);
+}
+
+// Makes the variables of one node record, node after node.
+class NodeVariableMaker {
+public:
+    NodeVariableMaker(const std::vector<Opt::OptVarBoundBasis*>& bounds, bool boundvar, int block_id,
+                      std::string subtype, const Opt::Vector3& components, const std::vector<int>& dir_sets,
+                      const std::vector<int>& plane_sets)
+        : bounds(bounds),
+          boundvar(boundvar),
+          block_id(block_id),
+          subtype(std::move(subtype)),
+          components(components),
+          dir_sets(dir_sets),
+          plane_sets(plane_sets),
+          list(InputOlvex::OptDesVar_Map[block_id]) {}
+
+    void make_For(Node* node) {
+        if (subtype == "VEC") {
+            if (!(ublas::norm_2(components) >= Opt::OPT_ZERO_LENGTH))
+                stop_With({node_Text(block_id, node) + ": the direction D1, D2, D3 has zero length!"});
+            add(new Opt::OptDesVarNodeVec(bounds, 0, node, components, boundvar, block_id));
+        } else if (subtype == "XYZ") {
+            add(new Opt::OptDesVarNodeVec(bounds, 0, node, Opt::make_Vector3(1, 0, 0), boundvar, block_id));
+            add(new Opt::OptDesVarNodeVec(bounds, 0, node, Opt::make_Vector3(0, 1, 0), boundvar, block_id));
+            add(new Opt::OptDesVarNodeVec(bounds, 0, node, Opt::make_Vector3(0, 0, 1), boundvar, block_id));
+        } else if (subtype == "FIXED_DIR") {
+            const Opt::Vector3 director = node->get_Director();
+            if (!(ublas::norm_2(director) >= Opt::OPT_ZERO_LENGTH))
+                stop_With({node_Text(block_id, node) + ": the node has no director (zero length)!"});
+            add(new Opt::OptDesVarNodeVec(bounds, 0, node, director, boundvar, block_id));
+        } else if (subtype == "DIR") {
+            add(new Opt::OptDesVarNodeDir(bounds, 0, node, boundvar, block_id));
+        } else if (subtype == "NDIR" || subtype == "FIXED_NDIR") {
+            make_Normal_Variables(node);
+        } else if (subtype == "PLANE") {
+            make_Plane_Variable(node);
+        }
+    }
+
+private:
+    void add(Opt::OptDesVarBasis* variable) { list.push_back(variable); }
+
+    // The IDs of the members of a node set, found once per record; a set ID
+    // that names no set stops the action.
+    const std::unordered_set<int>& member_Ids(int set_id) {
+        auto cached = members.find(set_id);
+        if (cached != members.end()) return cached->second;
+        auto found = InputOlvex::NodeSet_Map.find(set_id);
+        if (found == InputOlvex::NodeSet_Map.end() || !found->second)
+            stop_With({"ND-SET " + std::to_string(set_id) + " not valid!"});
+        std::unordered_set<int>& ids = members[set_id];
+        for (Node* member : found->second->get_Members<Node>()) ids.insert(member->get_ID());
+        return ids;
+    }
+
+    // The nodes of the first-ring elements, each once, in ascending ID.
+    static std::vector<Node*> ring_Candidates(const std::vector<ElementBasis*>& elements) {
+        std::vector<Node*> nodes;
+        for (ElementBasis* element : elements)
+            for (Node* n : element->get_Nodes()) nodes.push_back(n);
+        auto by_id = [](const Node* a, const Node* b) { return a->get_ID() < b->get_ID(); };
+        std::sort(nodes.begin(), nodes.end(), by_id);
+        nodes.erase(std::unique(nodes.begin(), nodes.end(),
+                                [](const Node* a, const Node* b) { return a->get_ID() == b->get_ID(); }),
+                    nodes.end());
+        return nodes;
+    }
+
+    void refuse_Coincident(const Node* node, const Node* other) const {
+        stop_With({node_Text(block_id, node) + ": node " + std::to_string(other->get_ID()) +
+                   " lies at the position of the node and gives no direction!"});
+    }
+
+    void make_Normal_Variables(Node* node) {
+        if (dir_sets.empty()) {
+            rError("Definition of SUBTYPE=NDIR without specification of at least one");
+            rError("node set does not work! Exit!");
+            olvex_Fatal_Exit();
+        }
+        const std::vector<ElementBasis*> elements = node->get_Neighbour_Elems(1);
+        if (elements.empty())
+            stop_With_Lines("Error in InputOlvex::set_opt_des_var_nodepos, number of neighboring elements",
+                            "not valid! Exit!");
+        const size_t k = elements.size() <= 2 ? 3 : 4;
+        const std::vector<Node*> candidates_all = ring_Candidates(elements);
+        const Opt::Vector3 x0 = Opt::coords_Of(node);
+        for (int set_id : dir_sets) {
+            const std::unordered_set<int>& ids = member_Ids(set_id);
+            if (!ids.count(node->get_ID())) continue;
+            std::vector<std::pair<double, Node*>> candidates;
+            for (Node* n : candidates_all)
+                if (n->get_ID() != node->get_ID() && ids.count(n->get_ID()))
+                    candidates.push_back({ublas::norm_2(Opt::coords_Of(n) - x0), n});
+            if (candidates.size() < 2) {
+                rError("Error in InputOlvex::set_opt_des_var_nodepos, Please add more nodes in ");
+                rError("ND-SET %i used to evaluate nodal directors! Exit!", set_id);
+                olvex_Fatal_Exit();
+            }
+            // Nearest first; equally near ones keep ascending node ID.
+            std::stable_sort(candidates.begin(), candidates.end(),
+                             [](const std::pair<double, Node*>& a, const std::pair<double, Node*>& b) {
+                                 return a.first < b.first;
+                             });
+            if (candidates.size() > 4) candidates.resize(4);
+            std::vector<Node*> ring;
+            std::vector<Opt::Vector3> ring_coords;
+            for (const auto& c : candidates) {
+                if (c.first < Opt::OPT_ZERO_LENGTH) refuse_Coincident(node, c.second);
+                ring.push_back(c.second);
+                ring_coords.push_back(Opt::coords_Of(c.second));
+            }
+            const std::string degenerate = node_Text(block_id, node) + ": the normal from the nodes of ND-SET " +
+                                           std::to_string(set_id) + " has zero length!";
+            if (subtype == "NDIR") {
+                Opt::Vector3 normal = Opt::make_Vector3(0.0, 0.0, 0.0);
+                if (!Opt::OptDesVarNodeNDir::accumulate_Normal(x0, ring_coords, normal)) stop_With({degenerate});
+                add(new Opt::OptDesVarNodeNDir(bounds, 0, node, ring, boundvar));
+            } else {
+                if (ring_coords.size() > k) ring_coords.resize(k);
+                Opt::Vector3 normal;
+                if (!fixed_Normal(x0, ring_coords, normal)) stop_With({degenerate});
+                add(new Opt::OptDesVarNodeVec(bounds, 0, node, normal, boundvar, block_id));
+            }
+        }
+    }
+
+    // The FIXED_NDIR normal: the running sum of the cross products
+    // previous x current of the unit vectors to the ring nodes, each turned
+    // to agree with the sum so far and the sum scaled to unit length after
+    // every step. False when the sum vanishes.
+    static bool fixed_Normal(const Opt::Vector3& x0, const std::vector<Opt::Vector3>& ring, Opt::Vector3& normal) {
+        normal = Opt::make_Vector3(0.0, 0.0, 0.0);
+        Opt::Vector3 a = (ring[0] - x0) / ublas::norm_2(ring[0] - x0);
+        for (size_t i = 1; i < ring.size(); ++i) {
+            const Opt::Vector3 b = (ring[i] - x0) / ublas::norm_2(ring[i] - x0);
+            Opt::Vector3 c = cross_product(a, b);
+            if (ublas::inner_prod(c, normal) < 0.0) c = -c;
+            normal += c;
+            const double length = ublas::norm_2(normal);
+            if (!(length >= Opt::OPT_ZERO_LENGTH)) return false;
+            normal /= length;
+            a = b;
+        }
+        return ring.size() >= 2;
+    }
+
+    void make_Plane_Variable(Node* node) {
+        if (plane_sets.empty()) {
+            rError("Definition of SUBTYPE=PLANE without specification of at least one");
+            rError("node set does not work! Exit!");
+            olvex_Fatal_Exit();
+        }
+        const std::vector<ElementBasis*> elements = node->get_Neighbour_Elems(1);
+        if (elements.empty())
+            stop_With_Lines("Error in InputOlvex::set_opt_des_var_Nodepos, number of neighboring elements",
+                            "not valid! Exit!");
+        if (elements.size() == 1) {
+            rWarning("InputOlvex::set_opt_des_var_nodepos, found only one neighboring element");
+            rWarning("on node %i !", node->get_ID());
+            rWarning("This is not sufficient for 'PLANE' design variable on that node!");
+        }
+        const std::vector<Node*> candidates = ring_Candidates(elements);
+        const Opt::Vector3 x0 = Opt::coords_Of(node);
+        Node* a = nullptr;
+        Node* b = nullptr;
+        double da = 0.0, db = 0.0;
+        for (int set_id : plane_sets) {
+            const std::unordered_set<int>& ids = member_Ids(set_id);
+            if (!ids.count(node->get_ID())) continue;
+            int count = 0;
+            for (Node* n : candidates) {
+                if (n->get_ID() == node->get_ID() || !ids.count(n->get_ID())) continue;
+                const double d = ublas::norm_2(Opt::coords_Of(n) - x0);
+                if (count == 0) {
+                    a = n;
+                    da = d;
+                } else if (d < da) {
+                    b = a;
+                    db = da;
+                    a = n;
+                    da = d;
+                } else if (count == 1 || d < db) {
+                    b = n;
+                    db = d;
+                }
+                ++count;
+            }
+            if (count == 0)
+                stop_With({"Please add more nodes in ND-SET" + std::to_string(set_id) + "used ",
+                           "to evaluate plane vector!"});
+        }
+        if (!a || !b)
+            stop_With({"At least two neighboring nodes with valid distance are",
+                       "neccessary for 'PLANE' design variable of node " + std::to_string(node->get_ID())});
+        if (da < Opt::OPT_ZERO_LENGTH) refuse_Coincident(node, a);
+        if (db < Opt::OPT_ZERO_LENGTH) refuse_Coincident(node, b);
+        Opt::Vector3 direction;
+        if (!Opt::OptDesVarNodePlane::plane_Direction(node->get_Director(), x0, Opt::coords_Of(a), Opt::coords_Of(b),
+                                                      direction))
+            stop_With({node_Text(block_id, node) + ": the plane direction has zero length!"});
+        add(new Opt::OptDesVarNodePlane(bounds, 0, node, a, b, boundvar));
+    }
+
+    const std::vector<Opt::OptVarBoundBasis*>& bounds;
+    bool boundvar;
+    int block_id;
+    std::string subtype;
+    Opt::Vector3 components;
+    std::vector<int> dir_sets;
+    std::vector<int> plane_sets;
+    std::vector<Opt::OptDesVarBasis*>& list;
+    std::map<int, std::unordered_set<int>> members;
+};
+
+}  // namespace
+
+void InputOlvex::set_opt_des_var_nodepos::operator()(const char*, const char*) const {
+    IntTable& ints = *int_table;
+    StringTable& strings = *string_table;
+    IntVectorTable& lists = *int_vector_table;
+    std::vector<std::string> messages;
+    std::vector<Opt::OptVarBoundBasis*> bounds;
+    bool boundvar = false;
+    check_Bounds_And_Flag(ints, lists, messages, bounds, boundvar);
+    if (strings.count("SUBTYPE") != 1)
+        messages.push_back("Compulsory variable 'SUBTYPE' has been defined multiple times!");
+    if (!messages.empty()) stop_With(messages);
+
+    // Components not given in this record keep the values last read.
+    const Opt::Vector3 components = Opt::make_Vector3(double_table->value("D1"), double_table->value("D2"),
+                                                      double_table->value("D3"));
+    NodeVariableMaker maker(bounds, boundvar, *block_id, strings.value("SUBTYPE"), components, lists.value("DIR_SET"),
+                            lists.value("PLANE_SET"));
+    if (ints.count("Node_ID") == 1) {
+        maker.make_For(InputBasis::get_Registry()->get_Node_Of_Id(ints.value("Node_ID"), true));
+    } else if (ints.count("Node_Set_ID") == 1) {
+        const int set_id = ints.value("Node_Set_ID");
+        auto found = NodeSet_Map.find(set_id);
+        if (found == NodeSet_Map.end() || !found->second) {
+            rError("Error in InputOlvex::set_opt_des_var_nodepos, ND-SET %i ", set_id);
+            rError("does not exist! Exit!");
+            olvex_Fatal_Exit();
+        }
+        found->second->sort_Unique();
+        // Ascending node ID, so that the variables come in the same order in
+        // every run.
+        std::vector<Node*> nodes = found->second->get_Members<Node>();
+        std::sort(nodes.begin(), nodes.end(), [](const Node* a, const Node* b) { return a->get_ID() < b->get_ID(); });
+        for (Node* node : nodes) maker.make_For(node);
+    } else if (lists.count("CtrPt_ID") == 1) {
+        stop_With({"Design variables on control points are not available in this version of the program!"});
+    } else {
+        rError("Error in InputOlvex::set_opt_des_var_nodepos, 'TYPE' specification in");
+        rError("OPT-VAR %i is not valid! Exit!", *block_id);
+        olvex_Fatal_Exit();
+    }
+    reset_All(ints, *double_table, strings, lists);
+}
+
+void InputOlvex::set_opt_des_var_nodeload::operator()(const char*, const char*) const {
+    IntTable& ints = *int_table;
+    IntVectorTable& lists = *int_vector_table;
+    std::vector<std::string> messages;
+    std::vector<Opt::OptVarBoundBasis*> bounds;
+    bool boundvar = false;
+    check_Bounds_And_Flag(ints, lists, messages, bounds, boundvar);
+    NodeLoad* load = nullptr;
+    if (ints.count("LD-NODE") == 1) {
+        const int load_id = ints.value("LD-NODE");
+        load = InputBasis::get_Registry()->get_NodeLoad_Of_Id(load_id, false);
+        if (!load) messages.push_back("LD-NODE " + std::to_string(load_id) + " does not exist!");
+    } else {
+        messages.push_back("Compulsory variable 'LD-NODE' has been defined 0 zero or multiple times!");
+    }
+    if (!messages.empty()) stop_With(messages);
+    OptDesVar_Map[*block_id].push_back(new Opt::OptDesVarNodeLoad(bounds, load, boundvar));
+    reset_All(ints, *double_table, *string_table, lists);
+}

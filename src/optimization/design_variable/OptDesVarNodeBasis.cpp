@@ -1,0 +1,209 @@
+#include "optimization/design_variable/OptDesVarNodeBasis.h"
+
+#include "fem_kernel/elements/ElementBasis.h"
+#include "fem_kernel/node/Node.h"
+#include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "output/LogSinks.h"
+#include "output/OutputBasis.h"
+
+#include <boost/numeric/ublas/vector_expression.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+namespace ublas = boost::numeric::ublas;
+
+namespace Opt {
+
+OptDesVarNodeBasis::OptDesVarNodeBasis(const std::vector<OptVarBoundBasis*>& bounds, int category, Node* node,
+                                       bool boundvar)
+    : OptDesVarBasis(bounds, category, boundvar),
+      node(node),
+      cache_valid(false),
+      applied_offset(make_Vector3(0.0, 0.0, 0.0)),
+      slaves_moved(false) {
+    if (node->get_Coupling_Role() == 0)
+        for (Node* slave : node->get_Coupled_Nodes())
+            if (slave->is_Surface_Node()) slave_nodes.push_back(slave);
+}
+
+void OptDesVarNodeBasis::detect_Neig_Des_Var(const std::vector<OptDesVarBasis*>& all) {
+    neighbours.clear();
+    std::unordered_set<int> ids;
+    for (ElementBasis* element : node->get_Neighbour_Elems(1))
+        for (Node* n : element->get_Nodes()) ids.insert(n->get_ID());
+    const size_t wanted = ids.size();
+    if (wanted == 0) return;
+    const long size = static_cast<long>(all.size());
+    const long r = running_number;
+    auto visit = [&](long position) {
+        if (position < 0 || position >= size) return;
+        OptDesVarBasis* candidate = all[static_cast<size_t>(position)];
+        if (candidate->get_Category() == category && ids.count(candidate->get_Node_ID()))
+            neighbours.push_back(candidate);
+    };
+    visit(r);
+    for (long distance = 1; neighbours.size() < wanted; ++distance) {
+        const bool below_left = r - distance < 0;
+        const bool above_left = r + distance >= size;
+        if (below_left && above_left) break;
+        visit(r - distance);
+        if (neighbours.size() < wanted) visit(r + distance);
+    }
+}
+
+double OptDesVarNodeBasis::comp_Discretization_Sensi_Weight_Fac() {
+    double weight = 0.0;
+    for (ElementBasis* element : node->get_Neighbour_Elems(1)) weight += element->comp_Dimension_Disc_Element(node);
+    return weight;
+}
+
+void OptDesVarNodeBasis::apply_Scaled_Design_Update(double) {}
+
+Vector3 OptDesVarNodeBasis::valid_Direction(const char* message) {
+    Vector d;
+    bool valid = false;
+    get_Current_Direction(d, valid);
+    if (!valid) {
+        rError("%s", message);
+        rError("Exit!");
+        olvex_Fatal_Exit();
+    }
+    return to_Vector3(d);
+}
+
+Vector3 OptDesVarNodeBasis::update_Vector() const {
+    Vector u;
+    if (!node->get_Node_Vector(GEOM_UPD, u)) return make_Vector3(0.0, 0.0, 0.0);
+    return to_Vector3(u);
+}
+
+void OptDesVarNodeBasis::set_Design_Update(double value) {
+    const Vector3 d = valid_Direction("OptDesVarNodeBasis::add_Design_Update, size of direction not valid!");
+    node->set_Node_Vector(GEOM_UPD, to_Vector(value * d));
+}
+
+void OptDesVarNodeBasis::add_Design_Update(double value) {
+    const Vector3 d = valid_Direction("OptDesVarNodeBasis::add_Design_Update, size of direction not valid!");
+    node->add_Node_Vector(GEOM_UPD, to_Vector(value * d));
+}
+
+void OptDesVarNodeBasis::reduce_Design_Update(double amount) {
+    const Vector3 d = valid_Direction("OptDesVarNodeBasis::reduce_Design_Update, size of direction not valid!");
+    const Vector3 u = update_Vector();
+    const double sign = ublas::inner_prod(d, u) > 0.0 ? -1.0 : 1.0;
+    node->add_Node_Vector(GEOM_UPD, to_Vector(sign * amount * d));
+}
+
+void OptDesVarNodeBasis::invert_Design_Update() {
+    Vector u;
+    node->get_Node_Vector(GEOM_UPD, u);
+    node->set_Node_Vector(GEOM_UPD, -u);
+}
+
+double OptDesVarNodeBasis::get_Design_Update() {
+    Vector u;
+    if (!node->get_Node_Vector(GEOM_UPD, u)) {
+        rError("OptDesVarNodeBasis::get_Design_Update");
+        rError("call for design update failed.");
+        olvex_Fatal_Exit();
+    }
+    return ublas::norm_2(u);
+}
+
+std::vector<ElementBasis*> OptDesVarNodeBasis::get_Influenced_Elements() {
+    if (!cache_valid) {
+        std::vector<ElementBasis*> elements = node->get_Neighbour_Elems(2);
+        const bool shell8_near = std::any_of(elements.begin(), elements.end(),
+                                             [](ElementBasis* e) { return e->get_Element_Type() == 5; });
+        if (!shell8_near) elements = node->get_Neighbour_Elems(1);
+        std::sort(elements.begin(), elements.end(),
+                  [](ElementBasis* a, ElementBasis* b) { return a->get_ID() < b->get_ID(); });
+        elements.erase(std::unique(elements.begin(), elements.end(),
+                                   [](ElementBasis* a, ElementBasis* b) { return a->get_ID() == b->get_ID(); }),
+                       elements.end());
+        influenced_elements = elements;
+        cache_valid = true;
+    }
+    return influenced_elements;
+}
+
+Vector OptDesVarNodeBasis::get_Position() { return to_Vector(coords_Of(node)); }
+
+void OptDesVarNodeBasis::get_initial_value(Vector& position) {
+    if (!node->get_Node_Vector(INIT_COORD, position)) {
+        rError("OptDesVarNodeBasis::get_initial_value:");
+        rError("Call for initial coordinates failed.");
+        olvex_Fatal_Exit();
+    }
+}
+
+void OptDesVarNodeBasis::write_Restart_Data() {}
+
+Vector OptDesVarNodeBasis::get_Design_Update_Vec() { return to_Vector(update_Vector()); }
+
+int OptDesVarNodeBasis::get_Node_ID() { return node->get_ID(); }
+
+void OptDesVarNodeBasis::get_Pure_Gradient_Vec(Vector&, bool&) {}
+
+void OptDesVarNodeBasis::get_Smooth_Gradient_Vec(Vector&, bool&) {}
+
+void OptDesVarNodeBasis::scaled_Direction(double factor, Vector& out, bool& valid) {
+    Vector d;
+    get_Current_Direction(d, valid);
+    out = to_Vector(factor * to_Vector3(d));
+}
+
+void OptDesVarNodeBasis::move_Slave_Nodes(const Vector3& offset) {
+    for (Node* slave : slave_nodes) {
+        const Vector3 x = coords_Of(slave) + offset;
+        slave->set_Coords(x(0), x(1), x(2));
+    }
+}
+
+void OptDesVarNodeBasis::disturb_Along(double amount, const Vector3& d, bool with_slaves) {
+    applied_offset = amount * d;
+    const Vector3 x = coords_Of(node) + applied_offset;
+    node->set_Coords(x(0), x(1), x(2));
+    slaves_moved = with_slaves;
+    if (with_slaves) move_Slave_Nodes(0.5 * applied_offset);
+    disturbance = amount;
+    disturbed = true;
+}
+
+void OptDesVarNodeBasis::undo_Disturbance() {
+    const Vector3 x = coords_Of(node) - applied_offset;
+    node->set_Coords(x(0), x(1), x(2));
+    if (slaves_moved) move_Slave_Nodes(-0.5 * applied_offset);
+    applied_offset = make_Vector3(0.0, 0.0, 0.0);
+    slaves_moved = false;
+    disturbance = 0.0;
+    disturbed = false;
+}
+
+void OptDesVarNodeBasis::write_Direction(OutputBasis* writer, int step, double factor, int data_type,
+                                         const std::string& result_name, const std::string& label) {
+    Vector d;
+    bool valid = false;
+    get_Current_Direction(d, valid);
+    writer->write_Node_Output(step, node->get_ID(), to_Std(factor * to_Vector3(d)), data_type, result_name, label);
+}
+
+void OptDesVarNodeBasis::print_Gradient(GlobalVectorBasis& gradient, int gradient_type, OutputBasis* writer,
+                                        int step, const std::string& result_name, const std::string& label,
+                                        const char* heading) {
+    if (gradient_type != OutputDataType::PURE_GRADIENT && gradient_type != OutputDataType::SMOOTH_GRADIENT) {
+        rError("%s", heading);
+        rError("Unknown gradient type specified for output!");
+        olvex_Fatal_Exit();
+    }
+    write_Direction(writer, step, gradient.get_Value_At(problem_index), gradient_type, result_name, label);
+}
+
+void OptDesVarNodeBasis::print_Direction(OutputBasis* writer, int step, const std::string& result_name,
+                                         const std::string& label) {
+    write_Direction(writer, step, boundvar ? 0.5 : 1.0, OutputDataType::DESIGN_VARIABLES, result_name, label);
+}
+
+}  // namespace Opt

@@ -1,0 +1,63 @@
+#include "optimization/variable_bound/OptVarBound3dPlane.h"
+
+#include "math/MathTools.h"
+#include "optimization/design_variable/OptDesVarBasis.h"
+#include "output/LogSinks.h"
+#include "output/OutputBasis.h"
+
+#include <boost/numeric/ublas/vector_expression.hpp>
+
+#include <cmath>
+
+namespace ublas = boost::numeric::ublas;
+
+namespace Opt {
+
+OptVarBound3dPlane::OptVarBound3dPlane(int id, const Vector3& point, const Vector3& normal, bool positive)
+    : OptVarBound3dBasis(id, positive), point(point), normal(normal / ublas::norm_2(normal)) {
+    offset = ublas::inner_prod(this->point, this->normal);
+}
+
+int OptVarBound3dPlane::enforce_Bound(OptDesVarBasis* v) {
+    const Vector3 y = to_Vector3(v->get_Position()) + to_Vector3(v->get_Design_Update_Vec());
+    const double s = ublas::inner_prod(y, normal) - offset;
+    if ((s >= 0.0 && inner) || (s <= 0.0 && !inner)) return 0;
+    Vector d(3, 0.0);
+    bool valid = false;
+    v->get_Current_Direction(d, valid);
+    if (!valid) {
+        rError("OptVarBound3dPlane::enforce_Bound_positive:");
+        rError("variable direction is not of type vector.");
+        olvex_Fatal_Exit();
+    }
+    const Vector3 d3 = to_Vector3(d);
+    const double k = ublas::norm_2(d3);
+    const double b = ublas::inner_prod(d3 / k, normal);
+    if (!(std::fabs(b) >= 1e-10)) {
+        rError("OptVarBound3dPlane::enforce_Bound_positive:");
+        rError("variable direction is parallel to plane, projection not possible (so far).");
+        olvex_Fatal_Exit();
+    }
+    v->add_Design_Update(-s / b / k);
+    return 1;
+}
+
+double OptVarBound3dPlane::distance2Bound(OptDesVarBasis* v) {
+    return ublas::inner_prod(to_Vector3(v->get_Position()), normal) - offset;
+}
+
+void OptVarBound3dPlane::write_Bound_Geometry(const std::vector<OutputBasis*>& writers, int step) {
+    if (written) return;
+    written = true;
+    Vector3 n = normal, t1, t2;
+    compute_Cartesian_Tangent_System(n, t1, t2);
+    const Vector3 corners[4] = {point + 5.0 * (t1 + t2), point + 5.0 * (t1 - t2), point - 5.0 * (t1 + t2),
+                                point + 5.0 * (t2 - t1)};
+    for (int k = 0; k < 4; ++k)
+        for (OutputBasis* writer : writers)
+            writer->write_Node_Geometry(k + 1, to_Std(corners[k]), step, OutputDataType::VARIABLE_BOUNDS);
+    for (OutputBasis* writer : writers)
+        writer->write_Element_Topology(1, {1, 2, 3, 4}, "Box Constraint", ID, 6, OutputDataType::VARIABLE_BOUNDS);
+}
+
+}  // namespace Opt

@@ -1,0 +1,59 @@
+#ifndef OLVEX_OPTIMIZATION_VARIABLE_BOUND_OPTVARBOUNDBASIS_H
+#define OLVEX_OPTIMIZATION_VARIABLE_BOUND_OPTVARBOUNDBASIS_H
+
+#include "optimization/OptVector.h"
+
+#include <vector>
+
+class OutputBasis;
+
+namespace Opt {
+
+class OptDesVarBasis;
+
+// A variable bound: limits where the design update may take a design
+// variable. enforce_Bound shortens or reverses the variable's pending update
+// so that the variable ends at the limit. A bound reaches the variable only
+// through the variable's position, initial value, direction and update.
+class OptVarBoundBasis {
+public:
+    explicit OptVarBoundBasis(int id) : ID(id) {}
+    virtual ~OptVarBoundBasis() {}
+    OptVarBoundBasis(const OptVarBoundBasis&) = delete;
+    OptVarBoundBasis& operator=(const OptVarBoundBasis&) = delete;
+
+    // How many corrections were made (0: the bound holds).
+    virtual int enforce_Bound(OptDesVarBasis* variable) = 0;
+    // Signed distance of the variable's position to the bound; the base ends
+    // the run.
+    virtual double distance2Bound(OptDesVarBasis* variable);
+    // Draws the bound once (data type VARIABLE_BOUND) for every writer.
+    virtual void write_Bound_Geometry(const std::vector<OutputBasis*>& writers, int step) = 0;
+
+    int get_ID() const { return ID; }
+
+protected:
+    int ID;
+};
+
+// The bounds on the scalar update of a variable.
+class OptVarBound1dBasis : public OptVarBoundBasis {
+public:
+    explicit OptVarBound1dBasis(int id) : OptVarBoundBasis(id) {}
+};
+
+// The bounds in space; inner: the variable must stay inside (or on the
+// allowed side), else outside.
+class OptVarBound3dBasis : public OptVarBoundBasis {
+public:
+    OptVarBound3dBasis(int id, bool inner) : OptVarBoundBasis(id), inner(inner), written(false) {}
+    bool is_Inner() const { return inner; }
+
+protected:
+    bool inner;
+    bool written;
+};
+
+}  // namespace Opt
+
+#endif
