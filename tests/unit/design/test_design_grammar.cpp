@@ -4,6 +4,7 @@
 #include "unit/input/ReaderFixture.h"
 
 #include "design/DesignControl.h"
+#include "control/Domain.h"
 #include "design/DesignElement2D.h"
 #include "math/NURBS_Toolbox/Nurbs2D.h"
 #include "support/LogCapture.h"
@@ -44,6 +45,7 @@ protected:
         InputOlvex::Nurbs2D_Map.clear();
         InputOlvex::DesignNode_Map.clear();
         InputOlvex::DesignElement_Map.clear();
+        InputOlvex::Domain_Map.clear();
     }
     // The sections up to the design blocks, in the program's order.
     InputOlvex* read_Design(const std::string& text) {
@@ -149,4 +151,15 @@ TEST_F(DesignGrammarTest, RulingRecordsOnlyWhatTheElementBlockReads) {
     EXPECT_EQ(design.get_Nmb_Design_Elements(), 1);
     OLVEX_EXPECT_FATAL(r->check_For_Complete_Parse(),
                        "has not been successfully parsed:\n.*  DE-EL 2  1 1 1 2 3 4");
+}
+
+TEST_F(DesignGrammarTest, DomainsCarryTheDesignControlOfTheRun) {
+    InputOlvex* before = reader_On("EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n", "a.dat");
+    before->read_Domains();
+    EXPECT_EQ(InputOlvex::Domain_Map.at(1)->get_DesignControl(), nullptr);
+
+    registry->set_DesignControl(&design);
+    InputOlvex* r = reader_On("EL-DOMAIN 2\n  ELEMENTS = EL-TOP 1\n", "b.dat");
+    r->read_Domains();
+    EXPECT_EQ(InputOlvex::Domain_Map.at(2)->get_DesignControl(), &design);
 }

@@ -383,3 +383,27 @@ TEST_F(DesignTest, MeshFollowsMovedControlPoints) {
     const NurbsVector s1 = e->get_Nurbs_Patch2D_refined()->eval_Surface_Point(0.3, 0.6);
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(s0(k), s1(k), 1e-13);
 }
+
+TEST_F(DesignTest, BendingStripTakesItsGridAndACopyOfThePatch) {
+    Nurbs2D* patch = make_Rational_Patch(77);
+    DesignElement2D* source = element(1, shell, patch);
+    int counter = 0;
+    source->mesh_Yourself(&counter);
+    DesignElement2D* strip = new DesignElement2D(9, part, material, quad, patch, 0.5, source->get_MeshNodes());
+    built.push_back(strip);
+    EXPECT_EQ(strip->get_Ansatz_Typ(), DesignElement2D::kIsogeometric);
+    EXPECT_EQ(strip->get_Strip_Parameter(), 0.5);
+    EXPECT_EQ(source->get_Strip_Parameter(), -1.0);
+    EXPECT_EQ(strip->get_MeshNodes(), source->get_MeshNodes());
+    EXPECT_EQ(strip->get_Nurbs_Patch2D(), patch);
+    Nurbs2D* copy = strip->get_Nurbs_Patch2D_refined();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->get_ID(), 77);
+    EXPECT_NE(copy->get_Ctrl_Net()[0][0], patch->get_Ctrl_Net()[0][0]);
+    EXPECT_EQ(copy->get_Ctrl_Net()[2][1]->x, patch->get_Ctrl_Net()[2][1]->x);
+    EXPECT_GE(DesignElementBasis::max_Id, 9);
+    // Not a shell property: the spans are refused by name.
+    int elements = 0;
+    OLVEX_EXPECT_FATAL(strip->set_FE_Elements(registry, &elements),
+                       "Design NURBS Element 9 can't be meshed into Quad1 Elements");
+}

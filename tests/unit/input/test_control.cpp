@@ -160,6 +160,8 @@ TEST_F(ReaderTest, PhasesRunInTheirFixedOrderOverAllReaders) {
         control.load_Problem();
     }
     EXPECT_EQ(calls, expected);
+    // The design model of the run is kept in the registry.
+    EXPECT_NE(registry->get_DesignControl(), nullptr);
     // One restart file, shared by every masterjob.
     ASSERT_NE(job1->get_Restart_File(), nullptr);
     EXPECT_EQ(job1->get_Restart_File(), job2->get_Restart_File());
