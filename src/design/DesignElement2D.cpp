@@ -263,15 +263,16 @@ void DesignElement2D::set_FE_Elements(GlobalObjectManager* registry, int* counte
 
 void DesignElement2D::set_FE_Elements_Isogeometric(GlobalObjectManager*, int* counter) {
     const std::string type = property->get_Prop_Type();
-    for (const KnotSpan& span : get_Knot_Spans()) {
-        (void)span;
-        ++*counter;
+    const std::size_t spans = get_Knot_Spans().size();
+    for (std::size_t s = 0; s < spans; ++s) {
+        ++*counter;  // the element ID, counted before any check
         if (type != "SHELL_NURBS_KL") {
             rError("Design NURBS Element %i can't be meshed into %s Elements", ID, type.c_str());
             rError(" ");
             olvex_Fatal_Exit();
         }
-        // The NURBS Kirchhoff-Love shell element is not part of the program yet.
+        // One NURBS Kirchhoff-Love shell element per span: the element class
+        // is not part of the program yet.
         refuse_Kind(type);
     }
 }

@@ -18,7 +18,7 @@
 // are a count of equal parts (its fraction cut off) or a list of knots in
 // angle brackets. A refinement block ends at its first blank line.
 
-#include "input/olvex/GrammarCommon.h"
+#include "input/olvex/FieldGrammar.h"
 #include "input/olvex/InputOlvex.h"
 
 #include "control/GlobalObjectManager.h"
@@ -120,18 +120,18 @@ void InputOlvex::read_Design_Refinement(DesignControl* design) {
     set_Design_Refinement action{design, &element_id, &dp, &dq, &ru_knots, &rv_knots, &ru, &rv};
 
     auto knot_list = [](std::vector<double>& knots) {
-        return Rule(blanks() >> sp::ch_p('<') >> blanks() >> real()[sp::push_back_a(knots)] >>
+        return VRule(blanks() >> sp::ch_p('<') >> blanks() >> real()[sp::push_back_a(knots)] >>
                     *(blanks() >> sp::ch_p(',') >> blanks() >> real()[sp::push_back_a(knots)]) >> blanks() >>
                     sp::ch_p('>'));
     };
     auto assignment = [](const char* keyword) {
-        return Rule(blanks() >> sp::str_p(keyword) >> blanks() >> sp::ch_p('=') >> blanks());
+        return VRule(blanks() >> sp::str_p(keyword) >> blanks() >> sp::ch_p('=') >> blanks());
     };
-    Rule u_knots = knot_list(ru_knots), v_knots = knot_list(rv_knots);
+    const VRule u_knots = knot_list(ru_knots), v_knots = knot_list(rv_knots);
     Rule u_count = blanks() >> real()[assign_truncated{&ru}];
     Rule v_count = blanks() >> real()[assign_truncated{&rv}];
-    Rule dp_field = assignment("dp"), dq_field = assignment("dq"), ru_field = assignment("ru"),
-         rv_field = assignment("rv");
+    const VRule dp_field = assignment("dp"), dq_field = assignment("dq"), ru_field = assignment("ru"),
+                rv_field = assignment("rv");
     Rule refinement_line =
         (blanks() >>
          sp::str_p("DE-EL")[sp::clear_a(ru_knots)][sp::clear_a(rv_knots)][sp::assign_a(ru, kNone)]
