@@ -2,6 +2,7 @@
 
 #include "control/GlobalObjectManager.h"
 #include "control/ProblemBasis.h"
+#include "design/DesignControl.h"
 #include "input/InputBasis.h"
 #include "input/olvex/InputOlvex.h"
 #include "output/LogSinks.h"
@@ -92,11 +93,14 @@ void InputControl::load_Problem() {
     on_All([](InputBasis* r) { r->read_Parts(); });
     rDebug("Reading of parts finished");
 
-    // Design phase. The design model (its creation, its entry in the
-    // registry and the meshing of the design elements) hooks in here; until
-    // it is part of the program the design sections get no model to fill.
-    DesignControl* design = nullptr;
+    // Design phase: the one design model of the run, kept in the registry for
+    // the domains and the optimizer, is filled by the design sections and
+    // meshed before the node and element sections are read.
+    DesignControl* design = new DesignControl();  // lives until the process ends
+    registry->set_DesignControl(design);
+    rDebug("DesignControl object created");
     load_Design_Model_To_Design(design);
+    design->create_FE_Model(registry);
     rDebug("Reading of design finished");
 
     on_All([](InputBasis* r) { r->read_Nodes(false); });

@@ -523,6 +523,42 @@ public:
     OLVEX_OPT_VAR_ACTION(set_opt_des_var_nodeload)
 #undef OLVEX_OPT_VAR_ACTION
 
+    // Design blocks (InputOlvex_Design.cpp). One DE-NODE line: its
+    // coordinates into DesignNode_Map, replacing an earlier entry.
+    struct set_Design_Node {
+        int* node_id;
+        double* x;
+        double* y;
+        double* z;
+        void operator()(const char* first, const char* last) const;
+    };
+    // One design-element line of a DE-ELTOP block: builds the design element
+    // on the NURBS_TOP patch, or (topology -1) on a bilinear patch through
+    // its four design nodes, and adds it to the design control, to
+    // DesignElement_Map and to the registry.
+    struct set_Design_Element {
+        DesignControl* design;
+        int* element_id;
+        int* part_id;
+        int* property_id;
+        int* topology_id;
+        std::vector<int>* node_ids;
+        void operator()(const char* first, const char* last) const;
+    };
+    // One refinement line of a DE-REFINEMENT block: one refinement step of
+    // the registered design element.
+    struct set_Design_Refinement {
+        DesignControl* design;
+        int* element_id;
+        int* dp;
+        int* dq;
+        std::vector<double>* ru_knots;
+        std::vector<double>* rv_knots;
+        int* ru;
+        int* rv;
+        void operator()(const char* first, const char* last) const;
+    };
+
     // --- reader-side maps, shared by all readers of the run ---------------
     // Objects of block kinds that live outside the registry, by block ID.
     static std::map<int, OutputBasis*> Output_Map;
