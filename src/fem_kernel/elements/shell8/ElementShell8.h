@@ -245,8 +245,10 @@ private:
     // within 20 degrees of the element normal (else that normal).
     void stress_Arrays(const Vector& u, bool derivative_rule, NodalArray X, NodalArray A, NodalArray x,
                        NodalArray a);
-    // Mean edge length of the reference element.
-    double mean_Edge_Length() const;
+    // The size of each element DOF for a finite-difference step where the
+    // DOF's value is zero: the mean edge length for displacements, the
+    // scaled director length (h/2) sdc for director differences.
+    std::vector<double> dof_Scales() const;
 
     PropertyShell8* property;
     Shell8EasData* eas_data;

@@ -13,18 +13,24 @@
 
 namespace ublas = boost::numeric::ublas;
 
-double ElementShell8::mean_Edge_Length() const {
+std::vector<double> ElementShell8::dof_Scales() const {
     NodalArray X;
     s8_node_coordinates(X);
     const size_t n = nodes.size();
-    double sum = 0.0;
+    double edges = 0.0;
     for (size_t k = 0; k < n; ++k) {
         const size_t l = (k + 1) % n;
         double d2 = 0.0;
         for (int i = 0; i < 3; ++i) d2 += (X[i][l] - X[i][k]) * (X[i][l] - X[i][k]);
-        sum += std::sqrt(d2);
+        edges += std::sqrt(d2);
     }
-    return sum / static_cast<double>(n);
+    double h[9];
+    s8_nodal_thickness(h);
+    std::vector<double> scales(6 * n);
+    for (size_t k = 0; k < n; ++k)
+        for (size_t j = 0; j < 6; ++j)
+            scales[6 * k + j] = j < 3 ? edges / static_cast<double>(n) : 0.5 * h[k] * property->get_SDC();
+    return scales;
 }
 
 void ElementShell8::comp_Nln_Stiff_Displ_Derivs(Matrix& K, Vector& u, Matrix& G, Vector& g, Matrix& T,
@@ -54,11 +60,11 @@ void ElementShell8::comp_Nln_Stiff_Displ_Derivs(Matrix& K, Vector& u, Matrix& G,
     Matrix H(nd, nd, 0.0);
     Vector work = u;
     // A DOF whose relative step would be too small (a zero value) takes a
-    // step relative to the element's size instead: no column is dropped.
-    const double size_step = step * mean_Edge_Length();
+    // step relative to its size in the element instead: no column is dropped.
+    const std::vector<double> scales = dof_Scales();
     for (size_t i = 0; i < nd; ++i) {
         double delta = step * u(i);
-        if (std::fabs(delta) < 1e-8) delta = size_step;
+        if (std::fabs(delta) < 1e-8) delta = step * scales[i];
         work(i) = u(i) + delta;
         Matrix Kp(nd, nd, 0.0);
         Vector fp(nd, 0.0);

@@ -306,12 +306,12 @@ void ElementShell8::s8_stress_displ_deriv_fd(int code, Matrix& derivative, doubl
     std::vector<double> base, perturbed;
     values_At(u, base);
     // A DOF whose relative step vanishes (a zero value) takes a step relative
-    // to the element's size: no row is dropped.
-    const double size_step = step * mean_Edge_Length();
+    // to its size in the element: no row is dropped.
+    const std::vector<double> scales = dof_Scales();
     Vector w = u;
     for (int d = 0; d < nd; ++d) {
         double delta = step * u(d);
-        if (std::fabs(delta) < MATH_TOOLS_EPS) delta = size_step;
+        if (std::fabs(delta) < MATH_TOOLS_EPS) delta = step * scales[static_cast<size_t>(d)];
         w(d) = u(d) + delta;
         values_At(w, perturbed);
         w(d) = u(d);
