@@ -326,6 +326,12 @@ TEST(Shell8Stresses, DerivativesAgreeWithCentralDifferencesOfTheStresses) {
             EXPECT_LE(max_Abs(analytic - central), 1e-5 * max_Abs(central)) << "code " << code << " " << ans;
             EXPECT_LE(max_Abs(fd - central), 1e-5 * max_Abs(central)) << "code " << code << " " << ans;
         }
+        // Without stress the von Mises value has a zero derivative (no NaN).
+        set_State(e, Vector(24, 0.0));
+        Matrix at_rest;
+        e->comp_Stress_Displ_Deriv(14, at_rest, 0.0);
+        EXPECT_EQ(max_Abs(at_rest), 0.0);
+        set_State(e, u0);
         // A code that names no stress gives zeros.
         Matrix none;
         e->comp_Stress_Displ_Deriv(9, none, 0.0);
