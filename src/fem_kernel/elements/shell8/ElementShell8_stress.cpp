@@ -105,6 +105,8 @@ void select_Principal(double l1, double l2, double dl1, double dl2, double& sI, 
 // The Cauchy stress of the contravariant second Piola-Kirchhoff components S
 // (on the reference base) as contravariant components on the current base
 // g: sigma = F S F^T / J = S^ij g_i x g_j / J, J = det F = det[g] det[G^].
+// (F applied to the component matrix itself would push forward twice, as
+// the local frame reads the result on the base g.)
 void s8_push_forward_stress(const double S[6], const Mat3& g, const Mat3& Gcontra, Mat3& P) {
     const double J = det_3x3(g) * det_3x3(Gcontra);
     P = stress_Matrix(S) / J;
@@ -131,8 +133,8 @@ void s8_principal_stresses(const Mat3& T, double& sI, double& sII, double& vm) {
     Mat2 A;
     A(0, 0) = T(0, 0); A(0, 1) = T(0, 1);
     A(1, 0) = T(1, 0); A(1, 1) = T(1, 1);
-    // T is symmetric: its discriminant is never negative, and the landed
-    // routine's warning would only flag repeated values (a zero stress).
+    // T is symmetric, so the discriminant is never negative: a warning of
+    // compute_eigenvalues could only flag repeated values (a zero stress).
     compute_eigenvalues(A, false);
     const double l1 = A(0, 0), l2 = A(1, 1), tau = A(0, 1);
     double d1 = 0.0, d2 = 0.0;
