@@ -5,6 +5,8 @@
 
 #include "Shell8State.h"
 
+#include "support/LogCapture.h"
+
 #include <boost/numeric/ublas/matrix_proxy.hpp>
 
 #include <gtest/gtest.h>
@@ -235,4 +237,18 @@ TEST(Shell8StiffnessDerivatives, ForwardDifferencesAgreeWithTheTangentAndCentral
     // The property's counts and the element's parameters are as before.
     EXPECT_EQ(m.property->get_EAS(), k.eas);
     EXPECT_EQ(e->get_EAS_Data()->alpha, alpha);
+}
+
+TEST(Shell8NonlinearStiffness, EnhancedCountsWithoutEnhancedDataEndTheRun) {
+    // Counts given to the property after the element was built without them.
+    OLVEX_EXPECT_FATAL(
+        ([] {
+            Model m;
+            ElementShell8* e = m.element_At(kQuad);
+            m.property->set_EAS({4, 0, 1, 0, 0});
+            Matrix K;
+            Vector f;
+            e->calc_Geo_Nln_Stiff(K, f);
+        })(),
+        "s8_nlnstiffmass:Missing data");
 }

@@ -287,24 +287,28 @@ TEST(Shell8Stresses, RowsAndTheirPointsInTheWritersConvention) {
 }
 
 TEST(Shell8Stresses, DerivativesAgreeWithCentralDifferencesOfTheStresses) {
-    for (const char* ans : {"Q", "NONE"}) {
+    const std::vector<std::array<double, 3>> quad = {
+        {0.0, 0.0, 0.0}, {1.1, 0.1, 0.12}, {1.2, 0.9, 0.35}, {-0.1, 1.0, 0.1}};
+    const std::vector<std::array<double, 3>> triangle = {{0.0, 0.0, 0.0}, {1.0, 0.1, 0.1}, {0.2, 0.9, 0.08}};
+    for (const char* ans : {"Q", "NONE", "triangle"}) {
         Options o;
-        o.ans = ans;
-        o.eas = {4, 0, 1, 0, 0};
+        o.ans = std::string(ans) == "NONE" ? "NONE" : "Q";
+        o.eas = {0, 0, 0, 0, 0};
         o.sdc = 2.0;
         Model m(o);
-        ElementShell8* e = m.element_At({{0.0, 0.0, 0.0}, {1.1, 0.1, 0.12}, {1.2, 0.9, 0.35}, {-0.1, 1.0, 0.1}});
+        ElementShell8* e = m.element_At(std::string(ans) == "triangle" ? triangle : quad);
+        const size_t nd = 6 * e->get_Nodes().size(), rows = nd == 24 ? 4 : 3;
         // Values of at least 30 % of their scale, every fifth DOF 0.
-        Vector u0(24);
-        for (size_t i = 0; i < 24; ++i) {
+        Vector u0(nd);
+        for (size_t i = 0; i < nd; ++i) {
             const double v = (0.3 + 0.7 * std::fabs(std::sin(1.7 * static_cast<double>(i)))) * (i % 2 ? 1.0 : -1.0);
             u0(i) = i % 5 == 0 ? 0.0 : (i % 6 < 3 ? 2e-2 : 2e-3) * v;
         }
         set_State(e, u0);
         for (int code = 10; code <= 15; ++code) {
             const size_t column = static_cast<size_t>(code - 10);
-            Matrix central(24, 4, 0.0);
-            for (size_t d = 0; d < 24; ++d) {
+            Matrix central(nd, rows, 0.0);
+            for (size_t d = 0; d < nd; ++d) {
                 const double h = d % 6 < 3 ? 1e-6 : 1e-7;
                 Matrix Sp, Sm;
                 std::vector<int> codes;
@@ -315,19 +319,19 @@ TEST(Shell8Stresses, DerivativesAgreeWithCentralDifferencesOfTheStresses) {
                 e->comp_Stress(Sp, codes);
                 set_State(e, um);
                 e->comp_Stress(Sm, codes);
-                for (size_t p = 0; p < 4; ++p) central(d, p) = (Sp(p, column) - Sm(p, column)) / (2 * h);
+                for (size_t p = 0; p < rows; ++p) central(d, p) = (Sp(p, column) - Sm(p, column)) / (2 * h);
             }
             set_State(e, u0);
             Matrix analytic, fd;
             e->comp_Stress_Displ_Deriv(code, analytic, 0.0);
             e->comp_Stress_Displ_Deriv(code, fd, 1e-6);
-            ASSERT_EQ(analytic.size1(), 24u);
-            ASSERT_EQ(analytic.size2(), 4u);
+            ASSERT_EQ(analytic.size1(), nd);
+            ASSERT_EQ(analytic.size2(), rows);
             EXPECT_LE(max_Abs(analytic - central), 1e-5 * max_Abs(central)) << "code " << code << " " << ans;
             EXPECT_LE(max_Abs(fd - central), 1e-5 * max_Abs(central)) << "code " << code << " " << ans;
         }
         // Without stress the von Mises value has a zero derivative (no NaN).
-        set_State(e, Vector(24, 0.0));
+        set_State(e, Vector(nd, 0.0));
         Matrix at_rest;
         e->comp_Stress_Displ_Deriv(14, at_rest, 0.0);
         EXPECT_EQ(max_Abs(at_rest), 0.0);
