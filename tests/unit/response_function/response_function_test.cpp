@@ -329,3 +329,71 @@ TEST_F(ResponseTest, EigenvalueGradientsAgreeWithCentralDifferences) {
         EXPECT_EQ(fd->get_Value(), value);
     }
 }
+
+namespace {
+
+// One-DOF trusses of length 1 along x, rho = 3: truss k has only DISP_X of
+// its right node free and the eigenvalue 3 E / (rho L^2) = E_k.
+// EL-TOP 1: E = 1, 2, 3; EL-TOP 2: E = 100 .. 600; EL-TOP 3: E = 50;
+// EL-TOP 4: three trusses with E = 5.
+std::string trusses() {
+    const std::vector<std::vector<double>> blocks = {
+        {1, 2, 3}, {100, 200, 300, 400, 500, 600}, {50}, {5, 5, 5}};
+    std::string mats, props, coords = "ND-COOR\n", tops, bc = "BC-DIRICHLET 1 : SPC-ZERO\n";
+    int k = 0;
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        tops += "EL-TOP " + std::to_string(b + 1) + "\n";
+        for (double E : blocks[b]) {
+            ++k;
+            const std::string id = std::to_string(k);
+            mats += "EL-MAT " + id + " : LIN_ELAST_ISOTROPIC\n  EMOD = " + std::to_string(E) +
+                    "  NUE = 0.0  DENS = 3.0\n";
+            props += "EL-PROP " + id + " : TRUSS1\n  AREA = 0.01  SIG11 = 0.0\n  MAT = EL-MAT " + id +
+                     "\n  LAGRANGE = TOTAL\n";
+            coords += "  NODE " + std::to_string(2 * k - 1) + " X 0.0 Y " + id + " Z 0.0\n";
+            coords += "  NODE " + std::to_string(2 * k) + " X 1.0 Y " + id + " Z 0.0\n";
+            tops += "  NEL " + id + " 1 " + id + " " + std::to_string(2 * k - 1) + " " + std::to_string(2 * k) + "\n";
+            bc += "  NODE " + std::to_string(2 * k - 1) + " DISP_X DISP_Y DISP_Z\n";
+            bc += "  NODE " + std::to_string(2 * k) + " DISP_Y DISP_Z\n";
+        }
+    }
+    auto analysis = [](int id, int domain, int modes) {
+        return "PC-ANALYSIS " + std::to_string(id) +
+               " : EIGENFREQUENCY\n  EIGEN_SOLVER = PC-SOLVER 1\n  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n"
+               "  DOMAIN = EL-DOMAIN " + std::to_string(domain) + "\n  NUM_ROOT = " + std::to_string(modes) + "\n";
+    };
+    return "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n"
+           "PC-SOLVER 1 : EIGEN_SUBSPACE_IT\n  MAX_NUM_ITER = 500  REL_TOLERANCE = 1e-14\n" +
+           mats + props + "EL-PART 1 NAME = trusses\n" + coords + tops + bc + "LD-COM 1\n  TYPE = BC-DIRICHLET 1\n" +
+           "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1, 2\nEL-DOMAIN 2\n  ELEMENTS = EL-TOP 2, 3\n"
+           "EL-DOMAIN 3\n  ELEMENTS = EL-TOP 4, 2\n" +
+           analysis(1, 1, 3) + analysis(2, 2, 1) + analysis(3, 1, 1) + analysis(4, 3, 3) +
+           "OPT-VAR 1\n  TYPE = NODE 2 SUBTYPE = VEC D1 = 1 D2 = 0 D3 = 0\n";
+}
+
+}  // namespace
+
+TEST_F(ResponseTest, EigenvalueAndAggregateValuesOfTrusses) {
+    auto block = [](int id, const char* type, int analysis, const std::string& items) {
+        return "OPT-RESPONSE_FCT " + std::to_string(id) + " : " + type + "\n  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS " +
+               std::to_string(analysis) + "\n" + items + "\n";
+    };
+    load(trusses() + block(1, "EIGENVALUE", 2, "  WEIGHT = 2.0") + block(2, "EIGENFREQUENCY_KS", 1, "  RHO = 10") +
+         block(3, "EIGENFREQUENCY_KS", 3, "  RHO = 10") + block(4, "EIGENFREQUENCY_KS", 1, "  RHO = 10 WEIGHT = 2") +
+         block(5, "EIGENFREQUENCY_KS", 4, "  RHO = 10"));
+    EXPECT_NEAR(evaluate(response(1)), -100.0, 1e-9);
+
+    const double ks = std::log(std::exp(79.0) + std::exp(77.0) + std::exp(75.0)) / 10.0;
+    EXPECT_NEAR(ks, 7.914293163, 1e-9);
+    EXPECT_NEAR(evaluate(response(2)), ks, 1e-10);
+    const std::vector<double>& w = static_cast<Opt::OptRespFuncEigenFreqKS*>(response(2))->get_Weights();
+    ASSERT_EQ(w.size(), 3u);
+    EXPECT_NEAR(w[0], 0.1, 1e-12);
+    EXPECT_NEAR(w[1], 0.15, 1e-12);
+    EXPECT_NEAR(w[2], 0.5 / 3.0, 1e-12);
+    // One eigenvalue: (80 - 0.5 rho) / rho whatever the eigenvalue.
+    EXPECT_NEAR(evaluate(response(3)), 7.5, 1e-10);
+    EXPECT_NEAR(evaluate(response(4)), 2.0 * ks, 1e-10);
+    // All eigenvalues equal: every weight 0.1 / lambda.
+    EXPECT_NEAR(evaluate(response(5)), (std::log(3.0) + 79.0) / 10.0, 1e-10);
+}
