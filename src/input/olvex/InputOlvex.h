@@ -223,7 +223,18 @@ public:
     OLVEX_ANALYSIS_ACTION(set_analysis_sta_geo_lin)
     OLVEX_ANALYSIS_ACTION(set_analysis_eigenvalue)
     OLVEX_ANALYSIS_ACTION(set_reduced_model_analysis)
+    OLVEX_ANALYSIS_ACTION(set_analysis_dynamic)  // InputOlvex_Analysis_Dynamic.cpp
 #undef OLVEX_ANALYSIS_ACTION
+    // Nonlinear statics (InputOlvex_Analysis_StaGeoNonlin.cpp): the same with
+    // the kind's real-list table; faults are collected, then reported.
+    struct set_analysis_sta_geo_nonlin {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        IntVectorTable* int_vector_table;
+        DoubleVectorTable* double_vector_table;
+        void operator()(const char* first, const char* last) const;
+    };
 
     // --- semantic action of the problem section (InputOlvex_Problem.cpp) --
     // One PC-PROBLEM block: registers the named problems as masterjobs in

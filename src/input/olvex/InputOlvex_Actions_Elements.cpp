@@ -5,6 +5,7 @@
 #include "fem_kernel/elements/ElementBasis.h"
 #include "fem_kernel/elements/membrane1/ElementMembrane1.h"
 #include "fem_kernel/elements/quad1/ElementQuad1.h"
+#include "fem_kernel/elements/shell8/ElementShell8.h"
 #include "fem_kernel/elements/truss1/ElementTruss1.h"
 #include "fem_kernel/material/MaterialBasis.h"
 #include "fem_kernel/property/PropertyBasis.h"
@@ -139,7 +140,18 @@ void InputOlvex::build_Element(const ElementRecord& record) {
                 : new ElementMembrane1(record.element_id, part, nodes, material, membrane_property, eval_points);
         register_Element(element, record.block_number);
     } else if (type == "Shell8") {
-        refuse_Kind(type, record);
+        auto found = Shell8Property_Map.find(record.property_id);
+        PropertyShell8* shell_property = found != Shell8Property_Map.end() ? found->second : nullptr;
+        if (!shell_property) {
+            // The element cannot be built without its shell8 property.
+            rWarning("Property for part %i not valid", record.part_id);
+            rError("Error in InputOlvex::set_Element:");
+            rError("Shell8 element %i: property %i is no shell8 property! Exit!", record.element_id,
+                   record.property_id);
+            olvex_Fatal_Exit();
+        }
+        register_Element(new ElementShell8(record.element_id, part, nodes, material, shell_property),
+                         record.block_number);
     } else if (type == "Truss1") {
         PropertyTruss1* truss_property = registry->get_PropertyTruss_Of_Id(record.property_id, true);
         register_Element(new ElementTruss1(record.element_id, part, nodes, material, truss_property),

@@ -1,5 +1,6 @@
 // Grammar and actions of the analysis blocks "PC-ANALYSIS" of the kinds
-// linear statics, eigenvalue/buckling and reduced model.
+// linear statics, eigenvalue/buckling and reduced model; the top rule also
+// tries the nonlinear statics block (its own translation unit).
 //
 //   PC-ANALYSIS 1 : STA_GEO_LIN
 //     SOLVER = PC-SOLVER 1
@@ -22,7 +23,9 @@
 // over here. A run of blocks with only white space between them is recorded
 // as one parsed range; each block's action runs as soon as it has matched.
 
+#include "input/olvex/AnalysisDynamicGrammar.h"
 #include "input/olvex/FieldGrammar.h"
+#include "input/olvex/InputOlvex_Analysis_StaGeoNonlin.h"
 #include "input/olvex/InputOlvex.h"
 #include "input/olvex/ModelInputCommon.h"
 
@@ -132,7 +135,15 @@ void InputOlvex::read_Analyses() {
                                       named(sp::str_p("REDUCED_MODEL_STAT"), red_type)) >>
                       +red_fields)[set_reduced_model_analysis{&red.ints, &red.doubles, &red.strings, &red.int_lists}];
 
-    Rule top = white_space() >> +(lin_block | eig_block | red_block) >> white_space();
+    // Nonlinear statics (InputOlvex_Analysis_StaGeoNonlin.cpp).
+    StaGeoNonlinTables nln;
+    VRule nln_block = sta_Geo_Nonlin_Block(nln);
+
+    // Dynamics (InputOlvex_Analysis_Dynamic.cpp).
+    DynamicAnalysisTables dyn;
+    VRule dyn_block = dynamic_Analysis_Block(dyn);
+
+    Rule top = white_space() >> +(lin_block | eig_block | nln_block | dyn_block | red_block) >> white_space();
 
     add_parsed_block record{this};
     walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });

@@ -43,6 +43,7 @@
 using namespace olvex_grammar;
 using model_input::count_Message;
 using model_input::report;
+using model_input::report_All;
 
 namespace {
 
@@ -64,13 +65,6 @@ VRule dof_Keyword(std::vector<int>& list, bool rotations, bool shell_directors) 
         all = all | sp::str_p(kDofNames[i])[sp::push_back_a(list, kDofTypes[i])];
     }
     return all;
-}
-
-[[noreturn]] void report_All(const char* heading, const std::vector<std::string>& messages) {
-    rError("%s", heading);
-    for (const std::string& m : messages) rError("%s", m.c_str());
-    rError("Exit!");
-    olvex_Fatal_Exit();
 }
 
 std::vector<Node*> lookup_Nodes(const std::vector<int>& ids) {

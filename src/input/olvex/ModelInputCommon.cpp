@@ -10,4 +10,11 @@ void report(const char* heading, const std::string& message) {
     olvex_Fatal_Exit();
 }
 
+void report_All(const char* heading, const std::vector<std::string>& messages) {
+    rError("%s", heading);
+    for (const std::string& m : messages) rError("%s", m.c_str());
+    rError("Exit!");
+    olvex_Fatal_Exit();
+}
+
 }  // namespace model_input

@@ -7,12 +7,15 @@
 #include "input/KeywordTable.h"
 
 #include <string>
+#include <vector>
 
 namespace model_input {
 
 // Logs the action's heading and one message, then ends the run.
 // (Defined out of line: log statements may not stand in inline functions.)
 [[noreturn]] void report(const char* heading, const std::string& message);
+// Logs the heading, every message in order and "Exit!", then ends the run.
+[[noreturn]] void report_All(const char* heading, const std::vector<std::string>& messages);
 
 inline std::string count_Message(const char* kind, const char* keyword, int count) {
     return std::string(kind) + " variable '" + keyword + "' has been defined " + std::to_string(count) + " times";

@@ -164,9 +164,8 @@ void GlobalSparseMatrixCscSym::set_All_Values(double value) {
     if (Ax != nullptr) std::fill(Ax, Ax + nnz, value);
 }
 
-void GlobalSparseMatrixCscSym::scale_With(double) {
-    rError("function not defined yet.");
-    olvex_Fatal_Exit();
+void GlobalSparseMatrixCscSym::scale_With(double factor) {
+    for (int k = 0; k < nnz; ++k) Ax[k] *= factor;
 }
 
 void GlobalSparseMatrixCscSym::set_Value_At(int, int, double) {
@@ -174,9 +173,25 @@ void GlobalSparseMatrixCscSym::set_Value_At(int, int, double) {
     olvex_Fatal_Exit();
 }
 
-void GlobalSparseMatrixCscSym::add(double, GlobalMatrixBasis*) {
-    rError("function not defined yet.");
-    olvex_Fatal_Exit();
+// The time integrators fold mass and damping into the stiffness (K + a M):
+// matrices of one pattern add entry by entry; otherwise every entry of the
+// other matrix must lie in this matrix's pattern.
+void GlobalSparseMatrixCscSym::add(double factor, GlobalMatrixBasis* other_matrix) {
+    auto* other = dynamic_cast<GlobalSparseMatrixCscSym*>(other_matrix);
+    if (other == nullptr || other->nRows != nRows || other->nCols != nCols) {
+        rError("Error in GlobalSparseMatrixCscSym::add:");
+        rError("Second matrix is of different type or size. Addition not possible!");
+        olvex_Fatal_Exit();
+    }
+    const bool same_pattern = other->nnz == nnz && std::equal(Ap, Ap + nCols + 1, other->Ap) &&
+                              std::equal(Ai, Ai + nnz, other->Ai);
+    if (same_pattern) {
+        for (int k = 0; k < nnz; ++k) Ax[k] += factor * other->Ax[k];
+        return;
+    }
+    for (int j = 0; j < nCols; ++j)
+        for (int p = other->Ap[j]; p < other->Ap[j + 1]; ++p)
+            Ax[find_Position(other->Ai[p] + 1, j + 1, "add")] += factor * other->Ax[p];
 }
 
 GlobalSparseMatrixBasis* GlobalSparseMatrixCscSym::give_Copy(bool copy_values) {

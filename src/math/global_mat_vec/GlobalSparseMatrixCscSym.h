@@ -29,10 +29,12 @@ public:
     ~GlobalSparseMatrixCscSym() override;
 
     void set_All_Values(double value) override;
-    void scale_With(double factor) override;                     // not provided
+    void scale_With(double factor) override;
     void add_Value_At(int row, int col, double value) override;  // one-based, registered positions only
     void set_Value_At(int row, int col, double value) override;  // not provided
-    void add(double factor, GlobalMatrixBasis* other) override;  // not provided
+    // other: a compressed-column matrix of the same size whose entries lie in
+    // this pattern.
+    void add(double factor, GlobalMatrixBasis* other) override;
     bool is_Factorizable() override { return false; }
 
     GlobalSparseMatrixBasis* give_Copy(bool copy_values) override;

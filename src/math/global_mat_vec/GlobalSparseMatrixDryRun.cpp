@@ -8,6 +8,7 @@
 #include "Timing.h"
 #include "control/Domain.h"
 #include "fem_kernel/elements/ElementBasis.h"
+#include "fem_kernel/elements/mechanicalContact/Contact.h"
 #include "output/LogSinks.h"
 
 std::vector<ElementBasis*> GlobalSparseMatrixBasis::collect_Elements(std::vector<Domain*> domains,
@@ -17,13 +18,10 @@ std::vector<ElementBasis*> GlobalSparseMatrixBasis::collect_Elements(std::vector
         const std::vector<ElementBasis*>& own = domain->get_Elements();
         elements.insert(elements.end(), own.begin(), own.end());
     }
-    if (!contacts.empty()) {
-        // Contact definitions are not part of this build: refuse rather than
-        // build a matrix that silently lacks the contact positions.
-        rError("Error in GlobalSparseMatrixBasis::collect_Elements:");
-        rError("%d contact definitions given, but contact elements are not available in this build.",
-               static_cast<int>(contacts.size()));
-        olvex_Fatal_Exit();
+    // Then the contact elements of each definition, as they stand now.
+    for (Contact* contact : contacts) {
+        const std::vector<ElementBasis*> extra = contact->get_Global_ElemVec();
+        elements.insert(elements.end(), extra.begin(), extra.end());
     }
     return elements;
 }

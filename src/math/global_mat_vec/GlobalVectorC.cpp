@@ -1,5 +1,6 @@
 #include "math/global_mat_vec/GlobalVectorC.h"
 
+#include "math/global_mat_vec/GlobalSparseMatrixCscSym.h"
 #include "math/global_mat_vec/GlobalSparseMatrixCsrSym.h"
 #include "math/global_mat_vec/GlobalSparseMatrixSkylineSym.h"
 
@@ -68,6 +69,30 @@ void product_Skyline_Sym(const GlobalSparseMatrixSkylineSym& A, GlobalVectorBasi
     }
 }
 
+// y := A*x for the symmetric compressed-sparse-column matrix (upper triangle,
+// zero-based arrays Ap / Ai / Ax). Column by column: each stored entry (r, j)
+// adds A(r,j)*x_j to y_r and, off the diagonal, A(r,j)*x_r to y_j; the work is
+// linear in the stored entries.
+void product_Csc_Sym(const GlobalSparseMatrixCscSym& A, GlobalVectorBasis& x, double* y, int size) {
+    check_Product_Sizes(A.get_NRows(), A.get_NCols(), x, size);
+    std::fill(y, y + size, 0.0);
+    const int* Ap = A.get_Ap();
+    const int* Ai = A.get_Ai();
+    const double* Ax = A.get_Ax();
+    const int n = A.get_NCols();
+    for (int j = 0; j < n; ++j) {
+        const double xj = x.get_Value_At(j);
+        double sum = 0.0;
+        for (int p = Ap[j]; p < Ap[j + 1]; ++p) {
+            const int r = Ai[p];
+            if (r > j) continue;  // not part of the upper triangle
+            y[r] += Ax[p] * xj;
+            if (r != j) sum += Ax[p] * x.get_Value_At(r);
+        }
+        y[j] += sum;
+    }
+}
+
 }  // namespace
 
 // A negative size (a count that went wrong) gives an empty vector rather
@@ -96,10 +121,21 @@ void GlobalVectorC::be_Product_Of(GlobalMatrixBasis& A, GlobalVectorBasis& x) {
         rError("This operation does not work. Exit!");
         olvex_Fatal_Exit();
     }
-    // The symmetric skyline and compressed-sparse-row products are added with
-    // those matrix storages; every other storage is refused.
+    // The symmetric skyline, compressed-sparse-row and compressed-sparse-column
+    // products; every other storage is refused.
     if (auto* skyline = dynamic_cast<GlobalSparseMatrixSkylineSym*>(&A)) {
+        // A skyline matrix that has factorized itself in place holds its
+        // factors, not its entries: a product would be garbage.
+        if (skyline->get_Is_Factorized()) {
+            rError("Error in GlobalVectorC::be_Product_Of:");
+            rError("The skyline matrix has been factorized in place; it holds no matrix to multiply with. Exit!");
+            olvex_Fatal_Exit();
+        }
         product_Skyline_Sym(*skyline, x, values, size);
+        return;
+    }
+    if (auto* csc = dynamic_cast<GlobalSparseMatrixCscSym*>(&A)) {
+        product_Csc_Sym(*csc, x, values, size);
         return;
     }
     if (auto* csr = dynamic_cast<GlobalSparseMatrixCsrSym*>(&A)) {

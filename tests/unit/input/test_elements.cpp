@@ -202,10 +202,11 @@ TEST_F(ElementActionTest, MissingMaterialEndsTheRun) {
 }
 
 TEST_F(ElementActionTest, KindsWithoutElementClassesAreRefusedByName) {
+    // A "Shell8" property that is no shell8 property of the reader.
     property_Of_Kind("Shell8");
     OLVEX_EXPECT_FATAL(InputOlvex::build_Element(record({1, 2, 3, 4})),
-                       "Error in InputOlvex::set_Element:\n.*Element kind 'Shell8' \\(element 21, property 9\\) "
-                       "is not available in this version of the program.\n.*Exit!");
+                       "Property for part 3 not valid\n.*Error in InputOlvex::set_Element:\n"
+                       ".*Shell8 element 21: property 9 is no shell8 property! Exit!");
     // Every node must exist.
     OLVEX_EXPECT_FATAL(InputOlvex::build_Element(record({1, 2, 3, 44})),
                        "Error in GlobalObjectManager::get_Node_Of_Id:\n.*Node of ID 44 does not not exist!");

@@ -161,9 +161,10 @@ TEST(CscSymValuesDeathTest, PositionOutsideThePatternIsFatal) {
 }
 
 TEST(CscSymStubsDeathTest, UnprovidedOperationsEndTheRun) {
-    OLVEX_EXPECT_FATAL(make_Csc({{1, 1}})->scale_With(2.0), "function not defined yet.");
     OLVEX_EXPECT_FATAL(make_Csc({{1, 1}})->set_Value_At(1, 1, 2.0), "function not defined yet.");
-    OLVEX_EXPECT_FATAL(make_Csc({{1, 1}})->add(1.0, nullptr), "function not defined yet.");
+    // Scaling and adding are provided (the time integrators fold matrices);
+    // adding a matrix of another storage is refused.
+    OLVEX_EXPECT_FATAL(make_Csc({{1, 1}})->add(1.0, nullptr), "Addition not possible!");
     OLVEX_EXPECT_FATAL(make_Csc({{1, 1}})->factorize(), "GlobalSparseMatrixBasis::factorize");
     OLVEX_EXPECT_FATAL(make_Csc({{1, 1}})->give_Identity(), "GlobalSparseMatrixBasis::give_Identity");
     OLVEX_EXPECT_FATAL(make_Csc({{1, 1}})->get_Value_At(1, 1), "function not defined yet.");

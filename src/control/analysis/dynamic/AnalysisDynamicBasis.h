@@ -1,0 +1,157 @@
+#ifndef OLVEX_CONTROL_ANALYSIS_DYNAMIC_ANALYSISDYNAMICBASIS_H
+#define OLVEX_CONTROL_ANALYSIS_DYNAMIC_ANALYSISDYNAMICBASIS_H
+
+#include "control/analysis/AnalysisBasis.h"
+#include "control/analysis/dynamic/Restarter.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class Domain;
+class CompCase;
+class SolverLinBasis;
+class GlobalMatrixBasis;
+class GlobalSparseMatrixBasis;
+class GlobalVectorBasis;
+class ElementBasis;
+class Node;
+
+// Base of the time integrators of M a + C v + K u = f(t) (or F_int(u) in
+// place of K u): the time data, Rayleigh damping C = A1 M + A2 K, the restart
+// settings with their Restarter, the state vectors of two time levels, the
+// time-step loop and the result writing.
+//
+// status: 0 constructed, 1 mesh written, 2 equations numbered and matrices
+// created, 3 matrices assembled, 4 vectors created and initial conditions
+// set (ready to step). compute_GlobalMatrices, set_Initial_Conditions and
+// solve4NextTimestep first run the missing earlier steps, so a driver may
+// start at any of them. The status operations only lower the stage.
+//
+// The virtual operations are the steps of an analysis; other problems (the
+// coupled and reduced-model problems) drive an integrator through them.
+class AnalysisDynamicBasis : public AnalysisBasis {
+public:
+    AnalysisDynamicBasis(int id, OutputBasis* output, Domain* domain, CompCase* comp_case, SolverLinBasis* solver,
+                         double start_time, double end_time, double time_step, bool damping, double A1, double A2,
+                         bool restart_run, bool restart_output, int restart_frequency, std::string restart_prefix,
+                         int restart_instances);
+    ~AnalysisDynamicBasis() override;
+
+    void solve_Yourself() override = 0;
+    void set_Status_2_Sys_Mat_Content_Changed() override;
+    void set_Status_2_RHS_Changed() override;
+
+    virtual void write_Initial_Configuration();
+    virtual void define_EquationSystem() = 0;
+    virtual void compute_GlobalMatrices() = 0;
+    virtual void set_Initial_Conditions() = 0;
+    virtual void check_initalLoad() = 0;
+    virtual void perform_Time_Step_Loop();
+    virtual void solve4NextTimestep();
+    virtual void assemble_Load_Vector() = 0;
+    virtual void compute_Effective_RHS() = 0;
+    virtual void solve() = 0;
+    virtual void solveAdditionalNewtonSteps() = 0;
+    virtual void perform_Solution_Step();
+    virtual void perform_Result_Update_Step();
+    virtual void update_Kinematics() = 0;
+    // "Displacement" of u at the step; the restart vectors every n-th step
+    // (write_Results_And_Restart: every step) when restart output is on.
+    virtual void write_Time_Step_Results();
+    virtual void write_Results_And_Restart();
+    virtual double calc_Strain_Energy();
+    virtual AnalysisDynamicBasis* give_Copy();
+    virtual void set_analysis_data(GlobalMatrixBasis* K_eff, GlobalMatrixBasis* M, GlobalMatrixBasis* C);
+    virtual void add_External_Loads() = 0;
+    virtual void subtract_External_Loads() = 0;
+    virtual void set_External_Loads(double value) = 0;
+    virtual int getNumNewtonSteps();
+    virtual GlobalMatrixBasis* give_Effective_Stiffness_Matrix() { return nullptr; }
+    virtual GlobalMatrixBasis* give_Damping_Matrix() { return nullptr; }
+    virtual GlobalMatrixBasis* give_Mass_Matrix() { return nullptr; }
+    virtual GlobalMatrixBasis* give_Stiffness_Matrix() { return nullptr; }
+    virtual GlobalVectorBasis* give_External_Load_Vector() = 0;
+    virtual GlobalVectorBasis* give_Load_Vector() = 0;
+    virtual GlobalVectorBasis* give_Displacement_Vector() = 0;
+
+    void get_Nodes_And_Elements(std::vector<Node*>& nodes, int& n_nodes, std::vector<ElementBasis*>& elements,
+                                int& n_elements);
+    // t_end >= t; false when either is not a number.
+    bool is_Time_Left() const;
+    // The caller keeps the vector alive.
+    void set_Load_Vector(GlobalVectorBasis* load) { f = load; }
+    void ass_Node_Load_Patterns(GlobalVectorBasis* pattern);
+
+    double get_Time() const { return t; }
+    void set_Time(double time) { t = time; }
+    int get_Step() const { return step; }
+    void set_Step(int s) { step = s; }
+    double get_Start_Time() const { return t0; }
+    double get_End_Time() const { return t_end; }
+    double get_Time_Step() const { return dt; }
+    bool is_Damped() const { return damping; }
+    Domain* get_Domain() const { return domain; }
+    Restarter* get_Restarter() const { return restarter.get(); }
+    // The old state u_n, v_n, a_n (between steps: the state at t).
+    GlobalVectorBasis* get_Old_Displacement() const { return u_n; }
+    GlobalVectorBasis* get_Old_Velocity() const { return v_n; }
+    GlobalVectorBasis* get_Old_Acceleration() const { return a_n; }
+
+protected:
+    // The two construction checks of every integrator (time step, interval),
+    // each ending the run under the integrator's heading.
+    void check_Time_Data(const char* heading) const;
+    // Numbers the equations over the domain under the load case's Dirichlet
+    // blocks (with the solver's reordering).
+    void number_Equations();
+    // A new matrix of the solver's storage over the domain (one dry run); the
+    // further matrices of an integrator are copies of its pattern.
+    GlobalSparseMatrixBasis* new_Matrix();
+    GlobalVectorBasis* new_Vector();
+    // vec := the loads of the load case at the given time.
+    void assemble_Loads_At(double time, GlobalVectorBasis* vec);
+    // y := A x.
+    static void product(GlobalVectorBasis* y, GlobalMatrixBasis* A, GlobalVectorBasis* x);
+    // Solves A x = b leaving A as it is: a matrix that factorizes itself in
+    // place is solved through a copy.
+    void solve_Keeping(GlobalMatrixBasis* A, GlobalVectorBasis* b, GlobalVectorBasis* x);
+    // C := A1 M + A2 K.
+    void form_Rayleigh_Damping(GlobalMatrixBasis* C, GlobalMatrixBasis* M, GlobalMatrixBasis* K) const;
+    // The old-state vectors from the restart files at t0 (restart run only).
+    void read_Restart_State();
+    // The vectors written as restart state "u", "v", "a".
+    virtual std::vector<GlobalVectorBasis*> restart_State();
+    // The steps of solve_Yourself between its start and end lines.
+    void run_Steps(bool with_initial_load);
+    void commit_Plastic_State();
+
+    Domain* domain;           // not owned
+    CompCase* comp_case;      // not owned
+    SolverLinBasis* solver;   // not owned
+    GlobalVectorBasis* f = nullptr;
+    GlobalVectorBasis* u_n = nullptr;
+    GlobalVectorBasis* v_n = nullptr;
+    GlobalVectorBasis* a_n = nullptr;
+    GlobalVectorBasis* u = nullptr;
+    GlobalVectorBasis* v = nullptr;
+    GlobalVectorBasis* a = nullptr;
+    double t0, t_end, dt;
+    double t = 0.0;
+    int step = 0;
+    bool damping;
+    double A1, A2;
+    bool restart_run, restart_output;
+    int restart_frequency;
+    std::unique_ptr<Restarter> restarter;
+
+private:
+    // Everything new_Matrix and new_Vector created, released with the analysis.
+    std::vector<std::unique_ptr<GlobalMatrixBasis>> owned_matrices;
+    std::vector<std::unique_ptr<GlobalVectorBasis>> owned_vectors;
+
+protected:
+    void own(GlobalMatrixBasis* matrix);
+};
+
+#endif

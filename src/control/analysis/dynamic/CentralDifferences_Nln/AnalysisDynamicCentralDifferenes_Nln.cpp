@@ -1,0 +1,191 @@
+#include "control/analysis/dynamic/CentralDifferences_Nln/AnalysisDynamicCentralDifferenes_Nln.h"
+
+#include "Timing.h"
+#include "control/Domain.h"
+#include "control/analysis/dynamic/Newmark_Nln/AnalysisDynamicNewmark_Nln.h"
+#include "fem_kernel/bound_con/CompCase.h"
+#include "fem_kernel/dof/Dof.h"
+#include "fem_kernel/elements/ElementBasis.h"
+#include "math/global_mat_vec/GlobalMatrixBasis.h"
+#include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "math/solver/SolverLinBasis.h"
+#include "output/LogSinks.h"
+
+namespace {
+const char* const kHeading = "Error in 'AnalysisDynamicCentralDifferenes_Nln::AnalysisDynamicCentralDifferenes_Nln'";
+}
+
+AnalysisDynamicCentralDifferenes_Nln::AnalysisDynamicCentralDifferenes_Nln(
+    int id, OutputBasis* output, Domain* domain_, CompCase* comp_case_, SolverLinBasis* solver_, double start_time,
+    double end_time, double time_step, bool damping_, double A1_, double A2_, bool restart_run_,
+    bool restart_output_, int restart_frequency_, std::string restart_prefix, int restart_instances,
+    int max_iterations, double tolerance)
+    : AnalysisDynamicBasis(id, output, domain_, comp_case_, solver_, start_time, end_time, time_step, damping_, A1_,
+                           A2_, restart_run_, restart_output_, restart_frequency_, std::move(restart_prefix),
+                           restart_instances),
+      max_iter(max_iterations),
+      tol(tolerance) {
+    rInfo("Masterjob: nonlinear dynamic analysis AnalysisDynamicCentralDifferenes");
+    rInfo("---------");
+    rInfo(" ");
+    check_Time_Data(kHeading);
+    if (max_iter < 1) {
+        rError("%s", kHeading);
+        rError("Algorithm parameter maxiter_equilibrium: %d has to be greater than zero", max_iter);
+        olvex_Fatal_Exit();
+    }
+    status = 0;
+}
+
+void AnalysisDynamicCentralDifferenes_Nln::solve_Yourself() {
+    rInfo("AnalysisDynamicCentralDifferenes_Nln: starting dynamic nonlinear analysis.");
+    rInfo(" ");
+    run_Steps(false);
+    rInfo("AnalysisDynamicCentralDifferenes_Nln: dynamic nonlinear analysis finished!");
+    rInfo(" ");
+}
+
+void AnalysisDynamicCentralDifferenes_Nln::define_EquationSystem() {
+    number_Equations();
+    GlobalSparseMatrixBasis* stiffness = new_Matrix();
+    K = stiffness;
+    M = stiffness->give_Copy(false);
+    own(M);
+    M_hat = stiffness->give_Copy(false);
+    own(M_hat);
+    C = nullptr;
+    if (damping) {
+        C = stiffness->give_Copy(false);
+        own(C);
+    }
+    status = 2;
+}
+
+void AnalysisDynamicCentralDifferenes_Nln::compute_GlobalMatrices() {
+    if (status < 2) define_EquationSystem();
+    rDebug("DynamicAnalysisNewmark_Nln: starting assembly of global matrices K and M (%i DOF).", K->get_NRows());
+    const double start = get_clock_seconds();
+    c[0] = 1.0 / (dt * dt);
+    c[1] = 1.0 / (2.0 * dt);
+    c[2] = 2.0 / (dt * dt);
+    c[3] = dt * dt / 2.0;
+    K->set_All_Values(0.0);
+    M->set_All_Values(0.0);
+    M_hat->set_All_Values(0.0);
+    for (ElementBasis* element : domain->get_Elements()) element->calc_And_Ass_Geo_Lin_Stiff_Mass(*K, *M, 0);
+    if (damping) form_Rayleigh_Damping(C, M, K);
+    M_hat->add(c[0], M);
+    if (damping) M_hat->add(c[1], C);
+    K->finalize();
+    M->finalize();
+    M_hat->finalize();
+    rDebug("DynamicAnalysisNewmark_Nln: ... done in %f seconds.", get_elapsed_seconds(start));
+    rDebug(" ");
+    status = 3;
+}
+
+void AnalysisDynamicCentralDifferenes_Nln::set_Initial_Conditions() {
+    if (status < 3) compute_GlobalMatrices();
+    f = new_Vector();
+    f_load = new_Vector();
+    f_ext = new_Vector();
+    u_prev = new_Vector();
+    u_n = new_Vector();
+    v_n = new_Vector();
+    a_n = new_Vector();
+    u = new_Vector();
+    du = new_Vector();
+    w = new_Vector();
+    r_fixed = new_Vector();
+    comp_case->activate_Loads();
+    read_Restart_State();
+    u_prev->set_All_Values(0.0);
+    u_prev->add(1.0, u_n);
+    u_prev->add(-dt, v_n);
+    u_prev->add(c[3], a_n);
+    status = 4;
+}
+
+// Only drivers call this (a standalone run starts from rest): the static
+// nonlinear displacement under the loads at t0, with u_prev following it.
+void AnalysisDynamicCentralDifferenes_Nln::check_initalLoad() {
+    if (restart_run) return;
+    f->set_All_Values(0.0);
+    assemble_Loads_At(t0, f_load);
+    if (f_load->comp_Norm_2() <= 1e-6) return;
+    nonlinear_Initial_Displacement(domain, solver, K, f, f_load, du, u_n, max_iter, tol);
+    a_n->set_All_Values(0.0);
+    f->set_All_Values(0.0);
+    f_load->set_All_Values(0.0);
+    w->set_All_Values(0.0);
+    u_prev->set_All_Values(0.0);
+    u_prev->add(1.0, u_n);
+    u_prev->add(-dt, v_n);
+}
+
+void AnalysisDynamicCentralDifferenes_Nln::assemble_Load_Vector() { assemble_Loads_At(t - dt, f_load); }
+
+void AnalysisDynamicCentralDifferenes_Nln::solve() {
+    // The step's fixed right-hand side, with the internal forces at u_n.
+    domain->store_Dof_Results(*u_n, DISP);
+    K->set_All_Values(0.0);
+    r_fixed->set_All_Values(0.0);
+    for (ElementBasis* element : domain->get_Elements()) element->calc_And_Ass_Geo_Nln_Stiff(*K, *r_fixed);
+    r_fixed->scale_With(-1.0);
+    r_fixed->add(1.0, f_load);
+    product(w, M, u_n);
+    r_fixed->add(c[2], w);
+    product(w, M, u_prev);
+    r_fixed->add(-c[0], w);
+    if (damping) {
+        product(w, C, u_prev);
+        r_fixed->add(c[1], w);
+    }
+
+    u->set_All_Values(0.0);
+    u->add(1.0, u_n);
+    u->add(dt, v_n);
+    GlobalVectorBasis* R = f;
+    double res = 1.0;
+    int k = 0;
+    while (k < max_iter && (k == 0 || res > tol)) {
+        ++k;
+        // R = r_fixed - (c0 M + c1 C) u
+        R->set_All_Values(0.0);
+        R->add(1.0, r_fixed);
+        product(w, M, u);
+        R->add(-c[0], w);
+        if (damping) {
+            product(w, C, u);
+            R->add(-c[1], w);
+        }
+        du->set_All_Values(0.0);
+        solver->solve_EQ_System(R, du, M_hat);
+        u->add(1.0, du);
+        res = R->comp_Norm_2();
+        rInfo("  %3i   |  %14.6e", k, res);
+        if (k == max_iter) rInfo("Warning: Max number of Number of Newton iterations reached - go to next timestep");
+    }
+    domain->store_Dof_Results(*u, DISP);
+}
+
+void AnalysisDynamicCentralDifferenes_Nln::update_Kinematics() {
+    a_n->set_All_Values(0.0);
+    a_n->add(1.0, u_prev);
+    a_n->add(-2.0, u_n);
+    a_n->add(1.0, u);
+    a_n->scale_With(c[0]);
+    v_n->set_All_Values(0.0);
+    v_n->add(1.0, u);
+    v_n->add(-1.0, u_prev);
+    v_n->scale_With(c[1]);
+    u_prev->set_All_Values(0.0);
+    u_prev->add(1.0, u_n);
+    u_n->set_All_Values(0.0);
+    u_n->add(1.0, u);
+    commit_Plastic_State();
+}
+
+void AnalysisDynamicCentralDifferenes_Nln::add_External_Loads() { f_load->add(1.0, f_ext); }
+void AnalysisDynamicCentralDifferenes_Nln::subtract_External_Loads() { f_load->add(-1.0, f_ext); }
+void AnalysisDynamicCentralDifferenes_Nln::set_External_Loads(double value) { f_ext->set_All_Values(value); }

@@ -1,0 +1,224 @@
+#include "control/analysis/dynamic/Newmark_Lin/AnalysisDynamicNewmark_Lin.h"
+
+#include "Timing.h"
+#include "control/Domain.h"
+#include "fem_kernel/bound_con/CompCase.h"
+#include "fem_kernel/dof/Dof.h"
+#include "fem_kernel/elements/ElementBasis.h"
+#include "math/global_mat_vec/GlobalMatrixBasis.h"
+#include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "math/solver/SolverLinBasis.h"
+#include "output/LogSinks.h"
+
+namespace {
+const char* const kHeading = "Error in 'AnalysisDynamicNewmark_Lin::AnalysisDynamicNewmark_Lin'";
+}
+
+AnalysisDynamicNewmark_Lin::AnalysisDynamicNewmark_Lin(int id, OutputBasis* output, Domain* domain_,
+                                                       CompCase* comp_case_, SolverLinBasis* solver_,
+                                                       double start_time, double end_time, double time_step,
+                                                       bool damping_, double A1_, double A2_,
+                                                       std::vector<double> parameters, bool restart_run_,
+                                                       bool restart_output_, int restart_frequency_,
+                                                       std::string restart_prefix, int restart_instances)
+    : AnalysisDynamicBasis(id, output, domain_, comp_case_, solver_, start_time, end_time, time_step, damping_, A1_,
+                           A2_, restart_run_, restart_output_, restart_frequency_, std::move(restart_prefix),
+                           restart_instances),
+      beta(parameters.size() > 0 ? parameters[0] : 0.0),
+      gamma(parameters.size() > 1 ? parameters[1] : 0.0) {
+    rInfo("Masterjob: linear dynamic analysis Newmark beta");
+    rInfo("---------");
+    rInfo(" ");
+    check_Time_Data(kHeading);
+    if (!(beta >= 1e-6)) {
+        rError("%s", kHeading);
+        rError("Algorithm parameter beta nearly zero: %f", beta);
+        olvex_Fatal_Exit();
+    }
+    status = 0;
+}
+
+void AnalysisDynamicNewmark_Lin::solve_Yourself() {
+    rInfo("AnalysisDynamicNewmark_Lin: starting dynamic linear analysis.");
+    rInfo(" ");
+    run_Steps(true);
+    rInfo("AnalysisDynamicNewmark_Lin: dynamic linear analysis finished!");
+    rInfo(" ");
+}
+
+void AnalysisDynamicNewmark_Lin::compute_Constants() {
+    a_const[0] = 1.0 / (beta * dt * dt);
+    a_const[1] = gamma / (beta * dt);
+    a_const[2] = 1.0 / (beta * dt);
+    a_const[3] = 1.0 / (2.0 * beta) - 1.0;
+    a_const[4] = gamma / beta - 1.0;
+    a_const[5] = dt / 2.0 * (gamma / beta - 2.0);
+    a_const[6] = dt * (1.0 - gamma);
+    a_const[7] = gamma * dt;
+}
+
+void AnalysisDynamicNewmark_Lin::define_EquationSystem() {
+    number_Equations();
+    GlobalSparseMatrixBasis* stiffness = new_Matrix();
+    K = stiffness;
+    M = stiffness->give_Copy(false);
+    own(M);
+    C = nullptr;
+    if (damping) {
+        C = stiffness->give_Copy(false);
+        own(C);
+    }
+    K_factor.reset();
+    f = new_Vector();
+    u_n = new_Vector();
+    v_n = new_Vector();
+    a_n = new_Vector();
+    u = new_Vector();
+    v = new_Vector();
+    a = new_Vector();
+    status = 2;
+}
+
+void AnalysisDynamicNewmark_Lin::compute_GlobalMatrices() {
+    if (status < 2) define_EquationSystem();
+    rDebug("DynamicAnalysisNewmark: starting assembly of global matrices K, M and C (%i DOF).", K->get_NRows());
+    const double start = get_clock_seconds();
+    compute_Constants();
+    K->set_All_Values(0.0);
+    M->set_All_Values(0.0);
+    for (ElementBasis* element : domain->get_Elements()) element->calc_And_Ass_Geo_Lin_Stiff_Mass(*K, *M, 0);
+    if (damping) form_Rayleigh_Damping(C, M, K);
+    K->add(a_const[0], M);
+    if (damping) K->add(a_const[1], C);
+    K->finalize();
+    M->finalize();
+    K_factor.reset();
+    rDebug("DynamicAnalysisNewmark: ... done in %f seconds.", get_elapsed_seconds(start));
+    rDebug(" ");
+    status = 3;
+}
+
+GlobalMatrixBasis* AnalysisDynamicNewmark_Lin::solve_Matrix() {
+    if (!K->is_Factorizable()) return K;
+    if (!K_factor) {
+        auto* sparse = dynamic_cast<GlobalSparseMatrixBasis*>(K);
+        if (!sparse) return K;
+        K_factor.reset(sparse->give_Copy(true));
+    }
+    return K_factor.get();
+}
+
+void AnalysisDynamicNewmark_Lin::set_Initial_Conditions() {
+    if (status < 3) compute_GlobalMatrices();
+    w1 = new_Vector();
+    w2 = new_Vector();
+    f_ext = new_Vector();
+    comp_case->activate_Loads();
+    read_Restart_State();
+    status = 4;
+}
+
+// Loads at t0 start the motion from static equilibrium: K u_n = f with the
+// plain stiffness, then M a_n = f - K u_n.
+void AnalysisDynamicNewmark_Lin::check_initalLoad() {
+    if (restart_run) return;
+    assemble_Loads_At(t0, f);
+    if (f->comp_Norm_2() <= 1e-6) return;
+    std::unique_ptr<GlobalMatrixBasis> stiffness(give_Stiffness_Matrix());
+    u_n->set_All_Values(0.0);
+    solve_Keeping(stiffness.get(), f, u_n);
+    product(w1, stiffness.get(), u_n);
+    f->add(-1.0, w1);
+    a_n->set_All_Values(0.0);
+    solve_Keeping(M, f, a_n);
+    f->set_All_Values(0.0);
+    w1->set_All_Values(0.0);
+}
+
+void AnalysisDynamicNewmark_Lin::assemble_Load_Vector() { assemble_Loads_At(t, f); }
+
+void AnalysisDynamicNewmark_Lin::compute_Effective_RHS() {
+    w1->set_All_Values(0.0);
+    w1->add(a_const[0], u_n);
+    w1->add(a_const[2], v_n);
+    w1->add(a_const[3], a_n);
+    product(w2, M, w1);
+    f->add(1.0, w2);
+    if (damping) {
+        w1->set_All_Values(0.0);
+        w1->add(a_const[1], u_n);
+        w1->add(a_const[4], v_n);
+        w1->add(a_const[5], a_n);
+        product(w2, C, w1);
+        f->add(1.0, w2);
+    }
+}
+
+void AnalysisDynamicNewmark_Lin::solve() {
+    perform_Solution_Step();
+    perform_Result_Update_Step();
+}
+
+void AnalysisDynamicNewmark_Lin::perform_Solution_Step() { solver->solve_EQ_System(f, u, solve_Matrix()); }
+
+void AnalysisDynamicNewmark_Lin::perform_Result_Update_Step() { domain->store_Dof_Results(*u, DISP); }
+
+void AnalysisDynamicNewmark_Lin::update_Kinematics() {
+    a->set_All_Values(0.0);
+    a->add(a_const[0], u);
+    a->add(-a_const[0], u_n);
+    a->add(-a_const[2], v_n);
+    a->add(-a_const[3], a_n);
+    v->set_All_Values(0.0);
+    v->add(1.0, v_n);
+    v->add(a_const[6], a_n);
+    v->add(a_const[7], a);
+    for (auto pair : {std::make_pair(u_n, u), std::make_pair(v_n, v), std::make_pair(a_n, a)}) {
+        pair.first->set_All_Values(0.0);
+        pair.first->add(1.0, pair.second);
+    }
+}
+
+GlobalMatrixBasis* AnalysisDynamicNewmark_Lin::give_Stiffness_Matrix() {
+    if (status < 4) set_Initial_Conditions();
+    auto* sparse = dynamic_cast<GlobalSparseMatrixBasis*>(K);
+    if (!sparse) {
+        rError("Error in AnalysisDynamicNewmark_Lin::give_Stiffness_Matrix:");
+        rError("The effective stiffness is not a sparse matrix; it cannot be copied. Exit!");
+        olvex_Fatal_Exit();
+    }
+    GlobalMatrixBasis* stiffness = sparse->give_Copy(true);
+    stiffness->add(-a_const[0], M);
+    if (damping && C) stiffness->add(-a_const[1], C);
+    return stiffness;
+}
+
+double AnalysisDynamicNewmark_Lin::calc_Strain_Energy() {
+    if (status < 4) set_Initial_Conditions();
+    std::unique_ptr<GlobalMatrixBasis> stiffness(give_Stiffness_Matrix());
+    std::unique_ptr<GlobalVectorBasis> y(solver->create_Vector_Of_Size(K->get_NRows()));
+    product(y.get(), stiffness.get(), u);
+    return 0.5 * u->dot_Product_With(y.get());
+}
+
+AnalysisDynamicBasis* AnalysisDynamicNewmark_Lin::give_Copy() {
+    return new AnalysisDynamicNewmark_Lin(ID, writer, domain, comp_case, solver, t0, t_end, dt, damping, A1, A2,
+                                          {beta, gamma}, restart_run, restart_output, restart_frequency, "", 5);
+}
+
+void AnalysisDynamicNewmark_Lin::set_analysis_data(GlobalMatrixBasis* K_eff, GlobalMatrixBasis* mass,
+                                                   GlobalMatrixBasis* damping_matrix) {
+    K = K_eff;
+    M = mass;
+    C = damping_matrix;
+    K_factor.reset();
+    status = 4;
+    compute_Constants();
+    const int n = K->get_NRows();
+    for (GlobalVectorBasis** vec : {&u, &u_n, &v, &v_n, &a, &a_n, &w1, &w2, &f_ext, &f})
+        *vec = solver->create_Vector_Of_Size(n);
+}
+
+void AnalysisDynamicNewmark_Lin::add_External_Loads() { f->add(1.0, f_ext); }
+void AnalysisDynamicNewmark_Lin::subtract_External_Loads() { f->add(-1.0, f_ext); }
+void AnalysisDynamicNewmark_Lin::set_External_Loads(double value) { f_ext->set_All_Values(value); }

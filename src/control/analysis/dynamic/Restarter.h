@@ -1,0 +1,54 @@
+#ifndef OLVEX_CONTROL_ANALYSIS_DYNAMIC_RESTARTER_H
+#define OLVEX_CONTROL_ANALYSIS_DYNAMIC_RESTARTER_H
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+class GlobalVectorBasis;
+
+// Keeps the state vectors of a dynamic analysis in the two text files
+// "<prefix>.restart_1" and "<prefix>.restart_2". Writes go to the current
+// file until it holds `instances_per_file` instances (one instance is what
+// one writeVectorsToFile call writes); then the other file is emptied and
+// becomes the current one, so the older file always keeps complete
+// instances.
+//
+// A file is a sequence of blocks, one per named vector:
+//   Globalvector
+//   "<name>"
+//   <time>
+//   <n>
+//   <value 0> ... <value n-1>      (one per line)
+//   Endglobalvector
+//   <empty line>
+// Doubles in %g notation with 12 significant digits.
+class Restarter {
+public:
+    Restarter(std::string prefix, int instances_per_file);
+
+    // One block per name with the vector at the same position, all with the
+    // given time. The first call of a run empties both files. A file that
+    // cannot be written is named in a warning; the run goes on.
+    void writeVectorsToFile(double time, const std::vector<std::string>& names,
+                            const std::vector<GlobalVectorBasis*>& vectors);
+    // Fills the vector from the first block of that name, a time within 1e-6
+    // and the vector's size, searching file 1 and then file 2. Returns 0; a
+    // missing pair of files or no matching block ends the run.
+    int readVectorFromFile(double time, const std::string& name, GlobalVectorBasis* vector);
+
+    std::string file_Name(int which) const;
+    int get_Current_File() const { return current_file; }
+    int get_Written_Count() const { return written_count; }
+
+private:
+    std::string prefix;
+    int current_file;
+    int instances_per_file;
+    int written_count;
+};
+
+// One block of the restart format, then a flush.
+void write_Vector_Block(std::ostream& out, double time, const std::string& name, GlobalVectorBasis& vector);
+
+#endif

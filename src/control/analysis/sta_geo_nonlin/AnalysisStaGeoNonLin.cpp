@@ -1,0 +1,794 @@
+#include "control/analysis/sta_geo_nonlin/AnalysisStaGeoNonLin.h"
+
+#include "Timing.h"
+#include "control/Domain.h"
+#include "fem_kernel/bound_con/CompCase.h"
+#include "fem_kernel/bound_con/LoadCurveBasis.h"
+#include "fem_kernel/dof/Dof.h"
+#include "fem_kernel/elements/ElementBasis.h"
+#include "fem_kernel/elements/mechanicalContact/Contact.h"
+#include "fem_kernel/node/Node.h"
+#include "math/global_mat_vec/GlobalMatrixBasis.h"
+#include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "math/solver/SolverEigenBasis.h"
+#include "math/solver/SolverLinBasis.h"
+#include "output/LogSinks.h"
+#include "output/OutputBasis.h"
+#include "output/TextFileBuffer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Output data types written by the analysis.
+const int kDisplacements = 2, kSupportForces = 3, kStresses = 7;
+// Eigenpairs of the supplementary eigenvalue analysis.
+const int kNumEigenpairs = 5;
+
+const std::string kHyphens(83, '-');
+
+void fatal(const char* heading, const std::string& message) {
+    rError("%s", heading);
+    rError("%s", message.c_str());
+    olvex_Fatal_Exit();
+}
+
+// this := other (same size).
+void copy_Values(GlobalVectorBasis* to, GlobalVectorBasis* from) {
+    to->set_All_Values(0.0);
+    to->add(1.0, from);
+}
+
+void free_Vectors(std::vector<GlobalVectorBasis*>& vectors) {
+    for (GlobalVectorBasis* v : vectors) delete v;
+    vectors.clear();
+}
+
+}  // namespace
+
+const char* AnalysisStaGeoNonLin::dof_Name_Of_Code(int code) {
+    switch (code) {
+        case 0: return "DISP_X";
+        case 1: return "DISP_Y";
+        case 2: return "DISP_Z";
+        case 6: return "DIR_DIFF_SHELL8_X";
+        case 7: return "DIR_DIFF_SHELL8_Y";
+        case 8: return "DIR_DIFF_SHELL8_Z";
+        default: return nullptr;
+    }
+}
+
+AnalysisStaGeoNonLin::AnalysisStaGeoNonLin(int id, OutputBasis* output, Domain* analysis_domain, CompCase* load_case,
+                                           SolverLinBasis* linear_solver, std::string control, int steps,
+                                           int max_iter, double eps, LoadCurveBasis* load_curve, Node* t_node,
+                                           int t_dof, Node* c_node, int c_dof, std::string step_length_algorithm,
+                                           std::vector<int> step_length_ints, std::vector<double> step_length_reals,
+                                           bool simultaneous, SolverEigenBasis* eig_solver, int restarts,
+                                           std::vector<int> modes, double imp_size, Contact* contact_definition)
+    : AnalysisBasis(id, output),
+      domain(analysis_domain),
+      comp_case(load_case),
+      solver(linear_solver),
+      eigen_solver(eig_solver),
+      control_type(std::move(control)),
+      num_steps(steps),
+      max_iterations(max_iter),
+      accuracy(eps),
+      curve(load_curve),
+      traced_node(t_node),
+      traced_dof(t_dof),
+      controlled_node(c_node),
+      controlled_dof(c_dof),
+      algorithm(std::move(step_length_algorithm)),
+      step_ints(std::move(step_length_ints)),
+      step_reals(std::move(step_length_reals)),
+      simultaneous_eigen(simultaneous),
+      max_restarts(restarts),
+      imperfection_modes(std::move(modes)),
+      imperfection_size(imp_size),
+      contact(contact_definition),
+      traced_node_id(0),
+      imperfection_flag(false),
+      step_length(0.0),
+      continue_flag(true),
+      step_converged(false),
+      step_counter(0),
+      iteration_count(0),
+      restart_counter(0),
+      smallest_eigenvalue(0.0),
+      previous_smallest_eigenvalue(0.0),
+      curve_buffer(new TextFileBuffer(10)),
+      control_code(-1),
+      n_nodes(0),
+      n_elements(0),
+      traced_eqn(-1),
+      controlled_eqn(-1),
+      K(nullptr),
+      K_tangent(nullptr),
+      identity(nullptr),
+      u(nullptr),
+      du(nullptr),
+      Du(nullptr),
+      t(nullptr),
+      F(nullptr),
+      r(nullptr),
+      F_FSI(nullptr),
+      b_F(nullptr),
+      c(nullptr),
+      u_F(nullptr),
+      u_prev(nullptr),
+      u_conv(nullptr),
+      lambda_prev(0.0),
+      lambda_conv(0.0),
+      lambda(0.0),
+      Dlambda(0.0),
+      c_lambda(0.0),
+      g(0.0),
+      controlled_target(0.0) {
+    const char* heading = "Error in AnalysisStaGeoNonLin::AnalysisStaGeoNonLin:";
+    if (!writer || !domain || !comp_case || !solver || !curve)
+        fatal(heading, "Analysis " + std::to_string(id) +
+                           " needs an output block, a domain, a load case, a linear solver and a load curve. Exit!");
+    // A control type outside the table would leave the analysis without a
+    // control code: refuse it here, naming it.
+    if (control_type != "LOAD" && control_type != "FORCE" && control_type != "DISPLACEMENT" &&
+        control_type != "ARCLENGTH" && control_type != "FSI")
+        fatal(heading, "Analysis " + std::to_string(id) + ": path control type '" + control_type +
+                           "' is not available (LOAD, FORCE, DISPLACEMENT, ARCLENGTH, FSI)! Exit!");
+    if (control_type == "ARCLENGTH") {
+        if (algorithm != "FIXED" && algorithm != "CRISFIELD_RAMM") {
+            rError("Step length control algorithm %s not implemented yet! Exit!", algorithm.c_str());
+            olvex_Fatal_Exit();
+        }
+        step_length = step_reals.empty() ? 0.0 : step_reals[0];
+    }
+    if (!traced_node) {
+        traced_dof_name = "NONE";
+    } else if (const char* name = dof_Name_Of_Code(traced_dof)) {
+        traced_dof_name = name;
+    } else {
+        rError("AnalysisStaGeoNonLin::AnalysisStaGeoNonLin: Type of T-Dof not known!");
+    }
+    if (!controlled_node) {
+        controlled_dof_name = "NONE";
+    } else if (const char* name = dof_Name_Of_Code(controlled_dof)) {
+        controlled_dof_name = name;
+    } else {
+        rError("AnalysisStaGeoNonLin::AnalysisStaGeoNonLin: Type of C-Dof not known!");
+    }
+    if (simultaneous_eigen && !eigen_solver) {
+        rError("AnalysisStaGeoNonLin::AnalysisStaGeoNonLin: No Eigensolver specified for");
+        rError("simultaneous eigenvalue analysis! Exit!");
+        olvex_Fatal_Exit();
+    }
+    imperfection_flag = !imperfection_modes.empty() && std::fabs(imperfection_size) > 0.0;
+    if (imperfection_flag) {
+        if (!eigen_solver)
+            fatal(heading, "Analysis " + std::to_string(id) +
+                               ": imperfection modes need an eigen solver ('EIGEN_SOLVER')! Exit!");
+        for (int mode : imperfection_modes)
+            if (mode < 1)
+                fatal(heading, "Analysis " + std::to_string(id) + ": imperfection mode " + std::to_string(mode) +
+                                   " not valid; modes count from 1! Exit!");
+    }
+    get_Nodes_And_Elements();
+    traced_node_id = traced_node ? traced_node->get_ID() : 0;
+    curve_file_name = "sta_geo_nonlin_load_disp_curve.dat";
+    curve_header = "# Load displacement curve for local dof " + traced_dof_name + " of node " +
+                   std::to_string(traced_node_id) + "\n";
+    domain->add_Analysis(this);
+    status = 0;
+}
+
+AnalysisStaGeoNonLin::~AnalysisStaGeoNonLin() { release_System(); }
+
+GlobalVectorBasis* AnalysisStaGeoNonLin::new_Vector() { return solver->create_Vector(); }
+
+void AnalysisStaGeoNonLin::release_System() {
+    for (GlobalSparseMatrixBasis** m : {&K, &K_tangent, &identity}) {
+        delete *m;
+        *m = nullptr;
+    }
+    for (GlobalVectorBasis** v : {&u, &du, &Du, &t, &F, &r, &F_FSI, &b_F, &c, &u_F, &u_prev, &u_conv}) {
+        delete *v;
+        *v = nullptr;
+    }
+    free_Vectors(eigenvectors);
+}
+
+// ---------------------------------------------------------------- set-up
+
+void AnalysisStaGeoNonLin::get_Nodes_And_Elements() {
+    get_Nodes_And_Elements_Of(domain, nodes, n_nodes, elements, n_elements);
+}
+
+void AnalysisStaGeoNonLin::refresh_Contact() {
+    if (!contact) return;
+    get_Nodes_And_Elements();
+    contact->new_increment_started(elements);
+    n_elements = static_cast<int>(elements.size());
+}
+
+void AnalysisStaGeoNonLin::write_Initial_Configuration() {
+    if (!write_Configuration(domain, 0, 1, 0, writer)) write_Configuration(nodes, elements, 0, 1, 0, writer);
+    curve_buffer->create_File(curve_file_name);
+    status = 1;
+}
+
+void AnalysisStaGeoNonLin::prepare_Analysis() {
+    comp_case->activate_Yourself();
+    refresh_Contact();
+    define_EquationSystem();
+    status = 2;
+}
+
+void AnalysisStaGeoNonLin::ensure_Defined(int limit) {
+    if (status < limit) prepare_Analysis();
+}
+
+int AnalysisStaGeoNonLin::single_Equation(Node* node, int dof_code, const char* warning) {
+    if (!node) return -1;
+    std::vector<int> eqns;
+    std::vector<double> weights;
+    if (dof_Name_Of_Code(dof_code) && node->find_Dof(dof_code)) node->get_Eqn_Nr_And_Weight(dof_code, eqns, weights);
+    if (eqns.size() == 1 && eqns[0] > 0) return eqns[0];
+    rWarning("%s", warning);
+    return -1;
+}
+
+void AnalysisStaGeoNonLin::define_EquationSystem() {
+    if (control_type == "LOAD" || control_type == "FORCE")
+        control_code = 0;
+    else if (control_type == "DISPLACEMENT")
+        control_code = 1;
+    else if (control_type == "ARCLENGTH")
+        control_code = 2;
+    else if (control_type == "FSI")
+        control_code = 3;
+
+    // Numbers left by an earlier analysis would survive the count.
+    reset_Equation_Numbers(comp_case, nodes);
+    solver->reorder_Bandwith(nodes, elements);
+    solver->count_Equations(domain);
+
+    traced_eqn = single_Equation(traced_node, traced_dof, "Equation number of traced node not valid!");
+    controlled_eqn = single_Equation(controlled_node, controlled_dof, "Equation number of controled node not valid!");
+    if (control_code == 1 && controlled_eqn < 1)
+        fatal("Error in AnalysisStaGeoNonLin::define_EquationSystem:",
+              "Analysis " + std::to_string(ID) + ": DISPLACEMENT control needs a controlled node whose DOF " +
+                  controlled_dof_name + " has exactly one equation number (node " +
+                  std::to_string(controlled_node ? controlled_node->get_ID() : 0) + ")! Exit!");
+
+    release_System();
+    K = solver->create_GlobalSparseMatrix(std::vector<Domain*>{domain},
+                                          contact ? std::vector<Contact*>{contact} : std::vector<Contact*>{});
+    const double start = get_clock_seconds();
+    u = new_Vector();
+    du = new_Vector();
+    Du = new_Vector();
+    t = new_Vector();
+    u->set_Dof_Values(nodes, DISP);
+    u_prev = new_Vector();
+    u_conv = new_Vector();
+    lambda_prev = lambda_conv = 0.0;
+    F = new_Vector();
+    r = new_Vector();
+    if (control_code == 3) F_FSI = new_Vector();
+    c_lambda = 0.0;
+    g = 0.0;
+    if (control_code == 1 || control_code == 2) {
+        b_F = new_Vector();
+        c = new_Vector();
+        u_F = new_Vector();
+    }
+    if (simultaneous_eigen || imperfection_flag) {
+        // The eigen problem K phi = omega I phi, on the converged tangent in
+        // a matrix that no solve factorizes.
+        K_tangent = K->give_Copy(false);
+        identity = K->give_Copy(false);
+        for (int i = 1; i <= identity->get_NRows(); ++i) identity->add_Value_At(i, i, 1.0);
+    }
+    if (simultaneous_eigen) {
+        eigenvectors = solver->create_Vectors(kNumEigenpairs);
+        eigenvalues.assign(kNumEigenpairs, 0.0);
+    }
+    rInfo("creation of equation system in %f seconds.", get_elapsed_seconds(start));
+    rInfo(" ");
+}
+
+void AnalysisStaGeoNonLin::reset_EquationSystem() {
+    rInfo("%s", "");
+    rInfo("Reset equation system!");
+    iteration_count = 0;
+    step_counter = 0;
+    K->set_All_Values(0.0);
+    for (GlobalVectorBasis* v : {u, du, Du, t, u_prev, u_conv}) v->set_All_Values(0.0);
+    lambda_prev = lambda_conv = 0.0;
+    if (control_code == 3) {
+        F_FSI->set_All_Values(0.0);
+        F->set_All_Values(0.0);
+        comp_case->calc_And_Ass_Loads(F);
+    }
+    r->set_All_Values(0.0);
+    c_lambda = 0.0;
+    g = 0.0;
+    if (simultaneous_eigen) {
+        for (GlobalVectorBasis* v : eigenvectors) v->set_All_Values(0.0);
+        std::fill(eigenvalues.begin(), eigenvalues.end(), 0.0);
+    }
+}
+
+// ---------------------------------------------------------------- the run
+
+void AnalysisStaGeoNonLin::solve_Yourself() {
+    write_Initial_Configuration();
+    prepare_Analysis();
+    write_Analysis_Header();
+    perform_Time_Step_Loop();
+    write_Analysis_Summary();
+}
+
+void AnalysisStaGeoNonLin::perform_Time_Step_Loop() {
+    if (status <= 2) write_Analysis_Header();
+    if (imperfection_flag) {
+        status = 4;
+        const std::string hashes(67, '#');
+        rInfo("%s", "");
+        rInfo("%s", hashes.c_str());
+        rInfo("###  Performing first time step to compute imperfection modes!  ###");
+        rInfo("%s", hashes.c_str());
+        ++step_counter;
+        continue_flag = evaluate_Time_Step();
+        if (!apply_Imperfection_Modes()) continue_flag = false;
+        reset_EquationSystem();
+        const std::string hashes70(70, '#');
+        rInfo("%s", "");
+        rInfo("%s", hashes70.c_str());
+        rInfo("###  Computation of imperfection modes finished! Analysis starts!  ###");
+        rInfo("%s", hashes70.c_str());
+        status = 5;
+    }
+    while (step_counter < num_steps && continue_flag) {
+        if (contact && step_counter > 0) {
+            refresh_Contact();
+            // New contact elements may touch new matrix positions.
+            delete K;
+            K = solver->create_GlobalSparseMatrix(std::vector<Domain*>{domain}, std::vector<Contact*>{contact});
+            if (K_tangent) {
+                delete K_tangent;
+                delete identity;
+                K_tangent = K->give_Copy(false);
+                identity = K->give_Copy(false);
+                for (int i = 1; i <= identity->get_NRows(); ++i) identity->add_Value_At(i, i, 1.0);
+            }
+        }
+        ++step_counter;
+        continue_flag = evaluate_Time_Step();
+        if (simultaneous_eigen && step_converged) perform_Eigenvalue_Analysis();
+    }
+    status = 6;
+}
+
+bool AnalysisStaGeoNonLin::evaluate_Time_Step() {
+    ensure_Defined(2);
+    lambda = curve->calc_Factor(static_cast<double>(step_counter));
+    // Under displacement control the curve gives the controlled displacement.
+    controlled_target = lambda;
+    step_converged = false;
+    restart_counter = 0;
+    while (restart_counter <= max_restarts) {
+        compute_Predictor();
+        write_Time_Step_Header();
+        step_converged = perform_Equilibrium_Iterations();
+        if (step_converged) break;
+    }
+    if (step_converged) {
+        write_Results(writer, step_counter, "Load Case", 0);
+        copy_Values(u_prev, u_conv);
+        copy_Values(u_conv, u);
+        lambda_prev = lambda_conv;
+        lambda_conv = lambda;
+        return continue_flag;
+    }
+    const std::string hashes(75, '#');
+    rInfo(" ");
+    rInfo("%s", hashes.c_str());
+    rInfo("       Time step loop terminated! Convergence could not be reached!        ");
+    rInfo("%s", hashes.c_str());
+    rInfo(" ");
+    return false;
+}
+
+// ---------------------------------------------------------------- predictor and step length
+
+void AnalysisStaGeoNonLin::compute_Predictor() {
+    if (control_code == 1) {
+        // The controlled displacement jumps to the curve's value; the
+        // constraint keeps it there and the iterations find lambda.
+        Dlambda = 0.0;
+        lambda = step_counter == 1 ? 0.0 : lambda_conv;
+        const int k = controlled_eqn - 1;
+        // u is the last converged state here (or the start state in step 1).
+        const double d_n = u->get_Value_At(k);
+        u->set_Value_At(k, controlled_target);
+        Du->set_All_Values(0.0);
+        Du->set_Value_At(k, controlled_target - d_n);
+        return;
+    }
+    if (control_code == 2 && step_counter > 1) {
+        // Unit direction of the previous increment.
+        const double n_Du = Du->comp_Norm_2();
+        copy_Values(t, Du);
+        if (n_Du > 0.0) t->scale_With(1.0 / n_Du);
+        // Secant of the last two converged states (from the zero state in step 2).
+        GlobalVectorBasis* secant = Du;  // Du is rebuilt from the secant below
+        double Dlambda_s = 0.0;
+        if (step_counter == 2) {
+            Dlambda_s = lambda_conv;
+            copy_Values(secant, u_conv);
+        } else {
+            Dlambda_s = lambda_conv - lambda_prev;
+            copy_Values(secant, u_conv);
+            secant->add(-1.0, u_prev);
+        }
+        const double n_secant = secant->comp_Norm_2();
+        const double S = n_secant * n_secant + Dlambda_s * Dlambda_s;
+        if (!(S > 0.0))
+            fatal("Error in AnalysisStaGeoNonLin::compute_Predictor:",
+                  "The last two converged states are equal: the arc-length predictor has no direction "
+                  "(a load factor of 0 in step 1?)! Exit!");
+        // Continue along the previous increment: one sign for the whole
+        // secant; without a displacement part there is nothing to compare.
+        const double along = n_secant > 0.0 ? secant->dot_Product_With(t) / n_secant : 1.0;
+        const double sign = along < 0.0 ? -1.0 : 1.0;
+        compute_StepLength();
+        const double J = step_length / std::sqrt(S);
+        Du->scale_With(sign * J);
+        Dlambda = sign * J * Dlambda_s;
+        lambda = lambda_conv + Dlambda;
+        copy_Values(u, u_conv);
+        u->add(1.0, Du);
+        return;
+    }
+    Dlambda = step_counter == 1 ? lambda : 0.0;
+    Du->set_All_Values(0.0);
+}
+
+void AnalysisStaGeoNonLin::compute_StepLength() {
+    if (step_counter == 1) {
+        step_length = 1.0;
+        return;
+    }
+    if (algorithm == "FIXED") {
+        if (step_reals.size() != 1) {
+            rError("AnalysisStaGeoNonLin::compute_StepLength, number of available float");
+            rError("parameter does not fit to Step_Length_Control_Algo == 'FIXED' Exit!");
+            olvex_Fatal_Exit();
+        }
+        step_length = step_reals[0];
+    } else if (algorithm == "CRISFIELD_RAMM") {
+        if (step_reals.size() != 2 || step_ints.size() != 1) {
+            rError("AnalysisStaGeoNonLin::compute_StepLength, number of available ");
+            rError("parameters does not fit to Step_Length_Control_Algo == 'CRISFIELD_RAMM'");
+            rError("Exit!");
+            olvex_Fatal_Exit();
+        }
+        // Every attempt runs at least one iteration, so the count is >= 1.
+        const double N = std::max(iteration_count, 1);
+        step_length *= std::pow(step_ints[0] / ((restart_counter + 1) * N), step_reals[1]);
+    }
+}
+
+// ---------------------------------------------------------------- iterations
+
+void AnalysisStaGeoNonLin::setup_EquationSystem() {
+    K->set_All_Values(0.0);
+    du->set_All_Values(0.0);
+    domain->store_Dof_Results(*u, DISP);
+    if (control_code != 3) {
+        F->set_All_Values(0.0);
+        comp_case->calc_And_Ass_Loads(F);
+    }
+    r->set_All_Values(0.0);
+    r->add(-lambda, F);
+    if (control_code == 3) r->add(-lambda, F_FSI);
+    for (ElementBasis* element : elements) element->calc_And_Ass_Geo_Nln_Stiff(*K, *r);
+    K->finalize();
+    r->finalize();
+    r->scale_With(-1.0);
+    if ((control_code == 1 || control_code == 2) && (control_code == 1 || step_counter > 1)) {
+        copy_Values(b_F, F);
+        b_F->scale_With(-1.0);
+        if (control_code == 2) {
+            const double n_Du = Du->comp_Norm_2();
+            g = step_length * step_length - Dlambda * Dlambda - n_Du * n_Du;
+            c_lambda = 2.0 * Dlambda;
+            copy_Values(c, Du);
+            c->scale_With(2.0);
+        } else {
+            g = 0.0;
+            c->set_All_Values(0.0);
+            c->set_Value_At(controlled_eqn - 1, 1.0);
+            c_lambda = 0.0;
+        }
+    }
+}
+
+double AnalysisStaGeoNonLin::traced_Value() { return traced_eqn >= 1 ? u->get_Value_At(traced_eqn - 1) : 0.0; }
+
+bool AnalysisStaGeoNonLin::perform_Equilibrium_Iterations() {
+    iteration_count = 0;
+    double err = 1.0;
+    rInfo("%s", kHyphens.c_str());
+    rInfo("  Iter  |    TracedDisp    |   ArcLength dS   |      ||dU||      |     ||RHS||");
+    rInfo("%s", kHyphens.c_str());
+    // Displacement control borders from step 1 on, arc length from step 2 on.
+    const bool bordered = control_code == 1 || (control_code == 2 && step_counter > 1);
+    // Every attempt runs at least one iteration: an accuracy above the
+    // starting error must not pass an unsolved state as converged.
+    do {
+        ++iteration_count;
+        double start = get_clock_seconds();
+        setup_EquationSystem();
+        rDebug("AnalysisStaGeoNonLin: assembly of tangent and residual in %f seconds.", get_elapsed_seconds(start));
+        const double rho = r->comp_Norm_2();
+        start = get_clock_seconds();
+        if (bordered)
+            // Both right-hand sides against the same tangent in one call.
+            solver->solve_EQ_System(std::vector<GlobalVectorBasis*>{r, b_F}, std::vector<GlobalVectorBasis*>{du, u_F},
+                                    K);
+        else
+            solver->solve_EQ_System(r, du, K);
+        rDebug("AnalysisStaGeoNonLin: equation solving in %f seconds.", get_elapsed_seconds(start));
+        if (bordered) correct_By_Constraint();
+        u->add(1.0, du);
+        Du->add(1.0, du);
+        err = du->comp_Norm_2();
+        const double n_Du = Du->comp_Norm_2();
+        rInfo("  %3i   |  %14.6e  |  %14.6e  |  %14.6e  |  %14.6e", iteration_count, traced_Value(),
+              std::sqrt(Dlambda * Dlambda + n_Du * n_Du), err, rho);
+    } while (accuracy < err && iteration_count < max_iterations);
+
+    if (err < accuracy) {
+        rInfo("Iteration successful. --------------------------------------------------------------");
+        domain->store_Dof_Results(*u, DISP);
+        if (K_tangent) assemble_Converged_Tangent();
+        boost::numeric::ublas::vector<double> row(2);
+        row(0) = lambda;
+        row(1) = std::fabs(traced_Value());
+        curve_buffer->append_Vector_Row(curve_file_name, curve_header, row);
+        curve_buffer->flush();
+        return true;
+    }
+    rInfo("WARNING Iteration terminated without convergence!. --------------------------------");
+    ++restart_counter;
+    // Back to the last converged state, in the DOFs as well: stresses, a
+    // following analysis and the results must not see the failed iterate.
+    copy_Values(u, u_conv);
+    domain->store_Dof_Results(*u, DISP);
+    return false;
+}
+
+void AnalysisStaGeoNonLin::assemble_Converged_Tangent() {
+    // A solve may have factorized K in place (skyline storage), and K belongs
+    // to the state before the last correction: the eigen solver gets the
+    // tangent of the converged state, in a matrix of its own.
+    K_tangent->set_All_Values(0.0);
+    std::unique_ptr<GlobalVectorBasis> forces(new_Vector());
+    for (ElementBasis* element : elements) element->calc_And_Ass_Geo_Nln_Stiff(*K_tangent, *forces);
+    K_tangent->finalize();
+}
+
+void AnalysisStaGeoNonLin::correct_By_Constraint() {
+    const double a = c->dot_Product_With(du);
+    const double b = c->dot_Product_With(u_F);
+    const double denominator = c_lambda - b;
+    const double dlambda = (g - a) / denominator;
+    if (!std::isfinite(dlambda))
+        fatal("Error in AnalysisStaGeoNonLin::correct_By_Constraint:",
+              "The path constraint cannot be enforced: the reference load does not act on it "
+              "(zero pivot of the bordered system)! Exit!");
+    Dlambda += dlambda;
+    lambda += dlambda;
+    du->add(-dlambda, u_F);
+}
+
+// ---------------------------------------------------------------- eigenvalues and imperfections
+
+void AnalysisStaGeoNonLin::perform_Eigenvalue_Analysis() {
+    rInfo("%s", "");
+    rInfo("Performing supplementary eigenvalue analysis!");
+    previous_smallest_eigenvalue = smallest_eigenvalue;
+    const int n = static_cast<int>(eigenvectors.size());
+    std::unique_ptr<GlobalVectorBasis> values(solver->create_Vector_Of_Size(n));
+    bool success = false;
+    eigen_solver->solve_Eigen_System(K_tangent, identity, n, eigenvectors, values.get(), success);
+    if (!success) continue_flag = false;
+    for (int k = 0; k < n; ++k) eigenvalues[static_cast<size_t>(k)] = values->get_Value_At(k);
+    smallest_eigenvalue = eigenvalues[0];
+    if (step_counter == 1) {
+        for (int i = 1; i <= n; ++i)
+            write_Dof_Results(i, nodes, *eigenvectors[static_cast<size_t>(i - 1)], kDisplacements, "Buckling mode",
+                              "Buckling mode nmb.", writer);
+        rInfo("Printing of estimated buckling load factor begins with the second step!");
+        return;
+    }
+    const double critical = lambda_conv + smallest_eigenvalue * (lambda_conv - lambda_prev) /
+                                              (previous_smallest_eigenvalue - smallest_eigenvalue);
+    rDebug("Previous load factor equals    : %14.6e", lambda_prev);
+    rDebug("Actual load factor equals    : %14.6e", lambda_conv);
+    rDebug("Previous smallest eigenvalue equals    : %14.6e", previous_smallest_eigenvalue);
+    rDebug("Actual smallest eigenvalue equals    : %14.6e", smallest_eigenvalue);
+    rInfo("Estimated critical load factor: %14.6e", critical);
+}
+
+bool AnalysisStaGeoNonLin::apply_Imperfection_Modes() {
+    rInfo("%s", "");
+    rInfo("Compute eigen modes!");
+    std::sort(imperfection_modes.begin(), imperfection_modes.end());
+    imperfection_modes.erase(std::unique(imperfection_modes.begin(), imperfection_modes.end()),
+                             imperfection_modes.end());
+    const int m = imperfection_modes.back();
+    std::vector<GlobalVectorBasis*> modes = solver->create_Vectors(m);
+    std::unique_ptr<GlobalVectorBasis> values(solver->create_Vector_Of_Size(m));
+    bool success = false;
+    eigen_solver->solve_Eigen_System(K_tangent, identity, m, modes, values.get(), success);
+    if (!success) {
+        free_Vectors(modes);
+        return false;
+    }
+    // The eigen solver scales its vectors by the eigenvalue (phi / omega):
+    // each listed mode enters with unit length, so that the imperfection
+    // size is a length.
+    std::unique_ptr<GlobalVectorBasis> imperfection(modes[0]->give_Copy(false));
+    for (int mode : imperfection_modes) {
+        GlobalVectorBasis* phi = modes[static_cast<size_t>(mode - 1)];
+        const double length = phi->comp_Norm_2();
+        if (length > 0.0) imperfection->add(1.0 / length, phi);
+    }
+    imperfection->scale_With(imperfection_size);
+
+    rInfo("%s", "");
+    rInfo("Apply imperfection mode!");
+    for (Node* node : nodes) {
+        double d[3] = {0.0, 0.0, 0.0};
+        for (int k = 0; k < 3; ++k)
+            if (!node->find_Dof(k) || !node->extract_Dof_Result(*imperfection, k, d[k], DISP)) d[k] = 0.0;
+        const Node moved(node->get_ID(), node->get_X() + d[0], node->get_Y() + d[1], node->get_Z() + d[2]);
+        node->set_Coords(moved);
+    }
+    write_Dof_Results(0, nodes, *imperfection, kDisplacements, "Buckling mode", "Imperfection mode", writer);
+    free_Vectors(modes);
+    return true;
+}
+
+// ---------------------------------------------------------------- log blocks
+
+void AnalysisStaGeoNonLin::write_Analysis_Header() {
+    ensure_Defined(2);
+    rInfo(" ");
+    rInfo(" ");
+    rInfo("Start of time step procedure. Control data.");
+    rInfo("%s", kHyphens.c_str());
+    rInfo("Control Type                :  %s_CONTROL", control_type.c_str());
+    rInfo("Time Steps                  :  %i", num_steps);
+    if (control_code == 1) {
+        rInfo("Controled Node              :  %i", controlled_node ? controlled_node->get_ID() : 0);
+        rInfo("Controled Dof               :  %i", controlled_eqn);
+    }
+    rInfo("Traced Node                 :  %i", traced_node_id);
+    rInfo("Traced Global Dof Type      :  %s", traced_dof_name.c_str());
+    rInfo("Equilibrium Accuracy        :%14.6e", accuracy);
+    rInfo("Max Iter Equilibrium        :  %i", max_iterations);
+    rInfo("Max. Number of Restarts     :  %i", max_restarts);
+    rInfo("Step Length Control Algo    :  %s", algorithm.c_str());
+    rInfo(simultaneous_eigen ? "Suppl. Eigenvalue Analysis  :  YES" : "Suppl. Eigenvalue Analysis  :  NO");
+    if (imperfection_flag) {
+        rInfo("Use Imperfect Design        :  YES");
+        rInfo("Number Of Modes             :  %i", static_cast<int>(imperfection_modes.size()));
+        rInfo("Imperfection Size           :  %e", imperfection_size);
+    } else {
+        rInfo("Use Imperfect Design        :  NO");
+    }
+    rInfo("%s", kHyphens.c_str());
+    status = 3;
+}
+
+void AnalysisStaGeoNonLin::write_Time_Step_Header() {
+    rInfo(" ");
+    rInfo(" ");
+    rInfo("Time Step No. %i", step_counter);
+    rInfo("%s", kHyphens.c_str());
+    rInfo("Control Type             :  %s_CONTROL", control_type.c_str());
+    if (control_code == 1) {
+        rInfo("Controled Node           :  %i", controlled_node ? controlled_node->get_ID() : 0);
+        rInfo("Controled Dof            :  %i", controlled_eqn);
+    }
+    rInfo("Traced Node              :  %i", traced_node_id);
+    rInfo("Traced Global Dof Type   :  %s", traced_dof_name.c_str());
+    rInfo("Load Factor              :%14.6e", lambda);
+    rInfo("Equilibrium Accuracy     :%14.6e", accuracy);
+    rInfo("Max Iter Equilibrium     :  %i", max_iterations);
+    if (control_type == "ARCLENGTH") rInfo("Step Length Factor       :%14.6e", step_length);
+    rInfo("Number of Restarts       :  %i", restart_counter);
+}
+
+void AnalysisStaGeoNonLin::write_Analysis_Summary() {
+    rInfo(" ");
+    rInfo(" ");
+    rInfo("Time step procedure finished. Final Summary.");
+    rInfo("%s", kHyphens.c_str());
+    rInfo("Control Type             :  %s_CONTROL", control_type.c_str());
+    rInfo("Time Steps               :  %i", step_counter);
+    rInfo("Load Factor              :%14.6e", lambda);
+    if (control_code == 1) {
+        rInfo("Controled Node           :  %i", controlled_node ? controlled_node->get_ID() : 0);
+        rInfo("Controled Dof            :  %i", controlled_eqn);
+        rInfo("Controled Displacement   : %14.6e", u && controlled_eqn >= 1 ? u->get_Value_At(controlled_eqn - 1) : 0.0);
+    }
+    rInfo("Traced Node              :  %i", traced_node_id);
+    rInfo("Traced Global Dof Type   :  %s", traced_dof_name.c_str());
+    if (traced_eqn > 0) rInfo("Traced Displacement      :%14.6e", u->get_Value_At(traced_eqn - 1));
+    rInfo("Equilibrium Accuracy     :%14.6e", accuracy);
+    rInfo("Max Iter Equilibrium     :  %i", max_iterations);
+    rInfo("%s", kHyphens.c_str());
+    rInfo(" ");
+    rInfo(" ");
+    rInfo(" ");
+}
+
+// ---------------------------------------------------------------- results
+
+void AnalysisStaGeoNonLin::write_Results(OutputBasis* output, int step, std::string case_label, int result_index) {
+    if (result_index > 0) {
+        rError("AnalysisStaGeoNonLin::write_Results: only one result field available! Exit!");
+        olvex_Fatal_Exit();
+    }
+    get_Nodes_And_Elements();
+    if (status == 4) return;
+    domain->store_Dof_Results(*u, DISP);
+    write_Dof_Results(step, nodes, kDisplacements, "Displacement", case_label, output);
+    write_Element_Stresses(step, elements, kStresses, case_label, output);
+    update_Plastic_History(step, elements, kStresses, case_label, output);
+    write_Support_Forces(step, nodes, output, "nonlinear", "Support Force", "Load Case", kSupportForces);
+}
+
+// ---------------------------------------------------------------- services for other problems
+
+double AnalysisStaGeoNonLin::calc_Strain_Energy(bool& flag) {
+    flag = continue_flag;
+    if (!u || !F) return 0.0;  // no equation system yet: nothing loaded
+    return 0.5 * lambda * u->dot_Product_With(F);
+}
+
+std::vector<GlobalVectorBasis*> AnalysisStaGeoNonLin::give_New_Global_Vectors(int n) { return solver->create_Vectors(n); }
+
+void AnalysisStaGeoNonLin::solve4Given_RHS(std::vector<GlobalVectorBasis*> rhs,
+                                           std::vector<GlobalVectorBasis*> solutions) {
+    if (status < 6) evaluate_Time_Step();
+    if (rhs.size() != solutions.size())
+        fatal("Error in AnalysisStaGeoNonLin::solve4Given_RHS:",
+              std::to_string(rhs.size()) + " right-hand sides but " + std::to_string(solutions.size()) +
+                  " solution vectors given. Exit!");
+    solver->solve_EQ_System(rhs, solutions, K);
+}
+
+void AnalysisStaGeoNonLin::comp_Element_Stress(Matrix& stresses, std::vector<int>& codes, ElementBasis* element) {
+    if (status < 6) evaluate_Time_Step();
+    element->comp_Stress(stresses, codes);
+}
+
+void AnalysisStaGeoNonLin::reset_System_Matrix() {
+    ensure_Defined(2);
+    K->set_All_Values(0.0);
+}
+
+void AnalysisStaGeoNonLin::assemble_Element_Matrix(ElementBasis* element, const Matrix& element_matrix) {
+    ensure_Defined(2);
+    element->assemble_Mtx(element_matrix, *K);
+}
+
+void AnalysisStaGeoNonLin::print_vector(GlobalVectorBasis* vector, const std::string& name) {
+    for (int i = 0; i < vector->get_Size(); ++i) rInfo("%s(%i) = %14.6e", name.c_str(), i, vector->get_Value_At(i));
+}

@@ -1,0 +1,201 @@
+#ifndef OLVEX_CONTROL_ANALYSIS_STA_GEO_NONLIN_ANALYSISSTAGEONONLIN_H
+#define OLVEX_CONTROL_ANALYSIS_STA_GEO_NONLIN_ANALYSISSTAGEONONLIN_H
+
+#include "control/analysis/AnalysisBasis.h"
+#include "math/global_mat_vec/GlobalMatrixBasis.h"
+
+#include <boost/numeric/ublas/matrix.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class Domain;
+class CompCase;
+class Contact;
+class LoadCurveBasis;
+class SolverLinBasis;
+class SolverEigenBasis;
+class GlobalVectorBasis;
+class TextFileBuffer;
+
+// Geometrically nonlinear statics with path following. The structure is
+// loaded by lambda * F, F the reference load of the load case, and the path is
+// followed in load steps, each solved by Newton iterations on the tangent
+// stiffness until the displacement correction is small. The path is
+// controlled by the load factor (a load curve gives lambda at each step), by
+// one displacement (the curve gives that displacement; lambda follows) or by
+// an arc length in the space of displacements and load factor (the first step
+// is load controlled).
+//
+// Beside the steps it can trace one nodal displacement into the load
+// displacement curve file, analyse the eigenvalues of the tangent after every
+// step (estimating the critical load factor), and seed the geometry with
+// buckling modes of the first step's tangent (imperfections).
+//
+// status: 0 constructed, 1 initial configuration written, 2 equation system
+// defined, 3 analysis header written, 4 imperfection pre-step running,
+// 5 imperfections applied and main steps running, 6 step loop finished.
+class AnalysisStaGeoNonLin : public AnalysisBasis {
+public:
+    using Matrix = boost::numeric::ublas::matrix<double>;
+
+    // control_type: "LOAD", "FORCE", "DISPLACEMENT", "ARCLENGTH" or "FSI";
+    // traced/controlled DOF codes 0..2 and 6..8 (DOF types); the algorithm
+    // "FIXED" or "CRISFIELD_RAMM" (or empty) with its parameters. Optional
+    // objects (traced and controlled node, eigen solver, contact) may be null.
+    AnalysisStaGeoNonLin(int id, OutputBasis* output, Domain* domain, CompCase* comp_case, SolverLinBasis* solver,
+                         std::string control_type, int num_steps, int max_iterations, double accuracy,
+                         LoadCurveBasis* curve, Node* traced_node, int traced_dof, Node* controlled_node,
+                         int controlled_dof, std::string step_length_algorithm, std::vector<int> step_length_ints,
+                         std::vector<double> step_length_reals, bool simultaneous_eigen,
+                         SolverEigenBasis* eigen_solver, int max_restarts, std::vector<int> imperfection_modes,
+                         double imperfection_size, Contact* contact);
+    ~AnalysisStaGeoNonLin() override;
+
+    void solve_Yourself() override;
+    void write_Results(OutputBasis* output, int step, std::string case_label, int result_index) override;
+
+    // ------------------------------------------------ set-up
+    void write_Initial_Configuration();
+    // Activates the load case, refreshes contact, defines the equation system.
+    void prepare_Analysis();
+    void get_Nodes_And_Elements();
+    void define_EquationSystem();
+    // A fresh start on the same equations: zero path and history.
+    void reset_EquationSystem();
+
+    // ------------------------------------------------ path following
+    void write_Analysis_Header();
+    void perform_Time_Step_Loop();
+    // Runs the step the step counter holds; false ends the step loop.
+    bool evaluate_Time_Step();
+    void write_Analysis_Summary();
+
+    // ------------------------------------------------ services for other problems
+    // 0.5 * lambda * (u . F); the flag receives the continue flag.
+    double calc_Strain_Energy(bool& continue_flag);
+    std::vector<GlobalVectorBasis*> give_New_Global_Vectors(int n);
+    void solve4Given_RHS(std::vector<GlobalVectorBasis*> rhs, std::vector<GlobalVectorBasis*> solutions);
+    void comp_Element_Stress(Matrix& stresses, std::vector<int>& codes, ElementBasis* element);
+    void reset_System_Matrix();
+    void assemble_Element_Matrix(ElementBasis* element, const Matrix& element_matrix);
+    void print_vector(GlobalVectorBasis* vector, const std::string& name);
+
+    // ------------------------------------------------ read access (tests, coupled problems)
+    double get_Load_Factor() const { return lambda; }
+    int get_Step_Counter() const { return step_counter; }
+    int get_Control_Code() const { return control_code; }
+    int get_Traced_Eqn() const { return traced_eqn; }
+    int get_Controlled_Eqn() const { return controlled_eqn; }
+    double get_Step_Length() const { return step_length; }
+    const std::vector<double>& get_Eigenvalues() const { return eigenvalues; }
+    double get_Smallest_Eigenvalue() const { return smallest_eigenvalue; }
+    double get_Previous_Smallest_Eigenvalue() const { return previous_smallest_eigenvalue; }
+    GlobalVectorBasis* get_Displacements() const { return u; }
+    GlobalMatrixBasis* get_System_Matrix() const { return K; }
+    GlobalVectorBasis* get_FSI_Load() const { return F_FSI; }
+    const std::string& get_Curve_File_Name() const { return curve_file_name; }
+    const std::string& get_Curve_Header() const { return curve_header; }
+
+    // The DOF type name of a traced or controlled DOF code, or null when the
+    // code is not one of them (rotations included).
+    static const char* dof_Name_Of_Code(int code);
+
+private:
+    // Definition prologue: prepare_Analysis and status 2 when below `limit`.
+    void ensure_Defined(int limit);
+    void refresh_Contact();
+    // One equation number of the node's DOF, or -1 with the warning.
+    int single_Equation(Node* node, int dof_code, const char* warning);
+    void compute_Predictor();
+    void compute_StepLength();
+    void write_Time_Step_Header();
+    void setup_EquationSystem();
+    bool perform_Equilibrium_Iterations();
+    void correct_By_Constraint();
+    void assemble_Converged_Tangent();
+    void perform_Eigenvalue_Analysis();
+    bool apply_Imperfection_Modes();
+    double traced_Value();
+    void release_System();
+    GlobalVectorBasis* new_Vector();
+
+    // Parameters.
+    Domain* domain;
+    CompCase* comp_case;
+    SolverLinBasis* solver;
+    SolverEigenBasis* eigen_solver;
+    std::string control_type;
+    int num_steps;
+    int max_iterations;
+    double accuracy;
+    LoadCurveBasis* curve;
+    Node* traced_node;
+    int traced_dof;
+    Node* controlled_node;
+    int controlled_dof;
+    std::string algorithm;
+    std::vector<int> step_ints;
+    std::vector<double> step_reals;
+    bool simultaneous_eigen;
+    int max_restarts;
+    std::vector<int> imperfection_modes;
+    double imperfection_size;
+    Contact* contact;
+
+    // Derived at construction.
+    std::string traced_dof_name;
+    std::string controlled_dof_name;
+    int traced_node_id;
+    std::string curve_file_name;
+    std::string curve_header;
+    bool imperfection_flag;
+    double step_length;
+    bool continue_flag;
+    bool step_converged;
+    int step_counter;
+    int iteration_count;
+    int restart_counter;
+    double smallest_eigenvalue;
+    double previous_smallest_eigenvalue;
+    std::unique_ptr<TextFileBuffer> curve_buffer;
+
+    // Working data of the equation system.
+    int control_code;
+    std::vector<Node*> nodes;
+    int n_nodes;
+    std::vector<ElementBasis*> elements;
+    int n_elements;
+    int traced_eqn;
+    int controlled_eqn;
+    GlobalSparseMatrixBasis* K;
+    // The tangent of the last converged state, for the eigen solver (a
+    // skyline solve factorizes K in place).
+    GlobalSparseMatrixBasis* K_tangent;
+    GlobalSparseMatrixBasis* identity;
+    GlobalVectorBasis* u;
+    GlobalVectorBasis* du;        // correction of the iteration
+    GlobalVectorBasis* Du;        // increment of the step
+    GlobalVectorBasis* t;         // unit direction of the previous increment
+    GlobalVectorBasis* F;
+    GlobalVectorBasis* r;
+    GlobalVectorBasis* F_FSI;
+    GlobalVectorBasis* b_F;
+    GlobalVectorBasis* c;
+    GlobalVectorBasis* u_F;
+    GlobalVectorBasis* u_prev;    // u_{n-1}
+    GlobalVectorBasis* u_conv;    // u_n
+    double lambda_prev;           // lambda_{n-1}
+    double lambda_conv;           // lambda_n
+    double lambda;
+    double Dlambda;
+    double c_lambda;
+    double g;
+    // The displacement the curve prescribes in this step (displacement control).
+    double controlled_target;
+    std::vector<GlobalVectorBasis*> eigenvectors;
+    std::vector<double> eigenvalues;
+};
+
+#endif

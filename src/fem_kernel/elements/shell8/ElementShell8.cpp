@@ -1,0 +1,488 @@
+// The director shell: construction, the element interface, the geometric
+// queries and mass, and the linear stiffness and mass matrices.
+
+#include "fem_kernel/elements/shell8/ElementShell8.h"
+
+#include "fem_kernel/dof/Dof.h"
+#include "fem_kernel/material/MaterialBasis.h"
+#include "fem_kernel/node/Node.h"
+#include "fem_kernel/property/PropertyShell8.h"
+#include "fem_kernel/regularization/Regularization_2D.h"
+#include "math/MathTools.h"
+#include "math/integration/NumIntRule.h"
+#include "output/LogSinks.h"
+
+#include <boost/numeric/ublas/matrix_proxy.hpp>
+
+#include <cmath>
+#include <numeric>
+
+namespace ublas = boost::numeric::ublas;
+
+namespace {
+
+int eas_Sum(const std::vector<int>& counts) { return std::accumulate(counts.begin(), counts.end(), 0); }
+
+}  // namespace
+
+ElementShell8::ElementShell8(int id, Part* element_part, std::vector<Node*> element_nodes,
+                             MaterialBasis* element_material, PropertyShell8* element_property)
+    : ElementBasis(id, element_part, element_nodes, element_material), property(element_property), eas_data(nullptr) {
+    std::vector<int> types;
+    get_Dof_Types(types);
+    for (Node* node : nodes) node->add_Dofs(types);
+
+    const int n = static_cast<int>(nodes.size());
+    if (n == 3) {
+        discretization_type = 3;
+    } else if (n == 4) {
+        discretization_type = 6;
+    } else {
+        rError("Error in ElementShell8::ElementShell8:");
+        rError("Unknown number of number of node objects (%d) are appended to this element", n);
+        rError(" ");
+        olvex_Fatal_Exit();
+    }
+    if (!property->has_Thickness()) {
+        for (Node* node : nodes) {
+            Node::Vector v;
+            if (!node->get_Node_Vector(NODAL_THICKNESS, v) || v.size() == 0) {
+                rError("Error in ElementShell8::ElementShell8:");
+                rError("No thickness for element %d specified, neither in property nor on nodes", ID);
+                olvex_Fatal_Exit();
+            }
+        }
+    }
+    // The kernels divide by the director scale factor.
+    if (!(property->get_SDC() > 0.0)) {
+        rError("Error in ElementShell8::ElementShell8:");
+        rError("Element %d: SDC = %g of property %d is not valid; the director scale factor must be positive! Exit!",
+               ID, property->get_SDC(), property->get_ID());
+        olvex_Fatal_Exit();
+    }
+    const std::vector<int> counts = property->get_EAS();
+    const int nhyb = eas_Sum(counts);
+    if (nhyb != 0) {
+        // Counts whose modes do not add up to nhyb would leave the enhanced
+        // matrix singular: refuse them here, after the interpolation's lines.
+        Matrix M(12, nhyb > 0 ? nhyb : 0, 0.0);
+        if (!s8eas(nhyb, 0.0, 0.0, n, counts, M)) {
+            rError("Error in ElementShell8::ElementShell8:");
+            rError("Element %d: the EAS counts of property %d cannot be condensed! Exit!", ID, property->get_ID());
+            olvex_Fatal_Exit();
+        }
+        eas_data = new Shell8EasData;
+        const size_t h = static_cast<size_t>(nhyb);
+        eas_data->eas_inverse.assign(h, std::vector<double>(h, 0.0));
+        eas_data->eas_coupling.assign(h, std::vector<double>(6 * nodes.size(), 0.0));
+        eas_data->eas_residual.assign(h, 0.0);
+        eas_data->alpha.assign(h, 0.0);
+        eas_data->alpha_stored.assign(h, 0.0);
+    }
+    eval_pt_flag = false;
+}
+
+ElementShell8::~ElementShell8() { delete eas_data; }
+
+void ElementShell8::refuse(const char* line1, const char* line2) const {
+    rError("%s", line1);
+    rError("%s", line2);
+    olvex_Fatal_Exit();
+}
+
+// ---------------------------------------------------------------- interface
+
+void ElementShell8::calc_Geo_Nln_Stiff_Mass(Matrix&, Matrix&, Vector&, int) {
+    refuse("Error in ElementShell8::calc_Geo_Nln_Stiff_Mass:", "is not yet defined for this special element!");
+}
+
+void ElementShell8::calc_Geo_Nln_Stiff(Matrix&, Vector&) {
+    refuse("Error in ElementShell8::calc_Geo_Nln_Stiff:", "is not yet defined for this special element!");
+}
+
+void ElementShell8::calc_Geo_Lin_Stiff(Matrix& K) {
+    const size_t nd = 6 * nodes.size();
+    K = ublas::zero_matrix<double>(nd, nd);
+    Matrix scratch;
+    s8_linstiffmass(K, scratch, false);
+}
+
+void ElementShell8::calc_Geo_Lin_Stiff_Mass(Matrix& K, Matrix& M, int) {
+    const size_t nd = 6 * nodes.size();
+    K = ublas::zero_matrix<double>(nd, nd);
+    M = ublas::zero_matrix<double>(nd, nd);
+    s8_linstiffmass(K, M, true);
+}
+
+void ElementShell8::calc_And_Ass_Complete_Load(GlobalVectorBasis&) {
+    refuse("Error in ElementShell8::calc_And_Ass_Complete_Load:",
+           "This load is not yet defined for this special element!");
+}
+
+RegularizationBasis* ElementShell8::set_Regularization(int template_type, const Matrix& template_params) {
+    regularization = new Regularization_2D(this, template_type, template_params);
+    return regularization;
+}
+
+void ElementShell8::get_Dof_Types(std::vector<int>& dof_types) {
+    dof_types = {DISP_X, DISP_Y, DISP_Z, DIR_DIFF_SHELL8_X, DIR_DIFF_SHELL8_Y, DIR_DIFF_SHELL8_Z};
+}
+
+void ElementShell8::get_Element_Results(Matrix&) {
+    refuse("The Function get_Element_Results should not be used anymore!", "Exit!");
+}
+
+void ElementShell8::get_Element_Results(Matrix&, int) {
+    refuse("The Function get_Element_Results should not be used anymore!", "Exit!");
+}
+
+int ElementShell8::get_Prop_ID() { return property->get_ID(); }
+
+NumIntRule* ElementShell8::get_IntRule(int, int) { return property->get_IntRule(discretization_type, 1); }
+
+double ElementShell8::get_Thickness() { return property->get_thickness(); }
+
+// ---------------------------------------------------------------- helpers
+
+int ElementShell8::node_Index(const Node* node) const {
+    for (size_t k = 0; k < nodes.size(); ++k)
+        if (nodes[k] == node) return static_cast<int>(k);
+    return -1;
+}
+
+void ElementShell8::node_Results(Node* node, double values[6]) const {
+    std::vector<int> types = {DISP_X, DISP_Y, DISP_Z, DIR_DIFF_SHELL8_X, DIR_DIFF_SHELL8_Y, DIR_DIFF_SHELL8_Z};
+    Node::Vector v(6, 0.0);
+    node->get_Dof_Results(1, types, v);
+    for (int j = 0; j < 6; ++j) values[j] = v(j);
+}
+
+void ElementShell8::nodal_Arrays(NodalArray X, NodalArray A3, bool current, const double h[9]) const {
+    s8_node_coordinates(X);
+    s8_node_directors(A3);
+    const double sdc = property->get_SDC();
+    const Vector u = current ? const_cast<ElementShell8*>(this)->get_Own_Dof_Results(1) : Vector();
+    for (size_t k = 0; k < nodes.size(); ++k)
+        for (int i = 0; i < 3; ++i) {
+            A3[i][k] *= 0.5 * h[k] * sdc;
+            if (current) {
+                X[i][k] += u(6 * k + i);
+                A3[i][k] += u(6 * k + 3 + i);
+            }
+        }
+}
+
+double ElementShell8::integrate_Det(const NodalArray X, const NodalArray A3) const {
+    NumIntRule* rule = property->get_IntRule(discretization_type, 1);
+    const int n = static_cast<int>(nodes.size());
+    double sum = 0.0;
+    for (int i = 0; i < rule->NumPts; ++i) {
+        double N[9], dN[2][9];
+        s8_shapefunctions(N, dN, rule->Points[i][0], rule->Points[i][1], n, 1);
+        Metrics m;
+        s8_midsurface_metrics(X, A3, N, dN, n, m);
+        sum += rule->Weights[i] * m.det;
+    }
+    return sum;
+}
+
+void ElementShell8::check_Reference_Point(double area, double det, double r, double s) const {
+    if (area > 1e-14 && det > 0.0) return;
+    rError("Error in ElementShell8:");
+    rError("Element %d is degenerate or inverted at (r, s) = (%g, %g): |a1 x a2| = %g, det[a1 a2 a3] = %g.", ID, r,
+           s, area, det);
+    rError("Check the node positions, the node order against the neighbour elements and the thickness! Exit!");
+    olvex_Fatal_Exit();
+}
+
+// ---------------------------------------------------------------- volumes and mass
+
+// Thickness times area: the integral of det[a1 a2 a3] over e3 in [-1, 1]
+// divided by sdc, which the scaled directors carry.
+double ElementShell8::comp_Volume_Ref() {
+    double h[9];
+    s8_nodal_thickness(h);
+    NodalArray X, A3;
+    nodal_Arrays(X, A3, false, h);
+    return 2.0 * integrate_Det(X, A3) / property->get_SDC();
+}
+
+double ElementShell8::comp_Volume_Act() {
+    double h[9];
+    s8_nodal_thickness(h);
+    NodalArray X, A3;
+    nodal_Arrays(X, A3, true, h);
+    return 2.0 * integrate_Det(X, A3) / property->get_SDC();
+}
+
+double ElementShell8::comp_Dimension_Disc_Element_Ref() {
+    const double h[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+    NodalArray X, A3;
+    nodal_Arrays(X, A3, false, h);
+    return integrate_Det(X, A3);
+}
+
+double ElementShell8::comp_Mass() {
+    const double rho = material->get_Eng_Constant("Rho");
+    if (rho < 1e-15) rWarning("ElementShell8::comp_Mass, Density not valid!");
+    return rho * comp_Volume_Ref();
+}
+
+// ---------------------------------------------------------------- normals, directors, surface points
+
+ElementShell8::Vector3 ElementShell8::normal_At(int k, const NodalArray X) const {
+    const int n = static_cast<int>(nodes.size());
+    double N[9], dN[2][9];
+    s8_shapefunctions(N, dN, s8_localcoordsofnode(k, 0, n), s8_localcoordsofnode(k, 1, n), n, 1);
+    Vector3 g1, g2;
+    for (int i = 0; i < 3; ++i) {
+        g1(i) = 0.0;
+        g2(i) = 0.0;
+        for (int a = 0; a < n; ++a) {
+            g1(i) += dN[0][a] * X[i][a];
+            g2(i) += dN[1][a] * X[i][a];
+        }
+    }
+    const Vector3 c = cross_product(g1, g2);
+    return c / ublas::norm_2(c);
+}
+
+ElementShell8::Vector3 ElementShell8::get_Node_Normal(Node* node, bool& valid) {
+    valid = true;
+    const int k = node_Index(node);
+    if (k < 0) {
+        rError("Element->get_Node_Normal: given node does not belong to this element");
+        olvex_Fatal_Exit();
+    }
+    NodalArray X;
+    s8_node_coordinates(X);
+    return normal_At(k, X);
+}
+
+ElementShell8::Vector3 ElementShell8::get_Node_Normal_actual(Node* node) {
+    const int k = node_Index(node);
+    if (k < 0) {
+        rError("Element->get_Node_Normal_actual: given node does not belong to this element");
+        olvex_Fatal_Exit();
+    }
+    NodalArray X;
+    s8_node_coordinates(X);
+    for (size_t a = 0; a < nodes.size(); ++a) {
+        double v[6];
+        node_Results(nodes[a], v);
+        for (int i = 0; i < 3; ++i) X[i][a] += v[i];
+    }
+    return normal_At(k, X);
+}
+
+ElementShell8::Vector3 ElementShell8::get_Director_actual(Node* node) {
+    bool valid = false;
+    const Vector3 n = get_Node_Normal(node, valid);
+    double h[9];
+    s8_nodal_thickness(h);
+    double v[6];
+    node_Results(node, v);
+    // The director DOFs change the scaled director (h/2) sdc n: divided by
+    // sdc, the result is the physical half-thickness director.
+    const double sdc = property->get_SDC();
+    Vector3 d;
+    for (int i = 0; i < 3; ++i) d(i) = 0.5 * h[node_Index(node)] * n(i) + v[3 + i] / sdc;
+    return d;
+}
+
+std::vector<double> ElementShell8::get_Surface_Node_Coords(Node* node, double f) {
+    bool valid = false;
+    const Vector3 n = get_Node_Normal(node, valid);
+    Node::Vector v;
+    const double h = node->get_Node_Vector(NODAL_THICKNESS, v) && v.size() > 0 ? v(0) : property->get_thickness();
+    const double X[3] = {node->get_X(), node->get_Y(), node->get_Z()};
+    std::vector<double> p(3);
+    for (int i = 0; i < 3; ++i) p[i] = X[i] + f * 0.5 * h * n(i) / ublas::norm_2(n);
+    return p;
+}
+
+std::vector<double> ElementShell8::get_Surface_Node_Coords_actual(Node* node, double f) {
+    const Vector3 n = get_Node_Normal_actual(node);
+    Node::Vector v;
+    const double h = node->get_Node_Vector(NODAL_THICKNESS, v) && v.size() > 0 ? v(0) : property->get_thickness();
+    double u[6];
+    node_Results(node, u);
+    const double X[3] = {node->get_X(), node->get_Y(), node->get_Z()};
+    std::vector<double> p(3);
+    for (int i = 0; i < 3; ++i) p[i] = X[i] + u[i] + f * 0.5 * h * n(i);
+    return p;
+}
+
+// ---------------------------------------------------------------- rigid-body rotations
+
+ElementShell8::Matrix ElementShell8::comp_rigid_body_rotvecs_lin(double angle, int orthogonalize) {
+    const size_t n = nodes.size();
+    Vector3 c;
+    double area = 0.0, perimeter = 0.0;
+    comp_ctr_gravity(nodes, c, area, perimeter, false);
+    double h[9];
+    s8_nodal_thickness(h);
+    const double sdc = property->get_SDC();
+    std::vector<Vector> modes(3, Vector(6 * n, 0.0));
+    for (int axis = 0; axis < 3; ++axis) {
+        Vector3 e = ublas::zero_vector<double>(3);
+        e(axis) = 1.0;
+        for (size_t k = 0; k < n; ++k) {
+            Vector3 p;
+            p(0) = nodes[k]->get_X() - c(0);
+            p(1) = nodes[k]->get_Y() - c(1);
+            p(2) = nodes[k]->get_Z() - c(2);
+            // The scaled director, whose change the director DOFs hold.
+            const Vector3 D = nodes[k]->get_Director();
+            const Vector3 A3 = 0.5 * h[k] * sdc * D / ublas::norm_2(D);
+            const Vector3 du = angle * cross_product(e, p);
+            const Vector3 dw = angle * cross_product(e, A3);
+            for (int i = 0; i < 3; ++i) {
+                modes[axis](6 * k + i) = du(i);
+                modes[axis](6 * k + 3 + i) = dw(i);
+            }
+        }
+    }
+    if (orthogonalize) orthogonalize_vectors(modes, true);
+    Matrix out(6 * n, 3);
+    for (int axis = 0; axis < 3; ++axis) ublas::column(out, axis) = modes[axis];
+    return out;
+}
+
+// ---------------------------------------------------------------- linear stiffness and mass
+
+void ElementShell8::s8_linstiffmass(Matrix& K, Matrix& Mass, bool with_mass) {
+    const int n = static_cast<int>(nodes.size());
+    const int nd = 6 * n;
+    GaussPoints gp;
+    s8_integration_points(gp);
+    double h[9];
+    s8_nodal_thickness(h);
+    const std::vector<int> counts = property->get_EAS();
+    const int nhyb = eas_Sum(counts);
+    const double rho = with_mass ? material->get_Eng_Constant("Rho") : 0.0;
+    const double sdc = property->get_SDC();
+
+    // Reference arrays; the current ones are copies (undeformed state).
+    NodalArray X, A3, x, a3;
+    nodal_Arrays(X, A3, false, h);
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 9; ++k) {
+            x[i][k] = X[i][k];
+            a3[i][k] = A3[i][k];
+        }
+
+    const int ans_type = property->get_ANS_Type();
+    if (ans_type < 0) rError("s8_linstiffmass:Cannot get data ans");
+    // A triangle has no sampling points: it keeps the plain shear rows.
+    const bool ans_on = (ans_type == 1 || ans_type == 3) && n == 4;
+    AnsData ans;
+    if (ans_on) s8_ans_sampling_metrics(ans, n, ans_type, X, A3, x, a3);
+    const int nsansq = ans_on ? ans.nsansq : 0;
+
+    Matrix M, P, T, Kad, Kaa;
+    Vector Ra;
+    Metrics centre;
+    if (nhyb > 0) {
+        double N0[9], dN0[2][9];
+        s8_shapefunctions(N0, dN0, 0.0, 0.0, n, 1);
+        s8_point_metrics(X, A3, 0.0, N0, dN0, n, sdc, centre);
+        M = ublas::zero_matrix<double>(12, nhyb);
+        P = ublas::zero_matrix<double>(12, nhyb);
+        Kad = ublas::zero_matrix<double>(nhyb, nd);
+        Kaa = ublas::zero_matrix<double>(nhyb, nhyb);
+        Ra = ublas::zero_vector<double>(nhyb);
+    }
+
+    Matrix B(12, nd, 0.0);
+    const bool triangle = n == 3;
+    for (int lr = 0; lr < gp.nr; ++lr)
+        for (int ls = 0; ls < (triangle ? 1 : gp.ns); ++ls) {
+            const double r = gp.r[lr], s = triangle ? gp.s[lr] : gp.s[ls];
+            const double wr = gp.rw[lr], ws = triangle ? gp.sw[lr] : gp.sw[ls];
+            double N[9], dN[2][9];
+            s8_shapefunctions(N, dN, r, s, n, 1);
+            double frq[2] = {0, 0}, fsq[2] = {0, 0};
+            if (ans_on) s8_ans_interpolation(frq, fsq, r, s, n, nsansq);
+
+            double D[12][12] = {};
+            double res[12] = {};
+            double m0 = 0.0, m1 = 0.0, m2 = 0.0;
+            Metrics ref, cur;
+            s8_midsurface_metrics(X, A3, N, dN, n, ref);
+            s8_midsurface_metrics(x, a3, N, dN, n, cur);
+            double an[3] = {ref.base[1][0] * ref.base[2][1] - ref.base[2][0] * ref.base[1][1],
+                            ref.base[2][0] * ref.base[0][1] - ref.base[0][0] * ref.base[2][1],
+                            ref.base[0][0] * ref.base[1][1] - ref.base[1][0] * ref.base[0][1]};
+            const double da = s8unvc(an, 3);
+            check_Reference_Point(da, ref.det, r, s);
+
+            if (nhyb > 0) {
+                s8eas(nhyb, r, s, n, counts, M);
+                s8_eas_transform(M, P, T, ref, centre, nhyb);
+            }
+            s8_strain_operator(B, N, dN, n, 6, cur, nsansq);
+            if (ans_on) s8_ans_shear_operator(B, frq, fsq, ans, n);
+
+            for (int lt = 0; lt < gp.nt; ++lt) {
+                const double e3 = gp.t[lt], wt = gp.tw[lt];
+                Metrics Gp, gpc;
+                s8_point_metrics(X, A3, e3, N, dN, n, sdc, Gp);
+                s8_point_metrics(x, a3, e3, N, dN, n, sdc, gpc);
+                double g[3][3], Ginv[3][3], ginv[3][3], detR = 0.0, detC = 0.0;
+                if (ans_on)
+                    s8_ans_point_metrics(Gp.metric, g, Ginv, ginv, detR, detC, cur, ref, ans, frq, fsq, e3, sdc);
+                else
+                    s8_point_metrics_current(Gp.metric, cur, ref, e3, sdc, g, Ginv, ginv, detR, detC);
+                const double wz = wt * detR / (da * sdc);
+                double S[6], E[6], C[6][6];
+                s8tmat(g, Gp.metric, Ginv, S, E, C);
+                s8_thickness_integration(D, C, S, res, e3, wz, sdc);
+                if (with_mass) {
+                    // A point moves by u + zeta w and weighs wt det_r / sdc per
+                    // unit of the in-plane weights.
+                    const double zeta = e3 / sdc;
+                    const double weight = wt * detR / sdc;
+                    m0 += weight;
+                    m1 += weight * zeta;
+                    m2 += weight * zeta * zeta;
+                }
+            }
+            const double w = wr * ws * da;
+            s8_add_btdb(K, B, D, w);
+            if (ans_on)
+                s8_ans_initial_stress_stiffness(K, res, N, dN, n, w, frq, fsq, ans, true);
+            else
+                s8_initial_stress_stiffness(K, res, N, dN, 6, n, w);
+            if (with_mass) s8_mass_matrix(N, Mass, n, 6, rho * wr * ws * m0, rho * wr * ws * m2, rho * wr * ws * m1);
+
+            if (nhyb > 0) {
+                // Kad += w P^T (D B), Kaa += w P^T (D P), Ra += w P^T n, with
+                // the rows of P^T D formed once.
+                for (int a = 0; a < nhyb; ++a) {
+                    double PD[12];
+                    for (int k = 0; k < 12; ++k) {
+                        double v = 0.0;
+                        for (int i = 0; i < 12; ++i) v += P(i, a) * D[i][k];
+                        PD[k] = w * v;
+                    }
+                    for (int k = 0; k < 12; ++k) {
+                        if (PD[k] == 0.0) continue;
+                        for (int j = 0; j < nd; ++j) Kad(a, j) += PD[k] * B(k, j);
+                        for (int j = 0; j < nhyb; ++j) Kaa(a, j) += PD[k] * P(k, j);
+                    }
+                    for (int i = 0; i < 12; ++i) Ra(a) += w * P(i, a) * res[i];
+                }
+            }
+        }
+
+    if (nhyb > 0) {
+        s8_eas_condense(K, Kad, Kaa);
+    }
+    for (int i = 0; i < nd; ++i)
+        for (int j = i + 1; j < nd; ++j) {
+            const double v = 0.5 * (K(i, j) + K(j, i));
+            K(i, j) = v;
+            K(j, i) = v;
+        }
+}

@@ -1,0 +1,246 @@
+#ifndef OLVEX_FEM_KERNEL_ELEMENTS_SHELL8_ELEMENTSHELL8_H
+#define OLVEX_FEM_KERNEL_ELEMENTS_SHELL8_ELEMENTSHELL8_H
+
+#include "fem_kernel/elements/ElementBasis.h"
+
+#include <vector>
+
+class PropertyShell8;
+
+// The director shell: a three-dimensional continuum reduced to its
+// mid-surface, with three or four nodes. Every node carries three mid-surface
+// displacements and three director differences (DISP_X, DISP_Y, DISP_Z,
+// DIR_DIFF_SHELL8_X, DIR_DIFF_SHELL8_Y, DIR_DIFF_SHELL8_Z); element vectors
+// are node-major, entry 6k + j for local node k and DOF j.
+//
+// Kinematics. The nodal director vector is A3_k = (h_k / 2) sdc D_k with the
+// nodal thickness h_k, the property's director scale factor sdc and the
+// node's unit reference director D_k. A point of natural thickness
+// coordinate e3 in [-1, 1] lies at X + zeta A3 with zeta = e3 / sdc, so it
+// moves by u + zeta w (w: the director difference). sdc is a numerical scale
+// only: no volume, mass or stiffness of the physical shell depends on it.
+//
+// Strains are Green-Lagrange strains of the point metrics in curvilinear
+// components. They are held in twelve rows: rows 0..5 the part of E11, E12,
+// E13, E22, E23, E33 constant through the thickness, rows 6..11 the part
+// linear in zeta; shear rows hold engineering shears. Stress resultants
+// n11 .. n33, m11 .. m33 follow the same order.
+//
+// Against locking: assumed natural strains for the constant transverse shear
+// of the quadrilateral (ANS "Q", "QT" or "TQ": sampled at the edge mid-points
+// and interpolated), and enhanced assumed strains in five groups (membrane,
+// bending, thickness, transverse shear constant and linear), condensed at
+// element level. A triangle has no sampling points and uses the plain shear
+// rows whatever the ANS setting.
+//
+// A degenerate or inverted element (|a1 x a2| <= 1e-14 or det[a1 a2 a3] <= 0
+// at a Gauss point of the reference geometry), a director scale factor
+// sdc <= 0 and enhanced-strain counts that cannot be condensed end the run
+// naming the element.
+//
+// Stresses, the geometric and the nonlinear stiffness and the derivatives
+// with respect to the DOFs are not provided: those operations end the run.
+class ElementShell8 : public ElementBasis {
+public:
+    // Natural coordinates of at most three points per direction with weights.
+    struct GaussPoints {
+        double r[3] = {0, 0, 0}, rw[3] = {0, 0, 0};
+        double s[3] = {0, 0, 0}, sw[3] = {0, 0, 0};
+        double t[3] = {0, 0, 0}, tw[3] = {0, 0, 0};
+        int nr = 0, ns = 0, nt = 0;
+    };
+
+    // Metric data at a point. base[i][a]: component i of base vector a
+    // (a1, a2, a3); contra: the contravariant base vectors as columns;
+    // metric a_ab = a_a . a_b and its inverse; det = det[a1 a2 a3];
+    // a3d[i][0] = a3,r and a3d[i][1] = a3,s (mid-surface metrics only).
+    struct Metrics {
+        double base[3][3];
+        double contra[3][3];
+        double metric[3][3];
+        double imetric[3][3];
+        double det;
+        double a3d[3][2];
+    };
+
+    // Sampling points of the assumed transverse shear: set 1 serves E13, set 2
+    // E23, nsansq points each (2 for four nodes, 0 otherwise), with shape
+    // functions and reference and current mid-surface metrics.
+    struct AnsData {
+        int nsansq = 0;
+        double r1[2], s1[2], r2[2], s2[2];
+        double N1[2][9], dN1[2][2][9], N2[2][9], dN2[2][2][9];
+        Metrics ref1[2], cur1[2], ref2[2], cur2[2];
+    };
+
+    // The enhanced-strain state kept by the element (nhyb > 0 only).
+    struct Shell8EasData {
+        std::vector<std::vector<double>> eas_inverse;   // nhyb x nhyb
+        std::vector<std::vector<double>> eas_coupling;  // nhyb x 6n
+        std::vector<double> eas_residual;
+        std::vector<double> alpha;
+        std::vector<double> alpha_stored;
+    };
+
+    using NodalArray = double[3][9];
+
+    // 3 or 4 nodes. Adds the six DOF types to every node; refuses other node
+    // counts, a node without thickness when the property has none, sdc <= 0
+    // and enhanced-strain counts the element cannot condense.
+    ElementShell8(int id, Part* part, std::vector<Node*> nodes, MaterialBasis* material, PropertyShell8* property);
+    ~ElementShell8() override;
+
+    // ------------------------------------------------ element interface
+    void calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& M, Vector& F_int, int mass_option) override;
+    void calc_Geo_Lin_Stiff(Matrix& K) override;
+    void calc_Geo_Lin_Stiff_Mass(Matrix& K, Matrix& M, int mass_option) override;
+    using ElementBasis::calc_Geo_Nln_Stiff;
+    void calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) override;
+    void calc_And_Ass_Complete_Load(GlobalVectorBasis& load) override;
+    void calc_Load_Pres(ElementLoadBasis* load, Vector& element_load) override;
+    void calc_Load_Snow(ElementLoadBasis* load, Vector& element_load) override;
+    void calc_Load_Dead(ElementLoadBasis* load, Vector& element_load) override;
+    void calc_Load_Temperature(ElementLoadBasis* load, Vector& element_load) override;
+    // Density "Rho" times the reference volume; a density below 1e-15 warns.
+    double comp_Mass() override;
+    // Thickness times area of the current (displaced) and reference shell.
+    double comp_Volume_Act() override;
+    double comp_Volume_Ref() override;
+    // Half the mid-surface area times sdc.
+    double comp_Dimension_Disc_Element_Ref() override;
+    // Director-difference forces of a nodal moment m: f (m x D) / (h/2 sdc).
+    bool comp_Moment_Load(const Vector3& moment, double factor, Node* node, Vector3& forces) override;
+    RegularizationBasis* set_Regularization(int template_type, const Matrix& template_params) override;
+    int get_Element_Type() override { return 5; }
+    void get_Dof_Types(std::vector<int>& dof_types) override;
+    int get_Nmb_Dofs_Per_Node() override { return 6; }
+    int get_Nmb_Element_Dofs() override { return 6 * static_cast<int>(nodes.size()); }
+    std::vector<double> get_Surface_Node_Coords(Node* node, double factor) override;
+    std::vector<double> get_Surface_Node_Coords_actual(Node* node, double factor) override;
+    void get_Element_Results(Matrix& results) override;
+    // Three columns, one per rotation axis x, y, z through the element's
+    // centre of gravity: the 6n element DOFs of a small rotation by the
+    // angle (displacements a e x p, director differences a e x A3);
+    // orthogonalized (the first normalized) when `orthogonalize` is not 0.
+    Matrix comp_rigid_body_rotvecs_lin(double angle, int orthogonalize) override;
+    using ElementBasis::get_Node_Normal;
+    Vector3 get_Node_Normal(Node* node, bool& valid) override;
+    Vector3 get_Node_Normal_actual(Node* node) override;
+    // (h/2) n + w / sdc: the element normal at the node scaled to half the
+    // thickness plus the node's director difference (results under key 1).
+    Vector3 get_Director_actual(Node* node) override;
+    int get_Prop_ID() override;
+    NumIntRule* get_IntRule(int discretization_type, int index) override;
+    double get_Thickness() override;
+    // Refused, as the interface's get_Element_Results.
+    virtual void get_Element_Results(Matrix& results, int key);
+
+    PropertyShell8* get_Property() const { return property; }
+    const Shell8EasData* get_EAS_Data() const { return eas_data; }
+
+    // ------------------------------------------------ kernels
+    static double s8_localcoordsofnode(int node, int coordinate, int node_count);
+    static void s8_shapefunctions(double N[9], double dN[2][9], double r, double s, int node_count, int derivatives);
+    void s8_integration_points(GaussPoints& points) const;
+    // Nodal thicknesses: the property's, overridden by each node's THICK value.
+    void s8_nodal_thickness(double h[9]) const;
+    void s8_node_coordinates(NodalArray X) const;
+    // Unit reference directors of the nodes.
+    void s8_node_directors(NodalArray D) const;
+    static void s8_jaco(const double N[9], const double dN[2][9], const NodalArray X, const NodalArray V, double e3,
+                        int node_count, double J[3][3], double& det, double& area);
+    static double s8unvc(double* v, int count);
+
+    // ------------------------------------------------ stiffness and mass
+    // Adds the linear stiffness into K and, with the flag, the consistent mass
+    // into Mass (both 6n x 6n, sized and zeroed by the caller).
+    void s8_linstiffmass(Matrix& K, Matrix& Mass, bool with_mass);
+
+    // ------------------------------------------------ material
+    // Stress S and strain E (order 11, 12, 13, 22, 23, 33, tensor shears) and
+    // the constitutive matrix C of the point metrics.
+    void s8tmat(const double g[3][3], const double G[3][3], const double Ginv[3][3], double S[6], double E[6],
+                double C[6][6]);
+    void s8tmat_deriv(const double dg[3][3], const double Ginv[3][3], double S[6], double E[6], double C[6][6]);
+    void s8_isotropic_tensor(const double Ginv[3][3], double C[6][6]);
+
+    // ------------------------------------------------ assumed natural and enhanced strains
+    void s8_ans_sampling_coords(double r1[2], double s1[2], double r2[2], double s2[2], int node_count, int ans) const;
+    void s8_ans_sampling_metrics(AnsData& ans, int node_count, int ans_type, const NodalArray Xr, const NodalArray Ar,
+                                 const NodalArray Xc, const NodalArray Ac) const;
+    static void s8_ans_interpolation(double frq[2], double fsq[2], double r, double s, int node_count, int nsansq);
+    static void s8_ans_point_metrics(const double G[3][3], double g[3][3], double Ginv[3][3], double ginv[3][3],
+                                     double& detR, double& detC, const Metrics& cur, const Metrics& ref,
+                                     const AnsData& ans, const double frq[2], const double fsq[2], double e3,
+                                     double sdc);
+    static void s8_ans_shear_operator(Matrix& B, const double frq[2], const double fsq[2], const AnsData& ans,
+                                      int node_count);
+    static void s8_ans_initial_stress_stiffness(Matrix& K, const double res[12], const double N[9],
+                                                const double dN[2][9], int node_count, double w,
+                                                const double frq[2], const double fsq[2], const AnsData& ans,
+                                                bool ans_on);
+    // Fills the enhanced-strain interpolation M (12 x nhyb, zeroed by the
+    // caller) at (r, s); false (after its messages) when the columns written
+    // differ from nhyb.
+    static bool s8eas(int nhyb, double r, double s, int node_count, const std::vector<int>& counts, Matrix& M);
+    static void s8_eas_transform(const Matrix& M, Matrix& P, Matrix& T, const Metrics& ref_gp,
+                                 const Metrics& ref_centre, int nhyb);
+    void s8_eas_store_alpha(int nhyb);
+    void s8_eas_restore_alpha(int nhyb);
+
+    // ------------------------------------------------ loads
+    void calc_Load(int kind, const Vector3& direction, double value, Vector& element_load);
+    void s8loadgaussianpoint(double work[6][9], double h, double w, const double J[3][3], const double N[9],
+                             int node_count, int kind, const Vector3& direction, double value);
+
+private:
+    int node_Index(const Node* node) const;
+    // Ends the run when the reference mid-surface at a Gauss point is
+    // degenerate or inverted.
+    void check_Reference_Point(double area, double det, double r, double s) const;
+    // Reference (or current) nodal positions and scaled directors.
+    void nodal_Arrays(NodalArray X, NodalArray A3, bool current, const double h[9]) const;
+    // Sum of wi * det over the second rule with the given nodal arrays.
+    double integrate_Det(const NodalArray X, const NodalArray A3) const;
+    Vector3 normal_At(int k, const NodalArray X) const;
+    // Node displacements (key 1) as (u, w); zeros where missing.
+    void node_Results(Node* node, double values[6]) const;
+    [[noreturn]] void refuse(const char* line1, const char* line2) const;
+
+    PropertyShell8* property;
+    Shell8EasData* eas_data;
+};
+
+// ---------------------------------------------------------------- free kernels
+void s8_midsurface_metrics(const ElementShell8::NodalArray P, const ElementShell8::NodalArray V, const double N[9],
+                           const double dN[2][9], int node_count, ElementShell8::Metrics& m);
+void s8_point_metrics(const ElementShell8::NodalArray P, const ElementShell8::NodalArray V, double e3,
+                      const double N[9], const double dN[2][9], int node_count, double sdc,
+                      ElementShell8::Metrics& m);
+void s8_point_metrics_current(const double G[3][3], const ElementShell8::Metrics& cur,
+                              const ElementShell8::Metrics& ref, double e3, double sdc, double g[3][3],
+                              double Ginv[3][3], double ginv[3][3], double& detR, double& detC);
+// Adds the enhanced strains eps (twelve rows) to the metric g; returns the
+// root of |det g| and the inverse.
+double s8_enhanced_metric(double g[3][3], const double eps[12], double e3, double sdc, double ginv[3][3]);
+void s8_strain_operator(ElementShell8::Matrix& B, const double N[9], const double dN[2][9], int node_count,
+                        int dofs_per_node, const ElementShell8::Metrics& m, int nsansq);
+void s8_thickness_integration(double D[12][12], const double C[6][6], const double S[6], double res[12], double e3,
+                              double w, double sdc);
+void s8_initial_stress_stiffness(ElementShell8::Matrix& K, const double res[12], const double N[9],
+                                 const double dN[2][9], int dofs_per_node, int node_count, double w);
+// Adds c0 N_i N_j to the displacement blocks, c2 N_i N_j to the director
+// blocks and c1 N_i N_j to the coupling blocks (skipped for |c1| <= 1e-14).
+// The factors carry the thickness moments of the point's mass.
+void s8_mass_matrix(const double N[9], ElementShell8::Matrix& M, int node_count, int dofs_per_node, double c0,
+                    double c2, double c1);
+void s8_add_btdb(ElementShell8::Matrix& K, const ElementShell8::Matrix& B, const double D[12][12], double factor);
+// K -= Kad^T Kaa^-1 Kad over the enhanced modes that are independent at the
+// Gauss points (all of them when Kaa is regular).
+void s8_eas_condense(ElementShell8::Matrix& K, const ElementShell8::Matrix& Kad, const ElementShell8::Matrix& Kaa);
+double s8_inverse3x3(double A[3][3]);
+void s8_transpose3x3(double A[3][3]);
+void s8_green_lagrange_strain(const double g[3][3], const double G[3][3], double E[6]);
+void s8_stress_from_strain(const double C[6][6], const double E[6], double S[6]);
+
+#endif

@@ -1,0 +1,332 @@
+// Assumed natural strains of the transverse shear and enhanced assumed
+// strains of the director shell.
+
+#include "fem_kernel/elements/shell8/ElementShell8.h"
+
+#include "math/MathTools.h"
+#include "output/LogSinks.h"
+
+#include <algorithm>
+#include <cmath>
+
+// ---------------------------------------------------------------- assumed natural strains
+
+void ElementShell8::s8_ans_sampling_coords(double r1[2], double s1[2], double r2[2], double s2[2], int node_count,
+                                           int) const {
+    if (node_count != 4) return;
+    // Set 1 (E13) at the mid-points of the edges s = -1 and s = 1, set 2
+    // (E23) at those of r = -1 and r = 1.
+    r1[0] = 0.0; s1[0] = -1.0;
+    r1[1] = 0.0; s1[1] = 1.0;
+    r2[0] = -1.0; s2[0] = 0.0;
+    r2[1] = 1.0; s2[1] = 0.0;
+}
+
+void ElementShell8::s8_ans_sampling_metrics(AnsData& ans, int node_count, int ans_type, const NodalArray Xr,
+                                            const NodalArray Ar, const NodalArray Xc, const NodalArray Ac) const {
+    ans.nsansq = node_count == 4 ? 2 : 0;
+    s8_ans_sampling_coords(ans.r1, ans.s1, ans.r2, ans.s2, node_count, ans_type);
+    for (int k = 0; k < ans.nsansq; ++k) {
+        s8_shapefunctions(ans.N1[k], ans.dN1[k], ans.r1[k], ans.s1[k], node_count, 1);
+        s8_midsurface_metrics(Xr, Ar, ans.N1[k], ans.dN1[k], node_count, ans.ref1[k]);
+        s8_midsurface_metrics(Xc, Ac, ans.N1[k], ans.dN1[k], node_count, ans.cur1[k]);
+        s8_shapefunctions(ans.N2[k], ans.dN2[k], ans.r2[k], ans.s2[k], node_count, 1);
+        s8_midsurface_metrics(Xr, Ar, ans.N2[k], ans.dN2[k], node_count, ans.ref2[k]);
+        s8_midsurface_metrics(Xc, Ac, ans.N2[k], ans.dN2[k], node_count, ans.cur2[k]);
+    }
+}
+
+void ElementShell8::s8_ans_interpolation(double frq[2], double fsq[2], double r, double s, int node_count, int) {
+    if (node_count != 4) return;
+    frq[0] = 0.5 * (1.0 - s);
+    frq[1] = 0.5 * (1.0 + s);
+    fsq[0] = 0.5 * (1.0 - r);
+    fsq[1] = 0.5 * (1.0 + r);
+}
+
+namespace {
+
+double dot_Col(const double A[3][3], int a, const double B[3][2], int b) {
+    return A[0][a] * B[0][b] + A[1][a] * B[1][b] + A[2][a] * B[2][b];
+}
+
+double root_Det(double d) { return std::sqrt(d <= 0.0 ? 1e-8 : d); }
+
+}  // namespace
+
+void ElementShell8::s8_ans_point_metrics(const double G[3][3], double g[3][3], double Ginv[3][3], double ginv[3][3],
+                                         double& detR, double& detC, const Metrics& c, const Metrics& r,
+                                         const AnsData& ans, const double frq[2], const double fsq[2], double e3,
+                                         double sdc) {
+    const double z = e3 / sdc;
+    g[0][0] = G[0][0] + (c.metric[0][0] - r.metric[0][0]) +
+              2.0 * z * (dot_Col(c.base, 0, c.a3d, 0) - dot_Col(r.base, 0, r.a3d, 0));
+    g[1][1] = G[1][1] + (c.metric[1][1] - r.metric[1][1]) +
+              2.0 * z * (dot_Col(c.base, 1, c.a3d, 1) - dot_Col(r.base, 1, r.a3d, 1));
+    g[2][2] = G[2][2] + (c.metric[2][2] - r.metric[2][2]);
+    g[0][1] = G[0][1] + (c.metric[0][1] - r.metric[0][1]) +
+              z * (dot_Col(c.base, 0, c.a3d, 1) + dot_Col(c.base, 1, c.a3d, 0) - dot_Col(r.base, 0, r.a3d, 1) -
+                   dot_Col(r.base, 1, r.a3d, 0));
+    g[0][2] = G[0][2] + z * (dot_Col(c.base, 2, c.a3d, 0) - dot_Col(r.base, 2, r.a3d, 0));
+    g[1][2] = G[1][2] + z * (dot_Col(c.base, 2, c.a3d, 1) - dot_Col(r.base, 2, r.a3d, 1));
+    for (int k = 0; k < ans.nsansq; ++k) {
+        g[0][2] += frq[k] * (ans.cur1[k].metric[0][2] - ans.ref1[k].metric[0][2]);
+        g[1][2] += fsq[k] * (ans.cur2[k].metric[1][2] - ans.ref2[k].metric[1][2]);
+    }
+    g[1][0] = g[0][1];
+    g[2][0] = g[0][2];
+    g[2][1] = g[1][2];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            Ginv[i][j] = G[i][j];
+            ginv[i][j] = g[i][j];
+        }
+    detR = root_Det(s8_inverse3x3(Ginv));
+    detC = root_Det(s8_inverse3x3(ginv));
+}
+
+void ElementShell8::s8_ans_shear_operator(Matrix& B, const double frq[2], const double fsq[2], const AnsData& ans,
+                                          int node_count) {
+    for (int i = 0; i < node_count; ++i) {
+        const int u = 6 * i, w = u + 3;
+        for (int c = 0; c < 6; ++c) {
+            B(2, u + c) = 0.0;
+            B(4, u + c) = 0.0;
+        }
+        for (int k = 0; k < ans.nsansq; ++k) {
+            const Metrics& m1 = ans.cur1[k];
+            const Metrics& m2 = ans.cur2[k];
+            for (int d = 0; d < 3; ++d) {
+                B(2, u + d) += frq[k] * ans.dN1[k][0][i] * m1.base[d][2];
+                B(2, w + d) += frq[k] * ans.N1[k][i] * m1.base[d][0];
+                B(4, u + d) += fsq[k] * ans.dN2[k][1][i] * m2.base[d][2];
+                B(4, w + d) += fsq[k] * ans.N2[k][i] * m2.base[d][1];
+            }
+        }
+    }
+}
+
+void ElementShell8::s8_ans_initial_stress_stiffness(Matrix& K, const double n[12], const double N[9],
+                                                    const double dN[2][9], int node_count, double w,
+                                                    const double frq[2], const double fsq[2], const AnsData& ans,
+                                                    bool ans_on) {
+    const double* m = n + 6;
+    for (int i = 0; i < node_count; ++i)
+        for (int j = 0; j <= i; ++j) {
+            const double Q = dN[0][i] * dN[0][j];
+            const double R = dN[1][i] * dN[1][j];
+            const double P = dN[0][i] * dN[1][j] + dN[1][i] * dN[0][j];
+            const double kuu = w * (n[0] * Q + n[1] * P + n[3] * R);
+            const double S = w * (m[0] * Q + m[1] * P + m[3] * R);
+            double Z = 0.0, Y = 0.0;
+            if (ans_on) {
+                for (int k = 0; k < ans.nsansq; ++k) {
+                    Z += n[4] * fsq[k] * ans.N2[k][j] * ans.dN2[k][1][i] + n[2] * frq[k] * ans.N1[k][j] * ans.dN1[k][0][i];
+                    Y += n[4] * fsq[k] * ans.N2[k][i] * ans.dN2[k][1][j] + n[2] * frq[k] * ans.N1[k][i] * ans.dN1[k][0][j];
+                }
+                Z *= w;
+                Y *= w;
+            } else {
+                Z = w * (n[4] * N[j] * dN[1][i] + n[2] * N[j] * dN[0][i]);
+                Y = w * (n[4] * N[i] * dN[1][j] + n[2] * N[i] * dN[0][j]);
+            }
+            const double kww = w * (m[4] * (N[i] * dN[1][j] + N[j] * dN[1][i]) +
+                                    m[2] * (N[i] * dN[0][j] + N[j] * dN[0][i]) + n[5] * N[i] * N[j]);
+            const int I = 6 * i, J = 6 * j;
+            for (int d = 0; d < 3; ++d) {
+                K(I + d, J + d) += kuu;
+                K(I + 3 + d, J + d) += Y + S;
+                K(I + d, J + 3 + d) += Z + S;
+                K(I + 3 + d, J + 3 + d) += kww;
+                if (i != j) {
+                    K(J + d, I + d) += kuu;
+                    K(J + d, I + 3 + d) += Y + S;
+                    K(J + 3 + d, I + d) += Z + S;
+                    K(J + 3 + d, I + 3 + d) += kww;
+                }
+            }
+        }
+}
+
+// ---------------------------------------------------------------- enhanced assumed strains
+
+bool ElementShell8::s8eas(int nhyb, double r, double s, int node_count, const std::vector<int>& counts, Matrix& M) {
+    int col = 0;
+    // Counts that do not match their groups may ask for more columns than M
+    // has: those are counted but not written.
+    auto put = [&](int row, double value) {
+        if (col < static_cast<int>(M.size2())) M(row, col) = value;
+        ++col;
+    };
+    const double rs = r * s, r2 = r * r, s2 = s * s;
+    if (node_count != 4) {
+        if (nhyb > 0) rError("eas has 8,9 and 4 node elements only");
+    } else {
+        // Membrane: E11c row 0, E12c row 1, E22c row 3.
+        switch (counts[0]) {
+            case 0: break;
+            case 1: put(3, s); break;
+            case 2: put(1, r); put(1, s); break;
+            case 3: put(1, r); put(1, s); put(1, rs); break;
+            case 4: put(0, r); put(3, s); put(1, r); put(1, s); break;
+            case 5: put(0, r); put(3, s); put(1, r); put(1, s); put(1, rs); break;
+            case 7:
+                put(0, r); put(3, s); put(1, r); put(1, s);
+                put(0, rs); put(3, rs); put(1, rs);
+                break;
+            default: rError("eas: MEMBRAN: E11,E12,E22 KONSTANT other then 0,1,2,3,4,5,7"); break;
+        }
+        // Bending: E11l row 6, E12l row 7, E22l row 9.
+        switch (counts[1]) {
+            case 0: break;
+            case 4: put(6, r); put(9, s); put(7, r); put(7, s); break;
+            case 5: put(6, r); put(9, s); put(7, r); put(7, s); put(7, rs); break;
+            case 6:
+                put(6, r2); put(6, r2 * s2); put(9, s2); put(9, r2 * s2); put(7, r2); put(7, s2);
+                break;
+            case 7:
+                put(6, r); put(9, s); put(7, r); put(7, s);
+                put(6, rs); put(9, rs); put(7, rs);
+                break;
+            default: rError("eas: BIEGUNG: E11,E12,E22 LINEAR other then 0,4,5,6,7"); break;
+        }
+        // Thickness: E33l row 11.
+        switch (counts[2]) {
+            case 0: break;
+            case 1: put(11, 1.0); break;
+            case 3: put(11, 1.0); put(11, r); put(11, s); break;
+            case 4: put(11, 1.0); put(11, r); put(11, s); put(11, rs); break;
+            case 6: put(11, 1.0); put(11, r); put(11, s); put(11, rs); put(11, r2); put(11, s2); break;
+            case 8:
+                put(11, 1.0); put(11, r); put(11, s); put(11, rs); put(11, r2); put(11, s2);
+                put(11, r2 * s); put(11, r * s2);
+                break;
+            case 9:
+                put(11, 1.0); put(11, r); put(11, s); put(11, rs); put(11, 1.0 - 3.0 * r2); put(11, 1.0 - 3.0 * s2);
+                put(11, r2 * s); put(11, r * s2); put(11, 1.0 - 9.0 * r2 * s2);
+                break;
+            default: rError("eas: DICKENRICHTUNG: E33 LINEAR other then 0,1,3,4,6,8,9"); break;
+        }
+        // Transverse shear constant: E13c row 2, E23c row 4.
+        switch (counts[3]) {
+            case 0: break;
+            case 2: put(2, r); put(4, s); break;
+            case 4: put(2, r); put(2, rs); put(4, s); put(4, rs); break;
+            default: rError("eas: QUERSCHUB: E13,E23 KONSTANT other then 0,2,4"); break;
+        }
+        // Transverse shear linear: E13l row 8, E23l row 10.
+        switch (counts[4]) {
+            case 0: break;
+            case 2: put(8, r); put(10, s); break;
+            case 4: put(8, r); put(8, rs); put(10, s); put(10, rs); break;
+            default: rError("eas: QUERSCHUB: E13,E23 LINEAR other then 0,2,4"); break;
+        }
+    }
+    if (col != nhyb) {
+        rError("wrong parameter nhyb in EAS");
+        return false;
+    }
+    return true;
+}
+
+void ElementShell8::s8_eas_transform(const Matrix& M, Matrix& P, Matrix& T, const Metrics& ref_gp,
+                                     const Metrics& ref_centre, int nhyb) {
+    // t_ab = a_a (Gauss point) . a^b (centre), A = det0 / det. The thickness
+    // strain E33 is taken as it is: its modes include the constant one, which
+    // must give a constant thickness strain on a distorted element as well
+    // (a constant bending state with Poisson's ratio needs it); A would
+    // make it vary over the element.
+    double t[2][2];
+    for (int a = 0; a < 2; ++a)
+        for (int b = 0; b < 2; ++b)
+            t[a][b] = ref_gp.base[0][a] * ref_centre.contra[0][b] + ref_gp.base[1][a] * ref_centre.contra[1][b] +
+                      ref_gp.base[2][a] * ref_centre.contra[2][b];
+    const double A = ref_centre.det / ref_gp.det;
+    const double t11 = t[0][0], t12 = t[0][1], t21 = t[1][0], t22 = t[1][1];
+    const double T6[6][6] = {
+        {A * t11 * t11, A * t11 * t12, 0.0, A * t12 * t12, 0.0, 0.0},
+        {2.0 * A * t11 * t21, A * (t11 * t22 + t12 * t21), 0.0, 2.0 * A * t12 * t22, 0.0, 0.0},
+        {0.0, 0.0, A * t11, 0.0, A * t12, 0.0},
+        {A * t21 * t21, A * t21 * t22, 0.0, A * t22 * t22, 0.0, 0.0},
+        {0.0, 0.0, A * t21, 0.0, A * t22, 0.0},
+        {0.0, 0.0, 0.0, 0.0, 0.0, 1.0}};
+    T = boost::numeric::ublas::zero_matrix<double>(12, 12);
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j) {
+            T(i, j) = T6[i][j];
+            T(i + 6, j + 6) = T6[i][j];
+        }
+    // P = T M, block by block.
+    for (int blk = 0; blk < 12; blk += 6)
+        for (int i = 0; i < 6; ++i)
+            for (int c = 0; c < nhyb; ++c) {
+                double v = 0.0;
+                for (int j = 0; j < 6; ++j) v += T6[i][j] * M(blk + j, c);
+                P(blk + i, c) = v;
+            }
+}
+
+void ElementShell8::s8_eas_store_alpha(int nhyb) {
+    if (!eas_data) return;
+    for (int i = 0; i < nhyb; ++i) eas_data->alpha_stored[i] = eas_data->alpha[i];
+}
+
+void ElementShell8::s8_eas_restore_alpha(int nhyb) {
+    if (!eas_data) return;
+    for (int i = 0; i < nhyb; ++i) eas_data->alpha[i] = eas_data->alpha_stored[i];
+}
+
+void s8_eas_condense(ElementShell8::Matrix& K, const ElementShell8::Matrix& Kad, const ElementShell8::Matrix& Kaa) {
+    namespace ublas = boost::numeric::ublas;
+    const size_t nhyb = Kaa.size1();
+    // Modes that are (numerically) zero at every Gauss point, or combinations
+    // of other modes there, add nothing to the element but make Kaa singular.
+    // Select an independent set by a Cholesky factorization with diagonal
+    // pivoting on the Jacobi-scaled matrix and condense over that set: as the
+    // coupling Kad lies in the range of Kaa, this equals the condensation with
+    // the full inverse whenever Kaa is regular.
+    double max_diag = 0.0;
+    for (size_t i = 0; i < nhyb; ++i) max_diag = std::max(max_diag, Kaa(i, i));
+    std::vector<double> scale(nhyb, 0.0);
+    std::vector<size_t> candidates;
+    for (size_t i = 0; i < nhyb; ++i)
+        if (Kaa(i, i) > 1e-14 * max_diag) {
+            scale[i] = 1.0 / std::sqrt(Kaa(i, i));
+            candidates.push_back(i);
+        }
+    ElementShell8::Matrix S(nhyb, nhyb, 0.0);
+    for (size_t i : candidates)
+        for (size_t j : candidates) S(i, j) = scale[i] * Kaa(i, j) * scale[j];
+    std::vector<size_t> chosen;
+    std::vector<double> remaining(nhyb, 0.0);
+    for (size_t i : candidates) remaining[i] = 1.0;
+    ElementShell8::Matrix L(nhyb, nhyb, 0.0);  // columns by pick order
+    while (true) {
+        size_t best = nhyb;
+        double best_value = 1e-10;
+        for (size_t i : candidates)
+            if (remaining[i] > best_value && std::find(chosen.begin(), chosen.end(), i) == chosen.end()) {
+                best = i;
+                best_value = remaining[i];
+            }
+        if (best == nhyb) break;
+        const size_t c = chosen.size();
+        const double pivot = std::sqrt(remaining[best]);
+        for (size_t i : candidates) {
+            double v = S(i, best);
+            for (size_t k = 0; k < c; ++k) v -= L(i, k) * L(best, k);
+            L(i, c) = v / pivot;
+        }
+        chosen.push_back(best);
+        for (size_t i : candidates) remaining[i] -= L(i, c) * L(i, c);
+    }
+    const size_t m = chosen.size();
+    if (m == 0) return;
+    ElementShell8::Matrix A(m, m), C(m, Kad.size2());
+    for (size_t a = 0; a < m; ++a) {
+        for (size_t b = 0; b < m; ++b) A(a, b) = Kaa(chosen[a], chosen[b]);
+        for (size_t j = 0; j < Kad.size2(); ++j) C(a, j) = Kad(chosen[a], j);
+    }
+    const ElementShell8::Matrix AinvC = ublas::prod(compute_inverse(A), C);
+    K -= ublas::prod(ublas::trans(C), AinvC);
+}

@@ -1,0 +1,91 @@
+// Small dense linear algebra of the director shell.
+
+#include "fem_kernel/elements/shell8/ElementShell8.h"
+
+#include "output/LogSinks.h"
+
+#include <cmath>
+
+double s8_inverse3x3(double A[3][3]) {
+    const double c00 = A[1][1] * A[2][2] - A[1][2] * A[2][1];
+    const double c01 = A[1][2] * A[2][0] - A[1][0] * A[2][2];
+    const double c02 = A[1][0] * A[2][1] - A[1][1] * A[2][0];
+    const double det = A[0][0] * c00 + A[0][1] * c01 + A[0][2] * c02;
+    double inv[3][3];
+    inv[0][0] = c00 / det;
+    inv[1][0] = c01 / det;
+    inv[2][0] = c02 / det;
+    inv[0][1] = (A[0][2] * A[2][1] - A[0][1] * A[2][2]) / det;
+    inv[1][1] = (A[0][0] * A[2][2] - A[0][2] * A[2][0]) / det;
+    inv[2][1] = (A[0][1] * A[2][0] - A[0][0] * A[2][1]) / det;
+    inv[0][2] = (A[0][1] * A[1][2] - A[0][2] * A[1][1]) / det;
+    inv[1][2] = (A[0][2] * A[1][0] - A[0][0] * A[1][2]) / det;
+    inv[2][2] = (A[0][0] * A[1][1] - A[0][1] * A[1][0]) / det;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) A[i][j] = inv[i][j];
+    return det;
+}
+
+void s8_transpose3x3(double A[3][3]) {
+    for (int i = 0; i < 3; ++i)
+        for (int j = i + 1; j < 3; ++j) {
+            const double t = A[i][j];
+            A[i][j] = A[j][i];
+            A[j][i] = t;
+        }
+}
+
+double ElementShell8::s8unvc(double* v, int count) {
+    double length = 0.0;
+    for (int i = 0; i < count; ++i) length += v[i] * v[i];
+    length = std::sqrt(length);
+    if (length < 1e-13) rError("Vector of lenght < EPS13 appeared");
+    for (int i = 0; i < count; ++i) v[i] /= length;
+    return length;
+}
+
+void s8_add_btdb(ElementShell8::Matrix& K, const ElementShell8::Matrix& B, const double D[12][12], double factor) {
+    const size_t nd = B.size2();
+    // Row-major storage: row i of B starts at b + i nd, row a of K at k + a nd.
+    const double* b = &B.data()[0];
+    double* k = &K.data()[0];
+    double DB[12 * 54];  // at most nine nodes of six DOFs
+    for (size_t i = 0; i < 12; ++i) {
+        double* row = DB + i * nd;
+        for (size_t j = 0; j < nd; ++j) row[j] = 0.0;
+        for (size_t m = 0; m < 12; ++m) {
+            const double d = D[i][m];
+            if (d == 0.0) continue;
+            const double* brow = b + m * nd;
+            for (size_t j = 0; j < nd; ++j) row[j] += d * brow[j];
+        }
+    }
+    for (size_t i = 0; i < 12; ++i) {
+        const double* brow = b + i * nd;
+        const double* dbrow = DB + i * nd;
+        for (size_t a = 0; a < nd; ++a) {
+            const double f = factor * brow[a];
+            if (f == 0.0) continue;
+            double* krow = k + a * nd;
+            for (size_t c = 0; c < nd; ++c) krow[c] += f * dbrow[c];
+        }
+    }
+}
+
+void s8_green_lagrange_strain(const double g[3][3], const double G[3][3], double E[6]) {
+    E[0] = 0.5 * (g[0][0] - G[0][0]);
+    E[1] = 0.5 * (g[0][1] - G[0][1]);
+    E[2] = 0.5 * (g[0][2] - G[0][2]);
+    E[3] = 0.5 * (g[1][1] - G[1][1]);
+    E[4] = 0.5 * (g[1][2] - G[1][2]);
+    E[5] = 0.5 * (g[2][2] - G[2][2]);
+}
+
+void s8_stress_from_strain(const double C[6][6], const double E[6], double S[6]) {
+    // Shear strains enter doubled (engineering shears).
+    const double e[6] = {E[0], 2.0 * E[1], 2.0 * E[2], E[3], 2.0 * E[4], E[5]};
+    for (int a = 0; a < 6; ++a) {
+        S[a] = 0.0;
+        for (int b = 0; b < 6; ++b) S[a] += C[a][b] * e[b];
+    }
+}

@@ -1,0 +1,57 @@
+// Material tensor of the director shell: strain, constitutive matrix and
+// stress in curvilinear components of the reference configuration.
+
+#include "fem_kernel/elements/shell8/ElementShell8.h"
+
+#include "fem_kernel/material/MaterialBasis.h"
+#include "output/LogSinks.h"
+
+namespace {
+
+// Index pairs of the order 11, 12, 13, 22, 23, 33.
+const int kPair[6][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 2}};
+
+void check_Material(MaterialBasis* material) {
+    if (material->get_Mat_Type() != "MatLinElastIsotropic") {
+        rError("ElementShell8::s8tmat, Material type is not implemented yet!");
+        rError("Exit!");
+        olvex_Fatal_Exit();
+    }
+}
+
+}  // namespace
+
+void ElementShell8::s8_isotropic_tensor(const double Gi[3][3], double C[6][6]) {
+    const double E = material->get_Eng_Constant("E");
+    const double nu = material->get_Eng_Constant("Nu");
+    const double xsi = material->get_Eng_Constant("Xsi");
+    const double lambda = E * nu / ((1.0 + nu) * (1.0 - 2.0 * nu));
+    const double mu = E / (2.0 * (1.0 + nu));
+    for (int a = 0; a < 6; ++a) {
+        const int i = kPair[a][0], j = kPair[a][1];
+        for (int b = 0; b < 6; ++b) {
+            const int k = kPair[b][0], l = kPair[b][1];
+            C[a][b] = lambda * Gi[i][j] * Gi[k][l] + mu * (Gi[i][k] * Gi[j][l] + Gi[i][l] * Gi[j][k]);
+        }
+    }
+    // The transverse shear pairs (13, 23) carry the shear correction factor.
+    for (int a : {2, 4})
+        for (int b : {2, 4}) C[a][b] /= xsi;
+}
+
+void ElementShell8::s8tmat(const double g[3][3], const double G[3][3], const double Ginv[3][3], double S[6],
+                           double E[6], double C[6][6]) {
+    check_Material(material);
+    s8_green_lagrange_strain(g, G, E);
+    s8_isotropic_tensor(Ginv, C);
+    s8_stress_from_strain(C, E, S);
+}
+
+void ElementShell8::s8tmat_deriv(const double dg[3][3], const double Ginv[3][3], double S[6], double E[6],
+                                 double C[6][6]) {
+    check_Material(material);
+    const double zero[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    s8_green_lagrange_strain(dg, zero, E);
+    s8_isotropic_tensor(Ginv, C);
+    s8_stress_from_strain(C, E, S);
+}

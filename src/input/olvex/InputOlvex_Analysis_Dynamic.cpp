@@ -1,0 +1,205 @@
+// Grammar and action of the dynamic-analysis blocks of the analysis section:
+//
+//   PC-ANALYSIS 3 : DYNAMIC
+//     SOLVER = PC-SOLVER 1
+//     STARTTIME = 0.0  ENDTIME = 1.0  TIMESTEP = 0.01
+//     ALGORITHM = NEWMARK_LIN
+//     BETA = 0.25  GAMMA = 0.5
+//     DAMPING = 1  A1 = 0.6  A2 = 0.0007
+//     RESTARTOUTPUT = 1  RESTARTFREQUENCY = 10
+//     RESTARTFILEPREFIX = run1
+//     OUTPUT = PC-OUT 1  COMPCASE = LD-COM 1  DOMAIN = EL-DOMAIN 1
+//
+// Fields as in the other analysis kinds ("KEYWORD = value", any order, any
+// repetition, white space after each), except RESTARTFILEPREFIX: its word
+// must end its line, and the next field must begin on the very next line (an
+// empty line after it ends the block).
+
+#include "input/olvex/AnalysisDynamicGrammar.h"
+#include "input/olvex/InputOlvex.h"
+#include "input/olvex/ModelInputCommon.h"
+
+#include "control/Domain.h"
+#include "control/GlobalObjectManager.h"
+#include "control/analysis/dynamic/CentralDifferences_Lin/AnalysisDynamicCentralDifferences_Lin.h"
+#include "control/analysis/dynamic/CentralDifferences_Nln/AnalysisDynamicCentralDifferenes_Nln.h"
+#include "control/analysis/dynamic/GenAlpha_Lin/AnalysisDynamicGenAlpha_Lin.h"
+#include "control/analysis/dynamic/GenAlpha_Nln/AnalysisDynamicGenAlpha_Nln.h"
+#include "control/analysis/dynamic/Newmark_Lin/AnalysisDynamicNewmark_Lin.h"
+#include "control/analysis/dynamic/Newmark_Nln/AnalysisDynamicNewmark_Nln.h"
+#include "fem_kernel/bound_con/CompCase.h"
+#include "math/solver/SolverLinBasis.h"
+#include "output/LogSinks.h"
+#include "output/OutputBasis.h"
+
+#include <string>
+#include <vector>
+
+using model_input::compulsory;
+using model_input::count_Message;
+using model_input::optional;
+using model_input::report;
+
+namespace olvex_grammar {
+
+VRule dynamic_Analysis_Block(DynamicAnalysisTables& t) {
+    for (const char* k : {"ID", "SOLVER", "DAMPING", "MAX_ITER_EQUILIBRIUM", "RESTARTRUN", "RESTARTOUTPUT",
+                          "RESTARTFREQUENCY", "RESTARTINFOINSTANCES", "OUTPUT", "COMPCASE", "DOMAIN"})
+        t.ints[k];
+    for (const char* k : {"STARTTIME", "ENDTIME", "TIMESTEP", "BETA", "GAMMA", "ALPHA_M", "ALPHA_F", "A1", "A2",
+                          "EQUILIBRIUM_ACCURACY"})
+        t.doubles[k];
+    for (const char* k : {"ALGORITHM", "RESTARTFILEPREFIX"}) t.strings[k];
+
+    // The prefix field ends with blanks and exactly one line end.
+    VRule prefix_field = blanks() >> sp::str_p("RESTARTFILEPREFIX") >> blanks() >> sp::ch_p('=') >> blanks() >>
+                         named(word(), t.strings["RESTARTFILEPREFIX"]) >> blanks() >> line_end();
+    VRule fields = reference_Field("SOLVER", "PC-SOLVER", t.ints) | real_Field("STARTTIME", t.doubles) |
+                   real_Field("ENDTIME", t.doubles) | real_Field("TIMESTEP", t.doubles) |
+                   choice_Field("ALGORITHM",
+                                {"CENTRALDIFFERENCES_LIN", "NEWMARK_LIN", "GENALPHA_LIN", "CENTRALDIFFERENCES_NLN",
+                                 "NEWMARK_NLN", "GENALPHA_NLN"},
+                                t.strings) |
+                   real_Field("BETA", t.doubles) | real_Field("GAMMA", t.doubles) |
+                   real_Field("ALPHA_M", t.doubles) | real_Field("ALPHA_F", t.doubles) |
+                   int_Field("DAMPING", t.ints) | real_Field("A1", t.doubles) | real_Field("A2", t.doubles) |
+                   int_Field("MAX_ITER_EQUILIBRIUM", t.ints) | real_Field("EQUILIBRIUM_ACCURACY", t.doubles) |
+                   int_Field("RESTARTRUN", t.ints) | int_Field("RESTARTOUTPUT", t.ints) |
+                   int_Field("RESTARTFREQUENCY", t.ints) | int_Field("RESTARTINFOINSTANCES", t.ints) |
+                   prefix_field | reference_Field("OUTPUT", "PC-OUT", t.ints) |
+                   reference_Field("COMPCASE", "LD-COM", t.ints) | reference_Field("DOMAIN", "EL-DOMAIN", t.ints);
+    VRule header = typed_Header(VRule(blanks()), "PC-ANALYSIS", t.ints) >> sp::str_p("DYNAMIC") >> white_space();
+    VRule block = (header >> +fields)[InputOlvex::set_analysis_dynamic{&t.ints, &t.doubles, &t.strings,
+                                                                      &t.int_lists}];
+    return block;
+}
+
+}  // namespace olvex_grammar
+
+namespace {
+
+template <class T>
+T* look_Up(const std::map<int, T*>& map, int id, const char* heading, const char* what) {
+    auto it = map.find(id);
+    if (it == map.end() || !it->second)
+        report(heading, std::string(what) + " with ID " + std::to_string(id) + " does not exist! Exit!");
+    return it->second;
+}
+
+}  // namespace
+
+void InputOlvex::set_analysis_dynamic::operator()(const char*, const char*) const {
+    const char* heading = "Error in InputOlvex::set_analysis_dynamic:";
+    IntTable& ints = *int_table;
+    DoubleTable& doubles = *double_table;
+    StringTable& strings = *string_table;
+
+    const int id = ints.value("ID");
+    const int solver_id = compulsory(heading, ints, "SOLVER");
+    const double end_time = compulsory(heading, doubles, "ENDTIME");
+    const double time_step = compulsory(heading, doubles, "TIMESTEP");
+    const std::string algorithm = compulsory(heading, strings, "ALGORITHM");
+
+    const bool newmark = algorithm == "NEWMARK_LIN" || algorithm == "NEWMARK_NLN";
+    const bool gen_alpha = algorithm == "GENALPHA_LIN" || algorithm == "GENALPHA_NLN";
+    const bool central = algorithm == "CENTRALDIFFERENCES_LIN" || algorithm == "CENTRALDIFFERENCES_NLN";
+    std::vector<double> parameters(4, 0.0);
+    if (newmark || gen_alpha) {
+        parameters[0] = compulsory(heading, doubles, "BETA");
+        parameters[1] = compulsory(heading, doubles, "GAMMA");
+    }
+    if (gen_alpha) {
+        parameters[2] = compulsory(heading, doubles, "ALPHA_M");
+        parameters[3] = compulsory(heading, doubles, "ALPHA_F");
+    }
+    if (!newmark && !gen_alpha && !central)
+        report(heading,
+               "Unknown algorithm type, valid types are CENTRALDIFFERENCES_LIN, NEWMARK_LIN, "
+               "GENALPHA_LIN,CENTRALDIFFERENCES_NLN, NEWMARK_NLN, GENALPHA_NLN.");
+
+    OutputBasis* output = look_Up(Output_Map, compulsory(heading, ints, "OUTPUT"), heading, "Output block");
+    CompCase* comp_case = look_Up(CompCase_Map, compulsory(heading, ints, "COMPCASE"), heading, "Comp case");
+    Domain* domain = look_Up(Domain_Map, compulsory(heading, ints, "DOMAIN"), heading, "Domain");
+
+    const bool nonlinear = algorithm == "CENTRALDIFFERENCES_NLN" || algorithm == "NEWMARK_NLN" ||
+                           algorithm == "GENALPHA_NLN";
+    int max_iter = 50;
+    double accuracy = 0.000001;
+    if (nonlinear) {
+        max_iter = optional(heading, ints, "MAX_ITER_EQUILIBRIUM", 50);
+        accuracy = optional(heading, doubles, "EQUILIBRIUM_ACCURACY", 0.000001);
+    }
+
+    const bool restart_run = optional(heading, ints, "RESTARTRUN", 0) == 1;
+    const bool restart_output = optional(heading, ints, "RESTARTOUTPUT", 0) == 1;
+    int restart_frequency = 0;
+    int restart_instances = 5;
+    if (restart_output) {
+        if (ints.count("RESTARTFREQUENCY") != 1)
+            report(heading, "Restartoutput requested, but no restartfrequency spcified");
+        restart_frequency = ints.value("RESTARTFREQUENCY");
+        // Restart vectors are written every n-th step: n must be positive.
+        if (restart_frequency < 1)
+            report(heading, "RESTARTFREQUENCY = " + std::to_string(restart_frequency) +
+                                ": restart vectors are written every n-th step, n must be at least 1. Exit!");
+        restart_instances = optional(heading, ints, "RESTARTINFOINSTANCES", 5);
+    }
+    std::string prefix;
+    if (restart_run || restart_output) {
+        if (strings.count("RESTARTFILEPREFIX") != 1)
+            report(heading, "Restartoutput or restartRun requested, but no restartfileprefix specified");
+        prefix = strings.value("RESTARTFILEPREFIX");
+    }
+
+    const double start_time = optional(heading, doubles, "STARTTIME", 0.0);
+    const bool damping = optional(heading, ints, "DAMPING", 0) == 1;
+    double A1 = 0.0, A2 = 0.0;
+    if (damping) {
+        if (doubles.count("A1") != 1)
+            report(heading, "Rayleigh damping turned on, but variable 'A1' has been defined " +
+                                std::to_string(doubles.count("A1")) + " times");
+        if (doubles.count("A2") != 1)
+            report(heading, "Rayleigh damping turned on, but variable 'A2' has been defined " +
+                                std::to_string(doubles.count("A2")) + " times");
+        A1 = doubles.value("A1");
+        A2 = doubles.value("A2");
+    }
+
+    if (Analysis_Map.count(id))
+        report(heading, "Analysis with ID " + std::to_string(id) + " defined multiple times! Exit!");
+
+    SolverLinBasis* solver = get_Registry()->get_SolverLin_Of_Id(solver_id, true);
+
+    AnalysisDynamicBasis* analysis = nullptr;
+    if (algorithm == "CENTRALDIFFERENCES_LIN")
+        analysis = new AnalysisDynamicCentralDifferences_Lin(id, output, domain, comp_case, solver, start_time,
+                                                             end_time, time_step, damping, A1, A2, restart_run,
+                                                             restart_output, restart_frequency, prefix,
+                                                             restart_instances);
+    else if (algorithm == "CENTRALDIFFERENCES_NLN")
+        analysis = new AnalysisDynamicCentralDifferenes_Nln(id, output, domain, comp_case, solver, start_time,
+                                                            end_time, time_step, damping, A1, A2, restart_run,
+                                                            restart_output, restart_frequency, prefix,
+                                                            restart_instances, max_iter, accuracy);
+    else if (algorithm == "NEWMARK_LIN")
+        analysis = new AnalysisDynamicNewmark_Lin(id, output, domain, comp_case, solver, start_time, end_time,
+                                                  time_step, damping, A1, A2, parameters, restart_run,
+                                                  restart_output, restart_frequency, prefix, restart_instances);
+    else if (algorithm == "NEWMARK_NLN")
+        analysis = new AnalysisDynamicNewmark_Nln(id, output, domain, comp_case, solver, start_time, end_time,
+                                                  time_step, damping, A1, A2, parameters, restart_run,
+                                                  restart_output, restart_frequency, prefix, restart_instances,
+                                                  max_iter, accuracy);
+    else if (algorithm == "GENALPHA_LIN")
+        analysis = new AnalysisDynamicGenAlpha_Lin(id, output, domain, comp_case, solver, start_time, end_time,
+                                                   time_step, damping, A1, A2, parameters, restart_run,
+                                                   restart_output, restart_frequency, prefix, restart_instances);
+    else
+        analysis = new AnalysisDynamicGenAlpha_Nln(id, output, domain, comp_case, solver, start_time, end_time,
+                                                   time_step, damping, A1, A2, parameters, restart_run,
+                                                   restart_output, restart_frequency, prefix, restart_instances,
+                                                   max_iter, accuracy);
+    Analysis_Map[id] = analysis;
+    reset_Tables(ints, doubles, strings);
+    reset_Int_Vector_Table(*int_vector_table);
+}

@@ -1,0 +1,269 @@
+// Grammar and action of the nonlinear static analysis block:
+//
+//   PC-ANALYSIS 3 : STA_GEO_NONLIN
+//     SOLVER = PC-SOLVER 1  OUTPUT = PC-OUT 1  COMPCASE = LD-COM 1
+//     DOMAIN = EL-DOMAIN 1  CURVE = LD-CURVE 1
+//     PATHCONTROL = ARCLENGTH  NUM_STEP = 20
+//     MAX_ITER_EQUILIBRIUM = 20  EQUILIBRIUM_ACCURACY = 1e-8
+//     TRACED_NODE = 3  TRACED_NODAL_DOF = DISP_Y
+//     STEP_LENGTH_CONTROL = CRISFIELD_RAMM
+//     STEP_LENGTH_CONTROL_REALS = 0.05, 0.5  STEP_LENGTH_CONTROL_INTS = 4
+//
+// Fields as in the other analysis blocks ("KEYWORD = value", any order,
+// repeats counted for the action). Keyword values are one of a fixed set;
+// the two parameter lists and IMPERFECTION_MODES stay on their line ("1, 2"
+// with no blank before a later comma). "SOLVER" is stored as "SOLVER_ID".
+
+#include "input/olvex/InputOlvex_Analysis_StaGeoNonlin.h"
+
+#include "input/olvex/InputOlvex.h"
+#include "input/olvex/ModelInputCommon.h"
+
+#include "control/GlobalObjectManager.h"
+#include "control/analysis/sta_geo_nonlin/AnalysisStaGeoNonLin.h"
+#include "math/solver/SolverEigenBasis.h"
+#include "math/solver/SolverLinBasis.h"
+#include "math/solver/SolverLinDirectSkyCrout.h"
+#include "output/LogSinks.h"
+
+#include <string>
+#include <vector>
+
+namespace olvex_grammar {
+
+namespace {
+
+// A list on one line: the first value raises the count once, then blanks and
+// zero or more times "," blanks value. Every value is appended.
+template <class Entry>
+VRule line_Int_List(Entry& entry) {
+    return integer()[sp::increment_a(entry.count)][sp::push_back_a(entry.value)] >> blanks() >>
+           *(sp::ch_p(',') >> blanks() >> integer()[sp::push_back_a(entry.value)]);
+}
+template <class Entry>
+VRule line_Real_List(Entry& entry) {
+    return real()[sp::increment_a(entry.count)][sp::push_back_a(entry.value)] >> blanks() >>
+           *(sp::ch_p(',') >> blanks() >> real()[sp::push_back_a(entry.value)]);
+}
+
+// One field alternative per value keyword, tried in the order given.
+VRule keyword_Value_Fields(const char* keyword, const std::vector<const char*>& values, StringTable& strings) {
+    std::vector<VRule> alternatives;
+    for (const char* v : values) alternatives.push_back(field(keyword, named(sp::str_p(v), strings[keyword])));
+    return any_Of(alternatives);
+}
+
+const std::vector<const char*> kDofWords = {"DISP_X",           "DISP_Y",           "DISP_Z",
+                                            "DIR_DIFF_SHELL8_X", "DIR_DIFF_SHELL8_Y", "DIR_DIFF_SHELL8_Z"};
+
+}  // namespace
+
+VRule sta_Geo_Nonlin_Field(StaGeoNonlinTables& t) {
+    for (const char* k : {"ID", "SOLVER_ID", "OUTPUT", "COMPCASE", "DOMAIN", "NUM_STEP", "MAX_ITER_EQUILIBRIUM",
+                          "CURVE", "TRACED_NODE", "CONTROLED_NODE", "MAX_NUM_RESTARTS",
+                          "SIMULTANEOUS_EIGENVALUE_ANALYSIS", "EIGEN_SOLVER", "CONTACT"})
+        t.ints[k];
+    for (const char* k : {"EQUILIBRIUM_ACCURACY", "IMPERFECTION_SIZE"}) t.doubles[k];
+    for (const char* k : {"PATHCONTROL", "TRACED_NODAL_DOF", "CONTROLED_NODAL_DOF", "STEP_LENGTH_CONTROL"})
+        t.strings[k];
+    for (const char* k : {"STEP_LENGTH_CONTROL_INTS", "IMPERFECTION_MODES"}) t.int_lists[k];
+    t.real_lists["STEP_LENGTH_CONTROL_REALS"];
+
+    return any_Of({
+        field("SOLVER", sp::str_p("PC-SOLVER") >> blanks() >> named(integer(), t.ints["SOLVER_ID"])),
+        keyword_Value_Fields("PATHCONTROL", {"FORCE", "DISPLACEMENT", "ARCLENGTH", "INDIRECT_DISPLACEMENT", "FSI"},
+                             t.strings),
+        reference_Field("OUTPUT", "PC-OUT", t.ints),
+        reference_Field("COMPCASE", "LD-COM", t.ints),
+        reference_Field("DOMAIN", "EL-DOMAIN", t.ints),
+        int_Field("NUM_STEP", t.ints),
+        int_Field("MAX_ITER_EQUILIBRIUM", t.ints),
+        real_Field("EQUILIBRIUM_ACCURACY", t.doubles),
+        reference_Field("CURVE", "LD-CURVE", t.ints),
+        int_Field("TRACED_NODE", t.ints),
+        keyword_Value_Fields("TRACED_NODAL_DOF", kDofWords, t.strings),
+        int_Field("CONTROLED_NODE", t.ints),
+        keyword_Value_Fields("CONTROLED_NODAL_DOF", kDofWords, t.strings),
+        int_Field("MAX_NUM_RESTARTS", t.ints),
+        keyword_Value_Fields("STEP_LENGTH_CONTROL", {"FIXED", "CRISFIELD_RAMM"}, t.strings),
+        field("STEP_LENGTH_CONTROL_INTS", line_Int_List(t.int_lists["STEP_LENGTH_CONTROL_INTS"])),
+        field("STEP_LENGTH_CONTROL_REALS", line_Real_List(t.real_lists["STEP_LENGTH_CONTROL_REALS"])),
+        int_Field("SIMULTANEOUS_EIGENVALUE_ANALYSIS", t.ints),
+        reference_Field("EIGEN_SOLVER", "PC-SOLVER", t.ints),
+        field("IMPERFECTION_MODES", line_Int_List(t.int_lists["IMPERFECTION_MODES"])),
+        real_Field("IMPERFECTION_SIZE", t.doubles),
+        reference_Field("CONTACT", "CONTACT", t.ints),
+    });
+}
+
+VRule sta_Geo_Nonlin_Block(StaGeoNonlinTables& t) {
+    VRule fields = sta_Geo_Nonlin_Field(t);
+    VRule header = typed_Header(VRule(blanks()), "PC-ANALYSIS", t.ints) >> sp::str_p("STA_GEO_NONLIN") >> white_space();
+    return (header >> +fields)[InputOlvex::set_analysis_sta_geo_nonlin{&t.ints, &t.doubles, &t.strings, &t.int_lists,
+                                                                        &t.real_lists}];
+}
+
+}  // namespace olvex_grammar
+
+namespace {
+
+int dof_Code_Of(const std::string& word) {
+    for (int code : {0, 1, 2, 6, 7, 8})
+        if (word == AnalysisStaGeoNonLin::dof_Name_Of_Code(code)) return code;
+    return -1;
+}
+
+}  // namespace
+
+void InputOlvex::set_analysis_sta_geo_nonlin::operator()(const char*, const char*) const {
+    const char* heading = "Error in InputOlvex::set_analysis_sta_geo_nonlin:";
+    IntTable& ints = *int_table;
+    DoubleTable& doubles = *double_table;
+    StringTable& strings = *string_table;
+    IntVectorTable& int_lists = *int_vector_table;
+    DoubleVectorTable& real_lists = *double_vector_table;
+    GlobalObjectManager* registry = get_Registry();
+    std::vector<std::string> messages;
+
+    const int id = ints.value("ID");
+
+    // Counts, in this order: compulsory keywords must be given once, optional
+    // ones at most once.
+    auto compulsory_Count = [&messages](int count, const char* key, const char* multiple_prefix) {
+        if (count == 0) messages.push_back(std::string("Compulsory variable '") + key + "' not defined!");
+        if (count > 1) messages.push_back(std::string(multiple_prefix) + " variable '" + key + "' defined multiple times!");
+    };
+    auto optional_Count = [&messages](int count, const std::string& message) {
+        if (count > 1) messages.push_back(message);
+    };
+    compulsory_Count(ints.count("SOLVER_ID"), "SOLVER_ID", "Compulsory");
+    compulsory_Count(strings.count("PATHCONTROL"), "PATHCONTROL", "Compulsory");
+    compulsory_Count(ints.count("OUTPUT"), "OUTPUT", "Compulsory");
+    compulsory_Count(ints.count("COMPCASE"), "COMPCASE", "Compulsory");
+    compulsory_Count(ints.count("DOMAIN"), "DOMAIN", "Compulsory");
+    compulsory_Count(ints.count("NUM_STEP"), "NUM_STEP", "Compulsory");
+    compulsory_Count(ints.count("MAX_ITER_EQUILIBRIUM"), "MAX_ITER_EQUILIBRIUM", "Variable");
+    compulsory_Count(doubles.count("EQUILIBRIUM_ACCURACY"), "EQUILIBRIUM_ACCURACY", "Variable");
+    compulsory_Count(ints.count("CURVE"), "CURVE", "Compulsory");
+    optional_Count(ints.count("TRACED_NODE"), "Variable 'TRACED_NODE' defined multiple times!");
+    optional_Count(ints.count("CONTROLED_NODE"), "Variable 'CONTROLED_NODE' defined multiple times!");
+    optional_Count(strings.count("TRACED_NODAL_DOF"), "Variable 'TRACED_NODAL_DOF' defined multiple times!");
+    optional_Count(strings.count("CONTROLED_NODAL_DOF"), "Variable 'CONTROLED_NODAL_DOF' defined multiple times!");
+    optional_Count(strings.count("STEP_LENGTH_CONTROL"), "Param. STEP_LENGTH_CONTROL specified multiple times!");
+    optional_Count(ints.count("SIMULTANEOUS_EIGENVALUE_ANALYSIS"),
+                   "Compulsory variable 'SIMULTANEOUS_EIGENVALUE_ANALYSIS' defined multiple times!");
+    optional_Count(ints.count("EIGEN_SOLVER"), "Compulsory variable 'EIGEN_SOLVER' defined multiple times");
+    optional_Count(int_lists.count("IMPERFECTION_MODES"), "Compulsory variable 'IMPERFECTION_MODES' defined multiple times");
+    optional_Count(doubles.count("IMPERFECTION_SIZE"), "Compulsory variable 'IMPERFECTION_SIZE' defined multiple times");
+    optional_Count(ints.count("MAX_NUM_RESTARTS"), "Compulsory variable 'MAX_NUM_RESTARTS' defined multiple times");
+    optional_Count(ints.count("CONTACT"), "Optional variable 'CONTACT' defined multiple times!");
+
+    // Values of the keywords given once.
+    auto look_Up = [&messages](const auto& map, IntTable& table, const char* key, const char* what) {
+        using Object = typename std::decay_t<decltype(map)>::mapped_type;
+        if (table.count(key) != 1) return static_cast<Object>(nullptr);
+        const int ref = table.value(key);
+        auto it = map.find(ref);
+        if (it == map.end() || !it->second) {
+            messages.push_back(std::string(what) + " with ID " + std::to_string(ref) + " does not exist!");
+            return static_cast<Object>(nullptr);
+        }
+        return it->second;
+    };
+    OutputBasis* output = look_Up(Output_Map, ints, "OUTPUT", "Output block");
+    CompCase* comp_case = look_Up(CompCase_Map, ints, "COMPCASE", "Comp case");
+    Domain* domain = look_Up(Domain_Map, ints, "DOMAIN", "Domain");
+    LoadCurveBasis* curve = look_Up(LoadCurve_Map, ints, "CURVE", "Load curve");
+
+    Node* traced_node =
+        ints.count("TRACED_NODE") == 1 ? registry->get_Node_Of_Id(ints.value("TRACED_NODE"), true) : nullptr;
+    Node* controlled_node =
+        ints.count("CONTROLED_NODE") == 1 ? registry->get_Node_Of_Id(ints.value("CONTROLED_NODE"), true) : nullptr;
+
+    int traced_dof = 0, controlled_dof = 0;  // DISP_X unless given
+    if (strings.count("TRACED_NODAL_DOF") == 1) {
+        traced_dof = dof_Code_Of(strings.value("TRACED_NODAL_DOF"));
+        if (traced_dof < 0) messages.push_back("Type of parameter 'TRACED_NODAL_DOF' not defined!");
+    }
+    if (strings.count("CONTROLED_NODAL_DOF") == 1) {
+        controlled_dof = dof_Code_Of(strings.value("CONTROLED_NODAL_DOF"));
+        if (controlled_dof < 0) messages.push_back("Type of parameter 'CONTROLED_NODAL_DOF' not defined!");
+    }
+
+    const std::string path_control = strings.count("PATHCONTROL") == 1 ? strings.value("PATHCONTROL") : "";
+    if (path_control == "DISPLACEMENT") {
+        if (!controlled_node) messages.push_back("Param. 'CONTROLED_NODE' neccessary for DISPLACEMENT method!");
+        if (strings.count("CONTROLED_NODAL_DOF") == 0)
+            messages.push_back("Param. 'CONTROLED_NODAL_DOF' needed for DISPLACEMENT method!");
+    }
+
+    std::string algorithm = "FIXED";
+    std::vector<int> step_ints;
+    std::vector<double> step_reals = {1.0};
+    if (strings.count("STEP_LENGTH_CONTROL") == 1) {
+        algorithm = strings.value("STEP_LENGTH_CONTROL");
+        auto needs = [&messages](int count, const char* key) {
+            if (count == 0) messages.push_back(std::string("Param. ") + key + " not defined!");
+            if (count > 1) messages.push_back(std::string("Param. ") + key + " defined multiple times!");
+        };
+        if (algorithm == "FIXED" || algorithm == "CRISFIELD_RAMM") {
+            needs(real_lists.count("STEP_LENGTH_CONTROL_REALS"), "STEP_LENGTH_CONTROL_REALS");
+            if (algorithm == "CRISFIELD_RAMM") needs(int_lists.count("STEP_LENGTH_CONTROL_INTS"), "STEP_LENGTH_CONTROL_INTS");
+        } else {
+            messages.push_back("Param. STEP_LENGTH_CONTROL not valid!");
+        }
+        step_reals = real_lists.value("STEP_LENGTH_CONTROL_REALS");
+        step_ints = int_lists.value("STEP_LENGTH_CONTROL_INTS");
+    }
+
+    bool simultaneous = false;
+    if (ints.count("SIMULTANEOUS_EIGENVALUE_ANALYSIS") == 1) {
+        const int flag = ints.value("SIMULTANEOUS_EIGENVALUE_ANALYSIS");
+        if (flag != 0 && flag != 1)
+            messages.push_back("Parameter for 'SIMULTANEOUS_EIGENVALUE_ANALYSIS' not valid!");
+        simultaneous = flag == 1;
+    }
+
+    SolverEigenBasis* eigen_solver = ints.count("EIGEN_SOLVER") == 1
+                                         ? registry->get_SolverEigen_Of_Id(ints.value("EIGEN_SOLVER"), true)
+                                         : nullptr;
+
+    const bool modes_given = int_lists.count("IMPERFECTION_MODES") > 0;
+    const bool size_given = doubles.count("IMPERFECTION_SIZE") > 0;
+    if (modes_given != size_given)
+        messages.push_back("Parameters 'IMPERFECTION_MODES' and 'IMPERFECTION_SIZE' must be defined together!");
+    else if (modes_given && !eigen_solver)
+        messages.push_back("'EIGEN_SOLVER' must be defined to calculate imperfection modes!");
+
+    if (!messages.empty()) model_input::report_All(heading, messages);
+
+    Contact* contact = ints.count("CONTACT") == 1 ? registry->get_Contact_Of_Id(ints.value("CONTACT"), true) : nullptr;
+    SolverLinBasis* solver = registry->get_SolverLin_Of_Id(ints.value("SOLVER_ID"), true);
+
+    // The eigen solvers work on skyline matrices: the tangent they analyse
+    // must come from a skyline (CROUT_SKYLINE) equation solver.
+    if (eigen_solver && (simultaneous || modes_given) && !dynamic_cast<SolverLinDirectSkyCrout*>(solver))
+        model_input::report(heading, "Analysis " + std::to_string(id) + ": the eigen solver PC-SOLVER " +
+                                         std::to_string(eigen_solver->get_ID()) + " needs the skyline matrix of a CROUT_SKYLINE equation solver; " +
+                                         "PC-SOLVER " + std::to_string(solver->get_ID()) + " (" +
+                                         solver->get_Name() + ") does not provide it! Exit!");
+
+    AnalysisStaGeoNonLin* analysis = new AnalysisStaGeoNonLin(
+        id, output, domain, comp_case, solver, path_control, ints.value("NUM_STEP"),
+        ints.value("MAX_ITER_EQUILIBRIUM"), doubles.value("EQUILIBRIUM_ACCURACY"), curve, traced_node, traced_dof,
+        controlled_node, controlled_dof, algorithm, step_ints, step_reals, simultaneous, eigen_solver,
+        ints.count("MAX_NUM_RESTARTS") == 1 ? ints.value("MAX_NUM_RESTARTS") : 0,
+        modes_given ? int_lists.value("IMPERFECTION_MODES") : std::vector<int>{},
+        size_given ? doubles.value("IMPERFECTION_SIZE") : 0.0, contact);
+
+    if (Analysis_Map.count(id)) {
+        rError("Error in InputOlvex::set_analysis_sta_geo_non_lin:");
+        rError("Analysis with ID %i defined multiple times! Exit!", id);
+        olvex_Fatal_Exit();
+    }
+    Analysis_Map[id] = analysis;
+
+    reset_Tables(ints, doubles, strings);
+    reset_Int_Vector_Table(int_lists);
+    reset_Double_Vector_Table(real_lists);
+}

@@ -1,0 +1,69 @@
+#ifndef OLVEX_TESTS_UNIT_SHELL8_SHELL8FIXTURES_H
+#define OLVEX_TESTS_UNIT_SHELL8_SHELL8FIXTURES_H
+
+// Director-shell models for the element tests: nodes, an isotropic material,
+// a shell property and elements, all owned by the model.
+
+#include "control/Part.h"
+#include "fem_kernel/elements/shell8/ElementShell8.h"
+#include "fem_kernel/material/linear_elastic/MatLinElastIsotropic.h"
+#include "fem_kernel/node/Node.h"
+#include "fem_kernel/property/PropertyShell8.h"
+
+#include <boost/numeric/ublas/matrix.hpp>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace shell8_test {
+
+using Matrix = ElementShell8::Matrix;
+using Vector = ElementShell8::Vector;
+
+struct Options {
+    std::string ans = "Q";
+    std::vector<int> eas = {0, 0, 0, 0, 0};
+    double sdc = 1.0;
+    double t = 0.1;
+    bool has_thickness = true;
+    double E = 1.2e7, nu = 0.3, rho = 2.0;
+};
+
+struct Model {
+    Options o;
+    std::unique_ptr<Part> part{new Part(1, "shell")};
+    std::unique_ptr<MaterialBasis> material;
+    std::unique_ptr<PropertyShell8> property;
+    std::vector<Node*> nodes;
+    std::vector<ElementShell8*> elements;
+
+    explicit Model(const Options& options = Options()) : o(options) {
+        material.reset(new MatLinElastIsotropic(1, o.E, o.nu, o.rho, 0.0, 1.0));
+        property.reset(new PropertyShell8(1, o.has_thickness, o.t, "FULL", o.eas, o.sdc, "XYZ", o.ans));
+    }
+    ~Model() {
+        for (ElementShell8* e : elements) delete e;
+        for (Node* n : nodes) delete n;
+    }
+    Node* node(double x, double y, double z = 0.0) {
+        nodes.push_back(new Node(static_cast<int>(nodes.size()) + 1, x, y, z));
+        return nodes.back();
+    }
+    ElementShell8* element(const std::vector<Node*>& element_nodes) {
+        elements.push_back(new ElementShell8(static_cast<int>(elements.size()) + 1, part.get(), element_nodes,
+                                             material.get(), property.get()));
+        return elements.back();
+    }
+    // One element through the given points, in the given order.
+    ElementShell8* element_At(const std::vector<std::array<double, 3>>& points) {
+        std::vector<Node*> list;
+        for (const auto& p : points) list.push_back(node(p[0], p[1], p[2]));
+        return element(list);
+    }
+};
+
+}  // namespace shell8_test
+
+#endif

@@ -1,0 +1,350 @@
+// Nonlinear statics run as a whole program: path following under load,
+// displacement and arc-length control against closed-form equilibrium paths,
+// the log blocks, non-convergence, and the refusals of bad input.
+
+#include "support/OlvexRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using olvex_test::RunResult;
+
+namespace {
+
+using Rows = std::vector<std::vector<double>>;
+
+// A bar of length 1 along x (A = 1, E = 100); node 1 held, node 2 free in x
+// only, loaded by 10 along x. `analysis` holds the analysis fields.
+std::string bar_Model(const std::string& analysis, const std::string& curve, const std::string& solver = "SANDIA_LDL") {
+    return "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n\n"
+           "PC-SOLVER 1 : " + solver + "\n\n"
+           "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 100.0  NUE = 0.0  DENS = 0.0\n\n"
+           "EL-PROP 1 : TRUSS1\n  AREA = 1.0\n  SIG11 = 0.0\n  MAT = EL-MAT 1\n  LAGRANGE = TOTAL\n\n"
+           "EL-PART 1 NAME = bar\n\n"
+           "ND-COOR\n  NODE 1 X 0.0 Y 0.0 Z 0.0\n  NODE 2 X 1.0 Y 0.0 Z 0.0\n\n"
+           "EL-TOP 1\n  NEL 1 1 1 1 2\n\n"
+           "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n  NODE 2 DISP_Y DISP_Z\n\n"
+           "LD-NODE 1 TYPE = FORCE\n  NODE 2 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 10.0\n\n" +
+           curve +
+           "\nLD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\n"
+           "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n"
+           "PC-ANALYSIS 1 : STA_GEO_NONLIN\n" +
+           analysis + "\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+}
+
+const char* kThirds =
+    "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 1.0 VAL = 0.3333333333333333\n  TIME = 2.0 VAL = 0.6666666666666666\n"
+    "  TIME = 3.0 VAL = 1.0\n";
+
+std::string load_Control(const std::string& extra = "", const std::string& accuracy = "1e-10",
+                         const std::string& max_iter = "20") {
+    return "  SOLVER = PC-SOLVER 1  PATHCONTROL = FORCE  OUTPUT = PC-OUT 1\n"
+           "  COMPCASE = LD-COM 1  DOMAIN = EL-DOMAIN 1  CURVE = LD-CURVE 1\n"
+           "  NUM_STEP = 3  MAX_ITER_EQUILIBRIUM = " + max_iter + "  EQUILIBRIUM_ACCURACY = " + accuracy + "\n"
+           "  TRACED_NODE = 2  TRACED_NODAL_DOF = DISP_X\n" + extra;
+}
+
+// The rows of the curve file after its header line.
+Rows curve_Rows(const RunResult& run) {
+    Rows rows;
+    const std::vector<std::string> lines = olvex_test::split_lines(run.file("sta_geo_nonlin_load_disp_curve.dat"));
+    for (size_t i = 1; i < lines.size(); ++i) {
+        std::istringstream s(lines[i]);
+        std::vector<double> row;
+        double v;
+        while (s >> v) row.push_back(v);
+        if (!row.empty()) rows.push_back(row);
+    }
+    return rows;
+}
+
+// The stretch s of a bar (EA = 100, unit length) under the force P:
+// P = (EA / 2) s (s^2 - 1), by Newton's method from s = 1 + P / EA.
+double bar_Stretch(double P, double EA = 100.0) {
+    double s = 1.0 + P / EA;
+    for (int i = 0; i < 50; ++i) s -= (0.5 * EA * s * (s * s - 1.0) - P) / (0.5 * EA * (3.0 * s * s - 1.0));
+    return s;
+}
+
+bool has_Line(const std::vector<std::string>& lines, const std::string& line) {
+    for (const std::string& l : lines)
+        if (l == line) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(StaGeoNonLinRun, BarUnderLoadControlFollowsTheCubicLawAndLogsItsBlocks) {
+    const RunResult run = olvex_test::run_olvex_on(bar_Model(load_Control(), kThirds));
+    ASSERT_EQ(run.exit_status, 0) << run.out_err;
+    const std::vector<std::string> curve = olvex_test::split_lines(run.file("sta_geo_nonlin_load_disp_curve.dat"));
+    ASSERT_EQ(curve.size(), 4u);
+    EXPECT_EQ(curve[0], "# Load displacement curve for local dof DISP_X of node 2");
+    EXPECT_EQ(curve[1], "  0.3333333333  0.03180035975");
+    const Rows rows = curve_Rows(run);
+    const double expected[3] = {0.0318004, 0.0609762, 0.0880339};
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_NEAR(rows[n][0], (n + 1) / 3.0, 1e-10);
+        EXPECT_NEAR(rows[n][1], bar_Stretch(10.0 * (n + 1) / 3.0) - 1.0, 1e-8);
+        EXPECT_NEAR(rows[n][1], expected[n], 1e-7);
+    }
+
+    const std::vector<std::string> log = run.log_messages();
+    const std::string hyphens(83, '-');
+    for (const std::string& line :
+         {std::string("Start of time step procedure. Control data."), std::string("Control Type                :  FORCE_CONTROL"),
+          std::string("Time Steps                  :  3"), std::string("Traced Global Dof Type      :  DISP_X"),
+          std::string("Equilibrium Accuracy        :  1.000000e-10"), std::string("Suppl. Eigenvalue Analysis  :  NO"),
+          std::string("Use Imperfect Design        :  NO"), std::string("Time Step No. 3"),
+          std::string("Load Factor              :  3.333333e-01"),
+          std::string("  Iter  |    TracedDisp    |   ArcLength dS   |      ||dU||      |     ||RHS||"),
+          "Iteration successful. " + std::string(62, '-'), std::string("Time step procedure finished. Final Summary."),
+          std::string("Time Steps               :  3"), std::string("Load Factor              :  1.000000e+00"),
+          std::string("Traced Displacement      :  8.803391e-02"), hyphens})
+        EXPECT_TRUE(has_Line(log, line)) << line;
+    // Load control: the table's arc length is sqrt(lambda^2 + |Du|^2) in
+    // step 1; the first iteration of step 1 is the linear solution 1/30.
+    EXPECT_TRUE(has_Line(log, "    1   |    3.333333e-02  |    3.349959e-01  |    3.333333e-02  |    3.333333e+00"));
+}
+
+TEST(StaGeoNonLinRun, BarUnderDisplacementControlSolvesForTheLoadFactor) {
+    const std::string curve = "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 1.0 VAL = 0.03\n  TIME = 3.0 VAL = 0.09\n";
+    const std::string analysis =
+        "  SOLVER = PC-SOLVER 1  PATHCONTROL = DISPLACEMENT  OUTPUT = PC-OUT 1\n"
+        "  COMPCASE = LD-COM 1  DOMAIN = EL-DOMAIN 1  CURVE = LD-CURVE 1\n"
+        "  NUM_STEP = 3  MAX_ITER_EQUILIBRIUM = 20  EQUILIBRIUM_ACCURACY = 1e-10\n"
+        "  CONTROLED_NODE = 2  CONTROLED_NODAL_DOF = DISP_X  TRACED_NODE = 2\n";
+    const RunResult run = olvex_test::run_olvex_on(bar_Model(analysis, curve));
+    ASSERT_EQ(run.exit_status, 0) << run.out_err;
+    const Rows rows = curve_Rows(run);
+    ASSERT_EQ(rows.size(), 3u);
+    for (int n = 1; n <= 3; ++n) {
+        const double s = 1.0 + 0.03 * n;
+        EXPECT_NEAR(rows[n - 1][0] * 10.0, 50.0 * s * (s * s - 1.0), 1e-8) << "step " << n;
+        EXPECT_NEAR(rows[n - 1][1], 0.03 * n, 1e-10);
+    }
+    const std::vector<std::string> log = run.log_messages();
+    EXPECT_TRUE(has_Line(log, "Control Type                :  DISPLACEMENT_CONTROL"));
+    EXPECT_TRUE(has_Line(log, "Controled Node              :  2"));
+    EXPECT_TRUE(has_Line(log, "Controled Dof               :  1"));
+    EXPECT_TRUE(has_Line(log, "Controled Displacement   :   9.000000e-02"));
+}
+
+TEST(StaGeoNonLinRun, MembraneStripStretchesAndContractsByTheUniaxialLaw) {
+    // One MEMBRANE1 quad 1 x 1, t = 0.1, E = 1000, nu = 0.3: uniaxial stress
+    // S_x = E E_x, E_y = -nu E_x, so EtW = 100 and the bar's law holds along
+    // x, while the width stretches by s_y = sqrt(1 - nu (s^2 - 1)).
+    auto model = [](const char* traced_dof) {
+        return std::string(
+                   "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n\nPC-SOLVER 1 : SANDIA_LDL\n\n"
+                   "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.3  DENS = 0.0\n\n"
+                   "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1\n  THICKNESS = 0.1\n"
+                   "  SIG11 = 0.0  SIG22 = 0.0  SIG12 = 0.0\n  A_X = 1.0  A_Y = 0.0  A_Z = 0.0\n"
+                   "  B_X = 0.0  B_Y = 1.0  B_Z = 0.0\n  LAGRANGE = TOTAL\n\n"
+                   "EL-PART 1 NAME = strip\n\n"
+                   "ND-COOR\n  NODE 1 X 0.0 Y 0.0 Z 0.0\n  NODE 2 X 1.0 Y 0.0 Z 0.0\n"
+                   "  NODE 3 X 1.0 Y 1.0 Z 0.0\n  NODE 4 X 0.0 Y 1.0 Z 0.0\n\n"
+                   "EL-TOP 1\n  NEL 1 1 1 1 2 3 4\n\n"
+                   "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n  NODE 4 DISP_X DISP_Z\n"
+                   "  NODE 2 DISP_Z\n  NODE 3 DISP_Z\n\n"
+                   "LD-NODE 1 TYPE = FORCE\n  NODE 2 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 5.0\n"
+                   "  NODE 3 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 5.0\n\n") +
+               kThirds +
+               "\nLD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\n"
+               "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n"
+               "PC-ANALYSIS 1 : STA_GEO_NONLIN\n"
+               "  SOLVER = PC-SOLVER 1  PATHCONTROL = FORCE  OUTPUT = PC-OUT 1\n"
+               "  COMPCASE = LD-COM 1  DOMAIN = EL-DOMAIN 1  CURVE = LD-CURVE 1\n"
+               "  NUM_STEP = 3  MAX_ITER_EQUILIBRIUM = 20  EQUILIBRIUM_ACCURACY = 1e-10\n"
+               "  TRACED_NODE = 3  TRACED_NODAL_DOF = " +
+               traced_dof + "\n\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    };
+    const double s = bar_Stretch(10.0);
+    const double s_y = std::sqrt(1.0 - 0.3 * (s * s - 1.0));
+    const RunResult x = olvex_test::run_olvex_on(model("DISP_X"));
+    ASSERT_EQ(x.exit_status, 0) << x.out_err;
+    ASSERT_EQ(curve_Rows(x).size(), 3u);
+    EXPECT_NEAR(curve_Rows(x)[2][1], s - 1.0, 1e-8);
+    EXPECT_NEAR(curve_Rows(x)[2][1], 0.0880339, 1e-7);
+    const RunResult y = olvex_test::run_olvex_on(model("DISP_Y"));
+    ASSERT_EQ(y.exit_status, 0) << y.out_err;
+    EXPECT_NEAR(curve_Rows(y)[2][1], 1.0 - s_y, 1e-8);
+    EXPECT_NEAR(curve_Rows(y)[2][1], 0.0279637, 1e-7);
+    EXPECT_TRUE(has_Line(y.log_messages(), "Traced Displacement      : -2.796365e-02"));
+}
+
+TEST(StaGeoNonLinRun, SnapThroughExampleFollowsThePathPastItsLimitPoint) {
+    const RunResult run =
+        olvex_test::run_olvex_on(olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/snap-through/snap-through.dat"));
+    ASSERT_EQ(run.exit_status, 0) << run.out_err;
+    const Rows rows = curve_Rows(run);
+    ASSERT_GT(rows.size(), 40u);
+    const double EA = 30.0, h = 0.5, L0 = std::sqrt(1.25);
+    double largest = 0.0;
+    size_t at = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const double lambda = rows[i][0], w = rows[i][1];
+        EXPECT_NEAR(lambda, EA * w * (h - w) * (2.0 * h - w) / std::pow(L0, 3), 1e-6) << "row " << i;
+        if (lambda > largest) largest = lambda, at = i;
+    }
+    // The load factor falls beyond w = 0.2113: the path passed the limit.
+    ASSERT_LT(at + 2, rows.size());
+    EXPECT_GT(rows.back()[1], 0.2113);
+    EXPECT_LT(rows.back()[0], largest);
+    for (size_t i = at + 1; i < rows.size(); ++i) EXPECT_GT(rows[i][1], rows[i - 1][1]);
+    const double limit = 2.0 * EA * h * h * h / (3.0 * std::sqrt(3.0) * std::pow(L0, 3));
+    EXPECT_NEAR(limit, 1.03280, 1e-5);
+    EXPECT_NEAR(largest, limit, 0.01 * limit);
+    EXPECT_TRUE(has_Line(run.log_messages(), "Step Length Factor       :  3.000000e-02"));
+}
+
+TEST(StaGeoNonLinRun, CrisfieldRammStepLengthStaysOnTheSnapThroughPath) {
+    std::string input = olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/snap-through/snap-through.dat");
+    const std::string fixed = "  STEP_LENGTH_CONTROL = FIXED\n  STEP_LENGTH_CONTROL_REALS = 0.03\n";
+    ASSERT_NE(input.find(fixed), std::string::npos);
+    input.replace(input.find(fixed), fixed.size(),
+                  "  STEP_LENGTH_CONTROL = CRISFIELD_RAMM\n  STEP_LENGTH_CONTROL_REALS = 0.03, 0.5\n"
+                  "  STEP_LENGTH_CONTROL_INTS = 3\n");
+    const RunResult run = olvex_test::run_olvex_on(input);
+    ASSERT_EQ(run.exit_status, 0) << run.out_err;
+    const Rows rows = curve_Rows(run);
+    ASSERT_GT(rows.size(), 10u);
+    const double EA = 30.0, h = 0.5, L0 = std::sqrt(1.25);
+    for (const std::vector<double>& row : rows)
+        EXPECT_NEAR(row[0], EA * row[1] * (h - row[1]) * (2.0 * h - row[1]) / std::pow(L0, 3), 1e-6);
+    // The step length follows the iteration counts: it is no longer 0.03.
+    bool changed = false;
+    for (const std::string& line : run.log_messages())
+        if (line.rfind("Step Length Factor       :", 0) == 0 && line != "Step Length Factor       :  3.000000e-02")
+            changed = true;
+    EXPECT_TRUE(changed);
+}
+
+TEST(StaGeoNonLinRun, ATracedDofWithoutItsOwnEquationTracesZero) {
+    const RunResult run = olvex_test::run_olvex_on(bar_Model(
+        "  SOLVER = PC-SOLVER 1  PATHCONTROL = FORCE  OUTPUT = PC-OUT 1\n"
+        "  COMPCASE = LD-COM 1  DOMAIN = EL-DOMAIN 1  CURVE = LD-CURVE 1\n"
+        "  NUM_STEP = 3  MAX_ITER_EQUILIBRIUM = 20  EQUILIBRIUM_ACCURACY = 1e-10\n"
+        "  TRACED_NODE = 2  TRACED_NODAL_DOF = DISP_Y\n",
+        kThirds));
+    ASSERT_EQ(run.exit_status, 0) << run.out_err;
+    EXPECT_TRUE(has_Line(run.err_messages(), "Equation number of traced node not valid!"));
+    EXPECT_EQ(olvex_test::split_lines(run.file("sta_geo_nonlin_load_disp_curve.dat"))[0],
+              "# Load displacement curve for local dof DISP_Y of node 2");
+    for (const std::vector<double>& row : curve_Rows(run)) EXPECT_EQ(row[1], 0.0);
+    EXPECT_FALSE(has_Line(run.log_messages(), "Traced Displacement      :  0.000000e+00"));
+}
+
+TEST(StaGeoNonLinRun, AStepThatCannotConvergeEndsTheLoopWithTheSummary) {
+    const RunResult run = olvex_test::run_olvex_on(bar_Model(load_Control("", "1e-12", "1"), kThirds));
+    EXPECT_EQ(run.exit_status, 0) << run.out_err;
+    const std::vector<std::string> log = run.log_messages();
+    EXPECT_TRUE(has_Line(log, "WARNING Iteration terminated without convergence!. " + std::string(32, '-')));
+    EXPECT_TRUE(has_Line(log, std::string(75, '#')));
+    EXPECT_TRUE(has_Line(log, "       Time step loop terminated! Convergence could not be reached!        "));
+    EXPECT_TRUE(has_Line(log, "Time step procedure finished. Final Summary."));
+    EXPECT_TRUE(has_Line(log, "Time Steps               :  1"));
+    // The last converged state is the start: nothing traced, no curve row.
+    EXPECT_TRUE(has_Line(log, "Traced Displacement      :  0.000000e+00"));
+    EXPECT_TRUE(curve_Rows(run).empty());
+    EXPECT_EQ(olvex_test::split_lines(run.file("sta_geo_nonlin_load_disp_curve.dat")).size(), 0u);
+}
+
+TEST(StaGeoNonLinRun, EveryAttemptSolvesAtLeastOnce) {
+    // An accuracy above the starting error of 1 must not pass the unloaded
+    // state as converged: one iteration gives the linear solution 1/30.
+    const RunResult run = olvex_test::run_olvex_on(bar_Model(load_Control("", "2.0"), kThirds));
+    ASSERT_EQ(run.exit_status, 0) << run.out_err;
+    const Rows rows = curve_Rows(run);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_NEAR(rows[0][1], 1.0 / 30.0, 1e-10);
+}
+
+TEST(StaGeoNonLinRun, BadInputEndsTheRunWithItsMessages) {
+    struct Case {
+        const char* name;
+        std::string input;
+        std::vector<std::string> lines;  // consecutive lines of out.err
+    };
+    const std::string base = "  SOLVER = PC-SOLVER 1  OUTPUT = PC-OUT 1\n"
+                             "  COMPCASE = LD-COM 1  DOMAIN = EL-DOMAIN 1\n"
+                             "  MAX_ITER_EQUILIBRIUM = 20  EQUILIBRIUM_ACCURACY = 1e-10\n";
+    const std::vector<Case> cases = {
+        {"no NUM_STEP, no CURVE", bar_Model(base + "  PATHCONTROL = FORCE\n", kThirds),
+         {"Error in InputOlvex::set_analysis_sta_geo_nonlin:", "Compulsory variable 'NUM_STEP' not defined!",
+          "Compulsory variable 'CURVE' not defined!", "Exit!"}},
+        {"displacement control without a node",
+         bar_Model(base + "  PATHCONTROL = DISPLACEMENT  NUM_STEP = 3  CURVE = LD-CURVE 1\n", kThirds),
+         {"Error in InputOlvex::set_analysis_sta_geo_nonlin:",
+          "Param. 'CONTROLED_NODE' neccessary for DISPLACEMENT method!",
+          "Param. 'CONTROLED_NODAL_DOF' needed for DISPLACEMENT method!", "Exit!"}},
+        {"eigen analysis without an eigen solver",
+         bar_Model(base + "  PATHCONTROL = FORCE  NUM_STEP = 3  CURVE = LD-CURVE 1\n"
+                          "  SIMULTANEOUS_EIGENVALUE_ANALYSIS = 1\n",
+                   kThirds),
+         {"AnalysisStaGeoNonLin::AnalysisStaGeoNonLin: No Eigensolver specified for",
+          "simultaneous eigenvalue analysis! Exit!"}},
+        {"CRISFIELD_RAMM with one real",
+         bar_Model(base + "  PATHCONTROL = ARCLENGTH  NUM_STEP = 3  CURVE = LD-CURVE 1\n"
+                          "  STEP_LENGTH_CONTROL = CRISFIELD_RAMM  STEP_LENGTH_CONTROL_REALS = 0.1\n"
+                          "  STEP_LENGTH_CONTROL_INTS = 4\n",
+                   kThirds),
+         {"AnalysisStaGeoNonLin::compute_StepLength, number of available ",
+          "parameters does not fit to Step_Length_Control_Algo == 'CRISFIELD_RAMM'", "Exit!"}},
+        {"FIXED with two reals",
+         bar_Model(base + "  PATHCONTROL = ARCLENGTH  NUM_STEP = 3  CURVE = LD-CURVE 1\n"
+                          "  STEP_LENGTH_CONTROL = FIXED  STEP_LENGTH_CONTROL_REALS = 0.1, 0.2\n",
+                   kThirds),
+         {"AnalysisStaGeoNonLin::compute_StepLength, number of available float",
+          "parameter does not fit to Step_Length_Control_Algo == 'FIXED' Exit!"}},
+        {"control type without an implementation",
+         bar_Model(base + "  PATHCONTROL = INDIRECT_DISPLACEMENT  NUM_STEP = 3  CURVE = LD-CURVE 1\n", kThirds),
+         {"Error in AnalysisStaGeoNonLin::AnalysisStaGeoNonLin:",
+          "Analysis 1: path control type 'INDIRECT_DISPLACEMENT' is not available (LOAD, FORCE, DISPLACEMENT, "
+          "ARCLENGTH, FSI)! Exit!"}},
+        {"controlled DOF held by a condition",
+         bar_Model(base + "  PATHCONTROL = DISPLACEMENT  NUM_STEP = 3  CURVE = LD-CURVE 1\n"
+                          "  CONTROLED_NODE = 2  CONTROLED_NODAL_DOF = DISP_Y\n",
+                   kThirds),
+         {"Error in AnalysisStaGeoNonLin::define_EquationSystem:",
+          "Analysis 1: DISPLACEMENT control needs a controlled node whose DOF DISP_Y has exactly one equation "
+          "number (node 2)! Exit!"}},
+        {"eigen solver beside a solver without skyline storage",
+         bar_Model(base + "  PATHCONTROL = FORCE  NUM_STEP = 3  CURVE = LD-CURVE 1\n"
+                          "  SIMULTANEOUS_EIGENVALUE_ANALYSIS = 1  EIGEN_SOLVER = PC-SOLVER 2\n",
+                   std::string(kThirds) + "\nPC-SOLVER 2 : EIGEN_SUBSPACE_IT\n  MAX_NUM_ITER = 100  REL_TOLERANCE = 1e-10\n"),
+         {"Error in InputOlvex::set_analysis_sta_geo_nonlin:",
+          "Analysis 1: the eigen solver PC-SOLVER 2 needs the skyline matrix of a "
+          "CROUT_SKYLINE equation solver; PC-SOLVER 1 (LDL Direct Solver) does not provide it! Exit!"}},
+        {"imperfection without an eigen solver",
+         bar_Model(base + "  PATHCONTROL = FORCE  NUM_STEP = 3  CURVE = LD-CURVE 1\n"
+                          "  IMPERFECTION_MODES = 1  IMPERFECTION_SIZE = 0.1\n",
+                   kThirds),
+         {"Error in InputOlvex::set_analysis_sta_geo_nonlin:",
+          "'EIGEN_SOLVER' must be defined to calculate imperfection modes!", "Exit!"}},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = olvex_test::run_olvex_on(c.input);
+        EXPECT_EQ(run.exit_status, 255) << c.name;
+        const std::vector<std::string> err = run.err_messages();
+        bool found = false;
+        for (size_t i = 0; i + c.lines.size() <= err.size() && !found; ++i) {
+            found = true;
+            for (size_t k = 0; k < c.lines.size(); ++k)
+                if (err[i + k] != c.lines[k]) found = false;
+        }
+        EXPECT_TRUE(found) << c.name << "\n" << run.out_err;
+    }
+}
+
+TEST(StaGeoNonLinRun, AListThatBreaksItsLineFormLeavesTheRestToTheCompletenessCheck) {
+    // A blank before a later comma ends the list and the block there.
+    const RunResult run = olvex_test::run_olvex_on(
+        bar_Model(load_Control("  STEP_LENGTH_CONTROL = FIXED\n  STEP_LENGTH_CONTROL_REALS = 1.0, 0.5 , 2\n"), kThirds));
+    EXPECT_EQ(run.exit_status, 255);
+    EXPECT_NE(run.out_err.find(", 2"), std::string::npos) << run.out_err;
+}
