@@ -14,8 +14,10 @@ using Lines = std::vector<std::string>;
 namespace {
 
 // A quad strip with a linear static analysis (1), an eigenfrequency
-// analysis (2), a buckling analysis (3) and a static analysis of two load
-// cases (4); design variables on node 2 (OPT-VAR 1) and a plane bound.
+// analysis (2), a buckling analysis (3), a static analysis of two load
+// cases (4), a Newmark integrator (5) and a nonlinear static analysis (6);
+// design variables on node 2 (OPT-VAR 1), the node load (OPT-VAR 2) and a
+// plane bound.
 const std::string kModel =
     "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n"
     "PC-SOLVER 1 : SANDIA_LDL\n"
@@ -41,6 +43,14 @@ const std::string kModel =
     "  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  NUM_ROOT = 1\n"
     "PC-ANALYSIS 4 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1\n  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1, 2\n"
     "  DOMAIN = EL-DOMAIN 1\n"
+    "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 1.0\n  TIME = 10.0 VAL = 1.0\n"
+    "PC-ANALYSIS 5 : DYNAMIC\n  SOLVER = PC-SOLVER 1\n  ENDTIME = 0.1  TIMESTEP = 0.01\n"
+    "  ALGORITHM = NEWMARK_LIN\n  BETA = 0.25  GAMMA = 0.5\n"
+    "  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n"
+    "PC-ANALYSIS 6 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 1  PATHCONTROL = FORCE  OUTPUT = PC-OUT 1\n"
+    "  COMPCASE = LD-COM 1  DOMAIN = EL-DOMAIN 1  CURVE = LD-CURVE 1\n"
+    "  NUM_STEP = 3  MAX_ITER_EQUILIBRIUM = 20  EQUILIBRIUM_ACCURACY = 1e-10\n"
+    "  TRACED_NODE = 3  TRACED_NODAL_DOF = DISP_X\n"
     "OPT-BOUND 1 : ABSOLUTE_PLANE\n  P_X = 0 P_Y = 0 P_Z = 0 NORMAL_X = 1 NORMAL_Y = 0 NORMAL_Z = 0\n"
     "OPT-VAR 1\n  TYPE = NODE 2 SUBTYPE = VEC D1 = 1 D2 = 0 D3 = 0\n"
     "OPT-VAR 2\n  TYPE =LD-NODE 1\n";
@@ -72,7 +82,9 @@ TEST(OptResponseRun, AcceptedBlocksAndTheirWarnings) {
                           "OPT-RESPONSE_FCT 5 : VARIABLE_BOUND\n  DESVAR = OPT-VAR 1 BOUND = OPT-BOUND 1\n"
                           "  CONSTRAINT_TYPE = INEQUALITY_LT\n"
                           "OPT-RESPONSE_FCT 6 : STRAIN_ENERGY_LIN\n  DESVAR = OPT-VAR 1 ANALYSIS = PC-ANALYSIS 4\n"
-                          "  SA = GLOBAL_FD\n");
+                          "  SA = GLOBAL_FD\n"
+                          "OPT-RESPONSE_FCT 7 : STRAIN_ENERGY_LIN\n  DESVAR = OPT-VAR 1, 2 ANALYSIS = PC-ANALYSIS 5\n"
+                          "  GRAD = ADJOINT SA = SEMI_ANALYTIC FDA = FOREWARD\n");
     EXPECT_EQ(r.exit_status, 0) << r.out_err;
     EXPECT_EQ(r.err_messages(), (Lines{"Warning in InputOlvex::set_respfunc:",
                                        "OPT-RESPONSE_FCT 3: a design variable listed more than once in 'DESVAR' is "
@@ -113,6 +125,8 @@ TEST(OptResponseRun, InputErrors) {
          "OPT-RESPONSE_FCT 2 : EIGENFREQUENCY_KS\n  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 3\n",
          {"Error in InputOlvex::set_respfunc: Analysis of response function 2 is not of correct type! Exit!"}},
         {"strain energy over an eigenvalue analysis", strain + "2\n",
+         {"Error in InputOlvex::set_respfunc: Analysis of response function 1 is not of correct type! Exit!"}},
+        {"strain energy over a nonlinear static analysis", strain + "6\n",
          {"Error in InputOlvex::set_respfunc: Analysis of response function 1 is not of correct type! Exit!"}},
         {"strain energy without analysis", "OPT-RESPONSE_FCT 1 : STRAIN_ENERGY_LIN\n  DESVAR = OPT-VAR 1\n",
          {"Error in InputOlvex::set_respfunc: Analysis of response function 1 is not of correct type! Exit!"}},

@@ -15,6 +15,7 @@
 #include "input/olvex/InputOlvex.h"
 
 #include "control/Domain.h"
+#include "control/analysis/dynamic/AnalysisDynamicBasis.h"
 #include "control/analysis/eigenvalue/AnalysisEigenvalue.h"
 #include "control/analysis/sta_geo_lin/AnalysisStaGeoLin.h"
 #include "fem_kernel/elements/ElementBasis.h"
@@ -22,6 +23,7 @@
 #include "optimization/response_function/OptRespFuncEigenFreqKS.h"
 #include "optimization/response_function/OptRespFuncEigenvalue.h"
 #include "optimization/response_function/OptRespFuncMass.h"
+#include "optimization/response_function/OptRespFuncStrainEnergyDynLin.h"
 #include "optimization/response_function/OptRespFuncStrainEnergyLin.h"
 #include "optimization/response_function/OptRespFuncVariableBound.h"
 #include "output/LogSinks.h"
@@ -341,8 +343,12 @@ std::vector<Opt::OptRespFuncBasis*> construct(const ResponseValues& v) {
     using namespace Opt;
     const std::string& t = v.type;
     if (t == "STRAIN_ENERGY_LIN") {
-        // Dynamic analyses cannot be read in this version of the program, so
-        // only the linear static analysis passes the kind test.
+        // Every time integrator counts as a dynamic analysis.
+        if (AnalysisDynamicBasis* dynamic = dynamic_cast<AnalysisDynamicBasis*>(v.analysis))
+            return {new OptRespFuncStrainEnergyDynLin(v.id, v.weight, v.eta, v.limit, v.rel_limit_given,
+                                                      v.abs_limit_given, v.inequality, v.equality, v.rel_tolerance,
+                                                      v.lambda_abs_max, dynamic, v.grad, v.sa, v.fda, v.eps_fd,
+                                                      v.desvar)};
         AnalysisStaGeoLin* analysis = dynamic_cast<AnalysisStaGeoLin*>(v.analysis);
         if (!analysis) wrong_Analysis_Kind(v.id);
         // The position derivative reads the displacements of the last load

@@ -6,6 +6,7 @@
 
 #include "support/LogCapture.h"
 
+#include "control/analysis/dynamic/AnalysisDynamicBasis.h"
 #include "control/analysis/eigenvalue/AnalysisEigenvalue.h"
 #include "control/analysis/sta_geo_lin/AnalysisStaGeoLin.h"
 #include "fem_kernel/dof/Dof.h"
@@ -16,6 +17,7 @@
 #include "optimization/response_function/OptRespFuncEigenFreqKS.h"
 #include "optimization/response_function/OptRespFuncEigenvalue.h"
 #include "optimization/response_function/OptRespFuncMass.h"
+#include "optimization/response_function/OptRespFuncStrainEnergyDynLin.h"
 #include "optimization/response_function/OptRespFuncStrainEnergyLin.h"
 
 #include <gtest/gtest.h>
@@ -396,4 +398,40 @@ TEST_F(ResponseTest, EigenvalueAndAggregateValuesOfTrusses) {
     EXPECT_NEAR(evaluate(response(4)), 2.0 * ks, 1e-10);
     // All eigenvalues equal: every weight 0.1 / lambda.
     EXPECT_NEAR(evaluate(response(5)), (std::log(3.0) + 79.0) / 10.0, 1e-10);
+}
+
+TEST_F(ResponseTest, StrainEnergyOfATimeIntegrator) {
+    // A bar with K = EA / L = 300 under a constant force 3 along x stays in
+    // static equilibrium u = 0.01 under Newmark: W = K u^2 / 2 = 0.015, and
+    // dW/d(load value) = u . (f1 - f0) / ETA = 0.01.
+    load("PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n"
+         "PC-SOLVER 1 : SANDIA_LDL\n"
+         "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 300.0  NUE = 0.0  DENS = 1.0\n"
+         "EL-PROP 1 : TRUSS1\n  AREA = 1.0  SIG11 = 0.0\n  MAT = EL-MAT 1\n  LAGRANGE = TOTAL\n"
+         "EL-PART 1 NAME = bar\n"
+         "ND-COOR\n  NODE 1 X 0.0 Y 0.0 Z 0.0\n  NODE 2 X 1.0 Y 0.0 Z 0.0\n"
+         "EL-TOP 1\n  NEL 1 1 1 1 2\n"
+         "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n  NODE 2 DISP_Y DISP_Z\n"
+         "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 1.0\n  TIME = 1000.0 VAL = 1.0\n"
+         "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 1\n  NODE 2 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 3.0\n"
+         "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n"
+         "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n"
+         "PC-ANALYSIS 1 : DYNAMIC\n  SOLVER = PC-SOLVER 1\n  ENDTIME = 0.1  TIMESTEP = 0.01\n"
+         "  ALGORITHM = NEWMARK_LIN\n  BETA = 0.25  GAMMA = 0.5\n"
+         "  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n"
+         "OPT-VAR 1\n  TYPE =LD-NODE 1\n"
+         "OPT-RESPONSE_FCT 1 : STRAIN_ENERGY_LIN\n  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 1  WEIGHT = 3.0\n"
+         "  GRAD = ADJOINT  SA = EXACT_SEMI_ANALYTIC  FDA = FOREWARD  ETA = 1e-6\n"
+         "OPT-RESPONSE_FCT 2 : STRAIN_ENERGY_LIN\n  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 1  SA = GLOBAL_FD\n");
+    auto* dyn = dynamic_cast<Opt::OptRespFuncStrainEnergyDynLin*>(response(1));
+    ASSERT_NE(dyn, nullptr);
+    AnalysisDynamicBasis* analysis = dyn->get_Analysis();
+    analysis->set_Initial_Conditions();
+    analysis->check_initalLoad();
+    analysis->solve4NextTimestep();
+    number_Variables(dyn);
+    EXPECT_NEAR(evaluate(dyn), 0.045, 1e-12);
+    EXPECT_NEAR(gradient(dyn, 1)[0], 0.01, 1e-9);
+    OLVEX_EXPECT_FATAL(gradient(response(2), 1),
+                       "OptRespFuncStrainEnergyDynLin::comp_Gradients_Global_FD, not implemented yet!\n.*Exit!");
 }
