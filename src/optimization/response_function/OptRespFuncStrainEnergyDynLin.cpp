@@ -1,5 +1,6 @@
 #include "optimization/response_function/OptRespFuncStrainEnergyDynLin.h"
 
+#include "control/Domain.h"
 #include "control/analysis/dynamic/AnalysisDynamicBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "output/LogSinks.h"
@@ -26,6 +27,13 @@ double OptRespFuncStrainEnergyDynLin::comp_Value(int, std::vector<OutputBasis*>,
     value = weight * unweighted_value;
     valid = true;
     return value;
+}
+
+void OptRespFuncStrainEnergyDynLin::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBasis& gradient, bool exact) {
+    // The element displacements of the position derivative must be those of
+    // the integrator's current state, not what an earlier analysis left.
+    analysis->get_Domain()->store_Dof_Results(*analysis->give_Displacement_Vector(), 1);
+    OptRespFuncStrainEnergyBasis::comp_Gradients_Adjoint_Semi_Analytic(gradient, exact);
 }
 
 void OptRespFuncStrainEnergyDynLin::comp_Gradients_Adjoint_Semi_Analytic_Nodecoor(OptDesVarBasis* variable,

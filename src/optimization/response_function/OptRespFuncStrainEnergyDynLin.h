@@ -10,8 +10,10 @@ namespace Opt {
 // The strain energy 1/2 u K u of the current state of a time integrator,
 // times WEIGHT; the analysis is not advanced. The position derivative
 // perturbs a variable once for all its elements and makes no rigid-body
-// correction; the node-load derivative reads the integrator's current
-// displacement vector. There are no finite differences.
+// correction; both derivatives use the integrator's current displacement
+// vector (the position derivative through the DOF results of key 1, which
+// the linear integrators do not fill themselves). There are no finite
+// differences.
 class OptRespFuncStrainEnergyDynLin : public OptRespFuncStrainEnergyBasis {
 public:
     OptRespFuncStrainEnergyDynLin(int id, double weight, double eta, double limit_value, bool rel_limit,
@@ -22,6 +24,8 @@ public:
     double comp_Value(int step, std::vector<OutputBasis*> outputs, bool new_iteration, bool& valid) override;
     void comp_Data4State_Derivative() override {}
     void comp_Gradients_Global_FD(GlobalVectorBasis& gradient) override;
+    // Stores the current displacements in the DOFs, then the family dispatch.
+    void comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBasis& gradient, bool exact) override;
     void comp_Gradients_Adjoint_Analytic(GlobalVectorBasis& gradient) override;
     void comp_Gradients_Direct_Analytic(GlobalVectorBasis& gradient) override;
     void comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis& gradient, bool exact) override;

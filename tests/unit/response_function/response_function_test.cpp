@@ -435,3 +435,61 @@ TEST_F(ResponseTest, StrainEnergyOfATimeIntegrator) {
     OLVEX_EXPECT_FATAL(gradient(response(2), 1),
                        "OptRespFuncStrainEnergyDynLin::comp_Gradients_Global_FD, not implemented yet!\n.*Exit!");
 }
+
+TEST_F(ResponseTest, PositionDerivativeOfATimeIntegratorUsesItsState) {
+    // A membrane strip 10 x 1 in its plane under a constant 0.5 + 0.5 along
+    // x: Newmark stays in static equilibrium, so the integrator's position
+    // derivative is that of the static energy. A static analysis of a
+    // quarter of the load runs first and leaves its displacements in the
+    // DOFs: they must not be read.
+    load("PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n"
+         "PC-SOLVER 1 : SANDIA_LDL\n"
+         "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.0  DENS = 1.0\n"
+         "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1 THICKNESS = 0.1\n  SIG11 = 0.0  SIG22 = 0.0  SIG12 = 0.0\n"
+         "  A_X = 1.0  A_Y = 0.0  A_Z = 0.0 B_X = 0.0  B_Y = 1.0  B_Z = 0.0\n  LAGRANGE = TOTAL\n"
+         "EL-PART 1 NAME = strip\n"
+         "ND-COOR\n  NODE 1 X 0.0 Y 0.0 Z 0.0\n  NODE 2 X 10.0 Y 0.0 Z 0.0\n"
+         "  NODE 3 X 10.0 Y 1.0 Z 0.0\n  NODE 4 X 0.0 Y 1.0 Z 0.0\n"
+         "EL-TOP 1\n  NEL 1 1 1 1 2 3 4\n"
+         "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n  NODE 4 DISP_X DISP_Z\n"
+         "  NODE 2 DISP_Z\n  NODE 3 DISP_Z\n"
+         "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 1.0\n  TIME = 1000.0 VAL = 1.0\n"
+         "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 1\n  NODE 2 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 0.5\n"
+         "  NODE 3 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 0.5\n"
+         "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n"
+         "LD-COM 2\n  TYPE = LD-NODE 1 FAC = 0.25\n  TYPE = BC-DIRICHLET 1\n"
+         "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n"
+         "PC-ANALYSIS 1 : DYNAMIC\n  SOLVER = PC-SOLVER 1\n  ENDTIME = 0.1  TIMESTEP = 0.01\n"
+         "  ALGORITHM = NEWMARK_LIN\n  BETA = 0.25  GAMMA = 0.5\n"
+         "  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n"
+         "PC-ANALYSIS 2 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1\n  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n"
+         "  DOMAIN = EL-DOMAIN 1\n"
+         "PC-ANALYSIS 3 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1\n  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 2\n"
+         "  DOMAIN = EL-DOMAIN 1\n"
+         "OPT-VAR 1\n  TYPE = NODE 2 SUBTYPE = VEC D1 = 1 D2 = 0 D3 = 0\n"
+         "  TYPE = NODE 3 SUBTYPE = VEC D1 = 0.6 D2 = 0.8 D3 = 0\n"
+         "OPT-RESPONSE_FCT 1 : STRAIN_ENERGY_LIN\n  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 1\n"
+         "  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD  ETA = 1e-8\n"
+         "OPT-RESPONSE_FCT 2 : STRAIN_ENERGY_LIN\n  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 2\n");
+    auto* dyn = dynamic_cast<Opt::OptRespFuncStrainEnergyDynLin*>(response(1));
+    ASSERT_NE(dyn, nullptr);
+    auto* statics = static_cast<Opt::OptRespFuncStrainEnergyLin*>(response(2))->get_Analysis();
+    const std::vector<OptDesVarBasis*> vars = number_Variables(dyn);
+    std::vector<double> reference;
+    for (OptDesVarBasis* v : vars)
+        reference.push_back(central_Difference(v, 1e-4, [&]() {
+            statics->set_Status_2_Sys_Mat_Content_Changed();
+            return statics->calc_Strain_Energy();
+        }));
+    ASSERT_GT(std::fabs(reference[0]), 1e-3);
+    ASSERT_GT(std::fabs(reference[1]), 1e-3);
+
+    AnalysisDynamicBasis* analysis = dyn->get_Analysis();
+    analysis->set_Initial_Conditions();
+    analysis->check_initalLoad();
+    analysis->solve4NextTimestep();
+    EXPECT_NEAR(evaluate(dyn), 0.05, 1e-9);
+    static_cast<AnalysisStaGeoLin*>(InputOlvex::Analysis_Map[3])->calc_Strain_Energy();
+    const std::vector<double> g = gradient(dyn, 2);
+    for (size_t i = 0; i < 2; ++i) expect_Relative(g[i], reference[i], 5e-6, "variable " + std::to_string(i));
+}
