@@ -182,7 +182,9 @@ TEST_F(ResponseTest, StrainEnergyOfTheStrip) {
          "OPT-RESPONSE_FCT 3 : STRAIN_ENERGY_LIN\n  DESVAR = OPT-VAR 2  ANALYSIS = PC-ANALYSIS 1\n"
          "  SA = GLOBAL_FD  ETA = 0.1\n"
          "OPT-RESPONSE_FCT 4 : STRAIN_ENERGY_LIN\n  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 1\n"
-         "  CONSTRAINT_TYPE = INEQUALITY_LT  REL_LIMIT = 0.8\n");
+         "  CONSTRAINT_TYPE = INEQUALITY_LT  REL_LIMIT = 0.8\n"
+         "OPT-RESPONSE_FCT 5 : MASS\n  DESVAR = OPT-VAR 1, 2  DOMAIN = EL-DOMAIN 1\n"
+         "  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD  ETA = 1e-8\n");
     OptRespFuncBasis* sa = response(1);
     OptRespFuncBasis* fd = response(2);
     OptRespFuncBasis* load_fd = response(3);
@@ -229,6 +231,14 @@ TEST_F(ResponseTest, StrainEnergyOfTheStrip) {
     evaluate(load_fd);
     EXPECT_NEAR(gradient(load_fd, 3)[2], 0.22, 1e-9);
     EXPECT_NEAR(disp_X(2, registry), 0.1, 1e-12);
+
+    // The node load moves no element: its mass derivative is 0, not 0/0.
+    OptRespFuncBasis* mass = response(5);
+    EXPECT_NEAR(evaluate(mass), 2.0, 1e-12);
+    const std::vector<double> dm = gradient(mass, 3);
+    EXPECT_NEAR(dm[0], 0.1, 1e-7);
+    EXPECT_NEAR(dm[1], 0.1, 1e-7);
+    EXPECT_EQ(dm[2], 0.0);
 }
 
 TEST_F(ResponseTest, MassOfTheSquare) {
