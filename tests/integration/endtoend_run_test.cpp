@@ -267,9 +267,7 @@ TEST(EndToEndRun, AnalysisBlockFaults) {
          {heading, "Analysis with ID 1 defined multiple times! Exit!"}},
         {"PC-PROBLEM", "PC-ANALYSIS 5 : REDUCED_MODEL_DYN ANALYSIS = PC-ANALYSIS 1 OUTPUT = PC-OUT 1\n"
                        "  REDUCTION_SCHEME = PC-MODEL_ORDER_REDUCTION 1\nPC-PROBLEM",
-         {"Error in InputOlvex::set_reduced_model_analysis:",
-          "PC-ANALYSIS 5: reduced-model analyses (REDUCED_MODEL_DYN) are not available in this version of the "
-          "program! Exit!"}},
+         {"Error in InputOlvex::set_reduced_model_analysis:", "Reduction scheme with ID 1 does not exist! Exit!"}},
     };
     for (const Case& c : cases) {
         RunResult r = run_olvex_on(replaced(model, c.from, c.to));

@@ -30,6 +30,7 @@ class ElementBasis;
 class EvalPtBasis;
 class Node;
 class BcDirichletBasis;
+class ModelOrderReductionBasis;
 namespace Opt {
 class OptVarBoundBasis;
 class OptDesVarBasis;
@@ -225,6 +226,17 @@ public:
     OLVEX_ANALYSIS_ACTION(set_reduced_model_analysis)
     OLVEX_ANALYSIS_ACTION(set_analysis_dynamic)  // InputOlvex_Analysis_Dynamic.cpp
 #undef OLVEX_ANALYSIS_ACTION
+    // Model order reduction (InputOlvex_ModelOrderReduction.cpp): one
+    // PC-MODEL_ORDER_REDUCTION block: checks the counts, looks the named
+    // blocks up, builds the scheme, keeps it in ReducedModel_Map under the
+    // block ID (a second scheme of that ID ends the run), resets the tables.
+    struct set_model_order_reduction {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        IntVectorTable* int_vector_table;
+        void operator()(const char* first, const char* last) const;
+    };
     // Nonlinear statics (InputOlvex_Analysis_StaGeoNonlin.cpp): the same with
     // the kind's real-list table; faults are collected, then reported.
     struct set_analysis_sta_geo_nonlin {
@@ -537,6 +549,7 @@ public:
     static std::map<int, NodeLoad*> NodeLoad_Map;
     static std::map<int, CompCase*> CompCase_Map;
     static std::map<int, AnalysisBasis*> Analysis_Map;
+    static std::map<int, ModelOrderReductionBasis*> ReducedModel_Map;
     static std::map<int, MeshRegularBasis*> MeshRegularization_Map;
     static std::map<int, Interface*> Interface_Map;
     static std::map<int, std::vector<CtrlPt*>> CtrlPt_Map;

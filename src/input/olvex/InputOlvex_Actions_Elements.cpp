@@ -2,6 +2,7 @@
 
 #include "control/GlobalObjectManager.h"
 #include "control/Part.h"
+#include "fem_kernel/elements/3d_solid_1/ElementSolidHexa1.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "fem_kernel/elements/membrane1/ElementMembrane1.h"
 #include "fem_kernel/elements/quad1/ElementQuad1.h"
@@ -9,6 +10,7 @@
 #include "fem_kernel/elements/truss1/ElementTruss1.h"
 #include "fem_kernel/material/MaterialBasis.h"
 #include "fem_kernel/property/PropertyBasis.h"
+#include "fem_kernel/property/PropertySolidHexa1.h"
 #include "input/olvex/InputOlvex.h"
 #include "output/LogSinks.h"
 
@@ -107,7 +109,32 @@ void InputOlvex::build_Element(const ElementRecord& record) {
     if (type == "Hexa") {
         if (count != 8 && count != 20 && count != 27)
             refuse_Node_Count("Element 'HEXA' was defined by an invalid number of nodes (%d nodes)", count);
-        refuse_Kind(type, record);
+        // The property of this node count; its enhanced-strain count chooses
+        // the 8-node instantiation (counts other than 0, 9, 15, 24 build 30).
+        PropertySolidHexa1* hexa = registry->get_PropertySolidHexa1_Of_Id({record.property_id, count}, true);
+        const int eas = hexa->get_EAS();
+        const int id = record.element_id;
+        ElementBasis* element = nullptr;
+        if (count == 20)
+            element = new ElementSolidHexa1<20, 1>(id, part, nodes, material, hexa);
+        else if (count == 27)
+            element = new ElementSolidHexa1<27, 1>(id, part, nodes, material, hexa);
+        else if (eas == 0)
+            element = new ElementSolidHexa1<8, 1>(id, part, nodes, material, hexa);
+        else if (eas == 9)
+            element = new ElementSolidHexa1<8, 9>(id, part, nodes, material, hexa);
+        else if (eas == 15)
+            element = new ElementSolidHexa1<8, 15>(id, part, nodes, material, hexa);
+        else if (eas == 24)
+            element = new ElementSolidHexa1<8, 24>(id, part, nodes, material, hexa);
+        else
+            element = new ElementSolidHexa1<8, 30>(id, part, nodes, material, hexa);
+        if (count != 8 && eas != 0) {
+            rError("ERROR in 'InputOlvex_inl_SpiritFunctors_elements':");
+            rError("EAS is only availible for hexahedrals with 8 nodes.");
+            olvex_Fatal_Exit();
+        }
+        register_Element(element, record.block_number);
     } else if (type == "Tetra") {
         if (count != 4 && count != 10)
             refuse_Node_Count("Element 'TETRA' was defined by an                 invalid number of nodes (%d nodes)",

@@ -1,0 +1,198 @@
+#ifndef OLVEX_FEM_KERNEL_ELEMENTS_3D_SOLID_1_ELEMENTSOLIDHEXA1_H
+#define OLVEX_FEM_KERNEL_ELEMENTS_3D_SOLID_1_ELEMENTSOLIDHEXA1_H
+
+#include "fem_kernel/elements/ElementBasis.h"
+
+#include <boost/numeric/ublas/matrix.hpp>
+#include <boost/numeric/ublas/vector.hpp>
+
+#include <vector>
+
+class PropertySolidHexa1;
+
+// Isoparametric hexahedron of three-dimensional elasticity with N = 8, 20 or
+// 27 nodes and three displacement DOFs per node (element DOF 3a + k: node a,
+// direction k). M is the number of enhanced-assumed-strain parameters of the
+// 8-node element (9, 15, 24 or 30); M = 1 stands for none. The enhanced
+// parameters are condensed out inside every operation, so the element keeps
+// its 3N DOFs.
+//
+// Natural coordinates (r, s, t) in [-1, 1]^3, nodes in this order:
+//   1-4   corners of the face t = -1, counter-clockwise seen from t > 0;
+//   5-8   corners of the face t = +1, each above the node four places earlier;
+//   9-12  mid-edges 1-2, 2-3, 3-4, 4-1;     13-16 mid-edges 1-5, 2-6, 3-7, 4-8;
+//   17-20 mid-edges 5-6, 6-7, 7-8, 8-5;
+//   21-26 face centres t = -1, s = -1, r = +1, s = +1, r = -1, t = +1;  27 centre.
+//
+// Strains are Voigt vectors in the order 11, 22, 33, 23, 13, 12 with
+// engineering shear; the material gets tensor shear components.
+//
+// Integration rules belong to the property (key 10). Every integral is taken
+// over the reference configuration. The stiffness, the mass matrix and the
+// dead load refuse a point with det J <= 0 (a mirrored or degenerate
+// element), naming the element; the volume and mass queries return the
+// signed values.
+//
+// Not provided here (the base's refusal): the nonlinear stiffness, the
+// temperature load vector, stresses, node normals, volume centres and
+// surface queries.
+template <int N, int M>
+class ElementSolidHexa1 : public ElementBasis {
+public:
+    static constexpr int ND = 3 * N;
+
+    using Mat3 = boost::numeric::ublas::bounded_matrix<double, 3, 3>;
+    using Vec6 = boost::numeric::ublas::bounded_vector<double, 6>;
+    using Mat6 = boost::numeric::ublas::bounded_matrix<double, 6, 6>;
+    using ShapeVec = boost::numeric::ublas::bounded_vector<double, N>;
+    using DerivMat = boost::numeric::ublas::bounded_matrix<double, N, 3>;
+    using NMat = boost::numeric::ublas::bounded_matrix<double, 3, ND>;
+    using BMat = boost::numeric::ublas::bounded_matrix<double, 6, ND>;
+    using GMat = boost::numeric::ublas::bounded_matrix<double, 9, ND>;
+    using EasG = boost::numeric::ublas::bounded_matrix<double, 6, M>;
+    using EasH = boost::numeric::ublas::bounded_matrix<double, M, M>;
+    using EasVec = boost::numeric::ublas::bounded_vector<double, M>;
+
+    template <int K> using ShapeK = boost::numeric::ublas::bounded_vector<double, K>;
+    template <int K> using DerivK = boost::numeric::ublas::bounded_matrix<double, K, 3>;
+    template <int K> using NMatK = boost::numeric::ublas::bounded_matrix<double, 3, 3 * K>;
+    template <int K> using BMatK = boost::numeric::ublas::bounded_matrix<double, 6, 3 * K>;
+    template <int K> using GMatK = boost::numeric::ublas::bounded_matrix<double, 9, 3 * K>;
+
+    // Adds DISP_X, DISP_Y, DISP_Z to every node and asks the material for one
+    // evaluation point per integration point. A node count other than 8, 20
+    // or 27, or other than N, ends the run; so does an 8-node element with
+    // enhanced strains on a property whose rule has a single point.
+    ElementSolidHexa1(int id, Part* part, std::vector<Node*> nodes, MaterialBasis* material,
+                      PropertySolidHexa1* property);
+    ~ElementSolidHexa1() override {}
+
+    // ------------------------------------------------ element interface
+    // Stiffness through the operation table, then the mass matrix
+    // (lumped when mass_option != 0).
+    void calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& Mm, Vector& F_int, int mass_option) override;
+    // Sum over the rule of B^T D B w det J with D taken once at zero strain;
+    // the enhanced parameters are condensed out. Clears the property's
+    // update flag; a nonlinear material ends the run.
+    void calc_Geo_Lin_Stiff(Matrix& K) override;
+    void calc_Geo_Lin_Stiff_Mass(Matrix& K, Matrix& Mm, int mass_option) override;
+    using ElementBasis::calc_Geo_Nln_Stiff;
+    // Not available yet: ends the run.
+    void calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) override;
+    void calc_And_Ass_Complete_Load(GlobalVectorBasis& load) override;
+    // Pressure and snow loads on hexahedra end the run.
+    void calc_Load_Pres(ElementLoadBasis* load, Vector& element_load) override;
+    void calc_Load_Snow(ElementLoadBasis* load, Vector& element_load) override;
+    // rho q d integrated with N^T over the reference volume.
+    void calc_Load_Dead(ElementLoadBasis* load, Vector& element_load) override;
+    // Not available yet: ends the run.
+    void calc_Load_Temperature(ElementLoadBasis* load, Vector& element_load) override;
+    // "Rho" times comp_Volume_Ref.
+    double comp_Mass() override;
+    // Sum over the rule of w det J (signed).
+    double comp_Volume_Ref() override;
+    double comp_Dimension_Disc_Element_Ref() override;
+    // Row i of DKU, entry i of UKU and row i of DF: the finite-difference
+    // derivatives of K u, u K u and the internal forces with respect to the
+    // element DOF i. Each DOF is perturbed by eps times its displacement, or
+    // by eps times the mean edge length where the displacement is 0. The DOF
+    // results are restored exactly; K is the unperturbed stiffness.
+    void comp_Nln_Stiff_Displ_Derivs(Matrix& K, Vector& u, Matrix& DKU, Vector& UKU, Matrix& DF,
+                                     double eps) override;
+    int get_Element_Type() override { return 0; }
+    void get_Dof_Types(std::vector<int>& dof_types) override;
+    int get_Nmb_Dofs_Per_Node() override { return 3; }
+    int get_Nmb_Element_Dofs() override { return ND; }
+    int get_Prop_ID() override;
+    // The first rule the property keeps under key 10 (arguments ignored).
+    NumIntRule* get_IntRule(int discretization_type, int index) override;
+
+    // ------------------------------------------------ interpolation
+    static void comp_shape_fct_hexa8(ShapeK<8>& Nv, double r, double s, double t);
+    static void comp_shape_fct_hexa20(ShapeK<20>& Nv, double r, double s, double t);
+    static void comp_shape_fct_hexa27(ShapeK<27>& Nv, double r, double s, double t);
+    static void derive_shape_fct_hexa8(DerivK<8>& dN, double r, double s, double t);
+    static void derive_shape_fct_hexa20(DerivK<20>& dN, double r, double s, double t);
+    // Forward differences with the step 1e-6.
+    static void derive_shape_fct_hexa27(DerivK<27>& dN, double r, double s, double t);
+    static void comp_N_matrix_hexa8(NMatK<8>& Nm, double r, double s, double t);
+    static void comp_N_matrix_hexa20(NMatK<20>& Nm, double r, double s, double t);
+    static void comp_N_matrix_hexa27(NMatK<27>& Nm, double r, double s, double t);
+    // J(k, j) = dx_j / dxi_k from the reference coordinates of the element's
+    // first 8, 20 or 27 nodes.
+    void comp_jacobian_hexa8(Mat3& J, const DerivK<8>& dN) const;
+    void comp_jacobian_hexa20(Mat3& J, const DerivK<20>& dN) const;
+    void comp_jacobian_hexa27(Mat3& J, const DerivK<27>& dN) const;
+    // Inverse by cofactors; returns the signed determinant (also in det).
+    static double invert_matrix3x3(const Mat3& A, Mat3& inverse, double& det);
+
+    // ------------------------------------------------ strain operators
+    // B (6 x 3K); nonlinear: the Green-Lagrange variation of the current
+    // displacements (result key 1), with the displacement-gradient operator G
+    // (9 x 3K) and the deformation gradient F when given.
+    void comp_B_operator_hexa8(const Mat3& Jinv, const DerivK<8>& dN, bool nonlinear, BMatK<8>& B,
+                               GMatK<8>* G = nullptr, Mat3* F = nullptr);
+    void comp_B_operator_hexa20(const Mat3& Jinv, const DerivK<20>& dN, bool nonlinear, BMatK<20>& B,
+                                GMatK<20>* G = nullptr, Mat3* F = nullptr);
+    void comp_B_operator_hexa27(const Mat3& Jinv, const DerivK<27>& dN, bool nonlinear, BMatK<27>& B,
+                                GMatK<27>* G = nullptr, Mat3* F = nullptr);
+    // (E11, E22, E33, 2E23, 2E13, 2E12) of E = (F^T F - I) / 2.
+    static Vec6 comp_green_lagrange_strain_voigt(const Mat3& F);
+    // Engineering to tensor shear: the last three entries halved.
+    static Vec6 trans_strain_voigt2tensor_vector(Vec6 strain);
+
+    // ------------------------------------------------ enhanced strains
+    // G = (det J0 / det J) T0^-T E(r, s, t): the Cartesian enhanced strain of
+    // the M parameters at the point, with T0 from the centre Jacobian J0.
+    static void comp_eas_strain_interpolation(EasG& G, double r, double s, double t, double detJ, const Mat3& J0,
+                                              double detJ0);
+    // Gauss-Jordan with row pivoting (the first of equal magnitudes wins).
+    static Mat6 invert_matrix6x6(Mat6 A);
+    static EasH invert_matrix_eas(EasH A);
+
+    // ------------------------------------------------ mass, loads
+    // Consistent mass matrix, or lumped by diagonal scaling.
+    void comp_mass_matrix(Matrix& Mm, bool lumped);
+    // f alpha T on the normal components, summed over the temperature loads
+    // (nodal temperatures: first entry of node vector 5, 0 when absent/empty).
+    Vec6 comp_thermal_strain(double r, double s, double t);
+
+    PropertySolidHexa1* get_Property() const { return property; }
+    const Mat3& get_Deformation_Gradient_Work() const { return F_work; }
+    const EasVec& get_EAS_Temperature_Load() const { return eas_temperature_load; }
+
+protected:
+    // The routines of the element's own node count.
+    static void shape_fct(ShapeVec& Nv, double r, double s, double t);
+    static void derive_shape_fct(DerivMat& dN, double r, double s, double t);
+    static void N_matrix(NMat& Nm, double r, double s, double t);
+    void jacobian(Mat3& J, const DerivMat& dN) const;
+    void B_operator(const Mat3& Jinv, const DerivMat& dN, bool nonlinear, BMat& B, GMat* G, Mat3* F);
+
+    template <int K> void jacobian_K(Mat3& J, const DerivK<K>& dN) const;
+    template <int K>
+    void B_operator_K(const Mat3& Jinv, const DerivK<K>& dN, bool nonlinear, BMatK<K>& B, GMatK<K>* G, Mat3* F);
+
+    // Rule points (one row each), weights and count.
+    void rule(Matrix& points, Vector& weights, int& n);
+    // J^-1 and det J at the point; with check, det J <= 0 ends the run
+    // naming the element and the operation.
+    double geometry_At(double r, double s, double t, DerivMat& dN, Mat3& Jinv, bool check, const char* operation);
+    // The material's 3-D tangent at zero strain, at the first evaluation point.
+    void material_Tangent(Mat6& D);
+    [[noreturn]] void refuse(const char* operation);
+
+    PropertySolidHexa1* property;
+    Mat3 F_work;
+    EasVec eas_temperature_load;
+};
+
+extern template class ElementSolidHexa1<8, 1>;
+extern template class ElementSolidHexa1<8, 9>;
+extern template class ElementSolidHexa1<8, 15>;
+extern template class ElementSolidHexa1<8, 24>;
+extern template class ElementSolidHexa1<8, 30>;
+extern template class ElementSolidHexa1<20, 1>;
+extern template class ElementSolidHexa1<27, 1>;
+
+#endif
