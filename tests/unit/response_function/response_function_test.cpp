@@ -184,7 +184,11 @@ TEST_F(ResponseTest, StrainEnergyOfTheStrip) {
          "OPT-RESPONSE_FCT 4 : STRAIN_ENERGY_LIN\n  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 1\n"
          "  CONSTRAINT_TYPE = INEQUALITY_LT  REL_LIMIT = 0.8\n"
          "OPT-RESPONSE_FCT 5 : MASS\n  DESVAR = OPT-VAR 1, 2  DOMAIN = EL-DOMAIN 1\n"
-         "  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD  ETA = 1e-8\n");
+         "  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD  ETA = 1e-8\n"
+         "OPT-RESPONSE_FCT 6 : STRAIN_ENERGY_LIN\n  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 1\n"
+         "  GRAD = ADJOINT  SA = SEMI_ANALYTIC\n"
+         "OPT-RESPONSE_FCT 7 : STRAIN_ENERGY_LIN\n  DESVAR = OPT-VAR 2  ANALYSIS = PC-ANALYSIS 1\n"
+         "  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = CENTRAL\n");
     OptRespFuncBasis* sa = response(1);
     OptRespFuncBasis* fd = response(2);
     OptRespFuncBasis* load_fd = response(3);
@@ -239,6 +243,14 @@ TEST_F(ResponseTest, StrainEnergyOfTheStrip) {
     EXPECT_NEAR(dm[0], 0.1, 1e-7);
     EXPECT_NEAR(dm[1], 0.1, 1e-7);
     EXPECT_EQ(dm[2], 0.0);
+
+    // Semi-analytic derivatives need forward differences.
+    OLVEX_EXPECT_FATAL(gradient(response(6), 3),
+                       "OptRespFuncStrainEnergy::comp_Gradients_Adjoint_Semi_Analytic\n"
+                       ".*Requested approximation of derivatives not implemented yet! Exit!");
+    OLVEX_EXPECT_FATAL(gradient(response(7), 3),
+                       "OptRespFuncStrainEnergyLin::comp_Gradients_Adjoint_Semi_Analytic_NodeLoad:\n"
+                       ".*Central difference approximation of derivatives not implemented yet! Exit!");
 }
 
 TEST_F(ResponseTest, MassOfTheSquare) {
