@@ -34,6 +34,7 @@ class ModelOrderReductionBasis;
 namespace Opt {
 class OptVarBoundBasis;
 class OptDesVarBasis;
+class OptRespFuncBasis;
 }
 
 // The reader of the program's own block-structured input format, one per
@@ -522,6 +523,16 @@ public:
     OLVEX_OPT_VAR_ACTION(set_opt_des_var_nodepos)
     OLVEX_OPT_VAR_ACTION(set_opt_des_var_nodeload)
 #undef OLVEX_OPT_VAR_ACTION
+    // OPT-RESPONSE_FCT (InputOlvex_OptResponse.cpp): one response block:
+    // checks the keys, builds the response function of the block's type and
+    // stores it in OptRespFunc_Map under the block ID, resets the tables.
+    struct set_respfunc {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        IntVectorTable* int_vector_table;
+        void operator()(const char* first, const char* last) const;
+    };
 
     // Design blocks (InputOlvex_Design.cpp). One DE-NODE line: its
     // coordinates into DesignNode_Map, replacing an earlier entry.
@@ -589,6 +600,8 @@ public:
     // by OPT-VAR ID (in the order of construction).
     static std::map<int, Opt::OptVarBoundBasis*> OptVarBound_Map;
     static std::map<int, std::vector<Opt::OptDesVarBasis*>> OptDesVar_Map;
+    // The response functions by OPT-RESPONSE_FCT ID, in creation order.
+    static std::map<int, std::vector<Opt::OptRespFuncBasis*>> OptRespFunc_Map;
 
 private:
     std::string file_name;
