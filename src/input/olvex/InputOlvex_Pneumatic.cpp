@@ -21,6 +21,7 @@
 
 #include "input/olvex/InputOlvex_Analysis_StaGeoNonlin.h"
 #include "input/olvex/InputOlvex.h"
+#include "input/olvex/InputOlvex_Pneumatic.h"
 #include "input/olvex/ModelInputCommon.h"
 
 #include "control/GlobalObjectManager.h"
@@ -91,15 +92,7 @@ void InputOlvex::set_Chamber::operator()(const char*, const char*) const {
 
 // ---------------------------------------------------------------- analysis
 
-namespace {
-
-struct PneumaticTables {
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
-    IntVectorTable int_lists;
-    DoubleVectorTable real_lists;
-};
+namespace olvex_grammar {
 
 VRule pneumatic_Field(PneumaticTables& t) {
     for (const char* k : {"ID", "SOLVER_ID", "OUTPUT", "COMPCASE", "DOMAIN", "NUM_STEP", "MAX_ITER_EQUILIBRIUM",
@@ -137,7 +130,7 @@ VRule pneumatic_Field(PneumaticTables& t) {
     });
 }
 
-}  // namespace
+}  // namespace olvex_grammar
 
 void InputOlvex::read_Analyses_Pneumatic() {
     PneumaticTables t;
