@@ -149,6 +149,26 @@ TEST(PneumaticRun, ConstantPressureWithoutKappaAndArcLengthWithinTheInflationSte
                          "AnalysisPneumaticStructures::compute_StepLength, number of available "));
 }
 
+TEST(PneumaticRun, ChamberBlockLayouts) {
+    // The name on the line after the number, two fields on a line, blank
+    // lines, a line holding only CHAMBER, an empty name: the same chamber.
+    const std::string expected = olvex_test::run_olvex_on(piston()).file("sta_pneu_struct_gas_volume_curve.dat");
+    ASSERT_FALSE(expected.empty());
+    for (const std::string& block :
+         {std::string("EL-CHAMBER 1\n  NAME = piston\n  TOP = 1  KAPPA = 1.0\n\n  GAS_PRESSURE = 10.0\n  CHAMBER\n"),
+          std::string("EL-CHAMBER 1 NAME =\n  GAS_PRESSURE = 10.0\n  KAPPA = 1.0\n  TOP = 1  BOTTOM = 0\n")}) {
+        const RunResult run = olvex_test::run_olvex_on(
+            piston_With("EL-CHAMBER 1 NAME = piston\n  TOP = 1\n  KAPPA = 1.0  GAS_PRESSURE = 10.0\n", block));
+        ASSERT_EQ(run.exit_status, 0) << block << run.out_err;
+        EXPECT_EQ(run.file("sta_pneu_struct_gas_volume_curve.dat"), expected) << block;
+    }
+    // No field after the name line: the block is not accepted and reported.
+    const RunResult bare = olvex_test::run_olvex_on(
+        piston_With("EL-CHAMBER 1 NAME = piston\n  TOP = 1\n  KAPPA = 1.0  GAS_PRESSURE = 10.0\n",
+                    "EL-CHAMBER 1 NAME = piston\n\n"));
+    EXPECT_EQ(bare.exit_status, 255);
+}
+
 TEST(PneumaticRun, BadInputEndsTheRunWithItsMessages) {
     struct Case {
         std::string from, to;
@@ -168,6 +188,9 @@ TEST(PneumaticRun, BadInputEndsTheRunWithItsMessages) {
         {"KAPPA = 1.0", "KAPPA = 1.0  KAPPA = 1.0",
          {"Error in InputOlvex::set_Chamber:", "Optional variable 'KAPPA' has been defined 2 times"}},
         {"PATHCONTROL = FORCE", "PATHCONTROL = FSI", {"path control FSI is not available for pneumatic structures"}},
+        // An infinite pressure derivative: the coupling cannot be solved.
+        {"KAPPA = 1.0", "KAPPA = 1e308",
+         {"The chamber coupling matrix A is singular or not finite in step 1, iteration 1! Exit!"}},
         // A wall that is no membrane: the truss part as the bottom.
         {"  TOP = 1\n", "  TOP = 1  BOTTOM = 2\n", {"Chamber 1 (piston): element 7 of its BOTTOM part EL-PART 2"}},
     };
