@@ -149,6 +149,36 @@ TEST(PneumaticRun, ConstantPressureWithoutKappaAndArcLengthWithinTheInflationSte
                          "AnalysisPneumaticStructures::compute_StepLength, number of available "));
 }
 
+TEST(PneumaticRun, DisplacementControlFromStepFourAndNoChamber) {
+    // DISPLACEMENT: steps 1 to 3 inflate at lambda = 0 (the controlled DOF
+    // is not held); step 4 holds the top face at w = 0.01 and finds lambda.
+    std::string text = piston_With("PATHCONTROL = FORCE", "PATHCONTROL = DISPLACEMENT");
+    text.replace(text.find("  NUM_CHAMBER = 1\n"), 18,
+                 "  NUM_CHAMBER = 1\n  CONTROLED_NODE = 5  CONTROLED_NODAL_DOF = DISP_Z\n");
+    text.replace(text.find("  TIME = 4.0 VAL = 1.0\n"), 23, "  TIME = 4.0 VAL = 0.01\n");
+    // The bordered step moves the controlled node 5; the other top nodes
+    // follow through the gas (the walls carry nothing), so lambda balances
+    // the whole face at w = 0.01.
+    const RunResult run = olvex_test::run_olvex_on(text);
+    ASSERT_EQ(run.exit_status, 0) << run.out_err;
+    const Rows curve = rows_Of(run, "sta_pneu_struct_load_disp_curve.dat");
+    ASSERT_EQ(curve.size(), 4u);
+    const double w2 = balance([](double) { return 10.0; }, 0.0);
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(curve[n][0], 0.0) << n;
+    EXPECT_NEAR(curve[1][1], w2, 1e-6);
+    EXPECT_NEAR(curve[2][1], w2, 1e-6);
+    EXPECT_NEAR(curve[3][1], 0.01, 1e-9);
+    const double s = 0.99, p = 10.0 * (1.0 + w2) / 1.01;
+    EXPECT_NEAR(curve[3][0], (p - 200.0 * s * (1.0 - s * s)) / 4.0, 1e-6);
+
+    // Without chambers: the trusses alone carry the load (w < 0).
+    const RunResult none = olvex_test::run_olvex_on(piston_With("NUM_CHAMBER = 1", "NUM_CHAMBER = 0"));
+    ASSERT_EQ(none.exit_status, 0) << none.out_err;
+    const Rows bare = rows_Of(none, "sta_pneu_struct_load_disp_curve.dat");
+    ASSERT_EQ(bare.size(), 4u);
+    EXPECT_NEAR(bare[3][1], std::fabs(balance([](double) { return 0.0; }, 4.0)), 1e-6);
+}
+
 TEST(PneumaticRun, ChamberBlockLayouts) {
     // The name on the line after the number, two fields on a line, blank
     // lines, a line holding only CHAMBER, an empty name: the same chamber.
