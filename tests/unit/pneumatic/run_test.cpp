@@ -156,9 +156,9 @@ TEST(PneumaticRun, DisplacementControlFromStepFourAndNoChamber) {
     text.replace(text.find("  NUM_CHAMBER = 1\n"), 18,
                  "  NUM_CHAMBER = 1\n  CONTROLED_NODE = 5  CONTROLED_NODAL_DOF = DISP_Z\n");
     text.replace(text.find("  TIME = 4.0 VAL = 1.0\n"), 23, "  TIME = 4.0 VAL = 0.01\n");
-    // The bordered step moves the controlled node 5; the other top nodes
-    // follow through the gas (the walls carry nothing), so lambda balances
-    // the whole face at w = 0.01.
+    // The bordered step holds node 5 at w = 0.01; each other top node
+    // balances the same share of pressure and load on its own truss, so it
+    // comes to the same w, and V = 1.01.
     const RunResult run = olvex_test::run_olvex_on(text);
     ASSERT_EQ(run.exit_status, 0) << run.out_err;
     const Rows curve = rows_Of(run, "sta_pneu_struct_load_disp_curve.dat");
