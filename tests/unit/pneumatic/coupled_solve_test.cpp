@@ -10,11 +10,16 @@
 #include "control/analysis/pneumatic_structures/Chamber.h"
 #include "fem_kernel/bound_con/CompCase.h"
 #include "fem_kernel/bound_con/LoadCurveConst.h"
+#include "fem_kernel/bound_con/LoadCurveDiscrete.h"
+#include "fem_kernel/bound_con/NodeLoad.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletSpcZero.h"
 #include "math/global_mat_vec/GlobalSparseMatrixCscSym.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "math/solver/SolverEigenSubspaceIt.h"
+#include "math/solver/SolverLinDirectSkyCrout.h"
 #include "math/solver/SolverSandiaLDL.h"
+#include "support/LogCapture.h"
 #include "support/ModelFixtures.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +28,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,63 +106,87 @@ struct ScratchDir {
     }
 };
 
+// Two unit cubes side by side along x, the shared face's four corners free
+// and every other node held: chamber 1 (KAPPA 1.4, p0 5) is cube A with the
+// shared face as part of its TOP part, chamber 2 (KAPPA 1, p0 3) is cube B with
+// the shared face as its BOTTOM part. A node load 0.2 along x at a shared
+// corner.
+struct TwoCells {
+    Model m{1.0, 1.0, 0.0};
+    std::vector<ElementMembrane1*> a_faces, b_faces;
+    ElementMembrane1* shared = nullptr;
+    Part top1{11, "a"}, top2{12, "b"}, bottom2{13, "shared"};
+    std::unique_ptr<Chamber> c1, c2;
+    std::vector<std::unique_ptr<BcDirichletSpcZero>> held;
+    std::unique_ptr<BcDirichletBlock> block;
+    std::unique_ptr<NodeLoad> load;
+    std::unique_ptr<CompCase> comp_case;
+    std::unique_ptr<Domain> domain;
+    LoadCurveDiscrete curve{1, {0.0, 4.0}, {0.0, 1.0}};
+    LoadCurveConst unit{2, 1.0};
+
+    TwoCells() {
+        const Matrix ab = two_Directions(3, 1, 2, 1, 2, 3);
+        m.property.reset(new PropertyMembrane1(1, 0.1, 1.0, 1.0, 0.0, ab, "TOTAL", false, ab));
+        // Nodes 1..12 at (x, y, z) with x = 0, 1, 2.
+        auto id = [](int x, int y, int z) { return 1 + x + 3 * (y + 2 * z); };
+        for (int z = 0; z < 2; ++z)
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 3; ++x) m.node(id(x, y, z), x, y, z);
+        auto n = [&](int x, int y, int z) { return m.nodes[static_cast<size_t>(id(x, y, z) - 1)]; };
+        // Cube with lower corner x0: its five faces other than x = 1, outward.
+        auto outer_Faces = [&](int x0, int first_id) {
+            const int a = x0, b = x0 + 1;
+            std::vector<ElementMembrane1*> f;
+            f.push_back(m.element(first_id, {n(a, 0, 0), n(a, 1, 0), n(b, 1, 0), n(b, 0, 0)}));      // z = 0
+            f.push_back(m.element(first_id + 1, {n(a, 0, 1), n(b, 0, 1), n(b, 1, 1), n(a, 1, 1)}));  // z = 1
+            f.push_back(m.element(first_id + 2, {n(a, 0, 0), n(b, 0, 0), n(b, 0, 1), n(a, 0, 1)}));  // y = 0
+            f.push_back(m.element(first_id + 3, {n(b, 1, 0), n(a, 1, 0), n(a, 1, 1), n(b, 1, 1)}));  // y = 1
+            if (x0 == 0)
+                f.push_back(m.element(first_id + 4, {n(0, 1, 0), n(0, 0, 0), n(0, 0, 1), n(0, 1, 1)}));
+            else
+                f.push_back(m.element(first_id + 4, {n(2, 0, 0), n(2, 1, 0), n(2, 1, 1), n(2, 0, 1)}));
+            return f;
+        };
+        a_faces = outer_Faces(0, 1);
+        b_faces = outer_Faces(1, 6);
+        // The shared face, outward (+x) for chamber 1, inward for chamber 2.
+        shared = m.element(11, {n(1, 0, 0), n(1, 1, 0), n(1, 1, 1), n(1, 0, 1)});
+
+        top1.set_Element_Ids({a_faces.begin(), a_faces.end()});
+        top1.add_Element_Id(shared);
+        top2.set_Element_Ids({b_faces.begin(), b_faces.end()});
+        bottom2.set_Element_Ids({shared});
+        c1.reset(new Chamber(1, "a", 11, 0, 1.4, 5.0, 1.0, 1.0, &top1, nullptr));
+        c2.reset(new Chamber(2, "b", 12, 13, 1.0, 3.0, 1.0, 1.0, &top2, &bottom2));
+
+        std::vector<BcDirichletBasis*> conditions;
+        for (Node* node : m.nodes)
+            if (node->get_X() != 1.0) {
+                held.emplace_back(new BcDirichletSpcZero(node, {DISP_X, DISP_Y, DISP_Z}));
+                conditions.push_back(held.back().get());
+            }
+        block.reset(new BcDirichletBlock(1, conditions));
+        load.reset(new NodeLoad(1, "FORCE", {n(1, 0, 1)}, {{1.0, 0.0, 0.0}}, {0.2}, &unit));
+        comp_case.reset(new CompCase(1, {}, {}, {load.get()}, {1.0}, {block.get()}));
+        domain.reset(new Domain(1, m.elements));
+    }
+};
+
 }  // namespace
 
 TEST(PneumaticCoupledSolve, CorrectionsSolveTheCoupledTangent) {
     ScratchDir scratch;
-    Model m(1.0, 1.0, 0.0);
-    const Matrix ab = two_Directions(3, 1, 2, 1, 2, 3);
-    m.property.reset(new PropertyMembrane1(1, 0.1, 1.0, 1.0, 0.0, ab, "TOTAL", false, ab));
-    // Nodes 1..12 at (x, y, z) with x = 0, 1, 2.
-    auto id = [](int x, int y, int z) { return 1 + x + 3 * (y + 2 * z); };
-    for (int z = 0; z < 2; ++z)
-        for (int y = 0; y < 2; ++y)
-            for (int x = 0; x < 3; ++x) m.node(id(x, y, z), x, y, z);
-    auto n = [&](int x, int y, int z) { return m.nodes[static_cast<size_t>(id(x, y, z) - 1)]; };
-    // Cube with lower corner x0: its five faces other than x = 1, outward.
-    auto outer_Faces = [&](int x0, int first_id) {
-        const int a = x0, b = x0 + 1;
-        std::vector<ElementMembrane1*> f;
-        f.push_back(m.element(first_id, {n(a, 0, 0), n(a, 1, 0), n(b, 1, 0), n(b, 0, 0)}));  // z = 0
-        f.push_back(m.element(first_id + 1, {n(a, 0, 1), n(b, 0, 1), n(b, 1, 1), n(a, 1, 1)}));  // z = 1
-        f.push_back(m.element(first_id + 2, {n(a, 0, 0), n(b, 0, 0), n(b, 0, 1), n(a, 0, 1)}));  // y = 0
-        f.push_back(m.element(first_id + 3, {n(b, 1, 0), n(a, 1, 0), n(a, 1, 1), n(b, 1, 1)}));  // y = 1
-        const int xo = x0 == 0 ? 0 : 2;  // the end face
-        if (xo == 0)
-            f.push_back(m.element(first_id + 4, {n(0, 1, 0), n(0, 0, 0), n(0, 0, 1), n(0, 1, 1)}));
-        else
-            f.push_back(m.element(first_id + 4, {n(2, 0, 0), n(2, 1, 0), n(2, 1, 1), n(2, 0, 1)}));
-        return f;
-    };
-    std::vector<ElementMembrane1*> a_faces = outer_Faces(0, 1), b_faces = outer_Faces(1, 6);
-    // The shared face, outward (+x) for chamber 1, inward for chamber 2.
-    ElementMembrane1* shared = m.element(11, {n(1, 0, 0), n(1, 1, 0), n(1, 1, 1), n(1, 0, 1)});
-
-    Part top1(11, "a"), top2(12, "b"), bottom2(13, "shared");
-    top1.set_Element_Ids({a_faces.begin(), a_faces.end()});
-    top1.add_Element_Id(shared);
-    top2.set_Element_Ids({b_faces.begin(), b_faces.end()});
-    bottom2.set_Element_Ids({shared});
-    Chamber c1(1, "a", 11, 0, 1.4, 5.0, 1.0, 1.0, &top1, nullptr);
-    Chamber c2(2, "b", 12, 13, 1.0, 3.0, 1.0, 1.0, &top2, &bottom2);
-
-    // Everything held but the four corners of the shared face.
-    std::vector<std::unique_ptr<BcDirichletSpcZero>> held;
-    std::vector<BcDirichletBasis*> conditions;
-    for (Node* node : m.nodes)
-        if (node->get_X() != 1.0) {
-            held.emplace_back(new BcDirichletSpcZero(node, {DISP_X, DISP_Y, DISP_Z}));
-            conditions.push_back(held.back().get());
-        }
-    BcDirichletBlock block(1, conditions);
-    CompCase comp_case(1, {}, {}, {}, {}, {&block});
-    Domain domain(1, m.elements);
-    LoadCurveConst curve(1, 1.0);
+    TwoCells cells;
+    Model& m = cells.m;
+    const std::vector<ElementMembrane1*>& a_faces = cells.a_faces;
+    const std::vector<ElementMembrane1*>& b_faces = cells.b_faces;
+    ElementMembrane1* shared = cells.shared;
     SolverSandiaLDL solver(1);
     olvex_test::NullWriter writer;
 
-    Probe probe(1, &writer, &domain, &comp_case, &solver, "ARCLENGTH", 5, 10, 1e-8, &curve, nullptr, 0, nullptr, 0,
-                "FIXED", {}, {1.0}, nullptr, 0, 2, {&c1, &c2});
+    Probe probe(1, &writer, cells.domain.get(), cells.comp_case.get(), &solver, "ARCLENGTH", 5, 10, 1e-8, &cells.curve,
+                nullptr, 0, nullptr, 0, "FIXED", {}, {1.0}, nullptr, 0, 2, {cells.c1.get(), cells.c2.get()});
     EXPECT_NEAR(probe.get_Reference_Volume(0), 1.0, 1e-13);
     EXPECT_NEAR(probe.get_Reference_Volume(1), 1.0, 1e-13);
     probe.prepare_Analysis();
@@ -230,4 +260,44 @@ TEST(PneumaticCoupledSolve, CorrectionsSolveTheCoupledTangent) {
     EXPECT_NEAR(sum_x1, 1.0, 1e-12);
     EXPECT_NEAR(sum_x2, -1.0, 1e-12);
     EXPECT_GT(probe.correction()->comp_Norm_2(), 0.0);
+}
+
+namespace {
+
+// Counts the node results written, by result name.
+class CountingWriter : public olvex_test::NullWriter {
+public:
+    std::map<std::string, int> counts;
+    bool output_Necessary(int data_type) override { return data_type <= 2; }
+    using NullWriter::write_Node_Output;
+    void write_Node_Output(int, int, std::vector<double>, int, std::string name, std::string) override {
+        ++counts[name];
+    }
+};
+
+}  // namespace
+
+TEST(PneumaticCoupledSolve, EigenvaluesAfterEveryConvergedStep) {
+    ScratchDir scratch;
+    TwoCells cells;
+    SolverLinDirectSkyCrout solver(2);
+    SolverEigenSubspaceIt eigen(3, 200, 1e-13, "NONE", 1.0, 2.0);
+    CountingWriter writer;
+    olvex_test::LogCapture log;
+    AnalysisPneumaticStructures analysis(1, &writer, cells.domain.get(), cells.comp_case.get(), &solver, "FORCE", 4,
+                                         30, 1e-9, &cells.curve, nullptr, 0, nullptr, 0, "FIXED", {}, {1.0}, &eigen,
+                                         0, 2, {cells.c1.get(), cells.c2.get()});
+    analysis.solve_Yourself();
+    EXPECT_EQ(analysis.get_Step_Counter(), 4);
+    EXPECT_EQ(analysis.get_Status(), 4);
+    // Five modes of the twelve nodes after each of the four steps.
+    EXPECT_EQ(writer.counts["Buckling mode"], 4 * 5 * 12);
+    int first_steps = 0, estimates = 0;
+    for (const std::string& m : log.messages("info")) {
+        if (m == "Printing of estimated buckling load factor begins with the second step!") ++first_steps;
+        if (m.rfind("Estimated critical load factor:", 0) == 0) ++estimates;
+    }
+    EXPECT_EQ(first_steps, 2);
+    EXPECT_EQ(estimates, 2);
+    EXPECT_GT(analysis.get_Smallest_Eigenvalue(), 0.0);
 }
