@@ -157,13 +157,15 @@ void AnalysisPneumaticStructures::define_EquationSystem() {
 }
 
 void AnalysisPneumaticStructures::before_Assembly() {
-    for (size_t i = 0; i < chambers.size(); ++i) {
-        ChamberState& c = state[i];
+    for (ChamberState& c : state) {
         c.V = chamber_Volume(c, true);
         rInfo("Actual volume step %f:", c.V);
         rInfo(" ");
         // Step 2 fixes the reference volumes of the gas law.
         if (step_counter == 2) c.V0 = c.V;
+    }
+    for (size_t i = 0; i < chambers.size(); ++i) {
+        ChamberState& c = state[i];
         const Chamber* chamber = chambers[i];
         c.p = chamber->get_Gas_Pressure();
         c.d = 0.0;
