@@ -438,7 +438,8 @@ void AnalysisStaGeoNonLin::compute_Predictor() {
         const double n_Du = Du->comp_Norm_2();
         copy_Values(t, Du);
         if (n_Du > 0.0) t->scale_With(1.0 / n_Du);
-        // Secant of the last two converged states (from the zero state in step 2).
+        // Secant of the last two converged states (from the zero state in the
+        // first arc-length step).
         GlobalVectorBasis* secant = Du;  // Du is rebuilt from the secant below
         double Dlambda_s = 0.0;
         if (step_counter == rules.arc_length_start) {
