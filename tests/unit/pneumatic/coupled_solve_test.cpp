@@ -55,6 +55,22 @@ public:
     GlobalVectorBasis* load_Direction() { return b_F; }
 };
 
+// LDL that counts its calls and the right-hand sides of each.
+class CountingSolver : public SolverSandiaLDL {
+public:
+    CountingSolver() : SolverSandiaLDL(1) {}
+    std::vector<size_t> calls;  // right-hand sides per call
+    void solve_EQ_System(GlobalVectorBasis* rhs, GlobalVectorBasis* solution, GlobalMatrixBasis* matrix) override {
+        calls.push_back(1);
+        SolverSandiaLDL::solve_EQ_System(rhs, solution, matrix);
+    }
+    void solve_EQ_System(std::vector<GlobalVectorBasis*> rhs, std::vector<GlobalVectorBasis*> solutions,
+                         GlobalMatrixBasis* matrix) override {
+        calls.push_back(rhs.size());
+        for (size_t i = 0; i < rhs.size(); ++i) SolverSandiaLDL::solve_EQ_System(rhs[i], solutions[i], matrix);
+    }
+};
+
 // Solves A x = b densely (Gaussian elimination with partial pivoting).
 std::vector<double> dense_Solve(Dense A, std::vector<double> b) {
     const size_t n = b.size();
@@ -182,7 +198,7 @@ TEST(PneumaticCoupledSolve, CorrectionsSolveTheCoupledTangent) {
     const std::vector<ElementMembrane1*>& a_faces = cells.a_faces;
     const std::vector<ElementMembrane1*>& b_faces = cells.b_faces;
     ElementMembrane1* shared = cells.shared;
-    SolverSandiaLDL solver(1);
+    CountingSolver solver;
     olvex_test::NullWriter writer;
 
     Probe probe(1, &writer, cells.domain.get(), cells.comp_case.get(), &solver, "ARCLENGTH", 5, 10, 1e-8, &cells.curve,
@@ -191,6 +207,8 @@ TEST(PneumaticCoupledSolve, CorrectionsSolveTheCoupledTangent) {
     EXPECT_NEAR(probe.get_Reference_Volume(1), 1.0, 1e-13);
     probe.prepare_Analysis();
     probe.iterate(true);
+    // One call with r, b_F and the two s_j: one factorization can serve all.
+    EXPECT_EQ(solver.calls, (std::vector<size_t>{4}));
 
     const int neq = probe.residual()->get_Size();
     ASSERT_EQ(neq, 12);
