@@ -13,6 +13,7 @@
 #include "output/TextFileBuffer.h"
 
 #include <cmath>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -97,12 +98,13 @@ void AnalysisPneumaticStructures::release_Chamber_Vectors() {
 void AnalysisPneumaticStructures::get_Data() {
     get_Nodes_And_Elements();
     const std::unordered_set<ElementBasis*> in_domain(elements.begin(), elements.end());
+    std::unordered_map<ElementMembrane1*, size_t> wall_index;
+    walls.clear();
     for (size_t i = 0; i < chambers.size(); ++i) {
         Chamber* chamber = chambers[i];
-        ChamberState& c = state[i];
-        c.walls.clear();
-        const std::pair<Part*, const char*> sides[2] = {{chamber->get_Top_ID() != 0 ? chamber->get_Top_Part() : nullptr, "TOP"},
-                                                        {chamber->get_Bottom_ID() != 0 ? chamber->get_Bottom_Part() : nullptr, "BOTTOM"}};
+        const std::pair<Part*, const char*> sides[2] = {
+            {chamber->get_Top_ID() != 0 ? chamber->get_Top_Part() : nullptr, "TOP"},
+            {chamber->get_Bottom_ID() != 0 ? chamber->get_Bottom_Part() : nullptr, "BOTTOM"}};
         for (const auto& side : sides) {
             if (!side.first) continue;
             for (ElementBasis* element : side.first->get_Elements()) {
@@ -114,24 +116,32 @@ void AnalysisPneumaticStructures::get_Data() {
                               " part EL-PART " + std::to_string(side.first->get_ID()) +
                               " is not a membrane element of the domain of analysis " + std::to_string(ID) +
                               "! Exit!");
-                c.walls.push_back({membrane, side.second});
+                auto found = wall_index.emplace(membrane, walls.size());
+                if (found.second) walls.push_back({membrane, {}});
+                walls[found.first->second].sides.push_back({i, side.second == std::string("TOP") ? 1.0 : -1.0});
             }
         }
-        c.V0 = chamber_Volume(c, false);
+    }
+    comp_Volumes(false);
+    for (const ChamberState& c : state) {
         rInfo("Reference volume step %f:", c.V0);
         rInfo(" ");
     }
 }
 
-double AnalysisPneumaticStructures::chamber_Volume(const ChamberState& c, bool current) const {
-    double V = 0.0;
-    for (const Wall& wall : c.walls) {
+void AnalysisPneumaticStructures::comp_Volumes(bool current) {
+    for (ChamberState& c : state) (current ? c.V : c.V0) = 0.0;
+    for (const Wall& wall : walls) {
+        double V = 0.0;
         if (current)
-            wall.element->comp_Chamber_Volume_Act(wall.projection, V);
+            wall.element->comp_Chamber_Volume_Act("TOP", V);
         else
-            wall.element->comp_Chamber_Volume_Ref(wall.projection, V);
+            wall.element->comp_Chamber_Volume_Ref("TOP", V);
+        for (const auto& side : wall.sides) {
+            ChamberState& c = state[side.first];
+            (current ? c.V : c.V0) += side.second * V;
+        }
     }
-    return V;
 }
 
 void AnalysisPneumaticStructures::write_Initial_Configuration() {
@@ -157,8 +167,8 @@ void AnalysisPneumaticStructures::define_EquationSystem() {
 }
 
 void AnalysisPneumaticStructures::before_Assembly() {
+    comp_Volumes(true);
     for (ChamberState& c : state) {
-        c.V = chamber_Volume(c, true);
         rInfo("Actual volume step %f:", c.V);
         rInfo(" ");
         // Step 2 fixes the reference volumes of the gas law.
@@ -178,15 +188,21 @@ void AnalysisPneumaticStructures::before_Assembly() {
 
 void AnalysisPneumaticStructures::assemble_Additional_Terms(GlobalSparseMatrixBasis& K_target,
                                                             GlobalVectorBasis& forces) {
+    for (ChamberState& c : state) c.g->set_All_Values(0.0);
     ElementBasis::Matrix H;
     ElementBasis::Vector dV;
-    for (ChamberState& c : state) {
-        c.g->set_All_Values(0.0);
-        for (const Wall& wall : c.walls) {
-            wall.element->comp_Chamber_Volume_Derivs(wall.projection, c.p, H, dV);
-            wall.element->assemble_Mtx(H, K_target);
-            wall.element->assemble_Vec_Global(dV, *c.g);
+    for (const Wall& wall : walls) {
+        // The pressure acting on the wall's top side: the sum over its chambers.
+        double p = 0.0;
+        for (const auto& side : wall.sides) p += side.second * state[side.first].p;
+        wall.element->comp_Chamber_Volume_Derivs("TOP", p, H, dV);
+        wall.element->assemble_Mtx(H, K_target);
+        for (const auto& side : wall.sides) {
+            const ElementBasis::Vector signed_dV = side.second * dV;
+            wall.element->assemble_Vec_Global(signed_dV, *state[side.first].g);
         }
+    }
+    for (ChamberState& c : state) {
         c.g->finalize();
         // The gas-pressure load p g acts against the internal forces.
         forces.add(-c.p, c.g);

@@ -66,24 +66,30 @@ protected:
     void append_Curve_Rows() override;
 
 private:
+    // A wall element with the chambers it bounds, each with its side (+1 top
+    // part, -1 bottom part). A wall of two chambers is evaluated once: its
+    // volume share and gradient change sign with the side, and its pressure
+    // stiffness is that of the pressure difference.
     struct Wall {
         ElementMembrane1* element;
-        const char* projection;  // "TOP" or "BOTTOM"
+        std::vector<std::pair<size_t, double>> sides;  // chamber index, sign
     };
     struct ChamberState {
-        std::vector<Wall> walls;
         double V0 = 0.0, V = 0.0, p = 0.0, d = 0.0;
         GlobalVectorBasis* g = nullptr;  // dV/du
         GlobalVectorBasis* s = nullptr;  // d g
         GlobalVectorBasis* z = nullptr;  // K^-1 s
     };
-    double chamber_Volume(const ChamberState& c, bool current) const;
+    // Sums the walls' volume shares into every chamber's V (current
+    // configuration) or V0 (reference configuration).
+    void comp_Volumes(bool current);
     // x := the solution of (K - sum s_j g_j^T) x = b from y = K^-1 b and the z_j.
     void woodbury_Correct(GlobalVectorBasis* y, GlobalVectorBasis* x, const char* what);
     void release_Chamber_Vectors();
 
     std::vector<Chamber*> chambers;
     std::vector<ChamberState> state;
+    std::vector<Wall> walls;
     GlobalVectorBasis* y;  // K^-1 r
     GlobalVectorBasis* w;  // K^-1 b_F
     std::string gas_file_name;
