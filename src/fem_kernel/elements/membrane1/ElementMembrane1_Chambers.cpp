@@ -28,11 +28,15 @@ Vector3 column(const Matrix& m, size_t j) {
 }  // namespace
 
 Vector3 ElementMembrane1::area_Vector_Variation(const Matrix& dN, const Vector3& g1, const Vector3& g2, size_t r) {
+    // dN_i/dxi (e_c x g2) + dN_i/deta (g1 x e_c), e_c the unit vector of direction c.
     const size_t node = r / 3, c = r % 3;
-    Vector3 b1 = ublas::zero_vector<double>(3), b2 = ublas::zero_vector<double>(3);
-    b1(c) = dN(node, 0);
-    b2(c) = dN(node, 1);
-    return cross_product(b1, g2) + cross_product(g1, b2);
+    const double a = dN(node, 0), b = dN(node, 1);
+    const size_t c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+    Vector3 v;
+    v(c) = 0.0;
+    v(c1) = -a * g2(c2) + b * g1(c2);
+    v(c2) = a * g2(c1) - b * g1(c1);
+    return v;
 }
 
 double ElementMembrane1::chamber_Volume(const Matrix& coords, const std::string& projection) const {
@@ -79,9 +83,10 @@ void ElementMembrane1::comp_Chamber_Volume_Derivs(const std::string& projection,
         for (size_t j = 0; j < d; ++j) dV(j) += pt.weight * N(j / 3) * a(j % 3);
         // The gas-pressure load p N_j a_c(j) depends on the wall through a:
         // its negative derivative, with the factor of the follower pressure.
+        const double f = sign * p * pt.weight;
         for (size_t k = 0; k < d; ++k) {
-            const Vector3 da = sign * area_Vector_Variation(dN, g1, g2, k);
-            for (size_t j = 0; j < d; ++j) K(j, k) -= p * pt.weight * N(j / 3) * da(j % 3);
+            const Vector3 da = area_Vector_Variation(dN, g1, g2, k);
+            for (size_t j = 0; j < d; ++j) K(j, k) -= f * N(j / 3) * da(j % 3);
         }
     }
 }
