@@ -18,6 +18,7 @@ std::map<int, NodeLoad*> InputOlvex::NodeLoad_Map;
 std::map<int, CompCase*> InputOlvex::CompCase_Map;
 std::map<int, AnalysisBasis*> InputOlvex::Analysis_Map;
 std::map<int, ModelOrderReductionBasis*> InputOlvex::ReducedModel_Map;
+std::map<int, Chamber*> InputOlvex::Chamber_Map;
 std::map<int, MeshRegularBasis*> InputOlvex::MeshRegularization_Map;
 std::map<int, Interface*> InputOlvex::Interface_Map;
 std::map<int, std::vector<CtrlPt*>> InputOlvex::CtrlPt_Map;

@@ -20,6 +20,7 @@ class LoadCurveBasis;
 class NodeLoad;
 class CompCase;
 class AnalysisBasis;
+class Chamber;
 class MeshRegularBasis;
 class Interface;
 class CtrlPt;
@@ -245,6 +246,26 @@ public:
         StringTable* string_table;
         IntVectorTable* int_vector_table;
         DoubleVectorTable* double_vector_table;
+        void operator()(const char* first, const char* last) const;
+    };
+
+    // Pneumatic structures (InputOlvex_Pneumatic.cpp): the same tables as
+    // nonlinear statics; faults are collected, then reported.
+    struct set_analysis_pneumatic_structures {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        IntVectorTable* int_vector_table;
+        DoubleVectorTable* double_vector_table;
+        void operator()(const char* first, const char* last) const;
+    };
+    // One EL-CHAMBER block (InputOlvex_Pneumatic.cpp): builds the chamber,
+    // keeps it in Chamber_Map under its ID (a later block of the same ID
+    // replaces it) and resets the tables.
+    struct set_Chamber {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
         void operator()(const char* first, const char* last) const;
     };
 
@@ -586,6 +607,7 @@ public:
     static std::map<int, CompCase*> CompCase_Map;
     static std::map<int, AnalysisBasis*> Analysis_Map;
     static std::map<int, ModelOrderReductionBasis*> ReducedModel_Map;
+    static std::map<int, Chamber*> Chamber_Map;
     static std::map<int, MeshRegularBasis*> MeshRegularization_Map;
     static std::map<int, Interface*> Interface_Map;
     static std::map<int, std::vector<CtrlPt*>> CtrlPt_Map;

@@ -7,8 +7,6 @@
 void InputOlvex::read_Analyses_FSI() { do_Nothing(); }
 void InputOlvex::read_Analyses_Formfinding() { do_Nothing(); }
 void InputOlvex::read_Analyses_Cutting_Pattern() { do_Nothing(); }
-void InputOlvex::read_Analyses_Pneumatic() { do_Nothing(); }
-void InputOlvex::read_Chambers() { do_Nothing(); }
 void InputOlvex::read_Interfaces() { do_Nothing(); }
 void InputOlvex::read_Surfaces() { do_Nothing(); }
 void InputOlvex::read_Mesh_Regularization() { do_Nothing(); }
