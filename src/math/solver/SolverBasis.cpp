@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -129,14 +130,22 @@ int SolverBasis::check_Pivot(double pivot, double diagonal) {
 
 void SolverBasis::report_Refused_Pivot(const char* heading, int code, double pivot, double diagonal,
                                        int equation, int n, const char* zero_Pivot_Tail) {
+    char line[400];
+    if (code == 1)
+        std::snprintf(line, sizeof line, "zero or non-finite pivot %g in column %d: %s", pivot, equation,
+                      zero_Pivot_Tail);
+    else
+        std::snprintf(line, sizeof line,
+                      "pivot %g in column %d is tiny against its diagonal entry %g (ratio %.3g, limit %g): the "
+                      "matrix is singular to working precision, no solution.",
+                      pivot, equation, diagonal, std::fabs(pivot / diagonal), pivot_Ratio_Limit);
+    report_Unstable_Equation(heading, line, equation, n);
+}
+
+void SolverBasis::report_Unstable_Equation(const char* heading, const std::string& detail, int equation,
+                                           int n) {
     rError("%s", heading);
-    if (code == 1) {
-        rError("zero or non-finite pivot %g in column %d: %s", pivot, equation, zero_Pivot_Tail);
-    } else {
-        rError("pivot %g in column %d is tiny against its diagonal entry %g (ratio %.3g, limit %g): "
-               "the matrix is singular to working precision, no solution.",
-               pivot, equation, diagonal, std::fabs(pivot / diagonal), pivot_Ratio_Limit);
-    }
+    rError("%s", detail.c_str());
     rError("%s has no stiffness: the model is not supported against rigid-body motion or is a "
            "mechanism.",
            describe_Equation(equation, n).c_str());

@@ -107,6 +107,9 @@ public:
     [[noreturn]] static void report_Refused_Pivot(const char* heading, int code, double pivot,
                                                   double diagonal, int equation, int n,
                                                   const char* zero_Pivot_Tail);
+    // The same with a detail line of the caller's.
+    [[noreturn]] static void report_Unstable_Equation(const char* heading, const std::string& detail,
+                                                      int equation, int n);
 
 protected:
     static std::vector<EquationSource>& equation_Sources();

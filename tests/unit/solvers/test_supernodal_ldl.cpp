@@ -50,7 +50,7 @@ struct Lattice {
     std::vector<std::unique_ptr<BcDirichletSpcZero>> held;
     std::unique_ptr<Domain> domain;
 
-    explicit Lattice(int n_) : n(n_), m(n_ + 1) {
+    explicit Lattice(int n_, bool held_face = true) : n(n_), m(n_ + 1) {
         for (int k = 0; k < m; ++k)
             for (int j = 0; j < m; ++j)
                 for (int i = 0; i < m; ++i) nodes.push_back(new Node(1 + id(i, j, k), i, j, k));
@@ -70,7 +70,7 @@ struct Lattice {
                                 e->stiffness = bar_Stiffness(p, q, 1000.0);
                                 bars.push_back(e);
                             }
-        for (int k = 0; k < m; ++k)
+        for (int k = 0; k < m && held_face; ++k)
             for (int j = 0; j < m; ++j) {
                 held.push_back(std::make_unique<BcDirichletSpcZero>(nodes[id(0, j, k)],
                                                                     std::vector<int>{DISP_X, DISP_Y, DISP_Z}));
@@ -271,7 +271,7 @@ TEST(SupernodalLdl, IndefiniteSystemIsSolvedThroughTheLdlFallback) {
 
     SolverSandiaLDL solver(1, "NONE", 1.0, 2.0);
     auto K_spd = to_Matrix(spd);
-    solve_With(solver, *K_spd, b);
+    const std::vector<double> x_spd = solve_With(solver, *K_spd, b);
     ASSERT_EQ(solver.get_Factor_Method(), "supernodal LL'");  // the size takes the supernodal branch
     const std::vector<int> ordering = solver.get_Ordering();
 
@@ -286,6 +286,14 @@ TEST(SupernodalLdl, IndefiniteSystemIsSolvedThroughTheLdlFallback) {
     // The block's own equations: [[1, 2], [2, 1]] x = (b1, b2).
     EXPECT_NEAR(x[0], (2.0 * b[1] - b[0]) / 3.0, 1e-12);
     EXPECT_NEAR(x[1], (2.0 * b[0] - b[1]) / 3.0, 1e-12);
+
+    // Back to the positive definite matrix: the supernodal factor (left
+    // incomplete by the indefinite one) is computed afresh.
+    const std::vector<double> again = solve_With(solver, *K_spd, b);
+    EXPECT_EQ(solver.get_Factor_Method(), "supernodal LL'");
+    EXPECT_EQ(solver.get_Nmb_Negative_Pivots(), 0);
+    EXPECT_EQ(solver.get_Nmb_Factorizations(), 3);
+    EXPECT_LE(max_Diff(again, x_spd), 1e-14 * max_Abs(x_spd));
 
     // A small system takes CHOLMOD's simplicial LDL' from the start.
     const Upper small = with_Indefinite_Block(laplace_3d(3), 4, 5);
@@ -342,6 +350,29 @@ TEST(SupernodalLdl, OneFactorizationPerMatrixAndForTheWholeList) {
     EXPECT_EQ(solver.get_Nmb_Factorizations(), 2);
     EXPECT_EQ(solver.get_Nmb_Orderings_Computed(), 1);
     EXPECT_GT(max_Diff(values_Of(*V[0]), values_Of(*U[0])), 0.0);
+}
+
+namespace {
+
+void solve_Free_Lattice() {
+    Lattice lattice(8, false);  // no support: six rigid-body motions
+    SolverSandiaLDL ldl(1, "NONE", 1.0, 2.0);
+    ldl.count_Equations(lattice.domain.get());
+    std::unique_ptr<GlobalSparseMatrixBasis> K(ldl.create_GlobalSparseMatrix(lattice.domain.get()));
+    lattice.assemble(*K);
+    GlobalVectorC F(ldl.get_Num_Equations()), u(ldl.get_Num_Equations());
+    F.set_All_Values(1.0);
+    ldl.solve_EQ_System(&F, &u, K.get());
+}
+
+}  // namespace
+
+TEST(SupernodalLdlDeathTest, UnsupportedLatticeIsRefused) {
+    // Large enough for the supernodal branch (2187 equations).
+    OLVEX_EXPECT_FATAL(solve_Free_Lattice(),
+                       "Error in SolverSandiaLDL::ldl_main:(.|\n)*"
+                       "Equation [0-9]+ \\(node [0-9]+, DISP_[XYZ]\\) has no stiffness: the model is not "
+                       "supported against rigid-body motion or is a mechanism.");
 }
 
 TEST(SupernodalLdl, BlasThreadsCanBeSet) {
@@ -473,4 +504,41 @@ TEST(PivotTest, SkylineCheckedFactorizationReportsTheFirstRefusedPivot) {
     auto m2 = make();
     EXPECT_TRUE(m2->factorize_Checked(0.0, fault));
     EXPECT_EQ(m2->get_Is_Factorized(), 1);
+}
+
+namespace {
+
+// [[d, 1], [1, 0]] with d = 1.2e-13 (plus an independent third equation): a
+// regular matrix that LDL^T without pivoting solves with a growth of 1/d, so
+// the solution misses the system by about 1e-3 of the load. Its pivots pass
+// the ratio test (d against itself; the second against a zero diagonal).
+void solve_Needing_Pivoting() {
+    Upper s;
+    s[{1, 1}] = 1.234567e-13;
+    s[{1, 2}] = 1.0;
+    s[{2, 2}] = 0.0;
+    s[{3, 3}] = 1.0;
+    auto K = to_Matrix(s);
+    SolverSandiaLDL solver(1, "NONE", 1.0, 2.0);
+    solve_With(solver, *K, {0.3, 0.7, 1.0});
+}
+
+}  // namespace
+
+TEST(SupernodalLdlDeathTest, IndefiniteSolutionThatMissesTheSystemIsRefused) {
+    OLVEX_EXPECT_FATAL(solve_Needing_Pivoting(),
+                       "Error in SolverSandiaLDL::ldl_main:(.|\n)*"
+                       "the matrix is not positive definite \\(1 negative pivots\\) and the solution leaves a "
+                       "residual of [0-9.e+-]+ of the load \\(limit 1e-06\\)(.|\n)*"
+                       "Equation [12] has no stiffness");
+}
+
+TEST(SupernodalLdl, IndefiniteSolutionsAreCheckedByTheirResidual) {
+    const Upper small = with_Indefinite_Block(laplace_3d(3), 4, 5);
+    auto S = to_Matrix(small);
+    SolverSandiaLDL solver(1, "NONE", 1.0, 2.0);
+    EXPECT_LT(solver.get_Last_Relative_Residual(), 0.0);  // none checked yet
+    solve_With(solver, *S, rhs_Values(27, 0.1));
+    EXPECT_GE(solver.get_Last_Relative_Residual(), 0.0);
+    EXPECT_LT(solver.get_Last_Relative_Residual(), 1e-14);
 }
