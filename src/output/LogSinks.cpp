@@ -126,7 +126,22 @@ void detach_All_Sinks() {
 
 }  // namespace olvex_log
 
+namespace {
+void (*g_fatal_exit_report)(void*) = nullptr;
+void* g_fatal_exit_context = nullptr;
+}  // namespace
+
+void olvex_Set_Fatal_Exit_Report(void (*report)(void* context), void* context) {
+    g_fatal_exit_report = report;
+    g_fatal_exit_context = context;
+}
+
 void olvex_Fatal_Exit() {
+    // Taken off first: a fatal error inside the report ends the run plainly.
+    if (void (*report)(void*) = g_fatal_exit_report) {
+        g_fatal_exit_report = nullptr;
+        report(g_fatal_exit_context);
+    }
     std::fflush(stdout);
     std::exit(-1);
 }
