@@ -82,7 +82,8 @@ static std::string quote(const std::string& s) {
     return q + "'";
 }
 
-RunResult run_olvex(const std::vector<std::string>& args, const std::map<std::string, std::string>& files) {
+RunResult run_olvex(const std::vector<std::string>& args, const std::map<std::string, std::string>& files,
+                    int cpu_seconds) {
     RunResult r;
     r.dir = make_Scratch_Dir("olvex_run_");
     r.cleanup = std::shared_ptr<void>(nullptr, [dir = r.dir](void*) { release_Scratch_Dir(dir); });
@@ -90,7 +91,9 @@ RunResult run_olvex(const std::vector<std::string>& args, const std::map<std::st
         std::ofstream out(r.dir + "/" + f.first, std::ios::binary);
         out << f.second;
     }
-    std::string cmd = "cd " + quote(r.dir) + " && " + quote(OLVEX_BINARY);
+    std::string cmd = "cd " + quote(r.dir) + " && ";
+    if (cpu_seconds > 0) cmd += "ulimit -t " + std::to_string(cpu_seconds) + " && ";
+    cmd += quote(OLVEX_BINARY);
     for (const std::string& a : args) cmd += " " + quote(a);
     cmd += " </dev/null >stdout.txt 2>stderr.txt";
     int status = std::system(cmd.c_str());

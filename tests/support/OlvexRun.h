@@ -35,7 +35,11 @@ struct RunResult {
 // folder) and runs olvex there with the given arguments. A sanitizer report
 // of the run (a build with sanitizers) fails the running test.
 // files: name in the scratch folder -> contents.
-RunResult run_olvex(const std::vector<std::string>& args, const std::map<std::string, std::string>& files = {});
+// With cpu_seconds > 0 the run is killed when it uses more processor time
+// (its exit_status is then the shell's 128 + signal, or -1): a bound on a run
+// that must end at once.
+RunResult run_olvex(const std::vector<std::string>& args, const std::map<std::string, std::string>& files = {},
+                    int cpu_seconds = 0);
 
 // Convenience: writes `input` as `name` and runs "olvex name".
 RunResult run_olvex_on(const std::string& input, const std::string& name = "model.dat");
