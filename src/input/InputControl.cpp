@@ -199,8 +199,11 @@ void InputControl::load_Problem() {
     report.reset();
     on_All([](InputBasis* r) { r->check_For_Complete_Parse(); });
 
-    RestartFile* restart = new RestartFile();  // shared by all masterjobs, lives until the process ends
-    for (ProblemBasis* job : InputBasis::get_Masterjobs()) job->set_Restart_File(restart);
+    // One restart file, shared by all masterjobs, lives until the process ends.
+    const std::vector<ProblemBasis*> masterjobs = InputBasis::get_Masterjobs();
+    if (masterjobs.empty()) return;
+    RestartFile* restart = new RestartFile();
+    for (ProblemBasis* job : masterjobs) job->set_Restart_File(restart);
 }
 
 void InputControl::load_Design_Model_To_Design(DesignControl* design) {

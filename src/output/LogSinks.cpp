@@ -9,6 +9,10 @@
 #include <memory>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace olvex_log {
 
 namespace {
@@ -143,5 +147,11 @@ void olvex_Fatal_Exit() {
         report(g_fatal_exit_context);
     }
     std::fflush(stdout);
+#if defined(__SANITIZE_ADDRESS__)
+    // A fatal error ends the run from deep inside, with the model still in
+    // use: check for leaks now, while it is reachable from the stack and the
+    // static tables, not after exit has torn the tables down.
+    __lsan_do_leak_check();
+#endif
     std::exit(-1);
 }
