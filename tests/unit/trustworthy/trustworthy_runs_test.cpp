@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -168,6 +169,30 @@ TEST(SupportForceSums, BalanceTheAppliedLoads) {
             EXPECT_EQ(f.at.at(node)[1], 0.0) << c.file << " node " << node;
         }
     }
+}
+
+// A node held by a direction support (an inclined roller) and loaded along
+// its free direction: its reaction lies along the support direction, and the
+// sums still balance the loads.
+TEST(SupportForceSums, DirectionSupportReactsAlongItsSupportDirection) {
+    std::string input = replaced(example("truss/truss.dat"), "  GEOM = 1  DISP = 1\n",
+                                 "  GEOM = 1  DISP = 1  SUPPORT_FORCE = 1\n");
+    input = replaced(input, "  NODE 2 DISP_Y DISP_Z\n", "");
+    input = replaced(input, "LD-NODE 1 TYPE = FORCE\n",
+                     "BC-DIRICHLET 2 : SPC-DIRECTION\n  DOFS = DISP_X, DISP_Y, DISP_Z NODES = 2\n"
+                     "  DIRECTION_1 = 0.8, 0.6, 0.0\n  DIRECTION_2 = 0.0, 0.0, 1.0\n\n"
+                     "LD-NODE 1 TYPE = FORCE\n  NODE 2 D1 = 0.6 D2 = -0.8 D3 = 0.0 VAL = 500.0\n");
+    input = replaced(input, "  TYPE = BC-DIRICHLET 1\n", "  TYPE = BC-DIRICHLET 1\n  TYPE = BC-DIRICHLET 2\n");
+    RunResult r = run_olvex_on(input);
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const SupportForces f = support_Forces_Of(r);
+    // Applied: 500 (0.6, -0.8) at node 2 and 10000 in -y at node 3.
+    const double applied[3] = {300.0, -400.0 - 10000.0, 0.0};
+    for (int d = 0; d < 3; ++d) EXPECT_NEAR(f.sum[d], -applied[d], 1e-8) << "direction " << d;
+    ASSERT_EQ(f.at.count(2), 1u);
+    const std::vector<double>& r2 = f.at.at(2);
+    EXPECT_GT(std::abs(r2[0]), 1.0);
+    EXPECT_NEAR(r2[0] * 0.6 - r2[1] * 0.8, 0.0, 1e-6 * std::abs(r2[0]));  // parallel to (0.8, 0.6)
 }
 
 // ----------------------------------------------------------------------------
