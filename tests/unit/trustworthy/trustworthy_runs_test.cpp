@@ -248,6 +248,23 @@ TEST(CountsFromTheInput, ModeCountIsRefusedBeforeAnyModeIsAllocated) {
                                        "so far. Enlarge enum 'dof_result_type'"}));
 }
 
+// A buckling analysis asks for as many modes as NUM_ROOT says: no more than
+// the system has equations, checked before the mode vectors are made.
+TEST(CountsFromTheInput, BucklingModeCountIsBoundedByTheEquations) {
+    std::string input = replaced(example("eigenfrequency/string.dat"), ": EIGENFREQUENCY", ": LINEAR_BUCKLING");
+    input = replaced(input, "  NUM_ROOT = 3\n", "  NUM_ROOT = 100000000\n  LINEAR_SOLVER = PC-SOLVER 2\n");
+    input = replaced(input, "PC-ANALYSIS 1 : LINEAR_BUCKLING",
+                     "PC-SOLVER 2 : SANDIA_LDL\n\nPC-ANALYSIS 1 : LINEAR_BUCKLING");
+    RunResult r = run_olvex({"string.dat"}, {{"string.dat", input}}, 20);
+    EXPECT_EQ(r.exit_status, 255) << r.out_err;
+    const Lines errors = r.err_messages();
+    ASSERT_EQ(errors.size(), 2u) << r.out_err;
+    EXPECT_EQ(errors[0], "Error in AnalysisLinearBuckling::define_EquationSystem:");
+    EXPECT_TRUE(std::regex_match(errors[1], std::regex("Analysis 1: more buckling modes \\(NUM_ROOT = 100000000\\) are "
+                                                       "wanted than the system has equations \\(\\d+\\)\\. Exit!")))
+        << errors[1];
+}
+
 // ----------------------------------------------------------------------------
 // An input without a problem is an error.
 
