@@ -105,7 +105,13 @@ public:
     // Turns the file's text into the reader's buffer: every line (ended by
     // "\n", "\r\n" or "\r", or the end of the text) is taken up to its first
     // "!" and followed by "\n"; a line starting with "!" is dropped whole.
-    static std::string strip_Comments(const std::string& text);
+    // With `file_lines`, the file line (from 1) of each line of the result
+    // is appended there.
+    static std::string strip_Comments(const std::string& text, std::vector<int>* file_lines = nullptr);
+
+    // Ends the run when a line of the buffer starts a block ("EL-PROP 0 ...")
+    // with an ID below 1: objects are numbered from 1.
+    void check_Block_Ids() const;
 
     // --- recorders of accepted blocks -------------------------------------
     // Grammar actions called with [first, last) of an accepted block.
