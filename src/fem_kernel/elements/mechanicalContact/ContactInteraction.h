@@ -16,8 +16,6 @@ public:
 
     int get_ID() const { return ID; }
     std::vector<double> get_Penalty_Parameters() const { return penalty; }
-    // The first penalty value (the caller of the input guarantees one).
-    double get_Penalty() const { return penalty.empty() ? 0.0 : penalty.front(); }
     const std::string& get_Normal_Behaviour() const { return normal; }
     const std::string& get_Tangential_Behaviour() const { return tangential; }
     const std::string& get_Normal_Enforcement() const { return enforcement; }
