@@ -597,6 +597,47 @@ public:
         void operator()(const char* first, const char* last) const;
     };
 
+    // --- semantic actions of the interface, surface and contact sections
+    // (InputOlvex_Contact.cpp) ---
+    // An EL-IF header: coupling interfaces are refused in this version.
+    struct set_Interface {
+        int* interface_id;
+        void operator()(const char* first, const char* last) const;
+    };
+    // A node or element SURFACE block: looks up the nodes or elements
+    // (fatal when missing) and registers the Surface, named by its kind.
+    struct set_node_surface {
+        int* surface_id;
+        std::string* kind;
+        std::vector<int>* node_ids;
+        void operator()(const char* first, const char* last) const;
+    };
+    struct set_element_surface {
+        int* surface_id;
+        std::string* kind;
+        std::vector<int>* element_ids;
+        std::vector<int>* face_ids;
+        void operator()(const char* first, const char* last) const;
+    };
+    // SURFACE-INTERACTION, CONTACT-PAIR and CONTACT blocks: every field is
+    // compulsory; the faults of a block are collected and reported together.
+    struct set_contactInteraction {
+        IntTable* int_table;
+        StringTable* string_table;
+        DoubleVectorTable* double_vector_table;
+        void operator()(const char* first, const char* last) const;
+    };
+    struct set_contactPairing {
+        IntTable* int_table;
+        StringTable* string_table;
+        void operator()(const char* first, const char* last) const;
+    };
+    struct set_contact {
+        IntTable* int_table;
+        IntVectorTable* int_vector_table;
+        void operator()(const char* first, const char* last) const;
+    };
+
     // --- reader-side maps, shared by all readers of the run ---------------
     // Objects of block kinds that live outside the registry, by block ID.
     static std::map<int, OutputBasis*> Output_Map;
