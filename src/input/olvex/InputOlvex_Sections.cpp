@@ -15,9 +15,6 @@ void InputOlvex::read_Mesh_Regularization() { do_Nothing(); }
 void InputOlvex::read_Contact_Interactions() { do_Nothing(); }
 void InputOlvex::read_Contact_Pairs() { do_Nothing(); }
 void InputOlvex::read_Contacts() { do_Nothing(); }
-void InputOlvex::read_Design_Joints(DesignControl*) { do_Nothing(); }
-void InputOlvex::read_Design_Supports(DesignControl*) { do_Nothing(); }
-void InputOlvex::read_Design_Loads(DesignControl*) { do_Nothing(); }
 void InputOlvex::read_Opt_Link_Functions() { do_Nothing(); }
 void InputOlvex::read_Opt_Response_Functions() { do_Nothing(); }
 void InputOlvex::read_Opt_State_Derivatives() { do_Nothing(); }
