@@ -31,6 +31,10 @@ public:
     const std::string& get_Type() const { return type; }
     // The ranges; after applying, completed and snapped onto knots.
     const std::vector<std::vector<double>>& get_Range() const { return range; }
+    const std::vector<std::vector<bool>>& get_Flags() const { return flags; }
+    const std::vector<double>& get_Direction() const { return direction; }
+    double get_Value() const { return value; }
+    DesignElementBasis* get_Design_Element() const { return element; }
     // Null until the load is applied.
     NodeLoad* get_Node_Load() const { return node_load; }
 
