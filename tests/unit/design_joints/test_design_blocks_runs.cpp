@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using olvex_test::run_olvex_on;
@@ -97,6 +98,28 @@ TEST(DesignBlocksRun, JoinedPlatesHeldAndPulledThroughTheDesignModel) {
     }
     EXPECT_NEAR(u.at(12)[0], 0.01, 1e-12);
     EXPECT_NEAR(u.at(18)[1], -0.0015, 1e-12);
+}
+
+TEST(DesignBlocksRun, EdgeJoinedTwiceAndAThirdPatchOnTheEdgeRun) {
+    // The joint given twice: the patch test as before. A third plate over
+    // the second one that takes the joined edge from it: it stiffens the
+    // edge, so only the count of nodes is known.
+    const std::string third =
+        "DE-ELTOP\n  DE-EL 3  1 1  DE-NODES 2 5 4 6\n"
+        "DE-REFINEMENT\n  DE-EL 3 ru = 2 rv = 2\n";
+    const std::vector<std::pair<std::string, std::size_t>> cases = {
+        {kJoint + "DE-JOINT 2  1 2\n", 15u},
+        {third + kJoint + "DE-JOINT 2  2 3\n", 21u},
+    };
+    for (const auto& c : cases) {
+        const olvex_test::RunResult r = run_olvex_on(kHead + kPlates + c.first + kSupports + kLoad + kTail);
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        const auto u = table(r.file("out.post.res"), "Result \"Displacement\"", "End Values");
+        EXPECT_EQ(u.size(), c.second);
+        if (c.second != 15u) continue;
+        for (int k : {12, 15, 18}) EXPECT_NEAR(u.at(k)[0], 0.01, 1e-12) << k;
+        for (int k : {7, 8, 9, 17, 18}) EXPECT_NEAR(u.at(k)[1], -0.0015, 1e-12) << k;
+    }
 }
 
 TEST(DesignBlocksRun, ErrorsOfJointsSupportsAndLoads) {
