@@ -80,6 +80,7 @@ bool DesignElement2D::set_Load(GlobalObjectManager*, std::vector<Node*>& nodes,
                                std::vector<std::vector<double>>& range, const std::vector<std::vector<bool>>& flags,
                                std::vector<std::vector<double>>& directions, std::vector<double>& values,
                                double value, const std::vector<double>& direction, const std::string& type) {
+    if (!Refined_Patch || MeshNodes.empty()) load_Error("The design element has not been meshed yet!");
     const Nurbs2D& patch = *Refined_Patch;
     const NurbsVector U = patch.get_Knot_Vector_U();
     const NurbsVector V = patch.get_Knot_Vector_V();
