@@ -321,3 +321,20 @@ TEST_F(DesignAccessTest, BendingStripAlongAnEdgeOfFourNodes) {
     a->get_Edge(edge, 2, -1, -1);
     EXPECT_EQ(grid[1], edge);
 }
+
+TEST_F(DesignAccessTest, WithoutDesignElementsJointsSupportsAndLoadsAreNotApplied) {
+    // Their elements are not in the design control: nothing is meshed,
+    // joined, held or loaded.
+    int counter = 0;
+    DesignElement2D* e = meshed(1, 0, 0, 1, 1, 1, 1, &counter);
+    DesignControl design;
+    DesignJoint joint(1, {e, e}, -1.0);
+    DesignSupport support(2, e, {{0, 0}, {0, 1}, {0, 1}}, {0}, false);
+    design.add_Design_Joint(&joint);
+    design.add_Design_Support(&support);
+    design.create_FE_Model(registry);
+    EXPECT_TRUE(registry->nodes().empty());
+    EXPECT_EQ(registry->get_BcDirichletBlock_Of_Id(2, false), nullptr);
+    EXPECT_EQ(design.get_Nmb_Design_Joints(), 1);
+    EXPECT_EQ(design.get_Nmb_Design_Supports(), 1);
+}
