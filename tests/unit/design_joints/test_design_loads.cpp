@@ -4,6 +4,7 @@
 #include "unit/design/DesignFixture.h"
 
 #include "design/DesignLoad.h"
+#include "fem_kernel/property/PropertyMembrane1.h"
 #include "fem_kernel/bound_con/LoadCurveBasis.h"
 #include "fem_kernel/bound_con/NodeLoad.h"
 #include "math/NURBS_Toolbox/Nurbs2D.h"
@@ -85,8 +86,15 @@ TEST_F(DesignLoadTest, DeadAreaLoadOnAFlatPatch) {
 }
 
 TEST_F(DesignLoadTest, QuarterCylinderMeshedIntoFacets) {
-    // Split in two along the arc: two flat facets of 2 sin(pi/8) x 2.
-    DesignElement2D* e = meshed(quarter_Cylinder(), quad, {0, 0, 2, 0});
+    // A membrane mesh split in two along the arc: two flat facets of
+    // 2 sin(pi/8) x 2.
+    PropertyMembrane1::Matrix ab(3, 2, 0.0);
+    ab(0, 0) = 1.0;
+    ab(1, 1) = 1.0;
+    PropertyMembrane1* membrane = new PropertyMembrane1(3, 0.1, 0.0, 0.0, 0.0, ab, "TOTAL", false, ab);
+    registry->add_PropertyBasis(membrane, true);
+    DesignElement2D* e = meshed(quarter_Cylinder(), membrane, {0, 0, 2, 0});
+    ASSERT_EQ(e->get_Ansatz_Typ(), DesignElement2D::kInterpolated);
     const Total dead = sum(load(e, "DEAD", {}, kWhole, {0, 0, -1}, 1.0));
     EXPECT_NEAR(dead.norm(), 8.0 * std::sin(kPi / 8.0), 1e-12);
     EXPECT_NEAR(dead.z, -8.0 * std::sin(kPi / 8.0), 1e-12);
