@@ -27,6 +27,8 @@ class CtrlPt;
 class Nurbs1D;
 class Nurbs2D;
 class DesignElement2D;
+class DesignSupport;
+class DesignLoad;
 class ElementBasis;
 class EvalPtBasis;
 class Node;
@@ -596,6 +598,41 @@ public:
         int* rv;
         void operator()(const char* first, const char* last) const;
     };
+    // Joint, support and load lines (InputOlvex_DesignJointsSupportsLoads.cpp).
+    // One DE-JOINT line: a joint of the first two listed design elements.
+    struct set_Design_Joint {
+        DesignControl* design;
+        int* joint_id;
+        std::vector<int>* element_ids;
+        double* strip_parameter;
+        void operator()(const char* first, const char* last) const;
+    };
+    // One DE-SUP line: a support on u, v, w (-1 the whole range, else that
+    // boundary) of the design element.
+    struct set_Design_Support {
+        DesignControl* design;
+        int* support_id;
+        int* element_id;
+        int* u;
+        int* v;
+        int* w;
+        std::vector<int>* dof_types;
+        bool* clamped;
+        void operator()(const char* first, const char* last) const;
+    };
+    // One DE-LOAD: a load of its type on the parameter ranges of the design
+    // element; given[d][e] tells whether bound e of direction d was written.
+    struct set_Design_Load {
+        DesignControl* design;
+        int* load_id;
+        std::string* type;
+        int* element_id;
+        double (*range)[2];
+        int (*given)[2];
+        double* direction;
+        double* value;
+        void operator()(const char* first, const char* last) const;
+    };
 
     // --- semantic actions of the interface, surface and contact sections
     // (InputOlvex_Contact.cpp) ---
@@ -665,6 +702,8 @@ public:
     static std::map<int, Nurbs2D*> Nurbs2D_Map;
     static std::map<int, std::vector<double>> DesignNode_Map;
     static std::map<int, DesignElement2D*> DesignElement_Map;
+    static std::map<int, DesignSupport*> DesignSupport_Map;
+    static std::map<int, DesignLoad*> DesignLoad_Map;
     // Optimization objects: the bounds by OPT-BOUND ID, the design variables
     // by OPT-VAR ID (in the order of construction).
     static std::map<int, Opt::OptVarBoundBasis*> OptVarBound_Map;
