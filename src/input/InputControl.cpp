@@ -6,6 +6,7 @@
 #include "input/InputBasis.h"
 #include "input/olvex/InputOlvex.h"
 #include "output/LogSinks.h"
+#include "optimization/OptProblemBasis.h"
 #include "output/RestartFile.h"
 
 #include <functional>
@@ -171,6 +172,9 @@ void InputControl::load_Problem() {
 
     RestartFile* restart = new RestartFile();  // shared by all masterjobs, lives until the process ends
     for (ProblemBasis* job : InputBasis::get_Masterjobs()) job->set_Restart_File(restart);
+    // Optimization problems may also be driven by another problem than the
+    // run loop; every one of them writes its restart data to the same file.
+    for (auto& entry : InputOlvex::OptProblem_Map) entry.second->set_Restart_File(restart);
 }
 
 void InputControl::load_Design_Model_To_Design(DesignControl* design) {
