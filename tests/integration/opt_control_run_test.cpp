@@ -203,3 +203,24 @@ TEST(OptControlRun, InputErrors) {
               std::string::npos)
         << r.out_err;
 }
+
+TEST(OptControlRun, RestartFromTheNodesOfARestartFile) {
+    auto first = run_olvex_on(strip());
+    ASSERT_EQ(first.exit_status, 0) << first.out_err;
+    const std::string restart = first.file("opt_restart_file_2.dat");
+    const size_t from = restart.find("ND-COOR");
+    ASSERT_NE(from, std::string::npos);
+    const std::string nodes = restart.substr(from, restart.find("!====", from) - from);
+    std::string input = strip();
+    const size_t a = input.find("ND-COOR");
+    input.replace(a, input.find("EL-TOP 1") - a, nodes);
+    input.replace(input.find("MAX_STEP = 10"), 13, "MAX_STEP = 4");
+    input += "  ACT_ITER = 3 PERFORM_RESTART = 1\n";
+    auto r = run_olvex_on(input);
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    // The restarted design (L = 9.8) is analysed first; the bound, measured
+    // from the initial coordinates of the restart data, stops it at 9.75.
+    EXPECT_EQ(r.file("opt_response_iter_curve.dat"),
+              "# Response function values \n  3  0.049\n  3  0.04875\n  4  0.04875\n");
+    EXPECT_TRUE(has(r.log_messages(), "###  OptProblemNandSteepDesc: performing iteration step   3  ###"));
+}

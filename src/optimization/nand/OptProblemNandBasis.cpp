@@ -49,7 +49,8 @@ OptProblemNandBasis::OptProblemNandBasis(int algorithm_type, int id, OptLineSear
       beta(0.0),
       previous_gradient_norm(0.0),
       infeasible_designs_allowed(false),
-      feasible(false) {
+      feasible(false),
+      design_evaluated(false) {
     const size_t n = design_variables.size();
     objective_values.assign(this->objectives.size(), 0.0);
     constraint_values.assign(this->constraints.size(), 0.0);

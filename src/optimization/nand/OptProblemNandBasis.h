@@ -124,6 +124,10 @@ protected:
     double previous_gradient_norm;
     bool infeasible_designs_allowed;
     bool feasible;
+    // Set once the design of this run has been analysed: a restarted run
+    // (first step above 1) analyses its design before its first
+    // sensitivity analysis, which needs the analysis results.
+    bool design_evaluated;
     std::vector<Vector3> positions;
 };
 

@@ -47,9 +47,16 @@ void GradientStep::run(OptProblemNandBasis& p, const MethodTexts& texts, bool wi
     rInfo("%s", OptProblemNandBasis::step_Banner(texts.banner_head, p.act_iter).c_str());
     rInfo("%s", hashes.c_str());
     rInfo("%s", "");
-    if (p.act_iter == 1) {
-        p.perform_Mesh_Regularization();
-        p.update_Geometry();
+    if (p.act_iter == 1 || !p.design_evaluated) {
+        p.design_evaluated = true;
+        if (p.act_iter == 1) {
+            p.perform_Mesh_Regularization();
+            p.update_Geometry();
+        } else {
+            // A restarted run: the geometry updates its restart data carry are
+            // already part of the coordinates.
+            p.reset_Design_Update();
+        }
         p.previous_objective = p.actual_objective;
         bool valid = false;
         bool any_active = false;
