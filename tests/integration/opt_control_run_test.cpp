@@ -224,3 +224,27 @@ TEST(OptControlRun, RestartFromTheNodesOfARestartFile) {
               "# Response function values \n  3  0.049\n  3  0.04875\n  4  0.04875\n");
     EXPECT_TRUE(has(r.log_messages(), "###  OptProblemNandSteepDesc: performing iteration step   3  ###"));
 }
+
+TEST(OptControlRun, WritersFiltersAndBoundaryMarkers) {
+    // Both variables move alike, so neither filter nor the markers far away
+    // (nodes 1 and 4, beyond BOUNDARY_RADIUS) change the history.
+    std::string input = strip_With("  GEOM = 1  DISP = 1\n", "  GEOM = 1  DISP = 1  PURE_GRAD = 1  SMOOTH_GRAD = 1\n");
+    input.replace(input.find("\nEL-DOMAIN 1\n"), 13, "\nND-SET 3\n  NODE 1 4\nEL-DOMAIN 1\n");
+    input.replace(input.find("\nOPT-LINE_SEARCH 1"), 18,
+                  "\nOPT-LINKFUNC\n  TYPE = CIRC ID = 1 SHAPE = LIN RADIUS = 2.0 BOUNDARY_RADIUS = 1.0\n"
+                  "  TYPE = CIRC ID = 2 SHAPE = CUB RADIUS = 1.5\nOPT-LINE_SEARCH 1");
+    for (const char* concept : {"TOP", "GLOB"}) {
+        auto r = run_olvex_on(input + "  OUTPUT = PC-OUT 1  FILTFUNC = OPT-LINKFUNC 1, 2  DESIGN_SPACE_BOUNDS = ND-SET 3\n"
+                                      "  FILTERING_CONCEPT = " + concept + "\n");
+        ASSERT_EQ(r.exit_status, 0) << concept << r.out_err;
+        EXPECT_EQ(r.file("opt_response_iter_curve.dat"), kHistory);
+        EXPECT_TRUE(has(r.log_messages(), "OptProblemNandBasis: Filtering for filter function 2 of 2."));
+        const std::string restart = r.file("opt_restart_file_4.dat");
+        EXPECT_NE(restart.find(" FILTFUNC = OPT-LINKFUNC 1, 2\n"), std::string::npos);
+        EXPECT_NE(restart.find(" OUTPUT = PC-OUT  1\n"), std::string::npos);
+        EXPECT_NE(restart.find("PC-OUT 1 : GID"), std::string::npos);
+        const std::string results = r.file("out.post.res");
+        EXPECT_NE(results.find("\"Pure Gradient Objective 1\""), std::string::npos);
+        EXPECT_NE(results.find("\"Smooth Gradient Objective 1\""), std::string::npos);
+    }
+}

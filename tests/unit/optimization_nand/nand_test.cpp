@@ -145,6 +145,11 @@ public:
     }
     double x;
     double start;
+    double direction_x = 0.0;  // 0: no direction
+    bool get_Direction(Vector& direction) override {
+        direction = Opt::make_Vector(direction_x, 0.0, 0.0);
+        return direction_x != 0.0;
+    }
     void detect_Neig_Des_Var(const std::vector<OptDesVarBasis*>& all) override {
         neighbours.clear();
         for (OptDesVarBasis* v : all)
@@ -298,6 +303,39 @@ TEST(SensitivityFilter, TopologicalAndGlobalAgreeOnAQuadGrid) {
         ASSERT_EQ(results[0].size(), 25u);
         for (size_t i = 0; i < results[0].size(); ++i) EXPECT_NEAR(results[0][i], results[1][i], 1e-12) << i;
     }
+}
+
+TEST(SensitivityFilter, LaterGlobalStepsAndDirectionWeighting) {
+    ProblemSetup s;
+    s.points({0.0, 1.0, 2.0});
+    s.filters.emplace_back(new LinkAndFiltFuncRotat(1, "CONST", 1.5, 1.5, 1.5, true, true));
+    std::unique_ptr<Opt::OptProblemNandSteepDesc> p(s.make("global"));
+    const double directions[] = {1.0, -1.0, 1.0};
+    for (int i = 0; i < 3; ++i) s.owned[i]->direction_x = directions[i];
+    // The opposite neighbour adds nothing to the sum but its weight to the
+    // divisor; in step 2 the search window found in step 1 gives the same.
+    for (int step : {1, 2}) {
+        p->set_Act_Iter(step);
+        p->get_Objective_Gradients()[0] = {3.0, 6.0, 9.0};
+        p->filter_Gradient_Vecs(p->get_Objective_Gradients(), p->get_Constraint_Gradients(), 0);
+        const std::vector<double>& g = p->get_Objective_Gradients()[0];
+        EXPECT_NEAR(g[0], 1.5, 1e-12) << step;
+        EXPECT_NEAR(g[1], 2.0, 1e-12) << step;
+        EXPECT_NEAR(g[2], 4.5, 1e-12) << step;
+    }
+    EXPECT_EQ(s.owned[1]->get_Search_Window_Low(), 0);
+    EXPECT_EQ(s.owned[1]->get_Search_Window_High(), 2);
+}
+
+TEST(SensitivityFilterDeathTest, BlockOptionNeedsBlocks) {
+    ProblemSetup s;
+    s.owned.emplace_back(new PointVar(0.0, 0, -1));
+    s.vars.push_back(s.owned.back().get());
+    s.filters.emplace_back(new LinkAndFiltFuncRotat(1, "CONST", 1.5, 1.5, 1.5, false, false));
+    std::unique_ptr<Opt::OptProblemNandSteepDesc> p(s.make("global"));
+    OLVEX_EXPECT_FATAL(p->filter_Gradients(),
+                       "OptProblemNandBasis::detect_DesVars_In_Radius_top\n.*Filtering option "
+                       "'CONCIDER_BLOCK_INTERACTION = 0'\n.*is not available for this kind of design variable.");
 }
 
 TEST(SensitivityFilterDeathTest, UnknownFilteringConcept) {
