@@ -162,6 +162,12 @@ TEST(OptControlRun, InputErrors) {
         {"RESTART_DATA_FREQ -2", strip_With("RESTART_DATA_FREQ = 1", "RESTART_DATA_FREQ = -2"),
          {"Error in InputOlvex::set_Output_Control:", "Error in block: OPT-CTR 1",
           "Value for parameter 'RESTART_DATA_FREQ' not valid!", "Exit!"}},
+        {"regularization, filter and domain list",
+         strip_With("RESTART_DATA_FREQ = 1", "RESTART_DATA_FREQ = 1 REGULARIZATION = EL-REGULARIZATION 2\n"
+                                             "  FILTFUNC = OPT-LINKFUNC 5 DOMAIN = EL-DOMAIN 1, 2"),
+         {"Error in InputOlvex::set_Output_Control:", "Error in block: OPT-CTR 1",
+          "Parameter 'DOMAIN' defined multiple times!", "Filter function of ID 5 does not exist!",
+          "EL-REGULARIZATION block with ID2 specified at parameter 'REGULARIZATION' not valid!", "Exit!"}},
         {"negative step", strip_With("MAX_STEP_LENGTH = 0.1", "MAX_STEP_LENGTH = -0.1"),
          {"Check of data integrity failed for line search with ID 1",
           "Negative values for 'MAX_STEP_LENGTH' are not allowed!", "Exit!"}},
