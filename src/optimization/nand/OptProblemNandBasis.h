@@ -5,6 +5,7 @@
 #include "optimization/OptVector.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Opt {
@@ -78,6 +79,14 @@ public:
                                              const std::vector<OptDesVarBasis*>& neighbours,
                                              const std::vector<double>& distances, int k, int response_index,
                                              std::vector<double>& gradient);
+    // Writes, for the variables to print, each neighbour's kernel value times
+    // its current direction (data type 11). No step calls it.
+    void print_Filter_Functions(const std::vector<std::vector<OptDesVarBasis*>>& neighbour_lists,
+                                const std::vector<std::vector<double>>& distance_lists, int k);
+    // Adds the pairs of neighbours (by running number) that span a triangle
+    // with the centre and enclose no third neighbour. No step calls it.
+    void find_Neighbour_Triangles(const std::vector<OptDesVarBasis*>& neighbours, OptDesVarBasis* centre,
+                                  std::vector<std::pair<int, int>>& triangles);
 
     // ------------------------------------------------ data access
     std::vector<double>& get_Search_Direction() { return search_direction; }

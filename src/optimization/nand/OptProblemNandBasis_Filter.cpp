@@ -10,6 +10,7 @@
 #include "optimization/linking_and_filter_function/LinkAndFiltFuncBasis.h"
 #include "optimization/response_function/OptRespFuncBasis.h"
 #include "output/LogSinks.h"
+#include "output/OutputBasis.h"
 
 #include <boost/numeric/ublas/vector_expression.hpp>
 
@@ -276,6 +277,84 @@ void OptProblemNandBasis::filter_Gradients_Of_Des_Vars_Approx(int index, double 
         gradient[index] = b * sum / weights;
     else
         gradient[index] = sum;
+}
+
+void OptProblemNandBasis::print_Filter_Functions(const std::vector<std::vector<OptDesVarBasis*>>& neighbour_lists,
+                                                 const std::vector<std::vector<double>>& distance_lists, int k) {
+    if (k < 0 || k >= static_cast<int>(filter_functions.size()) || !filter_functions[k]) return;
+    LinkAndFiltFuncBasis* function = filter_functions[k];
+    Vector direction;
+    for (OptDesVarBasis* printed : desvars_to_print) {
+        for (size_t n = 0; n < design_variables.size() && n < neighbour_lists.size(); ++n) {
+            if (design_variables[n]->get_Node_ID() != printed->get_Node_ID()) continue;
+            for (size_t j = 0; j < neighbour_lists[n].size() && j < distance_lists[n].size(); ++j) {
+                OptDesVarBasis* neighbour = neighbour_lists[n][j];
+                bool valid = false;
+                neighbour->get_Current_Direction(direction, valid);
+                if (!valid) {
+                    rError("OptProblemNandBasis::filter_Gradients, direct. of desvar not valid!");
+                    rError("Exit!");
+                    olvex_Fatal_Exit();
+                }
+                const double w = function->get_Linking_Value(distance_lists[n][j], -1.0);
+                std::vector<double> values(3, 0.0);
+                for (size_t c = 0; c < 3 && c < direction.size(); ++c) values[c] = w * direction(c);
+                for (OutputBasis* writer : outputs)
+                    if (writer->output_Necessary(11))
+                        writer->write_Node_Output(act_iter, neighbour->get_Node_ID(), values, 11, "Opt Step",
+                                                  "Filter_Function");
+            }
+        }
+    }
+    for (OutputBasis* writer : outputs) writer->write_Output_Files();
+}
+
+void OptProblemNandBasis::find_Neighbour_Triangles(const std::vector<OptDesVarBasis*>& neighbours,
+                                                   OptDesVarBasis* centre,
+                                                   std::vector<std::pair<int, int>>& triangles) {
+    const Vector3 c = to_Vector3(centre->get_Position());
+    std::vector<Vector3> arms;
+    for (OptDesVarBasis* v : neighbours) arms.push_back(to_Vector3(v->get_Position()) - c);
+    auto known = [&](int a, int b) {
+        for (const auto& t : triangles)
+            if ((t.first == a && t.second == b) || (t.first == b && t.second == a)) return true;
+        return false;
+    };
+    for (size_t i = 0; i < neighbours.size(); ++i) {
+        if (neighbours[i] == centre) continue;
+        for (size_t j = i + 1; j < neighbours.size(); ++j) {
+            if (neighbours[j] == centre) continue;
+            const int a = neighbours[i]->get_Running_Number();
+            const int b = neighbours[j]->get_Running_Number();
+            if (known(a, b)) continue;
+            const Vector3& u = arms[i];
+            const Vector3& v = arms[j];
+            const double lengths = norm_2(u) * norm_2(v);
+            if (lengths <= 0.0 || std::fabs(inner_prod(u, v) / lengths) > 0.999999999) continue;
+            // Decompose every third arm in (u, v, u x v): it lies inside the
+            // angle when both coefficients of u and v are positive.
+            Vector3 w;
+            w(0) = u(1) * v(2) - u(2) * v(1);
+            w(1) = u(2) * v(0) - u(0) * v(2);
+            w(2) = u(0) * v(1) - u(1) * v(0);
+            const double det = u(0) * (v(1) * w(2) - v(2) * w(1)) - v(0) * (u(1) * w(2) - u(2) * w(1)) +
+                               w(0) * (u(1) * v(2) - u(2) * v(1));
+            bool enclosed = false;
+            for (size_t m = 0; m < neighbours.size() && !enclosed; ++m) {
+                if (m == i || m == j || neighbours[m] == centre) continue;
+                const Vector3& p = arms[m];
+                // Cramer's rule for p = alpha u + beta v + gamma w.
+                const double alpha = (p(0) * (v(1) * w(2) - v(2) * w(1)) - v(0) * (p(1) * w(2) - p(2) * w(1)) +
+                                      w(0) * (p(1) * v(2) - p(2) * v(1))) /
+                                     det;
+                const double beta = (u(0) * (p(1) * w(2) - p(2) * w(1)) - p(0) * (u(1) * w(2) - u(2) * w(1)) +
+                                     w(0) * (u(1) * p(2) - u(2) * p(1))) /
+                                    det;
+                enclosed = alpha > 0.0 && beta > 0.0;
+            }
+            if (!enclosed) triangles.emplace_back(a, b);
+        }
+    }
 }
 
 }  // namespace Opt

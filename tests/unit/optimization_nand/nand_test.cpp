@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -161,7 +162,8 @@ public:
     // Like a node: the pending update is added to the position.
     void update_Design() override { x += design_update; }
     std::vector<ElementBasis*> get_Influenced_Elements() override { return {}; }
-    Vector get_Position() override { return Opt::make_Vector(x, 0.0, 0.0); }
+    double y = 0.0;
+    Vector get_Position() override { return Opt::make_Vector(x, y, 0.0); }
     void print_From_Global_Grad_Vec(GlobalVectorBasis&, int, OutputBasis*, int, const std::string&,
                                     const std::string&) override {}
     void print_Yourself(OutputBasis*, int, const std::string&, const std::string&) override {}
@@ -325,6 +327,32 @@ TEST(SensitivityFilter, LaterGlobalStepsAndDirectionWeighting) {
     }
     EXPECT_EQ(s.owned[1]->get_Search_Window_Low(), 0);
     EXPECT_EQ(s.owned[1]->get_Search_Window_High(), 2);
+}
+
+TEST(SensitivityFilter, NeighbourTrianglesEncloseNoThirdNeighbour) {
+    ProblemSetup s;
+    const double xy[][2] = {{0, 0}, {1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}};
+    for (const auto& p : xy) {
+        s.owned.emplace_back(new PointVar(p[0]));
+        s.owned.back()->y = p[1];
+        s.vars.push_back(s.owned.back().get());
+    }
+    std::unique_ptr<Opt::OptProblemNandSteepDesc> p(s.make("topological"));
+    std::vector<std::pair<int, int>> triangles;
+    p->find_Neighbour_Triangles(s.vars, s.vars[0], triangles);
+    auto rn = [&](int i) { return s.vars[i]->get_Running_Number(); };
+    // (1,0)-(0,1) holds (1,1); the straight pairs and the wide pairs through
+    // (1,1) are left out.
+    const std::vector<std::pair<int, int>> expected = {{rn(1), rn(4)}, {rn(1), rn(5)}, {rn(2), rn(3)},
+                                                       {rn(2), rn(5)}, {rn(3), rn(4)}};
+    std::vector<std::pair<int, int>> sorted = triangles;
+    for (auto& t : sorted)
+        if (t.first > t.second) std::swap(t.first, t.second);
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, expected);
+    const size_t before = triangles.size();
+    p->find_Neighbour_Triangles(s.vars, s.vars[0], triangles);  // known pairs are not added again
+    EXPECT_EQ(triangles.size(), before);
 }
 
 TEST(SensitivityFilterDeathTest, BlockOptionNeedsBlocks) {
