@@ -38,6 +38,8 @@ namespace Opt {
 class OptVarBoundBasis;
 class OptDesVarBasis;
 class OptRespFuncBasis;
+class LinkAndFiltFuncBasis;
+class OptProblemBasis;
 }
 
 // The reader of the program's own block-structured input format, one per
@@ -562,6 +564,39 @@ public:
         IntVectorTable* int_vector_table;
         void operator()(const char* first, const char* last) const;
     };
+    // Optimization control (InputOlvex_OptControl.cpp). OPT-LINKFUNC: one
+    // filter function into OptLinkFunc_Map (a second one of the same ID ends
+    // the run). OPT-LINE_SEARCH and OPT-CONVERGENCE: one line search or
+    // convergence record into the registry. OPT-CTR: one optimization
+    // problem into OptProblem_Map (a later block of the same ID replaces it).
+    // Each action checks its keys, ends the run on a fault and resets the
+    // tables.
+    struct set_circ_linkfunc {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        void operator()(const char* first, const char* last) const;
+    };
+    struct set_line_search {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        IntVectorTable* int_vector_table;
+        void operator()(const char* first, const char* last) const;
+    };
+    struct set_opt_convergence {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        void operator()(const char* first, const char* last) const;
+    };
+    struct set_opt_control {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        IntVectorTable* int_vector_table;
+        void operator()(const char* first, const char* last) const;
+    };
 
     // Design blocks (InputOlvex_Design.cpp). One DE-NODE line: its
     // coordinates into DesignNode_Map, replacing an earlier entry.
@@ -710,6 +745,10 @@ public:
     static std::map<int, std::vector<Opt::OptDesVarBasis*>> OptDesVar_Map;
     // The response functions by OPT-RESPONSE_FCT ID, in creation order.
     static std::map<int, std::vector<Opt::OptRespFuncBasis*>> OptRespFunc_Map;
+    // The filter functions by OPT-LINKFUNC ID; the optimization problems by
+    // OPT-CTR ID (the problem table).
+    static std::map<int, Opt::LinkAndFiltFuncBasis*> OptLinkFunc_Map;
+    static std::map<int, Opt::OptProblemBasis*> OptProblem_Map;
 
 private:
     std::string file_name;

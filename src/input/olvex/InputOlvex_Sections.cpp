@@ -8,11 +8,7 @@ void InputOlvex::read_Analyses_FSI() { do_Nothing(); }
 void InputOlvex::read_Analyses_Formfinding() { do_Nothing(); }
 void InputOlvex::read_Analyses_Cutting_Pattern() { do_Nothing(); }
 void InputOlvex::read_Mesh_Regularization() { do_Nothing(); }
-void InputOlvex::read_Opt_Link_Functions() { do_Nothing(); }
 void InputOlvex::read_Opt_State_Derivatives() { do_Nothing(); }
-void InputOlvex::read_Opt_Line_Searches() { do_Nothing(); }
-void InputOlvex::read_Opt_Convergence() { do_Nothing(); }
-void InputOlvex::read_Opt_Control() { do_Nothing(); }
 void InputOlvex::read_Control_Problems() { do_Nothing(); }
 void InputOlvex::read_Actuators() { do_Nothing(); }
 void InputOlvex::read_Sensors() { do_Nothing(); }

@@ -200,6 +200,8 @@ TEST(DesignBlocksRun, CompletenessCheckReportsWhatTheBlocksDoNotTake) {
         "DE-SUP 1 1 u = 0 DISP_X,DISP_Y , DISP_Z\nDE-SUP 2 2\n  u = 1 v = 0\n  DISP_X DISP_Y\nDE-SUP 3 1 CLAMPED\n"
         "DE-LOAD 4 PRES 2 u = 0 ~ 0.5\n  1.0\nDE-LOAD 5 DEAD 1 v = 1 u = 0 ~ 1 D1 = 0 D2 = 0 D3 = -1 2.0\n"
         "DE-LOAD 6 SNOW 2 D1 = 0 D2 = 0 D3 = -1 1.0\nDE-LOAD 7 PAR_G2 2 v = 0 0.5\n");
-    EXPECT_EQ(ok.exit_status, 0) << joined(ok.err_messages());
-    EXPECT_EQ(ok.out_err, "");
+    // Read to the end without error; the model holds no problem, the only error.
+    EXPECT_EQ(ok.exit_status, 255);
+    EXPECT_EQ(ok.err_messages(),
+              std::vector<std::string>{"The input holds no problem to solve (no PC-PROBLEM block)."});
 }
