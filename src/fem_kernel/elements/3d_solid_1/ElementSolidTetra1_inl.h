@@ -523,13 +523,13 @@ void ElementSolidTetra1<N>::comp_Stress(Matrix& S, std::vector<int>& codes) {
     tetra_detail::Solid::set_stress_codes(codes);
     bool green_lagrange = true;
     property->get_Update_Flag(green_lagrange);
+    checked_Volume("comp_Stress");
     const Vector u = get_Own_Dof_Results(1);
     if (static_cast<int>(u.size()) < ND) {
         rError("Error in ElementSolidTetra1::comp_Stress:");
         rError("Element %d has only %d displacement values. Exit!", ID, static_cast<int>(u.size()));
         olvex_Fatal_Exit();
     }
-    checked_Volume("comp_Stress");
     for (int p = 0; p < n; ++p) {
         double V = 0.0;
         BMatK<4> B;
