@@ -4,6 +4,7 @@
 #include "unit/solids_tetra/TetraFixtures.h"
 
 #include "fem_kernel/material/linear_elastic/MatLinElastIsotropic.h"
+#include "fem_kernel/material/nonlinear/elastic/hyperelasticity/MatNonLinHyperElastStVenKirIso.h"
 
 #include <boost/numeric/ublas/lu.hpp>
 
@@ -319,4 +320,24 @@ TEST(SolidStressFlag, TemperatureLoadsEnterTheStressesOnlyWhileListed) {
         for (size_t p = 0; p < S.size1(); ++p)
             for (int j = 0; j < 10; ++j) EXPECT_NEAR(S(p, j), 0.0, 1e-9) << p << "," << j;
     }
+}
+
+TEST(SolidStressFlag, EnhancedParametersOfANonlinearMaterialAreIterated) {
+    // St. Venant-Kirchhoff has the linear material's constant tangent and
+    // stress law, so with the flag cleared the iterated enhanced parameters
+    // give the rows of the linear material's condensation.
+    Model model;
+    const auto bending = [](const Point& x) { return Point{1e-3 * x[0] * x[1], -5e-4 * x[0] * x[0], 2e-4 * x[2]}; };
+    MatNonLinHyperElastStVenKirIso stvk(2, 1000.0, 0.3, 1.0);
+    auto* linear = model.hexa<8, 9>(solids_test::distorted_Map, model.material(1000.0, 0.3));
+    auto* nonlinear = model.hexa<8, 9>(linear->get_Nodes(), &stvk, model.property(8, 9));
+    nonlinear->get_Property()->set_Update_Flag(false);
+    Matrix K, S_linear, S_nonlinear;
+    std::vector<int> codes;
+    linear->calc_Geo_Lin_Stiff(K);
+    set_Displacements(linear->get_Nodes(), solids_test::nodal_Field(linear, bending));
+    linear->comp_Stress(S_linear, codes);
+    nonlinear->comp_Stress(S_nonlinear, codes);
+    for (size_t p = 0; p < 8; ++p)
+        for (int j = 0; j < 10; ++j) EXPECT_NEAR(S_nonlinear(p, j), S_linear(p, j), 1e-9) << p << "," << j;
 }
