@@ -29,8 +29,10 @@ def roof(n):
     out.append(f"! Scordelis-Lo roof, quarter model of {n} x {n} Shell8 elements,")
     out.append("! written by make_shell_roof.py (see there for the model).")
     out.append(f"! Vertical displacement at the free-edge midpoint (node {n * (n + 1) + 1}): -0.3024.")
+    out.append("! The result file also holds the principal and von Mises stresses at the")
+    out.append("! top and bottom surface of every Gauss point.")
     out.append("")
-    out.append("PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n")
+    out.append("PC-OUT 1 : GID\n  GEOM = 1  DISP = 1  STRESS = 1\n")
     out.append("PC-SOLVER 1 : SANDIA_LDL\n")
     out.append("EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 4.32e8  NUE = 0.0  DENS = 360.0\n")
     out.append("EL-PROP 1 : SHELL8\n  MAT = EL-MAT 1  INT_TYPE_SHELL8 = FULL  THICKNESS = 0.25\n"

@@ -13,6 +13,7 @@ class Part;
 class AnalysisBasis;
 class GlobalVectorBasis;
 class RestartFile;
+class DesignControl;
 
 // The element set of a problem. Its node, material and part lists are
 // derived from the elements on first request and kept from then on; the
@@ -27,6 +28,10 @@ public:
     ~Domain();
 
     int get_ID() const { return ID; }
+    // The design control of the run (null without a design model), for the
+    // NURBS geometry writer.
+    DesignControl* get_DesignControl() const { return design_control; }
+    void set_DesignControl(DesignControl* design) { design_control = design; }
     const std::vector<ElementBasis*>& get_Elements() const { return elements; }
     const std::vector<PropertyBasis*>& get_Properties() const { return properties; }
     const std::vector<AnalysisBasis*>& get_Analyses() const { return analyses; }
@@ -72,6 +77,7 @@ private:
     std::vector<Part*> parts;
     std::vector<AnalysisBasis*> analyses;
     bool grouping_valid;
+    DesignControl* design_control = nullptr;
 };
 
 #endif

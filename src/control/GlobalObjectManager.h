@@ -36,6 +36,7 @@ class PropertySolidPenta1;
 class PropertyQuad1;
 class PropertyTruss1;
 class DesignElementBasis;
+class DesignControl;
 namespace Opt {
 class OptLineSearchBasis;
 class OptProblemConvergence;
@@ -148,6 +149,11 @@ public:
     void add_Element2ElTop(int block_id, ElementBasis* element, bool flag);
     std::vector<ElementBasis*> get_Elements_Of_ElTop(int block_id, bool flag) const;
 
+    // The design control of the run: null until the reader control stores the
+    // one it creates; the registry neither builds nor deletes it.
+    void set_DesignControl(DesignControl* design) { design_control_ = design; }
+    DesignControl* get_DesignControl() const { return design_control_; }
+
     // All registered objects of a kind, in ascending key order (null entries skipped).
     const std::map<int, Node*>& nodes() const { return nodes_.objects(); }
     const std::map<int, ElementBasis*>& elements() const { return elements_.objects(); }
@@ -181,6 +187,7 @@ private:
     RegistryKind<SolverLinBasis> solvers_lin_;
     RegistryKind<SolverEigenBasis> solvers_eigen_;
     std::map<int, std::vector<ElementBasis*>> el_top_lists_;
+    DesignControl* design_control_ = nullptr;
 #define OLVEX_DECLARE_MEMBER(NAME, TYPE) RegistryKind<TYPE> kind_##NAME##_;
     OLVEX_REGISTRY_ID_KINDS(OLVEX_DECLARE_MEMBER)
 #undef OLVEX_DECLARE_MEMBER

@@ -171,12 +171,14 @@ void AnalysisBasis::write_Element_Stresses(int step, const std::vector<ElementBa
                                            std::string case_label, OutputBasis* output) {
     if (!output->output_Necessary(data_type)) return;
     for (ElementBasis* element : elements) {
-        NumIntRule* rule = element->get_IntRule(element->get_Discretization_Type(), 0);
         ElementBasis::Matrix stresses;
         std::vector<int> codes;
         element->comp_Stress(stresses, codes);
-        output->write_GP_Data(element->get_Discretization_Type(), rule->NumPts, rule->Points, element->get_ID(),
-                              stresses, codes, case_label, step, data_type);
+        // Every row of the stresses is written at the point where it was computed.
+        std::vector<std::vector<double>> points;
+        element->get_Stress_Points(points);
+        output->write_GP_Data(element->get_Discretization_Type(), static_cast<int>(points.size()), points,
+                              element->get_ID(), stresses, codes, case_label, step, data_type);
     }
     output->write_Output_Files();
 }

@@ -7,6 +7,7 @@
 #include "math/MathTools.h"
 #include "math/global_mat_vec/GlobalMatrixBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "math/integration/NumIntRule.h"
 #include "output/LogSinks.h"
 #include "output/RestartFile.h"
 
@@ -206,6 +207,10 @@ ElementBasis::Vector3 ElementBasis::get_Director_actual(Node*) {
 
 void ElementBasis::comp_Stress(Matrix&, std::vector<int>&) {
     exit_With("Function comp_Stress not yet defined for this special element!");
+}
+
+void ElementBasis::get_Stress_Points(std::vector<std::vector<double>>& points) {
+    points = get_IntRule(discretization_type, 0)->Points;
 }
 
 void ElementBasis::calc_F_Internal(Vector&, const Vector&) {

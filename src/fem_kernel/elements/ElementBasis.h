@@ -96,6 +96,9 @@ public:
     virtual Vector3 get_Node_Normal_actual(Node* node);
     virtual Vector3 get_Director_actual(Node* node);
     virtual void comp_Stress(Matrix& stresses, std::vector<int>& result_codes);
+    // Natural coordinates, in the result writer's node convention, of the
+    // rows of comp_Stress; by default the points of get_IntRule.
+    virtual void get_Stress_Points(std::vector<std::vector<double>>& points);
     virtual void calc_F_Internal(Vector& F_int, const Vector& displacements);
     virtual void calc_F_Internal(Vector& F_int, Matrix& K);
     virtual int get_Prop_ID();

@@ -20,6 +20,7 @@ class LoadCurveBasis;
 class NodeLoad;
 class CompCase;
 class AnalysisBasis;
+class Chamber;
 class MeshRegularBasis;
 class Interface;
 class CtrlPt;
@@ -30,9 +31,11 @@ class ElementBasis;
 class EvalPtBasis;
 class Node;
 class BcDirichletBasis;
+class ModelOrderReductionBasis;
 namespace Opt {
 class OptVarBoundBasis;
 class OptDesVarBasis;
+class OptRespFuncBasis;
 }
 
 // The reader of the program's own block-structured input format, one per
@@ -102,7 +105,13 @@ public:
     // Turns the file's text into the reader's buffer: every line (ended by
     // "\n", "\r\n" or "\r", or the end of the text) is taken up to its first
     // "!" and followed by "\n"; a line starting with "!" is dropped whole.
-    static std::string strip_Comments(const std::string& text);
+    // With `file_lines`, the file line (from 1) of each line of the result
+    // is appended there.
+    static std::string strip_Comments(const std::string& text, std::vector<int>* file_lines = nullptr);
+
+    // Ends the run when a line of the buffer starts a block ("EL-PROP 0 ...")
+    // with an ID below 1: objects are numbered from 1.
+    void check_Block_Ids() const;
 
     // --- recorders of accepted blocks -------------------------------------
     // Grammar actions called with [first, last) of an accepted block.
@@ -224,6 +233,17 @@ public:
     OLVEX_ANALYSIS_ACTION(set_reduced_model_analysis)
     OLVEX_ANALYSIS_ACTION(set_analysis_dynamic)  // InputOlvex_Analysis_Dynamic.cpp
 #undef OLVEX_ANALYSIS_ACTION
+    // Model order reduction (InputOlvex_ModelOrderReduction.cpp): one
+    // PC-MODEL_ORDER_REDUCTION block: checks the counts, looks the named
+    // blocks up, builds the scheme, keeps it in ReducedModel_Map under the
+    // block ID (a second scheme of that ID ends the run), resets the tables.
+    struct set_model_order_reduction {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        IntVectorTable* int_vector_table;
+        void operator()(const char* first, const char* last) const;
+    };
     // Nonlinear statics (InputOlvex_Analysis_StaGeoNonlin.cpp): the same with
     // the kind's real-list table; faults are collected, then reported.
     struct set_analysis_sta_geo_nonlin {
@@ -232,6 +252,26 @@ public:
         StringTable* string_table;
         IntVectorTable* int_vector_table;
         DoubleVectorTable* double_vector_table;
+        void operator()(const char* first, const char* last) const;
+    };
+
+    // Pneumatic structures (InputOlvex_Pneumatic.cpp): the same tables as
+    // nonlinear statics; faults are collected, then reported.
+    struct set_analysis_pneumatic_structures {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        IntVectorTable* int_vector_table;
+        DoubleVectorTable* double_vector_table;
+        void operator()(const char* first, const char* last) const;
+    };
+    // One EL-CHAMBER block (InputOlvex_Pneumatic.cpp): builds the chamber,
+    // keeps it in Chamber_Map under its ID (a later block of the same ID
+    // replaces it) and resets the tables.
+    struct set_Chamber {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
         void operator()(const char* first, const char* last) const;
     };
 
@@ -510,6 +550,52 @@ public:
     OLVEX_OPT_VAR_ACTION(set_opt_des_var_nodepos)
     OLVEX_OPT_VAR_ACTION(set_opt_des_var_nodeload)
 #undef OLVEX_OPT_VAR_ACTION
+    // OPT-RESPONSE_FCT (InputOlvex_OptResponse.cpp): one response block:
+    // checks the keys, builds the response function of the block's type and
+    // stores it in OptRespFunc_Map under the block ID, resets the tables.
+    struct set_respfunc {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        IntVectorTable* int_vector_table;
+        void operator()(const char* first, const char* last) const;
+    };
+
+    // Design blocks (InputOlvex_Design.cpp). One DE-NODE line: its
+    // coordinates into DesignNode_Map, replacing an earlier entry.
+    struct set_Design_Node {
+        int* node_id;
+        double* x;
+        double* y;
+        double* z;
+        void operator()(const char* first, const char* last) const;
+    };
+    // One design-element line of a DE-ELTOP block: builds the design element
+    // on the NURBS_TOP patch, or (topology -1) on a bilinear patch through
+    // its four design nodes, and adds it to the design control, to
+    // DesignElement_Map and to the registry.
+    struct set_Design_Element {
+        DesignControl* design;
+        int* element_id;
+        int* part_id;
+        int* property_id;
+        int* topology_id;
+        std::vector<int>* node_ids;
+        void operator()(const char* first, const char* last) const;
+    };
+    // One refinement line of a DE-REFINEMENT block: one refinement step of
+    // the registered design element.
+    struct set_Design_Refinement {
+        DesignControl* design;
+        int* element_id;
+        int* dp;
+        int* dq;
+        std::vector<double>* ru_knots;
+        std::vector<double>* rv_knots;
+        int* ru;
+        int* rv;
+        void operator()(const char* first, const char* last) const;
+    };
 
     // --- reader-side maps, shared by all readers of the run ---------------
     // Objects of block kinds that live outside the registry, by block ID.
@@ -526,6 +612,8 @@ public:
     static std::map<int, NodeLoad*> NodeLoad_Map;
     static std::map<int, CompCase*> CompCase_Map;
     static std::map<int, AnalysisBasis*> Analysis_Map;
+    static std::map<int, ModelOrderReductionBasis*> ReducedModel_Map;
+    static std::map<int, Chamber*> Chamber_Map;
     static std::map<int, MeshRegularBasis*> MeshRegularization_Map;
     static std::map<int, Interface*> Interface_Map;
     static std::map<int, std::vector<CtrlPt*>> CtrlPt_Map;
@@ -540,6 +628,8 @@ public:
     // by OPT-VAR ID (in the order of construction).
     static std::map<int, Opt::OptVarBoundBasis*> OptVarBound_Map;
     static std::map<int, std::vector<Opt::OptDesVarBasis*>> OptDesVar_Map;
+    // The response functions by OPT-RESPONSE_FCT ID, in creation order.
+    static std::map<int, std::vector<Opt::OptRespFuncBasis*>> OptRespFunc_Map;
 
 private:
     std::string file_name;

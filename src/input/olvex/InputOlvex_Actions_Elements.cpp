@@ -22,6 +22,12 @@
 void (*InputOlvex::element_Record_Handler)(const ElementRecord&) = &InputOlvex::build_Element;
 
 void InputOlvex::set_Element::operator()(const char*, const char*) const {
+    // The result files number elements from 1: a lower ID cannot be written.
+    if (*element_id < 1) {
+        rError("Error in InputOlvex::set_Element:");
+        rError("Element ID %i is not valid: IDs start at 1 (block EL-TOP %i). Exit!", *element_id, *block_number);
+        olvex_Fatal_Exit();
+    }
     ElementRecord record{*element_id,  *part_id,         *property_id,  *block_number,
                          *node_ids,    *eval_pt_numbers, *eval_pt_values};
     element_Record_Handler(record);

@@ -12,6 +12,10 @@
 //     EIGEN_SOLVER = PC-SOLVER 3  OUTPUT = PC-OUT 1  COMPCASE = LD-COM 1
 //     DOMAIN = EL-DOMAIN 1  NUM_ROOT = 4  MASS_LUMPED = 0
 //
+//   PC-ANALYSIS 4 : REDUCED_MODEL_DYN
+//     ANALYSIS = PC-ANALYSIS 3  OUTPUT = PC-OUT 1
+//     REDUCTION_SCHEME = PC-MODEL_ORDER_REDUCTION 1
+//
 // The header is the block keyword, the ID, ":" (which may stand on a later
 // line) and the type keyword on the line of the ":". One or more fields
 // follow, in any order, each "KEYWORD = value" followed by white space; a
@@ -38,8 +42,15 @@
 #include "output/LogSinks.h"
 #include "output/OutputBasis.h"
 
+#include "control/analysis/dynamic/CentralDifferences_Lin/AnalysisDynamicCentralDifferences_Lin.h"
+#include "control/analysis/dynamic/CentralDifferences_Nln/AnalysisDynamicCentralDifferenes_Nln.h"
+#include "control/analysis/dynamic/GenAlpha_Lin/AnalysisDynamicGenAlpha_Lin.h"
+#include "control/analysis/dynamic/GenAlpha_Nln/AnalysisDynamicGenAlpha_Nln.h"
+#include "control/analysis/dynamic/Newmark_Lin/AnalysisDynamicNewmark_Lin.h"
+#include "control/analysis/dynamic/Newmark_Nln/AnalysisDynamicNewmark_Nln.h"
 #include "control/analysis/eigenvalue/AnalysisEigenvalue.h"
 #include "control/analysis/linear_buckling/AnalysisLinearBuckling.h"
+#include "control/analysis/reduced_order_analysis/AnalysisReducedModelDyn.h"
 #include "control/analysis/sta_geo_lin/AnalysisStaGeoLin.h"
 
 #include <string>
@@ -88,6 +99,17 @@ void store_Analysis(AnalysisBasis* analysis, int id, const char* heading) {
     if (InputOlvex::Analysis_Map.count(id))
         report(heading, "Analysis with ID " + std::to_string(id) + " defined multiple times! Exit!");
     InputOlvex::Analysis_Map[id] = analysis;
+}
+
+// The ALGORITHM keyword of a time integrator.
+std::string algorithm_Name(AnalysisDynamicBasis* analysis) {
+    if (dynamic_cast<AnalysisDynamicNewmark_Lin*>(analysis)) return "NEWMARK_LIN";
+    if (dynamic_cast<AnalysisDynamicNewmark_Nln*>(analysis)) return "NEWMARK_NLN";
+    if (dynamic_cast<AnalysisDynamicGenAlpha_Lin*>(analysis)) return "GENALPHA_LIN";
+    if (dynamic_cast<AnalysisDynamicGenAlpha_Nln*>(analysis)) return "GENALPHA_NLN";
+    if (dynamic_cast<AnalysisDynamicCentralDifferences_Lin*>(analysis)) return "CENTRALDIFFERENCES_LIN";
+    if (dynamic_cast<AnalysisDynamicCentralDifferenes_Nln*>(analysis)) return "CENTRALDIFFERENCES_NLN";
+    return "unknown";
 }
 
 void reset_Kind(IntTable* ints, DoubleTable* doubles, StringTable* strings, IntVectorTable* int_lists) {
@@ -219,13 +241,40 @@ void InputOlvex::set_analysis_eigenvalue::operator()(const char*, const char*) c
     reset_Kind(int_table, double_table, string_table, int_vector_table);
 }
 
-// Reduced-order models are not part of the program yet: a reduced-model
-// block is read in full and then refused.
+// A reduced-model block wraps a dynamic analysis read before it and a
+// reduction scheme. Only the linear Newmark integrator can copy itself and
+// take the reduced matrices, so other integrators are refused here, before
+// any work is spent.
 void InputOlvex::set_reduced_model_analysis::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_reduced_model_analysis:";
-    const int id = int_table->value("ID");
+    IntTable& ints = *int_table;
+    const int id = ints.value("ID");
     const std::string type = string_table->value("ANALYSIS_TYPE");
-    if (type == "REDUCED_MODEL_STAT") report(heading, "The analysis." + type + " is not defined yet ");
-    report(heading, "PC-ANALYSIS " + std::to_string(id) + ": reduced-model analyses (" + type +
-                        ") are not available in this version of the program! Exit!");
+    const int analysis_id = compulsory(heading, ints, "ANALYSIS");
+    OutputBasis* output = look_Up(Output_Map, compulsory(heading, ints, "OUTPUT"), heading, "Output block");
+    ModelOrderReductionBasis* scheme =
+        look_Up(ReducedModel_Map, compulsory(heading, ints, "REDUCTION_SCHEME"), heading, "Reduction scheme");
+
+    AnalysisBasis* analysis = nullptr;
+    if (type == "REDUCED_MODEL_DYN") {
+        auto it = Analysis_Map.find(analysis_id);
+        auto* dynamic = it == Analysis_Map.end() ? nullptr : dynamic_cast<AnalysisDynamicBasis*>(it->second);
+        if (!dynamic) {
+            rError("%s", heading);
+            rError("The analysis instance No.%d is not of correct type ", analysis_id);
+            rError("please check the input file. Exit!");
+            olvex_Fatal_Exit();
+        }
+        if (!dynamic_cast<AnalysisDynamicNewmark_Lin*>(dynamic))
+            report(heading, "PC-ANALYSIS " + std::to_string(id) + " (REDUCED_MODEL_DYN) names PC-ANALYSIS " +
+                                std::to_string(analysis_id) + ", whose ALGORITHM is " + algorithm_Name(dynamic) +
+                                "; only NEWMARK_LIN analyses can be reduced. Exit!");
+        analysis = new AnalysisReducedModelDyn(id, output, scheme, dynamic);
+    } else if (type == "REDUCED_MODEL_STAT") {
+        report(heading, "The analysis." + type + " is not defined yet ");
+    } else {
+        report(heading, "Analysis type " + type + " not valid! Exit!");
+    }
+    store_Analysis(analysis, id, heading);
+    reset_Kind(int_table, double_table, string_table, int_vector_table);
 }

@@ -31,33 +31,6 @@
 
 namespace olvex_grammar {
 
-namespace {
-
-// A list on one line: the first value raises the count once, then blanks and
-// zero or more times "," blanks value. Every value is appended.
-template <class Entry>
-VRule line_Int_List(Entry& entry) {
-    return integer()[sp::increment_a(entry.count)][sp::push_back_a(entry.value)] >> blanks() >>
-           *(sp::ch_p(',') >> blanks() >> integer()[sp::push_back_a(entry.value)]);
-}
-template <class Entry>
-VRule line_Real_List(Entry& entry) {
-    return real()[sp::increment_a(entry.count)][sp::push_back_a(entry.value)] >> blanks() >>
-           *(sp::ch_p(',') >> blanks() >> real()[sp::push_back_a(entry.value)]);
-}
-
-// One field alternative per value keyword, tried in the order given.
-VRule keyword_Value_Fields(const char* keyword, const std::vector<const char*>& values, StringTable& strings) {
-    std::vector<VRule> alternatives;
-    for (const char* v : values) alternatives.push_back(field(keyword, named(sp::str_p(v), strings[keyword])));
-    return any_Of(alternatives);
-}
-
-const std::vector<const char*> kDofWords = {"DISP_X",           "DISP_Y",           "DISP_Z",
-                                            "DIR_DIFF_SHELL8_X", "DIR_DIFF_SHELL8_Y", "DIR_DIFF_SHELL8_Z"};
-
-}  // namespace
-
 VRule sta_Geo_Nonlin_Field(StaGeoNonlinTables& t) {
     for (const char* k : {"ID", "SOLVER_ID", "OUTPUT", "COMPCASE", "DOMAIN", "NUM_STEP", "MAX_ITER_EQUILIBRIUM",
                           "CURVE", "TRACED_NODE", "CONTROLED_NODE", "MAX_NUM_RESTARTS",
@@ -105,15 +78,21 @@ VRule sta_Geo_Nonlin_Block(StaGeoNonlinTables& t) {
 
 }  // namespace olvex_grammar
 
-namespace {
+void check_Eigen_Tangent_Solver(const char* heading, int id, SolverEigenBasis* eigen_solver, SolverLinBasis* solver) {
+    // The eigen solvers work on skyline matrices: the tangent they analyse
+    // must come from a skyline (CROUT_SKYLINE) equation solver.
+    if (eigen_solver && !dynamic_cast<SolverLinDirectSkyCrout*>(solver))
+        model_input::report(heading, "Analysis " + std::to_string(id) + ": the eigen solver PC-SOLVER " +
+                                         std::to_string(eigen_solver->get_ID()) + " needs the skyline matrix of a CROUT_SKYLINE equation solver; " +
+                                         "PC-SOLVER " + std::to_string(solver->get_ID()) + " (" +
+                                         solver->get_Name() + ") does not provide it! Exit!");
+}
 
-int dof_Code_Of(const std::string& word) {
+int analysis_Dof_Code(const std::string& word) {
     for (int code : {0, 1, 2, 6, 7, 8})
         if (word == AnalysisStaGeoNonLin::dof_Name_Of_Code(code)) return code;
     return -1;
 }
-
-}  // namespace
 
 void InputOlvex::set_analysis_sta_geo_nonlin::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_analysis_sta_geo_nonlin:";
@@ -182,11 +161,11 @@ void InputOlvex::set_analysis_sta_geo_nonlin::operator()(const char*, const char
 
     int traced_dof = 0, controlled_dof = 0;  // DISP_X unless given
     if (strings.count("TRACED_NODAL_DOF") == 1) {
-        traced_dof = dof_Code_Of(strings.value("TRACED_NODAL_DOF"));
+        traced_dof = analysis_Dof_Code(strings.value("TRACED_NODAL_DOF"));
         if (traced_dof < 0) messages.push_back("Type of parameter 'TRACED_NODAL_DOF' not defined!");
     }
     if (strings.count("CONTROLED_NODAL_DOF") == 1) {
-        controlled_dof = dof_Code_Of(strings.value("CONTROLED_NODAL_DOF"));
+        controlled_dof = analysis_Dof_Code(strings.value("CONTROLED_NODAL_DOF"));
         if (controlled_dof < 0) messages.push_back("Type of parameter 'CONTROLED_NODAL_DOF' not defined!");
     }
 
@@ -240,13 +219,7 @@ void InputOlvex::set_analysis_sta_geo_nonlin::operator()(const char*, const char
     Contact* contact = ints.count("CONTACT") == 1 ? registry->get_Contact_Of_Id(ints.value("CONTACT"), true) : nullptr;
     SolverLinBasis* solver = registry->get_SolverLin_Of_Id(ints.value("SOLVER_ID"), true);
 
-    // The eigen solvers work on skyline matrices: the tangent they analyse
-    // must come from a skyline (CROUT_SKYLINE) equation solver.
-    if (eigen_solver && (simultaneous || modes_given) && !dynamic_cast<SolverLinDirectSkyCrout*>(solver))
-        model_input::report(heading, "Analysis " + std::to_string(id) + ": the eigen solver PC-SOLVER " +
-                                         std::to_string(eigen_solver->get_ID()) + " needs the skyline matrix of a CROUT_SKYLINE equation solver; " +
-                                         "PC-SOLVER " + std::to_string(solver->get_ID()) + " (" +
-                                         solver->get_Name() + ") does not provide it! Exit!");
+    if (simultaneous || modes_given) check_Eigen_Tangent_Solver(heading, id, eigen_solver, solver);
 
     AnalysisStaGeoNonLin* analysis = new AnalysisStaGeoNonLin(
         id, output, domain, comp_case, solver, path_control, ints.value("NUM_STEP"),

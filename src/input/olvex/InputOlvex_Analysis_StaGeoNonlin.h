@@ -7,6 +7,9 @@
 
 #include "input/olvex/FieldGrammar.h"
 
+#include <string>
+#include <vector>
+
 namespace olvex_grammar {
 
 // The tables of the kind, in the order handed to its action.
@@ -18,6 +21,31 @@ struct StaGeoNonlinTables {
     DoubleVectorTable real_lists;
 };
 
+// Shared with the pneumatic-structure block: a list on one line (the first
+// value raises the count once, then blanks and zero or more times ","
+// blanks value; every value is appended).
+template <class Entry>
+VRule line_Int_List(Entry& entry) {
+    return integer()[sp::increment_a(entry.count)][sp::push_back_a(entry.value)] >> blanks() >>
+           *(sp::ch_p(',') >> blanks() >> integer()[sp::push_back_a(entry.value)]);
+}
+template <class Entry>
+VRule line_Real_List(Entry& entry) {
+    return real()[sp::increment_a(entry.count)][sp::push_back_a(entry.value)] >> blanks() >>
+           *(sp::ch_p(',') >> blanks() >> real()[sp::push_back_a(entry.value)]);
+}
+
+// One field alternative per value keyword, tried in the order given.
+inline VRule keyword_Value_Fields(const char* keyword, const std::vector<const char*>& values, StringTable& strings) {
+    std::vector<VRule> alternatives;
+    for (const char* v : values) alternatives.push_back(field(keyword, named(sp::str_p(v), strings[keyword])));
+    return any_Of(alternatives);
+}
+
+// The traced and controlled DOF keywords of the path-following analyses.
+const std::vector<const char*> kDofWords = {"DISP_X",           "DISP_Y",           "DISP_Z",
+                                            "DIR_DIFF_SHELL8_X", "DIR_DIFF_SHELL8_Y", "DIR_DIFF_SHELL8_Z"};
+
 // One field of the block (any of its field alternatives), filling the tables.
 VRule sta_Geo_Nonlin_Field(StaGeoNonlinTables& tables);
 // The whole block, header and fields; its action runs as soon as it matched.
@@ -25,5 +53,14 @@ VRule sta_Geo_Nonlin_Field(StaGeoNonlinTables& tables);
 VRule sta_Geo_Nonlin_Block(StaGeoNonlinTables& tables);
 
 }  // namespace olvex_grammar
+
+// The DOF type of a traced or controlled DOF keyword, -1 for any other word.
+int analysis_Dof_Code(const std::string& word);
+
+class SolverEigenBasis;
+class SolverLinBasis;
+// With an eigen solver, the equation solver must give the skyline matrix it
+// works on; otherwise the run ends with a message naming both solvers.
+void check_Eigen_Tangent_Solver(const char* heading, int id, SolverEigenBasis* eigen_solver, SolverLinBasis* solver);
 
 #endif

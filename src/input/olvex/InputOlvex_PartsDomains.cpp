@@ -116,7 +116,9 @@ void InputOlvex::set_Domain::operator()(const char*, const char*) const {
     properties.reserve(by_id.size());
     for (const auto& entry : by_id) properties.push_back(entry.second);
 
-    Domain_Map[id] = new Domain(id, elements, properties);
+    Domain* domain = new Domain(id, elements, properties);
+    domain->set_DesignControl(registry->get_DesignControl());
+    Domain_Map[id] = domain;
 
     reset_Int_Table(*int_table);
     reset_Int_Vector_Table(*int_vector_table);

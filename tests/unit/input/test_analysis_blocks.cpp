@@ -34,8 +34,10 @@ TEST_F(ReaderTest, AnalysisBlocksTheGrammarAcceptsReachTheirActions) {
     OLVEX_EXPECT_FATAL(reader_On("PC-ANALYSIS 5 : EIGENFREQUENCY EIGEN_SOLVER = PC-SOLVER 2 NUM_ROOT = 3\n")
                            ->read_Analyses(),
                        "Compulsory variable 'OUTPUT' has been defined 0 times");
+    // The reduced-model kinds test ANALYSIS, OUTPUT and REDUCTION_SCHEME first.
     OLVEX_EXPECT_FATAL(reader_On("PC-ANALYSIS 6 : REDUCED_MODEL_STAT ANALYSIS = PC-ANALYSIS 1\n")->read_Analyses(),
-                       "The analysis.REDUCED_MODEL_STAT is not defined yet ");
+                       "Error in InputOlvex::set_reduced_model_analysis:\n.*"
+                       "Compulsory variable 'OUTPUT' has been defined 0 times");
 }
 
 TEST_F(ReaderTest, AnalysisBlocksTheGrammarLeavesAlone) {

@@ -109,6 +109,7 @@ TEST_F(ReaderTest, PhasesRunInTheirFixedOrderOverAllReaders) {
          "Reading of NURBS/BSPLINE topology finished"},
         {{"read_Materials", "read_Properties"}, "Reading of materials and properties finished"},
         {{"read_Parts"}, "Reading of parts finished"},
+        {{}, "DesignControl object created"},
         {{"read_Design_Nodes"}, "Reading of design nodes finished"},
         {{"read_Design_Elements"}, "Reading of design elements finished"},
         {{"read_Design_Refinement"}, "Reading of design elements finished"},
@@ -159,6 +160,8 @@ TEST_F(ReaderTest, PhasesRunInTheirFixedOrderOverAllReaders) {
         control.load_Problem();
     }
     EXPECT_EQ(calls, expected);
+    // The design model of the run is kept in the registry.
+    EXPECT_NE(registry->get_DesignControl(), nullptr);
     // One restart file, shared by every masterjob.
     ASSERT_NE(job1->get_Restart_File(), nullptr);
     EXPECT_EQ(job1->get_Restart_File(), job2->get_Restart_File());

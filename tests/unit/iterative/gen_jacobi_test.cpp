@@ -85,6 +85,30 @@ TEST(GenJacobi, FullPairSatisfiesTheEigenEquations) {
     }
 }
 
+// Scaling A by a and B by b scales every eigenvalue by a/b and leaves the
+// directions alone, however small the entries get: a mass matrix in tonnes
+// per cubic millimetre projected on a subspace has entries near 1e-27, and an
+// absolute bound on the rotation denominator once stopped such a solve.
+TEST(GenJacobi, ScaledPairsGiveScaledEigenvalues) {
+    const std::size_t n = 4;
+    const Mat A0 = from_Rows(n, {6, -2, 1, 0.5, -2, 5, -1, 0, 1, -1, 4, 1, 0.5, 0, 1, 3});
+    const Mat B0 = from_Rows(n, {2, 0.3, 0, 0.1, 0.3, 1.5, 0.2, 0, 0, 0.2, 1, 0.1, 0.1, 0, 0.1, 1.2});
+    Mat A = A0, B = B0, X(n, n);
+    Vec reference(n);
+    bool ok = false;
+    UblasSolverEigenGenJacobi().solve_Eigen_System(A, B, X, reference, ok);
+    ASSERT_TRUE(ok);
+    for (const auto& [a, b] : {std::pair{1e-18, 1e-27}, std::pair{1e-30, 1.0}, std::pair{1e20, 1e-25}}) {
+        Mat As = A0 * a, Bs = B0 * b;
+        Vec lambda(n);
+        ok = false;
+        UblasSolverEigenGenJacobi().solve_Eigen_System(As, Bs, X, lambda, ok);
+        ASSERT_TRUE(ok) << "scales " << a << ", " << b;
+        for (std::size_t k = 0; k < n; ++k)
+            EXPECT_NEAR(lambda(k) * b / a, reference(k), 1e-10 * reference(k)) << "pair " << k;
+    }
+}
+
 TEST(GenJacobi, TwoByTwoMatchesTheCharacteristicPolynomial) {
     // det(A - l B) = 0 with A = [[4,1],[1,3]], B = [[2,0.5],[0.5,1]]:
     // (4-2l)(3-l) - (1-0.5l)^2 = 1.75 l^2 - 9 l + 11 = 0.

@@ -441,20 +441,13 @@ TEST(Shell8Refusals, MaterialTemperatureAndNonlinearOperations) {
             e->calc_Load_Temperature(&load, f);
         })(),
         "ElementShell8::calc_Load_Temperature:.*\n.*Load-type is not available yet.");
+    // The stiffness derivatives have no analytical form: step 0 is refused.
     OLVEX_EXPECT_FATAL(
         ([] {
             Model m;
-            Matrix K;
-            Vector f;
-            m.element_At(kSquare)->calc_Geo_Nln_Stiff(K, f);
+            Matrix K, G, T;
+            Vector u, g;
+            m.element_At(kSquare)->comp_Nln_Stiff_Displ_Derivs(K, u, G, g, T, 0.0);
         })(),
-        "Error in ElementShell8::calc_Geo_Nln_Stiff:");
-    OLVEX_EXPECT_FATAL(
-        ([] {
-            Model m;
-            Matrix S;
-            std::vector<int> codes;
-            m.element_At(kSquare)->comp_Stress(S, codes);
-        })(),
-        "comp_Stress not yet defined");
+        "ElementShell8::comp_Nln_Stiff_Displ_Deriv: analytical derivative not.*\n.*implemented yet! Exit!");
 }

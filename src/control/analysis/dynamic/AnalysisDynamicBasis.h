@@ -77,6 +77,10 @@ public:
 
     void get_Nodes_And_Elements(std::vector<Node*>& nodes, int& n_nodes, std::vector<ElementBasis*>& elements,
                                 int& n_elements);
+    // Numbers the domain's equations again as define_EquationSystem did (same
+    // solver and reordering, same load case), for a driver after another
+    // analysis has renumbered the shared domain; the matrices stay.
+    void renumber_Equations() { number_Equations(); }
     // t_end >= t; false when either is not a number.
     bool is_Time_Left() const;
     // The caller keeps the vector alive.

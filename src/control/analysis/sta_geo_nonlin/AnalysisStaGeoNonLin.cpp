@@ -66,7 +66,22 @@ AnalysisStaGeoNonLin::AnalysisStaGeoNonLin(int id, OutputBasis* output, Domain* 
                                            std::vector<int> step_length_ints, std::vector<double> step_length_reals,
                                            bool simultaneous, SolverEigenBasis* eig_solver, int restarts,
                                            std::vector<int> modes, double imp_size, Contact* contact_definition)
+    : AnalysisStaGeoNonLin(PathRules(), id, output, analysis_domain, load_case, linear_solver, std::move(control),
+                           steps, max_iter, eps, load_curve, t_node, t_dof, c_node, c_dof,
+                           std::move(step_length_algorithm), std::move(step_length_ints),
+                           std::move(step_length_reals), simultaneous, eig_solver, restarts, std::move(modes),
+                           imp_size, contact_definition) {}
+
+AnalysisStaGeoNonLin::AnalysisStaGeoNonLin(const PathRules& kind_rules, int id, OutputBasis* output,
+                                           Domain* analysis_domain, CompCase* load_case,
+                                           SolverLinBasis* linear_solver, std::string control, int steps,
+                                           int max_iter, double eps, LoadCurveBasis* load_curve, Node* t_node,
+                                           int t_dof, Node* c_node, int c_dof, std::string step_length_algorithm,
+                                           std::vector<int> step_length_ints, std::vector<double> step_length_reals,
+                                           bool simultaneous, SolverEigenBasis* eig_solver, int restarts,
+                                           std::vector<int> modes, double imp_size, Contact* contact_definition)
     : AnalysisBasis(id, output),
+      rules(kind_rules),
       domain(analysis_domain),
       comp_case(load_case),
       solver(linear_solver),
@@ -126,7 +141,9 @@ AnalysisStaGeoNonLin::AnalysisStaGeoNonLin(int id, OutputBasis* output, Domain* 
       c_lambda(0.0),
       g(0.0),
       controlled_target(0.0) {
-    const char* heading = "Error in AnalysisStaGeoNonLin::AnalysisStaGeoNonLin:";
+    const std::string heading_text =
+        std::string("Error in ") + rules.class_name + "::" + rules.class_name + ":";
+    const char* heading = heading_text.c_str();
     if (!writer || !domain || !comp_case || !solver || !curve)
         fatal(heading, "Analysis " + std::to_string(id) +
                            " needs an output block, a domain, a load case, a linear solver and a load curve. Exit!");
@@ -148,14 +165,14 @@ AnalysisStaGeoNonLin::AnalysisStaGeoNonLin(int id, OutputBasis* output, Domain* 
     } else if (const char* name = dof_Name_Of_Code(traced_dof)) {
         traced_dof_name = name;
     } else {
-        rError("AnalysisStaGeoNonLin::AnalysisStaGeoNonLin: Type of T-Dof not known!");
+        rError("%s::%s: Type of T-Dof not known!", rules.class_name, rules.class_name);
     }
     if (!controlled_node) {
         controlled_dof_name = "NONE";
     } else if (const char* name = dof_Name_Of_Code(controlled_dof)) {
         controlled_dof_name = name;
     } else {
-        rError("AnalysisStaGeoNonLin::AnalysisStaGeoNonLin: Type of C-Dof not known!");
+        rError("%s::%s: Type of C-Dof not known!", rules.class_name, rules.class_name);
     }
     if (simultaneous_eigen && !eigen_solver) {
         rError("AnalysisStaGeoNonLin::AnalysisStaGeoNonLin: No Eigensolver specified for");
@@ -367,7 +384,7 @@ void AnalysisStaGeoNonLin::perform_Time_Step_Loop() {
         continue_flag = evaluate_Time_Step();
         if (simultaneous_eigen && step_converged) perform_Eigenvalue_Analysis();
     }
-    status = 6;
+    status = rules.finished_status;
 }
 
 bool AnalysisStaGeoNonLin::evaluate_Time_Step() {
@@ -416,15 +433,16 @@ void AnalysisStaGeoNonLin::compute_Predictor() {
         Du->set_Value_At(k, controlled_target - d_n);
         return;
     }
-    if (control_code == 2 && step_counter > 1) {
+    if (control_code == 2 && step_counter >= rules.arc_length_start) {
         // Unit direction of the previous increment.
         const double n_Du = Du->comp_Norm_2();
         copy_Values(t, Du);
         if (n_Du > 0.0) t->scale_With(1.0 / n_Du);
-        // Secant of the last two converged states (from the zero state in step 2).
+        // Secant of the last two converged states (from the zero state in the
+        // first arc-length step).
         GlobalVectorBasis* secant = Du;  // Du is rebuilt from the secant below
         double Dlambda_s = 0.0;
-        if (step_counter == 2) {
+        if (step_counter == rules.arc_length_start) {
             Dlambda_s = lambda_conv;
             copy_Values(secant, u_conv);
         } else {
@@ -456,27 +474,28 @@ void AnalysisStaGeoNonLin::compute_Predictor() {
 }
 
 void AnalysisStaGeoNonLin::compute_StepLength() {
-    if (step_counter == 1) {
+    if (step_counter == rules.arc_length_start - 1) {
         step_length = 1.0;
         return;
     }
     if (algorithm == "FIXED") {
         if (step_reals.size() != 1) {
-            rError("AnalysisStaGeoNonLin::compute_StepLength, number of available float");
+            rError("%s::compute_StepLength, number of available float", rules.class_name);
             rError("parameter does not fit to Step_Length_Control_Algo == 'FIXED' Exit!");
             olvex_Fatal_Exit();
         }
         step_length = step_reals[0];
     } else if (algorithm == "CRISFIELD_RAMM") {
-        if (step_reals.size() != 2 || step_ints.size() != 1) {
-            rError("AnalysisStaGeoNonLin::compute_StepLength, number of available ");
+        if (step_reals.size() != (rules.crisfield_exponent_given ? 2u : 1u) || step_ints.size() != 1) {
+            rError("%s::compute_StepLength, number of available ", rules.class_name);
             rError("parameters does not fit to Step_Length_Control_Algo == 'CRISFIELD_RAMM'");
             rError("Exit!");
             olvex_Fatal_Exit();
         }
         // Every attempt runs at least one iteration, so the count is >= 1.
         const double N = std::max(iteration_count, 1);
-        step_length *= std::pow(step_ints[0] / ((restart_counter + 1) * N), step_reals[1]);
+        const double exponent = rules.crisfield_exponent_given ? step_reals[1] : 1.0;
+        step_length *= std::pow(step_ints[0] / ((restart_counter + 1) * N), exponent);
     }
 }
 
@@ -486,6 +505,7 @@ void AnalysisStaGeoNonLin::setup_EquationSystem() {
     K->set_All_Values(0.0);
     du->set_All_Values(0.0);
     domain->store_Dof_Results(*u, DISP);
+    before_Assembly();
     if (control_code != 3) {
         F->set_All_Values(0.0);
         comp_case->calc_And_Ass_Loads(F);
@@ -494,10 +514,11 @@ void AnalysisStaGeoNonLin::setup_EquationSystem() {
     r->add(-lambda, F);
     if (control_code == 3) r->add(-lambda, F_FSI);
     for (ElementBasis* element : elements) element->calc_And_Ass_Geo_Nln_Stiff(*K, *r);
+    assemble_Additional_Terms(*K, *r);
     K->finalize();
     r->finalize();
     r->scale_With(-1.0);
-    if ((control_code == 1 || control_code == 2) && (control_code == 1 || step_counter > 1)) {
+    if (path_Constrained()) {
         copy_Values(b_F, F);
         b_F->scale_With(-1.0);
         if (control_code == 2) {
@@ -515,16 +536,29 @@ void AnalysisStaGeoNonLin::setup_EquationSystem() {
     }
 }
 
+bool AnalysisStaGeoNonLin::path_Constrained() const {
+    if (control_code == 1) return step_counter >= rules.displacement_constraint_start;
+    return control_code == 2 && step_counter >= rules.arc_length_start;
+}
+
+void AnalysisStaGeoNonLin::solve_Corrections(bool bordered) {
+    if (bordered)
+        // Both right-hand sides against the same tangent in one call.
+        solver->solve_EQ_System(std::vector<GlobalVectorBasis*>{r, b_F}, std::vector<GlobalVectorBasis*>{du, u_F}, K);
+    else
+        solver->solve_EQ_System(r, du, K);
+}
+
 double AnalysisStaGeoNonLin::traced_Value() { return traced_eqn >= 1 ? u->get_Value_At(traced_eqn - 1) : 0.0; }
 
 bool AnalysisStaGeoNonLin::perform_Equilibrium_Iterations() {
     iteration_count = 0;
     double err = 1.0;
+    double rho = 1.0;
     rInfo("%s", kHyphens.c_str());
     rInfo("  Iter  |    TracedDisp    |   ArcLength dS   |      ||dU||      |     ||RHS||");
     rInfo("%s", kHyphens.c_str());
-    // Displacement control borders from step 1 on, arc length from step 2 on.
-    const bool bordered = control_code == 1 || (control_code == 2 && step_counter > 1);
+    const bool bordered = path_Constrained();
     // Every attempt runs at least one iteration: an accuracy above the
     // starting error must not pass an unsolved state as converged.
     do {
@@ -532,14 +566,9 @@ bool AnalysisStaGeoNonLin::perform_Equilibrium_Iterations() {
         double start = get_clock_seconds();
         setup_EquationSystem();
         rDebug("AnalysisStaGeoNonLin: assembly of tangent and residual in %f seconds.", get_elapsed_seconds(start));
-        const double rho = r->comp_Norm_2();
+        rho = r->comp_Norm_2();
         start = get_clock_seconds();
-        if (bordered)
-            // Both right-hand sides against the same tangent in one call.
-            solver->solve_EQ_System(std::vector<GlobalVectorBasis*>{r, b_F}, std::vector<GlobalVectorBasis*>{du, u_F},
-                                    K);
-        else
-            solver->solve_EQ_System(r, du, K);
+        solve_Corrections(bordered);
         rDebug("AnalysisStaGeoNonLin: equation solving in %f seconds.", get_elapsed_seconds(start));
         if (bordered) correct_By_Constraint();
         u->add(1.0, du);
@@ -548,17 +577,18 @@ bool AnalysisStaGeoNonLin::perform_Equilibrium_Iterations() {
         const double n_Du = Du->comp_Norm_2();
         rInfo("  %3i   |  %14.6e  |  %14.6e  |  %14.6e  |  %14.6e", iteration_count, traced_Value(),
               std::sqrt(Dlambda * Dlambda + n_Du * n_Du), err, rho);
-    } while (accuracy < err && iteration_count < max_iterations);
+    } while (accuracy < (rules.converge_on_residual ? rho : err) && iteration_count < max_iterations);
 
-    if (err < accuracy) {
-        rInfo("Iteration successful. --------------------------------------------------------------");
-        domain->store_Dof_Results(*u, DISP);
-        if (K_tangent) assemble_Converged_Tangent();
+    if ((rules.converge_on_residual ? rho : err) < accuracy) {
+        rInfo("%s", rules.success_line);
+        append_Curve_Rows();
         boost::numeric::ublas::vector<double> row(2);
         row(0) = lambda;
         row(1) = std::fabs(traced_Value());
         curve_buffer->append_Vector_Row(curve_file_name, curve_header, row);
         curve_buffer->flush();
+        domain->store_Dof_Results(*u, DISP);
+        if (K_tangent) assemble_Converged_Tangent();
         return true;
     }
     rInfo("WARNING Iteration terminated without convergence!. --------------------------------");
@@ -577,6 +607,7 @@ void AnalysisStaGeoNonLin::assemble_Converged_Tangent() {
     K_tangent->set_All_Values(0.0);
     std::unique_ptr<GlobalVectorBasis> forces(new_Vector());
     for (ElementBasis* element : elements) element->calc_And_Ass_Geo_Nln_Stiff(*K_tangent, *forces);
+    assemble_Additional_Terms(*K_tangent, *forces);
     K_tangent->finalize();
 }
 
@@ -607,10 +638,11 @@ void AnalysisStaGeoNonLin::perform_Eigenvalue_Analysis() {
     if (!success) continue_flag = false;
     for (int k = 0; k < n; ++k) eigenvalues[static_cast<size_t>(k)] = values->get_Value_At(k);
     smallest_eigenvalue = eigenvalues[0];
-    if (step_counter == 1) {
+    if (step_counter == 1 || rules.modes_every_step)
         for (int i = 1; i <= n; ++i)
             write_Dof_Results(i, nodes, *eigenvectors[static_cast<size_t>(i - 1)], kDisplacements, "Buckling mode",
                               "Buckling mode nmb.", writer);
+    if (step_counter < rules.first_estimate_step) {
         rInfo("Printing of estimated buckling load factor begins with the second step!");
         return;
     }
@@ -671,25 +703,28 @@ void AnalysisStaGeoNonLin::write_Analysis_Header() {
     rInfo(" ");
     rInfo("Start of time step procedure. Control data.");
     rInfo("%s", kHyphens.c_str());
-    rInfo("Control Type                :  %s_CONTROL", control_type.c_str());
-    rInfo("Time Steps                  :  %i", num_steps);
+    const int w = rules.header_label_width;
+    rInfo("%-*s:  %s_CONTROL", w, "Control Type", control_type.c_str());
+    rInfo("%-*s:  %i", w, "Time Steps", num_steps);
     if (control_code == 1) {
-        rInfo("Controled Node              :  %i", controlled_node ? controlled_node->get_ID() : 0);
-        rInfo("Controled Dof               :  %i", controlled_eqn);
+        rInfo("%-*s:  %i", w, "Controled Node", controlled_node ? controlled_node->get_ID() : 0);
+        rInfo("%-*s:  %i", w, "Controled Dof", controlled_eqn);
     }
-    rInfo("Traced Node                 :  %i", traced_node_id);
-    rInfo("Traced Global Dof Type      :  %s", traced_dof_name.c_str());
-    rInfo("Equilibrium Accuracy        :%14.6e", accuracy);
-    rInfo("Max Iter Equilibrium        :  %i", max_iterations);
-    rInfo("Max. Number of Restarts     :  %i", max_restarts);
-    rInfo("Step Length Control Algo    :  %s", algorithm.c_str());
-    rInfo(simultaneous_eigen ? "Suppl. Eigenvalue Analysis  :  YES" : "Suppl. Eigenvalue Analysis  :  NO");
-    if (imperfection_flag) {
-        rInfo("Use Imperfect Design        :  YES");
-        rInfo("Number Of Modes             :  %i", static_cast<int>(imperfection_modes.size()));
-        rInfo("Imperfection Size           :  %e", imperfection_size);
-    } else {
-        rInfo("Use Imperfect Design        :  NO");
+    rInfo("%-*s:  %i", w, "Traced Node", traced_node_id);
+    rInfo("%-*s:  %s", w, "Traced Global Dof Type", traced_dof_name.c_str());
+    rInfo("%-*s:%14.6e", w, "Equilibrium Accuracy", accuracy);
+    rInfo("%-*s:  %i", w, "Max Iter Equilibrium", max_iterations);
+    rInfo("%-*s:  %i", w, "Max. Number of Restarts", max_restarts);
+    rInfo("%-*s:  %s", w, "Step Length Control Algo", algorithm.c_str());
+    if (rules.header_eigen_lines) {
+        rInfo(simultaneous_eigen ? "Suppl. Eigenvalue Analysis  :  YES" : "Suppl. Eigenvalue Analysis  :  NO");
+        if (imperfection_flag) {
+            rInfo("Use Imperfect Design        :  YES");
+            rInfo("Number Of Modes             :  %i", static_cast<int>(imperfection_modes.size()));
+            rInfo("Imperfection Size           :  %e", imperfection_size);
+        } else {
+            rInfo("Use Imperfect Design        :  NO");
+        }
     }
     rInfo("%s", kHyphens.c_str());
     status = 3;
@@ -766,7 +801,7 @@ std::vector<GlobalVectorBasis*> AnalysisStaGeoNonLin::give_New_Global_Vectors(in
 
 void AnalysisStaGeoNonLin::solve4Given_RHS(std::vector<GlobalVectorBasis*> rhs,
                                            std::vector<GlobalVectorBasis*> solutions) {
-    if (status < 6) evaluate_Time_Step();
+    if (status < rules.finished_status) evaluate_Time_Step();
     if (rhs.size() != solutions.size())
         fatal("Error in AnalysisStaGeoNonLin::solve4Given_RHS:",
               std::to_string(rhs.size()) + " right-hand sides but " + std::to_string(solutions.size()) +
@@ -775,7 +810,7 @@ void AnalysisStaGeoNonLin::solve4Given_RHS(std::vector<GlobalVectorBasis*> rhs,
 }
 
 void AnalysisStaGeoNonLin::comp_Element_Stress(Matrix& stresses, std::vector<int>& codes, ElementBasis* element) {
-    if (status < 6) evaluate_Time_Step();
+    if (status < rules.finished_status) evaluate_Time_Step();
     element->comp_Stress(stresses, codes);
 }
 

@@ -53,15 +53,40 @@ public:
                          double imperfection_size, Contact* contact);
     ~AnalysisStaGeoNonLin() override;
 
+    // What a kind derived from this path following does differently.
+    struct PathRules {
+        const char* class_name = "AnalysisStaGeoNonLin";  // in messages
+        // First step of the arc-length predictor and its constraint (the step
+        // before it takes the step length 1.0); first bordered step of
+        // displacement control.
+        int arc_length_start = 2;
+        int displacement_constraint_start = 1;
+        // Convergence on the residual norm of the last assembly instead of
+        // the norm of the last correction.
+        bool converge_on_residual = false;
+        // CRISFIELD_RAMM: the exponent from a second real parameter (else 1).
+        bool crisfield_exponent_given = true;
+        const char* success_line = "Iteration successful. --------------------------------------------------------------";
+        // Analysis header: label width, and the eigenvalue and imperfection lines.
+        int header_label_width = 28;
+        bool header_eigen_lines = true;
+        // Supplementary eigenvalue analysis: modes written after every
+        // converged step (else after step 1), first step of the estimate.
+        bool modes_every_step = false;
+        int first_estimate_step = 2;
+        // status after the step loop.
+        int finished_status = 6;
+    };
+
     void solve_Yourself() override;
     void write_Results(OutputBasis* output, int step, std::string case_label, int result_index) override;
 
     // ------------------------------------------------ set-up
-    void write_Initial_Configuration();
+    virtual void write_Initial_Configuration();
     // Activates the load case, refreshes contact, defines the equation system.
     void prepare_Analysis();
     void get_Nodes_And_Elements();
-    void define_EquationSystem();
+    virtual void define_EquationSystem();
     // A fresh start on the same equations: zero path and history.
     void reset_EquationSystem();
 
@@ -102,7 +127,29 @@ public:
     // code is not one of them (rotations included).
     static const char* dof_Name_Of_Code(int code);
 
-private:
+protected:
+    AnalysisStaGeoNonLin(const PathRules& rules, int id, OutputBasis* output, Domain* domain, CompCase* comp_case,
+                         SolverLinBasis* solver, std::string control_type, int num_steps, int max_iterations,
+                         double accuracy, LoadCurveBasis* curve, Node* traced_node, int traced_dof,
+                         Node* controlled_node, int controlled_dof, std::string step_length_algorithm,
+                         std::vector<int> step_length_ints, std::vector<double> step_length_reals,
+                         bool simultaneous_eigen, SolverEigenBasis* eigen_solver, int max_restarts,
+                         std::vector<int> imperfection_modes, double imperfection_size, Contact* contact);
+
+    // Hooks of a derived kind, each called once per assembly of the tangent.
+    // Before the elements are assembled, after the DOFs hold u.
+    virtual void before_Assembly() {}
+    // After the elements: adds further tangent terms to K and further forces
+    // to `forces` (the internal forces, before the residual changes sign).
+    virtual void assemble_Additional_Terms(GlobalSparseMatrixBasis& /*K*/, GlobalVectorBasis& /*forces*/) {}
+    // Solves for the correction du (and with `bordered` for u_F) on the
+    // assembled system.
+    virtual void solve_Corrections(bool bordered);
+    // Appends rows of further curve files to the curve buffer on convergence.
+    virtual void append_Curve_Rows() {}
+    // True when the step is bordered by its path constraint.
+    bool path_Constrained() const;
+
     // Definition prologue: prepare_Analysis and status 2 when below `limit`.
     void ensure_Defined(int limit);
     void refresh_Contact();
@@ -121,6 +168,7 @@ private:
     void release_System();
     GlobalVectorBasis* new_Vector();
 
+    PathRules rules;
     // Parameters.
     Domain* domain;
     CompCase* comp_case;

@@ -602,11 +602,7 @@ void ElementMembrane1::stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix
             double p_sum = 0.0;
             for (double p : pressures) p_sum += p;
             for (size_t sdof = 0; sdof < d; ++sdof) {
-                const size_t is = sdof / 3, cs = sdof % 3;
-                Vector3 bs1 = ublas::zero_vector<double>(3), bs2 = ublas::zero_vector<double>(3);
-                bs1(cs) = dN(is, 0);
-                bs2(cs) = dN(is, 1);
-                const Vector3 da = cross(bs1, g2) + cross(g1, bs2);
+                const Vector3 da = area_Vector_Variation(dN, g1, g2, sdof);
                 for (size_t r = 0; r < d; ++r) K(r, sdof) -= p_sum * w * N(r / 3) * da(r % 3);
             }
         }

@@ -105,6 +105,35 @@ public:
 
     PropertyMembrane1* get_Property() const { return property; }
 
+    // ------------------------------------------------ gas chambers (ElementMembrane1_Chambers.cpp)
+    // The element's wall share of a chamber. The projection "BOTTOM" reverses
+    // the area vector a = g1 x g2 (walls whose node order points into the
+    // chamber); any other text keeps it.
+    // Adds (1/3) * integral of x . a over the element, current configuration.
+    void comp_Chamber_Volume_Act(const std::string& projection, double& V);
+    // The same in the reference configuration.
+    void comp_Chamber_Volume_Ref(const std::string& projection, double& V);
+    // f := p times the volume gradient (the gas-pressure load of the wall).
+    void comp_Chamber_Volume_Gradient(const std::string& projection, double p, Vector& f);
+    // dV := volume gradient; K := load stiffness of the gas pressure p, the
+    // negative derivative of the gas-pressure load (not symmetrised).
+    void comp_Chamber_Volume_Derivs(const std::string& projection, double p, Matrix& K, Vector& dV);
+    // Gas law: with V != 0, p := (V0 / V)^kappa * p * Tb / Ta and
+    // dpdV := -kappa * p / V (new p); with V == 0, p stays and dpdV := 0.
+    // Ta and Tb are absolute temperatures.
+    static void comp_Gas_Pressure(double kappa, double Ta, double Tb, double& V, double& V0, double& p,
+                                  double& dpdV);
+
+    // ------------------------------------------------ prestress adaption (ElementMembrane1_Prestress.cpp)
+    // Gives the element evaluation points with the property's prestress if it
+    // has none, then adapts the prestress of every integration point.
+    void update_Prestress_At_EvalPts();
+    // Pushes the prestress stored in the point forward onto the current
+    // surface, scales its principal components by the ratio of limited to
+    // actual principal stretches (limit and relaxation from the property),
+    // stores the result (current local frame) in the point and returns it.
+    void comp_Adapted_Prestress(double& s11, double& s22, double& s12, double xi, double eta, EvalPtBasis* point);
+
 private:
     // A point of an integration rule: natural coordinates and weight.
     struct RulePoint {
@@ -136,6 +165,11 @@ private:
     // Position of the node in the node list; the last match counts, -1 when absent.
     int node_Position(const Node* node) const;
     Vector3 node_Normal(Node* node, const Matrix& coords);
+    // Variation of the area vector g1 x g2 for element DOF r (node r / 3,
+    // direction r % 3), from the shape function derivatives and current base vectors.
+    static Vector3 area_Vector_Variation(const Matrix& dN, const Vector3& g1, const Vector3& g2, size_t r);
+    // Shared by the two volume operations.
+    double chamber_Volume(const Matrix& coords, const std::string& projection) const;
 
     PropertyMembrane1* property;
     int dofs_per_node;

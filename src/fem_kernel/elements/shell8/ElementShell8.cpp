@@ -96,10 +96,6 @@ void ElementShell8::calc_Geo_Nln_Stiff_Mass(Matrix&, Matrix&, Vector&, int) {
     refuse("Error in ElementShell8::calc_Geo_Nln_Stiff_Mass:", "is not yet defined for this special element!");
 }
 
-void ElementShell8::calc_Geo_Nln_Stiff(Matrix&, Vector&) {
-    refuse("Error in ElementShell8::calc_Geo_Nln_Stiff:", "is not yet defined for this special element!");
-}
-
 void ElementShell8::calc_Geo_Lin_Stiff(Matrix& K) {
     const size_t nd = 6 * nodes.size();
     K = ublas::zero_matrix<double>(nd, nd);

@@ -3,6 +3,8 @@
 
 #include "fem_kernel/elements/ElementBasis.h"
 
+#include <boost/numeric/ublas/matrix.hpp>
+
 #include <vector>
 
 class PropertyShell8;
@@ -38,8 +40,12 @@ class PropertyShell8;
 // sdc <= 0 and enhanced-strain counts that cannot be condensed end the run
 // naming the element.
 //
-// Stresses, the geometric and the nonlinear stiffness and the derivatives
-// with respect to the DOFs are not provided: those operations end the run.
+// Stresses are recovered at the top and bottom surface of every in-plane
+// Gauss point from the full metrics of the displaced shell (the director
+// differences divided by sdc, so that no result depends on that scale).
+// The geometric stiffness for linear buckling uses neither assumed nor
+// enhanced strains; the nonlinear stiffness carries the enhanced-strain
+// parameters from call to call.
 class ElementShell8 : public ElementBasis {
 public:
     // Natural coordinates of at most three points per direction with weights.
@@ -93,6 +99,8 @@ public:
     // ------------------------------------------------ element interface
     void calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& M, Vector& F_int, int mass_option) override;
     void calc_Geo_Lin_Stiff(Matrix& K) override;
+    // Initial-stress matrix of the stresses of the current displacements.
+    void calc_Geo_Lin_Stiff_Geo(Matrix& K) override;
     void calc_Geo_Lin_Stiff_Mass(Matrix& K, Matrix& M, int mass_option) override;
     using ElementBasis::calc_Geo_Nln_Stiff;
     void calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) override;
@@ -130,6 +138,18 @@ public:
     // thickness plus the node's director difference (results under key 1).
     Vector3 get_Director_actual(Node* node) override;
     int get_Prop_ID() override;
+    // Rows: the in-plane Gauss points (r index outer); columns: codes 10..15,
+    // principal stresses and von Mises at the top and bottom surface.
+    void comp_Stress(Matrix& stresses, std::vector<int>& result_codes) override;
+    // The natural coordinates of those rows in the writer's node convention.
+    void get_Stress_Points(std::vector<std::vector<double>>& points) override;
+    // Derivative of the stress column of `code` with respect to the element
+    // DOFs: finite differences for |step| > 2^-52, else analytic.
+    void comp_Stress_Displ_Deriv(int code, Matrix& derivative, double step) override;
+    // Tangent K, displacements u, G = sym(dK/du_i u), g_i = u^T dK/du_i u and
+    // T = df/du by forward differences with the relative step, without
+    // enhanced strains.
+    void comp_Nln_Stiff_Displ_Derivs(Matrix& K, Vector& u, Matrix& G, Vector& g, Matrix& T, double step) override;
     NumIntRule* get_IntRule(int discretization_type, int index) override;
     double get_Thickness() override;
     // Refused, as the interface's get_Element_Results.
@@ -155,6 +175,15 @@ public:
     // Adds the linear stiffness into K and, with the flag, the consistent mass
     // into Mass (both 6n x 6n, sized and zeroed by the caller).
     void s8_linstiffmass(Matrix& K, Matrix& Mass, bool with_mass);
+    // Adds the initial-stress matrix of the displacements u into K.
+    void s8_Lin_Geo_Stiff_ublas(const Vector& u, const Vector& unused, Matrix& K);
+    // Adds the tangent stiffness and the internal forces of the displacements
+    // into K and f (sized and zeroed by the caller); advances the enhanced
+    // parameters with the increment first.
+    void s8_nlnstiffmass_ublas(const Vector& u, const Vector& increment, Matrix& K, Matrix& Mass, Vector& f,
+                               bool with_mass, bool with_forces);
+    // The element's displacement vector (results under key 1, zeros where missing).
+    void s8_element_displacements(Vector& u) const;
 
     // ------------------------------------------------ material
     // Stress S and strain E (order 11, 12, 13, 22, 23, 33, tensor shears) and
@@ -188,6 +217,10 @@ public:
     void s8_eas_store_alpha(int nhyb);
     void s8_eas_restore_alpha(int nhyb);
 
+    // ------------------------------------------------ stresses
+    void s8_stress_displ_deriv_fd(int code, Matrix& derivative, double step);
+    void s8_stress_displ_deriv_analytic(int code, Matrix& derivative);
+
     // ------------------------------------------------ loads
     void calc_Load(int kind, const Vector3& direction, double value, Vector& element_load);
     void s8loadgaussianpoint(double work[6][9], double h, double w, const double J[3][3], const double N[9],
@@ -206,6 +239,16 @@ private:
     // Node displacements (key 1) as (u, w); zeros where missing.
     void node_Results(Node* node, double values[6]) const;
     [[noreturn]] void refuse(const char* line1, const char* line2) const;
+    // Nodal arrays of the stress routines (director scale 1): reference
+    // positions X, directors A = h/2 D; current x = X + u, a = A + w / sdc.
+    // `derivative_rule`: the property's thickness and the node director only
+    // within 20 degrees of the element normal (else that normal).
+    void stress_Arrays(const Vector& u, bool derivative_rule, NodalArray X, NodalArray A, NodalArray x,
+                       NodalArray a);
+    // The size of each element DOF for a finite-difference step where the
+    // DOF's value is zero: the mean edge length for displacements, the
+    // scaled director length (h/2) sdc for director differences.
+    std::vector<double> dof_Scales() const;
 
     PropertyShell8* property;
     Shell8EasData* eas_data;
@@ -238,8 +281,41 @@ void s8_add_btdb(ElementShell8::Matrix& K, const ElementShell8::Matrix& B, const
 // K -= Kad^T Kaa^-1 Kad over the enhanced modes that are independent at the
 // Gauss points (all of them when Kaa is regular).
 void s8_eas_condense(ElementShell8::Matrix& K, const ElementShell8::Matrix& Kad, const ElementShell8::Matrix& Kaa);
+// The inverse of Kaa over those independent modes, zero in the rows and
+// columns of the others (the inverse itself when Kaa is regular).
+ElementShell8::Matrix s8_eas_inverse(const ElementShell8::Matrix& Kaa);
+// Metric variations: base vectors b of the given (variation) arrays, their
+// transposed inverse and determinant (zero when singular), the products
+// m_ij = a_i . b_j + b_i . a_j with the base vectors a of `base`, the inverse
+// of m (zero when singular) and, for the mid-surface, the director derivatives.
+void s8_midsurface_metrics_variation(const ElementShell8::NodalArray P, const ElementShell8::NodalArray V,
+                                     const double N[9], const double dN[2][9], int node_count,
+                                     const ElementShell8::Metrics& base, ElementShell8::Metrics& m);
+void s8_point_metrics_variation(const ElementShell8::NodalArray P, const ElementShell8::NodalArray V, double e3,
+                                const double N[9], const double dN[2][9], int node_count, double sdc,
+                                const ElementShell8::Metrics& base, ElementShell8::Metrics& m);
+// y_i = (clear ? 0 : y_i) + factor sum_j A_ij v_j; rows from y, columns from v.
+void s8_matvec(std::vector<double>& y, const std::vector<std::vector<double>>& A, const std::vector<double>& v,
+               double factor, bool clear);
+void s8_matvec_array(double* y, const double* A, const double* v, int rows, int columns, double factor, bool clear);
+// Sets the row count, then every row to the column count (new entries 0).
+void s8_resize_matrix(std::vector<std::vector<double>>& A, int rows, int columns);
 double s8_inverse3x3(double A[3][3]);
 void s8_transpose3x3(double A[3][3]);
+// Stress at a point of the shell body. S: contravariant second
+// Piola-Kirchhoff components on the reference base (order 11, 12, 13, 22,
+// 23, 33); g: current covariant base, Gcontra: reference contravariant base
+// (columns). P: the Cauchy stress as contravariant components on g.
+using S8Mat3 = boost::numeric::ublas::bounded_matrix<double, 3, 3>;
+void s8_push_forward_stress(const double S[6], const S8Mat3& g, const S8Mat3& Gcontra, S8Mat3& P);
+void s8_push_forward_stress_deriv(const double S[6], const double dS[6], const S8Mat3& g, const S8Mat3& dg,
+                                  const S8Mat3& Gcontra, S8Mat3& dP);
+// The tensor of components P on the base g in the frame e3 = g3 / |g3|,
+// e2 = e3 x g1 / |e3 x g1|, e1 = e2 x e3, and its variation.
+void s8_local_frame_tensor(S8Mat3& T, const S8Mat3& P, const S8Mat3& g);
+void s8_local_frame_tensor_deriv(S8Mat3& dT, const S8Mat3& P, const S8Mat3& dP, const S8Mat3& g, const S8Mat3& dg);
+void s8_principal_stresses(const S8Mat3& T, double& sI, double& sII, double& vm);
+void s8_principal_stresses_deriv(const S8Mat3& T, const S8Mat3& dT, double& dsI, double& dsII, double& dvm);
 void s8_green_lagrange_strain(const double g[3][3], const double G[3][3], double E[6]);
 void s8_stress_from_strain(const double C[6][6], const double E[6], double S[6]);
 

@@ -278,7 +278,13 @@ void ElementShell8::s8_eas_restore_alpha(int nhyb) {
 
 void s8_eas_condense(ElementShell8::Matrix& K, const ElementShell8::Matrix& Kad, const ElementShell8::Matrix& Kaa) {
     namespace ublas = boost::numeric::ublas;
+    const ElementShell8::Matrix inverse_Kad = ublas::prod(s8_eas_inverse(Kaa), Kad);
+    K -= ublas::prod(ublas::trans(Kad), inverse_Kad);
+}
+
+ElementShell8::Matrix s8_eas_inverse(const ElementShell8::Matrix& Kaa) {
     const size_t nhyb = Kaa.size1();
+    ElementShell8::Matrix inverse(nhyb, nhyb, 0.0);
     // Modes that are (numerically) zero at every Gauss point, or combinations
     // of other modes there, add nothing to the element but make Kaa singular.
     // Select an independent set by a Cholesky factorization with diagonal
@@ -321,12 +327,12 @@ void s8_eas_condense(ElementShell8::Matrix& K, const ElementShell8::Matrix& Kad,
         for (size_t i : candidates) remaining[i] -= L(i, c) * L(i, c);
     }
     const size_t m = chosen.size();
-    if (m == 0) return;
-    ElementShell8::Matrix A(m, m), C(m, Kad.size2());
-    for (size_t a = 0; a < m; ++a) {
+    if (m == 0) return inverse;
+    ElementShell8::Matrix A(m, m);
+    for (size_t a = 0; a < m; ++a)
         for (size_t b = 0; b < m; ++b) A(a, b) = Kaa(chosen[a], chosen[b]);
-        for (size_t j = 0; j < Kad.size2(); ++j) C(a, j) = Kad(chosen[a], j);
-    }
-    const ElementShell8::Matrix AinvC = ublas::prod(compute_inverse(A), C);
-    K -= ublas::prod(ublas::trans(C), AinvC);
+    const ElementShell8::Matrix Ainv = compute_inverse(A);
+    for (size_t a = 0; a < m; ++a)
+        for (size_t b = 0; b < m; ++b) inverse(chosen[a], chosen[b]) = Ainv(a, b);
+    return inverse;
 }

@@ -370,3 +370,83 @@ void s8_mass_matrix(const double N[9], ElementShell8::Matrix& M, int node_count,
             }
         }
 }
+
+namespace {
+
+// The derived quantities of a variation b of the base vectors a: the
+// determinant and transposed inverse of b, the metric variation
+// m_ij = a_i . b_j + b_i . a_j and its inverse. A variation is mostly
+// singular (a single DOF moves one node): its inverses are then zero.
+void complete_Variation(const ElementShell8::Metrics& a, ElementShell8::Metrics& m) {
+    double inv[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) inv[i][j] = m.base[i][j];
+    const double c0 = inv[1][1] * inv[2][2] - inv[1][2] * inv[2][1];
+    const double c1 = inv[1][2] * inv[2][0] - inv[1][0] * inv[2][2];
+    const double c2 = inv[1][0] * inv[2][1] - inv[1][1] * inv[2][0];
+    m.det = inv[0][0] * c0 + inv[0][1] * c1 + inv[0][2] * c2;
+    if (m.det != 0.0) s8_inverse3x3(inv);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) m.contra[i][j] = m.det != 0.0 ? inv[j][i] : 0.0;
+    for (int p = 0; p < 3; ++p)
+        for (int q = 0; q < 3; ++q) {
+            double d = 0.0;
+            for (int i = 0; i < 3; ++i) d += a.base[i][p] * m.base[i][q] + m.base[i][p] * a.base[i][q];
+            m.metric[p][q] = d;
+            m.imetric[p][q] = d;
+        }
+    double copy[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) copy[i][j] = m.imetric[i][j];
+    const double d = copy[0][0] * (copy[1][1] * copy[2][2] - copy[1][2] * copy[2][1]) -
+                     copy[0][1] * (copy[1][0] * copy[2][2] - copy[1][2] * copy[2][0]) +
+                     copy[0][2] * (copy[1][0] * copy[2][1] - copy[1][1] * copy[2][0]);
+    if (d != 0.0)
+        s8_inverse3x3(m.imetric);
+    else
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) m.imetric[i][j] = 0.0;
+}
+
+}  // namespace
+
+void s8_midsurface_metrics_variation(const ElementShell8::NodalArray P, const ElementShell8::NodalArray V,
+                                     const double N[9], const double dN[2][9], int node_count,
+                                     const ElementShell8::Metrics& base, ElementShell8::Metrics& m) {
+    for (int i = 0; i < 3; ++i) {
+        double b1 = 0.0, b2 = 0.0, b3 = 0.0, b3r = 0.0, b3s = 0.0;
+        for (int k = 0; k < node_count; ++k) {
+            b1 += dN[0][k] * P[i][k];
+            b2 += dN[1][k] * P[i][k];
+            b3 += N[k] * V[i][k];
+            b3r += dN[0][k] * V[i][k];
+            b3s += dN[1][k] * V[i][k];
+        }
+        m.base[i][0] = b1;
+        m.base[i][1] = b2;
+        m.base[i][2] = b3;
+        m.a3d[i][0] = b3r;
+        m.a3d[i][1] = b3s;
+    }
+    complete_Variation(base, m);
+}
+
+void s8_point_metrics_variation(const ElementShell8::NodalArray P, const ElementShell8::NodalArray V, double e3,
+                                const double N[9], const double dN[2][9], int node_count, double sdc,
+                                const ElementShell8::Metrics& base, ElementShell8::Metrics& m) {
+    const double zeta = e3 / sdc;
+    for (int i = 0; i < 3; ++i) {
+        double b1 = 0.0, b2 = 0.0, b3 = 0.0;
+        for (int k = 0; k < node_count; ++k) {
+            const double x = P[i][k] + zeta * V[i][k];
+            b1 += dN[0][k] * x;
+            b2 += dN[1][k] * x;
+            b3 += N[k] * V[i][k];
+        }
+        m.base[i][0] = b1;
+        m.base[i][1] = b2;
+        m.base[i][2] = b3;
+        m.a3d[i][0] = m.a3d[i][1] = 0.0;
+    }
+    complete_Variation(base, m);
+}

@@ -89,3 +89,25 @@ void s8_stress_from_strain(const double C[6][6], const double E[6], double S[6])
         for (int b = 0; b < 6; ++b) S[a] += C[a][b] * e[b];
     }
 }
+
+void s8_matvec(std::vector<double>& y, const std::vector<std::vector<double>>& A, const std::vector<double>& v,
+               double factor, bool clear) {
+    for (size_t i = 0; i < y.size(); ++i) {
+        double sum = 0.0;
+        for (size_t j = 0; j < v.size(); ++j) sum += A[i][j] * v[j];
+        y[i] = (clear ? 0.0 : y[i]) + factor * sum;
+    }
+}
+
+void s8_matvec_array(double* y, const double* A, const double* v, int rows, int columns, double factor, bool clear) {
+    for (int i = 0; i < rows; ++i) {
+        double sum = 0.0;
+        for (int j = 0; j < columns; ++j) sum += A[i * columns + j] * v[j];
+        y[i] = (clear ? 0.0 : y[i]) + factor * sum;
+    }
+}
+
+void s8_resize_matrix(std::vector<std::vector<double>>& A, int rows, int columns) {
+    A.resize(static_cast<size_t>(rows));
+    for (std::vector<double>& row : A) row.resize(static_cast<size_t>(columns), 0.0);
+}

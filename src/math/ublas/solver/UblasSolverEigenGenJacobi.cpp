@@ -8,7 +8,7 @@ using boost::numeric::ublas::matrix;
 using boost::numeric::ublas::vector;
 
 UblasSolverEigenGenJacobi::UblasSolverEigenGenJacobi()
-    : max_Sweeps(50), tolerance(1e-11), denominator_Threshold(1e-40), degenerate_Threshold(1e-10) {}
+    : max_Sweeps(50), tolerance(1e-11), degenerate_Threshold(1e-10) {}
 
 void UblasSolverEigenGenJacobi::stop_Not_Positive_Definite(int check, bool& ok) {
     rWarning("Error in UblasSolverEigenGenJacobi::solve_Eigen_System:");
@@ -130,8 +130,10 @@ void UblasSolverEigenGenJacobi::solve_Eigen_System(matrix<double>& A, matrix<dou
                 // that is proportional (repeated eigenvalue), gives no usable
                 // rotation: any A-orthogonalization of the pair is then also a
                 // B-orthogonalization, and the one with ca = 0 is used.
-                if (std::fabs(den) < denominator_Threshold ||
-                    std::fabs(den) <= degenerate_Threshold * ref) {
+                // The test is relative only: an absolute bound would take every
+                // pair of a small-valued problem (a mass in tonnes per cubic
+                // millimetre gives entries near 1e-27) for a degenerate one.
+                if (den == 0.0 || std::fabs(den) <= degenerate_Threshold * ref) {
                     ca = 0.0;
                     cg = -A(j, k) / A(k, k);
                 } else {

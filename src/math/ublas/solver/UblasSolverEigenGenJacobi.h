@@ -30,7 +30,6 @@ public:
 
     int get_Max_Sweeps() const { return max_Sweeps; }
     double get_Tolerance() const { return tolerance; }
-    double get_Denominator_Threshold() const { return denominator_Threshold; }
     double get_Degenerate_Threshold() const { return degenerate_Threshold; }
 
 private:
@@ -38,7 +37,6 @@ private:
 
     int max_Sweeps;                // sweeps over all off-diagonal pairs
     double tolerance;              // relative change of the eigenvalues
-    double denominator_Threshold;  // rotation denominator counted as zero
     // Relative bound below which a rotation's denominator is rounding noise:
     // |den| <= degenerate_Threshold * sqrt(A_jj A_kk B_jj B_kk) marks a pair
     // with A = c*B on its rows (a repeated eigenvalue) and takes the zero-

@@ -1,0 +1,282 @@
+#include "control/analysis/pneumatic_structures/AnalysisPneumaticStructures.h"
+
+#include "control/Domain.h"
+#include "control/Part.h"
+#include "control/analysis/pneumatic_structures/Chamber.h"
+#include "fem_kernel/dof/Dof.h"
+#include "fem_kernel/elements/membrane1/ElementMembrane1.h"
+#include "math/MathTools.h"
+#include "math/global_mat_vec/GlobalMatrixBasis.h"
+#include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "math/solver/SolverLinBasis.h"
+#include "output/LogSinks.h"
+#include "output/TextFileBuffer.h"
+
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+const int kDisplacements = 2, kStresses = 7;
+const double kZeroCelsius = 273.15;
+
+AnalysisStaGeoNonLin::PathRules pneumatic_Rules() {
+    AnalysisStaGeoNonLin::PathRules rules;
+    rules.class_name = "AnalysisPneumaticStructures";
+    rules.arc_length_start = 4;
+    rules.displacement_constraint_start = 4;
+    rules.converge_on_residual = true;
+    rules.crisfield_exponent_given = false;
+    rules.success_line = "Iteration sucessful. --------------------------------------------------------------";
+    rules.header_label_width = 25;
+    rules.header_eigen_lines = false;
+    rules.modes_every_step = true;
+    rules.first_estimate_step = 3;
+    rules.finished_status = 4;
+    return rules;
+}
+
+[[noreturn]] void fatal(const char* heading, const std::string& message) {
+    rError("%s", heading);
+    rError("%s", message.c_str());
+    olvex_Fatal_Exit();
+}
+
+}  // namespace
+
+AnalysisPneumaticStructures::AnalysisPneumaticStructures(
+    int id, OutputBasis* output, Domain* analysis_domain, CompCase* load_case, SolverLinBasis* linear_solver,
+    std::string control, int steps, int max_iter, double eps, LoadCurveBasis* load_curve, Node* t_node, int t_dof,
+    Node* c_node, int c_dof, std::string step_length_algorithm, std::vector<int> step_length_ints,
+    std::vector<double> step_length_reals, SolverEigenBasis* eig_solver, int restarts, int num_chambers,
+    std::vector<Chamber*> chamber_list)
+    : AnalysisStaGeoNonLin(pneumatic_Rules(), id, output, analysis_domain, load_case, linear_solver,
+                           std::move(control), steps, max_iter, eps, load_curve, t_node, t_dof, c_node, c_dof,
+                           std::move(step_length_algorithm), std::move(step_length_ints),
+                           std::move(step_length_reals), eig_solver != nullptr, eig_solver, restarts, {}, 0.0,
+                           nullptr),
+      chambers(std::move(chamber_list)),
+      y(nullptr),
+      w(nullptr),
+      gas_file_name("sta_pneu_struct_gas_volume_curve.dat"),
+      gas_header("# Gas pressure and Volume curve \n") {
+    const char* heading = "Error in AnalysisPneumaticStructures::AnalysisPneumaticStructures:";
+    // Nothing drives a pneumatic analysis under FSI control, and its
+    // assembly would leave the system empty.
+    if (control_type == "FSI")
+        fatal(heading, "Analysis " + std::to_string(id) +
+                           ": path control FSI is not available for pneumatic structures! Exit!");
+    if (num_chambers != static_cast<int>(chambers.size()))
+        fatal(heading, "Analysis " + std::to_string(id) + ": " + std::to_string(num_chambers) + " chambers expected, " +
+                           std::to_string(chambers.size()) + " given! Exit!");
+    for (size_t i = 0; i < chambers.size(); ++i)
+        if (!chambers[i])
+            fatal(heading, "Analysis " + std::to_string(id) + ": chamber " + std::to_string(i + 1) +
+                               " is not defined (no EL-CHAMBER block)! Exit!");
+    state.resize(chambers.size());
+    curve_file_name = "sta_pneu_struct_load_disp_curve.dat";
+    get_Data();
+}
+
+AnalysisPneumaticStructures::~AnalysisPneumaticStructures() { release_Chamber_Vectors(); }
+
+void AnalysisPneumaticStructures::release_Chamber_Vectors() {
+    for (ChamberState& c : state)
+        for (GlobalVectorBasis** v : {&c.g, &c.s, &c.z}) {
+            delete *v;
+            *v = nullptr;
+        }
+    for (GlobalVectorBasis** v : {&y, &w}) {
+        delete *v;
+        *v = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- chambers
+
+void AnalysisPneumaticStructures::get_Data() {
+    get_Nodes_And_Elements();
+    const std::unordered_set<ElementBasis*> in_domain(elements.begin(), elements.end());
+    std::unordered_map<ElementMembrane1*, size_t> wall_index;
+    walls.clear();
+    for (size_t i = 0; i < chambers.size(); ++i) {
+        Chamber* chamber = chambers[i];
+        const std::pair<Part*, const char*> sides[2] = {
+            {chamber->get_Top_ID() != 0 ? chamber->get_Top_Part() : nullptr, "TOP"},
+            {chamber->get_Bottom_ID() != 0 ? chamber->get_Bottom_Part() : nullptr, "BOTTOM"}};
+        for (const auto& side : sides) {
+            if (!side.first) continue;
+            for (ElementBasis* element : side.first->get_Elements()) {
+                auto* membrane = dynamic_cast<ElementMembrane1*>(element);
+                if (!membrane || !in_domain.count(element))
+                    fatal("Error in AnalysisPneumaticStructures::get_Data:",
+                          "Chamber " + std::to_string(chamber->get_ID()) + " (" + chamber->get_Name() + "): element " +
+                              std::to_string(element ? element->get_ID() : 0) + " of its " + side.second +
+                              " part EL-PART " + std::to_string(side.first->get_ID()) +
+                              " is not a membrane element of the domain of analysis " + std::to_string(ID) +
+                              "! Exit!");
+                auto found = wall_index.emplace(membrane, walls.size());
+                if (found.second) walls.push_back({membrane, {}});
+                walls[found.first->second].sides.push_back({i, side.second == std::string("TOP") ? 1.0 : -1.0});
+            }
+        }
+    }
+    comp_Volumes(false);
+    for (const ChamberState& c : state) {
+        rInfo("Reference volume step %f:", c.V0);
+        rInfo(" ");
+    }
+}
+
+void AnalysisPneumaticStructures::comp_Volumes(bool current) {
+    for (ChamberState& c : state) (current ? c.V : c.V0) = 0.0;
+    for (const Wall& wall : walls) {
+        double V = 0.0;
+        if (current)
+            wall.element->comp_Chamber_Volume_Act("TOP", V);
+        else
+            wall.element->comp_Chamber_Volume_Ref("TOP", V);
+        for (const auto& side : wall.sides) {
+            ChamberState& c = state[side.first];
+            (current ? c.V : c.V0) += side.second * V;
+        }
+    }
+}
+
+void AnalysisPneumaticStructures::write_Initial_Configuration() {
+    get_Data();
+    write_Configuration(nodes, elements, 0, 1, 0, writer);
+    curve_buffer->create_File(curve_file_name);
+    curve_buffer->create_File(gas_file_name);
+    status = 1;
+}
+
+void AnalysisPneumaticStructures::define_EquationSystem() {
+    AnalysisStaGeoNonLin::define_EquationSystem();
+    // The path starts from the undeformed state.
+    u->set_All_Values(0.0);
+    release_Chamber_Vectors();
+    for (ChamberState& c : state) {
+        c.g = new_Vector();
+        c.s = new_Vector();
+        c.z = new_Vector();
+    }
+    y = new_Vector();
+    w = new_Vector();
+}
+
+void AnalysisPneumaticStructures::before_Assembly() {
+    comp_Volumes(true);
+    for (ChamberState& c : state) {
+        rInfo("Actual volume step %f:", c.V);
+        rInfo(" ");
+        // Step 2 fixes the reference volumes of the gas law.
+        if (step_counter == 2) c.V0 = c.V;
+    }
+    for (size_t i = 0; i < chambers.size(); ++i) {
+        ChamberState& c = state[i];
+        const Chamber* chamber = chambers[i];
+        c.p = chamber->get_Gas_Pressure();
+        c.d = 0.0;
+        ElementMembrane1::comp_Gas_Pressure(chamber->get_Kappa(), chamber->get_Initial_Temperature() + kZeroCelsius,
+                                            chamber->get_Final_Temperature() + kZeroCelsius, c.V, c.V0, c.p, c.d);
+        rInfo("Gas pressure %f:", c.p);
+        rInfo(" ");
+    }
+}
+
+void AnalysisPneumaticStructures::assemble_Additional_Terms(GlobalSparseMatrixBasis& K_target,
+                                                            GlobalVectorBasis& forces) {
+    for (ChamberState& c : state) c.g->set_All_Values(0.0);
+    ElementBasis::Matrix H;
+    ElementBasis::Vector dV;
+    for (const Wall& wall : walls) {
+        // The pressure acting on the wall's top side: the sum over its chambers.
+        double p = 0.0;
+        for (const auto& side : wall.sides) p += side.second * state[side.first].p;
+        wall.element->comp_Chamber_Volume_Derivs("TOP", p, H, dV);
+        wall.element->assemble_Mtx(H, K_target);
+        for (const auto& side : wall.sides) {
+            const ElementBasis::Vector signed_dV = side.second * dV;
+            wall.element->assemble_Vec_Global(signed_dV, *state[side.first].g);
+        }
+    }
+    for (ChamberState& c : state) {
+        c.g->finalize();
+        // The gas-pressure load p g acts against the internal forces.
+        forces.add(-c.p, c.g);
+        c.s->set_All_Values(0.0);
+        c.s->add(c.d, c.g);
+    }
+}
+
+// ---------------------------------------------------------------- coupled solve
+
+void AnalysisPneumaticStructures::solve_Corrections(bool bordered) {
+    if (state.empty()) {
+        AnalysisStaGeoNonLin::solve_Corrections(bordered);
+        return;
+    }
+    // One call: K y = r, (K w = b_F,) K z_j = s_j, so that a solver that
+    // keeps its factorization needs one per iteration.
+    std::vector<GlobalVectorBasis*> rhs{r}, solutions{y};
+    if (bordered) {
+        rhs.push_back(b_F);
+        solutions.push_back(w);
+    }
+    for (ChamberState& c : state) {
+        rhs.push_back(c.s);
+        solutions.push_back(c.z);
+    }
+    solver->solve_EQ_System(rhs, solutions, K);
+    woodbury_Correct(y, du, "A");
+    if (bordered) woodbury_Correct(w, u_F, "B");
+}
+
+void AnalysisPneumaticStructures::woodbury_Correct(GlobalVectorBasis* y_in, GlobalVectorBasis* x, const char* what) {
+    // (K - S G^T)^-1 b = y + Z (I - G^T Z)^-1 G^T y with y = K^-1 b, Z = K^-1 S.
+    const size_t n = state.size();
+    ElementBasis::Matrix A(n, n);
+    ElementBasis::Vector b(n);
+    bool finite = true;
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = 0; j < n; ++j) A(i, j) = (i == j ? 1.0 : 0.0) - state[i].g->dot_Product_With(state[j].z);
+        b(i) = state[i].g->dot_Product_With(y_in);
+        finite = finite && std::isfinite(b(i));
+    }
+    ElementBasis::Matrix A_inv = compute_inverse(A);
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < n; ++j) finite = finite && std::isfinite(A(i, j)) && std::isfinite(A_inv(i, j));
+    if (!finite)
+        fatal("Error in AnalysisPneumaticStructures::solve_Corrections:",
+              std::string("The chamber coupling matrix ") + what + " is singular or not finite in step " +
+                  std::to_string(step_counter) + ", iteration " + std::to_string(iteration_count) + "! Exit!");
+    const ElementBasis::Vector coeff = boost::numeric::ublas::prod(A_inv, b);
+    x->set_All_Values(0.0);
+    x->add(1.0, y_in);
+    for (size_t j = 0; j < n; ++j) x->add(coeff(j), state[j].z);
+}
+
+// ---------------------------------------------------------------- output
+
+void AnalysisPneumaticStructures::append_Curve_Rows() {
+    boost::numeric::ublas::vector<double> row(2 * state.size());
+    for (size_t i = 0; i < state.size(); ++i) {
+        row(2 * i) = state[i].p;
+        row(2 * i + 1) = state[i].V;
+    }
+    curve_buffer->append_Vector_Row(gas_file_name, gas_header, row);
+}
+
+void AnalysisPneumaticStructures::write_Results(OutputBasis* output, int step, std::string case_label,
+                                                int result_index) {
+    if (result_index > 0) {
+        rError("AnalysisPneumaticStructures::write_Results: only one result field available! Exit!");
+        olvex_Fatal_Exit();
+    }
+    domain->store_Dof_Results(*u, DISP);
+    write_Dof_Results(step, nodes, *u, kDisplacements, "Displacement", case_label, output);
+    write_Element_Stresses(step, elements, kStresses, case_label, output);
+    update_Plastic_History(step, elements, kStresses, case_label, output);
+}

@@ -1,0 +1,99 @@
+#ifndef OLVEX_CONTROL_ANALYSIS_PNEUMATIC_STRUCTURES_ANALYSISPNEUMATICSTRUCTURES_H
+#define OLVEX_CONTROL_ANALYSIS_PNEUMATIC_STRUCTURES_ANALYSISPNEUMATICSTRUCTURES_H
+
+#include "control/analysis/sta_geo_nonlin/AnalysisStaGeoNonLin.h"
+
+#include <string>
+#include <vector>
+
+class Chamber;
+class ElementMembrane1;
+
+// Pneumatic structures: membranes that enclose gas chambers (cushions,
+// inflated tubes). The path following of nonlinear statics, with a gas
+// pressure in every chamber that follows the gas law from the enclosed volume
+// and pushes on the chamber's membrane walls.
+//
+// Every element of the domain is assembled once through its own tangent and
+// internal forces; each chamber adds its gas-pressure load p g (g = dV/du),
+// the load stiffness of that pressure on its walls, and the rank-one
+// coupling -(dp/dV) g g^T of the tangent. The coupling is never assembled:
+// the system (K - sum d_i g_i g_i^T) x = b is solved by the
+// Sherman-Morrison-Woodbury formula from solutions with K alone, all right-
+// hand sides of an iteration in one call of the solver.
+//
+// Steps 1 to 3 inflate without a path constraint: step 1 against the
+// volumes of the reference geometry, step 2 at the reference volumes of the
+// gas law (the volumes of step 2), step 3 on from those. Displacement and
+// arc-length control act from step 4 on. Convergence is tested on the
+// residual norm.
+//
+// status: 0 constructed, 1 initial configuration written and curve files
+// created, 2 equation system defined, 3 analysis header written, 4 step loop
+// finished.
+class AnalysisPneumaticStructures : public AnalysisStaGeoNonLin {
+public:
+    // control_type "FORCE", "DISPLACEMENT" or "ARCLENGTH" ("FSI" is refused);
+    // chambers: the chambers 1 .. num_chambers in order, none of them null.
+    AnalysisPneumaticStructures(int id, OutputBasis* output, Domain* domain, CompCase* comp_case,
+                                SolverLinBasis* solver, std::string control_type, int num_steps, int max_iterations,
+                                double accuracy, LoadCurveBasis* curve, Node* traced_node, int traced_dof,
+                                Node* controlled_node, int controlled_dof, std::string step_length_algorithm,
+                                std::vector<int> step_length_ints, std::vector<double> step_length_reals,
+                                SolverEigenBasis* eigen_solver, int max_restarts, int num_chambers,
+                                std::vector<Chamber*> chambers);
+    ~AnalysisPneumaticStructures() override;
+
+    void write_Results(OutputBasis* output, int step, std::string case_label, int result_index) override;
+    void write_Initial_Configuration() override;
+    void define_EquationSystem() override;
+    // The chamber walls and the reference volumes.
+    void get_Data();
+
+    // ------------------------------------------------ read access (tests)
+    int get_Nmb_Chambers() const { return static_cast<int>(chambers.size()); }
+    double get_Reference_Volume(int i) const { return state[static_cast<size_t>(i)].V0; }
+    double get_Volume(int i) const { return state[static_cast<size_t>(i)].V; }
+    double get_Pressure(int i) const { return state[static_cast<size_t>(i)].p; }
+    double get_Pressure_Derivative(int i) const { return state[static_cast<size_t>(i)].d; }
+    GlobalVectorBasis* get_Volume_Gradient(int i) const { return state[static_cast<size_t>(i)].g; }
+    const std::string& get_Gas_File_Name() const { return gas_file_name; }
+
+protected:
+    void before_Assembly() override;
+    void assemble_Additional_Terms(GlobalSparseMatrixBasis& K, GlobalVectorBasis& forces) override;
+    void solve_Corrections(bool bordered) override;
+    void append_Curve_Rows() override;
+
+private:
+    // A wall element with the chambers it bounds, each with its side (+1 top
+    // part, -1 bottom part). A wall of two chambers is evaluated once: its
+    // volume share and gradient change sign with the side, and its pressure
+    // stiffness is that of the pressure difference.
+    struct Wall {
+        ElementMembrane1* element;
+        std::vector<std::pair<size_t, double>> sides;  // chamber index, sign
+    };
+    struct ChamberState {
+        double V0 = 0.0, V = 0.0, p = 0.0, d = 0.0;
+        GlobalVectorBasis* g = nullptr;  // dV/du
+        GlobalVectorBasis* s = nullptr;  // d g
+        GlobalVectorBasis* z = nullptr;  // K^-1 s
+    };
+    // Sums the walls' volume shares into every chamber's V (current
+    // configuration) or V0 (reference configuration).
+    void comp_Volumes(bool current);
+    // x := the solution of (K - sum s_j g_j^T) x = b from y = K^-1 b and the z_j.
+    void woodbury_Correct(GlobalVectorBasis* y, GlobalVectorBasis* x, const char* what);
+    void release_Chamber_Vectors();
+
+    std::vector<Chamber*> chambers;
+    std::vector<ChamberState> state;
+    std::vector<Wall> walls;
+    GlobalVectorBasis* y;  // K^-1 r
+    GlobalVectorBasis* w;  // K^-1 b_F
+    std::string gas_file_name;
+    std::string gas_header;
+};
+
+#endif

@@ -1,0 +1,43 @@
+#ifndef OLVEX_CONTROL_ANALYSIS_PNEUMATIC_STRUCTURES_CHAMBER_H
+#define OLVEX_CONTROL_ANALYSIS_PNEUMATIC_STRUCTURES_CHAMBER_H
+
+#include <string>
+
+class Part;
+
+// One gas chamber of a pneumatic structure (EL-CHAMBER block): the membrane
+// parts that bound it and its gas data. A part ID of 0 means "no such part"
+// (its Part pointer is then null). Temperatures are in degrees Celsius.
+class Chamber {
+public:
+    Chamber(int id, std::string name, int top_id, int bottom_id, double kappa, double gas_pressure,
+            double initial_temperature, double final_temperature, Part* top, Part* bottom)
+        : ID(id), NAME(std::move(name)), TOP(top_id), BOTTOM(bottom_id), KAPPA(kappa), GAS_PRESSURE(gas_pressure),
+          INITIAL_TEMPERATURE(initial_temperature), FINAL_TEMPERATURE(final_temperature), top_part(top),
+          bottom_part(bottom) {}
+
+    int get_ID() const { return ID; }
+    const std::string& get_Name() const { return NAME; }
+    int get_Top_ID() const { return TOP; }
+    int get_Bottom_ID() const { return BOTTOM; }
+    double get_Kappa() const { return KAPPA; }
+    double get_Gas_Pressure() const { return GAS_PRESSURE; }
+    double get_Initial_Temperature() const { return INITIAL_TEMPERATURE; }
+    double get_Final_Temperature() const { return FINAL_TEMPERATURE; }
+    Part* get_Top_Part() const { return top_part; }
+    Part* get_Bottom_Part() const { return bottom_part; }
+
+private:
+    int ID;
+    std::string NAME;
+    int TOP;
+    int BOTTOM;
+    double KAPPA;
+    double GAS_PRESSURE;
+    double INITIAL_TEMPERATURE;
+    double FINAL_TEMPERATURE;
+    Part* top_part;
+    Part* bottom_part;
+};
+
+#endif

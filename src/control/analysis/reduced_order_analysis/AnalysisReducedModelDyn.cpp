@@ -1,0 +1,112 @@
+#include "control/analysis/reduced_order_analysis/AnalysisReducedModelDyn.h"
+
+#include "control/Domain.h"
+#include "control/analysis/dynamic/AnalysisDynamicBasis.h"
+#include "control/analysis/reduced_order_analysis/EquationNumbering.h"
+#include "math/global_mat_vec/GlobalMatrixBasis.h"
+#include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "output/LogSinks.h"
+
+AnalysisReducedModelDyn::AnalysisReducedModelDyn(int id, OutputBasis* output, ModelOrderReductionBasis* scheme,
+                                                 AnalysisDynamicBasis* full_analysis)
+    : AnalysisReducedModelBasis(id, output, scheme), full(full_analysis) {
+    if (!reduction || !full) {
+        rError("Error in AnalysisReducedModelDyn::AnalysisReducedModelDyn:");
+        rError("Analysis %d needs a reduction scheme and a dynamic analysis. Exit!", id);
+        olvex_Fatal_Exit();
+    }
+}
+
+AnalysisReducedModelDyn::~AnalysisReducedModelDyn() = default;
+
+void AnalysisReducedModelDyn::assign(GlobalVectorBasis* target, const ModelOrderReductionBasis::DenseVector& values) {
+    for (size_t i = 0; i < values.size(); ++i) target->set_Value_At(static_cast<int>(i), values(i));
+}
+
+void AnalysisReducedModelDyn::compute_Basis_In_Full_Numbering() {
+    const std::vector<Node*>& nodes = full->get_Domain()->get_Nodes();
+    const std::vector<int> full_numbering = equation_numbering::record(nodes);
+    reduction->compute_Reduction_Basis();
+    if (equation_numbering::record(nodes) != full_numbering) {
+        // The eigenvalue analysis numbered the shared domain with its own
+        // solver; the full matrices, loads and results use the full one.
+        full->renumber_Equations();
+        if (equation_numbering::record(nodes) != full_numbering) {
+            rError("Error in AnalysisReducedModelDyn::solve_Yourself:");
+            rError("Analysis %d: after reduction scheme %d computed its modes, the equations of analysis %d could "
+                   "not be numbered as before; the load cases of both must hold the same DOFs. Exit!",
+                   ID, reduction->get_ID(), full->get_ID());
+            olvex_Fatal_Exit();
+        }
+    }
+    reduction->follow_Equation_Numbering();
+    const int equations = full->give_Mass_Matrix() ? full->give_Mass_Matrix()->get_NRows() : -1;
+    if (reduction->get_Basis_Size() != equations) {
+        rError("Error in AnalysisReducedModelDyn::solve_Yourself:");
+        rError("Analysis %d: the basis of reduction scheme %d has %d entries, analysis %d has %d equations. Exit!", ID,
+               reduction->get_ID(), reduction->get_Basis_Size(), full->get_ID(), equations);
+        olvex_Fatal_Exit();
+    }
+}
+
+void AnalysisReducedModelDyn::solve_Yourself() {
+    rInfo("AnalysisReducedModelDyn: starting analysis.");
+    rInfo(" ");
+    reduced.reset(full->give_Copy());
+
+    full->write_Initial_Configuration();
+    full->define_EquationSystem();
+    full->compute_GlobalMatrices();
+    full->set_Initial_Conditions();
+    GlobalMatrixBasis* K_eff = full->give_Effective_Stiffness_Matrix();
+    GlobalMatrixBasis* M = full->give_Mass_Matrix();
+    GlobalMatrixBasis* C = full->give_Damping_Matrix();
+
+    compute_Basis_In_Full_Numbering();
+
+    // Projected before any solve could factorize K_eff in place.
+    ModelOrderReductionBasis::DenseMatrix dense;
+    reduction->reduce_Matrix_With_Modes(K_eff, dense);
+    K_r.reset(reduction->convert_2_GlobalMatrix(dense));
+    reduction->reduce_Matrix_With_Modes(M, dense);
+    M_r.reset(reduction->convert_2_GlobalMatrix(dense));
+    reduction->reduce_Matrix_With_Modes(C, dense);
+    C_r.reset(reduction->convert_2_GlobalMatrix(dense));
+    reduced->set_analysis_data(K_r.get(), M_r.get(), C_r.get());
+
+    // Initial state: q = phi^T M x for displacements, velocities (a restart
+    // run may bring them) and accelerations.
+    full->check_initalLoad();
+    ModelOrderReductionBasis::DenseVector values;
+    reduction->reduce_Vector_With_Modes(full->get_Old_Displacement(), values);
+    assign(reduced->get_Old_Displacement(), values);
+    reduction->reduce_Vector_With_Modes(full->get_Old_Velocity(), values);
+    assign(reduced->get_Old_Velocity(), values);
+    reduction->reduce_Vector_With_Modes(full->get_Old_Acceleration(), values);
+    assign(reduced->get_Old_Acceleration(), values);
+
+    reduction->reduce_Vector_With_Modes_2(full->give_Load_Vector(), values);
+    f_r.reset(reduction->convert_2_GlobalVector(values));
+    reduced->set_Load_Vector(f_r.get());
+
+    full->set_Time(full->get_Start_Time());
+    reduced->set_Time(reduced->get_Start_Time());
+    while (full->is_Time_Left()) {
+        full->set_Step(full->get_Step() + 1);
+        full->set_Time(full->get_Time() + full->get_Time_Step());
+        reduced->set_Step(reduced->get_Step() + 1);
+        reduced->set_Time(reduced->get_Time() + reduced->get_Time_Step());
+
+        full->assemble_Load_Vector();
+        reduction->reduce_Vector_With_Modes_2(full->give_Load_Vector(), values);
+        assign(f_r.get(), values);
+
+        reduced->compute_Effective_RHS();
+        reduced->perform_Solution_Step();
+        reduced->update_Kinematics();
+        reduction->expand_Vector_With_Modes(reduced->give_Displacement_Vector(), full->give_Displacement_Vector());
+        full->write_Time_Step_Results();
+    }
+    rInfo("AnalysisReducedModelDyn: reduced model dynamic analysis finished!");
+    rInfo(" ");
+}

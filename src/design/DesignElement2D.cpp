@@ -1,0 +1,351 @@
+#include "design/DesignElement2D.h"
+
+#include "control/GlobalObjectManager.h"
+#include "fem_kernel/elements/membrane1/ElementMembrane1.h"
+#include "fem_kernel/elements/quad1/ElementQuad1.h"
+#include "fem_kernel/elements/shell8/ElementShell8.h"
+#include "fem_kernel/node/Node.h"
+#include "fem_kernel/property/PropertyBasis.h"
+#include "fem_kernel/property/PropertyMembrane1.h"
+#include "fem_kernel/property/PropertyQuad1.h"
+#include "fem_kernel/property/PropertyShell8.h"
+#include "fem_kernel/property/PropertyShell_NURBS_KL.h"
+#include "math/NURBS_Toolbox/CtrlPt.h"
+#include "math/NURBS_Toolbox/Nurbs2D.h"
+#include "output/LogSinks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace {
+
+[[noreturn]] void design_Error(const char* operation, const std::string& text) {
+    rError("Error in DesignElement2D::%s:", operation);
+    rError("%s", text.c_str());
+    olvex_Fatal_Exit();
+}
+
+// An element kind a design element may mesh into whose element class is not
+// part of the program yet.
+[[noreturn]] void refuse_Kind(const std::string& type) {
+    rError("Error in DesignElement2D::set_FE_Elements:");
+    rError("Element kind %s is not available in this version of the program! Exit!", type.c_str());
+    olvex_Fatal_Exit();
+}
+
+NurbsVector to_Nurbs(const std::vector<double>& v) {
+    NurbsVector out(v.size());
+    std::copy(v.begin(), v.end(), out.begin());
+    return out;
+}
+
+// Checks one direction's explicit knots of a refinement step against the
+// patch's knot vector K.
+void check_Knots(const std::vector<double>& X, const NurbsVector& K, const char* not_sorted, const char* outside) {
+    if (X.empty()) return;
+    if (!NurbsBasis::check_Knot_Vector(X)) design_Error("set_refine_par", not_sorted);
+    if (!(K(0) <= X.front() && X.back() <= K(K.size() - 1))) design_Error("set_refine_par", outside);
+}
+
+// The knots that split the patch into r parts in one direction.
+std::vector<double> generated_Knots(const NurbsVector& K, int r, int ansatz) {
+    std::vector<double> out;
+    if (r <= 1 || K.size() < 2) return out;
+    if (ansatz == DesignElement2D::kIsogeometric) {
+        // Every non-empty knot span into r equal parts.
+        for (std::size_t k = 0; k + 1 < K.size(); ++k)
+            if (K(k) != K(k + 1))
+                for (int i = 1; i < r; ++i) out.push_back(K(k) + (static_cast<double>(i) / r) * (K(k + 1) - K(k)));
+    } else {
+        // The whole parameter range into r equal parts.
+        const double c = (K(K.size() - 1) - K(0)) / r;
+        for (int i = 1; i < r; ++i) out.push_back(K(0) + i * c);
+    }
+    return out;
+}
+
+// The knots of one step that knot insertion can take: the values strictly
+// inside the parameter range [first, last] (the ends add no span).
+NurbsVector interior_Knots(const std::vector<double>& X, double first, double last) {
+    std::vector<double> inside;
+    inside.reserve(X.size());
+    for (double x : X)
+        if (x != first && x != last) inside.push_back(x);
+    return to_Nurbs(inside);
+}
+
+// The parameter lines of one direction of an interpolated mesh: the ends of
+// the knot vector and every knot of every step, sorted, each value once.
+std::vector<double> parameter_Lines(const NurbsVector& K, const std::vector<std::vector<double>>& steps) {
+    std::vector<double> lines = {K(0), K(K.size() - 1)};
+    for (const std::vector<double>& step : steps) lines.insert(lines.end(), step.begin(), step.end());
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    return lines;
+}
+
+// A clamped degree-1 knot vector of n points, uniform in [0, 1].
+std::vector<double> uniform_Knots(int n) {
+    std::vector<double> K(static_cast<std::size_t>(n) + 2);
+    K[0] = K[1] = 0.0;
+    for (int m = 2; m <= n - 1; ++m) K[static_cast<std::size_t>(m)] = static_cast<double>(m - 1) / (n - 1);
+    K[static_cast<std::size_t>(n)] = K[static_cast<std::size_t>(n) + 1] = 1.0;
+    return K;
+}
+
+}  // namespace
+
+DesignElement2D::DesignElement2D(int id, Part* part_, MaterialBasis* material_, PropertyBasis* property_,
+                                 Nurbs2D* patch)
+    : DesignElementBasis(id, part_, material_, property_), Ansatz_Typ(kInterpolated), Strip_Parameter(-1.0),
+      Design_Patch(patch), Refined_Patch(nullptr) {
+    const std::string type = property->get_Prop_Type();
+    if (type == "SHELL_NURBS_KL") {
+        Ansatz_Typ = kIsogeometric;
+    } else if (type == "Quad1" || type == "Membrane1" || type == "Shell8") {
+        Ansatz_Typ = kInterpolated;
+    } else {
+        rError("Error in DesignElement2D::constructor:");
+        rError("Elementtype: %s is not yet defined for DesignElemntNurbs2D!", type.c_str());
+        olvex_Fatal_Exit();
+    }
+}
+
+DesignElement2D::DesignElement2D(int id, Part* part_, MaterialBasis* material_, PropertyBasis* property_,
+                                 Nurbs2D* patch, double strip_parameter, const NodeGrid& grid)
+    : DesignElementBasis(id, part_, material_, property_), MeshNodes(grid), Ansatz_Typ(kIsogeometric),
+      Strip_Parameter(strip_parameter), Design_Patch(patch), Refined_Patch(new Nurbs2D(*patch)) {}
+
+DesignElement2D::~DesignElement2D() { delete Refined_Patch; }
+
+// ------------------------------------------------------------ refinement
+
+void DesignElement2D::set_refine_par(std::vector<int> P, std::vector<std::vector<double>> K) {
+    if (P.size() != 4 || K.size() != 2)
+        design_Error("set_refine_par", "Number of refinement parameters and required parameters do not match");
+    if (Ansatz_Typ != kInterpolated && Ansatz_Typ != kIsogeometric)
+        design_Error("set_refine_par", "set_refine_par for Ansatz_typ enum(" + std::to_string(Ansatz_Typ) +
+                                           ")(check source code!) is not yet defined!");
+    const NurbsVector U = Design_Patch->get_Knot_Vector_U();
+    const NurbsVector V = Design_Patch->get_Knot_Vector_V();
+    check_Knots(K[0], U, "Knots (u-dir) to be inserted are not monotonically increasing!",
+                "One or more knots (u-dir) to be inserted are either too small or too large!");
+    check_Knots(K[1], V, "Knots (v-dir) vector to be inserted are not monotonically increasing!",
+                "One or More knots (v-dir) to be inserted are either too small or too large!");
+
+    Elevation_U.push_back(P[0]);
+    Elevation_V.push_back(P[1]);
+    // Explicit and generated knots of the step as one sorted list, as knot
+    // insertion takes it.
+    auto merged = [this](const std::vector<double>& X, const NurbsVector& Kv, int r) {
+        const std::vector<double> generated = generated_Knots(Kv, r, Ansatz_Typ);
+        std::vector<double> all;
+        all.reserve(X.size() + generated.size());
+        std::merge(X.begin(), X.end(), generated.begin(), generated.end(), std::back_inserter(all));
+        return all;
+    };
+    Knots_U.push_back(merged(K[0], U, P[2]));
+    Knots_V.push_back(merged(K[1], V, P[3]));
+}
+
+Nurbs2D* DesignElement2D::refined_Copy() const {
+    Nurbs2D* patch = new Nurbs2D(*Design_Patch);
+    double u_first, u_last, v_first, v_last;
+    patch->get_Param_Range(u_first, u_last, v_first, v_last);
+    for (std::size_t s = 0; s < Elevation_U.size(); ++s) {
+        // A step without elevation or knots leaves the patch as it is.
+        if (Elevation_U[s] != 0 || Elevation_V[s] != 0) patch->elevate_Degree(Elevation_U[s], Elevation_V[s]);
+        const NurbsVector X_u = interior_Knots(Knots_U[s], u_first, u_last);
+        const NurbsVector X_v = interior_Knots(Knots_V[s], v_first, v_last);
+        if (X_u.size() > 0 || X_v.size() > 0) patch->insert_Knots(X_u, X_v);
+    }
+    return patch;
+}
+
+void DesignElement2D::refine_Patch() {
+    Nurbs2D* patch = refined_Copy();
+    delete Refined_Patch;
+    Refined_Patch = patch;
+}
+
+// ------------------------------------------------------------ meshing
+
+void DesignElement2D::mesh_Yourself(int* counter) {
+    if (Ansatz_Typ == kIsogeometric)
+        mesh_Isogeometric(counter);
+    else if (Ansatz_Typ == kInterpolated)
+        mesh_Interpolated(counter);
+    else
+        design_Error("mesh_Yourself", "mesh_Yourself for Ansatz_typ enum(" + std::to_string(Ansatz_Typ) +
+                                          ")(check source code!) is not yet defined !");
+}
+
+void DesignElement2D::mesh_Isogeometric(int* counter) {
+    refine_Patch();
+    const int n = Refined_Patch->get_N_Ctrl(), m = Refined_Patch->get_M_Ctrl();
+    const Nurbs2D::CtrlNet net = Refined_Patch->get_Ctrl_Net();
+    MeshNodes.assign(static_cast<std::size_t>(n) + 1, std::vector<Node*>(static_cast<std::size_t>(m) + 1, nullptr));
+    for (int j = 0; j <= m; ++j)
+        for (int i = 0; i <= n; ++i) {
+            const CtrlPt* p = net[i][j];
+            MeshNodes[i][j] = new Node(++*counter, p->x, p->y, p->z);
+        }
+}
+
+void DesignElement2D::mesh_Interpolated(int* counter) {
+    const std::vector<double> u_lines = parameter_Lines(Design_Patch->get_Knot_Vector_U(), Knots_U);
+    const std::vector<double> v_lines = parameter_Lines(Design_Patch->get_Knot_Vector_V(), Knots_V);
+    const int J = static_cast<int>(u_lines.size()), I = static_cast<int>(v_lines.size());
+
+    MeshNodes.assign(static_cast<std::size_t>(J), std::vector<Node*>(static_cast<std::size_t>(I), nullptr));
+    Nurbs2D::CtrlNet net(static_cast<std::size_t>(J), std::vector<CtrlPt*>(static_cast<std::size_t>(I), nullptr));
+    int c = 0;
+    for (int i = 0; i < I; ++i)
+        for (int j = 0; j < J; ++j) {
+            const NurbsVector S = Design_Patch->eval_Surface_Point(u_lines[j], v_lines[i]);
+            MeshNodes[j][i] = new Node(++*counter, S(0), S(1), S(2));
+            net[j][i] = new CtrlPt(++c, S(0), S(1), S(2), 1.0);
+        }
+    // The bilinear mesh patch through the grid points, uniform in its own
+    // parameters.
+    delete Refined_Patch;
+    Refined_Patch = new Nurbs2D(NurbsBasis::max_Id + 1, {J - 1, 1, 3}, {I - 1, 1}, uniform_Knots(J),
+                                uniform_Knots(I), net);
+}
+
+void DesignElement2D::set_FE_Nodes(GlobalObjectManager* registry) {
+    if (MeshNodes.empty()) return;
+    const std::size_t columns = MeshNodes[0].size();
+    for (std::vector<Node*>& row : MeshNodes)
+        for (std::size_t j = 0; j < columns; ++j) {
+            Node* node = row[j];
+            if (!registry->get_Node_Of_Id(node->get_ID(), false)) registry->add_Node(node, true);
+        }
+}
+
+std::vector<DesignElement2D::KnotSpan> DesignElement2D::get_Knot_Spans() const {
+    std::vector<KnotSpan> spans;
+    if (!Refined_Patch) return spans;
+    const NurbsVector U = Refined_Patch->get_Knot_Vector_U();
+    const NurbsVector V = Refined_Patch->get_Knot_Vector_V();
+    const int p = Refined_Patch->get_P_Deg(), q = Refined_Patch->get_Q_Deg();
+    const int n = Refined_Patch->get_N_Ctrl(), m = Refined_Patch->get_M_Ctrl();
+    const double tol = NurbsBasis::tolerance;
+    // Only the spans p ... n and q ... m lie inside the parameter range and
+    // have all their control points in the net.
+    const int rows = static_cast<int>(MeshNodes.size());
+    const int columns = rows > 0 ? static_cast<int>(MeshNodes[0].size()) : 0;
+    for (int l = q; l <= m && l + 1 < static_cast<int>(V.size()); ++l) {
+        if (!(std::fabs(V(l + 1) - V(l)) > tol)) continue;
+        for (int k = p; k <= n && k + 1 < static_cast<int>(U.size()); ++k) {
+            if (!(std::fabs(U(k + 1) - U(k)) > tol)) continue;
+            if (k >= rows || l >= columns) continue;
+            KnotSpan span{k, l, {}};
+            span.nodes.reserve(static_cast<std::size_t>((p + 1) * (q + 1)));
+            for (int b = l - q; b <= l; ++b)
+                for (int a = k - p; a <= k; ++a) span.nodes.push_back(MeshNodes[a][b]);
+            spans.push_back(std::move(span));
+        }
+    }
+    return spans;
+}
+
+void DesignElement2D::set_FE_Elements(GlobalObjectManager* registry, int* counter) {
+    if (Ansatz_Typ == kIsogeometric)
+        set_FE_Elements_Isogeometric(registry, counter);
+    else if (Ansatz_Typ == kInterpolated)
+        set_FE_Elements_Interpolated(registry, counter);
+    else
+        design_Error("set_FE_Elements", "set_FE_Elements for Ansatz_typ enum(" + std::to_string(Ansatz_Typ) +
+                                            ")(check source code!) is not yet defined!");
+}
+
+void DesignElement2D::set_FE_Elements_Isogeometric(GlobalObjectManager*, int* counter) {
+    const std::string type = property->get_Prop_Type();
+    const std::size_t spans = get_Knot_Spans().size();
+    for (std::size_t s = 0; s < spans; ++s) {
+        ++*counter;  // the element ID, counted before any check
+        if (type != "SHELL_NURBS_KL") {
+            rError("Design NURBS Element %i can't be meshed into %s Elements", ID, type.c_str());
+            rError(" ");
+            olvex_Fatal_Exit();
+        }
+        // One NURBS Kirchhoff-Love shell element per span: the element class
+        // is not part of the program yet.
+        refuse_Kind(type);
+    }
+}
+
+void DesignElement2D::set_FE_Elements_Interpolated(GlobalObjectManager* registry, int* counter) {
+    const std::string type = property->get_Prop_Type();
+    PropertyQuad1* quad = nullptr;
+    PropertyMembrane1* membrane = nullptr;
+    PropertyShell8* shell8 = nullptr;
+    if (type == "Quad1")
+        quad = dynamic_cast<PropertyQuad1*>(property);
+    else if (type == "Membrane1")
+        membrane = dynamic_cast<PropertyMembrane1*>(property);
+    else if (type == "Shell8")
+        shell8 = dynamic_cast<PropertyShell8*>(property);
+    if (!quad && !membrane && !shell8) {
+        rError("Design Element %i can't be meshed into %s Elements", ID, type.c_str());
+        rError(" ");
+        olvex_Fatal_Exit();
+    }
+    const std::size_t J = MeshNodes.size();
+    const std::size_t I = J > 0 ? MeshNodes[0].size() : 0;
+    for (std::size_t i = 0; i + 1 < I; ++i)
+        for (std::size_t j = 0; j + 1 < J; ++j) {
+            const std::vector<Node*> nodes = {MeshNodes[j][i], MeshNodes[j + 1][i], MeshNodes[j + 1][i + 1],
+                                              MeshNodes[j][i + 1]};
+            ElementBasis* element = nullptr;
+            if (quad)
+                element = new ElementQuad1(++*counter, part, nodes, material, quad);
+            else if (membrane)
+                element = new ElementMembrane1(++*counter, part, nodes, material, membrane);
+            else
+                element = new ElementShell8(++*counter, part, nodes, material, shell8);
+            registry->add_Element(element, true);
+            registry->add_Element2ElTop(1, element, true);
+        }
+}
+
+// ------------------------------------------------------------ moving the mesh
+
+void DesignElement2D::move_Nodes_To(const Nurbs2D& patch, bool move_refined, const char* operation) {
+    const int n = patch.get_N_Ctrl(), m = patch.get_M_Ctrl();
+    // The grid must stand on the control net (as an isogeometric mesh does).
+    if (static_cast<int>(MeshNodes.size()) != n + 1 || MeshNodes.empty() ||
+        static_cast<int>(MeshNodes[0].size()) != m + 1)
+        design_Error(operation, "Size of MeshNode and Control Point Net do not match!");
+    const Nurbs2D::CtrlNet net = patch.get_Ctrl_Net();
+    const Nurbs2D::CtrlNet stored = move_refined ? Refined_Patch->get_Ctrl_Net() : Nurbs2D::CtrlNet();
+    for (int j = 0; j <= m; ++j)
+        for (int i = 0; i <= n; ++i) {
+            const NurbsVector position = net[i][j]->get_Position();
+            MeshNodes[i][j]->set_Coords(position(0), position(1), position(2));
+            if (move_refined) stored[i][j]->set_Position(position);
+        }
+}
+
+void DesignElement2D::disturb_FE_Nodes() {
+    Nurbs2D* moved = refined_Copy();
+    move_Nodes_To(*moved, false, "disturb_FE_Nodes");
+    delete moved;
+}
+
+void DesignElement2D::reset_FE_Nodes() {
+    if (!Refined_Patch) design_Error("reset_FE_Nodes", "The design element has not been meshed yet!");
+    move_Nodes_To(*Refined_Patch, false, "reset_FE_Nodes");
+}
+
+void DesignElement2D::update_Refined_Patch() {
+    if (!Refined_Patch) design_Error("update_Refined_Patch", "The design element has not been meshed yet!");
+    Nurbs2D* moved = refined_Copy();
+    const bool same_shape = moved->get_N_Ctrl() == Refined_Patch->get_N_Ctrl() &&
+                            moved->get_M_Ctrl() == Refined_Patch->get_M_Ctrl();
+    if (!same_shape) design_Error("update_Refined_Patch", "Size of MeshNode and Control Point Net do not match!");
+    move_Nodes_To(*moved, true, "update_Refined_Patch");
+    delete moved;
+}

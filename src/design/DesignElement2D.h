@@ -1,0 +1,108 @@
+#ifndef OLVEX_DESIGN_DESIGNELEMENT2D_H
+#define OLVEX_DESIGN_DESIGNELEMENT2D_H
+
+// A design element on one NURBS surface patch. By the type name of its
+// property it is meshed in one of two ways (the Ansatz type):
+//   1 isogeometric ("SHELL_NURBS_KL"): the patch is refined; every control
+//     point of the refined patch becomes a node at its position and every
+//     non-empty knot span one NURBS Kirchhoff-Love shell element;
+//   0 interpolated ("Quad1", "Membrane1", "Shell8"): the patch is sampled on
+//     a grid of parameter lines; every grid point becomes a node on the
+//     surface and every grid cell a 4-node element. A bilinear patch through
+//     the grid points takes the place of the refined patch.
+//
+// The mesh-node grid is indexed grid[i][j], u index i (rows), v index j
+// (columns), aligned with the control net of the refined patch.
+//
+// Refinement steps (degree elevation and knot insertion) are given per
+// element; the three mesh-moving operations let the mesh follow when the
+// optimizer moves control points of the design patch.
+
+#include "design/DesignElementBasis.h"
+
+#include <string>
+#include <vector>
+
+class DesignElement2D : public DesignElementBasis {
+public:
+    typedef std::vector<std::vector<Node*>> NodeGrid;
+
+    // Ansatz types.
+    static constexpr int kInterpolated = 0;
+    static constexpr int kIsogeometric = 1;
+
+    // An input design element on the design patch (shared, not owned); the
+    // Ansatz type comes from the property's type name, an unknown one ends
+    // the run.
+    DesignElement2D(int id, Part* part, MaterialBasis* material, PropertyBasis* property, Nurbs2D* patch);
+    // A bending strip: isogeometric, on the given mesh nodes, with its refined
+    // patch a copy of the given one; not refined, not meshed.
+    DesignElement2D(int id, Part* part, MaterialBasis* material, PropertyBasis* property, Nurbs2D* patch,
+                    double strip_parameter, const NodeGrid& grid);
+    ~DesignElement2D() override;
+
+    void mesh_Yourself(int* counter) override;
+    void set_FE_Nodes(GlobalObjectManager* registry) override;
+    void set_FE_Elements(GlobalObjectManager* registry, int* counter) override;
+    void set_refine_par(std::vector<int> parameters, std::vector<std::vector<double>> knots) override;
+    int get_Ansatz_Typ() override { return Ansatz_Typ; }
+    void get_MeshNodes(NodeGrid& grid, int, int, int) override { grid = MeshNodes; }
+    // A copy of the mesh-node grid.
+    NodeGrid get_MeshNodes() const { return MeshNodes; }
+    Nurbs2D* get_Nurbs_Patch2D() override { return Design_Patch; }
+    Nurbs2D* get_Nurbs_Patch2D_refined() override { return Refined_Patch; }
+    std::string get_DesignElement_Type() override { return "DesignElement2D"; }
+    double get_Strip_Parameter() const { return Strip_Parameter; }
+
+    // The refinement steps, one entry per step in input order.
+    const std::vector<int>& get_Elevations_U() const { return Elevation_U; }
+    const std::vector<int>& get_Elevations_V() const { return Elevation_V; }
+    const std::vector<std::vector<double>>& get_Knots_U() const { return Knots_U; }
+    const std::vector<std::vector<double>>& get_Knots_V() const { return Knots_V; }
+
+    // The refined patch becomes a copy of the design patch with every step
+    // applied: degree elevation, then knot insertion.
+    void refine_Patch();
+    // Mesh nodes to the control points of a re-refined copy of the (moved)
+    // design patch; the stored refined patch stays.
+    void disturb_FE_Nodes();
+    // Mesh nodes back to the control points of the stored refined patch.
+    void reset_FE_Nodes();
+    // Mesh nodes and the stored refined control points to the re-refined
+    // positions.
+    void update_Refined_Patch();
+
+    // One non-empty knot span of the refined patch: its knot indices and the
+    // (P_Deg + 1)(Q_Deg + 1) mesh nodes of the control points acting on it,
+    // u index fastest.
+    struct KnotSpan {
+        int span_u;
+        int span_v;
+        std::vector<Node*> nodes;
+    };
+    // The spans in element order: v outer, u inner.
+    std::vector<KnotSpan> get_Knot_Spans() const;
+
+private:
+    void mesh_Isogeometric(int* counter);
+    void mesh_Interpolated(int* counter);
+    void set_FE_Elements_Isogeometric(GlobalObjectManager* registry, int* counter);
+    void set_FE_Elements_Interpolated(GlobalObjectManager* registry, int* counter);
+    // A new copy of the design patch with all refinement steps applied.
+    Nurbs2D* refined_Copy() const;
+    // Moves grid[i][j] to control point [i][j] of the patch; with
+    // move_refined also the stored refined control points.
+    void move_Nodes_To(const Nurbs2D& patch, bool move_refined, const char* operation);
+
+    std::vector<int> Elevation_U;
+    std::vector<int> Elevation_V;
+    std::vector<std::vector<double>> Knots_U;
+    std::vector<std::vector<double>> Knots_V;
+    NodeGrid MeshNodes;
+    int Ansatz_Typ;
+    double Strip_Parameter;
+    Nurbs2D* Design_Patch;
+    Nurbs2D* Refined_Patch;
+};
+
+#endif

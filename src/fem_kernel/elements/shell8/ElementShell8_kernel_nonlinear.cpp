@@ -1,0 +1,280 @@
+// The director shell in a displaced state: the initial-stress matrix for
+// linear buckling, and the total-Lagrangian tangent stiffness and internal
+// forces with assumed transverse shear strains and enhanced strains that
+// are condensed at element level.
+
+#include "fem_kernel/elements/shell8/ElementShell8.h"
+
+#include "fem_kernel/material/MaterialBasis.h"
+#include "fem_kernel/node/Node.h"
+#include "fem_kernel/property/PropertyShell8.h"
+#include "output/LogSinks.h"
+
+#include <numeric>
+
+namespace ublas = boost::numeric::ublas;
+
+namespace {
+
+double area_Element(const ElementShell8::Metrics& ref) {
+    double an[3] = {ref.base[1][0] * ref.base[2][1] - ref.base[2][0] * ref.base[1][1],
+                    ref.base[2][0] * ref.base[0][1] - ref.base[0][0] * ref.base[2][1],
+                    ref.base[0][0] * ref.base[1][1] - ref.base[1][0] * ref.base[0][1]};
+    return ElementShell8::s8unvc(an, 3);
+}
+
+void symmetrize(ElementShell8::Matrix& K) {
+    const size_t nd = K.size1();
+    for (size_t i = 0; i < nd; ++i)
+        for (size_t j = i + 1; j < nd; ++j) {
+            const double v = 0.5 * (K(i, j) + K(j, i));
+            K(i, j) = v;
+            K(j, i) = v;
+        }
+}
+
+}  // namespace
+
+void ElementShell8::s8_element_displacements(Vector& u) const {
+    u = ublas::zero_vector<double>(6 * nodes.size());
+    for (size_t k = 0; k < nodes.size(); ++k) {
+        double v[6];
+        node_Results(nodes[k], v);
+        for (int j = 0; j < 6; ++j) u(6 * k + j) = v[j];
+    }
+}
+
+void ElementShell8::calc_Geo_Lin_Stiff_Geo(Matrix& K) {
+    Vector u;
+    s8_element_displacements(u);
+    const size_t nd = 6 * nodes.size();
+    K = ublas::zero_matrix<double>(nd, nd);
+    s8_Lin_Geo_Stiff_ublas(u, Vector(nd, 0.0), K);
+}
+
+void ElementShell8::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
+    Vector u;
+    s8_element_displacements(u);
+    const size_t nd = 6 * nodes.size();
+    K = ublas::zero_matrix<double>(nd, nd);
+    F_int = ublas::zero_vector<double>(nd);
+    const std::vector<int> counts = property->get_EAS();
+    const int nhyb = std::accumulate(counts.begin(), counts.end(), 0);
+    Matrix mass;
+    s8_eas_restore_alpha(nhyb);
+    s8_nlnstiffmass_ublas(u, Vector(nd, 0.0), K, mass, F_int, false, true);
+    s8_eas_store_alpha(nhyb);
+}
+
+void ElementShell8::s8_Lin_Geo_Stiff_ublas(const Vector& u, const Vector&, Matrix& K) {
+    const int n = static_cast<int>(nodes.size());
+    GaussPoints gp;
+    s8_integration_points(gp);
+    double h[9];
+    s8_nodal_thickness(h);
+    const double sdc = property->get_SDC();
+    if (sdc == 0.0) rError("Cannot get data sdc");
+    NodalArray X, A3, x, a3;
+    nodal_Arrays(X, A3, false, h);
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 9; ++k) {
+            x[i][k] = X[i][k] + (k < n ? u(6 * k + i) : 0.0);
+            a3[i][k] = A3[i][k] + (k < n ? u(6 * k + 3 + i) : 0.0);
+        }
+    const bool triangle = n == 3;
+    for (int lr = 0; lr < gp.nr; ++lr)
+        for (int ls = 0; ls < (triangle ? 1 : gp.ns); ++ls) {
+            const double r = gp.r[lr], s = triangle ? gp.s[lr] : gp.s[ls];
+            const double wr = gp.rw[lr], ws = triangle ? gp.sw[lr] : gp.sw[ls];
+            double N[9], dN[2][9];
+            s8_shapefunctions(N, dN, r, s, n, 1);
+            double res[12] = {};
+            double D[12][12] = {};
+            Metrics ref, cur;
+            s8_midsurface_metrics(X, A3, N, dN, n, ref);
+            s8_midsurface_metrics(x, a3, N, dN, n, cur);
+            const double da = area_Element(ref);
+            check_Reference_Point(da, ref.det, r, s);
+            for (int lt = 0; lt < gp.nt; ++lt) {
+                const double e3 = gp.t[lt], wt = gp.tw[lt];
+                Metrics Gp;
+                s8_point_metrics(X, A3, e3, N, dN, n, sdc, Gp);
+                double g[3][3], Ginv[3][3], ginv[3][3], detR = 0.0, detC = 0.0;
+                s8_point_metrics_current(Gp.metric, cur, ref, e3, sdc, g, Ginv, ginv, detR, detC);
+                const double wz = wt * detR / (da * sdc);
+                double S[6], E[6], C[6][6];
+                s8tmat(g, Gp.metric, Ginv, S, E, C);
+                s8_thickness_integration(D, C, S, res, e3, wz, sdc);
+            }
+            s8_initial_stress_stiffness(K, res, N, dN, 6, n, wr * ws * da);
+        }
+    symmetrize(K);
+}
+
+void ElementShell8::s8_nlnstiffmass_ublas(const Vector& u, const Vector& increment, Matrix& K, Matrix& Mass,
+                                          Vector& f, bool with_mass, bool with_forces) {
+    const int n = static_cast<int>(nodes.size());
+    const int nd = 6 * n;
+    const std::vector<int> counts = property->get_EAS();
+    const int nhyb = std::accumulate(counts.begin(), counts.end(), 0);
+
+    // Newton update of the enhanced parameters with the data of the previous
+    // call: alpha -= Kaa^-1 (Kad increment + Ra).
+    std::vector<double> alpha;
+    if (nhyb > 0) {
+        if (!eas_data || eas_data->alpha.size() != static_cast<size_t>(nhyb) ||
+            eas_data->eas_coupling.size() != static_cast<size_t>(nhyb)) {
+            rError("s8_nlnstiffmass:Missing data");
+            olvex_Fatal_Exit();
+        }
+        std::vector<double> t(static_cast<size_t>(nhyb), 0.0);
+        const std::vector<double> inc(increment.begin(), increment.end());
+        s8_matvec(t, eas_data->eas_coupling, inc, 1.0, true);
+        for (int a = 0; a < nhyb; ++a) t[a] += eas_data->eas_residual[a];
+        s8_matvec(eas_data->alpha, eas_data->eas_inverse, t, -1.0, false);
+        alpha = eas_data->alpha;
+    }
+
+    const double sdc = property->get_SDC();
+    if (sdc == 0.0) {
+        rError("Cannot get data sdc");
+        olvex_Fatal_Exit();
+    }
+    GaussPoints gp;
+    s8_integration_points(gp);
+    double h[9];
+    s8_nodal_thickness(h);
+    const double rho = with_mass ? material->get_Eng_Constant("Rho") : 0.0;
+    NodalArray X, A3, x, a3;
+    nodal_Arrays(X, A3, false, h);
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 9; ++k) {
+            x[i][k] = X[i][k] + (k < n ? u(6 * k + i) : 0.0);
+            a3[i][k] = A3[i][k] + (k < n ? u(6 * k + 3 + i) : 0.0);
+        }
+
+    const int ans_type = property->get_ANS_Type();
+    if (ans_type < 0) rError("s8_nlnstiffmass:Cannot get data ans");
+    // A triangle has no sampling points: it keeps the plain shear rows.
+    const bool ans_on = (ans_type == 1 || ans_type == 3) && n == 4;
+    AnsData ans;
+    if (ans_on) s8_ans_sampling_metrics(ans, n, ans_type, X, A3, x, a3);
+    const int nsansq = ans_on ? ans.nsansq : 0;
+
+    Matrix M, P, T, Kad, Kaa;
+    Vector Ra;
+    Metrics centre;
+    if (nhyb > 0) {
+        double N0[9], dN0[2][9];
+        s8_shapefunctions(N0, dN0, 0.0, 0.0, n, 1);
+        s8_point_metrics(X, A3, 0.0, N0, dN0, n, sdc, centre);
+        M = ublas::zero_matrix<double>(12, nhyb);
+        P = ublas::zero_matrix<double>(12, nhyb);
+        Kad = ublas::zero_matrix<double>(nhyb, nd);
+        Kaa = ublas::zero_matrix<double>(nhyb, nhyb);
+        Ra = ublas::zero_vector<double>(nhyb);
+    }
+
+    Matrix B(12, nd, 0.0);
+    const bool triangle = n == 3;
+    for (int lr = 0; lr < gp.nr; ++lr)
+        for (int ls = 0; ls < (triangle ? 1 : gp.ns); ++ls) {
+            const double r = gp.r[lr], s = triangle ? gp.s[lr] : gp.s[ls];
+            const double wr = gp.rw[lr], ws = triangle ? gp.sw[lr] : gp.sw[ls];
+            double N[9], dN[2][9];
+            s8_shapefunctions(N, dN, r, s, n, 1);
+            double frq[2] = {0, 0}, fsq[2] = {0, 0};
+            if (ans_on) s8_ans_interpolation(frq, fsq, r, s, n, nsansq);
+
+            double D[12][12] = {};
+            double res[12] = {};
+            double m0 = 0.0, m1 = 0.0, m2 = 0.0;
+            Metrics ref, cur;
+            s8_midsurface_metrics(X, A3, N, dN, n, ref);
+            s8_midsurface_metrics(x, a3, N, dN, n, cur);
+            const double da = area_Element(ref);
+            check_Reference_Point(da, ref.det, r, s);
+
+            // Enhanced strains eps = P alpha in the twelve strain rows.
+            double eps[12] = {};
+            if (nhyb > 0) {
+                s8eas(nhyb, r, s, n, counts, M);
+                s8_eas_transform(M, P, T, ref, centre, nhyb);
+                for (int i = 0; i < 12; ++i)
+                    for (int a = 0; a < nhyb; ++a) eps[i] += P(i, a) * alpha[a];
+            }
+            s8_strain_operator(B, N, dN, n, 6, cur, nsansq);
+            if (ans_on) s8_ans_shear_operator(B, frq, fsq, ans, n);
+
+            for (int lt = 0; lt < gp.nt; ++lt) {
+                const double e3 = gp.t[lt], wt = gp.tw[lt];
+                Metrics Gp;
+                s8_point_metrics(X, A3, e3, N, dN, n, sdc, Gp);
+                double g[3][3], Ginv[3][3], ginv[3][3], detR = 0.0, detC = 0.0;
+                if (ans_on)
+                    s8_ans_point_metrics(Gp.metric, g, Ginv, ginv, detR, detC, cur, ref, ans, frq, fsq, e3, sdc);
+                else
+                    s8_point_metrics_current(Gp.metric, cur, ref, e3, sdc, g, Ginv, ginv, detR, detC);
+                if (nhyb > 0) detC = s8_enhanced_metric(g, eps, e3, sdc, ginv);
+                const double wz = wt * detR / (da * sdc);
+                double S[6], E[6], C[6][6];
+                s8tmat(g, Gp.metric, Ginv, S, E, C);
+                s8_thickness_integration(D, C, S, res, e3, wz, sdc);
+                if (with_mass) {
+                    const double zeta = e3 / sdc;
+                    const double weight = wt * detR / sdc;
+                    m0 += weight;
+                    m1 += weight * zeta;
+                    m2 += weight * zeta * zeta;
+                }
+            }
+            const double w = wr * ws * da;
+            s8_add_btdb(K, B, D, w);
+            if (ans_on)
+                s8_ans_initial_stress_stiffness(K, res, N, dN, n, w, frq, fsq, ans, true);
+            else
+                s8_initial_stress_stiffness(K, res, N, dN, 6, n, w);
+            if (with_forces)
+                for (int j = 0; j < nd; ++j) {
+                    double v = 0.0;
+                    for (int k = 0; k < 12; ++k) v += B(k, j) * res[k];
+                    f(j) += w * v;
+                }
+            if (with_mass) s8_mass_matrix(N, Mass, n, 6, rho * wr * ws * m0, rho * wr * ws * m2, rho * wr * ws * m1);
+
+            if (nhyb > 0) {
+                for (int a = 0; a < nhyb; ++a) {
+                    double PD[12];
+                    for (int k = 0; k < 12; ++k) {
+                        double v = 0.0;
+                        for (int i = 0; i < 12; ++i) v += P(i, a) * D[i][k];
+                        PD[k] = w * v;
+                    }
+                    for (int k = 0; k < 12; ++k) {
+                        if (PD[k] == 0.0) continue;
+                        for (int j = 0; j < nd; ++j) Kad(a, j) += PD[k] * B(k, j);
+                        for (int j = 0; j < nhyb; ++j) Kaa(a, j) += PD[k] * P(k, j);
+                    }
+                    for (int i = 0; i < 12; ++i) Ra(a) += w * P(i, a) * res[i];
+                }
+            }
+        }
+
+    if (nhyb > 0) {
+        // Condensation: K -= Kad^T Kaa^-1 Kad, f -= Kad^T Kaa^-1 Ra; the data
+        // of this state are kept for the next update of alpha.
+        const Matrix Kinv = s8_eas_inverse(Kaa);
+        const Matrix Tt = ublas::prod(ublas::trans(Kad), Kinv);
+        K -= ublas::prod(Tt, Kad);
+        if (with_forces) f -= ublas::prod(Tt, Ra);
+        s8_resize_matrix(eas_data->eas_inverse, nhyb, nhyb);
+        s8_resize_matrix(eas_data->eas_coupling, nhyb, nd);
+        eas_data->eas_residual.assign(static_cast<size_t>(nhyb), 0.0);
+        for (int a = 0; a < nhyb; ++a) {
+            for (int b = 0; b < nhyb; ++b) eas_data->eas_inverse[a][b] = Kinv(a, b);
+            for (int j = 0; j < nd; ++j) eas_data->eas_coupling[a][j] = Kad(a, j);
+            eas_data->eas_residual[a] = Ra(a);
+        }
+    }
+    symmetrize(K);
+}

@@ -1,0 +1,373 @@
+// Stresses of the director shell: principal and von Mises stresses of the
+// Cauchy stress at the top and bottom surface of every in-plane Gauss point,
+// and their derivatives with respect to the element DOFs.
+
+#include "fem_kernel/elements/shell8/ElementShell8.h"
+
+#include "fem_kernel/node/Node.h"
+#include "fem_kernel/property/PropertyShell8.h"
+#include "math/MathTools.h"
+#include "output/LogSinks.h"
+
+#include <cmath>
+
+namespace ublas = boost::numeric::ublas;
+
+namespace {
+
+using Mat3 = S8Mat3;
+using Mat2 = ublas::bounded_matrix<double, 2, 2>;
+using Vec3 = ublas::bounded_vector<double, 3>;
+
+const double kCos20 = 0.93969262;
+
+Mat3 to_Mat3(const double A[3][3]) {
+    Mat3 M;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) M(i, j) = A[i][j];
+    return M;
+}
+
+Vec3 column_Of(const Mat3& M, int j) {
+    Vec3 v;
+    for (int i = 0; i < 3; ++i) v(i) = M(i, j);
+    return v;
+}
+
+// The surface (zeta = -1 bottom, +1 top) and the quantity (0 sigma_I, 1
+// sigma_II, 2 von Mises) of a stress code; false for another code.
+bool code_Quantity(int code, double& zeta, int& quantity) {
+    if (code < 10 || code > 15) return false;
+    zeta = (code % 2 == 1) ? -1.0 : 1.0;
+    quantity = (code - 10) / 2;
+    return true;
+}
+
+// Orthonormal frame of the current base: e3 along g3, e2 normal to e3 and
+// g1, e1 = e2 x e3 (columns of the result).
+Mat3 local_Frame(const Mat3& g) {
+    const Vec3 g1 = column_Of(g, 0), g3 = column_Of(g, 2);
+    const Vec3 e3 = g3 / ublas::norm_2(g3);
+    Vec3 e2 = cross_product(e3, g1);
+    e2 /= ublas::norm_2(e2);
+    const Vec3 e1 = cross_product(e2, e3);
+    Mat3 E;
+    for (int i = 0; i < 3; ++i) {
+        E(i, 0) = e1(i);
+        E(i, 1) = e2(i);
+        E(i, 2) = e3(i);
+    }
+    return E;
+}
+
+// Variation of that frame for a variation dg of the base: the derivative of
+// a normalised vector v / |v| is (I - e e^T) dv / |v|.
+Mat3 local_Frame_Variation(const Mat3& g, const Mat3& dg) {
+    const Vec3 g1 = column_Of(g, 0), g3 = column_Of(g, 2);
+    const Vec3 dg1 = column_Of(dg, 0), dg3 = column_Of(dg, 2);
+    const double l3 = ublas::norm_2(g3);
+    const Vec3 e3 = g3 / l3;
+    const Vec3 de3 = (dg3 - ublas::inner_prod(e3, dg3) * e3) / l3;
+    const Vec3 c = cross_product(e3, g1);
+    const double lc = ublas::norm_2(c);
+    const Vec3 e2 = c / lc;
+    const Vec3 dc = cross_product(de3, g1) + cross_product(e3, dg1);
+    const Vec3 de2 = (dc - ublas::inner_prod(e2, dc) * e2) / lc;
+    const Vec3 de1 = cross_product(de2, e3) + cross_product(e2, de3);
+    Mat3 dE;
+    for (int i = 0; i < 3; ++i) {
+        dE(i, 0) = de1(i);
+        dE(i, 1) = de2(i);
+        dE(i, 2) = de3(i);
+    }
+    return dE;
+}
+
+Mat3 stress_Matrix(const double S[6]) {
+    Mat3 M;
+    M(0, 0) = S[0]; M(0, 1) = S[1]; M(0, 2) = S[2];
+    M(1, 0) = S[1]; M(1, 1) = S[3]; M(1, 2) = S[4];
+    M(2, 0) = S[2]; M(2, 1) = S[4]; M(2, 2) = S[5];
+    return M;
+}
+
+void select_Principal(double l1, double l2, double dl1, double dl2, double& sI, double& sII, double& dsI,
+                      double& dsII) {
+    if (std::fabs(l2) >= std::fabs(l1)) {
+        sI = l2; sII = l1; dsI = dl2; dsII = dl1;
+    } else {
+        sI = l1; sII = l2; dsI = dl1; dsII = dl2;
+    }
+}
+
+}  // namespace
+
+// The Cauchy stress of the contravariant second Piola-Kirchhoff components S
+// (on the reference base) as contravariant components on the current base
+// g: sigma = F S F^T / J = S^ij g_i x g_j / J, J = det F = det[g] det[G^].
+// (F applied to the component matrix itself would push forward twice, as
+// the local frame reads the result on the base g.)
+void s8_push_forward_stress(const double S[6], const Mat3& g, const Mat3& Gcontra, Mat3& P) {
+    const double J = det_3x3(g) * det_3x3(Gcontra);
+    P = stress_Matrix(S) / J;
+}
+
+void s8_push_forward_stress_deriv(const double S[6], const double dS[6], const Mat3& g, const Mat3& dg,
+                                  const Mat3& Gcontra, Mat3& dP) {
+    const double detG = det_3x3(Gcontra);
+    const double J = det_3x3(g) * detG;
+    const double dJ = det_3x3_deriv(g, dg) * detG;
+    dP = stress_Matrix(dS) / J - stress_Matrix(S) * (dJ / (J * J));
+}
+
+// The tensor of components P on the base g in the local frame.
+void s8_local_frame_tensor(Mat3& T, const Mat3& P, const Mat3& g) { transform_tensor(T, local_Frame(g), P, g); }
+
+void s8_local_frame_tensor_deriv(Mat3& dT, const Mat3& P, const Mat3& dP, const Mat3& g, const Mat3& dg) {
+    transform_tensor_deriv(dT, local_Frame(g), local_Frame_Variation(g, dg), P, dP, g, dg);
+}
+
+// Principal values of the in-plane block: sigma_I the one of larger
+// magnitude (the second on a tie), and the von Mises value.
+void s8_principal_stresses(const Mat3& T, double& sI, double& sII, double& vm) {
+    Mat2 A;
+    A(0, 0) = T(0, 0); A(0, 1) = T(0, 1);
+    A(1, 0) = T(1, 0); A(1, 1) = T(1, 1);
+    // T is symmetric, so the discriminant is never negative: a warning of
+    // compute_eigenvalues could only flag repeated values (a zero stress).
+    compute_eigenvalues(A, false);
+    const double l1 = A(0, 0), l2 = A(1, 1), tau = A(0, 1);
+    double d1 = 0.0, d2 = 0.0;
+    select_Principal(l1, l2, 0.0, 0.0, sI, sII, d1, d2);
+    vm = std::sqrt(std::max(0.0, l1 * l1 + l2 * l2 - l1 * l2 + 3.0 * tau * tau));
+}
+
+void s8_principal_stresses_deriv(const Mat3& T, const Mat3& dT, double& dsI, double& dsII, double& dvm) {
+    Mat2 A, dA;
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            A(i, j) = T(i, j);
+            dA(i, j) = dT(i, j);
+        }
+    compute_eigenvalues_deriv(A, dA, false);
+    const double l1 = A(0, 0), l2 = A(1, 1), tau = A(0, 1);
+    const double dl1 = dA(0, 0), dl2 = dA(1, 1), dtau = dA(0, 1);
+    double sI = 0.0, sII = 0.0;
+    select_Principal(l1, l2, dl1, dl2, sI, sII, dsI, dsII);
+    const double vm = std::sqrt(std::max(0.0, l1 * l1 + l2 * l2 - l1 * l2 + 3.0 * tau * tau));
+    // At a point without stress the von Mises value has no slope to follow.
+    dvm = vm > 0.0 ? (2.0 * l1 * dl1 - dl1 * l2 - l1 * dl2 + 2.0 * l2 * dl2 + 6.0 * tau * dtau) / (2.0 * vm) : 0.0;
+}
+
+// ---------------------------------------------------------------- element
+
+void ElementShell8::stress_Arrays(const Vector& u, bool derivative_rule, NodalArray X, NodalArray A, NodalArray x,
+                                  NodalArray a) {
+    const size_t n = nodes.size();
+    double h[9];
+    s8_node_coordinates(X);
+    s8_node_directors(A);
+    if (derivative_rule) {
+        const double t = property->get_thickness();
+        for (size_t k = 0; k < n; ++k) {
+            h[k] = t;
+            bool valid = false;
+            const Vector3 normal = get_Node_Normal(nodes[k], valid);
+            const double c = A[0][k] * normal(0) + A[1][k] * normal(1) + A[2][k] * normal(2);
+            if (!(c > kCos20))
+                for (int i = 0; i < 3; ++i) A[i][k] = normal(i);
+        }
+    } else {
+        s8_nodal_thickness(h);
+    }
+    const double sdc = property->get_SDC();
+    for (size_t k = 0; k < 9; ++k)
+        for (int i = 0; i < 3; ++i) {
+            if (k < n) {
+                A[i][k] *= 0.5 * h[k];
+                x[i][k] = X[i][k] + u(6 * k + i);
+                // The director DOFs change the scaled director (h/2) sdc D.
+                a[i][k] = A[i][k] + u(6 * k + 3 + i) / sdc;
+            } else {
+                A[i][k] = x[i][k] = a[i][k] = 0.0;
+            }
+        }
+}
+
+namespace {
+
+// Stress state at one point of the shell body (metrics with scale 1).
+struct PointState {
+    ElementShell8::Metrics ref, cur;
+    double S[6];
+    Mat3 g, Gcontra, P, T;
+};
+
+}  // namespace
+
+// The three stress values at (r, s, zeta) of the nodal arrays; with `state`
+// the intermediate data are kept for a derivative.
+static void point_Values(ElementShell8& element, const ElementShell8::NodalArray X, const ElementShell8::NodalArray A,
+                         const ElementShell8::NodalArray x, const ElementShell8::NodalArray a, const double N[9],
+                         const double dN[2][9], int n, double zeta, double values[3], PointState& st) {
+    s8_point_metrics(X, A, zeta, N, dN, n, 1.0, st.ref);
+    s8_point_metrics(x, a, zeta, N, dN, n, 1.0, st.cur);
+    double E[6], C[6][6];
+    element.s8tmat(st.cur.metric, st.ref.metric, st.ref.imetric, st.S, E, C);
+    st.g = to_Mat3(st.cur.base);
+    st.Gcontra = to_Mat3(st.ref.contra);
+    s8_push_forward_stress(st.S, st.g, st.Gcontra, st.P);
+    s8_local_frame_tensor(st.T, st.P, st.g);
+    s8_principal_stresses(st.T, values[0], values[1], values[2]);
+}
+
+void ElementShell8::comp_Stress(Matrix& stresses, std::vector<int>& result_codes) {
+    const int n = static_cast<int>(nodes.size());
+    Vector u;
+    s8_element_displacements(u);
+    GaussPoints gp;
+    s8_integration_points(gp);
+    const bool triangle = n == 3;
+    const int ns = triangle ? 1 : gp.ns;
+    stresses = ublas::zero_matrix<double>(static_cast<size_t>(gp.nr * ns), 6);
+    result_codes = {10, 11, 12, 13, 14, 15};
+    NodalArray X, A, x, a;
+    stress_Arrays(u, false, X, A, x, a);
+    if (property->get_ANS_Type() < 0) rError("s8_linstiffmass:Cannot get data ans");
+    for (int lr = 0; lr < gp.nr; ++lr)
+        for (int ls = 0; ls < ns; ++ls) {
+            const double r = gp.r[lr], s = triangle ? gp.s[lr] : gp.s[ls];
+            double N[9], dN[2][9];
+            s8_shapefunctions(N, dN, r, s, n, 1);
+            const size_t row = static_cast<size_t>(lr * ns + ls);
+            for (int side = 0; side < 2; ++side) {
+                const double zeta = side == 0 ? -1.0 : 1.0;
+                double v[3];
+                PointState st;
+                point_Values(*this, X, A, x, a, N, dN, n, zeta, v, st);
+                // Columns 0, 2, 4 top; 1, 3, 5 bottom.
+                for (int q = 0; q < 3; ++q) stresses(row, static_cast<size_t>(2 * q + (side == 0 ? 1 : 0))) = v[q];
+            }
+        }
+}
+
+void ElementShell8::get_Stress_Points(std::vector<std::vector<double>>& points) {
+    GaussPoints gp;
+    s8_integration_points(gp);
+    points.clear();
+    if (nodes.size() == 3) {
+        // The writer's triangle has the shell's node layout.
+        for (int i = 0; i < gp.nr; ++i) points.push_back({gp.r[i], gp.s[i]});
+        return;
+    }
+    // The writer's quadrilateral has node 1 at (-1, -1): the shell's (r, s)
+    // is its (-r, -s).
+    for (int i = 0; i < gp.nr; ++i)
+        for (int j = 0; j < gp.ns; ++j) points.push_back({-gp.r[i], -gp.s[j]});
+}
+
+void ElementShell8::comp_Stress_Displ_Deriv(int code, Matrix& derivative, double step) {
+    if (std::fabs(step) > MATH_TOOLS_EPS)
+        s8_stress_displ_deriv_fd(code, derivative, step);
+    else
+        s8_stress_displ_deriv_analytic(code, derivative);
+}
+
+void ElementShell8::s8_stress_displ_deriv_fd(int code, Matrix& derivative, double step) {
+    const int n = static_cast<int>(nodes.size());
+    const int nd = 6 * n;
+    Vector u;
+    s8_element_displacements(u);
+    GaussPoints gp;
+    s8_integration_points(gp);
+    const bool triangle = n == 3;
+    const int ns = triangle ? 1 : gp.ns;
+    const int points = gp.nr * ns;
+    derivative = ublas::zero_matrix<double>(static_cast<size_t>(nd), static_cast<size_t>(points));
+    double zeta = 0.0;
+    int quantity = 0;
+    if (!code_Quantity(code, zeta, quantity)) return;
+
+    // The value at every point for a displacement vector, all from the same
+    // nodal arrays (property thickness, directors within 20 degrees).
+    auto values_At = [&](const Vector& w, std::vector<double>& out) {
+        NodalArray X, A, x, a;
+        stress_Arrays(w, true, X, A, x, a);
+        out.assign(static_cast<size_t>(points), 0.0);
+        for (int lr = 0; lr < gp.nr; ++lr)
+            for (int ls = 0; ls < ns; ++ls) {
+                const double r = gp.r[lr], s = triangle ? gp.s[lr] : gp.s[ls];
+                double N[9], dN[2][9];
+                s8_shapefunctions(N, dN, r, s, n, 1);
+                double v[3];
+                PointState st;
+                point_Values(*this, X, A, x, a, N, dN, n, zeta, v, st);
+                out[static_cast<size_t>(lr * ns + ls)] = v[quantity];
+            }
+    };
+    std::vector<double> base, perturbed;
+    values_At(u, base);
+    // A DOF whose relative step vanishes (a zero value) takes a step relative
+    // to its size in the element: no row is dropped.
+    const std::vector<double> scales = dof_Scales();
+    Vector w = u;
+    for (int d = 0; d < nd; ++d) {
+        double delta = step * u(d);
+        if (std::fabs(delta) < MATH_TOOLS_EPS) delta = step * scales[static_cast<size_t>(d)];
+        w(d) = u(d) + delta;
+        values_At(w, perturbed);
+        w(d) = u(d);
+        for (int p = 0; p < points; ++p)
+            derivative(static_cast<size_t>(d), static_cast<size_t>(p)) = (perturbed[p] - base[p]) / delta;
+    }
+}
+
+void ElementShell8::s8_stress_displ_deriv_analytic(int code, Matrix& derivative) {
+    const int n = static_cast<int>(nodes.size());
+    const int nd = 6 * n;
+    Vector u;
+    s8_element_displacements(u);
+    GaussPoints gp;
+    s8_integration_points(gp);
+    const bool triangle = n == 3;
+    const int ns = triangle ? 1 : gp.ns;
+    const int points = gp.nr * ns;
+    derivative = ublas::zero_matrix<double>(static_cast<size_t>(nd), static_cast<size_t>(points));
+    double zeta = 0.0;
+    int quantity = 0;
+    if (!code_Quantity(code, zeta, quantity)) return;
+    NodalArray X, A, x, a;
+    stress_Arrays(u, true, X, A, x, a);
+    const double sdc = property->get_SDC();
+    for (int lr = 0; lr < gp.nr; ++lr)
+        for (int ls = 0; ls < ns; ++ls) {
+            const double r = gp.r[lr], s = triangle ? gp.s[lr] : gp.s[ls];
+            const int p = lr * ns + ls;
+            double N[9], dN[2][9];
+            s8_shapefunctions(N, dN, r, s, n, 1);
+            double v[3];
+            PointState st;
+            point_Values(*this, X, A, x, a, N, dN, n, zeta, v, st);
+            for (int d = 0; d < nd; ++d) {
+                // Unit variation of DOF d; a director DOF moves the
+                // director by 1 / sdc.
+                NodalArray dx = {}, da = {};
+                const int k = d / 6, j = d % 6;
+                if (j < 3)
+                    dx[j][k] = 1.0;
+                else
+                    da[j - 3][k] = 1.0 / sdc;
+                Metrics var;
+                s8_point_metrics_variation(dx, da, zeta, N, dN, n, 1.0, st.cur, var);
+                double dS[6], dE[6], C[6][6];
+                s8tmat_deriv(var.metric, st.ref.imetric, dS, dE, C);
+                const Mat3 dg = to_Mat3(var.base);
+                Mat3 dP, dT;
+                s8_push_forward_stress_deriv(st.S, dS, st.g, dg, st.Gcontra, dP);
+                s8_local_frame_tensor_deriv(dT, st.P, dP, st.g, dg);
+                double dq[3];
+                s8_principal_stresses_deriv(st.T, dT, dq[0], dq[1], dq[2]);
+                derivative(static_cast<size_t>(d), static_cast<size_t>(p)) = dq[quantity];
+            }
+        }
+}

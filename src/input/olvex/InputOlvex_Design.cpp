@@ -1,0 +1,198 @@
+// Grammar and actions of the design blocks: design nodes, design elements
+// and their refinement.
+//
+//   DE-COOR
+//     DE-NODE 1  0.0 0.0 0.0
+//     DE-NODE 2  4.0 0.0 0.0
+//   DE-ELTOP
+//     DE-EL 1  1 1  DE-NODES 1 2 3 4     (element, part, property, four design nodes)
+//     DE-EL 2  1 2  NURBS_TOP 5          (or a NURBS_TOP patch; "NURBS_TOP" may be left out)
+//   DE-REFINEMENT
+//     DE-EL 1  ru = 4  rv = 2
+//     DE-EL 2  dp = 1  dq = 1  ru = < 0.25, 0.5 >  rv = 3
+//
+// A DE-ELTOP block reads every design-element line that follows its header
+// in the same text range; only the header, the lines it reads and blank lines
+// count as accepted, so any other text must be accepted by its own section.
+// The fields of a refinement line come in the order dp, dq, ru, rv; ru and rv
+// are a count of equal parts (its fraction cut off) or a list of knots in
+// angle brackets. A refinement block ends at its first blank line.
+
+#include "input/olvex/FieldGrammar.h"
+#include "input/olvex/InputOlvex.h"
+
+#include "control/GlobalObjectManager.h"
+#include "design/DesignControl.h"
+#include "design/DesignElement2D.h"
+#include "fem_kernel/property/PropertyBasis.h"
+#include "math/NURBS_Toolbox/CtrlPt.h"
+#include "math/NURBS_Toolbox/Nurbs2D.h"
+#include "output/LogSinks.h"
+
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace olvex_grammar;
+
+namespace {
+
+// Constants the grammar assigns (the assign actor keeps a reference).
+const int kNone = -1;
+const int kZero = 0;
+
+// A count: a real stored as an int with its fraction cut off (held inside
+// the int range).
+struct assign_truncated {
+    int* target;
+    void operator()(double value) const {
+        const double low = std::numeric_limits<int>::min(), high = std::numeric_limits<int>::max();
+        *target = value <= low ? std::numeric_limits<int>::min()
+                               : value >= high ? std::numeric_limits<int>::max() : static_cast<int>(value);
+    }
+};
+
+[[noreturn]] void element_Error(const std::string& text) {
+    rError("Error in InputOlvex::set_Design_Element");
+    rError("%s", text.c_str());
+    olvex_Fatal_Exit();
+}
+
+}  // namespace
+
+void InputOlvex::read_Design_Nodes() {
+    int node_id = 0;
+    double x = 0.0, y = 0.0, z = 0.0;
+    set_Design_Node action{&node_id, &x, &y, &z};
+
+    const Rule ws = white_space();
+    Rule node_line = (ws >> sp::str_p("DE-NODE") >> ws >> integer()[sp::assign_a(node_id)] >> ws >>
+                      real()[sp::assign_a(x)] >> ws >> real()[sp::assign_a(y)] >> ws >> real()[sp::assign_a(z)] >>
+                      blanks() >> line_end())[action];
+    Rule top = ws >> sp::str_p("DE-COOR") >> blanks() >> line_end() >> *node_line >> ws;
+
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+}
+
+void InputOlvex::read_Design_Elements(DesignControl* design) {
+    int element_id = 0, part_id = 0, property_id = 0, topology_id = kNone;
+    std::vector<int> node_ids;
+    set_Design_Element action{design, &element_id, &part_id, &property_id, &topology_id, &node_ids};
+
+    Rule patch = blanks() >> *sp::str_p("NURBS_TOP") >> blanks() >> integer()[sp::assign_a(topology_id)];
+    Rule node_list = blanks() >> *sp::str_p("DE-NODES") >> blanks() >> *(blanks() >> integer()[sp::push_back_a(node_ids)]);
+    Rule element_line = (blanks() >> sp::str_p("DE-EL")[sp::clear_a(node_ids)][sp::assign_a(topology_id, kNone)] >>
+                         blanks() >> integer()[sp::assign_a(element_id)] >> blanks() >>
+                         integer()[sp::assign_a(part_id)] >> blanks() >> integer()[sp::assign_a(property_id)] >>
+                         (patch | node_list) >> blanks() >> line_end())[action];
+    // (A run of blank lines is crossed once, however often the header is tried in it.)
+    WhiteSpaceCache cache;
+    Rule header = cached_White_Space(cache) >> sp::str_p("DE-ELTOP") >> blanks() >> *line_end();
+
+    // After a header every following line of the range is tried as a
+    // design-element line; headers, those lines and blank lines are recorded,
+    // every other line is left to its own section.
+    add_parsed_block record{this};
+    for (const TextRange& range : remaining_ranges) {
+        bool inside = false;
+        const char* pos = range.first;
+        while (pos < range.last) {
+            sp::parse_info<const char*> info = sp::parse(pos, range.last, header);
+            if (!info.hit && inside) info = sp::parse(pos, range.last, element_line);
+            if (info.hit && info.stop > pos) {
+                record(pos, info.stop);
+                inside = true;
+                pos = info.stop;
+                continue;
+            }
+            const char* next = next_Line(pos, range.last, false);
+            if (!next) break;
+            if (inside && is_Blank_Line(pos, next)) record(pos, next);
+            pos = next;
+        }
+    }
+}
+
+void InputOlvex::read_Design_Refinement(DesignControl* design) {
+    int element_id = 0, dp = 0, dq = 0, ru = kNone, rv = kNone;
+    std::vector<double> ru_knots, rv_knots;
+    set_Design_Refinement action{design, &element_id, &dp, &dq, &ru_knots, &rv_knots, &ru, &rv};
+
+    auto knot_list = [](std::vector<double>& knots) {
+        return VRule(blanks() >> sp::ch_p('<') >> blanks() >> real()[sp::push_back_a(knots)] >>
+                    *(blanks() >> sp::ch_p(',') >> blanks() >> real()[sp::push_back_a(knots)]) >> blanks() >>
+                    sp::ch_p('>'));
+    };
+    auto assignment = [](const char* keyword) {
+        return VRule(blanks() >> sp::str_p(keyword) >> blanks() >> sp::ch_p('=') >> blanks());
+    };
+    const VRule u_knots = knot_list(ru_knots), v_knots = knot_list(rv_knots);
+    Rule u_count = blanks() >> real()[assign_truncated{&ru}];
+    Rule v_count = blanks() >> real()[assign_truncated{&rv}];
+    const VRule dp_field = assignment("dp"), dq_field = assignment("dq"), ru_field = assignment("ru"),
+                rv_field = assignment("rv");
+    Rule refinement_line =
+        (blanks() >>
+         sp::str_p("DE-EL")[sp::clear_a(ru_knots)][sp::clear_a(rv_knots)][sp::assign_a(ru, kNone)]
+                           [sp::assign_a(rv, kNone)][sp::assign_a(dp, kZero)][sp::assign_a(dq, kZero)] >>
+         blanks() >> integer()[sp::assign_a(element_id)] >> !(dp_field >> integer()[sp::assign_a(dp)]) >>
+         !(dq_field >> integer()[sp::assign_a(dq)]) >> !(ru_field >> !(u_knots | u_count)) >>
+         !(rv_field >> !(v_knots | v_count)) >> blanks() >> line_end())[action];
+    Rule top = white_space() >> sp::str_p("DE-REFINEMENT") >> white_space() >> *line_end() >> *refinement_line >>
+               white_space();
+
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+}
+
+// ---------------------------------------------------------------- actions
+
+void InputOlvex::set_Design_Node::operator()(const char*, const char*) const {
+    DesignNode_Map[*node_id] = {*x, *y, *z};
+}
+
+void InputOlvex::set_Design_Element::operator()(const char*, const char*) const {
+    GlobalObjectManager* registry = InputBasis::get_Registry();
+
+    // The material that the property's block named, from the reader's
+    // material map as for element records (the registry keeps only the
+    // isotropic ones); an absent one ends the run with the registry's message.
+    auto link = PropertyMaterial_Map.find(*property_id);
+    const int material_id = link != PropertyMaterial_Map.end() ? link->second : 0;
+    auto found = Material_Map.find(material_id);
+    MaterialBasis* material =
+        found != Material_Map.end() && found->second ? found->second : registry->get_Material_Of_Id(material_id, true);
+    Part* part = registry->get_Part_Of_Id(*part_id, true);
+    PropertyBasis* property = registry->get_PropertyBasis_Of_Id(*property_id, true);
+
+    Nurbs2D* patch = nullptr;
+    if (*topology_id == kNone) {
+        if (node_ids->size() != 4) element_Error("Designelement must have 4 DE-NODES!");
+        // The first two nodes span u at v = 0, the last two at v = 1.
+        Nurbs2D::CtrlNet net(2, std::vector<CtrlPt*>(2, nullptr));
+        for (int k = 0; k < 4; ++k) {
+            const int node = (*node_ids)[static_cast<std::size_t>(k)];
+            auto coords = DesignNode_Map.find(node);
+            if (coords == DesignNode_Map.end() || coords->second.size() < 3)
+                element_Error("DE-NODE " + std::to_string(node) + " in DE-COOR is not defined");
+            const std::vector<double>& c = coords->second;
+            net[static_cast<std::size_t>(k % 2)][static_cast<std::size_t>(k / 2)] =
+                new CtrlPt(k + 1, c[0], c[1], c[2], 1.0);
+        }
+        patch = new Nurbs2D(NurbsBasis::max_Id + 1, {1, 1, 3}, {1, 1}, {0.0, 0.0, 1.0, 1.0}, {0.0, 0.0, 1.0, 1.0},
+                            net);
+    } else {
+        patch = registry->get_Nurbs2D_Of_Id(*topology_id, true);
+    }
+
+    DesignElement2D* element = new DesignElement2D(*element_id, part, material, property, patch);
+    design->add_Design_Element(element);
+    DesignElement_Map[*element_id] = element;
+    registry->add_DesignElement(element, true);
+}
+
+void InputOlvex::set_Design_Refinement::operator()(const char*, const char*) const {
+    DesignElementBasis* element = InputBasis::get_Registry()->get_DesignElement_Of_Id(*element_id, true);
+    element->set_refine_par({*dp, *dq, *ru, *rv}, {*ru_knots, *rv_knots});
+}

@@ -1,0 +1,105 @@
+// Grammar and action of the model-order-reduction blocks:
+//
+//   PC-MODEL_ORDER_REDUCTION 1 : MODAL_TRUNCATION
+//     EIGEN_SOLVER = PC-SOLVER 2  NUM_REDUCED_DOF = 3  MASS_LUMPED = 0
+//     OUTPUT = PC-OUT 1  COMPCASE = LD-COM 1  DOMAIN = EL-DOMAIN 1
+//
+// The header is the block keyword, the ID, ":" (which may stand on a later
+// line) and the scheme keyword on the line of the ":". One or more fields
+// follow, in any order, each "KEYWORD = value" followed by white space (the
+// first may stand on the header line); a field may repeat (the action judges
+// the counts). The block ends before the first text that starts no field.
+// Each block's action runs as soon as it has matched; a run of blocks with
+// only white space between them is recorded as one parsed range.
+
+#include "input/olvex/FieldGrammar.h"
+#include "input/olvex/InputOlvex.h"
+#include "input/olvex/ModelInputCommon.h"
+
+#include "control/Domain.h"
+#include "control/GlobalObjectManager.h"
+#include "control/analysis/reduced_order_analysis/ModelOrderReductionModalTrunc.h"
+#include "fem_kernel/bound_con/CompCase.h"
+#include "math/solver/SolverEigenBasis.h"
+#include "output/LogSinks.h"
+#include "output/OutputBasis.h"
+
+#include <string>
+
+using namespace olvex_grammar;
+using model_input::compulsory;
+using model_input::count_Message;
+using model_input::report;
+
+void InputOlvex::read_Model_Order_Reduction() {
+    IntTable ints;
+    DoubleTable doubles;
+    StringTable strings;
+    IntVectorTable int_lists;
+    for (const char* k : {"ID", "EIGEN_SOLVER", "NUM_REDUCED_DOF", "MASS_LUMPED", "OUTPUT", "COMPCASE", "DOMAIN"})
+        ints[k];
+    StringTable::Entry& scheme = strings["REDUCTION_SCHEME_TYPE"];
+
+    VRule fields = reference_Field("EIGEN_SOLVER", "PC-SOLVER", ints) | int_Field("NUM_REDUCED_DOF", ints) |
+                   int_Field("MASS_LUMPED", ints) | reference_Field("OUTPUT", "PC-OUT", ints) |
+                   reference_Field("COMPCASE", "LD-COM", ints) | reference_Field("DOMAIN", "EL-DOMAIN", ints);
+    VRule scheme_word = sp::str_p("MODAL_TRUNCATION") | sp::str_p("PADE_APPROXIMATION") |
+                        sp::str_p("BALANCED_TRUNCATION");
+    Rule block = (typed_Header(VRule(blanks()), "PC-MODEL_ORDER_REDUCTION", ints) >> named(scheme_word, scheme) >>
+                  white_space() >> +fields)[set_model_order_reduction{&ints, &doubles, &strings, &int_lists}];
+    Rule top = white_space() >> +block >> white_space();
+
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+}
+
+namespace {
+
+template <class T>
+T* look_Up(const std::map<int, T*>& map, int id, const char* heading, const char* what) {
+    auto it = map.find(id);
+    if (it == map.end() || !it->second)
+        report(heading, std::string(what) + " with ID " + std::to_string(id) + " does not exist! Exit!");
+    return it->second;
+}
+
+}  // namespace
+
+void InputOlvex::set_model_order_reduction::operator()(const char*, const char*) const {
+    const char* heading = "Error in InputOlvex::set_model_order_reduction:";
+    IntTable& ints = *int_table;
+
+    const int id = ints.value("ID");
+    const std::string type = string_table->value("REDUCTION_SCHEME_TYPE");
+    const int eigen_solver_id = compulsory(heading, ints, "EIGEN_SOLVER");
+    OutputBasis* output = look_Up(Output_Map, compulsory(heading, ints, "OUTPUT"), heading, "Output block");
+    CompCase* comp_case = look_Up(CompCase_Map, compulsory(heading, ints, "COMPCASE"), heading, "Comp case");
+    Domain* domain = look_Up(Domain_Map, compulsory(heading, ints, "DOMAIN"), heading, "Domain");
+    const int reduced_dofs = compulsory(heading, ints, "NUM_REDUCED_DOF");
+    // A basis needs at least one mode (the upper limit is the eigenvalue
+    // analysis' own, checked when it runs).
+    if (reduced_dofs < 1)
+        report(heading, "PC-MODEL_ORDER_REDUCTION " + std::to_string(id) + ": NUM_REDUCED_DOF = " +
+                            std::to_string(reduced_dofs) + ", at least one mode must be kept. Exit!");
+    // Given more than once, the optional "MASS_LUMPED" is refused with the
+    // message of the compulsory variables.
+    if (ints.count("MASS_LUMPED") > 1)
+        report(heading, count_Message("Compulsory", "MASS_LUMPED", ints.count("MASS_LUMPED")));
+    const bool lumped = ints.count("MASS_LUMPED") == 1 && ints.value("MASS_LUMPED") > 0;
+
+    SolverEigenBasis* eigen_solver = get_Registry()->get_SolverEigen_Of_Id(eigen_solver_id, true);
+
+    ModelOrderReductionBasis* reduction = nullptr;
+    if (type == "MODAL_TRUNCATION")
+        reduction = new ModelOrderReductionModalTrunc(id, reduced_dofs, output, domain, comp_case, eigen_solver, lumped);
+    else if (type == "PADE_APPROXIMATION" || type == "BALANCED_TRUNCATION")
+        report(heading, "Reduction scheme " + type + " not defined yet.Exit!");
+    else
+        report(heading, "Analysis type " + type + " not valid! Exit!");
+
+    if (ReducedModel_Map.count(id))
+        report(heading, "Analysis with ID " + std::to_string(id) + " defined multiple times! Exit!");
+    ReducedModel_Map[id] = reduction;
+    reset_Tables(ints, *double_table, *string_table);
+    reset_Int_Vector_Table(*int_vector_table);
+}

@@ -1,0 +1,449 @@
+// Grammar and action of the response-function blocks "OPT-RESPONSE_FCT".
+//
+//   OPT-RESPONSE_FCT 1 : STRAIN_ENERGY_LIN
+//     DESVAR = OPT-VAR 1, 2  ANALYSIS = PC-ANALYSIS 1
+//     GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD  ETA = 1e-6
+//     CONSTRAINT_TYPE = INEQUALITY_LT  REL_LIMIT = 0.8
+//
+// The head (keyword, ID, ":" and the type word) stands on one line; one or
+// more items "KEY = value" follow in any order, each ended by white space.
+// Every type accepts every item; items a type does not use are ignored. The
+// block ends before the first text that is no item. Each block's action runs
+// when the block has matched, and the block is recorded as parsed.
+
+#include "input/olvex/FieldGrammar.h"
+#include "input/olvex/InputOlvex.h"
+
+#include "control/Domain.h"
+#include "control/analysis/dynamic/AnalysisDynamicBasis.h"
+#include "control/analysis/eigenvalue/AnalysisEigenvalue.h"
+#include "control/analysis/sta_geo_lin/AnalysisStaGeoLin.h"
+#include "fem_kernel/elements/ElementBasis.h"
+#include "input/MeshSet.h"
+#include "optimization/response_function/OptRespFuncEigenFreqKS.h"
+#include "optimization/response_function/OptRespFuncEigenvalue.h"
+#include "optimization/response_function/OptRespFuncMass.h"
+#include "optimization/response_function/OptRespFuncStrainEnergyDynLin.h"
+#include "optimization/response_function/OptRespFuncStrainEnergyLin.h"
+#include "optimization/response_function/OptRespFuncVariableBound.h"
+#include "output/LogSinks.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace olvex_grammar;
+
+std::map<int, std::vector<Opt::OptRespFuncBasis*>> InputOlvex::OptRespFunc_Map;
+
+void InputOlvex::read_Opt_Response_Functions() {
+    IntTable ints;
+    DoubleTable doubles;
+    StringTable strings;
+    IntVectorTable lists;
+
+    auto id_List = [&](const char* keyword, const char* block_keyword) -> VRule {
+        return field(keyword, sp::str_p(block_keyword) >> blanks() >> usual_Int_List(lists[keyword]));
+    };
+    std::vector<VRule> items;
+    for (const char* k : {"WEIGHT", "ETA", "REL_LIMIT", "ABS_LIMIT", "REL_TOLERANCE", "RHO", "DISTANCE_FACTOR",
+                          "EPS_FD", "LAMBDA_ABS_MAX"})
+        items.push_back(real_Field(k, doubles));
+    for (const char* k : {"NODE", "NUM_EIGENVALUE", "AVERAGE_GP", "LOAD_CONSTANT"}) items.push_back(int_Field(k, ints));
+    items.push_back(reference_Field("ANALYSIS", "PC-ANALYSIS", ints));
+    items.push_back(reference_Field("STATE_DERIVATIVE", "OPT-STATE_DERIVATIVE", ints));
+    items.push_back(reference_Field("BOUND", "OPT-BOUND", ints));
+    items.push_back(id_List("DESVAR", "OPT-VAR"));
+    items.push_back(id_List("DOMAIN", "EL-DOMAIN"));
+    items.push_back(id_List("ELEMENTS", "EL-SET"));
+    items.push_back(choice_Field("GRAD", {"ADJOINT", "DIRECT", "NOGRAD"}, strings));
+    items.push_back(
+        choice_Field("SA", {"NOSA", "ANALYTIC", "SEMI_ANALYTIC", "EXACT_SEMI_ANALYTIC", "GLOBAL_FD"}, strings));
+    items.push_back(choice_Field("FDA", {"FOREWARD", "CENTRAL", "NOFDA"}, strings));
+    items.push_back(choice_Field("STRESS_TYPE", {"VMISES_TOP", "VMISES_BOTTOM"}, strings));
+    items.push_back(choice_Field("CONSTRAINT_TYPE", {"EQUALITY", "INEQUALITY_LT", "INEQUALITY_GT"}, strings));
+    items.push_back(choice_Field("GOAL", {"MIN", "MAX"}, strings));
+    items.push_back(choice_Field("DOF", {"DISP_X", "DISP_Y", "DISP_Z"}, strings));
+    const VRule item = any_Of(items);
+
+    VRule type_word = sp::nothing_p;
+    for (const char* t : {"DISPLACEMENT_LIN", "DISPLACEMENT_NONLIN", "STRAIN_ENERGY_LIN", "STRAIN_ENERGY_NONLIN",
+                          "LIN_BUCKLING_KS", "EIGENVALUE", "EIGENFREQUENCY_KS", "MASS", "STRESS", "VARIABLE_BOUND"})
+        type_word = type_word | sp::str_p(t);
+
+    set_respfunc action{&ints, &doubles, &strings, &lists};
+    VRule top = (white_space() >> sp::str_p("OPT-RESPONSE_FCT") >> blanks() >> named(integer(), ints["ID"]) >>
+                 blanks() >> sp::ch_p(':') >> blanks() >> named(type_word, strings["TYPE"]) >> white_space() >>
+                 +item)[action];
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+}
+
+namespace {
+
+const char* const kHeading = "Error in InputOlvex::set_respfunc:";
+
+// Everything stage 1 derives from one block.
+struct ResponseValues {
+    int id = 0;
+    std::string type;
+    std::vector<Opt::OptDesVarBasis*> desvar;
+    bool repeated_desvar = false;
+    AnalysisBasis* analysis = nullptr;
+    int analysis_id = 0;
+    double weight = 1.0;
+    double eta = 1e-5;
+    double rel_limit = 1.0;
+    bool rel_limit_given = false;
+    double abs_limit = 0.0;
+    bool abs_limit_given = false;
+    double limit = 0.0;
+    std::vector<Domain*> domains;
+    std::vector<ElementBasis*> elements;
+    double rel_tolerance = 1e-7;
+    double rho = 1.0;
+    bool load_constant = false;
+    int grad = Opt::OptRespFuncBasis::NOGRAD;
+    int sa = Opt::OptRespFuncBasis::NOSA;
+    int fda = Opt::OptRespFuncBasis::NOFDA;
+    std::string stress_type = "NONE";
+    int stress_code = 0;
+    bool average_gp = false;
+    int state_derivative_id = 0;
+    double distance_factor = 4503599627370496.0;
+    double eps_fd = 0.01;
+    Opt::OptVarBoundBasis* bound = nullptr;
+    int num_eigenvalue = 1;
+    bool equality = false;
+    bool inequality = false;
+    double lambda_abs_max = 4503599627370496.0;
+};
+
+// One line, or the heading and one line; ends the run.
+[[noreturn]] void stop(const std::string& message) {
+    rError("%s", message.c_str());
+    olvex_Fatal_Exit();
+}
+
+// Stage 1: the key checks; every fault adds its message.
+std::vector<std::string> check_Keys(IntTable& ints, DoubleTable& doubles, StringTable& strings,
+                                    IntVectorTable& lists, ResponseValues& v) {
+    std::vector<std::string> m;
+    // 1, 2: ID and TYPE
+    if (ints.count("ID") == 1)
+        v.id = ints.value("ID");
+    else
+        m.push_back(ints.count("ID") > 1 ? "ID defined multiple times!" : "ID not valid!");
+    if (strings.count("TYPE") == 1)
+        v.type = strings.value("TYPE");
+    else
+        m.push_back("TYPE not valid!");
+
+    // 3: DESVAR. Every variable is kept once: an adjoint gradient adds up per
+    // entry and would count a repeated variable twice.
+    const int desvar_count = lists.count("DESVAR");
+    if (desvar_count == 1) {
+        const std::vector<int>& ids = lists.value("DESVAR");
+        if (ids.empty()) m.push_back("No design variables specified!");
+        std::set<Opt::OptDesVarBasis*> seen;
+        for (int id : ids) {
+            auto found = InputOlvex::OptDesVar_Map.find(id);
+            if (found == InputOlvex::OptDesVar_Map.end() || found->second.empty()) {
+                m.push_back("OPT-VAR " + std::to_string(id) + " does not exist!");
+                continue;
+            }
+            for (Opt::OptDesVarBasis* variable : found->second) {
+                if (seen.insert(variable).second)
+                    v.desvar.push_back(variable);
+                else
+                    v.repeated_desvar = true;
+            }
+        }
+    } else if (desvar_count == 0) {
+        m.push_back("Compulsory parameter 'DESVAR' not defined!");
+    } else {
+        m.push_back("Parameter 'DESVAR' defined multiple times!");
+    }
+
+    // 4: ANALYSIS
+    if (ints.count("ANALYSIS") == 1) {
+        v.analysis_id = ints.value("ANALYSIS");
+        auto found = InputOlvex::Analysis_Map.find(v.analysis_id);
+        v.analysis = found == InputOlvex::Analysis_Map.end() ? nullptr : found->second;
+        if (!v.analysis) m.push_back("Analysis ID not valid!");
+    } else if (ints.count("ANALYSIS") > 1) {
+        m.push_back("Parameter 'ANALYSIS' specified multiple times!");
+    }
+
+    // 5, 9, 15, 19: the double keys
+    auto take = [&](const char* key, double& target, bool* given) {
+        const int count = doubles.count(key);
+        if (count == 1) {
+            target = doubles.value(key);
+            if (given) *given = true;
+        } else if (count > 1) {
+            m.push_back(std::string("Parameter '") + key + "' specified multiple times!");
+        }
+    };
+    take("WEIGHT", v.weight, nullptr);
+    take("ETA", v.eta, nullptr);
+    take("REL_LIMIT", v.rel_limit, &v.rel_limit_given);
+    take("ABS_LIMIT", v.abs_limit, &v.abs_limit_given);
+
+    // 6, 7, 8: DOMAIN and ELEMENTS
+    const int domain_count = lists.count("DOMAIN");
+    if (domain_count == 1) {
+        for (int id : lists.value("DOMAIN")) {
+            auto found = InputOlvex::Domain_Map.find(id);
+            if (found == InputOlvex::Domain_Map.end() || !found->second) {
+                m.push_back("DOMAIN " + std::to_string(id) + " does not exist!");
+                continue;
+            }
+            v.domains.push_back(found->second);
+            const std::vector<ElementBasis*>& elements = found->second->get_Elements();
+            v.elements.insert(v.elements.end(), elements.begin(), elements.end());
+        }
+    } else if (domain_count > 1) {
+        m.push_back("Optional variable 'DOMAIN' defined multiple times!");
+    }
+    const int elements_count = lists.count("ELEMENTS");
+    if (elements_count == 1) {
+        for (int id : lists.value("ELEMENTS")) {
+            auto found = InputOlvex::ElementSet_Map.find(id);
+            if (found == InputOlvex::ElementSet_Map.end() || !found->second) {
+                m.push_back("EL-SET " + std::to_string(id) + " does not exist!");
+                continue;
+            }
+            const std::vector<ElementBasis*> members = found->second->get_Members<ElementBasis>();
+            v.elements.insert(v.elements.end(), members.begin(), members.end());
+        }
+    } else if (elements_count > 1) {
+        m.push_back("Optional variable 'ELEMENTS' defined multiple times!");
+    }
+    if (domain_count > 0 && elements_count > 0)
+        m.push_back("Optional variables 'DOMAIN' and 'ELEMENTS' cannot be defined simultaneously!");
+
+    take("REL_TOLERANCE", v.rel_tolerance, nullptr);
+    take("RHO", v.rho, nullptr);
+
+    // 10, 13: flags 0 or 1
+    auto flag = [&](const char* key, bool& target) {
+        const int count = ints.count(key);
+        if (count == 1) {
+            const int value = ints.value(key);
+            if (value == 0 || value == 1)
+                target = value == 1;
+            else
+                m.push_back(std::string("Value of Parameter '") + key + "' not valid!");
+        } else if (count > 1) {
+            m.push_back(std::string("Parameter '") + key + "' specified multiple times!");
+        }
+    };
+    flag("LOAD_CONSTANT", v.load_constant);
+
+    // 11: GRAD, SA, FDA
+    auto code = [&](const char* key, const std::vector<const char*>& words, int& target) {
+        const int count = strings.count(key);
+        if (count == 1) {
+            const std::string& word = strings.value(key);
+            for (size_t i = 0; i < words.size(); ++i)
+                if (word == words[i]) {
+                    target = static_cast<int>(i);
+                    return;
+                }
+            m.push_back(std::string("Parameter '") + key + "' equals " + word + " not valid!");
+        } else if (count > 1) {
+            m.push_back(std::string("Parameter '") + key + "' defined multiple times!");
+        }
+    };
+    code("GRAD", {"NOGRAD", "ADJOINT", "DIRECT"}, v.grad);
+    code("SA", {"NOSA", "ANALYTIC", "SEMI_ANALYTIC", "EXACT_SEMI_ANALYTIC", "GLOBAL_FD"}, v.sa);
+    code("FDA", {"NOFDA", "FOREWARD", "CENTRAL"}, v.fda);
+
+    // 12: STRESS_TYPE
+    const int stress_count = strings.count("STRESS_TYPE");
+    if (stress_count == 1) {
+        const std::string& word = strings.value("STRESS_TYPE");
+        if (word == "VMISES_TOP" || word == "VMISES_BOTTOM") {
+            v.stress_type = word;
+            v.stress_code = word == "VMISES_TOP" ? 14 : 15;
+        } else {
+            m.push_back("Parameter 'STRESS_TYPE' equals " + word + " not valid!");
+        }
+    } else if (stress_count > 1) {
+        m.push_back("Parameter 'STRESS_TYPE' defined multiple times!");
+    }
+
+    flag("AVERAGE_GP", v.average_gp);
+
+    // 14: STATE_DERIVATIVE. No state derivative can be defined in this
+    // version of the program, so every reference is invalid.
+    if (ints.count("STATE_DERIVATIVE") == 1) {
+        v.state_derivative_id = ints.value("STATE_DERIVATIVE");
+        m.push_back("State Derivative ID not valid!");
+    } else if (ints.count("STATE_DERIVATIVE") > 1) {
+        m.push_back("Parameter 'STATE_DERIVATIVE' specified multiple times!");
+    }
+
+    take("DISTANCE_FACTOR", v.distance_factor, nullptr);
+    take("EPS_FD", v.eps_fd, nullptr);
+
+    // 16: BOUND
+    if (ints.count("BOUND") == 1) {
+        const int id = ints.value("BOUND");
+        auto found = InputOlvex::OptVarBound_Map.find(id);
+        v.bound = found == InputOlvex::OptVarBound_Map.end() ? nullptr : found->second;
+        if (!v.bound) m.push_back("OPT-BOUND " + std::to_string(id) + " does not exist!");
+    } else if (ints.count("BOUND") > 1) {
+        m.push_back("Optional variable 'BOUND' has been defined multiple times!");
+    }
+
+    // 17: NUM_EIGENVALUE
+    if (ints.count("NUM_EIGENVALUE") == 1)
+        v.num_eigenvalue = ints.value("NUM_EIGENVALUE");
+    else if (ints.count("NUM_EIGENVALUE") > 1)
+        m.push_back("Optional variable 'NUM_EIGENVALUE' has been defined multiple times!");
+
+    // 18: CONSTRAINT_TYPE
+    const int constraint_count = strings.count("CONSTRAINT_TYPE");
+    if (constraint_count == 1) {
+        const std::string& word = strings.value("CONSTRAINT_TYPE");
+        if (word == "EQUALITY") {
+            v.equality = true;
+        } else if (word == "INEQUALITY_LT") {
+            v.inequality = true;
+        } else if (word == "INEQUALITY_GT") {
+            v.inequality = true;
+            m.push_back("CONSTRAINT_TYPE equals 'INEQUALITY_GT' not implemented yet!");
+        }
+    } else if (constraint_count > 1) {
+        m.push_back("Parameter 'CONSTRAINT_TYPE' defined multiple times!");
+    }
+
+    take("LAMBDA_ABS_MAX", v.lambda_abs_max, nullptr);
+
+    // A constraint value divides by the limit: a constraint needs one, and
+    // one other than zero. The variable-bound constraint uses no limit.
+    if ((v.equality || v.inequality) && v.type != "VARIABLE_BOUND") {
+        if (!v.abs_limit_given && !v.rel_limit_given)
+            m.push_back("Constraint needs 'ABS_LIMIT' or 'REL_LIMIT'!");
+        else if (v.abs_limit_given && v.abs_limit == 0.0)
+            m.push_back("Limit of constraint equals zero!");
+    }
+    return m;
+}
+
+[[noreturn]] void wrong_Analysis_Kind(int id) {
+    rError("Error in InputOlvex::set_respfunc: Analysis of response function %i is not of correct type! Exit!", id);
+    olvex_Fatal_Exit();
+}
+
+// Stage 4, step 1: the response function of the block's type.
+std::vector<Opt::OptRespFuncBasis*> construct(const ResponseValues& v) {
+    using namespace Opt;
+    const std::string& t = v.type;
+    if (t == "STRAIN_ENERGY_LIN") {
+        // Every time integrator counts as a dynamic analysis.
+        if (AnalysisDynamicBasis* dynamic = dynamic_cast<AnalysisDynamicBasis*>(v.analysis))
+            return {new OptRespFuncStrainEnergyDynLin(v.id, v.weight, v.eta, v.limit, v.rel_limit_given,
+                                                      v.abs_limit_given, v.inequality, v.equality, v.rel_tolerance,
+                                                      v.lambda_abs_max, dynamic, v.grad, v.sa, v.fda, v.eps_fd,
+                                                      v.desvar)};
+        AnalysisStaGeoLin* analysis = dynamic_cast<AnalysisStaGeoLin*>(v.analysis);
+        if (!analysis) wrong_Analysis_Kind(v.id);
+        // The position derivative reads the displacements of the last load
+        // case, the node-load derivative those of the first, while the value
+        // sums all cases: with several cases the two do not belong together.
+        const bool semi_analytic = v.grad == OptRespFuncBasis::ADJOINT &&
+                                   (v.sa == OptRespFuncBasis::SEMI_ANALYTIC ||
+                                    v.sa == OptRespFuncBasis::EXACT_SEMI_ANALYTIC);
+        if (semi_analytic && analysis->get_Comp_Cases().size() > 1) {
+            rError("%s", kHeading);
+            rError("OPT-RESPONSE_FCT %i: semi-analytic gradients of the strain energy need an analysis with", v.id);
+            rError("one load case; PC-ANALYSIS %i has %i. Use SA = GLOBAL_FD instead! Exit!", v.analysis_id,
+                   static_cast<int>(analysis->get_Comp_Cases().size()));
+            olvex_Fatal_Exit();
+        }
+        return {new OptRespFuncStrainEnergyLin(v.id, v.weight, v.eta, v.limit, v.rel_limit_given,
+                                               v.abs_limit_given, v.inequality, v.equality, v.rel_tolerance,
+                                               v.lambda_abs_max, analysis, v.grad, v.sa, v.fda, v.eps_fd,
+                                               v.desvar)};
+    }
+    if (t == "MASS") {
+        if (v.domains.empty()) {
+            rError("No domains specified for 'OPT-RESPONSE_FCT %i' ! Exit!", v.id);
+            olvex_Fatal_Exit();
+        }
+        return {new OptRespFuncMass(v.id, v.weight, v.eta, v.domains, v.limit, v.rel_limit_given,
+                                    v.abs_limit_given, v.inequality, v.equality, v.rel_tolerance,
+                                    v.lambda_abs_max, v.grad, v.sa, v.fda, v.eps_fd, v.desvar)};
+    }
+    if (t == "EIGENFREQUENCY_KS" || t == "EIGENVALUE") {
+        AnalysisEigenvalue* analysis = dynamic_cast<AnalysisEigenvalue*>(v.analysis);
+        if (!analysis) wrong_Analysis_Kind(v.id);
+        if (t == "EIGENFREQUENCY_KS")
+            return {new OptRespFuncEigenFreqKS(v.id, v.weight, v.eta, analysis, v.limit, v.rel_limit_given,
+                                               v.abs_limit_given, v.inequality, v.equality, v.rel_tolerance,
+                                               v.lambda_abs_max, v.rho, v.grad, v.sa, v.fda, v.eps_fd, v.desvar)};
+        return {new OptRespFuncEigenvalue(v.id, v.weight, v.eta, v.num_eigenvalue, analysis, v.limit,
+                                          v.rel_limit_given, v.abs_limit_given, v.inequality, v.equality,
+                                          v.rel_tolerance, v.lambda_abs_max, v.grad, v.sa, v.fda, v.eps_fd,
+                                          v.desvar)};
+    }
+    if (t == "VARIABLE_BOUND") {
+        if (!v.bound)
+            stop("Error in InputOlvex::set_respfunc: Variable bounds must be specified for response function " +
+                 std::to_string(v.id) + "! Exit! \n");
+        return {new OptRespFuncVariableBound(v.id, v.weight, v.eta, v.limit, v.rel_limit_given, v.abs_limit_given,
+                                             v.inequality, v.equality, v.rel_tolerance, v.lambda_abs_max, v.grad,
+                                             v.sa, v.fda, v.bound, v.desvar, v.eps_fd)};
+    }
+    if (t == "DISPLACEMENT_LIN" || t == "DISPLACEMENT_NONLIN" || t == "STRAIN_ENERGY_NONLIN" || t == "STRESS" ||
+        t == "LIN_BUCKLING_KS") {
+        rError("Error in InputOlvex::set_respfunc: response function type %s is not available in this version of "
+               "the program! Exit!",
+               t.c_str());
+        olvex_Fatal_Exit();
+    }
+    rError("Error in InputOlvex::set_respfunc: type %s not defined yet!", t.c_str());
+    olvex_Fatal_Exit();
+}
+
+}  // namespace
+
+void InputOlvex::set_respfunc::operator()(const char*, const char*) const {
+    ResponseValues v;
+    // Stage 1 and 2: the key checks and their report.
+    const std::vector<std::string> messages = check_Keys(*int_table, *double_table, *string_table,
+                                                         *int_vector_table, v);
+    if (!messages.empty()) {
+        rError("%s", kHeading);
+        rError("Error while parsing OPT-RESPONSE_FCT %i", v.id);
+        for (const std::string& m : messages) rError("%s", m.c_str());
+        rError("Exit!");
+        olvex_Fatal_Exit();
+    }
+    if (v.repeated_desvar) {
+        rWarning("Warning in InputOlvex::set_respfunc:");
+        rWarning("OPT-RESPONSE_FCT %i: a design variable listed more than once in 'DESVAR' is kept once.", v.id);
+    }
+    // Stage 3: the limit.
+    if (v.rel_limit_given && v.abs_limit_given) {
+        rError("Specification of ABS_LIMIT and REL_LIMIT in 'OPT-RESPONSE_FCT %i' !", v.id);
+        rError("Please delete one of these parameters! Exit!");
+        olvex_Fatal_Exit();
+    }
+    v.limit = v.rel_limit_given ? v.rel_limit : (v.abs_limit_given ? v.abs_limit : 0.0);
+    // Stage 4: construction and storage.
+    std::vector<Opt::OptRespFuncBasis*> created = construct(v);
+    std::vector<Opt::OptRespFuncBasis*>& slot = OptRespFunc_Map[v.id];
+    if (!slot.empty()) {
+        rError("Error in InputOlvex::set_respfunc: Response function ID %i defined multiple times! Exit!", v.id);
+        olvex_Fatal_Exit();
+    }
+    slot = created;
+    reset_Int_Table(*int_table);
+    reset_Double_Table(*double_table);
+    reset_String_Table(*string_table);
+    reset_Int_Vector_Table(*int_vector_table);
+}

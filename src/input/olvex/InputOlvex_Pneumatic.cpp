@@ -1,0 +1,291 @@
+// Grammars and actions of pneumatic structures: the gas chambers and the
+// analysis block.
+//
+//   EL-CHAMBER 1 NAME = cushion
+//     TOP = 1  BOTTOM = 2
+//     KAPPA = 1.0  GAS_PRESSURE = 300.0
+//     INITIAL_TEMPERATURE = 20.0  FINAL_TEMPERATURE = 30.0
+//
+//   PC-ANALYSIS 4 : PNEUMATIC_STRUCTURES
+//     SOLVER = PC-SOLVER 1  OUTPUT = PC-OUT 1  COMPCASE = LD-COM 1
+//     DOMAIN = EL-DOMAIN 1  CURVE = LD-CURVE 1  PATHCONTROL = FORCE
+//     NUM_STEP = 5  MAX_ITER_EQUILIBRIUM = 20  EQUILIBRIUM_ACCURACY = 1e-8
+//     NUM_CHAMBER = 1
+//
+// A chamber block starts with its number and the NAME field (the name is one
+// word, alone on the rest of its line); the fields follow in any order, a
+// line holding only "CHAMBER" among them changes nothing. The analysis block
+// has the fields of nonlinear statics without the eigenvalue, imperfection
+// and contact fields, plus NUM_CHAMBER (chambers 1 to this number) and
+// SPECIFIC_PROBLEM. Repeated fields are counted for the actions.
+
+#include "input/olvex/InputOlvex_Analysis_StaGeoNonlin.h"
+#include "input/olvex/InputOlvex.h"
+#include "input/olvex/InputOlvex_Pneumatic.h"
+#include "input/olvex/ModelInputCommon.h"
+
+#include "control/GlobalObjectManager.h"
+#include "control/Part.h"
+#include "control/analysis/pneumatic_structures/AnalysisPneumaticStructures.h"
+#include "control/analysis/pneumatic_structures/Chamber.h"
+#include "math/solver/SolverEigenBasis.h"
+#include "math/solver/SolverLinBasis.h"
+#include "output/LogSinks.h"
+
+#include <string>
+#include <vector>
+
+using namespace olvex_grammar;
+
+// ---------------------------------------------------------------- chambers
+
+void InputOlvex::read_Chambers() {
+    IntTable ints;
+    DoubleTable doubles;
+    StringTable strings;
+    for (const char* k : {"ID", "TOP", "BOTTOM"}) ints[k];
+    for (const char* k : {"KAPPA", "GAS_PRESSURE", "INITIAL_TEMPERATURE", "FINAL_TEMPERATURE"}) doubles[k];
+    strings["NAME"];
+
+    VRule fields = any_Of({real_Field("KAPPA", doubles), real_Field("GAS_PRESSURE", doubles),
+                           real_Field("INITIAL_TEMPERATURE", doubles), real_Field("FINAL_TEMPERATURE", doubles),
+                           int_Field("TOP", ints), int_Field("BOTTOM", ints),
+                           VRule(blanks() >> sp::str_p("CHAMBER") >> white_space())});
+    VRule chamber_block = (blanks() >> sp::str_p("EL-CHAMBER") >> blanks() >> named(integer(), ints["ID"]) >>
+                           white_space() >> sp::str_p("NAME") >> blanks() >> sp::ch_p('=') >> blanks() >>
+                           named(word(), strings["NAME"]) >> blanks() >> line_end() >>
+                           +fields)[set_Chamber{&ints, &doubles, &strings}];
+    Rule top = white_space() >> chamber_block >> white_space();
+
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+}
+
+void InputOlvex::set_Chamber::operator()(const char*, const char*) const {
+    const char* heading = "Error in InputOlvex::set_Chamber:";
+    IntTable& ints = *int_table;
+    DoubleTable& doubles = *double_table;
+    StringTable& strings = *string_table;
+
+    const int id = ints.value("ID");
+    // Every field at most once (a repeated field is refused, not defaulted).
+    const std::string name = model_input::optional(heading, strings, "NAME", std::string());
+    const double kappa = model_input::optional(heading, doubles, "KAPPA", 0.0);
+    const double gas_pressure = model_input::optional(heading, doubles, "GAS_PRESSURE", 0.0);
+    const int top_id = model_input::optional(heading, ints, "TOP", 0);
+    const int bottom_id = model_input::optional(heading, ints, "BOTTOM", 0);
+    const double t_initial = model_input::optional(heading, doubles, "INITIAL_TEMPERATURE", 1.0);
+    const double t_final = model_input::optional(heading, doubles, "FINAL_TEMPERATURE", 1.0);
+
+    // Part 0 means "no part".
+    GlobalObjectManager* registry = get_Registry();
+    Part* top = top_id != 0 ? registry->get_Part_Of_Id(top_id, true) : nullptr;
+    Part* bottom = bottom_id != 0 ? registry->get_Part_Of_Id(bottom_id, true) : nullptr;
+
+    if ((t_initial != 1.0 || t_final != 1.0) && kappa != 1.0)
+        model_input::report(heading,
+                            "Compulsory variable 'KAPPA' must have a value of 1.0 to include temperature effects");
+
+    Chamber_Map[id] = new Chamber(id, name, top_id, bottom_id, kappa, gas_pressure, t_initial, t_final, top, bottom);
+    reset_Tables(ints, doubles, strings);
+}
+
+// ---------------------------------------------------------------- analysis
+
+namespace olvex_grammar {
+
+VRule pneumatic_Field(PneumaticTables& t) {
+    for (const char* k : {"ID", "SOLVER_ID", "OUTPUT", "COMPCASE", "DOMAIN", "NUM_STEP", "MAX_ITER_EQUILIBRIUM",
+                          "CURVE", "TRACED_NODE", "CONTROLED_NODE", "MAX_NUM_RESTARTS", "EIGEN_SOLVER",
+                          "NUM_CHAMBER"})
+        t.ints[k];
+    t.doubles["EQUILIBRIUM_ACCURACY"];
+    for (const char* k :
+         {"PATHCONTROL", "TRACED_NODAL_DOF", "CONTROLED_NODAL_DOF", "STEP_LENGTH_CONTROL", "SPECIFIC_PROBLEM"})
+        t.strings[k];
+    t.int_lists["STEP_LENGTH_CONTROL_INTS"];
+    t.real_lists["STEP_LENGTH_CONTROL_REALS"];
+
+    return any_Of({
+        field("SOLVER", sp::str_p("PC-SOLVER") >> blanks() >> named(integer(), t.ints["SOLVER_ID"])),
+        keyword_Value_Fields("PATHCONTROL", {"FORCE", "DISPLACEMENT", "ARCLENGTH", "FSI"}, t.strings),
+        reference_Field("OUTPUT", "PC-OUT", t.ints),
+        reference_Field("COMPCASE", "LD-COM", t.ints),
+        reference_Field("DOMAIN", "EL-DOMAIN", t.ints),
+        int_Field("NUM_STEP", t.ints),
+        int_Field("MAX_ITER_EQUILIBRIUM", t.ints),
+        real_Field("EQUILIBRIUM_ACCURACY", t.doubles),
+        reference_Field("CURVE", "LD-CURVE", t.ints),
+        int_Field("TRACED_NODE", t.ints),
+        keyword_Value_Fields("TRACED_NODAL_DOF", kDofWords, t.strings),
+        int_Field("CONTROLED_NODE", t.ints),
+        keyword_Value_Fields("CONTROLED_NODAL_DOF", kDofWords, t.strings),
+        int_Field("MAX_NUM_RESTARTS", t.ints),
+        keyword_Value_Fields("STEP_LENGTH_CONTROL", {"FIXED", "CRISFIELD_RAMM"}, t.strings),
+        field("STEP_LENGTH_CONTROL_INTS", line_Int_List(t.int_lists["STEP_LENGTH_CONTROL_INTS"])),
+        field("STEP_LENGTH_CONTROL_REALS", line_Real_List(t.real_lists["STEP_LENGTH_CONTROL_REALS"])),
+        reference_Field("EIGEN_SOLVER", "PC-SOLVER", t.ints),
+        int_Field("NUM_CHAMBER", t.ints),
+        keyword_Value_Fields("SPECIFIC_PROBLEM", {"NONE", "DFG_TENT"}, t.strings),
+    });
+}
+
+}  // namespace olvex_grammar
+
+void InputOlvex::read_Analyses_Pneumatic() {
+    PneumaticTables t;
+    VRule fields = pneumatic_Field(t);
+    VRule header = typed_Header(VRule(blanks()), "PC-ANALYSIS", t.ints) >> sp::str_p("PNEUMATIC_STRUCTURES") >>
+                   white_space();
+    VRule block = (header >> +fields)[set_analysis_pneumatic_structures{&t.ints, &t.doubles, &t.strings,
+                                                                        &t.int_lists, &t.real_lists}];
+    Rule top = white_space() >> +block >> white_space();
+
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+}
+
+void InputOlvex::set_analysis_pneumatic_structures::operator()(const char*, const char*) const {
+    const char* heading = "Error in InputOlvex::set_analysis_pneumatic_structures:";
+    IntTable& ints = *int_table;
+    DoubleTable& doubles = *double_table;
+    StringTable& strings = *string_table;
+    IntVectorTable& int_lists = *int_vector_table;
+    DoubleVectorTable& real_lists = *double_vector_table;
+    GlobalObjectManager* registry = get_Registry();
+    std::vector<std::string> messages;
+
+    const int id = ints.value("ID");
+
+    auto compulsory_Count = [&messages](int count, const char* key, const char* multiple_prefix) {
+        if (count == 0) messages.push_back(std::string("Compulsory variable '") + key + "' not defined!");
+        if (count > 1)
+            messages.push_back(std::string(multiple_prefix) + " variable '" + key + "' defined multiple times!");
+    };
+    auto optional_Count = [&messages](int count, const std::string& message) {
+        if (count > 1) messages.push_back(message);
+    };
+    auto look_Up = [&messages](const auto& map, IntTable& table, const char* key, const char* what) {
+        using Object = typename std::decay_t<decltype(map)>::mapped_type;
+        if (table.count(key) != 1) return static_cast<Object>(nullptr);
+        const int ref = table.value(key);
+        auto it = map.find(ref);
+        if (it == map.end() || !it->second) {
+            messages.push_back(std::string(what) + " with ID " + std::to_string(ref) + " does not exist!");
+            return static_cast<Object>(nullptr);
+        }
+        return it->second;
+    };
+
+    compulsory_Count(ints.count("SOLVER_ID"), "SOLVER_ID", "Compulsory");
+    compulsory_Count(strings.count("PATHCONTROL"), "PATHCONTROL", "Compulsory");
+    compulsory_Count(ints.count("OUTPUT"), "OUTPUT", "Compulsory");
+    OutputBasis* output = look_Up(Output_Map, ints, "OUTPUT", "Output block");
+    compulsory_Count(ints.count("COMPCASE"), "COMPCASE", "Compulsory");
+    CompCase* comp_case = look_Up(CompCase_Map, ints, "COMPCASE", "Comp case");
+    compulsory_Count(ints.count("DOMAIN"), "DOMAIN", "Compulsory");
+    Domain* domain = look_Up(Domain_Map, ints, "DOMAIN", "Domain");
+    compulsory_Count(ints.count("NUM_STEP"), "NUM_STEP", "Compulsory");
+    compulsory_Count(ints.count("MAX_ITER_EQUILIBRIUM"), "MAX_ITER_EQUILIBRIUM", "Variable");
+    compulsory_Count(doubles.count("EQUILIBRIUM_ACCURACY"), "EQUILIBRIUM_ACCURACY", "Variable");
+    compulsory_Count(ints.count("CURVE"), "CURVE", "Compulsory");
+    LoadCurveBasis* curve = look_Up(LoadCurve_Map, ints, "CURVE", "Load curve");
+    compulsory_Count(ints.count("NUM_CHAMBER"), "NUM_CHAMBER", "Compulsory");
+
+    optional_Count(ints.count("TRACED_NODE"), "Variable 'TRACED_NODE' defined multiple times!");
+    Node* traced_node =
+        ints.count("TRACED_NODE") == 1 ? registry->get_Node_Of_Id(ints.value("TRACED_NODE"), true) : nullptr;
+    optional_Count(strings.count("SPECIFIC_PROBLEM"), "Variable 'SPECIFIC_PROBLEM' defined multiple times!");
+
+    int traced_dof = 0, controlled_dof = 0;  // used only together with their node
+    if (strings.count("TRACED_NODAL_DOF") == 1) {
+        traced_dof = analysis_Dof_Code(strings.value("TRACED_NODAL_DOF"));
+        if (traced_dof < 0) messages.push_back("Type of parameter 'TRACED_NODAL_DOF' not defined!");
+    }
+    optional_Count(strings.count("TRACED_NODAL_DOF"), "Variable 'TRACED_NODAL_DOF' defined multiple times!");
+    optional_Count(ints.count("CONTROLED_NODE"), "Variable 'CONTROLED_NODE' defined multiple times!");
+    Node* controlled_node =
+        ints.count("CONTROLED_NODE") == 1 ? registry->get_Node_Of_Id(ints.value("CONTROLED_NODE"), true) : nullptr;
+    if (strings.count("CONTROLED_NODAL_DOF") == 1) {
+        controlled_dof = analysis_Dof_Code(strings.value("CONTROLED_NODAL_DOF"));
+        if (controlled_dof < 0) messages.push_back("Type of parameter 'CONTROLED_NODAL_DOF' not defined!");
+    }
+    optional_Count(strings.count("CONTROLED_NODAL_DOF"), "Variable 'CONTROLED_NODAL_DOF' defined multiple times!");
+
+    const std::string path_control = strings.count("PATHCONTROL") == 1 ? strings.value("PATHCONTROL") : "";
+    if (path_control == "DISPLACEMENT") {
+        if (ints.count("CONTROLED_NODE") == 0)
+            messages.push_back("Param. 'CONTROLED_NODE' neccessary for DISPLACEMENT method!");
+        if (strings.count("CONTROLED_NODAL_DOF") == 0)
+            messages.push_back("Param. 'CONTROLED_NODAL_DOF' needed for DISPLACEMENT method!");
+    }
+
+    std::string algorithm = "FIXED";
+    std::vector<int> step_ints;
+    std::vector<double> step_reals = {1.0};
+    if (strings.count("STEP_LENGTH_CONTROL") > 1)
+        messages.push_back("Param. STEP_LENGTH_CONTROL specified multiple times!");
+    if (strings.count("STEP_LENGTH_CONTROL") == 1) {
+        algorithm = strings.value("STEP_LENGTH_CONTROL");
+        auto needs = [&messages](int count, const char* key) {
+            if (count == 0) messages.push_back(std::string("Param. ") + key + " not defined!");
+            if (count > 1) messages.push_back(std::string("Param. ") + key + " defined multiple times!");
+        };
+        if (algorithm == "FIXED" || algorithm == "CRISFIELD_RAMM") {
+            needs(real_lists.count("STEP_LENGTH_CONTROL_REALS"), "STEP_LENGTH_CONTROL_REALS");
+            if (algorithm == "CRISFIELD_RAMM")
+                needs(int_lists.count("STEP_LENGTH_CONTROL_INTS"), "STEP_LENGTH_CONTROL_INTS");
+        } else {
+            messages.push_back("Param. STEP_LENGTH_CONTROL not valid!");
+        }
+        step_reals = real_lists.value("STEP_LENGTH_CONTROL_REALS");
+        step_ints = algorithm == "CRISFIELD_RAMM" ? int_lists.value("STEP_LENGTH_CONTROL_INTS") : std::vector<int>{};
+    }
+
+    SolverEigenBasis* eigen_solver = nullptr;
+    if (ints.count("EIGEN_SOLVER") > 1) messages.push_back("Compulsory variable 'EIGEN_SOLVER' defined multiple times");
+    if (ints.count("EIGEN_SOLVER") == 1) {
+        SolverBasis* named_solver = registry->get_Solver_Of_Id(ints.value("EIGEN_SOLVER"), true);
+        eigen_solver = dynamic_cast<SolverEigenBasis*>(named_solver);
+        if (!eigen_solver) {
+            messages.push_back("Eigen solver is not of correct type (not derived from");
+            messages.push_back("SolverEigenBasis), please check the input file. ");
+        }
+    }
+    optional_Count(ints.count("MAX_NUM_RESTARTS"), "Compulsory variable 'MAX_NUM_RESTARTS' defined multiple times");
+
+    // Chambers 1 .. NUM_CHAMBER, each defined by an EL-CHAMBER block.
+    std::vector<Chamber*> chambers;
+    const int num_chambers = ints.count("NUM_CHAMBER") == 1 ? ints.value("NUM_CHAMBER") : 0;
+    for (int c = 1; c <= num_chambers; ++c) {
+        auto it = Chamber_Map.find(c);
+        if (it == Chamber_Map.end() || !it->second)
+            messages.push_back("Chamber " + std::to_string(c) + " of NUM_CHAMBER = " + std::to_string(num_chambers) +
+                               " is not defined (no EL-CHAMBER block with ID " + std::to_string(c) + ")!");
+        else
+            chambers.push_back(it->second);
+    }
+
+    if (!messages.empty()) model_input::report_All(heading, messages);
+
+    SolverLinBasis* solver = registry->get_SolverLin_Of_Id(ints.value("SOLVER_ID"), true);
+    check_Eigen_Tangent_Solver(heading, id, eigen_solver, solver);
+
+    AnalysisPneumaticStructures* analysis = new AnalysisPneumaticStructures(
+        id, output, domain, comp_case, solver, path_control, ints.value("NUM_STEP"),
+        ints.value("MAX_ITER_EQUILIBRIUM"), doubles.value("EQUILIBRIUM_ACCURACY"), curve, traced_node, traced_dof,
+        controlled_node, controlled_dof, algorithm, step_ints, step_reals, eigen_solver,
+        ints.count("MAX_NUM_RESTARTS") == 1 ? ints.value("MAX_NUM_RESTARTS") : 0, num_chambers > 0 ? num_chambers : 0,
+        chambers);
+
+    if (Analysis_Map.count(id)) {
+        rError("%s", heading);
+        rError("Analysis with ID %i defined multiple times! Exit!", id);
+        olvex_Fatal_Exit();
+    }
+    Analysis_Map[id] = analysis;
+
+    reset_Tables(ints, doubles, strings);
+    reset_Int_Vector_Table(int_lists);
+    reset_Double_Vector_Table(real_lists);
+}

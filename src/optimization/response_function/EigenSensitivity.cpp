@@ -1,0 +1,73 @@
+#include "optimization/response_function/EigenSensitivity.h"
+
+#include "control/analysis/eigenvalue/AnalysisEigenvalue.h"
+#include "fem_kernel/elements/ElementBasis.h"
+#include "math/global_mat_vec/GlobalMatrixBasis.h"
+#include "math/global_mat_vec/GlobalSparseMatrixBasis.h"
+#include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "optimization/design_variable/OptDesVarBasis.h"
+#include "optimization/response_function/OptRespFuncBasis.h"
+#include "output/LogSinks.h"
+
+#include <boost/numeric/ublas/matrix_expression.hpp>
+#include <boost/numeric/ublas/operation.hpp>
+
+#include <memory>
+
+namespace Opt {
+
+namespace ublas = boost::numeric::ublas;
+
+bool visit_Element_Matrix_Derivatives(
+    OptDesVarBasis* variable, double eta, bool exact,
+    const std::function<void(ElementBasis*, const EigenMatrix&, const EigenMatrix&, const EigenMatrix&)>& visit) {
+    const std::vector<ElementBasis*> elements = variable->get_Influenced_Elements();
+    if (elements.empty()) return false;
+    const size_t n = elements.size();
+    std::vector<EigenMatrix> K0(n), M0(n), R(n);
+    double edge_sum = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        elements[i]->calc_Geo_Lin_Stiff_Mass(K0[i], M0[i], 0);
+        edge_sum += elements[i]->comp_Mean_Edge_Length();
+        if (exact) R[i] = OptRespFuncBasis::rotation_Vectors_Of(elements[i], K0[i].size1());
+    }
+    const double h = eta * edge_sum / static_cast<double>(n);
+    variable->disturb_By(h);
+    std::vector<EigenMatrix> dK(n), dM(n);
+    for (size_t i = 0; i < n; ++i) {
+        EigenMatrix K1, M1;
+        elements[i]->calc_Geo_Lin_Stiff_Mass(K1, M1, 0);
+        dK[i] = (K1 - K0[i]) / h;
+        dM[i] = (M1 - M0[i]) / h;
+    }
+    variable->undisturb();
+    for (size_t i = 0; i < n; ++i) visit(elements[i], dK[i], dM[i], R[i]);
+    return true;
+}
+
+std::vector<double> modal_Masses(AnalysisEigenvalue* analysis) {
+    std::vector<GlobalVectorBasis*> modes = analysis->get_Eigenvectors();
+    std::vector<double> masses;
+    std::unique_ptr<GlobalVectorBasis> Mv;
+    for (GlobalVectorBasis* v : modes) {
+        if (!Mv) Mv.reset(v->give_Copy(false));
+        Mv->be_Product_Of(*analysis->get_Mass(), *v);
+        masses.push_back(v->dot_Product_With(Mv.get()));
+        delete v;
+    }
+    for (size_t k = 0; k < masses.size(); ++k) {
+        if (!(masses[k] > 0.0)) {
+            rError("Error in the eigenvalue sensitivities:");
+            rError("Mode %i of analysis %i has no positive modal mass (%e). Exit!", static_cast<int>(k + 1),
+                   analysis->get_ID(), masses[k]);
+            olvex_Fatal_Exit();
+        }
+    }
+    return masses;
+}
+
+double quadratic_Form(const EigenMatrix& A, const boost::numeric::ublas::vector<double>& x) {
+    return ublas::inner_prod(x, ublas::prod(A, x));
+}
+
+}  // namespace Opt

@@ -1,0 +1,44 @@
+#ifndef OLVEX_OPTIMIZATION_RESPONSE_FUNCTION_EIGENSENSITIVITY_H
+#define OLVEX_OPTIMIZATION_RESPONSE_FUNCTION_EIGENSENSITIVITY_H
+
+// The frame that the semi-analytic eigenvalue gradients share: forward
+// differences of the element stiffness and mass matrices of the elements a
+// design variable influences, and the modal masses that turn the stored
+// modes' Rayleigh terms into eigenvalue derivatives whatever scaling the eigen
+// solver gave the modes.
+
+#include <boost/numeric/ublas/matrix.hpp>
+
+#include <functional>
+#include <vector>
+
+class AnalysisEigenvalue;
+class ElementBasis;
+
+namespace Opt {
+
+class OptDesVarBasis;
+
+using EigenMatrix = boost::numeric::ublas::matrix<double>;
+
+// For every element that the variable influences: K and M (mass option 0)
+// before and after one perturbation of the variable by eta times the mean of
+// the elements' mean edge lengths, then visit(element, dK, dM, R) with the
+// forward differences and, when `exact`, the element's rigid-body rotation
+// vectors as the columns of R (taken before the perturbation; empty
+// otherwise). The variable is restored before the visits. Returns false,
+// visiting nothing, for a variable without influenced elements.
+bool visit_Element_Matrix_Derivatives(
+    OptDesVarBasis* variable, double eta, bool exact,
+    const std::function<void(ElementBasis*, const EigenMatrix&, const EigenMatrix&, const EigenMatrix&)>& visit);
+
+// phi^T M phi of every stored mode of the analysis (solved before), in mode
+// order. A mode without positive modal mass ends the run.
+std::vector<double> modal_Masses(AnalysisEigenvalue* analysis);
+
+// x^T A x.
+double quadratic_Form(const EigenMatrix& A, const boost::numeric::ublas::vector<double>& x);
+
+}  // namespace Opt
+
+#endif

@@ -1,0 +1,196 @@
+#include "optimization/response_function/OptRespFuncBasis.h"
+
+#include "fem_kernel/elements/ElementBasis.h"
+#include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "optimization/design_variable/OptDesVarBasis.h"
+#include "output/LogSinks.h"
+
+#include <boost/numeric/ublas/matrix_expression.hpp>
+#include <boost/numeric/ublas/operation.hpp>
+
+#include <cmath>
+
+namespace Opt {
+
+namespace {
+const double kMinEta = 2.220446049250313e-16;
+}
+
+OptRespFuncBasis::OptRespFuncBasis(int id, double weight, double eta, double, bool rel_limit, bool abs_limit,
+                                   bool inequality, bool equality, double rel_tolerance, double lambda_abs_max,
+                                   int grad, int sa, int fda, double eps_fd, std::vector<OptDesVarBasis*> desvar)
+    : ID(id),
+      weight(weight),
+      eta(eta),
+      value(0.0),
+      unweighted_value(0.0),
+      grad(grad),
+      sa(sa),
+      fda(fda),
+      rel_limit(rel_limit),
+      abs_limit(abs_limit),
+      limit(0.0),
+      rel_tolerance(rel_tolerance),
+      eps_fd(eps_fd),
+      push_off_factor(0.0),
+      lagrange_multiplier(0.0),
+      lambda_abs_max(lambda_abs_max),
+      inequality(inequality),
+      equality(equality),
+      desvar(std::move(desvar)) {
+    // Also refuses NaN.
+    if (!(eta >= kMinEta)) {
+        rError("OptRespFuncBasis::OptRespFuncBasis: Value for Eta equals %f not valid!", eta);
+        rError("Choose larger value! Exit!");
+        olvex_Fatal_Exit();
+    }
+}
+
+void OptRespFuncBasis::init_Limit(double limit_value, const char* failure_heading) {
+    if (abs_limit) {
+        limit = limit_value;
+        return;
+    }
+    if (!rel_limit) return;
+    bool valid = false;
+    const double initial = comp_Value(0, std::vector<OutputBasis*>(), true, valid);
+    if (!valid) {
+        rError("%s", failure_heading);
+        rError("Exit!");
+        olvex_Fatal_Exit();
+    }
+    limit = initial * limit_value;
+    if ((inequality || equality) && limit == 0.0) {
+        rError("Error in OptRespFuncBasis::init_Limit:");
+        rError("The relative limit of response function %i equals zero (REL_LIMIT %f times the initial value %f)!",
+               ID, limit_value, initial);
+        rError("A constraint cannot be normalised by it. Exit!");
+        olvex_Fatal_Exit();
+    }
+}
+
+void OptRespFuncBasis::write_Bound_Geometry(std::vector<OutputBasis*>, int) {}
+
+double OptRespFuncBasis::comp_Constraint_Value() {
+    if (!inequality && !equality) {
+        rError("OptRespFuncBasis::comp_Constraint_Value: Constraint type not specified!");
+        rError("Exit!");
+        olvex_Fatal_Exit();
+    }
+    return value / limit - 1.0;
+}
+
+void OptRespFuncBasis::comp_Gradients(GlobalVectorBasis& gradient) {
+    if (sa == GLOBAL_FD) {
+        comp_Gradients_Global_FD(gradient);
+        return;
+    }
+    if (grad == ADJOINT) {
+        if (sa == ANALYTIC)
+            comp_Gradients_Adjoint_Analytic(gradient);
+        else if (sa == SEMI_ANALYTIC)
+            comp_Gradients_Adjoint_Semi_Analytic(gradient, false);
+        else if (sa == EXACT_SEMI_ANALYTIC)
+            comp_Gradients_Adjoint_Semi_Analytic(gradient, true);
+    } else if (grad == DIRECT) {
+        if (sa == ANALYTIC)
+            comp_Gradients_Direct_Analytic(gradient);
+        else if (sa == SEMI_ANALYTIC)
+            comp_Gradients_Direct_Semi_Analytic(gradient, false);
+        else if (sa == EXACT_SEMI_ANALYTIC)
+            comp_Gradients_Direct_Semi_Analytic(gradient, true);
+    }
+}
+
+bool OptRespFuncBasis::is_Design_Feasible() {
+    const double c = comp_Constraint_Value();
+    if (inequality) return c < rel_tolerance;
+    return std::fabs(c) < rel_tolerance;
+}
+
+bool OptRespFuncBasis::is_Constraint_Active() {
+    if (equality) return true;
+    const double c = comp_Constraint_Value();
+    if (c > -rel_tolerance) {
+        const double f = c / eps_fd + 1.0;
+        push_off_factor = f * f;
+        return true;
+    }
+    return false;
+}
+
+void OptRespFuncBasis::update_Lagrange_Multiplier(double increment) {
+    lagrange_multiplier += increment;
+    if (lagrange_multiplier > lambda_abs_max) lagrange_multiplier = lambda_abs_max;
+    if (lagrange_multiplier < -lambda_abs_max) lagrange_multiplier = -lambda_abs_max;
+}
+
+double OptRespFuncBasis::perturbation_Size(OptDesVarBasis* variable) const {
+    const std::vector<ElementBasis*> elements = variable->get_Influenced_Elements();
+    if (elements.empty()) return 0.0;
+    double sum = 0.0;
+    for (ElementBasis* e : elements) sum += e->comp_Mean_Edge_Length();
+    return eta * sum / static_cast<double>(elements.size());
+}
+
+void OptRespFuncBasis::global_Finite_Differences(GlobalVectorBasis& gradient, const char* heading,
+                                                 const std::function<double(bool&)>& evaluate,
+                                                 const std::function<double(OptDesVarBasis*)>& step_size,
+                                                 const std::function<void()>& before_evaluate,
+                                                 const std::function<void()>& after_restore) {
+    const double v0 = unweighted_value;
+    bool valid = false;
+    for (OptDesVarBasis* variable : desvar) {
+        const double h = step_size(variable);
+        if (!(h != 0.0)) {
+            // No element depends on the variable: nothing to difference.
+            gradient.set_Value_At(variable->get_Problem_Index(), 0.0);
+            continue;
+        }
+        variable->disturb_By(h);
+        before_evaluate();
+        valid = false;
+        const double v1 = evaluate(valid);
+        if (!valid) {
+            rError("%s", heading);
+            rError("Evaluation of objective failed.");
+            olvex_Fatal_Exit();
+        }
+        gradient.set_Value_At(variable->get_Problem_Index(), (v1 - v0) / h);
+        variable->undisturb();
+    }
+    after_restore();
+}
+
+void OptRespFuncBasis::not_Implemented(const char* first_line, const char* second_line) {
+    rInfo("%s", first_line);
+    if (second_line) rInfo("%s", second_line);
+    olvex_Fatal_Exit();
+}
+
+void OptRespFuncBasis::require_Foreward(const char* first_line, const char* second_line) const {
+    if (fda == FOREWARD) return;
+    rInfo("%s", first_line);
+    rInfo("%s", second_line);
+    olvex_Fatal_Exit();
+}
+
+OptRespFuncBasis::Matrix OptRespFuncBasis::rotation_Vectors_Of(ElementBasis* element, size_t dof_count) {
+    Matrix R = element->comp_rigid_body_rotvecs_lin(1.0, 1);
+    if (R.size1() == dof_count) return R;
+    if (R.size2() == dof_count) return Matrix(boost::numeric::ublas::trans(R));
+    rError("Error in OptRespFuncBasis::rotation_Vectors_Of:");
+    rError("The rigid-body rotation vectors of element %i do not fit its %i DOFs. Exit!", element->get_ID(),
+           static_cast<int>(dof_count));
+    olvex_Fatal_Exit();
+}
+
+void OptRespFuncBasis::remove_Rigid_Body_Rotations(Matrix& D, const Matrix& R) {
+    namespace ublas = boost::numeric::ublas;
+    const Matrix DR = ublas::prod(D, R);
+    const Matrix C = ublas::prod(ublas::trans(R), DR);  // R^T D R
+    const Matrix RC = ublas::prod(R, C);
+    D -= ublas::prod(RC, ublas::trans(R));
+}
+
+}  // namespace Opt

@@ -1,0 +1,102 @@
+#include "optimization/response_function/OptRespFuncStrainEnergyBasis.h"
+
+#include "fem_kernel/bound_con/NodeLoad.h"
+#include "fem_kernel/elements/ElementBasis.h"
+#include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "optimization/design_variable/OptDesVarBasis.h"
+#include "optimization/design_variable/load/OptDesVarNodeLoad.h"
+#include "output/LogSinks.h"
+
+#include <boost/numeric/ublas/matrix_expression.hpp>
+#include <boost/numeric/ublas/operation.hpp>
+
+#include <memory>
+
+namespace Opt {
+
+namespace ublas = boost::numeric::ublas;
+
+void OptRespFuncStrainEnergyBasis::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBasis& gradient, bool exact) {
+    for (OptDesVarBasis* variable : desvar) {
+        double d = 0.0;
+        if (variable->get_Category() == 0)
+            comp_Gradients_Adjoint_Semi_Analytic_Nodecoor(variable, d, exact);
+        else if (variable->get_Category() == 1)
+            comp_Gradients_Adjoint_Semi_Analytic_NodeLoad(variable, d, exact);
+        gradient.set_Value_At(variable->get_Problem_Index(), d);
+    }
+}
+
+double OptRespFuncStrainEnergyBasis::position_Derivative(OptDesVarBasis* variable, bool exact, bool per_element) {
+    require_Foreward("OptRespFuncStrainEnergy::comp_Gradients_Adjoint_Semi_Analytic",
+                     "Requested approximation of derivatives not implemented yet! Exit!");
+    const std::vector<ElementBasis*> elements = variable->get_Influenced_Elements();
+    const double h = perturbation_Size(variable);
+    if (elements.empty() || !(h != 0.0)) return 0.0;
+    const size_t n = elements.size();
+    std::vector<Matrix> K0(n);
+    std::vector<Vector> f0(n);
+    std::vector<bool> loaded(n, false);
+    double d = 0.0;
+    // One element: its contribution from K0, f0 and the perturbed state.
+    auto contribution = [&](size_t i, const Matrix* R) {
+        Matrix K1;
+        elements[i]->calc_Geo_Lin_Stiff(K1);
+        Vector f1;
+        bool loaded_now = loaded[i];
+        if (loaded[i]) elements[i]->calc_Complete_Load(f1, loaded_now);
+        const Vector u = elements[i]->get_Own_Dof_Results(1);
+        Matrix dK = (K1 - K0[i]) / h;
+        if (R) remove_Rigid_Body_Rotations(dK, *R);
+        double c = -0.5 * ublas::inner_prod(u, ublas::prod(dK, u));
+        if (loaded[i] && loaded_now) c += ublas::inner_prod(u, (f1 - f0[i]) / h);
+        return c;
+    };
+    if (per_element) {
+        for (size_t i = 0; i < n; ++i) {
+            elements[i]->calc_Geo_Lin_Stiff(K0[i]);
+            bool has_load = false;
+            elements[i]->calc_Complete_Load(f0[i], has_load);
+            loaded[i] = has_load;
+            Matrix R;
+            if (exact) R = rotation_Vectors_Of(elements[i], K0[i].size1());
+            variable->disturb_By(h);
+            d += contribution(i, exact ? &R : nullptr);
+            variable->undisturb();
+        }
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            elements[i]->calc_Geo_Lin_Stiff(K0[i]);
+            bool has_load = false;
+            elements[i]->calc_Complete_Load(f0[i], has_load);
+            loaded[i] = has_load;
+        }
+        variable->disturb_By(h);
+        for (size_t i = 0; i < n; ++i) d += contribution(i, nullptr);
+        variable->undisturb();
+    }
+    return d;
+}
+
+double OptRespFuncStrainEnergyBasis::node_Load_Derivative(OptDesVarBasis* variable, GlobalVectorBasis& u) {
+    require_Foreward("OptRespFuncStrainEnergyLin::comp_Gradients_Adjoint_Semi_Analytic_NodeLoad:",
+                     "Central difference approximation of derivatives not implemented yet! Exit!");
+    OptDesVarNodeLoad* load_variable = dynamic_cast<OptDesVarNodeLoad*>(variable);
+    if (!load_variable) {
+        rError("Error in OptRespFuncStrainEnergy::comp_Gradients_Adjoint_Semi_Analytic_NodeLoad:");
+        rError("Response function %i: a design variable of category 1 is no node-load variable. Exit!", ID);
+        olvex_Fatal_Exit();
+    }
+    NodeLoad* load = load_variable->get_Node_Load();
+    std::unique_ptr<GlobalVectorBasis> f0(u.give_Copy(false));
+    load->calc_And_Ass_Your_Load(f0.get());
+    variable->disturb_By(eta);
+    std::unique_ptr<GlobalVectorBasis> f1(u.give_Copy(false));
+    load->calc_And_Ass_Your_Load(f1.get());
+    f1->add(-1.0, f0.get());
+    const double d = f1->dot_Product_With(&u) / eta;
+    variable->undisturb();
+    return d;
+}
+
+}  // namespace Opt

@@ -1,0 +1,238 @@
+// Pneumatic structures run as a whole program: the gas piston of
+// examples/cushion against its closed-form equilibrium per step, the curve
+// files and log blocks, and the refusals of bad input.
+
+#include "support/OlvexRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using olvex_test::RunResult;
+
+namespace {
+
+using Rows = std::vector<std::vector<double>>;
+
+std::string piston() { return olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/cushion/cushion.dat"); }
+
+// The piston with a replaced piece of text.
+std::string piston_With(const std::string& from, const std::string& to) {
+    std::string text = piston();
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+Rows rows_Of(const RunResult& run, const std::string& file) {
+    Rows rows;
+    const std::vector<std::string> lines = olvex_test::split_lines(run.file(file));
+    for (size_t i = 1; i < lines.size(); ++i) {
+        std::istringstream s(lines[i]);
+        std::vector<double> row;
+        double v;
+        while (s >> v) row.push_back(v);
+        if (!row.empty()) rows.push_back(row);
+    }
+    return rows;
+}
+
+// The rise w of the top face where the gas pressure p(w) balances the four
+// trusses (EA = 100, s = 1 - w) and the load lambda F: Newton's method with a
+// numerical derivative.
+double balance(const std::function<double(double)>& p, double lambdaF) {
+    auto f = [&](double w) {
+        const double s = 1.0 - w;
+        return p(w) - 4.0 * 50.0 * s * (1.0 - s * s) - lambdaF;
+    };
+    double w = 0.0;
+    for (int i = 0; i < 100; ++i) {
+        const double h = 1e-7;
+        w -= f(w) / ((f(w + h) - f(w - h)) / (2.0 * h));
+    }
+    return w;
+}
+
+bool has_Line(const std::vector<std::string>& lines, const std::string& line) {
+    for (const std::string& l : lines)
+        if (l == line) return true;
+    return false;
+}
+
+bool has_Text(const std::vector<std::string>& lines, const std::string& text) {
+    for (const std::string& l : lines)
+        if (l.find(text) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(PneumaticRun, PistonFollowsTheGasLawStepByStep) {
+    const RunResult run = olvex_test::run_olvex_on(piston());
+    ASSERT_EQ(run.exit_status, 0) << run.out_err;
+
+    // lambda F per step (F = 4): 0, 0, 2, 4.
+    const double lambdaF[4] = {0.0, 0.0, 2.0, 4.0};
+    double w[4];
+    w[0] = balance([](double x) { return 10.0 / (1.0 + x); }, lambdaF[0]);
+    w[1] = balance([](double) { return 10.0; }, lambdaF[1]);
+    for (int n = 2; n < 4; ++n) w[n] = balance([&](double x) { return 10.0 * (1.0 + w[1]) / (1.0 + x); }, lambdaF[n]);
+
+    const Rows curve = rows_Of(run, "sta_pneu_struct_load_disp_curve.dat");
+    const Rows gas = rows_Of(run, "sta_pneu_struct_gas_volume_curve.dat");
+    ASSERT_EQ(curve.size(), 4u);
+    ASSERT_EQ(gas.size(), 4u);
+    const double V2 = 1.0 + w[1];
+    for (int n = 0; n < 4; ++n) {
+        EXPECT_NEAR(curve[n][0], lambdaF[n] / 4.0, 1e-12) << "step " << n + 1;
+        EXPECT_NEAR(curve[n][1], std::fabs(w[n]), 1e-6) << "step " << n + 1;
+        ASSERT_EQ(gas[n].size(), 2u);
+        EXPECT_NEAR(gas[n][1], 1.0 + w[n], 1e-6) << "step " << n + 1;
+        if (n >= 2) {
+            EXPECT_NEAR(gas[n][0] * gas[n][1], 10.0 * V2, 1e-6) << "step " << n + 1;
+        }
+    }
+    EXPECT_NEAR(gas[0][0], 10.0 / (1.0 + w[0]), 1e-6);
+    EXPECT_NEAR(gas[1][0], 10.0, 1e-12);
+    EXPECT_GT(w[2], w[3]);  // the load pushes the top face down
+
+    EXPECT_EQ(olvex_test::split_lines(run.file("sta_pneu_struct_gas_volume_curve.dat"))[0],
+              "# Gas pressure and Volume curve ");
+    EXPECT_EQ(olvex_test::split_lines(run.file("sta_pneu_struct_load_disp_curve.dat"))[0],
+              "# Load displacement curve for local dof DISP_Z of node 5");
+
+    const std::vector<std::string> log = run.log_messages();
+    for (const std::string& line :
+         {std::string("Control Type             :  FORCE_CONTROL"), std::string("Time Steps               :  4"),
+          std::string("Traced Node              :  5"), std::string("Traced Global Dof Type   :  DISP_Z"),
+          std::string("Equilibrium Accuracy     :  1.000000e-10"), std::string("Max. Number of Restarts  :  0"),
+          std::string("Step Length Control Algo :  FIXED"), "Iteration sucessful. " + std::string(62, '-'),
+          std::string("Reference volume step 1.000000:"), std::string("Time step procedure finished. Final Summary.")})
+        EXPECT_TRUE(has_Line(log, line)) << line;
+    EXPECT_FALSE(has_Text(log, "Suppl. Eigenvalue Analysis"));
+    EXPECT_FALSE(has_Text(log, "Use Imperfect Design"));
+}
+
+TEST(PneumaticRun, ConstantPressureWithoutKappaAndArcLengthWithinTheInflationSteps) {
+    // KAPPA 0: the pressure stays at GAS_PRESSURE in every row.
+    const RunResult constant = olvex_test::run_olvex_on(piston_With("KAPPA = 1.0", "KAPPA = 0.0"));
+    ASSERT_EQ(constant.exit_status, 0) << constant.out_err;
+    const Rows gas = rows_Of(constant, "sta_pneu_struct_gas_volume_curve.dat");
+    ASSERT_EQ(gas.size(), 4u);
+    for (const auto& row : gas) EXPECT_EQ(row[0], 10.0);
+    const Rows curve = rows_Of(constant, "sta_pneu_struct_load_disp_curve.dat");
+    EXPECT_NEAR(curve[3][1], balance([](double) { return 10.0; }, 4.0), 1e-6);
+
+    // ARCLENGTH with 3 steps runs no arc-length step: parameters that do not
+    // fit CRISFIELD_RAMM (two reals) are never checked.
+    std::string text = piston_With("PATHCONTROL = FORCE", "PATHCONTROL = ARCLENGTH");
+    text.replace(text.find("NUM_STEP = 4"), 12, "NUM_STEP = 3");
+    text.replace(text.find("  NUM_CHAMBER = 1\n"), 18,
+                 "  NUM_CHAMBER = 1\n  STEP_LENGTH_CONTROL = CRISFIELD_RAMM\n"
+                 "  STEP_LENGTH_CONTROL_REALS = 0.1, 0.5\n  STEP_LENGTH_CONTROL_INTS = 4\n");
+    const RunResult arc = olvex_test::run_olvex_on(text);
+    ASSERT_EQ(arc.exit_status, 0) << arc.out_err;
+    EXPECT_EQ(rows_Of(arc, "sta_pneu_struct_gas_volume_curve.dat").size(), 3u);
+    EXPECT_EQ(rows_Of(arc, "sta_pneu_struct_load_disp_curve.dat").size(), 3u);
+    EXPECT_TRUE(has_Line(arc.log_messages(), "Control Type             :  ARCLENGTH_CONTROL"));
+
+    // In step 4 the arc length acts and the two reals are refused.
+    text.replace(text.find("NUM_STEP = 3"), 12, "NUM_STEP = 4");
+    const RunResult arc4 = olvex_test::run_olvex_on(text);
+    EXPECT_EQ(arc4.exit_status, 255);
+    EXPECT_TRUE(has_Line(arc4.err_messages(),
+                         "AnalysisPneumaticStructures::compute_StepLength, number of available "));
+}
+
+TEST(PneumaticRun, DisplacementControlFromStepFourAndNoChamber) {
+    // DISPLACEMENT: steps 1 to 3 inflate at lambda = 0 (the controlled DOF
+    // is not held); step 4 holds the top face at w = 0.01 and finds lambda.
+    std::string text = piston_With("PATHCONTROL = FORCE", "PATHCONTROL = DISPLACEMENT");
+    text.replace(text.find("  NUM_CHAMBER = 1\n"), 18,
+                 "  NUM_CHAMBER = 1\n  CONTROLED_NODE = 5  CONTROLED_NODAL_DOF = DISP_Z\n");
+    text.replace(text.find("  TIME = 4.0 VAL = 1.0\n"), 23, "  TIME = 4.0 VAL = 0.01\n");
+    // The bordered step holds node 5 at w = 0.01; each other top node
+    // balances the same share of pressure and load on its own truss, so it
+    // comes to the same w, and V = 1.01.
+    const RunResult run = olvex_test::run_olvex_on(text);
+    ASSERT_EQ(run.exit_status, 0) << run.out_err;
+    const Rows curve = rows_Of(run, "sta_pneu_struct_load_disp_curve.dat");
+    ASSERT_EQ(curve.size(), 4u);
+    const double w2 = balance([](double) { return 10.0; }, 0.0);
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(curve[n][0], 0.0) << n;
+    EXPECT_NEAR(curve[1][1], w2, 1e-6);
+    EXPECT_NEAR(curve[2][1], w2, 1e-6);
+    EXPECT_NEAR(curve[3][1], 0.01, 1e-9);
+    const double s = 0.99, p = 10.0 * (1.0 + w2) / 1.01;
+    EXPECT_NEAR(curve[3][0], (p - 200.0 * s * (1.0 - s * s)) / 4.0, 1e-6);
+
+    // Without chambers: the trusses alone carry the load (w < 0).
+    const RunResult none = olvex_test::run_olvex_on(piston_With("NUM_CHAMBER = 1", "NUM_CHAMBER = 0"));
+    ASSERT_EQ(none.exit_status, 0) << none.out_err;
+    const Rows bare = rows_Of(none, "sta_pneu_struct_load_disp_curve.dat");
+    ASSERT_EQ(bare.size(), 4u);
+    EXPECT_NEAR(bare[3][1], std::fabs(balance([](double) { return 0.0; }, 4.0)), 1e-6);
+}
+
+TEST(PneumaticRun, ChamberBlockLayouts) {
+    // The name on the line after the number, two fields on a line, blank
+    // lines, a line holding only CHAMBER, an empty name: the same chamber.
+    const std::string expected = olvex_test::run_olvex_on(piston()).file("sta_pneu_struct_gas_volume_curve.dat");
+    ASSERT_FALSE(expected.empty());
+    for (const std::string& block :
+         {std::string("EL-CHAMBER 1\n  NAME = piston\n  TOP = 1  KAPPA = 1.0\n\n  GAS_PRESSURE = 10.0\n  CHAMBER\n"),
+          std::string("EL-CHAMBER 1 NAME =\n  GAS_PRESSURE = 10.0\n  KAPPA = 1.0\n  TOP = 1  BOTTOM = 0\n")}) {
+        const RunResult run = olvex_test::run_olvex_on(
+            piston_With("EL-CHAMBER 1 NAME = piston\n  TOP = 1\n  KAPPA = 1.0  GAS_PRESSURE = 10.0\n", block));
+        ASSERT_EQ(run.exit_status, 0) << block << run.out_err;
+        EXPECT_EQ(run.file("sta_pneu_struct_gas_volume_curve.dat"), expected) << block;
+    }
+    // No field after the name line: the block is not accepted and reported.
+    const RunResult bare = olvex_test::run_olvex_on(
+        piston_With("EL-CHAMBER 1 NAME = piston\n  TOP = 1\n  KAPPA = 1.0  GAS_PRESSURE = 10.0\n",
+                    "EL-CHAMBER 1 NAME = piston\n\n"));
+    EXPECT_EQ(bare.exit_status, 255);
+}
+
+TEST(PneumaticRun, BadInputEndsTheRunWithItsMessages) {
+    struct Case {
+        std::string from, to;
+        std::vector<std::string> lines;  // each must stand in out.err (as a line or part of one)
+    };
+    const std::vector<Case> cases = {
+        {"KAPPA = 1.0  GAS_PRESSURE = 10.0", "GAS_PRESSURE = 10.0  INITIAL_TEMPERATURE = 1.2",
+         {"Error in InputOlvex::set_Chamber:",
+          "Compulsory variable 'KAPPA' must have a value of 1.0 to include temperature effects"}},
+        {"OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1  DOMAIN = EL-DOMAIN 1  CURVE = LD-CURVE 1",
+         "COMPCASE = LD-COM 1  DOMAIN = EL-DOMAIN 1",
+         {"Error in InputOlvex::set_analysis_pneumatic_structures:", "Compulsory variable 'OUTPUT' not defined!",
+          "Compulsory variable 'CURVE' not defined!", "Exit!"}},
+        {"  NUM_CHAMBER = 1\n", "  NUM_CHAMBER = 1\n  EIGEN_SOLVER = PC-SOLVER 1\n",
+         {"Eigen solver is not of correct type (not derived from", "SolverEigenBasis), please check the input file. "}},
+        {"NUM_CHAMBER = 1", "NUM_CHAMBER = 2", {"Chamber 2 of NUM_CHAMBER = 2 is not defined"}},
+        {"PATHCONTROL = FORCE", "PATHCONTROL = DISPLACEMENT",
+         {"Param. 'CONTROLED_NODE' neccessary for DISPLACEMENT method!",
+          "Param. 'CONTROLED_NODAL_DOF' needed for DISPLACEMENT method!"}},
+        {"PATHCONTROL = FORCE", "PATHCONTROL = FORCE  STEP_LENGTH_CONTROL = CRISFIELD_RAMM",
+         {"Param. STEP_LENGTH_CONTROL_REALS not defined!", "Param. STEP_LENGTH_CONTROL_INTS not defined!"}},
+        {"KAPPA = 1.0", "KAPPA = 1.0  KAPPA = 1.0",
+         {"Error in InputOlvex::set_Chamber:", "Optional variable 'KAPPA' has been defined 2 times"}},
+        {"PATHCONTROL = FORCE", "PATHCONTROL = FSI", {"path control FSI is not available for pneumatic structures"}},
+        // An infinite pressure derivative: the coupling cannot be solved.
+        {"KAPPA = 1.0", "KAPPA = 1e308",
+         {"The chamber coupling matrix A is singular or not finite in step 1, iteration 1! Exit!"}},
+        // A wall that is no membrane: the truss part as the bottom.
+        {"  TOP = 1\n", "  TOP = 1  BOTTOM = 2\n", {"Chamber 1 (piston): element 7 of its BOTTOM part EL-PART 2"}},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = olvex_test::run_olvex_on(piston_With(c.from, c.to));
+        EXPECT_EQ(run.exit_status, 255) << c.to;
+        const std::vector<std::string> err = run.err_messages();
+        for (const std::string& line : c.lines) EXPECT_TRUE(has_Text(err, line)) << c.to << ": " << line;
+    }
+}
