@@ -237,8 +237,9 @@ TEST(SolidRun, TetrahedronBrickMatchesCalculix) {
 namespace {
 
 // A unit cube of one REDUCED hexahedron (element 1, part 1) and a
-// tetrahedron on its face x = 1 (element 2, part 2), clamped at x = 0, the
-// apex pulled along x.
+// tetrahedron on its face x = 1 (element 2, part 2), the apex pulled along
+// x. Only the shared corner 7 and the apex move: the one-point hexahedron
+// would have hourglass modes with more nodes free.
 std::string mixed_Model(const std::string& tetra_nodes = "2 3 7 9", const std::string& extra_load = "") {
     return "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1  STRESS = 1\n\nPC-SOLVER 1 : SANDIA_LDL\n\n"
            "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.3  DENS = 1.0\n\n"
@@ -250,8 +251,10 @@ std::string mixed_Model(const std::string& tetra_nodes = "2 3 7 9", const std::s
            "  NODE 7 X 1.0 Y 1.0 Z 1.0\n  NODE 8 X 0.0 Y 1.0 Z 1.0\n  NODE 9 X 1.5 Y 0.5 Z 0.5\n\n"
            "EL-TOP 1\n  NEL 1 1 1 1 2 3 4 5 6 7 8\n  NEL 2 2 2 " +
            tetra_nodes +
-           "\n\nBC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n  NODE 4 DISP_X DISP_Y DISP_Z\n"
-           "  NODE 5 DISP_X DISP_Y DISP_Z\n  NODE 8 DISP_X DISP_Y DISP_Z\n\n"
+           "\n\nBC-DIRICHLET 1 : SPC-ZERO\n"
+           "  NODE 1 DISP_X DISP_Y DISP_Z\n  NODE 2 DISP_X DISP_Y DISP_Z\n  NODE 3 DISP_X DISP_Y DISP_Z\n"
+           "  NODE 4 DISP_X DISP_Y DISP_Z\n  NODE 5 DISP_X DISP_Y DISP_Z\n  NODE 6 DISP_X DISP_Y DISP_Z\n"
+           "  NODE 8 DISP_X DISP_Y DISP_Z\n\n"
            "LD-NODE 1 TYPE = FORCE\n  NODE 9 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 1.0\n\n" +
            extra_load + "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n" +
            (extra_load.empty() ? "" : "  TYPE = LD-ELEM 2 FAC = 1.0\n") +
@@ -281,9 +284,12 @@ TEST(SolidRun, MixedModelListsEachElementUnderItsOwnGaussPointSet) {
         EXPECT_EQ(hexa.at(1).size(), 1u);
         EXPECT_EQ(tetra.at(2).size(), 1u);
     }
-    // The apex is pulled along x: both elements are stretched along x.
-    EXPECT_GT(results["Sig X"]["Hexahedra1"].at(1).at(0), 0.0);
-    EXPECT_GT(results["Sig X"]["Tetrahedra1"].at(2).at(0), 0.0);
+    // Both elements are strained, and differently.
+    const double hexa = results["von Mises"]["Hexahedra1"].at(1).at(0);
+    const double tetra = results["von Mises"]["Tetrahedra1"].at(2).at(0);
+    EXPECT_GT(hexa, 1e-3);
+    EXPECT_GT(tetra, 1e-3);
+    EXPECT_GT(std::fabs(hexa - tetra), 1e-3);
 }
 
 TEST(SolidRun, BadTetrahedronInputEndsTheRunWithItsMessage) {
