@@ -288,8 +288,8 @@ TEST(DesignRun, CompletenessCheckReportsTextNoDesignBlockTakes) {
         quad_only + nurbs_patch + kDesignNodes +
         "DE-ELTOP\n\n  DE-EL 1 1 1 5\n\nDE-ELTOP\n  DE-EL 2 1 1 NURBS_TOP 5\n"
         "DE-REFINEMENT\n  DE-EL 1 dp = 0 dq = 0 ru = 2.9 rv = < 0.5 >\n  DE-EL 2\n");
-    EXPECT_EQ(ok.exit_status, 0) << joined(ok.err_messages());
-    // Element 1: ru = 2.9 counts as 2 parts, with one v line: 3 x 3 nodes;
-    // element 2 unrefined: 2 x 2 nodes.
-    EXPECT_NE(ok.out_log.find("complete preprocessing done"), std::string::npos);
+    // Read to the end without error; the model holds no problem, the only error.
+    EXPECT_EQ(ok.exit_status, 255);
+    EXPECT_EQ(ok.err_messages(),
+              std::vector<std::string>{"The input holds no problem to solve (no PC-PROBLEM block)."});
 }
