@@ -300,3 +300,25 @@ TEST(SolidFaces, TetrahedronFaceOppositeTheFirstCornerNotListed) {
     OLVEX_EXPECT_FATAL(e->compute_center_of_gravity_surface(other->get_Nodes()[0], {n[1]}, centre, area, perimeter),
                        "ElementSolidTetra1::compute_center_of_gravity_surface:\n.*Node does not belong to this element.");
 }
+
+TEST(TetraMassLoads, ThermalStrainFromTheNodalTemperatures) {
+    Model model;
+    const double alpha = 1e-5;
+    Tet4* e = model.tetra(skew_Corners(), model.material(1000.0, 0.3, 1.0, alpha));
+    Tet4::Vec4 L;
+    L(0) = 0.1, L(1) = 0.2, L(2) = 0.3, L(3) = 0.4;
+    // Node 0: 10, node 1: an empty vector (temperature 0), node 2: 30,
+    // node 3: none.
+    e->get_Nodes()[0]->set_Node_Vector(NODAL_TEMPERATURE, Vector(1, 10.0));
+    e->get_Nodes()[1]->set_Node_Vector(NODAL_TEMPERATURE, Vector());
+    e->get_Nodes()[2]->set_Node_Vector(NODAL_TEMPERATURE, Vector(1, 30.0));
+    Tet4::Vec6 eps = e->comp_thermal_strain(L);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(eps(i), 0.0);  // no temperature load
+    solids_test::FactorLoad first(2.0), second(0.5);
+    e->add_Load_Temperature(&first);
+    e->add_Load_Temperature(&second);
+    eps = e->comp_thermal_strain(L);
+    const double expected = 2.5 * alpha * (0.1 * 10.0 + 0.3 * 30.0);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(eps(i), expected, 1e-18);
+    for (int i = 3; i < 6; ++i) EXPECT_EQ(eps(i), 0.0);
+}
