@@ -6,6 +6,8 @@
 #include "fem_kernel/material/linear_elastic/MatLinElastIsotropic.h"
 #include "fem_kernel/material/nonlinear/elastic/hyperelasticity/MatNonLinHyperElastStVenKirIso.h"
 
+#include "support/LogCapture.h"
+
 #include <boost/numeric/ublas/lu.hpp>
 
 #include <gtest/gtest.h>
@@ -340,4 +342,43 @@ TEST(SolidStressFlag, EnhancedParametersOfANonlinearMaterialAreIterated) {
     nonlinear->comp_Stress(S_nonlinear, codes);
     for (size_t p = 0; p < 8; ++p)
         for (int j = 0; j < 10; ++j) EXPECT_NEAR(S_nonlinear(p, j), S_linear(p, j), 1e-9) << p << "," << j;
+}
+
+namespace {
+
+// A "nonlinear" material whose tangent changes from one pass of eight
+// points to the next, so that the enhanced parameters never settle.
+class CyclingMaterial : public MatLinElastIsotropic {
+public:
+    CyclingMaterial() : MatLinElastIsotropic(3, 1000.0, 0.3, 1.0, 0.0, 0.0) {}
+    bool is_Nonlinear() override { return true; }
+    using MatLinElastIsotropic::calc_Tangent_Modulus;
+    void calc_Tangent_Modulus(int pair, Vector& strain, int mode, EvalPtBasis* point, ElementBasis* element,
+                              Matrix& tangent) override {
+        MatLinElastIsotropic::calc_Tangent_Modulus(pair, strain, mode, point, element, tangent);
+        if ((calls++ / 8) % 2 == 1)
+            for (int i = 3; i < 6; ++i) tangent(i, i) *= 3.0;
+    }
+    int calls = 0;
+};
+
+}  // namespace
+
+TEST(SolidStressFlag, EnhancedParametersThatDoNotSettleStopAfterFiftyPasses) {
+    Model model;
+    CyclingMaterial cycling;
+    auto* e = model.hexa<8, 9>(model.nodes_Of(8, solids_test::distorted_Map), &cycling, model.property(8, 9));
+    e->get_Property()->set_Update_Flag(false);
+    const auto bending = [](const Point& x) { return Point{1e-3 * x[0] * x[1], -5e-4 * x[0] * x[0], 0.0}; };
+    set_Displacements(e->get_Nodes(), solids_test::nodal_Field(e, bending));
+    olvex_test::LogCapture log;
+    Matrix S;
+    std::vector<int> codes;
+    e->comp_Stress(S, codes);
+    EXPECT_EQ(log.messages("warning"),
+              (std::vector<std::string>{"Warning in ElementSolidHexa1::comp_Stress:",
+                                        "Element 1: the enhanced strains did not settle in 50 passes; the last "
+                                        "values are used."}));
+    EXPECT_EQ(cycling.calls, 50 * 8 + 8);  // fifty passes, then the condensation of the stresses
+    EXPECT_EQ(S.size1(), 8u);
 }
