@@ -370,11 +370,18 @@ void OutputGid::write_GP_Data(int discretization_type, int number_of_gauss_point
         gauss_point_files[definition_key] = data_type_files[data_type];
     }
 
-    // One Result block per kind, in the order of the kind list.
+    // One Result block per kind, in the order of the kind list, and per
+    // Gauss-point set: element types with the same point count (a 4-node
+    // tetrahedron and a REDUCED hexahedron) list their values apart.
+    static const char* const set_types[] = {"Linear", "Triangle", "Quadrilateral", "Hexahedra", "Tetrahedra"};
+    long long set_index = 0;
+    for (long long i = 0; i < 5; ++i)
+        if (type == set_types[i]) set_index = i + 1;
     for (size_t column = 0; column < kinds.size(); ++column) {
         const int code = kinds[column];
         const BlockKey key =
-            (number_of_gauss_points * 10000LL + data_type * 100LL + 101LL + code) * 10000LL + step;
+            ((number_of_gauss_points * 10LL + set_index) * 10000LL + data_type * 100LL + 101LL + code) * 10000LL +
+            step;
         if (!headers.count(key)) {
             std::string name;
             specify_GP_Data_Type(code, name);
