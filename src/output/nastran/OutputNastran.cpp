@@ -44,20 +44,21 @@ OutputNastran::OutputNastran(int id, std::string stem_, std::string path_prefix_
     int switches_on = 0;
     for (int s : counted_switches)
         if (is_On(s)) ++switches_on;
+    const char* op = "OutputNastran::OutputNastran";
     const bool whole_master = switches_on > 0 && !is_On(APPEND);
     const std::string master_file = get_Master_File_Name();
 
     if (whole_master) {
-        empty_File(master_file);
-        append_To_File(master_file, "$\n$  NASTRAN DATA FILE CREATED BY OLVEX \n$\nBEGIN BULK\n$\n");
+        empty_File(master_file, op);
+        append_To_File(master_file, "$\n$  NASTRAN DATA FILE CREATED BY OLVEX \n$\nBEGIN BULK\n$\n", op);
     }
     if (is_On(GEOM)) {
         data_type_files[OutputDataType::MESH_NODES] = get_Node_File_Name();
         data_type_files[OutputDataType::MESH_ELEMENTS] = get_Element_File_Name();
-        empty_File(get_Node_File_Name());
-        empty_File(get_Element_File_Name());
+        empty_File(get_Node_File_Name(), op);
+        empty_File(get_Element_File_Name(), op);
         append_To_File(master_file, "$\n$ Elements:\nINCLUDE " + get_Element_File_Name() + "\n$\n$ Nodes:\nINCLUDE " +
-                                        get_Node_File_Name() + "\n");
+                                        get_Node_File_Name() + "\n", op);
     }
 
     struct SwitchWarning {
@@ -79,7 +80,7 @@ OutputNastran::OutputNastran(int id, std::string stem_, std::string path_prefix_
     for (const SwitchWarning& w : warnings)
         if (is_On(w.switch_value)) rWarning("%s", w.message);
 
-    if (whole_master) append_To_File(master_file, "$\nENDDATA\n");
+    if (whole_master) append_To_File(master_file, "$\nENDDATA\n", op);
 }
 
 OutputNastran::~OutputNastran() {}
@@ -87,23 +88,24 @@ OutputNastran::~OutputNastran() {}
 // ---------------------------------------------------------------------------
 // Files
 
-void OutputNastran::empty_File(const std::string& file_name) const {
+void OutputNastran::empty_File(const std::string& file_name, const char* operation) const {
     std::ofstream file(file_name, std::ios::out | std::ios::trunc);
     if (!file) {
-        rError("Error in OutputNastran::OutputNastran:");
+        rError("Error in %s:", operation);
         rError("File '%s' could not be opened for writing! Exit!", file_name.c_str());
         olvex_Fatal_Exit();
     }
 }
 
-void OutputNastran::append_To_File(const std::string& file_name, const std::string& text) const {
+void OutputNastran::append_To_File(const std::string& file_name, const std::string& text,
+                                   const char* operation) const {
     std::ofstream file(file_name, std::ios::out | std::ios::app);
     if (file) {
         file << text;
         file.close();
     }
     if (!file) {
-        rError("Error in OutputNastran::write_Output_Files:");
+        rError("Error in %s:", operation);
         rError("File '%s' could not be opened for writing! Exit!", file_name.c_str());
         olvex_Fatal_Exit();
     }
@@ -312,7 +314,8 @@ void OutputNastran::write_Output_Files() {
     prepare_Output_Files();
     for (const auto& body : bodies) {
         const BlockKey key = body.first;
-        append_To_File(block_files[key], headers[key] + body.second + footers[key]);
+        append_To_File(block_files[key], headers[key] + body.second + footers[key],
+                       "OutputNastran::write_Output_Files");
     }
     headers.clear();
     bodies.clear();

@@ -79,10 +79,10 @@ private:
     // Appends the card `name` with its data fields: eight fields on the first
     // line, the rest on "+" continuation lines of eight fields each.
     static void append_Card(std::string& text, const std::string& name, const std::vector<std::string>& fields);
-    // Opens the file with truncation; failure ends the run.
-    void empty_File(const std::string& file_name) const;
-    // Appends text to a file; failure ends the run.
-    void append_To_File(const std::string& file_name, const std::string& text) const;
+    // Opens the file with truncation; failure ends the run, naming the file.
+    void empty_File(const std::string& file_name, const char* operation) const;
+    // Appends text to a file; failure ends the run, naming the file.
+    void append_To_File(const std::string& file_name, const std::string& text, const char* operation) const;
 
     std::map<BlockKey, std::string> bodies;
     std::map<BlockKey, std::string> headers;

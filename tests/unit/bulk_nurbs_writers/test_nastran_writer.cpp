@@ -263,7 +263,8 @@ TEST_F(NastranWriter, FilesThatCannotBeOpenedEndTheRun) {
     w->write_Node_Geometry(1, {0.0, 0.0, 0.0}, 0, 0);
     ASSERT_EQ(std::system(("rm -f '" + path("out.nodes.nas") + "' && mkdir '" + path("out.nodes.nas") + "'").c_str()),
               0);
-    OLVEX_EXPECT_FATAL(w->write_Output_Files(), "out.nodes.nas' could not be opened for writing! Exit!");
+    OLVEX_EXPECT_FATAL(w->write_Output_Files(),
+                       "Error in OutputNastran::write_Output_Files:\n.*out.nodes.nas' could not be opened for writing! Exit!");
 }
 
 }  // namespace
