@@ -245,6 +245,30 @@ TEST_F(NastranWriter, ResultSwitchesWarnAndNodalVectorsGoToAFilePerResultAndStep
     EXPECT_NE(echo.find("PC-OUT 1 : NASTRAN \n"), std::string::npos);
 }
 
+TEST_F(NastranWriter, EachSwitchAnswersForItsDataTypes) {
+    struct Case {
+        int Switches::*field;
+        std::vector<int> types;
+    };
+    const Case cases[] = {{&Switches::geom, {0, 1}},           {&Switches::disp, {2}},
+                          {&Switches::stress, {7}},            {&Switches::pure_grad, {8}},
+                          {&Switches::smooth_grad, {9}},       {&Switches::design_variable, {10}},
+                          {&Switches::filter_function, {11}},  {&Switches::design_update, {13}},
+                          {&Switches::variable_bound, {14}},   {&Switches::opt_design, {15}},
+                          {&Switches::domain_decomp, {16}},    {&Switches::support_force, {}},
+                          {&Switches::nodal_director_ref, {}}, {&Switches::temperature, {}}};
+    for (const Case& c : cases) {
+        Switches s;
+        s.*c.field = 1;
+        auto w = make_Nastran(s, prefix);
+        olvex_test::LogCapture log;
+        EXPECT_EQ(writers_test::wanted_Types(*w), c.types);
+        // Codes 3 to 6 and 12 have no switch in this writer: each question warns.
+        EXPECT_EQ(log.messages("warning"),
+                  std::vector<std::string>(5, "OutputNastran::output_Necessary: Output type not known!"));
+    }
+}
+
 TEST_F(NastranWriter, GaussPointAndInterfaceDataEndTheRun) {
     Switches s = geometry();
     s.stress = 1;
