@@ -83,7 +83,7 @@ TEST_F(NastranWriter, NodeCardsHaveEightCharacterFields) {
                                                "GRID           7         1.50000 0.00000-2.25000",
                                                "GRID    12345678         0.00000 0.00000 0.00000"};
     EXPECT_EQ(lines("out.nodes.nas"), expected);
-    EXPECT_EQ(OutputBasis::max_Node_Id >= 12345678, true);
+    EXPECT_GE(OutputBasis::max_Node_Id, 12345678);
 }
 
 TEST(NastranFields, RealFieldsAreEightCharactersWithAPoint) {
