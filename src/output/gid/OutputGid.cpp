@@ -62,6 +62,23 @@ OutputGid::OutputGid(int id, std::string stem_, std::string path_prefix_, int ge
         append_To_File(result_file, RESULT_HEADER, op);
     }
 
+    set_Up_Side_Files(op, RESULT_HEADER);
+    // The temperature field always goes to "out.post.res", never emptied here.
+    if (is_On(TEMPERATURE)) data_type_files[OutputDataType::TEMPERATURE_FIELD] = temperature_file;
+
+    colour_table = {"100 149 237", "000 255 255", "034 139 034", "178 034 034", "160 032 240",
+                    "139 139 131", "255 193 037", "139 069 019", "139 000 139", "144 238 144",
+                    "000 000 255", "000 255 000", "255 000 000", "255 000 255", "255 255 000",
+                    "000 000 153", "000 153 000", "153 000 000", "153 153 000", "102 102 102"};
+}
+
+OutputGid::~OutputGid() {}
+
+// The include line and list of the optimization side files, the side files
+// with their header, and the files of the variable bounds and of the domain
+// decomposition.
+void OutputGid::set_Up_Side_Files(const char* op, const char* header, bool include_line) {
+    const std::string result_file = get_Result_File_Name();
     // Optimization data: with SPREAD_FILES each kind gets a side file of its
     // own, which the result file reaches through "includes.dat"; otherwise the
     // data goes to the result file itself, which is never listed there.
@@ -73,7 +90,7 @@ OutputGid::OutputGid(int id, std::string stem_, std::string path_prefix_, int ge
     std::string includes_text;
     const std::string includes_file = path_prefix + "includes.dat";
     if (optimization_on > 0) {
-        append_To_File(result_file, "include \"includes.dat\"\n", op);
+        if (include_line) append_To_File(result_file, "include \"includes.dat\"\n", op);
         includes_text = "#\n";
     }
     struct SideFile {
@@ -100,7 +117,7 @@ OutputGid::OutputGid(int id, std::string stem_, std::string path_prefix_, int ge
         includes_text += "include  \"" + file + "\" \n#\n";
         if (!is_On(APPEND)) {
             empty_File(file, op);
-            append_To_File(file, RESULT_HEADER, op);
+            append_To_File(file, header, op);
         }
     }
     if (optimization_on > 0) {
@@ -118,16 +135,7 @@ OutputGid::OutputGid(int id, std::string stem_, std::string path_prefix_, int ge
         data_type_files[OutputDataType::DOMAIN_DECOMPOSITION] = file;
         if (!is_On(APPEND)) empty_File(file, op);
     }
-    // The temperature field always goes to "out.post.res", never emptied here.
-    if (is_On(TEMPERATURE)) data_type_files[OutputDataType::TEMPERATURE_FIELD] = temperature_file;
-
-    colour_table = {"100 149 237", "000 255 255", "034 139 034", "178 034 034", "160 032 240",
-                    "139 139 131", "255 193 037", "139 069 019", "139 000 139", "144 238 144",
-                    "000 000 255", "000 255 000", "255 000 000", "255 000 255", "255 255 000",
-                    "000 000 153", "000 153 000", "153 000 000", "153 153 000", "102 102 102"};
 }
-
-OutputGid::~OutputGid() {}
 
 // ---------------------------------------------------------------------------
 // Files
