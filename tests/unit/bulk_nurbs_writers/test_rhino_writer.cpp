@@ -35,6 +35,9 @@ public:
     void mesh_Yourself(int*) override {}
     void set_FE_Nodes(GlobalObjectManager*) override {}
     void set_FE_Elements(GlobalObjectManager*, int*) override {}
+    void set_Edge(std::vector<Node*>, bool, int, int, int) override {}
+    std::vector<Node*> get_Nodes(std::vector<std::vector<int>>, bool) override { return {}; }
+    std::vector<double> get_Edge(std::vector<Node*>&, int, int, int) override { return {}; }
     int get_Ansatz_Typ() override { return 1; }
     void get_MeshNodes(std::vector<std::vector<Node*>>& grid, int, int, int) override { grid = grid_; }
     Nurbs2D* get_Nurbs_Patch2D_refined() override { return patch_.get(); }
