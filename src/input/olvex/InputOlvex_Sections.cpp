@@ -21,6 +21,3 @@ void InputOlvex::read_Opt_State_Derivatives() { do_Nothing(); }
 void InputOlvex::read_Opt_Line_Searches() { do_Nothing(); }
 void InputOlvex::read_Opt_Convergence() { do_Nothing(); }
 void InputOlvex::read_Opt_Control() { do_Nothing(); }
-void InputOlvex::read_Control_Problems() { do_Nothing(); }
-void InputOlvex::read_Actuators() { do_Nothing(); }
-void InputOlvex::read_Sensors() { do_Nothing(); }
