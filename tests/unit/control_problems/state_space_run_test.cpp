@@ -258,3 +258,22 @@ TEST(StateSpaceRun, SensorWithEqualsAfterNodeIsNotAccepted) {
     EXPECT_NE(r.out_err.find("has not been successfully parsed"), std::string::npos) << r.out_err;
     EXPECT_NE(r.out_err.find("NODE = 3 D1 = 1.0"), std::string::npos) << r.out_err;
 }
+
+TEST(StateSpaceRun, TwoControlBlocksAndTheExample) {
+    // The second block's ID stands right after the keyword; the masterjob
+    // names it, and only its (sensor-less) model is written.
+    Model m;
+    m.control += "PC-CONTROLPROBLEM2\n  ANALYSIS = PC-ANALYSIS 1  CONTROL = STATE_SPACE\n"
+                 "  MODEL_REDUCTION = PC-MODEL_ORDER_REDUCTION 1  ACTUATORS = CONTROL-ACT 1  OUTPUT = PC-OUT 1\n\n";
+    std::string input = m.input();
+    input.replace(input.find("MASTERJOB = PC-CONTROLPROBLEM 1"), 31, "MASTERJOB = PC-CONTROLPROBLEM 2");
+    auto r = run_olvex_on(input);
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    EXPECT_EQ(r.file("C_mtx.dat"), "\n\n\n\n");
+    EXPECT_EQ(rows_Of(r.file("B_mtx.dat"))[2].size(), 1u);
+
+    r = run_olvex_on(olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/state-space/chain.dat"));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    for (const char* name : {"A_mtx.dat", "B_mtx.dat", "C_mtx.dat", "E_mtx.dat"})
+        EXPECT_EQ(rows_Of(r.file(name)).size(), std::string(name) == "A_mtx.dat" ? 5u : 4u) << name;
+}
