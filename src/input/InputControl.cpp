@@ -6,6 +6,7 @@
 #include "input/InputBasis.h"
 #include "input/olvex/InputOlvex.h"
 #include "output/LogSinks.h"
+#include "optimization/OptProblemBasis.h"
 #include "output/RestartFile.h"
 
 #include <functional>
@@ -203,11 +204,14 @@ void InputControl::load_Problem() {
     report.reset();
     on_All([](InputBasis* r) { r->check_For_Complete_Parse(); });
 
-    // One restart file, shared by all masterjobs, lives until the process ends.
+    // One restart file, shared by all masterjobs, lives until the process
+    // ends. Optimization problems may also be driven by another problem than
+    // the run loop; every one of them writes its restart data to the same file.
     const std::vector<ProblemBasis*> masterjobs = InputBasis::get_Masterjobs();
-    if (masterjobs.empty()) return;
+    if (masterjobs.empty() && InputOlvex::OptProblem_Map.empty()) return;
     RestartFile* restart = new RestartFile();
     for (ProblemBasis* job : masterjobs) job->set_Restart_File(restart);
+    for (auto& entry : InputOlvex::OptProblem_Map) entry.second->set_Restart_File(restart);
 }
 
 void InputControl::load_Design_Model_To_Design(DesignControl* design) {

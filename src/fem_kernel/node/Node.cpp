@@ -345,7 +345,9 @@ void Node::add_Neighbour_Elem(ElementBasis* element) { neighbour_elements.push_b
 
 void Node::remove_Neighbour_Elem(ElementBasis* element) {
     for (size_t i = neighbour_elements.size(); i-- > 0;) {
-        if (neighbour_elements[i]->get_ID() == element->get_ID()) {
+        // By identity: element IDs repeat (contact elements number from 1 in
+        // every pairing and search), so an ID could name another element.
+        if (neighbour_elements[i] == element) {
             neighbour_elements.erase(neighbour_elements.begin() + static_cast<long>(i));
             return;
         }

@@ -30,6 +30,8 @@ std::map<int, Nurbs1D*> InputOlvex::Nurbs1D_Map;
 std::map<int, Nurbs2D*> InputOlvex::Nurbs2D_Map;
 std::map<int, std::vector<double>> InputOlvex::DesignNode_Map;
 std::map<int, DesignElement2D*> InputOlvex::DesignElement_Map;
+std::map<int, DesignSupport*> InputOlvex::DesignSupport_Map;
+std::map<int, DesignLoad*> InputOlvex::DesignLoad_Map;
 
 InputOlvex::InputOlvex(GlobalObjectManager* registry, std::string name)
     : InputBasis(registry), file_name(std::move(name)) {

@@ -202,8 +202,10 @@ TEST(DesignRun, ExampleRunsToTheClosedForm) {
     ASSERT_EQ(r.exit_status, 0) << r.out_err;
     const auto u = displacements(r.file("out.post.res"));
     ASSERT_EQ(u.size(), 15u);
-    EXPECT_NEAR(u.at(10)[0], 0.02, 1e-12);
-    EXPECT_NEAR(u.at(13)[1], -0.003, 1e-12);
+    // Two joined plates of 1 x 1, held and pulled through the design model.
+    for (int k : {12, 15, 18}) EXPECT_NEAR(u.at(k)[0], 0.01, 1e-12) << k;
+    for (int k : {7, 8, 9, 17, 18}) EXPECT_NEAR(u.at(k)[1], -0.0015, 1e-12) << k;
+    EXPECT_EQ(u.count(10) + u.count(13) + u.count(16), 0u);
 }
 
 TEST(DesignRun, InputErrorsNameTheirFault) {
