@@ -7,6 +7,7 @@
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/node/Node.h"
 #include "output/LogSinks.h"
+#include "optimization/OptProblemBasis.h"
 #include "output/OutputBasis.h"
 
 #include <cmath>
@@ -23,6 +24,33 @@ ControlProblemOpt::ControlProblemOpt(int id, OutputBasis* output, AnalysisDynami
         rError("Control problem %d needs an optimization problem, OBJ_LIMIT and UPD_DUR. Exit!", id);
         olvex_Fatal_Exit();
     }
+}
+
+namespace {
+
+// Drives an optimization problem of the input through its own operations.
+class OptProblemOptimizer : public ControlProblemOpt::Optimizer {
+public:
+    explicit OptProblemOptimizer(Opt::OptProblemBasis* opt_problem) : problem(opt_problem) {}
+    void perform_1_Opt_Step() override { problem->perform_1_Opt_Step(); }
+    void apply_Scaled_Design_Update(const double& factor) override { problem->apply_Scaled_Design_Update(factor); }
+    void print_All_Gradients(int data_type, std::vector<OutputBasis*> outputs, const std::string& result_name,
+                             const std::string& label) override {
+        problem->print_All_Gradients(data_type, std::move(outputs), result_name, label);
+    }
+
+private:
+    Opt::OptProblemBasis* problem;  // not owned
+};
+
+}  // namespace
+
+ControlProblemOpt::ControlProblemOpt(int id, OutputBasis* output, AnalysisDynamicBasis* dynamic,
+                                     Opt::OptProblemBasis* opt_problem, bool delay_on, std::vector<double> limits)
+    : ControlProblemOpt(id, output, dynamic,
+                        opt_problem ? new OptProblemOptimizer(opt_problem) : static_cast<Optimizer*>(nullptr),
+                        delay_on, std::move(limits)) {
+    own_optimizer.reset(optimizer);
 }
 
 ControlProblemOpt::~ControlProblemOpt() = default;
@@ -77,7 +105,16 @@ void ControlProblemOpt::solve_Problem(double& t, double& duration) {
         double reverse = -1.0;
         optimizer->apply_Scaled_Design_Update(reverse);
         optimizer->print_All_Gradients(8, {writer}, "Pure Gradient Objective", "Step");
-        if (equation_numbering::record(nodes) != numbering) analysis->renumber_Equations();
+        if (equation_numbering::record(nodes) != numbering) {
+            analysis->renumber_Equations();
+            if (equation_numbering::record(nodes) != numbering) {
+                rError("Error in ControlProblemOpt::solve_Problem:");
+                rError("Control problem %d: after an optimization step the equations of analysis %d could not be "
+                       "numbered as before; the load cases of both must hold the same DOFs. Exit!",
+                       ID, analysis->get_ID());
+                olvex_Fatal_Exit();
+            }
+        }
         duration = get_elapsed_seconds(start);
         rDebug("Optimization Proceedure Duration: %f", duration);
         if (delay) perform_Delay_Steps(t, duration);
@@ -90,10 +127,20 @@ void ControlProblemOpt::perform_Delay_Steps(double& t, double& duration) {
     while (t < t_delay) control_Step(t);
 }
 
+// The update takes the steps of dt that cover UPD_DUR, counted rather than
+// found by comparing sums of t: summed times drift (0.15 + 3 x 0.05 falls
+// short of 0.15 + 0.15), and one step too many would apply the change one
+// fraction too often. The fractions add up to one whole change.
+int ControlProblemOpt::update_Step_Count(double update_duration, double dt) {
+    const double ratio = update_duration / dt;
+    const int steps = static_cast<int>(std::ceil(ratio - 1e-9 * ratio));
+    return steps < 1 ? 1 : steps;
+}
+
 void ControlProblemOpt::apply_Design_Update_Steps(double& t) {
-    const double t_update = t + update_duration;
-    const double factor = dt / update_duration;
-    while (t_update > t) {
+    const int steps = update_Step_Count(update_duration, dt);
+    const double factor = 1.0 / steps;
+    for (int k = 0; k < steps; ++k) {
         optimizer->apply_Scaled_Design_Update(factor);
         analysis->set_Status_2_Sys_Mat_Content_Changed();
         control_Step(t);

@@ -3,16 +3,24 @@
 
 #include "control/control/ControlProblemBasis.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace Opt {
+class OptProblemBasis;
+}
 
 // An adaptive structure: the dynamic analysis runs step by step from t = 0;
 // whenever the strain energy |E| exceeds OBJ_LIMIT, one step of a shape
 // optimization changes the design. The change is taken back at once and
-// applied again in fractions dt / UPD_DUR over the update duration, one
-// fraction before each time step (the matrices are reassembled on the moved
-// geometry), optionally after a delay of as many simulated seconds as the
-// optimization step took in processor seconds.
+// applied again in n equal fractions 1/n over the update duration, n being
+// the number of time steps that cover UPD_DUR (dt / UPD_DUR when UPD_DUR is a
+// whole multiple of dt), one fraction before each time step (the matrices are
+// reassembled on the moved geometry), optionally after a delay of as many
+// simulated seconds as the optimization step took in processor seconds. An
+// optimization step renumbers the shared domain with its own analyses; the
+// dynamic analysis' numbering is restored before it assembles again.
 //
 // Every step writes "UpdatedDisplacement" per node: present coordinates
 // minus the initial ones (node vector INIT_COORD) plus the displacement, so
@@ -35,6 +43,9 @@ public:
     // limits: OBJ_LIMIT, UPD_DUR (UPD_DUR > 0; the reader refuses others).
     ControlProblemOpt(int id, OutputBasis* output, AnalysisDynamicBasis* analysis, Optimizer* optimizer, bool delay,
                       std::vector<double> limits);
+    // Driven by an optimization problem of the input (an OPT-CTR block).
+    ControlProblemOpt(int id, OutputBasis* output, AnalysisDynamicBasis* analysis,
+                      Opt::OptProblemBasis* opt_problem, bool delay, std::vector<double> limits);
     ~ControlProblemOpt() override;
 
     void solve_Yourself() override;
@@ -42,6 +53,10 @@ public:
     void write_Updated_Displacements();
     void perform_Delay_Steps(double& t, double& duration);
     void apply_Design_Update_Steps(double& t);
+
+    // The number of update steps for a duration: ceil(duration / dt), at
+    // least 1, with a tolerance for the rounding of the quotient.
+    static int update_Step_Count(double update_duration, double dt);
 
     int get_Control_Step() const { return control_step; }
     double get_Obj_Limit() const { return obj_limit; }
@@ -56,7 +71,8 @@ private:
     // has none, so that every node has a reference for its update.
     void store_Missing_Initial_Coordinates();
 
-    Optimizer* optimizer;  // not owned
+    std::unique_ptr<Optimizer> own_optimizer;  // the adapter of an optimization problem
+    Optimizer* optimizer;                      // not owned, or own_optimizer
     int control_step = 0;
     double obj_limit;
     double update_duration;

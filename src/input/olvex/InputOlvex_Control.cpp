@@ -162,10 +162,6 @@ std::string algorithm_Name(AnalysisDynamicBasis* analysis) {
     return "unknown";
 }
 
-// The optimization problem of an OPT-CTR block, as the control problem
-// drives it; null when no such block was read.
-ControlProblemOpt::Optimizer* find_Optimizer(int) { return nullptr; }
-
 }  // namespace
 
 void InputOlvex::set_controlled_analysis::operator()(const char*, const char*) const {
@@ -196,14 +192,15 @@ void InputOlvex::set_controlled_analysis::operator()(const char*, const char*) c
                             algorithm_Name(dynamic) + "; control type " + control +
                             " needs ALGORITHM = NEWMARK_LIN. Exit!");
 
-    ControlProblemOpt::Optimizer* optimizer = nullptr;
+    Opt::OptProblemBasis* optimizer = nullptr;
     std::vector<double> limits;
     ModelOrderReductionBasis* reduction = nullptr;
     std::vector<ActuatorBasis*> actuators;
     std::vector<SensorBasis*> sensors;
     if (control == "C_OPT") {
         const int opt_id = compulsory(heading, ints, "C_OPT_ALGORITHM");
-        optimizer = find_Optimizer(opt_id);
+        auto opt = OptProblem_Map.find(opt_id);
+        if (opt != OptProblem_Map.end()) optimizer = opt->second;
         limits.push_back(compulsory(heading, doubles, "OBJ_LIMIT"));
         limits.push_back(compulsory(heading, doubles, "UPD_DUR"));
         // A non-positive duration would take each design change back and

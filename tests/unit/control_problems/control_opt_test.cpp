@@ -242,3 +242,26 @@ TEST(ControlProblemOpt, EnergyEqualToLimitTriggersNothing) {
     EXPECT_EQ(below.optimizer.calls.front(), "opt 1");
     EXPECT_EQ(below.problem.get_Control_Step(), 4);
 }
+
+TEST(ControlProblemOpt, UpdateStepsCoverTheDurationOnce) {
+    struct Case {
+        double duration, dt;
+        int steps;
+    };
+    // 0.15 / 0.05 is 2.9999999999999996 in doubles: still three steps.
+    for (const Case& c : {Case{0.15, 0.05, 3}, Case{0.375, 0.125, 3}, Case{0.125, 0.125, 1}, Case{0.3125, 0.125, 3},
+                          Case{0.05, 0.125, 1}, Case{1.0, 0.1, 10}})
+        EXPECT_EQ(ControlProblemOpt::update_Step_Count(c.duration, c.dt), c.steps) << c.duration << " " << c.dt;
+
+    // UPD_DUR = 2.5 dt: three update steps of a third each, the whole change once.
+    ControlRun run(0.5, 1e-300, 2.5 * kDt);
+    run.problem.solve_Yourself();
+    const std::vector<std::string> expected = {"opt 1",
+                                               "update -1 1",
+                                               "gradients 8 1 Pure Gradient Objective Step",
+                                               "update 0.333333 1",
+                                               "update 0.333333 2",
+                                               "update 0.333333 3"};
+    EXPECT_EQ(run.optimizer.calls, expected);
+    EXPECT_NEAR(run.bar.nodes[1]->get_X(), kL + kDelta, 1e-12);
+}
