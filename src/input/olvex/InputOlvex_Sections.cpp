@@ -9,7 +9,6 @@ void InputOlvex::read_Analyses_Formfinding() { do_Nothing(); }
 void InputOlvex::read_Analyses_Cutting_Pattern() { do_Nothing(); }
 void InputOlvex::read_Interfaces() { do_Nothing(); }
 void InputOlvex::read_Surfaces() { do_Nothing(); }
-void InputOlvex::read_Mesh_Regularization() { do_Nothing(); }
 void InputOlvex::read_Contact_Interactions() { do_Nothing(); }
 void InputOlvex::read_Contact_Pairs() { do_Nothing(); }
 void InputOlvex::read_Contacts() { do_Nothing(); }
