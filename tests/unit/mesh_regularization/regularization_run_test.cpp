@@ -191,6 +191,24 @@ TEST(LaplaceRun, IterationLimitAndToleranceDecideTheClosingMessage) {
     }
 }
 
+TEST(LaplaceRun, AnOpenLineMovesItsInnerNodeToTheMidpointAndKeepsItsEnds) {
+    // Line 1-2-3 alone, node 2 off its midpoint; the ends have one neighbour
+    // each and stay. VOLUME_NODES without SURFACE_NODES stays unused.
+    std::string model = grid3(1.0, 1.0, 0.0);
+    model.replace(model.find("NODE 2 X 1 Y 0 Z 0"), 18, "NODE 2 X 1.3 Y 0.2 Z 0");
+    const RunResult r = run_olvex_on(
+        model +
+        "EL-REGULARIZATION 1 : LAPLACE\n  DOMAIN = EL-DOMAIN 1\n  LINE_NODES = ND-SET 1\n  VOLUME_NODES = ND-SET 5\n"
+        "  NMB_STEPS = 1  OUTPUT = PC-OUT 1\nPC-PROBLEM\n  MASTERJOB = EL-REGULARIZATION 1\n");
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const NodeValues v = result_Block(r, "Regularization result", "Regularization step", 1);
+    // Chord 1-3 along x: the move is the x part of the way to (1, 0, 0).
+    expect_Vector(v, 2, -0.3, 0.0, 0.0, 1e-12);
+    for (int k : {1, 3, 4, 5, 6, 7, 8, 9}) expect_Vector(v, k, 0.0, 0.0, 0.0, 0.0);
+    EXPECT_NE(r.out_err.find("EL-REGULARIZATION 1: VOLUME_NODES are not used without SURFACE_NODES."),
+              std::string::npos);
+}
+
 TEST(LaplaceRun, MasterjobBannersAndNoOutputWarning) {
     const RunResult r = run_olvex_on(grid3(1.1, 1.05, 0.0) + laplace("  NMB_STEPS = 2  USE_SIMPLIFIED_APPROACH = 1"));
     ASSERT_EQ(r.exit_status, 0) << r.out_err;
