@@ -403,3 +403,17 @@ TEST(RegularizationInput, BlocksOfBothKindsFollowEachOtherAndABrokenHeaderIsRepo
     EXPECT_NE(broken.out_err.find("has not been successfully parsed:"), std::string::npos) << broken.out_err;
     EXPECT_NE(broken.out_err.find("EL-REGULARIZATION 1\n: LAPLACE\n"), std::string::npos) << broken.out_err;
 }
+
+TEST(RegularizationExample, DistortedInteriorNodesReturnToTheRegularGrid) {
+    const std::string name = "regularization.dat";
+    const RunResult r = olvex_test::run_olvex(
+        {name}, {{name, olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/regularization/" + name)}});
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const NodeValues v = result_Block(r, "Regularization result", "Regularization step", 999999);
+    // Input positions of the interior nodes against the grid positions.
+    expect_Vector(v, 6, -0.3, 0.2, 0.0, 1e-3);
+    expect_Vector(v, 7, -0.2, -0.25, 0.0, 1e-3);
+    expect_Vector(v, 10, 0.3, -0.3, 0.0, 1e-3);
+    expect_Vector(v, 11, 0.2, 0.1, 0.0, 1e-3);
+    for (int k : {1, 2, 3, 4, 5, 8, 9, 12, 13, 14, 15, 16}) expect_Vector(v, k, 0.0, 0.0, 0.0, 0.0);
+}
