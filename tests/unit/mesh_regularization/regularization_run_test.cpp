@@ -298,22 +298,29 @@ TEST(MsrRun, NodesHeldOnlyAtTheCornersStayInThePlaneAndSideNodesSlideAlongTheirS
             s << "  NEL " << e++ << " 1 1 " << a << " " << a + 1 << " " << a + 5 << " " << a + 4 << "\n";
         }
     s << "ND-SET 1\n  NODE 1 2 3 4\nND-SET 2\n  NODE 4 8 12 16\nND-SET 3\n  NODE 13 14 15 16\n"
-         "ND-SET 4\n  NODE 1 5 9 13\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n"
-         "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n  NODE 4 DISP_X DISP_Y DISP_Z\n"
-         "  NODE 13 DISP_X DISP_Y DISP_Z\n  NODE 16 DISP_X DISP_Y DISP_Z\nLD-COM 1\n  TYPE = BC-DIRICHLET 1\n";
-    const RunResult r = run_olvex_on(s.str() + msr("  NMB_STEPS = 1"));
-    ASSERT_EQ(r.exit_status, 0) << r.out_err;
-    const NodeValues v = result_Block(r, "Displacement_regul", "Load Case", 0);
-    ASSERT_EQ(v.size(), 16u);
-    for (const auto& entry : v) EXPECT_NEAR(entry.second[2], 0.0, 1e-12) << "node " << entry.first;
-    for (int k : {2, 3}) EXPECT_NEAR(v.at(k)[1], 0.0, 1e-12) << "bottom node " << k;
-    for (int k : {14, 15}) EXPECT_NEAR(v.at(k)[1], 0.0, 1e-12) << "top node " << k;
-    for (int k : {5, 9}) EXPECT_NEAR(v.at(k)[0], 0.0, 1e-12) << "left node " << k;
-    for (int k : {8, 12}) EXPECT_NEAR(v.at(k)[0], 0.0, 1e-12) << "right node " << k;
-    for (int k : {1, 4, 13, 16}) expect_Vector(v, k, 0.0, 0.0, 0.0, 0.0);
-    // The interior moves back towards the regular grid.
-    EXPECT_LT(v.at(6)[0], 0.0);
-    EXPECT_GT(v.at(10)[1] * -1.0, 0.0);
+         "ND-SET 4\n  NODE 1 5 9 13\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n";
+    // The corners supported in the load case, or not supported at all (a
+    // corner has no line to move along and is held all the same).
+    const std::string supports[] = {
+        "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n  NODE 4 DISP_X DISP_Y DISP_Z\n"
+        "  NODE 13 DISP_X DISP_Y DISP_Z\n  NODE 16 DISP_X DISP_Y DISP_Z\nLD-COM 1\n  TYPE = BC-DIRICHLET 1\n",
+        "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 7 DISP_Z\nLD-COM 1\n  TYPE = BC-DIRICHLET 1\n"};
+    for (const std::string& support : supports) {
+        SCOPED_TRACE(support);
+        const RunResult r = run_olvex_on(s.str() + support + msr("  NMB_STEPS = 1"));
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        const NodeValues v = result_Block(r, "Displacement_regul", "Load Case", 0);
+        ASSERT_EQ(v.size(), 16u);
+        for (const auto& entry : v) EXPECT_NEAR(entry.second[2], 0.0, 1e-12) << "node " << entry.first;
+        for (int k : {2, 3}) EXPECT_NEAR(v.at(k)[1], 0.0, 1e-12) << "bottom node " << k;
+        for (int k : {14, 15}) EXPECT_NEAR(v.at(k)[1], 0.0, 1e-12) << "top node " << k;
+        for (int k : {5, 9}) EXPECT_NEAR(v.at(k)[0], 0.0, 1e-12) << "left node " << k;
+        for (int k : {8, 12}) EXPECT_NEAR(v.at(k)[0], 0.0, 1e-12) << "right node " << k;
+        for (int k : {1, 4, 13, 16}) expect_Vector(v, k, 0.0, 0.0, 0.0, 0.0);
+        // The interior moves back towards the regular grid.
+        EXPECT_LT(v.at(6)[0], 0.0);
+        EXPECT_LT(v.at(10)[1], 0.0);
+    }
 }
 
 TEST(LaplaceRun, LinearStaticsRunsItsRegularizationsBeforeTheStiffness) {
