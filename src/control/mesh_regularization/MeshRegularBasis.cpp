@@ -1,6 +1,7 @@
 #include "control/mesh_regularization/MeshRegularBasis.h"
 
 #include "control/Domain.h"
+#include "fem_kernel/elements/ElementBasis.h"
 #include "fem_kernel/node/Node.h"
 #include "output/LogSinks.h"
 #include "output/OutputBasis.h"
@@ -37,6 +38,18 @@ MeshRegularBasis::MeshRegularBasis(int id, const NodeList& lines, const NodeList
 }
 
 MeshRegularBasis::~MeshRegularBasis() {}
+
+void MeshRegularBasis::refuse_Solid_Elements(const char* heading, const char* method) const {
+    for (ElementBasis* element : domain->get_Elements()) {
+        const int type = element->get_Element_Type();
+        if (type != 0 && type != 1 && type != 2) continue;  // hexahedron, tetrahedron, pentahedron
+        rError("%s", heading);
+        rError("EL-REGULARIZATION %i: element %i of EL-DOMAIN %i is a solid element; %s regularization", ID,
+               element->get_ID(), domain->get_ID(), method);
+        rError("of solid meshes is not available (solid elements give no volume centres, face centres or normals). Exit!");
+        olvex_Fatal_Exit();
+    }
+}
 
 void MeshRegularBasis::detect_Corners(const NodeList& line_sequence) {
     // A node is a corner when the same ID occurs again later in the sequence,

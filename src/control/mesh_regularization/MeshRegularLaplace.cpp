@@ -21,9 +21,6 @@ namespace {
 // is taken.
 const double kFar = 4503599627370496.0;  // 2^52
 
-// Element kind codes of the solid elements (hexahedron, tetrahedron, pentahedron).
-bool is_Solid(int element_type) { return element_type == 0 || element_type == 1 || element_type == 2; }
-
 bool is_Slave(const Node* node) { return node->get_Coupling_Role() == 1; }
 
 double distance(const Node* a, const Node* b) {
@@ -76,24 +73,13 @@ MeshRegularLaplace::MeshRegularLaplace(Domain* mesh, int id, const std::vector<N
       inexact_parallel(parallel),
       simplified(simplified_approach) {
     domain = mesh;
-    refuse_Solid_Elements();
+    refuse_Solid_Elements("Error in MeshRegularLaplace::MeshRegularLaplace:", "Laplace");
     detect_Line_Neighbours();
     detect_Surface_Neighbours();
     detect_Volume_Neighbours();
 }
 
 MeshRegularLaplace::~MeshRegularLaplace() {}
-
-void MeshRegularLaplace::refuse_Solid_Elements() const {
-    for (ElementBasis* element : domain->get_Elements()) {
-        if (!is_Solid(element->get_Element_Type())) continue;
-        rError("Error in MeshRegularLaplace::MeshRegularLaplace:");
-        rError("EL-REGULARIZATION %i: element %i of EL-DOMAIN %i is a solid element; Laplace regularization", ID,
-               element->get_ID(), domain->get_ID());
-        rError("of solid meshes is not available (solid elements give no volume centres, face centres or normals). Exit!");
-        olvex_Fatal_Exit();
-    }
-}
 
 void MeshRegularLaplace::detect_Line_Neighbours() {
     line_neighbours.assign(line_node_sets.size(), std::vector<NodeList>());

@@ -30,7 +30,6 @@ public:
     int get_Inexact_Parallel() const { return inexact_parallel; }
 
 private:
-    void refuse_Solid_Elements() const;
     void detect_Line_Neighbours();
     void detect_Surface_Neighbours();
     void detect_Volume_Neighbours();

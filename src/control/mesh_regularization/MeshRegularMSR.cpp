@@ -80,6 +80,7 @@ MeshRegularMSR::MeshRegularMSR(int id, const NodeList& lines, const NodeList& su
       template_type(template_kind),
       msr_output(writer) {
     domain = mesh;
+    refuse_Solid_Elements("Error in MeshRegularMSR::MeshRegularMSR:", "MSR");
 
     // Without surface nodes, every node that is no line node is one.
     if (surface_nodes.empty())
@@ -229,7 +230,13 @@ void MeshRegularMSR::perform_Mesh_Regularization() {
 }
 
 void MeshRegularMSR::release_System() {
-    for (BcDirichletBasis* condition : conditions) delete condition;
+    // A condition on a node outside the domain is not taken off by the
+    // reset: no DOF may keep a released condition.
+    for (BcDirichletBasis* condition : conditions) {
+        for (Node* node : condition->get_Nodes())
+            for (const auto& entry : node->get_Dofs()) entry.second->deactivate_BCDirichlet(condition);
+        delete condition;
+    }
     conditions.clear();
     delete matrix;
     matrix = nullptr;

@@ -235,11 +235,19 @@ TEST(LaplaceRun, SolidMeshesAreRefusedByName) {
         s << "  NODE " << k + 1 << " X " << ((k == 1 || k == 2 || k == 5 || k == 6) ? 1 : 0) << " Y "
           << ((k == 2 || k == 3 || k == 6 || k == 7) ? 1 : 0) << " Z " << (k >= 4 ? 1 : 0) << "\n";
     s << "EL-TOP 1\n  NEL 1 1 1 1 2 3 4 5 6 7 8\nND-SET 1\n  NODE 1 2\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n"
-         "EL-REGULARIZATION 1 : LAPLACE\n  DOMAIN = EL-DOMAIN 1\n  LINE_NODES = ND-SET 1\n"
-         "PC-PROBLEM\n  MASTERJOB = EL-REGULARIZATION 1\n";
-    const RunResult r = run_olvex_on(s.str());
-    EXPECT_EQ(r.exit_status, 255);
-    EXPECT_NE(r.out_err.find("element 1 of EL-DOMAIN 1 is a solid element"), std::string::npos) << r.out_err;
+         "PC-SOLVER 1 : SANDIA_LDL\nBC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X\nLD-COM 1\n  TYPE = BC-DIRICHLET 1\n";
+    const std::string blocks[] = {
+        "EL-REGULARIZATION 1 : LAPLACE\n  DOMAIN = EL-DOMAIN 1\n  LINE_NODES = ND-SET 1\n",
+        "EL-REGULARIZATION 1 : MSR\n  DOMAIN = EL-DOMAIN 1\n  LINE_NODES = ND-SET 1\n"
+        "  COMPCASE = LD-COM 1  SOLVER = PC-SOLVER 1  OUTPUT = PC-OUT 1\n"};
+    for (const std::string& block : blocks) {
+        SCOPED_TRACE(block);
+        const RunResult r = run_olvex_on(s.str() + block + "PC-PROBLEM\n  MASTERJOB = EL-REGULARIZATION 1\n");
+        EXPECT_EQ(r.exit_status, 255);
+        EXPECT_NE(r.out_err.find("EL-REGULARIZATION 1: element 1 of EL-DOMAIN 1 is a solid element"),
+                  std::string::npos)
+            << r.out_err;
+    }
 }
 
 // ---------------------------------------------------------------- MSR
