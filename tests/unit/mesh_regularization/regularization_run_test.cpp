@@ -148,6 +148,16 @@ TEST(LaplaceRun, CentreGoesToTheMeanOfItsNeighboursAndTheRunConvergesInTheSecond
     EXPECT_NE(r.file("out.post.msh").find("1.1"), std::string::npos);
 }
 
+TEST(LaplaceRun, AreaWeightedElementCentresGiveTheCentroidOfTheSurroundingSurface) {
+    // The four quads around the centre cover the square [0, 2]^2 wherever the
+    // centre lies: their area-weighted centres average to (1, 1).
+    const RunResult r = run_olvex_on(
+        grid3(1.1, 1.05, 0.0) +
+        laplace("  NMB_STEPS = 1  USE_SIMPLIFIED_APPROACH = 0\n  OUTPUT = PC-OUT 1"));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    expect_Vector(result_Block(r, "Regularization result", "Regularization step", 1), 5, -0.1, -0.05, 0.0, 1e-12);
+}
+
 TEST(LaplaceRun, DirectorPartOfASurfaceMoveIsDampedByThreeHundredthsOverTheIterationSquared) {
     const RunResult r = run_olvex_on(
         grid3(1.0, 1.0, 0.1) +
