@@ -236,6 +236,16 @@ TEST(LaplaceRun, MasterjobBannersAndNoOutputWarning) {
               std::string::npos);
 }
 
+TEST(LaplaceRun, WriterWithoutDesignUpdatesGetsTheMeshOnly) {
+    std::string model = grid3(1.1, 1.05, 0.0);
+    model.replace(model.find("DESIGN_UPDATE = 1"), 17, "DESIGN_UPDATE = 0");
+    const RunResult r = run_olvex_on(model + laplace("  NMB_STEPS = 2  USE_SIMPLIFIED_APPROACH = 1  OUTPUT = PC-OUT 1"));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    EXPECT_NE(r.file("out.post.msh").find("Coordinates"), std::string::npos);
+    EXPECT_EQ(r.file("out.post.res").find("Regularization result"), std::string::npos);
+    EXPECT_EQ(r.out_err.find("no output possible"), std::string::npos);
+}
+
 TEST(LaplaceRun, SolidMeshesAreRefusedByName) {
     std::ostringstream s;
     s << "PC-OUT 1 : GID\n  GEOM = 1\nEL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1.0  NUE = 0.3  DENS = 0.0\n"
