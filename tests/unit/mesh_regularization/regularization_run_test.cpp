@@ -220,7 +220,10 @@ TEST(LaplaceRun, AnOpenLineMovesItsInnerNodeToTheMidpointAndKeepsItsEnds) {
 }
 
 TEST(LaplaceRun, MasterjobBannersAndNoOutputWarning) {
-    const RunResult r = run_olvex_on(grid3(1.1, 1.05, 0.0) + laplace("  NMB_STEPS = 2  USE_SIMPLIFIED_APPROACH = 1"));
+    std::string model = grid3(1.1, 1.05, 0.0);
+    const std::string writer = "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1  DESIGN_UPDATE = 1  PREC = 15\n";
+    model.erase(model.find(writer), writer.size());  // no writer in the run at all
+    const RunResult r = run_olvex_on(model + laplace("  NMB_STEPS = 2  USE_SIMPLIFIED_APPROACH = 1"));
     ASSERT_EQ(r.exit_status, 0) << r.out_err;
     const auto log = r.log_messages();
     const std::vector<std::string> opening = {"", std::string(45, '#'), "#   RUNNING MASTERJOB MESH REGULARIZATION   #",
