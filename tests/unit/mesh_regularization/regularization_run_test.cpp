@@ -455,3 +455,32 @@ TEST(RegularizationExample, DistortedInteriorNodesReturnToTheRegularGrid) {
     expect_Vector(v, 11, 0.2, 0.1, 0.0, 1e-3);
     for (int k : {1, 2, 3, 4, 5, 8, 9, 12, 13, 14, 15, 16}) expect_Vector(v, k, 0.0, 0.0, 0.0, 0.0);
 }
+
+TEST(MsrRun, TemplateMeshFromTheWorkingFolder) {
+    // The template is the regular grid in GiD mesh syntax (each element a
+    // unit square), so the centre goes to (1, 1) as with the square
+    // template; a patch file is read and moves nothing.
+    std::string mesh = "MESH \"m\" dimension 3 ElemType Quadrilateral Nnode 4\nCoordinates\n";
+    for (int k = 1; k <= 9; ++k)
+        mesh += "  " + std::to_string(k) + " " + std::to_string((k - 1) % 3) + " " + std::to_string((k - 1) / 3) +
+                " 0\n";
+    mesh += "End Coordinates\nElements\n  1 1 2 5 4\nEnd Elements\n";
+    const RunResult r = olvex_test::run_olvex(
+        {"model.dat"}, {{"model.dat", grid3(1.1, 1.05, 0.0) + msr("  NMB_STEPS = 1  TEMPLATE = 1")},
+                        {"initial_template.msh", mesh},
+                        {"patch.txt", "5 6\nEnd\n"}});
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    expect_Vector(result_Block(r, "Displacement_regul", "Load Case", 0), 5, -0.1, -0.05, 0.0, 1e-12);
+    EXPECT_EQ(r.out_err.find("initial_template.msh"), std::string::npos) << r.out_err;
+    EXPECT_EQ(r.out_err.find("patch.txt"), std::string::npos) << r.out_err;
+
+    // A template equal to the distorted mesh: the identity map is already
+    // harmonic, nothing moves.
+    const std::string distorted = "Coordinates\n 1 0 0 0\n 2 1 0 0\n 3 2 0 0\n 4 0 1 0\n 5 1.1 1.05 0\n"
+                                  " 6 2 1 0\n 7 0 2 0\n 8 1 2 0\n 9 2 2 0\nEnd Coordinates\n";
+    const RunResult same = olvex_test::run_olvex(
+        {"model.dat"}, {{"model.dat", grid3(1.1, 1.05, 0.0) + msr("  NMB_STEPS = 1  TEMPLATE = 1")},
+                        {"initial_template.msh", distorted}});
+    ASSERT_EQ(same.exit_status, 0) << same.out_err;
+    expect_Vector(result_Block(same, "Displacement_regul", "Load Case", 0), 5, 0.0, 0.0, 0.0, 1e-12);
+}
