@@ -484,3 +484,24 @@ TEST(MsrRun, TemplateMeshFromTheWorkingFolder) {
     ASSERT_EQ(same.exit_status, 0) << same.out_err;
     expect_Vector(result_Block(same, "Displacement_regul", "Load Case", 0), 5, 0.0, 0.0, 0.0, 1e-12);
 }
+
+TEST(RegularizationInput, AFieldOfTheOtherKindOrABlankBeforeAListCommaEndsTheBlock) {
+    struct Case {
+        const char* fields;
+        const char* reported;  // the text left to the completeness check
+    };
+    const Case cases[] = {
+        {"  LINE_NODES = ND-SET 1\n  TEMPLATE = 1\n", "TEMPLATE = 1"},
+        {"  LINE_NODES = ND-SET 1 , 2 , 3\n", ", 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        const RunResult r = run_olvex_on(grid3(1.0, 1.0, 0.0) + "EL-REGULARIZATION 1 : LAPLACE\n  DOMAIN = EL-DOMAIN 1\n" +
+                                         c.fields);
+        EXPECT_EQ(r.exit_status, 255);
+        EXPECT_NE(r.out_err.find("has not been successfully parsed:"), std::string::npos) << r.out_err;
+        EXPECT_NE(r.out_err.find(c.reported), std::string::npos) << r.out_err;
+        // The block before it was built: no action reported a fault.
+        EXPECT_EQ(r.out_err.find("set_Regularization"), std::string::npos) << r.out_err;
+    }
+}
