@@ -112,3 +112,175 @@ TEST(OptConstrainedRun, AugmentedLagrangianPenaltyAndSummary) {
     EXPECT_EQ(r.exit_status, 255);
     EXPECT_TRUE(has(r.err_messages(), "OptProblemNandALM::OptProblemNandALM: Negative Penalty parameter not valid!"));
 }
+
+namespace {
+
+// Quads of 1 x 1 in a row (E = 1000, nu = 0, t = 0.1: each a spring of
+// k = 100), the left end held, 0.5 along x at each tip node; node-load
+// variables add v to the loads of a node pair. Two quads, the variable on the
+// middle pair: W(v) = (4 v^2 + 4 v + 2) / 200, least at v = -0.5 with
+// W = 0.005.
+const std::string kTwoQuads =
+    "PC-PROBLEM\n"
+    "  MASTERJOB = OPT-CTR 1\n"
+    "PC-OUT 1 : GID\n"
+    "  GEOM = 1  DISP = 1\n"
+    "PC-SOLVER 1 : SANDIA_LDL\n"
+    "PC-ANALYSIS 1 : STA_GEO_LIN\n"
+    "  SOLVER = PC-SOLVER 1\n"
+    "  OUTPUT = PC-OUT 1\n"
+    "  COMPCASE = LD-COM 1\n"
+    "  DOMAIN = EL-DOMAIN 1\n"
+    "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n"
+    "  EMOD = 1000.0  NUE = 0.0  DENS = 1.0\n"
+    "EL-PROP 1 : QUAD1\n"
+    "  MODE = PSTRESS\n"
+    "  THICKNESS = 0.1\n"
+    "  MAT = EL-MAT 1\n"
+    "  INT_TYPE_QUAD = FULL\n"
+    "EL-PART 1 NAME = row\n"
+    "ND-COOR\n"
+    "  NODE 1 X 0.0 Y 0.0 Z 0.0\n"
+    "  NODE 2 X 1.0 Y 0.0 Z 0.0\n"
+    "  NODE 3 X 2.0 Y 0.0 Z 0.0\n"
+    "  NODE 4 X 0.0 Y 1.0 Z 0.0\n"
+    "  NODE 5 X 1.0 Y 1.0 Z 0.0\n"
+    "  NODE 6 X 2.0 Y 1.0 Z 0.0\n"
+    "EL-TOP 1\n"
+    "  NEL 1 1 1 1 2 5 4\n"
+    "  NEL 2 1 1 2 3 6 5\n"
+    "BC-DIRICHLET 1 : SPC-ZERO\n"
+    "  NODE 1 DISP_X DISP_Y\n"
+    "  NODE 4 DISP_X\n"
+    "LD-NODE 1 TYPE = FORCE\n"
+    "  NODE 3 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 0.5\n"
+    "  NODE 6 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 0.5\n"
+    "LD-NODE 2 TYPE = FORCE\n"
+    "  NODE 2 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 0.0\n"
+    "  NODE 5 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 0.0\n"
+    "LD-COM 1\n"
+    "  TYPE = LD-NODE 1 FAC = 1.0\n"
+    "  TYPE = LD-NODE 2 FAC = 1.0\n"
+    "  TYPE = BC-DIRICHLET 1\n"
+    "EL-DOMAIN 1\n"
+    "  ELEMENTS = EL-TOP 1\n"
+    "OPT-VAR 1\n"
+    "  TYPE =LD-NODE 2\n"
+    "OPT-RESPONSE_FCT 1 : STRAIN_ENERGY_LIN\n"
+    "  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 1\n"
+    "  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD\n"
+    "OPT-LINE_SEARCH 1 : 3-POINT MAX_STEP_LENGTH = 1.0\n"
+    "OPT-CONVERGENCE 1 MAX_STEP = 1 OBJECTIVE_TOL = 0.01 CONVERGENCE_STEPS = 1\n"
+    "OPT-CTR 1 : STEEP_DESC_NAND\n"
+    "  OBJ = OPT-RESPONSE_FCT 1\n"
+    "  LINE_SEARCH = OPT-LINE_SEARCH 1\n"
+    "  CONVERGENCE_CONTROL = OPT-CONVERGENCE 1\n"
+    "  DOMAIN = EL-DOMAIN 1\n"
+    "  RESTART_DATA_FREQ = 1\n";
+
+// Three quads, variables on the pairs at x = 1 and x = 2: with the
+// flexibilities c_ij = min(x_i, x_j) / k the least energy is at
+// p* = -C^-1 c F0 = (0, -0.5) per node, W = 0.005 (only the last quad is
+// stretched, by the tip load 1).
+const std::string kThreeQuads =
+    "PC-PROBLEM\n"
+    "  MASTERJOB = OPT-CTR 1\n"
+    "PC-OUT 1 : GID\n"
+    "  GEOM = 1  DISP = 1\n"
+    "PC-SOLVER 1 : SANDIA_LDL\n"
+    "PC-ANALYSIS 1 : STA_GEO_LIN\n"
+    "  SOLVER = PC-SOLVER 1\n"
+    "  OUTPUT = PC-OUT 1\n"
+    "  COMPCASE = LD-COM 1\n"
+    "  DOMAIN = EL-DOMAIN 1\n"
+    "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n"
+    "  EMOD = 1000.0  NUE = 0.0  DENS = 1.0\n"
+    "EL-PROP 1 : QUAD1\n"
+    "  MODE = PSTRESS\n"
+    "  THICKNESS = 0.1\n"
+    "  MAT = EL-MAT 1\n"
+    "  INT_TYPE_QUAD = FULL\n"
+    "EL-PART 1 NAME = row\n"
+    "ND-COOR\n"
+    "  NODE 1 X 0.0 Y 0.0 Z 0.0\n"
+    "  NODE 2 X 1.0 Y 0.0 Z 0.0\n"
+    "  NODE 3 X 2.0 Y 0.0 Z 0.0\n"
+    "  NODE 4 X 3.0 Y 0.0 Z 0.0\n"
+    "  NODE 5 X 0.0 Y 1.0 Z 0.0\n"
+    "  NODE 6 X 1.0 Y 1.0 Z 0.0\n"
+    "  NODE 7 X 2.0 Y 1.0 Z 0.0\n"
+    "  NODE 8 X 3.0 Y 1.0 Z 0.0\n"
+    "EL-TOP 1\n"
+    "  NEL 1 1 1 1 2 6 5\n"
+    "  NEL 2 1 1 2 3 7 6\n"
+    "  NEL 3 1 1 3 4 8 7\n"
+    "BC-DIRICHLET 1 : SPC-ZERO\n"
+    "  NODE 1 DISP_X DISP_Y\n"
+    "  NODE 5 DISP_X\n"
+    "LD-NODE 1 TYPE = FORCE\n"
+    "  NODE 4 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 0.5\n"
+    "  NODE 8 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 0.5\n"
+    "LD-NODE 2 TYPE = FORCE\n"
+    "  NODE 2 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 0.0\n"
+    "  NODE 6 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 0.0\n"
+    "LD-NODE 3 TYPE = FORCE\n"
+    "  NODE 3 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 0.0\n"
+    "  NODE 7 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 0.0\n"
+    "LD-COM 1\n"
+    "  TYPE = LD-NODE 1 FAC = 1.0\n"
+    "  TYPE = LD-NODE 2 FAC = 1.0\n"
+    "  TYPE = LD-NODE 3 FAC = 1.0\n"
+    "  TYPE = BC-DIRICHLET 1\n"
+    "EL-DOMAIN 1\n"
+    "  ELEMENTS = EL-TOP 1\n"
+    "OPT-VAR 1\n"
+    "  TYPE =LD-NODE 2\n"
+    "  TYPE =LD-NODE 3\n"
+    "OPT-RESPONSE_FCT 1 : STRAIN_ENERGY_LIN\n"
+    "  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 1\n"
+    "  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD\n"
+    "OPT-LINE_SEARCH 1 : 3-POINT MAX_STEP_LENGTH = 1.0\n"
+    "OPT-CONVERGENCE 1 MAX_STEP = 200 OBJECTIVE_TOL = 1e-10 CONVERGENCE_STEPS = 1\n"
+    "OPT-CTR 1 : STEEP_DESC_NAND\n"
+    "  OBJ = OPT-RESPONSE_FCT 1\n"
+    "  LINE_SEARCH = OPT-LINE_SEARCH 1\n"
+    "  CONVERGENCE_CONTROL = OPT-CONVERGENCE 1\n"
+    "  DOMAIN = EL-DOMAIN 1\n"
+    "  RESTART_DATA_FREQ = 1\n";
+
+std::string replaced(std::string s, const std::string& from, const std::string& to) {
+    const size_t at = s.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) s.replace(at, from.size(), to);
+    return s;
+}
+
+}  // namespace
+
+TEST(OptConstrainedRun, ThreePointSearchFindsTheQuadraticMinimumInOneStep) {
+    for (const char* method : {"STEEP_DESC_NAND", "CG_NAND"}) {
+        auto r = run_olvex_on(replaced(kTwoQuads, "STEEP_DESC_NAND", method));
+        ASSERT_EQ(r.exit_status, 0) << method << r.out_err;
+        const auto rows = history_Rows(r.file("opt_response_iter_curve.dat"));
+        ASSERT_EQ(rows.size(), 2u) << method;
+        EXPECT_NEAR(rows[0][1], 0.01, 1e-12) << method;  // W(0)
+        EXPECT_NEAR(rows[1][1], 0.005, 1e-12) << method;  // W(-0.5)
+        const Lines log = r.log_messages();
+        // Steps 0.5 (v = -0.5) and 1 (v = -1, W = 0.01 again) fit a parabola
+        // whose minimum is the first trial.
+        EXPECT_TRUE(has(log, "    P 2            0.500000       5.000000e-03          true ")) << method;
+        EXPECT_TRUE(has(log, "    P 3            1.000000       1.000000e-02          true ")) << method;
+        EXPECT_TRUE(has(log, "    opt            0.500000       5.000000e-03          true ")) << method;
+    }
+}
+
+TEST(OptConstrainedRun, TwoLoadVariablesConvergeToTheClosedForm) {
+    for (const char* method : {"STEEP_DESC_NAND", "CG_NAND"}) {
+        auto r = run_olvex_on(replaced(kThreeQuads, "STEEP_DESC_NAND", method));
+        ASSERT_EQ(r.exit_status, 0) << method << r.out_err;
+        const auto rows = history_Rows(r.file("opt_response_iter_curve.dat"));
+        ASSERT_GE(rows.size(), 2u) << method;
+        EXPECT_NEAR(rows.back()[1], 0.005, 0.005 * 1e-6) << method;
+        EXPECT_TRUE(has_Prefix(r.log_messages(), "Optimization converged after ")) << method;
+    }
+}
