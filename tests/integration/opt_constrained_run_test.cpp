@@ -284,3 +284,97 @@ TEST(OptConstrainedRun, TwoLoadVariablesConvergeToTheClosedForm) {
         EXPECT_TRUE(has_Prefix(r.log_messages(), "Optimization converged after ")) << method;
     }
 }
+
+namespace {
+
+// Two quads between held ends at x = 0 and x = 2 (thickness 0.1 left, 0.4
+// right), pulled by 1 at the middle pair x = a, which moves. The energy
+// W = 1 / (2 (k1 + k2)) with k1 = 100 / a, k2 = 400 / (2 - a) is largest at
+// a* = 2 sqrt(0.1) / (sqrt(0.1) + sqrt(0.4)) = 2/3, where W = 1/900; WEIGHT
+// -1 makes the most compliant position the minimum.
+const std::string kInteriorOptimum =
+    "PC-PROBLEM\n"
+    "  MASTERJOB = OPT-CTR 1\n"
+    "PC-OUT 1 : GID\n"
+    "  GEOM = 1  DISP = 1\n"
+    "PC-SOLVER 1 : SANDIA_LDL\n"
+    "PC-ANALYSIS 1 : STA_GEO_LIN\n"
+    "  SOLVER = PC-SOLVER 1\n"
+    "  OUTPUT = PC-OUT 1\n"
+    "  COMPCASE = LD-COM 1\n"
+    "  DOMAIN = EL-DOMAIN 1\n"
+    "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n"
+    "  EMOD = 1000.0  NUE = 0.0  DENS = 1.0\n"
+    "EL-PROP 1 : QUAD1\n"
+    "  MODE = PSTRESS\n"
+    "  THICKNESS = 0.1\n"
+    "  MAT = EL-MAT 1\n"
+    "  INT_TYPE_QUAD = FULL\n"
+    "EL-PROP 2 : QUAD1\n"
+    "  MODE = PSTRESS\n"
+    "  THICKNESS = 0.4\n"
+    "  MAT = EL-MAT 1\n"
+    "  INT_TYPE_QUAD = FULL\n"
+    "EL-PART 1 NAME = row\n"
+    "ND-COOR\n"
+    "  NODE 1 X 0.0 Y 0.0 Z 0.0\n"
+    "  NODE 2 X 1.0 Y 0.0 Z 0.0\n"
+    "  NODE 3 X 2.0 Y 0.0 Z 0.0\n"
+    "  NODE 4 X 0.0 Y 1.0 Z 0.0\n"
+    "  NODE 5 X 1.0 Y 1.0 Z 0.0\n"
+    "  NODE 6 X 2.0 Y 1.0 Z 0.0\n"
+    "EL-TOP 1\n"
+    "  NEL 1 1 1 1 2 5 4\n"
+    "  NEL 2 1 2 2 3 6 5\n"
+    "BC-DIRICHLET 1 : SPC-ZERO\n"
+    "  NODE 1 DISP_X DISP_Y\n"
+    "  NODE 4 DISP_X\n"
+    "  NODE 3 DISP_X\n"
+    "  NODE 6 DISP_X\n"
+    "LD-NODE 1 TYPE = FORCE\n"
+    "  NODE 2 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 0.5\n"
+    "  NODE 5 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 0.5\n"
+    "LD-COM 1\n"
+    "  TYPE = LD-NODE 1 FAC = 1.0\n"
+    "  TYPE = BC-DIRICHLET 1\n"
+    "EL-DOMAIN 1\n"
+    "  ELEMENTS = EL-TOP 1\n"
+    "OPT-VAR 1\n"
+    "  TYPE = NODE 2 SUBTYPE = VEC D1 = 1.0 D2 = 0.0 D3 = 0.0\n"
+    "  TYPE = NODE 5 SUBTYPE = VEC D1 = 1.0 D2 = 0.0 D3 = 0.0\n"
+    "OPT-RESPONSE_FCT 1 : STRAIN_ENERGY_LIN\n"
+    "  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 1  WEIGHT = -1.0\n"
+    "  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD\n"
+    "OPT-LINE_SEARCH 1 : 3-POINT_ADAPTIVE MAX_STEP_LENGTH = 0.5 MIN_STEP_LENGTH = 0.01 MAX_NUM_RESTART = 3\n"
+    "OPT-CONVERGENCE 1 MAX_STEP = 100 OBJECTIVE_TOL = 1e-8 CONVERGENCE_STEPS = 3\n"
+    "OPT-CTR 1 : STEEP_DESC_NAND\n"
+    "  OBJ = OPT-RESPONSE_FCT 1\n"
+    "  LINE_SEARCH = OPT-LINE_SEARCH 1\n"
+    "  CONVERGENCE_CONTROL = OPT-CONVERGENCE 1\n"
+    "  DOMAIN = EL-DOMAIN 1\n"
+    "  RESTART_DATA_FREQ = -1\n";
+
+double node_X(const std::string& restart, const std::string& node) {
+    const size_t at = restart.find("  NODE  " + node + "   X  ");
+    EXPECT_NE(at, std::string::npos) << node;
+    return at == std::string::npos ? 0.0 : std::atof(restart.c_str() + at + 13 + node.size());
+}
+
+}  // namespace
+
+TEST(OptConstrainedRun, AdaptiveThreePointSearchFindsAnInteriorOptimum) {
+    auto r = run_olvex_on(kInteriorOptimum);
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const auto rows = history_Rows(r.file("opt_response_iter_curve.dat"));
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_NEAR(rows.back()[1], -1.0 / 900.0, 2e-6 / 900.0);
+    const Lines log = r.log_messages();
+    std::string converged;
+    for (const std::string& l : log)
+        if (l.rfind("Optimization converged after ", 0) == 0) converged = l;
+    ASSERT_FALSE(converged.empty());
+    const int steps = std::atoi(converged.c_str() + 29);
+    const std::string restart = r.file("opt_restart_file_" + std::to_string(steps) + ".dat");
+    EXPECT_NEAR(node_X(restart, "2"), 2.0 / 3.0, 1e-3);
+    EXPECT_NEAR(node_X(restart, "5"), 2.0 / 3.0, 1e-3);
+}
