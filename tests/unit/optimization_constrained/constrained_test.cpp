@@ -578,4 +578,29 @@ TEST(IntegratedFilter, KernelWeightedMeanOverTheTrianglesAroundEachNeighbour) {
     EXPECT_EQ(lone, (std::vector<double>{3.0, 1.0, 2.0}));
 }
 
+// ------------------------------------------------------ failed line search
+
+TEST(ConstrainedMethods, AFailedLineSearchEndsTheRunWithoutConvergence) {
+    // A constant objective never passes the strict Armijo test: the first
+    // search fails. The unchanged objective would meet the tolerance, but no
+    // convergence is claimed.
+    for (const char* kind : {"FD", "ALM"}) {
+        ScratchDir scratch;
+        olvex_test::LogCapture log;
+        Fixture s(1);
+        s.objective->value_of = [] { return 4.0; };
+        s.owned_search.reset(new Opt::OptLineSearchArmijo(1, 0.5, 0.0));
+        std::unique_ptr<Opt::OptProblemNandBasis> p(s.make(kind));
+        p->solve_Yourself();
+        EXPECT_FALSE(p->is_Ok()) << kind;
+        EXPECT_FALSE(p->is_Converged()) << kind;
+        EXPECT_TRUE(log.contains("Optimization step 1 not successful!")) << kind;
+        for (const std::string& m : log.messages())
+            EXPECT_EQ(m.find("converged"), std::string::npos) << kind << ": " << m;
+        if (std::string(kind) == "ALM") {
+            EXPECT_TRUE(log.contains("    Line Search of actual step NOT successful!   "));
+        }
+    }
+}
+
 }  // namespace
