@@ -180,7 +180,11 @@ void OptProblemNandALM::compute_Actual_Psi() {
             continue;
         }
         const double c = constraint->comp_Constraint_Value();
-        const double a = -constraint->get_Lagrange_Multiplier() / (2.0 * penalty);
+        const double lambda = constraint->get_Lagrange_Multiplier();
+        // A penalty of 0 is accepted: the quotient then takes its limit
+        // instead of 0/0.
+        const double a = penalty > 0.0 ? -lambda / (2.0 * penalty)
+                                       : (lambda > 0.0 ? -HUGE_VAL : (lambda < 0.0 ? HUGE_VAL : 0.0));
         if (c > a) {
             psi[i] = c;
             psi_flags[i] = true;

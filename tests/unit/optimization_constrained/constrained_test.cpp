@@ -533,6 +533,23 @@ TEST(AugmentedLagrangian, PsiMultiplierUpdateAndLagrangeFunction) {
     EXPECT_DOUBLE_EQ(p->get_Search_Direction()[0], 0.5 + (2.0 * 0.5 + 2.0));
 }
 
+TEST(AugmentedLagrangian, ZeroPenaltyGivesNoNaN) {
+    Fixture s(1);
+    FakeResponse* constraint = s.add_Constraint();
+    constraint->value_of = [] { return 0.5; };  // constraint value -0.5
+    bool valid = false;
+    constraint->comp_Value(1, {}, true, valid);
+    std::unique_ptr<Opt::OptProblemNandBasis> base(s.make("ALM", 0.0, 1.1, -1.0));
+    auto* p = static_cast<Opt::OptProblemNandALM*>(base.get());
+    p->get_Active_Constraints() = {constraint};
+    constraint->set_Lagrange_Multiplier(0.0);
+    p->compute_Actual_Psi();
+    EXPECT_DOUBLE_EQ(p->get_Psi()[0], 0.0);  // c = -0.5 below the limit 0
+    constraint->set_Lagrange_Multiplier(1.0);
+    p->compute_Actual_Psi();
+    EXPECT_DOUBLE_EQ(p->get_Psi()[0], -0.5);  // above -infinity: c itself
+}
+
 TEST(AugmentedLagrangianDeathTest, PenaltyChecks) {
     Fixture s(1);
     OLVEX_EXPECT_FATAL(delete s.make("ALM", -1.0),
