@@ -378,3 +378,36 @@ TEST(OptConstrainedRun, AdaptiveThreePointSearchFindsAnInteriorOptimum) {
     EXPECT_NEAR(node_X(restart, "2"), 2.0 / 3.0, 1e-3);
     EXPECT_NEAR(node_X(restart, "5"), 2.0 / 3.0, 1e-3);
 }
+
+TEST(OptConstrainedRun, EveryThreePointTypeRunsFromTheInput) {
+    const std::string strip = olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/optimization/strip.dat");
+    const std::string three_head = "--------------  Summary of 3 point line search data ---------------";
+    const std::string fixed_head = "-------------------  Summary of line search data ------------------";
+    const struct {
+        const char* block;
+        std::string first_summary;
+    } cases[] = {
+        {"3-POINT MAX_STEP_LENGTH = 0.1 MIN_STEP_LENGTH = 0.05", three_head},
+        {"3-POINT_ADAPTIVE MAX_STEP_LENGTH = 0.1 MIN_STEP_LENGTH = 0.05 MAX_NUM_RESTART = 2", three_head},
+        {"ARMIJO_3-POINT_ADAPTIVE MAX_STEP_LENGTH = 0.1 MIN_STEP_LENGTH = 0.05 ARMIJO_PARAMETER = 0.001", fixed_head},
+        {"FDS_3-POINT_ADAPTIVE MAX_STEP_LENGTH = 0.1 MIN_STEP_LENGTH = 0.05 MIN_NMB_FEASIBLE_STEPS = 2", fixed_head},
+    };
+    for (const auto& c : cases) {
+        auto r = run_olvex_on(replaced(strip, "FIXED MAX_STEP_LENGTH = 0.1", c.block));
+        ASSERT_EQ(r.exit_status, 0) << c.block << r.out_err;
+        const Lines log = r.log_messages();
+        const auto first = std::find_if(log.begin(), log.end(), [&](const std::string& l) {
+            return l == three_head || l == fixed_head;
+        });
+        ASSERT_NE(first, log.end()) << c.block;
+        EXPECT_EQ(*first, c.first_summary) << c.block;
+        EXPECT_TRUE(has(log, three_head)) << c.block;  // every type reaches the three-point search
+        // The strip shortens until the bound stops it at L = 9.75.
+        const auto rows = history_Rows(r.file("opt_response_iter_curve.dat"));
+        ASSERT_GE(rows.size(), 2u) << c.block;
+        EXPECT_LT(rows.back()[1], 0.05) << c.block;
+        EXPECT_GE(rows.back()[1], 0.04875 - 1e-12) << c.block;
+    }
+    auto r = run_olvex_on(replaced(strip, "FIXED MAX_STEP_LENGTH = 0.1", "3-POINT MAX_STEP_LENGTH = 0.1 MIN_STEP_LENGTH = 0.05"));
+    EXPECT_NE(r.out_err.find("Simple 3 Point Line Search does not consider 'MIN_STEP_LENGTH'!"), std::string::npos);
+}
