@@ -41,6 +41,7 @@ namespace Opt {
 class OptVarBoundBasis;
 class OptDesVarBasis;
 class OptRespFuncBasis;
+class OptDisplStateDerivBasis;
 class LinkAndFiltFuncBasis;
 class OptProblemBasis;
 }
@@ -619,6 +620,16 @@ public:
         IntVectorTable* int_vector_table;
         void operator()(const char* first, const char* last) const;
     };
+    // OPT-STATE_DERIVATIVE (InputOlvex_OptStateDerivative.cpp): one block:
+    // checks the keys, builds the state derivative and stores it in
+    // OptStateDeriv_Map under the block ID, resets the tables.
+    struct set_state_deriv {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        IntVectorTable* int_vector_table;
+        void operator()(const char* first, const char* last) const;
+    };
     // Optimization control (InputOlvex_OptControl.cpp). OPT-LINKFUNC: one
     // filter function into OptLinkFunc_Map (a second one of the same ID ends
     // the run). OPT-LINE_SEARCH and OPT-CONVERGENCE: one line search or
@@ -805,6 +816,8 @@ public:
     static std::map<int, std::vector<Opt::OptDesVarBasis*>> OptDesVar_Map;
     // The response functions by OPT-RESPONSE_FCT ID, in creation order.
     static std::map<int, std::vector<Opt::OptRespFuncBasis*>> OptRespFunc_Map;
+    // The displacement state derivatives by OPT-STATE_DERIVATIVE ID.
+    static std::map<int, Opt::OptDisplStateDerivBasis*> OptStateDeriv_Map;
     // The filter functions by OPT-LINKFUNC ID; the optimization problems by
     // OPT-CTR ID (the problem table).
     static std::map<int, Opt::LinkAndFiltFuncBasis*> OptLinkFunc_Map;

@@ -7,4 +7,3 @@
 void InputOlvex::read_Analyses_FSI() { do_Nothing(); }
 void InputOlvex::read_Analyses_Formfinding() { do_Nothing(); }
 void InputOlvex::read_Analyses_Cutting_Pattern() { do_Nothing(); }
-void InputOlvex::read_Opt_State_Derivatives() { do_Nothing(); }

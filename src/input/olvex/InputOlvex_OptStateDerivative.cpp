@@ -1,0 +1,149 @@
+// Grammar and action of the state-derivative blocks "OPT-STATE_DERIVATIVE".
+//
+//   OPT-STATE_DERIVATIVE 1 : STA_LIN
+//     ANALYSIS = PC-ANALYSIS 1  ETA = 1e-6
+//     GRAD = DIRECT  SA = SEMI_ANALYTIC  FDA = FOREWARD
+//
+// The head stands on one line; one or more items "KEY = value" follow in any
+// order, each ended by white space. The analysis item's ID is kept under
+// "PC-ANALYSIS".
+
+#include "input/olvex/FieldGrammar.h"
+#include "input/olvex/InputOlvex.h"
+
+#include "control/analysis/sta_geo_lin/AnalysisStaGeoLin.h"
+#include "optimization/response_function/OptRespFuncBasis.h"
+#include "optimization/response_function/state_derivative/OptDisplStateDerivStaLin.h"
+#include "output/LogSinks.h"
+
+#include <string>
+#include <vector>
+
+using namespace olvex_grammar;
+
+std::map<int, Opt::OptDisplStateDerivBasis*> InputOlvex::OptStateDeriv_Map;
+
+void InputOlvex::read_Opt_State_Derivatives() {
+    IntTable ints;
+    DoubleTable doubles;
+    StringTable strings;
+    IntVectorTable lists;
+
+    std::vector<VRule> items;
+    items.push_back(real_Field("ETA", doubles));
+    items.push_back(field("ANALYSIS", sp::str_p("PC-ANALYSIS") >> blanks() >> named(integer(), ints["PC-ANALYSIS"])));
+    items.push_back(choice_Field("GRAD", {"ADJOINT", "DIRECT", "NOGRAD"}, strings));
+    items.push_back(
+        choice_Field("SA", {"NOSA", "ANALYTIC", "SEMI_ANALYTIC", "EXACT_SEMI_ANALYTIC", "GLOBAL_FD"}, strings));
+    items.push_back(choice_Field("FDA", {"FOREWARD", "CENTRAL", "NOFDA"}, strings));
+    const VRule item = any_Of(items);
+    const VRule type_word = sp::str_p("STA_LIN") | sp::str_p("STA_NONLIN");
+
+    set_state_deriv action{&ints, &doubles, &strings, &lists};
+    VRule top = (white_space() >> sp::str_p("OPT-STATE_DERIVATIVE") >> blanks() >> named(integer(), ints["ID"]) >>
+                 blanks() >> sp::ch_p(':') >> blanks() >> named(type_word, strings["TYPE"]) >> white_space() >>
+                 +item)[action];
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+}
+
+namespace {
+
+// Maps a word of a code key to its code; an unknown word or a repeated key
+// adds its message.
+int code_Of(StringTable& strings, const char* key, const std::vector<std::pair<const char*, int>>& words,
+            std::vector<std::string>& m) {
+    const int count = strings.count(key);
+    if (count > 1) {
+        m.push_back(std::string("Parameter '") + key + "' defined multiple times!");
+        return 0;
+    }
+    if (count == 0) return 0;
+    const std::string& word = strings.value(key);
+    for (const auto& w : words)
+        if (word == w.first) return w.second;
+    m.push_back(std::string("Parameter '") + key + "' equals " + word + " not valid!");
+    return 0;
+}
+
+}  // namespace
+
+void InputOlvex::set_state_deriv::operator()(const char*, const char*) const {
+    using Opt::OptRespFuncBasis;
+    IntTable& ints = *int_table;
+    DoubleTable& doubles = *double_table;
+    StringTable& strings = *string_table;
+    std::vector<std::string> m;
+    int id = 0;
+    std::string type;
+    AnalysisBasis* analysis = nullptr;
+    double eta = 1e-5;
+    if (ints.count("ID") == 1)
+        id = ints.value("ID");
+    else
+        m.push_back(ints.count("ID") > 1 ? "ID defined multiple times!" : "ID not valid!");
+    if (strings.count("TYPE") == 1)
+        type = strings.value("TYPE");
+    else
+        m.push_back("TYPE not valid!");
+    const int analysis_count = ints.count("PC-ANALYSIS");
+    if (analysis_count == 1) {
+        auto found = Analysis_Map.find(ints.value("PC-ANALYSIS"));
+        if (found != Analysis_Map.end()) analysis = found->second;
+        if (!analysis) m.push_back("Analysis ID not valid!");
+    } else if (analysis_count > 1) {
+        m.push_back("Parameter 'PC-ANALYSIS' specified multiple times!");
+    }
+    if (doubles.count("ETA") == 1)
+        eta = doubles.value("ETA");
+    else if (doubles.count("ETA") > 1)
+        m.push_back("Parameter 'ETA' specified multiple times!");
+    const int grad = code_Of(strings, "GRAD",
+                             {{"NOGRAD", OptRespFuncBasis::NOGRAD},
+                              {"ADJOINT", OptRespFuncBasis::ADJOINT},
+                              {"DIRECT", OptRespFuncBasis::DIRECT}},
+                             m);
+    const int sa = code_Of(strings, "SA",
+                           {{"NOSA", OptRespFuncBasis::NOSA},
+                            {"ANALYTIC", OptRespFuncBasis::ANALYTIC},
+                            {"SEMI_ANALYTIC", OptRespFuncBasis::SEMI_ANALYTIC},
+                            {"EXACT_SEMI_ANALYTIC", OptRespFuncBasis::EXACT_SEMI_ANALYTIC},
+                            {"GLOBAL_FD", OptRespFuncBasis::GLOBAL_FD}},
+                           m);
+    const int fda = code_Of(strings, "FDA",
+                            {{"NOFDA", OptRespFuncBasis::NOFDA},
+                             {"FOREWARD", OptRespFuncBasis::FOREWARD},
+                             {"CENTRAL", OptRespFuncBasis::CENTRAL}},
+                            m);
+    if (!m.empty()) {
+        rError("Error in InputOlvex::set_state_deriv");
+        rError("Error while parsing OPT-STATE_DERIVATIVE %i", id);
+        for (const std::string& text : m) rError("%s", text.c_str());
+        rError("Exit!");
+        olvex_Fatal_Exit();
+    }
+    Opt::OptDisplStateDerivBasis* created = nullptr;
+    if (type == "STA_LIN") {
+        AnalysisStaGeoLin* linear = dynamic_cast<AnalysisStaGeoLin*>(analysis);
+        if (!linear) {
+            rError("Error in InputOlvex::set_state_deriv: Analysis of state derivative %i", id);
+            rError("is not of correct type! Exit!");
+            olvex_Fatal_Exit();
+        }
+        created = new Opt::OptDisplStateDerivStaLin(id, eta, grad, sa, fda, linear);
+    } else {
+        // No state derivative exists for nonlinear static analyses.
+        rError("Error in InputOlvex::set_state_deriv: type %s not defined yet!", type.c_str());
+        olvex_Fatal_Exit();
+    }
+    if (OptStateDeriv_Map.count(id)) {
+        rError("Error in InputOlvex::set_state_deriv:");
+        rError("State Derivative ID %i defined multiple times! Exit!", id);
+        olvex_Fatal_Exit();
+    }
+    OptStateDeriv_Map[id] = created;
+    reset_Int_Table(ints);
+    reset_Double_Table(doubles);
+    reset_String_Table(strings);
+    reset_Int_Vector_Table(*int_vector_table);
+}

@@ -1,0 +1,89 @@
+#include "optimization/response_function/state_derivative/OptDisplStateDerivBasis.h"
+
+#include "fem_kernel/elements/ElementBasis.h"
+#include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "optimization/design_variable/OptDesVarBasis.h"
+#include "output/LogSinks.h"
+
+#include <boost/numeric/ublas/matrix.hpp>
+#include <boost/numeric/ublas/operation.hpp>
+
+namespace Opt {
+
+namespace ublas = boost::numeric::ublas;
+
+OptDisplStateDerivBasis::OptDisplStateDerivBasis(int id, double eta_, int grad_, int sa_, int fda_)
+    : ID(id), eta(eta_), grad(grad_), sa(sa_), fda(fda_) {}
+
+void OptDisplStateDerivBasis::register_Design_Variables4Element(const std::vector<OptDesVarBasis*>& variables,
+                                                                ElementBasis* element) {
+    if (displ_derivatives_computed) displ_derivatives.clear();
+    for (OptDesVarBasis* v : variables) displ_derivatives[v][element] = Vector();
+    displ_derivatives_computed = false;
+}
+
+void OptDisplStateDerivBasis::register_Design_Variables(const std::vector<OptDesVarBasis*>& variables) {
+    if (pseudo_loads_computed) pseudo_loads.clear();
+    for (OptDesVarBasis* v : variables) {
+        if (pseudo_loads.count(v)) continue;
+        const std::vector<ElementBasis*> elements = v->get_Influenced_Elements();
+        if (elements.empty()) continue;
+        ElementVectors& entry = pseudo_loads[v];
+        for (ElementBasis* e : elements) entry[e] = Vector();
+    }
+    pseudo_loads_computed = false;
+}
+
+void OptDisplStateDerivBasis::get_Pseudo_Load(OptDesVarBasis* variable, GlobalVectorBasis& P) {
+    if (!pseudo_loads_computed) comp_Element_Pseudo_Loads();
+    P.set_All_Values(0.0);
+    auto found = pseudo_loads.find(variable);
+    if (found == pseudo_loads.end()) {
+        rWarning("OptDisplStateDerivBasis::get_Pseudo_Load: Design Variable not available!");
+        return;
+    }
+    for (const auto& entry : found->second) entry.first->assemble_Vec_Global(entry.second, P);
+}
+
+void OptDisplStateDerivBasis::get_Element_Displ_Derivative(OptDesVarBasis* variable, ElementBasis* element,
+                                                           Vector& out) {
+    if (!displ_derivatives_computed) comp_Pseudo_Loads();
+    auto found = displ_derivatives.find(variable);
+    if (found == displ_derivatives.end()) {
+        rError("Error in OptDisplStateDerivBasis::get_Element_Displ_Derivative:");
+        rError("State derivative %i: the design variable of node %i is not registered! Exit!", ID,
+               variable->get_Node_ID());
+        olvex_Fatal_Exit();
+    }
+    const Vector& stored = found->second[element];
+    out.resize(stored.size(), false);
+    out = stored;
+}
+
+OptDisplStateDerivBasis::Vector OptDisplStateDerivBasis::element_Pseudo_Load(OptDesVarBasis* variable,
+                                                                             ElementBasis* element, double h) {
+    ElementBasis::Matrix K0, K1;
+    Vector f0, f1;
+    element->calc_Geo_Lin_Stiff(K0);
+    bool loaded = false;
+    element->calc_Complete_Load(f0, loaded);
+    const Vector u = element->get_Own_Dof_Results(1);
+    variable->disturb_By(h);
+    element->calc_Geo_Lin_Stiff(K1);
+    bool loaded_now = loaded;
+    if (loaded) element->calc_Complete_Load(f1, loaded_now);
+    variable->undisturb();
+    ElementBasis::Matrix dK = (K1 - K0) / h;
+    Vector p = -ublas::prod(dK, u);
+    if (loaded && loaded_now && f1.size() == p.size()) p += (f1 - f0) / h;
+    return p;
+}
+
+double OptDisplStateDerivBasis::step_Size(const std::vector<ElementBasis*>& elements) const {
+    if (elements.empty()) return 0.0;
+    double sum = 0.0;
+    for (ElementBasis* e : elements) sum += e->comp_Mean_Edge_Length();
+    return eta * sum / static_cast<double>(elements.size());
+}
+
+}  // namespace Opt

@@ -1,0 +1,65 @@
+#include "optimization/response_function/state_derivative/OptDisplStateDerivStaLin.h"
+
+#include "control/analysis/sta_geo_lin/AnalysisStaGeoLin.h"
+#include "fem_kernel/elements/ElementBasis.h"
+#include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "optimization/design_variable/OptDesVarBasis.h"
+
+#include <memory>
+
+namespace Opt {
+
+OptDisplStateDerivStaLin::OptDisplStateDerivStaLin(int id, double eta_, int grad_, int sa_, int fda_,
+                                                   AnalysisStaGeoLin* analysis_)
+    : OptDisplStateDerivBasis(id, eta_, grad_, sa_, fda_), analysis(analysis_) {}
+
+void OptDisplStateDerivStaLin::comp_Element_Pseudo_Loads() {
+    for (auto& entry : pseudo_loads) {
+        std::vector<ElementBasis*> elements;
+        elements.reserve(entry.second.size());
+        for (const auto& e : entry.second) elements.push_back(e.first);
+        const double h = step_Size(elements);
+        for (auto& e : entry.second) {
+            if (h != 0.0)
+                e.second = element_Pseudo_Load(entry.first, e.first, h);
+            else
+                e.second = Vector(e.first->get_Own_Dof_Results(1).size(), 0.0);
+        }
+    }
+    pseudo_loads_computed = true;
+}
+
+void OptDisplStateDerivStaLin::comp_Pseudo_Loads() {
+    last_batches.clear();
+    displ_derivatives_computed = true;
+    if (displ_derivatives.empty()) return;
+    std::vector<GlobalVectorBasis*> R = analysis->give_New_Global_Vectors(kBatchSize);
+    std::vector<GlobalVectorBasis*> X = analysis->give_New_Global_Vectors(kBatchSize);
+    std::vector<std::unique_ptr<GlobalVectorBasis>> owner;
+    for (GlobalVectorBasis* v : R) owner.emplace_back(v);
+    for (GlobalVectorBasis* v : X) owner.emplace_back(v);
+
+    std::vector<Store::iterator> batch;
+    batch.reserve(kBatchSize);
+    for (auto it = displ_derivatives.begin(); it != displ_derivatives.end(); ++it) {
+        OptDesVarBasis* v = it->first;
+        const int b = static_cast<int>(batch.size());
+        const std::vector<ElementBasis*> elements = v->get_Influenced_Elements();
+        const double h = step_Size(elements);
+        if (h != 0.0)
+            for (ElementBasis* e : elements) e->assemble_Vec_Global(element_Pseudo_Load(v, e, h), *R[b]);
+        batch.push_back(it);
+        auto next = it;
+        ++next;
+        if (b == kBatchSize - 1 || next == displ_derivatives.end()) {
+            analysis->solve4Given_RHS(R, X);
+            last_batches.push_back(static_cast<int>(batch.size()));
+            for (size_t k = 0; k < batch.size(); ++k)
+                for (auto& e : batch[k]->second) e.second = e.first->extract_Own_Dof_Results(*X[k]);
+            for (GlobalVectorBasis* r : R) r->set_All_Values(0.0);
+            batch.clear();
+        }
+    }
+}
+
+}  // namespace Opt
