@@ -18,6 +18,7 @@
 #include "control/analysis/dynamic/AnalysisDynamicBasis.h"
 #include "control/analysis/eigenvalue/AnalysisEigenvalue.h"
 #include "control/analysis/sta_geo_lin/AnalysisStaGeoLin.h"
+#include "control/analysis/sta_geo_nonlin/AnalysisStaGeoNonLin.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "input/MeshSet.h"
 #include "optimization/response_function/OptRespFuncEigenFreqKS.h"
@@ -25,6 +26,7 @@
 #include "optimization/response_function/OptRespFuncMass.h"
 #include "optimization/response_function/OptRespFuncStrainEnergyDynLin.h"
 #include "optimization/response_function/OptRespFuncStrainEnergyLin.h"
+#include "optimization/response_function/OptRespFuncStressStatic.h"
 #include "optimization/response_function/OptRespFuncVariableBound.h"
 #include "output/LogSinks.h"
 
@@ -110,6 +112,7 @@ struct ResponseValues {
     int stress_code = 0;
     bool average_gp = false;
     int state_derivative_id = 0;
+    Opt::OptDisplStateDerivBasis* state_derivative = nullptr;
     double distance_factor = 4503599627370496.0;
     double eps_fd = 0.01;
     Opt::OptVarBoundBasis* bound = nullptr;
@@ -276,11 +279,12 @@ std::vector<std::string> check_Keys(IntTable& ints, DoubleTable& doubles, String
 
     flag("AVERAGE_GP", v.average_gp);
 
-    // 14: STATE_DERIVATIVE. No state derivative can be defined in this
-    // version of the program, so every reference is invalid.
+    // 14: STATE_DERIVATIVE
     if (ints.count("STATE_DERIVATIVE") == 1) {
         v.state_derivative_id = ints.value("STATE_DERIVATIVE");
-        m.push_back("State Derivative ID not valid!");
+        auto found = InputOlvex::OptStateDeriv_Map.find(v.state_derivative_id);
+        v.state_derivative = found == InputOlvex::OptStateDeriv_Map.end() ? nullptr : found->second;
+        if (!v.state_derivative) m.push_back("State Derivative ID not valid!");
     } else if (ints.count("STATE_DERIVATIVE") > 1) {
         m.push_back("Parameter 'STATE_DERIVATIVE' specified multiple times!");
     }
@@ -336,6 +340,53 @@ std::vector<std::string> check_Keys(IntTable& ints, DoubleTable& doubles, String
 [[noreturn]] void wrong_Analysis_Kind(int id) {
     rError("Error in InputOlvex::set_respfunc: Analysis of response function %i is not of correct type! Exit!", id);
     olvex_Fatal_Exit();
+}
+
+// STRESS: one response per element, over a linear or nonlinear static
+// analysis; without an analysis none.
+std::vector<Opt::OptRespFuncBasis*> construct_Stress(const ResponseValues& v) {
+    using namespace Opt;
+    const std::string id = std::to_string(v.id);
+    std::vector<std::string> failed;
+    AnalysisStaGeoLin* linear = nullptr;
+    AnalysisStaGeoNonLin* nonlinear = nullptr;
+    if (v.analysis_id > 0) {
+        linear = dynamic_cast<AnalysisStaGeoLin*>(v.analysis);
+        nonlinear = dynamic_cast<AnalysisStaGeoNonLin*>(v.analysis);
+        if (!linear && !nonlinear)
+            failed.push_back("Error in InputOlvex::set_respfunc: Analysis of resp. func. " + id +
+                             " is not of correct type! Exit! \n");
+    }
+    if (v.stress_type == "NONE")
+        failed.push_back("Error in InputOlvex::set_respfunc: No stress type specified for response function " + id +
+                         "! Exit! \n");
+    if (v.state_derivative_id == 0)
+        failed.push_back("Error in InputOlvex::set_respfunc: No state derivative specified for resonse function " +
+                         id + "! Exit!, \n");
+    if (v.elements.empty() && v.domains.empty())
+        failed.push_back(
+            "Error in InputOlvex::set_respfunc: Neither 'DOMAIN' nor 'ELEMENTS' specified for response function " +
+            id + "! Exit! \n");
+    if (!failed.empty()) {
+        for (const std::string& line : failed) rError("%s", line.c_str());
+        olvex_Fatal_Exit();
+    }
+    std::vector<OptRespFuncBasis*> created;
+    if (!linear && !nonlinear) return created;
+    created.reserve(v.elements.size());
+    for (ElementBasis* element : v.elements) {
+        if (linear)
+            created.push_back(new OptRespFuncStressStatic<AnalysisStaGeoLin*>(
+                v.id, v.weight, v.eta, v.limit, v.rel_limit_given, v.abs_limit_given, v.inequality, v.equality,
+                v.rel_tolerance, v.lambda_abs_max, v.grad, v.sa, v.fda, element, v.stress_code, v.average_gp,
+                v.state_derivative, v.distance_factor, linear, v.eps_fd, v.desvar));
+        else
+            created.push_back(new OptRespFuncStressStatic<AnalysisStaGeoNonLin*>(
+                v.id, v.weight, v.eta, v.limit, v.rel_limit_given, v.abs_limit_given, v.inequality, v.equality,
+                v.rel_tolerance, v.lambda_abs_max, v.grad, v.sa, v.fda, element, v.stress_code, v.average_gp,
+                v.state_derivative, v.distance_factor, nonlinear, v.eps_fd, v.desvar));
+    }
+    return created;
 }
 
 // Stage 4, step 1: the response function of the block's type.
@@ -398,7 +449,8 @@ std::vector<Opt::OptRespFuncBasis*> construct(const ResponseValues& v) {
                                              v.inequality, v.equality, v.rel_tolerance, v.lambda_abs_max, v.grad,
                                              v.sa, v.fda, v.bound, v.desvar, v.eps_fd)};
     }
-    if (t == "DISPLACEMENT_LIN" || t == "DISPLACEMENT_NONLIN" || t == "STRAIN_ENERGY_NONLIN" || t == "STRESS" ||
+    if (t == "STRESS") return construct_Stress(v);
+    if (t == "DISPLACEMENT_LIN" || t == "DISPLACEMENT_NONLIN" || t == "STRAIN_ENERGY_NONLIN" ||
         t == "LIN_BUCKLING_KS") {
         rError("Error in InputOlvex::set_respfunc: response function type %s is not available in this version of "
                "the program! Exit!",

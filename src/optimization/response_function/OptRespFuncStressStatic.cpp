@@ -1,0 +1,231 @@
+#include "optimization/response_function/OptRespFuncStressStatic.h"
+
+#include "control/analysis/sta_geo_lin/AnalysisStaGeoLin.h"
+#include "control/analysis/sta_geo_nonlin/AnalysisStaGeoNonLin.h"
+#include "fem_kernel/elements/ElementBasis.h"
+#include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "optimization/design_variable/OptDesVarBasis.h"
+#include "optimization/response_function/state_derivative/OptDisplStateDerivBasis.h"
+#include "output/LogSinks.h"
+
+#include <boost/numeric/ublas/matrix.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace Opt {
+
+namespace ublas = boost::numeric::ublas;
+
+template <class AnalysisPtr>
+OptRespFuncStressStatic<AnalysisPtr>::OptRespFuncStressStatic(
+    int id, double weight_, double eta_, double limit_value, bool rel_limit_, bool abs_limit_, bool inequality_,
+    bool equality_, double rel_tolerance_, double lambda_abs_max_, int grad_, int sa_, int fda_,
+    ElementBasis* element_, int stress_type_, bool average_gp_, OptDisplStateDerivBasis* state_derivative_,
+    double distance_factor_, AnalysisPtr analysis_, double eps_fd_, std::vector<OptDesVarBasis*> desvar_)
+    : OptRespFuncBasis(id, weight_, eta_, limit_value, rel_limit_, abs_limit_, inequality_, equality_,
+                       rel_tolerance_, lambda_abs_max_, grad_, sa_, fda_, eps_fd_, std::move(desvar_)),
+      element(element_),
+      stress_type(stress_type_),
+      average_gp(average_gp_),
+      state_derivative(state_derivative_),
+      distance_factor(distance_factor_),
+      analysis(analysis_) {
+    init_Limit(limit_value, "OptRespFuncStress::OptRespFuncStress: Analysis not successful! Exit!");
+}
+
+template <class AnalysisPtr>
+double OptRespFuncStressStatic<AnalysisPtr>::comp_Stress_Value(const Matrix& S, const std::vector<int>& kinds,
+                                                               bool remembered) {
+    const auto found = std::find(kinds.begin(), kinds.end(), stress_type);
+    if (found == kinds.end() || static_cast<size_t>(found - kinds.begin()) >= S.size2()) {
+        rError("Error in OptRespFuncStress::comp_Stress_Value: element %i has no stress of kind %i! Exit!",
+               element ? element->get_ID() : 0, stress_type);
+        olvex_Fatal_Exit();
+    }
+    const size_t i = static_cast<size_t>(found - kinds.begin());
+    const size_t n = S.size1();
+    if (average_gp) {
+        double sum = 0.0;
+        for (size_t j = 0; j < n; ++j) sum += S(j, i);
+        return n ? sum / static_cast<double>(n) : 0.0;
+    }
+    if (remembered) {
+        const size_t row = remembered_point < 0 ? 0 : static_cast<size_t>(remembered_point);
+        return row < n ? S(row, i) : 0.0;
+    }
+    double m = 0.0;
+    remembered_point = 0;
+    for (size_t j = 0; j < n; ++j)
+        if (S(j, i) > m) {
+            m = S(j, i);
+            remembered_point = static_cast<int>(j);
+        }
+    return m;
+}
+
+template <class AnalysisPtr>
+void OptRespFuncStressStatic<AnalysisPtr>::analysis_Stress(Matrix& S, std::vector<int>& kinds) {
+    analysis->comp_Element_Stress(S, kinds, element);
+}
+
+template <class AnalysisPtr>
+double OptRespFuncStressStatic<AnalysisPtr>::comp_Value(int, std::vector<OutputBasis*>, bool, bool& valid) {
+    value = 0.0;
+    Matrix S;
+    std::vector<int> kinds;
+    analysis_Stress(S, kinds);
+    if (kinds.empty() || S.size1() == 0 || S.size2() == 0) {
+        rError("OptRespFuncStress::comp_Value, Stress analysis not valid! Exit!");
+        olvex_Fatal_Exit();
+    }
+    valid = true;
+    value = comp_Stress_Value(S, kinds, false);
+    unweighted_value = value;
+    return value;
+}
+
+template <class AnalysisPtr>
+void OptRespFuncStressStatic<AnalysisPtr>::comp_Data4State_Derivative() {
+    if (distance_factor > 0.0) {
+        local_desvar.clear();
+        local_positions.clear();
+        const double r = element->comp_Mean_Edge_Length() * distance_factor;
+        const ElementBasis::Vector3 c = element->compute_center_of_nodes();
+        for (size_t k = 0; k < desvar.size(); ++k) {
+            OptDesVarBasis* v = desvar[k];
+            if (v->get_Boundvar()) continue;
+            const Vector p = v->get_Position();
+            double d2 = 0.0;
+            for (size_t a = 0; a < 3 && a < p.size(); ++a) d2 += (p(a) - c(a)) * (p(a) - c(a));
+            if (std::sqrt(d2) < r) {
+                local_desvar.push_back(v);
+                local_positions.push_back(static_cast<int>(k));
+            }
+        }
+    } else {
+        // Without a radius every variable of DESVAR is local, for both
+        // methods alike.
+        local_desvar = desvar;
+        local_positions.resize(desvar.size());
+        for (size_t k = 0; k < desvar.size(); ++k) local_positions[k] = static_cast<int>(k);
+    }
+    if (grad == DIRECT)
+        state_derivative->register_Design_Variables4Element(local_desvar, element);
+    else if (grad == ADJOINT)
+        state_derivative->register_Design_Variables(local_desvar);
+}
+
+template <class AnalysisPtr>
+void OptRespFuncStressStatic<AnalysisPtr>::comp_Gradients_Global_FD(GlobalVectorBasis& gradient) {
+    if (fda != FOREWARD) return;
+    for (OptDesVarBasis* v : local_desvar) {
+        if (v->get_Boundvar()) continue;
+        const double h = perturbation_Size(v);
+        if (!(h != 0.0)) continue;
+        v->disturb_By(h);
+        analysis->set_Status_2_Sys_Mat_Content_Changed();
+        Matrix S;
+        std::vector<int> kinds;
+        analysis_Stress(S, kinds);
+        const double sigma = comp_Stress_Value(S, kinds, true);
+        gradient.set_Value_At(v->get_Problem_Index(), (sigma - value) / h);
+        v->undisturb();
+    }
+}
+
+template <class AnalysisPtr>
+double OptRespFuncStressStatic<AnalysisPtr>::element_Stress_Now() {
+    Matrix S;
+    std::vector<int> kinds;
+    element->comp_Stress(S, kinds);
+    return comp_Stress_Value(S, kinds, true);
+}
+
+template <class AnalysisPtr>
+OptRespFuncBasis::Vector OptRespFuncStressStatic<AnalysisPtr>::stress_Displ_Derivative(double step) {
+    Matrix D;
+    element->comp_Stress_Displ_Deriv(stress_type, D, step);
+    Vector s(D.size1(), 0.0);
+    if (D.size2() == 0) return s;
+    for (size_t a = 0; a < D.size1(); ++a) {
+        if (average_gp) {
+            double sum = 0.0;
+            for (size_t j = 0; j < D.size2(); ++j) sum += D(a, j);
+            s(a) = sum / static_cast<double>(D.size2());
+        } else {
+            const size_t j = remembered_point < 0 ? 0 : static_cast<size_t>(remembered_point);
+            s(a) = j < D.size2() ? D(a, j) : 0.0;
+        }
+    }
+    return s;
+}
+
+template <class AnalysisPtr>
+double OptRespFuncStressStatic<AnalysisPtr>::explicit_Term(OptDesVarBasis* variable, double sigma0) {
+    const std::vector<ElementBasis*> influenced = variable->get_Influenced_Elements();
+    if (std::find(influenced.begin(), influenced.end(), element) == influenced.end()) return 0.0;
+    variable->disturb_By(eta);
+    const double sigma1 = element_Stress_Now();
+    variable->undisturb();
+    return (sigma1 - sigma0) / eta;
+}
+
+template <class AnalysisPtr>
+void OptRespFuncStressStatic<AnalysisPtr>::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBasis& gradient, bool) {
+    // Without a limit the derivative is that of the stress itself.
+    const double scale = (rel_limit || abs_limit) && limit != 0.0 ? limit : 1.0;
+    Vector s = stress_Displ_Derivative(0.0) / scale;
+    std::vector<GlobalVectorBasis*> load = analysis->give_New_Global_Vectors(1);
+    std::vector<GlobalVectorBasis*> solution = analysis->give_New_Global_Vectors(1);
+    std::unique_ptr<GlobalVectorBasis> load_owner(load.front()), solution_owner(solution.front());
+    load.front()->set_All_Values(0.0);
+    solution.front()->set_All_Values(0.0);
+    element->assemble_Vec_Global(s, *load.front());
+    analysis->solve4Given_RHS(load, solution);
+    GlobalVectorBasis& lambda = *solution.front();
+    GlobalVectorBasis& P = *load.front();
+    P.set_All_Values(0.0);
+    const double sigma0 = element_Stress_Now();
+    for (OptDesVarBasis* v : local_desvar) {
+        state_derivative->get_Pseudo_Load(v, P);
+        double g = P.dot_Product_With(&lambda);
+        g += explicit_Term(v, sigma0) / scale;
+        gradient.set_Value_At(v->get_Problem_Index(), g);
+    }
+}
+
+template <class AnalysisPtr>
+void OptRespFuncStressStatic<AnalysisPtr>::comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis& gradient, bool) {
+    const Vector s = stress_Displ_Derivative(eta);
+    const double sigma0 = element_Stress_Now();
+    Vector du;
+    for (OptDesVarBasis* v : local_desvar) {
+        state_derivative->get_Element_Displ_Derivative(v, element, du);
+        double g = 0.0;
+        for (size_t a = 0; a < s.size() && a < du.size(); ++a) g += s(a) * du(a);
+        g += explicit_Term(v, sigma0);
+        gradient.set_Value_At(v->get_Problem_Index(), g);
+    }
+}
+
+template <class AnalysisPtr>
+void OptRespFuncStressStatic<AnalysisPtr>::comp_Gradients_Adjoint_Analytic(GlobalVectorBasis&) {
+    not_Implemented("OptRespFuncStress::comp_Gradients_Adjoint_Analytic, not implemented yet!");
+}
+
+template <class AnalysisPtr>
+void OptRespFuncStressStatic<AnalysisPtr>::comp_Gradients_Direct_Analytic(GlobalVectorBasis&) {
+    not_Implemented("OptRespFuncStress::comp_Gradients_Direct_Analytic, not implemented yet!");
+}
+
+template <class AnalysisPtr>
+void OptRespFuncStressStatic<AnalysisPtr>::print_Analysis_Data(int step, std::vector<OutputBasis*> outputs) {
+    for (OutputBasis* writer : outputs) analysis->write_Results(writer, step, "Opt Step", 0);
+}
+
+template class OptRespFuncStressStatic<AnalysisStaGeoLin*>;
+template class OptRespFuncStressStatic<AnalysisStaGeoNonLin*>;
+
+}  // namespace Opt
