@@ -17,12 +17,14 @@
 #include "control/Domain.h"
 #include "control/analysis/dynamic/AnalysisDynamicBasis.h"
 #include "control/analysis/eigenvalue/AnalysisEigenvalue.h"
+#include "control/analysis/linear_buckling/AnalysisLinearBuckling.h"
 #include "control/analysis/sta_geo_lin/AnalysisStaGeoLin.h"
 #include "control/analysis/sta_geo_nonlin/AnalysisStaGeoNonLin.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "input/MeshSet.h"
 #include "optimization/response_function/OptRespFuncEigenFreqKS.h"
 #include "optimization/response_function/OptRespFuncEigenvalue.h"
+#include "optimization/response_function/OptRespFuncLinBucklKS.h"
 #include "optimization/response_function/OptRespFuncMass.h"
 #include "optimization/response_function/OptRespFuncStrainEnergyDynLin.h"
 #include "optimization/response_function/OptRespFuncStrainEnergyLin.h"
@@ -450,8 +452,14 @@ std::vector<Opt::OptRespFuncBasis*> construct(const ResponseValues& v) {
                                              v.sa, v.fda, v.bound, v.desvar, v.eps_fd)};
     }
     if (t == "STRESS") return construct_Stress(v);
-    if (t == "DISPLACEMENT_LIN" || t == "DISPLACEMENT_NONLIN" || t == "STRAIN_ENERGY_NONLIN" ||
-        t == "LIN_BUCKLING_KS") {
+    if (t == "LIN_BUCKLING_KS") {
+        AnalysisLinearBuckling* analysis = dynamic_cast<AnalysisLinearBuckling*>(v.analysis);
+        if (!analysis) wrong_Analysis_Kind(v.id);
+        return {new OptRespFuncLinBucklKS(v.id, v.weight, v.eta, analysis, v.limit, v.rel_limit_given,
+                                          v.abs_limit_given, v.inequality, v.equality, v.rel_tolerance,
+                                          v.lambda_abs_max, v.rho, v.grad, v.sa, v.fda, v.eps_fd, v.desvar)};
+    }
+    if (t == "DISPLACEMENT_LIN" || t == "DISPLACEMENT_NONLIN" || t == "STRAIN_ENERGY_NONLIN") {
         rError("Error in InputOlvex::set_respfunc: response function type %s is not available in this version of "
                "the program! Exit!",
                t.c_str());

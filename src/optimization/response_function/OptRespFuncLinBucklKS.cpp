@@ -1,0 +1,139 @@
+#include "optimization/response_function/OptRespFuncLinBucklKS.h"
+
+#include "control/analysis/linear_buckling/AnalysisLinearBuckling.h"
+#include "fem_kernel/elements/ElementBasis.h"
+#include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "optimization/design_variable/OptDesVarBasis.h"
+#include "optimization/response_function/EigenSensitivity.h"
+#include "output/LogSinks.h"
+
+#include <cmath>
+#include <string>
+
+namespace Opt {
+
+OptRespFuncLinBucklKS::OptRespFuncLinBucklKS(int id, double weight_, double eta_, AnalysisLinearBuckling* analysis_,
+                                             double limit_value, bool rel_limit_, bool abs_limit_, bool inequality_,
+                                             bool equality_, double rel_tolerance_, double lambda_abs_max_,
+                                             double rho_, int grad_, int sa_, int fda_, double eps_fd_,
+                                             std::vector<OptDesVarBasis*> desvar_)
+    : OptRespFuncBasis(id, weight_, eta_, limit_value, rel_limit_, abs_limit_, inequality_, equality_,
+                       rel_tolerance_, lambda_abs_max_, grad_, sa_, fda_, eps_fd_, std::move(desvar_)),
+      analysis(analysis_),
+      rho(rho_) {
+    init_Limit(limit_value, "OptRespFuncLinBucklKS::OptRespFuncLinBucklKS: Analysis not successful!");
+}
+
+bool OptRespFuncLinBucklKS::aggregate(const std::vector<double>& load_factors, double rho, double& result) {
+    result = 0.0;
+    if (load_factors.empty()) return false;
+    double sum = 0.0;
+    for (double mu : load_factors) {
+        if (mu == 0.0) return false;
+        sum += std::exp(rho / mu);
+    }
+    result = std::log(sum) / rho;
+    return true;
+}
+
+double OptRespFuncLinBucklKS::comp_Value(int, std::vector<OutputBasis*>, bool, bool& valid) {
+    rDebug("OptRespFuncLinBucklKS::comp_Value, Computing Kreisselmeier-Steinhauser value!");
+    analysis->compute_Linear_System_Matrix();
+    analysis->solve_Linear_System();
+    analysis->reset_Eigen_Results();
+    analysis->solve_Eigen_Problem();
+    value = 0.0;
+    unweighted_value = 0.0;
+    valid = false;
+    if (!analysis->is_Solved()) return value;
+    double ks = 0.0;
+    if (!aggregate(analysis->get_Load_Factors(), rho, ks)) {
+        rWarning("OptRespFuncLinBucklKS::comp_Value: a buckling load factor equals 0; evaluation not valid!");
+        return value;
+    }
+    valid = true;
+    unweighted_value = ks;
+    value = weight * ks;
+    return value;
+}
+
+void OptRespFuncLinBucklKS::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBasis& gradient, bool) {
+    require_Foreward("OptRespFuncLinBucklKS::comp_Gradients_Adjoint_Semi_Analytic",
+                     "This approximation type of derivatives is not implemented yet! Exit!");
+    const std::vector<double>& mu = analysis->get_Load_Factors();
+    const std::vector<GlobalVectorBasis*>& modes = analysis->get_Buckling_Modes();
+    const size_t n = std::min(mu.size(), modes.size());
+    std::vector<double> t(n);
+    double S = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        t[i] = std::exp(rho / mu[i]);
+        S += t[i];
+    }
+    // phi_i^T G phi_i over the whole model, G = -sum K_sigma.
+    std::vector<Node*> nodes;
+    std::vector<ElementBasis*> all_elements;
+    int n_nodes = 0, n_elements = 0;
+    analysis->get_Nodes_And_Elements(nodes, n_nodes, all_elements, n_elements);
+    std::vector<double> modal_geo(n, 0.0);
+    for (ElementBasis* e : all_elements) {
+        EigenMatrix Ks;
+        e->calc_Geo_Lin_Stiff_Geo(Ks);
+        for (size_t i = 0; i < n; ++i) modal_geo[i] -= quadratic_Form(Ks, e->extract_Own_Dof_Results(*modes[i]));
+    }
+    for (OptDesVarBasis* variable : desvar) {
+        const int index = variable->get_Problem_Index();
+        const std::vector<ElementBasis*> elements = variable->get_Influenced_Elements();
+        const double h = perturbation_Size(variable);
+        double entry = 0.0;
+        if (!elements.empty() && h != 0.0) {
+            std::vector<EigenMatrix> K0(elements.size()), G0(elements.size());
+            for (size_t k = 0; k < elements.size(); ++k) {
+                elements[k]->calc_Geo_Lin_Stiff(K0[k]);
+                elements[k]->calc_Geo_Lin_Stiff_Geo(G0[k]);
+            }
+            variable->disturb_By(h);
+            std::vector<EigenMatrix> dK(elements.size()), dKs(elements.size());
+            for (size_t k = 0; k < elements.size(); ++k) {
+                elements[k]->calc_Geo_Lin_Stiff(dK[k]);
+                elements[k]->calc_Geo_Lin_Stiff_Geo(dKs[k]);
+                dK[k] = (dK[k] - K0[k]) / h;
+                dKs[k] = (dKs[k] - G0[k]) / h;
+            }
+            variable->undisturb();
+            for (size_t k = 0; k < elements.size(); ++k)
+                for (size_t i = 0; i < n; ++i) {
+                    if (modal_geo[i] == 0.0) continue;
+                    const double a =
+                        quadratic_Form(dK[k] + mu[i] * dKs[k], elements[k]->extract_Own_Dof_Results(*modes[i]));
+                    if (std::fabs(a) > 2.220446049250313e-16) entry += t[i] * (-a / (mu[i] * mu[i] * modal_geo[i]));
+                }
+        }
+        gradient.set_Value_At(index, entry / S);
+    }
+}
+
+void OptRespFuncLinBucklKS::comp_Gradients_Global_FD(GlobalVectorBasis&) {
+    not_Implemented("OptRespFuncLinBucklKS::comp_Gradients_Global_FD, not implemented yet! Exit!", nullptr);
+}
+
+void OptRespFuncLinBucklKS::comp_Gradients_Adjoint_Analytic(GlobalVectorBasis&) {
+    not_Implemented("OptRespFuncLinBucklKS::comp_Gradients_Adjoint_Analytic, not implemented yet!");
+}
+
+void OptRespFuncLinBucklKS::comp_Gradients_Direct_Analytic(GlobalVectorBasis&) {
+    not_Implemented("OptRespFuncLinBucklKS::comp_Gradients_Direct_Analytic, not implemented yet!");
+}
+
+void OptRespFuncLinBucklKS::comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis&, bool) {
+    not_Implemented("OptRespFuncLinBucklKS::comp_Gradients_Direct_Semi_Analytic, not implemented!");
+}
+
+void OptRespFuncLinBucklKS::print_Analysis_Data(int step, std::vector<OutputBasis*> outputs) {
+    rDebug("OptRespFuncLinBucklKS::print_Analysis_Data: printing Analysis Data!");
+    for (OutputBasis* writer : outputs)
+        analysis->write_Displacements(step, writer, "Displacements of optimization step");
+    for (OutputBasis* writer : outputs)
+        analysis->write_Buckling_Modes(step, writer, "Buckling modes of optimization step " + std::to_string(step));
+}
+
+}  // namespace Opt
