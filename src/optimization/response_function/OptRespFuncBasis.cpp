@@ -125,6 +125,12 @@ void OptRespFuncBasis::update_Lagrange_Multiplier(double increment) {
     if (lagrange_multiplier < -lambda_abs_max) lagrange_multiplier = -lambda_abs_max;
 }
 
+OptRespFuncBasis::Vector OptRespFuncBasis::element_Part_Of(ElementBasis* element, GlobalVectorBasis& global,
+                                                           GlobalVectorBasis& zero) {
+    // DOFs held by a condition answer with their displacement for any vector.
+    return element->extract_Own_Dof_Results(global) - element->extract_Own_Dof_Results(zero);
+}
+
 double OptRespFuncBasis::perturbation_Size(OptDesVarBasis* variable) const {
     const std::vector<ElementBasis*> elements = variable->get_Influenced_Elements();
     if (elements.empty()) return 0.0;

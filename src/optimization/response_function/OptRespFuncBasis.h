@@ -75,6 +75,10 @@ public:
     // D := D - R (R^T D R) R^T: removes the part of D that acts within the
     // rigid-body rotations R.
     static void remove_Rigid_Body_Rotations(Matrix& D, const Matrix& R);
+    // The element's part of a global vector of equation size that is no
+    // displacement (a derivative, a mode): DOFs without an equation give 0
+    // rather than their displacement. `zero` is a zero vector of that size.
+    static Vector element_Part_Of(ElementBasis* element, GlobalVectorBasis& global, GlobalVectorBasis& zero);
 
     // ------------------------------------------------ data access
     int get_ID() const { return ID; }

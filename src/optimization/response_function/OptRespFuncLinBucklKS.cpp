@@ -8,6 +8,7 @@
 #include "output/LogSinks.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace Opt {
@@ -74,11 +75,16 @@ void OptRespFuncLinBucklKS::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBas
     std::vector<ElementBasis*> all_elements;
     int n_nodes = 0, n_elements = 0;
     analysis->get_Nodes_And_Elements(nodes, n_nodes, all_elements, n_elements);
+    if (n == 0) {
+        for (OptDesVarBasis* variable : desvar) gradient.set_Value_At(variable->get_Problem_Index(), 0.0);
+        return;
+    }
+    std::unique_ptr<GlobalVectorBasis> zero(modes.front()->give_Copy(false));
     std::vector<double> modal_geo(n, 0.0);
     for (ElementBasis* e : all_elements) {
         EigenMatrix Ks;
         e->calc_Geo_Lin_Stiff_Geo(Ks);
-        for (size_t i = 0; i < n; ++i) modal_geo[i] -= quadratic_Form(Ks, e->extract_Own_Dof_Results(*modes[i]));
+        for (size_t i = 0; i < n; ++i) modal_geo[i] -= quadratic_Form(Ks, element_Part_Of(e, *modes[i], *zero));
     }
     for (OptDesVarBasis* variable : desvar) {
         const int index = variable->get_Problem_Index();
@@ -104,7 +110,7 @@ void OptRespFuncLinBucklKS::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBas
                 for (size_t i = 0; i < n; ++i) {
                     if (modal_geo[i] == 0.0) continue;
                     const double a =
-                        quadratic_Form(dK[k] + mu[i] * dKs[k], elements[k]->extract_Own_Dof_Results(*modes[i]));
+                        quadratic_Form(dK[k] + mu[i] * dKs[k], element_Part_Of(elements[k], *modes[i], *zero));
                     if (std::fabs(a) > 2.220446049250313e-16) entry += t[i] * (-a / (mu[i] * mu[i] * modal_geo[i]));
                 }
         }

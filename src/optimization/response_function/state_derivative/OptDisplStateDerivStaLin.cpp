@@ -4,6 +4,7 @@
 #include "fem_kernel/elements/ElementBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "optimization/design_variable/OptDesVarBasis.h"
+#include "optimization/response_function/OptRespFuncBasis.h"
 
 #include <memory>
 
@@ -33,11 +34,14 @@ void OptDisplStateDerivStaLin::comp_Pseudo_Loads() {
     last_batches.clear();
     displ_derivatives_computed = true;
     if (displ_derivatives.empty()) return;
-    std::vector<GlobalVectorBasis*> R = analysis->give_New_Global_Vectors(kBatchSize);
+    std::vector<GlobalVectorBasis*> R = analysis->give_New_Global_Vectors(kBatchSize + 1);
+    GlobalVectorBasis* zero = R.back();
+    R.pop_back();
     std::vector<GlobalVectorBasis*> X = analysis->give_New_Global_Vectors(kBatchSize);
     std::vector<std::unique_ptr<GlobalVectorBasis>> owner;
     for (GlobalVectorBasis* v : R) owner.emplace_back(v);
     for (GlobalVectorBasis* v : X) owner.emplace_back(v);
+    owner.emplace_back(zero);
 
     std::vector<Store::iterator> batch;
     batch.reserve(kBatchSize);
@@ -55,7 +59,7 @@ void OptDisplStateDerivStaLin::comp_Pseudo_Loads() {
             analysis->solve4Given_RHS(R, X);
             last_batches.push_back(static_cast<int>(batch.size()));
             for (size_t k = 0; k < batch.size(); ++k)
-                for (auto& e : batch[k]->second) e.second = e.first->extract_Own_Dof_Results(*X[k]);
+                for (auto& e : batch[k]->second) e.second = OptRespFuncBasis::element_Part_Of(e.first, *X[k], *zero);
             for (GlobalVectorBasis* r : R) r->set_All_Values(0.0);
             batch.clear();
         }

@@ -1,0 +1,310 @@
+// Stress responses, the displacement state derivative and the buckling
+// aggregate, read from their blocks in process and driven directly: values
+// against hand results, gradients against central differences of the
+// re-analysed Shell8 model computed here.
+
+#include "unit/input/ReaderFixture.h"
+
+#include "control/analysis/linear_buckling/AnalysisLinearBuckling.h"
+#include "control/analysis/sta_geo_lin/AnalysisStaGeoLin.h"
+#include "fem_kernel/elements/ElementBasis.h"
+#include "input/InputControl.h"
+#include "math/global_mat_vec/GlobalVectorC.h"
+#include "optimization/design_variable/OptDesVarBasis.h"
+#include "optimization/response_function/OptRespFuncLinBucklKS.h"
+#include "optimization/response_function/OptRespFuncStrainEnergyLin.h"
+#include "optimization/response_function/OptRespFuncStressStatic.h"
+#include "optimization/response_function/state_derivative/OptDisplStateDerivStaLin.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using Opt::OptDesVarBasis;
+using Opt::OptRespFuncBasis;
+using Stress = Opt::OptRespFuncStressStatic<AnalysisStaGeoLin*>;
+using Matrix = OptRespFuncBasis::Matrix;
+
+// A flat Shell8 plate L x W of nx x ny elements in the x-y plane, every DOF
+// held at x = 0; nodes numbered row by row (node = j (nx + 1) + i + 1).
+// `tip` is the force on each node at x = L; `z` lifts node k by z(k).
+std::string plate(int nx, int ny, double L, double W, const double tip[3],
+                  const std::function<double(int)>& z = nullptr) {
+    std::ostringstream s;
+    s.precision(17);
+    s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n"
+         "PC-SOLVER 1 : SANDIA_LDL\nPC-SOLVER 2 : EIGEN_SUBSPACE_IT\n  MAX_NUM_ITER = 500  REL_TOLERANCE = 1e-14\n"
+         "PC-SOLVER 3 : CROUT_SKYLINE\n"
+         "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.3  DENS = 1.0\n"
+         "EL-PROP 1 : SHELL8\n  MAT = EL-MAT 1  INT_TYPE_SHELL8 = FULL  THICKNESS = 0.4\n"
+         "  EAS = 4, 0, 1, 0, 0  ANS = Q  FORCE = XYZ\n"
+         "EL-PART 1 NAME = plate\nND-COOR\n";
+    int id = 1;
+    for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i <= nx; ++i, ++id)
+            s << "  NODE " << id << " X " << L * i / nx << " Y " << W * j / ny << " Z " << (z ? z(id) : 0.0)
+              << "\n";
+    s << "EL-TOP 1\n";
+    int e = 1;
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i, ++e) {
+            const int n1 = j * (nx + 1) + i + 1;
+            s << "  NEL " << e << " 1 1 " << n1 << " " << n1 + 1 << " " << n1 + nx + 2 << " " << n1 + nx + 1
+              << "\n";
+        }
+    s << "BC-DIRICHLET 1 : SPC-ZERO\n";
+    for (int j = 0; j <= ny; ++j)
+        s << "  NODE " << j * (nx + 1) + 1
+          << " DISP_X DISP_Y DISP_Z DIR_DIFF_SHELL8_X DIR_DIFF_SHELL8_Y DIR_DIFF_SHELL8_Z\n";
+    const double size = std::sqrt(tip[0] * tip[0] + tip[1] * tip[1] + tip[2] * tip[2]);
+    s << "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 1.0\n  TIME = 1.0 VAL = 1.0\n"
+         "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 1\n";
+    for (int j = 0; j <= ny; ++j)
+        s << "  NODE " << (j + 1) * (nx + 1) << " D1 = " << tip[0] / size << " D2 = " << tip[1] / size
+          << " D3 = " << tip[2] / size << " VAL = " << size << "\n";
+    s << "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n"
+         "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n"
+         "PC-ANALYSIS 1 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1\n  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n"
+         "  DOMAIN = EL-DOMAIN 1\n"
+         "PC-ANALYSIS 2 : LINEAR_BUCKLING\n  EIGEN_SOLVER = PC-SOLVER 2\n  LINEAR_SOLVER = PC-SOLVER 3\n"
+         "  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  NUM_ROOT = 2\n";
+    return s.str();
+}
+
+class StressTest : public ReaderTest {
+protected:
+    void SetUp() override {
+        ReaderTest::SetUp();
+        for (auto* m : {&InputOlvex::Domain_Map}) m->clear();
+        InputOlvex::Output_Map.clear();
+        InputOlvex::Material_Map.clear();
+        InputOlvex::PropertyMaterial_Map.clear();
+        InputOlvex::ElementSet_Map.clear();
+        InputOlvex::NodeSet_Map.clear();
+        InputOlvex::LoadCurve_Map.clear();
+        InputOlvex::NodeLoad_Map.clear();
+        InputOlvex::CompCase_Map.clear();
+        InputOlvex::Analysis_Map.clear();
+        InputOlvex::OptVarBound_Map.clear();
+        InputOlvex::OptDesVar_Map.clear();
+        InputOlvex::OptRespFunc_Map.clear();
+        InputOlvex::OptStateDeriv_Map.clear();
+        ASSERT_EQ(getcwd(cwd, sizeof(cwd)) != nullptr, true);
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+    }
+    void TearDown() override {
+        ASSERT_EQ(chdir(cwd), 0);
+        ReaderTest::TearDown();
+    }
+    void load(const std::string& text) {
+        write("master.dat", text);
+        InputControl control("master.dat", "out", dir + "/", registry);
+        control.load_Problem();
+    }
+    AnalysisStaGeoLin* statics() { return dynamic_cast<AnalysisStaGeoLin*>(InputOlvex::Analysis_Map[1]); }
+    // (f(+d) - f(-d)) / 2d; the variable is restored and f evaluated again.
+    static double central_Difference(OptDesVarBasis* v, double d, const std::function<double()>& f) {
+        v->disturb_By(d);
+        const double plus = f();
+        v->undisturb();
+        v->disturb_By(-d);
+        const double minus = f();
+        v->undisturb();
+        f();
+        return (plus - minus) / (2.0 * d);
+    }
+    char cwd[4096];
+};
+
+// Variables on nodes 1 .. n along z, one OPT-VAR block each.
+std::string node_Variables(int first_block, const std::vector<int>& nodes, const char* direction) {
+    std::ostringstream s;
+    int block = first_block;
+    for (int node : nodes) s << "OPT-VAR " << block++ << "\n  TYPE = NODE " << node << " SUBTYPE = VEC " << direction << "\n";
+    return s.str();
+}
+
+}  // namespace
+
+// The stress of the chosen kind: maximum (first row wins ties), mean, the
+// all-zero case and a kind list without the chosen kind.
+TEST(StressValue, MaximumMeanZeroAndMissingKind) {
+    olvex_log::attach_Stderr_Sinks();
+    const std::vector<int> kinds = {10, 14, 15};
+    Matrix S(4, 3, 0.0);
+    const double column[] = {3, 7, 7, 5};
+    for (size_t j = 0; j < 4; ++j) S(j, 1) = column[j];
+    Stress maximum(1, 2.0, 1e-6, 100.0, false, true, true, false, 1e-7, 1e10, 0, 0, 0, nullptr, 14, false, nullptr,
+                   1.0, nullptr, 0.01, {});
+    EXPECT_EQ(maximum.get_Remembered_Point(), -1);
+    EXPECT_DOUBLE_EQ(maximum.comp_Stress_Value(S, kinds, false), 7.0);
+    EXPECT_EQ(maximum.get_Remembered_Point(), 1);
+    S(1, 1) = 1.0;  // the remembered point is read, not searched again
+    EXPECT_DOUBLE_EQ(maximum.comp_Stress_Value(S, kinds, true), 1.0);
+    Stress mean(1, 1.0, 1e-6, 100.0, false, true, true, false, 1e-7, 1e10, 0, 0, 0, nullptr, 14, true, nullptr, 1.0,
+                nullptr, 0.01, {});
+    S(1, 1) = 7.0;
+    EXPECT_DOUBLE_EQ(mean.comp_Stress_Value(S, kinds, false), 5.5);
+    Matrix zero(4, 3, 0.0);
+    EXPECT_DOUBLE_EQ(maximum.comp_Stress_Value(zero, kinds, false), 0.0);
+    EXPECT_EQ(maximum.get_Remembered_Point(), 0);
+    EXPECT_EXIT(maximum.comp_Stress_Value(S, {10, 11, 15}, false), ::testing::ExitedWithCode(255),
+                "has no stress of kind 14");
+}
+
+TEST(BucklingAggregate, ValuesOfLoadFactors) {
+    double v = 0.0;
+    ASSERT_TRUE(Opt::OptRespFuncLinBucklKS::aggregate({2.0, 4.0}, 1.0, v));
+    EXPECT_NEAR(v, 1.075939420, 1e-9);
+    EXPECT_NEAR(std::log(std::exp(0.5) + std::exp(0.25)), v, 1e-14);
+    ASSERT_TRUE(Opt::OptRespFuncLinBucklKS::aggregate({8.0}, 3.0, v));
+    EXPECT_NEAR(v, 1.0 / 8.0, 1e-14);
+    EXPECT_FALSE(Opt::OptRespFuncLinBucklKS::aggregate({2.0, 0.0}, 1.0, v));
+}
+
+// Direct store: 45 variables take solves of 20, 20 and 5 right-hand sides, a
+// later registration of 21 replaces them and takes 20 and 1. The derivative
+// of a tip node agrees with central differences of the re-analysed model.
+// The adjoint store keeps the elements of a first registration, is computed
+// on request after the direct one, and warns with P = 0 for a stranger.
+TEST_F(StressTest, StateDerivativeBatchesAndStores) {
+    const double tip[3] = {0.0, 0.0, 0.01};
+    std::vector<int> nodes;
+    for (int k = 1; k <= 45; ++k) nodes.push_back(k);
+    load(plate(8, 4, 4.0, 2.0, tip) + node_Variables(1, nodes, "D1 = 1 D2 = 0 D3 = 0") +
+         "OPT-STATE_DERIVATIVE 1 : STA_LIN\n  ANALYSIS = PC-ANALYSIS 1  ETA = 1e-8\n");
+    ASSERT_EQ(InputOlvex::OptStateDeriv_Map.count(1), 1u);
+    auto* sd = dynamic_cast<Opt::OptDisplStateDerivStaLin*>(InputOlvex::OptStateDeriv_Map[1]);
+    ASSERT_NE(sd, nullptr);
+    EXPECT_EQ(sd->get_Grad(), 0);
+    AnalysisStaGeoLin* analysis = statics();
+    analysis->calc_Strain_Energy();  // solves
+    std::vector<OptDesVarBasis*> vars;
+    for (int k = 1; k <= 45; ++k) vars.push_back(InputOlvex::OptDesVar_Map[k].front());
+    ElementBasis* element = registry->get_Element_Of_Id(8, true);  // at the tip, nodes 8, 9, 17, 18
+    sd->register_Design_Variables4Element(vars, element);
+    OptRespFuncBasis::Vector du;
+    sd->get_Element_Displ_Derivative(vars[17], element, du);  // node 18
+    EXPECT_EQ(sd->get_Last_Batches(), (std::vector<int>{20, 20, 5}));
+    // Central differences of the element's DOF values.
+    const OptRespFuncBasis::Vector du_direct = du;
+    const double d = 1e-5;
+    std::vector<double> fd(du.size());
+    for (size_t a = 0; a < du.size(); ++a) {
+        fd[a] = central_Difference(vars[17], d, [&]() {
+            analysis->set_Status_2_Sys_Mat_Content_Changed();
+            analysis->calc_Strain_Energy();
+            return element->get_Own_Dof_Results(1)(a);
+        });
+    }
+    double scale = 0.0;
+    for (double f : fd) scale = std::max(scale, std::fabs(f));
+    ASSERT_GT(scale, 0.0);
+    // The forward-differenced element matrices of a shell carry the known
+    // semi-analytic error (about 1e-4 here), so the check is loose; the
+    // agreement of the direct and adjoint stress gradients below is tight.
+    for (size_t a = 0; a < du.size(); ++a) EXPECT_NEAR(du_direct(a), fd[a], 2e-3 * scale) << "DOF " << a;
+
+    sd->register_Design_Variables4Element(std::vector<OptDesVarBasis*>(vars.begin(), vars.begin() + 21), element);
+    EXPECT_EQ(sd->get_Displ_Derivative_Store().size(), 21u);
+    sd->get_Element_Displ_Derivative(vars[0], element, du);
+    EXPECT_EQ(sd->get_Last_Batches(), (std::vector<int>{20, 1}));
+    EXPECT_EXIT(sd->get_Element_Displ_Derivative(vars[30], element, du), ::testing::ExitedWithCode(255),
+                "design variable of node 31 is not registered");
+
+    // Adjoint store: the first registration's elements stay.
+    sd->register_Design_Variables({vars[17]});
+    const size_t elements_of_18 = sd->get_Pseudo_Load_Store().at(vars[17]).size();
+    sd->register_Design_Variables({vars[17], vars[16]});
+    EXPECT_EQ(sd->get_Pseudo_Load_Store().at(vars[17]).size(), elements_of_18);
+    EXPECT_FALSE(sd->is_Pseudo_Load_Computed());
+    std::vector<GlobalVectorBasis*> P = analysis->give_New_Global_Vectors(1);
+    sd->get_Pseudo_Load(vars[17], *P.front());  // computed now, though the direct store is
+    EXPECT_TRUE(sd->is_Pseudo_Load_Computed());
+    double norm = P.front()->dot_Product_With(P.front());
+    EXPECT_GT(norm, 0.0);
+    sd->get_Pseudo_Load(vars[40], *P.front());
+    EXPECT_EQ(P.front()->dot_Product_With(P.front()), 0.0);
+    delete P.front();
+}
+
+// Stress gradients of VMISES_TOP (ABS_LIMIT 100) on a cantilever plate under
+// a tip load, with DESVAR in an order unlike the problem's: the adjoint one
+// (of sigma / limit) and the direct one (of sigma) agree with each other
+// tightly and with central differences of the re-analysed stress at the
+// remembered point. A variable at exactly the radius is not local;
+// SA GLOBAL_FD with FDA NOFDA leaves zeros.
+TEST_F(StressTest, AdjointAndDirectGradientsAgreeWithCentralDifferences) {
+    const double tip[3] = {0.0, 0.0, 0.01};
+    // Element 1 (nodes 1, 2, 7, 8 of a 5 x 2 mesh of 0.5 x 0.5): centre (0.25,
+    // 0.25), mean edge 0.5; DISTANCE_FACTOR 1.5 gives radius 0.75. Node 3 at
+    // (1, 0) is 0.79 away (not local), node 8 at (0.5, 0.5) and node 2 at
+    // (0.5, 0) are local; node 4 is at (1.5, 0).
+    const std::string common = "  STRESS_TYPE = VMISES_TOP  STATE_DERIVATIVE = OPT-STATE_DERIVATIVE 1\n"
+                               "  ANALYSIS = PC-ANALYSIS 1  ELEMENTS = EL-SET 1  DISTANCE_FACTOR = 1.5\n"
+                               "  ETA = 1e-8  ABS_LIMIT = 100.0  CONSTRAINT_TYPE = INEQUALITY_LT\n";
+    load(plate(5, 2, 2.5, 1.0, tip) + node_Variables(1, {8, 3, 2}, "D1 = 0.6 D2 = 0.8 D3 = 0") +
+         "EL-SET 1 NAME = first\n  NEL 1\n"
+         "OPT-STATE_DERIVATIVE 1 : STA_LIN\n  ANALYSIS = PC-ANALYSIS 1  ETA = 1e-8\n"
+         "OPT-RESPONSE_FCT 1 : STRESS\n  DESVAR = OPT-VAR 3, 1, 2  GRAD = ADJOINT  SA = SEMI_ANALYTIC\n" + common +
+         "OPT-RESPONSE_FCT 2 : STRESS\n  DESVAR = OPT-VAR 3, 1, 2  GRAD = DIRECT  SA = SEMI_ANALYTIC\n" + common +
+         "OPT-RESPONSE_FCT 3 : STRESS\n  DESVAR = OPT-VAR 3, 1, 2  SA = GLOBAL_FD  FDA = NOFDA\n" + common);
+    ASSERT_EQ(InputOlvex::OptRespFunc_Map[1].size(), 1u);
+    auto* adjoint = dynamic_cast<Stress*>(InputOlvex::OptRespFunc_Map[1].front());
+    auto* direct = dynamic_cast<Stress*>(InputOlvex::OptRespFunc_Map[2].front());
+    auto* nofda = dynamic_cast<Stress*>(InputOlvex::OptRespFunc_Map[3].front());
+    ASSERT_TRUE(adjoint && direct && nofda);
+    // Problem indices: OPT-VAR 1 (node 8) -> 2, 2 (node 3) -> 0, 3 (node 2) -> 1.
+    OptDesVarBasis* v8 = InputOlvex::OptDesVar_Map[1].front();
+    OptDesVarBasis* v3 = InputOlvex::OptDesVar_Map[2].front();
+    OptDesVarBasis* v2 = InputOlvex::OptDesVar_Map[3].front();
+    v8->set_Problem_Index(2);
+    v3->set_Problem_Index(0);
+    v2->set_Problem_Index(1);
+    bool valid = false;
+    const double sigma = adjoint->comp_Value(0, {}, true, valid);
+    ASSERT_TRUE(valid);
+    ASSERT_GT(sigma, 0.0);
+    EXPECT_DOUBLE_EQ(direct->comp_Value(0, {}, true, valid), sigma);
+    nofda->comp_Value(0, {}, true, valid);
+
+    GlobalVectorC ga(3), gd(3), gn(3);
+    adjoint->comp_Data4State_Derivative();
+    adjoint->comp_Gradients(ga);
+    direct->comp_Data4State_Derivative();
+    direct->comp_Gradients(gd);
+    nofda->comp_Data4State_Derivative();
+    nofda->comp_Gradients(gn);
+    EXPECT_EQ(adjoint->get_Local_Design_Variables().size(), 2u);
+    EXPECT_EQ(gd.get_Value_At(0), 0.0);  // node 3: at the radius's outside
+    EXPECT_EQ(ga.get_Value_At(0), 0.0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(gn.get_Value_At(i), 0.0);
+
+    AnalysisStaGeoLin* analysis = statics();
+    ElementBasis* element = adjoint->get_Element();
+    auto stress_At_Remembered = [&]() {
+        analysis->set_Status_2_Sys_Mat_Content_Changed();
+        Matrix S;
+        std::vector<int> kinds;
+        analysis->comp_Element_Stress(S, kinds, element);
+        return adjoint->comp_Stress_Value(S, kinds, true);
+    };
+    // The two share the pseudo loads; they differ only in the stress
+    // derivative per DOF (differenced with ETA for the direct method).
+    for (auto entry : {std::make_pair(v8, 2), std::make_pair(v2, 1)}) {
+        const double fd = central_Difference(entry.first, 1e-5, stress_At_Remembered);
+        ASSERT_NE(fd, 0.0);
+        EXPECT_NEAR(gd.get_Value_At(entry.second), 100.0 * ga.get_Value_At(entry.second),
+                    1e-4 * std::fabs(gd.get_Value_At(entry.second)))
+            << "variable " << entry.second;
+        EXPECT_NEAR(gd.get_Value_At(entry.second), fd, 2e-3 * std::fabs(fd)) << "variable " << entry.second;
+    }
+}
