@@ -308,3 +308,43 @@ TEST_F(StressTest, AdjointAndDirectGradientsAgreeWithCentralDifferences) {
         EXPECT_NEAR(gd.get_Value_At(entry.second), fd, 2e-3 * std::fabs(fd)) << "variable " << entry.second;
     }
 }
+
+// The buckling aggregate of a Shell8 cantilever strip under axial
+// compression: the value from the load factors, and the gradient of a VEC
+// variable on a free-end node against central differences of the value with
+// the pre-buckling solution kept (only K and G rebuilt). SA GLOBAL_FD is not
+// implemented.
+TEST_F(StressTest, BucklingAggregateGradientAgreesWithCentralDifferences) {
+    const double tip[3] = {-0.01, 0.0, 0.0};
+    load(plate(6, 1, 6.0, 1.0, tip) + node_Variables(1, {7}, "D1 = 0.6 D2 = 0.8 D3 = 0") +
+         "OPT-RESPONSE_FCT 1 : LIN_BUCKLING_KS\n  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 2  RHO = 2.0\n"
+         "  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD  ETA = 1e-8  WEIGHT = 3.0\n"
+         "OPT-RESPONSE_FCT 2 : LIN_BUCKLING_KS\n  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 2\n"
+         "  GRAD = ADJOINT  SA = GLOBAL_FD  FDA = FOREWARD\n");
+    auto* ks = dynamic_cast<Opt::OptRespFuncLinBucklKS*>(InputOlvex::OptRespFunc_Map[1].front());
+    ASSERT_NE(ks, nullptr);
+    auto* buckling = ks->get_Analysis();
+    OptDesVarBasis* v = InputOlvex::OptDesVar_Map[1].front();
+    v->set_Problem_Index(0);
+    bool valid = false;
+    const double value = ks->comp_Value(0, {}, true, valid);
+    ASSERT_TRUE(valid);
+    const std::vector<double> mu = buckling->get_Load_Factors();
+    ASSERT_EQ(mu.size(), 2u);
+    EXPECT_NEAR(value, 3.0 * std::log(std::exp(2.0 / mu[0]) + std::exp(2.0 / mu[1])) / 2.0, 1e-12 * value);
+    GlobalVectorC g(1);
+    ks->comp_Gradients(g);
+    const double fd = central_Difference(v, 1e-5, [&]() {
+        buckling->compute_Linear_System_Matrix();
+        buckling->reset_Eigen_Results();
+        buckling->solve_Eigen_Problem();
+        double result = 0.0;
+        EXPECT_TRUE(Opt::OptRespFuncLinBucklKS::aggregate(buckling->get_Load_Factors(), 2.0, result));
+        return result;
+    });
+    ASSERT_NE(fd, 0.0);
+    // Loose as the state derivative's check: the semi-analytic shell error.
+    EXPECT_NEAR(g.get_Value_At(0), fd, 3e-3 * std::fabs(fd));
+    EXPECT_EXIT(InputOlvex::OptRespFunc_Map[2].front()->comp_Gradients(g), ::testing::ExitedWithCode(255),
+                "");
+}
