@@ -120,6 +120,7 @@ public:
     GlobalVectorBasis* get_Displacements() const { return u; }
     GlobalMatrixBasis* get_System_Matrix() const { return K; }
     GlobalVectorBasis* get_FSI_Load() const { return F_FSI; }
+    const std::string& get_Control_Type() const { return control_type; }
     const std::string& get_Curve_File_Name() const { return curve_file_name; }
     const std::string& get_Curve_Header() const { return curve_header; }
 
