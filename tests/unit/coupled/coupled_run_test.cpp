@@ -105,6 +105,18 @@ TEST(CoupledRun, InProcessBlackboxSolvesOnceAndStopsAtTheFirstTag) {
     EXPECT_EQ(solves, 1);
 }
 
+TEST(CoupledRun, InProcessNonlinearStaticsRunsItsStepLoopOnceAndStopsAtTheFirstTag) {
+    const std::string nonlinear =
+        "PC-ANALYSIS 1 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 1\n  PATHCONTROL = FSI\n  OUTPUT = PC-OUT 1\n"
+        "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  CURVE = LD-CURVE 1\n  NUM_STEP = 2\n"
+        "  MAX_ITER_EQUILIBRIUM = 10\n  EQUILIBRIUM_ACCURACY = 1e-8\n\n";
+    const RunResult r = run_olvex_on(model(kSurface, nonlinear + coupled("BLACKBOX")));
+    expect_Error(r, {"AnalysisCoupledProblems::determineConvergence Recieved non-valid convergence tag!"});
+    const std::vector<std::string> log = r.log_messages();
+    EXPECT_TRUE(has(log, "Reset equation system!")) << r.out_log;
+    EXPECT_TRUE(has(log, "AnalysisCoupledProblems: send displacements.")) << r.out_log;
+}
+
 TEST(CoupledRun, ConstructorRefusesAMethodThatDoesNotSuitTheAnalysis) {
     const std::string heading = "Error in CoupledProblems::CoupledProblems:";
     const std::string eigen =
