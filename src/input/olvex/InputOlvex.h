@@ -283,6 +283,26 @@ public:
         void operator()(const char* first, const char* last) const;
     };
 
+    // --- mesh regularizations (InputOlvex_MeshRegularization.cpp) --------
+    // One EL-REGULARIZATION block of type LAPLACE or MSR: checks the fields,
+    // resolves the node sets, builds the regularization, keeps it in
+    // MeshRegularization_Map under the block ID (a second block of that ID
+    // ends the run) and resets its kind's four tables.
+    struct set_Regularization_Laplace {
+        IntTable* int_table;
+        IntVectorTable* int_vector_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        void operator()(const char* first, const char* last) const;
+    };
+    struct set_Regularization_MSR {
+        IntTable* int_table;
+        IntVectorTable* int_vector_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        void operator()(const char* first, const char* last) const;
+    };
+
     // --- semantic action of the problem section (InputOlvex_Problem.cpp) --
     // One PC-PROBLEM block: registers the named problems as masterjobs in
     // list order, sets the program-wide global math space, resets the tables.
