@@ -212,11 +212,10 @@ TEST_F(NurbsShellTest, LinearStiffnessOfAUnitSpan) {
 
 TEST_F(NurbsShellTest, AreaOfTheReferenceAndOfTheDisplacedSpan) {
     // A flat quadrilateral in a tilted plane, degree 1 x 1.
-    const double a[3] = {0, 0, 0}, b[3] = {2, 0, 1}, c[3] = {0.5, 1, 0.5}, d[3] = {3, 1.5, 2};
-    // Force the four points into one plane: d = b + c - a + 0.4 (b - a) + 0.2 (c - a).
+    const double a[3] = {0, 0, 0}, b[3] = {2, 0, 1}, c[3] = {0.5, 1, 0.5};
+    // The fourth corner in the plane of the other three, off the parallelogram.
     double dd[3];
     for (int k = 0; k < 3; ++k) dd[k] = b[k] + c[k] - a[k] + 0.4 * (b[k] - a[k]) + 0.2 * (c[k] - a[k]);
-    (void)d;
     Nurbs2D* s = flat(1, 1, a, b, c, dd);
     ElementShell_NURBS_KL* e = element(s, 1, 1, property(0.1), material(1000, 0.3));
     // Two triangles a b dd and a dd c.
@@ -238,6 +237,17 @@ TEST_F(NurbsShellTest, AreaOfTheReferenceAndOfTheDisplacedSpan) {
     store(e, u);
     EXPECT_NEAR(e->comp_Dimension_Disc_Element_Ref(), 2.25 * A, 1e-12);
     EXPECT_NEAR(e->comp_Area_Ref(), A, 1e-12);
+
+    // Only node 0 holds displacements: the others stay where they are. The
+    // unit square with corner 0 moved to (-0.5, 0) has the area 1.25.
+    Nurbs2D* square = flat(1, 1, kO, kX, kY, kXY);
+    ElementShell_NURBS_KL* q = element(square, 1, 1, property(0.1), material(1000, 0.3));
+    Vector d(3);
+    d(0) = -0.5;
+    d(1) = 0.0;
+    d(2) = 0.0;
+    q->get_Nodes()[0]->set_Result2Dofs(1, {0, 1, 2}, d);
+    EXPECT_NEAR(q->comp_Dimension_Disc_Element_Ref(), 1.25, 1e-12);
 }
 
 TEST_F(NurbsShellTest, LoadsOnFlatAndInclinedSpans) {
