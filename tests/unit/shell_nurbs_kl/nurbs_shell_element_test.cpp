@@ -4,6 +4,9 @@
 
 #include "NurbsShellFixture.h"
 
+#include "fem_kernel/bound_con/ElementLoadGeneralDead.h"
+#include "fem_kernel/bound_con/ElementLoadGeneralPres.h"
+#include "fem_kernel/bound_con/ElementLoadGeneralSnow.h"
 #include "fem_kernel/material/nonlinear/elastic/hyperelasticity/MatNonLinHyperElastStVenKirIso.h"
 
 #include <cmath>
@@ -363,4 +366,33 @@ TEST_F(NurbsShellTest, NonlinearTangentAndInternalForces) {
     Matrix Kp;
     p->calc_Geo_Nln_Stiff(Kp, f);
     EXPECT_LE(norm(f), 1e-10 * max_Abs(Kp) * norm(r));
+}
+
+TEST_F(NurbsShellTest, LoadObjectsReachTheCommonRoutine) {
+    // A flat unit square of degree 2 under a pressure, a dead and a snow load
+    // object (magnitudes 2, 3, 5; activation factor 1.5), then lifted by a
+    // stored displacement that stretches it in x.
+    Nurbs2D* s = flat(2, 2, kO, kX, kY, kXY);
+    ElementShell_NURBS_KL* e = element(s, 2, 2, property(0.1), material(1000, 0.3));
+    const std::vector<ElementBasis*> list = {e};
+    ElementLoadGeneralPres pres(1, nullptr, list, {0, 0, 1}, 2.0);
+    ElementLoadGeneralDead dead(2, nullptr, list, {0, 0, -2}, 3.0);
+    ElementLoadGeneralSnow snow(3, nullptr, list, {0, 0, -1}, 5.0);
+    for (ElementLoadBasis* l : std::vector<ElementLoadBasis*>{&pres, &dead, &snow}) l->activate_Yourself(1.5);
+    Vector u = boost::numeric::ublas::zero_vector<double>(27);
+    for (int k = 0; k < 9; ++k) u(3 * k) = e->get_Nodes()[k]->get_X();  // x -> 2x: area 2
+    store(e, u);
+    Vector f;
+    bool has_load = false;
+    e->calc_Complete_Load(f, has_load);
+    ASSERT_TRUE(has_load);
+    double z = 0.0;
+    for (int k = 0; k < 9; ++k) z += f(3 * k + 2);
+    // On the current area 2: pressure +2, dead -3, snow -5, each times 1.5.
+    EXPECT_NEAR(z, 1.5 * 2.0 * (2.0 - 3.0 - 5.0), 1e-12);
+    // A linear analysis takes the pressure on the reference surface (area 1).
+    e->calc_Load_Pres_Undeformed(&pres, f);
+    z = 0.0;
+    for (int k = 0; k < 9; ++k) z += f(3 * k + 2);
+    EXPECT_NEAR(z, 1.5 * 2.0, 1e-12);
 }
