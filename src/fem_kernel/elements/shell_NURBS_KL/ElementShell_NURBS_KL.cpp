@@ -247,7 +247,7 @@ void ElementShell_NURBS_KL::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) { integ
 void ElementShell_NURBS_KL::integrate_Stiffness(Matrix& K, Vector* F_int, bool nonlinear) {
     double Dm[9], Db[9];
     material_Matrices(Dm, Db);
-    const std::size_t nn = nodes.size(), nd = 3 * nn;
+    const std::size_t nd = 3 * nodes.size();
     K.resize(nd, nd, false);
     K.clear();
     if (F_int) {
@@ -258,150 +258,205 @@ void ElementShell_NURBS_KL::integrate_Stiffness(Matrix& K, Vector* F_int, bool n
     get_Span_Points(pu, wu, pv, wv);
     const std::vector<double> X = positions(false);
     const std::vector<double> x = nonlinear ? positions(true) : X;
-
-    // Per point: operators (3 x nd, row-major by strain component), their
-    // products with the material matrices, and the normal variations.
-    std::vector<double> Bm(3 * nd), Bb(3 * nd), DBm(3 * nd), DBb(3 * nd);
-    std::vector<double> g3p(3 * nd), np(3 * nd), s(nd), q(nd);
-    std::vector<double> Kp(nd * nd);
-    BasisDerivs B;
-    Surface ref, cur;
+    PointWork w;
     for (std::size_t jv = 0; jv < pv.size(); ++jv)
         for (std::size_t iu = 0; iu < pu.size(); ++iu) {
-            eval_Derivs(*patch, span_u, span_v, pu[iu], pv[jv], B);
-            eval_Surface(B, X, ref);
             if (nonlinear)
-                eval_Surface(B, x, cur);
+                comp_Nln_Stiff_At_Point(w, pu[iu], pv[jv], Dm, Db, X, x);
             else
-                cur = ref;
-            double T[9];
-            transformation(ref, T);
-            const double weight = wu[iu] * wv[jv] * ref.length;
-
-            // Strains and resultants.
-            double e_c[3], k_c[3], eps[3], kap[3], nf[3], m[3];
-            for (int a = 0; a < 3; ++a) {
-                e_c[a] = 0.5 * (cur.metric[a] - ref.metric[a]);
-                k_c[a] = cur.curvature[a] - ref.curvature[a];
-            }
-            mat_Vec(T, e_c, eps);
-            mat_Vec(T, k_c, kap);
-            mat_Vec(Dm, eps, nf);
-            mat_Vec(Db, kap, m);
-
-            // First variations.
-            const double L = cur.length;
-            for (std::size_t k = 0; k < nn; ++k) {
-                const double Ru = B.d[0][k], Rv = B.d[1][k];
-                for (int d = 0; d < 3; ++d) {
-                    const std::size_t r = 3 * k + static_cast<std::size_t>(d);
-                    const double ec[3] = {Ru * cur.g1[d], Rv * cur.g2[d], 0.5 * (Rv * cur.g1[d] + Ru * cur.g2[d])};
-                    double em[3];
-                    mat_Vec(T, ec, em);
-                    // g3' = R,u (e_d x g2) + R,v (g1 x e_d)
-                    double e_d[3] = {0.0, 0.0, 0.0};
-                    e_d[d] = 1.0;
-                    double a1[3], a2[3];
-                    cross(e_d, cur.g2, a1);
-                    cross(cur.g1, e_d, a2);
-                    double* gp = &g3p[3 * r];
-                    for (int c = 0; c < 3; ++c) gp[c] = Ru * a1[c] + Rv * a2[c];
-                    s[r] = dot(cur.g3, gp);
-                    double* n1 = &np[3 * r];
-                    for (int c = 0; c < 3; ++c) n1[c] = gp[c] / L - cur.g3[c] * s[r] / (L * L * L);
-                    const double kc[3] = {B.d[2][k] * cur.n[d] + dot(cur.h[0], n1),
-                                          B.d[3][k] * cur.n[d] + dot(cur.h[1], n1),
-                                          B.d[4][k] * cur.n[d] + dot(cur.h[2], n1)};
-                    double kb[3];
-                    mat_Vec(T, kc, kb);
-                    for (int a = 0; a < 3; ++a) {
-                        Bm[a * nd + r] = em[a];
-                        Bb[a * nd + r] = kb[a];
-                    }
-                }
-            }
+                comp_Lin_Stiff_At_Point(w, pu[iu], pv[jv], Dm, Db, X);
+            const double weight = wu[iu] * wv[jv];
             for (std::size_t r = 0; r < nd; ++r)
-                for (int a = 0; a < 3; ++a) {
-                    DBm[a * nd + r] = Dm[3 * a] * Bm[r] + Dm[3 * a + 1] * Bm[nd + r] + Dm[3 * a + 2] * Bm[2 * nd + r];
-                    DBb[a * nd + r] = Db[3 * a] * Bb[r] + Db[3 * a + 1] * Bb[nd + r] + Db[3 * a + 2] * Bb[2 * nd + r];
-                }
-            // Material part, upper triangle.
-            for (std::size_t r = 0; r < nd; ++r)
-                for (std::size_t c = r; c < nd; ++c) {
-                    double v = 0.0;
-                    for (int a = 0; a < 3; ++a)
-                        v += Bm[a * nd + r] * DBm[a * nd + c] + Bb[a * nd + r] * DBb[a * nd + c];
-                    Kp[r * nd + c] = v;
-                }
-
-            if (nonlinear) {
-                // Internal forces.
-                for (std::size_t r = 0; r < nd; ++r) {
-                    double v = 0.0;
-                    for (int a = 0; a < 3; ++a) v += Bm[a * nd + r] * nf[a] + Bb[a * nd + r] * m[a];
-                    (*F_int)(r) += weight * v;
-                }
-                // Geometric part: the resultants times the second variations
-                // of the Cartesian strains, i.e. the curvilinear resultants
-                // T^T nf and T^T m times those of the curvilinear strains.
-                double nt[3], mt[3], hm[3];
-                mat_T_Vec(T, nf, nt);
-                mat_T_Vec(T, m, mt);
-                for (int c = 0; c < 3; ++c) hm[c] = mt[0] * cur.h[0][c] + mt[1] * cur.h[1][c] + mt[2] * cur.h[2][c];
-                for (std::size_t r = 0; r < nd; ++r) q[r] = dot(hm, &g3p[3 * r]);
-                const double hg3 = dot(hm, cur.g3);
-                const double L3 = L * L * L, L5 = L3 * L * L;
-                for (std::size_t k = 0; k < nn; ++k)
-                    for (int d = 0; d < 3; ++d) {
-                        const std::size_t r = 3 * k + static_cast<std::size_t>(d);
-                        for (std::size_t l = 0; l < nn; ++l)
-                            for (int e = 0; e < 3; ++e) {
-                                const std::size_t c = 3 * l + static_cast<std::size_t>(e);
-                                if (c < r) continue;
-                                double v = 0.0;
-                                if (d == e)
-                                    v += nt[0] * B.d[0][k] * B.d[0][l] + nt[1] * B.d[1][k] * B.d[1][l] +
-                                         nt[2] * 0.5 * (B.d[1][k] * B.d[0][l] + B.d[0][k] * B.d[1][l]);
-                                // Curvature: R_k,a n'_s[d] + R_l,a n'_r[e] + h_a . n''_rs
-                                for (int a = 0; a < 3; ++a)
-                                    v += mt[a] * (B.d[2 + a][k] * np[3 * c + d] + B.d[2 + a][l] * np[3 * r + e]);
-                                // g3'' = (R_k,u R_l,v - R_l,u R_k,v) (e_d x e_e)
-                                double hm_g3pp = 0.0, g3_g3pp = 0.0;
-                                if (d != e) {
-                                    const int f = 3 - d - e;
-                                    const double sign = ((e - d + 3) % 3 == 1) ? 1.0 : -1.0;
-                                    const double w = sign * (B.d[0][k] * B.d[1][l] - B.d[0][l] * B.d[1][k]);
-                                    hm_g3pp = w * hm[f];
-                                    g3_g3pp = w * cur.g3[f];
-                                }
-                                const double cc = -(g3_g3pp + dot(&g3p[3 * r], &g3p[3 * c])) / L3 +
-                                                  3.0 * s[r] * s[c] / L5;
-                                v += hm_g3pp / L - (q[r] * s[c] + q[c] * s[r]) / L3 + cc * hg3;
-                                Kp[r * nd + c] += v;
-                            }
-                    }
-            }
-            for (std::size_t r = 0; r < nd; ++r)
-                for (std::size_t c = r; c < nd; ++c) K(r, c) += weight * Kp[r * nd + c];
+                for (std::size_t c = r; c < nd; ++c) K(r, c) += weight * w.Kp[r * nd + c];
+            if (F_int)
+                for (std::size_t r = 0; r < nd; ++r) (*F_int)(r) += weight * w.fp[r];
         }
     for (std::size_t r = 0; r < nd; ++r)
         for (std::size_t c = 0; c < r; ++c) K(r, c) = K(c, r);
 }
 
+void ElementShell_NURBS_KL::comp_Lin_Stiff_At_Point(PointWork& w, double u, double v, const double Dm[9],
+                                                    const double Db[9], const std::vector<double>& X) {
+    comp_Stiff_At_Point(w, u, v, Dm, Db, X, X, false);
+}
+
+void ElementShell_NURBS_KL::comp_Nln_Stiff_At_Point(PointWork& w, double u, double v, const double Dm[9],
+                                                    const double Db[9], const std::vector<double>& X,
+                                                    const std::vector<double>& x) {
+    comp_Stiff_At_Point(w, u, v, Dm, Db, X, x, true);
+}
+
+void ElementShell_NURBS_KL::comp_Stiff_At_Point(PointWork& w, double u, double v, const double Dm[9],
+                                                const double Db[9], const std::vector<double>& X,
+                                                const std::vector<double>& x, bool nonlinear) {
+    const std::size_t nn = nodes.size(), nd = 3 * nn;
+    // Operators (3 x nd, row-major by strain component), their products with
+    // the material matrices, and the normal variations.
+    std::vector<double>& Bm = w.Bm;
+    std::vector<double>& Bb = w.Bb;
+    std::vector<double>& DBm = w.DBm;
+    std::vector<double>& DBb = w.DBb;
+    std::vector<double>& g3p = w.g3p;
+    std::vector<double>& np = w.np;
+    std::vector<double>& s = w.s;
+    std::vector<double>& q = w.q;
+    std::vector<double>& Kp = w.Kp;
+    for (std::vector<double>* a : {&Bm, &Bb, &DBm, &DBb, &g3p, &np}) a->assign(3 * nd, 0.0);
+    s.assign(nd, 0.0);
+    q.assign(nd, 0.0);
+    Kp.assign(nd * nd, 0.0);
+    w.fp.assign(nd, 0.0);
+    BasisDerivs B;
+    Surface ref, cur;
+    eval_Derivs(*patch, span_u, span_v, u, v, B);
+    eval_Surface(B, X, ref);
+    if (nonlinear)
+        eval_Surface(B, x, cur);
+    else
+        cur = ref;
+    double T[9];
+    transformation(ref, T);
+    const double dA = ref.length;
+
+    // Strains and resultants.
+    double e_c[3], k_c[3], eps[3], kap[3], nf[3], m[3];
+    for (int a = 0; a < 3; ++a) {
+        e_c[a] = 0.5 * (cur.metric[a] - ref.metric[a]);
+        k_c[a] = cur.curvature[a] - ref.curvature[a];
+    }
+    mat_Vec(T, e_c, eps);
+    mat_Vec(T, k_c, kap);
+    mat_Vec(Dm, eps, nf);
+    mat_Vec(Db, kap, m);
+
+    // First variations.
+    const double L = cur.length;
+    for (std::size_t k = 0; k < nn; ++k) {
+        const double Ru = B.d[0][k], Rv = B.d[1][k];
+        for (int d = 0; d < 3; ++d) {
+            const std::size_t r = 3 * k + static_cast<std::size_t>(d);
+            const double ec[3] = {Ru * cur.g1[d], Rv * cur.g2[d], 0.5 * (Rv * cur.g1[d] + Ru * cur.g2[d])};
+            double em[3];
+            mat_Vec(T, ec, em);
+            // g3' = R,u (e_d x g2) + R,v (g1 x e_d)
+            double e_d[3] = {0.0, 0.0, 0.0};
+            e_d[d] = 1.0;
+            double a1[3], a2[3];
+            cross(e_d, cur.g2, a1);
+            cross(cur.g1, e_d, a2);
+            double* gp = &g3p[3 * r];
+            for (int c = 0; c < 3; ++c) gp[c] = Ru * a1[c] + Rv * a2[c];
+            s[r] = dot(cur.g3, gp);
+            double* n1 = &np[3 * r];
+            for (int c = 0; c < 3; ++c) n1[c] = gp[c] / L - cur.g3[c] * s[r] / (L * L * L);
+            const double kc[3] = {B.d[2][k] * cur.n[d] + dot(cur.h[0], n1),
+                                  B.d[3][k] * cur.n[d] + dot(cur.h[1], n1),
+                                  B.d[4][k] * cur.n[d] + dot(cur.h[2], n1)};
+            double kb[3];
+            mat_Vec(T, kc, kb);
+            for (int a = 0; a < 3; ++a) {
+                Bm[a * nd + r] = em[a];
+                Bb[a * nd + r] = kb[a];
+            }
+        }
+    }
+    for (std::size_t r = 0; r < nd; ++r)
+        for (int a = 0; a < 3; ++a) {
+            DBm[a * nd + r] = Dm[3 * a] * Bm[r] + Dm[3 * a + 1] * Bm[nd + r] + Dm[3 * a + 2] * Bm[2 * nd + r];
+            DBb[a * nd + r] = Db[3 * a] * Bb[r] + Db[3 * a + 1] * Bb[nd + r] + Db[3 * a + 2] * Bb[2 * nd + r];
+        }
+    // Material part, upper triangle.
+    for (std::size_t r = 0; r < nd; ++r)
+        for (std::size_t c = r; c < nd; ++c) {
+            double v = 0.0;
+            for (int a = 0; a < 3; ++a)
+                v += Bm[a * nd + r] * DBm[a * nd + c] + Bb[a * nd + r] * DBb[a * nd + c];
+            Kp[r * nd + c] = dA * v;
+        }
+
+    if (nonlinear) {
+        // Internal forces.
+        for (std::size_t r = 0; r < nd; ++r) {
+            double v = 0.0;
+            for (int a = 0; a < 3; ++a) v += Bm[a * nd + r] * nf[a] + Bb[a * nd + r] * m[a];
+            w.fp[r] = dA * v;
+        }
+        // Geometric part: the resultants times the second variations
+        // of the Cartesian strains, i.e. the curvilinear resultants
+        // T^T nf and T^T m times those of the curvilinear strains.
+        double nt[3], mt[3], hm[3];
+        mat_T_Vec(T, nf, nt);
+        mat_T_Vec(T, m, mt);
+        for (int c = 0; c < 3; ++c) hm[c] = mt[0] * cur.h[0][c] + mt[1] * cur.h[1][c] + mt[2] * cur.h[2][c];
+        for (std::size_t r = 0; r < nd; ++r) q[r] = dot(hm, &g3p[3 * r]);
+        const double hg3 = dot(hm, cur.g3);
+        const double L3 = L * L * L, L5 = L3 * L * L;
+        for (std::size_t k = 0; k < nn; ++k)
+            for (int d = 0; d < 3; ++d) {
+                const std::size_t r = 3 * k + static_cast<std::size_t>(d);
+                for (std::size_t l = 0; l < nn; ++l)
+                    for (int e = 0; e < 3; ++e) {
+                        const std::size_t c = 3 * l + static_cast<std::size_t>(e);
+                        if (c < r) continue;
+                        double v = 0.0;
+                        if (d == e)
+                            v += nt[0] * B.d[0][k] * B.d[0][l] + nt[1] * B.d[1][k] * B.d[1][l] +
+                                 nt[2] * 0.5 * (B.d[1][k] * B.d[0][l] + B.d[0][k] * B.d[1][l]);
+                        // Curvature: R_k,a n'_s[d] + R_l,a n'_r[e] + h_a . n''_rs
+                        for (int a = 0; a < 3; ++a)
+                            v += mt[a] * (B.d[2 + a][k] * np[3 * c + d] + B.d[2 + a][l] * np[3 * r + e]);
+                        // g3'' = (R_k,u R_l,v - R_l,u R_k,v) (e_d x e_e)
+                        double hm_g3pp = 0.0, g3_g3pp = 0.0;
+                        if (d != e) {
+                            const int f = 3 - d - e;
+                            const double sign = ((e - d + 3) % 3 == 1) ? 1.0 : -1.0;
+                            const double twist = sign * (B.d[0][k] * B.d[1][l] - B.d[0][l] * B.d[1][k]);
+                            hm_g3pp = twist * hm[f];
+                            g3_g3pp = twist * cur.g3[f];
+                        }
+                        const double cc = -(g3_g3pp + dot(&g3p[3 * r], &g3p[3 * c])) / L3 +
+                                          3.0 * s[r] * s[c] / L5;
+                        v += hm_g3pp / L - (q[r] * s[c] + q[c] * s[r]) / L3 + cc * hg3;
+                        Kp[r * nd + c] += dA * v;
+                    }
+            }
+    }
+}
+
 // ---------------------------------------------------------------- area and mass
+
+void ElementShell_NURBS_KL::comp_Area_Weights_Act(double u, double v, const std::vector<double>& x,
+                                                  double normal[3], NurbsMatrix& W) const {
+    BasisDerivs B;
+    Surface S;
+    eval_Derivs(*patch, span_u, span_v, u, v, B);
+    eval_Surface(B, x, S);
+    W = patch->eval_Shape_Functions(span_u, span_v, u, v);
+    W *= S.length;
+    for (int c = 0; c < 3; ++c) normal[c] = S.n[c];
+}
+
+void ElementShell_NURBS_KL::comp_Area_Weights_Act(double u, double v, Vector3& normal, Matrix& W) {
+    double n[3];
+    NurbsMatrix A;
+    comp_Area_Weights_Act(u, v, positions(true), n, A);
+    W = A;
+    for (int c = 0; c < 3; ++c) normal(c) = n[c];
+}
 
 double ElementShell_NURBS_KL::integrate_Area(bool current) {
     std::vector<double> pu, wu, pv, wv;
     get_Span_Points(pu, wu, pv, wv);
     const std::vector<double> x = positions(current);
-    BasisDerivs B;
-    Surface S;
-    double area = 0.0;
+    double area = 0.0, normal[3];
+    NurbsMatrix W;
     for (std::size_t jv = 0; jv < pv.size(); ++jv)
         for (std::size_t iu = 0; iu < pu.size(); ++iu) {
-            eval_Derivs(*patch, span_u, span_v, pu[iu], pv[jv], B);
-            eval_Surface(B, x, S);
-            area += wu[iu] * wv[jv] * S.length;
+            comp_Area_Weights_Act(pu[iu], pv[jv], x, normal, W);
+            double sum = 0.0;
+            for (std::size_t a = 0; a < W.size1(); ++a)
+                for (std::size_t b = 0; b < W.size2(); ++b) sum += W(a, b);
+            area += wu[iu] * wv[jv] * sum;
         }
     return area;
 }
@@ -435,29 +490,27 @@ void ElementShell_NURBS_KL::calc_Load(int kind, Vector3 direction, double value,
     const std::vector<double> x = positions(!reference);
     f.resize(3 * nodes.size(), false);
     f.clear();
-    BasisDerivs B;
-    Surface S;
+    double n[3];
+    NurbsMatrix W;
     for (std::size_t jv = 0; jv < pv.size(); ++jv)
         for (std::size_t iu = 0; iu < pu.size(); ++iu) {
-            eval_Derivs(*patch, span_u, span_v, pu[iu], pv[jv], B);
-            eval_Surface(B, x, S);
-            const NurbsMatrix R = patch->eval_Shape_Functions(span_u, span_v, pu[iu], pv[jv]);
-            const double scale = value * wu[iu] * wv[jv] * S.length;
+            comp_Area_Weights_Act(pu[iu], pv[jv], x, n, W);
+            const double scale = value * wu[iu] * wv[jv];
             double v[3];
             if (kind == 2) {
-                for (int c = 0; c < 3; ++c) v[c] = S.n[c];
+                for (int c = 0; c < 3; ++c) v[c] = n[c];
             } else if (kind == 1) {
                 for (int c = 0; c < 3; ++c) v[c] = dir[c];
             } else {
                 // Along the direction, per area projected normal to it,
                 // whatever the orientation of the parametrisation.
-                const double projected = std::fabs(dot(dir, S.n));
+                const double projected = std::fabs(dot(dir, n));
                 for (int c = 0; c < 3; ++c) v[c] = projected * dir[c];
             }
             for (int b = 0; b <= q; ++b)
                 for (int a = 0; a <= p; ++a) {
                     const std::size_t node = static_cast<std::size_t>(b * (p + 1) + a);
-                    const double share = scale * R(a, b);
+                    const double share = scale * W(a, b);
                     for (int c = 0; c < 3; ++c) f(3 * node + c) += share * v[c];
                 }
         }

@@ -60,6 +60,9 @@ public:
     double comp_Dimension_Disc_Element_Ref() override;
     // The area of the span on the reference surface.
     double comp_Area_Ref();
+    // At the parameter point (u, v) of the span: W(a, b) = R_ab times the
+    // area element of the current surface, and its unit normal.
+    void comp_Area_Weights_Act(double u, double v, Vector3& normal, Matrix& W);
     using ElementBasis::get_Node_Normal;
     // The unit normal at a control point from the edges of the control net to
     // its neighbours, oriented like g_u x g_v.
@@ -94,7 +97,27 @@ private:
     // forces) integrated over the span; the linear form takes the reference
     // geometry as the current one.
     void integrate_Stiffness(Matrix& K, Vector* F_int, bool nonlinear);
+    // Work arrays of one integration point: the strain operators and their
+    // products with the material matrices (3 x ndof, row-major), the
+    // variations of the normal, the point matrix (upper triangle, ndof x
+    // ndof) and the point's internal forces.
+    struct PointWork {
+        std::vector<double> Bm, Bb, DBm, DBb, g3p, np, s, q, Kp, fp;
+    };
+    // The stiffness at the parameter point (u, v), before the integration
+    // weight: dA (Bm^T Dm Bm + Bb^T Db Bb) on the reference geometry X.
+    void comp_Lin_Stiff_At_Point(PointWork& w, double u, double v, const double Dm[9], const double Db[9],
+                                 const std::vector<double>& X);
+    // The tangent (material and geometric parts) and internal forces at
+    // (u, v) of the current positions x over the reference X.
+    void comp_Nln_Stiff_At_Point(PointWork& w, double u, double v, const double Dm[9], const double Db[9],
+                                 const std::vector<double>& X, const std::vector<double>& x);
+    void comp_Stiff_At_Point(PointWork& w, double u, double v, const double Dm[9], const double Db[9],
+                             const std::vector<double>& X, const std::vector<double>& x, bool nonlinear);
     double integrate_Area(bool current);
+    // comp_Area_Weights_Act on the node positions x (3 per node).
+    void comp_Area_Weights_Act(double u, double v, const std::vector<double>& x, double normal[3],
+                               boost::numeric::ublas::matrix<double>& W) const;
 
     Nurbs2D* patch;
     PropertyShell_NURBS_KL* property;
