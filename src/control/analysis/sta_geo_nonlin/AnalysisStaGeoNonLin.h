@@ -109,7 +109,14 @@ public:
 
     // ------------------------------------------------ read access (tests, coupled problems)
     double get_Load_Factor() const { return lambda; }
+    Domain* get_Domain() const { return domain; }
+    GlobalVectorBasis* get_Reference_Load() const { return F; }
     int get_Step_Counter() const { return step_counter; }
+    // The optimization's responses advance the load step themselves (one
+    // step per new design) before evaluate_Time_Step.
+    void set_Step_Counter(int step) { step_counter = step; }
+    // Whether the last load step run converged.
+    bool is_Step_Converged() const { return step_converged; }
     int get_Control_Code() const { return control_code; }
     int get_Traced_Eqn() const { return traced_eqn; }
     int get_Controlled_Eqn() const { return controlled_eqn; }
