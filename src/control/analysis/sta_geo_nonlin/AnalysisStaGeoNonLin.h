@@ -80,6 +80,10 @@ public:
 
     void solve_Yourself() override;
     void write_Results(OutputBasis* output, int step, std::string case_label, int result_index) override;
+    // Nothing is held to refresh: every Newton iteration assembles the
+    // tangent afresh on the current geometry. (An optimization reports each
+    // design change to the analyses of its domain.)
+    void set_Status_2_Sys_Mat_Content_Changed() override {}
 
     // ------------------------------------------------ set-up
     virtual void write_Initial_Configuration();
