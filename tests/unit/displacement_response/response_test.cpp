@@ -415,3 +415,38 @@ TEST_F(DisplacementResponseTest, NonlinearResponsesAdvanceTheLoadStepPerNewItera
     }
     EXPECT_NEAR(evaluate(response(1), 0, false), stretch(14.0) - 1.0, 1e-9);
 }
+
+TEST_F(DisplacementResponseTest, NonlinearGradientsScaleElementLoadsByTheLoadFactor) {
+    // A dead load along x on the membrane (it grows with the area a moved
+    // node changes) and a last load factor of 0.5: the load part of the
+    // pseudo loads is lambda times the change of the element loads.
+    std::string text = kMembrane;
+    auto replace = [&](const std::string& from, const std::string& to) {
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    };
+    replace("DENS = 0.0", "DENS = 20.0");
+    replace("  TIME = 3.0 VAL = 1.0\n", "  TIME = 3.0 VAL = 0.5\n");
+    replace("LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n",
+            "LD-ELEM 1 PART = 1\n  TYPE = DEAD D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 1.0\n"
+            "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = LD-ELEM 1 FAC = 1.0\n");
+    load(text +
+         "OPT-RESPONSE_FCT 1 : DISPLACEMENT_NONLIN\n  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 1\n"
+         "  NODE = 3  DOF = DISP_X  GOAL = MIN  LOAD_CONSTANT = 1\n" + kAdjoint +
+         "OPT-RESPONSE_FCT 2 : STRAIN_ENERGY_NONLIN\n  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 1\n"
+         "  LOAD_CONSTANT = 1\n" + kAdjoint);
+    const std::vector<OptDesVarBasis*> vars = number_Variables(response(1));
+    evaluate(response(1), 1);
+    ASSERT_NEAR(static_cast<Opt::OptRespFuncDispNln*>(response(1))->get_Analysis()->get_Load_Factor(), 0.5, 1e-15);
+    for (OptRespFuncBasis* r : {response(1), response(2)}) {
+        SCOPED_TRACE("response " + std::to_string(r->get_ID()));
+        const double value = evaluate(r, 2);
+        const std::vector<double> g = gradient(r, 2);
+        for (int i = 0; i < 2; ++i) {
+            const double cd = central_Difference(vars[i], 1e-5, [&]() { return evaluate(r, 0, false); });
+            EXPECT_NEAR(g[i], cd, 1e-5 * std::fabs(value)) << "variable " << i;
+            EXPECT_GT(std::fabs(cd), 1e-3 * std::fabs(value));
+        }
+    }
+}
