@@ -183,11 +183,15 @@ TEST_F(DisplacementResponseTest, LinearValueGoalWeightAndSign) {
          "OPT-RESPONSE_FCT 1 : DISPLACEMENT_LIN\n  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 1\n"
          "  NODE = 2  DOF = DISP_X  GOAL = MIN\n"
          "OPT-RESPONSE_FCT 2 : DISPLACEMENT_LIN\n  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 1\n"
-         "  NODE = 2  DOF = DISP_X  GOAL = MAX  WEIGHT = 2.0\n"
+         "  NODE = 2  DOF = DISP_X  GOAL = MAX  WEIGHT = 2.0\n" + std::string(kAdjoint) +
          "OPT-RESPONSE_FCT 3 : DISPLACEMENT_LIN\n  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 1\n"
          "  NODE = 2  DOF = DISP_Y  GOAL = MIN\n" + kAdjoint);
     EXPECT_NEAR(evaluate(response(1)), 0.1, 1e-12);
     EXPECT_NEAR(evaluate(response(2)), -0.2, 1e-12);
+    // GOAL MAX turns the gradient of |u| (0.01 along the length), without WEIGHT.
+    number_Variables(response(2));
+    const std::vector<double> g = gradient(response(2), 2);
+    EXPECT_NEAR(g[0] + g[1], -0.01, kSemiAnalytic * 0.01);
     // nu = 0: no lateral displacement, value and sign factor 0, gradient 0.
     auto* lateral = static_cast<Opt::OptRespFuncDispLin*>(response(3));
     number_Variables(lateral);
