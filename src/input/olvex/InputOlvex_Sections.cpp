@@ -5,7 +5,6 @@
 #include "input/olvex/InputOlvex.h"
 
 void InputOlvex::read_Analyses_FSI() { do_Nothing(); }
-void InputOlvex::read_Analyses_Formfinding() { do_Nothing(); }
 void InputOlvex::read_Analyses_Cutting_Pattern() { do_Nothing(); }
 void InputOlvex::read_Interfaces() { do_Nothing(); }
 void InputOlvex::read_Surfaces() { do_Nothing(); }
