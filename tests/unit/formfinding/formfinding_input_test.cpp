@@ -6,7 +6,13 @@
 #include "control/analysis/formfinding/AnalysisFormfinding.h"
 #include "fem_kernel/node/Node.h"
 #include "fem_kernel/property/PropertyBasis.h"
+#include "fem_kernel/property/PropertyMembrane1.h"
 #include "input/InputControl.h"
+#include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "support/LogCapture.h"
+
+#include <cmath>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -103,4 +109,74 @@ TEST_F(ReaderTest, FormfindingGeodesicNumberingMustMatch) {
         },
         ::testing::ExitedWithCode(255),
         "Error in InputOlvex::set_analysis_formfinding:\n.*Numbering of geodesic lines do not match!! Exit!!\n.*Exit!");
+}
+
+namespace {
+
+// The flat square with its centre node lifted by 0.1, read in-process; its
+// one-step analysis of ID 1 with `max_iter` and the property's Lagrange type.
+AnalysisFormfinding* load_Square(GlobalObjectManager* registry, const std::string& dir,
+                                 int max_iter, const std::string& lagrange) {
+    clear_Reader_Maps();
+    std::string model = ff_test::flat_Square({0.5, 0.5, 0.1});
+    model.replace(model.find("LAGRANGE = UPDATED"), 18, "LAGRANGE = " + lagrange);
+    model += "LD-COM 1\n  TYPE = BC-DIRICHLET 1\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n" +
+             ff_test::analysis_Block(1, "1e-12", max_iter) + "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    std::ofstream(dir + "/master.dat") << model;
+    InputControl control("master.dat", "out", dir + "/", registry);
+    control.load_Problem();
+    return dynamic_cast<AnalysisFormfinding*>(InputOlvex::Analysis_Map.at(1));
+}
+
+double centre_Z(GlobalObjectManager* registry) {
+    double w = 0.0;
+    registry->get_Node_Of_Id(5, true)->get_Dof_Result(1, 2, w);
+    return w;
+}
+
+}  // namespace
+
+TEST_F(ReaderTest, FormfindingEntryPointsContinueFromTheShapeReached) {
+    AnalysisFormfinding* analysis = load_Square(registry, dir, 1, "UPDATED");
+    ASSERT_NE(analysis, nullptr);
+    olvex_test::LogCapture log;
+    analysis->define_EquationSystem();
+    analysis->write_Configuration();
+    analysis->write_Formfinding_Header();
+    EXPECT_TRUE(log.contains("F O R M F I N D I N G  - C A L C U L A T I O N", "info"));
+    log.clear();
+    analysis->solve4FormfindingSteps();
+    const auto first_rows = ff_test::iteration_Rows(log.messages("info"));
+    ASSERT_EQ(first_rows.size(), 1u);
+    EXPECT_GT(first_rows[0][1], 1e-6);  // the lifted centre is out of balance
+    const double after_first = analysis->get_Displacements()->get_Value_At(2);
+    EXPECT_NEAR(after_first, -0.1, 1e-10);
+    // A second call starts from the shape reached, not from the input shape.
+    log.clear();
+    analysis->solve4FormfindingSteps();
+    const auto second_rows = ff_test::iteration_Rows(log.messages("info"));
+    ASSERT_EQ(second_rows.size(), 1u);
+    EXPECT_LT(second_rows[0][1], 1e-12);
+    EXPECT_NEAR(analysis->get_Displacements()->get_Value_At(2), -0.1, 1e-10);
+    EXPECT_NEAR(centre_Z(registry), -0.1, 1e-10);
+    analysis->zero_EquationSystem();
+    EXPECT_EQ(analysis->get_Displacements()->comp_Norm_2(), 0.0);
+}
+
+TEST_F(ReaderTest, FormfindingAsOperatorAddsTheShapeToANodeVectorAndRestoresTotal) {
+    AnalysisFormfinding* analysis = load_Square(registry, dir, 20, "TOTAL");
+    ASSERT_NE(analysis, nullptr);
+    olvex_test::LogCapture log;
+    analysis->define_EquationSystem();
+    analysis->solveAsOperator(GEOM_UPD);
+    Node::Vector v;
+    ASSERT_TRUE(registry->get_Node_Of_Id(5, true)->get_Node_Vector(GEOM_UPD, v));
+    EXPECT_NEAR(v(2), -0.1, 1e-8);
+    EXPECT_NEAR(centre_Z(registry), -0.1, 1e-8);
+    auto* property = dynamic_cast<PropertyMembrane1*>(registry->get_PropertyBasis_Of_Id(1, true));
+    ASSERT_NE(property, nullptr);
+    EXPECT_EQ(property->get_Lagrange_Type(), "TOTAL");
+    EXPECT_TRUE(log.contains("Start of formfinding procedure. Control data.", "info"));
+    EXPECT_TRUE(log.contains("Time Steps               :  1", "info"));
+    for (const std::string& m : log.messages("info")) EXPECT_EQ(m.find("Volume of Part"), std::string::npos);
 }
