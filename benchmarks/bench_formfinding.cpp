@@ -15,6 +15,7 @@
 #include "control/analysis/formfinding/AnalysisFormfinding.h"
 #include "input/InputControl.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "math/solver/SolverSandiaLDL.h"
 #include "output/LogSinks.h"
 
 #include <unistd.h>
@@ -99,6 +100,8 @@ int main(int argc, char** argv) {
     std::printf("3 steps of 3 iterations: %.2f s per iteration\n", per_iteration);
     std::printf("  assembly %.3f s (%.3f us per element), solve and update %.3f s\n", assembly,
                 1e6 * assembly / (2.0 * n * n), per_iteration - assembly);
+    if (auto* ldl = dynamic_cast<SolverSandiaLDL*>(registry->get_SolverLin_Of_Id(1, true)))
+        std::printf("orderings computed by the LDL solver in the run: %d\n", ldl->get_Nmb_Orderings_Computed());
     std::remove(path.c_str());
     return 0;
 }

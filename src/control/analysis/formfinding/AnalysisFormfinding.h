@@ -41,6 +41,7 @@ public:
     ~AnalysisFormfinding() override;
 
     void solve_Yourself() override;
+    using ProblemBasis::write_Configuration;
 
     // ------------------------------------------------ entry points of the coupled analysis
     // Activates the load case, numbers the equations and creates K, U, dU, R
@@ -53,6 +54,9 @@ public:
     void solve4FormfindingSteps();
 
     // ------------------------------------------------ single operations
+    // Copies of the domain's node and element lists, with their counts, into
+    // the analysis; every operation that walks nodes or elements starts here.
+    void get_Nodes_And_Elements();
     // One assembly of the tangent K and the residual R = F - F_int at U.
     void assemble_EquationSystem();
     // Switches the stress adaption on in the listed properties; a property
@@ -87,7 +91,6 @@ public:
     GlobalVectorBasis* get_RHS() const { return rhs_Vector; }
 
 private:
-    void get_Nodes_And_Elements();
     void release_EquationSystem();
     // The Newton iteration of one step, one table row per iteration;
     // returns the number of iterations.
