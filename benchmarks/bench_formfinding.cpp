@@ -15,6 +15,7 @@
 #include "control/analysis/formfinding/AnalysisFormfinding.h"
 #include "input/InputControl.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "math/global_mat_vec/GlobalMatrixBasis.h"
 #include "math/solver/SolverSandiaLDL.h"
 #include "output/LogSinks.h"
 
@@ -92,6 +93,15 @@ int main(int argc, char** argv) {
         t = get_clock_seconds();
         analysis->assemble_EquationSystem();
         assembly += get_elapsed_seconds(t) / 3.0;
+    }
+    // One solve of the assembled system on its own, as linear statics makes it.
+    {
+        auto* solver = registry->get_SolverLin_Of_Id(1, true);
+        GlobalVectorBasis* x = solver->create_Vector();
+        t = get_clock_seconds();
+        solver->solve_EQ_System(analysis->get_RHS(), x, analysis->get_System_Matrix());
+        std::printf("one solve of the tangent on its own: %.3f s\n", get_elapsed_seconds(t));
+        delete x;
     }
     t = get_clock_seconds();
     analysis->write_Formfinding_Header();

@@ -89,6 +89,7 @@ public:
     LoadCurveBasis* get_Homotopy_Curve() const { return homotopy_Curve; }
     GlobalVectorBasis* get_Displacements() const { return displacements; }
     GlobalVectorBasis* get_RHS() const { return rhs_Vector; }
+    GlobalSparseMatrixBasis* get_System_Matrix() const { return system_Matrix; }
 
 private:
     void release_EquationSystem();
