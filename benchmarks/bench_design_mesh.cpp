@@ -1,6 +1,7 @@
 // Meshes one design patch split into r x r parts and reports the time:
 //   - the interpolated Quad1 mesh through DesignControl::create_FE_Model
-//     ((r + 1)^2 nodes, r^2 elements);
+//     ((r + 1)^2 nodes, r^2 elements), then, timed on their own, a clamped
+//     support of one edge and a dead load on the whole patch;
 //   - the isogeometric mesh of a degree-2 patch: refinement, the nodes on the
 //     refined control points, their registration and the knot spans with
 //     their node lists ((r + 2)^2 nodes, r^2 spans).
@@ -16,6 +17,8 @@
 #include "control/Part.h"
 #include "design/DesignControl.h"
 #include "design/DesignElement2D.h"
+#include "design/DesignLoad.h"
+#include "design/DesignSupport.h"
 #include "fem_kernel/material/linear_elastic/MatLinElastIsotropic.h"
 #include "fem_kernel/property/PropertyQuad1.h"
 #include "fem_kernel/property/PropertyShell_NURBS_KL.h"
@@ -61,7 +64,17 @@ void run_Interpolated(int r) {
     const auto start = std::chrono::steady_clock::now();
     design.create_FE_Model(registry);
     const double t = seconds_Since(start);
-    std::printf("%.4f %zu nodes %zu elements\n", t, registry->nodes().size(), registry->elements().size());
+    DesignSupport support(1, element, {{0, 0}, {0, 1}, {0, 1}}, {}, true);
+    const auto support_start = std::chrono::steady_clock::now();
+    support.apply_Support(registry);
+    const double t_support = seconds_Since(support_start);
+    DesignLoad load(1, "DEAD", element, {{0, 0}, {0, 0}, {0, 0}}, {{false, false}, {false, false}, {false, false}},
+                    {0, 0, -1}, 1.0);
+    const auto load_start = std::chrono::steady_clock::now();
+    load.apply_Load(registry);
+    const double t_load = seconds_Since(load_start);
+    std::printf("%.4f %zu nodes %zu elements, clamped edge %.4f s, area load %.4f s\n", t,
+                registry->nodes().size(), registry->elements().size(), t_support, t_load);
 }
 
 void run_Isogeometric(int r) {

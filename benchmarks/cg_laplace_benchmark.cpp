@@ -4,9 +4,8 @@
 //
 //   bench_cg_laplace [m] [rel_tolerance] [ldl_max_m]
 //
-// m defaults to 1000 (10^6 unknowns), the tolerance to 1e-8. LDL factorizes
-// without a fill-reducing order, so its factor holds about m^3 entries; it is
-// run only for m <= ldl_max_m (default 300).
+// m defaults to 1000 (10^6 unknowns), the tolerance to 1e-8. LDL is run only
+// for m <= ldl_max_m (default 300).
 
 #include "Timing.h"
 #include "math/global_mat_vec/GlobalSparseMatrixCscSym.h"
@@ -137,12 +136,11 @@ int main(int argc, char** argv) {
             diff += std::pow(u.get_Value_At(i) - u_ldl.get_Value_At(i), 2);
             ref += std::pow(u_ldl.get_Value_At(i), 2);
         }
-        std::printf("LDL (natural order): %.3f s wall; relative difference CG(NONE) vs LDL %.2e\n",
+        std::printf("LDL: %.3f s wall; relative difference CG(NONE) vs LDL %.2e\n",
                     wall_s, std::sqrt(diff / ref));
         delete C;
     } else {
-        std::printf("LDL skipped (m > %d: natural-order fill of about m^3 = %.2e entries)\n", ldl_max_m,
-                    std::pow(static_cast<double>(m), 3));
+        std::printf("LDL skipped (m > %d)\n", ldl_max_m);
     }
     return 0;
 }

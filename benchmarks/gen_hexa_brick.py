@@ -10,6 +10,10 @@ another program on the identical mesh:
 Options:
     --size L W H       edge lengths along x, y, z (default: nx, ny, nz)
     --nodes 8|20       nodes per element (default 8)
+    --tetra            cuts every 8-node hexahedron into six 4-node
+                       tetrahedra along its diagonal 1-7 (C3D4 for --ccx)
+    --stress           asks for the integration-point stresses too
+                       (STRESS = 1; for --ccx *EL PRINT of S and COORD)
     --int FULL|REDUCED integration (default FULL)
     --eas M            enhanced-strain parameters of the 8-node element (default 0)
     --emod E --nue NU --dens RHO   material (default 210000, 0.3, 7.85e-9)
@@ -97,13 +101,22 @@ def main():
     p.add_argument("--freq", type=int)
     p.add_argument("--prec", type=int)
     p.add_argument("--ccx", action="store_true")
+    p.add_argument("--tetra", action="store_true")
+    p.add_argument("--stress", action="store_true")
     a = p.parse_args()
     if min(a.nx, a.ny, a.nz) < 1:
         p.error("nx, ny and nz must be at least 1")
+    if a.tetra and a.nodes != 8:
+        p.error("--tetra cuts 8-node hexahedra")
     size = a.size if a.size else [float(a.nx), float(a.ny), float(a.nz)]
     quadratic = a.nodes == 20
     perturb = (int(a.perturb[0]), a.perturb[1]) if a.perturb else None
     ids, coords, elements, (gx, gy, gz) = build_mesh(a.nx, a.ny, a.nz, size, quadratic, perturb)
+    if a.tetra:
+        # Six tetrahedra around the diagonal 1-7 of every hexahedron, all
+        # right-handed; neighbouring hexahedra cut their shared faces alike.
+        cut = [(0, 1, 2, 6), (0, 2, 3, 6), (0, 3, 7, 6), (0, 7, 4, 6), (0, 4, 5, 6), (0, 5, 1, 6)]
+        elements = [[h[c] for c in t] for h in elements for t in cut]
     clamped = sorted(n for (i, j, k), n in ids.items() if i == 0)
     tip = sorted(n for (i, j, k), n in ids.items() if i == gx)
     share = a.load / len(tip)
@@ -116,6 +129,8 @@ def main():
             kind = "C3D20R" if a.integration == "REDUCED" else "C3D20"
         else:
             kind = "C3D8I" if a.eas > 0 else ("C3D8R" if a.integration == "REDUCED" else "C3D8")
+        if a.tetra:
+            kind = "C3D4"
         w("*ELEMENT, TYPE=%s, ELSET=EALL\n" % kind)
         for e, nodes in enumerate(elements, 1):
             if quadratic:
@@ -138,24 +153,35 @@ def main():
             w("*DLOAD\nEALL, GRAV, %s, 0., 0., -1.\n" % num(a.gravity))
         else:
             w("*CLOAD\n" + "".join("%d, 3, %s\n" % (n, num(share)) for n in tip))
-        w("*NODE PRINT, NSET=NTIP\nU\n*END STEP\n")
+        w("*NODE PRINT, NSET=NTIP\nU\n")
+        if a.stress:
+            w("*EL PRINT, ELSET=EALL\nS\n*EL PRINT, ELSET=EALL\nCOORD\n")
+        w("*END STEP\n")
         return 0
 
-    w("! Brick of %d x %d x %d hexahedra (%d nodes), clamped at x = 0.\n\n" % (a.nx, a.ny, a.nz, a.nodes))
-    w("PC-OUT 1 : GID\n  GEOM = 1  DISP = 1%s\n\n" % ("  PREC = %d" % a.prec if a.prec else ""))
+    if a.tetra:
+        w("! Brick of %d x %d x %d hexahedra, each cut into six 4-node tetrahedra, clamped at x = 0.\n\n"
+          % (a.nx, a.ny, a.nz))
+    else:
+        w("! Brick of %d x %d x %d hexahedra (%d nodes), clamped at x = 0.\n\n" % (a.nx, a.ny, a.nz, a.nodes))
+    w("PC-OUT 1 : GID\n  GEOM = 1  DISP = 1%s%s\n\n"
+      % ("  STRESS = 1" if a.stress else "", "  PREC = %d" % a.prec if a.prec else ""))
     if a.freq:
         w("PC-SOLVER 1 : EIGEN_SUBSPACE_IT\n  MAX_NUM_ITER = 500  REL_TOLERANCE = 1e-12\n\n")
     else:
         w("PC-SOLVER 1 : SANDIA_LDL\n\n")
     w("EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = %s  NUE = %s  DENS = %s\n\n" % (num(a.emod), num(a.nue), num(a.dens)))
-    w("EL-PROP 1 : SOLIDHEXA1\n  INT_TYPE_HEXA = %s\n  MAT = EL-MAT 1\n  EAS = %d\n\n" % (a.integration, a.eas))
+    if a.tetra:
+        w("EL-PROP 1 : SOLIDTETRA1\n  INT_TYPE_TETRA = FULL\n  MAT = EL-MAT 1\n\n")
+    else:
+        w("EL-PROP 1 : SOLIDHEXA1\n  INT_TYPE_HEXA = %s\n  MAT = EL-MAT 1\n  EAS = %d\n\n" % (a.integration, a.eas))
     w("EL-PART 1 NAME = brick\n\n")
     w("ND-COOR\n")
     w("".join("  NODE %d X %s Y %s Z %s\n" % (n, num(c[0]), num(c[1]), num(c[2])) for n, c in sorted(coords.items())))
     w("\nEL-TOP 1\n")
     lines = []
     for e, nodes in enumerate(elements, 1):
-        ordered = nodes[:8]
+        ordered = nodes[:8] if not a.tetra else nodes
         if quadratic:
             bottom, vertical, top = nodes[8]
             ordered = ordered + bottom + vertical + top

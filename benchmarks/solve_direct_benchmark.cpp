@@ -13,10 +13,11 @@
 // unknown per node, the bottom row held, unit load on the top row. A Crout
 // solve is skipped (and its size reported) when the profile of the numbered
 // system would need more than the memory or work limits below. The LDL solver
-// orders the equations itself (approximate minimum degree), so its solves are
-// not limited by the profile of the numbering; for LDL a second line gives
-// the time of that ordering and the size of the factor L in the equation
-// numbering and in the fill-reducing order.
+// orders the equations itself (CHOLMOD's choice of AMD or METIS), so its
+// solves are not limited by the profile of the numbering; for LDL a second
+// line gives the solver's factor (entries, ordering + symbolic and numeric
+// times, both part of solve_s) and, for comparison, the size of an LDL factor
+// in the equation numbering and in AMD order.
 
 #include "control/Domain.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletSpcZero.h"
@@ -107,6 +108,9 @@ struct Result {
     // LDL only: factor entries in the equation numbering and in the AMD
     // order, and the time of the ordering (-1: not measured).
     double lnz_numbered = -1, lnz_ordered = -1, t_order = -1;
+    // LDL only: the solver's own factor.
+    double lnz_solver = -1, t_analysis = -1, t_numeric = -1;
+    std::string method;
 };
 
 // Entries of L for the upper-triangle matrix (n, Ap, Ai), in its own order
@@ -237,6 +241,12 @@ Result run_Case(int nx, int ny, const std::string& order, const std::string& kin
     solver->solve_EQ_System(F, u, A);
     r.t_solve = wall_Seconds() - t;
     r.solved = true;
+    if (auto* ldl = dynamic_cast<SolverSandiaLDL*>(solver.get())) {
+        r.lnz_solver = ldl->get_Factor_Entries();
+        r.t_analysis = ldl->get_Analysis_Seconds();
+        r.t_numeric = ldl->get_Factorization_Seconds();
+        r.method = ldl->get_Factor_Method();
+    }
     std::vector<double> Ku(static_cast<std::size_t>(r.n), 0.0);
     for (ElementBasis* e : elements) {
         int eq[4];
@@ -283,9 +293,10 @@ void print_Row(int nx, int ny, const std::string& order, const std::string& kind
                 grid, order.c_str(), kind.c_str(), ordering.c_str(), r.n, r.nnz, r.profile,
                 r.t_reorder, r.t_dry, r.t_assemble, r.t_solve, total, r.residual);
     if (r.t_order >= 0.0)
-        std::printf("%-10s   LDL factor: nnz(L) %.4g in the numbering, %.4g in AMD order; "
-                    "AMD ordering alone %.3f s (part of solve_s)\n",
-                    "", r.lnz_numbered, r.lnz_ordered, r.t_order);
+        std::printf("%-10s   LDL solver: %s, nnz(L) %.4g, ordering + symbolic %.3f s, numeric %.3f s; an LDL "
+                    "factor would have nnz(L) %.4g in the numbering, %.4g in AMD order\n",
+                    "", r.method.c_str(), r.lnz_solver, r.t_analysis, r.t_numeric, r.lnz_numbered,
+                    r.lnz_ordered);
     std::fflush(stdout);
 }
 

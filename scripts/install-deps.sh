@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Olvex needs to build and test, when any is missing.
 set -euo pipefail
-packages=(g++ cmake make libboost-dev libboost-graph-dev librlog-dev libsuitesparse-dev libgtest-dev)
+# libopenblas0-pthread: an optimized BLAS/LAPACK behind libblas.so.3 and
+# liblapack.so.3, which CHOLMOD's supernodal factorization calls (the
+# reference BLAS is several times slower).
+packages=(g++ cmake make libboost-dev libboost-graph-dev librlog-dev libsuitesparse-dev libopenblas0-pthread libgtest-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -111,6 +111,11 @@ void Olvex::Run_Shell_Mode() {
     input->load_Problem();
 
     std::vector<ProblemBasis*> masterjobs = registry->get_Masterjobs();
+    if (masterjobs.empty()) {
+        // Reading an input with nothing to solve must not look like a run.
+        rError("The input holds no problem to solve (no PC-PROBLEM block).");
+        olvex_Fatal_Exit();
+    }
     rInfo("complete preprocessing done in %f seconds.", get_elapsed_seconds(start_time));
     rInfo(" ");
 

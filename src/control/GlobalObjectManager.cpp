@@ -19,7 +19,13 @@ GlobalObjectManager::GlobalObjectManager() {
 }
 
 GlobalObjectManager::~GlobalObjectManager() {
-    // Owned kinds, kind by kind, each in ascending key order.
+    // Owned kinds, kind by kind, each in ascending key order. The contact
+    // pairings free their contact elements, which leave their nodes' lists:
+    // before the nodes go.
+    kind_Contact_.delete_All();
+    kind_ContactPairing_.delete_All();
+    kind_ContactInteraction_.delete_All();
+    kind_Surface_.delete_All();
     elements_.delete_All();
     nodes_.delete_All();
     solvers_lin_.delete_All();

@@ -19,6 +19,7 @@
 // optimizer moves control points of the design patch.
 
 #include "design/DesignElementBasis.h"
+#include "math/NURBS_Toolbox/NurbsBasis.h"
 
 #include <string>
 #include <vector>
@@ -52,6 +53,25 @@ public:
     Nurbs2D* get_Nurbs_Patch2D() override { return Design_Patch; }
     Nurbs2D* get_Nurbs_Patch2D_refined() override { return Refined_Patch; }
     std::string get_DesignElement_Type() override { return "DesignElement2D"; }
+
+    // Edge and node access on the mesh-node grid (the grid must be built).
+    std::vector<double> get_Edge(std::vector<Node*>& nodes, int _u, int _v, int _w) override;
+    void set_Edge(std::vector<Node*> edge, bool same_orientation, int _u, int _v, int _w) override;
+    std::vector<Node*> get_Nodes(std::vector<std::vector<int>> location, bool adjacent_row) override;
+    // The local surface geometry of the refined patch at (u, v) in the given
+    // knot spans: base vectors g1, g2 (3 x 2), unit normal, metric, its
+    // inverse, contravariant base vectors g^1, g^2 (3 x 2) and the local
+    // basis (g1 / |g1|, g^2 / |g^2|).
+    void comp_Local_Basis(int span_u, int span_v, double u, double v, NurbsMatrix& base, NurbsVector& normal,
+                          NurbsMatrix& metric, NurbsMatrix& inverse_metric, NurbsMatrix& contravariant,
+                          NurbsMatrix& local) const;
+    // A design load integrated over the refined patch (the parameters are
+    // those of the refined patch: the design patch's for an isogeometric
+    // mesh, [0, 1] x [0, 1] for an interpolated one).
+    bool set_Load(GlobalObjectManager* registry, std::vector<Node*>& nodes, std::vector<std::vector<double>>& range,
+                  const std::vector<std::vector<bool>>& flags, std::vector<std::vector<double>>& directions,
+                  std::vector<double>& values, double value, const std::vector<double>& direction,
+                  const std::string& type) override;
     double get_Strip_Parameter() const { return Strip_Parameter; }
 
     // The refinement steps, one entry per step in input order.

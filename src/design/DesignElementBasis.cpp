@@ -21,6 +21,12 @@ DesignElementBasis::DesignElementBasis(int id, Part* part_, MaterialBasis* mater
 
 void DesignElementBasis::set_refine_par(std::vector<int>, std::vector<std::vector<double>>) {}
 
+bool DesignElementBasis::set_Load(GlobalObjectManager*, std::vector<Node*>&, std::vector<std::vector<double>>&,
+                                  const std::vector<std::vector<bool>>&, std::vector<std::vector<double>>&,
+                                  std::vector<double>&, double, const std::vector<double>&, const std::string&) {
+    return false;
+}
+
 Nurbs1D* DesignElementBasis::get_Nurbs_Patch1D() { not_Defined("get_Nurbs_Patch1D", "Nurbs1D not defined!"); }
 Nurbs1D* DesignElementBasis::get_Nurbs_Patch1D_refined() {
     not_Defined("get_Nurbs_Patch1D_refined", "Nurbs1D not defined!");

@@ -43,6 +43,27 @@ public:
     // One refinement step: [dp, dq, ru, rv] and [u knots, v knots]. The base
     // ignores it.
     virtual void set_refine_par(std::vector<int> parameters, std::vector<std::vector<double>> knots);
+    // Integrates one design load over the meshed element into node forces:
+    // appends the loaded nodes, the unit force directions and the force
+    // magnitudes. range ([u_start, u_end], [v_start, v_end], ...) is read
+    // with its given flags and receives the completed values. The base loads
+    // nothing and returns false.
+    virtual bool set_Load(GlobalObjectManager* registry, std::vector<Node*>& nodes,
+                          std::vector<std::vector<double>>& range, const std::vector<std::vector<bool>>& flags,
+                          std::vector<std::vector<double>>& directions, std::vector<double>& values, double value,
+                          const std::vector<double>& direction, const std::string& type);
+    // Replaces the first (index 0) or last (index 1) boundary row (_u, with
+    // _v = -1) or column (_v, with _u = -1) of the mesh-node grid by the
+    // edge, in its order or reversed.
+    virtual void set_Edge(std::vector<Node*> edge, bool same_orientation, int _u, int _v, int _w) = 0;
+    // The mesh nodes of a corner, an edge or the whole element, given as
+    // [[u_start, u_end], [v_start, v_end]] with values 0 or 1; with
+    // adjacent_row each edge node is followed by its inner neighbour.
+    virtual std::vector<Node*> get_Nodes(std::vector<std::vector<int>> location, bool adjacent_row) = 0;
+    // The nodes of a row (_u, with _v = -1) or column (_v, with _u = -1):
+    // 0 first, 1 second, 2 last, 3 the one before the last; returns the
+    // weights of the refined control points there.
+    virtual std::vector<double> get_Edge(std::vector<Node*>& nodes, int _u, int _v, int _w) = 0;
     // 1 isogeometric, 0 interpolated mesh.
     virtual int get_Ansatz_Typ() = 0;
     // grid becomes a copy of the mesh-node grid (rows in u, entries in v); the

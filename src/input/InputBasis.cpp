@@ -4,6 +4,7 @@
 #include "output/LogSinks.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -47,6 +48,18 @@ void InputBasis::set_Buffer(std::string text) {
     buffer_length = buffer.size();
 }
 
+void InputBasis::set_Source(std::string name, std::vector<int> line_numbers) {
+    source_name = std::move(name);
+    source_lines = std::move(line_numbers);
+}
+
+int InputBasis::file_Line_Of(const char* position) const {
+    const char* begin = buffer.data();
+    if (position < begin || position > begin + buffer_length) return 0;
+    const std::size_t line = static_cast<std::size_t>(std::count(begin, position, '\n'));
+    return line < source_lines.size() ? source_lines[line] : 0;
+}
+
 std::vector<ProblemBasis*> InputBasis::get_Masterjobs() {
     if (!registry_) return {};
     return registry_->get_Masterjobs();
@@ -75,6 +88,22 @@ void InputBasis::comp_Remaining_Ranges() {
 
 namespace {
 
+// The stretches of [begin, end) that no range covers, in text order.
+// Overlapping and touching ranges leave no gap between them, and a range
+// lying inside an earlier, longer one does not open one.
+std::vector<TextRange> uncovered_Ranges(std::vector<TextRange> ranges, const char* begin, const char* end) {
+    std::stable_sort(ranges.begin(), ranges.end(),
+                     [](const TextRange& a, const TextRange& b) { return a.first < b.first; });
+    std::vector<TextRange> gaps;
+    const char* covered_to = begin;
+    for (const TextRange& range : ranges) {
+        if (covered_to < range.first) gaps.push_back(TextRange{covered_to, range.first});
+        if (range.last > covered_to) covered_to = range.last;
+    }
+    if (covered_to < end) gaps.push_back(TextRange{covered_to, end});
+    return gaps;
+}
+
 bool only_White_Space(const char* first, const char* last) {
     for (const char* p = first; p != last; ++p)
         if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r' && *p != '\v' && *p != '\f') return false;
@@ -100,16 +129,37 @@ void InputBasis::check_For_Complete_Parse() {
         if (!only_White_Space(begin, end)) report_Unparsed(begin, end);
         return;
     }
-    std::vector<TextRange> sorted = parsed_blocks;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const TextRange& a, const TextRange& b) { return a.first < b.first; });
-    if (begin < sorted.front().first) report_Unparsed(begin, sorted.front().first);
-    // Overlapping and touching ranges pass; a range lying inside an earlier,
-    // longer one does not open a gap.
-    const char* covered_to = sorted.front().last;
-    for (std::size_t i = 1; i < sorted.size(); ++i) {
-        if (covered_to < sorted[i].first) report_Unparsed(covered_to, sorted[i].first);
-        if (sorted[i].last > covered_to) covered_to = sorted[i].last;
+    // Only the first gap is reported.
+    const std::vector<TextRange> gaps = uncovered_Ranges(parsed_blocks, begin, end);
+    if (!gaps.empty()) report_Unparsed(gaps.front().first, gaps.front().last);
+}
+
+std::vector<std::string> InputBasis::describe_Unaccepted_Text(std::size_t lines_per_stretch) const {
+    std::vector<TextRange> accepted = parsed_blocks;
+    accepted.insert(accepted.end(), mesh_blocks.begin(), mesh_blocks.end());
+    const char* begin = buffer.data();
+    std::vector<std::string> lines;
+    for (const TextRange& gap : uncovered_Ranges(accepted, begin, begin + buffer_length)) {
+        // The stretch's lines that hold anything, each from its first
+        // character: a block that was not accepted shows its heading and
+        // the lines after it, where the fault usually is.
+        std::size_t shown = 0;
+        for (const char* p = gap.first; p < gap.last;) {
+            while (p < gap.last && std::isspace(static_cast<unsigned char>(*p))) ++p;
+            if (p == gap.last) break;
+            if (shown == lines_per_stretch) {
+                lines.push_back(source_name + " ...");
+                break;
+            }
+            const char* stop = p;
+            while (stop < gap.last && *stop != '\n' && *stop != '\r') ++stop;
+            const std::size_t kShown = 60;
+            std::string text(p, std::min(stop, p + kShown));
+            if (static_cast<std::size_t>(stop - p) > kShown) text += " ...";
+            lines.push_back(source_name + " line " + std::to_string(file_Line_Of(p)) + ": " + text);
+            ++shown;
+            p = stop;
+        }
     }
-    if (covered_to < end) report_Unparsed(covered_to, end);
+    return lines;
 }

@@ -97,6 +97,15 @@ public:
     // otherwise logs the first uncovered text and ends the run.
     void check_For_Complete_Parse();
 
+    // The text that no block has accepted so far, in text order: of each
+    // stretch its first lines that hold anything (at most lines_per_stretch,
+    // then "<file> ..."), each told as "<file> line <n>: <first characters>".
+    // The blocks found by the pre-scan count as accepted. Empty when nothing
+    // but white space is left over.
+    std::vector<std::string> describe_Unaccepted_Text(std::size_t lines_per_stretch = 3) const;
+    // The file line (from 1) that a buffer position comes from; 0 if unknown.
+    int file_Line_Of(const char* position) const;
+
     // The registry's masterjobs, in registration order.
     static std::vector<ProblemBasis*> get_Masterjobs();
     // The registry of the run: the one given to the latest reader built.
@@ -112,6 +121,9 @@ public:
 protected:
     // Takes the text as the reader's buffer (a NUL is kept behind its end).
     void set_Buffer(std::string text);
+    // Names the buffer's source for messages: its file name and, for each
+    // line of the buffer in order, the file line it was taken from.
+    void set_Source(std::string name, std::vector<int> line_numbers);
     // Opens the reader's file on `stream` (which stays open) and returns its
     // whole text; a file that cannot be opened ends the run with
     // "ERROR: in <caller>: the input file <name>" and "could not be opened!".
@@ -122,6 +134,8 @@ protected:
     std::vector<TextRange> parsed_blocks;
     std::string buffer;  // the text, NUL-terminated through std::string
     std::size_t buffer_length;
+    std::string source_name;             // the file the buffer was read from
+    std::vector<int> source_lines;       // file line of each buffer line
 
     static GlobalObjectManager* registry_;
 };

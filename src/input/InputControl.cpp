@@ -6,9 +6,11 @@
 #include "input/InputBasis.h"
 #include "input/olvex/InputOlvex.h"
 #include "output/LogSinks.h"
+#include "optimization/OptProblemBasis.h"
 #include "output/RestartFile.h"
 
 #include <functional>
+#include <memory>
 
 InputControl::InputControl(std::string input_file_name, std::string output, std::string prefix,
                            GlobalObjectManager* reg)
@@ -70,7 +72,39 @@ void InputControl::create_Slave_Input_File_Objects(GlobalObjectManager* reg) {
     for (std::size_t i = 1; i < file_names.size(); ++i) readers[i] = create_Reader(file_names[i], reg);
 }
 
+namespace {
+
+// While the reading phases run, a fatal error also lists the text that no
+// block has accepted so far: a misspelt keyword or a value that is no number
+// leaves text behind, and the look-up error it causes later is only its
+// symptom.
+void report_Unaccepted_Text(void* context) {
+    const auto& readers = *static_cast<const std::vector<InputBasis*>*>(context);
+    std::vector<std::string> lines;
+    for (const InputBasis* reader : readers) {
+        if (!reader) continue;
+        for (std::string& line : reader->describe_Unaccepted_Text()) lines.push_back(std::move(line));
+    }
+    if (lines.empty()) return;
+    rError("Input text that no block has accepted so far (blocks of later reading steps are not read yet):");
+    for (const std::string& line : lines) rError("  %s", line.c_str());
+}
+
+// Sets the report for the lifetime of one reading.
+struct UnacceptedTextReport {
+    explicit UnacceptedTextReport(const std::vector<InputBasis*>& readers) {
+        olvex_Set_Fatal_Exit_Report(&report_Unaccepted_Text, const_cast<std::vector<InputBasis*>*>(&readers));
+    }
+    ~UnacceptedTextReport() { olvex_Set_Fatal_Exit_Report(nullptr, nullptr); }
+    UnacceptedTextReport(const UnacceptedTextReport&) = delete;
+    UnacceptedTextReport& operator=(const UnacceptedTextReport&) = delete;
+};
+
+}  // namespace
+
 void InputControl::load_Problem() {
+    // Ends before the completeness check, which reports unaccepted text itself.
+    std::unique_ptr<UnacceptedTextReport> report(new UnacceptedTextReport(readers));
     // Each operation runs on every reader, in file order, before the next.
     auto on_All = [this](const std::function<void(InputBasis*)>& operation) {
         for (InputBasis* reader : readers) operation(reader);
@@ -167,10 +201,17 @@ void InputControl::load_Problem() {
     on_All([](InputBasis* r) { r->read_Problem_Block(); });
     rDebug("Reading of problem block finished");
 
+    report.reset();
     on_All([](InputBasis* r) { r->check_For_Complete_Parse(); });
 
-    RestartFile* restart = new RestartFile();  // shared by all masterjobs, lives until the process ends
-    for (ProblemBasis* job : InputBasis::get_Masterjobs()) job->set_Restart_File(restart);
+    // One restart file, shared by all masterjobs, lives until the process
+    // ends. Optimization problems may also be driven by another problem than
+    // the run loop; every one of them writes its restart data to the same file.
+    const std::vector<ProblemBasis*> masterjobs = InputBasis::get_Masterjobs();
+    if (masterjobs.empty() && InputOlvex::OptProblem_Map.empty()) return;
+    RestartFile* restart = new RestartFile();
+    for (ProblemBasis* job : masterjobs) job->set_Restart_File(restart);
+    for (auto& entry : InputOlvex::OptProblem_Map) entry.second->set_Restart_File(restart);
 }
 
 void InputControl::load_Design_Model_To_Design(DesignControl* design) {

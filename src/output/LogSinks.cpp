@@ -9,6 +9,10 @@
 #include <memory>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace olvex_log {
 
 namespace {
@@ -126,7 +130,28 @@ void detach_All_Sinks() {
 
 }  // namespace olvex_log
 
+namespace {
+void (*g_fatal_exit_report)(void*) = nullptr;
+void* g_fatal_exit_context = nullptr;
+}  // namespace
+
+void olvex_Set_Fatal_Exit_Report(void (*report)(void* context), void* context) {
+    g_fatal_exit_report = report;
+    g_fatal_exit_context = context;
+}
+
 void olvex_Fatal_Exit() {
+    // Taken off first: a fatal error inside the report ends the run plainly.
+    if (void (*report)(void*) = g_fatal_exit_report) {
+        g_fatal_exit_report = nullptr;
+        report(g_fatal_exit_context);
+    }
     std::fflush(stdout);
+#if defined(__SANITIZE_ADDRESS__)
+    // A fatal error ends the run from deep inside, with the model still in
+    // use: check for leaks now, while it is reachable from the stack and the
+    // static tables, not after exit has torn the tables down.
+    __lsan_do_leak_check();
+#endif
     std::exit(-1);
 }

@@ -73,4 +73,9 @@ std::string time_Stamp();
 // Ends the process after a fatal error, with exit code -1.
 [[noreturn]] void olvex_Fatal_Exit();
 
+// A report that olvex_Fatal_Exit writes before the process ends, after the
+// error's own lines (a reader sets one while it reads, to add what it knows
+// about the input). One report at a time; a null report removes it.
+void olvex_Set_Fatal_Exit_Report(void (*report)(void* context), void* context);
+
 #endif

@@ -12,6 +12,7 @@
 #include "math/solver/mkl/SolverLinIterativeMklCG.h"
 #include "output/LogSinks.h"
 #include "support/LogCapture.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +28,12 @@ protected:
     void SetUp() override {
         olvex_log::attach_Stderr_Sinks();
         registry = new GlobalObjectManager();
-        const char* tmp = std::getenv("TMPDIR");
-        std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/olvex_endtoend_XXXXXX";
-        std::vector<char> buf(templ.begin(), templ.end());
-        buf.push_back('\0');
-        ASSERT_NE(mkdtemp(buf.data()), nullptr);
-        dir = buf.data();
+        dir = olvex_test::make_Scratch_Dir("olvex_endtoend_");
     }
-    void TearDown() override { delete registry; }
+    void TearDown() override {
+        delete registry;
+        olvex_test::release_Scratch_Dir(dir);
+    }
 
     InputOlvex* reader_On(const std::string& text) {
         const std::string path = dir + "/m.dat";

@@ -228,12 +228,13 @@ TEST(EndToEndRun, SolverBlockMessages) {
         "PC-SOLVER 7 : TRILINOS_AMESOS TYPE = KLU\n"
         "PC-SOLVER 8 : TRILINOS_AZTECOO PRECOND = NEUMANN\n"
         "ND-COOR\n  NODE 1 X 0 Y 0 Z 0\n");
-    EXPECT_EQ(r.exit_status, 0) << r.out_err;
+    // Read to the end (the model holds no problem, which ends the run).
+    EXPECT_EQ(r.exit_status, 255) << r.out_err;
     EXPECT_EQ(r.err_messages(), (Lines{"Platform has no TRILINOS packages.",
                                        "Amesos solver from Trilinos package cannot be used.",
                                        "Platform has no TRILINOS packages.",
-                                       "AztecOO solver from Trilinos package cannot be used."}));
-    EXPECT_TRUE(has_Line(r.log_messages(), "...Feierabend! "));
+                                       "AztecOO solver from Trilinos package cannot be used.",
+                                       "The input holds no problem to solve (no PC-PROBLEM block)."}));
 
     RunResult cg = run_olvex_on("PC-SOLVER 2 : MKL_CG MAX_NUM_ITER = 500\n");
     EXPECT_EQ(cg.exit_status, 255);

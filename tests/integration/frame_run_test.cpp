@@ -67,34 +67,29 @@ TEST(FrameRun, NoArgumentWritesBannerThenEnds) {
     EXPECT_EQ(shown, all);
 }
 
-TEST(FrameRun, ModelWithoutProblemsRunsToTheClosingLines) {
+// A model that declares no problem is read completely and then refused: a
+// run with nothing to solve must not end as a success.
+TEST(FrameRun, ModelWithoutProblemsIsRefusedAfterReading) {
     olvex_test::RunResult r = olvex_test::run_olvex_on("! a model that declares nothing\n");
-    EXPECT_EQ(r.exit_status, 0) << r.std_err;
-    EXPECT_EQ(r.out_err, "");
+    EXPECT_EQ(r.exit_status, 255) << r.std_err;
+    EXPECT_EQ(r.err_messages(), std::vector<std::string>{"The input holds no problem to solve (no PC-PROBLEM block)."});
     std::vector<std::string> log = r.log_messages();
     ASSERT_GE(log.size(), kBanner.size() + 4);
     const std::string rule = "--------------------------------------";
     EXPECT_EQ(std::vector<std::string>(log.begin() + 15, log.begin() + 19),
               (std::vector<std::string>{rule, " ... starting Preprocessing", rule, " "}));
-    // Preprocessing done, then no problem heading: the closing lines follow at once.
-    size_t n = log.size();
-    ASSERT_GE(n, 25u);
-    EXPECT_TRUE(std::regex_match(log[n - 7], std::regex(R"(complete preprocessing done in \d+\.\d{6} seconds\.)")))
-        << log[n - 7];
-    EXPECT_EQ(log[n - 6], " ");
-    EXPECT_TRUE(std::regex_match(log[n - 5], std::regex(R"(complete programm execution done in 0 hours, 0 minutes and  \d+\.\d{6} seconds\.)")))
-        << log[n - 5];
-    EXPECT_EQ(log[n - 4], " ");
-    EXPECT_EQ(log[n - 3], "finishing Olvex++ successfully.");
-    EXPECT_EQ(log[n - 2], " ");
-    EXPECT_EQ(log[n - 1], "...Feierabend! ");
+    for (const std::string& line : log) {
+        EXPECT_EQ(line.find("complete preprocessing done"), std::string::npos) << line;
+        EXPECT_NE(line, "finishing Olvex++ successfully.");
+    }
 }
 
 // Two arguments: the first is the path prefix, put in front of the second.
 TEST(FrameRun, TwoArgumentsArePathPrefixAndInputFile) {
     olvex_test::RunResult r = run_olvex({"in_", "model.dat"}, {{"in_model.dat", "! nothing\n"}});
-    EXPECT_EQ(r.exit_status, 0) << r.std_err;
-    EXPECT_EQ(r.out_err, "");
+    // The file is found and read; it holds no problem, the only error.
+    EXPECT_EQ(r.exit_status, 255) << r.std_err;
+    EXPECT_EQ(r.err_messages(), std::vector<std::string>{"The input holds no problem to solve (no PC-PROBLEM block)."});
     const std::vector<std::string> log = r.log_messages();
     EXPECT_NE(std::find(log.begin(), log.end(), "Reading input file: in_model.dat"), log.end()) << r.out_log;
 }

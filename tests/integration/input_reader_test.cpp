@@ -15,10 +15,6 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-bool has_Line(const Lines& lines, const std::string& line) {
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
 // The lines from the first occurrence of `first` on (empty if absent).
 Lines lines_From(const Lines& lines, const std::string& first) {
     auto it = std::find(lines.begin(), lines.end(), first);
@@ -46,19 +42,19 @@ TEST(InputReaderRun, IncludedFileHoldsTheNodes) {
                        {{"m.dat", olvex_test::read_file(olvex_test::test_data("data/input/include_master.dat"))},
                         {"include_nodes.dat",
                          olvex_test::read_file(olvex_test::test_data("data/input/include_nodes.dat"))}});
-    EXPECT_EQ(r.exit_status, 0) << r.out_err;
+    // Read completely; the model holds no problem, which is the only error.
+    EXPECT_EQ(r.exit_status, 255) << r.out_err;
+    EXPECT_EQ(r.err_messages(), Lines{"The input holds no problem to solve (no PC-PROBLEM block)."});
     Lines log = r.log_messages();
     Lines expected = {"Reading input file: m.dat", " ", "1 additional input file(s) found:", " - include_nodes.dat",
                       " "};
     Lines head = lines_From(log, "Reading input file: m.dat");
     ASSERT_GE(head.size(), expected.size());
     EXPECT_EQ(Lines(head.begin(), head.begin() + static_cast<long>(expected.size())), expected);
-    EXPECT_TRUE(has_Line(log, "...Feierabend! "));
-    EXPECT_EQ(r.out_err, "");
 
     // Without an include block neither the count nor the list is logged.
     auto plain = run_olvex_on("ND-COOR\n  NODE 1 X 0 Y 0 Z 0\n", "m.dat");
-    EXPECT_EQ(plain.exit_status, 0) << plain.out_err;
+    EXPECT_EQ(plain.err_messages(), Lines{"The input holds no problem to solve (no PC-PROBLEM block)."});
     for (const std::string& line : plain.log_messages()) EXPECT_EQ(line.find("additional input file"), std::string::npos);
 }
 
@@ -104,8 +100,9 @@ TEST(InputReaderRun, LineEndsAndComments) {
     }
     for (const std::string& text : {lf, crlf, cr, lf.substr(0, lf.size() - 1)}) {
         auto r = run_olvex_on(text);
-        EXPECT_EQ(r.exit_status, 0) << r.out_err;
-        EXPECT_EQ(r.out_err, "");
+        // Read completely: the missing problem is the only error.
+        EXPECT_EQ(r.exit_status, 255) << r.out_err;
+        EXPECT_EQ(r.err_messages(), Lines{"The input holds no problem to solve (no PC-PROBLEM block)."});
     }
 }
 

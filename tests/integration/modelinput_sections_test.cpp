@@ -49,8 +49,9 @@ const std::string kCurve =
 
 TEST(ModelInputRun, ModelWithEveryBlockKindIsReadCompletely) {
     auto r = run_olvex_on(olvex_test::read_file(olvex_test::test_data("data/modelinput/full_model.dat")));
-    EXPECT_EQ(r.exit_status, 0) << r.out_err;
-    EXPECT_EQ(r.err_messages(), Lines{});
+    // Every block is accepted; the model holds no problem, the only error.
+    EXPECT_EQ(r.exit_status, 255) << r.out_err;
+    EXPECT_EQ(r.err_messages(), Lines{"The input holds no problem to solve (no PC-PROBLEM block)."});
 }
 
 TEST(ModelInputRun, MaterialErrors) {
@@ -220,16 +221,18 @@ TEST(ModelInputRun, LoadCurveAndLoadCaseErrors) {
                            "LD-ELEM 2 PART = 1 - 3, 5-6\n  TYPE = DEAD D1 = 0 D2 = 0 D3 = -1 VAL = 1\n"
                            "LD-ELEM 3 PART = 6 - 1\n  TYPE = PRES D1 = 0 D2 = 0 D3 = 1 VAL = 1\n"
                            "LD-COM 1\n  TYPE = LD-ELEM 2 FAC = 1.0\n  TYPE = LD-ELEM 3 FAC = 1.0\n");
-    EXPECT_EQ(ok.exit_status, 0) << ok.out_err;
+    // Read without error; the model holds no problem, the only error.
+    EXPECT_EQ(ok.err_messages(), Lines{"The input holds no problem to solve (no PC-PROBLEM block)."}) << ok.out_err;
 }
 
 TEST(ModelInputRun, ElementSetByPartAcrossIdGaps) {
     // Elements 1, 2, 4, 7, 9: a scan of IDs 1 to 5 would stop at the missing
     // element 3. Part 5 has no elements: a warning, and the run goes on.
     auto r = run_olvex_on(olvex_test::read_file(olvex_test::test_data("data/modelinput/sets_domains.dat")));
-    EXPECT_EQ(r.exit_status, 0) << r.out_err;
+    // The model holds no problem: read to the end, then refused.
+    EXPECT_EQ(r.exit_status, 255) << r.out_err;
     EXPECT_EQ(r.err_messages(), (Lines{"InputOlvex::set_elements2set, check input data for ",
-                                       "PART 5! There are no elements referencing this part!"}));
+                                       "PART 5! There are no elements referencing this part!", "The input holds no problem to solve (no PC-PROBLEM block)."}));
 }
 
 TEST(ModelInputRun, SetAndDomainErrors) {

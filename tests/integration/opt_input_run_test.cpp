@@ -88,8 +88,9 @@ TEST(OptInputRun, BoundsAndVariablesOfEveryKindAreRead) {
                          "  P2_X = 0 P2_Y = 0 P2_Z = 1 RADIUS = 0.5\n"
                          "OPT-BOUND 5 : ABSOLUTE_PLANE\n  P_X = 0 P_Y = 0 P_Z = 1\n"
                          "  NORMAL_X = 0 NORMAL_Y = 0 NORMAL_Z = 1 HALFSPACE = POSITIVE\n"}});
-    EXPECT_EQ(r.exit_status, 0) << r.out_err;
-    EXPECT_EQ(r.err_messages(), Lines{});
+    // Every block is accepted; the model holds no problem, the only error.
+    EXPECT_EQ(r.exit_status, 255) << r.out_err;
+    EXPECT_EQ(r.err_messages(), Lines{"The input holds no problem to solve (no PC-PROBLEM block)."});
 }
 
 TEST(OptInputRun, BoundErrors) {

@@ -85,12 +85,14 @@ TEST(OptResponseRun, AcceptedBlocksAndTheirWarnings) {
                           "  SA = GLOBAL_FD\n"
                           "OPT-RESPONSE_FCT 7 : STRAIN_ENERGY_LIN\n  DESVAR = OPT-VAR 1, 2 ANALYSIS = PC-ANALYSIS 5\n"
                           "  GRAD = ADJOINT SA = SEMI_ANALYTIC FDA = FOREWARD\n");
-    EXPECT_EQ(r.exit_status, 0) << r.out_err;
+    // Read with warnings only; the model holds no problem, the last error.
+    EXPECT_EQ(r.exit_status, 255) << r.out_err;
     EXPECT_EQ(r.err_messages(), (Lines{"Warning in InputOlvex::set_respfunc:",
                                        "OPT-RESPONSE_FCT 3: a design variable listed more than once in 'DESVAR' is "
                                        "kept once.",
                                        "  OptRespFuncEigenFreqKS::OptRespFuncEigenFreqKS:",
-                                       "  Parameter 'RHO' is out of the recommended range", "  of [1, 100]"}));
+                                       "  Parameter 'RHO' is out of the recommended range", "  of [1, 100]",
+                                       "The input holds no problem to solve (no PC-PROBLEM block)."}));
     EXPECT_NE(r.out_log.find("Solver LDL: starting solution of equation system."), std::string::npos);
 }
 

@@ -1,4 +1,7 @@
 #include "support/OlvexRun.h"
+#include "support/ScratchDir.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,7 +45,31 @@ static std::vector<std::string> messages_of(const std::string& text) {
 bool RunResult::has_file(const std::string& name) const { return access((dir + "/" + name).c_str(), F_OK) == 0; }
 std::string RunResult::file(const std::string& name) const { return read_file(dir + "/" + name); }
 std::vector<std::string> RunResult::log_messages() const { return messages_of(out_log); }
-std::vector<std::string> RunResult::err_messages() const { return messages_of(out_err); }
+// The heading of the list a fatal error while reading appends to out.err;
+// the list's own lines follow it, each indented by two blanks.
+static const char* const kUnacceptedHeading = "Input text that no block has accepted so far";
+
+static bool in_Unaccepted_List(const std::string& message, bool& in_list) {
+    if (message.rfind(kUnacceptedHeading, 0) == 0) in_list = true;
+    else if (in_list && message.rfind("  ", 0) != 0) in_list = false;
+    return in_list;
+}
+
+std::vector<std::string> RunResult::err_messages() const {
+    std::vector<std::string> out;
+    bool in_list = false;
+    for (std::string& m : messages_of(out_err))
+        if (!in_Unaccepted_List(m, in_list)) out.push_back(std::move(m));
+    return out;
+}
+
+std::vector<std::string> RunResult::unaccepted_text() const {
+    std::vector<std::string> out;
+    bool in_list = false;
+    for (std::string& m : messages_of(out_err))
+        if (in_Unaccepted_List(m, in_list)) out.push_back(std::move(m));
+    return out;
+}
 
 std::string test_data(const std::string& relative) { return std::string(OLVEX_TEST_DATA) + "/" + relative; }
 
@@ -55,24 +82,23 @@ static std::string quote(const std::string& s) {
     return q + "'";
 }
 
-RunResult run_olvex(const std::vector<std::string>& args, const std::map<std::string, std::string>& files) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/olvex_run_XXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) throw std::runtime_error("cannot create a scratch folder");
+RunResult run_olvex(const std::vector<std::string>& args, const std::map<std::string, std::string>& files,
+                    int cpu_seconds) {
     RunResult r;
-    r.dir = buf.data();
-    if (!std::getenv("OLVEX_KEEP_RUNS"))
-        r.cleanup = std::shared_ptr<void>(nullptr, [dir = r.dir](void*) {
-            std::error_code ignored;
-            std::filesystem::remove_all(dir, ignored);
-        });
+    r.dir = make_Scratch_Dir("olvex_run_");
+    r.cleanup = std::shared_ptr<void>(nullptr, [dir = r.dir](void*) { release_Scratch_Dir(dir); });
     for (const auto& f : files) {
         std::ofstream out(r.dir + "/" + f.first, std::ios::binary);
         out << f.second;
     }
-    std::string cmd = "cd " + quote(r.dir) + " && " + quote(OLVEX_BINARY);
+    std::string cmd = "cd " + quote(r.dir) + " && ";
+    if (cpu_seconds > 0) cmd += "ulimit -t " + std::to_string(cpu_seconds) + " && ";
+    // A sanitizer build of olvex checks for leaks at its end; the objects it
+    // keeps on purpose until then are listed in tests/lsan.supp. (No effect
+    // on a build without sanitizers.)
+    cmd += "ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=" +
+           quote("suppressions=" + test_data("lsan.supp") + ":print_suppressions=0") + " ";
+    cmd += quote(OLVEX_BINARY);
     for (const std::string& a : args) cmd += " " + quote(a);
     cmd += " </dev/null >stdout.txt 2>stderr.txt";
     int status = std::system(cmd.c_str());
@@ -81,6 +107,15 @@ RunResult run_olvex(const std::vector<std::string>& args, const std::map<std::st
     r.out_err = read_file(r.dir + "/out.err");
     r.std_err = read_file(r.dir + "/stderr.txt");
     r.std_out = read_file(r.dir + "/stdout.txt");
+    // The sanitizers report on standard error (and end the run); whatever
+    // the test then checks, such a run fails it.
+    for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error: ",
+                             "ERROR: UndefinedBehaviorSanitizer"}) {
+        if (r.std_err.find(mark) != std::string::npos) {
+            ADD_FAILURE() << "The olvex run in " << r.dir << " has a sanitizer report:\n" << r.std_err;
+            break;
+        }
+    }
     return r;
 }
 

@@ -12,8 +12,9 @@ namespace olvex_test {
 
 struct RunResult {
     int exit_status = -1;        // 0 .. 255 (a fatal error gives 255), -1 if killed by a signal
-    std::string dir;             // the scratch folder the run worked in; removed with the
-                                 // last copy of the result unless OLVEX_KEEP_RUNS is set
+    std::string dir;             // the scratch folder the run worked in; released with the
+                                 // last copy of the result (see ScratchDir.h: removed when
+                                 // the test passed, kept and printed when it failed)
     std::string out_log;         // contents of out.log ("" if missing)
     std::string out_err;         // contents of out.err ("" if missing)
     std::string std_err;         // what the run wrote on standard error
@@ -21,15 +22,24 @@ struct RunResult {
     bool has_file(const std::string& name) const;
     std::string file(const std::string& name) const;  // contents of a file in dir ("" if missing)
     // Messages of out.log / out.err without the "HH:MM:SS (file:line) " prefix.
+    // err_messages() leaves out the list of input text that no block accepted,
+    // which a fatal error while reading appends; unaccepted_text() gives it
+    // (its heading, then one message per line of input text).
     std::vector<std::string> log_messages() const;
     std::vector<std::string> err_messages() const;
-    std::shared_ptr<void> cleanup;  // removes `dir`
+    std::vector<std::string> unaccepted_text() const;
+    std::shared_ptr<void> cleanup;  // releases `dir`
 };
 
 // Copies the given files into a new scratch folder (under the system's temp
-// folder) and runs olvex there with the given arguments.
+// folder) and runs olvex there with the given arguments. A sanitizer report
+// of the run (a build with sanitizers) fails the running test.
 // files: name in the scratch folder -> contents.
-RunResult run_olvex(const std::vector<std::string>& args, const std::map<std::string, std::string>& files = {});
+// With cpu_seconds > 0 the run is killed when it uses more processor time
+// (its exit_status is then the shell's 128 + signal, or -1): a bound on a run
+// that must end at once.
+RunResult run_olvex(const std::vector<std::string>& args, const std::map<std::string, std::string>& files = {},
+                    int cpu_seconds = 0);
 
 // Convenience: writes `input` as `name` and runs "olvex name".
 RunResult run_olvex_on(const std::string& input, const std::string& name = "model.dat");

@@ -1,5 +1,6 @@
 #include "fem_kernel/node/Node.h"
 
+#include "fem_kernel/bound_con/dirichlet/BcDirichletSpcDirection.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "math/MathTools.h"
@@ -344,7 +345,9 @@ void Node::add_Neighbour_Elem(ElementBasis* element) { neighbour_elements.push_b
 
 void Node::remove_Neighbour_Elem(ElementBasis* element) {
     for (size_t i = neighbour_elements.size(); i-- > 0;) {
-        if (neighbour_elements[i]->get_ID() == element->get_ID()) {
+        // By identity: element IDs repeat (contact elements number from 1 in
+        // every pairing and search), so an ID could name another element.
+        if (neighbour_elements[i] == element) {
             neighbour_elements.erase(neighbour_elements.begin() + static_cast<long>(i));
             return;
         }
@@ -446,6 +449,33 @@ void Node::get_Support_Forces(const std::string& kind, std::map<int, double>& fo
         std::map<int, double> element_forces;
         element->get_Nodal_Support_Force(this, kind, element_forces);
         for (const auto& entry : element_forces) forces[entry.first] += entry.second;
+    }
+    // K u minus the element loads is the whole nodal balance; only its part
+    // in the held directions is a reaction. A free direction carries the
+    // node's applied load there, not a support force, so it is left out:
+    // then the reactions of a model sum to its applied loads, reversed.
+    const int axes[3] = {DISP_X, DISP_Y, DISP_Z};
+    for (const auto& entry : dofs) {
+        const auto* direction = dynamic_cast<const BcDirichletSpcDirection*>(entry.second->get_BCDirichlet());
+        if (!direction) continue;
+        // A direction support holds the node along its support directions:
+        // take away the components along its (orthonormal) free directions.
+        double f[3];
+        for (int c = 0; c < 3; ++c) f[c] = forces.count(axes[c]) ? forces[axes[c]] : 0.0;
+        for (const Vector3& t : direction->get_Free_Directions()) {
+            const double along = f[0] * t(0) + f[1] * t(1) + f[2] * t(2);
+            for (int c = 0; c < 3; ++c) f[c] -= along * t(c);
+        }
+        for (int c = 0; c < 3; ++c)
+            if (forces.count(axes[c])) forces[axes[c]] = f[c];
+        return;
+    }
+    for (auto it = forces.begin(); it != forces.end();) {
+        auto dof = dofs.find(it->first);
+        if (dof == dofs.end() || !dof->second->has_BCDirichlet())
+            it = forces.erase(it);
+        else
+            ++it;
     }
 }
 

@@ -104,7 +104,9 @@ public:
     void set_master_nodes(const std::vector<Node*>& masters);
     void add_slave_node(Node* slave);
 
-    // Support forces of the neighbour elements, when a DOF is held by a condition.
+    // Support forces of the neighbour elements, when a DOF is held by a
+    // condition: the reactions in the held directions only (a free direction
+    // is left out of `forces`).
     void get_Support_Forces(const std::string& kind, std::map<int, double>& forces, bool& supported);
 
     // Restart text: the node's block into the shared buffer, the buffer as

@@ -2,6 +2,7 @@
 
 #include "output/LogSinks.h"
 
+#include <cstdlib>
 #include <cstring>
 
 std::map<int, OutputBasis*> InputOlvex::Output_Map;
@@ -29,11 +30,16 @@ std::map<int, Nurbs1D*> InputOlvex::Nurbs1D_Map;
 std::map<int, Nurbs2D*> InputOlvex::Nurbs2D_Map;
 std::map<int, std::vector<double>> InputOlvex::DesignNode_Map;
 std::map<int, DesignElement2D*> InputOlvex::DesignElement_Map;
+std::map<int, DesignSupport*> InputOlvex::DesignSupport_Map;
+std::map<int, DesignLoad*> InputOlvex::DesignLoad_Map;
 
 InputOlvex::InputOlvex(GlobalObjectManager* registry, std::string name)
     : InputBasis(registry), file_name(std::move(name)) {
     const std::string text = open_And_Read(input_file, file_name, "InputOlvex::InputOlvex");
-    set_Buffer(strip_Comments(text));
+    std::vector<int> file_lines;
+    set_Buffer(strip_Comments(text, &file_lines));
+    set_Source(file_name, std::move(file_lines));
+    check_Block_Ids();
 
     // Find the node and element blocks; every other section searches the rest.
     read_Nodes(true);
@@ -50,21 +56,68 @@ void InputOlvex::locate_Mesh_Blocks() {
     comp_Remaining_Ranges();
 }
 
-std::string InputOlvex::strip_Comments(const std::string& text) {
+std::string InputOlvex::strip_Comments(const std::string& text, std::vector<int>* file_lines) {
     std::string out;
     out.reserve(text.size() + 1);
     const char* p = text.data();
     const char* end = p + text.size();
+    int line = 0;
     while (p < end) {
+        ++line;
         const char* eol = p;
         while (eol < end && *eol != '\n' && *eol != '\r') ++eol;
         const char* bang = static_cast<const char*>(std::memchr(p, '!', static_cast<std::size_t>(eol - p)));
         if (bang != p) {
             out.append(p, bang ? bang : eol);
             out += '\n';
+            if (file_lines) file_lines->push_back(line);
         }
         if (eol < end) eol += (*eol == '\r' && eol + 1 < end && eol[1] == '\n') ? 2 : 1;
         p = eol;
     }
     return out;
+}
+
+void InputOlvex::check_Block_Ids() const {
+    const char* p = get_Buffer();
+    const char* const end = p + get_Buffer_Length();
+    auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    while (p < end) {
+        const char* const line = p;
+        const char* eol = p;
+        while (eol < end && *eol != '\n') ++eol;
+        // A block keyword: upper-case words joined by "-" ("EL-PROP",
+        // "BC-DIRICHLET"), then blanks and the block's ID.
+        const char* q = line;
+        while (q < eol && (*q == ' ' || *q == '\t')) ++q;
+        const char* const keyword = q;
+        while (q < eol && upper(*q)) ++q;
+        bool joined = false;
+        while (q < eol && *q == '-' && q + 1 < eol && upper(q[1])) {
+            joined = true;
+            ++q;
+            while (q < eol && (upper(*q) || digit(*q) || *q == '_')) ++q;
+        }
+        const char* const keyword_end = q;
+        const char* const gap = q;
+        while (q < eol && (*q == ' ' || *q == '\t')) ++q;
+        if (joined && q > gap && q < eol) {
+            const char* const number = q;
+            if (*q == '-' || *q == '+') ++q;
+            const char* const digits = q;
+            while (q < eol && digit(*q)) ++q;
+            const bool ends = q == eol || *q == ' ' || *q == '\t' || *q == ':' || *q == '\r';
+            if (q > digits && ends && (*number == '-' || std::strtoll(digits, nullptr, 10) == 0)) {
+                const std::string name(keyword, keyword_end);
+                const std::string id(number, q);
+                rError("Error in InputOlvex::InputOlvex:");
+                rError("%s ID %s is not valid: IDs start at 1 (block \"%s %s\" in %s line %d). Exit!",
+                       name.c_str(), id.c_str(), name.c_str(), id.c_str(), file_name.c_str(),
+                       file_Line_Of(line));
+                olvex_Fatal_Exit();
+            }
+        }
+        p = eol < end ? eol + 1 : end;
+    }
 }

@@ -27,6 +27,8 @@ class CtrlPt;
 class Nurbs1D;
 class Nurbs2D;
 class DesignElement2D;
+class DesignSupport;
+class DesignLoad;
 class ElementBasis;
 class EvalPtBasis;
 class Node;
@@ -36,6 +38,8 @@ namespace Opt {
 class OptVarBoundBasis;
 class OptDesVarBasis;
 class OptRespFuncBasis;
+class LinkAndFiltFuncBasis;
+class OptProblemBasis;
 }
 
 // The reader of the program's own block-structured input format, one per
@@ -105,7 +109,13 @@ public:
     // Turns the file's text into the reader's buffer: every line (ended by
     // "\n", "\r\n" or "\r", or the end of the text) is taken up to its first
     // "!" and followed by "\n"; a line starting with "!" is dropped whole.
-    static std::string strip_Comments(const std::string& text);
+    // With `file_lines`, the file line (from 1) of each line of the result
+    // is appended there.
+    static std::string strip_Comments(const std::string& text, std::vector<int>* file_lines = nullptr);
+
+    // Ends the run when a line of the buffer starts a block ("EL-PROP 0 ...")
+    // with an ID below 1: objects are numbered from 1.
+    void check_Block_Ids() const;
 
     // --- recorders of accepted blocks -------------------------------------
     // Grammar actions called with [first, last) of an accepted block.
@@ -569,6 +579,39 @@ public:
         IntVectorTable* int_vector_table;
         void operator()(const char* first, const char* last) const;
     };
+    // Optimization control (InputOlvex_OptControl.cpp). OPT-LINKFUNC: one
+    // filter function into OptLinkFunc_Map (a second one of the same ID ends
+    // the run). OPT-LINE_SEARCH and OPT-CONVERGENCE: one line search or
+    // convergence record into the registry. OPT-CTR: one optimization
+    // problem into OptProblem_Map (a later block of the same ID replaces it).
+    // Each action checks its keys, ends the run on a fault and resets the
+    // tables.
+    struct set_circ_linkfunc {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        void operator()(const char* first, const char* last) const;
+    };
+    struct set_line_search {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        IntVectorTable* int_vector_table;
+        void operator()(const char* first, const char* last) const;
+    };
+    struct set_opt_convergence {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        void operator()(const char* first, const char* last) const;
+    };
+    struct set_opt_control {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        IntVectorTable* int_vector_table;
+        void operator()(const char* first, const char* last) const;
+    };
 
     // Design blocks (InputOlvex_Design.cpp). One DE-NODE line: its
     // coordinates into DesignNode_Map, replacing an earlier entry.
@@ -605,6 +648,82 @@ public:
         int* rv;
         void operator()(const char* first, const char* last) const;
     };
+    // Joint, support and load lines (InputOlvex_DesignJointsSupportsLoads.cpp).
+    // One DE-JOINT line: a joint of the first two listed design elements.
+    struct set_Design_Joint {
+        DesignControl* design;
+        int* joint_id;
+        std::vector<int>* element_ids;
+        double* strip_parameter;
+        void operator()(const char* first, const char* last) const;
+    };
+    // One DE-SUP line: a support on u, v, w (-1 the whole range, else that
+    // boundary) of the design element.
+    struct set_Design_Support {
+        DesignControl* design;
+        int* support_id;
+        int* element_id;
+        int* u;
+        int* v;
+        int* w;
+        std::vector<int>* dof_types;
+        bool* clamped;
+        void operator()(const char* first, const char* last) const;
+    };
+    // One DE-LOAD: a load of its type on the parameter ranges of the design
+    // element; given[d][e] tells whether bound e of direction d was written.
+    struct set_Design_Load {
+        DesignControl* design;
+        int* load_id;
+        std::string* type;
+        int* element_id;
+        double (*range)[2];
+        int (*given)[2];
+        double* direction;
+        double* value;
+        void operator()(const char* first, const char* last) const;
+    };
+
+    // --- semantic actions of the interface, surface and contact sections
+    // (InputOlvex_Contact.cpp) ---
+    // An EL-IF header: coupling interfaces are refused in this version.
+    struct set_Interface {
+        int* interface_id;
+        void operator()(const char* first, const char* last) const;
+    };
+    // A node or element SURFACE block: looks up the nodes or elements
+    // (fatal when missing) and registers the Surface, named by its kind.
+    struct set_node_surface {
+        int* surface_id;
+        std::string* kind;
+        std::vector<int>* node_ids;
+        void operator()(const char* first, const char* last) const;
+    };
+    struct set_element_surface {
+        int* surface_id;
+        std::string* kind;
+        std::vector<int>* element_ids;
+        std::vector<int>* face_ids;
+        void operator()(const char* first, const char* last) const;
+    };
+    // SURFACE-INTERACTION, CONTACT-PAIR and CONTACT blocks: every field is
+    // compulsory; the faults of a block are collected and reported together.
+    struct set_contactInteraction {
+        IntTable* int_table;
+        StringTable* string_table;
+        DoubleVectorTable* double_vector_table;
+        void operator()(const char* first, const char* last) const;
+    };
+    struct set_contactPairing {
+        IntTable* int_table;
+        StringTable* string_table;
+        void operator()(const char* first, const char* last) const;
+    };
+    struct set_contact {
+        IntTable* int_table;
+        IntVectorTable* int_vector_table;
+        void operator()(const char* first, const char* last) const;
+    };
 
     // --- reader-side maps, shared by all readers of the run ---------------
     // Objects of block kinds that live outside the registry, by block ID.
@@ -633,12 +752,18 @@ public:
     static std::map<int, Nurbs2D*> Nurbs2D_Map;
     static std::map<int, std::vector<double>> DesignNode_Map;
     static std::map<int, DesignElement2D*> DesignElement_Map;
+    static std::map<int, DesignSupport*> DesignSupport_Map;
+    static std::map<int, DesignLoad*> DesignLoad_Map;
     // Optimization objects: the bounds by OPT-BOUND ID, the design variables
     // by OPT-VAR ID (in the order of construction).
     static std::map<int, Opt::OptVarBoundBasis*> OptVarBound_Map;
     static std::map<int, std::vector<Opt::OptDesVarBasis*>> OptDesVar_Map;
     // The response functions by OPT-RESPONSE_FCT ID, in creation order.
     static std::map<int, std::vector<Opt::OptRespFuncBasis*>> OptRespFunc_Map;
+    // The filter functions by OPT-LINKFUNC ID; the optimization problems by
+    // OPT-CTR ID (the problem table).
+    static std::map<int, Opt::LinkAndFiltFuncBasis*> OptLinkFunc_Map;
+    static std::map<int, Opt::OptProblemBasis*> OptProblem_Map;
 
 private:
     std::string file_name;

@@ -3,6 +3,7 @@
 #include "control/GlobalObjectManager.h"
 #include "control/Part.h"
 #include "fem_kernel/elements/3d_solid_1/ElementSolidHexa1.h"
+#include "fem_kernel/elements/3d_solid_1/ElementSolidTetra1.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "fem_kernel/elements/membrane1/ElementMembrane1.h"
 #include "fem_kernel/elements/quad1/ElementQuad1.h"
@@ -11,6 +12,7 @@
 #include "fem_kernel/material/MaterialBasis.h"
 #include "fem_kernel/property/PropertyBasis.h"
 #include "fem_kernel/property/PropertySolidHexa1.h"
+#include "fem_kernel/property/PropertySolidTetra1.h"
 #include "input/olvex/InputOlvex.h"
 #include "output/LogSinks.h"
 
@@ -20,6 +22,12 @@
 void (*InputOlvex::element_Record_Handler)(const ElementRecord&) = &InputOlvex::build_Element;
 
 void InputOlvex::set_Element::operator()(const char*, const char*) const {
+    // The result files number elements from 1: a lower ID cannot be written.
+    if (*element_id < 1) {
+        rError("Error in InputOlvex::set_Element:");
+        rError("Element ID %i is not valid: IDs start at 1 (block EL-TOP %i). Exit!", *element_id, *block_number);
+        olvex_Fatal_Exit();
+    }
     ElementRecord record{*element_id,  *part_id,         *property_id,  *block_number,
                          *node_ids,    *eval_pt_numbers, *eval_pt_values};
     element_Record_Handler(record);
@@ -139,7 +147,10 @@ void InputOlvex::build_Element(const ElementRecord& record) {
         if (count != 4 && count != 10)
             refuse_Node_Count("Element 'TETRA' was defined by an                 invalid number of nodes (%d nodes)",
                               count);
-        refuse_Kind(type, record);
+        if (count == 10) refuse_Kind("Tetra (10 nodes)", record);
+        PropertySolidTetra1* tetra = registry->get_PropertySolidTetra1_Of_Id({record.property_id, count}, true);
+        register_Element(new ElementSolidTetra1<4>(record.element_id, part, nodes, material, tetra),
+                         record.block_number);
     } else if (type == "Penta") {
         if (count != 6)
             refuse_Node_Count("Element 'PENTA' was defined by an invalid number of nodes (%d nodes)", count);

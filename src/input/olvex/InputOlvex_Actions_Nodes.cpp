@@ -51,6 +51,9 @@ void InputOlvex::set_Node::operator()(const char*, const char*) const {
     const int id_count = ints.count(kId);
     const std::string id_text = id_count > 0 ? std::to_string(id) : std::string("?");
     if (id_count != 1) errors.push_back("Error while reading node ID!");
+    // The result files number nodes from 1: a lower ID cannot be written.
+    if (id_count == 1 && id < 1)
+        errors.push_back("Node ID " + id_text + " is not valid: IDs start at 1 (node block ND-COOR)");
 
     double coords[3] = {0.0, 0.0, 0.0};
     const std::string* const axes[3] = {&kX, &kY, &kZ};

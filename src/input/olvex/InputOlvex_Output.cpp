@@ -18,6 +18,8 @@
 
 #include "output/LogSinks.h"
 #include "output/gid/OutputGid.h"
+#include "output/nastran/OutputNastran.h"
+#include "output/rhino/OutputRhino.h"
 
 using namespace olvex_grammar;
 
@@ -136,11 +138,16 @@ void InputOlvex::set_Output::operator()(const char*, const char*) const {
                                design_update, design_variable, filter_function, variable_bound, opt_design,
                                domain_decomp, spread_files, append, fpn, value_offset, support_force,
                                nodal_director_ref, nodal_director_act, temperature);
+    } else if (type == "NASTRAN") {
+        writer = new OutputNastran(id, *output_name, *path_prefix, geom, disp, stress, prec, pure_grad, smooth_grad,
+                                   design_update, design_variable, filter_function, variable_bound, opt_design,
+                                   domain_decomp, spread_files, append, fpn, value_offset, support_force,
+                                   nodal_director_ref, nodal_director_act, temperature);
     } else {
-        // The Nastran and NURBS geometry writers are not part of the program yet.
-        rError("Error in InputOlvex::set_Output:");
-        rError("Output type %s is not available in this version of the program! Exit!", type.c_str());
-        olvex_Fatal_Exit();
+        writer = new OutputRhino(id, *output_name, *path_prefix, geom, disp, stress, prec, pure_grad, smooth_grad,
+                                 design_update, design_variable, filter_function, variable_bound, opt_design,
+                                 domain_decomp, spread_files, append, fpn, value_offset, support_force,
+                                 nodal_director_ref, nodal_director_act, temperature);
     }
     Output_Map[id] = writer;
 

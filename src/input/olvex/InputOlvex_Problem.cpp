@@ -21,6 +21,7 @@
 #include "control/analysis/AnalysisBasis.h"
 #include "control/mesh_regularization/MeshRegularBasis.h"
 #include "math/global_mat_vec/GlobalMatrixVectorCreator.h"
+#include "optimization/OptProblemBasis.h"
 
 #include <string>
 #include <vector>
@@ -81,10 +82,14 @@ void InputOlvex::set_Problem_Definition_Block::operator()(const char*, const cha
         } else if (kinds[i] == "EL-REGULARIZATION") {
             auto it = MeshRegularization_Map.find(ids[i]);
             if (it != MeshRegularization_Map.end()) problem = it->second;
-        } else if (kinds[i] == "PC-CONTROLPROBLEM" || kinds[i] == "OPT-CTR") {
-            // Control problems and optimization problems are not read by this
-            // version of the program: no such block exists, so the registry
-            // reports the job as not valid.
+        } else if (kinds[i] == "OPT-CTR") {
+            // An ID without an OPT-CTR block leaves the job null, which the
+            // registry refuses.
+            auto it = OptProblem_Map.find(ids[i]);
+            if (it != OptProblem_Map.end()) problem = it->second;
+        } else if (kinds[i] == "PC-CONTROLPROBLEM") {
+            // Control problems are not read by this version of the program: no
+            // such block exists, so the registry reports the job as not valid.
             problem = nullptr;
         } else {
             report(heading, "Parameter 'MASTERJOB' has unknown value! Exit!");

@@ -6,20 +6,8 @@
 
 void InputOlvex::read_Analyses_FSI() { do_Nothing(); }
 void InputOlvex::read_Analyses_Cutting_Pattern() { do_Nothing(); }
-void InputOlvex::read_Interfaces() { do_Nothing(); }
-void InputOlvex::read_Surfaces() { do_Nothing(); }
 void InputOlvex::read_Mesh_Regularization() { do_Nothing(); }
-void InputOlvex::read_Contact_Interactions() { do_Nothing(); }
-void InputOlvex::read_Contact_Pairs() { do_Nothing(); }
-void InputOlvex::read_Contacts() { do_Nothing(); }
-void InputOlvex::read_Design_Joints(DesignControl*) { do_Nothing(); }
-void InputOlvex::read_Design_Supports(DesignControl*) { do_Nothing(); }
-void InputOlvex::read_Design_Loads(DesignControl*) { do_Nothing(); }
-void InputOlvex::read_Opt_Link_Functions() { do_Nothing(); }
 void InputOlvex::read_Opt_State_Derivatives() { do_Nothing(); }
-void InputOlvex::read_Opt_Line_Searches() { do_Nothing(); }
-void InputOlvex::read_Opt_Convergence() { do_Nothing(); }
-void InputOlvex::read_Opt_Control() { do_Nothing(); }
 void InputOlvex::read_Control_Problems() { do_Nothing(); }
 void InputOlvex::read_Actuators() { do_Nothing(); }
 void InputOlvex::read_Sensors() { do_Nothing(); }

@@ -186,21 +186,41 @@ void GlobalSparseMatrixSkylineSym::add(double factor, GlobalMatrixBasis* other) 
 }
 
 GlobalSparseMatrixBasis* GlobalSparseMatrixSkylineSym::factorize() {
+    PivotFault fault;
+    if (!factorize_Checked(0.0, fault)) {
+        rError("Error in GlobalSparseMatrixSkylineSym::factorize:");
+        rError("zero or non-finite pivot %g in column %d: the matrix is singular.", fault.pivot,
+               fault.column);
+        olvex_Fatal_Exit();
+    }
+    return this;
+}
+
+bool GlobalSparseMatrixSkylineSym::factorize_Checked(double ratio_limit, PivotFault& fault) {
     rDebug("GlobalSparseMatrixSkylineSym: Starting Factorization of sparse matrix.");
     const double start = get_clock_seconds();
-    if (is_Factorized == 1) return this;
+    if (is_Factorized == 1) return true;
     if (pattern_Open) close_Pattern();
 
-    auto check_pivot = [this](int j) {
+    // Column j is changed only while it is factorized, so its diagonal entry
+    // is still the matrix's own until then.
+    auto refused = [&](int j, double diagonal) {
         const double d = Mtrx[Adr[j]];
-        if (d == 0.0 || !std::isfinite(d)) {
-            rError("Error in GlobalSparseMatrixSkylineSym::factorize:");
-            rError("zero or non-finite pivot %g in column %d: the matrix is singular.", d, j);
-            olvex_Fatal_Exit();
-        }
+        int code = 0;
+        if (d == 0.0 || !std::isfinite(d))
+            code = 1;
+        else if (ratio_limit > 0.0 && diagonal != 0.0 && std::fabs(d) < ratio_limit * std::fabs(diagonal))
+            code = 2;
+        if (code == 0) return false;
+        fault.column = j;
+        fault.code = code;
+        fault.pivot = d;
+        fault.diagonal = diagonal;
+        return true;
     };
-    if (nCols >= 1) check_pivot(1);
+    if (nCols >= 1 && refused(1, Mtrx[Adr[1]])) return false;
     for (int j = 2; j <= nCols; ++j) {
+        const double diagonal = Mtrx[Adr[j]];
         const int tj = j - (Adr[j + 1] - Adr[j]) + 1;
         const int bj = Adr[j] + j;  // a(k, j) = Mtrx[bj - k]
         for (int r = tj + 1; r <= j - 1; ++r) {
@@ -218,13 +238,13 @@ GlobalSparseMatrixBasis* GlobalSparseMatrixSkylineSym::factorize() {
             s += g * Mtrx[bj - r];
         }
         Mtrx[bj - j] -= s;
-        check_pivot(j);
+        if (refused(j, diagonal)) return false;
     }
     is_Factorized = 1;
     rDebug("GlobalSparseMatrixSkylineSym: Factorization done in %f seconds.",
            get_elapsed_seconds(start));
     rDebug(" ");
-    return this;
+    return true;
 }
 
 double GlobalSparseMatrixSkylineSym::det() {

@@ -54,6 +54,21 @@ public:
     // non-finite pivot ends the run with an error naming the column.
     GlobalSparseMatrixBasis* factorize() override;
 
+    // The first pivot a checked factorization refused.
+    struct PivotFault {
+        int column = 0;         // one-based
+        int code = 0;           // as SolverBasis::check_Pivot: 1 zero or not finite, 2 tiny
+        double pivot = 0.0;
+        double diagonal = 0.0;  // the column's diagonal entry before factorizing
+    };
+    // In-place factorization (nothing to do when already factorized) that
+    // refuses a pivot that is zero, not finite or, with ratio_limit > 0,
+    // smaller in magnitude than ratio_limit times its column's own diagonal
+    // entry of the matrix. Returns true when factorized; false with the first
+    // refused pivot in fault (the values are then spoiled and the matrix is
+    // not marked factorized). Does not end the run.
+    bool factorize_Checked(double ratio_limit, PivotFault& fault);
+
     // Entry (row, col), one-based, either triangle; outside the skyline the
     // run ends.
     double& at(int row, int col);

@@ -2,6 +2,7 @@
 
 #include "Timing.h"
 #include "control/Domain.h"
+#include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "fem_kernel/node/Node.h"
 #include "math/global_mat_vec/GlobalVectorC.h"
@@ -15,6 +16,9 @@
 #include <boost/graph/sloan_ordering.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -55,6 +59,7 @@ void SolverBasis::count_Equations(Domain* domain) {
     const std::vector<Node*>& domain_nodes = domain->get_Nodes();
     if (domain_nodes.empty()) {
         num_Equations = 0;
+        equation_Sources().clear();
         return;
     }
     // Number in the accepted reordering when it is a permutation of exactly
@@ -67,9 +72,84 @@ void SolverBasis::count_Equations(Domain* domain) {
             same = in_domain.count(reordered_Nodes[i]) == 1;
         if (same) order = &reordered_Nodes;
     }
+    // Numbered DOF by DOF in the node's own order (as Node::set_Equation_Nr
+    // does), so that the equations each DOF opens are known: a free DOF's
+    // own, or those a condition holding the DOF numbers for it.
+    std::vector<EquationSource>& sources = equation_Sources();
+    sources.clear();
     int counter = 0;
-    for (Node* node : *order) node->set_Equation_Nr(counter);
+    auto note = [&sources](int equation, const Node* node, int type) {
+        if (equation < 1) return;
+        if (sources.size() < static_cast<std::size_t>(equation))
+            sources.resize(static_cast<std::size_t>(equation));
+        EquationSource& s = sources[static_cast<std::size_t>(equation) - 1];
+        if (s.node_ID == 0) s = EquationSource{node->get_ID(), type};
+    };
+    for (Node* node : *order) {
+        for (const auto& entry : node->get_Dofs()) {
+            Dof* dof = entry.second;
+            const int before = counter;
+            dof->set_Equation_Nr(counter);
+            for (int e = before + 1; e <= counter; ++e) note(e, node, dof->get_Type());
+            // A free DOF numbered earlier keeps its number.
+            if (!dof->has_BCDirichlet()) note(dof->get_Eqn_Nr(), node, dof->get_Type());
+        }
+    }
     num_Equations = counter;
+    if (sources.size() > static_cast<std::size_t>(counter)) sources.resize(static_cast<std::size_t>(counter));
+}
+
+std::vector<SolverBasis::EquationSource>& SolverBasis::equation_Sources() {
+    static std::vector<EquationSource> sources;
+    return sources;
+}
+
+const std::vector<SolverBasis::EquationSource>& SolverBasis::get_Equation_Sources() {
+    return equation_Sources();
+}
+
+std::string SolverBasis::describe_Equation(int equation, int n) {
+    std::string text = "Equation " + std::to_string(equation);
+    const std::vector<EquationSource>& sources = equation_Sources();
+    if (equation >= 1 && n == static_cast<int>(sources.size())) {
+        const EquationSource& s = sources[static_cast<std::size_t>(equation) - 1];
+        if (s.node_ID != 0) {
+            const char* name = Dof::type_Name(s.dof_Type);
+            text += " (node " + std::to_string(s.node_ID) + ", " +
+                    (name != nullptr ? std::string(name) : "DOF type " + std::to_string(s.dof_Type)) + ")";
+        }
+    }
+    return text;
+}
+
+int SolverBasis::check_Pivot(double pivot, double diagonal) {
+    if (pivot == 0.0 || !std::isfinite(pivot)) return 1;
+    if (diagonal != 0.0 && std::fabs(pivot) < pivot_Ratio_Limit * std::fabs(diagonal)) return 2;
+    return 0;
+}
+
+void SolverBasis::report_Refused_Pivot(const char* heading, int code, double pivot, double diagonal,
+                                       int equation, int n, const char* zero_Pivot_Tail) {
+    char line[400];
+    if (code == 1)
+        std::snprintf(line, sizeof line, "zero or non-finite pivot %g in column %d: %s", pivot, equation,
+                      zero_Pivot_Tail);
+    else
+        std::snprintf(line, sizeof line,
+                      "pivot %g in column %d is tiny against its diagonal entry %g (ratio %.3g, limit %g): the "
+                      "matrix is singular to working precision, no solution.",
+                      pivot, equation, diagonal, std::fabs(pivot / diagonal), pivot_Ratio_Limit);
+    report_Unstable_Equation(heading, line, equation, n);
+}
+
+void SolverBasis::report_Unstable_Equation(const char* heading, const std::string& detail, int equation,
+                                           int n) {
+    rError("%s", heading);
+    rError("%s", detail.c_str());
+    rError("%s has no stiffness: the model is not supported against rigid-body motion or is a "
+           "mechanism.",
+           describe_Equation(equation, n).c_str());
+    olvex_Fatal_Exit();
 }
 
 void SolverBasis::reorder_Bandwith(std::vector<Node*> nodes, std::vector<ElementBasis*> elements) {

@@ -77,7 +77,43 @@ public:
     // exactly the nodes of the domain.
     const std::vector<Node*>& get_Reordered_Nodes() const { return reordered_Nodes; }
 
+    // Where each equation of the last numbering comes from: entry e - 1 holds
+    // the node ID and DOF type of equation e (node ID 0 when unknown). The
+    // equation numbers live in the DOFs, which every count_Equations (of any
+    // solver) numbers afresh, so the map is that of the last count_Equations
+    // in the process, built there once.
+    struct EquationSource {
+        int node_ID = 0;
+        int dof_Type = -1;
+    };
+    static const std::vector<EquationSource>& get_Equation_Sources();
+    // "Equation 17 (node 9, DISP_Y)" for the one-based equation of a system
+    // of n equations; "Equation 17" when the last numbering does not have n
+    // equations or does not know the equation.
+    static std::string describe_Equation(int equation, int n);
+
+    // The limit of the pivot test of the direct solvers: a pivot is refused
+    // when it is zero, not finite, or smaller in magnitude than this times
+    // its own equation's diagonal entry of the matrix.
+    static constexpr double pivot_Ratio_Limit = 1e-10;
+    // Checks one pivot (d) against its equation's diagonal entry (k_ii):
+    // 0 = accepted, 1 = zero or not finite, 2 = tiny against the diagonal. A
+    // zero diagonal entry (possible in indefinite systems) leaves only the
+    // first test.
+    static int check_Pivot(double pivot, double diagonal);
+    // Ends the run with status 255 for a refused pivot (check_Pivot's code)
+    // of the one-based equation of a system of n equations: the heading line,
+    // the pivot line and the line that names the node and the DOF.
+    [[noreturn]] static void report_Refused_Pivot(const char* heading, int code, double pivot,
+                                                  double diagonal, int equation, int n,
+                                                  const char* zero_Pivot_Tail);
+    // The same with a detail line of the caller's.
+    [[noreturn]] static void report_Unstable_Equation(const char* heading, const std::string& detail,
+                                                      int equation, int n);
+
 protected:
+    static std::vector<EquationSource>& equation_Sources();
+
     int ID;
     int num_Equations = 0;
     std::string bandwith_Algorithm;

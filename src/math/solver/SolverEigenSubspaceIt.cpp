@@ -119,7 +119,14 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
         X[c - 1]->be_Product_Of(*M, unit);
     }
 
-    K->factorize();
+    // The pivot test of the direct solvers: a model that is not supported
+    // or is a mechanism is refused, naming the node and DOF.
+    {
+        GlobalSparseMatrixSkylineSym::PivotFault fault;
+        if (!K->factorize_Checked(pivot_Ratio_Limit, fault))
+            report_Refused_Pivot("Error in GlobalSparseMatrixSkylineSym::factorize:", fault.code,
+                                 fault.pivot, fault.diagonal, fault.column, n, "the matrix is singular.");
+    }
 
     bool have_Results = true;
     for (int it = 1;; ++it) {

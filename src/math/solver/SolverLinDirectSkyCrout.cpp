@@ -40,7 +40,12 @@ void SolverLinDirectSkyCrout::solve_EQ_System(GlobalVectorBasis* rhs, GlobalVect
     }
     rDebug("Solver Skyline Crout Factorization: starting solution of equation system.");
     const double start = get_clock_seconds();
-    K->factorize();
+    // A matrix already factorized keeps its factors; a fresh one is
+    // factorized with the pivot test of the direct solvers.
+    GlobalSparseMatrixSkylineSym::PivotFault fault;
+    if (!K->factorize_Checked(pivot_Ratio_Limit, fault))
+        report_Refused_Pivot("Error in GlobalSparseMatrixSkylineSym::factorize:", fault.code, fault.pivot,
+                             fault.diagonal, fault.column, K->get_NRows(), "the matrix is singular.");
     K->backSubstitutionWith(rhs, solution);
     rDebug("Solver Skyline Crout Factorization: The system has been solved after %f seconds.",
            get_elapsed_seconds(start));

@@ -5,7 +5,10 @@
 
 // Direct solver on the symmetric skyline matrix (GlobalSparseMatrixSkylineSym):
 // checks matrix and vectors, lets the matrix factorize itself in place (once;
-// it stays factorized) and solves by back substitution.
+// it stays factorized) and solves by back substitution. A pivot that is zero,
+// not finite or tiny against its equation's diagonal entry (below
+// pivot_Ratio_Limit times it) ends the run with an error that names the
+// equation's node and DOF: the model is not supported or is a mechanism.
 class SolverLinDirectSkyCrout : public SolverLinDirectBasis {
 public:
     // The input defaults: no reordering, Sloan weights 1 and 2.

@@ -9,47 +9,38 @@
 extern "C" {
 #include <ldl.h>
 }
-#include <amd.h>
+#include <suitesparse/cholmod.h>
+
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <string>
 
 namespace {
+
+[[noreturn]] void out_Of_Memory() {
+    std::printf("ldl_main: out of memory\n");
+    std::fflush(stdout);
+    std::exit(1);
+}
 
 template <typename T>
 T* ldl_alloc(std::size_t count) {
     T* p = new (std::nothrow) T[count];
-    if (p == nullptr) {
-        std::printf("ldl_main: out of memory\n");
-        std::fflush(stdout);
-        std::exit(1);
-    }
+    if (p == nullptr) out_Of_Memory();
     return p;
 }
 
-}  // namespace
-
-SolverSandiaLDL::SolverSandiaLDL(int id, std::string bandwith_algorithm, double sloan_1_,
-                                 double sloan_2_)
-    : SolverLinDirectBasis(id, std::move(bandwith_algorithm), sloan_1_, sloan_2_) {}
-
-GlobalSparseMatrixBasis* SolverSandiaLDL::create_GlobalSparseMatrix(Domain* domain) {
-    return new GlobalSparseMatrixCscSym(domain->get_Elements());
-}
-
-GlobalSparseMatrixBasis* SolverSandiaLDL::create_GlobalSparseMatrix(std::vector<Domain*> domains,
-                                                                    std::vector<Contact*> contacts) {
-    return new GlobalSparseMatrixCscSym(std::move(domains), std::move(contacts));
-}
-
-namespace {
-
-// Arrays of one solve, freed at the end of their scope.
+// Arrays of one call, freed at the end of their scope.
 template <typename T>
 using WorkArray = std::unique_ptr<T[]>;
 
@@ -57,6 +48,13 @@ template <typename T>
 WorkArray<T> work_Array(std::size_t count) {
     return WorkArray<T>(ldl_alloc<T>(count));
 }
+
+double wall_Seconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// ------------------------------------------------------------ the LDL package
 
 // Factorizes the n x n matrix (upper triangle in Ap/Ai/Ax) in its own
 // order, without permutation, and on success overwrites b with the solution.
@@ -121,73 +119,275 @@ std::uint64_t pattern_Fingerprint(const int* Ap, const int* Ai, int n, int nnz) 
     return h;
 }
 
-// The permuted matrix C = P*K*P^T in the same upper-triangle compressed-column
-// form: entry (i, j) of K (i <= j) goes to (pinv[i], pinv[j]), swapped into
-// the upper triangle. Rows within each column come out ascending: the entries
-// are first bucketed by row, then scattered to their columns row after row.
-// Entries of K below the diagonal are not part of its upper triangle and are
-// skipped, as the unpermuted factorization ignores them. Linear in n + nnz.
-struct PermutedUpper {
-    WorkArray<int> Cp, Ci;
-    WorkArray<double> Cx;
+// ------------------------------------------------------------ CHOLMOD library
+
+// CHOLMOD is loaded at the first factorization, not at program start: with
+// it come the BLAS and LAPACK (OpenBLAS, whose thread pool starts as the
+// library loads) and OpenMP, which runs that never factorize (input errors,
+// eigenvalue analyses, the Crout solver) do not need. The calls are typed
+// from cholmod.h.
+struct CholmodApi {
+    void* handle = nullptr;
+    std::string error;
+    decltype(&::cholmod_start) start = nullptr;
+    decltype(&::cholmod_finish) finish = nullptr;
+    decltype(&::cholmod_analyze) analyze = nullptr;
+    decltype(&::cholmod_analyze_p) analyze_p = nullptr;
+    decltype(&::cholmod_factorize) factorize = nullptr;
+    decltype(&::cholmod_solve) solve = nullptr;
+    decltype(&::cholmod_free_factor) free_factor = nullptr;
+    decltype(&::cholmod_free_dense) free_dense = nullptr;
+
+    // A symbol of the library or of what it loaded (BLAS, OpenMP), or null.
+    void* symbol(const char* name) const { return handle != nullptr ? dlsym(handle, name) : nullptr; }
 };
 
-PermutedUpper permute_Upper(int n, const int* Ap, const int* Ai, const double* Ax, const int* pinv) {
-    const std::size_t n_size = static_cast<std::size_t>(n);
-    WorkArray<int> row_Start = work_Array<int>(n_size + 1);
-    PermutedUpper C;
-    C.Cp = work_Array<int>(n_size + 1);
-    std::fill(row_Start.get(), row_Start.get() + n + 1, 0);
-    std::fill(C.Cp.get(), C.Cp.get() + n + 1, 0);
-    for (int j = 0; j < n; ++j) {
-        const int pj = pinv[j];
-        for (int p = Ap[j]; p < Ap[j + 1]; ++p) {
-            const int i = Ai[p];
-            if (i > j) continue;
-            const int pi = pinv[i];
-            ++row_Start[std::min(pi, pj) + 1];
-            ++C.Cp[std::max(pi, pj) + 1];
-        }
-    }
-    for (int k = 0; k < n; ++k) {
-        row_Start[k + 1] += row_Start[k];
-        C.Cp[k + 1] += C.Cp[k];
-    }
-    const std::size_t m = static_cast<std::size_t>(C.Cp[n]);
-    const std::size_t m1 = m > 0 ? m : 1;
-
-    // By rows: the column and value of each entry.
-    WorkArray<int> next = work_Array<int>(n_size > 0 ? n_size : 1);
-    std::copy(row_Start.get(), row_Start.get() + n, next.get());
-    WorkArray<int> T_col = work_Array<int>(m1);
-    WorkArray<double> T_val = work_Array<double>(m1);
-    for (int j = 0; j < n; ++j) {
-        const int pj = pinv[j];
-        for (int p = Ap[j]; p < Ap[j + 1]; ++p) {
-            const int i = Ai[p];
-            if (i > j) continue;
-            const int pi = pinv[i];
-            const int q = next[std::min(pi, pj)]++;
-            T_col[q] = std::max(pi, pj);
-            T_val[q] = Ax[p];
-        }
-    }
-
-    // By columns, rows ascending.
-    C.Ci = work_Array<int>(m1);
-    C.Cx = work_Array<double>(m1);
-    std::copy(C.Cp.get(), C.Cp.get() + n, next.get());
-    for (int r = 0; r < n; ++r) {
-        for (int q = row_Start[r]; q < row_Start[r + 1]; ++q) {
-            const int dst = next[T_col[q]]++;
-            C.Ci[dst] = r;
-            C.Cx[dst] = T_val[q];
-        }
-    }
-    return C;
+template <typename F>
+bool bind_Symbol(const CholmodApi& api, F& f, const char* name) {
+    f = reinterpret_cast<F>(api.symbol(name));
+    return f != nullptr;
 }
 
+CholmodApi load_Cholmod() {
+    CholmodApi api;
+    const std::string soname = "libcholmod.so." + std::to_string(CHOLMOD_MAIN_VERSION);
+    api.handle = dlopen(soname.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    if (api.handle == nullptr) {
+        const char* why = dlerror();
+        api.error = soname + ": " + (why != nullptr ? why : "not found");
+        return api;
+    }
+    const bool all = bind_Symbol(api, api.start, "cholmod_start") && bind_Symbol(api, api.finish, "cholmod_finish") &&
+                     bind_Symbol(api, api.analyze, "cholmod_analyze") &&
+                     bind_Symbol(api, api.analyze_p, "cholmod_analyze_p") &&
+                     bind_Symbol(api, api.factorize, "cholmod_factorize") &&
+                     bind_Symbol(api, api.solve, "cholmod_solve") &&
+                     bind_Symbol(api, api.free_factor, "cholmod_free_factor") &&
+                     bind_Symbol(api, api.free_dense, "cholmod_free_dense");
+    if (!all) {
+        api.error = soname + ": a CHOLMOD function is missing";
+        api.handle = nullptr;
+    }
+    return api;
+}
+
+// The loaded library; ends the run when it cannot be loaded.
+const CholmodApi& cholmod_Api() {
+    static const CholmodApi api = load_Cholmod();
+    if (api.handle == nullptr) {
+        rError("Error in SolverSandiaLDL::solve_EQ_System:");
+        rError("The sparse Cholesky library could not be loaded (%s).", api.error.c_str());
+        olvex_Fatal_Exit();
+    }
+    return api;
+}
+
+// ------------------------------------------------------------ BLAS threads
+
+using SetIntFn = void (*)(int);
+using GetIntFn = int (*)();
+
+bool g_Blas_Threads_Chosen = false;
+std::once_flag g_Blas_Default_Once;
+
+void apply_Default_Blas_Threads() {
+    std::call_once(g_Blas_Default_Once, [] {
+        if (!g_Blas_Threads_Chosen) SolverSandiaLDL::set_Blas_Threads(SolverSandiaLDL::default_Blas_Threads);
+    });
+}
+
+// ------------------------------------------------------------ pivots
+
+// After a failed library call: out of memory ends the process as the LDL
+// package did, anything else ends the run with the status.
+void check_Status(const cholmod_common& c, const char* what) {
+    if (c.status == CHOLMOD_OUT_OF_MEMORY || c.status == CHOLMOD_TOO_LARGE) out_Of_Memory();
+    if (c.status < CHOLMOD_OK) {
+        rError("Error in SolverSandiaLDL::solve_EQ_System:");
+        rError("The %s failed (CHOLMOD status %d).", what, c.status);
+        olvex_Fatal_Exit();
+    }
+}
+
+struct PivotFault {
+    int k = -1;  // pivot position (factor order); -1: none
+    int code = 0;
+    double pivot = 0.0;
+    double diagonal = 0.0;
+};
+
 }  // namespace
+
+// ------------------------------------------------------------ CHOLMOD state
+
+struct SolverSandiaLDL::Cholmod {
+    const CholmodApi& api = cholmod_Api();
+    cholmod_common c;
+    cholmod_factor* L = nullptr;       // analysis of the pattern (supernodal or simplicial)
+    cholmod_factor* L_ldl = nullptr;   // simplicial LDL' in L's ordering (indefinite branch)
+    cholmod_factor* active = nullptr;  // the factor of the held values, or null
+    // The pattern of the analysis.
+    int n = -1;
+    int nnz = -1;
+    std::uint64_t fingerprint = 0;
+    bool sorted = true;
+    double lnz = 0.0;                // entries of L (analysis)
+    std::vector<int> diag_Pos;       // position of (i, i) in Ai / Ax, or -1
+    std::vector<double> values;      // the values the active factor belongs to
+    PivotFault smallest;             // of the active factor: the smallest pivot against its diagonal
+
+    Cholmod() {
+        api.start(&c);
+        c.print = 0;  // no messages from the library: the solver reports
+        c.error_handler = nullptr;
+    }
+    ~Cholmod() {
+        free_Factors();
+        api.finish(&c);
+    }
+    Cholmod(const Cholmod&) = delete;
+    Cholmod& operator=(const Cholmod&) = delete;
+
+    void free_Factors() {
+        if (L != nullptr) api.free_factor(&L, &c);
+        if (L_ldl != nullptr) api.free_factor(&L_ldl, &c);
+        active = nullptr;
+        values.clear();
+    }
+
+    // The matrix as CHOLMOD's symmetric upper-triangle view of K's arrays
+    // (entries below the diagonal are ignored, as by the LDL package).
+    cholmod_sparse view(const GlobalSparseMatrixCscSym& K) const {
+        cholmod_sparse A;
+        std::memset(&A, 0, sizeof A);
+        A.nrow = A.ncol = static_cast<std::size_t>(K.get_NRows());
+        A.nzmax = static_cast<std::size_t>(std::max(K.get_Ap()[K.get_NRows()], 1));
+        A.p = const_cast<int*>(K.get_Ap());
+        A.i = const_cast<int*>(K.get_Ai());
+        A.x = const_cast<double*>(K.get_Ax());
+        A.stype = 1;
+        A.itype = CHOLMOD_INT;
+        A.xtype = CHOLMOD_REAL;
+        A.dtype = CHOLMOD_DOUBLE;
+        A.sorted = sorted ? 1 : 0;
+        A.packed = 1;
+        return A;
+    }
+
+    double diagonal(const double* Ax, int equation) const {
+        const int p = diag_Pos[static_cast<std::size_t>(equation)];
+        return p >= 0 ? Ax[p] : 0.0;
+    }
+
+    // The first refused pivot among positions [0, upto) of factor F.
+    PivotFault scan_Pivots(const cholmod_factor* F, int upto, const double* Ax) const {
+        PivotFault fault;
+        const int* P = static_cast<const int*>(F->Perm);
+        const double* Lx = static_cast<const double*>(F->x);
+        auto test = [&](int k, double pivot) {
+            const double d = diagonal(Ax, P[k]);
+            const int code = SolverBasis::check_Pivot(pivot, d);
+            if (code == 0) return false;
+            fault = PivotFault{k, code, pivot, d};
+            return true;
+        };
+        if (F->is_super) {
+            const int* Super = static_cast<const int*>(F->super);
+            const int* Lpi = static_cast<const int*>(F->pi);
+            const int* Lpx = static_cast<const int*>(F->px);
+            for (std::size_t s = 0; s < F->nsuper; ++s) {
+                const int k1 = Super[s], k2 = Super[s + 1];
+                if (k1 >= upto) break;
+                const int nsrow = Lpi[s + 1] - Lpi[s];
+                for (int k = k1; k < std::min(k2, upto); ++k) {
+                    const double v = Lx[Lpx[s] + static_cast<std::size_t>(k - k1) * nsrow + (k - k1)];
+                    if (test(k, v * v)) return fault;
+                }
+            }
+        } else {
+            const int* Lp = static_cast<const int*>(F->p);
+            for (int k = 0; k < upto; ++k) {
+                const double v = Lx[Lp[k]];
+                if (test(k, F->is_ll ? v * v : v)) return fault;
+            }
+        }
+        return fault;
+    }
+
+    // Supernodal LL' stopped at position m: columns 0 .. m-1 of L are valid
+    // (CHOLMOD repeats the failing supernode up to m), so the pivot that
+    // position m would have in LDL' is a_mm - sum_j L(m, j)^2.
+    double pivot_At_Failure(const cholmod_factor* F, int m, const double* Ax) const {
+        const int* Super = static_cast<const int*>(F->super);
+        const int* Lpi = static_cast<const int*>(F->pi);
+        const int* Lpx = static_cast<const int*>(F->px);
+        const int* Ls = static_cast<const int*>(F->s);
+        const double* Lx = static_cast<const double*>(F->x);
+        double sum = 0.0;
+        for (std::size_t s = 0; s < F->nsuper; ++s) {
+            const int k1 = Super[s], k2 = Super[s + 1];
+            if (k1 >= m) break;
+            const int* first = Ls + Lpi[s];
+            const int* last = Ls + Lpi[s + 1];
+            const int* row = std::lower_bound(first, last, m);
+            if (row == last || *row != m) continue;
+            const int r = static_cast<int>(row - first);
+            const int nsrow = Lpi[s + 1] - Lpi[s];
+            for (int j = k1; j < std::min(k2, m); ++j) {
+                const double v = Lx[Lpx[s] + static_cast<std::size_t>(j - k1) * nsrow + r];
+                sum += v * v;
+            }
+        }
+        return diagonal(Ax, static_cast<const int*>(F->Perm)[m]) - sum;
+    }
+
+    // The pivot of factor F smallest against its equation's diagonal entry
+    // (k = -1 when no pivot has a diagonal to compare with).
+    PivotFault smallest_Pivot(const cholmod_factor* F, const double* Ax) const {
+        PivotFault best;
+        const int* P = static_cast<const int*>(F->Perm);
+        const int* Lp = static_cast<const int*>(F->p);
+        const double* Lx = static_cast<const double*>(F->x);
+        double best_Ratio = 0.0;
+        for (std::size_t k = 0; k < F->n && !F->is_ll; ++k) {
+            const double d = diagonal(Ax, P[k]);
+            if (d == 0.0) continue;
+            const double ratio = std::fabs(Lx[Lp[k]] / d);
+            if (best.k < 0 || ratio < best_Ratio) {
+                best_Ratio = ratio;
+                best = PivotFault{static_cast<int>(k), 2, Lx[Lp[k]], d};
+            }
+        }
+        return best;
+    }
+
+    int negative_Pivots(const cholmod_factor* F) const {
+        if (F->is_ll) return 0;
+        const int* Lp = static_cast<const int*>(F->p);
+        const double* Lx = static_cast<const double*>(F->x);
+        int count = 0;
+        for (std::size_t k = 0; k < F->n; ++k)
+            if (Lx[Lp[k]] < 0.0) ++count;
+        return count;
+    }
+};
+
+// ------------------------------------------------------------ the solver
+
+SolverSandiaLDL::SolverSandiaLDL(int id, std::string bandwith_algorithm, double sloan_1_,
+                                 double sloan_2_)
+    : SolverLinDirectBasis(id, std::move(bandwith_algorithm), sloan_1_, sloan_2_) {}
+
+SolverSandiaLDL::~SolverSandiaLDL() = default;
+
+GlobalSparseMatrixBasis* SolverSandiaLDL::create_GlobalSparseMatrix(Domain* domain) {
+    return new GlobalSparseMatrixCscSym(domain->get_Elements());
+}
+
+GlobalSparseMatrixBasis* SolverSandiaLDL::create_GlobalSparseMatrix(std::vector<Domain*> domains,
+                                                                    std::vector<Contact*> contacts) {
+    return new GlobalSparseMatrixCscSym(std::move(domains), std::move(contacts));
+}
 
 int SolverSandiaLDL::ldl_main(double* Ax, double* b, int* Ai, int* Ap, int n) {
     double pivot = 0.0;
@@ -196,45 +396,41 @@ int SolverSandiaLDL::ldl_main(double* Ax, double* b, int* Ai, int* Ap, int n) {
     return 0;
 }
 
-void SolverSandiaLDL::update_Ordering(const GlobalSparseMatrixCscSym& K) {
-    const int n = K.get_NRows();
-    const int* Ap = K.get_Ap();
-    const int* Ai = K.get_Ai();
-    const int nnz = Ap[n];
-    const std::uint64_t fingerprint = pattern_Fingerprint(Ap, Ai, n, nnz);
-    if (n == order_N && nnz == order_Nnz && fingerprint == order_Fingerprint) return;
-
-    perm.assign(static_cast<std::size_t>(n), 0);
-    const int status = amd_order(n, Ap, Ai, perm.data(), nullptr, nullptr);
-    if (status == AMD_OUT_OF_MEMORY) {
-        std::printf("ldl_main: out of memory\n");
-        std::fflush(stdout);
-        std::exit(1);
+void SolverSandiaLDL::set_Blas_Threads(int threads) {
+    g_Blas_Threads_Chosen = true;
+    const CholmodApi& api = cholmod_Api();
+    // CHOLMOD's own OpenMP loops (a fixed team of 4 in Debian's build, for
+    // assembly work only) stay serial whatever the BLAS threads: no parallel
+    // region at all (max active levels 0). Measured here with 8 BLAS threads,
+    // its team spinning at barriers made the 26,460-equation lattice take
+    // 129 s instead of 3.2 s.
+    auto set_Levels = reinterpret_cast<SetIntFn>(api.symbol("omp_set_max_active_levels"));
+    if (set_Levels != nullptr) set_Levels(0);
+    auto set = reinterpret_cast<SetIntFn>(api.symbol("openblas_set_num_threads"));
+    if (set == nullptr) return;
+    if (threads <= 0) {
+        auto procs = reinterpret_cast<GetIntFn>(api.symbol("openblas_get_num_procs"));
+        threads = procs != nullptr ? procs() : 1;
     }
-    if (status != AMD_OK && status != AMD_OK_BUT_JUMBLED) {
-        perm.clear();
-        order_N = -1;
-        rError("Error in SolverSandiaLDL::solve_EQ_System:");
-        rError("The matrix pattern is not valid for the fill-reducing ordering (AMD status %d).",
-               status);
-        olvex_Fatal_Exit();
-    }
-    perm_Inv.assign(static_cast<std::size_t>(n), 0);
-    for (int k = 0; k < n; ++k) perm_Inv[perm[k]] = k;
-    order_N = n;
-    order_Nnz = nnz;
-    order_Fingerprint = fingerprint;
-    ++nmb_Orderings;
+    set(std::max(threads, 1));
 }
 
-void SolverSandiaLDL::solve_EQ_System(GlobalVectorBasis* rhs, GlobalVectorBasis* solution,
-                                      GlobalMatrixBasis* matrix) {
+int SolverSandiaLDL::get_Blas_Threads() {
+    auto get = reinterpret_cast<GetIntFn>(cholmod_Api().symbol("openblas_get_num_threads"));
+    return get != nullptr ? get() : 0;
+}
+
+GlobalSparseMatrixCscSym* SolverSandiaLDL::checked_Matrix(GlobalMatrixBasis* matrix) {
     auto* K = dynamic_cast<GlobalSparseMatrixCscSym*>(matrix);
     if (K == nullptr || K->is_Pattern_Open()) {
         rError("Error in SolverSandiaLDL::solve_EQ_System:");
         rError("Unknown or not fitting matrix type!");
         olvex_Fatal_Exit();
     }
+    return K;
+}
+
+void SolverSandiaLDL::check_Vectors(GlobalVectorBasis* rhs, GlobalVectorBasis* solution, int n) {
     auto* f = dynamic_cast<GlobalVectorC*>(rhs);
     auto* u = dynamic_cast<GlobalVectorC*>(solution);
     if (f == nullptr || u == nullptr) {
@@ -242,38 +438,218 @@ void SolverSandiaLDL::solve_EQ_System(GlobalVectorBasis* rhs, GlobalVectorBasis*
         rError("Unknown or not fitting vector type!");
         olvex_Fatal_Exit();
     }
-    const int n = K->get_NRows();
-    if (K->get_NCols() != n || f->get_Size() != n || u->get_Size() != n) {
+    if (f->get_Size() != n || u->get_Size() != n) {
         rError("Error in SolverSandiaLDL::solve_EQ_System:");
         rError("Sizes of matrices and vectors do not match!");
         olvex_Fatal_Exit();
     }
+}
 
-    rInfo("Solver LDL: starting solution of equation system.");
-    const double start = get_clock_seconds();
+void SolverSandiaLDL::update_Analysis(const GlobalSparseMatrixCscSym& K) {
+    if (!chol) chol = std::make_unique<Cholmod>();
+    Cholmod& ch = *chol;
+    const int n = K.get_NRows();
+    const int* Ap = K.get_Ap();
+    const int* Ai = K.get_Ai();
+    const int nnz = Ap[n];
+    const std::uint64_t fingerprint = pattern_Fingerprint(Ap, Ai, n, nnz);
+    if (ch.L != nullptr && n == ch.n && nnz == ch.nnz && fingerprint == ch.fingerprint) return;
 
-    if (n > 0) {
-        update_Ordering(*K);
-        const int* P = perm.data();
-        double pivot = 0.0;
-        int bad_column = -1;
-        {
-            PermutedUpper C = permute_Upper(n, K->get_Ap(), K->get_Ai(), K->get_Ax(), perm_Inv.data());
-            // Right-hand side in pivot order; after the solve the solution.
-            WorkArray<double> b = work_Array<double>(static_cast<std::size_t>(n));
-            const double* f_values = f->get_Values();
-            for (int k = 0; k < n; ++k) b[k] = f_values[P[k]];
-            bad_column = factorize_And_Solve(n, C.Cp.get(), C.Ci.get(), C.Cx.get(), b.get(), pivot);
-            if (bad_column < 0) {
-                double* u_values = u->get_Values();
-                for (int k = 0; k < n; ++k) u_values[P[k]] = b[k];
-            }
+    ch.free_Factors();
+    perm.clear();
+    perm_Inv.clear();
+    factor_Method.clear();
+    nmb_Negative_Pivots = -1;
+    ch.n = -1;
+
+    // Rows ascending within each column, and where the diagonal is.
+    ch.sorted = true;
+    ch.diag_Pos.assign(static_cast<std::size_t>(n), -1);
+    for (int j = 0; j < n; ++j)
+        for (int p = Ap[j]; p < Ap[j + 1]; ++p) {
+            if (p > Ap[j] && Ai[p] <= Ai[p - 1]) ch.sorted = false;
+            if (Ai[p] == j && ch.diag_Pos[static_cast<std::size_t>(j)] < 0) ch.diag_Pos[static_cast<std::size_t>(j)] = p;
         }
-        if (bad_column >= 0) report_Zero_Pivot(pivot, P[bad_column] + 1);
-    }
 
-    rInfo("Solver LDL: The system has been solved in %f seconds.", get_elapsed_seconds(start));
-    rInfo(" ");
+    const double start = wall_Seconds();
+    cholmod_sparse A = ch.view(K);
+    ch.c.supernodal = CHOLMOD_AUTO;
+    ch.L = ch.api.analyze(&A, &ch.c);
+    if (ch.L == nullptr) {
+        if (ch.c.status == CHOLMOD_OUT_OF_MEMORY || ch.c.status == CHOLMOD_TOO_LARGE) out_Of_Memory();
+        rError("Error in SolverSandiaLDL::solve_EQ_System:");
+        rError("The matrix pattern is not valid for the fill-reducing ordering (CHOLMOD status %d).",
+               ch.c.status);
+        olvex_Fatal_Exit();
+    }
+    analysis_Seconds = wall_Seconds() - start;
+    ch.lnz = ch.c.lnz;
+    const int* P = static_cast<const int*>(ch.L->Perm);
+    perm.assign(P, P + n);
+    perm_Inv.assign(static_cast<std::size_t>(n), 0);
+    for (int k = 0; k < n; ++k) perm_Inv[static_cast<std::size_t>(perm[k])] = k;
+    ch.n = n;
+    ch.nnz = nnz;
+    ch.fingerprint = fingerprint;
+    ++nmb_Orderings;
+    rDebug("Solver LDL: ordering and symbolic analysis of %d equations in %f seconds (%s, %.0f entries in "
+           "the factor).",
+           n, analysis_Seconds, ch.L->is_super ? "supernodal" : "simplicial", ch.lnz);
+}
+
+void SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K) {
+    update_Analysis(K);
+    Cholmod& ch = *chol;
+    const int n = K.get_NRows();
+    const double* Ax = K.get_Ax();
+    const std::size_t nnz = static_cast<std::size_t>(ch.nnz);
+    if (ch.active != nullptr && ch.values.size() == nnz &&
+        (nnz == 0 || std::memcmp(ch.values.data(), Ax, nnz * sizeof(double)) == 0)) {
+        rDebug("Solver LDL: the matrix is unchanged, its factor is reused.");
+        return;
+    }
+    apply_Default_Blas_Threads();
+    ch.active = nullptr;
+    ch.values.assign(Ax, Ax + nnz);
+    factor_Method.clear();
+    nmb_Negative_Pivots = -1;
+
+    const double start = wall_Seconds();
+    cholmod_sparse A = ch.view(K);
+    ch.api.factorize(&A, ch.L, &ch.c);
+    ++nmb_Factorizations;
+    if (ch.c.status != CHOLMOD_NOT_POSDEF) check_Status(ch.c, "numeric factorization");
+
+    cholmod_factor* F = ch.L;
+    PivotFault fault;
+    if (ch.c.status != CHOLMOD_NOT_POSDEF) {
+        fault = ch.scan_Pivots(F, n, Ax);
+    } else if (!F->is_super) {
+        // Simplicial LDL' stops at its first zero pivot.
+        fault = ch.scan_Pivots(F, std::min(static_cast<int>(F->minor) + 1, n), Ax);
+    } else {
+        // Supernodal LL' stopped at position m: a tiny pivot there (or before)
+        // means a singular matrix; a clearly negative one an indefinite
+        // matrix, factorized by LDL' in the same ordering.
+        const int m = static_cast<int>(F->minor);
+        fault = ch.scan_Pivots(F, m, Ax);
+        if (fault.k < 0 && m < n) {
+            const double d = ch.pivot_At_Failure(F, m, Ax);
+            const double diag = ch.diagonal(Ax, static_cast<const int*>(F->Perm)[m]);
+            const int code = check_Pivot(d, diag);
+            if (code != 0) fault = PivotFault{m, code, d, diag};
+        }
+        if (fault.k < 0) {
+            rDebug("Solver LDL: the matrix is not positive definite (position %d of %d): LDL' factorization.",
+                   m + 1, n);
+            if (ch.L_ldl == nullptr) {
+                const int nmethods = ch.c.nmethods, ordering = ch.c.method[0].ordering;
+                const int postorder = ch.c.postorder, supernodal = ch.c.supernodal;
+                ch.c.nmethods = 1;
+                ch.c.method[0].ordering = CHOLMOD_GIVEN;
+                ch.c.postorder = 0;
+                ch.c.supernodal = CHOLMOD_SIMPLICIAL;
+                ch.L_ldl = ch.api.analyze_p(&A, perm.data(), nullptr, 0, &ch.c);
+                ch.c.nmethods = nmethods;
+                ch.c.method[0].ordering = ordering;
+                ch.c.postorder = postorder;
+                ch.c.supernodal = supernodal;
+                if (ch.L_ldl == nullptr) check_Status(ch.c, "symbolic analysis of the LDL' factorization");
+            }
+            F = ch.L_ldl;
+            ch.api.factorize(&A, F, &ch.c);
+            if (ch.c.status != CHOLMOD_NOT_POSDEF) check_Status(ch.c, "numeric LDL' factorization");
+            fault = ch.scan_Pivots(F, ch.c.status == CHOLMOD_NOT_POSDEF ? std::min(static_cast<int>(F->minor) + 1, n) : n,
+                                   Ax);
+        }
+    }
+    factorization_Seconds = wall_Seconds() - start;
+    if (fault.k >= 0) {
+        ch.values.clear();
+        const int equation = static_cast<const int*>(F->Perm)[fault.k] + 1;
+        report_Refused_Pivot("Error in SolverSandiaLDL::ldl_main:", fault.code, fault.pivot, fault.diagonal,
+                             equation, n, "the matrix is singular, no solution.");
+    }
+    ch.active = F;
+    nmb_Negative_Pivots = ch.negative_Pivots(F);
+    ch.smallest = nmb_Negative_Pivots > 0 ? ch.smallest_Pivot(F, Ax) : PivotFault();
+    factor_Method = F->is_super ? "supernodal LL'" : (F->is_ll ? "simplicial LL'" : "simplicial LDL'");
+    factor_Entries = ch.lnz;
+    rDebug("Solver LDL: %s factorization of %d equations in %f seconds, %.0f entries in the factor, %d "
+           "negative pivots.",
+           factor_Method.c_str(), n, factorization_Seconds, factor_Entries, nmb_Negative_Pivots);
+}
+
+void SolverSandiaLDL::solve_With_Factor(std::vector<double>& B, int n, int nrhs) {
+    Cholmod& ch = *chol;
+    cholmod_dense b;
+    std::memset(&b, 0, sizeof b);
+    b.nrow = static_cast<std::size_t>(n);
+    b.ncol = static_cast<std::size_t>(nrhs);
+    b.nzmax = b.nrow * b.ncol;
+    b.d = b.nrow;
+    b.x = B.data();
+    b.xtype = CHOLMOD_REAL;
+    b.dtype = CHOLMOD_DOUBLE;
+    cholmod_dense* x = ch.api.solve(CHOLMOD_A, ch.active, &b, &ch.c);
+    if (x == nullptr) {
+        check_Status(ch.c, "solve with the factor");
+        rError("Error in SolverSandiaLDL::solve_EQ_System:");
+        rError("The solve with the factor failed (CHOLMOD status %d).", ch.c.status);
+        olvex_Fatal_Exit();
+    }
+    std::copy(static_cast<const double*>(x->x), static_cast<const double*>(x->x) + B.size(), B.begin());
+    ch.api.free_dense(&x, &ch.c);
+}
+
+void SolverSandiaLDL::check_Residuals(const GlobalSparseMatrixCscSym& K, const std::vector<GlobalVectorBasis*>& rhs,
+                                      const std::vector<double>& X) {
+    const int n = K.get_NRows();
+    const int* Ap = K.get_Ap();
+    const int* Ai = K.get_Ai();
+    const double* Ax = K.get_Ax();
+    const std::size_t rows = static_cast<std::size_t>(n);
+    std::vector<double> r(rows);
+    for (std::size_t c = 0; c < rhs.size(); ++c) {
+        const double* f = static_cast<GlobalVectorC*>(rhs[c])->get_Values();
+        const double* x = X.data() + c * rows;
+        std::copy(f, f + n, r.begin());
+        // r = f - K x from the upper triangle (entries below it are not part of K).
+        for (int j = 0; j < n; ++j)
+            for (int p = Ap[j]; p < Ap[j + 1]; ++p) {
+                const int i = Ai[p];
+                if (i > j) continue;
+                r[static_cast<std::size_t>(i)] -= Ax[p] * x[j];
+                if (i != j) r[static_cast<std::size_t>(j)] -= Ax[p] * x[i];
+            }
+        double r_max = 0.0, f_max = 0.0;
+        for (int i = 0; i < n; ++i) {
+            r_max = std::max(r_max, std::fabs(r[static_cast<std::size_t>(i)]));
+            f_max = std::max(f_max, std::fabs(f[i]));
+        }
+        last_Relative_Residual = f_max > 0.0 ? r_max / f_max : 0.0;
+        if (!(last_Relative_Residual <= residual_Limit)) {
+            const PivotFault& s = chol->smallest;
+            const int* P = static_cast<const int*>(chol->active->Perm);
+            const int equation = s.k >= 0 ? P[s.k] + 1 : 1;
+            rDebug("Solver LDL: relative residual %g of right-hand side %d.", last_Relative_Residual,
+                   static_cast<int>(c) + 1);
+            char line[400];
+            std::snprintf(line, sizeof line,
+                          "the matrix is not positive definite (%d negative pivots) and the solution leaves a "
+                          "residual of %.3g of the load (limit %g): it is singular to working precision or "
+                          "needs pivoting, no solution. Its pivot smallest against the diagonal entry is %g "
+                          "in column %d (ratio %.3g).",
+                          nmb_Negative_Pivots, last_Relative_Residual, residual_Limit, s.pivot, equation,
+                          s.diagonal != 0.0 ? std::fabs(s.pivot / s.diagonal) : 0.0);
+            report_Unstable_Equation("Error in SolverSandiaLDL::ldl_main:", line, equation, n);
+        }
+    }
+}
+
+void SolverSandiaLDL::solve_EQ_System(GlobalVectorBasis* rhs, GlobalVectorBasis* solution,
+                                      GlobalMatrixBasis* matrix) {
+    solve_EQ_System(std::vector<GlobalVectorBasis*>{rhs}, std::vector<GlobalVectorBasis*>{solution}, matrix);
 }
 
 void SolverSandiaLDL::solve_EQ_System(std::vector<GlobalVectorBasis*> rhs,
@@ -284,5 +660,35 @@ void SolverSandiaLDL::solve_EQ_System(std::vector<GlobalVectorBasis*> rhs,
         rError("Number of right hand sides and solution vectors does not match!");
         olvex_Fatal_Exit();
     }
-    for (std::size_t i = 0; i < rhs.size(); ++i) solve_EQ_System(rhs[i], solutions[i], matrix);
+    if (rhs.empty()) return;
+    GlobalSparseMatrixCscSym* K = checked_Matrix(matrix);
+    const int n = K->get_NRows();
+    if (K->get_NCols() != n) {
+        rError("Error in SolverSandiaLDL::solve_EQ_System:");
+        rError("Sizes of matrices and vectors do not match!");
+        olvex_Fatal_Exit();
+    }
+    for (std::size_t r = 0; r < rhs.size(); ++r) check_Vectors(rhs[r], solutions[r], n);
+
+    rInfo("Solver LDL: starting solution of equation system.");
+    const double start = get_clock_seconds();
+    if (n > 0) {
+        update_Factor(*K);
+        const std::size_t nrhs = rhs.size();
+        const std::size_t rows = static_cast<std::size_t>(n);
+        std::vector<double> B(rows * nrhs);
+        for (std::size_t r = 0; r < nrhs; ++r) {
+            const double* f = static_cast<GlobalVectorC*>(rhs[r])->get_Values();
+            std::copy(f, f + n, B.begin() + static_cast<std::ptrdiff_t>(r * rows));
+        }
+        solve_With_Factor(B, n, static_cast<int>(nrhs));
+        if (nmb_Negative_Pivots > 0) check_Residuals(*K, rhs, B);
+        for (std::size_t r = 0; r < nrhs; ++r) {
+            double* u = static_cast<GlobalVectorC*>(solutions[r])->get_Values();
+            std::copy(B.begin() + static_cast<std::ptrdiff_t>(r * rows),
+                      B.begin() + static_cast<std::ptrdiff_t>((r + 1) * rows), u);
+        }
+    }
+    rInfo("Solver LDL: The system has been solved in %f seconds.", get_elapsed_seconds(start));
+    rInfo(" ");
 }

@@ -4,28 +4,50 @@
 #include "math/solver/SolverLinDirectBasis.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 class GlobalSparseMatrixCscSym;
 
-// Direct solver: sparse LDL^T factorization of the symmetric system matrix in
-// compressed-sparse-column storage (GlobalSparseMatrixCscSym), by the LDL
-// package. The matrix is factorized afresh in every solve; it and the
-// right-hand side are left unchanged.
+// Direct solver for the symmetric system matrix in compressed-sparse-column
+// storage (GlobalSparseMatrixCscSym, upper triangle), by CHOLMOD of
+// SuiteSparse. The matrix and the right-hand sides are left unchanged.
 //
-// Fill-reducing ordering: before factorizing, the equations are permuted by
-// an approximate-minimum-degree ordering (AMD) of the matrix pattern, and the
-// permuted upper triangle P*K*P^T is factorized without further permutation.
-// Right-hand side and solution are permuted around the triangular solves, so
-// callers see the original equation numbering throughout (also in the error
-// message of a zero pivot). The ordering depends on the pattern only: it is
-// computed once and reused for every later matrix with the same pattern
-// (same size, same Ap and Ai).
+// - Fill-reducing ordering and symbolic analysis (CHOLMOD's own choice of
+//   AMD or METIS) are computed once per matrix pattern (same size, Ap and Ai)
+//   and held.
+// - The numeric factorization is computed once per changed matrix: a solve
+//   with the same pattern and the same values (a held copy is compared) reuses
+//   the factor, and the list form of the solve factorizes once and solves
+//   all its right-hand sides with that factor.
+// - A positive definite matrix is factorized LL^T by CHOLMOD's supernodal
+//   method (BLAS/LAPACK; small systems: its simplicial LDL^T). A matrix that
+//   turns out not to be positive definite is factorized by CHOLMOD's
+//   simplicial LDL^T in the same ordering, which takes indefinite matrices
+//   (without pivoting, as the landed LDL package); the number of negative
+//   pivots is held for both branches. When the supernodal LL^T stops at a
+//   column, the pivot that column would have in LDL^T is computed from the
+//   valid part of L first: a tiny one is refused at once (a singular model
+//   needs no LDL^T to be found out).
+// - CHOLMOD (with its BLAS) is loaded at the first factorization.
+// - Every pivot is checked (SolverBasis::check_Pivot): a pivot that is zero,
+//   not finite, or below pivot_Ratio_Limit times its own equation's diagonal
+//   entry ends the run with status 255 and an error naming the column in the
+//   caller's numbering and the equation's node and DOF.
+// - A factor with negative pivots is checked once more after the solve: a
+//   residual max|f - K u| above residual_Limit times max|f| ends the run the
+//   same way, naming the equation of the pivot smallest against its
+//   diagonal. (The rounding-level pivot of a rigid-body motion grows with the
+//   model: 1e-11 to 9e-11 of its diagonal on unsupported lattices of 4,000 to
+//   200,000 equations, so the ratio test alone would let larger unsupported
+//   models through; their solutions leave residuals of the order of the load.)
 class SolverSandiaLDL : public SolverLinDirectBasis {
 public:
     // The input defaults: no reordering, Sloan weights 1 and 2.
     explicit SolverSandiaLDL(int id, std::string bandwith_algorithm = "NONE", double sloan_1 = 1.0,
-                 double sloan_2 = 2.0);
+                             double sloan_2 = 2.0);
+    ~SolverSandiaLDL() override;
 
     GlobalSparseMatrixBasis* create_GlobalSparseMatrix(std::vector<Domain*> domains,
                                                        std::vector<Contact*> contacts) override;
@@ -34,39 +56,88 @@ public:
     std::string get_Name() override { return "LDL Direct Solver"; }
 
     // matrix: a GlobalSparseMatrixCscSym; rhs and solution: GlobalVectorC of
-    // its size. A zero pivot ends the run with an error naming the column
-    // (one-based, original equation numbering).
+    // its size.
     void solve_EQ_System(GlobalVectorBasis* rhs, GlobalVectorBasis* solution,
                          GlobalMatrixBasis* matrix) override;
+    // One factorization (or none, when the factor of the same matrix is held)
+    // for all right-hand sides, solved together.
     void solve_EQ_System(std::vector<GlobalVectorBasis*> rhs, std::vector<GlobalVectorBasis*> solutions,
                          GlobalMatrixBasis* matrix) override;
 
-    // Factorizes the n x n matrix (upper triangle in Ap/Ai/Ax) in the given
-    // equation order, without any fill-reducing permutation, and overwrites b
-    // with the solution; returns 0. Work arrays live for this call only.
+    // The LDL package (the landed method): factorizes the n x n matrix (upper
+    // triangle in Ap/Ai/Ax) in the given equation order, without any
+    // fill-reducing permutation, and overwrites b with the solution; returns
+    // 0. A zero or non-finite pivot ends the run. Work arrays live for this
+    // call only.
     static int ldl_main(double* Ax, double* b, int* Ai, int* Ap, int n);
 
     // The fill-reducing ordering in use: entry k is the zero-based original
     // equation eliminated k-th. Empty before the first solve.
     const std::vector<int>& get_Ordering() const { return perm; }
-    // How many orderings have been computed (one per new matrix pattern).
+    // How many orderings (symbolic analyses) have been computed: one per new
+    // matrix pattern.
     int get_Nmb_Orderings_Computed() const { return nmb_Orderings; }
+    // How many numeric factorizations have been computed (the LDL^T of an
+    // indefinite matrix after its failed Cholesky attempt counts as one).
+    int get_Nmb_Factorizations() const { return nmb_Factorizations; }
+    // Of the factor held: the number of negative pivots (0 for a Cholesky
+    // factor), or -1 when no factor is held.
+    int get_Nmb_Negative_Pivots() const { return nmb_Negative_Pivots; }
+    // Of the factor held: "supernodal LL'", "simplicial LDL'" or "" (none).
+    const std::string& get_Factor_Method() const { return factor_Method; }
+    // Of the factor held: the number of entries of L (with its diagonal).
+    double get_Factor_Entries() const { return factor_Entries; }
+    // The relative residual max|f - K u| / max|f| of the last right-hand side
+    // checked (only solves with a factor that has negative pivots are), and
+    // the limit above which such a solve is refused.
+    double get_Last_Relative_Residual() const { return last_Relative_Residual; }
+    static constexpr double residual_Limit = 1e-6;
+    // Times of the last analysis and the last numeric factorization (wall
+    // clock, seconds).
+    double get_Analysis_Seconds() const { return analysis_Seconds; }
+    double get_Factorization_Seconds() const { return factorization_Seconds; }
+
+    // The number of threads of the BLAS (OpenBLAS) for the whole process.
+    // The program sets default_Blas_Threads at the first factorization unless
+    // set_Blas_Threads was called before; 0 = all the library would use.
+    // Without OpenBLAS (another BLAS behind libblas.so.3) nothing is set and
+    // get_Blas_Threads gives 0. CHOLMOD's own OpenMP loops always run on one
+    // thread. One thread is the default because on this shared machine more
+    // were slower (26,460-equation lattice: 0.5 s on 1, 0.9 s on 2, 3.2 s on
+    // 8 threads).
+    static constexpr int default_Blas_Threads = 1;
+    static void set_Blas_Threads(int threads);
+    static int get_Blas_Threads();
+
+    struct Cholmod;  // the CHOLMOD state (defined in the source file)
 
 private:
+    std::unique_ptr<Cholmod> chol;
     std::vector<int> perm;      // perm[k]: original equation of pivot k
     std::vector<int> perm_Inv;  // perm_Inv[i]: pivot position of original equation i
-    // The pattern the ordering belongs to: size, entry count, and a 64-bit
-    // fingerprint of Ap and Ai.
-    int order_N = -1;
-    int order_Nnz = -1;
-    std::uint64_t order_Fingerprint = 0;
     int nmb_Orderings = 0;
+    int nmb_Factorizations = 0;
+    int nmb_Negative_Pivots = -1;
+    std::string factor_Method;
+    double factor_Entries = 0.0;
+    double analysis_Seconds = 0.0;
+    double factorization_Seconds = 0.0;
+    double last_Relative_Residual = -1.0;
 
-    // Makes perm / perm_Inv the ordering of K's pattern, computing it only if
-    // the pattern differs from the one of the ordering held. The permuted
-    // matrix is built from K's actual pattern in every solve, so an ordering
-    // taken for the wrong pattern could only cost fill, never accuracy.
-    void update_Ordering(const GlobalSparseMatrixCscSym& K);
+    // Checks matrix and vectors as the single form does; ends the run on a
+    // mismatch.
+    GlobalSparseMatrixCscSym* checked_Matrix(GlobalMatrixBasis* matrix);
+    void check_Vectors(GlobalVectorBasis* rhs, GlobalVectorBasis* solution, int n);
+    // Makes the held factor that of K: analysis when the pattern is new,
+    // numeric factorization when the values changed, the pivot test.
+    void update_Factor(const GlobalSparseMatrixCscSym& K);
+    void update_Analysis(const GlobalSparseMatrixCscSym& K);
+    // Solves for the columns of B (n x nrhs, column-major) in place.
+    void solve_With_Factor(std::vector<double>& B, int n, int nrhs);
+    // The residual check of the solutions X (columns as in B) of the
+    // right-hand sides; ends the run when one fails.
+    void check_Residuals(const GlobalSparseMatrixCscSym& K, const std::vector<GlobalVectorBasis*>& rhs,
+                         const std::vector<double>& X);
 };
 
 #endif

@@ -62,6 +62,23 @@ OutputGid::OutputGid(int id, std::string stem_, std::string path_prefix_, int ge
         append_To_File(result_file, RESULT_HEADER, op);
     }
 
+    set_Up_Side_Files(op, RESULT_HEADER);
+    // The temperature field always goes to "out.post.res", never emptied here.
+    if (is_On(TEMPERATURE)) data_type_files[OutputDataType::TEMPERATURE_FIELD] = temperature_file;
+
+    colour_table = {"100 149 237", "000 255 255", "034 139 034", "178 034 034", "160 032 240",
+                    "139 139 131", "255 193 037", "139 069 019", "139 000 139", "144 238 144",
+                    "000 000 255", "000 255 000", "255 000 000", "255 000 255", "255 255 000",
+                    "000 000 153", "000 153 000", "153 000 000", "153 153 000", "102 102 102"};
+}
+
+OutputGid::~OutputGid() {}
+
+// The include line and list of the optimization side files, the side files
+// with their header, and the files of the variable bounds and of the domain
+// decomposition.
+void OutputGid::set_Up_Side_Files(const char* op, const char* header, bool include_line) {
+    const std::string result_file = get_Result_File_Name();
     // Optimization data: with SPREAD_FILES each kind gets a side file of its
     // own, which the result file reaches through "includes.dat"; otherwise the
     // data goes to the result file itself, which is never listed there.
@@ -73,7 +90,7 @@ OutputGid::OutputGid(int id, std::string stem_, std::string path_prefix_, int ge
     std::string includes_text;
     const std::string includes_file = path_prefix + "includes.dat";
     if (optimization_on > 0) {
-        append_To_File(result_file, "include \"includes.dat\"\n", op);
+        if (include_line) append_To_File(result_file, "include \"includes.dat\"\n", op);
         includes_text = "#\n";
     }
     struct SideFile {
@@ -100,7 +117,7 @@ OutputGid::OutputGid(int id, std::string stem_, std::string path_prefix_, int ge
         includes_text += "include  \"" + file + "\" \n#\n";
         if (!is_On(APPEND)) {
             empty_File(file, op);
-            append_To_File(file, RESULT_HEADER, op);
+            append_To_File(file, header, op);
         }
     }
     if (optimization_on > 0) {
@@ -118,16 +135,7 @@ OutputGid::OutputGid(int id, std::string stem_, std::string path_prefix_, int ge
         data_type_files[OutputDataType::DOMAIN_DECOMPOSITION] = file;
         if (!is_On(APPEND)) empty_File(file, op);
     }
-    // The temperature field always goes to "out.post.res", never emptied here.
-    if (is_On(TEMPERATURE)) data_type_files[OutputDataType::TEMPERATURE_FIELD] = temperature_file;
-
-    colour_table = {"100 149 237", "000 255 255", "034 139 034", "178 034 034", "160 032 240",
-                    "139 139 131", "255 193 037", "139 069 019", "139 000 139", "144 238 144",
-                    "000 000 255", "000 255 000", "255 000 000", "255 000 255", "255 255 000",
-                    "000 000 153", "000 153 000", "153 000 000", "153 153 000", "102 102 102"};
 }
-
-OutputGid::~OutputGid() {}
 
 // ---------------------------------------------------------------------------
 // Files
@@ -370,11 +378,18 @@ void OutputGid::write_GP_Data(int discretization_type, int number_of_gauss_point
         gauss_point_files[definition_key] = data_type_files[data_type];
     }
 
-    // One Result block per kind, in the order of the kind list.
+    // One Result block per kind, in the order of the kind list, and per
+    // Gauss-point set: element types with the same point count (a 4-node
+    // tetrahedron and a REDUCED hexahedron) list their values apart.
+    static const char* const set_types[] = {"Linear", "Triangle", "Quadrilateral", "Hexahedra", "Tetrahedra"};
+    long long set_index = 0;
+    for (long long i = 0; i < 5; ++i)
+        if (type == set_types[i]) set_index = i + 1;
     for (size_t column = 0; column < kinds.size(); ++column) {
         const int code = kinds[column];
         const BlockKey key =
-            (number_of_gauss_points * 10000LL + data_type * 100LL + 101LL + code) * 10000LL + step;
+            ((number_of_gauss_points * 10LL + set_index) * 10000LL + data_type * 100LL + 101LL + code) * 10000LL +
+            step;
         if (!headers.count(key)) {
             std::string name;
             specify_GP_Data_Type(code, name);

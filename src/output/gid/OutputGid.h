@@ -63,6 +63,11 @@ public:
 protected:
     typedef long long BlockKey;
 
+    // The optimization side files (their include line in the result file,
+    // "includes.dat", each side file emptied and given `header`) and the files
+    // of the variable bounds and of the domain decomposition. Without
+    // include_line the result file is left as it is.
+    void set_Up_Side_Files(const char* operation, const char* header, bool include_line = true);
     // Opens the file with truncation and closes it again.
     void empty_File(const std::string& file_name, const char* operation) const;
     // Appends text to a file; a main file that cannot be opened ends the run,

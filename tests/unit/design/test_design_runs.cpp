@@ -202,8 +202,10 @@ TEST(DesignRun, ExampleRunsToTheClosedForm) {
     ASSERT_EQ(r.exit_status, 0) << r.out_err;
     const auto u = displacements(r.file("out.post.res"));
     ASSERT_EQ(u.size(), 15u);
-    EXPECT_NEAR(u.at(10)[0], 0.02, 1e-12);
-    EXPECT_NEAR(u.at(13)[1], -0.003, 1e-12);
+    // Two joined plates of 1 x 1, held and pulled through the design model.
+    for (int k : {12, 15, 18}) EXPECT_NEAR(u.at(k)[0], 0.01, 1e-12) << k;
+    for (int k : {7, 8, 9, 17, 18}) EXPECT_NEAR(u.at(k)[1], -0.0015, 1e-12) << k;
+    EXPECT_EQ(u.count(10) + u.count(13) + u.count(16), 0u);
 }
 
 TEST(DesignRun, InputErrorsNameTheirFault) {
@@ -288,8 +290,8 @@ TEST(DesignRun, CompletenessCheckReportsTextNoDesignBlockTakes) {
         quad_only + nurbs_patch + kDesignNodes +
         "DE-ELTOP\n\n  DE-EL 1 1 1 5\n\nDE-ELTOP\n  DE-EL 2 1 1 NURBS_TOP 5\n"
         "DE-REFINEMENT\n  DE-EL 1 dp = 0 dq = 0 ru = 2.9 rv = < 0.5 >\n  DE-EL 2\n");
-    EXPECT_EQ(ok.exit_status, 0) << joined(ok.err_messages());
-    // Element 1: ru = 2.9 counts as 2 parts, with one v line: 3 x 3 nodes;
-    // element 2 unrefined: 2 x 2 nodes.
-    EXPECT_NE(ok.out_log.find("complete preprocessing done"), std::string::npos);
+    // Read to the end without error; the model holds no problem, the only error.
+    EXPECT_EQ(ok.exit_status, 255);
+    EXPECT_EQ(ok.err_messages(),
+              std::vector<std::string>{"The input holds no problem to solve (no PC-PROBLEM block)."});
 }

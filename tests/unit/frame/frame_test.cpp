@@ -6,6 +6,7 @@
 #include "output/RestartFile.h"
 #include "support/LogCapture.h"
 #include "support/OlvexRun.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -60,16 +61,14 @@ TEST(PartTest, ListsElementsInOrderAndSetKeepsTheCount) {
 class RestartFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char templ[] = "/tmp/olvex_restart_XXXXXX";
-        dir = mkdtemp(templ);
+        dir = olvex_test::make_Scratch_Dir("olvex_restart_");
         old = getcwd(nullptr, 0);
         ASSERT_EQ(chdir(dir.c_str()), 0);
     }
     void TearDown() override {
         ASSERT_EQ(chdir(old), 0);
         free(old);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
+        olvex_test::release_Scratch_Dir(dir);
     }
     std::string dir;
     char* old = nullptr;

@@ -6,6 +6,7 @@
 #include "control/GlobalObjectManager.h"
 #include "input/olvex/InputOlvex.h"
 #include "output/LogSinks.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +20,12 @@ protected:
     void SetUp() override {
         olvex_log::attach_Stderr_Sinks();  // a fatal exit shows its reason
         registry = new GlobalObjectManager();
-        const char* tmp = std::getenv("TMPDIR");
-        std::string templ = std::string(tmp && *tmp ? tmp : "/tmp") + "/olvex_input_XXXXXX";
-        std::vector<char> buf(templ.begin(), templ.end());
-        buf.push_back('\0');
-        ASSERT_NE(mkdtemp(buf.data()), nullptr);
-        dir = buf.data();
+        dir = olvex_test::make_Scratch_Dir("olvex_input_");
     }
-    void TearDown() override { delete registry; }
+    void TearDown() override {
+        delete registry;
+        olvex_test::release_Scratch_Dir(dir);
+    }
 
     std::string write(const std::string& name, const std::string& text) {
         std::string path = dir + "/" + name;

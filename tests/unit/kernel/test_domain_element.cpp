@@ -260,10 +260,11 @@ TEST(ElementBase, SupportForcesOfHeldNodes) {
     // The held DOF reads 0.0 through its zero condition: u = (0, 2, 3, 1, 2, 3).
     a.get_Support_Forces("linear", forces, supported);
     EXPECT_TRUE(supported);
-    // Row 0: 2*u0 + u5 = 2*0 + 3; row 1: 2*2 + u4 = 4 + 2; row 2: 2*3 + u3 = 6 + 1.
+    // Row 0: 2*u0 + u5 = 2*0 + 3. Rows 1 and 2 (y, z) are free: their
+    // balance is no reaction and is left out.
     EXPECT_EQ(forces[0], 3.0);
-    EXPECT_EQ(forces[1], 6.0);
-    EXPECT_EQ(forces[2], 7.0);
+    EXPECT_EQ(forces.count(1), 0u);
+    EXPECT_EQ(forces.count(2), 0u);
     a.delete_Dofs();
     b.delete_Dofs();
 }

@@ -8,6 +8,7 @@
 #include "fem_kernel/bound_con/ElementLoadGeneralSnow.h"
 #include "fem_kernel/bound_con/ElementLoadGeneralTemperature.h"
 #include "fem_kernel/eval_pt/eval_linelast/EvalPtLinElast.h"
+#include "math/global_mat_vec/GlobalVectorC.h"
 #include "math/integration/NumIntRule.h"
 #include "support/LogCapture.h"
 
@@ -310,8 +311,8 @@ TEST(MembraneLoads, TemperatureLoadAndCompleteLoadAreRefused) {
         {
             Model m;
             ElementMembrane1* e = m.unit_Square();
-            GlobalVectorBasis* none = nullptr;
-            e->calc_And_Ass_Complete_Load(*none);
+            GlobalVectorC unused(1);  // refused before it is touched
+            e->calc_And_Ass_Complete_Load(unused);
         },
         "Error in ElementMembrane1::calc_And_Ass_Complete_Load:(.|\n)*"
         "This load is not yet defined for this special element!");

@@ -5,6 +5,7 @@
 #include "NurbsTestTools.h"
 #include "support/LogCapture.h"
 #include "support/ModelFixtures.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -23,23 +24,11 @@ using nurbs_test::vec;
 
 namespace {
 
-// A fresh folder for the files of one test, removed with everything in it at the end.
-class ScratchDir {
+// A fresh folder for the files of one test, removed with everything in it
+// when the test passes.
+class ScratchDir : public olvex_test::ScratchDir {
 public:
-    ScratchDir() {
-        std::string pattern = ::testing::TempDir() + "olvex_nurbs_XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        const char* dir = mkdtemp(buffer.data());
-        EXPECT_NE(dir, nullptr);
-        path_ = dir ? std::string(dir) : std::string();
-    }
-    ~ScratchDir() {
-        if (!path_.empty()) std::filesystem::remove_all(path_);
-    }
-    const std::string& path() const { return path_; }
-private:
-    std::string path_;
+    ScratchDir() : olvex_test::ScratchDir("olvex_nurbs_") {}
 };
 
 using olvex_test::read_File;

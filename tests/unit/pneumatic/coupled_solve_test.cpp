@@ -60,14 +60,12 @@ class CountingSolver : public SolverSandiaLDL {
 public:
     CountingSolver() : SolverSandiaLDL(1) {}
     std::vector<size_t> calls;  // right-hand sides per call
-    void solve_EQ_System(GlobalVectorBasis* rhs, GlobalVectorBasis* solution, GlobalMatrixBasis* matrix) override {
-        calls.push_back(1);
-        SolverSandiaLDL::solve_EQ_System(rhs, solution, matrix);
-    }
+    using SolverSandiaLDL::solve_EQ_System;
+    // The single form goes through the list form, which does the counting.
     void solve_EQ_System(std::vector<GlobalVectorBasis*> rhs, std::vector<GlobalVectorBasis*> solutions,
                          GlobalMatrixBasis* matrix) override {
         calls.push_back(rhs.size());
-        for (size_t i = 0; i < rhs.size(); ++i) SolverSandiaLDL::solve_EQ_System(rhs[i], solutions[i], matrix);
+        SolverSandiaLDL::solve_EQ_System(rhs, solutions, matrix);
     }
 };
 

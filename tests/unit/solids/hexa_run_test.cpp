@@ -43,8 +43,8 @@ std::vector<int> tip_Nodes(const std::string& input) {
     return ids;
 }
 
-// Mean u_z of the nodes in the first displacement block of the GiD results.
-double mean_Tip_Uz(const RunResult& run, const std::vector<int>& tip) {
+// u_z of every node in the first displacement block of the GiD results.
+std::map<int, double> tip_Uz(const RunResult& run) {
     std::map<int, double> uz;
     std::istringstream in(run.file("out.post.res"));
     std::string line;
@@ -59,10 +59,16 @@ double mean_Tip_Uz(const RunResult& run, const std::vector<int>& tip) {
         double x, y, z;
         if (std::sscanf(line.c_str(), "%d %lf %lf %lf", &id, &x, &y, &z) == 4) uz[id] = z;
     }
+    return uz;
+}
+
+// Mean u_z of the tip nodes.
+double mean_Tip_Uz(const RunResult& run, const std::vector<int>& tip) {
+    const std::map<int, double> uz = tip_Uz(run);
     double sum = 0.0;
     for (int id : tip) {
         EXPECT_TRUE(uz.count(id)) << "node " << id;
-        sum += uz[id];
+        if (uz.count(id)) sum += uz.at(id);
     }
     return tip.empty() ? 0.0 : sum / static_cast<double>(tip.size());
 }
@@ -208,8 +214,29 @@ TEST(HexaRun, BrickOfEightNodeElementsMatchesCalculix) {
 TEST(HexaRun, BrickOfTwentyNodeElementsMatchesCalculix) {
     const std::string full = data("brick_hexa20.dat");
     EXPECT_NEAR(run_Mean_Tip_Uz(full), ccx_Mean_Uz(data("brick_c3d20.ccx_results.txt")), 5e-7);
-    EXPECT_NEAR(run_Mean_Tip_Uz(replaced(full, "INT_TYPE_HEXA = FULL", "INT_TYPE_HEXA = REDUCED")),
-                ccx_Mean_Uz(data("brick_c3d20r.ccx_results.txt")), 5e-7);
+    // Reduced integration on a 10 x 2 x 2 brick: every tip node as printed.
+    const std::string reduced = data("brick_hexa20r.dat");
+    const RunResult run = olvex_test::run_olvex_on(reduced);
+    ASSERT_EQ(run.exit_status, 0) << run.out_err;
+    const std::map<int, double> uz = tip_Uz(run);
+    std::istringstream printed(data("brick_c3d20r.ccx_results.txt"));
+    std::string line;
+    int compared = 0;
+    while (std::getline(printed, line)) {
+        int id;
+        double x, y, z;
+        if (std::sscanf(line.c_str(), " %d %lf %lf %lf", &id, &x, &y, &z) != 4) continue;
+        ASSERT_TRUE(uz.count(id)) << "node " << id;
+        EXPECT_NEAR(uz.at(id), z, 1e-6) << "node " << id;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 21);
+    // One element through the cross-section: the reduced rule leaves each
+    // element a zero-energy mode that the column does not restrain, so the
+    // model is a mechanism and the solver refuses it.
+    const RunResult column = olvex_test::run_olvex_on(replaced(full, "INT_TYPE_HEXA = FULL", "INT_TYPE_HEXA = REDUCED"));
+    EXPECT_EQ(column.exit_status, 255);
+    EXPECT_NE(column.out_err.find("has no stiffness"), std::string::npos) << column.out_err;
 }
 
 TEST(HexaRun, EnhancedStrainsRemoveTheBendingStiffening) {

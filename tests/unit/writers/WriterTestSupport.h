@@ -5,6 +5,7 @@
 
 #include "output/gid/OutputGid.h"
 #include "support/OlvexRun.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +24,10 @@ namespace writers_test {
 class ScratchDir : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string templ = "/tmp/olvex_writers_XXXXXX";
-        std::vector<char> buf(templ.begin(), templ.end());
-        buf.push_back('\0');
-        ASSERT_NE(mkdtemp(buf.data()), nullptr);
-        dir = buf.data();
+        dir = olvex_test::make_Scratch_Dir("olvex_writers_");
         prefix = dir + "/";
     }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+    void TearDown() override { olvex_test::release_Scratch_Dir(dir); }
 
     std::string path(const std::string& name) const { return prefix + name; }
     bool exists(const std::string& name) const { return access(path(name).c_str(), F_OK) == 0; }

@@ -237,14 +237,15 @@ namespace {
 
 // Whole runs of the program on input files that hold only output blocks.
 TEST(OutputBlockRuns, MeshFileAtReadTimeAndResultFileHeader) {
+    // Such a model holds no problem: the run ends after reading (255).
     olvex_test::RunResult geom = olvex_test::run_olvex_on("PC-OUT 1 : GID\n  GEOM = 1\n");
-    EXPECT_EQ(geom.exit_status, 0) << geom.out_err;
+    EXPECT_EQ(geom.exit_status, 255) << geom.out_err;
     EXPECT_TRUE(geom.has_file("out.post.msh"));
     EXPECT_EQ(geom.file("out.post.msh"), "");
     EXPECT_FALSE(geom.has_file("out.post.res"));
 
     olvex_test::RunResult disp = olvex_test::run_olvex_on("PC-OUT 1 : GID\n  DISP = 1\n");
-    EXPECT_EQ(disp.exit_status, 0) << disp.out_err;
+    EXPECT_EQ(disp.exit_status, 255) << disp.out_err;
     EXPECT_EQ(disp.file("out.post.res").rfind("GiD Post Results File 1.0\n", 0), 0u);
 }
 

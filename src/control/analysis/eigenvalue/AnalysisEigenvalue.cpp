@@ -49,6 +49,17 @@ AnalysisEigenvalue::AnalysisEigenvalue(int id, OutputBasis* output, Domain* anal
     status = 0;
 }
 
+// The modes are stored under the DOF result keys 3 .. 17: more are refused
+// before any memory or work is spent on them.
+void AnalysisEigenvalue::check_Mode_Count() const {
+    if (number_of_modes > kMaxModes) {
+        rError("AnalysisEigenvalue::solve4Comp_Case:");
+        rError("Sorry, the number of eigen modes is limited to 15");
+        rError("so far. Enlarge enum 'dof_result_type'");
+        olvex_Fatal_Exit();
+    }
+}
+
 AnalysisEigenvalue::~AnalysisEigenvalue() {
     delete stiffness;
     delete mass;
@@ -102,6 +113,7 @@ void AnalysisEigenvalue::define_EquationSystem() {
     mass = stiffness->give_Copy(false);
     release_Vectors(eigenvectors);
     release_Vectors(normalized_eigenvectors);
+    check_Mode_Count();  // before the mode vectors are sized by it
     eigenvectors = eigen_solver->create_Vectors(number_of_modes);
     status = 2;
 }
@@ -124,16 +136,9 @@ void AnalysisEigenvalue::compute_System_Matrices() {
 void AnalysisEigenvalue::solve4Comp_Case() {
     if (status < 3) compute_System_Matrices();
     const int n = number_of_modes;
+    check_Mode_Count();
     eigenvalues.assign(static_cast<size_t>(n), 0.0);
     eigenfrequencies.assign(static_cast<size_t>(n), 0.0);
-    // The modes are stored under the DOF result keys 3 .. 17: refuse more
-    // before any work is spent on them.
-    if (n > kMaxModes) {
-        rError("AnalysisEigenvalue::solve4Comp_Case:");
-        rError("Sorry, the number of eigen modes is limited to 15");
-        rError("so far. Enlarge enum 'dof_result_type'");
-        olvex_Fatal_Exit();
-    }
     release_Vectors(normalized_eigenvectors);
 
     // The solver may factorize its stiffness in place: it works on a copy.

@@ -78,6 +78,8 @@ public:
 
 private:
     void release_Vectors(std::vector<GlobalVectorBasis*>& vectors);
+    // Ends the run when more modes are asked for than can be stored.
+    void check_Mode_Count() const;
     // Ends the run for an index outside 1 .. n.
     void check_Mode_Index(int k, const char* caller);
 

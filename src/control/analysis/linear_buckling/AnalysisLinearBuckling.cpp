@@ -100,6 +100,15 @@ void AnalysisLinearBuckling::define_EquationSystem() {
     eigen_solver->reorder_Bandwith(nodes, domain->get_Elements());
     eigen_solver->count_Equations(domain);
 
+    // A count from the input sizes the mode vectors: no more modes than
+    // equations, checked before any of them is allocated.
+    if (number_of_modes > eigen_solver->get_Num_Equations()) {
+        rError("Error in AnalysisLinearBuckling::define_EquationSystem:");
+        rError("Analysis %d: more buckling modes (NUM_ROOT = %d) are wanted than the system has equations (%d). "
+               "Exit!",
+               ID, number_of_modes, eigen_solver->get_Num_Equations());
+        olvex_Fatal_Exit();
+    }
     release_System();
     stiffness = eigen_solver->create_GlobalSparseMatrix(domain);
     geo_stiffness = stiffness->give_Copy(false);

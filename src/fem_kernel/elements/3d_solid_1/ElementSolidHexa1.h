@@ -34,8 +34,7 @@ class PropertySolidHexa1;
 // signed values.
 //
 // Not provided here (the base's refusal): the nonlinear stiffness, the
-// temperature load vector, stresses, node normals, volume centres and
-// surface queries.
+// temperature load vector, node normals and volume centres.
 template <int N, int M>
 class ElementSolidHexa1 : public ElementBasis {
 public:
@@ -99,6 +98,21 @@ public:
     // results are restored exactly; K is the unperturbed stiffness.
     void comp_Nln_Stiff_Displ_Derivs(Matrix& K, Vector& u, Matrix& DKU, Vector& UKU, Matrix& DF,
                                      double eps) override;
+    // One row per point of the rule: sigma 11, 22, 33, 23, 13, 12, the
+    // principal stresses (largest first) and von Mises; codes 0, 1, 2, 4, 5,
+    // 3, 6, 7, 8, 9. While the property's update flag is set the strain is
+    // the Green-Lagrange strain, afterwards B u with the condensed enhanced
+    // strains. The thermal strain is subtracted.
+    void comp_Stress(Matrix& S, std::vector<int>& codes) override;
+    // 8 nodes: the face through the node and, diagonally opposite on it, a
+    // node of the list; its centre, area and perimeter in the updated
+    // geometry. False when no face is found. 20 and 27 nodes: false when no
+    // other node of the element is in the list, else the run ends.
+    bool compute_center_of_gravity_surface(Node* node, std::vector<Node*> surface, Vector3& centre, double& area,
+                                           double& perimeter) override;
+    // The four nodes of the face whose diagonal joins the local positions a
+    // and b (from 0, either order); any other pair ends the run.
+    void get_nodes_of_element_surface(std::vector<Node*>& face, int a, int b);
     int get_Element_Type() override { return 0; }
     void get_Dof_Types(std::vector<int>& dof_types) override;
     int get_Nmb_Dofs_Per_Node() override { return 3; }
@@ -151,6 +165,13 @@ public:
     static EasH invert_matrix_eas(EasH A);
 
     // ------------------------------------------------ mass, loads
+    // ------------------------------------------------ stress rows (shared by the solids)
+    // Row p of S from the stress sigma (11, 22, 33, 23, 13, 12): the six
+    // components, the principal stresses sorted descending, von Mises.
+    static void comp_stress_row(const Vec6& sigma, Matrix& S, int p);
+    // The codes of the ten columns: 0, 1, 2, 4, 5, 3, 6, 7, 8, 9.
+    static void set_stress_codes(std::vector<int>& codes);
+
     // Consistent mass matrix, or lumped by diagonal scaling.
     void comp_mass_matrix(Matrix& Mm, bool lumped);
     // f alpha T on the normal components, summed over the temperature loads
@@ -180,6 +201,12 @@ protected:
     double geometry_At(double r, double s, double t, DerivMat& dN, Mat3& Jinv, bool check, const char* operation);
     // The material's 3-D tangent at zero strain, at the first evaluation point.
     void material_Tangent(Mat6& D);
+    // The evaluation point of rule point p (the first when the material
+    // keeps none per point).
+    EvalPtBasis* eval_Pt_Of(int p) const;
+    // The material's tangent or stress at the engineering strain eps.
+    void tangent_At(const Vec6& eps, int p, Mat6& D);
+    Vec6 stress_At(const Vec6& eps, int p);
     [[noreturn]] void refuse(const char* operation);
 
     PropertySolidHexa1* property;

@@ -17,6 +17,7 @@
 #include "math/integration/NumIntRule.h"
 #include "output/LogSinks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -883,6 +884,305 @@ typename ElementSolidHexa1<N, M>::Vec6 ElementSolidHexa1<N, M>::comp_thermal_str
         eps(2) += e;
     }
     return eps;
+}
+
+// ---------------------------------------------------------------- stresses
+
+namespace hexa_detail {
+
+// Eigenvalues of a symmetric 3 x 3 matrix by cyclic Jacobi rotations; they
+// end on the diagonal. (An unshifted QR iteration stalls on eigenvalues of
+// equal magnitude and opposite sign, as in pure shear.)
+inline void symmetric_Eigenvalues(double a[3][3]) {
+    for (int sweep = 0; sweep < 50; ++sweep) {
+        const double off = a[0][1] * a[0][1] + a[0][2] * a[0][2] + a[1][2] * a[1][2];
+        const double diag = a[0][0] * a[0][0] + a[1][1] * a[1][1] + a[2][2] * a[2][2];
+        if (off <= 1e-32 * diag || off == 0.0) return;
+        for (int p = 0; p < 2; ++p)
+            for (int q = p + 1; q < 3; ++q) {
+                if (a[p][q] == 0.0) continue;
+                const double theta = (a[q][q] - a[p][p]) / (2.0 * a[p][q]);
+                const double t = (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+                const double c = 1.0 / std::sqrt(t * t + 1.0), sn = t * c;
+                for (int k = 0; k < 3; ++k) {  // columns p, q
+                    const double akp = a[k][p], akq = a[k][q];
+                    a[k][p] = c * akp - sn * akq;
+                    a[k][q] = sn * akp + c * akq;
+                }
+                for (int k = 0; k < 3; ++k) {  // rows p, q
+                    const double apk = a[p][k], aqk = a[q][k];
+                    a[p][k] = c * apk - sn * aqk;
+                    a[q][k] = sn * apk + c * aqk;
+                }
+                a[p][q] = a[q][p] = 0.0;
+            }
+    }
+}
+
+}  // namespace hexa_detail
+
+template <int N, int M>
+void ElementSolidHexa1<N, M>::comp_stress_row(const Vec6& sigma, Matrix& S, int p) {
+    for (int i = 0; i < 6; ++i) S(p, i) = sigma(i);
+    // sigma: 11, 22, 33, 23, 13, 12
+    double T[3][3] = {{sigma(0), sigma(5), sigma(4)}, {sigma(5), sigma(1), sigma(3)}, {sigma(4), sigma(3), sigma(2)}};
+    hexa_detail::symmetric_Eigenvalues(T);
+    double e[3] = {T[0][0], T[1][1], T[2][2]};
+    if (e[2] > e[1]) std::swap(e[2], e[1]);
+    if (e[1] > e[0]) std::swap(e[1], e[0]);
+    if (e[2] > e[1]) std::swap(e[2], e[1]);
+    S(p, 6) = e[0];
+    S(p, 7) = e[1];
+    S(p, 8) = e[2];
+    S(p, 9) = std::sqrt(0.5 * ((e[0] - e[1]) * (e[0] - e[1]) + (e[1] - e[2]) * (e[1] - e[2]) +
+                               (e[2] - e[0]) * (e[2] - e[0])));
+}
+
+template <int N, int M>
+void ElementSolidHexa1<N, M>::set_stress_codes(std::vector<int>& codes) {
+    codes.assign({0, 1, 2, 4, 5, 3, 6, 7, 8, 9});
+}
+
+template <int N, int M>
+EvalPtBasis* ElementSolidHexa1<N, M>::eval_Pt_Of(int p) const {
+    if (eval_pt_flag && p >= 0 && static_cast<size_t>(p) < eval_pts.size()) return eval_pts[static_cast<size_t>(p)];
+    return eval_pts.empty() ? nullptr : eval_pts[0];
+}
+
+template <int N, int M>
+void ElementSolidHexa1<N, M>::tangent_At(const Vec6& eps, int p, Mat6& D) {
+    const Vec6 tensor = trans_strain_voigt2tensor_vector(eps);
+    MaterialBasis::Vector strain(6);
+    for (int i = 0; i < 6; ++i) strain(i) = tensor(i);
+    Matrix tangent;
+    material->calc_Tangent_Modulus(0, strain, 3, eval_Pt_Of(p), this, tangent);
+    if (tangent.size1() != 6 || tangent.size2() != 6) {
+        rError("Error in ElementSolidHexa1::comp_Stress:");
+        rError("Element %d: the material gave no three-dimensional tangent. Exit!", ID);
+        olvex_Fatal_Exit();
+    }
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j) D(i, j) = tangent(i, j);
+}
+
+template <int N, int M>
+typename ElementSolidHexa1<N, M>::Vec6 ElementSolidHexa1<N, M>::stress_At(const Vec6& eps, int p) {
+    const Vec6 tensor = trans_strain_voigt2tensor_vector(eps);
+    MaterialBasis::Vector strain(6), stress;
+    for (int i = 0; i < 6; ++i) strain(i) = tensor(i);
+    material->calc_Stress(0, strain, 3, eval_Pt_Of(p), this, stress);
+    if (stress.size() != 6) {
+        rError("Error in ElementSolidHexa1::comp_Stress:");
+        rError("Element %d: the material gave no three-dimensional stress. Exit!", ID);
+        olvex_Fatal_Exit();
+    }
+    Vec6 sigma;
+    for (int i = 0; i < 6; ++i) sigma(i) = stress(i);
+    return sigma;
+}
+
+template <int N, int M>
+void ElementSolidHexa1<N, M>::comp_Stress(Matrix& S, std::vector<int>& codes) {
+    const Vector u = get_Own_Dof_Results(1);
+    if (static_cast<int>(u.size()) < ND) {
+        rError("Error in ElementSolidHexa1::comp_Stress:");
+        rError("Element %d has only %d displacement values. Exit!", ID, static_cast<int>(u.size()));
+        olvex_Fatal_Exit();
+    }
+    bool green_lagrange = true;
+    property->get_Update_Flag(green_lagrange);
+    Matrix points;
+    Vector weights;
+    int n = 0;
+    rule(points, weights, n);
+    S.resize(static_cast<size_t>(n), 10, false);
+    set_stress_codes(codes);
+
+    DerivMat dN;
+    Mat3 Jinv;
+    BMat B;
+    GMat Gnl;
+    auto B_times_u = [&](Vec6& eps) {
+        for (int i = 0; i < 6; ++i) {
+            double sum = 0.0;
+            for (int c = 0; c < ND; ++c) sum += B(i, c) * u(c);
+            eps(i) = sum;
+        }
+    };
+
+    if constexpr (M == 1) {
+        for (int p = 0; p < n; ++p) {
+            const double r = points(p, 0), s = points(p, 1), t = points(p, 2);
+            geometry_At(r, s, t, dN, Jinv, true, "comp_Stress");
+            Vec6 eps;
+            if (green_lagrange) {
+                B_operator(Jinv, dN, true, B, &Gnl, &F_work);
+                eps = comp_green_lagrange_strain_voigt(F_work);
+            } else {
+                B_operator(Jinv, dN, false, B, nullptr, nullptr);
+                B_times_u(eps);
+            }
+            eps -= comp_thermal_strain(r, s, t);
+            comp_stress_row(stress_At(eps, p), S, p);
+        }
+    } else {
+        const bool nonlinear = material->is_Nonlinear();
+        DerivMat dN0;
+        derive_shape_fct(dN0, 0.0, 0.0, 0.0);
+        Mat3 J0;
+        jacobian(J0, dN0);
+        const double detJ0 = det_3x3(J0);
+
+        // H and L of the enhanced parameters at the strains G alpha + B u.
+        EasVec alpha = boost::numeric::ublas::zero_vector<double>(M);
+        EasH H;
+        boost::numeric::ublas::bounded_matrix<double, M, ND> L;
+        Mat6 D;
+        if (!nonlinear) material_Tangent(D);
+        auto condensation = [&](bool with_alpha) {
+            H = boost::numeric::ublas::zero_matrix<double>(M, M);
+            L = boost::numeric::ublas::zero_matrix<double>(M, ND);
+            for (int p = 0; p < n; ++p) {
+                const double r = points(p, 0), s = points(p, 1), t = points(p, 2);
+                const double detJ = geometry_At(r, s, t, dN, Jinv, true, "comp_Stress");
+                B_operator(Jinv, dN, false, B, nullptr, nullptr);
+                EasG G;
+                comp_eas_strain_interpolation(G, r, s, t, detJ, J0, detJ0);
+                if (with_alpha) {
+                    Vec6 eps;
+                    B_times_u(eps);
+                    eps += boost::numeric::ublas::prod(G, alpha);
+                    tangent_At(eps, p, D);
+                }
+                const double f = weights(p) * detJ;
+                const boost::numeric::ublas::bounded_matrix<double, M, 6> GtD =
+                    boost::numeric::ublas::prod(boost::numeric::ublas::trans(G), D) * f;
+                H += boost::numeric::ublas::prod(GtD, G);
+                L += boost::numeric::ublas::prod(GtD, B);
+            }
+        };
+
+        if (nonlinear) {
+            // Phase A: alpha of the current displacements, by Newton passes.
+            const int max_passes = 50;
+            int pass = 0;
+            for (; pass < max_passes; ++pass) {
+                condensation(true);
+                double residual[M];
+                for (int i = 0; i < M; ++i) {
+                    double sum = 0.0;
+                    for (int j = 0; j < M; ++j) sum += H(i, j) * alpha(j);
+                    for (int c = 0; c < ND; ++c) sum += L(i, c) * u(c);
+                    residual[i] = sum;
+                }
+                const EasH Hinv_pass = invert_matrix_eas(H);
+                double norm = 0.0;
+                for (int i = 0; i < M; ++i) {
+                    double delta = 0.0;
+                    for (int j = 0; j < M; ++j) delta += Hinv_pass(i, j) * residual[j];
+                    alpha(i) -= delta;
+                    norm += delta * delta;
+                }
+                if (std::sqrt(norm) <= 1e-6) break;
+            }
+            if (pass == max_passes) {
+                rWarning("Warning in ElementSolidHexa1::comp_Stress:");
+                rWarning("Element %d: the enhanced strains did not settle in %d passes; the last values are used.",
+                         ID, max_passes);
+            }
+        }
+        // Phase B: the condensation matrices of the stresses.
+        condensation(nonlinear);
+        const EasH Hinv = invert_matrix_eas(H);
+        const boost::numeric::ublas::bounded_matrix<double, M, ND> HinvL = boost::numeric::ublas::prod(Hinv, L);
+        // The enhanced share of the temperature loads counts only while the
+        // element has temperature loads.
+        EasVec Hinv_f = boost::numeric::ublas::zero_vector<double>(M);
+        if (!loads_temperature.empty()) Hinv_f = boost::numeric::ublas::prod(Hinv, eas_temperature_load);
+
+        // Phase C: one row per point.
+        for (int p = 0; p < n; ++p) {
+            const double r = points(p, 0), s = points(p, 1), t = points(p, 2);
+            const double detJ = geometry_At(r, s, t, dN, Jinv, true, "comp_Stress");
+            Vec6 eps;
+            if (green_lagrange) {
+                B_operator(Jinv, dN, true, B, &Gnl, &F_work);
+                eps = comp_green_lagrange_strain_voigt(F_work);
+                eps -= comp_thermal_strain(r, s, t);
+            } else {
+                B_operator(Jinv, dN, false, B, nullptr, nullptr);
+                EasG G;
+                comp_eas_strain_interpolation(G, r, s, t, detJ, J0, detJ0);
+                const BMat B_enhanced = B - boost::numeric::ublas::prod(G, HinvL);
+                eps = boost::numeric::ublas::prod(B_enhanced, u);
+                eps -= comp_thermal_strain(r, s, t);
+                eps += boost::numeric::ublas::prod(G, Hinv_f);
+            }
+            comp_stress_row(stress_At(eps, p), S, p);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- surface queries
+
+template <int N, int M>
+void ElementSolidHexa1<N, M>::get_nodes_of_element_surface(std::vector<Node*>& face, int a, int b) {
+    // Faces (local positions from 0) and their two diagonals.
+    static const int faces[6][4] = {{0, 1, 2, 3}, {0, 1, 5, 4}, {0, 3, 7, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {4, 5, 6, 7}};
+    face.assign(4, nullptr);
+    for (const auto& f : faces) {
+        const bool first = (a == f[0] && b == f[2]) || (a == f[2] && b == f[0]);
+        const bool second = (a == f[1] && b == f[3]) || (a == f[3] && b == f[1]);
+        if (first || second) {
+            for (int k = 0; k < 4; ++k) face[static_cast<size_t>(k)] = nodes[static_cast<size_t>(f[k])];
+            return;
+        }
+    }
+    rError("ElementSolidHexa1::get_nodes_of_element_surface:");
+    rError("Nodes do not define a surface diagonal.");
+    olvex_Fatal_Exit();
+}
+
+template <int N, int M>
+bool ElementSolidHexa1<N, M>::compute_center_of_gravity_surface(Node* node, std::vector<Node*> surface,
+                                                                Vector3& centre, double& area, double& perimeter) {
+    // Whether another node of the element is in the list.
+    bool touches = false;
+    for (Node* n : nodes)
+        if (n != node && std::find(surface.begin(), surface.end(), n) != surface.end()) {
+            touches = true;
+            break;
+        }
+    if (!touches) {
+        centre = boost::numeric::ublas::zero_vector<double>(3);
+        area = 0.0;
+        return false;
+    }
+    if constexpr (N != 8) {
+        rError("ElementSolidHexa1::compute_center_of_gravity_surface:");
+        rError("This function is only available for 8-noded elements.");
+        olvex_Fatal_Exit();
+    } else {
+        const auto at = std::find(nodes.begin(), nodes.end(), node);
+        if (at == nodes.end()) {
+            rError("ElementSolidHexa1::compute_center_of_gravity_surface:");
+            rError("Node does not belong to this element.");
+            olvex_Fatal_Exit();
+        }
+        const int j = static_cast<int>(at - nodes.begin());
+        // The corners diagonally opposite to each corner on its three faces.
+        static const int partners[8][3] = {{2, 5, 7}, {3, 4, 6}, {0, 5, 7}, {1, 4, 6},
+                                           {1, 3, 6}, {0, 2, 7}, {1, 3, 4}, {0, 2, 5}};
+        for (Node* entry : surface)
+            for (int p : partners[j]) {
+                if (nodes[static_cast<size_t>(p)] != entry) continue;
+                std::vector<Node*> face;
+                get_nodes_of_element_surface(face, j, p);
+                comp_ctr_gravity(face, centre, area, perimeter, true);
+                return true;
+            }
+        return false;
+    }
 }
 
 #endif

@@ -1,0 +1,48 @@
+#ifndef OLVEX_DESIGN_DESIGNJOINT_H
+#define OLVEX_DESIGN_DESIGNJOINT_H
+
+// A joint of two design elements (a DE-JOINT block). Meshed one by one, two
+// elements that meet along an edge first have two rows of nodes at the same
+// places; the joint finds that edge and makes the second element use the
+// first element's nodes there, so their finite elements are connected. With
+// a positive bending-strip parameter (isogeometric shells only) it also adds
+// a bending strip: a design element three control points wide across the
+// joined edge, whose shell elements carry the bending over the edge.
+
+#include <vector>
+
+class GlobalObjectManager;
+class DesignControl;
+class DesignElementBasis;
+class Node;
+
+class DesignJoint {
+public:
+    DesignJoint(int id, std::vector<DesignElementBasis*> elements, double strip_parameter);
+
+    // Joins the two elements (after meshing, before the nodes are
+    // registered); the replaced nodes go back to the design control, which
+    // frees those no grid holds any more. May add a bending strip to the
+    // registry and the design control.
+    void set_Joint(GlobalObjectManager* registry, DesignControl* design);
+
+    // Whether the node list coincides with a boundary row (direction 0) or
+    // column (direction 1) of the grid, first (side 0) or last (side 1), in
+    // the same or the reversed order.
+    static bool find_Coincident_Edge(const std::vector<Node*>& edge, const std::vector<std::vector<Node*>>& grid,
+                                     int& direction, int& side, bool& same_orientation);
+    // Lists of equal length coincide when every pair of nodes does, in order
+    // or reversed (in order first).
+    static bool compare_Edges(const std::vector<Node*>& a, const std::vector<Node*>& b, bool& same_orientation);
+
+    int get_ID() const { return ID; }
+    double get_Strip_Parameter() const { return strip_parameter; }
+    const std::vector<DesignElementBasis*>& get_Design_Elements() const { return elements; }
+
+private:
+    int ID;
+    double strip_parameter;
+    std::vector<DesignElementBasis*> elements;
+};
+
+#endif

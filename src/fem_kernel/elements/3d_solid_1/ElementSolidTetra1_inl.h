@@ -1,0 +1,598 @@
+#ifndef OLVEX_FEM_KERNEL_ELEMENTS_3D_SOLID_1_ELEMENTSOLIDTETRA1_INL_H
+#define OLVEX_FEM_KERNEL_ELEMENTS_3D_SOLID_1_ELEMENTSOLIDTETRA1_INL_H
+
+// Bodies of the tetrahedron template; included by ElementSolidTetra1.cpp
+// only, which instantiates the element.
+
+#include "fem_kernel/elements/3d_solid_1/ElementSolidTetra1.h"
+
+#include "fem_kernel/bound_con/ElementLoadGeneralBasis.h"
+#include "fem_kernel/dof/Dof.h"
+#include "fem_kernel/elements/3d_solid_1/ElementSolidHexa1.h"
+#include "fem_kernel/eval_pt/EvalPtBasis.h"
+#include "fem_kernel/material/MaterialBasis.h"
+#include "fem_kernel/node/Node.h"
+#include "fem_kernel/property/PropertySolidTetra1.h"
+#include "math/MathTools.h"
+#include "math/integration/NumIntRule.h"
+#include "output/LogSinks.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tetra_detail {
+
+// The Voigt strain routines and the stress rows are the hexahedra's.
+using Solid = ElementSolidHexa1<8, 1>;
+
+// Corners of the mid-side nodes 4 ... 9.
+constexpr int kEdge[6][2] = {{0, 1}, {1, 2}, {0, 2}, {0, 3}, {1, 3}, {2, 3}};
+
+}  // namespace tetra_detail
+
+// ---------------------------------------------------------------- construction
+
+template <int N>
+ElementSolidTetra1<N>::ElementSolidTetra1(int id, Part* element_part, std::vector<Node*> element_nodes,
+                                          MaterialBasis* element_material, PropertySolidTetra1* element_property)
+    : ElementBasis(id, element_part, element_nodes, element_material), property(element_property) {
+    std::vector<int> dof_types;
+    get_Dof_Types(dof_types);
+    for (Node* node : nodes) node->add_Dofs(dof_types);
+    discretization_type = N == 4 ? 16 : 17;
+
+    if (static_cast<int>(nodes.size()) != N) {
+        rError("Error in ElementSolidTetra1::ElementSolidTetra1:");
+        rError("Element %d with %d nodes cannot be built as a %d-node tetrahedron. Exit!", ID,
+               static_cast<int>(nodes.size()), N);
+        olvex_Fatal_Exit();
+    }
+    if (property == nullptr || material == nullptr) {
+        rError("Error in ElementSolidTetra1::ElementSolidTetra1:");
+        rError("Element %d has no %s. Exit!", ID, property == nullptr ? "property" : "material");
+        olvex_Fatal_Exit();
+    }
+    if (!property->has_IntRule(15, 0)) {
+        rError("Error in ElementSolidTetra1::ElementSolidTetra1:");
+        rError("Element %d: property %d holds no tetrahedron rule; tetrahedra need INT_TYPE_TETRA = FULL. Exit!", ID,
+               property->get_ID());
+        olvex_Fatal_Exit();
+    }
+
+    const int n = property->get_IntRule(15, 0)->NumPts;
+    for (int i = 0; i < n; ++i) {
+        EvalPtBasis* point = material->initialize_Eval_Pt(0, 3, i);
+        if (point) {
+            eval_pts.push_back(point);
+            eval_pt_flag = true;
+        } else if (i == 0) {
+            eval_pts.push_back(nullptr);
+            eval_pt_flag = false;
+            break;
+        } else {
+            rError("ElementSolidTetra1: #EvalPt does not match with #GaussPt");
+            rError(" ");
+            olvex_Fatal_Exit();
+        }
+    }
+}
+
+template <int N>
+void ElementSolidTetra1<N>::get_Dof_Types(std::vector<int>& dof_types) {
+    dof_types.assign({DISP_X, DISP_Y, DISP_Z});
+}
+
+template <int N>
+int ElementSolidTetra1<N>::get_Prop_ID() {
+    return property->get_ID();
+}
+
+template <int N>
+NumIntRule* ElementSolidTetra1<N>::get_IntRule(int, int) {
+    return property->get_IntRule(15, 0);
+}
+
+template <int N>
+EvalPtBasis* ElementSolidTetra1<N>::eval_Pt_Of(int p) const {
+    if (eval_pt_flag && p >= 0 && static_cast<size_t>(p) < eval_pts.size()) return eval_pts[static_cast<size_t>(p)];
+    return eval_pts.empty() ? nullptr : eval_pts[0];
+}
+
+template <int N>
+void ElementSolidTetra1<N>::refuse(const char* operation) {
+    rError("Error in ElementSolidTetra1::%s:", operation);
+    rError("Function not available for tetrahedral elements yet. Exit!");
+    olvex_Fatal_Exit();
+}
+
+// ---------------------------------------------------------------- local geometry
+
+template <int N>
+typename ElementSolidTetra1<N>::Vec4 ElementSolidTetra1<N>::get_local_coordiantes_by_local_id(int local_id) {
+    Vec4 L = boost::numeric::ublas::zero_vector<double>(4);
+    if (local_id >= 0 && local_id < 4) {
+        L(local_id) = 1.0;
+    } else if (local_id >= 4 && local_id < 10) {
+        L(tetra_detail::kEdge[local_id - 4][0]) = 0.5;
+        L(tetra_detail::kEdge[local_id - 4][1]) = 0.5;
+    } else {
+        rError("ElementSolidTetra1::get_local_coordiantes_by_local_id");
+        rError("Local node ID is not valid.");
+        olvex_Fatal_Exit();
+    }
+    return L;
+}
+
+template <int N>
+void ElementSolidTetra1<N>::derive_face_shape_fct(Matrix& dN, const boost::numeric::ublas::bounded_vector<double, 3>& L,
+                                                  int local_id) {
+    if (1.0 - L(1) - L(2) != L(0)) {
+        rError("ElementSolidTetra1::derive_face_shape_fct");
+        rError("Dismatch in triangular corrdinates");
+        rError("Local ID: %d", local_id);
+        rError("%lf   %lf    %lf", L(0), L(1), L(2));
+        olvex_Fatal_Exit();
+    }
+    dN.resize(2, 3, false);
+    dN(0, 0) = -1.0;
+    dN(0, 1) = 1.0;
+    dN(0, 2) = 0.0;
+    dN(1, 0) = -1.0;
+    dN(1, 1) = 0.0;
+    dN(1, 2) = 1.0;
+}
+
+template <int N>
+void ElementSolidTetra1<N>::get_face_node_ids_tetra4(std::vector<int>& ids, int face) {
+    static const int faces[4][3] = {{1, 2, 3}, {0, 3, 2}, {0, 1, 3}, {0, 2, 1}};
+    if (face < 0 || face > 3) {
+        ids.assign(3, 0);
+        return;
+    }
+    ids.assign(faces[face], faces[face] + 3);
+}
+
+template <int N>
+void ElementSolidTetra1<N>::comp_shape_fct_tetra10(boost::numeric::ublas::bounded_vector<double, 10>& Nv,
+                                                   const Vec4& L) {
+    for (int i = 0; i < 4; ++i) Nv(i) = L(i) * (2.0 * L(i) - 1.0);
+    for (int m = 0; m < 6; ++m) Nv(4 + m) = 4.0 * L(tetra_detail::kEdge[m][0]) * L(tetra_detail::kEdge[m][1]);
+}
+
+template <int N>
+void ElementSolidTetra1<N>::derive_shape_fct_tetra10(DerivK<10>& dN, const Vec4& L) {
+    dN = boost::numeric::ublas::zero_matrix<double>(10, 4);
+    for (int i = 0; i < 4; ++i) dN(i, i) = 4.0 * L(i) - 1.0;
+    for (int m = 0; m < 6; ++m) {
+        const int a = tetra_detail::kEdge[m][0], b = tetra_detail::kEdge[m][1];
+        dN(4 + m, a) = 4.0 * L(b);
+        dN(4 + m, b) = 4.0 * L(a);
+    }
+}
+
+template <int N>
+void ElementSolidTetra1<N>::comp_N_matrix_tetra10(boost::numeric::ublas::bounded_matrix<double, 3, 30>& Nm,
+                                                  const Vec4& L) {
+    boost::numeric::ublas::bounded_vector<double, 10> Nv;
+    comp_shape_fct_tetra10(Nv, L);
+    Nm = boost::numeric::ublas::zero_matrix<double>(3, 30);
+    for (int i = 0; i < 10; ++i)
+        for (int k = 0; k < 3; ++k) Nm(k, 3 * i + k) = Nv(i);
+}
+
+template <int N>
+typename ElementSolidTetra1<N>::Mat4 ElementSolidTetra1<N>::invert_matrix4x4(const Mat4& A) {
+    double W[4][8];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            W[i][j] = A(i, j);
+            W[i][4 + j] = i == j ? 1.0 : 0.0;
+        }
+    for (int g = 0; g < 4; ++g) {
+        int pivot = g;
+        for (int k = g + 1; k < 4; ++k)
+            if (std::fabs(W[k][g]) > std::fabs(W[pivot][g])) pivot = k;
+        if (pivot != g)
+            for (int c = 0; c < 8; ++c) std::swap(W[g][c], W[pivot][c]);
+        const double d = W[g][g];
+        for (int c = 0; c < 8; ++c) W[g][c] /= d;
+        for (int w = 0; w < 4; ++w) {
+            if (w == g) continue;
+            const double f = W[w][g];
+            for (int c = 0; c < 8; ++c) W[w][c] -= f * W[g][c];
+        }
+    }
+    Mat4 inverse;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) inverse(i, j) = W[i][4 + j];
+    return inverse;
+}
+
+template <int N>
+template <int K>
+void ElementSolidTetra1<N>::comp_jacobian_tetra(Mat4& J, const DerivK<K>& dN) const {
+    J = boost::numeric::ublas::zero_matrix<double>(4, 4);
+    for (int j = 0; j < 4; ++j) J(0, j) = 1.0;
+    for (int i = 0; i < K && static_cast<size_t>(i) < nodes.size(); ++i) {
+        const Node* node = nodes[static_cast<size_t>(i)];
+        const double X[3] = {node->get_X(), node->get_Y(), node->get_Z()};
+        for (int k = 0; k < 3; ++k)
+            for (int j = 0; j < 4; ++j) J(1 + k, j) += X[k] * dN(i, j);
+    }
+}
+
+template <int N>
+void ElementSolidTetra1<N>::invert_jacobian_tetra(Mat43& dL, const Mat4& J) {
+    const Mat4 inverse = invert_matrix4x4(J);
+    for (int j = 0; j < 4; ++j)
+        for (int k = 0; k < 3; ++k) dL(j, k) = inverse(j, 1 + k);
+}
+
+// ---------------------------------------------------------------- strain operators
+
+template <int N>
+template <int K>
+void ElementSolidTetra1<N>::B_operator_K(const Mat43& dL, const DerivK<K>& dN, bool nonlinear, BMatK<K>& B,
+                                         GMatK<K>* G, Mat3* F) {
+    constexpr int nd = 3 * K;
+    B = boost::numeric::ublas::zero_matrix<double>(6, nd);
+    if (G) *G = boost::numeric::ublas::zero_matrix<double>(9, nd);
+    double g[K][3];  // dN_i / dx_k
+    for (int i = 0; i < K; ++i)
+        for (int k = 0; k < 3; ++k) {
+            double sum = 0.0;
+            for (int j = 0; j < 4; ++j) sum += dN(i, j) * dL(j, k);
+            g[i][k] = sum;
+        }
+    double H[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};  // H[m][k] = du_m / dx_k
+    if (nonlinear) {
+        const Vector u = get_Own_Dof_Results(1);
+        if (static_cast<int>(u.size()) < nd) {
+            rError("Error in ElementSolidTetra1::comp_B_operator_tetra%d:", K);
+            rError("Element %d has only %d displacement values. Exit!", ID, static_cast<int>(u.size()));
+            olvex_Fatal_Exit();
+        }
+        for (int i = 0; i < K; ++i)
+            for (int m = 0; m < 3; ++m)
+                for (int k = 0; k < 3; ++k) H[m][k] += g[i][k] * u(3 * i + m);
+    }
+    for (int i = 0; i < K; ++i) {
+        const int c = 3 * i;
+        const double gx = g[i][0], gy = g[i][1], gz = g[i][2];
+        B(0, c) = gx;
+        B(1, c + 1) = gy;
+        B(2, c + 2) = gz;
+        B(3, c + 1) = gz;
+        B(3, c + 2) = gy;
+        B(4, c) = gz;
+        B(4, c + 2) = gx;
+        B(5, c) = gy;
+        B(5, c + 1) = gx;
+        if (!nonlinear) continue;
+        for (int m = 0; m < 3; ++m) {
+            const int col = c + m;
+            B(0, col) += H[m][0] * gx;
+            B(1, col) += H[m][1] * gy;
+            B(2, col) += H[m][2] * gz;
+            B(3, col) += gy * H[m][2] + gz * H[m][1];
+            B(4, col) += gx * H[m][2] + gz * H[m][0];
+            B(5, col) += gx * H[m][1] + gy * H[m][0];
+            if (G) {
+                (*G)(3 * m, col) = gx;
+                (*G)(3 * m + 1, col) = gy;
+                (*G)(3 * m + 2, col) = gz;
+            }
+        }
+    }
+    if (F)
+        for (int m = 0; m < 3; ++m)
+            for (int k = 0; k < 3; ++k) (*F)(m, k) = (m == k ? 1.0 : 0.0) + H[m][k];
+}
+
+template <int N>
+void ElementSolidTetra1<N>::comp_B_operator_tetra4(const Mat43& dL, const DerivK<4>& dN, bool nonlinear, BMatK<4>& B,
+                                                   GMatK<4>* G, Mat3* F) {
+    B_operator_K<4>(dL, dN, nonlinear, B, G, F);
+}
+
+template <int N>
+double ElementSolidTetra1<N>::comp_volume_tetra4() const {
+    const Node* P[4] = {nodes[0], nodes[1], nodes[2], nodes[3]};
+    double a[3], b[3], c[3];
+    const double x0[3] = {P[0]->get_X(), P[0]->get_Y(), P[0]->get_Z()};
+    for (int k = 0; k < 3; ++k) {
+        const double p1[3] = {P[1]->get_X(), P[1]->get_Y(), P[1]->get_Z()};
+        const double p2[3] = {P[2]->get_X(), P[2]->get_Y(), P[2]->get_Z()};
+        const double p3[3] = {P[3]->get_X(), P[3]->get_Y(), P[3]->get_Z()};
+        a[k] = p1[k] - x0[k];
+        b[k] = p2[k] - x0[k];
+        c[k] = p3[k] - x0[k];
+    }
+    return (a[0] * (b[1] * c[2] - b[2] * c[1]) + a[1] * (b[2] * c[0] - b[0] * c[2]) +
+            a[2] * (b[0] * c[1] - b[1] * c[0])) /
+           6.0;
+}
+
+template <int N>
+void ElementSolidTetra1<N>::comp_kinematics_tetra4(double& volume, bool nonlinear, BMatK<4>& B, GMatK<4>* G,
+                                                   Mat3* F) {
+    volume = comp_volume_tetra4();
+    double X[4][3];
+    for (int i = 0; i < 4; ++i) {
+        X[i][0] = nodes[static_cast<size_t>(i)]->get_X();
+        X[i][1] = nodes[static_cast<size_t>(i)]->get_Y();
+        X[i][2] = nodes[static_cast<size_t>(i)]->get_Z();
+    }
+    double a[3], b[3], c[3];
+    for (int k = 0; k < 3; ++k) {
+        a[k] = X[1][k] - X[0][k];
+        b[k] = X[2][k] - X[0][k];
+        c[k] = X[3][k] - X[0][k];
+    }
+    auto cross = [](const double* p, const double* q, double* r) {
+        r[0] = p[1] * q[2] - p[2] * q[1];
+        r[1] = p[2] * q[0] - p[0] * q[2];
+        r[2] = p[0] * q[1] - p[1] * q[0];
+    };
+    // Gradients of the volume coordinates: grad L1 = (b x c) / 6V and so on.
+    double g[4][3];
+    cross(b, c, g[1]);
+    cross(c, a, g[2]);
+    cross(a, b, g[3]);
+    const double six_v = 6.0 * volume;
+    for (int k = 0; k < 3; ++k) {
+        for (int i = 1; i < 4; ++i) g[i][k] /= six_v;
+        g[0][k] = -(g[1][k] + g[2][k] + g[3][k]);
+    }
+    // With dN/dL the identity, dL/dx are the gradients themselves.
+    Mat43 dL;
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 3; ++k) dL(i, k) = g[i][k];
+    const DerivK<4> identity = boost::numeric::ublas::identity_matrix<double>(4);
+    B_operator_K<4>(dL, identity, nonlinear, B, G, F);
+}
+
+template <int N>
+double ElementSolidTetra1<N>::checked_Volume(const char* operation) const {
+    const double V = comp_volume_tetra4();
+    if (!(V > 0.0)) {
+        rError("Error in ElementSolidTetra1::%s:", operation);
+        rError("Element %d: signed volume %g is not positive.", ID, V);
+        rError("The element is degenerate or its node order is mirrored. Exit!");
+        olvex_Fatal_Exit();
+    }
+    return V;
+}
+
+// ---------------------------------------------------------------- stiffness
+
+template <int N>
+void ElementSolidTetra1<N>::calc_Geo_Lin_Stiff(Matrix& K) {
+    property->set_Update_Flag(false);
+    K = boost::numeric::ublas::zero_matrix<double>(ND, ND);
+    if (material->is_Nonlinear()) {
+        rError("The selected material is not suitable for a linear analysis.");
+        olvex_Fatal_Exit();
+    }
+    MaterialBasis::Vector strain(6);
+    const Vec6 tensor =
+        tetra_detail::Solid::trans_strain_voigt2tensor_vector(boost::numeric::ublas::zero_vector<double>(6));
+    for (int i = 0; i < 6; ++i) strain(i) = tensor(i);
+    Matrix D;
+    material->calc_Tangent_Modulus(0, strain, 3, eval_Pt_Of(0), this, D);
+    if (D.size1() != 6 || D.size2() != 6) {
+        rError("Error in ElementSolidTetra1::calc_Geo_Lin_Stiff:");
+        rError("Element %d: the material gave no three-dimensional tangent. Exit!", ID);
+        olvex_Fatal_Exit();
+    }
+    checked_Volume("calc_Geo_Lin_Stiff");
+    double V = 0.0;
+    BMatK<4> B;
+    comp_kinematics_tetra4(V, false, B);
+    double DB[6][ND];
+    for (int i = 0; i < 6; ++i)
+        for (int c = 0; c < ND; ++c) {
+            double sum = 0.0;
+            for (int k = 0; k < 6; ++k) sum += D(i, k) * B(k, c);
+            DB[i][c] = sum * V;
+        }
+    for (int a = 0; a < ND; ++a)
+        for (int c = 0; c < ND; ++c) {
+            double sum = 0.0;
+            for (int k = 0; k < 6; ++k) sum += B(k, a) * DB[k][c];
+            K(a, c) = sum;
+        }
+}
+
+template <int N>
+void ElementSolidTetra1<N>::calc_Geo_Lin_Stiff_Mass(Matrix& K, Matrix& Mm, int mass_option) {
+    calc_Geo_Lin_Stiff(K);
+    comp_mass_matrix(Mm, mass_option != 0);
+}
+
+template <int N>
+void ElementSolidTetra1<N>::calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& Mm, Vector& F_int, int mass_option) {
+    calc_Geo_Nln_Stiff(K, F_int);
+    comp_mass_matrix(Mm, mass_option != 0);
+}
+
+template <int N>
+void ElementSolidTetra1<N>::calc_Geo_Nln_Stiff(Matrix&, Vector&) {
+    refuse("calc_Geo_Nln_Stiff");
+}
+
+// ---------------------------------------------------------------- volume, mass
+
+template <int N>
+double ElementSolidTetra1<N>::comp_Volume_Ref() {
+    return comp_volume_tetra4();
+}
+
+template <int N>
+double ElementSolidTetra1<N>::comp_Dimension_Disc_Element_Ref() {
+    return comp_Volume_Ref();
+}
+
+template <int N>
+double ElementSolidTetra1<N>::comp_Mass() {
+    const double V = comp_Volume_Ref();
+    return V * material->get_Eng_Constant("Rho");
+}
+
+template <int N>
+void ElementSolidTetra1<N>::comp_mass_matrix(Matrix& Mm, bool lumped) {
+    Mm = boost::numeric::ublas::zero_matrix<double>(ND, ND);
+    const double rho = material->get_Eng_Constant("Rho");
+    const double m = rho * checked_Volume("comp_mass_matrix");
+    // The exact integral of N_a N_b over the tetrahedron: V (1 + delta_ab) / 20.
+    for (int a = 0; a < 4; ++a)
+        for (int b = 0; b < 4; ++b) {
+            const double value = lumped ? (a == b ? m / 4.0 : 0.0) : m * (a == b ? 2.0 : 1.0) / 20.0;
+            for (int k = 0; k < 3; ++k) Mm(3 * a + k, 3 * b + k) = value;
+        }
+}
+
+// ---------------------------------------------------------------- loads
+
+template <int N>
+void ElementSolidTetra1<N>::calc_And_Ass_Complete_Load(GlobalVectorBasis& load) {
+    calc_And_Ass_Element_Loads(load);
+}
+
+template <int N>
+void ElementSolidTetra1<N>::calc_Load_Dead(ElementLoadBasis* load, Vector& F) {
+    F = boost::numeric::ublas::zero_vector<double>(ND);
+    auto* dead = dynamic_cast<ElementLoadGeneralDirected*>(load);
+    if (!dead) {
+        rError("Error in ElementSolidTetra1::calc_Load_Dead:");
+        rError("Element %d: the load is no dead load. Exit!", ID);
+        olvex_Fatal_Exit();
+    }
+    ElementLoadGeneralDirected::Vector3 d;
+    double q = 0.0;
+    dead->get_Load_Values(d, q);
+    const double rho = material->get_Eng_Constant("Rho");
+    const double share = rho * q * checked_Volume("calc_Load_Dead") / 4.0;
+    for (int a = 0; a < 4; ++a)
+        for (int k = 0; k < 3; ++k) F(3 * a + k) = share * d(k);
+}
+
+template <int N>
+void ElementSolidTetra1<N>::calc_Load_Pres(ElementLoadBasis*, Vector&) {
+    rError("ElementTetra: Function calc_Load_Pres not implemented.");
+    olvex_Fatal_Exit();
+}
+
+template <int N>
+void ElementSolidTetra1<N>::calc_Load_Snow(ElementLoadBasis*, Vector&) {
+    rError("ElementTetra: Function calc_Load_Snow not implemented.");
+    olvex_Fatal_Exit();
+}
+
+template <int N>
+void ElementSolidTetra1<N>::calc_Load_Temperature(ElementLoadBasis*, Vector&) {
+    refuse("calc_Load_Temperature");
+}
+
+template <int N>
+typename ElementSolidTetra1<N>::Vec6 ElementSolidTetra1<N>::comp_thermal_strain(const Vec4& L) {
+    Vec6 eps = boost::numeric::ublas::zero_vector<double>(6);
+    if (loads_temperature.empty()) return eps;
+    const double alpha = material->get_Eng_Constant("Alpha_T");
+    double T = 0.0;
+    for (int i = 0; i < 4; ++i) {
+        Vector v;
+        if (nodes[static_cast<size_t>(i)]->get_Node_Vector(NODAL_TEMPERATURE, v) && v.size() > 0) T += L(i) * v(0);
+    }
+    double f = 0.0;
+    for (ElementLoadBasis* load : loads_temperature) f += load->get_Activation_Factor();
+    const double e = f * alpha * T;
+    eps(0) = eps(1) = eps(2) = e;
+    return eps;
+}
+
+// ---------------------------------------------------------------- stresses
+
+template <int N>
+void ElementSolidTetra1<N>::comp_Stress(Matrix& S, std::vector<int>& codes) {
+    Matrix points;
+    Vector weights;
+    int n = 0;
+    get_IntRule(15, 0)->get_Points_And_Weights(points, weights, n);
+    S.resize(static_cast<size_t>(n), 10, false);
+    tetra_detail::Solid::set_stress_codes(codes);
+    bool green_lagrange = true;
+    property->get_Update_Flag(green_lagrange);
+    checked_Volume("comp_Stress");
+    const Vector u = get_Own_Dof_Results(1);
+    if (static_cast<int>(u.size()) < ND) {
+        rError("Error in ElementSolidTetra1::comp_Stress:");
+        rError("Element %d has only %d displacement values. Exit!", ID, static_cast<int>(u.size()));
+        olvex_Fatal_Exit();
+    }
+    for (int p = 0; p < n; ++p) {
+        double V = 0.0;
+        BMatK<4> B;
+        Vec6 eps;
+        if (green_lagrange) {
+            Mat3 F;
+            GMatK<4> G;
+            comp_kinematics_tetra4(V, true, B, &G, &F);
+            eps = tetra_detail::Solid::comp_green_lagrange_strain_voigt(F);
+        } else {
+            comp_kinematics_tetra4(V, false, B);
+            for (int i = 0; i < 6; ++i) {
+                double sum = 0.0;
+                for (int c = 0; c < ND; ++c) sum += B(i, c) * u(c);
+                eps(i) = sum;
+            }
+        }
+        Vec4 L;
+        for (int j = 0; j < 4; ++j) L(j) = points(p, j);
+        eps -= comp_thermal_strain(L);
+        const Vec6 tensor = tetra_detail::Solid::trans_strain_voigt2tensor_vector(eps);
+        MaterialBasis::Vector strain(6), stress;
+        for (int i = 0; i < 6; ++i) strain(i) = tensor(i);
+        material->calc_Stress(0, strain, 3, eval_Pt_Of(p), this, stress);
+        if (stress.size() != 6) {
+            rError("Error in ElementSolidTetra1::comp_Stress:");
+            rError("Element %d: the material gave no three-dimensional stress. Exit!", ID);
+            olvex_Fatal_Exit();
+        }
+        Vec6 sigma;
+        for (int i = 0; i < 6; ++i) sigma(i) = stress(i);
+        tetra_detail::Solid::comp_stress_row(sigma, S, p);
+    }
+}
+
+// ---------------------------------------------------------------- surface query
+
+template <int N>
+bool ElementSolidTetra1<N>::compute_center_of_gravity_surface(Node* node, std::vector<Node*> surface, Vector3& centre,
+                                                             double& area, double& perimeter) {
+    auto listed = [&](const Node* n) { return std::find(surface.begin(), surface.end(), n) != surface.end(); };
+    bool touches = false;
+    for (int i = 0; i < 4; ++i)
+        if (nodes[static_cast<size_t>(i)] != node && listed(nodes[static_cast<size_t>(i)])) touches = true;
+    if (!touches) {
+        centre = boost::numeric::ublas::zero_vector<double>(3);
+        area = 0.0;
+        return false;
+    }
+    if (std::find(nodes.begin(), nodes.begin() + 4, node) == nodes.begin() + 4) {
+        rError("ElementSolidTetra1::compute_center_of_gravity_surface:");
+        rError("Node does not belong to this element.");
+        olvex_Fatal_Exit();
+    }
+    int k = -1;
+    for (int i = 0; i < 4 && k < 0; ++i)
+        if (!listed(nodes[static_cast<size_t>(i)])) k = i;
+    if (k < 0) return false;
+    std::vector<Node*> face;
+    for (int i = 0; i < 4; ++i)
+        if (i != k) face.push_back(nodes[static_cast<size_t>(i)]);
+    comp_ctr_gravity(face, centre, area, perimeter, true);
+    return true;
+}
+
+#endif

@@ -1,0 +1,278 @@
+// Grammars and actions of the coupling-interface blocks "EL-IF", the
+// "SURFACE" blocks and the contact blocks "SURFACE-INTERACTION",
+// "CONTACT-PAIR" and "CONTACT".
+//
+//   SURFACE 1 : NODE               SURFACE 2 : ELEMENT
+//     5, 6 , 7                       10 , S1
+//                                    11 , S1
+//   SURFACE-INTERACTION 1
+//     PHYSICAL-NORMAL-BEHAVIOR = HARD  PHYSICAL-TANGENTIAL-BEHAVIOR = NOFRICTION
+//     CONSTRAINT-ENFORCEMENT-NORMAL = PENALTY_CONST  PENALTY_PARAMETER = 1.0e4
+//   CONTACT-PAIR 1
+//     SLAVE-SURFACE = SURFACE 1  MASTER-SURFACE = SURFACE 2
+//     CONTACT-PROPERTIES = SURFACE-INTERACTION 1
+//     CONTACT-TRACKING = SMALL-SLIDING  CONTACT-DISCRETIZATION = NODE-TO-SURFACE
+//   CONTACT 1
+//     CONTACT-PAIRS = CONTACT-PAIR 1, 2
+//
+// Surfaces, interactions, pairings and contacts are registered in the
+// registry; a nonlinear static analysis names a contact by its ID.
+
+#include "input/olvex/FieldGrammar.h"
+#include "input/olvex/InputOlvex.h"
+#include "input/olvex/ModelInputCommon.h"
+
+#include "control/GlobalObjectManager.h"
+#include "fem_kernel/elements/ElementBasis.h"
+#include "fem_kernel/elements/mechanicalContact/Contact.h"
+#include "fem_kernel/elements/mechanicalContact/ContactInteraction.h"
+#include "fem_kernel/elements/mechanicalContact/ContactPairing.h"
+#include "fem_kernel/elements/mechanicalContact/Surface.h"
+#include "fem_kernel/node/Node.h"
+#include "output/LogSinks.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace olvex_grammar;
+
+namespace {
+
+// The header of a contact block: white space, the keyword, blanks, the ID
+// (int "ID"), blanks, line end.
+VRule block_Header(const char* keyword, IntTable& ints) {
+    return white_space() >> sp::str_p(keyword) >> blanks() >> named(integer(), ints["ID"]) >> blanks() >> line_end();
+}
+
+// The fault of a compulsory field given `count` times, or "" when it is given once.
+std::string count_Fault(const char* keyword, int count, const char* missing_text = nullptr) {
+    if (count > 1) return std::string("Parameter '") + keyword + "' defined multiple times!";
+    if (count == 0) return missing_text ? missing_text : std::string("Parameter '") + keyword + "' not defined!";
+    return "";
+}
+
+// Logs the heading, the block line, every fault and "Exit!", then ends the run.
+[[noreturn]] void report_Block(const char* heading, const char* block, int id, const std::vector<std::string>& faults) {
+    std::vector<std::string> lines;
+    lines.push_back(std::string("Error in block: ") + block + " " + std::to_string(id));
+    lines.insert(lines.end(), faults.begin(), faults.end());
+    model_input::report_All(heading, lines);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- EL-IF
+
+void InputOlvex::read_Interfaces() {
+    int interface_id = 0;
+    int nip = 0, export_type = 0, third = 0;
+    std::vector<int> element_ids, range_ends, mesh_tags, border;
+
+    set_Interface on_header{&interface_id};
+    Rule header = white_space() >> sp::str_p("EL-IF") >> blanks() >> integer()[sp::assign_a(interface_id)] >>
+                  blanks() >> line_end();
+    Rule item = (white_space() >> sp::ch_p('(') >> integer()[sp::push_back_a(range_ends)] >> sp::ch_p('-') >>
+                 integer()[sp::push_back_a(range_ends)] >> sp::ch_p(')')) |
+                (white_space() >> integer()[sp::push_back_a(element_ids)]);
+    Rule nip_line = blanks() >> sp::str_p("NIP")[sp::clear_a(element_ids)][sp::clear_a(range_ends)] >>
+                    white_space() >> integer()[sp::assign_a(nip)] >> blanks() >>
+                    integer()[sp::assign_a(export_type)] >> blanks() >> integer()[sp::assign_a(third)] >>
+                    *(item >> *line_end()) >> white_space() >> sp::str_p("MSHTAG=")[sp::clear_a(mesh_tags)] >>
+                    +(white_space() >> integer()[sp::push_back_a(mesh_tags)] >> *sp::ch_p(',')) >> blanks() >>
+                    sp::str_p("BORDER=")[sp::clear_a(border)] >>
+                    +(white_space() >> integer()[sp::push_back_a(border)] >> white_space() >> *sp::ch_p(',') >>
+                      *sp::ch_p(';')) >>
+                    blanks();
+    Rule block = white_space() >> header[on_header] >> white_space() >> +nip_line >> white_space();
+
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, block, [&](const TextRange& r) { record(r.first, r.last); }, true);
+}
+
+void InputOlvex::set_Interface::operator()(const char*, const char*) const {
+    rError("Error in InputOlvex::set_Interface:");
+    rError("EL-IF %i: coupling interfaces are not available in this version of the program! Exit!", *interface_id);
+    olvex_Fatal_Exit();
+}
+
+// ---------------------------------------------------------------- SURFACE
+
+void InputOlvex::read_Surfaces() {
+    int surface_id = 0;
+    std::string kind;
+    std::vector<int> node_ids, element_ids, face_ids;
+
+    auto header = [&](const char* kind_word) {
+        return white_space() >> sp::str_p("SURFACE") >> blanks() >> integer()[sp::assign_a(surface_id)] >> blanks() >>
+               sp::ch_p(':') >> blanks() >> sp::str_p(kind_word)[sp::assign_a(kind)] >> blanks() >> line_end();
+    };
+    Rule node_header = header("NODE")[sp::clear_a(node_ids)];
+    Rule element_header = header("ELEMENT")[sp::clear_a(element_ids)][sp::clear_a(face_ids)];
+    Rule node_line = white_space() >> integer()[sp::push_back_a(node_ids)] >> blanks() >>
+                     *(sp::ch_p(',') >> blanks() >> integer()[sp::push_back_a(node_ids)] >> blanks()) >> blanks() >>
+                     line_end();
+    Rule element_line = white_space() >> integer()[sp::push_back_a(element_ids)] >> blanks() >> sp::ch_p(',') >>
+                        blanks() >> sp::ch_p('S') >> integer()[sp::push_back_a(face_ids)] >> blanks() >> line_end();
+    set_node_surface node_action{&surface_id, &kind, &node_ids};
+    set_element_surface element_action{&surface_id, &kind, &element_ids, &face_ids};
+    Rule top = (element_header >> +element_line)[element_action] | (node_header >> +node_line)[node_action];
+
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+}
+
+void InputOlvex::set_node_surface::operator()(const char*, const char*) const {
+    GlobalObjectManager* registry = InputBasis::get_Registry();
+    std::vector<Node*> nodes;
+    nodes.reserve(node_ids->size());
+    for (int id : *node_ids) nodes.push_back(registry->get_Node_Of_Id(id, true));
+    registry->add_Surface(new Surface(*surface_id, *kind, nodes, {}, {}), true);
+}
+
+void InputOlvex::set_element_surface::operator()(const char*, const char*) const {
+    if (element_ids->size() != face_ids->size()) {
+        rError("InputOlvex::set_element_surface: Number of elements and number of ");
+        rError("%s", "Surface identifiers do %not match.");
+        olvex_Fatal_Exit();
+    }
+    GlobalObjectManager* registry = InputBasis::get_Registry();
+    std::vector<ElementBasis*> elements;
+    elements.reserve(element_ids->size());
+    for (int id : *element_ids) elements.push_back(registry->get_Element_Of_Id(id, true));
+    registry->add_Surface(new Surface(*surface_id, *kind, {}, elements, *face_ids), true);
+}
+
+// ---------------------------------------------------------------- contact blocks
+
+void InputOlvex::read_Contact_Interactions() {
+    IntTable ints;
+    StringTable strings;
+    DoubleVectorTable real_lists;
+
+    DoubleVectorTable::Entry& penalty = real_lists["PENALTY_PARAMETER"];
+    VRule penalty_value = real()[sp::increment_a(penalty.count)][sp::push_back_a(penalty.value)] >> blanks() >>
+                          *(sp::ch_p(',') >> blanks() >> real()[sp::push_back_a(penalty.value)]);
+    VRule fields = any_Of({choice_Field("PHYSICAL-NORMAL-BEHAVIOR", {"HARD"}, strings),
+                           choice_Field("PHYSICAL-TANGENTIAL-BEHAVIOR", {"NOFRICTION"}, strings),
+                           choice_Field("CONSTRAINT-ENFORCEMENT-NORMAL", {"PENALTY_CONST"}, strings),
+                           field("PENALTY_PARAMETER", penalty_value)});
+    set_contactInteraction action{&ints, &strings, &real_lists};
+    Rule top = (block_Header("SURFACE-INTERACTION", ints) >> *fields)[action];
+
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+}
+
+void InputOlvex::read_Contact_Pairs() {
+    IntTable ints;
+    StringTable strings;
+
+    VRule fields = any_Of({choice_Field("CONTACT-TRACKING", {"SMALL-SLIDING", "FINITE-SLIDING"}, strings),
+                           choice_Field("CONTACT-DISCRETIZATION", {"NODE-TO-SURFACE"}, strings),
+                           reference_Field("SLAVE-SURFACE", "SURFACE", ints),
+                           reference_Field("MASTER-SURFACE", "SURFACE", ints),
+                           reference_Field("CONTACT-PROPERTIES", "SURFACE-INTERACTION", ints)});
+    set_contactPairing action{&ints, &strings};
+    Rule top = (block_Header("CONTACT-PAIR", ints) >> *fields)[action];
+
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+}
+
+void InputOlvex::read_Contacts() {
+    IntTable ints;
+    IntVectorTable int_lists;
+
+    IntVectorTable::Entry& pairs = int_lists["CONTACT-PAIRS"];
+    VRule pair_list = sp::str_p("CONTACT-PAIR") >> blanks() >>
+                      integer()[sp::increment_a(pairs.count)][sp::push_back_a(pairs.value)] >> white_space() >>
+                      *(sp::ch_p(',') >> white_space() >> integer()[sp::push_back_a(pairs.value)]);
+    VRule fields = field("CONTACT-PAIRS", pair_list);
+    set_contact action{&ints, &int_lists};
+    Rule top = (block_Header("CONTACT", ints) >> *fields)[action];
+
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+}
+
+void InputOlvex::set_contactInteraction::operator()(const char*, const char*) const {
+    const int id = int_table->value("ID");
+    std::vector<std::string> faults;
+    for (const char* keyword :
+         {"PHYSICAL-NORMAL-BEHAVIOR", "PHYSICAL-TANGENTIAL-BEHAVIOR", "CONSTRAINT-ENFORCEMENT-NORMAL"}) {
+        const std::string fault = count_Fault(keyword, string_table->count(keyword));
+        if (!fault.empty()) faults.push_back(fault);
+    }
+    const int penalty_count = double_vector_table->count("PENALTY_PARAMETER");
+    const std::vector<double>& penalty = double_vector_table->value("PENALTY_PARAMETER");
+    const std::string fault =
+        count_Fault("PENALTY_PARAMETER", penalty_count, "Parameter 'PENALTY_PARAMETERL' not defined!");
+    if (!fault.empty()) {
+        faults.push_back(fault);
+    } else if (!(penalty.front() > 0.0)) {
+        // A penalty of zero or below would let the surfaces pass or pull them together.
+        char text[160];
+        std::snprintf(text, sizeof text, "Parameter 'PENALTY_PARAMETER': the first value (%g) must be positive!",
+                      penalty.front());
+        faults.push_back(text);
+    }
+    if (!faults.empty())
+        report_Block("Error in InputOlvex::set_contactInteraction:", "SURFACE-INTERACTION", id, faults);
+
+    InputBasis::get_Registry()->add_ContactInteraction(
+        new ContactInteraction(id, string_table->value("PHYSICAL-NORMAL-BEHAVIOR"),
+                               string_table->value("PHYSICAL-TANGENTIAL-BEHAVIOR"),
+                               string_table->value("CONSTRAINT-ENFORCEMENT-NORMAL"), penalty),
+        true);
+    reset_Int_Table(*int_table);
+    reset_String_Table(*string_table);
+    reset_Double_Vector_Table(*double_vector_table);
+}
+
+void InputOlvex::set_contactPairing::operator()(const char*, const char*) const {
+    GlobalObjectManager* registry = InputBasis::get_Registry();
+    const int id = int_table->value("ID");
+    std::vector<std::string> faults;
+    Surface* surfaces[2] = {nullptr, nullptr};
+    const char* surface_keys[2] = {"SLAVE-SURFACE", "MASTER-SURFACE"};
+    for (int k = 0; k < 2; ++k) {
+        const std::string fault = count_Fault(surface_keys[k], int_table->count(surface_keys[k]));
+        if (fault.empty())
+            surfaces[k] = registry->get_Surface_Of_Id(int_table->value(surface_keys[k]), true);
+        else
+            faults.push_back(fault);
+    }
+    ContactInteraction* interaction = nullptr;
+    std::string fault = count_Fault("CONTACT-PROPERTIES", int_table->count("CONTACT-PROPERTIES"));
+    if (fault.empty())
+        interaction = registry->get_ContactInteraction_Of_Id(int_table->value("CONTACT-PROPERTIES"), true);
+    else
+        faults.push_back(fault);
+    for (const char* keyword : {"CONTACT-TRACKING", "CONTACT-DISCRETIZATION"}) {
+        fault = count_Fault(keyword, string_table->count(keyword));
+        if (!fault.empty()) faults.push_back(fault);
+    }
+    if (!faults.empty()) report_Block("Error in InputOlvex::set_contactPairing:", "CONTACT-PAIR", id, faults);
+
+    registry->add_ContactPairing(new ContactPairing(id, surfaces[0], surfaces[1], interaction,
+                                                    string_table->value("CONTACT-TRACKING"),
+                                                    string_table->value("CONTACT-DISCRETIZATION")),
+                                 true);
+    reset_Int_Table(*int_table);
+    reset_String_Table(*string_table);
+}
+
+void InputOlvex::set_contact::operator()(const char*, const char*) const {
+    const int id = int_table->value("ID");
+    const std::string fault = count_Fault("CONTACT-PAIRS", int_vector_table->count("CONTACT-PAIRS"));
+    if (!fault.empty()) report_Block("Error in InputOlvex::set_contact:", "CONTACT", id, {fault});
+
+    GlobalObjectManager* registry = InputBasis::get_Registry();
+    std::vector<ContactPairing*> pairings;
+    for (int pair_id : int_vector_table->value("CONTACT-PAIRS"))
+        pairings.push_back(registry->get_ContactPairing_Of_Id(pair_id, true));
+    registry->add_Contact(new Contact(id, pairings), true);
+    reset_Int_Table(*int_table);
+    reset_Int_Vector_Table(*int_vector_table);
+}

@@ -1,0 +1,519 @@
+// Grammars and actions of the optimization control sections.
+//
+//   OPT-LINKFUNC
+//     TYPE = CIRC ID = 1 SHAPE = CONST RADIUS = 3.0
+//       BOUNDARY_RADIUS = 2.0
+//   OPT-LINE_SEARCH 1 : FIXED MAX_STEP_LENGTH = 0.1
+//   OPT-CONVERGENCE 1 MAX_STEP = 10 OBJECTIVE_TOL = 0.01 CONVERGENCE_STEPS = 1
+//   OPT-CTR 1 : STEEP_DESC_NAND
+//     OBJ = OPT-RESPONSE_FCT 1  LINE_SEARCH = OPT-LINE_SEARCH 1
+//     CONVERGENCE_CONTROL = OPT-CONVERGENCE 1  DOMAIN = EL-DOMAIN 1
+//     FILTFUNC = OPT-LINKFUNC 1  RESTART_DATA_FREQ = 1
+//
+// OPT-LINKFUNC stands alone on its line and carries any number of blocks, each
+// opened by "TYPE = CIRC" with its first item on the same line. The other
+// three sections have one block per head; OPT-CONVERGENCE has no colon and
+// no type word. Items are "KEY = value" ended by white space, in any order.
+
+#include "input/olvex/FieldGrammar.h"
+#include "input/olvex/InputOlvex.h"
+
+#include "control/Domain.h"
+#include "control/GlobalObjectManager.h"
+#include "control/mesh_regularization/MeshRegularBasis.h"
+#include "fem_kernel/node/Node.h"
+#include "input/MeshSet.h"
+#include "optimization/design_variable/OptDesVarNodeSpacebound.h"
+#include "optimization/line_search/OptLineSearchBasis.h"
+#include "optimization/linking_and_filter_function/LinkAndFiltFuncRotat.h"
+#include "optimization/nand/OptProblemConvergence.h"
+#include "optimization/nand/OptProblemNandGradient.h"
+#include "output/LogSinks.h"
+#include "output/OutputBasis.h"
+
+#include <string>
+#include <vector>
+
+using namespace olvex_grammar;
+
+std::map<int, Opt::LinkAndFiltFuncBasis*> InputOlvex::OptLinkFunc_Map;
+std::map<int, Opt::OptProblemBasis*> InputOlvex::OptProblem_Map;
+
+// ------------------------------------------------------------- OPT-LINKFUNC
+
+void InputOlvex::read_Opt_Link_Functions() {
+    IntTable ints;
+    DoubleTable doubles;
+    StringTable strings;
+    std::vector<VRule> items;
+    items.push_back(int_Field("ID", ints));
+    items.push_back(choice_Field("SHAPE", {"CONST", "LIN", "QUAD", "CUB"}, strings));
+    for (const char* k : {"RADIUS", "MINIMUM_RADIUS", "BOUNDARY_RADIUS"}) items.push_back(real_Field(k, doubles));
+    for (const char* k : {"PERFORM_DIRECTION_WEIGHTING", "CONCIDER_BLOCK_INTERACTION"})
+        items.push_back(int_Field(k, ints));
+    const VRule item = any_Of(items);
+
+    set_circ_linkfunc action{&ints, &doubles, &strings};
+    VRule block = (white_space() >> sp::str_p("TYPE") >> blanks() >> sp::ch_p('=') >> blanks() >>
+                   named(sp::str_p("CIRC"), strings["TYPE"]) >> blanks() >> +item)[action];
+    VRule top = white_space() >> sp::str_p("OPT-LINKFUNC") >> blanks() >> sp::eol_p >> +block;
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+}
+
+void InputOlvex::set_circ_linkfunc::operator()(const char*, const char*) const {
+    IntTable& ints = *int_table;
+    DoubleTable& doubles = *double_table;
+    StringTable& strings = *string_table;
+    const char* heading = "Error in InputOlvex::set_circ_linkfunc:";
+    auto stop = [&](const std::string& line, bool with_heading) {
+        if (with_heading) rError("%s", heading);
+        rError("%s", line.c_str());
+        olvex_Fatal_Exit();
+    };
+    auto compulsory = [&](int count, const char* keyword) {
+        if (count != 1)
+            stop("Compulsory variable '" + std::string(keyword) + "' has been defined " + std::to_string(count) +
+                     " times!",
+                 true);
+    };
+    compulsory(strings.count("TYPE"), "TYPE");
+    compulsory(ints.count("ID"), "ID");
+    compulsory(strings.count("SHAPE"), "SHAPE");
+    compulsory(doubles.count("RADIUS"), "RADIUS");
+    const int id = ints.value("ID");
+    const double radius = doubles.value("RADIUS");
+    double boundary_radius = radius;
+    double minimum_radius = radius;
+    if (doubles.count("BOUNDARY_RADIUS") >= 2) stop("Parameter 'BOUNDARY_RADIUS' defined multiple times.", false);
+    if (doubles.count("BOUNDARY_RADIUS") == 1) boundary_radius = doubles.value("BOUNDARY_RADIUS");
+    if (doubles.count("MINIMUM_RADIUS") >= 2) stop("Variable 'MINIMUM_RADIUS' has been defined several times!", true);
+    if (doubles.count("MINIMUM_RADIUS") == 1) minimum_radius = doubles.value("MINIMUM_RADIUS");
+    auto flag = [&](const char* keyword, bool fallback) {
+        const int count = ints.count(keyword);
+        if (count == 1) {
+            const int value = ints.value(keyword);
+            if (value != 0 && value != 1) stop("Parameter '" + std::string(keyword) + "' not valid.", false);
+            return value == 1;
+        }
+        if (count >= 2) stop("Parameter '" + std::string(keyword) + "' defined multiple times.", false);
+        return fallback;
+    };
+    const bool direction_weighting = flag("PERFORM_DIRECTION_WEIGHTING", false);
+    const bool block_interaction = flag("CONCIDER_BLOCK_INTERACTION", true);
+    auto* function = new Opt::LinkAndFiltFuncRotat(id, strings.value("SHAPE"), radius, minimum_radius,
+                                                   boundary_radius, direction_weighting, block_interaction);
+    if (OptLinkFunc_Map.count(id)) {
+        delete function;
+        rError("InputOlvex::set_circ_linkfunc, check input data for ");
+        rError("OPT-LINKFUNC %i! Linking rule with the same ID already exists!", id);
+        rError("Exit!");
+        olvex_Fatal_Exit();
+    }
+    OptLinkFunc_Map[id] = function;
+    reset_Tables(ints, doubles, strings);
+}
+
+// ---------------------------------------------------------- OPT-LINE_SEARCH
+
+void InputOlvex::read_Opt_Line_Searches() {
+    IntTable ints;
+    DoubleTable doubles;
+    StringTable strings;
+    IntVectorTable lists;
+    std::vector<VRule> items;
+    items.push_back(int_Field("MAX_NUM_RESTART", ints));
+    for (const char* k : {"MAX_STEP_LENGTH", "MIN_STEP_LENGTH", "ARMIJO_PARAMETER"})
+        items.push_back(real_Field(k, doubles));
+    items.push_back(int_Field("MIN_NMB_FEASIBLE_STEPS", ints));
+    const VRule item = any_Of(items);
+    VRule type_word = sp::nothing_p;
+    for (const char* t :
+         {"FIXED", "3-POINT_ADAPTIVE", "3-POINT", "ARMIJO_3-POINT_ADAPTIVE", "ARMIJO", "FDS_3-POINT_ADAPTIVE"})
+        type_word = type_word | sp::str_p(t);
+
+    set_line_search action{&ints, &doubles, &strings, &lists};
+    VRule top = (white_space() >> sp::str_p("OPT-LINE_SEARCH") >> blanks() >> named(integer(), ints["ID"]) >>
+                 blanks() >> sp::ch_p(':') >> blanks() >> named(type_word, strings["TYPE"]) >> white_space() >>
+                 +item)[action];
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+}
+
+void InputOlvex::set_line_search::operator()(const char*, const char*) const {
+    IntTable& ints = *int_table;
+    DoubleTable& doubles = *double_table;
+    StringTable& strings = *string_table;
+    std::vector<std::string> messages;
+    const bool id_valid = ints.count("ID") == 1;
+    if (!id_valid) messages.push_back("ID not valid!");
+    if (strings.count("TYPE") != 1) messages.push_back("TYPE not valid!");
+    if (doubles.count("MAX_STEP_LENGTH") == 0) messages.push_back("Compulsory Parameter 'MAX_STEP_LENGTH' not specified!");
+    if (doubles.count("MAX_STEP_LENGTH") >= 2) messages.push_back("Parameter 'MAX_STEP_LENGTH' specified multiple times!");
+    auto once = [&](int count, const char* keyword) {
+        if (count >= 2) messages.push_back("Parameter '" + std::string(keyword) + "' specified multiple times!");
+    };
+    once(ints.count("MAX_NUM_RESTART"), "MAX_NUM_RESTART");
+    once(doubles.count("MIN_STEP_LENGTH"), "MIN_STEP_LENGTH");
+    once(doubles.count("ARMIJO_PARAMETER"), "ARMIJO_PARAMETER");
+    once(ints.count("MIN_NMB_FEASIBLE_STEPS"), "MIN_NMB_FEASIBLE_STEPS");
+    const int id = id_valid ? ints.value("ID") : 0;
+    if (!messages.empty()) {
+        rError("Error in InputOlvex::set_line_search:");
+        rError("Error while parsing OPT-LINE_SEARCH %i", id);
+        for (const std::string& m : messages) rError("%s", m.c_str());
+        rError("Exit!");
+        olvex_Fatal_Exit();
+    }
+    const std::string type = strings.value("TYPE");
+    const double max_step = doubles.value("MAX_STEP_LENGTH");
+    const bool min_given = doubles.count("MIN_STEP_LENGTH") == 1;
+    const bool armijo_given = doubles.count("ARMIJO_PARAMETER") == 1;
+    const double armijo = armijo_given ? doubles.value("ARMIJO_PARAMETER") : 0.0;
+    const std::string head = "Error in InputOlvex::set_line_search: \nError while parsing OPT-LINE_SEARCH " +
+                             std::to_string(id);
+    auto require = [&](bool given, const char* reason) {
+        if (given) return;
+        rError("%s", (head + reason + "Exit! \n").c_str());
+        olvex_Fatal_Exit();
+    };
+    const char* kNeedsMin = "\nAdaptive 3 Point Line Search requires definition of 'MIN_STEP_LENGTH'! \n";
+    const char* kNeedsArmijo = "\nArmijo's method requires definition of 'ARMIJO_PARAMETER'! \n";
+    auto not_Available = [&]() {
+        rError("Error in InputOlvex::set_line_search: line search type %s is not available in this version of the "
+               "program! Exit!",
+               type.c_str());
+        olvex_Fatal_Exit();
+    };
+    Opt::OptLineSearchBasis* search = nullptr;
+    if (type == "FIXED") {
+        search = new Opt::OptLineSearchFixed(id, max_step);
+    } else if (type == "3-POINT" || type == "3-POINT_ADAPTIVE") {
+        if (type == "3-POINT") {
+            if (min_given)
+                rWarning("%s", (head + "\nSimple 3 Point Line Search does not consider 'MIN_STEP_LENGTH'! \n" +
+                                "Further computations are not affected! \n")
+                                   .c_str());
+        } else {
+            require(min_given, kNeedsMin);
+        }
+        not_Available();
+    } else if (type == "ARMIJO") {
+        require(armijo_given, kNeedsArmijo);
+        search = new Opt::OptLineSearchArmijo(id, max_step, armijo);
+    } else if (type == "ARMIJO_3-POINT_ADAPTIVE") {
+        require(armijo_given, kNeedsArmijo);
+        require(min_given, kNeedsMin);
+        not_Available();
+    } else if (type == "FDS_3-POINT_ADAPTIVE") {
+        require(min_given, kNeedsMin);
+        not_Available();
+    }
+    get_Registry()->add_LineSearchBasis(search, true);
+    reset_Tables(ints, doubles, strings);
+    reset_Int_Vector_Table(*int_vector_table);
+}
+
+// ---------------------------------------------------------- OPT-CONVERGENCE
+
+void InputOlvex::read_Opt_Convergence() {
+    IntTable ints;
+    DoubleTable doubles;
+    StringTable strings;
+    const VRule item = any_Of({int_Field("MAX_STEP", ints), real_Field("OBJECTIVE_TOL", doubles),
+                               int_Field("CONVERGENCE_STEPS", ints), int_Field("CHECK_CONVERGENCE", ints)});
+    set_opt_convergence action{&ints, &doubles, &strings};
+    VRule top = (white_space() >> sp::str_p("OPT-CONVERGENCE") >> blanks() >> named(integer(), ints["ID"]) >>
+                 white_space() >> +item)[action];
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+}
+
+void InputOlvex::set_opt_convergence::operator()(const char*, const char*) const {
+    IntTable& ints = *int_table;
+    DoubleTable& doubles = *double_table;
+    StringTable& strings = *string_table;
+    std::vector<std::string> messages;
+    const bool id_valid = ints.count("ID") == 1;
+    if (!id_valid) messages.push_back("ID not valid!");
+    if (ints.count("MAX_STEP") == 0) messages.push_back("Compulsory Parameter 'MAX_STEP' not specified!");
+    if (ints.count("MAX_STEP") >= 2) messages.push_back("Parameter 'MAX_STEP' specified multiple times!");
+    double objective_tol = 0.0;
+    if (doubles.count("OBJECTIVE_TOL") >= 2) messages.push_back("Parameter 'OBJECTIVE_TOL' specified multiple times!");
+    if (doubles.count("OBJECTIVE_TOL") == 1) objective_tol = doubles.value("OBJECTIVE_TOL");
+    int steps = 0;
+    if (ints.count("CONVERGENCE_STEPS") >= 2)
+        messages.push_back("Parameter 'CONVERGENCE_STEPS' specified multiple times!");
+    if (ints.count("CONVERGENCE_STEPS") == 1) steps = ints.value("CONVERGENCE_STEPS");
+    bool check = true;
+    if (ints.count("CHECK_CONVERGENCE") == 1) {
+        const int value = ints.value("CHECK_CONVERGENCE");
+        if (value == 0 || value == 1)
+            check = value == 1;
+        else
+            messages.push_back("Value for parameter 'CHECK_CONVERGENCE' not valid!");
+    } else if (ints.count("CHECK_CONVERGENCE") >= 2) {
+        messages.push_back("Parameter 'CHECK_CONVERGENCE' defined multiple times!");
+    }
+    const int id = id_valid ? ints.value("ID") : 0;
+    if (!messages.empty()) {
+        rError("Error in InputOlvex::set_opt_convergence:");
+        rError("Error while parsing OPT-CONVERGENCE %i", id);
+        for (const std::string& m : messages) rError("%s", m.c_str());
+        rError("Exit!");
+        olvex_Fatal_Exit();
+    }
+    auto* record =
+        new Opt::OptProblemConvergence(id, ints.value("MAX_STEP"), 0.0, 0.0, objective_tol, steps, check);
+    get_Registry()->add_OptConvergence(record, true);
+    reset_Tables(ints, doubles, strings);
+}
+
+// ------------------------------------------------------------------ OPT-CTR
+
+void InputOlvex::read_Opt_Control() {
+    IntTable ints;
+    DoubleTable doubles;
+    StringTable strings;
+    IntVectorTable lists;
+    auto id_List = [&](const char* keyword, const char* block_keyword) -> VRule {
+        return field(keyword, sp::str_p(block_keyword) >> blanks() >> usual_Int_List(lists[keyword]));
+    };
+    std::vector<VRule> items;
+    items.push_back(id_List("OBJ", "OPT-RESPONSE_FCT"));
+    items.push_back(id_List("CON", "OPT-RESPONSE_FCT"));
+    items.push_back(id_List("FILTFUNC", "OPT-LINKFUNC"));
+    items.push_back(id_List("OUTPUT", "PC-OUT"));
+    items.push_back(id_List("REGULARIZATION", "EL-REGULARIZATION"));
+    items.push_back(id_List("NODE_DESVARS2PRINT", "NODE"));
+    items.push_back(id_List("DOMAIN", "EL-DOMAIN"));
+    items.push_back(id_List("DESIGN_SPACE_BOUNDS", "ND-SET"));
+    items.push_back(reference_Field("LINE_SEARCH", "OPT-LINE_SEARCH", ints));
+    items.push_back(reference_Field("CONVERGENCE_CONTROL", "OPT-CONVERGENCE", ints));
+    for (const char* k : {"ACT_ITER", "RESTART_DATA_FREQ", "PERFORM_RESTART"}) items.push_back(int_Field(k, ints));
+    for (const char* k : {"THETA", "PENALTY", "PENALTY_MAX", "GAMMA"}) items.push_back(real_Field(k, doubles));
+    items.push_back(choice_Field("FILTERING_CONCEPT", {"TOP", "GLOB"}, strings));
+    items.push_back(choice_Field("FILTERING_CONCEPT_BOUND_FILTERING", {"TOP", "GLOB"}, strings));
+    const VRule item = any_Of(items);
+    VRule type_word = sp::str_p("STEEP_DESC_NAND") | sp::str_p("CG_NAND") | sp::str_p("FEAS_DIR_NAND") |
+                      sp::str_p("ALM_NAND");
+
+    set_opt_control action{&ints, &doubles, &strings, &lists};
+    VRule body = (blanks() >> +item)[action];
+    VRule top = white_space() >> sp::str_p("OPT-CTR") >> blanks() >> named(integer(), ints["ID"]) >> blanks() >>
+                sp::ch_p(':') >> blanks() >> named(type_word, strings["TYPE"]) >> white_space() >> body;
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+}
+
+void InputOlvex::set_opt_control::operator()(const char*, const char*) const {
+    IntTable& ints = *int_table;
+    DoubleTable& doubles = *double_table;
+    StringTable& strings = *string_table;
+    IntVectorTable& lists = *int_vector_table;
+    GlobalObjectManager* registry = get_Registry();
+    std::vector<std::string> messages;
+    const int id = ints.value("ID");
+    auto twice = [&](const char* keyword) {
+        messages.push_back("Parameter '" + std::string(keyword) + "' defined multiple times!");
+    };
+
+    int algorithm = 0;
+    std::string type_text;
+    if (strings.count("TYPE") == 1) {
+        type_text = strings.value("TYPE");
+        algorithm = type_text == "STEEP_DESC_NAND" ? 0 : type_text == "CG_NAND" ? 1 : type_text == "FEAS_DIR_NAND" ? 2 : 3;
+    } else {
+        twice("TYPE");
+    }
+
+    auto responses = [&](const char* keyword, bool compulsory, std::vector<Opt::OptRespFuncBasis*>& out) {
+        const int count = lists.count(keyword);
+        if (count == 1) {
+            for (int rid : lists.value(keyword)) {
+                auto found = OptRespFunc_Map.find(rid);
+                if (found == OptRespFunc_Map.end() || found->second.empty())
+                    messages.push_back("OPT-RESPONSE_FCT with ID " + std::to_string(rid) + " does not exist!");
+                else
+                    out.insert(out.end(), found->second.begin(), found->second.end());
+            }
+        } else if (count == 0 && compulsory) {
+            messages.push_back("Compulsory parameter '" + std::string(keyword) + "' not defined!");
+        } else if (count >= 2) {
+            twice(keyword);
+        }
+    };
+    std::vector<Opt::OptRespFuncBasis*> objectives;
+    responses("OBJ", true, objectives);
+
+    Opt::OptLineSearchBasis* line_search = nullptr;
+    const int ls_count = ints.count("LINE_SEARCH");
+    if (ls_count == 1)
+        line_search = registry->get_LineSearchBasis_Of_Id(ints.value("LINE_SEARCH"), true);
+    else if (ls_count == 0)
+        messages.push_back("Compulsory parameter 'LINE_SEARCH' not defined!");
+    else
+        twice("LINE_SEARCH");
+
+    Domain* domain = nullptr;
+    const int domain_count = lists.count("DOMAIN");
+    if (domain_count == 1) {
+        const std::vector<int>& ids = lists.value("DOMAIN");
+        if (ids.size() > 1) {
+            messages.push_back("More than one domain is not allowed!");
+        } else if (!ids.empty()) {
+            auto found = Domain_Map.find(ids[0]);
+            if (found != Domain_Map.end() && found->second)
+                domain = found->second;
+            else
+                messages.push_back("EL-DOMAIN " + std::to_string(ids[0]) + " does not exist!");
+        }
+    } else if (domain_count == 0) {
+        messages.push_back("Compulsory parameter 'DOMAIN' not defined!");
+    } else {
+        twice("DOMAIN");
+    }
+
+    Opt::OptProblemConvergence* convergence = nullptr;
+    const int conv_count = ints.count("CONVERGENCE_CONTROL");
+    if (conv_count == 1)
+        convergence = registry->get_OptConvergence_Of_Id(ints.value("CONVERGENCE_CONTROL"), true);
+    else if (conv_count == 0)
+        messages.push_back("Compulsory parameter 'CONVERGENCE_CONTROL' not defined!");
+    else
+        twice("CONVERGENCE_CONTROL");
+
+    std::vector<Opt::LinkAndFiltFuncBasis*> filters;
+    if (lists.count("FILTFUNC") == 1) {
+        for (int fid : lists.value("FILTFUNC")) {
+            auto found = OptLinkFunc_Map.find(fid);
+            if (found == OptLinkFunc_Map.end())
+                messages.push_back("Filter function of ID " + std::to_string(fid) + " does not exist!");
+            else
+                filters.push_back(found->second);
+        }
+    } else if (lists.count("FILTFUNC") >= 2) {
+        twice("FILTFUNC");
+    }
+
+    std::vector<Opt::OptRespFuncBasis*> constraints;
+    responses("CON", false, constraints);
+
+    std::vector<OutputBasis*> outputs;
+    if (lists.count("OUTPUT") == 1) {
+        for (int oid : lists.value("OUTPUT")) {
+            auto found = Output_Map.find(oid);
+            if (found == Output_Map.end() || !found->second)
+                messages.push_back("Output block with ID" + std::to_string(oid) +
+                                   " specified at parameter 'OUTPUT' not valid!");
+            else
+                outputs.push_back(found->second);
+        }
+    } else if (lists.count("OUTPUT") >= 2) {
+        messages.push_back("Parameter 'OUTPUT' defined multiple times! ");
+    }
+
+    std::vector<MeshRegularBasis*> regularizations;
+    if (lists.count("REGULARIZATION") == 1) {
+        for (int rid : lists.value("REGULARIZATION")) {
+            auto found = MeshRegularization_Map.find(rid);
+            if (found == MeshRegularization_Map.end() || !found->second)
+                messages.push_back("EL-REGULARIZATION block with ID" + std::to_string(rid) +
+                                   " specified at parameter 'REGULARIZATION' not valid!");
+            else
+                regularizations.push_back(found->second);
+        }
+    } else if (lists.count("REGULARIZATION") >= 2) {
+        messages.push_back("Parameter 'REGULARIZATION' defined multiple times! ");
+    }
+
+    std::vector<Opt::OptDesVarBasis*> markers;
+    if (lists.count("DESIGN_SPACE_BOUNDS") == 1) {
+        for (int sid : lists.value("DESIGN_SPACE_BOUNDS")) {
+            auto found = NodeSet_Map.find(sid);
+            if (found == NodeSet_Map.end() || !found->second) {
+                messages.push_back("DESIGN_SPACE_BOUNDS: \nNode-set of ID " + std::to_string(sid) + " does not exist! \n");
+                continue;
+            }
+            for (Node* node : found->second->get_Members<Node>()) markers.push_back(new Opt::OptDesVarNodeSpacebound(node));
+        }
+    } else if (lists.count("DESIGN_SPACE_BOUNDS") >= 2) {
+        twice("DESIGN_SPACE_BOUNDS");
+    }
+
+    std::vector<int> nodes_to_print;
+    if (lists.count("NODE_DESVARS2PRINT") == 1)
+        nodes_to_print = lists.value("NODE_DESVARS2PRINT");
+    else if (lists.count("NODE_DESVARS2PRINT") >= 2)
+        twice("NODE_DESVARS2PRINT");
+
+    int restart_frequency = 0;
+    if (ints.count("RESTART_DATA_FREQ") == 1) {
+        restart_frequency = ints.value("RESTART_DATA_FREQ");
+        if (restart_frequency < -1) messages.push_back("Value for parameter 'RESTART_DATA_FREQ' not valid!");
+    } else if (ints.count("RESTART_DATA_FREQ") >= 2) {
+        twice("RESTART_DATA_FREQ");
+    }
+    int perform_restart = 0;
+    if (ints.count("PERFORM_RESTART") == 1) {
+        perform_restart = ints.value("PERFORM_RESTART");
+        if (perform_restart != 0 && perform_restart != 1)
+            messages.push_back("Value for parameter 'PERFORM_RESTART' not valid!");
+    } else if (ints.count("PERFORM_RESTART") >= 2) {
+        twice("PERFORM_RESTART");
+    }
+    const bool act_iter_given = ints.count("ACT_ITER") == 1;
+    if (act_iter_given && ints.value("ACT_ITER") < 1) messages.push_back("Value for parameter 'ACT_ITER' not valid!");
+    if (ints.count("ACT_ITER") >= 2) twice("ACT_ITER");
+    for (const char* k : {"THETA", "PENALTY", "PENALTY_MAX", "GAMMA"})
+        if (doubles.count(k) >= 2) twice(k);
+
+    auto concept_Of = [](const std::string& word) { return word == "GLOB" ? "global" : "topological"; };
+    std::string filtering = "topological";
+    if (strings.count("FILTERING_CONCEPT") == 1)
+        filtering = concept_Of(strings.value("FILTERING_CONCEPT"));
+    else if (strings.count("FILTERING_CONCEPT") >= 2)
+        twice("FILTERING_CONCEPT");
+    std::string bound_filtering = filtering;
+    if (strings.count("FILTERING_CONCEPT_BOUND_FILTERING") == 1)
+        bound_filtering = concept_Of(strings.value("FILTERING_CONCEPT_BOUND_FILTERING"));
+    else if (strings.count("FILTERING_CONCEPT_BOUND_FILTERING") >= 2)
+        twice("FILTERING_CONCEPT_BOUND_FILTERING");
+
+    if (!messages.empty()) {
+        rError("Error in InputOlvex::set_Output_Control:");
+        rError("Error in block: OPT-CTR %i", id);
+        for (const std::string& m : messages) rError("%s", m.c_str());
+        rError("Exit!");
+        olvex_Fatal_Exit();
+    }
+
+    if (algorithm == 2 && doubles.count("THETA") != 1) {
+        rError("Compulsory Parameter 'THETA' not defined in OPT-CTR block %i! Exit!", id);
+        olvex_Fatal_Exit();
+    }
+    if (algorithm == 3 && doubles.count("PENALTY") != 1) {
+        rError("Compulsory Parameter 'PENALTY' not defined in OPT-CTR block %i! Exit!", id);
+        olvex_Fatal_Exit();
+    }
+    if (algorithm >= 2) {
+        rError("Error in InputOlvex::set_opt_control: optimization algorithm type %s is not available in this "
+               "version of the program! Exit!",
+               type_text.c_str());
+        olvex_Fatal_Exit();
+    }
+    Opt::OptProblemBasis* problem = nullptr;
+    if (algorithm == 0)
+        problem = new Opt::OptProblemNandSteepDesc(algorithm, id, line_search, filters, objectives, constraints,
+                                                   markers, outputs, regularizations, nodes_to_print, domain,
+                                                   restart_frequency, perform_restart, convergence, filtering,
+                                                   bound_filtering);
+    else
+        problem = new Opt::OptProblemNandCG(algorithm, id, line_search, filters, objectives, constraints, markers,
+                                            outputs, regularizations, nodes_to_print, domain, restart_frequency,
+                                            perform_restart, convergence, filtering, bound_filtering);
+    if (act_iter_given) problem->set_Act_Iter(ints.value("ACT_ITER"));
+    OptProblem_Map[id] = problem;
+    reset_Tables(ints, doubles, strings);
+    reset_Int_Vector_Table(lists);
+}

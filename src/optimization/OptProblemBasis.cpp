@@ -1,0 +1,231 @@
+#include "optimization/OptProblemBasis.h"
+
+#include "control/Domain.h"
+#include "control/mesh_regularization/MeshRegularBasis.h"
+#include "fem_kernel/node/Node.h"
+#include "optimization/design_variable/OptDesVarBasis.h"
+#include "optimization/linking_and_filter_function/LinkAndFiltFuncBasis.h"
+#include "optimization/response_function/OptRespFuncBasis.h"
+#include "output/LogSinks.h"
+#include "output/OutputBasis.h"
+
+#include "math/global_mat_vec/GlobalVectorC.h"
+
+#include <algorithm>
+#include <sstream>
+#include <utility>
+
+namespace Opt {
+
+OptProblemBasis::OptProblemBasis(int algorithm_type, int id, OptLineSearchBasis* line_search,
+                                 std::vector<LinkAndFiltFuncBasis*> filter_functions,
+                                 std::vector<OptRespFuncBasis*> objectives,
+                                 std::vector<OptRespFuncBasis*> constraints,
+                                 std::vector<OptDesVarBasis*> space_bounds, std::vector<OutputBasis*> outputs,
+                                 std::vector<MeshRegularBasis*> regularizations, std::vector<int> nodes_to_print,
+                                 Domain* domain, int restart_frequency, int perform_restart,
+                                 OptProblemConvergence* convergence)
+    : ProblemBasis(id),
+      algorithm_type(algorithm_type),
+      filter_functions(std::move(filter_functions)),
+      objectives(std::move(objectives)),
+      constraints(std::move(constraints)),
+      space_bounds(std::move(space_bounds)),
+      outputs(std::move(outputs)),
+      regularizations(std::move(regularizations)),
+      domain(domain),
+      act_iter(1),
+      line_search(line_search),
+      history_buffer(10),
+      restart_frequency(restart_frequency),
+      perform_restart(perform_restart == 1),
+      convergence(convergence) {
+    std::vector<OptRespFuncBasis*> all(this->objectives);
+    all.insert(all.end(), this->constraints.begin(), this->constraints.end());
+    rInfo("Number of response functions: %i", static_cast<int>(all.size()));
+    for (size_t k = 0; k < all.size(); ++k) {
+        const std::vector<OptDesVarBasis*>& list = all[k]->get_DesVar();
+        rInfo("Nmb. of design variables of resp_func %i: %i", static_cast<int>(k), static_cast<int>(list.size()));
+        for (OptDesVarBasis* variable : list)
+            if (std::find(design_variables.begin(), design_variables.end(), variable) == design_variables.end())
+                design_variables.push_back(variable);
+    }
+    rInfo("Overall number of design variables: %i", static_cast<int>(design_variables.size()));
+    for (size_t i = 0; i < design_variables.size(); ++i) design_variables[i]->set_Problem_Index(static_cast<int>(i));
+    for (OptDesVarBasis* variable : design_variables) {
+        if (variable->get_Category() != 0) continue;
+        auto found = std::find(nodes_to_print.begin(), nodes_to_print.end(), variable->get_Node_ID());
+        if (found == nodes_to_print.end()) continue;
+        desvars_to_print.push_back(variable);
+        nodes_to_print.erase(found);
+    }
+    act_iter = 1;
+    init_Design();
+    history_file_name = "opt_response_iter_curve.dat";
+    history_header = "# Response function values \n";
+    history_values = boost::numeric::ublas::zero_vector<double>(this->objectives.size() + this->constraints.size() + 1);
+}
+
+void OptProblemBasis::solve_Yourself() {
+    rError("Optimization solve_Yourself not implemented yet! Exit!");
+    olvex_Fatal_Exit();
+}
+
+void OptProblemBasis::perform_1_Opt_Step() {
+    rError("Error in OptProblemBasis::perform_1_Opt_Step:");
+    rError("Function not implemented yet! Exit!");
+    olvex_Fatal_Exit();
+}
+
+void OptProblemBasis::apply_Scaled_Design_Update(double) {}
+
+void OptProblemBasis::print_All_Gradients(int, std::vector<OutputBasis*>, const std::string&, const std::string&) {
+    rError("Error in OptProblemBasis::print_All_Gradients:");
+    rError("Function not implemented yet! Exit!");
+    olvex_Fatal_Exit();
+}
+
+void OptProblemBasis::init_Design() {
+    for (OptDesVarBasis* variable : design_variables) variable->detect_Neig_Des_Var(design_variables);
+    if (perform_restart || !domain) return;
+    for (Node* node : domain->get_Nodes()) {
+        Vector3 c = coords_Of(node);
+        node->set_Node_Vector(INIT_COORD, to_Vector(c));
+    }
+}
+
+void OptProblemBasis::update_Geometry() {
+    for (Node* node : domain->get_Nodes()) {
+        Vector u;
+        if (!node->get_Node_Vector(GEOM_UPD, u) || u.size() < 3) continue;
+        node->set_Coords(node->get_X() + u(0), node->get_Y() + u(1), node->get_Z() + u(2));
+    }
+    for (OptDesVarBasis* variable : design_variables) variable->update_Design();
+    domain->set_Status_2_Sys_Mat_Content_Changed();
+}
+
+int OptProblemBasis::check_Variable_Bounds() {
+    rInfo("OptProblemBasis: Check for variable bounds started!");
+    int violations = 0;
+    for (OptDesVarBasis* variable : design_variables) violations += variable->enforce_Bounds();
+    rDebug("OptProblemBasis::check_Variable_Bounds, %i violation(s) found!", violations);
+    rInfo("OptProblemBasis: Check for variable bounds finished!");
+    return violations;
+}
+
+void OptProblemBasis::perform_Mesh_Regularization() {
+    if (regularizations.empty()) return;
+    rInfo("OptProblemBasis: Starting Mesh Regularization!");
+    for (MeshRegularBasis* regularization : regularizations) regularization->perform_Mesh_Regularization();
+    rInfo("OptProblemBasis: Mesh Regularization finished!");
+}
+
+void OptProblemBasis::print_Design_Variables(std::vector<OutputBasis*> writers, const std::string& label1,
+                                             const std::string& label2) {
+    for (OutputBasis* writer : writers) {
+        if (!writer->output_Necessary(10)) continue;
+        for (OptDesVarBasis* variable : design_variables) variable->print_Yourself(writer, act_iter, label1, label2);
+        for (OptDesVarBasis* marker : space_bounds) marker->print_Yourself(writer, act_iter, label1, label2);
+        writer->write_Output_Files();
+    }
+}
+
+void OptProblemBasis::print_Gradient_Vec(int data_type, const std::vector<double>& gradient,
+                                         std::vector<OutputBasis*> writers, const std::string& label1,
+                                         const std::string& label2) {
+    GlobalVectorC* copy = nullptr;
+    for (OutputBasis* writer : writers) {
+        if (!writer->output_Necessary(data_type)) continue;
+        if (!copy) {
+            copy = new GlobalVectorC(static_cast<int>(gradient.size()));
+            for (size_t i = 0; i < gradient.size(); ++i) copy->set_Value_At(static_cast<int>(i), gradient[i]);
+        }
+        for (OptDesVarBasis* variable : design_variables)
+            variable->print_From_Global_Grad_Vec(*copy, data_type, writer, act_iter, label1, label2);
+        writer->write_Output_Files();
+    }
+    delete copy;
+}
+
+void OptProblemBasis::print_Design(std::vector<OutputBasis*> writers, const std::string& label1,
+                                   const std::string& label2) {
+    for (OutputBasis* writer : writers) {
+        if (writer->output_Necessary(13)) {
+            for (Node* node : domain->get_Nodes()) {
+                Vector initial;
+                Vector3 c = coords_Of(node);
+                if (node->get_Node_Vector(INIT_COORD, initial) && initial.size() >= 3)
+                    c -= to_Vector3(initial);
+                writer->write_Node_Output(act_iter, node->get_ID(), to_Std(c), 13, label1, label2);
+            }
+            for (OptDesVarBasis* variable : design_variables)
+                if (variable->get_Category() != 0) variable->print_Design_Update(writer, act_iter, label1, label2);
+            writer->write_Output_Files();
+        }
+        if (writer->output_Necessary(15)) {
+            for (Node* node : domain->get_Nodes())
+                writer->write_Node_Output(act_iter, node->get_ID(), to_Std(coords_Of(node)), 15, label1,
+                                          "Opt_Design");
+            for (OptDesVarBasis* variable : design_variables)
+                if (variable->get_Category() != 0) variable->print_Design_Update(writer, act_iter, label1, label2);
+            writer->write_Output_Files();
+        }
+    }
+}
+
+std::string OptProblemBasis::id_Text(int id) {
+    std::ostringstream s;
+    s << static_cast<double>(id);
+    return s.str();
+}
+
+void OptProblemBasis::setup_Basis_Block_Data4Restart(std::string& text) {
+    std::ostringstream s;
+    s << "!===================================================================\n"
+      << "\n"
+      << "!===================================================================\n";
+    s << "OPT-CTR " << ID << " : ";
+    switch (algorithm_type) {
+        case 0: s << "STEEP_DESC_NAND \n"; break;
+        case 1: s << "CG_NAND \n"; break;
+        case 2: s << "FEAS_DIR_NAND \n"; break;
+        case 3: s << "ALM_NAND \n"; break;
+        default:
+            rError("OptProblemBasis::setup_Basis_Block_Data4Restart: Type of algo not known!");
+            rError("Exit!");
+            olvex_Fatal_Exit();
+    }
+    if (!filter_functions.empty()) {
+        s << " FILTFUNC = OPT-LINKFUNC ";
+        for (size_t i = 0; i < filter_functions.size(); ++i)
+            s << (i ? ", " : "") << filter_functions[i]->get_ID();
+        s << "\n";
+    }
+    auto response_Line = [&s](const char* head, const std::vector<OptRespFuncBasis*>& list) {
+        if (list.empty()) return;
+        s << head << id_Text(list[0]->get_ID());
+        for (size_t i = 1; i < list.size(); ++i) s << " , OPT-RESPONSE_FCT " << id_Text(list[i]->get_ID());
+        s << "\n";
+    };
+    response_Line(" OBJ = OPT-RESPONSE_FCT ", objectives);
+    response_Line(" CON = OPT-RESPONSE_FCT ", constraints);
+    s << " ACT_ITER = " << act_iter + 1 << "\n";
+    s << " DESVAR = OPT-VAR " << ID << "\n";
+    if (!outputs.empty()) {
+        s << " OUTPUT = PC-OUT  " << outputs[0]->get_ID();
+        for (size_t i = 1; i < outputs.size(); ++i) s << " , PC-OUT " << outputs[i]->get_ID();
+        s << "\n";
+    }
+    s << " DOMAIN = EL-DOMAIN " << domain->get_ID() << "\n";
+    if (!regularizations.empty()) {
+        s << " REGULARIZATION = EL-REGULARIZATION " << regularizations[0]->get_ID();
+        for (size_t i = 1; i < regularizations.size(); ++i)
+            s << " , EL-REGULARIZATION " << regularizations[i]->get_ID();
+        s << "\n";
+    }
+    s << " RESTART_DATA_FREQ = " << restart_frequency << "\n";
+    s << " PERFORM_RESTART = 1 \n";
+    text = s.str();
+}
+
+}  // namespace Opt

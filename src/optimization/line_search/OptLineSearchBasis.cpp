@@ -1,0 +1,103 @@
+#include "optimization/line_search/OptLineSearchBasis.h"
+
+#include "optimization/nand/OptProblemNandBasis.h"
+#include "output/LogSinks.h"
+
+namespace Opt {
+
+namespace {
+
+[[noreturn]] void integrity_Failure(int id, const char* line) {
+    rError("Check of data integrity failed for line search with ID %i", id);
+    rError("%s", line);
+    rError("Exit!");
+    olvex_Fatal_Exit();
+}
+
+void summary_Head(double f0) {
+    rInfo("%s", "");
+    rInfo("-------------------  Summary of line search data ------------------");
+    rInfo("   Point    |    Step length    |     Value    |    Analysis valid ");
+    rInfo("    P 1            0.000000       %e          true ", f0);
+}
+
+void summary_Foot() {
+    rInfo("-------------------------------------------------------------------");
+    rInfo("%s", "");
+}
+
+}  // namespace
+
+OptLineSearchBasis::OptLineSearchBasis(int id, double max_step_length)
+    : ID(id), max_step_length(max_step_length), current_step_length(max_step_length) {
+    if (max_step_length < 0.0) integrity_Failure(id, "Negative values for 'MAX_STEP_LENGTH' are not allowed!");
+}
+
+OptLineSearchFixed::OptLineSearchFixed(int id, double max_step_length) : OptLineSearchBasis(id, max_step_length) {
+    current_step_length = max_step_length;
+}
+
+void OptLineSearchFixed::perform_Line_Search(std::vector<double>& direction, bool& success,
+                                             OptProblemNandBasis* problem, double& objective, double f0) {
+    success = false;
+    const double s = current_step_length;
+    rDebug("OptLineSearchFixed::perform_Line_Search: Fixed step length equals %f!", s);
+    problem->apply_Design_Update(direction, s, true, true);
+    bool valid = false;
+    bool any_active = false;
+    problem->evaluate_Design(false, valid, any_active, objective);
+    if (valid) {
+        success = true;
+        problem->write_Response_History(0);
+    }
+    summary_Head(f0);
+    if (valid)
+        rInfo("    P 2            %f       %e          true ", s, objective);
+    else
+        rInfo("    P 2            %f       %e          false ", s, objective);
+    summary_Foot();
+}
+
+OptLineSearchArmijo::OptLineSearchArmijo(int id, double max_step_length, double armijo_parameter)
+    : OptLineSearchBasis(id, max_step_length), armijo_parameter(armijo_parameter) {
+    current_step_length = max_step_length;
+    if (armijo_parameter < 0.0) integrity_Failure(id, "Negative values for 'ARMIJO_PARAMETER' are not allowed!");
+    if (armijo_parameter > 1.0) integrity_Failure(id, "Values larger 1.0 are not allowed for 'ARMIJO_PARAMETER'!");
+}
+
+void OptLineSearchArmijo::perform_Line_Search(std::vector<double>& direction, bool& success,
+                                              OptProblemNandBasis* problem, double& objective, double f0) {
+    success = false;
+    const double s = current_step_length;
+    const double c = armijo_parameter;
+    rDebug("OptLineSearchArmijo::perform_Line_Search: Armijo step length equals %f!", s);
+    problem->apply_Design_Update(direction, s, true, true);
+    bool valid = false;
+    bool any_active = false;
+    problem->evaluate_Design(false, valid, any_active, objective);
+    if (!valid) return;
+    const double limit = (1.0 - c) * f0;
+    rDebug("OptLineSearchArmijo::perform_Line_Search: Armijo limit equals %e!", limit);
+    if (objective < limit) {
+        success = true;
+        problem->write_Response_History(0);
+        rDebug("OptLineSearchArmijo::perform_Line_Search: Armijo test passed!");
+    } else {
+        rDebug("OptLineSearchArmijo::perform_Line_Search: Armijo test failed!");
+        // The refused trial is taken back, so that the design does not stay at
+        // a point the search did not accept.
+        problem->undo_Design_Update(true);
+    }
+    summary_Head(f0);
+    rInfo("    P 2            %f       %e          true ", s, objective);
+    rInfo("   Limit           %f       %e               ", s, limit);
+    rInfo(" Armijo_P                         %f               ", c);
+    rInfo("-------------------------------------------------------------------");
+    if (success)
+        rInfo("                     Armijo test passed!                           ");
+    else
+        rInfo("                     Armijo test failed!                           ");
+    summary_Foot();
+}
+
+}  // namespace Opt

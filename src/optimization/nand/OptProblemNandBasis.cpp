@@ -1,0 +1,423 @@
+#include "optimization/nand/OptProblemNandBasis.h"
+
+#include "control/Domain.h"
+#include "fem_kernel/node/Node.h"
+#include "math/global_mat_vec/GlobalVectorC.h"
+#include "optimization/design_variable/OptDesVarBasis.h"
+#include "optimization/line_search/OptLineSearchBasis.h"
+#include "optimization/nand/OptProblemConvergence.h"
+#include "optimization/response_function/OptRespFuncBasis.h"
+#include "optimization/variable_bound/OptVarBoundBasis.h"
+#include "output/LogSinks.h"
+#include "output/OutputBasis.h"
+#include "output/RestartFile.h"
+
+#include <cmath>
+#include <utility>
+
+namespace Opt {
+
+namespace {
+
+[[noreturn]] void size_Mismatch(const char* operation) {
+    rError("OptProblemNandBasis::%s, sizes do not match! Exit!", operation);
+    olvex_Fatal_Exit();
+}
+
+}  // namespace
+
+OptProblemNandBasis::OptProblemNandBasis(int algorithm_type, int id, OptLineSearchBasis* line_search,
+                                         std::vector<LinkAndFiltFuncBasis*> filter_functions,
+                                         std::vector<OptRespFuncBasis*> objectives,
+                                         std::vector<OptRespFuncBasis*> constraints,
+                                         std::vector<OptDesVarBasis*> space_bounds, std::vector<OutputBasis*> outputs,
+                                         std::vector<MeshRegularBasis*> regularizations,
+                                         std::vector<int> nodes_to_print, Domain* domain, int restart_frequency,
+                                         int perform_restart, OptProblemConvergence* convergence,
+                                         std::string filtering_concept, std::string bound_filtering_concept)
+    : OptProblemBasis(algorithm_type, id, line_search, std::move(filter_functions), std::move(objectives),
+                      std::move(constraints), std::move(space_bounds), std::move(outputs),
+                      std::move(regularizations), std::move(nodes_to_print), domain, restart_frequency,
+                      perform_restart, convergence),
+      filtering_concept(std::move(filtering_concept)),
+      bound_filtering_concept(std::move(bound_filtering_concept)),
+      initial_objective(0.0),
+      previous_objective(0.0),
+      actual_objective(4503599627370496.0),
+      ok(true),
+      converged(false),
+      beta(0.0),
+      previous_gradient_norm(0.0),
+      infeasible_designs_allowed(false),
+      feasible(false),
+      design_evaluated(false) {
+    const size_t n = design_variables.size();
+    objective_values.assign(this->objectives.size(), 0.0);
+    constraint_values.assign(this->constraints.size(), 0.0);
+    objective_gradients.assign(this->objectives.size(), std::vector<double>(n, 0.0));
+    search_direction.assign(n, 0.0);
+    previous_search_direction.assign(n, 0.0);
+}
+
+// ------------------------------------------------------------------ loop
+
+void OptProblemNandBasis::solve_Yourself() {
+    prepare_Optimization_Output();
+    rInfo("%s", "");
+    rInfo("#####################################################");
+    rInfo("###                                               ###");
+    rInfo("###  OptProblemNandBasis: starting optimization!  ###");
+    rInfo("###                                               ###");
+    rInfo("#####################################################");
+    rInfo("%s", "");
+    const int max_steps = convergence->get_Max_Steps();
+    while (ok && !converged && act_iter <= max_steps) {
+        perform_1_Opt_Step();
+        if (!ok) break;
+    }
+    if (!ok) {
+        rInfo("%s", "");
+        rInfo("Optimization step %i not successful!", act_iter - 1);
+        rInfo("Optimization algorithm will be finished!");
+        rInfo("%s", "");
+    }
+    if (converged && convergence->get_Check_Convergence()) {
+        rInfo("%s", "");
+        rInfo("Optimization converged after %i steps!", act_iter - 1);
+        rInfo("%s", "");
+    }
+    if (act_iter > max_steps) {
+        rInfo("%s", "");
+        rInfo("Optimization stopped after maximum number of iteration steps!");
+        rInfo("%s", "");
+    }
+    rInfo("####################################################");
+    rInfo("###                                              ###");
+    rInfo("###  OptProblemNandBasis:optimization finished!  ###");
+    rInfo("###                                              ###");
+    rInfo("#####################################################");
+}
+
+void OptProblemNandBasis::prepare_Optimization_Output() {
+    for (OutputBasis* writer : outputs)
+        write_Configuration(domain->get_Nodes(), domain->get_Elements(), 0, 1, 0, writer);
+    for (OptDesVarBasis* variable : design_variables)
+        for (OptVarBoundBasis* bound : variable->get_Bounds()) bound->write_Bound_Geometry(outputs, act_iter);
+    for (OptRespFuncBasis* constraint : constraints) constraint->write_Bound_Geometry(outputs, act_iter);
+    history_buffer.create_File(history_file_name);
+}
+
+std::string OptProblemNandBasis::step_Banner(const std::string& head, int step) {
+    const char* gap = step <= 9 ? "   " : (step <= 99 ? "  " : " ");
+    return head + gap + std::to_string(step) + "  ###";
+}
+
+// ------------------------------------------------------------ evaluation
+
+void OptProblemNandBasis::evaluate_Design(bool new_iteration, bool& valid, bool& any_active, double& objective) {
+    rInfo("Evaluating actual design!");
+    objective = compute_Objectives(new_iteration, valid);
+    if (valid) {
+        feasible = compute_Constraints(new_iteration, valid, any_active);
+        if (valid) return;
+    }
+    undo_Design_Update(true);
+}
+
+double OptProblemNandBasis::compute_Objectives(bool new_iteration, bool& valid) {
+    history_values(0) = act_iter;
+    double sum = 0.0;
+    for (size_t i = 0; i < objectives.size(); ++i) {
+        const double value = objectives[i]->comp_Value(act_iter, outputs, new_iteration, valid);
+        objective_values[i] = value;
+        if (!valid) {
+            rInfo("OptProblemNandBasis::compute_Objectives: Analysis not valid!");
+            return sum;
+        }
+        history_values(i + 1) = value;
+        sum += value;
+    }
+    rDebug("Iteration %i: Objective equals %e", act_iter, sum);
+    return sum;
+}
+
+bool OptProblemNandBasis::compute_Constraints(bool new_iteration, bool& valid, bool& any_active) {
+    valid = false;
+    if (constraints.empty()) {
+        valid = true;
+        any_active = false;
+        return true;
+    }
+    active_constraints.clear();
+    int active = 0;
+    int infeasible = 0;
+    for (size_t i = 0; i < constraints.size(); ++i) {
+        OptRespFuncBasis* constraint = constraints[i];
+        const double value = constraint->comp_Value(act_iter, outputs, new_iteration, valid);
+        constraint_values[i] = value;
+        if (!valid) {
+            rInfo("OptProblemNandBasis::compute_Constraints: Analysis not valid!");
+            return false;
+        }
+        if (infeasible_designs_allowed) {
+            if (!constraint->is_Design_Feasible()) ++infeasible;
+        } else if (!constraint->is_Design_Feasible()) {
+            rDebug("OptProblemNandBasis::compute_Constraints: Design infeasible!");
+            rDebug("Value equals %e !", value);
+            return false;
+        }
+        if (constraint->is_Constraint_Active()) {
+            active_constraints.push_back(constraint);
+            rDebug("Iteration %i: Constraint: %i equals %e ,active!", act_iter, constraint->get_ID(), value);
+            ++active;
+            any_active = true;
+        }
+        history_values(1 + objectives.size() + i) = value;
+    }
+    rDebug("Number of constraints: %i", static_cast<int>(constraints.size()));
+    rDebug("Number of active constraints: %i", active);
+    rDebug("Number of infeasible constraints: %i", infeasible);
+    return infeasible == 0;
+}
+
+void OptProblemNandBasis::write_Response_History(int iteration_offset) {
+    history_buffer.append_Vector_Row(history_file_name, history_header, history_values);
+    history_buffer.flush();
+    for (OptRespFuncBasis* objective : objectives) objective->print_Analysis_Data(act_iter - iteration_offset, outputs);
+    for (OptRespFuncBasis* constraint : constraints)
+        constraint->print_Analysis_Data(act_iter - iteration_offset, outputs);
+}
+
+// ----------------------------------------------------------- sensitivity
+
+void OptProblemNandBasis::comp_Response_Gradient(OptRespFuncBasis* response, std::vector<double>& gradient) {
+    const size_t n = design_variables.size();
+    GlobalVectorC global(static_cast<int>(n));
+    global.set_All_Values(0.0);
+    response->comp_Gradients(global);
+    gradient.assign(n, 0.0);
+    for (size_t i = 0; i < n; ++i) gradient[i] = global.get_Value_At(static_cast<int>(i));
+}
+
+void OptProblemNandBasis::perform_Sensitivity_Analysis() {
+    const size_t n = design_variables.size();
+    auto one_Response = [&](OptRespFuncBasis* response, std::vector<double>& gradient, const char* label) {
+        response->comp_Data4State_Derivative();
+        gradient.assign(n, 0.0);
+        comp_Response_Gradient(response, gradient);
+        perform_Discretization_Weighting(gradient);
+        normalize_Gradient(gradient);
+        print_Gradient_Vec(8, gradient, outputs, "Opt Step", label + id_Text(response->get_ID()));
+    };
+    for (size_t i = 0; i < objectives.size(); ++i)
+        one_Response(objectives[i], objective_gradients[i], "Pure Gradient Objective ");
+    if (constraint_gradients.size() < active_constraints.size()) constraint_gradients.resize(active_constraints.size());
+    for (size_t j = 0; j < active_constraints.size(); ++j) constraint_gradients[j].assign(n, 0.0);
+    for (size_t j = 0; j < active_constraints.size(); ++j)
+        one_Response(active_constraints[j], constraint_gradients[j], "Pure Gradient Constraint ");
+}
+
+void OptProblemNandBasis::perform_Discretization_Weighting(std::vector<double>& gradient) {
+    for (size_t i = 0; i < design_variables.size() && i < gradient.size(); ++i) {
+        const double factor = design_variables[i]->comp_Discretization_Sensi_Weight_Fac();
+        if (factor == 0.0) {
+            rError("OptProblemNandBasis::perform_Discretization_Weighting");
+            rError("Division by zero for design variable at node %d", design_variables[i]->get_Node_ID());
+            olvex_Fatal_Exit();
+        }
+        gradient[i] /= factor;
+    }
+}
+
+void OptProblemNandBasis::normalize_Gradient(std::vector<double>& gradient) {
+    double m = 0.0;
+    bool any_free = false;
+    for (size_t i = 0; i < design_variables.size() && i < gradient.size(); ++i) {
+        if (design_variables[i]->is_Bound_Active()) continue;
+        any_free = true;
+        m = std::max(m, std::fabs(gradient[i]));
+    }
+    if (!any_free)
+        for (double g : gradient) m = std::max(m, std::fabs(g));
+    if (m == 0.0) {
+        // Dividing would give NaN coordinates: a zero gradient (no gradient
+        // computed, or a converged design) is left as it is.
+        rWarning("OptProblemNandBasis::normalize_Gradient: all entries are zero, the vector is left unscaled!");
+        return;
+    }
+    for (double& g : gradient) g /= m;
+}
+
+void OptProblemNandBasis::push_Gradients2DesVar(const std::vector<double>& gradient, int response_index) {
+    if (gradient.size() != design_variables.size()) {
+        rError("OptProblemNandBasis::push_Gradients2DesVar, sizes do not match! Exit!");
+        rError("Gradient size = %d,     Num_DesVar = %d", static_cast<int>(gradient.size()),
+               static_cast<int>(design_variables.size()));
+        olvex_Fatal_Exit();
+    }
+    for (size_t i = 0; i < design_variables.size(); ++i) {
+        std::vector<double>& values = design_variables[i]->get_Gradient_Values();
+        if (response_index == 0) values.clear();
+        values.push_back(gradient[i]);
+    }
+}
+
+void OptProblemNandBasis::set_Gradients2DesVar(const std::vector<double>& gradient, int type) {
+    if (gradient.size() != design_variables.size()) {
+        rError("OptProblemNandBasis::set_Gradients2DesVar, sizes do not match! Exit!");
+        olvex_Fatal_Exit();
+    }
+    if (type != 0 && type != 1) {
+        rError("OptProblemNandBasis::set_Gradients2DesVar, Gradient type not known! Exit!");
+        olvex_Fatal_Exit();
+    }
+    for (size_t i = 0; i < design_variables.size(); ++i) {
+        if (type == 0)
+            design_variables[i]->set_Pure_Gradient(gradient[i]);
+        else
+            design_variables[i]->set_Smooth_Gradient(gradient[i]);
+    }
+}
+
+void OptProblemNandBasis::print_All_Gradients(int data_type, std::vector<OutputBasis*> writers,
+                                              const std::string& label1, const std::string& label2) {
+    for (const std::vector<double>& gradient : objective_gradients)
+        print_Gradient_Vec(data_type, gradient, writers, label1, label2);
+}
+
+// ------------------------------------------------------------ line search
+
+void OptProblemNandBasis::perform_Line_Search(std::vector<double>& direction, bool& success) {
+    rDebug("OptProblemNandBasis:: Performing line search ...");
+    double objective = 0.0;
+    line_search->perform_Line_Search(direction, success, this, objective, previous_objective);
+    if (success) {
+        rDebug("Step length computed by Line Search equals %f!", line_search->get_Current_Step_Length());
+        actual_objective = objective;
+    } else {
+        rWarning("Line search not successful!");
+        ok = false;
+    }
+    rDebug("OptProblemNandBasis: Line search finished!");
+}
+
+void OptProblemNandBasis::compute_Beta() {
+    double s = 0.0;
+    for (double d : search_direction) s += d * d;
+    if (act_iter > 1) {
+        // A previous norm of 0 (a zero gradient in the step before) would
+        // divide by zero: the direction then starts afresh.
+        beta = previous_gradient_norm > 0.0 ? s / previous_gradient_norm : 0.0;
+    } else if (act_iter == 1) {
+        beta = 0.0;
+    } else {
+        rError("OptProblemNandBasis::compute_Beta: Iteration counter out of expected range!");
+        rError("Exit!");
+        olvex_Fatal_Exit();
+    }
+    previous_gradient_norm = s;
+}
+
+// ---------------------------------------------------------- design update
+
+void OptProblemNandBasis::add_Design_Update(const std::vector<double>& vector, double factor) {
+    if (vector.size() != design_variables.size()) size_Mismatch("add_Design_Update");
+    for (size_t i = 0; i < design_variables.size(); ++i) design_variables[i]->add_Design_Update(vector[i] * factor);
+}
+
+void OptProblemNandBasis::apply_Design_Update(const std::vector<double>& vector, double step, bool check_bounds,
+                                              bool regularize) {
+    if (vector.size() != design_variables.size()) size_Mismatch("apply_Design_Update");
+    for (size_t i = 0; i < design_variables.size(); ++i) design_variables[i]->add_Design_Update(vector[i] * step);
+    if (check_bounds) check_Variable_Bounds();
+    if (regularize) perform_Mesh_Regularization();
+    update_Geometry();
+}
+
+void OptProblemNandBasis::apply_Scaled_Design_Update(double step) {
+    for (Node* node : domain->get_Nodes()) {
+        Vector u;
+        if (!node->get_Node_Vector(GEOM_UPD, u) || u.size() < 3) continue;
+        node->set_Coords(node->get_X() + step * u(0), node->get_Y() + step * u(1), node->get_Z() + step * u(2));
+    }
+    for (OptDesVarBasis* variable : design_variables) variable->apply_Scaled_Design_Update(step);
+    domain->set_Status_2_Sys_Mat_Content_Changed();
+}
+
+void OptProblemNandBasis::reset_Design_Update() {
+    const Vector zero = make_Vector(0.0, 0.0, 0.0);
+    for (Node* node : domain->get_Nodes()) node->set_Node_Vector(GEOM_UPD, zero);
+    for (OptDesVarBasis* variable : design_variables) variable->set_Design_Update(0.0);
+}
+
+void OptProblemNandBasis::undo_Design_Update(bool regularize) {
+    for (OptDesVarBasis* variable : design_variables) variable->invert_Design_Update();
+    if (regularize) perform_Mesh_Regularization();
+    update_Geometry();
+    reset_Design_Update();
+}
+
+double OptProblemNandBasis::determine_Lagrange_Parameter(OptRespFuncBasis* response,
+                                                         const std::vector<double>& direction, double multiplier,
+                                                         double reference) {
+    add_Design_Update(direction, 1.0);
+    update_Geometry();
+    bool valid = false;
+    const double value = response->comp_Value(act_iter, outputs, false, valid);
+    if (!valid) {
+        rError("OptProblemNandBasis::determine_Lagrange_Parameter: Analysis not valid!");
+        rError("Exit!");
+        olvex_Fatal_Exit();
+    }
+    add_Design_Update(direction, -1.0);
+    const double updated = -(multiplier - reference) / std::fabs(reference - value);
+    add_Design_Update(direction, updated);
+    update_Geometry();
+    return updated;
+}
+
+// ------------------------------------------------- convergence and restart
+
+bool OptProblemNandBasis::check_Convergence() {
+    std::string message;
+    const bool result = convergence->test4Convergence(act_iter, actual_objective, previous_objective, feasible, message);
+    if (result) {
+        rInfo("Optimization problem converged!");
+        rInfo("Matching convergence criterion: %s", message.c_str());
+    }
+    return result;
+}
+
+void OptProblemNandBasis::write_Restart_Data() {
+    const int f = restart_frequency;
+    const int n = act_iter;
+    const int N = convergence->get_Max_Steps();
+    bool write = false;
+    if (n < N) {
+        write = (f >= 1 && n % f == 0) || (f == -1 && converged);
+    } else if (n == N) {
+        write = f >= 1 || f == -1;
+    } else {
+        rError("OptProblemBasis::write_Restart_Data; I should not be here! Exit!");
+        olvex_Fatal_Exit();
+    }
+    if (write) write_My_Restart_Data();
+}
+
+void OptProblemNandBasis::write_My_Restart_Data() {
+    rDebug("writing restart data!");
+    if (!restart_file) {
+        rError("OptProblemNandBasis::write_My_Restart_Data: no restart file attached! Exit!");
+        olvex_Fatal_Exit();
+    }
+    restart_file->open_New(act_iter, "opt");
+    std::string blocks;
+    for (OutputBasis* writer : outputs) writer->print_Output_Block(blocks);
+    restart_file->append(blocks);
+    std::string block;
+    setup_Block_Data4Restart(block);
+    restart_file->append(block);
+    domain->write_Restart_Data(*restart_file);
+}
+
+}  // namespace Opt

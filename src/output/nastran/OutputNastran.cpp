@@ -1,0 +1,346 @@
+#include "output/nastran/OutputNastran.h"
+
+#include "output/LogSinks.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+const long long MILLION = 1000000LL;
+// Data fields on one line of a small-field card: columns 9 to 72.
+const std::size_t FIELDS_PER_LINE = 8;
+const char* const NOT_GENERATED_NODE = "NASTRAN output! Output for this node is not generated!";
+const char* const NOT_GENERATED_ELEMENT = "NASTRAN output! Output for this element is not generated!";
+
+bool is_On(int switch_value) { return switch_value == 1; }
+
+// An integer right-aligned in 8 columns; false when it does not fit.
+bool integer_Field(int value, std::string& field) {
+    int gap = 0;
+    if (!OutputNastran::compute_Gap_To_8_Digits(value, gap)) return false;
+    field.assign(static_cast<std::size_t>(gap), ' ');
+    field += std::to_string(value);
+    return true;
+}
+
+}  // namespace
+
+OutputNastran::OutputNastran(int id, std::string stem_, std::string path_prefix_, int geom, int disp, int stress,
+                             int prec, int pure_grad, int smooth_grad, int design_update, int design_variable,
+                             int filter_function, int variable_bound, int opt_design, int domain_decomp,
+                             int spread_files, int append, int fpn, double value_offset_, int support_force,
+                             int nodal_director_ref, int nodal_director_act, int temperature)
+    : OutputBasis(id, stem_, path_prefix_, geom, disp, stress, prec, pure_grad, smooth_grad, design_update,
+                  design_variable, filter_function, variable_bound, opt_design, domain_decomp, spread_files,
+                  append, fpn, value_offset_, support_force, nodal_director_ref, nodal_director_act,
+                  temperature) {
+    const int counted_switches[] = {GEOM,           DISP,          STRESS,        PURE_GRAD,
+                                    SMOOTH_GRAD,    DESIGN_UPDATE, DESIGN_VARIABLE, FILTER_FUNCTION,
+                                    OPT_DESIGN,     DOMAIN_DECOMP, SUPPORT_FORCE, NODAL_DIRECTOR_REF,
+                                    NODAL_DIRECTOR_ACT};
+    int switches_on = 0;
+    for (int s : counted_switches)
+        if (is_On(s)) ++switches_on;
+    const char* op = "OutputNastran::OutputNastran";
+    const bool whole_master = switches_on > 0 && !is_On(APPEND);
+    const std::string master_file = get_Master_File_Name();
+
+    if (whole_master) {
+        empty_File(master_file, op);
+        append_To_File(master_file, "$\n$  NASTRAN DATA FILE CREATED BY OLVEX \n$\nBEGIN BULK\n$\n", op);
+    }
+    if (is_On(GEOM)) {
+        data_type_files[OutputDataType::MESH_NODES] = get_Node_File_Name();
+        data_type_files[OutputDataType::MESH_ELEMENTS] = get_Element_File_Name();
+        empty_File(get_Node_File_Name(), op);
+        empty_File(get_Element_File_Name(), op);
+        append_To_File(master_file, "$\n$ Elements:\nINCLUDE " + get_Element_File_Name() + "\n$\n$ Nodes:\nINCLUDE " +
+                                        get_Node_File_Name() + "\n", op);
+    }
+
+    struct SwitchWarning {
+        int switch_value;
+        const char* message;
+    };
+    const SwitchWarning warnings[] = {
+        {DISP, "OutputNastran::OutputNastran: displacement output not implemented yet!"},
+        {STRESS, "OutputNastran::OutputNastran: stress output not implemented yet!"},
+        {PURE_GRAD, "OutputNastran::OutputNastran: gradient output not implemented yet!"},
+        {SMOOTH_GRAD, "OutputNastran::OutputNastran: gradient output not implemented yet!"},
+        {SUPPORT_FORCE, "OutputNastran::OutputNastran: Support_Force output not implemented yet!"},
+        {NODAL_DIRECTOR_REF, "OutputNastran::OutputNastran: Nodal_Director_Ref output not implemented yet!"},
+        {NODAL_DIRECTOR_ACT, "OutputNastran::OutputNastran: Nodal_Director_Act output not implemented yet!"},
+        {DESIGN_VARIABLE, "OutputNastran::OutputNastran: des_var output not implemented yet!"},
+        {FILTER_FUNCTION, "OutputNastran::OutputNastran: filter function output not implemented yet!"},
+        {VARIABLE_BOUND, "OutputNastran::OutputNastran: output of var_bounds not implemented yet!"},
+        {DOMAIN_DECOMP, "OutputNastran::OutputNastran: domain decomp output not implemented yet!"}};
+    for (const SwitchWarning& w : warnings)
+        if (is_On(w.switch_value)) rWarning("%s", w.message);
+
+    if (whole_master) append_To_File(master_file, "$\nENDDATA\n", op);
+}
+
+OutputNastran::~OutputNastran() {}
+
+// ---------------------------------------------------------------------------
+// Files
+
+void OutputNastran::empty_File(const std::string& file_name, const char* operation) const {
+    std::ofstream file(file_name, std::ios::out | std::ios::trunc);
+    if (!file) {
+        rError("Error in %s:", operation);
+        rError("File '%s' could not be opened for writing! Exit!", file_name.c_str());
+        olvex_Fatal_Exit();
+    }
+}
+
+void OutputNastran::append_To_File(const std::string& file_name, const std::string& text,
+                                   const char* operation) const {
+    std::ofstream file(file_name, std::ios::out | std::ios::app);
+    if (file) {
+        file << text;
+        file.close();
+    }
+    if (!file) {
+        rError("Error in %s:", operation);
+        rError("File '%s' could not be opened for writing! Exit!", file_name.c_str());
+        olvex_Fatal_Exit();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Fields and cards
+
+bool OutputNastran::compute_Gap_To_8_Digits(int value, int& gap) {
+    if (value < 0) {
+        rWarning("OutputNastran::compute_Gap_To_8_Digits: negative numbers not expected!");
+        return false;
+    }
+    gap = 7;
+    for (int limit = 10; gap >= 0; limit *= 10, --gap) {
+        if (value < limit) return true;
+        if (gap == 0) break;
+    }
+    return false;
+}
+
+bool OutputNastran::format_Real_Field(double value, std::string& field) {
+    const double magnitude = std::fabs(value);
+    if (!(magnitude <= 999999.0)) return false;
+    char digits[32];
+    int length = 0;
+    // Any magnitude up to 999999 fits with no decimals ("999999.").
+    for (int decimals = 5; decimals >= 0; --decimals) {
+        length = std::snprintf(digits, sizeof(digits) - 1, "%.*f", decimals, magnitude);
+        if (decimals == 0) {
+            digits[length++] = '.';
+            digits[length] = '\0';
+        }
+        if (length <= 7) break;
+    }
+    // A value that rounds to zero is written as zero, never as "-0.00000".
+    const bool rounds_to_zero = std::strspn(digits, "0.") == static_cast<std::size_t>(length);
+    field.assign(1, value < 0.0 && !rounds_to_zero ? '-' : ' ');
+    field.append(static_cast<std::size_t>(7 - length), ' ');
+    field += digits;
+    return true;
+}
+
+void OutputNastran::specify_Element_Type(int discretization_type, std::string& card) {
+    switch (discretization_type) {
+        case 0: card = "        "; return;
+        case 1: card = "CBAR    "; return;
+        case 3: card = "CTRIA3  "; return;
+        case 4: card = "CTRIA6  "; return;
+        // The 4-node card that bulk-data readers take as a quadrilateral.
+        case 6: card = "CQUAD4  "; return;
+        case 7: case 8: card = "CQUAD   "; return;
+        case 10: case 11: case 12: card = "CHEXA   "; return;
+        case 13:
+            rWarning("OutputNastran::specify_Element_Type: NASTRAN does not support hexahedrons");
+            rWarning("with more than 20 nodes!");
+            card = "CHEXA   ";
+            return;
+        case 14: card = "CPENTA  "; return;
+        case 15: case 16: case 17: card = "CTETRA  "; return;
+        default: break;
+    }
+    rWarning("OutputNastran::specify_Element_Type");
+    rWarning("Discretization type not known!");
+    card = "";
+}
+
+void OutputNastran::append_Card(std::string& text, const std::string& name, const std::vector<std::string>& fields) {
+    text += name;
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        if (k > 0 && k % FIELDS_PER_LINE == 0) text += "\n+       ";
+        text += fields[k];
+    }
+    text += "\n";
+}
+
+bool OutputNastran::append_Grid_Line(std::string& text, int node_id, const std::vector<double>& values,
+                                     const char* operation) {
+    std::vector<std::string> fields(2);
+    if (!integer_Field(node_id, fields[0])) {
+        rWarning("%s: node ID exceeds limit for", operation);
+        rWarning("%s", NOT_GENERATED_NODE);
+        return false;
+    }
+    fields[1].assign(8, ' ');  // empty CP field
+    for (double v : values) {
+        std::string field;
+        if (!format_Real_Field(v, field)) {
+            rWarning("%s: value exceeds limit for", operation);
+            rWarning("%s", NOT_GENERATED_NODE);
+            return false;
+        }
+        fields.push_back(field);
+    }
+    append_Card(text, "GRID    ", fields);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Buffering
+
+void OutputNastran::write_interface(Interface*, int, int, std::string, std::string) {
+    rError("Function OutputNastran::write_interface() is not defined yet!");
+    olvex_Fatal_Exit();
+}
+
+void OutputNastran::write_Node_Geometry(int node_id, std::vector<double> coords, int label, int data_type) {
+    auto file = data_type_files.find(data_type);
+    if (file == data_type_files.end()) {
+        rDebug("OutputNastran %d: node data type %d is not written by this writer.", ID, data_type);
+        return;
+    }
+    const BlockKey key = label + data_type * MILLION + MILLION;
+    std::string line;
+    if (!append_Grid_Line(line, node_id, coords, "OutputNastran::write_Node_Geometry")) return;
+    if (!headers.count(key)) {
+        headers[key] = "$\n$  BEGIN GRID DATA \n$\n";
+        footers[key] = "";
+        block_files[key] = file->second;
+    }
+    bodies[key] += line;
+    if (node_id > max_Node_Id) max_Node_Id = node_id;
+}
+
+void OutputNastran::write_Node_Output(int, int, double, int, std::string, std::string) {
+    rWarning("OutputNastran: no output of scalar nodal data available.");
+}
+
+void OutputNastran::write_Node_Output(int step, int node_id, std::vector<double> values, int data_type,
+                                      std::string result_name, std::string) {
+    const BlockKey key = step + data_type * MILLION + MILLION;
+    std::string line;
+    if (!append_Grid_Line(line, node_id, values, "OutputNastran::write_Node_Output")) return;
+    if (!block_files.count(key)) {
+        block_files[key] = get_Result_File_Name(result_name, step);
+        headers[key] = "";
+        footers[key] = "";
+    }
+    bodies[key] += line;
+    if (node_id > max_Node_Id) max_Node_Id = node_id;
+}
+
+void OutputNastran::write_Element_Topology(int element_id, std::vector<int> node_ids, std::string, int part_id,
+                                           int discretization_type, int data_type) {
+    auto file = data_type_files.find(data_type);
+    if (file == data_type_files.end()) {
+        rDebug("OutputNastran %d: element data type %d is not written by this writer.", ID, data_type);
+        return;
+    }
+    std::vector<std::string> fields(2);
+    const char* failed = nullptr;
+    if (!integer_Field(element_id, fields[0]))
+        failed = "element ID";
+    else if (!integer_Field(part_id, fields[1]))
+        failed = "part ID";
+    // A pentahedron is stored as a hexahedron with its third and sixth node
+    // repeated; the card takes its six distinct nodes.
+    if (discretization_type == 14 && node_ids.size() == 8)
+        node_ids = {node_ids[0], node_ids[1], node_ids[2], node_ids[4], node_ids[5], node_ids[6]};
+    for (std::size_t k = 0; !failed && k < node_ids.size(); ++k) {
+        std::string field;
+        if (!integer_Field(node_ids[k], field))
+            failed = "node ID";
+        else
+            fields.push_back(field);
+    }
+    if (failed) {
+        rWarning("OutputNastran::write_Element_Topology: %s exceeds limit for", failed);
+        rWarning("%s", NOT_GENERATED_ELEMENT);
+        return;
+    }
+
+    std::string card;
+    specify_Element_Type(discretization_type, card);
+    // No card without a name (8 blanks would continue the previous card), and
+    // no 27-node hexahedron, which no card holds.
+    if (card.empty() || card[0] == ' ' || discretization_type == 13) {
+        rWarning("OutputNastran::write_Element_Topology: discretization type %d not supported by",
+                 discretization_type);
+        rWarning("%s", NOT_GENERATED_ELEMENT);
+        return;
+    }
+
+    const BlockKey key = data_type * MILLION + part_id * 1000LL + discretization_type + 1000001LL;
+    if (!headers.count(key)) {
+        headers[key] = "$\n$ " + card + " elements of property id " + std::to_string(part_id) + "\n";
+        footers[key] = "";
+        block_files[key] = file->second;
+    }
+    append_Card(bodies[key], card, fields);
+    if (element_id > max_Element_Id) max_Element_Id = element_id;
+}
+
+void OutputNastran::write_GP_Data(int, int, std::vector<std::vector<double> >, int,
+                                  boost::numeric::ublas::matrix<double>, std::vector<int>, std::string, int, int) {
+    rError("Function OutputNastran::write_GP_Data() is not defined yet!");
+    olvex_Fatal_Exit();
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+void OutputNastran::prepare_Output_Files() {}
+
+void OutputNastran::write_Output_Files() {
+    prepare_Output_Files();
+    for (const auto& body : bodies) {
+        const BlockKey key = body.first;
+        append_To_File(block_files[key], headers[key] + body.second + footers[key],
+                       "OutputNastran::write_Output_Files");
+    }
+    headers.clear();
+    bodies.clear();
+    footers.clear();
+    block_files.clear();
+}
+
+bool OutputNastran::output_Necessary(int data_type) {
+    switch (data_type) {
+        case OutputDataType::MESH_NODES:
+        case OutputDataType::MESH_ELEMENTS: return is_On(GEOM);
+        case OutputDataType::DOF_RESULTS: return is_On(DISP);
+        case OutputDataType::GP_STRESSES: return is_On(STRESS);
+        case OutputDataType::PURE_GRADIENT: return is_On(PURE_GRAD);
+        case OutputDataType::SMOOTH_GRADIENT: return is_On(SMOOTH_GRAD);
+        case OutputDataType::DESIGN_VARIABLES: return is_On(DESIGN_VARIABLE);
+        case OutputDataType::FILTER_FUNCTIONS: return is_On(FILTER_FUNCTION);
+        case OutputDataType::DESIGN_UPDATES: return is_On(DESIGN_UPDATE);
+        case OutputDataType::VARIABLE_BOUNDS: return is_On(VARIABLE_BOUND);
+        case OutputDataType::OPTIMIZED_DESIGN: return is_On(OPT_DESIGN);
+        case OutputDataType::DOMAIN_DECOMPOSITION: return is_On(DOMAIN_DECOMP);
+        default: break;
+    }
+    rWarning("OutputNastran::output_Necessary: Output type not known!");
+    return false;
+}
+
+void OutputNastran::print_Output_Block(std::string& text) { echo_Output_Block(text, "NASTRAN"); }

@@ -1,0 +1,94 @@
+#ifndef OLVEX_OUTPUT_NASTRAN_OUTPUTNASTRAN_H
+#define OLVEX_OUTPUT_NASTRAN_OUTPUTNASTRAN_H
+
+#include "output/OutputBasis.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+// Writer of the mesh as Nastran bulk data in small-field format: GRID cards
+// for the nodes and element cards for the elements, in 8-character fields.
+//
+// The constructor writes the master file (".master.nas"): a header comment,
+// "BEGIN BULK", an INCLUDE line for the element file (".elements.nas") and
+// one for the node file (".nodes.nas"), and "ENDDATA". The write operations
+// buffer card lines in blocks keyed by an integer block key; write_Output_Files
+// appends them to their files in ascending key order.
+//
+// Results are outside its scope: nodal vectors go as GRID-style lines into a
+// file per result name and step, scalar nodal data is dropped with a warning,
+// and Gauss-point or interface data end the run.
+class OutputNastran : public OutputBasis {
+public:
+    // Arguments as OutputBasis: ID, stem (output name), path prefix, then the
+    // switches of the PC-OUT block.
+    OutputNastran(int id, std::string stem, std::string path_prefix, int geom, int disp, int stress, int prec,
+                  int pure_grad, int smooth_grad, int design_update, int design_variable, int filter_function,
+                  int variable_bound, int opt_design, int domain_decomp, int spread_files, int append, int fpn,
+                  double value_offset, int support_force, int nodal_director_ref, int nodal_director_act,
+                  int temperature);
+    ~OutputNastran() override;
+
+    void write_interface(Interface* interface, int step, int data_type, std::string result_name,
+                         std::string analysis_name) override;
+    void write_Node_Geometry(int node_id, std::vector<double> coords, int label, int data_type) override;
+    void write_Node_Output(int step, int node_id, double value, int data_type, std::string result_name,
+                           std::string analysis_name) override;
+    void write_Node_Output(int step, int node_id, std::vector<double> values, int data_type,
+                           std::string result_name, std::string analysis_name) override;
+    void write_Element_Topology(int element_id, std::vector<int> node_ids, std::string part_name, int part_id,
+                                int discretization_type, int data_type) override;
+    void write_GP_Data(int discretization_type, int number_of_gauss_points,
+                       std::vector<std::vector<double> > natural_coordinates, int element_id,
+                       boost::numeric::ublas::matrix<double> values, std::vector<int> kinds,
+                       std::string analysis_name, int step, int data_type) override;
+    void write_Output_Files() override;
+    void prepare_Output_Files() override;
+    bool output_Necessary(int data_type) override;
+    void print_Output_Block(std::string& text) override;
+
+    // The blanks that put an integer right-aligned into 8 columns; false for
+    // a negative value (with a warning) and for 100000000 and more.
+    static bool compute_Gap_To_8_Digits(int value, int& gap);
+    // The 8-character card name of a discretization type: 8 blanks for 0, ""
+    // for a type the table does not know (with a warning).
+    static void specify_Element_Type(int discretization_type, std::string& card);
+    // One real field of exactly 8 characters: a blank (zero and positive
+    // values) or "-", then the magnitude with the most decimals, at most 5,
+    // that fit in 7 characters, always with a decimal point. False when the
+    // magnitude exceeds 999999 (or is not a number).
+    static bool format_Real_Field(double value, std::string& field);
+
+    std::string get_Master_File_Name() const { return path_prefix + stem + ".master.nas"; }
+    std::string get_Element_File_Name() const { return path_prefix + stem + ".elements.nas"; }
+    std::string get_Node_File_Name() const { return path_prefix + stem + ".nodes.nas"; }
+    // The file of a nodal vector result of one step.
+    std::string get_Result_File_Name(const std::string& result_name, int step) const {
+        return path_prefix + stem + "_" + result_name + "_" + std::to_string(step) + ".nas";
+    }
+
+private:
+    typedef long long BlockKey;
+
+    // A GRID line (ID, empty CP field, one real field per value) appended to
+    // `text`; false, with the two warning lines of `operation`, when the ID or
+    // a value does not fit its field.
+    static bool append_Grid_Line(std::string& text, int node_id, const std::vector<double>& values,
+                                 const char* operation);
+    // Appends the card `name` with its data fields: eight fields on the first
+    // line, the rest on "+" continuation lines of eight fields each.
+    static void append_Card(std::string& text, const std::string& name, const std::vector<std::string>& fields);
+    // Opens the file with truncation; failure ends the run, naming the file.
+    void empty_File(const std::string& file_name, const char* operation) const;
+    // Appends text to a file; failure ends the run, naming the file.
+    void append_To_File(const std::string& file_name, const std::string& text, const char* operation) const;
+
+    std::map<BlockKey, std::string> bodies;
+    std::map<BlockKey, std::string> headers;
+    std::map<BlockKey, std::string> footers;
+    std::map<BlockKey, std::string> block_files;
+    std::map<int, std::string> data_type_files;
+};
+
+#endif

@@ -1,0 +1,238 @@
+// The contact search of a pairing and the node-to-triangle contact element,
+// on master elements of a test kind that answers the element types the
+// search accepts (5: three-node shell, 1: four-node tetrahedron) and refuses.
+
+#include "support/LogCapture.h"
+#include "support/ModelFixtures.h"
+
+#include "control/Part.h"
+#include "fem_kernel/elements/mechanicalContact/Contact.h"
+#include "fem_kernel/elements/mechanicalContact/ContactInteraction.h"
+#include "fem_kernel/elements/mechanicalContact/ContactPairing.h"
+#include "fem_kernel/elements/mechanicalContact/ElementContactTri.h"
+#include "fem_kernel/elements/mechanicalContact/Surface.h"
+#include "fem_kernel/node/Node.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+using olvex_test::LogCapture;
+using olvex_test::MatrixElement;
+
+namespace {
+
+const std::vector<int> kDisp = {DISP_X, DISP_Y, DISP_Z};
+
+// Master nodes of two triangles sharing the edge 2-3 in the plane z = 0:
+// triangle A (1, 2, 3) and B (2, 4, 3), both with normal +z.
+//
+//   3 ------ 4        1 (0,0)  2 (1,0)  3 (0,1)  4 (1,1)
+//   | A  /   |
+//   |  /  B  |
+//   1 ------ 2
+struct Masters {
+    Part part{1, "masters"};
+    std::vector<std::unique_ptr<Node>> nodes;
+    std::vector<std::unique_ptr<MatrixElement>> elements;
+    Masters(int type_a = 5, int type_b = 5) {
+        const double xy[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+        for (int i = 0; i < 4; ++i) nodes.emplace_back(new Node(i + 1, xy[i][0], xy[i][1], 0.0));
+        elements.emplace_back(new MatrixElement(1, &part, {n(1), n(2), n(3)}, kDisp, type_a));
+        elements.emplace_back(new MatrixElement(2, &part, {n(2), n(4), n(3)}, kDisp, type_b));
+    }
+    Node* n(int id) { return nodes[static_cast<size_t>(id - 1)].get(); }
+    std::vector<ElementBasis*> list() {
+        std::vector<ElementBasis*> out;
+        for (auto& e : elements) out.push_back(e.get());
+        return out;
+    }
+};
+
+struct Slaves {
+    std::vector<std::unique_ptr<Node>> nodes;
+    Slaves(const std::vector<std::vector<double>>& points) {
+        int id = 100;
+        for (const auto& p : points) {
+            nodes.emplace_back(new Node(++id, p[0], p[1], p[2]));
+            nodes.back()->add_Dofs(kDisp);
+        }
+    }
+    std::vector<Node*> list() {
+        std::vector<Node*> out;
+        for (auto& node : nodes) out.push_back(node.get());
+        return out;
+    }
+};
+
+// (slave node ID, master node IDs) of each contact element, with its ID.
+struct Pair {
+    int id, slave, m1, m2, m3;
+    bool operator==(const Pair& o) const {
+        return id == o.id && slave == o.slave && m1 == o.m1 && m2 == o.m2 && m3 == o.m3;
+    }
+};
+std::ostream& operator<<(std::ostream& out, const Pair& p) {
+    return out << "{" << p.id << ": " << p.slave << " -> " << p.m1 << "," << p.m2 << "," << p.m3 << "}";
+}
+std::vector<Pair> pairs(const std::vector<ElementBasis*>& elements) {
+    std::vector<Pair> out;
+    for (ElementBasis* e : elements) {
+        const auto& nd = e->get_Nodes();
+        out.push_back({e->get_ID(), nd[0]->get_ID(), nd[1]->get_ID(), nd[2]->get_ID(), nd[3]->get_ID()});
+    }
+    return out;
+}
+
+ContactInteraction interaction(double eps = 1e4) { return ContactInteraction(1, "HARD", "NOFRICTION", "PENALTY_CONST", {eps}); }
+
+}  // namespace
+
+// Inside, on the shared edge, on the shared corners, outside; far above and
+// far below. The bounds are inclusive, so the edge and corners pair with both
+// triangles; the outside node pairs with none.
+TEST(ContactSearch, ProjectionDecidesWhichTrianglesPairWithANode) {
+    Masters masters;
+    Slaves slaves({{0.2, 0.2, 0.05},    // 101: inside A
+                   {0.5, 0.5, 0.1},     // 102: on the shared edge
+                   {1.0, 0.0, 0.0},     // 103: shared corner 2
+                   {1.2, 0.5, 0.01},    // 104: outside both, close to the surface
+                   {0.8, 0.7, 1.0e3},   // 105: inside B, far above
+                   {0.1, 0.3, -50.0}}); // 106: inside A, far below
+    Surface slave(1, "NODE", slaves.list(), {}, {});
+    Surface master(2, "ELEMENT", {}, masters.list(), {1, 1});
+    ContactInteraction props = interaction();
+    ContactPairing pairing(7, &slave, &master, &props, "SMALL-SLIDING", "NODE-TO-SURFACE");
+    EXPECT_EQ(pairing.get_Contact_Part()->get_Name(), "Contact_Part 7");
+    EXPECT_EQ(pairing.get_Contact_Part()->get_ID(), 1);
+    std::vector<ElementBasis*> list = {masters.elements[0].get()};
+    EXPECT_EQ(pairing.perform_contact_search(list), 0);
+    ASSERT_EQ(list.size(), 8u);
+    EXPECT_EQ(list[0], masters.elements[0].get());  // entries already there stay first
+    const std::vector<Pair> expected = {{1, 101, 1, 2, 3}, {2, 102, 1, 2, 3}, {3, 102, 2, 4, 3}, {4, 103, 1, 2, 3},
+                                        {5, 103, 2, 4, 3}, {6, 105, 2, 4, 3}, {7, 106, 1, 2, 3}};
+    EXPECT_EQ(pairs(std::vector<ElementBasis*>(list.begin() + 1, list.end())), expected);
+    EXPECT_EQ(pairs(pairing.get_Contact_Elements()), expected);
+    EXPECT_EQ(pairing.get_Contact_Part()->get_Elements().size(), 7u);
+    for (ElementBasis* e : pairing.get_Contact_Elements()) {
+        EXPECT_EQ(e->get_Element_Type(), 8);
+        EXPECT_EQ(e->get_Part(), pairing.get_Contact_Part());
+    }
+}
+
+// A tetrahedron master uses the triangle of its first three nodes; a membrane
+// (type 7) is refused with one warning per slave node and element.
+TEST(ContactSearch, TetrahedraUseTheirFirstThreeNodesAndMembranesAreRefused) {
+    Masters masters;
+    Node apex(9, 0.2, 0.2, -1.0);
+    MatrixElement tetra(3, &masters.part, {masters.n(1), masters.n(2), masters.n(3), &apex}, kDisp, 1);
+    MatrixElement membrane(4, &masters.part, {masters.n(2), masters.n(4), masters.n(3)}, kDisp, 7);
+    MatrixElement four_node_shell(5, &masters.part, {masters.n(1), masters.n(2), masters.n(4), masters.n(3)}, kDisp, 5);
+    Slaves slaves({{0.2, 0.2, 0.5}, {0.7, 0.8, 0.5}});
+    Surface slave(1, "NODE", slaves.list(), {}, {});
+    Surface master(2, "ELEMENT", {}, {&tetra, &membrane, &four_node_shell}, {1, 1, 1});
+    ContactInteraction props = interaction();
+    ContactPairing pairing(1, &slave, &master, &props, "SMALL-SLIDING", "NODE-TO-SURFACE");
+    LogCapture log;
+    std::vector<ElementBasis*> list;
+    pairing.perform_contact_search(list);
+    EXPECT_EQ(pairs(list), (std::vector<Pair>{{1, 101, 1, 2, 3}}));
+    const std::string refused =
+        "Just 3 node master surface contact elements are implemented yet! No contact element will be generated";
+    EXPECT_EQ(log.messages("warning"), std::vector<std::string>(4, refused));
+}
+
+// Two pairings of one contact both number from 1; every increment replaces
+// the elements, which leave their nodes' neighbour lists and the part.
+TEST(ContactSearch, EveryIncrementReplacesTheElementsOfEveryPairing) {
+    Masters masters;
+    Slaves slaves({{0.2, 0.2, 0.05}, {0.8, 0.7, 0.05}});
+    Surface slave_a(1, "NODE", {slaves.nodes[0].get()}, {}, {});
+    Surface slave_b(2, "NODE", slaves.list(), {}, {});
+    Surface master(3, "ELEMENT", {}, masters.list(), {1, 1});
+    ContactInteraction props = interaction();
+    ContactPairing a(1, &slave_a, &master, &props, "SMALL-SLIDING", "NODE-TO-SURFACE");
+    ContactPairing b(2, &slave_b, &master, &props, "SMALL-SLIDING", "NODE-TO-SURFACE");
+    Contact contact(1, {&a, &b});
+    for (int increment = 0; increment < 3; ++increment) {
+        std::vector<ElementBasis*> list = masters.list();
+        contact.new_increment_started(list);
+        ASSERT_EQ(list.size(), 5u);
+        EXPECT_EQ(pairs(std::vector<ElementBasis*>(list.begin() + 2, list.end())),
+                  (std::vector<Pair>{{1, 101, 1, 2, 3}, {1, 101, 1, 2, 3}, {2, 102, 2, 4, 3}}));
+        EXPECT_EQ(contact.get_Global_ElemVec(), std::vector<ElementBasis*>(list.begin() + 2, list.end()));
+        // Node 3 belongs to both masters and all three contact elements.
+        EXPECT_EQ(masters.n(3)->get_Neighbour_Elem_List().size(), 5u);
+        EXPECT_EQ(slaves.nodes[0]->get_Neighbour_Elem_List().size(), 2u);
+        EXPECT_EQ(a.get_Contact_Part()->get_Elements().size(), 1u);
+        EXPECT_EQ(b.get_Contact_Part()->get_Elements().size(), 2u);
+    }
+    // The master elements keep their places (IDs 1 and 2 repeat among the contact elements).
+    const auto& around_2 = masters.n(2)->get_Neighbour_Elem_List();
+    EXPECT_EQ(around_2[0], masters.elements[0].get());
+    EXPECT_EQ(around_2[1], masters.elements[1].get());
+}
+
+// The search follows the displaced positions: a node that slid over the
+// shared edge pairs with the neighbouring triangle at the next search.
+TEST(ContactSearch, ASlidingNodeFindsItsNewTriangle) {
+    Masters masters;
+    Slaves slaves({{0.3, 0.3, 0.01}});
+    Surface slave(1, "NODE", slaves.list(), {}, {});
+    Surface master(2, "ELEMENT", {}, masters.list(), {1, 1});
+    ContactInteraction props = interaction();
+    ContactPairing pairing(1, &slave, &master, &props, "SMALL-SLIDING", "NODE-TO-SURFACE");
+    std::vector<ElementBasis*> list;
+    pairing.perform_contact_search(list);
+    EXPECT_EQ(pairs(list), (std::vector<Pair>{{1, 101, 1, 2, 3}}));
+    slaves.nodes[0]->get_Dof(DISP_X)->set_Own_Result(DISP, 0.5);
+    slaves.nodes[0]->get_Dof(DISP_Y)->set_Own_Result(DISP, 0.4);
+    slaves.nodes[0]->get_Dof(DISP_Z)->set_Own_Result(DISP, -0.02);
+    list.clear();
+    pairing.perform_contact_search(list);
+    EXPECT_EQ(pairs(list), (std::vector<Pair>{{1, 101, 2, 4, 3}}));
+}
+
+TEST(ContactSearch, EmptySurfacesAndFiniteSlidingAreReported) {
+    Masters masters;
+    Slaves slaves({{0.2, 0.2, 0.05}});
+    Surface nodes_only(1, "NODE", slaves.list(), {}, {});
+    Surface elements_only(2, "ELEMENT", {}, masters.list(), {1, 1});
+    ContactInteraction props = interaction();
+    LogCapture log;
+    ContactPairing finite(3, &nodes_only, &elements_only, &props, "FINITE-SLIDING", "NODE-TO-SURFACE");
+    EXPECT_EQ(finite.get_Tracking(), "FINITE-SLIDING");
+    ContactPairing reversed(4, &elements_only, &nodes_only, &props, "SMALL-SLIDING", "NODE-TO-SURFACE");
+    std::vector<ElementBasis*> list;
+    reversed.perform_contact_search(list);
+    reversed.perform_contact_search(list);  // warned once only
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(log.messages("warning"),
+              (std::vector<std::string>{
+                  "CONTACT-TRACKING type FINITE-SLIDING not implemented yet switching to SMALL-SLIDING",
+                  "Warning in ContactPairing::perform_contact_search:",
+                  "CONTACT-PAIR 4: slave surface 2 holds no nodes; the pairing creates no contact elements.",
+                  "CONTACT-PAIR 4: master surface 1 holds no elements; the pairing creates no contact elements."}));
+    // No pairings: the list stays as it is.
+    Contact none(5, {});
+    list = masters.list();
+    none.new_increment_started(list);
+    EXPECT_EQ(list, masters.list());
+}
+
+TEST(ContactSearchDeathTest, DegenerateMasterTriangleEndsTheRun) {
+    Node a(1, 0, 0, 0), b(2, 1, 1, 0), c(3, 2, 2, 0);
+    Part part(1, "line");
+    MatrixElement line(1, &part, {&a, &b, &c}, kDisp, 5);
+    Slaves slaves({{0.5, 0.5, 1.0}});
+    Surface slave(1, "NODE", slaves.list(), {}, {});
+    Surface master(2, "ELEMENT", {}, {&line}, {1});
+    ContactInteraction props = interaction();
+    ContactPairing pairing(1, &slave, &master, &props, "SMALL-SLIDING", "NODE-TO-SURFACE");
+    std::vector<ElementBasis*> list;
+    OLVEX_EXPECT_FATAL(pairing.perform_contact_search(list),
+                       "Check contact surface definition. The expected triangle seems to be a line\n[^\n]*Exit!");
+}

@@ -1,0 +1,445 @@
+// The pieces of the gradient algorithms: filter kernels, the convergence
+// record, the sensitivity filter and the fixed and Armijo line searches.
+
+#include "support/LogCapture.h"
+#include "support/ModelFixtures.h"
+
+#include "control/Domain.h"
+#include "control/Part.h"
+#include "fem_kernel/elements/quad1/ElementQuad1.h"
+#include "fem_kernel/material/linear_elastic/MatLinElastIsotropic.h"
+#include "fem_kernel/node/Node.h"
+#include "fem_kernel/property/PropertyQuad1.h"
+#include "optimization/design_variable/OptDesVarBasis.h"
+#include "optimization/design_variable/OptDesVarNodeVec.h"
+#include "optimization/line_search/OptLineSearchBasis.h"
+#include "optimization/linking_and_filter_function/LinkAndFiltFuncRotat.h"
+#include "optimization/nand/OptProblemConvergence.h"
+#include "optimization/nand/OptProblemNandGradient.h"
+#include "optimization/response_function/OptRespFuncBasis.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Opt::LinkAndFiltFuncRotat;
+using Opt::OptDesVarBasis;
+using Opt::OptProblemConvergence;
+using Opt::OptRespFuncBasis;
+using Opt::Vector;
+
+const double kPi = 3.141592653589793;
+
+// ------------------------------------------------------------------ kernels
+
+TEST(FilterKernel, ValuesAtTheCentreAndUnitIntegralOverTheDisc) {
+    const struct {
+        const char* shape;
+        double radius;
+        double at_centre;
+    } cases[] = {{"CONST", 1.0, 0.3183098862}, {"QUAD", 1.0, 0.6366197724}, {"CUB", 1.0, 1.0610329539},
+                 {"LIN", 2.0, 0.2387324146}, {"CONST", 2.5, 1.0 / (kPi * 6.25)}};
+    for (const auto& c : cases) {
+        LinkAndFiltFuncRotat f(1, c.shape, c.radius, c.radius, c.radius, false, true);
+        EXPECT_NEAR(f.get_Linking_Value(0.0, -1.0), c.at_centre, 1e-10) << c.shape;
+        // Simpson's rule for the integral of w(r) 2 pi r over [0, R].
+        const int n = 2000;
+        const double h = c.radius / n;
+        double sum = 0.0;
+        for (int i = 0; i <= n; ++i) {
+            const double r = i * h;
+            const double g = f.get_Linking_Value(r, -1.0) * 2.0 * kPi * r;
+            sum += (i == 0 || i == n) ? g : (i % 2 ? 4.0 * g : 2.0 * g);
+        }
+        EXPECT_NEAR(sum * h / 3.0, 1.0, 1e-6) << c.shape;
+    }
+}
+
+TEST(FilterKernel, EdgeRadiiAndBoundaryWeight) {
+    LinkAndFiltFuncRotat unit(1, "CONST", 1.0, 1.0, 1.0, false, true);
+    EXPECT_NEAR(unit.get_Linking_Value(1.0, -1.0), 1.0 / kPi, 1e-15);
+    EXPECT_EQ(unit.get_Linking_Value(1.0000001, -1.0), 0.0);
+    EXPECT_FALSE(unit.is_Radius_Variable());
+
+    LinkAndFiltFuncRotat f(2, "CONST", 2.0, 1.0, 2.0, false, true);
+    EXPECT_DOUBLE_EQ(f.effective_Radius(0.5), 1.0);
+    EXPECT_DOUBLE_EQ(f.effective_Radius(3.0), 3.0);
+    EXPECT_DOUBLE_EQ(f.effective_Radius(-1.0), 2.0);
+    EXPECT_NEAR(f.get_Linking_Value(0.0, 0.5), 1.0 / kPi, 1e-15);  // raised to the minimum radius 1
+    EXPECT_TRUE(f.is_Radius_Variable());
+    EXPECT_DOUBLE_EQ(f.get_Boundary_Weighting_Value(0.0), 0.0);
+    EXPECT_DOUBLE_EQ(f.get_Boundary_Weighting_Value(1.0), 0.75);
+    EXPECT_DOUBLE_EQ(f.get_Boundary_Weighting_Value(2.0), 1.0);
+    EXPECT_DOUBLE_EQ(f.get_Boundary_Weighting_Value(5.0), 1.0);
+}
+
+TEST(FilterKernelDeathTest, RadiusBelowMinimumAndUnknownShape) {
+    OLVEX_EXPECT_FATAL(LinkAndFiltFuncRotat(1, "CONST", 1.0, 2.0, 1.0, false, true),
+                       "LinkAndFiltFuncRotat::LinkAndFiltFuncRotat:.*'MINIMUM_RADIUS' has to be smaller than 'RADIUS'");
+    OLVEX_EXPECT_FATAL(LinkAndFiltFuncRotat(1, "HAT", 1.0, 1.0, 1.0, false, true).get_Linking_Value(0.0, -1.0),
+                       "function with shape !.*HAT not implemented yet! Exit!");
+}
+
+// -------------------------------------------------------------- convergence
+
+TEST(ConvergenceRecord, StepsCountersAndMaximum) {
+    std::string message;
+    {  // three converged steps required, criteria met in steps 4, 5 and 6
+        OptProblemConvergence c(1, 20, 0.0, 0.0, 0.1, 3, true);
+        EXPECT_FALSE(c.test4Convergence(1, 9.0, 10.0, true, message));  // initial improvement 1
+        EXPECT_FALSE(c.test4Convergence(2, 8.0, 9.0, true, message));
+        EXPECT_FALSE(c.test4Convergence(3, 7.0, 8.0, true, message));
+        EXPECT_FALSE(c.test4Convergence(4, 6.99, 7.0, true, message));
+        EXPECT_EQ(c.get_Converged_Step_Counter(), 1);
+        EXPECT_FALSE(c.test4Convergence(5, 6.98, 6.99, true, message));
+        EXPECT_EQ(c.get_Converged_Step_Counter(), 2);
+        EXPECT_TRUE(c.test4Convergence(6, 6.97, 6.98, true, message));
+    }
+    {  // one step required: true at once, with the closing line
+        OptProblemConvergence c(1, 20, 0.0, 0.0, 0.1, 1, true);
+        EXPECT_FALSE(c.test4Convergence(1, 9.0, 10.0, true, message));
+        EXPECT_TRUE(c.test4Convergence(2, 9.5, 9.0, true, message));  // a rise counts
+        EXPECT_EQ(message, "Actual objective larger than previous objective! \n" + std::string(41, ' ') +
+                               "Required number of converged steps reached! \n");
+        EXPECT_TRUE(c.test4Convergence(3, 8.95, 9.0, true, message));
+        EXPECT_EQ(message, "Actual objective improvement smaller than \n " + std::string(40, ' ') +
+                               "TOL * initial objective improvement! \n" + std::string(41, ' ') +
+                               "Required number of converged steps reached! \n");
+    }
+    {  // infeasible: neither counts nor resets
+        OptProblemConvergence c(1, 20, 0.0, 0.0, 0.1, 2, true);
+        EXPECT_FALSE(c.test4Convergence(1, 9.0, 10.0, true, message));
+        EXPECT_FALSE(c.test4Convergence(2, 9.5, 9.0, true, message));
+        EXPECT_FALSE(c.test4Convergence(3, 9.6, 9.5, false, message));
+        EXPECT_TRUE(c.test4Convergence(4, 9.7, 9.6, true, message));
+    }
+    {  // maximum 1: true at step 1
+        OptProblemConvergence c(1, 1, 0.0, 0.0, 0.1, 1, true);
+        EXPECT_TRUE(c.test4Convergence(1, 9.0, 10.0, true, message));
+        EXPECT_EQ(message, "Maximum number of optimization steps reached!");
+        EXPECT_DOUBLE_EQ(c.get_Initial_Improvement(), 1.0);
+    }
+    {  // check off: only the maximum ends
+        OptProblemConvergence c(1, 3, 0.0, 0.0, 0.1, 1, false);
+        EXPECT_FALSE(c.test4Convergence(1, 9.0, 10.0, true, message));
+        EXPECT_FALSE(c.test4Convergence(2, 10.0, 9.0, true, message));
+        EXPECT_TRUE(c.test4Convergence(3, 10.0, 10.0, true, message));
+    }
+}
+
+// ------------------------------------------------- problems for the tests
+
+// A design variable at a point on the x axis that moves along x.
+class PointVar : public OptDesVarBasis {
+public:
+    PointVar(double x, int category = 0, int tag = 1) : OptDesVarBasis({}, category, false), x(x), start(x) {
+        input_tag = tag;
+    }
+    double x;
+    double start;
+    double direction_x = 0.0;  // 0: no direction
+    bool get_Direction(Vector& direction) override {
+        direction = Opt::make_Vector(direction_x, 0.0, 0.0);
+        return direction_x != 0.0;
+    }
+    void detect_Neig_Des_Var(const std::vector<OptDesVarBasis*>& all) override {
+        neighbours.clear();
+        for (OptDesVarBasis* v : all)
+            if (std::fabs(v->get_Position()(0) - x) < 1.5) neighbours.push_back(v);
+    }
+    void disturb_By(double) override {}
+    void undisturb() override {}
+    double comp_Discretization_Sensi_Weight_Fac() override { return 1.0; }
+    // Like a node: the pending update is added to the position.
+    void update_Design() override { x += design_update; }
+    std::vector<ElementBasis*> get_Influenced_Elements() override { return {}; }
+    double y = 0.0;
+    Vector get_Position() override { return Opt::make_Vector(x, y, 0.0); }
+    void print_From_Global_Grad_Vec(GlobalVectorBasis&, int, OutputBasis*, int, const std::string&,
+                                    const std::string&) override {}
+    void print_Yourself(OutputBasis*, int, const std::string&, const std::string&) override {}
+};
+
+// An objective whose value the test sets.
+class FakeResponse : public OptRespFuncBasis {
+public:
+    explicit FakeResponse(std::vector<OptDesVarBasis*> desvar)
+        : OptRespFuncBasis(1, 1.0, 1e-5, 0.0, false, false, false, false, 1e-7, 1e10, NOGRAD, NOSA, NOFDA, 0.01,
+                           desvar) {}
+    std::function<double()> value_of = [] { return 0.0; };
+    double comp_Value(int, std::vector<OutputBasis*>, bool, bool& valid) override {
+        valid = true;
+        value = value_of();
+        return value;
+    }
+    void comp_Data4State_Derivative() override {}
+    void comp_Gradients_Global_FD(GlobalVectorBasis&) override {}
+    void comp_Gradients_Adjoint_Analytic(GlobalVectorBasis&) override {}
+    void comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBasis&, bool) override {}
+    void comp_Gradients_Direct_Analytic(GlobalVectorBasis&) override {}
+    void comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis&, bool) override {}
+    void print_Analysis_Data(int, std::vector<OutputBasis*>) override {}
+};
+
+// A scratch working folder for the files a problem writes.
+class ScratchDir {
+public:
+    ScratchDir() {
+        char pattern[] = "/tmp/olvex_nand_XXXXXX";
+        dir = mkdtemp(pattern);
+        char buffer[4096];
+        old = getcwd(buffer, sizeof buffer);
+        EXPECT_EQ(chdir(dir.c_str()), 0);
+    }
+    ~ScratchDir() {
+        EXPECT_EQ(chdir(old.c_str()), 0);
+        std::system(("rm -rf " + dir).c_str());
+    }
+
+private:
+    std::string dir;
+    std::string old;
+};
+
+struct ProblemSetup {
+    std::vector<OptDesVarBasis*> vars;
+    std::unique_ptr<FakeResponse> objective;
+    std::unique_ptr<Domain> domain{new Domain(1, {})};
+    std::unique_ptr<OptProblemConvergence> convergence{new OptProblemConvergence(1, 10, 0.0, 0.0, 0.0, 0, true)};
+    std::unique_ptr<Opt::OptLineSearchBasis> search;
+    std::vector<std::unique_ptr<LinkAndFiltFuncRotat>> filters;
+    std::vector<std::unique_ptr<PointVar>> owned;
+
+    Opt::OptProblemNandSteepDesc* make(const std::string& concept, std::vector<OptDesVarBasis*> markers = {}) {
+        objective.reset(new FakeResponse(vars));
+        if (!search) search.reset(new Opt::OptLineSearchFixed(1, 1.0));
+        std::vector<Opt::LinkAndFiltFuncBasis*> f;
+        for (auto& p : filters) f.push_back(p.get());
+        return new Opt::OptProblemNandSteepDesc(0, 1, search.get(), f, {objective.get()}, {}, markers, {}, {}, {},
+                                                domain.get(), 0, 0, convergence.get(), concept, concept);
+    }
+    void points(const std::vector<double>& xs) {
+        for (double x : xs) {
+            owned.emplace_back(new PointVar(x));
+            vars.push_back(owned.back().get());
+        }
+    }
+};
+
+// ----------------------------------------------------------------- filter
+
+TEST(SensitivityFilter, GlobalConstantKernelAndBoundaryMarker) {
+    for (const char* concept : {"global", "topological"}) {
+        ProblemSetup s;
+        s.points({0.0, 1.0, 2.0});
+        s.filters.emplace_back(new LinkAndFiltFuncRotat(1, "CONST", 1.5, 1.5, 1.5, false, true));
+        std::unique_ptr<Opt::OptProblemNandSteepDesc> p(s.make(concept));
+        p->get_Objective_Gradients()[0] = {3.0, 0.0, 0.0};
+        p->filter_Gradients();
+        const std::vector<double>& g = p->get_Objective_Gradients()[0];
+        EXPECT_NEAR(g[0], 1.5, 1e-12) << concept;
+        EXPECT_NEAR(g[1], 1.0, 1e-12) << concept;
+        EXPECT_NEAR(g[2], 0.0, 1e-12) << concept;
+        const std::vector<double>& d = p->get_Search_Direction();
+        EXPECT_NEAR(d[0], 1.0, 1e-12);
+        EXPECT_NEAR(d[1], 2.0 / 3.0, 1e-12);
+        EXPECT_NEAR(d[2], 0.0, 1e-12);
+    }
+    ProblemSetup s;
+    s.points({0.0, 1.0, 2.0});
+    s.filters.emplace_back(new LinkAndFiltFuncRotat(1, "CONST", 1.5, 1.5, 1.5, false, true));
+    PointVar marker(0.0, 2, -1);
+    std::unique_ptr<Opt::OptProblemNandSteepDesc> p(s.make("global", {&marker}));
+    p->get_Objective_Gradients()[0] = {3.0, 0.0, 0.0};
+    p->filter_Gradient_Vecs(p->get_Objective_Gradients(), p->get_Constraint_Gradients(), 0);
+    const std::vector<double>& g = p->get_Objective_Gradients()[0];
+    EXPECT_NEAR(g[0], 0.0, 1e-12);
+    EXPECT_NEAR(g[1], 0.8888888889, 1e-10);
+    EXPECT_NEAR(g[2], 0.0, 1e-12);
+}
+
+TEST(SensitivityFilter, TopologicalAndGlobalAgreeOnAQuadGrid) {
+    Part part(1, "part");
+    MatLinElastIsotropic material(1, 1000.0, 0.3, 0.0, 0.0, 0.0);
+    PropertyQuad1 property(1, "FULL", 0, 1.0, "PSTRESS");
+    std::vector<std::unique_ptr<Node>> nodes;
+    std::vector<std::unique_ptr<ElementBasis>> elements;
+    const int n = 5;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) nodes.emplace_back(new Node(j * n + i + 1, i, j, 0.0));
+    for (int j = 0; j + 1 < n; ++j)
+        for (int i = 0; i + 1 < n; ++i) {
+            const int a = j * n + i;
+            elements.emplace_back(new ElementQuad1(
+                static_cast<int>(elements.size()) + 1, &part,
+                {nodes[a].get(), nodes[a + 1].get(), nodes[a + n + 1].get(), nodes[a + n].get()}, &material,
+                &property));
+        }
+    std::vector<std::unique_ptr<OptDesVarBasis>> owned;
+    ProblemSetup s;
+    for (auto& node : nodes) {
+        owned.emplace_back(
+            new Opt::OptDesVarNodeVec({}, 0, node.get(), Opt::make_Vector3(0.0, 0.0, 1.0), false, 1));
+        s.vars.push_back(owned.back().get());
+    }
+    for (double radius : {1.2, 2.5}) {
+        s.filters.clear();
+        s.filters.emplace_back(new LinkAndFiltFuncRotat(1, "LIN", radius, radius, radius, false, true));
+        std::vector<std::vector<double>> results;
+        for (const char* concept : {"topological", "global"}) {
+            std::unique_ptr<Opt::OptProblemNandSteepDesc> p(s.make(concept));
+            std::vector<double>& g = p->get_Objective_Gradients()[0];
+            for (size_t i = 0; i < g.size(); ++i) g[i] = std::sin(1.0 + 3.0 * i) + 0.1 * i;
+            p->filter_Gradient_Vecs(p->get_Objective_Gradients(), p->get_Constraint_Gradients(), 0);
+            results.push_back(g);
+        }
+        ASSERT_EQ(results[0].size(), 25u);
+        for (size_t i = 0; i < results[0].size(); ++i) EXPECT_NEAR(results[0][i], results[1][i], 1e-12) << i;
+    }
+}
+
+TEST(SensitivityFilter, LaterGlobalStepsAndDirectionWeighting) {
+    ProblemSetup s;
+    s.points({0.0, 1.0, 2.0});
+    s.filters.emplace_back(new LinkAndFiltFuncRotat(1, "CONST", 1.5, 1.5, 1.5, true, true));
+    std::unique_ptr<Opt::OptProblemNandSteepDesc> p(s.make("global"));
+    const double directions[] = {1.0, -1.0, 1.0};
+    for (int i = 0; i < 3; ++i) s.owned[i]->direction_x = directions[i];
+    // The opposite neighbour adds nothing to the sum but its weight to the
+    // divisor; in step 2 the search window found in step 1 gives the same.
+    for (int step : {1, 2}) {
+        p->set_Act_Iter(step);
+        p->get_Objective_Gradients()[0] = {3.0, 6.0, 9.0};
+        p->filter_Gradient_Vecs(p->get_Objective_Gradients(), p->get_Constraint_Gradients(), 0);
+        const std::vector<double>& g = p->get_Objective_Gradients()[0];
+        EXPECT_NEAR(g[0], 1.5, 1e-12) << step;
+        EXPECT_NEAR(g[1], 2.0, 1e-12) << step;
+        EXPECT_NEAR(g[2], 4.5, 1e-12) << step;
+    }
+    EXPECT_EQ(s.owned[1]->get_Search_Window_Low(), 0);
+    EXPECT_EQ(s.owned[1]->get_Search_Window_High(), 2);
+}
+
+TEST(SensitivityFilter, NeighbourTrianglesEncloseNoThirdNeighbour) {
+    ProblemSetup s;
+    const double xy[][2] = {{0, 0}, {1, 0}, {0, 1}, {-1, 0}, {0, -1}, {1, 1}};
+    for (const auto& p : xy) {
+        s.owned.emplace_back(new PointVar(p[0]));
+        s.owned.back()->y = p[1];
+        s.vars.push_back(s.owned.back().get());
+    }
+    std::unique_ptr<Opt::OptProblemNandSteepDesc> p(s.make("topological"));
+    std::vector<std::pair<int, int>> triangles;
+    p->find_Neighbour_Triangles(s.vars, s.vars[0], triangles);
+    auto rn = [&](int i) { return s.vars[i]->get_Running_Number(); };
+    // (1,0)-(0,1) holds (1,1); the straight pairs and the wide pairs through
+    // (1,1) are left out.
+    const std::vector<std::pair<int, int>> expected = {{rn(1), rn(4)}, {rn(1), rn(5)}, {rn(2), rn(3)},
+                                                       {rn(2), rn(5)}, {rn(3), rn(4)}};
+    std::vector<std::pair<int, int>> sorted = triangles;
+    for (auto& t : sorted)
+        if (t.first > t.second) std::swap(t.first, t.second);
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, expected);
+    const size_t before = triangles.size();
+    p->find_Neighbour_Triangles(s.vars, s.vars[0], triangles);  // known pairs are not added again
+    EXPECT_EQ(triangles.size(), before);
+}
+
+TEST(SensitivityFilterDeathTest, BlockOptionNeedsBlocks) {
+    ProblemSetup s;
+    s.owned.emplace_back(new PointVar(0.0, 0, -1));
+    s.vars.push_back(s.owned.back().get());
+    s.filters.emplace_back(new LinkAndFiltFuncRotat(1, "CONST", 1.5, 1.5, 1.5, false, false));
+    std::unique_ptr<Opt::OptProblemNandSteepDesc> p(s.make("global"));
+    OLVEX_EXPECT_FATAL(p->filter_Gradients(),
+                       "OptProblemNandBasis::detect_DesVars_In_Radius_top\n.*Filtering option "
+                       "'CONCIDER_BLOCK_INTERACTION = 0'\n.*is not available for this kind of design variable.");
+}
+
+TEST(SensitivityFilterDeathTest, UnknownFilteringConcept) {
+    ProblemSetup s;
+    s.points({0.0, 1.0});
+    s.filters.emplace_back(new LinkAndFiltFuncRotat(1, "CONST", 1.5, 1.5, 1.5, false, true));
+    std::unique_ptr<Opt::OptProblemNandSteepDesc> p(s.make("nearby"));
+    OLVEX_EXPECT_FATAL(p->filter_Gradients(),
+                       "OptProblemNandBasis::detect_DesVars_In_Radius:\n.*Invalid algorithm selected.");
+}
+
+TEST(Normalization, ZeroVectorStaysAndBetaWithoutPreviousNormIsZero) {
+    olvex_test::LogCapture log;
+    ProblemSetup s;
+    s.points({0.0, 1.0});
+    std::unique_ptr<Opt::OptProblemNandSteepDesc> p(s.make("topological"));
+    std::vector<double> zero = {0.0, 0.0};
+    p->normalize_Gradient(zero);
+    EXPECT_EQ(zero, (std::vector<double>{0.0, 0.0}));
+    EXPECT_FALSE(log.messages("warning").empty());
+    p->set_Act_Iter(2);
+    p->get_Search_Direction() = {1.0, 0.5};
+    p->compute_Beta();  // previous norm 0
+    EXPECT_EQ(p->get_Beta(), 0.0);
+    p->get_Search_Direction() = {1.0, 0.0};
+    p->compute_Beta();
+    EXPECT_DOUBLE_EQ(p->get_Beta(), 1.0 / 1.25);
+}
+
+// ----------------------------------------------------------- line searches
+
+TEST(LineSearch, ArmijoAcceptsBelowTheLimitAndTakesARefusedTrialBack) {
+    ScratchDir scratch;
+    for (double trial : {4.99, 5.0}) {
+        ProblemSetup s;
+        s.points({0.0});
+        s.search.reset(new Opt::OptLineSearchArmijo(1, 0.5, 0.5));
+        std::unique_ptr<Opt::OptProblemNandSteepDesc> p(s.make("topological"));
+        s.objective->value_of = [trial] { return trial; };
+        p->reset_Design_Update();
+        std::vector<double> direction = {1.0};
+        bool success = false;
+        double objective = 0.0;
+        s.search->perform_Line_Search(direction, success, p.get(), objective, 10.0);
+        PointVar* v = s.owned[0].get();
+        if (trial < 5.0) {
+            EXPECT_TRUE(success);
+            EXPECT_DOUBLE_EQ(v->x, 0.5);
+        } else {
+            EXPECT_FALSE(success);
+            EXPECT_DOUBLE_EQ(v->x, 0.0);  // back at the start
+        }
+    }
+    ProblemSetup s;  // the fixed step accepts a rise
+    s.points({0.0});
+    s.search.reset(new Opt::OptLineSearchFixed(1, 0.25));
+    std::unique_ptr<Opt::OptProblemNandSteepDesc> p(s.make("topological"));
+    s.objective->value_of = [] { return 20.0; };
+    p->reset_Design_Update();
+    std::vector<double> direction = {1.0};
+    bool success = false;
+    double objective = 0.0;
+    s.search->perform_Line_Search(direction, success, p.get(), objective, 10.0);
+    EXPECT_TRUE(success);
+    EXPECT_EQ(objective, 20.0);
+    EXPECT_DOUBLE_EQ(s.owned[0]->x, 0.25);
+}
+
+TEST(LineSearchDeathTest, ConstructorChecks) {
+    OLVEX_EXPECT_FATAL(Opt::OptLineSearchFixed(1, -0.1),
+                       "Check of data integrity failed for line search with ID 1\n.*Negative values for "
+                       "'MAX_STEP_LENGTH' are not allowed!\n.*Exit!");
+    OLVEX_EXPECT_FATAL(Opt::OptLineSearchArmijo(1, 0.1, 1.5),
+                       "Values larger 1.0 are not allowed for 'ARMIJO_PARAMETER'!");
+    OLVEX_EXPECT_FATAL(Opt::OptLineSearchArmijo(1, 0.1, -0.5),
+                       "Negative values for 'ARMIJO_PARAMETER' are not allowed!");
+}
+
+}  // namespace
