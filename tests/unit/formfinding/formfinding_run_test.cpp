@@ -115,7 +115,7 @@ TEST(FormfindingRun, IterationLimitStillReportsTheStepAndWarns) {
 
 TEST(FormfindingRun, CatenoidBetweenTwoRingsApproachesTheMinimalSurface) {
     // Rings of radius 1 about z at z = -0.5 and 0.5, 24 x 8 quads, B along the axis.
-    const int nc = 24, nz = 8, steps = 700;
+    const int nc = 24, nz = 8, steps = 600;
     const double pi = std::acos(-1.0), t = 0.01;
     const std::string model =
         membrane_Head("UPDATED", t, {0.0, 0.0, 1.0}) +
@@ -132,7 +132,8 @@ TEST(FormfindingRun, CatenoidBetweenTwoRingsApproachesTheMinimalSurface) {
 
     // a cosh(0.5 / a) = 1 gives the neck radius a = 0.84834; an area
     // minimisation of the same mesh gives 0.8453.
-    const auto nodes = node_Coordinates(r.file("Fofi_restart_file_700.dat"));
+    // (The largest move per step falls below 1e-6 from step 537 on.)
+    const auto nodes = node_Coordinates(r.file("Fofi_restart_file_600.dat"));
     int ring = 0;
     for (int i = 0; i < nc; ++i) {
         const Point& p = nodes.at(nz / 2 * nc + i + 1);
@@ -141,7 +142,7 @@ TEST(FormfindingRun, CatenoidBetweenTwoRingsApproachesTheMinimalSurface) {
         ++ring;
     }
     EXPECT_EQ(ring, nc);
-    // Surface area pi (a + a^2 sinh(1 / a) / 2)... = 5.9918 for the catenoid.
+    // The catenoid's area pi a (1 + a sinh(1 / a)) = 5.9918.
     const auto log = r.log_messages();
     double volume = 0.0;
     for (const std::string& line : log)
