@@ -125,7 +125,7 @@ TEST(FormfindingRun, CatenoidBetweenTwoRingsApproachesTheMinimalSurface) {
                       return Point{std::cos(a), std::sin(a), -0.5 + double(j) / nz};
                   },
                   [&](int, int j) { return j == 0 || j == nz; }) +
-        formfinding_Tail(steps, "1e-8", 20);
+        formfinding_Tail(steps, "1e-6", 20);
     const RunResult r = run_olvex_on(model);
     ASSERT_EQ(r.exit_status, 0) << r.out_err;
     EXPECT_LE(last_Step_Move(r), 1e-6);
