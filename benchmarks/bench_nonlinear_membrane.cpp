@@ -146,7 +146,7 @@ void split_One_Solve(const GlobalSparseMatrixCscSym& K) {
         ldl_permt(n, x.data(), Y.data(), P.data());
     }
     const double t_solve = get_elapsed_seconds(t);
-    std::printf("one solve of the final tangent (n = %d, nnz(upper K) = %d, nnz(L) = %d):\n", n, Ap[n], Lp[n]);
+    std::printf("one solve of the final tangent by AMD and the LDL package, for comparison (n = %d, nnz(upper K) = %d, nnz(L) = %d):\n", n, Ap[n], Lp[n]);
     std::printf("  ordering (AMD)        %8.3f s\n  symbolic analysis     %8.3f s\n", t_order, t_symbolic);
     std::printf("  numeric factorization %8.3f s\n  triangular solves     %8.3f s%s\n", t_numeric, t_solve,
                 d == n ? "" : "  (zero pivot)");
@@ -179,9 +179,8 @@ int main(int argc, char** argv) {
     std::printf("iteration  assembly [s]  solve [s]\n");
     for (size_t i = 0; i < timings.assembly.size(); ++i)
         std::printf("%9zu  %12.3f  %9.3f\n", i + 1, timings.assembly[i], i < timings.solve.size() ? timings.solve[i] : 0.0);
-    std::printf("orderings computed in the run: %d; LDL solves (each with its own symbolic analysis and numeric "
-                "factorization): %d\n",
-                solver->get_Nmb_Orderings_Computed(), timings.solves_logged);
+    std::printf("orderings and symbolic analyses in the run: %d; numeric factorizations: %d; solve calls: %d\n",
+                solver->get_Nmb_Orderings_Computed(), solver->get_Nmb_Factorizations(), timings.solves_logged);
     std::printf("final load factor %.4f, traced DISP_Z at the centre %.6f\n", analysis->get_Load_Factor(),
                 analysis->get_Displacements()->get_Value_At(analysis->get_Traced_Eqn() - 1));
     split_One_Solve(*dynamic_cast<GlobalSparseMatrixCscSym*>(analysis->get_System_Matrix()));

@@ -62,7 +62,7 @@ struct StubAnalysis : AnalysisBasis {
 
 // A mesh regularization that does nothing.
 struct StubRegularization : MeshRegularBasis {
-    explicit StubRegularization(int id) : MeshRegularBasis(id) {}
+    explicit StubRegularization(int id) : MeshRegularBasis(id, NodeList(), NodeList(), NodeList(), nullptr) {}
     void perform_Mesh_Regularization() override {}
 };
 

@@ -34,6 +34,9 @@ class EvalPtBasis;
 class Node;
 class BcDirichletBasis;
 class ModelOrderReductionBasis;
+class ActuatorBasis;
+class SensorBasis;
+class ControlProblemBasis;
 namespace Opt {
 class OptVarBoundBasis;
 class OptDesVarBasis;
@@ -294,6 +297,26 @@ public:
         void operator()(const char* first, const char* last) const;
     };
 
+    // --- mesh regularizations (InputOlvex_MeshRegularization.cpp) --------
+    // One EL-REGULARIZATION block of type LAPLACE or MSR: checks the fields,
+    // resolves the node sets, builds the regularization, keeps it in
+    // MeshRegularization_Map under the block ID (a second block of that ID
+    // ends the run) and resets its kind's four tables.
+    struct set_Regularization_Laplace {
+        IntTable* int_table;
+        IntVectorTable* int_vector_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        void operator()(const char* first, const char* last) const;
+    };
+    struct set_Regularization_MSR {
+        IntTable* int_table;
+        IntVectorTable* int_vector_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        void operator()(const char* first, const char* last) const;
+    };
+
     // --- semantic action of the problem section (InputOlvex_Problem.cpp) --
     // One PC-PROBLEM block: registers the named problems as masterjobs in
     // list order, sets the program-wide global math space, resets the tables.
@@ -301,6 +324,38 @@ public:
         IntVectorTable* int_vector_table;
         StringVectorTable* string_vector_table;
         StringTable* string_table;
+        void operator()(const char* first, const char* last) const;
+    };
+
+    // --- semantic actions of the control sections (InputOlvex_Control.cpp)
+    // One CONTROL-ACT entry: appends an actuator on the node load to
+    // Actuator_Map[block number]; resets the tables.
+    struct set_Actuator_Nodeload {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        DoubleVectorTable* double_vector_table;
+        int* block_number;
+        void operator()(const char* first, const char* last) const;
+    };
+    // One CONTROL-SENS entry: appends a NODE_DISP sensor to
+    // Sensor_Map[block number]; resets the tables.
+    struct set_Sensors {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        DoubleVectorTable* double_vector_table;
+        int* block_number;
+        void operator()(const char* first, const char* last) const;
+    };
+    // One PC-CONTROLPROBLEM block: checks it, builds the control problem of
+    // its CONTROL kind into ControlProblem_Map (replacing one of the same
+    // ID), resets the tables.
+    struct set_controlled_analysis {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        IntVectorTable* int_vector_table;
         void operator()(const char* first, const char* last) const;
     };
 
@@ -741,6 +796,11 @@ public:
     static std::map<int, CompCase*> CompCase_Map;
     static std::map<int, AnalysisBasis*> Analysis_Map;
     static std::map<int, ModelOrderReductionBasis*> ReducedModel_Map;
+    // Actuators and sensors by CONTROL-ACT / CONTROL-SENS block number, in
+    // input order; control problems by PC-CONTROLPROBLEM ID.
+    static std::map<int, std::vector<ActuatorBasis*>> Actuator_Map;
+    static std::map<int, std::vector<SensorBasis*>> Sensor_Map;
+    static std::map<int, ControlProblemBasis*> ControlProblem_Map;
     static std::map<int, Chamber*> Chamber_Map;
     static std::map<int, MeshRegularBasis*> MeshRegularization_Map;
     static std::map<int, Interface*> Interface_Map;

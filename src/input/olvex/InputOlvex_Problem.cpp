@@ -19,6 +19,7 @@
 
 #include "control/GlobalObjectManager.h"
 #include "control/analysis/AnalysisBasis.h"
+#include "control/control/ControlProblemBasis.h"
 #include "control/mesh_regularization/MeshRegularBasis.h"
 #include "math/global_mat_vec/GlobalMatrixVectorCreator.h"
 #include "optimization/OptProblemBasis.h"
@@ -88,9 +89,8 @@ void InputOlvex::set_Problem_Definition_Block::operator()(const char*, const cha
             auto it = OptProblem_Map.find(ids[i]);
             if (it != OptProblem_Map.end()) problem = it->second;
         } else if (kinds[i] == "PC-CONTROLPROBLEM") {
-            // Control problems are not read by this version of the program: no
-            // such block exists, so the registry reports the job as not valid.
-            problem = nullptr;
+            auto it = ControlProblem_Map.find(ids[i]);
+            if (it != ControlProblem_Map.end()) problem = it->second;
         } else {
             report(heading, "Parameter 'MASTERJOB' has unknown value! Exit!");
         }

@@ -6,8 +6,4 @@
 
 void InputOlvex::read_Analyses_FSI() { do_Nothing(); }
 void InputOlvex::read_Analyses_Cutting_Pattern() { do_Nothing(); }
-void InputOlvex::read_Mesh_Regularization() { do_Nothing(); }
 void InputOlvex::read_Opt_State_Derivatives() { do_Nothing(); }
-void InputOlvex::read_Control_Problems() { do_Nothing(); }
-void InputOlvex::read_Actuators() { do_Nothing(); }
-void InputOlvex::read_Sensors() { do_Nothing(); }

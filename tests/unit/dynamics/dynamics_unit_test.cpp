@@ -170,6 +170,29 @@ TEST(DynamicsNewmark, HandedOutMatricesStayUsableWithAnInPlaceSolver) {
     EXPECT_NEAR(y.get_Value_At(1), 1.0, 1e-12);
 }
 
+TEST(DynamicsNewmark, ASecondSetUpKeepsTheWorkVectorsAndTheMotion) {
+    // A control problem lowers the stage to reassemble on a moved geometry;
+    // the set-up that follows must neither allocate new work vectors each
+    // time nor go back to the state at t0.
+    SpringChain<SolverLinDirectSkyCrout> chain;
+    AnalysisDynamicNewmark_Lin a(1, &chain.writer, chain.domain.get(), chain.comp_case.get(), &chain.solver, 0.0,
+                                 1.0, 0.1, false, 0.0, 0.0, {0.25, 0.5}, false, false, 0, "", 5);
+    a.define_EquationSystem();
+    a.compute_GlobalMatrices();
+    a.set_Initial_Conditions();
+    a.check_initalLoad();
+    a.set_Time(0.0);
+    a.solve4NextTimestep();
+    GlobalVectorBasis* load = a.give_External_Load_Vector();
+    a.set_Status_2_Sys_Mat_Content_Changed();
+    a.set_Initial_Conditions();
+    EXPECT_EQ(a.give_External_Load_Vector(), load);
+    a.solve4NextTimestep();
+    GlobalVectorBasis* u = a.give_Displacement_Vector();
+    EXPECT_NEAR(u->get_Value_At(0), 0.5, 1e-12);
+    EXPECT_NEAR(u->get_Value_At(1), 1.5, 1e-12);
+}
+
 TEST(DynamicsNewmark, ACopyDrivenWithHandedMatricesStepsLikeTheOriginal) {
     // The reduced-model use: a copy takes the original's matrices
     // (set_analysis_data) and is stepped by its driver.

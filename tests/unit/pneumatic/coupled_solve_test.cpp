@@ -316,4 +316,15 @@ TEST(PneumaticCoupledSolve, EigenvaluesAfterEveryConvergedStep) {
     EXPECT_EQ(first_steps, 2);
     EXPECT_EQ(estimates, 2);
     EXPECT_GT(analysis.get_Smallest_Eigenvalue(), 0.0);
+
+    // A reset starts the path again without the log lines of nonlinear
+    // statics; the eigen data it creates anew serves the next loop.
+    analysis.reset_EquationSystem();
+    EXPECT_EQ(analysis.get_Step_Counter(), 0);
+    for (double value : analysis.get_Eigenvalues()) EXPECT_EQ(value, 0.0);
+    EXPECT_FALSE(log.contains("Reset equation system!"));
+    analysis.perform_Time_Step_Loop();
+    EXPECT_EQ(analysis.get_Step_Counter(), 4);
+    EXPECT_EQ(writer.counts["Buckling mode"], 2 * 4 * 5 * 12);
+    EXPECT_GT(analysis.get_Smallest_Eigenvalue(), 0.0);
 }

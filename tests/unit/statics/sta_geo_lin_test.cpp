@@ -263,7 +263,7 @@ namespace {
 // Records the analysis status when it runs and moves the interior node.
 class MovingRegularization : public MeshRegularBasis {
 public:
-    MovingRegularization(AnalysisStaGeoLin** watched, Node* moved) : MeshRegularBasis(1), analysis(watched), node(moved) {}
+    MovingRegularization(AnalysisStaGeoLin** watched, Node* moved) : MeshRegularBasis(1, NodeList(), NodeList(), NodeList(), nullptr), analysis(watched), node(moved) {}
     void perform_Mesh_Regularization() override {
         status_seen = (*analysis)->get_Status();
         Node target(0, 0.55, 0.45, 0.0);

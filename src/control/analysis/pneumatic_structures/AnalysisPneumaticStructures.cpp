@@ -280,3 +280,8 @@ void AnalysisPneumaticStructures::write_Results(OutputBasis* output, int step, s
     write_Element_Stresses(step, elements, kStresses, case_label, output);
     update_Plastic_History(step, elements, kStresses, case_label, output);
 }
+
+void AnalysisPneumaticStructures::reset_EquationSystem() {
+    reset_Path_State();
+    renew_Eigen_Data();
+}

@@ -47,6 +47,9 @@ public:
     void write_Results(OutputBasis* output, int step, std::string case_label, int result_index) override;
     void write_Initial_Configuration() override;
     void define_EquationSystem() override;
+    // As for nonlinear statics, without its log lines; the identity and the
+    // eigenvectors of the eigen analysis are created anew.
+    void reset_EquationSystem() override;
     // The chamber walls and the reference volumes.
     void get_Data();
 

@@ -7,6 +7,8 @@
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "output/LogSinks.h"
 
+#include <string>
+
 AnalysisReducedModelDyn::AnalysisReducedModelDyn(int id, OutputBasis* output, ModelOrderReductionBasis* scheme,
                                                  AnalysisDynamicBasis* full_analysis)
     : AnalysisReducedModelBasis(id, output, scheme), full(full_analysis) {
@@ -24,6 +26,13 @@ void AnalysisReducedModelDyn::assign(GlobalVectorBasis* target, const ModelOrder
 }
 
 void AnalysisReducedModelDyn::compute_Basis_In_Full_Numbering() {
+    compute_Basis_In_Numbering_Of(full, reduction, "Error in AnalysisReducedModelDyn::solve_Yourself:",
+                                  "Analysis " + std::to_string(ID));
+}
+
+void AnalysisReducedModelDyn::compute_Basis_In_Numbering_Of(AnalysisDynamicBasis* full,
+                                                            ModelOrderReductionBasis* reduction,
+                                                            const char* heading, const std::string& user) {
     const std::vector<Node*>& nodes = full->get_Domain()->get_Nodes();
     const std::vector<int> full_numbering = equation_numbering::record(nodes);
     reduction->compute_Reduction_Basis();
@@ -32,19 +41,19 @@ void AnalysisReducedModelDyn::compute_Basis_In_Full_Numbering() {
         // solver; the full matrices, loads and results use the full one.
         full->renumber_Equations();
         if (equation_numbering::record(nodes) != full_numbering) {
-            rError("Error in AnalysisReducedModelDyn::solve_Yourself:");
-            rError("Analysis %d: after reduction scheme %d computed its modes, the equations of analysis %d could "
+            rError("%s", heading);
+            rError("%s: after reduction scheme %d computed its modes, the equations of analysis %d could "
                    "not be numbered as before; the load cases of both must hold the same DOFs. Exit!",
-                   ID, reduction->get_ID(), full->get_ID());
+                   user.c_str(), reduction->get_ID(), full->get_ID());
             olvex_Fatal_Exit();
         }
     }
     reduction->follow_Equation_Numbering();
     const int equations = full->give_Mass_Matrix() ? full->give_Mass_Matrix()->get_NRows() : -1;
     if (reduction->get_Basis_Size() != equations) {
-        rError("Error in AnalysisReducedModelDyn::solve_Yourself:");
-        rError("Analysis %d: the basis of reduction scheme %d has %d entries, analysis %d has %d equations. Exit!", ID,
-               reduction->get_ID(), reduction->get_Basis_Size(), full->get_ID(), equations);
+        rError("%s", heading);
+        rError("%s: the basis of reduction scheme %d has %d entries, analysis %d has %d equations. Exit!",
+               user.c_str(), reduction->get_ID(), reduction->get_Basis_Size(), full->get_ID(), equations);
         olvex_Fatal_Exit();
     }
 }

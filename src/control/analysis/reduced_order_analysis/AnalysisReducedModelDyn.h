@@ -5,6 +5,7 @@
 #include "control/analysis/reduced_order_analysis/ModelOrderReductionBasis.h"
 
 #include <memory>
+#include <string>
 
 class AnalysisDynamicBasis;
 class GlobalMatrixBasis;
@@ -38,6 +39,15 @@ public:
     GlobalMatrixBasis* get_Reduced_Stiffness() const { return K_r.get(); }
     GlobalMatrixBasis* get_Reduced_Mass() const { return M_r.get(); }
     GlobalMatrixBasis* get_Reduced_Damping() const { return C_r.get(); }
+
+    // Builds the reduction basis for the matrices of the dynamic analysis
+    // `full` (after its compute_GlobalMatrices): when the scheme's
+    // eigenvalue analysis renumbered the shared domain, numbers the equations
+    // as `full` did again and carries the basis over to that numbering. Ends
+    // the run (under `heading`, naming `user`) when that fails or the basis
+    // does not fit the analysis' equations.
+    static void compute_Basis_In_Numbering_Of(AnalysisDynamicBasis* full, ModelOrderReductionBasis* reduction,
+                                              const char* heading, const std::string& user);
 
 private:
     // Builds the basis; when its eigenvalue analysis renumbered the shared

@@ -303,8 +303,7 @@ void AnalysisStaGeoNonLin::define_EquationSystem() {
         // The eigen problem K phi = omega I phi, on the converged tangent in
         // a matrix that no solve factorizes.
         K_tangent = K->give_Copy(false);
-        identity = K->give_Copy(false);
-        for (int i = 1; i <= identity->get_NRows(); ++i) identity->add_Value_At(i, i, 1.0);
+        identity = new_Identity();
     }
     if (simultaneous_eigen) {
         eigenvectors = solver->create_Vectors(kNumEigenpairs);
@@ -314,9 +313,32 @@ void AnalysisStaGeoNonLin::define_EquationSystem() {
     rInfo(" ");
 }
 
+// The identity in K's pattern (sparse storages have no identity of their own).
+GlobalSparseMatrixBasis* AnalysisStaGeoNonLin::new_Identity() {
+    GlobalSparseMatrixBasis* I = K->give_Copy(false);
+    for (int i = 1; i <= I->get_NRows(); ++i) I->add_Value_At(i, i, 1.0);
+    return I;
+}
+
 void AnalysisStaGeoNonLin::reset_EquationSystem() {
     rInfo("%s", "");
     rInfo("Reset equation system!");
+    reset_Path_State();
+}
+
+void AnalysisStaGeoNonLin::renew_Eigen_Data() {
+    if (identity) {
+        delete identity;
+        identity = new_Identity();
+    }
+    if (simultaneous_eigen) {
+        free_Vectors(eigenvectors);
+        eigenvectors = solver->create_Vectors(kNumEigenpairs);
+        eigenvalues.assign(kNumEigenpairs, 0.0);
+    }
+}
+
+void AnalysisStaGeoNonLin::reset_Path_State() {
     iteration_count = 0;
     step_counter = 0;
     K->set_All_Values(0.0);
@@ -376,8 +398,7 @@ void AnalysisStaGeoNonLin::perform_Time_Step_Loop() {
                 delete K_tangent;
                 delete identity;
                 K_tangent = K->give_Copy(false);
-                identity = K->give_Copy(false);
-                for (int i = 1; i <= identity->get_NRows(); ++i) identity->add_Value_At(i, i, 1.0);
+                identity = new_Identity();
             }
         }
         ++step_counter;

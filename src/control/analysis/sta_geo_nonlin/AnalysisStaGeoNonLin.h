@@ -88,7 +88,7 @@ public:
     void get_Nodes_And_Elements();
     virtual void define_EquationSystem();
     // A fresh start on the same equations: zero path and history.
-    void reset_EquationSystem();
+    virtual void reset_EquationSystem();
 
     // ------------------------------------------------ path following
     void write_Analysis_Header();
@@ -128,6 +128,13 @@ public:
     static const char* dof_Name_Of_Code(int code);
 
 protected:
+    // The reset's work without its log lines: counters, path, history and
+    // eigen results back to zero; the load factor and the DOF results stay.
+    void reset_Path_State();
+    // Replaces the identity and the eigenvectors of the eigen analysis by
+    // new ones (eigenvalues 0).
+    void renew_Eigen_Data();
+    GlobalSparseMatrixBasis* new_Identity();
     AnalysisStaGeoNonLin(const PathRules& rules, int id, OutputBasis* output, Domain* domain, CompCase* comp_case,
                          SolverLinBasis* solver, std::string control_type, int num_steps, int max_iterations,
                          double accuracy, LoadCurveBasis* curve, Node* traced_node, int traced_dof,

@@ -110,11 +110,16 @@ GlobalMatrixBasis* AnalysisDynamicNewmark_Lin::solve_Matrix() {
 
 void AnalysisDynamicNewmark_Lin::set_Initial_Conditions() {
     if (status < 3) compute_GlobalMatrices();
-    w1 = new_Vector();
-    w2 = new_Vector();
-    f_ext = new_Vector();
     comp_case->activate_Loads();
-    read_Restart_State();
+    // A later set-up (a control problem reassembles the matrices on a moved
+    // geometry) keeps the work vectors and the motion reached so far: the
+    // restart state is the state at t0 and is read once.
+    if (!w1) {
+        w1 = new_Vector();
+        w2 = new_Vector();
+        f_ext = new_Vector();
+        read_Restart_State();
+    }
     status = 4;
 }
 

@@ -1,0 +1,246 @@
+// Grammars and actions of the control blocks: actuators, sensors and the
+// control problems built on them.
+//
+//   CONTROL-ACT 1
+//     TYPE = LD-NODE 3
+//   CONTROL-SENS 1
+//     TYPE = NODE_DISP
+//     NODE 3 D1 = 1.0
+//   PC-CONTROLPROBLEM 1
+//     ANALYSIS = PC-ANALYSIS 1  CONTROL = STATE_SPACE
+//     MODEL_REDUCTION = PC-MODEL_ORDER_REDUCTION 1
+//     ACTUATORS = CONTROL-ACT 1  SENSORS = CONTROL-SENS 1  OUTPUT = PC-OUT 1
+//
+// An actuator or sensor block gathers its entries under its block number;
+// each entry's action runs as soon as it has matched. A control block has
+// no ":" and no type word; its fields come in any order and may repeat (the
+// action judges the counts); it ends before the first text that starts no
+// field.
+
+#include "input/olvex/FieldGrammar.h"
+#include "input/olvex/InputOlvex.h"
+#include "input/olvex/ModelInputCommon.h"
+
+#include "control/GlobalObjectManager.h"
+#include "control/analysis/dynamic/AnalysisDynamicBasis.h"
+#include "control/analysis/dynamic/CentralDifferences_Lin/AnalysisDynamicCentralDifferences_Lin.h"
+#include "control/analysis/dynamic/CentralDifferences_Nln/AnalysisDynamicCentralDifferenes_Nln.h"
+#include "control/analysis/dynamic/GenAlpha_Lin/AnalysisDynamicGenAlpha_Lin.h"
+#include "control/analysis/dynamic/GenAlpha_Nln/AnalysisDynamicGenAlpha_Nln.h"
+#include "control/analysis/dynamic/Newmark_Lin/AnalysisDynamicNewmark_Lin.h"
+#include "control/analysis/dynamic/Newmark_Nln/AnalysisDynamicNewmark_Nln.h"
+#include "control/control/ControlProblemOpt.h"
+#include "control/control/ControlProblemStateSpace.h"
+#include "fem_kernel/bound_con/ActuatorNodeLoad.h"
+#include "fem_kernel/bound_con/SensorNodeDisp.h"
+#include "output/LogSinks.h"
+
+#include <string>
+
+using namespace olvex_grammar;
+using model_input::compulsory;
+using model_input::count_Message;
+using model_input::report;
+
+std::map<int, std::vector<ActuatorBasis*>> InputOlvex::Actuator_Map;
+std::map<int, std::vector<SensorBasis*>> InputOlvex::Sensor_Map;
+std::map<int, ControlProblemBasis*> InputOlvex::ControlProblem_Map;
+
+// ------------------------------------------------------------------ grammars
+
+void InputOlvex::read_Actuators() {
+    IntTable ints;
+    DoubleTable doubles;
+    StringTable strings;
+    DoubleVectorTable real_lists;
+    int block_number = 0;
+    IntTable::Entry& load = ints["LD-NODE"];
+
+    Rule actuator = (white_space() >> sp::str_p("TYPE") >> blanks() >> sp::ch_p('=') >> blanks() >>
+                     sp::str_p("LD-NODE") >> blanks() >> named(integer(), load) >> white_space())
+        [set_Actuator_Nodeload{&ints, &doubles, &strings, &real_lists, &block_number}];
+    Rule top = white_space() >> sp::str_p("CONTROL-ACT") >> blanks() >> integer()[sp::assign_a(block_number)] >>
+               blanks() >> *actuator >> white_space();
+
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+}
+
+void InputOlvex::read_Sensors() {
+    IntTable ints;
+    DoubleTable doubles;
+    StringTable strings;
+    DoubleVectorTable real_lists;
+    int block_number = 0;
+    StringTable::Entry& type = strings["TYPE"];
+    IntTable::Entry& node = ints["Node_ID"];
+
+    VRule direction = real_Field("D1", doubles) | real_Field("D2", doubles) | real_Field("D3", doubles);
+    Rule sensor = (white_space() >> blanks() >> sp::str_p("TYPE") >> blanks() >> sp::ch_p('=') >> blanks() >>
+                   named(sp::str_p("NODE_DISP"), type) >> white_space() >> blanks() >> sp::str_p("NODE") >>
+                   blanks() >> named(integer(), node) >> blanks() >> +direction >> white_space())
+        [set_Sensors{&ints, &doubles, &strings, &real_lists, &block_number}];
+    Rule top = white_space() >> sp::str_p("CONTROL-SENS") >> blanks() >> integer()[sp::assign_a(block_number)] >>
+               blanks() >> *sensor >> white_space();
+
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+}
+
+namespace {
+
+VRule reference_List_Field(const char* keyword, const char* block_keyword, IntVectorTable& lists) {
+    return field(keyword, sp::str_p(block_keyword) >> blanks() >> usual_Int_List(lists[keyword]));
+}
+
+}  // namespace
+
+void InputOlvex::read_Control_Problems() {
+    IntTable ints;
+    DoubleTable doubles;
+    StringTable strings;
+    IntVectorTable int_lists;
+    for (const char* k : {"ID", "ANALYSIS", "C_OPT_ALGORITHM", "DELAY", "MODEL_REDUCTION", "OUTPUT"}) ints[k];
+    for (const char* k : {"OBJ_LIMIT", "UPD_DUR"}) doubles[k];
+    StringTable::Entry& control = strings["CONTROL"];
+
+    VRule fields = reference_Field("ANALYSIS", "PC-ANALYSIS", ints) |
+                   field("CONTROL", named(sp::str_p("C_OPT"), control)) |
+                   field("CONTROL", named(sp::str_p("STATE_SPACE"), control)) |
+                   reference_Field("C_OPT_ALGORITHM", "OPT-CTR", ints) | int_Field("DELAY", ints) |
+                   real_Field("OBJ_LIMIT", doubles) | real_Field("UPD_DUR", doubles) |
+                   reference_Field("MODEL_REDUCTION", "PC-MODEL_ORDER_REDUCTION", ints) |
+                   reference_List_Field("ACTUATORS", "CONTROL-ACT", int_lists) |
+                   reference_List_Field("SENSORS", "CONTROL-SENS", int_lists) |
+                   reference_Field("OUTPUT", "PC-OUT", ints);
+    Rule block = (blanks() >> sp::str_p("PC-CONTROLPROBLEM") >> blanks() >> named(integer(), ints["ID"]) >>
+                  white_space() >> +fields)[set_controlled_analysis{&ints, &doubles, &strings, &int_lists}];
+    Rule top = white_space() >> +block >> white_space();
+
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+}
+
+// ------------------------------------------------------------------ actions
+
+void InputOlvex::set_Actuator_Nodeload::operator()(const char*, const char*) const {
+    if (int_table->count("LD-NODE") != 1) report("Error in InputOlvex::set_Actuator_NodeLoad:", "No actuators defined");
+    NodeLoad* load = get_Registry()->get_NodeLoad_Of_Id(int_table->value("LD-NODE"), true);
+    Actuator_Map[*block_number].push_back(new ActuatorNodeLoad(load));
+    reset_Tables(*int_table, *double_table, *string_table);
+    reset_Double_Vector_Table(*double_vector_table);
+}
+
+void InputOlvex::set_Sensors::operator()(const char*, const char*) const {
+    const char* heading = "Error in InputOlvex::set_Sensors:";
+    if (string_table->count("TYPE") != 1) report(heading, "Sensor type has not been defined yet.");
+    if (string_table->value("TYPE") == "NODE_DISP") {
+        if (int_table->count("Node_ID") != 1)
+            report(heading, "CONTROL-SENS " + std::to_string(*block_number) + ": a NODE_DISP sensor needs one "
+                            "NODE, " + std::to_string(int_table->count("Node_ID")) + " given. Exit!");
+        Node* node = get_Registry()->get_Node_Of_Id(int_table->value("Node_ID"), true);
+        // A component the entry does not give is 0, whatever an earlier entry gave.
+        std::vector<double> direction;
+        for (const char* k : {"D1", "D2", "D3"})
+            direction.push_back(double_table->count(k) > 0 ? double_table->value(k) : 0.0);
+        Sensor_Map[*block_number].push_back(new SensorNodeDisp(node, direction));
+    }
+    reset_Tables(*int_table, *double_table, *string_table);
+    reset_Double_Vector_Table(*double_vector_table);
+}
+
+namespace {
+
+// The input name of a dynamic analysis' integrator.
+std::string algorithm_Name(AnalysisDynamicBasis* analysis) {
+    if (dynamic_cast<AnalysisDynamicNewmark_Lin*>(analysis)) return "NEWMARK_LIN";
+    if (dynamic_cast<AnalysisDynamicNewmark_Nln*>(analysis)) return "NEWMARK_NLN";
+    if (dynamic_cast<AnalysisDynamicGenAlpha_Lin*>(analysis)) return "GENALPHA_LIN";
+    if (dynamic_cast<AnalysisDynamicGenAlpha_Nln*>(analysis)) return "GENALPHA_NLN";
+    if (dynamic_cast<AnalysisDynamicCentralDifferences_Lin*>(analysis)) return "CENTRALDIFFERENCES_LIN";
+    if (dynamic_cast<AnalysisDynamicCentralDifferenes_Nln*>(analysis)) return "CENTRALDIFFERENCES_NLN";
+    return "unknown";
+}
+
+}  // namespace
+
+void InputOlvex::set_controlled_analysis::operator()(const char*, const char*) const {
+    const char* heading = "Error in InputOlvex::set_controlled_analysis:";
+    IntTable& ints = *int_table;
+    DoubleTable& doubles = *double_table;
+
+    const int id = ints.value("ID");
+    const int analysis_id = compulsory(heading, ints, "ANALYSIS");
+    auto found = Analysis_Map.find(analysis_id);
+    if (found == Analysis_Map.end() || !found->second)
+        report(heading, "Analysis with ID " + std::to_string(analysis_id) + " does not exist! Exit!");
+    auto* dynamic = dynamic_cast<AnalysisDynamicBasis*>(found->second);
+    if (!dynamic) {
+        rError("%s", heading);
+        rError("Analysis No.%d is not of correct type ", analysis_id);
+        rError("(not derived from AnalysisDynamicBasis), please check the input file. Exit!");
+        olvex_Fatal_Exit();
+    }
+
+    const std::string control = compulsory(heading, *string_table, "CONTROL");
+    if (control != "C_OPT" && control != "STATE_SPACE")
+        report(heading, "Unknown control type, valid types are C_OPT, STATE_SPACE");
+    // Only the linear Newmark integrator hands out its matrices and its
+    // strain energy; any other would end the run in the middle of solving.
+    if (!dynamic_cast<AnalysisDynamicNewmark_Lin*>(dynamic))
+        report(heading, "Analysis No." + std::to_string(analysis_id) + " uses the algorithm " +
+                            algorithm_Name(dynamic) + "; control type " + control +
+                            " needs ALGORITHM = NEWMARK_LIN. Exit!");
+
+    Opt::OptProblemBasis* optimizer = nullptr;
+    std::vector<double> limits;
+    ModelOrderReductionBasis* reduction = nullptr;
+    std::vector<ActuatorBasis*> actuators;
+    std::vector<SensorBasis*> sensors;
+    if (control == "C_OPT") {
+        const int opt_id = compulsory(heading, ints, "C_OPT_ALGORITHM");
+        auto opt = OptProblem_Map.find(opt_id);
+        if (opt != OptProblem_Map.end()) optimizer = opt->second;
+        limits.push_back(compulsory(heading, doubles, "OBJ_LIMIT"));
+        limits.push_back(compulsory(heading, doubles, "UPD_DUR"));
+        // A non-positive duration would take each design change back and
+        // never apply it again.
+        if (!(limits[1] > 0.0))
+            report(heading, "PC-CONTROLPROBLEM " + std::to_string(id) + ": UPD_DUR = " + std::to_string(limits[1]) +
+                                " must be greater than zero. Exit!");
+        if (!optimizer) report(heading, "OptProblem with ID " + std::to_string(opt_id) + " does not exist! Exit!");
+    } else {
+        const int reduction_id = compulsory(heading, ints, "MODEL_REDUCTION");
+        auto it = ReducedModel_Map.find(reduction_id);
+        if (it == ReducedModel_Map.end() || !it->second)
+            report(heading, "Model Reduction with ID " + std::to_string(reduction_id) + " does not exist! Exit!");
+        reduction = it->second;
+        if (int_vector_table->count("ACTUATORS") == 1)
+            for (int block : int_vector_table->value("ACTUATORS")) {
+                auto a = Actuator_Map.find(block);
+                if (a != Actuator_Map.end()) actuators.insert(actuators.end(), a->second.begin(), a->second.end());
+            }
+        if (int_vector_table->count("SENSORS") == 1)
+            for (int block : int_vector_table->value("SENSORS")) {
+                auto s = Sensor_Map.find(block);
+                if (s != Sensor_Map.end()) sensors.insert(sensors.end(), s->second.begin(), s->second.end());
+            }
+    }
+
+    const int output_id = compulsory(heading, ints, "OUTPUT");
+    auto out = Output_Map.find(output_id);
+    if (out == Output_Map.end() || !out->second)
+        report(heading, "Output object with ID " + std::to_string(output_id) + " does not exist! Exit!");
+    const bool delay = ints.count("DELAY") == 1 && ints.value("DELAY") == 1;
+
+    ControlProblemBasis* problem = nullptr;
+    if (control == "C_OPT")
+        problem = new ControlProblemOpt(id, out->second, dynamic, optimizer, delay, limits);
+    else
+        problem = new ControlProblemStateSpace(id, out->second, dynamic, reduction, actuators, sensors);
+    delete ControlProblem_Map[id];
+    ControlProblem_Map[id] = problem;
+
+    reset_Tables(ints, doubles, *string_table);
+    reset_Int_Vector_Table(*int_vector_table);
+}

@@ -1,0 +1,306 @@
+// Grammar and actions of the mesh regularization blocks.
+//
+//   EL-REGULARIZATION 1 : LAPLACE
+//     DOMAIN = EL-DOMAIN 1
+//     LINE_NODES = ND-SET 1, 2, 3, 4
+//     SURFACE_NODES = ND-SET 5
+//     NMB_STEPS = 10  REL_TOLERANCE = 0.01  USE_SIMPLIFIED_APPROACH = 1
+//     OUTPUT = PC-OUT 1
+//
+//   EL-REGULARIZATION 2 : MSR
+//     DOMAIN = EL-DOMAIN 1  LINE_NODES = ND-SET 1, 2, 3, 4
+//     COMPCASE = LD-COM 1  SOLVER = PC-SOLVER 1  OUTPUT = PC-OUT 1
+//     NMB_STEPS = 1  TEMPLATE = 0
+//
+// The ":" stands on the line of the ID; the fields follow in any order (a
+// repeated field is counted for the action). The two kinds have tables of
+// their own; the LAPLACE block is tried first.
+
+#include "input/olvex/FieldGrammar.h"
+#include "input/olvex/InputOlvex.h"
+#include "input/olvex/ModelInputCommon.h"
+
+#include "control/GlobalObjectManager.h"
+#include "control/mesh_regularization/MeshRegularLaplace.h"
+#include "control/mesh_regularization/MeshRegularMSR.h"
+#include "input/MeshSet.h"
+#include "math/solver/SolverEigenBasis.h"
+#include "math/solver/SolverLinBasis.h"
+#include "output/LogSinks.h"
+
+#include <string>
+#include <vector>
+
+using namespace olvex_grammar;
+
+namespace {
+
+struct RegularizationTables {
+    IntTable ints;
+    IntVectorTable lists;
+    DoubleTable doubles;
+    StringTable strings;
+};
+
+// "KEYWORD = REF-KEYWORD n, m, ..." with the list under the field's keyword.
+VRule reference_List(const char* keyword, const char* block_keyword, IntVectorTable& lists) {
+    return field(keyword, sp::str_p(block_keyword) >> blanks() >> usual_Int_List(lists[keyword]));
+}
+
+VRule header(const char* type_word, RegularizationTables& t) {
+    return blanks() >> sp::str_p("EL-REGULARIZATION") >> blanks() >> named(integer(), t.ints["ID"]) >> blanks() >>
+           sp::ch_p(':') >> blanks() >> named(sp::str_p(type_word), t.strings["TYPE"]) >> white_space();
+}
+
+void reset(IntTable* ints, IntVectorTable* lists, DoubleTable* doubles, StringTable* strings) {
+    reset_Int_Table(*ints);
+    reset_Int_Vector_Table(*lists);
+    reset_Double_Table(*doubles);
+    reset_String_Table(*strings);
+}
+
+const char* kFaultHeading = "Error in InputOlvex::set_Regularization:";
+
+[[noreturn]] void report_Faults(int id, const std::vector<std::string>& faults) {
+    std::vector<std::string> lines;
+    lines.push_back("Error in block: EL-REGULARIZATION " + std::to_string(id));
+    lines.insert(lines.end(), faults.begin(), faults.end());
+    model_input::report_All(kFaultHeading, lines);
+}
+
+void refuse_Repeated_Id(int id) {
+    if (InputOlvex::MeshRegularization_Map.count(id) == 0) return;
+    model_input::report(kFaultHeading,
+                        "EL-REGULARIZATION with ID " + std::to_string(id) + " defined multiple times! Exit!");
+}
+
+// The faults of the keywords both kinds test the same way.
+void check_Node_Set_Counts(IntVectorTable& lists, std::vector<std::string>& faults) {
+    const int lines = lists.count("LINE_NODES");
+    if (lines > 1) faults.push_back("Parameter 'LINE_NODES' defined multiple times!");
+    if (lines == 0) faults.push_back("Parameter 'LINE_NODES' not defined!");
+    if (lists.count("SURFACE_NODES") > 1) faults.push_back("Parameter 'SURFACE_NODES' defined multiple times!");
+    if (lists.count("VOLUME_NODES") > 1) faults.push_back("Parameter 'VOLUME_NODES' defined multiple times!");
+}
+
+// The node lists of the sets of one keyword, one list per set; an unknown
+// set adds a fault and an empty list.
+std::vector<std::vector<Node*>> resolve_Sets(IntVectorTable& lists, const char* keyword,
+                                             std::vector<std::string>& faults) {
+    std::vector<std::vector<Node*>> sets;
+    for (int set_id : lists.value(keyword)) {
+        auto it = InputOlvex::NodeSet_Map.find(set_id);
+        if (it == InputOlvex::NodeSet_Map.end() || !it->second) {
+            faults.push_back("NODE-SET " + std::to_string(set_id) + " not valid!");
+            sets.push_back(std::vector<Node*>());
+            continue;
+        }
+        sets.push_back(it->second->get_Members<Node>());
+    }
+    return sets;
+}
+
+std::vector<Node*> joined(const std::vector<std::vector<Node*>>& sets) {
+    std::vector<Node*> all;
+    for (const auto& set : sets) all.insert(all.end(), set.begin(), set.end());
+    return all;
+}
+
+// Line, surface and volume sets by the dimension of the block: the number of
+// the three keywords given once. Volume sets need surface sets beside them.
+struct ResolvedSets {
+    std::vector<std::vector<Node*>> lines, surfaces, volumes;
+};
+ResolvedSets resolve_By_Dimension(int id, IntVectorTable& lists, std::vector<std::string>& faults) {
+    int dimension = 0;
+    for (const char* k : {"LINE_NODES", "SURFACE_NODES", "VOLUME_NODES"})
+        if (lists.count(k) == 1) ++dimension;
+    if (lists.count("VOLUME_NODES") == 1 && lists.count("SURFACE_NODES") != 1) {
+        rWarning("Warning in InputOlvex::set_Regularization:");
+        rWarning("EL-REGULARIZATION %i: VOLUME_NODES are not used without SURFACE_NODES.", id);
+    }
+    ResolvedSets sets;
+    if (dimension >= 1) sets.lines = resolve_Sets(lists, "LINE_NODES", faults);
+    if (dimension >= 2) sets.surfaces = resolve_Sets(lists, "SURFACE_NODES", faults);
+    if (dimension == 3) sets.volumes = resolve_Sets(lists, "VOLUME_NODES", faults);
+    return sets;
+}
+
+}  // namespace
+
+void InputOlvex::read_Mesh_Regularization() {
+    RegularizationTables lap, msr;
+    for (const char* k : {"ID", "DOMAIN", "NMB_STEPS", "PERFORM_INEXACT_PARALLEL_REG", "USE_SIMPLIFIED_APPROACH",
+                          "OUTPUT"})
+        lap.ints[k];
+    for (const char* k : {"LINE_NODES", "SURFACE_NODES", "VOLUME_NODES"}) lap.lists[k];
+    lap.doubles["REL_TOLERANCE"];
+    lap.strings["TYPE"];
+    for (const char* k : {"ID", "DOMAIN", "SOLVER", "OUTPUT", "NMB_STEPS", "TEMPLATE"}) msr.ints[k];
+    for (const char* k : {"LINE_NODES", "SURFACE_NODES", "VOLUME_NODES", "COMPCASE"}) msr.lists[k];
+    msr.doubles["REL_TOLERANCE"];
+    msr.strings["TYPE"];
+
+    VRule lap_fields = any_Of({
+        reference_List("LINE_NODES", "ND-SET", lap.lists),
+        reference_List("SURFACE_NODES", "ND-SET", lap.lists),
+        reference_List("VOLUME_NODES", "ND-SET", lap.lists),
+        reference_Field("DOMAIN", "EL-DOMAIN", lap.ints),
+        int_Field("NMB_STEPS", lap.ints),
+        int_Field("PERFORM_INEXACT_PARALLEL_REG", lap.ints),
+        int_Field("USE_SIMPLIFIED_APPROACH", lap.ints),
+        real_Field("REL_TOLERANCE", lap.doubles),
+        reference_Field("OUTPUT", "PC-OUT", lap.ints),
+    });
+    VRule msr_fields = any_Of({
+        reference_List("LINE_NODES", "ND-SET", msr.lists),
+        reference_List("SURFACE_NODES", "ND-SET", msr.lists),
+        reference_List("VOLUME_NODES", "ND-SET", msr.lists),
+        reference_Field("DOMAIN", "EL-DOMAIN", msr.ints),
+        reference_List("COMPCASE", "LD-COM", msr.lists),
+        reference_Field("SOLVER", "PC-SOLVER", msr.ints),
+        reference_Field("OUTPUT", "PC-OUT", msr.ints),
+        int_Field("NMB_STEPS", msr.ints),
+        real_Field("REL_TOLERANCE", msr.doubles),
+        int_Field("TEMPLATE", msr.ints),
+    });
+    VRule lap_block = (header("LAPLACE", lap) >> +lap_fields)[set_Regularization_Laplace{
+        &lap.ints, &lap.lists, &lap.doubles, &lap.strings}];
+    VRule msr_block =
+        (header("MSR", msr) >> +msr_fields)[set_Regularization_MSR{&msr.ints, &msr.lists, &msr.doubles, &msr.strings}];
+    Rule top = white_space() >> +(lap_block | msr_block) >> white_space();
+
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+}
+
+void InputOlvex::set_Regularization_Laplace::operator()(const char*, const char*) const {
+    const char* heading = "ERROR in InputOlvex::set_Regularization_Laplace:";
+    IntTable& ints = *int_table;
+    IntVectorTable& lists = *int_vector_table;
+    DoubleTable& doubles = *double_table;
+    StringTable& strings = *string_table;
+    std::vector<std::string> faults;
+
+    const int id = ints.value("ID");
+    const int domain_count = ints.count("DOMAIN");
+    if (domain_count == 0) model_input::report(heading, "Compulsary variable 'DOMAIN' not defined.");
+    if (domain_count > 1) model_input::report(heading, "'DOMAIN' defined multiple times.");
+    if (strings.count("TYPE") != 1) faults.push_back("Type of EL-REGULARIZATION-LAPLACE not valid!");
+    check_Node_Set_Counts(lists, faults);
+    if (ints.count("NMB_STEPS") > 1) faults.push_back("Parameter 'NMB_STEPS' defined multiple times!");
+    if (doubles.count("REL_TOLERANCE") > 1) faults.push_back("Parameter 'REL_TOLERANCE' defined multiple times!");
+    const int nmb_steps = ints.count("NMB_STEPS") == 1 ? ints.value("NMB_STEPS") : 0;
+    const double tolerance = doubles.count("REL_TOLERANCE") == 1 ? doubles.value("REL_TOLERANCE") : 0.0;
+
+    bool simplified = false;
+    const int simplified_count = ints.count("USE_SIMPLIFIED_APPROACH");
+    if (simplified_count == 1) {
+        const int value = ints.value("USE_SIMPLIFIED_APPROACH");
+        if (value == 1) {
+            simplified = true;
+        } else if (value != 0) {
+            faults.push_back("REGULAR LAPALCE:  ");
+            faults.push_back("Paramter 'USE_SIMPLIFIED_APPROACH' has to be a binary!");
+        }
+    } else if (simplified_count > 1) {
+        faults.push_back("USE_SIMPLIFIED_APPROACH defined multiple times.");
+    }
+
+    int parallel = 0;
+    const int parallel_count = ints.count("PERFORM_INEXACT_PARALLEL_REG");
+    if (parallel_count == 1) {
+        parallel = ints.value("PERFORM_INEXACT_PARALLEL_REG");
+        if (parallel < 0) faults.push_back("Paramter PERFORM_INEXACT_PARALLEL_REG has to be non-negative.");
+    } else if (parallel_count > 1) {
+        faults.push_back("PERFORM_INEXACT_PARALLEL_REG defined multiple times.");
+    }
+
+    OutputBasis* output = nullptr;
+    const int output_count = ints.count("OUTPUT");
+    if (output_count == 1) {
+        auto it = Output_Map.find(ints.value("OUTPUT"));
+        if (it != Output_Map.end()) output = it->second;
+    } else if (output_count > 1) {
+        faults.push_back("RegularLapalce: OUTPUT defined multiple times.");
+    }
+
+    const ResolvedSets sets = resolve_By_Dimension(id, lists, faults);
+    if (!faults.empty()) report_Faults(id, faults);
+
+    auto domain_it = Domain_Map.find(ints.value("DOMAIN"));
+    if (domain_it == Domain_Map.end() || !domain_it->second)
+        model_input::report(heading,
+                            "Domain with ID " + std::to_string(ints.value("DOMAIN")) + " does not exist! Exit!");
+    refuse_Repeated_Id(id);
+
+    MeshRegularization_Map[id] = new MeshRegularLaplace(domain_it->second, id, sets.lines, sets.surfaces,
+                                                        joined(sets.volumes), nmb_steps, tolerance, parallel,
+                                                        simplified, output);
+    reset(int_table, int_vector_table, double_table, string_table);
+}
+
+void InputOlvex::set_Regularization_MSR::operator()(const char*, const char*) const {
+    const char* heading = "Error in InputOlvex::set_Regularization_MSR:";
+    IntTable& ints = *int_table;
+    IntVectorTable& lists = *int_vector_table;
+    DoubleTable& doubles = *double_table;
+    StringTable& strings = *string_table;
+    std::vector<std::string> faults;
+
+    const int id = ints.value("ID");
+    if (strings.count("TYPE") != 1) faults.push_back("Type of EL-REGULARIZATION-MSR not valid!");
+    check_Node_Set_Counts(lists, faults);
+
+    const int domain_count = ints.count("DOMAIN");
+    if (domain_count != 1) model_input::report(heading, model_input::count_Message("Compulsory", "DOMAIN", domain_count));
+    auto domain_it = Domain_Map.find(ints.value("DOMAIN"));
+    if (domain_it == Domain_Map.end() || !domain_it->second)
+        model_input::report(heading,
+                            "Domain with ID " + std::to_string(ints.value("DOMAIN")) + " does not exist! Exit!");
+
+    const int case_count = lists.count("COMPCASE");
+    if (case_count != 1) model_input::report(heading, model_input::count_Message("Compulsory", "COMPCASE", case_count));
+    std::vector<CompCase*> cases;
+    for (int case_id : lists.value("COMPCASE")) {
+        auto it = CompCase_Map.find(case_id);
+        if (it == CompCase_Map.end() || !it->second)
+            model_input::report(heading, "Comp case with ID " + std::to_string(case_id) + " does not exist! Exit!");
+        cases.push_back(it->second);
+    }
+
+    const int solver_count = ints.count("SOLVER");
+    if (solver_count != 1) model_input::report(heading, model_input::count_Message("Compulsory", "SOLVER", solver_count));
+    const int solver_id = ints.value("SOLVER");
+    SolverLinBasis* solver = dynamic_cast<SolverLinBasis*>(get_Registry()->get_Solver_Of_Id(solver_id, true));
+    if (!solver) {
+        rError("%s", heading);
+        rError("The solver No.%d is not of correct type ", solver_id);
+        rError("(not derived from SolverLinBasis), please check the input file. Exit!");
+        olvex_Fatal_Exit();
+    }
+
+    const int output_count = ints.count("OUTPUT");
+    if (output_count != 1)
+        model_input::report("Error in InputOlvexset_Regularization_MSR:",
+                            model_input::count_Message("Compulsory", "OUTPUT", output_count));
+    auto output_it = Output_Map.find(ints.value("OUTPUT"));
+    if (output_it == Output_Map.end() || !output_it->second)
+        model_input::report(heading,
+                            "Output block with ID " + std::to_string(ints.value("OUTPUT")) + " does not exist! Exit!");
+
+    if (ints.count("NMB_STEPS") > 1) faults.push_back("Parameter 'NMB_STEPS' defined multiple times!");
+    if (doubles.count("REL_TOLERANCE") > 1) faults.push_back("Parameter 'REL_TOLERANCE' defined multiple times!");
+    const int nmb_steps = ints.count("NMB_STEPS") == 1 ? ints.value("NMB_STEPS") : 0;
+    const double tolerance = doubles.count("REL_TOLERANCE") == 1 ? doubles.value("REL_TOLERANCE") : 0.0;
+
+    const ResolvedSets sets = resolve_By_Dimension(id, lists, faults);
+    if (!faults.empty()) report_Faults(id, faults);
+    const int template_type = ints.count("TEMPLATE") == 1 ? ints.value("TEMPLATE") : 0;
+    refuse_Repeated_Id(id);
+
+    MeshRegularization_Map[id] =
+        new MeshRegularMSR(id, joined(sets.lines), joined(sets.surfaces), joined(sets.volumes), nmb_steps, tolerance,
+                           domain_it->second, cases, solver, output_it->second, template_type);
+    reset(int_table, int_vector_table, double_table, string_table);
+}
