@@ -4,6 +4,7 @@
 #include "fem_kernel/elements/membrane1/ElementMembrane1.h"
 #include "fem_kernel/elements/quad1/ElementQuad1.h"
 #include "fem_kernel/elements/shell8/ElementShell8.h"
+#include "fem_kernel/elements/shell_NURBS_KL/ElementShell_NURBS_KL.h"
 #include "fem_kernel/node/Node.h"
 #include "fem_kernel/property/PropertyBasis.h"
 #include "fem_kernel/property/PropertyMembrane1.h"
@@ -23,14 +24,6 @@ namespace {
 [[noreturn]] void design_Error(const char* operation, const std::string& text) {
     rError("Error in DesignElement2D::%s:", operation);
     rError("%s", text.c_str());
-    olvex_Fatal_Exit();
-}
-
-// An element kind a design element may mesh into whose element class is not
-// part of the program yet.
-[[noreturn]] void refuse_Kind(const std::string& type) {
-    rError("Error in DesignElement2D::set_FE_Elements:");
-    rError("Element kind %s is not available in this version of the program! Exit!", type.c_str());
     olvex_Fatal_Exit();
 }
 
@@ -261,19 +254,21 @@ void DesignElement2D::set_FE_Elements(GlobalObjectManager* registry, int* counte
                                             ")(check source code!) is not yet defined!");
 }
 
-void DesignElement2D::set_FE_Elements_Isogeometric(GlobalObjectManager*, int* counter) {
+void DesignElement2D::set_FE_Elements_Isogeometric(GlobalObjectManager* registry, int* counter) {
     const std::string type = property->get_Prop_Type();
-    const std::size_t spans = get_Knot_Spans().size();
-    for (std::size_t s = 0; s < spans; ++s) {
+    PropertyShell_NURBS_KL* shell = dynamic_cast<PropertyShell_NURBS_KL*>(property);
+    for (const KnotSpan& span : get_Knot_Spans()) {
         ++*counter;  // the element ID, counted before any check
-        if (type != "SHELL_NURBS_KL") {
+        if (type != "SHELL_NURBS_KL" || !shell) {
             rError("Design NURBS Element %i can't be meshed into %s Elements", ID, type.c_str());
             rError(" ");
             olvex_Fatal_Exit();
         }
-        // One NURBS Kirchhoff-Love shell element per span: the element class
-        // is not part of the program yet.
-        refuse_Kind(type);
+        // One NURBS Kirchhoff-Love shell element per span.
+        ElementBasis* element = new ElementShell_NURBS_KL(*counter, part, span.nodes, material, shell, Refined_Patch,
+                                                          span.span_u, span.span_v, Strip_Parameter);
+        registry->add_Element(element, true);
+        registry->add_Element2ElTop(1, element, true);
     }
 }
 

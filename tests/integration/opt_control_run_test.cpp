@@ -174,12 +174,11 @@ TEST(OptControlRun, InputErrors) {
         {"Armijo parameter 1.5", strip_With("FIXED MAX_STEP_LENGTH = 0.1", "ARMIJO MAX_STEP_LENGTH = 0.1 ARMIJO_PARAMETER = 1.5"),
          {"Check of data integrity failed for line search with ID 1",
           "Values larger 1.0 are not allowed for 'ARMIJO_PARAMETER'!", "Exit!"}},
-        {"three-point search", strip() + "OPT-LINE_SEARCH 3 : 3-POINT MAX_STEP_LENGTH = 0.1\n",
-         {"Error in InputOlvex::set_line_search: line search type 3-POINT is not available in this version of "
-          "the program! Exit!"}},
-        {"feasible directions", strip_With("STEEP_DESC_NAND", "FEAS_DIR_NAND THETA = 1.0"),
-         {"Error in InputOlvex::set_opt_control: optimization algorithm type FEAS_DIR_NAND is not available in "
-          "this version of the program! Exit!"}},
+        {"three-point search, minimum above maximum",
+         strip() + "OPT-LINE_SEARCH 3 : 3-POINT_ADAPTIVE MAX_STEP_LENGTH = 0.1 MIN_STEP_LENGTH = 0.2\n",
+         {"Check of data integrity failed for line search with ID 3", "Exit!"}},
+        {"feasible directions without THETA", strip_With("STEEP_DESC_NAND", "FEAS_DIR_NAND"),
+         {"Compulsory Parameter 'THETA' not defined in OPT-CTR block 1! Exit!"}},
         {"augmented Lagrangian without PENALTY", strip_With("STEEP_DESC_NAND", "ALM_NAND"),
          {"Compulsory Parameter 'PENALTY' not defined in OPT-CTR block 1! Exit!"}},
         {"unknown OPT-CTR job", strip_With("MASTERJOB = OPT-CTR 1", "MASTERJOB = OPT-CTR 7"),

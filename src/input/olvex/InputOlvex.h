@@ -263,6 +263,21 @@ public:
         void operator()(const char* first, const char* last) const;
     };
 
+    // Form finding (InputOlvex_Formfinding.cpp): the kind's int, double,
+    // string and int-list tables and the three node lists of its NUMGEO and
+    // GEO_LINE lines; faults are collected, then reported. The node lists are
+    // emptied with the tables, so each block sees only its own lines.
+    struct set_analysis_formfinding {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        IntVectorTable* int_vector_table;
+        std::vector<int>* node_i;
+        std::vector<int>* node_j;
+        std::vector<int>* line_nodes;
+        void operator()(const char* first, const char* last) const;
+    };
+
     // Pneumatic structures (InputOlvex_Pneumatic.cpp): the same tables as
     // nonlinear statics; faults are collected, then reported.
     struct set_analysis_pneumatic_structures {

@@ -25,8 +25,11 @@
 #include "input/MeshSet.h"
 #include "optimization/design_variable/OptDesVarNodeSpacebound.h"
 #include "optimization/line_search/OptLineSearchBasis.h"
+#include "optimization/line_search/OptLineSearch3PointAdapt.h"
 #include "optimization/linking_and_filter_function/LinkAndFiltFuncRotat.h"
 #include "optimization/nand/OptProblemConvergence.h"
+#include "optimization/nand/OptProblemNandALM.h"
+#include "optimization/nand/OptProblemNandFeasDir.h"
 #include "optimization/nand/OptProblemNandGradient.h"
 #include "output/LogSinks.h"
 #include "output/OutputBasis.h"
@@ -179,12 +182,8 @@ void InputOlvex::set_line_search::operator()(const char*, const char*) const {
     };
     const char* kNeedsMin = "\nAdaptive 3 Point Line Search requires definition of 'MIN_STEP_LENGTH'! \n";
     const char* kNeedsArmijo = "\nArmijo's method requires definition of 'ARMIJO_PARAMETER'! \n";
-    auto not_Available = [&]() {
-        rError("Error in InputOlvex::set_line_search: line search type %s is not available in this version of the "
-               "program! Exit!",
-               type.c_str());
-        olvex_Fatal_Exit();
-    };
+    const int restarts = ints.count("MAX_NUM_RESTART") == 1 ? ints.value("MAX_NUM_RESTART") : 0;
+    double min_step = min_given ? doubles.value("MIN_STEP_LENGTH") : max_step;
     Opt::OptLineSearchBasis* search = nullptr;
     if (type == "FIXED") {
         search = new Opt::OptLineSearchFixed(id, max_step);
@@ -194,20 +193,27 @@ void InputOlvex::set_line_search::operator()(const char*, const char*) const {
                 rWarning("%s", (head + "\nSimple 3 Point Line Search does not consider 'MIN_STEP_LENGTH'! \n" +
                                 "Further computations are not affected! \n")
                                    .c_str());
+            min_step = max_step;
         } else {
             require(min_given, kNeedsMin);
         }
-        not_Available();
+        search = new Opt::OptLineSearch3PointAdapt(id, max_step, min_step, restarts);
     } else if (type == "ARMIJO") {
         require(armijo_given, kNeedsArmijo);
         search = new Opt::OptLineSearchArmijo(id, max_step, armijo);
     } else if (type == "ARMIJO_3-POINT_ADAPTIVE") {
         require(armijo_given, kNeedsArmijo);
         require(min_given, kNeedsMin);
-        not_Available();
+        auto* three_point = new Opt::OptLineSearch3PointAdapt(id, max_step, min_step, restarts);
+        auto* armijo_search = new Opt::OptLineSearchArmijo(id, max_step, armijo);
+        search = new Opt::OptLineSearchArmijo3PointAdapt(id, max_step, armijo_search, three_point);
     } else if (type == "FDS_3-POINT_ADAPTIVE") {
         require(min_given, kNeedsMin);
-        not_Available();
+        const int feasible_steps =
+            ints.count("MIN_NMB_FEASIBLE_STEPS") == 1 ? ints.value("MIN_NMB_FEASIBLE_STEPS") : 1;
+        auto* three_point = new Opt::OptLineSearch3PointAdapt(id, max_step, min_step, restarts);
+        auto* fixed = new Opt::OptLineSearchFixed(id, max_step);
+        search = new Opt::OptLineSearchFDS3PointAdapt(id, max_step, fixed, three_point, feasible_steps);
     }
     get_Registry()->add_LineSearchBasis(search, true);
     reset_Tables(ints, doubles, strings);
@@ -496,22 +502,27 @@ void InputOlvex::set_opt_control::operator()(const char*, const char*) const {
         rError("Compulsory Parameter 'PENALTY' not defined in OPT-CTR block %i! Exit!", id);
         olvex_Fatal_Exit();
     }
-    if (algorithm >= 2) {
-        rError("Error in InputOlvex::set_opt_control: optimization algorithm type %s is not available in this "
-               "version of the program! Exit!",
-               type_text.c_str());
-        olvex_Fatal_Exit();
-    }
     Opt::OptProblemBasis* problem = nullptr;
     if (algorithm == 0)
         problem = new Opt::OptProblemNandSteepDesc(algorithm, id, line_search, filters, objectives, constraints,
                                                    markers, outputs, regularizations, nodes_to_print, domain,
                                                    restart_frequency, perform_restart, convergence, filtering,
                                                    bound_filtering);
-    else
+    else if (algorithm == 1)
         problem = new Opt::OptProblemNandCG(algorithm, id, line_search, filters, objectives, constraints, markers,
                                             outputs, regularizations, nodes_to_print, domain, restart_frequency,
                                             perform_restart, convergence, filtering, bound_filtering);
+    else if (algorithm == 2)
+        problem = new Opt::OptProblemNandFeasDir(algorithm, id, line_search, filters, objectives, constraints,
+                                                 markers, outputs, regularizations, nodes_to_print, domain,
+                                                 restart_frequency, perform_restart, convergence,
+                                                 doubles.value("THETA"), filtering, bound_filtering);
+    else
+        problem = new Opt::OptProblemNandALM(
+            algorithm, id, line_search, filters, objectives, constraints, markers, outputs, regularizations,
+            nodes_to_print, domain, restart_frequency, perform_restart, convergence, doubles.value("PENALTY"),
+            doubles.count("GAMMA") == 1 ? doubles.value("GAMMA") : 1.1,
+            doubles.count("PENALTY_MAX") == 1 ? doubles.value("PENALTY_MAX") : -1.0, filtering, bound_filtering);
     if (act_iter_given) problem->set_Act_Iter(ints.value("ACT_ITER"));
     OptProblem_Map[id] = problem;
     reset_Tables(ints, doubles, strings);

@@ -4,6 +4,5 @@
 
 #include "input/olvex/InputOlvex.h"
 
-void InputOlvex::read_Analyses_Formfinding() { do_Nothing(); }
 void InputOlvex::read_Analyses_Cutting_Pattern() { do_Nothing(); }
 void InputOlvex::read_Opt_State_Derivatives() { do_Nothing(); }

@@ -87,6 +87,13 @@ public:
     // with the centre and enclose no third neighbour. No step calls it.
     void find_Neighbour_Triangles(const std::vector<OptDesVarBasis*>& neighbours, OptDesVarBasis* centre,
                                   std::vector<std::pair<int, int>>& triangles);
+    // Each entry becomes the ratio of two sums over the triangles found
+    // around each of the variable's neighbours: area times the mean of
+    // kernel value times unfiltered entry over the three corners, over area
+    // times the mean kernel value. No step calls it.
+    void filter_Gradient_Integrated(const std::vector<OptDesVarBasis*>& variables,
+                                    const std::vector<std::vector<OptDesVarBasis*>>& neighbour_lists, int k,
+                                    std::vector<double>& gradient);
 
     // ------------------------------------------------ data access
     std::vector<double>& get_Search_Direction() { return search_direction; }

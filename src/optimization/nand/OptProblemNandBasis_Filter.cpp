@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace Opt {
 
@@ -354,6 +355,68 @@ void OptProblemNandBasis::find_Neighbour_Triangles(const std::vector<OptDesVarBa
             }
             if (!enclosed) triangles.emplace_back(a, b);
         }
+    }
+}
+
+void OptProblemNandBasis::filter_Gradient_Integrated(const std::vector<OptDesVarBasis*>& variables,
+                                                     const std::vector<std::vector<OptDesVarBasis*>>& neighbour_lists,
+                                                     int k, std::vector<double>& gradient) {
+    if (k < 0 || k >= static_cast<int>(filter_functions.size()) || !filter_functions[k]) return;
+    LinkAndFiltFuncBasis* function = filter_functions[k];
+    if (gradient.size() != variables.size() || neighbour_lists.size() != variables.size()) {
+        rError("OptProblemNandBasis::filter_Gradient_Integrated, sizes do not match! Exit!");
+        olvex_Fatal_Exit();
+    }
+    // Triangles name their corners by running number.
+    std::unordered_map<int, size_t> index_of;
+    for (size_t i = 0; i < variables.size(); ++i) index_of[variables[i]->get_Running_Number()] = i;
+    auto index_Of = [&](int running_number) {
+        const auto it = index_of.find(running_number);
+        if (it == index_of.end()) {
+            rError("OptProblemNandBasis::filter_Gradient_Integrated: neighbour is not one of the design variables! "
+                   "Exit!");
+            olvex_Fatal_Exit();
+        }
+        return it->second;
+    };
+    std::vector<Vector3> table;
+    copy_Des_Var_Positions(variables, table);
+    // The triangles around each variable depend only on the variable: found once.
+    std::vector<std::vector<std::pair<int, int>>> fans(variables.size());
+    std::vector<bool> fan_known(variables.size(), false);
+    const std::vector<double> unfiltered = gradient;
+    for (size_t n = 0; n < variables.size(); ++n) {
+        const Vector3& p = table[n];
+        double numerator = 0.0;
+        double denominator = 0.0;
+        for (OptDesVarBasis* neighbour : neighbour_lists[n]) {
+            const size_t j = index_Of(neighbour->get_Running_Number());
+            if (!fan_known[j]) {
+                find_Neighbour_Triangles(neighbour_lists[j], variables[j], fans[j]);
+                fan_known[j] = true;
+            }
+            for (const auto& t : fans[j]) {
+                const size_t corners[3] = {j, index_Of(t.first), index_Of(t.second)};
+                const Vector3 u = table[corners[1]] - table[j];
+                const Vector3 v = table[corners[2]] - table[j];
+                const double cx = u(1) * v(2) - u(2) * v(1);
+                const double cy = u(2) * v(0) - u(0) * v(2);
+                const double cz = u(0) * v(1) - u(1) * v(0);
+                const double area = 0.5 * std::sqrt(cx * cx + cy * cy + cz * cz);
+                double weighted = 0.0;
+                double weights = 0.0;
+                for (size_t c : corners) {
+                    const double w = function->get_Linking_Value(distance_Between(p, table[c]), -1.0);
+                    weighted += w * unfiltered[c];
+                    weights += w;
+                }
+                numerator += area * weighted / 3.0;
+                denominator += area * weights / 3.0;
+            }
+        }
+        // Without a triangle of positive kernel weight the ratio is undefined:
+        // the entry keeps its unfiltered value.
+        gradient[n] = denominator > 2.220446049250313e-16 ? numerator / denominator : unfiltered[n];
     }
 }
 
