@@ -117,6 +117,27 @@ TEST(CoupledRun, InProcessNonlinearStaticsRunsItsStepLoopOnceAndStopsAtTheFirstT
     EXPECT_TRUE(has(log, "AnalysisCoupledProblems: send displacements.")) << r.out_log;
 }
 
+TEST(CoupledRun, FormfindingExampleMakesOnePassAndEndsNormally) {
+    const RunResult r = olvex_test::run_olvex(
+        {"saddle.dat"}, {{"saddle.dat", olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/coupled/saddle.dat")}});
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    EXPECT_EQ(r.err_messages(), std::vector<std::string>{});
+    const std::vector<std::string> log = r.log_messages();
+    // Receive lines, the form finding, then the send lines; no convergence tag.
+    std::vector<size_t> at;
+    for (const std::string& line : {std::string("AnalysisCoupledProblems: recieve external loads."),
+                                    std::string("Time Step No. 1"), std::string("Time Step No. 5"),
+                                    std::string("AnalysisCoupledProblems: send displacements.")}) {
+        size_t i = 0;
+        while (i < log.size() && log[i] != line) ++i;
+        EXPECT_LT(i, log.size()) << line;
+        at.push_back(i);
+    }
+    EXPECT_TRUE(at[0] < at[1] && at[1] < at[2] && at[2] < at[3]);
+    EXPECT_FALSE(has(log, "AnalysisCoupledProblems: recieve convergence Tag."));
+    EXPECT_FALSE(has(log, "Time Step No. 6"));
+}
+
 TEST(CoupledRun, ConstructorRefusesAMethodThatDoesNotSuitTheAnalysis) {
     const std::string heading = "Error in CoupledProblems::CoupledProblems:";
     const std::string eigen =
@@ -131,6 +152,9 @@ TEST(CoupledRun, ConstructorRefusesAMethodThatDoesNotSuitTheAnalysis) {
         "  DOMAIN = EL-DOMAIN 1\n\n";
     expect_Error(run_olvex_on(model(kSurface, newmark + coupled("SUBSPACE_LP"))),
                  {heading, "Subspace coupling only valid in combination with dynamic nonlinear GenAlpha method!"});
+
+    expect_Error(run_olvex_on(model(kSurface, kLinear + coupled("FORMFINDING"))),
+                 {heading, "Basic analysis is not of formfinding type!"});
 
     // Without PATHCONTROL = FSI the nonlinear analysis has no vector for the
     // partner's forces.

@@ -2,6 +2,7 @@
 
 #include "control/analysis/dynamic/AnalysisDynamicBasis.h"
 #include "control/analysis/dynamic/GenAlpha_Nln/AnalysisDynamicGenAlpha_Nln.h"
+#include "control/analysis/formfinding/AnalysisFormfinding.h"
 #include "control/analysis/sta_geo_lin/AnalysisStaGeoLin.h"
 #include "control/analysis/sta_geo_nonlin/AnalysisStaGeoNonLin.h"
 #include "fem_kernel/dof/Dof.h"
@@ -55,6 +56,10 @@ AnalysisCoupledProblems::AnalysisCoupledProblems(int id, OutputBasis* output, An
         gen_alpha = dynamic_cast<AnalysisDynamicGenAlpha_Nln*>(analysis);
         if (!dynamic || !gen_alpha)
             refuse(kConstructorHeading, "Subspace coupling only valid in combination with dynamic nonlinear GenAlpha method!");
+    } else if (method == "FORMFINDING") {
+        form_finding = true;
+        formfinding = dynamic_cast<AnalysisFormfinding*>(analysis);
+        if (!formfinding) refuse(kConstructorHeading, "Basic analysis is not of formfinding type!");
     } else {
         refuse(kConstructorHeading,
                "Unknown coupling method specified - valid are BLACKBOX, SUBSPACE_LP and SUBSPACE_FD!");
@@ -87,6 +92,9 @@ void AnalysisCoupledProblems::solve_Yourself() {
         }
         prepareDynamicAnalysis();
         doDynamicSubspaceCoupling();
+    } else if (form_finding) {
+        prepareFormfindingAnalysis();
+        doFormfindingCoupling();
     }
     interface->finalize_Communication();
 }
@@ -119,6 +127,14 @@ void AnalysisCoupledProblems::prepareDynamicAnalysis() {
     dynamic->compute_GlobalMatrices();
     dynamic->set_Initial_Conditions();
     dynamic->check_initalLoad();
+}
+
+void AnalysisCoupledProblems::prepareFormfindingAnalysis() {
+    t = 0.0;
+    dt = 1.0;
+    formfinding->define_EquationSystem();
+    formfinding->write_Configuration();
+    formfinding->write_Formfinding_Header();
 }
 
 // ---------------------------------------------------------------- loops
@@ -247,6 +263,14 @@ void AnalysisCoupledProblems::doDynamicSubspaceCoupling() {
         dynamic->update_Kinematics();
         dynamic->write_Time_Step_Results();
     }
+}
+
+void AnalysisCoupledProblems::doFormfindingCoupling() {
+    // One pass: the form finding runs with its own loads only.
+    log_Receive();
+    formfinding->solve4FormfindingSteps();
+    log_Send();
+    interface->send_Results(DISP);
 }
 
 // ---------------------------------------------------------------- tags

@@ -10,6 +10,7 @@ class AnalysisDynamicBasis;
 class AnalysisDynamicGenAlpha_Nln;
 class AnalysisStaGeoLin;
 class AnalysisStaGeoNonLin;
+class AnalysisFormfinding;
 
 // Couples one structural analysis to an outside partner through an
 // interface. Per coupling iteration it takes the partner's forces into the
@@ -20,7 +21,9 @@ class AnalysisStaGeoNonLin;
 // Methods: "BLACKBOX" (a linear or nonlinear static analysis, or any time
 // integrator; a nonlinear static analysis needs PATHCONTROL = FSI, whose load
 // vector takes the forces), "SUBSPACE_LP" and "SUBSPACE_FD" (the nonlinear
-// generalized-alpha integrator answers the partner's Krylov test loads).
+// generalized-alpha integrator answers the partner's Krylov test loads),
+// "FORMFINDING" (one form-finding run between one receive message and one
+// send, without a convergence tag).
 //
 // The coupling never assembles anything itself: it drives the wrapped
 // analysis through that analysis's own steps. A convergence tag outside the
@@ -46,10 +49,12 @@ private:
     void prepareStaticAnalysis();
     void prepareNonlinearStaticAnalysis();
     void prepareDynamicAnalysis();
+    void prepareFormfindingAnalysis();
     void doStaticCoupling();
     void doNonlinearStaticCoupling();
     void doDynamicCoupling();
     void doDynamicSubspaceCoupling();
+    void doFormfindingCoupling();
     // The step counter and time of a new step, copied to the integrator.
     void begin_Dynamic_Step();
     void log_Step_Head() const;
@@ -60,7 +65,8 @@ private:
     AnalysisDynamicGenAlpha_Nln* gen_alpha = nullptr;
     AnalysisStaGeoLin* static_linear = nullptr;
     AnalysisStaGeoNonLin* static_nonlinear = nullptr;
-    bool blackbox = false, subspace = false, subspace_LP = false, subspace_FD = false;
+    AnalysisFormfinding* formfinding = nullptr;
+    bool blackbox = false, subspace = false, subspace_LP = false, subspace_FD = false, form_finding = false;
     double dt = 0.0;
     double t = 0.0;
     int step = 0;
