@@ -226,3 +226,44 @@ TEST_F(CtrlPtVariableTest, WriterOutputUnderTheControlPointIds) {
     EXPECT_TRUE(valid);
     EXPECT_NEAR(out(2), -0.8, 1e-15);
 }
+
+TEST_F(CtrlPtVariableTest, InterpolatedMeshOfACurvedPatchFollowsItsControlPoints) {
+    // A rational biquadratic patch with an interior knot meshed into quads:
+    // its grid has fewer lines than the refined net has points, so the mesh
+    // follows the surface itself. The expectation is a fresh element meshed
+    // on the moved patch.
+    DesignControl other;
+    Nurbs2D* curved = nurbs_test::make_Rational_Patch(7);
+    DesignElement2D* e = element(3, quad, curved);
+    e->set_refine_par({0, 0, 3, 2}, {{}, {}});
+    other.add_Design_Element(e);
+    int counter = 200;
+    e->mesh_Yourself(&counter);
+    auto coordinates = [](const DesignElement2D* d) {
+        std::vector<double> x;
+        for (const auto& row : d->get_MeshNodes())
+            for (Node* n : row) x.insert(x.end(), {n->get_X(), n->get_Y(), n->get_Z()});
+        return x;
+    };
+    const std::vector<double> before = coordinates(e);
+    OptDesVarCtrPtVec v({}, 0, {curved->get_Ctrl_Net()[1][1]}, make_Vector3(0.0, 0.0, 1.0), false, &other);
+    v.disturb_By(0.3);
+    DesignElement2D* reference = element(4, quad, curved);
+    reference->set_refine_par({0, 0, 3, 2}, {{}, {}});
+    int other_counter = 500;
+    reference->mesh_Yourself(&other_counter);
+    const std::vector<double> expected = coordinates(reference);
+    ASSERT_NE(expected, before);
+    EXPECT_EQ(coordinates(e), expected);
+    v.undisturb();
+    EXPECT_EQ(coordinates(e), before);
+    v.set_Design_Update(0.3);
+    v.update_Design();
+    EXPECT_EQ(coordinates(e), expected);
+    // The mesh patch took the moved grid points.
+    e->reset_FE_Nodes();
+    EXPECT_EQ(coordinates(e), expected);
+    for (DesignElement2D* d : {e, reference})
+        for (const auto& row : d->get_MeshNodes())
+            for (Node* n : row) delete n;
+}
