@@ -83,6 +83,12 @@ public:
     // The refined patch becomes a copy of the design patch with every step
     // applied: degree elevation, then knot insertion.
     void refine_Patch();
+    // The three operations below keep an isogeometric mesh on the refined
+    // control points. An interpolated mesh stands on the surface instead:
+    // its nodes (and with update_Refined_Patch the mesh patch's points) go
+    // to the moved surface at the parameter lines, whatever the degree and
+    // the interior knots of the patch.
+    //
     // Mesh nodes to the control points of a re-refined copy of the (moved)
     // design patch; the stored refined patch stays.
     void disturb_FE_Nodes();
@@ -91,10 +97,6 @@ public:
     // Mesh nodes and the stored refined control points to the re-refined
     // positions.
     void update_Refined_Patch();
-    // An interpolated mesh follows by itself: its nodes (and with
-    // update_Refined_Patch the mesh patch's points) go to the moved surface
-    // at the parameter lines, for any degree and interior knots.
-
     // Knot vectors, in the design patch's parameters, whose non-empty spans
     // (v outer, u inner) are the finite elements of get_FE_Elements in order:
     // the refined patch's, or for an interpolated mesh the parameter lines
