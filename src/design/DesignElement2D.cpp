@@ -217,6 +217,25 @@ void DesignElement2D::set_FE_Nodes(GlobalObjectManager* registry) {
         }
 }
 
+void DesignElement2D::get_Element_Knots(NurbsVector& U, NurbsVector& V) const {
+    if (Ansatz_Typ == kInterpolated) {
+        // The parameter lines, as a clamped degree-1 knot vector.
+        auto clamped = [](const std::vector<double>& lines) {
+            NurbsVector K(lines.size() + 2);
+            K(0) = lines.front();
+            std::copy(lines.begin(), lines.end(), K.begin() + 1);
+            K(K.size() - 1) = lines.back();
+            return K;
+        };
+        U = clamped(parameter_Lines(Design_Patch->get_Knot_Vector_U(), Knots_U));
+        V = clamped(parameter_Lines(Design_Patch->get_Knot_Vector_V(), Knots_V));
+        return;
+    }
+    if (!Refined_Patch) design_Error("get_Element_Knots", "The design element has not been meshed yet!");
+    U = Refined_Patch->get_Knot_Vector_U();
+    V = Refined_Patch->get_Knot_Vector_V();
+}
+
 std::vector<DesignElement2D::KnotSpan> DesignElement2D::get_Knot_Spans() const {
     std::vector<KnotSpan> spans;
     if (!Refined_Patch) return spans;
@@ -303,6 +322,9 @@ void DesignElement2D::set_FE_Elements_Interpolated(GlobalObjectManager* registry
                 element = new ElementShell8(++*counter, part, nodes, material, shell8);
             registry->add_Element(element, true);
             registry->add_Element2ElTop(1, element, true);
+            // Cells in the order of the mesh patch's knot spans (v outer, u
+            // inner): the shape optimizer finds a control point's elements here.
+            FE_Elements.push_back(element);
         }
 }
 
@@ -324,7 +346,22 @@ void DesignElement2D::move_Nodes_To(const Nurbs2D& patch, bool move_refined, con
         }
 }
 
+void DesignElement2D::move_Nodes_To_Surface(bool move_refined) {
+    const std::vector<double> u_lines = parameter_Lines(Design_Patch->get_Knot_Vector_U(), Knots_U);
+    const std::vector<double> v_lines = parameter_Lines(Design_Patch->get_Knot_Vector_V(), Knots_V);
+    const Nurbs2D::CtrlNet stored = move_refined ? Refined_Patch->get_Ctrl_Net() : Nurbs2D::CtrlNet();
+    for (std::size_t i = 0; i < v_lines.size(); ++i)
+        for (std::size_t j = 0; j < u_lines.size(); ++j) {
+            const NurbsVector S = Design_Patch->eval_Surface_Point(u_lines[j], v_lines[i]);
+            MeshNodes[j][i]->set_Coords(S(0), S(1), S(2));
+            if (move_refined) stored[j][i]->set_Position(S);
+        }
+}
+
 void DesignElement2D::disturb_FE_Nodes() {
+    // An interpolated mesh stands on the surface: its nodes follow the moved
+    // patch at their parameter lines.
+    if (Ansatz_Typ == kInterpolated && Refined_Patch) return move_Nodes_To_Surface(false);
     Nurbs2D* moved = refined_Copy();
     move_Nodes_To(*moved, false, "disturb_FE_Nodes");
     delete moved;
@@ -337,6 +374,7 @@ void DesignElement2D::reset_FE_Nodes() {
 
 void DesignElement2D::update_Refined_Patch() {
     if (!Refined_Patch) design_Error("update_Refined_Patch", "The design element has not been meshed yet!");
+    if (Ansatz_Typ == kInterpolated) return move_Nodes_To_Surface(true);
     Nurbs2D* moved = refined_Copy();
     const bool same_shape = moved->get_N_Ctrl() == Refined_Patch->get_N_Ctrl() &&
                             moved->get_M_Ctrl() == Refined_Patch->get_M_Ctrl();

@@ -50,7 +50,8 @@ TEST_F(DesignTest, InterpolatedPlateNumbersNodesAndElementsWithUFastest) {
     EXPECT_EQ(ids(el_top[3]->get_Nodes()), (std::vector<int>{4, 5, 10, 9}));
     EXPECT_EQ(ids(el_top[7]->get_Nodes()), (std::vector<int>{9, 10, 15, 14}));
     for (int e = 1; e <= 8; ++e) EXPECT_EQ(el_top[e - 1], registry->get_Element_Of_Id(e, true));
-    EXPECT_TRUE(plate->get_FE_Elements().empty());
+    // The design element lists its cells in the same order (v outer, u inner).
+    EXPECT_EQ(plate->get_FE_Elements(), el_top);
 
     // The bilinear mesh patch stands on the grid, uniform in its own parameters.
     Nurbs2D* mesh = plate->get_Nurbs_Patch2D_refined();
