@@ -4,7 +4,10 @@ DISP_Z held everywhere, the left edge held, a load along x on the right
 edge, XYZ design variables on every free node, STRAIN_ENERGY_LIN (adjoint,
 semi-analytic, FOREWARD), a FIXED line search and MAX_STEP 1.
 
-    opt_membrane_benchmark.py <olvex binary> [n ...]      (n = 50 100 by default)
+    opt_membrane_benchmark.py <olvex binary> [--displacement] [n ...]      (n = 50 100 by default)
+
+With --displacement the objective is DISPLACEMENT_LIN of the middle node of
+the right edge along x (adjoint, semi-analytic) instead of the strain energy.
 
 For each size it runs without a filter, with a CONST filter of radius 3
 (topological) and the same filter global, and prints the wall time of the
@@ -18,6 +21,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+
+DISPLACEMENT = False
 
 
 def model(n, filtering):
@@ -52,8 +58,13 @@ def model(n, filtering):
     free = [str(node(i, j)) for j in range(n) for i in range(1, n)]
     lines.append("ND-SET 1\n  NODE " + " ".join(free) + "\n")
     lines.append("OPT-VAR 1\n  TYPE = ND-SET 1 SUBTYPE = XYZ\n")
-    lines.append("OPT-RESPONSE_FCT 1 : STRAIN_ENERGY_LIN\n  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 1\n"
-                 "  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD\n")
+    if DISPLACEMENT:
+        lines.append("OPT-RESPONSE_FCT 1 : DISPLACEMENT_LIN\n  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 1\n"
+                     "  NODE = %d  DOF = DISP_X  GOAL = MIN\n"
+                     "  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD\n" % node(n - 1, n // 2))
+    else:
+        lines.append("OPT-RESPONSE_FCT 1 : STRAIN_ENERGY_LIN\n  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 1\n"
+                     "  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD\n")
     if filtering:
         lines.append("OPT-LINKFUNC\n  TYPE = CIRC ID = 1 SHAPE = CONST RADIUS = 3.0\n")
     lines.append("OPT-LINE_SEARCH 1 : FIXED MAX_STEP_LENGTH = 0.01\n")
@@ -90,8 +101,13 @@ def run(binary, n, filtering):
 
 
 def main():
+    global DISPLACEMENT
     binary = sys.argv[1]
-    sizes = [int(a) for a in sys.argv[2:]] or [50, 100]
+    args = sys.argv[2:]
+    if args and args[0] == "--displacement":
+        DISPLACEMENT = True
+        args = args[1:]
+    sizes = [int(a) for a in args] or [50, 100]
     print("%6s %-12s %10s %14s %12s %10s %10s" % ("nodes", "filter", "wall [s]", "preprocess [s]", "sensitivity",
                                                    "filter", "solve 1"))
     for n in sizes:

@@ -4,6 +4,7 @@
 #include "fem_kernel/elements/membrane1/ElementMembrane1.h"
 #include "fem_kernel/elements/quad1/ElementQuad1.h"
 #include "fem_kernel/elements/shell8/ElementShell8.h"
+#include "fem_kernel/elements/shell_NURBS_KL/ElementShell_NURBS_KL.h"
 #include "fem_kernel/node/Node.h"
 #include "fem_kernel/property/PropertyBasis.h"
 #include "fem_kernel/property/PropertyMembrane1.h"
@@ -23,14 +24,6 @@ namespace {
 [[noreturn]] void design_Error(const char* operation, const std::string& text) {
     rError("Error in DesignElement2D::%s:", operation);
     rError("%s", text.c_str());
-    olvex_Fatal_Exit();
-}
-
-// An element kind a design element may mesh into whose element class is not
-// part of the program yet.
-[[noreturn]] void refuse_Kind(const std::string& type) {
-    rError("Error in DesignElement2D::set_FE_Elements:");
-    rError("Element kind %s is not available in this version of the program! Exit!", type.c_str());
     olvex_Fatal_Exit();
 }
 
@@ -224,6 +217,25 @@ void DesignElement2D::set_FE_Nodes(GlobalObjectManager* registry) {
         }
 }
 
+void DesignElement2D::get_Element_Knots(NurbsVector& U, NurbsVector& V) const {
+    if (Ansatz_Typ == kInterpolated) {
+        // The parameter lines, as a clamped degree-1 knot vector.
+        auto clamped = [](const std::vector<double>& lines) {
+            NurbsVector K(lines.size() + 2);
+            K(0) = lines.front();
+            std::copy(lines.begin(), lines.end(), K.begin() + 1);
+            K(K.size() - 1) = lines.back();
+            return K;
+        };
+        U = clamped(parameter_Lines(Design_Patch->get_Knot_Vector_U(), Knots_U));
+        V = clamped(parameter_Lines(Design_Patch->get_Knot_Vector_V(), Knots_V));
+        return;
+    }
+    if (!Refined_Patch) design_Error("get_Element_Knots", "The design element has not been meshed yet!");
+    U = Refined_Patch->get_Knot_Vector_U();
+    V = Refined_Patch->get_Knot_Vector_V();
+}
+
 std::vector<DesignElement2D::KnotSpan> DesignElement2D::get_Knot_Spans() const {
     std::vector<KnotSpan> spans;
     if (!Refined_Patch) return spans;
@@ -261,19 +273,21 @@ void DesignElement2D::set_FE_Elements(GlobalObjectManager* registry, int* counte
                                             ")(check source code!) is not yet defined!");
 }
 
-void DesignElement2D::set_FE_Elements_Isogeometric(GlobalObjectManager*, int* counter) {
+void DesignElement2D::set_FE_Elements_Isogeometric(GlobalObjectManager* registry, int* counter) {
     const std::string type = property->get_Prop_Type();
-    const std::size_t spans = get_Knot_Spans().size();
-    for (std::size_t s = 0; s < spans; ++s) {
+    PropertyShell_NURBS_KL* shell = dynamic_cast<PropertyShell_NURBS_KL*>(property);
+    for (const KnotSpan& span : get_Knot_Spans()) {
         ++*counter;  // the element ID, counted before any check
-        if (type != "SHELL_NURBS_KL") {
+        if (type != "SHELL_NURBS_KL" || !shell) {
             rError("Design NURBS Element %i can't be meshed into %s Elements", ID, type.c_str());
             rError(" ");
             olvex_Fatal_Exit();
         }
-        // One NURBS Kirchhoff-Love shell element per span: the element class
-        // is not part of the program yet.
-        refuse_Kind(type);
+        // One NURBS Kirchhoff-Love shell element per span.
+        ElementBasis* element = new ElementShell_NURBS_KL(*counter, part, span.nodes, material, shell, Refined_Patch,
+                                                          span.span_u, span.span_v, Strip_Parameter);
+        registry->add_Element(element, true);
+        registry->add_Element2ElTop(1, element, true);
     }
 }
 
@@ -308,6 +322,9 @@ void DesignElement2D::set_FE_Elements_Interpolated(GlobalObjectManager* registry
                 element = new ElementShell8(++*counter, part, nodes, material, shell8);
             registry->add_Element(element, true);
             registry->add_Element2ElTop(1, element, true);
+            // Cells in the order of the mesh patch's knot spans (v outer, u
+            // inner): the shape optimizer finds a control point's elements here.
+            FE_Elements.push_back(element);
         }
 }
 
@@ -329,7 +346,22 @@ void DesignElement2D::move_Nodes_To(const Nurbs2D& patch, bool move_refined, con
         }
 }
 
+void DesignElement2D::move_Nodes_To_Surface(bool move_refined) {
+    const std::vector<double> u_lines = parameter_Lines(Design_Patch->get_Knot_Vector_U(), Knots_U);
+    const std::vector<double> v_lines = parameter_Lines(Design_Patch->get_Knot_Vector_V(), Knots_V);
+    const Nurbs2D::CtrlNet stored = move_refined ? Refined_Patch->get_Ctrl_Net() : Nurbs2D::CtrlNet();
+    for (std::size_t i = 0; i < v_lines.size(); ++i)
+        for (std::size_t j = 0; j < u_lines.size(); ++j) {
+            const NurbsVector S = Design_Patch->eval_Surface_Point(u_lines[j], v_lines[i]);
+            MeshNodes[j][i]->set_Coords(S(0), S(1), S(2));
+            if (move_refined) stored[j][i]->set_Position(S);
+        }
+}
+
 void DesignElement2D::disturb_FE_Nodes() {
+    // An interpolated mesh stands on the surface: its nodes follow the moved
+    // patch at their parameter lines.
+    if (Ansatz_Typ == kInterpolated && Refined_Patch) return move_Nodes_To_Surface(false);
     Nurbs2D* moved = refined_Copy();
     move_Nodes_To(*moved, false, "disturb_FE_Nodes");
     delete moved;
@@ -342,6 +374,7 @@ void DesignElement2D::reset_FE_Nodes() {
 
 void DesignElement2D::update_Refined_Patch() {
     if (!Refined_Patch) design_Error("update_Refined_Patch", "The design element has not been meshed yet!");
+    if (Ansatz_Typ == kInterpolated) return move_Nodes_To_Surface(true);
     Nurbs2D* moved = refined_Copy();
     const bool same_shape = moved->get_N_Ctrl() == Refined_Patch->get_N_Ctrl() &&
                             moved->get_M_Ctrl() == Refined_Patch->get_M_Ctrl();

@@ -83,6 +83,12 @@ public:
     // The refined patch becomes a copy of the design patch with every step
     // applied: degree elevation, then knot insertion.
     void refine_Patch();
+    // The three operations below keep an isogeometric mesh on the refined
+    // control points. An interpolated mesh stands on the surface instead:
+    // its nodes (and with update_Refined_Patch the mesh patch's points) go
+    // to the moved surface at the parameter lines, whatever the degree and
+    // the interior knots of the patch.
+    //
     // Mesh nodes to the control points of a re-refined copy of the (moved)
     // design patch; the stored refined patch stays.
     void disturb_FE_Nodes();
@@ -91,6 +97,11 @@ public:
     // Mesh nodes and the stored refined control points to the re-refined
     // positions.
     void update_Refined_Patch();
+    // Knot vectors, in the design patch's parameters, whose non-empty spans
+    // (v outer, u inner) are the finite elements of get_FE_Elements in order:
+    // the refined patch's, or for an interpolated mesh the parameter lines
+    // as a clamped degree-1 vector.
+    void get_Element_Knots(NurbsVector& U, NurbsVector& V) const;
 
     // One non-empty knot span of the refined patch: its knot indices and the
     // (P_Deg + 1)(Q_Deg + 1) mesh nodes of the control points acting on it,
@@ -113,6 +124,9 @@ private:
     // Moves grid[i][j] to control point [i][j] of the patch; with
     // move_refined also the stored refined control points.
     void move_Nodes_To(const Nurbs2D& patch, bool move_refined, const char* operation);
+    // Interpolated mesh: grid[j][i] to the design surface at (u_j, v_i);
+    // with move_refined also the mesh patch's points.
+    void move_Nodes_To_Surface(bool move_refined);
 
     std::vector<int> Elevation_U;
     std::vector<int> Elevation_V;

@@ -159,9 +159,8 @@ TEST(OptResponseRun, InputErrors) {
          report(0, {"ID defined multiple times!"})},
         {"DOMAIN and ELEMENTS", kMass + "  ELEMENTS = EL-SET 1\n",
          report(1, {"Optional variables 'DOMAIN' and 'ELEMENTS' cannot be defined simultaneously!"})},
-        {"displacement", "OPT-RESPONSE_FCT 1 : DISPLACEMENT_LIN\n  DESVAR = OPT-VAR 1\n",
-         {"Error in InputOlvex::set_respfunc: response function type DISPLACEMENT_LIN is not available in this "
-          "version of the program! Exit!"}},
+        {"displacement without analysis", "OPT-RESPONSE_FCT 1 : DISPLACEMENT_LIN\n  DESVAR = OPT-VAR 1\n",
+         {"Error in InputOlvex::set_respfunc: Analysis of response function 1 is not of correct type! Exit!"}},
         {"stress with a state derivative",
          "OPT-RESPONSE_FCT 1 : STRESS\n  DESVAR = OPT-VAR 1 STATE_DERIVATIVE = OPT-STATE_DERIVATIVE 1\n",
          report(1, {"State Derivative ID not valid!"})},

@@ -70,7 +70,8 @@ void PropertyMembrane1::write_Restart_Data() {
     std::ostringstream s;
     s << rule << "\n";
     s << "  EL-PROP  " << ID << " : MEMBRANE1" << "\n";
-    s << " MAT = EL-MAT ?? " << " THICKNESS = " << thickness << "\n";
+    s << " MAT = EL-MAT " << (restart_material_id >= 0 ? std::to_string(restart_material_id) : std::string("??"))
+      << "  THICKNESS = " << thickness << "\n";
     s << "PRESTRESS " << " SIG11 = " << sig11 << " SIG22 = " << sig22 << " SIG12 = " << sig12 << "\n";
     s << " A_X = " << ab_vectors(0, 0) << " A_Y = " << ab_vectors(1, 0) << " A_Z = " << ab_vectors(2, 0) << "\n";
     s << " B_X = " << ab_vectors(0, 1) << " B_Y = " << ab_vectors(1, 1) << " B_Z = " << ab_vectors(2, 1) << "\n";

@@ -40,6 +40,11 @@ public:
     // Copy of the 3 x 2 matrix of the prestress directions A and B.
     Matrix get_AB_Vectors() const { return ab_vectors; }
     std::string get_Lagrange_Type() const { return lagrange_type; }
+    // "TOTAL" or "UPDATED" (form finding switches its properties for a while).
+    void set_Lagrange_Type(const std::string& lagrange) { lagrange_type = lagrange; }
+    // The material ID the restart text names ("??" until it is set: the
+    // property itself holds no material).
+    void set_Restart_Material_ID(int id) { restart_material_id = id; }
     bool get_Pattern() const { return pattern; }
     // Copy of the 3 x 2 matrix of the fibre directions.
     Matrix get_Fiber_Directions() const { return fiber_directions; }
@@ -62,6 +67,7 @@ private:
     double stress_adaption_second;
     bool pattern;
     Matrix fiber_directions;
+    int restart_material_id = -1;
 };
 
 #endif

@@ -17,6 +17,8 @@ public:
     double get_Area() const { return area; }
     double get_Prestress() const { return sig11; }
     std::string get_Lagrange_Type() const { return lagrange_type; }
+    // "TOTAL" or "UPDATED" (form finding switches its properties for a while).
+    void set_Lagrange_Type(const std::string& lagrange) { lagrange_type = lagrange; }
 
 private:
     double area;

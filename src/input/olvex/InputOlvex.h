@@ -240,6 +240,7 @@ public:
     OLVEX_ANALYSIS_ACTION(set_analysis_eigenvalue)
     OLVEX_ANALYSIS_ACTION(set_reduced_model_analysis)
     OLVEX_ANALYSIS_ACTION(set_analysis_dynamic)  // InputOlvex_Analysis_Dynamic.cpp
+    OLVEX_ANALYSIS_ACTION(set_analysis_fsi)      // InputOlvex_Coupled.cpp
 #undef OLVEX_ANALYSIS_ACTION
     // Model order reduction (InputOlvex_ModelOrderReduction.cpp): one
     // PC-MODEL_ORDER_REDUCTION block: checks the counts, looks the named
@@ -260,6 +261,21 @@ public:
         StringTable* string_table;
         IntVectorTable* int_vector_table;
         DoubleVectorTable* double_vector_table;
+        void operator()(const char* first, const char* last) const;
+    };
+
+    // Form finding (InputOlvex_Formfinding.cpp): the kind's int, double,
+    // string and int-list tables and the three node lists of its NUMGEO and
+    // GEO_LINE lines; faults are collected, then reported. The node lists are
+    // emptied with the tables, so each block sees only its own lines.
+    struct set_analysis_formfinding {
+        IntTable* int_table;
+        DoubleTable* double_table;
+        StringTable* string_table;
+        IntVectorTable* int_vector_table;
+        std::vector<int>* node_i;
+        std::vector<int>* node_j;
+        std::vector<int>* line_nodes;
         void operator()(const char* first, const char* last) const;
     };
 
@@ -737,9 +753,22 @@ public:
 
     // --- semantic actions of the interface, surface and contact sections
     // (InputOlvex_Contact.cpp) ---
-    // An EL-IF header: coupling interfaces are refused in this version.
+    // An EL-IF header and each of its NIP lines (InputOlvex_Coupled.cpp):
+    // the interface of the block's number (replacing one of the same number)
+    // and one coupling partition per NIP line.
     struct set_Interface {
         int* interface_id;
+        void operator()(const char* first, const char* last) const;
+    };
+    struct set_CoupledPartition {
+        int* interface_id;
+        int* nip;
+        int* export_type;
+        int* director_flag;
+        std::vector<int>* element_ids;
+        std::vector<int>* range_ends;
+        std::vector<int>* mesh_tags;
+        std::vector<int>* border;
         void operator()(const char* first, const char* last) const;
     };
     // A node or element SURFACE block: looks up the nodes or elements

@@ -84,17 +84,15 @@ void InputOlvex::read_Interfaces() {
                     +(white_space() >> integer()[sp::push_back_a(border)] >> white_space() >> *sp::ch_p(',') >>
                       *sp::ch_p(';')) >>
                     blanks();
-    Rule block = white_space() >> header[on_header] >> white_space() >> +nip_line >> white_space();
+    set_CoupledPartition on_partition{&interface_id, &nip,        &export_type, &third,
+                                      &element_ids,  &range_ends, &mesh_tags,   &border};
+    Rule block = white_space() >> header[on_header] >> white_space() >> +(nip_line[on_partition]) >> white_space();
 
     add_parsed_block record{this};
     walk_Ranges(remaining_ranges, block, [&](const TextRange& r) { record(r.first, r.last); }, true);
 }
 
-void InputOlvex::set_Interface::operator()(const char*, const char*) const {
-    rError("Error in InputOlvex::set_Interface:");
-    rError("EL-IF %i: coupling interfaces are not available in this version of the program! Exit!", *interface_id);
-    olvex_Fatal_Exit();
-}
+// The interface and partition actions: InputOlvex_Coupled.cpp.
 
 // ---------------------------------------------------------------- SURFACE
 

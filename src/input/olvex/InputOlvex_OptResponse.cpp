@@ -22,12 +22,15 @@
 #include "control/analysis/sta_geo_nonlin/AnalysisStaGeoNonLin.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "input/MeshSet.h"
+#include "optimization/response_function/OptRespFuncDispLin.h"
+#include "optimization/response_function/OptRespFuncDispNln.h"
 #include "optimization/response_function/OptRespFuncEigenFreqKS.h"
 #include "optimization/response_function/OptRespFuncEigenvalue.h"
 #include "optimization/response_function/OptRespFuncLinBucklKS.h"
 #include "optimization/response_function/OptRespFuncMass.h"
 #include "optimization/response_function/OptRespFuncStrainEnergyDynLin.h"
 #include "optimization/response_function/OptRespFuncStrainEnergyLin.h"
+#include "optimization/response_function/OptRespFuncStrainEnergyNonLin.h"
 #include "optimization/response_function/OptRespFuncStressStatic.h"
 #include "optimization/response_function/OptRespFuncVariableBound.h"
 #include "output/LogSinks.h"
@@ -122,6 +125,14 @@ struct ResponseValues {
     bool equality = false;
     bool inequality = false;
     double lambda_abs_max = 4503599627370496.0;
+    // The displacement keys, checked by the displacement types themselves.
+    int node_count = 0;
+    int node_id = 0;
+    int dof_count = 0;
+    int dof_type = 0;
+    int goal_count = 0;
+    bool goal_max = false;
+    int load_constant_count = 0;
 };
 
 // One line, or the heading and one line; ends the run.
@@ -245,6 +256,16 @@ std::vector<std::string> check_Keys(IntTable& ints, DoubleTable& doubles, String
         }
     };
     flag("LOAD_CONSTANT", v.load_constant);
+    v.load_constant_count = ints.count("LOAD_CONSTANT");
+    v.node_count = ints.count("NODE");
+    if (v.node_count == 1) v.node_id = ints.value("NODE");
+    v.dof_count = strings.count("DOF");
+    if (v.dof_count == 1) {
+        const std::string& word = strings.value("DOF");
+        v.dof_type = word == "DISP_X" ? 0 : (word == "DISP_Y" ? 1 : 2);
+    }
+    v.goal_count = strings.count("GOAL");
+    if (v.goal_count == 1) v.goal_max = strings.value("GOAL") == "MAX";
 
     // 11: GRAD, SA, FDA
     auto code = [&](const char* key, const std::vector<const char*>& words, int& target) {
@@ -459,11 +480,40 @@ std::vector<Opt::OptRespFuncBasis*> construct(const ResponseValues& v) {
                                           v.abs_limit_given, v.inequality, v.equality, v.rel_tolerance,
                                           v.lambda_abs_max, v.rho, v.grad, v.sa, v.fda, v.eps_fd, v.desvar)};
     }
-    if (t == "DISPLACEMENT_LIN" || t == "DISPLACEMENT_NONLIN" || t == "STRAIN_ENERGY_NONLIN") {
-        rError("Error in InputOlvex::set_respfunc: response function type %s is not available in this version of "
-               "the program! Exit!",
-               t.c_str());
-        olvex_Fatal_Exit();
+    if (t == "STRAIN_ENERGY_NONLIN") {
+        AnalysisStaGeoNonLin* analysis = dynamic_cast<AnalysisStaGeoNonLin*>(v.analysis);
+        if (!analysis) wrong_Analysis_Kind(v.id);
+        return {new OptRespFuncStrainEnergyNonLin(v.id, v.weight, v.eta, v.limit, v.rel_limit_given,
+                                                  v.abs_limit_given, v.inequality, v.equality, v.rel_tolerance,
+                                                  v.lambda_abs_max, analysis, v.load_constant, v.grad, v.sa, v.fda,
+                                                  v.eps_fd, v.desvar)};
+    }
+    if (t == "DISPLACEMENT_LIN" || t == "DISPLACEMENT_NONLIN") {
+        const bool linear = t == "DISPLACEMENT_LIN";
+        AnalysisStaGeoLin* linear_analysis = dynamic_cast<AnalysisStaGeoLin*>(v.analysis);
+        AnalysisStaGeoNonLin* nonlinear_analysis = dynamic_cast<AnalysisStaGeoNonLin*>(v.analysis);
+        if (linear ? !linear_analysis : !nonlinear_analysis) wrong_Analysis_Kind(v.id);
+        const std::string heading = linear ? "InputOlvex::set_respfunc (Displacement linear):"
+                                           : "InputOlvex::set_respfunc (Displacement nonlinear):";
+        auto once = [&](int count, const char* key) {
+            if (count == 1) return;
+            rError("%s", heading.c_str());
+            rError("Parameter %s defined invalid times.", key);
+            olvex_Fatal_Exit();
+        };
+        once(v.node_count, "NODE");
+        once(v.dof_count, "DOF");
+        once(v.goal_count, "GOAL");
+        if (linear)
+            return {new OptRespFuncDispLin(v.id, v.weight, v.eta, v.limit, v.rel_limit_given, v.abs_limit_given,
+                                           v.inequality, v.equality, v.rel_tolerance, v.lambda_abs_max,
+                                           linear_analysis, v.grad, v.sa, v.fda, v.eps_fd, v.goal_max, v.node_id,
+                                           v.dof_type, v.desvar)};
+        once(v.load_constant_count, "LOAD_CONSTANT");
+        return {new OptRespFuncDispNln(v.id, v.weight, v.eta, v.limit, v.rel_limit_given, v.abs_limit_given,
+                                       v.inequality, v.equality, v.rel_tolerance, v.lambda_abs_max,
+                                       nonlinear_analysis, v.grad, v.sa, v.fda, v.eps_fd, v.load_constant,
+                                       v.goal_max, v.node_id, v.dof_type, v.desvar)};
     }
     rError("Error in InputOlvex::set_respfunc: type %s not defined yet!", t.c_str());
     olvex_Fatal_Exit();

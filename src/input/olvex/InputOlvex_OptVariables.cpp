@@ -15,6 +15,8 @@
 // node-load record is "TYPE =LD-NODE" (no blank after "=") and its ID, then
 // any number of BOUND and BOUNDVAR items. Each record's action runs as soon
 // as the record has matched; its variables go to the block ID's list.
+// A CTRLPT record makes one variable (VEC) or three (XYZ) that move its
+// control points (those of CTRL_PTS_DEF 2) together.
 
 #include "input/olvex/FieldGrammar.h"
 #include "input/olvex/InputOlvex.h"
@@ -24,6 +26,7 @@
 #include "fem_kernel/node/Node.h"
 #include "input/MeshSet.h"
 #include "math/MathTools.h"
+#include "optimization/design_variable/OptDesVarCtrPtVec.h"
 #include "optimization/design_variable/OptDesVarNodeDir.h"
 #include "optimization/design_variable/OptDesVarNodeNDir.h"
 #include "optimization/design_variable/OptDesVarNodePlane.h"
@@ -370,6 +373,31 @@ private:
     std::map<int, std::unordered_set<int>> members;
 };
 
+// One variable of the listed control points (VEC, with the record's
+// components) or three along the axes (XYZ); each point from the registry
+// under the key (ID, 2).
+void make_Control_Point_Variables(const std::vector<Opt::OptVarBoundBasis*>& bounds, bool boundvar, int block_id,
+                                  const std::string& subtype, const Opt::Vector3& components,
+                                  const std::vector<int>& ids) {
+    GlobalObjectManager* registry = InputBasis::get_Registry();
+    std::vector<CtrlPt*> points;
+    for (int id : ids) points.push_back(registry->get_CtrlPt_Of_Id(id, 2, true));
+    std::vector<Opt::Vector3> directions;
+    if (subtype == "VEC") {
+        if (!(ublas::norm_2(components) >= Opt::OPT_ZERO_LENGTH))
+            stop_With({"OPT-VAR " + std::to_string(block_id) +
+                       ", control points: the direction D1, D2, D3 has zero length!"});
+        directions.push_back(components);
+    } else if (subtype == "XYZ") {
+        directions = {Opt::make_Vector3(1, 0, 0), Opt::make_Vector3(0, 1, 0), Opt::make_Vector3(0, 0, 1)};
+    } else {
+        stop_With({"SUBTYPE " + subtype + " is not defined for control points!"});
+    }
+    std::vector<Opt::OptDesVarBasis*>& list = InputOlvex::OptDesVar_Map[block_id];
+    for (const Opt::Vector3& d : directions)
+        list.push_back(new Opt::OptDesVarCtrPtVec(bounds, 0, points, d, boundvar, registry->get_DesignControl()));
+}
+
 }  // namespace
 
 void InputOlvex::set_opt_des_var_nodepos::operator()(const char*, const char*) const {
@@ -406,7 +434,8 @@ void InputOlvex::set_opt_des_var_nodepos::operator()(const char*, const char*) c
         std::sort(nodes.begin(), nodes.end(), [](const Node* a, const Node* b) { return a->get_ID() < b->get_ID(); });
         for (Node* node : nodes) maker.make_For(node);
     } else if (lists.count("CtrPt_ID") == 1) {
-        stop_With({"Design variables on control points are not available in this version of the program!"});
+        make_Control_Point_Variables(bounds, boundvar, *block_id, strings.value("SUBTYPE"), components,
+                                     lists.value("CtrPt_ID"));
     } else {
         rError("Error in InputOlvex::set_opt_des_var_nodepos, 'TYPE' specification in");
         rError("OPT-VAR %i is not valid! Exit!", *block_id);

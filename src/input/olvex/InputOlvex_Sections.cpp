@@ -4,6 +4,4 @@
 
 #include "input/olvex/InputOlvex.h"
 
-void InputOlvex::read_Analyses_FSI() { do_Nothing(); }
-void InputOlvex::read_Analyses_Formfinding() { do_Nothing(); }
 void InputOlvex::read_Analyses_Cutting_Pattern() { do_Nothing(); }

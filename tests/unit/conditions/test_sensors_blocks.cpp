@@ -130,12 +130,11 @@ TEST(Communicator, StaysWithinTheProcess) {
     comm.init(true);
     int ints[2] = {4, 5};
     double doubles[3] = {1.5, -2.5, 3.5};
-    const Communicator::TagRecord tag(1, 19900);
-    comm.send_Info(tag, 0);
-    comm.send_Ints(ints, tag, 2);
-    comm.send_Doubles(doubles, tag, 3);
+    comm.send_Info(ints, 0);
+    comm.send_Ints(ints, 2, 19900);
+    comm.send_Doubles(doubles, 3, 19900);
     comm.finish_Sending();
-    comm.receive_Doubles(doubles, Communicator::TagRecord(1, 9900), 3);
+    comm.receive_Doubles(doubles, 3, 9900);
     EXPECT_EQ(doubles[0], 1.5);
     EXPECT_EQ(doubles[1], -2.5);
     EXPECT_EQ(doubles[2], 3.5);

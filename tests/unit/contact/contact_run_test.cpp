@@ -163,9 +163,10 @@ TEST(ContactInput, FaultyBlocksEndTheRunWithTheirReports) {
           "Surface identifiers do %not match."}},
         // (read where it follows a mesh block or blank lines only)
         {"coupling interface", "BC-DIRICHLET 1 : SPC-ZERO\n",
-         "EL-IF 4\n  NIP 1 1 0 2 (3-4)\n  MSHTAG= 1 BORDER= 0;\n\nBC-DIRICHLET 1 : SPC-ZERO\n",
-         {"Error in InputOlvex::set_Interface:",
-          "EL-IF 4: coupling interfaces are not available in this version of the program! Exit!"}},
+         "EL-IF 4\n  NIP 1 1 0 2 (1-1)\n  MSHTAG= 1 BORDER= 7;\n\nBC-DIRICHLET 1 : SPC-ZERO\n",
+         {"error by reading Interface with ID 4 & NIP 1",
+          "bad entries in the BORDER-Vector! Please check the Inputfile!!!",
+          "for this export type the argument of BORDER has to be 0!!!"}},
     };
     for (const InputCase& c : cases) {
         RunResult r = run_olvex_on(replaced(model, c.from, c.to));

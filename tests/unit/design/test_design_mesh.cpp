@@ -4,6 +4,8 @@
 
 #include "DesignFixture.h"
 
+#include "fem_kernel/elements/shell_NURBS_KL/ElementShell_NURBS_KL.h"
+
 #include <cmath>
 #include <string>
 
@@ -48,7 +50,8 @@ TEST_F(DesignTest, InterpolatedPlateNumbersNodesAndElementsWithUFastest) {
     EXPECT_EQ(ids(el_top[3]->get_Nodes()), (std::vector<int>{4, 5, 10, 9}));
     EXPECT_EQ(ids(el_top[7]->get_Nodes()), (std::vector<int>{9, 10, 15, 14}));
     for (int e = 1; e <= 8; ++e) EXPECT_EQ(el_top[e - 1], registry->get_Element_Of_Id(e, true));
-    EXPECT_TRUE(plate->get_FE_Elements().empty());
+    // The design element lists its cells in the same order (v outer, u inner).
+    EXPECT_EQ(plate->get_FE_Elements(), el_top);
 
     // The bilinear mesh patch stands on the grid, uniform in its own parameters.
     Nurbs2D* mesh = plate->get_Nurbs_Patch2D_refined();
@@ -267,13 +270,25 @@ TEST_F(DesignTest, ElementKindsOfTheProperty) {
                        "Error in DesignElement2D::constructor:\n.*Elementtype: Truss1 is not yet defined for "
                        "DesignElemntNurbs2D!");
 
-    // The NURBS shell element is not part of the program yet: the spans are
-    // counted and the kind refused.
+    // A NURBS shell property: one NURBS Kirchhoff-Love shell per non-empty
+    // knot span (two in u, one in v), on the nine control points of its span.
     DesignControl design;
-    design.add_Design_Element(element(1, shell, make_Rational_Patch()));
-    OLVEX_EXPECT_FATAL(design.create_FE_Model(registry),
-                       "Error in DesignElement2D::set_FE_Elements:\n.*Element kind SHELL_NURBS_KL is not available "
-                       "in this version of the program! Exit!");
+    DesignElement2D* e = element(1, shell, make_Rational_Patch());
+    design.add_Design_Element(e);
+    design.create_FE_Model(registry);
+    ASSERT_EQ(registry->elements().size(), 2u);
+    const DesignElement2D::NodeGrid grid = e->get_MeshNodes();
+    for (int k = 1; k <= 2; ++k) {
+        auto* shell_element = dynamic_cast<ElementShell_NURBS_KL*>(registry->get_Element_Of_Id(k, true));
+        ASSERT_NE(shell_element, nullptr) << k;
+        EXPECT_EQ(shell_element->get_Span_U(), k + 1);
+        EXPECT_EQ(shell_element->get_Span_V(), 2);
+        EXPECT_EQ(shell_element->get_Strip_Factor(), -1.0);
+        EXPECT_EQ(shell_element->get_Patch(), e->get_Nurbs_Patch2D_refined());
+        ASSERT_EQ(shell_element->get_Nodes().size(), 9u);
+        // Node 5: u index span - 2 + 2, v index 1.
+        EXPECT_EQ(shell_element->get_Nodes()[5], grid[static_cast<std::size_t>(k + 1)][1]);
+    }
 }
 
 TEST_F(DesignTest, DesignControlNumbersAcrossElementsAndDoesNothingWithoutThem) {

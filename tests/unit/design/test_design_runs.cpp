@@ -244,11 +244,10 @@ TEST(DesignRun, InputErrorsNameTheirFault) {
         {"the same design element twice",
          quad_only + kDesignNodes + "DE-ELTOP\n  DE-EL 1 1 1 DE-NODES 1 2 3 4\n  DE-EL 1 1 1 DE-NODES 1 2 3 4\n",
          {"Error in GlobalObjectManager::add_DesignElement:", "DesignElement of ID 1 exists already!"}},
-        {"a NURBS shell design element",
-         quad_only + "EL-PROP 3 : SHELL_NURBS_KL\n  MAT = EL-MAT 1 INT_TYPE_SHELL_NURBS_KL = FULL THICKNESS = 0.1\n" +
-             nurbs_patch + "DE-ELTOP\n  DE-EL 1 1 3 NURBS_TOP 5\n",
-         {"Error in DesignElement2D::set_FE_Elements:",
-          "Element kind SHELL_NURBS_KL is not available in this version of the program! Exit!"}},
+        {"a NURBS shell design element without thickness",
+         quad_only + "EL-PROP 3 : SHELL_NURBS_KL\n  MAT = EL-MAT 1 INT_TYPE_SHELL_NURBS_KL = FULL\n" + nurbs_patch +
+             "DE-ELTOP\n  DE-EL 1 1 3 NURBS_TOP 5\n",
+         {"Error in ElementShellNURBS_KL::ElementShellNURBS_KL:", "No thickness for element 1 specified"}},
     };
     for (const ErrorCase& c : cases) {
         const olvex_test::RunResult r = run_olvex_on(c.input);

@@ -80,6 +80,10 @@ public:
 
     void solve_Yourself() override;
     void write_Results(OutputBasis* output, int step, std::string case_label, int result_index) override;
+    // Nothing is held to refresh: every Newton iteration assembles the
+    // tangent afresh on the current geometry. (An optimization reports each
+    // design change to the analyses of its domain.)
+    void set_Status_2_Sys_Mat_Content_Changed() override {}
 
     // ------------------------------------------------ set-up
     virtual void write_Initial_Configuration();
@@ -109,7 +113,14 @@ public:
 
     // ------------------------------------------------ read access (tests, coupled problems)
     double get_Load_Factor() const { return lambda; }
+    Domain* get_Domain() const { return domain; }
+    GlobalVectorBasis* get_Reference_Load() const { return F; }
     int get_Step_Counter() const { return step_counter; }
+    // The optimization's responses advance the load step themselves (one
+    // step per new design) before evaluate_Time_Step.
+    void set_Step_Counter(int step) { step_counter = step; }
+    // Whether the last load step run converged.
+    bool is_Step_Converged() const { return step_converged; }
     int get_Control_Code() const { return control_code; }
     int get_Traced_Eqn() const { return traced_eqn; }
     int get_Controlled_Eqn() const { return controlled_eqn; }
@@ -120,6 +131,7 @@ public:
     GlobalVectorBasis* get_Displacements() const { return u; }
     GlobalMatrixBasis* get_System_Matrix() const { return K; }
     GlobalVectorBasis* get_FSI_Load() const { return F_FSI; }
+    const std::string& get_Control_Type() const { return control_type; }
     const std::string& get_Curve_File_Name() const { return curve_file_name; }
     const std::string& get_Curve_Header() const { return curve_header; }
 

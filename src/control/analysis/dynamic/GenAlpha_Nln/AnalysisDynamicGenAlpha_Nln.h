@@ -37,11 +37,12 @@ public:
     GlobalVectorBasis* give_Load_Vector() override { return f_load; }
     GlobalVectorBasis* give_Displacement_Vector() override { return u; }
 
-    void set_Krylov_Load_Vector(double value);
-    GlobalVectorBasis* give_Krylov_Load_Vector() { return g; }
+    // Virtual so that a coupling test can stand in for the integrator.
+    virtual void set_Krylov_Load_Vector(double value);
+    virtual GlobalVectorBasis* give_Krylov_Load_Vector() { return g; }
     GlobalVectorBasis* give_Krylov_Response() { return y; }
-    void evaluateKrylovSpace_LP();
-    void evaluateKrylovSpace_FD();
+    virtual void evaluateKrylovSpace_LP();
+    virtual void evaluateKrylovSpace_FD();
 
 private:
     // One Newton assembly at the displacement x (stored in the DOFs): K_T as

@@ -1,0 +1,504 @@
+#include "control/analysis/formfinding/AnalysisFormfinding.h"
+
+#include "Timing.h"
+#include "control/Domain.h"
+#include "control/Part.h"
+#include "fem_kernel/bound_con/CompCase.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletBasis.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletMpcCoupling.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletSpcZero.h"
+#include "fem_kernel/dof/Dof.h"
+#include "fem_kernel/elements/ElementBasis.h"
+#include "fem_kernel/elements/membrane1/ElementMembrane1.h"
+#include "fem_kernel/material/MaterialBasis.h"
+#include "fem_kernel/node/Node.h"
+#include "fem_kernel/property/PropertyBasis.h"
+#include "fem_kernel/property/PropertyMembrane1.h"
+#include "fem_kernel/property/PropertyTruss1.h"
+#include "math/global_mat_vec/GlobalMatrixBasis.h"
+#include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "math/solver/SolverLinBasis.h"
+#include "output/LogSinks.h"
+#include "output/OutputBasis.h"
+#include "output/RestartFile.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+
+namespace {
+
+// Output data types of the form finding.
+const int kNodeGeometry = 0, kElementTopology = 1, kDisplacements = 2, kSupportForces = 3, kDirectorRef = 4,
+          kStresses = 7;
+
+const std::string kRule69Eq(69, '=');
+const std::string kRule69(69, '-');
+const std::string kRule65(65, '-');
+const std::string kRule48(48, '-');
+
+const std::vector<int>& displacement_Types() {
+    static const std::vector<int> types = {DISP_X, DISP_Y, DISP_Z};
+    return types;
+}
+
+// this := other (same size), without a new vector.
+void copy_Values(GlobalVectorBasis* to, GlobalVectorBasis* from) {
+    to->set_All_Values(0.0);
+    to->add(1.0, from);
+}
+
+// The node moved to its position plus its DISP results under key 0.
+void move_To_Actual_Position(Node* node) {
+    Node actual(node->get_ID(), 0.0, 0.0, 0.0);
+    node->get_Actual_Coords(actual);
+    node->set_Coords(actual.get_X(), actual.get_Y(), actual.get_Z());
+}
+
+// `wanted` when no ID of `in_use` holds it; else the largest ID in use plus
+// one, with a warning naming both (the restart text must not hold an ID twice).
+int free_Id(int wanted, const std::set<int>& in_use, const char* what) {
+    if (!in_use.count(wanted)) return wanted;
+    const int replacement = *in_use.rbegin() + 1;
+    rWarning("Warning in AnalysisFormfinding::write_RestartData:");
+    rWarning("%s ID %i is already in use; the new %s takes the ID %i.", what, wanted, what, replacement);
+    return replacement;
+}
+
+}  // namespace
+
+AnalysisFormfinding::AnalysisFormfinding(int id, SolverLinBasis* linear_solver, CompCase* load_case,
+                                         Domain* analysis_domain, OutputBasis* output, int steps, int max_iter,
+                                         double accuracy, LoadCurveBasis* curve, int geodesic, int num_lines,
+                                         const NodeMatrix& end_nodes,
+                                         const std::vector<std::vector<Node*>>& line_nodes,
+                                         const std::vector<PropertyBasis*>& adaption_properties, double lambda_max,
+                                         double mue_relax)
+    : AnalysisBasis(id, output),
+      domain(analysis_domain),
+      formfinding_Steps(steps),
+      max_Iter_Equilibrium(max_iter),
+      equilibrium_Accuracy(accuracy),
+      homotopy_Curve(curve),
+      comp_Case(load_case),
+      solver(linear_solver),
+      geodesic_Lines(geodesic),
+      num_Geo(num_lines),
+      line_End_Nodes(end_nodes),
+      given_Line_Nodes(line_nodes),
+      stress_Adaption_Properties(adaption_properties),
+      lambda_Max(lambda_max),
+      mue_Relax(mue_relax),
+      system_Matrix(nullptr),
+      load_Vector(nullptr),
+      displacements(nullptr),
+      rhs_Vector(nullptr),
+      increment_Vector(nullptr),
+      n_nodes(0),
+      n_elements(0) {}
+
+AnalysisFormfinding::~AnalysisFormfinding() { release_EquationSystem(); }
+
+void AnalysisFormfinding::release_EquationSystem() {
+    delete system_Matrix;
+    system_Matrix = nullptr;
+    for (GlobalVectorBasis** v : {&displacements, &increment_Vector, &rhs_Vector, &load_Vector}) {
+        delete *v;
+        *v = nullptr;
+    }
+}
+
+void AnalysisFormfinding::get_Nodes_And_Elements() {
+    get_Nodes_And_Elements_Of(domain, nodes, n_nodes, elements, n_elements);
+}
+
+// ---------------------------------------------------------------- the run
+
+void AnalysisFormfinding::solve_Yourself() {
+    if (geodesic_Lines == 0) {
+        define_EquationSystem();
+        write_Configuration();
+        write_Formfinding_Header();
+        solve4FormfindingSteps();
+    } else if (geodesic_Lines == 1) {
+        rError("Geodesic lines are not available in this version of the program! Exit!");
+        olvex_Fatal_Exit();
+    } else {
+        rError("Parameter GEODESIC_LINES in inputfile is equal to %i", geodesic_Lines);
+        rError("Choose 0 (for Formfinding) or 1 (for Geodesic Lines)!! Exit!!");
+        olvex_Fatal_Exit();
+    }
+    if (restart_file) write_RestartData();
+}
+
+void AnalysisFormfinding::write_Configuration() {
+    get_Nodes_And_Elements();
+    ProblemBasis::write_Configuration(nodes, elements, kNodeGeometry, kElementTopology, 0, writer);
+}
+
+void AnalysisFormfinding::define_EquationSystem() {
+    get_Nodes_And_Elements();
+    comp_Case->activate_BCDirichlet();
+    comp_Case->activate_Loads();
+    // Numbers left by an earlier analysis of the same nodes would survive the count.
+    reset_Equation_Numbers(comp_Case, nodes);
+    solver->reorder_Bandwith(nodes, elements);
+    solver->count_Equations(domain);
+    create_EquationSystem();
+}
+
+void AnalysisFormfinding::create_EquationSystem() {
+    release_EquationSystem();
+    system_Matrix = solver->create_GlobalSparseMatrix(domain);
+    displacements = solver->create_Vector();
+    increment_Vector = solver->create_Vector();
+    rhs_Vector = solver->create_Vector();
+    load_Vector = solver->create_Vector();
+}
+
+void AnalysisFormfinding::zero_EquationSystem() {
+    system_Matrix->set_All_Values(0.0);
+    for (GlobalVectorBasis* v : {displacements, increment_Vector, rhs_Vector, load_Vector}) v->set_All_Values(0.0);
+}
+
+void AnalysisFormfinding::assemble_EquationSystem() {
+    get_Nodes_And_Elements();
+    system_Matrix->set_All_Values(0.0);
+    rhs_Vector->set_All_Values(0.0);
+    increment_Vector->set_All_Values(0.0);
+    domain->store_Dof_Results(*displacements, DISP);
+    load_Vector->set_All_Values(0.0);
+    comp_Case->calc_And_Ass_Loads(load_Vector);
+    // R := -F; the elements add their internal forces; R := -R = F - F_int.
+    copy_Values(rhs_Vector, load_Vector);
+    rhs_Vector->scale_With(-1.0);
+    for (ElementBasis* element : elements) element->calc_And_Ass_Geo_Nln_Stiff(*system_Matrix, *rhs_Vector);
+    system_Matrix->finalize();
+    rhs_Vector->finalize();
+    rhs_Vector->scale_With(-1.0);
+}
+
+void AnalysisFormfinding::write_Formfinding_Header() {
+    rInfo(" ");
+    rInfo(" ");
+    rInfo("%s", kRule69Eq.c_str());
+    rInfo("F O R M F I N D I N G  - C A L C U L A T I O N");
+    rInfo("%s", kRule69Eq.c_str());
+    rInfo(" ");
+    rInfo("%s", kRule69.c_str());
+    rInfo("Formfinding Steps               :  %i", formfinding_Steps);
+    rInfo("Equilibrium Accuracy     : %14.6e", equilibrium_Accuracy);
+    rInfo("Max Iter Equilibrium     :  %i", max_Iter_Equilibrium);
+    if (!stress_Adaption_Properties.empty()) {
+        rInfo("Lambda max    :  %14.6e", lambda_Max);
+        rInfo("Mue relax    :  %14.6e", mue_Relax);
+    }
+    rInfo("%s", kRule69.c_str());
+}
+
+void AnalysisFormfinding::activate_StressAdaption() {
+    for (PropertyBasis* property : stress_Adaption_Properties) {
+        auto* membrane = dynamic_cast<PropertyMembrane1*>(property);
+        if (property->get_Prop_Type() != "Membrane1" || !membrane) {
+            rError("Error in AnalysisFormfinding::activate_StressAdaption");
+            rError("Property of ID %i could not work with Stress Adaption", property->get_ID());
+            rError("Exit!!");
+            olvex_Fatal_Exit();
+        }
+        membrane->set_Stress_Adaption(1, lambda_Max, mue_Relax);
+    }
+}
+
+void AnalysisFormfinding::update_Adapted_Prestress() {
+    std::map<int, std::vector<ElementBasis*>>& by_property = domain->get_Elements_By_Property();
+    for (PropertyBasis* property : stress_Adaption_Properties) {
+        auto it = by_property.find(property->get_ID());
+        if (it == by_property.end()) continue;
+        for (ElementBasis* element : it->second)
+            if (auto* membrane = dynamic_cast<ElementMembrane1*>(element)) membrane->update_Prestress_At_EvalPts();
+    }
+}
+
+void AnalysisFormfinding::write_Step_Header(int step) {
+    rInfo(" ");
+    rInfo(" ");
+    rInfo("Time Step No. %i", step);
+    rInfo("%s", kRule69.c_str());
+    rInfo("Equilibrium Accuracy     : %14.6e", equilibrium_Accuracy);
+    rInfo("Max Iter Equilibrium     :  %i", max_Iter_Equilibrium);
+    rInfo("%s", kRule48.c_str());
+    rInfo("  Iter  |          ||dU||      |     ||RHS||");
+    rInfo("%s", kRule48.c_str());
+}
+
+int AnalysisFormfinding::equilibrium_Iterations(int step) {
+    // No iteration at all with a bound of 1.0 or more.
+    if (!(equilibrium_Accuracy < 1.0)) return 0;
+    int i = 0;
+    double rn = 0.0;
+    while (i < max_Iter_Equilibrium) {
+        ++i;
+        double start = get_clock_seconds();
+        assemble_EquationSystem();
+        rDebug("AnalysisFormfinding: assembly of tangent and residual in %f seconds.", get_elapsed_seconds(start));
+        rn = rhs_Vector->comp_Norm_2();
+        start = get_clock_seconds();
+        solver->solve_EQ_System(rhs_Vector, increment_Vector, system_Matrix);
+        rDebug("AnalysisFormfinding: equation solving in %f seconds.", get_elapsed_seconds(start));
+        displacements->add(1.0, increment_Vector);
+        const double dn = increment_Vector->comp_Norm_2();
+        rInfo("  %3i   |  %14.6e  |  %14.6e  |", i, dn, rn);
+        // The bound is tested on the residual before the correction just applied.
+        if (!(equilibrium_Accuracy < rn)) return i;
+    }
+    if (i > 0)
+        rWarning("Warning in AnalysisFormfinding::solve4FormfindingSteps: equilibrium accuracy not reached in step %i",
+                 step);
+    return i;
+}
+
+void AnalysisFormfinding::write_Volumes() {
+    std::map<int, double> part_volumes;
+    double total = 0.0;
+    for (ElementBasis* element : elements) {
+        const double v = element->comp_Volume_Act();
+        if (Part* part = element->get_Part()) part_volumes[part->get_ID()] += v;
+        total += v;
+    }
+    rInfo(" ");
+    for (const auto& entry : part_volumes) rInfo("Volume of Part %i: V = %14.6e", entry.first, entry.second);
+    rInfo("Actual volume: V = %14.6e", total);
+    rInfo(" ");
+}
+
+void AnalysisFormfinding::write_Step_Results(int step) {
+    write_Dof_Results(step, nodes, *displacements, kDisplacements, "Displacement", "Load Case", writer);
+    write_Element_Stresses(step, elements, kStresses, "Load Case", writer);
+    write_Support_Forces(step, nodes, writer, "nonlinear", "Support Force", "Load Case", kSupportForces);
+    write_Nodal_Director(step, nodes, writer, "Director_Ref", "Load Case", kDirectorRef);
+}
+
+void AnalysisFormfinding::write_Final_Summary(int steps) {
+    rInfo(" ");
+    rInfo(" ");
+    rInfo("Time step procedure finished. Final Summary.");
+    rInfo("%s", kRule65.c_str());
+    rInfo("Time Steps               :  %i", steps);
+    rInfo("Equilibrium Accuracy     : %14.6e", equilibrium_Accuracy);
+    rInfo("Max Iter Equilibrium     :  %i", max_Iter_Equilibrium);
+    rInfo("%s", kRule65.c_str());
+    rInfo(" ");
+    rInfo(" ");
+    rInfo(" ");
+}
+
+void AnalysisFormfinding::solve4FormfindingSteps() {
+    get_Nodes_And_Elements();
+    const bool adaption = !stress_Adaption_Properties.empty();
+    if (adaption) activate_StressAdaption();
+    int steps = 0;
+    for (int s = 1; s <= formfinding_Steps; ++s) {
+        // The shape reached becomes the reference of the "UPDATED" elements.
+        domain->store_Dof_Results(*displacements, UPD_REF);
+        write_Step_Header(s);
+        const int iterations = equilibrium_Iterations(s);
+        // Volumes of the configuration of the last assembly (key 1).
+        write_Volumes();
+        if (iterations > 0)
+            rInfo("Iteration sucessful. ----------------------------------------------");
+        else
+            rInfo("Iteration terminated. ---------------------------------------------");
+        write_Step_Results(s);
+        if (adaption) update_Adapted_Prestress();
+        steps = s;
+    }
+    write_Final_Summary(steps);
+}
+
+void AnalysisFormfinding::solveAsOperator(int key) {
+    std::vector<PropertyBasis*> switched;
+    for (PropertyBasis* property : domain->get_Properties()) {
+        if (auto* membrane = dynamic_cast<PropertyMembrane1*>(property)) {
+            membrane->set_Lagrange_Type("UPDATED");
+            switched.push_back(property);
+        } else if (auto* truss = dynamic_cast<PropertyTruss1*>(property)) {
+            truss->set_Lagrange_Type("UPDATED");
+            switched.push_back(property);
+        }
+    }
+    rInfo(" ");
+    rInfo(" ");
+    rInfo("Start of formfinding procedure. Control data.");
+    rInfo("%s", kRule69.c_str());
+    rInfo("Formfinding Steps               :  %i", formfinding_Steps);
+    rInfo("Equilibrium Accuracy     : %14.6e", equilibrium_Accuracy);
+    rInfo("Max Iter Equilibrium     :  %i", max_Iter_Equilibrium);
+    rInfo("%s", kRule69.c_str());
+    get_Nodes_And_Elements();
+    int steps = 0;
+    for (int s = 1; s <= formfinding_Steps; ++s) {
+        domain->store_Dof_Results(*displacements, UPD_REF);
+        write_Step_Header(s);
+        const int iterations = equilibrium_Iterations(s);
+        if (iterations > 0)
+            rInfo("Iteration sucessful. ----------------------------------------------");
+        else
+            rInfo("Iteration terminated. ---------------------------------------------");
+        steps = s;
+    }
+    write_Final_Summary(steps);
+    for (Node* node : nodes) {
+        Node::Vector u;
+        node->extract_Dof_Results(*displacements, displacement_Types(), u, DISP);
+        node->add_Node_Vector(key, u);
+    }
+    for (PropertyBasis* property : switched) {
+        if (auto* membrane = dynamic_cast<PropertyMembrane1*>(property))
+            membrane->set_Lagrange_Type("TOTAL");
+        else if (auto* truss = dynamic_cast<PropertyTruss1*>(property))
+            truss->set_Lagrange_Type("TOTAL");
+    }
+}
+
+// ---------------------------------------------------------------- restart data
+//
+// The form-found shape becomes the reference geometry of a new model, written
+// in input syntax: the output block, the domain (nodes, properties, elements)
+// and the Dirichlet blocks of the load case. Without "TOTAL" elements every
+// node moves to its form-found place with zero results. With some, a node
+// shared by both Lagrange types is split: the "UPDATED" elements take a copy
+// at the form-found place, the "TOTAL" elements keep the node with its
+// displacement as results, and new conditions tie the two together.
+
+void AnalysisFormfinding::write_RestartData() {
+    get_Nodes_And_Elements();
+    domain->store_Dof_Results(*displacements, UPD_REF);
+    domain->store_Dof_Results(*displacements, DISP);
+
+    bool any_total = false;
+    for (ElementBasis* element : elements)
+        if (element->get_Lagrange_Type() == "TOTAL") {
+            any_total = true;
+            break;
+        }
+
+    if (any_total) {
+        split_Mixed_Nodes();
+    } else {
+        GlobalVectorBasis* zero = solver->create_Vector();
+        for (Node* node : nodes) {
+            move_To_Actual_Position(node);
+            node->store_Dof_Results(*zero, UPD_REF);
+            node->store_Dof_Results(*zero, DISP);
+        }
+        domain->store_Dof_Results(*zero, UPD_REF);
+        domain->store_Dof_Results(*zero, DISP);
+        delete zero;
+    }
+
+    // The membrane properties name the material of their elements, so that
+    // the restart text reads back as input.
+    for (ElementBasis* element : elements)
+        if (auto* membrane = dynamic_cast<ElementMembrane1*>(element))
+            if (element->get_Material()) membrane->get_Property()->set_Restart_Material_ID(element->get_Material()->get_ID());
+
+    rDebug("writing restart data!");
+    restart_file->open_New(formfinding_Steps, "Fofi");
+    std::string output_block;
+    writer->print_Output_Block(output_block);
+    restart_file->append(output_block);
+    domain->write_Restart_Data(*restart_file);
+    comp_Case->write_Restart_Data(restart_file);
+}
+
+void AnalysisFormfinding::split_Mixed_Nodes() {
+    const int n = n_nodes;
+    std::set<int> node_ids;
+    for (Node* node : nodes) node_ids.insert(node->get_ID());
+
+    struct Split {
+        Node* copy;
+        Node* original;
+    };
+    std::vector<Split> splits;
+    int counter = 0;
+    for (Node* node : nodes) {
+        std::vector<ElementBasis*> updated, total;
+        for (ElementBasis* element : node->get_Neighbour_Elems(1)) {
+            const std::string type = element->get_Lagrange_Type();
+            if (type == "UPDATED") {
+                updated.push_back(element);
+            } else if (type == "TOTAL") {
+                total.push_back(element);
+            } else {
+                rError("Error in AnalysisFormfinding::write_RestartData");
+                rError("Lagrange Type of Element %i not known!!", element->get_ID());
+                rError("Exit!!");
+                olvex_Fatal_Exit();
+            }
+        }
+        if (updated.empty() || total.empty()) continue;
+        ++counter;
+        int id = free_Id(n + counter, node_ids, "Node");
+        node_ids.insert(id);
+        std::vector<Dof*> dofs;
+        for (int type : displacement_Types()) dofs.push_back(node->get_Dof(type));
+        Node* copy = node->give_Copy(id, true, true, dofs);
+        splits.push_back(Split{copy, node});
+        // An element appears in the neighbour list once per occurrence of the
+        // node: re-point each element once.
+        std::set<ElementBasis*> done;
+        for (ElementBasis* element : updated) {
+            if (!done.insert(element).second) continue;
+            std::vector<Node*> element_nodes = element->get_Nodes();
+            for (Node*& p : element_nodes)
+                if (p->get_ID() == node->get_ID()) p = copy;
+            element->set_Node_Vec(element_nodes);
+            node->remove_Neighbour_Elem(element);
+            copy->add_Neighbour_Elem(element);
+        }
+    }
+
+    for (const Split& split : splits) {
+        std::vector<ElementBasis*> neighbours = split.copy->get_Neighbour_Elems(1);
+        if (neighbours.empty() || neighbours.front()->get_Lagrange_Type() != "UPDATED") continue;
+        move_To_Actual_Position(split.copy);
+        for (const auto& entry : split.copy->get_Dofs()) entry.second->set_Results({{UPD_REF, 0.0}, {DISP, 0.0}});
+    }
+    for (const Split& split : splits) domain->add_Node(split.copy);
+
+    std::vector<BcDirichletBasis*> zero_conditions, couplings;
+    for (const Split& split : splits) {
+        std::vector<int> held;
+        for (const auto& entry : split.original->get_Dofs()) {
+            if (!entry.second->has_BCDirichlet()) continue;
+            if (entry.second->get_BCDirichlet()->get_Type() != 0) {
+                rError("Error in AnalysisFormfinding::write_RestartData");
+                rError("BC Type at node &i not known so far!!!");
+                rError("Exit!");
+                olvex_Fatal_Exit();
+            }
+            held.push_back(entry.first);
+        }
+        if (!held.empty()) zero_conditions.push_back(new BcDirichletSpcZero(split.copy, held));
+        for (int type : displacement_Types())
+            if (std::find(held.begin(), held.end(), type) == held.end())
+                couplings.push_back(new BcDirichletMpcCoupling(type, std::vector<Node*>{split.copy, split.original}));
+    }
+
+    std::set<int> block_ids;
+    for (BcDirichletBlock* block : comp_Case->get_BcDirichletBlocks()) block_ids.insert(block->get_ID());
+    if (!couplings.empty()) {
+        const int id = free_Id(static_cast<int>(comp_Case->get_BcDirichletBlocks().size()) + 1, block_ids,
+                               "Dirichlet block");
+        block_ids.insert(id);
+        comp_Case->add_BcDirichletBlock(new BcDirichletBlock(id, couplings));
+    }
+    if (!zero_conditions.empty()) {
+        const int id = free_Id(static_cast<int>(comp_Case->get_BcDirichletBlocks().size()) + 2, block_ids,
+                               "Dirichlet block");
+        comp_Case->add_BcDirichletBlock(new BcDirichletBlock(id, zero_conditions));
+    }
+}

@@ -1,0 +1,135 @@
+#ifndef OLVEX_CONTROL_ANALYSIS_FORMFINDING_ANALYSISFORMFINDING_H
+#define OLVEX_CONTROL_ANALYSIS_FORMFINDING_ANALYSISFORMFINDING_H
+
+#include "control/analysis/AnalysisBasis.h"
+
+#include <boost/numeric/ublas/matrix.hpp>
+
+#include <map>
+#include <vector>
+
+class Domain;
+class CompCase;
+class LoadCurveBasis;
+class SolverLinBasis;
+class PropertyBasis;
+class GlobalSparseMatrixBasis;
+class GlobalVectorBasis;
+
+// Form finding of prestressed membranes. A sequence of form-finding steps:
+// at the start of each step the shape reached so far becomes the reference of
+// the elements of Lagrange type "UPDATED" (DOF results under key 0), then a
+// Newton iteration brings the structure into equilibrium under its prestress
+// and the loads of its load case. Optionally the prestress of listed membrane
+// properties is adapted to the deformation after every step (stress adaption).
+// A run with a restart file ends by writing the form-found model in input
+// syntax ("Fofi_restart_file_<steps>.dat").
+//
+// The coupled analysis drives it through define_EquationSystem,
+// write_Configuration, write_Formfinding_Header and solve4FormfindingSteps.
+class AnalysisFormfinding : public AnalysisBasis {
+public:
+    using NodeMatrix = boost::numeric::ublas::matrix<Node*>;
+
+    // Stores the values; checks nothing, registers nothing.
+    AnalysisFormfinding(int id, SolverLinBasis* solver, CompCase* comp_case, Domain* domain, OutputBasis* output,
+                        int formfinding_steps, int max_iter_equilibrium, double equilibrium_accuracy,
+                        LoadCurveBasis* homotopy_curve, int geodesic_lines, int num_geo,
+                        const NodeMatrix& line_end_nodes, const std::vector<std::vector<Node*>>& given_line_nodes,
+                        const std::vector<PropertyBasis*>& stress_adaption_properties, double lambda_max,
+                        double mue_relax);
+    ~AnalysisFormfinding() override;
+
+    void solve_Yourself() override;
+    using ProblemBasis::write_Configuration;
+
+    // ------------------------------------------------ entry points of the coupled analysis
+    // Activates the load case, numbers the equations and creates K, U, dU, R
+    // and F (a repeated call releases the earlier objects).
+    void define_EquationSystem();
+    // The current mesh through the analysis' writer.
+    void write_Configuration();
+    void write_Formfinding_Header();
+    // The step loop; U keeps growing over repeated calls.
+    void solve4FormfindingSteps();
+
+    // ------------------------------------------------ single operations
+    // Copies of the domain's node and element lists, with their counts, into
+    // the analysis; every operation that walks nodes or elements starts here.
+    void get_Nodes_And_Elements();
+    // One assembly of the tangent K and the residual R = F - F_int at U.
+    void assemble_EquationSystem();
+    // Switches the stress adaption on in the listed properties; a property
+    // that is no membrane property ends the run.
+    void activate_StressAdaption();
+    // Adapts the prestress of the membrane elements of the listed properties.
+    void update_Adapted_Prestress();
+    // The form-found model as restart text (see the .cpp file).
+    void write_RestartData();
+
+    // Offered to other problems: K and the four vectors without activating
+    // the load case or numbering equations; all five set to zero; the steps
+    // on all membrane and truss properties switched to "UPDATED", with U
+    // added to the node vector under `key` afterwards.
+    void create_EquationSystem();
+    void zero_EquationSystem();
+    void solveAsOperator(int key);
+
+    // ------------------------------------------------ read access
+    int get_Formfinding_Steps() const { return formfinding_Steps; }
+    int get_Max_Iter_Equilibrium() const { return max_Iter_Equilibrium; }
+    double get_Equilibrium_Accuracy() const { return equilibrium_Accuracy; }
+    int get_Geodesic_Lines() const { return geodesic_Lines; }
+    int get_Num_Geo() const { return num_Geo; }
+    const NodeMatrix& get_Line_End_Nodes() const { return line_End_Nodes; }
+    const std::vector<std::vector<Node*>>& get_Given_Line_Nodes() const { return given_Line_Nodes; }
+    const std::vector<PropertyBasis*>& get_Stress_Adaption_Properties() const { return stress_Adaption_Properties; }
+    double get_Lambda_Max() const { return lambda_Max; }
+    double get_Mue_Relax() const { return mue_Relax; }
+    LoadCurveBasis* get_Homotopy_Curve() const { return homotopy_Curve; }
+    GlobalVectorBasis* get_Displacements() const { return displacements; }
+    GlobalVectorBasis* get_RHS() const { return rhs_Vector; }
+    GlobalSparseMatrixBasis* get_System_Matrix() const { return system_Matrix; }
+
+private:
+    void release_EquationSystem();
+    // The Newton iteration of one step, one table row per iteration;
+    // returns the number of iterations.
+    int equilibrium_Iterations(int step);
+    void write_Step_Header(int step);
+    void write_Volumes();
+    void write_Step_Results(int step);
+    void write_Final_Summary(int steps);
+    // Restart data of a model with some "TOTAL" elements: splits the nodes
+    // shared by both Lagrange types and ties the halves together.
+    void split_Mixed_Nodes();
+
+    Domain* domain;
+    int formfinding_Steps;
+    int max_Iter_Equilibrium;
+    double equilibrium_Accuracy;
+    LoadCurveBasis* homotopy_Curve;  // read by no operation
+    CompCase* comp_Case;
+    SolverLinBasis* solver;
+    int geodesic_Lines;
+    int num_Geo;
+    NodeMatrix line_End_Nodes;
+    std::vector<std::vector<Node*>> given_Line_Nodes;
+    std::vector<PropertyBasis*> stress_Adaption_Properties;
+    double lambda_Max;
+    double mue_Relax;
+
+    GlobalSparseMatrixBasis* system_Matrix;
+    GlobalVectorBasis* load_Vector;
+    GlobalVectorBasis* displacements;
+    GlobalVectorBasis* rhs_Vector;
+    GlobalVectorBasis* increment_Vector;
+
+    // The domain's lists, taken by get_Nodes_And_Elements.
+    std::vector<Node*> nodes;
+    int n_nodes;
+    std::vector<ElementBasis*> elements;
+    int n_elements;
+};
+
+#endif

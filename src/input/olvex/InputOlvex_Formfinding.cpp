@@ -1,0 +1,188 @@
+// Grammar and action of the form-finding analysis block:
+//
+//   PC-ANALYSIS 2 : FORMFINDING
+//     DOMAIN = EL-DOMAIN 1  SOLVER = PC-SOLVER 1  COMPCASE = LD-COM 1
+//     OUTPUT = PC-OUT 1  FORMFINDING_STEP = 3
+//     MAX_ITER_EQUILIBRIUM = 20  EQUILIBRIUM_ACCURACY = 1e-6
+//     STRESS_ADAPTION = PROP_ID 1, 2  LAMBDA_MAX = 1.2  MUE_RELAX = 0.5
+//     GEODESIC_LINES = 1
+//     NUMGEO 1 NODE_I = 4 NODE_J = 9
+//     GEO_LINE = NODES = 4, 5, 6
+//
+// Fields "KEYWORD = value" in any order, repeats counted for the action. A
+// NUMGEO or GEO_LINE line stays on its line and takes no white space after
+// its line end, so the next field starts on the very next line.
+
+#include "input/olvex/FieldGrammar.h"
+#include "input/olvex/InputOlvex.h"
+#include "input/olvex/ModelInputCommon.h"
+
+#include "control/GlobalObjectManager.h"
+#include "control/analysis/formfinding/AnalysisFormfinding.h"
+#include "fem_kernel/property/PropertyBasis.h"
+#include "math/solver/SolverLinBasis.h"
+#include "output/LogSinks.h"
+
+#include <string>
+#include <vector>
+
+using namespace olvex_grammar;
+
+void InputOlvex::read_Analyses_Formfinding() {
+    IntTable ints;
+    DoubleTable doubles;
+    StringTable strings;
+    IntVectorTable int_lists;
+    std::vector<int> node_i, node_j, line_nodes;
+    for (const char* k : {"ID", "DOMAIN", "SOLVER", "COMPCASE", "FORMFINDING_STEP", "MAX_ITER_EQUILIBRIUM", "OUTPUT",
+                          "HOMOTOPIE_CURVE", "GEODESIC_LINES", "NUMGEO"})
+        ints[k];
+    for (const char* k : {"EQUILIBRIUM_ACCURACY", "LAMBDA_MAX", "MUE_RELAX"}) doubles[k];
+    int_lists["STRESS_ADAPTION"];
+
+    VRule numgeo_line = blanks() >> sp::str_p("NUMGEO") >> blanks() >> named(integer(), ints["NUMGEO"]) >> blanks() >>
+                        sp::str_p("NODE_I") >> blanks() >> sp::ch_p('=') >> blanks() >>
+                        integer()[sp::push_back_a(node_i)] >> blanks() >> sp::str_p("NODE_J") >> blanks() >>
+                        sp::ch_p('=') >> blanks() >> integer()[sp::push_back_a(node_j)] >> blanks() >> line_end();
+    const int line_end_marker = 0;
+    VRule geo_line = blanks() >> sp::str_p("GEO_LINE") >> blanks() >> sp::ch_p('=') >> blanks() >> sp::str_p("NODES") >>
+                     blanks() >> sp::ch_p('=') >> blanks() >> integer()[sp::push_back_a(line_nodes)] >>
+                     *(blanks() >> sp::ch_p(',') >> blanks() >> integer()[sp::push_back_a(line_nodes)]) >> blanks() >>
+                     line_end()[sp::push_back_a(line_nodes, line_end_marker)];
+
+    VRule fields = any_Of({
+        reference_Field("DOMAIN", "EL-DOMAIN", ints),
+        reference_Field("SOLVER", "PC-SOLVER", ints),
+        reference_Field("COMPCASE", "LD-COM", ints),
+        int_Field("FORMFINDING_STEP", ints),
+        int_Field("MAX_ITER_EQUILIBRIUM", ints),
+        real_Field("EQUILIBRIUM_ACCURACY", doubles),
+        reference_Field("OUTPUT", "PC-OUT", ints),
+        reference_Field("HOMOTOPIE_CURVE", "LD-CURVE", ints),
+        field("STRESS_ADAPTION", sp::str_p("PROP_ID") >> blanks() >> usual_Int_List(int_lists["STRESS_ADAPTION"])),
+        real_Field("LAMBDA_MAX", doubles),
+        real_Field("MUE_RELAX", doubles),
+        int_Field("GEODESIC_LINES", ints),
+        numgeo_line,
+        geo_line,
+    });
+    VRule header = typed_Header(VRule(blanks()), "PC-ANALYSIS", ints) >> sp::str_p("FORMFINDING") >> white_space();
+    VRule block = (header >> +fields)[set_analysis_formfinding{&ints, &doubles, &strings, &int_lists, &node_i,
+                                                                &node_j, &line_nodes}];
+    Rule top = white_space() >> +block >> white_space();
+
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+}
+
+void InputOlvex::set_analysis_formfinding::operator()(const char*, const char*) const {
+    const char* heading = "Error in InputOlvex::set_analysis_formfinding:";
+    IntTable& ints = *int_table;
+    DoubleTable& doubles = *double_table;
+    StringTable& strings = *string_table;
+    IntVectorTable& int_lists = *int_vector_table;
+    GlobalObjectManager* registry = get_Registry();
+    std::vector<std::string> messages;
+
+    const int id = ints.value("ID");
+
+    auto compulsory_Count = [&messages](int count, const char* key, const char* multiple_prefix) {
+        if (count == 0) messages.push_back(std::string("Compulsory variable '") + key + "' not defined!");
+        if (count > 1)
+            messages.push_back(std::string(multiple_prefix) + " variable '" + key + "' defined multiple times!");
+    };
+    auto look_Up = [&messages](const auto& map, IntTable& table, const char* key, const char* what) {
+        using Object = typename std::decay_t<decltype(map)>::mapped_type;
+        if (table.count(key) != 1) return static_cast<Object>(nullptr);
+        const int ref = table.value(key);
+        auto it = map.find(ref);
+        if (it == map.end() || !it->second) {
+            messages.push_back(std::string(what) + " with ID " + std::to_string(ref) + " does not exist!");
+            return static_cast<Object>(nullptr);
+        }
+        return it->second;
+    };
+
+    // A block without the field has no step number, whatever an earlier block left in the table.
+    const int steps = ints.count("FORMFINDING_STEP") > 0 ? ints.value("FORMFINDING_STEP") : 0;
+    if (steps == 0)
+        messages.push_back("Compulsory variable 'FORMFINDING_STEP' is 0");
+    else if (ints.count("FORMFINDING_STEP") > 1)
+        messages.push_back("Compulsory variable 'FORMFINDING_STEP' defined multiple times!");
+    compulsory_Count(ints.count("SOLVER"), "SOLVER", "Compulsory");
+    compulsory_Count(ints.count("COMPCASE"), "COMPCASE", "Compulsory");
+    CompCase* comp_case = look_Up(CompCase_Map, ints, "COMPCASE", "Comp case");
+    compulsory_Count(ints.count("DOMAIN"), "DOMAIN", "Compulsory");
+    Domain* domain = look_Up(Domain_Map, ints, "DOMAIN", "DOMAIN");
+    compulsory_Count(ints.count("OUTPUT"), "OUTPUT", "Compulsory");
+    OutputBasis* output = look_Up(Output_Map, ints, "OUTPUT", "OUTPUT");
+    compulsory_Count(ints.count("MAX_ITER_EQUILIBRIUM"), "MAX_ITER_EQUILIBRIUM", "Variable");
+    compulsory_Count(doubles.count("EQUILIBRIUM_ACCURACY"), "EQUILIBRIUM_ACCURACY", "Variable");
+    LoadCurveBasis* homotopy_curve = look_Up(LoadCurve_Map, ints, "HOMOTOPIE_CURVE", "LD-CURVE");
+    const int geodesic = ints.count("GEODESIC_LINES") == 1 ? ints.value("GEODESIC_LINES") : 0;
+
+    // Geodesic lines by their end nodes.
+    int num_geo = 0;
+    AnalysisFormfinding::NodeMatrix end_nodes(0, 2);
+    if (ints.count("GEODESIC_LINES") == 1) {
+        num_geo = ints.count("NUMGEO") > 0 ? ints.value("NUMGEO") : 0;
+        if (num_geo == 0 && line_nodes->empty()) messages.push_back("No geodesic lines are defined! Exit!!");
+        if (node_i->size() != node_j->size() || static_cast<int>(node_i->size()) != num_geo) {
+            messages.push_back("Numbering of geodesic lines do not match!! Exit!!");
+        } else {
+            end_nodes.resize(static_cast<size_t>(num_geo), 2, false);
+            for (size_t i = 0; i < node_i->size(); ++i) {
+                end_nodes(i, 0) = registry->get_Node_Of_Id((*node_i)[i], true);
+                end_nodes(i, 1) = registry->get_Node_Of_Id((*node_j)[i], true);
+            }
+        }
+    }
+
+    // Geodesic lines node by node: each line closed by a 0; nodes after the
+    // last 0 (a GEO_LINE line the grammar broke off) are dropped.
+    std::vector<std::vector<Node*>> node_lines;
+    std::vector<Node*> current;
+    for (int number : *line_nodes) {
+        if (number > 0) {
+            current.push_back(registry->get_Node_Of_Id(number, true));
+        } else if (number == 0) {
+            node_lines.push_back(current);
+            current.clear();
+        }
+    }
+
+    // Stress adaption.
+    std::vector<PropertyBasis*> adaption_properties;
+    double lambda_max = 0.0, mue_relax = 0.0;
+    if (int_lists.count("STRESS_ADAPTION") == 1) {
+        for (int property_id : int_lists.value("STRESS_ADAPTION"))
+            adaption_properties.push_back(registry->get_PropertyBasis_Of_Id(property_id, true));
+        if (doubles.count("LAMBDA_MAX") > 0) lambda_max = doubles.value("LAMBDA_MAX");
+        if (lambda_max == 0.0)
+            messages.push_back("In case of stress adaption compulsory variable 'LAMBDA_MAX' does not exist!");
+        if (doubles.count("MUE_RELAX") > 0)
+            mue_relax = doubles.value("MUE_RELAX");
+        else
+            messages.push_back("In case of stress adaption compulsory variable 'MUE_RELAX' does not exist!");
+    }
+
+    if (!messages.empty()) model_input::report_All(heading, messages);
+
+    SolverLinBasis* solver = registry->get_SolverLin_Of_Id(ints.value("SOLVER"), true);
+    AnalysisFormfinding* analysis = new AnalysisFormfinding(
+        id, solver, comp_case, domain, output, steps, ints.value("MAX_ITER_EQUILIBRIUM"),
+        doubles.value("EQUILIBRIUM_ACCURACY"), homotopy_curve, geodesic, num_geo, end_nodes, node_lines,
+        adaption_properties, lambda_max, mue_relax);
+
+    if (Analysis_Map.count(id)) {
+        rError("Error in InputOlvex::set_analysis_formfinding:Analysis with ID %i defined multiple times! Exit!", id);
+        olvex_Fatal_Exit();
+    }
+    Analysis_Map[id] = analysis;
+
+    reset_Tables(ints, doubles, strings);
+    reset_Int_Vector_Table(int_lists);
+    node_i->clear();
+    node_j->clear();
+    line_nodes->clear();
+}

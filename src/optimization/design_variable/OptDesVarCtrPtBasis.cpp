@@ -1,0 +1,119 @@
+#include "optimization/design_variable/OptDesVarCtrPtBasis.h"
+
+#include "design/DesignControl.h"
+#include "design/DesignElement2D.h"
+#include "fem_kernel/elements/ElementBasis.h"
+#include "math/NURBS_Toolbox/CtrlPt.h"
+#include "math/NURBS_Toolbox/Nurbs2D.h"
+#include "output/LogSinks.h"
+
+#include <algorithm>
+
+namespace Opt {
+
+namespace {
+
+Vector3 position_Of(const CtrlPt* point) { return make_Vector3(point->x, point->y, point->z); }
+
+}  // namespace
+
+OptDesVarCtrPtBasis::OptDesVarCtrPtBasis(const std::vector<OptVarBoundBasis*>& bounds, int category,
+                                         const std::vector<CtrlPt*>& control_points, bool boundvar,
+                                         DesignControl* design)
+    : OptDesVarBasis(bounds, category, boundvar),
+      control_points(control_points),
+      design(design),
+      design_elements(control_points.size(), nullptr),
+      cache_valid(false),
+      initial_position(make_Vector3(0.0, 0.0, 0.0)) {
+    if (!control_points.empty()) initial_position = position_Of(control_points.front());
+}
+
+void OptDesVarCtrPtBasis::detect_Neig_Des_Var(const std::vector<OptDesVarBasis*>&) {}
+
+double OptDesVarCtrPtBasis::comp_Discretization_Sensi_Weight_Fac() {
+    if (control_points.empty()) {
+        rError("Error in OptDesVarCtrPtBasis::comp_Discretization_Sensi_Weight_Fac:");
+        rError("number of control points not valid");
+        olvex_Fatal_Exit();
+    }
+    return control_points.size() == 1 ? 1.0 : 3.0;
+}
+
+void OptDesVarCtrPtBasis::apply_Scaled_Design_Update(double) {}
+
+DesignElement2D* OptDesVarCtrPtBasis::design_Element(size_t i) {
+    if (!design_elements[i]) {
+        const Nurbs2D* patch = control_points[i]->get_Patch();
+        if (!design || !patch) {
+            rError("Error in OptDesVarCtrPtBasis::design_Element:");
+            rError("Control point %i belongs to no patch of a design model", control_points[i]->get_ID());
+            olvex_Fatal_Exit();
+        }
+        design_elements[i] = design->get_DesignEl2D_to_Patch_ID(patch->get_ID());
+    }
+    return design_elements[i];
+}
+
+std::vector<ElementBasis*> OptDesVarCtrPtBasis::get_Influenced_Elements() {
+    if (cache_valid) return influenced_elements;
+    std::vector<ElementBasis*> elements;
+    for (size_t c = 0; c < control_points.size(); ++c) {
+        DesignElement2D* element = design_Element(c);
+        const Nurbs2D* patch = element->get_Nurbs_Patch2D();
+        const int p = patch->get_P_Deg(), q = patch->get_Q_Deg();
+        const NurbsVector U = patch->get_Knot_Vector_U(), V = patch->get_Knot_Vector_V();
+        // The point's place (i along u, j along v) in the design net.
+        const Nurbs2D::CtrlNet net = patch->get_Ctrl_Net();
+        int pi = -1, pj = -1;
+        for (size_t i = 0; i < net.size() && pi < 0; ++i)
+            for (size_t j = 0; j < net[i].size(); ++j)
+                if (net[i][j]->get_ID() == control_points[c]->get_ID()) {
+                    pi = static_cast<int>(i);
+                    pj = static_cast<int>(j);
+                    break;
+                }
+        if (pi < 0) {
+            rError("Error in OptDesVarCtrPtBasis::get_Influenced_Elements:");
+            rError("Control point cannot be found in the patch");
+            olvex_Fatal_Exit();
+        }
+        // Its support, and the elements of the spans inside it.
+        const double u0 = U(pi), u1 = U(pi + p + 1), v0 = V(pj), v1 = V(pj + q + 1);
+        NurbsVector Ue, Ve;
+        element->get_Element_Knots(Ue, Ve);
+        const std::vector<ElementBasis*>& list = element->get_FE_Elements();
+        size_t index = 0;
+        for (size_t m = 0; m + 1 < Ve.size(); ++m) {
+            if (!(Ve(m + 1) - Ve(m) > NurbsBasis::tolerance)) continue;
+            for (size_t k = 0; k + 1 < Ue.size(); ++k) {
+                if (!(Ue(k + 1) - Ue(k) > NurbsBasis::tolerance)) continue;
+                if (index >= list.size()) break;
+                if (Ue(k) >= u0 && Ue(k + 1) <= u1 && Ve(m) >= v0 && Ve(m + 1) <= v1)
+                    elements.push_back(list[index]);
+                ++index;
+            }
+        }
+    }
+    std::sort(elements.begin(), elements.end(),
+              [](ElementBasis* a, ElementBasis* b) { return a->get_ID() < b->get_ID(); });
+    elements.erase(std::unique(elements.begin(), elements.end()), elements.end());
+    influenced_elements = elements;
+    cache_valid = true;
+    return influenced_elements;
+}
+
+Vector OptDesVarCtrPtBasis::get_Position() {
+    if (control_points.empty()) return make_Vector(0.0, 0.0, 0.0);
+    return to_Vector(position_Of(control_points.front()));
+}
+
+void OptDesVarCtrPtBasis::get_initial_value(Vector& position) { position = to_Vector(initial_position); }
+
+void OptDesVarCtrPtBasis::write_Restart_Data() {}
+
+void OptDesVarCtrPtBasis::get_Pure_Gradient_Vec(Vector&, bool&) {}
+
+void OptDesVarCtrPtBasis::get_Smooth_Gradient_Vec(Vector&, bool&) {}
+
+}  // namespace Opt

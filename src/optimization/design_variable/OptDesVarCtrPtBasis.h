@@ -1,0 +1,58 @@
+#ifndef OLVEX_OPTIMIZATION_DESIGN_VARIABLE_OPTDESVARCTRPTBASIS_H
+#define OLVEX_OPTIMIZATION_DESIGN_VARIABLE_OPTDESVARCTRPTBASIS_H
+
+#include "optimization/design_variable/OptDesVarBasis.h"
+
+#include <vector>
+
+class CtrlPt;
+class DesignControl;
+class DesignElement2D;
+
+namespace Opt {
+
+// A design variable that moves NURBS control points of the design patches.
+// The finite-element mesh of a design element is made from its patch, so the
+// variable moves mesh nodes through the design element's re-meshing. Unlike
+// node variables it keeps its design update in its own scalar and applies it
+// to the control points in update_Design.
+class OptDesVarCtrPtBasis : public OptDesVarBasis {
+public:
+    // At least one control point; the design control finds the design
+    // element of each point's patch.
+    OptDesVarCtrPtBasis(const std::vector<OptVarBoundBasis*>& bounds, int category,
+                        const std::vector<CtrlPt*>& control_points, bool boundvar, DesignControl* design);
+
+    // Control-point variables have no neighbours.
+    void detect_Neig_Des_Var(const std::vector<OptDesVarBasis*>& all) override;
+    // 1.0 for one control point, 3.0 for more; none ends the run.
+    double comp_Discretization_Sensi_Weight_Fac() override;
+    void apply_Scaled_Design_Update(double scale) override;
+    // The finite elements inside the supports of the control points, each
+    // once (ordered by identity); found on the first call.
+    std::vector<ElementBasis*> get_Influenced_Elements() override;
+    // The first control point's current position.
+    Vector get_Position() override;
+    // The first control point's position at construction.
+    void get_initial_value(Vector& position) override;
+    void write_Restart_Data() override;
+    void get_Pure_Gradient_Vec(Vector& out, bool& valid) override;
+    void get_Smooth_Gradient_Vec(Vector& out, bool& valid) override;
+
+    const std::vector<CtrlPt*>& get_Control_Points() const { return control_points; }
+
+protected:
+    // The design element of control point i, looked up once.
+    DesignElement2D* design_Element(size_t i);
+
+    std::vector<CtrlPt*> control_points;
+    DesignControl* design;
+    std::vector<DesignElement2D*> design_elements;
+    std::vector<ElementBasis*> influenced_elements;
+    bool cache_valid;
+    Vector3 initial_position;
+};
+
+}  // namespace Opt
+
+#endif

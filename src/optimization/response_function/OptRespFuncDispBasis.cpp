@@ -1,0 +1,118 @@
+#include "optimization/response_function/OptRespFuncDispBasis.h"
+
+#include "control/Domain.h"
+#include "control/analysis/sta_geo_lin/AnalysisStaGeoLin.h"
+#include "control/analysis/sta_geo_nonlin/AnalysisStaGeoNonLin.h"
+#include "fem_kernel/dof/Dof.h"
+#include "fem_kernel/node/Node.h"
+#include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "output/LogSinks.h"
+
+namespace Opt {
+
+namespace {
+const double kZeroDisplacement = 2.220446049250313e-16;
+}
+
+OptRespFuncDispBasis::OptRespFuncDispBasis(int id, double weight, double eta, double limit_value, bool rel_limit,
+                                           bool abs_limit, bool inequality, bool equality, double rel_tolerance,
+                                           double lambda_abs_max, int grad, int sa, int fda, double eps_fd,
+                                           std::vector<OptDesVarBasis*> desvar, bool goal_max, int node_id,
+                                           int dof_type, AnalysisBasis* analysis)
+    : OptRespFuncBasis(id, weight, eta, limit_value, rel_limit, abs_limit, inequality, equality, rel_tolerance,
+                       lambda_abs_max, grad, sa, fda, eps_fd, std::move(desvar)),
+      analysis(analysis),
+      goal_max(goal_max),
+      initialised(false),
+      node_id(node_id),
+      node(nullptr),
+      dof_type(dof_type),
+      dof(nullptr),
+      sign_factor(0) {}
+
+Domain* OptRespFuncDispBasis::analysis_Domain() const {
+    if (AnalysisStaGeoLin* linear = dynamic_cast<AnalysisStaGeoLin*>(analysis)) return linear->get_Domain();
+    if (AnalysisStaGeoNonLin* nonlinear = dynamic_cast<AnalysisStaGeoNonLin*>(analysis))
+        return nonlinear->get_Domain();
+    rError("OptRespFuncDispBasis::init_yourself");
+    rError("cast of analysis failed.");
+    olvex_Fatal_Exit();
+}
+
+void OptRespFuncDispBasis::init_yourself() {
+    initialised = true;
+    eqn_nrs.clear();
+    weights.clear();
+    Domain* domain = analysis_Domain();
+    node = nullptr;
+    for (Node* candidate : domain->get_Nodes())
+        if (candidate->get_ID() == node_id) {
+            node = candidate;
+            break;
+        }
+    if (!node) {
+        rError("OptRespFuncDispBasis::init_yourself:");
+        rError("invalid number of target nodes found.");
+        olvex_Fatal_Exit();
+    }
+    dof = node->find_Dof(dof_type);
+    if (!dof) {
+        rError("OptRespFuncDispBasis::OptRespFuncDispLin:");
+        rError("traced DOF not valid.");
+        olvex_Fatal_Exit();
+    }
+    dof->get_Eqn_Nr_And_Weight(eqn_nrs, weights);
+    if (eqn_nrs.empty()) {
+        rError("OptRespFuncDispLin::OptRespFuncDispLin:");
+        rError("traced DOF has got no equation number.");
+        olvex_Fatal_Exit();
+    }
+}
+
+double OptRespFuncDispBasis::traced_Value() {
+    if (!initialised) init_yourself();
+    double d = 0.0;
+    if (!dof->get_Result(DofResultKey::DISP, d)) {
+        rError("OptRespFuncDispLin::comp_Value:");
+        rError("Call for nodal displacement failed.");
+        olvex_Fatal_Exit();
+    }
+    sign_factor = d < -kZeroDisplacement ? -1 : (d > kZeroDisplacement ? 1 : 0);
+    const double magnitude = d * sign_factor;
+    return goal_max ? -magnitude : magnitude;
+}
+
+double OptRespFuncDispBasis::store_Value(double signed_value) {
+    unweighted_value = signed_value;
+    value = weight * signed_value;
+    return value;
+}
+
+double OptRespFuncDispBasis::signed_Derivative(double derivative) const {
+    derivative *= sign_factor;
+    return goal_max ? -derivative : derivative;
+}
+
+void OptRespFuncDispBasis::solve_Adjoint(
+    std::vector<GlobalVectorBasis*> vectors,
+    const std::function<void(std::vector<GlobalVectorBasis*>, std::vector<GlobalVectorBasis*>)>& solve) {
+    if (!initialised) init_yourself();
+    // The numbers of the present equation system (a renumbered system, after
+    // a change of its sparsity, is picked up here).
+    dof->get_Eqn_Nr_And_Weight(eqn_nrs, weights);
+    GlobalVectorBasis* load = vectors[0];
+    GlobalVectorBasis* adjoint = vectors[1];
+    load->set_All_Values(0.0);
+    adjoint->set_All_Values(0.0);
+    for (size_t i = 0; i < eqn_nrs.size(); ++i) load->add_Value_At(eqn_nrs[i] - 1, weights[i]);
+    solve(std::vector<GlobalVectorBasis*>{load}, std::vector<GlobalVectorBasis*>{adjoint});
+    analysis_Domain()->store_Dof_Results(*adjoint, DofResultKey::ADJOINT);
+    for (GlobalVectorBasis* v : vectors) delete v;
+}
+
+void OptRespFuncDispBasis::print_Analysis_Data(int step, std::vector<OutputBasis*> outputs) {
+    rDebug("OptRespFuncDispLin::print_Analysis_Data: Printing analysis data!");
+    for (OutputBasis* output : outputs) analysis->write_Results(output, step, "Opt Step", 0);
+}
+
+}  // namespace Opt

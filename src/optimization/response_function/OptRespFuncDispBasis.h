@@ -1,0 +1,76 @@
+#ifndef OLVEX_OPTIMIZATION_RESPONSE_FUNCTION_OPTRESPFUNCDISPBASIS_H
+#define OLVEX_OPTIMIZATION_RESPONSE_FUNCTION_OPTRESPFUNCDISPBASIS_H
+
+#include "optimization/response_function/OptRespFuncBasis.h"
+
+#include <functional>
+#include <vector>
+
+class AnalysisBasis;
+class Domain;
+class Dof;
+class Node;
+
+namespace Opt {
+
+// The displacement of one node in one coordinate direction (DISP_X, DISP_Y
+// or DISP_Z), traced through a static analysis. The value is WEIGHT * |d|
+// (its negative with GOAL MAX); the gradient is that of |d| (negated with
+// GOAL MAX), without WEIGHT. The adjoint gradient solves K lambda = e, e the
+// unit load on the traced DOF spread over its equations by their weights,
+// stores lambda under result key 2 and sums lambda_e . p_e over the pseudo
+// loads of the influenced elements.
+class OptRespFuncDispBasis : public OptRespFuncBasis {
+public:
+    OptRespFuncDispBasis(int id, double weight, double eta, double limit_value, bool rel_limit, bool abs_limit,
+                         bool inequality, bool equality, double rel_tolerance, double lambda_abs_max, int grad,
+                         int sa, int fda, double eps_fd, std::vector<OptDesVarBasis*> desvar, bool goal_max,
+                         int node_id, int dof_type, AnalysisBasis* analysis);
+
+    // Writes the analysis results of the step ("Opt Step", result 0).
+    void print_Analysis_Data(int step, std::vector<OutputBasis*> outputs) override;
+
+    // Finds the traced node in the analysis's domain, its DOF and the DOF's
+    // equation numbers and weights; each failure ends the run.
+    void init_yourself();
+
+    int get_Node_ID() const { return node_id; }
+    int get_Dof_Type() const { return dof_type; }
+    bool is_Goal_Max() const { return goal_max; }
+    int get_Sign_Factor() const { return sign_factor; }
+    const std::vector<int>& get_Eqn_Nrs() const { return eqn_nrs; }
+    const std::vector<double>& get_Weights() const { return weights; }
+
+protected:
+    // The displacement of the traced DOF after an analysis (initialising
+    // first): stores the sign factor and returns the unweighted, signed value
+    // |d| (or -|d| with GOAL MAX).
+    double traced_Value();
+    // The value from the signed displacement: WEIGHT times it; also stored.
+    double store_Value(double signed_value);
+    // Unit load on the traced DOF's equations (with their weights) solved by
+    // `solve` (right-hand sides, solutions) against the analysis's factorized
+    // matrix; the solution is stored in the domain's DOFs under result key 2.
+    // `vectors` are two new vectors of equation size, freed here.
+    void solve_Adjoint(std::vector<GlobalVectorBasis*> vectors,
+                       const std::function<void(std::vector<GlobalVectorBasis*>, std::vector<GlobalVectorBasis*>)>& solve);
+    // The analysis's domain (linear or nonlinear statics).
+    Domain* analysis_Domain() const;
+    // Sign factor and GOAL applied to a derivative of d.
+    double signed_Derivative(double derivative) const;
+
+    AnalysisBasis* analysis;  // not owned
+    bool goal_max;
+    bool initialised;
+    int node_id;
+    Node* node;
+    int dof_type;
+    Dof* dof;
+    std::vector<int> eqn_nrs;
+    std::vector<double> weights;
+    int sign_factor;
+};
+
+}  // namespace Opt
+
+#endif

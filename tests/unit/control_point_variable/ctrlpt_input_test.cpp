@@ -1,0 +1,226 @@
+// CTRLPT records of OPT-VAR blocks, read in process and by the program, and
+// the control-point example: its semi-analytic gradient against central
+// differences of the re-meshed and re-analysed model, and its optimization
+// run with the mesh following the moved patch.
+
+#include "unit/input/ReaderFixture.h"
+
+#include "support/OlvexRun.h"
+
+#include "control/ProblemBasis.h"
+#include "control/analysis/sta_geo_lin/AnalysisStaGeoLin.h"
+#include "design/DesignControl.h"
+#include "design/DesignElement2D.h"
+#include "fem_kernel/node/Node.h"
+#include "input/InputControl.h"
+#include "math/NURBS_Toolbox/CtrlPt.h"
+#include "math/NURBS_Toolbox/Nurbs2D.h"
+#include "math/global_mat_vec/GlobalVectorC.h"
+#include "optimization/design_variable/OptDesVarCtrPtVec.h"
+#include "optimization/response_function/OptRespFuncStrainEnergyLin.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+std::string example() {
+    return olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/optimization/control_point.dat");
+}
+
+const std::string kPoints =
+    "CTRL_PTS_DEF 2\n CTRLPT 1  0.0 0.0 0.0 1.0\n CTRLPT 2  1.0 0.0 0.0 1.0\n CTRLPT 3  2.0 0.0 0.0 1.0\n";
+
+class CtrlPtInputTest : public ReaderTest {
+protected:
+    void SetUp() override {
+        ReaderTest::SetUp();
+        InputOlvex::Output_Map.clear();
+        InputOlvex::Material_Map.clear();
+        InputOlvex::PropertyMaterial_Map.clear();
+        InputOlvex::MembraneProperty_Map.clear();
+        InputOlvex::Domain_Map.clear();
+        InputOlvex::ElementSet_Map.clear();
+        InputOlvex::NodeSet_Map.clear();
+        InputOlvex::LoadCurve_Map.clear();
+        InputOlvex::NodeLoad_Map.clear();
+        InputOlvex::CompCase_Map.clear();
+        InputOlvex::Analysis_Map.clear();
+        InputOlvex::OptVarBound_Map.clear();
+        InputOlvex::OptDesVar_Map.clear();
+        InputOlvex::OptRespFunc_Map.clear();
+        InputOlvex::CtrlPt_Map.clear();
+        InputOlvex::CtrlNet_Map.clear();
+        InputOlvex::NurbsSetup_Knot_Map.clear();
+        InputOlvex::NurbsSetup_Degree_Map.clear();
+        InputOlvex::Nurbs1D_Map.clear();
+        InputOlvex::Nurbs2D_Map.clear();
+        InputOlvex::DesignNode_Map.clear();
+        InputOlvex::DesignElement_Map.clear();
+        InputOlvex::DesignSupport_Map.clear();
+        InputOlvex::DesignLoad_Map.clear();
+        ASSERT_EQ(getcwd(cwd, sizeof(cwd)) != nullptr, true);
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+    }
+    void TearDown() override {
+        ASSERT_EQ(chdir(cwd), 0);
+        ReaderTest::TearDown();
+    }
+    void load(const std::string& text) {
+        write("master.dat", text);
+        InputControl control("master.dat", "out", dir + "/", registry);
+        control.load_Problem();
+    }
+    std::vector<Opt::OptDesVarCtrPtVec*> variables(int block) {
+        std::vector<Opt::OptDesVarCtrPtVec*> out;
+        for (Opt::OptDesVarBasis* v : InputOlvex::OptDesVar_Map[block]) {
+            out.push_back(dynamic_cast<Opt::OptDesVarCtrPtVec*>(v));
+            EXPECT_NE(out.back(), nullptr);
+        }
+        return out;
+    }
+    static std::vector<double> direction(Opt::OptDesVarBasis* v) {
+        Opt::Vector d;
+        bool valid = false;
+        v->get_Current_Direction(d, valid);
+        EXPECT_TRUE(valid);
+        return std::vector<double>(d.begin(), d.end());
+    }
+
+    char cwd[4096];
+};
+
+}  // namespace
+
+TEST_F(CtrlPtInputTest, VecRecordMakesOneVariableOfItsPointsAndXyzThree) {
+    load(kPoints + "OPT-VAR 1\n  TYPE = CTRLPT 1, 2, 3 SUBTYPE = VEC D1 = 0.0 D2 = 0.0 D3 = 1.0\n"
+                   "OPT-VAR 2\n  TYPE = CTRLPT 2 SUBTYPE = XYZ\n"
+                   "OPT-VAR 3\n  TYPE = CTRLPT 3 SUBTYPE = VEC D1 = 3.0 D2 = 4.0 D3 = 0.0\n");
+    const std::vector<Opt::OptDesVarCtrPtVec*> one = variables(1);
+    ASSERT_EQ(one.size(), 1u);
+    ASSERT_EQ(one[0]->get_Control_Points().size(), 3u);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(one[0]->get_Control_Points()[k], registry->get_CtrlPt_Of_Id(k + 1, 2, true));
+    EXPECT_EQ(direction(one[0]), (std::vector<double>{0, 0, 1}));
+    EXPECT_EQ(one[0]->get_Category(), 0);
+    const std::vector<Opt::OptDesVarCtrPtVec*> three = variables(2);
+    ASSERT_EQ(three.size(), 3u);
+    EXPECT_EQ(direction(three[0]), (std::vector<double>{1, 0, 0}));
+    EXPECT_EQ(direction(three[1]), (std::vector<double>{0, 1, 0}));
+    EXPECT_EQ(direction(three[2]), (std::vector<double>{0, 0, 1}));
+    const std::vector<Opt::OptDesVarCtrPtVec*> unit = variables(3);
+    ASSERT_EQ(unit.size(), 1u);
+    const std::vector<double> d = direction(unit[0]);
+    EXPECT_NEAR(d[0], 0.6, 1e-15);
+    EXPECT_NEAR(d[1], 0.8, 1e-15);
+}
+
+TEST(CtrlPtInputRun, RefusedRecords) {
+    struct Case {
+        const char* record;
+        std::vector<std::string> messages;
+    };
+    const std::vector<Case> cases = {
+        {"TYPE = CTRLPT-SET 1 SUBTYPE = XYZ",
+         {"Error in InputOlvex::set_opt_des_var_nodepos, 'TYPE' specification in", "OPT-VAR 4 is not valid! Exit!"}},
+        {"TYPE = CTRLPT 1, 2 SUBTYPE = DIR",
+         {"Error in InputOlvex::set_opt_des_var_nodepos:", "SUBTYPE DIR is not defined for control points!", "Exit!"}},
+        {"TYPE = CTRLPT 1 SUBTYPE = VEC D1 = 0.0 D2 = 0.0 D3 = 0.0",
+         {"Error in InputOlvex::set_opt_des_var_nodepos:",
+          "OPT-VAR 4, control points: the direction D1, D2, D3 has zero length!", "Exit!"}},
+        {"TYPE = CTRLPT 7 SUBTYPE = XYZ",
+         {"Error in GlobalObjectManager::get_CtrlPt_Of_Id:"}},
+    };
+    for (const Case& c : cases) {
+        auto r = olvex_test::run_olvex_on(kPoints + "OPT-VAR 4\n  " + c.record + "\n");
+        EXPECT_EQ(r.exit_status, 255) << c.record;
+        const std::vector<std::string> err = r.err_messages();
+        auto at = std::search(err.begin(), err.end(), c.messages.begin(), c.messages.end());
+        EXPECT_NE(at, err.end()) << c.record << "\n" << r.out_err;
+    }
+}
+
+TEST_F(CtrlPtInputTest, GradientOfTheExampleAgreesWithCentralDifferences) {
+    load(example());
+    ASSERT_EQ(InputOlvex::OptRespFunc_Map[1].size(), 1u);
+    auto* response = static_cast<Opt::OptRespFuncStrainEnergyLin*>(InputOlvex::OptRespFunc_Map[1].front());
+    AnalysisStaGeoLin* analysis = response->get_Analysis();
+    const std::vector<Opt::OptDesVarCtrPtVec*> vars = variables(1);
+    ASSERT_EQ(vars.size(), 1u);
+    vars[0]->set_Problem_Index(0);
+    bool valid = false;
+    response->comp_Value(0, {}, true, valid);
+    ASSERT_TRUE(valid);
+    GlobalVectorC g(1);
+    response->comp_Gradients(g);
+
+    // Move control point 4 along x by -h and +h, re-mesh the design element
+    // from the moved patch and re-analyse.
+    CtrlPt* point = registry->get_CtrlPt_Of_Id(4, 2, true);
+    DesignElement2D* element = registry->get_DesignControl()->get_DesignEl2D_to_Patch_ID(1);
+    auto energy_At = [&](double dx) {
+        NurbsVector x = point->get_Position();
+        x(0) = 2.0 + dx;
+        point->set_Position(x);
+        element->disturb_FE_Nodes();
+        analysis->set_Status_2_Sys_Mat_Content_Changed();
+        return analysis->calc_Strain_Energy();
+    };
+    const double h = 1e-4;
+    const double reference = (energy_At(h) - energy_At(-h)) / (2.0 * h);
+    energy_At(0.0);
+    EXPECT_GT(reference, 0.0);  // a longer middle stores more energy
+    EXPECT_NEAR(g.get_Value_At(0), reference, 1e-6 * std::fabs(reference));
+}
+
+TEST_F(CtrlPtInputTest, ExampleRunMovesThePointAndTheMeshFollowsThePatch) {
+    load(example());
+    const std::vector<ProblemBasis*> jobs = registry->get_Masterjobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    jobs[0]->solve_Yourself();
+
+    // The objective falls from row to row.
+    std::istringstream history(olvex_test::read_file(dir + "/opt_response_iter_curve.dat"));
+    std::string header;
+    std::getline(history, header);
+    std::vector<double> values;
+    int step = 0;
+    double value = 0.0;
+    while (history >> step >> value) values.push_back(value);
+    ASSERT_EQ(values.size(), 6u);
+    for (size_t k = 1; k < values.size(); ++k) EXPECT_LT(values[k], values[k - 1]) << k;
+
+    // The point moved back along -x; the mesh nodes stand on the control points
+    // of the moved design patch refined anew here (degree 1: knots 0.25,
+    // 0.75 in v and 0.25, 0.5, 0.75 in u put control points on the lines).
+    CtrlPt* point = registry->get_CtrlPt_Of_Id(4, 2, true);
+    EXPECT_LT(point->x, 2.0);
+    DesignElement2D* element = registry->get_DesignControl()->get_DesignEl2D_to_Patch_ID(1);
+    Nurbs2D fresh(*element->get_Nurbs_Patch2D());
+    NurbsVector Xu(3), Xv(2);
+    Xu(0) = 0.25, Xu(1) = 0.5, Xu(2) = 0.75;
+    Xv(0) = 0.25, Xv(1) = 0.75;
+    fresh.insert_Knots(Xu, Xv);
+    const Nurbs2D::CtrlNet net = fresh.get_Ctrl_Net();
+    const DesignElement2D::NodeGrid grid = element->get_MeshNodes();
+    ASSERT_EQ(net.size(), grid.size());
+    for (size_t i = 0; i < grid.size(); ++i) {
+        ASSERT_EQ(net[i].size(), grid[i].size());
+        for (size_t j = 0; j < grid[i].size(); ++j) {
+            EXPECT_NEAR(grid[i][j]->get_X(), net[i][j]->x, 1e-12) << i << " " << j;
+            EXPECT_NEAR(grid[i][j]->get_Y(), net[i][j]->y, 1e-12) << i << " " << j;
+            EXPECT_NEAR(grid[i][j]->get_Z(), net[i][j]->z, 1e-12) << i << " " << j;
+        }
+    }
+}
+
+TEST(CtrlPtExampleRun, RunsToTheEnd) {
+    auto r = olvex_test::run_olvex_on(example());
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    EXPECT_TRUE(r.has_file("opt_response_iter_curve.dat"));
+}
