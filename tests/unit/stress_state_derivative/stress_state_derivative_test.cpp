@@ -5,6 +5,7 @@
 
 #include "unit/input/ReaderFixture.h"
 
+#include "control/Domain.h"
 #include "control/analysis/linear_buckling/AnalysisLinearBuckling.h"
 #include "control/analysis/sta_geo_lin/AnalysisStaGeoLin.h"
 #include "fem_kernel/elements/ElementBasis.h"
@@ -124,7 +125,9 @@ protected:
     char cwd[4096];
 };
 
-// Variables on nodes 1 .. n along z, one OPT-VAR block each.
+const std::string kStateDerivativeBlock = "OPT-STATE_DERIVATIVE 1 : STA_LIN\n  ANALYSIS = PC-ANALYSIS 1\n";
+
+// Variables on the given nodes, one OPT-VAR block each.
 std::string node_Variables(int first_block, const std::vector<int>& nodes, const char* direction) {
     std::ostringstream s;
     int block = first_block;
@@ -347,4 +350,27 @@ TEST_F(StressTest, BucklingAggregateGradientAgreesWithCentralDifferences) {
     EXPECT_NEAR(g.get_Value_At(0), fd, 3e-3 * std::fabs(fd));
     EXPECT_EXIT(InputOlvex::OptRespFunc_Map[2].front()->comp_Gradients(g), ::testing::ExitedWithCode(255),
                 "");
+}
+
+// STRESS over a domain of 120 elements: 120 responses in the domain's order
+// under the block's ID; without ANALYSIS the block stores none.
+TEST_F(StressTest, OneResponsePerElementOfTheDomain) {
+    const double tip[3] = {0.01, 0.0, 0.0};
+    const std::string common = "  DESVAR = OPT-VAR 1  DOMAIN = EL-DOMAIN 1  STRESS_TYPE = VMISES_BOTTOM\n"
+                               "  STATE_DERIVATIVE = OPT-STATE_DERIVATIVE 1\n";
+    load(plate(12, 10, 12.0, 10.0, tip) + node_Variables(1, {13}, "D1 = 1 D2 = 0 D3 = 0") + kStateDerivativeBlock +
+         "OPT-RESPONSE_FCT 1 : STRESS\n  ANALYSIS = PC-ANALYSIS 1\n" + common + "OPT-RESPONSE_FCT 2 : STRESS\n" +
+         common);
+    const std::vector<OptRespFuncBasis*>& responses = InputOlvex::OptRespFunc_Map[1];
+    const std::vector<ElementBasis*>& elements = InputOlvex::Domain_Map[1]->get_Elements();
+    ASSERT_EQ(responses.size(), 120u);
+    ASSERT_EQ(elements.size(), 120u);
+    for (size_t k = 0; k < 120; ++k) {
+        auto* r = dynamic_cast<Stress*>(responses[k]);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->get_Element(), elements[k]);
+        EXPECT_EQ(r->get_Stress_Type(), 15);
+        EXPECT_EQ(r->get_ID(), 1);
+    }
+    EXPECT_TRUE(InputOlvex::OptRespFunc_Map.count(2) == 1 && InputOlvex::OptRespFunc_Map[2].empty());
 }
