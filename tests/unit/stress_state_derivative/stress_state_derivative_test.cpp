@@ -234,7 +234,13 @@ TEST_F(StressTest, StateDerivativeBatchesAndStores) {
     EXPECT_TRUE(sd->is_Pseudo_Load_Computed());
     double norm = P.front()->dot_Product_With(P.front());
     EXPECT_GT(norm, 0.0);
-    sd->get_Pseudo_Load(vars[40], *P.front());
+    {
+        ::testing::internal::CaptureStderr();
+        sd->get_Pseudo_Load(vars[40], *P.front());
+        const std::string logged = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(logged.find("OptDisplStateDerivBasis::get_Pseudo_Load: Design Variable not available!"),
+                  std::string::npos);
+    }
     EXPECT_EQ(P.front()->dot_Product_With(P.front()), 0.0);
     delete P.front();
 }
@@ -349,7 +355,7 @@ TEST_F(StressTest, BucklingAggregateGradientAgreesWithCentralDifferences) {
     // Loose as the state derivative's check: the semi-analytic shell error.
     EXPECT_NEAR(g.get_Value_At(0), fd, 3e-3 * std::fabs(fd));
     EXPECT_EXIT(InputOlvex::OptRespFunc_Map[2].front()->comp_Gradients(g), ::testing::ExitedWithCode(255),
-                "");
+                "OptRespFuncLinBucklKS::comp_Gradients_Global_FD, not implemented yet! Exit!");
 }
 
 // STRESS over a domain of 120 elements: 120 responses in the domain's order
@@ -373,4 +379,34 @@ TEST_F(StressTest, OneResponsePerElementOfTheDomain) {
         EXPECT_EQ(r->get_ID(), 1);
     }
     EXPECT_TRUE(InputOlvex::OptRespFunc_Map.count(2) == 1 && InputOlvex::OptRespFunc_Map[2].empty());
+}
+
+// STRAIN_ENERGY_LIN with EXACT_SEMI_ANALYTIC on a curved Shell8 shell (a
+// cantilever whose nodes rise along a parabola) against central differences
+// of the re-analysed energy.
+TEST_F(StressTest, ExactSemiAnalyticStrainEnergyOfACurvedShell) {
+    const double tip[3] = {0.0, 0.0, 0.01};
+    load(plate(4, 2, 2.0, 1.0, tip, [](int node) { const int i = (node - 1) % 5; return 0.1 * i * i / 4.0; }) +
+         node_Variables(1, {8, 5}, "D1 = 0.6 D2 = 0 D3 = 0.8") +
+         "OPT-RESPONSE_FCT 1 : STRAIN_ENERGY_LIN\n  DESVAR = OPT-VAR 1, 2  ANALYSIS = PC-ANALYSIS 1\n"
+         "  GRAD = ADJOINT  SA = EXACT_SEMI_ANALYTIC  FDA = FOREWARD  ETA = 1e-8\n");
+    OptRespFuncBasis* r = InputOlvex::OptRespFunc_Map[1].front();
+    const std::vector<OptDesVarBasis*>& vars = r->get_DesVar();
+    for (size_t i = 0; i < vars.size(); ++i) vars[i]->set_Problem_Index(static_cast<int>(i));
+    bool valid = false;
+    r->comp_Value(0, {}, true, valid);
+    ASSERT_TRUE(valid);
+    GlobalVectorC g(2);
+    r->comp_Gradients(g);
+    AnalysisStaGeoLin* analysis = statics();
+    for (int i = 0; i < 2; ++i) {
+        const double fd = central_Difference(vars[static_cast<size_t>(i)], 1e-5, [&]() {
+            analysis->set_Status_2_Sys_Mat_Content_Changed();
+            return analysis->calc_Strain_Energy();
+        });
+        ASSERT_NE(fd, 0.0);
+        // The rigid-body correction leaves a semi-analytic error of about
+        // 1e-3 on this shell.
+        EXPECT_NEAR(g.get_Value_At(i), fd, 2e-3 * std::fabs(fd)) << "variable " << i;
+    }
 }
