@@ -265,7 +265,9 @@ TEST_F(StressTest, AdjointAndDirectGradientsAgreeWithCentralDifferences) {
          "OPT-STATE_DERIVATIVE 1 : STA_LIN\n  ANALYSIS = PC-ANALYSIS 1  ETA = 1e-8\n"
          "OPT-RESPONSE_FCT 1 : STRESS\n  DESVAR = OPT-VAR 3, 1, 2  GRAD = ADJOINT  SA = SEMI_ANALYTIC\n" + common +
          "OPT-RESPONSE_FCT 2 : STRESS\n  DESVAR = OPT-VAR 3, 1, 2  GRAD = DIRECT  SA = SEMI_ANALYTIC\n" + common +
-         "OPT-RESPONSE_FCT 3 : STRESS\n  DESVAR = OPT-VAR 3, 1, 2  SA = GLOBAL_FD  FDA = NOFDA\n" + common);
+         "OPT-RESPONSE_FCT 3 : STRESS\n  DESVAR = OPT-VAR 3, 1, 2  SA = GLOBAL_FD  FDA = NOFDA\n" + common +
+         "OPT-RESPONSE_FCT 4 : STRESS\n  DESVAR = OPT-VAR 3, 1, 2  SA = GLOBAL_FD  FDA = FOREWARD\n" +
+         common.substr(0, common.find("ETA")) + "ETA = 1e-6  ABS_LIMIT = 100.0\n");
     ASSERT_EQ(InputOlvex::OptRespFunc_Map[1].size(), 1u);
     auto* adjoint = dynamic_cast<Stress*>(InputOlvex::OptRespFunc_Map[1].front());
     auto* direct = dynamic_cast<Stress*>(InputOlvex::OptRespFunc_Map[2].front());
@@ -297,6 +299,14 @@ TEST_F(StressTest, AdjointAndDirectGradientsAgreeWithCentralDifferences) {
     EXPECT_EQ(ga.get_Value_At(0), 0.0);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(gn.get_Value_At(i), 0.0);
 
+    // Element-local forward differences, at the problem indices.
+    auto* local_fd = dynamic_cast<Stress*>(InputOlvex::OptRespFunc_Map[4].front());
+    ASSERT_NE(local_fd, nullptr);
+    GlobalVectorC gf(3);
+    local_fd->comp_Value(0, {}, true, valid);
+    local_fd->comp_Data4State_Derivative();
+    local_fd->comp_Gradients(gf);
+    EXPECT_EQ(gf.get_Value_At(0), 0.0);
     AnalysisStaGeoLin* analysis = statics();
     ElementBasis* element = adjoint->get_Element();
     auto stress_At_Remembered = [&]() {
@@ -315,6 +325,7 @@ TEST_F(StressTest, AdjointAndDirectGradientsAgreeWithCentralDifferences) {
                     1e-4 * std::fabs(gd.get_Value_At(entry.second)))
             << "variable " << entry.second;
         EXPECT_NEAR(gd.get_Value_At(entry.second), fd, 2e-3 * std::fabs(fd)) << "variable " << entry.second;
+        EXPECT_NEAR(gf.get_Value_At(entry.second), fd, 1e-3 * std::fabs(fd)) << "variable " << entry.second;
     }
 }
 
