@@ -8,6 +8,7 @@
 
 #include "fem_kernel/bound_con/ElementLoadGeneralBasis.h"
 #include "fem_kernel/bound_con/ElementLoadGeneralDead.h"
+#include "fem_kernel/bound_con/ElementLoadGeneralTemperature.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/eval_pt/EvalPtBasis.h"
 #include "fem_kernel/material/MaterialBasis.h"
@@ -655,7 +656,7 @@ void ElementSolidHexa1<N, M>::calc_Geo_Lin_Stiff(Matrix& K) {
         EasH H;
         for (int i = 0; i < M; ++i)
             for (int j = 0; j < M; ++j) H(i, j) = Hs[i][j];
-        const EasH Hinv = invert_matrix_eas(H);
+        const EasH Hinv = checked_Eas_Inverse(H, "calc_Geo_Lin_Stiff");
         // K -= (L^T H^-1) L
         double LtHinv[ND][M];
         for (int a = 0; a < ND; ++a)
@@ -687,8 +688,164 @@ void ElementSolidHexa1<N, M>::calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& Mm, Vec
 }
 
 template <int N, int M>
-void ElementSolidHexa1<N, M>::calc_Geo_Nln_Stiff(Matrix&, Vector&) {
-    refuse("calc_Geo_Nln_Stiff");
+void ElementSolidHexa1<N, M>::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
+    namespace ublas = boost::numeric::ublas;
+    // A later stress output must use the Green-Lagrange strain again, also
+    // after a linear analysis of the same run cleared the flag.
+    property->set_Update_Flag(true);
+    K.resize(ND, ND, false);
+    for (int i = 0; i < ND; ++i)
+        for (int j = 0; j < ND; ++j) K(i, j) = 0.0;
+    F_int = ublas::zero_vector<double>(ND);
+    // Gathered first: a node without displacement results ends the run here.
+    const Vector d = get_Own_Dof_Results(1);
+
+    Matrix points;
+    Vector weights;
+    int n = 0;
+    rule(points, weights, n);
+    const bool nonlinear = material->is_Nonlinear();
+    Mat6 D0 = ublas::zero_matrix<double>(6, 6);
+    if (!nonlinear) material_Tangent(D0);
+
+    DerivMat dN;
+    Mat3 Jinv;
+    BMat B;
+    GMat G;
+    Mat6 D;
+    Vec6 S;
+
+    // Enhanced parameters: H, L and H^-1 L d, all from the current displacements.
+    Mat3 J0 = ublas::zero_matrix<double>(3, 3);
+    double detJ0 = 1.0;
+    EasH Hinv;
+    ublas::bounded_matrix<double, M, ND> L;
+    EasVec HinvLd;
+    if constexpr (M > 1) {
+        DerivMat dN0;
+        derive_shape_fct(dN0, 0.0, 0.0, 0.0);
+        jacobian(J0, dN0);
+        detJ0 = det_3x3(J0);
+        EasH H = ublas::zero_matrix<double>(M, M);
+        L = ublas::zero_matrix<double>(M, ND);
+        const Vec6 zero = ublas::zero_vector<double>(6);
+        for (int p = 0; p < n; ++p) {
+            const double r = points(p, 0), s = points(p, 1), t = points(p, 2);
+            if (nonlinear)
+                tangent_At(zero, p, D);
+            else
+                D = D0;
+            const double detJ = geometry_At(r, s, t, dN, Jinv, true, "calc_Geo_Nln_Stiff");
+            B_operator(Jinv, dN, true, B, nullptr, nullptr);
+            EasG Gm;
+            comp_eas_strain_interpolation(Gm, r, s, t, detJ, J0, detJ0);
+            const double f = weights(p) * detJ;
+            const ublas::bounded_matrix<double, M, 6> GtD = ublas::prod(ublas::trans(Gm), D) * f;
+            L += ublas::prod(GtD, B);
+            H += ublas::prod(GtD, Gm);
+        }
+        Hinv = checked_Eas_Inverse(H, "calc_Geo_Nln_Stiff");
+        const EasVec Ld = ublas::prod(L, d);
+        HinvLd = ublas::prod(Hinv, Ld);
+    }
+
+    double* Kd = &K.data()[0];
+    double DB[6][ND];
+    for (int p = 0; p < n; ++p) {
+        const double r = points(p, 0), s = points(p, 1), t = points(p, 2);
+        const double detJ = geometry_At(r, s, t, dN, Jinv, true, "calc_Geo_Nln_Stiff");
+        G = ublas::zero_matrix<double>(9, ND);
+        B_operator(Jinv, dN, true, B, &G, &F_work);
+        Vec6 E = comp_green_lagrange_strain_voigt(F_work);
+        EasG Gm;
+        if constexpr (M > 1) {
+            comp_eas_strain_interpolation(Gm, r, s, t, detJ, J0, detJ0);
+            E -= ublas::prod(Gm, HinvLd);
+        }
+        material_Tangent_And_Stress(E, p, nonlinear, D0, D, S);
+        const double f = weights(p) * detJ;
+        // K += B^T D B f
+        for (int i = 0; i < 6; ++i)
+            for (int c = 0; c < ND; ++c) {
+                double sum = 0.0;
+                for (int k = 0; k < 6; ++k) sum += D(i, k) * B(k, c);
+                DB[i][c] = sum * f;
+            }
+        for (int a = 0; a < ND; ++a) {
+            double* row = Kd + static_cast<size_t>(a) * ND;
+            for (int k = 0; k < 6; ++k) {
+                const double b = B(k, a);
+                if (b == 0.0) continue;
+                const double* db = DB[k];
+                for (int c = 0; c < ND; ++c) row[c] += b * db[c];
+            }
+        }
+        add_Geometric_Stiffness(Kd, G, S, f, ND);
+        if constexpr (M > 1) {
+            // Internal forces with the enhanced variation B - Gamma H^-1 L.
+            const ublas::bounded_matrix<double, M, ND> HinvL = ublas::prod(Hinv, L);
+            B -= ublas::prod(Gm, HinvL);
+        }
+        for (int c = 0; c < ND; ++c) {
+            double sum = 0.0;
+            for (int k = 0; k < 6; ++k) sum += B(k, c) * S(k);
+            F_int(c) += sum * f;
+        }
+    }
+    if constexpr (M > 1) {
+        const ublas::bounded_matrix<double, M, ND> HinvL = ublas::prod(Hinv, L);
+        for (int a = 0; a < ND; ++a) {
+            double* row = Kd + static_cast<size_t>(a) * ND;
+            for (int j = 0; j < M; ++j) {
+                const double v = L(j, a);
+                if (v == 0.0) continue;
+                for (int c = 0; c < ND; ++c) row[c] -= v * HinvL(j, c);
+            }
+        }
+    }
+}
+
+template <int N, int M>
+void ElementSolidHexa1<N, M>::material_Tangent_And_Stress(const Vec6& E, int p, bool nonlinear, const Mat6& D0,
+                                                          Mat6& D, Vec6& S) {
+    if (!nonlinear) {
+        D = D0;
+        S = stress_At(E, 0);
+        return;
+    }
+    const Vec6 tensor = trans_strain_voigt2tensor_vector(E);
+    MaterialBasis::Vector strain(6), stress;
+    for (int i = 0; i < 6; ++i) strain(i) = tensor(i);
+    Matrix tangent;
+    material->calc_Tangent_Modulus_And_Stress(0, strain, 3, eval_Pt_Of(p), this, tangent, stress);
+    if (tangent.size1() != 6 || tangent.size2() != 6 || stress.size() != 6) {
+        rError("Error in ElementSolidHexa1::calc_Geo_Nln_Stiff:");
+        rError("Element %d: the material gave no three-dimensional tangent and stress. Exit!", ID);
+        olvex_Fatal_Exit();
+    }
+    for (int i = 0; i < 6; ++i) {
+        S(i) = stress(i);
+        for (int j = 0; j < 6; ++j) D(i, j) = tangent(i, j);
+    }
+}
+
+template <int N, int M>
+typename ElementSolidHexa1<N, M>::EasH ElementSolidHexa1<N, M>::checked_Eas_Inverse(const EasH& H,
+                                                                                    const char* operation) {
+    const EasH Hinv = invert_matrix_eas(H);
+    bool finite = true;
+    for (int i = 0; i < M && finite; ++i)
+        for (int j = 0; j < M; ++j)
+            if (!std::isfinite(Hinv(i, j))) {
+                finite = false;
+                break;
+            }
+    if (!finite) {
+        rError("Error in ElementSolidHexa1::%s:", operation);
+        rError("Element %d: the matrix of the enhanced strains is singular. Exit!", ID);
+        olvex_Fatal_Exit();
+    }
+    return Hinv;
 }
 
 template <int N, int M>
@@ -860,8 +1017,95 @@ void ElementSolidHexa1<N, M>::calc_Load_Snow(ElementLoadBasis*, Vector&) {
 }
 
 template <int N, int M>
-void ElementSolidHexa1<N, M>::calc_Load_Temperature(ElementLoadBasis*, Vector&) {
-    refuse("calc_Load_Temperature");
+void ElementSolidHexa1<N, M>::nodal_Temperatures(double T[N]) const {
+    for (int a = 0; a < N; ++a) {
+        Vector v;
+        T[a] = (nodes[static_cast<size_t>(a)]->get_Node_Vector(NODAL_TEMPERATURE, v) && v.size() > 0) ? v(0) : 0.0;
+    }
+}
+
+template <int N, int M>
+void ElementSolidHexa1<N, M>::calc_Load_Temperature(ElementLoadBasis* load, Vector& F) {
+    namespace ublas = boost::numeric::ublas;
+    F = ublas::zero_vector<double>(ND);
+    auto* temperature = dynamic_cast<ElementLoadGeneralTemperature*>(load);
+    if (!temperature) {
+        rError("ElementSolidHexa1::calc_Load_Temperature:");
+        rError("Element %d: the load is no temperature load. Exit!", ID);
+        olvex_Fatal_Exit();
+    }
+    const double alpha = material->get_Eng_Constant("Alpha_T");
+    Vector scratch(3);
+    double factor = 0.0;
+    temperature->get_Load_Values(scratch, factor);
+    double T[N];
+    nodal_Temperatures(T);
+    Matrix points;
+    Vector weights;
+    int n = 0;
+    rule(points, weights, n);
+    const bool nonlinear = material->is_Nonlinear();
+    Mat6 D = ublas::zero_matrix<double>(6, 6);
+    if (!nonlinear) material_Tangent(D);
+
+    Mat3 J0 = ublas::zero_matrix<double>(3, 3);
+    double detJ0 = 1.0;
+    if constexpr (M > 1) {
+        DerivMat dN0;
+        derive_shape_fct(dN0, 0.0, 0.0, 0.0);
+        jacobian(J0, dN0);
+        detJ0 = det_3x3(J0);
+    }
+    EasH H = ublas::zero_matrix<double>(M, M);
+    ublas::bounded_matrix<double, M, ND> L = ublas::zero_matrix<double>(M, ND);
+    // f_alpha of a unit factor: every temperature load of the element sees
+    // the same nodal temperatures, so a load's f_alpha is its factor times this.
+    EasVec fa_unit = ublas::zero_vector<double>(M);
+
+    DerivMat dN;
+    Mat3 Jinv;
+    BMat B;
+    ShapeVec Nv;
+    for (int p = 0; p < n; ++p) {
+        const double r = points(p, 0), s = points(p, 1), t = points(p, 2);
+        shape_fct(Nv, r, s, t);
+        double Tp = 0.0;
+        for (int a = 0; a < N; ++a) Tp += Nv(a) * T[a];
+        const double theta = alpha * Tp;  // per unit factor
+        const double detJ = geometry_At(r, s, t, dN, Jinv, true, "calc_Load_Temperature");
+        B_operator(Jinv, dN, false, B, nullptr, nullptr);
+        if (nonlinear) {
+            rError("ElementSolidHexa1::calc_Load_Temperature:");
+            rError("No non-linear material implemented yet.");
+            olvex_Fatal_Exit();
+        }
+        const double f = weights(p) * detJ;
+        Vec6 Deps;
+        for (int i = 0; i < 6; ++i) Deps(i) = theta * (D(i, 0) + D(i, 1) + D(i, 2));
+        for (int c = 0; c < ND; ++c) {
+            double sum = 0.0;
+            for (int k = 0; k < 6; ++k) sum += B(k, c) * Deps(k);
+            F(c) += sum * factor * f;
+        }
+        if constexpr (M > 1) {
+            EasG Gm;
+            comp_eas_strain_interpolation(Gm, r, s, t, detJ, J0, detJ0);
+            const ublas::bounded_matrix<double, M, 6> GtD = ublas::prod(ublas::trans(Gm), D) * f;
+            L += ublas::prod(GtD, B);
+            H += ublas::prod(GtD, Gm);
+            for (int i = 0; i < M; ++i) fa_unit(i) += theta * (GtD(i, 0) + GtD(i, 1) + GtD(i, 2));
+        }
+    }
+    if constexpr (M > 1) {
+        // The element's enhanced thermal vector is the sum over its current
+        // temperature loads, whatever loads were asked for and in what order.
+        double factors = 0.0;
+        for (ElementLoadBasis* l : loads_temperature) factors += l->get_Activation_Factor();
+        eas_temperature_load = fa_unit * factors;
+        const EasH Hinv = checked_Eas_Inverse(H, "calc_Load_Temperature");
+        const EasVec Hf = ublas::prod(Hinv, EasVec(fa_unit * factor));
+        F -= ublas::prod(ublas::trans(L), Hf);
+    }
 }
 
 template <int N, int M>
@@ -871,12 +1115,10 @@ typename ElementSolidHexa1<N, M>::Vec6 ElementSolidHexa1<N, M>::comp_thermal_str
     const double alpha = material->get_Eng_Constant("Alpha_T");
     ShapeVec Nv;
     shape_fct(Nv, r, s, t);
+    double Tk[N];
+    nodal_Temperatures(Tk);
     double T = 0.0;
-    for (int a = 0; a < N; ++a) {
-        Vector v;
-        if (nodes[static_cast<size_t>(a)]->get_Node_Vector(NODAL_TEMPERATURE, v) && v.size() > 0)
-            T += Nv(a) * v(0);
-    }
+    for (int a = 0; a < N; ++a) T += Nv(a) * Tk[a];
     for (ElementLoadBasis* load : loads_temperature) {
         const double e = load->get_Activation_Factor() * alpha * T;
         eps(0) += e;

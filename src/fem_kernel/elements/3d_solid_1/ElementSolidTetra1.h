@@ -26,8 +26,6 @@ class PropertySolidTetra1;
 // mass matrix, dead load and stresses refuse an element whose signed volume
 // is not positive, naming it; comp_Volume_Ref and comp_Mass are signed.
 //
-// Not provided yet (a refusal): the nonlinear stiffness and the temperature
-// load vector.
 template <int N>
 class ElementSolidTetra1 : public ElementBasis {
 public:
@@ -59,7 +57,9 @@ public:
     void calc_Geo_Lin_Stiff_Mass(Matrix& K, Matrix& Mm, int mass_option) override;
     void calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& Mm, Vector& F_int, int mass_option) override;
     using ElementBasis::calc_Geo_Nln_Stiff;
-    // Not available yet: ends the run.
+    // Total Lagrangian tangent and internal forces of the current total
+    // displacements (result key 1), (B^T D B + G^T S^ G) V and B^T S V with
+    // the constant strain of the element. Sets the property's update flag.
     void calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) override;
     void calc_And_Ass_Complete_Load(GlobalVectorBasis& load) override;
     // Pressure and snow loads on tetrahedra end the run.
@@ -67,7 +67,7 @@ public:
     void calc_Load_Snow(ElementLoadBasis* load, Vector& element_load) override;
     // rho q V / 4 per node along the load's direction.
     void calc_Load_Dead(ElementLoadBasis* load, Vector& element_load) override;
-    // Not available yet: ends the run.
+    // Equivalent nodal forces B^T D eps_th integrated over the element.
     void calc_Load_Temperature(ElementLoadBasis* load, Vector& element_load) override;
     // "Rho" times comp_Volume_Ref.
     double comp_Mass() override;
@@ -136,6 +136,10 @@ protected:
     double checked_Volume(const char* operation) const;
     EvalPtBasis* eval_Pt_Of(int p) const;
     [[noreturn]] void refuse(const char* operation);
+    // The material's tangent at zero strain at the first evaluation point.
+    void material_Tangent(Mat6& D, const char* operation);
+    // First entry of node vector 5 of every node, 0 when absent or empty.
+    void nodal_Temperatures(double T[N]) const;
 
     PropertySolidTetra1* property;
 };

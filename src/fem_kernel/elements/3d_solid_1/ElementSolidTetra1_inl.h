@@ -7,6 +7,7 @@
 #include "fem_kernel/elements/3d_solid_1/ElementSolidTetra1.h"
 
 #include "fem_kernel/bound_con/ElementLoadGeneralBasis.h"
+#include "fem_kernel/bound_con/ElementLoadGeneralTemperature.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/3d_solid_1/ElementSolidHexa1.h"
 #include "fem_kernel/eval_pt/EvalPtBasis.h"
@@ -417,8 +418,75 @@ void ElementSolidTetra1<N>::calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& Mm, Vecto
 }
 
 template <int N>
-void ElementSolidTetra1<N>::calc_Geo_Nln_Stiff(Matrix&, Vector&) {
-    refuse("calc_Geo_Nln_Stiff");
+void ElementSolidTetra1<N>::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
+    namespace ublas = boost::numeric::ublas;
+    using Solid = tetra_detail::Solid;
+    // A later stress output must use the Green-Lagrange strain again.
+    property->set_Update_Flag(true);
+    K = ublas::zero_matrix<double>(ND, ND);
+    F_int = ublas::zero_vector<double>(ND);
+    // Gathered first: a node without displacement results ends the run here.
+    get_Own_Dof_Results(1);
+    const bool nonlinear = material->is_Nonlinear();
+    Mat6 D = ublas::zero_matrix<double>(6, 6);
+    if (!nonlinear) material_Tangent(D, "calc_Geo_Nln_Stiff");
+    checked_Volume("calc_Geo_Nln_Stiff");
+    double V = 0.0;
+    BMatK<4> B;
+    GMatK<4> G;
+    Mat3 F;
+    comp_kinematics_tetra4(V, true, B, &G, &F);
+    const Vec6 tensor = Solid::trans_strain_voigt2tensor_vector(Solid::comp_green_lagrange_strain_voigt(F));
+    MaterialBasis::Vector strain(6), stress;
+    for (int i = 0; i < 6; ++i) strain(i) = tensor(i);
+    if (nonlinear) {
+        Matrix tangent;
+        material->calc_Tangent_Modulus_And_Stress(0, strain, 3, eval_Pt_Of(0), this, tangent, stress);
+        if (tangent.size1() != 6 || tangent.size2() != 6) stress.resize(0);
+        else
+            for (int i = 0; i < 6; ++i)
+                for (int j = 0; j < 6; ++j) D(i, j) = tangent(i, j);
+    } else {
+        material->calc_Stress(0, strain, 3, eval_Pt_Of(0), this, stress);
+    }
+    if (stress.size() != 6) {
+        rError("Error in ElementSolidTetra1::calc_Geo_Nln_Stiff:");
+        rError("Element %d: the material gave no three-dimensional tangent and stress. Exit!", ID);
+        olvex_Fatal_Exit();
+    }
+    Vec6 S;
+    for (int i = 0; i < 6; ++i) S(i) = stress(i);
+    double* Kd = &K.data()[0];
+    for (int a = 0; a < ND; ++a)
+        for (int c = 0; c < ND; ++c) {
+            double sum = 0.0;
+            for (int i = 0; i < 6; ++i) {
+                const double b = B(i, a);
+                if (b == 0.0) continue;
+                for (int k = 0; k < 6; ++k) sum += b * D(i, k) * B(k, c);
+            }
+            Kd[static_cast<size_t>(a) * ND + c] = sum * V;
+        }
+    Solid::add_Geometric_Stiffness(Kd, G, S, V, ND);
+    for (int c = 0; c < ND; ++c) {
+        double sum = 0.0;
+        for (int k = 0; k < 6; ++k) sum += B(k, c) * S(k);
+        F_int(c) = sum * V;
+    }
+}
+
+template <int N>
+void ElementSolidTetra1<N>::material_Tangent(Mat6& D, const char* operation) {
+    MaterialBasis::Vector strain = boost::numeric::ublas::zero_vector<double>(6);
+    Matrix tangent;
+    material->calc_Tangent_Modulus(0, strain, 3, eval_Pt_Of(0), this, tangent);
+    if (tangent.size1() != 6 || tangent.size2() != 6) {
+        rError("Error in ElementSolidTetra1::%s:", operation);
+        rError("Element %d: the material gave no three-dimensional tangent. Exit!", ID);
+        olvex_Fatal_Exit();
+    }
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j) D(i, j) = tangent(i, j);
 }
 
 // ---------------------------------------------------------------- volume, mass
@@ -490,8 +558,58 @@ void ElementSolidTetra1<N>::calc_Load_Snow(ElementLoadBasis*, Vector&) {
 }
 
 template <int N>
-void ElementSolidTetra1<N>::calc_Load_Temperature(ElementLoadBasis*, Vector&) {
-    refuse("calc_Load_Temperature");
+void ElementSolidTetra1<N>::nodal_Temperatures(double T[N]) const {
+    for (int i = 0; i < N; ++i) {
+        Vector v;
+        T[i] = (nodes[static_cast<size_t>(i)]->get_Node_Vector(NODAL_TEMPERATURE, v) && v.size() > 0) ? v(0) : 0.0;
+    }
+}
+
+template <int N>
+void ElementSolidTetra1<N>::calc_Load_Temperature(ElementLoadBasis* load, Vector& F) {
+    namespace ublas = boost::numeric::ublas;
+    F = ublas::zero_vector<double>(ND);
+    auto* temperature = dynamic_cast<ElementLoadGeneralTemperature*>(load);
+    if (!temperature) {
+        rError("ElementHexa::calc_Load_Temperature:");
+        rError("Element %d: the load is no temperature load. Exit!", ID);
+        olvex_Fatal_Exit();
+    }
+    const double alpha = material->get_Eng_Constant("Alpha_T");
+    Vector scratch(3);
+    double factor = 0.0;
+    temperature->get_Load_Values(scratch, factor);
+    double T[N];
+    nodal_Temperatures(T);
+    Matrix points;
+    Vector weights;
+    int n = 0;
+    get_IntRule(15, 0)->get_Points_And_Weights(points, weights, n);
+    const bool nonlinear = material->is_Nonlinear();
+    Mat6 D = ublas::zero_matrix<double>(6, 6);
+    if (!nonlinear) material_Tangent(D, "calc_Load_Temperature");
+    const double V = checked_Volume("calc_Load_Temperature");
+    double Vk = 0.0;
+    BMatK<4> B;
+    comp_kinematics_tetra4(Vk, false, B);
+    // B is constant: the load is B^T D (1, 1, 1, 0, 0, 0) times the
+    // integral of the thermal strain over the element.
+    double theta_V = 0.0;
+    for (int p = 0; p < n; ++p) {
+        if (nonlinear) {
+            rError("ElementHexa::calc_Load_Temperature:");
+            rError("No non-linear material implemented yet.");
+            olvex_Fatal_Exit();
+        }
+        double Tp = 0.0;
+        for (int i = 0; i < 4; ++i) Tp += points(p, i) * T[i];
+        theta_V += alpha * factor * Tp * weights(p) * V;
+    }
+    for (int c = 0; c < ND; ++c) {
+        double sum = 0.0;
+        for (int k = 0; k < 6; ++k) sum += B(k, c) * (D(k, 0) + D(k, 1) + D(k, 2));
+        F(c) = sum * theta_V;
+    }
 }
 
 template <int N>
@@ -499,11 +617,10 @@ typename ElementSolidTetra1<N>::Vec6 ElementSolidTetra1<N>::comp_thermal_strain(
     Vec6 eps = boost::numeric::ublas::zero_vector<double>(6);
     if (loads_temperature.empty()) return eps;
     const double alpha = material->get_Eng_Constant("Alpha_T");
+    double Tk[N];
+    nodal_Temperatures(Tk);
     double T = 0.0;
-    for (int i = 0; i < 4; ++i) {
-        Vector v;
-        if (nodes[static_cast<size_t>(i)]->get_Node_Vector(NODAL_TEMPERATURE, v) && v.size() > 0) T += L(i) * v(0);
-    }
+    for (int i = 0; i < 4; ++i) T += L(i) * Tk[i];
     double f = 0.0;
     for (ElementLoadBasis* load : loads_temperature) f += load->get_Activation_Factor();
     const double e = f * alpha * T;
