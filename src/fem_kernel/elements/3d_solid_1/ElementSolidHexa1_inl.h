@@ -8,7 +8,6 @@
 
 #include "fem_kernel/bound_con/ElementLoadGeneralBasis.h"
 #include "fem_kernel/bound_con/ElementLoadGeneralDead.h"
-#include "fem_kernel/bound_con/ElementLoadGeneralTemperature.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/eval_pt/EvalPtBasis.h"
 #include "fem_kernel/material/MaterialBasis.h"
@@ -1028,16 +1027,9 @@ template <int N, int M>
 void ElementSolidHexa1<N, M>::calc_Load_Temperature(ElementLoadBasis* load, Vector& F) {
     namespace ublas = boost::numeric::ublas;
     F = ublas::zero_vector<double>(ND);
-    auto* temperature = dynamic_cast<ElementLoadGeneralTemperature*>(load);
-    if (!temperature) {
-        rError("ElementSolidHexa1::calc_Load_Temperature:");
-        rError("Element %d: the load is no temperature load. Exit!", ID);
-        olvex_Fatal_Exit();
-    }
     const double alpha = material->get_Eng_Constant("Alpha_T");
-    Vector scratch(3);
-    double factor = 0.0;
-    temperature->get_Load_Values(scratch, factor);
+    // The factor the load was activated with (no load-curve value).
+    const double factor = load->get_Activation_Factor();
     double T[N];
     nodal_Temperatures(T);
     Matrix points;
