@@ -12,7 +12,8 @@ class PropertySolidTetra1;
 
 // Tetrahedron of three-dimensional elasticity with N = 4 (linear) or 10
 // (quadratic) nodes and three displacement DOFs per node (element DOF
-// 3i + d: node i, direction d). Only the 4-node element is built.
+// 3i + d: node i, direction d). The 4-node element uses its closed forms
+// (constant strain); the 10-node one integrates over the property's rule.
 //
 // Points are given by volume coordinates L0 ... L3 (sum 1; corner i has
 // L_i = 1). Nodes: corners 0-3, then the mid-side nodes 4 (edge 0-1),
@@ -22,9 +23,10 @@ class PropertySolidTetra1;
 // V = (P1 - P0) . ((P2 - P0) x (P3 - P0)) / 6 is positive).
 //
 // Strains are Voigt vectors 11, 22, 33, 23, 13, 12 with engineering shear.
-// The integration rule belongs to the property (key 15). The stiffness,
-// mass matrix, dead load and stresses refuse an element whose signed volume
-// is not positive, naming it; comp_Volume_Ref and comp_Mass are signed.
+// The integration rule belongs to the property (key 15). The kernels that
+// integrate refuse an element whose signed volume (4 nodes) or Jacobian
+// determinant at a point (10 nodes) is not positive, naming it;
+// comp_Volume_Ref and comp_Mass are signed.
 //
 template <int N>
 class ElementSolidTetra1 : public ElementBasis {
@@ -120,6 +122,15 @@ public:
     void comp_kinematics_tetra4(double& volume, bool nonlinear, BMatK<4>& B, GMatK<4>* G = nullptr,
                                 Mat3* F = nullptr);
     double comp_volume_tetra4() const;
+    // Reference position of the volume coordinates L (the element's own
+    // shape functions; the ten-node element's quadratic ones).
+    boost::numeric::ublas::bounded_vector<double, 3> comp_global_coords_tetra10(const Vec4& L) const;
+    // B (6 x 30) of the ten-node element from P = dL/dx and dN/dL; nonlinear:
+    // with the displacements of result key 1, G and F when given.
+    void comp_B_operator_tetra10(const Mat43& P, const DerivK<10>& dN, bool nonlinear, BMatK<10>& B,
+                                 GMatK<10>* G = nullptr, Mat3* F = nullptr);
+    // Ten nodes: every edge node becomes a slave of its edge's two corners.
+    void set_master_nodes() override;
 
     // ------------------------------------------------ mass, loads
     // Consistent: rho V / 20 (1 + delta_ab) per direction; lumped: rho V / 4.
@@ -136,6 +147,17 @@ protected:
     double checked_Volume(const char* operation) const;
     EvalPtBasis* eval_Pt_Of(int p) const;
     [[noreturn]] void refuse(const char* operation);
+    // Values of the element's shape functions at L.
+    static void shape_Values(const Vec4& L, double Nv[N]);
+    // dN/dL and P = dL/dx at L; returns det J (six times the volume share).
+    // With check, det J <= 0 ends the run naming the element.
+    double point_Geometry(const Vec4& L, DerivK<N>& dN, Mat43& P, bool check, const char* operation) const;
+    void rule(Matrix& points, Vector& weights, int& n);
+    static Vec4 rule_Point(const Matrix& points, int p);
+    // The kernels that integrate over the rule (the ten-node element).
+    void lin_Stiff_Rule(Matrix& K, const Mat6& D);
+    void nln_Stiff_Rule(Matrix& K, Vector& F_int, bool nonlinear, const Mat6& D0);
+    void mass_Rule(Matrix& Mm, bool lumped);
     // The material's tangent at zero strain at the first evaluation point.
     void material_Tangent(Mat6& D, const char* operation);
     // First entry of node vector 5 of every node, 0 when absent or empty.
@@ -145,5 +167,6 @@ protected:
 };
 
 extern template class ElementSolidTetra1<4>;
+extern template class ElementSolidTetra1<10>;
 
 #endif

@@ -364,44 +364,265 @@ double ElementSolidTetra1<N>::checked_Volume(const char* operation) const {
     return V;
 }
 
+// ---------------------------------------------------------------- ten-node kernels
+
+template <int N>
+void ElementSolidTetra1<N>::shape_Values(const Vec4& L, double Nv[N]) {
+    if constexpr (N == 10) {
+        boost::numeric::ublas::bounded_vector<double, 10> v;
+        comp_shape_fct_tetra10(v, L);
+        for (int k = 0; k < 10; ++k) Nv[k] = v(k);
+    } else {
+        for (int k = 0; k < 4; ++k) Nv[k] = L(k);
+    }
+}
+
+template <int N>
+double ElementSolidTetra1<N>::point_Geometry(const Vec4& L, DerivK<N>& dN, Mat43& P, bool check,
+                                             const char* operation) const {
+    if constexpr (N == 10)
+        derive_shape_fct_tetra10(dN, L);
+    else
+        dN = boost::numeric::ublas::identity_matrix<double>(4);
+    Mat4 J;
+    comp_jacobian_tetra<N>(J, dN);
+    const double detJ = det_4x4_unit_row(J);
+    if (check && !(detJ > 0.0)) {
+        rError("Error in ElementSolidTetra1::%s:", operation);
+        rError("Element %d: Jacobian determinant %g at the point (%g, %g, %g, %g) is not positive.", ID, detJ, L(0),
+               L(1), L(2), L(3));
+        rError("The element is degenerate or its node order is mirrored. Exit!");
+        olvex_Fatal_Exit();
+    }
+    invert_jacobian_tetra(P, J);
+    return detJ;
+}
+
+template <int N>
+void ElementSolidTetra1<N>::rule(Matrix& points, Vector& weights, int& n) {
+    get_IntRule(15, 0)->get_Points_And_Weights(points, weights, n);
+}
+
+template <int N>
+typename ElementSolidTetra1<N>::Vec4 ElementSolidTetra1<N>::rule_Point(const Matrix& points, int p) {
+    Vec4 L;
+    for (int j = 0; j < 4; ++j) L(j) = points(p, j);
+    return L;
+}
+
+template <int N>
+boost::numeric::ublas::bounded_vector<double, 3> ElementSolidTetra1<N>::comp_global_coords_tetra10(
+    const Vec4& L) const {
+    boost::numeric::ublas::bounded_vector<double, 3> x = boost::numeric::ublas::zero_vector<double>(3);
+    double Nv[N];
+    shape_Values(L, Nv);
+    for (int k = 0; k < N; ++k) {
+        const Node* node = nodes[static_cast<size_t>(k)];
+        x(0) += Nv[k] * node->get_X();
+        x(1) += Nv[k] * node->get_Y();
+        x(2) += Nv[k] * node->get_Z();
+    }
+    return x;
+}
+
+template <int N>
+void ElementSolidTetra1<N>::comp_B_operator_tetra10(const Mat43& P, const DerivK<10>& dN, bool nonlinear,
+                                                    BMatK<10>& B, GMatK<10>* G, Mat3* F) {
+    B_operator_K<10>(P, dN, nonlinear, B, G, F);
+}
+
+template <int N>
+void ElementSolidTetra1<N>::set_master_nodes() {
+    if constexpr (N == 10) {
+        for (int m = 0; m < 6; ++m)
+            nodes[static_cast<size_t>(4 + m)]->set_master_nodes(
+                {nodes[static_cast<size_t>(tetra_detail::kEdge[m][0])],
+                 nodes[static_cast<size_t>(tetra_detail::kEdge[m][1])]});
+    }
+}
+
+template <int N>
+void ElementSolidTetra1<N>::lin_Stiff_Rule(Matrix& K, const Mat6& D) {
+    Matrix points;
+    Vector weights;
+    int n = 0;
+    rule(points, weights, n);
+    DerivK<N> dN;
+    Mat43 P;
+    BMat B;
+    double DB[6][ND];
+    double* Kd = &K.data()[0];
+    for (int p = 0; p < n; ++p) {
+        const double detJ = point_Geometry(rule_Point(points, p), dN, P, true, "calc_Geo_Lin_Stiff");
+        B_operator_K<N>(P, dN, false, B, nullptr, nullptr);
+        const double f = weights(p) * detJ / 6.0;
+        for (int i = 0; i < 6; ++i)
+            for (int c = 0; c < ND; ++c) {
+                double sum = 0.0;
+                for (int k = 0; k < 6; ++k) sum += D(i, k) * B(k, c);
+                DB[i][c] = sum * f;
+            }
+        for (int a = 0; a < ND; ++a) {
+            double* row = Kd + static_cast<size_t>(a) * ND;
+            for (int k = 0; k < 6; ++k) {
+                const double b = B(k, a);
+                if (b == 0.0) continue;
+                for (int c = 0; c < ND; ++c) row[c] += b * DB[k][c];
+            }
+        }
+    }
+}
+
+template <int N>
+void ElementSolidTetra1<N>::nln_Stiff_Rule(Matrix& K, Vector& F_int, bool nonlinear, const Mat6& D0) {
+    using Solid = tetra_detail::Solid;
+    Matrix points;
+    Vector weights;
+    int n = 0;
+    rule(points, weights, n);
+    DerivK<N> dN;
+    Mat43 P;
+    BMat B;
+    GMat G;
+    Mat3 F;
+    Mat6 D = D0;
+    double DB[6][ND];
+    double* Kd = &K.data()[0];
+    for (int p = 0; p < n; ++p) {
+        const double detJ = point_Geometry(rule_Point(points, p), dN, P, true, "calc_Geo_Nln_Stiff");
+        B_operator_K<N>(P, dN, true, B, &G, &F);
+        const Vec6 tensor = Solid::trans_strain_voigt2tensor_vector(Solid::comp_green_lagrange_strain_voigt(F));
+        MaterialBasis::Vector strain(6), stress;
+        for (int i = 0; i < 6; ++i) strain(i) = tensor(i);
+        if (nonlinear) {
+            Matrix tangent;
+            material->calc_Tangent_Modulus_And_Stress(0, strain, 3, eval_Pt_Of(p), this, tangent, stress);
+            if (tangent.size1() != 6 || tangent.size2() != 6) stress.resize(0);
+            else
+                for (int i = 0; i < 6; ++i)
+                    for (int j = 0; j < 6; ++j) D(i, j) = tangent(i, j);
+        } else {
+            material->calc_Stress(0, strain, 3, eval_Pt_Of(0), this, stress);
+        }
+        if (stress.size() != 6) {
+            rError("Error in ElementSolidTetra1::calc_Geo_Nln_Stiff:");
+            rError("Element %d: the material gave no three-dimensional tangent and stress. Exit!", ID);
+            olvex_Fatal_Exit();
+        }
+        Vec6 S;
+        for (int i = 0; i < 6; ++i) S(i) = stress(i);
+        const double f = weights(p) * detJ / 6.0;
+        for (int i = 0; i < 6; ++i)
+            for (int c = 0; c < ND; ++c) {
+                double sum = 0.0;
+                for (int k = 0; k < 6; ++k) sum += D(i, k) * B(k, c);
+                DB[i][c] = sum * f;
+            }
+        for (int a = 0; a < ND; ++a) {
+            double* row = Kd + static_cast<size_t>(a) * ND;
+            for (int k = 0; k < 6; ++k) {
+                const double b = B(k, a);
+                if (b == 0.0) continue;
+                for (int c = 0; c < ND; ++c) row[c] += b * DB[k][c];
+            }
+        }
+        Solid::add_Geometric_Stiffness(Kd, G, S, f, ND);
+        for (int c = 0; c < ND; ++c) {
+            double sum = 0.0;
+            for (int k = 0; k < 6; ++k) sum += B(k, c) * S(k);
+            F_int(c) += sum * f;
+        }
+    }
+}
+
+template <int N>
+void ElementSolidTetra1<N>::mass_Rule(Matrix& Mm, bool lumped) {
+    const double rho = material->get_Eng_Constant("Rho");
+    Matrix points;
+    Vector weights;
+    int n = 0;
+    rule(points, weights, n);
+    DerivK<N> dN;
+    Mat43 P;
+    double Nv[N];
+    double m[N][N];
+    for (int a = 0; a < N; ++a)
+        for (int b = 0; b < N; ++b) m[a][b] = 0.0;
+    double V = 0.0;
+    for (int p = 0; p < n; ++p) {
+        const Vec4 L = rule_Point(points, p);
+        const double f = weights(p) * point_Geometry(L, dN, P, true, "comp_mass_matrix") / 6.0;
+        shape_Values(L, Nv);
+        for (int a = 0; a < N; ++a)
+            for (int b = 0; b < N; ++b) m[a][b] += Nv[a] * Nv[b] * f;
+        V += f;
+    }
+    for (int a = 0; a < N; ++a)
+        for (int b = 0; b < N; ++b)
+            for (int k = 0; k < 3; ++k) Mm(3 * a + k, 3 * b + k) = rho * m[a][b];
+    if (!lumped) return;
+    // Diagonal scaling: each direction keeps the element mass.
+    for (int k = 0; k < 3; ++k) {
+        double s = 0.0;
+        for (int a = 0; a < N; ++a) s += Mm(3 * a + k, 3 * a + k);
+        const double scale = rho * V / s;
+        for (int a = 0; a < N; ++a) Mm(3 * a + k, 3 * a + k) *= scale;
+    }
+    for (int i = 0; i < ND; ++i)
+        for (int j = 0; j < ND; ++j)
+            if (i != j) Mm(i, j) = 0.0;
+}
+
 // ---------------------------------------------------------------- stiffness
 
 template <int N>
 void ElementSolidTetra1<N>::calc_Geo_Lin_Stiff(Matrix& K) {
-    property->set_Update_Flag(false);
-    K = boost::numeric::ublas::zero_matrix<double>(ND, ND);
-    if (material->is_Nonlinear()) {
-        rError("The selected material is not suitable for a linear analysis.");
-        olvex_Fatal_Exit();
-    }
-    MaterialBasis::Vector strain(6);
-    const Vec6 tensor =
-        tetra_detail::Solid::trans_strain_voigt2tensor_vector(boost::numeric::ublas::zero_vector<double>(6));
-    for (int i = 0; i < 6; ++i) strain(i) = tensor(i);
-    Matrix D;
-    material->calc_Tangent_Modulus(0, strain, 3, eval_Pt_Of(0), this, D);
-    if (D.size1() != 6 || D.size2() != 6) {
-        rError("Error in ElementSolidTetra1::calc_Geo_Lin_Stiff:");
-        rError("Element %d: the material gave no three-dimensional tangent. Exit!", ID);
-        olvex_Fatal_Exit();
-    }
-    checked_Volume("calc_Geo_Lin_Stiff");
-    double V = 0.0;
-    BMatK<4> B;
-    comp_kinematics_tetra4(V, false, B);
-    double DB[6][ND];
-    for (int i = 0; i < 6; ++i)
-        for (int c = 0; c < ND; ++c) {
-            double sum = 0.0;
-            for (int k = 0; k < 6; ++k) sum += D(i, k) * B(k, c);
-            DB[i][c] = sum * V;
+    if constexpr (N == 10) {
+        property->set_Update_Flag(false);
+        K = boost::numeric::ublas::zero_matrix<double>(ND, ND);
+        if (material->is_Nonlinear()) {
+            rError("The selected material is not suitable for a linear analysis.");
+            olvex_Fatal_Exit();
         }
-    for (int a = 0; a < ND; ++a)
-        for (int c = 0; c < ND; ++c) {
-            double sum = 0.0;
-            for (int k = 0; k < 6; ++k) sum += B(k, a) * DB[k][c];
-            K(a, c) = sum;
+        Mat6 D;
+        material_Tangent(D, "calc_Geo_Lin_Stiff");
+        lin_Stiff_Rule(K, D);
+    } else {
+        property->set_Update_Flag(false);
+        K = boost::numeric::ublas::zero_matrix<double>(ND, ND);
+        if (material->is_Nonlinear()) {
+            rError("The selected material is not suitable for a linear analysis.");
+            olvex_Fatal_Exit();
         }
+        MaterialBasis::Vector strain(6);
+        const Vec6 tensor =
+            tetra_detail::Solid::trans_strain_voigt2tensor_vector(boost::numeric::ublas::zero_vector<double>(6));
+        for (int i = 0; i < 6; ++i) strain(i) = tensor(i);
+        Matrix D;
+        material->calc_Tangent_Modulus(0, strain, 3, eval_Pt_Of(0), this, D);
+        if (D.size1() != 6 || D.size2() != 6) {
+            rError("Error in ElementSolidTetra1::calc_Geo_Lin_Stiff:");
+            rError("Element %d: the material gave no three-dimensional tangent. Exit!", ID);
+            olvex_Fatal_Exit();
+        }
+        checked_Volume("calc_Geo_Lin_Stiff");
+        double V = 0.0;
+        BMatK<4> B;
+        comp_kinematics_tetra4(V, false, B);
+        double DB[6][ND];
+        for (int i = 0; i < 6; ++i)
+            for (int c = 0; c < ND; ++c) {
+                double sum = 0.0;
+                for (int k = 0; k < 6; ++k) sum += D(i, k) * B(k, c);
+                DB[i][c] = sum * V;
+            }
+        for (int a = 0; a < ND; ++a)
+            for (int c = 0; c < ND; ++c) {
+                double sum = 0.0;
+                for (int k = 0; k < 6; ++k) sum += B(k, a) * DB[k][c];
+                K(a, c) = sum;
+            }
+    }
 }
 
 template <int N>
@@ -418,59 +639,70 @@ void ElementSolidTetra1<N>::calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& Mm, Vecto
 
 template <int N>
 void ElementSolidTetra1<N>::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
-    namespace ublas = boost::numeric::ublas;
-    using Solid = tetra_detail::Solid;
-    // A later stress output must use the Green-Lagrange strain again.
-    property->set_Update_Flag(true);
-    K = ublas::zero_matrix<double>(ND, ND);
-    F_int = ublas::zero_vector<double>(ND);
-    // Gathered first: a node without displacement results ends the run here.
-    get_Own_Dof_Results(1);
-    const bool nonlinear = material->is_Nonlinear();
-    Mat6 D = ublas::zero_matrix<double>(6, 6);
-    if (!nonlinear) material_Tangent(D, "calc_Geo_Nln_Stiff");
-    checked_Volume("calc_Geo_Nln_Stiff");
-    double V = 0.0;
-    BMatK<4> B;
-    GMatK<4> G;
-    Mat3 F;
-    comp_kinematics_tetra4(V, true, B, &G, &F);
-    const Vec6 tensor = Solid::trans_strain_voigt2tensor_vector(Solid::comp_green_lagrange_strain_voigt(F));
-    MaterialBasis::Vector strain(6), stress;
-    for (int i = 0; i < 6; ++i) strain(i) = tensor(i);
-    if (nonlinear) {
-        Matrix tangent;
-        material->calc_Tangent_Modulus_And_Stress(0, strain, 3, eval_Pt_Of(0), this, tangent, stress);
-        if (tangent.size1() != 6 || tangent.size2() != 6) stress.resize(0);
-        else
-            for (int i = 0; i < 6; ++i)
-                for (int j = 0; j < 6; ++j) D(i, j) = tangent(i, j);
+    if constexpr (N == 10) {
+        property->set_Update_Flag(true);
+        K = boost::numeric::ublas::zero_matrix<double>(ND, ND);
+        F_int = boost::numeric::ublas::zero_vector<double>(ND);
+        get_Own_Dof_Results(1);
+        const bool nonlinear = material->is_Nonlinear();
+        Mat6 D = boost::numeric::ublas::zero_matrix<double>(6, 6);
+        if (!nonlinear) material_Tangent(D, "calc_Geo_Nln_Stiff");
+        nln_Stiff_Rule(K, F_int, nonlinear, D);
     } else {
-        material->calc_Stress(0, strain, 3, eval_Pt_Of(0), this, stress);
-    }
-    if (stress.size() != 6) {
-        rError("Error in ElementSolidTetra1::calc_Geo_Nln_Stiff:");
-        rError("Element %d: the material gave no three-dimensional tangent and stress. Exit!", ID);
-        olvex_Fatal_Exit();
-    }
-    Vec6 S;
-    for (int i = 0; i < 6; ++i) S(i) = stress(i);
-    double* Kd = &K.data()[0];
-    for (int a = 0; a < ND; ++a)
+        namespace ublas = boost::numeric::ublas;
+        using Solid = tetra_detail::Solid;
+        // A later stress output must use the Green-Lagrange strain again.
+        property->set_Update_Flag(true);
+        K = ublas::zero_matrix<double>(ND, ND);
+        F_int = ublas::zero_vector<double>(ND);
+        // Gathered first: a node without displacement results ends the run here.
+        get_Own_Dof_Results(1);
+        const bool nonlinear = material->is_Nonlinear();
+        Mat6 D = ublas::zero_matrix<double>(6, 6);
+        if (!nonlinear) material_Tangent(D, "calc_Geo_Nln_Stiff");
+        checked_Volume("calc_Geo_Nln_Stiff");
+        double V = 0.0;
+        BMatK<4> B;
+        GMatK<4> G;
+        Mat3 F;
+        comp_kinematics_tetra4(V, true, B, &G, &F);
+        const Vec6 tensor = Solid::trans_strain_voigt2tensor_vector(Solid::comp_green_lagrange_strain_voigt(F));
+        MaterialBasis::Vector strain(6), stress;
+        for (int i = 0; i < 6; ++i) strain(i) = tensor(i);
+        if (nonlinear) {
+            Matrix tangent;
+            material->calc_Tangent_Modulus_And_Stress(0, strain, 3, eval_Pt_Of(0), this, tangent, stress);
+            if (tangent.size1() != 6 || tangent.size2() != 6) stress.resize(0);
+            else
+                for (int i = 0; i < 6; ++i)
+                    for (int j = 0; j < 6; ++j) D(i, j) = tangent(i, j);
+        } else {
+            material->calc_Stress(0, strain, 3, eval_Pt_Of(0), this, stress);
+        }
+        if (stress.size() != 6) {
+            rError("Error in ElementSolidTetra1::calc_Geo_Nln_Stiff:");
+            rError("Element %d: the material gave no three-dimensional tangent and stress. Exit!", ID);
+            olvex_Fatal_Exit();
+        }
+        Vec6 S;
+        for (int i = 0; i < 6; ++i) S(i) = stress(i);
+        double* Kd = &K.data()[0];
+        for (int a = 0; a < ND; ++a)
+            for (int c = 0; c < ND; ++c) {
+                double sum = 0.0;
+                for (int i = 0; i < 6; ++i) {
+                    const double b = B(i, a);
+                    if (b == 0.0) continue;
+                    for (int k = 0; k < 6; ++k) sum += b * D(i, k) * B(k, c);
+                }
+                Kd[static_cast<size_t>(a) * ND + c] = sum * V;
+            }
+        Solid::add_Geometric_Stiffness(Kd, G, S, V, ND);
         for (int c = 0; c < ND; ++c) {
             double sum = 0.0;
-            for (int i = 0; i < 6; ++i) {
-                const double b = B(i, a);
-                if (b == 0.0) continue;
-                for (int k = 0; k < 6; ++k) sum += b * D(i, k) * B(k, c);
-            }
-            Kd[static_cast<size_t>(a) * ND + c] = sum * V;
+            for (int k = 0; k < 6; ++k) sum += B(k, c) * S(k);
+            F_int(c) = sum * V;
         }
-    Solid::add_Geometric_Stiffness(Kd, G, S, V, ND);
-    for (int c = 0; c < ND; ++c) {
-        double sum = 0.0;
-        for (int k = 0; k < 6; ++k) sum += B(k, c) * S(k);
-        F_int(c) = sum * V;
     }
 }
 
@@ -492,7 +724,19 @@ void ElementSolidTetra1<N>::material_Tangent(Mat6& D, const char* operation) {
 
 template <int N>
 double ElementSolidTetra1<N>::comp_Volume_Ref() {
-    return comp_volume_tetra4();
+    if constexpr (N == 10) {
+        Matrix points;
+        Vector weights;
+        int n = 0;
+        rule(points, weights, n);
+        DerivK<N> dN;
+        Mat43 P;
+        double V = 0.0;
+        for (int p = 0; p < n; ++p) V += weights(p) * point_Geometry(rule_Point(points, p), dN, P, false, "") / 6.0;
+        return V;
+    } else {
+        return comp_volume_tetra4();
+    }
 }
 
 template <int N>
@@ -508,15 +752,20 @@ double ElementSolidTetra1<N>::comp_Mass() {
 
 template <int N>
 void ElementSolidTetra1<N>::comp_mass_matrix(Matrix& Mm, bool lumped) {
-    Mm = boost::numeric::ublas::zero_matrix<double>(ND, ND);
-    const double rho = material->get_Eng_Constant("Rho");
-    const double m = rho * checked_Volume("comp_mass_matrix");
-    // The exact integral of N_a N_b over the tetrahedron: V (1 + delta_ab) / 20.
-    for (int a = 0; a < 4; ++a)
-        for (int b = 0; b < 4; ++b) {
-            const double value = lumped ? (a == b ? m / 4.0 : 0.0) : m * (a == b ? 2.0 : 1.0) / 20.0;
-            for (int k = 0; k < 3; ++k) Mm(3 * a + k, 3 * b + k) = value;
-        }
+    if constexpr (N == 10) {
+        Mm = boost::numeric::ublas::zero_matrix<double>(ND, ND);
+        mass_Rule(Mm, lumped);
+    } else {
+        Mm = boost::numeric::ublas::zero_matrix<double>(ND, ND);
+        const double rho = material->get_Eng_Constant("Rho");
+        const double m = rho * checked_Volume("comp_mass_matrix");
+        // The exact integral of N_a N_b over the tetrahedron: V (1 + delta_ab) / 20.
+        for (int a = 0; a < 4; ++a)
+            for (int b = 0; b < 4; ++b) {
+                const double value = lumped ? (a == b ? m / 4.0 : 0.0) : m * (a == b ? 2.0 : 1.0) / 20.0;
+                for (int k = 0; k < 3; ++k) Mm(3 * a + k, 3 * b + k) = value;
+            }
+    }
 }
 
 // ---------------------------------------------------------------- loads
@@ -528,20 +777,48 @@ void ElementSolidTetra1<N>::calc_And_Ass_Complete_Load(GlobalVectorBasis& load) 
 
 template <int N>
 void ElementSolidTetra1<N>::calc_Load_Dead(ElementLoadBasis* load, Vector& F) {
-    F = boost::numeric::ublas::zero_vector<double>(ND);
-    auto* dead = dynamic_cast<ElementLoadGeneralDirected*>(load);
-    if (!dead) {
-        rError("Error in ElementSolidTetra1::calc_Load_Dead:");
-        rError("Element %d: the load is no dead load. Exit!", ID);
-        olvex_Fatal_Exit();
+    if constexpr (N == 10) {
+        F = boost::numeric::ublas::zero_vector<double>(ND);
+        auto* dead = dynamic_cast<ElementLoadGeneralDirected*>(load);
+        if (!dead) {
+            rError("Error in ElementSolidTetra1::calc_Load_Dead:");
+            rError("Element %d: the load is no dead load. Exit!", ID);
+            olvex_Fatal_Exit();
+        }
+        ElementLoadGeneralDirected::Vector3 d;
+        double q = 0.0;
+        dead->get_Load_Values(d, q);
+        const double rho = material->get_Eng_Constant("Rho");
+        Matrix points;
+        Vector weights;
+        int n = 0;
+        rule(points, weights, n);
+        DerivK<N> dN;
+        Mat43 P;
+        double Nv[N];
+        for (int p = 0; p < n; ++p) {
+            const Vec4 L = rule_Point(points, p);
+            const double f = weights(p) * point_Geometry(L, dN, P, true, "calc_Load_Dead") / 6.0;
+            shape_Values(L, Nv);
+            for (int a = 0; a < N; ++a)
+                for (int k = 0; k < 3; ++k) F(3 * a + k) += Nv[a] * rho * q * d(k) * f;
+        }
+    } else {
+        F = boost::numeric::ublas::zero_vector<double>(ND);
+        auto* dead = dynamic_cast<ElementLoadGeneralDirected*>(load);
+        if (!dead) {
+            rError("Error in ElementSolidTetra1::calc_Load_Dead:");
+            rError("Element %d: the load is no dead load. Exit!", ID);
+            olvex_Fatal_Exit();
+        }
+        ElementLoadGeneralDirected::Vector3 d;
+        double q = 0.0;
+        dead->get_Load_Values(d, q);
+        const double rho = material->get_Eng_Constant("Rho");
+        const double share = rho * q * checked_Volume("calc_Load_Dead") / 4.0;
+        for (int a = 0; a < 4; ++a)
+            for (int k = 0; k < 3; ++k) F(3 * a + k) = share * d(k);
     }
-    ElementLoadGeneralDirected::Vector3 d;
-    double q = 0.0;
-    dead->get_Load_Values(d, q);
-    const double rho = material->get_Eng_Constant("Rho");
-    const double share = rho * q * checked_Volume("calc_Load_Dead") / 4.0;
-    for (int a = 0; a < 4; ++a)
-        for (int k = 0; k < 3; ++k) F(3 * a + k) = share * d(k);
 }
 
 template <int N>
@@ -566,41 +843,80 @@ void ElementSolidTetra1<N>::nodal_Temperatures(double T[N]) const {
 
 template <int N>
 void ElementSolidTetra1<N>::calc_Load_Temperature(ElementLoadBasis* load, Vector& F) {
-    namespace ublas = boost::numeric::ublas;
-    F = ublas::zero_vector<double>(ND);
-    const double alpha = material->get_Eng_Constant("Alpha_T");
-    // The factor the load was activated with (no load-curve value).
-    const double factor = load->get_Activation_Factor();
-    double T[N];
-    nodal_Temperatures(T);
-    Matrix points;
-    Vector weights;
-    int n = 0;
-    get_IntRule(15, 0)->get_Points_And_Weights(points, weights, n);
-    const bool nonlinear = material->is_Nonlinear();
-    Mat6 D = ublas::zero_matrix<double>(6, 6);
-    if (!nonlinear) material_Tangent(D, "calc_Load_Temperature");
-    const double V = checked_Volume("calc_Load_Temperature");
-    double Vk = 0.0;
-    BMatK<4> B;
-    comp_kinematics_tetra4(Vk, false, B);
-    // B is constant: the load is B^T D (1, 1, 1, 0, 0, 0) times the
-    // integral of the thermal strain over the element.
-    double theta_V = 0.0;
-    for (int p = 0; p < n; ++p) {
-        if (nonlinear) {
-            rError("ElementHexa::calc_Load_Temperature:");
-            rError("No non-linear material implemented yet.");
-            olvex_Fatal_Exit();
+    if constexpr (N == 10) {
+        namespace ublas = boost::numeric::ublas;
+        F = ublas::zero_vector<double>(ND);
+        const double alpha = material->get_Eng_Constant("Alpha_T");
+        const double factor = load->get_Activation_Factor();
+        double T[N];
+        nodal_Temperatures(T);
+        Matrix points;
+        Vector weights;
+        int n = 0;
+        rule(points, weights, n);
+        const bool nonlinear = material->is_Nonlinear();
+        Mat6 D = ublas::zero_matrix<double>(6, 6);
+        if (!nonlinear) material_Tangent(D, "calc_Load_Temperature");
+        DerivK<N> dN;
+        Mat43 P;
+        BMat B;
+        double Nv[N];
+        for (int p = 0; p < n; ++p) {
+            const Vec4 L = rule_Point(points, p);
+            shape_Values(L, Nv);
+            double Tp = 0.0;
+            for (int a = 0; a < N; ++a) Tp += Nv[a] * T[a];
+            const double detJ = point_Geometry(L, dN, P, true, "calc_Load_Temperature");
+            B_operator_K<N>(P, dN, false, B, nullptr, nullptr);
+            if (nonlinear) {
+                rError("ElementHexa::calc_Load_Temperature:");
+                rError("No non-linear material implemented yet.");
+                olvex_Fatal_Exit();
+            }
+            const double scale = alpha * factor * Tp * weights(p) * detJ / 6.0;
+            for (int c = 0; c < ND; ++c) {
+                double sum = 0.0;
+                for (int k = 0; k < 6; ++k) sum += B(k, c) * (D(k, 0) + D(k, 1) + D(k, 2));
+                F(c) += sum * scale;
+            }
         }
-        double Tp = 0.0;
-        for (int i = 0; i < 4; ++i) Tp += points(p, i) * T[i];
-        theta_V += alpha * factor * Tp * weights(p) * V;
-    }
-    for (int c = 0; c < ND; ++c) {
-        double sum = 0.0;
-        for (int k = 0; k < 6; ++k) sum += B(k, c) * (D(k, 0) + D(k, 1) + D(k, 2));
-        F(c) = sum * theta_V;
+    } else {
+        namespace ublas = boost::numeric::ublas;
+        F = ublas::zero_vector<double>(ND);
+        const double alpha = material->get_Eng_Constant("Alpha_T");
+        // The factor the load was activated with (no load-curve value).
+        const double factor = load->get_Activation_Factor();
+        double T[N];
+        nodal_Temperatures(T);
+        Matrix points;
+        Vector weights;
+        int n = 0;
+        get_IntRule(15, 0)->get_Points_And_Weights(points, weights, n);
+        const bool nonlinear = material->is_Nonlinear();
+        Mat6 D = ublas::zero_matrix<double>(6, 6);
+        if (!nonlinear) material_Tangent(D, "calc_Load_Temperature");
+        const double V = checked_Volume("calc_Load_Temperature");
+        double Vk = 0.0;
+        BMatK<4> B;
+        comp_kinematics_tetra4(Vk, false, B);
+        // B is constant: the load is B^T D (1, 1, 1, 0, 0, 0) times the
+        // integral of the thermal strain over the element.
+        double theta_V = 0.0;
+        for (int p = 0; p < n; ++p) {
+            if (nonlinear) {
+                rError("ElementHexa::calc_Load_Temperature:");
+                rError("No non-linear material implemented yet.");
+                olvex_Fatal_Exit();
+            }
+            double Tp = 0.0;
+            for (int i = 0; i < 4; ++i) Tp += points(p, i) * T[i];
+            theta_V += alpha * factor * Tp * weights(p) * V;
+        }
+        for (int c = 0; c < ND; ++c) {
+            double sum = 0.0;
+            for (int k = 0; k < 6; ++k) sum += B(k, c) * (D(k, 0) + D(k, 1) + D(k, 2));
+            F(c) = sum * theta_V;
+        }
     }
 }
 
@@ -609,10 +925,11 @@ typename ElementSolidTetra1<N>::Vec6 ElementSolidTetra1<N>::comp_thermal_strain(
     Vec6 eps = boost::numeric::ublas::zero_vector<double>(6);
     if (loads_temperature.empty()) return eps;
     const double alpha = material->get_Eng_Constant("Alpha_T");
-    double Tk[N];
+    double Tk[N], Nv[N];
     nodal_Temperatures(Tk);
+    shape_Values(L, Nv);
     double T = 0.0;
-    for (int i = 0; i < 4; ++i) T += L(i) * Tk[i];
+    for (int i = 0; i < N; ++i) T += Nv[i] * Tk[i];
     double f = 0.0;
     for (ElementLoadBasis* load : loads_temperature) f += load->get_Activation_Factor();
     const double e = f * alpha * T;
@@ -624,53 +941,105 @@ typename ElementSolidTetra1<N>::Vec6 ElementSolidTetra1<N>::comp_thermal_strain(
 
 template <int N>
 void ElementSolidTetra1<N>::comp_Stress(Matrix& S, std::vector<int>& codes) {
-    Matrix points;
-    Vector weights;
-    int n = 0;
-    get_IntRule(15, 0)->get_Points_And_Weights(points, weights, n);
-    S.resize(static_cast<size_t>(n), 10, false);
-    tetra_detail::Solid::set_stress_codes(codes);
-    bool green_lagrange = true;
-    property->get_Update_Flag(green_lagrange);
-    checked_Volume("comp_Stress");
-    const Vector u = get_Own_Dof_Results(1);
-    if (static_cast<int>(u.size()) < ND) {
-        rError("Error in ElementSolidTetra1::comp_Stress:");
-        rError("Element %d has only %d displacement values. Exit!", ID, static_cast<int>(u.size()));
-        olvex_Fatal_Exit();
-    }
-    for (int p = 0; p < n; ++p) {
-        double V = 0.0;
-        BMatK<4> B;
-        Vec6 eps;
-        if (green_lagrange) {
-            Mat3 F;
-            GMatK<4> G;
-            comp_kinematics_tetra4(V, true, B, &G, &F);
-            eps = tetra_detail::Solid::comp_green_lagrange_strain_voigt(F);
-        } else {
-            comp_kinematics_tetra4(V, false, B);
-            for (int i = 0; i < 6; ++i) {
-                double sum = 0.0;
-                for (int c = 0; c < ND; ++c) sum += B(i, c) * u(c);
-                eps(i) = sum;
-            }
-        }
-        Vec4 L;
-        for (int j = 0; j < 4; ++j) L(j) = points(p, j);
-        eps -= comp_thermal_strain(L);
-        const Vec6 tensor = tetra_detail::Solid::trans_strain_voigt2tensor_vector(eps);
-        MaterialBasis::Vector strain(6), stress;
-        for (int i = 0; i < 6; ++i) strain(i) = tensor(i);
-        material->calc_Stress(0, strain, 3, eval_Pt_Of(p), this, stress);
-        if (stress.size() != 6) {
+    if constexpr (N == 10) {
+        using Solid = tetra_detail::Solid;
+        bool green_lagrange = true;
+        property->get_Update_Flag(green_lagrange);
+        const Vector u = get_Own_Dof_Results(1);
+        if (static_cast<int>(u.size()) < ND) {
             rError("Error in ElementSolidTetra1::comp_Stress:");
-            rError("Element %d: the material gave no three-dimensional stress. Exit!", ID);
+            rError("Element %d has only %d displacement values. Exit!", ID, static_cast<int>(u.size()));
             olvex_Fatal_Exit();
         }
-        Vec6 sigma;
-        for (int i = 0; i < 6; ++i) sigma(i) = stress(i);
-        tetra_detail::Solid::comp_stress_row(sigma, S, p);
+        Matrix points;
+        Vector weights;
+        int n = 0;
+        rule(points, weights, n);
+        S.resize(static_cast<size_t>(n), 10, false);
+        Solid::set_stress_codes(codes);
+        DerivK<N> dN;
+        Mat43 P;
+        BMat B;
+        GMat G;
+        Mat3 F;
+        for (int p = 0; p < n; ++p) {
+            const Vec4 L = rule_Point(points, p);
+            point_Geometry(L, dN, P, true, "comp_Stress");
+            Vec6 eps;
+            if (green_lagrange) {
+                B_operator_K<N>(P, dN, true, B, &G, &F);
+                eps = Solid::comp_green_lagrange_strain_voigt(F);
+            } else {
+                B_operator_K<N>(P, dN, false, B, nullptr, nullptr);
+                for (int i = 0; i < 6; ++i) {
+                    double sum = 0.0;
+                    for (int c = 0; c < ND; ++c) sum += B(i, c) * u(c);
+                    eps(i) = sum;
+                }
+            }
+            eps -= comp_thermal_strain(L);
+            const Vec6 tensor = Solid::trans_strain_voigt2tensor_vector(eps);
+            MaterialBasis::Vector strain(6), stress;
+            for (int i = 0; i < 6; ++i) strain(i) = tensor(i);
+            material->calc_Stress(0, strain, 3, eval_Pt_Of(p), this, stress);
+            if (stress.size() != 6) {
+                rError("Error in ElementSolidTetra1::comp_Stress:");
+                rError("Element %d: the material gave no three-dimensional stress. Exit!", ID);
+                olvex_Fatal_Exit();
+            }
+            Vec6 sigma;
+            for (int i = 0; i < 6; ++i) sigma(i) = stress(i);
+            Solid::comp_stress_row(sigma, S, p);
+        }
+    } else {
+        Matrix points;
+        Vector weights;
+        int n = 0;
+        get_IntRule(15, 0)->get_Points_And_Weights(points, weights, n);
+        S.resize(static_cast<size_t>(n), 10, false);
+        tetra_detail::Solid::set_stress_codes(codes);
+        bool green_lagrange = true;
+        property->get_Update_Flag(green_lagrange);
+        checked_Volume("comp_Stress");
+        const Vector u = get_Own_Dof_Results(1);
+        if (static_cast<int>(u.size()) < ND) {
+            rError("Error in ElementSolidTetra1::comp_Stress:");
+            rError("Element %d has only %d displacement values. Exit!", ID, static_cast<int>(u.size()));
+            olvex_Fatal_Exit();
+        }
+        for (int p = 0; p < n; ++p) {
+            double V = 0.0;
+            BMatK<4> B;
+            Vec6 eps;
+            if (green_lagrange) {
+                Mat3 F;
+                GMatK<4> G;
+                comp_kinematics_tetra4(V, true, B, &G, &F);
+                eps = tetra_detail::Solid::comp_green_lagrange_strain_voigt(F);
+            } else {
+                comp_kinematics_tetra4(V, false, B);
+                for (int i = 0; i < 6; ++i) {
+                    double sum = 0.0;
+                    for (int c = 0; c < ND; ++c) sum += B(i, c) * u(c);
+                    eps(i) = sum;
+                }
+            }
+            Vec4 L;
+            for (int j = 0; j < 4; ++j) L(j) = points(p, j);
+            eps -= comp_thermal_strain(L);
+            const Vec6 tensor = tetra_detail::Solid::trans_strain_voigt2tensor_vector(eps);
+            MaterialBasis::Vector strain(6), stress;
+            for (int i = 0; i < 6; ++i) strain(i) = tensor(i);
+            material->calc_Stress(0, strain, 3, eval_Pt_Of(p), this, stress);
+            if (stress.size() != 6) {
+                rError("Error in ElementSolidTetra1::comp_Stress:");
+                rError("Element %d: the material gave no three-dimensional stress. Exit!", ID);
+                olvex_Fatal_Exit();
+            }
+            Vec6 sigma;
+            for (int i = 0; i < 6; ++i) sigma(i) = stress(i);
+            tetra_detail::Solid::comp_stress_row(sigma, S, p);
+        }
     }
 }
 
