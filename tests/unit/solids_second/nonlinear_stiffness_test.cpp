@@ -4,7 +4,7 @@
 // central difference of the internal forces, and the enhanced stiffness at
 // zero displacement against the linear one.
 
-#include "unit/solids_tetra/TetraFixtures.h"
+#include "SecondFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -12,106 +12,10 @@
 #include <random>
 
 using namespace tetra_test;
+using namespace second_test;
 namespace ublas = boost::numeric::ublas;
 
 namespace {
-
-constexpr double kE = 1000.0, kNu = 0.25;
-
-// Sum over the nodes of X_j f_i: the integral of the first Piola-Kirchhoff
-// stress P_ij over the reference volume, for a homogeneous state.
-struct Moments {
-    double P[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-    double resultant[3] = {0, 0, 0};
-};
-
-Moments moments(ElementBasis* e, const Vector& f) {
-    Moments m;
-    for (size_t a = 0; a < e->get_Nodes().size(); ++a) {
-        const Node* n = e->get_Nodes()[a];
-        const double X[3] = {n->get_X(), n->get_Y(), n->get_Z()};
-        for (int i = 0; i < 3; ++i) {
-            m.resultant[i] += f(3 * a + i);
-            for (int j = 0; j < 3; ++j) m.P[i][j] += X[j] * f(3 * a + i);
-        }
-    }
-    return m;
-}
-
-template <class Element>
-void apply_Field(Element* e, const std::function<Point(const Point&)>& u) {
-    set_Displacements(e->get_Nodes(), solids_test::nodal_Field(e, u));
-}
-
-// Stretch d = 0.1 X e_x: P11 V = lambda (lambda_L + 2 mu) (lambda^2 - 1) / 2 V,
-// P22 = P33 = lambda_L E11, no shear and no resultant; a rigid rotation of 30 degrees
-// about z gives no forces.
-void check_Homogeneous(ElementBasis* e, double volume, double rel = 1e-10) {
-    ElementBasis* el = e;
-    apply_Field(el, [](const Point& x) { return Point{0.1 * x[0], 0.0, 0.0}; });
-    Matrix K;
-    Vector f;
-    e->calc_Geo_Nln_Stiff(K, f);
-    ASSERT_EQ(static_cast<int>(f.size()), e->get_Nmb_Element_Dofs());
-    const double lambda_L = kE * kNu / ((1 + kNu) * (1 - 2 * kNu)), mu = kE / (2 * (1 + kNu));
-    const double P11 = 1.1 * (lambda_L + 2 * mu) * (1.1 * 1.1 - 1.0) / 2.0;
-    EXPECT_NEAR(P11, 138.6, 1e-12);
-    const Moments m = moments(e, f);
-    EXPECT_NEAR(m.P[0][0], P11 * volume, rel * P11 * volume);
-    // Lateral stresses of the uniaxial strain: P22 = P33 = lambda_L E11.
-    const double P22 = lambda_L * (1.1 * 1.1 - 1.0) / 2.0;
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_NEAR(m.resultant[i], 0.0, rel * P11);
-        for (int j = 0; j < 3; ++j) {
-            const double expected = i != j ? 0.0 : i == 0 ? P11 : P22;
-            EXPECT_NEAR(m.P[i][j], expected * volume, rel * P11) << i << j;
-        }
-    }
-    const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
-    apply_Field(el, [c, s](const Point& x) {
-        return Point{c * x[0] - s * x[1] - x[0], s * x[0] + c * x[1] - x[1], 0.0};
-    });
-    e->calc_Geo_Nln_Stiff(K, f);
-    EXPECT_LE(ublas::norm_2(f), 1e-10);
-}
-
-// K symmetric and the central difference of f; two calls identical.
-void check_Tangent(ElementBasis* e, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::uniform_real_distribution<double> dist(-0.05, 0.05);
-    const int nd = e->get_Nmb_Element_Dofs();
-    Vector u(nd);
-    for (int i = 0; i < nd; ++i) u(i) = dist(gen);
-    set_Displacements(e->get_Nodes(), u);
-    Matrix K, K2;
-    Vector f, f2;
-    e->calc_Geo_Nln_Stiff(K, f);
-    e->calc_Geo_Nln_Stiff(K2, f2);
-    double scale = 0.0;
-    for (int i = 0; i < nd; ++i)
-        for (int j = 0; j < nd; ++j) scale = std::max(scale, std::fabs(K(i, j)));
-    for (int i = 0; i < nd; ++i) {
-        EXPECT_EQ(f(i), f2(i));
-        for (int j = 0; j < nd; ++j) {
-            EXPECT_EQ(K(i, j), K2(i, j));
-            EXPECT_NEAR(K(i, j), K(j, i), 1e-12 * scale);
-        }
-    }
-    const double h = 1e-6;
-    Matrix Kp;
-    Vector fp, fm;
-    for (int j = 0; j < nd; ++j) {
-        Vector up = u, um = u;
-        up(j) += h;
-        um(j) -= h;
-        set_Displacements(e->get_Nodes(), up);
-        e->calc_Geo_Nln_Stiff(Kp, fp);
-        set_Displacements(e->get_Nodes(), um);
-        e->calc_Geo_Nln_Stiff(Kp, fm);
-        for (int i = 0; i < nd; ++i) EXPECT_NEAR((fp(i) - fm(i)) / (2 * h), K(i, j), 1e-6 * scale) << i << " " << j;
-    }
-    set_Displacements(e->get_Nodes(), u);
-}
 
 template <int M>
 void check_Eas_Zero_Displacement(Model& model) {

@@ -2,45 +2,17 @@
 // E alpha T / (1 - 2 nu) of the restrained expansion, and the enhanced
 // thermal vector of the hexahedra whatever order the loads are asked in.
 
-#include "unit/solids_tetra/TetraFixtures.h"
+#include "SecondFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using namespace tetra_test;
+using namespace second_test;
 namespace ublas = boost::numeric::ublas;
 
 namespace {
-
-constexpr double kE = 1000.0, kNu = 0.25, kAlpha = 1e-5, kT = 100.0;
-
-// Uniform T on every node, one load of factor 1: sum over the nodes of
-// X_j f_i is the integral of the thermal stress E alpha T / (1 - 2 nu)
-// delta_ij over the volume, and every direction sums to zero.
-void check_Uniform(ElementBasis* e, solids_test::FactorLoad& load, double rel = 1e-10) {
-    for (Node* n : e->get_Nodes()) n->set_Node_Vector(NODAL_TEMPERATURE, Vector(1, kT));
-    e->add_Load_Temperature(&load);
-    Vector f;
-    e->calc_Load_Temperature(&load, f);
-    ASSERT_EQ(static_cast<int>(f.size()), e->get_Nmb_Element_Dofs());
-    const double sigma = kE * kAlpha * kT / (1.0 - 2.0 * kNu);
-    EXPECT_NEAR(sigma, 2.0, 1e-14);
-    const double V = e->comp_Volume_Ref();
-    double moment[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, sum[3] = {0, 0, 0};
-    for (size_t a = 0; a < e->get_Nodes().size(); ++a) {
-        const Node* n = e->get_Nodes()[a];
-        const double X[3] = {n->get_X(), n->get_Y(), n->get_Z()};
-        for (int i = 0; i < 3; ++i) {
-            sum[i] += f(3 * a + i);
-            for (int j = 0; j < 3; ++j) moment[i][j] += X[j] * f(3 * a + i);
-        }
-    }
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_NEAR(sum[i], 0.0, rel * sigma);
-        for (int j = 0; j < 3; ++j) EXPECT_NEAR(moment[i][j], i == j ? sigma * V : 0.0, rel * sigma) << i << j;
-    }
-}
 
 auto unit_Cube = [](const Point& xi) { return solids_test::cube_Map(xi, 1.0); };
 
