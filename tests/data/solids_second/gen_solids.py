@@ -5,11 +5,13 @@ input.
 
     python3 gen_solids.py KIND MODEL [--ccx] > file
 
-KIND:  hexa8 | hexa8eas9 | hexa20 | tetra10 | penta
+KIND:  hexa8 | hexa8eas9 | hexa20 | tetra10 | penta | mixed
        tetra10 cuts every cube into six tetrahedra around its diagonal
        (0,0,0)-(1,1,1) (a conforming mesh), with straight edges; penta cuts
        every cube into two prisms along its bottom diagonal (0,0)-(1,1),
-       written as C3D8 with repeated nodes for CalculiX.
+       written as C3D8 with repeated nodes for CalculiX; mixed (thermal only)
+       is a 2 x 1 x 2 block, ten-node tetrahedra below z = 1 and
+       pentahedra above (the triangles of the interface coincide).
 MODEL: thermal     block 2 x 1 x 1 on rollers (x = 0, y = 0, z = 0), T = 100
                    at every node, E 1000, nu 0.25, alpha 1e-5, linear statics
        cantilever  block 2 x 1 x 1, clamped at x = 0, a force of 0.25 along
@@ -40,7 +42,8 @@ class Mesh:
         for i in range(nx):
             for j in range(ny):
                 for k in range(nz):
-                    self.cube(kind, 2 * i, 2 * j, 2 * k)
+                    self.cube(kind if kind != "mixed" else ("tetra10" if k == 0 else "penta"), 2 * i, 2 * j,
+                              2 * k)
 
     def node(self, g):
         if g not in self.ids:
@@ -82,6 +85,8 @@ class Mesh:
 
 def olvex(kind, model, mesh, bcs, loads):
     eas = 9 if kind == "hexa8eas9" else 0
+    if kind == "mixed":
+        return mixed(model, mesh, bcs)
     prop = {"hexa8": "SOLIDHEXA1", "hexa8eas9": "SOLIDHEXA1", "hexa20": "SOLIDHEXA1", "tetra10": "SOLIDTETRA1",
             "penta": "SOLIDPENTA1"}[kind]
     rule = {"SOLIDHEXA1": "INT_TYPE_HEXA", "SOLIDTETRA1": "INT_TYPE_TETRA", "SOLIDPENTA1": "INT_TYPE_PENTA"}[prop]
@@ -127,6 +132,35 @@ def olvex(kind, model, mesh, bcs, loads):
     return "\n".join(out)
 
 
+def mixed(model, mesh, bcs):
+    """Two parts, two properties: the example of the solids on rollers."""
+    out = ["! A block 2 x 1 x 2 on rollers (x = 0, y = 0, z = 0) heated by T = 100:",
+           "! ten-node tetrahedra below z = 1 (part 1), pentahedra above (part 2).",
+           "! The free expansion is u = alpha T (x, y, z) = 1e-3 (x, y, z) with no",
+           "! stress. (The edge nodes of the tetrahedra on the interface z = 1 follow",
+           "! their tetrahedra: the pentahedra are linear.) Written by gen_solids.py.", "",
+           "PC-OUT 1 : GID", "  GEOM = 1  DISP = 1  STRESS = 1", "", "PC-SOLVER 1 : SANDIA_LDL", "",
+           "EL-MAT 1 : LIN_ELAST_ISOTROPIC", "  EMOD = 1000.0  NUE = 0.25  DENS = 1.0  ALPHAT = 1e-05", "",
+           "EL-PROP 1 : SOLIDTETRA1", "  INT_TYPE_TETRA = FULL", "  MAT = EL-MAT 1", "",
+           "EL-PROP 2 : SOLIDPENTA1", "  INT_TYPE_PENTA = FULL", "  MAT = EL-MAT 1", "  EAS = 0", "",
+           "EL-PART 1 NAME = tetrahedra", "", "EL-PART 2 NAME = pentahedra", "", "ND-COOR"]
+    for nid, p in mesh.coords():
+        out.append("  NODE %d X %s Y %s Z %s" % (nid, num(p[0]), num(p[1]), num(p[2])))
+    out += ["", "EL-TOP 1"]
+    for n, e in enumerate(mesh.elements, 1):
+        part = 1 if len(e) == 10 else 2
+        out.append("  NEL %d %d %d %s" % (n, part, part, " ".join(str(v) for v in e)))
+    out += ["", "BC-DIRICHLET 1 : SPC-ZERO"]
+    for nid, dofs in bcs:
+        out.append("  NODE %d %s" % (nid, " ".join(dofs)))
+    out += ["", "LD-ELEM 2", "  TYPE = TEMPERATURE", "  INTERPOLATE_PART = 1, 2", "  NODE = 1 LAYER = 1 VAL = 100.0", "",
+            "LD-COM 1", "  TYPE = LD-ELEM 2 FAC = 1.0", "  TYPE = BC-DIRICHLET 1", "",
+            "EL-DOMAIN 1", "  ELEMENTS = EL-TOP 1", "",
+            "PC-ANALYSIS 1 : STA_GEO_LIN", "  SOLVER = PC-SOLVER 1", "  OUTPUT = PC-OUT 1", "  COMPCASE = LD-COM 1",
+            "  DOMAIN = EL-DOMAIN 1", "", "PC-PROBLEM", "  MASTERJOB = PC-ANALYSIS 1", ""]
+    return "\n".join(out)
+
+
 def ccx(kind, mesh, bcs, loads):
     etype = {"tetra10": "C3D10", "penta": "C3D8"}[kind]
     out = ["** cantilever model of the solids tests (%s), written by gen_solids.py" % kind, "*NODE, NSET=NALL"]
@@ -159,7 +193,7 @@ def main():
         scale = (0.5, 1.0, 1.0)
         mesh.x = lambda g: tuple(0.5 * c * s for c, s in zip(g, scale))
     else:
-        mesh = Mesh(kind, 2, 1, 1, 1.0)
+        mesh = Mesh(kind, 2, 1, 2 if kind == "mixed" else 1, 1.0)
     coords = mesh.coords()
     xmax = max(p[0] for _, p in coords)
     bcs, loads = [], []

@@ -169,3 +169,21 @@ TEST(SolidSecondRun, LargeDeflectionCantileverFollowsTheElastica) {
     EXPECT_NEAR(w / count / 10.0, 0.3017, 0.02 * 0.3017);
     EXPECT_NEAR(shortening / count / 10.0, 0.0564, 0.03 * 0.0564);
 }
+
+TEST(SolidSecondRun, ThermalExampleExpandsFreely) {
+    const std::string input =
+        olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/solids_thermal/solids_thermal.dat");
+    ASSERT_FALSE(input.empty());
+    const RunResult run = olvex_test::run_olvex_on(input);
+    ASSERT_EQ(run.exit_status, 0) << run.out_err;
+    const auto nodes = node_Coordinates(input);
+    const auto u = last_Displacements(run.file("out.post.res"));
+    ASSERT_EQ(u.size(), nodes.size());
+    for (const auto& n : nodes)
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(u.at(n.first)[k], 1e-3 * n.second[k], 1e-12) << n.first;
+    // Both element kinds write their stresses, all (numerically) zero.
+    const std::string res = run.file("out.post.res");
+    EXPECT_NE(res.find("\"Tetrahedra4\""), std::string::npos);
+    EXPECT_NE(res.find("\"Hexahedra8\""), std::string::npos);
+    for (double s : stress_Values(res)) EXPECT_LT(std::fabs(s), 1e-9);
+}
