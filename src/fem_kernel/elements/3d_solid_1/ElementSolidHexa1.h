@@ -32,8 +32,6 @@ class PropertySolidHexa1;
 // dead load refuse a point with det J <= 0 (a mirrored or degenerate
 // element), naming the element; the volume and mass queries return the
 // signed values.
-//
-// Not provided here (the base's refusal): node normals and volume centres.
 template <int N, int M>
 class ElementSolidHexa1 : public ElementBasis {
 public:
@@ -114,6 +112,17 @@ public:
     // other node of the element is in the list, else the run ends.
     bool compute_center_of_gravity_surface(Node* node, std::vector<Node*> surface, Vector3& centre, double& area,
                                            double& perimeter) override;
+    // 8 nodes: the centre and volume of the updated geometry from five
+    // tetrahedra (a zero volume ends the run); 20 and 27 nodes end the run.
+    void compute_center_of_gravity_volume(Vector3& centre, double& volume) override;
+    // 8 nodes: the sum of the unit normals of the three faces at the corner
+    // (not normalised), valid. 20 and 27 nodes: a warning and an invalid
+    // zero normal; the run goes on.
+    Vector3 get_Node_Normal(Node* node, bool& valid) override;
+    using ElementBasis::get_Node_Normal;
+    // Columns: the linearised rotations angle (e_i x (X - c)) about the axes
+    // x, y, z through the volume centre c, orthonormalised when asked.
+    Matrix comp_rigid_body_rotvecs_lin(double angle, int orthonormalize) override;
     // The four nodes of the face whose diagonal joins the local positions a
     // and b (from 0, either order); any other pair ends the run.
     void get_nodes_of_element_surface(std::vector<Node*>& face, int a, int b);

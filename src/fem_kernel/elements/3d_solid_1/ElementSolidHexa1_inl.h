@@ -1120,6 +1120,114 @@ typename ElementSolidHexa1<N, M>::Vec6 ElementSolidHexa1<N, M>::comp_thermal_str
     return eps;
 }
 
+// ---------------------------------------------------------------- volume centre, rotations
+
+template <int N, int M>
+void ElementSolidHexa1<N, M>::compute_center_of_gravity_volume(Vector3& centre, double& volume) {
+    centre = boost::numeric::ublas::zero_vector<double>(3);
+    volume = 0.0;
+    if constexpr (N != 8) {
+        rError("ElementSolidHexa1::compute_center_of_gravity_volume: ");
+        rError("Function not availible for quadratic elements.");
+        olvex_Fatal_Exit();
+    } else {
+        // Updated corners, split into five tetrahedra (the repeated corners
+        // of a pentahedron leave two of them empty).
+        double X[8][3];
+        for (int a = 0; a < 8; ++a) {
+            const Node* node = nodes[static_cast<size_t>(a)];
+            X[a][0] = node->get_X();
+            X[a][1] = node->get_Y();
+            X[a][2] = node->get_Z();
+            Vector update;
+            if (node->get_Node_Vector(0, update) && update.size() >= 3)
+                for (int k = 0; k < 3; ++k) X[a][k] += update(k);
+        }
+        static const int tets[5][4] = {{0, 1, 3, 4}, {1, 2, 3, 6}, {6, 4, 3, 1}, {5, 4, 6, 1}, {4, 7, 6, 3}};
+        for (const auto& t : tets) {
+            Mat3 A;
+            for (int r = 0; r < 3; ++r)
+                for (int k = 0; k < 3; ++k) A(r, k) = X[t[0]][k] - X[t[r + 1]][k];
+            const double V = std::fabs(det_3x3(A)) / 6.0;
+            for (int k = 0; k < 3; ++k) centre(k) += V * (X[t[0]][k] + X[t[1]][k] + X[t[2]][k] + X[t[3]][k]);
+            volume += V;
+        }
+        if (!(volume > 0.0)) {
+            rError("ElementSolidHexa1::compute_center_of_gravity_volume: ");
+            rError("Element %d has no volume. Exit!", ID);
+            olvex_Fatal_Exit();
+        }
+        centre /= 4.0 * volume;
+    }
+}
+
+template <int N, int M>
+typename ElementSolidHexa1<N, M>::Matrix ElementSolidHexa1<N, M>::comp_rigid_body_rotvecs_lin(double angle,
+                                                                                              int orthonormalize) {
+    Vector3 c;
+    double volume = 0.0;
+    compute_center_of_gravity_volume(c, volume);
+    std::vector<Vector> modes(3, Vector(ND, 0.0));
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int a = 0; a < N; ++a) {
+            const Node* node = nodes[static_cast<size_t>(a)];
+            const double r[3] = {node->get_X() - c(0), node->get_Y() - c(1), node->get_Z() - c(2)};
+            // alpha (e_axis x r): the part of r along the axis does not move.
+            const int j = (axis + 1) % 3, k = (axis + 2) % 3;
+            modes[axis](3 * a + j) = -angle * r[k];
+            modes[axis](3 * a + k) = angle * r[j];
+        }
+    }
+    if (orthonormalize) orthogonalize_vectors(modes, true);
+    Matrix out(ND, 3);
+    for (int axis = 0; axis < 3; ++axis)
+        for (int i = 0; i < ND; ++i) out(i, axis) = modes[axis](i);
+    return out;
+}
+
+template <int N, int M>
+typename ElementSolidHexa1<N, M>::Vector3 ElementSolidHexa1<N, M>::get_Node_Normal(Node* node, bool& valid) {
+    Vector3 n = boost::numeric::ublas::zero_vector<double>(3);
+    valid = false;
+    if constexpr (N != 8) {
+        rWarning("Function 'ElementSolidHexa1::get_Node_Normal' is only defined for");
+        rWarning("eight-noded elements. --> exit");
+        return n;
+    } else {
+        int k = -1;
+        for (int a = 0; a < 8 && k < 0; ++a)
+            if (nodes[static_cast<size_t>(a)]->get_ID() == node->get_ID()) k = a;
+        if (k < 0) {
+            rError("Function 'ElementSolidHexa1::get_Node_Normal'");
+            rError("Node does not belong to this element.");
+            olvex_Fatal_Exit();
+        }
+        // The three corners joined to k by an edge; the cross products of the
+        // edge vectors are the outward normals of the three faces at k.
+        static const int neighbours[8][3] = {{3, 1, 4}, {5, 0, 2}, {6, 1, 3}, {7, 2, 0},
+                                             {0, 5, 7}, {1, 6, 4}, {2, 7, 5}, {3, 4, 6}};
+        const Node* p = nodes[static_cast<size_t>(k)];
+        double e[3][3];
+        for (int i = 0; i < 3; ++i) {
+            const Node* q = nodes[static_cast<size_t>(neighbours[k][i])];
+            e[i][0] = q->get_X() - p->get_X();
+            e[i][1] = q->get_Y() - p->get_Y();
+            e[i][2] = q->get_Z() - p->get_Z();
+        }
+        for (int i = 0; i < 3; ++i) {
+            const double* a = e[i];
+            const double* b = e[(i + 1) % 3];
+            const double c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+            const double len = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+            // A collapsed edge (the repeated corners of a pentahedron) spans no face.
+            if (len > 0.0)
+                for (int j = 0; j < 3; ++j) n(j) += c[j] / len;
+        }
+        valid = true;
+        return n;
+    }
+}
+
 // ---------------------------------------------------------------- stresses
 
 namespace hexa_detail {

@@ -87,6 +87,26 @@ public:
     // perimeter in the updated geometry.
     bool compute_center_of_gravity_surface(Node* node, std::vector<Node*> surface, Vector3& centre, double& area,
                                            double& perimeter) override;
+    // 4 nodes: the mean of the updated corners and the signed volume;
+    // 10 nodes: integrated over the reference geometry. A zero volume ends
+    // the run naming the element.
+    void compute_center_of_gravity_volume(Vector3& centre, double& volume) override;
+    // The faces at the node (see the face table) and their keys: the
+    // element's node IDs of each face, ascending.
+    void get_Faces_for_Node(Node* node, std::vector<int>& face_numbers,
+                            std::vector<std::vector<int>>& faces) override;
+    // The faces at the node that no other element around the node shares;
+    // false when there is none.
+    bool find_neighbour_surface_faces(Node* node, std::vector<int>& free_faces);
+    // The reference volume when a face at the node is free, else 0.
+    double comp_Dimension_Disc_Element(Node* node) override;
+    // The normalised sum of the unit normals of the free faces at the node;
+    // invalid (zero) when no free face gives one.
+    Vector3 get_Node_Normal(Node* node, bool& valid) override;
+    using ElementBasis::get_Node_Normal;
+    // 10 nodes: the closed loop (corner, edge node, ...) of the face whose
+    // diagonal joins the local nodes a and b; any other pair ends the run.
+    void get_nodes_of_element_surface(std::vector<Node*>& face, int a, int b);
     int get_Element_Type() override { return 1; }
     void get_Dof_Types(std::vector<int>& dof_types) override;
     int get_Nmb_Dofs_Per_Node() override { return 3; }
@@ -98,10 +118,16 @@ public:
     // ------------------------------------------------ local geometry
     // Volume coordinates of local node 0 ... 9; other ids end the run.
     static Vec4 get_local_coordiantes_by_local_id(int local_id);
-    // Derivatives (rows d/dxi, d/deta) of the linear triangle functions at
-    // the triangle coordinates (L1, L2, L3), which must sum to 1 exactly.
+    // Derivatives (rows d/dxi, d/deta) of the face's triangle functions (3
+    // linear, or 6 quadratic for 10 nodes) at the triangle coordinates
+    // (L1, L2, L3), which must sum to 1 exactly.
     static void derive_face_shape_fct(Matrix& dN, const boost::numeric::ublas::bounded_vector<double, 3>& L,
                                       int local_id);
+    // The six nodes of face 0 ... 3 (corners, then edge nodes); zeros for
+    // other faces.
+    static void get_face_node_ids_tetra10(std::vector<int>& ids, int face);
+    // The faces holding local node 0 ... 9; empty for others.
+    static void get_faces_of_local_node_tetra(std::vector<int>& faces, int local_id);
     // The three corners of face 0 ... 3; zeros for other faces.
     static void get_face_node_ids_tetra4(std::vector<int>& ids, int face);
     static void comp_shape_fct_tetra10(boost::numeric::ublas::bounded_vector<double, 10>& Nv, const Vec4& L);
@@ -147,6 +173,8 @@ protected:
     double checked_Volume(const char* operation) const;
     EvalPtBasis* eval_Pt_Of(int p) const;
     [[noreturn]] void refuse(const char* operation);
+    // Local index of the node in the element, -1 when it is not there.
+    int local_Index(const Node* node) const;
     // Values of the element's shape functions at L.
     static void shape_Values(const Vec4& L, double Nv[N]);
     // dN/dL and P = dL/dx at L; returns det J (six times the volume share).

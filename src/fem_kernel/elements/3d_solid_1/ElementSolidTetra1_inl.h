@@ -133,6 +133,17 @@ void ElementSolidTetra1<N>::derive_face_shape_fct(Matrix& dN, const boost::numer
         rError("%lf   %lf    %lf", L(0), L(1), L(2));
         olvex_Fatal_Exit();
     }
+    if (N == 10) {
+        // Six-node triangle: corners 1-3, then the edges 1-2, 2-3, 3-1; rows
+        // d/da and d/db with a = L2, b = L3.
+        const double a = L(1), b = L(2);
+        dN.resize(2, 6, false);
+        const double rows[2][6] = {{4 * a + 4 * b - 3, 4 * a - 1, 0.0, 4 * (1 - 2 * a - b), 4 * b, -4 * b},
+                                   {4 * a + 4 * b - 3, 0.0, 4 * b - 1, -4 * a, 4 * a, 4 * (1 - a - 2 * b)}};
+        for (int r = 0; r < 2; ++r)
+            for (int j = 0; j < 6; ++j) dN(r, j) = rows[r][j];
+        return;
+    }
     dN.resize(2, 3, false);
     dN(0, 0) = -1.0;
     dN(0, 1) = 1.0;
@@ -571,6 +582,45 @@ void ElementSolidTetra1<N>::mass_Rule(Matrix& Mm, bool lumped) {
     for (int i = 0; i < ND; ++i)
         for (int j = 0; j < ND; ++j)
             if (i != j) Mm(i, j) = 0.0;
+}
+
+template <int N>
+void ElementSolidTetra1<N>::compute_center_of_gravity_volume(Vector3& centre, double& volume) {
+    centre = boost::numeric::ublas::zero_vector<double>(3);
+    volume = 0.0;
+    if constexpr (N == 10) {
+        // Integrated over the reference geometry.
+        Matrix points;
+        Vector weights;
+        int n = 0;
+        rule(points, weights, n);
+        DerivK<N> dN;
+        Mat43 P;
+        for (int p = 0; p < n; ++p) {
+            const Vec4 L = rule_Point(points, p);
+            const double f = weights(p) * point_Geometry(L, dN, P, false, "") / 6.0;
+            centre += comp_global_coords_tetra10(L) * f;
+            volume += f;
+        }
+        if (volume != 0.0) centre /= volume;
+    } else {
+        // The mean of the updated corners; the signed reference volume.
+        volume = comp_volume_tetra4();
+        for (int a = 0; a < 4; ++a) {
+            const Node* node = nodes[static_cast<size_t>(a)];
+            centre(0) += 0.25 * node->get_X();
+            centre(1) += 0.25 * node->get_Y();
+            centre(2) += 0.25 * node->get_Z();
+            Vector update;
+            if (node->get_Node_Vector(0, update) && update.size() >= 3)
+                for (int k = 0; k < 3; ++k) centre(k) += 0.25 * update(k);
+        }
+    }
+    if (volume == 0.0) {
+        rError("ElementSolidTetra1::compute_center_of_gravity_volume:");
+        rError("Element %d has no volume. Exit!", ID);
+        olvex_Fatal_Exit();
+    }
 }
 
 // ---------------------------------------------------------------- stiffness
@@ -1043,34 +1093,208 @@ void ElementSolidTetra1<N>::comp_Stress(Matrix& S, std::vector<int>& codes) {
     }
 }
 
+// ---------------------------------------------------------------- faces and normals
+
+namespace tetra_detail {
+
+// Faces 0 ... 3 (opposite the corner of the same number): corners, then the
+// edge nodes of the edges c1-c2, c2-c3, c3-c1.
+constexpr int kFace[4][6] = {{1, 2, 3, 5, 9, 8}, {0, 3, 2, 7, 9, 6}, {0, 1, 3, 4, 8, 7}, {0, 2, 1, 6, 5, 4}};
+
+}  // namespace tetra_detail
+
+template <int N>
+void ElementSolidTetra1<N>::get_face_node_ids_tetra10(std::vector<int>& ids, int face) {
+    if (face < 0 || face > 3) {
+        ids.assign(6, 0);
+        return;
+    }
+    ids.assign(tetra_detail::kFace[face], tetra_detail::kFace[face] + 6);
+}
+
+template <int N>
+void ElementSolidTetra1<N>::get_faces_of_local_node_tetra(std::vector<int>& faces, int local_id) {
+    static const std::vector<int> table[10] = {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}, {2, 3},
+                                               {0, 3},    {1, 3},    {1, 2},    {0, 2},    {0, 1}};
+    if (local_id < 0 || local_id > 9)
+        faces.clear();
+    else
+        faces = table[local_id];
+}
+
+template <int N>
+int ElementSolidTetra1<N>::local_Index(const Node* node) const {
+    for (int k = 0; k < N; ++k)
+        if (nodes[static_cast<size_t>(k)] == node) return k;
+    return -1;
+}
+
+template <int N>
+void ElementSolidTetra1<N>::get_Faces_for_Node(Node* node, std::vector<int>& face_numbers,
+                                               std::vector<std::vector<int>>& faces) {
+    face_numbers.clear();
+    faces.clear();
+    const int k = local_Index(node);
+    if (k < 0) {
+        rError("ElementSolidTetra1::get_Faces_for_Node");
+        rError("Node does not belong to this element.");
+        olvex_Fatal_Exit();
+    }
+    get_faces_of_local_node_tetra(face_numbers, k);
+    const int count = N == 10 ? 6 : 3;
+    for (int f : face_numbers) {
+        std::vector<int> key;
+        for (int j = 0; j < count; ++j) key.push_back(nodes[static_cast<size_t>(tetra_detail::kFace[f][j])]->get_ID());
+        std::sort(key.begin(), key.end());
+        faces.push_back(key);
+    }
+}
+
+template <int N>
+bool ElementSolidTetra1<N>::find_neighbour_surface_faces(Node* node, std::vector<int>& free_faces) {
+    free_faces.clear();
+    std::vector<int> own_numbers;
+    std::vector<std::vector<int>> own_keys;
+    get_Faces_for_Node(node, own_numbers, own_keys);
+    std::vector<std::vector<int>> pool;
+    for (ElementBasis* other : node->get_Neighbour_Elems(1)) {
+        if (other == this) continue;
+        std::vector<int> numbers;
+        std::vector<std::vector<int>> keys;
+        other->get_Faces_for_Node(node, numbers, keys);
+        pool.insert(pool.end(), keys.begin(), keys.end());
+    }
+    for (size_t f = 0; f < own_numbers.size(); ++f)
+        if (std::find(pool.begin(), pool.end(), own_keys[f]) == pool.end()) free_faces.push_back(own_numbers[f]);
+    return !free_faces.empty();
+}
+
+template <int N>
+double ElementSolidTetra1<N>::comp_Dimension_Disc_Element(Node* node) {
+    std::vector<int> free_faces;
+    return find_neighbour_surface_faces(node, free_faces) ? comp_Volume_Ref() : 0.0;
+}
+
+template <int N>
+typename ElementSolidTetra1<N>::Vector3 ElementSolidTetra1<N>::get_Node_Normal(Node* node, bool& valid) {
+    Vector3 n = boost::numeric::ublas::zero_vector<double>(3);
+    valid = false;
+    const int k = local_Index(node);
+    if (k < 0) {
+        rError("ElementSolidTetra1::get_Node_Normal:");
+        rError("Requested node does not belong to this element.");
+        olvex_Fatal_Exit();
+    }
+    std::vector<int> free_faces;
+    if (!find_neighbour_surface_faces(node, free_faces)) return n;
+    const Vec4 L = get_local_coordiantes_by_local_id(k);
+    const int count = N == 10 ? 6 : 3;
+    for (int f : free_faces) {
+        // The node's triangle coordinates on the face: its volume
+        // coordinates other than that of the opposite corner f.
+        boost::numeric::ublas::bounded_vector<double, 3> t;
+        for (int j = 0, m = 0; j < 4; ++j)
+            if (j != f) t(m++) = L(j);
+        Matrix D;
+        derive_face_shape_fct(D, t, k);
+        double t1[3] = {0, 0, 0}, t2[3] = {0, 0, 0};
+        for (int j = 0; j < count; ++j) {
+            const Node* p = nodes[static_cast<size_t>(tetra_detail::kFace[f][j])];
+            const double X[3] = {p->get_X(), p->get_Y(), p->get_Z()};
+            for (int c = 0; c < 3; ++c) {
+                t1[c] += D(0, j) * X[c];
+                t2[c] += D(1, j) * X[c];
+            }
+        }
+        const double nf[3] = {t1[1] * t2[2] - t1[2] * t2[1], t1[2] * t2[0] - t1[0] * t2[2],
+                              t1[0] * t2[1] - t1[1] * t2[0]};
+        const double len = std::sqrt(nf[0] * nf[0] + nf[1] * nf[1] + nf[2] * nf[2]);
+        if (len > 1e-10)
+            for (int c = 0; c < 3; ++c) n(c) += nf[c] / len;
+    }
+    const double len = boost::numeric::ublas::norm_2(n);
+    if (len < 1e-10) return boost::numeric::ublas::zero_vector<double>(3);
+    valid = true;
+    return n / len;
+}
+
+template <int N>
+void ElementSolidTetra1<N>::get_nodes_of_element_surface(std::vector<Node*>& face, int a, int b) {
+    if (a > b) std::swap(a, b);
+    static const int pairs[4][3][2] = {{{0, 8}, {1, 7}, {3, 4}},
+                                       {{0, 9}, {2, 7}, {3, 6}},
+                                       {{0, 5}, {1, 6}, {2, 4}},
+                                       {{1, 9}, {2, 8}, {3, 5}}};
+    static const int loops[4][6] = {{0, 4, 1, 8, 3, 7}, {2, 6, 0, 7, 3, 9}, {2, 6, 0, 4, 1, 5}, {2, 5, 1, 8, 3, 9}};
+    for (int f = 0; f < 4; ++f)
+        for (const auto& p : pairs[f])
+            if (p[0] == a && p[1] == b && N == 10) {
+                face.clear();
+                for (int j : loops[f]) face.push_back(nodes[static_cast<size_t>(j)]);
+                return;
+            }
+    rError("ElementSolidTetra1::get_nodes_of_element_surface:");
+    rError("Nodes do not define a surface diagonal. loc. IDs %d , %d", a, b);
+    olvex_Fatal_Exit();
+}
+
 // ---------------------------------------------------------------- surface query
 
 template <int N>
 bool ElementSolidTetra1<N>::compute_center_of_gravity_surface(Node* node, std::vector<Node*> surface, Vector3& centre,
                                                              double& area, double& perimeter) {
-    auto listed = [&](const Node* n) { return std::find(surface.begin(), surface.end(), n) != surface.end(); };
-    bool touches = false;
-    for (int i = 0; i < 4; ++i)
-        if (nodes[static_cast<size_t>(i)] != node && listed(nodes[static_cast<size_t>(i)])) touches = true;
-    if (!touches) {
-        centre = boost::numeric::ublas::zero_vector<double>(3);
-        area = 0.0;
+    if constexpr (N == 10) {
+        auto listed = [&](const Node* n) { return std::find(surface.begin(), surface.end(), n) != surface.end(); };
+        bool touches = false;
+        for (int i = 0; i < N; ++i)
+            if (nodes[static_cast<size_t>(i)] != node && listed(nodes[static_cast<size_t>(i)])) touches = true;
+        if (!touches) {
+            centre = boost::numeric::ublas::zero_vector<double>(3);
+            area = 0.0;
+            return false;
+        }
+        const int j = local_Index(node);
+        if (j < 0) {
+            rError("ElementSolidTetra1::compute_center_of_gravity_surface:");
+            rError("Node does not belong to this element.");
+            olvex_Fatal_Exit();
+        }
+        static const std::vector<int> partners[10] = {{5, 8, 9}, {6, 7, 9}, {4, 7, 8}, {4, 5, 6}, {2, 3},
+                                                      {0, 3},    {1, 3},    {0, 2},    {0, 2},    {0, 1}};
+        for (Node* entry : surface)
+            for (int d : partners[j])
+                if (nodes[static_cast<size_t>(d)] == entry) {
+                    std::vector<Node*> face;
+                    get_nodes_of_element_surface(face, j, d);
+                    comp_ctr_gravity(face, centre, area, perimeter, true);
+                    return true;
+                }
         return false;
+    } else {
+        auto listed = [&](const Node* n) { return std::find(surface.begin(), surface.end(), n) != surface.end(); };
+        bool touches = false;
+        for (int i = 0; i < 4; ++i)
+            if (nodes[static_cast<size_t>(i)] != node && listed(nodes[static_cast<size_t>(i)])) touches = true;
+        if (!touches) {
+            centre = boost::numeric::ublas::zero_vector<double>(3);
+            area = 0.0;
+            return false;
+        }
+        if (std::find(nodes.begin(), nodes.begin() + 4, node) == nodes.begin() + 4) {
+            rError("ElementSolidTetra1::compute_center_of_gravity_surface:");
+            rError("Node does not belong to this element.");
+            olvex_Fatal_Exit();
+        }
+        int k = -1;
+        for (int i = 0; i < 4 && k < 0; ++i)
+            if (!listed(nodes[static_cast<size_t>(i)])) k = i;
+        if (k < 0) return false;
+        std::vector<Node*> face;
+        for (int i = 0; i < 4; ++i)
+            if (i != k) face.push_back(nodes[static_cast<size_t>(i)]);
+        comp_ctr_gravity(face, centre, area, perimeter, true);
+        return true;
     }
-    if (std::find(nodes.begin(), nodes.begin() + 4, node) == nodes.begin() + 4) {
-        rError("ElementSolidTetra1::compute_center_of_gravity_surface:");
-        rError("Node does not belong to this element.");
-        olvex_Fatal_Exit();
-    }
-    int k = -1;
-    for (int i = 0; i < 4 && k < 0; ++i)
-        if (!listed(nodes[static_cast<size_t>(i)])) k = i;
-    if (k < 0) return false;
-    std::vector<Node*> face;
-    for (int i = 0; i < 4; ++i)
-        if (i != k) face.push_back(nodes[static_cast<size_t>(i)]);
-    comp_ctr_gravity(face, centre, area, perimeter, true);
-    return true;
 }
 
 #endif
