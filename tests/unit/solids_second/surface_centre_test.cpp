@@ -62,7 +62,10 @@ TEST(SolidSurface, TetrahedronNormalsFromItsFreeFaces) {
     std::vector<int> shared = {n[1]->get_ID(), n[2]->get_ID(), n[3]->get_ID()};
     std::sort(shared.begin(), shared.end());
     EXPECT_NE(std::find(keys.begin(), keys.end(), shared), keys.end());
-    for (int f : free_faces) EXPECT_NE(keys[static_cast<size_t>(std::find(numbers.begin(), numbers.end(), f) - numbers.begin())], shared);
+    for (size_t i = 0; i < numbers.size(); ++i)
+        if (std::find(free_faces.begin(), free_faces.end(), numbers[i]) != free_faces.end()) {
+            EXPECT_NE(keys[i], shared);
+        }
 }
 
 TEST(SolidSurface, InteriorNodeOfATetrahedronMeshHasNoNormal) {
@@ -108,8 +111,9 @@ TEST(SolidSurface, HexahedronAndPentahedronNormals) {
     valid = true;
     expect_Vector(quadratic->get_Node_Normal(quadratic->get_Nodes()[0], valid), 0, 0, 0, 0.0);
     EXPECT_FALSE(valid);
-    EXPECT_EQ(log.messages("warning"), (std::vector<std::string>{"Function 'ElementSolidHexa1::get_Node_Normal' is only defined for",
-                                                                 "eight-noded elements. --> exit"}));
+    EXPECT_EQ(log.messages("warning"),
+              (std::vector<std::string>{"Function 'ElementSolidHexa1::get_Node_Normal' is only defined for",
+                                        "eight-noded elements. --> exit"}));
 
     // Every corner of a prism, the repeated ones included, has a finite normal.
     ElementSolidPenta1<1>* penta = model.penta<1>(prism_1(), mat);
@@ -165,7 +169,6 @@ TEST(SolidCentre, VolumeCentresOfTheSolids) {
     cube->compute_center_of_gravity_volume(c, V);
     EXPECT_NEAR(V, 1.0, 1e-14);
     expect_Vector(c, 0.5, 0.5, 0.5);
-    for (Node* n : cube->get_Nodes()) n->set_Node_Vector(0, Vector(3, 0.0));
     for (Node* n : cube->get_Nodes()) {
         Vector u(3, 0.0);
         u(0) = 1.0;

@@ -117,6 +117,10 @@ TEST(Tetra10, LinearStiffnessStressesAndRefusals) {
                        "Error in ElementSolidTetra1::calc_Geo_Lin_Stiff:\n.*Element 3: Jacobian determinant -1 at "
                        "the point .* is not positive.\n.*mirrored. Exit!");
     OLVEX_EXPECT_FATAL(bad->comp_mass_matrix(K, false), "ElementSolidTetra1::comp_mass_matrix:");
+    ElementBasis::Vector3 centre;
+    double volume = 0.0;
+    OLVEX_EXPECT_FATAL(bad->compute_center_of_gravity_volume(centre, volume),
+                       "ElementSolidTetra1::compute_center_of_gravity_volume:\n.*Element 3: Jacobian determinant");
     // A node without displacement results in the nonlinear stiffness.
     Vector F;
     OLVEX_EXPECT_FATAL(nonlinear->calc_Geo_Nln_Stiff(K, F),

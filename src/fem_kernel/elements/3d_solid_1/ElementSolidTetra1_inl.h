@@ -598,7 +598,7 @@ void ElementSolidTetra1<N>::compute_center_of_gravity_volume(Vector3& centre, do
         Mat43 P;
         for (int p = 0; p < n; ++p) {
             const Vec4 L = rule_Point(points, p);
-            const double f = weights(p) * point_Geometry(L, dN, P, false, "") / 6.0;
+            const double f = weights(p) * point_Geometry(L, dN, P, true, "compute_center_of_gravity_volume") / 6.0;
             centre += comp_global_coords_tetra10(L) * f;
             volume += f;
         }
