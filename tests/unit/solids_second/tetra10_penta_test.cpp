@@ -202,3 +202,45 @@ TEST(Penta, NonlinearStiffnessAndTemperatureLoadOfEveryVariant) {
         check_Uniform(e, load);
     }
 }
+
+TEST(Penta, TangentIsTheDerivativeOfTheInternalForcesAtTheSixNodes) {
+    // The repeated positions hold the same node: a node's derivative is the
+    // sum of the columns of its positions.
+    Model2 model;
+    ElementSolidPenta1<1>* e = model.penta<1>(
+        {{0.1, 0, 0}, {1.2, 0.1, -0.05}, {0.9, 1.1, 0.1}, {0, 0.05, 1.1}, {1.1, 0, 0.95}, {1, 1.2, 1.05}},
+        model.material(kE, kNu));
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<double> dist(-0.05, 0.05);
+    const auto& nodes = e->get_Nodes();
+    for (Node* n : nodes) {
+        Vector d(3);
+        for (int k = 0; k < 3; ++k) d(k) = dist(gen);
+        n->set_Result2Dofs(1, {DISP_X, DISP_Y, DISP_Z}, d);
+    }
+    Matrix K, Kp;
+    Vector f, fp, fm;
+    e->calc_Geo_Nln_Stiff(K, f);
+    ASSERT_EQ(K.size1(), 24u);
+    const double scale = max_Abs(K);
+    for (int i = 0; i < 24; ++i)
+        for (int j = 0; j < 24; ++j) EXPECT_NEAR(K(i, j), K(j, i), 1e-12 * scale);
+    const double h = 1e-6;
+    for (int a = 0; a < 8; ++a) {
+        if (a == 3 || a == 7) continue;  // the repeated positions
+        for (int c = 0; c < 3; ++c) {
+            const std::vector<int> type = {c == 0 ? DISP_X : c == 1 ? DISP_Y : DISP_Z};
+            const double u0 = nodes[a]->get_Dof(type[0])->get_Results().at(1);
+            nodes[a]->set_Result2Dofs(1, type, Vector(1, u0 + h));
+            e->calc_Geo_Nln_Stiff(Kp, fp);
+            nodes[a]->set_Result2Dofs(1, type, Vector(1, u0 - h));
+            e->calc_Geo_Nln_Stiff(Kp, fm);
+            nodes[a]->set_Result2Dofs(1, type, Vector(1, u0));
+            for (int i = 0; i < 24; ++i) {
+                double column = K(i, 3 * a + c);
+                if (a == 2 || a == 6) column += K(i, 3 * (a + 1) + c);
+                EXPECT_NEAR((fp(i) - fm(i)) / (2 * h), column, 1e-6 * scale) << a << " " << c << " " << i;
+            }
+        }
+    }
+}
