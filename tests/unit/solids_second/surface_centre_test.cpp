@@ -4,6 +4,7 @@
 #include "SecondFixtures.h"
 
 #include "support/LogCapture.h"
+#include "unit/membrane/MembraneFixtures.h"
 
 #include <boost/numeric/ublas/matrix_proxy.hpp>
 
@@ -17,11 +18,7 @@ namespace {
 Tet4* right_Handed(Model2& model, std::vector<Node*> corners, MaterialBasis* mat, PropertySolidTetra1* prop) {
     Tet4* e = model.tetra(corners, mat, prop);
     if (e->comp_Volume_Ref() > 0.0) return e;
-    model.elements.pop_back();
-    for (Node* n : corners) {
-        auto& list = const_cast<std::vector<ElementBasis*>&>(n->get_Neighbour_Elem_List());
-        list.erase(std::remove(list.begin(), list.end(), static_cast<ElementBasis*>(e)), list.end());
-    }
+    model.elements.pop_back();  // leaves the nodes' neighbour lists
     std::swap(corners[1], corners[2]);
     return model.tetra(corners, mat, prop);
 }
@@ -238,4 +235,19 @@ TEST(SolidCentre, RigidBodyRotationVectors) {
     check_Rotations(model.hexa<8, 30>(solids_test::distorted_Map, mat));
     check_Rotations(model.penta<1>(prism_2(), mat));
     check_Rotations(model.penta<9>(prism_1(), mat, 9));
+}
+
+TEST(SolidSurface, TriangleMembraneOnAFaceSharesIt) {
+    Model2 model;
+    Tet4* e = model.tetra(reference_Corners(), model.material());
+    const auto& n = e->get_Nodes();
+    membrane_test::Model skin;  // destroyed first: its element before the nodes
+    skin.element(1, {n[1], n[2], n[3]});
+    std::vector<int> free_faces;
+    EXPECT_TRUE(e->find_neighbour_surface_faces(n[1], free_faces));
+    EXPECT_EQ(free_faces, (std::vector<int>{2, 3}));
+    bool valid = false;
+    const double r2 = 1.0 / std::sqrt(2.0);
+    expect_Vector(e->get_Node_Normal(n[1], valid), 0.0, -r2, -r2);
+    EXPECT_TRUE(valid);
 }
