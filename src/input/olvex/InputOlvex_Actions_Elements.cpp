@@ -151,8 +151,7 @@ void InputOlvex::build_Element(const ElementRecord& record) {
             refuse_Node_Count("Element 'PENTA' was defined by an invalid number of nodes (%d nodes)", count);
         // Stored as a degenerate hexahedron A, B, C, C, D, E, F, F; the
         // enhanced-strain count chooses the instantiation (others build 30).
-        PropertySolidPenta1* penta =
-            static_cast<PropertySolidPenta1*>(registry->get_PropertySolidPenta1_Of_Id(record.property_id, true));
+        PropertySolidPenta1* penta = registry->get_PropertySolidPenta1_Of_Id(record.property_id, true);
         const std::vector<Node*> list = ElementSolidPenta1<1>::node_List(nodes);
         const int eas = penta->get_EAS();
         const int id = record.element_id;
