@@ -119,12 +119,12 @@ def olvex(kind, model, mesh, bcs, loads):
         out.append("")
         case = ["  TYPE = LD-NODE 1 FAC = 1.0"]
     if model == "elastica":
-        out += ["LD-CURVE 1 TYPE = DISCRETE", "  TIME = 0.0 VAL = 0.0", "  TIME = 10.0 VAL = 1.0", ""]
+        out += ["LD-CURVE 1 TYPE = DISCRETE", "  TIME = 0.0 VAL = 0.0", "  TIME = 5.0 VAL = 1.0", ""]
     out += ["LD-COM 1"] + case + ["  TYPE = BC-DIRICHLET 1", "", "EL-DOMAIN 1", "  ELEMENTS = EL-TOP 1", ""]
     if model == "elastica":
         out += ["PC-ANALYSIS 1 : STA_GEO_NONLIN", "  SOLVER = PC-SOLVER 1", "  PATHCONTROL = FORCE",
                 "  OUTPUT = PC-OUT 1", "  COMPCASE = LD-COM 1", "  DOMAIN = EL-DOMAIN 1", "  CURVE = LD-CURVE 1",
-                "  NUM_STEP = 10", "  MAX_ITER_EQUILIBRIUM = 30", "  EQUILIBRIUM_ACCURACY = 1e-9"]
+                "  NUM_STEP = 5", "  MAX_ITER_EQUILIBRIUM = 30", "  EQUILIBRIUM_ACCURACY = 1e-9"]
     else:
         out += ["PC-ANALYSIS 1 : STA_GEO_LIN", "  SOLVER = PC-SOLVER 1", "  OUTPUT = PC-OUT 1",
                 "  COMPCASE = LD-COM 1", "  DOMAIN = EL-DOMAIN 1"]
