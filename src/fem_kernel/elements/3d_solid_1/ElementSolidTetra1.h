@@ -82,9 +82,11 @@ public:
     // property's update flag is set, B u afterwards; the thermal strain is
     // subtracted.
     void comp_Stress(Matrix& S, std::vector<int>& codes) override;
-    // The face opposite the first corner not in the list, when the node is a
-    // corner and another corner is in the list: its centre, area and
-    // perimeter in the updated geometry.
+    // 4 nodes: the face opposite the first corner not in the list, when the
+    // node is a corner and another corner is in the list. 10 nodes: the face
+    // whose diagonal joins the node and the first list entry that is one of
+    // its diagonal partners. Its centre, area and perimeter in the updated
+    // geometry.
     bool compute_center_of_gravity_surface(Node* node, std::vector<Node*> surface, Vector3& centre, double& area,
                                            double& perimeter) override;
     // 4 nodes: the mean of the updated corners and the signed volume;
