@@ -38,6 +38,9 @@ public:
 
 private:
     void newton_Iterations(bool warn);
+    // K := K_T + a0 M + a1 C and R := f - F_int - M a - C v at the stored
+    // iterate u (a and v by Newmark's formulas).
+    void assemble_Residual();
 
     double beta, gamma;
     int max_iter;
@@ -52,13 +55,5 @@ private:
     GlobalVectorBasis* f_load = nullptr;
     GlobalVectorBasis* f_ext = nullptr;
 };
-
-// The incremental static Newton solution for the displacement under the
-// loads f_load at the start time, shared by the nonlinear integrators:
-// 15 equal increments, each iterated (at least once) until ||R|| <= tol or
-// the limit. Leaves the displacement in u_n; K holds the last tangent.
-void nonlinear_Initial_Displacement(Domain* domain, SolverLinBasis* solver, GlobalMatrixBasis* K,
-                                    GlobalVectorBasis* R, GlobalVectorBasis* f_load, GlobalVectorBasis* du,
-                                    GlobalVectorBasis* u_n, int max_iter, double tol);
 
 #endif
