@@ -417,33 +417,3 @@ void AnalysisDynamicBasis::iterate_Newton(bool warn, int max_iter, double tol, i
             rInfo("Warning: Max number of Number of Newton iterations reached - go to next timestep");
     }
 }
-
-void AnalysisDynamicBasis::central_Difference_Constants(double c[4]) const {
-    c[0] = 1.0 / (dt * dt);
-    c[1] = 1.0 / (2.0 * dt);
-    c[2] = 2.0 / (dt * dt);
-    c[3] = dt * dt / 2.0;
-}
-
-void AnalysisDynamicBasis::start_Previous(GlobalVectorBasis* u_prev, double c3) const {
-    u_prev->set_All_Values(0.0);
-    u_prev->add(1.0, u_n);
-    u_prev->add(-dt, v_n);
-    u_prev->add(c3, a_n);
-}
-
-void AnalysisDynamicBasis::central_Difference_Update(GlobalVectorBasis* u_prev, double c0, double c1) {
-    a_n->set_All_Values(0.0);
-    a_n->add(1.0, u_prev);
-    a_n->add(-2.0, u_n);
-    a_n->add(1.0, u);
-    a_n->scale_With(c0);
-    v_n->set_All_Values(0.0);
-    v_n->add(1.0, u);
-    v_n->add(-1.0, u_prev);
-    v_n->scale_With(c1);
-    u_prev->set_All_Values(0.0);
-    u_prev->add(1.0, u_n);
-    u_n->set_All_Values(0.0);
-    u_n->add(1.0, u);
-}

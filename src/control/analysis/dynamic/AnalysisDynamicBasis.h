@@ -185,13 +185,6 @@ protected:
     // forms K and R at the stored u. steps counts the iterations.
     void iterate_Newton(bool warn, int max_iter, double tol, int& steps, GlobalMatrixBasis* K,
                         GlobalVectorBasis* R, GlobalVectorBasis* du, const std::function<void()>& assemble);
-    // Central differences: c0 = 1/dt^2, c1 = 1/(2 dt), c2 = 2/dt^2, c3 = dt^2/2.
-    void central_Difference_Constants(double c[4]) const;
-    // u_prev := u_n - dt v_n + c3 a_n.
-    void start_Previous(GlobalVectorBasis* u_prev, double c3) const;
-    // a_n := c0 (u_prev - 2 u_n + u), v_n := c1 (u - u_prev); then u_prev :=
-    // u_n and u_n := u.
-    void central_Difference_Update(GlobalVectorBasis* u_prev, double c0, double c1);
 
     Domain* domain;           // not owned
     CompCase* comp_case;      // not owned

@@ -16,33 +16,16 @@ AnalysisDynamicCentralDifferences_Lin::AnalysisDynamicCentralDifferences_Lin(
     int id, OutputBasis* output, Domain* domain_, CompCase* comp_case_, SolverLinBasis* solver_, double start_time,
     double end_time, double time_step, bool damping_, double A1_, double A2_, bool restart_run_,
     bool restart_output_, int restart_frequency_, std::string restart_prefix, int restart_instances)
-    : AnalysisDynamicBasis(id, output, domain_, comp_case_, solver_, start_time, end_time, time_step, damping_, A1_,
-                           A2_, restart_run_, restart_output_, restart_frequency_, std::move(restart_prefix),
-                           restart_instances) {
+    : AnalysisDynamicCentralDifferencesBasis(id, output, domain_, comp_case_, solver_, start_time, end_time,
+                                             time_step, damping_, A1_, A2_, restart_run_, restart_output_,
+                                             restart_frequency_, std::move(restart_prefix), restart_instances,
+                                             "DynamicAnalysisNewmark_Lin", "K, M and C") {
     announce_Job("linear dynamic analysis CentralDifferences", kHeading);
     status = 0;
 }
 
 void AnalysisDynamicCentralDifferences_Lin::solve_Yourself() {
     run_Analysis("AnalysisDynamicCentralDifferences_Lin", "linear", true);
-}
-
-void AnalysisDynamicCentralDifferences_Lin::define_EquationSystem() {
-    GlobalSparseMatrixBasis* stiffness = new_System_Matrices(M, C);
-    K = stiffness;
-    M_hat = new_Copy(stiffness);
-    status = 2;
-}
-
-void AnalysisDynamicCentralDifferences_Lin::compute_GlobalMatrices() {
-    if (status < 2) define_EquationSystem();
-    central_Difference_Constants(c);
-    M_hat->set_All_Values(0.0);
-    const double start = assemble_Linear_Matrices("DynamicAnalysisNewmark_Lin", "K, M and C", K, M, C);
-    // The damping force C (u - u_prev) / (2 dt) acts on the new displacement
-    // through the effective mass.
-    fold_Inertia(M_hat, c[0], M, c[1], C);
-    finish_Assembly("DynamicAnalysisNewmark_Lin", start, {K, M, M_hat});
 }
 
 void AnalysisDynamicCentralDifferences_Lin::set_Initial_Conditions() {
@@ -55,10 +38,7 @@ void AnalysisDynamicCentralDifferences_Lin::set_Initial_Conditions() {
     a_n = new_Vector();
     u = new_Vector();
     w = new_Vector();
-    comp_case->activate_Loads();
-    read_Restart_State();
-    start_Previous(u_prev, c[3]);
-    status = 4;
+    start_From_Old_State();
 }
 
 // Loads at t0 start the motion from static equilibrium; u_prev then follows
@@ -68,7 +48,7 @@ void AnalysisDynamicCentralDifferences_Lin::check_initalLoad() {
     assemble_Loads_At(t0, f);
     if (f->comp_Norm_2() > 1e-6) {
         linear_Static_Start(K, M, w);
-        start_Previous(u_prev, c[3]);
+        start_Previous();
     }
     f->set_All_Values(0.0);
     w->set_All_Values(0.0);
@@ -101,7 +81,7 @@ void AnalysisDynamicCentralDifferences_Lin::solve() {
 }
 
 void AnalysisDynamicCentralDifferences_Lin::update_Kinematics() {
-    central_Difference_Update(u_prev, c[0], c[1]);
+    shift_State();
 }
 
 void AnalysisDynamicCentralDifferences_Lin::plot_vector(GlobalVectorBasis* vec) {
@@ -111,4 +91,3 @@ void AnalysisDynamicCentralDifferences_Lin::plot_vector(GlobalVectorBasis* vec) 
 
 void AnalysisDynamicCentralDifferences_Lin::add_External_Loads() { f->add(1.0, f_ext); }
 void AnalysisDynamicCentralDifferences_Lin::subtract_External_Loads() { f->add(-1.0, f_ext); }
-void AnalysisDynamicCentralDifferences_Lin::set_External_Loads(double value) { f_ext->set_All_Values(value); }

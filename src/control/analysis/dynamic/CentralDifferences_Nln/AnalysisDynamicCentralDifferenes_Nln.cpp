@@ -18,9 +18,10 @@ AnalysisDynamicCentralDifferenes_Nln::AnalysisDynamicCentralDifferenes_Nln(
     double end_time, double time_step, bool damping_, double A1_, double A2_, bool restart_run_,
     bool restart_output_, int restart_frequency_, std::string restart_prefix, int restart_instances,
     int max_iterations, double tolerance)
-    : AnalysisDynamicBasis(id, output, domain_, comp_case_, solver_, start_time, end_time, time_step, damping_, A1_,
-                           A2_, restart_run_, restart_output_, restart_frequency_, std::move(restart_prefix),
-                           restart_instances),
+    : AnalysisDynamicCentralDifferencesBasis(id, output, domain_, comp_case_, solver_, start_time, end_time,
+                                             time_step, damping_, A1_, A2_, restart_run_, restart_output_,
+                                             restart_frequency_, std::move(restart_prefix), restart_instances,
+                                             "DynamicAnalysisNewmark_Nln", "K and M"),
       max_iter(max_iterations),
       tol(tolerance) {
     announce_Job("nonlinear dynamic analysis AnalysisDynamicCentralDifferenes", kHeading);
@@ -30,22 +31,6 @@ AnalysisDynamicCentralDifferenes_Nln::AnalysisDynamicCentralDifferenes_Nln(
 
 void AnalysisDynamicCentralDifferenes_Nln::solve_Yourself() {
     run_Analysis("AnalysisDynamicCentralDifferenes_Nln", "nonlinear", false);
-}
-
-void AnalysisDynamicCentralDifferenes_Nln::define_EquationSystem() {
-    GlobalSparseMatrixBasis* stiffness = new_System_Matrices(M, C);
-    K = stiffness;
-    M_hat = new_Copy(stiffness);
-    status = 2;
-}
-
-void AnalysisDynamicCentralDifferenes_Nln::compute_GlobalMatrices() {
-    if (status < 2) define_EquationSystem();
-    central_Difference_Constants(c);
-    M_hat->set_All_Values(0.0);
-    const double start = assemble_Linear_Matrices("DynamicAnalysisNewmark_Nln", "K and M", K, M, C);
-    fold_Inertia(M_hat, c[0], M, c[1], C);
-    finish_Assembly("DynamicAnalysisNewmark_Nln", start, {K, M, M_hat});
 }
 
 void AnalysisDynamicCentralDifferenes_Nln::set_Initial_Conditions() {
@@ -61,10 +46,7 @@ void AnalysisDynamicCentralDifferenes_Nln::set_Initial_Conditions() {
     du = new_Vector();
     w = new_Vector();
     r_fixed = new_Vector();
-    comp_case->activate_Loads();
-    read_Restart_State();
-    start_Previous(u_prev, c[3]);
-    status = 4;
+    start_From_Old_State();
 }
 
 // Only drivers call this (a standalone run starts from rest): the static
@@ -123,10 +105,9 @@ void AnalysisDynamicCentralDifferenes_Nln::solve() {
 }
 
 void AnalysisDynamicCentralDifferenes_Nln::update_Kinematics() {
-    central_Difference_Update(u_prev, c[0], c[1]);
+    shift_State();
     commit_Plastic_State();
 }
 
 void AnalysisDynamicCentralDifferenes_Nln::add_External_Loads() { f_load->add(1.0, f_ext); }
 void AnalysisDynamicCentralDifferenes_Nln::subtract_External_Loads() { f_load->add(-1.0, f_ext); }
-void AnalysisDynamicCentralDifferenes_Nln::set_External_Loads(double value) { f_ext->set_All_Values(value); }

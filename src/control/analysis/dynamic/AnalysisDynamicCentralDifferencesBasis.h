@@ -1,0 +1,53 @@
+#ifndef OLVEX_CONTROL_ANALYSIS_DYNAMIC_ANALYSISDYNAMICCENTRALDIFFERENCESBASIS_H
+#define OLVEX_CONTROL_ANALYSIS_DYNAMIC_ANALYSISDYNAMICCENTRALDIFFERENCESBASIS_H
+
+#include "control/analysis/dynamic/AnalysisDynamicBasis.h"
+
+// What the linear and the nonlinear central-difference integrators share:
+// the matrices K, M, C and the effective mass M_hat = c0 M + c1 C, the
+// constants c0 = 1/dt^2, c1 = 1/(2 dt), c2 = 2/dt^2, c3 = dt^2/2, the
+// previous displacement u_prev (written as restart state "u" with v_n, a_n)
+// and the update of the state after a step.
+class AnalysisDynamicCentralDifferencesBasis : public AnalysisDynamicBasis {
+public:
+    void define_EquationSystem() override;
+    void compute_GlobalMatrices() override;
+    void set_External_Loads(double value) override;
+    GlobalVectorBasis* give_External_Load_Vector() override { return f_ext; }
+    GlobalVectorBasis* give_Displacement_Vector() override { return u; }
+
+protected:
+    // assembly_label and assembly_matrices name the integrator and its
+    // matrices in the assembly log lines.
+    AnalysisDynamicCentralDifferencesBasis(int id, OutputBasis* output, Domain* domain, CompCase* comp_case,
+                                           SolverLinBasis* solver, double start_time, double end_time,
+                                           double time_step, bool damping, double A1, double A2, bool restart_run,
+                                           bool restart_output, int restart_frequency, std::string restart_prefix,
+                                           int restart_instances, const char* assembly_label,
+                                           const char* assembly_matrices);
+
+    std::vector<GlobalVectorBasis*> restart_State() override { return {u_prev, v_n, a_n}; }
+    // The end of set_Initial_Conditions once the vectors exist: the loads
+    // activated, the restart state read, u_prev from the old state, status 4.
+    void start_From_Old_State();
+    // u_prev := u_n - dt v_n + c3 a_n.
+    void start_Previous();
+    // a_n, v_n by central differences from u_prev, u_n, u; then u_prev := u_n,
+    // u_n := u.
+    void shift_State();
+
+    double c[4] = {0, 0, 0, 0};
+    GlobalMatrixBasis* K = nullptr;
+    GlobalMatrixBasis* M = nullptr;
+    GlobalMatrixBasis* M_hat = nullptr;
+    GlobalMatrixBasis* C = nullptr;
+    GlobalVectorBasis* u_prev = nullptr;
+    GlobalVectorBasis* w = nullptr;
+    GlobalVectorBasis* f_ext = nullptr;
+
+private:
+    const char* assembly_label;
+    const char* assembly_matrices;
+};
+
+#endif
