@@ -126,6 +126,10 @@ void AnalysisDynamicBasis::solve4NextTimestep() {
     write_Time_Step_Results();
 }
 
+void AnalysisDynamicBasis::add_External_Loads() { give_Load_Vector()->add(1.0, f_ext); }
+void AnalysisDynamicBasis::subtract_External_Loads() { give_Load_Vector()->add(-1.0, f_ext); }
+void AnalysisDynamicBasis::set_External_Loads(double value) { f_ext->set_All_Values(value); }
+
 std::vector<GlobalVectorBasis*> AnalysisDynamicBasis::restart_State() { return {u, v, a}; }
 
 void AnalysisDynamicBasis::write_Time_Step_Results() {

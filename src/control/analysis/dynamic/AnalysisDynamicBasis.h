@@ -64,17 +64,18 @@ public:
     virtual double calc_Strain_Energy();
     virtual AnalysisDynamicBasis* give_Copy();
     virtual void set_analysis_data(GlobalMatrixBasis* K_eff, GlobalMatrixBasis* M, GlobalMatrixBasis* C);
-    virtual void add_External_Loads() = 0;
-    virtual void subtract_External_Loads() = 0;
-    virtual void set_External_Loads(double value) = 0;
+    // The load vector (give_Load_Vector) +/- the external loads f_ext.
+    virtual void add_External_Loads();
+    virtual void subtract_External_Loads();
+    virtual void set_External_Loads(double value);
     virtual int getNumNewtonSteps();
     virtual GlobalMatrixBasis* give_Effective_Stiffness_Matrix() { return nullptr; }
     virtual GlobalMatrixBasis* give_Damping_Matrix() { return nullptr; }
     virtual GlobalMatrixBasis* give_Mass_Matrix() { return nullptr; }
     virtual GlobalMatrixBasis* give_Stiffness_Matrix() { return nullptr; }
-    virtual GlobalVectorBasis* give_External_Load_Vector() = 0;
+    virtual GlobalVectorBasis* give_External_Load_Vector() { return f_ext; }
     virtual GlobalVectorBasis* give_Load_Vector() = 0;
-    virtual GlobalVectorBasis* give_Displacement_Vector() = 0;
+    virtual GlobalVectorBasis* give_Displacement_Vector() { return u; }
 
     void get_Nodes_And_Elements(std::vector<Node*>& nodes, int& n_nodes, std::vector<ElementBasis*>& elements,
                                 int& n_elements);
@@ -196,6 +197,7 @@ protected:
     GlobalVectorBasis* u = nullptr;
     GlobalVectorBasis* v = nullptr;
     GlobalVectorBasis* a = nullptr;
+    GlobalVectorBasis* f_ext = nullptr;  // loads a driver sets from outside
     double t0, t_end, dt;
     double t = 0.0;
     int step = 0;

@@ -65,5 +65,3 @@ void AnalysisDynamicCentralDifferencesBasis::shift_State() {
     u_n->set_All_Values(0.0);
     u_n->add(1.0, u);
 }
-
-void AnalysisDynamicCentralDifferencesBasis::set_External_Loads(double value) { f_ext->set_All_Values(value); }

@@ -12,9 +12,6 @@ class AnalysisDynamicCentralDifferencesBasis : public AnalysisDynamicBasis {
 public:
     void define_EquationSystem() override;
     void compute_GlobalMatrices() override;
-    void set_External_Loads(double value) override;
-    GlobalVectorBasis* give_External_Load_Vector() override { return f_ext; }
-    GlobalVectorBasis* give_Displacement_Vector() override { return u; }
 
 protected:
     // assembly_label and assembly_matrices name the integrator and its
@@ -43,7 +40,6 @@ protected:
     GlobalMatrixBasis* C = nullptr;
     GlobalVectorBasis* u_prev = nullptr;
     GlobalVectorBasis* w = nullptr;
-    GlobalVectorBasis* f_ext = nullptr;
 
 private:
     const char* assembly_label;

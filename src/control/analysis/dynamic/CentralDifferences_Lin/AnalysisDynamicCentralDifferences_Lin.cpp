@@ -88,6 +88,3 @@ void AnalysisDynamicCentralDifferences_Lin::plot_vector(GlobalVectorBasis* vec) 
     rDebug("plot vector:");
     for (int i = 0; i < vec->get_Size(); ++i) rDebug(" %d: %lf", i, vec->get_Value_At(i));
 }
-
-void AnalysisDynamicCentralDifferences_Lin::add_External_Loads() { f->add(1.0, f_ext); }
-void AnalysisDynamicCentralDifferences_Lin::subtract_External_Loads() { f->add(-1.0, f_ext); }

@@ -27,8 +27,6 @@ public:
     void solve() override;
     void solveAdditionalNewtonSteps() override { solve(); }
     void update_Kinematics() override;
-    void add_External_Loads() override;
-    void subtract_External_Loads() override;
     GlobalVectorBasis* give_Load_Vector() override { return f; }
 
     // Logs the vector's entries on the debug channel.

@@ -108,6 +108,3 @@ void AnalysisDynamicCentralDifferenes_Nln::update_Kinematics() {
     shift_State();
     commit_Plastic_State();
 }
-
-void AnalysisDynamicCentralDifferenes_Nln::add_External_Loads() { f_load->add(1.0, f_ext); }
-void AnalysisDynamicCentralDifferenes_Nln::subtract_External_Loads() { f_load->add(-1.0, f_ext); }

@@ -115,4 +115,3 @@ void AnalysisDynamicGenAlpha_Lin::update_Kinematics() {
 
 void AnalysisDynamicGenAlpha_Lin::add_External_Loads() { f->add(1.0 - alpha_f, f_ext); }
 void AnalysisDynamicGenAlpha_Lin::subtract_External_Loads() { f->add(-(1.0 - alpha_f), f_ext); }
-void AnalysisDynamicGenAlpha_Lin::set_External_Loads(double value) { f_ext->set_All_Values(value); }

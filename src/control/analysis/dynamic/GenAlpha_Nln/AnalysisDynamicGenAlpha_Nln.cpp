@@ -152,7 +152,3 @@ void AnalysisDynamicGenAlpha_Nln::evaluateKrylovSpace_FD() {
     y->add(-1.0, u);
     domain->store_Dof_Results(*y, DISP);
 }
-
-void AnalysisDynamicGenAlpha_Nln::add_External_Loads() { f_load->add(1.0, f_ext); }
-void AnalysisDynamicGenAlpha_Nln::subtract_External_Loads() { f_load->add(-1.0, f_ext); }
-void AnalysisDynamicGenAlpha_Nln::set_External_Loads(double value) { f_ext->set_All_Values(value); }

@@ -151,7 +151,3 @@ void AnalysisDynamicNewmark_Lin::set_analysis_data(GlobalMatrixBasis* K_eff, Glo
     for (GlobalVectorBasis** vec : {&u, &u_n, &v, &v_n, &a, &a_n, &w1, &w2, &f_ext, &f})
         *vec = solver->create_Vector_Of_Size(n);
 }
-
-void AnalysisDynamicNewmark_Lin::add_External_Loads() { f->add(1.0, f_ext); }
-void AnalysisDynamicNewmark_Lin::subtract_External_Loads() { f->add(-1.0, f_ext); }
-void AnalysisDynamicNewmark_Lin::set_External_Loads(double value) { f_ext->set_All_Values(value); }

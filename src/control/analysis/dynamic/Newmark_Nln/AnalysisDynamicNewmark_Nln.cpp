@@ -113,7 +113,3 @@ void AnalysisDynamicNewmark_Nln::update_Kinematics() {
     newmark_Update(a_const[0], a_const[2], a_const[3], a_const[6], a_const[7]);
     commit_Plastic_State();
 }
-
-void AnalysisDynamicNewmark_Nln::add_External_Loads() { f_load->add(1.0, f_ext); }
-void AnalysisDynamicNewmark_Nln::subtract_External_Loads() { f_load->add(-1.0, f_ext); }
-void AnalysisDynamicNewmark_Nln::set_External_Loads(double value) { f_ext->set_All_Values(value); }

@@ -28,13 +28,8 @@ public:
     void solve() override;
     void solveAdditionalNewtonSteps() override;
     void update_Kinematics() override;
-    void add_External_Loads() override;
-    void subtract_External_Loads() override;
-    void set_External_Loads(double value) override;
     int getNumNewtonSteps() override { return newton_steps; }
-    GlobalVectorBasis* give_External_Load_Vector() override { return f_ext; }
     GlobalVectorBasis* give_Load_Vector() override { return f_load; }
-    GlobalVectorBasis* give_Displacement_Vector() override { return u; }
 
 private:
     void newton_Iterations(bool warn);
@@ -53,7 +48,6 @@ private:
     GlobalVectorBasis* w = nullptr;
     GlobalVectorBasis* du = nullptr;
     GlobalVectorBasis* f_load = nullptr;
-    GlobalVectorBasis* f_ext = nullptr;
 };
 
 #endif
