@@ -36,7 +36,10 @@ void AnalysisDynamicCentralDifferencesBasis::compute_GlobalMatrices() {
     finish_Assembly(assembly_label, start, {K, M, M_hat});
 }
 
-void AnalysisDynamicCentralDifferencesBasis::start_From_Old_State() {
+void AnalysisDynamicCentralDifferencesBasis::set_Initial_Conditions() {
+    if (status < 3) compute_GlobalMatrices();
+    for (GlobalVectorBasis** vec : {&f, &f_ext, &u_prev, &u_n, &v_n, &a_n, &u, &w}) *vec = new_Vector();
+    new_Vectors();
     comp_case->activate_Loads();
     read_Restart_State();
     start_Previous();

@@ -12,6 +12,9 @@ class AnalysisDynamicCentralDifferencesBasis : public AnalysisDynamicBasis {
 public:
     void define_EquationSystem() override;
     void compute_GlobalMatrices() override;
+    // Creates the vectors (new_Vectors for an integrator's own), loads the
+    // restart state or starts from rest, and sets u_prev from the old state.
+    void set_Initial_Conditions() override;
 
 protected:
     // assembly_label and assembly_matrices name the integrator and its
@@ -24,9 +27,8 @@ protected:
                                            const char* assembly_matrices);
 
     std::vector<GlobalVectorBasis*> restart_State() override { return {u_prev, v_n, a_n}; }
-    // The end of set_Initial_Conditions once the vectors exist: the loads
-    // activated, the restart state read, u_prev from the old state, status 4.
-    void start_From_Old_State();
+    // The further work vectors of an integrator, created with the shared ones.
+    virtual void new_Vectors() {}
     // u_prev := u_n - dt v_n + c3 a_n.
     void start_Previous();
     // a_n, v_n by central differences from u_prev, u_n, u; then u_prev := u_n,

@@ -28,19 +28,6 @@ void AnalysisDynamicCentralDifferences_Lin::solve_Yourself() {
     run_Analysis("AnalysisDynamicCentralDifferences_Lin", "linear", true);
 }
 
-void AnalysisDynamicCentralDifferences_Lin::set_Initial_Conditions() {
-    if (status < 3) compute_GlobalMatrices();
-    f = new_Vector();
-    f_ext = new_Vector();
-    u_prev = new_Vector();
-    u_n = new_Vector();
-    v_n = new_Vector();
-    a_n = new_Vector();
-    u = new_Vector();
-    w = new_Vector();
-    start_From_Old_State();
-}
-
 // Loads at t0 start the motion from static equilibrium; u_prev then follows
 // from that state.
 void AnalysisDynamicCentralDifferences_Lin::check_initalLoad() {

@@ -19,7 +19,6 @@ public:
                                           int restart_instances);
 
     void solve_Yourself() override;
-    void set_Initial_Conditions() override;
     void check_initalLoad() override;
     void solve4NextTimestep() override;
     void assemble_Load_Vector() override;

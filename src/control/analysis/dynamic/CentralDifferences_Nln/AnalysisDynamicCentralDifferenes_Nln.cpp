@@ -33,20 +33,10 @@ void AnalysisDynamicCentralDifferenes_Nln::solve_Yourself() {
     run_Analysis("AnalysisDynamicCentralDifferenes_Nln", "nonlinear", false);
 }
 
-void AnalysisDynamicCentralDifferenes_Nln::set_Initial_Conditions() {
-    if (status < 3) compute_GlobalMatrices();
-    f = new_Vector();
+void AnalysisDynamicCentralDifferenes_Nln::new_Vectors() {
     f_load = new_Vector();
-    f_ext = new_Vector();
-    u_prev = new_Vector();
-    u_n = new_Vector();
-    v_n = new_Vector();
-    a_n = new_Vector();
-    u = new_Vector();
     du = new_Vector();
-    w = new_Vector();
     r_fixed = new_Vector();
-    start_From_Old_State();
 }
 
 // Only drivers call this (a standalone run starts from rest): the static

@@ -19,7 +19,6 @@ public:
                                          int restart_instances, int max_iterations, double tolerance);
 
     void solve_Yourself() override;
-    void set_Initial_Conditions() override;
     void check_initalLoad() override;
     void assemble_Load_Vector() override;
     void compute_Effective_RHS() override {}
@@ -27,6 +26,9 @@ public:
     void solveAdditionalNewtonSteps() override { solve(); }
     void update_Kinematics() override;
     GlobalVectorBasis* give_Load_Vector() override { return f_load; }
+
+protected:
+    void new_Vectors() override;
 
 private:
     int max_iter;
