@@ -3,6 +3,7 @@
 #include "control/GlobalObjectManager.h"
 #include "control/Part.h"
 #include "fem_kernel/elements/3d_solid_1/ElementSolidHexa1.h"
+#include "fem_kernel/elements/3d_solid_1/ElementSolidPenta1.h"
 #include "fem_kernel/elements/3d_solid_1/ElementSolidTetra1.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "fem_kernel/elements/membrane1/ElementMembrane1.h"
@@ -12,6 +13,7 @@
 #include "fem_kernel/material/MaterialBasis.h"
 #include "fem_kernel/property/PropertyBasis.h"
 #include "fem_kernel/property/PropertySolidHexa1.h"
+#include "fem_kernel/property/PropertySolidPenta1.h"
 #include "fem_kernel/property/PropertySolidTetra1.h"
 #include "input/olvex/InputOlvex.h"
 #include "output/LogSinks.h"
@@ -69,16 +71,6 @@ namespace {
 [[noreturn]] void refuse_Node_Count(const char* message, int count) {
     rError("ERROR in 'InputOlvex_inl_SpiritFunctors_elements':");
     rError(message, count);
-    olvex_Fatal_Exit();
-}
-
-// An element kind the input knows whose element class is not part of the
-// program yet: the run cannot build the model.
-[[noreturn]] void refuse_Kind(const std::string& kind, const InputOlvex::ElementRecord& record) {
-    rError("Error in InputOlvex::set_Element:");
-    rError("Element kind '%s' (element %i, property %i) is not available in this version of the program.",
-           kind.c_str(), record.element_id, record.property_id);
-    rError("Exit!");
     olvex_Fatal_Exit();
 }
 
@@ -147,14 +139,34 @@ void InputOlvex::build_Element(const ElementRecord& record) {
         if (count != 4 && count != 10)
             refuse_Node_Count("Element 'TETRA' was defined by an                 invalid number of nodes (%d nodes)",
                               count);
-        if (count == 10) refuse_Kind("Tetra (10 nodes)", record);
         PropertySolidTetra1* tetra = registry->get_PropertySolidTetra1_Of_Id({record.property_id, count}, true);
-        register_Element(new ElementSolidTetra1<4>(record.element_id, part, nodes, material, tetra),
-                         record.block_number);
+        if (count == 10)
+            register_Element(new ElementSolidTetra1<10>(record.element_id, part, nodes, material, tetra),
+                             record.block_number);
+        else
+            register_Element(new ElementSolidTetra1<4>(record.element_id, part, nodes, material, tetra),
+                             record.block_number);
     } else if (type == "Penta") {
         if (count != 6)
             refuse_Node_Count("Element 'PENTA' was defined by an invalid number of nodes (%d nodes)", count);
-        refuse_Kind(type, record);
+        // Stored as a degenerate hexahedron A, B, C, C, D, E, F, F; the
+        // enhanced-strain count chooses the instantiation (others build 30).
+        PropertySolidPenta1* penta = registry->get_PropertySolidPenta1_Of_Id(record.property_id, true);
+        const std::vector<Node*> list = ElementSolidPenta1<1>::node_List(nodes);
+        const int eas = penta->get_EAS();
+        const int id = record.element_id;
+        ElementBasis* element = nullptr;
+        if (eas == 0)
+            element = new ElementSolidPenta1<1>(id, part, list, material, penta);
+        else if (eas == 9)
+            element = new ElementSolidPenta1<9>(id, part, list, material, penta);
+        else if (eas == 15)
+            element = new ElementSolidPenta1<15>(id, part, list, material, penta);
+        else if (eas == 24)
+            element = new ElementSolidPenta1<24>(id, part, list, material, penta);
+        else
+            element = new ElementSolidPenta1<30>(id, part, list, material, penta);
+        register_Element(element, record.block_number);
     } else if (type == "Quad1") {
         PropertyQuad1* quad_property = registry->get_PropertyQuad_Of_Id(record.property_id, true);
         register_Element(new ElementQuad1(record.element_id, part, nodes, material, quad_property),

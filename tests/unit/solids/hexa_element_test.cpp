@@ -114,11 +114,17 @@ TEST(HexaElement, MirroredElementsAndUnsuitableMaterialsAreRefused) {
     model.materials.emplace_back(new MatNonLinHyperElastStVenKirIso(3, 1000.0, 0.3, 1.0));
     auto* nonlinear = model.hexa<8, 9>(distorted_Map, model.materials.back().get());
     OLVEX_EXPECT_FATAL(nonlinear->calc_Geo_Lin_Stiff(K), "The selected material is not suitable for a linear analysis.");
-    // Operations this element does not provide yet end the run.
+    // The nonlinear stiffness needs the displacement results of every node;
+    // a temperature load needs "Alpha_T", which this material lacks.
     OLVEX_EXPECT_FATAL(nonlinear->calc_Geo_Nln_Stiff(K, F),
-                       "Error in ElementSolidHexa1::calc_Geo_Nln_Stiff:\n.*Function not available");
-    OLVEX_EXPECT_FATAL(nonlinear->calc_Load_Temperature(&load, F),
-                       "Error in ElementSolidHexa1::calc_Load_Temperature:\n.*Function not available");
+                       "ElementBasis::get_Own_Dof_Results: requested result not available\n.*at element 2, "
+                       "requesting result 1 from Node 9\n.*Exit!");
+    OLVEX_EXPECT_FATAL(nonlinear->calc_Load_Temperature(&load, F), "get_Eng_Constant has been called with another string.");
+    std::snprintf(buffer, sizeof buffer, det_error, "calc_Load_Temperature");
+    OLVEX_EXPECT_FATAL(e->calc_Load_Temperature(&load, F), buffer);
+    for (Node* n : e->get_Nodes()) n->set_Result2Dofs(1, {DISP_X, DISP_Y, DISP_Z}, Vector(3, 0.0));
+    std::snprintf(buffer, sizeof buffer, det_error, "calc_Geo_Nln_Stiff");
+    OLVEX_EXPECT_FATAL(e->calc_Geo_Nln_Stiff(K, F), buffer);
 }
 
 namespace {

@@ -303,8 +303,10 @@ TEST(SolidRun, BadTetrahedronInputEndsTheRunWithItsMessage) {
         {"mirrored", mixed_Model("2 7 3 9"),
          {"Error in ElementSolidTetra1::calc_Geo_Lin_Stiff:", "Element 2: signed volume -0.0833333 is not positive.",
           "The element is degenerate or its node order is mirrored. Exit!"}},
+        // Node 9 is a corner (a master of the edge nodes) and an edge node
+        // (a slave) of the same ten-node element.
         {"ten nodes", mixed_Model("2 3 7 9 1 4 5 6 8 9"),
-         {"Element kind 'Tetra (10 nodes)' (element 2, property 2) is not available in this version of the program."}},
+         {"Node::set_master_nodes", "Node was previously declared to be a master."}},
         {"pressure", mixed_Model("2 3 7 9", pres), {"ElementTetra: Function calc_Load_Pres not implemented."}},
         {"snow", mixed_Model("2 3 7 9", snow), {"ElementTetra: Function calc_Load_Snow not implemented."}},
     };

@@ -1,8 +1,10 @@
 #include "control/analysis/dynamic/AnalysisDynamicBasis.h"
 
+#include "Timing.h"
 #include "control/Domain.h"
 #include "fem_kernel/bound_con/CompCase.h"
 #include "fem_kernel/dof/Dof.h"
+#include "fem_kernel/elements/ElementBasis.h"
 #include "math/global_mat_vec/GlobalMatrixBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "math/solver/SolverLinBasis.h"
@@ -124,6 +126,10 @@ void AnalysisDynamicBasis::solve4NextTimestep() {
     write_Time_Step_Results();
 }
 
+void AnalysisDynamicBasis::add_External_Loads() { give_Load_Vector()->add(1.0, f_ext); }
+void AnalysisDynamicBasis::subtract_External_Loads() { give_Load_Vector()->add(-1.0, f_ext); }
+void AnalysisDynamicBasis::set_External_Loads(double value) { f_ext->set_All_Values(value); }
+
 std::vector<GlobalVectorBasis*> AnalysisDynamicBasis::restart_State() { return {u, v, a}; }
 
 void AnalysisDynamicBasis::write_Time_Step_Results() {
@@ -216,3 +222,202 @@ void AnalysisDynamicBasis::set_analysis_data(GlobalMatrixBasis*, GlobalMatrixBas
 }
 
 int AnalysisDynamicBasis::getNumNewtonSteps() { not_Implemented("Error in AnalysisDynamicBasis::getNumNewtonSteps:"); }
+
+void nonlinear_Initial_Displacement(Domain* domain, SolverLinBasis* solver, GlobalMatrixBasis* K,
+                                    GlobalVectorBasis* R, GlobalVectorBasis* f_load, GlobalVectorBasis* du,
+                                    GlobalVectorBasis* u_n, int max_iter, double tol) {
+    rInfo("External load at starttime specified - perform geometric nonlinear solution for initial displacement");
+    u_n->set_All_Values(0.0);
+    const int increments = 15;
+    for (int i = 1; i <= increments; ++i) {
+        f_load->scale_With(static_cast<double>(i) / increments);
+        double res = 1.0;
+        int k = 0;
+        // At least one iteration per increment, whatever tol.
+        while (k < max_iter && (k == 0 || res > tol)) {
+            ++k;
+            K->set_All_Values(0.0);
+            R->set_All_Values(0.0);
+            du->set_All_Values(0.0);
+            R->add(-1.0, f_load);
+            domain->store_Dof_Results(*u_n, DISP);
+            for (ElementBasis* element : domain->get_Elements()) element->calc_And_Ass_Geo_Nln_Stiff(*K, *R);
+            K->finalize();
+            R->scale_With(-1.0);
+            solver->solve_EQ_System(R, du, K);
+            u_n->add(1.0, du);
+            res = R->comp_Norm_2();
+            rInfo("  %3i   |  %14.6e", k, res);
+            if (k == max_iter) rInfo("Warning: Max number of Number of Newton iterations reached - go to next step");
+        }
+        f_load->scale_With(static_cast<double>(increments) / i);
+    }
+}
+
+// ---------------------------------------------------------------- pieces shared by the integrators
+
+void AnalysisDynamicBasis::announce_Job(const char* job, const char* heading) const {
+    rInfo("Masterjob: %s", job);
+    rInfo("---------");
+    rInfo(" ");
+    check_Time_Data(heading);
+}
+
+void AnalysisDynamicBasis::check_Beta(const char* heading, double beta) {
+    if (!(beta >= 1e-6)) {
+        rError("%s", heading);
+        rError("Algorithm parameter beta nearly zero: %f", beta);
+        olvex_Fatal_Exit();
+    }
+}
+
+void AnalysisDynamicBasis::check_Max_Iterations(const char* heading, int max_iter) {
+    if (max_iter < 1) {
+        rError("%s", heading);
+        rError("Algorithm parameter maxiter_equilibrium: %d has to be greater than zero", max_iter);
+        olvex_Fatal_Exit();
+    }
+}
+
+double AnalysisDynamicBasis::parameter_At(const std::vector<double>& parameters, size_t i) {
+    return i < parameters.size() ? parameters[i] : 0.0;
+}
+
+void AnalysisDynamicBasis::run_Analysis(const char* name, const char* kind, bool with_initial_load) {
+    rInfo("%s: starting dynamic %s analysis.", name, kind);
+    rInfo(" ");
+    run_Steps(with_initial_load);
+    rInfo("%s: dynamic %s analysis finished!", name, kind);
+    rInfo(" ");
+}
+
+GlobalSparseMatrixBasis* AnalysisDynamicBasis::new_System_Matrices(GlobalMatrixBasis*& M, GlobalMatrixBasis*& C) {
+    number_Equations();
+    GlobalSparseMatrixBasis* stiffness = new_Matrix();
+    M = new_Copy(stiffness);
+    C = damping ? new_Copy(stiffness) : nullptr;
+    return stiffness;
+}
+
+GlobalMatrixBasis* AnalysisDynamicBasis::new_Copy(GlobalSparseMatrixBasis* pattern) {
+    GlobalMatrixBasis* copy = pattern->give_Copy(false);
+    own(copy);
+    return copy;
+}
+
+double AnalysisDynamicBasis::assemble_Linear_Matrices(const char* who, const char* which, GlobalMatrixBasis* K,
+                                                      GlobalMatrixBasis* M, GlobalMatrixBasis* C) {
+    rDebug("%s: starting assembly of global matrices %s (%i DOF).", who, which, K->get_NRows());
+    const double start = get_clock_seconds();
+    K->set_All_Values(0.0);
+    M->set_All_Values(0.0);
+    for (ElementBasis* element : domain->get_Elements()) element->calc_And_Ass_Geo_Lin_Stiff_Mass(*K, *M, 0);
+    if (damping) form_Rayleigh_Damping(C, M, K);
+    return start;
+}
+
+void AnalysisDynamicBasis::finish_Assembly(const char* who, double start,
+                                           std::initializer_list<GlobalMatrixBasis*> matrices) {
+    for (GlobalMatrixBasis* matrix : matrices) matrix->finalize();
+    rDebug("%s: ... done in %f seconds.", who, get_elapsed_seconds(start));
+    rDebug(" ");
+    status = 3;
+}
+
+void AnalysisDynamicBasis::fold_Inertia(GlobalMatrixBasis* target, double cm, GlobalMatrixBasis* M, double cc,
+                                        GlobalMatrixBasis* C) const {
+    target->add(cm, M);
+    if (damping) target->add(cc, C);
+}
+
+void AnalysisDynamicBasis::newmark_Constants(double beta, double gamma, double dt, double a[8]) {
+    a[0] = 1.0 / (beta * dt * dt);
+    a[1] = gamma / (beta * dt);
+    a[2] = 1.0 / (beta * dt);
+    a[3] = 1.0 / (2.0 * beta) - 1.0;
+    a[4] = gamma / beta - 1.0;
+    a[5] = dt / 2.0 * (gamma / beta - 2.0);
+    a[6] = dt * (1.0 - gamma);
+    a[7] = gamma * dt;
+}
+
+void AnalysisDynamicBasis::add_History(GlobalVectorBasis* target, GlobalMatrixBasis* A, double c0, double c1,
+                                       double c2, GlobalVectorBasis* w1, GlobalVectorBasis* w2) const {
+    w1->set_All_Values(0.0);
+    w1->add(c0, u_n);
+    w1->add(c1, v_n);
+    w1->add(c2, a_n);
+    product(w2, A, w1);
+    target->add(1.0, w2);
+}
+
+void AnalysisDynamicBasis::newmark_Update(double a0, double a2, double a3, double a6, double a7) {
+    a->set_All_Values(0.0);
+    a->add(a0, u);
+    a->add(-a0, u_n);
+    a->add(-a2, v_n);
+    a->add(-a3, a_n);
+    v->set_All_Values(0.0);
+    v->add(1.0, v_n);
+    v->add(a6, a_n);
+    v->add(a7, a);
+    for (auto pair : {std::make_pair(u_n, u), std::make_pair(v_n, v), std::make_pair(a_n, a)}) {
+        pair.first->set_All_Values(0.0);
+        pair.first->add(1.0, pair.second);
+    }
+}
+
+void AnalysisDynamicBasis::predict_Displacement(double beta) {
+    u->set_All_Values(0.0);
+    u->add(1.0, u_n);
+    u->add(dt, v_n);
+    u->add(0.5 * dt * dt * (1.0 - 2.0 * beta), a_n);
+    domain->store_Dof_Results(*u, DISP);
+}
+
+void AnalysisDynamicBasis::linear_Static_Start(GlobalMatrixBasis* K, GlobalMatrixBasis* M, GlobalVectorBasis* w) {
+    u_n->set_All_Values(0.0);
+    solve_Keeping(K, f, u_n);
+    product(w, K, u_n);
+    f->add(-1.0, w);
+    a_n->set_All_Values(0.0);
+    solve_Keeping(M, f, a_n);
+}
+
+bool AnalysisDynamicBasis::nonlinear_Static_Start(GlobalMatrixBasis* K, GlobalVectorBasis* f_load,
+                                                  GlobalVectorBasis* du, GlobalVectorBasis* w, int max_iter,
+                                                  double tol) {
+    if (restart_run) return false;
+    f->set_All_Values(0.0);
+    assemble_Loads_At(t0, f_load);
+    if (f_load->comp_Norm_2() <= 1e-6) return false;
+    nonlinear_Initial_Displacement(domain, solver, K, f, f_load, du, u_n, max_iter, tol);
+    a_n->set_All_Values(0.0);
+    f->set_All_Values(0.0);
+    f_load->set_All_Values(0.0);
+    w->set_All_Values(0.0);
+    return true;
+}
+
+void AnalysisDynamicBasis::iterate_Newton(bool warn, int max_iter, double tol, int& steps, GlobalMatrixBasis* K,
+                                          GlobalVectorBasis* R, GlobalVectorBasis* du,
+                                          const std::function<void()>& assemble) {
+    steps = 0;
+    int k = 0;
+    bool converged = false;
+    while (!converged && k < max_iter) {
+        ++steps;
+        ++k;
+        assemble();
+        solver->solve_EQ_System(R, du, K);
+        u->add(1.0, du);
+        domain->store_Dof_Results(*u, DISP);
+        const double rF = R->comp_Norm_2();
+        const double rU = du->comp_Norm_2();
+        converged = rF <= tol || rU <= tol;
+        rInfo(" Iteration | Residuum Forces | Residuum Dispalcements");
+        rInfo("  %3i      |  %14.6e         |  %14.6e  ", k, rF, rU);
+        if (warn && k == max_iter)
+            rInfo("Warning: Max number of Number of Newton iterations reached - go to next timestep");
+    }
+}

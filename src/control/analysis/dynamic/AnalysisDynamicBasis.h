@@ -4,6 +4,7 @@
 #include "control/analysis/AnalysisBasis.h"
 #include "control/analysis/dynamic/Restarter.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,17 +64,18 @@ public:
     virtual double calc_Strain_Energy();
     virtual AnalysisDynamicBasis* give_Copy();
     virtual void set_analysis_data(GlobalMatrixBasis* K_eff, GlobalMatrixBasis* M, GlobalMatrixBasis* C);
-    virtual void add_External_Loads() = 0;
-    virtual void subtract_External_Loads() = 0;
-    virtual void set_External_Loads(double value) = 0;
+    // The load vector (give_Load_Vector) +/- the external loads f_ext.
+    virtual void add_External_Loads();
+    virtual void subtract_External_Loads();
+    virtual void set_External_Loads(double value);
     virtual int getNumNewtonSteps();
     virtual GlobalMatrixBasis* give_Effective_Stiffness_Matrix() { return nullptr; }
     virtual GlobalMatrixBasis* give_Damping_Matrix() { return nullptr; }
     virtual GlobalMatrixBasis* give_Mass_Matrix() { return nullptr; }
     virtual GlobalMatrixBasis* give_Stiffness_Matrix() { return nullptr; }
-    virtual GlobalVectorBasis* give_External_Load_Vector() = 0;
+    virtual GlobalVectorBasis* give_External_Load_Vector() { return f_ext; }
     virtual GlobalVectorBasis* give_Load_Vector() = 0;
-    virtual GlobalVectorBasis* give_Displacement_Vector() = 0;
+    virtual GlobalVectorBasis* give_Displacement_Vector() { return u; }
 
     void get_Nodes_And_Elements(std::vector<Node*>& nodes, int& n_nodes, std::vector<ElementBasis*>& elements,
                                 int& n_elements);
@@ -130,6 +132,61 @@ protected:
     void run_Steps(bool with_initial_load);
     void commit_Plastic_State();
 
+    // ---- pieces shared by the integrators
+
+    // The opening lines "Masterjob: <job>" and check_Time_Data(heading).
+    void announce_Job(const char* job, const char* heading) const;
+    // End the run under the heading when beta is nearly zero, or when the
+    // iteration limit is below one.
+    static void check_Beta(const char* heading, double beta);
+    static void check_Max_Iterations(const char* heading, int max_iter);
+    // Entry i of an integrator's parameters; 0 when missing.
+    static double parameter_At(const std::vector<double>& parameters, size_t i);
+    // solve_Yourself: run_Steps between "<name>: starting dynamic <kind>
+    // analysis." and "<name>: dynamic <kind> analysis finished!".
+    void run_Analysis(const char* name, const char* kind, bool with_initial_load);
+    // Numbers the equations and creates the stiffness pattern (returned), the
+    // mass M and, with damping, C as copies of it (else C is null).
+    GlobalSparseMatrixBasis* new_System_Matrices(GlobalMatrixBasis*& M, GlobalMatrixBasis*& C);
+    // A further matrix of the pattern's structure, owned by the analysis.
+    GlobalMatrixBasis* new_Copy(GlobalSparseMatrixBasis* pattern);
+    // Logs the start of the assembly, assembles the linear stiffness K and
+    // mass M of the elements into zeroed matrices and, with damping, C =
+    // A1 M + A2 K. Returns the start time for finish_Assembly.
+    double assemble_Linear_Matrices(const char* who, const char* which, GlobalMatrixBasis* K, GlobalMatrixBasis* M,
+                                    GlobalMatrixBasis* C);
+    // Finalizes the matrices, logs the assembly time and sets status 3.
+    void finish_Assembly(const char* who, double start, std::initializer_list<GlobalMatrixBasis*> matrices);
+    // target += cm M (+ cc C with damping): the inertia and damping parts of
+    // an effective matrix.
+    void fold_Inertia(GlobalMatrixBasis* target, double cm, GlobalMatrixBasis* M, double cc,
+                      GlobalMatrixBasis* C) const;
+    // a0 .. a7 of Newmark's method with beta and gamma.
+    static void newmark_Constants(double beta, double gamma, double dt, double a[8]);
+    // w1 := c0 u_n + c1 v_n + c2 a_n, target += A w1 (w2 is scratch): the
+    // history forces of the old state.
+    void add_History(GlobalVectorBasis* target, GlobalMatrixBasis* A, double c0, double c1, double c2,
+                     GlobalVectorBasis* w1, GlobalVectorBasis* w2) const;
+    // Newmark's relations from the new u: a := a0 (u - u_n) - a2 v_n - a3 a_n,
+    // v := v_n + a6 a_n + a7 a; then the old state becomes the new one.
+    void newmark_Update(double a0, double a2, double a3, double a6, double a7);
+    // The Newmark predictor u := u_n + dt v_n + dt^2/2 (1 - 2 beta) a_n,
+    // stored in the DOFs.
+    void predict_Displacement(double beta);
+    // The linear static start with the load f: K u_n = f, then
+    // M a_n = f - K u_n (f is overwritten, w is scratch).
+    void linear_Static_Start(GlobalMatrixBasis* K, GlobalMatrixBasis* M, GlobalVectorBasis* w);
+    // The nonlinear static start of check_initalLoad (f is the residual, w
+    // is zeroed): false, without touching u_n, on a restart run or when the
+    // loads at t0 are at most 1e-6.
+    bool nonlinear_Static_Start(GlobalMatrixBasis* K, GlobalVectorBasis* f_load, GlobalVectorBasis* du,
+                                GlobalVectorBasis* w, int max_iter, double tol);
+    // Newton iterations on K du = R, u += du (stored in the DOFs) until the
+    // force residual or the correction is at most tol, or max_iter; assemble
+    // forms K and R at the stored u. steps counts the iterations.
+    void iterate_Newton(bool warn, int max_iter, double tol, int& steps, GlobalMatrixBasis* K,
+                        GlobalVectorBasis* R, GlobalVectorBasis* du, const std::function<void()>& assemble);
+
     Domain* domain;           // not owned
     CompCase* comp_case;      // not owned
     SolverLinBasis* solver;   // not owned
@@ -140,6 +197,7 @@ protected:
     GlobalVectorBasis* u = nullptr;
     GlobalVectorBasis* v = nullptr;
     GlobalVectorBasis* a = nullptr;
+    GlobalVectorBasis* f_ext = nullptr;  // loads a driver sets from outside
     double t0, t_end, dt;
     double t = 0.0;
     int step = 0;
@@ -157,5 +215,13 @@ private:
 protected:
     void own(GlobalMatrixBasis* matrix);
 };
+
+// The incremental static Newton solution for the displacement under the
+// loads f_load at the start time, shared by the nonlinear integrators:
+// 15 equal increments, each iterated (at least once) until ||R|| <= tol or
+// the limit. Leaves the displacement in u_n; K holds the last tangent.
+void nonlinear_Initial_Displacement(Domain* domain, SolverLinBasis* solver, GlobalMatrixBasis* K,
+                                    GlobalVectorBasis* R, GlobalVectorBasis* f_load, GlobalVectorBasis* du,
+                                    GlobalVectorBasis* u_n, int max_iter, double tol);
 
 #endif

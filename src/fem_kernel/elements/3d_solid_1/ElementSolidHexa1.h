@@ -32,9 +32,6 @@ class PropertySolidHexa1;
 // dead load refuse a point with det J <= 0 (a mirrored or degenerate
 // element), naming the element; the volume and mass queries return the
 // signed values.
-//
-// Not provided here (the base's refusal): the nonlinear stiffness, the
-// temperature load vector, node normals and volume centres.
 template <int N, int M>
 class ElementSolidHexa1 : public ElementBasis {
 public:
@@ -76,7 +73,10 @@ public:
     void calc_Geo_Lin_Stiff(Matrix& K) override;
     void calc_Geo_Lin_Stiff_Mass(Matrix& K, Matrix& Mm, int mass_option) override;
     using ElementBasis::calc_Geo_Nln_Stiff;
-    // Not available yet: ends the run.
+    // Total Lagrangian tangent and internal forces of the current total
+    // displacements (result key 1): sum of (B^T D B + G^T S^ G) w det J and
+    // B^T S w det J, the enhanced parameters condensed from the current
+    // displacements. Sets the property's update flag.
     void calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) override;
     void calc_And_Ass_Complete_Load(GlobalVectorBasis& load) override;
     // Pressure and snow loads on hexahedra end the run.
@@ -84,7 +84,9 @@ public:
     void calc_Load_Snow(ElementLoadBasis* load, Vector& element_load) override;
     // rho q d integrated with N^T over the reference volume.
     void calc_Load_Dead(ElementLoadBasis* load, Vector& element_load) override;
-    // Not available yet: ends the run.
+    // Equivalent nodal forces of the free thermal expansion of one
+    // temperature load: B^T D eps_th w det J, the enhanced part condensed;
+    // keeps the enhanced thermal vector of all the element's loads.
     void calc_Load_Temperature(ElementLoadBasis* load, Vector& element_load) override;
     // "Rho" times comp_Volume_Ref.
     double comp_Mass() override;
@@ -110,6 +112,17 @@ public:
     // other node of the element is in the list, else the run ends.
     bool compute_center_of_gravity_surface(Node* node, std::vector<Node*> surface, Vector3& centre, double& area,
                                            double& perimeter) override;
+    // 8 nodes: the centre and volume of the updated geometry from five
+    // tetrahedra (a zero volume ends the run); 20 and 27 nodes end the run.
+    void compute_center_of_gravity_volume(Vector3& centre, double& volume) override;
+    // 8 nodes: the sum of the unit normals of the three faces at the corner
+    // (not normalised), valid. 20 and 27 nodes: a warning and an invalid
+    // zero normal; the run goes on.
+    Vector3 get_Node_Normal(Node* node, bool& valid) override;
+    using ElementBasis::get_Node_Normal;
+    // Columns: the linearised rotations angle (e_i x (X - c)) about the axes
+    // x, y, z through the volume centre c, orthonormalised when asked.
+    Matrix comp_rigid_body_rotvecs_lin(double angle, int orthonormalize) override;
     // The four nodes of the face whose diagonal joins the local positions a
     // and b (from 0, either order); any other pair ends the run.
     void get_nodes_of_element_surface(std::vector<Node*>& face, int a, int b);
@@ -171,6 +184,29 @@ public:
     static void comp_stress_row(const Vec6& sigma, Matrix& S, int p);
     // The codes of the ten columns: 0, 1, 2, 4, 5, 3, 6, 7, 8, 9.
     static void set_stress_codes(std::vector<int>& codes);
+    // K (row-major nd x nd) += G^T S^ G f with S^ the stress tensor
+    // (S 11, 22, 33, 23, 13, 12) three times on the diagonal: the rows
+    // 3i..3i+2 of G (gradient of displacement component i) meet the tensor.
+    template <class GM>
+    static void add_Geometric_Stiffness(double* Kd, const GM& G, const Vec6& S, double f, int nd) {
+        const double T[3][3] = {{S(0), S(5), S(4)}, {S(5), S(1), S(3)}, {S(4), S(3), S(2)}};
+        double TG[3 * 81];  // nd <= 81
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j)
+                for (int c = 0; c < nd; ++c)
+                    TG[j * nd + c] =
+                        f * (T[j][0] * G(3 * i, c) + T[j][1] * G(3 * i + 1, c) + T[j][2] * G(3 * i + 2, c));
+            for (int a = 0; a < nd; ++a) {
+                double* row = Kd + static_cast<size_t>(a) * nd;
+                for (int j = 0; j < 3; ++j) {
+                    const double g = G(3 * i + j, a);
+                    if (g == 0.0) continue;
+                    const double* tg = &TG[j * nd];
+                    for (int c = 0; c < nd; ++c) row[c] += g * tg[c];
+                }
+            }
+        }
+    }
 
     // Consistent mass matrix, or lumped by diagonal scaling.
     void comp_mass_matrix(Matrix& Mm, bool lumped);
@@ -208,6 +244,14 @@ protected:
     void tangent_At(const Vec6& eps, int p, Mat6& D);
     Vec6 stress_At(const Vec6& eps, int p);
     [[noreturn]] void refuse(const char* operation);
+    // First entry of node vector 5 of every node, 0 when absent or empty.
+    void nodal_Temperatures(double T[N]) const;
+    // D and S at the Green-Lagrange strain E: a linear material gives its
+    // stress at the first evaluation point and keeps D0, a nonlinear one both
+    // at the point's evaluation point.
+    void material_Tangent_And_Stress(const Vec6& E, int p, bool nonlinear, const Mat6& D0, Mat6& D, Vec6& S);
+    // H^-1 by Gauss-Jordan; a singular H ends the run naming the element.
+    EasH checked_Eas_Inverse(const EasH& H, const char* operation);
 
     PropertySolidHexa1* property;
     Mat3 F_work;

@@ -655,7 +655,7 @@ void ElementSolidHexa1<N, M>::calc_Geo_Lin_Stiff(Matrix& K) {
         EasH H;
         for (int i = 0; i < M; ++i)
             for (int j = 0; j < M; ++j) H(i, j) = Hs[i][j];
-        const EasH Hinv = invert_matrix_eas(H);
+        const EasH Hinv = checked_Eas_Inverse(H, "calc_Geo_Lin_Stiff");
         // K -= (L^T H^-1) L
         double LtHinv[ND][M];
         for (int a = 0; a < ND; ++a)
@@ -687,8 +687,164 @@ void ElementSolidHexa1<N, M>::calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& Mm, Vec
 }
 
 template <int N, int M>
-void ElementSolidHexa1<N, M>::calc_Geo_Nln_Stiff(Matrix&, Vector&) {
-    refuse("calc_Geo_Nln_Stiff");
+void ElementSolidHexa1<N, M>::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
+    namespace ublas = boost::numeric::ublas;
+    // A later stress output must use the Green-Lagrange strain again, also
+    // after a linear analysis of the same run cleared the flag.
+    property->set_Update_Flag(true);
+    K.resize(ND, ND, false);
+    for (int i = 0; i < ND; ++i)
+        for (int j = 0; j < ND; ++j) K(i, j) = 0.0;
+    F_int = ublas::zero_vector<double>(ND);
+    // Gathered first: a node without displacement results ends the run here.
+    const Vector d = get_Own_Dof_Results(1);
+
+    Matrix points;
+    Vector weights;
+    int n = 0;
+    rule(points, weights, n);
+    const bool nonlinear = material->is_Nonlinear();
+    Mat6 D0 = ublas::zero_matrix<double>(6, 6);
+    if (!nonlinear) material_Tangent(D0);
+
+    DerivMat dN;
+    Mat3 Jinv;
+    BMat B;
+    GMat G;
+    Mat6 D;
+    Vec6 S;
+
+    // Enhanced parameters: H, L and H^-1 L d, all from the current displacements.
+    Mat3 J0 = ublas::zero_matrix<double>(3, 3);
+    double detJ0 = 1.0;
+    EasH Hinv;
+    ublas::bounded_matrix<double, M, ND> L;
+    EasVec HinvLd;
+    if constexpr (M > 1) {
+        DerivMat dN0;
+        derive_shape_fct(dN0, 0.0, 0.0, 0.0);
+        jacobian(J0, dN0);
+        detJ0 = det_3x3(J0);
+        EasH H = ublas::zero_matrix<double>(M, M);
+        L = ublas::zero_matrix<double>(M, ND);
+        const Vec6 zero = ublas::zero_vector<double>(6);
+        for (int p = 0; p < n; ++p) {
+            const double r = points(p, 0), s = points(p, 1), t = points(p, 2);
+            if (nonlinear)
+                tangent_At(zero, p, D);
+            else
+                D = D0;
+            const double detJ = geometry_At(r, s, t, dN, Jinv, true, "calc_Geo_Nln_Stiff");
+            B_operator(Jinv, dN, true, B, nullptr, nullptr);
+            EasG Gm;
+            comp_eas_strain_interpolation(Gm, r, s, t, detJ, J0, detJ0);
+            const double f = weights(p) * detJ;
+            const ublas::bounded_matrix<double, M, 6> GtD = ublas::prod(ublas::trans(Gm), D) * f;
+            L += ublas::prod(GtD, B);
+            H += ublas::prod(GtD, Gm);
+        }
+        Hinv = checked_Eas_Inverse(H, "calc_Geo_Nln_Stiff");
+        const EasVec Ld = ublas::prod(L, d);
+        HinvLd = ublas::prod(Hinv, Ld);
+    }
+
+    double* Kd = &K.data()[0];
+    double DB[6][ND];
+    for (int p = 0; p < n; ++p) {
+        const double r = points(p, 0), s = points(p, 1), t = points(p, 2);
+        const double detJ = geometry_At(r, s, t, dN, Jinv, true, "calc_Geo_Nln_Stiff");
+        G = ublas::zero_matrix<double>(9, ND);
+        B_operator(Jinv, dN, true, B, &G, &F_work);
+        Vec6 E = comp_green_lagrange_strain_voigt(F_work);
+        EasG Gm;
+        if constexpr (M > 1) {
+            comp_eas_strain_interpolation(Gm, r, s, t, detJ, J0, detJ0);
+            E -= ublas::prod(Gm, HinvLd);
+        }
+        material_Tangent_And_Stress(E, p, nonlinear, D0, D, S);
+        const double f = weights(p) * detJ;
+        // K += B^T D B f
+        for (int i = 0; i < 6; ++i)
+            for (int c = 0; c < ND; ++c) {
+                double sum = 0.0;
+                for (int k = 0; k < 6; ++k) sum += D(i, k) * B(k, c);
+                DB[i][c] = sum * f;
+            }
+        for (int a = 0; a < ND; ++a) {
+            double* row = Kd + static_cast<size_t>(a) * ND;
+            for (int k = 0; k < 6; ++k) {
+                const double b = B(k, a);
+                if (b == 0.0) continue;
+                const double* db = DB[k];
+                for (int c = 0; c < ND; ++c) row[c] += b * db[c];
+            }
+        }
+        add_Geometric_Stiffness(Kd, G, S, f, ND);
+        if constexpr (M > 1) {
+            // Internal forces with the enhanced variation B - Gamma H^-1 L.
+            const ublas::bounded_matrix<double, M, ND> HinvL = ublas::prod(Hinv, L);
+            B -= ublas::prod(Gm, HinvL);
+        }
+        for (int c = 0; c < ND; ++c) {
+            double sum = 0.0;
+            for (int k = 0; k < 6; ++k) sum += B(k, c) * S(k);
+            F_int(c) += sum * f;
+        }
+    }
+    if constexpr (M > 1) {
+        const ublas::bounded_matrix<double, M, ND> HinvL = ublas::prod(Hinv, L);
+        for (int a = 0; a < ND; ++a) {
+            double* row = Kd + static_cast<size_t>(a) * ND;
+            for (int j = 0; j < M; ++j) {
+                const double v = L(j, a);
+                if (v == 0.0) continue;
+                for (int c = 0; c < ND; ++c) row[c] -= v * HinvL(j, c);
+            }
+        }
+    }
+}
+
+template <int N, int M>
+void ElementSolidHexa1<N, M>::material_Tangent_And_Stress(const Vec6& E, int p, bool nonlinear, const Mat6& D0,
+                                                          Mat6& D, Vec6& S) {
+    if (!nonlinear) {
+        D = D0;
+        S = stress_At(E, 0);
+        return;
+    }
+    const Vec6 tensor = trans_strain_voigt2tensor_vector(E);
+    MaterialBasis::Vector strain(6), stress;
+    for (int i = 0; i < 6; ++i) strain(i) = tensor(i);
+    Matrix tangent;
+    material->calc_Tangent_Modulus_And_Stress(0, strain, 3, eval_Pt_Of(p), this, tangent, stress);
+    if (tangent.size1() != 6 || tangent.size2() != 6 || stress.size() != 6) {
+        rError("Error in ElementSolidHexa1::calc_Geo_Nln_Stiff:");
+        rError("Element %d: the material gave no three-dimensional tangent and stress. Exit!", ID);
+        olvex_Fatal_Exit();
+    }
+    for (int i = 0; i < 6; ++i) {
+        S(i) = stress(i);
+        for (int j = 0; j < 6; ++j) D(i, j) = tangent(i, j);
+    }
+}
+
+template <int N, int M>
+typename ElementSolidHexa1<N, M>::EasH ElementSolidHexa1<N, M>::checked_Eas_Inverse(const EasH& H,
+                                                                                    const char* operation) {
+    const EasH Hinv = invert_matrix_eas(H);
+    bool finite = true;
+    for (int i = 0; i < M && finite; ++i)
+        for (int j = 0; j < M; ++j)
+            if (!std::isfinite(Hinv(i, j))) {
+                finite = false;
+                break;
+            }
+    if (!finite) {
+        rError("Error in ElementSolidHexa1::%s:", operation);
+        rError("Element %d: the matrix of the enhanced strains is singular. Exit!", ID);
+        olvex_Fatal_Exit();
+    }
+    return Hinv;
 }
 
 template <int N, int M>
@@ -860,8 +1016,88 @@ void ElementSolidHexa1<N, M>::calc_Load_Snow(ElementLoadBasis*, Vector&) {
 }
 
 template <int N, int M>
-void ElementSolidHexa1<N, M>::calc_Load_Temperature(ElementLoadBasis*, Vector&) {
-    refuse("calc_Load_Temperature");
+void ElementSolidHexa1<N, M>::nodal_Temperatures(double T[N]) const {
+    for (int a = 0; a < N; ++a) {
+        Vector v;
+        T[a] = (nodes[static_cast<size_t>(a)]->get_Node_Vector(NODAL_TEMPERATURE, v) && v.size() > 0) ? v(0) : 0.0;
+    }
+}
+
+template <int N, int M>
+void ElementSolidHexa1<N, M>::calc_Load_Temperature(ElementLoadBasis* load, Vector& F) {
+    namespace ublas = boost::numeric::ublas;
+    F = ublas::zero_vector<double>(ND);
+    const double alpha = material->get_Eng_Constant("Alpha_T");
+    // The factor the load was activated with (no load-curve value).
+    const double factor = load->get_Activation_Factor();
+    double T[N];
+    nodal_Temperatures(T);
+    Matrix points;
+    Vector weights;
+    int n = 0;
+    rule(points, weights, n);
+    const bool nonlinear = material->is_Nonlinear();
+    Mat6 D = ublas::zero_matrix<double>(6, 6);
+    if (!nonlinear) material_Tangent(D);
+
+    Mat3 J0 = ublas::zero_matrix<double>(3, 3);
+    double detJ0 = 1.0;
+    if constexpr (M > 1) {
+        DerivMat dN0;
+        derive_shape_fct(dN0, 0.0, 0.0, 0.0);
+        jacobian(J0, dN0);
+        detJ0 = det_3x3(J0);
+    }
+    EasH H = ublas::zero_matrix<double>(M, M);
+    ublas::bounded_matrix<double, M, ND> L = ublas::zero_matrix<double>(M, ND);
+    // f_alpha of a unit factor: every temperature load of the element sees
+    // the same nodal temperatures, so a load's f_alpha is its factor times this.
+    EasVec fa_unit = ublas::zero_vector<double>(M);
+
+    DerivMat dN;
+    Mat3 Jinv;
+    BMat B;
+    ShapeVec Nv;
+    for (int p = 0; p < n; ++p) {
+        const double r = points(p, 0), s = points(p, 1), t = points(p, 2);
+        shape_fct(Nv, r, s, t);
+        double Tp = 0.0;
+        for (int a = 0; a < N; ++a) Tp += Nv(a) * T[a];
+        const double theta = alpha * Tp;  // per unit factor
+        const double detJ = geometry_At(r, s, t, dN, Jinv, true, "calc_Load_Temperature");
+        B_operator(Jinv, dN, false, B, nullptr, nullptr);
+        if (nonlinear) {
+            rError("ElementSolidHexa1::calc_Load_Temperature:");
+            rError("No non-linear material implemented yet.");
+            olvex_Fatal_Exit();
+        }
+        const double f = weights(p) * detJ;
+        Vec6 Deps;
+        for (int i = 0; i < 6; ++i) Deps(i) = theta * (D(i, 0) + D(i, 1) + D(i, 2));
+        for (int c = 0; c < ND; ++c) {
+            double sum = 0.0;
+            for (int k = 0; k < 6; ++k) sum += B(k, c) * Deps(k);
+            F(c) += sum * factor * f;
+        }
+        if constexpr (M > 1) {
+            EasG Gm;
+            comp_eas_strain_interpolation(Gm, r, s, t, detJ, J0, detJ0);
+            const ublas::bounded_matrix<double, M, 6> GtD = ublas::prod(ublas::trans(Gm), D) * f;
+            L += ublas::prod(GtD, B);
+            H += ublas::prod(GtD, Gm);
+            for (int i = 0; i < M; ++i) fa_unit(i) += theta * (GtD(i, 0) + GtD(i, 1) + GtD(i, 2));
+        }
+    }
+    if constexpr (M > 1) {
+        // The element's enhanced thermal vector is the sum over its current
+        // temperature loads, whatever loads were asked for and in what order.
+        double factors = 0.0;
+        for (ElementLoadBasis* l : loads_temperature) factors += l->get_Activation_Factor();
+        eas_temperature_load = fa_unit * factors;
+        const EasH Hinv = checked_Eas_Inverse(H, "calc_Load_Temperature");
+        const EasVec Hf = ublas::prod(Hinv, EasVec(fa_unit * factor));
+        F -= ublas::prod(ublas::trans(L), Hf);
+    }
 }
 
 template <int N, int M>
@@ -871,12 +1107,10 @@ typename ElementSolidHexa1<N, M>::Vec6 ElementSolidHexa1<N, M>::comp_thermal_str
     const double alpha = material->get_Eng_Constant("Alpha_T");
     ShapeVec Nv;
     shape_fct(Nv, r, s, t);
+    double Tk[N];
+    nodal_Temperatures(Tk);
     double T = 0.0;
-    for (int a = 0; a < N; ++a) {
-        Vector v;
-        if (nodes[static_cast<size_t>(a)]->get_Node_Vector(NODAL_TEMPERATURE, v) && v.size() > 0)
-            T += Nv(a) * v(0);
-    }
+    for (int a = 0; a < N; ++a) T += Nv(a) * Tk[a];
     for (ElementLoadBasis* load : loads_temperature) {
         const double e = load->get_Activation_Factor() * alpha * T;
         eps(0) += e;
@@ -884,6 +1118,114 @@ typename ElementSolidHexa1<N, M>::Vec6 ElementSolidHexa1<N, M>::comp_thermal_str
         eps(2) += e;
     }
     return eps;
+}
+
+// ---------------------------------------------------------------- volume centre, rotations
+
+template <int N, int M>
+void ElementSolidHexa1<N, M>::compute_center_of_gravity_volume(Vector3& centre, double& volume) {
+    centre = boost::numeric::ublas::zero_vector<double>(3);
+    volume = 0.0;
+    if constexpr (N != 8) {
+        rError("ElementSolidHexa1::compute_center_of_gravity_volume: ");
+        rError("Function not availible for quadratic elements.");
+        olvex_Fatal_Exit();
+    } else {
+        // Updated corners, split into five tetrahedra (the repeated corners
+        // of a pentahedron leave two of them empty).
+        double X[8][3];
+        for (int a = 0; a < 8; ++a) {
+            const Node* node = nodes[static_cast<size_t>(a)];
+            X[a][0] = node->get_X();
+            X[a][1] = node->get_Y();
+            X[a][2] = node->get_Z();
+            Vector update;
+            if (node->get_Node_Vector(0, update) && update.size() >= 3)
+                for (int k = 0; k < 3; ++k) X[a][k] += update(k);
+        }
+        static const int tets[5][4] = {{0, 1, 3, 4}, {1, 2, 3, 6}, {6, 4, 3, 1}, {5, 4, 6, 1}, {4, 7, 6, 3}};
+        for (const auto& t : tets) {
+            Mat3 A;
+            for (int r = 0; r < 3; ++r)
+                for (int k = 0; k < 3; ++k) A(r, k) = X[t[0]][k] - X[t[r + 1]][k];
+            const double V = std::fabs(det_3x3(A)) / 6.0;
+            for (int k = 0; k < 3; ++k) centre(k) += V * (X[t[0]][k] + X[t[1]][k] + X[t[2]][k] + X[t[3]][k]);
+            volume += V;
+        }
+        if (!(volume > 0.0)) {
+            rError("ElementSolidHexa1::compute_center_of_gravity_volume: ");
+            rError("Element %d has no volume. Exit!", ID);
+            olvex_Fatal_Exit();
+        }
+        centre /= 4.0 * volume;
+    }
+}
+
+template <int N, int M>
+typename ElementSolidHexa1<N, M>::Matrix ElementSolidHexa1<N, M>::comp_rigid_body_rotvecs_lin(double angle,
+                                                                                              int orthonormalize) {
+    Vector3 c;
+    double volume = 0.0;
+    compute_center_of_gravity_volume(c, volume);
+    std::vector<Vector> modes(3, Vector(ND, 0.0));
+    for (int axis = 0; axis < 3; ++axis) {
+        for (int a = 0; a < N; ++a) {
+            const Node* node = nodes[static_cast<size_t>(a)];
+            const double r[3] = {node->get_X() - c(0), node->get_Y() - c(1), node->get_Z() - c(2)};
+            // alpha (e_axis x r): the part of r along the axis does not move.
+            const int j = (axis + 1) % 3, k = (axis + 2) % 3;
+            modes[axis](3 * a + j) = -angle * r[k];
+            modes[axis](3 * a + k) = angle * r[j];
+        }
+    }
+    if (orthonormalize) orthogonalize_vectors(modes, true);
+    Matrix out(ND, 3);
+    for (int axis = 0; axis < 3; ++axis)
+        for (int i = 0; i < ND; ++i) out(i, axis) = modes[axis](i);
+    return out;
+}
+
+template <int N, int M>
+typename ElementSolidHexa1<N, M>::Vector3 ElementSolidHexa1<N, M>::get_Node_Normal(Node* node, bool& valid) {
+    Vector3 n = boost::numeric::ublas::zero_vector<double>(3);
+    valid = false;
+    if constexpr (N != 8) {
+        rWarning("Function 'ElementSolidHexa1::get_Node_Normal' is only defined for");
+        rWarning("eight-noded elements. --> exit");
+        return n;
+    } else {
+        int k = -1;
+        for (int a = 0; a < 8 && k < 0; ++a)
+            if (nodes[static_cast<size_t>(a)]->get_ID() == node->get_ID()) k = a;
+        if (k < 0) {
+            rError("Function 'ElementSolidHexa1::get_Node_Normal'");
+            rError("Node does not belong to this element.");
+            olvex_Fatal_Exit();
+        }
+        // The three corners joined to k by an edge; the cross products of the
+        // edge vectors are the outward normals of the three faces at k.
+        static const int neighbours[8][3] = {{3, 1, 4}, {5, 0, 2}, {6, 1, 3}, {7, 2, 0},
+                                             {0, 5, 7}, {1, 6, 4}, {2, 7, 5}, {3, 4, 6}};
+        const Node* p = nodes[static_cast<size_t>(k)];
+        double e[3][3];
+        for (int i = 0; i < 3; ++i) {
+            const Node* q = nodes[static_cast<size_t>(neighbours[k][i])];
+            e[i][0] = q->get_X() - p->get_X();
+            e[i][1] = q->get_Y() - p->get_Y();
+            e[i][2] = q->get_Z() - p->get_Z();
+        }
+        for (int i = 0; i < 3; ++i) {
+            const double* a = e[i];
+            const double* b = e[(i + 1) % 3];
+            const double c[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+            const double len = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+            // A collapsed edge (the repeated corners of a pentahedron) spans no face.
+            if (len > 0.0)
+                for (int j = 0; j < 3; ++j) n(j) += c[j] / len;
+        }
+        valid = true;
+        return n;
+    }
 }
 
 // ---------------------------------------------------------------- stresses

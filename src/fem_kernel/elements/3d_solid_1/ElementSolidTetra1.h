@@ -12,7 +12,8 @@ class PropertySolidTetra1;
 
 // Tetrahedron of three-dimensional elasticity with N = 4 (linear) or 10
 // (quadratic) nodes and three displacement DOFs per node (element DOF
-// 3i + d: node i, direction d). Only the 4-node element is built.
+// 3i + d: node i, direction d). The 4-node element uses its closed forms
+// (constant strain); the 10-node one integrates over the property's rule.
 //
 // Points are given by volume coordinates L0 ... L3 (sum 1; corner i has
 // L_i = 1). Nodes: corners 0-3, then the mid-side nodes 4 (edge 0-1),
@@ -22,12 +23,11 @@ class PropertySolidTetra1;
 // V = (P1 - P0) . ((P2 - P0) x (P3 - P0)) / 6 is positive).
 //
 // Strains are Voigt vectors 11, 22, 33, 23, 13, 12 with engineering shear.
-// The integration rule belongs to the property (key 15). The stiffness,
-// mass matrix, dead load and stresses refuse an element whose signed volume
-// is not positive, naming it; comp_Volume_Ref and comp_Mass are signed.
+// The integration rule belongs to the property (key 15). The kernels that
+// integrate refuse an element whose signed volume (4 nodes) or Jacobian
+// determinant at a point (10 nodes) is not positive, naming it;
+// comp_Volume_Ref and comp_Mass are signed.
 //
-// Not provided yet (a refusal): the nonlinear stiffness and the temperature
-// load vector.
 template <int N>
 class ElementSolidTetra1 : public ElementBasis {
 public:
@@ -59,7 +59,9 @@ public:
     void calc_Geo_Lin_Stiff_Mass(Matrix& K, Matrix& Mm, int mass_option) override;
     void calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& Mm, Vector& F_int, int mass_option) override;
     using ElementBasis::calc_Geo_Nln_Stiff;
-    // Not available yet: ends the run.
+    // Total Lagrangian tangent and internal forces of the current total
+    // displacements (result key 1), (B^T D B + G^T S^ G) V and B^T S V with
+    // the constant strain of the element. Sets the property's update flag.
     void calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) override;
     void calc_And_Ass_Complete_Load(GlobalVectorBasis& load) override;
     // Pressure and snow loads on tetrahedra end the run.
@@ -67,7 +69,7 @@ public:
     void calc_Load_Snow(ElementLoadBasis* load, Vector& element_load) override;
     // rho q V / 4 per node along the load's direction.
     void calc_Load_Dead(ElementLoadBasis* load, Vector& element_load) override;
-    // Not available yet: ends the run.
+    // Equivalent nodal forces B^T D eps_th integrated over the element.
     void calc_Load_Temperature(ElementLoadBasis* load, Vector& element_load) override;
     // "Rho" times comp_Volume_Ref.
     double comp_Mass() override;
@@ -80,11 +82,33 @@ public:
     // property's update flag is set, B u afterwards; the thermal strain is
     // subtracted.
     void comp_Stress(Matrix& S, std::vector<int>& codes) override;
-    // The face opposite the first corner not in the list, when the node is a
-    // corner and another corner is in the list: its centre, area and
-    // perimeter in the updated geometry.
+    // 4 nodes: the face opposite the first corner not in the list, when the
+    // node is a corner and another corner is in the list. 10 nodes: the face
+    // whose diagonal joins the node and the first list entry that is one of
+    // its diagonal partners. Its centre, area and perimeter in the updated
+    // geometry.
     bool compute_center_of_gravity_surface(Node* node, std::vector<Node*> surface, Vector3& centre, double& area,
                                            double& perimeter) override;
+    // 4 nodes: the mean of the updated corners and the signed volume;
+    // 10 nodes: integrated over the reference geometry. A zero volume ends
+    // the run naming the element.
+    void compute_center_of_gravity_volume(Vector3& centre, double& volume) override;
+    // The faces at the node (see the face table) and their keys: the
+    // element's node IDs of each face, ascending.
+    void get_Faces_for_Node(Node* node, std::vector<int>& face_numbers,
+                            std::vector<std::vector<int>>& faces) override;
+    // The faces at the node that no other element around the node shares;
+    // false when there is none.
+    bool find_neighbour_surface_faces(Node* node, std::vector<int>& free_faces);
+    // The reference volume when a face at the node is free, else 0.
+    double comp_Dimension_Disc_Element(Node* node) override;
+    // The normalised sum of the unit normals of the free faces at the node;
+    // invalid (zero) when no free face gives one.
+    Vector3 get_Node_Normal(Node* node, bool& valid) override;
+    using ElementBasis::get_Node_Normal;
+    // 10 nodes: the closed loop (corner, edge node, ...) of the face whose
+    // diagonal joins the local nodes a and b; any other pair ends the run.
+    void get_nodes_of_element_surface(std::vector<Node*>& face, int a, int b);
     int get_Element_Type() override { return 1; }
     void get_Dof_Types(std::vector<int>& dof_types) override;
     int get_Nmb_Dofs_Per_Node() override { return 3; }
@@ -96,10 +120,16 @@ public:
     // ------------------------------------------------ local geometry
     // Volume coordinates of local node 0 ... 9; other ids end the run.
     static Vec4 get_local_coordiantes_by_local_id(int local_id);
-    // Derivatives (rows d/dxi, d/deta) of the linear triangle functions at
-    // the triangle coordinates (L1, L2, L3), which must sum to 1 exactly.
+    // Derivatives (rows d/dxi, d/deta) of the face's triangle functions (3
+    // linear, or 6 quadratic for 10 nodes) at the triangle coordinates
+    // (L1, L2, L3), which must sum to 1 exactly.
     static void derive_face_shape_fct(Matrix& dN, const boost::numeric::ublas::bounded_vector<double, 3>& L,
                                       int local_id);
+    // The six nodes of face 0 ... 3 (corners, then edge nodes); zeros for
+    // other faces.
+    static void get_face_node_ids_tetra10(std::vector<int>& ids, int face);
+    // The faces holding local node 0 ... 9; empty for others.
+    static void get_faces_of_local_node_tetra(std::vector<int>& faces, int local_id);
     // The three corners of face 0 ... 3; zeros for other faces.
     static void get_face_node_ids_tetra4(std::vector<int>& ids, int face);
     static void comp_shape_fct_tetra10(boost::numeric::ublas::bounded_vector<double, 10>& Nv, const Vec4& L);
@@ -120,6 +150,15 @@ public:
     void comp_kinematics_tetra4(double& volume, bool nonlinear, BMatK<4>& B, GMatK<4>* G = nullptr,
                                 Mat3* F = nullptr);
     double comp_volume_tetra4() const;
+    // Reference position of the volume coordinates L (the element's own
+    // shape functions; the ten-node element's quadratic ones).
+    boost::numeric::ublas::bounded_vector<double, 3> comp_global_coords_tetra10(const Vec4& L) const;
+    // B (6 x 30) of the ten-node element from P = dL/dx and dN/dL; nonlinear:
+    // with the displacements of result key 1, G and F when given.
+    void comp_B_operator_tetra10(const Mat43& P, const DerivK<10>& dN, bool nonlinear, BMatK<10>& B,
+                                 GMatK<10>* G = nullptr, Mat3* F = nullptr);
+    // Ten nodes: every edge node becomes a slave of its edge's two corners.
+    void set_master_nodes() override;
 
     // ------------------------------------------------ mass, loads
     // Consistent: rho V / 20 (1 + delta_ab) per direction; lumped: rho V / 4.
@@ -136,10 +175,28 @@ protected:
     double checked_Volume(const char* operation) const;
     EvalPtBasis* eval_Pt_Of(int p) const;
     [[noreturn]] void refuse(const char* operation);
+    // Local index of the node in the element, -1 when it is not there.
+    int local_Index(const Node* node) const;
+    // Values of the element's shape functions at L.
+    static void shape_Values(const Vec4& L, double Nv[N]);
+    // dN/dL and P = dL/dx at L; returns det J (six times the volume share).
+    // With check, det J <= 0 ends the run naming the element.
+    double point_Geometry(const Vec4& L, DerivK<N>& dN, Mat43& P, bool check, const char* operation) const;
+    void rule(Matrix& points, Vector& weights, int& n);
+    static Vec4 rule_Point(const Matrix& points, int p);
+    // The kernels that integrate over the rule (the ten-node element).
+    void lin_Stiff_Rule(Matrix& K, const Mat6& D);
+    void nln_Stiff_Rule(Matrix& K, Vector& F_int, bool nonlinear, const Mat6& D0);
+    void mass_Rule(Matrix& Mm, bool lumped);
+    // The material's tangent at zero strain at the first evaluation point.
+    void material_Tangent(Mat6& D, const char* operation);
+    // First entry of node vector 5 of every node, 0 when absent or empty.
+    void nodal_Temperatures(double T[N]) const;
 
     PropertySolidTetra1* property;
 };
 
 extern template class ElementSolidTetra1<4>;
+extern template class ElementSolidTetra1<10>;
 
 #endif

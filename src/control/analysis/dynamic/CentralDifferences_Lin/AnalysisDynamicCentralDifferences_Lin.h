@@ -1,7 +1,7 @@
 #ifndef OLVEX_CONTROL_ANALYSIS_DYNAMIC_CENTRALDIFFERENCES_LIN_ANALYSISDYNAMICCENTRALDIFFERENCES_LIN_H
 #define OLVEX_CONTROL_ANALYSIS_DYNAMIC_CENTRALDIFFERENCES_LIN_ANALYSISDYNAMICCENTRALDIFFERENCES_LIN_H
 
-#include "control/analysis/dynamic/AnalysisDynamicBasis.h"
+#include "control/analysis/dynamic/AnalysisDynamicCentralDifferencesBasis.h"
 
 // Explicit central differences for M a + C v + K u = f(t): the equation of
 // motion at t - dt gives the new displacement from
@@ -10,7 +10,7 @@
 // follow by central differences and belong to the level of the old u_n, so
 // between steps v_n and a_n lag u_n by one level. Stable for dt < 2/omega_max
 // (not checked).
-class AnalysisDynamicCentralDifferences_Lin : public AnalysisDynamicBasis {
+class AnalysisDynamicCentralDifferences_Lin : public AnalysisDynamicCentralDifferencesBasis {
 public:
     AnalysisDynamicCentralDifferences_Lin(int id, OutputBasis* output, Domain* domain, CompCase* comp_case,
                                           SolverLinBasis* solver, double start_time, double end_time,
@@ -19,9 +19,6 @@ public:
                                           int restart_instances);
 
     void solve_Yourself() override;
-    void define_EquationSystem() override;
-    void compute_GlobalMatrices() override;
-    void set_Initial_Conditions() override;
     void check_initalLoad() override;
     void solve4NextTimestep() override;
     void assemble_Load_Vector() override;
@@ -29,28 +26,10 @@ public:
     void solve() override;
     void solveAdditionalNewtonSteps() override { solve(); }
     void update_Kinematics() override;
-    void add_External_Loads() override;
-    void subtract_External_Loads() override;
-    void set_External_Loads(double value) override;
-    GlobalVectorBasis* give_External_Load_Vector() override { return f_ext; }
     GlobalVectorBasis* give_Load_Vector() override { return f; }
-    GlobalVectorBasis* give_Displacement_Vector() override { return u; }
 
     // Logs the vector's entries on the debug channel.
     void plot_vector(GlobalVectorBasis* vec);
-
-protected:
-    std::vector<GlobalVectorBasis*> restart_State() override { return {u_prev, v_n, a_n}; }
-
-private:
-    double c[4] = {0, 0, 0, 0};
-    GlobalMatrixBasis* K = nullptr;
-    GlobalMatrixBasis* M = nullptr;
-    GlobalMatrixBasis* M_hat = nullptr;
-    GlobalMatrixBasis* C = nullptr;
-    GlobalVectorBasis* u_prev = nullptr;
-    GlobalVectorBasis* w = nullptr;
-    GlobalVectorBasis* f_ext = nullptr;
 };
 
 #endif

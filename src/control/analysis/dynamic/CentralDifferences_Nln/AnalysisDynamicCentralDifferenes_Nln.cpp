@@ -1,8 +1,6 @@
 #include "control/analysis/dynamic/CentralDifferences_Nln/AnalysisDynamicCentralDifferenes_Nln.h"
 
-#include "Timing.h"
 #include "control/Domain.h"
-#include "control/analysis/dynamic/Newmark_Nln/AnalysisDynamicNewmark_Nln.h"
 #include "fem_kernel/bound_con/CompCase.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/ElementBasis.h"
@@ -20,104 +18,31 @@ AnalysisDynamicCentralDifferenes_Nln::AnalysisDynamicCentralDifferenes_Nln(
     double end_time, double time_step, bool damping_, double A1_, double A2_, bool restart_run_,
     bool restart_output_, int restart_frequency_, std::string restart_prefix, int restart_instances,
     int max_iterations, double tolerance)
-    : AnalysisDynamicBasis(id, output, domain_, comp_case_, solver_, start_time, end_time, time_step, damping_, A1_,
-                           A2_, restart_run_, restart_output_, restart_frequency_, std::move(restart_prefix),
-                           restart_instances),
+    : AnalysisDynamicCentralDifferencesBasis(id, output, domain_, comp_case_, solver_, start_time, end_time,
+                                             time_step, damping_, A1_, A2_, restart_run_, restart_output_,
+                                             restart_frequency_, std::move(restart_prefix), restart_instances,
+                                             "DynamicAnalysisNewmark_Nln", "K and M"),
       max_iter(max_iterations),
       tol(tolerance) {
-    rInfo("Masterjob: nonlinear dynamic analysis AnalysisDynamicCentralDifferenes");
-    rInfo("---------");
-    rInfo(" ");
-    check_Time_Data(kHeading);
-    if (max_iter < 1) {
-        rError("%s", kHeading);
-        rError("Algorithm parameter maxiter_equilibrium: %d has to be greater than zero", max_iter);
-        olvex_Fatal_Exit();
-    }
+    announce_Job("nonlinear dynamic analysis AnalysisDynamicCentralDifferenes", kHeading);
+    check_Max_Iterations(kHeading, max_iter);
     status = 0;
 }
 
 void AnalysisDynamicCentralDifferenes_Nln::solve_Yourself() {
-    rInfo("AnalysisDynamicCentralDifferenes_Nln: starting dynamic nonlinear analysis.");
-    rInfo(" ");
-    run_Steps(false);
-    rInfo("AnalysisDynamicCentralDifferenes_Nln: dynamic nonlinear analysis finished!");
-    rInfo(" ");
+    run_Analysis("AnalysisDynamicCentralDifferenes_Nln", "nonlinear", false);
 }
 
-void AnalysisDynamicCentralDifferenes_Nln::define_EquationSystem() {
-    number_Equations();
-    GlobalSparseMatrixBasis* stiffness = new_Matrix();
-    K = stiffness;
-    M = stiffness->give_Copy(false);
-    own(M);
-    M_hat = stiffness->give_Copy(false);
-    own(M_hat);
-    C = nullptr;
-    if (damping) {
-        C = stiffness->give_Copy(false);
-        own(C);
-    }
-    status = 2;
-}
-
-void AnalysisDynamicCentralDifferenes_Nln::compute_GlobalMatrices() {
-    if (status < 2) define_EquationSystem();
-    rDebug("DynamicAnalysisNewmark_Nln: starting assembly of global matrices K and M (%i DOF).", K->get_NRows());
-    const double start = get_clock_seconds();
-    c[0] = 1.0 / (dt * dt);
-    c[1] = 1.0 / (2.0 * dt);
-    c[2] = 2.0 / (dt * dt);
-    c[3] = dt * dt / 2.0;
-    K->set_All_Values(0.0);
-    M->set_All_Values(0.0);
-    M_hat->set_All_Values(0.0);
-    for (ElementBasis* element : domain->get_Elements()) element->calc_And_Ass_Geo_Lin_Stiff_Mass(*K, *M, 0);
-    if (damping) form_Rayleigh_Damping(C, M, K);
-    M_hat->add(c[0], M);
-    if (damping) M_hat->add(c[1], C);
-    K->finalize();
-    M->finalize();
-    M_hat->finalize();
-    rDebug("DynamicAnalysisNewmark_Nln: ... done in %f seconds.", get_elapsed_seconds(start));
-    rDebug(" ");
-    status = 3;
-}
-
-void AnalysisDynamicCentralDifferenes_Nln::set_Initial_Conditions() {
-    if (status < 3) compute_GlobalMatrices();
-    f = new_Vector();
+void AnalysisDynamicCentralDifferenes_Nln::new_Vectors() {
     f_load = new_Vector();
-    f_ext = new_Vector();
-    u_prev = new_Vector();
-    u_n = new_Vector();
-    v_n = new_Vector();
-    a_n = new_Vector();
-    u = new_Vector();
     du = new_Vector();
-    w = new_Vector();
     r_fixed = new_Vector();
-    comp_case->activate_Loads();
-    read_Restart_State();
-    u_prev->set_All_Values(0.0);
-    u_prev->add(1.0, u_n);
-    u_prev->add(-dt, v_n);
-    u_prev->add(c[3], a_n);
-    status = 4;
 }
 
 // Only drivers call this (a standalone run starts from rest): the static
 // nonlinear displacement under the loads at t0, with u_prev following it.
 void AnalysisDynamicCentralDifferenes_Nln::check_initalLoad() {
-    if (restart_run) return;
-    f->set_All_Values(0.0);
-    assemble_Loads_At(t0, f_load);
-    if (f_load->comp_Norm_2() <= 1e-6) return;
-    nonlinear_Initial_Displacement(domain, solver, K, f, f_load, du, u_n, max_iter, tol);
-    a_n->set_All_Values(0.0);
-    f->set_All_Values(0.0);
-    f_load->set_All_Values(0.0);
-    w->set_All_Values(0.0);
+    if (!nonlinear_Static_Start(K, f_load, du, w, max_iter, tol)) return;
     u_prev->set_All_Values(0.0);
     u_prev->add(1.0, u_n);
     u_prev->add(-dt, v_n);
@@ -170,22 +95,6 @@ void AnalysisDynamicCentralDifferenes_Nln::solve() {
 }
 
 void AnalysisDynamicCentralDifferenes_Nln::update_Kinematics() {
-    a_n->set_All_Values(0.0);
-    a_n->add(1.0, u_prev);
-    a_n->add(-2.0, u_n);
-    a_n->add(1.0, u);
-    a_n->scale_With(c[0]);
-    v_n->set_All_Values(0.0);
-    v_n->add(1.0, u);
-    v_n->add(-1.0, u_prev);
-    v_n->scale_With(c[1]);
-    u_prev->set_All_Values(0.0);
-    u_prev->add(1.0, u_n);
-    u_n->set_All_Values(0.0);
-    u_n->add(1.0, u);
+    shift_State();
     commit_Plastic_State();
 }
-
-void AnalysisDynamicCentralDifferenes_Nln::add_External_Loads() { f_load->add(1.0, f_ext); }
-void AnalysisDynamicCentralDifferenes_Nln::subtract_External_Loads() { f_load->add(-1.0, f_ext); }
-void AnalysisDynamicCentralDifferenes_Nln::set_External_Loads(double value) { f_ext->set_All_Values(value); }

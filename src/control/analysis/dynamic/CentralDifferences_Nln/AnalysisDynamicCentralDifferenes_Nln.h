@@ -1,7 +1,7 @@
 #ifndef OLVEX_CONTROL_ANALYSIS_DYNAMIC_CENTRALDIFFERENCES_NLN_ANALYSISDYNAMICCENTRALDIFFERENES_NLN_H
 #define OLVEX_CONTROL_ANALYSIS_DYNAMIC_CENTRALDIFFERENCES_NLN_ANALYSISDYNAMICCENTRALDIFFERENES_NLN_H
 
-#include "control/analysis/dynamic/AnalysisDynamicBasis.h"
+#include "control/analysis/dynamic/AnalysisDynamicCentralDifferencesBasis.h"
 
 // Explicit central differences for M a + C v + F_int(u) = f(t) with
 // geometrically nonlinear elements: the internal forces at u_n give
@@ -10,7 +10,7 @@
 // residual is at most tol; for this explicit step the first correction is
 // already the solution. A standalone run starts from rest, whatever the
 // loads at the start time.
-class AnalysisDynamicCentralDifferenes_Nln : public AnalysisDynamicBasis {
+class AnalysisDynamicCentralDifferenes_Nln : public AnalysisDynamicCentralDifferencesBasis {
 public:
     AnalysisDynamicCentralDifferenes_Nln(int id, OutputBasis* output, Domain* domain, CompCase* comp_case,
                                          SolverLinBasis* solver, double start_time, double end_time,
@@ -19,38 +19,22 @@ public:
                                          int restart_instances, int max_iterations, double tolerance);
 
     void solve_Yourself() override;
-    void define_EquationSystem() override;
-    void compute_GlobalMatrices() override;
-    void set_Initial_Conditions() override;
     void check_initalLoad() override;
     void assemble_Load_Vector() override;
     void compute_Effective_RHS() override {}
     void solve() override;
     void solveAdditionalNewtonSteps() override { solve(); }
     void update_Kinematics() override;
-    void add_External_Loads() override;
-    void subtract_External_Loads() override;
-    void set_External_Loads(double value) override;
-    GlobalVectorBasis* give_External_Load_Vector() override { return f_ext; }
     GlobalVectorBasis* give_Load_Vector() override { return f_load; }
-    GlobalVectorBasis* give_Displacement_Vector() override { return u; }
 
 protected:
-    std::vector<GlobalVectorBasis*> restart_State() override { return {u_prev, v_n, a_n}; }
+    void new_Vectors() override;
 
 private:
     int max_iter;
     double tol;
-    double c[4] = {0, 0, 0, 0};
-    GlobalMatrixBasis* K = nullptr;
-    GlobalMatrixBasis* M = nullptr;
-    GlobalMatrixBasis* M_hat = nullptr;
-    GlobalMatrixBasis* C = nullptr;
-    GlobalVectorBasis* u_prev = nullptr;
-    GlobalVectorBasis* w = nullptr;
     GlobalVectorBasis* du = nullptr;
     GlobalVectorBasis* f_load = nullptr;
-    GlobalVectorBasis* f_ext = nullptr;
     GlobalVectorBasis* r_fixed = nullptr;  // the step's right-hand side
 };
 

@@ -1,20 +1,15 @@
 #include "control/analysis/dynamic/GenAlpha_Lin/AnalysisDynamicGenAlpha_Lin.h"
 
-#include "Timing.h"
 #include "control/Domain.h"
 #include "fem_kernel/bound_con/CompCase.h"
 #include "fem_kernel/dof/Dof.h"
-#include "fem_kernel/elements/ElementBasis.h"
 #include "math/global_mat_vec/GlobalMatrixBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "math/solver/SolverLinBasis.h"
-#include "output/LogSinks.h"
 
 namespace {
 const char* const kHeading = "Error in 'AnalysisDynamicGenAlpha_Lin::AnalysisDynamicGenAlpha_Lin'";
-
-double parameter(const std::vector<double>& p, size_t i) { return i < p.size() ? p[i] : 0.0; }
-}  // namespace
+}
 
 void gen_Alpha_Constants(double beta, double gamma, double am, double af, double dt, double c[12]) {
     c[0] = 0.0;
@@ -41,66 +36,33 @@ AnalysisDynamicGenAlpha_Lin::AnalysisDynamicGenAlpha_Lin(int id, OutputBasis* ou
     : AnalysisDynamicBasis(id, output, domain_, comp_case_, solver_, start_time, end_time, time_step, damping_, A1_,
                            A2_, restart_run_, restart_output_, restart_frequency_, std::move(restart_prefix),
                            restart_instances),
-      beta(parameter(parameters, 0)),
-      gamma(parameter(parameters, 1)),
-      alpha_m(parameter(parameters, 2)),
-      alpha_f(parameter(parameters, 3)) {
-    rInfo("Masterjob: linear dynamic analysis GenAlpha");
-    rInfo("---------");
-    rInfo(" ");
-    check_Time_Data(kHeading);
-    if (!(beta >= 1e-6)) {
-        rError("%s", kHeading);
-        rError("Algorithm parameter beta nearly zero: %f", beta);
-        olvex_Fatal_Exit();
-    }
+      beta(parameter_At(parameters, 0)),
+      gamma(parameter_At(parameters, 1)),
+      alpha_m(parameter_At(parameters, 2)),
+      alpha_f(parameter_At(parameters, 3)) {
+    announce_Job("linear dynamic analysis GenAlpha", kHeading);
+    check_Beta(kHeading, beta);
     status = 0;
 }
 
-void AnalysisDynamicGenAlpha_Lin::solve_Yourself() {
-    rInfo("AnalysisDynamicGenAlpha_Lin: starting dynamic linear analysis.");
-    rInfo(" ");
-    run_Steps(true);
-    rInfo("AnalysisDynamicGenAlpha_Lin: dynamic linear analysis finished!");
-    rInfo(" ");
-}
+void AnalysisDynamicGenAlpha_Lin::solve_Yourself() { run_Analysis("AnalysisDynamicGenAlpha_Lin", "linear", true); }
 
 void AnalysisDynamicGenAlpha_Lin::define_EquationSystem() {
-    number_Equations();
-    GlobalSparseMatrixBasis* first = new_Matrix();
+    GlobalSparseMatrixBasis* first = new_System_Matrices(M, C);
     K_eff = first;
-    M = first->give_Copy(false);
-    own(M);
-    C = nullptr;
-    if (damping) {
-        C = first->give_Copy(false);
-        own(C);
-    }
-    K = first->give_Copy(false);
-    own(K);
+    K = new_Copy(first);
     status = 2;
 }
 
 void AnalysisDynamicGenAlpha_Lin::compute_GlobalMatrices() {
     if (status < 2) define_EquationSystem();
-    rDebug("DynamicAnalysisGenAlpha: starting assembly of global matrices K, M and C (%i DOF).", K_eff->get_NRows());
-    const double start = get_clock_seconds();
     gen_Alpha_Constants(beta, gamma, alpha_m, alpha_f, dt, c);
-    K_eff->set_All_Values(0.0);
-    M->set_All_Values(0.0);
     K->set_All_Values(0.0);
-    for (ElementBasis* element : domain->get_Elements()) element->calc_And_Ass_Geo_Lin_Stiff_Mass(*K_eff, *M, 0);
-    if (damping) form_Rayleigh_Damping(C, M, K_eff);
+    const double start = assemble_Linear_Matrices("DynamicAnalysisGenAlpha", "K, M and C", K_eff, M, C);
     K->add(1.0, K_eff);
     K_eff->scale_With(1.0 - alpha_f);
-    K_eff->add(c[1], M);
-    if (damping) K_eff->add(c[2], C);
-    K_eff->finalize();
-    M->finalize();
-    K->finalize();
-    rDebug("DynamicAnalysisGenAlpha: ... done in %f seconds.", get_elapsed_seconds(start));
-    rDebug(" ");
-    status = 3;
+    fold_Inertia(K_eff, c[1], M, c[2], C);
+    finish_Assembly("DynamicAnalysisGenAlpha", start, {K_eff, M, K});
 }
 
 void AnalysisDynamicGenAlpha_Lin::set_Initial_Conditions() {
@@ -119,14 +81,7 @@ void AnalysisDynamicGenAlpha_Lin::set_Initial_Conditions() {
 void AnalysisDynamicGenAlpha_Lin::check_initalLoad() {
     if (restart_run) return;
     assemble_Loads_At(t0, f);
-    if (f->comp_Norm_2() > 1e-6) {
-        u_n->set_All_Values(0.0);
-        solve_Keeping(K, f, u_n);
-        product(w1, K, u_n);
-        f->add(-1.0, w1);
-        a_n->set_All_Values(0.0);
-        solve_Keeping(M, f, a_n);
-    }
+    if (f->comp_Norm_2() > 1e-6) linear_Static_Start(K, M, w1);
     f->set_All_Values(0.0);
     w1->set_All_Values(0.0);
 }
@@ -142,20 +97,8 @@ void AnalysisDynamicGenAlpha_Lin::assemble_Load_Vector() {
 }
 
 void AnalysisDynamicGenAlpha_Lin::compute_Effective_RHS() {
-    w1->set_All_Values(0.0);
-    w1->add(c[1], u_n);
-    w1->add(c[3], v_n);
-    w1->add(c[4], a_n);
-    product(w2, M, w1);
-    f->add(1.0, w2);
-    if (damping) {
-        w1->set_All_Values(0.0);
-        w1->add(c[2], u_n);
-        w1->add(c[5], v_n);
-        w1->add(c[6], a_n);
-        product(w2, C, w1);
-        f->add(1.0, w2);
-    }
+    add_History(f, M, c[1], c[3], c[4], w1, w2);
+    if (damping) add_History(f, C, c[2], c[5], c[6], w1, w2);
     product(w2, K, u_n);
     f->add(-alpha_f, w2);
 }
@@ -166,22 +109,9 @@ void AnalysisDynamicGenAlpha_Lin::solve() {
 }
 
 void AnalysisDynamicGenAlpha_Lin::update_Kinematics() {
-    a->set_All_Values(0.0);
-    a->add(c[7], u);
-    a->add(-c[7], u_n);
-    a->add(-c[8], v_n);
-    a->add(-c[9], a_n);
-    v->set_All_Values(0.0);
-    v->add(1.0, v_n);
-    v->add(c[10], a_n);
-    v->add(c[11], a);
-    for (auto pair : {std::make_pair(u_n, u), std::make_pair(v_n, v), std::make_pair(a_n, a)}) {
-        pair.first->set_All_Values(0.0);
-        pair.first->add(1.0, pair.second);
-    }
+    newmark_Update(c[7], c[8], c[9], c[10], c[11]);
     f_old->add(1.0, f_ext);
 }
 
 void AnalysisDynamicGenAlpha_Lin::add_External_Loads() { f->add(1.0 - alpha_f, f_ext); }
 void AnalysisDynamicGenAlpha_Lin::subtract_External_Loads() { f->add(-(1.0 - alpha_f), f_ext); }
-void AnalysisDynamicGenAlpha_Lin::set_External_Loads(double value) { f_ext->set_All_Values(value); }

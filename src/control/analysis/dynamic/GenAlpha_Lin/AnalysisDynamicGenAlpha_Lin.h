@@ -29,10 +29,7 @@ public:
     void update_Kinematics() override;
     void add_External_Loads() override;
     void subtract_External_Loads() override;
-    void set_External_Loads(double value) override;
-    GlobalVectorBasis* give_External_Load_Vector() override { return f_ext; }
     GlobalVectorBasis* give_Load_Vector() override { return f; }
-    GlobalVectorBasis* give_Displacement_Vector() override { return u; }
 
     // c1 .. c11 (index 1 .. 11), valid after compute_GlobalMatrices.
     double get_Constant(int i) const { return c[i]; }
@@ -48,7 +45,6 @@ private:
     GlobalVectorBasis* w2 = nullptr;
     GlobalVectorBasis* f_new = nullptr;
     GlobalVectorBasis* f_old = nullptr;
-    GlobalVectorBasis* f_ext = nullptr;
 };
 
 // c1 .. c11 of the generalized-alpha method (c[0] unused).

@@ -1,9 +1,7 @@
 #include "control/analysis/dynamic/GenAlpha_Nln/AnalysisDynamicGenAlpha_Nln.h"
 
-#include "Timing.h"
 #include "control/Domain.h"
 #include "control/analysis/dynamic/GenAlpha_Lin/AnalysisDynamicGenAlpha_Lin.h"
-#include "control/analysis/dynamic/Newmark_Nln/AnalysisDynamicNewmark_Nln.h"
 #include "fem_kernel/bound_con/CompCase.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/ElementBasis.h"
@@ -14,9 +12,7 @@
 
 namespace {
 const char* const kHeading = "Error in 'AnalysisDynamicGenAlpha_Nln::AnalysisDynamicGenAlpha_Nln'";
-
-double parameter(const std::vector<double>& p, size_t i) { return i < p.size() ? p[i] : 0.0; }
-}  // namespace
+}
 
 AnalysisDynamicGenAlpha_Nln::AnalysisDynamicGenAlpha_Nln(int id, OutputBasis* output, Domain* domain_,
                                                          CompCase* comp_case_, SolverLinBasis* solver_,
@@ -29,65 +25,30 @@ AnalysisDynamicGenAlpha_Nln::AnalysisDynamicGenAlpha_Nln(int id, OutputBasis* ou
     : AnalysisDynamicBasis(id, output, domain_, comp_case_, solver_, start_time, end_time, time_step, damping_, A1_,
                            A2_, restart_run_, restart_output_, restart_frequency_, std::move(restart_prefix),
                            restart_instances),
-      beta(parameter(parameters, 0)),
-      gamma(parameter(parameters, 1)),
-      alpha_m(parameter(parameters, 2)),
-      alpha_f(parameter(parameters, 3)),
+      beta(parameter_At(parameters, 0)),
+      gamma(parameter_At(parameters, 1)),
+      alpha_m(parameter_At(parameters, 2)),
+      alpha_f(parameter_At(parameters, 3)),
       max_iter(max_iterations),
       tol(tolerance) {
-    rInfo("Masterjob: nonlinear dynamic analysis Generalized Alpha");
-    rInfo("---------");
-    rInfo(" ");
-    check_Time_Data(kHeading);
-    if (!(beta >= 1e-6)) {
-        rError("%s", kHeading);
-        rError("Algorithm parameter beta nearly zero: %f", beta);
-        olvex_Fatal_Exit();
-    }
-    if (max_iter < 1) {
-        rError("%s", kHeading);
-        rError("Algorithm parameter maxiter_equilibrium: %d has to be greater than zero", max_iter);
-        olvex_Fatal_Exit();
-    }
+    announce_Job("nonlinear dynamic analysis Generalized Alpha", kHeading);
+    check_Beta(kHeading, beta);
+    check_Max_Iterations(kHeading, max_iter);
     status = 0;
 }
 
-void AnalysisDynamicGenAlpha_Nln::solve_Yourself() {
-    rInfo("AnalysisDynamicGenAlpha_Nln: starting dynamic nonlinear analysis.");
-    rInfo(" ");
-    run_Steps(false);
-    rInfo("AnalysisDynamicGenAlpha_Nln: dynamic nonlinear analysis finished!");
-    rInfo(" ");
-}
+void AnalysisDynamicGenAlpha_Nln::solve_Yourself() { run_Analysis("AnalysisDynamicGenAlpha_Nln", "nonlinear", false); }
 
 void AnalysisDynamicGenAlpha_Nln::define_EquationSystem() {
-    number_Equations();
-    GlobalSparseMatrixBasis* first = new_Matrix();
-    K_T = first;
-    M = first->give_Copy(false);
-    own(M);
-    C = nullptr;
-    if (damping) {
-        C = first->give_Copy(false);
-        own(C);
-    }
+    K_T = new_System_Matrices(M, C);
     status = 2;
 }
 
 void AnalysisDynamicGenAlpha_Nln::compute_GlobalMatrices() {
     if (status < 2) define_EquationSystem();
-    rDebug("AnalysisDynamicGenAlpha_Nln: starting assembly of global matrices K and M (%i DOF).", K_T->get_NRows());
-    const double start = get_clock_seconds();
     gen_Alpha_Constants(beta, gamma, alpha_m, alpha_f, dt, c);
-    K_T->set_All_Values(0.0);
-    M->set_All_Values(0.0);
-    for (ElementBasis* element : domain->get_Elements()) element->calc_And_Ass_Geo_Lin_Stiff_Mass(*K_T, *M, 0);
-    if (damping) form_Rayleigh_Damping(C, M, K_T);
-    K_T->finalize();
-    M->finalize();
-    rDebug("AnalysisDynamicGenAlpha_Nln: ... done in %f seconds.", get_elapsed_seconds(start));
-    rDebug(" ");
-    status = 3;
+    const double start = assemble_Linear_Matrices("AnalysisDynamicGenAlpha_Nln", "K and M", K_T, M, C);
+    finish_Assembly("AnalysisDynamicGenAlpha_Nln", start, {K_T, M});
 }
 
 void AnalysisDynamicGenAlpha_Nln::set_Initial_Conditions() {
@@ -101,17 +62,7 @@ void AnalysisDynamicGenAlpha_Nln::set_Initial_Conditions() {
 }
 
 // Called by drivers only (a standalone run starts from rest).
-void AnalysisDynamicGenAlpha_Nln::check_initalLoad() {
-    if (restart_run) return;
-    f->set_All_Values(0.0);
-    assemble_Loads_At(t0, f_load);
-    if (f_load->comp_Norm_2() <= 1e-6) return;
-    nonlinear_Initial_Displacement(domain, solver, K_T, f, f_load, du, u_n, max_iter, tol);
-    a_n->set_All_Values(0.0);
-    f->set_All_Values(0.0);
-    f_load->set_All_Values(0.0);
-    w1->set_All_Values(0.0);
-}
+void AnalysisDynamicGenAlpha_Nln::check_initalLoad() { nonlinear_Static_Start(K_T, f_load, du, w1, max_iter, tol); }
 
 void AnalysisDynamicGenAlpha_Nln::assemble_Load_Vector() { assemble_Loads_At(t, f_load); }
 
@@ -123,8 +74,7 @@ void AnalysisDynamicGenAlpha_Nln::assemble_Residual(GlobalVectorBasis* x) {
     F_int->set_All_Values(0.0);
     for (ElementBasis* element : domain->get_Elements()) element->calc_And_Ass_Geo_Nln_Stiff(*K_T, *F_int);
     K_T->scale_With(1.0 - alpha_f);
-    K_T->add(c[1], M);
-    if (damping) K_T->add(c[2], C);
+    fold_Inertia(K_T, c[1], M, c[2], C);
     K_T->finalize();
     // R = f_dyn + (1-alpha_f)(f - F_int) - c1 M x - c2 C x
     R->add(1.0 - alpha_f, f_load);
@@ -145,25 +95,9 @@ void AnalysisDynamicGenAlpha_Nln::solve() {
     f_dyn->set_All_Values(0.0);
     f_dyn->add(-alpha_f, F_int);
     f_dyn->add(alpha_f, f_old);
-    w1->set_All_Values(0.0);
-    w1->add(c[1], u_n);
-    w1->add(c[3], v_n);
-    w1->add(c[4], a_n);
-    product(w2, M, w1);
-    f_dyn->add(1.0, w2);
-    if (damping) {
-        w1->set_All_Values(0.0);
-        w1->add(c[2], u_n);
-        w1->add(c[5], v_n);
-        w1->add(c[6], a_n);
-        product(w2, C, w1);
-        f_dyn->add(1.0, w2);
-    }
-    u->set_All_Values(0.0);
-    u->add(1.0, u_n);
-    u->add(dt, v_n);
-    u->add(0.5 * dt * dt * (1.0 - 2.0 * beta), a_n);
-    domain->store_Dof_Results(*u, DISP);
+    add_History(f_dyn, M, c[1], c[3], c[4], w1, w2);
+    if (damping) add_History(f_dyn, C, c[2], c[5], c[6], w1, w2);
+    predict_Displacement(beta);
     newton_Iterations(true);
 }
 
@@ -173,41 +107,11 @@ void AnalysisDynamicGenAlpha_Nln::solveAdditionalNewtonSteps() {
 }
 
 void AnalysisDynamicGenAlpha_Nln::newton_Iterations(bool warn) {
-    GlobalVectorBasis* R = f;
-    newton_steps = 0;
-    int k = 0;
-    bool converged = false;
-    while (!converged && k < max_iter) {
-        ++k;
-        ++newton_steps;
-        assemble_Residual(u);
-        solver->solve_EQ_System(R, du, K_T);
-        u->add(1.0, du);
-        domain->store_Dof_Results(*u, DISP);
-        const double r = R->comp_Norm_2();
-        const double e = du->comp_Norm_2();
-        converged = r <= tol || e <= tol;
-        rInfo(" Iteration | Residuum Forces | Residuum Dispalcements");
-        rInfo("  %3i      |  %14.6e         |  %14.6e  ", k, r, e);
-        if (warn && k == max_iter)
-            rInfo("Warning: Max number of Number of Newton iterations reached - go to next timestep");
-    }
+    iterate_Newton(warn, max_iter, tol, newton_steps, K_T, f, du, [this] { assemble_Residual(u); });
 }
 
 void AnalysisDynamicGenAlpha_Nln::update_Kinematics() {
-    a->set_All_Values(0.0);
-    a->add(c[7], u);
-    a->add(-c[7], u_n);
-    a->add(-c[8], v_n);
-    a->add(-c[9], a_n);
-    v->set_All_Values(0.0);
-    v->add(1.0, v_n);
-    v->add(c[10], a_n);
-    v->add(c[11], a);
-    for (auto pair : {std::make_pair(u_n, u), std::make_pair(v_n, v), std::make_pair(a_n, a)}) {
-        pair.first->set_All_Values(0.0);
-        pair.first->add(1.0, pair.second);
-    }
+    newmark_Update(c[7], c[8], c[9], c[10], c[11]);
     f_old->set_All_Values(0.0);
     f_old->add(1.0, f_load);
     commit_Plastic_State();
@@ -248,7 +152,3 @@ void AnalysisDynamicGenAlpha_Nln::evaluateKrylovSpace_FD() {
     y->add(-1.0, u);
     domain->store_Dof_Results(*y, DISP);
 }
-
-void AnalysisDynamicGenAlpha_Nln::add_External_Loads() { f_load->add(1.0, f_ext); }
-void AnalysisDynamicGenAlpha_Nln::subtract_External_Loads() { f_load->add(-1.0, f_ext); }
-void AnalysisDynamicGenAlpha_Nln::set_External_Loads(double value) { f_ext->set_All_Values(value); }

@@ -30,12 +30,7 @@ public:
     void solve() override;
     void solveAdditionalNewtonSteps() override;
     void update_Kinematics() override;
-    void add_External_Loads() override;
-    void subtract_External_Loads() override;
-    void set_External_Loads(double value) override;
-    GlobalVectorBasis* give_External_Load_Vector() override { return f_ext; }
     GlobalVectorBasis* give_Load_Vector() override { return f_load; }
-    GlobalVectorBasis* give_Displacement_Vector() override { return u; }
 
     // Virtual so that a coupling test can stand in for the integrator.
     virtual void set_Krylov_Load_Vector(double value);
@@ -62,7 +57,6 @@ private:
     GlobalVectorBasis* f_dyn = nullptr;
     GlobalVectorBasis* f_load = nullptr;
     GlobalVectorBasis* f_old = nullptr;
-    GlobalVectorBasis* f_ext = nullptr;
     GlobalVectorBasis* du = nullptr;
     GlobalVectorBasis* y = nullptr;
     GlobalVectorBasis* z = nullptr;

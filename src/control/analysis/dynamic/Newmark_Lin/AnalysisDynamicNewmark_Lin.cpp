@@ -1,10 +1,8 @@
 #include "control/analysis/dynamic/Newmark_Lin/AnalysisDynamicNewmark_Lin.h"
 
-#include "Timing.h"
 #include "control/Domain.h"
 #include "fem_kernel/bound_con/CompCase.h"
 #include "fem_kernel/dof/Dof.h"
-#include "fem_kernel/elements/ElementBasis.h"
 #include "math/global_mat_vec/GlobalMatrixBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "math/solver/SolverLinBasis.h"
@@ -24,50 +22,19 @@ AnalysisDynamicNewmark_Lin::AnalysisDynamicNewmark_Lin(int id, OutputBasis* outp
     : AnalysisDynamicBasis(id, output, domain_, comp_case_, solver_, start_time, end_time, time_step, damping_, A1_,
                            A2_, restart_run_, restart_output_, restart_frequency_, std::move(restart_prefix),
                            restart_instances),
-      beta(parameters.size() > 0 ? parameters[0] : 0.0),
-      gamma(parameters.size() > 1 ? parameters[1] : 0.0) {
-    rInfo("Masterjob: linear dynamic analysis Newmark beta");
-    rInfo("---------");
-    rInfo(" ");
-    check_Time_Data(kHeading);
-    if (!(beta >= 1e-6)) {
-        rError("%s", kHeading);
-        rError("Algorithm parameter beta nearly zero: %f", beta);
-        olvex_Fatal_Exit();
-    }
+      beta(parameter_At(parameters, 0)),
+      gamma(parameter_At(parameters, 1)) {
+    announce_Job("linear dynamic analysis Newmark beta", kHeading);
+    check_Beta(kHeading, beta);
     status = 0;
 }
 
-void AnalysisDynamicNewmark_Lin::solve_Yourself() {
-    rInfo("AnalysisDynamicNewmark_Lin: starting dynamic linear analysis.");
-    rInfo(" ");
-    run_Steps(true);
-    rInfo("AnalysisDynamicNewmark_Lin: dynamic linear analysis finished!");
-    rInfo(" ");
-}
+void AnalysisDynamicNewmark_Lin::solve_Yourself() { run_Analysis("AnalysisDynamicNewmark_Lin", "linear", true); }
 
-void AnalysisDynamicNewmark_Lin::compute_Constants() {
-    a_const[0] = 1.0 / (beta * dt * dt);
-    a_const[1] = gamma / (beta * dt);
-    a_const[2] = 1.0 / (beta * dt);
-    a_const[3] = 1.0 / (2.0 * beta) - 1.0;
-    a_const[4] = gamma / beta - 1.0;
-    a_const[5] = dt / 2.0 * (gamma / beta - 2.0);
-    a_const[6] = dt * (1.0 - gamma);
-    a_const[7] = gamma * dt;
-}
+void AnalysisDynamicNewmark_Lin::compute_Constants() { newmark_Constants(beta, gamma, dt, a_const); }
 
 void AnalysisDynamicNewmark_Lin::define_EquationSystem() {
-    number_Equations();
-    GlobalSparseMatrixBasis* stiffness = new_Matrix();
-    K = stiffness;
-    M = stiffness->give_Copy(false);
-    own(M);
-    C = nullptr;
-    if (damping) {
-        C = stiffness->give_Copy(false);
-        own(C);
-    }
+    K = new_System_Matrices(M, C);
     K_factor.reset();
     f = new_Vector();
     u_n = new_Vector();
@@ -81,21 +48,11 @@ void AnalysisDynamicNewmark_Lin::define_EquationSystem() {
 
 void AnalysisDynamicNewmark_Lin::compute_GlobalMatrices() {
     if (status < 2) define_EquationSystem();
-    rDebug("DynamicAnalysisNewmark: starting assembly of global matrices K, M and C (%i DOF).", K->get_NRows());
-    const double start = get_clock_seconds();
     compute_Constants();
-    K->set_All_Values(0.0);
-    M->set_All_Values(0.0);
-    for (ElementBasis* element : domain->get_Elements()) element->calc_And_Ass_Geo_Lin_Stiff_Mass(*K, *M, 0);
-    if (damping) form_Rayleigh_Damping(C, M, K);
-    K->add(a_const[0], M);
-    if (damping) K->add(a_const[1], C);
-    K->finalize();
-    M->finalize();
+    const double start = assemble_Linear_Matrices("DynamicAnalysisNewmark", "K, M and C", K, M, C);
+    fold_Inertia(K, a_const[0], M, a_const[1], C);
     K_factor.reset();
-    rDebug("DynamicAnalysisNewmark: ... done in %f seconds.", get_elapsed_seconds(start));
-    rDebug(" ");
-    status = 3;
+    finish_Assembly("DynamicAnalysisNewmark", start, {K, M});
 }
 
 GlobalMatrixBasis* AnalysisDynamicNewmark_Lin::solve_Matrix() {
@@ -130,12 +87,7 @@ void AnalysisDynamicNewmark_Lin::check_initalLoad() {
     assemble_Loads_At(t0, f);
     if (f->comp_Norm_2() <= 1e-6) return;
     std::unique_ptr<GlobalMatrixBasis> stiffness(give_Stiffness_Matrix());
-    u_n->set_All_Values(0.0);
-    solve_Keeping(stiffness.get(), f, u_n);
-    product(w1, stiffness.get(), u_n);
-    f->add(-1.0, w1);
-    a_n->set_All_Values(0.0);
-    solve_Keeping(M, f, a_n);
+    linear_Static_Start(stiffness.get(), M, w1);
     f->set_All_Values(0.0);
     w1->set_All_Values(0.0);
 }
@@ -143,20 +95,8 @@ void AnalysisDynamicNewmark_Lin::check_initalLoad() {
 void AnalysisDynamicNewmark_Lin::assemble_Load_Vector() { assemble_Loads_At(t, f); }
 
 void AnalysisDynamicNewmark_Lin::compute_Effective_RHS() {
-    w1->set_All_Values(0.0);
-    w1->add(a_const[0], u_n);
-    w1->add(a_const[2], v_n);
-    w1->add(a_const[3], a_n);
-    product(w2, M, w1);
-    f->add(1.0, w2);
-    if (damping) {
-        w1->set_All_Values(0.0);
-        w1->add(a_const[1], u_n);
-        w1->add(a_const[4], v_n);
-        w1->add(a_const[5], a_n);
-        product(w2, C, w1);
-        f->add(1.0, w2);
-    }
+    add_History(f, M, a_const[0], a_const[2], a_const[3], w1, w2);
+    if (damping) add_History(f, C, a_const[1], a_const[4], a_const[5], w1, w2);
 }
 
 void AnalysisDynamicNewmark_Lin::solve() {
@@ -169,19 +109,7 @@ void AnalysisDynamicNewmark_Lin::perform_Solution_Step() { solver->solve_EQ_Syst
 void AnalysisDynamicNewmark_Lin::perform_Result_Update_Step() { domain->store_Dof_Results(*u, DISP); }
 
 void AnalysisDynamicNewmark_Lin::update_Kinematics() {
-    a->set_All_Values(0.0);
-    a->add(a_const[0], u);
-    a->add(-a_const[0], u_n);
-    a->add(-a_const[2], v_n);
-    a->add(-a_const[3], a_n);
-    v->set_All_Values(0.0);
-    v->add(1.0, v_n);
-    v->add(a_const[6], a_n);
-    v->add(a_const[7], a);
-    for (auto pair : {std::make_pair(u_n, u), std::make_pair(v_n, v), std::make_pair(a_n, a)}) {
-        pair.first->set_All_Values(0.0);
-        pair.first->add(1.0, pair.second);
-    }
+    newmark_Update(a_const[0], a_const[2], a_const[3], a_const[6], a_const[7]);
 }
 
 GlobalMatrixBasis* AnalysisDynamicNewmark_Lin::give_Stiffness_Matrix() {
@@ -223,7 +151,3 @@ void AnalysisDynamicNewmark_Lin::set_analysis_data(GlobalMatrixBasis* K_eff, Glo
     for (GlobalVectorBasis** vec : {&u, &u_n, &v, &v_n, &a, &a_n, &w1, &w2, &f_ext, &f})
         *vec = solver->create_Vector_Of_Size(n);
 }
-
-void AnalysisDynamicNewmark_Lin::add_External_Loads() { f->add(1.0, f_ext); }
-void AnalysisDynamicNewmark_Lin::subtract_External_Loads() { f->add(-1.0, f_ext); }
-void AnalysisDynamicNewmark_Lin::set_External_Loads(double value) { f_ext->set_All_Values(value); }

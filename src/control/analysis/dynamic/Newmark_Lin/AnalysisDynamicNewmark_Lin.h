@@ -34,17 +34,12 @@ public:
     double calc_Strain_Energy() override;
     AnalysisDynamicBasis* give_Copy() override;
     void set_analysis_data(GlobalMatrixBasis* K_eff, GlobalMatrixBasis* M, GlobalMatrixBasis* C) override;
-    void add_External_Loads() override;
-    void subtract_External_Loads() override;
-    void set_External_Loads(double value) override;
     GlobalMatrixBasis* give_Effective_Stiffness_Matrix() override { return K; }
     GlobalMatrixBasis* give_Damping_Matrix() override { return C; }
     GlobalMatrixBasis* give_Mass_Matrix() override { return M; }
     // A new matrix K_eff - a0 M - a1 C, owned by the caller.
     GlobalMatrixBasis* give_Stiffness_Matrix() override;
-    GlobalVectorBasis* give_External_Load_Vector() override { return f_ext; }
     GlobalVectorBasis* give_Load_Vector() override { return f; }
-    GlobalVectorBasis* give_Displacement_Vector() override { return u; }
 
     double get_Constant(int i) const { return a_const[i]; }
 
@@ -61,7 +56,6 @@ private:
     std::unique_ptr<GlobalMatrixBasis> K_factor;  // copy of K_eff for in-place solvers
     GlobalVectorBasis* w1 = nullptr;
     GlobalVectorBasis* w2 = nullptr;
-    GlobalVectorBasis* f_ext = nullptr;
 };
 
 #endif

@@ -28,16 +28,14 @@ public:
     void solve() override;
     void solveAdditionalNewtonSteps() override;
     void update_Kinematics() override;
-    void add_External_Loads() override;
-    void subtract_External_Loads() override;
-    void set_External_Loads(double value) override;
     int getNumNewtonSteps() override { return newton_steps; }
-    GlobalVectorBasis* give_External_Load_Vector() override { return f_ext; }
     GlobalVectorBasis* give_Load_Vector() override { return f_load; }
-    GlobalVectorBasis* give_Displacement_Vector() override { return u; }
 
 private:
     void newton_Iterations(bool warn);
+    // K := K_T + a0 M + a1 C and R := f - F_int - M a - C v at the stored
+    // iterate u (a and v by Newmark's formulas).
+    void assemble_Residual();
 
     double beta, gamma;
     int max_iter;
@@ -50,15 +48,6 @@ private:
     GlobalVectorBasis* w = nullptr;
     GlobalVectorBasis* du = nullptr;
     GlobalVectorBasis* f_load = nullptr;
-    GlobalVectorBasis* f_ext = nullptr;
 };
-
-// The incremental static Newton solution for the displacement under the
-// loads f_load at the start time, shared by the nonlinear integrators:
-// 15 equal increments, each iterated (at least once) until ||R|| <= tol or
-// the limit. Leaves the displacement in u_n; K holds the last tangent.
-void nonlinear_Initial_Displacement(Domain* domain, SolverLinBasis* solver, GlobalMatrixBasis* K,
-                                    GlobalVectorBasis* R, GlobalVectorBasis* f_load, GlobalVectorBasis* du,
-                                    GlobalVectorBasis* u_n, int max_iter, double tol);
 
 #endif
