@@ -249,6 +249,18 @@ private:
     // DOF's value is zero: the mean edge length for displacements, the
     // scaled director length (h/2) sdc for director differences.
     std::vector<double> dof_Scales() const;
+    // The in-plane Gauss-point loop of the linear and the nonlinear
+    // stiffness on the reference (X, A3) and current (x, a3) nodal arrays:
+    // adds B^T D B and the initial-stress matrix into K, with `f` the
+    // internal forces B^T n into f, with the flag the consistent mass of
+    // density rho into Mass. With nhyb > 0 enhanced modes it sizes and
+    // fills Kad, Kaa and Ra, and with `alpha` it enhances the metric by the
+    // strains of those parameters. `ans_message` is the error line of a
+    // missing ANS type.
+    void integrate_Stiffness(const char* ans_message, const GaussPoints& gp, const NodalArray X, const NodalArray A3,
+                             const NodalArray x, const NodalArray a3, const std::vector<int>& counts, int nhyb,
+                             const double* alpha, double rho, bool with_mass, Matrix& K, Matrix& Mass, Vector* f,
+                             Matrix& Kad, Matrix& Kaa, Vector& Ra);
 
     PropertyShell8* property;
     Shell8EasData* eas_data;
