@@ -44,47 +44,6 @@ void ElementShell8::s8_ans_interpolation(double frq[2], double fsq[2], double r,
     fsq[1] = 0.5 * (1.0 + r);
 }
 
-namespace {
-
-double dot_Col(const double A[3][3], int a, const double B[3][2], int b) {
-    return A[0][a] * B[0][b] + A[1][a] * B[1][b] + A[2][a] * B[2][b];
-}
-
-double root_Det(double d) { return std::sqrt(d <= 0.0 ? 1e-8 : d); }
-
-}  // namespace
-
-void ElementShell8::s8_ans_point_metrics(const double G[3][3], double g[3][3], double Ginv[3][3], double ginv[3][3],
-                                         double& detR, double& detC, const Metrics& c, const Metrics& r,
-                                         const AnsData& ans, const double frq[2], const double fsq[2], double e3,
-                                         double sdc) {
-    const double z = e3 / sdc;
-    g[0][0] = G[0][0] + (c.metric[0][0] - r.metric[0][0]) +
-              2.0 * z * (dot_Col(c.base, 0, c.a3d, 0) - dot_Col(r.base, 0, r.a3d, 0));
-    g[1][1] = G[1][1] + (c.metric[1][1] - r.metric[1][1]) +
-              2.0 * z * (dot_Col(c.base, 1, c.a3d, 1) - dot_Col(r.base, 1, r.a3d, 1));
-    g[2][2] = G[2][2] + (c.metric[2][2] - r.metric[2][2]);
-    g[0][1] = G[0][1] + (c.metric[0][1] - r.metric[0][1]) +
-              z * (dot_Col(c.base, 0, c.a3d, 1) + dot_Col(c.base, 1, c.a3d, 0) - dot_Col(r.base, 0, r.a3d, 1) -
-                   dot_Col(r.base, 1, r.a3d, 0));
-    g[0][2] = G[0][2] + z * (dot_Col(c.base, 2, c.a3d, 0) - dot_Col(r.base, 2, r.a3d, 0));
-    g[1][2] = G[1][2] + z * (dot_Col(c.base, 2, c.a3d, 1) - dot_Col(r.base, 2, r.a3d, 1));
-    for (int k = 0; k < ans.nsansq; ++k) {
-        g[0][2] += frq[k] * (ans.cur1[k].metric[0][2] - ans.ref1[k].metric[0][2]);
-        g[1][2] += fsq[k] * (ans.cur2[k].metric[1][2] - ans.ref2[k].metric[1][2]);
-    }
-    g[1][0] = g[0][1];
-    g[2][0] = g[0][2];
-    g[2][1] = g[1][2];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            Ginv[i][j] = G[i][j];
-            ginv[i][j] = g[i][j];
-        }
-    detR = root_Det(s8_inverse3x3(Ginv));
-    detC = root_Det(s8_inverse3x3(ginv));
-}
-
 void ElementShell8::s8_ans_shear_operator(Matrix& B, const double frq[2], const double fsq[2], const AnsData& ans,
                                           int node_count) {
     for (int i = 0; i < node_count; ++i) {

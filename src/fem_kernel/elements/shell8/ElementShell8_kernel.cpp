@@ -222,11 +222,14 @@ double dot_Columns(const double A[3][3], int a, const double B[3][2], int b) {
 // Root of a determinant; a value <= 0 is replaced by 1e-8.
 double root_Det(double d) { return std::sqrt(d <= 0.0 ? 1e-8 : d); }
 
-}  // namespace
-
-void s8_point_metrics_current(const double G[3][3], const ElementShell8::Metrics& c, const ElementShell8::Metrics& r,
-                              double e3, double sdc, double g[3][3], double Ginv[3][3], double ginv[3][3],
-                              double& detR, double& detC) {
+// The current metric of a point: the reference point metric G plus the
+// change of the mid-surface metrics from `r` to `c` (constant and linear in
+// zeta = e3 / sdc); with `ans` the constant transverse shear terms come
+// from its sampling points instead. Then the inverses and the roots of the
+// determinants.
+void current_Metric(const double G[3][3], const ElementShell8::Metrics& c, const ElementShell8::Metrics& r, double e3,
+                    double sdc, const ElementShell8::AnsData* ans, const double frq[2], const double fsq[2],
+                    double g[3][3], double Ginv[3][3], double ginv[3][3], double& detR, double& detC) {
     const double z = e3 / sdc;
     g[0][0] = G[0][0] + (c.metric[0][0] - r.metric[0][0]) +
               2.0 * z * (dot_Columns(c.base, 0, c.a3d, 0) - dot_Columns(r.base, 0, r.a3d, 0));
@@ -236,10 +239,19 @@ void s8_point_metrics_current(const double G[3][3], const ElementShell8::Metrics
     g[0][1] = G[0][1] + (c.metric[0][1] - r.metric[0][1]) +
               z * (dot_Columns(c.base, 0, c.a3d, 1) + dot_Columns(c.base, 1, c.a3d, 0) -
                    dot_Columns(r.base, 0, r.a3d, 1) - dot_Columns(r.base, 1, r.a3d, 0));
-    g[0][2] = G[0][2] + (c.metric[0][2] - r.metric[0][2]) +
-              z * (dot_Columns(c.base, 2, c.a3d, 0) - dot_Columns(r.base, 2, r.a3d, 0));
-    g[1][2] = G[1][2] + (c.metric[1][2] - r.metric[1][2]) +
-              z * (dot_Columns(c.base, 2, c.a3d, 1) - dot_Columns(r.base, 2, r.a3d, 1));
+    if (ans) {
+        g[0][2] = G[0][2] + z * (dot_Columns(c.base, 2, c.a3d, 0) - dot_Columns(r.base, 2, r.a3d, 0));
+        g[1][2] = G[1][2] + z * (dot_Columns(c.base, 2, c.a3d, 1) - dot_Columns(r.base, 2, r.a3d, 1));
+        for (int k = 0; k < ans->nsansq; ++k) {
+            g[0][2] += frq[k] * (ans->cur1[k].metric[0][2] - ans->ref1[k].metric[0][2]);
+            g[1][2] += fsq[k] * (ans->cur2[k].metric[1][2] - ans->ref2[k].metric[1][2]);
+        }
+    } else {
+        g[0][2] = G[0][2] + (c.metric[0][2] - r.metric[0][2]) +
+                  z * (dot_Columns(c.base, 2, c.a3d, 0) - dot_Columns(r.base, 2, r.a3d, 0));
+        g[1][2] = G[1][2] + (c.metric[1][2] - r.metric[1][2]) +
+                  z * (dot_Columns(c.base, 2, c.a3d, 1) - dot_Columns(r.base, 2, r.a3d, 1));
+    }
     g[1][0] = g[0][1];
     g[2][0] = g[0][2];
     g[2][1] = g[1][2];
@@ -250,6 +262,21 @@ void s8_point_metrics_current(const double G[3][3], const ElementShell8::Metrics
         }
     detR = root_Det(s8_inverse3x3(Ginv));
     detC = root_Det(s8_inverse3x3(ginv));
+}
+
+}  // namespace
+
+void s8_point_metrics_current(const double G[3][3], const ElementShell8::Metrics& c, const ElementShell8::Metrics& r,
+                              double e3, double sdc, double g[3][3], double Ginv[3][3], double ginv[3][3],
+                              double& detR, double& detC) {
+    current_Metric(G, c, r, e3, sdc, nullptr, nullptr, nullptr, g, Ginv, ginv, detR, detC);
+}
+
+void ElementShell8::s8_ans_point_metrics(const double G[3][3], double g[3][3], double Ginv[3][3], double ginv[3][3],
+                                         double& detR, double& detC, const Metrics& c, const Metrics& r,
+                                         const AnsData& ans, const double frq[2], const double fsq[2], double e3,
+                                         double sdc) {
+    current_Metric(G, c, r, e3, sdc, &ans, frq, fsq, g, Ginv, ginv, detR, detC);
 }
 
 double s8_enhanced_metric(double g[3][3], const double eps[12], double e3, double sdc, double ginv[3][3]) {
