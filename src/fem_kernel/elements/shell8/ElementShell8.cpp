@@ -195,21 +195,17 @@ void ElementShell8::check_Reference_Point(double area, double det, double r, dou
 
 // Thickness times area: the integral of det[a1 a2 a3] over e3 in [-1, 1]
 // divided by sdc, which the scaled directors carry.
-double ElementShell8::comp_Volume_Ref() {
+double ElementShell8::thickness_Volume(bool current) const {
     double h[9];
     s8_nodal_thickness(h);
     NodalArray X, A3;
-    nodal_Arrays(X, A3, false, h);
+    nodal_Arrays(X, A3, current, h);
     return 2.0 * integrate_Det(X, A3) / property->get_SDC();
 }
 
-double ElementShell8::comp_Volume_Act() {
-    double h[9];
-    s8_nodal_thickness(h);
-    NodalArray X, A3;
-    nodal_Arrays(X, A3, true, h);
-    return 2.0 * integrate_Det(X, A3) / property->get_SDC();
-}
+double ElementShell8::comp_Volume_Ref() { return thickness_Volume(false); }
+
+double ElementShell8::comp_Volume_Act() { return thickness_Volume(true); }
 
 double ElementShell8::comp_Dimension_Disc_Element_Ref() {
     const double h[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
@@ -348,8 +344,6 @@ ElementShell8::Matrix ElementShell8::comp_rigid_body_rotvecs_lin(double angle, i
 // ---------------------------------------------------------------- linear stiffness and mass
 
 void ElementShell8::s8_linstiffmass(Matrix& K, Matrix& Mass, bool with_mass) {
-    const int n = static_cast<int>(nodes.size());
-    const int nd = 6 * n;
     GaussPoints gp;
     s8_integration_points(gp);
     double h[9];
@@ -375,10 +369,5 @@ void ElementShell8::s8_linstiffmass(Matrix& K, Matrix& Mass, bool with_mass) {
     if (nhyb > 0) {
         s8_eas_condense(K, Kad, Kaa);
     }
-    for (int i = 0; i < nd; ++i)
-        for (int j = i + 1; j < nd; ++j) {
-            const double v = 0.5 * (K(i, j) + K(j, i));
-            K(i, j) = v;
-            K(j, i) = v;
-        }
+    s8_symmetrize(K);
 }

@@ -235,6 +235,8 @@ private:
     void nodal_Arrays(NodalArray X, NodalArray A3, bool current, const double h[9]) const;
     // Sum of wi * det over the second rule with the given nodal arrays.
     double integrate_Det(const NodalArray X, const NodalArray A3) const;
+    // Thickness times area of the reference or the current shell.
+    double thickness_Volume(bool current) const;
     Vector3 normal_At(int k, const NodalArray X) const;
     // Node displacements (key 1) as (u, w); zeros where missing.
     void node_Results(Node* node, double values[6]) const;
@@ -290,6 +292,8 @@ void s8_initial_stress_stiffness(ElementShell8::Matrix& K, const double res[12],
 void s8_mass_matrix(const double N[9], ElementShell8::Matrix& M, int node_count, int dofs_per_node, double c0,
                     double c2, double c1);
 void s8_add_btdb(ElementShell8::Matrix& K, const ElementShell8::Matrix& B, const double D[12][12], double factor);
+// Replaces both K_ij and K_ji by their mean.
+void s8_symmetrize(ElementShell8::Matrix& K);
 // K -= Kad^T Kaa^-1 Kad over the enhanced modes that are independent at the
 // Gauss points (all of them when Kaa is regular).
 void s8_eas_condense(ElementShell8::Matrix& K, const ElementShell8::Matrix& Kad, const ElementShell8::Matrix& Kaa);

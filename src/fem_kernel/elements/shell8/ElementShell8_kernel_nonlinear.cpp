@@ -23,16 +23,6 @@ double area_Element(const ElementShell8::Metrics& ref) {
     return ElementShell8::s8unvc(an, 3);
 }
 
-void symmetrize(ElementShell8::Matrix& K) {
-    const size_t nd = K.size1();
-    for (size_t i = 0; i < nd; ++i)
-        for (size_t j = i + 1; j < nd; ++j) {
-            const double v = 0.5 * (K(i, j) + K(j, i));
-            K(i, j) = v;
-            K(j, i) = v;
-        }
-}
-
 // The current nodal arrays: the reference ones moved by the element DOFs u.
 void displaced_Arrays(const ElementShell8::NodalArray X, const ElementShell8::NodalArray A3,
                       const ElementShell8::Vector& u, int n, ElementShell8::NodalArray x,
@@ -152,7 +142,7 @@ void ElementShell8::s8_Lin_Geo_Stiff_ublas(const Vector& u, const Vector&, Matri
                               res, nullptr);
             s8_initial_stress_stiffness(K, res, N, dN, 6, n, wr * ws * da);
         }
-    symmetrize(K);
+    s8_symmetrize(K);
 }
 
 void ElementShell8::integrate_Stiffness(const char* ans_message, const GaussPoints& gp, const NodalArray X,
@@ -312,5 +302,5 @@ void ElementShell8::s8_nlnstiffmass_ublas(const Vector& u, const Vector& increme
             eas_data->eas_residual[a] = Ra(a);
         }
     }
-    symmetrize(K);
+    s8_symmetrize(K);
 }

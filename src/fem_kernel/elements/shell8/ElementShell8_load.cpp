@@ -14,37 +14,34 @@
 
 namespace {
 
-ElementLoadGeneralDirected* directed_Load(ElementLoadBasis* load, const char* caller) {
+// The element vector of a directed element load; `caller` names the
+// operation in the message of a load of another kind.
+void directed_Load_Vector(ElementShell8& element, ElementLoadBasis* load, const char* caller,
+                          ElementShell8::Vector& f) {
     auto* directed = dynamic_cast<ElementLoadGeneralDirected*>(load);
     if (!directed) {
         rError("Error in ElementShell8::%s:", caller);
         rError("The load is not a directed element load (dead, pressure or snow). Exit!");
         olvex_Fatal_Exit();
     }
-    return directed;
+    ElementShell8::Vector3 d;
+    double value = 0.0;
+    directed->get_Load_Values(d, value);
+    element.calc_Load(load->get_Load_Type(), d, value, f);
 }
 
 }  // namespace
 
 void ElementShell8::calc_Load_Pres(ElementLoadBasis* load, Vector& f) {
-    Vector3 d;
-    double value = 0.0;
-    directed_Load(load, "calc_Load_Pres")->get_Load_Values(d, value);
-    calc_Load(load->get_Load_Type(), d, value, f);
+    directed_Load_Vector(*this, load, "calc_Load_Pres", f);
 }
 
 void ElementShell8::calc_Load_Snow(ElementLoadBasis* load, Vector& f) {
-    Vector3 d;
-    double value = 0.0;
-    directed_Load(load, "calc_Load_Snow")->get_Load_Values(d, value);
-    calc_Load(load->get_Load_Type(), d, value, f);
+    directed_Load_Vector(*this, load, "calc_Load_Snow", f);
 }
 
 void ElementShell8::calc_Load_Dead(ElementLoadBasis* load, Vector& f) {
-    Vector3 d;
-    double value = 0.0;
-    directed_Load(load, "calc_Load_Dead")->get_Load_Values(d, value);
-    calc_Load(load->get_Load_Type(), d, value, f);
+    directed_Load_Vector(*this, load, "calc_Load_Dead", f);
 }
 
 void ElementShell8::calc_Load(int kind, const Vector3& direction, double value, Vector& f) {
