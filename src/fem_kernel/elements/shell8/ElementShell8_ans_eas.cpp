@@ -65,48 +65,6 @@ void ElementShell8::s8_ans_shear_operator(Matrix& B, const double frq[2], const 
     }
 }
 
-void ElementShell8::s8_ans_initial_stress_stiffness(Matrix& K, const double n[12], const double N[9],
-                                                    const double dN[2][9], int node_count, double w,
-                                                    const double frq[2], const double fsq[2], const AnsData& ans,
-                                                    bool ans_on) {
-    const double* m = n + 6;
-    for (int i = 0; i < node_count; ++i)
-        for (int j = 0; j <= i; ++j) {
-            const double Q = dN[0][i] * dN[0][j];
-            const double R = dN[1][i] * dN[1][j];
-            const double P = dN[0][i] * dN[1][j] + dN[1][i] * dN[0][j];
-            const double kuu = w * (n[0] * Q + n[1] * P + n[3] * R);
-            const double S = w * (m[0] * Q + m[1] * P + m[3] * R);
-            double Z = 0.0, Y = 0.0;
-            if (ans_on) {
-                for (int k = 0; k < ans.nsansq; ++k) {
-                    Z += n[4] * fsq[k] * ans.N2[k][j] * ans.dN2[k][1][i] + n[2] * frq[k] * ans.N1[k][j] * ans.dN1[k][0][i];
-                    Y += n[4] * fsq[k] * ans.N2[k][i] * ans.dN2[k][1][j] + n[2] * frq[k] * ans.N1[k][i] * ans.dN1[k][0][j];
-                }
-                Z *= w;
-                Y *= w;
-            } else {
-                Z = w * (n[4] * N[j] * dN[1][i] + n[2] * N[j] * dN[0][i]);
-                Y = w * (n[4] * N[i] * dN[1][j] + n[2] * N[i] * dN[0][j]);
-            }
-            const double kww = w * (m[4] * (N[i] * dN[1][j] + N[j] * dN[1][i]) +
-                                    m[2] * (N[i] * dN[0][j] + N[j] * dN[0][i]) + n[5] * N[i] * N[j]);
-            const int I = 6 * i, J = 6 * j;
-            for (int d = 0; d < 3; ++d) {
-                K(I + d, J + d) += kuu;
-                K(I + 3 + d, J + d) += Y + S;
-                K(I + d, J + 3 + d) += Z + S;
-                K(I + 3 + d, J + 3 + d) += kww;
-                if (i != j) {
-                    K(J + d, I + d) += kuu;
-                    K(J + d, I + 3 + d) += Y + S;
-                    K(J + 3 + d, I + d) += Z + S;
-                    K(J + 3 + d, I + 3 + d) += kww;
-                }
-            }
-        }
-}
-
 // ---------------------------------------------------------------- enhanced assumed strains
 
 bool ElementShell8::s8eas(int nhyb, double r, double s, int node_count, const std::vector<int>& counts, Matrix& M) {

@@ -349,6 +349,30 @@ void s8_thickness_integration(double D[12][12], const double C[6][6], const doub
         for (int j = i + 1; j < 12; ++j) D[i][j] = D[j][i];
 }
 
+namespace {
+
+// Adds the diagonal 3x3 blocks of the node pair with first DOFs I and J:
+// kuu to displacement-displacement, kwu to director row and displacement
+// column, kuw to the reverse, kww to director-director; with `mirror` also
+// the blocks of the pair (J, I).
+void add_Pair_Blocks(ElementShell8::Matrix& K, int I, int J, bool mirror, double kuu, double kwu, double kuw,
+                     double kww) {
+    for (int d = 0; d < 3; ++d) {
+        K(I + d, J + d) += kuu;
+        K(I + 3 + d, J + d) += kwu;
+        K(I + d, J + 3 + d) += kuw;
+        K(I + 3 + d, J + 3 + d) += kww;
+        if (mirror) {
+            K(J + d, I + d) += kuu;
+            K(J + d, I + 3 + d) += kwu;
+            K(J + 3 + d, I + d) += kuw;
+            K(J + 3 + d, I + 3 + d) += kww;
+        }
+    }
+}
+
+}  // namespace
+
 void s8_initial_stress_stiffness(ElementShell8::Matrix& K, const double n[12], const double N[9],
                                  const double dN[2][9], int dofs_per_node, int node_count, double w) {
     const double* m = n + 6;
@@ -364,19 +388,37 @@ void s8_initial_stress_stiffness(ElementShell8::Matrix& K, const double n[12], c
             const double kuw = w * (Sm + n[2] * N[j] * dN[0][i] + n[4] * N[j] * dN[1][i]);
             const double kww = w * (m[2] * (N[i] * dN[0][j] + N[j] * dN[0][i]) +
                                     m[4] * (N[i] * dN[1][j] + N[j] * dN[1][i]) + n[5] * N[i] * N[j]);
-            const int I = dofs_per_node * i, J = dofs_per_node * j;
-            for (int d = 0; d < 3; ++d) {
-                K(I + d, J + d) += kuu;
-                K(I + 3 + d, J + d) += kwu;
-                K(I + d, J + 3 + d) += kuw;
-                K(I + 3 + d, J + 3 + d) += kww;
-                if (i != j) {
-                    K(J + d, I + d) += kuu;
-                    K(J + d, I + 3 + d) += kwu;
-                    K(J + 3 + d, I + d) += kuw;
-                    K(J + 3 + d, I + 3 + d) += kww;
+            add_Pair_Blocks(K, dofs_per_node * i, dofs_per_node * j, i != j, kuu, kwu, kuw, kww);
+        }
+}
+
+void ElementShell8::s8_ans_initial_stress_stiffness(Matrix& K, const double n[12], const double N[9],
+                                                    const double dN[2][9], int node_count, double w,
+                                                    const double frq[2], const double fsq[2], const AnsData& ans,
+                                                    bool ans_on) {
+    const double* m = n + 6;
+    for (int i = 0; i < node_count; ++i)
+        for (int j = 0; j <= i; ++j) {
+            const double Q = dN[0][i] * dN[0][j];
+            const double R = dN[1][i] * dN[1][j];
+            const double P = dN[0][i] * dN[1][j] + dN[1][i] * dN[0][j];
+            const double kuu = w * (n[0] * Q + n[1] * P + n[3] * R);
+            const double S = w * (m[0] * Q + m[1] * P + m[3] * R);
+            double Z = 0.0, Y = 0.0;
+            if (ans_on) {
+                for (int k = 0; k < ans.nsansq; ++k) {
+                    Z += n[4] * fsq[k] * ans.N2[k][j] * ans.dN2[k][1][i] + n[2] * frq[k] * ans.N1[k][j] * ans.dN1[k][0][i];
+                    Y += n[4] * fsq[k] * ans.N2[k][i] * ans.dN2[k][1][j] + n[2] * frq[k] * ans.N1[k][i] * ans.dN1[k][0][j];
                 }
+                Z *= w;
+                Y *= w;
+            } else {
+                Z = w * (n[4] * N[j] * dN[1][i] + n[2] * N[j] * dN[0][i]);
+                Y = w * (n[4] * N[i] * dN[1][j] + n[2] * N[i] * dN[0][j]);
             }
+            const double kww = w * (m[4] * (N[i] * dN[1][j] + N[j] * dN[1][i]) +
+                                    m[2] * (N[i] * dN[0][j] + N[j] * dN[0][i]) + n[5] * N[i] * N[j]);
+            add_Pair_Blocks(K, 6 * i, 6 * j, i != j, kuu, Y + S, Z + S, kww);
         }
 }
 
