@@ -160,8 +160,13 @@ void ElementShell8::s8_node_directors(NodalArray D) const {
     }
 }
 
-void s8_midsurface_metrics(const ElementShell8::NodalArray P, const ElementShell8::NodalArray V, const double N[9],
-                           const double dN[2][9], int node_count, ElementShell8::Metrics& m) {
+namespace {
+
+// Base vectors a1, a2, a3 and the director derivatives a3,r, a3,s of the
+// mid-surface of the nodal arrays (positions P, directors V): also serves
+// their variations, whose arrays are the variations of P and V.
+void midsurface_Base(const ElementShell8::NodalArray P, const ElementShell8::NodalArray V, const double N[9],
+                     const double dN[2][9], int node_count, ElementShell8::Metrics& m) {
     for (int i = 0; i < 3; ++i) {
         double a1 = 0.0, a2 = 0.0, a3 = 0.0, a3r = 0.0, a3s = 0.0;
         for (int k = 0; k < node_count; ++k) {
@@ -177,12 +182,12 @@ void s8_midsurface_metrics(const ElementShell8::NodalArray P, const ElementShell
         m.a3d[i][0] = a3r;
         m.a3d[i][1] = a3s;
     }
-    complete_Metrics(m);
 }
 
-void s8_point_metrics(const ElementShell8::NodalArray P, const ElementShell8::NodalArray V, double e3,
-                      const double N[9], const double dN[2][9], int node_count, double sdc,
-                      ElementShell8::Metrics& m) {
+// Base vectors g1, g2, g3 at thickness coordinate e3 (zeta = e3 / sdc) of
+// the nodal arrays (or of their variations); no director derivatives.
+void point_Base(const ElementShell8::NodalArray P, const ElementShell8::NodalArray V, double e3, const double N[9],
+                const double dN[2][9], int node_count, double sdc, ElementShell8::Metrics& m) {
     const double zeta = e3 / sdc;
     for (int i = 0; i < 3; ++i) {
         double g1 = 0.0, g2 = 0.0, g3 = 0.0;
@@ -197,6 +202,20 @@ void s8_point_metrics(const ElementShell8::NodalArray P, const ElementShell8::No
         m.base[i][2] = g3;
         m.a3d[i][0] = m.a3d[i][1] = 0.0;
     }
+}
+
+}  // namespace
+
+void s8_midsurface_metrics(const ElementShell8::NodalArray P, const ElementShell8::NodalArray V, const double N[9],
+                           const double dN[2][9], int node_count, ElementShell8::Metrics& m) {
+    midsurface_Base(P, V, N, dN, node_count, m);
+    complete_Metrics(m);
+}
+
+void s8_point_metrics(const ElementShell8::NodalArray P, const ElementShell8::NodalArray V, double e3,
+                      const double N[9], const double dN[2][9], int node_count, double sdc,
+                      ElementShell8::Metrics& m) {
+    point_Base(P, V, e3, N, dN, node_count, sdc, m);
     complete_Metrics(m);
 }
 
@@ -482,40 +501,13 @@ void complete_Variation(const ElementShell8::Metrics& a, ElementShell8::Metrics&
 void s8_midsurface_metrics_variation(const ElementShell8::NodalArray P, const ElementShell8::NodalArray V,
                                      const double N[9], const double dN[2][9], int node_count,
                                      const ElementShell8::Metrics& base, ElementShell8::Metrics& m) {
-    for (int i = 0; i < 3; ++i) {
-        double b1 = 0.0, b2 = 0.0, b3 = 0.0, b3r = 0.0, b3s = 0.0;
-        for (int k = 0; k < node_count; ++k) {
-            b1 += dN[0][k] * P[i][k];
-            b2 += dN[1][k] * P[i][k];
-            b3 += N[k] * V[i][k];
-            b3r += dN[0][k] * V[i][k];
-            b3s += dN[1][k] * V[i][k];
-        }
-        m.base[i][0] = b1;
-        m.base[i][1] = b2;
-        m.base[i][2] = b3;
-        m.a3d[i][0] = b3r;
-        m.a3d[i][1] = b3s;
-    }
+    midsurface_Base(P, V, N, dN, node_count, m);
     complete_Variation(base, m);
 }
 
 void s8_point_metrics_variation(const ElementShell8::NodalArray P, const ElementShell8::NodalArray V, double e3,
                                 const double N[9], const double dN[2][9], int node_count, double sdc,
                                 const ElementShell8::Metrics& base, ElementShell8::Metrics& m) {
-    const double zeta = e3 / sdc;
-    for (int i = 0; i < 3; ++i) {
-        double b1 = 0.0, b2 = 0.0, b3 = 0.0;
-        for (int k = 0; k < node_count; ++k) {
-            const double x = P[i][k] + zeta * V[i][k];
-            b1 += dN[0][k] * x;
-            b2 += dN[1][k] * x;
-            b3 += N[k] * V[i][k];
-        }
-        m.base[i][0] = b1;
-        m.base[i][1] = b2;
-        m.base[i][2] = b3;
-        m.a3d[i][0] = m.a3d[i][1] = 0.0;
-    }
+    point_Base(P, V, e3, N, dN, node_count, sdc, m);
     complete_Variation(base, m);
 }

@@ -43,6 +43,16 @@ bool code_Quantity(int code, double& zeta, int& quantity) {
     return true;
 }
 
+Mat3 from_Columns(const Vec3& c0, const Vec3& c1, const Vec3& c2) {
+    Mat3 M;
+    for (int i = 0; i < 3; ++i) {
+        M(i, 0) = c0(i);
+        M(i, 1) = c1(i);
+        M(i, 2) = c2(i);
+    }
+    return M;
+}
+
 // Orthonormal frame of the current base: e3 along g3, e2 normal to e3 and
 // g1, e1 = e2 x e3 (columns of the result).
 Mat3 local_Frame(const Mat3& g) {
@@ -51,13 +61,7 @@ Mat3 local_Frame(const Mat3& g) {
     Vec3 e2 = cross_product(e3, g1);
     e2 /= ublas::norm_2(e2);
     const Vec3 e1 = cross_product(e2, e3);
-    Mat3 E;
-    for (int i = 0; i < 3; ++i) {
-        E(i, 0) = e1(i);
-        E(i, 1) = e2(i);
-        E(i, 2) = e3(i);
-    }
-    return E;
+    return from_Columns(e1, e2, e3);
 }
 
 // Variation of that frame for a variation dg of the base: the derivative of
@@ -74,13 +78,7 @@ Mat3 local_Frame_Variation(const Mat3& g, const Mat3& dg) {
     const Vec3 dc = cross_product(de3, g1) + cross_product(e3, dg1);
     const Vec3 de2 = (dc - ublas::inner_prod(e2, dc) * e2) / lc;
     const Vec3 de1 = cross_product(de2, e3) + cross_product(e2, de3);
-    Mat3 dE;
-    for (int i = 0; i < 3; ++i) {
-        dE(i, 0) = de1(i);
-        dE(i, 1) = de2(i);
-        dE(i, 2) = de3(i);
-    }
-    return dE;
+    return from_Columns(de1, de2, de3);
 }
 
 Mat3 stress_Matrix(const double S[6]) {
