@@ -1,7 +1,8 @@
 // The director shell in a displaced state: the initial-stress matrix for
 // linear buckling, and the total-Lagrangian tangent stiffness and internal
 // forces with assumed transverse shear strains and enhanced strains that
-// are condensed at element level.
+// are condensed at element level. The linear stiffness and mass run the same
+// Gauss-point loop (integrate_Stiffness) on the undeformed state.
 
 #include "fem_kernel/elements/shell8/ElementShell8.h"
 
