@@ -161,6 +161,21 @@ public:
     // ------------------------------------------------ kernels
     static double s8_localcoordsofnode(int node, int coordinate, int node_count);
     static void s8_shapefunctions(double N[9], double dN[2][9], double r, double s, int node_count, int derivatives);
+    // Calls f(r, s, wr, ws, N, dN) at every in-plane Gauss point, r index
+    // outer (a triangle's points take r, s and the weights of one index),
+    // with the shape functions N and their derivatives dN there.
+    template <class F>
+    static void for_Each_Plane_Point(const GaussPoints& gp, int node_count, F&& f) {
+        const bool triangle = node_count == 3;
+        for (int lr = 0; lr < gp.nr; ++lr)
+            for (int ls = 0; ls < (triangle ? 1 : gp.ns); ++ls) {
+                const double r = gp.r[lr], s = triangle ? gp.s[lr] : gp.s[ls];
+                const double wr = gp.rw[lr], ws = triangle ? gp.sw[lr] : gp.sw[ls];
+                double N[9], dN[2][9];
+                s8_shapefunctions(N, dN, r, s, node_count, 1);
+                f(r, s, wr, ws, N, dN);
+            }
+    }
     void s8_integration_points(GaussPoints& points) const;
     // Nodal thicknesses: the property's, overridden by each node's THICK value.
     void s8_nodal_thickness(double h[9]) const;

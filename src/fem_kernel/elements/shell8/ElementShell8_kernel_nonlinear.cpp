@@ -127,22 +127,17 @@ void ElementShell8::s8_Lin_Geo_Stiff_ublas(const Vector& u, const Vector&, Matri
     NodalArray X, A3, x, a3;
     nodal_Arrays(X, A3, false, h);
     displaced_Arrays(X, A3, u, n, x, a3);
-    const bool triangle = n == 3;
-    for (int lr = 0; lr < gp.nr; ++lr)
-        for (int ls = 0; ls < (triangle ? 1 : gp.ns); ++ls) {
-            const double r = gp.r[lr], s = triangle ? gp.s[lr] : gp.s[ls];
-            const double wr = gp.rw[lr], ws = triangle ? gp.sw[lr] : gp.sw[ls];
-            double N[9], dN[2][9];
-            s8_shapefunctions(N, dN, r, s, n, 1);
-            double res[12] = {};
-            double D[12][12] = {};
-            Metrics ref, cur;
-            const double da = plane_Metrics(X, A3, x, a3, N, dN, n, ref, cur);
-            check_Reference_Point(da, ref.det, r, s);
-            through_Thickness(*this, gp, X, A3, N, dN, n, sdc, ref, cur, da, nullptr, nullptr, nullptr, nullptr, D,
-                              res, nullptr);
-            s8_initial_stress_stiffness(K, res, N, dN, 6, n, wr * ws * da);
-        }
+    for_Each_Plane_Point(gp, n, [&](double r, double s, double wr, double ws, const double* N,
+                                    const double (*dN)[9]) {
+        double res[12] = {};
+        double D[12][12] = {};
+        Metrics ref, cur;
+        const double da = plane_Metrics(X, A3, x, a3, N, dN, n, ref, cur);
+        check_Reference_Point(da, ref.det, r, s);
+        through_Thickness(*this, gp, X, A3, N, dN, n, sdc, ref, cur, da, nullptr, nullptr, nullptr, nullptr, D,
+                          res, nullptr);
+        s8_initial_stress_stiffness(K, res, N, dN, 6, n, wr * ws * da);
+    });
     s8_symmetrize(K);
 }
 
@@ -176,72 +171,67 @@ void ElementShell8::integrate_Stiffness(const char* ans_message, const GaussPoin
     }
 
     Matrix B(12, nd, 0.0);
-    const bool triangle = n == 3;
-    for (int lr = 0; lr < gp.nr; ++lr)
-        for (int ls = 0; ls < (triangle ? 1 : gp.ns); ++ls) {
-            const double r = gp.r[lr], s = triangle ? gp.s[lr] : gp.s[ls];
-            const double wr = gp.rw[lr], ws = triangle ? gp.sw[lr] : gp.sw[ls];
-            double N[9], dN[2][9];
-            s8_shapefunctions(N, dN, r, s, n, 1);
-            double frq[2] = {0, 0}, fsq[2] = {0, 0};
-            if (ans_on) s8_ans_interpolation(frq, fsq, r, s, n, nsansq);
+    for_Each_Plane_Point(gp, n, [&](double r, double s, double wr, double ws, const double* N,
+                                    const double (*dN)[9]) {
+        double frq[2] = {0, 0}, fsq[2] = {0, 0};
+        if (ans_on) s8_ans_interpolation(frq, fsq, r, s, n, nsansq);
 
-            double D[12][12] = {};
-            double res[12] = {};
-            double moments[3] = {0.0, 0.0, 0.0};
-            Metrics ref, cur;
-            const double da = plane_Metrics(X, A3, x, a3, N, dN, n, ref, cur);
-            check_Reference_Point(da, ref.det, r, s);
+        double D[12][12] = {};
+        double res[12] = {};
+        double moments[3] = {0.0, 0.0, 0.0};
+        Metrics ref, cur;
+        const double da = plane_Metrics(X, A3, x, a3, N, dN, n, ref, cur);
+        check_Reference_Point(da, ref.det, r, s);
 
-            // Enhanced strains eps = P alpha in the twelve strain rows.
-            double eps[12] = {};
-            if (nhyb > 0) {
-                s8eas(nhyb, r, s, n, counts, M);
-                s8_eas_transform(M, P, T, ref, centre, nhyb);
-                if (alpha)
-                    for (int i = 0; i < 12; ++i)
-                        for (int a = 0; a < nhyb; ++a) eps[i] += P(i, a) * alpha[a];
+        // Enhanced strains eps = P alpha in the twelve strain rows.
+        double eps[12] = {};
+        if (nhyb > 0) {
+            s8eas(nhyb, r, s, n, counts, M);
+            s8_eas_transform(M, P, T, ref, centre, nhyb);
+            if (alpha)
+                for (int i = 0; i < 12; ++i)
+                    for (int a = 0; a < nhyb; ++a) eps[i] += P(i, a) * alpha[a];
+        }
+        s8_strain_operator(B, N, dN, n, 6, cur, nsansq);
+        if (ans_on) s8_ans_shear_operator(B, frq, fsq, ans, n);
+
+        through_Thickness(*this, gp, X, A3, N, dN, n, sdc, ref, cur, da, ans_on ? &ans : nullptr, frq, fsq,
+                          nhyb > 0 && alpha ? eps : nullptr, D, res, with_mass ? moments : nullptr);
+        const double w = wr * ws * da;
+        s8_add_btdb(K, B, D, w);
+        if (ans_on)
+            s8_ans_initial_stress_stiffness(K, res, N, dN, n, w, frq, fsq, ans, true);
+        else
+            s8_initial_stress_stiffness(K, res, N, dN, 6, n, w);
+        if (f)
+            for (int j = 0; j < nd; ++j) {
+                double v = 0.0;
+                for (int k = 0; k < 12; ++k) v += B(k, j) * res[k];
+                (*f)(j) += w * v;
             }
-            s8_strain_operator(B, N, dN, n, 6, cur, nsansq);
-            if (ans_on) s8_ans_shear_operator(B, frq, fsq, ans, n);
+        if (with_mass)
+            s8_mass_matrix(N, Mass, n, 6, rho * wr * ws * moments[0], rho * wr * ws * moments[2],
+                           rho * wr * ws * moments[1]);
 
-            through_Thickness(*this, gp, X, A3, N, dN, n, sdc, ref, cur, da, ans_on ? &ans : nullptr, frq, fsq,
-                              nhyb > 0 && alpha ? eps : nullptr, D, res, with_mass ? moments : nullptr);
-            const double w = wr * ws * da;
-            s8_add_btdb(K, B, D, w);
-            if (ans_on)
-                s8_ans_initial_stress_stiffness(K, res, N, dN, n, w, frq, fsq, ans, true);
-            else
-                s8_initial_stress_stiffness(K, res, N, dN, 6, n, w);
-            if (f)
-                for (int j = 0; j < nd; ++j) {
+        if (nhyb > 0) {
+            // Kad += w P^T (D B), Kaa += w P^T (D P), Ra += w P^T n, with
+            // the rows of P^T D formed once.
+            for (int a = 0; a < nhyb; ++a) {
+                double PD[12];
+                for (int k = 0; k < 12; ++k) {
                     double v = 0.0;
-                    for (int k = 0; k < 12; ++k) v += B(k, j) * res[k];
-                    (*f)(j) += w * v;
+                    for (int i = 0; i < 12; ++i) v += P(i, a) * D[i][k];
+                    PD[k] = w * v;
                 }
-            if (with_mass)
-                s8_mass_matrix(N, Mass, n, 6, rho * wr * ws * moments[0], rho * wr * ws * moments[2],
-                               rho * wr * ws * moments[1]);
-
-            if (nhyb > 0) {
-                // Kad += w P^T (D B), Kaa += w P^T (D P), Ra += w P^T n, with
-                // the rows of P^T D formed once.
-                for (int a = 0; a < nhyb; ++a) {
-                    double PD[12];
-                    for (int k = 0; k < 12; ++k) {
-                        double v = 0.0;
-                        for (int i = 0; i < 12; ++i) v += P(i, a) * D[i][k];
-                        PD[k] = w * v;
-                    }
-                    for (int k = 0; k < 12; ++k) {
-                        if (PD[k] == 0.0) continue;
-                        for (int j = 0; j < nd; ++j) Kad(a, j) += PD[k] * B(k, j);
-                        for (int j = 0; j < nhyb; ++j) Kaa(a, j) += PD[k] * P(k, j);
-                    }
-                    for (int i = 0; i < 12; ++i) Ra(a) += w * P(i, a) * res[i];
+                for (int k = 0; k < 12; ++k) {
+                    if (PD[k] == 0.0) continue;
+                    for (int j = 0; j < nd; ++j) Kad(a, j) += PD[k] * B(k, j);
+                    for (int j = 0; j < nhyb; ++j) Kaa(a, j) += PD[k] * P(k, j);
                 }
+                for (int i = 0; i < 12; ++i) Ra(a) += w * P(i, a) * res[i];
             }
         }
+    });
 }
 
 void ElementShell8::s8_nlnstiffmass_ublas(const Vector& u, const Vector& increment, Matrix& K, Matrix& Mass,

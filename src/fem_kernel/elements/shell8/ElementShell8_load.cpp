@@ -55,19 +55,14 @@ void ElementShell8::calc_Load(int kind, const Vector3& direction, double value, 
     NodalArray X, D;
     s8_node_coordinates(X);
     s8_node_directors(D);
-    const bool triangle = n == 3;
-    for (int i = 0; i < gp.nr; ++i)
-        for (int j = 0; j < (triangle ? 1 : gp.ns); ++j) {
-            const double r = gp.r[i], s = triangle ? gp.s[i] : gp.s[j];
-            const double w = gp.rw[i] * (triangle ? gp.sw[i] : gp.sw[j]);
-            double N[9], dN[2][9];
-            s8_shapefunctions(N, dN, r, s, n, 1);
-            double hp = 0.0;
-            for (int k = 0; k < n; ++k) hp += N[k] * h[k];
-            double J[3][3], det = 0.0, area = 0.0;
-            s8_jaco(N, dN, X, D, 0.0, n, J, det, area);
-            s8loadgaussianpoint(work, hp, w, J, N, n, kind, direction, value);
-        }
+    for_Each_Plane_Point(gp, n, [&](double, double, double wr, double ws, const double* N,
+                                    const double (*dN)[9]) {
+        double hp = 0.0;
+        for (int k = 0; k < n; ++k) hp += N[k] * h[k];
+        double J[3][3], det = 0.0, area = 0.0;
+        s8_jaco(N, dN, X, D, 0.0, n, J, det, area);
+        s8loadgaussianpoint(work, hp, wr * ws, J, N, n, kind, direction, value);
+    });
     for (int k = 0; k < n; ++k)
         for (int j = 0; j < 6; ++j) f(6 * k + j) += work[j][k];
     if (kind != 0 && kind != 1 && kind != 2) rError("Unknown type of SurfaceNeumann condition");
