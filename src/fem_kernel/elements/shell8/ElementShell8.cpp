@@ -195,21 +195,17 @@ void ElementShell8::check_Reference_Point(double area, double det, double r, dou
 
 // Thickness times area: the integral of det[a1 a2 a3] over e3 in [-1, 1]
 // divided by sdc, which the scaled directors carry.
-double ElementShell8::comp_Volume_Ref() {
+double ElementShell8::thickness_Volume(bool current) const {
     double h[9];
     s8_nodal_thickness(h);
     NodalArray X, A3;
-    nodal_Arrays(X, A3, false, h);
+    nodal_Arrays(X, A3, current, h);
     return 2.0 * integrate_Det(X, A3) / property->get_SDC();
 }
 
-double ElementShell8::comp_Volume_Act() {
-    double h[9];
-    s8_nodal_thickness(h);
-    NodalArray X, A3;
-    nodal_Arrays(X, A3, true, h);
-    return 2.0 * integrate_Det(X, A3) / property->get_SDC();
-}
+double ElementShell8::comp_Volume_Ref() { return thickness_Volume(false); }
+
+double ElementShell8::comp_Volume_Act() { return thickness_Volume(true); }
 
 double ElementShell8::comp_Dimension_Disc_Element_Ref() {
     const double h[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
@@ -348,8 +344,6 @@ ElementShell8::Matrix ElementShell8::comp_rigid_body_rotvecs_lin(double angle, i
 // ---------------------------------------------------------------- linear stiffness and mass
 
 void ElementShell8::s8_linstiffmass(Matrix& K, Matrix& Mass, bool with_mass) {
-    const int n = static_cast<int>(nodes.size());
-    const int nd = 6 * n;
     GaussPoints gp;
     s8_integration_points(gp);
     double h[9];
@@ -357,7 +351,6 @@ void ElementShell8::s8_linstiffmass(Matrix& K, Matrix& Mass, bool with_mass) {
     const std::vector<int> counts = property->get_EAS();
     const int nhyb = eas_Sum(counts);
     const double rho = with_mass ? material->get_Eng_Constant("Rho") : 0.0;
-    const double sdc = property->get_SDC();
 
     // Reference arrays; the current ones are copies (undeformed state).
     NodalArray X, A3, x, a3;
@@ -368,117 +361,13 @@ void ElementShell8::s8_linstiffmass(Matrix& K, Matrix& Mass, bool with_mass) {
             a3[i][k] = A3[i][k];
         }
 
-    const int ans_type = property->get_ANS_Type();
-    if (ans_type < 0) rError("s8_linstiffmass:Cannot get data ans");
-    // A triangle has no sampling points: it keeps the plain shear rows.
-    const bool ans_on = (ans_type == 1 || ans_type == 3) && n == 4;
-    AnsData ans;
-    if (ans_on) s8_ans_sampling_metrics(ans, n, ans_type, X, A3, x, a3);
-    const int nsansq = ans_on ? ans.nsansq : 0;
-
-    Matrix M, P, T, Kad, Kaa;
+    Matrix Kad, Kaa;
     Vector Ra;
-    Metrics centre;
-    if (nhyb > 0) {
-        double N0[9], dN0[2][9];
-        s8_shapefunctions(N0, dN0, 0.0, 0.0, n, 1);
-        s8_point_metrics(X, A3, 0.0, N0, dN0, n, sdc, centre);
-        M = ublas::zero_matrix<double>(12, nhyb);
-        P = ublas::zero_matrix<double>(12, nhyb);
-        Kad = ublas::zero_matrix<double>(nhyb, nd);
-        Kaa = ublas::zero_matrix<double>(nhyb, nhyb);
-        Ra = ublas::zero_vector<double>(nhyb);
-    }
-
-    Matrix B(12, nd, 0.0);
-    const bool triangle = n == 3;
-    for (int lr = 0; lr < gp.nr; ++lr)
-        for (int ls = 0; ls < (triangle ? 1 : gp.ns); ++ls) {
-            const double r = gp.r[lr], s = triangle ? gp.s[lr] : gp.s[ls];
-            const double wr = gp.rw[lr], ws = triangle ? gp.sw[lr] : gp.sw[ls];
-            double N[9], dN[2][9];
-            s8_shapefunctions(N, dN, r, s, n, 1);
-            double frq[2] = {0, 0}, fsq[2] = {0, 0};
-            if (ans_on) s8_ans_interpolation(frq, fsq, r, s, n, nsansq);
-
-            double D[12][12] = {};
-            double res[12] = {};
-            double m0 = 0.0, m1 = 0.0, m2 = 0.0;
-            Metrics ref, cur;
-            s8_midsurface_metrics(X, A3, N, dN, n, ref);
-            s8_midsurface_metrics(x, a3, N, dN, n, cur);
-            double an[3] = {ref.base[1][0] * ref.base[2][1] - ref.base[2][0] * ref.base[1][1],
-                            ref.base[2][0] * ref.base[0][1] - ref.base[0][0] * ref.base[2][1],
-                            ref.base[0][0] * ref.base[1][1] - ref.base[1][0] * ref.base[0][1]};
-            const double da = s8unvc(an, 3);
-            check_Reference_Point(da, ref.det, r, s);
-
-            if (nhyb > 0) {
-                s8eas(nhyb, r, s, n, counts, M);
-                s8_eas_transform(M, P, T, ref, centre, nhyb);
-            }
-            s8_strain_operator(B, N, dN, n, 6, cur, nsansq);
-            if (ans_on) s8_ans_shear_operator(B, frq, fsq, ans, n);
-
-            for (int lt = 0; lt < gp.nt; ++lt) {
-                const double e3 = gp.t[lt], wt = gp.tw[lt];
-                Metrics Gp, gpc;
-                s8_point_metrics(X, A3, e3, N, dN, n, sdc, Gp);
-                s8_point_metrics(x, a3, e3, N, dN, n, sdc, gpc);
-                double g[3][3], Ginv[3][3], ginv[3][3], detR = 0.0, detC = 0.0;
-                if (ans_on)
-                    s8_ans_point_metrics(Gp.metric, g, Ginv, ginv, detR, detC, cur, ref, ans, frq, fsq, e3, sdc);
-                else
-                    s8_point_metrics_current(Gp.metric, cur, ref, e3, sdc, g, Ginv, ginv, detR, detC);
-                const double wz = wt * detR / (da * sdc);
-                double S[6], E[6], C[6][6];
-                s8tmat(g, Gp.metric, Ginv, S, E, C);
-                s8_thickness_integration(D, C, S, res, e3, wz, sdc);
-                if (with_mass) {
-                    // A point moves by u + zeta w and weighs wt det_r / sdc per
-                    // unit of the in-plane weights.
-                    const double zeta = e3 / sdc;
-                    const double weight = wt * detR / sdc;
-                    m0 += weight;
-                    m1 += weight * zeta;
-                    m2 += weight * zeta * zeta;
-                }
-            }
-            const double w = wr * ws * da;
-            s8_add_btdb(K, B, D, w);
-            if (ans_on)
-                s8_ans_initial_stress_stiffness(K, res, N, dN, n, w, frq, fsq, ans, true);
-            else
-                s8_initial_stress_stiffness(K, res, N, dN, 6, n, w);
-            if (with_mass) s8_mass_matrix(N, Mass, n, 6, rho * wr * ws * m0, rho * wr * ws * m2, rho * wr * ws * m1);
-
-            if (nhyb > 0) {
-                // Kad += w P^T (D B), Kaa += w P^T (D P), Ra += w P^T n, with
-                // the rows of P^T D formed once.
-                for (int a = 0; a < nhyb; ++a) {
-                    double PD[12];
-                    for (int k = 0; k < 12; ++k) {
-                        double v = 0.0;
-                        for (int i = 0; i < 12; ++i) v += P(i, a) * D[i][k];
-                        PD[k] = w * v;
-                    }
-                    for (int k = 0; k < 12; ++k) {
-                        if (PD[k] == 0.0) continue;
-                        for (int j = 0; j < nd; ++j) Kad(a, j) += PD[k] * B(k, j);
-                        for (int j = 0; j < nhyb; ++j) Kaa(a, j) += PD[k] * P(k, j);
-                    }
-                    for (int i = 0; i < 12; ++i) Ra(a) += w * P(i, a) * res[i];
-                }
-            }
-        }
+    integrate_Stiffness("s8_linstiffmass:Cannot get data ans", gp, X, A3, x, a3, counts, nhyb, nullptr, rho, with_mass,
+                        K, Mass, nullptr, Kad, Kaa, Ra);
 
     if (nhyb > 0) {
         s8_eas_condense(K, Kad, Kaa);
     }
-    for (int i = 0; i < nd; ++i)
-        for (int j = i + 1; j < nd; ++j) {
-            const double v = 0.5 * (K(i, j) + K(j, i));
-            K(i, j) = v;
-            K(j, i) = v;
-        }
+    s8_symmetrize(K);
 }

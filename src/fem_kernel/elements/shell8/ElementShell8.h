@@ -161,6 +161,21 @@ public:
     // ------------------------------------------------ kernels
     static double s8_localcoordsofnode(int node, int coordinate, int node_count);
     static void s8_shapefunctions(double N[9], double dN[2][9], double r, double s, int node_count, int derivatives);
+    // Calls f(r, s, wr, ws, N, dN) at every in-plane Gauss point, r index
+    // outer (a triangle's points take r, s and the weights of one index),
+    // with the shape functions N and their derivatives dN there.
+    template <class F>
+    static void for_Each_Plane_Point(const GaussPoints& gp, int node_count, F&& f) {
+        const bool triangle = node_count == 3;
+        for (int lr = 0; lr < gp.nr; ++lr)
+            for (int ls = 0; ls < (triangle ? 1 : gp.ns); ++ls) {
+                const double r = gp.r[lr], s = triangle ? gp.s[lr] : gp.s[ls];
+                const double wr = gp.rw[lr], ws = triangle ? gp.sw[lr] : gp.sw[ls];
+                double N[9], dN[2][9];
+                s8_shapefunctions(N, dN, r, s, node_count, 1);
+                f(r, s, wr, ws, N, dN);
+            }
+    }
     void s8_integration_points(GaussPoints& points) const;
     // Nodal thicknesses: the property's, overridden by each node's THICK value.
     void s8_nodal_thickness(double h[9]) const;
@@ -235,6 +250,8 @@ private:
     void nodal_Arrays(NodalArray X, NodalArray A3, bool current, const double h[9]) const;
     // Sum of wi * det over the second rule with the given nodal arrays.
     double integrate_Det(const NodalArray X, const NodalArray A3) const;
+    // Thickness times area of the reference or the current shell.
+    double thickness_Volume(bool current) const;
     Vector3 normal_At(int k, const NodalArray X) const;
     // Node displacements (key 1) as (u, w); zeros where missing.
     void node_Results(Node* node, double values[6]) const;
@@ -249,6 +266,18 @@ private:
     // DOF's value is zero: the mean edge length for displacements, the
     // scaled director length (h/2) sdc for director differences.
     std::vector<double> dof_Scales() const;
+    // The in-plane Gauss-point loop of the linear and the nonlinear
+    // stiffness on the reference (X, A3) and current (x, a3) nodal arrays:
+    // adds B^T D B and the initial-stress matrix into K, with `f` the
+    // internal forces B^T n into f, with the flag the consistent mass of
+    // density rho into Mass. With nhyb > 0 enhanced modes it sizes and
+    // fills Kad, Kaa and Ra, and with `alpha` it enhances the metric by the
+    // strains of those parameters. `ans_message` is the error line of a
+    // missing ANS type.
+    void integrate_Stiffness(const char* ans_message, const GaussPoints& gp, const NodalArray X, const NodalArray A3,
+                             const NodalArray x, const NodalArray a3, const std::vector<int>& counts, int nhyb,
+                             const double* alpha, double rho, bool with_mass, Matrix& K, Matrix& Mass, Vector* f,
+                             Matrix& Kad, Matrix& Kaa, Vector& Ra);
 
     PropertyShell8* property;
     Shell8EasData* eas_data;
@@ -278,6 +307,8 @@ void s8_initial_stress_stiffness(ElementShell8::Matrix& K, const double res[12],
 void s8_mass_matrix(const double N[9], ElementShell8::Matrix& M, int node_count, int dofs_per_node, double c0,
                     double c2, double c1);
 void s8_add_btdb(ElementShell8::Matrix& K, const ElementShell8::Matrix& B, const double D[12][12], double factor);
+// Replaces both K_ij and K_ji by their mean.
+void s8_symmetrize(ElementShell8::Matrix& K);
 // K -= Kad^T Kaa^-1 Kad over the enhanced modes that are independent at the
 // Gauss points (all of them when Kaa is regular).
 void s8_eas_condense(ElementShell8::Matrix& K, const ElementShell8::Matrix& Kad, const ElementShell8::Matrix& Kaa);

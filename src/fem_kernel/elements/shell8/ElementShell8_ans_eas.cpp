@@ -44,47 +44,6 @@ void ElementShell8::s8_ans_interpolation(double frq[2], double fsq[2], double r,
     fsq[1] = 0.5 * (1.0 + r);
 }
 
-namespace {
-
-double dot_Col(const double A[3][3], int a, const double B[3][2], int b) {
-    return A[0][a] * B[0][b] + A[1][a] * B[1][b] + A[2][a] * B[2][b];
-}
-
-double root_Det(double d) { return std::sqrt(d <= 0.0 ? 1e-8 : d); }
-
-}  // namespace
-
-void ElementShell8::s8_ans_point_metrics(const double G[3][3], double g[3][3], double Ginv[3][3], double ginv[3][3],
-                                         double& detR, double& detC, const Metrics& c, const Metrics& r,
-                                         const AnsData& ans, const double frq[2], const double fsq[2], double e3,
-                                         double sdc) {
-    const double z = e3 / sdc;
-    g[0][0] = G[0][0] + (c.metric[0][0] - r.metric[0][0]) +
-              2.0 * z * (dot_Col(c.base, 0, c.a3d, 0) - dot_Col(r.base, 0, r.a3d, 0));
-    g[1][1] = G[1][1] + (c.metric[1][1] - r.metric[1][1]) +
-              2.0 * z * (dot_Col(c.base, 1, c.a3d, 1) - dot_Col(r.base, 1, r.a3d, 1));
-    g[2][2] = G[2][2] + (c.metric[2][2] - r.metric[2][2]);
-    g[0][1] = G[0][1] + (c.metric[0][1] - r.metric[0][1]) +
-              z * (dot_Col(c.base, 0, c.a3d, 1) + dot_Col(c.base, 1, c.a3d, 0) - dot_Col(r.base, 0, r.a3d, 1) -
-                   dot_Col(r.base, 1, r.a3d, 0));
-    g[0][2] = G[0][2] + z * (dot_Col(c.base, 2, c.a3d, 0) - dot_Col(r.base, 2, r.a3d, 0));
-    g[1][2] = G[1][2] + z * (dot_Col(c.base, 2, c.a3d, 1) - dot_Col(r.base, 2, r.a3d, 1));
-    for (int k = 0; k < ans.nsansq; ++k) {
-        g[0][2] += frq[k] * (ans.cur1[k].metric[0][2] - ans.ref1[k].metric[0][2]);
-        g[1][2] += fsq[k] * (ans.cur2[k].metric[1][2] - ans.ref2[k].metric[1][2]);
-    }
-    g[1][0] = g[0][1];
-    g[2][0] = g[0][2];
-    g[2][1] = g[1][2];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            Ginv[i][j] = G[i][j];
-            ginv[i][j] = g[i][j];
-        }
-    detR = root_Det(s8_inverse3x3(Ginv));
-    detC = root_Det(s8_inverse3x3(ginv));
-}
-
 void ElementShell8::s8_ans_shear_operator(Matrix& B, const double frq[2], const double fsq[2], const AnsData& ans,
                                           int node_count) {
     for (int i = 0; i < node_count; ++i) {
@@ -104,48 +63,6 @@ void ElementShell8::s8_ans_shear_operator(Matrix& B, const double frq[2], const 
             }
         }
     }
-}
-
-void ElementShell8::s8_ans_initial_stress_stiffness(Matrix& K, const double n[12], const double N[9],
-                                                    const double dN[2][9], int node_count, double w,
-                                                    const double frq[2], const double fsq[2], const AnsData& ans,
-                                                    bool ans_on) {
-    const double* m = n + 6;
-    for (int i = 0; i < node_count; ++i)
-        for (int j = 0; j <= i; ++j) {
-            const double Q = dN[0][i] * dN[0][j];
-            const double R = dN[1][i] * dN[1][j];
-            const double P = dN[0][i] * dN[1][j] + dN[1][i] * dN[0][j];
-            const double kuu = w * (n[0] * Q + n[1] * P + n[3] * R);
-            const double S = w * (m[0] * Q + m[1] * P + m[3] * R);
-            double Z = 0.0, Y = 0.0;
-            if (ans_on) {
-                for (int k = 0; k < ans.nsansq; ++k) {
-                    Z += n[4] * fsq[k] * ans.N2[k][j] * ans.dN2[k][1][i] + n[2] * frq[k] * ans.N1[k][j] * ans.dN1[k][0][i];
-                    Y += n[4] * fsq[k] * ans.N2[k][i] * ans.dN2[k][1][j] + n[2] * frq[k] * ans.N1[k][i] * ans.dN1[k][0][j];
-                }
-                Z *= w;
-                Y *= w;
-            } else {
-                Z = w * (n[4] * N[j] * dN[1][i] + n[2] * N[j] * dN[0][i]);
-                Y = w * (n[4] * N[i] * dN[1][j] + n[2] * N[i] * dN[0][j]);
-            }
-            const double kww = w * (m[4] * (N[i] * dN[1][j] + N[j] * dN[1][i]) +
-                                    m[2] * (N[i] * dN[0][j] + N[j] * dN[0][i]) + n[5] * N[i] * N[j]);
-            const int I = 6 * i, J = 6 * j;
-            for (int d = 0; d < 3; ++d) {
-                K(I + d, J + d) += kuu;
-                K(I + 3 + d, J + d) += Y + S;
-                K(I + d, J + 3 + d) += Z + S;
-                K(I + 3 + d, J + 3 + d) += kww;
-                if (i != j) {
-                    K(J + d, I + d) += kuu;
-                    K(J + d, I + 3 + d) += Y + S;
-                    K(J + 3 + d, I + d) += Z + S;
-                    K(J + 3 + d, I + 3 + d) += kww;
-                }
-            }
-        }
 }
 
 // ---------------------------------------------------------------- enhanced assumed strains

@@ -160,8 +160,13 @@ void ElementShell8::s8_node_directors(NodalArray D) const {
     }
 }
 
-void s8_midsurface_metrics(const ElementShell8::NodalArray P, const ElementShell8::NodalArray V, const double N[9],
-                           const double dN[2][9], int node_count, ElementShell8::Metrics& m) {
+namespace {
+
+// Base vectors a1, a2, a3 and the director derivatives a3,r, a3,s of the
+// mid-surface of the nodal arrays (positions P, directors V): also serves
+// their variations, whose arrays are the variations of P and V.
+void midsurface_Base(const ElementShell8::NodalArray P, const ElementShell8::NodalArray V, const double N[9],
+                     const double dN[2][9], int node_count, ElementShell8::Metrics& m) {
     for (int i = 0; i < 3; ++i) {
         double a1 = 0.0, a2 = 0.0, a3 = 0.0, a3r = 0.0, a3s = 0.0;
         for (int k = 0; k < node_count; ++k) {
@@ -177,12 +182,12 @@ void s8_midsurface_metrics(const ElementShell8::NodalArray P, const ElementShell
         m.a3d[i][0] = a3r;
         m.a3d[i][1] = a3s;
     }
-    complete_Metrics(m);
 }
 
-void s8_point_metrics(const ElementShell8::NodalArray P, const ElementShell8::NodalArray V, double e3,
-                      const double N[9], const double dN[2][9], int node_count, double sdc,
-                      ElementShell8::Metrics& m) {
+// Base vectors g1, g2, g3 at thickness coordinate e3 (zeta = e3 / sdc) of
+// the nodal arrays (or of their variations); no director derivatives.
+void point_Base(const ElementShell8::NodalArray P, const ElementShell8::NodalArray V, double e3, const double N[9],
+                const double dN[2][9], int node_count, double sdc, ElementShell8::Metrics& m) {
     const double zeta = e3 / sdc;
     for (int i = 0; i < 3; ++i) {
         double g1 = 0.0, g2 = 0.0, g3 = 0.0;
@@ -197,6 +202,20 @@ void s8_point_metrics(const ElementShell8::NodalArray P, const ElementShell8::No
         m.base[i][2] = g3;
         m.a3d[i][0] = m.a3d[i][1] = 0.0;
     }
+}
+
+}  // namespace
+
+void s8_midsurface_metrics(const ElementShell8::NodalArray P, const ElementShell8::NodalArray V, const double N[9],
+                           const double dN[2][9], int node_count, ElementShell8::Metrics& m) {
+    midsurface_Base(P, V, N, dN, node_count, m);
+    complete_Metrics(m);
+}
+
+void s8_point_metrics(const ElementShell8::NodalArray P, const ElementShell8::NodalArray V, double e3,
+                      const double N[9], const double dN[2][9], int node_count, double sdc,
+                      ElementShell8::Metrics& m) {
+    point_Base(P, V, e3, N, dN, node_count, sdc, m);
     complete_Metrics(m);
 }
 
@@ -222,11 +241,14 @@ double dot_Columns(const double A[3][3], int a, const double B[3][2], int b) {
 // Root of a determinant; a value <= 0 is replaced by 1e-8.
 double root_Det(double d) { return std::sqrt(d <= 0.0 ? 1e-8 : d); }
 
-}  // namespace
-
-void s8_point_metrics_current(const double G[3][3], const ElementShell8::Metrics& c, const ElementShell8::Metrics& r,
-                              double e3, double sdc, double g[3][3], double Ginv[3][3], double ginv[3][3],
-                              double& detR, double& detC) {
+// The current metric of a point: the reference point metric G plus the
+// change of the mid-surface metrics from `r` to `c` (constant and linear in
+// zeta = e3 / sdc); with `ans` the constant transverse shear terms come
+// from its sampling points instead. Then the inverses and the roots of the
+// determinants.
+void current_Metric(const double G[3][3], const ElementShell8::Metrics& c, const ElementShell8::Metrics& r, double e3,
+                    double sdc, const ElementShell8::AnsData* ans, const double frq[2], const double fsq[2],
+                    double g[3][3], double Ginv[3][3], double ginv[3][3], double& detR, double& detC) {
     const double z = e3 / sdc;
     g[0][0] = G[0][0] + (c.metric[0][0] - r.metric[0][0]) +
               2.0 * z * (dot_Columns(c.base, 0, c.a3d, 0) - dot_Columns(r.base, 0, r.a3d, 0));
@@ -236,10 +258,19 @@ void s8_point_metrics_current(const double G[3][3], const ElementShell8::Metrics
     g[0][1] = G[0][1] + (c.metric[0][1] - r.metric[0][1]) +
               z * (dot_Columns(c.base, 0, c.a3d, 1) + dot_Columns(c.base, 1, c.a3d, 0) -
                    dot_Columns(r.base, 0, r.a3d, 1) - dot_Columns(r.base, 1, r.a3d, 0));
-    g[0][2] = G[0][2] + (c.metric[0][2] - r.metric[0][2]) +
-              z * (dot_Columns(c.base, 2, c.a3d, 0) - dot_Columns(r.base, 2, r.a3d, 0));
-    g[1][2] = G[1][2] + (c.metric[1][2] - r.metric[1][2]) +
-              z * (dot_Columns(c.base, 2, c.a3d, 1) - dot_Columns(r.base, 2, r.a3d, 1));
+    if (ans) {
+        g[0][2] = G[0][2] + z * (dot_Columns(c.base, 2, c.a3d, 0) - dot_Columns(r.base, 2, r.a3d, 0));
+        g[1][2] = G[1][2] + z * (dot_Columns(c.base, 2, c.a3d, 1) - dot_Columns(r.base, 2, r.a3d, 1));
+        for (int k = 0; k < ans->nsansq; ++k) {
+            g[0][2] += frq[k] * (ans->cur1[k].metric[0][2] - ans->ref1[k].metric[0][2]);
+            g[1][2] += fsq[k] * (ans->cur2[k].metric[1][2] - ans->ref2[k].metric[1][2]);
+        }
+    } else {
+        g[0][2] = G[0][2] + (c.metric[0][2] - r.metric[0][2]) +
+                  z * (dot_Columns(c.base, 2, c.a3d, 0) - dot_Columns(r.base, 2, r.a3d, 0));
+        g[1][2] = G[1][2] + (c.metric[1][2] - r.metric[1][2]) +
+                  z * (dot_Columns(c.base, 2, c.a3d, 1) - dot_Columns(r.base, 2, r.a3d, 1));
+    }
     g[1][0] = g[0][1];
     g[2][0] = g[0][2];
     g[2][1] = g[1][2];
@@ -250,6 +281,21 @@ void s8_point_metrics_current(const double G[3][3], const ElementShell8::Metrics
         }
     detR = root_Det(s8_inverse3x3(Ginv));
     detC = root_Det(s8_inverse3x3(ginv));
+}
+
+}  // namespace
+
+void s8_point_metrics_current(const double G[3][3], const ElementShell8::Metrics& c, const ElementShell8::Metrics& r,
+                              double e3, double sdc, double g[3][3], double Ginv[3][3], double ginv[3][3],
+                              double& detR, double& detC) {
+    current_Metric(G, c, r, e3, sdc, nullptr, nullptr, nullptr, g, Ginv, ginv, detR, detC);
+}
+
+void ElementShell8::s8_ans_point_metrics(const double G[3][3], double g[3][3], double Ginv[3][3], double ginv[3][3],
+                                         double& detR, double& detC, const Metrics& c, const Metrics& r,
+                                         const AnsData& ans, const double frq[2], const double fsq[2], double e3,
+                                         double sdc) {
+    current_Metric(G, c, r, e3, sdc, &ans, frq, fsq, g, Ginv, ginv, detR, detC);
 }
 
 double s8_enhanced_metric(double g[3][3], const double eps[12], double e3, double sdc, double ginv[3][3]) {
@@ -322,6 +368,30 @@ void s8_thickness_integration(double D[12][12], const double C[6][6], const doub
         for (int j = i + 1; j < 12; ++j) D[i][j] = D[j][i];
 }
 
+namespace {
+
+// Adds the diagonal 3x3 blocks of the node pair with first DOFs I and J:
+// kuu to displacement-displacement, kwu to director row and displacement
+// column, kuw to the reverse, kww to director-director; with `mirror` also
+// the blocks of the pair (J, I).
+void add_Pair_Blocks(ElementShell8::Matrix& K, int I, int J, bool mirror, double kuu, double kwu, double kuw,
+                     double kww) {
+    for (int d = 0; d < 3; ++d) {
+        K(I + d, J + d) += kuu;
+        K(I + 3 + d, J + d) += kwu;
+        K(I + d, J + 3 + d) += kuw;
+        K(I + 3 + d, J + 3 + d) += kww;
+        if (mirror) {
+            K(J + d, I + d) += kuu;
+            K(J + d, I + 3 + d) += kwu;
+            K(J + 3 + d, I + d) += kuw;
+            K(J + 3 + d, I + 3 + d) += kww;
+        }
+    }
+}
+
+}  // namespace
+
 void s8_initial_stress_stiffness(ElementShell8::Matrix& K, const double n[12], const double N[9],
                                  const double dN[2][9], int dofs_per_node, int node_count, double w) {
     const double* m = n + 6;
@@ -337,19 +407,37 @@ void s8_initial_stress_stiffness(ElementShell8::Matrix& K, const double n[12], c
             const double kuw = w * (Sm + n[2] * N[j] * dN[0][i] + n[4] * N[j] * dN[1][i]);
             const double kww = w * (m[2] * (N[i] * dN[0][j] + N[j] * dN[0][i]) +
                                     m[4] * (N[i] * dN[1][j] + N[j] * dN[1][i]) + n[5] * N[i] * N[j]);
-            const int I = dofs_per_node * i, J = dofs_per_node * j;
-            for (int d = 0; d < 3; ++d) {
-                K(I + d, J + d) += kuu;
-                K(I + 3 + d, J + d) += kwu;
-                K(I + d, J + 3 + d) += kuw;
-                K(I + 3 + d, J + 3 + d) += kww;
-                if (i != j) {
-                    K(J + d, I + d) += kuu;
-                    K(J + d, I + 3 + d) += kwu;
-                    K(J + 3 + d, I + d) += kuw;
-                    K(J + 3 + d, I + 3 + d) += kww;
+            add_Pair_Blocks(K, dofs_per_node * i, dofs_per_node * j, i != j, kuu, kwu, kuw, kww);
+        }
+}
+
+void ElementShell8::s8_ans_initial_stress_stiffness(Matrix& K, const double n[12], const double N[9],
+                                                    const double dN[2][9], int node_count, double w,
+                                                    const double frq[2], const double fsq[2], const AnsData& ans,
+                                                    bool ans_on) {
+    const double* m = n + 6;
+    for (int i = 0; i < node_count; ++i)
+        for (int j = 0; j <= i; ++j) {
+            const double Q = dN[0][i] * dN[0][j];
+            const double R = dN[1][i] * dN[1][j];
+            const double P = dN[0][i] * dN[1][j] + dN[1][i] * dN[0][j];
+            const double kuu = w * (n[0] * Q + n[1] * P + n[3] * R);
+            const double S = w * (m[0] * Q + m[1] * P + m[3] * R);
+            double Z = 0.0, Y = 0.0;
+            if (ans_on) {
+                for (int k = 0; k < ans.nsansq; ++k) {
+                    Z += n[4] * fsq[k] * ans.N2[k][j] * ans.dN2[k][1][i] + n[2] * frq[k] * ans.N1[k][j] * ans.dN1[k][0][i];
+                    Y += n[4] * fsq[k] * ans.N2[k][i] * ans.dN2[k][1][j] + n[2] * frq[k] * ans.N1[k][i] * ans.dN1[k][0][j];
                 }
+                Z *= w;
+                Y *= w;
+            } else {
+                Z = w * (n[4] * N[j] * dN[1][i] + n[2] * N[j] * dN[0][i]);
+                Y = w * (n[4] * N[i] * dN[1][j] + n[2] * N[i] * dN[0][j]);
             }
+            const double kww = w * (m[4] * (N[i] * dN[1][j] + N[j] * dN[1][i]) +
+                                    m[2] * (N[i] * dN[0][j] + N[j] * dN[0][i]) + n[5] * N[i] * N[j]);
+            add_Pair_Blocks(K, 6 * i, 6 * j, i != j, kuu, Y + S, Z + S, kww);
         }
 }
 
@@ -413,40 +501,13 @@ void complete_Variation(const ElementShell8::Metrics& a, ElementShell8::Metrics&
 void s8_midsurface_metrics_variation(const ElementShell8::NodalArray P, const ElementShell8::NodalArray V,
                                      const double N[9], const double dN[2][9], int node_count,
                                      const ElementShell8::Metrics& base, ElementShell8::Metrics& m) {
-    for (int i = 0; i < 3; ++i) {
-        double b1 = 0.0, b2 = 0.0, b3 = 0.0, b3r = 0.0, b3s = 0.0;
-        for (int k = 0; k < node_count; ++k) {
-            b1 += dN[0][k] * P[i][k];
-            b2 += dN[1][k] * P[i][k];
-            b3 += N[k] * V[i][k];
-            b3r += dN[0][k] * V[i][k];
-            b3s += dN[1][k] * V[i][k];
-        }
-        m.base[i][0] = b1;
-        m.base[i][1] = b2;
-        m.base[i][2] = b3;
-        m.a3d[i][0] = b3r;
-        m.a3d[i][1] = b3s;
-    }
+    midsurface_Base(P, V, N, dN, node_count, m);
     complete_Variation(base, m);
 }
 
 void s8_point_metrics_variation(const ElementShell8::NodalArray P, const ElementShell8::NodalArray V, double e3,
                                 const double N[9], const double dN[2][9], int node_count, double sdc,
                                 const ElementShell8::Metrics& base, ElementShell8::Metrics& m) {
-    const double zeta = e3 / sdc;
-    for (int i = 0; i < 3; ++i) {
-        double b1 = 0.0, b2 = 0.0, b3 = 0.0;
-        for (int k = 0; k < node_count; ++k) {
-            const double x = P[i][k] + zeta * V[i][k];
-            b1 += dN[0][k] * x;
-            b2 += dN[1][k] * x;
-            b3 += N[k] * V[i][k];
-        }
-        m.base[i][0] = b1;
-        m.base[i][1] = b2;
-        m.base[i][2] = b3;
-        m.a3d[i][0] = m.a3d[i][1] = 0.0;
-    }
+    point_Base(P, V, e3, N, dN, node_count, sdc, m);
     complete_Variation(base, m);
 }

@@ -1,7 +1,8 @@
 // The director shell in a displaced state: the initial-stress matrix for
 // linear buckling, and the total-Lagrangian tangent stiffness and internal
 // forces with assumed transverse shear strains and enhanced strains that
-// are condensed at element level.
+// are condensed at element level. The linear stiffness and mass run the same
+// Gauss-point loop (integrate_Stiffness) on the undeformed state.
 
 #include "fem_kernel/elements/shell8/ElementShell8.h"
 
@@ -23,14 +24,63 @@ double area_Element(const ElementShell8::Metrics& ref) {
     return ElementShell8::s8unvc(an, 3);
 }
 
-void symmetrize(ElementShell8::Matrix& K) {
-    const size_t nd = K.size1();
-    for (size_t i = 0; i < nd; ++i)
-        for (size_t j = i + 1; j < nd; ++j) {
-            const double v = 0.5 * (K(i, j) + K(j, i));
-            K(i, j) = v;
-            K(j, i) = v;
+// The current nodal arrays: the reference ones moved by the element DOFs u.
+void displaced_Arrays(const ElementShell8::NodalArray X, const ElementShell8::NodalArray A3,
+                      const ElementShell8::Vector& u, int n, ElementShell8::NodalArray x,
+                      ElementShell8::NodalArray a3) {
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 9; ++k) {
+            x[i][k] = X[i][k] + (k < n ? u(6 * k + i) : 0.0);
+            a3[i][k] = A3[i][k] + (k < n ? u(6 * k + 3 + i) : 0.0);
         }
+}
+
+// Reference and current mid-surface metrics at an in-plane point; returns
+// the reference |a1 x a2|.
+double plane_Metrics(const ElementShell8::NodalArray X, const ElementShell8::NodalArray A3,
+                     const ElementShell8::NodalArray x, const ElementShell8::NodalArray a3, const double N[9],
+                     const double dN[2][9], int n, ElementShell8::Metrics& ref, ElementShell8::Metrics& cur) {
+    s8_midsurface_metrics(X, A3, N, dN, n, ref);
+    s8_midsurface_metrics(x, a3, N, dN, n, cur);
+    return area_Element(ref);
+}
+
+// Integrates the material through the thickness at one in-plane point:
+// adds the resultants res and the matrix D and, with `moments`, the
+// thickness moments m0, m1, m2 of the point's mass. The current metric
+// takes the assumed transverse shear of `ans` (or the plain one when null)
+// and the enhanced strains `eps` (none when null).
+void through_Thickness(ElementShell8& element, const ElementShell8::GaussPoints& gp,
+                       const ElementShell8::NodalArray X, const ElementShell8::NodalArray A3, const double N[9],
+                       const double dN[2][9], int n, double sdc, const ElementShell8::Metrics& ref,
+                       const ElementShell8::Metrics& cur, double da, const ElementShell8::AnsData* ans,
+                       const double frq[2], const double fsq[2], const double* eps, double D[12][12],
+                       double res[12], double moments[3]) {
+    for (int lt = 0; lt < gp.nt; ++lt) {
+        const double e3 = gp.t[lt], wt = gp.tw[lt];
+        ElementShell8::Metrics Gp;
+        s8_point_metrics(X, A3, e3, N, dN, n, sdc, Gp);
+        double g[3][3], Ginv[3][3], ginv[3][3], detR = 0.0, detC = 0.0;
+        if (ans)
+            ElementShell8::s8_ans_point_metrics(Gp.metric, g, Ginv, ginv, detR, detC, cur, ref, *ans, frq, fsq, e3,
+                                                sdc);
+        else
+            s8_point_metrics_current(Gp.metric, cur, ref, e3, sdc, g, Ginv, ginv, detR, detC);
+        if (eps) detC = s8_enhanced_metric(g, eps, e3, sdc, ginv);
+        const double wz = wt * detR / (da * sdc);
+        double S[6], E[6], C[6][6];
+        element.s8tmat(g, Gp.metric, Ginv, S, E, C);
+        s8_thickness_integration(D, C, S, res, e3, wz, sdc);
+        if (moments) {
+            // A point moves by u + zeta w and weighs wt det_r / sdc per
+            // unit of the in-plane weights.
+            const double zeta = e3 / sdc;
+            const double weight = wt * detR / sdc;
+            moments[0] += weight;
+            moments[1] += weight * zeta;
+            moments[2] += weight * zeta * zeta;
+        }
+    }
 }
 
 }  // namespace
@@ -76,39 +126,112 @@ void ElementShell8::s8_Lin_Geo_Stiff_ublas(const Vector& u, const Vector&, Matri
     if (sdc == 0.0) rError("Cannot get data sdc");
     NodalArray X, A3, x, a3;
     nodal_Arrays(X, A3, false, h);
-    for (int i = 0; i < 3; ++i)
-        for (int k = 0; k < 9; ++k) {
-            x[i][k] = X[i][k] + (k < n ? u(6 * k + i) : 0.0);
-            a3[i][k] = A3[i][k] + (k < n ? u(6 * k + 3 + i) : 0.0);
+    displaced_Arrays(X, A3, u, n, x, a3);
+    for_Each_Plane_Point(gp, n, [&](double r, double s, double wr, double ws, const double* N,
+                                    const double (*dN)[9]) {
+        double res[12] = {};
+        double D[12][12] = {};
+        Metrics ref, cur;
+        const double da = plane_Metrics(X, A3, x, a3, N, dN, n, ref, cur);
+        check_Reference_Point(da, ref.det, r, s);
+        through_Thickness(*this, gp, X, A3, N, dN, n, sdc, ref, cur, da, nullptr, nullptr, nullptr, nullptr, D,
+                          res, nullptr);
+        s8_initial_stress_stiffness(K, res, N, dN, 6, n, wr * ws * da);
+    });
+    s8_symmetrize(K);
+}
+
+void ElementShell8::integrate_Stiffness(const char* ans_message, const GaussPoints& gp, const NodalArray X,
+                                        const NodalArray A3, const NodalArray x, const NodalArray a3,
+                                        const std::vector<int>& counts, int nhyb, const double* alpha, double rho,
+                                        bool with_mass, Matrix& K, Matrix& Mass, Vector* f, Matrix& Kad, Matrix& Kaa,
+                                        Vector& Ra) {
+    const int n = static_cast<int>(nodes.size());
+    const int nd = 6 * n;
+    const double sdc = property->get_SDC();
+    const int ans_type = property->get_ANS_Type();
+    if (ans_type < 0) rError("%s", ans_message);
+    // A triangle has no sampling points: it keeps the plain shear rows.
+    const bool ans_on = (ans_type == 1 || ans_type == 3) && n == 4;
+    AnsData ans;
+    if (ans_on) s8_ans_sampling_metrics(ans, n, ans_type, X, A3, x, a3);
+    const int nsansq = ans_on ? ans.nsansq : 0;
+
+    Matrix M, P, T;
+    Metrics centre;
+    if (nhyb > 0) {
+        double N0[9], dN0[2][9];
+        s8_shapefunctions(N0, dN0, 0.0, 0.0, n, 1);
+        s8_point_metrics(X, A3, 0.0, N0, dN0, n, sdc, centre);
+        M = ublas::zero_matrix<double>(12, nhyb);
+        P = ublas::zero_matrix<double>(12, nhyb);
+        Kad = ublas::zero_matrix<double>(nhyb, nd);
+        Kaa = ublas::zero_matrix<double>(nhyb, nhyb);
+        Ra = ublas::zero_vector<double>(nhyb);
+    }
+
+    Matrix B(12, nd, 0.0);
+    for_Each_Plane_Point(gp, n, [&](double r, double s, double wr, double ws, const double* N,
+                                    const double (*dN)[9]) {
+        double frq[2] = {0, 0}, fsq[2] = {0, 0};
+        if (ans_on) s8_ans_interpolation(frq, fsq, r, s, n, nsansq);
+
+        double D[12][12] = {};
+        double res[12] = {};
+        double moments[3] = {0.0, 0.0, 0.0};
+        Metrics ref, cur;
+        const double da = plane_Metrics(X, A3, x, a3, N, dN, n, ref, cur);
+        check_Reference_Point(da, ref.det, r, s);
+
+        // Enhanced strains eps = P alpha in the twelve strain rows.
+        double eps[12] = {};
+        if (nhyb > 0) {
+            s8eas(nhyb, r, s, n, counts, M);
+            s8_eas_transform(M, P, T, ref, centre, nhyb);
+            if (alpha)
+                for (int i = 0; i < 12; ++i)
+                    for (int a = 0; a < nhyb; ++a) eps[i] += P(i, a) * alpha[a];
         }
-    const bool triangle = n == 3;
-    for (int lr = 0; lr < gp.nr; ++lr)
-        for (int ls = 0; ls < (triangle ? 1 : gp.ns); ++ls) {
-            const double r = gp.r[lr], s = triangle ? gp.s[lr] : gp.s[ls];
-            const double wr = gp.rw[lr], ws = triangle ? gp.sw[lr] : gp.sw[ls];
-            double N[9], dN[2][9];
-            s8_shapefunctions(N, dN, r, s, n, 1);
-            double res[12] = {};
-            double D[12][12] = {};
-            Metrics ref, cur;
-            s8_midsurface_metrics(X, A3, N, dN, n, ref);
-            s8_midsurface_metrics(x, a3, N, dN, n, cur);
-            const double da = area_Element(ref);
-            check_Reference_Point(da, ref.det, r, s);
-            for (int lt = 0; lt < gp.nt; ++lt) {
-                const double e3 = gp.t[lt], wt = gp.tw[lt];
-                Metrics Gp;
-                s8_point_metrics(X, A3, e3, N, dN, n, sdc, Gp);
-                double g[3][3], Ginv[3][3], ginv[3][3], detR = 0.0, detC = 0.0;
-                s8_point_metrics_current(Gp.metric, cur, ref, e3, sdc, g, Ginv, ginv, detR, detC);
-                const double wz = wt * detR / (da * sdc);
-                double S[6], E[6], C[6][6];
-                s8tmat(g, Gp.metric, Ginv, S, E, C);
-                s8_thickness_integration(D, C, S, res, e3, wz, sdc);
+        s8_strain_operator(B, N, dN, n, 6, cur, nsansq);
+        if (ans_on) s8_ans_shear_operator(B, frq, fsq, ans, n);
+
+        through_Thickness(*this, gp, X, A3, N, dN, n, sdc, ref, cur, da, ans_on ? &ans : nullptr, frq, fsq,
+                          nhyb > 0 && alpha ? eps : nullptr, D, res, with_mass ? moments : nullptr);
+        const double w = wr * ws * da;
+        s8_add_btdb(K, B, D, w);
+        if (ans_on)
+            s8_ans_initial_stress_stiffness(K, res, N, dN, n, w, frq, fsq, ans, true);
+        else
+            s8_initial_stress_stiffness(K, res, N, dN, 6, n, w);
+        if (f)
+            for (int j = 0; j < nd; ++j) {
+                double v = 0.0;
+                for (int k = 0; k < 12; ++k) v += B(k, j) * res[k];
+                (*f)(j) += w * v;
             }
-            s8_initial_stress_stiffness(K, res, N, dN, 6, n, wr * ws * da);
+        if (with_mass)
+            s8_mass_matrix(N, Mass, n, 6, rho * wr * ws * moments[0], rho * wr * ws * moments[2],
+                           rho * wr * ws * moments[1]);
+
+        if (nhyb > 0) {
+            // Kad += w P^T (D B), Kaa += w P^T (D P), Ra += w P^T n, with
+            // the rows of P^T D formed once.
+            for (int a = 0; a < nhyb; ++a) {
+                double PD[12];
+                for (int k = 0; k < 12; ++k) {
+                    double v = 0.0;
+                    for (int i = 0; i < 12; ++i) v += P(i, a) * D[i][k];
+                    PD[k] = w * v;
+                }
+                for (int k = 0; k < 12; ++k) {
+                    if (PD[k] == 0.0) continue;
+                    for (int j = 0; j < nd; ++j) Kad(a, j) += PD[k] * B(k, j);
+                    for (int j = 0; j < nhyb; ++j) Kaa(a, j) += PD[k] * P(k, j);
+                }
+                for (int i = 0; i < 12; ++i) Ra(a) += w * P(i, a) * res[i];
+            }
         }
-    symmetrize(K);
+    });
 }
 
 void ElementShell8::s8_nlnstiffmass_ublas(const Vector& u, const Vector& increment, Matrix& K, Matrix& Mass,
@@ -147,118 +270,12 @@ void ElementShell8::s8_nlnstiffmass_ublas(const Vector& u, const Vector& increme
     const double rho = with_mass ? material->get_Eng_Constant("Rho") : 0.0;
     NodalArray X, A3, x, a3;
     nodal_Arrays(X, A3, false, h);
-    for (int i = 0; i < 3; ++i)
-        for (int k = 0; k < 9; ++k) {
-            x[i][k] = X[i][k] + (k < n ? u(6 * k + i) : 0.0);
-            a3[i][k] = A3[i][k] + (k < n ? u(6 * k + 3 + i) : 0.0);
-        }
+    displaced_Arrays(X, A3, u, n, x, a3);
 
-    const int ans_type = property->get_ANS_Type();
-    if (ans_type < 0) rError("s8_nlnstiffmass:Cannot get data ans");
-    // A triangle has no sampling points: it keeps the plain shear rows.
-    const bool ans_on = (ans_type == 1 || ans_type == 3) && n == 4;
-    AnsData ans;
-    if (ans_on) s8_ans_sampling_metrics(ans, n, ans_type, X, A3, x, a3);
-    const int nsansq = ans_on ? ans.nsansq : 0;
-
-    Matrix M, P, T, Kad, Kaa;
+    Matrix Kad, Kaa;
     Vector Ra;
-    Metrics centre;
-    if (nhyb > 0) {
-        double N0[9], dN0[2][9];
-        s8_shapefunctions(N0, dN0, 0.0, 0.0, n, 1);
-        s8_point_metrics(X, A3, 0.0, N0, dN0, n, sdc, centre);
-        M = ublas::zero_matrix<double>(12, nhyb);
-        P = ublas::zero_matrix<double>(12, nhyb);
-        Kad = ublas::zero_matrix<double>(nhyb, nd);
-        Kaa = ublas::zero_matrix<double>(nhyb, nhyb);
-        Ra = ublas::zero_vector<double>(nhyb);
-    }
-
-    Matrix B(12, nd, 0.0);
-    const bool triangle = n == 3;
-    for (int lr = 0; lr < gp.nr; ++lr)
-        for (int ls = 0; ls < (triangle ? 1 : gp.ns); ++ls) {
-            const double r = gp.r[lr], s = triangle ? gp.s[lr] : gp.s[ls];
-            const double wr = gp.rw[lr], ws = triangle ? gp.sw[lr] : gp.sw[ls];
-            double N[9], dN[2][9];
-            s8_shapefunctions(N, dN, r, s, n, 1);
-            double frq[2] = {0, 0}, fsq[2] = {0, 0};
-            if (ans_on) s8_ans_interpolation(frq, fsq, r, s, n, nsansq);
-
-            double D[12][12] = {};
-            double res[12] = {};
-            double m0 = 0.0, m1 = 0.0, m2 = 0.0;
-            Metrics ref, cur;
-            s8_midsurface_metrics(X, A3, N, dN, n, ref);
-            s8_midsurface_metrics(x, a3, N, dN, n, cur);
-            const double da = area_Element(ref);
-            check_Reference_Point(da, ref.det, r, s);
-
-            // Enhanced strains eps = P alpha in the twelve strain rows.
-            double eps[12] = {};
-            if (nhyb > 0) {
-                s8eas(nhyb, r, s, n, counts, M);
-                s8_eas_transform(M, P, T, ref, centre, nhyb);
-                for (int i = 0; i < 12; ++i)
-                    for (int a = 0; a < nhyb; ++a) eps[i] += P(i, a) * alpha[a];
-            }
-            s8_strain_operator(B, N, dN, n, 6, cur, nsansq);
-            if (ans_on) s8_ans_shear_operator(B, frq, fsq, ans, n);
-
-            for (int lt = 0; lt < gp.nt; ++lt) {
-                const double e3 = gp.t[lt], wt = gp.tw[lt];
-                Metrics Gp;
-                s8_point_metrics(X, A3, e3, N, dN, n, sdc, Gp);
-                double g[3][3], Ginv[3][3], ginv[3][3], detR = 0.0, detC = 0.0;
-                if (ans_on)
-                    s8_ans_point_metrics(Gp.metric, g, Ginv, ginv, detR, detC, cur, ref, ans, frq, fsq, e3, sdc);
-                else
-                    s8_point_metrics_current(Gp.metric, cur, ref, e3, sdc, g, Ginv, ginv, detR, detC);
-                if (nhyb > 0) detC = s8_enhanced_metric(g, eps, e3, sdc, ginv);
-                const double wz = wt * detR / (da * sdc);
-                double S[6], E[6], C[6][6];
-                s8tmat(g, Gp.metric, Ginv, S, E, C);
-                s8_thickness_integration(D, C, S, res, e3, wz, sdc);
-                if (with_mass) {
-                    const double zeta = e3 / sdc;
-                    const double weight = wt * detR / sdc;
-                    m0 += weight;
-                    m1 += weight * zeta;
-                    m2 += weight * zeta * zeta;
-                }
-            }
-            const double w = wr * ws * da;
-            s8_add_btdb(K, B, D, w);
-            if (ans_on)
-                s8_ans_initial_stress_stiffness(K, res, N, dN, n, w, frq, fsq, ans, true);
-            else
-                s8_initial_stress_stiffness(K, res, N, dN, 6, n, w);
-            if (with_forces)
-                for (int j = 0; j < nd; ++j) {
-                    double v = 0.0;
-                    for (int k = 0; k < 12; ++k) v += B(k, j) * res[k];
-                    f(j) += w * v;
-                }
-            if (with_mass) s8_mass_matrix(N, Mass, n, 6, rho * wr * ws * m0, rho * wr * ws * m2, rho * wr * ws * m1);
-
-            if (nhyb > 0) {
-                for (int a = 0; a < nhyb; ++a) {
-                    double PD[12];
-                    for (int k = 0; k < 12; ++k) {
-                        double v = 0.0;
-                        for (int i = 0; i < 12; ++i) v += P(i, a) * D[i][k];
-                        PD[k] = w * v;
-                    }
-                    for (int k = 0; k < 12; ++k) {
-                        if (PD[k] == 0.0) continue;
-                        for (int j = 0; j < nd; ++j) Kad(a, j) += PD[k] * B(k, j);
-                        for (int j = 0; j < nhyb; ++j) Kaa(a, j) += PD[k] * P(k, j);
-                    }
-                    for (int i = 0; i < 12; ++i) Ra(a) += w * P(i, a) * res[i];
-                }
-            }
-        }
+    integrate_Stiffness("s8_nlnstiffmass:Cannot get data ans", gp, X, A3, x, a3, counts, nhyb, alpha.data(), rho,
+                        with_mass, K, Mass, with_forces ? &f : nullptr, Kad, Kaa, Ra);
 
     if (nhyb > 0) {
         // Condensation: K -= Kad^T Kaa^-1 Kad, f -= Kad^T Kaa^-1 Ra; the data
@@ -276,5 +293,5 @@ void ElementShell8::s8_nlnstiffmass_ublas(const Vector& u, const Vector& increme
             eas_data->eas_residual[a] = Ra(a);
         }
     }
-    symmetrize(K);
+    s8_symmetrize(K);
 }

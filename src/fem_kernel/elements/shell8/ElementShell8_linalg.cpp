@@ -35,6 +35,16 @@ void s8_transpose3x3(double A[3][3]) {
         }
 }
 
+void s8_symmetrize(ElementShell8::Matrix& K) {
+    const size_t nd = K.size1();
+    for (size_t i = 0; i < nd; ++i)
+        for (size_t j = i + 1; j < nd; ++j) {
+            const double v = 0.5 * (K(i, j) + K(j, i));
+            K(i, j) = v;
+            K(j, i) = v;
+        }
+}
+
 double ElementShell8::s8unvc(double* v, int count) {
     double length = 0.0;
     for (int i = 0; i < count; ++i) length += v[i] * v[i];

@@ -14,37 +14,34 @@
 
 namespace {
 
-ElementLoadGeneralDirected* directed_Load(ElementLoadBasis* load, const char* caller) {
+// The element vector of a directed element load; `caller` names the
+// operation in the message of a load of another kind.
+void directed_Load_Vector(ElementShell8& element, ElementLoadBasis* load, const char* caller,
+                          ElementShell8::Vector& f) {
     auto* directed = dynamic_cast<ElementLoadGeneralDirected*>(load);
     if (!directed) {
         rError("Error in ElementShell8::%s:", caller);
         rError("The load is not a directed element load (dead, pressure or snow). Exit!");
         olvex_Fatal_Exit();
     }
-    return directed;
+    ElementShell8::Vector3 d;
+    double value = 0.0;
+    directed->get_Load_Values(d, value);
+    element.calc_Load(load->get_Load_Type(), d, value, f);
 }
 
 }  // namespace
 
 void ElementShell8::calc_Load_Pres(ElementLoadBasis* load, Vector& f) {
-    Vector3 d;
-    double value = 0.0;
-    directed_Load(load, "calc_Load_Pres")->get_Load_Values(d, value);
-    calc_Load(load->get_Load_Type(), d, value, f);
+    directed_Load_Vector(*this, load, "calc_Load_Pres", f);
 }
 
 void ElementShell8::calc_Load_Snow(ElementLoadBasis* load, Vector& f) {
-    Vector3 d;
-    double value = 0.0;
-    directed_Load(load, "calc_Load_Snow")->get_Load_Values(d, value);
-    calc_Load(load->get_Load_Type(), d, value, f);
+    directed_Load_Vector(*this, load, "calc_Load_Snow", f);
 }
 
 void ElementShell8::calc_Load_Dead(ElementLoadBasis* load, Vector& f) {
-    Vector3 d;
-    double value = 0.0;
-    directed_Load(load, "calc_Load_Dead")->get_Load_Values(d, value);
-    calc_Load(load->get_Load_Type(), d, value, f);
+    directed_Load_Vector(*this, load, "calc_Load_Dead", f);
 }
 
 void ElementShell8::calc_Load(int kind, const Vector3& direction, double value, Vector& f) {
@@ -58,19 +55,14 @@ void ElementShell8::calc_Load(int kind, const Vector3& direction, double value, 
     NodalArray X, D;
     s8_node_coordinates(X);
     s8_node_directors(D);
-    const bool triangle = n == 3;
-    for (int i = 0; i < gp.nr; ++i)
-        for (int j = 0; j < (triangle ? 1 : gp.ns); ++j) {
-            const double r = gp.r[i], s = triangle ? gp.s[i] : gp.s[j];
-            const double w = gp.rw[i] * (triangle ? gp.sw[i] : gp.sw[j]);
-            double N[9], dN[2][9];
-            s8_shapefunctions(N, dN, r, s, n, 1);
-            double hp = 0.0;
-            for (int k = 0; k < n; ++k) hp += N[k] * h[k];
-            double J[3][3], det = 0.0, area = 0.0;
-            s8_jaco(N, dN, X, D, 0.0, n, J, det, area);
-            s8loadgaussianpoint(work, hp, w, J, N, n, kind, direction, value);
-        }
+    for_Each_Plane_Point(gp, n, [&](double, double, double wr, double ws, const double* N,
+                                    const double (*dN)[9]) {
+        double hp = 0.0;
+        for (int k = 0; k < n; ++k) hp += N[k] * h[k];
+        double J[3][3], det = 0.0, area = 0.0;
+        s8_jaco(N, dN, X, D, 0.0, n, J, det, area);
+        s8loadgaussianpoint(work, hp, wr * ws, J, N, n, kind, direction, value);
+    });
     for (int k = 0; k < n; ++k)
         for (int j = 0; j < 6; ++j) f(6 * k + j) += work[j][k];
     if (kind != 0 && kind != 1 && kind != 2) rError("Unknown type of SurfaceNeumann condition");

@@ -43,6 +43,16 @@ bool code_Quantity(int code, double& zeta, int& quantity) {
     return true;
 }
 
+Mat3 from_Columns(const Vec3& c0, const Vec3& c1, const Vec3& c2) {
+    Mat3 M;
+    for (int i = 0; i < 3; ++i) {
+        M(i, 0) = c0(i);
+        M(i, 1) = c1(i);
+        M(i, 2) = c2(i);
+    }
+    return M;
+}
+
 // Orthonormal frame of the current base: e3 along g3, e2 normal to e3 and
 // g1, e1 = e2 x e3 (columns of the result).
 Mat3 local_Frame(const Mat3& g) {
@@ -51,13 +61,7 @@ Mat3 local_Frame(const Mat3& g) {
     Vec3 e2 = cross_product(e3, g1);
     e2 /= ublas::norm_2(e2);
     const Vec3 e1 = cross_product(e2, e3);
-    Mat3 E;
-    for (int i = 0; i < 3; ++i) {
-        E(i, 0) = e1(i);
-        E(i, 1) = e2(i);
-        E(i, 2) = e3(i);
-    }
-    return E;
+    return from_Columns(e1, e2, e3);
 }
 
 // Variation of that frame for a variation dg of the base: the derivative of
@@ -74,13 +78,7 @@ Mat3 local_Frame_Variation(const Mat3& g, const Mat3& dg) {
     const Vec3 dc = cross_product(de3, g1) + cross_product(e3, dg1);
     const Vec3 de2 = (dc - ublas::inner_prod(e2, dc) * e2) / lc;
     const Vec3 de1 = cross_product(de2, e3) + cross_product(e2, de3);
-    Mat3 dE;
-    for (int i = 0; i < 3; ++i) {
-        dE(i, 0) = de1(i);
-        dE(i, 1) = de2(i);
-        dE(i, 2) = de3(i);
-    }
-    return dE;
+    return from_Columns(de1, de2, de3);
 }
 
 Mat3 stress_Matrix(const double S[6]) {
@@ -196,8 +194,10 @@ void ElementShell8::stress_Arrays(const Vector& u, bool derivative_rule, NodalAr
 
 namespace {
 
-// Stress state at one point of the shell body (metrics with scale 1).
+// Stress state at one point of the shell body (metrics with scale 1) and
+// the shape functions of its in-plane point.
 struct PointState {
+    double N[9], dN[2][9];
     ElementShell8::Metrics ref, cur;
     double S[6];
     Mat3 g, Gcontra, P, T;
@@ -205,13 +205,17 @@ struct PointState {
 
 }  // namespace
 
-// The three stress values at (r, s, zeta) of the nodal arrays; with `state`
-// the intermediate data are kept for a derivative.
+// The three stress values at the in-plane Gauss point (lr, ls) and zeta of
+// the nodal arrays (a triangle's point takes r and s of index lr); `st`
+// keeps the intermediate data for a derivative.
 static void point_Values(ElementShell8& element, const ElementShell8::NodalArray X, const ElementShell8::NodalArray A,
-                         const ElementShell8::NodalArray x, const ElementShell8::NodalArray a, const double N[9],
-                         const double dN[2][9], int n, double zeta, double values[3], PointState& st) {
-    s8_point_metrics(X, A, zeta, N, dN, n, 1.0, st.ref);
-    s8_point_metrics(x, a, zeta, N, dN, n, 1.0, st.cur);
+                         const ElementShell8::NodalArray x, const ElementShell8::NodalArray a,
+                         const ElementShell8::GaussPoints& gp, int lr, int ls, int n, double zeta, double values[3],
+                         PointState& st) {
+    const double r = gp.r[lr], s = n == 3 ? gp.s[lr] : gp.s[ls];
+    ElementShell8::s8_shapefunctions(st.N, st.dN, r, s, n, 1);
+    s8_point_metrics(X, A, zeta, st.N, st.dN, n, 1.0, st.ref);
+    s8_point_metrics(x, a, zeta, st.N, st.dN, n, 1.0, st.cur);
     double E[6], C[6][6];
     element.s8tmat(st.cur.metric, st.ref.metric, st.ref.imetric, st.S, E, C);
     st.g = to_Mat3(st.cur.base);
@@ -219,6 +223,26 @@ static void point_Values(ElementShell8& element, const ElementShell8::NodalArray
     s8_push_forward_stress(st.S, st.g, st.Gcontra, st.P);
     s8_local_frame_tensor(st.T, st.P, st.g);
     s8_principal_stresses(st.T, values[0], values[1], values[2]);
+}
+
+// The common start of both stress derivatives: the element displacements
+// u, the Gauss points with ns in-plane points per r index, the derivative
+// sized (DOFs x points) and zeroed, and the surface and quantity of the
+// code; false for a code of no stress (the derivative stays zero).
+static bool derivative_Setup(ElementShell8& element, int code, ElementShell8::Matrix& derivative,
+                             ElementShell8::Vector& u, ElementShell8::GaussPoints& gp, int& ns, double& zeta,
+                             int& quantity) {
+    const int n = static_cast<int>(element.get_Nodes().size());
+    const int nd = 6 * n;
+    element.s8_element_displacements(u);
+    element.s8_integration_points(gp);
+    const bool triangle = n == 3;
+    ns = triangle ? 1 : gp.ns;
+    const int points = gp.nr * ns;
+    derivative = ublas::zero_matrix<double>(static_cast<size_t>(nd), static_cast<size_t>(points));
+    zeta = 0.0;
+    quantity = 0;
+    return code_Quantity(code, zeta, quantity);
 }
 
 void ElementShell8::comp_Stress(Matrix& stresses, std::vector<int>& result_codes) {
@@ -236,15 +260,12 @@ void ElementShell8::comp_Stress(Matrix& stresses, std::vector<int>& result_codes
     if (property->get_ANS_Type() < 0) rError("s8_linstiffmass:Cannot get data ans");
     for (int lr = 0; lr < gp.nr; ++lr)
         for (int ls = 0; ls < ns; ++ls) {
-            const double r = gp.r[lr], s = triangle ? gp.s[lr] : gp.s[ls];
-            double N[9], dN[2][9];
-            s8_shapefunctions(N, dN, r, s, n, 1);
             const size_t row = static_cast<size_t>(lr * ns + ls);
             for (int side = 0; side < 2; ++side) {
                 const double zeta = side == 0 ? -1.0 : 1.0;
                 double v[3];
                 PointState st;
-                point_Values(*this, X, A, x, a, N, dN, n, zeta, v, st);
+                point_Values(*this, X, A, x, a, gp, lr, ls, n, zeta, v, st);
                 // Columns 0, 2, 4 top; 1, 3, 5 bottom.
                 for (int q = 0; q < 3; ++q) stresses(row, static_cast<size_t>(2 * q + (side == 0 ? 1 : 0))) = v[q];
             }
@@ -277,16 +298,11 @@ void ElementShell8::s8_stress_displ_deriv_fd(int code, Matrix& derivative, doubl
     const int n = static_cast<int>(nodes.size());
     const int nd = 6 * n;
     Vector u;
-    s8_element_displacements(u);
     GaussPoints gp;
-    s8_integration_points(gp);
-    const bool triangle = n == 3;
-    const int ns = triangle ? 1 : gp.ns;
-    const int points = gp.nr * ns;
-    derivative = ublas::zero_matrix<double>(static_cast<size_t>(nd), static_cast<size_t>(points));
+    int ns = 0, quantity = 0;
     double zeta = 0.0;
-    int quantity = 0;
-    if (!code_Quantity(code, zeta, quantity)) return;
+    if (!derivative_Setup(*this, code, derivative, u, gp, ns, zeta, quantity)) return;
+    const int points = gp.nr * ns;
 
     // The value at every point for a displacement vector, all from the same
     // nodal arrays (property thickness, directors within 20 degrees).
@@ -296,12 +312,9 @@ void ElementShell8::s8_stress_displ_deriv_fd(int code, Matrix& derivative, doubl
         out.assign(static_cast<size_t>(points), 0.0);
         for (int lr = 0; lr < gp.nr; ++lr)
             for (int ls = 0; ls < ns; ++ls) {
-                const double r = gp.r[lr], s = triangle ? gp.s[lr] : gp.s[ls];
-                double N[9], dN[2][9];
-                s8_shapefunctions(N, dN, r, s, n, 1);
                 double v[3];
                 PointState st;
-                point_Values(*this, X, A, x, a, N, dN, n, zeta, v, st);
+                point_Values(*this, X, A, x, a, gp, lr, ls, n, zeta, v, st);
                 out[static_cast<size_t>(lr * ns + ls)] = v[quantity];
             }
     };
@@ -326,28 +339,19 @@ void ElementShell8::s8_stress_displ_deriv_analytic(int code, Matrix& derivative)
     const int n = static_cast<int>(nodes.size());
     const int nd = 6 * n;
     Vector u;
-    s8_element_displacements(u);
     GaussPoints gp;
-    s8_integration_points(gp);
-    const bool triangle = n == 3;
-    const int ns = triangle ? 1 : gp.ns;
-    const int points = gp.nr * ns;
-    derivative = ublas::zero_matrix<double>(static_cast<size_t>(nd), static_cast<size_t>(points));
+    int ns = 0, quantity = 0;
     double zeta = 0.0;
-    int quantity = 0;
-    if (!code_Quantity(code, zeta, quantity)) return;
+    if (!derivative_Setup(*this, code, derivative, u, gp, ns, zeta, quantity)) return;
     NodalArray X, A, x, a;
     stress_Arrays(u, true, X, A, x, a);
     const double sdc = property->get_SDC();
     for (int lr = 0; lr < gp.nr; ++lr)
         for (int ls = 0; ls < ns; ++ls) {
-            const double r = gp.r[lr], s = triangle ? gp.s[lr] : gp.s[ls];
             const int p = lr * ns + ls;
-            double N[9], dN[2][9];
-            s8_shapefunctions(N, dN, r, s, n, 1);
             double v[3];
             PointState st;
-            point_Values(*this, X, A, x, a, N, dN, n, zeta, v, st);
+            point_Values(*this, X, A, x, a, gp, lr, ls, n, zeta, v, st);
             for (int d = 0; d < nd; ++d) {
                 // Unit variation of DOF d; a director DOF moves the
                 // director by 1 / sdc.
@@ -358,7 +362,7 @@ void ElementShell8::s8_stress_displ_deriv_analytic(int code, Matrix& derivative)
                 else
                     da[j - 3][k] = 1.0 / sdc;
                 Metrics var;
-                s8_point_metrics_variation(dx, da, zeta, N, dN, n, 1.0, st.cur, var);
+                s8_point_metrics_variation(dx, da, zeta, st.N, st.dN, n, 1.0, st.cur, var);
                 double dS[6], dE[6], C[6][6];
                 s8tmat_deriv(var.metric, st.ref.imetric, dS, dE, C);
                 const Mat3 dg = to_Mat3(var.base);
