@@ -7,6 +7,7 @@
 #include "fem_kernel/elements/mechanicalContact/ContactInteraction.h"
 #include "fem_kernel/elements/mechanicalContact/ElementContactTri.h"
 #include "fem_kernel/node/Node.h"
+#include "math/global_mat_vec/GlobalVectorC.h"
 
 #include <gtest/gtest.h>
 
@@ -140,7 +141,7 @@ TEST(ContactElementDeathTest, LoadsAndDegenerateTrianglesEndTheRun) {
     OLVEX_EXPECT_FATAL(e.calc_Load_Dead(nullptr, f), "Error in ElementContactTri::calc_Load_Dead" + tail);
     OLVEX_EXPECT_FATAL(e.calc_Load_Temperature(nullptr, f), "Error in ElementContactTri::calc_Load_Temperature" + tail);
     OLVEX_EXPECT_FATAL(
-        { GlobalVectorBasis* none = nullptr; e.calc_And_Ass_Complete_Load(*none); },
+        { GlobalVectorC loads(4); e.calc_And_Ass_Complete_Load(loads); },
         "Error in ElementContactTri::calc_And_Ass_Complete_Load" + tail);
     // All three master nodes moved onto one point.
     for (Node* n : {&t.m2, &t.m3}) displace(*n, -n->get_X(), -n->get_Y(), 0.0);

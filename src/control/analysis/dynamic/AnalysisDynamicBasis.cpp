@@ -169,8 +169,10 @@ GlobalSparseMatrixBasis* AnalysisDynamicBasis::new_Matrix() {
 
 void AnalysisDynamicBasis::own(GlobalMatrixBasis* matrix) { owned_matrices.emplace_back(matrix); }
 
-GlobalVectorBasis* AnalysisDynamicBasis::new_Vector() {
-    GlobalVectorBasis* vec = solver->create_Vector_Of_Size(solver->get_Num_Equations());
+GlobalVectorBasis* AnalysisDynamicBasis::new_Vector() { return new_Vector(solver->get_Num_Equations()); }
+
+GlobalVectorBasis* AnalysisDynamicBasis::new_Vector(int size) {
+    GlobalVectorBasis* vec = solver->create_Vector_Of_Size(size);
     owned_vectors.emplace_back(vec);
     return vec;
 }

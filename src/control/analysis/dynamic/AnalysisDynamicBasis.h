@@ -115,6 +115,9 @@ protected:
     // further matrices of an integrator are copies of its pattern.
     GlobalSparseMatrixBasis* new_Matrix();
     GlobalVectorBasis* new_Vector();
+    // A vector of the given size that the analysis owns (the matrices handed
+    // to a copy may have another size than the equations of its solver).
+    GlobalVectorBasis* new_Vector(int size);
     // vec := the loads of the load case at the given time.
     void assemble_Loads_At(double time, GlobalVectorBasis* vec);
     // y := A x.

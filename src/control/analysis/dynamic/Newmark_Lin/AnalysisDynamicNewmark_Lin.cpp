@@ -148,6 +148,5 @@ void AnalysisDynamicNewmark_Lin::set_analysis_data(GlobalMatrixBasis* K_eff, Glo
     status = 4;
     compute_Constants();
     const int n = K->get_NRows();
-    for (GlobalVectorBasis** vec : {&u, &u_n, &v, &v_n, &a, &a_n, &w1, &w2, &f_ext, &f})
-        *vec = solver->create_Vector_Of_Size(n);
+    for (GlobalVectorBasis** vec : {&u, &u_n, &v, &v_n, &a, &a_n, &w1, &w2, &f_ext, &f}) *vec = new_Vector(n);
 }
