@@ -483,23 +483,29 @@ void AnalysisFormfinding::calc_And_Ass_Geo_Line_Truss(ElementTruss1* truss, Prop
     const double factor = property->get_Area() * property->get_Prestress() * l0 / gg;
 
     // Variation of G for every element DOF: the unit move of the DOF's node,
-    // projected onto the node's tangent plane; none at a line end.
+    // none at a line end. The forces take it projected onto the node's
+    // tangent plane, so that the inner nodes slide in the surface. The
+    // tangent takes it whole: with the projected one, the normal motion of
+    // the surface under the line would turn into tangential forces of the
+    // size of the prestress that no stiffness foresees, and the iteration
+    // diverges on a curved surface. The converged state is the same.
     std::vector<Point> dg(static_cast<size_t>(n), Point{0.0, 0.0, 0.0});
+    std::vector<Point> dg_whole(static_cast<size_t>(n), Point{0.0, 0.0, 0.0});
     for (int a = 0; a < n; ++a) {
         const int node = a / 3, dir = a % 3;
         if (held[node]) continue;
-        Point v{0.0, 0.0, 0.0};
-        v[dir] = 1.0;
-        const Node::Vector3& d = directors[node];
-        const double vd = d(dir);
-        for (int c = 0; c < 3; ++c) v[c] -= vd * d(c);
         const double sign = node == 1 ? 1.0 : -1.0;
-        for (int c = 0; c < 3; ++c) dg[a][c] = sign * v[c];
+        const Node::Vector3& d = directors[node];
+        for (int c = 0; c < 3; ++c) {
+            const double unit = c == dir ? 1.0 : 0.0;
+            dg_whole[a][c] = sign * unit;
+            dg[a][c] = sign * (unit - d(dir) * d(c));
+        }
     }
+    auto dot = [](const Point& x, const Point& y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; };
     for (int a = 0; a < n; ++a) {
-        fe(a) = factor * (small_g[0] * dg[a][0] + small_g[1] * dg[a][1] + small_g[2] * dg[a][2]);
-        for (int b = 0; b < n; ++b)
-            ke(a, b) = factor * (dg[a][0] * dg[b][0] + dg[a][1] * dg[b][1] + dg[a][2] * dg[b][2]);
+        fe(a) = factor * dot(small_g, dg[a]);
+        for (int b = 0; b < n; ++b) ke(a, b) = factor * dot(dg_whole[a], dg_whole[b]);
     }
     truss->assemble_Vec_Global(fe, R);
     truss->assemble_Mtx(ke, K);
