@@ -148,3 +148,18 @@ TEST(GeodesicRun, LineEndingInsideCutsNothing) {
         EXPECT_TRUE(has(log, line)) << line;
     for (const auto& e : restart_Elements(r.file("Fofi_restart_file_2.dat"))) EXPECT_EQ(e.second.part, 1);
 }
+
+// The membrane is Part 2 alone: the second region's Part "dummy" would take
+// the ID 2 of the first region's Part and takes 3 instead, with a warning.
+TEST(GeodesicRun, NewPartTakesAFreeId) {
+    Grid g = flat_Rectangle();
+    g.part = [](int, int) { return 2; };
+    const RunResult r = run_olvex_on(grid_Model(g) + geodesic_Tail(2, numgeo(1, g.id(0, 1), g.id(8, 1))));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    EXPECT_TRUE(has(r.log_messages(), "Total number of generated Parts: 2"));
+    EXPECT_NE(r.out_err.find("Part ID 2 is already in use; the new Part takes the ID 3."), std::string::npos)
+        << r.out_err;
+    std::map<int, int> counts;
+    for (const auto& e : restart_Elements(r.file("Fofi_restart_file_2.dat"))) ++counts[e.second.part];
+    EXPECT_EQ(counts, (std::map<int, int>{{2, 16}, {3, 16}}));
+}
