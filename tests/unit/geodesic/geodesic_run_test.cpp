@@ -163,3 +163,18 @@ TEST(GeodesicRun, NewPartTakesAFreeId) {
     for (const auto& e : restart_Elements(r.file("Fofi_restart_file_2.dat"))) ++counts[e.second.part];
     EXPECT_EQ(counts, (std::map<int, int>{{2, 16}, {3, 16}}));
 }
+
+// A triangle that shares no edge with the mesh is never reached by the
+// distance front: a warning counts it, and the run goes on.
+TEST(GeodesicRun, TriangleNotConnectedThroughEdgesIsReported) {
+    Grid g = flat_Rectangle();
+    const std::string loose = "  NEL 33 1 1 " + std::to_string(g.id(0, 0)) + " " + std::to_string(g.id(8, 0)) + " " +
+                              std::to_string(g.id(4, 2)) + "\n";
+    const RunResult r = run_olvex_on(grid_Model(g, loose) + geodesic_Tail(2, numgeo(1, g.id(0, 1), g.id(8, 1))));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    EXPECT_NE(r.out_err.find("Geodesic line 1: 1 triangles are not reached from the end node " +
+                             std::to_string(g.id(8, 1))),
+              std::string::npos)
+        << r.out_err;
+    EXPECT_TRUE(has(r.log_messages(), "Length of approximative geodesic line: 4.000000"));
+}
