@@ -126,7 +126,7 @@ void InputOlvex::set_analysis_formfinding::operator()(const char*, const char*) 
     AnalysisFormfinding::NodeMatrix end_nodes(0, 2);
     if (ints.count("GEODESIC_LINES") == 1) {
         num_geo = ints.count("NUMGEO") > 0 ? ints.value("NUMGEO") : 0;
-        if (num_geo == 0 && line_nodes->empty()) messages.push_back("No geodesic lines are defined! Exit!!");
+        if (geodesic == 1 && num_geo == 0 && line_nodes->empty()) messages.push_back("No geodesic lines are defined! Exit!!");
         if (node_i->size() != node_j->size() || static_cast<int>(node_i->size()) != num_geo) {
             messages.push_back("Numbering of geodesic lines do not match!! Exit!!");
         } else {

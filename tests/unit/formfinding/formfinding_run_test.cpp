@@ -233,7 +233,8 @@ TEST(FormfindingRun, ErrorsEndTheRunWithTheirMessages) {
         {square + formfinding_Tail(1, "1e-6", 20, "  GEODESIC_LINES = -1\n  NUMGEO 1 NODE_I = 1 NODE_J = 9\n"),
          {"Parameter GEODESIC_LINES in inputfile is equal to -1"}},
         {square + formfinding_Tail(1, "1e-6", 20, "  GEODESIC_LINES = 1\n  GEO_LINE = NODES = 1, 5, 9\n"),
-         {"Geodesic lines are not available in this version of the program! Exit!"}},
+         {"Error in AnalysisFormfinding::prepare_Data4Geodesic:",
+          "Geodesic lines calculation is only available for triangular meshes!! Exit!!"}},
         {square + truss_property +
              formfinding_Tail(1, "1e-6", 20, "  STRESS_ADAPTION = PROP_ID 2  LAMBDA_MAX = 1.2  MUE_RELAX = 0.5\n"),
          {"Error in AnalysisFormfinding::activate_StressAdaption",

@@ -97,7 +97,8 @@ AnalysisFormfinding::AnalysisFormfinding(int id, SolverLinBasis* linear_solver, 
       rhs_Vector(nullptr),
       increment_Vector(nullptr),
       n_nodes(0),
-      n_elements(0) {}
+      n_elements(0),
+      truss_Count(0) {}
 
 AnalysisFormfinding::~AnalysisFormfinding() { release_EquationSystem(); }
 
@@ -123,8 +124,8 @@ void AnalysisFormfinding::solve_Yourself() {
         write_Formfinding_Header();
         solve4FormfindingSteps();
     } else if (geodesic_Lines == 1) {
-        rError("Geodesic lines are not available in this version of the program! Exit!");
-        olvex_Fatal_Exit();
+        solve4GeodesicLines();
+        write_Configuration();
     } else {
         rError("Parameter GEODESIC_LINES in inputfile is equal to %i", geodesic_Lines);
         rError("Choose 0 (for Formfinding) or 1 (for Geodesic Lines)!! Exit!!");

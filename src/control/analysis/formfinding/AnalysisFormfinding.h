@@ -6,6 +6,8 @@
 #include <boost/numeric/ublas/matrix.hpp>
 
 #include <map>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 class Domain;
@@ -15,6 +17,11 @@ class SolverLinBasis;
 class PropertyBasis;
 class GlobalSparseMatrixBasis;
 class GlobalVectorBasis;
+class GlobalMatrixBasis;
+class MaterialBasis;
+class ElementTruss1;
+class PropertyTruss1;
+class Part;
 
 // Form finding of prestressed membranes. A sequence of form-finding steps:
 // at the start of each step the shape reached so far becomes the reference of
@@ -24,6 +31,11 @@ class GlobalVectorBasis;
 // properties is adapted to the deformation after every step (stress adaption).
 // A run with a restart file ends by writing the form-found model in input
 // syntax ("Fofi_restart_file_<steps>.dat").
+//
+// With GEODESIC_LINES = 1 it computes geodesic lines on a triangulated
+// membrane instead, optimizes them with prestressed trusses that slide in the
+// surface, and cuts the membrane along them into new Parts (see
+// AnalysisFormfinding_Geodesic.cpp).
 //
 // The coupled analysis drives it through define_EquationSystem,
 // write_Configuration, write_Formfinding_Header and solve4FormfindingSteps.
@@ -75,6 +87,38 @@ public:
     void zero_EquationSystem();
     void solveAsOperator(int key);
 
+    // ------------------------------------------------ geodesic lines and cutting
+    // Approximation, optimization and cutting, with their log.
+    void solve4GeodesicLines();
+    // Membrane list (triangles only), distances and edge neighbours.
+    void prepare_Data4Geodesic();
+    // Distance field over the triangles from the end node of line k.
+    void approximate_Geodesic_Distances(int k);
+    // Node path of line k from its start node down the distance field.
+    void trace_Geodesic_Line(int k);
+    // The lines given node by node join the computed ones.
+    void append_Given_Geodesic_Lines();
+    // Form finding with prestressed trusses along the lines.
+    void perform_Optimization();
+    // Tangent and internal forces of one line truss into K and R.
+    void calc_And_Ass_Geo_Line_Truss(ElementTruss1* truss, PropertyTruss1* property, GlobalMatrixBasis& K,
+                                     GlobalVectorBasis& R);
+    // Regions bounded by the lines become the domain's Parts.
+    void cut_Along_Geodesic_Lines();
+    void update_Part_Data();
+
+    const std::vector<ElementBasis*>& get_Membrane_Elements() const { return membrane_Elements; }
+    const std::vector<double>& get_Node_Distances() const { return node_Distances; }
+    const std::vector<std::vector<ElementBasis*>>& get_Element_Neighbours() const { return element_Neighbours; }
+    const std::vector<std::vector<Node*>>& get_Line_Nodes() const { return line_Nodes; }
+    const std::vector<std::vector<ElementBasis*>>& get_Region_Elements() const { return region_Elements; }
+    const std::vector<int>& get_Element_Region() const { return element_Region; }
+    int get_Truss_Count() const { return truss_Count; }
+    // Index of a node in the domain's node list, of an element in its element
+    // list (the work arrays of the geodesic lines use these, not the IDs).
+    int node_Index(Node* node) const;
+    int element_Index(ElementBasis* element) const;
+
     // ------------------------------------------------ read access
     int get_Formfinding_Steps() const { return formfinding_Steps; }
     int get_Max_Iter_Equilibrium() const { return max_Iter_Equilibrium; }
@@ -103,6 +147,14 @@ private:
     // Restart data of a model with some "TOTAL" elements: splits the nodes
     // shared by both Lagrange types and ties the halves together.
     void split_Mixed_Nodes();
+    // The Newton iteration of one optimization step (convergence tested on
+    // the increment norm); returns the iterations.
+    int geodesic_Iterations(const std::vector<ElementBasis*>& input_elements,
+                            const std::vector<ElementBasis*>& trusses, PropertyTruss1* property, bool& converged);
+    // Removes and deletes the optimization's trusses and their Part, property
+    // and material; the domain holds its input elements again.
+    void remove_Line_Trusses(std::vector<ElementBasis*>& trusses, PropertyTruss1* property, Part* part,
+                             MaterialBasis* material);
 
     Domain* domain;
     int formfinding_Steps;
@@ -130,6 +182,21 @@ private:
     int n_nodes;
     std::vector<ElementBasis*> elements;
     int n_elements;
+
+    // Work data of the geodesic lines, indexed by node and element index.
+    std::vector<ElementBasis*> membrane_Elements;
+    std::vector<double> node_Distances;
+    std::vector<std::vector<ElementBasis*>> element_Neighbours;
+    std::vector<std::vector<Node*>> line_Nodes;
+    int truss_Count;
+    std::vector<std::vector<ElementBasis*>> region_Elements;
+    std::vector<int> element_Region;
+    std::unordered_map<const Node*, int> node_Indices;
+    std::unordered_map<const ElementBasis*, int> element_Indices;
+    // Start and end nodes of all lines: held in place by the line trusses.
+    std::vector<const Node*> line_Ends;
+    // The Parts "dummy" made by the cutting; the elements point to them.
+    std::vector<std::unique_ptr<Part>> new_Parts;
 };
 
 #endif

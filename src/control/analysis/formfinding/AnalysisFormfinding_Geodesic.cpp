@@ -1,0 +1,708 @@
+// Geodesic lines on a form-found triangle mesh, and cutting along them.
+//
+// Three stages:
+//  1. Approximation: for every line a distance field spreads over the
+//     triangles from the line's end node (each triangle unfolded into the
+//     plane of the edge it is reached over), and the path descends it node by
+//     node from the start node.
+//  2. Optimization: form finding with trusses along the paths. The trusses act
+//     by their prestress alone, their inner nodes slide only in the tangent
+//     plane of the surface, and the line ends stay in place; the steps shorten
+//     the paths towards geodesics.
+//  3. Cutting: the triangles next to a line are sorted by side, regions grow
+//     from the sides over shared edges without crossing a line, and every
+//     region becomes a Part of the domain.
+//
+// Node and element IDs need not run from 1 to N: the work arrays are indexed
+// by the position of a node or element in the domain's lists.
+
+#include "control/analysis/formfinding/AnalysisFormfinding.h"
+
+#include "control/Domain.h"
+#include "control/Part.h"
+#include "fem_kernel/bound_con/CompCase.h"
+#include "fem_kernel/dof/Dof.h"
+#include "fem_kernel/elements/ElementBasis.h"
+#include "fem_kernel/elements/truss1/ElementTruss1.h"
+#include "fem_kernel/material/linear_elastic/MatLinElastIsotropic.h"
+#include "fem_kernel/node/Node.h"
+#include "fem_kernel/property/PropertyBasis.h"
+#include "fem_kernel/property/PropertyMembrane1.h"
+#include "fem_kernel/property/PropertyTruss1.h"
+#include "math/global_mat_vec/GlobalMatrixBasis.h"
+#include "math/global_mat_vec/GlobalSparseMatrixBasis.h"
+#include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "math/solver/SolverLinBasis.h"
+#include "output/LogSinks.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_set>
+
+namespace {
+
+const int kMembrane = 7, kTriangle = 3;
+const int kDisplacements = 2, kStresses = 7;
+const std::string kRule69Eq(69, '=');
+const std::string kRule69(69, '-');
+const std::string kRule48(48, '-');
+
+// Element states of the cutting.
+enum CutState { kFree = 0, kFirstSide = 1, kSecondSide = 2, kReached = 3, kBounded = 4, kOther = 5 };
+
+using Point = std::array<double, 3>;
+
+Point coords_Of(const Node* node) { return {node->get_X(), node->get_Y(), node->get_Z()}; }
+
+// Coordinates plus the DISP results under key 0 (the reference of the steps).
+Point position_Key0(Node* node) {
+    Point p = coords_Of(node);
+    for (int c = 0; c < 3; ++c) {
+        double u = 0.0;
+        if (node->get_Dof_Result(UPD_REF, c, u)) p[c] += u;
+    }
+    return p;
+}
+
+double distance(const Point& a, const Point& b) {
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+// Square root of a value that rounding may have pushed below zero.
+double root(double v) { return v > 0.0 ? std::sqrt(v) : 0.0; }
+
+bool holds(const ElementBasis* element, const Node* node) {
+    const std::vector<Node*>& nodes = element->get_Nodes();
+    return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
+}
+
+// Two triangles share an edge when they share two nodes.
+bool share_Edge(const ElementBasis* e, const ElementBasis* f) {
+    int shared = 0;
+    for (const Node* node : e->get_Nodes())
+        if (holds(f, node)) ++shared;
+    return shared >= 2;
+}
+
+}  // namespace
+
+int AnalysisFormfinding::node_Index(Node* node) const {
+    auto it = node_Indices.find(node);
+    return it == node_Indices.end() ? -1 : it->second;
+}
+
+int AnalysisFormfinding::element_Index(ElementBasis* element) const {
+    auto it = element_Indices.find(element);
+    return it == element_Indices.end() ? -1 : it->second;
+}
+
+// ---------------------------------------------------------------- the calculation
+
+void AnalysisFormfinding::solve4GeodesicLines() {
+    get_Nodes_And_Elements();
+    rInfo(" ");
+    rInfo(" ");
+    rInfo("%s", kRule69Eq.c_str());
+    rInfo("G E O D E S I C   L I N E S - C A L C U L A T I O N");
+    rInfo("%s", kRule69Eq.c_str());
+    rInfo(" ");
+    rInfo("%s", kRule69.c_str());
+    rInfo("Number of Geodesic Lines :  %i", num_Geo);
+    rInfo(" ");
+    rInfo("  Geodesic Line  |  Start Node   |   End Node ");
+    rInfo("%s", kRule69.c_str());
+    for (int k = 0; k < num_Geo; ++k)
+        rInfo(" %7i         |   %7i     |  %7i    ", k + 1, line_End_Nodes(k, 0)->get_ID(),
+              line_End_Nodes(k, 1)->get_ID());
+    rInfo(" ");
+    rInfo(" ");
+    rInfo("Approximation of the geodesic lines");
+    rInfo("%s", kRule69.c_str());
+    rInfo("Data for the aproximative geodesic line:");
+
+    prepare_Data4Geodesic();
+    for (int k = 0; k < num_Geo; ++k) {
+        approximate_Geodesic_Distances(k);
+        trace_Geodesic_Line(k);
+    }
+    append_Given_Geodesic_Lines();
+
+    for (int k = 0; k < num_Geo; ++k) {
+        const std::vector<Node*>& path = line_Nodes[k];
+        double length = 0.0;
+        for (size_t j = 1; j < path.size(); ++j) length += distance(coords_Of(path[j - 1]), coords_Of(path[j]));
+        rInfo(" ");
+        rInfo("Geodesic line number: %i ", k + 1);
+        rInfo("Length of approximative geodesic line: %f", length);
+        rInfo("Number of nodes on geodesic line: %i", static_cast<int>(path.size()));
+        rInfo("%s", kRule69.c_str());
+    }
+
+    rInfo(" ");
+    rInfo(" ");
+    rInfo("Optimization of the geodesic lines");
+    rInfo("%s", kRule69.c_str());
+    perform_Optimization();
+
+    for (int k = 0; k < num_Geo; ++k) {
+        const std::vector<Node*>& path = line_Nodes[k];
+        double length = 0.0;
+        for (size_t j = 1; j < path.size(); ++j) length += distance(position_Key0(path[j - 1]), position_Key0(path[j]));
+        rInfo(" ");
+        rInfo("Geodesic line number: %i ", k + 1);
+        rInfo("Length of optimized geodesic line: %f", length);
+        rInfo("%s", kRule69.c_str());
+    }
+
+    rInfo(" ");
+    rInfo(" ");
+    rInfo("Cutting along the geodesic lines");
+    rInfo("%s", kRule69.c_str());
+    cut_Along_Geodesic_Lines();
+
+    rInfo("Total number of generated Parts: %i", static_cast<int>(region_Elements.size()));
+    int total = 0;
+    for (size_t r = 0; r < region_Elements.size(); ++r) {
+        const int count = static_cast<int>(region_Elements[r].size());
+        rInfo("Number of elements in Part %i: %i", static_cast<int>(r) + 1, count);
+        total += count;
+    }
+    rInfo("Total number of elements added to the new Parts: %i", total);
+    rInfo("%s", kRule69.c_str());
+    rInfo("%s", kRule69.c_str());
+}
+
+// ---------------------------------------------------------------- data
+
+void AnalysisFormfinding::prepare_Data4Geodesic() {
+    get_Nodes_And_Elements();
+    node_Indices.clear();
+    node_Indices.reserve(nodes.size());
+    for (int i = 0; i < n_nodes; ++i) node_Indices[nodes[i]] = i;
+    element_Indices.clear();
+    element_Indices.reserve(elements.size());
+    for (int i = 0; i < n_elements; ++i) element_Indices[elements[i]] = i;
+
+    membrane_Elements.clear();
+    for (ElementBasis* element : elements) {
+        if (element->get_Element_Type() != kMembrane) continue;
+        if (element->get_Discretization_Type() != kTriangle) {
+            rError("Error in AnalysisFormfinding::prepare_Data4Geodesic:");
+            rError("Geodesic lines calculation is only available for triangular meshes!! Exit!!");
+            olvex_Fatal_Exit();
+        }
+        membrane_Elements.push_back(element);
+    }
+    node_Distances.assign(nodes.size(), 0.0);
+
+    // Edge neighbours through the nodes' element lists: linear in the mesh.
+    element_Neighbours.assign(elements.size(), std::vector<ElementBasis*>());
+    for (ElementBasis* e : membrane_Elements) {
+        std::vector<ElementBasis*>& list = element_Neighbours[element_Index(e)];
+        for (Node* node : e->get_Nodes())
+            for (ElementBasis* f : node->get_Neighbour_Elem_List()) {
+                if (f == e || f->get_Element_Type() != kMembrane || !share_Edge(e, f)) continue;
+                if (std::find(list.begin(), list.end(), f) == list.end()) list.push_back(f);
+            }
+    }
+
+    line_Nodes.assign(static_cast<size_t>(num_Geo), std::vector<Node*>());
+    line_Ends.clear();
+    region_Elements.clear();
+    element_Region.clear();
+}
+
+void AnalysisFormfinding::approximate_Geodesic_Distances(int k) {
+    Node* end = line_End_Nodes(k, 1);
+    std::fill(node_Distances.begin(), node_Distances.end(), 0.0);
+    std::vector<int> node_state(nodes.size(), -1);
+    std::vector<int> element_state(elements.size(), -1);
+    std::vector<ElementBasis*> accepted;
+    accepted.reserve(membrane_Elements.size());
+
+    const Point xe = coords_Of(end);
+    for (Node* n : end->get_Neighbour_Nodes()) {
+        const int i = node_Index(n);
+        if (i < 0) continue;
+        node_state[i] = 1;
+        node_Distances[i] = distance(coords_Of(n), xe);
+    }
+    for (ElementBasis* element : end->get_Neighbour_Elem_List()) {
+        const int e = element_Index(element);
+        if (e < 0 || element->get_Element_Type() != kMembrane || element_state[e] == 1) continue;
+        bool known = true;
+        for (Node* n : element->get_Nodes()) known = known && node_state[node_Index(n)] == 1;
+        if (!known) continue;
+        element_state[e] = 1;
+        accepted.push_back(element);
+    }
+
+    // The front grows pass by pass. Every open neighbour of an accepted
+    // triangle is accepted in the pass that handles that triangle, so a pass
+    // needs only the triangles accepted by the pass before it.
+    size_t pass_begin = 0;
+    while (accepted.size() < membrane_Elements.size()) {
+        const size_t pass_end = accepted.size();
+        for (size_t a = pass_begin; a < pass_end; ++a) {
+            for (ElementBasis* f : element_Neighbours[element_Index(accepted[a])]) {
+                const int fi = element_Index(f);
+                if (element_state[fi] != -1) continue;
+                std::vector<int> known;
+                int open = -1;
+                for (Node* n : f->get_Nodes()) {
+                    const int i = node_Index(n);
+                    if (node_state[i] == 1)
+                        known.push_back(i);
+                    else
+                        open = i;
+                }
+                if (open >= 0 && known.size() >= 2) {
+                    // Unfold f into the plane of the edge P1 P2: the virtual
+                    // source on the side opposite to C.
+                    const Point p1 = coords_Of(nodes[known[0]]), p2 = coords_Of(nodes[known[1]]);
+                    const Point pc = coords_Of(nodes[open]);
+                    const double d1 = node_Distances[known[0]], d2 = node_Distances[known[1]];
+                    const double c = distance(p2, p1), b = distance(pc, p1), a_len = distance(pc, p2);
+                    const double sx = (c * c + d1 * d1 - d2 * d2) / (2.0 * c);
+                    const double sy = -root(d1 * d1 - sx * sx);
+                    const double cx = (c * c + b * b - a_len * a_len) / (2.0 * c);
+                    const double cy = root(b * b - cx * cx);
+                    node_Distances[open] = std::sqrt((cx - sx) * (cx - sx) + (cy - sy) * (cy - sy));
+                    node_state[open] = 1;
+                }
+                element_state[fi] = 1;
+                accepted.push_back(f);
+            }
+        }
+        pass_begin = pass_end;
+        if (accepted.size() == pass_end) {
+            // Not connected through edges: the rest keeps distance 0.
+            rWarning("Warning in AnalysisFormfinding::approximate_Geodesic_Distances:");
+            rWarning("Geodesic line %i: %i triangles are not reached from the end node %i (the membrane is not "
+                     "connected through edges); their nodes keep the distance 0.",
+                     k + 1, static_cast<int>(membrane_Elements.size() - accepted.size()), end->get_ID());
+            break;
+        }
+    }
+}
+
+void AnalysisFormfinding::trace_Geodesic_Line(int k) {
+    Node* start = line_End_Nodes(k, 0);
+    Node* end = line_End_Nodes(k, 1);
+    std::vector<Node*>& path = line_Nodes[k];
+    path.assign(1, start);
+    std::unordered_set<const Node*> on_path = {start};
+    while (path.back() != end) {
+        Node* p = path.back();
+        const Point xp = coords_Of(p);
+        Node* best = nullptr;
+        double bound = 1e100;
+        for (Node* n : p->get_Neighbour_Nodes()) {
+            if (n == p) continue;
+            const int i = node_Index(n);
+            const double value = distance(coords_Of(n), xp) + (i >= 0 ? node_Distances[i] : 0.0);
+            if (value < bound) {
+                bound = value;
+                best = n;
+            }
+        }
+        if (!best || on_path.count(best)) {
+            rWarning("Warning in AnalysisFormfinding::trace_Geodesic_Line:");
+            if (!best)
+                rWarning("Geodesic line %i: node %i has no neighbour; the line ends there.", k + 1, p->get_ID());
+            else
+                rWarning("Geodesic line %i: the trace returns to node %i; the line ends at node %i.", k + 1,
+                         best->get_ID(), p->get_ID());
+            break;
+        }
+        path.push_back(best);
+        on_path.insert(best);
+    }
+}
+
+void AnalysisFormfinding::append_Given_Geodesic_Lines() {
+    const int g = static_cast<int>(given_Line_Nodes.size());
+    if (g == 0) return;
+    const int old = num_Geo;
+    num_Geo += g;
+    line_Nodes.resize(static_cast<size_t>(old));
+    NodeMatrix grown(static_cast<size_t>(num_Geo), 2);
+    for (int k = 0; k < old; ++k) {
+        grown(k, 0) = line_End_Nodes(k, 0);
+        grown(k, 1) = line_End_Nodes(k, 1);
+    }
+    for (int i = 0; i < g; ++i) {
+        const std::vector<Node*>& given = given_Line_Nodes[i];
+        line_Nodes.push_back(given);
+        grown(old + i, 0) = given.empty() ? nullptr : given.front();
+        grown(old + i, 1) = given.empty() ? nullptr : given.back();
+    }
+    line_End_Nodes = grown;
+}
+
+// ---------------------------------------------------------------- optimization
+
+void AnalysisFormfinding::perform_Optimization() {
+    get_Nodes_And_Elements();
+    const std::vector<ElementBasis*> input_elements = elements;
+    const int m = n_elements;
+    const std::vector<PropertyBasis*> properties = domain->get_Properties();
+    const std::vector<Part*> parts = domain->get_Parts();
+
+    // The truss prestress: a million times the largest membrane prestress.
+    double largest = 0.0;
+    for (PropertyBasis* property : properties) {
+        if (property->get_Prop_Type() != "Membrane1") continue;
+        auto* membrane = dynamic_cast<PropertyMembrane1*>(property);
+        if (!membrane) continue;
+        largest = std::max({largest, membrane->get_Sig11(), membrane->get_Sig22(), membrane->get_Sig12()});
+    }
+    const double prestress = 1000000.0 * largest;
+
+    auto* truss_property =
+        new PropertyTruss1(static_cast<int>(properties.size()) + 1, 1.0, prestress, "UPDATED");
+    Part* truss_part = new Part(static_cast<int>(parts.size()) + 1, "geo_line_elements");
+    MaterialBasis* truss_material =
+        new MatLinElastIsotropic(static_cast<int>(properties.size()) + 1, 0.0, 0.0, 0.0, 0.0, 0.0);
+
+    // The trusses take IDs above every element ID of the domain.
+    int first_id = m;
+    for (ElementBasis* element : input_elements) first_id = std::max(first_id, element->get_ID());
+    line_Ends.clear();
+    for (int k = 0; k < num_Geo; ++k)
+        for (int c = 0; c < 2; ++c)
+            if (line_End_Nodes(k, c)) line_Ends.push_back(line_End_Nodes(k, c));
+    truss_Count = 0;
+    std::vector<ElementBasis*> trusses;
+    for (int k = 0; k < num_Geo; ++k) {
+        const std::vector<Node*>& path = line_Nodes[k];
+        for (size_t j = 1; j < path.size(); ++j) {
+            ++truss_Count;
+            auto* truss = new ElementTruss1(first_id + truss_Count, truss_part, {path[j - 1], path[j]},
+                                            truss_material, truss_property);
+            domain->add_Element(truss);
+            trusses.push_back(truss);
+        }
+    }
+
+    define_EquationSystem();
+    const bool adaption = !stress_Adaption_Properties.empty();
+    if (adaption) activate_StressAdaption();
+
+    for (int s = 1; s <= formfinding_Steps; ++s) {
+        domain->store_Dof_Results(*displacements, UPD_REF);
+        write_Step_Header(s);
+        bool converged = false;
+        const int iterations = geodesic_Iterations(input_elements, trusses, truss_property, converged);
+        double volume = 0.0;
+        for (ElementBasis* element : input_elements) volume += element->comp_Volume_Act();
+        rInfo(" ");
+        rInfo("Actual volume: V = %14.6e", volume);
+        rInfo(" ");
+        if (iterations > 0)
+            rInfo("Iteration sucessful. ----------------------------------------------");
+        else
+            rInfo("Iteration terminated. ---------------------------------------------");
+        if (iterations > 0 && !converged)
+            rWarning("Warning in AnalysisFormfinding::solve4FormfindingSteps: equilibrium accuracy not reached in "
+                     "step %i",
+                     s);
+        write_Dof_Results(s, nodes, *displacements, kDisplacements, "Displacement", "Load Case", writer);
+        write_Element_Stresses(s, input_elements, kStresses, "Load Case", writer);
+        if (adaption) update_Adapted_Prestress();
+    }
+
+    remove_Line_Trusses(trusses, truss_property, truss_part, truss_material);
+}
+
+int AnalysisFormfinding::geodesic_Iterations(const std::vector<ElementBasis*>& input_elements,
+                                              const std::vector<ElementBasis*>& trusses, PropertyTruss1* property,
+                                              bool& converged) {
+    converged = false;
+    if (!(equilibrium_Accuracy < 1.0)) return 0;
+    int i = 0;
+    while (i < max_Iter_Equilibrium) {
+        ++i;
+        system_Matrix->set_All_Values(0.0);
+        rhs_Vector->set_All_Values(0.0);
+        increment_Vector->set_All_Values(0.0);
+        domain->store_Dof_Results(*displacements, DISP);
+        load_Vector->set_All_Values(0.0);
+        comp_Case->calc_And_Ass_Loads(load_Vector);
+        rhs_Vector->add(1.0, load_Vector);
+        rhs_Vector->scale_With(-1.0);
+        for (ElementBasis* truss : trusses)
+            calc_And_Ass_Geo_Line_Truss(static_cast<ElementTruss1*>(truss), property, *system_Matrix, *rhs_Vector);
+        // The trusses act through the kernel above only.
+        for (ElementBasis* element : input_elements) element->calc_And_Ass_Geo_Nln_Stiff(*system_Matrix, *rhs_Vector);
+        system_Matrix->finalize();
+        rhs_Vector->finalize();
+        rhs_Vector->scale_With(-1.0);
+        const double rn = rhs_Vector->comp_Norm_2();
+        solver->solve_EQ_System(rhs_Vector, increment_Vector, system_Matrix);
+        displacements->add(1.0, increment_Vector);
+        const double dn = increment_Vector->comp_Norm_2();
+        rInfo("  %3i   |  %14.6e  |  %14.6e  |", i, dn, rn);
+        // The optimization tests the increment norm.
+        if (!(equilibrium_Accuracy < dn)) {
+            converged = true;
+            break;
+        }
+    }
+    return i;
+}
+
+void AnalysisFormfinding::calc_And_Ass_Geo_Line_Truss(ElementTruss1* truss, PropertyTruss1* property,
+                                                      GlobalMatrixBasis& K, GlobalVectorBasis& R) {
+    const int n = truss->get_Nmb_Element_Dofs();
+    ElementBasis::Matrix ke = ElementBasis::Matrix(n, n, 0.0);
+    ElementBasis::Vector fe = ElementBasis::Vector(n, 0.0);
+    Node* node1 = truss->get_Node_At(0);
+    Node* node2 = truss->get_Node_At(1);
+    const std::array<Node*, 2> ends = {node1, node2};
+    std::array<Node::Vector3, 2> directors = {node1->get_Director(), node2->get_Director()};
+    std::array<bool, 2> held;
+    for (int a = 0; a < 2; ++a)
+        held[a] = std::find(line_Ends.begin(), line_Ends.end(), ends[a]) != line_Ends.end();
+
+    const Point x01 = position_Key0(node1), x02 = position_Key0(node2);
+    const ElementBasis::Vector u = truss->get_Own_Dof_Results(DISP);
+    const Point x1 = coords_Of(node1), x2 = coords_Of(node2);
+    Point big_g{}, small_g{};
+    for (int c = 0; c < 3; ++c) {
+        big_g[c] = x02[c] - x01[c];
+        small_g[c] = (x2[c] + u(3 + c)) - (x1[c] + u(c));
+    }
+    const double gg = big_g[0] * big_g[0] + big_g[1] * big_g[1] + big_g[2] * big_g[2];
+    const double l0 = std::sqrt(gg);
+    const double factor = property->get_Area() * property->get_Prestress() * l0 / gg;
+
+    // Variation of G for every element DOF: the unit move of the DOF's node,
+    // none at a line end. The forces take it projected onto the node's
+    // tangent plane, so that the inner nodes slide in the surface. The
+    // tangent takes it whole: with the projected one, the normal motion of
+    // the surface under the line would turn into tangential forces of the
+    // size of the prestress that no stiffness foresees, and the iteration
+    // diverges on a curved surface. The converged state is the same.
+    std::vector<Point> dg(static_cast<size_t>(n), Point{0.0, 0.0, 0.0});
+    std::vector<Point> dg_whole(static_cast<size_t>(n), Point{0.0, 0.0, 0.0});
+    for (int a = 0; a < n; ++a) {
+        const int node = a / 3, dir = a % 3;
+        if (held[node]) continue;
+        const double sign = node == 1 ? 1.0 : -1.0;
+        const Node::Vector3& d = directors[node];
+        for (int c = 0; c < 3; ++c) {
+            const double unit = c == dir ? 1.0 : 0.0;
+            dg_whole[a][c] = sign * unit;
+            dg[a][c] = sign * (unit - d(dir) * d(c));
+        }
+    }
+    auto dot = [](const Point& x, const Point& y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; };
+    for (int a = 0; a < n; ++a) {
+        fe(a) = factor * dot(small_g, dg[a]);
+        for (int b = 0; b < n; ++b) ke(a, b) = factor * dot(dg_whole[a], dg_whole[b]);
+    }
+    truss->assemble_Vec_Global(fe, R);
+    truss->assemble_Mtx(ke, K);
+}
+
+void AnalysisFormfinding::remove_Line_Trusses(std::vector<ElementBasis*>& trusses, PropertyTruss1* property,
+                                              Part* part, MaterialBasis* material) {
+    // Out of the domain's element list first (they were appended after the
+    // input elements, and nothing else adds elements meanwhile), then deleted
+    // (each truss leaves its nodes' neighbour lists); the derived lists of the
+    // domain are rebuilt so that none of them still names a truss, its Part,
+    // property or material.
+    const std::vector<ElementBasis*>& list = domain->get_Elements();
+    const size_t kept = list.size() - trusses.size();
+    for (size_t i = 0; i < trusses.size(); ++i)
+        if (list[kept + i] != trusses[i]) {
+            rError("Error in AnalysisFormfinding::perform_Optimization:");
+            rError("The element list of the domain changed during the optimization! Exit!");
+            olvex_Fatal_Exit();
+        }
+    domain->resize_Element_List(kept);
+    for (ElementBasis* truss : trusses) delete truss;
+    trusses.clear();
+    delete part;
+    delete property;
+    delete material;
+    domain->collect_Parts();
+    domain->collect_Materials();
+    domain->group_Elements_By_Property();
+    get_Nodes_And_Elements();
+}
+
+// ---------------------------------------------------------------- cutting
+
+void AnalysisFormfinding::cut_Along_Geodesic_Lines() {
+    get_Nodes_And_Elements();
+    std::vector<int> state(elements.size(), kOther);
+    for (int e = 0; e < n_elements; ++e)
+        if (elements[e]->get_Element_Type() == kMembrane) state[e] = kFree;
+
+    // Sides: a triangle next to a segment (a, b) lies on the first side when
+    // the segment runs in the triangle's node order.
+    std::vector<std::array<std::vector<ElementBasis*>, 2>> sides(static_cast<size_t>(num_Geo));
+    for (int k = 0; k < num_Geo; ++k) {
+        const std::vector<Node*>& path = line_Nodes[k];
+        for (size_t j = 1; j < path.size(); ++j) {
+            Node* a = path[j - 1];
+            Node* b = path[j];
+            for (ElementBasis* element : a->get_Neighbour_Elem_List()) {
+                const int e = element_Index(element);
+                if (e < 0 || element->get_Element_Type() != kMembrane) continue;
+                const std::vector<Node*>& en = element->get_Nodes();
+                if (en.size() != 3) continue;
+                const int i = static_cast<int>(std::find(en.begin(), en.end(), a) - en.begin());
+                const int jj = static_cast<int>(std::find(en.begin(), en.end(), b) - en.begin());
+                if (jj >= 3) continue;
+                const bool first = (jj == (i + 1) % 3);
+                sides[k][first ? 0 : 1].push_back(element);
+                state[e] = first ? kFirstSide : kSecondSide;
+            }
+        }
+    }
+
+    element_Region.assign(elements.size(), 0);
+    region_Elements.clear();
+    std::vector<size_t> handed_on;  // per region: elements already handed on
+
+    auto join = [&](ElementBasis* element, int region, int new_state) {
+        const int e = element_Index(element);
+        state[e] = new_state;
+        element_Region[e] = region;
+        region_Elements[region - 1].push_back(element);
+    };
+    // The latest region grows over shared edges until it meets the lines.
+    // Every element is handed on once; the order is that of passes over the
+    // region's list.
+    auto grow = [&]() {
+        const int region = static_cast<int>(region_Elements.size());
+        std::vector<ElementBasis*>& list = region_Elements[region - 1];
+        for (size_t i = handed_on[region - 1]; i < list.size(); ++i) {
+            ElementBasis* element = list[i];
+            if (state[element_Index(element)] >= kBounded) continue;
+            for (ElementBasis* neighbour : element_Neighbours[element_Index(element)]) {
+                const int s = state[element_Index(neighbour)];
+                if (s == kFree)
+                    join(neighbour, region, kReached);
+                else if (s == kFirstSide || s == kSecondSide)
+                    join(neighbour, region, kBounded);
+            }
+        }
+        handed_on[region - 1] = list.size();
+    };
+
+    for (int k = 0; k < num_Geo; ++k)
+        for (int side = 0; side < 2; ++side) {
+            const std::vector<ElementBasis*>& list = sides[k][side];
+            if (!list.empty() && state[element_Index(list.front())] < kBounded) {
+                region_Elements.emplace_back();
+                handed_on.push_back(0);
+                const int r = static_cast<int>(region_Elements.size());
+                for (ElementBasis* element : list) {
+                    // An element already in a region (or listed twice) stays where it is.
+                    if (state[element_Index(element)] >= kBounded) continue;
+                    join(element, r, kBounded);
+                    for (ElementBasis* neighbour : element_Neighbours[element_Index(element)])
+                        if (state[element_Index(neighbour)] == kFree) join(neighbour, r, kReached);
+                }
+            }
+            if (region_Elements.empty()) continue;
+            grow();
+            // A side that a region reached joins that region as a whole.
+            const int r = static_cast<int>(region_Elements.size());
+            for (int l = 0; l < num_Geo; ++l)
+                for (int t = 0; t < 2; ++t) {
+                    const std::vector<ElementBasis*>& other = sides[l][t];
+                    int highest = -1;
+                    for (ElementBasis* element : other) highest = std::max(highest, state[element_Index(element)]);
+                    if (highest != kBounded) continue;
+                    for (ElementBasis* element : other)
+                        if (state[element_Index(element)] < kBounded) join(element, r, kBounded);
+                }
+        }
+
+    // Leftovers: a triangle joins a region that its edge neighbours agree on.
+    for (ElementBasis* element : membrane_Elements) {
+        const int e = element_Index(element);
+        const std::vector<ElementBasis*>& around = element_Neighbours[e];
+        if (around.size() < 2) continue;
+        const size_t last = around.size() - 1;
+        const int r0 = element_Region[element_Index(around[0])];
+        const int r1 = element_Region[element_Index(around[1])];
+        const int rm = element_Region[element_Index(around[last])];
+        if (state[e] == kFirstSide || state[e] == kSecondSide) {
+            if (r0 != 0 && r0 == r1)
+                join(element, r0, kBounded);
+            else if (r0 != 0 && r0 == rm)
+                join(element, r0, kBounded);
+            else if (r1 != 0 && r1 == rm && last != 1)
+                join(element, r1, kBounded);
+        } else if (state[e] == kFree) {
+            if (r0 != 0 && r0 == r1 && r0 == rm) join(element, r0, kReached);
+        }
+    }
+
+    // Other elements keep their grouping by Part, one region per Part in the
+    // order of the Parts' first elements.
+    std::map<int, int> region_Of_Part;
+    for (int e = 0; e < n_elements; ++e) {
+        if (state[e] != kOther) continue;
+        Part* part = elements[e]->get_Part();
+        const int key = part ? part->get_ID() : INT_MIN;
+        auto it = region_Of_Part.find(key);
+        if (it == region_Of_Part.end()) {
+            region_Elements.emplace_back();
+            it = region_Of_Part.emplace(key, static_cast<int>(region_Elements.size())).first;
+        }
+        element_Region[e] = it->second;
+        region_Elements[it->second - 1].push_back(elements[e]);
+    }
+
+    update_Part_Data();
+}
+
+void AnalysisFormfinding::update_Part_Data() {
+    get_Nodes_And_Elements();
+    const std::vector<Part*> old_parts = domain->get_Parts();
+    const int a = static_cast<int>(old_parts.size());
+    const int b = static_cast<int>(region_Elements.size());
+    if (b < a) {
+        rInfo("New number of Parts are lower than old one!!");
+        rInfo("Old number of Parts: %i", a);
+        rInfo("The redundant Parts are deleted!!");
+        rInfo("This message is only for information!!");
+        // The registry still holds them: they stay, without elements.
+        for (int p = b; p < a; ++p) old_parts[p]->set_Element_Ids({});
+    }
+
+    std::set<int> ids;
+    for (Part* part : old_parts) ids.insert(part->get_ID());
+    for (int r = 0; r < b; ++r) {
+        Part* part = nullptr;
+        if (r < a) {
+            part = old_parts[r];
+        } else {
+            int id = r + 1;
+            if (ids.count(id)) {
+                const int replacement = *ids.rbegin() + 1;
+                rWarning("Warning in AnalysisFormfinding::update_Part_Data:");
+                rWarning("Part ID %i is already in use; the new Part takes the ID %i.", id, replacement);
+                id = replacement;
+            }
+            ids.insert(id);
+            new_Parts.emplace_back(new Part(id, "dummy"));
+            part = new_Parts.back().get();
+        }
+        for (ElementBasis* element : region_Elements[r]) element->set_Part(part);
+        part->set_Element_Ids(region_Elements[r]);
+    }
+    domain->collect_Parts();
+}
