@@ -5,5 +5,4 @@
 #include "input/olvex/InputOlvex.h"
 
 void InputOlvex::read_Analyses_FSI() { do_Nothing(); }
-void InputOlvex::read_Analyses_Cutting_Pattern() { do_Nothing(); }
 void InputOlvex::read_Opt_State_Derivatives() { do_Nothing(); }
