@@ -152,6 +152,16 @@ TEST(CuttingPatternInput, FaultsEndTheRunWithTheirMessages) {
         {two_Squares(kBoth + "  FLATTENING_AREA = -1\n"),
          {"Error in InputOlvex::set_analysis_cutting_pattern:",
           "No values smaller than 0 allowed for variable 'FLATTENING_AREA'! Exit!", "Exit!"}},
+        // A square in y = 0 flattened onto the plane normal to z is a line:
+        // with type 3 its support nodes coincide there, with type 1 it has no area.
+        {square_2x2([](double u, double v) { return Point{v, 0.0, u}; }, {1, 0, 0}, {0, 1, 0},
+                    "  PATTERN = PART 1  BC_CONFIGURATION = TYPE 3\n"),
+         {"Error in AnalysisCuttingPattern::comp_InitialFlattening!", "In Part with ID 1",
+          "The fixed and the guide node coincide in the flattening area!", "Exit!!"}},
+        {square_2x2([](double u, double v) { return Point{v, 0.0, u}; }, {1, 0, 0}, {0, 1, 0},
+                    "  PATTERN = PART 1  BC_CONFIGURATION = TYPE 1\n"),
+         {"Error in AnalysisCuttingPattern::arrange_Patterns!", "In Part with ID 1", "The pattern has no area!",
+          "Exit!!"}},
         {two_Squares("  BC_CONFIGURATION = TYPE 1, 1\n"),
          {"Error in InputOlvex::set_analysis_cutting_pattern:", "Compulsory variable 'PATTERN' not defined!",
           "Exit!"}},
