@@ -394,3 +394,23 @@ TEST(CuttingPatternRestart, ACopyIdInUseTakesTheLargestPlusOne) {
     EXPECT_NE(r.out_err.find("Node ID 7 is already in use; the new Node takes the ID 9."), std::string::npos)
         << r.out_err;
 }
+
+TEST(CuttingPatternRestart, APropertyCopyIdInUseTakesTheLargestPlusOne) {
+    // Part 2 uses property 3: the list holds 1 and 3, so the first copy's ID
+    // 2 + 1 = 3 is taken (it becomes 4) and so is the second's 3 + 1 = 4 (5).
+    std::string input = two_Squares(kBoth);
+    const size_t from = input.find("EL-PROP 1"), to = input.find("EL-PART 1");
+    std::string second = input.substr(from, to - from);
+    second.replace(0, 9, "EL-PROP 3");
+    input.insert(to, second);
+    input.replace(input.find("NEL 2 2 1"), 9, "NEL 2 2 3");
+    const RunResult r = run_olvex_on(input);
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const std::string restart = r.file("CutPat_restart_file_0.dat");
+    EXPECT_TRUE(std::regex_search(restart, std::regex(R"(NEL\s+1\s+1\s+4\s)"))) << restart;
+    EXPECT_TRUE(std::regex_search(restart, std::regex(R"(NEL\s+2\s+2\s+5\s)"))) << restart;
+    EXPECT_NE(r.out_err.find("Property ID 3 is already in use; the new Property takes the ID 4."), std::string::npos)
+        << r.out_err;
+    EXPECT_NE(r.out_err.find("Property ID 4 is already in use; the new Property takes the ID 5."), std::string::npos)
+        << r.out_err;
+}
