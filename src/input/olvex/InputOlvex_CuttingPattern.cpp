@@ -115,7 +115,8 @@ void InputOlvex::set_analysis_cutting_pattern::operator()(const char*, const cha
     const int flattening_area = switch_Value("FLATTENING_AREA");
     // The plane of the flattening is found one of two ways; a negative
     // choice would leave the plane undefined.
-    if (flattening_area < 0) messages.push_back("No values smaller than 0 allowed for variable 'FLATTENING_AREA'! Exit!");
+    if (flattening_area < 0)
+        messages.push_back("No values smaller than 0 allowed for variable 'FLATTENING_AREA'! Exit!");
 
     if (!messages.empty()) model_input::report_All(heading, messages);
 

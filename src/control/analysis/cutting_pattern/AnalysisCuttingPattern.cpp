@@ -543,7 +543,8 @@ void AnalysisCuttingPattern::arrange_Patterns() {
 
     auto store = [this](Node* node, const Vec3& u) {
         set_Key1_Results(node, u);
-        for (int type : displacement_Types()) node->get_Dof(type)->assemble_Result_2_GlobalVector(*result_Displacements, DISP);
+        for (int type : displacement_Types())
+            node->get_Dof(type)->assemble_Result_2_GlobalVector(*result_Displacements, DISP);
     };
     auto node_Places = [](ElementMembrane1* element, bool with_projection) {
         const std::vector<Node*>& element_nodes = element->get_Nodes();
@@ -696,7 +697,8 @@ void AnalysisCuttingPattern::write_RestartData() {
         // The membrane properties name the material of their elements, so
         // that the restart text reads back as input.
         if (auto* membrane = dynamic_cast<ElementMembrane1*>(element))
-            if (element->get_Material()) membrane->get_Property()->set_Restart_Material_ID(element->get_Material()->get_ID());
+            if (element->get_Material())
+                membrane->get_Property()->set_Restart_Material_ID(element->get_Material()->get_ID());
     }
 
     rDebug("writing restart data!");
