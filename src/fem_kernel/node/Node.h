@@ -99,6 +99,8 @@ public:
     void set_Node_Vector(int key, const Vector& v);
     void add_Node_Vector(int key, const Vector& v);
     bool get_Node_Vector(int key, Vector& out) const;
+    // Removes every node vector, whatever its key.
+    void clear_Node_Vectors() { node_vectors.clear(); }
 
     // Coupling of dependent nodes.
     void set_master_nodes(const std::vector<Node*>& masters);

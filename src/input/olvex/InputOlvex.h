@@ -241,6 +241,7 @@ public:
     OLVEX_ANALYSIS_ACTION(set_reduced_model_analysis)
     OLVEX_ANALYSIS_ACTION(set_analysis_dynamic)  // InputOlvex_Analysis_Dynamic.cpp
     OLVEX_ANALYSIS_ACTION(set_analysis_fsi)      // InputOlvex_Coupled.cpp
+    OLVEX_ANALYSIS_ACTION(set_analysis_cutting_pattern)  // InputOlvex_CuttingPattern.cpp
 #undef OLVEX_ANALYSIS_ACTION
     // Model order reduction (InputOlvex_ModelOrderReduction.cpp): one
     // PC-MODEL_ORDER_REDUCTION block: checks the counts, looks the named

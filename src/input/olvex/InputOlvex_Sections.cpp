@@ -4,4 +4,3 @@
 
 #include "input/olvex/InputOlvex.h"
 
-void InputOlvex::read_Analyses_Cutting_Pattern() { do_Nothing(); }

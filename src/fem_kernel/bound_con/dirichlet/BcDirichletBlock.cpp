@@ -11,7 +11,13 @@ const char* const SEPARATOR = "\n!==============================================
 }
 
 BcDirichletBlock::BcDirichletBlock(int id, const std::vector<BcDirichletBasis*>& list)
-    : ID(id), conditions(list), kind(EMPTY_BLOCK) {
+    : ID(id), kind(EMPTY_BLOCK) {
+    set_Conditions(list);
+}
+
+void BcDirichletBlock::set_Conditions(const std::vector<BcDirichletBasis*>& list) {
+    conditions = list;
+    kind = EMPTY_BLOCK;
     for (BcDirichletBasis* condition : conditions) {
         const int type = condition->get_Type();
         if (kind == EMPTY_BLOCK)

@@ -16,6 +16,8 @@ public:
 
     // Appends a condition; its kind must match the block's.
     void add_Dbc2Vec(BcDirichletBasis* condition);
+    // Replaces the list of conditions (the block's kind follows the new list).
+    void set_Conditions(const std::vector<BcDirichletBasis*>& new_conditions);
     void activate_Yourself();
     void deactivate_Yourself();
     // Appends the block in input syntax to the file. A block that cannot be

@@ -104,6 +104,14 @@ public:
     void comp_Stress(Matrix& stresses, std::vector<int>& result_codes) override;
 
     PropertyMembrane1* get_Property() const { return property; }
+    // A cutting pattern gives each pattern its own copy of the property.
+    void set_Property(PropertyMembrane1* new_property) { property = new_property; }
+
+    // ------------------------------------------------ cutting patterns (ElementMembrane1_cuttingpattern.cpp)
+    // Integrals over the surface of a 3 x n node configuration with the
+    // element's rule, added to m: m[0] the area, m[1], m[2] the first moments
+    // of x and y, m[3], m[4], m[5] those of x^2, y^2 and x y.
+    void add_Area_Moments(const Matrix& coords, double m[6]) const;
 
     // ------------------------------------------------ gas chambers (ElementMembrane1_Chambers.cpp)
     // The element's wall share of a chamber. The projection "BOTTOM" reverses

@@ -1,0 +1,135 @@
+// Grammar and action of the cutting-pattern analysis block:
+//
+//   PC-ANALYSIS 2 : CUTTING_PATTERN
+//     DOMAIN = EL-DOMAIN 1  SOLVER = PC-SOLVER 1  COMPCASE = LD-COM 1
+//     OUTPUT = PC-OUT 1  MAX_ITER_EQUILIBRIUM = 20  EQUILIBRIUM_ACCURACY = 1e-6
+//     PATTERN = PART 1, 2  BC_CONFIGURATION = TYPE 1, 4
+//     RELAXATION = 0  FLATTENING_AREA = 0
+//
+// Fields "KEYWORD = value" in any order, repeats counted for the action.
+
+#include "input/olvex/FieldGrammar.h"
+#include "input/olvex/InputOlvex.h"
+#include "input/olvex/ModelInputCommon.h"
+
+#include "control/GlobalObjectManager.h"
+#include "control/Part.h"
+#include "control/analysis/cutting_pattern/AnalysisCuttingPattern.h"
+#include "math/solver/SolverLinBasis.h"
+#include "output/LogSinks.h"
+
+#include <string>
+#include <vector>
+
+using namespace olvex_grammar;
+
+void InputOlvex::read_Analyses_Cutting_Pattern() {
+    IntTable ints;
+    DoubleTable doubles;
+    StringTable strings;
+    IntVectorTable int_lists;
+    for (const char* k : {"ID", "MAX_ITER_EQUILIBRIUM", "COMPCASE", "DOMAIN", "SOLVER", "OUTPUT", "RELAXATION",
+                          "FLATTENING_AREA"})
+        ints[k];
+    doubles["EQUILIBRIUM_ACCURACY"];
+    for (const char* k : {"PATTERN", "BC_CONFIGURATION"}) int_lists[k];
+
+    VRule fields = any_Of({
+        int_Field("MAX_ITER_EQUILIBRIUM", ints),
+        real_Field("EQUILIBRIUM_ACCURACY", doubles),
+        reference_Field("COMPCASE", "LD-COM", ints),
+        reference_Field("DOMAIN", "EL-DOMAIN", ints),
+        reference_Field("SOLVER", "PC-SOLVER", ints),
+        field("PATTERN", sp::str_p("PART") >> blanks() >> usual_Int_List(int_lists["PATTERN"])),
+        field("BC_CONFIGURATION", sp::str_p("TYPE") >> blanks() >> usual_Int_List(int_lists["BC_CONFIGURATION"])),
+        reference_Field("OUTPUT", "PC-OUT", ints),
+        int_Field("RELAXATION", ints),
+        int_Field("FLATTENING_AREA", ints),
+    });
+    VRule header = typed_Header(VRule(blanks()), "PC-ANALYSIS", ints) >> sp::str_p("CUTTING_PATTERN") >> white_space();
+    VRule block = (header >> +fields)[set_analysis_cutting_pattern{&ints, &doubles, &strings, &int_lists}];
+    Rule top = white_space() >> +block >> white_space();
+
+    add_parsed_block record{this};
+    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+}
+
+void InputOlvex::set_analysis_cutting_pattern::operator()(const char*, const char*) const {
+    const char* heading = "Error in InputOlvex::set_analysis_cutting_pattern:";
+    IntTable& ints = *int_table;
+    DoubleTable& doubles = *double_table;
+    StringTable& strings = *string_table;
+    IntVectorTable& int_lists = *int_vector_table;
+    GlobalObjectManager* registry = get_Registry();
+    std::vector<std::string> messages;
+
+    const int id = ints.value("ID");
+
+    auto compulsory_Count = [&messages](int count, const char* key, const char* multiple_prefix) {
+        if (count == 0) messages.push_back(std::string("Compulsory variable '") + key + "' not defined!");
+        if (count > 1)
+            messages.push_back(std::string(multiple_prefix) + " variable '" + key + "' defined multiple times!");
+    };
+    auto look_Up = [&messages](const auto& map, IntTable& table, const char* key, const char* what) {
+        using Object = typename std::decay_t<decltype(map)>::mapped_type;
+        if (table.count(key) != 1) return static_cast<Object>(nullptr);
+        const int ref = table.value(key);
+        auto it = map.find(ref);
+        if (it == map.end() || !it->second) {
+            messages.push_back(std::string(what) + " with ID " + std::to_string(ref) + " does not exist!");
+            return static_cast<Object>(nullptr);
+        }
+        return it->second;
+    };
+    // A switch 0 or 1, 0 when absent.
+    auto switch_Value = [&](const char* key) {
+        if (ints.count(key) != 1) return 0;
+        const int value = ints.value(key);
+        if (value > 1)
+            messages.push_back(std::string("No values larger than 1 allowed for variable '") + key + "'! Exit!");
+        return value;
+    };
+
+    compulsory_Count(ints.count("COMPCASE"), "COMPCASE", "Compulsory");
+    CompCase* comp_case = look_Up(CompCase_Map, ints, "COMPCASE", "Comp case");
+    compulsory_Count(ints.count("DOMAIN"), "DOMAIN", "Compulsory");
+    Domain* domain = look_Up(Domain_Map, ints, "DOMAIN", "DOMAIN");
+    compulsory_Count(ints.count("MAX_ITER_EQUILIBRIUM"), "MAX_ITER_EQUILIBRIUM", "Variable");
+    compulsory_Count(doubles.count("EQUILIBRIUM_ACCURACY"), "EQUILIBRIUM_ACCURACY", "Variable");
+    compulsory_Count(ints.count("OUTPUT"), "OUTPUT", "Compulsory");
+    OutputBasis* output = look_Up(Output_Map, ints, "OUTPUT", "OUTPUT");
+
+    std::vector<Part*> parts;
+    compulsory_Count(int_lists.count("PATTERN"), "PATTERN", "Compulsory");
+    if (int_lists.count("PATTERN") == 1)
+        for (int part_id : int_lists.value("PATTERN")) parts.push_back(registry->get_Part_Of_Id(part_id, true));
+    std::vector<int> configurations;
+    compulsory_Count(int_lists.count("BC_CONFIGURATION"), "BC_CONFIGURATION", "Compulsory");
+    if (int_lists.count("BC_CONFIGURATION") == 1) {
+        configurations = int_lists.value("BC_CONFIGURATION");
+        if (configurations.size() != parts.size())
+            messages.push_back("Number of BC_CONFIGURATION don't match to number of PARTS! Exit!");
+    }
+    compulsory_Count(ints.count("SOLVER"), "SOLVER", "Compulsory");
+    const int relaxation = switch_Value("RELAXATION");
+    const int flattening_area = switch_Value("FLATTENING_AREA");
+    // The plane of the flattening is found one of two ways; a negative
+    // choice would leave the plane undefined.
+    if (flattening_area < 0)
+        messages.push_back("No values smaller than 0 allowed for variable 'FLATTENING_AREA'! Exit!");
+
+    if (!messages.empty()) model_input::report_All(heading, messages);
+
+    SolverLinBasis* solver = registry->get_SolverLin_Of_Id(ints.value("SOLVER"), true);
+    if (Analysis_Map.count(id)) {
+        rError("%s", heading);
+        rError("Analysis with ID %i defined multiple times! Exit!", id);
+        olvex_Fatal_Exit();
+    }
+    Analysis_Map[id] = new AnalysisCuttingPattern(id, ints.value("MAX_ITER_EQUILIBRIUM"),
+                                                  doubles.value("EQUILIBRIUM_ACCURACY"), comp_case, domain, output,
+                                                  parts, solver, configurations, relaxation, flattening_area);
+
+    reset_Tables(ints, doubles, strings);
+    reset_Int_Vector_Table(int_lists);
+}
