@@ -372,6 +372,9 @@ TEST(LaplaceSolidRun, TetrahedraAroundTheCentreGiveTheCubeCentreOrTheMeanOfTheir
     // node is a four-node tetrahedron (24 in all). They fill the cube, so
     // their volume-weighted centres average to the cube centre (1, 1, 1).
     // The plain mean of the 14 outer nodes is ((8, 8, 8) + (5.5, 5.5, 6)) / 14.
+    // Either centre stays where it is once the node is there: the second
+    // iteration moves nothing (elements weighted by the volume they span
+    // after the first move) and the run converges.
     const std::array<std::array<double, 3>, 15> x{{{{0, 0, 0}}, {{2, 0, 0}}, {{2, 2, 0}}, {{0, 2, 0}},
                                                    {{0, 0, 2}}, {{2, 0, 2}}, {{2, 2, 2}}, {{0, 2, 2}},
                                                    {{0.5, 0.5, 0}}, {{1, 1, 2}}, {{1, 0, 1}}, {{1, 2, 1}},
@@ -410,19 +413,22 @@ TEST(LaplaceSolidRun, TetrahedraAroundTheCentreGiveTheCubeCentreOrTheMeanOfTheir
     }
     s << "ND-SET 4\n  NODE 15\nEL-REGULARIZATION 1 : LAPLACE\n  DOMAIN = EL-DOMAIN 1\n  LINE_NODES = ND-SET 1, 2\n"
          "  SURFACE_NODES = ND-SET 3\n  VOLUME_NODES = ND-SET 4\n  OUTPUT = PC-OUT 1\n"
-         "  NMB_STEPS = 1  USE_SIMPLIFIED_APPROACH = ";
+         "  NMB_STEPS = 3  REL_TOLERANCE = 0.5  USE_SIMPLIFIED_APPROACH = ";
     for (int simplified : {0, 1}) {
         SCOPED_TRACE(simplified);
         const RunResult r = run_olvex_on(s.str() + std::to_string(simplified) +
                                          "\nPC-PROBLEM\n  MASTERJOB = EL-REGULARIZATION 1\n");
         ASSERT_EQ(r.exit_status, 0) << r.out_err;
-        const NodeValues first = result_Block(r, "Regularization result", "Regularization step", 1);
-        ASSERT_EQ(first.size(), 15u);
-        if (simplified)
-            expect_Vector(first, 15, 13.5 / 14 - 1.2, 13.5 / 14 - 0.9, 1.0 - 1.1, 1e-12);
-        else
-            expect_Vector(first, 15, -0.2, 0.1, -0.1, 1e-12);
-        expect_Vector(first, 9, 0.0, 0.0, 0.0, 0.0);
+        EXPECT_EQ(count_Of(r.log_messages(), "Laplace regularization converged after 2 iteration steps!"), 1);
+        for (int step : {1, 999999}) {
+            const NodeValues values = result_Block(r, "Regularization result", "Regularization step", step);
+            ASSERT_EQ(values.size(), 15u);
+            if (simplified)
+                expect_Vector(values, 15, 13.5 / 14 - 1.2, 13.5 / 14 - 0.9, 1.0 - 1.1, 1e-12);
+            else
+                expect_Vector(values, 15, -0.2, 0.1, -0.1, 1e-12);
+            expect_Vector(values, 9, 0.0, 0.0, 0.0, 0.0);
+        }
     }
 }
 
