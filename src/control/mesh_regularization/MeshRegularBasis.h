@@ -68,10 +68,10 @@ protected:
     // sequence of line nodes; fills the corner list and the hashed sets.
     void detect_Corners(const NodeList& line_sequence);
     bool is_Corner(const Node* node) const { return corner_set.count(node) != 0; }
-    // Ends the run when the domain holds a solid element: the solid elements
-    // give no volume centres, face centres, node normals or element
-    // regularizations yet. The heading names the refusing constructor.
-    void refuse_Solid_Elements(const char* heading, const char* method) const;
+    // Ends the run when the domain holds a solid element (MSR): the solid
+    // elements have no element regularization stiffness to assemble. The
+    // heading names the refusing constructor.
+    void refuse_Solid_Elements(const char* heading) const;
     bool is_Line_Node(const Node* node) const { return line_set.count(node) != 0; }
 
     OutputBasis* output;  // may be null; not owned

@@ -73,7 +73,6 @@ MeshRegularLaplace::MeshRegularLaplace(Domain* mesh, int id, const std::vector<N
       inexact_parallel(parallel),
       simplified(simplified_approach) {
     domain = mesh;
-    refuse_Solid_Elements("Error in MeshRegularLaplace::MeshRegularLaplace:", "Laplace");
     detect_Line_Neighbours();
     detect_Surface_Neighbours();
     detect_Volume_Neighbours();

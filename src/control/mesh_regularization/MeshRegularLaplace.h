@@ -15,8 +15,11 @@
 // A slave node is steered by its master nodes.
 class MeshRegularLaplace : public MeshRegularBasis {
 public:
-    // Meshes of solid elements are refused: their volume and face centres
-    // and node normals are not available.
+    // Membrane, shell and solid meshes alike: a solid mesh gives its interior
+    // nodes as volume nodes, its boundary faces as surface sets (the
+    // eight-node hexahedra, pentahedra and tetrahedra answer the face centres,
+    // their normals the directors), and the edge nodes of ten-node tetrahedra
+    // follow their two corners as slaves.
     MeshRegularLaplace(Domain* domain, int id, const std::vector<NodeList>& line_sets,
                        const std::vector<NodeList>& surface_sets, const NodeList& volume_nodes, int nmb_steps,
                        double rel_tolerance, int inexact_parallel, bool simplified, OutputBasis* output);

@@ -80,7 +80,7 @@ MeshRegularMSR::MeshRegularMSR(int id, const NodeList& lines, const NodeList& su
       template_type(template_kind),
       msr_output(writer) {
     domain = mesh;
-    refuse_Solid_Elements("Error in MeshRegularMSR::MeshRegularMSR:", "MSR");
+    refuse_Solid_Elements("Error in MeshRegularMSR::MeshRegularMSR:");
 
     // Without surface nodes, every node that is no line node is one.
     if (surface_nodes.empty())

@@ -31,6 +31,8 @@ class ElementBasis;
 // frame has none.
 class MeshRegularMSR : public MeshRegularBasis {
 public:
+    // Meshes of solid elements are refused: the solids have no element
+    // regularization stiffness to assemble.
     MeshRegularMSR(int id, const NodeList& line_nodes, const NodeList& surface_nodes, const NodeList& volume_nodes,
                    int nmb_steps, double rel_tolerance, Domain* domain, const std::vector<CompCase*>& comp_cases,
                    SolverLinBasis* solver, OutputBasis* output, int template_type);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
@@ -249,28 +250,225 @@ TEST(LaplaceRun, WriterWithoutDesignUpdatesGetsTheMeshOnly) {
     EXPECT_EQ(r.out_err.find("no output possible"), std::string::npos);
 }
 
-TEST(LaplaceRun, SolidMeshesAreRefusedByName) {
+namespace {
+
+// 3 x 3 x 3 nodes on [0, 2]^3, node 1 + i + 3 j + 9 k at (i, j, k), the
+// centre node 14 and the bottom-face centre node 5 at the given positions,
+// meshed by eight hexahedra; node sets and the regularization block follow.
+std::string cube27(const std::array<double, 3>& centre, const std::array<double, 3>& bottom,
+                   const std::string& sets_and_block) {
     std::ostringstream s;
-    s << "PC-OUT 1 : GID\n  GEOM = 1\nEL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1.0  NUE = 0.3  DENS = 0.0\n"
+    s << "PC-OUT 1 : GID\n  GEOM = 1  DESIGN_UPDATE = 1  PREC = 15\n"
+         "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1.0  NUE = 0.3  DENS = 0.0\n"
          "EL-PROP 1 : SOLIDHEXA1\n  INT_TYPE_HEXA = FULL\n  MAT = EL-MAT 1\n  EAS = 0\nEL-PART 1 NAME = brick\n"
          "ND-COOR\n";
-    for (int k = 0; k < 8; ++k)
-        s << "  NODE " << k + 1 << " X " << ((k == 1 || k == 2 || k == 5 || k == 6) ? 1 : 0) << " Y "
-          << ((k == 2 || k == 3 || k == 6 || k == 7) ? 1 : 0) << " Z " << (k >= 4 ? 1 : 0) << "\n";
-    s << "EL-TOP 1\n  NEL 1 1 1 1 2 3 4 5 6 7 8\nND-SET 1\n  NODE 1 2\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n"
-         "PC-SOLVER 1 : SANDIA_LDL\nBC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X\nLD-COM 1\n  TYPE = BC-DIRICHLET 1\n";
-    const std::string blocks[] = {
-        "EL-REGULARIZATION 1 : LAPLACE\n  DOMAIN = EL-DOMAIN 1\n  LINE_NODES = ND-SET 1\n",
-        "EL-REGULARIZATION 1 : MSR\n  DOMAIN = EL-DOMAIN 1\n  LINE_NODES = ND-SET 1\n"
-        "  COMPCASE = LD-COM 1  SOLVER = PC-SOLVER 1  OUTPUT = PC-OUT 1\n"};
-    for (const std::string& block : blocks) {
-        SCOPED_TRACE(block);
-        const RunResult r = run_olvex_on(s.str() + block + "PC-PROBLEM\n  MASTERJOB = EL-REGULARIZATION 1\n");
-        EXPECT_EQ(r.exit_status, 255);
-        EXPECT_NE(r.out_err.find("EL-REGULARIZATION 1: element 1 of EL-DOMAIN 1 is a solid element"),
-                  std::string::npos)
-            << r.out_err;
+    for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) {
+                const int id = 1 + i + 3 * j + 9 * k;
+                std::array<double, 3> x{{double(i), double(j), double(k)}};
+                if (id == 14) x = centre;
+                if (id == 5) x = bottom;
+                s << "  NODE " << id << " X " << x[0] << " Y " << x[1] << " Z " << x[2] << "\n";
+            }
+    s << "EL-TOP 1\n";
+    int e = 0;
+    for (int c = 0; c < 2; ++c)
+        for (int b = 0; b < 2; ++b)
+            for (int a = 0; a < 2; ++a) {
+                auto n = [&](int i, int j, int k) { return 1 + (a + i) + 3 * (b + j) + 9 * (c + k); };
+                s << "  NEL " << ++e << " 1 1 " << n(0, 0, 0) << " " << n(1, 0, 0) << " " << n(1, 1, 0) << " "
+                  << n(0, 1, 0) << " " << n(0, 0, 1) << " " << n(1, 0, 1) << " " << n(1, 1, 1) << " "
+                  << n(0, 1, 1) << "\n";
+            }
+    s << "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n" << sets_and_block << "PC-PROBLEM\n  MASTERJOB = EL-REGULARIZATION 1\n";
+    return s.str();
+}
+
+// An ND-SET block holding the nodes 1 to 27 except the excluded ones.
+std::string node_Set(int id, const std::vector<int>& excluded) {
+    std::ostringstream s;
+    s << "ND-SET " << id << "\n  NODE";
+    for (int k = 1; k <= 27; ++k)
+        if (std::find(excluded.begin(), excluded.end(), k) == excluded.end()) s << " " << k;
+    s << "\n";
+    return s.str();
+}
+
+// The 26 outer nodes twice as line set (so all of them corners) and once as
+// surface set, the centre node 14 as the only volume node.
+std::string centre_Only(const std::string& fields) {
+    return node_Set(1, {14}) + node_Set(2, {14}) + node_Set(3, {14}) + "ND-SET 4\n  NODE 14\n" +
+           "EL-REGULARIZATION 1 : LAPLACE\n  DOMAIN = EL-DOMAIN 1\n  LINE_NODES = ND-SET 1, 2\n"
+           "  SURFACE_NODES = ND-SET 3\n  VOLUME_NODES = ND-SET 4\n  OUTPUT = PC-OUT 1\n" +
+           fields + "\n";
+}
+
+}  // namespace
+
+TEST(LaplaceSolidRun, VolumeNodeGoesToTheMeanOfItsTwentySixNeighboursInOneIteration) {
+    // The 26 outer nodes of the cube average to its centre (1, 1, 1).
+    const RunResult r = run_olvex_on(
+        cube27({{1.2, 0.9, 1.1}}, {{1, 1, 0}}, centre_Only("  NMB_STEPS = 1  USE_SIMPLIFIED_APPROACH = 1")));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const NodeValues first = result_Block(r, "Regularization result", "Regularization step", 1);
+    ASSERT_EQ(first.size(), 27u);
+    expect_Vector(first, 14, -0.2, 0.1, -0.1, 1e-12);
+    for (const auto& node : first)
+        if (node.first != 14) expect_Vector(first, node.first, 0.0, 0.0, 0.0, 0.0);
+}
+
+TEST(LaplaceSolidRun, VolumeWeightedElementCentresConvergeToTheCubeCentre) {
+    // At (1, 1, 1) the eight unit cubes balance each other; elsewhere the
+    // volume-weighted mean of their centres draws the node back towards it.
+    const RunResult r = run_olvex_on(cube27({{1.2, 0.9, 1.1}}, {{1, 1, 0}},
+                                            centre_Only("  NMB_STEPS = 50  REL_TOLERANCE = 1e-8\n"
+                                                        "  USE_SIMPLIFIED_APPROACH = 0")));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    int converged_at = 0;
+    for (const std::string& line : r.log_messages())
+        std::sscanf(line.c_str(), "Laplace regularization converged after %d iteration steps!", &converged_at);
+    EXPECT_GT(converged_at, 1);
+    EXPECT_LT(converged_at, 50);
+    const NodeValues last = result_Block(r, "Regularization result", "Regularization step", 999999);
+    expect_Vector(last, 14, -0.2, 0.1, -0.1, 1e-6);
+    expect_Vector(last, 1, 0.0, 0.0, 0.0, 0.0);
+}
+
+TEST(LaplaceSolidRun, SurfaceNodeMovesInItsHexahedronFaceToTheAreaCentreOrTheMeanOfItsNeighbours) {
+    // The bottom-face centre node 5 at (1.2, 0.9, 0) and the bottom edge node
+    // 2 at (0.5, 0, 0); the bottom face (nodes 1 to 9) is the surface set,
+    // every other node a corner. The four bottom quads cover [0, 2]^2
+    // wherever node 5 lies, so their area-weighted centres give (1, 1, 0);
+    // the mean of the eight other bottom nodes is (7.5 / 8, 1, 0). The
+    // director (0, 0, -1) takes no part of these in-plane moves.
+    for (int simplified : {0, 1}) {
+        SCOPED_TRACE(simplified);
+        const std::string sets = node_Set(1, {5}) + node_Set(2, {5}) + "ND-SET 3\n  NODE 1 2 3 4 5 6 7 8 9\n" +
+                                 "EL-REGULARIZATION 1 : LAPLACE\n  DOMAIN = EL-DOMAIN 1\n  LINE_NODES = ND-SET 1, 2\n"
+                                 "  SURFACE_NODES = ND-SET 3\n  OUTPUT = PC-OUT 1\n"
+                                 "  NMB_STEPS = 1  USE_SIMPLIFIED_APPROACH = " +
+                                 std::to_string(simplified) + "\n";
+        std::string input = cube27({{1, 1, 1}}, {{1.2, 0.9, 0.0}}, sets);
+        const std::string node2 = "  NODE 2 X 1 Y 0 Z 0\n";
+        ASSERT_NE(input.find(node2), std::string::npos);
+        input.replace(input.find(node2), node2.size(), "  NODE 2 X 0.5 Y 0 Z 0\n");
+        const RunResult r = run_olvex_on(input);
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        const NodeValues first = result_Block(r, "Regularization result", "Regularization step", 1);
+        if (simplified)
+            expect_Vector(first, 5, 7.5 / 8 - 1.2, 0.1, 0.0, 1e-12);
+        else
+            expect_Vector(first, 5, -0.2, 0.1, 0.0, 1e-12);
+        expect_Vector(first, 2, 0.0, 0.0, 0.0, 0.0);
+        expect_Vector(first, 14, 0.0, 0.0, 0.0, 0.0);
     }
+}
+
+TEST(LaplaceSolidRun, TetrahedraAroundTheCentreGiveTheCubeCentreOrTheMeanOfTheirNodes) {
+    // [0, 2]^3: 8 corners, 6 face points and the centre node 15 at
+    // (1.2, 0.9, 1.1); each face is cut into four triangles at its point (the
+    // bottom one off-centre at (0.5, 0.5, 0)), each triangle with the centre
+    // node is a four-node tetrahedron (24 in all). They fill the cube, so
+    // their volume-weighted centres average to the cube centre (1, 1, 1).
+    // The plain mean of the 14 outer nodes is ((8, 8, 8) + (5.5, 5.5, 6)) / 14.
+    // Either centre stays where it is once the node is there: the second
+    // iteration moves nothing (elements weighted by the volume they span
+    // after the first move) and the run converges.
+    const std::array<std::array<double, 3>, 15> x{{{{0, 0, 0}}, {{2, 0, 0}}, {{2, 2, 0}}, {{0, 2, 0}},
+                                                   {{0, 0, 2}}, {{2, 0, 2}}, {{2, 2, 2}}, {{0, 2, 2}},
+                                                   {{0.5, 0.5, 0}}, {{1, 1, 2}}, {{1, 0, 1}}, {{1, 2, 1}},
+                                                   {{0, 1, 1}}, {{2, 1, 1}}, {{1.2, 0.9, 1.1}}}};
+    // Each face: its centre node and its four corners in a loop.
+    const int faces[6][5] = {{9, 1, 2, 3, 4}, {10, 5, 6, 7, 8}, {11, 1, 2, 6, 5},
+                             {12, 4, 3, 7, 8}, {13, 1, 4, 8, 5}, {14, 2, 3, 7, 6}};
+    std::ostringstream s;
+    s << "PC-OUT 1 : GID\n  GEOM = 1  DESIGN_UPDATE = 1  PREC = 15\n"
+         "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1.0  NUE = 0.3  DENS = 0.0\n"
+         "EL-PROP 1 : SOLIDTETRA1\n  INT_TYPE_TETRA = FULL\n  MAT = EL-MAT 1\nEL-PART 1 NAME = tets\nND-COOR\n";
+    for (int k = 0; k < 15; ++k) s << "  NODE " << k + 1 << " X " << x[k][0] << " Y " << x[k][1] << " Z " << x[k][2] << "\n";
+    s << "EL-TOP 1\n";
+    auto p = [&](int id, int c) { return x[static_cast<size_t>(id - 1)][static_cast<size_t>(c)]; };
+    int e = 0;
+    for (const auto& f : faces)
+        for (int m = 0; m < 4; ++m) {
+            int a = f[0], b = f[1 + m], c = f[1 + (m + 1) % 4];
+            // Order the corners for a positive volume.
+            double u[3], v[3], w[3];
+            for (int q = 0; q < 3; ++q) {
+                u[q] = p(a, q) - p(15, q);
+                v[q] = p(b, q) - p(15, q);
+                w[q] = p(c, q) - p(15, q);
+            }
+            const double det = u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) +
+                               u[2] * (v[0] * w[1] - v[1] * w[0]);
+            if (det < 0) std::swap(b, c);
+            s << "  NEL " << ++e << " 1 1 15 " << a << " " << b << " " << c << "\n";
+        }
+    s << "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n";
+    for (int set : {1, 2, 3}) {
+        s << "ND-SET " << set << "\n  NODE";
+        for (int k = 1; k <= 14; ++k) s << " " << k;
+        s << "\n";
+    }
+    s << "ND-SET 4\n  NODE 15\nEL-REGULARIZATION 1 : LAPLACE\n  DOMAIN = EL-DOMAIN 1\n  LINE_NODES = ND-SET 1, 2\n"
+         "  SURFACE_NODES = ND-SET 3\n  VOLUME_NODES = ND-SET 4\n  OUTPUT = PC-OUT 1\n"
+         "  NMB_STEPS = 3  REL_TOLERANCE = 0.5  USE_SIMPLIFIED_APPROACH = ";
+    for (int simplified : {0, 1}) {
+        SCOPED_TRACE(simplified);
+        const RunResult r = run_olvex_on(s.str() + std::to_string(simplified) +
+                                         "\nPC-PROBLEM\n  MASTERJOB = EL-REGULARIZATION 1\n");
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        EXPECT_EQ(count_Of(r.log_messages(), "Laplace regularization converged after 2 iteration steps!"), 1);
+        for (int step : {1, 999999}) {
+            const NodeValues values = result_Block(r, "Regularization result", "Regularization step", step);
+            ASSERT_EQ(values.size(), 15u);
+            if (simplified)
+                expect_Vector(values, 15, 13.5 / 14 - 1.2, 13.5 / 14 - 0.9, 1.0 - 1.1, 1e-12);
+            else
+                expect_Vector(values, 15, -0.2, 0.1, -0.1, 1e-12);
+            expect_Vector(values, 9, 0.0, 0.0, 0.0, 0.0);
+        }
+    }
+}
+
+TEST(LaplaceSolidRun, EdgeNodesOfATenNodeTetrahedronFollowTheMiddleOfTheirCorners) {
+    // The unit tetrahedron; its four corners are fixed (twice in the line
+    // sets), its six edge nodes are the volume nodes. Edge node 5 (corners 1
+    // and 2) is given off its edge, at (0.6, 0.1, 0.05); as a slave it is
+    // steered by its two masters and goes to their middle (0.5, 0, 0) in the
+    // first iteration, also with volume-weighted centres asked for. The other
+    // edge nodes are already in the middle and stay.
+    const std::string input =
+        "PC-OUT 1 : GID\n  GEOM = 1  DESIGN_UPDATE = 1  PREC = 15\n"
+        "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1.0  NUE = 0.3  DENS = 0.0\n"
+        "EL-PROP 1 : SOLIDTETRA1\n  INT_TYPE_TETRA = FULL\n  MAT = EL-MAT 1\nEL-PART 1 NAME = tet\nND-COOR\n"
+        "  NODE 1 X 0 Y 0 Z 0\n  NODE 2 X 1 Y 0 Z 0\n  NODE 3 X 0 Y 1 Z 0\n  NODE 4 X 0 Y 0 Z 1\n"
+        "  NODE 5 X 0.6 Y 0.1 Z 0.05\n  NODE 6 X 0.5 Y 0.5 Z 0\n  NODE 7 X 0 Y 0.5 Z 0\n"
+        "  NODE 8 X 0 Y 0 Z 0.5\n  NODE 9 X 0.5 Y 0 Z 0.5\n  NODE 10 X 0 Y 0.5 Z 0.5\n"
+        "EL-TOP 1\n  NEL 1 1 1 1 2 3 4 5 6 7 8 9 10\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n"
+        "ND-SET 1\n  NODE 1 2 3 4\nND-SET 2\n  NODE 5 6 7 8 9 10\n"
+        "EL-REGULARIZATION 1 : LAPLACE\n  DOMAIN = EL-DOMAIN 1\n  LINE_NODES = ND-SET 1, 1\n"
+        "  SURFACE_NODES = ND-SET 1\n  VOLUME_NODES = ND-SET 2\n  OUTPUT = PC-OUT 1\n"
+        "  NMB_STEPS = 1  USE_SIMPLIFIED_APPROACH = 0\nPC-PROBLEM\n  MASTERJOB = EL-REGULARIZATION 1\n";
+    const RunResult r = run_olvex_on(input);
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const NodeValues first = result_Block(r, "Regularization result", "Regularization step", 1);
+    ASSERT_EQ(first.size(), 10u);
+    expect_Vector(first, 5, -0.1, -0.1, -0.05, 1e-12);
+    for (int k : {1, 2, 3, 4, 6, 7, 8, 9, 10}) expect_Vector(first, k, 0.0, 0.0, 0.0, 1e-15);
+}
+
+TEST(MsrRun, SolidMeshesAreRefusedByName) {
+    const std::string sets = "ND-SET 1\n  NODE 1 2\nPC-SOLVER 1 : SANDIA_LDL\nBC-DIRICHLET 1 : SPC-ZERO\n"
+                             "  NODE 1 DISP_X\nLD-COM 1\n  TYPE = BC-DIRICHLET 1\n"
+                             "EL-REGULARIZATION 1 : MSR\n  DOMAIN = EL-DOMAIN 1\n  LINE_NODES = ND-SET 1\n"
+                             "  COMPCASE = LD-COM 1  SOLVER = PC-SOLVER 1  OUTPUT = PC-OUT 1\n";
+    const RunResult r = run_olvex_on(cube27({{1, 1, 1}}, {{1, 1, 0}}, sets));
+    EXPECT_EQ(r.exit_status, 255);
+    EXPECT_NE(r.out_err.find("EL-REGULARIZATION 1: element 1 of EL-DOMAIN 1 is a solid element; MSR regularization"),
+              std::string::npos)
+        << r.out_err;
 }
 
 // ---------------------------------------------------------------- MSR

@@ -604,17 +604,27 @@ void ElementSolidTetra1<N>::compute_center_of_gravity_volume(Vector3& centre, do
         }
         if (volume != 0.0) centre /= volume;
     } else {
-        // The mean of the updated corners; the signed reference volume.
-        volume = comp_volume_tetra4();
+        // The mean of the updated corners and the signed volume they span.
+        // Centre and volume come from the same geometry, so that
+        // volume-weighted centres of elements filling a region give the
+        // region's centre however its inner nodes have been moved.
+        double x[4][3];
         for (int a = 0; a < 4; ++a) {
             const Node* node = nodes[static_cast<size_t>(a)];
-            centre(0) += 0.25 * node->get_X();
-            centre(1) += 0.25 * node->get_Y();
-            centre(2) += 0.25 * node->get_Z();
+            x[a][0] = node->get_X();
+            x[a][1] = node->get_Y();
+            x[a][2] = node->get_Z();
             Vector update;
             if (node->get_Node_Vector(0, update) && update.size() >= 3)
-                for (int k = 0; k < 3; ++k) centre(k) += 0.25 * update(k);
+                for (int k = 0; k < 3; ++k) x[a][k] += update(k);
+            for (int k = 0; k < 3; ++k) centre(k) += 0.25 * x[a][k];
         }
+        double e[3][3];
+        for (int r = 0; r < 3; ++r)
+            for (int k = 0; k < 3; ++k) e[r][k] = x[r + 1][k] - x[0][k];
+        volume = (e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) - e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0]) +
+                  e[0][2] * (e[1][0] * e[2][1] - e[1][1] * e[2][0])) /
+                 6.0;
     }
     if (volume == 0.0) {
         rError("ElementSolidTetra1::compute_center_of_gravity_volume:");
