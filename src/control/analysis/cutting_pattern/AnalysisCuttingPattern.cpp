@@ -2,6 +2,7 @@
 
 #include "Timing.h"
 #include "control/Domain.h"
+#include "control/IdPool.h"
 #include "control/Part.h"
 #include "fem_kernel/bound_con/CompCase.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBasis.h"
@@ -65,28 +66,6 @@ Vec3 key1_Results(Node* node) {
 void set_Key1_Results(Node* node, const Vec3& u) {
     for (size_t k = 0; k < 3; ++k) node->get_Dof(displacement_Types()[k])->set_Results({{DISP, u[k]}});
 }
-
-// The IDs in use with their largest, so that a new object can be given a free ID.
-struct IdPool {
-    std::unordered_set<int> used;
-    int largest = 0;
-    void add(int id) {
-        if (used.empty() || id > largest) largest = id;
-        used.insert(id);
-    }
-    // `wanted` when free; else the largest ID in use plus one, with a warning
-    // naming both (the restart text must not hold an ID twice).
-    int take(int wanted, const char* step, const char* what) {
-        int id = wanted;
-        if (used.count(wanted)) {
-            id = largest + 1;
-            rWarning("Warning in AnalysisCuttingPattern::%s:", step);
-            rWarning("%s ID %i is already in use; the new %s takes the ID %i.", what, wanted, what, id);
-        }
-        add(id);
-        return id;
-    }
-};
 
 // 2D cross product (b - a) x (c - a).
 double cross(const Vec3& a, const Vec3& b, const Vec3& c) {
@@ -219,7 +198,7 @@ void AnalysisCuttingPattern::prepare_Data4Analysis() {
         node_Copies.push_back({node, {}});
         for (size_t g = 1; g < groups.size(); ++g) {
             ++counter;
-            Node* copy = copy_Node(node, node_ids.take(counter, "prepare_Data4Analysis", "Node"));
+            Node* copy = copy_Node(node, node_ids.take(counter, "Warning in AnalysisCuttingPattern::prepare_Data4Analysis:", "Node"));
             node_Copies.back().second.push_back(copy);
             for (ElementBasis* element : groups[g].second) {
                 std::vector<Node*> element_nodes = element->get_Nodes();
@@ -277,7 +256,7 @@ void AnalysisCuttingPattern::prepare_Data4Analysis() {
         for (const auto& entry : by_id) {
             const int wanted = static_cast<int>(domain->get_Properties().size()) + 1;
             PropertyMembrane1* copy =
-                entry.second->give_Copy(property_ids.take(wanted, "prepare_Data4Analysis", "Property"));
+                entry.second->give_Copy(property_ids.take(wanted, "Warning in AnalysisCuttingPattern::prepare_Data4Analysis:", "Property"));
             for (ElementMembrane1* element : pattern_Elements[p])
                 if (element->get_Prop_ID() == entry.first && element->get_Property() == entry.second)
                     element->set_Property(copy);
@@ -684,7 +663,7 @@ void AnalysisCuttingPattern::write_RestartData() {
         IdPool block_ids;
         for (BcDirichletBlock* block : saved_Dirichlet_Blocks) block_ids.add(block->get_ID());
         saved_Dirichlet_Blocks.push_back(
-            new BcDirichletBlock(block_ids.take(n + 1, "write_RestartData", "Dirichlet block"), couplings));
+            new BcDirichletBlock(block_ids.take(n + 1, "Warning in AnalysisCuttingPattern::write_RestartData:", "Dirichlet block"), couplings));
     }
 
     // 4. the blocks back to the load case, inactive

@@ -2,6 +2,7 @@
 
 #include "Timing.h"
 #include "control/Domain.h"
+#include "control/IdPool.h"
 #include "control/Part.h"
 #include "fem_kernel/bound_con/CompCase.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBasis.h"
@@ -57,15 +58,7 @@ void move_To_Actual_Position(Node* node) {
     node->set_Coords(actual.get_X(), actual.get_Y(), actual.get_Z());
 }
 
-// `wanted` when no ID of `in_use` holds it; else the largest ID in use plus
-// one, with a warning naming both (the restart text must not hold an ID twice).
-int free_Id(int wanted, const std::set<int>& in_use, const char* what) {
-    if (!in_use.count(wanted)) return wanted;
-    const int replacement = *in_use.rbegin() + 1;
-    rWarning("Warning in AnalysisFormfinding::write_RestartData:");
-    rWarning("%s ID %i is already in use; the new %s takes the ID %i.", what, wanted, what, replacement);
-    return replacement;
-}
+const char* const kRestartWarning = "Warning in AnalysisFormfinding::write_RestartData:";
 
 }  // namespace
 
@@ -416,8 +409,8 @@ void AnalysisFormfinding::write_RestartData() {
 
 void AnalysisFormfinding::split_Mixed_Nodes() {
     const int n = n_nodes;
-    std::set<int> node_ids;
-    for (Node* node : nodes) node_ids.insert(node->get_ID());
+    IdPool node_ids;
+    for (Node* node : nodes) node_ids.add(node->get_ID());
 
     struct Split {
         Node* copy;
@@ -442,8 +435,7 @@ void AnalysisFormfinding::split_Mixed_Nodes() {
         }
         if (updated.empty() || total.empty()) continue;
         ++counter;
-        int id = free_Id(n + counter, node_ids, "Node");
-        node_ids.insert(id);
+        int id = node_ids.take(n + counter, kRestartWarning, "Node");
         std::vector<Dof*> dofs;
         for (int type : displacement_Types()) dofs.push_back(node->get_Dof(type));
         Node* copy = node->give_Copy(id, true, true, dofs);
@@ -489,17 +481,16 @@ void AnalysisFormfinding::split_Mixed_Nodes() {
                 couplings.push_back(new BcDirichletMpcCoupling(type, std::vector<Node*>{split.copy, split.original}));
     }
 
-    std::set<int> block_ids;
-    for (BcDirichletBlock* block : comp_Case->get_BcDirichletBlocks()) block_ids.insert(block->get_ID());
+    IdPool block_ids;
+    for (BcDirichletBlock* block : comp_Case->get_BcDirichletBlocks()) block_ids.add(block->get_ID());
     if (!couplings.empty()) {
-        const int id = free_Id(static_cast<int>(comp_Case->get_BcDirichletBlocks().size()) + 1, block_ids,
-                               "Dirichlet block");
-        block_ids.insert(id);
+        const int id = block_ids.take(static_cast<int>(comp_Case->get_BcDirichletBlocks().size()) + 1,
+                                      kRestartWarning, "Dirichlet block");
         comp_Case->add_BcDirichletBlock(new BcDirichletBlock(id, couplings));
     }
     if (!zero_conditions.empty()) {
-        const int id = free_Id(static_cast<int>(comp_Case->get_BcDirichletBlocks().size()) + 2, block_ids,
-                               "Dirichlet block");
+        const int id = block_ids.take(static_cast<int>(comp_Case->get_BcDirichletBlocks().size()) + 2,
+                                      kRestartWarning, "Dirichlet block");
         comp_Case->add_BcDirichletBlock(new BcDirichletBlock(id, zero_conditions));
     }
 }
