@@ -284,7 +284,7 @@ TEST(CouplingForces, HeldDofReceivesNothingAndBuffersStartAtZero) {
     EXPECT_DOUBLE_EQ(value_At(v, held, DISP_Y), 1.0);
 
     // Nothing delivered: the zeroed buffer adds nothing.
-    GlobalVectorC w(mesh.number());
+    GlobalVectorC w(v.get_Size());
     s.interface->receive_Forces(&w);
     for (int i = 0; i < w.get_Size(); ++i) EXPECT_EQ(w.get_Value_At(i), 0.0);
     EXPECT_EQ(s.comm->of_Kind("receive").back().doubles, std::vector<double>(18, 0.0));

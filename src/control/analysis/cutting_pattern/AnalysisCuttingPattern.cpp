@@ -471,7 +471,9 @@ void AnalysisCuttingPattern::prepare_Domain4Analysis() {
         conditions.push_back(new BcDirichletSpcZero(node, types));
     }
     const int id = static_cast<int>(comp_Case->get_BcDirichletBlocks().size()) + 1;
-    comp_Case->add_BcDirichletBlock(new BcDirichletBlock(id, conditions));
+    for (BcDirichletBasis* condition : conditions) owned_Conditions.emplace_back(condition);
+    flattening_Block.reset(new BcDirichletBlock(id, conditions));
+    comp_Case->add_BcDirichletBlock(flattening_Block.get());
 
     int n_nodes = 0, n_elements = 0;
     std::vector<Node*> nodes;
@@ -648,6 +650,7 @@ void AnalysisCuttingPattern::write_RestartData() {
                 supported.insert(node);
             }
         }
+        for (BcDirichletBasis* condition : old_conditions) owned_Conditions.emplace_back(condition);
         block->set_Conditions(conditions);
     }
 

@@ -6,12 +6,14 @@
 #include <boost/numeric/ublas/matrix.hpp>
 
 #include <utility>
+#include <memory>
 #include <vector>
 
 class Domain;
 class CompCase;
 class Part;
 class SolverLinBasis;
+class BcDirichletBasis;
 class BcDirichletBlock;
 class ElementMembrane1;
 class GlobalSparseMatrixBasis;
@@ -105,6 +107,12 @@ private:
     std::vector<std::vector<Node*>> pattern_Nodes;
     std::vector<Node*> other_Nodes;
     std::vector<BcDirichletBlock*> saved_Dirichlet_Blocks;
+    // The block of flattening supports (out of the load case once the
+    // patterns are flat) and the conditions no block owns any more: those of
+    // that block and the zero-value ones that the restart text replaces by
+    // moves back to the form. Freed with the analysis.
+    std::unique_ptr<BcDirichletBlock> flattening_Block;
+    std::vector<std::unique_ptr<BcDirichletBasis>> owned_Conditions;
     GlobalSparseMatrixBasis* system_Matrix;
     GlobalVectorBasis* flattening_Displacements;
     GlobalVectorBasis* rhs_Vector;
