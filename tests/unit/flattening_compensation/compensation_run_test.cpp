@@ -183,8 +183,9 @@ TEST(FlatteningCompensation, PrestressedFlatSquareShrinksByTheClosedForm) {
         // Fibres of the pattern in the restart file: fibre 1 along the form's
         // first local axis B x n = x, fibre 2 = fibre 1 x e_z = -y, both
         // turned with the pattern: BC_CONFIGURATION 1 turns the line from
-        // node 1 (0, 0) to node 25 (1, 1) onto +x, by -45 degrees (the
-        // principal-axes turn of a square is none).
+        // node 1 (0, 0) to node 25 (1, 1) onto +x, by -45 degrees; the
+        // arrangement's principal-axes turn keeps a square as it is and
+        // turns the rectangle of SIG11 = 2 back onto its sides (0 degrees).
         // The last property of the restart text is the pattern's copy (the
         // original keeps the input's fibres x and y).
         const std::string restart = r.file("CutPat_restart_file_0.dat");
@@ -194,8 +195,9 @@ TEST(FlatteningCompensation, PrestressedFlatSquareShrinksByTheClosedForm) {
         for (std::sregex_iterator it(restart.begin(), restart.end(), fib), end; it != end; ++it, ++found)
             fibres[std::stoi((*it)[1])] = {std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])};
         ASSERT_EQ(found, 4) << restart;
-        const double h = std::sqrt(0.5);
-        const Point expected[2] = {{h, -h, 0}, {-h, -h, 0}};
+        const double turn = c.sig11 == 1.0 ? -std::acos(-1.0) / 4.0 : 0.0;
+        const double co = std::cos(turn), si = std::sin(turn);
+        const Point expected[2] = {{co, si, 0}, {si, -co, 0}};
         for (int k = 0; k < 2; ++k)
             for (int d = 0; d < 3; ++d) EXPECT_NEAR(fibres[k + 1][d], expected[k][d], 1e-6) << k << " " << d;
     }
