@@ -230,4 +230,9 @@ TEST(CompensationKernelsDeathTest, UnknownMaterialAndDegenerateGeometryEndTheRun
     for (size_t k = 0; k < 3; ++k) collapsed(k, 2) = collapsed(k, 1);  // zero pattern area
     OLVEX_EXPECT_FATAL(iso.element->comp_Optimization_Mat_Nln_1(collapsed, K, R, a, b, pattern_Fibres()),
                        "Element 1: the pattern metric has a zero determinant");
+    // Finite differences refuse a step of 0 (two nodes coincide on the form).
+    Element twin(Kind::Quad, Mat::Other);
+    twin.nodes[1]->set_Coords(0.0, 0.0, 0.0);
+    OLVEX_EXPECT_FATAL(twin.element->comp_Optimization_Mat_Nln(twin.pattern, K, R, a, b, pattern_Fibres()),
+                       "Element 1: two nodes coincide on the form");
 }

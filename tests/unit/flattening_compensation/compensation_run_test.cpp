@@ -373,3 +373,21 @@ TEST_F(PatternFibreDeathTest, FibreLeavingThePlaneEndsTheRunWhicheverSide) {
                            "Fiber directions are not orthogonal to xy_Plane! Exit!");
     }
 }
+
+TEST_F(PatternFibreDeathTest, FibresThatCancelEndTheRun) {
+    // The left column of quads with B = -y: its first local axis is -x and
+    // cancels the right column's +x exactly (equal areas).
+    AnalysisCuttingPattern* analysis = flattened_Square(1e-6);
+    ASSERT_NE(analysis, nullptr);
+    const auto& elements = analysis->get_Pattern_Elements()[0];
+    ASSERT_EQ(elements.size(), 4u);
+    ElementBasis::Matrix ab(3, 2, 0.0), fib(3, 2, 0.0);
+    ab(0, 0) = 1.0;
+    ab(1, 1) = -1.0;
+    PropertyMembrane1 reversed(99, 1.0, 1.0, 1.0, 0.0, ab, "TOTAL", false, fib);
+    elements[0]->set_Property(&reversed);
+    elements[2]->set_Property(&reversed);
+    ElementBasis::Matrix S;
+    OLVEX_EXPECT_FATAL(analysis->comp_FiberDirection(0, nullptr, S),
+                       "The mean fibre direction of the pattern has zero length!");
+}

@@ -533,6 +533,7 @@ Matrix AnalysisCuttingPattern::pattern_Positions(ElementMembrane1* element) cons
 
 void AnalysisCuttingPattern::comp_FiberDirection(size_t p, Part*, Matrix& S) {
     S = Matrix(3, 2, 0.0);
+    double total_area = 0.0;
     for (ElementMembrane1* element : pattern_Elements[p]) {
         const Matrix C = pattern_Positions(element);
         const Matrix R = element->get_Ref_Node_Coords();
@@ -551,13 +552,16 @@ void AnalysisCuttingPattern::comp_FiberDirection(size_t p, Part*, Matrix& S) {
             const double a1 = c(2, 0) * c(0, 1) - c(0, 0) * c(2, 1);
             const double a2 = c(0, 0) * c(1, 1) - c(1, 0) * c(0, 1);
             const double da = std::sqrt(a0 * a0 + a1 * a1 + a2 * a2) * weights(q);
+            total_area += std::fabs(da);
             for (size_t i = 0; i < 3; ++i)
                 for (size_t j = 0; j < 2; ++j)
                     for (size_t k = 0; k < 3; ++k) S(i, j) += Finv(i, k) * D(k, j) * da;
         }
     }
     const double length = std::sqrt(S(0, 0) * S(0, 0) + S(1, 0) * S(1, 0) + S(2, 0) * S(2, 0));
-    if (!(length > 0.0) || !std::isfinite(length))
+    // Unit fibres weighted by area: a sum far below the area means fibres
+    // that cancel up to rounding, and no mean direction.
+    if (!(length > 1e-10 * total_area) || !std::isfinite(length))
         fail_Pattern("comp_FiberDirection", p, "The mean fibre direction of the pattern has zero length!");
     for (size_t i = 0; i < 3; ++i) S(i, 0) /= length;
     // Fibre 2 = fibre 1 x e_z.
