@@ -19,7 +19,7 @@ class GlobalSparseMatrixBasis;
 class GlobalVectorBasis;
 
 // Cutting patterns: every listed membrane part (a pattern) is flattened into
-// the xy plane, the patterns are arranged side by side in one row along x and
+// the xy plane and compensated for its prestress, the patterns are arranged side by side in one row along x and
 // written through the analysis' writer, and a restart file
 // ("CutPat_restart_file_0.dat") holds the arranged patterns with the
 // displacements that mount them back on the form.
