@@ -18,6 +18,8 @@
 #include "fem_kernel/property/PropertyMembrane1.h"
 #include "math/global_mat_vec/GlobalMatrixBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "math/MathTools.h"
+#include "math/integration/NumIntRule.h"
 #include "math/solver/SolverLinBasis.h"
 #include "output/LogSinks.h"
 #include "output/OutputBasis.h"
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -499,10 +502,173 @@ void AnalysisCuttingPattern::prepare_Domain4Analysis() {
 
 // ---------------------------------------------------------------- step 4
 
+Matrix AnalysisCuttingPattern::pattern_Positions(ElementMembrane1* element) const {
+    const std::vector<Node*>& element_nodes = element->get_Nodes();
+    Matrix x(3, element_nodes.size());
+    for (size_t i = 0; i < element_nodes.size(); ++i) {
+        const Vec3 f = flattened(element_nodes[i]), u = key1_Results(element_nodes[i]);
+        for (size_t k = 0; k < 3; ++k) x(k, i) = f[k] + u[k];
+    }
+    return x;
+}
+
+void AnalysisCuttingPattern::comp_FiberDirection(size_t p, Part*, Matrix& S) {
+    S = Matrix(3, 2, 0.0);
+    double total_area = 0.0;
+    for (ElementMembrane1* element : pattern_Elements[p]) {
+        const Matrix C = pattern_Positions(element);
+        const Matrix R = element->get_Ref_Node_Coords();
+        Matrix points;
+        ElementMembrane1::Vector weights;
+        int count = 0;
+        element->get_IntRule(element->get_Discretization_Type(), 0)->get_Points_And_Weights(points, weights, count);
+        for (size_t q = 0; q < static_cast<size_t>(std::max(count, 0)); ++q) {
+            const double xi = points(q, 0), eta = points(q, 1);
+            const Matrix c = element->comp_Base_Vectors(C, xi, eta);
+            const Matrix G = element->comp_Base_Vectors(R, xi, eta);
+            const Matrix D = element->comp_Local_Fiber_Directions(G);
+            const Matrix F = element->comp_Deformation_Gradient(C, R, xi, eta);
+            const Matrix Finv = compute_inverse(F);
+            const double a0 = c(1, 0) * c(2, 1) - c(2, 0) * c(1, 1);
+            const double a1 = c(2, 0) * c(0, 1) - c(0, 0) * c(2, 1);
+            const double a2 = c(0, 0) * c(1, 1) - c(1, 0) * c(0, 1);
+            const double da = std::sqrt(a0 * a0 + a1 * a1 + a2 * a2) * weights(q);
+            total_area += std::fabs(da);
+            for (size_t i = 0; i < 3; ++i)
+                for (size_t j = 0; j < 2; ++j)
+                    for (size_t k = 0; k < 3; ++k) S(i, j) += Finv(i, k) * D(k, j) * da;
+        }
+    }
+    const double length = std::sqrt(S(0, 0) * S(0, 0) + S(1, 0) * S(1, 0) + S(2, 0) * S(2, 0));
+    // Unit fibres weighted by area: a sum far below the area means fibres
+    // that cancel up to rounding, and no mean direction.
+    if (!(length > 1e-10 * total_area) || !std::isfinite(length))
+        fail_Pattern("comp_FiberDirection", p, "The mean fibre direction of the pattern has zero length!");
+    for (size_t i = 0; i < 3; ++i) S(i, 0) /= length;
+    // Fibre 2 = fibre 1 x e_z.
+    S(0, 1) = S(1, 0);
+    S(1, 1) = -S(0, 0);
+    S(2, 1) = 0.0;
+    for (ElementMembrane1* element : pattern_Elements[p]) element->get_Property()->set_Fiber_Directions(S);
+    // Both fibres must lie in the xy plane (magnitude of z, either sign).
+    if (std::fabs(S(2, 0)) > equilibrium_Accuracy || std::fabs(S(2, 1)) > equilibrium_Accuracy) {
+        rError("Error in AnalysisCuttingPattern::comp_FiberDirection:");
+        rError("Fiber directions are not orthogonal to xy_Plane! Exit!");
+        olvex_Fatal_Exit();
+    }
+}
+
+int AnalysisCuttingPattern::newton_Iteration(const std::function<void()>& element_step,
+                                             const std::function<void(int, double, double)>& log_row) {
+    int k = 0;
+    bool not_iterated = true;
+    double increment_norm = 1.0;
+    while (equilibrium_Accuracy < increment_norm) {
+        if (k >= max_Iter_Equilibrium) break;
+        ++k;
+        not_iterated = false;
+        system_Matrix->set_All_Values(0.0);
+        rhs_Vector->set_All_Values(0.0);
+        increment_Vector->set_All_Values(0.0);
+        domain->store_Dof_Results(*flattening_Displacements, DISP);
+        element_step();
+        rhs_Vector->scale_With(-1.0);
+        const double rhs_norm = rhs_Vector->comp_Norm_2();
+        solver->solve_EQ_System(rhs_Vector, increment_Vector, system_Matrix);
+        flattening_Displacements->add(1.0, increment_Vector);
+        domain->store_Dof_Results(*flattening_Displacements, DISP);
+        increment_norm = increment_Vector->comp_Norm_2();
+        log_row(k, increment_norm, rhs_norm);
+    }
+    if (not_iterated) {
+        rInfo("Iteration terminated. ---------------------------------------------");
+    } else {
+        rInfo("Iteration sucessful. ----------------------------------------------");
+        if (equilibrium_Accuracy < increment_norm)
+            rWarning("Warning in AnalysisCuttingPattern::comp_OptimizedFlattening: accuracy not reached after %i "
+                     "iterations",
+                     k);
+    }
+    return k;
+}
+
 void AnalysisCuttingPattern::comp_OptimizedFlattening() {
-    // The compensation of the initial flattening is not part of this program
-    // version: the patterns keep their initial flat shape (as with an
-    // accuracy bound of 1.0 or more, which makes no iteration).
+    const std::string rule66(66, '-'), rule65(65, '-');
+    rInfo("%s", kRule69Eq.c_str());
+    rInfo("F L A T T E N I N G  -  C O M P E N S A T I O N");
+    rInfo("%s", kRule69Eq.c_str());
+    rInfo(" ");
+    const double start = get_clock_seconds();
+    std::vector<double> pattern_areas(patterns.size(), 0.0);
+    Matrix K;
+    ElementMembrane1::Vector R;
+
+    if (relaxation == 1) {
+        rInfo(" ");
+        rInfo("RELAXATION OF THE INITIAL FLATTENING");
+        rInfo("%s", rule66.c_str());
+        rInfo("  Iter |       ||dU||       |       ||RHS||       ");
+        rInfo("%s", rule66.c_str());
+        newton_Iteration(
+            [&]() {
+                for (size_t p = 0; p < patterns.size(); ++p)
+                    for (ElementMembrane1* element : pattern_Elements[p]) {
+                        element->comp_Relaxation(pattern_Positions(element), K, R);
+                        element->assemble_Mtx(K, *system_Matrix);
+                        element->assemble_Vec_Global(R, *rhs_Vector);
+                    }
+            },
+            [](int k, double du, double rhs) { rInfo("  %3i  |  %14.6e    |  %14.6e  ", k, du, rhs); });
+    }
+
+    rInfo(" ");
+    rInfo("COMPUTATION OF THE OPTIMIZED PATTERNING");
+    rInfo("%s", rule66.c_str());
+    rInfo("  Iter |       ||dU||       |       ||RHS||       |   AREA_2D");
+    rInfo("%s", rule66.c_str());
+    double total_3d = 0.0, total_2d = 0.0;
+    const int steps = newton_Iteration(
+        [&]() {
+            total_3d = total_2d = 0.0;
+            for (size_t p = 0; p < patterns.size(); ++p) {
+                double area_p = 0.0;
+                Matrix fibres;
+                comp_FiberDirection(p, patterns[p], fibres);
+                for (ElementMembrane1* element : pattern_Elements[p]) {
+                    double area_form = 0.0, area_pattern = 0.0;
+                    element->comp_Optimization_Mat_Nln_1(pattern_Positions(element), K, R, area_form, area_pattern,
+                                                          fibres);
+                    total_3d += area_form;
+                    total_2d += area_pattern;
+                    area_p += area_pattern;
+                    element->assemble_Mtx(K, *system_Matrix);
+                    element->assemble_Vec_Global(R, *rhs_Vector);
+                }
+                pattern_areas[p] = area_p;
+            }
+        },
+        [&](int k, double du, double rhs) {
+            rInfo("  %3i  |  %14.6e    |  %14.6e     |    %lf", k, du, rhs, total_2d);
+        });
+
+    rInfo(" ");
+    rInfo(" ");
+    rInfo("Time step procedure finished. Final Summary.");
+    rInfo("%s", rule65.c_str());
+    rInfo("Iteration Steps          :  %i", steps);
+    rInfo("Total Area_3D            :  %lf", total_3d);
+    rInfo("Total Area_2D            :  %lf", total_2d);
+    rInfo("Equilibrium Accuracy     :  %14.6e", equilibrium_Accuracy);
+    rInfo("Max Iter Equilibrium     :  %i", max_Iter_Equilibrium);
+    rInfo(" ");
+    for (size_t p = 0; p < patterns.size(); ++p)
+        rInfo("Part %i : Area_2D = %lf", patterns[p]->get_ID(), pattern_areas[p]);
+    rInfo("%s", rule65.c_str());
+    rInfo(" ");
+    rInfo("%s", kRule69Eq.c_str());
+    rInfo("AnalysisCuttingPattern: Flattening and Compensation finished!");
+    rDebug("Flattening and Compensation done in %f seconds.", get_elapsed_seconds(start));
+    rInfo(" ");
 }
 
 // ---------------------------------------------------------------- step 5

@@ -5,6 +5,7 @@
 
 #include <boost/numeric/ublas/matrix.hpp>
 
+#include <functional>
 #include <utility>
 #include <memory>
 #include <vector>
@@ -20,7 +21,7 @@ class GlobalSparseMatrixBasis;
 class GlobalVectorBasis;
 
 // Cutting patterns: every listed membrane part (a pattern) is flattened into
-// the xy plane, the patterns are arranged side by side in one row along x and
+// the xy plane and compensated for its prestress, the patterns are arranged side by side in one row along x and
 // written through the analysis' writer, and a restart file
 // ("CutPat_restart_file_0.dat") holds the arranged patterns with the
 // displacements that mount them back on the form.
@@ -62,7 +63,15 @@ public:
     void prepare_Domain4Analysis();
     // Compensation of the flattening; no iteration with an accuracy bound of
     // 1.0 or more.
+    // Relaxation (with RELAXATION 1) and optimized patterning, each a Newton
+    // iteration on the increment norm; the result is the accumulated
+    // displacement in the DOF results under key 1.
     void comp_OptimizedFlattening();
+    // Area-weighted mean of the form's first local axis mapped into the
+    // pattern (fibre 1) and fibre 1 x e_z (fibre 2), set in every property of
+    // the pattern. A fibre leaving the xy plane by more than the accuracy
+    // ends the run.
+    void comp_FiberDirection(size_t pattern, Part* part, boost::numeric::ublas::matrix<double>& fibres);
     // Arrangement and result output.
     void write_Configuration();
     // The restart file of the arranged patterns.
@@ -92,6 +101,12 @@ private:
     // The farthest pair of the pattern's flattened positions (support type 4).
     void farthest_Pair(size_t pattern, Node*& fixed, Node*& guide);
     Node* copy_Node(Node* node, int wanted_id);
+    // Pattern positions (3 x n): coordinates + node vector 4 + key-1 results.
+    boost::numeric::ublas::matrix<double> pattern_Positions(ElementMembrane1* element) const;
+    // Up to max_Iter_Equilibrium Newton steps while the increment norm is
+    // above the accuracy; returns the number of steps.
+    int newton_Iteration(const std::function<void()>& element_step,
+                         const std::function<void(int, double, double)>& log_row);
 
     Domain* domain;
     int max_Iter_Equilibrium;

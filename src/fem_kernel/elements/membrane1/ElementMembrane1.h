@@ -113,6 +113,27 @@ public:
     // of x and y, m[3], m[4], m[5] those of x^2, y^2 and x y.
     void add_Area_Moments(const Matrix& coords, double m[6]) const;
 
+    // Relaxation of a flattened pattern: the form (reference node
+    // coordinates) is the reference, the pattern x (3 x n) the current
+    // configuration. R is the internal virtual work of material stress plus
+    // prestress per element DOF, K its tangent (material and geometric part).
+    void comp_Relaxation(const Matrix& x, Matrix& K, Vector& R);
+    // Optimized patterning: the strain E = (G_ab - g_ab) / 2 of the map from
+    // the pattern x onto the form; R is the virtual work of the stress on the
+    // form minus the prestress, K the symmetric part of its derivative. The
+    // form and pattern areas of the element are added to the two doubles.
+    // fibres: the pattern's two unit fibre directions (3 x 2).
+    // Other materials than the two linear elastic ones: stress derivatives of
+    // a pseudo isotropic material formed from the material's tangent.
+    void comp_Optimization_Mat_Nln_1(const Matrix& x, Matrix& K, Vector& R, double& area_form,
+                                     double& area_pattern, const Matrix& fibres);
+    // The same; other materials take their stress derivatives by forward differences.
+    void comp_Optimization_Mat_Nln(const Matrix& x, Matrix& K, Vector& R, double& area_form, double& area_pattern,
+                                   const Matrix& fibres);
+    // The same; other materials end the run.
+    void comp_Optimization(const Matrix& x, Matrix& K, Vector& R, double& area_form, double& area_pattern,
+                           const Matrix& fibres);
+
     // ------------------------------------------------ gas chambers (ElementMembrane1_Chambers.cpp)
     // The element's wall share of a chamber. The projection "BOTTOM" reverses
     // the area vector a = g1 x g2 (walls whose node order points into the
@@ -143,6 +164,12 @@ public:
     void comp_Adapted_Prestress(double& s11, double& s22, double& s12, double xi, double eta, EvalPtBasis* point);
 
 private:
+    enum class OptimizationMode { Pseudo, FiniteDifferences, LinearOnly };
+    // Shared by the three optimized-patterning operations; caller names the
+    // operation in the error lines. Degenerate geometry ends the run.
+    void optimization_Kernel(OptimizationMode mode, const char* caller, const Matrix& x, Matrix& K, Vector& R,
+                             double& area_form, double& area_pattern, const Matrix& fibres);
+
     // A point of an integration rule: natural coordinates and weight.
     struct RulePoint {
         double xi, eta, weight;
