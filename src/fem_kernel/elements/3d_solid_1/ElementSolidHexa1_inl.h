@@ -5,6 +5,7 @@
 // which instantiates every (N, M).
 
 #include "fem_kernel/elements/3d_solid_1/ElementSolidHexa1.h"
+#include "fem_kernel/elements/3d_solid_1/SolidStrainOperator.h"
 
 #include "fem_kernel/bound_con/ElementLoadGeneralBasis.h"
 #include "fem_kernel/bound_con/ElementLoadGeneralDead.h"
@@ -376,52 +377,19 @@ void ElementSolidHexa1<N, M>::B_operator_K(const Mat3& Jinv, const DerivK<K>& dN
     double g[K][3];
     for (int a = 0; a < K; ++a)
         for (int j = 0; j < 3; ++j) g[a][j] = Jinv(j, 0) * dN(a, 0) + Jinv(j, 1) * dN(a, 1) + Jinv(j, 2) * dN(a, 2);
-    double H[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    Vector u;
     if (nonlinear) {
-        const Vector u = get_Own_Dof_Results(1);
+        u = get_Own_Dof_Results(1);
         if (static_cast<int>(u.size()) < nd) {
             rError("Error in ElementSolidHexa1::comp_B_operator_hexa%d:", K);
             rError("Element %d has only %d displacement values. Exit!", ID, static_cast<int>(u.size()));
             olvex_Fatal_Exit();
         }
-        for (int a = 0; a < K; ++a)
-            for (int k = 0; k < 3; ++k)
-                for (int j = 0; j < 3; ++j) H[k][j] += u(3 * a + k) * g[a][j];
         if (G)
             for (int i = 0; i < 9; ++i)
                 for (int c = 0; c < nd; ++c) (*G)(i, c) = 0.0;
     }
-    for (int a = 0; a < K; ++a) {
-        const int c = 3 * a;
-        const double gx = g[a][0], gy = g[a][1], gz = g[a][2];
-        B(0, c) = gx;
-        B(1, c + 1) = gy;
-        B(2, c + 2) = gz;
-        B(3, c + 1) = gz;
-        B(3, c + 2) = gy;
-        B(4, c) = gz;
-        B(4, c + 2) = gx;
-        B(5, c) = gy;
-        B(5, c + 1) = gx;
-        if (!nonlinear) continue;
-        for (int k = 0; k < 3; ++k) {
-            const int col = c + k;
-            B(0, col) += H[k][0] * gx;
-            B(1, col) += H[k][1] * gy;
-            B(2, col) += H[k][2] * gz;
-            B(3, col) += H[k][1] * gz + H[k][2] * gy;
-            B(4, col) += H[k][0] * gz + H[k][2] * gx;
-            B(5, col) += H[k][0] * gy + H[k][1] * gx;
-            if (G) {
-                (*G)(3 * k, col) = gx;
-                (*G)(3 * k + 1, col) = gy;
-                (*G)(3 * k + 2, col) = gz;
-            }
-        }
-    }
-    if (F)
-        for (int k = 0; k < 3; ++k)
-            for (int j = 0; j < 3; ++j) (*F)(k, j) = (k == j ? 1.0 : 0.0) + H[k][j];
+    fill_Solid_Strain_Operator<K>(g, nonlinear ? &u : nullptr, B, G, F);
 }
 
 template <int N, int M>

@@ -5,6 +5,7 @@
 // only, which instantiates the element.
 
 #include "fem_kernel/elements/3d_solid_1/ElementSolidTetra1.h"
+#include "fem_kernel/elements/3d_solid_1/SolidStrainOperator.h"
 
 #include "fem_kernel/bound_con/ElementLoadGeneralBasis.h"
 #include "fem_kernel/dof/Dof.h"
@@ -255,49 +256,16 @@ void ElementSolidTetra1<N>::B_operator_K(const Mat43& dL, const DerivK<K>& dN, b
             for (int j = 0; j < 4; ++j) sum += dN(i, j) * dL(j, k);
             g[i][k] = sum;
         }
-    double H[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};  // H[m][k] = du_m / dx_k
+    Vector u;
     if (nonlinear) {
-        const Vector u = get_Own_Dof_Results(1);
+        u = get_Own_Dof_Results(1);
         if (static_cast<int>(u.size()) < nd) {
             rError("Error in ElementSolidTetra1::comp_B_operator_tetra%d:", K);
             rError("Element %d has only %d displacement values. Exit!", ID, static_cast<int>(u.size()));
             olvex_Fatal_Exit();
         }
-        for (int i = 0; i < K; ++i)
-            for (int m = 0; m < 3; ++m)
-                for (int k = 0; k < 3; ++k) H[m][k] += g[i][k] * u(3 * i + m);
     }
-    for (int i = 0; i < K; ++i) {
-        const int c = 3 * i;
-        const double gx = g[i][0], gy = g[i][1], gz = g[i][2];
-        B(0, c) = gx;
-        B(1, c + 1) = gy;
-        B(2, c + 2) = gz;
-        B(3, c + 1) = gz;
-        B(3, c + 2) = gy;
-        B(4, c) = gz;
-        B(4, c + 2) = gx;
-        B(5, c) = gy;
-        B(5, c + 1) = gx;
-        if (!nonlinear) continue;
-        for (int m = 0; m < 3; ++m) {
-            const int col = c + m;
-            B(0, col) += H[m][0] * gx;
-            B(1, col) += H[m][1] * gy;
-            B(2, col) += H[m][2] * gz;
-            B(3, col) += gy * H[m][2] + gz * H[m][1];
-            B(4, col) += gx * H[m][2] + gz * H[m][0];
-            B(5, col) += gx * H[m][1] + gy * H[m][0];
-            if (G) {
-                (*G)(3 * m, col) = gx;
-                (*G)(3 * m + 1, col) = gy;
-                (*G)(3 * m + 2, col) = gz;
-            }
-        }
-    }
-    if (F)
-        for (int m = 0; m < 3; ++m)
-            for (int k = 0; k < 3; ++k) (*F)(m, k) = (m == k ? 1.0 : 0.0) + H[m][k];
+    fill_Solid_Strain_Operator<K>(g, nonlinear ? &u : nullptr, B, G, F);
 }
 
 template <int N>
