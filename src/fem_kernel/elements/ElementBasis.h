@@ -83,6 +83,9 @@ public:
                                                    double& area, double& third);
     virtual void compute_center_of_gravity_volume(Vector3& centre, double& volume);
     virtual Matrix comp_rigid_body_rotvecs_lin(double value, int index);
+    // Whether comp_rigid_body_rotvecs_lin gives the element's rigid-body
+    // rotations (the base class has none).
+    virtual bool has_Rigid_Body_Rotvecs() const { return false; }
     // The faces holding the node, each as its node IDs; the base gives one
     // face of all nodes, ascending.
     virtual void get_Faces_for_Node(Node* node, std::vector<int>& face_numbers,

@@ -1,6 +1,7 @@
 #include "optimization/response_function/ElementPseudoLoad.h"
 
 #include "control/analysis/sta_geo_nonlin/AnalysisStaGeoNonLin.h"
+#include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "optimization/design_variable/OptDesVarBasis.h"
 #include "optimization/response_function/OptRespFuncBasis.h"
@@ -8,29 +9,108 @@
 #include <boost/numeric/ublas/matrix.hpp>
 #include <boost/numeric/ublas/operation.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 namespace Opt {
 
 namespace ublas = boost::numeric::ublas;
 
+namespace {
+
+using Matrix = boost::numeric::ublas::matrix<double>;
+
+double max_Abs(const Matrix& A) {
+    double m = 0.0;
+    for (size_t i = 0; i < A.size1(); ++i)
+        for (size_t j = 0; j < A.size2(); ++j) m = std::max(m, std::fabs(A(i, j)));
+    return m;
+}
+
+// Least-squares coefficients c of u ~ B c (B: the six rigid-body columns),
+// from the normal equations by Gaussian elimination with row pivoting;
+// false when they are singular.
+bool rigid_Coefficients(const Matrix& B, const PseudoLoad& u, PseudoLoad& c) {
+    const size_t m = B.size2();
+    Matrix A = ublas::prod(ublas::trans(B), B);
+    c = ublas::prod(ublas::trans(B), u);
+    for (size_t k = 0; k < m; ++k) {
+        size_t pivot = k;
+        for (size_t r = k + 1; r < m; ++r)
+            if (std::fabs(A(r, k)) > std::fabs(A(pivot, k))) pivot = r;
+        if (!(std::fabs(A(pivot, k)) > 1e-14 * std::max(1.0, max_Abs(A)))) return false;
+        if (pivot != k) {
+            for (size_t j = 0; j < m; ++j) std::swap(A(k, j), A(pivot, j));
+            std::swap(c(k), c(pivot));
+        }
+        for (size_t r = k + 1; r < m; ++r) {
+            const double f = A(r, k) / A(k, k);
+            for (size_t j = k; j < m; ++j) A(r, j) -= f * A(k, j);
+            c(r) -= f * c(k);
+        }
+    }
+    for (size_t k = m; k-- > 0;) {
+        for (size_t j = k + 1; j < m; ++j) c(k) -= A(k, j) * c(j);
+        c(k) /= A(k, k);
+    }
+    return true;
+}
+
+}  // namespace
+
+StiffnessState stiffness_State(ElementBasis* element) {
+    StiffnessState state;
+    element->calc_Geo_Lin_Stiff(state.K);
+    if (!element->has_Rigid_Body_Rotvecs()) return state;
+    const size_t nd = state.K.size1();
+    const Matrix R = OptRespFuncBasis::rotation_Vectors_Of(element, nd);
+    std::vector<int> types;
+    element->get_Dof_Types(types);
+    Matrix B(nd, 6, 0.0);
+    for (size_t i = 0; i < nd && !types.empty(); ++i) {
+        const int type = types[i % types.size()];
+        if (type == DISP_X || type == DISP_Y || type == DISP_Z) B(i, static_cast<size_t>(type - DISP_X)) = 1.0;
+    }
+    for (size_t i = 0; i < nd; ++i)
+        for (size_t j = 0; j < 3; ++j) B(i, 3 + j) = R(i, j);
+    // Only modes the stiffness leaves free (to its round-off) are rigid.
+    if (max_Abs(ublas::prod(state.K, B)) > 1e-8 * max_Abs(state.K) * max_Abs(B)) return state;
+    state.rigid = B;
+    return state;
+}
+
+PseudoLoad stiffness_Change_Times(const StiffnessState& s0, const StiffnessState& s1, double h, const PseudoLoad& u,
+                                  const Matrix* exact_rotations) {
+    PseudoLoad c;
+    if (s0.rigid.size2() == 6 && s1.rigid.size2() == 6 && s0.rigid.size1() == u.size() &&
+        rigid_Coefficients(s0.rigid, u, c)) {
+        const PseudoLoad d = u - ublas::prod(s0.rigid, c);
+        PseudoLoad r(3);
+        for (size_t j = 0; j < 3; ++j) r(j) = c(3 + j);
+        const Matrix dR = ublas::subrange(Matrix(s1.rigid - s0.rigid), 0, u.size(), 3, 6) / h;
+        const PseudoLoad dRr = ublas::prod(dR, r);
+        return PseudoLoad(ublas::prod(Matrix((s1.K - s0.K) / h), d) - ublas::prod(s0.K, dRr));
+    }
+    Matrix dK = (s1.K - s0.K) / h;
+    if (exact_rotations) OptRespFuncBasis::remove_Rigid_Body_Rotations(dK, *exact_rotations);
+    return ublas::prod(dK, u);
+}
+
 PseudoLoad linear_Pseudo_Load(OptDesVarBasis* variable, ElementBasis* element, double h, bool exact) {
-    OptRespFuncBasis::Matrix K0;
-    element->calc_Geo_Lin_Stiff(K0);
+    const StiffnessState s0 = stiffness_State(element);
     PseudoLoad f0;
     bool loaded = false;
     element->calc_Complete_Load(f0, loaded);
     OptRespFuncBasis::Matrix R;
-    if (exact) R = OptRespFuncBasis::rotation_Vectors_Of(element, K0.size1());
+    if (exact) R = OptRespFuncBasis::rotation_Vectors_Of(element, s0.K.size1());
     variable->disturb_By(h);
-    OptRespFuncBasis::Matrix dK;
-    element->calc_Geo_Lin_Stiff(dK);
+    const StiffnessState s1 = stiffness_State(element);
     PseudoLoad f1;
     bool loaded_now = loaded;
     if (loaded) element->calc_Complete_Load(f1, loaded_now);
     variable->undisturb();
-    dK = (dK - K0) / h;
-    if (exact) OptRespFuncBasis::remove_Rigid_Body_Rotations(dK, R);
     const PseudoLoad u = element->get_Own_Dof_Results(1);
-    PseudoLoad p = -ublas::prod(dK, u);
+    PseudoLoad p = -stiffness_Change_Times(s0, s1, h, u, exact ? &R : nullptr);
     if (loaded && loaded_now) p += (f1 - f0) / h;
     return p;
 }

@@ -6,6 +6,7 @@
 // residual with respect to one design variable by a forward difference of
 // the element's matrices and loads, at the displacements stored in its DOFs.
 
+#include <boost/numeric/ublas/matrix.hpp>
 #include <boost/numeric/ublas/vector.hpp>
 
 class ElementBasis;
@@ -17,11 +18,35 @@ class OptDesVarBasis;
 
 using PseudoLoad = boost::numeric::ublas::vector<double>;
 
+// The linear stiffness of an element at one design, with the element's
+// rigid-body modes: three translations and three rotations as columns
+// (empty when the element has no rotation modes, or when its stiffness does
+// not leave them free, as with a bedding).
+struct StiffnessState {
+    boost::numeric::ublas::matrix<double> K;
+    boost::numeric::ublas::matrix<double> rigid;
+};
+StiffnessState stiffness_State(ElementBasis* element);
+
+// dK u for the forward difference dK = (K1 - K0) / h of two states of one
+// element. The displacements of an element far from the supports are mostly
+// rigid-body motion, which the difference of two nearly equal stiffnesses
+// turns into noise of the order eps |K| |u| / h. With rigid-body modes the
+// displacements are split by least squares into u = T t + R0 r + d and
+// dK u = dK d - K0 (R1 - R0) r / h: dK leaves translations alone, and
+// K(s) R(s) = 0 for every design gives dK R = -K dR. Both terms are free of
+// that cancellation, so steps down to 1e-8 of the element size stay exact to
+// round-off. Without modes, dK u itself, with the rotation-rotation block of
+// dK removed first when `exact_rotations` (orthonormal rotations) is given.
+PseudoLoad stiffness_Change_Times(const StiffnessState& s0, const StiffnessState& s1, double h,
+                                  const PseudoLoad& u, const boost::numeric::ublas::matrix<double>* exact_rotations);
+
 // Linear statics: p = -dK u + df, with dK = (K(s + h) - K(s)) / h of the
-// linear element stiffness, df likewise of the element loads (only when the
-// element carries loads) and u the element displacements of result key 1.
-// With `exact` the part of dK within the element's rigid-body rotations is
-// removed first. The variable is perturbed by h and restored.
+// linear element stiffness applied as stiffness_Change_Times does, df
+// likewise of the element loads (only when the element carries loads) and u
+// the element displacements of result key 1. With `exact` the part of dK
+// within the element's rigid-body rotations is removed (the split does so
+// by itself). The variable is perturbed by h and restored.
 PseudoLoad linear_Pseudo_Load(OptDesVarBasis* variable, ElementBasis* element, double h, bool exact);
 
 // Nonlinear statics at load factor `lambda`: p = -(F(s + h) - F(s)) / h of

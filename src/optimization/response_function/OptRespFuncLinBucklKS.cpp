@@ -5,6 +5,7 @@
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "optimization/design_variable/OptDesVarBasis.h"
 #include "optimization/response_function/EigenSensitivity.h"
+#include "optimization/response_function/ElementPseudoLoad.h"
 #include "output/LogSinks.h"
 
 #include <cmath>
@@ -92,25 +93,26 @@ void OptRespFuncLinBucklKS::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBas
         const double h = perturbation_Size(variable);
         double entry = 0.0;
         if (!elements.empty() && h != 0.0) {
-            std::vector<EigenMatrix> K0(elements.size()), G0(elements.size());
+            std::vector<StiffnessState> K0(elements.size()), K1(elements.size());
+            std::vector<EigenMatrix> G0(elements.size()), dKs(elements.size());
             for (size_t k = 0; k < elements.size(); ++k) {
-                elements[k]->calc_Geo_Lin_Stiff(K0[k]);
+                K0[k] = stiffness_State(elements[k]);
                 elements[k]->calc_Geo_Lin_Stiff_Geo(G0[k]);
             }
             variable->disturb_By(h);
-            std::vector<EigenMatrix> dK(elements.size()), dKs(elements.size());
             for (size_t k = 0; k < elements.size(); ++k) {
-                elements[k]->calc_Geo_Lin_Stiff(dK[k]);
+                K1[k] = stiffness_State(elements[k]);
                 elements[k]->calc_Geo_Lin_Stiff_Geo(dKs[k]);
-                dK[k] = (dK[k] - K0[k]) / h;
                 dKs[k] = (dKs[k] - G0[k]) / h;
             }
             variable->undisturb();
             for (size_t k = 0; k < elements.size(); ++k)
                 for (size_t i = 0; i < n; ++i) {
                     if (modal_geo[i] == 0.0) continue;
-                    const double a =
-                        quadratic_Form(dK[k] + mu[i] * dKs[k], element_Part_Of(elements[k], *modes[i], *zero));
+                    const PseudoLoad phi = element_Part_Of(elements[k], *modes[i], *zero);
+                    const double a = boost::numeric::ublas::inner_prod(
+                                         phi, stiffness_Change_Times(K0[k], K1[k], h, phi, nullptr)) +
+                                     mu[i] * quadratic_Form(dKs[k], phi);
                     if (std::fabs(a) > 2.220446049250313e-16) entry += t[i] * (-a / (mu[i] * mu[i] * modal_geo[i]));
                 }
         }

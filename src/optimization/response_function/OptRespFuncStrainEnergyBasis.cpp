@@ -5,6 +5,7 @@
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "optimization/design_variable/OptDesVarBasis.h"
 #include "optimization/design_variable/load/OptDesVarNodeLoad.h"
+#include "optimization/response_function/ElementPseudoLoad.h"
 #include "output/LogSinks.h"
 
 #include <boost/numeric/ublas/matrix_expression.hpp>
@@ -34,39 +35,36 @@ double OptRespFuncStrainEnergyBasis::position_Derivative(OptDesVarBasis* variabl
     const double h = perturbation_Size(variable);
     if (elements.empty() || !(h != 0.0)) return 0.0;
     const size_t n = elements.size();
-    std::vector<Matrix> K0(n);
+    std::vector<StiffnessState> K0(n);
     std::vector<Vector> f0(n);
     std::vector<bool> loaded(n, false);
     double d = 0.0;
     // One element: its contribution from K0, f0 and the perturbed state.
     auto contribution = [&](size_t i, const Matrix* R) {
-        Matrix K1;
-        elements[i]->calc_Geo_Lin_Stiff(K1);
+        const StiffnessState K1 = stiffness_State(elements[i]);
         Vector f1;
         bool loaded_now = loaded[i];
         if (loaded[i]) elements[i]->calc_Complete_Load(f1, loaded_now);
         const Vector u = elements[i]->get_Own_Dof_Results(1);
-        Matrix dK = (K1 - K0[i]) / h;
-        if (R) remove_Rigid_Body_Rotations(dK, *R);
-        double c = -0.5 * ublas::inner_prod(u, ublas::prod(dK, u));
+        double c = -0.5 * ublas::inner_prod(u, stiffness_Change_Times(K0[i], K1, h, u, R));
         if (loaded[i] && loaded_now) c += ublas::inner_prod(u, (f1 - f0[i]) / h);
         return c;
     };
     if (per_element) {
         for (size_t i = 0; i < n; ++i) {
-            elements[i]->calc_Geo_Lin_Stiff(K0[i]);
+            K0[i] = stiffness_State(elements[i]);
             bool has_load = false;
             elements[i]->calc_Complete_Load(f0[i], has_load);
             loaded[i] = has_load;
             Matrix R;
-            if (exact) R = rotation_Vectors_Of(elements[i], K0[i].size1());
+            if (exact) R = rotation_Vectors_Of(elements[i], K0[i].K.size1());
             variable->disturb_By(h);
             d += contribution(i, exact ? &R : nullptr);
             variable->undisturb();
         }
     } else {
         for (size_t i = 0; i < n; ++i) {
-            elements[i]->calc_Geo_Lin_Stiff(K0[i]);
+            K0[i] = stiffness_State(elements[i]);
             bool has_load = false;
             elements[i]->calc_Complete_Load(f0[i], has_load);
             loaded[i] = has_load;

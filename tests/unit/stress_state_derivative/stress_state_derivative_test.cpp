@@ -211,10 +211,7 @@ TEST_F(StressTest, StateDerivativeBatchesAndStores) {
     double scale = 0.0;
     for (double f : fd) scale = std::max(scale, std::fabs(f));
     ASSERT_GT(scale, 0.0);
-    // The forward-differenced element matrices of a shell carry the known
-    // semi-analytic error (about 1e-4 here), so the check is loose; the
-    // agreement of the direct and adjoint stress gradients below is tight.
-    for (size_t a = 0; a < du.size(); ++a) EXPECT_NEAR(du_direct(a), fd[a], 2e-3 * scale) << "DOF " << a;
+    for (size_t a = 0; a < du.size(); ++a) EXPECT_NEAR(du_direct(a), fd[a], 1e-6 * scale) << "DOF " << a;
 
     sd->register_Design_Variables4Element(std::vector<OptDesVarBasis*>(vars.begin(), vars.begin() + 21), element);
     EXPECT_EQ(sd->get_Displ_Derivative_Store().size(), 21u);
@@ -254,11 +251,12 @@ TEST_F(StressTest, StateDerivativeBatchesAndStores) {
 TEST_F(StressTest, AdjointAndDirectGradientsAgreeWithCentralDifferences) {
     const double tip[3] = {0.0, 0.0, 0.01};
     // Element 1 (nodes 1, 2, 7, 8 of a 5 x 2 mesh of 0.5 x 0.5): centre (0.25,
-    // 0.25), mean edge 0.5; DISTANCE_FACTOR 1.5 gives radius 0.75. Node 3 at
-    // (1, 0) is 0.79 away (not local), node 8 at (0.5, 0.5) and node 2 at
-    // (0.5, 0) are local; node 4 is at (1.5, 0).
+    // 0.25), mean edge 0.5. Node 3 at (1, 0) is sqrt(0.625) away, and the
+    // DISTANCE_FACTOR 2 sqrt(0.625) makes that the radius to the last bit:
+    // not local. Node 8 at (0.5, 0.5) and node 2 at (0.5, 0) are local.
+    ASSERT_EQ(0.5 * 1.5811388300841898, std::sqrt(0.625));
     const std::string common = "  STRESS_TYPE = VMISES_TOP  STATE_DERIVATIVE = OPT-STATE_DERIVATIVE 1\n"
-                               "  ANALYSIS = PC-ANALYSIS 1  ELEMENTS = EL-SET 1  DISTANCE_FACTOR = 1.5\n"
+                               "  ANALYSIS = PC-ANALYSIS 1  ELEMENTS = EL-SET 1  DISTANCE_FACTOR = 1.5811388300841898\n"
                                "  ETA = 1e-8  ABS_LIMIT = 100.0  CONSTRAINT_TYPE = INEQUALITY_LT\n";
     load(plate(5, 2, 2.5, 1.0, tip) + node_Variables(1, {8, 3, 2}, "D1 = 0.6 D2 = 0.8 D3 = 0") +
          "EL-SET 1 NAME = first\n  NEL 1\n"
@@ -294,8 +292,9 @@ TEST_F(StressTest, AdjointAndDirectGradientsAgreeWithCentralDifferences) {
     direct->comp_Gradients(gd);
     nofda->comp_Data4State_Derivative();
     nofda->comp_Gradients(gn);
+    EXPECT_EQ(adjoint->get_Distance_Factor(), 1.5811388300841898);  // read to the last bit
     EXPECT_EQ(adjoint->get_Local_Design_Variables().size(), 2u);
-    EXPECT_EQ(gd.get_Value_At(0), 0.0);  // node 3: at the radius's outside
+    EXPECT_EQ(gd.get_Value_At(0), 0.0);  // node 3: exactly at the radius
     EXPECT_EQ(ga.get_Value_At(0), 0.0);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(gn.get_Value_At(i), 0.0);
 
@@ -322,10 +321,12 @@ TEST_F(StressTest, AdjointAndDirectGradientsAgreeWithCentralDifferences) {
         const double fd = central_Difference(entry.first, 1e-5, stress_At_Remembered);
         ASSERT_NE(fd, 0.0);
         EXPECT_NEAR(gd.get_Value_At(entry.second), 100.0 * ga.get_Value_At(entry.second),
-                    1e-4 * std::fabs(gd.get_Value_At(entry.second)))
+                    1e-6 * std::fabs(gd.get_Value_At(entry.second)))
             << "variable " << entry.second;
-        EXPECT_NEAR(gd.get_Value_At(entry.second), fd, 2e-3 * std::fabs(fd)) << "variable " << entry.second;
-        EXPECT_NEAR(gf.get_Value_At(entry.second), fd, 1e-3 * std::fabs(fd)) << "variable " << entry.second;
+        EXPECT_NEAR(gd.get_Value_At(entry.second), fd, 1e-6 * std::fabs(fd)) << "variable " << entry.second;
+        // Forward differences of the re-analysis with ETA 1e-6: their own
+        // truncation error.
+        EXPECT_NEAR(gf.get_Value_At(entry.second), fd, 1e-5 * std::fabs(fd)) << "variable " << entry.second;
     }
 }
 
@@ -363,8 +364,7 @@ TEST_F(StressTest, BucklingAggregateGradientAgreesWithCentralDifferences) {
         return result;
     });
     ASSERT_NE(fd, 0.0);
-    // Loose as the state derivative's check: the semi-analytic shell error.
-    EXPECT_NEAR(g.get_Value_At(0), fd, 3e-3 * std::fabs(fd));
+    EXPECT_NEAR(g.get_Value_At(0), fd, 1e-6 * std::fabs(fd));
     EXPECT_EXIT(InputOlvex::OptRespFunc_Map[2].front()->comp_Gradients(g), ::testing::ExitedWithCode(255),
                 "OptRespFuncLinBucklKS::comp_Gradients_Global_FD, not implemented yet! Exit!");
 }
@@ -410,14 +410,17 @@ TEST_F(StressTest, ExactSemiAnalyticStrainEnergyOfACurvedShell) {
     GlobalVectorC g(2);
     r->comp_Gradients(g);
     AnalysisStaGeoLin* analysis = statics();
+    std::vector<double> fd(2);
     for (int i = 0; i < 2; ++i) {
-        const double fd = central_Difference(vars[static_cast<size_t>(i)], 1e-5, [&]() {
+        fd[i] = central_Difference(vars[static_cast<size_t>(i)], 1e-5, [&]() {
             analysis->set_Status_2_Sys_Mat_Content_Changed();
             return analysis->calc_Strain_Energy();
         });
-        ASSERT_NE(fd, 0.0);
-        // The rigid-body correction leaves a semi-analytic error of about
-        // 1e-3 on this shell.
-        EXPECT_NEAR(g.get_Value_At(i), fd, 2e-3 * std::fabs(fd)) << "variable " << i;
+        ASSERT_NE(fd[i], 0.0);
     }
+    // Relative to the larger entry: node 8 sits where the energy hardly
+    // depends on it (its entry is 4 % of node 5's), and differences of
+    // step 1e-8 leave an error of about 1e-8 of each element's own share.
+    const double scale = std::max(std::fabs(fd[0]), std::fabs(fd[1]));
+    for (int i = 0; i < 2; ++i) EXPECT_NEAR(g.get_Value_At(i), fd[i], 1e-6 * scale) << "variable " << i;
 }

@@ -123,6 +123,7 @@ public:
     // Columns: the linearised rotations angle (e_i x (X - c)) about the axes
     // x, y, z through the volume centre c, orthonormalised when asked.
     Matrix comp_rigid_body_rotvecs_lin(double angle, int orthonormalize) override;
+    bool has_Rigid_Body_Rotvecs() const override { return true; }
     // The four nodes of the face whose diagonal joins the local positions a
     // and b (from 0, either order); any other pair ends the run.
     void get_nodes_of_element_surface(std::vector<Node*>& face, int a, int b);

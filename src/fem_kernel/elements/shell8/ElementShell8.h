@@ -90,6 +90,12 @@ public:
 
     using NodalArray = double[3][9];
 
+    // Nodal arrays of the stress routines: reference positions X and
+    // directors A, current ones x and a, and their changes u and w.
+    struct StressArrays {
+        NodalArray X, A, x, a, u, w;
+    };
+
     // 3 or 4 nodes. Adds the six DOF types to every node; refuses other node
     // counts, a node without thickness when the property has none, sdc <= 0
     // and enhanced-strain counts the element cannot condense.
@@ -131,6 +137,7 @@ public:
     // angle (displacements a e x p, director differences a e x A3);
     // orthogonalized (the first normalized) when `orthogonalize` is not 0.
     Matrix comp_rigid_body_rotvecs_lin(double angle, int orthogonalize) override;
+    bool has_Rigid_Body_Rotvecs() const override { return true; }
     using ElementBasis::get_Node_Normal;
     Vector3 get_Node_Normal(Node* node, bool& valid) override;
     Vector3 get_Node_Normal_actual(Node* node) override;
@@ -205,6 +212,8 @@ public:
     // the constitutive matrix C of the point metrics.
     void s8tmat(const double g[3][3], const double G[3][3], const double Ginv[3][3], double S[6], double E[6],
                 double C[6][6]);
+    // The same of a metric change dg = g - G itself (strain dg / 2): the
+    // stress of a displacement, or the variation of a stress.
     void s8tmat_deriv(const double dg[3][3], const double Ginv[3][3], double S[6], double E[6], double C[6][6]);
     void s8_isotropic_tensor(const double Ginv[3][3], double C[6][6]);
 
@@ -257,14 +266,16 @@ private:
     void node_Results(Node* node, double values[6]) const;
     [[noreturn]] void refuse(const char* line1, const char* line2) const;
     // Nodal arrays of the stress routines (director scale 1): reference
-    // positions X, directors A = h/2 D; current x = X + u, a = A + w / sdc.
+    // positions X, directors A = h/2 D; current x = X + u, a = A + w / sdc;
+    // and the changes themselves, u and w / sdc, from which the strains are
+    // formed without subtracting nearly equal metrics.
     // `derivative_rule`: the property's thickness and the node director only
     // within 20 degrees of the element normal (else that normal).
-    void stress_Arrays(const Vector& u, bool derivative_rule, NodalArray X, NodalArray A, NodalArray x,
-                       NodalArray a);
+    void stress_Arrays(const Vector& u, bool derivative_rule, StressArrays& arrays);
     // The size of each element DOF for a finite-difference step where the
-    // DOF's value is zero: the mean edge length for displacements, the
-    // scaled director length (h/2) sdc for director differences.
+    // DOF's value (or, for stresses, every value of its kind) is zero: the
+    // mean edge length for displacements, the scaled director length
+    // (h/2) sdc for director differences.
     std::vector<double> dof_Scales() const;
     // The in-plane Gauss-point loop of the linear and the nonlinear
     // stiffness on the reference (X, A3) and current (x, a3) nodal arrays:
@@ -292,6 +303,13 @@ void s8_point_metrics(const ElementShell8::NodalArray P, const ElementShell8::No
 void s8_point_metrics_current(const double G[3][3], const ElementShell8::Metrics& cur,
                               const ElementShell8::Metrics& ref, double e3, double sdc, double g[3][3],
                               double Ginv[3][3], double ginv[3][3], double& detR, double& detC);
+// The change g - G that s8_point_metrics_current gives, formed from the
+// reference mid-surface metrics r and the base-vector changes d of the
+// displacements (s8_midsurface_metrics_variation of the displacement
+// arrays): the difference of two nearly equal metrics would carry their
+// round-off into small strains.
+void s8_point_metric_change(const ElementShell8::Metrics& r, const ElementShell8::Metrics& d, double e3, double sdc,
+                            double dg[3][3]);
 // Adds the enhanced strains eps (twelve rows) to the metric g; returns the
 // root of |det g| and the inverse.
 double s8_enhanced_metric(double g[3][3], const double eps[12], double e3, double sdc, double ginv[3][3]);

@@ -291,6 +291,33 @@ void s8_point_metrics_current(const double G[3][3], const ElementShell8::Metrics
     current_Metric(G, c, r, e3, sdc, nullptr, nullptr, nullptr, g, Ginv, ginv, detR, detC);
 }
 
+void s8_point_metric_change(const ElementShell8::Metrics& r, const ElementShell8::Metrics& d, double e3, double sdc,
+                            double dg[3][3]) {
+    const double z = e3 / sdc;
+    // (r + d)_p . (r + d)_q - r_p . r_q of base vectors, and of base vector
+    // p with director derivative q, without forming either product of sums.
+    auto metric = [&](int p, int q) {
+        double v = 0.0;
+        for (int i = 0; i < 3; ++i)
+            v += r.base[i][p] * d.base[i][q] + d.base[i][p] * (r.base[i][q] + d.base[i][q]);
+        return v;
+    };
+    auto curvature = [&](int p, int q) {
+        double v = 0.0;
+        for (int i = 0; i < 3; ++i) v += r.base[i][p] * d.a3d[i][q] + d.base[i][p] * (r.a3d[i][q] + d.a3d[i][q]);
+        return v;
+    };
+    dg[0][0] = metric(0, 0) + 2.0 * z * curvature(0, 0);
+    dg[1][1] = metric(1, 1) + 2.0 * z * curvature(1, 1);
+    dg[2][2] = metric(2, 2);
+    dg[0][1] = metric(0, 1) + z * (curvature(0, 1) + curvature(1, 0));
+    dg[0][2] = metric(0, 2) + z * curvature(2, 0);
+    dg[1][2] = metric(1, 2) + z * curvature(2, 1);
+    dg[1][0] = dg[0][1];
+    dg[2][0] = dg[0][2];
+    dg[2][1] = dg[1][2];
+}
+
 void ElementShell8::s8_ans_point_metrics(const double G[3][3], double g[3][3], double Ginv[3][3], double ginv[3][3],
                                          double& detR, double& detC, const Metrics& c, const Metrics& r,
                                          const AnsData& ans, const double frq[2], const double fsq[2], double e3,

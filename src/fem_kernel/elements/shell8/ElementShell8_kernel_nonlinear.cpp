@@ -49,13 +49,15 @@ double plane_Metrics(const ElementShell8::NodalArray X, const ElementShell8::Nod
 // adds the resultants res and the matrix D and, with `moments`, the
 // thickness moments m0, m1, m2 of the point's mass. The current metric
 // takes the assumed transverse shear of `ans` (or the plain one when null)
-// and the enhanced strains `eps` (none when null).
+// and the enhanced strains `eps` (none when null). With `change` (the
+// base-vector changes of the displacements; neither `ans` nor `eps`) the
+// strains come from s8_point_metric_change.
 void through_Thickness(ElementShell8& element, const ElementShell8::GaussPoints& gp,
                        const ElementShell8::NodalArray X, const ElementShell8::NodalArray A3, const double N[9],
                        const double dN[2][9], int n, double sdc, const ElementShell8::Metrics& ref,
                        const ElementShell8::Metrics& cur, double da, const ElementShell8::AnsData* ans,
                        const double frq[2], const double fsq[2], const double* eps, double D[12][12],
-                       double res[12], double moments[3]) {
+                       double res[12], double moments[3], const ElementShell8::Metrics* change = nullptr) {
     for (int lt = 0; lt < gp.nt; ++lt) {
         const double e3 = gp.t[lt], wt = gp.tw[lt];
         ElementShell8::Metrics Gp;
@@ -69,7 +71,13 @@ void through_Thickness(ElementShell8& element, const ElementShell8::GaussPoints&
         if (eps) detC = s8_enhanced_metric(g, eps, e3, sdc, ginv);
         const double wz = wt * detR / (da * sdc);
         double S[6], E[6], C[6][6];
-        element.s8tmat(g, Gp.metric, Ginv, S, E, C);
+        if (change) {
+            double dg[3][3];
+            s8_point_metric_change(ref, *change, e3, sdc, dg);
+            element.s8tmat_deriv(dg, Ginv, S, E, C);
+        } else {
+            element.s8tmat(g, Gp.metric, Ginv, S, E, C);
+        }
         s8_thickness_integration(D, C, S, res, e3, wz, sdc);
         if (moments) {
             // A point moves by u + zeta w and weighs wt det_r / sdc per
@@ -124,18 +132,24 @@ void ElementShell8::s8_Lin_Geo_Stiff_ublas(const Vector& u, const Vector&, Matri
     s8_nodal_thickness(h);
     const double sdc = property->get_SDC();
     if (sdc == 0.0) rError("Cannot get data sdc");
-    NodalArray X, A3, x, a3;
+    NodalArray X, A3, x, a3, du = {}, dw = {};
     nodal_Arrays(X, A3, false, h);
     displaced_Arrays(X, A3, u, n, x, a3);
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < n; ++k) {
+            du[i][k] = u(6 * k + i);
+            dw[i][k] = u(6 * k + 3 + i);
+        }
     for_Each_Plane_Point(gp, n, [&](double r, double s, double wr, double ws, const double* N,
                                     const double (*dN)[9]) {
         double res[12] = {};
         double D[12][12] = {};
-        Metrics ref, cur;
+        Metrics ref, cur, change;
         const double da = plane_Metrics(X, A3, x, a3, N, dN, n, ref, cur);
         check_Reference_Point(da, ref.det, r, s);
+        s8_midsurface_metrics_variation(du, dw, N, dN, n, ref, change);
         through_Thickness(*this, gp, X, A3, N, dN, n, sdc, ref, cur, da, nullptr, nullptr, nullptr, nullptr, D,
-                          res, nullptr);
+                          res, nullptr, &change);
         s8_initial_stress_stiffness(K, res, N, dN, 6, n, wr * ws * da);
     });
     s8_symmetrize(K);

@@ -9,6 +9,7 @@
 #include "math/MathTools.h"
 #include "output/LogSinks.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ublas = boost::numeric::ublas;
@@ -159,21 +160,20 @@ void s8_principal_stresses_deriv(const Mat3& T, const Mat3& dT, double& dsI, dou
 
 // ---------------------------------------------------------------- element
 
-void ElementShell8::stress_Arrays(const Vector& u, bool derivative_rule, NodalArray X, NodalArray A, NodalArray x,
-                                  NodalArray a) {
+void ElementShell8::stress_Arrays(const Vector& u, bool derivative_rule, StressArrays& s) {
     const size_t n = nodes.size();
     double h[9];
-    s8_node_coordinates(X);
-    s8_node_directors(A);
+    s8_node_coordinates(s.X);
+    s8_node_directors(s.A);
     if (derivative_rule) {
         const double t = property->get_thickness();
         for (size_t k = 0; k < n; ++k) {
             h[k] = t;
             bool valid = false;
             const Vector3 normal = get_Node_Normal(nodes[k], valid);
-            const double c = A[0][k] * normal(0) + A[1][k] * normal(1) + A[2][k] * normal(2);
+            const double c = s.A[0][k] * normal(0) + s.A[1][k] * normal(1) + s.A[2][k] * normal(2);
             if (!(c > kCos20))
-                for (int i = 0; i < 3; ++i) A[i][k] = normal(i);
+                for (int i = 0; i < 3; ++i) s.A[i][k] = normal(i);
         }
     } else {
         s8_nodal_thickness(h);
@@ -182,12 +182,14 @@ void ElementShell8::stress_Arrays(const Vector& u, bool derivative_rule, NodalAr
     for (size_t k = 0; k < 9; ++k)
         for (int i = 0; i < 3; ++i) {
             if (k < n) {
-                A[i][k] *= 0.5 * h[k];
-                x[i][k] = X[i][k] + u(6 * k + i);
+                s.A[i][k] *= 0.5 * h[k];
+                s.u[i][k] = u(6 * k + i);
                 // The director DOFs change the scaled director (h/2) sdc D.
-                a[i][k] = A[i][k] + u(6 * k + 3 + i) / sdc;
+                s.w[i][k] = u(6 * k + 3 + i) / sdc;
+                s.x[i][k] = s.X[i][k] + s.u[i][k];
+                s.a[i][k] = s.A[i][k] + s.w[i][k];
             } else {
-                A[i][k] = x[i][k] = a[i][k] = 0.0;
+                s.A[i][k] = s.x[i][k] = s.a[i][k] = s.u[i][k] = s.w[i][k] = 0.0;
             }
         }
 }
@@ -208,16 +210,27 @@ struct PointState {
 // The three stress values at the in-plane Gauss point (lr, ls) and zeta of
 // the nodal arrays (a triangle's point takes r and s of index lr); `st`
 // keeps the intermediate data for a derivative.
-static void point_Values(ElementShell8& element, const ElementShell8::NodalArray X, const ElementShell8::NodalArray A,
-                         const ElementShell8::NodalArray x, const ElementShell8::NodalArray a,
+static void point_Values(ElementShell8& element, const ElementShell8::StressArrays& arrays,
                          const ElementShell8::GaussPoints& gp, int lr, int ls, int n, double zeta, double values[3],
                          PointState& st) {
     const double r = gp.r[lr], s = n == 3 ? gp.s[lr] : gp.s[ls];
     ElementShell8::s8_shapefunctions(st.N, st.dN, r, s, n, 1);
-    s8_point_metrics(X, A, zeta, st.N, st.dN, n, 1.0, st.ref);
-    s8_point_metrics(x, a, zeta, st.N, st.dN, n, 1.0, st.cur);
+    s8_point_metrics(arrays.X, arrays.A, zeta, st.N, st.dN, n, 1.0, st.ref);
+    s8_point_metrics(arrays.x, arrays.a, zeta, st.N, st.dN, n, 1.0, st.cur);
+    // The metric change g - G = G_i . d_j + d_i . G_j + d_i . d_j from the
+    // base-vector changes d of the displacements: formed from the two
+    // nearly equal metrics it would carry their round-off, which a small
+    // strain cannot afford (its derivatives are differenced).
+    ElementShell8::Metrics change;
+    s8_point_metrics_variation(arrays.u, arrays.w, zeta, st.N, st.dN, n, 1.0, st.ref, change);
+    double dg[3][3];
+    for (int p = 0; p < 3; ++p)
+        for (int q = 0; q < 3; ++q) {
+            dg[p][q] = change.metric[p][q];
+            for (int i = 0; i < 3; ++i) dg[p][q] += change.base[i][p] * change.base[i][q];
+        }
     double E[6], C[6][6];
-    element.s8tmat(st.cur.metric, st.ref.metric, st.ref.imetric, st.S, E, C);
+    element.s8tmat_deriv(dg, st.ref.imetric, st.S, E, C);
     st.g = to_Mat3(st.cur.base);
     st.Gcontra = to_Mat3(st.ref.contra);
     s8_push_forward_stress(st.S, st.g, st.Gcontra, st.P);
@@ -255,8 +268,8 @@ void ElementShell8::comp_Stress(Matrix& stresses, std::vector<int>& result_codes
     const int ns = triangle ? 1 : gp.ns;
     stresses = ublas::zero_matrix<double>(static_cast<size_t>(gp.nr * ns), 6);
     result_codes = {10, 11, 12, 13, 14, 15};
-    NodalArray X, A, x, a;
-    stress_Arrays(u, false, X, A, x, a);
+    StressArrays arrays;
+    stress_Arrays(u, false, arrays);
     if (property->get_ANS_Type() < 0) rError("s8_linstiffmass:Cannot get data ans");
     for (int lr = 0; lr < gp.nr; ++lr)
         for (int ls = 0; ls < ns; ++ls) {
@@ -265,7 +278,7 @@ void ElementShell8::comp_Stress(Matrix& stresses, std::vector<int>& result_codes
                 const double zeta = side == 0 ? -1.0 : 1.0;
                 double v[3];
                 PointState st;
-                point_Values(*this, X, A, x, a, gp, lr, ls, n, zeta, v, st);
+                point_Values(*this, arrays, gp, lr, ls, n, zeta, v, st);
                 // Columns 0, 2, 4 top; 1, 3, 5 bottom.
                 for (int q = 0; q < 3; ++q) stresses(row, static_cast<size_t>(2 * q + (side == 0 ? 1 : 0))) = v[q];
             }
@@ -307,26 +320,30 @@ void ElementShell8::s8_stress_displ_deriv_fd(int code, Matrix& derivative, doubl
     // The value at every point for a displacement vector, all from the same
     // nodal arrays (property thickness, directors within 20 degrees).
     auto values_At = [&](const Vector& w, std::vector<double>& out) {
-        NodalArray X, A, x, a;
-        stress_Arrays(w, true, X, A, x, a);
+        StressArrays arrays;
+        stress_Arrays(w, true, arrays);
         out.assign(static_cast<size_t>(points), 0.0);
         for (int lr = 0; lr < gp.nr; ++lr)
             for (int ls = 0; ls < ns; ++ls) {
                 double v[3];
                 PointState st;
-                point_Values(*this, X, A, x, a, gp, lr, ls, n, zeta, v, st);
+                point_Values(*this, arrays, gp, lr, ls, n, zeta, v, st);
                 out[static_cast<size_t>(lr * ns + ls)] = v[quantity];
             }
     };
     std::vector<double> base, perturbed;
     values_At(u, base);
-    // A DOF whose relative step vanishes (a zero value) takes a step relative
-    // to its size in the element: no row is dropped.
+    // The step is relative to the largest value of the DOF's kind in the
+    // element (displacements, director differences): a value small against
+    // the others would take a step that the round-off of the stresses
+    // swamps. Without values it is relative to the DOF's size in the element.
     const std::vector<double> scales = dof_Scales();
+    double largest[2] = {0.0, 0.0};
+    for (int d = 0; d < nd; ++d) largest[d % 6 < 3 ? 0 : 1] = std::max(largest[d % 6 < 3 ? 0 : 1], std::fabs(u(d)));
     Vector w = u;
     for (int d = 0; d < nd; ++d) {
-        double delta = step * u(d);
-        if (std::fabs(delta) < MATH_TOOLS_EPS) delta = step * scales[static_cast<size_t>(d)];
+        const double size = largest[d % 6 < 3 ? 0 : 1];
+        const double delta = step * (size > MATH_TOOLS_EPS ? size : scales[static_cast<size_t>(d)]);
         w(d) = u(d) + delta;
         values_At(w, perturbed);
         w(d) = u(d);
@@ -343,15 +360,15 @@ void ElementShell8::s8_stress_displ_deriv_analytic(int code, Matrix& derivative)
     int ns = 0, quantity = 0;
     double zeta = 0.0;
     if (!derivative_Setup(*this, code, derivative, u, gp, ns, zeta, quantity)) return;
-    NodalArray X, A, x, a;
-    stress_Arrays(u, true, X, A, x, a);
+    StressArrays arrays;
+    stress_Arrays(u, true, arrays);
     const double sdc = property->get_SDC();
     for (int lr = 0; lr < gp.nr; ++lr)
         for (int ls = 0; ls < ns; ++ls) {
             const int p = lr * ns + ls;
             double v[3];
             PointState st;
-            point_Values(*this, X, A, x, a, gp, lr, ls, n, zeta, v, st);
+            point_Values(*this, arrays, gp, lr, ls, n, zeta, v, st);
             for (int d = 0; d < nd; ++d) {
                 // Unit variation of DOF d; a director DOF moves the
                 // director by 1 / sdc.

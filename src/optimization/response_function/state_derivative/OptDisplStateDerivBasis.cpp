@@ -3,6 +3,7 @@
 #include "fem_kernel/elements/ElementBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "optimization/design_variable/OptDesVarBasis.h"
+#include "optimization/response_function/ElementPseudoLoad.h"
 #include "output/LogSinks.h"
 
 #include <boost/numeric/ublas/matrix.hpp>
@@ -62,21 +63,7 @@ void OptDisplStateDerivBasis::get_Element_Displ_Derivative(OptDesVarBasis* varia
 
 OptDisplStateDerivBasis::Vector OptDisplStateDerivBasis::element_Pseudo_Load(OptDesVarBasis* variable,
                                                                              ElementBasis* element, double h) {
-    ElementBasis::Matrix K0, K1;
-    Vector f0, f1;
-    element->calc_Geo_Lin_Stiff(K0);
-    bool loaded = false;
-    element->calc_Complete_Load(f0, loaded);
-    const Vector u = element->get_Own_Dof_Results(1);
-    variable->disturb_By(h);
-    element->calc_Geo_Lin_Stiff(K1);
-    bool loaded_now = loaded;
-    if (loaded) element->calc_Complete_Load(f1, loaded_now);
-    variable->undisturb();
-    ElementBasis::Matrix dK = (K1 - K0) / h;
-    Vector p = -ublas::prod(dK, u);
-    if (loaded && loaded_now && f1.size() == p.size()) p += (f1 - f0) / h;
-    return p;
+    return linear_Pseudo_Load(variable, element, h, false);
 }
 
 double OptDisplStateDerivBasis::step_Size(const std::vector<ElementBasis*>& elements) const {

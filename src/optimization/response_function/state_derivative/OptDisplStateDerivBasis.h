@@ -65,8 +65,8 @@ public:
 
 protected:
     // The element pseudo load -dK u_e (+ df_e when the element carries
-    // loads) of the variable for the step h, with the element displacements
-    // of result key 1. The variable is disturbed by h and restored.
+    // loads) of the variable for the step h (linear_Pseudo_Load), with the
+    // element displacements of result key 1.
     static Vector element_Pseudo_Load(OptDesVarBasis* variable, ElementBasis* element, double h);
     // ETA times the mean of the elements' mean edge lengths; 0 without
     // elements.
