@@ -6,6 +6,7 @@
 #include "optimization/design_variable/OptDesVarBasis.h"
 #include "optimization/response_function/OptRespFuncBasis.h"
 
+#include <boost/numeric/ublas/lu.hpp>
 #include <boost/numeric/ublas/matrix.hpp>
 #include <boost/numeric/ublas/operation.hpp>
 
@@ -28,32 +29,15 @@ double max_Abs(const Matrix& A) {
 }
 
 // Least-squares coefficients c of u ~ B c (B: the six rigid-body columns),
-// from the normal equations by Gaussian elimination with row pivoting;
-// false when they are singular.
+// from the normal equations; false when they are singular. Any finite c
+// gives the same dK u: it only decides how small the remainder is.
 bool rigid_Coefficients(const Matrix& B, const PseudoLoad& u, PseudoLoad& c) {
-    const size_t m = B.size2();
     Matrix A = ublas::prod(ublas::trans(B), B);
     c = ublas::prod(ublas::trans(B), u);
-    for (size_t k = 0; k < m; ++k) {
-        size_t pivot = k;
-        for (size_t r = k + 1; r < m; ++r)
-            if (std::fabs(A(r, k)) > std::fabs(A(pivot, k))) pivot = r;
-        if (!(std::fabs(A(pivot, k)) > 1e-14 * std::max(1.0, max_Abs(A)))) return false;
-        if (pivot != k) {
-            for (size_t j = 0; j < m; ++j) std::swap(A(k, j), A(pivot, j));
-            std::swap(c(k), c(pivot));
-        }
-        for (size_t r = k + 1; r < m; ++r) {
-            const double f = A(r, k) / A(k, k);
-            for (size_t j = k; j < m; ++j) A(r, j) -= f * A(k, j);
-            c(r) -= f * c(k);
-        }
-    }
-    for (size_t k = m; k-- > 0;) {
-        for (size_t j = k + 1; j < m; ++j) c(k) -= A(k, j) * c(j);
-        c(k) /= A(k, k);
-    }
-    return true;
+    ublas::permutation_matrix<size_t> pivots(A.size1());
+    if (ublas::lu_factorize(A, pivots) != 0) return false;
+    ublas::lu_substitute(A, pivots, c);
+    return std::all_of(c.begin(), c.end(), [](double v) { return std::isfinite(v); });
 }
 
 }  // namespace
