@@ -47,7 +47,10 @@ StiffnessState stiffness_State(ElementBasis* element) {
     element->calc_Geo_Lin_Stiff(state.K);
     if (!element->has_Rigid_Body_Rotvecs()) return state;
     const size_t nd = state.K.size1();
-    const Matrix R = OptRespFuncBasis::rotation_Vectors_Of(element, nd);
+    // Plain rotations e x (X - c): linear in the node positions but for the
+    // centre, whose change is a translation. Orthonormalized ones would bend
+    // with the design, and their second derivative would enter dR.
+    const Matrix R = OptRespFuncBasis::rotation_Vectors_Of(element, nd, false);
     std::vector<int> types;
     element->get_Dof_Types(types);
     Matrix B(nd, 6, 0.0);

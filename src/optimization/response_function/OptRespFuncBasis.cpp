@@ -181,8 +181,9 @@ void OptRespFuncBasis::require_Foreward(const char* first_line, const char* seco
     olvex_Fatal_Exit();
 }
 
-OptRespFuncBasis::Matrix OptRespFuncBasis::rotation_Vectors_Of(ElementBasis* element, size_t dof_count) {
-    Matrix R = element->comp_rigid_body_rotvecs_lin(1.0, 1);
+OptRespFuncBasis::Matrix OptRespFuncBasis::rotation_Vectors_Of(ElementBasis* element, size_t dof_count,
+                                                               bool orthonormal) {
+    Matrix R = element->comp_rigid_body_rotvecs_lin(1.0, orthonormal ? 1 : 0);
     if (R.size1() == dof_count) return R;
     if (R.size2() == dof_count) return Matrix(boost::numeric::ublas::trans(R));
     rError("Error in OptRespFuncBasis::rotation_Vectors_Of:");

@@ -69,9 +69,9 @@ public:
     // Adds the increment and clips to [-LAMBDA_ABS_MAX, LAMBDA_ABS_MAX].
     void update_Lagrange_Multiplier(double increment);
 
-    // The element's rigid-body rotation vectors (scale 1.0, flag 1) as the
-    // columns of a matrix with `dof_count` rows.
-    static Matrix rotation_Vectors_Of(ElementBasis* element, size_t dof_count);
+    // The element's rigid-body rotation vectors (scale 1.0), orthonormalized
+    // or not, as the columns of a matrix with `dof_count` rows.
+    static Matrix rotation_Vectors_Of(ElementBasis* element, size_t dof_count, bool orthonormal = true);
     // D := D - R (R^T D R) R^T: removes the part of D that acts within the
     // rigid-body rotations R.
     static void remove_Rigid_Body_Rotations(Matrix& D, const Matrix& R);

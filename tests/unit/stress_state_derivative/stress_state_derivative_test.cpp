@@ -424,3 +424,57 @@ TEST_F(StressTest, ExactSemiAnalyticStrainEnergyOfACurvedShell) {
     const double scale = std::max(std::fabs(fd[0]), std::fabs(fd[1]));
     for (int i = 0; i < 2; ++i) EXPECT_NEAR(g.get_Value_At(i), fd[i], 1e-6 * scale) << "variable " << i;
 }
+
+// The same rigid-body split serves the hexahedron: STRAIN_ENERGY_LIN with
+// SEMI_ANALYTIC (ETA 1e-8) on a 4 x 1 x 1 brick of unit cubes with nine
+// enhanced modes, clamped at x = 0 and loaded along z at x = 4, against
+// central differences of the re-analysed energy.
+TEST_F(StressTest, SemiAnalyticStrainEnergyOfAHexahedronBrick) {
+    const int nx = 4, row = nx + 1, layer = 2 * row;
+    std::ostringstream s;
+    s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\nPC-SOLVER 1 : SANDIA_LDL\n"
+         "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.3  DENS = 1.0\n"
+         "EL-PROP 1 : SOLIDHEXA1\n  INT_TYPE_HEXA = FULL\n  MAT = EL-MAT 1\n  EAS = 9\n"
+         "EL-PART 1 NAME = brick\nND-COOR\n";
+    for (int k = 0, id = 1; k < 2; ++k)
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i <= nx; ++i, ++id) s << "  NODE " << id << " X " << i << " Y " << j << " Z " << k << "\n";
+    s << "EL-TOP 1\n";
+    for (int e = 1; e <= nx; ++e)
+        s << "  NEL " << e << " 1 1 " << e << " " << e + 1 << " " << e + 1 + row << " " << e + row << " "
+          << e + layer << " " << e + 1 + layer << " " << e + 1 + row + layer << " " << e + row + layer << "\n";
+    s << "BC-DIRICHLET 1 : SPC-ZERO\n";
+    for (int node : {1, 1 + row, 1 + layer, 1 + row + layer}) s << "  NODE " << node << " DISP_X DISP_Y DISP_Z\n";
+    s << "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 1.0\n  TIME = 1.0 VAL = 1.0\n"
+         "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 1\n";
+    for (int node : {row, 2 * row, row + layer, 2 * row + layer})
+        s << "  NODE " << node << " D1 = 0 D2 = 0 D3 = 1 VAL = 0.25\n";
+    s << "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n"
+         "PC-ANALYSIS 1 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1\n  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n"
+         "  DOMAIN = EL-DOMAIN 1\n";
+    // Node 3 at (2, 0, 0) along z (it thins the section) and node 15 at
+    // (4, 0, 1) along (0.6, 0, 0.8). (Node 3 along x lengthens one element
+    // as much as it shortens the next: their shares cancel to 1e-3 of
+    // each, and so would any forward difference's error relative to it.)
+    load(s.str() + node_Variables(1, {3}, "D1 = 0 D2 = 0 D3 = 1") +
+         node_Variables(2, {15}, "D1 = 0.6 D2 = 0 D3 = 0.8") +
+         "OPT-RESPONSE_FCT 1 : STRAIN_ENERGY_LIN\n  DESVAR = OPT-VAR 1, 2  ANALYSIS = PC-ANALYSIS 1\n"
+         "  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD  ETA = 1e-8\n");
+    OptRespFuncBasis* r = InputOlvex::OptRespFunc_Map[1].front();
+    const std::vector<OptDesVarBasis*>& vars = r->get_DesVar();
+    for (size_t i = 0; i < vars.size(); ++i) vars[i]->set_Problem_Index(static_cast<int>(i));
+    bool valid = false;
+    r->comp_Value(0, {}, true, valid);
+    ASSERT_TRUE(valid);
+    GlobalVectorC g(2);
+    r->comp_Gradients(g);
+    AnalysisStaGeoLin* analysis = statics();
+    for (int i = 0; i < 2; ++i) {
+        const double fd = central_Difference(vars[static_cast<size_t>(i)], 1e-5, [&]() {
+            analysis->set_Status_2_Sys_Mat_Content_Changed();
+            return analysis->calc_Strain_Energy();
+        });
+        ASSERT_NE(fd, 0.0);
+        EXPECT_NEAR(g.get_Value_At(i), fd, 1e-6 * std::fabs(fd)) << "variable " << i;
+    }
+}
