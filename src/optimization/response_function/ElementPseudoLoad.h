@@ -35,8 +35,8 @@ StiffnessState stiffness_State(ElementBasis* element);
 // displacements are split by least squares into u = T t + R0 r + d and
 // dK u = dK d - K0 (R1 - R0) r / h: dK leaves translations alone, and
 // K(s) R(s) = 0 for every design gives dK R = -K dR. Both terms are free of
-// that cancellation, so steps down to 1e-8 of the element size stay exact to
-// round-off. Without modes, dK u itself, with the rotation-rotation block of
+// that cancellation, so the result stays accurate for steps down to 1e-8 of
+// the element size. Without modes, dK u itself, with the rotation-rotation block of
 // dK removed first when `exact_rotations` (orthonormal rotations) is given.
 PseudoLoad stiffness_Change_Times(const StiffnessState& s0, const StiffnessState& s1, double h,
                                   const PseudoLoad& u, const boost::numeric::ublas::matrix<double>* exact_rotations);
