@@ -271,28 +271,24 @@ void AnalysisCuttingPattern::prepare_Data4Analysis() {
 
 // ---------------------------------------------------------------- support pair
 
-void AnalysisCuttingPattern::farthest_Pair(size_t p, Node*& fixed, Node*& guide) {
-    const std::vector<Node*>& nodes = pattern_Nodes[p];
-    const size_t n = nodes.size();
-    std::vector<Vec3> at(n);
-    for (size_t i = 0; i < n; ++i) at[i] = flattened(nodes[i]);
-
-    // Both nodes of a farthest pair are corners of the convex hull of the
-    // positions: scanning the hull's points (collinear ones and near misses
-    // kept) in pattern order finds the pair the scan over all pairs finds.
+std::pair<size_t, size_t> AnalysisCuttingPattern::farthest_Pair_Of(const std::vector<Vec3>& at) {
+    const size_t n = at.size();
+    // Both nodes of a farthest pair are points of the convex hull of the
+    // positions: scanning the hull's points (collinear ones kept) in pattern
+    // order finds the pair the scan over all pairs finds. The chains drop a
+    // point only at a right turn; a tolerance that kept slight right turns
+    // would make them keep interior points as well (all 10^5 nodes of a
+    // pattern whose rows wave by 1e-9), and the scan quadratic in them.
     std::vector<size_t> order(n);
     for (size_t i = 0; i < n; ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return at[a][0] < at[b][0] || (at[a][0] == at[b][0] && at[a][1] < at[b][1]);
+        return at[a][0] < at[b][0] || (at[a][0] == at[b][0] && (at[a][1] < at[b][1] || (at[a][1] == at[b][1] && a < b)));
     });
-    double scale = 0.0;
-    for (const Vec3& q : at) scale = std::max({scale, std::fabs(q[0]), std::fabs(q[1])});
-    const double tol = 1e-10 * scale * scale;
     std::vector<size_t> hull;
     auto chain = [&](auto begin, auto end) {
         const size_t base = hull.size();
         for (auto it = begin; it != end; ++it) {
-            while (hull.size() >= base + 2 && cross(at[hull[hull.size() - 2]], at[hull.back()], at[*it]) < -tol)
+            while (hull.size() >= base + 2 && cross(at[hull[hull.size() - 2]], at[hull.back()], at[*it]) < 0.0)
                 hull.pop_back();
             hull.push_back(*it);
         }
@@ -303,17 +299,29 @@ void AnalysisCuttingPattern::farthest_Pair(size_t p, Node*& fixed, Node*& guide)
     hull.erase(std::unique(hull.begin(), hull.end()), hull.end());
 
     double best = 0.0;
-    fixed = guide = nullptr;
+    std::pair<size_t, size_t> pair{0, 0};
     for (size_t a : hull)
         for (size_t b : hull) {
             const double dx = at[a][0] - at[b][0], dy = at[a][1] - at[b][1], dz = at[a][2] - at[b][2];
             const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
             if (d > best) {
                 best = d;
-                fixed = nodes[a];
-                guide = nodes[b];
+                pair = {a, b};
             }
         }
+    return pair;
+}
+
+void AnalysisCuttingPattern::farthest_Pair(size_t p, Node*& fixed, Node*& guide) {
+    const std::vector<Node*>& nodes = pattern_Nodes[p];
+    std::vector<Vec3> at(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) at[i] = flattened(nodes[i]);
+    const std::pair<size_t, size_t> pair = farthest_Pair_Of(at);
+    fixed = guide = nullptr;
+    if (pair.first != pair.second) {
+        fixed = nodes[pair.first];
+        guide = nodes[pair.second];
+    }
 }
 
 void AnalysisCuttingPattern::choose_Support_Nodes(size_t p, Node*& fixed, Node*& guide) {

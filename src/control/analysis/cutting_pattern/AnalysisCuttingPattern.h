@@ -5,6 +5,7 @@
 
 #include <boost/numeric/ublas/matrix.hpp>
 
+#include <array>
 #include <functional>
 #include <utility>
 #include <memory>
@@ -95,6 +96,12 @@ public:
     const std::vector<BcDirichletBlock*>& get_Saved_Dirichlet_Blocks() const { return saved_Dirichlet_Blocks; }
     int get_Relaxation() const { return relaxation; }
     int get_Flattening_Area() const { return flattening_Area; }
+
+    // The pair (i, j) of positions farthest apart that a scan over all pairs
+    // (i outer, j inner, a strictly larger distance replacing the pair)
+    // finds first; (0, 0) when all positions coincide. Only the points of
+    // the positions' convex hull in the x-y plane are scanned.
+    static std::pair<size_t, size_t> farthest_Pair_Of(const std::vector<std::array<double, 3>>& at);
 
 private:
     [[noreturn]] void fail_Pattern(const char* step, size_t pattern, const char* what) const;
