@@ -6,6 +6,7 @@
 #include "math/global_mat_vec/GlobalSparseMatrixBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "optimization/design_variable/OptDesVarBasis.h"
+#include "optimization/response_function/ElementPseudoLoad.h"
 #include "optimization/response_function/OptRespFuncBasis.h"
 #include "output/LogSinks.h"
 
@@ -20,28 +21,33 @@ namespace ublas = boost::numeric::ublas;
 
 bool visit_Element_Matrix_Derivatives(
     OptDesVarBasis* variable, double eta, bool exact,
-    const std::function<void(ElementBasis*, const EigenMatrix&, const EigenMatrix&, const EigenMatrix&)>& visit) {
+    const std::function<void(ElementBasis*, const StiffnessChange&, const EigenMatrix&, const EigenMatrix&)>& visit) {
     const std::vector<ElementBasis*> elements = variable->get_Influenced_Elements();
     if (elements.empty()) return false;
     const size_t n = elements.size();
-    std::vector<EigenMatrix> K0(n), M0(n), R(n);
+    std::vector<StiffnessState> K0(n), K1(n);
+    std::vector<EigenMatrix> M0(n), R(n);
     double edge_sum = 0.0;
     for (size_t i = 0; i < n; ++i) {
-        elements[i]->calc_Geo_Lin_Stiff_Mass(K0[i], M0[i], 0);
+        EigenMatrix K;
+        elements[i]->calc_Geo_Lin_Stiff_Mass(K, M0[i], 0);
+        K0[i] = stiffness_State(elements[i], K);
         edge_sum += elements[i]->comp_Mean_Edge_Length();
-        if (exact) R[i] = OptRespFuncBasis::rotation_Vectors_Of(elements[i], K0[i].size1());
+        if (exact) R[i] = OptRespFuncBasis::rotation_Vectors_Of(elements[i], K.size1());
     }
     const double h = eta * edge_sum / static_cast<double>(n);
     variable->disturb_By(h);
-    std::vector<EigenMatrix> dK(n), dM(n);
+    std::vector<EigenMatrix> dM(n);
     for (size_t i = 0; i < n; ++i) {
-        EigenMatrix K1, M1;
-        elements[i]->calc_Geo_Lin_Stiff_Mass(K1, M1, 0);
-        dK[i] = (K1 - K0[i]) / h;
+        EigenMatrix K, M1;
+        elements[i]->calc_Geo_Lin_Stiff_Mass(K, M1, 0);
+        K1[i] = stiffness_State(elements[i], K);
         dM[i] = (M1 - M0[i]) / h;
     }
     variable->undisturb();
-    for (size_t i = 0; i < n; ++i) visit(elements[i], dK[i], dM[i], R[i]);
+    for (size_t i = 0; i < n; ++i)
+        visit(elements[i], [&](const PseudoLoad& x) { return stiffness_Change_Times(K0[i], K1[i], h, x, nullptr); },
+              dM[i], R[i]);
     return true;
 }
 

@@ -43,8 +43,14 @@ bool rigid_Coefficients(const Matrix& B, const PseudoLoad& u, PseudoLoad& c) {
 }  // namespace
 
 StiffnessState stiffness_State(ElementBasis* element) {
+    Matrix K;
+    element->calc_Geo_Lin_Stiff(K);
+    return stiffness_State(element, K);
+}
+
+StiffnessState stiffness_State(ElementBasis* element, const Matrix& K) {
     StiffnessState state;
-    element->calc_Geo_Lin_Stiff(state.K);
+    state.K = K;
     if (!element->has_Rigid_Body_Rotvecs()) return state;
     const size_t nd = state.K.size1();
     // Plain rotations e x (X - c): linear in the node positions but for the

@@ -27,6 +27,8 @@ struct StiffnessState {
     boost::numeric::ublas::matrix<double> rigid;
 };
 StiffnessState stiffness_State(ElementBasis* element);
+// The same for a stiffness K of the element computed already.
+StiffnessState stiffness_State(ElementBasis* element, const boost::numeric::ublas::matrix<double>& K);
 
 // dK u for the forward difference dK = (K1 - K0) / h of two states of one
 // element. The displacements of an element far from the supports are mostly

@@ -119,13 +119,15 @@ void OptRespFuncEigenFreqKS::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBa
         double entry = 0.0;
         visit_Element_Matrix_Derivatives(
             variable, eta, exact,
-            [&](ElementBasis* element, const EigenMatrix& dK_in, const EigenMatrix& dM, const EigenMatrix& R) {
-                EigenMatrix dK = dK_in;
-                if (exact) remove_Rigid_Body_Rotations(dK, R);
+            [&](ElementBasis* element, const StiffnessChange& dK, const EigenMatrix& dM, const EigenMatrix&) {
+                // `exact` needs no removal: dK takes the rigid-body part
+                // of the modes exactly.
                 for (int i = 1; i <= n; ++i) {
                     const size_t k = static_cast<size_t>(i - 1);
-                    const double a = quadratic_Form(dK - lambda[k] * dM, element->get_Own_Dof_Results(i + 2)) /
-                                     modal_mass[k];
+                    const Vector phi = element->get_Own_Dof_Results(i + 2);
+                    const double a =
+                        (boost::numeric::ublas::inner_prod(phi, dK(phi)) - lambda[k] * quadratic_Form(dM, phi)) /
+                        modal_mass[k];
                     if (std::fabs(a) > kMachineEpsilon) entry += weights[k] * t[k] * a;
                 }
             });

@@ -60,10 +60,13 @@ void OptRespFuncEigenvalue::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBas
         double entry = 0.0;
         visit_Element_Matrix_Derivatives(
             variable, eta, exact,
-            [&](ElementBasis* element, const EigenMatrix& dK, const EigenMatrix& dM, const EigenMatrix& R) {
-                EigenMatrix A = dK - lambda * dM;
+            [&](ElementBasis* element, const StiffnessChange& dK, const EigenMatrix& dM, const EigenMatrix& R) {
+                // The stiffness part has no rotation-rotation block left to
+                // remove (dK takes the rigid-body part exactly).
+                EigenMatrix A = -lambda * dM;
                 if (exact) remove_Rigid_Body_Rotations(A, R);
-                entry += quadratic_Form(A, element->get_Own_Dof_Results(eigenvalue_number + 2));
+                const Vector phi = element->get_Own_Dof_Results(eigenvalue_number + 2);
+                entry += boost::numeric::ublas::inner_prod(phi, dK(phi)) + quadratic_Form(A, phi);
             });
         gradient.set_Value_At(index, -entry / modal_mass);
     }

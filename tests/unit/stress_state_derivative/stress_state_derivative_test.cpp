@@ -1,7 +1,9 @@
 // Stress responses, the displacement state derivative and the buckling
 // aggregate, read from their blocks in process and driven directly: values
 // against hand results, gradients against central differences of the
-// re-analysed Shell8 model computed here.
+// re-analysed model computed here. The last tests hold the semi-analytic
+// gradients of the other responses on shells and hexahedra to the same
+// accuracy (ETA 1e-8).
 
 #include "unit/input/ReaderFixture.h"
 
@@ -476,5 +478,44 @@ TEST_F(StressTest, SemiAnalyticStrainEnergyOfAHexahedronBrick) {
         });
         ASSERT_NE(fd, 0.0);
         EXPECT_NEAR(g.get_Value_At(i), fd, 1e-6 * std::fabs(fd)) << "variable " << i;
+    }
+}
+
+// The eigenvalue responses take dK the same way: the first eigenvalue
+// (SEMI_ANALYTIC) and the frequency aggregate (EXACT_SEMI_ANALYTIC) of the
+// curved Shell8 cantilever, ETA 1e-8, against central differences of the
+// re-solved eigenproblem.
+TEST_F(StressTest, EigenvalueGradientsOfACurvedShell) {
+    const double tip[3] = {0.0, 0.0, 0.01};
+    load(plate(4, 2, 2.0, 1.0, tip, [](int node) { const int i = (node - 1) % 5; return 0.1 * i * i / 4.0; }) +
+         "PC-ANALYSIS 3 : EIGENFREQUENCY\n  EIGEN_SOLVER = PC-SOLVER 2\n  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n"
+         "  DOMAIN = EL-DOMAIN 1\n  NUM_ROOT = 2\n" +
+         node_Variables(1, {5, 8}, "D1 = 0.6 D2 = 0 D3 = 0.8") +
+         "OPT-RESPONSE_FCT 1 : EIGENVALUE\n  DESVAR = OPT-VAR 1, 2  ANALYSIS = PC-ANALYSIS 3  NUM_EIGENVALUE = 1\n"
+         "  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD  ETA = 1e-8\n"
+         "OPT-RESPONSE_FCT 2 : EIGENFREQUENCY_KS\n  DESVAR = OPT-VAR 1, 2  ANALYSIS = PC-ANALYSIS 3  RHO = 10\n"
+         "  GRAD = ADJOINT  SA = EXACT_SEMI_ANALYTIC  FDA = FOREWARD  ETA = 1e-8\n");
+    for (int id : {1, 2}) {
+        OptRespFuncBasis* r = InputOlvex::OptRespFunc_Map[id].front();
+        const std::vector<OptDesVarBasis*>& vars = r->get_DesVar();
+        for (size_t i = 0; i < vars.size(); ++i) vars[i]->set_Problem_Index(static_cast<int>(i));
+        auto* analysis = InputOlvex::Analysis_Map[3];
+        auto value = [&]() {
+            analysis->set_Status_2_Sys_Mat_Content_Changed();
+            bool valid = false;
+            const double v = r->comp_Value(0, {}, true, valid);
+            EXPECT_TRUE(valid);
+            return v;
+        };
+        value();
+        GlobalVectorC g(2);
+        r->comp_Gradients(g);
+        std::vector<double> fd(2);
+        for (size_t i = 0; i < 2; ++i) fd[i] = central_Difference(vars[i], 1e-5, value);
+        const double scale = std::max(std::fabs(fd[0]), std::fabs(fd[1]));
+        ASSERT_GT(scale, 0.0);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_NEAR(g.get_Value_At(i), fd[static_cast<size_t>(i)], 1e-6 * scale)
+                << "response " << id << ", variable " << i;
     }
 }
