@@ -124,6 +124,34 @@ protected:
         f();
         return (plus - minus) / (2.0 * d);
     }
+    // The semi-analytic gradient of the response with respect to its DESVAR
+    // (problem indices in DESVAR order), and central differences (step
+    // 1e-5) of `reanalysed`, which re-analyses and returns the value.
+    struct Gradients {
+        std::vector<double> semi, central;
+    };
+    static Gradients gradients_Of(OptRespFuncBasis* r, const std::function<double()>& reanalysed) {
+        const std::vector<OptDesVarBasis*>& vars = r->get_DesVar();
+        for (size_t i = 0; i < vars.size(); ++i) vars[i]->set_Problem_Index(static_cast<int>(i));
+        bool valid = false;
+        r->comp_Value(0, {}, true, valid);
+        EXPECT_TRUE(valid);
+        GlobalVectorC g(static_cast<int>(vars.size()));
+        r->comp_Gradients(g);
+        Gradients out;
+        for (size_t i = 0; i < vars.size(); ++i) {
+            out.semi.push_back(g.get_Value_At(static_cast<int>(i)));
+            out.central.push_back(central_Difference(vars[i], 1e-5, reanalysed));
+            EXPECT_NE(out.central.back(), 0.0) << "variable " << i << " moves nothing";
+        }
+        return out;
+    }
+    std::function<double()> energy_Reanalysed() {
+        return [this]() {
+            statics()->set_Status_2_Sys_Mat_Content_Changed();
+            return statics()->calc_Strain_Energy();
+        };
+    }
     char cwd[4096];
 };
 
@@ -403,28 +431,13 @@ TEST_F(StressTest, ExactSemiAnalyticStrainEnergyOfACurvedShell) {
          node_Variables(1, {8, 5}, "D1 = 0.6 D2 = 0 D3 = 0.8") +
          "OPT-RESPONSE_FCT 1 : STRAIN_ENERGY_LIN\n  DESVAR = OPT-VAR 1, 2  ANALYSIS = PC-ANALYSIS 1\n"
          "  GRAD = ADJOINT  SA = EXACT_SEMI_ANALYTIC  FDA = FOREWARD  ETA = 1e-8\n");
-    OptRespFuncBasis* r = InputOlvex::OptRespFunc_Map[1].front();
-    const std::vector<OptDesVarBasis*>& vars = r->get_DesVar();
-    for (size_t i = 0; i < vars.size(); ++i) vars[i]->set_Problem_Index(static_cast<int>(i));
-    bool valid = false;
-    r->comp_Value(0, {}, true, valid);
-    ASSERT_TRUE(valid);
-    GlobalVectorC g(2);
-    r->comp_Gradients(g);
-    AnalysisStaGeoLin* analysis = statics();
-    std::vector<double> fd(2);
-    for (int i = 0; i < 2; ++i) {
-        fd[i] = central_Difference(vars[static_cast<size_t>(i)], 1e-5, [&]() {
-            analysis->set_Status_2_Sys_Mat_Content_Changed();
-            return analysis->calc_Strain_Energy();
-        });
-        ASSERT_NE(fd[i], 0.0);
-    }
+    const Gradients g = gradients_Of(InputOlvex::OptRespFunc_Map[1].front(), energy_Reanalysed());
     // Relative to the larger entry: node 8 sits where the energy hardly
     // depends on it (its entry is 4 % of node 5's), and differences of
     // step 1e-8 leave an error of about 1e-8 of each element's own share.
-    const double scale = std::max(std::fabs(fd[0]), std::fabs(fd[1]));
-    for (int i = 0; i < 2; ++i) EXPECT_NEAR(g.get_Value_At(i), fd[i], 1e-6 * scale) << "variable " << i;
+    const double scale = std::max(std::fabs(g.central[0]), std::fabs(g.central[1]));
+    for (size_t i = 0; i < 2; ++i) EXPECT_NEAR(g.semi[i], g.central[i], 1e-6 * scale) << "variable " << i;
+    EXPECT_NEAR(g.semi[1], g.central[1], 1e-6 * std::fabs(g.central[1]));
 }
 
 // The same rigid-body split serves the hexahedron: STRAIN_ENERGY_LIN with
@@ -462,23 +475,9 @@ TEST_F(StressTest, SemiAnalyticStrainEnergyOfAHexahedronBrick) {
          node_Variables(2, {15}, "D1 = 0.6 D2 = 0 D3 = 0.8") +
          "OPT-RESPONSE_FCT 1 : STRAIN_ENERGY_LIN\n  DESVAR = OPT-VAR 1, 2  ANALYSIS = PC-ANALYSIS 1\n"
          "  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD  ETA = 1e-8\n");
-    OptRespFuncBasis* r = InputOlvex::OptRespFunc_Map[1].front();
-    const std::vector<OptDesVarBasis*>& vars = r->get_DesVar();
-    for (size_t i = 0; i < vars.size(); ++i) vars[i]->set_Problem_Index(static_cast<int>(i));
-    bool valid = false;
-    r->comp_Value(0, {}, true, valid);
-    ASSERT_TRUE(valid);
-    GlobalVectorC g(2);
-    r->comp_Gradients(g);
-    AnalysisStaGeoLin* analysis = statics();
-    for (int i = 0; i < 2; ++i) {
-        const double fd = central_Difference(vars[static_cast<size_t>(i)], 1e-5, [&]() {
-            analysis->set_Status_2_Sys_Mat_Content_Changed();
-            return analysis->calc_Strain_Energy();
-        });
-        ASSERT_NE(fd, 0.0);
-        EXPECT_NEAR(g.get_Value_At(i), fd, 1e-6 * std::fabs(fd)) << "variable " << i;
-    }
+    const Gradients g = gradients_Of(InputOlvex::OptRespFunc_Map[1].front(), energy_Reanalysed());
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_NEAR(g.semi[i], g.central[i], 1e-6 * std::fabs(g.central[i])) << "variable " << i;
 }
 
 // The eigenvalue responses take dK the same way: the first eigenvalue
@@ -497,25 +496,14 @@ TEST_F(StressTest, EigenvalueGradientsOfACurvedShell) {
          "  GRAD = ADJOINT  SA = EXACT_SEMI_ANALYTIC  FDA = FOREWARD  ETA = 1e-8\n");
     for (int id : {1, 2}) {
         OptRespFuncBasis* r = InputOlvex::OptRespFunc_Map[id].front();
-        const std::vector<OptDesVarBasis*>& vars = r->get_DesVar();
-        for (size_t i = 0; i < vars.size(); ++i) vars[i]->set_Problem_Index(static_cast<int>(i));
-        auto* analysis = InputOlvex::Analysis_Map[3];
-        auto value = [&]() {
+        AnalysisBasis* analysis = InputOlvex::Analysis_Map[3];
+        const Gradients g = gradients_Of(r, [&]() {
             analysis->set_Status_2_Sys_Mat_Content_Changed();
             bool valid = false;
-            const double v = r->comp_Value(0, {}, true, valid);
-            EXPECT_TRUE(valid);
-            return v;
-        };
-        value();
-        GlobalVectorC g(2);
-        r->comp_Gradients(g);
-        std::vector<double> fd(2);
-        for (size_t i = 0; i < 2; ++i) fd[i] = central_Difference(vars[i], 1e-5, value);
-        const double scale = std::max(std::fabs(fd[0]), std::fabs(fd[1]));
-        ASSERT_GT(scale, 0.0);
-        for (int i = 0; i < 2; ++i)
-            EXPECT_NEAR(g.get_Value_At(i), fd[static_cast<size_t>(i)], 1e-6 * scale)
-                << "response " << id << ", variable " << i;
+            return r->comp_Value(0, {}, true, valid);
+        });
+        const double scale = std::max(std::fabs(g.central[0]), std::fabs(g.central[1]));
+        for (size_t i = 0; i < 2; ++i)
+            EXPECT_NEAR(g.semi[i], g.central[i], 1e-6 * scale) << "response " << id << ", variable " << i;
     }
 }
