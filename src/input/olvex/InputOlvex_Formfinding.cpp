@@ -144,7 +144,12 @@ void InputOlvex::set_analysis_formfinding::operator()(const char*, const char*) 
     std::vector<Node*> current;
     for (int number : *line_nodes) {
         if (number > 0) {
-            current.push_back(registry->get_Node_Of_Id(number, true));
+            Node* node = registry->get_Node_Of_Id(number, true);
+            // The same node twice in a row would make a truss of length 0.
+            if (!current.empty() && current.back() == node)
+                messages.push_back("Geodesic line " + std::to_string(node_lines.size() + 1) + ": node " +
+                                   std::to_string(number) + " follows itself (a piece of length 0)!! Exit!!");
+            current.push_back(node);
         } else if (number == 0) {
             node_lines.push_back(current);
             current.clear();

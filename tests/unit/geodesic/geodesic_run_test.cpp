@@ -133,6 +133,18 @@ TEST(GeodesicRun, OptimizationStraightensAGivenLineFromTheSecondStepOn) {
     }
 }
 
+// A given line that names a node twice in a row is refused while reading.
+TEST(GeodesicRun, NodeFollowingItselfIsRefused) {
+    Grid g = flat_Rectangle();
+    const std::string node = std::to_string(g.id(4, 1));
+    const std::string line = "  GEO_LINE = NODES = " + std::to_string(g.id(0, 1)) + ", " + node + ", " + node + ", " +
+                             std::to_string(g.id(8, 1)) + "\n";
+    const RunResult r = run_olvex_on(grid_Model(g) + geodesic_Tail(1, line));
+    EXPECT_EQ(r.exit_status, 255);
+    EXPECT_TRUE(has(r.err_messages(), "Geodesic line 1: node " + node + " follows itself (a piece of length 0)!! Exit!!"))
+        << r.out_err;
+}
+
 // The line stops at the centre of a membrane of two Parts: one region
 // around its end holds every triangle, and the second Part is dropped.
 TEST(GeodesicRun, LineEndingInsideCutsNothing) {

@@ -10,6 +10,7 @@
 #include "fem_kernel/eval_pt/eval_linelast/EvalPtLinElast.h"
 #include "math/global_mat_vec/GlobalVectorC.h"
 #include "math/integration/NumIntRule.h"
+#include "output/LogSinks.h"
 #include "support/LogCapture.h"
 
 #include <boost/numeric/ublas/matrix_proxy.hpp>
@@ -117,6 +118,17 @@ TEST(MembraneGeometry, FramesNormalsAndDeformationGradientOfAFlatSquare) {
     Matrix expectedF = ublas::zero_matrix<double>(3, 3);
     expectedF(0, 0) = 1.1; expectedF(1, 1) = 0.9; expectedF(2, 2) = 1.0;
     EXPECT_NEAR(ublas::norm_frobenius(F - expectedF), 0.0, 1e-14);
+}
+
+// The square in the x-z plane has B = (0, 1, 0) along its normal: no frame.
+TEST(MembraneGeometry, DirectionAlongTheNormalEndsTheRun) {
+    olvex_log::attach_Stderr_Sinks();
+    Model m;
+    ElementMembrane1* e =
+        m.element(1, {m.node(1, 0, 0, 0), m.node(2, 1, 0, 0), m.node(3, 1, 0, 1), m.node(4, 0, 0, 1)});
+    const Matrix G = e->comp_Base_Vectors(e->get_Ref_Node_Coords(), 0.0, 0.0);
+    EXPECT_EXIT(e->comp_Local_Fiber_Directions(G), ::testing::ExitedWithCode(255),
+                "Element 1: the frame direction \\(0, 1, 0\\) is normal to the element");
 }
 
 TEST(MembraneGeometry, ThreeLocalCoordinatesAreReportedAndTheFirstTwoUsed) {

@@ -317,6 +317,14 @@ Matrix ElementMembrane1::comp_Frame(const Matrix& base, const Vector3& V) const 
     const Vector3 c1 = cross(c0, n);
     const double l0 = norm3(c0);
     const double l1 = norm3(c1);
+    // A direction along the normal has no in-plane part to build on.
+    if (!(l0 > 1e-12 * norm3(V) * norm3(n))) {
+        rError("Error in ElementMembrane1::comp_Frame:");
+        rError("Element %i: the frame direction (%g, %g, %g) is normal to the element, so it gives no in-plane "
+               "direction. Exit!",
+               ID, V(0), V(1), V(2));
+        olvex_Fatal_Exit();
+    }
     Matrix t(3, 2);
     for (size_t i = 0; i < 3; ++i) {
         t(i, 0) = c0(i) / l0;
