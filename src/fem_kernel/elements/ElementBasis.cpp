@@ -4,6 +4,7 @@
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/eval_pt/EvalPtBasis.h"
 #include "fem_kernel/node/Node.h"
+#include "fem_kernel/regularization/RegularizationBasis.h"
 #include "math/MathTools.h"
 #include "math/global_mat_vec/GlobalMatrixBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
@@ -54,6 +55,7 @@ ElementBasis::ElementBasis(int id, Part* element_part, const std::vector<Node*>&
 
 ElementBasis::~ElementBasis() {
     for (Node* node : nodes) node->remove_Neighbour_Elem(this);
+    delete regularization;
 }
 
 // ---------------------------------------------------------------- base defaults

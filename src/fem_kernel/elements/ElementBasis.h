@@ -70,6 +70,8 @@ public:
     virtual bool comp_Moment_Load(const Vector3& load, double magnitude, Node* node, Vector3& moment);
     virtual void comp_Stress_Displ_Deriv(int element_dof, Matrix& derivative, double step);
     virtual void comp_Nln_Stiff_Displ_Derivs(Matrix& a, Vector& b, Matrix& c, Vector& d, Matrix& e, double step);
+    // The element owns its regularization: a new one replaces and frees the
+    // one before.
     virtual RegularizationBasis* set_Regularization(int template_type, const Matrix& template_params);
     virtual int get_Element_Type() = 0;
     virtual void get_Dof_Types(std::vector<int>& dof_types) = 0;

@@ -60,7 +60,6 @@ TEST(Regularization, RightHandSideIsMinusKTimesPositionsAndIgnoresTranslations) 
         reg->calc_Regularization_Stiff_RHS(K2, R2);
         EXPECT_NEAR(ublas::norm_2(R2 - R), 0.0, 1e-12) << type;
         EXPECT_NEAR(ublas::norm_frobenius(K2 - K), 0.0, 1e-12) << type;
-        delete reg;
     }
 }
 
@@ -165,7 +164,10 @@ TEST(Regularization, AssemblyAddsTheRightHandSideThroughTheEquationNumbers) {
         ASSERT_EQ(eq.size(), 1u);
         EXPECT_DOUBLE_EQ(F->get_Value_At(eq[0] - 1), R(k));
     }
-    delete reg;
+    // A second regularization replaces the first; the element frees the
+    // replaced one, and the last one when it is destroyed.
+    RegularizationBasis* second = e->set_Regularization(1, Matrix(0, 0));
+    EXPECT_NE(dynamic_cast<Regularization_2D*>(second), nullptr);
 }
 
 TEST(Regularization, SixNodesEndTheRun) {

@@ -361,6 +361,7 @@ Matrix ElementMembrane1::comp_Deformation_Gradient(const Matrix& ref_nodes, cons
 // ---------------------------------------------------------------- small virtual operations
 
 RegularizationBasis* ElementMembrane1::set_Regularization(int template_type, const Matrix& template_params) {
+    delete regularization;  // a later MSR block replaces an earlier one's
     regularization = new Regularization_2D(this, template_type, template_params);
     return regularization;
 }

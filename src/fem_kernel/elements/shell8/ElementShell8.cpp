@@ -116,6 +116,7 @@ void ElementShell8::calc_And_Ass_Complete_Load(GlobalVectorBasis&) {
 }
 
 RegularizationBasis* ElementShell8::set_Regularization(int template_type, const Matrix& template_params) {
+    delete regularization;  // a later MSR block replaces an earlier one's
     regularization = new Regularization_2D(this, template_type, template_params);
     return regularization;
 }
