@@ -6,6 +6,7 @@
 // accuracy (ETA 1e-8).
 
 #include "unit/input/ReaderFixture.h"
+#include "support/LogCapture.h"
 
 #include "control/Domain.h"
 #include "control/analysis/linear_buckling/AnalysisLinearBuckling.h"
@@ -321,7 +322,11 @@ TEST_F(StressTest, AdjointAndDirectGradientsAgreeWithCentralDifferences) {
     direct->comp_Data4State_Derivative();
     direct->comp_Gradients(gd);
     nofda->comp_Data4State_Derivative();
-    nofda->comp_Gradients(gn);
+    {
+        olvex_test::LogCapture log;
+        nofda->comp_Gradients(gn);
+        EXPECT_TRUE(log.messages().empty()) << log.messages().front();
+    }
     EXPECT_EQ(adjoint->get_Distance_Factor(), 1.5811388300841898);  // read to the last bit
     EXPECT_EQ(adjoint->get_Local_Design_Variables().size(), 2u);
     EXPECT_EQ(gd.get_Value_At(0), 0.0);  // node 3: exactly at the radius
