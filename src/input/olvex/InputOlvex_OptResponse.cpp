@@ -539,7 +539,7 @@ void InputOlvex::set_respfunc::operator()(const char*, const char*) const {
     }
     // Stage 3: the limit.
     if (v.rel_limit_given && v.abs_limit_given) {
-        rError("Specification of ABS_LIMIT and REL_LIMIT in 'OPT-RESPONSE_FCT %i' !", v.id);
+        rError("Both ABS_LIMIT and REL_LIMIT given in 'OPT-RESPONSE_FCT %i' !", v.id);
         rError("Please delete one of these parameters! Exit!");
         olvex_Fatal_Exit();
     }

@@ -234,7 +234,7 @@ private:
 
     void make_Normal_Variables(Node* node) {
         if (dir_sets.empty()) {
-            rError("Definition of SUBTYPE=NDIR without specification of at least one");
+            rError("Definition of SUBTYPE=NDIR without naming at least one");
             rError("node set does not work! Exit!");
             olvex_Fatal_Exit();
         }
@@ -307,7 +307,7 @@ private:
 
     void make_Plane_Variable(Node* node) {
         if (plane_sets.empty()) {
-            rError("Definition of SUBTYPE=PLANE without specification of at least one");
+            rError("Definition of SUBTYPE=PLANE without naming at least one");
             rError("node set does not work! Exit!");
             olvex_Fatal_Exit();
         }
@@ -437,7 +437,7 @@ void InputOlvex::set_opt_des_var_nodepos::operator()(const char*, const char*) c
         make_Control_Point_Variables(bounds, boundvar, *block_id, strings.value("SUBTYPE"), components,
                                      lists.value("CtrPt_ID"));
     } else {
-        rError("Error in InputOlvex::set_opt_des_var_nodepos, 'TYPE' specification in");
+        rError("Error in InputOlvex::set_opt_des_var_nodepos, 'TYPE' entry in");
         rError("OPT-VAR %i is not valid! Exit!", *block_id);
         olvex_Fatal_Exit();
     }
