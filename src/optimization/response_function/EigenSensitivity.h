@@ -23,7 +23,8 @@ using EigenMatrix = boost::numeric::ublas::matrix<double>;
 
 // dK x for one element: the forward difference of its stiffness applied to
 // x as stiffness_Change_Times does (the rigid-body part of x exactly).
-using StiffnessChange = std::function<boost::numeric::ublas::vector<double>(const boost::numeric::ublas::vector<double>&)>;
+using StiffnessChange =
+    std::function<boost::numeric::ublas::vector<double>(const boost::numeric::ublas::vector<double>&)>;
 
 // For every element that the variable influences: K and M (mass option 0)
 // before and after one perturbation of the variable by eta times the mean of

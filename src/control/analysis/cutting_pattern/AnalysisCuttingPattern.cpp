@@ -32,6 +32,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -282,7 +283,7 @@ std::pair<size_t, size_t> AnalysisCuttingPattern::farthest_Pair_Of(const std::ve
     std::vector<size_t> order(n);
     for (size_t i = 0; i < n; ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return at[a][0] < at[b][0] || (at[a][0] == at[b][0] && (at[a][1] < at[b][1] || (at[a][1] == at[b][1] && a < b)));
+        return std::make_tuple(at[a][0], at[a][1], a) < std::make_tuple(at[b][0], at[b][1], b);
     });
     std::vector<size_t> hull;
     auto chain = [&](auto begin, auto end) {

@@ -10,3 +10,7 @@ template class ElementSolidHexa1<8, 24>;
 template class ElementSolidHexa1<8, 30>;
 template class ElementSolidHexa1<20, 1>;
 template class ElementSolidHexa1<27, 1>;
+
+// The tetrahedra read their nodal temperatures through the hexahedra's helper.
+template void ElementSolidHexa1<8, 1>::nodal_Temperatures<4>(const std::vector<Node*>&, double (&)[4]);
+template void ElementSolidHexa1<8, 1>::nodal_Temperatures<10>(const std::vector<Node*>&, double (&)[10]);

@@ -6,6 +6,7 @@
 #include <boost/numeric/ublas/matrix.hpp>
 #include <boost/numeric/ublas/vector.hpp>
 
+#include <string>
 #include <vector>
 
 class PropertySolidHexa1;
@@ -179,6 +180,21 @@ public:
     static EasH invert_matrix_eas(EasH A);
 
     // ------------------------------------------------ mass, loads
+    // ------------------------------------------------ material points (shared by the solids)
+    // The material's answers at one evaluation point for the engineering
+    // strain eps (Voigt order): the tangent, the stress, or both. A material
+    // that gives no three-dimensional answer ends the run with "Error in
+    // <where>:" naming the element.
+    static void point_Tangent(MaterialBasis* material, ElementBasis* element, EvalPtBasis* point, const Vec6& eps,
+                              const std::string& where, Mat6& D);
+    static Vec6 point_Stress(MaterialBasis* material, ElementBasis* element, EvalPtBasis* point, const Vec6& eps,
+                             const std::string& where);
+    static void point_Tangent_And_Stress(MaterialBasis* material, ElementBasis* element, EvalPtBasis* point,
+                                         const Vec6& eps, const std::string& where, Mat6& D, Vec6& S);
+    // First entry of node vector 5 of every node, 0 when absent or empty.
+    template <int K>
+    static void nodal_Temperatures(const std::vector<Node*>& nodes, double (&T)[K]);
+
     // ------------------------------------------------ stress rows (shared by the solids)
     // Row p of S from the stress sigma (11, 22, 33, 23, 13, 12): the six
     // components, the principal stresses sorted descending, von Mises.
@@ -245,8 +261,6 @@ protected:
     void tangent_At(const Vec6& eps, int p, Mat6& D);
     Vec6 stress_At(const Vec6& eps, int p);
     [[noreturn]] void refuse(const char* operation);
-    // First entry of node vector 5 of every node, 0 when absent or empty.
-    void nodal_Temperatures(double T[N]) const;
     // D and S at the Green-Lagrange strain E: a linear material gives its
     // stress at the first evaluation point and keeps D0, a nonlinear one both
     // at the point's evaluation point.

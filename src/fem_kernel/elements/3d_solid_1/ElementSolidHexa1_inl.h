@@ -514,18 +514,8 @@ double ElementSolidHexa1<N, M>::geometry_At(double r, double s, double t, DerivM
 
 template <int N, int M>
 void ElementSolidHexa1<N, M>::material_Tangent(Mat6& D) {
-    MaterialBasis::Vector strain(6);
-    const Vec6 tensor = trans_strain_voigt2tensor_vector(boost::numeric::ublas::zero_vector<double>(6));
-    for (int i = 0; i < 6; ++i) strain(i) = tensor(i);
-    Matrix tangent;
-    material->calc_Tangent_Modulus(0, strain, 3, eval_pts.empty() ? nullptr : eval_pts[0], this, tangent);
-    if (tangent.size1() != 6 || tangent.size2() != 6) {
-        rError("Error in ElementSolidHexa1::calc_Geo_Lin_Stiff:");
-        rError("Element %d: the material gave no three-dimensional tangent. Exit!", ID);
-        olvex_Fatal_Exit();
-    }
-    for (int i = 0; i < 6; ++i)
-        for (int j = 0; j < 6; ++j) D(i, j) = tangent(i, j);
+    point_Tangent(material, this, eval_Pt_Of(0), boost::numeric::ublas::zero_vector<double>(6),
+                  "ElementSolidHexa1::calc_Geo_Lin_Stiff", D);
 }
 
 template <int N, int M>
@@ -780,20 +770,7 @@ void ElementSolidHexa1<N, M>::material_Tangent_And_Stress(const Vec6& E, int p, 
         S = stress_At(E, 0);
         return;
     }
-    const Vec6 tensor = trans_strain_voigt2tensor_vector(E);
-    MaterialBasis::Vector strain(6), stress;
-    for (int i = 0; i < 6; ++i) strain(i) = tensor(i);
-    Matrix tangent;
-    material->calc_Tangent_Modulus_And_Stress(0, strain, 3, eval_Pt_Of(p), this, tangent, stress);
-    if (tangent.size1() != 6 || tangent.size2() != 6 || stress.size() != 6) {
-        rError("Error in ElementSolidHexa1::calc_Geo_Nln_Stiff:");
-        rError("Element %d: the material gave no three-dimensional tangent and stress. Exit!", ID);
-        olvex_Fatal_Exit();
-    }
-    for (int i = 0; i < 6; ++i) {
-        S(i) = stress(i);
-        for (int j = 0; j < 6; ++j) D(i, j) = tangent(i, j);
-    }
+    point_Tangent_And_Stress(material, this, eval_Pt_Of(p), E, "ElementSolidHexa1::calc_Geo_Nln_Stiff", D, S);
 }
 
 template <int N, int M>
@@ -984,8 +961,9 @@ void ElementSolidHexa1<N, M>::calc_Load_Snow(ElementLoadBasis*, Vector&) {
 }
 
 template <int N, int M>
-void ElementSolidHexa1<N, M>::nodal_Temperatures(double T[N]) const {
-    for (int a = 0; a < N; ++a) {
+template <int K>
+void ElementSolidHexa1<N, M>::nodal_Temperatures(const std::vector<Node*>& nodes, double (&T)[K]) {
+    for (int a = 0; a < K; ++a) {
         Vector v;
         T[a] = (nodes[static_cast<size_t>(a)]->get_Node_Vector(NODAL_TEMPERATURE, v) && v.size() > 0) ? v(0) : 0.0;
     }
@@ -999,7 +977,7 @@ void ElementSolidHexa1<N, M>::calc_Load_Temperature(ElementLoadBasis* load, Vect
     // The factor the load was activated with (no load-curve value).
     const double factor = load->get_Activation_Factor();
     double T[N];
-    nodal_Temperatures(T);
+    nodal_Temperatures(nodes, T);
     Matrix points;
     Vector weights;
     int n = 0;
@@ -1076,7 +1054,7 @@ typename ElementSolidHexa1<N, M>::Vec6 ElementSolidHexa1<N, M>::comp_thermal_str
     ShapeVec Nv;
     shape_fct(Nv, r, s, t);
     double Tk[N];
-    nodal_Temperatures(Tk);
+    nodal_Temperatures(nodes, Tk);
     double T = 0.0;
     for (int a = 0; a < N; ++a) T += Nv(a) * Tk[a];
     for (ElementLoadBasis* load : loads_temperature) {
@@ -1261,34 +1239,68 @@ EvalPtBasis* ElementSolidHexa1<N, M>::eval_Pt_Of(int p) const {
 
 template <int N, int M>
 void ElementSolidHexa1<N, M>::tangent_At(const Vec6& eps, int p, Mat6& D) {
-    const Vec6 tensor = trans_strain_voigt2tensor_vector(eps);
+    point_Tangent(material, this, eval_Pt_Of(p), eps, "ElementSolidHexa1::comp_Stress", D);
+}
+
+template <int N, int M>
+typename ElementSolidHexa1<N, M>::Vec6 ElementSolidHexa1<N, M>::stress_At(const Vec6& eps, int p) {
+    return point_Stress(material, this, eval_Pt_Of(p), eps, "ElementSolidHexa1::comp_Stress");
+}
+
+namespace hexa_detail {
+
+// The material's strain argument: tensor shears from the Voigt strain.
+inline MaterialBasis::Vector material_Strain(const ElementSolidHexa1<8, 1>::Vec6& tensor) {
     MaterialBasis::Vector strain(6);
     for (int i = 0; i < 6; ++i) strain(i) = tensor(i);
+    return strain;
+}
+
+[[noreturn]] inline void refuse_Material(const std::string& where, ElementBasis* element, const char* what) {
+    rError("Error in %s:", where.c_str());
+    rError("Element %d: the material gave no three-dimensional %s. Exit!", element->get_ID(), what);
+    olvex_Fatal_Exit();
+}
+
+}  // namespace hexa_detail
+
+template <int N, int M>
+void ElementSolidHexa1<N, M>::point_Tangent(MaterialBasis* material, ElementBasis* element, EvalPtBasis* point,
+                                            const Vec6& eps, const std::string& where, Mat6& D) {
+    MaterialBasis::Vector strain = hexa_detail::material_Strain(trans_strain_voigt2tensor_vector(eps));
     Matrix tangent;
-    material->calc_Tangent_Modulus(0, strain, 3, eval_Pt_Of(p), this, tangent);
-    if (tangent.size1() != 6 || tangent.size2() != 6) {
-        rError("Error in ElementSolidHexa1::comp_Stress:");
-        rError("Element %d: the material gave no three-dimensional tangent. Exit!", ID);
-        olvex_Fatal_Exit();
-    }
+    material->calc_Tangent_Modulus(0, strain, 3, point, element, tangent);
+    if (tangent.size1() != 6 || tangent.size2() != 6) hexa_detail::refuse_Material(where, element, "tangent");
     for (int i = 0; i < 6; ++i)
         for (int j = 0; j < 6; ++j) D(i, j) = tangent(i, j);
 }
 
 template <int N, int M>
-typename ElementSolidHexa1<N, M>::Vec6 ElementSolidHexa1<N, M>::stress_At(const Vec6& eps, int p) {
-    const Vec6 tensor = trans_strain_voigt2tensor_vector(eps);
-    MaterialBasis::Vector strain(6), stress;
-    for (int i = 0; i < 6; ++i) strain(i) = tensor(i);
-    material->calc_Stress(0, strain, 3, eval_Pt_Of(p), this, stress);
-    if (stress.size() != 6) {
-        rError("Error in ElementSolidHexa1::comp_Stress:");
-        rError("Element %d: the material gave no three-dimensional stress. Exit!", ID);
-        olvex_Fatal_Exit();
-    }
+typename ElementSolidHexa1<N, M>::Vec6 ElementSolidHexa1<N, M>::point_Stress(MaterialBasis* material,
+                                                                              ElementBasis* element,
+                                                                              EvalPtBasis* point, const Vec6& eps,
+                                                                              const std::string& where) {
+    MaterialBasis::Vector strain = hexa_detail::material_Strain(trans_strain_voigt2tensor_vector(eps)), stress;
+    material->calc_Stress(0, strain, 3, point, element, stress);
+    if (stress.size() != 6) hexa_detail::refuse_Material(where, element, "stress");
     Vec6 sigma;
     for (int i = 0; i < 6; ++i) sigma(i) = stress(i);
     return sigma;
+}
+
+template <int N, int M>
+void ElementSolidHexa1<N, M>::point_Tangent_And_Stress(MaterialBasis* material, ElementBasis* element,
+                                                       EvalPtBasis* point, const Vec6& eps,
+                                                       const std::string& where, Mat6& D, Vec6& S) {
+    MaterialBasis::Vector strain = hexa_detail::material_Strain(trans_strain_voigt2tensor_vector(eps)), stress;
+    Matrix tangent;
+    material->calc_Tangent_Modulus_And_Stress(0, strain, 3, point, element, tangent, stress);
+    if (tangent.size1() != 6 || tangent.size2() != 6 || stress.size() != 6)
+        hexa_detail::refuse_Material(where, element, "tangent and stress");
+    for (int i = 0; i < 6; ++i) {
+        S(i) = stress(i);
+        for (int j = 0; j < 6; ++j) D(i, j) = tangent(i, j);
+    }
 }
 
 template <int N, int M>

@@ -190,8 +190,10 @@ protected:
     void mass_Rule(Matrix& Mm, bool lumped);
     // The material's tangent at zero strain at the first evaluation point.
     void material_Tangent(Mat6& D, const char* operation);
-    // First entry of node vector 5 of every node, 0 when absent or empty.
-    void nodal_Temperatures(double T[N]) const;
+    // D and S at the Green-Lagrange strain E for calc_Geo_Nln_Stiff: a
+    // nonlinear material gives both at evaluation point p, a linear one its
+    // stress at the first evaluation point (D stays).
+    void material_Response(const Vec6& E, int p, bool nonlinear, Mat6& D, Vec6& S);
 
     PropertySolidTetra1* property;
 };

@@ -470,26 +470,9 @@ void ElementSolidTetra1<N>::nln_Stiff_Rule(Matrix& K, Vector& F_int, bool nonlin
     for (int p = 0; p < n; ++p) {
         const double detJ = point_Geometry(rule_Point(points, p), dN, P, true, "calc_Geo_Nln_Stiff");
         B_operator_K<N>(P, dN, true, B, &G, &F);
-        const Vec6 tensor = Solid::trans_strain_voigt2tensor_vector(Solid::comp_green_lagrange_strain_voigt(F));
-        MaterialBasis::Vector strain(6), stress;
-        for (int i = 0; i < 6; ++i) strain(i) = tensor(i);
-        if (nonlinear) {
-            Matrix tangent;
-            material->calc_Tangent_Modulus_And_Stress(0, strain, 3, eval_Pt_Of(p), this, tangent, stress);
-            if (tangent.size1() != 6 || tangent.size2() != 6) stress.resize(0);
-            else
-                for (int i = 0; i < 6; ++i)
-                    for (int j = 0; j < 6; ++j) D(i, j) = tangent(i, j);
-        } else {
-            material->calc_Stress(0, strain, 3, eval_Pt_Of(0), this, stress);
-        }
-        if (stress.size() != 6) {
-            rError("Error in ElementSolidTetra1::calc_Geo_Nln_Stiff:");
-            rError("Element %d: the material gave no three-dimensional tangent and stress. Exit!", ID);
-            olvex_Fatal_Exit();
-        }
+        const Vec6 E = Solid::comp_green_lagrange_strain_voigt(F);
         Vec6 S;
-        for (int i = 0; i < 6; ++i) S(i) = stress(i);
+        material_Response(E, p, nonlinear, D, S);
         const double f = weights(p) * detJ / 6.0;
         for (int i = 0; i < 6; ++i)
             for (int c = 0; c < ND; ++c) {
@@ -622,17 +605,8 @@ void ElementSolidTetra1<N>::calc_Geo_Lin_Stiff(Matrix& K) {
             rError("The selected material is not suitable for a linear analysis.");
             olvex_Fatal_Exit();
         }
-        MaterialBasis::Vector strain(6);
-        const Vec6 tensor =
-            tetra_detail::Solid::trans_strain_voigt2tensor_vector(boost::numeric::ublas::zero_vector<double>(6));
-        for (int i = 0; i < 6; ++i) strain(i) = tensor(i);
-        Matrix D;
-        material->calc_Tangent_Modulus(0, strain, 3, eval_Pt_Of(0), this, D);
-        if (D.size1() != 6 || D.size2() != 6) {
-            rError("Error in ElementSolidTetra1::calc_Geo_Lin_Stiff:");
-            rError("Element %d: the material gave no three-dimensional tangent. Exit!", ID);
-            olvex_Fatal_Exit();
-        }
+        Mat6 D;
+        material_Tangent(D, "calc_Geo_Lin_Stiff");
         checked_Volume("calc_Geo_Lin_Stiff");
         double V = 0.0;
         BMatK<4> B;
@@ -694,26 +668,9 @@ void ElementSolidTetra1<N>::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
         GMatK<4> G;
         Mat3 F;
         comp_kinematics_tetra4(V, true, B, &G, &F);
-        const Vec6 tensor = Solid::trans_strain_voigt2tensor_vector(Solid::comp_green_lagrange_strain_voigt(F));
-        MaterialBasis::Vector strain(6), stress;
-        for (int i = 0; i < 6; ++i) strain(i) = tensor(i);
-        if (nonlinear) {
-            Matrix tangent;
-            material->calc_Tangent_Modulus_And_Stress(0, strain, 3, eval_Pt_Of(0), this, tangent, stress);
-            if (tangent.size1() != 6 || tangent.size2() != 6) stress.resize(0);
-            else
-                for (int i = 0; i < 6; ++i)
-                    for (int j = 0; j < 6; ++j) D(i, j) = tangent(i, j);
-        } else {
-            material->calc_Stress(0, strain, 3, eval_Pt_Of(0), this, stress);
-        }
-        if (stress.size() != 6) {
-            rError("Error in ElementSolidTetra1::calc_Geo_Nln_Stiff:");
-            rError("Element %d: the material gave no three-dimensional tangent and stress. Exit!", ID);
-            olvex_Fatal_Exit();
-        }
+        const Vec6 E = Solid::comp_green_lagrange_strain_voigt(F);
         Vec6 S;
-        for (int i = 0; i < 6; ++i) S(i) = stress(i);
+        material_Response(E, 0, nonlinear, D, S);
         double* Kd = &K.data()[0];
         for (int a = 0; a < ND; ++a)
             for (int c = 0; c < ND; ++c) {
@@ -736,16 +693,17 @@ void ElementSolidTetra1<N>::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
 
 template <int N>
 void ElementSolidTetra1<N>::material_Tangent(Mat6& D, const char* operation) {
-    MaterialBasis::Vector strain = boost::numeric::ublas::zero_vector<double>(6);
-    Matrix tangent;
-    material->calc_Tangent_Modulus(0, strain, 3, eval_Pt_Of(0), this, tangent);
-    if (tangent.size1() != 6 || tangent.size2() != 6) {
-        rError("Error in ElementSolidTetra1::%s:", operation);
-        rError("Element %d: the material gave no three-dimensional tangent. Exit!", ID);
-        olvex_Fatal_Exit();
-    }
-    for (int i = 0; i < 6; ++i)
-        for (int j = 0; j < 6; ++j) D(i, j) = tangent(i, j);
+    tetra_detail::Solid::point_Tangent(material, this, eval_Pt_Of(0), boost::numeric::ublas::zero_vector<double>(6),
+                                       std::string("ElementSolidTetra1::") + operation, D);
+}
+
+template <int N>
+void ElementSolidTetra1<N>::material_Response(const Vec6& E, int p, bool nonlinear, Mat6& D, Vec6& S) {
+    const char* where = "ElementSolidTetra1::calc_Geo_Nln_Stiff";
+    if (nonlinear)
+        tetra_detail::Solid::point_Tangent_And_Stress(material, this, eval_Pt_Of(p), E, where, D, S);
+    else
+        S = tetra_detail::Solid::point_Stress(material, this, eval_Pt_Of(0), E, where);
 }
 
 // ---------------------------------------------------------------- volume, mass
@@ -862,14 +820,6 @@ void ElementSolidTetra1<N>::calc_Load_Snow(ElementLoadBasis*, Vector&) {
 }
 
 template <int N>
-void ElementSolidTetra1<N>::nodal_Temperatures(double T[N]) const {
-    for (int i = 0; i < N; ++i) {
-        Vector v;
-        T[i] = (nodes[static_cast<size_t>(i)]->get_Node_Vector(NODAL_TEMPERATURE, v) && v.size() > 0) ? v(0) : 0.0;
-    }
-}
-
-template <int N>
 void ElementSolidTetra1<N>::calc_Load_Temperature(ElementLoadBasis* load, Vector& F) {
     if constexpr (N == 10) {
         namespace ublas = boost::numeric::ublas;
@@ -877,7 +827,7 @@ void ElementSolidTetra1<N>::calc_Load_Temperature(ElementLoadBasis* load, Vector
         const double alpha = material->get_Eng_Constant("Alpha_T");
         const double factor = load->get_Activation_Factor();
         double T[N];
-        nodal_Temperatures(T);
+        tetra_detail::Solid::nodal_Temperatures(nodes, T);
         Matrix points;
         Vector weights;
         int n = 0;
@@ -915,7 +865,7 @@ void ElementSolidTetra1<N>::calc_Load_Temperature(ElementLoadBasis* load, Vector
         // The factor the load was activated with (no load-curve value).
         const double factor = load->get_Activation_Factor();
         double T[N];
-        nodal_Temperatures(T);
+        tetra_detail::Solid::nodal_Temperatures(nodes, T);
         Matrix points;
         Vector weights;
         int n = 0;
@@ -954,7 +904,7 @@ typename ElementSolidTetra1<N>::Vec6 ElementSolidTetra1<N>::comp_thermal_strain(
     if (loads_temperature.empty()) return eps;
     const double alpha = material->get_Eng_Constant("Alpha_T");
     double Tk[N], Nv[N];
-    nodal_Temperatures(Tk);
+    tetra_detail::Solid::nodal_Temperatures(nodes, Tk);
     shape_Values(L, Nv);
     double T = 0.0;
     for (int i = 0; i < N; ++i) T += Nv[i] * Tk[i];
@@ -1006,17 +956,8 @@ void ElementSolidTetra1<N>::comp_Stress(Matrix& S, std::vector<int>& codes) {
                 }
             }
             eps -= comp_thermal_strain(L);
-            const Vec6 tensor = Solid::trans_strain_voigt2tensor_vector(eps);
-            MaterialBasis::Vector strain(6), stress;
-            for (int i = 0; i < 6; ++i) strain(i) = tensor(i);
-            material->calc_Stress(0, strain, 3, eval_Pt_Of(p), this, stress);
-            if (stress.size() != 6) {
-                rError("Error in ElementSolidTetra1::comp_Stress:");
-                rError("Element %d: the material gave no three-dimensional stress. Exit!", ID);
-                olvex_Fatal_Exit();
-            }
-            Vec6 sigma;
-            for (int i = 0; i < 6; ++i) sigma(i) = stress(i);
+            const Vec6 sigma =
+                Solid::point_Stress(material, this, eval_Pt_Of(p), eps, "ElementSolidTetra1::comp_Stress");
             Solid::comp_stress_row(sigma, S, p);
         }
     } else {
@@ -1055,17 +996,8 @@ void ElementSolidTetra1<N>::comp_Stress(Matrix& S, std::vector<int>& codes) {
             Vec4 L;
             for (int j = 0; j < 4; ++j) L(j) = points(p, j);
             eps -= comp_thermal_strain(L);
-            const Vec6 tensor = tetra_detail::Solid::trans_strain_voigt2tensor_vector(eps);
-            MaterialBasis::Vector strain(6), stress;
-            for (int i = 0; i < 6; ++i) strain(i) = tensor(i);
-            material->calc_Stress(0, strain, 3, eval_Pt_Of(p), this, stress);
-            if (stress.size() != 6) {
-                rError("Error in ElementSolidTetra1::comp_Stress:");
-                rError("Element %d: the material gave no three-dimensional stress. Exit!", ID);
-                olvex_Fatal_Exit();
-            }
-            Vec6 sigma;
-            for (int i = 0; i < 6; ++i) sigma(i) = stress(i);
+            const Vec6 sigma = tetra_detail::Solid::point_Stress(material, this, eval_Pt_Of(p), eps,
+                                                                 "ElementSolidTetra1::comp_Stress");
             tetra_detail::Solid::comp_stress_row(sigma, S, p);
         }
     }
