@@ -4,9 +4,13 @@
 #include "control/analysis/sta_geo_lin/AnalysisStaGeoLin.h"
 #include "control/analysis/sta_geo_nonlin/AnalysisStaGeoNonLin.h"
 #include "fem_kernel/dof/Dof.h"
+#include "fem_kernel/elements/ElementBasis.h"
 #include "fem_kernel/node/Node.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "optimization/design_variable/OptDesVarBasis.h"
 #include "output/LogSinks.h"
+
+#include <boost/numeric/ublas/vector_expression.hpp>
 
 namespace Opt {
 
@@ -91,6 +95,19 @@ double OptRespFuncDispBasis::store_Value(double signed_value) {
 double OptRespFuncDispBasis::signed_Derivative(double derivative) const {
     derivative *= sign_factor;
     return goal_max ? -derivative : derivative;
+}
+
+void OptRespFuncDispBasis::adjoint_Gradient(
+    GlobalVectorBasis& gradient, const std::function<Vector(OptDesVarBasis*, ElementBasis*, double)>& pseudo_load) {
+    for (OptDesVarBasis* variable : desvar) {
+        const double h = perturbation_Size(variable);
+        double d = 0.0;
+        if (h != 0.0)
+            for (ElementBasis* element : variable->get_Influenced_Elements())
+                d += boost::numeric::ublas::inner_prod(element->get_Own_Dof_Results(DofResultKey::ADJOINT),
+                                                       pseudo_load(variable, element, h));
+        gradient.set_Value_At(variable->get_Problem_Index(), signed_Derivative(d));
+    }
 }
 
 void OptRespFuncDispBasis::solve_Adjoint(

@@ -58,6 +58,12 @@ protected:
     Domain* analysis_Domain() const;
     // Sign factor and GOAL applied to a derivative of d.
     double signed_Derivative(double derivative) const;
+    // The adjoint gradient: per variable of DESVAR the adjoint solution
+    // (result key 2) of every influenced element times the element's pseudo
+    // load `pseudo_load(variable, element, h)`, h the variable's perturbation
+    // size (no elements or h = 0: 0), signed, at the problem index.
+    void adjoint_Gradient(GlobalVectorBasis& gradient,
+                          const std::function<Vector(OptDesVarBasis*, ElementBasis*, double)>& pseudo_load);
 
     AnalysisBasis* analysis;  // not owned
     bool goal_max;

@@ -74,15 +74,9 @@ void OptRespFuncDispLin::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBasis&
     require_Foreward("OptRespFuncDispLin::comp_Gradients_Adjoint_Semi_Analytic",
                      "Requested approximation of derivatives not implemented yet! Exit!");
     const double start = get_clock_seconds();
-    for (OptDesVarBasis* variable : desvar) {
-        const double h = perturbation_Size(variable);
-        double d = 0.0;
-        if (h != 0.0)
-            for (ElementBasis* element : variable->get_Influenced_Elements())
-                d += boost::numeric::ublas::inner_prod(element->get_Own_Dof_Results(DofResultKey::ADJOINT),
-                                                       linear_Pseudo_Load(variable, element, h, exact));
-        gradient.set_Value_At(variable->get_Problem_Index(), signed_Derivative(d));
-    }
+    adjoint_Gradient(gradient, [exact](OptDesVarBasis* variable, ElementBasis* element, double h) {
+        return linear_Pseudo_Load(variable, element, h, exact);
+    });
     rDebug("OptRespFuncDispLin::comp_Gradients_Adjoint_Semi_Analytic: pseudo loads of %i variables in %f seconds.",
            static_cast<int>(desvar.size()), get_elapsed_seconds(start));
 }

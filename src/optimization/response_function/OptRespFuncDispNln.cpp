@@ -64,15 +64,9 @@ void OptRespFuncDispNln::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBasis&
     require_Foreward("OptRespFuncDispNln::comp_Gradients_Adjoint_Semi_Analytic",
                      "Requested approximation of derivatives not implemented yet! Exit!");
     const double lambda = typed_analysis->get_Load_Factor();
-    for (OptDesVarBasis* variable : desvar) {
-        const double h = perturbation_Size(variable);
-        double d = 0.0;
-        if (h != 0.0)
-            for (ElementBasis* element : variable->get_Influenced_Elements())
-                d += boost::numeric::ublas::inner_prod(element->get_Own_Dof_Results(DofResultKey::ADJOINT),
-                                                       nonlinear_Pseudo_Load(variable, element, h, lambda));
-        gradient.set_Value_At(variable->get_Problem_Index(), signed_Derivative(d));
-    }
+    adjoint_Gradient(gradient, [lambda](OptDesVarBasis* variable, ElementBasis* element, double h) {
+        return nonlinear_Pseudo_Load(variable, element, h, lambda);
+    });
 }
 
 void OptRespFuncDispNln::comp_Gradients_Adjoint_Analytic(GlobalVectorBasis&) {
