@@ -405,33 +405,25 @@ void InputOlvex::set_opt_control::operator()(const char*, const char*) const {
     std::vector<Opt::OptRespFuncBasis*> constraints;
     responses("CON", false, constraints);
 
+    // The blocks an ID list names, each checked in its map.
+    auto blocks_Of = [&](const char* key, const auto& map, const char* block, auto& out) {
+        if (lists.count(key) == 1) {
+            for (int bid : lists.value(key)) {
+                auto found = map.find(bid);
+                if (found == map.end() || !found->second)
+                    messages.push_back(std::string(block) + " block with ID" + std::to_string(bid) +
+                                       " specified at parameter '" + key + "' not valid!");
+                else
+                    out.push_back(found->second);
+            }
+        } else if (lists.count(key) >= 2) {
+            messages.push_back(std::string("Parameter '") + key + "' defined multiple times! ");
+        }
+    };
     std::vector<OutputBasis*> outputs;
-    if (lists.count("OUTPUT") == 1) {
-        for (int oid : lists.value("OUTPUT")) {
-            auto found = Output_Map.find(oid);
-            if (found == Output_Map.end() || !found->second)
-                messages.push_back("Output block with ID" + std::to_string(oid) +
-                                   " specified at parameter 'OUTPUT' not valid!");
-            else
-                outputs.push_back(found->second);
-        }
-    } else if (lists.count("OUTPUT") >= 2) {
-        messages.push_back("Parameter 'OUTPUT' defined multiple times! ");
-    }
-
+    blocks_Of("OUTPUT", Output_Map, "Output", outputs);
     std::vector<MeshRegularBasis*> regularizations;
-    if (lists.count("REGULARIZATION") == 1) {
-        for (int rid : lists.value("REGULARIZATION")) {
-            auto found = MeshRegularization_Map.find(rid);
-            if (found == MeshRegularization_Map.end() || !found->second)
-                messages.push_back("EL-REGULARIZATION block with ID" + std::to_string(rid) +
-                                   " specified at parameter 'REGULARIZATION' not valid!");
-            else
-                regularizations.push_back(found->second);
-        }
-    } else if (lists.count("REGULARIZATION") >= 2) {
-        messages.push_back("Parameter 'REGULARIZATION' defined multiple times! ");
-    }
+    blocks_Of("REGULARIZATION", MeshRegularization_Map, "EL-REGULARIZATION", regularizations);
 
     std::vector<Opt::OptDesVarBasis*> markers;
     if (lists.count("DESIGN_SPACE_BOUNDS") == 1) {
