@@ -109,8 +109,7 @@ void InputOlvex::set_analysis_sta_geo_nonlin::operator()(const char*, const char
     // Counts, in this order: compulsory keywords must be given once, optional
     // ones at most once.
     auto compulsory_Count = [&messages](int count, const char* key, const char* multiple_prefix) {
-        if (count == 0) messages.push_back(std::string("Compulsory variable '") + key + "' not defined!");
-        if (count > 1) messages.push_back(std::string(multiple_prefix) + " variable '" + key + "' defined multiple times!");
+        model_input::check_Compulsory(messages, count, key, multiple_prefix);
     };
     auto optional_Count = [&messages](int count, const std::string& message) {
         if (count > 1) messages.push_back(message);
@@ -139,15 +138,7 @@ void InputOlvex::set_analysis_sta_geo_nonlin::operator()(const char*, const char
 
     // Values of the keywords given once.
     auto look_Up = [&messages](const auto& map, IntTable& table, const char* key, const char* what) {
-        using Object = typename std::decay_t<decltype(map)>::mapped_type;
-        if (table.count(key) != 1) return static_cast<Object>(nullptr);
-        const int ref = table.value(key);
-        auto it = map.find(ref);
-        if (it == map.end() || !it->second) {
-            messages.push_back(std::string(what) + " with ID " + std::to_string(ref) + " does not exist!");
-            return static_cast<Object>(nullptr);
-        }
-        return it->second;
+        return model_input::look_Up_Id(messages, map, table, key, what);
     };
     OutputBasis* output = look_Up(Output_Map, ints, "OUTPUT", "Output block");
     CompCase* comp_case = look_Up(CompCase_Map, ints, "COMPCASE", "Comp case");

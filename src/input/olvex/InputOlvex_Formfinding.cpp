@@ -87,20 +87,10 @@ void InputOlvex::set_analysis_formfinding::operator()(const char*, const char*) 
     const int id = ints.value("ID");
 
     auto compulsory_Count = [&messages](int count, const char* key, const char* multiple_prefix) {
-        if (count == 0) messages.push_back(std::string("Compulsory variable '") + key + "' not defined!");
-        if (count > 1)
-            messages.push_back(std::string(multiple_prefix) + " variable '" + key + "' defined multiple times!");
+        model_input::check_Compulsory(messages, count, key, multiple_prefix);
     };
     auto look_Up = [&messages](const auto& map, IntTable& table, const char* key, const char* what) {
-        using Object = typename std::decay_t<decltype(map)>::mapped_type;
-        if (table.count(key) != 1) return static_cast<Object>(nullptr);
-        const int ref = table.value(key);
-        auto it = map.find(ref);
-        if (it == map.end() || !it->second) {
-            messages.push_back(std::string(what) + " with ID " + std::to_string(ref) + " does not exist!");
-            return static_cast<Object>(nullptr);
-        }
-        return it->second;
+        return model_input::look_Up_Id(messages, map, table, key, what);
     };
 
     // A block without the field has no step number, whatever an earlier block left in the table.

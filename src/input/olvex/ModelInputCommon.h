@@ -41,6 +41,32 @@ T optional(const char* heading, KeywordTable<T>& table, const char* keyword, con
     return table.value(keyword);
 }
 
+// For readers that collect every fault of a block before they report: a
+// keyword wanted exactly once adds "Compulsory variable '<KEY>' not defined!"
+// when absent and "<prefix> variable '<KEY>' defined multiple times!" when
+// repeated.
+inline void check_Compulsory(std::vector<std::string>& messages, int count, const char* key,
+                             const char* multiple_prefix) {
+    if (count == 0) messages.push_back(std::string("Compulsory variable '") + key + "' not defined!");
+    if (count > 1) messages.push_back(std::string(multiple_prefix) + " variable '" + key + "' defined multiple times!");
+}
+
+// The object that the ID under `key` names in `map`; null when the keyword
+// is not given once, and null with "<what> with ID <n> does not exist!" when
+// the ID names none.
+template <class Map, class Table>
+typename Map::mapped_type look_Up_Id(std::vector<std::string>& messages, const Map& map, Table& table,
+                                     const char* key, const char* what) {
+    if (table.count(key) != 1) return nullptr;
+    const int ref = table.value(key);
+    auto it = map.find(ref);
+    if (it == map.end() || !it->second) {
+        messages.push_back(std::string(what) + " with ID " + std::to_string(ref) + " does not exist!");
+        return nullptr;
+    }
+    return it->second;
+}
+
 }  // namespace model_input
 
 #endif
