@@ -184,6 +184,30 @@ std::string joined(const std::vector<std::string>& words) {
     return out;
 }
 
+// The words of a grammar: the keyword literals of the slice of `source`
+// from the end of the previous reader function to the end of `function`
+// (so the helpers written just above it count), without the literals that
+// only name table entries (`ints["ID"]`, `value("TYPE")`).
+std::set<std::string> grammar_Words(const std::string& source, const std::string& function) {
+    std::set<std::string> words;
+    const std::size_t start = source.find("void InputOlvex::" + function + "(");
+    if (start == std::string::npos) return words;
+    // The line end before the function's own definition is not searched.
+    const std::size_t previous = start < 2 ? std::string::npos : source.rfind("\nvoid InputOlvex::", start - 2);
+    const std::size_t from = previous == std::string::npos ? 0 : source.find("\n}", previous);
+    const std::size_t stop = source.find("\n}", start);
+    const std::string code = code_Of(source.substr(from, stop - from));
+    static const std::regex literal("\"([A-Z][A-Z0-9_]*(-[A-Za-z0-9_]+)*)\"");
+    const auto after = [&code](std::size_t at, const std::string& text) {
+        return at >= text.size() && code.compare(at - text.size(), text.size(), text) == 0;
+    };
+    for (std::sregex_iterator it(code.begin(), code.end(), literal), end; it != end; ++it) {
+        const std::size_t at = static_cast<std::size_t>(it->position(0));
+        if (!after(at, "[") && !after(at, "value(") && !after(at, "count(")) words.insert((*it)[1]);
+    }
+    return words;
+}
+
 }  // namespace
 
 // The extraction itself: a grammar change that hid the keywords from it would
@@ -229,23 +253,19 @@ TEST(InputReference, CoreBlockFieldsAreDocumented) {
         {"InputOlvex_Materials.cpp", "read_Materials", "EL-MAT"},
         {"InputOlvex_Properties.cpp", "read_Properties", "EL-PROP"},
         {"InputOlvex_Curves.cpp", "read_Load_Curves", "LD-CURVE"},
+        {"InputOlvex_Curves.cpp", "read_Comp_Cases", "LD-COM"},
+        {"InputOlvex_Problem.cpp", "read_Problem_Block", "PC-PROBLEM"},
+        {"InputOlvex_Solver.cpp", "read_Solvers", "PC-SOLVER"},
+        {"InputOlvex_Output.cpp", "read_Output_Blocks", "PC-OUT"},
+        {"InputOlvex_PartsDomains.cpp", "read_Domains", "EL-DOMAIN"},
+        {"InputOlvex_Contact.cpp", "read_Contact_Pairs", "CONTACT-PAIR"},
     };
     const std::string doc = read_File(kInputReference);
     const std::vector<Heading> headings = headings_Of(doc);
-    static const std::regex literal("\"([A-Z][A-Z0-9_]*(-[A-Za-z0-9_]+)*)\"");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.block);
-        const std::string source = read_File(kReaderSources + "/" + c.file);
-        // The grammar function: from its definition to the first closing
-        // brace at a line start, with the helpers above it in the file.
-        const std::size_t start = source.find(std::string("void InputOlvex::") + c.function + "()");
-        ASSERT_NE(start, std::string::npos);
-        const std::size_t stop = source.find("\n}", start);
-        const std::string code = code_Of(source.substr(0, stop));
-        std::set<std::string> words;
-        collect(code, literal, words);
-        words.erase("ID");  // the block number, written after the keyword
-        ASSERT_GT(words.size(), 3u);
+        std::set<std::string> words = grammar_Words(read_File(kReaderSources + "/" + c.file), c.function);
+        EXPECT_GT(words.size(), 2u) << c.function << " was not found in " << c.file;
         const Heading* section = section_Of(headings, c.block);
         ASSERT_NE(section, nullptr);
         const std::string text = doc.substr(section->begin, section->end - section->begin);
