@@ -264,7 +264,7 @@ TEST(InputReference, CoreBlockFieldsAreDocumented) {
     const std::vector<Heading> headings = headings_Of(doc);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.block);
-        std::set<std::string> words = grammar_Words(read_File(kReaderSources + "/" + c.file), c.function);
+        const std::set<std::string> words = grammar_Words(read_File(kReaderSources + "/" + c.file), c.function);
         EXPECT_GT(words.size(), 2u) << c.function << " was not found in " << c.file;
         const Heading* section = section_Of(headings, c.block);
         ASSERT_NE(section, nullptr);
