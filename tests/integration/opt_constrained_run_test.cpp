@@ -440,76 +440,39 @@ namespace {
 // Four quads around the centre node 5, all outer nodes held, pulled at the
 // centre by (1, 1); thicknesses 0.1 and, bottom right, 0.4. WEIGHT -1 makes
 // the most compliant position of the centre the minimum, which lies off the
-// start (1, 1) in x and in y. The centre's x and y are design variables,
-// given as VARIABLES.
-const std::string kCentreNode =
-    "PC-PROBLEM\n"
-    "  MASTERJOB = OPT-CTR 1\n"
-    "PC-OUT 1 : GID\n"
-    "  GEOM = 1  DISP = 1\n"
-    "PC-SOLVER 1 : SANDIA_LDL\n"
-    "PC-ANALYSIS 1 : STA_GEO_LIN\n"
-    "  SOLVER = PC-SOLVER 1\n"
-    "  OUTPUT = PC-OUT 1\n"
-    "  COMPCASE = LD-COM 1\n"
-    "  DOMAIN = EL-DOMAIN 1\n"
-    "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n"
-    "  EMOD = 1000.0  NUE = 0.0  DENS = 1.0\n"
-    "EL-PROP 1 : QUAD1\n"
-    "  MODE = PSTRESS\n"
-    "  THICKNESS = 0.1\n"
-    "  MAT = EL-MAT 1\n"
-    "  INT_TYPE_QUAD = FULL\n"
-    "EL-PROP 2 : QUAD1\n"
-    "  MODE = PSTRESS\n"
-    "  THICKNESS = 0.4\n"
-    "  MAT = EL-MAT 1\n"
-    "  INT_TYPE_QUAD = FULL\n"
-    "EL-PART 1 NAME = plate\n"
-    "ND-COOR\n"
-    "  NODE 1 X 0.0 Y 0.0 Z 0.0\n"
-    "  NODE 2 X 1.0 Y 0.0 Z 0.0\n"
-    "  NODE 3 X 2.0 Y 0.0 Z 0.0\n"
-    "  NODE 4 X 0.0 Y 1.0 Z 0.0\n"
-    "  NODE 5 X 1.0 Y 1.0 Z 0.0\n"
-    "  NODE 6 X 2.0 Y 1.0 Z 0.0\n"
-    "  NODE 7 X 0.0 Y 2.0 Z 0.0\n"
-    "  NODE 8 X 1.0 Y 2.0 Z 0.0\n"
-    "  NODE 9 X 2.0 Y 2.0 Z 0.0\n"
-    "EL-TOP 1\n"
-    "  NEL 1 1 1 1 2 5 4\n"
-    "  NEL 2 1 2 2 3 6 5\n"
-    "  NEL 3 1 1 4 5 8 7\n"
-    "  NEL 4 1 1 5 6 9 8\n"
-    "BC-DIRICHLET 1 : SPC-ZERO\n"
-    "  NODE 1 DISP_X DISP_Y\n"
-    "  NODE 2 DISP_X DISP_Y\n"
-    "  NODE 3 DISP_X DISP_Y\n"
-    "  NODE 4 DISP_X DISP_Y\n"
-    "  NODE 6 DISP_X DISP_Y\n"
-    "  NODE 7 DISP_X DISP_Y\n"
-    "  NODE 8 DISP_X DISP_Y\n"
-    "  NODE 9 DISP_X DISP_Y\n"
-    "LD-NODE 1 TYPE = FORCE\n"
-    "  NODE 5 D1 = 1.0 D2 = 1.0 D3 = 0.0 VAL = 1.0\n"
-    "LD-COM 1\n"
-    "  TYPE = LD-NODE 1 FAC = 1.0\n"
-    "  TYPE = BC-DIRICHLET 1\n"
-    "EL-DOMAIN 1\n"
-    "  ELEMENTS = EL-TOP 1\n"
-    "OPT-VAR 1\n"
-    "VARIABLES\n"
-    "OPT-RESPONSE_FCT 1 : STRAIN_ENERGY_LIN\n"
-    "  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 1  WEIGHT = -1.0\n"
-    "  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD\n"
-    "OPT-LINE_SEARCH 1 : 3-POINT_ADAPTIVE MAX_STEP_LENGTH = 0.2 MIN_STEP_LENGTH = 0.01 MAX_NUM_RESTART = 3\n"
-    "OPT-CONVERGENCE 1 MAX_STEP = 200 OBJECTIVE_TOL = 1e-10 CONVERGENCE_STEPS = 3\n"
-    "OPT-CTR 1 : STEEP_DESC_NAND\n"
-    "  OBJ = OPT-RESPONSE_FCT 1\n"
-    "  LINE_SEARCH = OPT-LINE_SEARCH 1\n"
-    "  CONVERGENCE_CONTROL = OPT-CONVERGENCE 1\n"
-    "  DOMAIN = EL-DOMAIN 1\n"
-    "  RESTART_DATA_FREQ = -1\n";
+// start (1, 1) in x and in y. The analysis, materials, first six nodes,
+// objective, search and convergence are those of the strip above; the
+// centre's variables are given.
+std::string centre_Node(const std::string& variables) {
+    // Its nodes 1 to 6, then the top row.
+    return kInteriorOptimum.substr(0, kInteriorOptimum.find("EL-TOP")) +
+           "  NODE 7 X 0.0 Y 2.0 Z 0.0\n"
+           "  NODE 8 X 1.0 Y 2.0 Z 0.0\n"
+           "  NODE 9 X 2.0 Y 2.0 Z 0.0\n"
+           "EL-TOP 1\n"
+           "  NEL 1 1 1 1 2 5 4\n"
+           "  NEL 2 1 2 2 3 6 5\n"
+           "  NEL 3 1 1 4 5 8 7\n"
+           "  NEL 4 1 1 5 6 9 8\n"
+           "BC-DIRICHLET 1 : SPC-ZERO\n"
+           "  NODE 1 DISP_X DISP_Y\n"
+           "  NODE 2 DISP_X DISP_Y\n"
+           "  NODE 3 DISP_X DISP_Y\n"
+           "  NODE 4 DISP_X DISP_Y\n"
+           "  NODE 6 DISP_X DISP_Y\n"
+           "  NODE 7 DISP_X DISP_Y\n"
+           "  NODE 8 DISP_X DISP_Y\n"
+           "  NODE 9 DISP_X DISP_Y\n"
+           "LD-NODE 1 TYPE = FORCE\n"
+           "  NODE 5 D1 = 1.0 D2 = 1.0 D3 = 0.0 VAL = 1.0\n"
+           "LD-COM 1\n"
+           "  TYPE = LD-NODE 1 FAC = 1.0\n"
+           "  TYPE = BC-DIRICHLET 1\n"
+           "EL-DOMAIN 1\n"
+           "  ELEMENTS = EL-TOP 1\n"
+           "OPT-VAR 1\n" +
+           variables + "\n" + kInteriorOptimum.substr(kInteriorOptimum.find("OPT-RESPONSE_FCT 1"));
+}
 
 }  // namespace
 
@@ -522,7 +485,7 @@ TEST(OptConstrainedRun, TwoVectorVariablesOnANodeReachTheOptimumOfTheXYZVariable
     for (const char* variables : {"  TYPE = NODE 5 SUBTYPE = VEC D1 = 1.0 D2 = 0.0 D3 = 0.0\n"
                                   "  TYPE = NODE 5 SUBTYPE = VEC D1 = 0.0 D2 = 1.0 D3 = 0.0",
                                   "  TYPE = NODE 5 SUBTYPE = XYZ"}) {
-        auto r = run_olvex_on(replaced(kCentreNode, "VARIABLES", variables));
+        auto r = run_olvex_on(centre_Node(variables));
         ASSERT_EQ(r.exit_status, 0) << variables << r.out_err;
         const std::string restart = converged_Restart(r);
         centre.push_back({node_Coordinate(restart, "5", "X"), node_Coordinate(restart, "5", "Y"),

@@ -53,7 +53,6 @@ OptProblemNandBasis::OptProblemNandBasis(int algorithm_type, int id, OptLineSear
       infeasible_designs_allowed(false),
       feasible(false),
       design_evaluated(false),
-      search_direction_scale(1.0),
       evaluated_objective(0.0) {
     const size_t n = design_variables.size();
     objective_values.assign(this->objectives.size(), 0.0);
@@ -114,7 +113,8 @@ void OptProblemNandBasis::note_Accepted_Design() {
     for (OptRespFuncBasis* constraint : constraints) {
         if (constraint->is_Design_Feasible()) continue;
         char line[256];
-        std::snprintf(line, sizeof line, "Constraint OPT-RESPONSE_FCT %i is violated: constraint value %e, tolerance %e",
+        std::snprintf(line, sizeof line,
+                      "Constraint OPT-RESPONSE_FCT %i is violated: constraint value %e, tolerance %e",
                       constraint->get_ID(), constraint->comp_Constraint_Value(), constraint->get_Rel_Tolerance());
         accepted_violations.push_back(line);
     }

@@ -109,8 +109,6 @@ public:
     bool is_Converged() const { return converged; }
     bool is_Feasible() const { return feasible; }
     bool get_Infeasible_Designs_Allowed() const { return infeasible_designs_allowed; }
-    // Why the loop stopped before convergence; empty while it may go on.
-    const std::string& get_Stop_Reason() const { return stop_reason; }
     // Position table of the last filter pass.
     const std::vector<Vector3>& get_Position_Table() const { return positions; }
 
@@ -176,14 +174,14 @@ protected:
     std::vector<Vector3> positions;
     // The divisors by which perform_Sensitivity_Analysis and filter_Gradients
     // normalised each gradient: the objectives' in objective order, the
-    // active constraints' (both normalisations) in active order, and that of
-    // the filtered search direction. They give the gradients back their
-    // scale where the scales of several responses must agree.
+    // active constraints' (both normalisations) in active order. They give
+    // the gradients back their scale where the scales of several responses
+    // must agree.
     std::vector<double> objective_gradient_scales;
     std::vector<double> constraint_gradient_scales;
-    double search_direction_scale;
     // The objective of the last valid evaluate_Design, before search_Value.
     double evaluated_objective;
+    // Why the loop stopped before convergence; empty while it may go on.
     std::string stop_reason;
     // One text per constraint that the last accepted design violates.
     std::vector<std::string> accepted_violations;

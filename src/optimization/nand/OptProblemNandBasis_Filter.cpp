@@ -54,7 +54,7 @@ void OptProblemNandBasis::filter_Gradients() {
         const double weight = objectives[i]->get_Weight();
         for (size_t n = 0; n < search_direction.size(); ++n) search_direction[n] += weight * objective_gradients[i][n];
     }
-    search_direction_scale = normalize_Gradient(search_direction);
+    normalize_Gradient(search_direction);
     for (size_t j = 0; j < active_constraints.size(); ++j) {
         const double scale = normalize_Gradient(constraint_gradients[j]);
         if (j < constraint_gradient_scales.size()) constraint_gradient_scales[j] *= scale;

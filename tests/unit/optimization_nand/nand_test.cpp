@@ -3,6 +3,7 @@
 
 #include "support/LogCapture.h"
 #include "support/ModelFixtures.h"
+#include "unit/optimization/OptFixtures.h"
 
 #include "control/Domain.h"
 #include "control/Part.h"
@@ -239,28 +240,18 @@ struct ProblemSetup {
 // ------------------------------------------------------------ design update
 
 TEST(DesignUpdate, ATakenBackTrialPutsEveryNodeBackWhateverItsVariables) {
-    // Four unit quads around the centre node 5 at (1, 1). The centre carries
+    // Four unit quads around the centre node 5, the grid shifted so that the
+    // centre stands at (1.1, 1.3, 0.7). The centre carries
     // one to four node-vector variables (two are its x and y, as two VEC
     // records; three the XYZ kind), node 1 one more. Each trial moves the
     // centre by step * sum of direction_k * entry_k; taking it back must put
     // it where it was, however many variables share its update vector.
-    Part part(1, "part");
-    MatLinElastIsotropic material(1, 1000.0, 0.3, 0.0, 0.0, 0.0);
-    PropertyQuad1 property(1, "FULL", 0, 1.0, "PSTRESS");
-    std::vector<std::unique_ptr<Node>> nodes;
-    std::vector<std::unique_ptr<ElementBasis>> elements;
-    for (int j = 0; j < 3; ++j)
-        for (int i = 0; i < 3; ++i) nodes.emplace_back(new Node(3 * j + i + 1, 0.1 + i, 0.3 + j, 0.7));
-    for (int j = 0; j < 2; ++j)
-        for (int i = 0; i < 2; ++i) {
-            const int a = 3 * j + i;
-            elements.emplace_back(new ElementQuad1(static_cast<int>(elements.size()) + 1, &part,
-                                                   {nodes[a].get(), nodes[a + 1].get(), nodes[a + 4].get(),
-                                                    nodes[a + 3].get()},
-                                                   &material, &property));
-        }
-    std::vector<ElementBasis*> list;
-    for (auto& e : elements) list.push_back(e.get());
+    opt_test::Mesh mesh;
+    mesh.grid(true);
+    Node* centre = mesh.nodes[4];
+    Node* corner = mesh.nodes[0];
+    for (Node* node : mesh.nodes) node->set_Coords(node->get_X() + 0.1, node->get_Y() + 0.3, 0.7);
+    const std::vector<ElementBasis*>& list = mesh.elements;
     const std::vector<Opt::Vector3> axes = {Opt::make_Vector3(1, 0, 0), Opt::make_Vector3(0, 1, 0),
                                             Opt::make_Vector3(0, 0, 1), Opt::make_Vector3(1, -1, 0)};
     for (size_t count = 1; count <= axes.size(); ++count) {
@@ -268,10 +259,10 @@ TEST(DesignUpdate, ATakenBackTrialPutsEveryNodeBackWhateverItsVariables) {
         s.domain.reset(new Domain(1, list));
         std::vector<std::unique_ptr<OptDesVarBasis>> owned;
         for (size_t k = 0; k < count; ++k) {
-            owned.emplace_back(new Opt::OptDesVarNodeVec({}, 0, nodes[4].get(), axes[k], false, 1));
+            owned.emplace_back(new Opt::OptDesVarNodeVec({}, 0, centre, axes[k], false, 1));
             s.vars.push_back(owned.back().get());
         }
-        owned.emplace_back(new Opt::OptDesVarNodeVec({}, 0, nodes[0].get(), axes[0], false, 1));
+        owned.emplace_back(new Opt::OptDesVarNodeVec({}, 0, corner, axes[0], false, 1));
         s.vars.push_back(owned.back().get());
         std::unique_ptr<Opt::OptProblemNandSteepDesc> p(s.make("topological"));
         std::vector<double> direction;
@@ -281,16 +272,17 @@ TEST(DesignUpdate, ATakenBackTrialPutsEveryNodeBackWhateverItsVariables) {
             p->reset_Design_Update();
             p->apply_Design_Update(direction, step, false, false);
             Opt::Vector3 moved = Opt::make_Vector3(start[0][0], start[0][1], start[0][2]);
-            for (size_t k = 0; k < count; ++k) moved += step * direction[k] * axes[k] / boost::numeric::ublas::norm_2(axes[k]);
-            EXPECT_NEAR(nodes[4]->get_X(), moved(0), 1e-14) << count;
-            EXPECT_NEAR(nodes[4]->get_Y(), moved(1), 1e-14) << count;
-            EXPECT_NEAR(nodes[4]->get_Z(), moved(2), 1e-14) << count;
+            for (size_t k = 0; k < count; ++k)
+                moved += step * direction[k] * axes[k] / boost::numeric::ublas::norm_2(axes[k]);
+            EXPECT_NEAR(centre->get_X(), moved(0), 1e-14) << count;
+            EXPECT_NEAR(centre->get_Y(), moved(1), 1e-14) << count;
+            EXPECT_NEAR(centre->get_Z(), moved(2), 1e-14) << count;
             p->undo_Design_Update(false);
-            for (int n : {4, 0}) {
-                const double* x = start[n == 4 ? 0 : 1];
-                EXPECT_NEAR(nodes[n]->get_X(), x[0], 1e-14) << count << " variables, step " << step;
-                EXPECT_NEAR(nodes[n]->get_Y(), x[1], 1e-14) << count << " variables, step " << step;
-                EXPECT_NEAR(nodes[n]->get_Z(), x[2], 1e-14) << count << " variables, step " << step;
+            for (int n : {0, 1}) {
+                const Node* node = n == 0 ? centre : corner;
+                EXPECT_NEAR(node->get_X(), start[n][0], 1e-14) << count << " variables, step " << step;
+                EXPECT_NEAR(node->get_Y(), start[n][1], 1e-14) << count << " variables, step " << step;
+                EXPECT_NEAR(node->get_Z(), start[n][2], 1e-14) << count << " variables, step " << step;
             }
         }
     }
