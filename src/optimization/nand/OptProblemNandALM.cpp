@@ -28,7 +28,8 @@ OptProblemNandALM::OptProblemNandALM(
       gamma(gamma),
       penalty_max(penalty_max),
       max_in_force(penalty_max >= 0.0),
-      lagrange_value(0.0) {
+      lagrange_value(0.0),
+      direction_scale(1.0) {
     if (penalty < 0.0) {
         rError("OptProblemNandALM::OptProblemNandALM: Negative Penalty parameter not valid!");
         rError("Exit!");
@@ -72,16 +73,14 @@ void OptProblemNandALM::perform_1_Opt_Step() {
         bool valid = false;
         actual_objective = compute_Objectives(true, valid);
         initial_objective = actual_objective;
-        if (!valid) {
-            ok = false;
-            return;
-        }
         bool any_active = false;
-        feasible = compute_Constraints(true, valid, any_active);
+        if (valid) feasible = compute_Constraints(true, valid, any_active);
         if (!valid) {
-            ok = false;
+            stop_Optimization("The analysis of the design that optimization step " + std::to_string(act_iter) +
+                              " starts from failed.");
             return;
         }
+        note_Accepted_Design();
         if (act_iter == 1) write_Response_History(1);
     }
     std::fill(search_direction.begin(), search_direction.end(), 0.0);
@@ -97,16 +96,25 @@ void OptProblemNandALM::perform_1_Opt_Step() {
         compute_Actual_Psi();
         comp_Lagrange_Function();
     }
+    // The objective part at the scale of the objective's gradient, so that
+    // the constraint terms enter as in the gradient of the augmented
+    // Lagrange function, which the line search descends.
+    const double objective_scale = objective_Direction();
     compute_Beta();
     if (previous_objective < actual_objective) beta = 0.0;
-    if (act_iter > 1) {
-        rDebug("Beta equals %f !", beta);
-        for (size_t i = 0; i < search_direction.size(); ++i)
-            search_direction[i] = beta * previous_search_direction[i] + search_direction[i];
+    const std::vector<double> steepest = search_direction;
+    std::vector<double> gradient = steepest;
+    add_Constraint_Terms(gradient, objective_scale, false);
+    build_Direction(steepest, objective_scale, act_iter > 1);
+    double slope = 0.0;
+    for (size_t j = 0; j < gradient.size(); ++j) slope += gradient[j] * search_direction[j];
+    if (act_iter > 1 && beta != 0.0 && !(slope > 0.0)) {
+        // The memory term turned the direction away from descent: the step
+        // starts afresh from the steepest descent.
+        rDebug("Conjugate direction does not descend the Lagrange function: beta set to 0!");
+        beta = 0.0;
+        build_Direction(steepest, objective_scale, false);
     }
-    normalize_Gradient(search_direction);
-    previous_search_direction = search_direction;
-    comp_Lagrange_Function_Derivative();
     for (double& d : search_direction) d = -d;
     normalize_Gradient(search_direction);
     previous_objective = actual_objective;
@@ -148,7 +156,7 @@ void OptProblemNandALM::summary(bool search_failed) {
     rInfo("  ID   |     type     |   active   |   lambda   |   value    |    tol    |     psi    ");
     size_t k = 0;
     for (OptRespFuncBasis* constraint : constraints) {
-        const bool active = constraint->is_Constraint_Active();
+        const bool active = takes_Part(constraint);
         double p = 0.0;
         if (active) {
             if (!constraint->is_Equality() && k < psi.size()) p = psi[k];
@@ -180,11 +188,7 @@ void OptProblemNandALM::compute_Actual_Psi() {
             continue;
         }
         const double c = constraint->comp_Constraint_Value();
-        const double lambda = constraint->get_Lagrange_Multiplier();
-        // A penalty of 0 is accepted: the quotient then takes its limit
-        // instead of 0/0.
-        const double a = penalty > 0.0 ? -lambda / (2.0 * penalty)
-                                       : (lambda > 0.0 ? -HUGE_VAL : (lambda < 0.0 ? HUGE_VAL : 0.0));
+        const double a = psi_Limit(constraint->get_Lagrange_Multiplier());
         if (c > a) {
             psi[i] = c;
             psi_flags[i] = true;
@@ -198,9 +202,11 @@ void OptProblemNandALM::compute_Actual_Psi() {
     }
 }
 
-void OptProblemNandALM::comp_Lagrange_Function() {
+void OptProblemNandALM::comp_Lagrange_Function() { lagrange_value = lagrange_Function_Of(actual_objective); }
+
+double OptProblemNandALM::lagrange_Function_Of(double objective) {
     rDebug("computing Lagrange Function for %i active constraints", static_cast<int>(active_constraints.size()));
-    double L = actual_objective;
+    double L = objective;
     for (size_t i = 0; i < active_constraints.size(); ++i) {
         OptRespFuncBasis* constraint = active_constraints[i];
         const double lambda = constraint->get_Lagrange_Multiplier();
@@ -213,32 +219,102 @@ void OptProblemNandALM::comp_Lagrange_Function() {
             L += lambda * psi[i] + penalty * psi[i] * psi[i];
         }
     }
-    lagrange_value = L;
     rDebug("Actual Lagrange Function value equals %e!", L);
+    return L;
+}
+
+double OptProblemNandALM::psi_Limit(double lambda) const {
+    // A penalty of 0 is accepted: the quotient then takes its limit instead
+    // of 0/0.
+    if (penalty > 0.0) return -lambda / (2.0 * penalty);
+    return lambda > 0.0 ? -HUGE_VAL : (lambda < 0.0 ? HUGE_VAL : 0.0);
+}
+
+bool OptProblemNandALM::takes_Part(OptRespFuncBasis* constraint) {
+    if (constraint->is_Constraint_Active()) return true;
+    const double lambda = constraint->get_Lagrange_Multiplier();
+    return lambda > 0.0 && constraint->comp_Constraint_Value() > psi_Limit(lambda);
+}
+
+bool OptProblemNandALM::constraints_Settled() {
+    if (!feasible) return false;
+    for (OptRespFuncBasis* constraint : constraints)
+        if (!constraint->is_Equality() && constraint->get_Lagrange_Multiplier() > 0.0 &&
+            !(constraint->comp_Constraint_Value() > -constraint->get_Rel_Tolerance()))
+            return false;
+    return true;
+}
+
+double OptProblemNandALM::search_Value(double objective) {
+    // The augmented Lagrange function over every constraint, with
+    // psi = max(c, -lambda / (2 r)) for an inequality constraint: unlike the
+    // function of the step summary it keeps the constant term of a
+    // constraint below that limit, so that its value does not jump where a
+    // trial crosses the limit.
+    double L = objective;
+    for (OptRespFuncBasis* constraint : constraints) {
+        const double lambda = constraint->get_Lagrange_Multiplier();
+        const double c = constraint->comp_Constraint_Value();
+        const double p = constraint->is_Equality() ? c : std::max(c, psi_Limit(lambda));
+        if (std::isfinite(p)) L += lambda * p + penalty * p * p;
+    }
+    return L;
+}
+
+double OptProblemNandALM::accepted_Objective(double) { return evaluated_objective; }
+
+double OptProblemNandALM::objective_Direction() {
+    std::fill(search_direction.begin(), search_direction.end(), 0.0);
+    for (size_t i = 0; i < objectives.size(); ++i) {
+        const double factor = objectives[i]->get_Weight() * objective_gradient_scales[i];
+        for (size_t n = 0; n < search_direction.size(); ++n)
+            search_direction[n] += factor * objective_gradients[i][n];
+    }
+    return normalize_Gradient(search_direction);
+}
+
+void OptProblemNandALM::build_Direction(const std::vector<double>& steepest, double objective_scale,
+                                        bool with_beta) {
+    search_direction = steepest;
+    if (with_beta) {
+        rDebug("Beta equals %f !", beta);
+        for (size_t i = 0; i < search_direction.size(); ++i)
+            search_direction[i] = beta * previous_search_direction[i] + search_direction[i];
+    }
+    direction_scale = objective_scale * normalize_Gradient(search_direction);
+    previous_search_direction = search_direction;
+    comp_Lagrange_Function_Derivative();
 }
 
 void OptProblemNandALM::comp_Lagrange_Function_Derivative() {
     rDebug("computing Lagrange Function derivative for %i active constraints",
            static_cast<int>(active_constraints.size()));
+    add_Constraint_Terms(search_direction, direction_scale, true);
+}
+
+void OptProblemNandALM::add_Constraint_Terms(std::vector<double>& direction, double scale, bool log) {
     for (size_t i = 0; i < active_constraints.size(); ++i) {
         OptRespFuncBasis* constraint = active_constraints[i];
         const double lambda = constraint->get_Lagrange_Multiplier();
         const std::vector<double>& gradient = constraint_gradients[i];
         double f = 0.0;
+        // The penalty term counts with a multiplier of 0 too (in the first
+        // step): the direction is then still one of the function searched.
         if (constraint->is_Equality()) {
-            if (!(std::fabs(lambda) > 0.0)) continue;
             const double bound = constraint->get_Lambda_Abs_Max();
             f = lambda + 2.0 * penalty * constraint->comp_Constraint_Value();
             f = std::max(-bound, std::min(bound, f));
         } else if (i < psi_flags.size() && psi_flags[i]) {
-            rDebug("constraint %i considered!", constraint->get_ID());
-            if (!(std::fabs(lambda) > 0.0)) continue;
+            if (log) rDebug("constraint %i considered!", constraint->get_ID());
             f = 2.0 * penalty * psi[i] + lambda;
         } else {
             continue;
         }
-        for (size_t j = 0; j < search_direction.size() && j < gradient.size(); ++j)
-            search_direction[j] += f * gradient[j];
+        // The gradient back at its scale, in units of the constraint value,
+        // over the scale of the objective part.
+        const double b = i < constraint_gradient_scales.size() ? constraint_gradient_scales[i] : 1.0;
+        f *= constraint->comp_Constraint_Gradient_Factor() * b / scale;
+        for (size_t j = 0; j < direction.size() && j < gradient.size(); ++j) direction[j] += f * gradient[j];
     }
 }
 

@@ -4,6 +4,7 @@
 #include "fem_kernel/node/Node.h"
 #include "math/global_mat_vec/GlobalVectorC.h"
 #include "optimization/design_variable/OptDesVarBasis.h"
+#include "optimization/design_variable/OptDesVarNodeBasis.h"
 #include "optimization/line_search/OptLineSearchBasis.h"
 #include "optimization/nand/OptProblemConvergence.h"
 #include "optimization/response_function/OptRespFuncBasis.h"
@@ -13,6 +14,7 @@
 #include "output/RestartFile.h"
 
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 namespace Opt {
@@ -50,13 +52,15 @@ OptProblemNandBasis::OptProblemNandBasis(int algorithm_type, int id, OptLineSear
       previous_gradient_norm(0.0),
       infeasible_designs_allowed(false),
       feasible(false),
-      design_evaluated(false) {
+      design_evaluated(false),
+      evaluated_objective(0.0) {
     const size_t n = design_variables.size();
     objective_values.assign(this->objectives.size(), 0.0);
     constraint_values.assign(this->constraints.size(), 0.0);
     objective_gradients.assign(this->objectives.size(), std::vector<double>(n, 0.0));
     search_direction.assign(n, 0.0);
     previous_search_direction.assign(n, 0.0);
+    objective_gradient_scales.assign(this->objectives.size(), 1.0);
 }
 
 // ------------------------------------------------------------------ loop
@@ -96,6 +100,37 @@ void OptProblemNandBasis::solve_Yourself() {
     rInfo("###  OptProblemNandBasis:optimization finished!  ###");
     rInfo("###                                              ###");
     rInfo("#####################################################");
+    end_Run();
+}
+
+void OptProblemNandBasis::stop_Optimization(const std::string& reason) {
+    ok = false;
+    stop_reason = reason;
+}
+
+void OptProblemNandBasis::note_Accepted_Design() {
+    accepted_violations.clear();
+    for (OptRespFuncBasis* constraint : constraints) {
+        if (constraint->is_Design_Feasible()) continue;
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "Constraint OPT-RESPONSE_FCT %i is violated: constraint value %e, tolerance %e",
+                      constraint->get_ID(), constraint->comp_Constraint_Value(), constraint->get_Rel_Tolerance());
+        accepted_violations.push_back(line);
+    }
+}
+
+void OptProblemNandBasis::end_Run() {
+    if (ok && accepted_violations.empty()) return;
+    rError("Error in OptProblemNandBasis::solve_Yourself:");
+    if (!ok) rError("%s", stop_reason.empty() ? "The optimization could not go on." : stop_reason.c_str());
+    if (!accepted_violations.empty()) {
+        rError("The last accepted design violates %i constraint(s):", static_cast<int>(accepted_violations.size()));
+        for (const std::string& line : accepted_violations) rError("%s", line.c_str());
+    }
+    rError("The response history, results and restart data written up to the last accepted design are kept.");
+    rError("Exit!");
+    olvex_Fatal_Exit();
 }
 
 void OptProblemNandBasis::prepare_Optimization_Output() {
@@ -119,7 +154,11 @@ void OptProblemNandBasis::evaluate_Design(bool new_iteration, bool& valid, bool&
     objective = compute_Objectives(new_iteration, valid);
     if (valid) {
         feasible = compute_Constraints(new_iteration, valid, any_active);
-        if (valid) return;
+        if (valid) {
+            evaluated_objective = objective;
+            objective = search_Value(objective);
+            return;
+        }
     }
     undo_Design_Update(true);
 }
@@ -166,7 +205,7 @@ bool OptProblemNandBasis::compute_Constraints(bool new_iteration, bool& valid, b
             rDebug("Value equals %e !", value);
             return false;
         }
-        if (constraint->is_Constraint_Active()) {
+        if (takes_Part(constraint)) {
             active_constraints.push_back(constraint);
             rDebug("Iteration %i: Constraint: %i equals %e ,active!", act_iter, constraint->get_ID(), value);
             ++active;
@@ -179,6 +218,8 @@ bool OptProblemNandBasis::compute_Constraints(bool new_iteration, bool& valid, b
     rDebug("Number of infeasible constraints: %i", infeasible);
     return infeasible == 0;
 }
+
+bool OptProblemNandBasis::takes_Part(OptRespFuncBasis* constraint) { return constraint->is_Constraint_Active(); }
 
 void OptProblemNandBasis::write_Response_History(int iteration_offset) {
     history_buffer.append_Vector_Row(history_file_name, history_header, history_values);
@@ -206,15 +247,18 @@ void OptProblemNandBasis::perform_Sensitivity_Analysis() {
         gradient.assign(n, 0.0);
         comp_Response_Gradient(response, gradient);
         perform_Discretization_Weighting(gradient);
-        normalize_Gradient(gradient);
+        const double scale = normalize_Gradient(gradient);
         print_Gradient_Vec(8, gradient, outputs, "Opt Step", label + id_Text(response->get_ID()));
+        return scale;
     };
     for (size_t i = 0; i < objectives.size(); ++i)
-        one_Response(objectives[i], objective_gradients[i], "Pure Gradient Objective ");
+        objective_gradient_scales[i] = one_Response(objectives[i], objective_gradients[i], "Pure Gradient Objective ");
     if (constraint_gradients.size() < active_constraints.size()) constraint_gradients.resize(active_constraints.size());
     for (size_t j = 0; j < active_constraints.size(); ++j) constraint_gradients[j].assign(n, 0.0);
+    constraint_gradient_scales.assign(active_constraints.size(), 1.0);
     for (size_t j = 0; j < active_constraints.size(); ++j)
-        one_Response(active_constraints[j], constraint_gradients[j], "Pure Gradient Constraint ");
+        constraint_gradient_scales[j] =
+            one_Response(active_constraints[j], constraint_gradients[j], "Pure Gradient Constraint ");
 }
 
 void OptProblemNandBasis::perform_Discretization_Weighting(std::vector<double>& gradient) {
@@ -229,7 +273,7 @@ void OptProblemNandBasis::perform_Discretization_Weighting(std::vector<double>& 
     }
 }
 
-void OptProblemNandBasis::normalize_Gradient(std::vector<double>& gradient) {
+double OptProblemNandBasis::normalize_Gradient(std::vector<double>& gradient) {
     double m = 0.0;
     bool any_free = false;
     for (size_t i = 0; i < design_variables.size() && i < gradient.size(); ++i) {
@@ -243,9 +287,10 @@ void OptProblemNandBasis::normalize_Gradient(std::vector<double>& gradient) {
         // Dividing would give NaN coordinates: a zero gradient (no gradient
         // computed, or a converged design) is left as it is.
         rWarning("OptProblemNandBasis::normalize_Gradient: all entries are zero, the vector is left unscaled!");
-        return;
+        return 1.0;
     }
     for (double& g : gradient) g /= m;
+    return m;
 }
 
 void OptProblemNandBasis::push_Gradients2DesVar(const std::vector<double>& gradient, int response_index) {
@@ -290,13 +335,16 @@ void OptProblemNandBasis::print_All_Gradients(int data_type, std::vector<OutputB
 void OptProblemNandBasis::perform_Line_Search(std::vector<double>& direction, bool& success) {
     rDebug("OptProblemNandBasis:: Performing line search ...");
     double objective = 0.0;
-    line_search->perform_Line_Search(direction, success, this, objective, previous_objective);
+    const double start = search_Value(previous_objective);
+    line_search->perform_Line_Search(direction, success, this, objective, start);
     if (success) {
         rDebug("Step length computed by Line Search equals %f!", line_search->get_Current_Step_Length());
-        actual_objective = objective;
+        actual_objective = accepted_Objective(objective);
+        note_Accepted_Design();
     } else {
         rWarning("Line search not successful!");
-        ok = false;
+        stop_Optimization("The line search of optimization step " + std::to_string(act_iter) +
+                          " found no acceptable design (see its summary in out.log).");
     }
     rDebug("OptProblemNandBasis: Line search finished!");
 }
@@ -351,7 +399,18 @@ void OptProblemNandBasis::reset_Design_Update() {
 }
 
 void OptProblemNandBasis::undo_Design_Update(bool regularize) {
-    for (OptDesVarBasis* variable : design_variables) variable->invert_Design_Update();
+    // Node variables keep their update in their node's geometry-update
+    // vector, which all variables on one node share: negating it once per
+    // variable would undo nothing on a node with an even number of them.
+    // Each node of the domain takes its pending update back once (a mesh
+    // regularization's share included); the variables that hold their update
+    // themselves invert it.
+    for (Node* node : domain->get_Nodes()) {
+        Vector u;
+        if (node->get_Node_Vector(GEOM_UPD, u)) node->set_Node_Vector(GEOM_UPD, -u);
+    }
+    for (OptDesVarBasis* variable : design_variables)
+        if (!dynamic_cast<OptDesVarNodeBasis*>(variable)) variable->invert_Design_Update();
     if (regularize) perform_Mesh_Regularization();
     update_Geometry();
     reset_Design_Update();
@@ -380,7 +439,8 @@ double OptProblemNandBasis::determine_Lagrange_Parameter(OptRespFuncBasis* respo
 
 bool OptProblemNandBasis::check_Convergence() {
     std::string message;
-    const bool result = convergence->test4Convergence(act_iter, actual_objective, previous_objective, feasible, message);
+    const bool result =
+        convergence->test4Convergence(act_iter, actual_objective, previous_objective, constraints_Settled(), message);
     if (result) {
         rInfo("Optimization problem converged!");
         rInfo("Matching convergence criterion: %s", message.c_str());

@@ -39,8 +39,8 @@ public:
     void perform_Discretization_Weighting(std::vector<double>& gradient);
     // Divides by the largest absolute entry of the variables whose bounds are
     // not active (of all, when every bound is active); a zero vector stays
-    // as it is, with a warning.
-    void normalize_Gradient(std::vector<double>& gradient);
+    // as it is, with a warning. Returns the divisor (1 for a zero vector).
+    double normalize_Gradient(std::vector<double>& gradient);
     void push_Gradients2DesVar(const std::vector<double>& gradient, int response_index);
     void set_Gradients2DesVar(const std::vector<double>& gradient, int type);
     void perform_Line_Search(std::vector<double>& direction, bool& success);
@@ -123,6 +123,33 @@ protected:
     // design variable).
     void comp_Response_Gradient(OptRespFuncBasis* response, std::vector<double>& gradient);
 
+    // The value the line searches compare at a design just evaluated, given
+    // its objective: the objective itself here. The augmented Lagrangian
+    // compares its own function.
+    virtual double search_Value(double objective) { return objective; }
+    // The objective at the point a line search accepted, given the value the
+    // search returned for it. A search leaves the design at that point, which
+    // it evaluated last, so a problem that searches another value takes the
+    // objective of that evaluation.
+    virtual double accepted_Objective(double value) { return value; }
+    // Whether a constraint of the evaluated design joins the active list:
+    // when it is active (which also sets its push-off factor).
+    virtual bool takes_Part(OptRespFuncBasis* constraint);
+    // Whether the current design may count as converged as far as the
+    // constraints go: when it is feasible.
+    virtual bool constraints_Settled() { return feasible; }
+    // Clears the ok flag and keeps the reason for the end of the run.
+    void stop_Optimization(const std::string& reason);
+    // Records which constraints the design just accepted violates beyond
+    // their tolerance (the initial design, or the point a line search
+    // accepted).
+    void note_Accepted_Design();
+    // After the closing lines of the loop: a run that could not go on, or
+    // that ends on a design violating a constraint, is an error (exit code
+    // -1) naming the reason and the violated constraints. What the steps
+    // wrote (history, results, restart data) stays.
+    void end_Run();
+
     std::vector<double> objective_values;
     std::vector<double> constraint_values;
     std::vector<std::vector<double>> objective_gradients;
@@ -145,6 +172,19 @@ protected:
     // sensitivity analysis, which needs the analysis results.
     bool design_evaluated;
     std::vector<Vector3> positions;
+    // The divisors by which perform_Sensitivity_Analysis and filter_Gradients
+    // normalised each gradient: the objectives' in objective order, the
+    // active constraints' (both normalisations) in active order. They give
+    // the gradients back their scale where the scales of several responses
+    // must agree.
+    std::vector<double> objective_gradient_scales;
+    std::vector<double> constraint_gradient_scales;
+    // The objective of the last valid evaluate_Design, before search_Value.
+    double evaluated_objective;
+    // Why the loop stopped before convergence; empty while it may go on.
+    std::string stop_reason;
+    // One text per constraint that the last accepted design violates.
+    std::vector<std::string> accepted_violations;
 };
 
 }  // namespace Opt

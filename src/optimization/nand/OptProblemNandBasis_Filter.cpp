@@ -56,7 +56,8 @@ void OptProblemNandBasis::filter_Gradients() {
     }
     normalize_Gradient(search_direction);
     for (size_t j = 0; j < active_constraints.size(); ++j) {
-        normalize_Gradient(constraint_gradients[j]);
+        const double scale = normalize_Gradient(constraint_gradients[j]);
+        if (j < constraint_gradient_scales.size()) constraint_gradient_scales[j] *= scale;
         print_Gradient_Vec(9, constraint_gradients[j], outputs, "Opt Step",
                            "Smooth Gradient Constraint " + id_Text(active_constraints[j]->get_ID()));
     }

@@ -14,6 +14,8 @@ namespace Opt {
 namespace {
 
 const double kEps = 2.220446049250313e-16;
+// Below this largest entry the feasible direction counts as zero.
+const double kStationaryDirection = 1e-10;
 
 void print_Markers(const std::vector<int>& basis) {
     for (int b : basis) std::cout << "  " << b;
@@ -105,15 +107,19 @@ void OptProblemNandFeasDir::perform_1_Opt_Step() {
         actual_objective = compute_Objectives(true, valid);
         bool any_active = false;
         if (valid) feasible = compute_Constraints(true, valid, any_active);
+        if (!valid) {
+            stop_Optimization("The analysis of the design that optimization step " + std::to_string(act_iter) +
+                              " starts from failed.");
+            return;
+        }
+        note_Accepted_Design();
         if (act_iter == 1) {
-            if (!valid || !feasible) {
-                ok = false;
+            if (!feasible) {
+                stop_Optimization("The initial design is infeasible: the feasible-direction method starts from a "
+                                  "feasible design.");
                 return;
             }
             write_Response_History(1);
-        } else if (!valid) {
-            ok = false;
-            return;
         }
     }
     std::fill(search_direction.begin(), search_direction.end(), 0.0);
@@ -124,7 +130,15 @@ void OptProblemNandFeasDir::perform_1_Opt_Step() {
     rInfo("OptProblemNandFeasDir: sensitivity analysis finished!");
     filter_Gradients();
     compute_Feasible_Direction();
-    if (ok) {
+    if (ok && is_Stationary()) {
+        // No direction lowers the objective without raising an active
+        // constraint: the design meets the optimality conditions, and a line
+        // search along the zero direction could only fail.
+        rInfo("Optimization problem converged!");
+        rInfo("Matching convergence criterion: %s",
+              "No feasible direction lowers the objective: optimality conditions of the active constraints met!");
+        converged = true;
+    } else if (ok) {
         normalize_Gradient(search_direction);
         previous_objective = actual_objective;
         bool success = false;
@@ -138,6 +152,14 @@ void OptProblemNandFeasDir::perform_1_Opt_Step() {
     }
     write_Restart_Data();
     ++act_iter;
+}
+
+bool OptProblemNandFeasDir::is_Stationary() const {
+    // The gradients enter the direction finder normalised to a largest
+    // entry of 1, so the direction's entries compare with 1.
+    for (double d : search_direction)
+        if (std::fabs(d) > kStationaryDirection) return false;
+    return true;
 }
 
 void OptProblemNandFeasDir::compute_Feasible_Direction() {
@@ -176,7 +198,8 @@ void OptProblemNandFeasDir::compute_Feasible_Direction() {
     if (!solved) {
         rWarning("OptProblemNandFeasDir::compute_Feasible_Direction: the direction-finding system of the Feasible "
                  "Direction Method could not be solved! The design is not moved!");
-        ok = false;
+        stop_Optimization("The direction-finding system of optimization step " + std::to_string(act_iter) +
+                          " could not be solved.");
         rDebug("OptProblemNandFeasDir::compute_Feasible_Direction: finished");
         return;
     }

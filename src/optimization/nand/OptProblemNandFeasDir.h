@@ -37,6 +37,9 @@ public:
     // the feasible direction, in place. An unsolved direction-finding system
     // clears the ok flag, so the design does not move.
     void compute_Feasible_Direction();
+    // Whether the feasible direction is zero: no direction lowers the
+    // objective without raising an active constraint.
+    bool is_Stationary() const;
     // The direction finder of the linear problem with -1 <= d_j <= 1, solved
     // by the two-phase tableau simplex. No step calls it.
     void compute_Feasible_Direction_1();

@@ -65,7 +65,8 @@ void GradientStep::run(OptProblemNandBasis& p, const MethodTexts& texts, bool wi
         p.actual_objective = objective;
         p.initial_objective = objective;
         if (!valid) {
-            p.ok = false;
+            p.stop_Optimization("The analysis of the design that optimization step " + std::to_string(p.act_iter) +
+                                " starts from failed.");
             return;
         }
         if (any_active || !p.feasible) {

@@ -49,6 +49,10 @@ public:
     virtual double comp_Value(int step, std::vector<OutputBasis*> outputs, bool new_iteration, bool& valid) = 0;
     // value / limit - 1; without a constraint type the run ends.
     virtual double comp_Constraint_Value();
+    // The change of the constraint value per unit change of the quantity
+    // whose gradient the gradient operations give: WEIGHT / limit, as the
+    // value is WEIGHT times that quantity.
+    virtual double comp_Constraint_Gradient_Factor() { return weight / limit; }
     virtual void comp_Data4State_Derivative() = 0;
     virtual void comp_Gradients_Global_FD(GlobalVectorBasis& gradient) = 0;
     virtual void comp_Gradients_Adjoint_Analytic(GlobalVectorBasis& gradient) = 0;

@@ -21,6 +21,7 @@ public:
 
     double comp_Value(int step, std::vector<OutputBasis*> outputs, bool new_iteration, bool& valid) override;
     double comp_Constraint_Value() override { return value; }
+    double comp_Constraint_Gradient_Factor() override { return 1.0; }
     void comp_Data4State_Derivative() override {}
     void comp_Gradients_Global_FD(GlobalVectorBasis& gradient) override { distance_Gradient(gradient); }
     void comp_Gradients_Adjoint_Analytic(GlobalVectorBasis& gradient) override { distance_Gradient(gradient); }

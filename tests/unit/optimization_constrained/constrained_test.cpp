@@ -597,27 +597,37 @@ TEST(IntegratedFilter, KernelWeightedMeanOverTheTrianglesAroundEachNeighbour) {
 
 // ------------------------------------------------------ failed line search
 
-TEST(ConstrainedMethods, AFailedLineSearchEndsTheRunWithoutConvergence) {
+TEST(ConstrainedMethodsDeathTest, AFailedLineSearchEndsTheRunWithItsReason) {
     // A constant objective never passes the strict Armijo test: the first
     // search fails. The unchanged objective would meet the tolerance, but no
-    // convergence is claimed.
-    for (const char* kind : {"FD", "ALM"}) {
-        ScratchDir scratch;
-        olvex_test::LogCapture log;
-        Fixture s(1);
-        s.objective->value_of = [] { return 4.0; };
-        s.owned_search.reset(new Opt::OptLineSearchArmijo(1, 0.5, 0.0));
-        std::unique_ptr<Opt::OptProblemNandBasis> p(s.make(kind));
-        p->solve_Yourself();
-        EXPECT_FALSE(p->is_Ok()) << kind;
-        EXPECT_FALSE(p->is_Converged()) << kind;
-        EXPECT_TRUE(log.contains("Optimization step 1 not successful!")) << kind;
-        for (const std::string& m : log.messages())
-            EXPECT_EQ(m.find("converged"), std::string::npos) << kind << ": " << m;
-        if (std::string(kind) == "ALM") {
-            EXPECT_TRUE(log.contains("    Line Search of actual step NOT successful!   "));
-        }
-    }
+    // convergence is claimed: the closing lines are followed by the error
+    // that names the failed search, and the run ends with exit code -1.
+    ScratchDir scratch;
+    Fixture s(1);
+    s.objective->value_of = [] { return 4.0; };
+    s.owned_search.reset(new Opt::OptLineSearchArmijo(1, 0.5, 0.0));
+    std::unique_ptr<Opt::OptProblemNandBasis> p(s.make("ALM"));
+    OLVEX_EXPECT_FATAL(p->solve_Yourself(),
+                       "    Line Search of actual step NOT successful!   (.|\n)*Optimization step 1 not "
+                       "successful!(.|\n)*optimization finished!(.|\n)*Error in "
+                       "OptProblemNandBasis::solve_Yourself:\n[^\n]*The line search of optimization step 1 found "
+                       "no acceptable design \\(see its summary in out.log\\).\n(.|\n)*Exit!");
+}
+
+TEST(ConstrainedMethods, FeasibleDirectionsStopWhereNoDirectionImproves) {
+    // A constant objective has a zero gradient: the feasible direction is
+    // zero, the design is optimal, and no line search is tried.
+    ScratchDir scratch;
+    olvex_test::LogCapture log;
+    Fixture s(1);
+    s.objective->value_of = [] { return 4.0; };
+    s.owned_search.reset(new Opt::OptLineSearchArmijo(1, 0.5, 0.0));
+    std::unique_ptr<Opt::OptProblemNandBasis> p(s.make("FD"));
+    p->solve_Yourself();
+    EXPECT_TRUE(p->is_Ok());
+    EXPECT_TRUE(p->is_Converged());
+    EXPECT_TRUE(log.contains("Optimization converged after 1 steps!"));
+    EXPECT_FALSE(log.contains("-------------------  Summary of line search data ------------------"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "support/LogCapture.h"
 #include "support/ModelFixtures.h"
+#include "unit/optimization/OptFixtures.h"
 
 #include "control/Domain.h"
 #include "control/Part.h"
@@ -18,6 +19,7 @@
 #include "optimization/nand/OptProblemNandGradient.h"
 #include "optimization/response_function/OptRespFuncBasis.h"
 
+#include <boost/numeric/ublas/vector_expression.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -234,6 +236,57 @@ struct ProblemSetup {
         }
     }
 };
+
+// ------------------------------------------------------------ design update
+
+TEST(DesignUpdate, ATakenBackTrialPutsEveryNodeBackWhateverItsVariables) {
+    // Four unit quads around the centre node 5, the grid shifted so that the
+    // centre stands at (1.1, 1.3, 0.7). The centre carries
+    // one to four node-vector variables (two are its x and y, as two VEC
+    // records; three the XYZ kind), node 1 one more. Each trial moves the
+    // centre by step * sum of direction_k * entry_k; taking it back must put
+    // it where it was, however many variables share its update vector.
+    opt_test::Mesh mesh;
+    mesh.grid(true);
+    Node* centre = mesh.nodes[4];
+    Node* corner = mesh.nodes[0];
+    for (Node* node : mesh.nodes) node->set_Coords(node->get_X() + 0.1, node->get_Y() + 0.3, 0.7);
+    const std::vector<ElementBasis*>& list = mesh.elements;
+    const std::vector<Opt::Vector3> axes = {Opt::make_Vector3(1, 0, 0), Opt::make_Vector3(0, 1, 0),
+                                            Opt::make_Vector3(0, 0, 1), Opt::make_Vector3(1, -1, 0)};
+    for (size_t count = 1; count <= axes.size(); ++count) {
+        ProblemSetup s;
+        s.domain.reset(new Domain(1, list));
+        std::vector<std::unique_ptr<OptDesVarBasis>> owned;
+        for (size_t k = 0; k < count; ++k) {
+            owned.emplace_back(new Opt::OptDesVarNodeVec({}, 0, centre, axes[k], false, 1));
+            s.vars.push_back(owned.back().get());
+        }
+        owned.emplace_back(new Opt::OptDesVarNodeVec({}, 0, corner, axes[0], false, 1));
+        s.vars.push_back(owned.back().get());
+        std::unique_ptr<Opt::OptProblemNandSteepDesc> p(s.make("topological"));
+        std::vector<double> direction;
+        for (size_t k = 0; k <= count; ++k) direction.push_back(0.3 - 0.45 * k);
+        const double start[2][3] = {{1.1, 1.3, 0.7}, {0.1, 0.3, 0.7}};
+        for (double step : {0.37, -0.2, 0.111}) {
+            p->reset_Design_Update();
+            p->apply_Design_Update(direction, step, false, false);
+            Opt::Vector3 moved = Opt::make_Vector3(start[0][0], start[0][1], start[0][2]);
+            for (size_t k = 0; k < count; ++k)
+                moved += step * direction[k] * axes[k] / boost::numeric::ublas::norm_2(axes[k]);
+            EXPECT_NEAR(centre->get_X(), moved(0), 1e-14) << count;
+            EXPECT_NEAR(centre->get_Y(), moved(1), 1e-14) << count;
+            EXPECT_NEAR(centre->get_Z(), moved(2), 1e-14) << count;
+            p->undo_Design_Update(false);
+            for (int n : {0, 1}) {
+                const Node* node = n == 0 ? centre : corner;
+                EXPECT_NEAR(node->get_X(), start[n][0], 1e-14) << count << " variables, step " << step;
+                EXPECT_NEAR(node->get_Y(), start[n][1], 1e-14) << count << " variables, step " << step;
+                EXPECT_NEAR(node->get_Z(), start[n][2], 1e-14) << count << " variables, step " << step;
+            }
+        }
+    }
+}
 
 // ----------------------------------------------------------------- filter
 
