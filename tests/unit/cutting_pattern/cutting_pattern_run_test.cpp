@@ -367,7 +367,9 @@ TEST(CuttingPatternRestart, ArrangedPatternsCarryTheirWayBackAndReadBack) {
     }
     EXPECT_TRUE(std::regex_search(restart, std::regex(R"(NEL\s+1\s+1\s+2\s)")));
     // Held nodes prescribed back to the form, the seams coupled, no flattening block.
-    EXPECT_TRUE(std::regex_search(restart, std::regex(R"(BC-DIRICHLET 1 : SPC-NONZERO\s+NODE\s+1\s+DISP_X = 0.5,\s+DISP_Y = -0.5,\s+DISP_Z = 0\s+NODE\s+4\s+DISP_X = -0.5,\s+DISP_Y = 0.5,\s+DISP_Z = 0)"))) << restart;
+    // (The values are written to read back exactly: node 1's DISP_Y is the
+    // double next to -0.5 that the arrangement left.)
+    EXPECT_TRUE(std::regex_search(restart, std::regex(R"(BC-DIRICHLET 1 : SPC-NONZERO\s+NODE\s+1\s+DISP_X = 0.5,\s+DISP_Y = -0\.(5|49999999999999\d*),\s+DISP_Z = 0\s+NODE\s+4\s+DISP_X = -0.5,\s+DISP_Y = 0.5,\s+DISP_Z = 0)"))) << restart;
     EXPECT_TRUE(std::regex_search(restart, std::regex(R"(BC-DIRICHLET 2 : MPC-COUPLING\s+DOFS =\s+DISP_X\s+NODES=\s+7, 2\s+DOFS =\s+DISP_Y\s+NODES=\s+7, 2\s+DOFS =\s+DISP_Z\s+NODES=\s+7, 2\s+DOFS =\s+DISP_X\s+NODES=\s+8, 5\s+DOFS =\s+DISP_Y\s+NODES=\s+8, 5\s+DOFS =\s+DISP_Z\s+NODES=\s+8, 5)"))) << restart;
     EXPECT_EQ(restart.find("BC-DIRICHLET 3"), std::string::npos);
 
@@ -382,12 +384,11 @@ TEST(CuttingPatternRestart, ArrangedPatternsCarryTheirWayBackAndReadBack) {
     const auto found = node_Coordinates(back.file("Fofi_restart_file_1.dat"));
     ASSERT_EQ(found.size(), 8u);
     for (const auto& entry : nodes) {
-        // The free nodes stay; the prescribed nodes 1 and 4 take their move
-        // back to the form.
-        const bool held = entry.first == 1 || entry.first == 4;
+        // The form finding starts where the file says each node belongs: the
+        // prescribed nodes 1 and 4 and the free ones alike stand on the form,
+        // the copies 7 and 8 on their nodes 2 and 5.
         for (size_t k = 0; k < 3; ++k)
-            EXPECT_NEAR(found.at(entry.first)[k], held ? form.at(entry.first)[k] : entry.second[k], 1e-10)
-                << entry.first;
+            EXPECT_NEAR(found.at(entry.first)[k], form.at(entry.first)[k], 1e-12) << entry.first;
     }
 }
 
