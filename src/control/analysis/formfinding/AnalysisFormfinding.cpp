@@ -265,7 +265,7 @@ int AnalysisFormfinding::equilibrium_Iterations(int step) {
         rDebug("AnalysisFormfinding: assembly of tangent and residual in %f seconds.", get_elapsed_seconds(start));
         rn = rhs_Vector->comp_Norm_2();
         if (i == 1) first = rn;
-        check_Divergence("solve4FormfindingSteps", "form finding", step, i, first, rn, 0.0);
+        check_Divergence("solve4FormfindingSteps", "form finding", step, i, first, rn, -1.0);
         start = get_clock_seconds();
         solver->solve_EQ_System(rhs_Vector, increment_Vector, system_Matrix);
         rDebug("AnalysisFormfinding: equation solving in %f seconds.", get_elapsed_seconds(start));
@@ -284,11 +284,15 @@ int AnalysisFormfinding::equilibrium_Iterations(int step) {
 
 void AnalysisFormfinding::check_Divergence(const char* function, const char* what, int step, int iteration,
                                            double first, double rn, double dn) const {
-    if (!residual_Diverged(first, equilibrium_Accuracy, rn) && std::isfinite(dn)) return;
+    const bool increment_known = dn >= 0.0 || !std::isfinite(dn);
+    if (increment_known ? std::isfinite(dn) : !residual_Diverged(first, equilibrium_Accuracy, rn)) return;
     rError("Error in AnalysisFormfinding::%s:", function);
-    rError("The %s diverges in step %i: ||RHS|| = %.6e, ||dU|| = %.6e in iteration %i, from ||RHS|| = %.6e in "
-           "iteration 1.",
-           what, step, rn, dn, iteration, first);
+    if (increment_known)
+        rError("The %s diverges in step %i: ||dU|| = %.6e in iteration %i (||RHS|| = %.6e).", what, step, dn,
+               iteration, rn);
+    else
+        rError("The %s diverges in step %i: ||RHS|| = %.6e in iteration %i, from %.6e in iteration 1.", what, step,
+               rn, iteration, first);
     rError("The results of this step are not written. Exit!");
     olvex_Fatal_Exit();
 }

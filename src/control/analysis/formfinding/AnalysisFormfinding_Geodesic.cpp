@@ -446,7 +446,7 @@ int AnalysisFormfinding::geodesic_Iterations(int step, const std::vector<Element
         rhs_Vector->scale_With(-1.0);
         const double rn = rhs_Vector->comp_Norm_2();
         if (i == 1) first = rn;
-        check_Divergence("perform_Optimization", "optimization of the geodesic lines", step, i, first, rn, 0.0);
+        check_Divergence("perform_Optimization", "optimization of the geodesic lines", step, i, first, rn, -1.0);
         solver->solve_EQ_System(rhs_Vector, increment_Vector, system_Matrix);
         displacements->add(1.0, increment_Vector);
         const double dn = increment_Vector->comp_Norm_2();
