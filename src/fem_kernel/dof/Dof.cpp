@@ -5,10 +5,17 @@
 #include "output/LogSinks.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 std::string restart_Number(double value) {
+    // The fewest digits from 12 on that read back as the same double: short
+    // numbers stay short, and a node read back lands exactly where it was.
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.12g", value);
+    for (int digits = 12; digits < 17; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, value);
+        if (std::strtod(buf, nullptr) == value) return buf;
+    }
+    std::snprintf(buf, sizeof buf, "%.17g", value);
     return buf;
 }
 

@@ -78,7 +78,8 @@ private:
     std::map<int, double> results;
 };
 
-// Number in general format with 12 significant digits ("%.12g").
+// Number in general format ("%g") with at least 12 significant digits and as
+// many more, up to 17, as it takes to read back as the same double.
 std::string restart_Number(double value);
 
 #endif

@@ -224,7 +224,8 @@ TEST(ConditionRestart, LinesOfNonZeroAndCouplingBlocks) {
     TempRestartFile restart;
     Node n3(3, 0, 0, 0), n4(4, 0, 0, 0), n8(8, 0, 0, 0), n12(12, 0, 0, 0);
     BcDirichletSpcNonZero a(&n4, {DISP_Z, ROT_X}, {{DISP_Z, 0.25}, {ROT_X, 0.0}});
-    BcDirichletSpcNonZero b(&n3, {DISP_X, DISP_Y}, {{DISP_X, 0.123456789}});  // DISP_Y without a value
+    // DISP_Y without a value; DISP_X with all its digits (restart numbers read back exactly).
+    BcDirichletSpcNonZero b(&n3, {DISP_X, DISP_Y}, {{DISP_X, 0.123456789}});
     BcDirichletSpcNonZero c(&n8, {DISP_Y}, {{DISP_Y, -1.5e-7}});
     BcDirichletBlock nonzero(7, {&a, &b, &c});
     nonzero.write_Restart_Data(restart.file);
@@ -234,7 +235,7 @@ TEST(ConditionRestart, LinesOfNonZeroAndCouplingBlocks) {
     mpc.write_Restart_Data(restart.file);
     EXPECT_EQ(restart.text(), separator() + "BC-DIRICHLET 7 : SPC-NONZERO\n" +
                                   "  NODE  4  DISP_Z = 0.25,    ROT_X = 0\n"
-                                  "  NODE  3  DISP_X = 0.123457,    DISP_Y = 0\n"
+                                  "  NODE  3  DISP_X = 0.123456789,    DISP_Y = 0\n"
                                   "  NODE  8  DISP_Y = -1.5e-07\n" +
                                   separator() + separator() + "BC-DIRICHLET 9 : MPC-COUPLING\n" +
                                   "DOFS =  DISP_Z   NODES=  3, 8, 12\n"

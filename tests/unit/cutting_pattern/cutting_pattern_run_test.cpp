@@ -367,7 +367,9 @@ TEST(CuttingPatternRestart, ArrangedPatternsCarryTheirWayBackAndReadBack) {
     }
     EXPECT_TRUE(std::regex_search(restart, std::regex(R"(NEL\s+1\s+1\s+2\s)")));
     // Held nodes prescribed back to the form, the seams coupled, no flattening block.
-    EXPECT_TRUE(std::regex_search(restart, std::regex(R"(BC-DIRICHLET 1 : SPC-NONZERO\s+NODE\s+1\s+DISP_X = 0.5,\s+DISP_Y = -0.5,\s+DISP_Z = 0\s+NODE\s+4\s+DISP_X = -0.5,\s+DISP_Y = 0.5,\s+DISP_Z = 0)"))) << restart;
+    // (The values are written to read back exactly: node 1's DISP_Y is the
+    // double next to -0.5 that the arrangement left.)
+    EXPECT_TRUE(std::regex_search(restart, std::regex(R"(BC-DIRICHLET 1 : SPC-NONZERO\s+NODE\s+1\s+DISP_X = 0.5,\s+DISP_Y = -0\.(5|49999999999999\d*),\s+DISP_Z = 0\s+NODE\s+4\s+DISP_X = -0.5,\s+DISP_Y = 0.5,\s+DISP_Z = 0)"))) << restart;
     EXPECT_TRUE(std::regex_search(restart, std::regex(R"(BC-DIRICHLET 2 : MPC-COUPLING\s+DOFS =\s+DISP_X\s+NODES=\s+7, 2\s+DOFS =\s+DISP_Y\s+NODES=\s+7, 2\s+DOFS =\s+DISP_Z\s+NODES=\s+7, 2\s+DOFS =\s+DISP_X\s+NODES=\s+8, 5\s+DOFS =\s+DISP_Y\s+NODES=\s+8, 5\s+DOFS =\s+DISP_Z\s+NODES=\s+8, 5)"))) << restart;
     EXPECT_EQ(restart.find("BC-DIRICHLET 3"), std::string::npos);
 
@@ -382,12 +384,11 @@ TEST(CuttingPatternRestart, ArrangedPatternsCarryTheirWayBackAndReadBack) {
     const auto found = node_Coordinates(back.file("Fofi_restart_file_1.dat"));
     ASSERT_EQ(found.size(), 8u);
     for (const auto& entry : nodes) {
-        // The free nodes stay; the prescribed nodes 1 and 4 take their move
-        // back to the form.
-        const bool held = entry.first == 1 || entry.first == 4;
+        // The form finding starts where the file says each node belongs: the
+        // prescribed nodes 1 and 4 and the free ones alike stand on the form,
+        // the copies 7 and 8 on their nodes 2 and 5.
         for (size_t k = 0; k < 3; ++k)
-            EXPECT_NEAR(found.at(entry.first)[k], held ? form.at(entry.first)[k] : entry.second[k], 1e-10)
-                << entry.first;
+            EXPECT_NEAR(found.at(entry.first)[k], form.at(entry.first)[k], 1e-12) << entry.first;
     }
 }
 
@@ -464,4 +465,65 @@ TEST_F(ReaderTest, FlatteningSupportsHoldThePatternInItsPlaneAndTheRestInPlace) 
     EXPECT_EQ(held(12), "001");
     EXPECT_EQ(held(13), "001");
     for (int other : {7, 8, 15, 16}) EXPECT_EQ(held(other), "111") << other;
+}
+
+TEST(CuttingPatternRestart, MountedPatternsFormFoundCloseTheirSeamsOnTheForm) {
+    // The flat unit square of 2 x 2 quads (node (i, j) numbered 3 j + i + 1)
+    // cut into its left column (Part 1) and right column (Part 2), the edge
+    // nodes held, the centre free: the seam nodes 2, 5, 8 get the copies 10,
+    // 11, 12 for Part 2. Compensated for the prestress (E 1000, nu 0.3) the
+    // patterns shrink; arranged, every node stands away from the form.
+    std::map<int, Point> nodes;
+    for (int j = 0; j <= 2; ++j)
+        for (int i = 0; i <= 2; ++i) nodes[3 * j + i + 1] = {0.5 * i, 0.5 * j, 0.0};
+    const std::vector<Quad> quads = {{1, 1, {1, 2, 5, 4}}, {2, 2, {2, 3, 6, 5}}, {3, 1, {4, 5, 8, 7}},
+                                     {4, 2, {5, 6, 9, 8}}};
+    std::string held = "BC-DIRICHLET 1 : SPC-ZERO\n";
+    for (int id : {1, 2, 3, 4, 6, 7, 8, 9}) held += "  NODE " + std::to_string(id) + " DISP_X DISP_Y DISP_Z\n";
+    std::string input = model(nodes, quads, "  PATTERN = PART 1, 2  BC_CONFIGURATION = TYPE 1, 3\n  RELAXATION = 1\n",
+                              {1, 0, 0}, {0, 1, 0}, held);
+    input.replace(input.find("EMOD = 1.0  NUE = 0.0"), 21, "EMOD = 1000.0  NUE = 0.3");
+    input.replace(input.find("EQUILIBRIUM_ACCURACY = 1.0"), 26, "EQUILIBRIUM_ACCURACY = 1e-10");
+    const RunResult cut = run_olvex_on(input);
+    ASSERT_EQ(cut.exit_status, 0) << cut.out_err;
+    const std::string restart = cut.file("CutPat_restart_file_0.dat");
+    const std::map<int, int> copy_of = {{10, 2}, {11, 5}, {12, 8}};
+    auto form_Place = [&](int id) { return nodes.at(copy_of.count(id) ? copy_of.at(id) : id); };
+
+    // Written to read back exactly: each held node's arranged place plus its
+    // prescribed move is its place on the form to round-off.
+    const auto arranged_places = node_Coordinates(restart);
+    ASSERT_EQ(arranged_places.size(), 12u);
+    EXPECT_GT(std::fabs(arranged_places.at(11)[0] - 0.5) + std::fabs(arranged_places.at(11)[1] - 0.5), 0.1);
+    static const std::regex held_line(
+        R"(NODE\s+(\d+)\s+DISP_X = (\S+),\s+DISP_Y = (\S+),\s+DISP_Z = (\S+))");
+    int prescribed = 0;
+    for (std::sregex_iterator it(restart.begin(), restart.end(), held_line), end; it != end; ++it, ++prescribed) {
+        const int id = std::stoi((*it)[1]);
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(arranged_places.at(id)[k] + std::stod((*it)[k + 2]), form_Place(id)[k], 1e-14) << id;
+    }
+    EXPECT_EQ(prescribed, 10);  // the eight held nodes and the copies 10, 12
+
+    // Mounted back as documented and form-found in two steps that iterate.
+    const std::string mount =
+        "PC-SOLVER 1 : SANDIA_LDL\nEL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.3  DENS = 0.0\n"
+        "EL-PART 1 NAME = one\nEL-PART 2 NAME = two\nPC-INCLUDE\n  CutPat_restart_file_0.dat\n"
+        "LD-COM 1\n  TYPE = BC-DIRICHLET 1\n  TYPE = BC-DIRICHLET 2\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n" +
+        analysis_Block(2, "1e-10", 20) + "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    const RunResult back =
+        olvex_test::run_olvex({"model.dat"}, {{"model.dat", mount}, {"CutPat_restart_file_0.dat", restart}});
+    ASSERT_EQ(back.exit_status, 0) << back.out_err;
+    // The form again: area 1 x thickness 0.01, half of it in each Part.
+    EXPECT_NEAR(logged(back, "Actual volume: V = "), 1.0e-2, 1e-8);
+    EXPECT_NEAR(logged(back, "Volume of Part 2: V = "), 0.5e-2, 1e-8);
+    const auto found = node_Coordinates(back.file("Fofi_restart_file_2.dat"));
+    ASSERT_EQ(found.size(), 12u);
+    for (const auto& entry : found) {
+        const bool is_held = entry.first != 5 && entry.first != 11;
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_NEAR(entry.second[k], form_Place(entry.first)[k], is_held ? 1e-12 : 1e-10) << entry.first;
+    }
+    for (const auto& c : copy_of)
+        for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(found.at(c.first)[k], found.at(c.second)[k], 1e-10) << c.first;
 }

@@ -236,3 +236,44 @@ TEST(CompensationKernelsDeathTest, UnknownMaterialAndDegenerateGeometryEndTheRun
     OLVEX_EXPECT_FATAL(twin.element->comp_Optimization_Mat_Nln(twin.pattern, K, R, a, b, pattern_Fibres()),
                        "Element 1: two nodes coincide on the form");
 }
+
+// One facet of a prestressed cylinder (radius 1.1, axis y, from -40 to
+// -26.67 degrees, length 0.8 / 3): the form is curved and tilted against
+// the pattern plane, the prestress (hoop 1.2, axial 2.5) is large against E
+// = 300. Patterns: the facet's plane projection onto z = 0 (the initial
+// flattening, 20 % short across) and its development shrunk by about the
+// prestress stretches and distorted.
+TEST(CompensationKernels, TangentOnACurvedPrestressedFacetIsTheSymmetricPartOfTheResidualsDerivative) {
+    const double pi = std::acos(-1.0), R = 1.1, L = 0.8 / 3.0;
+    const double t0 = -40.0 * pi / 180.0, t1 = t0 + 80.0 / 6.0 * pi / 180.0;
+    Part part(1, "p");
+    MatLinElastIsotropic material(1, 300.0, 0.25, 0.0, 0.0, 0.0);
+    PropertyMembrane1 property(1, 1.0, 1.2, 2.5, 0.0, two_Directions(1, 0, 0, 0, 1, 0), "TOTAL", false,
+                               two_Directions(1, 0, 0, 0, 1, 0));
+    Node n1(1, R * std::sin(t0), 0.0, R * std::cos(t0)), n2(2, R * std::sin(t1), 0.0, R * std::cos(t1)),
+        n3(3, R * std::sin(t1), L, R * std::cos(t1)), n4(4, R * std::sin(t0), L, R * std::cos(t0));
+    ElementMembrane1 e(1, &part, {&n1, &n2, &n3, &n4}, &material, &property);
+    const Matrix X = e.get_Node_Coords();
+    const double chord = 2.0 * R * std::sin((t1 - t0) / 2.0);
+    Matrix projected = X, developed(3, 4, 0.0);
+    for (size_t a = 0; a < 4; ++a) projected(2, a) = 0.0;
+    const double u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1}, wiggle[4][2] = {{0.004, -0.003}, {-0.002, 0.005},
+                                                                            {0.003, 0.002}, {-0.004, -0.001}};
+    for (size_t a = 0; a < 4; ++a) {
+        developed(0, a) = 0.998 * chord * u[a] + wiggle[a][0];
+        developed(1, a) = 0.993 * L * v[a] + wiggle[a][1];
+    }
+    for (const Matrix* x : {&projected, &developed}) {
+        Matrix K;
+        Vector Rv;
+        optimized(e)(*x, K, Rv);
+        const Matrix J = jacobian(optimized(e), *x, 1e-6);
+        const double scale = max_Abs(K);
+        EXPECT_GT(scale, 100.0);
+        for (size_t r = 0; r < 12; ++r)
+            for (size_t c = 0; c < 12; ++c) {
+                EXPECT_EQ(K(r, c), K(c, r));
+                EXPECT_NEAR(K(r, c), 0.5 * (J(r, c) + J(c, r)), 1e-7 * scale) << r << ", " << c;
+            }
+    }
+}

@@ -391,3 +391,83 @@ TEST_F(PatternFibreDeathTest, FibresThatCancelEndTheRun) {
     OLVEX_EXPECT_FATAL(analysis->comp_FiberDirection(0, nullptr, S),
                        "The mean fibre direction of the pattern has zero length!");
 }
+
+// ---------------------------------------------------------------- a curved, prestressed strip
+
+namespace {
+
+// Cylinder strip of radius 1.1 about the y axis, the arc from `from` degrees
+// over 80 degrees about +z in 6 planar facets, 0.8 long in 3; hoop prestress
+// 1.2 (SIG11: B = y gives the hoop as first local axis), axial 2.5, E 300,
+// nu 0.25, support type 4.
+std::string cylinder_Strip(double from, int relaxation, std::map<int, Point>& nodes, std::vector<Quad>& quads) {
+    const double pi = std::acos(-1.0);
+    grid(6, 3, [&](int i, int j) {
+        const double t = (from + 80.0 * i / 6.0) * pi / 180.0;
+        return Point{1.1 * std::sin(t), 0.8 * j / 3.0, 1.1 * std::cos(t)};
+    }, nodes, quads);
+    Settings s;
+    s.sig11 = 1.2;
+    s.sig22 = 2.5;
+    s.E = 300.0;
+    s.nu = 0.25;
+    s.relaxation = relaxation;
+    s.max_iter = 60;
+    s.bc = 4;
+    return model(nodes, quads, s);
+}
+
+}  // namespace
+
+TEST(FlatteningCompensation, PrestressedCylinderStripMeetsTheScaledDevelopment) {
+    // The facets develop isometrically into a 6 c x 0.8 rectangle (c the
+    // chord of 80/6 degrees); the pattern is that scaled by the prestress
+    // stretches: Area_2D = 6 c 0.8 l1 l2 = 1.214743, with or without the
+    // relaxation first.
+    const double pi = std::acos(-1.0);
+    const double chord = 2.0 * 1.1 * std::sin(80.0 / 12.0 * pi / 180.0);
+    const auto l = pattern_Stretches(1.2, 2.5, 300.0, 0.25);
+    const double area = 6.0 * chord * 0.8 * l[0] * l[1];
+    EXPECT_NEAR(area, 1.214743, 1e-6);
+    for (int relaxation : {0, 1}) {
+        SCOPED_TRACE("RELAXATION " + std::to_string(relaxation));
+        std::map<int, Point> nodes;
+        std::vector<Quad> quads;
+        const RunResult r = run_olvex_on(cylinder_Strip(-40.0, relaxation, nodes, quads));
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        EXPECT_EQ(r.out_err.find("accuracy not reached"), std::string::npos) << r.out_err;
+        EXPECT_NEAR(logged(r, "Total Area_3D            :  "), 6.0 * chord * 0.8, 1e-6);
+        EXPECT_NEAR(logged(r, "Total Area_2D            :  "), area, 1e-6);
+        // Every hoop edge is the chord times l1, every axial edge 0.8 / 3 times l2.
+        const auto x = arranged(r);
+        ASSERT_EQ(x.size(), 28u);
+        for (const Quad& q : quads)
+            for (int k = 0; k < 4; ++k) {
+                const int a = q.nodes[k], b = q.nodes[(k + 1) % 4];
+                const bool hoop = std::abs(a - b) == 1;
+                EXPECT_NEAR(distance(x.at(a), x.at(b)), hoop ? chord * l[0] : 0.8 / 3.0 * l[1], 1e-6) << a << "-" << b;
+            }
+    }
+}
+
+TEST(FlatteningCompensation, DivergingCompensationEndsTheRunWithoutAPattern) {
+    // The same strip from 0 to 80 degrees: its plane projection shrinks the
+    // last facet to a sixth of its width, and the optimized patterning from
+    // there runs away (||RHS|| from 9.3e2 beyond 1e4 times that).
+    std::map<int, Point> nodes;
+    std::vector<Quad> quads;
+    const RunResult r = run_olvex_on(cylinder_Strip(0.0, 0, nodes, quads));
+    EXPECT_EQ(r.exit_status, 255);
+    const auto messages = r.err_messages();
+    ASSERT_GE(messages.size(), 4u) << r.out_err;
+    EXPECT_EQ(messages[0], "Error in AnalysisCuttingPattern::comp_OptimizedFlattening!");
+    EXPECT_EQ(messages[1], "In Part with ID 1");
+    EXPECT_TRUE(std::regex_match(messages[2], std::regex(R"(The optimized patterning diverges: \|\|RHS\|\| = (\S+) in )"
+                                                         R"(iteration \d+, from 9\.345\d+e\+02 in iteration 1; no )"
+                                                         R"(pattern is written\.)")))
+        << messages[2];
+    EXPECT_EQ(messages[3], "Exit!!");
+    EXPECT_FALSE(r.has_file("CutPat_restart_file_0.dat"));
+    EXPECT_EQ(r.file("out.post.res").find("Displacement"), std::string::npos);
+    EXPECT_FALSE(has(r, "AnalysisCuttingPattern: Flattening and Compensation finished!"));
+}

@@ -264,3 +264,30 @@ TEST(FormfindingRun, ErrorsEndTheRunWithTheirMessages) {
         expect_In_Order(r.err_messages(), c.lines);
     }
 }
+
+TEST(FormfindingRun, DivergingIterationEndsTheRunWithoutRestartFile) {
+    // The flat square of TOTAL membranes (prestress 1, E 1) under a load of 10
+    // across it at its free centre: the first Newton step moves the centre
+    // 375 out of the plane and the residual grows from 10 to 2.6e6.
+    std::string input = membrane_Head("TOTAL") + quad_Mesh(2, 2, false, [](int i, int j) { return Point{0.5 * i, 0.5 * j, 0.0}; },
+                                                           [](int i, int j) { return !(i == 1 && j == 1); }) +
+                        "LD-NODE 1 TYPE = FORCE\n  NODE 5 D1 = 0.0 D2 = 0.0 D3 = 1.0 VAL = 10.0\n" +
+                        formfinding_Tail(2, "1e-10", 50);
+    input.replace(input.find("LD-COM 1\n"), 9, "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n");
+    const RunResult r = run_olvex_on(input);
+    EXPECT_EQ(r.exit_status, 255);
+    const auto messages = r.err_messages();
+    ASSERT_GE(messages.size(), 3u) << r.out_err;
+    EXPECT_EQ(messages[0], "Error in AnalysisFormfinding::solve4FormfindingSteps:");
+    EXPECT_TRUE(std::regex_match(messages[1], std::regex(R"(The form finding diverges in step 1: \|\|RHS\|\| = (\S+) in )"
+                                                         R"(iteration 2, from 1\.000000e\+01 in iteration 1\.)")))
+        << messages[1];
+    EXPECT_EQ(messages[2], "The results of this step are not written. Exit!");
+    EXPECT_EQ(iteration_Rows(r.log_messages()).size(), 1u);
+    EXPECT_FALSE(r.has_file("Fofi_restart_file_2.dat"));
+    // The same model with a load of 1e-3 converges and ends as before.
+    input.replace(input.find("VAL = 10.0"), 10, "VAL = 0.001");
+    const RunResult small = run_olvex_on(input);
+    EXPECT_EQ(small.exit_status, 0) << small.out_err;
+    EXPECT_TRUE(small.has_file("Fofi_restart_file_2.dat"));
+}

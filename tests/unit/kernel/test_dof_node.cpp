@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 using namespace kernel_test;
@@ -406,16 +408,23 @@ TEST(Nodes, SurfacePointOfAFlatAndAFoldedSurface) {
     a.delete_Dofs(); b.delete_Dofs(); c.delete_Dofs(); d.delete_Dofs();
 }
 
-TEST(Restart, NumbersUseTwelveSignificantDigits) {
+TEST(Restart, NumbersUseTwelveSignificantDigitsOrAsManyAsReadBackExactly) {
+    // A number that 12 digits give exactly keeps its short form ...
     EXPECT_EQ(restart_Number(1.0), "1");
     EXPECT_EQ(restart_Number(2.5), "2.5");
     EXPECT_EQ(restart_Number(0.0), "0");
-    EXPECT_EQ(restart_Number(0.1 + 0.2), "0.3");
-    EXPECT_EQ(restart_Number(1.0 / 3.0), "0.333333333333");
+    EXPECT_EQ(restart_Number(0.1), "0.1");
     EXPECT_EQ(restart_Number(1e-5), "1e-05");
     EXPECT_EQ(restart_Number(0.0001), "0.0001");
     EXPECT_EQ(restart_Number(123456789012.0), "123456789012");
-    EXPECT_EQ(restart_Number(1234567890123.0), "1.23456789012e+12");
+    // ... any other takes the digits, up to 17, that read back as the same
+    // double: 0.1 + 0.2 is 0.30000000000000004 (the double next to 0.3),
+    // 1/3 needs 16, 1234567890123 13.
+    EXPECT_EQ(restart_Number(0.1 + 0.2), "0.30000000000000004");
+    EXPECT_EQ(restart_Number(1.0 / 3.0), "0.3333333333333333");
+    EXPECT_EQ(restart_Number(1234567890123.0), "1234567890123");
+    for (double v : {0.1 + 0.2, 1.0 / 3.0, -std::sqrt(2.0), 0.49999999999999994, 1e-300 / 3.0, 6.02214076e23 / 7.0})
+        EXPECT_EQ(std::strtod(restart_Number(v).c_str(), nullptr), v) << restart_Number(v);
 }
 
 TEST(Restart, NodeBlockMatchesTheInputSyntax) {

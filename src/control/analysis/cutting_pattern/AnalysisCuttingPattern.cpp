@@ -4,6 +4,7 @@
 #include "control/Domain.h"
 #include "control/IdPool.h"
 #include "control/Part.h"
+#include "control/analysis/ResidualGrowth.h"
 #include "fem_kernel/bound_con/CompCase.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBasis.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <set>
@@ -567,11 +569,31 @@ void AnalysisCuttingPattern::comp_FiberDirection(size_t p, Part*, Matrix& S) {
     }
 }
 
-int AnalysisCuttingPattern::newton_Iteration(const std::function<void()>& element_step,
+size_t AnalysisCuttingPattern::pattern_With_Largest(GlobalVectorBasis& vec) {
+    size_t largest = 0;
+    double most = -1.0;
+    for (size_t p = 0; p < patterns.size(); ++p) {
+        double sum = 0.0;
+        for (Node* node : pattern_Nodes[p]) {
+            Node::Vector v;
+            node->extract_Dof_Results(vec, displacement_Types(), v, DISP);
+            for (size_t k = 0; k < v.size(); ++k) sum += v(k) * v(k);
+        }
+        // A pattern with a value that is not finite comes first.
+        if (!std::isfinite(sum)) return p;
+        if (sum > most) {
+            most = sum;
+            largest = p;
+        }
+    }
+    return largest;
+}
+
+int AnalysisCuttingPattern::newton_Iteration(const char* name, const std::function<void()>& element_step,
                                              const std::function<void(int, double, double)>& log_row) {
     int k = 0;
     bool not_iterated = true;
-    double increment_norm = 1.0;
+    double increment_norm = 1.0, first_rhs_norm = 0.0;
     while (equilibrium_Accuracy < increment_norm) {
         if (k >= max_Iter_Equilibrium) break;
         ++k;
@@ -583,11 +605,28 @@ int AnalysisCuttingPattern::newton_Iteration(const std::function<void()>& elemen
         element_step();
         rhs_Vector->scale_With(-1.0);
         const double rhs_norm = rhs_Vector->comp_Norm_2();
+        if (k == 1) first_rhs_norm = rhs_norm;
+        // A run-away iteration ends the run before any pattern is written.
+        if (residual_Diverged(first_rhs_norm, equilibrium_Accuracy, rhs_norm)) {
+            char what[300];
+            std::snprintf(what, sizeof what,
+                          "The %s diverges: ||RHS|| = %.6e in iteration %i, from %.6e in iteration 1; no pattern "
+                          "is written.",
+                          name, rhs_norm, k, first_rhs_norm);
+            fail_Pattern("comp_OptimizedFlattening", pattern_With_Largest(*rhs_Vector), what);
+        }
         solver->solve_EQ_System(rhs_Vector, increment_Vector, system_Matrix);
         flattening_Displacements->add(1.0, increment_Vector);
         domain->store_Dof_Results(*flattening_Displacements, DISP);
         increment_norm = increment_Vector->comp_Norm_2();
         log_row(k, increment_norm, rhs_norm);
+        if (!std::isfinite(increment_norm)) {
+            char what[300];
+            std::snprintf(what, sizeof what,
+                          "The %s diverges: ||dU|| = %.6e in iteration %i (||RHS|| = %.6e); no pattern is written.",
+                          name, increment_norm, k, rhs_norm);
+            fail_Pattern("comp_OptimizedFlattening", pattern_With_Largest(*increment_Vector), what);
+        }
     }
     if (not_iterated) {
         rInfo("Iteration terminated. ---------------------------------------------");
@@ -619,6 +658,7 @@ void AnalysisCuttingPattern::comp_OptimizedFlattening() {
         rInfo("  Iter |       ||dU||       |       ||RHS||       ");
         rInfo("%s", rule66.c_str());
         newton_Iteration(
+            "relaxation of the initial flattening",
             [&]() {
                 for (size_t p = 0; p < patterns.size(); ++p)
                     for (ElementMembrane1* element : pattern_Elements[p]) {
@@ -637,6 +677,7 @@ void AnalysisCuttingPattern::comp_OptimizedFlattening() {
     rInfo("%s", rule66.c_str());
     double total_3d = 0.0, total_2d = 0.0;
     const int steps = newton_Iteration(
+        "optimized patterning",
         [&]() {
             total_3d = total_2d = 0.0;
             for (size_t p = 0; p < patterns.size(); ++p) {

@@ -111,9 +111,13 @@ private:
     // Pattern positions (3 x n): coordinates + node vector 4 + key-1 results.
     boost::numeric::ublas::matrix<double> pattern_Positions(ElementMembrane1* element) const;
     // Up to max_Iter_Equilibrium Newton steps while the increment norm is
-    // above the accuracy; returns the number of steps.
-    int newton_Iteration(const std::function<void()>& element_step,
+    // above the accuracy; returns the number of steps. An iteration whose
+    // residual runs away ends the run, naming `name` and the pattern with
+    // the largest residual.
+    int newton_Iteration(const char* name, const std::function<void()>& element_step,
                          const std::function<void(int, double, double)>& log_row);
+    // The pattern whose DOFs carry the largest part of the vector.
+    size_t pattern_With_Largest(GlobalVectorBasis& vec);
 
     Domain* domain;
     int max_Iter_Equilibrium;

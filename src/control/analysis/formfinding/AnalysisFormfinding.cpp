@@ -4,6 +4,7 @@
 #include "control/Domain.h"
 #include "control/IdPool.h"
 #include "control/Part.h"
+#include "control/analysis/ResidualGrowth.h"
 #include "fem_kernel/bound_con/CompCase.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBasis.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
@@ -25,6 +26,7 @@
 #include "output/RestartFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -59,6 +61,9 @@ void move_To_Actual_Position(Node* node) {
 }
 
 const char* const kRestartWarning = "Warning in AnalysisFormfinding::write_RestartData:";
+
+// Type code of the multi-point coupling conditions.
+const int kCouplingType = 3;
 
 }  // namespace
 
@@ -141,6 +146,27 @@ void AnalysisFormfinding::define_EquationSystem() {
     solver->reorder_Bandwith(nodes, elements);
     solver->count_Equations(domain);
     create_EquationSystem();
+    start_From_Carried_Displacements();
+}
+
+// The form finding starts where the nodes stand: their coordinates plus the
+// displacement they carry (none in a model read without results; a model
+// read from a cutting-pattern restart file carries each node's way back to
+// the form). U takes the carried values of the free DOFs. A DOF coupled to
+// others keeps its carried value as its own offset to the shared unknown
+// (the coupling adds it), under the reference key as well, so that the
+// reference of the first step and the starting place agree and the coupled
+// nodes move together from there.
+void AnalysisFormfinding::start_From_Carried_Displacements() {
+    for (Node* node : nodes)
+        for (const auto& entry : node->get_Dofs()) {
+            Dof* dof = entry.second;
+            double own = 0.0;
+            if (dof->has_BCDirichlet() && dof->get_BCDirichlet()->get_Type() == kCouplingType &&
+                dof->get_Own_Result(DISP, own))
+                dof->set_Own_Result(UPD_REF, own);
+        }
+    for (Node* node : nodes) node->assemble_Dof_Results_2_GlobalVector(*displacements, DISP);
 }
 
 void AnalysisFormfinding::create_EquationSystem() {
@@ -231,19 +257,22 @@ int AnalysisFormfinding::equilibrium_Iterations(int step) {
     // No iteration at all with a bound of 1.0 or more.
     if (!(equilibrium_Accuracy < 1.0)) return 0;
     int i = 0;
-    double rn = 0.0;
+    double rn = 0.0, first = 0.0;
     while (i < max_Iter_Equilibrium) {
         ++i;
         double start = get_clock_seconds();
         assemble_EquationSystem();
         rDebug("AnalysisFormfinding: assembly of tangent and residual in %f seconds.", get_elapsed_seconds(start));
         rn = rhs_Vector->comp_Norm_2();
+        if (i == 1) first = rn;
+        check_Divergence("solve4FormfindingSteps", "form finding", step, i, first, rn, -1.0);
         start = get_clock_seconds();
         solver->solve_EQ_System(rhs_Vector, increment_Vector, system_Matrix);
         rDebug("AnalysisFormfinding: equation solving in %f seconds.", get_elapsed_seconds(start));
         displacements->add(1.0, increment_Vector);
         const double dn = increment_Vector->comp_Norm_2();
         rInfo("  %3i   |  %14.6e  |  %14.6e  |", i, dn, rn);
+        check_Divergence("solve4FormfindingSteps", "form finding", step, i, first, rn, dn);
         // The bound is tested on the residual before the correction just applied.
         if (!(equilibrium_Accuracy < rn)) return i;
     }
@@ -251,6 +280,21 @@ int AnalysisFormfinding::equilibrium_Iterations(int step) {
         rWarning("Warning in AnalysisFormfinding::solve4FormfindingSteps: equilibrium accuracy not reached in step %i",
                  step);
     return i;
+}
+
+void AnalysisFormfinding::check_Divergence(const char* function, const char* what, int step, int iteration,
+                                           double first, double rn, double dn) const {
+    const bool increment_known = dn >= 0.0 || !std::isfinite(dn);
+    if (increment_known ? std::isfinite(dn) : !residual_Diverged(first, equilibrium_Accuracy, rn)) return;
+    rError("Error in AnalysisFormfinding::%s:", function);
+    if (increment_known)
+        rError("The %s diverges in step %i: ||dU|| = %.6e in iteration %i (||RHS|| = %.6e).", what, step, dn,
+               iteration, rn);
+    else
+        rError("The %s diverges in step %i: ||RHS|| = %.6e in iteration %i, from %.6e in iteration 1.", what, step,
+               rn, iteration, first);
+    rError("The results of this step are not written. Exit!");
+    olvex_Fatal_Exit();
 }
 
 void AnalysisFormfinding::write_Volumes() {
@@ -386,6 +430,13 @@ void AnalysisFormfinding::write_RestartData() {
             move_To_Actual_Position(node);
             node->store_Dof_Results(*zero, UPD_REF);
             node->store_Dof_Results(*zero, DISP);
+            // A held DOF keeps results of its own (a coupled one its offset
+            // to the shared unknown): the node stands where they took it.
+            for (const auto& entry : node->get_Dofs()) {
+                std::map<int, double> results = entry.second->get_Results();
+                for (auto& result : results) result.second = 0.0;
+                entry.second->set_Results(results);
+            }
         }
         domain->store_Dof_Results(*zero, UPD_REF);
         domain->store_Dof_Results(*zero, DISP);

@@ -137,9 +137,17 @@ public:
 
 private:
     void release_EquationSystem();
+    // U and the coupled DOFs' offsets from the displacements the nodes carry.
+    void start_From_Carried_Displacements();
     // The Newton iteration of one step, one table row per iteration;
     // returns the number of iterations.
     int equilibrium_Iterations(int step);
+    // Ends the run when the residual norm rn of an iteration has run away
+    // from the first one of its step (see residual_Diverged), dn < 0 (the
+    // increment not solved yet), or when the increment norm dn is not
+    // finite; `function` heads the error.
+    void check_Divergence(const char* function, const char* what, int step, int iteration, double first, double rn,
+                          double dn) const;
     void write_Step_Header(int step);
     void write_Volumes();
     void write_Step_Results(int step);
@@ -149,7 +157,7 @@ private:
     void split_Mixed_Nodes();
     // The Newton iteration of one optimization step (convergence tested on
     // the increment norm); returns the iterations.
-    int geodesic_Iterations(const std::vector<ElementBasis*>& input_elements,
+    int geodesic_Iterations(int step, const std::vector<ElementBasis*>& input_elements,
                             const std::vector<ElementBasis*>& trusses, PropertyTruss1* property, bool& converged);
     // Removes and deletes the optimization's trusses and their Part, property
     // and material; the domain holds its input elements again.

@@ -398,7 +398,7 @@ void AnalysisFormfinding::perform_Optimization() {
         domain->store_Dof_Results(*displacements, UPD_REF);
         write_Step_Header(s);
         bool converged = false;
-        const int iterations = geodesic_Iterations(input_elements, trusses, truss_property, converged);
+        const int iterations = geodesic_Iterations(s, input_elements, trusses, truss_property, converged);
         double volume = 0.0;
         for (ElementBasis* element : input_elements) volume += element->comp_Volume_Act();
         rInfo(" ");
@@ -420,12 +420,13 @@ void AnalysisFormfinding::perform_Optimization() {
     remove_Line_Trusses(trusses, truss_property, truss_part, truss_material);
 }
 
-int AnalysisFormfinding::geodesic_Iterations(const std::vector<ElementBasis*>& input_elements,
+int AnalysisFormfinding::geodesic_Iterations(int step, const std::vector<ElementBasis*>& input_elements,
                                               const std::vector<ElementBasis*>& trusses, PropertyTruss1* property,
                                               bool& converged) {
     converged = false;
     if (!(equilibrium_Accuracy < 1.0)) return 0;
     int i = 0;
+    double first = 0.0;
     while (i < max_Iter_Equilibrium) {
         ++i;
         system_Matrix->set_All_Values(0.0);
@@ -444,10 +445,13 @@ int AnalysisFormfinding::geodesic_Iterations(const std::vector<ElementBasis*>& i
         rhs_Vector->finalize();
         rhs_Vector->scale_With(-1.0);
         const double rn = rhs_Vector->comp_Norm_2();
+        if (i == 1) first = rn;
+        check_Divergence("perform_Optimization", "optimization of the geodesic lines", step, i, first, rn, -1.0);
         solver->solve_EQ_System(rhs_Vector, increment_Vector, system_Matrix);
         displacements->add(1.0, increment_Vector);
         const double dn = increment_Vector->comp_Norm_2();
         rInfo("  %3i   |  %14.6e  |  %14.6e  |", i, dn, rn);
+        check_Divergence("perform_Optimization", "optimization of the geodesic lines", step, i, first, rn, dn);
         // The optimization tests the increment norm.
         if (!(equilibrium_Accuracy < dn)) {
             converged = true;

@@ -3,7 +3,6 @@
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/node/Node.h"
 
-#include <cstdio>
 
 BcDirichletSpcNonZero::BcDirichletSpcNonZero(Node* held_node, const std::vector<int>& types,
                                              const std::map<int, double>& prescribed)
@@ -45,9 +44,7 @@ void BcDirichletSpcNonZero::write_Restart_Data() {
     for (int type : dof_types) {
         const char* name = Dof::type_Name(type);
         auto it = values.find(type);
-        char number[64];
-        std::snprintf(number, sizeof(number), "%g", it == values.end() ? 0.0 : it->second);
-        items.push_back(std::string(name ? name : "") + " = " + number);
+        items.push_back(std::string(name ? name : "") + " = " + restart_Number(it == values.end() ? 0.0 : it->second));
     }
     append_Node_Line(node->get_ID(), items);
 }
