@@ -100,9 +100,10 @@ void Olvex::Run() {
     // One run per folder: the locks come before anything is written, the
     // log files included, so a second run leaves the first one's files alone.
     set_Run_Activity("taking the lock of the working folder");
+    std::vector<std::string> folders = {std::string()};
     const std::string result_folder = run_lock::folder_Of_Prefix(path_prefix);
-    for (const std::string& folder : {std::string(), result_folder}) {
-        if (!folder.empty() && same_Folder(folder, std::string())) continue;
+    if (!result_folder.empty() && !same_Folder(result_folder, std::string())) folders.push_back(result_folder);
+    for (const std::string& folder : folders) {
         std::string reason;
         if (run_lock::take(folder, reason)) continue;
         olvex_log::attach_Stderr_Sinks();

@@ -23,9 +23,10 @@ const mode_t kFileMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWO
     olvex_Fatal_Exit();
 }
 
-int open_Checked(const std::string& name, int flags, const char* operation) {
+// Opens `path` for writing; a failure names the file `name` it stands for.
+int open_Checked(const std::string& path, const std::string& name, int flags, const char* operation) {
     int fd;
-    do fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, kFileMode);
+    do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, kFileMode);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) fail(name, "opened for writing", errno, operation);
     return fd;
@@ -61,15 +62,15 @@ void write_And_Close(int fd, const std::string& name, const std::string& text, c
 std::string temporary_Name(const std::string& name) { return name + ".tmp"; }
 
 void empty_File(const std::string& name, const char* operation) {
-    write_And_Close(open_Checked(name, O_TRUNC, operation), name, std::string(), operation);
+    write_And_Close(open_Checked(name, name, O_TRUNC, operation), name, std::string(), operation);
 }
 
 void append_Text(const std::string& name, const std::string& text, const char* operation) {
-    write_And_Close(open_Checked(name, O_APPEND, operation), name, text, operation);
+    write_And_Close(open_Checked(name, name, O_APPEND, operation), name, text, operation);
 }
 
 void write_Text(const std::string& name, const std::string& text, const char* operation) {
-    write_And_Close(open_Checked(name, O_TRUNC, operation), name, text, operation);
+    write_And_Close(open_Checked(name, name, O_TRUNC, operation), name, text, operation);
 }
 
 void replace_Whole(const std::string& name, const std::string& text, const char* operation) {
@@ -87,7 +88,7 @@ void replace_Whole(const std::string& name, const std::string& text, const char*
     }
     const std::string temporary = temporary_Name(target);
     ::unlink(temporary.c_str());
-    const int fd = open_Checked(temporary, O_EXCL, operation);
+    const int fd = open_Checked(temporary, name, O_EXCL, operation);
     int error = write_All(fd, text);
     if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
     if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
