@@ -20,6 +20,10 @@ namespace {
 // What the run is doing, for the report of an exception that escapes.
 std::string g_activity = "starting";
 
+// Memory kept back for that report: after a failed request for memory the
+// model still holds what it took, and the report needs a little.
+void* g_report_reserve = std::malloc(1 << 20);
+
 // The absolute name of a folder ("" is the working folder), for messages.
 std::string absolute_Folder(const std::string& folder) {
     char resolved[PATH_MAX];
@@ -37,6 +41,8 @@ bool same_Folder(const std::string& a, const std::string& b) {
 void set_Run_Activity(const std::string& activity) { g_activity = activity; }
 
 void report_Escaped_Exception() {
+    std::free(g_report_reserve);
+    g_report_reserve = nullptr;
     olvex_log::attach_Stderr_Sinks();
     rError("Error in Olvex::Run:");
     try {

@@ -37,6 +37,14 @@ std::string oscillator_With_Restart(const std::string& extra = "") {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// A limit on the address space ("ulimit -v") cannot be put on a run built
+// with the address sanitizer, which maps far more than any such limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // ---------------------------------------------------------------- full disk, side files
 
 // Every file the run writes is checked: a result or restart file that is a
@@ -161,6 +169,7 @@ TEST(RunSafety, ARestartRunKeepsTheFilesItReadWhenItsFirstWriteFails) {
 // under a 4 GB address-space limit each run ends within 10 s with 255 and a
 // message naming the count, never with an abort.
 TEST(RunSafety, HugeCountsAreRefusedNamingTheCount) {
+    if (kAddressSanitizer) GTEST_SKIP() << "no address-space limit under the address sanitizer";
     struct Case {
         std::string input;
         std::string message;
@@ -206,6 +215,20 @@ TEST(RunSafety, HugeCountsAreRefusedNamingTheCount) {
     EXPECT_EQ(named, 5) << r.out_err;
     EXPECT_TRUE(contains(r.out_err, "Chamber 2 of NUM_CHAMBER = 2000000000 is not defined (no EL-CHAMBER block with "
                                     "ID 2)!"));
+}
+
+// The last line of defence: a request for memory that fails anywhere ends
+// the run with 255 and an error in out.err saying what the run was doing,
+// never with an abort. (A 250 x 250 design mesh does not fit in 30 MB.)
+TEST(RunSafety, RunningOutOfMemoryEndsTheRunWithAnError) {
+    if (kAddressSanitizer) GTEST_SKIP() << "no address-space limit under the address sanitizer";
+    const std::string input =
+        replaced(example("design_plate/design_plate.dat"), "DE-EL 1 ru = 2 rv = 2", "DE-EL 1 ru = 250 rv = 250");
+    const olvex_test::RunResult r = run_olvex({"model.dat"}, {{"model.dat", input}}, 60, "ulimit -v 30000");
+    EXPECT_EQ(r.exit_status, 255) << r.std_err;
+    EXPECT_EQ(r.err_messages(),
+              (std::vector<std::string>{"Error in Olvex::Run:", "out of memory while reading the input.", "Exit!"}))
+        << r.out_err;
 }
 
 // ---------------------------------------------------------------- one run per folder

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <new>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace {
@@ -110,6 +112,32 @@ TEST_F(RestartFileTest, FileThatCannotBeWrittenEndsTheRun) {
         },
         "Error in RestartFile::close:\n.*File 'missing/opt_restart_file_1.dat' could not be opened for writing: No "
         "such file or directory.\n.*Exit!");
+}
+
+// An exception that escapes to the top of the program (a uBLAS check, a
+// failed request for memory) ends the run with -1 and an error saying what
+// the run was doing, never with an abort.
+TEST(EscapedException, EndsTheRunWithAnErrorNamingTheActivity) {
+    OLVEX_EXPECT_FATAL(
+        {
+            set_Run_Activity("solving problem 3");
+            try {
+                throw std::out_of_range("index out of range");
+            } catch (...) {
+                report_Escaped_Exception();
+            }
+        },
+        "Error in Olvex::Run:\n.*internal error while solving problem 3: index out of range\n.*Exit!");
+    OLVEX_EXPECT_FATAL(
+        {
+            set_Run_Activity("reading the input");
+            try {
+                throw std::bad_alloc();
+            } catch (...) {
+                report_Escaped_Exception();
+            }
+        },
+        "Error in Olvex::Run:\n.*out of memory while reading the input.\n.*Exit!");
 }
 
 }  // namespace
