@@ -1,13 +1,62 @@
 #include "Olvex.h"
 
+#include "RunLock.h"
 #include "Timing.h"
 #include "control/GlobalObjectManager.h"
 #include "control/ProblemBasis.h"
 #include "input/InputControl.h"
 #include "output/LogSinks.h"
 
+#include <climits>
+#include <cstdlib>
+#include <exception>
 #include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// What the run is doing, for the report of an exception that escapes.
+std::string g_activity = "starting";
+
+// Memory kept back for that report: after a failed request for memory the
+// model still holds what it took, and the report needs a little.
+void* g_report_reserve = std::malloc(1 << 20);
+
+// The absolute name of a folder ("" is the working folder), for messages.
+std::string absolute_Folder(const std::string& folder) {
+    char resolved[PATH_MAX];
+    return ::realpath(folder.empty() ? "." : folder.c_str(), resolved) ? std::string(resolved) : folder;
+}
+
+bool same_Folder(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return ::stat(a.empty() ? "." : a.c_str(), &sa) == 0 && ::stat(b.empty() ? "." : b.c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+void set_Run_Activity(const std::string& activity) { g_activity = activity; }
+
+void report_Escaped_Exception() {
+    std::free(g_report_reserve);
+    g_report_reserve = nullptr;
+    olvex_log::attach_Stderr_Sinks();
+    rError("Error in Olvex::Run:");
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        rError("out of memory while %s.", g_activity.c_str());
+    } catch (const std::exception& e) {
+        rError("internal error while %s: %s", g_activity.c_str(), e.what());
+    } catch (...) {
+        rError("internal error of unknown kind while %s.", g_activity.c_str());
+    }
+    rError("Exit!");
+    olvex_Fatal_Exit();
+}
 
 TimeSplit split_Time(double t) {
     TimeSplit split;
@@ -20,6 +69,7 @@ TimeSplit split_Time(double t) {
 void solve_Masterjobs(const std::vector<ProblemBasis*>& masterjobs) {
     int n = 1;
     for (ProblemBasis* problem : masterjobs) {
+        set_Run_Activity("solving problem " + std::to_string(n));
         rInfo("--------------------------------------");
         rInfo(" ... starting Solution of problem %d:", n++);
         rInfo("--------------------------------------");
@@ -52,6 +102,22 @@ Olvex::~Olvex() {}
 
 void Olvex::Run() {
     start_time = get_clock_seconds();
+
+    // One run per folder: the locks come before anything is written, the
+    // log files included, so a second run leaves the first one's files alone.
+    set_Run_Activity("taking the lock of the working folder");
+    std::vector<std::string> folders = {std::string()};
+    const std::string result_folder = run_lock::folder_Of_Prefix(path_prefix);
+    if (!result_folder.empty() && !same_Folder(result_folder, std::string())) folders.push_back(result_folder);
+    for (const std::string& folder : folders) {
+        std::string reason;
+        if (run_lock::take(folder, reason)) continue;
+        olvex_log::attach_Stderr_Sinks();
+        rError("Error in Olvex::Run:");
+        rError("The folder '%s' is in use: %s.", absolute_Folder(folder).c_str(), reason.c_str());
+        rError("This run ends and writes nothing there. Exit!");
+        olvex_Fatal_Exit();
+    }
 
     const mode_t mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH;
     int err_fd = ::open("out.err", O_WRONLY | O_CREAT | O_TRUNC, mode);
@@ -102,6 +168,7 @@ void Olvex::Run_Shell_Mode() {
         rError("Exit!");
         olvex_Fatal_Exit();
     }
+    set_Run_Activity("reading the input");
     rInfo("--------------------------------------");
     rInfo(" ... starting Preprocessing");
     rInfo("--------------------------------------");
@@ -120,5 +187,6 @@ void Olvex::Run_Shell_Mode() {
     rInfo(" ");
 
     solve_Masterjobs(masterjobs);
+    set_Run_Activity("ending the run");
     delete input;
 }

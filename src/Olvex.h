@@ -19,6 +19,15 @@ TimeSplit split_Time(double total_seconds);
 // Solution of problem n:" (n counting from 1).
 void solve_Masterjobs(const std::vector<ProblemBasis*>& masterjobs);
 
+// Names what the run is doing ("reading the input", "solving problem 2"),
+// for report_Escaped_Exception.
+void set_Run_Activity(const std::string& activity);
+// The last line of defence, called inside a catch block at the top of the
+// program: logs the exception being handled under an error heading ("out of
+// memory while ..." for a failed request for memory) and ends the run with
+// -1, never with an abort.
+[[noreturn]] void report_Escaped_Exception();
+
 // The main object: command line, log files, banner, timing and the run loop
 // over the registered problems.
 class Olvex {

@@ -41,6 +41,33 @@ void check_Knots(const std::vector<double>& X, const NurbsVector& K, const char*
     if (!(K(0) <= X.front() && X.back() <= K(K.size() - 1))) design_Error("set_refine_par", outside);
 }
 
+// The largest number of control points (or mesh grid points) one design
+// element's refined patch may have: far beyond a real design patch, and
+// still well within the memory of the mesh built from it.
+constexpr double kMaxRefinedPoints = 100000.0;
+
+// Distinct knot spans of a knot vector.
+double distinct_Spans(const NurbsVector& K) {
+    double spans = 0.0;
+    for (std::size_t k = 0; k + 1 < K.size(); ++k)
+        if (K(k) != K(k + 1)) spans += 1.0;
+    return spans;
+}
+
+// One direction of the refined patch, counted without building it: its
+// control points and knot spans (upper estimates) after each step.
+struct DirectionCount {
+    double points;
+    double spans;
+    // Degree elevation by `elevation` adds that many points per span; knot
+    // insertion one point and at most one span per knot.
+    void add_Step(double elevation, double knots) {
+        if (elevation > 0) points += elevation * spans;
+        points += knots;
+        spans += knots;
+    }
+};
+
 // The knots that split the patch into r parts in one direction.
 std::vector<double> generated_Knots(const NurbsVector& K, int r, int ansatz) {
     std::vector<double> out;
@@ -126,6 +153,7 @@ void DesignElement2D::set_refine_par(std::vector<int> P, std::vector<std::vector
                 "One or more knots (u-dir) to be inserted are either too small or too large!");
     check_Knots(K[1], V, "Knots (v-dir) vector to be inserted are not monotonically increasing!",
                 "One or More knots (v-dir) to be inserted are either too small or too large!");
+    check_Refined_Size(P, K);
 
     Elevation_U.push_back(P[0]);
     Elevation_V.push_back(P[1]);
@@ -140,6 +168,34 @@ void DesignElement2D::set_refine_par(std::vector<int> P, std::vector<std::vector
     };
     Knots_U.push_back(merged(K[0], U, P[2]));
     Knots_V.push_back(merged(K[1], V, P[3]));
+}
+
+// Refuses a step whose patch would outgrow what a design element can hold,
+// before any knot or point of it takes memory.
+void DesignElement2D::check_Refined_Size(const std::vector<int>& P, const std::vector<std::vector<double>>& K) const {
+    const NurbsVector U = Design_Patch->get_Knot_Vector_U();
+    const NurbsVector V = Design_Patch->get_Knot_Vector_V();
+    DirectionCount u{Design_Patch->get_N_Ctrl() + 1.0, distinct_Spans(U)};
+    DirectionCount v{Design_Patch->get_M_Ctrl() + 1.0, distinct_Spans(V)};
+    for (std::size_t s = 0; s < Elevation_U.size(); ++s) {
+        u.add_Step(Elevation_U[s], static_cast<double>(Knots_U[s].size()));
+        v.add_Step(Elevation_V[s], static_cast<double>(Knots_V[s].size()));
+    }
+    // The knots that the step's counts generate (see generated_Knots).
+    auto generated = [this](const DirectionCount& d, int r) {
+        if (r <= 1) return 0.0;
+        return Ansatz_Typ == kIsogeometric ? d.spans * (r - 1.0) : r - 1.0;
+    };
+    const double u_knots = static_cast<double>(K[0].size()) + generated(u, P[2]);
+    const double v_knots = static_cast<double>(K[1].size()) + generated(v, P[3]);
+    u.add_Step(P[0], u_knots);
+    v.add_Step(P[1], v_knots);
+    if (u.points * v.points <= kMaxRefinedPoints) return;
+    rError("Error in DesignElement2D::set_refine_par:");
+    rError("Design element %d: the refinement dp = %d, dq = %d, ru = %d, rv = %d gives about %.0f x %.0f points;",
+           ID, P[0], P[1], P[2], P[3], u.points, v.points);
+    rError("a design element holds at most %.0f. Exit!", kMaxRefinedPoints);
+    olvex_Fatal_Exit();
 }
 
 Nurbs2D* DesignElement2D::refined_Copy() const {

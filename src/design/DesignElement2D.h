@@ -121,6 +121,9 @@ private:
     void set_FE_Elements_Interpolated(GlobalObjectManager* registry, int* counter);
     // A new copy of the design patch with all refinement steps applied.
     Nurbs2D* refined_Copy() const;
+    // Ends the run when the refinement step [dp, dq, ru, rv] with its
+    // explicit knots would give the patch more points than it can hold.
+    void check_Refined_Size(const std::vector<int>& P, const std::vector<std::vector<double>>& K) const;
     // Moves grid[i][j] to control point [i][j] of the patch; with
     // move_refined also the stored refined control points.
     void move_Nodes_To(const Nurbs2D& patch, bool move_refined, const char* operation);

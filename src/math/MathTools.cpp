@@ -1,12 +1,13 @@
 #include "math/MathTools.h"
 
 #include "fem_kernel/node/Node.h"
+#include "output/CheckedFile.h"
 #include "output/LogSinks.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <iomanip>
 
 namespace {
@@ -420,10 +421,22 @@ void scale_vector(std::vector<double>& v, const std::string& goal, double target
 namespace {
 template <class Vector>
 void write_Vector(const Vector& v, size_t n, const std::string& file_name) {
-    std::ofstream file(file_name, std::ios::out | std::ios::trunc);
+    std::ostringstream file;
     file << std::scientific << std::setprecision(8);
     file << "Vector " << "\n";
     for (size_t i = 0; i < n; ++i) file << "  Row: " << i << "  Value: " << v[i] << "\n";
+    checked_file::write_Text(file_name, file.str(), "write_Vector_To_File");
+}
+// Rows of columns(i) values each, value(i, j) at row i and column j.
+template <class Columns, class Value>
+void write_Matrix(size_t rows, Columns columns, Value value, const std::string& file_name) {
+    std::ostringstream file;
+    file << std::scientific << std::setprecision(8);
+    file << "Matrix " << "\n";
+    for (size_t i = 0; i < rows; ++i)
+        for (size_t j = 0; j < columns(i); ++j)
+            file << "  Row: " << i << "  Column: " << j << "  Value: " << value(i, j) << "\n";
+    checked_file::write_Text(file_name, file.str(), "write_Matrix_To_File");
 }
 }  // namespace
 
@@ -435,18 +448,10 @@ void write_Vector_To_File(const std::vector<double>& v, const std::string& file_
 }
 
 void write_Matrix_To_File(const ublas::matrix<double>& m, const std::string& file_name) {
-    std::ofstream file(file_name, std::ios::out | std::ios::trunc);
-    file << std::scientific << std::setprecision(8);
-    file << "Matrix " << "\n";
-    for (size_t i = 0; i < m.size1(); ++i)
-        for (size_t j = 0; j < m.size2(); ++j)
-            file << "  Row: " << i << "  Column: " << j << "  Value: " << m(i, j) << "\n";
+    write_Matrix(
+        m.size1(), [&](size_t) { return m.size2(); }, [&](size_t i, size_t j) { return m(i, j); }, file_name);
 }
 void write_Matrix_To_File(const std::vector<std::vector<double>>& m, const std::string& file_name) {
-    std::ofstream file(file_name, std::ios::out | std::ios::trunc);
-    file << std::scientific << std::setprecision(8);
-    file << "Matrix " << "\n";
-    for (size_t i = 0; i < m.size(); ++i)
-        for (size_t j = 0; j < m[i].size(); ++j)
-            file << "  Row: " << i << "  Column: " << j << "  Value: " << m[i][j] << "\n";
+    write_Matrix(
+        m.size(), [&](size_t i) { return m[i].size(); }, [&](size_t i, size_t j) { return m[i][j]; }, file_name);
 }

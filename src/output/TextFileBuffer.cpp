@@ -1,8 +1,8 @@
 #include "output/TextFileBuffer.h"
 
+#include "output/CheckedFile.h"
 #include "output/LogSinks.h"
 
-#include <fstream>
 #include <sstream>
 
 TextFileBuffer::TextFileBuffer(int precision_) : precision(precision_), headers_written(false) {}
@@ -10,11 +10,7 @@ TextFileBuffer::TextFileBuffer(int precision_) : precision(precision_), headers_
 TextFileBuffer::~TextFileBuffer() {}
 
 void TextFileBuffer::create_File(const std::string& file_name) {
-    std::ofstream file(file_name, std::ios::out | std::ios::trunc);
-    if (!file) {
-        rWarning("Warning in TextFileBuffer::create_File:");
-        rWarning("File '%s' could not be created; its data is not written.", file_name.c_str());
-    }
+    checked_file::empty_File(file_name, "TextFileBuffer::create_File");
 }
 
 void TextFileBuffer::register_Header(const std::string& file_name, const std::string& header) {
@@ -65,15 +61,7 @@ void TextFileBuffer::append_Vector_Column(const std::string& file_name, const st
 }
 
 void TextFileBuffer::append_To_File(const std::string& file_name, const std::string& text) const {
-    std::ofstream file(file_name, std::ios::out | std::ios::app);
-    if (file) {
-        file << text;
-        file.close();
-    }
-    if (!file) {
-        rWarning("Warning in TextFileBuffer::flush:");
-        rWarning("File '%s' could not be written; its data is lost.", file_name.c_str());
-    }
+    checked_file::append_Text(file_name, text, "TextFileBuffer::flush");
 }
 
 void TextFileBuffer::flush() {

@@ -14,7 +14,7 @@
 // files only at the first flush of a buffer object, and the header of a file
 // is the first one given since the last flush. Numbers are written in the
 // general notation with `precision` significant digits, each preceded by two
-// blanks.
+// blanks. A file that cannot be created or written ends the run.
 class TextFileBuffer {
 public:
     explicit TextFileBuffer(int precision);

@@ -38,12 +38,22 @@ inline std::string read_File(const std::string& name) {
 // ("<suite>_<test>"), removed again at the end.
 struct TempRestartFile {
     RestartFile file;
+    std::string stem;
     TempRestartFile() {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        file.open_New(1, ::testing::TempDir() + info->test_suite_name() + "_" + info->name());
+        stem = ::testing::TempDir() + info->test_suite_name() + "_" + info->name();
+        file.open_New(1, stem);
     }
     ~TempRestartFile() { std::remove(file.get_File_Name().c_str()); }
-    std::string text() const { return read_File(file.get_File_Name()); }
+    // The file as written so far: the restart file reaches the disk when it
+    // is closed, so it is closed, read, and opened again with that text.
+    std::string text() {
+        file.close();
+        const std::string written = read_File(file.get_File_Name());
+        file.open_New(1, stem);
+        file.append(written);
+        return written;
+    }
 };
 
 // Records registered positions and added values (one-based, as they come).

@@ -83,7 +83,7 @@ static std::string quote(const std::string& s) {
 }
 
 RunResult run_olvex(const std::vector<std::string>& args, const std::map<std::string, std::string>& files,
-                    int cpu_seconds) {
+                    int cpu_seconds, const std::string& shell_prelude) {
     RunResult r;
     r.dir = make_Scratch_Dir("olvex_run_");
     r.cleanup = std::shared_ptr<void>(nullptr, [dir = r.dir](void*) { release_Scratch_Dir(dir); });
@@ -93,6 +93,7 @@ RunResult run_olvex(const std::vector<std::string>& args, const std::map<std::st
     }
     std::string cmd = "cd " + quote(r.dir) + " && ";
     if (cpu_seconds > 0) cmd += "ulimit -t " + std::to_string(cpu_seconds) + " && ";
+    if (!shell_prelude.empty()) cmd += shell_prelude + " && ";
     // A sanitizer build of olvex checks for leaks at its end; the objects it
     // keeps on purpose until then are listed in tests/lsan.supp. (No effect
     // on a build without sanitizers.)

@@ -38,8 +38,10 @@ struct RunResult {
 // With cpu_seconds > 0 the run is killed when it uses more processor time
 // (its exit_status is then the shell's 128 + signal, or -1): a bound on a run
 // that must end at once.
+// shell_prelude: shell commands run in the scratch folder just before olvex,
+// in the same shell, each followed by " && " (links, "ulimit -v ...").
 RunResult run_olvex(const std::vector<std::string>& args, const std::map<std::string, std::string>& files = {},
-                    int cpu_seconds = 0);
+                    int cpu_seconds = 0, const std::string& shell_prelude = "");
 
 // Convenience: writes `input` as `name` and runs "olvex name".
 RunResult run_olvex_on(const std::string& input, const std::string& name = "model.dat");

@@ -251,11 +251,21 @@ std::vector<double> InputOlvex::layer_Temperatures(const char* caller, const std
         rError("given layers.");
         olvex_Fatal_Exit();
     }
+    // Every layer up to the highest one named takes a value in each node of
+    // the line and a result block per output step: the number is bounded
+    // before it sizes anything.
+    const int kMaxLayer = 1000;
     int top = 0;
     for (int layer : layers) {
         if (layer < 1) {
             rError("%s", caller);
             rError("Layer %d not valid: layers are numbered from 1! Exit!", layer);
+            olvex_Fatal_Exit();
+        }
+        if (layer > kMaxLayer) {
+            rError("%s", caller);
+            rError("LAYER = %d not valid: a node holds the temperatures of at most %d layers! Exit!", layer,
+                   kMaxLayer);
             olvex_Fatal_Exit();
         }
         if (layer > top) top = layer;

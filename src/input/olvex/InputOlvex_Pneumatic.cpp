@@ -244,17 +244,31 @@ void InputOlvex::set_analysis_pneumatic_structures::operator()(const char*, cons
     }
     optional_Count(ints.count("MAX_NUM_RESTARTS"), "Compulsory variable 'MAX_NUM_RESTARTS' defined multiple times");
 
-    // Chambers 1 .. NUM_CHAMBER, each defined by an EL-CHAMBER block.
+    // Chambers 1 .. NUM_CHAMBER, each defined by an EL-CHAMBER block. The
+    // count is checked against the chambers defined before anything is sized
+    // by it; the first few missing chambers are named, the rest counted.
     std::vector<Chamber*> chambers;
     const int num_chambers = ints.count("NUM_CHAMBER") == 1 ? ints.value("NUM_CHAMBER") : 0;
-    for (int c = 1; c <= num_chambers; ++c) {
+    long long defined = 0;
+    for (const auto& entry : Chamber_Map)
+        if (entry.second && entry.first >= 1 && entry.first <= num_chambers) ++defined;
+    const long long missing = num_chambers > 0 ? num_chambers - defined : 0;
+    const long long kNamedMissing = 5;
+    long long named = 0;
+    for (int c = 1; c <= num_chambers && (named < kNamedMissing || missing == 0); ++c) {
         auto it = Chamber_Map.find(c);
-        if (it == Chamber_Map.end() || !it->second)
+        if (it == Chamber_Map.end() || !it->second) {
             messages.push_back("Chamber " + std::to_string(c) + " of NUM_CHAMBER = " + std::to_string(num_chambers) +
                                " is not defined (no EL-CHAMBER block with ID " + std::to_string(c) + ")!");
-        else
+            ++named;
+        } else {
             chambers.push_back(it->second);
+        }
     }
+    if (missing > named)
+        messages.push_back("... and " + std::to_string(missing - named) + " more: " + std::to_string(missing) +
+                           " of the " + std::to_string(num_chambers) + " chambers of NUM_CHAMBER are not defined (" +
+                           std::to_string(defined) + " EL-CHAMBER blocks in range)!");
 
     if (!messages.empty()) model_input::report_All(heading, messages);
 

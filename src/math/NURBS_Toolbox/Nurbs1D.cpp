@@ -1,9 +1,11 @@
 #include "math/NURBS_Toolbox/Nurbs1D.h"
 
 #include "math/NURBS_Toolbox/NurbsWriterTools.h"
+#include "output/CheckedFile.h"
 #include "output/LogSinks.h"
 
 #include <cmath>
+#include <sstream>
 
 namespace {
 
@@ -199,8 +201,8 @@ void Nurbs1D::write_Matlab_Script(std::string stem, int n, const NurbsVector& po
         poi_ders.push_back(boost::numeric::ublas::row(D, 1));
     }
 
-    std::ofstream out;
-    if (!nurbs_writer::open_File(out, nurbs_writer::file_Name(stem, ".m"))) return;
+    const std::string file_name = nurbs_writer::file_Name(stem, ".m");
+    std::ostringstream out;
     const char* hyphens = nurbs_writer::hyphen_Line();
     out << "clear all\n" << hyphens << "\n%\tDATA SECTION\n" << hyphens << "\n% Parameter Vector\n";
     out << "U_Vec = [ \t";
@@ -237,4 +239,5 @@ void Nurbs1D::write_Matlab_Script(std::string stem, int n, const NurbsVector& po
         out << "\ttext(xDir_u(2),yDir_u(2),zDir_u(2),'dCdu');\n";
         out << "end\nview(-45,30);\nxlabel('x-axis');\nylabel('y-axis');\nzlabel('z-axis');\nhold off;\n";
     }
+    checked_file::write_Text(file_name, out.str(), "Nurbs1D::write_Matlab_Script");
 }

@@ -2,9 +2,10 @@
 
 #include "math/NURBS_Toolbox/Nurbs2D.h"
 #include "math/NURBS_Toolbox/NurbsWriterTools.h"
+#include "output/CheckedFile.h"
 #include "output/LogSinks.h"
 
-#include <fstream>
+#include <sstream>
 
 using nurbs_writer::fmt;
 
@@ -32,8 +33,8 @@ void Nurbs2D::write_Matlab_Script(std::string stem, int n, const NurbsMatrix& po
         poi_dv.push_back(T[1]);
     }
 
-    std::ofstream out;
-    if (!nurbs_writer::open_File(out, nurbs_writer::file_Name(stem, ".m"))) return;
+    const std::string file_name = nurbs_writer::file_Name(stem, ".m");
+    std::ostringstream out;
     const char* hyphens = nurbs_writer::hyphen_Line();
     out << "clear all\n" << hyphens << "\n%\tDATA SECTION\n" << hyphens << "\n% Parameter Vector\n";
     out << "U_Vec = [ \t";
@@ -116,11 +117,12 @@ void Nurbs2D::write_Matlab_Script(std::string stem, int n, const NurbsMatrix& po
         for (const char* line : slopes) out << "\t" << line << "\n";
         out << "end\nview(-45,30);\nxlabel('x-axis');\nylabel('y-axis');\nzlabel('z-axis');\nhold off;\n";
     }
+    checked_file::write_Text(file_name, out.str(), "Nurbs2D::write_Matlab_Script");
 }
 
 void Nurbs2D::write_Nurbs_Block(std::string stem) const {
-    std::ofstream out;
-    if (!nurbs_writer::open_File(out, nurbs_writer::file_Name(stem, ".txt"))) return;
+    const std::string file_name = nurbs_writer::file_Name(stem, ".txt");
+    std::ostringstream out;
     const std::string hashes = "!" + std::string(67, '#');
     const std::string equals = "!" + std::string(67, '=');
     out << hashes << "\n";
@@ -151,4 +153,5 @@ void Nurbs2D::write_Nurbs_Block(std::string stem) const {
             out << " CTRLPT  " << P->id << "  " << fmt(P->x) << "  " << fmt(P->y) << "  " << fmt(P->z) << "  "
                 << fmt(P->w) << "\n";
         }
+    checked_file::write_Text(file_name, out.str(), "Nurbs2D::write_Nurbs_Block");
 }

@@ -10,15 +10,6 @@ std::string file_Name(const std::string& stem, const char* extension) {
     return stem.substr(0, 1023) + extension;
 }
 
-bool open_File(std::ofstream& file, const std::string& name) {
-    file.open(name.c_str(), std::ios::out | std::ios::trunc);
-    if (!file.is_open()) {
-        rWarning("NURBS writer: the file %s could not be opened for writing; nothing is written", name.c_str());
-        return false;
-    }
-    return true;
-}
-
 std::string fmt(double value) {
     char buffer[512];
     std::snprintf(buffer, sizeof(buffer), "%.6f", value);

@@ -5,16 +5,12 @@
 
 #include "math/NURBS_Toolbox/NurbsBasis.h"
 
-#include <fstream>
 #include <string>
 
 namespace nurbs_writer {
 
 // At most the first 1023 characters of the stem, then the extension.
 std::string file_Name(const std::string& stem, const char* extension);
-// Opens the file for writing (replacing it); a warning names a file that
-// cannot be opened, and the result is then false.
-bool open_File(std::ofstream& file, const std::string& name);
 // Fixed notation with six digits after the decimal point.
 std::string fmt(double value);
 // n + 1 sampling parameters from the first knot on, the step

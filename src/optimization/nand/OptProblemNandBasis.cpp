@@ -478,6 +478,7 @@ void OptProblemNandBasis::write_My_Restart_Data() {
     setup_Block_Data4Restart(block);
     restart_file->append(block);
     domain->write_Restart_Data(*restart_file);
+    restart_file->close();
 }
 
 }  // namespace Opt

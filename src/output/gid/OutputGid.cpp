@@ -1,8 +1,8 @@
 #include "output/gid/OutputGid.h"
 
+#include "output/CheckedFile.h"
 #include "output/LogSinks.h"
 
-#include <fstream>
 
 namespace {
 
@@ -26,9 +26,6 @@ OutputGid::OutputGid(int id, std::string stem_, std::string path_prefix_, int ge
     const std::string mesh_file = get_Mesh_File_Name();
     const std::string result_file = get_Result_File_Name();
     const std::string temperature_file = path_prefix + "out.post.res";
-    main_files.insert(mesh_file);
-    main_files.insert(result_file);
-    if (is_On(TEMPERATURE)) main_files.insert(temperature_file);
 
     // The mesh file is always started afresh.
     if (is_On(GEOM)) {
@@ -140,31 +137,13 @@ void OutputGid::set_Up_Side_Files(const char* op, const char* header, bool inclu
 // ---------------------------------------------------------------------------
 // Files
 
-void OutputGid::report_Open_Failure(const std::string& file_name, const char* operation) const {
-    if (main_files.count(file_name)) {
-        rError("Error in %s:", operation);
-        rError("File '%s' could not be opened for writing! Exit!", file_name.c_str());
-        olvex_Fatal_Exit();
-    }
-    rWarning("Warning in %s:", operation);
-    rWarning("File '%s' could not be opened for writing; its output is not written.", file_name.c_str());
-}
-
 void OutputGid::empty_File(const std::string& file_name, const char* operation) const {
-    std::ofstream file(file_name, std::ios::out | std::ios::trunc);
-    if (!file) report_Open_Failure(file_name, operation);
+    checked_file::empty_File(file_name, operation);
 }
 
 void OutputGid::append_To_File(const std::string& file_name, const std::string& text,
                                const char* operation) const {
-    std::ofstream file(file_name, std::ios::out | std::ios::app);
-    if (!file) {
-        report_Open_Failure(file_name, operation);
-        return;
-    }
-    file << text;
-    file.close();
-    if (file.fail()) report_Open_Failure(file_name, operation);
+    checked_file::append_Text(file_name, text, operation);
 }
 
 std::string OutputGid::get_File_Of_Data_Type(int data_type) const {

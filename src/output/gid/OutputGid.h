@@ -70,10 +70,8 @@ protected:
     void set_Up_Side_Files(const char* operation, const char* header, bool include_line = true);
     // Opens the file with truncation and closes it again.
     void empty_File(const std::string& file_name, const char* operation) const;
-    // Appends text to a file; a main file that cannot be opened ends the run,
-    // a side file is reported with a warning.
+    // Appends text to a file. A file that cannot be written ends the run.
     void append_To_File(const std::string& file_name, const std::string& text, const char* operation) const;
-    void report_Open_Failure(const std::string& file_name, const char* operation) const;
     // True when the data type has a file; data of other types is not buffered.
     bool wants_Data(int data_type) const;
     // Gives the block the file of its data type and, on first use, its header
@@ -94,8 +92,6 @@ protected:
     std::map<BlockKey, std::string> footers;
     std::map<BlockKey, std::string> block_files;
     std::map<int, std::string> data_type_files;
-    // Mesh, result and temperature files: failing to write them ends the run.
-    std::set<std::string> main_files;
 };
 
 #endif

@@ -1,11 +1,11 @@
 #include "output/nastran/OutputNastran.h"
 
+#include "output/CheckedFile.h"
 #include "output/LogSinks.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 namespace {
 
@@ -89,26 +89,12 @@ OutputNastran::~OutputNastran() {}
 // Files
 
 void OutputNastran::empty_File(const std::string& file_name, const char* operation) const {
-    std::ofstream file(file_name, std::ios::out | std::ios::trunc);
-    if (!file) {
-        rError("Error in %s:", operation);
-        rError("File '%s' could not be opened for writing! Exit!", file_name.c_str());
-        olvex_Fatal_Exit();
-    }
+    checked_file::empty_File(file_name, operation);
 }
 
 void OutputNastran::append_To_File(const std::string& file_name, const std::string& text,
                                    const char* operation) const {
-    std::ofstream file(file_name, std::ios::out | std::ios::app);
-    if (file) {
-        file << text;
-        file.close();
-    }
-    if (!file) {
-        rError("Error in %s:", operation);
-        rError("File '%s' could not be opened for writing! Exit!", file_name.c_str());
-        olvex_Fatal_Exit();
-    }
+    checked_file::append_Text(file_name, text, operation);
 }
 
 // ---------------------------------------------------------------------------

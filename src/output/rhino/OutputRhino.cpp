@@ -6,9 +6,9 @@
 #include "fem_kernel/node/Node.h"
 #include "math/NURBS_Toolbox/CtrlPt.h"
 #include "math/NURBS_Toolbox/Nurbs2D.h"
+#include "output/CheckedFile.h"
 #include "output/LogSinks.h"
 
-#include <fstream>
 #include <ios>
 #include <sstream>
 #include <vector>
@@ -50,7 +50,6 @@ OutputRhino::OutputRhino(int id, std::string stem_, std::string path_prefix_, in
     // The mesh goes to the geometry file, which is always started afresh.
     if (is_On(GEOM)) {
         const std::string geometry_file = get_Geometry_File_Name();
-        main_files.insert(geometry_file);
         data_type_files[OutputDataType::MESH_NODES] = geometry_file;
         data_type_files[OutputDataType::MESH_ELEMENTS] = geometry_file;
         empty_File(geometry_file, op);
@@ -140,11 +139,6 @@ bool OutputRhino::write_geometry(Domain* domain, int, int data_type) {
             }
     }
 
-    std::ofstream file(file_name, std::ios::out | std::ios::trunc);
-    if (file) {
-        file << out.str();
-        file.close();
-    }
-    if (!file) report_Open_Failure(file_name, "OutputRhino::write_geometry");
+    checked_file::write_Text(file_name, out.str(), "OutputRhino::write_geometry");
     return true;
 }

@@ -288,7 +288,7 @@ TEST_F(NastranWriter, FilesThatCannotBeOpenedEndTheRun) {
     ASSERT_EQ(std::system(("rm -f '" + path("out.nodes.nas") + "' && mkdir '" + path("out.nodes.nas") + "'").c_str()),
               0);
     OLVEX_EXPECT_FATAL(w->write_Output_Files(),
-                       "Error in OutputNastran::write_Output_Files:\n.*out.nodes.nas' could not be opened for writing! Exit!");
+                       "Error in OutputNastran::write_Output_Files:\n.*out.nodes.nas' could not be opened for writing: Is a directory.\n.*Exit!");
 }
 
 }  // namespace

@@ -303,13 +303,19 @@ TEST(DynamicsRestart, CentralDifferenceVectorsLagOneStep) {
     }
 }
 
-TEST(DynamicsRestart, AnUnwritableFileIsNamedAndTheRunGoesOn) {
+// Restart vectors must not be lost silently: a file that cannot be written
+// ends the run, naming it and the reason.
+TEST(DynamicsRestart, AnUnwritableFileEndsTheRunNamingIt) {
     Oscillator o;
     o.analysis = newmark_Fields(0.01, 0.025,
                                 "  RESTARTOUTPUT = 1  RESTARTFREQUENCY = 1\n  RESTARTFILEPREFIX = no_such_dir/rs\n");
     const auto r = run_olvex_on(o.input());
-    EXPECT_EQ(r.exit_status, 0) << r.out_err;
-    EXPECT_NE(r.out_err.find("no_such_dir/rs.restart_1"), std::string::npos) << r.out_err;
+    EXPECT_EQ(r.exit_status, 255) << r.out_err;
+    EXPECT_EQ(r.err_messages(), (std::vector<std::string>{"Error in Restarter::writeVectorsToFile:",
+                                                          "File 'no_such_dir/rs.restart_1' could not be opened for "
+                                                          "writing: No such file or directory.",
+                                                          "Exit!"}))
+        << r.out_err;
 }
 
 // ---------------------------------------------------------------- errors

@@ -469,6 +469,7 @@ TEST(ElementRestart, ElementBlockToTheCharacterInEveryRestartFile) {
         e6.dump_Restart_Data(file);
         // The domain's writer lets the next file get its own block.
         ElementBasis::reset_Restart_Dump();
+        file.close();
         EXPECT_EQ(read_File(file.get_File_Name()), separator + "EL-TOP 5\n" + lines + separator)
             << "file " << number;
         std::remove(file.get_File_Name().c_str());
@@ -491,6 +492,7 @@ TEST(ElementRestart, DomainWritesPropertyAndElementBlocksIntoEveryFile) {
         RestartFile file;
         file.open_New(number, ::testing::TempDir() + "elements_domain_restart");
         domain.write_Restart_Data(file);
+        file.close();
         const std::string text = read_File(file.get_File_Name());
         std::remove(file.get_File_Name().c_str());
         const size_t prop = text.find("  EL-PROP  9 : MEMBRANE1\n");

@@ -234,7 +234,10 @@ struct TempRestart {
                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
     ~TempRestart() { std::remove(file.get_File_Name().c_str()); }
-    std::string text() const { return elements_test::read_File(file.get_File_Name()); }
+    std::string text() {
+        file.close();
+        return elements_test::read_File(file.get_File_Name());
+    }
 };
 
 // The block as the restart file must hold it, written out by hand.

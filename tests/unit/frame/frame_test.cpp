@@ -13,6 +13,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <new>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace {
@@ -74,37 +77,67 @@ protected:
     char* old = nullptr;
 };
 
-TEST_F(RestartFileTest, NamesTruncatesAndAppendsUnchanged) {
+TEST_F(RestartFileTest, NamesCollectsAndReplacesTheFileWholeOnClose) {
     RestartFile file;
     file.append("lost");  // no file name yet: nothing is written
+    file.close();
     file.open_New(0, "CutPat");
     EXPECT_EQ(file.get_File_Name(), "CutPat_restart_file_0.dat");
     file.append("A");
     file.append("B\n");
+    file.close();
     EXPECT_EQ(olvex_test::read_file("CutPat_restart_file_0.dat"), "AB\n");
-    file.open_New(0, "CutPat");  // a new file starts empty
-    EXPECT_EQ(olvex_test::read_file("CutPat_restart_file_0.dat"), "");
-    file.open_New(3, "Fofi");
+    // A new file of the same name leaves the old one complete until it is
+    // closed, then replaces it whole.
+    file.open_New(0, "CutPat");
+    file.append("C");
+    EXPECT_EQ(olvex_test::read_file("CutPat_restart_file_0.dat"), "AB\n");
+    file.open_New(3, "Fofi");  // closes the file still open
+    EXPECT_EQ(olvex_test::read_file("CutPat_restart_file_0.dat"), "C");
     EXPECT_EQ(file.get_File_Name(), "Fofi_restart_file_3.dat");
     file.append("x");
+    file.close();
     EXPECT_EQ(olvex_test::read_file("Fofi_restart_file_3.dat"), "x");
-    EXPECT_EQ(olvex_test::read_file("CutPat_restart_file_0.dat"), "");
+    EXPECT_FALSE(std::ifstream("Fofi_restart_file_3.dat.tmp").good());  // no temporary file stays
 }
 
-// A restart file that cannot be opened loses its text with a warning; the run goes on.
-TEST_F(RestartFileTest, FileThatCannotBeOpenedIsReportedAsAWarning) {
-    olvex_test::LogCapture log;
-    RestartFile file;
-    file.open_New(1, "missing/opt");
-    file.append("lost");
-    EXPECT_EQ(log.messages("warning"),
-              (std::vector<std::string>{"Warning in RestartFile::open_New:",
-                                        "Restart file missing/opt_restart_file_1.dat could not be created; restart "
-                                        "data is not written.",
-                                        "Warning in RestartFile::append:",
-                                        "Restart file missing/opt_restart_file_1.dat could not be opened; restart "
-                                        "data is lost."}));
-    EXPECT_TRUE(log.messages("error").empty());
+// A restart file that cannot be written ends the run, naming the file and the reason.
+TEST_F(RestartFileTest, FileThatCannotBeWrittenEndsTheRun) {
+    OLVEX_EXPECT_FATAL(
+        {
+            RestartFile file;
+            file.open_New(1, "missing/opt");
+            file.append("lost");
+            file.close();
+        },
+        "Error in RestartFile::close:\n.*File 'missing/opt_restart_file_1.dat' could not be opened for writing: No "
+        "such file or directory.\n.*Exit!");
+}
+
+// An exception that escapes to the top of the program (a uBLAS check, a
+// failed request for memory) ends the run with -1 and an error saying what
+// the run was doing, never with an abort.
+TEST(EscapedException, EndsTheRunWithAnErrorNamingTheActivity) {
+    OLVEX_EXPECT_FATAL(
+        {
+            set_Run_Activity("solving problem 3");
+            try {
+                throw std::out_of_range("index out of range");
+            } catch (...) {
+                report_Escaped_Exception();
+            }
+        },
+        "Error in Olvex::Run:\n.*internal error while solving problem 3: index out of range\n.*Exit!");
+    OLVEX_EXPECT_FATAL(
+        {
+            set_Run_Activity("reading the input");
+            try {
+                throw std::bad_alloc();
+            } catch (...) {
+                report_Escaped_Exception();
+            }
+        },
+        "Error in Olvex::Run:\n.*out of memory while reading the input.\n.*Exit!");
 }
 
 }  // namespace

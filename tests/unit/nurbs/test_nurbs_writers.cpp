@@ -278,7 +278,7 @@ TEST(NurbsSurfaceScript, NoPointsOfInterestAndShiftedKnots) {
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
 }
 
-TEST(NurbsWriterFiles, LongStemsAndFilesThatCannotBeOpened) {
+TEST(NurbsWriterFiles, LongStemsAndFilesThatCannotBeOpenedEndTheRun) {
     const ScratchDir scratch;
     const std::string& dir = scratch.path();
     // A 2000-character stem of nested folders: the file takes its first 1023 characters.
@@ -294,17 +294,16 @@ TEST(NurbsWriterFiles, LongStemsAndFilesThatCannotBeOpened) {
     c->write_Matlab_Script(stem, 2, NurbsVector(0));
     EXPECT_TRUE(file_Exists(kept + ".m"));
 
-    olvex_test::LogCapture log;
+    // A script or block that cannot be written ends the run, naming the file.
     const std::string missing = dir + "/no-such-folder/law";
-    c->write_Matlab_Script(missing, 2, NurbsVector(0));
+    const std::string reason = "' could not be opened for writing: No such file or directory.\n.*Exit!";
+    OLVEX_EXPECT_FATAL(c->write_Matlab_Script(missing, 2, NurbsVector(0)),
+                       "Error in Nurbs1D::write_Matlab_Script:\n.*File '" + missing + ".m" + reason);
     std::unique_ptr<Nurbs2D> s(nurbs_test::make_Flat_Bilinear());
-    s->write_Matlab_Script(missing, 2, NurbsMatrix(0, 2));
-    s->write_Nurbs_Block(missing);
-    const std::vector<std::string> warnings = log.messages("warning");
-    ASSERT_EQ(warnings.size(), 3u);
-    EXPECT_NE(warnings[0].find(missing + ".m"), std::string::npos);
-    EXPECT_NE(warnings[1].find(missing + ".m"), std::string::npos);
-    EXPECT_NE(warnings[2].find(missing + ".txt"), std::string::npos);
+    OLVEX_EXPECT_FATAL(s->write_Matlab_Script(missing, 2, NurbsMatrix(0, 2)),
+                       "Error in Nurbs2D::write_Matlab_Script:\n.*File '" + missing + ".m" + reason);
+    OLVEX_EXPECT_FATAL(s->write_Nurbs_Block(missing),
+                       "Error in Nurbs2D::write_Nurbs_Block:\n.*File '" + missing + ".txt" + reason);
 }
 
 TEST(NurbsBlockWriter, ExactLinesOfTheBilinearPatch) {

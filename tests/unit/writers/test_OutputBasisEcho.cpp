@@ -77,6 +77,7 @@ TEST_F(WriterEcho, EchoInTheRestartFileMatchesTheBlockFormat) {
     first->print_Output_Block(text);
     second->print_Output_Block(text);
     restart.append(text);
+    restart.close();
 
     const std::string expected = rule + "\n" + rule +
                                  "PC-OUT 3 : GID \n"

@@ -158,24 +158,20 @@ TEST_F(GidFiles, MainFileInAMissingFolderEndsTheRunNamingTheFile) {
     Switches s;
     s.geom = 1;
     const std::string bad = dir + "/missing/";
-    OLVEX_EXPECT_FATAL(make_Gid(s, bad), "File '" + bad + "out.post.msh' could not be opened for writing! Exit!");
+    OLVEX_EXPECT_FATAL(make_Gid(s, bad), "File '" + bad + "out.post.msh' could not be opened for writing: No such file or directory.\n.*Exit!");
     s.geom = 0;
     s.disp = 1;
     OLVEX_EXPECT_FATAL(make_Gid(s, bad), "out.post.res' could not be opened");
 }
 
-TEST_F(GidFiles, SideFileThatCannotBeOpenedIsAWarningAndTheRunGoesOn) {
+// A side file ends the run like a main file: its output must not be lost silently.
+TEST_F(GidFiles, SideFileThatCannotBeOpenedEndsTheRunNamingTheFile) {
     mkdir(path("out_opt_desvar.txt").c_str(), 0755);  // a folder where the side file should be
-    olvex_test::LogCapture log;
     Switches s;
     s.design_variable = 1;
     s.spread_files = 1;
-    auto gid = make_Gid(s, prefix);
-    EXPECT_TRUE(log.contains("File '" + path("out_opt_desvar.txt") +
-                                 "' could not be opened for writing; its output is not written.",
-                             "warning"));
-    EXPECT_EQ(read("out.post.res"), HEADER + "include \"includes.dat\"\n");
-    EXPECT_TRUE(gid->output_Necessary(10));
+    OLVEX_EXPECT_FATAL(make_Gid(s, prefix), "Error in OutputGid::OutputGid:\n.*File '" + path("out_opt_desvar.txt") +
+                                                "' could not be opened for writing: Is a directory.\n.*Exit!");
 }
 
 TEST_F(GidFiles, MainFileThatCannotBeAppendedAtFlushEndsTheRun) {

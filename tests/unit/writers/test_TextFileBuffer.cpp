@@ -6,6 +6,8 @@
 #include "output/TextFileBuffer.h"
 #include "support/LogCapture.h"
 
+#include <unistd.h>
+
 namespace {
 
 namespace ublas = boost::numeric::ublas;
@@ -119,20 +121,29 @@ TEST_F(TextFiles, DestroyingWithPendingTextWritesNothing) {
     EXPECT_FALSE(exists("lost.dat"));
 }
 
-TEST_F(TextFiles, AFileThatCannotBeWrittenIsReportedAndTheTextDropped) {
-    olvex_test::LogCapture log;
-    TextFileBuffer buffer(10);
+// Curves and histories must not be lost silently: a file that cannot be
+// created or written ends the run, naming the file and the system's reason.
+TEST_F(TextFiles, AFileThatCannotBeWrittenEndsTheRun) {
     const std::string bad = path("missing/curve.dat");
-    buffer.create_File(bad);
-    buffer.append_Vector_Row(bad, "# h\n", vec({1}));
-    buffer.append_Vector_Row(path("good.dat"), "# g\n", vec({2}));
-    buffer.flush();
-    EXPECT_TRUE(log.contains("File '" + bad + "' could not be created; its data is not written.", "warning"));
-    EXPECT_TRUE(log.contains("File '" + bad + "' could not be written; its data is lost.", "warning"));
-    EXPECT_EQ(read("good.dat"), "# g\n  2\n");
-    mkdir(path("missing").c_str(), 0755);
-    buffer.flush();  // the dropped text does not come back
-    EXPECT_FALSE(exists("missing/curve.dat"));
+    OLVEX_EXPECT_FATAL(TextFileBuffer(10).create_File(bad),
+                       "Error in TextFileBuffer::create_File:\n.*File '" + bad +
+                           "' could not be opened for writing: No such file or directory.\n.*Exit!");
+    OLVEX_EXPECT_FATAL(
+        {
+            TextFileBuffer buffer(10);
+            buffer.append_Vector_Row(bad, "# h\n", vec({1}));
+            buffer.flush();
+        },
+        "Error in TextFileBuffer::flush:\n.*File '" + bad + "' could not be opened for writing");
+    // A full disk: the write itself fails.
+    ASSERT_EQ(symlink("/dev/full", path("full.dat").c_str()), 0);
+    OLVEX_EXPECT_FATAL(
+        {
+            TextFileBuffer buffer(10);
+            buffer.append_Vector_Row(path("full.dat"), "# h\n", vec({1}));
+            buffer.flush();
+        },
+        "File '" + path("full.dat") + "' could not be written: No space left on device.\n.*Exit!");
 }
 
 }  // namespace

@@ -907,4 +907,5 @@ void AnalysisCuttingPattern::write_RestartData() {
     restart_file->append(output_block);
     domain->write_Restart_Data(*restart_file);
     comp_Case->write_Restart_Data(restart_file);
+    restart_file->close();
 }

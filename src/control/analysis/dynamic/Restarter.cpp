@@ -1,9 +1,12 @@
 #include "control/analysis/dynamic/Restarter.h"
 
 #include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "output/CheckedFile.h"
 #include "output/LogSinks.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -11,19 +14,6 @@ Restarter::Restarter(std::string file_prefix, int instances)
     : prefix(std::move(file_prefix)), current_file(1), instances_per_file(instances), written_count(0) {}
 
 std::string Restarter::file_Name(int which) const { return prefix + ".restart_" + std::to_string(which); }
-
-namespace {
-
-// Opens (truncating or appending) a file; a file that cannot be written is
-// named in a warning.
-bool open_For_Writing(std::ofstream& out, const std::string& name, std::ios::openmode mode) {
-    out.open(name, std::ios::out | mode);
-    if (out) return true;
-    rWarning("Restarter: restart file %s cannot be written; no restart vectors are kept in it.", name.c_str());
-    return false;
-}
-
-}  // namespace
 
 void write_Vector_Block(std::ostream& out, double time, const std::string& name, GlobalVectorBasis& vector) {
     out << "Globalvector\n";
@@ -43,52 +33,103 @@ void Restarter::writeVectorsToFile(double time, const std::vector<std::string>& 
         rError("Size of vectors and names do not match");
         olvex_Fatal_Exit();
     }
-    if (written_count == 0) {
-        for (int which : {1, 2}) {
-            std::ofstream empty;
-            open_For_Writing(empty, file_Name(which), std::ios::trunc);
-        }
-    }
+    const bool first_call = written_count == 0;
+    if (first_call) current_text.clear();
     ++written_count;
-    std::ofstream out;
-    bool open = false;
     if (written_count > instances_per_file) {
         current_file = current_file == 1 ? 2 : 1;
         written_count = 1;
-        open = open_For_Writing(out, file_Name(current_file), std::ios::trunc);
-    } else {
-        open = open_For_Writing(out, file_Name(current_file), std::ios::app);
+        current_text.clear();
     }
-    if (!open) return;
+    std::ostringstream out;
     out.setf(std::ios::fmtflags(0), std::ios::floatfield);
     out.precision(12);
     for (size_t k = 0; k < names.size(); ++k) write_Vector_Block(out, time, names[k], *vectors[k]);
+    current_text += out.str();
+    // The file is replaced whole, so it never holds a part of an instance
+    // and the other file stays as it is until this one is complete.
+    const char* operation = "Restarter::writeVectorsToFile";
+    checked_file::replace_Whole(file_Name(current_file), current_text, operation);
+    // The files of an earlier run (read by a restart run) go only now.
+    if (first_call) checked_file::replace_Whole(file_Name(current_file == 1 ? 2 : 1), std::string(), operation);
 }
 
 namespace {
 
-// Searches one open file from its start for the block; true when found and
-// read into the vector. Unreadable numbers end the search of this file.
-bool find_Block(std::istream& in, double time, const std::string& name, GlobalVectorBasis* vector) {
-    const std::string quoted = "\"" + name + "\"";
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.find("Globalvector") == std::string::npos) continue;
+// Reads the blocks of one restart vector file line by line, checking the
+// layout of every block it passes; a block that breaks the layout ends the
+// run, naming the file and the line.
+class BlockReader {
+public:
+    BlockReader(std::istream& in_, const std::string& file_) : in(in_), file(file_), line_number(0) {}
+
+    // Searches from the file's start for the block; true when found and read
+    // into the vector.
+    bool find_Block(double time, const std::string& name, GlobalVectorBasis* vector) {
+        const std::string quoted = "\"" + name + "\"";
+        std::string line;
+        while (next_Line(line)) {
+            if (line.find("Globalvector") == std::string::npos) continue;
+            if (!next_Line(line)) refuse("the block ends before the name of its vector");
+            const bool name_matches = line.find(quoted) != std::string::npos;
+            const double block_time = number_Line("time");
+            const double count_value = number_Line("number of values");
+            if (count_value < 0 || count_value != std::floor(count_value) || count_value > 2147483647.0)
+                refuse("the number of values is no count: '" + last_line + "'");
+            const long count = static_cast<long>(count_value);
+            const bool taken =
+                name_matches && std::fabs(block_time - time) < 1e-6 && count == vector->get_Size();
+            for (long i = 0; i < count; ++i) {
+                const double value = number_Line("value " + std::to_string(i + 1) + " of " + std::to_string(count));
+                if (taken) vector->set_Value_At(static_cast<int>(i), value);
+            }
+            if (!next_Line(line) || trimmed(line) != "Endglobalvector")
+                refuse("'Endglobalvector' expected after " + std::to_string(count) + " values, found " +
+                       (in.eof() && line.empty() ? std::string("the end of the file") : "'" + line + "'"));
+            if (taken) return true;
+        }
+        return false;
+    }
+
+private:
+    // The next whole line; a last line without its line break was cut off.
+    bool next_Line(std::string& line) {
+        line.clear();
         if (!std::getline(in, line)) return false;
-        const bool name_matches = line.find(quoted) != std::string::npos;
-        double block_time = 0.0;
-        long count = 0;
-        if (!(in >> block_time >> count)) return false;
-        in.ignore(1, '\n');
-        if (!name_matches || !(std::fabs(block_time - time) < 1e-6) || count != vector->get_Size()) continue;
-        std::vector<double> values(static_cast<size_t>(count));
-        for (double& v : values)
-            if (!(in >> v)) return false;
-        for (long i = 0; i < count; ++i) vector->set_Value_At(static_cast<int>(i), values[static_cast<size_t>(i)]);
+        ++line_number;
+        last_line = line;
+        if (in.eof()) refuse("the line is cut off (no line break): '" + line + "'");
         return true;
     }
-    return false;
-}
+    static std::string trimmed(const std::string& text) {
+        const size_t first = text.find_first_not_of(" \t\r");
+        if (first == std::string::npos) return std::string();
+        return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+    }
+    // The line must hold exactly one number, as one whole token.
+    double number_Line(const std::string& what) {
+        std::string line;
+        if (!next_Line(line)) refuse("the file ends where the " + what + " should be");
+        const std::string token = trimmed(line);
+        char* end = nullptr;
+        errno = 0;
+        const double value = token.empty() ? 0.0 : std::strtod(token.c_str(), &end);
+        if (token.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(value))
+            refuse("the " + what + " is not a number: '" + line + "'");
+        return value;
+    }
+    [[noreturn]] void refuse(const std::string& reason) {
+        rError("Error in 'Restarter::readVectorFromFile'");
+        rError("Restart file %s, line %d: %s.", file.c_str(), line_number, reason.c_str());
+        rError("Exit!");
+        olvex_Fatal_Exit();
+    }
+
+    std::istream& in;
+    const std::string& file;
+    int line_number;
+    std::string last_line;
+};
 
 }  // namespace
 
@@ -101,7 +142,9 @@ int Restarter::readVectorFromFile(double time, const std::string& name, GlobalVe
         olvex_Fatal_Exit();
     }
     // A file that cannot be opened holds no block.
-    if ((first && find_Block(first, time, name, vector)) || (second && find_Block(second, time, name, vector)))
+    const std::string first_name = file_Name(1), second_name = file_Name(2);
+    if ((first && BlockReader(first, first_name).find_Block(time, name, vector)) ||
+        (second && BlockReader(second, second_name).find_Block(time, name, vector)))
         return 0;
     rError("Error in 'Restarter::readVectorFromFile'");
     rError("Request for vector with name  - does not exist in specified restart file");

@@ -10,9 +10,11 @@ class GlobalVectorBasis;
 // Keeps the state vectors of a dynamic analysis in the two text files
 // "<prefix>.restart_1" and "<prefix>.restart_2". Writes go to the current
 // file until it holds `instances_per_file` instances (one instance is what
-// one writeVectorsToFile call writes); then the other file is emptied and
-// becomes the current one, so the older file always keeps complete
-// instances.
+// one writeVectorsToFile call writes); then the other file is started anew
+// and becomes the current one, so the older file always keeps complete
+// instances. Every write replaces the current file whole (through a
+// temporary file), so a failed or interrupted write leaves the file as it
+// was; a file that cannot be written ends the run.
 //
 // A file is a sequence of blocks, one per named vector:
 //   Globalvector
@@ -28,13 +30,16 @@ public:
     Restarter(std::string prefix, int instances_per_file);
 
     // One block per name with the vector at the same position, all with the
-    // given time. The first call of a run empties both files. A file that
-    // cannot be written is named in a warning; the run goes on.
+    // given time. The first call of a run starts the current file afresh
+    // and then empties the other one, so files a restart run has read stay
+    // until their successor is complete.
     void writeVectorsToFile(double time, const std::vector<std::string>& names,
                             const std::vector<GlobalVectorBasis*>& vectors);
     // Fills the vector from the first block of that name, a time within 1e-6
     // and the vector's size, searching file 1 and then file 2. Returns 0; a
-    // missing pair of files or no matching block ends the run.
+    // missing pair of files, no matching block or a block that breaks the
+    // layout (a value that is not one whole number, fewer or more values
+    // than its count, a line cut off) ends the run, naming file and line.
     int readVectorFromFile(double time, const std::string& name, GlobalVectorBasis* vector);
 
     std::string file_Name(int which) const;
@@ -46,6 +51,7 @@ private:
     int current_file;
     int instances_per_file;
     int written_count;
+    std::string current_text;  // the instances of the current file
 };
 
 // One block of the restart format, then a flush.

@@ -456,6 +456,7 @@ void AnalysisFormfinding::write_RestartData() {
     restart_file->append(output_block);
     domain->write_Restart_Data(*restart_file);
     comp_Case->write_Restart_Data(restart_file);
+    restart_file->close();
 }
 
 void AnalysisFormfinding::split_Mixed_Nodes() {
