@@ -43,8 +43,8 @@ CASES = {
     "plate120b": ("gen_shell_plate.py", ["120", "--buckle", "5"]),
 }
 
-FACTOR = re.compile(r"factorization of (\d+) equations in ([0-9.]+) seconds on (\d+) BLAS threads "
-                    r"\(ordering ([0-9.]+) seconds")
+FACTOR = re.compile(r"factorization of (\d+) equations in ([0-9.]+) seconds \(ordering ([0-9.]+) seconds, "
+                    r".*BLAS threads: (\d+)\)")
 ITERATIONS = re.compile(r"Convergence (?:reached after (\d+) iterations|not reached in (\d+) iterations)")
 SOLVER = re.compile(r"'Subspace Iteration' finished after ([0-9.]+) seconds")
 DRY_RUN = re.compile(r"dry run done")
@@ -87,11 +87,11 @@ def parse_log(folder):
     its = sum(int(a or b) for a, b in ITERATIONS.findall(text))
     f = FACTOR.findall(text)
     if f:
-        row.update(eq=f[-1][0], factor="%.2f" % sum(float(x[1]) for x in f), threads=f[-1][2],
-                   order="%.2f" % sum(float(x[3]) for x in f))
+        row.update(eq=f[-1][0], factor="%.2f" % sum(float(x[1]) for x in f), threads=f[-1][3],
+                   order="%.2f" % sum(float(x[2]) for x in f))
     if its:
         row["its"] = str(its)
-        spent = solver - (sum(float(x[1]) + float(x[3]) for x in f) if f else 0.0)
+        spent = solver - (sum(float(x[1]) + float(x[2]) for x in f) if f else 0.0)
         row["per_it"] = "%.3f" % (spent / its)
     return row
 

@@ -258,11 +258,10 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
     if (factor.get_Nmb_Factorizations() == factorizations)
         rInfo("Subspace Iteration Eigenvalue Solver: the stiffness is unchanged, its factor is reused.");
     else
-        rInfo("Subspace Iteration Eigenvalue Solver: %s factorization of %d equations in %f seconds on %d BLAS "
-              "threads (ordering %f seconds, %.0f entries in the factor, %d negative pivots).",
-              factor.get_Factor_Method().c_str(), n, factor.get_Factorization_Seconds(),
-              SolverSandiaLDL::get_Blas_Threads(), ordering_Seconds, factor.get_Factor_Entries(),
-              factor.get_Nmb_Negative_Pivots());
+        rInfo("Subspace Iteration Eigenvalue Solver: %s factorization of %d equations in %f seconds (ordering %f "
+              "seconds, %.0f entries in the factor, %d negative pivots, BLAS threads: %d).",
+              factor.get_Factor_Method().c_str(), n, factor.get_Factorization_Seconds(), ordering_Seconds,
+              factor.get_Factor_Entries(), factor.get_Nmb_Negative_Pivots(), SolverSandiaLDL::get_Blas_Threads());
 
     bool have_Results = true;
     for (int it = 1;; ++it) {

@@ -597,9 +597,9 @@ void SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K, const cha
     ch.smallest = nmb_Negative_Pivots > 0 ? ch.smallest_Pivot(F, Ax) : PivotFault();
     factor_Method = F->is_super ? "supernodal LL'" : (F->is_ll ? "simplicial LL'" : "simplicial LDL'");
     factor_Entries = ch.lnz;
-    rDebug("Solver LDL: %s factorization of %d equations in %f seconds on %d BLAS threads, %.0f entries in the "
-           "factor, %d negative pivots.",
-           factor_Method.c_str(), n, factorization_Seconds, get_Blas_Threads(), factor_Entries, nmb_Negative_Pivots);
+    rDebug("Solver LDL: %s factorization of %d equations in %f seconds, %.0f entries in the factor, %d negative "
+           "pivots, BLAS threads: %d.",
+           factor_Method.c_str(), n, factorization_Seconds, factor_Entries, nmb_Negative_Pivots, get_Blas_Threads());
 }
 
 void SolverSandiaLDL::solve_With_Factor(std::vector<double>& B, int n, int nrhs) {
