@@ -31,7 +31,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 // The model that benchmarks/gen_hexa_brick.py n n n --freq 10 writes: a cube
 // of n^3 8-node hexahedra of unit edge (E 210000, nu 0.3, density 7.85e-9),
 // every node of the face x = 0 held, the 10 lowest eigenfrequencies. With
-// clamped = false no node is held.
+// clamped = false only node 1 is held, along x.
 std::string cube_Model(int n, bool clamped = true) {
     std::ostringstream s;
     s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n\n"
@@ -56,6 +56,8 @@ std::string cube_Model(int n, bool clamped = true) {
     if (clamped)
         for (int k = 0; k <= n; ++k)
             for (int j = 0; j <= n; ++j) s << "  NODE " << id(0, j, k) << " DISP_X DISP_Y DISP_Z\n";
+    else
+        s << "  NODE 1 DISP_X\n";
     s << "\nLD-COM 1\n  TYPE = BC-DIRICHLET 1\n\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n"
       << "PC-ANALYSIS 1 : EIGENFREQUENCY\n  EIGEN_SOLVER = PC-SOLVER 1\n  OUTPUT = PC-OUT 1\n"
       << "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  NUM_ROOT = 10\n\n"
@@ -119,9 +121,9 @@ TEST(SupernodalEigenRuns, CubeEigenvaluesMatchTheSkylineSolverAndCalculix) {
     }
 }
 
-// The cube with no support has six rigid-body motions: the factorization of
-// K meets a pivot that is tiny against its diagonal, and the run ends naming
-// the node and the DOF, as a static run does.
+// The cube held at one node along x has five rigid-body motions: the
+// factorization of K meets a pivot that is tiny against its diagonal, and the
+// run ends naming the node and the DOF, as a static run does.
 TEST(SupernodalEigenRuns, AnUnsupportedCubeIsRefusedNamingNodeAndDof) {
     const RunResult run = run_olvex_on(cube_Model(3, false));
     EXPECT_EQ(run.exit_status, 255);

@@ -69,7 +69,6 @@ public:
     GlobalVectorBasis* get_Solution() const { return solution; }
     GlobalSparseMatrixBasis* get_Stiffness() const { return stiffness; }
     GlobalSparseMatrixBasis* get_Geo_Stiffness() const { return geo_stiffness; }
-    GlobalSparseMatrixBasis* get_Linear_Matrix() const { return linear_matrix; }
 
 private:
     void release_System();
