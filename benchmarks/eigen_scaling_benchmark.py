@@ -7,17 +7,19 @@ buckling factors) at n = 40, 80, 120.
 
     python3 benchmarks/eigen_scaling_benchmark.py --olvex build/olvex
         [--before path/to/older/olvex] [--ccx] [--threads 1,8]
-        [--cases brick8,brick16,...] [--max-before-seconds 300]
+        [--cases brick8,brick16,...] [--before-cases brick8,...]
+        [--max-before-seconds 300]
 
-Every case runs in a scratch folder once per binary and per thread count
-(OPENBLAS_NUM_THREADS). A row gives the equations, the ordering and
+Every case runs in a scratch folder once per thread count
+(OPENBLAS_NUM_THREADS; the older binary with the first count only). A row gives the equations, the ordering and
 factorization times and the thread count of the factorization line of
 out.log, the iterations, the time per iteration ((eigen solve - ordering -
 factorization) / iterations, processor seconds as the solver logs them),
 the whole run's wall-clock time and its peak memory (maximum resident set).
 --ccx runs CalculiX (ccx) on the same mesh with one thread for the wall
 time and memory beside it. A run of --before longer than
---max-before-seconds is stopped and shown as such.
+--max-before-seconds is stopped and shown as such; --before-cases limits
+the older binary to some cases (by default all).
 """
 import argparse
 import os
@@ -103,6 +105,7 @@ def main():
     p.add_argument("--ccx", action="store_true")
     p.add_argument("--threads", default="1,%d" % os.cpu_count())
     p.add_argument("--cases", default=",".join(CASES))
+    p.add_argument("--before-cases")
     p.add_argument("--max-before-seconds", type=float, default=300.0)
     a = p.parse_args()
     binaries = [("after", os.path.abspath(a.olvex))]
@@ -114,7 +117,10 @@ def main():
     print("-" * len(header))
     for case in a.cases.split(","):
         for label, binary in binaries:
-            for threads in a.threads.split(","):
+            if label == "before" and a.before_cases and case not in a.before_cases.split(","):
+                continue
+            # The older binary's skyline solver calls no BLAS: one thread count.
+            for threads in a.threads.split(",")[:1] if label == "before" else a.threads.split(","):
                 folder = tempfile.mkdtemp(prefix="olvex_eigen_")
                 model = write_input(case, folder, False)
                 env = dict(os.environ, OPENBLAS_NUM_THREADS=threads)
