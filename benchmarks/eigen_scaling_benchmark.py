@@ -52,8 +52,11 @@ SOLVER = re.compile(r"'Subspace Iteration' finished after ([0-9.]+) seconds")
 DRY_RUN = re.compile(r"dry run done")
 
 
-def write_input(case, folder, ccx):
+def write_input(case, folder, ccx, before=False):
     script, args = CASES[case]
+    if before and "--buckle" in args:
+        # The older program's eigen solver gave the linear solver skyline matrices.
+        args = args + ["--linear-solver", "CROUT_SKYLINE"]
     name = os.path.join(folder, "model.inp" if ccx else "model.dat")
     with open(name, "w") as out:
         subprocess.run([sys.executable, os.path.join(HERE, script)] + args + (["--ccx"] if ccx else []),
@@ -122,7 +125,7 @@ def main():
             # The older binary's skyline solver calls no BLAS: one thread count.
             for threads in a.threads.split(",")[:1] if label == "before" else a.threads.split(","):
                 folder = tempfile.mkdtemp(prefix="olvex_eigen_")
-                model = write_input(case, folder, False)
+                model = write_input(case, folder, False, label == "before")
                 env = dict(os.environ, OPENBLAS_NUM_THREADS=threads)
                 env.pop("OMP_NUM_THREADS", None)
                 limit = a.max_before_seconds if label == "before" else None

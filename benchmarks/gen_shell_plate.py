@@ -14,6 +14,9 @@ program on the identical mesh:
              total force 1 along -x on the edge x = 1; all four edges are
              clamped against deflection and rotation, the edge x = 0 is held
              along x and its corner node along y, so the plate can shorten;
+--linear-solver NAME  the linear solver of the buckling analysis
+             (default SANDIA_LDL; CROUT_SKYLINE for programs whose eigen
+             solver gives the linear solver skyline matrices);
 --ccx        the same model as a CalculiX input (S4 shells; *FREQUENCY or
              *BUCKLE).
 """
@@ -34,6 +37,7 @@ def main():
     p.add_argument("--buckle", type=int)
     p.add_argument("--ccx", action="store_true")
     p.add_argument("--thickness", type=float, default=0.01)
+    p.add_argument("--linear-solver", default="SANDIA_LDL", choices=["SANDIA_LDL", "CROUT_SKYLINE", "MKL_CG"])
     a = p.parse_args()
     if a.n < 1 or (a.freq is None) == (a.buckle is None):
         p.error("n >= 1 and exactly one of --freq and --buckle")
@@ -72,7 +76,7 @@ def main():
     w("PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n\n")
     w("PC-SOLVER 1 : EIGEN_SUBSPACE_IT\n  MAX_NUM_ITER = 500  REL_TOLERANCE = 1e-12\n\n")
     if a.buckle:
-        w("PC-SOLVER 2 : SANDIA_LDL\n\n")
+        w("PC-SOLVER 2 : %s\n\n" % a.linear_solver)
     w("EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 210000.0  NUE = 0.3  DENS = 7.85e-9\n\n")
     w("EL-PROP 1 : SHELL8\n  MAT = EL-MAT 1  INT_TYPE_SHELL8 = FULL  THICKNESS = %s\n"
       "  EAS = 4, 0, 1, 0, 0  ANS = Q  FORCE = XYZ\n\n" % num(a.thickness))
