@@ -13,8 +13,10 @@ buckling factors) at n = 40, 80, 120.
 Every case runs in a scratch folder once per thread count
 (OPENBLAS_NUM_THREADS; the older binary with the first count only). A row gives the equations, the ordering and
 factorization times and the thread count of the factorization line of
-out.log, the iterations, the time per iteration ((eigen solve - ordering -
-factorization) / iterations, processor seconds as the solver logs them),
+out.log (processor seconds, the factorization including its ordering;
+the ordering as CHOLMOD's analysis took, wall clock), the iterations, the
+time per iteration ((eigen solve - factorization) / iterations, processor
+seconds as the solver logs them),
 the whole run's wall-clock time and its peak memory (maximum resident set).
 --ccx runs CalculiX (ccx) on the same mesh with one thread for the wall
 time and memory beside it. A run of --before longer than
@@ -45,7 +47,7 @@ CASES = {
     "plate120b": ("gen_shell_plate.py", ["120", "--buckle", "5"]),
 }
 
-FACTOR = re.compile(r"factorization of (\d+) equations in ([0-9.]+) seconds \(ordering ([0-9.]+) seconds, "
+FACTOR = re.compile(r"factorization of (\d+) equations in ([0-9.]+) seconds \(ordering ([0-9.]+) seconds of them, "
                     r".*BLAS threads: (\d+)\)")
 ITERATIONS = re.compile(r"Convergence (?:reached after (\d+) iterations|not reached in (\d+) iterations)")
 SOLVER = re.compile(r"'Subspace Iteration' finished after ([0-9.]+) seconds")
@@ -96,7 +98,7 @@ def parse_log(folder):
                    order="%.2f" % sum(float(x[2]) for x in f))
     if its:
         row["its"] = str(its)
-        spent = solver - (sum(float(x[1]) + float(x[2]) for x in f) if f else 0.0)
+        spent = solver - (sum(float(x[1]) for x in f) if f else 0.0)
         row["per_it"] = "%.3f" % (spent / its)
     return row
 

@@ -253,14 +253,16 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
     // the factor of the previous solve.
     const int factorizations = factor.get_Nmb_Factorizations();
     const int orderings = factor.get_Nmb_Orderings_Computed();
+    const double factor_Start = get_clock_seconds();
     factor.factorize_For(*K, kHeading);
+    const double factor_Seconds = get_elapsed_seconds(factor_Start);
     const double ordering_Seconds = factor.get_Nmb_Orderings_Computed() != orderings ? factor.get_Analysis_Seconds() : 0.0;
     if (factor.get_Nmb_Factorizations() == factorizations)
         rInfo("Subspace Iteration Eigenvalue Solver: the stiffness is unchanged, its factor is reused.");
     else
         rInfo("Subspace Iteration Eigenvalue Solver: %s factorization of %d equations in %f seconds (ordering %f "
-              "seconds, %.0f entries in the factor, %d negative pivots, BLAS threads: %d).",
-              factor.get_Factor_Method().c_str(), n, factor.get_Factorization_Seconds(), ordering_Seconds,
+              "seconds of them, %.0f entries in the factor, %d negative pivots, BLAS threads: %d).",
+              factor.get_Factor_Method().c_str(), n, factor_Seconds, ordering_Seconds,
               factor.get_Factor_Entries(), factor.get_Nmb_Negative_Pivots(), SolverSandiaLDL::get_Blas_Threads());
 
     bool have_Results = true;
