@@ -23,7 +23,6 @@
 #include "control/analysis/sta_geo_nonlin/AnalysisStaGeoNonLin.h"
 #include "math/solver/SolverEigenBasis.h"
 #include "math/solver/SolverLinBasis.h"
-#include "math/solver/SolverLinDirectSkyCrout.h"
 #include "output/LogSinks.h"
 
 #include <string>
@@ -77,16 +76,6 @@ VRule sta_Geo_Nonlin_Block(StaGeoNonlinTables& t) {
 }
 
 }  // namespace olvex_grammar
-
-void check_Eigen_Tangent_Solver(const char* heading, int id, SolverEigenBasis* eigen_solver, SolverLinBasis* solver) {
-    // The eigen solvers work on skyline matrices: the tangent they analyse
-    // must come from a skyline (CROUT_SKYLINE) equation solver.
-    if (eigen_solver && !dynamic_cast<SolverLinDirectSkyCrout*>(solver))
-        model_input::report(heading, "Analysis " + std::to_string(id) + ": the eigen solver PC-SOLVER " +
-                                         std::to_string(eigen_solver->get_ID()) + " needs the skyline matrix of a CROUT_SKYLINE equation solver; " +
-                                         "PC-SOLVER " + std::to_string(solver->get_ID()) + " (" +
-                                         solver->get_Name() + ") does not provide it! Exit!");
-}
 
 int analysis_Dof_Code(const std::string& word) {
     for (int code : {0, 1, 2, 6, 7, 8})
@@ -209,8 +198,6 @@ void InputOlvex::set_analysis_sta_geo_nonlin::operator()(const char*, const char
 
     Contact* contact = ints.count("CONTACT") == 1 ? registry->get_Contact_Of_Id(ints.value("CONTACT"), true) : nullptr;
     SolverLinBasis* solver = registry->get_SolverLin_Of_Id(ints.value("SOLVER_ID"), true);
-
-    if (simultaneous || modes_given) check_Eigen_Tangent_Solver(heading, id, eigen_solver, solver);
 
     AnalysisStaGeoNonLin* analysis = new AnalysisStaGeoNonLin(
         id, output, domain, comp_case, solver, path_control, ints.value("NUM_STEP"),

@@ -57,10 +57,4 @@ VRule sta_Geo_Nonlin_Block(StaGeoNonlinTables& tables);
 // The DOF type of a traced or controlled DOF keyword, -1 for any other word.
 int analysis_Dof_Code(const std::string& word);
 
-class SolverEigenBasis;
-class SolverLinBasis;
-// With an eigen solver, the equation solver must give the skyline matrix it
-// works on; otherwise the run ends with a message naming both solvers.
-void check_Eigen_Tangent_Solver(const char* heading, int id, SolverEigenBasis* eigen_solver, SolverLinBasis* solver);
-
 #endif

@@ -273,7 +273,6 @@ void InputOlvex::set_analysis_pneumatic_structures::operator()(const char*, cons
     if (!messages.empty()) model_input::report_All(heading, messages);
 
     SolverLinBasis* solver = registry->get_SolverLin_Of_Id(ints.value("SOLVER_ID"), true);
-    check_Eigen_Tangent_Solver(heading, id, eigen_solver, solver);
 
     AnalysisPneumaticStructures* analysis = new AnalysisPneumaticStructures(
         id, output, domain, comp_case, solver, path_control, ints.value("NUM_STEP"),

@@ -3,6 +3,7 @@
 #include "output/LogSinks.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <new>
 
@@ -158,6 +159,14 @@ int GlobalSparseMatrixCscSym::find_Position(int row, int col, const char* caller
 
 void GlobalSparseMatrixCscSym::add_Value_At(int row, int col, double value) {
     Ax[find_Position(row, col, "add_Value_At")] += value;
+}
+
+double GlobalSparseMatrixCscSym::stored_Value(int row, int col) const {
+    if (row > col) std::swap(row, col);
+    if (pattern_Open || row < 1 || col > nCols) return 0.0;
+    for (int p = Ap[col - 1]; p < Ap[col]; ++p)
+        if (Ai[p] == row - 1) return Ax[p];
+    return 0.0;
 }
 
 void GlobalSparseMatrixCscSym::set_All_Values(double value) {

@@ -40,6 +40,10 @@ public:
     GlobalSparseMatrixBasis* give_Copy(bool copy_values) override;
     void add_Storage_Pos_To_Matrix(int row, int col) override;
 
+    // The value of (row, col), one-based, either triangle; 0.0 outside the
+    // pattern. For reading results, not for assembly.
+    double stored_Value(int row, int col) const;
+
     // Turns the registrations into Ap / Ai and allocates Ax (all 0.0).
     void close_Pattern();
     bool is_Pattern_Open() const { return pattern_Open; }

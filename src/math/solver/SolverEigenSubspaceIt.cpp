@@ -2,12 +2,15 @@
 
 #include "Timing.h"
 #include "control/Domain.h"
+#include "math/global_mat_vec/GlobalSparseMatrixCscSym.h"
+#include "math/global_mat_vec/GlobalSparseMatrixCsrSym.h"
 #include "math/global_mat_vec/GlobalSparseMatrixSkylineSym.h"
 #include "math/global_mat_vec/GlobalVectorC.h"
 #include "output/LogSinks.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -19,45 +22,175 @@ SolverEigenSubspaceIt::SolverEigenSubspaceIt(int id, int max_num_iter, double re
                                              double sloan_2_)
     : SolverEigenBasis(id, std::move(bandwith_algorithm), sloan_1_, sloan_2_, rel_tolerance,
                        max_num_iter),
+      factor(id),
       max_Iterations(max_num_iter),
       tolerance(rel_tolerance) {}
 
 GlobalSparseMatrixBasis* SolverEigenSubspaceIt::create_GlobalSparseMatrix(
     std::vector<Domain*> domains, std::vector<Contact*> contacts) {
-    return new GlobalSparseMatrixSkylineSym(std::move(domains), std::move(contacts));
+    return new GlobalSparseMatrixCscSym(std::move(domains), std::move(contacts));
 }
 
 GlobalSparseMatrixBasis* SolverEigenSubspaceIt::create_GlobalSparseMatrix(Domain* domain) {
-    return new GlobalSparseMatrixSkylineSym(domain->get_Elements());
+    return new GlobalSparseMatrixCscSym(domain->get_Elements());
 }
 
 int SolverEigenSubspaceIt::block_Size(int p, int n) { return std::min({p + 8, 2 * p, n}); }
 
 namespace {
 
+const char* const kHeading = "Error in SolverEigenSubspaceIt::solve_Eigen_System:";
+
 [[noreturn]] void fail_Check(const char* second_line) {
-    rError("Error in SolverEigenSubspaceIt::solve_Eigen_System:");
+    rError("%s", kHeading);
     rError("%s", second_line);
     olvex_Fatal_Exit();
 }
 
-using Block = std::vector<std::unique_ptr<GlobalVectorC>>;
-
-void copy_Into(const GlobalVectorC& from, GlobalVectorC& to) {
-    std::copy(from.get_Values(), from.get_Values() + from.get_Size(), to.get_Values());
+// A compressed-column matrix (upper triangle) of n x n from its columns:
+// cols[j] holds the (row, value) pairs of column j, rows ascending.
+std::unique_ptr<GlobalSparseMatrixCscSym> csc_From_Columns(int n, const std::vector<int>& counts,
+                                                            const std::function<void(int*, double*)>& fill) {
+    int* Ap = new int[static_cast<std::size_t>(n) + 1];
+    Ap[0] = 0;
+    for (int j = 0; j < n; ++j) Ap[j + 1] = Ap[j] + counts[static_cast<std::size_t>(j)];
+    const std::size_t nnz = static_cast<std::size_t>(Ap[n]);
+    int* Ai = new int[std::max<std::size_t>(nnz, 1)];
+    double* Ax = new double[std::max<std::size_t>(nnz, 1)];
+    fill(Ai, Ax);
+    return std::make_unique<GlobalSparseMatrixCscSym>(n, n, Ap[n], Ai, Ap, Ax);
 }
 
-// X := X * Q, row by row (X is n x q, held as q column vectors).
-void multiply_Block(Block& X, const matrix<double>& Q, int n, int q) {
+// The skyline matrix in compressed columns: the diagonal and the non-zero
+// entries of its profile (the zeros a profile holds between the entries
+// are no part of the matrix).
+std::unique_ptr<GlobalSparseMatrixCscSym> csc_Copy_Of(const GlobalSparseMatrixSkylineSym& A) {
+    const int n = A.get_NCols();
+    const int* Adr = A.get_Adr();
+    const double* Mtrx = A.get_Mtrx();
+    auto keep = [&](int i, int k) { return i == k || Mtrx[Adr[k] + k - i] != 0.0; };
+    std::vector<int> counts(static_cast<std::size_t>(n), 0);
+    for (int k = 1; k <= n; ++k)
+        for (int i = k - A.get_Column_Height(k) + 1; i <= k; ++i)
+            if (keep(i, k)) ++counts[static_cast<std::size_t>(k - 1)];
+    return csc_From_Columns(n, counts, [&](int* Ai, double* Ax) {
+        std::size_t p = 0;
+        for (int k = 1; k <= n; ++k)
+            for (int i = k - A.get_Column_Height(k) + 1; i <= k; ++i)
+                if (keep(i, k)) {
+                    Ai[p] = i - 1;
+                    Ax[p++] = Mtrx[Adr[k] + k - i];
+                }
+    });
+}
+
+// The compressed-row matrix (upper triangle by rows, one-based) in
+// compressed columns: the transpose of its arrays.
+std::unique_ptr<GlobalSparseMatrixCscSym> csc_Copy_Of(const GlobalSparseMatrixCsrSym& A) {
+    const int n = A.get_NCols();
+    const int* I_A = A.get_I_A();
+    const int* J_A = A.get_J_A();
+    const double* a = A.get_A();
+    std::vector<int> counts(static_cast<std::size_t>(n), 0);
+    for (int i = 0; i < n; ++i)
+        for (int p = I_A[i] - 1; p < I_A[i + 1] - 1; ++p) ++counts[static_cast<std::size_t>(J_A[p] - 1)];
+    return csc_From_Columns(n, counts, [&](int* Ai, double* Ax) {
+        std::vector<int> next(static_cast<std::size_t>(n) + 1, 0);
+        for (int j = 0; j < n; ++j) next[static_cast<std::size_t>(j) + 1] = next[j] + counts[j];
+        for (int i = 0; i < n; ++i)  // rows ascending: ascending rows in every column
+            for (int p = I_A[i] - 1; p < I_A[i + 1] - 1; ++p) {
+                const int q = next[static_cast<std::size_t>(J_A[p] - 1)]++;
+                Ai[q] = i;
+                Ax[q] = a[p];
+            }
+    });
+}
+
+// The matrix in the compressed-column form the solver works on: a
+// compressed-column matrix as it is, a skyline or compressed-row matrix
+// converted once into held; any other (or a skyline matrix that holds its
+// own factors) is refused.
+const GlobalSparseMatrixCscSym* as_Csc(GlobalMatrixBasis* A, std::unique_ptr<GlobalSparseMatrixCscSym>& held) {
+    if (auto* csc = dynamic_cast<GlobalSparseMatrixCscSym*>(A)) return csc->is_Pattern_Open() ? nullptr : csc;
+    if (auto* skyline = dynamic_cast<GlobalSparseMatrixSkylineSym*>(A)) {
+        if (skyline->is_Pattern_Open() || skyline->get_Is_Factorized()) return nullptr;
+        held = csc_Copy_Of(*skyline);
+        return held.get();
+    }
+    if (auto* csr = dynamic_cast<GlobalSparseMatrixCsrSym*>(A)) {
+        if (csr->is_Pattern_Open()) return nullptr;
+        held = csc_Copy_Of(*csr);
+        return held.get();
+    }
+    return nullptr;
+}
+
+double diagonal_Entry(const GlobalSparseMatrixCscSym& A, int j) {
+    const int* Ap = A.get_Ap();
+    const int* Ai = A.get_Ai();
+    for (int p = Ap[j]; p < Ap[j + 1]; ++p)
+        if (Ai[p] == j) return A.get_Ax()[p];
+    return 0.0;
+}
+
+// A block of q vectors of n entries, column after column (the form of the
+// solves' right-hand sides).
+struct Block {
+    int n, q;
+    std::vector<double> v;
+    Block(int n_, int q_) : n(n_), q(q_), v(static_cast<std::size_t>(n_) * static_cast<std::size_t>(q_), 0.0) {}
+    double* col(int c) { return v.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(n); }
+    const double* col(int c) const { return v.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(n); }
+};
+
+double dot(const double* a, const double* b, int n) {
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i) sum += a[i] * b[i];
+    return sum;
+}
+
+// Y := A X for the symmetric matrix A (upper triangle in compressed
+// columns) and every column of X at once: the block is turned row-wise so
+// that each stored entry acts on q neighbouring values.
+void multiply(const GlobalSparseMatrixCscSym& A, const Block& X, Block& Y) {
+    const int n = X.n, q = X.q;
+    const std::size_t uq = static_cast<std::size_t>(q);
+    std::vector<double> x(X.v.size()), y(X.v.size(), 0.0);
+    for (int c = 0; c < q; ++c)
+        for (int i = 0; i < n; ++i) x[static_cast<std::size_t>(i) * uq + c] = X.col(c)[i];
+    const int* Ap = A.get_Ap();
+    const int* Ai = A.get_Ai();
+    const double* Ax = A.get_Ax();
+    for (int j = 0; j < n; ++j) {
+        const double* xj = x.data() + static_cast<std::size_t>(j) * uq;
+        double* yj = y.data() + static_cast<std::size_t>(j) * uq;
+        for (int p = Ap[j]; p < Ap[j + 1]; ++p) {
+            const int r = Ai[p];
+            if (r > j) continue;  // not part of the upper triangle
+            const double a = Ax[p];
+            double* yr = y.data() + static_cast<std::size_t>(r) * uq;
+            for (int c = 0; c < q; ++c) yr[c] += a * xj[c];
+            if (r == j) continue;
+            const double* xr = x.data() + static_cast<std::size_t>(r) * uq;
+            for (int c = 0; c < q; ++c) yj[c] += a * xr[c];
+        }
+    }
+    for (int c = 0; c < q; ++c)
+        for (int i = 0; i < n; ++i) Y.col(c)[i] = y[static_cast<std::size_t>(i) * uq + c];
+}
+
+// X := X * Q, row by row.
+void multiply_Block(Block& X, const matrix<double>& Q) {
+    const int n = X.n, q = X.q;
     std::vector<double> row(static_cast<std::size_t>(q)), out(static_cast<std::size_t>(q));
     for (int i = 0; i < n; ++i) {
-        for (int c = 0; c < q; ++c) row[c] = X[c]->get_Value_At(i);
+        for (int c = 0; c < q; ++c) row[c] = X.col(c)[i];
         for (int e = 0; e < q; ++e) {
             double s = 0.0;
             for (int c = 0; c < q; ++c) s += row[c] * Q(c, e);
             out[e] = s;
         }
-        for (int e = 0; e < q; ++e) X[e]->set_Value_At(i, out[e]);
+        for (int e = 0; e < q; ++e) X.col(e)[i] = out[e];
     }
 }
 
@@ -70,8 +203,9 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
     rInfo("Skyline eigenvalue solver 'Subspace Iteration' started!");
     const double start = get_clock_seconds();
 
-    auto* K = dynamic_cast<GlobalSparseMatrixSkylineSym*>(stiffness);
-    auto* M = dynamic_cast<GlobalSparseMatrixSkylineSym*>(mass);
+    std::unique_ptr<GlobalSparseMatrixCscSym> K_held, M_held;
+    const GlobalSparseMatrixCscSym* K = as_Csc(stiffness, K_held);
+    const GlobalSparseMatrixCscSym* M = K != nullptr ? as_Csc(mass, M_held) : nullptr;
     if (K == nullptr || M == nullptr) fail_Check("Unknown or not fitting matrix type!");
     const int n = K->get_NCols();
     if (p < 0 || static_cast<int>(eigenvectors.size()) != p)
@@ -90,11 +224,7 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
 
     const int q = block_Size(p, n);
 
-    // The block X, one GlobalVectorC per column, and the vectors of the
-    // solves and products.
-    Block X;
-    for (int c = 0; c < q; ++c) X.emplace_back(new GlobalVectorC(n));
-    GlobalVectorC xbar(n), y(n), unit(n);
+    Block X(n, q), work(n, q);
     matrix<double> Kp(q, q), Mp(q, q), Q(q, q);
     vector<double> lambda(q), d(q), r(q);
     std::fill(d.begin(), d.end(), 0.0);
@@ -103,47 +233,54 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
 
     // Start block: M*(1,...,1), then M*e_j for the equations j of largest
     // |M(j,j)/K(j,j)| (a later j wins on equal values).
-    std::vector<double> ratio(static_cast<std::size_t>(n));
-    for (int j = 1; j <= n; ++j) ratio[j - 1] = M->at(j, j) / K->at(j, j);
-    if (q >= 1) {
-        unit.set_All_Values(1.0);
-        X[0]->be_Product_Of(*M, unit);
-    }
-    for (int c = 2; c <= q; ++c) {
-        int best = 0;
-        for (int j = 1; j < n; ++j)
-            if (std::fabs(ratio[j]) >= std::fabs(ratio[best])) best = j;
-        ratio[best] = 0.0;
-        unit.set_All_Values(0.0);
-        unit.set_Value_At(best, 1.0);
-        X[c - 1]->be_Product_Of(*M, unit);
+    {
+        std::vector<double> ratio(static_cast<std::size_t>(n));
+        for (int j = 0; j < n; ++j) ratio[j] = diagonal_Entry(*M, j) / diagonal_Entry(*K, j);
+        if (q >= 1) std::fill(work.col(0), work.col(0) + n, 1.0);
+        for (int c = 2; c <= q; ++c) {
+            int best = 0;
+            for (int j = 1; j < n; ++j)
+                if (std::fabs(ratio[j]) >= std::fabs(ratio[best])) best = j;
+            ratio[best] = 0.0;
+            work.col(c - 1)[best] = 1.0;
+        }
+        multiply(*M, work, X);
     }
 
-    // The pivot test of the direct solvers: a model that is not supported
-    // or is a mechanism is refused, naming the node and DOF.
-    {
-        GlobalSparseMatrixSkylineSym::PivotFault fault;
-        if (!K->factorize_Checked(pivot_Ratio_Limit, fault))
-            report_Refused_Pivot("Error in GlobalSparseMatrixSkylineSym::factorize:", fault.code,
-                                 fault.pivot, fault.diagonal, fault.column, n, "the matrix is singular.");
-    }
+    // K factorized once by the sparse Cholesky of the direct solver, with
+    // its ordering and its pivot test: a model that is not supported or is
+    // a mechanism is refused, naming the node and DOF. An unchanged K keeps
+    // the factor of the previous solve.
+    const int factorizations = factor.get_Nmb_Factorizations();
+    const int orderings = factor.get_Nmb_Orderings_Computed();
+    const double factor_Start = get_clock_seconds();
+    factor.factorize_For(*K, kHeading);
+    const double factor_Seconds = get_elapsed_seconds(factor_Start);
+    const double ordering_Seconds = factor.get_Nmb_Orderings_Computed() != orderings ? factor.get_Analysis_Seconds() : 0.0;
+    if (factor.get_Nmb_Factorizations() == factorizations)
+        rInfo("Subspace Iteration Eigenvalue Solver: the stiffness is unchanged, its factor is reused.");
+    else
+        rInfo("Subspace Iteration Eigenvalue Solver: %s factorization of %d equations in %f seconds (ordering %f "
+              "seconds of them, %.0f entries in the factor, %d negative pivots, BLAS threads: %d).",
+              factor.get_Factor_Method().c_str(), n, factor_Seconds, ordering_Seconds,
+              factor.get_Factor_Entries(), factor.get_Nmb_Negative_Pivots(), SolverSandiaLDL::get_Blas_Threads());
 
     bool have_Results = true;
     for (int it = 1;; ++it) {
         rDebug("Subspace Iteration Eigenvalue Solver: Iteration no. %d.", it);
 
-        // Inverse iteration and projection of K: Kp = Xbar^T K Xbar = Xbar^T X.
-        for (int c = 0; c < q; ++c) {
-            K->backSubstitutionWith(X[c].get(), &xbar);
-            for (int e = c; e < q; ++e) Kp(c, e) = Kp(e, c) = xbar.dot_Product_With(X[e].get());
-            copy_Into(xbar, *X[c]);
-        }
+        // Inverse iteration of the whole block in one solve, and the
+        // projection of K: Kp = Xbar^T K Xbar = Xbar^T X.
+        work.v = X.v;
+        factor.solve_Block(work.v, n, q);
+        for (int c = 0; c < q; ++c)
+            for (int e = c; e < q; ++e) Kp(c, e) = Kp(e, c) = dot(work.col(c), X.col(e), n);
+        std::swap(X.v, work.v);
         // Projection of M: Mp = Xbar^T M Xbar; the block becomes M Xbar.
-        for (int c = 0; c < q; ++c) {
-            y.be_Product_Of(*M, *X[c]);
-            for (int e = c; e < q; ++e) Mp(c, e) = Mp(e, c) = y.dot_Product_With(X[e].get());
-            copy_Into(y, *X[c]);
-        }
+        multiply(*M, X, work);
+        for (int c = 0; c < q; ++c)
+            for (int e = c; e < q; ++e) Mp(c, e) = Mp(e, c) = dot(work.col(c), X.col(e), n);
+        std::swap(X.v, work.v);
 
         gen_Jacobi.solve_Eigen_System(Kp, Mp, Q, lambda, ok);
         if (!ok) {
@@ -164,7 +301,7 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
             }
         }
 
-        multiply_Block(X, Q, n, q);
+        multiply_Block(X, Q);
 
         for (int j = 0; j < q; ++j) r(j) = std::fabs((lambda(j) - d(j)) / lambda(j));
 
@@ -184,13 +321,11 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
 
     if (have_Results) {
         // The block holds M*Phi; K^-1 of it is Phi * Lambda^-1 for converged pairs.
-        for (int c = 0; c < q; ++c) {
-            K->backSubstitutionWith(X[c].get(), &xbar);
-            copy_Into(xbar, *X[c]);
-        }
+        factor.solve_Block(X.v, n, q);
         for (int j = 1; j <= p; ++j) {
             eigenvalues->set_Value_At(j - 1, lambda(j - 1));
-            for (int k = 1; k <= n; ++k) eigenvectors[j - 1]->at(k) = X[j - 1]->at(k);
+            double* v = static_cast<GlobalVectorC*>(eigenvectors[j - 1])->get_Values();
+            std::copy(X.col(j - 1), X.col(j - 1) + n, v);
         }
         rInfo("Final result for eigenvalues:");
         rInfo("Nr.:     Eigenvalue:   Rel. Tolerance");

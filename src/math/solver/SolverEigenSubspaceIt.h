@@ -2,28 +2,39 @@
 #define OLVEX_MATH_SOLVER_SOLVEREIGENSUBSPACEIT_H
 
 #include "math/solver/SolverEigenBasis.h"
+#include "math/solver/SolverSandiaLDL.h"
 #include "math/ublas/solver/UblasSolverEigenGenJacobi.h"
 
 #include <string>
 #include <vector>
 
-// The p lowest eigenpairs of K*phi = lambda*M*phi (K and M symmetric, skyline
-// storage) by subspace iteration: a block of q = min(p + 8, 2p, n) vectors is
-// driven towards the lowest eigenvectors by inverse iteration with the
-// factors of K, and in every iteration the problem projected onto the block
-// is solved exactly by the generalized Jacobi solver.
+// The p lowest eigenpairs of K*phi = lambda*M*phi (K and M symmetric) by
+// subspace iteration: a block of q = min(p + 8, 2p, n) vectors is driven
+// towards the lowest eigenvectors by inverse iteration with the factor of K,
+// and in every iteration the problem projected onto the block is solved
+// exactly by the generalized Jacobi solver.
+//
+// K and M are held in compressed sparse columns (GlobalSparseMatrixCscSym,
+// the storage this solver creates); K is factorized once per solve by the
+// sparse Cholesky of the direct solver (SolverSandiaLDL: fill-reducing
+// ordering, supernodal LL' or LDL' for an indefinite K, its pivot test),
+// and every iteration solves the whole block in one call. The factor is
+// held between solves and reused while K's pattern and values are unchanged.
+// Matrices of the other sparse storages (skyline, compressed rows) are
+// converted once per solve; the matrices handed in are never changed.
 class SolverEigenSubspaceIt : public SolverEigenBasis {
 public:
     SolverEigenSubspaceIt(int id, int max_num_iter, double rel_tolerance,
                           std::string bandwith_algorithm, double sloan_1, double sloan_2);
 
-    // A GlobalSparseMatrixSkylineSym over the elements; the caller owns it.
+    // A GlobalSparseMatrixCscSym over the elements; the caller owns it.
     GlobalSparseMatrixBasis* create_GlobalSparseMatrix(std::vector<Domain*> domains,
                                                        std::vector<Contact*> contacts) override;
     GlobalSparseMatrixBasis* create_GlobalSparseMatrix(Domain* domain) override;
 
-    // stiffness K, mass M: GlobalSparseMatrixSkylineSym of the same size n.
-    //   K is factorized in place and stays factorized; M is only multiplied.
+    // stiffness K, mass M: symmetric sparse matrices (compressed columns,
+    //   skyline that is not factorized, compressed rows) of the same size n;
+    //   both are left unchanged.
     // eigenvectors: exactly p GlobalVectorC of n entries.
     // eigenvalues: p entries; entry j := lambda_j, ascending in absolute value.
     // converged: true when the p eigenvalues change by at most the relative
@@ -45,6 +56,7 @@ public:
 
 private:
     UblasSolverEigenGenJacobi gen_Jacobi;
+    SolverSandiaLDL factor;  // the factor of K, held between solves
     int max_Iterations;
     double tolerance;
 };

@@ -190,9 +190,23 @@ using GetIntFn = int (*)();
 bool g_Blas_Threads_Chosen = false;
 std::once_flag g_Blas_Default_Once;
 
+// Whether the user chose the BLAS threads through the environment variables
+// that OpenBLAS reads itself as it loads.
+bool blas_Threads_From_Environment() {
+    for (const char* name : {"OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
+}
+
 void apply_Default_Blas_Threads() {
     std::call_once(g_Blas_Default_Once, [] {
-        if (!g_Blas_Threads_Chosen) SolverSandiaLDL::set_Blas_Threads(SolverSandiaLDL::default_Blas_Threads);
+        if (g_Blas_Threads_Chosen) return;
+        // The library has taken its threads from the environment already:
+        // only CHOLMOD's own loops are made serial.
+        SolverSandiaLDL::set_Blas_Threads(blas_Threads_From_Environment() ? -1
+                                                                         : SolverSandiaLDL::default_Blas_Threads);
     });
 }
 
@@ -407,7 +421,7 @@ void SolverSandiaLDL::set_Blas_Threads(int threads) {
     auto set_Levels = reinterpret_cast<SetIntFn>(api.symbol("omp_set_max_active_levels"));
     if (set_Levels != nullptr) set_Levels(0);
     auto set = reinterpret_cast<SetIntFn>(api.symbol("openblas_set_num_threads"));
-    if (set == nullptr) return;
+    if (set == nullptr || threads < 0) return;
     if (threads <= 0) {
         auto procs = reinterpret_cast<GetIntFn>(api.symbol("openblas_get_num_procs"));
         threads = procs != nullptr ? procs() : 1;
@@ -497,7 +511,15 @@ void SolverSandiaLDL::update_Analysis(const GlobalSparseMatrixCscSym& K) {
            n, analysis_Seconds, ch.L->is_super ? "supernodal" : "simplicial", ch.lnz);
 }
 
-void SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K) {
+void SolverSandiaLDL::factorize_For(const GlobalSparseMatrixCscSym& K, const char* heading) {
+    if (K.get_NRows() > 0) update_Factor(K, heading);
+}
+
+void SolverSandiaLDL::solve_Block(std::vector<double>& B, int n, int nrhs) {
+    if (n > 0 && nrhs > 0) solve_With_Factor(B, n, nrhs);
+}
+
+void SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K, const char* heading) {
     update_Analysis(K);
     Cholmod& ch = *chol;
     const int n = K.get_NRows();
@@ -567,17 +589,17 @@ void SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K) {
     if (fault.k >= 0) {
         ch.values.clear();
         const int equation = static_cast<const int*>(F->Perm)[fault.k] + 1;
-        report_Refused_Pivot("Error in SolverSandiaLDL::ldl_main:", fault.code, fault.pivot, fault.diagonal,
-                             equation, n, "the matrix is singular, no solution.");
+        report_Refused_Pivot(heading, fault.code, fault.pivot, fault.diagonal, equation, n,
+                             "the matrix is singular, no solution.");
     }
     ch.active = F;
     nmb_Negative_Pivots = ch.negative_Pivots(F);
     ch.smallest = nmb_Negative_Pivots > 0 ? ch.smallest_Pivot(F, Ax) : PivotFault();
     factor_Method = F->is_super ? "supernodal LL'" : (F->is_ll ? "simplicial LL'" : "simplicial LDL'");
     factor_Entries = ch.lnz;
-    rDebug("Solver LDL: %s factorization of %d equations in %f seconds, %.0f entries in the factor, %d "
-           "negative pivots.",
-           factor_Method.c_str(), n, factorization_Seconds, factor_Entries, nmb_Negative_Pivots);
+    rDebug("Solver LDL: %s factorization of %d equations in %f seconds, %.0f entries in the factor, %d negative "
+           "pivots, BLAS threads: %d.",
+           factor_Method.c_str(), n, factorization_Seconds, factor_Entries, nmb_Negative_Pivots, get_Blas_Threads());
 }
 
 void SolverSandiaLDL::solve_With_Factor(std::vector<double>& B, int n, int nrhs) {
@@ -673,7 +695,7 @@ void SolverSandiaLDL::solve_EQ_System(std::vector<GlobalVectorBasis*> rhs,
     rInfo("Solver LDL: starting solution of equation system.");
     const double start = get_clock_seconds();
     if (n > 0) {
-        update_Factor(*K);
+        update_Factor(*K, "Error in SolverSandiaLDL::ldl_main:");
         const std::size_t nrhs = rhs.size();
         const std::size_t rows = static_cast<std::size_t>(n);
         std::vector<double> B(rows * nrhs);

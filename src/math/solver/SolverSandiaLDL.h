@@ -97,9 +97,21 @@ public:
     double get_Analysis_Seconds() const { return analysis_Seconds; }
     double get_Factorization_Seconds() const { return factorization_Seconds; }
 
+    // The factorization of the solves, for the eigen solvers: makes the held
+    // factor that of K (ordering once per pattern, factor reused while the
+    // values are unchanged, the pivot test, the negative-pivot count); a
+    // refused pivot ends the run with heading as the first error line.
+    void factorize_For(const GlobalSparseMatrixCscSym& K, const char* heading);
+    // Solves K X = B with the held factor for the nrhs columns of B (n rows
+    // each, column after column), in place, in one call of the library.
+    void solve_Block(std::vector<double>& B, int n, int nrhs);
+
     // The number of threads of the BLAS (OpenBLAS) for the whole process.
-    // The program sets default_Blas_Threads at the first factorization unless
-    // set_Blas_Threads was called before; 0 = all the library would use.
+    // At the first factorization the program sets default_Blas_Threads,
+    // unless set_Blas_Threads was called before or the user set
+    // OPENBLAS_NUM_THREADS or OMP_NUM_THREADS (OpenBLAS then follows them
+    // itself); 0 = all the library would use, a negative value leaves the
+    // library's number as it is.
     // Without OpenBLAS (another BLAS behind libblas.so.3) nothing is set and
     // get_Blas_Threads gives 0. CHOLMOD's own OpenMP loops always run on one
     // thread. One thread is the default because on this shared machine more
@@ -130,7 +142,7 @@ private:
     void check_Vectors(GlobalVectorBasis* rhs, GlobalVectorBasis* solution, int n);
     // Makes the held factor that of K: analysis when the pattern is new,
     // numeric factorization when the values changed, the pivot test.
-    void update_Factor(const GlobalSparseMatrixCscSym& K);
+    void update_Factor(const GlobalSparseMatrixCscSym& K, const char* heading);
     void update_Analysis(const GlobalSparseMatrixCscSym& K);
     // Solves for the columns of B (n x nrhs, column-major) in place.
     void solve_With_Factor(std::vector<double>& B, int n, int nrhs);

@@ -5,7 +5,7 @@
 #include "EigenFixtures.h"
 
 #include "control/analysis/linear_buckling/AnalysisLinearBuckling.h"
-#include "math/global_mat_vec/GlobalSparseMatrixSkylineSym.h"
+#include "math/global_mat_vec/GlobalSparseMatrixCscSym.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "support/LogCapture.h"
 
@@ -119,13 +119,13 @@ TEST(AnalysisLinearBuckling, LoadFactorsOfACompressedStringAndRepeatedSolutions)
     analysis.solve_Eigen_Problem();
     for (size_t k = 0; k < 2; ++k) EXPECT_NEAR(analysis.get_Load_Factors()[k], first[k], 1e-10 * first[k]);
     // Equations: x and y of the middle node, x of the right end.
-    auto* K = dynamic_cast<GlobalSparseMatrixSkylineSym*>(analysis.get_Stiffness());
+    auto* K = dynamic_cast<GlobalSparseMatrixCscSym*>(analysis.get_Stiffness());
     ASSERT_NE(K, nullptr);
     const double axial_k = (C::kE + C::kSig0) * C::kA / C::kH;
-    EXPECT_NEAR(K->at(1, 1), 2.0 * axial_k, 1e-9 * axial_k);
-    EXPECT_NEAR(K->at(2, 2), 2.0 * C::kSig0 * C::kA / C::kH, 1e-9);
-    EXPECT_NEAR(K->at(1, 3), -axial_k, 1e-9 * axial_k);
-    EXPECT_NEAR(K->at(3, 3), axial_k, 1e-9 * axial_k);
+    EXPECT_NEAR(K->stored_Value(1, 1), 2.0 * axial_k, 1e-9 * axial_k);
+    EXPECT_NEAR(K->stored_Value(2, 2), 2.0 * C::kSig0 * C::kA / C::kH, 1e-9);
+    EXPECT_NEAR(K->stored_Value(1, 3), -axial_k, 1e-9 * axial_k);
+    EXPECT_NEAR(K->stored_Value(3, 3), axial_k, 1e-9 * axial_k);
 }
 
 // A taut string of length L under a mid-span force P deflects linearly to
@@ -146,10 +146,10 @@ TEST(AnalysisLinearBuckling, LinearStageSolvesOnACopyOfTheStiffness) {
         ASSERT_TRUE(m.nodes[j]->get_Dof_Result(1, DISP_Y, value));
         EXPECT_NEAR(value, expected, 1e-12) << j;
     }
-    // The linear solver factorized geo_stiffness; stiffness still holds K.
-    auto* K = dynamic_cast<GlobalSparseMatrixSkylineSym*>(analysis.get_Stiffness());
+    // The linear solver factorized its own matrix; stiffness still holds K.
+    auto* K = dynamic_cast<GlobalSparseMatrixCscSym*>(analysis.get_Stiffness());
     ASSERT_NE(K, nullptr);
-    for (int i = 1; i <= 9; ++i) EXPECT_NEAR(K->at(i, i), 2.0 * m.tension() / StringModel::kH, 1e-9);
+    for (int i = 1; i <= 9; ++i) EXPECT_NEAR(K->stored_Value(i, i), 2.0 * m.tension() / StringModel::kH, 1e-9);
     analysis.write_Displacements(1, &m.writer, "Displacement for load case");
     ASSERT_EQ(m.writer.results.size(), 11u);
     // Node 6 is the middle: P L / (4 T) = 12 * 7.5 / 800 = 0.1125.

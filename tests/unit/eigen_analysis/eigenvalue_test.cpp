@@ -6,7 +6,7 @@
 
 #include "control/analysis/eigenvalue/AnalysisEigenvalue.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletMpcCoupling.h"
-#include "math/global_mat_vec/GlobalSparseMatrixSkylineSym.h"
+#include "math/global_mat_vec/GlobalSparseMatrixCscSym.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "support/LogCapture.h"
 
@@ -99,13 +99,13 @@ TEST(AnalysisEigenvalue, StiffnessStaysUnfactorizedAndModesAreMassNormalised) {
     EXPECT_TRUE(analysis.is_Mass_Lumped());
 
     // The eigen solver worked on a copy: K keeps its assembled diagonal 2T/h.
-    auto* K = dynamic_cast<GlobalSparseMatrixSkylineSym*>(analysis.get_Stiffness());
+    auto* K = dynamic_cast<GlobalSparseMatrixCscSym*>(analysis.get_Stiffness());
     ASSERT_NE(K, nullptr);
-    for (int i = 1; i <= 9; ++i) EXPECT_NEAR(K->at(i, i), 2.0 * m.tension() / StringModel::kH, 1e-9);
+    for (int i = 1; i <= 9; ++i) EXPECT_NEAR(K->stored_Value(i, i), 2.0 * m.tension() / StringModel::kH, 1e-9);
     const double m_diag = 4.0 * StringModel::kRho * StringModel::kA * StringModel::kH / 6.0;
-    auto* M = dynamic_cast<GlobalSparseMatrixSkylineSym*>(analysis.get_Mass());
+    auto* M = dynamic_cast<GlobalSparseMatrixCscSym*>(analysis.get_Mass());
     ASSERT_NE(M, nullptr);
-    EXPECT_NEAR(M->at(1, 1), m_diag, 1e-15);
+    EXPECT_NEAR(M->stored_Value(1, 1), m_diag, 1e-15);
 
     // A content change reassembles both matrices and solves again.
     analysis.set_Status_2_Sys_Mat_Content_Changed();

@@ -7,7 +7,7 @@
 #include "fem_kernel/elements/ElementBasis.h"
 #include "fem_kernel/node/Node.h"
 #include "math/global_mat_vec/GlobalSparseMatrixCsrSym.h"
-#include "math/global_mat_vec/GlobalSparseMatrixSkylineSym.h"
+#include "math/global_mat_vec/GlobalSparseMatrixCscSym.h"
 #include "math/global_mat_vec/GlobalVectorC.h"
 #include "math/solver/SolverEigenSubspaceIt.h"
 #include "math/solver/mkl/SolverLinIterativeMklCG.h"
@@ -95,9 +95,9 @@ TEST(IterativeModel, SubspaceIterationOnASpringMassChain) {
     solver.count_Equations(&domain);
     std::unique_ptr<GlobalSparseMatrixBasis> K(solver.create_GlobalSparseMatrix(&domain));
     std::unique_ptr<GlobalSparseMatrixBasis> M(solver.create_GlobalSparseMatrix(&domain));
-    ASSERT_NE(dynamic_cast<GlobalSparseMatrixSkylineSym*>(K.get()), nullptr);
+    ASSERT_NE(dynamic_cast<GlobalSparseMatrixCscSym*>(K.get()), nullptr);
     chain.assemble(K.get());
-    for (int i = 1; i <= n; ++i) M->set_Value_At(i, i, 1.0);
+    for (int i = 1; i <= n; ++i) M->add_Value_At(i, i, 1.0);
 
     std::vector<std::unique_ptr<GlobalVectorBasis>> owned;
     std::vector<GlobalVectorBasis*> modes;

@@ -1,5 +1,8 @@
-// Subspace iteration eigensolver on skyline matrices.
+// Subspace iteration eigensolver on skyline matrices (converted once per
+// solve into its compressed columns).
 
+#include "math/global_mat_vec/GlobalDenseMatrixC.h"
+#include "math/global_mat_vec/GlobalSparseMatrixCscSym.h"
 #include "math/global_mat_vec/GlobalSparseMatrixCsrSym.h"
 #include "math/global_mat_vec/GlobalSparseMatrixSkylineSym.h"
 #include "math/global_mat_vec/GlobalVectorC.h"
@@ -77,7 +80,7 @@ TEST(SubspaceIteration, TridiagonalLowestThreePairs) {
     EXPECT_TRUE(log.contains("Skyline eigenvalue solver 'Subspace Iteration' started!", "info"));
     EXPECT_TRUE(log.contains("Final result for eigenvalues:", "info"));
     EXPECT_TRUE(log.contains("Nr.:     Eigenvalue:   Rel. Tolerance", "info"));
-    EXPECT_EQ(K->get_Is_Factorized(), 1);  // K stays factorized
+    EXPECT_EQ(K->get_Is_Factorized(), 0);  // K is left as it was
 }
 
 TEST(SubspaceIteration, DiagonalPairsConvergeInTheSecondIteration) {
@@ -103,6 +106,56 @@ TEST(SubspaceIteration, DiagonalPairsConvergeInTheSecondIteration) {
     EXPECT_NEAR(out.vectors[0]->at(1), 0.0, 1e-12);
 }
 
+// The storages of K and M do not change the result: compressed columns
+// (the solver's own), skyline and compressed rows (converted once) give the
+// same eigenpairs of tridiag(-1,2,-1) against diag(1 + i/n), and the matrices
+// handed in keep their values. A second solve with the same K reuses the
+// factor and logs that it does.
+TEST(SubspaceIteration, EveryStorageGivesTheSameEigenpairs) {
+    const int n = 30, p = 4;
+    Entries m;
+    for (int i = 1; i <= n; ++i) m[{i, i}] = 1.0 + static_cast<double>(i) / n;
+    auto solve = [&](GlobalMatrixBasis* K, GlobalMatrixBasis* M, EigenOutput& out, SolverEigenSubspaceIt& solver) {
+        bool converged = false;
+        solver.solve_Eigen_System(K, M, p, out.vectors, &out.values, converged);
+        EXPECT_TRUE(converged);
+    };
+    SolverEigenSubspaceIt solver(1, 200, 1e-12, "NONE", 1.0, 2.0);
+    auto K_csc = load<GlobalSparseMatrixCscSym>(iterative_test::tridiag(n));
+    auto M_csc = load<GlobalSparseMatrixCscSym>(m);
+    EigenOutput reference(p, n);
+    solve(K_csc.get(), M_csc.get(), reference, solver);
+    EXPECT_EQ(K_csc->stored_Value(1, 1), 2.0);
+    EXPECT_EQ(K_csc->stored_Value(2, 1), -1.0);
+
+    olvex_test::LogCapture log;
+    EigenOutput again(p, n);
+    solve(K_csc.get(), M_csc.get(), again, solver);
+    EXPECT_TRUE(log.contains("Subspace Iteration Eigenvalue Solver: the stiffness is unchanged, its factor is reused.",
+                             "info"));
+
+    auto K_sky = load<GlobalSparseMatrixSkylineSym>(iterative_test::tridiag(n));
+    auto M_sky = load<GlobalSparseMatrixSkylineSym>(m);
+    auto K_csr = load<GlobalSparseMatrixCsrSym>(iterative_test::tridiag(n));
+    auto M_csr = load<GlobalSparseMatrixCsrSym>(m);
+    EigenOutput skyline(p, n), csr(p, n);
+    SolverEigenSubspaceIt other(2, 200, 1e-12, "NONE", 1.0, 2.0);
+    solve(K_sky.get(), M_sky.get(), skyline, other);
+    solve(K_csr.get(), M_csr.get(), csr, other);
+    EXPECT_EQ(K_sky->get_Is_Factorized(), 0);
+    EXPECT_EQ(K_sky->at(1, 1), 2.0);
+    for (int j = 0; j < p; ++j) {
+        const double lambda = reference.values.get_Value_At(j);
+        EXPECT_NEAR(again.values.get_Value_At(j), lambda, 1e-13 * lambda) << j;
+        EXPECT_NEAR(skyline.values.get_Value_At(j), lambda, 1e-12 * lambda) << j;
+        EXPECT_NEAR(csr.values.get_Value_At(j), lambda, 1e-12 * lambda) << j;
+        // The same vectors up to their sign.
+        const double sign = reference.vectors[j]->at(n / 2) * csr.vectors[j]->at(n / 2) < 0.0 ? -1.0 : 1.0;
+        for (int i = 1; i <= n; ++i)
+            EXPECT_NEAR(csr.vectors[j]->at(i), sign * reference.vectors[j]->at(i), 1e-9 / lambda) << j << " " << i;
+    }
+}
+
 TEST(SubspaceIteration, IterationLimitKeepsTheCallersFlag) {
     const int n = 20, p = 3;
     auto K = load<GlobalSparseMatrixSkylineSym>(iterative_test::tridiag(n));
@@ -122,12 +175,12 @@ TEST(SubspaceIterationDeath, ChecksBeforeAnyComputation) {
     auto K = load<GlobalSparseMatrixSkylineSym>(iterative_test::tridiag(n));
     auto M = load<GlobalSparseMatrixSkylineSym>(identity(n));
     auto M5 = load<GlobalSparseMatrixSkylineSym>(identity(n - 1));
-    auto csr = load<GlobalSparseMatrixCsrSym>(identity(n));
+    GlobalDenseMatrixC dense(n, n);
     SolverEigenSubspaceIt solver(1, 10, 1e-8, "NONE", 1.0, 2.0);
     bool converged = false;
     EigenOutput two(2, n), three(3, n), wrong_size(2, n - 1);
     GlobalVectorC values3(3);
-    OLVEX_EXPECT_FATAL(solver.solve_Eigen_System(K.get(), csr.get(), 2, two.vectors, &two.values, converged),
+    OLVEX_EXPECT_FATAL(solver.solve_Eigen_System(K.get(), &dense, 2, two.vectors, &two.values, converged),
                        "Unknown or not fitting matrix type!");
     OLVEX_EXPECT_FATAL(solver.solve_Eigen_System(K.get(), M.get(), 2, three.vectors, &two.values, converged),
                        "A wrong number of Eigenvectors for storing the result has been given.");

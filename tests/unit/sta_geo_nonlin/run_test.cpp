@@ -313,13 +313,6 @@ TEST(StaGeoNonLinRun, BadInputEndsTheRunWithItsMessages) {
          {"Error in AnalysisStaGeoNonLin::define_EquationSystem:",
           "Analysis 1: DISPLACEMENT control needs a controlled node whose DOF DISP_Y has exactly one equation "
           "number (node 2)! Exit!"}},
-        {"eigen solver beside a solver without skyline storage",
-         bar_Model(base + "  PATHCONTROL = FORCE  NUM_STEP = 3  CURVE = LD-CURVE 1\n"
-                          "  SIMULTANEOUS_EIGENVALUE_ANALYSIS = 1  EIGEN_SOLVER = PC-SOLVER 2\n",
-                   std::string(kThirds) + "\nPC-SOLVER 2 : EIGEN_SUBSPACE_IT\n  MAX_NUM_ITER = 100  REL_TOLERANCE = 1e-10\n"),
-         {"Error in InputOlvex::set_analysis_sta_geo_nonlin:",
-          "Analysis 1: the eigen solver PC-SOLVER 2 needs the skyline matrix of a "
-          "CROUT_SKYLINE equation solver; PC-SOLVER 1 (LDL Direct Solver) does not provide it! Exit!"}},
         {"imperfection without an eigen solver",
          bar_Model(base + "  PATHCONTROL = FORCE  NUM_STEP = 3  CURVE = LD-CURVE 1\n"
                           "  IMPERFECTION_MODES = 1  IMPERFECTION_SIZE = 0.1\n",

@@ -141,13 +141,12 @@ void AnalysisEigenvalue::solve4Comp_Case() {
     eigenfrequencies.assign(static_cast<size_t>(n), 0.0);
     release_Vectors(normalized_eigenvectors);
 
-    // The solver may factorize its stiffness in place: it works on a copy.
-    std::unique_ptr<GlobalSparseMatrixBasis> K(stiffness->give_Copy(true));
+    // The eigen solver leaves both matrices unchanged.
     std::unique_ptr<GlobalVectorBasis> values(eigen_solver->create_Vector_Of_Size(n));
     // A solve that stops at its iteration limit leaves the flag as given: it
     // counts as not successful.
     bool success = false;
-    eigen_solver->solve_Eigen_System(K.get(), mass, n, eigenvectors, values.get(), success);
+    eigen_solver->solve_Eigen_System(stiffness, mass, n, eigenvectors, values.get(), success);
     for (int k = 0; k < n; ++k) eigenvalues[static_cast<size_t>(k)] = values->get_Value_At(k);
 
     for (int k = 1; k <= n; ++k) domain->store_Dof_Results(*eigenvectors[static_cast<size_t>(k - 1)], k + 2);

@@ -33,6 +33,7 @@ AnalysisLinearBuckling::AnalysisLinearBuckling(int id, OutputBasis* output, Doma
       number_of_modes(modes),
       stiffness(nullptr),
       geo_stiffness(nullptr),
+      linear_matrix(nullptr),
       rhs(nullptr),
       solution(nullptr),
       solved(false) {
@@ -56,10 +57,12 @@ AnalysisLinearBuckling::~AnalysisLinearBuckling() { release_System(); }
 void AnalysisLinearBuckling::release_System() {
     delete stiffness;
     delete geo_stiffness;
+    delete linear_matrix;
     delete rhs;
     delete solution;
     stiffness = nullptr;
     geo_stiffness = nullptr;
+    linear_matrix = nullptr;
     rhs = nullptr;
     solution = nullptr;
     for (GlobalVectorBasis* v : buckling_modes) delete v;
@@ -112,6 +115,7 @@ void AnalysisLinearBuckling::define_EquationSystem() {
     release_System();
     stiffness = eigen_solver->create_GlobalSparseMatrix(domain);
     geo_stiffness = stiffness->give_Copy(false);
+    linear_matrix = linear_solver->create_GlobalSparseMatrix(domain);
     buckling_modes = eigen_solver->create_Vectors(number_of_modes);
     load_factors.assign(static_cast<size_t>(number_of_modes), 0.0);
     rhs = eigen_solver->create_Vector();
@@ -123,11 +127,17 @@ void AnalysisLinearBuckling::compute_Linear_System_Matrix() {
     if (status < 2) define_EquationSystem();
     rDebug("AnalysisLinearBuckling: computation of system matrices started (%i DOF).", stiffness->get_NRows());
     const double start = get_clock_seconds();
-    geo_stiffness->set_All_Values(0.0);
     stiffness->set_All_Values(0.0);
-    for (ElementBasis* element : domain->get_Elements()) element->calc_And_Ass_Geo_Lin_Stiff(*geo_stiffness);
-    stiffness->add(1.0, geo_stiffness);
-    geo_stiffness->finalize();
+    linear_matrix->set_All_Values(0.0);
+    // Each element matrix is computed once and added to both storages.
+    ElementBasis::Matrix Ke;
+    for (ElementBasis* element : domain->get_Elements()) {
+        element->calc_Geo_Lin_Stiff(Ke);
+        element->assemble_Mtx(Ke, *stiffness);
+        element->assemble_Mtx(Ke, *linear_matrix);
+    }
+    stiffness->finalize();
+    linear_matrix->finalize();
     rDebug("AnalysisLinearBuckling: computation of system matrices done in %f seconds.", get_elapsed_seconds(start));
     rDebug(" ");
     status = 3;
@@ -137,8 +147,8 @@ void AnalysisLinearBuckling::solve_Linear_System() {
     if (status < 3) compute_Linear_System_Matrix();
     rhs->set_All_Values(0.0);
     comp_case->calc_And_Ass_Loads(rhs);
-    // A solver that factorizes in place changes geo_stiffness only.
-    linear_solver->solve_EQ_System(rhs, solution, geo_stiffness);
+    // A solver that factorizes in place changes linear_matrix only.
+    linear_solver->solve_EQ_System(rhs, solution, linear_matrix);
     domain->store_Dof_Results(*solution, DISP);
     status = 4;
 }
@@ -161,14 +171,12 @@ void AnalysisLinearBuckling::solve_Eigen_Problem() {
     geo_stiffness->finalize();
     stiffness->finalize();
 
-    // The eigen solver may factorize its stiffness in place: it gets a copy.
-    std::unique_ptr<GlobalSparseMatrixBasis> K(stiffness->give_Copy(true));
     const int n = number_of_modes;
     std::unique_ptr<GlobalVectorBasis> values(eigen_solver->create_Vector_Of_Size(n));
     // A solve that stops at its iteration limit leaves the flag as given: it
     // counts as not successful.
     bool success = false;
-    eigen_solver->solve_Eigen_System(K.get(), geo_stiffness, n, buckling_modes, values.get(), success);
+    eigen_solver->solve_Eigen_System(stiffness, geo_stiffness, n, buckling_modes, values.get(), success);
 
     if (!success) {
         solved = false;

@@ -22,17 +22,18 @@ class Node;
 //  2. K phi = lambda G phi with G = -(geometric stiffness); the eigenvalues
 //     are the multiples of the reference load at which the structure buckles.
 //
-// The eigen solver numbers the equations and creates every matrix and vector;
-// the linear solver must accept the eigen solver's storage.
+// The eigen solver numbers the equations and creates the vectors and the
+// matrices of the eigenproblem; the linear solver gets K in a matrix of its
+// own storage, so any linear solver takes part.
 //
 // status: 0 constructed, 1 mesh written, 2 equation system defined (loads and
 // constraints active), 3 linear stiffness assembled, 4 linear solution done,
 // 5 eigen results cleared, 6 eigenproblem solved.
 //
 // `stiffness` always holds the assembled K: the linear solver works on
-// `geo_stiffness` (a copy of K at that time) and the eigen solver on a fresh
-// copy of K, so solvers that factorize in place never change it and repeated
-// eigen solutions give the same load factors.
+// `linear_matrix` (K assembled in the linear solver's storage) and the eigen
+// solver leaves its matrices unchanged, so solvers that factorize in place
+// never change it and repeated eigen solutions give the same load factors.
 //
 // The analysis does not register with its domain and keeps every status
 // operation at the default of AnalysisBasis (they end the run).
@@ -79,6 +80,7 @@ private:
     int number_of_modes;
     GlobalSparseMatrixBasis* stiffness;
     GlobalSparseMatrixBasis* geo_stiffness;
+    GlobalSparseMatrixBasis* linear_matrix;  // K in the linear solver's storage
     GlobalVectorBasis* rhs;
     GlobalVectorBasis* solution;
     bool solved;

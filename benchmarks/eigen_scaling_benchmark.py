@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""Eigenfrequency and buckling runs of growing models through the whole
+program: the cube of 8-node hexahedra of gen_hexa_brick.py (n x n x n, face
+x = 0 clamped, 10 eigenfrequencies) at n = 8, 16, 30 and the clamped square
+Shell8 plate of gen_shell_plate.py (n x n, 10 eigenfrequencies and 5
+buckling factors) at n = 40, 80, 120.
+
+    python3 benchmarks/eigen_scaling_benchmark.py --olvex build/olvex
+        [--before path/to/older/olvex] [--ccx] [--threads 1,8]
+        [--cases brick8,brick16,...] [--before-cases brick8,...]
+        [--max-before-seconds 300]
+
+Every case runs in a scratch folder once per thread count
+(OPENBLAS_NUM_THREADS; the older binary with the first count only). A row gives the equations, the ordering and
+factorization times and the thread count of the factorization line of
+out.log (processor seconds, the factorization including its ordering;
+the ordering as CHOLMOD's analysis took, wall clock), the iterations, the
+time per iteration ((eigen solve - factorization) / iterations, processor
+seconds as the solver logs them),
+the whole run's wall-clock time and its peak memory (maximum resident set).
+--ccx runs CalculiX (ccx) on the same mesh with one thread for the wall
+time and memory beside it. A run of --before longer than
+--max-before-seconds is stopped and shown as such; --before-cases limits
+the older binary to some cases (by default all).
+"""
+import argparse
+import os
+import re
+import resource
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+CASES = {
+    "brick8": ("gen_hexa_brick.py", ["8", "8", "8", "--freq", "10"]),
+    "brick16": ("gen_hexa_brick.py", ["16", "16", "16", "--freq", "10"]),
+    "brick30": ("gen_hexa_brick.py", ["30", "30", "30", "--freq", "10"]),
+    "plate40f": ("gen_shell_plate.py", ["40", "--freq", "10"]),
+    "plate80f": ("gen_shell_plate.py", ["80", "--freq", "10"]),
+    "plate120f": ("gen_shell_plate.py", ["120", "--freq", "10"]),
+    "plate40b": ("gen_shell_plate.py", ["40", "--buckle", "5"]),
+    "plate80b": ("gen_shell_plate.py", ["80", "--buckle", "5"]),
+    "plate120b": ("gen_shell_plate.py", ["120", "--buckle", "5"]),
+}
+
+FACTOR = re.compile(r"factorization of (\d+) equations in ([0-9.]+) seconds \(ordering ([0-9.]+) seconds of them, "
+                    r".*BLAS threads: (\d+)\)")
+ITERATIONS = re.compile(r"Convergence (?:reached after (\d+) iterations|not reached in (\d+) iterations)")
+SOLVER = re.compile(r"'Subspace Iteration' finished after ([0-9.]+) seconds")
+DRY_RUN = re.compile(r"dry run done")
+
+
+def write_input(case, folder, ccx, before=False):
+    script, args = CASES[case]
+    if before and "--buckle" in args:
+        # The older program's eigen solver gave the linear solver skyline matrices.
+        args = args + ["--linear-solver", "CROUT_SKYLINE"]
+    name = os.path.join(folder, "model.inp" if ccx else "model.dat")
+    with open(name, "w") as out:
+        subprocess.run([sys.executable, os.path.join(HERE, script)] + args + (["--ccx"] if ccx else []),
+                       stdout=out, check=True)
+    return name
+
+
+def run(command, folder, env, limit):
+    """Wall seconds, peak memory in MB and whether it finished in time."""
+    start = time.monotonic()
+    proc = subprocess.Popen(command, cwd=folder, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    finished = True
+    while True:
+        pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
+        if pid:
+            break
+        if limit and time.monotonic() - start > limit:
+            proc.kill()
+            pid, status, usage = os.wait4(proc.pid, 0)
+            finished = False
+            break
+        time.sleep(0.05)
+    return time.monotonic() - start, usage.ru_maxrss / 1024.0, finished
+
+
+def parse_log(folder):
+    row = {"eq": "-", "order": "-", "factor": "-", "threads": "-", "its": "-", "per_it": "-"}
+    try:
+        text = open(os.path.join(folder, "out.log")).read()
+    except OSError:
+        return row
+    solver = sum(float(s) for s in SOLVER.findall(text))
+    its = sum(int(a or b) for a, b in ITERATIONS.findall(text))
+    f = FACTOR.findall(text)
+    if f:
+        row.update(eq=f[-1][0], factor="%.2f" % sum(float(x[1]) for x in f), threads=f[-1][3],
+                   order="%.2f" % sum(float(x[2]) for x in f))
+    if its:
+        row["its"] = str(its)
+        spent = solver - (sum(float(x[1]) for x in f) if f else 0.0)
+        row["per_it"] = "%.3f" % (spent / its)
+    return row
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    p.add_argument("--olvex", required=True)
+    p.add_argument("--before")
+    p.add_argument("--ccx", action="store_true")
+    p.add_argument("--threads", default="1,%d" % os.cpu_count())
+    p.add_argument("--cases", default=",".join(CASES))
+    p.add_argument("--before-cases")
+    p.add_argument("--max-before-seconds", type=float, default=300.0)
+    a = p.parse_args()
+    binaries = [("after", os.path.abspath(a.olvex))]
+    if a.before:
+        binaries.insert(0, ("before", os.path.abspath(a.before)))
+    header = "%-10s %-7s %4s %7s %7s %8s %4s %5s %8s %9s %8s" % (
+        "case", "binary", "thr", "eq", "order", "factor", "bthr", "its", "s/it", "wall s", "peak MB")
+    print(header)
+    print("-" * len(header))
+    for case in a.cases.split(","):
+        for label, binary in binaries:
+            if label == "before" and a.before_cases and case not in a.before_cases.split(","):
+                continue
+            # The older binary's skyline solver calls no BLAS: one thread count.
+            for threads in a.threads.split(",")[:1] if label == "before" else a.threads.split(","):
+                folder = tempfile.mkdtemp(prefix="olvex_eigen_")
+                model = write_input(case, folder, False, label == "before")
+                env = dict(os.environ, OPENBLAS_NUM_THREADS=threads)
+                env.pop("OMP_NUM_THREADS", None)
+                limit = a.max_before_seconds if label == "before" else None
+                wall, peak, finished = run([binary, model], folder, env, limit)
+                r = parse_log(folder)
+                print("%-10s %-7s %4s %7s %7s %8s %4s %5s %8s %9s %8.0f" % (
+                    case, label, threads, r["eq"], r["order"], r["factor"], r["threads"], r["its"], r["per_it"],
+                    ("%.2f" % wall) if finished else (">%.0f" % wall), peak))
+                sys.stdout.flush()
+                shutil.rmtree(folder, ignore_errors=True)
+        if a.ccx:
+            folder = tempfile.mkdtemp(prefix="ccx_eigen_")
+            write_input(case, folder, True)
+            env = dict(os.environ, OMP_NUM_THREADS="1", CCX_NPROC_EQUATION_SOLVER="1")
+            wall, peak, _ = run(["ccx", "model"], folder, env, None)
+            print("%-10s %-7s %4s %7s %7s %8s %4s %5s %8s %9.2f %8.0f" % (
+                case, "ccx", "1", "-", "-", "-", "-", "-", "-", wall, peak))
+            sys.stdout.flush()
+            shutil.rmtree(folder, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,248 @@
+// Whole-program runs of the subspace iteration on the supernodal factor of
+// K: eigenvalues of a clamped cube of hexahedra against the skyline solver
+// of the earlier program and CalculiX, buckling factors and a nonlinear
+// stability check with the LDL solver against CROUT_SKYLINE, and the refusal
+// of an unsupported model.
+
+#include "support/OlvexRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using olvex_test::RunResult;
+using olvex_test::run_olvex_on;
+
+namespace {
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    for (; at != std::string::npos; at = text.find(from, at + to.size())) text.replace(at, from.size(), to);
+    return text;
+}
+
+// The model that benchmarks/gen_hexa_brick.py n n n --freq 10 writes: a cube
+// of n^3 8-node hexahedra of unit edge (E 210000, nu 0.3, density 7.85e-9),
+// every node of the face x = 0 held, the 10 lowest eigenfrequencies. With
+// clamped = false only node 1 is held, along x.
+std::string cube_Model(int n, bool clamped = true) {
+    std::ostringstream s;
+    s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n\n"
+      << "PC-SOLVER 1 : EIGEN_SUBSPACE_IT\n  MAX_NUM_ITER = 500  REL_TOLERANCE = 1e-12\n\n"
+      << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 210000.0  NUE = 0.3  DENS = 7.85e-9\n\n"
+      << "EL-PROP 1 : SOLIDHEXA1\n  INT_TYPE_HEXA = FULL\n  MAT = EL-MAT 1\n  EAS = 0\n\n"
+      << "EL-PART 1 NAME = brick\n\nND-COOR\n";
+    auto id = [n](int i, int j, int k) { return 1 + i + (n + 1) * (j + (n + 1) * k); };
+    for (int k = 0; k <= n; ++k)
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i)
+                s << "  NODE " << id(i, j, k) << " X " << i << ".0 Y " << j << ".0 Z " << k << ".0\n";
+    s << "\nEL-TOP 1\n";
+    int e = 0;
+    for (int k = 0; k < n; ++k)
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i)
+                s << "  NEL " << ++e << " 1 1 " << id(i, j, k) << " " << id(i + 1, j, k) << " " << id(i + 1, j + 1, k)
+                  << " " << id(i, j + 1, k) << " " << id(i, j, k + 1) << " " << id(i + 1, j, k + 1) << " "
+                  << id(i + 1, j + 1, k + 1) << " " << id(i, j + 1, k + 1) << "\n";
+    s << "\nBC-DIRICHLET 1 : SPC-ZERO\n";
+    if (clamped)
+        for (int k = 0; k <= n; ++k)
+            for (int j = 0; j <= n; ++j) s << "  NODE " << id(0, j, k) << " DISP_X DISP_Y DISP_Z\n";
+    else
+        s << "  NODE 1 DISP_X\n";
+    s << "\nLD-COM 1\n  TYPE = BC-DIRICHLET 1\n\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n"
+      << "PC-ANALYSIS 1 : EIGENFREQUENCY\n  EIGEN_SOLVER = PC-SOLVER 1\n  OUTPUT = PC-OUT 1\n"
+      << "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  NUM_ROOT = 10\n\n"
+      << "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    return s.str();
+}
+
+// The eigenvalues of the eigen solver's last "Final result for eigenvalues"
+// table ("%2d:    %12lf    %e": all digits of the fixed notation).
+std::vector<double> final_Eigenvalues(const RunResult& run) {
+    std::vector<double> values;
+    const std::vector<std::string> log = run.log_messages();
+    for (size_t i = 0; i < log.size(); ++i) {
+        if (log[i] != "Nr.:     Eigenvalue:   Rel. Tolerance") continue;
+        values.clear();
+        for (size_t k = i + 1; k < log.size(); ++k) {
+            int nr;
+            double lambda, tolerance;
+            if (std::sscanf(log[k].c_str(), "%d: %lf %lf", &nr, &lambda, &tolerance) != 3) break;
+            values.push_back(lambda);
+        }
+    }
+    return values;
+}
+
+// name -> the 10 eigenvalues of a line "name v1 ... v10" of the data file.
+std::map<std::string, std::vector<double>> reference_Eigenvalues() {
+    std::map<std::string, std::vector<double>> table;
+    std::istringstream in(olvex_test::read_file(olvex_test::test_data("data/eigen/cube_hexa8_eigenvalues.txt")));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string name;
+        fields >> name;
+        double v;
+        while (fields >> v) table[name].push_back(v);
+    }
+    return table;
+}
+
+TEST(SupernodalEigenRuns, CubeEigenvaluesMatchTheSkylineSolverAndCalculix) {
+    const std::map<std::string, std::vector<double>> reference = reference_Eigenvalues();
+    for (int n : {8, 16}) {
+        SCOPED_TRACE(n);
+        const RunResult run = run_olvex_on(cube_Model(n));
+        ASSERT_EQ(run.exit_status, 0) << run.out_err;
+        EXPECT_NE(run.out_log.find("supernodal LL' factorization of " + std::to_string(3 * n * (n + 1) * (n + 1)) +
+                                   " equations"),
+                  std::string::npos);
+        const std::vector<double> olvex = final_Eigenvalues(run);
+        const std::vector<double>& skyline = reference.at("skyline_n" + std::to_string(n));
+        const std::vector<double>& ccx = reference.at("ccx_n" + std::to_string(n));
+        ASSERT_EQ(olvex.size(), 10u) << run.out_log;
+        ASSERT_EQ(skyline.size(), 10u);
+        ASSERT_EQ(ccx.size(), 10u);
+        for (size_t k = 0; k < 10; ++k) {
+            EXPECT_NEAR(olvex[k], skyline[k], 1e-9 * skyline[k]) << "mode " << k + 1;
+            EXPECT_NEAR(olvex[k], ccx[k], 1e-6 * ccx[k]) << "mode " << k + 1;
+        }
+    }
+}
+
+// The cube held at one node along x has five rigid-body motions: the
+// factorization of K meets a pivot that is tiny against its diagonal, and the
+// run ends naming the node and the DOF, as a static run does.
+TEST(SupernodalEigenRuns, AnUnsupportedCubeIsRefusedNamingNodeAndDof) {
+    const RunResult run = run_olvex_on(cube_Model(3, false));
+    EXPECT_EQ(run.exit_status, 255);
+    const std::vector<std::string> err = run.err_messages();
+    ASSERT_GE(err.size(), 3u) << run.out_err;
+    EXPECT_EQ(err[0], "Error in SolverEigenSubspaceIt::solve_Eigen_System:");
+    EXPECT_NE(err[1].find("is tiny against its diagonal entry"), std::string::npos) << err[1];
+    // "Equation 97 (node 33, DISP_Y) has no stiffness: ..."
+    int equation = 0, node = 0;
+    char dof[32] = "";
+    ASSERT_EQ(std::sscanf(err[2].c_str(), "Equation %d (node %d, %31[A-Z_])", &equation, &node, dof), 3) << err[2];
+    EXPECT_GE(node, 1);
+    EXPECT_LE(node, 64);
+    EXPECT_EQ(err[2].substr(err[2].find(')')),
+              ") has no stiffness: the model is not supported against rigid-body motion or is a mechanism.");
+}
+
+// The factorization runs on one BLAS thread unless the user sets the number
+// through OpenBLAS's environment variables; its log line says how many.
+TEST(SupernodalEigenRuns, FactorizationThreadsFollowTheEnvironment) {
+    struct Saved {
+        std::string name;
+        bool set;
+        std::string value;
+    };
+    std::vector<Saved> saved;
+    for (const char* name : {"OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS"}) {
+        const char* v = std::getenv(name);
+        saved.push_back({name, v != nullptr, v != nullptr ? v : ""});
+        unsetenv(name);
+    }
+    const std::string model = cube_Model(2);
+    auto threads_Of = [&model](const char* name, const char* value) {
+        if (name != nullptr) setenv(name, value, 1);
+        const RunResult run = run_olvex_on(model);
+        if (name != nullptr) unsetenv(name);
+        EXPECT_EQ(run.exit_status, 0) << run.out_err;
+        const std::size_t at = run.out_log.find("BLAS threads: ");
+        return at == std::string::npos ? -1 : std::atoi(run.out_log.c_str() + at + 14);
+    };
+    EXPECT_EQ(threads_Of(nullptr, ""), 1);
+    EXPECT_EQ(threads_Of("OPENBLAS_NUM_THREADS", "2"), 2);
+    EXPECT_EQ(threads_Of("OMP_NUM_THREADS", "3"), 3);
+    for (const Saved& s : saved)
+        if (s.set) setenv(s.name.c_str(), s.value.c_str(), 1);
+}
+
+// The buckling strip of the examples (Euler's cantilever, load factor 24.674
+// under a unit tip load) under a tip load of 1e-8: load factors of about
+// 2.5e9, whose fixed-notation table in out.log holds 16 digits.
+std::string strip_Model(const std::string& linear_solver) {
+    std::string model =
+        olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/shell_buckling/shell_buckling.dat");
+    model = replaced(model, "VAL = 0.5\n", "VAL = 0.5e-8\n");
+    return replaced(model, "PC-SOLVER 2 : CROUT_SKYLINE", "PC-SOLVER 2 : " + linear_solver);
+}
+
+TEST(SupernodalEigenRuns, ShellBucklingWithEveryLinearSolverGivesTheFactorsOfCrout) {
+    const RunResult crout = run_olvex_on(strip_Model("CROUT_SKYLINE"));
+    ASSERT_EQ(crout.exit_status, 0) << crout.out_err;
+    const std::vector<double> expected = final_Eigenvalues(crout);
+    ASSERT_EQ(expected.size(), 3u) << crout.out_log;
+    // Euler: P = (2k - 1)^2 pi^2 E I / (4 L^2), E I = 1.2e7 * 0.1^3 / 12 = 1000.
+    EXPECT_NEAR(expected[0], M_PI * M_PI * 1000.0 / 400.0 * 1e8, 2e-3 * expected[0]);
+    for (const char* solver : {"SANDIA_LDL", "MKL_CG MAX_NUM_ITER = 2000  REL_TOLERANCE = 1e-14"}) {
+        SCOPED_TRACE(solver);
+        const RunResult run = run_olvex_on(strip_Model(solver));
+        ASSERT_EQ(run.exit_status, 0) << run.out_err;
+        const std::vector<double> factors = final_Eigenvalues(run);
+        ASSERT_EQ(factors.size(), 3u) << run.out_log;
+        for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(factors[k], expected[k], 1e-9 * expected[k]) << "mode " << k + 1;
+    }
+}
+
+// The strip under nonlinear statics, loaded in three steps to 3/4 of its
+// buckling load, with the eigenvalue check of the tangent after every step:
+// the LDL solver ends with the estimated critical load factor of
+// CROUT_SKYLINE.
+std::string nonlinear_Strip(const std::string& solver) {
+    std::string model =
+        olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/shell_buckling/shell_buckling.dat");
+    model = replaced(model, "PC-SOLVER 2 : CROUT_SKYLINE", "PC-SOLVER 2 : " + solver);
+    const std::size_t analysis = model.find("PC-ANALYSIS 1 : LINEAR_BUCKLING");
+    return model.substr(0, analysis) +
+           "LD-CURVE 2 TYPE = DISCRETE\n  TIME = 0.0 VAL = 0.0\n  TIME = 3.0 VAL = 18.0\n\n"
+           "PC-ANALYSIS 1 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 2\n  PATHCONTROL = FORCE\n  OUTPUT = PC-OUT 1\n"
+           "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  CURVE = LD-CURVE 2\n  NUM_STEP = 3\n"
+           "  MAX_ITER_EQUILIBRIUM = 30\n  EQUILIBRIUM_ACCURACY = 1e-10\n"
+           "  SIMULTANEOUS_EIGENVALUE_ANALYSIS = 1\n  EIGEN_SOLVER = PC-SOLVER 1\n\n"
+           "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+}
+
+std::vector<double> critical_Factors(const RunResult& run) {
+    std::vector<double> factors;
+    for (const std::string& line : run.log_messages()) {
+        double f;
+        if (std::sscanf(line.c_str(), "Estimated critical load factor: %lf", &f) == 1) factors.push_back(f);
+    }
+    return factors;
+}
+
+TEST(SupernodalEigenRuns, NonlinearStabilityCheckWithLdlEndsWithTheCriticalFactorOfCrout) {
+    const RunResult crout = run_olvex_on(nonlinear_Strip("CROUT_SKYLINE"));
+    ASSERT_EQ(crout.exit_status, 0) << crout.out_err;
+    const RunResult ldl = run_olvex_on(nonlinear_Strip("SANDIA_LDL"));
+    ASSERT_EQ(ldl.exit_status, 0) << ldl.out_err;
+    const std::vector<double> expected = critical_Factors(crout);
+    const std::vector<double> factors = critical_Factors(ldl);
+    ASSERT_EQ(expected.size(), 2u) << crout.out_log;  // estimated from the second step on
+    ASSERT_EQ(factors.size(), expected.size()) << ldl.out_log;
+    for (size_t k = 0; k < factors.size(); ++k) EXPECT_NEAR(factors[k], expected[k], 1e-6 * expected[k]) << k;
+    const std::vector<double> crout_Last = final_Eigenvalues(crout);
+    const std::vector<double> ldl_Last = final_Eigenvalues(ldl);
+    ASSERT_EQ(ldl_Last.size(), crout_Last.size());
+    // The table holds six decimals: the smallest eigenvalue (about 0.08)
+    // compares to them.
+    ASSERT_EQ(ldl_Last.size(), 5u);
+    for (size_t k = 0; k < ldl_Last.size(); ++k)
+        EXPECT_NEAR(ldl_Last[k], crout_Last[k], 1e-9 * std::fabs(crout_Last[k]) + 1.5e-6) << k;
+}
+
+}  // namespace
