@@ -503,16 +503,33 @@ Vector ElementMembrane1::prestress_At(size_t g) {
 // ---------------------------------------------------------------- stiffness and internal forces
 
 void ElementMembrane1::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
-    stiffness_Kernel(get_Ref_Node_Coords(), get_Act_Node_Coords(), K, F_int);
+    stiffness_Kernel(get_Ref_Node_Coords(), get_Act_Node_Coords(), K, F_int, "calc_Geo_Nln_Stiff");
 }
 
 void ElementMembrane1::calc_Geo_Lin_Stiff(Matrix& K) {
     const Matrix X = get_Ref_Node_Coords();
     Vector F_unused;
-    stiffness_Kernel(X, X, K, F_unused);
+    stiffness_Kernel(X, X, K, F_unused, "calc_Geo_Lin_Stiff");
 }
 
-void ElementMembrane1::stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix& K, Vector& F) {
+void ElementMembrane1::check_Area_Element(const Matrix& G, const Matrix& gc, size_t point, const char* where) const {
+    // The current area element over the reference one, signed by the
+    // orientation of the reference surface: 1 for a rigid motion, 0 for an
+    // element squeezed to a line or a point, negative for one turned inside
+    // out. A reference area element of zero (or a coordinate that is no
+    // number) has no ratio at all.
+    const Vector3 N = base_Normal(G);
+    const double reference = dot3(N, N);
+    const double ratio = dot3(base_Normal(gc), N) / reference;
+    if (reference > 0.0 && ratio > 0.0 && std::isfinite(ratio)) return;
+    rError("Error in ElementMembrane1::%s:", where);
+    rError("Element %d has collapsed: its area became zero or negative at integration point %d "
+           "(current over reference area element %g). Exit!",
+           ID, static_cast<int>(point) + 1, reference > 0.0 ? ratio : 0.0);
+    olvex_Fatal_Exit();
+}
+
+void ElementMembrane1::stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix& K, Vector& F, const char* where) {
     const size_t n = nodes.size();
     const size_t d = 3 * n;
     K = ublas::zero_matrix<double>(d, d);
@@ -542,6 +559,7 @@ void ElementMembrane1::stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix
         const Matrix dN = comp_Shape_Function_Deriv(xi, eta);
         const Matrix G = ublas::prod(X, dN);
         const Matrix gc = ublas::prod(x, dN);
+        check_Area_Element(G, gc, g, where);
         const Matrix Gcon = contravariant(G);
 
         // Prestress rotated from the local into the fibre frame.
