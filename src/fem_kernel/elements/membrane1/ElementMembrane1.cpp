@@ -513,19 +513,24 @@ void ElementMembrane1::calc_Geo_Lin_Stiff(Matrix& K) {
 }
 
 void ElementMembrane1::check_Area_Element(const Matrix& G, const Matrix& gc, size_t point, const char* where) const {
-    // The current area element over the reference one, signed by the
-    // orientation of the reference surface: 1 for a rigid motion, 0 for an
-    // element squeezed to a line or a point, negative for one turned inside
-    // out. A reference area element of zero (or a coordinate that is no
-    // number) has no ratio at all.
+    // The current area element, signed by the orientation of the reference
+    // surface, over the squared lengths of the current base vectors: at most
+    // 1/2, 0 for an element squeezed to a line or a point at this point,
+    // negative for one turned inside out. Form finding can drive it to zero
+    // (the area of the integration points has its minimum there); below the
+    // limit the element has no stiffness worth the name left. A reference
+    // area element of zero (or a coordinate that is no number) has no
+    // orientation at all.
+    const double kCollapseLimit = 1e-8;
     const Vector3 N = base_Normal(G);
-    const double reference = dot3(N, N);
-    const double ratio = dot3(base_Normal(gc), N) / reference;
-    if (reference > 0.0 && ratio > 0.0 && std::isfinite(ratio)) return;
+    const double reference = norm3(N);
+    const Vector3 g1 = column3(gc, 0), g2 = column3(gc, 1);
+    const double shape = dot3(cross(g1, g2), N) / reference / (dot3(g1, g1) + dot3(g2, g2));
+    if (reference > 0.0 && shape > kCollapseLimit && std::isfinite(shape)) return;
     rError("Error in ElementMembrane1::%s:", where);
     rError("Element %d has collapsed: its area became zero or negative at integration point %d "
-           "(current over reference area element %g). Exit!",
-           ID, static_cast<int>(point) + 1, reference > 0.0 ? ratio : 0.0);
+           "(area element %g of the squared lengths of its base vectors, limit %g). Exit!",
+           ID, static_cast<int>(point) + 1, reference > 0.0 ? shape : 0.0, kCollapseLimit);
     olvex_Fatal_Exit();
 }
 

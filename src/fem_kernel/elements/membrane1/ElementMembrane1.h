@@ -192,8 +192,8 @@ private:
     void stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix& K, Vector& F_int, const char* where);
     // Ends the run (naming the element and `where`) when the area element of
     // integration point `point` is zero or negative: the reference base G
-    // spans no area, or the current base gc spans none or is turned against
-    // it (the element has collapsed).
+    // spans no area, or the current base gc spans none (below 1e-8 of its
+    // squared lengths) or is turned against it (the element has collapsed).
     void check_Area_Element(const Matrix& G, const Matrix& gc, size_t point, const char* where) const;
     void comp_Mass_Matrix(Matrix& M);
     // Prestress of integration point g (local frame); property values when
