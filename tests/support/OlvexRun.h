@@ -46,9 +46,6 @@ RunResult run_olvex_on(const std::string& input, const std::string& name = "mode
 
 // Reads a whole file ("" if it cannot be read).
 std::string read_file(const std::string& path);
-// The text with its one occurrence of `from` replaced by `to`; a `from` that
-// is missing or occurs more than once fails the running test.
-std::string replaced_once(const std::string& text, const std::string& from, const std::string& to);
 // Splits a text into lines (without line ends).
 std::vector<std::string> split_lines(const std::string& text);
 // Strips the "HH:MM:SS " and an optional "(file:line) " prefix of a log record.

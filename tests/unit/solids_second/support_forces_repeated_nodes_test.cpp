@@ -5,6 +5,7 @@
 // Supported nodes 7 and 8 are repeated in element 2; a repeated node must
 // give the whole of its rows of K u - f once.
 
+#include "support/InputText.h"
 #include "support/OlvexRun.h"
 #include "support/SupportForces.h"
 

@@ -4,6 +4,7 @@
 // the input is checked before memory is sized by it, and the scratch folders
 // of the tests are removed when they pass and kept when they fail.
 
+#include "support/InputText.h"
 #include "support/OlvexRun.h"
 #include "support/ScratchDir.h"
 #include "support/SupportForces.h"
