@@ -3,6 +3,8 @@
 // response of every load step follows sigma = YIELD_STRESS - KMOD * eps_p;
 // a positive KMOD is refused naming the sign convention.
 
+#include "unit/formfinding/FormfindingModels.h"
+
 #include "support/InputText.h"
 #include "support/OlvexRun.h"
 
@@ -10,8 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,28 +36,6 @@ std::string membrane(const std::string& kmod) {
                      "PC-ANALYSIS 1 : STA_GEO_NONLIN\n  CURVE = LD-CURVE 2  NUM_STEP = 4  PATHCONTROL = FORCE\n"
                      "  MAX_ITER_EQUILIBRIUM = 30  EQUILIBRIUM_ACCURACY = 1e-12\n");
     return input;
-}
-
-// Displacements per load case of out.post.res: step -> node -> (x, y, z).
-std::map<int, std::map<int, std::vector<double>>> displacements(const std::string& res) {
-    std::map<int, std::map<int, std::vector<double>>> u;
-    std::istringstream in(res);
-    std::string line;
-    int step = -1;
-    while (std::getline(in, line)) {
-        if (line.rfind("Result ", 0) == 0) {
-            step = -1;
-            const std::string head = "Result \"Displacement\" \"Load Case\" ";
-            if (line.rfind(head, 0) == 0) step = std::stoi(line.substr(head.size()));
-            continue;
-        }
-        if (step < 0) continue;
-        std::istringstream row(line);
-        int node = 0;
-        std::vector<double> v(3, 0.0);
-        if (row >> node >> v[0] >> v[1] >> v[2]) u[step][node] = v;
-    }
-    return u;
 }
 
 // Homogeneous uniaxial stretch lambda of a total Lagrangian membrane under
@@ -87,11 +65,12 @@ TEST(ElastoplasticMembraneRun, NegativeKmodHardensAlongTheUniaxialLaw) {
     const double kmod = -100.0;
     const RunResult r = olvex_test::run_olvex_on(membrane("-100.0"));
     ASSERT_EQ(r.exit_status, 0) << r.out_err;
-    const auto u = displacements(r.file("out.post.res"));
+    // The output holds displacements only: one result block per load step.
+    const auto u = ff_test::displacement_Steps(r.file("out.post.res"));
+    ASSERT_EQ(u.size(), static_cast<size_t>(kSteps)) << r.file("out.post.res").substr(0, 2000);
     int plastic_steps = 0;
     for (int step = 1; step <= kSteps; ++step) {
         SCOPED_TRACE(step);
-        ASSERT_EQ(u.count(step), 1u) << r.file("out.post.res").substr(0, 2000);
         // Steps of nominal stress 2.5, 5, 7.5, 10: the first two elastic.
         double S11 = 0.0, plastic = 0.0;
         const double lambda = stretch(10.0 * step / kSteps, kmod, S11, plastic);
@@ -99,7 +78,7 @@ TEST(ElastoplasticMembraneRun, NegativeKmodHardensAlongTheUniaxialLaw) {
         // Lateral Green-Lagrange strain: elastic -nu S11 / E, plastic -eps_p / 2.
         const double e22 = -kNu * S11 / kE - 0.5 * plastic;
         const double mu = std::sqrt(1.0 + 2.0 * e22);
-        const auto& at = u.at(step);
+        const auto& at = u[static_cast<size_t>(step - 1)];
         EXPECT_NEAR(at.at(3)[0], lambda - 1.0, 1e-9);          // right edge
         EXPECT_NEAR(at.at(6)[0], lambda - 1.0, 1e-9);
         EXPECT_NEAR(at.at(2)[0], 0.5 * (lambda - 1.0), 1e-9);  // middle
