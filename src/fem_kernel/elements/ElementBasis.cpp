@@ -397,22 +397,26 @@ void ElementBasis::get_Nodal_Support_Force(Node* node, const std::string& kind, 
         rError("Exit!!");
         olvex_Fatal_Exit();
     }
-    auto it = std::find(nodes.begin(), nodes.end(), node);
-    if (it == nodes.end()) return;
-    const size_t i = static_cast<size_t>(it - nodes.begin());
     // The node's displacement entries, indexed by the element's own DOFs per
     // node (a plane element has two), keyed by their DOF type; entries beyond
-    // the element's vectors are not read.
+    // the element's vectors are not read. A node that the element's node list
+    // repeats (a degenerate element, e.g. a pentahedron as an 8-node
+    // hexahedron) holds one DOF in every slot: the rows of all its slots add up.
     std::vector<int> dof_types;
     get_Dof_Types(dof_types);
     const size_t k = dof_types.size();
-    for (size_t j = 0; j < k; ++j) {
-        const int type = dof_types[j];
-        if (type != DISP_X && type != DISP_Y && type != DISP_Z) continue;
-        const size_t I = k * i + j;
-        if (I >= fi.size() || I >= fe.size()) break;
-        force[type] = fi(I) - fe(I);
+    std::map<int, double> sum;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (nodes[i] != node) continue;
+        for (size_t j = 0; j < k; ++j) {
+            const int type = dof_types[j];
+            if (type != DISP_X && type != DISP_Y && type != DISP_Z) continue;
+            const size_t I = k * i + j;
+            if (I >= fi.size() || I >= fe.size()) break;
+            sum[type] += fi(I) - fe(I);
+        }
     }
+    for (const auto& entry : sum) force[entry.first] = entry.second;
 }
 
 // ---------------------------------------------------------------- nodes, restart

@@ -181,7 +181,8 @@ public:
     // key 1, Ke without the load stiffness of its loads and the loads on the
     // undeformed geometry, as the linear analysis assembles and solves them;
     // "nonlinear": the internal forces minus the loads on the current
-    // geometry. A node of another element leaves force as is.
+    // geometry. A node that the node list repeats answers the sum of the
+    // rows of all its slots. A node of another element leaves force as is.
     void get_Nodal_Support_Force(Node* node, const std::string& kind, std::map<int, double>& force);
 
     // ------------------------------------------------ geometry and topology

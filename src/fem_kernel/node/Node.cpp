@@ -445,7 +445,12 @@ void Node::get_Support_Forces(const std::string& kind, std::map<int, double>& fo
         if (entry.second->has_BCDirichlet()) held = true;
     if (!held) return;
     supported = true;
+    // An element whose node list repeats this node is its neighbour once per
+    // slot; it answers for all its slots at once, so it is asked once.
+    std::vector<ElementBasis*> asked;
     for (ElementBasis* element : neighbour_elements) {
+        if (std::find(asked.begin(), asked.end(), element) != asked.end()) continue;
+        asked.push_back(element);
         std::map<int, double> element_forces;
         element->get_Nodal_Support_Force(this, kind, element_forces);
         for (const auto& entry : element_forces) forces[entry.first] += entry.second;

@@ -120,6 +120,7 @@ void OptRespFuncStressStatic<AnalysisPtr>::comp_Data4State_Derivative() {
 template <class AnalysisPtr>
 void OptRespFuncStressStatic<AnalysisPtr>::comp_Gradients_Global_FD(GlobalVectorBasis& gradient) {
     if (fda != FOREWARD) return;
+    bool perturbed = false;
     for (OptDesVarBasis* v : local_desvar) {
         if (v->get_Boundvar()) continue;
         const double h = perturbation_Size(v);
@@ -132,7 +133,16 @@ void OptRespFuncStressStatic<AnalysisPtr>::comp_Gradients_Global_FD(GlobalVector
         const double sigma = comp_Stress_Value(S, kinds, true);
         gradient.set_Value_At(v->get_Problem_Index(), (sigma - value) / h);
         v->undisturb();
+        perturbed = true;
     }
+    if (!perturbed) return;
+    // The analysis still holds the state of the last perturbed design: solve
+    // the restored design again, so that the responses evaluated after this
+    // one read its displacements.
+    analysis->set_Status_2_Sys_Mat_Content_Changed();
+    Matrix S;
+    std::vector<int> kinds;
+    analysis_Stress(S, kinds);
 }
 
 template <class AnalysisPtr>

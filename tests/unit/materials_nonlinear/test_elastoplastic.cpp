@@ -22,6 +22,8 @@ namespace {
 typedef MaterialBasis::Matrix Matrix;
 typedef MaterialBasis::Vector Vector;
 
+// kHard is the hardening rate: the yield radius grows as sigma_Y - KMOD alpha,
+// so the material is built with KMOD = -kHard.
 const double kE = 1000.0, kNu = 0.3, kYield = 10.0, kHard = 100.0;
 
 Vector vec(std::initializer_list<double> values) {
@@ -31,7 +33,7 @@ Vector vec(std::initializer_list<double> values) {
     return v;
 }
 
-MatElastoplasticIsotropic material(double k = kHard, const char* criterion = "VON_MISES") {
+MatElastoplasticIsotropic material(double k = -kHard, const char* criterion = "VON_MISES") {
     return MatElastoplasticIsotropic(11, kE, kNu, 7.85, 1.2e-5, 1.0, kYield, k, 0.0, criterion, 1.0);
 }
 
@@ -134,7 +136,7 @@ TEST(Elastoplastic, UniaxialLoadingUnloadingReverseYieldingAndReloading) {
 }
 
 TEST(Elastoplastic, PlasticStateSatisfiesTheClosestPointEquations) {
-    for (double k : {kHard, 0.0}) {
+    for (double k : {-kHard, 0.0}) {
         SCOPED_TRACE(k);
         MatElastoplasticIsotropic m = material(k);
         std::unique_ptr<EvalPtElastoplastic> p(new_Point(m));
@@ -172,7 +174,7 @@ TEST(Elastoplastic, PlasticStateSatisfiesTheClosestPointEquations) {
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(plastic(i) - plasticN(i), dgamma * n[i], 1e-12);
         // Hardening and consistency.
         EXPECT_NEAR(alpha, alphaN + std::sqrt(2.0 / 3.0) * dgamma, 1e-14);
-        EXPECT_NEAR(q, std::sqrt(2.0 / 3.0) * (kYield + k * alpha), 1e-10);
+        EXPECT_NEAR(q, std::sqrt(2.0 / 3.0) * (kYield - k * alpha), 1e-10);
         double f = 1.0;
         m.yield_condition(0, 1, stress, f, alpha);
         EXPECT_LE(std::fabs(f), 1e-9);
@@ -180,7 +182,7 @@ TEST(Elastoplastic, PlasticStateSatisfiesTheClosestPointEquations) {
 }
 
 TEST(Elastoplastic, ConsistentTangentMatchesFiniteDifferences) {
-    for (double k : {kHard, 0.0}) {
+    for (double k : {-kHard, 0.0}) {
         SCOPED_TRACE(k);
         MatElastoplasticIsotropic m = material(k);
         std::unique_ptr<EvalPtElastoplastic> p(new_Point(m));
@@ -319,7 +321,7 @@ TEST(Elastoplastic, ElasticModesAndConstants) {
 namespace {
 
 void plane_Stress_Call(const char* criterion, int mode, size_t size, double value, bool withPoint) {
-    MatElastoplasticIsotropic m = material(kHard, criterion);
+    MatElastoplasticIsotropic m = material(-kHard, criterion);
     std::unique_ptr<EvalPtElastoplastic> p(new_Point(m));
     Vector strain(size, value), stress;
     Matrix tangent;
@@ -360,13 +362,14 @@ TEST(ElastoplasticDeathTest, Failures) {
     OLVEX_EXPECT_FATAL(material().get_Eng_Constant("HMOD"),
                        "MatElastoplasticIsotropic has the following data:\n.*Rho, Alpha_T, Xsi");
     OLVEX_EXPECT_FATAL(material().initialize_Eval_Pt(1, 1, 0), "EA_Cauchy: not implemented yet");
-    OLVEX_EXPECT_FATAL(material(-1.0), "material 11 has invalid constants");
+    OLVEX_EXPECT_FATAL(material(1.0), "material 11 has invalid constants\n.*\n.*KMOD <= 0\\.\n.*"
+                                      "a negative KMOD hardens, a positive KMOD would soften");
     OLVEX_EXPECT_FATAL(MatElastoplasticIsotropic(12, kE, kNu, 0, 0, 1, 0.0, 0.0, 0.0, "VON_MISES", 1.0),
                        "material 12 has invalid constants");
 }
 
 TEST(Elastoplastic, ExtremeStepsReturnToTheYieldSurface) {
-    for (double k : {kHard, 0.0}) {
+    for (double k : {-kHard, 0.0}) {
         MatElastoplasticIsotropic m = material(k);
         // Far beyond yield in every direction, and just beyond it.
         const double strains[][3] = {{5.0, -3.0, 2.0}, {-40.0, -40.0, 0.0}, {0.0, 0.0, -7.0},
@@ -383,7 +386,7 @@ TEST(Elastoplastic, ExtremeStepsReturnToTheYieldSurface) {
             double dgamma = 0.0;
             p->get_Plastic_Multiplier(dgamma);
             EXPECT_GT(dgamma, 0.0);
-            EXPECT_LE(std::fabs(f), 1e-9 * (kYield + k * alpha));
+            EXPECT_LE(std::fabs(f), 1e-9 * (kYield - k * alpha));
         }
     }
 }

@@ -512,3 +512,54 @@ TEST_F(StressTest, EigenvalueGradientsOfACurvedShell) {
             EXPECT_NEAR(g.semi[i], g.central[i], 1e-6 * scale) << "response " << id << ", variable " << i;
     }
 }
+
+// Element-local finite differences of a stress response re-analyse perturbed
+// designs; afterwards the analysis holds the restored design again: a
+// displacement response evaluated after it in the same sensitivity pass
+// gives the value and adjoint gradient of a pass without the stress response.
+TEST_F(StressTest, LocalFiniteDifferencesOfAStressLeaveTheAnalysisAsTheyFoundIt) {
+    const double tip[3] = {0.0, 0.0, 0.01};
+    load(plate(4, 2, 2.0, 1.0, tip) + node_Variables(1, {2, 8, 14}, "D1 = 0.6 D2 = 0 D3 = 0.8") +
+         "EL-SET 1 NAME = first\n  NEL 1\n" + kStateDerivativeBlock +
+         "OPT-RESPONSE_FCT 1 : STRESS\n  DESVAR = OPT-VAR 1, 2, 3  SA = GLOBAL_FD  FDA = FOREWARD  ETA = 1e-4\n"
+         "  STRESS_TYPE = VMISES_TOP  STATE_DERIVATIVE = OPT-STATE_DERIVATIVE 1\n"
+         "  ANALYSIS = PC-ANALYSIS 1  ELEMENTS = EL-SET 1\n"
+         "OPT-RESPONSE_FCT 2 : DISPLACEMENT_LIN\n  DESVAR = OPT-VAR 1, 2, 3  ANALYSIS = PC-ANALYSIS 1\n"
+         "  NODE = 15  DOF = DISP_Z  GOAL = MIN\n"
+         "  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD  ETA = 1e-8\n");
+    OptRespFuncBasis* stress = InputOlvex::OptRespFunc_Map[1].front();
+    OptRespFuncBasis* displacement = InputOlvex::OptRespFunc_Map[2].front();
+    const std::vector<OptDesVarBasis*>& vars = displacement->get_DesVar();
+    ASSERT_EQ(vars.size(), 3u);
+    for (size_t i = 0; i < vars.size(); ++i) vars[i]->set_Problem_Index(static_cast<int>(i));
+
+    // One pass: every value, then per response its state data and gradient.
+    auto pass = [&](bool with_stress, double& u, std::vector<double>& gradient) {
+        bool valid = false;
+        if (with_stress) stress->comp_Value(0, {}, true, valid);
+        u = displacement->comp_Value(0, {}, true, valid);
+        ASSERT_TRUE(valid);
+        if (with_stress) {
+            GlobalVectorC g(3);
+            stress->comp_Data4State_Derivative();
+            stress->comp_Gradients(g);
+            ASSERT_NE(g.get_Value_At(0), 0.0);  // the design was perturbed
+            u = displacement->comp_Value(0, {}, true, valid);
+        }
+        GlobalVectorC g(3);
+        displacement->comp_Data4State_Derivative();
+        displacement->comp_Gradients(g);
+        gradient.clear();
+        for (int i = 0; i < 3; ++i) gradient.push_back(g.get_Value_At(i));
+    };
+    double alone = 0.0, after = 0.0;
+    std::vector<double> without_stress, with_stress;
+    pass(false, alone, without_stress);
+    pass(true, after, with_stress);
+    ASSERT_NE(alone, 0.0);
+    EXPECT_NEAR(after, alone, 1e-12 * std::fabs(alone));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(without_stress[i], 0.0) << "variable " << i;
+        EXPECT_NEAR(with_stress[i], without_stress[i], 1e-12 * std::fabs(without_stress[i])) << "variable " << i;
+    }
+}

@@ -4,8 +4,10 @@
 // the input is checked before memory is sized by it, and the scratch folders
 // of the tests are removed when they pass and kept when they fail.
 
+#include "support/InputText.h"
 #include "support/OlvexRun.h"
 #include "support/ScratchDir.h"
+#include "support/SupportForces.h"
 
 #include <gtest/gtest.h>
 
@@ -26,21 +28,17 @@ namespace {
 using olvex_test::RunResult;
 using olvex_test::run_olvex;
 using olvex_test::run_olvex_on;
+using olvex_test::SupportForces;
+using olvex_test::support_Forces_Of;
 using Lines = std::vector<std::string>;
 
 const std::string kNoProblem = "The input holds no problem to solve (no PC-PROBLEM block).";
 
+// The text with its one occurrence of `from` replaced by `to`.
+const auto replaced = olvex_test::replaced_once;
+
 std::string example(const std::string& name) {
     return olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/" + name);
-}
-
-// The text with its one occurrence of `from` replaced by `to`.
-std::string replaced(const std::string& text, const std::string& from, const std::string& to) {
-    const std::string::size_type at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    EXPECT_EQ(text.find(from, at + 1), std::string::npos) << from;
-    if (at == std::string::npos) return text;
-    return text.substr(0, at) + to + text.substr(at + from.size());
 }
 
 // The file line (from 1) on which `needle` first stands.
@@ -108,36 +106,6 @@ TEST(InputFaultCause, NothingLeftOverAddsNoList) {
 
 // ----------------------------------------------------------------------------
 // Support forces are reactions.
-
-struct SupportForces {
-    double sum[3] = {0.0, 0.0, 0.0};        // "Summation of Support Forces" of out.log
-    std::map<int, std::vector<double>> at;  // node -> the "Support Force" row of out.post.res
-};
-
-SupportForces support_Forces_Of(const RunResult& r) {
-    SupportForces f;
-    const Lines log = r.log_messages();
-    auto heading = std::find(log.begin(), log.end(), "Summation of Support Forces");
-    EXPECT_NE(heading, log.end()) << r.out_log;
-    if (heading == log.end() || log.end() - heading < 5) return f;
-    std::istringstream sums(std::regex_replace(heading[4], std::regex("\\|"), " "));
-    sums >> f.sum[0] >> f.sum[1] >> f.sum[2];
-    EXPECT_TRUE(sums) << heading[4];
-    const Lines res = olvex_test::split_lines(r.file("out.post.res"));
-    auto result = std::find_if(res.begin(), res.end(), [](const std::string& l) {
-        return l.rfind("Result \"Support Force\"", 0) == 0;
-    });
-    EXPECT_NE(result, res.end());
-    if (result == res.end()) return f;
-    for (auto it = result + 2; it != res.end() && it->rfind("End Values", 0) != 0; ++it) {
-        std::istringstream row(*it);
-        int node = 0;
-        std::vector<double> v(3, 0.0);
-        row >> node >> v[0] >> v[1] >> v[2];
-        f.at[node] = v;
-    }
-    return f;
-}
 
 // The membrane pulled by 0.5 + 0.5 in x, the truss loaded by 10000 in -y:
 // the reactions sum to the applied loads reversed, and a node held only in

@@ -503,16 +503,38 @@ Vector ElementMembrane1::prestress_At(size_t g) {
 // ---------------------------------------------------------------- stiffness and internal forces
 
 void ElementMembrane1::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
-    stiffness_Kernel(get_Ref_Node_Coords(), get_Act_Node_Coords(), K, F_int);
+    stiffness_Kernel(get_Ref_Node_Coords(), get_Act_Node_Coords(), K, F_int, "calc_Geo_Nln_Stiff");
 }
 
 void ElementMembrane1::calc_Geo_Lin_Stiff(Matrix& K) {
     const Matrix X = get_Ref_Node_Coords();
     Vector F_unused;
-    stiffness_Kernel(X, X, K, F_unused);
+    stiffness_Kernel(X, X, K, F_unused, "calc_Geo_Lin_Stiff");
 }
 
-void ElementMembrane1::stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix& K, Vector& F) {
+void ElementMembrane1::check_Area_Element(const Matrix& G, const Matrix& gc, size_t point, const char* where) const {
+    // The current area element, signed by the orientation of the reference
+    // surface, over the squared lengths of the current base vectors: at most
+    // 1/2, 0 for an element squeezed to a line or a point at this point,
+    // negative for one turned inside out. Form finding can drive it to zero
+    // (the area of the integration points has its minimum there); below the
+    // limit the element has no stiffness worth the name left. A reference
+    // area element of zero (or a coordinate that is no number) has no
+    // orientation at all.
+    const double kCollapseLimit = 1e-8;
+    const Vector3 N = base_Normal(G);
+    const double reference = norm3(N);
+    const Vector3 g1 = column3(gc, 0), g2 = column3(gc, 1);
+    const double shape = dot3(cross(g1, g2), N) / reference / (dot3(g1, g1) + dot3(g2, g2));
+    if (reference > 0.0 && shape > kCollapseLimit && std::isfinite(shape)) return;
+    rError("Error in ElementMembrane1::%s:", where);
+    rError("Element %d has collapsed: its area became zero or negative at integration point %d "
+           "(area element %g of the squared lengths of its base vectors, limit %g). Exit!",
+           ID, static_cast<int>(point) + 1, reference > 0.0 ? shape : 0.0, kCollapseLimit);
+    olvex_Fatal_Exit();
+}
+
+void ElementMembrane1::stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix& K, Vector& F, const char* where) {
     const size_t n = nodes.size();
     const size_t d = 3 * n;
     K = ublas::zero_matrix<double>(d, d);
@@ -542,6 +564,7 @@ void ElementMembrane1::stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix
         const Matrix dN = comp_Shape_Function_Deriv(xi, eta);
         const Matrix G = ublas::prod(X, dN);
         const Matrix gc = ublas::prod(x, dN);
+        check_Area_Element(G, gc, g, where);
         const Matrix Gcon = contravariant(G);
 
         // Prestress rotated from the local into the fibre frame.

@@ -187,8 +187,14 @@ private:
     void integrate_Node_Load(const Matrix& coords, const PointLoad& load_at, Vector& f) const;
     // Pressure load vector on the surface of the given 3 x n node configuration.
     void pressure_Load(ElementLoadBasis* load, const Matrix& coords, Vector& f) const;
-    // Tangent and internal forces with the given reference and current configurations.
-    void stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix& K, Vector& F_int);
+    // Tangent and internal forces with the given reference and current
+    // configurations; `where` names the calling operation in its errors.
+    void stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix& K, Vector& F_int, const char* where);
+    // Ends the run (naming the element and `where`) when the area element of
+    // integration point `point` is zero or negative: the reference base G
+    // spans no area, or the current base gc spans none (below 1e-8 of its
+    // squared lengths) or is turned against it (the element has collapsed).
+    void check_Area_Element(const Matrix& G, const Matrix& gc, size_t point, const char* where) const;
     void comp_Mass_Matrix(Matrix& M);
     // Prestress of integration point g (local frame); property values when
     // the element has no points, or the point holds none (then logged).

@@ -50,11 +50,13 @@ MatElastoplasticIsotropic::MatElastoplasticIsotropic(int id, double e, double nu
       C_Inverse(3, 3) {
     const bool valid = std::isfinite(E) && E > 0.0 && Nu > -1.0 && Nu < 1.0 &&
                        std::isfinite(Yield_Stress) && Yield_Stress > 0.0 && std::isfinite(K) &&
-                       K >= 0.0;
+                       K <= 0.0;
     if (!valid) {
         rError("Error in MatElastoplasticIsotropic: material %d has invalid constants", ID);
         rError("EMOD = %g, NUE = %g, YIELD_STRESS = %g, KMOD = %g", E, Nu, Yield_Stress, K);
-        rError("Required: EMOD > 0, -1 < NUE < 1, YIELD_STRESS > 0 and KMOD >= 0.");
+        rError("Required: EMOD > 0, -1 < NUE < 1, YIELD_STRESS > 0 and KMOD <= 0.");
+        rError("The yield radius is sqrt(2/3) (YIELD_STRESS - KMOD alpha): a negative KMOD hardens, "
+               "a positive KMOD would soften, which is not supported.");
         olvex_Fatal_Exit();
     }
     for (int i = 0; i < 3; ++i)
@@ -162,7 +164,7 @@ void MatElastoplasticIsotropic::return_Mapping(const Vector& strain, EvalPtElast
         rError(" ");
         olvex_Fatal_Exit();
     }
-    const double radius = kSqrtTwoThirds * (Yield_Stress + K * convergedAlpha);
+    const double radius = kSqrtTwoThirds * (Yield_Stress - K * convergedAlpha);
     const double trialNorm = std::sqrt(norm_P_Squared(trial[0], trial[1], trial[2]));
     const double yieldScale = std::max(radius, trialNorm);
 
@@ -180,8 +182,8 @@ void MatElastoplasticIsotropic::return_Mapping(const Vector& strain, EvalPtElast
     // (0,0,1), with eigenvalues c = (E/(1-nu), 2G, G) and p = (1/3, 1, 2).
     // With lambda = dgamma / |sigma|_P the closest-point stress is
     // sigma_i = trial_i / (1 + lambda c_i p_i), and consistency is one
-    // strictly decreasing scalar equation in lambda:
-    //   g(lambda) = N - radius - 2/3 K lambda N,   N = |sigma(lambda)|_P.
+    // strictly decreasing scalar equation in lambda (K <= 0 hardens):
+    //   g(lambda) = N - radius + 2/3 K lambda N,   N = |sigma(lambda)|_P.
     const double g = E / (2.0 * (1.0 + Nu));
     const double rootHalf = std::sqrt(0.5);
     const double t[3] = {rootHalf * (trial[0] + trial[1]), rootHalf * (trial[0] - trial[1]), trial[2]};
@@ -216,8 +218,8 @@ void MatElastoplasticIsotropic::return_Mapping(const Vector& strain, EvalPtElast
         }
         norm = std::sqrt(sum);
         const double dnorm = (norm > 0.0) ? -dsum / norm : 0.0;
-        yieldValue = norm - radius - (2.0 / 3.0) * K * lambda * norm;
-        slope = dnorm - (2.0 / 3.0) * K * (norm + lambda * dnorm);
+        yieldValue = norm - radius + (2.0 / 3.0) * K * lambda * norm;
+        slope = dnorm + (2.0 / 3.0) * K * (norm + lambda * dnorm);
         if (!std::isfinite(yieldValue)) {
             rError("Error in MatElastoplasticIsotropic::calc_Stress (material %d):", ID);
             rError("The yield function is not a finite number (f = %g) in the return mapping.",
@@ -329,7 +331,7 @@ void MatElastoplasticIsotropic::calc_EP_Tangent_Modulus(int workPair, int matMod
     for (int i = 0; i < 3; ++i) xin[i] = xi(i, 0) * n[0] + xi(i, 1) * n[1] + xi(i, 2) * n[2];
     double nxin = 0.0;
     for (int i = 0; i < 3; ++i) nxin += n[i] * xin[i];
-    const double denominator = nxin + (2.0 / 3.0) * K;
+    const double denominator = nxin - (2.0 / 3.0) * K;
     tangent.resize(3, 3, false);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) tangent(i, j) = xi(i, j) - xin[i] * xin[j] / denominator;
@@ -343,7 +345,7 @@ void MatElastoplasticIsotropic::yield_condition(int workPair, int matMode, const
         fail_Lines("Size of trial stress tensor does not fit to the specified stress-strain-relation!", " ");
     if (Yield_Criterion != "VON_MISES") fail_Lines("Yield criteria not implemented yet!", " ");
     yieldValue = std::sqrt(norm_P_Squared(stress(0), stress(1), stress(2))) -
-                 kSqrtTwoThirds * (Yield_Stress + K * alpha);
+                 kSqrtTwoThirds * (Yield_Stress - K * alpha);
 }
 
 void MatElastoplasticIsotropic::calc_Elastic_Tangent_Modulus(int workPair, Vector& strain,

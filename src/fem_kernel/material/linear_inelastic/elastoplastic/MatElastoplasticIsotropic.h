@@ -7,10 +7,11 @@
 // modes 0 and 3 of calc_Stress are purely elastic.
 //
 // Yield function (plane stress, sigma = (s11, s22, s12)):
-//   f = sqrt(sigma^T P sigma) - sqrt(2/3) (sigma_Y + K alpha),
+//   f = sqrt(sigma^T P sigma) - sqrt(2/3) (sigma_Y - K alpha),
 //   P = [[2/3, -1/3, 0], [-1/3, 2/3, 0], [0, 0, 2]],
-// so that in uniaxial stress sigma = sigma_Y + K * plastic strain; K = 0 is
-// perfect plasticity. Flow: eps_p = eps_p,n + dgamma n, n = df/dsigma
+// so that in uniaxial stress sigma = sigma_Y - K * plastic strain: a negative
+// K (KMOD) hardens, K = 0 is perfect plasticity; a positive K would soften
+// and is refused. Flow: eps_p = eps_p,n + dgamma n, n = df/dsigma
 // (engineering shear entry), alpha = alpha_n + sqrt(2/3) dgamma.
 //
 // The material keeps no state: the history lives in the EvalPtElastoplastic
@@ -46,7 +47,7 @@ public:
     // Arguments as the EL-MAT block gives them: EMOD, NUE, DENS, ALPHAT, XSI,
     // YIELD_STRESS, KMOD, HMOD (stored only), YIELD_CRITERIA, EXPONENT (stored
     // only). Refuses (fatal) E <= 0, Nu outside (-1, 1), a yield stress <= 0
-    // and a negative hardening modulus K. The criterion is checked when the
+    // and a positive KMOD (softening). The criterion is checked when the
     // material is used.
     MatElastoplasticIsotropic(int id, double e, double nu, double rho, double alphaT, double xsi,
                               double yieldStress, double kMod, double hMod,
@@ -73,7 +74,7 @@ public:
     void calc_Tangent_Modulus(int workPair, Vector& strain, int matMode, EvalPtBasis* evalPt,
                               ElementBasis* element, Matrix& tangent, const Vector& stress);
     // Consistent tangent at the stress with the point's multiplier:
-    // Xi - (Xi n)(n^T Xi) / (n^T Xi n + 2/3 K), Xi = (C^-1 + dgamma d2f/dsigma2)^-1.
+    // Xi - (Xi n)(n^T Xi) / (n^T Xi n - 2/3 K), Xi = (C^-1 + dgamma d2f/dsigma2)^-1.
     void calc_EP_Tangent_Modulus(int workPair, int matMode, EvalPtBasis* evalPt,
                                  ElementBasis* element, Matrix& tangent, const Vector& stress);
     // The yield function f at the stress (3 entries) and equivalent plastic

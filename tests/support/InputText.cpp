@@ -1,0 +1,15 @@
+#include "support/InputText.h"
+
+#include <gtest/gtest.h>
+
+namespace olvex_test {
+
+std::string replaced_once(const std::string& text, const std::string& from, const std::string& to) {
+    const std::string::size_type at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at == std::string::npos) return text;
+    EXPECT_EQ(text.find(from, at + 1), std::string::npos) << from;
+    return text.substr(0, at) + to + text.substr(at + from.size());
+}
+
+}  // namespace olvex_test

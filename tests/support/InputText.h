@@ -1,0 +1,16 @@
+#ifndef OLVEX_TESTS_SUPPORT_INPUTTEXT_H
+#define OLVEX_TESTS_SUPPORT_INPUTTEXT_H
+
+// Edits of input text for run tests that change one line of an example.
+
+#include <string>
+
+namespace olvex_test {
+
+// The text with its one occurrence of `from` replaced by `to`; a `from` that
+// is missing or occurs more than once fails the running test.
+std::string replaced_once(const std::string& text, const std::string& from, const std::string& to);
+
+}  // namespace olvex_test
+
+#endif
