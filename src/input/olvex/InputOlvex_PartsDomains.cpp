@@ -56,16 +56,17 @@ void InputOlvex::read_Domains() {
     DoubleTable doubles;
     StringTable strings;
     int elements_lines = 0;
+    const char* block_first = nullptr;
 
     IntVectorTable::Entry& elements = int_lists["ELEMENTS"];
-    set_Domain action{&ints, &int_lists, &doubles, &strings, &elements_lines};
+    set_Domain action{&ints, &int_lists, &doubles, &strings, &elements_lines, &block_first};
     Rule elements_line = blanks() >> sp::str_p("ELEMENTS")[sp::increment_a(elements_lines)] >> blanks() >>
                          sp::ch_p('=') >> blanks() >> sp::str_p("EL-TOP") >> blanks() >>
                          integer()[sp::increment_a(elements.count)][sp::push_back_a(elements.value)] >>
                          white_space() >>
                          *(sp::ch_p(',') >> white_space() >> integer()[sp::push_back_a(elements.value)]) >>
                          white_space();
-    Rule top = white_space() >> sp::str_p("EL-DOMAIN")[sp::assign_a(elements_lines, kZero)] >> blanks() >>
+    Rule top = white_space() >> sp::str_p("EL-DOMAIN")[sp::assign_a(elements_lines, kZero)][mark_Start(block_first)] >> blanks() >>
                named(integer(), ints["ID"]) >> white_space() >> +(elements_line[action]) >> white_space();
 
     add_parsed_block record{this};
@@ -101,10 +102,17 @@ void InputOlvex::set_Domain::operator()(const char*, const char*) const {
             report(heading, "Domain " + std::to_string(id) + " lists EL-TOP block " + std::to_string(block) +
                                 " more than once! Exit!");
 
+    model_input::refuse_Repeated_Block(heading, Domain_Map, id, "EL-DOMAIN", *block_first);
+
     GlobalObjectManager* registry = InputBasis::get_Registry();
     std::vector<ElementBasis*> elements;
     for (int block : blocks) {
         const std::vector<ElementBasis*> block_elements = registry->get_Elements_Of_ElTop(block, true);
+        // A block that no element names would leave its part of the model
+        // out without a word, and a domain of only such blocks solves nothing.
+        if (block_elements.empty())
+            report(heading, "EL-DOMAIN " + std::to_string(id) + " names EL-TOP block " + std::to_string(block) +
+                                ", which holds no elements (" + InputBasis::where_Is(*block_first) + ")! Exit!");
         elements.insert(elements.end(), block_elements.begin(), block_elements.end());
     }
     std::map<int, PropertyBasis*> by_id;
@@ -118,7 +126,7 @@ void InputOlvex::set_Domain::operator()(const char*, const char*) const {
 
     Domain* domain = new Domain(id, elements, properties);
     domain->set_DesignControl(registry->get_DesignControl());
-    Domain_Map[id] = domain;
+    model_input::keep_Block(Domain_Map, id, domain, *block_first);
 
     reset_Int_Table(*int_table);
     reset_Int_Vector_Table(*int_vector_table);

@@ -144,7 +144,7 @@ void OutputGid::report_Open_Failure(const std::string& file_name, const char* op
     if (main_files.count(file_name)) {
         rError("Error in %s:", operation);
         rError("File '%s' could not be opened for writing! Exit!", file_name.c_str());
-        olvex_Fatal_Exit();
+        olvex_Fatal_Exit_Without_Report();
     }
     rWarning("Warning in %s:", operation);
     rWarning("File '%s' could not be opened for writing; its output is not written.", file_name.c_str());

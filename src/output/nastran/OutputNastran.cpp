@@ -93,7 +93,7 @@ void OutputNastran::empty_File(const std::string& file_name, const char* operati
     if (!file) {
         rError("Error in %s:", operation);
         rError("File '%s' could not be opened for writing! Exit!", file_name.c_str());
-        olvex_Fatal_Exit();
+        olvex_Fatal_Exit_Without_Report();
     }
 }
 
@@ -107,7 +107,7 @@ void OutputNastran::append_To_File(const std::string& file_name, const std::stri
     if (!file) {
         rError("Error in %s:", operation);
         rError("File '%s' could not be opened for writing! Exit!", file_name.c_str());
-        olvex_Fatal_Exit();
+        olvex_Fatal_Exit_Without_Report();
     }
 }
 
@@ -157,7 +157,6 @@ void OutputNastran::specify_Element_Type(int discretization_type, std::string& c
         case 4: card = "CTRIA6  "; return;
         // The 4-node card that bulk-data readers take as a quadrilateral.
         case 6: card = "CQUAD4  "; return;
-        case 7: case 8: card = "CQUAD   "; return;
         case 10: case 11: case 12: card = "CHEXA   "; return;
         case 13:
             rWarning("OutputNastran::specify_Element_Type: NASTRAN does not support hexahedrons");
