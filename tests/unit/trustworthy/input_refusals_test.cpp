@@ -5,6 +5,7 @@
 // and the line; rotations in a node record read back; a part may be 0; text
 // no block accepts is echoed short and escaped.
 
+#include "ExampleEdits.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
@@ -19,18 +20,8 @@ using olvex_test::RunResult;
 using olvex_test::run_olvex_on;
 using Lines = std::vector<std::string>;
 
-std::string example(const std::string& name) {
-    return olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/" + name);
-}
-
-// The text with its one occurrence of `from` replaced by `to`.
-std::string replaced(const std::string& text, const std::string& from, const std::string& to) {
-    const std::string::size_type at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    EXPECT_EQ(text.find(from, at + 1), std::string::npos) << from;
-    if (at == std::string::npos) return text;
-    return text.substr(0, at) + to + text.substr(at + from.size());
-}
+using trustworthy_test::example;
+using trustworthy_test::replaced;
 
 // The file line (from 1) on which the n-th (from 1) occurrence of `needle` stands.
 int line_Of(const std::string& text, const std::string& needle, int n = 1) {
@@ -92,14 +83,14 @@ TEST(RepeatedBlockId, EveryKindThatUsedToLetTheLaterBlockWinIsRefused) {
     const std::string snap = example("snap-through/snap-through.dat");
 
     // The truss's displacement doubled with a second LD-COM 1 (the later one won).
-    const std::string two_cases = replaced(truss, "EL-DOMAIN 1\n", block_At(truss, "LD-COM 1") + "EL-DOMAIN 1\n");
+    const std::string two_cases = replaced(truss, "\nEL-DOMAIN 1\n", "\n" + block_At(truss, "LD-COM 1") + "EL-DOMAIN 1\n");
     const std::string two_domains =
-        replaced(truss, "PC-ANALYSIS 1", block_At(truss, "EL-DOMAIN 1") + "PC-ANALYSIS 1");
+        replaced(truss, "PC-ANALYSIS 1 :", block_At(truss, "\nEL-DOMAIN 1").substr(1) + "PC-ANALYSIS 1 :");
     const std::string bound = "OPT-BOUND 1 : ABSOLUTE_SCALAR UPPER = 1.0 LOWER = -0.25\n";
     const std::string two_bounds = replaced(strip, bound, bound + bound);
-    const std::string two_optimizations = strip + "\n" + block_At(strip, "OPT-CTR 1");
+    const std::string two_optimizations = strip + "\n" + block_At(strip, "OPT-CTR 1 :");
     const std::string two_controls =
-        replaced(chain, "PC-PROBLEM", block_At(chain, "PC-CONTROLPROBLEM 1") + "PC-PROBLEM");
+        replaced(chain, "PC-PROBLEM\n", block_At(chain, "PC-CONTROLPROBLEM 1") + "PC-PROBLEM\n");
     const std::string curve = block_At(snap, "LD-CURVE 1");
     const std::string two_curves = replaced(snap, curve, curve + curve);
 
@@ -212,7 +203,7 @@ TEST(PartZero, IsAcceptedAndColouredWhileNodeAndElementZeroAreRefused) {
     RunResult element0 = run_olvex_on(replaced(truss, "  NEL 3 1 1 1 3", "  NEL 0 1 1 1 3"), "truss.dat");
     EXPECT_EQ(element0.exit_status, 255);
     EXPECT_NE(element0.out_err.find("IDs start at 1"), std::string::npos) << element0.out_err;
-    RunResult domain0 = run_olvex_on(replaced(truss, "EL-DOMAIN 1", "EL-DOMAIN 0"), "truss.dat");
+    RunResult domain0 = run_olvex_on(replaced(truss, "\nEL-DOMAIN 1\n", "\nEL-DOMAIN 0\n"), "truss.dat");
     EXPECT_EQ(domain0.exit_status, 255);
 }
 

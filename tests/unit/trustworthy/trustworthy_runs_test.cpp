@@ -4,6 +4,7 @@
 // the input is checked before memory is sized by it, and the scratch folders
 // of the tests are removed when they pass and kept when they fail.
 
+#include "ExampleEdits.h"
 #include "support/OlvexRun.h"
 #include "support/ScratchDir.h"
 
@@ -30,18 +31,8 @@ using Lines = std::vector<std::string>;
 
 const std::string kNoProblem = "The input holds no problem to solve (no PC-PROBLEM block).";
 
-std::string example(const std::string& name) {
-    return olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/" + name);
-}
-
-// The text with its one occurrence of `from` replaced by `to`.
-std::string replaced(const std::string& text, const std::string& from, const std::string& to) {
-    const std::string::size_type at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    EXPECT_EQ(text.find(from, at + 1), std::string::npos) << from;
-    if (at == std::string::npos) return text;
-    return text.substr(0, at) + to + text.substr(at + from.size());
-}
+using trustworthy_test::example;
+using trustworthy_test::replaced;
 
 // The file line (from 1) on which `needle` first stands.
 int line_Of(const std::string& text, const std::string& needle) {
