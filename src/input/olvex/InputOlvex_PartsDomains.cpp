@@ -108,11 +108,6 @@ void InputOlvex::set_Domain::operator()(const char*, const char*) const {
     std::vector<ElementBasis*> elements;
     for (int block : blocks) {
         const std::vector<ElementBasis*> block_elements = registry->get_Elements_Of_ElTop(block, true);
-        // A block that no element names would leave its part of the model
-        // out without a word, and a domain of only such blocks solves nothing.
-        if (block_elements.empty())
-            report(heading, "EL-DOMAIN " + std::to_string(id) + " names EL-TOP block " + std::to_string(block) +
-                                ", which holds no elements (" + InputBasis::where_Is(*block_first) + ")! Exit!");
         elements.insert(elements.end(), block_elements.begin(), block_elements.end());
     }
     std::map<int, PropertyBasis*> by_id;

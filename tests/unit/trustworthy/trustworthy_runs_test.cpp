@@ -92,9 +92,9 @@ TEST(InputFaultCause, NothingLeftOverAddsNoList) {
     RunResult stray = run_olvex_on("ND-COOR\n  NODE 1 X 0 Y 0 Z 0\nXYZ 12\n");
     EXPECT_EQ(stray.exit_status, 255);
     EXPECT_TRUE(stray.unaccepted_text().empty()) << stray.out_err;
-    EXPECT_EQ(stray.err_messages(), (Lines{"Warning from InputBasis::check_For_Complete_Parse:",
-                                           "The following input block has not been successfully parsed:", "XYZ 12",
-                                           ""}));
+    EXPECT_EQ(stray.err_messages(), (Lines{"Error in InputBasis::check_For_Complete_Parse:",
+                                           "The following input block has not been successfully parsed:",
+                                           "model.dat line 3:", "XYZ 12", "", "Exit!"}));
 }
 
 // ----------------------------------------------------------------------------
