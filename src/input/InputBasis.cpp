@@ -10,6 +10,7 @@
 #include <iterator>
 
 GlobalObjectManager* InputBasis::registry_ = nullptr;
+std::vector<const InputBasis*> InputBasis::live_readers_;
 
 InputBasis::InputBasis(GlobalObjectManager* registry) : buffer_length(0) {
     // A reader follows the registry it is given. Only while the registry of
@@ -26,9 +27,12 @@ InputBasis::InputBasis(GlobalObjectManager* registry) : buffer_length(0) {
         olvex_Fatal_Exit();
     }
     registry_ = registry;
+    live_readers_.push_back(this);
 }
 
-InputBasis::~InputBasis() {}
+InputBasis::~InputBasis() {
+    live_readers_.erase(std::remove(live_readers_.begin(), live_readers_.end(), this), live_readers_.end());
+}
 
 void InputBasis::read_Design_Refinement(DesignControl*) {}
 
@@ -58,6 +62,17 @@ int InputBasis::file_Line_Of(const char* position) const {
     if (position < begin || position > begin + buffer_length) return 0;
     const std::size_t line = static_cast<std::size_t>(std::count(begin, position, '\n'));
     return line < source_lines.size() ? source_lines[line] : 0;
+}
+
+std::string InputBasis::where_Is(const char* position) {
+    for (const InputBasis* reader : live_readers_) {
+        const char* begin = reader->buffer.data();
+        const char* end = begin + reader->buffer_length;
+        if (position < begin || position >= end) continue;
+        while (position + 1 < end && std::isspace(static_cast<unsigned char>(*position))) ++position;
+        return reader->source_name + " line " + std::to_string(reader->file_Line_Of(position));
+    }
+    return "";
 }
 
 std::vector<ProblemBasis*> InputBasis::get_Masterjobs() {
@@ -110,15 +125,45 @@ bool only_White_Space(const char* first, const char* last) {
     return true;
 }
 
-[[noreturn]] void report_Unparsed(const char* first, const char* last) {
-    std::string text(first, last);
-    rError("Warning from InputBasis::check_For_Complete_Parse:");
-    rError("The following input block has not been successfully parsed:");
-    rError("%s", text.c_str());
-    olvex_Fatal_Exit();
+}  // namespace
+
+std::string InputBasis::echo_Text(const char* first, const char* last, std::size_t shown) {
+    std::string text;
+    const char* p = first;
+    for (; p < last && shown > 0; ++p, --shown) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c == '\0') {
+            text += "\\0";
+        } else if (c == '\r') {
+            text += "\\r";
+        } else if (c < 0x20 && c != '\n' && c != '\t') {
+            static const char* const kHex = "0123456789abcdef";
+            text += "\\x";
+            text += kHex[c >> 4];
+            text += kHex[c & 15];
+        } else if (c == 0x7f) {
+            text += "\\x7f";
+        } else {
+            text += static_cast<char>(c);
+        }
+    }
+    if (p < last) text += "\n... (" + std::to_string(last - p) + " more characters not shown)";
+    return text;
 }
 
-}  // namespace
+void InputBasis::report_Unparsed(const char* first, const char* last) const {
+    // The stretch starts after the last accepted block: its first line that
+    // holds anything is where the fault is.
+    const char* start = first;
+    while (start < last && std::isspace(static_cast<unsigned char>(*start))) ++start;
+    const std::string text = echo_Text(first, last, kUnparsedEchoLength);
+    rError("Error in InputBasis::check_For_Complete_Parse:");
+    rError("The following input block has not been successfully parsed:");
+    rError("%s line %d:", source_name.c_str(), file_Line_Of(start));
+    rError("%s", text.c_str());
+    rError("Exit!");
+    olvex_Fatal_Exit();
+}
 
 void InputBasis::check_For_Complete_Parse() {
     const char* begin = buffer.data();

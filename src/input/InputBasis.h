@@ -97,6 +97,13 @@ public:
     // otherwise logs the first uncovered text and ends the run.
     void check_For_Complete_Parse();
 
+    // At most `shown` characters of [first, last) for a message: control
+    // bytes other than line end and tab escaped ("\0", "\r", "\x1b"), and
+    // a last line "... (<n> more characters not shown)" when cut.
+    static std::string echo_Text(const char* first, const char* last, std::size_t shown);
+    // How much of an unparsed stretch the completeness check echoes.
+    static constexpr std::size_t kUnparsedEchoLength = 200;
+
     // The text that no block has accepted so far, in text order: of each
     // stretch its first lines that hold anything (at most lines_per_stretch,
     // then "<file> ..."), each told as "<file> line <n>: <first characters>".
@@ -105,6 +112,12 @@ public:
     std::vector<std::string> describe_Unaccepted_Text(std::size_t lines_per_stretch = 3) const;
     // The file line (from 1) that a buffer position comes from; 0 if unknown.
     int file_Line_Of(const char* position) const;
+    // Where a position in the buffer of a live reader stands, told as
+    // "<file> line <n>"; white space before the first other character is
+    // stepped over, so a block's range names its keyword's line. "" when no
+    // live reader's buffer holds the position. (For the semantic actions,
+    // which see only positions.)
+    static std::string where_Is(const char* position);
 
     // The registry's masterjobs, in registration order.
     static std::vector<ProblemBasis*> get_Masterjobs();
@@ -138,6 +151,12 @@ protected:
     std::vector<int> source_lines;       // file line of each buffer line
 
     static GlobalObjectManager* registry_;
+
+private:
+    // The completeness check's report on an unparsed stretch; ends the run.
+    [[noreturn]] void report_Unparsed(const char* first, const char* last) const;
+    // The readers that exist, for where_Is.
+    static std::vector<const InputBasis*> live_readers_;
 };
 
 // The empty operation that stands for sections a reader kind does not read.

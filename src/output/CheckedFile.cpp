@@ -20,7 +20,9 @@ const mode_t kFileMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWO
     rError("Error in %s:", operation);
     rError("File '%s' could not be %s: %s.", name.c_str(), step, std::strerror(error));
     rError("Exit!");
-    olvex_Fatal_Exit();
+    // An output file is not input: the reader's report of what it has not
+    // accepted so far would name blocks that were only being read.
+    olvex_Fatal_Exit_Without_Report();
 }
 
 // Opens `path` for writing; a failure names the file `name` it stands for.

@@ -140,6 +140,11 @@ void olvex_Set_Fatal_Exit_Report(void (*report)(void* context), void* context) {
     g_fatal_exit_context = context;
 }
 
+void olvex_Fatal_Exit_Without_Report() {
+    olvex_Set_Fatal_Exit_Report(nullptr, nullptr);
+    olvex_Fatal_Exit();
+}
+
 void olvex_Fatal_Exit() {
     // Taken off first: a fatal error inside the report ends the run plainly.
     if (void (*report)(void*) = g_fatal_exit_report) {

@@ -73,6 +73,11 @@ std::string time_Stamp();
 // Ends the process after a fatal error, with exit code -1.
 [[noreturn]] void olvex_Fatal_Exit();
 
+// Ends the process like olvex_Fatal_Exit, without the report below: for a
+// failure that has nothing to do with the input being read (an output file
+// that cannot be written).
+[[noreturn]] void olvex_Fatal_Exit_Without_Report();
+
 // A report that olvex_Fatal_Exit writes before the process ends, after the
 // error's own lines (a reader sets one while it reads, to add what it knows
 // about the input). One report at a time; a null report removes it.

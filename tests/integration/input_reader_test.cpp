@@ -64,8 +64,9 @@ TEST(InputReaderRun, IncludeInsideAnIncludedFileIsUnparsed) {
                                    {"other.dat", "ND-COOR\n  NODE 2 X 0 Y 0 Z 0\n"}});
     EXPECT_EQ(r.exit_status, 255);
     EXPECT_EQ(r.err_messages(),
-              (Lines{"Warning from InputBasis::check_For_Complete_Parse:",
-                     "The following input block has not been successfully parsed:", "PC-INCLUDE", "  other.dat", ""}));
+              (Lines{"Error in InputBasis::check_For_Complete_Parse:",
+                     "The following input block has not been successfully parsed:", "nodes.dat line 3:", "PC-INCLUDE",
+                     "  other.dat", "", "Exit!"}));
 }
 
 TEST(InputReaderRun, StrayLineBetweenBlocksEndsTheRun) {
@@ -76,8 +77,9 @@ TEST(InputReaderRun, StrayLineBetweenBlocksEndsTheRun) {
         "ND-COOR\n"
         "  NODE 2 X 1 Y 0 Z 0\n");
     EXPECT_EQ(r.exit_status, 255);
-    EXPECT_EQ(r.err_messages(), (Lines{"Warning from InputBasis::check_For_Complete_Parse:",
-                                       "The following input block has not been successfully parsed:", "XYZ 12", ""}));
+    EXPECT_EQ(r.err_messages(), (Lines{"Error in InputBasis::check_For_Complete_Parse:",
+                                       "The following input block has not been successfully parsed:",
+                                       "model.dat line 3:", "XYZ 12", "", "Exit!"}));
 }
 
 TEST(InputReaderRun, LineEndsAndComments) {

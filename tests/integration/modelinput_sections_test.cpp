@@ -156,7 +156,7 @@ TEST(ModelInputRun, DirichletErrors) {
           "set_BcDirichletMpcCoupling: No DOFs defined.", "Exit!"}},
         {"unknown node", kNodes + "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 4 DISP_X\n",
          {"Error in GlobalObjectManager::get_Node_Of_Id:", "Node of ID 4 does not not exist!"}},
-        {"block ID twice", kNodes + "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X\nBC-DIRICHLET 1 : SPC-ZERO\n  NODE 2\n",
+        {"block ID twice", kNodes + "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X\nBC-DIRICHLET 1 : SPC-ZERO\n  NODE 2 DISP_X\n",
          {"Error in GlobalObjectManager::add_BcDirichletBlock:", "BcDirichletBlock of ID 1 exists already!"}},
     });
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <string>
 #include <vector>
 
@@ -41,6 +43,8 @@ const std::string kModel =
 const std::string kVarHead = "OPT-VAR 3\n";
 const std::string kHeading = "Error in InputOlvex::set_opt_des_var_nodepos:";
 
+const std::string kNotParsedHeading = "Error in InputBasis::check_For_Complete_Parse:";
+
 struct ErrorCase {
     const char* name;
     std::string input;
@@ -51,16 +55,23 @@ void expect_Errors(const std::vector<ErrorCase>& cases) {
     for (const ErrorCase& c : cases) {
         auto r = run_olvex_on(kModel + c.input);
         EXPECT_EQ(r.exit_status, 255) << c.name;
-        EXPECT_EQ(r.err_messages(), c.error_lines) << c.name;
+        Lines err = r.err_messages();
+        // The completeness check names the file and line of the text: its
+        // third line, checked for its form here.
+        if (!c.error_lines.empty() && c.error_lines[0] == kNotParsedHeading && err.size() > 2) {
+            EXPECT_TRUE(std::regex_match(err[2], std::regex("model\\.dat line [0-9]+:"))) << c.name << ": " << err[2];
+            err.erase(err.begin() + 2);
+        }
+        EXPECT_EQ(err, c.error_lines) << c.name;
     }
 }
 
 // The completeness check's lines for the unparsed text's lines (the log
 // record's prefix takes the leading blanks of the first).
 Lines not_Parsed(const Lines& text) {
-    Lines lines = {"Warning from InputBasis::check_For_Complete_Parse:",
-                   "The following input block has not been successfully parsed:"};
+    Lines lines = {kNotParsedHeading, "The following input block has not been successfully parsed:"};
     lines.insert(lines.end(), text.begin(), text.end());
+    lines.push_back("Exit!");
     return lines;
 }
 

@@ -1,5 +1,7 @@
 #include "support/InputText.h"
 
+#include "support/OlvexRun.h"
+
 #include <gtest/gtest.h>
 
 namespace olvex_test {
@@ -11,5 +13,7 @@ std::string replaced_once(const std::string& text, const std::string& from, cons
     EXPECT_EQ(text.find(from, at + 1), std::string::npos) << from;
     return text.substr(0, at) + to + text.substr(at + from.size());
 }
+
+std::string example_text(const std::string& name) { return read_file(std::string(OLVEX_EXAMPLES) + "/" + name); }
 
 }  // namespace olvex_test

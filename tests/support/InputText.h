@@ -11,6 +11,9 @@ namespace olvex_test {
 // is missing or occurs more than once fails the running test.
 std::string replaced_once(const std::string& text, const std::string& from, const std::string& to);
 
+// The text of an example model (path under examples/).
+std::string example_text(const std::string& name);
+
 }  // namespace olvex_test
 
 #endif

@@ -69,8 +69,11 @@ Node* Node::give_Copy(int& id, bool with_node_vectors, bool with_dofs, const std
 // ---------------------------------------------------------------- DOFs
 
 void Node::add_Dofs(const std::vector<int>& dof_types) {
-    for (int type : dof_types)
-        if (dofs.find(type) == dofs.end()) dofs[type] = new Dof(type);
+    for (int type : dof_types) {
+        if (dofs.find(type) != dofs.end()) continue;
+        auto restored = restored_results.find(type);
+        dofs[type] = restored == restored_results.end() ? new Dof(type) : new Dof(type, restored->second);
+    }
 }
 
 void Node::delete_Dofs() {

@@ -53,8 +53,16 @@ public:
     const std::vector<Node*>& get_Coupled_Nodes() const { return coupled_nodes; }
     const std::map<int, Vector>& get_Node_Vectors() const { return node_vectors; }
 
-    // DOFs and equations.
+    // DOFs and equations. A DOF added for a type with restored results
+    // starts from them.
     void add_Dofs(const std::vector<int>& dof_types);
+    // Results that the input gives for a DOF the node gets only when the
+    // model adds it (the rotations of a rigid body's master node, added when
+    // the rigid body is activated); a node that never gets it leaves them
+    // unused.
+    void set_Restored_Results(int dof_type, const std::map<int, double>& results) {
+        restored_results[dof_type] = results;
+    }
     void delete_Dofs();
     // The DOF of the type; a missing type ends the run.
     Dof* get_Dof(int dof_type);
@@ -123,6 +131,7 @@ private:
     int ID;
     double x, y, z;
     std::map<int, Dof*> dofs;
+    std::map<int, std::map<int, double>> restored_results;  // by DOF type
     std::vector<ElementBasis*> neighbour_elements;
     Vector3 director;
     std::map<int, Vector> node_vectors;

@@ -96,6 +96,14 @@ auto named(const P& element, T& entry) {
     return element[sp::increment_a(entry.count)][sp::assign_a(entry.value)];
 }
 
+// An action that keeps where its match starts (for messages that name the
+// line of a block whose action runs on a later line).
+struct MarkStart {
+    const char** where;
+    void operator()(const char* first, const char*) const { *where = first; }
+};
+inline MarkStart mark_Start(const char*& where) { return MarkStart{&where}; }
+
 // White space that remembers the last run it crossed. Rules whose repeated
 // alternatives each start with white space try them all at every blank line;
 // with plain white space each try crosses the rest of the run again, which

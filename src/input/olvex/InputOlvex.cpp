@@ -108,8 +108,13 @@ void InputOlvex::check_Block_Ids() const {
             const char* const digits = q;
             while (q < eol && digit(*q)) ++q;
             const bool ends = q == eol || *q == ' ' || *q == '\t' || *q == ':' || *q == '\r';
-            if (q > digits && ends && (*number == '-' || std::strtoll(digits, nullptr, 10) == 0)) {
-                const std::string name(keyword, keyword_end);
+            const std::string name(keyword, keyword_end);
+            // A part may be 0 (GiD has a colour for part 0); in every other
+            // kind 0 stands for an ID not given, or for the program's own
+            // objects (the constant load curve, internal analyses).
+            const bool zero_allowed = name == "EL-PART";
+            if (q > digits && ends &&
+                (*number == '-' || (!zero_allowed && std::strtoll(digits, nullptr, 10) == 0))) {
                 const std::string id(number, q);
                 rError("Error in InputOlvex::InputOlvex:");
                 rError("%s ID %s is not valid: IDs start at 1 (block \"%s %s\" in %s line %d). Exit!",

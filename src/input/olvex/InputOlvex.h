@@ -118,7 +118,7 @@ public:
     static std::string strip_Comments(const std::string& text, std::vector<int>* file_lines = nullptr);
 
     // Ends the run when a line of the buffer starts a block ("EL-PROP 0 ...")
-    // with an ID below 1: objects are numbered from 1.
+    // with an ID below 1: objects are numbered from 1, parts from 0.
     void check_Block_Ids() const;
 
     // --- recorders of accepted blocks -------------------------------------
@@ -352,8 +352,8 @@ public:
         void operator()(const char* first, const char* last) const;
     };
     // One PC-CONTROLPROBLEM block: checks it, builds the control problem of
-    // its CONTROL kind into ControlProblem_Map (replacing one of the same
-    // ID), resets the tables.
+    // its CONTROL kind into ControlProblem_Map (a second block of the same
+    // ID ends the run), resets the tables.
     struct set_controlled_analysis {
         IntTable* int_table;
         DoubleTable* double_table;
@@ -440,23 +440,29 @@ public:
     OLVEX_MODEL_ACTION3(set_Part)
 #undef OLVEX_MODEL_ACTION3
     // One ELEMENTS line of an EL-DOMAIN block; elements_lines counts the
-    // ELEMENTS lines of the current block (a second one is refused).
+    // ELEMENTS lines of the current block (a second one is refused) and
+    // block_first is where the block's keyword stands.
     struct set_Domain {
         IntTable* int_table;
         IntVectorTable* int_vector_table;
         DoubleTable* double_table;
         StringTable* string_table;
         int* elements_lines;
+        const char** block_first;
         void operator()(const char* first, const char* last) const;
     };
 
     // Dirichlet conditions (InputOlvex_Dirichlet.cpp): the line actions
     // append the conditions of the current line to `conditions`; the block
     // action wraps them into the registered BcDirichletBlock.
+    // A NODE line of SPC-ZERO or SPC-NONZERO must name a DOF (a line cut
+    // short would otherwise leave its node free); block_id names the block
+    // in that message.
     struct set_BcDirichletSpcZero {
         int* node_id;
         std::vector<int>* dof_types;
         std::vector<BcDirichletBasis*>* conditions;
+        int* block_id;
         void operator()(const char* first, const char* last) const;
     };
     struct set_BcDirichletSpcNonZero {
@@ -464,8 +470,12 @@ public:
         std::vector<int>* dof_types;
         std::vector<double>* values;
         std::vector<BcDirichletBasis*>* conditions;
+        int* block_id;
         void operator()(const char* first, const char* last) const;
     };
+    // Ends the run when a NODE line names no DOF (see above).
+    static void refuse_Node_Line_Without_Dofs(const char* heading, int block_id, int node_id,
+                                              const std::vector<int>& dof_types, const char* line);
     struct set_BcDirichletRbe {
         IntTable* int_table;
         IntVectorTable* int_vector_table;
@@ -598,7 +608,7 @@ public:
     // OPT-BOUND (InputOlvex_OptBounds.cpp): one bound block of the action's
     // type from the section's int, double and string tables: checks the
     // counts, builds the bound, keeps it in OptVarBound_Map under the block
-    // ID (a later block of the same ID replaces it) and resets the tables.
+    // ID (a second block of the same ID ends the run) and resets the tables.
 #define OLVEX_OPT_BOUND_ACTION(NAME)                               \
     struct NAME {                                                  \
         IntTable* int_table;                                       \
@@ -651,7 +661,7 @@ public:
     // filter function into OptLinkFunc_Map (a second one of the same ID ends
     // the run). OPT-LINE_SEARCH and OPT-CONVERGENCE: one line search or
     // convergence record into the registry. OPT-CTR: one optimization
-    // problem into OptProblem_Map (a later block of the same ID replaces it).
+    // problem into OptProblem_Map (a second block of the same ID ends the run).
     // Each action checks its keys, ends the run on a fault and resets the
     // tables.
     struct set_circ_linkfunc {

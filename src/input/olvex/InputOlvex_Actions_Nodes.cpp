@@ -21,9 +21,12 @@ struct DofKeyword {
         : name(n), type(t), key(std::string("DOF_") + n), disp_key(key + "_DISP"), upd_ref_key(key + "_UPD_REF") {}
 };
 // In the order the node record's DOFs are checked.
-const DofKeyword kNodeDofs[6] = {{"DISP_X", DISP_X},
+const DofKeyword kNodeDofs[9] = {{"DISP_X", DISP_X},
                                  {"DISP_Y", DISP_Y},
                                  {"DISP_Z", DISP_Z},
+                                 {"ROT_X", ROT_X},
+                                 {"ROT_Y", ROT_Y},
+                                 {"ROT_Z", ROT_Z},
                                  {"DIR_DIFF_SHELL8_X", DIR_DIFF_SHELL8_X},
                                  {"DIR_DIFF_SHELL8_Y", DIR_DIFF_SHELL8_Y},
                                  {"DIR_DIFF_SHELL8_Z", DIR_DIFF_SHELL8_Z}};
@@ -89,8 +92,12 @@ void InputOlvex::set_Node::operator()(const char*, const char*) const {
             errors.push_back(keyword.multiple_message);
     }
 
-    // DOFs declared by the record, with their stored results.
+    // DOFs declared by the record, with their stored results. Rotations are
+    // only restored: the node takes them when the model gives it rotations
+    // (a rigid body's master node), so that a restart file reads back and a
+    // node without rotations does not get a DOF nothing holds.
     std::map<int, std::map<int, double>> dof_results;
+    std::map<int, std::map<int, double>> restored_results;
     for (const DofKeyword& dof : kNodeDofs) {
         const int count = strings.count(dof.key);
         if (count == 1) {
@@ -107,7 +114,10 @@ void InputOlvex::set_Node::operator()(const char*, const char*) const {
             else if (upd_count > 1)
                 errors.push_back(std::string("Parameter 'UPD_REF' of dof '") + dof.name + "' of node " + id_text +
                                  " not valid!");
-            dof_results[dof.type] = results;
+            if (dof.type == ROT_X || dof.type == ROT_Y || dof.type == ROT_Z)
+                restored_results[dof.type] = results;
+            else
+                dof_results[dof.type] = results;
         } else if (count > 1) {
             errors.push_back(std::string("Multiple definition of ") + dof.name + " at node " + id_text + "!");
         }
@@ -128,6 +138,7 @@ void InputOlvex::set_Node::operator()(const char*, const char*) const {
         for (const auto& entry : dof_results) dofs[entry.first] = new Dof(entry.first, entry.second);
         node = new Node(id, coords[0], coords[1], coords[2], node_vectors, dofs);
     }
+    for (const auto& entry : restored_results) node->set_Restored_Results(entry.first, entry.second);
     InputBasis::get_Registry()->add_Node(node, true);
 
     reset_Int_Table(ints);

@@ -219,7 +219,8 @@ void InputOlvex::set_analysis_eigenvalue::operator()(const char*, const char*) c
     OutputBasis* output = look_Up(Output_Map, compulsory(heading, ints, "OUTPUT"), heading, "Output block");
     CompCase* compcase = look_Up(CompCase_Map, compulsory(heading, ints, "COMPCASE"), heading, "Comp case");
     Domain* domain = look_Up(Domain_Map, compulsory(heading, ints, "DOMAIN"), heading, "Domain");
-    const int num_root = compulsory(heading, ints, "NUM_ROOT");
+    const int num_root = model_input::at_Least(heading, "PC-ANALYSIS " + std::to_string(id), "NUM_ROOT",
+                                               compulsory(heading, ints, "NUM_ROOT"), 1);
     // Given more than once, the optional "MASS_LUMPED" is refused with the
     // message of the compulsory variables.
     if (ints.count("MASS_LUMPED") > 1)

@@ -43,8 +43,7 @@ VRule sta_Geo_Nonlin_Field(StaGeoNonlinTables& t) {
 
     return any_Of({
         field("SOLVER", sp::str_p("PC-SOLVER") >> blanks() >> named(integer(), t.ints["SOLVER_ID"])),
-        keyword_Value_Fields("PATHCONTROL", {"FORCE", "DISPLACEMENT", "ARCLENGTH", "INDIRECT_DISPLACEMENT", "FSI"},
-                             t.strings),
+        checked_Value_Fields("PATHCONTROL", kStaGeoNonlinPathControls, t.strings),
         reference_Field("OUTPUT", "PC-OUT", t.ints),
         reference_Field("COMPCASE", "LD-COM", t.ints),
         reference_Field("DOMAIN", "EL-DOMAIN", t.ints),
@@ -57,7 +56,7 @@ VRule sta_Geo_Nonlin_Field(StaGeoNonlinTables& t) {
         int_Field("CONTROLED_NODE", t.ints),
         keyword_Value_Fields("CONTROLED_NODAL_DOF", kDofWords, t.strings),
         int_Field("MAX_NUM_RESTARTS", t.ints),
-        keyword_Value_Fields("STEP_LENGTH_CONTROL", {"FIXED", "CRISFIELD_RAMM"}, t.strings),
+        keyword_Value_Fields("STEP_LENGTH_CONTROL", kStepLengthControls, t.strings),
         field("STEP_LENGTH_CONTROL_INTS", line_Int_List(t.int_lists["STEP_LENGTH_CONTROL_INTS"])),
         field("STEP_LENGTH_CONTROL_REALS", line_Real_List(t.real_lists["STEP_LENGTH_CONTROL_REALS"])),
         int_Field("SIMULTANEOUS_EIGENVALUE_ANALYSIS", t.ints),
@@ -76,6 +75,10 @@ VRule sta_Geo_Nonlin_Block(StaGeoNonlinTables& t) {
 }
 
 }  // namespace olvex_grammar
+
+using olvex_grammar::check_Value_Word;
+using olvex_grammar::kStaGeoNonlinPathControls;
+using olvex_grammar::other_Value_Key;
 
 int analysis_Dof_Code(const std::string& word) {
     for (int code : {0, 1, 2, 6, 7, 8})
@@ -104,11 +107,14 @@ void InputOlvex::set_analysis_sta_geo_nonlin::operator()(const char*, const char
         if (count > 1) messages.push_back(message);
     };
     compulsory_Count(ints.count("SOLVER_ID"), "SOLVER_ID", "Compulsory");
-    compulsory_Count(strings.count("PATHCONTROL"), "PATHCONTROL", "Compulsory");
+    check_Value_Word(messages, strings, "PATHCONTROL", kStaGeoNonlinPathControls);
+    if (strings.count(other_Value_Key("PATHCONTROL")) == 0)
+        compulsory_Count(strings.count("PATHCONTROL"), "PATHCONTROL", "Compulsory");
     compulsory_Count(ints.count("OUTPUT"), "OUTPUT", "Compulsory");
     compulsory_Count(ints.count("COMPCASE"), "COMPCASE", "Compulsory");
     compulsory_Count(ints.count("DOMAIN"), "DOMAIN", "Compulsory");
     compulsory_Count(ints.count("NUM_STEP"), "NUM_STEP", "Compulsory");
+    model_input::check_Least_Count(messages, "PC-ANALYSIS " + std::to_string(id), ints, "NUM_STEP", 1);
     compulsory_Count(ints.count("MAX_ITER_EQUILIBRIUM"), "MAX_ITER_EQUILIBRIUM", "Variable");
     compulsory_Count(doubles.count("EQUILIBRIUM_ACCURACY"), "EQUILIBRIUM_ACCURACY", "Variable");
     compulsory_Count(ints.count("CURVE"), "CURVE", "Compulsory");

@@ -35,12 +35,42 @@ VRule line_Real_List(Entry& entry) {
            *(sp::ch_p(',') >> blanks() >> real()[sp::push_back_a(entry.value)]);
 }
 
+// The entry under which a value keyword keeps a word that is none of its
+// values ("PATHCONTROL = LOAD"), so that the action names the word, not
+// every field after it as missing.
+inline std::string other_Value_Key(const char* keyword) { return std::string(keyword) + " (other value)"; }
+
 // One field alternative per value keyword, tried in the order given.
 inline VRule keyword_Value_Fields(const char* keyword, const std::vector<const char*>& values, StringTable& strings) {
     std::vector<VRule> alternatives;
     for (const char* v : values) alternatives.push_back(field(keyword, named(sp::str_p(v), strings[keyword])));
     return any_Of(alternatives);
 }
+// The same, then any other word, kept under other_Value_Key (the action
+// checks it with check_Value_Word).
+inline VRule checked_Value_Fields(const char* keyword, const std::vector<const char*>& values,
+                                  StringTable& strings) {
+    return keyword_Value_Fields(keyword, values, strings) |
+           field(keyword, named(non_empty_word(), strings[other_Value_Key(keyword)]));
+}
+
+// Adds "Value '<word>' of '<KEY>' is not valid; allowed values: A, B!" when
+// the block gave the keyword a word outside `values`.
+inline void check_Value_Word(std::vector<std::string>& messages, StringTable& strings, const char* keyword,
+                             const std::vector<const char*>& values) {
+    const std::string key = other_Value_Key(keyword);
+    if (strings.count(key) == 0) return;
+    std::string allowed;
+    for (const char* v : values) allowed += (allowed.empty() ? "" : ", ") + std::string(v);
+    messages.push_back("Value '" + strings.value(key) + "' of '" + keyword + "' is not valid; allowed values: " +
+                       allowed + "!");
+}
+
+// The value words of the path-following analyses' keywords.
+const std::vector<const char*> kStaGeoNonlinPathControls = {"FORCE", "DISPLACEMENT", "ARCLENGTH",
+                                                            "INDIRECT_DISPLACEMENT", "FSI"};
+const std::vector<const char*> kPneumaticPathControls = {"FORCE", "DISPLACEMENT", "ARCLENGTH", "FSI"};
+const std::vector<const char*> kStepLengthControls = {"FIXED", "CRISFIELD_RAMM"};
 
 // The traced and controlled DOF keywords of the path-following analyses.
 const std::vector<const char*> kDofWords = {"DISP_X",           "DISP_Y",           "DISP_Z",

@@ -164,12 +164,13 @@ std::string algorithm_Name(AnalysisDynamicBasis* analysis) {
 
 }  // namespace
 
-void InputOlvex::set_controlled_analysis::operator()(const char*, const char*) const {
+void InputOlvex::set_controlled_analysis::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_controlled_analysis:";
     IntTable& ints = *int_table;
     DoubleTable& doubles = *double_table;
 
     const int id = ints.value("ID");
+    model_input::refuse_Repeated_Block(heading, ControlProblem_Map, id, "PC-CONTROLPROBLEM", first);
     const int analysis_id = compulsory(heading, ints, "ANALYSIS");
     auto found = Analysis_Map.find(analysis_id);
     if (found == Analysis_Map.end() || !found->second)
@@ -238,8 +239,7 @@ void InputOlvex::set_controlled_analysis::operator()(const char*, const char*) c
         problem = new ControlProblemOpt(id, out->second, dynamic, optimizer, delay, limits);
     else
         problem = new ControlProblemStateSpace(id, out->second, dynamic, reduction, actuators, sensors);
-    delete ControlProblem_Map[id];
-    ControlProblem_Map[id] = problem;
+    model_input::keep_Block(ControlProblem_Map, id, problem, first);
 
     reset_Tables(ints, doubles, *string_table);
     reset_Int_Vector_Table(*int_vector_table);

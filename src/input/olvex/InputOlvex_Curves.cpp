@@ -9,8 +9,8 @@
 //     TYPE = BC-DIRICHLET 1
 //     TYPE = LD-ELEM 4 FAC = 2.0
 //
-// Load curves are kept in LoadCurve_Map, load cases in CompCase_Map; a later
-// block of the same ID replaces the earlier one.
+// Load curves are kept in LoadCurve_Map, load cases in CompCase_Map; a second
+// block of the same ID ends the run, naming both.
 
 #include "input/olvex/GrammarCommon.h"
 #include "input/olvex/InputOlvex.h"
@@ -71,7 +71,9 @@ void InputOlvex::read_Comp_Cases() {
     walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
 }
 
-void InputOlvex::set_LoadCurve::operator()(const char*, const char*) const {
+void InputOlvex::set_LoadCurve::operator()(const char* first, const char*) const {
+    model_input::refuse_Repeated_Block("Error in InputOlvex::set_LoadCurve:", LoadCurve_Map, *curve_id, "LD-CURVE",
+                                       first);
     if (*curve_type != "DISCRETE") {
         rError("Error in InputOlvex::set_LoadCurve:");
         rError("Unknown load curve type: %s", curve_type->c_str());
@@ -86,12 +88,13 @@ void InputOlvex::set_LoadCurve::operator()(const char*, const char*) const {
                *curve_id, static_cast<int>(times->size()), static_cast<int>(factors->size()));
         olvex_Fatal_Exit();
     }
-    LoadCurve_Map[*curve_id] = new LoadCurveDiscrete(*curve_id, *times, *factors);
+    model_input::keep_Block(LoadCurve_Map, *curve_id, new LoadCurveDiscrete(*curve_id, *times, *factors), first);
     times->clear();
     factors->clear();
 }
 
-void InputOlvex::set_CompCase::operator()(const char*, const char*) const {
+void InputOlvex::set_CompCase::operator()(const char* first, const char*) const {
+    model_input::refuse_Repeated_Block("Error in InputOlvex::set_CompCase:", CompCase_Map, *case_id, "LD-COM", first);
     if (load_kinds->size() != factors->size() || load_ids->size() != factors->size()) {
         rError("Error in InputOlvex::set_CompCase:");
         rError("Number of load cases does not match with");
@@ -115,5 +118,7 @@ void InputOlvex::set_CompCase::operator()(const char*, const char*) const {
     std::vector<BcDirichletBlock*> blocks;
     for (int block_id : *dirichlet_ids) blocks.push_back(registry->get_BcDirichletBlock_Of_Id(block_id, true));
 
-    CompCase_Map[*case_id] = new CompCase(*case_id, element_loads, element_factors, node_loads, node_factors, blocks);
+    model_input::keep_Block(
+        CompCase_Map, *case_id,
+        new CompCase(*case_id, element_loads, element_factors, node_loads, node_factors, blocks), first);
 }

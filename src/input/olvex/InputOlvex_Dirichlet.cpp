@@ -95,14 +95,14 @@ void InputOlvex::read_Dirichlet_BCs() {
     const VRule open_end = blanks() >> *line_end();
 
     // SPC-ZERO
-    set_BcDirichletSpcZero zero_action{&node_id, &dofs, &conditions};
+    set_BcDirichletSpcZero zero_action{&node_id, &dofs, &conditions, &block_id};
     VRule zero_line = (blanks() >> sp::str_p("NODE")[sp::clear_a(dofs)] >> blanks() >>
                        integer()[sp::assign_a(node_id)] >> blanks() >>
                        *(dof_Keyword(dofs, true, true) >> commas) >> white_space())[zero_action];
     VRule zero_block = head >> sp::str_p("SPC-ZERO") >> white_space() >> +zero_line;
 
     // SPC-NONZERO
-    set_BcDirichletSpcNonZero nonzero_action{&node_id, &dofs, &values, &conditions};
+    set_BcDirichletSpcNonZero nonzero_action{&node_id, &dofs, &values, &conditions, &block_id};
     VRule nonzero_line =
         (blanks() >> sp::str_p("NODE")[sp::clear_a(values)] >> blanks() >> integer()[sp::assign_a(node_id)] >>
          blanks() >>
@@ -175,12 +175,23 @@ void InputOlvex::read_Dirichlet_BCs() {
     walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
 }
 
-void InputOlvex::set_BcDirichletSpcZero::operator()(const char*, const char*) const {
+void InputOlvex::refuse_Node_Line_Without_Dofs(const char* heading, int block_id, int node_id,
+                                               const std::vector<int>& dof_types, const char* line) {
+    if (!dof_types.empty()) return;
+    report(heading, "BC-DIRICHLET " + std::to_string(block_id) + ": the line \"NODE " + std::to_string(node_id) +
+                        "\" names no DOF (" + InputBasis::where_Is(line) + ")! Exit!");
+}
+
+void InputOlvex::set_BcDirichletSpcZero::operator()(const char* first, const char*) const {
+    refuse_Node_Line_Without_Dofs("Error in InputOlvex::set_BcDirichletSpcZero:", *block_id, *node_id, *dof_types,
+                                  first);
     Node* node = InputBasis::get_Registry()->get_Node_Of_Id(*node_id, true);
     conditions->push_back(new BcDirichletSpcZero(node, *dof_types));
 }
 
-void InputOlvex::set_BcDirichletSpcNonZero::operator()(const char*, const char*) const {
+void InputOlvex::set_BcDirichletSpcNonZero::operator()(const char* first, const char*) const {
+    refuse_Node_Line_Without_Dofs("Error in InputOlvex::set_BcDirichletSpcNonZero:", *block_id, *node_id,
+                                  *dof_types, first);
     Node* node = InputBasis::get_Registry()->get_Node_Of_Id(*node_id, true);
     if (dof_types->size() != values->size()) {
         rError("Error in InputOlvex::set_BcDirichletSpcNonZero:");

@@ -97,6 +97,9 @@ void InputOlvex::set_analysis_formfinding::operator()(const char*, const char*) 
     const int steps = ints.count("FORMFINDING_STEP") > 0 ? ints.value("FORMFINDING_STEP") : 0;
     if (steps == 0)
         messages.push_back("Compulsory variable 'FORMFINDING_STEP' is 0");
+    else if (steps < 0)
+        messages.push_back(model_input::count_Below_Least("PC-ANALYSIS " + std::to_string(ints.value("ID")),
+                                                          "FORMFINDING_STEP", steps, 1));
     else if (ints.count("FORMFINDING_STEP") > 1)
         messages.push_back("Compulsory variable 'FORMFINDING_STEP' defined multiple times!");
     compulsory_Count(ints.count("SOLVER"), "SOLVER", "Compulsory");

@@ -18,8 +18,11 @@ using namespace olvex_grammar;
 
 namespace {
 
-const char* const kDofNames[6] = {"DISP_X",            "DISP_Y",            "DISP_Z",
-                                  "DIR_DIFF_SHELL8_X", "DIR_DIFF_SHELL8_Y", "DIR_DIFF_SHELL8_Z"};
+// The rotations are written by nodes that carry them (the master node of a
+// rigid body), so a restart file holding them reads back.
+const int kDofCount = 9;
+const char* const kDofNames[kDofCount] = {"DISP_X", "DISP_Y", "DISP_Z", "ROT_X", "ROT_Y", "ROT_Z",
+                                          "DIR_DIFF_SHELL8_X", "DIR_DIFF_SHELL8_Y", "DIR_DIFF_SHELL8_Z"};
 
 // The three block keywords, tried in this order.
 auto block_Keyword() { return sp::str_p("ND-COOR") | sp::str_p("ND-F_HALO") | sp::str_p("ND-H_HALO"); }
@@ -75,9 +78,9 @@ void InputOlvex::read_Nodes(bool pre_scan) {
 
     // One DOF setting per DOF name: "DOF = <name>" and its values, stored
     // under "DOF_<name>", "DOF_<name>_DISP" and "DOF_<name>_UPD_REF".
-    Rule dof_setting[6];
-    Rule dof_value[6];
-    for (int i = 0; i < 6; ++i) {
+    Rule dof_setting[kDofCount];
+    Rule dof_value[kDofCount];
+    for (int i = 0; i < kDofCount; ++i) {
         const std::string key = std::string("DOF_") + kDofNames[i];
         StringTable::Entry& name = string_table[key];
         DoubleTable::Entry& disp = double_table[key + "_DISP"];
@@ -90,8 +93,8 @@ void InputOlvex::read_Nodes(bool pre_scan) {
                          sp::str_p(kDofNames[i])[sp::increment_a(name.count)][sp::assign_a(name.value)] >>
                          *dof_value[i];
     }
-    Rule any_dof_setting =
-        dof_setting[0] | dof_setting[1] | dof_setting[2] | dof_setting[3] | dof_setting[4] | dof_setting[5];
+    Rule any_dof_setting = dof_setting[0] | dof_setting[1] | dof_setting[2] | dof_setting[3] | dof_setting[4] |
+                           dof_setting[5] | dof_setting[6] | dof_setting[7] | dof_setting[8];
 
     Rule node_line = blanks() >> sp::str_p("NODE") >> blanks() >>
                      integer()[sp::increment_a(id.count)][sp::assign_a(id.value)] >> blanks() >> sp::ch_p('X') >>

@@ -105,29 +105,36 @@ struct CollectedChecks {
     }
 };
 
-void store(int id, Opt::OptVarBoundBasis* bound, IntTable& ints, DoubleTable& doubles, StringTable& strings) {
-    InputOlvex::OptVarBound_Map[id] = bound;
+// Keeps the bound of the block at `first`; a second block of the ID ends the run.
+void store(const char* heading, const char* first, int id, Opt::OptVarBoundBasis* bound, IntTable& ints,
+           DoubleTable& doubles, StringTable& strings) {
+    auto earlier = InputOlvex::OptVarBound_Map.find(id);
+    if (earlier != InputOlvex::OptVarBound_Map.end() && earlier->second) {
+        delete bound;
+        model_input::report_Repeated_Block(heading, "OPT-BOUND", id, earlier->second, first);
+    }
+    model_input::keep_Block(InputOlvex::OptVarBound_Map, id, bound, first);
     reset_Tables(ints, doubles, strings);
 }
 
 }  // namespace
 
-void InputOlvex::set_abs_scalar_bound::operator()(const char*, const char*) const {
+void InputOlvex::set_abs_scalar_bound::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_abs_scalar_bound:";
     const int id = int_table->value("ID");
     const double upper = model_input::compulsory(heading, *double_table, "UPPER");
     const double lower = model_input::compulsory(heading, *double_table, "LOWER");
-    store(id, new Opt::OptVarBound1dAbsScalar(id, upper, lower), *int_table, *double_table, *string_table);
+    store(heading, first, id, new Opt::OptVarBound1dAbsScalar(id, upper, lower), *int_table, *double_table, *string_table);
 }
 
-void InputOlvex::set_rel_sphere_bound::operator()(const char*, const char*) const {
+void InputOlvex::set_rel_sphere_bound::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_rel_sphere_bound:";
     const int id = int_table->value("ID");
     const double radius = model_input::compulsory(heading, *double_table, "RADIUS");
-    store(id, new Opt::OptVarBound3dRelSphere(id, radius), *int_table, *double_table, *string_table);
+    store(heading, first, id, new Opt::OptVarBound3dRelSphere(id, radius), *int_table, *double_table, *string_table);
 }
 
-void InputOlvex::set_abs_box_bound::operator()(const char*, const char*) const {
+void InputOlvex::set_abs_box_bound::operator()(const char* first, const char*) const {
     const int id = int_table->value("ID");
     CollectedChecks checks{*double_table, {}};
     const double dim_x = checks.compulsory("DIM_X"), dim_y = checks.compulsory("DIM_Y"),
@@ -136,26 +143,26 @@ void InputOlvex::set_abs_box_bound::operator()(const char*, const char*) const {
                  cen_z = checks.compulsory("CEN_Z");
     const double rot_x = checks.rotation("ROT_X"), rot_y = checks.rotation("ROT_Y"), rot_z = checks.rotation("ROT_Z");
     checks.stop_If_Any("Error in InputOlvex::set_abs_box_bound:", id);
-    store(id,
+    store("Error in InputOlvex::set_abs_box_bound:", first, id,
           new Opt::OptVarBound3dAbsBox(id, dim_x, dim_y, dim_z, Opt::make_Vector3(cen_x, cen_y, cen_z), rot_x, rot_y,
                                        rot_z, true),
           *int_table, *double_table, *string_table);
 }
 
-void InputOlvex::set_abs_cylinder_bound::operator()(const char*, const char*) const {
+void InputOlvex::set_abs_cylinder_bound::operator()(const char* first, const char*) const {
     const int id = int_table->value("ID");
     CollectedChecks checks{*double_table, {}};
     const double p1x = checks.compulsory("P1_X"), p1y = checks.compulsory("P1_Y"), p1z = checks.compulsory("P1_Z");
     const double p2x = checks.compulsory("P2_X"), p2y = checks.compulsory("P2_Y"), p2z = checks.compulsory("P2_Z");
     const double radius = checks.compulsory("RADIUS");
     checks.stop_If_Any("Error in InputOlvex::set_abs_cylinder_bound:", id);
-    store(id,
+    store("Error in InputOlvex::set_abs_cylinder_bound:", first, id,
           new Opt::OptVarBound3dAbsCylinder(id, Opt::make_Vector3(p1x, p1y, p1z), Opt::make_Vector3(p2x, p2y, p2z),
                                             radius, false),
           *int_table, *double_table, *string_table);
 }
 
-void InputOlvex::set_abs_plane_bound::operator()(const char*, const char*) const {
+void InputOlvex::set_abs_plane_bound::operator()(const char* first, const char*) const {
     const int id = int_table->value("ID");
     CollectedChecks checks{*double_table, {}};
     // One keyword after the other, so the messages come in keyword order.
@@ -171,5 +178,5 @@ void InputOlvex::set_abs_plane_bound::operator()(const char*, const char*) const
         checks.messages.push_back("The normal vector (NORMAL_X, NORMAL_Y, NORMAL_Z) has zero length!");
     checks.stop_If_Any("Error in InputOlvex::set_abs_plane_bound:", id);
     const bool positive = !(halfspace_count == 1 && string_table->value("HALFSPACE") == "NEGATIVE");
-    store(id, new Opt::OptVarBound3dPlane(id, point, normal, positive), *int_table, *double_table, *string_table);
+    store("Error in InputOlvex::set_abs_plane_bound:", first, id, new Opt::OptVarBound3dPlane(id, point, normal, positive), *int_table, *double_table, *string_table);
 }

@@ -17,6 +17,7 @@
 
 #include "input/olvex/FieldGrammar.h"
 #include "input/olvex/InputOlvex.h"
+#include "input/olvex/ModelInputCommon.h"
 
 #include "control/Domain.h"
 #include "control/GlobalObjectManager.h"
@@ -244,6 +245,8 @@ void InputOlvex::set_opt_convergence::operator()(const char*, const char*) const
     if (!id_valid) messages.push_back("ID not valid!");
     if (ints.count("MAX_STEP") == 0) messages.push_back("Compulsory Parameter 'MAX_STEP' not specified!");
     if (ints.count("MAX_STEP") >= 2) messages.push_back("Parameter 'MAX_STEP' specified multiple times!");
+    model_input::check_Least_Count(messages, "OPT-CONVERGENCE " + std::to_string(ints.value("ID")), ints,
+                                   "MAX_STEP", 1);
     double objective_tol = 0.0;
     if (doubles.count("OBJECTIVE_TOL") >= 2) messages.push_back("Parameter 'OBJECTIVE_TOL' specified multiple times!");
     if (doubles.count("OBJECTIVE_TOL") == 1) objective_tol = doubles.value("OBJECTIVE_TOL");
@@ -305,14 +308,15 @@ void InputOlvex::read_Opt_Control() {
                       sp::str_p("ALM_NAND");
 
     set_opt_control action{&ints, &doubles, &strings, &lists};
-    VRule body = (blanks() >> +item)[action];
-    VRule top = white_space() >> sp::str_p("OPT-CTR") >> blanks() >> named(integer(), ints["ID"]) >> blanks() >>
-                sp::ch_p(':') >> blanks() >> named(type_word, strings["TYPE"]) >> white_space() >> body;
+    // The action takes the whole block, so that it knows the block's line.
+    VRule block = (sp::str_p("OPT-CTR") >> blanks() >> named(integer(), ints["ID"]) >> blanks() >> sp::ch_p(':') >>
+                   blanks() >> named(type_word, strings["TYPE"]) >> white_space() >> blanks() >> +item)[action];
+    VRule top = white_space() >> block;
     add_parsed_block record{this};
     walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
 }
 
-void InputOlvex::set_opt_control::operator()(const char*, const char*) const {
+void InputOlvex::set_opt_control::operator()(const char* first, const char*) const {
     IntTable& ints = *int_table;
     DoubleTable& doubles = *double_table;
     StringTable& strings = *string_table;
@@ -320,6 +324,7 @@ void InputOlvex::set_opt_control::operator()(const char*, const char*) const {
     GlobalObjectManager* registry = get_Registry();
     std::vector<std::string> messages;
     const int id = ints.value("ID");
+    model_input::refuse_Repeated_Block("Error in InputOlvex::set_opt_control:", OptProblem_Map, id, "OPT-CTR", first);
     auto twice = [&](const char* keyword) {
         messages.push_back("Parameter '" + std::string(keyword) + "' defined multiple times!");
     };
@@ -516,7 +521,7 @@ void InputOlvex::set_opt_control::operator()(const char*, const char*) const {
             doubles.count("GAMMA") == 1 ? doubles.value("GAMMA") : 1.1,
             doubles.count("PENALTY_MAX") == 1 ? doubles.value("PENALTY_MAX") : -1.0, filtering, bound_filtering);
     if (act_iter_given) problem->set_Act_Iter(ints.value("ACT_ITER"));
-    OptProblem_Map[id] = problem;
+    model_input::keep_Block(OptProblem_Map, id, problem, first);
     reset_Tables(ints, doubles, strings);
     reset_Int_Vector_Table(lists);
 }

@@ -56,16 +56,17 @@ void InputOlvex::read_Domains() {
     DoubleTable doubles;
     StringTable strings;
     int elements_lines = 0;
+    const char* block_first = nullptr;
 
     IntVectorTable::Entry& elements = int_lists["ELEMENTS"];
-    set_Domain action{&ints, &int_lists, &doubles, &strings, &elements_lines};
+    set_Domain action{&ints, &int_lists, &doubles, &strings, &elements_lines, &block_first};
     Rule elements_line = blanks() >> sp::str_p("ELEMENTS")[sp::increment_a(elements_lines)] >> blanks() >>
                          sp::ch_p('=') >> blanks() >> sp::str_p("EL-TOP") >> blanks() >>
                          integer()[sp::increment_a(elements.count)][sp::push_back_a(elements.value)] >>
                          white_space() >>
                          *(sp::ch_p(',') >> white_space() >> integer()[sp::push_back_a(elements.value)]) >>
                          white_space();
-    Rule top = white_space() >> sp::str_p("EL-DOMAIN")[sp::assign_a(elements_lines, kZero)] >> blanks() >>
+    Rule top = white_space() >> sp::str_p("EL-DOMAIN")[sp::assign_a(elements_lines, kZero)][mark_Start(block_first)] >> blanks() >>
                named(integer(), ints["ID"]) >> white_space() >> +(elements_line[action]) >> white_space();
 
     add_parsed_block record{this};
@@ -101,6 +102,8 @@ void InputOlvex::set_Domain::operator()(const char*, const char*) const {
             report(heading, "Domain " + std::to_string(id) + " lists EL-TOP block " + std::to_string(block) +
                                 " more than once! Exit!");
 
+    model_input::refuse_Repeated_Block(heading, Domain_Map, id, "EL-DOMAIN", *block_first);
+
     GlobalObjectManager* registry = InputBasis::get_Registry();
     std::vector<ElementBasis*> elements;
     for (int block : blocks) {
@@ -118,7 +121,7 @@ void InputOlvex::set_Domain::operator()(const char*, const char*) const {
 
     Domain* domain = new Domain(id, elements, properties);
     domain->set_DesignControl(registry->get_DesignControl());
-    Domain_Map[id] = domain;
+    model_input::keep_Block(Domain_Map, id, domain, *block_first);
 
     reset_Int_Table(*int_table);
     reset_Int_Vector_Table(*int_vector_table);

@@ -51,7 +51,12 @@ void InputOlvex::read_Chambers() {
                            real_Field("INITIAL_TEMPERATURE", doubles), real_Field("FINAL_TEMPERATURE", doubles),
                            int_Field("TOP", ints), int_Field("BOTTOM", ints),
                            VRule(blanks() >> sp::str_p("CHAMBER") >> white_space())});
-    VRule chamber_block = (blanks() >> sp::str_p("EL-CHAMBER") >> blanks() >> named(integer(), ints["ID"]) >>
+    // Each block starts from empty tables: a block that broke off leaves
+    // its counts behind, which must not be charged to the next block (the
+    // broken block itself is reported as text no block accepted).
+    auto start_Block = [&](const char*, const char*) { reset_Tables(ints, doubles, strings); };
+    VRule chamber_block = (blanks() >> sp::str_p("EL-CHAMBER")[start_Block] >> blanks() >>
+                           named(integer(), ints["ID"]) >>
                            white_space() >> sp::str_p("NAME") >> blanks() >> sp::ch_p('=') >> blanks() >>
                            named(word(), strings["NAME"]) >> blanks() >> line_end() >>
                            +fields)[set_Chamber{&ints, &doubles, &strings}];
@@ -108,7 +113,7 @@ VRule pneumatic_Field(PneumaticTables& t) {
 
     return any_Of({
         field("SOLVER", sp::str_p("PC-SOLVER") >> blanks() >> named(integer(), t.ints["SOLVER_ID"])),
-        keyword_Value_Fields("PATHCONTROL", {"FORCE", "DISPLACEMENT", "ARCLENGTH", "FSI"}, t.strings),
+        checked_Value_Fields("PATHCONTROL", kPneumaticPathControls, t.strings),
         reference_Field("OUTPUT", "PC-OUT", t.ints),
         reference_Field("COMPCASE", "LD-COM", t.ints),
         reference_Field("DOMAIN", "EL-DOMAIN", t.ints),
@@ -121,7 +126,7 @@ VRule pneumatic_Field(PneumaticTables& t) {
         int_Field("CONTROLED_NODE", t.ints),
         keyword_Value_Fields("CONTROLED_NODAL_DOF", kDofWords, t.strings),
         int_Field("MAX_NUM_RESTARTS", t.ints),
-        keyword_Value_Fields("STEP_LENGTH_CONTROL", {"FIXED", "CRISFIELD_RAMM"}, t.strings),
+        keyword_Value_Fields("STEP_LENGTH_CONTROL", kStepLengthControls, t.strings),
         field("STEP_LENGTH_CONTROL_INTS", line_Int_List(t.int_lists["STEP_LENGTH_CONTROL_INTS"])),
         field("STEP_LENGTH_CONTROL_REALS", line_Real_List(t.real_lists["STEP_LENGTH_CONTROL_REALS"])),
         reference_Field("EIGEN_SOLVER", "PC-SOLVER", t.ints),
@@ -168,7 +173,9 @@ void InputOlvex::set_analysis_pneumatic_structures::operator()(const char*, cons
     };
 
     compulsory_Count(ints.count("SOLVER_ID"), "SOLVER_ID", "Compulsory");
-    compulsory_Count(strings.count("PATHCONTROL"), "PATHCONTROL", "Compulsory");
+    check_Value_Word(messages, strings, "PATHCONTROL", kPneumaticPathControls);
+    if (strings.count(other_Value_Key("PATHCONTROL")) == 0)
+        compulsory_Count(strings.count("PATHCONTROL"), "PATHCONTROL", "Compulsory");
     compulsory_Count(ints.count("OUTPUT"), "OUTPUT", "Compulsory");
     OutputBasis* output = look_Up(Output_Map, ints, "OUTPUT", "Output block");
     compulsory_Count(ints.count("COMPCASE"), "COMPCASE", "Compulsory");
@@ -176,6 +183,7 @@ void InputOlvex::set_analysis_pneumatic_structures::operator()(const char*, cons
     compulsory_Count(ints.count("DOMAIN"), "DOMAIN", "Compulsory");
     Domain* domain = look_Up(Domain_Map, ints, "DOMAIN", "Domain");
     compulsory_Count(ints.count("NUM_STEP"), "NUM_STEP", "Compulsory");
+    model_input::check_Least_Count(messages, "PC-ANALYSIS " + std::to_string(id), ints, "NUM_STEP", 1);
     compulsory_Count(ints.count("MAX_ITER_EQUILIBRIUM"), "MAX_ITER_EQUILIBRIUM", "Variable");
     compulsory_Count(doubles.count("EQUILIBRIUM_ACCURACY"), "EQUILIBRIUM_ACCURACY", "Variable");
     compulsory_Count(ints.count("CURVE"), "CURVE", "Compulsory");

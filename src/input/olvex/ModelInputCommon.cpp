@@ -1,5 +1,6 @@
 #include "input/olvex/ModelInputCommon.h"
 
+#include "input/InputBasis.h"
 #include "output/LogSinks.h"
 
 namespace model_input {
@@ -15,6 +16,45 @@ void report_All(const char* heading, const std::vector<std::string>& messages) {
     for (const std::string& m : messages) rError("%s", m.c_str());
     rError("Exit!");
     olvex_Fatal_Exit();
+}
+
+namespace {
+std::map<const void*, std::string>& block_Locations() {
+    static std::map<const void*, std::string> locations;
+    return locations;
+}
+}  // namespace
+
+std::string block_Location(const void* object) {
+    auto it = block_Locations().find(object);
+    return it == block_Locations().end() ? std::string() : it->second;
+}
+
+void note_Block_Location(const void* object, const char* block_first) {
+    // An object built later at a freed object's address replaces its note.
+    block_Locations()[object] = InputBasis::where_Is(block_first);
+}
+
+void report_Repeated_Block(const char* heading, const char* kind, int id, const void* earlier,
+                           const char* block_first) {
+    std::string first = block_Location(earlier);
+    std::string second = InputBasis::where_Is(block_first);
+    if (first.empty()) first = "earlier";
+    if (second.empty()) second = "again";
+    report(heading, std::string(kind) + " " + std::to_string(id) + " is given twice (" + first + " and " + second +
+                        "): a block ID names one block only! Exit!");
+}
+
+std::string count_Below_Least(const std::string& block, const char* key, int value, int least) {
+    if (value >= least) return "";
+    return block + ": " + key + " = " + std::to_string(value) + " is not valid, it must be at least " +
+           std::to_string(least) + "!";
+}
+
+int at_Least(const char* heading, const std::string& block, const char* key, int value, int least) {
+    const std::string message = count_Below_Least(block, key, value, least);
+    if (!message.empty()) report(heading, message + " Exit!");
+    return value;
 }
 
 }  // namespace model_input

@@ -6,6 +6,7 @@
 
 #include "input/KeywordTable.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,49 @@ typename Map::mapped_type look_Up_Id(std::vector<std::string>& messages, const M
     }
     return it->second;
 }
+
+// --- blocks kept by ID in the reader's maps ------------------------------
+// Where the block kept under an object was read ("<file> line <n>"), or "".
+std::string block_Location(const void* object);
+// Notes where the block of `object` starts (a position in a reader's buffer).
+void note_Block_Location(const void* object, const char* block_first);
+// Ends the run when a second block of one kind and ID is given: heading,
+// "<KIND> <id> is given twice (<earlier place> and <this place>): a block ID
+// names one block only! Exit!"
+[[noreturn]] void report_Repeated_Block(const char* heading, const char* kind, int id, const void* earlier,
+                                        const char* block_first);
+
+// Refuses a block whose kind and ID `map` already holds (a null entry counts
+// as absent); call before the block's object is built.
+template <class Map>
+void refuse_Repeated_Block(const char* heading, const Map& map, int id, const char* kind, const char* block_first) {
+    auto it = map.find(id);
+    if (it != map.end() && it->second) report_Repeated_Block(heading, kind, id, it->second, block_first);
+}
+// Keeps the block's object in `map` under its ID and notes where the block
+// stands, for the message of a later block of the same ID.
+template <class Map>
+void keep_Block(Map& map, int id, typename Map::mapped_type object, const char* block_first) {
+    map[id] = object;
+    note_Block_Location(object, block_first);
+}
+
+// --- counts read from the input -------------------------------------------
+// A count field (steps, iterations) below the least value that means
+// anything: "<block>: <KEY> = <value> is not valid, it must be at least
+// <least>!"; "" when the value is valid.
+std::string count_Below_Least(const std::string& block, const char* key, int value, int least);
+// For readers that collect their faults: adds that message when the field
+// is given exactly once and is too small.
+inline void check_Least_Count(std::vector<std::string>& messages, const std::string& block, KeywordTable<int>& table,
+                              const char* key, int least) {
+    if (table.count(key) != 1) return;
+    std::string message = count_Below_Least(block, key, table.value(key), least);
+    if (!message.empty()) messages.push_back(std::move(message));
+}
+// For readers that stop at the first fault: reports the message (with
+// "Exit!") under the heading and ends the run; otherwise returns the value.
+int at_Least(const char* heading, const std::string& block, const char* key, int value, int least);
 
 }  // namespace model_input
 

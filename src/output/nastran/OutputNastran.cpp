@@ -143,7 +143,6 @@ void OutputNastran::specify_Element_Type(int discretization_type, std::string& c
         case 4: card = "CTRIA6  "; return;
         // The 4-node card that bulk-data readers take as a quadrilateral.
         case 6: card = "CQUAD4  "; return;
-        case 7: case 8: card = "CQUAD   "; return;
         case 10: case 11: case 12: card = "CHEXA   "; return;
         case 13:
             rWarning("OutputNastran::specify_Element_Type: NASTRAN does not support hexahedrons");

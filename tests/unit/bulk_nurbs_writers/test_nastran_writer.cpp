@@ -8,6 +8,7 @@
 #include "support/LogCapture.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 using writers_test::Switches;
@@ -184,6 +185,38 @@ TEST_F(NastranWriter, ElementCardsPerPartAndCardType) {
                   "OutputNastran::specify_Element_Type: NASTRAN does not support hexahedrons",
                   "with more than 20 nodes!",
                   "OutputNastran::write_Element_Topology: discretization type 13 not supported by", left_out}));
+}
+
+// Discretization types 7 and 8 have no card in the writer's set: they are
+// left out with the warnings of the other types without a card.
+TEST_F(NastranWriter, DiscretizationTypesSevenAndEightAreLeftOut) {
+    auto w = make_Nastran(geometry(), prefix);
+    olvex_test::LogCapture log;
+    w->write_Element_Topology(40, {1, 2, 3, 4, 5, 6, 7, 8}, "x", 4, 7, 1);
+    w->write_Element_Topology(41, {1, 2, 3, 4, 5, 6, 7, 8, 9}, "x", 4, 8, 1);
+    w->write_Output_Files();
+    EXPECT_EQ(read("out.elements.nas").find("CQUAD"), std::string::npos) << read("out.elements.nas");
+    const std::string left_out = "NASTRAN output! Output for this element is not generated!";
+    EXPECT_EQ(log.messages("warning"),
+              (std::vector<std::string>{
+                  "OutputNastran::specify_Element_Type", "Discretization type not known!",
+                  "OutputNastran::write_Element_Topology: discretization type 7 not supported by", left_out,
+                  "OutputNastran::specify_Element_Type", "Discretization type not known!",
+                  "OutputNastran::write_Element_Topology: discretization type 8 not supported by", left_out}));
+}
+
+[[noreturn]] void abort_Report(void*) { std::abort(); }
+
+// A file that cannot be written is no reading failure: the report that the
+// reading sets (the input not accepted so far) is left out.
+TEST_F(NastranWriter, AFileThatCannotBeOpenedLeavesTheReadingReportOut) {
+    EXPECT_EXIT(
+        {
+            olvex_log::attach_Stderr_Sinks();
+            olvex_Set_Fatal_Exit_Report(&abort_Report, nullptr);
+            make_Nastran(geometry(), prefix + "missing/");
+        },
+        ::testing::ExitedWithCode(255), "could not be opened");
 }
 
 TEST_F(NastranWriter, ElementsWithIdsThatDoNotFitAreDropped) {

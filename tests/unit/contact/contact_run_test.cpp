@@ -196,6 +196,6 @@ TEST(ContactInput, FreeLayoutFiniteSlidingAndRejectedSurfaceHeaders) {
     EXPECT_EQ(header.exit_status, 255);
     const Lines errors = header.err_messages();
     ASSERT_GE(errors.size(), 2u) << header.out_err;
-    EXPECT_EQ(errors[0], "Warning from InputBasis::check_For_Complete_Parse:");
+    EXPECT_EQ(errors[0], "Error in InputBasis::check_For_Complete_Parse:");
     EXPECT_NE(header.out_err.find("SURFACE 9 : NODE 2"), std::string::npos) << header.out_err;
 }

@@ -154,6 +154,17 @@ TEST_F(DesignGrammarTest, RulingRecordsOnlyWhatTheElementBlockReads) {
 }
 
 TEST_F(DesignGrammarTest, DomainsCarryTheDesignControlOfTheRun) {
+    // A domain needs elements in its EL-TOP block: one truss.
+    InputOlvex* model = reader_On(
+        "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1.0  NUE = 0.3  DENS = 0.0\n"
+        "EL-PROP 1 : TRUSS1\n  AREA = 1.0\n  SIG11 = 0.0\n  MAT = EL-MAT 1\n  LAGRANGE = TOTAL\n"
+        "EL-PART 1 NAME = t\nND-COOR\n  NODE 1 X 0 Y 0 Z 0\n  NODE 2 X 1 Y 0 Z 0\nEL-TOP 1\n  NEL 1 1 1 1 2\n",
+        "model.dat");
+    model->read_Materials();
+    model->read_Properties();
+    model->read_Parts();
+    model->read_Nodes(false);
+    model->read_Elements(false);
     InputOlvex* before = reader_On("EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n", "a.dat");
     before->read_Domains();
     EXPECT_EQ(InputOlvex::Domain_Map.at(1)->get_DesignControl(), nullptr);

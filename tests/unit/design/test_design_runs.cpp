@@ -272,7 +272,7 @@ TEST(DesignRun, CompletenessCheckReportsTextNoDesignBlockTakes) {
     for (const auto& c : cases) {
         const olvex_test::RunResult r = run_olvex_on(quad_only + c.second);
         EXPECT_EQ(r.exit_status, 255) << c.first;
-        EXPECT_TRUE(contains_In_Order(r.err_messages(), {"Warning from InputBasis::check_For_Complete_Parse:",
+        EXPECT_TRUE(contains_In_Order(r.err_messages(), {"Error in InputBasis::check_For_Complete_Parse:",
                                                           "The following input block has not been successfully parsed:"}))
             << c.first << "\n"
             << joined(r.err_messages());

@@ -77,7 +77,7 @@ std::string joined(const std::vector<std::string>& lines) {
     return out;
 }
 
-const std::vector<std::string> kIncomplete = {"Warning from InputBasis::check_For_Complete_Parse:",
+const std::vector<std::string> kIncomplete = {"Error in InputBasis::check_For_Complete_Parse:",
                                               "The following input block has not been successfully parsed:"};
 
 }  // namespace

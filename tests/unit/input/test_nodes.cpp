@@ -1,11 +1,15 @@
 // Node records: the node grammar in reading mode and InputOlvex::set_Node.
 
 #include "ReaderFixture.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletRbe.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/node/Node.h"
+#include "output/RestartFile.h"
 #include "support/LogCapture.h"
 #include "Timing.h"
 
+#include <fstream>
+#include <iterator>
 #include <map>
 
 namespace {
@@ -105,6 +109,51 @@ TEST_F(ReaderTest, NodeRestartTextReadsBack) {
     EXPECT_EQ(vector_Of(n, PROJ_VEC), (std::vector<double>{0, 0, 1}));
     EXPECT_EQ(results_Of(n, DISP_X), (std::map<int, double>{{UPD_REF, 0.25}, {DISP, 1.5}}));
     EXPECT_EQ(results_Of(n, DISP_Y), (std::map<int, double>{}));
+}
+
+// A rigid body's master node carries rotations; its restart block reads
+// back, and the rotations come back when the rigid body gives them again.
+TEST_F(ReaderTest, RigidBodyMasterRotationsReadBackFromItsRestartBlock) {
+    const std::vector<int> translations = {DISP_X, DISP_Y, DISP_Z};
+    const int rotations[3] = {ROT_X, ROT_Y, ROT_Z};
+    const double written[3][2] = {{0.5, 0.125}, {-0.25, 0.0}, {1e-7, -3.5}};  // UPD_REF, DISP
+    std::string restart_name;
+    {
+        Node master(9, 1.0, 0.0, 0.0);
+        Node dependent(10, 2.0, 0.0, 0.0);
+        dependent.add_Dofs(translations);
+        BcDirichletRbe body(translations, {&dependent}, &master);
+        body.activate_Yourself();
+        for (int k = 0; k < 3; ++k) {
+            master.get_Dof(rotations[k])->set_Own_Result(UPD_REF, written[k][0]);
+            master.get_Dof(rotations[k])->set_Own_Result(DISP, written[k][1]);
+        }
+        Node::reset_Restart_Dump();
+        master.write_Restart_Data();
+        RestartFile file;
+        file.open_New(1, dir + "/rigid");
+        master.dump_Restart_Data(file);
+        Node::reset_Restart_Dump();
+        restart_name = file.get_File_Name();
+    }
+    std::ifstream in(restart_name);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_NE(text.find("    DOF = ROT_X"), std::string::npos) << text;
+
+    InputOlvex* r = reader_On(text, "restart.dat");
+    r->read_Nodes(false);
+    r->check_For_Complete_Parse();
+    Node* master = registry->get_Node_Of_Id(9, true);
+    // Until the rigid body gives the node its rotations, they are only kept.
+    EXPECT_EQ(master->find_Dof(ROT_X), nullptr);
+    Node dependent(10, 2.0, 0.0, 0.0);
+    dependent.add_Dofs(translations);
+    BcDirichletRbe body(translations, {&dependent}, master);
+    body.activate_Yourself();
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(results_Of(master, rotations[k]),
+                  (std::map<int, double>{{UPD_REF, written[k][0]}, {DISP, written[k][1]}}))
+            << Dof::type_Name(rotations[k]);
 }
 
 TEST_F(ReaderTest, BadNodeLineEndsTheBlockAndIsReported) {

@@ -58,9 +58,10 @@ TEST_F(ReaderTest, StrayLineBetweenBlocksIsReportedExactly) {
     r->read_Nodes(false);
     r->read_Elements(false);
     OLVEX_EXPECT_FATAL(r->check_For_Complete_Parse(),
-                       "Warning from InputBasis::check_For_Complete_Parse:\n"
+                       "Error in InputBasis::check_For_Complete_Parse:\n"
                        ".*The following input block has not been successfully parsed:\n"
-                       ".*XYZ 12\n\n");
+                       ".*m.dat line 3:\n"
+                       ".*XYZ 12\n\n.*Exit!");
 }
 
 TEST_F(ReaderTest, UnparsedTextAtStartAndEndAndWithoutAnyBlock) {

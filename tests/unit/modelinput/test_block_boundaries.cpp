@@ -26,19 +26,20 @@ TEST_F(ModelInputTest, UnparsedRestsAreReported) {
         // A blank line ends the POINT lines of a multilinear block.
         {"EL-MAT 1 : MULTI_LIN_ELAST_ISOTROPIC\n  NUE = 0.3 DENS = 1\n"
          "  POINT 1 STRESS = 0 STRAIN = 0\n  POINT 2 STRESS = 1 STRAIN = 1\n\n  POINT 3 STRESS = 2 STRAIN = 3\n",
-         "successfully parsed:\n.*POINT 3"},
+         "successfully parsed:\n.*line [0-9]+:\n.*POINT 3"},
         // A blank after the comma of an ID list of parts.
-        {"LD-ELEM 2 PART = 1, 2\n  TYPE = DEAD D1 = 0 D2 = 0 D3 = -1 VAL = 1\n", "successfully parsed:\n.*LD-ELEM 2"},
+        {"LD-ELEM 2 PART = 1, 2\n  TYPE = DEAD D1 = 0 D2 = 0 D3 = -1 VAL = 1\n", "successfully parsed:\n.*line [0-9]+:\n.*LD-ELEM 2"},
         // A blank line between the PART line and the TYPE line.
-        {"LD-ELEM 2 PART = 1\n\n  TYPE = DEAD D1 = 0 D2 = 0 D3 = -1 VAL = 1\n", "successfully parsed:\n.*LD-ELEM 2"},
+        {"LD-ELEM 2 PART = 1\n\n  TYPE = DEAD D1 = 0 D2 = 0 D3 = -1 VAL = 1\n", "successfully parsed:\n.*line [0-9]+:\n.*LD-ELEM 2"},
         // A blank before the second comma ends the domain's list.
-        {"EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1 , 2 , 3\n", "successfully parsed:\n.*, 3"},
+        {"EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1 , 2 , 3\n", "successfully parsed:\n.*line [0-9]+:\n.*, 3"},
         // Nothing may follow the ID of a load case.
-        {"LD-COM 1 X\n", "successfully parsed:\n.*LD-COM 1 X"},
+        {"LD-COM 1 X\n", "successfully parsed:\n.*line [0-9]+:\n.*LD-COM 1 X"},
         // A curve point line with VAL before TIME.
-        {"LD-CURVE 1 TYPE = DISCRETE\n  VAL = 0 TIME = 0\n", "successfully parsed:\n.*LD-CURVE 1"},
+        {"LD-CURVE 1 TYPE = DISCRETE\n  VAL = 0 TIME = 0\n", "successfully parsed:\n.*line [0-9]+:\n.*LD-CURVE 1"},
         // A rotation is no DOF of a prescribed value.
-        {"BC-DIRICHLET 1 : SPC-NONZERO\n  NODE 1 ROT_X = 1.0\n", "successfully parsed:\n.*ROT_X"},
+        // The line is read up to the node, which names no DOF.
+        {"BC-DIRICHLET 1 : SPC-NONZERO\n  NODE 1 ROT_X = 1.0\n", "the line \"NODE 1\" names no DOF"},
         // The NODES of a coupling line must stand on its DOFS line: the line
         // is built without them, which its action refuses.
         {"BC-DIRICHLET 1 : MPC-COUPLING\n  DOFS = DISP_X\n  NODES = 1, 2\n",

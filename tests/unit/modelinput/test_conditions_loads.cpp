@@ -52,7 +52,7 @@ TEST_F(ModelInputTest, EveryDirichletKindIsBuiltFromItsLines) {
     InputOlvex* r = read_Model(std::string(kModel) +
                                "BC-DIRICHLET 1 : SPC-ZERO\n"
                                "  NODE 1 DISP_X, DISP_Y ROT_Z\n"
-                               "  NODE2\n"
+                               "  NODE2 DISP_Z\n"
                                "BC-DIRICHLET 2 : SPC-NONZERO\n"
                                "  NODE 3 DISP_X 0.5 DISP_Y = -1.5,, DISP_X = 2.0\n"
                                "BC-DIRICHLET 3:RBE DOFS = DISP_X DISP_Y NODES = 1 ,2,3\n"
@@ -75,7 +75,7 @@ TEST_F(ModelInputTest, EveryDirichletKindIsBuiltFromItsLines) {
     EXPECT_EQ(z0->get_Node()->get_ID(), 1);
     EXPECT_EQ(z0->get_Dof_Types(), (std::vector<int>{DISP_X, DISP_Y, ROT_Z}));
     EXPECT_EQ(z1->get_Node()->get_ID(), 2);
-    EXPECT_TRUE(z1->get_Dof_Types().empty());
+    EXPECT_EQ(z1->get_Dof_Types(), (std::vector<int>{DISP_Z}));
 
     const auto& nonzero = registry->get_BcDirichletBlock_Of_Id(2, true)->get_Conditions();
     ASSERT_EQ(nonzero.size(), 1u);

@@ -223,7 +223,7 @@ TEST_F(OptInputTest, NodeRecordsMakeTheVariablesOfTheirSubtype) {
     EXPECT_EQ(load->get_Category(), 1);
 }
 
-TEST_F(OptInputTest, VariablesFindTheBoundsOfEveryFileAndTheLastOfAnId) {
+TEST_F(OptInputTest, VariablesFindTheBoundsOfEveryFile) {
     olvex_test::LogCapture log;
     load({{"master.dat", "PC-INCLUDE\n  bounds.dat\n" + kModel +
                              "OPT-VAR 3\n"
@@ -231,7 +231,6 @@ TEST_F(OptInputTest, VariablesFindTheBoundsOfEveryFileAndTheLastOfAnId) {
                              "  TYPE =LD-NODE 2 BOUND = OPT-BOUND 2\n"},
           {"bounds.dat",
            "OPT-BOUND 1 : ABSOLUTE_SCALAR\n  UPPER = 1 LOWER = -1\n"
-           "OPT-BOUND 2 : ABSOLUTE_SCALAR\n  UPPER = 1 LOWER = -1\n"
            "OPT-BOUND 2 : RELATIVE_SPHERE\n  RADIUS = 3\n"}});
     EXPECT_TRUE(log.messages("error").empty());
     EXPECT_TRUE(log.messages("warning").empty());

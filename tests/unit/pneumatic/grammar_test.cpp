@@ -53,7 +53,7 @@ TEST(PneumaticGrammar, ListsEndAtABlankBeforeACommaAndFieldsFillTheirEntries) {
     EXPECT_EQ(t.strings.value("TRACED_NODAL_DOF"), "DISP_X");
 
     // Neither the eigenvalue nor the contact fields of nonlinear statics.
-    for (const char* text : {"SIMULTANEOUS_EIGENVALUE_ANALYSIS = 1\n", "CONTACT = CONTACT 1\n", "PATHCONTROL = LOAD\n"}) {
+    for (const char* text : {"SIMULTANEOUS_EIGENVALUE_ANALYSIS = 1\n", "CONTACT = CONTACT 1\n"}) {
         PneumaticTables u;
         EXPECT_EQ(parse_Fields(u, text), text);
     }

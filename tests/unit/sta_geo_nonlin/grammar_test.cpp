@@ -69,9 +69,15 @@ TEST(StaGeoNonLinGrammar, FieldsFillTheirEntries) {
     EXPECT_EQ(t.doubles.value("EQUILIBRIUM_ACCURACY"), 1e-8);
     EXPECT_EQ(t.ints.value("EIGEN_SOLVER"), 4);
 
-    // A value outside the set, or in lower case, starts no field.
-    for (const char* text : {"PATHCONTROL = force\n", "PATHCONTROL = LOAD\n", "TRACED_NODAL_DOF = ROT_X\n",
-                             "STEP_LENGTH_CONTROL = ADAPTIVE\n"}) {
+    // A value outside the set, or in lower case, starts no field; a
+    // PATHCONTROL word outside the set is kept apart, for the action to name.
+    for (const char* text : {"PATHCONTROL = force\n", "PATHCONTROL = LOAD\n"}) {
+        StaGeoNonlinTables u;
+        EXPECT_EQ(parse_Fields(u, text), "");
+        EXPECT_EQ(u.strings.count("PATHCONTROL"), 0);
+        EXPECT_EQ(u.strings.count(other_Value_Key("PATHCONTROL")), 1);
+    }
+    for (const char* text : {"TRACED_NODAL_DOF = ROT_X\n", "STEP_LENGTH_CONTROL = ADAPTIVE\n"}) {
         StaGeoNonlinTables u;
         EXPECT_EQ(parse_Fields(u, text), text);
         EXPECT_EQ(u.strings.count("PATHCONTROL") + u.strings.count("TRACED_NODAL_DOF") +

@@ -36,10 +36,7 @@ const std::string kNoProblem = "The input holds no problem to solve (no PC-PROBL
 
 // The text with its one occurrence of `from` replaced by `to`.
 const auto replaced = olvex_test::replaced_once;
-
-std::string example(const std::string& name) {
-    return olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/" + name);
-}
+const auto example = olvex_test::example_text;
 
 // The file line (from 1) on which `needle` first stands.
 int line_Of(const std::string& text, const std::string& needle) {
@@ -99,9 +96,9 @@ TEST(InputFaultCause, NothingLeftOverAddsNoList) {
     RunResult stray = run_olvex_on("ND-COOR\n  NODE 1 X 0 Y 0 Z 0\nXYZ 12\n");
     EXPECT_EQ(stray.exit_status, 255);
     EXPECT_TRUE(stray.unaccepted_text().empty()) << stray.out_err;
-    EXPECT_EQ(stray.err_messages(), (Lines{"Warning from InputBasis::check_For_Complete_Parse:",
-                                           "The following input block has not been successfully parsed:", "XYZ 12",
-                                           ""}));
+    EXPECT_EQ(stray.err_messages(), (Lines{"Error in InputBasis::check_For_Complete_Parse:",
+                                           "The following input block has not been successfully parsed:",
+                                           "model.dat line 3:", "XYZ 12", "", "Exit!"}));
 }
 
 // ----------------------------------------------------------------------------

@@ -1,0 +1,236 @@
+// Whole runs on the examples with one edit each: a block given twice, a
+// support line without DOFs, a count below its least value and a value word
+// outside its set are refused with a message that names the block, the value
+// and the line; rotations in a node record read back; a part may be 0; text
+// no block accepts is echoed short and escaped.
+
+#include "support/InputText.h"
+#include "support/OlvexRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using olvex_test::RunResult;
+using olvex_test::run_olvex_on;
+using Lines = std::vector<std::string>;
+
+const auto example = olvex_test::example_text;
+const auto replaced = olvex_test::replaced_once;
+
+// The file line (from 1) on which the n-th (from 1) occurrence of `needle` stands.
+int line_Of(const std::string& text, const std::string& needle, int n = 1) {
+    std::string::size_type at = std::string::npos;
+    for (int k = 0; k < n; ++k) {
+        at = text.find(needle, at == std::string::npos ? 0 : at + 1);
+        if (at == std::string::npos) break;
+    }
+    EXPECT_NE(at, std::string::npos) << needle << " #" << n;
+    if (at == std::string::npos) return 0;
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+}
+
+bool contains(const Lines& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The text from `start` up to the next empty line or the end (a block as
+// the examples write it).
+std::string block_At(const std::string& text, const std::string& start) {
+    const std::string::size_type at = text.find(start);
+    EXPECT_NE(at, std::string::npos) << start;
+    if (at == std::string::npos) return "";
+    const std::string::size_type end = text.find("\n\n", at);
+    return text.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at) + "\n";
+}
+
+struct RefusalCase {
+    const char* what;
+    std::string input;
+    std::string heading;  // the error's first line
+    std::string message;  // a line of it after the heading
+};
+
+// Each case ends with 255 and its error's heading and message on out.err.
+void expect_Refused(const RefusalCase& c) {
+    SCOPED_TRACE(c.what);
+    RunResult r = run_olvex_on(c.input, "model.dat");
+    EXPECT_EQ(r.exit_status, 255) << r.out_err;
+    const Lines err = r.err_messages();
+    const auto at = std::find(err.begin(), err.end(), c.heading);
+    ASSERT_NE(at, err.end()) << r.out_err;
+    EXPECT_NE(std::find(at, err.end(), c.message), err.end()) << r.out_err;
+}
+
+std::string twice_Message(const std::string& block, const std::string& input, const std::string& keyword_line) {
+    return block + " is given twice (model.dat line " + std::to_string(line_Of(input, keyword_line, 1)) +
+           " and model.dat line " + std::to_string(line_Of(input, keyword_line, 2)) +
+           "): a block ID names one block only! Exit!";
+}
+
+// ----------------------------------------------------------------------------
+// A second block of a kind and ID is refused, naming both blocks' lines.
+
+TEST(RepeatedBlockId, EveryKindThatUsedToLetTheLaterBlockWinIsRefused) {
+    const std::string truss = example("truss/truss.dat");
+    const std::string strip = example("optimization/strip.dat");
+    const std::string chain = example("state-space/chain.dat");
+    const std::string snap = example("snap-through/snap-through.dat");
+
+    // The truss's displacement doubled with a second LD-COM 1 (the later one won).
+    const std::string two_cases = replaced(truss, "\nEL-DOMAIN 1\n", "\n" + block_At(truss, "LD-COM 1") + "EL-DOMAIN 1\n");
+    const std::string two_domains =
+        replaced(truss, "PC-ANALYSIS 1 :", block_At(truss, "\nEL-DOMAIN 1").substr(1) + "PC-ANALYSIS 1 :");
+    const std::string bound = "OPT-BOUND 1 : ABSOLUTE_SCALAR UPPER = 1.0 LOWER = -0.25\n";
+    const std::string two_bounds = replaced(strip, bound, bound + bound);
+    const std::string two_optimizations = strip + "\n" + block_At(strip, "OPT-CTR 1 :");
+    const std::string two_controls =
+        replaced(chain, "PC-PROBLEM\n", block_At(chain, "PC-CONTROLPROBLEM 1") + "PC-PROBLEM\n");
+    const std::string curve = block_At(snap, "LD-CURVE 1");
+    const std::string two_curves = replaced(snap, curve, curve + curve);
+
+    const std::vector<RefusalCase> cases = {
+        {"LD-COM", two_cases, "Error in InputOlvex::set_CompCase:",
+         twice_Message("LD-COM 1", two_cases, "LD-COM 1")},
+        {"EL-DOMAIN", two_domains, "Error in InputOlvex::set_Domain:",
+         twice_Message("EL-DOMAIN 1", two_domains, "EL-DOMAIN 1")},
+        {"OPT-BOUND", two_bounds, "Error in InputOlvex::set_abs_scalar_bound:",
+         twice_Message("OPT-BOUND 1", two_bounds, "OPT-BOUND 1 :")},
+        {"OPT-CTR", two_optimizations, "Error in InputOlvex::set_opt_control:",
+         twice_Message("OPT-CTR 1", two_optimizations, "OPT-CTR 1 :")},
+        {"PC-CONTROLPROBLEM", two_controls, "Error in InputOlvex::set_controlled_analysis:",
+         twice_Message("PC-CONTROLPROBLEM 1", two_controls, "PC-CONTROLPROBLEM 1")},
+        {"LD-CURVE", two_curves, "Error in InputOlvex::set_LoadCurve:",
+         twice_Message("LD-CURVE 1", two_curves, "LD-CURVE 1")},
+    };
+    for (const RefusalCase& c : cases) expect_Refused(c);
+}
+
+// ----------------------------------------------------------------------------
+// Input that used to leave a silent empty or partial model.
+
+TEST(SilentModelFault, IsRefusedNamingTheBlockValueAndLine) {
+    const std::string truss = example("truss/truss.dat");
+    const std::string snap = example("snap-through/snap-through.dat");
+    const std::string strip = example("optimization/strip.dat");
+    const std::string eigen = example("eigenfrequency/string.dat");
+
+    // A support line cut after its node ID left node 3 free.
+    const std::string no_dofs = replaced(truss, "  NODE 3 DISP_Z\n", "  NODE 3\n");
+    const std::vector<RefusalCase> cases = {
+        {"support line without DOF", no_dofs, "Error in InputOlvex::set_BcDirichletSpcZero:",
+         "BC-DIRICHLET 1: the line \"NODE 3\" names no DOF (model.dat line " +
+             std::to_string(line_Of(no_dofs, "  NODE 3\n")) + ")! Exit!"},
+        {"NUM_STEP at the int minimum", replaced(snap, "NUM_STEP = 60", "NUM_STEP = -2147483648"),
+         "Error in InputOlvex::set_analysis_sta_geo_nonlin:",
+         "PC-ANALYSIS 1: NUM_STEP = -2147483648 is not valid, it must be at least 1!"},
+        {"NUM_STEP 0", replaced(snap, "NUM_STEP = 60", "NUM_STEP = 0"),
+         "Error in InputOlvex::set_analysis_sta_geo_nonlin:",
+         "PC-ANALYSIS 1: NUM_STEP = 0 is not valid, it must be at least 1!"},
+        {"MAX_STEP negative", replaced(strip, "MAX_STEP = 10", "MAX_STEP = -1"),
+         "Error in InputOlvex::set_opt_convergence:",
+         "OPT-CONVERGENCE 1: MAX_STEP = -1 is not valid, it must be at least 1!"},
+        {"PATHCONTROL outside its set", replaced(snap, "PATHCONTROL = ARCLENGTH", "PATHCONTROL = LOAD"),
+         "Error in InputOlvex::set_analysis_sta_geo_nonlin:",
+         "Value 'LOAD' of 'PATHCONTROL' is not valid; allowed values: FORCE, DISPLACEMENT, ARCLENGTH, "
+         "INDIRECT_DISPLACEMENT, FSI!"},
+    };
+    for (const RefusalCase& c : cases) expect_Refused(c);
+
+    // NUM_ROOT is read in the eigenvalue analysis, which ends at the first fault.
+    const std::string no_modes = replaced(eigen, "NUM_ROOT = 3", "NUM_ROOT = -3");
+    RunResult r = run_olvex_on(no_modes, "model.dat");
+    EXPECT_EQ(r.exit_status, 255) << r.out_err;
+    EXPECT_TRUE(contains(r.err_messages(), "PC-ANALYSIS 1: NUM_ROOT = -3 is not valid, it must be at least 1! Exit!"))
+        << r.out_err;
+
+    // The wrong PATHCONTROL value no longer hides the fields after it.
+    RunResult load = run_olvex_on(replaced(snap, "PATHCONTROL = ARCLENGTH", "PATHCONTROL = LOAD"), "model.dat");
+    EXPECT_EQ(load.out_err.find("not defined"), std::string::npos) << load.out_err;
+}
+
+// ----------------------------------------------------------------------------
+// Rotations in a node record, as a rigid body's master node writes them.
+
+TEST(NodeRotations, ReadBackAndLeaveANodeWithoutRotationsAlone) {
+    const std::string truss = example("truss/truss.dat");
+    const std::string node = "  NODE 1 X 0.0    Y 0.0    Z 0.0\n";
+    RunResult plain = run_olvex_on(truss, "truss.dat");
+    RunResult rotated = run_olvex_on(
+        replaced(truss, node, node + "    DOF = ROT_X  DISP = 0.5\n    DOF = ROT_Y  UPD_REF = 0.0  DISP = 0.25\n"),
+        "truss.dat");
+    ASSERT_EQ(plain.exit_status, 0) << plain.out_err;
+    EXPECT_EQ(rotated.exit_status, 0) << rotated.out_err;
+    // The truss has no rotations: the restored values change nothing.
+    EXPECT_EQ(rotated.file("out.post.res"), plain.file("out.post.res"));
+    EXPECT_FALSE(plain.file("out.post.res").empty());
+}
+
+// ----------------------------------------------------------------------------
+// Part 0 is a part like any other; node and element 0 stay refused.
+
+TEST(PartZero, IsAcceptedAndColouredWhileNodeAndElementZeroAreRefused) {
+    const std::string truss = example("truss/truss.dat");
+    std::string part0 = replaced(truss, "EL-PART 1 NAME = truss", "EL-PART 0 NAME = roof");
+    part0 = replaced(part0, "  NEL 1 1 1 1 2\n  NEL 2 1 1 2 3\n  NEL 3 1 1 1 3\n",
+                     "  NEL 1 0 1 1 2\n  NEL 2 0 1 2 3\n  NEL 3 0 1 1 3\n");
+    RunResult r = run_olvex_on(part0, "truss.dat");
+    EXPECT_EQ(r.exit_status, 0) << r.out_err;
+    // GiD's colour of part 0.
+    EXPECT_NE(r.file("out.post.msh").find("color 100 149 237"), std::string::npos) << r.file("out.post.msh");
+
+    RunResult node0 = run_olvex_on(replaced(truss, "  NODE 3 X 1000.0", "  NODE 0 X 1000.0"), "truss.dat");
+    EXPECT_EQ(node0.exit_status, 255);
+    EXPECT_NE(node0.out_err.find("IDs start at 1"), std::string::npos) << node0.out_err;
+    RunResult element0 = run_olvex_on(replaced(truss, "  NEL 3 1 1 1 3", "  NEL 0 1 1 1 3"), "truss.dat");
+    EXPECT_EQ(element0.exit_status, 255);
+    EXPECT_NE(element0.out_err.find("IDs start at 1"), std::string::npos) << element0.out_err;
+    RunResult domain0 = run_olvex_on(replaced(truss, "\nEL-DOMAIN 1\n", "\nEL-DOMAIN 0\n"), "truss.dat");
+    EXPECT_EQ(domain0.exit_status, 255);
+}
+
+// ----------------------------------------------------------------------------
+// Text no block accepts: an error with file and line, echoed short.
+
+TEST(UnparsedText, IsHeadedAsErrorWithLineAndEchoedShortAndEscaped) {
+    const std::string truss = example("truss/truss.dat");
+    std::string junk = "JUNK";
+    junk += '\0';
+    junk += "AFTER";
+    junk += std::string(10 * 1024 * 1024, 'x');
+    const std::string input = truss + "\n" + junk + "\n";
+    RunResult r = run_olvex_on(input, "truss.dat");
+    EXPECT_EQ(r.exit_status, 255);
+    EXPECT_LT(r.out_err.size(), 10u * 1024u) << r.out_err.substr(0, 2000);
+    const Lines err = r.err_messages();
+    const int line = 1 + static_cast<int>(std::count(truss.begin(), truss.end(), '\n')) + 1;
+    const Lines expected = {"Error in InputBasis::check_For_Complete_Parse:",
+                            "The following input block has not been successfully parsed:",
+                            "truss.dat line " + std::to_string(line) + ":"};
+    ASSERT_GE(err.size(), 6u) << r.out_err.substr(0, 2000);
+    EXPECT_EQ(Lines(err.begin(), err.begin() + 3), expected);
+    EXPECT_EQ(err[3].substr(0, 13), "JUNK\\0AFTERxx") << err[3].substr(0, 40);
+    // 200 characters are shown: "JUNK", the NUL and 195 more.
+    EXPECT_EQ(err[4], "... (" + std::to_string(junk.size() + 1 - 200) + " more characters not shown)");
+    EXPECT_EQ(err[5], "Exit!");
+}
+
+// A block that broke off no longer makes the next one's fields count twice:
+// the next chamber is read, and the broken block is the text reported.
+TEST(BrokenChamberBlock, IsTheBlockNamedNotTheNextOne) {
+    const std::string cushion = example("cushion/cushion.dat");
+    const std::string broken = "EL-CHAMBER 2 NAME = broken\n  TOP = x\n\n";
+    const std::string input = replaced(cushion, "EL-CHAMBER 1 NAME = piston", broken + "EL-CHAMBER 1 NAME = piston");
+    RunResult r = run_olvex_on(input, "model.dat");
+    EXPECT_EQ(r.exit_status, 255);
+    EXPECT_EQ(r.out_err.find("has been defined 2 times"), std::string::npos) << r.out_err;
+    const Lines err = r.err_messages();
+    EXPECT_TRUE(contains(err, "model.dat line " + std::to_string(line_Of(input, "EL-CHAMBER 2")) + ":")) << r.out_err;
+    EXPECT_TRUE(contains(err, "EL-CHAMBER 2 NAME = broken")) << r.out_err;
+}
+
+}  // namespace
