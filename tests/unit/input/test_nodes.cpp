@@ -133,6 +133,7 @@ TEST_F(ReaderTest, RigidBodyMasterRotationsReadBackFromItsRestartBlock) {
         RestartFile file;
         file.open_New(1, dir + "/rigid");
         master.dump_Restart_Data(file);
+        file.close();
         Node::reset_Restart_Dump();
         restart_name = file.get_File_Name();
     }
