@@ -129,7 +129,9 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
     }
 
     bool have_Results = true;
+    last_Report = Report();
     for (int it = 1;; ++it) {
+        last_Report.iterations = it;
         rDebug("Subspace Iteration Eigenvalue Solver: Iteration no. %d.", it);
 
         // Inverse iteration and projection of K: Kp = Xbar^T K Xbar = Xbar^T X.
@@ -148,6 +150,7 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
         gen_Jacobi.solve_Eigen_System(Kp, Mp, Q, lambda, ok);
         if (!ok) {
             converged = false;
+            last_Report.outcome = Outcome::NotPositiveDefinite;
             have_Results = false;
             break;
         }
@@ -170,6 +173,8 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
 
         bool all_Met = true;
         for (int j = 0; j < p && all_Met; ++j) all_Met = (r(j) <= tolerance);
+        last_Report.pairs_Converged = 0;
+        for (int j = 0; j < p; ++j) last_Report.pairs_Converged += r(j) <= tolerance ? 1 : 0;
         if (all_Met) {
             rInfo("Convergence reached after %i iterations for Rel_Tolerance=%e,", it, tolerance);
             converged = true;
@@ -177,6 +182,7 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
         }
         if (it >= max_Iterations) {
             rInfo("Convergence not reached in %d iterations - using current values", max_Iterations);
+            last_Report.outcome = Outcome::IterationLimit;
             break;
         }
         d = lambda;
