@@ -2,6 +2,8 @@
 
 #include "output/LogSinks.h"
 
+#include <cstdio>
+
 namespace model_input {
 
 void report(const char* heading, const std::string& message) {
@@ -15,6 +17,19 @@ void report_All(const char* heading, const std::vector<std::string>& messages) {
     for (const std::string& m : messages) rError("%s", m.c_str());
     rError("Exit!");
     olvex_Fatal_Exit();
+}
+
+void check_Solution_Controls(std::vector<std::string>& messages, IntTable& ints, const char* iteration_key,
+                             DoubleTable& doubles, const char* tolerance_key) {
+    if (iteration_key != nullptr && ints.count(iteration_key) == 1 && ints.value(iteration_key) < 1)
+        messages.push_back(std::string("Variable '") + iteration_key + "' = " + std::to_string(ints.value(iteration_key)) +
+                           ": an iteration limit must be at least 1!");
+    if (doubles.count(tolerance_key) == 1 && !(doubles.value(tolerance_key) > 0.0)) {
+        char value[32];
+        std::snprintf(value, sizeof value, "%g", doubles.value(tolerance_key));
+        messages.push_back(std::string("Variable '") + tolerance_key + "' = " + value +
+                           ": a tolerance must be greater than 0!");
+    }
 }
 
 }  // namespace model_input
