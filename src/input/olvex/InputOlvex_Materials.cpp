@@ -32,6 +32,7 @@
 #include "math/NURBS_Toolbox/Nurbs2D.h"
 #include "output/LogSinks.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,23 @@ using namespace olvex_grammar;
 using model_input::compulsory;
 using model_input::optional;
 using model_input::report;
+
+namespace {
+
+// Poisson's ratio of an isotropic material: at or below -1 the shear
+// modulus is not positive, at or above 1 the plane-stress matrix is not;
+// solid, shell8 and plane-strain elements check the tighter 0.5 when they
+// are built.
+void check_Poisson_Ratio(const char* heading, int id, double nue) {
+    if (!(nue > -1.0 && nue < 1.0)) {
+        char value[32];
+        std::snprintf(value, sizeof value, "%g", nue);
+        report(heading, "Material " + std::to_string(id) + ": NUE = " + value +
+                            " is outside -1 < NUE < 1, where the elastic matrix is positive definite! Exit!");
+    }
+}
+
+}  // namespace
 
 namespace {
 
@@ -147,6 +165,7 @@ void InputOlvex::set_Material_Lin_isotrop::operator()(const char*, const char*) 
     const int id = int_table->value("ID");
     const double emod = compulsory(heading, *double_table, "EMOD");
     const double nue = compulsory(heading, *double_table, "NUE");
+    check_Poisson_Ratio(heading, id, nue);
     const double dens = compulsory(heading, *double_table, "DENS");
     const double alphat = optional(heading, *double_table, "ALPHAT", 0.0);
     const double xsi = optional(heading, *double_table, "XSI", 1.0);
@@ -192,6 +211,7 @@ void InputOlvex::set_Material_Elastoplastic_isotrop::operator()(const char*, con
     const int id = int_table->value("ID");
     const double emod = compulsory(heading, *double_table, "EMOD");
     const double nue = compulsory(heading, *double_table, "NUE");
+    check_Poisson_Ratio(heading, id, nue);
     const double dens = compulsory(heading, *double_table, "DENS");
     const std::string criteria = compulsory(heading, *string_table, "YIELD_CRITERIA");
     const double yield_stress = compulsory(heading, *double_table, "YIELD_STRESS");
@@ -212,6 +232,7 @@ void InputOlvex::set_Material_Multi_Lin_isotrop::operator()(const char*, const c
     const char* heading = "Error in InputOlvex::set_Material_Multi_Lin_isotrop:";
     const int id = int_table->value("ID");
     const double nue = compulsory(heading, *double_table, "NUE");
+    check_Poisson_Ratio(heading, id, nue);
     const double dens = compulsory(heading, *double_table, "DENS");
 
     // The initial modulus needs two points of different strain; a POINT line

@@ -60,8 +60,9 @@ VRule choice_Field(const char* keyword, const std::vector<const char*>& words, K
 VRule bare_Keyword(const char* keyword) { return blanks() >> sp::str_p(keyword) >> white_space(); }
 VRule header(const VRule& lead, KindTables& t) { return typed_Header(lead, "EL-PROP", t.ints); }
 
-// The lines of a refused thickness or area, which stand without a heading.
+// The lines of a refused thickness or area, under the action's heading.
 [[noreturn]] void refuse_Size(const char* kind, int id, const char* what) {
+    rError("Error in InputOlvex::set_Property%s:", kind);
     rError("error by reading Property %s with ID %i", kind, id);
     rError("Property-%s should be greater than 0", what);
     rError("error in function InputOlvex::set_Property%s!", kind);
@@ -268,10 +269,19 @@ void InputOlvex::set_PropertyShell8::operator()(const char*, const char*) const 
     const std::string force = compulsory(heading, *string_table, "FORCE");
     const bool has_thickness = double_table->count("THICKNESS") == 1;
     const double thickness = optional(heading, *double_table, "THICKNESS", -1.0);
-    if (eas.size() != 5) {
-        rError("wrong size of EAS");
-        olvex_Fatal_Exit();
-    }
+    if (eas.size() != 5) report(heading, "Property " + std::to_string(id) + ": wrong size of EAS (" +
+                                             std::to_string(eas.size()) + " counts given, 5 wanted)! Exit!");
+    // Each count sizes the element's EAS matrices: it is bounded by the
+    // largest count of its group in the element's table of modes.
+    const char* const groups[5] = {"membrane", "bending", "thickness", "transverse shear constant",
+                                   "transverse shear linear"};
+    const int largest[5] = {7, 7, 9, 4, 4};
+    for (int g = 0; g < 5; ++g)
+        if (eas[static_cast<size_t>(g)] < 0 || eas[static_cast<size_t>(g)] > largest[g])
+            report(heading, "Property " + std::to_string(id) + ": EAS count " +
+                                std::to_string(eas[static_cast<size_t>(g)]) + " of the " + groups[g] +
+                                " group is out of range: the shell8 element has 0 to " + std::to_string(largest[g]) +
+                                " " + groups[g] + " parameters! Exit!");
 
     PropertyShell8* p = new PropertyShell8(id, has_thickness, thickness, int_type, eas, sdc, force, ans);
     InputBasis::get_Registry()->add_PropertyBasis(p, true);
