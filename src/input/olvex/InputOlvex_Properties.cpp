@@ -33,7 +33,9 @@
 
 #include <boost/numeric/ublas/matrix.hpp>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace olvex_grammar;
@@ -69,6 +71,15 @@ VRule header(const VRule& lead, KindTables& t) { return typed_Header(lead, "EL-P
     rError("Execution stopped!");
     rError(" ");
     olvex_Fatal_Exit();
+}
+
+// Prestresses whose products would overflow (see magnitude_Fault).
+void check_Prestress(const char* heading, int id, std::initializer_list<std::pair<const char*, double>> values) {
+    for (const auto& v : values) {
+        const std::string fault = model_input::magnitude_Fault(
+            "Property " + std::to_string(id) + ": " + v.first, v.second, false);
+        if (!fault.empty()) report(heading, fault + " Exit!");
+    }
 }
 
 }  // namespace
@@ -233,6 +244,7 @@ void InputOlvex::set_PropertyMembrane1::operator()(const char*, const char*) con
         for (int i = 0; i < 3; ++i)
             fibres(i, c) = double_table->count(fibre_keys[c][i]) == 1 ? double_table->value(fibre_keys[c][i]) : ab(i, c);
     if (!(thickness > 0.0)) refuse_Size("Membrane1", id, "Thickness");
+    check_Prestress(heading, id, {{"SIG11", sig11}, {"SIG22", sig22}, {"SIG12", sig12}});
 
     PropertyMembrane1* p = new PropertyMembrane1(id, thickness, sig11, sig22, sig12, ab, lagrange, pattern, fibres);
     InputBasis::get_Registry()->add_PropertyBasis(p, true);
@@ -249,6 +261,7 @@ void InputOlvex::set_PropertyTruss1::operator()(const char*, const char*) const 
     const double sig11 = compulsory(heading, *double_table, "SIG11");
     const std::string lagrange = compulsory(heading, *string_table, "LAGRANGE");
     if (!(area > 0.0)) refuse_Size("Truss1", id, "Area");
+    check_Prestress(heading, id, {{"SIG11", sig11}});
 
     PropertyTruss1* p = new PropertyTruss1(id, area, sig11, lagrange);
     GlobalObjectManager* registry = InputBasis::get_Registry();
@@ -269,8 +282,7 @@ void InputOlvex::set_PropertyShell8::operator()(const char*, const char*) const 
     const std::string force = compulsory(heading, *string_table, "FORCE");
     const bool has_thickness = double_table->count("THICKNESS") == 1;
     const double thickness = optional(heading, *double_table, "THICKNESS", -1.0);
-    if (eas.size() != 5) report(heading, "Property " + std::to_string(id) + ": wrong size of EAS (" +
-                                             std::to_string(eas.size()) + " counts given, 5 wanted)! Exit!");
+    if (eas.size() != 5) report(heading, "wrong size of EAS");
     // Each count sizes the element's EAS matrices: it is bounded by the
     // largest count of its group in the element's table of modes.
     const char* const groups[5] = {"membrane", "bending", "thickness", "transverse shear constant",

@@ -2,6 +2,7 @@
 
 #include "output/LogSinks.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace model_input {
@@ -30,6 +31,18 @@ void check_Solution_Controls(std::vector<std::string>& messages, IntTable& ints,
         messages.push_back(std::string("Variable '") + tolerance_key + "' = " + value +
                            ": a tolerance must be greater than 0!");
     }
+}
+
+std::string magnitude_Fault(const std::string& what, double value, bool modulus) {
+    const double largest = 1e50, smallest = 1e-50;
+    const double size = std::fabs(value);
+    const bool too_large = !(size <= largest);
+    const bool too_small = modulus && size > 0.0 && size < smallest;
+    if (!too_large && !too_small) return "";
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", value);
+    return what + " = " + text + " is outside " + (modulus ? "1e-50 <= |value| <= 1e50" : "|value| <= 1e50") +
+           ": the element matrices would not stay finite!";
 }
 
 }  // namespace model_input

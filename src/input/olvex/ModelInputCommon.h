@@ -59,6 +59,14 @@ inline void check_Compulsory(std::vector<std::string>& messages, int count, cons
 void check_Solution_Controls(std::vector<std::string>& messages, IntTable& ints, const char* iteration_key,
                              DoubleTable& doubles, const char* tolerance_key);
 
+// Values whose products in the element matrices (areas, volumes, strains
+// times moduli, prestress times thickness) would overflow or underflow:
+// a coordinate, modulus or prestress above 1e50 in magnitude, or a modulus
+// that is not 0 but below 1e-50. "" when the value is usable, else
+// "<what> = <value> is outside <range>: the element matrices would not stay
+// finite!".
+std::string magnitude_Fault(const std::string& what, double value, bool modulus);
+
 // The object that the ID under `key` names in `map`; null when the keyword
 // is not given once, and null with "<what> with ID <n> does not exist!" when
 // the ID names none.
