@@ -20,17 +20,9 @@ namespace {
 using olvex_test::RunResult;
 using olvex_test::run_olvex_on;
 
-std::string example(const std::string& relative) {
-    return olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/" + relative);
-}
-
-// The text with its one occurrence of `from` replaced by `to`.
+std::string example(const std::string& relative) { return olvex_test::example_Input(relative); }
 std::string replaced(const std::string& text, const std::string& from, const std::string& to) {
-    const std::string::size_type at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    EXPECT_EQ(text.find(from, at + 1), std::string::npos) << from;
-    if (at == std::string::npos) return text;
-    return text.substr(0, at) + to + text.substr(at + from.size());
+    return olvex_test::replaced_Once(text, from, to);
 }
 
 bool has(const std::vector<std::string>& lines, const std::string& line) {

@@ -73,6 +73,18 @@ std::vector<std::string> RunResult::unaccepted_text() const {
 
 std::string test_data(const std::string& relative) { return std::string(OLVEX_TEST_DATA) + "/" + relative; }
 
+std::string example_Input(const std::string& relative) {
+    return read_file(std::string(OLVEX_EXAMPLES) + "/" + relative);
+}
+
+std::string replaced_Once(const std::string& text, const std::string& from, const std::string& to) {
+    const std::string::size_type at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at == std::string::npos) return text;
+    EXPECT_EQ(text.find(from, at + 1), std::string::npos) << from;
+    return text.substr(0, at) + to + text.substr(at + from.size());
+}
+
 static std::string quote(const std::string& s) {
     std::string q = "'";
     for (char c : s) {

@@ -52,6 +52,12 @@ std::vector<std::string> split_lines(const std::string& text);
 std::string strip_record_prefix(const std::string& line);
 // Path of a file under tests/ (for input files kept beside the tests).
 std::string test_data(const std::string& relative);
+// The text of an example input (its path under examples/).
+std::string example_Input(const std::string& relative);
+// The text with its one occurrence of `from` replaced by `to`; a `from` that
+// is missing or stands more than once fails the running test and leaves the
+// text as it is.
+std::string replaced_Once(const std::string& text, const std::string& from, const std::string& to);
 
 }  // namespace olvex_test
 

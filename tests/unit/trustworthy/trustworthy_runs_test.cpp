@@ -30,17 +30,11 @@ using Lines = std::vector<std::string>;
 
 const std::string kNoProblem = "The input holds no problem to solve (no PC-PROBLEM block).";
 
-std::string example(const std::string& name) {
-    return olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/" + name);
-}
+std::string example(const std::string& name) { return olvex_test::example_Input(name); }
 
 // The text with its one occurrence of `from` replaced by `to`.
 std::string replaced(const std::string& text, const std::string& from, const std::string& to) {
-    const std::string::size_type at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    EXPECT_EQ(text.find(from, at + 1), std::string::npos) << from;
-    if (at == std::string::npos) return text;
-    return text.substr(0, at) + to + text.substr(at + from.size());
+    return olvex_test::replaced_Once(text, from, to);
 }
 
 // The file line (from 1) on which `needle` first stands.
