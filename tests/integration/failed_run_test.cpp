@@ -137,6 +137,13 @@ TEST(FailedRun, NonConvergedStepEndsTheRunKeepingTheConvergedSteps) {
     EXPECT_TRUE(has(errors, "The results of the 32 converged steps are written. Exit!"));
     EXPECT_EQ(count_Of(r.file("out.post.res"), "Result \"Displacement\""), 32);
     EXPECT_EQ(olvex_test::split_lines(r.file("sta_geo_nonlin_load_disp_curve.dat")).size(), 33u);
+
+    // The pneumatic analysis shares the step loop.
+    expect_Refused({"cushion/cushion.dat", "MAX_ITER_EQUILIBRIUM = 30", "MAX_ITER_EQUILIBRIUM = 1",
+                    {"Error in AnalysisPneumaticStructures::evaluate_Time_Step:",
+                     "Analysis 1: time step 1 did not converge to EQUILIBRIUM_ACCURACY = 1e-10 within "
+                     "MAX_ITER_EQUILIBRIUM = 1 iterations, after 0 restarts (MAX_NUM_RESTARTS = 0).",
+                     "The results of the 0 converged steps are written. Exit!"}});
 }
 
 TEST(FailedRun, SolutionControlsThatCanNeverBeMetAreRefusedWhenRead) {
