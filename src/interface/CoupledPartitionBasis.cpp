@@ -69,7 +69,8 @@ void CoupledPartitionBasis::send_Mesh(int tag, int mesh_tag, const std::vector<d
     topology.reserve(4 * element_nodes.size());
     for (const std::vector<int>& e : element_nodes) {
         if (e.size() != 3 && e.size() != 4) {
-            rInfo("Error CoupledPartition2D::send_Geometry: Element has unvalid number of Nodes - exit");
+            rError("Error in CoupledPartition2D::send_Geometry:");
+            rError("Element has unvalid number of Nodes - exit");
             olvex_Fatal_Exit();
         }
         topology.insert(topology.end(), e.begin(), e.end());
@@ -89,7 +90,9 @@ std::vector<double> CoupledPartitionBasis::node_Results(Node* node, int key, con
                                                         size_t size) {
     Node::Vector r;
     if (!node->get_Dof_Results(key, dof_types, r)) {
-        rInfo("Bad answer in CoupledPartition3Dclosed::send_Results");
+        rError("Error in CoupledPartition3Dclosed::send_Results:");
+        rError("Bad answer: node %d has no results under key %d for the DOFs of the interface elements. Exit!",
+               node->get_ID(), key);
         olvex_Fatal_Exit();
     }
     std::vector<double> out(std::max(size, r.size()), 0.0);

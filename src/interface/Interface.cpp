@@ -19,6 +19,7 @@ void Interface::create_Partition(std::vector<ElementBasis*> elements, std::vecto
     header.resize(4, 0);
     const int kind = header[2];
     auto refuse = [&](const char* reason) {
+        rError("Error in Interface::create_Partition:");
         rError("error by reading Interface with ID %i & NIP %i", header[0], header[1]);
         if (reason) rError("%s", reason);
         olvex_Fatal_Exit();

@@ -9,6 +9,7 @@
 #include "fem_kernel/material/MaterialBasis.h"
 #include "fem_kernel/node/Node.h"
 #include "math/integration/NumIntRule.h"
+#include "math/solver/SolverEigenBasis.h"
 #include "output/LogSinks.h"
 #include "output/OutputBasis.h"
 
@@ -225,4 +226,20 @@ void AnalysisBasis::reset_Equation_Numbers(CompCase* comp_case, const std::vecto
     // conditions, rigid bodies) keep those numbers while detached; reset once
     // more through the attached DOFs, or the count would reuse stale numbers.
     for (Node* node : nodes) node->reset_Equation_Nr();
+}
+
+void AnalysisBasis::end_Failed_Eigen_Solve(const char* heading, const char* problem, const SolverEigenBasis& solver,
+                                           int wanted, const char* hint) const {
+    const SolverEigenBasis::Report& report = solver.get_Last_Report();
+    rError("%s", heading);
+    rError("Analysis %d: the %s was not solved: %d of %d modes found.", ID, problem, report.pairs_Converged, wanted);
+    if (report.outcome == SolverEigenBasis::Outcome::NotPositiveDefinite) {
+        rError("Eigen solver %d: the projected matrices are not positive definite (subspace iteration %d).",
+               solver.get_ID(), report.iterations);
+        rError("%s Exit!", hint);
+    } else {
+        rError("Eigen solver %d: no convergence within MAX_NUM_ITER = %d iterations (REL_TOLERANCE = %g). Exit!",
+               solver.get_ID(), solver.get_Max_Num_Iter(), solver.get_Rel_Tolerance());
+    }
+    olvex_Fatal_Exit();
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class SolverEigenBasis;
+
 class OutputBasis;
 class GlobalVectorBasis;
 class CompCase;
@@ -85,6 +87,12 @@ protected:
     // on again, and the numbers of the attached conditions reset as well.
     // Numbers left by an earlier analysis would survive the count.
     static void reset_Equation_Numbers(CompCase* comp_case, const std::vector<Node*>& nodes);
+    // Ends the run after an eigen solve that did not converge: the heading,
+    // then the analysis, the problem, how many of the wanted modes were found
+    // and the solver's reason; `hint` names the likely input fault of a
+    // projection without positive definite matrices.
+    [[noreturn]] void end_Failed_Eigen_Solve(const char* heading, const char* problem, const SolverEigenBasis& solver,
+                                             int wanted, const char* hint) const;
 
     OutputBasis* writer;  // not owned
     int status;

@@ -11,10 +11,14 @@
 #include "fem_kernel/elements/shell8/ElementShell8.h"
 #include "fem_kernel/elements/truss1/ElementTruss1.h"
 #include "fem_kernel/material/MaterialBasis.h"
+#include "fem_kernel/material/linear_elastic/MatLinElastIsotropic.h"
+#include "fem_kernel/material/linear_elastic/multilinear/MatMultiLinElastIsotropic.h"
+#include "fem_kernel/material/linear_inelastic/elastoplastic/MatElastoplasticIsotropic.h"
 #include "fem_kernel/property/PropertyBasis.h"
 #include "fem_kernel/property/PropertySolidHexa1.h"
 #include "fem_kernel/property/PropertySolidPenta1.h"
 #include "fem_kernel/property/PropertySolidTetra1.h"
+#include "fem_kernel/property/PropertyQuad1.h"
 #include "input/olvex/InputOlvex.h"
 #include "output/LogSinks.h"
 
@@ -74,6 +78,27 @@ namespace {
     olvex_Fatal_Exit();
 }
 
+// Solids, shell8 and plane-strain quads use the three-dimensional law, whose
+// matrix is positive definite only for -1 < nu < 0.5 (the readers of the
+// isotropic materials have refused nu outside -1 < nu < 1 already).
+void check_Three_Dimensional_Poisson_Ratio(const InputOlvex::ElementRecord& record, const std::string& type,
+                                           PropertyBasis* property, MaterialBasis* material) {
+    auto* quad = dynamic_cast<PropertyQuad1*>(property);
+    const bool three_dimensional = type == "Hexa" || type == "Tetra" || type == "Penta" || type == "Shell8" ||
+                                   (type == "Quad1" && quad != nullptr && quad->get_Mode() == 2);
+    const bool isotropic = dynamic_cast<MatLinElastIsotropic*>(material) != nullptr ||
+                           dynamic_cast<MatMultiLinElastIsotropic*>(material) != nullptr ||
+                           dynamic_cast<MatElastoplasticIsotropic*>(material) != nullptr;
+    if (!three_dimensional || !isotropic) return;
+    const double nue = material->get_Eng_Constant("Nu");
+    if (nue < 0.5) return;
+    rError("Error in InputOlvex::set_Element:");
+    rError("Element %i (%s, property %i): material %i has NUE = %g; solid, shell8 and plane-strain elements need "
+           "-1 < NUE < 0.5! Exit!",
+           record.element_id, type.c_str(), record.property_id, material->get_ID(), nue);
+    olvex_Fatal_Exit();
+}
+
 }  // namespace
 
 void InputOlvex::build_Element(const ElementRecord& record) {
@@ -100,10 +125,24 @@ void InputOlvex::build_Element(const ElementRecord& record) {
     }
 
     const std::string type = property->get_Prop_Type();
+    check_Three_Dimensional_Poisson_Ratio(record, type, property, material);
 
     std::vector<Node*> nodes;
     nodes.reserve(record.node_ids.size());
     for (int node_id : record.node_ids) nodes.push_back(registry->get_Node_Of_Id(node_id, true));
+    // A node listed twice collapses an edge: the element has no area or
+    // volume there, and its matrices are singular. An 8-node hexahedron may
+    // repeat corners: collapsed hexahedra mesh wedges (the pentahedron itself
+    // is one), and their integration points stay inside the volume.
+    const bool may_repeat = type == "Hexa" && record.node_ids.size() == 8;
+    for (std::size_t i = 0; i < record.node_ids.size() && !may_repeat; ++i)
+        for (std::size_t j = i + 1; j < record.node_ids.size(); ++j)
+            if (record.node_ids[i] == record.node_ids[j]) {
+                rError("Error in InputOlvex::set_Element:");
+                rError("Element %i (block EL-TOP %i): node %i appears more than once in its node list! Exit!",
+                       record.element_id, record.block_number, record.node_ids[i]);
+                olvex_Fatal_Exit();
+            }
 
     const int count = static_cast<int>(record.node_ids.size());
     if (type == "Hexa") {

@@ -4,6 +4,7 @@
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/node/Node.h"
 #include "input/olvex/InputOlvex.h"
+#include "input/olvex/ModelInputCommon.h"
 #include "output/LogSinks.h"
 
 #include <string>
@@ -62,9 +63,12 @@ void InputOlvex::set_Node::operator()(const char*, const char*) const {
     const std::string* const axes[3] = {&kX, &kY, &kZ};
     for (int i = 0; i < 3; ++i) {
         KeywordEntry<double>& axis = doubles[*axes[i]];
-        if (axis.count == 1)
+        if (axis.count == 1) {
             coords[i] = axis.value;
-        else
+            const std::string fault =
+                model_input::magnitude_Fault(*axes[i] + " coordinate of node " + id_text, coords[i], false);
+            if (!fault.empty()) errors.push_back(fault);
+        } else
             errors.push_back("Error while reading " + *axes[i] + " coord of node " + id_text + "!");
     }
 

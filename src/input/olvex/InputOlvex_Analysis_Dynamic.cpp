@@ -128,6 +128,10 @@ void InputOlvex::set_analysis_dynamic::operator()(const char*, const char*) cons
     if (nonlinear) {
         max_iter = optional(heading, ints, "MAX_ITER_EQUILIBRIUM", 50);
         accuracy = optional(heading, doubles, "EQUILIBRIUM_ACCURACY", 0.000001);
+        // The integrators refuse an iteration limit below 1 themselves.
+        std::vector<std::string> faults;
+        model_input::check_Solution_Controls(faults, ints, nullptr, doubles, "EQUILIBRIUM_ACCURACY");
+        if (!faults.empty()) model_input::report_All(heading, faults);
     }
 
     const bool restart_run = optional(heading, ints, "RESTARTRUN", 0) == 1;

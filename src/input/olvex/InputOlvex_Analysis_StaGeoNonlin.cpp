@@ -118,6 +118,7 @@ void InputOlvex::set_analysis_sta_geo_nonlin::operator()(const char*, const char
     compulsory_Count(ints.count("MAX_ITER_EQUILIBRIUM"), "MAX_ITER_EQUILIBRIUM", "Variable");
     compulsory_Count(doubles.count("EQUILIBRIUM_ACCURACY"), "EQUILIBRIUM_ACCURACY", "Variable");
     compulsory_Count(ints.count("CURVE"), "CURVE", "Compulsory");
+    model_input::check_Solution_Controls(messages, ints, "MAX_ITER_EQUILIBRIUM", doubles, "EQUILIBRIUM_ACCURACY");
     optional_Count(ints.count("TRACED_NODE"), "Variable 'TRACED_NODE' defined multiple times!");
     optional_Count(ints.count("CONTROLED_NODE"), "Variable 'CONTROLED_NODE' defined multiple times!");
     optional_Count(strings.count("TRACED_NODAL_DOF"), "Variable 'TRACED_NODAL_DOF' defined multiple times!");

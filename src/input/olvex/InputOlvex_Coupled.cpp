@@ -57,6 +57,7 @@ void InputOlvex::set_CoupledPartition::operator()(const char*, const char*) cons
     for (int id : ids) elements.push_back(registry->get_Element_Of_Id(id, true));
 
     auto refuse = [&](std::initializer_list<const char*> lines) {
+        rError("Error in InputOlvex::set_CoupledPartition:");
         rError("error by reading Interface with ID %i & NIP %i", header[0], header[1]);
         for (const char* line : lines) rError("%s", line);
         olvex_Fatal_Exit();

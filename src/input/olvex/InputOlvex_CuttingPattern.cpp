@@ -87,6 +87,7 @@ void InputOlvex::set_analysis_cutting_pattern::operator()(const char*, const cha
     compulsory_Count(ints.count("MAX_ITER_EQUILIBRIUM"), "MAX_ITER_EQUILIBRIUM", "Variable");
     compulsory_Count(doubles.count("EQUILIBRIUM_ACCURACY"), "EQUILIBRIUM_ACCURACY", "Variable");
     compulsory_Count(ints.count("OUTPUT"), "OUTPUT", "Compulsory");
+    model_input::check_Solution_Controls(messages, ints, "MAX_ITER_EQUILIBRIUM", doubles, "EQUILIBRIUM_ACCURACY");
     OutputBasis* output = look_Up(Output_Map, ints, "OUTPUT", "OUTPUT");
 
     std::vector<Part*> parts;

@@ -111,6 +111,7 @@ void InputOlvex::set_analysis_formfinding::operator()(const char*, const char*) 
     OutputBasis* output = look_Up(Output_Map, ints, "OUTPUT", "OUTPUT");
     compulsory_Count(ints.count("MAX_ITER_EQUILIBRIUM"), "MAX_ITER_EQUILIBRIUM", "Variable");
     compulsory_Count(doubles.count("EQUILIBRIUM_ACCURACY"), "EQUILIBRIUM_ACCURACY", "Variable");
+    model_input::check_Solution_Controls(messages, ints, "MAX_ITER_EQUILIBRIUM", doubles, "EQUILIBRIUM_ACCURACY");
     LoadCurveBasis* homotopy_curve = look_Up(LoadCurve_Map, ints, "HOMOTOPIE_CURVE", "LD-CURVE");
     const int geodesic = ints.count("GEODESIC_LINES") == 1 ? ints.value("GEODESIC_LINES") : 0;
 

@@ -32,6 +32,7 @@
 #include "math/NURBS_Toolbox/Nurbs2D.h"
 #include "output/LogSinks.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,30 @@ using namespace olvex_grammar;
 using model_input::compulsory;
 using model_input::optional;
 using model_input::report;
+
+namespace {
+
+// Poisson's ratio of an isotropic material: at or below -1 the shear
+// modulus is not positive, at or above 1 the plane-stress matrix is not;
+// solid, shell8 and plane-strain elements check the tighter 0.5 when they
+// are built.
+// Moduli whose products would overflow or underflow (see magnitude_Fault).
+void check_Modulus(const char* heading, int id, const char* key, double value) {
+    const std::string fault =
+        model_input::magnitude_Fault(std::string("Material ") + std::to_string(id) + ": " + key, value, true);
+    if (!fault.empty()) report(heading, fault + " Exit!");
+}
+
+void check_Poisson_Ratio(const char* heading, int id, double nue) {
+    if (!(nue > -1.0 && nue < 1.0)) {
+        char value[32];
+        std::snprintf(value, sizeof value, "%.10g", nue);
+        report(heading, "Material " + std::to_string(id) + ": NUE = " + value +
+                            " is outside -1 < NUE < 1, where the elastic matrix is positive definite! Exit!");
+    }
+}
+
+}  // namespace
 
 namespace {
 
@@ -146,7 +171,9 @@ void InputOlvex::set_Material_Lin_isotrop::operator()(const char*, const char*) 
     const char* heading = "Error in InputOlvex::set_Material_Lin_isotrop:";
     const int id = int_table->value("ID");
     const double emod = compulsory(heading, *double_table, "EMOD");
+    check_Modulus(heading, id, "EMOD", emod);
     const double nue = compulsory(heading, *double_table, "NUE");
+    check_Poisson_Ratio(heading, id, nue);
     const double dens = compulsory(heading, *double_table, "DENS");
     const double alphat = optional(heading, *double_table, "ALPHAT", 0.0);
     const double xsi = optional(heading, *double_table, "XSI", 1.0);
@@ -163,10 +190,13 @@ void InputOlvex::set_Material_Lin_orthotrop::operator()(const char*, const char*
     const char* heading = "Error in InputOlvex::set_Material_Lin_orthotrop:";
     const int id = int_table->value("ID");
     const double ek = compulsory(heading, *double_table, "EK");
+    check_Modulus(heading, id, "EK", ek);
     const double nueks = compulsory(heading, *double_table, "NUEKS");
     const double dens = compulsory(heading, *double_table, "DENS");
     const double es = compulsory(heading, *double_table, "ES");
+    check_Modulus(heading, id, "ES", es);
     const double g = compulsory(heading, *double_table, "G");
+    check_Modulus(heading, id, "G", g);
 
     Material_Map[id] = new MatLinElastOrthotropic(id, ek, es, nueks, dens, g);
 
@@ -177,6 +207,7 @@ void InputOlvex::set_Material_Hyper_Elast::operator()(const char*, const char*) 
     const char* heading = "Error in InputOlvex::set_Material_Hyper_Elast:";
     const int id = compulsory(heading, *int_table, "ID");
     const double emod = compulsory(heading, *double_table, "EMOD");
+    check_Modulus(heading, id, "EMOD", emod);
     const double nue = compulsory(heading, *double_table, "NUE");
     const double dens = compulsory(heading, *double_table, "DENS");
     // Kind 0 is the only hyperelastic kind the grammar knows.
@@ -191,7 +222,9 @@ void InputOlvex::set_Material_Elastoplastic_isotrop::operator()(const char*, con
     const char* heading = "Error in InputOlvex::set_Material_Elastoplastic_isotrop:";
     const int id = int_table->value("ID");
     const double emod = compulsory(heading, *double_table, "EMOD");
+    check_Modulus(heading, id, "EMOD", emod);
     const double nue = compulsory(heading, *double_table, "NUE");
+    check_Poisson_Ratio(heading, id, nue);
     const double dens = compulsory(heading, *double_table, "DENS");
     const std::string criteria = compulsory(heading, *string_table, "YIELD_CRITERIA");
     const double yield_stress = compulsory(heading, *double_table, "YIELD_STRESS");
@@ -212,6 +245,7 @@ void InputOlvex::set_Material_Multi_Lin_isotrop::operator()(const char*, const c
     const char* heading = "Error in InputOlvex::set_Material_Multi_Lin_isotrop:";
     const int id = int_table->value("ID");
     const double nue = compulsory(heading, *double_table, "NUE");
+    check_Poisson_Ratio(heading, id, nue);
     const double dens = compulsory(heading, *double_table, "DENS");
 
     // The initial modulus needs two points of different strain; a POINT line

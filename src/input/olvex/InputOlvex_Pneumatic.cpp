@@ -187,6 +187,7 @@ void InputOlvex::set_analysis_pneumatic_structures::operator()(const char*, cons
     compulsory_Count(ints.count("MAX_ITER_EQUILIBRIUM"), "MAX_ITER_EQUILIBRIUM", "Variable");
     compulsory_Count(doubles.count("EQUILIBRIUM_ACCURACY"), "EQUILIBRIUM_ACCURACY", "Variable");
     compulsory_Count(ints.count("CURVE"), "CURVE", "Compulsory");
+    model_input::check_Solution_Controls(messages, ints, "MAX_ITER_EQUILIBRIUM", doubles, "EQUILIBRIUM_ACCURACY");
     LoadCurveBasis* curve = look_Up(LoadCurve_Map, ints, "CURVE", "Load curve");
     compulsory_Count(ints.count("NUM_CHAMBER"), "NUM_CHAMBER", "Compulsory");
 

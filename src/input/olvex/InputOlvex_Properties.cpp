@@ -33,7 +33,9 @@
 
 #include <boost/numeric/ublas/matrix.hpp>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace olvex_grammar;
@@ -60,14 +62,24 @@ VRule choice_Field(const char* keyword, const std::vector<const char*>& words, K
 VRule bare_Keyword(const char* keyword) { return blanks() >> sp::str_p(keyword) >> white_space(); }
 VRule header(const VRule& lead, KindTables& t) { return typed_Header(lead, "EL-PROP", t.ints); }
 
-// The lines of a refused thickness or area, which stand without a heading.
+// The lines of a refused thickness or area, under the action's heading.
 [[noreturn]] void refuse_Size(const char* kind, int id, const char* what) {
+    rError("Error in InputOlvex::set_Property%s:", kind);
     rError("error by reading Property %s with ID %i", kind, id);
     rError("Property-%s should be greater than 0", what);
     rError("error in function InputOlvex::set_Property%s!", kind);
     rError("Execution stopped!");
     rError(" ");
     olvex_Fatal_Exit();
+}
+
+// Prestresses whose products would overflow (see magnitude_Fault).
+void check_Prestress(const char* heading, int id, std::initializer_list<std::pair<const char*, double>> values) {
+    for (const auto& v : values) {
+        const std::string fault = model_input::magnitude_Fault(
+            "Property " + std::to_string(id) + ": " + v.first, v.second, false);
+        if (!fault.empty()) report(heading, fault + " Exit!");
+    }
 }
 
 }  // namespace
@@ -232,6 +244,7 @@ void InputOlvex::set_PropertyMembrane1::operator()(const char*, const char*) con
         for (int i = 0; i < 3; ++i)
             fibres(i, c) = double_table->count(fibre_keys[c][i]) == 1 ? double_table->value(fibre_keys[c][i]) : ab(i, c);
     if (!(thickness > 0.0)) refuse_Size("Membrane1", id, "Thickness");
+    check_Prestress(heading, id, {{"SIG11", sig11}, {"SIG22", sig22}, {"SIG12", sig12}});
 
     PropertyMembrane1* p = new PropertyMembrane1(id, thickness, sig11, sig22, sig12, ab, lagrange, pattern, fibres);
     InputBasis::get_Registry()->add_PropertyBasis(p, true);
@@ -248,6 +261,7 @@ void InputOlvex::set_PropertyTruss1::operator()(const char*, const char*) const 
     const double sig11 = compulsory(heading, *double_table, "SIG11");
     const std::string lagrange = compulsory(heading, *string_table, "LAGRANGE");
     if (!(area > 0.0)) refuse_Size("Truss1", id, "Area");
+    check_Prestress(heading, id, {{"SIG11", sig11}});
 
     PropertyTruss1* p = new PropertyTruss1(id, area, sig11, lagrange);
     GlobalObjectManager* registry = InputBasis::get_Registry();
@@ -268,10 +282,18 @@ void InputOlvex::set_PropertyShell8::operator()(const char*, const char*) const 
     const std::string force = compulsory(heading, *string_table, "FORCE");
     const bool has_thickness = double_table->count("THICKNESS") == 1;
     const double thickness = optional(heading, *double_table, "THICKNESS", -1.0);
-    if (eas.size() != 5) {
-        rError("wrong size of EAS");
-        olvex_Fatal_Exit();
-    }
+    if (eas.size() != 5) report(heading, "wrong size of EAS");
+    // Each count sizes the element's EAS matrices: it is bounded by the
+    // largest count of its group in the element's table of modes.
+    const char* const groups[5] = {"membrane", "bending", "thickness", "transverse shear constant",
+                                   "transverse shear linear"};
+    const int largest[5] = {7, 7, 9, 4, 4};
+    for (int g = 0; g < 5; ++g)
+        if (eas[static_cast<size_t>(g)] < 0 || eas[static_cast<size_t>(g)] > largest[g])
+            report(heading, "Property " + std::to_string(id) + ": EAS count " +
+                                std::to_string(eas[static_cast<size_t>(g)]) + " of the " + groups[g] +
+                                " group is out of range: the shell8 element has 0 to " + std::to_string(largest[g]) +
+                                " " + groups[g] + " parameters! Exit!");
 
     PropertyShell8* p = new PropertyShell8(id, has_thickness, thickness, int_type, eas, sdc, force, ans);
     InputBasis::get_Registry()->add_PropertyBasis(p, true);

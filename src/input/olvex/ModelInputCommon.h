@@ -52,6 +52,22 @@ inline void check_Compulsory(std::vector<std::string>& messages, int count, cons
     if (count > 1) messages.push_back(std::string(multiple_prefix) + " variable '" + key + "' defined multiple times!");
 }
 
+// Solution controls that can never be met are refused: with the keywords
+// given once, an iteration limit below 1 adds "Variable '<KEY>' = <n>: an
+// iteration limit must be at least 1!" and a tolerance not greater than 0
+// adds "Variable '<KEY>' = <x>: a tolerance must be greater than 0!". A null
+// iteration key checks the tolerance alone.
+void check_Solution_Controls(std::vector<std::string>& messages, IntTable& ints, const char* iteration_key,
+                             DoubleTable& doubles, const char* tolerance_key);
+
+// Values whose products in the element matrices (areas, volumes, strains
+// times moduli, prestress times thickness) would overflow or underflow:
+// a coordinate, modulus or prestress above 1e50 in magnitude, or a modulus
+// that is not 0 but below 1e-50. "" when the value is usable, else
+// "<what> = <value> is outside <range>: the element matrices would not stay
+// finite!".
+std::string magnitude_Fault(const std::string& what, double value, bool modulus);
+
 // The object that the ID under `key` names in `map`; null when the keyword
 // is not given once, and null with "<what> with ID <n> does not exist!" when
 // the ID names none.

@@ -139,6 +139,15 @@ void SolverBasis::report_Refused_Pivot(const char* heading, int code, double piv
                       "pivot %g in column %d is tiny against its diagonal entry %g (ratio %.3g, limit %g): the "
                       "matrix is singular to working precision, no solution.",
                       pivot, equation, diagonal, std::fabs(pivot / diagonal), pivot_Ratio_Limit);
+    if (!std::isfinite(pivot) || !std::isfinite(diagonal)) {
+        // Not a missing support: the matrix itself went non-finite.
+        rError("%s", heading);
+        rError("%s", line);
+        rError("%s has a stiffness that is not finite (diagonal entry %g): an element matrix overflowed or divided "
+               "by zero (a coordinate, modulus or prestress too large or too small?). Exit!",
+               describe_Equation(equation, n).c_str(), diagonal);
+        olvex_Fatal_Exit();
+    }
     report_Unstable_Equation(heading, line, equation, n);
 }
 

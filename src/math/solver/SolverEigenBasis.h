@@ -24,9 +24,21 @@ public:
     double get_Rel_Tolerance() const { return rel_Tolerance; }
     int get_Max_Num_Iter() const { return max_Num_Iter; }
 
+    // How the last solve_Eigen_System ended, for the analysis that reads it:
+    // how many of the wanted pairs met the tolerance, and why it did not
+    // converge when it did not.
+    enum class Outcome { Converged, IterationLimit, NotPositiveDefinite };
+    struct Report {
+        Outcome outcome = Outcome::Converged;
+        int pairs_Converged = 0;
+        int iterations = 0;
+    };
+    const Report& get_Last_Report() const { return last_Report; }
+
 protected:
     double rel_Tolerance;
     int max_Num_Iter;
+    Report last_Report;
 };
 
 #endif

@@ -266,7 +266,9 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
               factor.get_Factor_Entries(), factor.get_Nmb_Negative_Pivots(), SolverSandiaLDL::get_Blas_Threads());
 
     bool have_Results = true;
+    last_Report = Report();
     for (int it = 1;; ++it) {
+        last_Report.iterations = it;
         rDebug("Subspace Iteration Eigenvalue Solver: Iteration no. %d.", it);
 
         // Inverse iteration of the whole block in one solve, and the
@@ -285,6 +287,7 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
         gen_Jacobi.solve_Eigen_System(Kp, Mp, Q, lambda, ok);
         if (!ok) {
             converged = false;
+            last_Report.outcome = Outcome::NotPositiveDefinite;
             have_Results = false;
             break;
         }
@@ -307,6 +310,8 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
 
         bool all_Met = true;
         for (int j = 0; j < p && all_Met; ++j) all_Met = (r(j) <= tolerance);
+        last_Report.pairs_Converged = 0;
+        for (int j = 0; j < p; ++j) last_Report.pairs_Converged += r(j) <= tolerance ? 1 : 0;
         if (all_Met) {
             rInfo("Convergence reached after %i iterations for Rel_Tolerance=%e,", it, tolerance);
             converged = true;
@@ -314,6 +319,7 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
         }
         if (it >= max_Iterations) {
             rInfo("Convergence not reached in %d iterations - using current values", max_Iterations);
+            last_Report.outcome = Outcome::IterationLimit;
             break;
         }
         d = lambda;

@@ -3,6 +3,7 @@
 #include "output/CheckedFile.h"
 #include "output/LogSinks.h"
 
+#include <cmath>
 
 namespace {
 
@@ -223,6 +224,15 @@ bool OutputGid::wants_Data(int data_type) const {
     return false;
 }
 
+void OutputGid::check_Finite(const char* function, const std::string& what, double value) {
+    if (std::isfinite(value)) return;
+    rError("Error in OutputGid::%s:", function);
+    rError("%s is not finite (%g): the computation overflowed or divided by zero (a coordinate, modulus, load or "
+           "prestress too large or too small?). Exit!",
+           what.c_str(), value);
+    olvex_Fatal_Exit();
+}
+
 void OutputGid::open_Block(BlockKey key, int data_type, const std::string& header, const std::string& footer) {
     if (!block_files.count(key)) block_files[key] = data_type_files.at(data_type);
     if (!headers.count(key)) {
@@ -241,6 +251,7 @@ void OutputGid::write_Node_Geometry(int node_id, std::vector<double> coords, int
     open_Block(key, data_type,
                "MESH \"Dummy Header \" dimension 2  ElemType Quadrilateral Nnode 4 \nCoordinates\n",
                "End Coordinates \n");
+    for (double c : coords) check_Finite("write_Node_Geometry", "A coordinate of node " + std::to_string(node_id), c);
     std::ostringstream line = number_Stream();
     line << "  " << node_id;
     for (double c : coords) line << "  " << c;
@@ -287,6 +298,9 @@ OutputGid::BlockKey OutputGid::open_Node_Result_Block(int step, int data_type, c
 void OutputGid::write_Node_Output(int step, int node_id, double value, int data_type, std::string result_name,
                                   std::string analysis_name) {
     if (!wants_Data(data_type)) return;
+    check_Finite("write_Node_Output",
+                 "Result \"" + result_name + "\" of step " + std::to_string(step) + " at node " + std::to_string(node_id),
+                 value);
     const BlockKey key = open_Node_Result_Block(step, data_type, result_name, analysis_name, "Scalar");
     std::ostringstream line = number_Stream();
     line << "  " << node_id << "  " << value + value_offset << "\n";
@@ -296,6 +310,11 @@ void OutputGid::write_Node_Output(int step, int node_id, double value, int data_
 void OutputGid::write_Node_Output(int step, int node_id, std::vector<double> values, int data_type,
                                   std::string result_name, std::string analysis_name) {
     if (!wants_Data(data_type)) return;
+    for (double v : values)
+        check_Finite("write_Node_Output",
+                     "Result \"" + result_name + "\" of step " + std::to_string(step) + " at node " +
+                         std::to_string(node_id),
+                     v);
     const BlockKey key = open_Node_Result_Block(step, data_type, result_name, analysis_name, "Vector");
     std::ostringstream line = number_Stream();
     line << "  " << node_id;
@@ -364,6 +383,16 @@ void OutputGid::write_GP_Data(int discretization_type, int number_of_gauss_point
     long long set_index = 0;
     for (long long i = 0; i < 5; ++i)
         if (type == set_types[i]) set_index = i + 1;
+    for (size_t column = 0; column < kinds.size(); ++column)
+        for (size_t j = 0; j < n_gp; ++j)
+            if (!std::isfinite(values(j, column))) {
+                std::string name;
+                specify_GP_Data_Type(kinds[column], name);
+                check_Finite("write_GP_Data",
+                             "Result \"" + name + "\" of step " + std::to_string(step) + " at Gauss point " +
+                                 std::to_string(j + 1) + " of element " + std::to_string(element_id),
+                             values(j, column));
+            }
     for (size_t column = 0; column < kinds.size(); ++column) {
         const int code = kinds[column];
         const BlockKey key =

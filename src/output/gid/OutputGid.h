@@ -74,6 +74,10 @@ protected:
     void append_To_File(const std::string& file_name, const std::string& text, const char* operation) const;
     // True when the data type has a file; data of other types is not buffered.
     bool wants_Data(int data_type) const;
+    // No result file holds a number that is not finite: the first one ends
+    // the run, naming what went non-finite (`what`, e.g. "Result \"Displacement\"
+    // of step 2 at node 5"). What earlier writes flushed stays written.
+    static void check_Finite(const char* function, const std::string& what, double value);
     // Gives the block the file of its data type and, on first use, its header
     // and footer; later calls with the same key keep the first header.
     void open_Block(BlockKey key, int data_type, const std::string& header, const std::string& footer);

@@ -196,7 +196,7 @@ TEST(CouplingPartitions, RefusedEntriesNameTheInterfaceAndTheNip) {
     std::vector<ElementBasis*> membranes = mesh.two_Quads(kMembraneTypes);
     Node* n1 = mesh.nodes[0].get();
     Interface interface(4);
-    const std::string head = "error by reading Interface with ID 4 & NIP 9";
+    const std::string head = "Error in Interface::create_Partition:\n.*error by reading Interface with ID 4 & NIP 9";
     OLVEX_EXPECT_FATAL(interface.create_Partition({}, {4, 9, 1, 0}, {1}, {}), head + "(.|\n)*no elements");
     OLVEX_EXPECT_FATAL(interface.create_Partition(membranes, {4, 9, 2, 0}, {1, 2}, {}), head + "(.|\n)*six DOF types");
     OLVEX_EXPECT_FATAL(interface.create_Partition(membranes, {4, 9, 5, 0}, {1}, {}), head);
@@ -347,7 +347,8 @@ TEST(CouplingResults, NodeWithoutResultsEndsTheRun) {
     s.interface->create_Partition(quads, {1, 1, 1, 0}, {1}, {});
     s.interface->initialize_Communication();
     s.interface->send_Interface_Geometry();
-    OLVEX_EXPECT_FATAL(s.interface->send_Results(DISP), "Bad answer in CoupledPartition3Dclosed::send_Results");
+    OLVEX_EXPECT_FATAL(s.interface->send_Results(DISP),
+                       "Error in CoupledPartition3Dclosed::send_Results:\n.*Bad answer: node [0-9]+ has no results");
 }
 
 TEST(CouplingResults, ClosedPartitionSendsDisplacementsFromAGlobalVector) {

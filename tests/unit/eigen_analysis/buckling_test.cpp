@@ -9,6 +9,8 @@
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "support/LogCapture.h"
 
+#include "output/LogSinks.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -177,23 +179,20 @@ TEST(AnalysisLinearBucklingDeathTest, TrussModelsEndAtTheGeometricStiffness) {
 // Pulled instead of compressed, the string has a negative definite G: the
 // eigen solution fails. Two warning lines, no table, no modes written, and
 // the run goes on with the analysis at status 5.
-TEST(AnalysisLinearBuckling, FailedEigenSolutionWarnsAndWritesNoModes) {
+TEST(AnalysisLinearBuckling, FailedEigenSolutionEndsTheRunNamingTheReason) {
+    // A tensile load: no compression, no positive load factor.
     CompressedString m(2, -CompressedString::kP);
     AnalysisLinearBuckling analysis(1, &m.writer, m.domain.get(), m.comp_case.get(), &m.eigen_solver,
                                     &m.linear_solver, 2);
-    olvex_test::LogCapture log;
-    analysis.solve_Yourself();
-    EXPECT_FALSE(analysis.is_Solved());
-    EXPECT_EQ(analysis.get_Status(), 5);
-    const std::vector<std::string> warnings = log.messages("warning");
-    ASSERT_GE(warnings.size(), 2u);
-    EXPECT_EQ(warnings[warnings.size() - 2], "AnalysisLinearBuckling::solve_Eigen_Problem: Solution of buckling");
-    EXPECT_EQ(warnings.back(), "eigensystem not successful! Linear Buckling Analysis will be finished!");
-    EXPECT_FALSE(log.contains("    ### Results of linear buckling analysis ###", "info"));
-    for (double f : analysis.get_Load_Factors()) EXPECT_EQ(f, 0.0);
-    // Only the linear displacements reached the writer (3 nodes, step 1).
-    ASSERT_EQ(m.writer.results.size(), 3u);
-    for (const std::string& line : m.writer.results) EXPECT_EQ(line.substr(4, 12), "Displacement") << line;
+    EXPECT_EXIT(
+        {
+            olvex_log::attach_Stderr_Sinks();
+            analysis.solve_Yourself();
+        },
+        ::testing::ExitedWithCode(255),
+        "Error in AnalysisLinearBuckling::solve_Eigen_Problem:\n.*Analysis 1: the buckling eigenproblem was not "
+        "solved: 0 of 2 modes found\\.\n.*the projected matrices are not positive definite.*\n.*A load that puts "
+        "no part of the structure in compression has no positive buckling load factor\\. Exit!");
 }
 
 // Six bars: the load factor T / P is five times repeated. The projected

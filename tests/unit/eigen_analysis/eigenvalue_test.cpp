@@ -10,6 +10,8 @@
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "support/LogCapture.h"
 
+#include "output/LogSinks.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -146,32 +148,36 @@ TEST(AnalysisEigenvalue, FifteenModesAreAccepted) {
 // Without density the mass matrix is zero and the eigen solution fails: two
 // warning lines, no table, no modes written; the modes are stored all the
 // same and the run goes on.
-TEST(AnalysisEigenvalue, FailedSolutionWarnsAndWritesNoModes) {
+TEST(AnalysisEigenvalue, FailedSolutionEndsTheRunNamingTheReason) {
+    // No mass: the projected mass matrix is zero, no mode can be found.
     StringModel m(4, 0.0, 0.0);
     AnalysisEigenvalue analysis(1, &m.writer, m.domain.get(), m.comp_case.get(), &m.eigen_solver, 2, false);
-    olvex_test::LogCapture log;
-    analysis.solve_Yourself();
-    EXPECT_FALSE(analysis.is_Solved());
-    EXPECT_EQ(analysis.get_Status(), 4);
-    const std::vector<std::string> warnings = log.messages("warning");
-    ASSERT_GE(warnings.size(), 2u);
-    EXPECT_EQ(warnings[warnings.size() - 2], "AnalysisEigenvalue::solve4Comp_Case: Solution of eigenfrequency problem");
-    EXPECT_EQ(warnings.back(), "not successful! Eigenfrequency analysis will be finished!");
-    EXPECT_FALSE(log.contains("    ### Results of eigenfrequency analysis ###", "info"));
-    EXPECT_TRUE(log.contains("AnalysisEigenvalue: eigenvalue analysis finished!", "info"));
-    EXPECT_TRUE(m.writer.results.empty());
-    double value = 1.0;
-    EXPECT_TRUE(m.nodes[2]->get_Dof_Result(4, DISP_Y, value));
+    EXPECT_EXIT(
+        {
+            olvex_log::attach_Stderr_Sinks();
+            analysis.solve_Yourself();
+        },
+        ::testing::ExitedWithCode(255),
+        "Error in AnalysisEigenvalue::solve4Comp_Case:\n.*Analysis 1: the eigenfrequency problem was not solved: "
+        "0 of 2 modes found\\.\n.*the projected matrices are not positive definite \\(subspace iteration 1\\)"
+        "\\.\n.*A mass matrix that is zero or not positive definite \\(DENS = 0\\?\\) has no "
+        "eigenfrequencies\\. Exit!");
 
     // A solve stopped at its iteration limit is no success either.
     StringModel limited(4);
     SolverEigenSubspaceIt one_iteration(2, 1, 1e-13, "NONE", 1.0, 2.0);
     AnalysisEigenvalue stopped(2, &limited.writer, limited.domain.get(), limited.comp_case.get(), &one_iteration, 2,
                                false);
-    stopped.solve_Yourself();
-    EXPECT_FALSE(stopped.is_Solved());
-    EXPECT_TRUE(log.contains("Convergence not reached in 1 iterations - using current values", "info"));
-    EXPECT_TRUE(limited.writer.results.empty());
+    EXPECT_EXIT(
+        {
+            olvex_log::attach_Stderr_Sinks();
+            stopped.solve_Yourself();
+        },
+        ::testing::ExitedWithCode(255),
+        "Convergence not reached in 1 iterations - using current values\n(.|\n)*"
+        "Error in AnalysisEigenvalue::solve4Comp_Case:\n.*Analysis 2: the eigenfrequency problem was not solved: "
+        "0 of 2 modes found\\.\n.*Eigen solver 2: no convergence within MAX_NUM_ITER = 1 iterations "
+        "\\(REL_TOLERANCE = 1e-13\\)\\. Exit!");
 }
 
 // Every definition numbers the equations afresh, also the unknowns that a

@@ -86,12 +86,20 @@ TEST(FormfindingRun, FlatSquareStaysFlatLogsEveryStepAndLeavesItsRestartFile) {
     for (double v : upd) EXPECT_EQ(v, 0.0);
 }
 
-TEST(FormfindingRun, NoIterationWhenTheBoundIsOneOrTheLimitZero) {
+TEST(FormfindingRun, NoIterationWhenTheBoundIsOneAndNoLimitBelowOne) {
+    // An iteration limit of 0 could never iterate: it is refused when read.
+    const RunResult refused = run_olvex_on(flat_Square({0.6, 0.4, 0.1}) + formfinding_Tail(3, "1e-6", 0));
+    EXPECT_EQ(refused.exit_status, 255);
+    const auto errors = refused.err_messages();
+    ASSERT_GE(errors.size(), 2u) << refused.out_err;
+    EXPECT_EQ(errors[0], "Error in InputOlvex::set_analysis_formfinding:");
+    EXPECT_EQ(errors[1], "Variable 'MAX_ITER_EQUILIBRIUM' = 0: an iteration limit must be at least 1!");
+
     struct Case {
         const char* accuracy;
         int max_iter;
     };
-    for (const Case& c : {Case{"1.0", 20}, Case{"1e-6", 0}}) {
+    for (const Case& c : {Case{"1.0", 20}}) {
         const RunResult r = run_olvex_on(flat_Square({0.6, 0.4, 0.1}) + formfinding_Tail(3, c.accuracy, c.max_iter));
         ASSERT_EQ(r.exit_status, 0) << r.out_err;
         const auto log = r.log_messages();

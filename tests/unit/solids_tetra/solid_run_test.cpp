@@ -303,10 +303,11 @@ TEST(SolidRun, BadTetrahedronInputEndsTheRunWithItsMessage) {
         {"mirrored", mixed_Model("2 7 3 9"),
          {"Error in ElementSolidTetra1::calc_Geo_Lin_Stiff:", "Element 2: signed volume -0.0833333 is not positive.",
           "The element is degenerate or its node order is mirrored. Exit!"}},
-        // Node 9 is a corner (a master of the edge nodes) and an edge node
-        // (a slave) of the same ten-node element.
+        // Node 9 is a corner and an edge node of the same ten-node element:
+        // refused when read.
         {"ten nodes", mixed_Model("2 3 7 9 1 4 5 6 8 9"),
-         {"Node::set_master_nodes", "Node was previously declared to be a master."}},
+         {"Error in InputOlvex::set_Element:",
+          "Element 2 (block EL-TOP 1): node 9 appears more than once in its node list! Exit!"}},
         {"pressure", mixed_Model("2 3 7 9", pres), {"ElementTetra: Function calc_Load_Pres not implemented."}},
         {"snow", mixed_Model("2 3 7 9", snow), {"ElementTetra: Function calc_Load_Snow not implemented."}},
     };

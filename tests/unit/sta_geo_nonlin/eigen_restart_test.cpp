@@ -11,6 +11,7 @@
 #include "fem_kernel/bound_con/LoadCurveDiscrete.h"
 #include "math/global_mat_vec/GlobalSparseMatrixSkylineSym.h"
 #include "math/global_mat_vec/GlobalVectorC.h"
+#include "output/LogSinks.h"
 #include "support/LogCapture.h"
 #include "support/OlvexRun.h"
 
@@ -231,26 +232,27 @@ TEST(StaGeoNonLinEigen, ImperfectionMovesTheNodesByTheWrittenScaledMode) {
     for (const auto& step : displacements) EXPECT_EQ(step.second.size(), 7u);
 }
 
-TEST(StaGeoNonLinEigen, AStepThatFailsEveryAttemptLeavesTheLastConvergedState) {
+TEST(StaGeoNonLinEigen, AStepThatFailsEveryAttemptEndsTheRunAfterItsRestarts) {
     ScratchDir scratch;
     // lambda = 0 in step 1 converges at once; step 2 cannot in one iteration.
     LoadCurveDiscrete jump(8, {1.0, 2.0}, {0.0, 1.0});
     for (int restarts : {0, 2}) {
         StringRun run(2, false, {}, 0.0, 1, 1e-12, restarts, &jump);
-        olvex_test::LogCapture log;
-        run.analysis->solve_Yourself();
-        int headers = 0;
-        for (const std::string& m : log.messages("info")) headers += m == "Time Step No. 2";
-        EXPECT_EQ(headers, restarts + 1);
-        EXPECT_EQ(log.contains("Number of Restarts       :  2", "info"), restarts == 2);
-        for (auto& node : run.model.nodes) {
-            double v = 1.0;
-            ASSERT_TRUE(node->get_Dof_Result(DISP, DISP_Y, v));
-            EXPECT_EQ(v, 0.0) << "node " << node->get_ID() << ", restarts " << restarts;
-        }
-        EXPECT_EQ(run.analysis->get_Displacements()->comp_Norm_2(), 0.0);
-        // The summary keeps the load factor of the failed attempt.
-        EXPECT_EQ(run.analysis->get_Load_Factor(), 1.0);
-        EXPECT_EQ(run.writer.results["Displacement"]["Load Case"].size(), 1u);
+        // The summary of the last converged state, then the error naming
+        // the step, the limits and the attempts made.
+        const std::string expected = "Time step procedure finished. Final Summary.\n(.|\n)*"
+                                     "Error in AnalysisStaGeoNonLin::evaluate_Time_Step:\n.*"
+                                     "Analysis [0-9]+: time step 2 did not converge to EQUILIBRIUM_ACCURACY = "
+                                     "1e-12 within MAX_ITER_EQUILIBRIUM = 1 iterations, after " +
+                                     std::to_string(restarts) + " restarts \\(MAX_NUM_RESTARTS = " +
+                                     std::to_string(restarts) + "\\)\\.\n.*"
+                                     "The results of the 1 converged steps are written\\. Exit!";
+        EXPECT_EXIT(
+            {
+                olvex_log::attach_Stderr_Sinks();
+                run.analysis->solve_Yourself();
+            },
+            ::testing::ExitedWithCode(255), expected)
+            << restarts;
     }
 }

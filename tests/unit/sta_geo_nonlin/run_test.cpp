@@ -239,9 +239,14 @@ TEST(StaGeoNonLinRun, ATracedDofWithoutItsOwnEquationTracesZero) {
     EXPECT_FALSE(has_Line(run.log_messages(), "Traced Displacement      :  0.000000e+00"));
 }
 
-TEST(StaGeoNonLinRun, AStepThatCannotConvergeEndsTheLoopWithTheSummary) {
+TEST(StaGeoNonLinRun, AStepThatCannotConvergeEndsTheRunAfterTheSummary) {
     const RunResult run = olvex_test::run_olvex_on(bar_Model(load_Control("", "1e-12", "1"), kThirds));
-    EXPECT_EQ(run.exit_status, 0) << run.out_err;
+    EXPECT_EQ(run.exit_status, 255) << run.out_err;
+    const std::vector<std::string> errors = run.err_messages();
+    EXPECT_TRUE(has_Line(errors, "Error in AnalysisStaGeoNonLin::evaluate_Time_Step:"));
+    EXPECT_TRUE(has_Line(errors, "Analysis 1: time step 1 did not converge to EQUILIBRIUM_ACCURACY = 1e-12 within "
+                                 "MAX_ITER_EQUILIBRIUM = 1 iterations, after 0 restarts (MAX_NUM_RESTARTS = 0)."));
+    EXPECT_TRUE(has_Line(errors, "The results of the 0 converged steps are written. Exit!"));
     const std::vector<std::string> log = run.log_messages();
     EXPECT_TRUE(has_Line(log, "WARNING Iteration terminated without convergence!. " + std::string(32, '-')));
     EXPECT_TRUE(has_Line(log, std::string(75, '#')));

@@ -144,7 +144,7 @@ void AnalysisEigenvalue::solve4Comp_Case() {
     // The eigen solver leaves both matrices unchanged.
     std::unique_ptr<GlobalVectorBasis> values(eigen_solver->create_Vector_Of_Size(n));
     // A solve that stops at its iteration limit leaves the flag as given: it
-    // counts as not successful.
+    // counts as not successful and ends the run.
     bool success = false;
     eigen_solver->solve_Eigen_System(stiffness, mass, n, eigenvectors, values.get(), success);
     for (int k = 0; k < n; ++k) eigenvalues[static_cast<size_t>(k)] = values->get_Value_At(k);
@@ -172,9 +172,13 @@ void AnalysisEigenvalue::solve4Comp_Case() {
         rInfo(" ");
         rInfo(" ");
     } else {
-        rWarning("AnalysisEigenvalue::solve4Comp_Case: Solution of eigenfrequency problem");
-        rWarning("not successful! Eigenfrequency analysis will be finished!");
+        // Modes that did not converge are no results: the run ends here.
         solved = false;
+        status = 4;
+        end_Failed_Eigen_Solve("Error in AnalysisEigenvalue::solve4Comp_Case:", "eigenfrequency problem",
+                               *eigen_solver, n,
+                               "A mass matrix that is zero or not positive definite (DENS = 0?) has no "
+                               "eigenfrequencies.");
     }
     status = 4;
 }

@@ -125,6 +125,7 @@ void AnalysisFormfinding::solve_Yourself() {
         solve4GeodesicLines();
         write_Configuration();
     } else {
+        rError("Error in AnalysisFormfinding::solve_Yourself:");
         rError("Parameter GEODESIC_LINES in inputfile is equal to %i", geodesic_Lines);
         rError("Choose 0 (for Formfinding) or 1 (for Geodesic Lines)!! Exit!!");
         olvex_Fatal_Exit();

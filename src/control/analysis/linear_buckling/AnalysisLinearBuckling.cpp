@@ -174,15 +174,17 @@ void AnalysisLinearBuckling::solve_Eigen_Problem() {
     const int n = number_of_modes;
     std::unique_ptr<GlobalVectorBasis> values(eigen_solver->create_Vector_Of_Size(n));
     // A solve that stops at its iteration limit leaves the flag as given: it
-    // counts as not successful.
+    // counts as not successful and ends the run.
     bool success = false;
     eigen_solver->solve_Eigen_System(stiffness, geo_stiffness, n, buckling_modes, values.get(), success);
 
     if (!success) {
+        // Load factors that did not converge are no results: the run ends here.
         solved = false;
-        rWarning("AnalysisLinearBuckling::solve_Eigen_Problem: Solution of buckling");
-        rWarning("eigensystem not successful! Linear Buckling Analysis will be finished!");
-        return;
+        end_Failed_Eigen_Solve("Error in AnalysisLinearBuckling::solve_Eigen_Problem:", "buckling eigenproblem",
+                               *eigen_solver, n,
+                               "A load that puts no part of the structure in compression has no positive "
+                               "buckling load factor.");
     }
     solved = true;
     for (int k = 0; k < n; ++k) load_factors[static_cast<size_t>(k)] = values->get_Value_At(k);

@@ -435,7 +435,16 @@ bool AnalysisStaGeoNonLin::evaluate_Time_Step() {
     rInfo("       Time step loop terminated! Convergence could not be reached!        ");
     rInfo("%s", hashes.c_str());
     rInfo(" ");
-    return false;
+    // No state of this step is an equilibrium: the run ends after the
+    // summary of the last converged state, keeping what the converged steps
+    // wrote.
+    write_Analysis_Summary();
+    rError("Error in %s::evaluate_Time_Step:", rules.class_name);
+    rError("Analysis %d: time step %d did not converge to EQUILIBRIUM_ACCURACY = %g within "
+           "MAX_ITER_EQUILIBRIUM = %d iterations, after %d restarts (MAX_NUM_RESTARTS = %d).",
+           ID, step_counter, accuracy, max_iterations, restart_counter - 1, max_restarts);
+    rError("The results of the %d converged steps are written. Exit!", step_counter - 1);
+    olvex_Fatal_Exit();
 }
 
 // ---------------------------------------------------------------- predictor and step length
@@ -656,7 +665,11 @@ void AnalysisStaGeoNonLin::perform_Eigenvalue_Analysis() {
     std::unique_ptr<GlobalVectorBasis> values(solver->create_Vector_Of_Size(n));
     bool success = false;
     eigen_solver->solve_Eigen_System(K_tangent, identity, n, eigenvectors, values.get(), success);
-    if (!success) continue_flag = false;
+    if (!success)
+        end_Failed_Eigen_Solve("Error in AnalysisStaGeoNonLin::perform_Eigenvalue_Analysis:",
+                               "supplementary eigenvalue analysis of the tangent stiffness", *eigen_solver, n,
+                               "The tangent stiffness of the converged state is not positive definite (a limit or bifurcation "
+                               "point passed?).");
     for (int k = 0; k < n; ++k) eigenvalues[static_cast<size_t>(k)] = values->get_Value_At(k);
     smallest_eigenvalue = eigenvalues[0];
     if (step_counter == 1 || rules.modes_every_step)
@@ -689,7 +702,9 @@ bool AnalysisStaGeoNonLin::apply_Imperfection_Modes() {
     eigen_solver->solve_Eigen_System(K_tangent, identity, m, modes, values.get(), success);
     if (!success) {
         free_Vectors(modes);
-        return false;
+        end_Failed_Eigen_Solve("Error in AnalysisStaGeoNonLin::apply_Imperfection_Modes:",
+                               "eigenproblem of the imperfection modes", *eigen_solver, m,
+                               "The tangent stiffness of the first step is not positive definite.");
     }
     // The eigen solver scales its vectors by the eigenvalue (phi / omega):
     // each listed mode enters with unit length, so that the imperfection
