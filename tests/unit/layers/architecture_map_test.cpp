@@ -4,15 +4,15 @@
 // reading phases follows InputControl::load_Problem. A renamed file or a new
 // tie that the map does not follow fails here.
 
+#include "support/OlvexRun.h"
+
 #include <gtest/gtest.h>
 
 #include <glob.h>
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,13 +22,7 @@ namespace {
 
 const fs::path kRoot = fs::path(OLVEX_SOURCE_DIR);
 
-std::string read_Text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in.good()) << "cannot open " << path;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string read_Text(const fs::path& path) { return olvex_test::read_file(path.string()); }
 
 std::string the_Map() { return read_Text(kRoot / "docs" / "architecture.md"); }
 
