@@ -15,7 +15,7 @@
 
 #include "Timing.h"
 #include "control/GlobalObjectManager.h"
-#include "control/analysis/dynamic/Newmark_Lin/AnalysisDynamicNewmark_Lin.h"
+#include "control/analysis/dynamic/AnalysisDynamicNewmark_Lin.h"
 #include "input/InputControl.h"
 #include "input/olvex/InputOlvex.h"
 #include "math/global_mat_vec/GlobalMatrixBasis.h"

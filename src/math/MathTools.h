@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-class Node;
-
 namespace ublas = boost::numeric::ublas;
 
 // Smallness threshold of the tools: 2^-52.
@@ -75,9 +73,6 @@ void compute_Cartesian_Tangent_System(ublas::bounded_vector<double, 3>& n, ublas
                                       ublas::bounded_vector<double, 3>& t2);
 // Classical Gram-Schmidt.
 void orthogonalize_vectors(std::vector<ublas::vector<double>>& vectors, bool normalise);
-// Area-weighted centroid, area and perimeter of the polygon of the nodes.
-void comp_ctr_gravity(const std::vector<Node*>& nodes, ublas::bounded_vector<double, 3>& centre, double& area,
-                      double& perimeter, bool with_geometry_update);
 // Scales v so that its smallest ("MIN") or largest ("MAX") entry becomes target.
 void scale_vector(std::vector<double>& v, const std::string& goal, double target);
 

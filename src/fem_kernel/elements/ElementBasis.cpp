@@ -4,6 +4,7 @@
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/eval_pt/EvalPtBasis.h"
 #include "fem_kernel/node/Node.h"
+#include "fem_kernel/node/NodeGeometry.h"
 #include "fem_kernel/regularization/RegularizationBasis.h"
 #include "math/MathTools.h"
 #include "math/global_mat_vec/GlobalMatrixBasis.h"

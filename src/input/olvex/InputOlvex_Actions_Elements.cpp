@@ -22,6 +22,7 @@
 #include "input/olvex/InputOlvex.h"
 #include "output/LogSinks.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,28 @@ namespace {
     olvex_Fatal_Exit();
 }
 
+// A node listed twice collapses an edge: the element has no area or volume
+// there, and its matrices are singular. An 8-node hexahedron may repeat
+// corners: collapsed hexahedra mesh wedges (the pentahedron itself is one),
+// and their integration points stay inside the volume.
+void refuse_Repeated_Nodes(const InputOlvex::ElementRecord& record, const std::string& type) {
+    if (type == "Hexa" && record.node_ids.size() == 8) return;
+    for (std::size_t i = 0; i < record.node_ids.size(); ++i)
+        for (std::size_t j = i + 1; j < record.node_ids.size(); ++j)
+            if (record.node_ids[i] == record.node_ids[j]) {
+                rError("Error in InputOlvex::set_Element:");
+                rError("Element %i (block EL-TOP %i): node %i appears more than once in its node list! Exit!",
+                       record.element_id, record.block_number, record.node_ids[i]);
+                olvex_Fatal_Exit();
+            }
+}
+
+[[noreturn]] void refuse_Missing_Material(const InputOlvex::ElementRecord& record) {
+    rError("Error in InputOlvex::set_Element:");
+    rError("Element %i: property %i names no material! Exit!", record.element_id, record.property_id);
+    olvex_Fatal_Exit();
+}
+
 // Solids, shell8 and plane-strain quads use the three-dimensional law, whose
 // matrix is positive definite only for -1 < nu < 0.5 (the readers of the
 // isotropic materials have refused nu outside -1 < nu < 1 already).
@@ -99,6 +122,119 @@ void check_Three_Dimensional_Poisson_Ratio(const InputOlvex::ElementRecord& reco
     olvex_Fatal_Exit();
 }
 
+// What every element builder gets: the record and the objects it names.
+struct ElementInputs {
+    const InputOlvex::ElementRecord& record;
+    GlobalObjectManager* registry;
+    Part* part;
+    MaterialBasis* material;
+    const std::vector<Node*>& nodes;
+};
+
+// Builds one element of a kind; each builder checks its own node count.
+using ElementBuilder = ElementBasis* (*)(const ElementInputs&);
+
+ElementBasis* build_Hexa(const ElementInputs& in) {
+    const int count = static_cast<int>(in.nodes.size());
+    if (count != 8 && count != 20 && count != 27)
+        refuse_Node_Count("Element 'HEXA' was defined by an invalid number of nodes (%d nodes)", count);
+    // The property of this node count; its enhanced-strain count chooses
+    // the 8-node instantiation (counts other than 0, 9, 15, 24 build 30).
+    PropertySolidHexa1* hexa = in.registry->get_PropertySolidHexa1_Of_Id({in.record.property_id, count}, true);
+    const int eas = hexa->get_EAS();
+    const int id = in.record.element_id;
+    ElementBasis* element = nullptr;
+    if (count == 20)
+        element = new ElementSolidHexa1<20, 1>(id, in.part, in.nodes, in.material, hexa);
+    else if (count == 27)
+        element = new ElementSolidHexa1<27, 1>(id, in.part, in.nodes, in.material, hexa);
+    else if (eas == 0)
+        element = new ElementSolidHexa1<8, 1>(id, in.part, in.nodes, in.material, hexa);
+    else if (eas == 9)
+        element = new ElementSolidHexa1<8, 9>(id, in.part, in.nodes, in.material, hexa);
+    else if (eas == 15)
+        element = new ElementSolidHexa1<8, 15>(id, in.part, in.nodes, in.material, hexa);
+    else if (eas == 24)
+        element = new ElementSolidHexa1<8, 24>(id, in.part, in.nodes, in.material, hexa);
+    else
+        element = new ElementSolidHexa1<8, 30>(id, in.part, in.nodes, in.material, hexa);
+    if (count != 8 && eas != 0) {
+        rError("ERROR in 'InputOlvex_inl_SpiritFunctors_elements':");
+        rError("EAS is only availible for hexahedrals with 8 nodes.");
+        olvex_Fatal_Exit();
+    }
+    return element;
+}
+
+ElementBasis* build_Tetra(const ElementInputs& in) {
+    const int count = static_cast<int>(in.nodes.size());
+    if (count != 4 && count != 10)
+        refuse_Node_Count("Element 'TETRA' was defined by an                 invalid number of nodes (%d nodes)",
+                          count);
+    PropertySolidTetra1* tetra = in.registry->get_PropertySolidTetra1_Of_Id({in.record.property_id, count}, true);
+    if (count == 10) return new ElementSolidTetra1<10>(in.record.element_id, in.part, in.nodes, in.material, tetra);
+    return new ElementSolidTetra1<4>(in.record.element_id, in.part, in.nodes, in.material, tetra);
+}
+
+ElementBasis* build_Penta(const ElementInputs& in) {
+    const int count = static_cast<int>(in.nodes.size());
+    if (count != 6) refuse_Node_Count("Element 'PENTA' was defined by an invalid number of nodes (%d nodes)", count);
+    // Stored as a degenerate hexahedron A, B, C, C, D, E, F, F; the
+    // enhanced-strain count chooses the instantiation (others build 30).
+    PropertySolidPenta1* penta = in.registry->get_PropertySolidPenta1_Of_Id(in.record.property_id, true);
+    const std::vector<Node*> list = ElementSolidPenta1<1>::node_List(in.nodes);
+    const int eas = penta->get_EAS();
+    const int id = in.record.element_id;
+    if (eas == 0) return new ElementSolidPenta1<1>(id, in.part, list, in.material, penta);
+    if (eas == 9) return new ElementSolidPenta1<9>(id, in.part, list, in.material, penta);
+    if (eas == 15) return new ElementSolidPenta1<15>(id, in.part, list, in.material, penta);
+    if (eas == 24) return new ElementSolidPenta1<24>(id, in.part, list, in.material, penta);
+    return new ElementSolidPenta1<30>(id, in.part, list, in.material, penta);
+}
+
+ElementBasis* build_Quad1(const ElementInputs& in) {
+    PropertyQuad1* property = in.registry->get_PropertyQuad_Of_Id(in.record.property_id, true);
+    return new ElementQuad1(in.record.element_id, in.part, in.nodes, in.material, property);
+}
+
+// The property of a kind whose properties the reader keeps in its own map;
+// a property of another kind ends the run.
+template <class Property>
+Property* kind_Property(const std::map<int, Property*>& properties, const ElementInputs& in, const char* kind,
+                        const char* property_kind) {
+    auto found = properties.find(in.record.property_id);
+    if (found != properties.end() && found->second) return found->second;
+    rWarning("Property for part %i not valid", in.record.part_id);
+    rError("Error in InputOlvex::set_Element:");
+    rError("%s element %i: property %i is no %s property! Exit!", kind, in.record.element_id, in.record.property_id,
+           property_kind);
+    olvex_Fatal_Exit();
+}
+
+ElementBasis* build_Membrane1(const ElementInputs& in) {
+    PropertyMembrane1* property = kind_Property(InputOlvex::MembraneProperty_Map, in, "Membrane", "membrane");
+    // Stored evaluation points (restart data) are handed to the element.
+    const std::vector<EvalPtBasis*> eval_points = InputOlvex::make_Eval_Pts(in.material, in.record);
+    if (eval_points.empty())
+        return new ElementMembrane1(in.record.element_id, in.part, in.nodes, in.material, property);
+    return new ElementMembrane1(in.record.element_id, in.part, in.nodes, in.material, property, eval_points);
+}
+
+ElementBasis* build_Shell8(const ElementInputs& in) {
+    PropertyShell8* property = kind_Property(InputOlvex::Shell8Property_Map, in, "Shell8", "shell8");
+    return new ElementShell8(in.record.element_id, in.part, in.nodes, in.material, property);
+}
+
+ElementBasis* build_Truss1(const ElementInputs& in) {
+    PropertyTruss1* property = in.registry->get_PropertyTruss_Of_Id(in.record.property_id, true);
+    return new ElementTruss1(in.record.element_id, in.part, in.nodes, in.material, property);
+}
+
+// Element kinds by the kind name their property gives.
+const std::map<std::string, ElementBuilder> kElementBuilders = {
+    {"Hexa", build_Hexa},           {"Tetra", build_Tetra},   {"Penta", build_Penta},  {"Quad1", build_Quad1},
+    {"Membrane1", build_Membrane1}, {"Shell8", build_Shell8}, {"Truss1", build_Truss1}};
+
 }  // namespace
 
 void InputOlvex::build_Element(const ElementRecord& record) {
@@ -115,14 +251,9 @@ void InputOlvex::build_Element(const ElementRecord& record) {
 
     Part* part = registry->get_Part_Of_Id(record.part_id, true);
     PropertyBasis* property = registry->get_PropertyBasis_Of_Id(record.property_id, true);
-
     // Every element class needs its material: a record without one ends the
     // run rather than building an element on a null material.
-    if (!material) {
-        rError("Error in InputOlvex::set_Element:");
-        rError("Element %i: property %i names no material! Exit!", record.element_id, record.property_id);
-        olvex_Fatal_Exit();
-    }
+    if (!material) refuse_Missing_Material(record);
 
     const std::string type = property->get_Prop_Type();
     check_Three_Dimensional_Poisson_Ratio(record, type, property, material);
@@ -130,122 +261,10 @@ void InputOlvex::build_Element(const ElementRecord& record) {
     std::vector<Node*> nodes;
     nodes.reserve(record.node_ids.size());
     for (int node_id : record.node_ids) nodes.push_back(registry->get_Node_Of_Id(node_id, true));
-    // A node listed twice collapses an edge: the element has no area or
-    // volume there, and its matrices are singular. An 8-node hexahedron may
-    // repeat corners: collapsed hexahedra mesh wedges (the pentahedron itself
-    // is one), and their integration points stay inside the volume.
-    const bool may_repeat = type == "Hexa" && record.node_ids.size() == 8;
-    for (std::size_t i = 0; i < record.node_ids.size() && !may_repeat; ++i)
-        for (std::size_t j = i + 1; j < record.node_ids.size(); ++j)
-            if (record.node_ids[i] == record.node_ids[j]) {
-                rError("Error in InputOlvex::set_Element:");
-                rError("Element %i (block EL-TOP %i): node %i appears more than once in its node list! Exit!",
-                       record.element_id, record.block_number, record.node_ids[i]);
-                olvex_Fatal_Exit();
-            }
+    refuse_Repeated_Nodes(record, type);
 
-    const int count = static_cast<int>(record.node_ids.size());
-    if (type == "Hexa") {
-        if (count != 8 && count != 20 && count != 27)
-            refuse_Node_Count("Element 'HEXA' was defined by an invalid number of nodes (%d nodes)", count);
-        // The property of this node count; its enhanced-strain count chooses
-        // the 8-node instantiation (counts other than 0, 9, 15, 24 build 30).
-        PropertySolidHexa1* hexa = registry->get_PropertySolidHexa1_Of_Id({record.property_id, count}, true);
-        const int eas = hexa->get_EAS();
-        const int id = record.element_id;
-        ElementBasis* element = nullptr;
-        if (count == 20)
-            element = new ElementSolidHexa1<20, 1>(id, part, nodes, material, hexa);
-        else if (count == 27)
-            element = new ElementSolidHexa1<27, 1>(id, part, nodes, material, hexa);
-        else if (eas == 0)
-            element = new ElementSolidHexa1<8, 1>(id, part, nodes, material, hexa);
-        else if (eas == 9)
-            element = new ElementSolidHexa1<8, 9>(id, part, nodes, material, hexa);
-        else if (eas == 15)
-            element = new ElementSolidHexa1<8, 15>(id, part, nodes, material, hexa);
-        else if (eas == 24)
-            element = new ElementSolidHexa1<8, 24>(id, part, nodes, material, hexa);
-        else
-            element = new ElementSolidHexa1<8, 30>(id, part, nodes, material, hexa);
-        if (count != 8 && eas != 0) {
-            rError("ERROR in 'InputOlvex_inl_SpiritFunctors_elements':");
-            rError("EAS is only availible for hexahedrals with 8 nodes.");
-            olvex_Fatal_Exit();
-        }
-        register_Element(element, record.block_number);
-    } else if (type == "Tetra") {
-        if (count != 4 && count != 10)
-            refuse_Node_Count("Element 'TETRA' was defined by an                 invalid number of nodes (%d nodes)",
-                              count);
-        PropertySolidTetra1* tetra = registry->get_PropertySolidTetra1_Of_Id({record.property_id, count}, true);
-        if (count == 10)
-            register_Element(new ElementSolidTetra1<10>(record.element_id, part, nodes, material, tetra),
-                             record.block_number);
-        else
-            register_Element(new ElementSolidTetra1<4>(record.element_id, part, nodes, material, tetra),
-                             record.block_number);
-    } else if (type == "Penta") {
-        if (count != 6)
-            refuse_Node_Count("Element 'PENTA' was defined by an invalid number of nodes (%d nodes)", count);
-        // Stored as a degenerate hexahedron A, B, C, C, D, E, F, F; the
-        // enhanced-strain count chooses the instantiation (others build 30).
-        PropertySolidPenta1* penta = registry->get_PropertySolidPenta1_Of_Id(record.property_id, true);
-        const std::vector<Node*> list = ElementSolidPenta1<1>::node_List(nodes);
-        const int eas = penta->get_EAS();
-        const int id = record.element_id;
-        ElementBasis* element = nullptr;
-        if (eas == 0)
-            element = new ElementSolidPenta1<1>(id, part, list, material, penta);
-        else if (eas == 9)
-            element = new ElementSolidPenta1<9>(id, part, list, material, penta);
-        else if (eas == 15)
-            element = new ElementSolidPenta1<15>(id, part, list, material, penta);
-        else if (eas == 24)
-            element = new ElementSolidPenta1<24>(id, part, list, material, penta);
-        else
-            element = new ElementSolidPenta1<30>(id, part, list, material, penta);
-        register_Element(element, record.block_number);
-    } else if (type == "Quad1") {
-        PropertyQuad1* quad_property = registry->get_PropertyQuad_Of_Id(record.property_id, true);
-        register_Element(new ElementQuad1(record.element_id, part, nodes, material, quad_property),
-                         record.block_number);
-    } else if (type == "Membrane1") {
-        auto found = MembraneProperty_Map.find(record.property_id);
-        PropertyMembrane1* membrane_property = found != MembraneProperty_Map.end() ? found->second : nullptr;
-        if (!membrane_property) {
-            // The element cannot be built without its membrane property.
-            rWarning("Property for part %i not valid", record.part_id);
-            rError("Error in InputOlvex::set_Element:");
-            rError("Membrane element %i: property %i is no membrane property! Exit!", record.element_id,
-                   record.property_id);
-            olvex_Fatal_Exit();
-        }
-        // Stored evaluation points (restart data) are handed to the element.
-        const std::vector<EvalPtBasis*> eval_points = make_Eval_Pts(material, record);
-        ElementMembrane1* element =
-            eval_points.empty()
-                ? new ElementMembrane1(record.element_id, part, nodes, material, membrane_property)
-                : new ElementMembrane1(record.element_id, part, nodes, material, membrane_property, eval_points);
-        register_Element(element, record.block_number);
-    } else if (type == "Shell8") {
-        auto found = Shell8Property_Map.find(record.property_id);
-        PropertyShell8* shell_property = found != Shell8Property_Map.end() ? found->second : nullptr;
-        if (!shell_property) {
-            // The element cannot be built without its shell8 property.
-            rWarning("Property for part %i not valid", record.part_id);
-            rError("Error in InputOlvex::set_Element:");
-            rError("Shell8 element %i: property %i is no shell8 property! Exit!", record.element_id,
-                   record.property_id);
-            olvex_Fatal_Exit();
-        }
-        register_Element(new ElementShell8(record.element_id, part, nodes, material, shell_property),
-                         record.block_number);
-    } else if (type == "Truss1") {
-        PropertyTruss1* truss_property = registry->get_PropertyTruss_Of_Id(record.property_id, true);
-        register_Element(new ElementTruss1(record.element_id, part, nodes, material, truss_property),
-                         record.block_number);
-    } else {
+    auto builder = kElementBuilders.find(type);
+    if (builder == kElementBuilders.end()) {
         rError("error by reading Element with ID %i", record.element_id);
         rError("Element of Name %s is not defined", type.c_str());
         rError("error in function InputOlvex::set_Element!");
@@ -253,4 +272,5 @@ void InputOlvex::build_Element(const ElementRecord& record) {
         rError(" ");
         olvex_Fatal_Exit();
     }
+    register_Element(builder->second({record, registry, part, material, nodes}), record.block_number);
 }

@@ -9,7 +9,7 @@
 #include "unit/eigen_analysis/EigenFixtures.h"
 
 #include "Timing.h"
-#include "control/analysis/dynamic/Newmark_Lin/AnalysisDynamicNewmark_Lin.h"
+#include "control/analysis/dynamic/AnalysisDynamicNewmark_Lin.h"
 #include "control/control/ControlProblemOpt.h"
 #include "math/global_mat_vec/GlobalMatrixBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"

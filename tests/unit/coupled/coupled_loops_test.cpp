@@ -8,7 +8,7 @@
 #include "support/ModelFixtures.h"
 
 #include "control/analysis/coupled_problems/AnalysisCoupledProblems.h"
-#include "control/analysis/dynamic/GenAlpha_Nln/AnalysisDynamicGenAlpha_Nln.h"
+#include "control/analysis/dynamic/AnalysisDynamicGenAlpha_Nln.h"
 #include "interface/CoupledPartitionBasis.h"
 #include "math/global_mat_vec/GlobalVectorC.h"
 

@@ -4,9 +4,9 @@
 // vector files.
 
 #include "control/Domain.h"
-#include "control/analysis/dynamic/GenAlpha_Lin/AnalysisDynamicGenAlpha_Lin.h"
-#include "control/analysis/dynamic/GenAlpha_Nln/AnalysisDynamicGenAlpha_Nln.h"
-#include "control/analysis/dynamic/Newmark_Lin/AnalysisDynamicNewmark_Lin.h"
+#include "control/analysis/dynamic/AnalysisDynamicGenAlpha_Lin.h"
+#include "control/analysis/dynamic/AnalysisDynamicGenAlpha_Nln.h"
+#include "control/analysis/dynamic/AnalysisDynamicNewmark_Lin.h"
 #include "control/analysis/dynamic/Restarter.h"
 #include "fem_kernel/bound_con/CompCase.h"
 #include "fem_kernel/bound_con/LoadCurveConst.h"

@@ -1,4 +1,5 @@
 #include "fem_kernel/node/Node.h"
+#include "fem_kernel/node/NodeGeometry.h"
 #include "math/MathTools.h"
 #include "support/LogCapture.h"
 #include "KernelFixtures.h"

@@ -7,7 +7,7 @@
 #include "DenseEigen.h"
 #include "unit/eigen_analysis/EigenFixtures.h"
 
-#include "control/analysis/dynamic/Newmark_Lin/AnalysisDynamicNewmark_Lin.h"
+#include "control/analysis/dynamic/AnalysisDynamicNewmark_Lin.h"
 #include "control/analysis/eigenvalue/AnalysisEigenvalue.h"
 #include "control/analysis/reduced_order_analysis/ModelOrderReductionModalTrunc.h"
 #include "math/global_mat_vec/GlobalMatrixVectorCreator.h"

@@ -1,7 +1,7 @@
 #include "control/analysis/coupled_problems/AnalysisCoupledProblems.h"
 
 #include "control/analysis/dynamic/AnalysisDynamicBasis.h"
-#include "control/analysis/dynamic/GenAlpha_Nln/AnalysisDynamicGenAlpha_Nln.h"
+#include "control/analysis/dynamic/AnalysisDynamicGenAlpha_Nln.h"
 #include "control/analysis/formfinding/AnalysisFormfinding.h"
 #include "control/analysis/sta_geo_lin/AnalysisStaGeoLin.h"
 #include "control/analysis/sta_geo_nonlin/AnalysisStaGeoNonLin.h"

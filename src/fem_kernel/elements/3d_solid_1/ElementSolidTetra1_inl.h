@@ -13,6 +13,7 @@
 #include "fem_kernel/eval_pt/EvalPtBasis.h"
 #include "fem_kernel/material/MaterialBasis.h"
 #include "fem_kernel/node/Node.h"
+#include "fem_kernel/node/NodeGeometry.h"
 #include "fem_kernel/property/PropertySolidTetra1.h"
 #include "math/MathTools.h"
 #include "math/integration/NumIntRule.h"

@@ -6,6 +6,7 @@
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/material/MaterialBasis.h"
 #include "fem_kernel/node/Node.h"
+#include "fem_kernel/node/NodeGeometry.h"
 #include "fem_kernel/property/PropertyShell8.h"
 #include "fem_kernel/regularization/Regularization_2D.h"
 #include "math/MathTools.h"

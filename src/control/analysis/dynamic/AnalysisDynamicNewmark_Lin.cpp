@@ -1,4 +1,4 @@
-#include "control/analysis/dynamic/Newmark_Lin/AnalysisDynamicNewmark_Lin.h"
+#include "control/analysis/dynamic/AnalysisDynamicNewmark_Lin.h"
 
 #include "control/Domain.h"
 #include "fem_kernel/bound_con/CompCase.h"

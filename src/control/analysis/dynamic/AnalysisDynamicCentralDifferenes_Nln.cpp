@@ -1,4 +1,4 @@
-#include "control/analysis/dynamic/CentralDifferences_Nln/AnalysisDynamicCentralDifferenes_Nln.h"
+#include "control/analysis/dynamic/AnalysisDynamicCentralDifferenes_Nln.h"
 
 #include "control/Domain.h"
 #include "fem_kernel/bound_con/CompCase.h"

@@ -1,4 +1,4 @@
-#include "control/analysis/dynamic/GenAlpha_Lin/AnalysisDynamicGenAlpha_Lin.h"
+#include "control/analysis/dynamic/AnalysisDynamicGenAlpha_Lin.h"
 
 #include "control/Domain.h"
 #include "fem_kernel/bound_con/CompCase.h"

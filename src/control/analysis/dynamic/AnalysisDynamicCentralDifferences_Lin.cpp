@@ -1,4 +1,4 @@
-#include "control/analysis/dynamic/CentralDifferences_Lin/AnalysisDynamicCentralDifferences_Lin.h"
+#include "control/analysis/dynamic/AnalysisDynamicCentralDifferences_Lin.h"
 
 #include "control/Domain.h"
 #include "fem_kernel/bound_con/CompCase.h"

@@ -1,7 +1,7 @@
-#include "control/analysis/dynamic/GenAlpha_Nln/AnalysisDynamicGenAlpha_Nln.h"
+#include "control/analysis/dynamic/AnalysisDynamicGenAlpha_Nln.h"
 
 #include "control/Domain.h"
-#include "control/analysis/dynamic/GenAlpha_Lin/AnalysisDynamicGenAlpha_Lin.h"
+#include "control/analysis/dynamic/AnalysisDynamicGenAlpha_Lin.h"
 #include "fem_kernel/bound_con/CompCase.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/ElementBasis.h"
