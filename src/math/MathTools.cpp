@@ -354,6 +354,31 @@ void orthogonalize_vectors(std::vector<ublas::vector<double>>& v, bool normalise
     }
 }
 
+void polygon_centre_of_gravity(const std::vector<Vec3>& points, Vec3& centre, double& area, double& perimeter) {
+    centre = ublas::zero_vector<double>(3);
+    area = 0.0;
+    perimeter = 0.0;
+    const size_t n = points.size();
+    std::vector<Vec3> p(points);
+    Vec3 mean = ublas::zero_vector<double>(3);
+    for (size_t i = 0; i < n; ++i) mean += p[i];
+    mean /= static_cast<double>(n);
+    p.push_back(p[0]);
+    for (size_t i = 0; i < n; ++i) {
+        const double a = norm3(p[i] - mean);
+        const double b = norm3(p[i + 1] - mean);
+        const double c = norm3(p[i + 1] - p[i]);
+        // Heron's product is never negative for a triangle; rounding can push
+        // it below zero for a flat one (the centre on an edge), which counts 0.
+        const double heron = (a + b + c) * (a + b - c) * (b + c - a) * (a + c - b);
+        const double Ai = heron > 0.0 ? std::sqrt(heron) / 4.0 : 0.0;
+        area += Ai;
+        centre += Ai * (mean + p[i] + p[i + 1]);
+        perimeter += c;
+    }
+    centre = centre / area / 3.0;
+}
+
 void scale_vector(std::vector<double>& v, const std::string& goal, double target) {
     double r;
     if (goal == "MIN") {

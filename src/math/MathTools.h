@@ -73,6 +73,10 @@ void compute_Cartesian_Tangent_System(ublas::bounded_vector<double, 3>& n, ublas
                                       ublas::bounded_vector<double, 3>& t2);
 // Classical Gram-Schmidt.
 void orthogonalize_vectors(std::vector<ublas::vector<double>>& vectors, bool normalise);
+// Area-weighted centroid, area and perimeter of the polygon of at least three
+// points, as a fan of triangles from the points' mean.
+void polygon_centre_of_gravity(const std::vector<ublas::bounded_vector<double, 3>>& points,
+                               ublas::bounded_vector<double, 3>& centre, double& area, double& perimeter);
 // Scales v so that its smallest ("MIN") or largest ("MAX") entry becomes target.
 void scale_vector(std::vector<double>& v, const std::string& goal, double target);
 
