@@ -2,6 +2,7 @@
 
 #include <rlog/RLogChannel.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -53,6 +54,21 @@ std::string time_Stamp() {
     std::snprintf(buf, sizeof buf, "%02i:%02i:%02i ", local.tm_hour, local.tm_min, local.tm_sec);
     return buf;
 }
+
+std::string format(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(&text[0], text.size() + 1, format, again);
+    va_end(again);
+    return text;
+}
+
+std::string heading(const char* where) { return std::string("Error in ") + where + ":"; }
 
 FdSink::FdSink(int fd, bool with_source) : fd_(fd), with_source_(with_source) {}
 

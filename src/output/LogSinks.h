@@ -15,6 +15,7 @@
 #include <rlog/rlog.h>
 #include <rlog/RLogNode.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,42 @@ void detach_All_Sinks();
 // Local time as "HH:MM:SS " (with the trailing blank).
 std::string time_Stamp();
 
+// printf into a string, for one line of a message.
+std::string format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The heading of a fatal error: "Error in <where>:".
+std::string heading(const char* where);
+
+// The lines of one fatal error, in the order they are written.
+using Lines = std::vector<std::string>;
+
 }  // namespace olvex_log
+
+// The one way to end the run on a fatal error.
+//
+//   OLVEX_FAIL(where, format, ...)        "Error in <where>:", the message, "Exit!"
+//   OLVEX_REQUIRE(cond, where, format, ...)   OLVEX_FAIL unless cond holds
+//   OLVEX_FAIL_LINES(line, ...)           each line as it stands, for a text
+//                                         whose heading or closing differ
+//
+// The lines go to the error channel and the run ends through olvex_Fatal_Exit
+// (exit code -1). They are macros so that the file sinks name the place of the
+// failure, not this header. The lines are C strings or std::strings, or one
+// whole olvex_log::Lines built beforehand.
+#define OLVEX_FAIL_LINES(...)                                                    \
+    do {                                                                         \
+        for (const std::string& olvex_fail_line_ : olvex_log::Lines{__VA_ARGS__}) \
+            rError("%s", olvex_fail_line_.c_str());                              \
+        olvex_Fatal_Exit();                                                      \
+    } while (0)
+
+#define OLVEX_FAIL(where, ...) \
+    OLVEX_FAIL_LINES(olvex_log::heading(where), olvex_log::format(__VA_ARGS__), "Exit!")
+
+#define OLVEX_REQUIRE(cond, where, ...)                 \
+    do {                                                \
+        if (!(cond)) OLVEX_FAIL(where, __VA_ARGS__);    \
+    } while (0)
 
 // Ends the process after a fatal error, with exit code -1.
 [[noreturn]] void olvex_Fatal_Exit();

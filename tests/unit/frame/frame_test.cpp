@@ -117,6 +117,26 @@ TEST_F(RestartFileTest, FileThatCannotBeWrittenEndsTheRun) {
 // An exception that escapes to the top of the program (a uBLAS check, a
 // failed request for memory) ends the run with -1 and an error saying what
 // the run was doing, never with an abort.
+// The fatal-error macros write their lines in order, as they stand, and end
+// the run with 255; OLVEX_REQUIRE fails only when its condition is false.
+TEST(FatalError, MacrosWriteTheirLinesInOrderAndEndTheRun) {
+    auto formatted = [] { OLVEX_FAIL("ElementTruss1::calc_Stiffness", "Element %d has length %g.", 7, 0.0); };
+    OLVEX_EXPECT_FATAL(formatted(),
+                       "Error in ElementTruss1::calc_Stiffness:\n[0-9:]* Element 7 has length 0.\n[0-9:]* Exit!\n");
+    auto as_they_stand = [] { OLVEX_FAIL_LINES("Error in A::b!", std::string("first"), "Exit!!"); };
+    OLVEX_EXPECT_FATAL(as_they_stand(), "Error in A::b!\n[0-9:]* first\n[0-9:]* Exit!!\n");
+    auto built = [] {
+        const olvex_log::Lines lines = {"Error in A::c:", "second", "third"};
+        OLVEX_FAIL_LINES(lines);
+    };
+    OLVEX_EXPECT_FATAL(built(), "Error in A::c:\n[0-9:]* second\n[0-9:]* third\n");
+    auto required = [](int a, int b) { OLVEX_REQUIRE(a > b, "Check", "%d is not above %d", a, b); };
+    OLVEX_EXPECT_FATAL(required(1, 2), "Error in Check:\n[0-9:]* 1 is not above 2\n");
+    required(2, 1);
+    EXPECT_EQ(olvex_log::format("%05.1f|%s|%d", 2.5, "x", -3), "002.5|x|-3");
+    EXPECT_EQ(olvex_log::format("%s", std::string(5000, 'a').c_str()).size(), 5000u);
+}
+
 TEST(EscapedException, EndsTheRunWithAnErrorNamingTheActivity) {
     OLVEX_EXPECT_FATAL(
         {
