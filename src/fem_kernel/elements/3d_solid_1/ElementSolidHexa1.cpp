@@ -3,6 +3,7 @@
 // nodes without.
 
 #include "fem_kernel/elements/3d_solid_1/ElementSolidHexa1.h"
+#include "fem_kernel/elements/3d_solid_1/SolidElementSupport.h"
 #include "fem_kernel/elements/3d_solid_1/SolidStrainOperator.h"
 
 #include "fem_kernel/bound_con/ElementLoadGeneralBasis.h"
@@ -43,40 +44,6 @@ constexpr int kModeRow[30] = {0, 1, 2, 5, 5, 3, 3, 4, 4, 5, 5, 3, 3, 4, 4,
 constexpr int kModeFct[30] = {1, 2, 4, 1, 2, 2, 4, 1, 4, 5, 6, 3, 5, 3, 6,
                               3, 5, 3, 6, 5, 6, 3, 6, 5, 7, 7, 7, 7, 7, 7};
 
-// Gauss-Jordan inversion of an n x n matrix (row-major, any type with (i, j)).
-template <class Mat>
-Mat gauss_Jordan(const Mat& A, int n) {
-    std::vector<double> W(static_cast<size_t>(n) * 2 * n, 0.0);
-    const size_t w = 2 * static_cast<size_t>(n);
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) W[i * w + j] = A(i, j);
-        W[i * w + n + i] = 1.0;
-    }
-    for (int m = 0; m < n; ++m) {
-        int p = m;
-        double best = std::fabs(W[m * w + m]);
-        for (int k = m + 1; k < n; ++k)
-            if (std::fabs(W[k * w + m]) > best) {
-                best = std::fabs(W[k * w + m]);
-                p = k;
-            }
-        if (p != m)
-            for (size_t c = static_cast<size_t>(m); c < w; ++c) std::swap(W[m * w + c], W[p * w + c]);
-        const double c0 = W[m * w + m];
-        for (size_t c = static_cast<size_t>(m); c < w; ++c) W[m * w + c] /= c0;
-        for (int j = 0; j < n; ++j) {
-            if (j == m) continue;
-            const double f = W[j * w + m];
-            if (f == 0.0) continue;
-            for (size_t c = static_cast<size_t>(m); c < w; ++c) W[j * w + c] -= f * W[m * w + c];
-        }
-    }
-    Mat inverse;
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j) inverse(i, j) = W[i * w + n + j];
-    return inverse;
-}
-
 }  // namespace hexa_detail
 
 // ---------------------------------------------------------------- construction
@@ -99,52 +66,32 @@ ElementSolidHexa1<N, M>::ElementSolidHexa1(int id, Part* element_part, std::vect
     } else if (count == 27) {
         discretization_type = 13;
     } else {
-        rError("Error in Hexa::Hexa:");
-        rError("Unknown number of node objects (%d) are appended to this element", count);
-        rError(" ");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("Hexa::Hexa"),
+                         olvex_log::format("Unknown number of node objects (%d) are appended to this element", count),
+                         " ");
     }
-    if (count != N) {
-        // The element's arrays have N nodes: another valid count would read
-        // past the node list or leave nodes out.
-        rError("Error in Hexa::Hexa:");
-        rError("Element %d with %d nodes cannot be built as a %d-node hexahedron.", ID, count, N);
-        rError(" ");
-        olvex_Fatal_Exit();
-    }
-    if (property == nullptr || material == nullptr) {
-        rError("Error in Hexa::Hexa:");
-        rError("Element %d has no %s.", ID, property == nullptr ? "property" : "material");
-        rError(" ");
-        olvex_Fatal_Exit();
-    }
+    // The element's arrays have N nodes: another valid count would read past
+    // the node list or leave nodes out.
+    if (count != N)
+        OLVEX_FAIL_LINES(
+            olvex_log::heading("Hexa::Hexa"),
+            olvex_log::format("Element %d with %d nodes cannot be built as a %d-node hexahedron.", ID, count, N), " ");
+    if (property == nullptr || material == nullptr)
+        OLVEX_FAIL_LINES(olvex_log::heading("Hexa::Hexa"),
+                         olvex_log::format("Element %d has no %s.", ID, property == nullptr ? "property" : "material"),
+                         " ");
 
     NumIntRule* int_rule = property->get_IntRule(10, 0);
     const int n = int_rule->NumPts;
-    if (M > 1 && n < 2) {
-        // Every enhanced mode vanishes at the centre: with the one-point rule
-        // the enhanced stiffness H is zero and cannot be inverted.
-        rError("Error in Hexa::Hexa:");
-        rError("Element %d: property %d asks for enhanced strains (EAS = %d), which need the FULL integration;",
-               ID, property->get_ID(), M);
-        rError("the REDUCED integration has only the centre point. Exit!");
-        olvex_Fatal_Exit();
-    }
-    for (int i = 0; i < n; ++i) {
-        EvalPtBasis* point = material->initialize_Eval_Pt(0, 3, i);
-        if (point) {
-            eval_pts.push_back(point);
-            eval_pt_flag = true;
-        } else if (i == 0) {
-            eval_pts.push_back(nullptr);
-            eval_pt_flag = false;
-            break;
-        } else {
-            rError("ElementSolidHexa1: #EvalPt does not match with #GaussPt");
-            rError(" ");
-            olvex_Fatal_Exit();
-        }
-    }
+    // Every enhanced mode vanishes at the centre: with the one-point rule the
+    // enhanced stiffness H is zero and cannot be inverted.
+    if (M > 1 && n < 2)
+        OLVEX_FAIL_LINES(olvex_log::heading("Hexa::Hexa"),
+                         olvex_log::format("Element %d: property %d asks for enhanced strains (EAS = %d), which need "
+                                           "the FULL integration;",
+                                           ID, property->get_ID(), M),
+                         "the REDUCED integration has only the centre point. Exit!");
+    collect_Solid_Eval_Pts(material, n, "ElementSolidHexa1", eval_pts, eval_pt_flag);
 }
 
 template <int N, int M>
@@ -276,11 +223,9 @@ void ElementSolidHexa1<N, M>::comp_N_matrix_hexa27(NMatK<27>& Nm, double r, doub
 template <int N, int M>
 template <int K>
 void ElementSolidHexa1<N, M>::jacobian_K(Mat3& J, const DerivK<K>& dN) const {
-    if (static_cast<int>(nodes.size()) < K) {
-        rError("Error in ElementSolidHexa1::comp_jacobian_hexa%d:", K);
-        rError("Element %d has only %d nodes. Exit!", ID, static_cast<int>(nodes.size()));
-        olvex_Fatal_Exit();
-    }
+    if (static_cast<int>(nodes.size()) < K)
+        OLVEX_FAIL_LINES(olvex_log::format("Error in ElementSolidHexa1::comp_jacobian_hexa%d:", K),
+                         olvex_log::format("Element %d has only %d nodes. Exit!", ID, static_cast<int>(nodes.size())));
     double j[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     for (int a = 0; a < K; ++a) {
         const Node* node = nodes[static_cast<size_t>(a)];
@@ -370,25 +315,11 @@ template <int N, int M>
 template <int K>
 void ElementSolidHexa1<N, M>::B_operator_K(const Mat3& Jinv, const DerivK<K>& dN, bool nonlinear, BMatK<K>& B,
                                            GMatK<K>* G, Mat3* F) {
-    constexpr int nd = 3 * K;
-    for (int i = 0; i < 6; ++i)
-        for (int c = 0; c < nd; ++c) B(i, c) = 0.0;
     double g[K][3];
-    for (int a = 0; a < K; ++a)
-        for (int j = 0; j < 3; ++j) g[a][j] = Jinv(j, 0) * dN(a, 0) + Jinv(j, 1) * dN(a, 1) + Jinv(j, 2) * dN(a, 2);
-    Vector u;
-    if (nonlinear) {
-        u = get_Own_Dof_Results(1);
-        if (static_cast<int>(u.size()) < nd) {
-            rError("Error in ElementSolidHexa1::comp_B_operator_hexa%d:", K);
-            rError("Element %d has only %d displacement values. Exit!", ID, static_cast<int>(u.size()));
-            olvex_Fatal_Exit();
-        }
-        if (G)
-            for (int i = 0; i < 9; ++i)
-                for (int c = 0; c < nd; ++c) (*G)(i, c) = 0.0;
-    }
-    fill_Solid_Strain_Operator<K>(g, nonlinear ? &u : nullptr, B, G, F);
+    global_Shape_Gradients<K, 3>(dN, [&Jinv](int q, int j) { return Jinv(j, q); }, g);
+    solid_Strain_Operator<K>(*this, g, nonlinear, B, G, F, [] {
+        return "ElementSolidHexa1::comp_B_operator_hexa" + std::to_string(K);
+    });
 }
 
 template <int N, int M>
@@ -417,17 +348,7 @@ void ElementSolidHexa1<N, M>::B_operator(const Mat3& Jinv, const DerivMat& dN, b
 
 template <int N, int M>
 typename ElementSolidHexa1<N, M>::Vec6 ElementSolidHexa1<N, M>::comp_green_lagrange_strain_voigt(const Mat3& F) {
-    double C[3][3];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) C[i][j] = F(0, i) * F(0, j) + F(1, i) * F(1, j) + F(2, i) * F(2, j);
-    Vec6 E;
-    E(0) = 0.5 * (C[0][0] - 1.0);
-    E(1) = 0.5 * (C[1][1] - 1.0);
-    E(2) = 0.5 * (C[2][2] - 1.0);
-    E(3) = C[1][2];
-    E(4) = C[0][2];
-    E(5) = C[0][1];
-    return E;
+    return green_Lagrange_Strain<Vec6>(F);
 }
 
 template <int N, int M>
@@ -479,12 +400,12 @@ void ElementSolidHexa1<N, M>::comp_eas_strain_interpolation(EasG& G, double r, d
 
 template <int N, int M>
 typename ElementSolidHexa1<N, M>::Mat6 ElementSolidHexa1<N, M>::invert_matrix6x6(Mat6 A) {
-    return hexa_detail::gauss_Jordan(A, 6);
+    return gauss_Jordan(A, 6);
 }
 
 template <int N, int M>
 typename ElementSolidHexa1<N, M>::EasH ElementSolidHexa1<N, M>::invert_matrix_eas(EasH A) {
-    return hexa_detail::gauss_Jordan(A, M);
+    return gauss_Jordan(A, M);
 }
 
 // ---------------------------------------------------------------- shared steps
@@ -502,12 +423,12 @@ double ElementSolidHexa1<N, M>::geometry_At(double r, double s, double t, DerivM
     jacobian(J, dN);
     double det = 0.0;
     invert_matrix3x3(J, Jinv, det);
-    if (check && !(det > 0.0)) {
-        rError("Error in ElementSolidHexa1::%s:", operation);
-        rError("Element %d: Jacobian determinant %g at the point (%g, %g, %g) is not positive.", ID, det, r, s, t);
-        rError("The element is degenerate or its node order is mirrored. Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (check && !(det > 0.0))
+        OLVEX_FAIL_LINES(
+            olvex_log::format("Error in ElementSolidHexa1::%s:", operation),
+            olvex_log::format("Element %d: Jacobian determinant %g at the point (%g, %g, %g) is not positive.", ID,
+                              det, r, s, t),
+            "The element is degenerate or its node order is mirrored. Exit!");
     return det;
 }
 
@@ -515,13 +436,6 @@ template <int N, int M>
 void ElementSolidHexa1<N, M>::material_Tangent(Mat6& D) {
     point_Tangent(material, this, eval_Pt_Of(0), boost::numeric::ublas::zero_vector<double>(6),
                   "ElementSolidHexa1::calc_Geo_Lin_Stiff", D);
-}
-
-template <int N, int M>
-void ElementSolidHexa1<N, M>::refuse(const char* operation) {
-    rError("Error in ElementSolidHexa1::%s:", operation);
-    rError("Function not available for hexahedral elements yet. Exit!");
-    olvex_Fatal_Exit();
 }
 
 // ---------------------------------------------------------------- stiffness
@@ -547,15 +461,11 @@ void ElementSolidHexa1<N, M>::calc_Geo_Lin_Stiff(Matrix& K) {
     int n = 0;
     rule(points, weights, n);
 
-    if (material->is_Nonlinear()) {
-        rError("The selected material is not suitable for a linear analysis.");
-        olvex_Fatal_Exit();
-    }
+    if (material->is_Nonlinear()) OLVEX_FAIL_LINES("The selected material is not suitable for a linear analysis.");
     Mat6 D;
     material_Tangent(D);
 
-    // Work arrays: B and D B of the point, and for EAS the sums H and L.
-    double DB[6][ND];
+    // Work arrays for EAS: the sums H and L.
     double Hs[M][M];
     double Ls[M][ND];
     if constexpr (M > 1) {
@@ -573,21 +483,7 @@ void ElementSolidHexa1<N, M>::calc_Geo_Lin_Stiff(Matrix& K) {
         const double detJ = geometry_At(r, s, t, dN, Jinv, true, "calc_Geo_Lin_Stiff");
         B_operator(Jinv, dN, false, B, nullptr, nullptr);
         const double f = weights(p) * detJ;
-        for (int i = 0; i < 6; ++i)
-            for (int c = 0; c < ND; ++c) {
-                double sum = 0.0;
-                for (int k = 0; k < 6; ++k) sum += D(i, k) * B(k, c);
-                DB[i][c] = sum * f;
-            }
-        for (int a = 0; a < ND; ++a) {
-            double* row = Kd + static_cast<size_t>(a) * ND;
-            for (int k = 0; k < 6; ++k) {
-                const double b = B(k, a);
-                if (b == 0.0) continue;
-                const double* db = DB[k];
-                for (int c = 0; c < ND; ++c) row[c] += b * db[c];
-            }
-        }
+        add_BtDB<ND>(Kd, B, D, f);
         if constexpr (M > 1) {
             EasG G;
             comp_eas_strain_interpolation(G, r, s, t, detJ, J0, detJ0);
@@ -706,7 +602,6 @@ void ElementSolidHexa1<N, M>::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
     }
 
     double* Kd = &K.data()[0];
-    double DB[6][ND];
     for (int p = 0; p < n; ++p) {
         const double r = points(p, 0), s = points(p, 1), t = points(p, 2);
         const double detJ = geometry_At(r, s, t, dN, Jinv, true, "calc_Geo_Nln_Stiff");
@@ -720,33 +615,14 @@ void ElementSolidHexa1<N, M>::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
         }
         material_Tangent_And_Stress(E, p, nonlinear, D0, D, S);
         const double f = weights(p) * detJ;
-        // K += B^T D B f
-        for (int i = 0; i < 6; ++i)
-            for (int c = 0; c < ND; ++c) {
-                double sum = 0.0;
-                for (int k = 0; k < 6; ++k) sum += D(i, k) * B(k, c);
-                DB[i][c] = sum * f;
-            }
-        for (int a = 0; a < ND; ++a) {
-            double* row = Kd + static_cast<size_t>(a) * ND;
-            for (int k = 0; k < 6; ++k) {
-                const double b = B(k, a);
-                if (b == 0.0) continue;
-                const double* db = DB[k];
-                for (int c = 0; c < ND; ++c) row[c] += b * db[c];
-            }
-        }
+        add_BtDB<ND>(Kd, B, D, f);
         add_Geometric_Stiffness(Kd, G, S, f, ND);
         if constexpr (M > 1) {
             // Internal forces with the enhanced variation B - Gamma H^-1 L.
             const ublas::bounded_matrix<double, M, ND> HinvL = ublas::prod(Hinv, L);
             B -= ublas::prod(Gm, HinvL);
         }
-        for (int c = 0; c < ND; ++c) {
-            double sum = 0.0;
-            for (int k = 0; k < 6; ++k) sum += B(k, c) * S(k);
-            F_int(c) += sum * f;
-        }
+        add_BtS(F_int, B, S, f, ND);
     }
     if constexpr (M > 1) {
         const ublas::bounded_matrix<double, M, ND> HinvL = ublas::prod(Hinv, L);
@@ -783,11 +659,9 @@ typename ElementSolidHexa1<N, M>::EasH ElementSolidHexa1<N, M>::checked_Eas_Inve
                 finite = false;
                 break;
             }
-    if (!finite) {
-        rError("Error in ElementSolidHexa1::%s:", operation);
-        rError("Element %d: the matrix of the enhanced strains is singular. Exit!", ID);
-        olvex_Fatal_Exit();
-    }
+    if (!finite)
+        OLVEX_FAIL_LINES(olvex_log::format("Error in ElementSolidHexa1::%s:", operation),
+                         olvex_log::format("Element %d: the matrix of the enhanced strains is singular. Exit!", ID));
     return Hinv;
 }
 
@@ -889,24 +763,10 @@ void ElementSolidHexa1<N, M>::comp_mass_matrix(Matrix& Mm, bool lumped) {
         const double detJ = geometry_At(r, s, t, dN, Jinv, true, "comp_mass_matrix");
         shape_fct(Nv, r, s, t);
         const double f = weights(p) * detJ;
-        for (int a = 0; a < N; ++a)
-            for (int b = 0; b < N; ++b) m[a][b] += Nv(a) * Nv(b) * f;
+        add_Point_Mass<N>(m, Nv, f);
         V += f;
     }
-    for (int a = 0; a < N; ++a)
-        for (int b = 0; b < N; ++b)
-            for (int k = 0; k < 3; ++k) Mm(3 * a + k, 3 * b + k) = rho * m[a][b];
-    if (!lumped) return;
-    const double total = rho * V;
-    for (int k = 0; k < 3; ++k) {
-        double S = 0.0;
-        for (int a = 0; a < N; ++a) S += Mm(3 * a + k, 3 * a + k);
-        const double scale = total / S;
-        for (int a = 0; a < N; ++a) Mm(3 * a + k, 3 * a + k) *= scale;
-    }
-    for (int i = 0; i < ND; ++i)
-        for (int j = 0; j < ND; ++j)
-            if (i != j) Mm(i, j) = 0.0;
+    place_Mass<N>(Mm, m, rho, V, lumped);
 }
 
 // ---------------------------------------------------------------- loads
@@ -919,15 +779,9 @@ void ElementSolidHexa1<N, M>::calc_And_Ass_Complete_Load(GlobalVectorBasis& load
 template <int N, int M>
 void ElementSolidHexa1<N, M>::calc_Load_Dead(ElementLoadBasis* load, Vector& F) {
     F = boost::numeric::ublas::zero_vector<double>(ND);
-    auto* dead = dynamic_cast<ElementLoadGeneralDirected*>(load);
-    if (!dead) {
-        rError("Error in ElementSolidHexa1::calc_Load_Dead:");
-        rError("Element %d: the load is no dead load. Exit!", ID);
-        olvex_Fatal_Exit();
-    }
-    ElementLoadGeneralDirected::Vector3 d;
+    Vector3 d;
     double q = 0.0;
-    dead->get_Load_Values(d, q);
+    solid_Dead_Load(load, ID, "ElementSolidHexa1::calc_Load_Dead", d, q);
     const double rho = material->get_Eng_Constant("Rho");
     const double b[3] = {rho * q * d(0), rho * q * d(1), rho * q * d(2)};
     Matrix points;
@@ -1011,11 +865,8 @@ void ElementSolidHexa1<N, M>::calc_Load_Temperature(ElementLoadBasis* load, Vect
         const double theta = alpha * Tp;  // per unit factor
         const double detJ = geometry_At(r, s, t, dN, Jinv, true, "calc_Load_Temperature");
         B_operator(Jinv, dN, false, B, nullptr, nullptr);
-        if (nonlinear) {
-            rError("ElementSolidHexa1::calc_Load_Temperature:");
-            rError("No non-linear material implemented yet.");
-            olvex_Fatal_Exit();
-        }
+        if (nonlinear)
+            OLVEX_FAIL_LINES("ElementSolidHexa1::calc_Load_Temperature:", "No non-linear material implemented yet.");
         const double f = weights(p) * detJ;
         Vec6 Deps;
         for (int i = 0; i < 6; ++i) Deps(i) = theta * (D(i, 0) + D(i, 1) + D(i, 2));
@@ -1072,9 +923,8 @@ void ElementSolidHexa1<N, M>::compute_center_of_gravity_volume(Vector3& centre, 
     centre = boost::numeric::ublas::zero_vector<double>(3);
     volume = 0.0;
     if constexpr (N != 8) {
-        rError("ElementSolidHexa1::compute_center_of_gravity_volume: ");
-        rError("Function not availible for quadratic elements.");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("ElementSolidHexa1::compute_center_of_gravity_volume: ",
+                         "Function not availible for quadratic elements.");
     } else {
         // Updated corners, split into five tetrahedra (the repeated corners
         // of a pentahedron leave two of them empty).
@@ -1097,11 +947,9 @@ void ElementSolidHexa1<N, M>::compute_center_of_gravity_volume(Vector3& centre, 
             for (int k = 0; k < 3; ++k) centre(k) += V * (X[t[0]][k] + X[t[1]][k] + X[t[2]][k] + X[t[3]][k]);
             volume += V;
         }
-        if (!(volume > 0.0)) {
-            rError("ElementSolidHexa1::compute_center_of_gravity_volume: ");
-            rError("Element %d has no volume. Exit!", ID);
-            olvex_Fatal_Exit();
-        }
+        if (!(volume > 0.0))
+            OLVEX_FAIL_LINES("ElementSolidHexa1::compute_center_of_gravity_volume: ",
+                             olvex_log::format("Element %d has no volume. Exit!", ID));
         centre /= 4.0 * volume;
     }
 }
@@ -1142,11 +990,8 @@ typename ElementSolidHexa1<N, M>::Vector3 ElementSolidHexa1<N, M>::get_Node_Norm
         int k = -1;
         for (int a = 0; a < 8 && k < 0; ++a)
             if (nodes[static_cast<size_t>(a)]->get_ID() == node->get_ID()) k = a;
-        if (k < 0) {
-            rError("Function 'ElementSolidHexa1::get_Node_Normal'");
-            rError("Node does not belong to this element.");
-            olvex_Fatal_Exit();
-        }
+        if (k < 0)
+            OLVEX_FAIL_LINES("Function 'ElementSolidHexa1::get_Node_Normal'", "Node does not belong to this element.");
         // The three corners joined to k by an edge; the cross products of the
         // edge vectors are the outward normals of the three faces at k.
         static const int neighbours[8][3] = {{3, 1, 4}, {5, 0, 2}, {6, 1, 3}, {7, 2, 0},
@@ -1232,8 +1077,7 @@ void ElementSolidHexa1<N, M>::set_stress_codes(std::vector<int>& codes) {
 
 template <int N, int M>
 EvalPtBasis* ElementSolidHexa1<N, M>::eval_Pt_Of(int p) const {
-    if (eval_pt_flag && p >= 0 && static_cast<size_t>(p) < eval_pts.size()) return eval_pts[static_cast<size_t>(p)];
-    return eval_pts.empty() ? nullptr : eval_pts[0];
+    return solid_Eval_Pt(eval_pts, eval_pt_flag, p);
 }
 
 template <int N, int M>
@@ -1255,10 +1099,10 @@ inline MaterialBasis::Vector material_Strain(const ElementSolidHexa1<8, 1>::Vec6
     return strain;
 }
 
-[[noreturn]] inline void refuse_Material(const std::string& where, ElementBasis* element, const char* what) {
-    rError("Error in %s:", where.c_str());
-    rError("Element %d: the material gave no three-dimensional %s. Exit!", element->get_ID(), what);
-    olvex_Fatal_Exit();
+// The lines of a material that gives no three-dimensional answer.
+inline olvex_log::Lines material_Refusal(const std::string& where, ElementBasis* element, const char* what) {
+    return {olvex_log::heading(where.c_str()),
+            olvex_log::format("Element %d: the material gave no three-dimensional %s. Exit!", element->get_ID(), what)};
 }
 
 }  // namespace hexa_detail
@@ -1269,7 +1113,8 @@ void ElementSolidHexa1<N, M>::point_Tangent(MaterialBasis* material, ElementBasi
     MaterialBasis::Vector strain = hexa_detail::material_Strain(trans_strain_voigt2tensor_vector(eps));
     Matrix tangent;
     material->calc_Tangent_Modulus(0, strain, 3, point, element, tangent);
-    if (tangent.size1() != 6 || tangent.size2() != 6) hexa_detail::refuse_Material(where, element, "tangent");
+    if (tangent.size1() != 6 || tangent.size2() != 6)
+        OLVEX_FAIL_LINES(hexa_detail::material_Refusal(where, element, "tangent"));
     for (int i = 0; i < 6; ++i)
         for (int j = 0; j < 6; ++j) D(i, j) = tangent(i, j);
 }
@@ -1281,7 +1126,7 @@ typename ElementSolidHexa1<N, M>::Vec6 ElementSolidHexa1<N, M>::point_Stress(Mat
                                                                               const std::string& where) {
     MaterialBasis::Vector strain = hexa_detail::material_Strain(trans_strain_voigt2tensor_vector(eps)), stress;
     material->calc_Stress(0, strain, 3, point, element, stress);
-    if (stress.size() != 6) hexa_detail::refuse_Material(where, element, "stress");
+    if (stress.size() != 6) OLVEX_FAIL_LINES(hexa_detail::material_Refusal(where, element, "stress"));
     Vec6 sigma;
     for (int i = 0; i < 6; ++i) sigma(i) = stress(i);
     return sigma;
@@ -1295,7 +1140,7 @@ void ElementSolidHexa1<N, M>::point_Tangent_And_Stress(MaterialBasis* material, 
     Matrix tangent;
     material->calc_Tangent_Modulus_And_Stress(0, strain, 3, point, element, tangent, stress);
     if (tangent.size1() != 6 || tangent.size2() != 6 || stress.size() != 6)
-        hexa_detail::refuse_Material(where, element, "tangent and stress");
+        OLVEX_FAIL_LINES(hexa_detail::material_Refusal(where, element, "tangent and stress"));
     for (int i = 0; i < 6; ++i) {
         S(i) = stress(i);
         for (int j = 0; j < 6; ++j) D(i, j) = tangent(i, j);
@@ -1304,12 +1149,7 @@ void ElementSolidHexa1<N, M>::point_Tangent_And_Stress(MaterialBasis* material, 
 
 template <int N, int M>
 void ElementSolidHexa1<N, M>::comp_Stress(Matrix& S, std::vector<int>& codes) {
-    const Vector u = get_Own_Dof_Results(1);
-    if (static_cast<int>(u.size()) < ND) {
-        rError("Error in ElementSolidHexa1::comp_Stress:");
-        rError("Element %d has only %d displacement values. Exit!", ID, static_cast<int>(u.size()));
-        olvex_Fatal_Exit();
-    }
+    const Vector u = solid_Displacements(*this, ND, "ElementSolidHexa1::comp_Stress");
     bool green_lagrange = true;
     property->get_Update_Flag(green_lagrange);
     Matrix points;
@@ -1323,13 +1163,6 @@ void ElementSolidHexa1<N, M>::comp_Stress(Matrix& S, std::vector<int>& codes) {
     Mat3 Jinv;
     BMat B;
     GMat Gnl;
-    auto B_times_u = [&](Vec6& eps) {
-        for (int i = 0; i < 6; ++i) {
-            double sum = 0.0;
-            for (int c = 0; c < ND; ++c) sum += B(i, c) * u(c);
-            eps(i) = sum;
-        }
-    };
 
     if constexpr (M == 1) {
         for (int p = 0; p < n; ++p) {
@@ -1341,7 +1174,7 @@ void ElementSolidHexa1<N, M>::comp_Stress(Matrix& S, std::vector<int>& codes) {
                 eps = comp_green_lagrange_strain_voigt(F_work);
             } else {
                 B_operator(Jinv, dN, false, B, nullptr, nullptr);
-                B_times_u(eps);
+                strain_Of(B, u, ND, eps);
             }
             eps -= comp_thermal_strain(r, s, t);
             comp_stress_row(stress_At(eps, p), S, p);
@@ -1371,7 +1204,7 @@ void ElementSolidHexa1<N, M>::comp_Stress(Matrix& S, std::vector<int>& codes) {
                 comp_eas_strain_interpolation(G, r, s, t, detJ, J0, detJ0);
                 if (with_alpha) {
                     Vec6 eps;
-                    B_times_u(eps);
+                    strain_Of(B, u, ND, eps);
                     eps += boost::numeric::ublas::prod(G, alpha);
                     tangent_At(eps, p, D);
                 }
@@ -1459,9 +1292,7 @@ void ElementSolidHexa1<N, M>::get_nodes_of_element_surface(std::vector<Node*>& f
             return;
         }
     }
-    rError("ElementSolidHexa1::get_nodes_of_element_surface:");
-    rError("Nodes do not define a surface diagonal.");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("ElementSolidHexa1::get_nodes_of_element_surface:", "Nodes do not define a surface diagonal.");
 }
 
 template <int N, int M>
@@ -1480,16 +1311,13 @@ bool ElementSolidHexa1<N, M>::compute_center_of_gravity_surface(Node* node, std:
         return false;
     }
     if constexpr (N != 8) {
-        rError("ElementSolidHexa1::compute_center_of_gravity_surface:");
-        rError("This function is only available for 8-noded elements.");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("ElementSolidHexa1::compute_center_of_gravity_surface:",
+                         "This function is only available for 8-noded elements.");
     } else {
         const auto at = std::find(nodes.begin(), nodes.end(), node);
-        if (at == nodes.end()) {
-            rError("ElementSolidHexa1::compute_center_of_gravity_surface:");
-            rError("Node does not belong to this element.");
-            olvex_Fatal_Exit();
-        }
+        if (at == nodes.end())
+            OLVEX_FAIL_LINES("ElementSolidHexa1::compute_center_of_gravity_surface:",
+                             "Node does not belong to this element.");
         const int j = static_cast<int>(at - nodes.begin());
         // The corners diagonally opposite to each corner on its three faces.
         static const int partners[8][3] = {{2, 5, 7}, {3, 4, 6}, {0, 5, 7}, {1, 4, 6},

@@ -260,7 +260,6 @@ protected:
     // The material's tangent or stress at the engineering strain eps.
     void tangent_At(const Vec6& eps, int p, Mat6& D);
     Vec6 stress_At(const Vec6& eps, int p);
-    [[noreturn]] void refuse(const char* operation);
     // D and S at the Green-Lagrange strain E: a linear material gives its
     // stress at the first evaluation point and keeps D0, a nonlinear one both
     // at the point's evaluation point.

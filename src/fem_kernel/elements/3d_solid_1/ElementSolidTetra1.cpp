@@ -2,6 +2,7 @@
 // 10-node tetrahedra.
 
 #include "fem_kernel/elements/3d_solid_1/ElementSolidTetra1.h"
+#include "fem_kernel/elements/3d_solid_1/SolidElementSupport.h"
 #include "fem_kernel/elements/3d_solid_1/SolidStrainOperator.h"
 
 #include "fem_kernel/bound_con/ElementLoadGeneralBasis.h"
@@ -40,40 +41,23 @@ ElementSolidTetra1<N>::ElementSolidTetra1(int id, Part* element_part, std::vecto
     for (Node* node : nodes) node->add_Dofs(dof_types);
     discretization_type = N == 4 ? 16 : 17;
 
-    if (static_cast<int>(nodes.size()) != N) {
-        rError("Error in ElementSolidTetra1::ElementSolidTetra1:");
-        rError("Element %d with %d nodes cannot be built as a %d-node tetrahedron. Exit!", ID,
-               static_cast<int>(nodes.size()), N);
-        olvex_Fatal_Exit();
-    }
-    if (property == nullptr || material == nullptr) {
-        rError("Error in ElementSolidTetra1::ElementSolidTetra1:");
-        rError("Element %d has no %s. Exit!", ID, property == nullptr ? "property" : "material");
-        olvex_Fatal_Exit();
-    }
-    if (!property->has_IntRule(15, 0)) {
-        rError("Error in ElementSolidTetra1::ElementSolidTetra1:");
-        rError("Element %d: property %d holds no tetrahedron rule; tetrahedra need INT_TYPE_TETRA = FULL. Exit!", ID,
-               property->get_ID());
-        olvex_Fatal_Exit();
-    }
+    const char* where = "ElementSolidTetra1::ElementSolidTetra1";
+    if (static_cast<int>(nodes.size()) != N)
+        OLVEX_FAIL_LINES(olvex_log::heading(where),
+                         olvex_log::format("Element %d with %d nodes cannot be built as a %d-node tetrahedron. Exit!",
+                                           ID, static_cast<int>(nodes.size()), N));
+    if (property == nullptr || material == nullptr)
+        OLVEX_FAIL_LINES(
+            olvex_log::heading(where),
+            olvex_log::format("Element %d has no %s. Exit!", ID, property == nullptr ? "property" : "material"));
+    if (!property->has_IntRule(15, 0))
+        OLVEX_FAIL_LINES(olvex_log::heading(where),
+                         olvex_log::format("Element %d: property %d holds no tetrahedron rule; tetrahedra need "
+                                           "INT_TYPE_TETRA = FULL. Exit!",
+                                           ID, property->get_ID()));
 
     const int n = property->get_IntRule(15, 0)->NumPts;
-    for (int i = 0; i < n; ++i) {
-        EvalPtBasis* point = material->initialize_Eval_Pt(0, 3, i);
-        if (point) {
-            eval_pts.push_back(point);
-            eval_pt_flag = true;
-        } else if (i == 0) {
-            eval_pts.push_back(nullptr);
-            eval_pt_flag = false;
-            break;
-        } else {
-            rError("ElementSolidTetra1: #EvalPt does not match with #GaussPt");
-            rError(" ");
-            olvex_Fatal_Exit();
-        }
-    }
+    collect_Solid_Eval_Pts(material, n, "ElementSolidTetra1", eval_pts, eval_pt_flag);
 }
 
 template <int N>
@@ -93,15 +77,7 @@ NumIntRule* ElementSolidTetra1<N>::get_IntRule(int, int) {
 
 template <int N>
 EvalPtBasis* ElementSolidTetra1<N>::eval_Pt_Of(int p) const {
-    if (eval_pt_flag && p >= 0 && static_cast<size_t>(p) < eval_pts.size()) return eval_pts[static_cast<size_t>(p)];
-    return eval_pts.empty() ? nullptr : eval_pts[0];
-}
-
-template <int N>
-void ElementSolidTetra1<N>::refuse(const char* operation) {
-    rError("Error in ElementSolidTetra1::%s:", operation);
-    rError("Function not available for tetrahedral elements yet. Exit!");
-    olvex_Fatal_Exit();
+    return solid_Eval_Pt(eval_pts, eval_pt_flag, p);
 }
 
 // ---------------------------------------------------------------- local geometry
@@ -115,9 +91,7 @@ typename ElementSolidTetra1<N>::Vec4 ElementSolidTetra1<N>::get_local_coordiante
         L(tetra_detail::kEdge[local_id - 4][0]) = 0.5;
         L(tetra_detail::kEdge[local_id - 4][1]) = 0.5;
     } else {
-        rError("ElementSolidTetra1::get_local_coordiantes_by_local_id");
-        rError("Local node ID is not valid.");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("ElementSolidTetra1::get_local_coordiantes_by_local_id", "Local node ID is not valid.");
     }
     return L;
 }
@@ -125,13 +99,10 @@ typename ElementSolidTetra1<N>::Vec4 ElementSolidTetra1<N>::get_local_coordiante
 template <int N>
 void ElementSolidTetra1<N>::derive_face_shape_fct(Matrix& dN, const boost::numeric::ublas::bounded_vector<double, 3>& L,
                                                   int local_id) {
-    if (1.0 - L(1) - L(2) != L(0)) {
-        rError("ElementSolidTetra1::derive_face_shape_fct");
-        rError("Dismatch in triangular corrdinates");
-        rError("Local ID: %d", local_id);
-        rError("%lf   %lf    %lf", L(0), L(1), L(2));
-        olvex_Fatal_Exit();
-    }
+    if (1.0 - L(1) - L(2) != L(0))
+        OLVEX_FAIL_LINES("ElementSolidTetra1::derive_face_shape_fct", "Dismatch in triangular corrdinates",
+                         olvex_log::format("Local ID: %d", local_id),
+                         olvex_log::format("%lf   %lf    %lf", L(0), L(1), L(2)));
     if (N == 10) {
         // Six-node triangle: corners 1-3, then the edges 1-2, 2-3, 3-1; rows
         // d/da and d/db with a = L2, b = L3.
@@ -192,30 +163,7 @@ void ElementSolidTetra1<N>::comp_N_matrix_tetra10(boost::numeric::ublas::bounded
 
 template <int N>
 typename ElementSolidTetra1<N>::Mat4 ElementSolidTetra1<N>::invert_matrix4x4(const Mat4& A) {
-    double W[4][8];
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            W[i][j] = A(i, j);
-            W[i][4 + j] = i == j ? 1.0 : 0.0;
-        }
-    for (int g = 0; g < 4; ++g) {
-        int pivot = g;
-        for (int k = g + 1; k < 4; ++k)
-            if (std::fabs(W[k][g]) > std::fabs(W[pivot][g])) pivot = k;
-        if (pivot != g)
-            for (int c = 0; c < 8; ++c) std::swap(W[g][c], W[pivot][c]);
-        const double d = W[g][g];
-        for (int c = 0; c < 8; ++c) W[g][c] /= d;
-        for (int w = 0; w < 4; ++w) {
-            if (w == g) continue;
-            const double f = W[w][g];
-            for (int c = 0; c < 8; ++c) W[w][c] -= f * W[g][c];
-        }
-    }
-    Mat4 inverse;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) inverse(i, j) = W[i][4 + j];
-    return inverse;
+    return gauss_Jordan(A, 4);
 }
 
 template <int N>
@@ -244,26 +192,11 @@ template <int N>
 template <int K>
 void ElementSolidTetra1<N>::B_operator_K(const Mat43& dL, const DerivK<K>& dN, bool nonlinear, BMatK<K>& B,
                                          GMatK<K>* G, Mat3* F) {
-    constexpr int nd = 3 * K;
-    B = boost::numeric::ublas::zero_matrix<double>(6, nd);
-    if (G) *G = boost::numeric::ublas::zero_matrix<double>(9, nd);
     double g[K][3];  // dN_i / dx_k
-    for (int i = 0; i < K; ++i)
-        for (int k = 0; k < 3; ++k) {
-            double sum = 0.0;
-            for (int j = 0; j < 4; ++j) sum += dN(i, j) * dL(j, k);
-            g[i][k] = sum;
-        }
-    Vector u;
-    if (nonlinear) {
-        u = get_Own_Dof_Results(1);
-        if (static_cast<int>(u.size()) < nd) {
-            rError("Error in ElementSolidTetra1::comp_B_operator_tetra%d:", K);
-            rError("Element %d has only %d displacement values. Exit!", ID, static_cast<int>(u.size()));
-            olvex_Fatal_Exit();
-        }
-    }
-    fill_Solid_Strain_Operator<K>(g, nonlinear ? &u : nullptr, B, G, F);
+    global_Shape_Gradients<K, 4>(dN, [&dL](int j, int k) { return dL(j, k); }, g);
+    solid_Strain_Operator<K>(*this, g, nonlinear, B, G, F, [] {
+        return "ElementSolidTetra1::comp_B_operator_tetra" + std::to_string(K);
+    });
 }
 
 template <int N>
@@ -332,12 +265,10 @@ void ElementSolidTetra1<N>::comp_kinematics_tetra4(double& volume, bool nonlinea
 template <int N>
 double ElementSolidTetra1<N>::checked_Volume(const char* operation) const {
     const double V = comp_volume_tetra4();
-    if (!(V > 0.0)) {
-        rError("Error in ElementSolidTetra1::%s:", operation);
-        rError("Element %d: signed volume %g is not positive.", ID, V);
-        rError("The element is degenerate or its node order is mirrored. Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (!(V > 0.0))
+        OLVEX_FAIL_LINES(olvex_log::format("Error in ElementSolidTetra1::%s:", operation),
+                         olvex_log::format("Element %d: signed volume %g is not positive.", ID, V),
+                         "The element is degenerate or its node order is mirrored. Exit!");
     return V;
 }
 
@@ -364,13 +295,12 @@ double ElementSolidTetra1<N>::point_Geometry(const Vec4& L, DerivK<N>& dN, Mat43
     Mat4 J;
     comp_jacobian_tetra<N>(J, dN);
     const double detJ = det_4x4_unit_row(J);
-    if (check && !(detJ > 0.0)) {
-        rError("Error in ElementSolidTetra1::%s:", operation);
-        rError("Element %d: Jacobian determinant %g at the point (%g, %g, %g, %g) is not positive.", ID, detJ, L(0),
-               L(1), L(2), L(3));
-        rError("The element is degenerate or its node order is mirrored. Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (check && !(detJ > 0.0))
+        OLVEX_FAIL_LINES(olvex_log::format("Error in ElementSolidTetra1::%s:", operation),
+                         olvex_log::format("Element %d: Jacobian determinant %g at the point (%g, %g, %g, %g) is not "
+                                           "positive.",
+                                           ID, detJ, L(0), L(1), L(2), L(3)),
+                         "The element is degenerate or its node order is mirrored. Exit!");
     invert_jacobian_tetra(P, J);
     return detJ;
 }
@@ -427,26 +357,12 @@ void ElementSolidTetra1<N>::lin_Stiff_Rule(Matrix& K, const Mat6& D) {
     DerivK<N> dN;
     Mat43 P;
     BMat B;
-    double DB[6][ND];
     double* Kd = &K.data()[0];
     for (int p = 0; p < n; ++p) {
         const double detJ = point_Geometry(rule_Point(points, p), dN, P, true, "calc_Geo_Lin_Stiff");
         B_operator_K<N>(P, dN, false, B, nullptr, nullptr);
         const double f = weights(p) * detJ / 6.0;
-        for (int i = 0; i < 6; ++i)
-            for (int c = 0; c < ND; ++c) {
-                double sum = 0.0;
-                for (int k = 0; k < 6; ++k) sum += D(i, k) * B(k, c);
-                DB[i][c] = sum * f;
-            }
-        for (int a = 0; a < ND; ++a) {
-            double* row = Kd + static_cast<size_t>(a) * ND;
-            for (int k = 0; k < 6; ++k) {
-                const double b = B(k, a);
-                if (b == 0.0) continue;
-                for (int c = 0; c < ND; ++c) row[c] += b * DB[k][c];
-            }
-        }
+        add_BtDB<ND>(Kd, B, D, f);
     }
 }
 
@@ -463,35 +379,17 @@ void ElementSolidTetra1<N>::nln_Stiff_Rule(Matrix& K, Vector& F_int, bool nonlin
     GMat G;
     Mat3 F;
     Mat6 D = D0;
-    double DB[6][ND];
     double* Kd = &K.data()[0];
     for (int p = 0; p < n; ++p) {
         const double detJ = point_Geometry(rule_Point(points, p), dN, P, true, "calc_Geo_Nln_Stiff");
         B_operator_K<N>(P, dN, true, B, &G, &F);
-        const Vec6 E = Solid::comp_green_lagrange_strain_voigt(F);
+        const Vec6 E = green_Lagrange_Strain<Vec6>(F);
         Vec6 S;
         material_Response(E, p, nonlinear, D, S);
         const double f = weights(p) * detJ / 6.0;
-        for (int i = 0; i < 6; ++i)
-            for (int c = 0; c < ND; ++c) {
-                double sum = 0.0;
-                for (int k = 0; k < 6; ++k) sum += D(i, k) * B(k, c);
-                DB[i][c] = sum * f;
-            }
-        for (int a = 0; a < ND; ++a) {
-            double* row = Kd + static_cast<size_t>(a) * ND;
-            for (int k = 0; k < 6; ++k) {
-                const double b = B(k, a);
-                if (b == 0.0) continue;
-                for (int c = 0; c < ND; ++c) row[c] += b * DB[k][c];
-            }
-        }
+        add_BtDB<ND>(Kd, B, D, f);
         Solid::add_Geometric_Stiffness(Kd, G, S, f, ND);
-        for (int c = 0; c < ND; ++c) {
-            double sum = 0.0;
-            for (int k = 0; k < 6; ++k) sum += B(k, c) * S(k);
-            F_int(c) += sum * f;
-        }
+        add_BtS(F_int, B, S, f, ND);
     }
 }
 
@@ -513,24 +411,10 @@ void ElementSolidTetra1<N>::mass_Rule(Matrix& Mm, bool lumped) {
         const Vec4 L = rule_Point(points, p);
         const double f = weights(p) * point_Geometry(L, dN, P, true, "comp_mass_matrix") / 6.0;
         shape_Values(L, Nv);
-        for (int a = 0; a < N; ++a)
-            for (int b = 0; b < N; ++b) m[a][b] += Nv[a] * Nv[b] * f;
+        add_Point_Mass<N>(m, Nv, f);
         V += f;
     }
-    for (int a = 0; a < N; ++a)
-        for (int b = 0; b < N; ++b)
-            for (int k = 0; k < 3; ++k) Mm(3 * a + k, 3 * b + k) = rho * m[a][b];
-    if (!lumped) return;
-    // Diagonal scaling: each direction keeps the element mass.
-    for (int k = 0; k < 3; ++k) {
-        double s = 0.0;
-        for (int a = 0; a < N; ++a) s += Mm(3 * a + k, 3 * a + k);
-        const double scale = rho * V / s;
-        for (int a = 0; a < N; ++a) Mm(3 * a + k, 3 * a + k) *= scale;
-    }
-    for (int i = 0; i < ND; ++i)
-        for (int j = 0; j < ND; ++j)
-            if (i != j) Mm(i, j) = 0.0;
+    place_Mass<N>(Mm, m, rho, V, lumped);
 }
 
 template <int N>
@@ -575,36 +459,23 @@ void ElementSolidTetra1<N>::compute_center_of_gravity_volume(Vector3& centre, do
                   e[0][2] * (e[1][0] * e[2][1] - e[1][1] * e[2][0])) /
                  6.0;
     }
-    if (volume == 0.0) {
-        rError("ElementSolidTetra1::compute_center_of_gravity_volume:");
-        rError("Element %d has no volume. Exit!", ID);
-        olvex_Fatal_Exit();
-    }
+    if (volume == 0.0)
+        OLVEX_FAIL_LINES("ElementSolidTetra1::compute_center_of_gravity_volume:",
+                         olvex_log::format("Element %d has no volume. Exit!", ID));
 }
 
 // ---------------------------------------------------------------- stiffness
 
 template <int N>
 void ElementSolidTetra1<N>::calc_Geo_Lin_Stiff(Matrix& K) {
+    property->set_Update_Flag(false);
+    K = boost::numeric::ublas::zero_matrix<double>(ND, ND);
+    if (material->is_Nonlinear()) OLVEX_FAIL_LINES("The selected material is not suitable for a linear analysis.");
+    Mat6 D;
+    material_Tangent(D, "calc_Geo_Lin_Stiff");
     if constexpr (N == 10) {
-        property->set_Update_Flag(false);
-        K = boost::numeric::ublas::zero_matrix<double>(ND, ND);
-        if (material->is_Nonlinear()) {
-            rError("The selected material is not suitable for a linear analysis.");
-            olvex_Fatal_Exit();
-        }
-        Mat6 D;
-        material_Tangent(D, "calc_Geo_Lin_Stiff");
         lin_Stiff_Rule(K, D);
     } else {
-        property->set_Update_Flag(false);
-        K = boost::numeric::ublas::zero_matrix<double>(ND, ND);
-        if (material->is_Nonlinear()) {
-            rError("The selected material is not suitable for a linear analysis.");
-            olvex_Fatal_Exit();
-        }
-        Mat6 D;
-        material_Tangent(D, "calc_Geo_Lin_Stiff");
         checked_Volume("calc_Geo_Lin_Stiff");
         double V = 0.0;
         BMatK<4> B;
@@ -639,34 +510,27 @@ void ElementSolidTetra1<N>::calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& Mm, Vecto
 
 template <int N>
 void ElementSolidTetra1<N>::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
+    namespace ublas = boost::numeric::ublas;
+    // A later stress output must use the Green-Lagrange strain again.
+    property->set_Update_Flag(true);
+    K = ublas::zero_matrix<double>(ND, ND);
+    F_int = ublas::zero_vector<double>(ND);
+    // Gathered first: a node without displacement results ends the run here.
+    get_Own_Dof_Results(1);
+    const bool nonlinear = material->is_Nonlinear();
+    Mat6 D = ublas::zero_matrix<double>(6, 6);
+    if (!nonlinear) material_Tangent(D, "calc_Geo_Nln_Stiff");
     if constexpr (N == 10) {
-        property->set_Update_Flag(true);
-        K = boost::numeric::ublas::zero_matrix<double>(ND, ND);
-        F_int = boost::numeric::ublas::zero_vector<double>(ND);
-        get_Own_Dof_Results(1);
-        const bool nonlinear = material->is_Nonlinear();
-        Mat6 D = boost::numeric::ublas::zero_matrix<double>(6, 6);
-        if (!nonlinear) material_Tangent(D, "calc_Geo_Nln_Stiff");
         nln_Stiff_Rule(K, F_int, nonlinear, D);
     } else {
-        namespace ublas = boost::numeric::ublas;
         using Solid = tetra_detail::Solid;
-        // A later stress output must use the Green-Lagrange strain again.
-        property->set_Update_Flag(true);
-        K = ublas::zero_matrix<double>(ND, ND);
-        F_int = ublas::zero_vector<double>(ND);
-        // Gathered first: a node without displacement results ends the run here.
-        get_Own_Dof_Results(1);
-        const bool nonlinear = material->is_Nonlinear();
-        Mat6 D = ublas::zero_matrix<double>(6, 6);
-        if (!nonlinear) material_Tangent(D, "calc_Geo_Nln_Stiff");
         checked_Volume("calc_Geo_Nln_Stiff");
         double V = 0.0;
         BMatK<4> B;
         GMatK<4> G;
         Mat3 F;
         comp_kinematics_tetra4(V, true, B, &G, &F);
-        const Vec6 E = Solid::comp_green_lagrange_strain_voigt(F);
+        const Vec6 E = green_Lagrange_Strain<Vec6>(F);
         Vec6 S;
         material_Response(E, 0, nonlinear, D, S);
         double* Kd = &K.data()[0];
@@ -761,18 +625,12 @@ void ElementSolidTetra1<N>::calc_And_Ass_Complete_Load(GlobalVectorBasis& load) 
 
 template <int N>
 void ElementSolidTetra1<N>::calc_Load_Dead(ElementLoadBasis* load, Vector& F) {
+    F = boost::numeric::ublas::zero_vector<double>(ND);
+    Vector3 d;
+    double q = 0.0;
+    solid_Dead_Load(load, ID, "ElementSolidTetra1::calc_Load_Dead", d, q);
+    const double rho = material->get_Eng_Constant("Rho");
     if constexpr (N == 10) {
-        F = boost::numeric::ublas::zero_vector<double>(ND);
-        auto* dead = dynamic_cast<ElementLoadGeneralDirected*>(load);
-        if (!dead) {
-            rError("Error in ElementSolidTetra1::calc_Load_Dead:");
-            rError("Element %d: the load is no dead load. Exit!", ID);
-            olvex_Fatal_Exit();
-        }
-        ElementLoadGeneralDirected::Vector3 d;
-        double q = 0.0;
-        dead->get_Load_Values(d, q);
-        const double rho = material->get_Eng_Constant("Rho");
         Matrix points;
         Vector weights;
         int n = 0;
@@ -788,17 +646,6 @@ void ElementSolidTetra1<N>::calc_Load_Dead(ElementLoadBasis* load, Vector& F) {
                 for (int k = 0; k < 3; ++k) F(3 * a + k) += Nv[a] * rho * q * d(k) * f;
         }
     } else {
-        F = boost::numeric::ublas::zero_vector<double>(ND);
-        auto* dead = dynamic_cast<ElementLoadGeneralDirected*>(load);
-        if (!dead) {
-            rError("Error in ElementSolidTetra1::calc_Load_Dead:");
-            rError("Element %d: the load is no dead load. Exit!", ID);
-            olvex_Fatal_Exit();
-        }
-        ElementLoadGeneralDirected::Vector3 d;
-        double q = 0.0;
-        dead->get_Load_Values(d, q);
-        const double rho = material->get_Eng_Constant("Rho");
         const double share = rho * q * checked_Volume("calc_Load_Dead") / 4.0;
         for (int a = 0; a < 4; ++a)
             for (int k = 0; k < 3; ++k) F(3 * a + k) = share * d(k);
@@ -807,32 +654,31 @@ void ElementSolidTetra1<N>::calc_Load_Dead(ElementLoadBasis* load, Vector& F) {
 
 template <int N>
 void ElementSolidTetra1<N>::calc_Load_Pres(ElementLoadBasis*, Vector&) {
-    rError("ElementTetra: Function calc_Load_Pres not implemented.");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("ElementTetra: Function calc_Load_Pres not implemented.");
 }
 
 template <int N>
 void ElementSolidTetra1<N>::calc_Load_Snow(ElementLoadBasis*, Vector&) {
-    rError("ElementTetra: Function calc_Load_Snow not implemented.");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("ElementTetra: Function calc_Load_Snow not implemented.");
 }
 
 template <int N>
 void ElementSolidTetra1<N>::calc_Load_Temperature(ElementLoadBasis* load, Vector& F) {
+    namespace ublas = boost::numeric::ublas;
+    F = ublas::zero_vector<double>(ND);
+    const double alpha = material->get_Eng_Constant("Alpha_T");
+    // The factor the load was activated with (no load-curve value).
+    const double factor = load->get_Activation_Factor();
+    double T[N];
+    tetra_detail::Solid::nodal_Temperatures(nodes, T);
+    Matrix points;
+    Vector weights;
+    int n = 0;
+    rule(points, weights, n);
+    const bool nonlinear = material->is_Nonlinear();
+    Mat6 D = ublas::zero_matrix<double>(6, 6);
+    if (!nonlinear) material_Tangent(D, "calc_Load_Temperature");
     if constexpr (N == 10) {
-        namespace ublas = boost::numeric::ublas;
-        F = ublas::zero_vector<double>(ND);
-        const double alpha = material->get_Eng_Constant("Alpha_T");
-        const double factor = load->get_Activation_Factor();
-        double T[N];
-        tetra_detail::Solid::nodal_Temperatures(nodes, T);
-        Matrix points;
-        Vector weights;
-        int n = 0;
-        rule(points, weights, n);
-        const bool nonlinear = material->is_Nonlinear();
-        Mat6 D = ublas::zero_matrix<double>(6, 6);
-        if (!nonlinear) material_Tangent(D, "calc_Load_Temperature");
         DerivK<N> dN;
         Mat43 P;
         BMat B;
@@ -844,11 +690,8 @@ void ElementSolidTetra1<N>::calc_Load_Temperature(ElementLoadBasis* load, Vector
             for (int a = 0; a < N; ++a) Tp += Nv[a] * T[a];
             const double detJ = point_Geometry(L, dN, P, true, "calc_Load_Temperature");
             B_operator_K<N>(P, dN, false, B, nullptr, nullptr);
-            if (nonlinear) {
-                rError("ElementHexa::calc_Load_Temperature:");
-                rError("No non-linear material implemented yet.");
-                olvex_Fatal_Exit();
-            }
+            if (nonlinear)
+                OLVEX_FAIL_LINES("ElementHexa::calc_Load_Temperature:", "No non-linear material implemented yet.");
             const double scale = alpha * factor * Tp * weights(p) * detJ / 6.0;
             for (int c = 0; c < ND; ++c) {
                 double sum = 0.0;
@@ -857,20 +700,6 @@ void ElementSolidTetra1<N>::calc_Load_Temperature(ElementLoadBasis* load, Vector
             }
         }
     } else {
-        namespace ublas = boost::numeric::ublas;
-        F = ublas::zero_vector<double>(ND);
-        const double alpha = material->get_Eng_Constant("Alpha_T");
-        // The factor the load was activated with (no load-curve value).
-        const double factor = load->get_Activation_Factor();
-        double T[N];
-        tetra_detail::Solid::nodal_Temperatures(nodes, T);
-        Matrix points;
-        Vector weights;
-        int n = 0;
-        get_IntRule(15, 0)->get_Points_And_Weights(points, weights, n);
-        const bool nonlinear = material->is_Nonlinear();
-        Mat6 D = ublas::zero_matrix<double>(6, 6);
-        if (!nonlinear) material_Tangent(D, "calc_Load_Temperature");
         const double V = checked_Volume("calc_Load_Temperature");
         double Vk = 0.0;
         BMatK<4> B;
@@ -879,11 +708,8 @@ void ElementSolidTetra1<N>::calc_Load_Temperature(ElementLoadBasis* load, Vector
         // integral of the thermal strain over the element.
         double theta_V = 0.0;
         for (int p = 0; p < n; ++p) {
-            if (nonlinear) {
-                rError("ElementHexa::calc_Load_Temperature:");
-                rError("No non-linear material implemented yet.");
-                olvex_Fatal_Exit();
-            }
+            if (nonlinear)
+                OLVEX_FAIL_LINES("ElementHexa::calc_Load_Temperature:", "No non-linear material implemented yet.");
             double Tp = 0.0;
             for (int i = 0; i < 4; ++i) Tp += points(p, i) * T[i];
             theta_V += alpha * factor * Tp * weights(p) * V;
@@ -917,87 +743,47 @@ typename ElementSolidTetra1<N>::Vec6 ElementSolidTetra1<N>::comp_thermal_strain(
 
 template <int N>
 void ElementSolidTetra1<N>::comp_Stress(Matrix& S, std::vector<int>& codes) {
-    if constexpr (N == 10) {
-        using Solid = tetra_detail::Solid;
-        bool green_lagrange = true;
-        property->get_Update_Flag(green_lagrange);
-        const Vector u = get_Own_Dof_Results(1);
-        if (static_cast<int>(u.size()) < ND) {
-            rError("Error in ElementSolidTetra1::comp_Stress:");
-            rError("Element %d has only %d displacement values. Exit!", ID, static_cast<int>(u.size()));
-            olvex_Fatal_Exit();
-        }
-        Matrix points;
-        Vector weights;
-        int n = 0;
-        rule(points, weights, n);
-        S.resize(static_cast<size_t>(n), 10, false);
-        Solid::set_stress_codes(codes);
-        DerivK<N> dN;
-        Mat43 P;
-        BMat B;
-        GMat G;
-        Mat3 F;
-        for (int p = 0; p < n; ++p) {
-            const Vec4 L = rule_Point(points, p);
-            point_Geometry(L, dN, P, true, "comp_Stress");
-            Vec6 eps;
-            if (green_lagrange) {
-                B_operator_K<N>(P, dN, true, B, &G, &F);
-                eps = Solid::comp_green_lagrange_strain_voigt(F);
-            } else {
-                B_operator_K<N>(P, dN, false, B, nullptr, nullptr);
-                for (int i = 0; i < 6; ++i) {
-                    double sum = 0.0;
-                    for (int c = 0; c < ND; ++c) sum += B(i, c) * u(c);
-                    eps(i) = sum;
-                }
-            }
-            eps -= comp_thermal_strain(L);
-            const Vec6 sigma =
-                Solid::point_Stress(material, this, eval_Pt_Of(p), eps, "ElementSolidTetra1::comp_Stress");
-            Solid::comp_stress_row(sigma, S, p);
-        }
-    } else {
-        Matrix points;
-        Vector weights;
-        int n = 0;
-        get_IntRule(15, 0)->get_Points_And_Weights(points, weights, n);
-        S.resize(static_cast<size_t>(n), 10, false);
-        tetra_detail::Solid::set_stress_codes(codes);
-        bool green_lagrange = true;
-        property->get_Update_Flag(green_lagrange);
-        checked_Volume("comp_Stress");
-        const Vector u = get_Own_Dof_Results(1);
-        if (static_cast<int>(u.size()) < ND) {
-            rError("Error in ElementSolidTetra1::comp_Stress:");
-            rError("Element %d has only %d displacement values. Exit!", ID, static_cast<int>(u.size()));
-            olvex_Fatal_Exit();
-        }
-        for (int p = 0; p < n; ++p) {
+    using Solid = tetra_detail::Solid;
+    bool green_lagrange = true;
+    property->get_Update_Flag(green_lagrange);
+    Matrix points;
+    Vector weights;
+    int n = 0;
+    rule(points, weights, n);
+    S.resize(static_cast<size_t>(n), 10, false);
+    Solid::set_stress_codes(codes);
+    if constexpr (N == 4) checked_Volume("comp_Stress");
+    const Vector u = solid_Displacements(*this, ND, "ElementSolidTetra1::comp_Stress");
+    DerivK<N> dN;
+    Mat43 P;
+    BMat B;
+    GMat G;
+    Mat3 F;
+    // B of the point (the 4-node element's closed form), with G and F when nonlinear.
+    auto strain_Operator = [&](bool nonlinear) {
+        GMat* Gp = nonlinear ? &G : nullptr;
+        Mat3* Fp = nonlinear ? &F : nullptr;
+        if constexpr (N == 10) {
+            B_operator_K<N>(P, dN, nonlinear, B, Gp, Fp);
+        } else {
             double V = 0.0;
-            BMatK<4> B;
-            Vec6 eps;
-            if (green_lagrange) {
-                Mat3 F;
-                GMatK<4> G;
-                comp_kinematics_tetra4(V, true, B, &G, &F);
-                eps = tetra_detail::Solid::comp_green_lagrange_strain_voigt(F);
-            } else {
-                comp_kinematics_tetra4(V, false, B);
-                for (int i = 0; i < 6; ++i) {
-                    double sum = 0.0;
-                    for (int c = 0; c < ND; ++c) sum += B(i, c) * u(c);
-                    eps(i) = sum;
-                }
-            }
-            Vec4 L;
-            for (int j = 0; j < 4; ++j) L(j) = points(p, j);
-            eps -= comp_thermal_strain(L);
-            const Vec6 sigma = tetra_detail::Solid::point_Stress(material, this, eval_Pt_Of(p), eps,
-                                                                 "ElementSolidTetra1::comp_Stress");
-            tetra_detail::Solid::comp_stress_row(sigma, S, p);
+            comp_kinematics_tetra4(V, nonlinear, B, Gp, Fp);
         }
+    };
+    for (int p = 0; p < n; ++p) {
+        const Vec4 L = rule_Point(points, p);
+        if constexpr (N == 10) point_Geometry(L, dN, P, true, "comp_Stress");
+        Vec6 eps;
+        if (green_lagrange) {
+            strain_Operator(true);
+            eps = green_Lagrange_Strain<Vec6>(F);
+        } else {
+            strain_Operator(false);
+            strain_Of(B, u, ND, eps);
+        }
+        eps -= comp_thermal_strain(L);
+        const Vec6 sigma = Solid::point_Stress(material, this, eval_Pt_Of(p), eps, "ElementSolidTetra1::comp_Stress");
+        Solid::comp_stress_row(sigma, S, p);
     }
 }
 
@@ -1043,11 +829,7 @@ void ElementSolidTetra1<N>::get_Faces_for_Node(Node* node, std::vector<int>& fac
     face_numbers.clear();
     faces.clear();
     const int k = local_Index(node);
-    if (k < 0) {
-        rError("ElementSolidTetra1::get_Faces_for_Node");
-        rError("Node does not belong to this element.");
-        olvex_Fatal_Exit();
-    }
+    if (k < 0) OLVEX_FAIL_LINES("ElementSolidTetra1::get_Faces_for_Node", "Node does not belong to this element.");
     get_faces_of_local_node_tetra(face_numbers, k);
     const int count = N == 10 ? 6 : 3;
     for (int f : face_numbers) {
@@ -1088,11 +870,8 @@ typename ElementSolidTetra1<N>::Vector3 ElementSolidTetra1<N>::get_Node_Normal(N
     Vector3 n = boost::numeric::ublas::zero_vector<double>(3);
     valid = false;
     const int k = local_Index(node);
-    if (k < 0) {
-        rError("ElementSolidTetra1::get_Node_Normal:");
-        rError("Requested node does not belong to this element.");
-        olvex_Fatal_Exit();
-    }
+    if (k < 0)
+        OLVEX_FAIL_LINES("ElementSolidTetra1::get_Node_Normal:", "Requested node does not belong to this element.");
     std::vector<int> free_faces;
     if (!find_neighbour_surface_faces(node, free_faces)) return n;
     const Vec4 L = get_local_coordiantes_by_local_id(k);
@@ -1141,9 +920,8 @@ void ElementSolidTetra1<N>::get_nodes_of_element_surface(std::vector<Node*>& fac
                 for (int j : loops[f]) face.push_back(nodes[static_cast<size_t>(j)]);
                 return;
             }
-    rError("ElementSolidTetra1::get_nodes_of_element_surface:");
-    rError("Nodes do not define a surface diagonal. loc. IDs %d , %d", a, b);
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("ElementSolidTetra1::get_nodes_of_element_surface:",
+                     olvex_log::format("Nodes do not define a surface diagonal. loc. IDs %d , %d", a, b));
 }
 
 // ---------------------------------------------------------------- surface query
@@ -1162,11 +940,9 @@ bool ElementSolidTetra1<N>::compute_center_of_gravity_surface(Node* node, std::v
             return false;
         }
         const int j = local_Index(node);
-        if (j < 0) {
-            rError("ElementSolidTetra1::compute_center_of_gravity_surface:");
-            rError("Node does not belong to this element.");
-            olvex_Fatal_Exit();
-        }
+        if (j < 0)
+            OLVEX_FAIL_LINES("ElementSolidTetra1::compute_center_of_gravity_surface:",
+                             "Node does not belong to this element.");
         static const std::vector<int> partners[10] = {{5, 8, 9}, {6, 7, 9}, {4, 7, 8}, {4, 5, 6}, {2, 3},
                                                       {0, 3},    {1, 3},    {0, 2},    {0, 2},    {0, 1}};
         for (Node* entry : surface)
@@ -1188,11 +964,9 @@ bool ElementSolidTetra1<N>::compute_center_of_gravity_surface(Node* node, std::v
             area = 0.0;
             return false;
         }
-        if (std::find(nodes.begin(), nodes.begin() + 4, node) == nodes.begin() + 4) {
-            rError("ElementSolidTetra1::compute_center_of_gravity_surface:");
-            rError("Node does not belong to this element.");
-            olvex_Fatal_Exit();
-        }
+        if (std::find(nodes.begin(), nodes.begin() + 4, node) == nodes.begin() + 4)
+            OLVEX_FAIL_LINES("ElementSolidTetra1::compute_center_of_gravity_surface:",
+                             "Node does not belong to this element.");
         int k = -1;
         for (int i = 0; i < 4 && k < 0; ++i)
             if (!listed(nodes[static_cast<size_t>(i)])) k = i;

@@ -174,7 +174,6 @@ protected:
     // The signed volume; one not positive ends the run naming the element.
     double checked_Volume(const char* operation) const;
     EvalPtBasis* eval_Pt_Of(int p) const;
-    [[noreturn]] void refuse(const char* operation);
     // Local index of the node in the element, -1 when it is not there.
     int local_Index(const Node* node) const;
     // Values of the element's shape functions at L.

@@ -1,0 +1,62 @@
+#ifndef OLVEX_FEM_KERNEL_ELEMENTS_3D_SOLID_1_SOLIDELEMENTSUPPORT_H
+#define OLVEX_FEM_KERNEL_ELEMENTS_3D_SOLID_1_SOLIDELEMENTSUPPORT_H
+
+// The steps the solid elements take alike on their element: its
+// displacements, its evaluation points, its dead load. A failure ends the run
+// with the element's own heading ("Error in <where>:").
+
+#include "fem_kernel/elements/3d_solid_1/SolidStrainOperator.h"
+#include "fem_kernel/elements/ElementBasis.h"
+#include "output/LogSinks.h"
+
+#include <string>
+#include <vector>
+
+class ElementLoadBasis;
+class EvalPtBasis;
+class MaterialBasis;
+
+// The element's displacements (result key 1); fewer than nd values end the
+// run with the lines of displacement_Shortage.
+ElementBasis::Vector solid_Displacements(ElementBasis& element, int nd, const std::string& where);
+// "Error in <where>:", "Element <id> has only <count> displacement values. Exit!".
+olvex_log::Lines displacement_Shortage(const std::string& where, int id, int count);
+
+// One evaluation point of the material per integration point, appended to
+// points: none at the first point leaves a single null entry and clears the
+// flag; none at a later one ends the run naming element_class.
+void collect_Solid_Eval_Pts(MaterialBasis* material, int n, const char* element_class,
+                            std::vector<EvalPtBasis*>& points, bool& flag);
+
+// The evaluation point of rule point p (the first when the material keeps
+// none per point).
+EvalPtBasis* solid_Eval_Pt(const std::vector<EvalPtBasis*>& points, bool flag, int p);
+
+// Direction and value of a dead load; any other load ends the run
+// ("Error in <where>:", "Element <id>: the load is no dead load. Exit!").
+void solid_Dead_Load(ElementLoadBasis* load, int id, const char* where, ElementBasis::Vector3& direction,
+                     double& value);
+
+// B (6 x 3K) from the global gradients g of the element's K shape functions:
+// the linear operator, or with the element's current displacements the
+// Green-Lagrange variation with G (9 x 3K) and F where given. G is cleared
+// where given; too few displacements end the run under where().
+template <int K, class BMat, class GMat, class Mat3, class Where>
+void solid_Strain_Operator(ElementBasis& element, const double (&g)[K][3], bool nonlinear, BMat& B, GMat* G,
+                           Mat3* F, Where where) {
+    constexpr int nd = 3 * K;
+    for (int i = 0; i < 6; ++i)
+        for (int c = 0; c < nd; ++c) B(i, c) = 0.0;
+    if (G)
+        for (int i = 0; i < 9; ++i)
+            for (int c = 0; c < nd; ++c) (*G)(i, c) = 0.0;
+    ElementBasis::Vector u;
+    if (nonlinear) {
+        u = element.get_Own_Dof_Results(1);
+        const int count = static_cast<int>(u.size());
+        if (count < nd) OLVEX_FAIL_LINES(displacement_Shortage(where(), element.get_ID(), count));
+    }
+    fill_Solid_Strain_Operator<K>(g, nonlinear ? &u : nullptr, B, G, F);
+}
+
+#endif
