@@ -28,12 +28,6 @@ const int kNumEigenpairs = 5;
 
 const std::string kHyphens(83, '-');
 
-void fatal(const char* heading, const std::string& message) {
-    rError("%s", heading);
-    rError("%s", message.c_str());
-    olvex_Fatal_Exit();
-}
-
 // this := other (same size).
 void copy_Values(GlobalVectorBasis* to, GlobalVectorBasis* from) {
     to->set_All_Values(0.0);
@@ -103,61 +97,24 @@ AnalysisStaGeoNonLin::AnalysisStaGeoNonLin(const PathRules& kind_rules, int id, 
       imperfection_modes(std::move(modes)),
       imperfection_size(imp_size),
       contact(contact_definition),
-      traced_node_id(0),
-      imperfection_flag(false),
-      step_length(0.0),
-      continue_flag(true),
-      step_converged(false),
-      step_counter(0),
-      iteration_count(0),
-      restart_counter(0),
-      smallest_eigenvalue(0.0),
-      previous_smallest_eigenvalue(0.0),
-      curve_buffer(new TextFileBuffer(10)),
-      control_code(-1),
-      n_nodes(0),
-      n_elements(0),
-      traced_eqn(-1),
-      controlled_eqn(-1),
-      K(nullptr),
-      K_tangent(nullptr),
-      identity(nullptr),
-      u(nullptr),
-      du(nullptr),
-      Du(nullptr),
-      t(nullptr),
-      F(nullptr),
-      r(nullptr),
-      F_FSI(nullptr),
-      b_F(nullptr),
-      c(nullptr),
-      u_F(nullptr),
-      u_prev(nullptr),
-      u_conv(nullptr),
-      lambda_prev(0.0),
-      lambda_conv(0.0),
-      lambda(0.0),
-      Dlambda(0.0),
-      c_lambda(0.0),
-      g(0.0),
-      controlled_target(0.0) {
+      curve_buffer(new TextFileBuffer(10)) {
     const std::string heading_text =
         std::string("Error in ") + rules.class_name + "::" + rules.class_name + ":";
     const char* heading = heading_text.c_str();
     if (!writer || !domain || !comp_case || !solver || !curve)
-        fatal(heading, "Analysis " + std::to_string(id) +
-                           " needs an output block, a domain, a load case, a linear solver and a load curve. Exit!");
+        OLVEX_FAIL_LINES(heading,
+                         "Analysis " + std::to_string(id) +
+                             " needs an output block, a domain, a load case, a linear solver and a load curve. Exit!");
     // A control type outside the table would leave the analysis without a
     // control code: refuse it here, naming it.
     if (control_type != "LOAD" && control_type != "FORCE" && control_type != "DISPLACEMENT" &&
         control_type != "ARCLENGTH" && control_type != "FSI")
-        fatal(heading, "Analysis " + std::to_string(id) + ": path control type '" + control_type +
-                           "' is not available (LOAD, FORCE, DISPLACEMENT, ARCLENGTH, FSI)! Exit!");
+        OLVEX_FAIL_LINES(heading, "Analysis " + std::to_string(id) + ": path control type '" + control_type +
+                                      "' is not available (LOAD, FORCE, DISPLACEMENT, ARCLENGTH, FSI)! Exit!");
     if (control_type == "ARCLENGTH") {
-        if (algorithm != "FIXED" && algorithm != "CRISFIELD_RAMM") {
-            rError("Step length control algorithm %s not implemented yet! Exit!", algorithm.c_str());
-            olvex_Fatal_Exit();
-        }
+        if (algorithm != "FIXED" && algorithm != "CRISFIELD_RAMM")
+            OLVEX_FAIL_LINES(
+                olvex_log::format("Step length control algorithm %s not implemented yet! Exit!", algorithm.c_str()));
         step_length = step_reals.empty() ? 0.0 : step_reals[0];
     }
     if (!traced_node) {
@@ -174,20 +131,18 @@ AnalysisStaGeoNonLin::AnalysisStaGeoNonLin(const PathRules& kind_rules, int id, 
     } else {
         rError("%s::%s: Type of C-Dof not known!", rules.class_name, rules.class_name);
     }
-    if (simultaneous_eigen && !eigen_solver) {
-        rError("AnalysisStaGeoNonLin::AnalysisStaGeoNonLin: No Eigensolver specified for");
-        rError("simultaneous eigenvalue analysis! Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (simultaneous_eigen && !eigen_solver)
+        OLVEX_FAIL_LINES("AnalysisStaGeoNonLin::AnalysisStaGeoNonLin: No Eigensolver specified for",
+                         "simultaneous eigenvalue analysis! Exit!");
     imperfection_flag = !imperfection_modes.empty() && std::fabs(imperfection_size) > 0.0;
     if (imperfection_flag) {
         if (!eigen_solver)
-            fatal(heading, "Analysis " + std::to_string(id) +
-                               ": imperfection modes need an eigen solver ('EIGEN_SOLVER')! Exit!");
+            OLVEX_FAIL_LINES(heading, "Analysis " + std::to_string(id) +
+                                          ": imperfection modes need an eigen solver ('EIGEN_SOLVER')! Exit!");
         for (int mode : imperfection_modes)
             if (mode < 1)
-                fatal(heading, "Analysis " + std::to_string(id) + ": imperfection mode " + std::to_string(mode) +
-                                   " not valid; modes count from 1! Exit!");
+                OLVEX_FAIL_LINES(heading, "Analysis " + std::to_string(id) + ": imperfection mode " +
+                                              std::to_string(mode) + " not valid; modes count from 1! Exit!");
     }
     get_Nodes_And_Elements();
     traced_node_id = traced_node ? traced_node->get_ID() : 0;
@@ -272,10 +227,11 @@ void AnalysisStaGeoNonLin::define_EquationSystem() {
     traced_eqn = single_Equation(traced_node, traced_dof, "Equation number of traced node not valid!");
     controlled_eqn = single_Equation(controlled_node, controlled_dof, "Equation number of controled node not valid!");
     if (control_code == 1 && controlled_eqn < 1)
-        fatal("Error in AnalysisStaGeoNonLin::define_EquationSystem:",
-              "Analysis " + std::to_string(ID) + ": DISPLACEMENT control needs a controlled node whose DOF " +
-                  controlled_dof_name + " has exactly one equation number (node " +
-                  std::to_string(controlled_node ? controlled_node->get_ID() : 0) + ")! Exit!");
+        OLVEX_FAIL_LINES("Error in AnalysisStaGeoNonLin::define_EquationSystem:",
+                         "Analysis " + std::to_string(ID) +
+                             ": DISPLACEMENT control needs a controlled node whose DOF " + controlled_dof_name +
+                             " has exactly one equation number (node " +
+                             std::to_string(controlled_node ? controlled_node->get_ID() : 0) + ")! Exit!");
 
     release_System();
     K = solver->create_GlobalSparseMatrix(std::vector<Domain*>{domain},
@@ -439,12 +395,12 @@ bool AnalysisStaGeoNonLin::evaluate_Time_Step() {
     // summary of the last converged state, keeping what the converged steps
     // wrote.
     write_Analysis_Summary();
-    rError("Error in %s::evaluate_Time_Step:", rules.class_name);
-    rError("Analysis %d: time step %d did not converge to EQUILIBRIUM_ACCURACY = %g within "
-           "MAX_ITER_EQUILIBRIUM = %d iterations, after %d restarts (MAX_NUM_RESTARTS = %d).",
-           ID, step_counter, accuracy, max_iterations, restart_counter - 1, max_restarts);
-    rError("The results of the %d converged steps are written. Exit!", step_counter - 1);
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES(
+        olvex_log::format("Error in %s::evaluate_Time_Step:", rules.class_name),
+        olvex_log::format("Analysis %d: time step %d did not converge to EQUILIBRIUM_ACCURACY = %g within "
+                          "MAX_ITER_EQUILIBRIUM = %d iterations, after %d restarts (MAX_NUM_RESTARTS = %d).",
+                          ID, step_counter, accuracy, max_iterations, restart_counter - 1, max_restarts),
+        olvex_log::format("The results of the %d converged steps are written. Exit!", step_counter - 1));
 }
 
 // ---------------------------------------------------------------- predictor and step length
@@ -483,9 +439,9 @@ void AnalysisStaGeoNonLin::compute_Predictor() {
         const double n_secant = secant->comp_Norm_2();
         const double S = n_secant * n_secant + Dlambda_s * Dlambda_s;
         if (!(S > 0.0))
-            fatal("Error in AnalysisStaGeoNonLin::compute_Predictor:",
-                  "The last two converged states are equal: the arc-length predictor has no direction "
-                  "(a load factor of 0 in step 1?)! Exit!");
+            OLVEX_FAIL_LINES("Error in AnalysisStaGeoNonLin::compute_Predictor:",
+                             "The last two converged states are equal: the arc-length predictor has no direction "
+                             "(a load factor of 0 in step 1?)! Exit!");
         // Continue along the previous increment: one sign for the whole
         // secant; without a displacement part there is nothing to compare.
         const double along = n_secant > 0.0 ? secant->dot_Product_With(t) / n_secant : 1.0;
@@ -509,18 +465,14 @@ void AnalysisStaGeoNonLin::compute_StepLength() {
         return;
     }
     if (algorithm == "FIXED") {
-        if (step_reals.size() != 1) {
-            rError("%s::compute_StepLength, number of available float", rules.class_name);
-            rError("parameter does not fit to Step_Length_Control_Algo == 'FIXED' Exit!");
-            olvex_Fatal_Exit();
-        }
+        if (step_reals.size() != 1)
+            OLVEX_FAIL_LINES(olvex_log::format("%s::compute_StepLength, number of available float", rules.class_name),
+                             "parameter does not fit to Step_Length_Control_Algo == 'FIXED' Exit!");
         step_length = step_reals[0];
     } else if (algorithm == "CRISFIELD_RAMM") {
         if (step_reals.size() != (rules.crisfield_exponent_given ? 2u : 1u) || step_ints.size() != 1) {
-            rError("%s::compute_StepLength, number of available ", rules.class_name);
-            rError("parameters does not fit to Step_Length_Control_Algo == 'CRISFIELD_RAMM'");
-            rError("Exit!");
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES(olvex_log::format("%s::compute_StepLength, number of available ", rules.class_name),
+                             "parameters does not fit to Step_Length_Control_Algo == 'CRISFIELD_RAMM'", "Exit!");
         }
         // Every attempt runs at least one iteration, so the count is >= 1.
         const double N = std::max(iteration_count, 1);
@@ -647,9 +599,9 @@ void AnalysisStaGeoNonLin::correct_By_Constraint() {
     const double denominator = c_lambda - b;
     const double dlambda = (g - a) / denominator;
     if (!std::isfinite(dlambda))
-        fatal("Error in AnalysisStaGeoNonLin::correct_By_Constraint:",
-              "The path constraint cannot be enforced: the reference load does not act on it "
-              "(zero pivot of the bordered system)! Exit!");
+        OLVEX_FAIL_LINES("Error in AnalysisStaGeoNonLin::correct_By_Constraint:",
+                         "The path constraint cannot be enforced: the reference load does not act on it "
+                         "(zero pivot of the bordered system)! Exit!");
     Dlambda += dlambda;
     lambda += dlambda;
     du->add(-dlambda, u_F);
@@ -812,10 +764,8 @@ void AnalysisStaGeoNonLin::write_Analysis_Summary() {
 // ---------------------------------------------------------------- results
 
 void AnalysisStaGeoNonLin::write_Results(OutputBasis* output, int step, std::string case_label, int result_index) {
-    if (result_index > 0) {
-        rError("AnalysisStaGeoNonLin::write_Results: only one result field available! Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (result_index > 0)
+        OLVEX_FAIL_LINES("AnalysisStaGeoNonLin::write_Results: only one result field available! Exit!");
     get_Nodes_And_Elements();
     if (status == 4) return;
     domain->store_Dof_Results(*u, DISP);
@@ -839,9 +789,9 @@ void AnalysisStaGeoNonLin::solve4Given_RHS(std::vector<GlobalVectorBasis*> rhs,
                                            std::vector<GlobalVectorBasis*> solutions) {
     if (status < rules.finished_status) evaluate_Time_Step();
     if (rhs.size() != solutions.size())
-        fatal("Error in AnalysisStaGeoNonLin::solve4Given_RHS:",
-              std::to_string(rhs.size()) + " right-hand sides but " + std::to_string(solutions.size()) +
-                  " solution vectors given. Exit!");
+        OLVEX_FAIL_LINES("Error in AnalysisStaGeoNonLin::solve4Given_RHS:",
+                         std::to_string(rhs.size()) + " right-hand sides but " + std::to_string(solutions.size()) +
+                             " solution vectors given. Exit!");
     solver->solve_EQ_System(rhs, solutions, K);
 }
 

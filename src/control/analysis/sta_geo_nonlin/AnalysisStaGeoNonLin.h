@@ -214,53 +214,53 @@ protected:
     // Derived at construction.
     std::string traced_dof_name;
     std::string controlled_dof_name;
-    int traced_node_id;
+    int traced_node_id = 0;
     std::string curve_file_name;
     std::string curve_header;
-    bool imperfection_flag;
-    double step_length;
-    bool continue_flag;
-    bool step_converged;
-    int step_counter;
-    int iteration_count;
-    int restart_counter;
-    double smallest_eigenvalue;
-    double previous_smallest_eigenvalue;
+    bool imperfection_flag = false;
+    double step_length = 0.0;
+    bool continue_flag = true;
+    bool step_converged = false;
+    int step_counter = 0;
+    int iteration_count = 0;
+    int restart_counter = 0;
+    double smallest_eigenvalue = 0.0;
+    double previous_smallest_eigenvalue = 0.0;
     std::unique_ptr<TextFileBuffer> curve_buffer;
 
     // Working data of the equation system.
-    int control_code;
+    int control_code = -1;
     std::vector<Node*> nodes;
-    int n_nodes;
+    int n_nodes = 0;
     std::vector<ElementBasis*> elements;
-    int n_elements;
-    int traced_eqn;
-    int controlled_eqn;
-    GlobalSparseMatrixBasis* K;
+    int n_elements = 0;
+    int traced_eqn = -1;
+    int controlled_eqn = -1;
+    GlobalSparseMatrixBasis* K = nullptr;
     // The tangent of the last converged state, for the eigen solver (a
     // skyline solve factorizes K in place).
-    GlobalSparseMatrixBasis* K_tangent;
-    GlobalSparseMatrixBasis* identity;
-    GlobalVectorBasis* u;
-    GlobalVectorBasis* du;        // correction of the iteration
-    GlobalVectorBasis* Du;        // increment of the step
-    GlobalVectorBasis* t;         // unit direction of the previous increment
-    GlobalVectorBasis* F;
-    GlobalVectorBasis* r;
-    GlobalVectorBasis* F_FSI;
-    GlobalVectorBasis* b_F;
-    GlobalVectorBasis* c;
-    GlobalVectorBasis* u_F;
-    GlobalVectorBasis* u_prev;    // u_{n-1}
-    GlobalVectorBasis* u_conv;    // u_n
-    double lambda_prev;           // lambda_{n-1}
-    double lambda_conv;           // lambda_n
-    double lambda;
-    double Dlambda;
-    double c_lambda;
-    double g;
+    GlobalSparseMatrixBasis* K_tangent = nullptr;
+    GlobalSparseMatrixBasis* identity = nullptr;
+    GlobalVectorBasis* u = nullptr;
+    GlobalVectorBasis* du = nullptr;  // correction of the iteration
+    GlobalVectorBasis* Du = nullptr;  // increment of the step
+    GlobalVectorBasis* t = nullptr;   // unit direction of the previous increment
+    GlobalVectorBasis* F = nullptr;
+    GlobalVectorBasis* r = nullptr;
+    GlobalVectorBasis* F_FSI = nullptr;
+    GlobalVectorBasis* b_F = nullptr;
+    GlobalVectorBasis* c = nullptr;
+    GlobalVectorBasis* u_F = nullptr;
+    GlobalVectorBasis* u_prev = nullptr;  // u_{n-1}
+    GlobalVectorBasis* u_conv = nullptr;  // u_n
+    double lambda_prev = 0.0;             // lambda_{n-1}
+    double lambda_conv = 0.0;             // lambda_n
+    double lambda = 0.0;
+    double Dlambda = 0.0;
+    double c_lambda = 0.0;
+    double g = 0.0;
     // The displacement the curve prescribes in this step (displacement control).
-    double controlled_target;
+    double controlled_target = 0.0;
     std::vector<GlobalVectorBasis*> eigenvectors;
     std::vector<double> eigenvalues;
 };

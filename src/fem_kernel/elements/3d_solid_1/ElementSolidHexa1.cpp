@@ -316,10 +316,10 @@ template <int K>
 void ElementSolidHexa1<N, M>::B_operator_K(const Mat3& Jinv, const DerivK<K>& dN, bool nonlinear, BMatK<K>& B,
                                            GMatK<K>* G, Mat3* F) {
     double g[K][3];
-    global_Shape_Gradients<K, 3>(dN, [&Jinv](int q, int j) { return Jinv(j, q); }, g);
-    solid_Strain_Operator<K>(*this, g, nonlinear, B, G, F, [] {
-        return "ElementSolidHexa1::comp_B_operator_hexa" + std::to_string(K);
-    });
+    global_Shape_Gradients<K, 3>(
+        dN, [&Jinv](int q, int j) { return Jinv(j, q); }, g);
+    solid_Strain_Operator<K>(*this, g, nonlinear, B, G, F,
+                             [] { return "ElementSolidHexa1::comp_B_operator_hexa" + std::to_string(K); });
 }
 
 template <int N, int M>
@@ -426,8 +426,8 @@ double ElementSolidHexa1<N, M>::geometry_At(double r, double s, double t, DerivM
     if (check && !(det > 0.0))
         OLVEX_FAIL_LINES(
             olvex_log::format("Error in ElementSolidHexa1::%s:", operation),
-            olvex_log::format("Element %d: Jacobian determinant %g at the point (%g, %g, %g) is not positive.", ID,
-                              det, r, s, t),
+            olvex_log::format("Element %d: Jacobian determinant %g at the point (%g, %g, %g) is not positive.", ID, det,
+                              r, s, t),
             "The element is degenerate or its node order is mirrored. Exit!");
     return det;
 }
@@ -929,15 +929,7 @@ void ElementSolidHexa1<N, M>::compute_center_of_gravity_volume(Vector3& centre, 
         // Updated corners, split into five tetrahedra (the repeated corners
         // of a pentahedron leave two of them empty).
         double X[8][3];
-        for (int a = 0; a < 8; ++a) {
-            const Node* node = nodes[static_cast<size_t>(a)];
-            X[a][0] = node->get_X();
-            X[a][1] = node->get_Y();
-            X[a][2] = node->get_Z();
-            Vector update;
-            if (node->get_Node_Vector(0, update) && update.size() >= 3)
-                for (int k = 0; k < 3; ++k) X[a][k] += update(k);
-        }
+        for (int a = 0; a < 8; ++a) updated_Position(nodes[static_cast<size_t>(a)], X[a]);
         static const int tets[5][4] = {{0, 1, 3, 4}, {1, 2, 3, 6}, {6, 4, 3, 1}, {5, 4, 6, 1}, {4, 7, 6, 3}};
         for (const auto& t : tets) {
             Mat3 A;

@@ -47,9 +47,8 @@ ElementSolidTetra1<N>::ElementSolidTetra1(int id, Part* element_part, std::vecto
                          olvex_log::format("Element %d with %d nodes cannot be built as a %d-node tetrahedron. Exit!",
                                            ID, static_cast<int>(nodes.size()), N));
     if (property == nullptr || material == nullptr)
-        OLVEX_FAIL_LINES(
-            olvex_log::heading(where),
-            olvex_log::format("Element %d has no %s. Exit!", ID, property == nullptr ? "property" : "material"));
+        OLVEX_FAIL_LINES(olvex_log::heading(where), olvex_log::format("Element %d has no %s. Exit!", ID,
+                                                                      property == nullptr ? "property" : "material"));
     if (!property->has_IntRule(15, 0))
         OLVEX_FAIL_LINES(olvex_log::heading(where),
                          olvex_log::format("Element %d: property %d holds no tetrahedron rule; tetrahedra need "
@@ -190,13 +189,13 @@ void ElementSolidTetra1<N>::invert_jacobian_tetra(Mat43& dL, const Mat4& J) {
 
 template <int N>
 template <int K>
-void ElementSolidTetra1<N>::B_operator_K(const Mat43& dL, const DerivK<K>& dN, bool nonlinear, BMatK<K>& B,
-                                         GMatK<K>* G, Mat3* F) {
+void ElementSolidTetra1<N>::B_operator_K(const Mat43& dL, const DerivK<K>& dN, bool nonlinear, BMatK<K>& B, GMatK<K>* G,
+                                         Mat3* F) {
     double g[K][3];  // dN_i / dx_k
-    global_Shape_Gradients<K, 4>(dN, [&dL](int j, int k) { return dL(j, k); }, g);
-    solid_Strain_Operator<K>(*this, g, nonlinear, B, G, F, [] {
-        return "ElementSolidTetra1::comp_B_operator_tetra" + std::to_string(K);
-    });
+    global_Shape_Gradients<K, 4>(
+        dN, [&dL](int j, int k) { return dL(j, k); }, g);
+    solid_Strain_Operator<K>(*this, g, nonlinear, B, G, F,
+                             [] { return "ElementSolidTetra1::comp_B_operator_tetra" + std::to_string(K); });
 }
 
 template <int N>
@@ -443,13 +442,7 @@ void ElementSolidTetra1<N>::compute_center_of_gravity_volume(Vector3& centre, do
         // region's centre however its inner nodes have been moved.
         double x[4][3];
         for (int a = 0; a < 4; ++a) {
-            const Node* node = nodes[static_cast<size_t>(a)];
-            x[a][0] = node->get_X();
-            x[a][1] = node->get_Y();
-            x[a][2] = node->get_Z();
-            Vector update;
-            if (node->get_Node_Vector(0, update) && update.size() >= 3)
-                for (int k = 0; k < 3; ++k) x[a][k] += update(k);
+            updated_Position(nodes[static_cast<size_t>(a)], x[a]);
             for (int k = 0; k < 3; ++k) centre(k) += 0.25 * x[a][k];
         }
         double e[3][3];
@@ -480,19 +473,7 @@ void ElementSolidTetra1<N>::calc_Geo_Lin_Stiff(Matrix& K) {
         double V = 0.0;
         BMatK<4> B;
         comp_kinematics_tetra4(V, false, B);
-        double DB[6][ND];
-        for (int i = 0; i < 6; ++i)
-            for (int c = 0; c < ND; ++c) {
-                double sum = 0.0;
-                for (int k = 0; k < 6; ++k) sum += D(i, k) * B(k, c);
-                DB[i][c] = sum * V;
-            }
-        for (int a = 0; a < ND; ++a)
-            for (int c = 0; c < ND; ++c) {
-                double sum = 0.0;
-                for (int k = 0; k < 6; ++k) sum += B(k, a) * DB[k][c];
-                K(a, c) = sum;
-            }
+        add_BtDB<ND>(&K.data()[0], B, D, V);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "fem_kernel/bound_con/ElementLoadGeneralBasis.h"
 #include "fem_kernel/material/MaterialBasis.h"
+#include "fem_kernel/node/Node.h"
 #include "output/LogSinks.h"
 
 ElementBasis::Vector solid_Displacements(ElementBasis& element, int nd, const std::string& where) {
@@ -36,6 +37,15 @@ void collect_Solid_Eval_Pts(MaterialBasis* material, int n, const char* element_
 EvalPtBasis* solid_Eval_Pt(const std::vector<EvalPtBasis*>& points, bool flag, int p) {
     if (flag && p >= 0 && static_cast<size_t>(p) < points.size()) return points[static_cast<size_t>(p)];
     return points.empty() ? nullptr : points[0];
+}
+
+void updated_Position(const Node* node, double (&X)[3]) {
+    X[0] = node->get_X();
+    X[1] = node->get_Y();
+    X[2] = node->get_Z();
+    ElementBasis::Vector update;
+    if (node->get_Node_Vector(0, update) && update.size() >= 3)
+        for (int k = 0; k < 3; ++k) X[k] += update(k);
 }
 
 void solid_Dead_Load(ElementLoadBasis* load, int id, const char* where, ElementBasis::Vector3& direction,

@@ -32,6 +32,10 @@ void collect_Solid_Eval_Pts(MaterialBasis* material, int n, const char* element_
 // none per point).
 EvalPtBasis* solid_Eval_Pt(const std::vector<EvalPtBasis*>& points, bool flag, int p);
 
+// The node's position updated by its displacement (node vector 0) where it
+// has three entries.
+void updated_Position(const Node* node, double (&X)[3]);
+
 // Direction and value of a dead load; any other load ends the run
 // ("Error in <where>:", "Element <id>: the load is no dead load. Exit!").
 void solid_Dead_Load(ElementLoadBasis* load, int id, const char* where, ElementBasis::Vector3& direction,
@@ -42,8 +46,8 @@ void solid_Dead_Load(ElementLoadBasis* load, int id, const char* where, ElementB
 // Green-Lagrange variation with G (9 x 3K) and F where given. G is cleared
 // where given; too few displacements end the run under where().
 template <int K, class BMat, class GMat, class Mat3, class Where>
-void solid_Strain_Operator(ElementBasis& element, const double (&g)[K][3], bool nonlinear, BMat& B, GMat* G,
-                           Mat3* F, Where where) {
+void solid_Strain_Operator(ElementBasis& element, const double (&g)[K][3], bool nonlinear, BMat& B, GMat* G, Mat3* F,
+                           Where where) {
     constexpr int nd = 3 * K;
     for (int i = 0; i < 6; ++i)
         for (int c = 0; c < nd; ++c) B(i, c) = 0.0;
