@@ -411,8 +411,8 @@ typename ElementSolidHexa1<N, M>::EasH ElementSolidHexa1<N, M>::invert_matrix_ea
 // ---------------------------------------------------------------- shared steps
 
 template <int N, int M>
-void ElementSolidHexa1<N, M>::rule(Matrix& points, Vector& weights, int& n) {
-    get_IntRule(10, 0)->get_Points_And_Weights(points, weights, n);
+SolidRule ElementSolidHexa1<N, M>::rule() {
+    return SolidRule(get_IntRule(10, 0));
 }
 
 template <int N, int M>
@@ -456,10 +456,7 @@ void ElementSolidHexa1<N, M>::calc_Geo_Lin_Stiff(Matrix& K) {
         detJ0 = det_3x3(J0);
     }
 
-    Matrix points;
-    Vector weights;
-    int n = 0;
-    rule(points, weights, n);
+    const auto& [points, weights, n] = rule();
 
     if (material->is_Nonlinear()) OLVEX_FAIL_LINES("The selected material is not suitable for a linear analysis.");
     Mat6 D;
@@ -552,10 +549,7 @@ void ElementSolidHexa1<N, M>::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
     // Gathered first: a node without displacement results ends the run here.
     const Vector d = get_Own_Dof_Results(1);
 
-    Matrix points;
-    Vector weights;
-    int n = 0;
-    rule(points, weights, n);
+    const auto& [points, weights, n] = rule();
     const bool nonlinear = material->is_Nonlinear();
     Mat6 D0 = ublas::zero_matrix<double>(6, 6);
     if (!nonlinear) material_Tangent(D0);
@@ -717,10 +711,7 @@ void ElementSolidHexa1<N, M>::comp_Nln_Stiff_Displ_Derivs(Matrix& K, Vector& u, 
 
 template <int N, int M>
 double ElementSolidHexa1<N, M>::comp_Volume_Ref() {
-    Matrix points;
-    Vector weights;
-    int n = 0;
-    rule(points, weights, n);
+    const auto& [points, weights, n] = rule();
     DerivMat dN;
     Mat3 Jinv;
     double V = 0.0;
@@ -746,10 +737,7 @@ void ElementSolidHexa1<N, M>::comp_mass_matrix(Matrix& Mm, bool lumped) {
     for (int i = 0; i < ND; ++i)
         for (int j = 0; j < ND; ++j) Mm(i, j) = 0.0;
     const double rho = material->get_Eng_Constant("Rho");
-    Matrix points;
-    Vector weights;
-    int n = 0;
-    rule(points, weights, n);
+    const auto& [points, weights, n] = rule();
     DerivMat dN;
     Mat3 Jinv;
     ShapeVec Nv;
@@ -784,10 +772,7 @@ void ElementSolidHexa1<N, M>::calc_Load_Dead(ElementLoadBasis* load, Vector& F) 
     solid_Dead_Load(load, ID, "ElementSolidHexa1::calc_Load_Dead", d, q);
     const double rho = material->get_Eng_Constant("Rho");
     const double b[3] = {rho * q * d(0), rho * q * d(1), rho * q * d(2)};
-    Matrix points;
-    Vector weights;
-    int n = 0;
-    rule(points, weights, n);
+    const auto& [points, weights, n] = rule();
     DerivMat dN;
     Mat3 Jinv;
     ShapeVec Nv;
@@ -831,10 +816,7 @@ void ElementSolidHexa1<N, M>::calc_Load_Temperature(ElementLoadBasis* load, Vect
     const double factor = load->get_Activation_Factor();
     double T[N];
     nodal_Temperatures(nodes, T);
-    Matrix points;
-    Vector weights;
-    int n = 0;
-    rule(points, weights, n);
+    const auto& [points, weights, n] = rule();
     const bool nonlinear = material->is_Nonlinear();
     Mat6 D = ublas::zero_matrix<double>(6, 6);
     if (!nonlinear) material_Tangent(D);
@@ -1144,10 +1126,11 @@ void ElementSolidHexa1<N, M>::comp_Stress(Matrix& S, std::vector<int>& codes) {
     const Vector u = solid_Displacements(*this, ND, "ElementSolidHexa1::comp_Stress");
     bool green_lagrange = true;
     property->get_Update_Flag(green_lagrange);
-    Matrix points;
-    Vector weights;
-    int n = 0;
-    rule(points, weights, n);
+    // Named members, not bindings: the condensation below captures them.
+    const SolidRule rule_points = rule();
+    const Matrix& points = rule_points.points;
+    const Vector& weights = rule_points.weights;
+    const int n = rule_points.n;
     S.resize(static_cast<size_t>(n), 10, false);
     set_stress_codes(codes);
 

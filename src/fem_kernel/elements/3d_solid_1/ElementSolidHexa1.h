@@ -10,6 +10,7 @@
 #include <vector>
 
 class PropertySolidHexa1;
+struct SolidRule;
 
 // Isoparametric hexahedron of three-dimensional elasticity with N = 8, 20 or
 // 27 nodes and three displacement DOFs per node (element DOF 3a + k: node a,
@@ -248,7 +249,7 @@ protected:
     void B_operator_K(const Mat3& Jinv, const DerivK<K>& dN, bool nonlinear, BMatK<K>& B, GMatK<K>* G, Mat3* F);
 
     // Rule points (one row each), weights and count.
-    void rule(Matrix& points, Vector& weights, int& n);
+    SolidRule rule();
     // J^-1 and det J at the point; with check, det J <= 0 ends the run
     // naming the element and the operation.
     double geometry_At(double r, double s, double t, DerivMat& dN, Mat3& Jinv, bool check, const char* operation);

@@ -305,8 +305,8 @@ double ElementSolidTetra1<N>::point_Geometry(const Vec4& L, DerivK<N>& dN, Mat43
 }
 
 template <int N>
-void ElementSolidTetra1<N>::rule(Matrix& points, Vector& weights, int& n) {
-    get_IntRule(15, 0)->get_Points_And_Weights(points, weights, n);
+SolidRule ElementSolidTetra1<N>::rule() {
+    return SolidRule(get_IntRule(15, 0));
 }
 
 template <int N>
@@ -349,10 +349,7 @@ void ElementSolidTetra1<N>::set_master_nodes() {
 
 template <int N>
 void ElementSolidTetra1<N>::lin_Stiff_Rule(Matrix& K, const Mat6& D) {
-    Matrix points;
-    Vector weights;
-    int n = 0;
-    rule(points, weights, n);
+    const auto& [points, weights, n] = rule();
     DerivK<N> dN;
     Mat43 P;
     BMat B;
@@ -368,10 +365,7 @@ void ElementSolidTetra1<N>::lin_Stiff_Rule(Matrix& K, const Mat6& D) {
 template <int N>
 void ElementSolidTetra1<N>::nln_Stiff_Rule(Matrix& K, Vector& F_int, bool nonlinear, const Mat6& D0) {
     using Solid = tetra_detail::Solid;
-    Matrix points;
-    Vector weights;
-    int n = 0;
-    rule(points, weights, n);
+    const auto& [points, weights, n] = rule();
     DerivK<N> dN;
     Mat43 P;
     BMat B;
@@ -395,10 +389,7 @@ void ElementSolidTetra1<N>::nln_Stiff_Rule(Matrix& K, Vector& F_int, bool nonlin
 template <int N>
 void ElementSolidTetra1<N>::mass_Rule(Matrix& Mm, bool lumped) {
     const double rho = material->get_Eng_Constant("Rho");
-    Matrix points;
-    Vector weights;
-    int n = 0;
-    rule(points, weights, n);
+    const auto& [points, weights, n] = rule();
     DerivK<N> dN;
     Mat43 P;
     double Nv[N];
@@ -422,10 +413,7 @@ void ElementSolidTetra1<N>::compute_center_of_gravity_volume(Vector3& centre, do
     volume = 0.0;
     if constexpr (N == 10) {
         // Integrated over the reference geometry.
-        Matrix points;
-        Vector weights;
-        int n = 0;
-        rule(points, weights, n);
+        const auto& [points, weights, n] = rule();
         DerivK<N> dN;
         Mat43 P;
         for (int p = 0; p < n; ++p) {
@@ -554,10 +542,7 @@ void ElementSolidTetra1<N>::material_Response(const Vec6& E, int p, bool nonline
 template <int N>
 double ElementSolidTetra1<N>::comp_Volume_Ref() {
     if constexpr (N == 10) {
-        Matrix points;
-        Vector weights;
-        int n = 0;
-        rule(points, weights, n);
+        const auto& [points, weights, n] = rule();
         DerivK<N> dN;
         Mat43 P;
         double V = 0.0;
@@ -612,10 +597,7 @@ void ElementSolidTetra1<N>::calc_Load_Dead(ElementLoadBasis* load, Vector& F) {
     solid_Dead_Load(load, ID, "ElementSolidTetra1::calc_Load_Dead", d, q);
     const double rho = material->get_Eng_Constant("Rho");
     if constexpr (N == 10) {
-        Matrix points;
-        Vector weights;
-        int n = 0;
-        rule(points, weights, n);
+        const auto& [points, weights, n] = rule();
         DerivK<N> dN;
         Mat43 P;
         double Nv[N];
@@ -652,10 +634,7 @@ void ElementSolidTetra1<N>::calc_Load_Temperature(ElementLoadBasis* load, Vector
     const double factor = load->get_Activation_Factor();
     double T[N];
     tetra_detail::Solid::nodal_Temperatures(nodes, T);
-    Matrix points;
-    Vector weights;
-    int n = 0;
-    rule(points, weights, n);
+    const auto& [points, weights, n] = rule();
     const bool nonlinear = material->is_Nonlinear();
     Mat6 D = ublas::zero_matrix<double>(6, 6);
     if (!nonlinear) material_Tangent(D, "calc_Load_Temperature");
@@ -727,10 +706,7 @@ void ElementSolidTetra1<N>::comp_Stress(Matrix& S, std::vector<int>& codes) {
     using Solid = tetra_detail::Solid;
     bool green_lagrange = true;
     property->get_Update_Flag(green_lagrange);
-    Matrix points;
-    Vector weights;
-    int n = 0;
-    rule(points, weights, n);
+    const auto& [points, weights, n] = rule();
     S.resize(static_cast<size_t>(n), 10, false);
     Solid::set_stress_codes(codes);
     if constexpr (N == 4) checked_Volume("comp_Stress");

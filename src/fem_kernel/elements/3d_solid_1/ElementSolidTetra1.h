@@ -9,6 +9,7 @@
 #include <vector>
 
 class PropertySolidTetra1;
+struct SolidRule;
 
 // Tetrahedron of three-dimensional elasticity with N = 4 (linear) or 10
 // (quadratic) nodes and three displacement DOFs per node (element DOF
@@ -181,7 +182,7 @@ protected:
     // dN/dL and P = dL/dx at L; returns det J (six times the volume share).
     // With check, det J <= 0 ends the run naming the element.
     double point_Geometry(const Vec4& L, DerivK<N>& dN, Mat43& P, bool check, const char* operation) const;
-    void rule(Matrix& points, Vector& weights, int& n);
+    SolidRule rule();
     static Vec4 rule_Point(const Matrix& points, int p);
     // The kernels that integrate over the rule (the ten-node element).
     void lin_Stiff_Rule(Matrix& K, const Mat6& D);

@@ -3,7 +3,10 @@
 #include "fem_kernel/bound_con/ElementLoadGeneralBasis.h"
 #include "fem_kernel/material/MaterialBasis.h"
 #include "fem_kernel/node/Node.h"
+#include "math/integration/NumIntRule.h"
 #include "output/LogSinks.h"
+
+SolidRule::SolidRule(NumIntRule* rule) { rule->get_Points_And_Weights(points, weights, n); }
 
 ElementBasis::Vector solid_Displacements(ElementBasis& element, int nd, const std::string& where) {
     ElementBasis::Vector u = element.get_Own_Dof_Results(1);

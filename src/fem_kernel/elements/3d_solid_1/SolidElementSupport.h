@@ -15,6 +15,15 @@
 class ElementLoadBasis;
 class EvalPtBasis;
 class MaterialBasis;
+class NumIntRule;
+
+// The points (one row each), weights and count of an integration rule.
+struct SolidRule {
+    explicit SolidRule(NumIntRule* rule);
+    ElementBasis::Matrix points;
+    ElementBasis::Vector weights;
+    int n = 0;
+};
 
 // The element's displacements (result key 1); fewer than nd values end the
 // run with the lines of displacement_Shortage.
