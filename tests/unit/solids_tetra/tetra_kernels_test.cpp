@@ -4,6 +4,7 @@
 #include "unit/solids_tetra/TetraFixtures.h"
 
 #include "fem_kernel/bound_con/ElementLoadGeneralDead.h"
+#include "fem_kernel/bound_con/ElementLoadGeneralTemperature.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,28 @@ TEST(TetraKernels, VolumeAndTheMirroredElement) {
     OLVEX_EXPECT_FATAL(mirrored->comp_Stress(K, codes), "comp_Stress:.*" + message);
     ElementLoadGeneralDead dead(1, nullptr, {}, {0.0, 0.0, -1.0}, 1.0);
     OLVEX_EXPECT_FATAL(mirrored->calc_Load_Dead(&dead, f), "calc_Load_Dead:.*" + message);
+}
+
+// Hexahedra and tetrahedra take the direction and value of a dead load the
+// same way; any other load ends the run under the element's own heading.
+// (The temperature load is made inside the dying child: it counts itself.)
+TEST(TetraKernels, SolidsRefuseALoadThatIsNoDeadLoadNamingTheElement) {
+    Model model;
+    Tet4* tetra = model.tetra(reference_Corners());
+    auto* hexa = model.hexa<8, 1>([](const Point& xi) { return solids_test::cube_Map(xi, 1.0); });
+    Vector f;
+    OLVEX_EXPECT_FATAL(
+        {
+            ElementLoadGeneralTemperature temperature(1, {}, nullptr);
+            tetra->calc_Load_Dead(&temperature, f);
+        },
+        "Error in ElementSolidTetra1::calc_Load_Dead:\n.*Element 1: the load is no dead load. Exit!");
+    OLVEX_EXPECT_FATAL(
+        {
+            ElementLoadGeneralTemperature temperature(1, {}, nullptr);
+            hexa->calc_Load_Dead(&temperature, f);
+        },
+        "Error in ElementSolidHexa1::calc_Load_Dead:\n.*Element 2: the load is no dead load. Exit!");
 }
 
 TEST(TetraKernels, VolumeCoordinatesOfTheNodes) {
