@@ -19,12 +19,12 @@ CompCase::CompCase(int id, std::vector<ElementLoadBasis*> element_loads,
       dirichlet_Blocks(std::move(dirichlet_blocks)) {
     if (element_Load_Factors.size() != element_Loads.size() ||
         node_Load_Factors.size() != node_Loads.size()) {
-        rError("Error in CompCase::CompCase:");
-        rError("Load case %d: %d element loads with %d factors, %d node loads with %d factors; "
-               "every load needs one factor.",
-               ID, static_cast<int>(element_Loads.size()), static_cast<int>(element_Load_Factors.size()),
-               static_cast<int>(node_Loads.size()), static_cast<int>(node_Load_Factors.size()));
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            "Error in CompCase::CompCase:",
+            olvex_log::format("Load case %d: %d element loads with %d factors, %d node loads with %d factors; "
+                              "every load needs one factor.",
+                              ID, static_cast<int>(element_Loads.size()), static_cast<int>(element_Load_Factors.size()),
+                              static_cast<int>(node_Loads.size()), static_cast<int>(node_Load_Factors.size())));
     }
 }
 

@@ -19,13 +19,12 @@ ElementLoadGeneralDirected::ElementLoadGeneralDirected(int id, LoadCurveBasis* c
     double length = 0.0;
     if (dir.size() == 3) length = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
     if (dir.size() != 3 || !(length > 0.0) || !std::isfinite(length)) {
-        rError("Error in %s:", caller);
-        if (dir.size() != 3)
-            rError("Element load %d needs a direction of 3 components, %d given! Exit!", id,
-                   static_cast<int>(dir.size()));
-        else
-            rError("The direction of element load %d has length zero! Exit!", id);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::format("Error in %s:", caller),
+                         dir.size() != 3
+                             ? olvex_log::format("Element load %d needs a direction of 3 components, "
+                                                 "%d given! Exit!",
+                                                 id, static_cast<int>(dir.size()))
+                             : olvex_log::format("The direction of element load %d has length zero! Exit!", id));
     }
     for (int i = 0; i < 3; ++i) direction(i) = dir[static_cast<size_t>(i)] / length;
 }

@@ -161,9 +161,9 @@ ElementLoadGeneralTemperature::~ElementLoadGeneralTemperature() {}
 
 void ElementLoadGeneralTemperature::add_Node(Node* node, int layer) {
     if (layer < 0) {
-        rError("Error in ElementLoadGeneralTemperature::add_Node:");
-        rError("Layer %d of node %d of temperature load %d is not valid! Exit!", layer, node->get_ID(), ID);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in ElementLoadGeneralTemperature::add_Node:",
+                         olvex_log::format("Layer %d of node %d of temperature load %d is not valid! Exit!", layer,
+                                           node->get_ID(), ID));
     }
     if (static_cast<size_t>(layer) >= layers.size()) layers.resize(static_cast<size_t>(layer) + 1);
     layers[static_cast<size_t>(layer)].push_back(node);
@@ -214,12 +214,12 @@ void ElementLoadGeneralTemperature::assemble_my_element_vec() {
             if (nearest < 0 || !layer_has_value[j][static_cast<size_t>(nearest)]) continue;
             const Vector& T = layer_values[j][static_cast<size_t>(nearest)];
             if (started && T.size() != R.size()) {
-                rError("Error in ElementLoadGeneralTemperature::assemble_my_element_vec:");
-                rError("Temperature load %d: node %d has %d layer temperatures, another layer node %d.", ID,
-                       layers[j][static_cast<size_t>(nearest)]->get_ID(), static_cast<int>(T.size()),
-                       static_cast<int>(R.size()));
-                rError("All nodes with given temperatures must give the same number of layers! Exit!");
-                olvex_Fatal_Exit();
+                OLVEX_FAIL_LINES(
+                    "Error in ElementLoadGeneralTemperature::assemble_my_element_vec:",
+                    olvex_log::format("Temperature load %d: node %d has %d layer temperatures, another layer node %d.",
+                                      ID, layers[j][static_cast<size_t>(nearest)]->get_ID(), static_cast<int>(T.size()),
+                                      static_cast<int>(R.size())),
+                    "All nodes with given temperatures must give the same number of layers! Exit!");
             }
             if (d <= 1e-9) {
                 // A coinciding layer node decides alone.
@@ -237,10 +237,10 @@ void ElementLoadGeneralTemperature::assemble_my_element_vec() {
             S += 1.0 / d;
         }
         if (!started || !(S > 0.0)) {
-            rError("Error in ElementLoadGeneralTemperature::assemble_my_element_vec:");
-            rError("Temperature load %d: no layer gives a temperature for node %d.", ID, node->get_ID());
-            rError("Every layer needs nodes with given temperatures! Exit!");
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES(
+                "Error in ElementLoadGeneralTemperature::assemble_my_element_vec:",
+                olvex_log::format("Temperature load %d: no layer gives a temperature for node %d.", ID, node->get_ID()),
+                "Every layer needs nodes with given temperatures! Exit!");
         }
         results[p] = R / S;
     }

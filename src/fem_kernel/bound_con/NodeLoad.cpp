@@ -19,38 +19,34 @@ NodeLoad::NodeLoad(int id, std::string type_, std::vector<Node*> nodes_,
       _values_vec(std::move(values)),
       load_Curve(load_curve) {
     if (type != "FORCE" && type != "MOMENT") {
-        rError("Error in NodeLoad::NodeLoad:");
-        rError("Unknown node load type: %c.", type.empty() ? ' ' : type[0]);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in NodeLoad::NodeLoad:",
+                         olvex_log::format("Unknown node load type: %c.", type.empty() ? ' ' : type[0]));
     }
     if (directions.size() != nodes.size() || _values_vec.size() != nodes.size()) {
-        rError("Error in NodeLoad::NodeLoad:");
-        rError("Node load %d has %d nodes, %d directions and %d values; one of each per node is "
-               "needed.",
-               ID, static_cast<int>(nodes.size()), static_cast<int>(directions.size()),
-               static_cast<int>(_values_vec.size()));
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            "Error in NodeLoad::NodeLoad:",
+            olvex_log::format("Node load %d has %d nodes, %d directions and %d values; one of each per node is "
+                              "needed.",
+                              ID, static_cast<int>(nodes.size()), static_cast<int>(directions.size()),
+                              static_cast<int>(_values_vec.size())));
     }
     if (load_Curve == nullptr) {
-        rError("Error in NodeLoad::NodeLoad:");
-        rError("Node load %d has no load curve.", ID);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in NodeLoad::NodeLoad:", olvex_log::format("Node load %d has no load curve.", ID));
     }
     for (std::size_t i = 0; i < directions.size(); ++i) {
         std::vector<double>& d = directions[i];
         if (d.size() < 3) {
-            rError("Error in NodeLoad::NodeLoad:");
-            rError("Node load %d: the direction at node %d has fewer than three components.", ID,
-                   nodes[i] != nullptr ? nodes[i]->get_ID() : 0);
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES(
+                "Error in NodeLoad::NodeLoad:",
+                olvex_log::format("Node load %d: the direction at node %d has fewer than three components.", ID,
+                                  nodes[i] != nullptr ? nodes[i]->get_ID() : 0));
         }
         const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
         if (!(length > 0.0) || !std::isfinite(length)) {
-            rError("Error in NodeLoad::NodeLoad:");
-            rError("Node load %d: the direction at node %d has length zero and cannot be "
-                   "normalised.",
-                   ID, nodes[i] != nullptr ? nodes[i]->get_ID() : 0);
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES("Error in NodeLoad::NodeLoad:",
+                             olvex_log::format("Node load %d: the direction at node %d has length zero and cannot be "
+                                               "normalised.",
+                                               ID, nodes[i] != nullptr ? nodes[i]->get_ID() : 0));
         }
         d[0] /= length;
         d[1] /= length;
@@ -61,10 +57,9 @@ NodeLoad::NodeLoad(int id, std::string type_, std::vector<Node*> nodes_,
 void NodeLoad::add_At_Equation(GlobalVectorBasis* v, int e, double value) const {
     if (e < 1) return;  // not numbered: the DOF takes no part in the system
     if (e > v->get_Size()) {
-        rError("Error in NodeLoad::calc_And_Ass_Your_Load:");
-        rError("Node load %d: equation number %d lies outside the load vector of size %d.", ID, e,
-               v->get_Size());
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in NodeLoad::calc_And_Ass_Your_Load:",
+                         olvex_log::format("Node load %d: equation number %d lies outside the load vector of size %d.",
+                                           ID, e, v->get_Size()));
     }
     v->add_Value_At(e - 1, value);
 }
@@ -75,10 +70,7 @@ void NodeLoad::calc_And_Ass_Your_Load(GlobalVectorBasis* v) {
     std::vector<int> eqns;
     std::vector<double> weights;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
-        if (type != "FORCE") {
-            rError("this is obsolete and must be adapted to dof_type!");
-            olvex_Fatal_Exit();
-        }
+        if (type != "FORCE") OLVEX_FAIL_LINES("this is obsolete and must be adapted to dof_type!");
         for (int k = 0; k < 3; ++k) {
             nodes[i]->get_Eqn_Nr_And_Weight(disp_types[k], eqns, weights);
             for (std::size_t p = 0; p < eqns.size(); ++p)

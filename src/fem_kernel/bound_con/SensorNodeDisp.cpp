@@ -9,10 +9,10 @@ int SensorBasis::next_ID = 0;
 
 SensorNodeDisp::SensorNodeDisp(Node* sensed_node, const std::vector<double>& dir) : node(sensed_node) {
     if (dir.size() < 3) {
-        rError("Error in SensorNodeDisp::SensorNodeDisp:");
-        rError("The direction of the sensor at node %d needs three components, %d given. Exit!",
-               node ? node->get_ID() : 0, static_cast<int>(dir.size()));
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            "Error in SensorNodeDisp::SensorNodeDisp:",
+            olvex_log::format("The direction of the sensor at node %d needs three components, %d given. Exit!",
+                              node ? node->get_ID() : 0, static_cast<int>(dir.size())));
     }
     direction = {dir[0], dir[1], dir[2]};
 }

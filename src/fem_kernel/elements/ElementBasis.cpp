@@ -28,12 +28,6 @@ ElementBasis::Vector3 unit_Z() {
     return v;
 }
 
-[[noreturn]] void exit_With(const char* line1, const char* line2 = nullptr) {
-    rError("%s", line1);
-    if (line2) rError("%s", line2);
-    olvex_Fatal_Exit();
-}
-
 void remove_All(std::vector<ElementLoadBasis*>& list, ElementLoadBasis* load) {
     list.erase(std::remove(list.begin(), list.end(), load), list.end());
 }
@@ -62,11 +56,11 @@ ElementBasis::~ElementBasis() {
 // ---------------------------------------------------------------- base defaults
 
 void ElementBasis::calc_Geo_Lin_Stiff_Geo(Matrix&) {
-    exit_With("calc_Geo_Lin_Stiff_Geo not implemented for specific element type!", "Exit!");
+    OLVEX_FAIL_LINES("calc_Geo_Lin_Stiff_Geo not implemented for specific element type!", "Exit!");
 }
 
 void ElementBasis::calc_Geo_Nln_Stiff(Matrix&) {
-    exit_With("calc_Geo_Nln_Stiff_Geo not implemented for specific element type!", "Exit!");
+    OLVEX_FAIL_LINES("calc_Geo_Nln_Stiff_Geo not implemented for specific element type!", "Exit!");
 }
 
 void ElementBasis::calc_Complete_Load(Vector& load, bool& has_load) {
@@ -94,46 +88,46 @@ void ElementBasis::calc_Complete_Load(Vector& load, bool& has_load) {
     walk(loads_temperature, 3);
 }
 
-double ElementBasis::comp_Mass() { exit_With("ElementBasis::comp_Mass, Function not implemented yet! Exit!"); }
+double ElementBasis::comp_Mass() { OLVEX_FAIL_LINES("ElementBasis::comp_Mass, Function not implemented yet! Exit!"); }
 
 double ElementBasis::comp_Volume_Act() {
-    exit_With("ElementBasis::comp_Volume_Act, Function not implemented yet!", "Exit!");
+    OLVEX_FAIL_LINES("ElementBasis::comp_Volume_Act, Function not implemented yet!", "Exit!");
 }
 
 double ElementBasis::comp_Volume_Ref() {
-    exit_With("ElementBasis::comp_Volume_Ref, Function not implemented yet!", "Exit!");
+    OLVEX_FAIL_LINES("ElementBasis::comp_Volume_Ref, Function not implemented yet!", "Exit!");
 }
 
 double ElementBasis::comp_Dimension_Disc_Element(Node*) { return comp_Dimension_Disc_Element_Ref(); }
 
 double ElementBasis::comp_Dimension_Disc_Element_Ref() {
-    exit_With("ElementBasis::comp_Dimension_Disc_Element, Function not implemented yet!", "Exit!");
+    OLVEX_FAIL_LINES("ElementBasis::comp_Dimension_Disc_Element, Function not implemented yet!", "Exit!");
 }
 
 bool ElementBasis::comp_Moment_Load(const Vector3&, double, Node*, Vector3&) { return false; }
 
 void ElementBasis::comp_Stress_Displ_Deriv(int, Matrix&, double) {
-    exit_With("ElementBasis::comp_Stress_Displ_Deriv, Function not implemented yet!", "Exit!");
+    OLVEX_FAIL_LINES("ElementBasis::comp_Stress_Displ_Deriv, Function not implemented yet!", "Exit!");
 }
 
 void ElementBasis::comp_Nln_Stiff_Displ_Derivs(Matrix&, Vector&, Matrix&, Vector&, Matrix&, double) {
-    exit_With("ElementBasis::comp_Nln_Stiff_Displ_Deriv, Function not implemented yet!", "Exit!");
+    OLVEX_FAIL_LINES("ElementBasis::comp_Nln_Stiff_Displ_Deriv, Function not implemented yet!", "Exit!");
 }
 
 RegularizationBasis* ElementBasis::set_Regularization(int, const Matrix&) {
-    exit_With("ElementBasis::set_Regularization, Function not implemented yet!", "Exit!");
+    OLVEX_FAIL_LINES("ElementBasis::set_Regularization, Function not implemented yet!", "Exit!");
 }
 
 std::vector<double> ElementBasis::get_Surface_Node_Coords(Node*, double) {
-    exit_With("Function get_Surface_Node_Coords is not yet implemented for this element!");
+    OLVEX_FAIL_LINES("Function get_Surface_Node_Coords is not yet implemented for this element!");
 }
 
 std::vector<double> ElementBasis::get_Surface_Node_Coords_actual(Node*, double) {
-    exit_With("Function get_Surface_Node_Coords_actual is not yet implemented for this element!");
+    OLVEX_FAIL_LINES("Function get_Surface_Node_Coords_actual is not yet implemented for this element!");
 }
 
 void ElementBasis::get_Element_Results(Matrix&) {
-    exit_With("Function get_Element_Results is not yet implemented for this element!");
+    OLVEX_FAIL_LINES("Function get_Element_Results is not yet implemented for this element!");
 }
 
 ElementBasis::Vector3 ElementBasis::compute_center_of_nodes() {
@@ -150,24 +144,24 @@ ElementBasis::Vector3 ElementBasis::compute_center_of_nodes() {
 bool ElementBasis::compute_center_of_gravity_surface(Node*, std::vector<Node*>, Vector3& centre, double& area,
                                                      double& third) {
     if (nodes.size() != 3 && nodes.size() != 4)
-        exit_With("ElementBasis::compute_center_of_gravity_surface:",
-                  "Function is not yet defines for this kind of element.");
+        OLVEX_FAIL_LINES("ElementBasis::compute_center_of_gravity_surface:",
+                         "Function is not yet defines for this kind of element.");
     comp_ctr_gravity(nodes, centre, area, third, true);
     return true;
 }
 
 void ElementBasis::compute_center_of_gravity_volume(Vector3&, double&) {
-    exit_With("ElementBasis::compute_center_of_gravity_volume:", "Function not available");
+    OLVEX_FAIL_LINES("ElementBasis::compute_center_of_gravity_volume:", "Function not available");
 }
 
 ElementBasis::Matrix ElementBasis::comp_rigid_body_rotvecs_lin(double, int) {
-    exit_With("ElementBasis::comp_rigid_body_rotvecs_lin:", "Function not available");
+    OLVEX_FAIL_LINES("ElementBasis::comp_rigid_body_rotvecs_lin:", "Function not available");
 }
 
 void ElementBasis::get_Faces_for_Node(Node* node, std::vector<int>& face_numbers,
                                       std::vector<std::vector<int>>& faces) {
     if (std::find(nodes.begin(), nodes.end(), node) == nodes.end())
-        exit_With("ElementBasis::get_Faces_for_Node", "Node does not belong to this element.");
+        OLVEX_FAIL_LINES("ElementBasis::get_Faces_for_Node", "Node does not belong to this element.");
     std::vector<int> face = get_Node_IDs();
     std::sort(face.begin(), face.end());
     faces.assign(1, face);
@@ -177,17 +171,13 @@ void ElementBasis::get_Faces_for_Node(Node* node, std::vector<int>& face_numbers
 std::string ElementBasis::get_Lagrange_Type() { return "TOTAL"; }
 
 void ElementBasis::get_Deformation_Gradient(const std::vector<double>&, Matrix&) {
-    rError("Error in ElementBasis::get_Deformation_Gradient!");
-    rError("Element %i doesn't provide a deformation gradient! Exit!", ID);
-    rError(" ");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("Error in ElementBasis::get_Deformation_Gradient!",
+                     olvex_log::format("Element %i doesn't provide a deformation gradient! Exit!", ID), " ");
 }
 
 std::vector<double> ElementBasis::get_Local_Coords_of_EvalPt(EvalPtBasis*) {
-    rError("Error in ElementBasis::get_Local_Coords_of_EvalPt!");
-    rError("Element %i doesn't provide this function! Exit!", ID);
-    rError(" ");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("Error in ElementBasis::get_Local_Coords_of_EvalPt!",
+                     olvex_log::format("Element %i doesn't provide this function! Exit!", ID), " ");
 }
 
 void ElementBasis::get_Node_Normal() { rError("Function get_Node_Normal() is not yet defined for this element type!"); }
@@ -209,7 +199,7 @@ ElementBasis::Vector3 ElementBasis::get_Director_actual(Node*) {
 }
 
 void ElementBasis::comp_Stress(Matrix&, std::vector<int>&) {
-    exit_With("Function comp_Stress not yet defined for this special element!");
+    OLVEX_FAIL_LINES("Function comp_Stress not yet defined for this special element!");
 }
 
 void ElementBasis::get_Stress_Points(std::vector<std::vector<double>>& points) {
@@ -217,11 +207,11 @@ void ElementBasis::get_Stress_Points(std::vector<std::vector<double>>& points) {
 }
 
 void ElementBasis::calc_F_Internal(Vector&, const Vector&) {
-    exit_With("Function calc_F_Internal is not yet defined for this special element! Exit!");
+    OLVEX_FAIL_LINES("Function calc_F_Internal is not yet defined for this special element! Exit!");
 }
 
 void ElementBasis::calc_F_Internal(Vector&, Matrix&) {
-    exit_With("Function calc_F_Internal is not yet defined for this special element! Exit!");
+    OLVEX_FAIL_LINES("Function calc_F_Internal is not yet defined for this special element! Exit!");
 }
 
 int ElementBasis::get_Prop_ID() {
@@ -230,7 +220,7 @@ int ElementBasis::get_Prop_ID() {
 }
 
 NumIntRule* ElementBasis::get_IntRule(int, int) {
-    exit_With("Function get_IntRule() is not yet defined for this element type!");
+    OLVEX_FAIL_LINES("Function get_IntRule() is not yet defined for this element type!");
 }
 
 double ElementBasis::get_Thickness() {
@@ -296,10 +286,10 @@ void ElementBasis::assemble_Vec_Global(const Vector& fe, GlobalVectorBasis& F) {
             if (e < 1 || e > size) {
                 // A vector made before the equations were numbered (or for
                 // another system): refuse instead of writing past its end.
-                rError("Error in ElementBasis::assemble_Vec_Global:");
-                rError("Element %d: equation number %d lies outside the global vector of size %d.", ID, e,
-                       size);
-                olvex_Fatal_Exit();
+                OLVEX_FAIL_LINES(
+                    "Error in ElementBasis::assemble_Vec_Global:",
+                    olvex_log::format("Element %d: equation number %d lies outside the global vector of size %d.", ID,
+                                      e, size));
             }
             F.add_Value_At(e - 1, W[I][a] * fe(I));
         }
@@ -354,10 +344,10 @@ ElementBasis::Vector ElementBasis::get_Own_Dof_Results(int result_key) {
     for (size_t i = 0; i < nodes.size(); ++i) {
         Vector node_values;
         if (!nodes[i]->get_Dof_Results(result_key, dof_types, node_values)) {
-            rError("ElementBasis::get_Own_Dof_Results: requested result not available");
-            rError("at element %d, requesting result %d from Node %d", ID, result_key, nodes[i]->get_ID());
-            rError("Exit!");
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES("ElementBasis::get_Own_Dof_Results: requested result not available",
+                             olvex_log::format("at element %d, requesting result %d from Node %d", ID, result_key,
+                                               nodes[i]->get_ID()),
+                             "Exit!");
         }
         for (size_t j = 0; j < k; ++j) result(i * k + j) = node_values(j);
     }
@@ -393,10 +383,7 @@ void ElementBasis::get_Nodal_Support_Force(Node* node, const std::string& kind, 
         calc_Geo_Nln_Stiff(Kt, fi);
         sum_Element_Loads(fe);
     } else {
-        rError("Error in ElementBasis::get_Nodal_Support_Force:");
-        rError("Type of Analysis not known!!");
-        rError("Exit!!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in ElementBasis::get_Nodal_Support_Force:", "Type of Analysis not known!!", "Exit!!");
     }
     // The node's displacement entries, indexed by the element's own DOFs per
     // node (a plane element has two), keyed by their DOF type; entries beyond

@@ -20,11 +20,7 @@
 
 ElementBasis::Vector ElementBasis::gather_Node_Vectors(int key, size_t count, size_t components,
                                                        const char* failure_line) const {
-    if (count == 0 || nodes.size() < count) {
-        rError("%s", failure_line);
-        rError("Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (count == 0 || nodes.size() < count) OLVEX_FAIL_LINES(olvex_log::format("%s", failure_line), "Exit!");
     Vector result(components * count, 0.0);
     for (size_t a = 0; a < count; ++a) {
         Vector v;
@@ -48,9 +44,7 @@ void ElementBasis::assemble_Vec(const Vector& fe, Vector& target, const std::vec
         for (size_t a = 0; a < E[I].size(); ++a) {
             auto it = position.find(E[I][a]);
             if (it == position.end() || it->second >= target.size()) {
-                rError("ElementBasis::assemble_Vec");
-                rError("Equation number is not in map.");
-                olvex_Fatal_Exit();
+                OLVEX_FAIL_LINES("ElementBasis::assemble_Vec", "Equation number is not in map.");
             }
             target(it->second) += W[I][a] * fe(I);
         }
@@ -130,9 +124,9 @@ void ElementBasis::calc_And_Ass_Element_Loads(GlobalVectorBasis& F) {
 
 void ElementBasis::calc_And_Ass_Regularization(GlobalMatrixBasis& A, GlobalVectorBasis& F) {
     if (!regularization) {
-        rError("Error in ElementBasis::calc_And_Ass_Regularization:");
-        rError("Element %d has no regularization; set_Regularization must be called first.", ID);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            "Error in ElementBasis::calc_And_Ass_Regularization:",
+            olvex_log::format("Element %d has no regularization; set_Regularization must be called first.", ID));
     }
     regularization->calc_And_Ass_Regularization(A, F);
 }
@@ -195,13 +189,12 @@ double ElementBasis::comp_Mean_Edge_Length() {
             if (e.first >= static_cast<int>(nodes.size()) || e.second >= static_cast<int>(nodes.size()))
                 enough_nodes = false;
     if (!enough_nodes) {
-        rError("Error in ElementBasis::comp_Mean_Edge_Length");
-        if (edges == nullptr)
-            rError("Function not defined for this discretization type");
-        else
-            rError("Element %d has too few nodes for its discretization type %d", ID, discretization_type);
-        rError("Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in ElementBasis::comp_Mean_Edge_Length",
+                         edges == nullptr
+                             ? std::string("Function not defined for this discretization type")
+                             : olvex_log::format("Element %d has too few nodes for its discretization type %d", ID,
+                                                 discretization_type),
+                         "Exit!");
     }
     double sum = 0.0;
     for (const auto& e : *edges) sum += node_Distance(nodes[static_cast<size_t>(e.first)],
@@ -211,10 +204,8 @@ double ElementBasis::comp_Mean_Edge_Length() {
 
 void ElementBasis::set_Node_Vec(const std::vector<Node*>& new_nodes) {
     if (new_nodes.size() != nodes.size()) {
-        rError("Error in ElementBasis::set_Node_Vec");
-        rError("Old number of Nodes does not match to the new one!");
-        rError("Exit!!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in ElementBasis::set_Node_Vec", "Old number of Nodes does not match to the new one!",
+                         "Exit!!");
     }
     nodes = new_nodes;
 }

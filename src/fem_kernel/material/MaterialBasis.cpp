@@ -2,15 +2,7 @@
 
 #include "output/LogSinks.h"
 
-#include <initializer_list>
-
 namespace {
-
-// Logs each line as its own record on the error channel and ends the run.
-[[noreturn]] void fail_With(std::initializer_list<const char*> lines) {
-    for (const char* line : lines) rError("%s", line);
-    olvex_Fatal_Exit();
-}
 
 // Voigt index pairs (i, j) in three dimensions: 11, 22, 33, 23, 13, 12.
 const int kPair3D[6][2] = {{0, 0}, {1, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}};
@@ -41,18 +33,16 @@ bool tensor_Covers(const MaterialBasis::Tensor4& tensor, int n) {
     return true;
 }
 
-[[noreturn]] void fail_Tensor_Size(const char* where, int n) {
-    rError("Error in MaterialBasis::%s:", where);
-    rError("The elasticity tensor has to be at least %d x %d x %d x %d.", n, n, n, n);
-    rError(" ");
-    olvex_Fatal_Exit();
+// The lines that refuse an elasticity tensor smaller than n x n x n x n.
+olvex_log::Lines tensor_Size_Lines(const char* where, int n) {
+    return {olvex_log::format("Error in MaterialBasis::%s:", where),
+            olvex_log::format("The elasticity tensor has to be at least %d x %d x %d x %d.", n, n, n, n), " "};
 }
 
-[[noreturn]] void fail_Argument_Size(const char* where, const char* what) {
-    rError("Error in MaterialBasis::%s:", where);
-    rError("The size of the %s does not fit to the specified stress-strain-relation!", what);
-    rError(" ");
-    olvex_Fatal_Exit();
+// The lines that refuse an argument whose size does not fit the mode.
+olvex_log::Lines argument_Size_Lines(const char* where, const char* what) {
+    return {olvex_log::format("Error in MaterialBasis::%s:", where),
+            olvex_log::format("The size of the %s does not fit to the specified stress-strain-relation!", what), " "};
 }
 
 // Mode 4 in a conversion is no failure: a note on the debug channel.
@@ -61,13 +51,12 @@ void note_Mode_4() {
     rDebug(" ");
 }
 
-const std::initializer_list<const char*> kNotDefined = {
-    "Not defined yet - please update your material",
-    "Will be changed to a pure virutal funciton soon"};
+const olvex_log::Lines kNotDefined = {"Not defined yet - please update your material",
+                                      "Will be changed to a pure virutal funciton soon"};
 
-const std::initializer_list<const char*> kFormerInterface = {
-    "Newest Version: OLVEX Meeting 16/11/2009", "Please update your element routines",
-    "Will be changed to a pure virutal funciton soon"};
+const olvex_log::Lines kFormerInterface = {"Newest Version: OLVEX Meeting 16/11/2009",
+                                           "Please update your element routines",
+                                           "Will be changed to a pure virutal funciton soon"};
 
 }  // namespace
 
@@ -85,17 +74,17 @@ int MaterialBasis::voigt_Size(int matMode) {
     }
 }
 
-void MaterialBasis::fail_Unknown_Mode() {
-    fail_With({"The requested stress-strain-relation is not available.",
-               "It is either not implemented or makes no sense to use.", " "});
+olvex_log::Lines MaterialBasis::unknown_Mode_Lines() {
+    return {"The requested stress-strain-relation is not available.",
+            "It is either not implemented or makes no sense to use.", " "};
 }
 
-void MaterialBasis::fail_Mode_Not_Available() {
-    fail_With({"The requested Elasticity Tensor is not available yet.", " "});
+olvex_log::Lines MaterialBasis::mode_Not_Available_Lines() {
+    return {"The requested Elasticity Tensor is not available yet.", " "};
 }
 
-void MaterialBasis::fail_Strain_Size() {
-    fail_With({"Size of strain tensor does not fit to the specified stress-strain-relation!", " "});
+olvex_log::Lines MaterialBasis::strain_Size_Lines() {
+    return {"Size of strain tensor does not fit to the specified stress-strain-relation!", " "};
 }
 
 MaterialBasis::Matrix MaterialBasis::isotropic_Elastic_Matrix(int matMode, double e, double nu) {
@@ -138,15 +127,15 @@ double MaterialBasis::isotropic_Eng_Constant(const std::string& key, const char*
     if (key == "Nu") return nu;
     if (key == "Alpha_T") return alphaT;
     if (key == "Xsi") return xsi;
-    rError("%s has the following data:", material);
-    fail_With({"Rho, Alpha_T, Xsi", "get_Eng_Constant has been called with another string.", " "});
+    OLVEX_FAIL_LINES(olvex_log::format("%s has the following data:", material), "Rho, Alpha_T, Xsi",
+                     "get_Eng_Constant has been called with another string.", " ");
 }
 
 void MaterialBasis::check_Work_Pair(int workPair) {
     if (workPair == 0) return;
-    if (workPair == 1) fail_With({"EA_Cauchy: not implemented yet", " "});
-    fail_With({"The requested conjungated work pair is not available",
-               "It is either not implemented or makes no sense to use"});
+    if (workPair == 1) OLVEX_FAIL_LINES("EA_Cauchy: not implemented yet", " ");
+    OLVEX_FAIL_LINES("The requested conjungated work pair is not available",
+                     "It is either not implemented or makes no sense to use");
 }
 
 void MaterialBasis::calc_Tangent_Modulus_And_Stress(int workPair, Vector& strain, int matMode,
@@ -158,24 +147,18 @@ void MaterialBasis::calc_Tangent_Modulus_And_Stress(int workPair, Vector& strain
 }
 
 void MaterialBasis::calc_Tangent_Modulus(int, Vector&, int, EvalPtBasis*, ElementBasis*, Matrix&) {
-    fail_With(kNotDefined);
+    OLVEX_FAIL_LINES(kNotDefined);
 }
 
 void MaterialBasis::calc_Stress(int, Vector&, int, EvalPtBasis*, ElementBasis*, Vector&) {
-    fail_With(kNotDefined);
+    OLVEX_FAIL_LINES(kNotDefined);
 }
 
-void MaterialBasis::comp_Tangent_Modulus_Voigt(int, Vector&, int, Matrix&) {
-    fail_With(kFormerInterface);
-}
+void MaterialBasis::comp_Tangent_Modulus_Voigt(int, Vector&, int, Matrix&) { OLVEX_FAIL_LINES(kFormerInterface); }
 
-void MaterialBasis::comp_Tangent_Modulus_Voigt_light(int, int, Matrix&) {
-    fail_With(kFormerInterface);
-}
+void MaterialBasis::comp_Tangent_Modulus_Voigt_light(int, int, Matrix&) { OLVEX_FAIL_LINES(kFormerInterface); }
 
-void MaterialBasis::comp_Stress_Voigt(int, Vector&, int, Vector&) {
-    fail_With(kFormerInterface);
-}
+void MaterialBasis::comp_Stress_Voigt(int, Vector&, int, Vector&) { OLVEX_FAIL_LINES(kFormerInterface); }
 
 void MaterialBasis::calc_Tangent_Modulus_Tensor(int workPair, Vector& strain, int matMode,
                                                 EvalPtBasis* evalPt, ElementBasis* element,
@@ -192,24 +175,20 @@ void MaterialBasis::calc_Stress_Tensor(int workPair, Vector& strain, int matMode
     trans_PK2_Voigt2Tensor(matMode, voigt, stress);
 }
 
-void MaterialBasis::comp_Tangent_Modulus_Tensor(int, Vector&, int, Tensor4&) {
-    fail_With(kFormerInterface);
-}
+void MaterialBasis::comp_Tangent_Modulus_Tensor(int, Vector&, int, Tensor4&) { OLVEX_FAIL_LINES(kFormerInterface); }
 
-void MaterialBasis::comp_Stress_Tensor(int, Vector&, int, Matrix&) {
-    fail_With(kFormerInterface);
-}
+void MaterialBasis::comp_Stress_Tensor(int, Vector&, int, Matrix&) { OLVEX_FAIL_LINES(kFormerInterface); }
 
 EvalPtBasis* MaterialBasis::initialize_Eval_Pt(int, int, int, StoredVectors) {
-    fail_With({"Not defined yet - please update your material"});
+    OLVEX_FAIL_LINES("Not defined yet - please update your material");
 }
 
 EvalPtBasis* MaterialBasis::initialize_Eval_Pt(int, int, int) {
-    fail_With({"Not defined yet - please update your material"});
+    OLVEX_FAIL_LINES("Not defined yet - please update your material");
 }
 
 void MaterialBasis::trans_D_Tensor2Voigt(const Tensor4& tensor, Matrix6& voigt) {
-    if (!tensor_Covers(tensor, 3)) fail_Tensor_Size("trans_D_Tensor2Voigt", 3);
+    if (!tensor_Covers(tensor, 3)) OLVEX_FAIL_LINES(tensor_Size_Lines("trans_D_Tensor2Voigt", 3));
     for (int i = 0; i < 3; ++i)
         for (int j = i; j < 3; ++j)
             for (int k = 0; k < 3; ++k)
@@ -223,11 +202,11 @@ void MaterialBasis::trans_D_Voigt2Tensor(int matMode, const Matrix& voigt, Tenso
         return;
     }
     const int n = voigt_Size(matMode);
-    if (n == 0) fail_Unknown_Mode();
+    if (n == 0) OLVEX_FAIL_LINES(unknown_Mode_Lines());
     const int dim = (matMode == 0) ? 1 : (matMode == 3 ? 3 : 2);
-    if (!tensor_Covers(tensor, dim)) fail_Tensor_Size("trans_D_Voigt2Tensor", dim);
+    if (!tensor_Covers(tensor, dim)) OLVEX_FAIL_LINES(tensor_Size_Lines("trans_D_Voigt2Tensor", dim));
     if (voigt.size1() < static_cast<size_t>(n) || voigt.size2() < static_cast<size_t>(n))
-        fail_Argument_Size("trans_D_Voigt2Tensor", "tangent matrix");
+        OLVEX_FAIL_LINES(argument_Size_Lines("trans_D_Voigt2Tensor", "tangent matrix"));
 
     if (matMode == 0) {
         tensor[0][0][0][0] = voigt(0, 0);
@@ -254,10 +233,10 @@ void MaterialBasis::trans_PK2_Tensor2Voigt(int matMode, const Matrix& tensor, Ve
         return;
     }
     const int n = voigt_Size(matMode);
-    if (n == 0) fail_Unknown_Mode();
+    if (n == 0) OLVEX_FAIL_LINES(unknown_Mode_Lines());
     const size_t dim = (matMode == 0) ? 1 : (matMode == 3 ? 3 : 2);
     if (tensor.size1() < dim || tensor.size2() < dim)
-        fail_Argument_Size("trans_PK2_Tensor2Voigt", "stress tensor");
+        OLVEX_FAIL_LINES(argument_Size_Lines("trans_PK2_Tensor2Voigt", "stress tensor"));
 
     if (voigt.size() != static_cast<size_t>(n)) voigt.resize(n, false);
     if (matMode == 0) {
@@ -278,9 +257,9 @@ void MaterialBasis::trans_PK2_Voigt2Tensor(int matMode, const Vector& voigt, Mat
         return;
     }
     const int n = voigt_Size(matMode);
-    if (n == 0) fail_Unknown_Mode();
+    if (n == 0) OLVEX_FAIL_LINES(unknown_Mode_Lines());
     if (voigt.size() < static_cast<size_t>(n))
-        fail_Argument_Size("trans_PK2_Voigt2Tensor", "stress vector");
+        OLVEX_FAIL_LINES(argument_Size_Lines("trans_PK2_Voigt2Tensor", "stress vector"));
 
     const int dim = (matMode == 0) ? 1 : (matMode == 3 ? 3 : 2);
     tensor.resize(dim, dim, false);
@@ -293,15 +272,15 @@ void MaterialBasis::trans_PK2_Voigt2Tensor(int matMode, const Vector& voigt, Mat
 }
 
 double MaterialBasis::get_Eng_Constant(std::string) {
-    fail_With({"The requested material does not provid this information!!!"});
+    OLVEX_FAIL_LINES("The requested material does not provid this information!!!");
 }
 
 int MaterialBasis::get_Conjungate_Work_Pair() {
-    fail_With({"Function is not completely implemented yet!!!",
-               "But it will be changed to a pure virutal funciton soon"});
+    OLVEX_FAIL_LINES("Function is not completely implemented yet!!!",
+                     "But it will be changed to a pure virutal funciton soon");
 }
 
 std::string MaterialBasis::get_Mat_Type() {
-    fail_With({"This function is exclusively valid for the SHELL 8 element!!!!",
-               "other elements keep your hands off!!!"});
+    OLVEX_FAIL_LINES("This function is exclusively valid for the SHELL 8 element!!!!",
+                     "other elements keep your hands off!!!");
 }

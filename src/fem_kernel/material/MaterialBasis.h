@@ -23,6 +23,8 @@
 // (may be null for materials without per-point state) and the element that
 // asks (passed through only). The remaining arguments are outputs.
 
+#include "output/LogSinks.h"
+
 #include <boost/numeric/ublas/matrix.hpp>
 #include <boost/numeric/ublas/vector.hpp>
 
@@ -116,13 +118,13 @@ protected:
     // 0) and ends the run; does nothing for work pair 0.
     static void check_Work_Pair(int workPair);
 
-    // Failure lines shared by the materials; each ends the run.
+    // Failure lines shared by the materials, for OLVEX_FAIL_LINES.
     // A mode outside 0..4: "The requested stress-strain-relation is not available."
-    [[noreturn]] static void fail_Unknown_Mode();
+    static olvex_log::Lines unknown_Mode_Lines();
     // A mode the material does not provide: "The requested Elasticity Tensor is not available yet."
-    [[noreturn]] static void fail_Mode_Not_Available();
+    static olvex_log::Lines mode_Not_Available_Lines();
     // "Size of strain tensor does not fit to the specified stress-strain-relation!"
-    [[noreturn]] static void fail_Strain_Size();
+    static olvex_log::Lines strain_Size_Lines();
 
     // Hooke's law of an isotropic material (Young's modulus e, Poisson's ratio
     // nu) in the Voigt form of a mode, acting on engineering shear strains:

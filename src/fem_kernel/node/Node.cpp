@@ -89,9 +89,7 @@ Dof* Node::find_Dof(int dof_type) const {
 Dof* Node::get_Dof(int dof_type) {
     Dof* dof = find_Dof(dof_type);
     if (!dof) {
-        rError("Error in Node::get_Dof:");
-        rError("Wanted Dof is not existing at Node %d", ID);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in Node::get_Dof:", olvex_log::format("Wanted Dof is not existing at Node %d", ID));
     }
     return dof;
 }
@@ -126,10 +124,7 @@ void Node::extract_Dof_Results(GlobalVectorBasis& vec, const std::vector<int>& d
     out.resize(dof_types.size(), false);
     for (size_t i = 0; i < dof_types.size(); ++i) {
         Dof* dof = find_Dof(dof_types[i]);
-        if (!dof) {
-            rError("Wanted dof does not exist.");
-            olvex_Fatal_Exit();
-        }
+        if (!dof) OLVEX_FAIL_LINES("Wanted dof does not exist.");
         out(i) = dof->extract_Result(vec, key);
     }
 }
@@ -165,9 +160,8 @@ bool Node::get_Dof_Result(int key, int dof_type, double& out) {
 
 void Node::set_Result2Dofs(int key, const std::vector<int>& dof_types, const Vector& values) {
     if (dof_types.size() != values.size()) {
-        rError("Error in Node::set_Result2Dofs:");
-        rError("Number of dof types don't match to number of results! Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in Node::set_Result2Dofs:",
+                         "Number of dof types don't match to number of results! Exit!");
     }
     for (size_t i = 0; i < dof_types.size(); ++i) get_Dof(dof_types[i])->set_Own_Result(key, values(i));
 }
@@ -226,9 +220,7 @@ void Node::calc_Director_Act_Geo(Vector3& out) {
     for (ElementBasis* element : neighbour_elements) sum += element->get_Director_actual(this);
     const double length = norm3(sum);
     if (length <= DIRECTOR_EPS) {
-        rError("Error in Node::calc_Director_Act_Geo():");
-        rError("Nodal director not valid!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in Node::calc_Director_Act_Geo():", "Nodal director not valid!");
     }
     out = sum / length;
 }
@@ -359,9 +351,8 @@ void Node::remove_Neighbour_Elem(ElementBasis* element) {
 
 std::vector<ElementBasis*> Node::get_Neighbour_Elems(int rings) {
     if (rings <= 0) {
-        rError("Error in Node::get_Neighbour_Elems:");
-        rError("Trying to find neighbour elements in %d rings around the node", rings);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in Node::get_Neighbour_Elems:",
+                         olvex_log::format("Trying to find neighbour elements in %d rings around the node", rings));
     }
     if (rings == 1) return neighbour_elements;
     std::vector<ElementBasis*> set = neighbour_elements;
@@ -398,10 +389,9 @@ void Node::add_Node_Vector(int key, const Vector& v) {
         return;
     }
     if (it->second.size() != v.size()) {
-        rError("Error in Node::add_Node_Vector:");
-        rError("Node vector %d of Node %d has %d entries, the added vector %d. Exit!", key, ID,
-               static_cast<int>(it->second.size()), static_cast<int>(v.size()));
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in Node::add_Node_Vector:",
+                         olvex_log::format("Node vector %d of Node %d has %d entries, the added vector %d. Exit!", key,
+                                           ID, static_cast<int>(it->second.size()), static_cast<int>(v.size())));
     }
     it->second += v;
 }
@@ -419,22 +409,14 @@ bool Node::get_Node_Vector(int key, Vector& out) const {
 // ---------------------------------------------------------------- coupling
 
 void Node::set_master_nodes(const std::vector<Node*>& masters) {
-    if (coupling_role == 0) {
-        rError("Node::set_master_nodes");
-        rError("Node was previously declared to be a master.");
-        olvex_Fatal_Exit();
-    }
+    if (coupling_role == 0) OLVEX_FAIL_LINES("Node::set_master_nodes", "Node was previously declared to be a master.");
     coupling_role = 1;
     coupled_nodes = masters;
     for (Node* master : masters) master->add_slave_node(this);
 }
 
 void Node::add_slave_node(Node* slave) {
-    if (coupling_role == 1) {
-        rError("Node::add_slave_node");
-        rError("Node was previously declared to be a slave.");
-        olvex_Fatal_Exit();
-    }
+    if (coupling_role == 1) OLVEX_FAIL_LINES("Node::add_slave_node", "Node was previously declared to be a slave.");
     coupling_role = 0;
     if (std::find(coupled_nodes.begin(), coupled_nodes.end(), slave) == coupled_nodes.end())
         coupled_nodes.push_back(slave);

@@ -17,9 +17,7 @@ PropertyBasis::~PropertyBasis() {
 std::string PropertyBasis::get_IntRule_Type() { return "void"; }
 
 void PropertyBasis::get_updated_IntRule(std::vector<NumIntRule*>&, int, int) {
-    rError("Error in PropertyBasis::get_IntRule");
-    rError("Function for this type of Property not defined!");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("Error in PropertyBasis::get_IntRule", "Function for this type of Property not defined!");
 }
 
 std::vector<NumIntRule*> PropertyBasis::get_IntRules(int key) const {
@@ -35,10 +33,10 @@ bool PropertyBasis::has_IntRule(int key, int index) const {
 
 NumIntRule* PropertyBasis::get_IntRule(int key, int index) const {
     if (!has_IntRule(key, index)) {
-        rError("Error in PropertyBasis::get_IntRule:");
-        rError("Property %d holds no integration rule number %d for discretization key %d.", ID, index + 1, key);
-        rError("Check the integration type and the element kind of the property! Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in PropertyBasis::get_IntRule:",
+                         olvex_log::format("Property %d holds no integration rule number %d for discretization key %d.",
+                                           ID, index + 1, key),
+                         "Check the integration type and the element kind of the property! Exit!");
     }
     return IntRules.find(key)->second[static_cast<size_t>(index)];
 }
@@ -61,10 +59,11 @@ namespace property_checks {
 
 void check_Lagrange_Type(const std::string& lagrange, const char* caller, int id) {
     if (lagrange == "TOTAL" || lagrange == "UPDATED") return;
-    rError("Error in %s:", caller);
-    rError("LAGRANGE = '%s' of property %d is not valid; valid types are TOTAL and UPDATED.", lagrange.c_str(), id);
-    rError("Check input data! Exit!");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES(
+        olvex_log::format("Error in %s:", caller),
+        olvex_log::format("LAGRANGE = '%s' of property %d is not valid; valid types are TOTAL and UPDATED.",
+                          lagrange.c_str(), id),
+        "Check input data! Exit!");
 }
 
 }  // namespace property_checks

@@ -28,9 +28,9 @@ PropertyMembrane1::PropertyMembrane1(int id, double thickness_value, double s11,
       pattern(pattern_flag),
       fiber_directions(boost::numeric::ublas::zero_matrix<double>(3, 2)) {
     if (!is_3x2(ab)) {
-        rError("Error in PropertyMembrane1::PropertyMembrane1:");
-        rError("Size of prestress directions A and B of property %d don't match! Exit!", id);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            "Error in PropertyMembrane1::PropertyMembrane1:",
+            olvex_log::format("Size of prestress directions A and B of property %d don't match! Exit!", id));
     }
     property_checks::check_Lagrange_Type(lagrange, "PropertyMembrane1::PropertyMembrane1", id);
     set_Fiber_Directions(fibers);
@@ -40,9 +40,8 @@ PropertyMembrane1::PropertyMembrane1(int id, double thickness_value, double s11,
 
 void PropertyMembrane1::set_Fiber_Directions(const Matrix& directions) {
     if (!is_3x2(directions)) {
-        rError("Error in PropertyMembrane1::set_Fiber_Directions:");
-        rError("Size of new fiber directions don't match! Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in PropertyMembrane1::set_Fiber_Directions:",
+                         "Size of new fiber directions don't match! Exit!");
     }
     fiber_directions = directions;
 }

@@ -11,14 +11,14 @@ PropertyQuad1::PropertyQuad1(int id, const std::string& int_type, int eas_count,
     } else if (mode_text == "PSTRAIN") {
         mode = 2;
     } else {
-        rError("PropertyQuad1::PropertyQuad1, variable 'MODE' = %s not valid!", mode_text.c_str());
-        rError("Check input data! Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            olvex_log::format("PropertyQuad1::PropertyQuad1, variable 'MODE' = %s not valid!", mode_text.c_str()),
+            "Check input data! Exit!");
     }
     if (int_type != "FULL") {
-        rError("PropertyQuad1::PropertyQuad1, variable 'INT_TYPE_QUAD' = %s not valid!", int_type.c_str());
-        rError("Check input data! Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::format("PropertyQuad1::PropertyQuad1, variable 'INT_TYPE_QUAD' = %s not valid!",
+                                           int_type.c_str()),
+                         "Check input data! Exit!");
     }
     add_IntRule(6, new NumIntRule(2, {2, 2}));
 }

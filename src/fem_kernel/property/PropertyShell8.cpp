@@ -15,9 +15,9 @@ PropertyShell8::PropertyShell8(int id, bool has_thickness, double thickness_valu
       force(force_text),
       ans_type(ANS_NONE) {
     if (eas.size() != 5) {
-        rError("Error in PropertyShell8::PropertyShell8:");
-        rError("Property %d: EAS needs 5 parameter counts, %d given! Exit!", id, static_cast<int>(eas.size()));
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in PropertyShell8::PropertyShell8:",
+                         olvex_log::format("Property %d: EAS needs 5 parameter counts, %d given! Exit!", id,
+                                           static_cast<int>(eas.size())));
     }
     if (ans == "NONE") {
         ans_type = ANS_NONE;
@@ -28,19 +28,20 @@ PropertyShell8::PropertyShell8(int id, bool has_thickness, double thickness_valu
         rInfo("ANS=T is not working up to now!");
         rInfo("ANS is working with Q only...");
     } else if (ans == "T") {
-        rError("ANS=T is not working up to now! Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("ANS=T is not working up to now! Exit!");
     } else {
-        rError("Error in PropertyShell8::PropertyShell8:");
-        rError("ANS = '%s' of property %d is not valid; valid inputs are NONE, Q, TQ and QT.", ans.c_str(), id);
-        rError("Check input data! Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            "Error in PropertyShell8::PropertyShell8:",
+            olvex_log::format("ANS = '%s' of property %d is not valid; valid inputs are NONE, Q, TQ and QT.",
+                              ans.c_str(), id),
+            "Check input data! Exit!");
     }
     if (int_type != "FULL") {
-        rError("Error in PropertyShell8::PropertyShell8:");
-        rError("INT_TYPE_SHELL8 = '%s' of property %d is not valid; the valid type is FULL.", int_type.c_str(), id);
-        rError("Check input data! Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            "Error in PropertyShell8::PropertyShell8:",
+            olvex_log::format("INT_TYPE_SHELL8 = '%s' of property %d is not valid; the valid type is FULL.",
+                              int_type.c_str(), id),
+            "Check input data! Exit!");
     }
     add_IntRule(6, new NumIntRule(3, {2, 2, 2}));
     add_IntRule(3, new NumIntRule(4, {3, 1, 2}));
@@ -50,9 +51,7 @@ PropertyShell8::PropertyShell8(int id, bool has_thickness, double thickness_valu
 
 double PropertyShell8::get_thickness() const {
     if (!thickness_given) {
-        rError("Error in PropertyShell8::get_thickness");
-        rError("No thickness for this property defined!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in PropertyShell8::get_thickness", "No thickness for this property defined!");
     }
     return thickness;
 }

@@ -22,9 +22,7 @@ PropertyShell_NURBS_KL::PropertyShell_NURBS_KL(int id, bool has_thickness, doubl
         add_IntRule(kNurbsKey, new NumIntRule(0, {gauss_u}));
         add_IntRule(kNurbsKey, new NumIntRule(0, {gauss_v}));
     } else {
-        rError("Error in PropertyShell_NURBS_KL::Constructor");
-        rError("NumIntRule is not yet implemented!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in PropertyShell_NURBS_KL::Constructor", "NumIntRule is not yet implemented!");
     }
 }
 
@@ -44,9 +42,7 @@ void PropertyShell_NURBS_KL::get_updated_IntRule(std::vector<NumIntRule*>& rules
 
 double PropertyShell_NURBS_KL::get_Thickness() const {
     if (!thickness_given) {
-        rError("Error in PropertyShell_NURBS_KL::get_thickness");
-        rError("No thickness for this property defined!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in PropertyShell_NURBS_KL::get_thickness", "No thickness for this property defined!");
     }
     return thickness;
 }

@@ -8,11 +8,11 @@ PropertySolidHexa1::PropertySolidHexa1() : PropertyBasis(1), eas(0), number_of_n
 PropertySolidHexa1::PropertySolidHexa1(int id, const std::string& int_type, int eas_count, int nodes)
     : PropertyBasis(id), eas(eas_count), number_of_nodes(nodes), update_flag(true) {
     if (int_type != "FULL" && int_type != "REDUCED") {
-        rError("Error in PropertySolidHexa1::PropertySolidHexa1:");
-        rError("Integration type '%s' of property %d is not valid; valid types are FULL and REDUCED.",
-               int_type.c_str(), id);
-        rError("Check input data! Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            "Error in PropertySolidHexa1::PropertySolidHexa1:",
+            olvex_log::format("Integration type '%s' of property %d is not valid; valid types are FULL and REDUCED.",
+                              int_type.c_str(), id),
+            "Check input data! Exit!");
     }
     const bool full = (int_type == "FULL");
     if (nodes == 8) {

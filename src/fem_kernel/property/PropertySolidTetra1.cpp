@@ -8,11 +8,11 @@ PropertySolidTetra1::PropertySolidTetra1() : PropertyBasis(1), number_of_nodes(0
 PropertySolidTetra1::PropertySolidTetra1(int id, const std::string& int_type, int nodes)
     : PropertyBasis(id), number_of_nodes(nodes), update_flag(true) {
     if (int_type != "FULL" && int_type != "REDUCED") {
-        rError("Error in PropertySolidTetra1::PropertySolidTetra1:");
-        rError("Integration type '%s' of property %d is not valid; valid types are FULL and REDUCED.",
-               int_type.c_str(), id);
-        rError("Check input data! Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            "Error in PropertySolidTetra1::PropertySolidTetra1:",
+            olvex_log::format("Integration type '%s' of property %d is not valid; valid types are FULL and REDUCED.",
+                              int_type.c_str(), id),
+            "Check input data! Exit!");
     }
     if (int_type == "FULL") {
         if (nodes == 4)

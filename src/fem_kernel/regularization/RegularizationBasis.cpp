@@ -16,10 +16,10 @@ void RegularizationBasis::collect_Equations(std::vector<std::vector<int>>& eqns,
     std::vector<int> dof_types;
     element->get_Dof_Types(dof_types);
     if (dof_types.size() < 3) {
-        rError("Error in RegularizationBasis::collect_Equations:");
-        rError("Element %d has fewer than three DOF types per node; it cannot be regularized. Exit!",
-               element->get_ID());
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            "Error in RegularizationBasis::collect_Equations:",
+            olvex_log::format("Element %d has fewer than three DOF types per node; it cannot be regularized. Exit!",
+                              element->get_ID()));
     }
     const std::vector<Node*>& nodes = element->get_Nodes();
     eqns.assign(3 * nodes.size(), std::vector<int>());
@@ -62,10 +62,10 @@ void RegularizationBasis::assemble_Vec_Global(const Vector& R, GlobalVectorBasis
             if (e < 1 || e > size) {
                 // Unnumbered DOFs or a vector of another system: the vector
                 // checks no bounds, so refuse instead of writing past its end.
-                rError("Error in RegularizationBasis::assemble_Vec_Global:");
-                rError("Element %d: equation number %d lies outside the global vector of size %d.",
-                       element->get_ID(), e, size);
-                olvex_Fatal_Exit();
+                OLVEX_FAIL_LINES(
+                    "Error in RegularizationBasis::assemble_Vec_Global:",
+                    olvex_log::format("Element %d: equation number %d lies outside the global vector of size %d.",
+                                      element->get_ID(), e, size));
             }
             F.add_Value_At(e - 1, W[I][a] * R(I));
         }

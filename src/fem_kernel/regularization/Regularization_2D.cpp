@@ -44,10 +44,10 @@ void shape_Derivs(size_t n, double xi, double eta, double dN[4][2]) {
     }
 }
 
-[[noreturn]] void degenerate(int element_id, const char* what) {
-    rError("Error in Regularization_2D::calc_Regularization_Stiff_RHS:");
-    rError("Template of element %d is degenerate (%s). Exit!", element_id, what);
-    olvex_Fatal_Exit();
+// The lines that refuse a degenerate template, saying what is degenerate.
+olvex_log::Lines degenerate_Lines(int element_id, const char* what) {
+    return {"Error in Regularization_2D::calc_Regularization_Stiff_RHS:",
+            olvex_log::format("Template of element %d is degenerate (%s). Exit!", element_id, what)};
 }
 
 }  // namespace
@@ -92,16 +92,17 @@ void Regularization_2D::build_Template() {
     } else if (template_type == 2) {
         const V3 e12 = sub(P1, P2), e32 = sub(P3, P2);
         const double d = len(e12), e = len(e32);
-        if (d == 0.0 || e == 0.0) degenerate(element->get_ID(), "an edge at node 2 has zero length");
+        if (d == 0.0 || e == 0.0)
+            OLVEX_FAIL_LINES(degenerate_Lines(element->get_ID(), "an edge at node 2 has zero length"));
         cosine = dot(e12, e32) / (d * e);
         set(0, 0.0, 0.0);
         set(1, d, 0.0);
         set(2, d, e);
         set(3, 0.0, e);
     } else {
-        rError("Error in Regularization_2D::calc_Regularization_Stiff_RHS:");
-        rError("Template type %d of element %d is not known (0, 1 or 2). Exit!", template_type, element->get_ID());
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in Regularization_2D::calc_Regularization_Stiff_RHS:",
+                         olvex_log::format("Template type %d of element %d is not known (0, 1 or 2). Exit!",
+                                           template_type, element->get_ID()));
     }
 }
 
@@ -116,21 +117,18 @@ void Regularization_2D::calc_Regularization_Stiff_RHS(Matrix& K, Vector& R) {
     } else if (n == 4) {
         disc_type = 6;
     } else {
-        rError("error in regularizaton");
-        rError("integration rule is not defines for this number of nodes");
-        rError("Execution stopped!");
-        rError(" ");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("error in regularizaton", "integration rule is not defines for this number of nodes",
+                         "Execution stopped!", " ");
     }
     const NumIntRule* rule = int_rules[disc_type].front();
 
     if (template_coords.size1() == 0) build_Template();
     if (template_coords.size1() != 3 || template_coords.size2() != n) {
-        rError("Error in Regularization_2D::calc_Regularization_Stiff_RHS:");
-        rError("The template of element %d must be 3 x %d, it is %d x %d. Exit!", element->get_ID(),
-               static_cast<int>(n), static_cast<int>(template_coords.size1()),
-               static_cast<int>(template_coords.size2()));
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            "Error in Regularization_2D::calc_Regularization_Stiff_RHS:",
+            olvex_log::format("The template of element %d must be 3 x %d, it is %d x %d. Exit!", element->get_ID(),
+                              static_cast<int>(n), static_cast<int>(template_coords.size1()),
+                              static_cast<int>(template_coords.size2())));
     }
 
     // Current positions: coordinates plus geometry update (none: zero).
@@ -159,7 +157,7 @@ void Regularization_2D::calc_Regularization_Stiff_RHS(Matrix& K, Vector& R) {
         const double det = M00 * M11 - M01 * M01;
         const V3 n3 = cross(A[0], A[1]);
         const double dA = len(n3);
-        if (!(dA > 0.0) || !(det > 0.0)) degenerate(element->get_ID(), "zero area");
+        if (!(dA > 0.0) || !(det > 0.0)) OLVEX_FAIL_LINES(degenerate_Lines(element->get_ID(), "zero area"));
         const double inv[2][2] = {{M11 / det, -M01 / det}, {-M01 / det, M00 / det}};
         V3 Acon[2];
         for (int al = 0; al < 2; ++al) Acon[al] = make(0, 0, 0);

@@ -11,16 +11,9 @@ namespace {
 void check_Orders(const char* function, int order_1, int order_2) {
     if (order_1 == order_2 && order_1 == 1) return;
     const std::string head = std::string("ShapeFunction::") + function;
-    if (order_1 == order_2) {
-        rError("%s", (head + ", Requested order not").c_str());
-        rError("implemented! Exit!");
-    } else {
-        rError("%s", (head + ", Function not implemented").c_str());
-        rError("for the requested shape function type ");
-        rError("Please feel free to implement it.");
-        rError("Exit!");
-    }
-    olvex_Fatal_Exit();
+    if (order_1 == order_2) OLVEX_FAIL_LINES(head + ", Requested order not", "implemented! Exit!");
+    OLVEX_FAIL_LINES(head + ", Function not implemented", "for the requested shape function type ",
+                     "Please feel free to implement it.", "Exit!");
 }
 
 }  // namespace

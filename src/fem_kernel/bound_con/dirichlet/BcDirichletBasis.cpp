@@ -49,16 +49,10 @@ void BcDirichletBasis::warn_Missing_Dof_At_Activation(const char* heading, int n
     rWarning("%s", "");
 }
 
-void BcDirichletBasis::fail_With(std::initializer_list<const char*> lines) {
-    for (const char* line : lines) rError("%s", line);
-    olvex_Fatal_Exit();
-}
-
 Node* BcDirichletBasis::first_Node_For_Copy(const std::vector<Node*>& nodes, const char* kind) {
     if (nodes.empty()) {
-        rError("Error in %s::give_Copy:", kind);
-        rError("No node given for the copy of the Dirichlet BC. Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::format("Error in %s::give_Copy:", kind),
+                         "No node given for the copy of the Dirichlet BC. Exit!");
     }
     return nodes[0];
 }

@@ -1,7 +1,6 @@
 #ifndef OLVEX_FEM_KERNEL_BOUND_CON_DIRICHLET_BCDIRICHLETBASIS_H
 #define OLVEX_FEM_KERNEL_BOUND_CON_DIRICHLET_BCDIRICHLETBASIS_H
 
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -60,8 +59,6 @@ protected:
     void deactivate_On_Node(Node* node, const std::vector<int>& dof_types, const char* heading);
     // The warning of an activation that meets a DOF type the node lacks.
     static void warn_Missing_Dof_At_Activation(const char* heading, int node_id);
-    // Logs the lines on the error channel and ends the run.
-    [[noreturn]] static void fail_With(std::initializer_list<const char*> lines);
     // The first node of a give_Copy list; an empty list ends the run.
     static Node* first_Node_For_Copy(const std::vector<Node*>& nodes, const char* kind);
     // Appends "  NODE  <id>" and the items, joined by ",  ", as one line to

@@ -32,10 +32,7 @@ void BcDirichletBlock::set_Conditions(const std::vector<BcDirichletBasis*>& list
 void BcDirichletBlock::add_Dbc2Vec(BcDirichletBasis* condition) {
     const int type = condition->get_Type();
     if (kind != EMPTY_BLOCK && kind != type) {
-        rError("Error in BcDirichletBlock::add_Dbc2Vec:");
-        rError("Type of new Dirichlet BC doesn't match to the previous one!");
-        rError("Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL("BcDirichletBlock::add_Dbc2Vec", "Type of new Dirichlet BC doesn't match to the previous one!");
     }
     kind = type;
     conditions.push_back(condition);

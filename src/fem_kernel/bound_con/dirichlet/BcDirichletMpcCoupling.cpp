@@ -52,7 +52,7 @@ double BcDirichletMpcCoupling::extract_Result_For_DOF(Dof* dof, GlobalVectorBasi
 }
 
 BcDirichletBasis* BcDirichletMpcCoupling::give_Copy(const std::vector<Node*>&) {
-    fail_With({"Error in BcDirichletMpcCoupling:", "Function give_Copy not implemented so far! Exit!"});
+    OLVEX_FAIL_LINES("Error in BcDirichletMpcCoupling:", "Function give_Copy not implemented so far! Exit!");
 }
 
 bool BcDirichletMpcCoupling::get_Result_For_Dof(Dof* dof, int key, double& out) {
@@ -73,7 +73,7 @@ void BcDirichletMpcCoupling::assemble_DOF_Results_2_GlobalVector(GlobalVectorBas
 
 void BcDirichletMpcCoupling::write_Restart_Data() {
     const char* name = Dof::type_Name(dof_type);
-    if (!name) fail_With({"BcDirichletMpcCoupling::write_Restart_Data:", "Invalid dof_type detected."});
+    if (!name) OLVEX_FAIL_LINES("BcDirichletMpcCoupling::write_Restart_Data:", "Invalid dof_type detected.");
     if (nodes.empty()) {
         // A line without nodes could not be read back: leave it out.
         rWarning("Warning in BcDirichletMpcCoupling::write_Restart_Data:");

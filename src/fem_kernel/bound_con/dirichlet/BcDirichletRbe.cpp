@@ -18,9 +18,8 @@ BcDirichletRbe::BcDirichletRbe(const std::vector<int>& types, const std::vector<
     : master(given_master), dof_types(types), dependent_nodes(dependents), own_master(false) {
     if (!master) {
         if (dependent_nodes.empty()) {
-            rError("Error in BcDirichletRbe::BcDirichletRbe:");
-            rError("Rigid body element without master node and without dependent nodes! Exit!");
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES("Error in BcDirichletRbe::BcDirichletRbe:",
+                             "Rigid body element without master node and without dependent nodes! Exit!");
         }
         double c[3] = {0.0, 0.0, 0.0};
         for (const Node* n : dependent_nodes) {
@@ -35,9 +34,9 @@ BcDirichletRbe::BcDirichletRbe(const std::vector<int>& types, const std::vector<
     for (const Node* n : dependent_nodes) {
         if (n == master) {
             // Its DOFs would be expressed through themselves.
-            rError("Error in BcDirichletRbe::BcDirichletRbe:");
-            rError("Master node %d is also listed as a dependent node! Exit!", master->get_ID());
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES(
+                "Error in BcDirichletRbe::BcDirichletRbe:",
+                olvex_log::format("Master node %d is also listed as a dependent node! Exit!", master->get_ID()));
         }
     }
     collect_Dependent_Dofs();
@@ -81,9 +80,10 @@ void BcDirichletRbe::check_Master_Chain() const {
         }
         if (!holder) return;
         if (!seen.insert(holder).second) {
-            rError("Error in BcDirichletRbe::activate_Yourself:");
-            rError("Rigid body elements are chained in a loop through master node %d! Exit!", node->get_ID());
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES(
+                "Error in BcDirichletRbe::activate_Yourself:",
+                olvex_log::format("Rigid body elements are chained in a loop through master node %d! Exit!",
+                                  node->get_ID()));
         }
         node = holder->master;
     }
@@ -96,10 +96,10 @@ void BcDirichletRbe::reset_Equation_Nr(Dof*) { master->reset_Equation_Nr(); }
 void BcDirichletRbe::get_Eqn_Nr_And_Weight(Dof* dof, std::vector<int>& eqn_nrs, std::vector<double>& weights) {
     const Node* dependent = dependent_Node_Of(dof);
     if (!dependent) {
-        rError("Error in BcDirichletRbe::get_Eqn_Nr_And_Weight:");
-        rError("The DOF belongs to no dependent node of the rigid body element with master node %d.",
-               master->get_ID());
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            "Error in BcDirichletRbe::get_Eqn_Nr_And_Weight:",
+            olvex_log::format("The DOF belongs to no dependent node of the rigid body element with master node %d.",
+                              master->get_ID()));
     }
     double d[3];
     lever_Arm(dependent, d);
@@ -121,7 +121,8 @@ void BcDirichletRbe::calc_Trafo(const double d[3], int type, bool finite, std::v
     eqn_nrs.clear();
     weights.clear();
     if (type < DISP_X || type > DISP_Z)
-        fail_With({"Error in BcDirichletRbe::calc_Trafo:", "Only translatoric dofs can be coupled via an rigid body."});
+        OLVEX_FAIL_LINES("Error in BcDirichletRbe::calc_Trafo:",
+                         "Only translatoric dofs can be coupled via an rigid body.");
 
     // The translation of the master.
     std::vector<int> e;
@@ -152,8 +153,8 @@ void BcDirichletRbe::calc_Trafo(const double d[3], int type, bool finite, std::v
         if (finite) {
             double theta = 0.0;
             if (!master->get_Dof(rot[r])->get_Result(DISP, theta))
-                fail_With({"Error in BcDirichletRbe::calc_Trafo:",
-                           "Displacement result is not (yet) existing at master dof."});
+                OLVEX_FAIL_LINES("Error in BcDirichletRbe::calc_Trafo:",
+                                 "Displacement result is not (yet) existing at master dof.");
             const double c = std::cos(theta) - 1.0, s = std::sin(theta);
             switch (type) {
                 case DISP_X: factor[r] = r == 0 ? c * dx + s * dz : c * dx - s * dy; break;
@@ -164,9 +165,9 @@ void BcDirichletRbe::calc_Trafo(const double d[3], int type, bool finite, std::v
         master->get_Eqn_Nr_And_Weight(rot[r], e, w);
         if (e.empty()) continue;
         if (e.size() > 1)
-            fail_With({"Error in BcDirichletRbe::calc_Trafo:",
-                       "Additional Dirichlet BC at rotatoric RBE master node dofs",
-                       "that affect more than one equation number are not yet defined."});
+            OLVEX_FAIL_LINES(
+                "Error in BcDirichletRbe::calc_Trafo:", "Additional Dirichlet BC at rotatoric RBE master node dofs",
+                "that affect more than one equation number are not yet defined.");
         eqn_nrs.push_back(e[0]);
         weights.push_back(w[0] * factor[r]);
     }
@@ -182,8 +183,8 @@ double BcDirichletRbe::extract_Result_For_DOF(Dof* dof, GlobalVectorBasis& vec, 
     } else if (master->get_Dof(dof->get_Type()) == dof) {
         master->get_Eqn_Nr_And_Weight(dof->get_Type(), e, w);
     } else {
-        fail_With({"Error in BcDirichletRbe::extract_Result_For_DOF:",
-                   "Wanted dof has neither been found at master node of RBE b.c.,", "nor at any dependent node."});
+        OLVEX_FAIL_LINES("Error in BcDirichletRbe::extract_Result_For_DOF:",
+                         "Wanted dof has neither been found at master node of RBE b.c.,", "nor at any dependent node.");
     }
     double value = 0.0;
     for (size_t k = 0; k < e.size(); ++k)
@@ -192,7 +193,7 @@ double BcDirichletRbe::extract_Result_For_DOF(Dof* dof, GlobalVectorBasis& vec, 
 }
 
 BcDirichletBasis* BcDirichletRbe::give_Copy(const std::vector<Node*>&) {
-    fail_With({"Error in BcDirichletRbe:", "Function give_Copy not implemented so far! Exit!"});
+    OLVEX_FAIL_LINES("Error in BcDirichletRbe:", "Function give_Copy not implemented so far! Exit!");
 }
 
 bool BcDirichletRbe::get_Result_For_Dof(Dof* dof, int key, double& out) {
@@ -214,8 +215,8 @@ bool BcDirichletRbe::get_Result_For_Dof(Dof* dof, int key, double& out) {
         case DISP_Y: out = uy + cx * d[1] - sx * d[2] + sz * d[0] + cz * d[1]; break;
         case DISP_Z: out = uz + sx * d[1] + cx * d[2] - sy * d[0] + cy * d[2]; break;
         default:
-            fail_With({"Error in BcDirichletRbe::get_Result_For_Dof:",
-                       "Only translatoric dofs can be coupled via a rigid body so far."});
+            OLVEX_FAIL_LINES("Error in BcDirichletRbe::get_Result_For_Dof:",
+                             "Only translatoric dofs can be coupled via a rigid body so far.");
     }
     return true;
 }
@@ -225,9 +226,9 @@ void BcDirichletRbe::assemble_DOF_Results_2_GlobalVector(GlobalVectorBasis& vec,
 }
 
 void BcDirichletRbe::write_Restart_Data() {
-    fail_With({"BcDirichletRbe::write_Restart_Data:", "Restart function is not implemented so far!", "Exit!"});
+    OLVEX_FAIL_LINES("BcDirichletRbe::write_Restart_Data:", "Restart function is not implemented so far!", "Exit!");
 }
 
 void BcDirichletRbe::dump_Restart_Data(RestartFile&) {
-    fail_With({"BcDirichletRbe::dump_Restart_Data:", "Restart function is not implemented so far!", "Exit!"});
+    OLVEX_FAIL_LINES("BcDirichletRbe::dump_Restart_Data:", "Restart function is not implemented so far!", "Exit!");
 }

@@ -46,16 +46,17 @@ BcDirichletSpcDirection::BcDirichletSpcDirection(Node* held_node, const std::vec
     support_count = static_cast<int>(support_directions.size());
     free_count = static_cast<int>(dof_types.size()) - support_count;
     if (free_count < 1)
-        fail_With({"BcDirichletSpcDirection::BcDirichletSpcDirection: nmb of free dofs < 1 not ", "valid! Exit!"});
+        OLVEX_FAIL_LINES("BcDirichletSpcDirection::BcDirichletSpcDirection: nmb of free dofs < 1 not ", "valid! Exit!");
     eqn_nrs.assign(free_count, 0);
     if (free_count > 2)
-        fail_With({"BcDirichletSpcDirection::BcDirichletSpcDirection: nmb of free dofs > 2 not ", "valid! Exit!"});
+        OLVEX_FAIL_LINES("BcDirichletSpcDirection::BcDirichletSpcDirection: nmb of free dofs > 2 not ", "valid! Exit!");
     // One support direction leaves two free ones and two leave one, which
     // only adds up with the three displacements held.
     if (!holds_Three_Displacements(dof_types)) {
-        rError("BcDirichletSpcDirection::BcDirichletSpcDirection: the DOF types of node %d must be", node->get_ID());
-        rError("DISP_X, DISP_Y and DISP_Z, each once. Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            olvex_log::format("BcDirichletSpcDirection::BcDirichletSpcDirection: the DOF types of node %d must be",
+                              node->get_ID()),
+            "DISP_X, DISP_Y and DISP_Z, each once. Exit!");
     }
     for (int t = DISP_X; t <= DISP_Z; ++t) weights[t].assign(free_count, 0.0);
     free_directions.assign(free_count, Vector3(boost::numeric::ublas::zero_vector<double>(3)));
@@ -68,9 +69,8 @@ void BcDirichletSpcDirection::compute_Free_Directions() {
         if (!(len > EPS)) {
             // A direction of length zero (also a director that could not be
             // formed) gives no free directions.
-            rError("BcDirichletSpcDirection::compute_Free_Directions: support direction of zero length");
-            rError("at node %d! Exit!", node->get_ID());
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES("BcDirichletSpcDirection::compute_Free_Directions: support direction of zero length",
+                             olvex_log::format("at node %d! Exit!", node->get_ID()));
         }
         s /= len;
     }
@@ -78,8 +78,8 @@ void BcDirichletSpcDirection::compute_Free_Directions() {
         const Vector3 f = cross_product(support_directions[0], support_directions[1]);
         const double len = length(f);
         if (!(len > EPS))
-            fail_With({"BcDirichletSpcDirection::compute_Free_Directions: provided support",
-                       "directions are co-linear! Exit!"});
+            OLVEX_FAIL_LINES("BcDirichletSpcDirection::compute_Free_Directions: provided support",
+                             "directions are co-linear! Exit!");
         free_directions[0] = f / len;
     } else {
         const Vector3& s = support_directions[0];
@@ -129,7 +129,8 @@ void BcDirichletSpcDirection::get_Eqn_Nr_And_Weight(Dof* dof, std::vector<int>& 
     refresh_Director();
     out_eqns = eqn_nrs;
     auto it = weights.find(dof->get_Type());
-    if (it == weights.end()) fail_With({"BcDirichletSpcDirection::get_Eqn_Nr_And_Weight: Requested dof not valid!"});
+    if (it == weights.end())
+        OLVEX_FAIL_LINES("BcDirichletSpcDirection::get_Eqn_Nr_And_Weight: Requested dof not valid!");
     out_weights = it->second;
 }
 
@@ -151,7 +152,7 @@ double BcDirichletSpcDirection::extract_Result_For_DOF(Dof* dof, GlobalVectorBas
 }
 
 BcDirichletBasis* BcDirichletSpcDirection::give_Copy(const std::vector<Node*>&) {
-    fail_With({"Error in BcDirichletSpcDirection:", "Function give_Copy not implemented so far! Exit!"});
+    OLVEX_FAIL_LINES("Error in BcDirichletSpcDirection:", "Function give_Copy not implemented so far! Exit!");
 }
 
 bool BcDirichletSpcDirection::get_Result_For_Dof(Dof* dof, int key, double& out) {
@@ -182,9 +183,11 @@ void BcDirichletSpcDirection::assemble_DOF_Results_2_GlobalVector(GlobalVectorBa
 }
 
 void BcDirichletSpcDirection::write_Restart_Data() {
-    fail_With({"BcDirichletSpcDirection::write_Restart_Data:", "Restart function is not implemented so far!", "Exit!"});
+    OLVEX_FAIL_LINES("BcDirichletSpcDirection::write_Restart_Data:", "Restart function is not implemented so far!",
+                     "Exit!");
 }
 
 void BcDirichletSpcDirection::dump_Restart_Data(RestartFile&) {
-    fail_With({"BcDirichletSpcDirection::dump_Restart_Data:", "Restart function is not implemented so far!", "Exit!"});
+    OLVEX_FAIL_LINES("BcDirichletSpcDirection::dump_Restart_Data:", "Restart function is not implemented so far!",
+                     "Exit!");
 }

@@ -84,9 +84,7 @@ int ContactPairing::perform_contact_search(std::vector<ElementBasis*>& elements)
         const double g11 = dot3(t.a1, t.a1), g12 = dot3(t.a1, t.a2), g22 = dot3(t.a2, t.a2);
         const double det = g11 * g22 - g12 * g12;
         if (!(det > 0.0)) {
-            rError("Check contact surface definition. The expected triangle seems to be a line");
-            rError("Exit!");
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES("Check contact surface definition. The expected triangle seems to be a line", "Exit!");
         }
         t.G11 = g22 / det;
         t.G12 = -g12 / det;

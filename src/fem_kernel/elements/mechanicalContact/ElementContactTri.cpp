@@ -38,11 +38,7 @@ void add_Sym(ElementBasis::Matrix& K, double c, const ElementBasis::Vector& a, c
         for (int j = 0; j < 12; ++j) K(i, j) += c * (a(i) * b(j) + b(i) * a(j));
 }
 
-[[noreturn]] void no_Loads(const char* heading) {
-    rError("%s", heading);
-    rError("No loads for conact elemnts available!");
-    olvex_Fatal_Exit();
-}
+const char* const kNoLoads = "No loads for conact elemnts available!";
 
 }  // namespace
 
@@ -86,9 +82,7 @@ void ElementContactTri::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
     const double g11 = dot3(a_1, a_1), g12 = dot3(a_1, a_2), g22 = dot3(a_2, a_2);
     const double det = g11 * g22 - g12 * g12;
     if (!(det > 0.0)) {
-        rError("Check contact surface definition. The expected triangle seems to be a line");
-        rError("Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Check contact surface definition. The expected triangle seems to be a line", "Exit!");
     }
     const Vector3 cross = cross3(a_1, a_2);
     const Vector3 n = cross / std::sqrt(dot3(cross, cross));
@@ -131,19 +125,19 @@ void ElementContactTri::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
 }
 
 void ElementContactTri::calc_And_Ass_Complete_Load(GlobalVectorBasis&) {
-    no_Loads("Error in ElementContactTri::calc_And_Ass_Complete_Load:");
+    OLVEX_FAIL_LINES("Error in ElementContactTri::calc_And_Ass_Complete_Load:", kNoLoads);
 }
 void ElementContactTri::calc_Load_Pres(ElementLoadBasis*, Vector&) {
-    no_Loads("Error in ElementContactTri::calc_Load_Pres:");
+    OLVEX_FAIL_LINES("Error in ElementContactTri::calc_Load_Pres:", kNoLoads);
 }
 void ElementContactTri::calc_Load_Snow(ElementLoadBasis*, Vector&) {
-    no_Loads("Error in ElementContactTri::calc_Load_Snow:");
+    OLVEX_FAIL_LINES("Error in ElementContactTri::calc_Load_Snow:", kNoLoads);
 }
 void ElementContactTri::calc_Load_Dead(ElementLoadBasis*, Vector&) {
-    no_Loads("Error in ElementContactTri::calc_Load_Dead:");
+    OLVEX_FAIL_LINES("Error in ElementContactTri::calc_Load_Dead:", kNoLoads);
 }
 void ElementContactTri::calc_Load_Temperature(ElementLoadBasis*, Vector&) {
-    no_Loads("Error in ElementContactTri::calc_Load_Temperature:");
+    OLVEX_FAIL_LINES("Error in ElementContactTri::calc_Load_Temperature:", kNoLoads);
 }
 
 void ElementContactTri::get_Dof_Types(std::vector<int>& dof_types) { dof_types = kContactDofs; }

@@ -101,11 +101,6 @@ Vector frame_Strain(const Matrix& G, const Matrix& gc, const double Q[2][2]) {
     return strain;
 }
 
-[[noreturn]] void fatal_Lines(std::initializer_list<const char*> lines) {
-    for (const char* line : lines) rError("%s", line);
-    olvex_Fatal_Exit();
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- construction
@@ -132,7 +127,7 @@ ElementMembrane1::ElementMembrane1(int id, Part* element_part, const std::vector
             eval_pt_flag = false;
             break;
         } else {
-            fatal_Lines({"ElementMembrane1: #EvalPt does not match with #GaussPt", " "});
+            OLVEX_FAIL_LINES("ElementMembrane1: #EvalPt does not match with #GaussPt", " ");
         }
     }
 }
@@ -150,14 +145,12 @@ ElementMembrane1::~ElementMembrane1() {}
 
 void ElementMembrane1::construct_Common(const std::vector<Node*>& element_nodes) {
     if (!property) {
-        rError("error in Membrane Element with ID %i", ID);
-        rError("No membrane property is given. Execution stopped!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::format("error in Membrane Element with ID %i", ID),
+                         "No membrane property is given. Execution stopped!");
     }
     if (!material) {
-        rError("error in Membrane Element with ID %i", ID);
-        rError("No material is given. Execution stopped!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::format("error in Membrane Element with ID %i", ID),
+                         "No material is given. Execution stopped!");
     }
     const std::vector<int> types = {DISP_X, DISP_Y, DISP_Z};
     for (Node* node : element_nodes) node->add_Dofs(types);
@@ -166,13 +159,9 @@ void ElementMembrane1::construct_Common(const std::vector<Node*>& element_nodes)
     } else if (element_nodes.size() == 4) {
         discretization_type = 6;
     } else {
-        rError("error in Membrane Element with ID %i", ID);
-        rError("To many/few Nodes are defined");
-        rError("The maximum of nodes that can defined are 4");
-        rError("and the minimum of nodes that can defined are 3");
-        rError("Execution stopped!");
-        rError(" ");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::format("error in Membrane Element with ID %i", ID), "To many/few Nodes are defined",
+                         "The maximum of nodes that can defined are 4",
+                         "and the minimum of nodes that can defined are 3", "Execution stopped!", " ");
     }
 }
 
@@ -319,11 +308,12 @@ Matrix ElementMembrane1::comp_Frame(const Matrix& base, const Vector3& V) const 
     const double l1 = norm3(c1);
     // A direction along the normal has no in-plane part to build on.
     if (!(l0 > 1e-12 * norm3(V) * norm3(n))) {
-        rError("Error in ElementMembrane1::comp_Frame:");
-        rError("Element %i: the frame direction (%g, %g, %g) is normal to the element, so it gives no in-plane "
-               "direction. Exit!",
-               ID, V(0), V(1), V(2));
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            "Error in ElementMembrane1::comp_Frame:",
+            olvex_log::format(
+                "Element %i: the frame direction (%g, %g, %g) is normal to the element, so it gives no in-plane "
+                "direction. Exit!",
+                ID, V(0), V(1), V(2)));
     }
     Matrix t(3, 2);
     for (size_t i = 0; i < 3; ++i) {
@@ -379,17 +369,18 @@ int ElementMembrane1::node_Position(const Node* node) const {
 
 namespace {
 
-[[noreturn]] void node_Not_In_Element(const char* caller, int element_id, const Node* node) {
-    rError("Error in ElementMembrane1::%s:", caller);
-    rError("Node %d is not a node of membrane element %d! Exit!", node ? node->get_ID() : 0, element_id);
-    olvex_Fatal_Exit();
+// The lines that refuse a node the element does not hold.
+olvex_log::Lines node_Missing_Lines(const char* caller, int element_id, const Node* node) {
+    return {olvex_log::format("Error in ElementMembrane1::%s:", caller),
+            olvex_log::format("Node %d is not a node of membrane element %d! Exit!", node ? node->get_ID() : 0,
+                              element_id)};
 }
 
 }  // namespace
 
 std::vector<double> ElementMembrane1::get_Surface_Node_Coords(Node* node, double offset) {
     const int k = node_Position(node);
-    if (k < 0) node_Not_In_Element("get_Surface_Node_Coords", ID, node);
+    if (k < 0) OLVEX_FAIL_LINES(node_Missing_Lines("get_Surface_Node_Coords", ID, node));
     const Matrix X = get_Ref_Node_Coords();
     const size_t n = nodes.size();
     const size_t kk = static_cast<size_t>(k);
@@ -407,15 +398,12 @@ std::vector<double> ElementMembrane1::get_Surface_Node_Coords(Node* node, double
 }
 
 void ElementMembrane1::get_Element_Results(Matrix&) {
-    rError("Function get_Element_Results is not yet implemented for membrane element!");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("Function get_Element_Results is not yet implemented for membrane element!");
 }
 
 std::vector<double> ElementMembrane1::get_Element_Results(int key) {
     if (discretization_type != 3 && discretization_type != 6) {
-        rError("ElementMembrane1::get_Element_Results, discretization type not implemented!");
-        rError("Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("ElementMembrane1::get_Element_Results, discretization type not implemented!", "Exit!");
     }
     // A node without the vector (or a shorter one) contributes zeros.
     const Vector values = gather_Node_Vectors(key, nodes.size(), 3, "ElementMembrane1::get_Element_Results, no nodes!");
@@ -432,9 +420,9 @@ void ElementMembrane1::get_Deformation_Gradient(const std::vector<double>& local
         rError("The first two values are used!");
     }
     if (local_coords.size() < 2) {
-        rError("Error in ElementMembrane1::get_Deformation_Gradient:");
-        rError("At least two local coordinates are needed, %d given! Exit!", static_cast<int>(local_coords.size()));
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in ElementMembrane1::get_Deformation_Gradient:",
+                         olvex_log::format("At least two local coordinates are needed, %d given! Exit!",
+                                           static_cast<int>(local_coords.size())));
     }
     F = comp_Deformation_Gradient(get_Ref_Node_Coords(), get_Act_Node_Coords(), local_coords[0], local_coords[1]);
 }
@@ -454,7 +442,7 @@ std::vector<double> ElementMembrane1::get_Local_Coords_of_EvalPt(EvalPtBasis* po
 
 Vector3 ElementMembrane1::node_Normal(Node* node, const Matrix& coords) {
     const int k = node_Position(node);
-    if (k < 0) node_Not_In_Element("get_Node_Normal", ID, node);
+    if (k < 0) OLVEX_FAIL_LINES(node_Missing_Lines("get_Node_Normal", ID, node));
     const Matrix nat = get_Node_Natural_Coords();
     return unit_Normal(comp_Base_Vectors(coords, nat(0, static_cast<size_t>(k)), nat(1, static_cast<size_t>(k))));
 }
@@ -527,11 +515,11 @@ void ElementMembrane1::check_Area_Element(const Matrix& G, const Matrix& gc, siz
     const Vector3 g1 = column3(gc, 0), g2 = column3(gc, 1);
     const double shape = dot3(cross(g1, g2), N) / reference / (dot3(g1, g1) + dot3(g2, g2));
     if (reference > 0.0 && shape > kCollapseLimit && std::isfinite(shape)) return;
-    rError("Error in ElementMembrane1::%s:", where);
-    rError("Element %d has collapsed: its area became zero or negative at integration point %d "
-           "(area element %g of the squared lengths of its base vectors, limit %g). Exit!",
-           ID, static_cast<int>(point) + 1, reference > 0.0 ? shape : 0.0, kCollapseLimit);
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES(
+        olvex_log::format("Error in ElementMembrane1::%s:", where),
+        olvex_log::format("Element %d has collapsed: its area became zero or negative at integration point %d "
+                          "(area element %g of the squared lengths of its base vectors, limit %g). Exit!",
+                          ID, static_cast<int>(point) + 1, reference > 0.0 ? shape : 0.0, kCollapseLimit));
 }
 
 void ElementMembrane1::stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix& K, Vector& F, const char* where) {
@@ -697,9 +685,8 @@ namespace {
 ElementLoadGeneralDirected* directed_Load(ElementLoadBasis* load, const char* caller) {
     auto* directed = dynamic_cast<ElementLoadGeneralDirected*>(load);
     if (!directed) {
-        rError("Error in ElementMembrane1::%s:", caller);
-        rError("The load is not a directed element load (dead, pressure or snow). Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::format("Error in ElementMembrane1::%s:", caller),
+                         "The load is not a directed element load (dead, pressure or snow). Exit!");
     }
     return directed;
 }
@@ -767,15 +754,12 @@ void ElementMembrane1::calc_Load_Dead(ElementLoadBasis* load, Vector& f) {
 }
 
 void ElementMembrane1::calc_Load_Temperature(ElementLoadBasis*, Vector&) {
-    rError("ElementMembrane1::calc_Load_Temperature:");
-    rError("Load-type is not available yet.");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("ElementMembrane1::calc_Load_Temperature:", "Load-type is not available yet.");
 }
 
 void ElementMembrane1::calc_And_Ass_Complete_Load(GlobalVectorBasis&) {
-    rError("Error in ElementMembrane1::calc_And_Ass_Complete_Load:");
-    rError("This load is not yet defined for this special element!");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("Error in ElementMembrane1::calc_And_Ass_Complete_Load:",
+                     "This load is not yet defined for this special element!");
 }
 
 // ---------------------------------------------------------------- stresses

@@ -44,10 +44,10 @@ void transform(const double Q[2][2], const double A[2][2], double out[2][2]) {
         }
 }
 
-[[noreturn]] void degenerate(int element_id, const char* what) {
-    rError("Error in ElementMembrane1::comp_Adapted_Prestress:");
-    rError("Element %d: %s; the prestress cannot be adapted. Exit!", element_id, what);
-    olvex_Fatal_Exit();
+// The lines that refuse a degenerate element, saying what is degenerate.
+olvex_log::Lines degenerate_Lines(int element_id, const char* what) {
+    return {"Error in ElementMembrane1::comp_Adapted_Prestress:",
+            olvex_log::format("Element %d: %s; the prestress cannot be adapted. Exit!", element_id, what)};
 }
 
 }  // namespace
@@ -85,7 +85,8 @@ void ElementMembrane1::comp_Adapted_Prestress(double& s11, double& s22, double& 
     property->get_Stress_Adaption(adaption_on, lambda_max, mu);
 
     Vector s;
-    if (!point || !point->get_Stored_Vector(0, s) || s.size() < 3) degenerate(ID, "an evaluation point holds no prestress");
+    if (!point || !point->get_Stored_Vector(0, s) || s.size() < 3)
+        OLVEX_FAIL_LINES(degenerate_Lines(ID, "an evaluation point holds no prestress"));
 
     const Matrix Xn = get_Node_Coords();
     const Matrix X = get_Ref_Node_Coords();
@@ -117,7 +118,7 @@ void ElementMembrane1::comp_Adapted_Prestress(double& s11, double& s22, double& 
     const double root = std::sqrt(std::fabs(tr * tr - 4.0 * det));
     const double l1 = 0.5 * (tr + root), l2 = 0.5 * (tr - root);
     const double L1 = std::sqrt(std::max(l1, 0.0)), L2 = std::sqrt(std::max(l2, 0.0));
-    if (!(L2 > 0.0)) degenerate(ID, "the smaller principal stretch is zero");
+    if (!(L2 > 0.0)) OLVEX_FAIL_LINES(degenerate_Lines(ID, "the smaller principal stretch is zero"));
 
     // Principal directions on the node configuration.
     Vector3 d1, d2;
@@ -135,7 +136,9 @@ void ElementMembrane1::comp_Adapted_Prestress(double& s11, double& s22, double& 
                     row = i;
                     col = j;
                 }
-        if (U(row, col) == 0.0) degenerate(ID, "no principal direction (the stretches differ but C - lambda I is zero)");
+        if (U(row, col) == 0.0)
+            OLVEX_FAIL_LINES(
+                degenerate_Lines(ID, "no principal direction (the stretches differ but C - lambda I is zero)"));
         double a1 = 1.0, a2 = 1.0;
         if (col == 1)
             a2 = -U(row, 0) / U(row, 1);
@@ -147,7 +150,8 @@ void ElementMembrane1::comp_Adapted_Prestress(double& s11, double& s22, double& 
     // Principal directions on the current configuration.
     const Vector3 Fd1 = ublas::prod(F, d1), Fd2 = ublas::prod(F, d2);
     const double n1 = std::sqrt(dot(Fd1, Fd1)), n2 = std::sqrt(dot(Fd2, Fd2));
-    if (!(n1 > 0.0) || !(n2 > 0.0)) degenerate(ID, "a principal direction vanishes on the current surface");
+    if (!(n1 > 0.0) || !(n2 > 0.0))
+        OLVEX_FAIL_LINES(degenerate_Lines(ID, "a principal direction vanishes on the current surface"));
     const Vector3 e1 = Fd1 / n1, e2 = Fd2 / n2;
 
     // Push the prestress forward from the reference configuration.

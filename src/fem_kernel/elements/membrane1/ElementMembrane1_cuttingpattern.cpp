@@ -57,10 +57,10 @@ V3 crs(const V3& a, const V3& b) {
     return {{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}};
 }
 
-[[noreturn]] void degenerate(const char* caller, int id, const char* what) {
-    rError("Error in ElementMembrane1::%s:", caller);
-    rError("Element %i: %s Exit!", id, what);
-    olvex_Fatal_Exit();
+// The lines that refuse a degenerate element, saying what is degenerate.
+olvex_log::Lines degenerate_Lines(const char* caller, int id, const char* what) {
+    return {olvex_log::format("Error in ElementMembrane1::%s:", caller),
+            olvex_log::format("Element %i: %s Exit!", id, what)};
 }
 
 // Local strain eps_ab = sum E_cd T[c][a] T[d][b] of a curvilinear 2 x 2 strain.
@@ -210,10 +210,9 @@ void ElementMembrane1::optimization_Kernel(OptimizationMode mode, const char* ca
         Dt4[0][0][1][1] = Dt4[1][1][0][0] = Nuks * Ek / Dn;
         Dt4[0][1][0][1] = Dt4[0][1][1][0] = Dt4[1][0][0][1] = Dt4[1][0][1][0] = Gs;
     } else if (mode == OptimizationMode::LinearOnly) {
-        rError("Error in ElementMembrane1::comp_Optimization:");
-        rError("Cutting pattern with such kind of material not possible!!");
-        rError("Please change your material model! Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in ElementMembrane1::comp_Optimization:",
+                         "Cutting pattern with such kind of material not possible!!",
+                         "Please change your material model! Exit!");
     } else {
         rDebug("Warning in ElementMembrane1::comp_Optimization_Mat_Nln:");
         rDebug("No analytical solution for the stress derivatives are available!!");
@@ -235,7 +234,9 @@ void ElementMembrane1::optimization_Kernel(OptimizationMode mode, const char* ca
             for (size_t b = 0; b < n; ++b)
                 if (a != b) smallest = std::min(smallest, dist(a, b));
         h = 1e-7 * smallest;
-        if (!(h > 0.0)) degenerate(caller, ID, "two nodes coincide on the form (finite-difference step 0)!");
+        if (!(h > 0.0))
+            OLVEX_FAIL_LINES(
+                degenerate_Lines(caller, ID, "two nodes coincide on the form (finite-difference step 0)!"));
     }
 
     const std::vector<RulePoint> rule = rule_Points();
@@ -252,10 +253,12 @@ void ElementMembrane1::optimization_Kernel(OptimizationMode mode, const char* ca
         const V3 NG = crs(col(Gb, 0), col(Gb, 1));
         const double dA = std::sqrt(dot(NG, NG));
         const double Gdet = Gm(0, 0) * Gm(1, 1) - Gm(0, 1) * Gm(1, 0);
-        if (!(dA > 0.0) || !(Gdet != 0.0)) degenerate(caller, ID, "the form's area element is zero!");
+        if (!(dA > 0.0) || !(Gdet != 0.0))
+            OLVEX_FAIL_LINES(degenerate_Lines(caller, ID, "the form's area element is zero!"));
         PatternPoint p;
         if (!pattern_Point(gb, Gmet, dA, fibres, p))
-            degenerate(caller, ID, "the pattern metric has a zero determinant or the pattern area element is zero!");
+            OLVEX_FAIL_LINES(degenerate_Lines(
+                caller, ID, "the pattern metric has a zero determinant or the pattern area element is zero!"));
         const Matrix Gcon = ublas::prod(Gb, invert_Metric(Gm));
         const Matrix e = comp_Local_Fiber_Directions(Gb);
         const Matrix Tm = comp_Metric_Mixed(Gcon, e);
@@ -355,7 +358,8 @@ void ElementMembrane1::optimization_Kernel(OptimizationMode mode, const char* ca
                 xh(dir, node) += h;
                 PatternPoint ph;
                 if (!pattern_Point(ublas::prod(xh, dN), Gmet, dA, fibres, ph))
-                    degenerate(caller, ID, "the pattern metric has a zero determinant or the pattern area element is zero!");
+                    OLVEX_FAIL_LINES(degenerate_Lines(
+                        caller, ID, "the pattern metric has a zero determinant or the pattern area element is zero!"));
                 double sh[2][2];
                 material_Stress(ph, nullptr, sh);
                 for (int a = 0; a < 2; ++a)

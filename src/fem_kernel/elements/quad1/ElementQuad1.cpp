@@ -27,29 +27,20 @@ ElementQuad1::ElementQuad1(int id, Part* element_part, const std::vector<Node*>&
     } else if (nodes.size() == 3) {
         discretization_type = 3;
     } else {
-        rError("Error in ElementQuad1::ElementQuad1:");
-        rError("Unknown number of node objects (%d) are appended to this element", static_cast<int>(nodes.size()));
-        rError("Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL("ElementQuad1::ElementQuad1", "Unknown number of node objects (%d) are appended to this element",
+                   static_cast<int>(nodes.size()));
     }
     if (property == nullptr || material == nullptr) {
-        rError("Error in ElementQuad1::ElementQuad1:");
-        rError("Element %d has no %s.", ID, property == nullptr ? "property" : "material");
-        rError("Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL("ElementQuad1::ElementQuad1", "Element %d has no %s.", ID,
+                   property == nullptr ? "property" : "material");
     }
-    if (material->is_Nonlinear()) {
-        rError("ElementQuad1 is only able to handle linear materials!!!");
-        olvex_Fatal_Exit();
-    }
+    if (material->is_Nonlinear()) OLVEX_FAIL_LINES("ElementQuad1 is only able to handle linear materials!!!");
     // Only the four-node quad has an integration rule (and a B matrix); a
     // three-node quad is refused here rather than at its first computation.
     if (!property->has_IntRule(discretization_type, 0)) {
-        rError("Error in ElementQuad1::ElementQuad1:");
-        rError("Property %d of element %d holds no integration rule for discretization type %d (%d nodes).",
-               property->get_ID(), ID, discretization_type, static_cast<int>(nodes.size()));
-        rError("Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL("ElementQuad1::ElementQuad1",
+                   "Property %d of element %d holds no integration rule for discretization type %d (%d nodes).",
+                   property->get_ID(), ID, discretization_type, static_cast<int>(nodes.size()));
     }
     eval_pts.push_back(nullptr);
     eval_pt_flag = false;
@@ -61,9 +52,8 @@ void ElementQuad1::get_Dof_Types(std::vector<int>& dof_types) { dof_types = kQua
 
 void ElementQuad1::derivatives_At(const Vector& point, Matrix& dN, const char* caller) {
     if (discretization_type != 6) {
-        rError("ElementQuad1::%s, Discretization Type not implemented yet!", caller);
-        rError("Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::format("ElementQuad1::%s, Discretization Type not implemented yet!", caller),
+                         "Exit!");
     }
     dN.resize(4, 2);
     ShapeFunction::instance().get_Func_Deriv_Values_2d_Lagrange(1, 1, point, dN);
@@ -96,11 +86,11 @@ void ElementQuad1::comp_B_Matrix_at(const Vector& point, Matrix& B, double& det_
     comp_Jacobian_at(J, dN);
     det_J = J(0, 0) * J(1, 1) - J(0, 1) * J(1, 0);
     if (!(det_J > 0.0)) {
-        rError("Error in ElementQuad1::comp_B_Matrix_at:");
-        rError("Element %d: Jacobian determinant %g at the point (%g, %g) is not positive.", ID, det_J, point(0),
-               point(1));
-        rError("The element is degenerate or its nodes are not numbered counter-clockwise in the x-y plane. Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            "Error in ElementQuad1::comp_B_Matrix_at:",
+            olvex_log::format("Element %d: Jacobian determinant %g at the point (%g, %g) is not positive.", ID, det_J,
+                              point(0), point(1)),
+            "The element is degenerate or its nodes are not numbered counter-clockwise in the x-y plane. Exit!");
     }
     B = ublas::zero_matrix<double>(3, 8);
     for (size_t a = 0; a < 4; ++a) {
@@ -243,49 +233,44 @@ double ElementQuad1::comp_Mass() {
 
 // ---------------------------------------------------------------- refused operations
 
-void ElementQuad1::refuse(const char* operation, const char* line) {
-    if (operation) rError("Error in ElementQuad1::%s:", operation);
-    rError("%s", line);
-    olvex_Fatal_Exit();
-}
-
 void ElementQuad1::calc_Geo_Nln_Stiff_Mass(Matrix&, Matrix&, Vector&, int) {
-    refuse("calc_Geo_Nln_Stiff_Mass", "is not yet defined for this special element!");
+    OLVEX_FAIL_LINES("Error in ElementQuad1::calc_Geo_Nln_Stiff_Mass:", "is not yet defined for this special element!");
 }
 
 void ElementQuad1::calc_Geo_Lin_Stiff_Mass(Matrix&, Matrix&, int) {
-    refuse(nullptr, "is not yet defined for this special element!");
+    OLVEX_FAIL_LINES("is not yet defined for this special element!");
 }
 
 void ElementQuad1::calc_Geo_Nln_Stiff(Matrix&, Vector&) {
-    refuse("calc_Geo_Nln_Stiff", "is not yet defined for this special element!");
+    OLVEX_FAIL_LINES("Error in ElementQuad1::calc_Geo_Nln_Stiff:", "is not yet defined for this special element!");
 }
 
 void ElementQuad1::calc_And_Ass_Complete_Load(GlobalVectorBasis&) {
-    refuse("calc_And_Ass_Complete_Load", "This load is not yet defined for this special element!");
+    OLVEX_FAIL_LINES("Error in ElementQuad1::calc_And_Ass_Complete_Load:",
+                     "This load is not yet defined for this special element!");
 }
 
 void ElementQuad1::calc_Load_Pres(ElementLoadBasis*, Vector&) {
-    refuse("calc_Load_Pres", "This load is not yet defined for this special element!");
+    OLVEX_FAIL_LINES("Error in ElementQuad1::calc_Load_Pres:",
+                     "This load is not yet defined for this special element!");
 }
 
 void ElementQuad1::calc_Load_Snow(ElementLoadBasis*, Vector&) {
-    refuse("calc_Load_Snow", "This load is not yet defined for this special element!");
+    OLVEX_FAIL_LINES("Error in ElementQuad1::calc_Load_Snow:",
+                     "This load is not yet defined for this special element!");
 }
 
 void ElementQuad1::calc_Load_Dead(ElementLoadBasis*, Vector&) {
-    refuse("calc_Load_Dead", "This load is not yet defined for this special element!");
+    OLVEX_FAIL_LINES("Error in ElementQuad1::calc_Load_Dead:",
+                     "This load is not yet defined for this special element!");
 }
 
 void ElementQuad1::calc_Load_Temperature(ElementLoadBasis*, Vector&) {
-    rError("ElementQuad1::calc_Load_Temperature:");
-    rError("Load-type is not available yet.");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("ElementQuad1::calc_Load_Temperature:", "Load-type is not available yet.");
 }
 
 void ElementQuad1::get_Element_Results(Matrix&) {
-    rError("Function get_Element_Results is not yet implemented for quad element!");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("Function get_Element_Results is not yet implemented for quad element!");
 }
 
 // ---------------------------------------------------------------- queries

@@ -85,7 +85,6 @@ private:
     void rule_Points(std::vector<Vector>& points, std::vector<double>& weights);
     // Sum over the rule of w det J (every det J checked).
     double integrated_Area();
-    [[noreturn]] void refuse(const char* operation, const char* line);
 
     PropertyQuad1* property;
 };

@@ -39,27 +39,27 @@ ElementShell8::ElementShell8(int id, Part* element_part, std::vector<Node*> elem
     } else if (n == 4) {
         discretization_type = 6;
     } else {
-        rError("Error in ElementShell8::ElementShell8:");
-        rError("Unknown number of number of node objects (%d) are appended to this element", n);
-        rError(" ");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            "Error in ElementShell8::ElementShell8:",
+            olvex_log::format("Unknown number of number of node objects (%d) are appended to this element", n), " ");
     }
     if (!property->has_Thickness()) {
         for (Node* node : nodes) {
             Node::Vector v;
             if (!node->get_Node_Vector(NODAL_THICKNESS, v) || v.size() == 0) {
-                rError("Error in ElementShell8::ElementShell8:");
-                rError("No thickness for element %d specified, neither in property nor on nodes", ID);
-                olvex_Fatal_Exit();
+                OLVEX_FAIL_LINES(
+                    "Error in ElementShell8::ElementShell8:",
+                    olvex_log::format("No thickness for element %d specified, neither in property nor on nodes", ID));
             }
         }
     }
     // The kernels divide by the director scale factor.
     if (!(property->get_SDC() > 0.0)) {
-        rError("Error in ElementShell8::ElementShell8:");
-        rError("Element %d: SDC = %g of property %d is not valid; the director scale factor must be positive! Exit!",
-               ID, property->get_SDC(), property->get_ID());
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            "Error in ElementShell8::ElementShell8:",
+            olvex_log::format(
+                "Element %d: SDC = %g of property %d is not valid; the director scale factor must be positive! Exit!",
+                ID, property->get_SDC(), property->get_ID()));
     }
     const std::vector<int> counts = property->get_EAS();
     const int nhyb = eas_Sum(counts);
@@ -68,9 +68,9 @@ ElementShell8::ElementShell8(int id, Part* element_part, std::vector<Node*> elem
         // matrix singular: refuse them here, after the interpolation's lines.
         Matrix M(12, nhyb > 0 ? nhyb : 0, 0.0);
         if (!s8eas(nhyb, 0.0, 0.0, n, counts, M)) {
-            rError("Error in ElementShell8::ElementShell8:");
-            rError("Element %d: the EAS counts of property %d cannot be condensed! Exit!", ID, property->get_ID());
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES("Error in ElementShell8::ElementShell8:",
+                             olvex_log::format("Element %d: the EAS counts of property %d cannot be condensed! Exit!",
+                                               ID, property->get_ID()));
         }
         eas_data = new Shell8EasData;
         const size_t h = static_cast<size_t>(nhyb);
@@ -85,16 +85,11 @@ ElementShell8::ElementShell8(int id, Part* element_part, std::vector<Node*> elem
 
 ElementShell8::~ElementShell8() { delete eas_data; }
 
-void ElementShell8::refuse(const char* line1, const char* line2) const {
-    rError("%s", line1);
-    rError("%s", line2);
-    olvex_Fatal_Exit();
-}
-
 // ---------------------------------------------------------------- interface
 
 void ElementShell8::calc_Geo_Nln_Stiff_Mass(Matrix&, Matrix&, Vector&, int) {
-    refuse("Error in ElementShell8::calc_Geo_Nln_Stiff_Mass:", "is not yet defined for this special element!");
+    OLVEX_FAIL_LINES("Error in ElementShell8::calc_Geo_Nln_Stiff_Mass:",
+                     "is not yet defined for this special element!");
 }
 
 void ElementShell8::calc_Geo_Lin_Stiff(Matrix& K) {
@@ -112,8 +107,8 @@ void ElementShell8::calc_Geo_Lin_Stiff_Mass(Matrix& K, Matrix& M, int) {
 }
 
 void ElementShell8::calc_And_Ass_Complete_Load(GlobalVectorBasis&) {
-    refuse("Error in ElementShell8::calc_And_Ass_Complete_Load:",
-           "This load is not yet defined for this special element!");
+    OLVEX_FAIL_LINES("Error in ElementShell8::calc_And_Ass_Complete_Load:",
+                     "This load is not yet defined for this special element!");
 }
 
 RegularizationBasis* ElementShell8::set_Regularization(int template_type, const Matrix& template_params) {
@@ -127,11 +122,11 @@ void ElementShell8::get_Dof_Types(std::vector<int>& dof_types) {
 }
 
 void ElementShell8::get_Element_Results(Matrix&) {
-    refuse("The Function get_Element_Results should not be used anymore!", "Exit!");
+    OLVEX_FAIL_LINES("The Function get_Element_Results should not be used anymore!", "Exit!");
 }
 
 void ElementShell8::get_Element_Results(Matrix&, int) {
-    refuse("The Function get_Element_Results should not be used anymore!", "Exit!");
+    OLVEX_FAIL_LINES("The Function get_Element_Results should not be used anymore!", "Exit!");
 }
 
 int ElementShell8::get_Prop_ID() { return property->get_ID(); }
@@ -186,11 +181,12 @@ double ElementShell8::integrate_Det(const NodalArray X, const NodalArray A3) con
 
 void ElementShell8::check_Reference_Point(double area, double det, double r, double s) const {
     if (area > 1e-14 && det > 0.0) return;
-    rError("Error in ElementShell8:");
-    rError("Element %d is degenerate or inverted at (r, s) = (%g, %g): |a1 x a2| = %g, det[a1 a2 a3] = %g.", ID, r,
-           s, area, det);
-    rError("Check the node positions, the node order against the neighbour elements and the thickness! Exit!");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES(
+        "Error in ElementShell8:",
+        olvex_log::format(
+            "Element %d is degenerate or inverted at (r, s) = (%g, %g): |a1 x a2| = %g, det[a1 a2 a3] = %g.", ID, r, s,
+            area, det),
+        "Check the node positions, the node order against the neighbour elements and the thickness! Exit!");
 }
 
 // ---------------------------------------------------------------- volumes and mass
@@ -244,10 +240,7 @@ ElementShell8::Vector3 ElementShell8::normal_At(int k, const NodalArray X) const
 ElementShell8::Vector3 ElementShell8::get_Node_Normal(Node* node, bool& valid) {
     valid = true;
     const int k = node_Index(node);
-    if (k < 0) {
-        rError("Element->get_Node_Normal: given node does not belong to this element");
-        olvex_Fatal_Exit();
-    }
+    if (k < 0) OLVEX_FAIL_LINES("Element->get_Node_Normal: given node does not belong to this element");
     NodalArray X;
     s8_node_coordinates(X);
     return normal_At(k, X);
@@ -255,10 +248,7 @@ ElementShell8::Vector3 ElementShell8::get_Node_Normal(Node* node, bool& valid) {
 
 ElementShell8::Vector3 ElementShell8::get_Node_Normal_actual(Node* node) {
     const int k = node_Index(node);
-    if (k < 0) {
-        rError("Element->get_Node_Normal_actual: given node does not belong to this element");
-        olvex_Fatal_Exit();
-    }
+    if (k < 0) OLVEX_FAIL_LINES("Element->get_Node_Normal_actual: given node does not belong to this element");
     NodalArray X;
     s8_node_coordinates(X);
     for (size_t a = 0; a < nodes.size(); ++a) {

@@ -264,7 +264,6 @@ private:
     Vector3 normal_At(int k, const NodalArray X) const;
     // Node displacements (key 1) as (u, w); zeros where missing.
     void node_Results(Node* node, double values[6]) const;
-    [[noreturn]] void refuse(const char* line1, const char* line2) const;
     // Nodal arrays of the stress routines (director scale 1): reference
     // positions X, directors A = h/2 D; current x = X + u, a = A + w / sdc;
     // and the changes themselves, u and w / sdc, from which the strains are

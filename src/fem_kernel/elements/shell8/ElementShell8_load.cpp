@@ -20,9 +20,8 @@ void directed_Load_Vector(ElementShell8& element, ElementLoadBasis* load, const 
                           ElementShell8::Vector& f) {
     auto* directed = dynamic_cast<ElementLoadGeneralDirected*>(load);
     if (!directed) {
-        rError("Error in ElementShell8::%s:", caller);
-        rError("The load is not a directed element load (dead, pressure or snow). Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::format("Error in ElementShell8::%s:", caller),
+                         "The load is not a directed element load (dead, pressure or snow). Exit!");
     }
     ElementShell8::Vector3 d;
     double value = 0.0;
@@ -118,5 +117,5 @@ bool ElementShell8::comp_Moment_Load(const Vector3& m, double factor, Node* node
 }
 
 void ElementShell8::calc_Load_Temperature(ElementLoadBasis*, Vector&) {
-    refuse("ElementShell8::calc_Load_Temperature:", "Load-type is not available yet.");
+    OLVEX_FAIL_LINES("ElementShell8::calc_Load_Temperature:", "Load-type is not available yet.");
 }

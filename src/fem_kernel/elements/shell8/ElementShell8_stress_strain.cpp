@@ -13,9 +13,7 @@ const int kPair[6][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 2}};
 
 void check_Material(MaterialBasis* material) {
     if (material->get_Mat_Type() != "MatLinElastIsotropic") {
-        rError("ElementShell8::s8tmat, Material type is not implemented yet!");
-        rError("Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("ElementShell8::s8tmat, Material type is not implemented yet!", "Exit!");
     }
 }
 

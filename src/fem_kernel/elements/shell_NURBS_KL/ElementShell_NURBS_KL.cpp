@@ -15,12 +15,6 @@
 
 namespace {
 
-[[noreturn]] void refuse(const char* line1, const char* line2 = nullptr) {
-    rError("%s", line1);
-    if (line2) rError("%s", line2);
-    olvex_Fatal_Exit();
-}
-
 // One-dimensional Gauss-Legendre rules exist for 1 to 10 and for 15 points.
 bool has_Gauss_Rule(int n) { return (n >= 1 && n <= 10) || n == 15; }
 
@@ -135,12 +129,11 @@ ElementShell_NURBS_KL::ElementShell_NURBS_KL(int id, Part* element_part, std::ve
     const std::vector<int> dof_types = {DISP_X, DISP_Y, DISP_Z};
     for (Node* node : nodes) node->add_Dofs(dof_types);
     discretization_type = 18;
-    if (material->is_Nonlinear()) refuse("ElementShellNURBS_KL is only able to handle linear materials!!!");
+    if (material->is_Nonlinear()) OLVEX_FAIL_LINES("ElementShellNURBS_KL is only able to handle linear materials!!!");
     eval_pts.push_back(nullptr);
     if (!property->has_Thickness()) {
-        rError("Error in ElementShellNURBS_KL::ElementShellNURBS_KL:");
-        rError("No thickness for element %d specified", ID);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in ElementShellNURBS_KL::ElementShellNURBS_KL:",
+                         olvex_log::format("No thickness for element %d specified", ID));
     }
     // The rules the property hands out must exist: a missing one would be
     // empty and integrate everything to zero.
@@ -149,34 +142,37 @@ ElementShell_NURBS_KL::ElementShell_NURBS_KL(int id, Part* element_part, std::ve
                            full ? patch->get_Q_Deg() + 1 : property->get_Gauss_V()};
     for (int count : counts)
         if (!has_Gauss_Rule(count)) {
-            rError("Error in ElementShellNURBS_KL::ElementShellNURBS_KL:");
-            rError("EL-PROP %d (SHELL_NURBS_KL): no Gauss rule of %d points for element %d (1 to 10 or 15 points)",
-                   property->get_ID(), count, ID);
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES(
+                "Error in ElementShellNURBS_KL::ElementShellNURBS_KL:",
+                olvex_log::format(
+                    "EL-PROP %d (SHELL_NURBS_KL): no Gauss rule of %d points for element %d (1 to 10 or 15 points)",
+                    property->get_ID(), count, ID));
         }
 }
 
 // ---------------------------------------------------------------- refusals
 
 void ElementShell_NURBS_KL::calc_Geo_Nln_Stiff_Mass(Matrix&, Matrix&, Vector&, int) {
-    refuse("Error in ElementShell_NURBS_KL::calc_Geo_Nln_Stiff_Mass:", "is not yet defined for this special element!");
+    OLVEX_FAIL_LINES("Error in ElementShell_NURBS_KL::calc_Geo_Nln_Stiff_Mass:",
+                     "is not yet defined for this special element!");
 }
 
 void ElementShell_NURBS_KL::calc_Geo_Lin_Stiff_Mass(Matrix&, Matrix&, int) {
-    refuse("Error in ElementShell_NURBS_KL::calc_Geo_Lin_Stiff_Mass:", "is not yet defined for this special element!");
+    OLVEX_FAIL_LINES("Error in ElementShell_NURBS_KL::calc_Geo_Lin_Stiff_Mass:",
+                     "is not yet defined for this special element!");
 }
 
 void ElementShell_NURBS_KL::calc_And_Ass_Complete_Load(GlobalVectorBasis&) {
-    refuse("Error in ElementShell_NURBS_KL::calc_And_Ass_Complete_Load:",
-           "This load is not yet defined for this special element!");
+    OLVEX_FAIL_LINES("Error in ElementShell_NURBS_KL::calc_And_Ass_Complete_Load:",
+                     "This load is not yet defined for this special element!");
 }
 
 void ElementShell_NURBS_KL::calc_Load_Temperature(ElementLoadBasis*, Vector&) {
-    refuse("ElementElementShell_NURBS_KL::calc_Load_Temperature:", "Load-type is not available yet.");
+    OLVEX_FAIL_LINES("ElementElementShell_NURBS_KL::calc_Load_Temperature:", "Load-type is not available yet.");
 }
 
 NumIntRule* ElementShell_NURBS_KL::get_IntRule(int, int) {
-    refuse("Function get_IntRule() is not yet defined for this element type!");
+    OLVEX_FAIL_LINES("Function get_IntRule() is not yet defined for this element type!");
 }
 
 // ---------------------------------------------------------------- interface
@@ -473,9 +469,8 @@ double ElementShell_NURBS_KL::comp_Mass() {
 
 void ElementShell_NURBS_KL::calc_Load(int kind, Vector3 direction, double value, Vector& f, bool reference) {
     if (kind < 0 || kind > 2) {
-        rError("Error in ElementShell_NURBS_KL::calc_Load:");
-        rError("%d is not yet defined for area load!", kind);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in ElementShell_NURBS_KL::calc_Load:",
+                         olvex_log::format("%d is not yet defined for area load!", kind));
     }
     const int p = patch->get_P_Deg(), q = patch->get_Q_Deg();
     const double length = std::sqrt(direction(0) * direction(0) + direction(1) * direction(1) +
@@ -520,9 +515,8 @@ namespace {
 ElementLoadGeneralDirected* directed(ElementLoadBasis* load, const char* operation) {
     ElementLoadGeneralDirected* d = dynamic_cast<ElementLoadGeneralDirected*>(load);
     if (!d) {
-        rError("Error in ElementShell_NURBS_KL::%s:", operation);
-        rError("The load carries no direction and value!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::format("Error in ElementShell_NURBS_KL::%s:", operation),
+                         "The load carries no direction and value!");
     }
     return d;
 }
@@ -569,7 +563,8 @@ ElementBasis::Vector3 ElementShell_NURBS_KL::get_Node_Normal(Node* node, bool& v
                 iv = span_v - q + b;
                 break;
             }
-    if (iu < 0) refuse("Function 'ElementShell_NURBS_KL::get_Node_Normal'", "Node does not belong to this element.");
+    if (iu < 0)
+        OLVEX_FAIL_LINES("Function 'ElementShell_NURBS_KL::get_Node_Normal'", "Node does not belong to this element.");
     const Nurbs2D::CtrlNet net = patch->get_Ctrl_Net();
     const int n = patch->get_N_Ctrl(), m = patch->get_M_Ctrl();
     const double X[3] = {node->get_X(), node->get_Y(), node->get_Z()};

@@ -22,12 +22,15 @@ ElementBasis::Vector3 zero_Vector3() {
     return v;
 }
 
-[[noreturn]] void refuse_Node_Count(const char* where, size_t count) {
-    rError("Error in ElementTruss1::%s:", where);
-    rError("Unknown number of node objects (%d) are appended to this element", static_cast<int>(count));
-    rError(" ");
-    olvex_Fatal_Exit();
+// The lines that refuse a truss with other than two nodes.
+olvex_log::Lines node_Count_Lines(const char* where, size_t count) {
+    return {
+        olvex_log::format("Error in ElementTruss1::%s:", where),
+        olvex_log::format("Unknown number of node objects (%d) are appended to this element", static_cast<int>(count)),
+        " "};
 }
+
+const char* const kLoadNotDefined = "This load is not yet defined for this special element!";
 
 // Column difference X(:,1) - X(:,0).
 boost::numeric::ublas::bounded_vector<double, 3> tangent_Of(const ElementBasis::Matrix& X) {
@@ -40,12 +43,7 @@ boost::numeric::ublas::bounded_vector<double, 3> tangent_Of(const ElementBasis::
 // direction and no strain measure, so it ends the run naming the element.
 double reference_Metric(const boost::numeric::ublas::bounded_vector<double, 3>& G1, int id) {
     const double G11 = inner_prod(G1, G1);
-    if (!(G11 > 0.0)) {
-        rError("Error in ElementTruss1:");
-        rError("Element %d has zero reference length (its two nodes coincide).", id);
-        rError("Exit!");
-        olvex_Fatal_Exit();
-    }
+    OLVEX_REQUIRE(G11 > 0.0, "ElementTruss1", "Element %d has zero reference length (its two nodes coincide).", id);
     return G11;
 }
 
@@ -55,19 +53,15 @@ ElementTruss1::ElementTruss1(int id, Part* element_part, const std::vector<Node*
                              MaterialBasis* element_material, PropertyTruss1* element_property)
     : ElementBasis(id, element_part, element_nodes, element_material), property(element_property) {
     for (Node* node : nodes) node->add_Dofs(kTrussDofs);
-    if (nodes.size() != 2) refuse_Node_Count("ElementTruss1", nodes.size());
+    if (nodes.size() != 2) OLVEX_FAIL_LINES(node_Count_Lines("ElementTruss1", nodes.size()));
     discretization_type = 1;
     if (property == nullptr || material == nullptr) {
-        rError("Error in ElementTruss1::ElementTruss1:");
-        rError("Element %d has no %s.", ID, property == nullptr ? "property" : "material");
-        rError("Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL("ElementTruss1::ElementTruss1", "Element %d has no %s.", ID,
+                   property == nullptr ? "property" : "material");
     }
     if (!property->has_IntRule(1, 0)) {
-        rError("Error in ElementTruss1::ElementTruss1:");
-        rError("Property %d of element %d holds no integration rule for a line.", property->get_ID(), ID);
-        rError("Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL("ElementTruss1::ElementTruss1", "Property %d of element %d holds no integration rule for a line.",
+                   property->get_ID(), ID);
     }
     EvalPtBasis* point = material->initialize_Eval_Pt(0, 0, 0);
     eval_pts.push_back(point);
@@ -84,7 +78,7 @@ void ElementTruss1::get_Dof_Types(std::vector<int>& dof_types) { dof_types = kTr
 // ---------------------------------------------------------------- geometry
 
 void ElementTruss1::comp_Shape_Function_Deriv(Vector& dN) {
-    if (nodes.size() != 2) refuse_Node_Count("comp_Shape_Function_Deriv", nodes.size());
+    if (nodes.size() != 2) OLVEX_FAIL_LINES(node_Count_Lines("comp_Shape_Function_Deriv", nodes.size()));
     dN.resize(2);
     dN(0) = -1.0;
     dN(1) = 1.0;
@@ -191,21 +185,21 @@ void ElementTruss1::calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& M, Vector& F_int,
 
 // ---------------------------------------------------------------- loads
 
-void ElementTruss1::refuse_Load(const char* operation) {
-    rError("Error in ElementTruss1::%s:", operation);
-    rError("This load is not yet defined for this special element!");
-    olvex_Fatal_Exit();
+void ElementTruss1::calc_And_Ass_Complete_Load(GlobalVectorBasis&) {
+    OLVEX_FAIL_LINES("Error in ElementTruss1::calc_And_Ass_Complete_Load:", kLoadNotDefined);
+}
+void ElementTruss1::calc_Load_Pres(ElementLoadBasis*, Vector&) {
+    OLVEX_FAIL_LINES("Error in ElementTruss1::calc_Load_Pres:", kLoadNotDefined);
+}
+void ElementTruss1::calc_Load_Snow(ElementLoadBasis*, Vector&) {
+    OLVEX_FAIL_LINES("Error in ElementTruss1::calc_Load_Snow:", kLoadNotDefined);
+}
+void ElementTruss1::calc_Load_Dead(ElementLoadBasis*, Vector&) {
+    OLVEX_FAIL_LINES("Error in ElementTruss1::calc_Load_Dead:", kLoadNotDefined);
 }
 
-void ElementTruss1::calc_And_Ass_Complete_Load(GlobalVectorBasis&) { refuse_Load("calc_And_Ass_Complete_Load"); }
-void ElementTruss1::calc_Load_Pres(ElementLoadBasis*, Vector&) { refuse_Load("calc_Load_Pres"); }
-void ElementTruss1::calc_Load_Snow(ElementLoadBasis*, Vector&) { refuse_Load("calc_Load_Snow"); }
-void ElementTruss1::calc_Load_Dead(ElementLoadBasis*, Vector&) { refuse_Load("calc_Load_Dead"); }
-
 void ElementTruss1::calc_Load_Temperature(ElementLoadBasis*, Vector&) {
-    rError("ElementTruss1::calc_Load_Temperature:");
-    rError("Load-type is not available yet.");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("ElementTruss1::calc_Load_Temperature:", "Load-type is not available yet.");
 }
 
 // ---------------------------------------------------------------- results and queries
@@ -237,8 +231,7 @@ void ElementTruss1::comp_Stress(Matrix& stresses, std::vector<int>& result_codes
 }
 
 void ElementTruss1::get_Element_Results(Matrix&) {
-    rError("Function get_Element_Results is not yet implemented for truss element!");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("Function get_Element_Results is not yet implemented for truss element!");
 }
 
 ElementBasis::Vector ElementTruss1::get_Element_Results(int node_vector_key) {

@@ -84,7 +84,6 @@ private:
     // Tangent stiffness (and internal forces) for reference X and current x.
     void stiffness_And_Forces(const Matrix& X, const Matrix& x, bool elastic, Matrix& K, Vector* F);
     void mass_Matrix(Matrix& M);
-    [[noreturn]] void refuse_Load(const char* operation);
 
     PropertyTruss1* property;
 };

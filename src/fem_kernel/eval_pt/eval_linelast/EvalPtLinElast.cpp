@@ -14,8 +14,5 @@ EvalPtLinElast::EvalPtLinElast(int id, int matMode, int workPair,
 EvalPtLinElast::~EvalPtLinElast() {}
 
 void EvalPtLinElast::set_Strain(const Vector&) {
-    rError("Error in EvalPtLinElast::set_Strain");
-    rError("Not defined yet - please update your material");
-    rError("Exit!!");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("Error in EvalPtLinElast::set_Strain", "Not defined yet - please update your material", "Exit!!");
 }

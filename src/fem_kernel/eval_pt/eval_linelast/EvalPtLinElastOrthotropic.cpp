@@ -14,7 +14,5 @@ EvalPtLinElastOrthotropic::EvalPtLinElastOrthotropic(int id, int matMode, int wo
 EvalPtLinElastOrthotropic::~EvalPtLinElastOrthotropic() {}
 
 void EvalPtLinElastOrthotropic::set_Strain(const Vector&) {
-    rError("Not defined yet - please update your material");
-    rError("Exit!!");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("Not defined yet - please update your material", "Exit!!");
 }

@@ -19,14 +19,12 @@ void EvalPtnonLinElastNurbs1D::get_Nurbs_Parameters(std::vector<Vector>& paramet
 }
 
 bool EvalPtnonLinElastNurbs1D::check_Update_Parameter(int workPair, Vector strain) const {
-    if (strain.size() != 1) fail_Strain_Size();
+    if (strain.size() != 1) OLVEX_FAIL_LINES(strain_Size_Lines());
     if (workPair == 1) {
-        rError("EvalPtnonLinElastNurbs1D: Euler Almansi strain tensor cannot be used within this material");
-        rError("Please provide a Green-Lagrange strain tensor");
-        rError(" ");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("EvalPtnonLinElastNurbs1D: Euler Almansi strain tensor cannot be used within this material",
+                         "Please provide a Green-Lagrange strain tensor", " ");
     }
-    if (workPair != 0) fail_Work_Pair();
+    if (workPair != 0) OLVEX_FAIL_LINES(work_Pair_Lines());
     return strain_Unchanged(strain);
 }
 

@@ -12,26 +12,23 @@ EvalPtnonLinElastNurbsBasis::EvalPtnonLinElastNurbsBasis(int id, int matMode, in
 EvalPtnonLinElastNurbsBasis::~EvalPtnonLinElastNurbsBasis() {}
 
 bool EvalPtnonLinElastNurbsBasis::strain_Unchanged(const Vector& strain) const {
-    if (strain.size() != Strain.size()) fail_Strain_Size();
+    if (strain.size() != Strain.size()) OLVEX_FAIL_LINES(strain_Size_Lines());
     for (std::size_t i = 0; i < Strain.size(); ++i)
         if (!(std::fabs((strain(i) - Strain(i)) / Strain(i)) < Tolerance)) return false;
     return true;
 }
 
 void EvalPtnonLinElastNurbsBasis::store_Strain(const Vector& strain) {
-    if (strain.size() != Strain.size()) fail_Strain_Size();
+    if (strain.size() != Strain.size()) OLVEX_FAIL_LINES(strain_Size_Lines());
     for (std::size_t i = 0; i < Strain.size(); ++i) Strain(i) = strain(i);
     Updated = false;
 }
 
-void EvalPtnonLinElastNurbsBasis::fail_Strain_Size() {
-    rError("GL-Strain tensor does not match with the chosen material mode");
-    rError(" ");
-    olvex_Fatal_Exit();
+olvex_log::Lines EvalPtnonLinElastNurbsBasis::strain_Size_Lines() {
+    return {"GL-Strain tensor does not match with the chosen material mode", " "};
 }
 
-void EvalPtnonLinElastNurbsBasis::fail_Work_Pair() {
-    rError("The requested conjungated work pair is not available");
-    rError("It is either not implemented or makes no sense to use");
-    olvex_Fatal_Exit();
+olvex_log::Lines EvalPtnonLinElastNurbsBasis::work_Pair_Lines() {
+    return {"The requested conjungated work pair is not available",
+            "It is either not implemented or makes no sense to use"};
 }

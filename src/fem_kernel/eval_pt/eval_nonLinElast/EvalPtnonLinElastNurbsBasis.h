@@ -10,6 +10,7 @@
 // quotient infinite or NaN, so such an entry always counts as changed.
 
 #include "fem_kernel/eval_pt/EvalPtBasis.h"
+#include "output/LogSinks.h"
 
 #include <vector>
 
@@ -36,10 +37,11 @@ protected:
     bool strain_Unchanged(const Vector& strain) const;
     // Copies the strain after checking its size; clears the update flag.
     void store_Strain(const Vector& strain);
+    // Failure lines for OLVEX_FAIL_LINES.
     // "GL-Strain tensor does not match with the chosen material mode", " ".
-    [[noreturn]] static void fail_Strain_Size();
+    static olvex_log::Lines strain_Size_Lines();
     // The lines of a work pair other than 1 and 0.
-    [[noreturn]] static void fail_Work_Pair();
+    static olvex_log::Lines work_Pair_Lines();
 
     Vector Strain;
     double Tolerance;

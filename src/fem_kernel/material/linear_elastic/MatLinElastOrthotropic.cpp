@@ -8,11 +8,9 @@
 namespace {
 
 // The model's name carries a u-umlaut, written as the Latin-1 byte 0xFC.
-[[noreturn]] void fail_Not_Plane_Stress() {
-    rError("%s", "The M\xFC" "nsch-Reinhardt material model is only applicable to plane stress problems!");
-    rError(" ");
-    olvex_Fatal_Exit();
-}
+const char* const kNotPlaneStress =
+    "The M\xFC"
+    "nsch-Reinhardt material model is only applicable to plane stress problems!";
 
 }  // namespace
 
@@ -23,10 +21,10 @@ MatLinElastOrthotropic::MatLinElastOrthotropic(int id, double ek, double es, dou
                              std::isfinite(Nuks) && Ek > 0.0 && Es > 0.0 && G >= 0.0;
     const double x = moduliValid ? Nuks * Nuks * Ek / Es : 0.0;
     if (!moduliValid || !(x < 1.0)) {
-        rError("Error in MatLinElastOrthotropic: material %d has invalid elastic constants", ID);
-        rError("Ek = %g, Es = %g, Nuks = %g, G = %g", Ek, Es, Nuks, G);
-        rError("Required: Ek > 0, Es > 0, G >= 0 and Nuks^2 * Ek / Es < 1.");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            olvex_log::format("Error in MatLinElastOrthotropic: material %d has invalid elastic constants", ID),
+            olvex_log::format("Ek = %g, Es = %g, Nuks = %g, G = %g", Ek, Es, Nuks, G),
+            "Required: Ek > 0, Es > 0, G >= 0 and Nuks^2 * Ek / Es < 1.");
     }
     D_Plane_Stress(0, 0) = Ek / (1.0 - x);
     D_Plane_Stress(0, 1) = Nuks * Ek / (1.0 - x);
@@ -39,14 +37,14 @@ MatLinElastOrthotropic::~MatLinElastOrthotropic() {}
 
 void MatLinElastOrthotropic::calc_Tangent_Modulus(int, Vector&, int matMode, EvalPtBasis*,
                                                   ElementBasis*, Matrix& tangent) {
-    if (matMode != 1) fail_Not_Plane_Stress();
+    if (matMode != 1) OLVEX_FAIL_LINES(kNotPlaneStress, " ");
     tangent = D_Plane_Stress;
 }
 
 void MatLinElastOrthotropic::calc_Stress(int, Vector& strain, int matMode, EvalPtBasis*,
                                          ElementBasis*, Vector& stress) {
-    if (matMode != 1) fail_Not_Plane_Stress();
-    if (strain.size() != 3) fail_Strain_Size();
+    if (matMode != 1) OLVEX_FAIL_LINES(kNotPlaneStress, " ");
+    if (strain.size() != 3) OLVEX_FAIL_LINES(strain_Size_Lines());
     // The shear entry is the tensor component E12; the matrix acts on the
     // engineering shear strain 2 E12.
     const double e0 = strain(0);
@@ -74,8 +72,5 @@ double MatLinElastOrthotropic::get_Eng_Constant(std::string key) {
     if (key == "Nuks") return Nuks;
     if (key == "Rho") return Rho;
     if (key == "G") return G;
-    rError("Ek, Es, Nuks, Rho, G.");
-    rError("get_Eng_Constant has been called with another string.");
-    rError(" ");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("Ek, Es, Nuks, Rho, G.", "get_Eng_Constant has been called with another string.", " ");
 }

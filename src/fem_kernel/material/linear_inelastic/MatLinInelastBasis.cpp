@@ -8,12 +8,10 @@ MatLinInelastBasis::~MatLinInelastBasis() {}
 
 void MatLinInelastBasis::calc_Tangent_Modulus_Tensor(int, Vector&, int, EvalPtBasis*,
                                                      ElementBasis*, Tensor4&) {
-    rError("Not defined yet - please update your material");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("Not defined yet - please update your material");
 }
 
 void MatLinInelastBasis::calc_Stress_Tensor(int, Vector&, int, EvalPtBasis*, ElementBasis*,
                                             Tensor4&, Matrix&) {
-    rError("Not defined yet - please update your material");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("Not defined yet - please update your material");
 }

@@ -8,8 +8,7 @@ MatNonLinBasis::~MatNonLinBasis() {}
 
 void MatNonLinBasis::calc_Tangent_Modulus_Tensor(int, Vector&, int, EvalPtBasis*, ElementBasis*,
                                                  Tensor4&) {
-    rError("Not defined yet - please update your material");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("Not defined yet - please update your material");
 }
 
 void MatNonLinBasis::calc_Tangent_Modulus_And_Stress_Tensor(int workPair, Vector& strain,
@@ -22,6 +21,5 @@ void MatNonLinBasis::calc_Tangent_Modulus_And_Stress_Tensor(int workPair, Vector
 }
 
 void MatNonLinBasis::calc_Stress_Tensor(int, Vector&, int, EvalPtBasis*, ElementBasis*, Matrix3&) {
-    rError("Not defined yet - please update your material");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("Not defined yet - please update your material");
 }

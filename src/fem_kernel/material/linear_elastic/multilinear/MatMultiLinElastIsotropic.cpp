@@ -7,10 +7,10 @@
 
 namespace {
 
-[[noreturn]] void fail_Curve(int id, const char* reason) {
-    rError("Error in MatMultiLinElastIsotropic: material %d has an invalid stress-strain curve", id);
-    rError("%s", reason);
-    olvex_Fatal_Exit();
+// The lines that refuse the stress-strain curve of material id, with the reason.
+olvex_log::Lines curve_Lines(int id, const char* reason) {
+    return {olvex_log::format("Error in MatMultiLinElastIsotropic: material %d has an invalid stress-strain curve", id),
+            reason};
 }
 
 }  // namespace
@@ -31,31 +31,28 @@ MatMultiLinElastIsotropic::MatMultiLinElastIsotropic(int id, double e, double nu
       Curve_Stresses(curveStresses),
       Curve_Strains(curveStrains) {
     if (!(E > 0.0) || !std::isfinite(E)) {
-        rError("Error in MatMultiLinElastIsotropic: material %d needs a positive Young's modulus (E = %g)",
-               ID, E);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::format(
+            "Error in MatMultiLinElastIsotropic: material %d needs a positive Young's modulus (E = %g)", ID, E));
     }
     if (Curve_Stresses.size() != Curve_Strains.size())
-        fail_Curve(ID, "The curve needs as many stress values as strain values.");
-    if (Curve_Strains.size() < 2) fail_Curve(ID, "The curve needs at least two points.");
+        OLVEX_FAIL_LINES(curve_Lines(ID, "The curve needs as many stress values as strain values."));
+    if (Curve_Strains.size() < 2) OLVEX_FAIL_LINES(curve_Lines(ID, "The curve needs at least two points."));
     for (size_t i = 1; i < Curve_Strains.size(); ++i)
         if (!(Curve_Strains[i] > Curve_Strains[i - 1]))
-            fail_Curve(ID, "The strains of the curve have to ascend strictly.");
+            OLVEX_FAIL_LINES(curve_Lines(ID, "The strains of the curve have to ascend strictly."));
     if (!(Curve_Strains[1] > 0.0))
-        fail_Curve(ID, "The strain of the second point of the curve has to be positive.");
+        OLVEX_FAIL_LINES(curve_Lines(ID, "The strain of the second point of the curve has to be positive."));
 }
 
 MatMultiLinElastIsotropic::~MatMultiLinElastIsotropic() {}
 
 void MatMultiLinElastIsotropic::check_Strain_Size(const Vector& strain, int matMode) {
-    if (static_cast<int>(strain.size()) != voigt_Size(matMode)) fail_Strain_Size();
+    if (static_cast<int>(strain.size()) != voigt_Size(matMode)) OLVEX_FAIL_LINES(strain_Size_Lines());
 }
 
 double MatMultiLinElastIsotropic::calc_eq_strain(Vector strain) {
     if (strain.size() != 3) {
-        rError("The requested value is just available for Plane Stress case.");
-        rError("Multi-linear Elasticity ");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("The requested value is just available for Plane Stress case.", "Multi-linear Elasticity ");
     }
     const double e0 = strain(0);
     const double e1 = strain(1);
@@ -122,10 +119,8 @@ void MatMultiLinElastIsotropic::calc_Tangent_Modulus(int workPair, Vector& strai
             d = &D_3D;
             break;
         case 2:
-        case 4:
-            fail_Mode_Not_Available();
-        default:
-            fail_Unknown_Mode();
+        case 4: OLVEX_FAIL_LINES(mode_Not_Available_Lines());
+        default: OLVEX_FAIL_LINES(unknown_Mode_Lines());
     }
     double curveStress = 0.0;
     const double secant = calc_Secant_Modulus(eqStrain, curveStress);
@@ -160,9 +155,8 @@ void MatMultiLinElastIsotropic::calc_Stress(int workPair, Vector& strain, int ma
         case 3:
             check_Strain_Size(strain, 3);
             calc_eq_strain(strain);  // plane stress only: ends the run
-            fail_Unknown_Mode();
-        default:
-            fail_Unknown_Mode();
+            OLVEX_FAIL_LINES(unknown_Mode_Lines());
+        default: OLVEX_FAIL_LINES(unknown_Mode_Lines());
     }
 }
 
@@ -188,7 +182,7 @@ double MatMultiLinElastIsotropic::get_Eng_Constant(std::string key) {
 }
 
 void MatMultiLinElastIsotropic::calc_Strain_From_Stress(Vector stress, Vector& strain) {
-    if (stress.size() != 3) fail_Strain_Size();
+    if (stress.size() != 3) OLVEX_FAIL_LINES(strain_Size_Lines());
     const Matrix inverse = compute_inverse(D_Plane_Stress);
     strain.resize(3, false);
     strain = boost::numeric::ublas::prod(inverse, stress);

@@ -19,13 +19,6 @@ const double kElasticTolerance = 1e-10;
 const double kYieldTolerance = 1e-12;
 const double kResidualTolerance = 1e-10;
 
-[[noreturn]] void fail_Lines(const char* first, const char* second, const char* third = nullptr) {
-    rError("%s", first);
-    rError("%s", second);
-    if (third) rError("%s", third);
-    olvex_Fatal_Exit();
-}
-
 }  // namespace
 
 MatElastoplasticIsotropic::MatElastoplasticIsotropic(int id, double e, double nu, double rho,
@@ -52,12 +45,11 @@ MatElastoplasticIsotropic::MatElastoplasticIsotropic(int id, double e, double nu
                        std::isfinite(Yield_Stress) && Yield_Stress > 0.0 && std::isfinite(K) &&
                        K <= 0.0;
     if (!valid) {
-        rError("Error in MatElastoplasticIsotropic: material %d has invalid constants", ID);
-        rError("EMOD = %g, NUE = %g, YIELD_STRESS = %g, KMOD = %g", E, Nu, Yield_Stress, K);
-        rError("Required: EMOD > 0, -1 < NUE < 1, YIELD_STRESS > 0 and KMOD <= 0.");
-        rError("The yield radius is sqrt(2/3) (YIELD_STRESS - KMOD alpha): a negative KMOD hardens, "
-               "a positive KMOD would soften, which is not supported.");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::format("Error in MatElastoplasticIsotropic: material %d has invalid constants", ID),
+                         olvex_log::format("EMOD = %g, NUE = %g, YIELD_STRESS = %g, KMOD = %g", E, Nu, Yield_Stress, K),
+                         "Required: EMOD > 0, -1 < NUE < 1, YIELD_STRESS > 0 and KMOD <= 0.",
+                         "The yield radius is sqrt(2/3) (YIELD_STRESS - KMOD alpha): a negative KMOD hardens, "
+                         "a positive KMOD would soften, which is not supported.");
     }
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) P(i, j) = 0.0;
@@ -82,12 +74,11 @@ EvalPtElastoplastic* MatElastoplasticIsotropic::elastoplastic_Point(EvalPtBasis*
                                                                     const char* where) const {
     EvalPtElastoplastic* point = dynamic_cast<EvalPtElastoplastic*>(evalPt);
     if (point == nullptr) {
-        rError("Error in MatElastoplasticIsotropic::%s (material %d):", where, ID);
-        rError("The material needs the elastoplastic evaluation point that it created "
-               "(initialize_Eval_Pt); it was given %s.",
-               evalPt == nullptr ? "none" : "an evaluation point of another kind");
-        rError(" ");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::format("Error in MatElastoplasticIsotropic::%s (material %d):", where, ID),
+                         olvex_log::format("The material needs the elastoplastic evaluation point that it created "
+                                           "(initialize_Eval_Pt); it was given %s.",
+                                           evalPt == nullptr ? "none" : "an evaluation point of another kind"),
+                         " ");
     }
     return point;
 }
@@ -98,8 +89,8 @@ void MatElastoplasticIsotropic::calc_Tangent_Modulus_And_Stress(int workPair, Ve
                                                                 Matrix& tangent, Vector& stress) {
     check_Work_Pair(workPair);
     if (Yield_Criterion != "VON_MISES")
-        fail_Lines("The requested yield criteria is not available",
-                   "It is either not implemented or makes no sense to use");
+        OLVEX_FAIL_LINES("The requested yield criteria is not available",
+                         "It is either not implemented or makes no sense to use");
     calc_Stress(0, strain, matMode, evalPt, element, stress);
     calc_Tangent_Modulus(0, strain, matMode, evalPt, element, tangent, stress);
 }
@@ -109,12 +100,12 @@ void MatElastoplasticIsotropic::calc_Stress(int workPair, Vector& strain, int ma
     check_Work_Pair(workPair);
     switch (matMode) {
         case 0:
-            if (strain.size() != 1) fail_Strain_Size();
+            if (strain.size() != 1) OLVEX_FAIL_LINES(strain_Size_Lines());
             if (stress.size() != 1) stress.resize(1, false);
             stress(0) = E * strain(0);
             return;
         case 1: {
-            if (strain.size() != 3) fail_Strain_Size();
+            if (strain.size() != 3) OLVEX_FAIL_LINES(strain_Size_Lines());
             EvalPtElastoplastic* point = elastoplastic_Point(evalPt, "calc_Stress");
             // Tensor shear component in, engineering shear strain from here on.
             strain(2) *= 2.0;
@@ -122,12 +113,13 @@ void MatElastoplasticIsotropic::calc_Stress(int workPair, Vector& strain, int ma
             return;
         }
         case 3: {
-            if (strain.size() != 6) fail_Strain_Size();
+            if (strain.size() != 6) OLVEX_FAIL_LINES(strain_Size_Lines());
             if (!(Nu < 0.5)) {
-                rError("Error in MatElastoplasticIsotropic::calc_Stress (material %d):", ID);
-                rError("The three-dimensional elastic law needs a Poisson's ratio below 0.5 (NUE = %g).", Nu);
-                rError(" ");
-                olvex_Fatal_Exit();
+                OLVEX_FAIL_LINES(
+                    olvex_log::format("Error in MatElastoplasticIsotropic::calc_Stress (material %d):", ID),
+                    olvex_log::format("The three-dimensional elastic law needs a Poisson's ratio below 0.5 (NUE = %g).",
+                                      Nu),
+                    " ");
             }
             // Tensor shear components in; the matrix acts on engineering shears.
             Vector engineering(strain);
@@ -135,8 +127,7 @@ void MatElastoplasticIsotropic::calc_Stress(int workPair, Vector& strain, int ma
             stress = boost::numeric::ublas::prod(D_3D, engineering);
             return;
         }
-        default:
-            fail_Unknown_Mode();
+        default: OLVEX_FAIL_LINES(unknown_Mode_Lines());
     }
 }
 
@@ -158,11 +149,11 @@ void MatElastoplasticIsotropic::return_Mapping(const Vector& strain, EvalPtElast
     double trialYield = 0.0;
     yield_condition(0, 1, trialStress, trialYield, convergedAlpha);
     if (!std::isfinite(trialYield)) {
-        rError("Error in MatElastoplasticIsotropic::calc_Stress (material %d):", ID);
-        rError("The yield function is not a finite number (f = %g) for the strain (%g, %g, %g).",
-               trialYield, strain(0), strain(1), strain(2));
-        rError(" ");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            olvex_log::format("Error in MatElastoplasticIsotropic::calc_Stress (material %d):", ID),
+            olvex_log::format("The yield function is not a finite number (f = %g) for the strain (%g, %g, %g).",
+                              trialYield, strain(0), strain(1), strain(2)),
+            " ");
     }
     const double radius = kSqrtTwoThirds * (Yield_Stress - K * convergedAlpha);
     const double trialNorm = std::sqrt(norm_P_Squared(trial[0], trial[1], trial[2]));
@@ -221,11 +212,11 @@ void MatElastoplasticIsotropic::return_Mapping(const Vector& strain, EvalPtElast
         yieldValue = norm - radius + (2.0 / 3.0) * K * lambda * norm;
         slope = dnorm + (2.0 / 3.0) * K * (norm + lambda * dnorm);
         if (!std::isfinite(yieldValue)) {
-            rError("Error in MatElastoplasticIsotropic::calc_Stress (material %d):", ID);
-            rError("The yield function is not a finite number (f = %g) in the return mapping.",
-                   yieldValue);
-            rError(" ");
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES(
+                olvex_log::format("Error in MatElastoplasticIsotropic::calc_Stress (material %d):", ID),
+                olvex_log::format("The yield function is not a finite number (f = %g) in the return mapping.",
+                                  yieldValue),
+                " ");
         }
         sigma[0] = rootHalf * (s[0] + s[1]);
         sigma[1] = rootHalf * (s[0] - s[1]);
@@ -250,12 +241,12 @@ void MatElastoplasticIsotropic::return_Mapping(const Vector& strain, EvalPtElast
             residual <= kResidualTolerance * strainScale)
             break;
         if (iteration == kMaxReturnIterations) {
-            rError("Error in MatElastoplasticIsotropic::calc_Stress (material %d):", ID);
-            rError("The return mapping did not converge in %d iterations: yield function %e, "
-                   "flow-rule residual %e.",
-                   kMaxReturnIterations, yieldValue, residual);
-            rError(" ");
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES(
+                olvex_log::format("Error in MatElastoplasticIsotropic::calc_Stress (material %d):", ID),
+                olvex_log::format("The return mapping did not converge in %d iterations: yield function %e, "
+                                  "flow-rule residual %e.",
+                                  kMaxReturnIterations, yieldValue, residual),
+                " ");
         }
 
         // Keep the root bracketed; Newton step, bisection when it leaves the bracket.
@@ -285,8 +276,8 @@ void MatElastoplasticIsotropic::calc_Tangent_Modulus(int workPair, Vector&, int 
                                                      EvalPtBasis* evalPt, ElementBasis* element,
                                                      Matrix& tangent, const Vector& stress) {
     check_Work_Pair(workPair);
-    if (matMode >= 0 && matMode <= 4 && matMode != 1) fail_Mode_Not_Available();
-    if (matMode != 1) fail_Unknown_Mode();
+    if (matMode >= 0 && matMode <= 4 && matMode != 1) OLVEX_FAIL_LINES(mode_Not_Available_Lines());
+    if (matMode != 1) OLVEX_FAIL_LINES(unknown_Mode_Lines());
     EvalPtElastoplastic* point = elastoplastic_Point(evalPt, "calc_Tangent_Modulus");
     Vector plasticStrain(3, 0.0);
     double multiplier = 0.0;
@@ -305,10 +296,9 @@ void MatElastoplasticIsotropic::calc_EP_Tangent_Modulus(int workPair, int matMod
                                                         EvalPtBasis* evalPt, ElementBasis*,
                                                         Matrix& tangent, const Vector& stress) {
     check_Work_Pair(workPair);
-    if (matMode != 1)
-        fail_Lines("The requested Elastoplastic Tangent Modulus is not available yet.", " ");
+    if (matMode != 1) OLVEX_FAIL_LINES("The requested Elastoplastic Tangent Modulus is not available yet.", " ");
     if (stress.size() != 3)
-        fail_Lines("Size of trial stress tensor does not fit to the specified stress-strain-relation!", " ");
+        OLVEX_FAIL_LINES("Size of trial stress tensor does not fit to the specified stress-strain-relation!", " ");
     EvalPtElastoplastic* point = elastoplastic_Point(evalPt, "calc_EP_Tangent_Modulus");
     double multiplier = 0.0;
     point->get_Plastic_Multiplier(multiplier);
@@ -340,10 +330,10 @@ void MatElastoplasticIsotropic::calc_EP_Tangent_Modulus(int workPair, int matMod
 void MatElastoplasticIsotropic::yield_condition(int workPair, int matMode, const Vector& stress,
                                                 double& yieldValue, double alpha) {
     check_Work_Pair(workPair);
-    if (matMode != 1) fail_Unknown_Mode();
+    if (matMode != 1) OLVEX_FAIL_LINES(unknown_Mode_Lines());
     if (stress.size() != 3)
-        fail_Lines("Size of trial stress tensor does not fit to the specified stress-strain-relation!", " ");
-    if (Yield_Criterion != "VON_MISES") fail_Lines("Yield criteria not implemented yet!", " ");
+        OLVEX_FAIL_LINES("Size of trial stress tensor does not fit to the specified stress-strain-relation!", " ");
+    if (Yield_Criterion != "VON_MISES") OLVEX_FAIL_LINES("Yield criteria not implemented yet!", " ");
     yieldValue = std::sqrt(norm_P_Squared(stress(0), stress(1), stress(2))) -
                  kSqrtTwoThirds * (Yield_Stress - K * alpha);
 }
@@ -357,22 +347,20 @@ void MatElastoplasticIsotropic::calc_Elastic_Tangent_Modulus(int workPair, Vecto
             elastic = D_1D;
             return;
         case 1:
-            if (strain.size() != 3) fail_Strain_Size();
+            if (strain.size() != 3) OLVEX_FAIL_LINES(strain_Size_Lines());
             strain(2) *= 2.0;
             elastic = C;
             return;
         case 3:
-            if (strain.size() != 6) fail_Strain_Size();
+            if (strain.size() != 6) OLVEX_FAIL_LINES(strain_Size_Lines());
             strain(3) *= 2.0;
             strain(4) *= 2.0;
             strain(5) *= 2.0;
             elastic = D_3D;
             return;
         case 2:
-        case 4:
-            fail_Mode_Not_Available();
-        default:
-            fail_Unknown_Mode();
+        case 4: OLVEX_FAIL_LINES(mode_Not_Available_Lines());
+        default: OLVEX_FAIL_LINES(unknown_Mode_Lines());
     }
 }
 

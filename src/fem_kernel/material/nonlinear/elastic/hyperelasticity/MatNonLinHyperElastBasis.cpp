@@ -6,11 +6,10 @@
 
 namespace {
 
-[[noreturn]] void fail_Singular(const char* where, double pivot) {
-    rError("Error in MatNonLinHyperElastBasis::%s:", where);
-    rError("The stiffness to be inverted is singular or not a number (%g).", pivot);
-    rError(" ");
-    olvex_Fatal_Exit();
+// The lines that refuse a singular or not-a-number pivot.
+olvex_log::Lines singular_Lines(const char* where, double pivot) {
+    return {olvex_log::format("Error in MatNonLinHyperElastBasis::%s:", where),
+            olvex_log::format("The stiffness to be inverted is singular or not a number (%g).", pivot), " "};
 }
 
 bool usable_Pivot(double value) { return value != 0.0 && std::isfinite(value); }
@@ -30,7 +29,7 @@ void MatNonLinHyperElastBasis::calc_Static_Condensation(int matMode, const Matri
     switch (matMode) {
         case 0: {
             const double det = d(1, 1) * d(2, 2) - d(1, 2) * d(2, 1);
-            if (!usable_Pivot(det)) fail_Singular("calc_Static_Condensation", det);
+            if (!usable_Pivot(det)) OLVEX_FAIL_LINES(singular_Lines("calc_Static_Condensation", det));
             const double k00 = d(2, 2) / det;
             const double k01 = -d(1, 2) / det;
             const double k10 = -d(2, 1) / det;
@@ -43,7 +42,7 @@ void MatNonLinHyperElastBasis::calc_Static_Condensation(int matMode, const Matri
         }
         case 1: {
             const double pivot = d(2, 2);
-            if (!usable_Pivot(pivot)) fail_Singular("calc_Static_Condensation", pivot);
+            if (!usable_Pivot(pivot)) OLVEX_FAIL_LINES(singular_Lines("calc_Static_Condensation", pivot));
             const int keep[3] = {0, 1, 5};
             condensed.resize(3, 3, false);
             for (int i = 0; i < 3; ++i)
@@ -57,10 +56,7 @@ void MatNonLinHyperElastBasis::calc_Static_Condensation(int matMode, const Matri
             rDebug(" ");
             return;
         default:
-            rError("The requested stress-strain-relation is not available.");
-            rError("It is either not implemented or makes no sense to use.");
-            rError(" ");
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES(unknown_Mode_Lines());
     }
 }
 
@@ -96,7 +92,7 @@ void MatNonLinHyperElastBasis::enforce_Plane_Stress_Condition(const Matrix3& c, 
         }
         calc_Elasticity_Tensor(work, t);
         const double t3333 = t[2][2][2][2];
-        if (!usable_Pivot(t3333)) fail_Singular("enforce_Plane_Stress_Condition", t3333);
+        if (!usable_Pivot(t3333)) OLVEX_FAIL_LINES(singular_Lines("enforce_Plane_Stress_Condition", t3333));
         work(2, 2) -= s33 / t3333;
     }
     corrected = work;
@@ -140,7 +136,7 @@ void MatNonLinHyperElastBasis::enforce_OneD_Stress_Condition(const Matrix3& c, M
         const double j10 = t[2][2][1][1];
         const double j11 = t[2][2][2][2];
         const double det = j00 * j11 - j01 * j10;
-        if (!usable_Pivot(det)) fail_Singular("enforce_OneD_Stress_Condition", det);
+        if (!usable_Pivot(det)) OLVEX_FAIL_LINES(singular_Lines("enforce_OneD_Stress_Condition", det));
         work(1, 1) -= (j11 * s22 - j01 * s33) / det;
         work(2, 2) -= (-j10 * s22 + j00 * s33) / det;
     }

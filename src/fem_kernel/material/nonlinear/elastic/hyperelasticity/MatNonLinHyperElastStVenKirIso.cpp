@@ -13,9 +13,9 @@ MatNonLinHyperElastStVenKirIso::MatNonLinHyperElastStVenKirIso(int id, double e,
       D_Plane_Stress(3, 3, 0.0),
       D_1D(1, 1, 0.0) {
     if (!(E > 0.0) || !std::isfinite(E) || !(Nu > -1.0 && Nu < 0.5)) {
-        rError("Error in MatNonLinHyperElastStVenKirIso: material %d has invalid elastic constants", ID);
-        rError("E = %g, Nu = %g; required: E > 0 and -1 < Nu < 0.5.", E, Nu);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            olvex_log::format("Error in MatNonLinHyperElastStVenKirIso: material %d has invalid elastic constants", ID),
+            olvex_log::format("E = %g, Nu = %g; required: E > 0 and -1 < Nu < 0.5.", E, Nu));
     }
     Tensor4 tensor;
     calc_Elasticity_Tensor(Matrix3(3, 3), tensor);
@@ -41,23 +41,17 @@ void MatNonLinHyperElastStVenKirIso::calc_Tangent_Modulus(int workPair, Vector&,
         case 1: tangent = D_Plane_Stress; return;
         case 3: tangent = D_3D; return;
         case 2:
-        case 4:
-            fail_Mode_Not_Available();
-        default:
-            fail_Unknown_Mode();
+        case 4: OLVEX_FAIL_LINES(mode_Not_Available_Lines());
+        default: OLVEX_FAIL_LINES(unknown_Mode_Lines());
     }
 }
 
 void MatNonLinHyperElastStVenKirIso::calc_Stress(int workPair, Vector& strain, int matMode,
                                                  EvalPtBasis*, ElementBasis*, Vector& stress) {
     check_Work_Pair(workPair);
-    if (matMode == 2 || matMode == 4) {
-        rError("The requested Stress Tensor is not available yet.");
-        rError(" ");
-        olvex_Fatal_Exit();
-    }
-    if (matMode != 0 && matMode != 1 && matMode != 3) fail_Unknown_Mode();
-    if (static_cast<int>(strain.size()) != voigt_Size(matMode)) fail_Strain_Size();
+    if (matMode == 2 || matMode == 4) OLVEX_FAIL_LINES("The requested Stress Tensor is not available yet.", " ");
+    if (matMode != 0 && matMode != 1 && matMode != 3) OLVEX_FAIL_LINES(unknown_Mode_Lines());
+    if (static_cast<int>(strain.size()) != voigt_Size(matMode)) OLVEX_FAIL_LINES(strain_Size_Lines());
 
     // Green-Lagrange strain tensor with tensor shear components.
     Matrix3 green(3, 3);
@@ -143,9 +137,6 @@ double MatNonLinHyperElastStVenKirIso::get_Eng_Constant(std::string key) {
     if (key == "Rho") return Rho;
     if (key == "E") return E;
     if (key == "Nu") return Nu;
-    rError("MatNonLinElastHyperStVenantKichhoff has the following data:");
-    rError("Lambda,Mu,Rho");
-    rError("get_Eng_Constant has been called with another string.");
-    rError(" ");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("MatNonLinElastHyperStVenantKichhoff has the following data:", "Lambda,Mu,Rho",
+                     "get_Eng_Constant has been called with another string.", " ");
 }

@@ -16,14 +16,12 @@ EvalPtnonLinElastNurbs1D* MatNonLinElastNurbs1D::update_Point(int workPair, cons
                                                               EvalPtBasis* evalPt, double& u) {
     EvalPtnonLinElastNurbs1D* point = dynamic_cast<EvalPtnonLinElastNurbs1D*>(evalPt);
     if (!point) {
-        rError("Error in MatNonLinElastNurbs1D: material %d needs its own evaluation point", ID);
-        rError(" ");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            olvex_log::format("Error in MatNonLinElastNurbs1D: material %d needs its own evaluation point", ID), " ");
     }
     if (point->get_Material_Mode() != 0) {
-        rError("MatNonLinElastNurbs1D: Material mode does not match with the chosen response surface Nurbs 1D");
-        rError(" ");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            "MatNonLinElastNurbs1D: Material mode does not match with the chosen response surface Nurbs 1D", " ");
     }
     check_Work_Pair(workPair);
     const Vector copy = strain;
@@ -41,10 +39,10 @@ double MatNonLinElastNurbs1D::slope(const Vector& strain, const Matrix& derivati
     const double dE = derivatives(1, 0);
     const double value = derivatives(1, 1) / dE;
     if (dE == 0.0 || !std::isfinite(value)) {
-        rError("Error in MatNonLinElastNurbs1D: material %d has no tangent at the strain %.9e:", ID, strain(0));
-        rError("the strain coordinate of its curve does not change there (dE/du = 0)");
-        rError(" ");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            olvex_log::format("Error in MatNonLinElastNurbs1D: material %d has no tangent at the strain %.9e:", ID,
+                              strain(0)),
+            "the strain coordinate of its curve does not change there (dE/du = 0)", " ");
     }
     return value;
 }
@@ -85,7 +83,5 @@ EvalPtBasis* MatNonLinElastNurbs1D::initialize_Eval_Pt(int workPair, int matMode
 
 double MatNonLinElastNurbs1D::get_Eng_Constant(std::string key) {
     if (key == "Rho") return Rho;
-    rError("get_Eng_Constant has been called with another string.");
-    rError(" ");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("get_Eng_Constant has been called with another string.", " ");
 }

@@ -18,14 +18,12 @@ void MatNonLinElastNurbs2D::update_Point(int workPair, const Vector& strain, Eva
                                          std::vector<Vector>& parameters) {
     EvalPtnonLinElastNurbs2D* point = dynamic_cast<EvalPtnonLinElastNurbs2D*>(evalPt);
     if (!point) {
-        rError("Error in MatNonLinElastNurbs2D: material %d needs its own evaluation point", ID);
-        rError(" ");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            olvex_log::format("Error in MatNonLinElastNurbs2D: material %d needs its own evaluation point", ID), " ");
     }
     if (point->get_Material_Mode() != 1) {
-        rError("MatNonLinElastNurbs2D: Material mode does not match with the chosen response surface Nurbs 2D");
-        rError(" ");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            "MatNonLinElastNurbs2D: Material mode does not match with the chosen response surface Nurbs 2D", " ");
     }
     check_Work_Pair(workPair);
     const Vector copy = strain;
@@ -46,12 +44,13 @@ void MatNonLinElastNurbs2D::surface_Slopes(const Nurbs2D* surface, const char* n
     dE11 = (Sv(1) * Su(2) - Su(1) * Sv(2)) / det;
     dE22 = (Su(0) * Sv(2) - Sv(0) * Su(2)) / det;
     if (det == 0.0 || !std::isfinite(dE11) || !std::isfinite(dE22)) {
-        rError("Error in MatNonLinElastNurbs2D: material %d has no tangent at the strain (%.9e, %.9e, %.9e):", ID,
-               strain(0), strain(1), strain(2));
-        rError("the (E11, E22) Jacobian of its %s surface is singular at (u, v) = (%.9e, %.9e)", name, param(0),
-               param(1));
-        rError(" ");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            olvex_log::format(
+                "Error in MatNonLinElastNurbs2D: material %d has no tangent at the strain (%.9e, %.9e, %.9e):", ID,
+                strain(0), strain(1), strain(2)),
+            olvex_log::format("the (E11, E22) Jacobian of its %s surface is singular at (u, v) = (%.9e, %.9e)", name,
+                              param(0), param(1)),
+            " ");
     }
 }
 
@@ -60,11 +59,11 @@ double MatNonLinElastNurbs2D::curve_Slope(double u, const Vector& strain) const 
     S12->eval_Curve_Derivatives(D, 1, u);
     const double value = D(1, 1) / D(1, 0);
     if (D(1, 0) == 0.0 || !std::isfinite(value)) {
-        rError("Error in MatNonLinElastNurbs2D: material %d has no tangent at the strain (%.9e, %.9e, %.9e):", ID,
-               strain(0), strain(1), strain(2));
-        rError("the strain coordinate of its S12-E12 curve does not change there (dE12/du = 0)");
-        rError(" ");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            olvex_log::format(
+                "Error in MatNonLinElastNurbs2D: material %d has no tangent at the strain (%.9e, %.9e, %.9e):", ID,
+                strain(0), strain(1), strain(2)),
+            "the strain coordinate of its S12-E12 curve does not change there (dE12/du = 0)", " ");
     }
     return value;
 }
@@ -114,7 +113,5 @@ EvalPtBasis* MatNonLinElastNurbs2D::initialize_Eval_Pt(int workPair, int matMode
 
 double MatNonLinElastNurbs2D::get_Eng_Constant(std::string key) {
     if (key == "Rho") return Rho;
-    rError("get_Eng_Constant has been called with another string.");
-    rError(" ");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("get_Eng_Constant has been called with another string.", " ");
 }
