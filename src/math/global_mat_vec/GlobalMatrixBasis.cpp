@@ -35,3 +35,14 @@ GlobalSparseMatrixBasis* GlobalSparseMatrixBasis::factorize() {
 void GlobalSparseMatrixBasis::backSubstitutionWith(GlobalVectorBasis*, GlobalVectorBasis*) {
     OLVEX_FAIL_LINES(olvex_log::heading("GlobalSparseMatrixBasis::backSubstitutionWith"), "function not defined yet.");
 }
+
+std::vector<std::string> GlobalSparseMatrixBasis::closed_Pattern_Lines(const char* where, int row, int col) {
+    return {
+        olvex_log::heading(where),
+        olvex_log::format("the pattern of the matrix is already closed, position (%d,%d) cannot be added.", row, col)};
+}
+
+std::vector<std::string> GlobalSparseMatrixBasis::invalid_Position_Lines(const char* where, int row, int col) {
+    return {olvex_log::heading(where),
+            olvex_log::format("invalid position (%d,%d): equation numbers count from 1.", row, col)};
+}

@@ -49,16 +49,10 @@ void GlobalSparseMatrixCsrSym::open_Pattern() {
 }
 
 void GlobalSparseMatrixCsrSym::add_Storage_Pos_To_Matrix(int row, int col) {
-    if (!pattern_Open) {
-        OLVEX_FAIL_LINES(
-            olvex_log::heading("GlobalSparseMatrixCsrSym::add_Storage_Pos_To_Matrix"),
-            olvex_log::format("the pattern of the matrix is already closed, position (%d,%d) cannot be added.", row,
-                              col));
-    }
-    if (row < 1 || col < 1) {
-        OLVEX_FAIL_LINES(olvex_log::heading("GlobalSparseMatrixCsrSym::add_Storage_Pos_To_Matrix"),
-                         olvex_log::format("invalid position (%d,%d): equation numbers count from 1.", row, col));
-    }
+    if (!pattern_Open)
+        OLVEX_FAIL_LINES(closed_Pattern_Lines("GlobalSparseMatrixCsrSym::add_Storage_Pos_To_Matrix", row, col));
+    if (row < 1 || col < 1)
+        OLVEX_FAIL_LINES(invalid_Position_Lines("GlobalSparseMatrixCsrSym::add_Storage_Pos_To_Matrix", row, col));
     nRows = std::max(nRows, row);
     nCols = std::max(nCols, col);
     if (row > row_Capacity) {
