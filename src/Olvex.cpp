@@ -40,22 +40,28 @@ bool same_Folder(const std::string& a, const std::string& b) {
 
 void set_Run_Activity(const std::string& activity) { g_activity = activity; }
 
+namespace {
+
+// The message line of the exception being handled.
+std::string escaped_Exception_Text() {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return olvex_log::format("out of memory while %s.", g_activity.c_str());
+    } catch (const std::exception& e) {
+        return olvex_log::format("internal error while %s: %s", g_activity.c_str(), e.what());
+    } catch (...) {
+        return olvex_log::format("internal error of unknown kind while %s.", g_activity.c_str());
+    }
+}
+
+}  // namespace
+
 void report_Escaped_Exception() {
     std::free(g_report_reserve);
     g_report_reserve = nullptr;
     olvex_log::attach_Stderr_Sinks();
-    rError("Error in Olvex::Run:");
-    try {
-        throw;
-    } catch (const std::bad_alloc&) {
-        rError("out of memory while %s.", g_activity.c_str());
-    } catch (const std::exception& e) {
-        rError("internal error while %s: %s", g_activity.c_str(), e.what());
-    } catch (...) {
-        rError("internal error of unknown kind while %s.", g_activity.c_str());
-    }
-    rError("Exit!");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL("Olvex::Run", "%s", escaped_Exception_Text().c_str());
 }
 
 TimeSplit split_Time(double t) {
@@ -83,10 +89,7 @@ Olvex::Olvex(int argc, char** argv)
     if (argc < 1 || argc > 3) {
         // No log file exists yet: the lines reach standard error only.
         olvex_log::attach_Stderr_Sinks();
-        rError("ERROR: in Olvex::Olvex: Olvex++ has been started");
-        rError("with too many parameters!");
-        rError("Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("ERROR: in Olvex::Olvex: Olvex++ has been started", "with too many parameters!", "Exit!");
     }
     program_name = argv[0];
     if (argc == 2) input_file_name = argv[1];
@@ -113,10 +116,10 @@ void Olvex::Run() {
         std::string reason;
         if (run_lock::take(folder, reason)) continue;
         olvex_log::attach_Stderr_Sinks();
-        rError("Error in Olvex::Run:");
-        rError("The folder '%s' is in use: %s.", absolute_Folder(folder).c_str(), reason.c_str());
-        rError("This run ends and writes nothing there. Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            olvex_log::heading("Olvex::Run"),
+            olvex_log::format("The folder '%s' is in use: %s.", absolute_Folder(folder).c_str(), reason.c_str()),
+            "This run ends and writes nothing there. Exit!");
     }
 
     const mode_t mode = S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH;
@@ -164,9 +167,7 @@ void Olvex::Run() {
 
 void Olvex::Run_Shell_Mode() {
     if (argument_count < 2) {
-        rError("without any parameters (such as the name of the input file)!");
-        rError("Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("without any parameters (such as the name of the input file)!", "Exit!");
     }
     set_Run_Activity("reading the input");
     rInfo("--------------------------------------");
@@ -180,8 +181,7 @@ void Olvex::Run_Shell_Mode() {
     std::vector<ProblemBasis*> masterjobs = registry->get_Masterjobs();
     if (masterjobs.empty()) {
         // Reading an input with nothing to solve must not look like a run.
-        rError("The input holds no problem to solve (no PC-PROBLEM block).");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("The input holds no problem to solve (no PC-PROBLEM block).");
     }
     rInfo("complete preprocessing done in %f seconds.", get_elapsed_seconds(start_time));
     rInfo(" ");

@@ -26,7 +26,7 @@ void set_Run_Activity(const std::string& activity);
 // program: logs the exception being handled under an error heading ("out of
 // memory while ..." for a failed request for memory) and ends the run with
 // -1, never with an abort.
-[[noreturn]] void report_Escaped_Exception();
+void report_Escaped_Exception();
 
 // The main object: command line, log files, banner, timing and the run loop
 // over the registered problems.

@@ -20,9 +20,8 @@ void DesignControl::add_Design_Element(DesignElementBasis* element) {
 void DesignControl::add_Design_Joint(DesignJoint* joint) {
     for (const DesignJoint* other : Design_Joints)
         if (other->get_ID() == joint->get_ID()) {
-            rError("Error in DesignControl::add_Design_Joint:");
-            rError("DE-JOINT of ID %i exists already!", joint->get_ID());
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES(olvex_log::heading("DesignControl::add_Design_Joint"),
+                             olvex_log::format("DE-JOINT of ID %i exists already!", joint->get_ID()));
         }
     Design_Joints.push_back(joint);
     ++n_Design_Joints;
@@ -44,9 +43,8 @@ DesignElement2D* DesignControl::get_DesignEl2D_to_Patch_ID(int patch_id) {
         if (DesignElement2D* element2d = dynamic_cast<DesignElement2D*>(element)) return element2d;
         break;
     }
-    rError("Error in DesignControl::get_DesignEl2D_to_Patch_ID:");
-    rError("Patch %i can not be found in any Designelement!", patch_id);
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES(olvex_log::heading("DesignControl::get_DesignEl2D_to_Patch_ID"),
+                     olvex_log::format("Patch %i can not be found in any Designelement!", patch_id));
 }
 
 void DesignControl::release_Nodes(const std::vector<Node*>& nodes) {

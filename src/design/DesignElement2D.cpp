@@ -21,12 +21,6 @@
 
 namespace {
 
-[[noreturn]] void design_Error(const char* operation, const std::string& text) {
-    rError("Error in DesignElement2D::%s:", operation);
-    rError("%s", text.c_str());
-    olvex_Fatal_Exit();
-}
-
 NurbsVector to_Nurbs(const std::vector<double>& v) {
     NurbsVector out(v.size());
     std::copy(v.begin(), v.end(), out.begin());
@@ -37,8 +31,10 @@ NurbsVector to_Nurbs(const std::vector<double>& v) {
 // patch's knot vector K.
 void check_Knots(const std::vector<double>& X, const NurbsVector& K, const char* not_sorted, const char* outside) {
     if (X.empty()) return;
-    if (!NurbsBasis::check_Knot_Vector(X)) design_Error("set_refine_par", not_sorted);
-    if (!(K(0) <= X.front() && X.back() <= K(K.size() - 1))) design_Error("set_refine_par", outside);
+    if (!NurbsBasis::check_Knot_Vector(X))
+        OLVEX_FAIL_LINES(olvex_log::heading("DesignElement2D::set_refine_par"), not_sorted);
+    if (!(K(0) <= X.front() && X.back() <= K(K.size() - 1)))
+        OLVEX_FAIL_LINES(olvex_log::heading("DesignElement2D::set_refine_par"), outside);
 }
 
 // The largest number of control points (or mesh grid points) one design
@@ -126,9 +122,9 @@ DesignElement2D::DesignElement2D(int id, Part* part_, MaterialBasis* material_, 
     } else if (type == "Quad1" || type == "Membrane1" || type == "Shell8") {
         Ansatz_Typ = kInterpolated;
     } else {
-        rError("Error in DesignElement2D::constructor:");
-        rError("Elementtype: %s is not yet defined for DesignElemntNurbs2D!", type.c_str());
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            olvex_log::heading("DesignElement2D::constructor"),
+            olvex_log::format("Elementtype: %s is not yet defined for DesignElemntNurbs2D!", type.c_str()));
     }
 }
 
@@ -143,10 +139,12 @@ DesignElement2D::~DesignElement2D() { delete Refined_Patch; }
 
 void DesignElement2D::set_refine_par(std::vector<int> P, std::vector<std::vector<double>> K) {
     if (P.size() != 4 || K.size() != 2)
-        design_Error("set_refine_par", "Number of refinement parameters and required parameters do not match");
+        OLVEX_FAIL_LINES(olvex_log::heading("DesignElement2D::set_refine_par"),
+                         "Number of refinement parameters and required parameters do not match");
     if (Ansatz_Typ != kInterpolated && Ansatz_Typ != kIsogeometric)
-        design_Error("set_refine_par", "set_refine_par for Ansatz_typ enum(" + std::to_string(Ansatz_Typ) +
-                                           ")(check source code!) is not yet defined!");
+        OLVEX_FAIL_LINES(olvex_log::heading("DesignElement2D::set_refine_par"),
+                         "set_refine_par for Ansatz_typ enum(" + std::to_string(Ansatz_Typ) +
+                             ")(check source code!) is not yet defined!");
     const NurbsVector U = Design_Patch->get_Knot_Vector_U();
     const NurbsVector V = Design_Patch->get_Knot_Vector_V();
     check_Knots(K[0], U, "Knots (u-dir) to be inserted are not monotonically increasing!",
@@ -191,11 +189,12 @@ void DesignElement2D::check_Refined_Size(const std::vector<int>& P, const std::v
     u.add_Step(P[0], u_knots);
     v.add_Step(P[1], v_knots);
     if (u.points * v.points <= kMaxRefinedPoints) return;
-    rError("Error in DesignElement2D::set_refine_par:");
-    rError("Design element %d: the refinement dp = %d, dq = %d, ru = %d, rv = %d gives about %.0f x %.0f points;",
-           ID, P[0], P[1], P[2], P[3], u.points, v.points);
-    rError("a design element holds at most %.0f. Exit!", kMaxRefinedPoints);
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES(
+        olvex_log::heading("DesignElement2D::set_refine_par"),
+        olvex_log::format(
+            "Design element %d: the refinement dp = %d, dq = %d, ru = %d, rv = %d gives about %.0f x %.0f points;", ID,
+            P[0], P[1], P[2], P[3], u.points, v.points),
+        olvex_log::format("a design element holds at most %.0f. Exit!", kMaxRefinedPoints));
 }
 
 Nurbs2D* DesignElement2D::refined_Copy() const {
@@ -226,8 +225,9 @@ void DesignElement2D::mesh_Yourself(int* counter) {
     else if (Ansatz_Typ == kInterpolated)
         mesh_Interpolated(counter);
     else
-        design_Error("mesh_Yourself", "mesh_Yourself for Ansatz_typ enum(" + std::to_string(Ansatz_Typ) +
-                                          ")(check source code!) is not yet defined !");
+        OLVEX_FAIL_LINES(olvex_log::heading("DesignElement2D::mesh_Yourself"),
+                         "mesh_Yourself for Ansatz_typ enum(" + std::to_string(Ansatz_Typ) +
+                             ")(check source code!) is not yet defined !");
 }
 
 void DesignElement2D::mesh_Isogeometric(int* counter) {
@@ -287,7 +287,9 @@ void DesignElement2D::get_Element_Knots(NurbsVector& U, NurbsVector& V) const {
         V = clamped(parameter_Lines(Design_Patch->get_Knot_Vector_V(), Knots_V));
         return;
     }
-    if (!Refined_Patch) design_Error("get_Element_Knots", "The design element has not been meshed yet!");
+    if (!Refined_Patch)
+        OLVEX_FAIL_LINES(olvex_log::heading("DesignElement2D::get_Element_Knots"),
+                         "The design element has not been meshed yet!");
     U = Refined_Patch->get_Knot_Vector_U();
     V = Refined_Patch->get_Knot_Vector_V();
 }
@@ -325,8 +327,9 @@ void DesignElement2D::set_FE_Elements(GlobalObjectManager* registry, int* counte
     else if (Ansatz_Typ == kInterpolated)
         set_FE_Elements_Interpolated(registry, counter);
     else
-        design_Error("set_FE_Elements", "set_FE_Elements for Ansatz_typ enum(" + std::to_string(Ansatz_Typ) +
-                                            ")(check source code!) is not yet defined!");
+        OLVEX_FAIL_LINES(olvex_log::heading("DesignElement2D::set_FE_Elements"),
+                         "set_FE_Elements for Ansatz_typ enum(" + std::to_string(Ansatz_Typ) +
+                             ")(check source code!) is not yet defined!");
 }
 
 void DesignElement2D::set_FE_Elements_Isogeometric(GlobalObjectManager* registry, int* counter) {
@@ -335,9 +338,8 @@ void DesignElement2D::set_FE_Elements_Isogeometric(GlobalObjectManager* registry
     for (const KnotSpan& span : get_Knot_Spans()) {
         ++*counter;  // the element ID, counted before any check
         if (type != "SHELL_NURBS_KL" || !shell) {
-            rError("Design NURBS Element %i can't be meshed into %s Elements", ID, type.c_str());
-            rError(" ");
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES(
+                olvex_log::format("Design NURBS Element %i can't be meshed into %s Elements", ID, type.c_str()), " ");
         }
         // One NURBS Kirchhoff-Love shell element per span.
         ElementBasis* element = new ElementShell_NURBS_KL(*counter, part, span.nodes, material, shell, Refined_Patch,
@@ -359,9 +361,8 @@ void DesignElement2D::set_FE_Elements_Interpolated(GlobalObjectManager* registry
     else if (type == "Shell8")
         shell8 = dynamic_cast<PropertyShell8*>(property);
     if (!quad && !membrane && !shell8) {
-        rError("Design Element %i can't be meshed into %s Elements", ID, type.c_str());
-        rError(" ");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::format("Design Element %i can't be meshed into %s Elements", ID, type.c_str()),
+                         " ");
     }
     const std::size_t J = MeshNodes.size();
     const std::size_t I = J > 0 ? MeshNodes[0].size() : 0;
@@ -391,7 +392,8 @@ void DesignElement2D::move_Nodes_To(const Nurbs2D& patch, bool move_refined, con
     // The grid must stand on the control net (as an isogeometric mesh does).
     if (static_cast<int>(MeshNodes.size()) != n + 1 || MeshNodes.empty() ||
         static_cast<int>(MeshNodes[0].size()) != m + 1)
-        design_Error(operation, "Size of MeshNode and Control Point Net do not match!");
+        OLVEX_FAIL_LINES(olvex_log::format("Error in DesignElement2D::%s:", operation),
+                         "Size of MeshNode and Control Point Net do not match!");
     const Nurbs2D::CtrlNet net = patch.get_Ctrl_Net();
     const Nurbs2D::CtrlNet stored = move_refined ? Refined_Patch->get_Ctrl_Net() : Nurbs2D::CtrlNet();
     for (int j = 0; j <= m; ++j)
@@ -424,17 +426,23 @@ void DesignElement2D::disturb_FE_Nodes() {
 }
 
 void DesignElement2D::reset_FE_Nodes() {
-    if (!Refined_Patch) design_Error("reset_FE_Nodes", "The design element has not been meshed yet!");
+    if (!Refined_Patch)
+        OLVEX_FAIL_LINES(olvex_log::heading("DesignElement2D::reset_FE_Nodes"),
+                         "The design element has not been meshed yet!");
     move_Nodes_To(*Refined_Patch, false, "reset_FE_Nodes");
 }
 
 void DesignElement2D::update_Refined_Patch() {
-    if (!Refined_Patch) design_Error("update_Refined_Patch", "The design element has not been meshed yet!");
+    if (!Refined_Patch)
+        OLVEX_FAIL_LINES(olvex_log::heading("DesignElement2D::update_Refined_Patch"),
+                         "The design element has not been meshed yet!");
     if (Ansatz_Typ == kInterpolated) return move_Nodes_To_Surface(true);
     Nurbs2D* moved = refined_Copy();
     const bool same_shape = moved->get_N_Ctrl() == Refined_Patch->get_N_Ctrl() &&
                             moved->get_M_Ctrl() == Refined_Patch->get_M_Ctrl();
-    if (!same_shape) design_Error("update_Refined_Patch", "Size of MeshNode and Control Point Net do not match!");
+    if (!same_shape)
+        OLVEX_FAIL_LINES(olvex_log::heading("DesignElement2D::update_Refined_Patch"),
+                         "Size of MeshNode and Control Point Net do not match!");
     move_Nodes_To(*moved, true, "update_Refined_Patch");
     delete moved;
 }

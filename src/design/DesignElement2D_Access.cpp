@@ -13,15 +13,13 @@
 
 namespace {
 
-[[noreturn]] void access_Error(const char* operation, const char* text) {
-    rError("Error in DesignElement2D::%s:", operation);
-    rError("%s", text);
-    olvex_Fatal_Exit();
-}
-
 void check_Indices(const char* operation, int _u, int _v, int _w) {
-    if (_w != -1) access_Error(operation, "Index _w is not defined in 2D!");
-    if ((_u == -1) == (_v == -1)) access_Error(operation, "Index _u or _v are not correctly defined!");
+    if (_w != -1)
+        OLVEX_FAIL_LINES(olvex_log::format("Error in DesignElement2D::%s:", operation),
+                         "Index _w is not defined in 2D!");
+    if ((_u == -1) == (_v == -1))
+        OLVEX_FAIL_LINES(olvex_log::format("Error in DesignElement2D::%s:", operation),
+                         "Index _u or _v are not correctly defined!");
 }
 
 // Grid index of a row or column code among n: 0 first, 1 second, 2 last,
@@ -44,7 +42,8 @@ std::vector<double> DesignElement2D::get_Edge(std::vector<Node*>& nodes, int _u,
     const std::size_t columns = rows > 0 ? MeshNodes[0].size() : 0;
     const Nurbs2D::CtrlNet net = Refined_Patch ? Refined_Patch->get_Ctrl_Net() : Nurbs2D::CtrlNet();
     if (net.size() != rows || (rows > 0 && net[0].size() != columns))
-        access_Error("get_Edge", "Size of MeshNode and Control Point Net do not match!");
+        OLVEX_FAIL_LINES(olvex_log::heading("DesignElement2D::get_Edge"),
+                         "Size of MeshNode and Control Point Net do not match!");
 
     nodes.clear();
     std::vector<double> weights;
@@ -70,7 +69,9 @@ void DesignElement2D::set_Edge(std::vector<Node*> edge, bool same, int _u, int _
     const std::size_t columns = rows > 0 ? MeshNodes[0].size() : 0;
     const bool row = _v == -1;
     const std::size_t length = row ? columns : rows;
-    if (edge.size() != length) access_Error("set_Edge", "Size of Edge and Size of MeshNode do not match!");
+    if (edge.size() != length)
+        OLVEX_FAIL_LINES(olvex_log::heading("DesignElement2D::set_Edge"),
+                         "Size of Edge and Size of MeshNode do not match!");
     const int code = row ? _u : _v;
     if (code != 0 && code != 1) return;
     const std::size_t n = row ? rows : columns;
@@ -88,9 +89,7 @@ std::vector<Node*> DesignElement2D::get_Nodes(std::vector<std::vector<int>> loca
     auto valid = [](int value) { return value == 0 || value == 1; };
     if (location.size() < 2 || location[0].size() < 2 || location[1].size() < 2 || !valid(location[0][0]) ||
         !valid(location[0][1]) || !valid(location[1][0]) || !valid(location[1][1])) {
-        rError("Design NURBS Element can't apply supports: only 0 or 1 allowed ");
-        rError(" ");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Design NURBS Element can't apply supports: only 0 or 1 allowed ", " ");
     }
     const int du = location[0][1] - location[0][0];
     const int dv = location[1][1] - location[1][0];

@@ -25,11 +25,7 @@
 
 namespace {
 
-[[noreturn]] void load_Error(const std::string& text) {
-    rError("Error in DesignElement2D::set_Load:");
-    rError("%s", text.c_str());
-    olvex_Fatal_Exit();
-}
+const char* const kLoadHeading = "Error in DesignElement2D::set_Load:";
 
 std::string formatted(const char* format, double value) {
     char buffer[128];
@@ -44,7 +40,7 @@ void snap_To_Knot(double& bound, const NurbsVector& K, double tol, const char* m
             bound = K(k);
             return;
         }
-    load_Error(formatted(message, bound));
+    OLVEX_FAIL_LINES(kLoadHeading, formatted(message, bound));
 }
 
 // One Gauss point of a knot span: parameter and integration factor.
@@ -80,7 +76,8 @@ bool DesignElement2D::set_Load(GlobalObjectManager*, std::vector<Node*>& nodes,
                                std::vector<std::vector<double>>& range, const std::vector<std::vector<bool>>& flags,
                                std::vector<std::vector<double>>& directions, std::vector<double>& values,
                                double value, const std::vector<double>& direction, const std::string& type) {
-    if (!Refined_Patch || MeshNodes.empty()) load_Error("The design element has not been meshed yet!");
+    if (!Refined_Patch || MeshNodes.empty())
+        OLVEX_FAIL_LINES(kLoadHeading, "The design element has not been meshed yet!");
     const Nurbs2D& patch = *Refined_Patch;
     const NurbsVector U = patch.get_Knot_Vector_U();
     const NurbsVector V = patch.get_Knot_Vector_V();
@@ -109,9 +106,11 @@ bool DesignElement2D::set_Load(GlobalObjectManager*, std::vector<Node*>& nodes,
 
     // 2. Every bound inside the parameter range.
     for (double* bound : {&u_start, &u_end})
-        if (!(U(0) <= *bound && *bound <= U(U.size() - 1))) load_Error(formatted("Parameter u=%f is not allowed", *bound));
+        if (!(U(0) <= *bound && *bound <= U(U.size() - 1)))
+            OLVEX_FAIL_LINES(kLoadHeading, formatted("Parameter u=%f is not allowed", *bound));
     for (double* bound : {&v_start, &v_end})
-        if (!(V(0) <= *bound && *bound <= V(V.size() - 1))) load_Error(formatted("Parameter v=%f is not allowed", *bound));
+        if (!(V(0) <= *bound && *bound <= V(V.size() - 1)))
+            OLVEX_FAIL_LINES(kLoadHeading, formatted("Parameter v=%f is not allowed", *bound));
 
     // 3. The kind.
     enum Kind { POINT, AREA, LINE_U, LINE_V };
@@ -126,7 +125,7 @@ bool DesignElement2D::set_Load(GlobalObjectManager*, std::vector<Node*>& nodes,
     else if (du == 0.0 && dv > 0.0)
         kind = LINE_V;
     else
-        load_Error("Range of loadparameters u and v has to be positiv");
+        OLVEX_FAIL_LINES(kLoadHeading, "Range of loadparameters u and v has to be positiv");
 
     // 4. Direction and integration rules.
     const double ex = direction.size() > 0 ? direction[0] : 0.0;
@@ -135,7 +134,7 @@ bool DesignElement2D::set_Load(GlobalObjectManager*, std::vector<Node*>& nodes,
     const double e_length = std::sqrt(ex * ex + ey * ey + ez * ez);
     // A zero direction has no unit vector: it would make every force NaN.
     if ((type == "DEAD" || type == "SNOW") && !(e_length > 0.0))
-        load_Error("Load direction (0, 0, 0) is not allowed for DEAD and SNOW loads!");
+        OLVEX_FAIL_LINES(kLoadHeading, "Load direction (0, 0, 0) is not allowed for DEAD and SNOW loads!");
     const double e[3] = {e_length > 0.0 ? ex / e_length : 0.0, e_length > 0.0 ? ey / e_length : 0.0,
                          e_length > 0.0 ? ez / e_length : 0.0};
 
@@ -148,10 +147,11 @@ bool DesignElement2D::set_Load(GlobalObjectManager*, std::vector<Node*>& nodes,
         own_rules.emplace_back(new NumIntRule(0, {2}));
         rules = {own_rules[0].get(), own_rules[1].get()};
     } else {
-        load_Error("Integration rule in set_Load for Ansatz_typ enum(" + std::to_string(Ansatz_Typ) +
-                   ")(check source code!) is not yet defined!");
+        OLVEX_FAIL_LINES(kLoadHeading, "Integration rule in set_Load for Ansatz_typ enum(" +
+                                           std::to_string(Ansatz_Typ) + ")(check source code!) is not yet defined!");
     }
-    if (rules.size() < 2) load_Error("The element property gives no integration rules for the load!");
+    if (rules.size() < 2)
+        OLVEX_FAIL_LINES(kLoadHeading, "The element property gives no integration rules for the load!");
 
     // 5. Forces per control point.
     const std::size_t rows = static_cast<std::size_t>(n) + 1, columns = static_cast<std::size_t>(m) + 1;
@@ -164,7 +164,7 @@ bool DesignElement2D::set_Load(GlobalObjectManager*, std::vector<Node*>& nodes,
         snap_To_Knot(v_start, V, tol, "Loadparameter v=%f for area load is not allowed");
         snap_To_Knot(v_end, V, tol, "Loadparameter v=%f for area load is not allowed");
         if (type != "DEAD" && type != "SNOW" && type != "PRES")
-            load_Error(type + " is not yet defined for area load!");
+            OLVEX_FAIL_LINES(kLoadHeading, type + " is not yet defined for area load!");
         const std::vector<SpanPoint> pu = span_Points(U, u_start, u_end, p, n, *rules[0]);
         const std::vector<SpanPoint> pv = span_Points(V, v_start, v_end, q, m, *rules[1]);
         NurbsVector normal;
@@ -204,7 +204,7 @@ bool DesignElement2D::set_Load(GlobalObjectManager*, std::vector<Node*>& nodes,
             snap_To_Knot(v_end, V, tol, "Loadparameter v=%f for line load is not allowed");
         }
         if (type != "DEAD" && type != "SNOW" && type != "PRES" && type != "PAR_G1" && type != "PAR_G2")
-            load_Error(type + " is not yet defined for line load!");
+            OLVEX_FAIL_LINES(kLoadHeading, type + " is not yet defined for line load!");
         // The running direction by its Gauss points, the fixed one by its
         // single parameter.
         std::vector<SpanPoint> pu, pv;
@@ -267,7 +267,7 @@ bool DesignElement2D::set_Load(GlobalObjectManager*, std::vector<Node*>& nodes,
             for (int a = 0; a <= p; ++a) W += Nu(a) * Nv(b) * net[su - p + a][sv - q + b]->w;
         for (int b = 0; b <= q; ++b)
             for (int a = 0; a <= p; ++a) {
-                if (type != "DEAD") load_Error(type + " is not yet defined for point load!");
+                if (type != "DEAD") OLVEX_FAIL_LINES(kLoadHeading, type + " is not yet defined for point load!");
                 const double R = Nu(a) * Nv(b) * net[su - p + a][sv - q + b]->w / W;
                 const std::size_t k = at(su - p + a, sv - q + b);
                 Fx[k] += value * R * e[0];

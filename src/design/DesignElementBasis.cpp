@@ -4,16 +4,6 @@
 
 int DesignElementBasis::max_Id = 0;
 
-namespace {
-
-[[noreturn]] void not_Defined(const char* operation, const char* what) {
-    rError("Error in DesignElementBasis::%s:", operation);
-    rError("%s", what);
-    olvex_Fatal_Exit();
-}
-
-}  // namespace
-
 DesignElementBasis::DesignElementBasis(int id, Part* part_, MaterialBasis* material_, PropertyBasis* property_)
     : ID(id), part(part_), material(material_), property(property_) {
     if (id > max_Id) max_Id = id;
@@ -27,11 +17,15 @@ bool DesignElementBasis::set_Load(GlobalObjectManager*, std::vector<Node*>&, std
     return false;
 }
 
-Nurbs1D* DesignElementBasis::get_Nurbs_Patch1D() { not_Defined("get_Nurbs_Patch1D", "Nurbs1D not defined!"); }
-Nurbs1D* DesignElementBasis::get_Nurbs_Patch1D_refined() {
-    not_Defined("get_Nurbs_Patch1D_refined", "Nurbs1D not defined!");
+Nurbs1D* DesignElementBasis::get_Nurbs_Patch1D() {
+    OLVEX_FAIL_LINES(olvex_log::heading("DesignElementBasis::get_Nurbs_Patch1D"), "Nurbs1D not defined!");
 }
-Nurbs2D* DesignElementBasis::get_Nurbs_Patch2D() { not_Defined("get_Nurbs_Patch2D", "Nurbs2D not defined!"); }
+Nurbs1D* DesignElementBasis::get_Nurbs_Patch1D_refined() {
+    OLVEX_FAIL_LINES(olvex_log::heading("DesignElementBasis::get_Nurbs_Patch1D_refined"), "Nurbs1D not defined!");
+}
+Nurbs2D* DesignElementBasis::get_Nurbs_Patch2D() {
+    OLVEX_FAIL_LINES(olvex_log::heading("DesignElementBasis::get_Nurbs_Patch2D"), "Nurbs2D not defined!");
+}
 Nurbs2D* DesignElementBasis::get_Nurbs_Patch2D_refined() {
-    not_Defined("get_Nurbs_Patch2D_refined", "Nurbs2D not defined!");
+    OLVEX_FAIL_LINES(olvex_log::heading("DesignElementBasis::get_Nurbs_Patch2D_refined"), "Nurbs2D not defined!");
 }

@@ -16,11 +16,7 @@
 
 namespace {
 
-[[noreturn]] void joint_Error(const std::string& text) {
-    rError("Error in DesignJoint::set_Joint:");
-    rError("%s", text.c_str());
-    olvex_Fatal_Exit();
-}
+const char* const kJointHeading = "Error in DesignJoint::set_Joint:";
 
 // Two coordinates coincide within a tolerance relative to their size, so
 // that rounding of evaluated or refined points does not keep large models
@@ -80,15 +76,17 @@ bool DesignJoint::find_Coincident_Edge(const std::vector<Node*>& edge, const std
 }
 
 void DesignJoint::set_Joint(GlobalObjectManager* registry, DesignControl* design) {
-    if (elements.size() != 2) joint_Error("Joining of more or less than two Designelements is not allowed");
+    if (elements.size() != 2)
+        OLVEX_FAIL_LINES(kJointHeading, "Joining of more or less than two Designelements is not allowed");
     DesignElementBasis* first = elements[0];
     DesignElementBasis* second = elements[1];
     if (first->get_ID() == second->get_ID())
-        joint_Error("Joining of equal elements (Join " + std::to_string(first->get_ID()) + ") is not allowed!");
+        OLVEX_FAIL_LINES(kJointHeading,
+                         "Joining of equal elements (Join " + std::to_string(first->get_ID()) + ") is not allowed!");
     const bool strip = strip_parameter > 0.0;
     if (strip && first->get_Property()->get_Prop_Type() != "SHELL_NURBS_KL")
-        joint_Error("Bending Strip Paramter is not allowed for " + first->get_Property()->get_Prop_Type() +
-                    " DeEle!");
+        OLVEX_FAIL_LINES(kJointHeading, "Bending Strip Paramter is not allowed for " +
+                                            first->get_Property()->get_Prop_Type() + " DeEle!");
 
     std::vector<std::vector<Node*>> M;
     second->get_MeshNodes(M, 0, 0, 0);
@@ -104,7 +102,8 @@ void DesignJoint::set_Joint(GlobalObjectManager* registry, DesignControl* design
         weights = first->get_Edge(edge, codes[e][0], codes[e][1], -1);
         if (find_Coincident_Edge(edge, M, direction, side, same)) found = e;
     }
-    if (found < 0) joint_Error("Design DeEle on joint " + std::to_string(ID) + " are not compatible!");
+    if (found < 0)
+        OLVEX_FAIL_LINES(kJointHeading, "Design DeEle on joint " + std::to_string(ID) + " are not compatible!");
 
     // The second element's former nodes of that row or column.
     std::vector<Node*> replaced;

@@ -16,13 +16,12 @@ namespace {
 
 const mode_t kFileMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;  // less the umask
 
-[[noreturn]] void fail(const std::string& name, const char* step, int error, const char* operation) {
-    rError("Error in %s:", operation);
-    rError("File '%s' could not be %s: %s.", name.c_str(), step, std::strerror(error));
-    rError("Exit!");
-    // An output file is not input: the reader's report of what it has not
-    // accepted so far would name blocks that were only being read.
-    olvex_Fatal_Exit_Without_Report();
+// The message of an output file that could not be opened, written or closed.
+// An output file is not input: its failure ends the run without the reader's
+// report of what it has not accepted so far, which would name blocks that were
+// only being read; so the report is taken off before the error is written.
+std::string file_Failure(const std::string& name, const char* step, int error) {
+    return olvex_log::format("File '%s' could not be %s: %s.", name.c_str(), step, std::strerror(error));
 }
 
 // Opens `path` for writing; a failure names the file `name` it stands for.
@@ -30,7 +29,11 @@ int open_Checked(const std::string& path, const std::string& name, int flags, co
     int fd;
     do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, kFileMode);
     while (fd < 0 && errno == EINTR);
-    if (fd < 0) fail(name, "opened for writing", errno, operation);
+    if (fd < 0) {
+        const int error = errno;
+        olvex_Set_Fatal_Exit_Report(nullptr, nullptr);
+        OLVEX_FAIL(operation, "%s", file_Failure(name, "opened for writing", error).c_str());
+    }
     return fd;
 }
 
@@ -54,9 +57,14 @@ int write_All(int fd, const std::string& text) {
 void write_And_Close(int fd, const std::string& name, const std::string& text, const char* operation) {
     if (int error = write_All(fd, text)) {
         ::close(fd);
-        fail(name, "written", error, operation);
+        olvex_Set_Fatal_Exit_Report(nullptr, nullptr);
+        OLVEX_FAIL(operation, "%s", file_Failure(name, "written", error).c_str());
     }
-    if (::close(fd) != 0 && errno != EINTR) fail(name, "closed", errno, operation);
+    if (::close(fd) != 0 && errno != EINTR) {
+        const int error = errno;
+        olvex_Set_Fatal_Exit_Report(nullptr, nullptr);
+        OLVEX_FAIL(operation, "%s", file_Failure(name, "closed", error).c_str());
+    }
 }
 
 }  // namespace
@@ -97,11 +105,13 @@ void replace_Whole(const std::string& name, const std::string& text, const char*
     if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) {
         error = errno;
         ::unlink(temporary.c_str());
-        fail(name, "renamed into place", error, operation);
+        olvex_Set_Fatal_Exit_Report(nullptr, nullptr);
+        OLVEX_FAIL(operation, "%s", file_Failure(name, "renamed into place", error).c_str());
     }
     if (error != 0) {
         ::unlink(temporary.c_str());
-        fail(name, "written", error, operation);
+        olvex_Set_Fatal_Exit_Report(nullptr, nullptr);
+        OLVEX_FAIL(operation, "%s", file_Failure(name, "written", error).c_str());
     }
 }
 

@@ -37,10 +37,10 @@ void TextFileBuffer::append_Matrix(const std::string& file_name, const std::stri
     register_Header(file_name, header);
     if (rows < 0 || columns < 0 || static_cast<size_t>(rows) > matrix.size1() ||
         static_cast<size_t>(columns) > matrix.size2()) {
-        rError("Error in TextFileBuffer::append_Matrix:");
-        rError("%d x %d values asked of a %d x %d matrix for file '%s'! Exit!", rows, columns,
-               static_cast<int>(matrix.size1()), static_cast<int>(matrix.size2()), file_name.c_str());
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            olvex_log::heading("TextFileBuffer::append_Matrix"),
+            olvex_log::format("%d x %d values asked of a %d x %d matrix for file '%s'! Exit!", rows, columns,
+                              static_cast<int>(matrix.size1()), static_cast<int>(matrix.size2()), file_name.c_str()));
     }
     std::ostringstream s;
     s.precision(precision);

@@ -9,35 +9,29 @@
 
 namespace {
 
-[[noreturn]] void constructor_Error(const char* text) {
-    rError("Error in Nurbs1D::constructor:");
-    rError("%s", text);
-    rError(" ");
-    olvex_Fatal_Exit();
-}
+const char* const kConstructorHeading = "Error in Nurbs1D::constructor:";
 
 }  // namespace
 
 Nurbs1D::Nurbs1D(int id_, const std::vector<int>& par, const std::vector<double>& U,
                  const std::vector<CtrlPt*>& points, bool owns_points)
     : NurbsBasis(id_), N_Ctrl(0), P_Deg(0), M_Knot(0), R_Dim(0), Owns_Points(owns_points) {
-    if (par.size() < 3) constructor_Error("The curve needs the three parameters N_Ctrl, P_Deg and R_Dim");
+    if (par.size() < 3)
+        OLVEX_FAIL_LINES(kConstructorHeading, "The curve needs the three parameters N_Ctrl, P_Deg and R_Dim", " ");
     N_Ctrl = par[0];
     P_Deg = par[1];
     R_Dim = par[2];
-    if (N_Ctrl < 0 || P_Deg < 0) constructor_Error("N_Ctrl and P_Deg must not be negative");
+    if (N_Ctrl < 0 || P_Deg < 0) OLVEX_FAIL_LINES(kConstructorHeading, "N_Ctrl and P_Deg must not be negative", " ");
     M_Knot = N_Ctrl + P_Deg + 1;
     if (static_cast<int>(U.size()) != M_Knot + 1) {
-        rError("Size of the knot vector does not match with N_Ctrl and P_Deg");
-        rError(" ");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Size of the knot vector does not match with N_Ctrl and P_Deg", " ");
     }
     // The homogeneous point is (xw, yw, zw, w): the weight is entry 3.
-    if (R_Dim != 3) constructor_Error("Only the point dimension R_Dim = 3 is supported");
+    if (R_Dim != 3) OLVEX_FAIL_LINES(kConstructorHeading, "Only the point dimension R_Dim = 3 is supported", " ");
     if (static_cast<int>(points.size()) < N_Ctrl + 1)
-        constructor_Error("The curve has fewer control points than N_Ctrl + 1");
+        OLVEX_FAIL_LINES(kConstructorHeading, "The curve has fewer control points than N_Ctrl + 1", " ");
     for (int i = 0; i <= N_Ctrl; ++i)
-        if (!points[i]) constructor_Error("A control point of the curve is missing");
+        if (!points[i]) OLVEX_FAIL_LINES(kConstructorHeading, "A control point of the curve is missing", " ");
 
     U_Knot.resize(U.size());
     for (std::size_t j = 0; j < U.size(); ++j) U_Knot(j) = U[j];
@@ -76,18 +70,14 @@ NurbsVector Nurbs1D::eval_Curve_Point(double u) const {
     }
     NurbsVector C = Cw / Cw(R_Dim);
     if (!(std::fabs(C(R_Dim) - 1.0) <= tol)) {
-        rError("NURBS 1D: evalutation curve point failed!!!");
-        rError(" ");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("NURBS 1D: evalutation curve point failed!!!", " ");
     }
     return C;
 }
 
 void Nurbs1D::check_Order(int k) const {
     if (k > P_Deg) {
-        rError("Polynominal degree of the NURBS is lower than the expected derivative");
-        rError(" ");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Polynominal degree of the NURBS is lower than the expected derivative", " ");
     }
 }
 
@@ -146,10 +136,8 @@ void Nurbs1D::eval_Curve_Point_Table(NurbsMatrix& table, int n) const {
 
 double Nurbs1D::eval_Local_Parameter(int c, double t, double ustart, int max_iter, double tol_rel) const {
     if (c < 1 || c > R_Dim) {
-        rError("Error in Nurbs1D::eval_Local_Parameter:");
-        rError("Coordinate number %d is not between 1 and %d", c, R_Dim);
-        rError(" ");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("Nurbs1D::eval_Local_Parameter"),
+                         olvex_log::format("Coordinate number %d is not between 1 and %d", c, R_Dim), " ");
     }
     const double u_first = U_Knot(0);
     const double u_last = U_Knot(M_Knot - P_Deg);

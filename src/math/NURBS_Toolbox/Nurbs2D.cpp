@@ -9,12 +9,7 @@ namespace ublas = boost::numeric::ublas;
 
 namespace {
 
-[[noreturn]] void constructor_Error(const char* text) {
-    rError("Error in Nurbs2D::constructor:");
-    rError("%s", text);
-    rError(" ");
-    olvex_Fatal_Exit();
-}
+const char* const kConstructorHeading = "Error in Nurbs2D::constructor:";
 
 NurbsVector to_Vector(const std::vector<double>& values) {
     NurbsVector result(values.size());
@@ -29,51 +24,44 @@ Nurbs2D::Nurbs2D(int id_, const std::vector<int>& pu, const std::vector<int>& pv
     : NurbsBasis(id_), N_Ctrl(0), M_Ctrl(0), P_Deg(0), Q_Deg(0), M_Knot_U(0), M_Knot_V(0), R_Dim(0),
       Owns_Points(owns_points), Ctrl_Net(net) {
     if (pu.size() < 3 || pv.size() < 2)
-        constructor_Error("The patch needs the parameters [N_Ctrl, P_Deg, R_Dim] and [M_Ctrl, Q_Deg]");
+        OLVEX_FAIL_LINES(kConstructorHeading,
+                         "The patch needs the parameters [N_Ctrl, P_Deg, R_Dim] and [M_Ctrl, Q_Deg]", " ");
     N_Ctrl = pu[0];
     P_Deg = pu[1];
     R_Dim = pu[2];
     M_Ctrl = pv[0];
     Q_Deg = pv[1];
     if (N_Ctrl < 0 || P_Deg < 0 || M_Ctrl < 0 || Q_Deg < 0)
-        constructor_Error("N_Ctrl, M_Ctrl, P_Deg and Q_Deg must not be negative");
+        OLVEX_FAIL_LINES(kConstructorHeading, "N_Ctrl, M_Ctrl, P_Deg and Q_Deg must not be negative", " ");
     M_Knot_U = N_Ctrl + P_Deg + 1;
     if (static_cast<int>(U.size()) != M_Knot_U + 1) {
-        rError("Error in Nurbs2D::constructor:");
-        rError("Size of the knot vector (N_Ctrl) and polynomial degree PDEG do not match!");
-        rError(" ");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(kConstructorHeading,
+                         "Size of the knot vector (N_Ctrl) and polynomial degree PDEG do not match!", " ");
     }
     U_Knot = to_Vector(U);
     M_Knot_V = M_Ctrl + Q_Deg + 1;
     if (static_cast<int>(V.size()) != M_Knot_V + 1) {
-        rError("Error in Nurbs2D::constructor:");
-        rError("Size of the knot vector (M_Ctrl) and polynomial degree QDEG do not match!");
-        rError(" ");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(kConstructorHeading,
+                         "Size of the knot vector (M_Ctrl) and polynomial degree QDEG do not match!", " ");
     }
     V_Knot = to_Vector(V);
     // The homogeneous point is (xw, yw, zw, w): the weight is entry 3.
-    if (R_Dim != 3) constructor_Error("Only the point dimension R_Dim = 3 is supported");
+    if (R_Dim != 3) OLVEX_FAIL_LINES(kConstructorHeading, "Only the point dimension R_Dim = 3 is supported", " ");
     if (static_cast<int>(Ctrl_Net.size()) != N_Ctrl + 1)
-        constructor_Error("The control net does not have N_Ctrl + 1 rows");
+        OLVEX_FAIL_LINES(kConstructorHeading, "The control net does not have N_Ctrl + 1 rows", " ");
     for (const std::vector<CtrlPt*>& row : Ctrl_Net) {
         if (static_cast<int>(row.size()) != M_Ctrl + 1)
-            constructor_Error("A row of the control net does not have M_Ctrl + 1 points");
+            OLVEX_FAIL_LINES(kConstructorHeading, "A row of the control net does not have M_Ctrl + 1 points", " ");
         for (const CtrlPt* point : row)
-            if (!point) constructor_Error("A control point of the net is missing");
+            if (!point) OLVEX_FAIL_LINES(kConstructorHeading, "A control point of the net is missing", " ");
     }
     for (int j = 0; j <= M_Ctrl; ++j)
         for (int i = 0; i <= N_Ctrl; ++i) Ctrl_Net[i][j]->patch = this;
     if (!check_Knot_Vector(U)) {
-        rError("Error in Nurbs2D::constructor:");
-        rError("Knot-vector in u-direction is not monotonically increasing!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(kConstructorHeading, "Knot-vector in u-direction is not monotonically increasing!");
     }
     if (!check_Knot_Vector(V)) {
-        rError("Error in Nurbs2D::constructor:");
-        rError("Knot-vector in v-direction is not monotonically increasing!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(kConstructorHeading, "Knot-vector in v-direction is not monotonically increasing!");
     }
 }
 
@@ -159,14 +147,10 @@ void Nurbs2D::eval_Derivative_4D_Bspline(std::vector<NurbsMatrix>& Aw, double u,
 void Nurbs2D::eval_Local_Derivatives(std::vector<std::vector<NurbsVector>>& SKL, double u, double v, int _kth,
                                      int _lth) const {
     if (_kth > P_Deg) {
-        rError("NURBS 2D: Polynominal degree in u-direction < _kth");
-        rError(" ");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("NURBS 2D: Polynominal degree in u-direction < _kth", " ");
     }
     if (_lth > Q_Deg) {
-        rError("NURBS 2D: Polynominal degree in v-direction < _lth");
-        rError(" ");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("NURBS 2D: Polynominal degree in v-direction < _lth", " ");
     }
     if (_kth < 0) _kth = 0;
     if (_lth < 0) _lth = 0;
@@ -204,10 +188,9 @@ void Nurbs2D::eval_Surface_Tangents(std::vector<NurbsVector>& tangents, double u
 NurbsVector Nurbs2D::eval_Local_Parameter(int c1, int c2, double t1, double t2, double ustart, double vstart,
                                           int max_iter, double tol_rel) const {
     if (c1 < 1 || c1 > R_Dim || c2 < 1 || c2 > R_Dim) {
-        rError("Error in Nurbs2D::eval_Local_Parameter:");
-        rError("Coordinate numbers %d and %d must lie between 1 and %d", c1, c2, R_Dim);
-        rError(" ");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("Nurbs2D::eval_Local_Parameter"),
+                         olvex_log::format("Coordinate numbers %d and %d must lie between 1 and %d", c1, c2, R_Dim),
+                         " ");
     }
     NurbsVector ru, rv;
     get_Param_Range(ru, rv);
@@ -254,9 +237,9 @@ void Nurbs2D::resolve_Spans(int& span_u, int& span_v, double u, double v) const 
     if (span_u == 0) span_u = find_Knot_Span(U_Knot, u, P_Deg, N_Ctrl);
     if (span_v == 0) span_v = find_Knot_Span(V_Knot, v, Q_Deg, M_Ctrl);
     if (span_u < P_Deg || span_u > N_Ctrl || span_v < Q_Deg || span_v > M_Ctrl) {
-        rError("Error in Nurbs2D: the knot spans (%d, %d) do not lie in the patch %d", span_u, span_v, id);
-        rError(" ");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::format("Error in Nurbs2D: the knot spans (%d, %d) do not lie in the patch %d",
+                                           span_u, span_v, id),
+                         " ");
     }
 }
 

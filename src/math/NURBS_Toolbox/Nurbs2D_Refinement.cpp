@@ -202,13 +202,6 @@ void refine_Curves(const Points& Pw, int p, const NurbsVector& U, const NurbsVec
     }
 }
 
-[[noreturn]] void refinement_Error(const char* operation, const char* text) {
-    rError("Error in Nurbs2D::%s:", operation);
-    rError("%s", text);
-    rError(" ");
-    olvex_Fatal_Exit();
-}
-
 bool is_Clamped(const NurbsVector& U, int p) {
     const int m = static_cast<int>(U.size()) - 1;
     for (int j = 1; j <= p; ++j)
@@ -220,19 +213,17 @@ void check_Insertion_List(const NurbsVector& X, const NurbsVector& U, int p, int
     if (X.size() == 0) return;
     for (std::size_t j = 1; j < X.size(); ++j)
         if (X(j) < X(j - 1)) {
-            rError("Error in Nurbs2D::insert_Knots:");
-            rError("The knots to insert in %s-direction are not sorted", direction);
-            rError(" ");
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES(olvex_log::heading("Nurbs2D::insert_Knots"),
+                             olvex_log::format("The knots to insert in %s-direction are not sorted", direction), " ");
         }
     // Values below the start or beyond the end end the run in the span search.
     NurbsBasis::find_Knot_Span(U, X(0), p, n);
     NurbsBasis::find_Knot_Span(U, X(X.size() - 1), p, n);
     if (X(X.size() - 1) >= U(n + 1)) {
-        rError("Error in Nurbs2D::insert_Knots:");
-        rError("A knot at the end of the parameter range in %s-direction cannot be inserted", direction);
-        rError(" ");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            olvex_log::heading("Nurbs2D::insert_Knots"),
+            olvex_log::format("A knot at the end of the parameter range in %s-direction cannot be inserted", direction),
+            " ");
     }
 }
 
@@ -272,11 +263,14 @@ void Nurbs2D::rebuild_Net(const std::vector<NurbsMatrix>& Qw) {
 }
 
 void Nurbs2D::elevate_Degree(int t_u, int t_v) {
-    if (t_u < 0 || t_v < 0) refinement_Error("elevate_Degree", "Elevation counts must not be negative");
+    if (t_u < 0 || t_v < 0)
+        OLVEX_FAIL_LINES(olvex_log::heading("Nurbs2D::elevate_Degree"), "Elevation counts must not be negative", " ");
     if ((t_u > 0 && P_Deg < 1) || (t_v > 0 && Q_Deg < 1))
-        refinement_Error("elevate_Degree", "A direction of degree 0 cannot be elevated");
+        OLVEX_FAIL_LINES(olvex_log::heading("Nurbs2D::elevate_Degree"), "A direction of degree 0 cannot be elevated",
+                         " ");
     if ((t_u > 0 && !is_Clamped(U_Knot, P_Deg)) || (t_v > 0 && !is_Clamped(V_Knot, Q_Deg)))
-        refinement_Error("elevate_Degree", "Only patches with clamped knot vectors can be elevated");
+        OLVEX_FAIL_LINES(olvex_log::heading("Nurbs2D::elevate_Degree"),
+                         "Only patches with clamped knot vectors can be elevated", " ");
 
     std::vector<NurbsMatrix> P = gather_Homogeneous();
     NurbsVector Uh = U_Knot, Vh = V_Knot;

@@ -19,10 +19,10 @@ NurbsBasis::NurbsBasis() : id(0), tol(tolerance) {
 
 int NurbsBasis::find_Knot_Span(const NurbsVector& U, double u, int low, int n) {
     if (low < 0 || n < low || n + 1 >= static_cast<int>(U.size())) {
-        rError("Error in NurbsBasis::find_Knot_Span:");
-        rError("Span bounds %d and %d do not fit a knot vector of %d knots", low, n, static_cast<int>(U.size()));
-        rError(" ");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("NurbsBasis::find_Knot_Span"),
+                         olvex_log::format("Span bounds %d and %d do not fit a knot vector of %d knots", low, n,
+                                           static_cast<int>(U.size())),
+                         " ");
     }
     const double first = U(low);
     const double end = U(n + 1);
@@ -33,9 +33,7 @@ int NurbsBasis::find_Knot_Span(const NurbsVector& U, double u, int low, int n) {
     if (scale == 0.0) scale = 1.0;
 
     if (std::isnan(u) || (u - end) / scale > tolerance || (first - u) / scale > tolerance) {
-        rError("Out of range: Knot of Interest is not an element of the knot vector");
-        rError(" ");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Out of range: Knot of Interest is not an element of the knot vector", " ");
     }
     // The end of the range belongs to the last non-empty span.
     if (u - end == 0.0 || std::fabs(u - end) / scale <= tolerance) return n;

@@ -3,17 +3,13 @@
 #include "output/LogSinks.h"
 
 GlobalDenseMatrixBasis* GlobalDenseMatrixBasis::give_Copy(bool) {
-    rError("function not defined yet for the derived class.");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("function not defined yet for the derived class.");
 }
 
 GlobalDenseMatrixBasis* GlobalDenseMatrixBasis::give_Identity() {
-    rError("function not defined yet for the derived class.");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("function not defined yet for the derived class.");
 }
 
 GlobalDenseMatrixBasis* GlobalDenseMatrixBasis::factorize() {
-    rError("Error in GlobalDenseMatrixBasis::factorize:");
-    rError("function not defined yet.");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES(olvex_log::heading("GlobalDenseMatrixBasis::factorize"), "function not defined yet.");
 }

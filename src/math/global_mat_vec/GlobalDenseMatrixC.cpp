@@ -7,9 +7,8 @@
 namespace {
 void check_Size(int rows, int cols) {
     if (rows < 0 || cols < 0) {
-        rError("Error in GlobalDenseMatrixC::GlobalDenseMatrixC:");
-        rError("negative matrix size (%d,%d).", rows, cols);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("GlobalDenseMatrixC::GlobalDenseMatrixC"),
+                         olvex_log::format("negative matrix size (%d,%d).", rows, cols));
     }
 }
 }  // namespace
@@ -39,8 +38,7 @@ void GlobalDenseMatrixC::scale_With(double factor) {
 
 void GlobalDenseMatrixC::check_Index(int i, int j) const {
     if (i < 0 || i >= nRows || j < 0 || j >= nCols) {
-        rError("exceeding matrix dimensions when accessing value at (%d,%d)", i, j);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::format("exceeding matrix dimensions when accessing value at (%d,%d)", i, j));
     }
 }
 
@@ -61,14 +59,11 @@ void GlobalDenseMatrixC::add(double factor, GlobalMatrixBasis* other) {
     }
     GlobalDenseMatrixC* dense = dynamic_cast<GlobalDenseMatrixC*>(other);
     if (!dense) {
-        rError("Error in GlobalDenseMatrixC::add:");
-        rError("It is not possible to add a matrix of different storage type.");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("GlobalDenseMatrixC::add"),
+                         "It is not possible to add a matrix of different storage type.");
     }
     if (dense->nRows != nRows || dense->nCols != nCols) {
-        rError("Error in GlobalDenseMatrixC::add:");
-        rError("Matrices are not of same size.");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("GlobalDenseMatrixC::add"), "Matrices are not of same size.");
     }
     for (long k = 0; k < size(); ++k) values[k] += factor * dense->values[k];
 }

@@ -9,25 +9,19 @@ double GlobalMatrixBasis::det() {
 }
 
 void GlobalMatrixBasis::backSubstitutionWith(GlobalVectorBasis*, GlobalVectorBasis*) {
-    rError("function not defined yet.");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("function not defined yet.");
 }
 
-double GlobalMatrixBasis::get_Value_At(int, int) {
-    rError("function not defined yet.");
-    olvex_Fatal_Exit();
-}
+double GlobalMatrixBasis::get_Value_At(int, int) { OLVEX_FAIL_LINES("function not defined yet."); }
 
 GlobalSparseMatrixBasis* GlobalSparseMatrixBasis::give_Copy(bool) {
-    rError("Error in GlobalSparseMatrixBasis::give_Copy:");
-    rError("function not defined yet for the derived class.");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES(olvex_log::heading("GlobalSparseMatrixBasis::give_Copy"),
+                     "function not defined yet for the derived class.");
 }
 
 GlobalSparseMatrixBasis* GlobalSparseMatrixBasis::give_Identity() {
-    rError("Error in GlobalSparseMatrixBasis::give_Identity:");
-    rError("function not defined yet for the derived class.");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES(olvex_log::heading("GlobalSparseMatrixBasis::give_Identity"),
+                     "function not defined yet for the derived class.");
 }
 
 void GlobalSparseMatrixBasis::add_Storage_Pos_To_Matrix_Array(int* rows, int* cols, int count) {
@@ -35,13 +29,20 @@ void GlobalSparseMatrixBasis::add_Storage_Pos_To_Matrix_Array(int* rows, int* co
 }
 
 GlobalSparseMatrixBasis* GlobalSparseMatrixBasis::factorize() {
-    rError("Error in GlobalSparseMatrixBasis::factorize:");
-    rError("function not defined yet.");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES(olvex_log::heading("GlobalSparseMatrixBasis::factorize"), "function not defined yet.");
 }
 
 void GlobalSparseMatrixBasis::backSubstitutionWith(GlobalVectorBasis*, GlobalVectorBasis*) {
-    rError("Error in GlobalSparseMatrixBasis::backSubstitutionWith:");
-    rError("function not defined yet.");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES(olvex_log::heading("GlobalSparseMatrixBasis::backSubstitutionWith"), "function not defined yet.");
+}
+
+std::vector<std::string> GlobalSparseMatrixBasis::closed_Pattern_Lines(const char* where, int row, int col) {
+    return {
+        olvex_log::heading(where),
+        olvex_log::format("the pattern of the matrix is already closed, position (%d,%d) cannot be added.", row, col)};
+}
+
+std::vector<std::string> GlobalSparseMatrixBasis::invalid_Position_Lines(const char* where, int row, int col) {
+    return {olvex_log::heading(where),
+            olvex_log::format("invalid position (%d,%d): equation numbers count from 1.", row, col)};
 }

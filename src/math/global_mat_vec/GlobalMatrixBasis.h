@@ -95,6 +95,11 @@ protected:
     // (one "%f" for the elapsed seconds) and a line " ".
     void run_Dry_Run(const std::vector<ElementBasis*>& elements, const char* start_line,
                      const char* done_format);
+    // The lines of a fatal error for a storage position (row, col) that
+    // add_Storage_Pos_To_Matrix of `where` refuses: the pattern is closed, or
+    // the position lies outside the equation numbering (which counts from 1).
+    static std::vector<std::string> closed_Pattern_Lines(const char* where, int row, int col);
+    static std::vector<std::string> invalid_Position_Lines(const char* where, int row, int col);
 
     int nnz = 0;
 };

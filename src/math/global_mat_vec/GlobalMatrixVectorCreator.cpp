@@ -12,19 +12,17 @@ int GlobalMatrixVectorCreator::get_Global_Math_Space_Type() const {
 }
 
 namespace {
-[[noreturn]] void fail(const char* heading, int type) {
-    rError("%s", heading);
-    if (type == 0)
-        rError("Global math space type not yet defined.");
-    else
-        rError("Functionality not yet implemented.");
-    olvex_Fatal_Exit();
+// The lines of a refused request: no space type chosen yet, or one that cannot
+// make what was asked for.
+olvex_log::Lines space_Type_Refused(const char* where, int type) {
+    return {olvex_log::heading(where),
+            type == 0 ? "Global math space type not yet defined." : "Functionality not yet implemented."};
 }
 }  // namespace
 
 GlobalVectorBasis* GlobalMatrixVectorCreator::create_Vector(int n, double value) {
     const int type = get_Global_Math_Space_Type();
-    if (type != 1 && type != 2) fail("Error in GlobalMatrixVectorCreator::create_Vector:", type);
+    if (type != 1 && type != 2) OLVEX_FAIL_LINES(space_Type_Refused("GlobalMatrixVectorCreator::create_Vector", type));
     GlobalVectorC* v = new GlobalVectorC(n);
     v->set_All_Values(value);
     return v;
@@ -33,7 +31,8 @@ GlobalVectorBasis* GlobalMatrixVectorCreator::create_Vector(int n, double value)
 GlobalDenseMatrixBasis* GlobalMatrixVectorCreator::create_Matrix_Dense(int rows, int cols,
                                                                        double value) {
     const int type = get_Global_Math_Space_Type();
-    if (type != 1 && type != 2) fail("Error in GlobalMatrixVectorCreator::create_Matrix_Dense:", type);
+    if (type != 1 && type != 2)
+        OLVEX_FAIL_LINES(space_Type_Refused("GlobalMatrixVectorCreator::create_Matrix_Dense", type));
     GlobalDenseMatrixC* m = new GlobalDenseMatrixC(rows, cols);
     m->set_All_Values(value);
     return m;
@@ -44,11 +43,11 @@ GlobalSparseMatrixBasis* GlobalMatrixVectorCreator::create_Matrix_Sparse_Sym(int
                                                                             int count,
                                                                             double value) {
     const int type = get_Global_Math_Space_Type();
-    if (type != 1) fail("Error in GlobalMatrixVectorCreator::create_Matrix_Sparse_Sym:", type);
+    if (type != 1) OLVEX_FAIL_LINES(space_Type_Refused("GlobalMatrixVectorCreator::create_Matrix_Sparse_Sym", type));
     return new GlobalSparseMatrixSkylineSym(n, row_index, col_start, count, value);
 }
 
 GlobalSparseMatrixBasis* GlobalMatrixVectorCreator::create_Matrix_Sparse_Rect(int, int) {
-    fail("Error in GlobalMatrixVectorCreator::create_Matrix_Sparse_Rect:",
-         get_Global_Math_Space_Type());
+    OLVEX_FAIL_LINES(
+        space_Type_Refused("GlobalMatrixVectorCreator::create_Matrix_Sparse_Rect", get_Global_Math_Space_Type()));
 }

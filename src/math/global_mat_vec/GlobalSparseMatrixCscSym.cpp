@@ -36,17 +36,10 @@ void GlobalSparseMatrixCscSym::open_Pattern() {
 }
 
 void GlobalSparseMatrixCscSym::add_Storage_Pos_To_Matrix(int row, int col) {
-    if (!pattern_Open) {
-        rError("Error in GlobalSparseMatrixCscSym::add_Storage_Pos_To_Matrix:");
-        rError("the pattern of the matrix is already closed, position (%d,%d) cannot be added.", row,
-               col);
-        olvex_Fatal_Exit();
-    }
-    if (row < 1 || col < 1) {
-        rError("Error in GlobalSparseMatrixCscSym::add_Storage_Pos_To_Matrix:");
-        rError("invalid position (%d,%d): equation numbers count from 1.", row, col);
-        olvex_Fatal_Exit();
-    }
+    if (!pattern_Open)
+        OLVEX_FAIL_LINES(closed_Pattern_Lines("GlobalSparseMatrixCscSym::add_Storage_Pos_To_Matrix", row, col));
+    if (row < 1 || col < 1)
+        OLVEX_FAIL_LINES(invalid_Position_Lines("GlobalSparseMatrixCscSym::add_Storage_Pos_To_Matrix", row, col));
     nRows = std::max(nRows, row);
     nCols = std::max(nCols, col);
     if (col > col_Capacity) {
@@ -85,9 +78,8 @@ void GlobalSparseMatrixCscSym::close_Pattern() {
 
     Ap = new (std::nothrow) int[static_cast<std::size_t>(nCols) + 1];
     if (Ap == nullptr) {
-        rError("GlobalSparseMatrixCscSym::GlobalSparseMatrixCscSym:");
-        rError("Dynamic Allocation of memory for Array 'Ap' was not successfull.");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("GlobalSparseMatrixCscSym::GlobalSparseMatrixCscSym:",
+                         "Dynamic Allocation of memory for Array 'Ap' was not successfull.");
     }
     // Sort each column and keep the first of every run of equal rows,
     // compacting in place.
@@ -108,9 +100,8 @@ void GlobalSparseMatrixCscSym::close_Pattern() {
 
     Ai = new (std::nothrow) int[static_cast<std::size_t>(std::max(nnz, 1))];
     if (Ai == nullptr) {
-        rError("GlobalSparseMatrixCscSym::GlobalSparseMatrixCscSym:");
-        rError("Dynamic Allocation of memory for Array 'Ai' was not successfull.");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("GlobalSparseMatrixCscSym::GlobalSparseMatrixCscSym:",
+                         "Dynamic Allocation of memory for Array 'Ai' was not successfull.");
     }
     std::copy(rows.begin(), rows.begin() + nnz, Ai);
     std::vector<int>().swap(rows);
@@ -119,9 +110,8 @@ void GlobalSparseMatrixCscSym::close_Pattern() {
 
     Ax = new (std::nothrow) double[static_cast<std::size_t>(std::max(nnz, 1))];
     if (Ax == nullptr) {
-        rError("GlobalSparseMatrixCscSym::GlobalSparseMatrixCscSym:");
-        rError("Dynamic Allocation of memory for Array 'Ax' was not successfull.");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("GlobalSparseMatrixCscSym::GlobalSparseMatrixCscSym:",
+                         "Dynamic Allocation of memory for Array 'Ax' was not successfull.");
     }
     std::fill(Ax, Ax + nnz, 0.0);
     pattern_Open = false;
@@ -151,10 +141,9 @@ int GlobalSparseMatrixCscSym::find_Position(int row, int col, const char* caller
             }
         }
     }
-    rError("Error in GlobalSparseMatrixCscSym::%s:", caller);
-    rError("request for element which is not in sparse mtrx (%d,%d)", std::min(row, col),
-           std::max(row, col));
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES(olvex_log::format("Error in GlobalSparseMatrixCscSym::%s:", caller),
+                     olvex_log::format("request for element which is not in sparse mtrx (%d,%d)", std::min(row, col),
+                                       std::max(row, col)));
 }
 
 void GlobalSparseMatrixCscSym::add_Value_At(int row, int col, double value) {
@@ -177,10 +166,7 @@ void GlobalSparseMatrixCscSym::scale_With(double factor) {
     for (int k = 0; k < nnz; ++k) Ax[k] *= factor;
 }
 
-void GlobalSparseMatrixCscSym::set_Value_At(int, int, double) {
-    rError("function not defined yet.");
-    olvex_Fatal_Exit();
-}
+void GlobalSparseMatrixCscSym::set_Value_At(int, int, double) { OLVEX_FAIL_LINES("function not defined yet."); }
 
 // The time integrators fold mass and damping into the stiffness (K + a M):
 // matrices of one pattern add entry by entry; otherwise every entry of the
@@ -188,9 +174,8 @@ void GlobalSparseMatrixCscSym::set_Value_At(int, int, double) {
 void GlobalSparseMatrixCscSym::add(double factor, GlobalMatrixBasis* other_matrix) {
     auto* other = dynamic_cast<GlobalSparseMatrixCscSym*>(other_matrix);
     if (other == nullptr || other->nRows != nRows || other->nCols != nCols) {
-        rError("Error in GlobalSparseMatrixCscSym::add:");
-        rError("Second matrix is of different type or size. Addition not possible!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("GlobalSparseMatrixCscSym::add"),
+                         "Second matrix is of different type or size. Addition not possible!");
     }
     const bool same_pattern = other->nnz == nnz && std::equal(Ap, Ap + nCols + 1, other->Ap) &&
                               std::equal(Ai, Ai + nnz, other->Ai);
@@ -207,21 +192,18 @@ GlobalSparseMatrixBasis* GlobalSparseMatrixCscSym::give_Copy(bool copy_values) {
     const std::size_t n_entries = static_cast<std::size_t>(std::max(nnz, 1));
     int* new_Ai = new (std::nothrow) int[n_entries];
     if (new_Ai == nullptr) {
-        rError("Error in GlobalSparseMatrixCscSym::give_Copy:");
-        rError("Dynamic Allocation of memory for Array 'new_Ai' was not successfull.");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("GlobalSparseMatrixCscSym::give_Copy"),
+                         "Dynamic Allocation of memory for Array 'new_Ai' was not successfull.");
     }
     int* new_Ap = new (std::nothrow) int[static_cast<std::size_t>(nCols) + 1];
     if (new_Ap == nullptr) {
-        rError("Error in GlobalSparseMatrixCscSym::give_Copy:");
-        rError("Dynamic Allocation of memory for Array 'new_Ap' was not successfull.");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("GlobalSparseMatrixCscSym::give_Copy"),
+                         "Dynamic Allocation of memory for Array 'new_Ap' was not successfull.");
     }
     double* new_Ax = new (std::nothrow) double[n_entries];
     if (new_Ax == nullptr) {
-        rError("Error in GlobalSparseMatrixCscSym::give_Copy:");
-        rError("Dynamic Allocation of memory for Array 'new_Ax' was not successfull.");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("GlobalSparseMatrixCscSym::give_Copy"),
+                         "Dynamic Allocation of memory for Array 'new_Ax' was not successfull.");
     }
     if (Ai != nullptr) std::copy(Ai, Ai + nnz, new_Ai);
     if (Ap != nullptr)

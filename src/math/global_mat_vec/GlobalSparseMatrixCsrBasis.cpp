@@ -16,14 +16,6 @@ void GlobalSparseMatrixCsrBasis::scale_With(double factor) {
     for (int k = 0; k < nnz; ++k) A[k] *= factor;
 }
 
-namespace {
-[[noreturn]] void fail_Add(const char* first, const char* second) {
-    rError("%s", first);
-    rError("%s", second);
-    olvex_Fatal_Exit();
-}
-}  // namespace
-
 void GlobalSparseMatrixCsrBasis::add(double factor, GlobalMatrixBasis* other_matrix) {
     if (other_matrix == this) {
         rDebug("GlobalSparseMatrixCsrBasis::add: addition with myself detected.");
@@ -32,13 +24,12 @@ void GlobalSparseMatrixCsrBasis::add(double factor, GlobalMatrixBasis* other_mat
     }
     GlobalSparseMatrixCsrBasis* other = dynamic_cast<GlobalSparseMatrixCsrBasis*>(other_matrix);
     if (!other)
-        fail_Add("Error in GlobalSparseMatrixCsrBasis::add:",
-                 "Second matrix is of different type. Addition not possible!");
+        OLVEX_FAIL_LINES("Error in GlobalSparseMatrixCsrBasis::add:",
+                         "Second matrix is of different type. Addition not possible!");
     if (other->nRows != nRows || other->nCols != nCols)
-        fail_Add("GlobalSparseMatrixCsrBasis::add, Matrix size does not fit!",
-                 "Addition not possible!");
+        OLVEX_FAIL_LINES("GlobalSparseMatrixCsrBasis::add, Matrix size does not fit!", "Addition not possible!");
     if (!other->I_A || !other->J_A || (nRows > 0 && (!I_A || !J_A)))
-        fail_Add("GlobalSparseMatrixCsrBasis::add, vectors not valid!", "Addition not possible!");
+        OLVEX_FAIL_LINES("GlobalSparseMatrixCsrBasis::add, vectors not valid!", "Addition not possible!");
 
     // Position in this matrix of every entry of other. A row's columns are
     // ascending, so each search goes on from the previous match; it wraps to
@@ -56,8 +47,8 @@ void GlobalSparseMatrixCsrBasis::add(double factor, GlobalMatrixBasis* other_mat
                 for (int m = s; m < next; ++m)
                     if (J_A[m] == col) { found = m; break; }
             if (found < 0)
-                fail_Add("GlobalSparseMatrixCsrBasis::add, sparsity pattern does not fit!",
-                         "Addition not possible!");
+                OLVEX_FAIL_LINES("GlobalSparseMatrixCsrBasis::add, sparsity pattern does not fit!",
+                                 "Addition not possible!");
             target[static_cast<std::size_t>(k)] = found;
             next = found + 1;
         }

@@ -49,17 +49,10 @@ void GlobalSparseMatrixCsrSym::open_Pattern() {
 }
 
 void GlobalSparseMatrixCsrSym::add_Storage_Pos_To_Matrix(int row, int col) {
-    if (!pattern_Open) {
-        rError("Error in GlobalSparseMatrixCsrSym::add_Storage_Pos_To_Matrix:");
-        rError("the pattern of the matrix is already closed, position (%d,%d) cannot be added.", row,
-               col);
-        olvex_Fatal_Exit();
-    }
-    if (row < 1 || col < 1) {
-        rError("Error in GlobalSparseMatrixCsrSym::add_Storage_Pos_To_Matrix:");
-        rError("invalid position (%d,%d): equation numbers count from 1.", row, col);
-        olvex_Fatal_Exit();
-    }
+    if (!pattern_Open)
+        OLVEX_FAIL_LINES(closed_Pattern_Lines("GlobalSparseMatrixCsrSym::add_Storage_Pos_To_Matrix", row, col));
+    if (row < 1 || col < 1)
+        OLVEX_FAIL_LINES(invalid_Position_Lines("GlobalSparseMatrixCsrSym::add_Storage_Pos_To_Matrix", row, col));
     nRows = std::max(nRows, row);
     nCols = std::max(nCols, col);
     if (row > row_Capacity) {
@@ -109,9 +102,8 @@ void GlobalSparseMatrixCsrSym::close_Pattern() {
 
     I_A = new (std::nothrow) int[static_cast<std::size_t>(nRows) + 1];
     if (!I_A) {
-        rError("Error in GlobalSparseMatrixCsrBasis::init_Memory_By_Elements:");
-        rError("Dynamic Allocation of memory for Array 'I_A' was not successfull.");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("GlobalSparseMatrixCsrBasis::init_Memory_By_Elements"),
+                         "Dynamic Allocation of memory for Array 'I_A' was not successfull.");
     }
     I_A[0] = 1;
     long t = 0;
@@ -123,9 +115,8 @@ void GlobalSparseMatrixCsrSym::close_Pattern() {
 
     J_A = new (std::nothrow) int[static_cast<std::size_t>(nnz)];
     if (!J_A) {
-        rError("Error in GlobalSparseMatrixCsrBasis::init_Memory_By_Elements:");
-        rError("Dynamic Allocation of memory for Array 'J_A' was not successfull.");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("GlobalSparseMatrixCsrBasis::init_Memory_By_Elements"),
+                         "Dynamic Allocation of memory for Array 'J_A' was not successfull.");
     }
     for (int r = 0; r < nRows; ++r) {
         const std::vector<int>& list = row_Cols[static_cast<std::size_t>(r)];
@@ -134,9 +125,8 @@ void GlobalSparseMatrixCsrSym::close_Pattern() {
 
     A = new (std::nothrow) double[static_cast<std::size_t>(nnz)]();
     if (!A) {
-        rError("Error in GlobalSparseMatrixCsrBasis::init_Memory_By_Elements:");
-        rError("Dynamic Allocation of memory for Array 'A' was not successfull.");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("GlobalSparseMatrixCsrBasis::init_Memory_By_Elements"),
+                         "Dynamic Allocation of memory for Array 'A' was not successfull.");
     }
 
     std::vector<std::vector<int>>().swap(row_Cols);
@@ -160,21 +150,23 @@ long GlobalSparseMatrixCsrSym::find_Position(int row, int col) const {
     return J_A[g] == col ? g : -1;
 }
 
-void GlobalSparseMatrixCsrSym::fail_Position(const char* operation, int row, int col) const {
-    rError("Error in GlobalSparseMatrixCsrSym::%s:", operation);
-    rError("request for element which is not in sparse mtrx (%d,%d)", row, col);
-    olvex_Fatal_Exit();
+namespace {
+// The lines of a request for a position outside the pattern.
+olvex_log::Lines position_Not_Stored(const char* operation, int row, int col) {
+    return {olvex_log::format("Error in GlobalSparseMatrixCsrSym::%s:", operation),
+            olvex_log::format("request for element which is not in sparse mtrx (%d,%d)", row, col)};
 }
+}  // namespace
 
 void GlobalSparseMatrixCsrSym::add_Value_At(int row, int col, double value) {
     const long g = find_Position(row, col);
-    if (g < 0) fail_Position("add_Value_At", row, col);
+    if (g < 0) OLVEX_FAIL_LINES(position_Not_Stored("add_Value_At", row, col));
     A[g] += value;
 }
 
 void GlobalSparseMatrixCsrSym::set_Value_At(int row, int col, double value) {
     const long g = find_Position(row, col);
-    if (g < 0) fail_Position("set_Value_At", row, col);
+    if (g < 0) OLVEX_FAIL_LINES(position_Not_Stored("set_Value_At", row, col));
     A[g] = value;
 }
 
@@ -186,24 +178,21 @@ double GlobalSparseMatrixCsrSym::stored_Value(int row, int col) const {
 GlobalSparseMatrixBasis* GlobalSparseMatrixCsrSym::give_Copy(bool copy_values) {
     int* new_I_A = new (std::nothrow) int[static_cast<std::size_t>(nRows) + 1];
     if (!new_I_A) {
-        rError("Error in GlobalSparseMatrixCsrSym::give_Copy:");
-        rError("Dynamic Allocation of memory for Array 'new_I_A' was not successfull.");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("GlobalSparseMatrixCsrSym::give_Copy"),
+                         "Dynamic Allocation of memory for Array 'new_I_A' was not successfull.");
     }
     if (I_A) std::copy(I_A, I_A + nRows + 1, new_I_A);
     else new_I_A[0] = 1;
     int* new_J_A = new (std::nothrow) int[static_cast<std::size_t>(nnz)];
     if (!new_J_A) {
-        rError("Error in GlobalSparseMatrixCsrSym::give_Copy:");
-        rError("Dynamic Allocation of memory for Array 'new_J_A' was not successfull.");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("GlobalSparseMatrixCsrSym::give_Copy"),
+                         "Dynamic Allocation of memory for Array 'new_J_A' was not successfull.");
     }
     std::copy(J_A, J_A + nnz, new_J_A);
     double* new_A = new (std::nothrow) double[static_cast<std::size_t>(nnz)]();
     if (!new_A) {
-        rError("Error in GlobalSparseMatrixCsrSym::give_Copy:");
-        rError("Dynamic Allocation of memory for Array 'new_A' was not successfull.");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("GlobalSparseMatrixCsrSym::give_Copy"),
+                         "Dynamic Allocation of memory for Array 'new_A' was not successfull.");
     }
     if (copy_values) std::copy(A, A + nnz, new_A);
     return new GlobalSparseMatrixCsrSym(nRows, nCols, nnz, new_I_A, new_J_A, new_A);

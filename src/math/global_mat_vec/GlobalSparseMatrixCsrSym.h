@@ -57,7 +57,6 @@ private:
     void init_Memory_By_Elements(const std::vector<ElementBasis*>& elements);
     // Zero-based position of (row, col) in J_A / A, or -1 outside the pattern.
     long find_Position(int row, int col) const;
-    [[noreturn]] void fail_Position(const char* operation, int row, int col) const;
 };
 
 #endif

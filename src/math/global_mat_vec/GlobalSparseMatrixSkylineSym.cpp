@@ -22,9 +22,9 @@ GlobalSparseMatrixSkylineSym::GlobalSparseMatrixSkylineSym(int n, int* row_index
             const int r = row_index[p];
             if (r < c) continue;
             if (r >= n) {
-                rError("Error in GlobalSparseMatrixSkylineSym::GlobalSparseMatrixSkylineSym:");
-                rError("row index %d of column %d lies outside the matrix of size %d.", r, c, n);
-                olvex_Fatal_Exit();
+                OLVEX_FAIL_LINES(
+                    olvex_log::heading("GlobalSparseMatrixSkylineSym::GlobalSparseMatrixSkylineSym"),
+                    olvex_log::format("row index %d of column %d lies outside the matrix of size %d.", r, c, n));
             }
             col_Heights[r + 1] = std::max(col_Heights[r + 1], r - c + 1);
         }
@@ -55,18 +55,11 @@ void GlobalSparseMatrixSkylineSym::open_Pattern() {
 }
 
 void GlobalSparseMatrixSkylineSym::add_Storage_Pos_To_Matrix(int row, int col) {
-    if (!pattern_Open) {
-        rError("Error in GlobalSparseMatrixSkylineSym::add_Storage_Pos_To_Matrix:");
-        rError("the pattern of the matrix is already closed, position (%d,%d) cannot be added.", row,
-               col);
-        olvex_Fatal_Exit();
-    }
+    if (!pattern_Open)
+        OLVEX_FAIL_LINES(closed_Pattern_Lines("GlobalSparseMatrixSkylineSym::add_Storage_Pos_To_Matrix", row, col));
     if (row > col) return;
-    if (row < 1) {
-        rError("Error in GlobalSparseMatrixSkylineSym::add_Storage_Pos_To_Matrix:");
-        rError("invalid position (%d,%d): equation numbers count from 1.", row, col);
-        olvex_Fatal_Exit();
-    }
+    if (row < 1)
+        OLVEX_FAIL_LINES(invalid_Position_Lines("GlobalSparseMatrixSkylineSym::add_Storage_Pos_To_Matrix", row, col));
     nRows = std::max(nRows, row);
     nCols = std::max(nCols, col);
     if (col >= heights_Capacity) {
@@ -79,9 +72,8 @@ void GlobalSparseMatrixSkylineSym::add_Storage_Pos_To_Matrix(int row, int col) {
 void GlobalSparseMatrixSkylineSym::build_Adr_From_Heights(const char* caller) {
     Adr = new (std::nothrow) int[static_cast<std::size_t>(nCols) + 2];
     if (Adr == nullptr) {
-        rError("Error in GlobalSparseMatrixSkylineSym::%s:", caller);
-        rError("Dynamic Allocation of memory for Array 'Adr' was not successfull.");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::format("Error in GlobalSparseMatrixSkylineSym::%s:", caller),
+                         "Dynamic Allocation of memory for Array 'Adr' was not successfull.");
     }
     Adr[0] = 0;
     Adr[1] = 1;
@@ -95,9 +87,8 @@ void GlobalSparseMatrixSkylineSym::build_Adr_From_Heights(const char* caller) {
     nnz = Adr[nCols + 1] - 1;
     Mtrx = new (std::nothrow) double[static_cast<std::size_t>(nnz) + 1];
     if (Mtrx == nullptr) {
-        rError("Error in GlobalSparseMatrixSkylineSym::%s:", caller);
-        rError("Dynamic Allocation of memory for Array 'Mtrx' was not successfull.");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::format("Error in GlobalSparseMatrixSkylineSym::%s:", caller),
+                         "Dynamic Allocation of memory for Array 'Mtrx' was not successfull.");
     }
     std::fill(Mtrx, Mtrx + nnz + 1, 0.0);
     is_Factorized = 0;
@@ -115,12 +106,11 @@ void GlobalSparseMatrixSkylineSym::close_Pattern() {
 int GlobalSparseMatrixSkylineSym::address_Of(int i, int j, const char* caller) const {
     if (!pattern_Open && i >= 1 && j <= nCols && i <= j && j - i < Adr[j + 1] - Adr[j])
         return Adr[j] + j - i;
-    rError("Error in GlobalSparseMatrixSkylineSym::%s:", caller);
-    rError("request for element which is not in sparse mtrx (%d,%d)", std::min(i, j),
-           std::max(i, j));
-    rError("Access to entries not contained in actual skyline shape is not provided,");
-    rError("as this would require rebuilding of internal storage structure.");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES(
+        olvex_log::format("Error in GlobalSparseMatrixSkylineSym::%s:", caller),
+        olvex_log::format("request for element which is not in sparse mtrx (%d,%d)", std::min(i, j), std::max(i, j)),
+        "Access to entries not contained in actual skyline shape is not provided,",
+        "as this would require rebuilding of internal storage structure.");
 }
 
 void GlobalSparseMatrixSkylineSym::add_Value_At(int row, int col, double value) {
@@ -163,9 +153,8 @@ void GlobalSparseMatrixSkylineSym::add(double factor, GlobalMatrixBasis* other) 
     }
     auto* o = dynamic_cast<GlobalSparseMatrixSkylineSym*>(other);
     if (o == nullptr) {
-        rError("Error in GlobalSparseMatrixSkylineSym::add:");
-        rError("It is not possible to add a matrix of different storage type.");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("GlobalSparseMatrixSkylineSym::add"),
+                         "It is not possible to add a matrix of different storage type.");
     }
     const bool same_pattern =
         o->nnz == nnz && o->nCols == nCols &&
@@ -188,10 +177,9 @@ void GlobalSparseMatrixSkylineSym::add(double factor, GlobalMatrixBasis* other) 
 GlobalSparseMatrixBasis* GlobalSparseMatrixSkylineSym::factorize() {
     PivotFault fault;
     if (!factorize_Checked(0.0, fault)) {
-        rError("Error in GlobalSparseMatrixSkylineSym::factorize:");
-        rError("zero or non-finite pivot %g in column %d: the matrix is singular.", fault.pivot,
-               fault.column);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("GlobalSparseMatrixSkylineSym::factorize"),
+                         olvex_log::format("zero or non-finite pivot %g in column %d: the matrix is singular.",
+                                           fault.pivot, fault.column));
     }
     return this;
 }
@@ -258,15 +246,13 @@ void GlobalSparseMatrixSkylineSym::backSubstitutionWith(GlobalVectorBasis* rhs,
                                                         GlobalVectorBasis* solution) {
     if (dynamic_cast<GlobalVectorC*>(rhs) == nullptr ||
         dynamic_cast<GlobalVectorC*>(solution) == nullptr) {
-        rError("Error in GlobalSparseMatrixSkylineSym::backSubstitutionWith:");
-        rError("Unknown or not fitting vector type!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("GlobalSparseMatrixSkylineSym::backSubstitutionWith"),
+                         "Unknown or not fitting vector type!");
     }
     if (rhs->get_Size() != nCols || solution->get_Size() != nCols) {
-        rError("Error in GlobalSparseMatrixSkylineSym::backSubstitutionWith:");
-        rError("Sizes of matrix (%d) and vectors (%d, %d) do not match!", nCols, rhs->get_Size(),
-               solution->get_Size());
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("GlobalSparseMatrixSkylineSym::backSubstitutionWith"),
+                         olvex_log::format("Sizes of matrix (%d) and vectors (%d, %d) do not match!", nCols,
+                                           rhs->get_Size(), solution->get_Size()));
     }
     const int n = nCols;
     std::vector<double> y(static_cast<std::size_t>(n) + 1);
@@ -294,15 +280,13 @@ void GlobalSparseMatrixSkylineSym::backSubstitutionWith(GlobalVectorBasis* rhs,
 GlobalSparseMatrixBasis* GlobalSparseMatrixSkylineSym::give_Copy(bool copy_values) {
     int* new_Adr = new (std::nothrow) int[static_cast<std::size_t>(nCols) + 2];
     if (new_Adr == nullptr) {
-        rError("Error in GlobalSparseMatrixSkylineSym::give_Copy:");
-        rError("Dynamic Allocation of memory for Array 'new_Adr' was not successfull.");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("GlobalSparseMatrixSkylineSym::give_Copy"),
+                         "Dynamic Allocation of memory for Array 'new_Adr' was not successfull.");
     }
     double* new_Mtrx = new (std::nothrow) double[static_cast<std::size_t>(nnz) + 1];
     if (new_Mtrx == nullptr) {
-        rError("Error in GlobalSparseMatrixSkylineSym::give_Copy:");
-        rError("Dynamic Allocation of memory for Array 'new_Mtrx' was not successfull.");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("GlobalSparseMatrixSkylineSym::give_Copy"),
+                         "Dynamic Allocation of memory for Array 'new_Mtrx' was not successfull.");
     }
     if (Adr != nullptr)
         std::copy(Adr, Adr + nCols + 2, new_Adr);

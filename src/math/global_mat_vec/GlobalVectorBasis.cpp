@@ -7,17 +7,13 @@ GlobalVectorBasis::GlobalVectorBasis(int n) : size(n) {}
 
 GlobalVectorBasis::~GlobalVectorBasis() {}
 
-namespace {
-[[noreturn]] void at_Not_Defined() {
-    rError("Error in GlobalVectorBasis::at");
-    rError("Function is not defined yet");
-    olvex_Fatal_Exit();
+double GlobalVectorBasis::at(int) const {
+    OLVEX_FAIL_LINES("Error in GlobalVectorBasis::at", "Function is not defined yet");
 }
-}  // namespace
 
-double GlobalVectorBasis::at(int) const { at_Not_Defined(); }
-
-double& GlobalVectorBasis::at(int) { at_Not_Defined(); }
+double& GlobalVectorBasis::at(int) {
+    OLVEX_FAIL_LINES("Error in GlobalVectorBasis::at", "Function is not defined yet");
+}
 
 void GlobalVectorBasis::set_Dof_Values(const std::vector<Node*>& nodes, int result_key) {
     for (Node* node : nodes) node->assemble_Dof_Results_2_GlobalVector(*this, result_key);

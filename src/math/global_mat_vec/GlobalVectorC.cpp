@@ -14,14 +14,12 @@ namespace {
 // The matrix must take x (its columns) and give this vector (its rows).
 void check_Product_Sizes(int n_rows, int n_cols, const GlobalVectorBasis& x, int size) {
     if (n_cols != x.get_Size()) {
-        rError("GlobalVectorC::be_Product_Of, matrix and vector size do not fit together.");
-        rError("Multiplication not possible! Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("GlobalVectorC::be_Product_Of, matrix and vector size do not fit together.",
+                         "Multiplication not possible! Exit!");
     }
     if (n_rows != size) {
-        rError("GlobalVectorC::be_Product_Of, matrix and my size do not fit together.");
-        rError("Multiplication not possible! Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("GlobalVectorC::be_Product_Of, matrix and my size do not fit together.",
+                         "Multiplication not possible! Exit!");
     }
 }
 
@@ -117,9 +115,8 @@ void GlobalVectorC::scale_With(double factor) {
 
 void GlobalVectorC::be_Product_Of(GlobalMatrixBasis& A, GlobalVectorBasis& x) {
     if (&x == this) {
-        rError("GlobalVectorC::be_Product_Of, operation with myself detected.");
-        rError("This operation does not work. Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("GlobalVectorC::be_Product_Of, operation with myself detected.",
+                         "This operation does not work. Exit!");
     }
     // The symmetric skyline, compressed-sparse-row and compressed-sparse-column
     // products; every other storage is refused.
@@ -127,9 +124,9 @@ void GlobalVectorC::be_Product_Of(GlobalMatrixBasis& A, GlobalVectorBasis& x) {
         // A skyline matrix that has factorized itself in place holds its
         // factors, not its entries: a product would be garbage.
         if (skyline->get_Is_Factorized()) {
-            rError("Error in GlobalVectorC::be_Product_Of:");
-            rError("The skyline matrix has been factorized in place; it holds no matrix to multiply with. Exit!");
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES(
+                olvex_log::heading("GlobalVectorC::be_Product_Of"),
+                "The skyline matrix has been factorized in place; it holds no matrix to multiply with. Exit!");
         }
         product_Skyline_Sym(*skyline, x, values, size);
         return;
@@ -142,9 +139,7 @@ void GlobalVectorC::be_Product_Of(GlobalMatrixBasis& A, GlobalVectorBasis& x) {
         product_Csr_Sym(*csr, x, values, size);
         return;
     }
-    rError("Error in GlobalVectorC::be_Product_Of:");
-    rError("Unknown matrix type!");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES(olvex_log::heading("GlobalVectorC::be_Product_Of"), "Unknown matrix type!");
 }
 
 namespace {
@@ -155,14 +150,10 @@ const GlobalVectorC& same_Kind_And_Size(GlobalVectorBasis* other, int size, cons
                                         const char* what) {
     const GlobalVectorC* o = dynamic_cast<const GlobalVectorC*>(other);
     if (!o) {
-        rError("%s", heading);
-        rError("The second vector for the %s is not of the same type.", what);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(heading, olvex_log::format("The second vector for the %s is not of the same type.", what));
     }
     if (o->get_Size() != size) {
-        rError("%s", heading);
-        rError("The vectors for the %s do not have the same size.", what);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(heading, olvex_log::format("The vectors for the %s do not have the same size.", what));
     }
     return *o;
 }

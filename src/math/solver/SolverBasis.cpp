@@ -28,9 +28,7 @@ SolverBasis::SolverBasis(int id, std::string bandwith_algorithm, double sloan_1_
 
 GlobalSparseMatrixBasis* SolverBasis::create_GlobalSparseMatrix(std::vector<Domain*>,
                                                                 std::vector<Contact*>) {
-    rError("Error in SolverBasis::create_GlobalSparseMatrix:");
-    rError("Function not defined yet.");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES(olvex_log::heading("SolverBasis::create_GlobalSparseMatrix"), "Function not defined yet.");
 }
 
 std::vector<GlobalVectorBasis*> SolverBasis::create_Vectors(int count) {
@@ -128,37 +126,29 @@ int SolverBasis::check_Pivot(double pivot, double diagonal) {
     return 0;
 }
 
-void SolverBasis::report_Refused_Pivot(const char* heading, int code, double pivot, double diagonal,
-                                       int equation, int n, const char* zero_Pivot_Tail) {
-    char line[400];
-    if (code == 1)
-        std::snprintf(line, sizeof line, "zero or non-finite pivot %g in column %d: %s", pivot, equation,
-                      zero_Pivot_Tail);
-    else
-        std::snprintf(line, sizeof line,
-                      "pivot %g in column %d is tiny against its diagonal entry %g (ratio %.3g, limit %g): the "
-                      "matrix is singular to working precision, no solution.",
-                      pivot, equation, diagonal, std::fabs(pivot / diagonal), pivot_Ratio_Limit);
-    if (!std::isfinite(pivot) || !std::isfinite(diagonal)) {
-        // Not a missing support: the matrix itself went non-finite.
-        rError("%s", heading);
-        rError("%s", line);
-        rError("%s has a stiffness that is not finite (diagonal entry %g): an element matrix overflowed or divided "
-               "by zero (a coordinate, modulus or prestress too large or too small?). Exit!",
-               describe_Equation(equation, n).c_str(), diagonal);
-        olvex_Fatal_Exit();
-    }
-    report_Unstable_Equation(heading, line, equation, n);
+olvex_log::Lines SolverBasis::refused_Pivot_Lines(const char* heading, int code, double pivot, double diagonal,
+                                                  int equation, int n, const char* zero_Pivot_Tail) {
+    const std::string line =
+        code == 1 ? olvex_log::format("zero or non-finite pivot %g in column %d: %s", pivot, equation, zero_Pivot_Tail)
+                  : olvex_log::format(
+                        "pivot %g in column %d is tiny against its diagonal entry %g (ratio %.3g, limit "
+                        "%g): the matrix is singular to working precision, no solution.",
+                        pivot, equation, diagonal, std::fabs(pivot / diagonal), pivot_Ratio_Limit);
+    if (std::isfinite(pivot) && std::isfinite(diagonal)) return unstable_Equation_Lines(heading, line, equation, n);
+    // Not a missing support: the matrix itself went non-finite.
+    return {heading, line,
+            olvex_log::format("%s has a stiffness that is not finite (diagonal entry %g): an element matrix "
+                              "overflowed or divided by zero (a coordinate, modulus or prestress too large or too "
+                              "small?). Exit!",
+                              describe_Equation(equation, n).c_str(), diagonal)};
 }
 
-void SolverBasis::report_Unstable_Equation(const char* heading, const std::string& detail, int equation,
-                                           int n) {
-    rError("%s", heading);
-    rError("%s", detail.c_str());
-    rError("%s has no stiffness: the model is not supported against rigid-body motion or is a "
-           "mechanism.",
-           describe_Equation(equation, n).c_str());
-    olvex_Fatal_Exit();
+olvex_log::Lines SolverBasis::unstable_Equation_Lines(const char* heading, const std::string& detail, int equation,
+                                                      int n) {
+    return {heading, detail,
+            olvex_log::format("%s has no stiffness: the model is not supported against rigid-body motion or is a "
+                              "mechanism.",
+                              describe_Equation(equation, n).c_str())};
 }
 
 void SolverBasis::reorder_Bandwith(std::vector<Node*> nodes, std::vector<ElementBasis*> elements) {

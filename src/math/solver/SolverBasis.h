@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "output/LogSinks.h"
+
 class GlobalMatrixBasis;
 class GlobalSparseMatrixBasis;
 class GlobalVectorBasis;
@@ -101,15 +103,14 @@ public:
     // zero diagonal entry (possible in indefinite systems) leaves only the
     // first test.
     static int check_Pivot(double pivot, double diagonal);
-    // Ends the run with status 255 for a refused pivot (check_Pivot's code)
-    // of the one-based equation of a system of n equations: the heading line,
-    // the pivot line and the line that names the node and the DOF.
-    [[noreturn]] static void report_Refused_Pivot(const char* heading, int code, double pivot,
-                                                  double diagonal, int equation, int n,
-                                                  const char* zero_Pivot_Tail);
+    // The lines of a fatal error for a refused pivot (check_Pivot's code) of
+    // the one-based equation of a system of n equations: the heading line, the
+    // pivot line and the line that names the node and the DOF.
+    static olvex_log::Lines refused_Pivot_Lines(const char* heading, int code, double pivot, double diagonal,
+                                                int equation, int n, const char* zero_Pivot_Tail);
     // The same with a detail line of the caller's.
-    [[noreturn]] static void report_Unstable_Equation(const char* heading, const std::string& detail,
-                                                      int equation, int n);
+    static olvex_log::Lines unstable_Equation_Lines(const char* heading, const std::string& detail, int equation,
+                                                    int n);
 
 protected:
     static std::vector<EquationSource>& equation_Sources();

@@ -41,12 +41,6 @@ namespace {
 
 const char* const kHeading = "Error in SolverEigenSubspaceIt::solve_Eigen_System:";
 
-[[noreturn]] void fail_Check(const char* second_line) {
-    rError("%s", kHeading);
-    rError("%s", second_line);
-    olvex_Fatal_Exit();
-}
-
 // A compressed-column matrix (upper triangle) of n x n from its columns:
 // cols[j] holds the (row, value) pairs of column j, rows ascending.
 std::unique_ptr<GlobalSparseMatrixCscSym> csc_From_Columns(int n, const std::vector<int>& counts,
@@ -206,21 +200,20 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
     std::unique_ptr<GlobalSparseMatrixCscSym> K_held, M_held;
     const GlobalSparseMatrixCscSym* K = as_Csc(stiffness, K_held);
     const GlobalSparseMatrixCscSym* M = K != nullptr ? as_Csc(mass, M_held) : nullptr;
-    if (K == nullptr || M == nullptr) fail_Check("Unknown or not fitting matrix type!");
+    if (K == nullptr || M == nullptr) OLVEX_FAIL_LINES(kHeading, "Unknown or not fitting matrix type!");
     const int n = K->get_NCols();
     if (p < 0 || static_cast<int>(eigenvectors.size()) != p)
-        fail_Check("A wrong number of Eigenvectors for storing the result has been given.");
+        OLVEX_FAIL_LINES(kHeading, "A wrong number of Eigenvectors for storing the result has been given.");
     for (GlobalVectorBasis* v : eigenvectors) {
         if (dynamic_cast<GlobalVectorC*>(v) == nullptr)
-            fail_Check("A given Eigenvector for storing the result is not of correct type.");
+            OLVEX_FAIL_LINES(kHeading, "A given Eigenvector for storing the result is not of correct type.");
         if (v->get_Size() != n)
-            fail_Check("A given Eigenvector for storing the result is not of correct size.");
+            OLVEX_FAIL_LINES(kHeading, "A given Eigenvector for storing the result is not of correct size.");
     }
     if (eigenvalues == nullptr || eigenvalues->get_Size() != p)
-        fail_Check("The given Eigenvalue vector is not of correct size.");
-    if (M->get_NCols() != n || M->get_NRows() != K->get_NRows())
-        fail_Check("matrices size mismatch.");
-    if (p > n) fail_Check("More eigenpairs are wanted than the system has equations.");
+        OLVEX_FAIL_LINES(kHeading, "The given Eigenvalue vector is not of correct size.");
+    if (M->get_NCols() != n || M->get_NRows() != K->get_NRows()) OLVEX_FAIL_LINES(kHeading, "matrices size mismatch.");
+    if (p > n) OLVEX_FAIL_LINES(kHeading, "More eigenpairs are wanted than the system has equations.");
 
     const int q = block_Size(p, n);
 

@@ -23,20 +23,17 @@ void SolverLinDirectSkyCrout::solve_EQ_System(GlobalVectorBasis* rhs, GlobalVect
                                               GlobalMatrixBasis* matrix) {
     auto* K = dynamic_cast<GlobalSparseMatrixSkylineSym*>(matrix);
     if (K == nullptr) {
-        rError("Error in SolverLinDirectSkyCrout::solve_EQ_System:");
-        rError("Unknown or not fitting matrix type!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("SolverLinDirectSkyCrout::solve_EQ_System"),
+                         "Unknown or not fitting matrix type!");
     }
     if (dynamic_cast<GlobalVectorC*>(rhs) == nullptr) {
-        rError("Error in SolverLinDirectSkyCrout::solve_EQ_System:");
-        rError("Unknown or not fitting vector type!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("SolverLinDirectSkyCrout::solve_EQ_System"),
+                         "Unknown or not fitting vector type!");
     }
     if (solution == nullptr || K->get_NRows() != solution->get_Size() ||
         K->get_NRows() != K->get_NCols() || K->get_NRows() != rhs->get_Size()) {
-        rError("Error in SolverLinDirectSkyCrout::solve_EQ_System:");
-        rError("Sizes of matrices and vectors do not match!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("SolverLinDirectSkyCrout::solve_EQ_System"),
+                         "Sizes of matrices and vectors do not match!");
     }
     rDebug("Solver Skyline Crout Factorization: starting solution of equation system.");
     const double start = get_clock_seconds();
@@ -44,8 +41,9 @@ void SolverLinDirectSkyCrout::solve_EQ_System(GlobalVectorBasis* rhs, GlobalVect
     // factorized with the pivot test of the direct solvers.
     GlobalSparseMatrixSkylineSym::PivotFault fault;
     if (!K->factorize_Checked(pivot_Ratio_Limit, fault))
-        report_Refused_Pivot("Error in GlobalSparseMatrixSkylineSym::factorize:", fault.code, fault.pivot,
-                             fault.diagonal, fault.column, K->get_NRows(), "the matrix is singular.");
+        OLVEX_FAIL_LINES(refused_Pivot_Lines("Error in GlobalSparseMatrixSkylineSym::factorize:", fault.code,
+                                             fault.pivot, fault.diagonal, fault.column, K->get_NRows(),
+                                             "the matrix is singular."));
     K->backSubstitutionWith(rhs, solution);
     rDebug("Solver Skyline Crout Factorization: The system has been solved after %f seconds.",
            get_elapsed_seconds(start));
@@ -55,9 +53,8 @@ void SolverLinDirectSkyCrout::solve_EQ_System(std::vector<GlobalVectorBasis*> rh
                                               std::vector<GlobalVectorBasis*> solutions,
                                               GlobalMatrixBasis* matrix) {
     if (rhs.size() != solutions.size()) {
-        rError("Error in SolverLinDirectSkyCrout::solve_EQ_System:");
-        rError("Number of right hand sides and solution vectors does not match!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("SolverLinDirectSkyCrout::solve_EQ_System"),
+                         "Number of right hand sides and solution vectors does not match!");
     }
     for (std::size_t i = 0; i < rhs.size(); ++i) solve_EQ_System(rhs[i], solutions[i], matrix);
 }

@@ -99,14 +99,6 @@ int factorize_And_Solve(int n, int* Ap, int* Ai, double* Ax, double* b, double& 
     return bad_column;
 }
 
-// column: one-based, in the caller's equation numbering.
-[[noreturn]] void report_Zero_Pivot(double pivot, int column) {
-    rError("Error in SolverSandiaLDL::ldl_main:");
-    rError("zero or non-finite pivot %g in column %d: the matrix is singular, no solution.", pivot,
-           column);
-    olvex_Fatal_Exit();
-}
-
 // FNV-1a over the 32-bit words of the pattern arrays.
 std::uint64_t pattern_Fingerprint(const int* Ap, const int* Ai, int n, int nnz) {
     std::uint64_t h = 14695981039346656037ull;
@@ -175,9 +167,8 @@ CholmodApi load_Cholmod() {
 const CholmodApi& cholmod_Api() {
     static const CholmodApi api = load_Cholmod();
     if (api.handle == nullptr) {
-        rError("Error in SolverSandiaLDL::solve_EQ_System:");
-        rError("The sparse Cholesky library could not be loaded (%s).", api.error.c_str());
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("SolverSandiaLDL::solve_EQ_System"),
+                         olvex_log::format("The sparse Cholesky library could not be loaded (%s).", api.error.c_str()));
     }
     return api;
 }
@@ -217,9 +208,8 @@ void apply_Default_Blas_Threads() {
 void check_Status(const cholmod_common& c, const char* what) {
     if (c.status == CHOLMOD_OUT_OF_MEMORY || c.status == CHOLMOD_TOO_LARGE) out_Of_Memory();
     if (c.status < CHOLMOD_OK) {
-        rError("Error in SolverSandiaLDL::solve_EQ_System:");
-        rError("The %s failed (CHOLMOD status %d).", what, c.status);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("SolverSandiaLDL::solve_EQ_System"),
+                         olvex_log::format("The %s failed (CHOLMOD status %d).", what, c.status));
     }
 }
 
@@ -406,7 +396,12 @@ GlobalSparseMatrixBasis* SolverSandiaLDL::create_GlobalSparseMatrix(std::vector<
 int SolverSandiaLDL::ldl_main(double* Ax, double* b, int* Ai, int* Ap, int n) {
     double pivot = 0.0;
     const int bad_column = factorize_And_Solve(n, Ap, Ai, Ax, b, pivot);
-    if (bad_column >= 0) report_Zero_Pivot(pivot, bad_column + 1);
+    // The column is one-based, in the caller's equation numbering.
+    if (bad_column >= 0)
+        OLVEX_FAIL_LINES(olvex_log::heading("SolverSandiaLDL::ldl_main"),
+                         olvex_log::format("zero or non-finite pivot %g in column %d: the matrix is singular, no "
+                                           "solution.",
+                                           pivot, bad_column + 1));
     return 0;
 }
 
@@ -437,9 +432,7 @@ int SolverSandiaLDL::get_Blas_Threads() {
 GlobalSparseMatrixCscSym* SolverSandiaLDL::checked_Matrix(GlobalMatrixBasis* matrix) {
     auto* K = dynamic_cast<GlobalSparseMatrixCscSym*>(matrix);
     if (K == nullptr || K->is_Pattern_Open()) {
-        rError("Error in SolverSandiaLDL::solve_EQ_System:");
-        rError("Unknown or not fitting matrix type!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("SolverSandiaLDL::solve_EQ_System"), "Unknown or not fitting matrix type!");
     }
     return K;
 }
@@ -448,14 +441,11 @@ void SolverSandiaLDL::check_Vectors(GlobalVectorBasis* rhs, GlobalVectorBasis* s
     auto* f = dynamic_cast<GlobalVectorC*>(rhs);
     auto* u = dynamic_cast<GlobalVectorC*>(solution);
     if (f == nullptr || u == nullptr) {
-        rError("Error in SolverSandiaLDL::solve_EQ_System:");
-        rError("Unknown or not fitting vector type!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("SolverSandiaLDL::solve_EQ_System"), "Unknown or not fitting vector type!");
     }
     if (f->get_Size() != n || u->get_Size() != n) {
-        rError("Error in SolverSandiaLDL::solve_EQ_System:");
-        rError("Sizes of matrices and vectors do not match!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("SolverSandiaLDL::solve_EQ_System"),
+                         "Sizes of matrices and vectors do not match!");
     }
 }
 
@@ -491,10 +481,10 @@ void SolverSandiaLDL::update_Analysis(const GlobalSparseMatrixCscSym& K) {
     ch.L = ch.api.analyze(&A, &ch.c);
     if (ch.L == nullptr) {
         if (ch.c.status == CHOLMOD_OUT_OF_MEMORY || ch.c.status == CHOLMOD_TOO_LARGE) out_Of_Memory();
-        rError("Error in SolverSandiaLDL::solve_EQ_System:");
-        rError("The matrix pattern is not valid for the fill-reducing ordering (CHOLMOD status %d).",
-               ch.c.status);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            olvex_log::heading("SolverSandiaLDL::solve_EQ_System"),
+            olvex_log::format("The matrix pattern is not valid for the fill-reducing ordering (CHOLMOD status %d).",
+                              ch.c.status));
     }
     analysis_Seconds = wall_Seconds() - start;
     ch.lnz = ch.c.lnz;
@@ -589,8 +579,8 @@ void SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K, const cha
     if (fault.k >= 0) {
         ch.values.clear();
         const int equation = static_cast<const int*>(F->Perm)[fault.k] + 1;
-        report_Refused_Pivot(heading, fault.code, fault.pivot, fault.diagonal, equation, n,
-                             "the matrix is singular, no solution.");
+        OLVEX_FAIL_LINES(refused_Pivot_Lines(heading, fault.code, fault.pivot, fault.diagonal, equation, n,
+                                             "the matrix is singular, no solution."));
     }
     ch.active = F;
     nmb_Negative_Pivots = ch.negative_Pivots(F);
@@ -616,9 +606,8 @@ void SolverSandiaLDL::solve_With_Factor(std::vector<double>& B, int n, int nrhs)
     cholmod_dense* x = ch.api.solve(CHOLMOD_A, ch.active, &b, &ch.c);
     if (x == nullptr) {
         check_Status(ch.c, "solve with the factor");
-        rError("Error in SolverSandiaLDL::solve_EQ_System:");
-        rError("The solve with the factor failed (CHOLMOD status %d).", ch.c.status);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("SolverSandiaLDL::solve_EQ_System"),
+                         olvex_log::format("The solve with the factor failed (CHOLMOD status %d).", ch.c.status));
     }
     std::copy(static_cast<const double*>(x->x), static_cast<const double*>(x->x) + B.size(), B.begin());
     ch.api.free_dense(&x, &ch.c);
@@ -656,15 +645,13 @@ void SolverSandiaLDL::check_Residuals(const GlobalSparseMatrixCscSym& K, const s
             const int equation = s.k >= 0 ? P[s.k] + 1 : 1;
             rDebug("Solver LDL: relative residual %g of right-hand side %d.", last_Relative_Residual,
                    static_cast<int>(c) + 1);
-            char line[400];
-            std::snprintf(line, sizeof line,
-                          "the matrix is not positive definite (%d negative pivots) and the solution leaves a "
-                          "residual of %.3g of the load (limit %g): it is singular to working precision or "
-                          "needs pivoting, no solution. Its pivot smallest against the diagonal entry is %g "
-                          "in column %d (ratio %.3g).",
-                          nmb_Negative_Pivots, last_Relative_Residual, residual_Limit, s.pivot, equation,
-                          s.diagonal != 0.0 ? std::fabs(s.pivot / s.diagonal) : 0.0);
-            report_Unstable_Equation("Error in SolverSandiaLDL::ldl_main:", line, equation, n);
+            const std::string line = olvex_log::format(
+                "the matrix is not positive definite (%d negative pivots) and the solution leaves a residual of "
+                "%.3g of the load (limit %g): it is singular to working precision or needs pivoting, no solution. "
+                "Its pivot smallest against the diagonal entry is %g in column %d (ratio %.3g).",
+                nmb_Negative_Pivots, last_Relative_Residual, residual_Limit, s.pivot, equation,
+                s.diagonal != 0.0 ? std::fabs(s.pivot / s.diagonal) : 0.0);
+            OLVEX_FAIL_LINES(unstable_Equation_Lines("Error in SolverSandiaLDL::ldl_main:", line, equation, n));
         }
     }
 }
@@ -678,17 +665,15 @@ void SolverSandiaLDL::solve_EQ_System(std::vector<GlobalVectorBasis*> rhs,
                                       std::vector<GlobalVectorBasis*> solutions,
                                       GlobalMatrixBasis* matrix) {
     if (rhs.size() != solutions.size()) {
-        rError("Error in SolverSandiaLDL::solve_EQ_System:");
-        rError("Number of right hand sides and solution vectors does not match!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("SolverSandiaLDL::solve_EQ_System"),
+                         "Number of right hand sides and solution vectors does not match!");
     }
     if (rhs.empty()) return;
     GlobalSparseMatrixCscSym* K = checked_Matrix(matrix);
     const int n = K->get_NRows();
     if (K->get_NCols() != n) {
-        rError("Error in SolverSandiaLDL::solve_EQ_System:");
-        rError("Sizes of matrices and vectors do not match!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("SolverSandiaLDL::solve_EQ_System"),
+                         "Sizes of matrices and vectors do not match!");
     }
     for (std::size_t r = 0; r < rhs.size(); ++r) check_Vectors(rhs[r], solutions[r], n);
 

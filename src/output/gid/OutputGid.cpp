@@ -159,8 +159,7 @@ bool OutputGid::output_Necessary(int data_type) { return data_type_files.count(d
 
 std::string OutputGid::specify_Colour_Code(int part_id) const {
     if (part_id < 0) {
-        rError("OutputGid::specify_Colour_Code, ID not valid! Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("OutputGid::specify_Colour_Code, ID not valid! Exit!");
     }
     const std::string& colour = part_id < 20 ? colour_table[part_id] : colour_table[9];
     return "# color " + colour + "\n";
@@ -226,11 +225,10 @@ bool OutputGid::wants_Data(int data_type) const {
 
 void OutputGid::check_Finite(const char* function, const std::string& what, double value) {
     if (std::isfinite(value)) return;
-    rError("Error in OutputGid::%s:", function);
-    rError("%s is not finite (%g): the computation overflowed or divided by zero (a coordinate, modulus, load or "
-           "prestress too large or too small?). Exit!",
-           what.c_str(), value);
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES(olvex_log::format("Error in OutputGid::%s:", function),
+                     olvex_log::format("%s is not finite (%g): the computation overflowed or divided by zero (a "
+                                       "coordinate, modulus, load or prestress too large or too small?). Exit!",
+                                       what.c_str(), value));
 }
 
 void OutputGid::open_Block(BlockKey key, int data_type, const std::string& header, const std::string& footer) {
@@ -330,11 +328,12 @@ void OutputGid::write_GP_Data(int discretization_type, int number_of_gauss_point
     if (!wants_Data(data_type)) return;
     const size_t n_gp = number_of_gauss_points > 0 ? static_cast<size_t>(number_of_gauss_points) : 0;
     if (number_of_gauss_points < 0 || values.size1() < n_gp || values.size2() < kinds.size()) {
-        rError("Error in OutputGid::write_GP_Data:");
-        rError("Element %d: %d Gauss points and %d kinds of data, but %d rows and %d columns of values! Exit!",
-               element_id, number_of_gauss_points, static_cast<int>(kinds.size()),
-               static_cast<int>(values.size1()), static_cast<int>(values.size2()));
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            olvex_log::heading("OutputGid::write_GP_Data"),
+            olvex_log::format(
+                "Element %d: %d Gauss points and %d kinds of data, but %d rows and %d columns of values! Exit!",
+                element_id, number_of_gauss_points, static_cast<int>(kinds.size()), static_cast<int>(values.size1()),
+                static_cast<int>(values.size2())));
     }
 
     std::string type;
@@ -353,10 +352,10 @@ void OutputGid::write_GP_Data(int discretization_type, int number_of_gauss_point
             def << " Natural Coordinates: Internal \n";
         } else {
             if (natural_coordinates.size() < n_gp) {
-                rError("Error in OutputGid::write_GP_Data:");
-                rError("Element %d: natural coordinates of %d Gauss points given, %d needed! Exit!", element_id,
-                       static_cast<int>(natural_coordinates.size()), number_of_gauss_points);
-                olvex_Fatal_Exit();
+                OLVEX_FAIL_LINES(olvex_log::heading("OutputGid::write_GP_Data"),
+                                 olvex_log::format(
+                                     "Element %d: natural coordinates of %d Gauss points given, %d needed! Exit!",
+                                     element_id, static_cast<int>(natural_coordinates.size()), number_of_gauss_points));
             }
             def << " Natural Coordinates: Given \n";
             std::ostringstream coords;

@@ -193,8 +193,7 @@ bool OutputNastran::append_Grid_Line(std::string& text, int node_id, const std::
 // Buffering
 
 void OutputNastran::write_interface(Interface*, int, int, std::string, std::string) {
-    rError("Function OutputNastran::write_interface() is not defined yet!");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("Function OutputNastran::write_interface() is not defined yet!");
 }
 
 void OutputNastran::write_Node_Geometry(int node_id, std::vector<double> coords, int label, int data_type) {
@@ -286,8 +285,7 @@ void OutputNastran::write_Element_Topology(int element_id, std::vector<int> node
 
 void OutputNastran::write_GP_Data(int, int, std::vector<std::vector<double> >, int,
                                   boost::numeric::ublas::matrix<double>, std::vector<int>, std::string, int, int) {
-    rError("Function OutputNastran::write_GP_Data() is not defined yet!");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("Function OutputNastran::write_GP_Data() is not defined yet!");
 }
 
 // ---------------------------------------------------------------------------

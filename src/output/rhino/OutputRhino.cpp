@@ -19,11 +19,7 @@ const char* const RHINO_HEADER = "Rhino Post Results File 1.0\n";
 
 bool is_On(int switch_value) { return switch_value == 1; }
 
-[[noreturn]] void geometry_Error(const std::string& message) {
-    rError("Error in OutputRhino::write_geometry:");
-    rError("%s", message.c_str());
-    olvex_Fatal_Exit();
-}
+const char* const kGeometryHeading = "Error in OutputRhino::write_geometry:";
 
 // The knots separated by ", ".
 void write_Knots(std::ostringstream& out, const NurbsVector& knots) {
@@ -81,8 +77,9 @@ OutputRhino::OutputRhino(int id, std::string stem_, std::string path_prefix_, in
 
 bool OutputRhino::write_geometry(Domain* domain, int, int data_type) {
     DesignControl* design = domain ? domain->get_DesignControl() : nullptr;
-    if (!design) geometry_Error("In Domain " + std::to_string(domain ? domain->get_ID() : 0) +
-                                " no Design Control defined!");
+    if (!design)
+        OLVEX_FAIL_LINES(kGeometryHeading,
+                         olvex_log::format("In Domain %d no Design Control defined!", domain ? domain->get_ID() : 0));
     const std::vector<DesignElementBasis*> elements = design->get_Design_Elements();
     const std::string file_name = get_File_Of_Data_Type(data_type);
     if (file_name.empty()) return false;
@@ -97,8 +94,9 @@ bool OutputRhino::write_geometry(Domain* domain, int, int data_type) {
         if (element->get_DesignElement_Type() != "DesignElement2D") continue;
         const Nurbs2D* patch = element->get_Nurbs_Patch2D_refined();
         if (!patch)
-            geometry_Error("Design element " + std::to_string(element->get_ID()) +
-                           " has no refined patch; it has not been meshed!");
+            OLVEX_FAIL_LINES(kGeometryHeading,
+                             olvex_log::format("Design element %d has no refined patch; it has not been meshed!",
+                                               element->get_ID()));
         const int id = patch->get_ID();
         const int n = patch->get_N_Ctrl(), m = patch->get_M_Ctrl();
         const Nurbs2D::CtrlNet net = patch->get_Ctrl_Net();
@@ -108,8 +106,10 @@ bool OutputRhino::write_geometry(Domain* domain, int, int data_type) {
         bool grid_fits = static_cast<int>(grid.size()) > n;
         for (int i = 0; grid_fits && i <= n; ++i) grid_fits = static_cast<int>(grid[i].size()) > m;
         if (!grid_fits)
-            geometry_Error("The mesh nodes of design element " + std::to_string(element->get_ID()) +
-                           " do not cover the control net of its refined patch " + std::to_string(id) + "!");
+            OLVEX_FAIL_LINES(kGeometryHeading,
+                             olvex_log::format("The mesh nodes of design element %d do not cover the control net of "
+                                               "its refined patch %d!",
+                                               element->get_ID(), id));
 
         out << hashes << "!####                        NURBS-BLOCK                        ####\n" << hashes;
         out << "NURBS_TOP " << id << " : NURBS_2D\n";

@@ -33,11 +33,7 @@ GlobalSparseMatrixBasis* SolverLinIterativeMklCG::create_GlobalSparseMatrix(Doma
 
 namespace {
 
-[[noreturn]] void fail_Check(const char* second_line) {
-    rError("Error in SolverLinIterativeMklCG::solve_EQ_System:");
-    rError("%s", second_line);
-    olvex_Fatal_Exit();
-}
+const char* const kHeading = "Error in SolverLinIterativeMklCG::solve_EQ_System:";
 
 // What a failure code of the kernel means, for the user.
 const char* explain(int code) {
@@ -50,15 +46,12 @@ const char* explain(int code) {
     }
 }
 
-// The kernel reported a failure: no solution exists to hand on, so the run
-// ends (the solution vector keeps its previous values until then).
-[[noreturn]] void fail_Kernel(int code) {
-    olvex_cg::free_Buffers();
-    rError("SolverLinIterativeMklCG::solve_EQ_System:");
-    rError("Solver MKL CG failed and returned MKL error code %d.", code);
-    rError("Look in MKL solver documentation for further help.");
-    rError("%s", explain(code));
-    olvex_Fatal_Exit();
+// The lines of a failure the kernel reported: no solution exists to hand on,
+// so the run ends (the solution vector keeps its previous values until then).
+olvex_log::Lines kernel_Failure_Lines(int code) {
+    return {"SolverLinIterativeMklCG::solve_EQ_System:",
+            olvex_log::format("Solver MKL CG failed and returned MKL error code %d.", code),
+            "Look in MKL solver documentation for further help.", explain(code)};
 }
 
 }  // namespace
@@ -69,13 +62,14 @@ void SolverLinIterativeMklCG::solve_EQ_System(GlobalVectorBasis* rhs, GlobalVect
     const double start = get_clock_seconds();
 
     auto* K = dynamic_cast<GlobalSparseMatrixCsrSym*>(matrix);
-    if (K == nullptr) fail_Check("Downcasting of system matrix to type GlobalSparseMatrixCsrSym failed.");
+    if (K == nullptr)
+        OLVEX_FAIL_LINES(kHeading, "Downcasting of system matrix to type GlobalSparseMatrixCsrSym failed.");
     auto* f = dynamic_cast<GlobalVectorC*>(rhs);
     auto* u = dynamic_cast<GlobalVectorC*>(solution);
-    if (f == nullptr || u == nullptr) fail_Check("Unknown or not fitting vector type!");
+    if (f == nullptr || u == nullptr) OLVEX_FAIL_LINES(kHeading, "Unknown or not fitting vector type!");
     const int n = K->get_NRows();
     if (f->get_Size() != u->get_Size() || f->get_Size() != n || K->get_NCols() != n)
-        fail_Check("The sizes of matrix and vectors do not fit!");
+        OLVEX_FAIL_LINES(kHeading, "The sizes of matrix and vectors do not fit!");
 
     // p, A*p, r, z: four blocks of n.
     std::vector<double> tmp(4 * static_cast<std::size_t>(n));
@@ -86,7 +80,10 @@ void SolverLinIterativeMklCG::solve_EQ_System(GlobalVectorBasis* rhs, GlobalVect
     int request = 0;
 
     olvex_cg::dcg_init(n, x.data(), b, &request, ipar, dpar, tmp.data());
-    if (request != 0) fail_Kernel(request);
+    if (request != 0) {
+        olvex_cg::free_Buffers();
+        OLVEX_FAIL_LINES(kernel_Failure_Lines(request));
+    }
 
     ipar[4] = max_Num_Iter;
     ipar[8] = 1;  // residual stopping test
@@ -100,7 +97,10 @@ void SolverLinIterativeMklCG::solve_EQ_System(GlobalVectorBasis* rhs, GlobalVect
     dpar[0] = rel_Tolerance;
 
     olvex_cg::dcg_check(n, x.data(), b, &request, ipar, dpar, tmp.data());
-    if (request != 0) fail_Kernel(request);
+    if (request != 0) {
+        olvex_cg::free_Buffers();
+        OLVEX_FAIL_LINES(kernel_Failure_Lines(request));
+    }
 
     const double* A = K->get_A();
     const int* I_A = K->get_I_A();
@@ -113,7 +113,10 @@ void SolverLinIterativeMklCG::solve_EQ_System(GlobalVectorBasis* rhs, GlobalVect
     if (ipar[10] == 1) {
         diagonal.resize(static_cast<std::size_t>(n));
         const int status = olvex_cg::csr_Extract_Diagonal(n, A, J_A, I_A, I_A + 1, diagonal.data());
-        if (status != 0) fail_Kernel(status);
+        if (status != 0) {
+            olvex_cg::free_Buffers();
+            OLVEX_FAIL_LINES(kernel_Failure_Lines(status));
+        }
     }
     for (;;) {
         olvex_cg::dcg(n, x.data(), b, &request, ipar, dpar, tmp.data());
@@ -124,7 +127,8 @@ void SolverLinIterativeMklCG::solve_EQ_System(GlobalVectorBasis* rhs, GlobalVect
         } else if (request == 0) {
             break;
         } else {
-            fail_Kernel(request);
+            olvex_cg::free_Buffers();
+            OLVEX_FAIL_LINES(kernel_Failure_Lines(request));
         }
     }
 
@@ -145,6 +149,6 @@ void SolverLinIterativeMklCG::solve_EQ_System(std::vector<GlobalVectorBasis*> rh
                                               std::vector<GlobalVectorBasis*> solutions,
                                               GlobalMatrixBasis* matrix) {
     if (rhs.size() != solutions.size())
-        fail_Check("Number of right hand sides and solution vectors does not match!");
+        OLVEX_FAIL_LINES(kHeading, "Number of right hand sides and solution vectors does not match!");
     for (std::size_t i = 0; i < rhs.size(); ++i) solve_EQ_System(rhs[i], solutions[i], matrix);
 }

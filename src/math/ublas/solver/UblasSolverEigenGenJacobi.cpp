@@ -61,9 +61,8 @@ void UblasSolverEigenGenJacobi::solve_Eigen_System(matrix<double>& A, matrix<dou
     const std::size_t n = A.size1();
     if (A.size2() != n || B.size1() != n || B.size2() != n || X.size1() != n || X.size2() != n ||
         eigenvalues.size() != n) {
-        rError("Error in UblasSolverEigenGenJacobi::solve_Eigen_System:");
-        rError("Matrix and vector sizes do not fit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::heading("UblasSolverEigenGenJacobi::solve_Eigen_System"),
+                         "Matrix and vector sizes do not fit!");
     }
 
     // Eigenvalues of the previous sweep.
