@@ -161,6 +161,12 @@ void olvex_Fatal_Exit_Without_Report() {
     olvex_Fatal_Exit();
 }
 
+void olvex_Out_Of_Memory_Exit(const char* line) {
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+    std::exit(1);
+}
+
 void olvex_Fatal_Exit() {
     // Taken off first: a fatal error inside the report ends the run plainly.
     if (void (*report)(void*) = g_fatal_exit_report) {

@@ -114,6 +114,10 @@ using Lines = std::vector<std::string>;
 // that cannot be written).
 [[noreturn]] void olvex_Fatal_Exit_Without_Report();
 
+// Ends the process when memory runs out in a solver package: the line goes to
+// standard output, as the package itself writes it, and the exit code is 1.
+[[noreturn]] void olvex_Out_Of_Memory_Exit(const char* line);
+
 // A report that olvex_Fatal_Exit writes before the process ends, after the
 // error's own lines (a reader sets one while it reads, to add what it knows
 // about the input). One report at a time; a null report removes it.

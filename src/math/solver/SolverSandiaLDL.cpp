@@ -27,16 +27,17 @@ extern "C" {
 
 namespace {
 
-[[noreturn]] void out_Of_Memory() {
-    std::printf("ldl_main: out of memory\n");
-    std::fflush(stdout);
-    std::exit(1);
+// What the package writes when memory runs out.
+const char* const kOutOfMemory = "ldl_main: out of memory";
+
+bool memory_Ran_Out(const cholmod_common& c) {
+    return c.status == CHOLMOD_OUT_OF_MEMORY || c.status == CHOLMOD_TOO_LARGE;
 }
 
 template <typename T>
 T* ldl_alloc(std::size_t count) {
     T* p = new (std::nothrow) T[count];
-    if (p == nullptr) out_Of_Memory();
+    if (p == nullptr) olvex_Out_Of_Memory_Exit(kOutOfMemory);
     return p;
 }
 
@@ -206,7 +207,7 @@ void apply_Default_Blas_Threads() {
 // After a failed library call: out of memory ends the process as the LDL
 // package did, anything else ends the run with the status.
 void check_Status(const cholmod_common& c, const char* what) {
-    if (c.status == CHOLMOD_OUT_OF_MEMORY || c.status == CHOLMOD_TOO_LARGE) out_Of_Memory();
+    if (memory_Ran_Out(c)) olvex_Out_Of_Memory_Exit(kOutOfMemory);
     if (c.status < CHOLMOD_OK) {
         OLVEX_FAIL_LINES(olvex_log::heading("SolverSandiaLDL::solve_EQ_System"),
                          olvex_log::format("The %s failed (CHOLMOD status %d).", what, c.status));
@@ -480,7 +481,7 @@ void SolverSandiaLDL::update_Analysis(const GlobalSparseMatrixCscSym& K) {
     ch.c.supernodal = CHOLMOD_AUTO;
     ch.L = ch.api.analyze(&A, &ch.c);
     if (ch.L == nullptr) {
-        if (ch.c.status == CHOLMOD_OUT_OF_MEMORY || ch.c.status == CHOLMOD_TOO_LARGE) out_Of_Memory();
+        if (memory_Ran_Out(ch.c)) olvex_Out_Of_Memory_Exit(kOutOfMemory);
         OLVEX_FAIL_LINES(
             olvex_log::heading("SolverSandiaLDL::solve_EQ_System"),
             olvex_log::format("The matrix pattern is not valid for the fill-reducing ordering (CHOLMOD status %d).",
