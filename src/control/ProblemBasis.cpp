@@ -12,12 +12,13 @@ namespace {
 const int kElementTopology = 1;
 const int kDomainDecomposition = 16;
 
-const char* const kInvalidDataType = "ProblemBasis::write_Configuration, desired output_data_type not valid!";
+const olvex_log::Lines kInvalidDataType = {"ProblemBasis::write_Configuration, desired output_data_type not valid!",
+                                           "Exit!"};
 
 // The message for an element data type other than the topology: domain
 // decomposition results have a message of their own.
 olvex_log::Lines data_Type_Failure(int element_data_type) {
-    if (element_data_type != kDomainDecomposition) return {kInvalidDataType, "Exit!"};
+    if (element_data_type != kDomainDecomposition) return kInvalidDataType;
     return {"ProblemBasis::write_Configuration, no TRILINOS package available!",
             "Output of domain decomposition results not possible! Exit!"};
 }
@@ -32,7 +33,7 @@ bool ProblemBasis::write_Configuration(Domain* domain, int node_data_type, int e
                                        OutputBasis* writer) {
     if (!writer->output_Necessary(node_data_type)) return false;
     if (!writer->output_Necessary(element_data_type)) return false;
-    if (element_data_type != kElementTopology) OLVEX_FAIL_LINES(kInvalidDataType, "Exit!");
+    if (element_data_type != kElementTopology) OLVEX_FAIL_LINES(kInvalidDataType);
     return writer->write_geometry(domain, number, node_data_type);
 }
 
