@@ -124,10 +124,8 @@ void Domain::prepare_Node_Data4Output(int key, int*& ids, double*& x, double*& y
         Node* node = nodes[i];
         ids[i] = node->get_ID();
         boost::numeric::ublas::vector<double> v;
-        if (!node->get_Node_Vector(key, v) || v.size() == 0) {
-            rError("Domain::prepare_Node_Data4Output, node data with zero length! Exit!");
-            olvex_Fatal_Exit();
-        }
+        if (!node->get_Node_Vector(key, v) || v.size() == 0)
+            OLVEX_FAIL_LINES("Domain::prepare_Node_Data4Output, node data with zero length! Exit!");
         x[i] = v(0);
         y[i] = v.size() >= 2 ? v(1) : 0.0;
         z[i] = v.size() >= 3 ? v(2) : 0.0;

@@ -6,15 +6,12 @@
 const GlobalObjectManager* GlobalObjectManager::live_ = nullptr;
 
 GlobalObjectManager::GlobalObjectManager() {
-    if (live_) {
-        rError("Error in GlobalObjectManager::GlobalObjectManager:");
-        rError("A second instance of GlobalObjectManager has been tried to be created.");
-        rError("This is not allowed as the data would not be consistent");
-        rError("any more in GlobalObjectManager.");
-        rError("Only class Olvex is meant to create one unique instance of");
-        rError("GlobalObjectManager that manages all objects.");
-        olvex_Fatal_Exit();
-    }
+    if (live_)
+        OLVEX_FAIL_LINES("Error in GlobalObjectManager::GlobalObjectManager:",
+                         "A second instance of GlobalObjectManager has been tried to be created.",
+                         "This is not allowed as the data would not be consistent", "any more in GlobalObjectManager.",
+                         "Only class Olvex is meant to create one unique instance of",
+                         "GlobalObjectManager that manages all objects.");
     live_ = this;
 }
 
@@ -46,19 +43,15 @@ GlobalObjectManager::~GlobalObjectManager() {
 }
 
 void GlobalObjectManager::add_Masterjob(ProblemBasis* problem, bool fatal) {
-    if (!problem) {
-        rError("Error in GlobalObjectManager::add_Masterjob");
-        rError("Pointer of Masterjob not valid! Check input!");
-        rError("Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (!problem)
+        OLVEX_FAIL_LINES("Error in GlobalObjectManager::add_Masterjob", "Pointer of Masterjob not valid! Check input!",
+                         "Exit!");
     for (ProblemBasis* job : masterjobs_) {
         if (job != problem) continue;
-        if (fatal) {
-            rError("Error in GlobalObjectManager::add_Masterjob");
-            rError("Masterjob of ID %i exists already in GlobalObjectManager", problem->get_ID());
-            olvex_Fatal_Exit();
-        }
+        if (fatal)
+            OLVEX_FAIL_LINES(
+                "Error in GlobalObjectManager::add_Masterjob",
+                olvex_log::format("Masterjob of ID %i exists already in GlobalObjectManager", problem->get_ID()));
         rWarning("Error in GlobalObjectManager::add_Masterjob:");
         rWarning("Masterjob of ID %i exists already in GlobalObjectManager!", problem->get_ID());
         rWarning("Masterjob is not added a second time.");
@@ -79,11 +72,9 @@ std::vector<ElementBasis*> GlobalObjectManager::get_Elements_Of_ElTop(int block_
 }
 
 void GlobalObjectManager::print_Error_Msg_Add(bool fatal, int id, const char* kind) {
-    if (fatal) {
-        rError("Error in GlobalObjectManager::add_%s:", kind);
-        rError("%s of ID %i exists already!", kind, id);
-        olvex_Fatal_Exit();
-    }
+    if (fatal)
+        OLVEX_FAIL_LINES(olvex_log::format("Error in GlobalObjectManager::add_%s:", kind),
+                         olvex_log::format("%s of ID %i exists already!", kind, id));
     rWarning("Error in GlobalObjectManager::add_%s:", kind);
     rWarning("%s of ID %i exists already in GlobalObjectManager!", kind, id);
     rWarning("%s is not added a second time.", kind);
@@ -91,7 +82,6 @@ void GlobalObjectManager::print_Error_Msg_Add(bool fatal, int id, const char* ki
 
 void GlobalObjectManager::print_Error_Msg_Get(bool fatal, int id, const char* kind) {
     if (!fatal) return;
-    rError("Error in GlobalObjectManager::get_%s_Of_Id:", kind);
-    rError("%s of ID %i does not not exist!", kind, id);
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES(olvex_log::format("Error in GlobalObjectManager::get_%s_Of_Id:", kind),
+                     olvex_log::format("%s of ID %i does not not exist!", kind, id));
 }

@@ -12,19 +12,15 @@ namespace {
 const int kElementTopology = 1;
 const int kDomainDecomposition = 16;
 
-[[noreturn]] void refuse_Invalid_Data_Type() {
-    rError("ProblemBasis::write_Configuration, desired output_data_type not valid!");
-    rError("Exit!");
-    olvex_Fatal_Exit();
-}
+const olvex_log::Lines kInvalidDataType = {"ProblemBasis::write_Configuration, desired output_data_type not valid!",
+                                           "Exit!"};
 
-// Element data types other than the topology: domain decomposition results
-// have a message of their own.
-[[noreturn]] void refuse_Data_Type(int element_data_type) {
-    if (element_data_type != kDomainDecomposition) refuse_Invalid_Data_Type();
-    rError("ProblemBasis::write_Configuration, no TRILINOS package available!");
-    rError("Output of domain decomposition results not possible! Exit!");
-    olvex_Fatal_Exit();
+// The message for an element data type other than the topology: domain
+// decomposition results have a message of their own.
+olvex_log::Lines data_Type_Failure(int element_data_type) {
+    if (element_data_type != kDomainDecomposition) return kInvalidDataType;
+    return {"ProblemBasis::write_Configuration, no TRILINOS package available!",
+            "Output of domain decomposition results not possible! Exit!"};
 }
 
 }  // namespace
@@ -37,7 +33,7 @@ bool ProblemBasis::write_Configuration(Domain* domain, int node_data_type, int e
                                        OutputBasis* writer) {
     if (!writer->output_Necessary(node_data_type)) return false;
     if (!writer->output_Necessary(element_data_type)) return false;
-    if (element_data_type != kElementTopology) refuse_Invalid_Data_Type();
+    if (element_data_type != kElementTopology) OLVEX_FAIL_LINES(kInvalidDataType);
     return writer->write_geometry(domain, number, node_data_type);
 }
 
@@ -53,7 +49,7 @@ void ProblemBasis::write_Configuration(const std::vector<Node*>& nodes, const st
     }
     if (want_elements) {
         for (ElementBasis* element : elements) {
-            if (element_data_type != kElementTopology) refuse_Data_Type(element_data_type);
+            if (element_data_type != kElementTopology) OLVEX_FAIL_LINES(data_Type_Failure(element_data_type));
             Part* part = element->get_Part();
             writer->write_Element_Topology(element->get_ID(), element->get_Node_IDs(), part->get_Name(),
                                            part->get_ID(), element->get_Discretization_Type(), kElementTopology);

@@ -66,23 +66,16 @@ OptProblemBasis::OptProblemBasis(int algorithm_type, int id, OptLineSearchBasis*
     history_values = boost::numeric::ublas::zero_vector<double>(this->objectives.size() + this->constraints.size() + 1);
 }
 
-void OptProblemBasis::solve_Yourself() {
-    rError("Optimization solve_Yourself not implemented yet! Exit!");
-    olvex_Fatal_Exit();
-}
+void OptProblemBasis::solve_Yourself() { OLVEX_FAIL_LINES("Optimization solve_Yourself not implemented yet! Exit!"); }
 
 void OptProblemBasis::perform_1_Opt_Step() {
-    rError("Error in OptProblemBasis::perform_1_Opt_Step:");
-    rError("Function not implemented yet! Exit!");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("Error in OptProblemBasis::perform_1_Opt_Step:", "Function not implemented yet! Exit!");
 }
 
 void OptProblemBasis::apply_Scaled_Design_Update(double) {}
 
 void OptProblemBasis::print_All_Gradients(int, std::vector<OutputBasis*>, const std::string&, const std::string&) {
-    rError("Error in OptProblemBasis::print_All_Gradients:");
-    rError("Function not implemented yet! Exit!");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("Error in OptProblemBasis::print_All_Gradients:", "Function not implemented yet! Exit!");
 }
 
 void OptProblemBasis::init_Design() {
@@ -190,10 +183,7 @@ void OptProblemBasis::setup_Basis_Block_Data4Restart(std::string& text) {
         case 1: s << "CG_NAND \n"; break;
         case 2: s << "FEAS_DIR_NAND \n"; break;
         case 3: s << "ALM_NAND \n"; break;
-        default:
-            rError("OptProblemBasis::setup_Basis_Block_Data4Restart: Type of algo not known!");
-            rError("Exit!");
-            olvex_Fatal_Exit();
+        default: OLVEX_FAIL_LINES("OptProblemBasis::setup_Basis_Block_Data4Restart: Type of algo not known!", "Exit!");
     }
     if (!filter_functions.empty()) {
         s << " FILTFUNC = OPT-LINKFUNC ";

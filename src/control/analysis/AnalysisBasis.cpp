@@ -18,11 +18,7 @@
 
 namespace {
 
-[[noreturn]] void not_Implemented(const char* heading) {
-    rError("%s", heading);
-    rError("Function not implemented yet!");
-    olvex_Fatal_Exit();
-}
+const char* const kNotImplemented = "Function not implemented yet!";
 
 const std::vector<int>& displacement_Types() {
     static const std::vector<int> types = {DISP_X, DISP_Y, DISP_Z};
@@ -36,9 +32,9 @@ int dof_Result_Key(const std::string& result_name) {
         return DISP;
     if (result_name == "UpdateReference") return UPD_REF;
     if (result_name == "AdjointVariable") return ADJOINT;
-    rError("AnalysisBasis::write_Dof_Results:");
-    rError("The selected node_result name '%s' doesn't fit to a Dof_Result", result_name.c_str());
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES(
+        "AnalysisBasis::write_Dof_Results:",
+        olvex_log::format("The selected node_result name '%s' doesn't fit to a Dof_Result", result_name.c_str()));
 }
 
 }  // namespace
@@ -46,22 +42,23 @@ int dof_Result_Key(const std::string& result_name) {
 // ---------------------------------------------------------------- defaults of the driving operations
 
 void AnalysisBasis::write_Results(OutputBasis*, int, std::string, int) {
-    rError("AnalysisBasis:write_Results, Function not implemented yet! Exit!");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("AnalysisBasis:write_Results, Function not implemented yet! Exit!");
 }
 
 void AnalysisBasis::set_Status_2_Sys_Mat_Sparsity_Changed() {
-    not_Implemented("Error in AnalysisBasis:set_Status_2_Sys_Mat_Sparsity_Changed:");
+    OLVEX_FAIL_LINES("Error in AnalysisBasis:set_Status_2_Sys_Mat_Sparsity_Changed:", kNotImplemented);
 }
 
 void AnalysisBasis::set_Status_2_Sys_Mat_Content_Changed() {
-    not_Implemented("Error in AnalysisBasis:set_Status_2_Sys_Mat_Content_Changed:");
+    OLVEX_FAIL_LINES("Error in AnalysisBasis:set_Status_2_Sys_Mat_Content_Changed:", kNotImplemented);
 }
 
-void AnalysisBasis::set_Status_2_RHS_Changed() { not_Implemented("Error in AnalysisBasis:set_Status_2_RHS_Changed:"); }
+void AnalysisBasis::set_Status_2_RHS_Changed() {
+    OLVEX_FAIL_LINES("Error in AnalysisBasis:set_Status_2_RHS_Changed:", kNotImplemented);
+}
 
 void AnalysisBasis::set_Mesh_Regularization(std::vector<MeshRegularBasis*>) {
-    not_Implemented("Error in AnalysisBasis:set_Mesh_Regularization:");
+    OLVEX_FAIL_LINES("Error in AnalysisBasis:set_Mesh_Regularization:", kNotImplemented);
 }
 
 // ---------------------------------------------------------------- result writers
@@ -138,9 +135,7 @@ void AnalysisBasis::write_Nodal_Director(int step, const std::vector<Node*>& nod
         } else if (data_type == 5) {
             d = node->get_Director_Act_Geo();
         } else {
-            rError("Error in AnalysisBasis::write_Nodal_Director:");
-            rError("Director Type not known! Exit!");
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES("Error in AnalysisBasis::write_Nodal_Director:", "Director Type not known! Exit!");
         }
         output->write_Node_Output(step, node->get_ID(), std::vector<double>{d(0), d(1), d(2)}, data_type, result_name,
                                   case_label);
@@ -228,18 +223,26 @@ void AnalysisBasis::reset_Equation_Numbers(CompCase* comp_case, const std::vecto
     for (Node* node : nodes) node->reset_Equation_Nr();
 }
 
+olvex_log::Lines AnalysisBasis::eigen_Solve_Failure(const char* heading, const char* problem,
+                                                    const SolverEigenBasis& solver, int wanted,
+                                                    const char* hint) const {
+    const SolverEigenBasis::Report& report = solver.get_Last_Report();
+    olvex_log::Lines lines = {heading, olvex_log::format("Analysis %d: the %s was not solved: %d of %d modes found.",
+                                                         ID, problem, report.pairs_Converged, wanted)};
+    if (report.outcome == SolverEigenBasis::Outcome::NotPositiveDefinite) {
+        lines.push_back(olvex_log::format(
+            "Eigen solver %d: the projected matrices are not positive definite (subspace iteration %d).",
+            solver.get_ID(), report.iterations));
+        lines.push_back(olvex_log::format("%s Exit!", hint));
+    } else {
+        lines.push_back(olvex_log::format(
+            "Eigen solver %d: no convergence within MAX_NUM_ITER = %d iterations (REL_TOLERANCE = %g). Exit!",
+            solver.get_ID(), solver.get_Max_Num_Iter(), solver.get_Rel_Tolerance()));
+    }
+    return lines;
+}
+
 void AnalysisBasis::end_Failed_Eigen_Solve(const char* heading, const char* problem, const SolverEigenBasis& solver,
                                            int wanted, const char* hint) const {
-    const SolverEigenBasis::Report& report = solver.get_Last_Report();
-    rError("%s", heading);
-    rError("Analysis %d: the %s was not solved: %d of %d modes found.", ID, problem, report.pairs_Converged, wanted);
-    if (report.outcome == SolverEigenBasis::Outcome::NotPositiveDefinite) {
-        rError("Eigen solver %d: the projected matrices are not positive definite (subspace iteration %d).",
-               solver.get_ID(), report.iterations);
-        rError("%s Exit!", hint);
-    } else {
-        rError("Eigen solver %d: no convergence within MAX_NUM_ITER = %d iterations (REL_TOLERANCE = %g). Exit!",
-               solver.get_ID(), solver.get_Max_Num_Iter(), solver.get_Rel_Tolerance());
-    }
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES(eigen_Solve_Failure(heading, problem, solver, wanted, hint));
 }

@@ -2,6 +2,7 @@
 #define OLVEX_CONTROL_ANALYSIS_ANALYSISBASIS_H
 
 #include "control/ProblemBasis.h"
+#include "output/LogSinks.h"
 
 #include <string>
 #include <vector>
@@ -87,10 +88,13 @@ protected:
     // on again, and the numbers of the attached conditions reset as well.
     // Numbers left by an earlier analysis would survive the count.
     static void reset_Equation_Numbers(CompCase* comp_case, const std::vector<Node*>& nodes);
-    // Ends the run after an eigen solve that did not converge: the heading,
-    // then the analysis, the problem, how many of the wanted modes were found
-    // and the solver's reason; `hint` names the likely input fault of a
+    // The lines of an eigen solve that did not converge: the heading, then
+    // the analysis, the problem, how many of the wanted modes were found and
+    // the solver's reason; `hint` names the likely input fault of a
     // projection without positive definite matrices.
+    olvex_log::Lines eigen_Solve_Failure(const char* heading, const char* problem, const SolverEigenBasis& solver,
+                                         int wanted, const char* hint) const;
+    // Ends the run with those lines (for the nonlinear static analysis).
     [[noreturn]] void end_Failed_Eigen_Solve(const char* heading, const char* problem, const SolverEigenBasis& solver,
                                              int wanted, const char* hint) const;
 

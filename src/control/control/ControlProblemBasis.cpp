@@ -4,11 +4,10 @@
 
 ControlProblemBasis::ControlProblemBasis(int id, OutputBasis* output, AnalysisDynamicBasis* dynamic_analysis)
     : ProblemBasis(id), analysis(dynamic_analysis), writer(output) {
-    if (!analysis || !writer) {
-        rError("Error in ControlProblemBasis::ControlProblemBasis:");
-        rError("Control problem %d needs a dynamic analysis and an output block. Exit!", id);
-        olvex_Fatal_Exit();
-    }
+    if (!analysis || !writer)
+        OLVEX_FAIL_LINES(
+            "Error in ControlProblemBasis::ControlProblemBasis:",
+            olvex_log::format("Control problem %d needs a dynamic analysis and an output block. Exit!", id));
 }
 
 ControlProblemBasis::~ControlProblemBasis() = default;

@@ -19,11 +19,10 @@ ControlProblemOpt::ControlProblemOpt(int id, OutputBasis* output, AnalysisDynami
       obj_limit(limits.size() > 0 ? limits[0] : 0.0),
       update_duration(limits.size() > 1 ? limits[1] : 0.0),
       delay(delay_on) {
-    if (!optimizer || limits.size() < 2) {
-        rError("Error in ControlProblemOpt::ControlProblemOpt:");
-        rError("Control problem %d needs an optimization problem, OBJ_LIMIT and UPD_DUR. Exit!", id);
-        olvex_Fatal_Exit();
-    }
+    if (!optimizer || limits.size() < 2)
+        OLVEX_FAIL_LINES(
+            "Error in ControlProblemOpt::ControlProblemOpt:",
+            olvex_log::format("Control problem %d needs an optimization problem, OBJ_LIMIT and UPD_DUR. Exit!", id));
 }
 
 namespace {
@@ -107,13 +106,13 @@ void ControlProblemOpt::solve_Problem(double& t, double& duration) {
         optimizer->print_All_Gradients(8, {writer}, "Pure Gradient Objective", "Step");
         if (equation_numbering::record(nodes) != numbering) {
             analysis->renumber_Equations();
-            if (equation_numbering::record(nodes) != numbering) {
-                rError("Error in ControlProblemOpt::solve_Problem:");
-                rError("Control problem %d: after an optimization step the equations of analysis %d could not be "
-                       "numbered as before; the load cases of both must hold the same DOFs. Exit!",
-                       ID, analysis->get_ID());
-                olvex_Fatal_Exit();
-            }
+            if (equation_numbering::record(nodes) != numbering)
+                OLVEX_FAIL_LINES(
+                    "Error in ControlProblemOpt::solve_Problem:",
+                    olvex_log::format(
+                        "Control problem %d: after an optimization step the equations of analysis %d could not be "
+                        "numbered as before; the load cases of both must hold the same DOFs. Exit!",
+                        ID, analysis->get_ID()));
         }
         duration = get_elapsed_seconds(start);
         rDebug("Optimization Proceedure Duration: %f", duration);

@@ -31,11 +31,9 @@ ControlProblemStateSpace::ControlProblemStateSpace(int id, OutputBasis* output, 
       actuators(std::move(actuator_list)),
       sensors(std::move(sensor_list)),
       buffer(10) {
-    if (!reduction) {
-        rError("Error in ControlProblemStateSpace::ControlProblemStateSpace:");
-        rError("Control problem %d needs a model order reduction. Exit!", id);
-        olvex_Fatal_Exit();
-    }
+    if (!reduction)
+        OLVEX_FAIL_LINES("Error in ControlProblemStateSpace::ControlProblemStateSpace:",
+                         olvex_log::format("Control problem %d needs a model order reduction. Exit!", id));
 }
 
 ControlProblemStateSpace::~ControlProblemStateSpace() = default;
@@ -89,11 +87,10 @@ void ControlProblemStateSpace::build_State_Space_Matrices() {
     namespace ublas = boost::numeric::ublas;
     std::unique_ptr<GlobalMatrixBasis> stiffness(analysis->give_Stiffness_Matrix());
     GlobalMatrixBasis* mass = analysis->give_Mass_Matrix();
-    if (!stiffness || !mass) {
-        rError("Error in ControlProblemStateSpace::build_State_Space_Matrices:");
-        rError("Analysis %d of control problem %d has no stiffness or mass matrix. Exit!", analysis->get_ID(), ID);
-        olvex_Fatal_Exit();
-    }
+    if (!stiffness || !mass)
+        OLVEX_FAIL_LINES("Error in ControlProblemStateSpace::build_State_Space_Matrices:",
+                         olvex_log::format("Analysis %d of control problem %d has no stiffness or mass matrix. Exit!",
+                                           analysis->get_ID(), ID));
     DenseMatrix K_r, M_r, C_r;
     reduction->reduce_Matrix(stiffness.get(), K_r);
     reduction->reduce_Matrix(mass, M_r);

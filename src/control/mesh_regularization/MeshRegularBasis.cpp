@@ -43,11 +43,11 @@ void MeshRegularBasis::refuse_Solid_Elements(const char* heading) const {
     for (ElementBasis* element : domain->get_Elements()) {
         const int type = element->get_Element_Type();
         if (type != 0 && type != 1 && type != 2) continue;  // hexahedron, tetrahedron, pentahedron
-        rError("%s", heading);
-        rError("EL-REGULARIZATION %i: element %i of EL-DOMAIN %i is a solid element; MSR regularization", ID,
-               element->get_ID(), domain->get_ID());
-        rError("of solid meshes is not available (solid elements have no element regularization stiffness). Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            heading,
+            olvex_log::format("EL-REGULARIZATION %i: element %i of EL-DOMAIN %i is a solid element; MSR regularization",
+                              ID, element->get_ID(), domain->get_ID()),
+            "of solid meshes is not available (solid elements have no element regularization stiffness). Exit!");
     }
 }
 

@@ -130,11 +130,9 @@ void MeshRegularLaplace::detect_Line_Neighbours() {
                 Node* first = closest(v, neighbours, nullptr);
                 Node* second = first ? closest(v, neighbours, first) : nullptr;
                 if (!first || !second) {
-                    rError("MeshRegularLaplace: detection of closest neighbors");
-                    rError("for line node failed.");
                     std::printf("Sel1: %d    Sel2: %d\n", first ? first->get_ID() : 0, second ? second->get_ID() : 0);
                     std::fflush(stdout);
-                    olvex_Fatal_Exit();
+                    OLVEX_FAIL_LINES("MeshRegularLaplace: detection of closest neighbors", "for line node failed.");
                 }
                 neighbours = NodeList{first, second};
             }

@@ -32,11 +32,9 @@ OptDesVarCtrPtBasis::OptDesVarCtrPtBasis(const std::vector<OptVarBoundBasis*>& b
 void OptDesVarCtrPtBasis::detect_Neig_Des_Var(const std::vector<OptDesVarBasis*>&) {}
 
 double OptDesVarCtrPtBasis::comp_Discretization_Sensi_Weight_Fac() {
-    if (control_points.empty()) {
-        rError("Error in OptDesVarCtrPtBasis::comp_Discretization_Sensi_Weight_Fac:");
-        rError("number of control points not valid");
-        olvex_Fatal_Exit();
-    }
+    if (control_points.empty())
+        OLVEX_FAIL_LINES("Error in OptDesVarCtrPtBasis::comp_Discretization_Sensi_Weight_Fac:",
+                         "number of control points not valid");
     return control_points.size() == 1 ? 1.0 : 3.0;
 }
 
@@ -45,11 +43,10 @@ void OptDesVarCtrPtBasis::apply_Scaled_Design_Update(double) {}
 DesignElement2D* OptDesVarCtrPtBasis::design_Element(size_t i) {
     if (!design_elements[i]) {
         const Nurbs2D* patch = control_points[i]->get_Patch();
-        if (!design || !patch) {
-            rError("Error in OptDesVarCtrPtBasis::design_Element:");
-            rError("Control point %i belongs to no patch of a design model", control_points[i]->get_ID());
-            olvex_Fatal_Exit();
-        }
+        if (!design || !patch)
+            OLVEX_FAIL_LINES("Error in OptDesVarCtrPtBasis::design_Element:",
+                             olvex_log::format("Control point %i belongs to no patch of a design model",
+                                               control_points[i]->get_ID()));
         design_elements[i] = design->get_DesignEl2D_to_Patch_ID(patch->get_ID());
     }
     return design_elements[i];
@@ -73,11 +70,9 @@ std::vector<ElementBasis*> OptDesVarCtrPtBasis::get_Influenced_Elements() {
                     pj = static_cast<int>(j);
                     break;
                 }
-        if (pi < 0) {
-            rError("Error in OptDesVarCtrPtBasis::get_Influenced_Elements:");
-            rError("Control point cannot be found in the patch");
-            olvex_Fatal_Exit();
-        }
+        if (pi < 0)
+            OLVEX_FAIL_LINES("Error in OptDesVarCtrPtBasis::get_Influenced_Elements:",
+                             "Control point cannot be found in the patch");
         // Its support, and the elements of the spans inside it.
         const double u0 = U(pi), u1 = U(pi + p + 1), v0 = V(pj), v1 = V(pj + q + 1);
         NurbsVector Ue, Ve;

@@ -69,11 +69,8 @@ void OptDesVarCtrPtVec::print_Yourself(OutputBasis* writer, int step, const std:
 void OptDesVarCtrPtVec::print_From_Global_Grad_Vec(GlobalVectorBasis& gradient, int gradient_type,
                                                    OutputBasis* writer, int step, const std::string& result_name,
                                                    const std::string& label) {
-    if (gradient_type != OutputDataType::PURE_GRADIENT && gradient_type != OutputDataType::SMOOTH_GRADIENT) {
-        rError("OptDesVarCtrPtVec::print_From_Global_Vec");
-        rError("Unknown gradient type specified for output!");
-        olvex_Fatal_Exit();
-    }
+    if (gradient_type != OutputDataType::PURE_GRADIENT && gradient_type != OutputDataType::SMOOTH_GRADIENT)
+        OLVEX_FAIL_LINES("OptDesVarCtrPtVec::print_From_Global_Vec", "Unknown gradient type specified for output!");
     write_Direction(writer, step, gradient.get_Value_At(problem_index), gradient_type, result_name, label);
 }
 

@@ -65,11 +65,7 @@ Vector3 OptDesVarNodeBasis::valid_Direction(const char* message) {
     Vector d;
     bool valid = false;
     get_Current_Direction(d, valid);
-    if (!valid) {
-        rError("%s", message);
-        rError("Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (!valid) OLVEX_FAIL_LINES(message, "Exit!");
     return to_Vector3(d);
 }
 
@@ -104,11 +100,8 @@ void OptDesVarNodeBasis::invert_Design_Update() {
 
 double OptDesVarNodeBasis::get_Design_Update() {
     Vector u;
-    if (!node->get_Node_Vector(GEOM_UPD, u)) {
-        rError("OptDesVarNodeBasis::get_Design_Update");
-        rError("call for design update failed.");
-        olvex_Fatal_Exit();
-    }
+    if (!node->get_Node_Vector(GEOM_UPD, u))
+        OLVEX_FAIL_LINES("OptDesVarNodeBasis::get_Design_Update", "call for design update failed.");
     return ublas::norm_2(u);
 }
 
@@ -132,11 +125,8 @@ std::vector<ElementBasis*> OptDesVarNodeBasis::get_Influenced_Elements() {
 Vector OptDesVarNodeBasis::get_Position() { return to_Vector(coords_Of(node)); }
 
 void OptDesVarNodeBasis::get_initial_value(Vector& position) {
-    if (!node->get_Node_Vector(INIT_COORD, position)) {
-        rError("OptDesVarNodeBasis::get_initial_value:");
-        rError("Call for initial coordinates failed.");
-        olvex_Fatal_Exit();
-    }
+    if (!node->get_Node_Vector(INIT_COORD, position))
+        OLVEX_FAIL_LINES("OptDesVarNodeBasis::get_initial_value:", "Call for initial coordinates failed.");
 }
 
 void OptDesVarNodeBasis::write_Restart_Data() {}
@@ -193,11 +183,8 @@ void OptDesVarNodeBasis::write_Direction(OutputBasis* writer, int step, double f
 void OptDesVarNodeBasis::print_Gradient(GlobalVectorBasis& gradient, int gradient_type, OutputBasis* writer,
                                         int step, const std::string& result_name, const std::string& label,
                                         const char* heading) {
-    if (gradient_type != OutputDataType::PURE_GRADIENT && gradient_type != OutputDataType::SMOOTH_GRADIENT) {
-        rError("%s", heading);
-        rError("Unknown gradient type specified for output!");
-        olvex_Fatal_Exit();
-    }
+    if (gradient_type != OutputDataType::PURE_GRADIENT && gradient_type != OutputDataType::SMOOTH_GRADIENT)
+        OLVEX_FAIL_LINES(heading, "Unknown gradient type specified for output!");
     write_Direction(writer, step, gradient.get_Value_At(problem_index), gradient_type, result_name, label);
 }
 

@@ -8,11 +8,9 @@ namespace Opt {
 
 namespace {
 
-[[noreturn]] void refuse(const char* heading) {
-    rError("%s", heading);
-    rError("This function should not be called for a design variable of");
-    rError("type 'OptDesVarNodeSpacebound'");
-    olvex_Fatal_Exit();
+// The lines of an operation that a space-bound design variable does not offer.
+olvex_log::Lines not_For_Spacebound(const char* heading) {
+    return {heading, "This function should not be called for a design variable of", "type 'OptDesVarNodeSpacebound'"};
 }
 
 }  // namespace
@@ -20,32 +18,38 @@ namespace {
 OptDesVarNodeSpacebound::OptDesVarNodeSpacebound(Node* node) : OptDesVarBasis(2), node(node) {}
 
 void OptDesVarNodeSpacebound::detect_Neig_Des_Var(const std::vector<OptDesVarBasis*>&) {
-    refuse("OptDesVarNodeSpacebound::detect_Neig_Des_Var:");
+    OLVEX_FAIL_LINES(not_For_Spacebound("OptDesVarNodeSpacebound::detect_Neig_Des_Var:"));
 }
 
-void OptDesVarNodeSpacebound::disturb_By(double) { refuse("OptDesVarNodeSpacebound::disturb_By:"); }
+void OptDesVarNodeSpacebound::disturb_By(double) {
+    OLVEX_FAIL_LINES(not_For_Spacebound("OptDesVarNodeSpacebound::disturb_By:"));
+}
 
-void OptDesVarNodeSpacebound::undisturb() { refuse("OptDesVarNodeSpacebound:::undisturb"); }
+void OptDesVarNodeSpacebound::undisturb() {
+    OLVEX_FAIL_LINES(not_For_Spacebound("OptDesVarNodeSpacebound:::undisturb"));
+}
 
 double OptDesVarNodeSpacebound::comp_Discretization_Sensi_Weight_Fac() {
-    refuse("OptDesVarNodeSpacebound::comp_Discretization_Sensi_Weight_Fac:");
+    OLVEX_FAIL_LINES(not_For_Spacebound("OptDesVarNodeSpacebound::comp_Discretization_Sensi_Weight_Fac:"));
 }
 
-void OptDesVarNodeSpacebound::update_Design() { refuse("OptDesVarNodeSpacebound::update_Design:"); }
+void OptDesVarNodeSpacebound::update_Design() {
+    OLVEX_FAIL_LINES(not_For_Spacebound("OptDesVarNodeSpacebound::update_Design:"));
+}
 
 void OptDesVarNodeSpacebound::apply_Scaled_Design_Update(double) {
-    refuse("OptDesVarNodeSpacebound::apply_Scaled_Design_Update:");
+    OLVEX_FAIL_LINES(not_For_Spacebound("OptDesVarNodeSpacebound::apply_Scaled_Design_Update:"));
 }
 
 std::vector<ElementBasis*> OptDesVarNodeSpacebound::get_Influenced_Elements() {
-    refuse("OptDesVarNodeSpacebound::get_Influenced_Elements:");
+    OLVEX_FAIL_LINES(not_For_Spacebound("OptDesVarNodeSpacebound::get_Influenced_Elements:"));
 }
 
 Vector OptDesVarNodeSpacebound::get_Position() { return to_Vector(coords_Of(node)); }
 
 void OptDesVarNodeSpacebound::print_From_Global_Grad_Vec(GlobalVectorBasis&, int, OutputBasis*, int,
                                                          const std::string&, const std::string&) {
-    refuse("OptDesVarNodeSpacebound::print_From_Global_Grad_Vec:");
+    OLVEX_FAIL_LINES(not_For_Spacebound("OptDesVarNodeSpacebound::print_From_Global_Grad_Vec:"));
 }
 
 void OptDesVarNodeSpacebound::print_Yourself(OutputBasis* writer, int step, const std::string& result_name,

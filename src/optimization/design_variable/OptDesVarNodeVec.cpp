@@ -25,11 +25,8 @@ void OptDesVarNodeVec::update_Design() {}
 
 double OptDesVarNodeVec::get_Design_Update() {
     Vector u;
-    if (!node->get_Node_Vector(GEOM_UPD, u)) {
-        rError("OptDesVarNodeVec::get_Design_Update");
-        rError("call for design update failed.");
-        olvex_Fatal_Exit();
-    }
+    if (!node->get_Node_Vector(GEOM_UPD, u))
+        OLVEX_FAIL_LINES("OptDesVarNodeVec::get_Design_Update", "call for design update failed.");
     const double s = ublas::inner_prod(direction, to_Vector3(u));
     if (s == 0.0) return 0.0;
     return s > 0.0 ? ublas::norm_2(u) : -ublas::norm_2(u);

@@ -11,13 +11,6 @@ namespace {
 
 const double kEps = 2.220446049250313e-16;
 
-[[noreturn]] void integrity_Failure(int id, const char* line) {
-    rError("Check of data integrity failed for line search with ID %i", id);
-    if (line) rError("%s", line);
-    rError("Exit!");
-    olvex_Fatal_Exit();
-}
-
 }  // namespace
 
 // ------------------------------------------------------------ three-point
@@ -25,9 +18,11 @@ const double kEps = 2.220446049250313e-16;
 OptLineSearch3PointAdapt::OptLineSearch3PointAdapt(int id, double max_step_length, double min_step_length,
                                                    int max_num_restart)
     : OptLineSearchBasis(id, max_step_length), min_step_length(min_step_length), max_num_restart(max_num_restart) {
-    if (min_step_length < 0.0) integrity_Failure(id, "Negative values for 'MIN_STEP_LENGTH' are not allowed!");
-    if (min_step_length > max_step_length) integrity_Failure(id, nullptr);
-    if (max_num_restart < 0) integrity_Failure(id, "Negative values for 'MAX_NUM_RESTART' are not allowed!");
+    if (min_step_length < 0.0)
+        OLVEX_FAIL_LINES(integrity_Failure(id, "Negative values for 'MIN_STEP_LENGTH' are not allowed!"));
+    if (min_step_length > max_step_length) OLVEX_FAIL_LINES(integrity_Failure(id, nullptr));
+    if (max_num_restart < 0)
+        OLVEX_FAIL_LINES(integrity_Failure(id, "Negative values for 'MAX_NUM_RESTART' are not allowed!"));
     current_step_length = max_step_length;
 }
 
@@ -45,9 +40,8 @@ double OptLineSearch3PointAdapt::compute_Initial_Step_Size() {
     else if (a < m / 2.0 + kEps)
         result = m;
     else {
-        rError("Error in OptLineSearch3PointAdapt::compute_Initial_Step_Size!");
-        rError("I should not be here! Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in OptLineSearch3PointAdapt::compute_Initial_Step_Size!",
+                         "I should not be here! Exit!");
     }
     return result > M ? M : result;
 }
@@ -286,8 +280,8 @@ OptLineSearchArmijo3PointAdapt::OptLineSearchArmijo3PointAdapt(int id, double ma
                                                                OptLineSearch3PointAdapt* three_point_search)
     : OptLineSearchBasis(id, max_step_length), armijo(armijo_search), three_point(three_point_search),
       armijo_first(true) {
-    if (!armijo) integrity_Failure(id, "Armijo line search not valid!");
-    if (!three_point) integrity_Failure(id, "Adaptive 3 point line search not valid!");
+    if (!armijo) OLVEX_FAIL_LINES(integrity_Failure(id, "Armijo line search not valid!"));
+    if (!three_point) OLVEX_FAIL_LINES(integrity_Failure(id, "Adaptive 3 point line search not valid!"));
     current_step_length = max_step_length;
 }
 
@@ -312,8 +306,8 @@ OptLineSearchFDS3PointAdapt::OptLineSearchFDS3PointAdapt(int id, double max_step
                                                          int min_nmb_feasible_steps)
     : OptLineSearchBasis(id, max_step_length), fixed(fixed_search), three_point(three_point_search),
       min_nmb_feasible_steps(min_nmb_feasible_steps), feasible_steps(0) {
-    if (!fixed) integrity_Failure(id, "Fixed size line search method not valid!");
-    if (!three_point) integrity_Failure(id, "Adaptive 3 point line search not valid!");
+    if (!fixed) OLVEX_FAIL_LINES(integrity_Failure(id, "Fixed size line search method not valid!"));
+    if (!three_point) OLVEX_FAIL_LINES(integrity_Failure(id, "Adaptive 3 point line search not valid!"));
     current_step_length = max_step_length;
 }
 

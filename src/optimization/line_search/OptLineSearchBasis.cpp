@@ -7,13 +7,6 @@ namespace Opt {
 
 namespace {
 
-[[noreturn]] void integrity_Failure(int id, const char* line) {
-    rError("Check of data integrity failed for line search with ID %i", id);
-    rError("%s", line);
-    rError("Exit!");
-    olvex_Fatal_Exit();
-}
-
 void summary_Head(double f0) {
     rInfo("%s", "");
     rInfo("-------------------  Summary of line search data ------------------");
@@ -28,9 +21,17 @@ void summary_Foot() {
 
 }  // namespace
 
+olvex_log::Lines OptLineSearchBasis::integrity_Failure(int id, const char* line) {
+    olvex_log::Lines lines = {olvex_log::format("Check of data integrity failed for line search with ID %i", id)};
+    if (line) lines.push_back(line);
+    lines.push_back("Exit!");
+    return lines;
+}
+
 OptLineSearchBasis::OptLineSearchBasis(int id, double max_step_length)
     : ID(id), max_step_length(max_step_length), current_step_length(max_step_length) {
-    if (max_step_length < 0.0) integrity_Failure(id, "Negative values for 'MAX_STEP_LENGTH' are not allowed!");
+    if (max_step_length < 0.0)
+        OLVEX_FAIL_LINES(integrity_Failure(id, "Negative values for 'MAX_STEP_LENGTH' are not allowed!"));
 }
 
 OptLineSearchFixed::OptLineSearchFixed(int id, double max_step_length) : OptLineSearchBasis(id, max_step_length) {
@@ -61,8 +62,10 @@ void OptLineSearchFixed::perform_Line_Search(std::vector<double>& direction, boo
 OptLineSearchArmijo::OptLineSearchArmijo(int id, double max_step_length, double armijo_parameter)
     : OptLineSearchBasis(id, max_step_length), armijo_parameter(armijo_parameter) {
     current_step_length = max_step_length;
-    if (armijo_parameter < 0.0) integrity_Failure(id, "Negative values for 'ARMIJO_PARAMETER' are not allowed!");
-    if (armijo_parameter > 1.0) integrity_Failure(id, "Values larger 1.0 are not allowed for 'ARMIJO_PARAMETER'!");
+    if (armijo_parameter < 0.0)
+        OLVEX_FAIL_LINES(integrity_Failure(id, "Negative values for 'ARMIJO_PARAMETER' are not allowed!"));
+    if (armijo_parameter > 1.0)
+        OLVEX_FAIL_LINES(integrity_Failure(id, "Values larger 1.0 are not allowed for 'ARMIJO_PARAMETER'!"));
 }
 
 void OptLineSearchArmijo::perform_Line_Search(std::vector<double>& direction, bool& success,

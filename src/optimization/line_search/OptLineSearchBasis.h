@@ -1,6 +1,8 @@
 #ifndef OLVEX_OPTIMIZATION_LINE_SEARCH_OPTLINESEARCHBASIS_H
 #define OLVEX_OPTIMIZATION_LINE_SEARCH_OPTLINESEARCHBASIS_H
 
+#include "output/LogSinks.h"
+
 #include <vector>
 
 namespace Opt {
@@ -25,6 +27,10 @@ public:
     double get_Current_Step_Length() const { return current_step_length; }
 
 protected:
+    // The lines of a failed check of the search's data: the search's ID,
+    // then `line` unless it is null, then "Exit!".
+    static olvex_log::Lines integrity_Failure(int id, const char* line);
+
     int ID;
     double max_step_length;
     double current_step_length;

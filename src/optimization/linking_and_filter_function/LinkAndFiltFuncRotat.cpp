@@ -17,11 +17,9 @@ LinkAndFiltFuncRotat::LinkAndFiltFuncRotat(int id, std::string shape, double rad
       pi(3.141592653589793),
       direction_weighting(direction_weighting),
       block_interaction(block_interaction) {
-    if (radius < minimum_radius) {
-        rError("LinkAndFiltFuncRotat::LinkAndFiltFuncRotat:");
-        rError("'MINIMUM_RADIUS' has to be smaller than 'RADIUS'");
-        olvex_Fatal_Exit();
-    }
+    if (radius < minimum_radius)
+        OLVEX_FAIL_LINES("LinkAndFiltFuncRotat::LinkAndFiltFuncRotat:",
+                         "'MINIMUM_RADIUS' has to be smaller than 'RADIUS'");
 }
 
 double LinkAndFiltFuncRotat::effective_Radius(double requested) const {
@@ -32,11 +30,9 @@ double LinkAndFiltFuncRotat::effective_Radius(double requested) const {
 double LinkAndFiltFuncRotat::get_Linking_Value(double d, double r) {
     const double R = effective_Radius(r);
     const bool known = shape == "CONST" || shape == "LIN" || shape == "QUAD" || shape == "CUB";
-    if (!known) {
-        rError("LinkAndFiltFuncRotat::get_Linking_Value, function with shape !");
-        rError("%s not implemented yet! Exit!", shape.c_str());
-        olvex_Fatal_Exit();
-    }
+    if (!known)
+        OLVEX_FAIL_LINES("LinkAndFiltFuncRotat::get_Linking_Value, function with shape !",
+                         olvex_log::format("%s not implemented yet! Exit!", shape.c_str()));
     if (d > R) return 0.0;
     const double A = pi * R * R;
     if (shape == "CONST") return 1.0 / A;

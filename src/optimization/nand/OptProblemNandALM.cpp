@@ -30,11 +30,8 @@ OptProblemNandALM::OptProblemNandALM(
       max_in_force(penalty_max >= 0.0),
       lagrange_value(0.0),
       direction_scale(1.0) {
-    if (penalty < 0.0) {
-        rError("OptProblemNandALM::OptProblemNandALM: Negative Penalty parameter not valid!");
-        rError("Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (penalty < 0.0)
+        OLVEX_FAIL_LINES("OptProblemNandALM::OptProblemNandALM: Negative Penalty parameter not valid!", "Exit!");
     if (max_in_force && penalty > penalty_max)
         rWarning("OptProblemNandALM::OptProblemNandALM: Penalty_Max < Penalty! Check input!");
     // Every constraint is evaluated and the active ones collected, even on a

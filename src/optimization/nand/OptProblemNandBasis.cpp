@@ -19,15 +19,6 @@
 
 namespace Opt {
 
-namespace {
-
-[[noreturn]] void size_Mismatch(const char* operation) {
-    rError("OptProblemNandBasis::%s, sizes do not match! Exit!", operation);
-    olvex_Fatal_Exit();
-}
-
-}  // namespace
-
 OptProblemNandBasis::OptProblemNandBasis(int algorithm_type, int id, OptLineSearchBasis* line_search,
                                          std::vector<LinkAndFiltFuncBasis*> filter_functions,
                                          std::vector<OptRespFuncBasis*> objectives,
@@ -122,15 +113,16 @@ void OptProblemNandBasis::note_Accepted_Design() {
 
 void OptProblemNandBasis::end_Run() {
     if (ok && accepted_violations.empty()) return;
-    rError("Error in OptProblemNandBasis::solve_Yourself:");
-    if (!ok) rError("%s", stop_reason.empty() ? "The optimization could not go on." : stop_reason.c_str());
+    olvex_log::Lines lines = {"Error in OptProblemNandBasis::solve_Yourself:"};
+    if (!ok) lines.push_back(stop_reason.empty() ? "The optimization could not go on." : stop_reason);
     if (!accepted_violations.empty()) {
-        rError("The last accepted design violates %i constraint(s):", static_cast<int>(accepted_violations.size()));
-        for (const std::string& line : accepted_violations) rError("%s", line.c_str());
+        lines.push_back(olvex_log::format("The last accepted design violates %i constraint(s):",
+                                          static_cast<int>(accepted_violations.size())));
+        lines.insert(lines.end(), accepted_violations.begin(), accepted_violations.end());
     }
-    rError("The response history, results and restart data written up to the last accepted design are kept.");
-    rError("Exit!");
-    olvex_Fatal_Exit();
+    lines.push_back("The response history, results and restart data written up to the last accepted design are kept.");
+    lines.push_back("Exit!");
+    OLVEX_FAIL_LINES(lines);
 }
 
 void OptProblemNandBasis::prepare_Optimization_Output() {
@@ -264,11 +256,10 @@ void OptProblemNandBasis::perform_Sensitivity_Analysis() {
 void OptProblemNandBasis::perform_Discretization_Weighting(std::vector<double>& gradient) {
     for (size_t i = 0; i < design_variables.size() && i < gradient.size(); ++i) {
         const double factor = design_variables[i]->comp_Discretization_Sensi_Weight_Fac();
-        if (factor == 0.0) {
-            rError("OptProblemNandBasis::perform_Discretization_Weighting");
-            rError("Division by zero for design variable at node %d", design_variables[i]->get_Node_ID());
-            olvex_Fatal_Exit();
-        }
+        if (factor == 0.0)
+            OLVEX_FAIL_LINES("OptProblemNandBasis::perform_Discretization_Weighting",
+                             olvex_log::format("Division by zero for design variable at node %d",
+                                               design_variables[i]->get_Node_ID()));
         gradient[i] /= factor;
     }
 }
@@ -294,12 +285,10 @@ double OptProblemNandBasis::normalize_Gradient(std::vector<double>& gradient) {
 }
 
 void OptProblemNandBasis::push_Gradients2DesVar(const std::vector<double>& gradient, int response_index) {
-    if (gradient.size() != design_variables.size()) {
-        rError("OptProblemNandBasis::push_Gradients2DesVar, sizes do not match! Exit!");
-        rError("Gradient size = %d,     Num_DesVar = %d", static_cast<int>(gradient.size()),
-               static_cast<int>(design_variables.size()));
-        olvex_Fatal_Exit();
-    }
+    if (gradient.size() != design_variables.size())
+        OLVEX_FAIL_LINES("OptProblemNandBasis::push_Gradients2DesVar, sizes do not match! Exit!",
+                         olvex_log::format("Gradient size = %d,     Num_DesVar = %d", static_cast<int>(gradient.size()),
+                                           static_cast<int>(design_variables.size())));
     for (size_t i = 0; i < design_variables.size(); ++i) {
         std::vector<double>& values = design_variables[i]->get_Gradient_Values();
         if (response_index == 0) values.clear();
@@ -308,14 +297,10 @@ void OptProblemNandBasis::push_Gradients2DesVar(const std::vector<double>& gradi
 }
 
 void OptProblemNandBasis::set_Gradients2DesVar(const std::vector<double>& gradient, int type) {
-    if (gradient.size() != design_variables.size()) {
-        rError("OptProblemNandBasis::set_Gradients2DesVar, sizes do not match! Exit!");
-        olvex_Fatal_Exit();
-    }
-    if (type != 0 && type != 1) {
-        rError("OptProblemNandBasis::set_Gradients2DesVar, Gradient type not known! Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (gradient.size() != design_variables.size())
+        OLVEX_FAIL_LINES("OptProblemNandBasis::set_Gradients2DesVar, sizes do not match! Exit!");
+    if (type != 0 && type != 1)
+        OLVEX_FAIL_LINES("OptProblemNandBasis::set_Gradients2DesVar, Gradient type not known! Exit!");
     for (size_t i = 0; i < design_variables.size(); ++i) {
         if (type == 0)
             design_variables[i]->set_Pure_Gradient(gradient[i]);
@@ -359,9 +344,7 @@ void OptProblemNandBasis::compute_Beta() {
     } else if (act_iter == 1) {
         beta = 0.0;
     } else {
-        rError("OptProblemNandBasis::compute_Beta: Iteration counter out of expected range!");
-        rError("Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("OptProblemNandBasis::compute_Beta: Iteration counter out of expected range!", "Exit!");
     }
     previous_gradient_norm = s;
 }
@@ -369,13 +352,15 @@ void OptProblemNandBasis::compute_Beta() {
 // ---------------------------------------------------------- design update
 
 void OptProblemNandBasis::add_Design_Update(const std::vector<double>& vector, double factor) {
-    if (vector.size() != design_variables.size()) size_Mismatch("add_Design_Update");
+    if (vector.size() != design_variables.size())
+        OLVEX_FAIL_LINES("OptProblemNandBasis::add_Design_Update, sizes do not match! Exit!");
     for (size_t i = 0; i < design_variables.size(); ++i) design_variables[i]->add_Design_Update(vector[i] * factor);
 }
 
 void OptProblemNandBasis::apply_Design_Update(const std::vector<double>& vector, double step, bool check_bounds,
                                               bool regularize) {
-    if (vector.size() != design_variables.size()) size_Mismatch("apply_Design_Update");
+    if (vector.size() != design_variables.size())
+        OLVEX_FAIL_LINES("OptProblemNandBasis::apply_Design_Update, sizes do not match! Exit!");
     for (size_t i = 0; i < design_variables.size(); ++i) design_variables[i]->add_Design_Update(vector[i] * step);
     if (check_bounds) check_Variable_Bounds();
     if (regularize) perform_Mesh_Regularization();
@@ -423,11 +408,7 @@ double OptProblemNandBasis::determine_Lagrange_Parameter(OptRespFuncBasis* respo
     update_Geometry();
     bool valid = false;
     const double value = response->comp_Value(act_iter, outputs, false, valid);
-    if (!valid) {
-        rError("OptProblemNandBasis::determine_Lagrange_Parameter: Analysis not valid!");
-        rError("Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (!valid) OLVEX_FAIL_LINES("OptProblemNandBasis::determine_Lagrange_Parameter: Analysis not valid!", "Exit!");
     add_Design_Update(direction, -1.0);
     const double updated = -(multiplier - reference) / std::fabs(reference - value);
     add_Design_Update(direction, updated);
@@ -458,18 +439,14 @@ void OptProblemNandBasis::write_Restart_Data() {
     } else if (n == N) {
         write = f >= 1 || f == -1;
     } else {
-        rError("OptProblemBasis::write_Restart_Data; I should not be here! Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("OptProblemBasis::write_Restart_Data; I should not be here! Exit!");
     }
     if (write) write_My_Restart_Data();
 }
 
 void OptProblemNandBasis::write_My_Restart_Data() {
     rDebug("writing restart data!");
-    if (!restart_file) {
-        rError("OptProblemNandBasis::write_My_Restart_Data: no restart file attached! Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (!restart_file) OLVEX_FAIL_LINES("OptProblemNandBasis::write_My_Restart_Data: no restart file attached! Exit!");
     restart_file->open_New(act_iter, "opt");
     std::string blocks;
     for (OutputBasis* writer : outputs) writer->print_Output_Block(blocks);

@@ -29,12 +29,10 @@ double distance_Between(const Vector3& a, const Vector3& b) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-[[noreturn]] void block_Option_Failure() {
-    rError("OptProblemNandBasis::detect_DesVars_In_Radius_top");
-    rError("Filtering option 'CONCIDER_BLOCK_INTERACTION = 0'");
-    rError("is not available for this kind of design variable.");
-    olvex_Fatal_Exit();
-}
+// The design variables of a block-only filter must come from an input block.
+const olvex_log::Lines kBlockOptionFailure = {"OptProblemNandBasis::detect_DesVars_In_Radius_top",
+                                              "Filtering option 'CONCIDER_BLOCK_INTERACTION = 0'",
+                                              "is not available for this kind of design variable."};
 
 constexpr double kNoBoundary = 4503599627370496.0;  // 2^52
 
@@ -67,11 +65,8 @@ void OptProblemNandBasis::filter_Gradients() {
 void OptProblemNandBasis::filter_Gradient_Vecs(std::vector<std::vector<double>>& objective_grads,
                                                std::vector<std::vector<double>>& constraint_grads, int k) {
     if (k < 0 || k >= static_cast<int>(filter_functions.size()) || !filter_functions[k]) return;
-    if (objective_grads.empty() && constraint_grads.empty()) {
-        rError("OptProblemNandBasis::filter_Gradient_Vecs: no gradients provided!");
-        rError("Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (objective_grads.empty() && constraint_grads.empty())
+        OLVEX_FAIL_LINES("OptProblemNandBasis::filter_Gradient_Vecs: no gradients provided!", "Exit!");
     copy_Des_Var_Positions(design_variables, positions);
     std::vector<std::vector<double>*> gradients;
     for (std::vector<double>& g : objective_grads) gradients.push_back(&g);
@@ -105,9 +100,7 @@ void OptProblemNandBasis::detect_DesVars_In_Radius(const std::vector<OptDesVarBa
     } else if (filtering_concept == "global") {
         detect_DesVars_In_Radius_glob(variables, position, neighbours, distances, k, input_tag, variable);
     } else {
-        rError("OptProblemNandBasis::detect_DesVars_In_Radius:");
-        rError("Invalid algorithm selected.");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("OptProblemNandBasis::detect_DesVars_In_Radius:", "Invalid algorithm selected.");
     }
 }
 
@@ -133,7 +126,7 @@ void OptProblemNandBasis::detect_DesVars_In_Radius_top(const std::vector<OptDesV
     LinkAndFiltFuncBasis* function = filter_functions[k];
     const double R = function->get_Radius();
     const bool block_only = !function->get_Block_Interaction();
-    if (block_only && input_tag == -1) block_Option_Failure();
+    if (block_only && input_tag == -1) OLVEX_FAIL_LINES(kBlockOptionFailure);
 
     // Found variables leave the frontier; the walk stays within the rings
     // around the variable.
@@ -157,7 +150,7 @@ void OptProblemNandBasis::detect_DesVars_In_Radius_top(const std::vector<OptDesV
         for (OptDesVarBasis* member : frontier)
             for (OptDesVarBasis* candidate : member->get_Neighbours()) {
                 if (block_only) {
-                    if (candidate->get_Input_Tag() == -1) block_Option_Failure();
+                    if (candidate->get_Input_Tag() == -1) OLVEX_FAIL_LINES(kBlockOptionFailure);
                     if (candidate->get_Input_Tag() != input_tag) continue;
                 }
                 next.push_back(candidate);
@@ -186,7 +179,7 @@ void OptProblemNandBasis::detect_DesVars_In_Radius_glob(const std::vector<OptDes
     LinkAndFiltFuncBasis* function = filter_functions[k];
     const double R = function->get_Radius();
     const bool block_only = !function->get_Block_Interaction();
-    if (block_only && input_tag == -1) block_Option_Failure();
+    if (block_only && input_tag == -1) OLVEX_FAIL_LINES(kBlockOptionFailure);
     const int N = static_cast<int>(variables.size());
     int lo = N;
     int hi = 0;
@@ -203,7 +196,7 @@ void OptProblemNandBasis::detect_DesVars_In_Radius_glob(const std::vector<OptDes
     for (int i = first; i <= last; ++i) {
         OptDesVarBasis* candidate = variables[i];
         if (block_only) {
-            if (candidate->get_Input_Tag() == -1) block_Option_Failure();
+            if (candidate->get_Input_Tag() == -1) OLVEX_FAIL_LINES(kBlockOptionFailure);
             if (candidate->get_Input_Tag() != input_tag) continue;
         }
         const Vector3 p = static_cast<size_t>(i) < positions.size() ? positions[i] : to_Vector3(candidate->get_Position());
@@ -257,11 +250,9 @@ void OptProblemNandBasis::filter_Gradients_Of_Des_Vars_Approx(int index, double 
         const double g = neighbours[j]->get_Gradient_Values()[response_index];
         double a = 1.0;
         if (weighting) {
-            if (!neighbours[j]->get_Direction(other)) {
-                rError("OptProblemNandBasis::filter_Gradients_Of_Des_Vars_Approx");
-                rError("Try to filter directed with undirected design variable.");
-                olvex_Fatal_Exit();
-            }
+            if (!neighbours[j]->get_Direction(other))
+                OLVEX_FAIL_LINES("OptProblemNandBasis::filter_Gradients_Of_Des_Vars_Approx",
+                                 "Try to filter directed with undirected design variable.");
             a = 0.0;
             for (size_t c = 0; c < std::min(other.size(), direction.size()); ++c) a += other(c) * direction(c);
             if (a < 0.0) a = 0.0;
@@ -293,11 +284,8 @@ void OptProblemNandBasis::print_Filter_Functions(const std::vector<std::vector<O
                 OptDesVarBasis* neighbour = neighbour_lists[n][j];
                 bool valid = false;
                 neighbour->get_Current_Direction(direction, valid);
-                if (!valid) {
-                    rError("OptProblemNandBasis::filter_Gradients, direct. of desvar not valid!");
-                    rError("Exit!");
-                    olvex_Fatal_Exit();
-                }
+                if (!valid)
+                    OLVEX_FAIL_LINES("OptProblemNandBasis::filter_Gradients, direct. of desvar not valid!", "Exit!");
                 const double w = function->get_Linking_Value(distance_lists[n][j], -1.0);
                 std::vector<double> values(3, 0.0);
                 for (size_t c = 0; c < 3 && c < direction.size(); ++c) values[c] = w * direction(c);
@@ -364,20 +352,17 @@ void OptProblemNandBasis::filter_Gradient_Integrated(const std::vector<OptDesVar
                                                      int k, std::vector<double>& gradient) {
     if (k < 0 || k >= static_cast<int>(filter_functions.size()) || !filter_functions[k]) return;
     LinkAndFiltFuncBasis* function = filter_functions[k];
-    if (gradient.size() != variables.size() || neighbour_lists.size() != variables.size()) {
-        rError("OptProblemNandBasis::filter_Gradient_Integrated, sizes do not match! Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (gradient.size() != variables.size() || neighbour_lists.size() != variables.size())
+        OLVEX_FAIL_LINES("OptProblemNandBasis::filter_Gradient_Integrated, sizes do not match! Exit!");
     // Triangles name their corners by running number.
     std::unordered_map<int, size_t> index_of;
     for (size_t i = 0; i < variables.size(); ++i) index_of[variables[i]->get_Running_Number()] = i;
     auto index_Of = [&](int running_number) {
         const auto it = index_of.find(running_number);
-        if (it == index_of.end()) {
-            rError("OptProblemNandBasis::filter_Gradient_Integrated: neighbour is not one of the design variables! "
-                   "Exit!");
-            olvex_Fatal_Exit();
-        }
+        if (it == index_of.end())
+            OLVEX_FAIL_LINES(
+                "OptProblemNandBasis::filter_Gradient_Integrated: neighbour is not one of the design variables! "
+                "Exit!");
         return it->second;
     };
     std::vector<Vector3> table;

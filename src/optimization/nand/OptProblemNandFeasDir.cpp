@@ -74,12 +74,9 @@ OptProblemNandFeasDir::OptProblemNandFeasDir(
                           std::move(bound_filtering_concept)),
       theta(theta) {
     for (OptRespFuncBasis* constraint : this->constraints)
-        if (constraint->is_Equality()) {
-            rError("OptProblemNandFeasDir::OptProblemNandFeasDir: Equality constraints ");
-            rError("cannot be considered in Feasible Direction Method!");
-            rError("Exit!");
-            olvex_Fatal_Exit();
-        }
+        if (constraint->is_Equality())
+            OLVEX_FAIL_LINES("OptProblemNandFeasDir::OptProblemNandFeasDir: Equality constraints ",
+                             "cannot be considered in Feasible Direction Method!", "Exit!");
 }
 
 void OptProblemNandFeasDir::setup_Block_Data4Restart(std::string& text) {

@@ -69,11 +69,7 @@ void GradientStep::run(OptProblemNandBasis& p, const MethodTexts& texts, bool wi
                                 " starts from failed.");
             return;
         }
-        if (any_active || !p.feasible) {
-            rError("%s", texts.constraint_error);
-            rError("Exit!");
-            olvex_Fatal_Exit();
-        }
+        if (any_active || !p.feasible) OLVEX_FAIL_LINES(texts.constraint_error, "Exit!");
         p.write_Response_History(1);
     }
     std::fill(p.search_direction.begin(), p.search_direction.end(), 0.0);

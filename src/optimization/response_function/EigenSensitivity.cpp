@@ -62,12 +62,10 @@ std::vector<double> modal_Masses(AnalysisEigenvalue* analysis) {
         delete v;
     }
     for (size_t k = 0; k < masses.size(); ++k) {
-        if (!(masses[k] > 0.0)) {
-            rError("Error in the eigenvalue sensitivities:");
-            rError("Mode %i of analysis %i has no positive modal mass (%e). Exit!", static_cast<int>(k + 1),
-                   analysis->get_ID(), masses[k]);
-            olvex_Fatal_Exit();
-        }
+        if (!(masses[k] > 0.0))
+            OLVEX_FAIL_LINES("Error in the eigenvalue sensitivities:",
+                             olvex_log::format("Mode %i of analysis %i has no positive modal mass (%e). Exit!",
+                                               static_cast<int>(k + 1), analysis->get_ID(), masses[k]));
     }
     return masses;
 }

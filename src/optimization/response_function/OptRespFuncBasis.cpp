@@ -39,11 +39,10 @@ OptRespFuncBasis::OptRespFuncBasis(int id, double weight, double eta, double, bo
       equality(equality),
       desvar(std::move(desvar)) {
     // Also refuses NaN.
-    if (!(eta >= kMinEta)) {
-        rError("OptRespFuncBasis::OptRespFuncBasis: Value for Eta equals %f not valid!", eta);
-        rError("Choose larger value! Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (!(eta >= kMinEta))
+        OLVEX_FAIL_LINES(
+            olvex_log::format("OptRespFuncBasis::OptRespFuncBasis: Value for Eta equals %f not valid!", eta),
+            "Choose larger value! Exit!");
 }
 
 void OptRespFuncBasis::init_Limit(double limit_value, const char* failure_heading) {
@@ -54,29 +53,22 @@ void OptRespFuncBasis::init_Limit(double limit_value, const char* failure_headin
     if (!rel_limit) return;
     bool valid = false;
     const double initial = comp_Value(0, std::vector<OutputBasis*>(), true, valid);
-    if (!valid) {
-        rError("%s", failure_heading);
-        rError("Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (!valid) OLVEX_FAIL_LINES(failure_heading, "Exit!");
     limit = initial * limit_value;
-    if ((inequality || equality) && limit == 0.0) {
-        rError("Error in OptRespFuncBasis::init_Limit:");
-        rError("The relative limit of response function %i equals zero (REL_LIMIT %f times the initial value %f)!",
-               ID, limit_value, initial);
-        rError("A constraint cannot be normalised by it. Exit!");
-        olvex_Fatal_Exit();
-    }
+    if ((inequality || equality) && limit == 0.0)
+        OLVEX_FAIL_LINES(
+            "Error in OptRespFuncBasis::init_Limit:",
+            olvex_log::format(
+                "The relative limit of response function %i equals zero (REL_LIMIT %f times the initial value %f)!", ID,
+                limit_value, initial),
+            "A constraint cannot be normalised by it. Exit!");
 }
 
 void OptRespFuncBasis::write_Bound_Geometry(std::vector<OutputBasis*>, int) {}
 
 double OptRespFuncBasis::comp_Constraint_Value() {
-    if (!inequality && !equality) {
-        rError("OptRespFuncBasis::comp_Constraint_Value: Constraint type not specified!");
-        rError("Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (!inequality && !equality)
+        OLVEX_FAIL_LINES("OptRespFuncBasis::comp_Constraint_Value: Constraint type not specified!", "Exit!");
     return value / limit - 1.0;
 }
 
@@ -157,11 +149,7 @@ void OptRespFuncBasis::global_Finite_Differences(GlobalVectorBasis& gradient, co
         before_evaluate();
         valid = false;
         const double v1 = evaluate(valid);
-        if (!valid) {
-            rError("%s", heading);
-            rError("Evaluation of objective failed.");
-            olvex_Fatal_Exit();
-        }
+        if (!valid) OLVEX_FAIL_LINES(heading, "Evaluation of objective failed.");
         gradient.set_Value_At(variable->get_Problem_Index(), (v1 - v0) / h);
         variable->undisturb();
     }
@@ -175,10 +163,7 @@ void OptRespFuncBasis::not_Implemented(const char* first_line, const char* secon
 }
 
 void OptRespFuncBasis::require_Foreward(const char* first_line, const char* second_line) const {
-    if (fda == FOREWARD) return;
-    rInfo("%s", first_line);
-    rInfo("%s", second_line);
-    olvex_Fatal_Exit();
+    if (fda != FOREWARD) not_Implemented(first_line, second_line);
 }
 
 OptRespFuncBasis::Matrix OptRespFuncBasis::rotation_Vectors_Of(ElementBasis* element, size_t dof_count,
@@ -186,10 +171,9 @@ OptRespFuncBasis::Matrix OptRespFuncBasis::rotation_Vectors_Of(ElementBasis* ele
     Matrix R = element->comp_rigid_body_rotvecs_lin(1.0, orthonormal ? 1 : 0);
     if (R.size1() == dof_count) return R;
     if (R.size2() == dof_count) return Matrix(boost::numeric::ublas::trans(R));
-    rError("Error in OptRespFuncBasis::rotation_Vectors_Of:");
-    rError("The rigid-body rotation vectors of element %i do not fit its %i DOFs. Exit!", element->get_ID(),
-           static_cast<int>(dof_count));
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("Error in OptRespFuncBasis::rotation_Vectors_Of:",
+                     olvex_log::format("The rigid-body rotation vectors of element %i do not fit its %i DOFs. Exit!",
+                                       element->get_ID(), static_cast<int>(dof_count)));
 }
 
 void OptRespFuncBasis::remove_Rigid_Body_Rotations(Matrix& D, const Matrix& R) {

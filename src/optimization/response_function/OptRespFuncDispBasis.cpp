@@ -38,9 +38,7 @@ Domain* OptRespFuncDispBasis::analysis_Domain() const {
     if (AnalysisStaGeoLin* linear = dynamic_cast<AnalysisStaGeoLin*>(analysis)) return linear->get_Domain();
     if (AnalysisStaGeoNonLin* nonlinear = dynamic_cast<AnalysisStaGeoNonLin*>(analysis))
         return nonlinear->get_Domain();
-    rError("OptRespFuncDispBasis::init_yourself");
-    rError("cast of analysis failed.");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("OptRespFuncDispBasis::init_yourself", "cast of analysis failed.");
 }
 
 void OptRespFuncDispBasis::init_yourself() {
@@ -54,33 +52,19 @@ void OptRespFuncDispBasis::init_yourself() {
             node = candidate;
             break;
         }
-    if (!node) {
-        rError("OptRespFuncDispBasis::init_yourself:");
-        rError("invalid number of target nodes found.");
-        olvex_Fatal_Exit();
-    }
+    if (!node) OLVEX_FAIL_LINES("OptRespFuncDispBasis::init_yourself:", "invalid number of target nodes found.");
     dof = node->find_Dof(dof_type);
-    if (!dof) {
-        rError("OptRespFuncDispBasis::OptRespFuncDispLin:");
-        rError("traced DOF not valid.");
-        olvex_Fatal_Exit();
-    }
+    if (!dof) OLVEX_FAIL_LINES("OptRespFuncDispBasis::OptRespFuncDispLin:", "traced DOF not valid.");
     dof->get_Eqn_Nr_And_Weight(eqn_nrs, weights);
-    if (eqn_nrs.empty()) {
-        rError("OptRespFuncDispLin::OptRespFuncDispLin:");
-        rError("traced DOF has got no equation number.");
-        olvex_Fatal_Exit();
-    }
+    if (eqn_nrs.empty())
+        OLVEX_FAIL_LINES("OptRespFuncDispLin::OptRespFuncDispLin:", "traced DOF has got no equation number.");
 }
 
 double OptRespFuncDispBasis::traced_Value() {
     if (!initialised) init_yourself();
     double d = 0.0;
-    if (!dof->get_Result(DofResultKey::DISP, d)) {
-        rError("OptRespFuncDispLin::comp_Value:");
-        rError("Call for nodal displacement failed.");
-        olvex_Fatal_Exit();
-    }
+    if (!dof->get_Result(DofResultKey::DISP, d))
+        OLVEX_FAIL_LINES("OptRespFuncDispLin::comp_Value:", "Call for nodal displacement failed.");
     sign_factor = d < -kZeroDisplacement ? -1 : (d > kZeroDisplacement ? 1 : 0);
     const double magnitude = d * sign_factor;
     return goal_max ? -magnitude : magnitude;

@@ -38,11 +38,9 @@ double OptRespFuncDispLin::comp_Value(int, std::vector<OutputBasis*>, bool, bool
 }
 
 void OptRespFuncDispLin::comp_Data4State_Derivative() {
-    if (grad == DIRECT) {
-        rError("OptRespFuncDispLin::comp_Data4State_Derivative: state derivative");
-        rError("of direct sensitivity analysis not implemented yet! Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (grad == DIRECT)
+        OLVEX_FAIL_LINES("OptRespFuncDispLin::comp_Data4State_Derivative: state derivative",
+                         "of direct sensitivity analysis not implemented yet! Exit!");
     if (grad != ADJOINT) return;
     const double start = get_clock_seconds();
     solve_Adjoint(typed_analysis->give_New_Global_Vectors(2),

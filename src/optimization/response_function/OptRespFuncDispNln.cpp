@@ -32,11 +32,9 @@ double OptRespFuncDispNln::comp_Value(int step, std::vector<OutputBasis*>, bool 
 }
 
 void OptRespFuncDispNln::comp_Data4State_Derivative() {
-    if (grad == DIRECT) {
-        rError("OptRespFuncDispNln::comp_Data4State_Derivative: state derivative");
-        rError("of direct sensitivity analysis not implemented yet! Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (grad == DIRECT)
+        OLVEX_FAIL_LINES("OptRespFuncDispNln::comp_Data4State_Derivative: state derivative",
+                         "of direct sensitivity analysis not implemented yet! Exit!");
     if (grad != ADJOINT) return;
     solve_Adjoint(typed_analysis->give_New_Global_Vectors(2),
                   [this](std::vector<GlobalVectorBasis*> rhs, std::vector<GlobalVectorBasis*> solutions) {

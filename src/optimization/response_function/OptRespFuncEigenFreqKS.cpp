@@ -30,11 +30,8 @@ OptRespFuncEigenFreqKS::OptRespFuncEigenFreqKS(int id, double weight, double eta
     init_Limit(limit_value, "OptRespFuncEigenFreqKS::OptRespFuncEigenFreqKS: Analysis not successful!");
     // Weights fixed by the limit's evaluation are fixed anew at the next one.
     weights_computed = false;
-    if (!(rho > 0.0)) {
-        rError("OptRespFuncEigenFreqKS::OptRespFuncEigenFreqKS:");
-        rError("Parameter 'RHO' has to be positive.");
-        olvex_Fatal_Exit();
-    }
+    if (!(rho > 0.0))
+        OLVEX_FAIL_LINES("OptRespFuncEigenFreqKS::OptRespFuncEigenFreqKS:", "Parameter 'RHO' has to be positive.");
     if (rho < 1.0 || rho > 100.0) {
         rWarning("  OptRespFuncEigenFreqKS::OptRespFuncEigenFreqKS:");
         rWarning("  Parameter 'RHO' is out of the recommended range");

@@ -80,11 +80,11 @@ double OptRespFuncStrainEnergyBasis::node_Load_Derivative(OptDesVarBasis* variab
     require_Foreward("OptRespFuncStrainEnergyLin::comp_Gradients_Adjoint_Semi_Analytic_NodeLoad:",
                      "Central difference approximation of derivatives not implemented yet! Exit!");
     OptDesVarNodeLoad* load_variable = dynamic_cast<OptDesVarNodeLoad*>(variable);
-    if (!load_variable) {
-        rError("Error in OptRespFuncStrainEnergy::comp_Gradients_Adjoint_Semi_Analytic_NodeLoad:");
-        rError("Response function %i: a design variable of category 1 is no node-load variable. Exit!", ID);
-        olvex_Fatal_Exit();
-    }
+    if (!load_variable)
+        OLVEX_FAIL_LINES(
+            "Error in OptRespFuncStrainEnergy::comp_Gradients_Adjoint_Semi_Analytic_NodeLoad:",
+            olvex_log::format("Response function %i: a design variable of category 1 is no node-load variable. Exit!",
+                              ID));
     NodeLoad* load = load_variable->get_Node_Load();
     std::unique_ptr<GlobalVectorBasis> f0(u.give_Copy(false));
     load->calc_And_Ass_Your_Load(f0.get());

@@ -49,18 +49,14 @@ double OptRespFuncStrainEnergyNonLin::comp_Value(int step, std::vector<OutputBas
 }
 
 void OptRespFuncStrainEnergyNonLin::comp_Data4State_Derivative() {
-    if (grad == DIRECT) {
-        rError("OptRespFuncStrainEnergyNonLin::comp_Data4State_Derivative: state derivative");
-        rError("of direct sensitivity analysis not implemented yet! Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (grad == DIRECT)
+        OLVEX_FAIL_LINES("OptRespFuncStrainEnergyNonLin::comp_Data4State_Derivative: state derivative",
+                         "of direct sensitivity analysis not implemented yet! Exit!");
     if (grad != ADJOINT) return;
     if (adjoint_vectors.empty()) adjoint_vectors = analysis->give_New_Global_Vectors(1);
     if (adjoint_loads.empty()) adjoint_loads = analysis->give_New_Global_Vectors(1);
-    if (adjoint_vectors.size() != 1 || adjoint_loads.size() != 1) {
-        rError("OptRespFuncStrainEnergyNonLin::comp_Data4State_Derivative: size mismatch!");
-        olvex_Fatal_Exit();
-    }
+    if (adjoint_vectors.size() != 1 || adjoint_loads.size() != 1)
+        OLVEX_FAIL_LINES("OptRespFuncStrainEnergyNonLin::comp_Data4State_Derivative: size mismatch!");
     adjoint_vectors[0]->set_All_Values(0.0);
     adjoint_loads[0]->set_All_Values(0.0);
     // The reference load exists once the analysis has run a load step.

@@ -39,11 +39,10 @@ template <class AnalysisPtr>
 double OptRespFuncStressStatic<AnalysisPtr>::comp_Stress_Value(const Matrix& S, const std::vector<int>& kinds,
                                                                bool remembered) {
     const auto found = std::find(kinds.begin(), kinds.end(), stress_type);
-    if (found == kinds.end() || static_cast<size_t>(found - kinds.begin()) >= S.size2()) {
-        rError("Error in OptRespFuncStress::comp_Stress_Value: element %i has no stress of kind %i! Exit!",
-               element ? element->get_ID() : 0, stress_type);
-        olvex_Fatal_Exit();
-    }
+    if (found == kinds.end() || static_cast<size_t>(found - kinds.begin()) >= S.size2())
+        OLVEX_FAIL_LINES(olvex_log::format(
+            "Error in OptRespFuncStress::comp_Stress_Value: element %i has no stress of kind %i! Exit!",
+            element ? element->get_ID() : 0, stress_type));
     const size_t i = static_cast<size_t>(found - kinds.begin());
     const size_t n = S.size1();
     if (average_gp) {
@@ -76,10 +75,8 @@ double OptRespFuncStressStatic<AnalysisPtr>::comp_Value(int, std::vector<OutputB
     Matrix S;
     std::vector<int> kinds;
     analysis_Stress(S, kinds);
-    if (kinds.empty() || S.size1() == 0 || S.size2() == 0) {
-        rError("OptRespFuncStress::comp_Value, Stress analysis not valid! Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (kinds.empty() || S.size1() == 0 || S.size2() == 0)
+        OLVEX_FAIL_LINES("OptRespFuncStress::comp_Value, Stress analysis not valid! Exit!");
     valid = true;
     value = comp_Stress_Value(S, kinds, false);
     unweighted_value = value;

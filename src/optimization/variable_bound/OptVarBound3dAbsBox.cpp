@@ -54,11 +54,7 @@ Vector3 OptVarBound3dAbsBox::box_Coords(const Vector3& q) const {
 }
 
 int OptVarBound3dAbsBox::enforce_Bound(OptDesVarBasis* v) {
-    if (!inner) {
-        rError("OptVarBound3dAbsBox::enforce_Outer_Bound: not defined yet!");
-        rError("Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (!inner) OLVEX_FAIL_LINES("OptVarBound3dAbsBox::enforce_Outer_Bound: not defined yet!", "Exit!");
     const Vector3 y = to_Vector3(v->get_Position()) + to_Vector3(v->get_Design_Update_Vec());
     Vector3 l = box_Coords(y);
     int corrections = 0;
@@ -77,30 +73,24 @@ int OptVarBound3dAbsBox::enforce_Bound(OptDesVarBasis* v) {
     Vector d(3, 0.0);
     bool valid = false;
     v->get_Current_Direction(d, valid);
-    if (!valid) {
-        rError("OptVarBound3dAbsBox::check_Inner_Bound, Box constraint not valid for scalar");
-        rError("design variable! Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (!valid)
+        OLVEX_FAIL_LINES("OptVarBound3dAbsBox::check_Inner_Bound, Box constraint not valid for scalar",
+                         "design variable! Exit!");
     const Vector3 d3 = to_Vector3(d);
     const Vector3 w = y - clamped;
     const double cos_theta = ublas::inner_prod(d3, w) / (ublas::norm_2(d3) * ublas::norm_2(w));
     // A direction (nearly) parallel to the face cannot remove the overshoot.
-    if (!(std::fabs(cos_theta) >= 1e-10)) {
-        rError("OptVarBound3dAbsBox::check_Inner_Bound:");
-        rError("variable direction is parallel to a face of OPT-BOUND %d, correction not possible! Exit!", ID);
-        olvex_Fatal_Exit();
-    }
+    if (!(std::fabs(cos_theta) >= 1e-10))
+        OLVEX_FAIL_LINES(
+            "OptVarBound3dAbsBox::check_Inner_Bound:",
+            olvex_log::format(
+                "variable direction is parallel to a face of OPT-BOUND %d, correction not possible! Exit!", ID));
     v->add_Design_Update(-ublas::norm_2(w) / cos_theta);
     return corrections;
 }
 
 double OptVarBound3dAbsBox::distance2Bound(OptDesVarBasis* v) {
-    if (!inner) {
-        rError("OptVarBound3dAbsBox::distance2Bound: Fct. not impl. for outer variables!");
-        rError("Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (!inner) OLVEX_FAIL_LINES("OptVarBound3dAbsBox::distance2Bound: Fct. not impl. for outer variables!", "Exit!");
     const Vector3 l = box_Coords(to_Vector3(v->get_Position()));
     double distance = 0.0;
     for (int k = 0; k < 3; ++k) {

@@ -17,19 +17,12 @@ namespace Opt {
 OptVarBound3dAbsCylinder::OptVarBound3dAbsCylinder(int id, const Vector3& p1, const Vector3& p2, double radius,
                                                    bool inner)
     : OptVarBound3dBasis(id, inner), p1(p1), p2(p2), radius(radius), axis(p2 - p1), length(ublas::norm_2(axis)) {
-    if (length < OPT_ZERO_LENGTH) {
-        rError("OptVarBound3dAbsCylinder::OptVarBound3dAbsCylinder:");
-        rError("Points P1 and P2 are equal! Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (length < OPT_ZERO_LENGTH)
+        OLVEX_FAIL_LINES("OptVarBound3dAbsCylinder::OptVarBound3dAbsCylinder:", "Points P1 and P2 are equal! Exit!");
 }
 
 int OptVarBound3dAbsCylinder::enforce_Bound(OptDesVarBasis* v) {
-    if (inner) {
-        rError("OptVarBound3dAbsCylinder::enforce_Inner_Bound: not defined yet!");
-        rError("Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (inner) OLVEX_FAIL_LINES("OptVarBound3dAbsCylinder::enforce_Inner_Bound: not defined yet!", "Exit!");
     const int passes = 10;
     const Vector3 x = to_Vector3(v->get_Position());
     int result = 0;

@@ -25,19 +25,14 @@ int OptVarBound3dPlane::enforce_Bound(OptDesVarBasis* v) {
     Vector d(3, 0.0);
     bool valid = false;
     v->get_Current_Direction(d, valid);
-    if (!valid) {
-        rError("OptVarBound3dPlane::enforce_Bound_positive:");
-        rError("variable direction is not of type vector.");
-        olvex_Fatal_Exit();
-    }
+    if (!valid)
+        OLVEX_FAIL_LINES("OptVarBound3dPlane::enforce_Bound_positive:", "variable direction is not of type vector.");
     const Vector3 d3 = to_Vector3(d);
     const double k = ublas::norm_2(d3);
     const double b = ublas::inner_prod(d3 / k, normal);
-    if (!(std::fabs(b) >= 1e-10)) {
-        rError("OptVarBound3dPlane::enforce_Bound_positive:");
-        rError("variable direction is parallel to plane, projection not possible (so far).");
-        olvex_Fatal_Exit();
-    }
+    if (!(std::fabs(b) >= 1e-10))
+        OLVEX_FAIL_LINES("OptVarBound3dPlane::enforce_Bound_positive:",
+                         "variable direction is parallel to plane, projection not possible (so far).");
     v->add_Design_Update(-s / b / k);
     return 1;
 }

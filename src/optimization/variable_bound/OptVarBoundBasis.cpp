@@ -5,9 +5,7 @@
 namespace Opt {
 
 double OptVarBoundBasis::distance2Bound(OptDesVarBasis*) {
-    rError("OptVarBoundBasis::distance2Bound: Function not implemented yet!");
-    rError("Exit!");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("OptVarBoundBasis::distance2Bound: Function not implemented yet!", "Exit!");
 }
 
 }  // namespace Opt

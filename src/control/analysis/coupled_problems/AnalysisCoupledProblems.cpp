@@ -13,12 +13,6 @@
 
 namespace {
 
-[[noreturn]] void refuse(const char* heading, const char* message) {
-    rError("%s", heading);
-    rError("%s", message);
-    olvex_Fatal_Exit();
-}
-
 const char* const kConstructorHeading = "Error in CoupledProblems::CoupledProblems:";
 
 void log_Receive() {
@@ -42,12 +36,12 @@ AnalysisCoupledProblems::AnalysisCoupledProblems(int id, OutputBasis* output, An
         static_linear = dynamic_cast<AnalysisStaGeoLin*>(analysis);
         static_nonlinear = dynamic_cast<AnalysisStaGeoNonLin*>(analysis);
         if (!dynamic && !static_linear && !static_nonlinear)
-            refuse(kConstructorHeading, "Basic analysis is not of dynamic or static linear type!");
+            OLVEX_FAIL_LINES(kConstructorHeading, "Basic analysis is not of dynamic or static linear type!");
         // Only path control FSI gives the nonlinear analysis a load vector
         // that takes the partner's forces.
         if (static_nonlinear && static_nonlinear->get_Control_Type() != "FSI")
-            refuse(kConstructorHeading,
-                   "Nonlinear static analysis needs PATHCONTROL = FSI to take the coupling forces!");
+            OLVEX_FAIL_LINES(kConstructorHeading,
+                             "Nonlinear static analysis needs PATHCONTROL = FSI to take the coupling forces!");
     } else if (method == "SUBSPACE_LP" || method == "SUBSPACE_FD") {
         subspace = true;
         subspace_LP = method == "SUBSPACE_LP";
@@ -55,14 +49,15 @@ AnalysisCoupledProblems::AnalysisCoupledProblems(int id, OutputBasis* output, An
         dynamic = dynamic_cast<AnalysisDynamicBasis*>(analysis);
         gen_alpha = dynamic_cast<AnalysisDynamicGenAlpha_Nln*>(analysis);
         if (!dynamic || !gen_alpha)
-            refuse(kConstructorHeading, "Subspace coupling only valid in combination with dynamic nonlinear GenAlpha method!");
+            OLVEX_FAIL_LINES(kConstructorHeading,
+                             "Subspace coupling only valid in combination with dynamic nonlinear GenAlpha method!");
     } else if (method == "FORMFINDING") {
         form_finding = true;
         formfinding = dynamic_cast<AnalysisFormfinding*>(analysis);
-        if (!formfinding) refuse(kConstructorHeading, "Basic analysis is not of formfinding type!");
+        if (!formfinding) OLVEX_FAIL_LINES(kConstructorHeading, "Basic analysis is not of formfinding type!");
     } else {
-        refuse(kConstructorHeading,
-               "Unknown coupling method specified - valid are BLACKBOX, SUBSPACE_LP and SUBSPACE_FD!");
+        OLVEX_FAIL_LINES(kConstructorHeading,
+                         "Unknown coupling method specified - valid are BLACKBOX, SUBSPACE_LP and SUBSPACE_FD!");
     }
 }
 
@@ -86,10 +81,7 @@ void AnalysisCoupledProblems::solve_Yourself() {
         prepareDynamicAnalysis();
         doDynamicCoupling();
     } else if (subspace) {
-        if (!dynamic) {
-            rError("Subspace coupling only in dynamics!");
-            olvex_Fatal_Exit();
-        }
+        if (!dynamic) OLVEX_FAIL_LINES("Subspace coupling only in dynamics!");
         prepareDynamicAnalysis();
         doDynamicSubspaceCoupling();
     } else if (form_finding) {
@@ -105,7 +97,8 @@ void AnalysisCoupledProblems::prepareStaticAnalysis() {
     t = 0.0;
     dt = 1.0;
     if (static_linear->get_Comp_Cases().size() != 1)
-        refuse("Error in CoupledProblems::prepareStaticAnalysis:", "Number of specified loadcases not equal to 1!");
+        OLVEX_FAIL_LINES("Error in CoupledProblems::prepareStaticAnalysis:",
+                         "Number of specified loadcases not equal to 1!");
     static_linear->write_Initial_Configuration();
     static_linear->define_EquationSystem();
     static_linear->compute_Stiffness();
@@ -295,9 +288,7 @@ int AnalysisCoupledProblems::determineConvergence() {
             break;
         case 5:
             break;
-        default:
-            rError("AnalysisCoupledProblems::determineConvergence Recieved non-valid convergence tag!");
-            olvex_Fatal_Exit();
+        default: OLVEX_FAIL_LINES("AnalysisCoupledProblems::determineConvergence Recieved non-valid convergence tag!");
     }
     return tag - 1;
 }
@@ -311,9 +302,9 @@ int AnalysisCoupledProblems::determineKrylovConvergence() {
     } else if (tag == 5) {
         krylov_complete = true;
     } else {
-        rError("AnalysisCoupledProblems::determineKrylovConvergence Recieved non-valid convergence tag in "
-               "Krylov-Iteration!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            "AnalysisCoupledProblems::determineKrylovConvergence Recieved non-valid convergence tag in "
+            "Krylov-Iteration!");
     }
     return 0;
 }

@@ -115,12 +115,9 @@ void AnalysisCuttingPattern::get_Nodes_And_Elements(int& n_nodes, std::vector<No
     get_Nodes_And_Elements_Of(domain, nodes, n_nodes, elements, n_elements);
 }
 
-void AnalysisCuttingPattern::fail_Pattern(const char* step, size_t pattern, const char* what) const {
-    rError("Error in AnalysisCuttingPattern::%s!", step);
-    rError("In Part with ID %i", patterns[pattern]->get_ID());
-    rError("%s", what);
-    rError("Exit!!");
-    olvex_Fatal_Exit();
+olvex_log::Lines AnalysisCuttingPattern::pattern_Failure(const char* step, size_t pattern, const char* what) const {
+    return {olvex_log::format("Error in AnalysisCuttingPattern::%s!", step),
+            olvex_log::format("In Part with ID %i", patterns[pattern]->get_ID()), what, "Exit!!"};
 }
 
 // ---------------------------------------------------------------- the run
@@ -168,15 +165,11 @@ void AnalysisCuttingPattern::prepare_Data4Analysis() {
     for (size_t p = 0; p < patterns.size(); ++p) {
         for (ElementBasis* element : patterns[p]->get_Elements()) {
             auto* membrane = dynamic_cast<ElementMembrane1*>(element);
-            if (element->get_Element_Type() != 7 || !membrane) {
-                rError("Error in AnalysisCuttingPattern");
-                rError("In Part with ID %i", patterns[p]->get_ID());
-                rError("Only Membrane Elements are allowed!");
-                rError("Refer to Element with ID %i", element->get_ID());
-                rError("Execution stopped!");
-                rError(" ");
-                olvex_Fatal_Exit();
-            }
+            if (element->get_Element_Type() != 7 || !membrane)
+                OLVEX_FAIL_LINES(
+                    "Error in AnalysisCuttingPattern", olvex_log::format("In Part with ID %i", patterns[p]->get_ID()),
+                    "Only Membrane Elements are allowed!",
+                    olvex_log::format("Refer to Element with ID %i", element->get_ID()), "Execution stopped!", " ");
             pattern_Elements[p].push_back(membrane);
         }
     }
@@ -332,13 +325,10 @@ void AnalysisCuttingPattern::choose_Support_Nodes(size_t p, Node*& fixed, Node*&
     const std::vector<Node*>& nodes = pattern_Nodes[p];
     const size_t n = nodes.size();
     fixed = guide = nullptr;
-    if (type < 1 || type > 4) {
-        rError("Error in AnalysisCuttingPattern::prepare_Domain4Analysis!");
-        rError("Unknown type of BC_CONFIGURATION: Type %i", type);
-        rError("Exit!!");
-        olvex_Fatal_Exit();
-    }
-    if (n < 2) fail_Pattern("prepare_Domain4Analysis", p, "A pattern needs at least two nodes!");
+    if (type < 1 || type > 4)
+        OLVEX_FAIL_LINES("Error in AnalysisCuttingPattern::prepare_Domain4Analysis!",
+                         olvex_log::format("Unknown type of BC_CONFIGURATION: Type %i", type), "Exit!!");
+    if (n < 2) OLVEX_FAIL_LINES(pattern_Failure("prepare_Domain4Analysis", p, "A pattern needs at least two nodes!"));
     if (type == 1) {
         fixed = nodes[0];
         guide = nodes[n - 1];
@@ -351,8 +341,9 @@ void AnalysisCuttingPattern::choose_Support_Nodes(size_t p, Node*& fixed, Node*&
     } else {
         farthest_Pair(p, fixed, guide);
         if (!fixed)
-            fail_Pattern("prepare_Domain4Analysis", p,
-                         "All flattened nodes of the pattern coincide: no support pair (BC_CONFIGURATION 4)!");
+            OLVEX_FAIL_LINES(
+                pattern_Failure("prepare_Domain4Analysis", p,
+                                "All flattened nodes of the pattern coincide: no support pair (BC_CONFIGURATION 4)!"));
     }
 }
 
@@ -382,7 +373,8 @@ void AnalysisCuttingPattern::comp_InitialFlattening() {
         }
         const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
         if (!(length > 0.0))
-            fail_Pattern("comp_InitialFlattening", p, "The normal of the flattening area is zero!");
+            OLVEX_FAIL_LINES(
+                pattern_Failure("comp_InitialFlattening", p, "The normal of the flattening area is zero!"));
         for (double& c : n) c /= length;
 
         // 2. projection onto the plane through the origin, T turns n onto +z
@@ -416,7 +408,8 @@ void AnalysisCuttingPattern::comp_InitialFlattening() {
         const double dx = pg[0] - pf[0], dy = pg[1] - pf[1], dz = pg[2] - pf[2];
         const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
         if (!(d > 0.0))
-            fail_Pattern("comp_InitialFlattening", p, "The fixed and the guide node coincide in the flattening area!");
+            OLVEX_FAIL_LINES(pattern_Failure("comp_InitialFlattening", p,
+                                             "The fixed and the guide node coincide in the flattening area!"));
         const double c = dx / d, s = dy / d;
         for (Node* node : nodes) {
             const Vec3 q = flattened(node);
@@ -554,7 +547,8 @@ void AnalysisCuttingPattern::comp_FiberDirection(size_t p, Part*, Matrix& S) {
     // Unit fibres weighted by area: a sum far below the area means fibres
     // that cancel up to rounding, and no mean direction.
     if (!(length > 1e-10 * total_area) || !std::isfinite(length))
-        fail_Pattern("comp_FiberDirection", p, "The mean fibre direction of the pattern has zero length!");
+        OLVEX_FAIL_LINES(
+            pattern_Failure("comp_FiberDirection", p, "The mean fibre direction of the pattern has zero length!"));
     for (size_t i = 0; i < 3; ++i) S(i, 0) /= length;
     // Fibre 2 = fibre 1 x e_z.
     S(0, 1) = S(1, 0);
@@ -562,11 +556,9 @@ void AnalysisCuttingPattern::comp_FiberDirection(size_t p, Part*, Matrix& S) {
     S(2, 1) = 0.0;
     for (ElementMembrane1* element : pattern_Elements[p]) element->get_Property()->set_Fiber_Directions(S);
     // Both fibres must lie in the xy plane (magnitude of z, either sign).
-    if (std::fabs(S(2, 0)) > equilibrium_Accuracy || std::fabs(S(2, 1)) > equilibrium_Accuracy) {
-        rError("Error in AnalysisCuttingPattern::comp_FiberDirection:");
-        rError("Fiber directions are not orthogonal to xy_Plane! Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (std::fabs(S(2, 0)) > equilibrium_Accuracy || std::fabs(S(2, 1)) > equilibrium_Accuracy)
+        OLVEX_FAIL_LINES("Error in AnalysisCuttingPattern::comp_FiberDirection:",
+                         "Fiber directions are not orthogonal to xy_Plane! Exit!");
 }
 
 size_t AnalysisCuttingPattern::pattern_With_Largest(GlobalVectorBasis& vec) {
@@ -613,7 +605,7 @@ int AnalysisCuttingPattern::newton_Iteration(const char* name, const std::functi
                           "The %s diverges: ||RHS|| = %.6e in iteration %i, from %.6e in iteration 1; no pattern "
                           "is written.",
                           name, rhs_norm, k, first_rhs_norm);
-            fail_Pattern("comp_OptimizedFlattening", pattern_With_Largest(*rhs_Vector), what);
+            OLVEX_FAIL_LINES(pattern_Failure("comp_OptimizedFlattening", pattern_With_Largest(*rhs_Vector), what));
         }
         solver->solve_EQ_System(rhs_Vector, increment_Vector, system_Matrix);
         flattening_Displacements->add(1.0, increment_Vector);
@@ -625,7 +617,8 @@ int AnalysisCuttingPattern::newton_Iteration(const char* name, const std::functi
             std::snprintf(what, sizeof what,
                           "The %s diverges: ||dU|| = %.6e in iteration %i (||RHS|| = %.6e); no pattern is written.",
                           name, increment_norm, k, rhs_norm);
-            fail_Pattern("comp_OptimizedFlattening", pattern_With_Largest(*increment_Vector), what);
+            OLVEX_FAIL_LINES(
+                pattern_Failure("comp_OptimizedFlattening", pattern_With_Largest(*increment_Vector), what));
         }
     }
     if (not_iterated) {
@@ -761,7 +754,7 @@ void AnalysisCuttingPattern::arrange_Patterns() {
         double m[6] = {0, 0, 0, 0, 0, 0};
         for (ElementMembrane1* element : pattern_Elements[p]) element->add_Area_Moments(node_Places(element, true), m);
         const double A = m[0];
-        if (!(A > 0.0)) fail_Pattern("arrange_Patterns", p, "The pattern has no area!");
+        if (!(A > 0.0)) OLVEX_FAIL_LINES(pattern_Failure("arrange_Patterns", p, "The pattern has no area!"));
         const double xc = m[1] / A, yc = m[2] / A;
         const double Ixx = m[3] - A * xc * xc, Iyy = m[4] - A * yc * yc, Ixy = m[5] - A * xc * yc;
         const double lambda = ((Ixx + Iyy) - std::sqrt((Ixx - Iyy) * (Ixx - Iyy) + 4.0 * Ixy * Ixy)) / 2.0;
@@ -794,7 +787,7 @@ void AnalysisCuttingPattern::arrange_Patterns() {
         double m[6] = {0, 0, 0, 0, 0, 0};
         for (ElementMembrane1* element : pattern_Elements[p])
             element->add_Area_Moments(node_Places(element, false), m);
-        if (!(m[0] > 0.0)) fail_Pattern("arrange_Patterns", p, "The pattern has no area!");
+        if (!(m[0] > 0.0)) OLVEX_FAIL_LINES(pattern_Failure("arrange_Patterns", p, "The pattern has no area!"));
         centroid[p] = {m[1] / m[0], m[2] / m[0]};
     }
     double D = 0.0;

@@ -2,6 +2,7 @@
 #define OLVEX_CONTROL_ANALYSIS_CUTTING_PATTERN_ANALYSISCUTTINGPATTERN_H
 
 #include "control/analysis/AnalysisBasis.h"
+#include "output/LogSinks.h"
 
 #include <boost/numeric/ublas/matrix.hpp>
 
@@ -104,7 +105,9 @@ public:
     static std::pair<size_t, size_t> farthest_Pair_Of(const std::vector<std::array<double, 3>>& at);
 
 private:
-    [[noreturn]] void fail_Pattern(const char* step, size_t pattern, const char* what) const;
+    // The lines of a failure of one pattern in one step: the heading names
+    // the step, then the pattern's part, what went wrong and "Exit!!".
+    olvex_log::Lines pattern_Failure(const char* step, size_t pattern, const char* what) const;
     // The farthest pair of the pattern's flattened positions (support type 4).
     void farthest_Pair(size_t pattern, Node*& fixed, Node*& guide);
     Node* copy_Node(Node* node, int wanted_id);

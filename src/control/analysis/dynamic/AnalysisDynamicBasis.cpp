@@ -16,11 +16,7 @@ namespace {
 
 const int kNodes = 0, kElements = 1, kDisplacements = 2;
 
-[[noreturn]] void not_Implemented(const char* heading) {
-    if (heading) rError("%s", heading);
-    rError("Function not implemented yet! Exit!");
-    olvex_Fatal_Exit();
-}
+const char* const kNotImplemented = "Function not implemented yet! Exit!";
 
 }  // namespace
 
@@ -48,21 +44,13 @@ AnalysisDynamicBasis::AnalysisDynamicBasis(int id, OutputBasis* output, Domain* 
 AnalysisDynamicBasis::~AnalysisDynamicBasis() = default;
 
 void AnalysisDynamicBasis::check_Time_Data(const char* heading) const {
-    if (!(dt >= 1e-6)) {
-        rError("%s", heading);
-        rError("Timestep size %f zero or nearly zero", dt);
-        olvex_Fatal_Exit();
-    }
-    if (!(t_end - t0 >= 1e-6)) {
-        rError("%s", heading);
-        rError("Endtime %f less than starttime %f", t_end, t0);
-        olvex_Fatal_Exit();
-    }
-    if (!writer || !domain || !comp_case || !solver) {
-        rError("%s", heading);
-        rError("Analysis %d needs an output block, a domain, a load case and a linear solver. Exit!", ID);
-        olvex_Fatal_Exit();
-    }
+    if (!(dt >= 1e-6)) OLVEX_FAIL_LINES(heading, olvex_log::format("Timestep size %f zero or nearly zero", dt));
+    if (!(t_end - t0 >= 1e-6))
+        OLVEX_FAIL_LINES(heading, olvex_log::format("Endtime %f less than starttime %f", t_end, t0));
+    if (!writer || !domain || !comp_case || !solver)
+        OLVEX_FAIL_LINES(
+            heading, olvex_log::format(
+                         "Analysis %d needs an output block, a domain, a load case and a linear solver. Exit!", ID));
 }
 
 // ---------------------------------------------------------------- status operations
@@ -210,20 +198,24 @@ void AnalysisDynamicBasis::form_Rayleigh_Damping(GlobalMatrixBasis* C, GlobalMat
 
 // ---------------------------------------------------------------- operations some integrators lack
 
-void AnalysisDynamicBasis::perform_Solution_Step() { not_Implemented(nullptr); }
-void AnalysisDynamicBasis::perform_Result_Update_Step() { not_Implemented(nullptr); }
+void AnalysisDynamicBasis::perform_Solution_Step() { OLVEX_FAIL_LINES(kNotImplemented); }
+void AnalysisDynamicBasis::perform_Result_Update_Step() { OLVEX_FAIL_LINES(kNotImplemented); }
 
 double AnalysisDynamicBasis::calc_Strain_Energy() {
-    not_Implemented("Error in AnalysisDynamicBasis::calc_Strain_Energy:");
+    OLVEX_FAIL_LINES("Error in AnalysisDynamicBasis::calc_Strain_Energy:", kNotImplemented);
 }
 
-AnalysisDynamicBasis* AnalysisDynamicBasis::give_Copy() { not_Implemented("Error in AnalysisDynamicBasis::give_Copy:"); }
+AnalysisDynamicBasis* AnalysisDynamicBasis::give_Copy() {
+    OLVEX_FAIL_LINES("Error in AnalysisDynamicBasis::give_Copy:", kNotImplemented);
+}
 
 void AnalysisDynamicBasis::set_analysis_data(GlobalMatrixBasis*, GlobalMatrixBasis*, GlobalMatrixBasis*) {
-    not_Implemented("Error in AnalysisDynamicBasis::set_analysis_data:");
+    OLVEX_FAIL_LINES("Error in AnalysisDynamicBasis::set_analysis_data:", kNotImplemented);
 }
 
-int AnalysisDynamicBasis::getNumNewtonSteps() { not_Implemented("Error in AnalysisDynamicBasis::getNumNewtonSteps:"); }
+int AnalysisDynamicBasis::getNumNewtonSteps() {
+    OLVEX_FAIL_LINES("Error in AnalysisDynamicBasis::getNumNewtonSteps:", kNotImplemented);
+}
 
 void nonlinear_Initial_Displacement(Domain* domain, SolverLinBasis* solver, GlobalMatrixBasis* K,
                                     GlobalVectorBasis* R, GlobalVectorBasis* f_load, GlobalVectorBasis* du,
@@ -266,19 +258,14 @@ void AnalysisDynamicBasis::announce_Job(const char* job, const char* heading) co
 }
 
 void AnalysisDynamicBasis::check_Beta(const char* heading, double beta) {
-    if (!(beta >= 1e-6)) {
-        rError("%s", heading);
-        rError("Algorithm parameter beta nearly zero: %f", beta);
-        olvex_Fatal_Exit();
-    }
+    if (!(beta >= 1e-6)) OLVEX_FAIL_LINES(heading, olvex_log::format("Algorithm parameter beta nearly zero: %f", beta));
 }
 
 void AnalysisDynamicBasis::check_Max_Iterations(const char* heading, int max_iter) {
-    if (max_iter < 1) {
-        rError("%s", heading);
-        rError("Algorithm parameter maxiter_equilibrium: %d has to be greater than zero", max_iter);
-        olvex_Fatal_Exit();
-    }
+    if (max_iter < 1)
+        OLVEX_FAIL_LINES(
+            heading,
+            olvex_log::format("Algorithm parameter maxiter_equilibrium: %d has to be greater than zero", max_iter));
 }
 
 double AnalysisDynamicBasis::parameter_At(const std::vector<double>& parameters, size_t i) {

@@ -115,11 +115,9 @@ void AnalysisDynamicNewmark_Lin::update_Kinematics() {
 GlobalMatrixBasis* AnalysisDynamicNewmark_Lin::give_Stiffness_Matrix() {
     if (status < 4) set_Initial_Conditions();
     auto* sparse = dynamic_cast<GlobalSparseMatrixBasis*>(K);
-    if (!sparse) {
-        rError("Error in AnalysisDynamicNewmark_Lin::give_Stiffness_Matrix:");
-        rError("The effective stiffness is not a sparse matrix; it cannot be copied. Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (!sparse)
+        OLVEX_FAIL_LINES("Error in AnalysisDynamicNewmark_Lin::give_Stiffness_Matrix:",
+                         "The effective stiffness is not a sparse matrix; it cannot be copied. Exit!");
     GlobalMatrixBasis* stiffness = sparse->give_Copy(true);
     stiffness->add(-a_const[0], M);
     if (damping && C) stiffness->add(-a_const[1], C);

@@ -28,11 +28,8 @@ void write_Vector_Block(std::ostream& out, double time, const std::string& name,
 
 void Restarter::writeVectorsToFile(double time, const std::vector<std::string>& names,
                                    const std::vector<GlobalVectorBasis*>& vectors) {
-    if (names.size() != vectors.size()) {
-        rError("Error in 'Restarter::writeVectorsToFile'");
-        rError("Size of vectors and names do not match");
-        olvex_Fatal_Exit();
-    }
+    if (names.size() != vectors.size())
+        OLVEX_FAIL_LINES("Error in 'Restarter::writeVectorsToFile'", "Size of vectors and names do not match");
     const bool first_call = written_count == 0;
     if (first_call) current_text.clear();
     ++written_count;
@@ -70,12 +67,12 @@ public:
         std::string line;
         while (next_Line(line)) {
             if (line.find("Globalvector") == std::string::npos) continue;
-            if (!next_Line(line)) refuse("the block ends before the name of its vector");
+            if (!next_Line(line)) OLVEX_FAIL_LINES(failure("the block ends before the name of its vector"));
             const bool name_matches = line.find(quoted) != std::string::npos;
             const double block_time = number_Line("time");
             const double count_value = number_Line("number of values");
             if (count_value < 0 || count_value != std::floor(count_value) || count_value > 2147483647.0)
-                refuse("the number of values is no count: '" + last_line + "'");
+                OLVEX_FAIL_LINES(failure("the number of values is no count: '" + last_line + "'"));
             const long count = static_cast<long>(count_value);
             const bool taken =
                 name_matches && std::fabs(block_time - time) < 1e-6 && count == vector->get_Size();
@@ -84,8 +81,9 @@ public:
                 if (taken) vector->set_Value_At(static_cast<int>(i), value);
             }
             if (!next_Line(line) || trimmed(line) != "Endglobalvector")
-                refuse("'Endglobalvector' expected after " + std::to_string(count) + " values, found " +
-                       (in.eof() && line.empty() ? std::string("the end of the file") : "'" + line + "'"));
+                OLVEX_FAIL_LINES(
+                    failure("'Endglobalvector' expected after " + std::to_string(count) + " values, found " +
+                            (in.eof() && line.empty() ? std::string("the end of the file") : "'" + line + "'")));
             if (taken) return true;
         }
         return false;
@@ -98,7 +96,7 @@ private:
         if (!std::getline(in, line)) return false;
         ++line_number;
         last_line = line;
-        if (in.eof()) refuse("the line is cut off (no line break): '" + line + "'");
+        if (in.eof()) OLVEX_FAIL_LINES(failure("the line is cut off (no line break): '" + line + "'"));
         return true;
     }
     static std::string trimmed(const std::string& text) {
@@ -109,20 +107,19 @@ private:
     // The line must hold exactly one number, as one whole token.
     double number_Line(const std::string& what) {
         std::string line;
-        if (!next_Line(line)) refuse("the file ends where the " + what + " should be");
+        if (!next_Line(line)) OLVEX_FAIL_LINES(failure("the file ends where the " + what + " should be"));
         const std::string token = trimmed(line);
         char* end = nullptr;
         errno = 0;
         const double value = token.empty() ? 0.0 : std::strtod(token.c_str(), &end);
         if (token.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(value))
-            refuse("the " + what + " is not a number: '" + line + "'");
+            OLVEX_FAIL_LINES(failure("the " + what + " is not a number: '" + line + "'"));
         return value;
     }
-    [[noreturn]] void refuse(const std::string& reason) {
-        rError("Error in 'Restarter::readVectorFromFile'");
-        rError("Restart file %s, line %d: %s.", file.c_str(), line_number, reason.c_str());
-        rError("Exit!");
-        olvex_Fatal_Exit();
+    // The lines of a fault at the current line of the file.
+    olvex_log::Lines failure(const std::string& reason) const {
+        return {"Error in 'Restarter::readVectorFromFile'",
+                olvex_log::format("Restart file %s, line %d: %s.", file.c_str(), line_number, reason.c_str()), "Exit!"};
     }
 
     std::istream& in;
@@ -135,20 +132,17 @@ private:
 
 int Restarter::readVectorFromFile(double time, const std::string& name, GlobalVectorBasis* vector) {
     std::ifstream first(file_Name(1)), second(file_Name(2));
-    if (!first && !second) {
-        rError("Error in 'Restarter::readVectorFromFile'");
-        rError("Restart files with names ... and ...  doe not exist");
-        rError("(looked for %s and %s)", file_Name(1).c_str(), file_Name(2).c_str());
-        olvex_Fatal_Exit();
-    }
+    if (!first && !second)
+        OLVEX_FAIL_LINES("Error in 'Restarter::readVectorFromFile'",
+                         "Restart files with names ... and ...  doe not exist",
+                         olvex_log::format("(looked for %s and %s)", file_Name(1).c_str(), file_Name(2).c_str()));
     // A file that cannot be opened holds no block.
     const std::string first_name = file_Name(1), second_name = file_Name(2);
     if ((first && BlockReader(first, first_name).find_Block(time, name, vector)) ||
         (second && BlockReader(second, second_name).find_Block(time, name, vector)))
         return 0;
-    rError("Error in 'Restarter::readVectorFromFile'");
-    rError("Request for vector with name  - does not exist in specified restart file");
-    rError("(vector \"%s\" at time %g of size %d, in %s and %s)", name.c_str(), time, vector->get_Size(),
-           file_Name(1).c_str(), file_Name(2).c_str());
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("Error in 'Restarter::readVectorFromFile'",
+                     "Request for vector with name  - does not exist in specified restart file",
+                     olvex_log::format("(vector \"%s\" at time %g of size %d, in %s and %s)", name.c_str(), time,
+                                       vector->get_Size(), file_Name(1).c_str(), file_Name(2).c_str()));
 }

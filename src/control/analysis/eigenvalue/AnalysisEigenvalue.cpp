@@ -34,17 +34,16 @@ AnalysisEigenvalue::AnalysisEigenvalue(int id, OutputBasis* output, Domain* anal
       stiffness(nullptr),
       mass(nullptr),
       solved(false) {
-    if (!writer || !domain || !comp_case || !eigen_solver) {
-        rError("Error in AnalysisEigenvalue::AnalysisEigenvalue:");
-        rError("Analysis %d needs an output block, a domain, a load case and an eigen solver. Exit!", id);
-        olvex_Fatal_Exit();
-    }
-    if (number_of_modes < 1) {
-        rError("Error in AnalysisEigenvalue::AnalysisEigenvalue:");
-        rError("Analysis %d: the number of eigen modes (NUM_ROOT = %d) must be at least 1. Exit!", id,
-               number_of_modes);
-        olvex_Fatal_Exit();
-    }
+    if (!writer || !domain || !comp_case || !eigen_solver)
+        OLVEX_FAIL_LINES(
+            "Error in AnalysisEigenvalue::AnalysisEigenvalue:",
+            olvex_log::format("Analysis %d needs an output block, a domain, a load case and an eigen solver. Exit!",
+                              id));
+    if (number_of_modes < 1)
+        OLVEX_FAIL_LINES(
+            "Error in AnalysisEigenvalue::AnalysisEigenvalue:",
+            olvex_log::format("Analysis %d: the number of eigen modes (NUM_ROOT = %d) must be at least 1. Exit!", id,
+                              number_of_modes));
     domain->add_Analysis(this);
     status = 0;
 }
@@ -52,12 +51,9 @@ AnalysisEigenvalue::AnalysisEigenvalue(int id, OutputBasis* output, Domain* anal
 // The modes are stored under the DOF result keys 3 .. 17: more are refused
 // before any memory or work is spent on them.
 void AnalysisEigenvalue::check_Mode_Count() const {
-    if (number_of_modes > kMaxModes) {
-        rError("AnalysisEigenvalue::solve4Comp_Case:");
-        rError("Sorry, the number of eigen modes is limited to 15");
-        rError("so far. Enlarge enum 'dof_result_type'");
-        olvex_Fatal_Exit();
-    }
+    if (number_of_modes > kMaxModes)
+        OLVEX_FAIL_LINES("AnalysisEigenvalue::solve4Comp_Case:", "Sorry, the number of eigen modes is limited to 15",
+                         "so far. Enlarge enum 'dof_result_type'");
 }
 
 AnalysisEigenvalue::~AnalysisEigenvalue() {
@@ -175,10 +171,10 @@ void AnalysisEigenvalue::solve4Comp_Case() {
         // Modes that did not converge are no results: the run ends here.
         solved = false;
         status = 4;
-        end_Failed_Eigen_Solve("Error in AnalysisEigenvalue::solve4Comp_Case:", "eigenfrequency problem",
-                               *eigen_solver, n,
-                               "A mass matrix that is zero or not positive definite (DENS = 0?) has no "
-                               "eigenfrequencies.");
+        OLVEX_FAIL_LINES(eigen_Solve_Failure("Error in AnalysisEigenvalue::solve4Comp_Case:", "eigenfrequency problem",
+                                             *eigen_solver, n,
+                                             "A mass matrix that is zero or not positive definite (DENS = 0?) has no "
+                                             "eigenfrequencies."));
     }
     status = 4;
 }
@@ -187,10 +183,10 @@ void AnalysisEigenvalue::solve4Comp_Case() {
 
 void AnalysisEigenvalue::check_Mode_Index(int k, const char* caller) {
     if (k >= 1 && k <= number_of_modes) return;
-    rError("The requested eigenvalue is not computed by analysis.");
-    rError("AnalysisEigenvalue::%s: mode %d requested, analysis %d computes modes 1 to %d. Exit!", caller, k, ID,
-           number_of_modes);
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES(
+        "The requested eigenvalue is not computed by analysis.",
+        olvex_log::format("AnalysisEigenvalue::%s: mode %d requested, analysis %d computes modes 1 to %d. Exit!",
+                          caller, k, ID, number_of_modes));
 }
 
 void AnalysisEigenvalue::write_Eigenvectors(OutputBasis* output, std::string case_label) {
@@ -221,11 +217,11 @@ void AnalysisEigenvalue::normalize_Eigenvectors() {
         if (!Mv) Mv.reset(v->give_Copy(false));
         Mv->be_Product_Of(*mass, *v);
         const double m = v->dot_Product_With(Mv.get());
-        if (!(m > 0.0)) {
-            rError("Error in AnalysisEigenvalue::normalize_Eigenvectors:");
-            rError("Analysis %d: a mode has no positive modal mass (%e); it cannot be mass-normalised. Exit!", ID, m);
-            olvex_Fatal_Exit();
-        }
+        if (!(m > 0.0))
+            OLVEX_FAIL_LINES(
+                "Error in AnalysisEigenvalue::normalize_Eigenvectors:",
+                olvex_log::format(
+                    "Analysis %d: a mode has no positive modal mass (%e); it cannot be mass-normalised. Exit!", ID, m));
         GlobalVectorBasis* phi = v->give_Copy(true);
         phi->scale_With(1.0 / std::sqrt(m));
         normalized_eigenvectors.push_back(phi);

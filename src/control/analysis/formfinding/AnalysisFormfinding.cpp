@@ -125,10 +125,9 @@ void AnalysisFormfinding::solve_Yourself() {
         solve4GeodesicLines();
         write_Configuration();
     } else {
-        rError("Error in AnalysisFormfinding::solve_Yourself:");
-        rError("Parameter GEODESIC_LINES in inputfile is equal to %i", geodesic_Lines);
-        rError("Choose 0 (for Formfinding) or 1 (for Geodesic Lines)!! Exit!!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in AnalysisFormfinding::solve_Yourself:",
+                         olvex_log::format("Parameter GEODESIC_LINES in inputfile is equal to %i", geodesic_Lines),
+                         "Choose 0 (for Formfinding) or 1 (for Geodesic Lines)!! Exit!!");
     }
     if (restart_file) write_RestartData();
 }
@@ -222,12 +221,11 @@ void AnalysisFormfinding::write_Formfinding_Header() {
 void AnalysisFormfinding::activate_StressAdaption() {
     for (PropertyBasis* property : stress_Adaption_Properties) {
         auto* membrane = dynamic_cast<PropertyMembrane1*>(property);
-        if (property->get_Prop_Type() != "Membrane1" || !membrane) {
-            rError("Error in AnalysisFormfinding::activate_StressAdaption");
-            rError("Property of ID %i could not work with Stress Adaption", property->get_ID());
-            rError("Exit!!");
-            olvex_Fatal_Exit();
-        }
+        if (property->get_Prop_Type() != "Membrane1" || !membrane)
+            OLVEX_FAIL_LINES(
+                "Error in AnalysisFormfinding::activate_StressAdaption",
+                olvex_log::format("Property of ID %i could not work with Stress Adaption", property->get_ID()),
+                "Exit!!");
         membrane->set_Stress_Adaption(1, lambda_Max, mue_Relax);
     }
 }
@@ -287,15 +285,14 @@ void AnalysisFormfinding::check_Divergence(const char* function, const char* wha
                                            double first, double rn, double dn) const {
     const bool increment_known = dn >= 0.0 || !std::isfinite(dn);
     if (increment_known ? std::isfinite(dn) : !residual_Diverged(first, equilibrium_Accuracy, rn)) return;
-    rError("Error in AnalysisFormfinding::%s:", function);
-    if (increment_known)
-        rError("The %s diverges in step %i: ||dU|| = %.6e in iteration %i (||RHS|| = %.6e).", what, step, dn,
-               iteration, rn);
-    else
-        rError("The %s diverges in step %i: ||RHS|| = %.6e in iteration %i, from %.6e in iteration 1.", what, step,
-               rn, iteration, first);
-    rError("The results of this step are not written. Exit!");
-    olvex_Fatal_Exit();
+    const std::string divergence =
+        increment_known
+            ? olvex_log::format("The %s diverges in step %i: ||dU|| = %.6e in iteration %i (||RHS|| = %.6e).", what,
+                                step, dn, iteration, rn)
+            : olvex_log::format("The %s diverges in step %i: ||RHS|| = %.6e in iteration %i, from %.6e in iteration 1.",
+                                what, step, rn, iteration, first);
+    OLVEX_FAIL_LINES(olvex_log::format("Error in AnalysisFormfinding::%s:", function), divergence,
+                     "The results of this step are not written. Exit!");
 }
 
 void AnalysisFormfinding::write_Volumes() {
@@ -480,10 +477,9 @@ void AnalysisFormfinding::split_Mixed_Nodes() {
             } else if (type == "TOTAL") {
                 total.push_back(element);
             } else {
-                rError("Error in AnalysisFormfinding::write_RestartData");
-                rError("Lagrange Type of Element %i not known!!", element->get_ID());
-                rError("Exit!!");
-                olvex_Fatal_Exit();
+                OLVEX_FAIL_LINES("Error in AnalysisFormfinding::write_RestartData",
+                                 olvex_log::format("Lagrange Type of Element %i not known!!", element->get_ID()),
+                                 "Exit!!");
             }
         }
         if (updated.empty() || total.empty()) continue;
@@ -520,12 +516,9 @@ void AnalysisFormfinding::split_Mixed_Nodes() {
         std::vector<int> held;
         for (const auto& entry : split.original->get_Dofs()) {
             if (!entry.second->has_BCDirichlet()) continue;
-            if (entry.second->get_BCDirichlet()->get_Type() != 0) {
-                rError("Error in AnalysisFormfinding::write_RestartData");
-                rError("BC Type at node &i not known so far!!!");
-                rError("Exit!");
-                olvex_Fatal_Exit();
-            }
+            if (entry.second->get_BCDirichlet()->get_Type() != 0)
+                OLVEX_FAIL_LINES("Error in AnalysisFormfinding::write_RestartData",
+                                 "BC Type at node &i not known so far!!!", "Exit!");
             held.push_back(entry.first);
         }
         if (!held.empty()) zero_conditions.push_back(new BcDirichletSpcZero(split.copy, held));

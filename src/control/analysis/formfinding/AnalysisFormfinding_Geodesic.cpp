@@ -191,11 +191,9 @@ void AnalysisFormfinding::prepare_Data4Geodesic() {
     membrane_Elements.clear();
     for (ElementBasis* element : elements) {
         if (element->get_Element_Type() != kMembrane) continue;
-        if (element->get_Discretization_Type() != kTriangle) {
-            rError("Error in AnalysisFormfinding::prepare_Data4Geodesic:");
-            rError("Geodesic lines calculation is only available for triangular meshes!! Exit!!");
-            olvex_Fatal_Exit();
-        }
+        if (element->get_Discretization_Type() != kTriangle)
+            OLVEX_FAIL_LINES("Error in AnalysisFormfinding::prepare_Data4Geodesic:",
+                             "Geodesic lines calculation is only available for triangular meshes!! Exit!!");
         membrane_Elements.push_back(element);
     }
     node_Distances.assign(nodes.size(), 0.0);
@@ -525,11 +523,9 @@ void AnalysisFormfinding::remove_Line_Trusses(std::vector<ElementBasis*>& trusse
     const std::vector<ElementBasis*>& list = domain->get_Elements();
     const size_t kept = list.size() - trusses.size();
     for (size_t i = 0; i < trusses.size(); ++i)
-        if (list[kept + i] != trusses[i]) {
-            rError("Error in AnalysisFormfinding::perform_Optimization:");
-            rError("The element list of the domain changed during the optimization! Exit!");
-            olvex_Fatal_Exit();
-        }
+        if (list[kept + i] != trusses[i])
+            OLVEX_FAIL_LINES("Error in AnalysisFormfinding::perform_Optimization:",
+                             "The element list of the domain changed during the optimization! Exit!");
     domain->resize_Element_List(kept);
     for (ElementBasis* truss : trusses) delete truss;
     trusses.clear();

@@ -37,18 +37,17 @@ AnalysisLinearBuckling::AnalysisLinearBuckling(int id, OutputBasis* output, Doma
       rhs(nullptr),
       solution(nullptr),
       solved(false) {
-    if (!writer || !domain || !comp_case || !eigen_solver || !linear_solver) {
-        rError("Error in AnalysisLinearBuckling::AnalysisLinearBuckling:");
-        rError("Analysis %d needs an output block, a domain, a load case, an eigen solver and a linear solver. Exit!",
-               id);
-        olvex_Fatal_Exit();
-    }
-    if (number_of_modes < 1) {
-        rError("Error in AnalysisLinearBuckling::AnalysisLinearBuckling:");
-        rError("Analysis %d: the number of buckling modes (NUM_ROOT = %d) must be at least 1. Exit!", id,
-               number_of_modes);
-        olvex_Fatal_Exit();
-    }
+    if (!writer || !domain || !comp_case || !eigen_solver || !linear_solver)
+        OLVEX_FAIL_LINES(
+            "Error in AnalysisLinearBuckling::AnalysisLinearBuckling:",
+            olvex_log::format(
+                "Analysis %d needs an output block, a domain, a load case, an eigen solver and a linear solver. Exit!",
+                id));
+    if (number_of_modes < 1)
+        OLVEX_FAIL_LINES(
+            "Error in AnalysisLinearBuckling::AnalysisLinearBuckling:",
+            olvex_log::format("Analysis %d: the number of buckling modes (NUM_ROOT = %d) must be at least 1. Exit!", id,
+                              number_of_modes));
     status = 0;
 }
 
@@ -105,13 +104,13 @@ void AnalysisLinearBuckling::define_EquationSystem() {
 
     // A count from the input sizes the mode vectors: no more modes than
     // equations, checked before any of them is allocated.
-    if (number_of_modes > eigen_solver->get_Num_Equations()) {
-        rError("Error in AnalysisLinearBuckling::define_EquationSystem:");
-        rError("Analysis %d: more buckling modes (NUM_ROOT = %d) are wanted than the system has equations (%d). "
-               "Exit!",
-               ID, number_of_modes, eigen_solver->get_Num_Equations());
-        olvex_Fatal_Exit();
-    }
+    if (number_of_modes > eigen_solver->get_Num_Equations())
+        OLVEX_FAIL_LINES(
+            "Error in AnalysisLinearBuckling::define_EquationSystem:",
+            olvex_log::format(
+                "Analysis %d: more buckling modes (NUM_ROOT = %d) are wanted than the system has equations (%d). "
+                "Exit!",
+                ID, number_of_modes, eigen_solver->get_Num_Equations()));
     release_System();
     stiffness = eigen_solver->create_GlobalSparseMatrix(domain);
     geo_stiffness = stiffness->give_Copy(false);
@@ -160,11 +159,10 @@ void AnalysisLinearBuckling::reset_Eigen_Results() {
 }
 
 void AnalysisLinearBuckling::solve_Eigen_Problem() {
-    if (!geo_stiffness || !stiffness) {
-        rError("Error in AnalysisLinearBuckling::solve_Eigen_Problem:");
-        rError("Analysis %d: no linear solution to build the geometric stiffness from. Exit!", ID);
-        olvex_Fatal_Exit();
-    }
+    if (!geo_stiffness || !stiffness)
+        OLVEX_FAIL_LINES(
+            "Error in AnalysisLinearBuckling::solve_Eigen_Problem:",
+            olvex_log::format("Analysis %d: no linear solution to build the geometric stiffness from. Exit!", ID));
     geo_stiffness->set_All_Values(0.0);
     for (ElementBasis* element : domain->get_Elements()) element->calc_And_Ass_Geo_Lin_Stiff_Geo(*geo_stiffness);
     geo_stiffness->scale_With(-1.0);
@@ -181,10 +179,10 @@ void AnalysisLinearBuckling::solve_Eigen_Problem() {
     if (!success) {
         // Load factors that did not converge are no results: the run ends here.
         solved = false;
-        end_Failed_Eigen_Solve("Error in AnalysisLinearBuckling::solve_Eigen_Problem:", "buckling eigenproblem",
-                               *eigen_solver, n,
-                               "A load that puts no part of the structure in compression has no positive "
-                               "buckling load factor.");
+        OLVEX_FAIL_LINES(eigen_Solve_Failure(
+            "Error in AnalysisLinearBuckling::solve_Eigen_Problem:", "buckling eigenproblem", *eigen_solver, n,
+            "A load that puts no part of the structure in compression has no positive "
+            "buckling load factor."));
     }
     solved = true;
     for (int k = 0; k < n; ++k) load_factors[static_cast<size_t>(k)] = values->get_Value_At(k);

@@ -37,12 +37,6 @@ AnalysisStaGeoNonLin::PathRules pneumatic_Rules() {
     return rules;
 }
 
-[[noreturn]] void fatal(const char* heading, const std::string& message) {
-    rError("%s", heading);
-    rError("%s", message.c_str());
-    olvex_Fatal_Exit();
-}
-
 }  // namespace
 
 AnalysisPneumaticStructures::AnalysisPneumaticStructures(
@@ -65,15 +59,15 @@ AnalysisPneumaticStructures::AnalysisPneumaticStructures(
     // Nothing drives a pneumatic analysis under FSI control, and its
     // assembly would leave the system empty.
     if (control_type == "FSI")
-        fatal(heading, "Analysis " + std::to_string(id) +
-                           ": path control FSI is not available for pneumatic structures! Exit!");
+        OLVEX_FAIL_LINES(heading, "Analysis " + std::to_string(id) +
+                                      ": path control FSI is not available for pneumatic structures! Exit!");
     if (num_chambers != static_cast<int>(chambers.size()))
-        fatal(heading, "Analysis " + std::to_string(id) + ": " + std::to_string(num_chambers) + " chambers expected, " +
-                           std::to_string(chambers.size()) + " given! Exit!");
+        OLVEX_FAIL_LINES(heading, "Analysis " + std::to_string(id) + ": " + std::to_string(num_chambers) +
+                                      " chambers expected, " + std::to_string(chambers.size()) + " given! Exit!");
     for (size_t i = 0; i < chambers.size(); ++i)
         if (!chambers[i])
-            fatal(heading, "Analysis " + std::to_string(id) + ": chamber " + std::to_string(i + 1) +
-                               " is not defined (no EL-CHAMBER block)! Exit!");
+            OLVEX_FAIL_LINES(heading, "Analysis " + std::to_string(id) + ": chamber " + std::to_string(i + 1) +
+                                          " is not defined (no EL-CHAMBER block)! Exit!");
     state.resize(chambers.size());
     curve_file_name = "sta_pneu_struct_load_disp_curve.dat";
     get_Data();
@@ -110,12 +104,12 @@ void AnalysisPneumaticStructures::get_Data() {
             for (ElementBasis* element : side.first->get_Elements()) {
                 auto* membrane = dynamic_cast<ElementMembrane1*>(element);
                 if (!membrane || !in_domain.count(element))
-                    fatal("Error in AnalysisPneumaticStructures::get_Data:",
-                          "Chamber " + std::to_string(chamber->get_ID()) + " (" + chamber->get_Name() + "): element " +
-                              std::to_string(element ? element->get_ID() : 0) + " of its " + side.second +
-                              " part EL-PART " + std::to_string(side.first->get_ID()) +
-                              " is not a membrane element of the domain of analysis " + std::to_string(ID) +
-                              "! Exit!");
+                    OLVEX_FAIL_LINES("Error in AnalysisPneumaticStructures::get_Data:",
+                                     "Chamber " + std::to_string(chamber->get_ID()) + " (" + chamber->get_Name() +
+                                         "): element " + std::to_string(element ? element->get_ID() : 0) + " of its " +
+                                         side.second + " part EL-PART " + std::to_string(side.first->get_ID()) +
+                                         " is not a membrane element of the domain of analysis " + std::to_string(ID) +
+                                         "! Exit!");
                 auto found = wall_index.emplace(membrane, walls.size());
                 if (found.second) walls.push_back({membrane, {}});
                 walls[found.first->second].sides.push_back({i, side.second == std::string("TOP") ? 1.0 : -1.0});
@@ -249,9 +243,10 @@ void AnalysisPneumaticStructures::woodbury_Correct(GlobalVectorBasis* y_in, Glob
     for (size_t i = 0; i < n; ++i)
         for (size_t j = 0; j < n; ++j) finite = finite && std::isfinite(A(i, j)) && std::isfinite(A_inv(i, j));
     if (!finite)
-        fatal("Error in AnalysisPneumaticStructures::solve_Corrections:",
-              std::string("The chamber coupling matrix ") + what + " is singular or not finite in step " +
-                  std::to_string(step_counter) + ", iteration " + std::to_string(iteration_count) + "! Exit!");
+        OLVEX_FAIL_LINES("Error in AnalysisPneumaticStructures::solve_Corrections:",
+                         std::string("The chamber coupling matrix ") + what + " is singular or not finite in step " +
+                             std::to_string(step_counter) + ", iteration " + std::to_string(iteration_count) +
+                             "! Exit!");
     const ElementBasis::Vector coeff = boost::numeric::ublas::prod(A_inv, b);
     x->set_All_Values(0.0);
     x->add(1.0, y_in);
@@ -271,10 +266,8 @@ void AnalysisPneumaticStructures::append_Curve_Rows() {
 
 void AnalysisPneumaticStructures::write_Results(OutputBasis* output, int step, std::string case_label,
                                                 int result_index) {
-    if (result_index > 0) {
-        rError("AnalysisPneumaticStructures::write_Results: only one result field available! Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (result_index > 0)
+        OLVEX_FAIL_LINES("AnalysisPneumaticStructures::write_Results: only one result field available! Exit!");
     domain->store_Dof_Results(*u, DISP);
     write_Dof_Results(step, nodes, *u, kDisplacements, "Displacement", case_label, output);
     write_Element_Stresses(step, elements, kStresses, case_label, output);

@@ -12,11 +12,9 @@
 AnalysisReducedModelDyn::AnalysisReducedModelDyn(int id, OutputBasis* output, ModelOrderReductionBasis* scheme,
                                                  AnalysisDynamicBasis* full_analysis)
     : AnalysisReducedModelBasis(id, output, scheme), full(full_analysis) {
-    if (!reduction || !full) {
-        rError("Error in AnalysisReducedModelDyn::AnalysisReducedModelDyn:");
-        rError("Analysis %d needs a reduction scheme and a dynamic analysis. Exit!", id);
-        olvex_Fatal_Exit();
-    }
+    if (!reduction || !full)
+        OLVEX_FAIL_LINES("Error in AnalysisReducedModelDyn::AnalysisReducedModelDyn:",
+                         olvex_log::format("Analysis %d needs a reduction scheme and a dynamic analysis. Exit!", id));
 }
 
 AnalysisReducedModelDyn::~AnalysisReducedModelDyn() = default;
@@ -40,22 +38,20 @@ void AnalysisReducedModelDyn::compute_Basis_In_Numbering_Of(AnalysisDynamicBasis
         // The eigenvalue analysis numbered the shared domain with its own
         // solver; the full matrices, loads and results use the full one.
         full->renumber_Equations();
-        if (equation_numbering::record(nodes) != full_numbering) {
-            rError("%s", heading);
-            rError("%s: after reduction scheme %d computed its modes, the equations of analysis %d could "
-                   "not be numbered as before; the load cases of both must hold the same DOFs. Exit!",
-                   user.c_str(), reduction->get_ID(), full->get_ID());
-            olvex_Fatal_Exit();
-        }
+        if (equation_numbering::record(nodes) != full_numbering)
+            OLVEX_FAIL_LINES(heading,
+                             olvex_log::format(
+                                 "%s: after reduction scheme %d computed its modes, the equations of analysis %d could "
+                                 "not be numbered as before; the load cases of both must hold the same DOFs. Exit!",
+                                 user.c_str(), reduction->get_ID(), full->get_ID()));
     }
     reduction->follow_Equation_Numbering();
     const int equations = full->give_Mass_Matrix() ? full->give_Mass_Matrix()->get_NRows() : -1;
-    if (reduction->get_Basis_Size() != equations) {
-        rError("%s", heading);
-        rError("%s: the basis of reduction scheme %d has %d entries, analysis %d has %d equations. Exit!",
-               user.c_str(), reduction->get_ID(), reduction->get_Basis_Size(), full->get_ID(), equations);
-        olvex_Fatal_Exit();
-    }
+    if (reduction->get_Basis_Size() != equations)
+        OLVEX_FAIL_LINES(
+            heading, olvex_log::format(
+                         "%s: the basis of reduction scheme %d has %d entries, analysis %d has %d equations. Exit!",
+                         user.c_str(), reduction->get_ID(), reduction->get_Basis_Size(), full->get_ID(), equations));
 }
 
 void AnalysisReducedModelDyn::solve_Yourself() {

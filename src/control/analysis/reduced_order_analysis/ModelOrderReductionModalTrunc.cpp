@@ -33,12 +33,12 @@ void ModelOrderReductionModalTrunc::compute_Reduction_Basis() {
     eigen_analysis->solve_Yourself();
     // Modes of a failed eigen solution are no basis: a model reduced on them
     // would integrate without error and give meaningless motion.
-    if (!eigen_analysis->is_Solved()) {
-        rError("Error in ModelOrderReductionModalTrunc::compute_Reduction_Basis:");
-        rError("The eigenvalue analysis of reduction scheme %d found no modes; there is no reduction basis. Exit!",
-               ID);
-        olvex_Fatal_Exit();
-    }
+    if (!eigen_analysis->is_Solved())
+        OLVEX_FAIL_LINES(
+            "Error in ModelOrderReductionModalTrunc::compute_Reduction_Basis:",
+            olvex_log::format(
+                "The eigenvalue analysis of reduction scheme %d found no modes; there is no reduction basis. Exit!",
+                ID));
     eigen_analysis->normalize_Eigenvectors();
     release();
     modes = eigen_analysis->get_Mass_Normalized_Eigenvectors();
@@ -51,14 +51,13 @@ void ModelOrderReductionModalTrunc::follow_Equation_Numbering() {
     std::vector<int> current = equation_numbering::record(domain->get_Nodes());
     if (current == numbering) return;
     std::vector<int> map;
-    if (!equation_numbering::map_Between(numbering, current, map) ||
-        static_cast<int>(map.size()) != get_Basis_Size()) {
-        rError("Error in ModelOrderReductionModalTrunc::follow_Equation_Numbering:");
-        rError("The equations of reduction scheme %d differ from those of the analysis that uses it (other free "
-               "DOFs or conditions): its modes cannot be carried over. Exit!",
-               ID);
-        olvex_Fatal_Exit();
-    }
+    if (!equation_numbering::map_Between(numbering, current, map) || static_cast<int>(map.size()) != get_Basis_Size())
+        OLVEX_FAIL_LINES(
+            "Error in ModelOrderReductionModalTrunc::follow_Equation_Numbering:",
+            olvex_log::format(
+                "The equations of reduction scheme %d differ from those of the analysis that uses it (other free "
+                "DOFs or conditions): its modes cannot be carried over. Exit!",
+                ID));
     for (std::vector<GlobalVectorBasis*>* list : {&modes, &mass_times_modes})
         for (GlobalVectorBasis*& v : *list) {
             GlobalVectorBasis* moved = equation_numbering::permuted(v, map);
@@ -70,9 +69,8 @@ void ModelOrderReductionModalTrunc::follow_Equation_Numbering() {
 
 void ModelOrderReductionModalTrunc::check_Basis(const char* caller) const {
     if (!modes.empty()) return;
-    rError("Error in ModelOrderReductionModalTrunc::%s:", caller);
-    rError("The reduction basis of scheme %d has not been computed yet. Exit!", ID);
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES(olvex_log::format("Error in ModelOrderReductionModalTrunc::%s:", caller),
+                     olvex_log::format("The reduction basis of scheme %d has not been computed yet. Exit!", ID));
 }
 
 // ---------------------------------------------------------------- projections
@@ -99,12 +97,12 @@ void ModelOrderReductionModalTrunc::project(const std::vector<GlobalVectorBasis*
 void ModelOrderReductionModalTrunc::expand(const std::vector<GlobalVectorBasis*>& basis, GlobalVectorBasis* q,
                                            GlobalVectorBasis* x) {
     const int count = q->get_Size();
-    if (count > static_cast<int>(basis.size()) || x->get_Size() != basis.front()->get_Size()) {
-        rError("Error in ModelOrderReductionModalTrunc::expand_Vector:");
-        rError("A reduced vector of %d entries cannot be expanded with %d basis vectors into %d entries. Exit!",
-               count, static_cast<int>(basis.size()), x->get_Size());
-        olvex_Fatal_Exit();
-    }
+    if (count > static_cast<int>(basis.size()) || x->get_Size() != basis.front()->get_Size())
+        OLVEX_FAIL_LINES(
+            "Error in ModelOrderReductionModalTrunc::expand_Vector:",
+            olvex_log::format(
+                "A reduced vector of %d entries cannot be expanded with %d basis vectors into %d entries. Exit!", count,
+                static_cast<int>(basis.size()), x->get_Size()));
     x->set_All_Values(0.0);
     for (int j = 0; j < count; ++j) x->add(q->get_Value_At(j), basis[static_cast<size_t>(j)]);
 }

@@ -34,17 +34,15 @@ AnalysisStaGeoLin::AnalysisStaGeoLin(int id, OutputBasis* output, Domain* analys
       stiffness(nullptr),
       rhs(comp_cases.size(), nullptr),
       solutions(comp_cases.size(), nullptr) {
-    if (!writer || !domain || !solver || comp_cases.empty()) {
-        rError("Error in AnalysisStaGeoLin::AnalysisStaGeoLin:");
-        rError("Analysis %d needs an output block, a domain, a linear solver and at least one load case. Exit!", id);
-        olvex_Fatal_Exit();
-    }
+    if (!writer || !domain || !solver || comp_cases.empty())
+        OLVEX_FAIL_LINES(
+            "Error in AnalysisStaGeoLin::AnalysisStaGeoLin:",
+            olvex_log::format(
+                "Analysis %d needs an output block, a domain, a linear solver and at least one load case. Exit!", id));
     for (CompCase* c : comp_cases)
-        if (!c) {
-            rError("Error in AnalysisStaGeoLin::AnalysisStaGeoLin:");
-            rError("Analysis %d: a load case is missing. Exit!", id);
-            olvex_Fatal_Exit();
-        }
+        if (!c)
+            OLVEX_FAIL_LINES("Error in AnalysisStaGeoLin::AnalysisStaGeoLin:",
+                             olvex_log::format("Analysis %d: a load case is missing. Exit!", id));
     domain->add_Analysis(this);
     status = 0;
 }
@@ -274,12 +272,11 @@ double AnalysisStaGeoLin::calc_Strain_Energy() {
 void AnalysisStaGeoLin::solve4Given_RHS(std::vector<GlobalVectorBasis*> given_rhs,
                                         std::vector<GlobalVectorBasis*> given_solutions) {
     if (status < 3) compute_Stiffness();
-    if (given_rhs.size() != given_solutions.size()) {
-        rError("Error in AnalysisStaGeoLin::solve4Given_RHS:");
-        rError("%d right-hand sides but %d solution vectors given. Exit!", static_cast<int>(given_rhs.size()),
-               static_cast<int>(given_solutions.size()));
-        olvex_Fatal_Exit();
-    }
+    if (given_rhs.size() != given_solutions.size())
+        OLVEX_FAIL_LINES(
+            "Error in AnalysisStaGeoLin::solve4Given_RHS:",
+            olvex_log::format("%d right-hand sides but %d solution vectors given. Exit!",
+                              static_cast<int>(given_rhs.size()), static_cast<int>(given_solutions.size())));
     solver->solve_EQ_System(given_rhs, given_solutions, stiffness);
 }
 

@@ -50,12 +50,11 @@ void OptDisplStateDerivBasis::get_Element_Displ_Derivative(OptDesVarBasis* varia
                                                            Vector& out) {
     if (!displ_derivatives_computed) comp_Pseudo_Loads();
     auto found = displ_derivatives.find(variable);
-    if (found == displ_derivatives.end()) {
-        rError("Error in OptDisplStateDerivBasis::get_Element_Displ_Derivative:");
-        rError("State derivative %i: the design variable of node %i is not registered! Exit!", ID,
-               variable->get_Node_ID());
-        olvex_Fatal_Exit();
-    }
+    if (found == displ_derivatives.end())
+        OLVEX_FAIL_LINES(
+            "Error in OptDisplStateDerivBasis::get_Element_Displ_Derivative:",
+            olvex_log::format("State derivative %i: the design variable of node %i is not registered! Exit!", ID,
+                              variable->get_Node_ID()));
     const Vector& stored = found->second[element];
     out.resize(stored.size(), false);
     out = stored;
