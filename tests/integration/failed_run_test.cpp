@@ -226,10 +226,11 @@ TEST(FailedRun, AFlattenedElementEndsTheRunNamingTheElement) {
         // Nodes 1, 2, 23, 22 all have Z = 0: the tetrahedron has volume 0.
         {"tetra_block/tetra_block.dat", "NEL 1 1 1 1 2 23 86", "NEL 1 1 1 1 2 23 22",
          "Error in ElementSolidTetra1::calc_Geo_Lin_Stiff:", "Element 1: signed volume 0 is not positive."},
-        // The 10-node tetrahedron on corners 1, 2, 3, 11, all with Z = 0.
+        // The 10-node tetrahedron on corners 1, 2, 3, 11 and edge nodes 5, 6,
+        // 7, 13, 37, 12: all ten have Z = 0, so dZ/dL_i = 0 and det J = 0.
         {"solids_thermal/solids_thermal.dat", "NEL 1 1 1 1 2 3 4 5 6 7 8 9 10",
-         "NEL 1 1 1 1 2 3 11 5 6 7 13 12 16", "Error in ElementSolidTetra1::calc_Geo_Lin_Stiff:",
-         "Element 1: Jacobian determinant "},
+         "NEL 1 1 1 1 2 3 11 5 6 7 13 37 12", "Error in ElementSolidTetra1::calc_Geo_Lin_Stiff:",
+         "Element 1: Jacobian determinant 0 at the point (0.58541, 0.138197, 0.138197, 0.138197) is not positive."},
         // The top face of hexahedron 1 put into its bottom plane Z = 0 (nodes
         // 43, 44, 45, 24 in place of 64, 65, 86, 85): dZ/dzeta = 0 everywhere.
         {"hexa_cantilever/hexa_cantilever.dat", "NEL 1 1 1 1 2 23 22 64 65 86 85", "NEL 1 1 1 1 2 23 22 43 44 45 24",
