@@ -157,6 +157,7 @@ public:
     // All registered objects of a kind, in ascending key order (null entries skipped).
     const std::map<int, Node*>& nodes() const { return nodes_.objects(); }
     const std::map<int, ElementBasis*>& elements() const { return elements_.objects(); }
+    const std::map<int, BcDirichletBlock*>& bc_Dirichlet_Blocks() const { return kind_BcDirichletBlock_.objects(); }
 
     static void print_Error_Msg_Add(bool fatal, int id, const char* kind);
     static void print_Error_Msg_Get(bool fatal, int id, const char* kind);

@@ -2,8 +2,9 @@
 // reach its goal: each ends with status 255 and its reason, headed as an
 // error, in out.err; the unchanged examples still end with 0 and their results.
 // Covered: failed eigen and buckling solves, steps that do not converge,
-// solution controls that can never be met, impossible material constants and
-// values whose products overflow, and refusals that lacked an error heading.
+// solution controls that can never be met, impossible material constants,
+// values whose products overflow, elements flattened to zero volume or area,
+// and refusals that lacked an error heading.
 
 #include "support/InputText.h"
 #include "support/OlvexRun.h"
@@ -204,6 +205,70 @@ TEST(FailedRun, ImpossibleConstantsAreRefusedNamingMaterialAndValue) {
     // Plane stress allows nu up to 1: the quad example runs with 0.6.
     const RunResult r = run_olvex_on(replaced(example("quad/quad.dat"), "NUE = 0.3", "NUE = 0.6"));
     EXPECT_EQ(r.exit_status, 0) << r.out_err;
+}
+
+// ---------------------------------------------------------------- flattened elements
+
+// One element of an example made flat: its nodes put into one plane (solids)
+// or onto one line (plane and surface elements), so that its volume or area
+// is zero. The run ends with 255 at that element's stiffness, naming the
+// element, never with a singular system blamed on the supports. Each cell
+// below says why the element is flat.
+TEST(FailedRun, AFlattenedElementEndsTheRunNamingTheElement) {
+    struct Flat {
+        const char* example;
+        const char* from;
+        const char* to;
+        const char* heading;
+        const char* message_start;  // the first line after the heading starts with it
+    };
+    const std::vector<Flat> cases = {
+        // Nodes 1, 2, 23, 22 all have Z = 0: the tetrahedron has volume 0.
+        {"tetra_block/tetra_block.dat", "NEL 1 1 1 1 2 23 86", "NEL 1 1 1 1 2 23 22",
+         "Error in ElementSolidTetra1::calc_Geo_Lin_Stiff:", "Element 1: signed volume 0 is not positive."},
+        // The 10-node tetrahedron on corners 1, 2, 3, 11 and edge nodes 5, 6,
+        // 7, 13, 37, 12: all ten have Z = 0, so dZ/dL_i = 0 and det J = 0.
+        {"solids_thermal/solids_thermal.dat", "NEL 1 1 1 1 2 3 4 5 6 7 8 9 10",
+         "NEL 1 1 1 1 2 3 11 5 6 7 13 37 12", "Error in ElementSolidTetra1::calc_Geo_Lin_Stiff:",
+         "Element 1: Jacobian determinant 0 at the point (0.58541, 0.138197, 0.138197, 0.138197) is not positive."},
+        // The top face of hexahedron 1 put into its bottom plane Z = 0 (nodes
+        // 43, 44, 45, 24 in place of 64, 65, 86, 85): dZ/dzeta = 0 everywhere.
+        {"hexa_cantilever/hexa_cantilever.dat", "NEL 1 1 1 1 2 23 22 64 65 86 85", "NEL 1 1 1 1 2 23 22 43 44 45 24",
+         "Error in ElementSolidHexa1::calc_Geo_Lin_Stiff:",
+         "Element 1: Jacobian determinant 0 at the point (-0.57735, -0.57735, -0.57735) is not positive."},
+        // The top triangle of pentahedron 7 put into the plane Z = 1 of its
+        // bottom (nodes 15, 24, 22 in place of 28, 29, 30).
+        {"solids_thermal/solids_thermal.dat", "NEL 7 2 2 19 23 4 28 29 30", "NEL 7 2 2 19 23 4 15 24 22",
+         "Error in ElementSolidHexa1::calc_Geo_Lin_Stiff:", "Element 7: Jacobian determinant "},
+        // Nodes 1 to 4 lie on the line Y = 0: the plane-stress quad has area 0.
+        {"quad/quad.dat", "NEL 1 1 1 1 2 7 6", "NEL 1 1 1 1 2 3 4", "Error in ElementQuad1::comp_B_Matrix_at:",
+         "Element 1: Jacobian determinant 0 at the point (-0.57735, -0.57735) is not positive."},
+        // A membrane triangle on nodes 1, 2, 3 of the line Y = 0.
+        {"membrane/membrane.dat", "NEL 1 1 1 1 2 5 4", "NEL 1 1 1 1 2 3",
+         "Error in ElementMembrane1::calc_Geo_Lin_Stiff:", "Element 1 has collapsed: its area became zero"},
+        // The upper edge of membrane quad 1 (nodes 4, 5) put onto its lower
+        // edge (nodes 1, 2).
+        {"membrane/membrane.dat", "NODE 4 X 0.0 Y 1.0 Z 0.0\n  NODE 5 X 0.5 Y 1.0 Z 0.0",
+         "NODE 4 X 0.0 Y 0.0 Z 0.0\n  NODE 5 X 0.5 Y 0.0 Z 0.0", "Error in ElementMembrane1::calc_Geo_Lin_Stiff:",
+         "Element 1 has collapsed: its area became zero"},
+        // Shell element 1 on nodes 1 to 4 of the straight edge Y = 0, Z = 25.
+        {"shell_roof/shell_roof.dat", "NEL 1 1 1 1 2 19 18", "NEL 1 1 1 1 2 3 4", "Error in ElementShell8:",
+         "Element 1 is degenerate or inverted at (r, s) = (-0.57735, -0.57735)"},
+        // Node 3 put onto node 1: bar 3 (nodes 1, 3) has length 0.
+        {"truss/truss.dat", "NODE 3 X 1000.0 Y 1000.0 Z 0.0", "NODE 3 X 0.0 Y 0.0 Z 0.0", "Error in ElementTruss1:",
+         "Element 3 has zero reference length (its two nodes coincide)."},
+    };
+    for (const Flat& c : cases) {
+        SCOPED_TRACE(std::string(c.example) + ": " + c.to);
+        const RunResult r = run_olvex_on(replaced(example(c.example), c.from, c.to), "model.dat");
+        EXPECT_EQ(r.exit_status, 255) << r.out_err;
+        const std::vector<std::string> errors = r.err_messages();
+        const auto heading = std::find(errors.begin(), errors.end(), c.heading);
+        ASSERT_NE(heading, errors.end()) << r.out_err;
+        ASSERT_NE(heading + 1, errors.end()) << r.out_err;
+        EXPECT_EQ(heading[1].rfind(c.message_start, 0), 0u) << heading[1];
+        EXPECT_EQ(r.out_err.find("rigid-body"), std::string::npos) << r.out_err;
+    }
 }
 
 // ---------------------------------------------------------------- error headings

@@ -40,6 +40,18 @@ const std::string kParts =
     "EL-PART 3 NAME = c\n"
     "EL-PART 5 NAME = e\n"
     "EL-PART 6 NAME = f\n";
+// Bars on the nodes above, in part 1: EL-TOP 1 from node 1 to 2 and 2 to 3,
+// EL-TOP 2 from node 1 to 3.
+const std::string kBars =
+    "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n"
+    "  EMOD = 1.0 NUE = 0.3 DENS = 1.0\n"
+    "EL-PROP 1 : TRUSS1\n"
+    "  AREA = 1.0 SIG11 = 0.0 MAT = EL-MAT 1 LAGRANGE = TOTAL\n"
+    "EL-TOP 1\n"
+    "  NEL 1 1 1 1 2\n"
+    "  NEL 2 1 1 2 3\n"
+    "EL-TOP 2\n"
+    "  NEL 3 1 1 1 3\n";
 const std::string kCurve =
     "LD-CURVE 2 TYPE = DISCRETE\n"
     "  TIME = 0.0 VAL = 0.0\n"
@@ -163,11 +175,13 @@ TEST(ModelInputRun, DirichletErrors) {
 
 TEST(ModelInputRun, LoadCurveAndLoadCaseErrors) {
     const std::string model = kNodes + kParts + kCurve;
+    // Node loads act on nodes that bars hold.
+    const std::string loaded = model + kBars;
     expect_Errors({
-        {"missing curve", model + "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 9\n  NODE 1 D1 = 1 D2 = 0 D3 = 0 VAL = 1\n",
+        {"missing curve", loaded + "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 9\n  NODE 1 D1 = 1 D2 = 0 D3 = 0 VAL = 1\n",
          {"Error in InputOlvex::set_NodeLoad:", "Load curve with ID 9 does not exist."}},
         {"curve given twice",
-         model + "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 2 LD-CURVE = LD-CURVE 2\n"
+         loaded + "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 2 LD-CURVE = LD-CURVE 2\n"
                  "  NODE 1 D1 = 1 D2 = 0 D3 = 0 VAL = 1\n",
          {"Error in InputOlvex::set_NodeLoad:", "Optional variable 'LD-CURVE' has been defined 2 times"}},
         {"times not ascending", kNodes + "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 0 VAL = 0\n  TIME = 2 VAL = 1\n  TIME = 1 VAL = 1\n",
@@ -179,7 +193,7 @@ TEST(ModelInputRun, LoadCurveAndLoadCaseErrors) {
         // The second NODE line breaks off after its node ID: the node must
         // not be paired with the first line's direction and value.
         {"node line broken off",
-         model + "LD-NODE 1 TYPE = FORCE\n  NODE 1 D1 = 1 D2 = 0 D3 = 0 VAL = 1\n  NODE 2 D1 = 1 VAL = 2\n",
+         loaded + "LD-NODE 1 TYPE = FORCE\n  NODE 1 D1 = 1 D2 = 0 D3 = 0 VAL = 1\n  NODE 2 D1 = 1 VAL = 2\n",
          {"Error in InputOlvex::set_NodeLoad:",
           "Node load 1: a NODE line is incomplete (2 nodes, 1 directions, 1 values read);",
           "every NODE line needs D1, D2, D3 and VAL. Exit!"}},
@@ -208,8 +222,8 @@ TEST(ModelInputRun, LoadCurveAndLoadCaseErrors) {
           "Node set 4 of temperature load 3 does not exist (no ND-SET block with this ID)! Exit!"}},
         // The last load line has no FAC: three entries, two factors.
         {"more entries than factors",
-         model + "LD-NODE 1 TYPE = FORCE\n  NODE 1 D1 = 1 D2 = 0 D3 = 0 VAL = 1\n"
-                 "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = LD-NODE 1 FAC = 2.0\n  TYPE = LD-NODE 1\n",
+         loaded + "LD-NODE 1 TYPE = FORCE\n  NODE 1 D1 = 1 D2 = 0 D3 = 0 VAL = 1\n"
+                  "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = LD-NODE 1 FAC = 2.0\n  TYPE = LD-NODE 1\n",
          {"Error in InputOlvex::set_CompCase:", "Number of load cases does not match with", "number of load factors."}},
         {"unknown load in case", model + "LD-COM 1\n  TYPE = LD-ELEM 7 FAC = 1.0\n",
          {"Error in GlobalObjectManager::get_ElementLoad_Of_Id:", "ElementLoad of ID 7 does not not exist!"}},
@@ -236,15 +250,16 @@ TEST(ModelInputRun, ElementSetByPartAcrossIdGaps) {
 }
 
 TEST(ModelInputRun, SetAndDomainErrors) {
+    const std::string mesh = kNodes + "EL-PART 1 NAME = a\n" + kBars;
     expect_Errors({
         {"empty element set", "EL-SET 5\n  NEL\n",
          {"InputOlvex::set_elements2set, check input data for ", "EL-SET 5! No input data found! Exit!"}},
         {"node set ID twice", kNodes + "ND-SET 4\n  NODE 1\nND-SET 4\n  NODE 2\n",
          {"InputOlvex::set_nodes2set, check input data for ", "ND-SET 4! Node set with the same ID already exists!",
           "Exit!"}},
-        {"second ELEMENTS line", "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n  ELEMENTS = EL-TOP 2\n",
+        {"second ELEMENTS line", mesh + "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n  ELEMENTS = EL-TOP 2\n",
          {"Error in InputOlvex::set_Domain:", "Domain 1 has more than one ELEMENTS line! Exit!"}},
-        {"block listed twice", "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 2, 1,\n    2\n",
+        {"block listed twice", mesh + "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 2, 1,\n    2\n",
          {"Error in InputOlvex::set_Domain:", "Domain 1 lists EL-TOP block 2 more than once! Exit!"}},
         {"part name with a blank", "EL-PART 1 NAME = a b\nEL-PART 2 NAME = c\n",
          {"Error in InputOlvex::set_Part:", "Compulsory variable 'NAME' has been defined 2 times"}},

@@ -24,6 +24,8 @@
 
 #include "control/GlobalObjectManager.h"
 #include "control/Part.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletRbe.h"
 #include "fem_kernel/bound_con/ElementLoadGeneralDead.h"
 #include "fem_kernel/bound_con/ElementLoadGeneralPres.h"
 #include "fem_kernel/bound_con/ElementLoadGeneralSnow.h"
@@ -187,8 +189,32 @@ void InputOlvex::read_Neumann_BCs() {
     }
 }
 
-void InputOlvex::set_NodeLoad::operator()(const char*, const char*) const {
+namespace {
+
+// True when the node takes part in the model: it belongs to an element or is
+// the master node of a rigid body (which gets its DOFs from the rigid body).
+bool carries_Loads(const Node* node, GlobalObjectManager* registry) {
+    if (!node->get_Neighbour_Elem_List().empty()) return true;
+    for (const auto& entry : registry->bc_Dirichlet_Blocks()) {
+        if (!entry.second) continue;
+        for (BcDirichletBasis* condition : entry.second->get_Conditions()) {
+            const auto* rigid_body = dynamic_cast<const BcDirichletRbe*>(condition);
+            if (rigid_body && rigid_body->get_Master_Node() == node) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+void InputOlvex::set_NodeLoad::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_NodeLoad:";
+    // A load on a node that no element holds has no DOF to act on: it would
+    // be dropped, and the run would answer with zero displacements.
+    for (const Node* node : *nodes)
+        OLVEX_REQUIRE(carries_Loads(node, InputBasis::get_Registry()), "InputOlvex::set_NodeLoad",
+                      "LD-NODE %d: node %d belongs to no element, so a load on it acts on nothing (%s)!",
+                      *load_id, node->get_ID(), InputBasis::where_Is(first).c_str());
     LoadCurveBasis* curve = load_Curve(heading, *int_table);
     // A NODE line that broke off after its node ID (or its value) leaves the
     // three lists out of step: the i-th node must never get another line's

@@ -108,6 +108,11 @@ void InputOlvex::set_Domain::operator()(const char*, const char*) const {
     std::vector<ElementBasis*> elements;
     for (int block : blocks) {
         const std::vector<ElementBasis*> block_elements = registry->get_Elements_Of_ElTop(block, true);
+        // A block that no element names would leave its part of the model
+        // out without a word, and a domain of only such blocks solves nothing.
+        OLVEX_REQUIRE(!block_elements.empty(), "InputOlvex::set_Domain",
+                      "EL-DOMAIN %d names EL-TOP block %d, which holds no elements (%s)!", id, block,
+                      InputBasis::where_Is(*block_first).c_str());
         elements.insert(elements.end(), block_elements.begin(), block_elements.end());
     }
     std::map<int, PropertyBasis*> by_id;

@@ -13,7 +13,14 @@ const char* kBase =
     "EL-PART 2 NAME = b\n"
     "ND-COOR\n"
     "  NODE 1 X 0 Y 0 Z 0\n"
-    "  NODE 2 X 1 Y 0 Z 0\n";
+    "  NODE 2 X 1 Y 0 Z 0\n"
+    // Bars in the blocks the domain case lists and on the loaded node.
+    "EL-PROP 9 : TRUSS1\n"
+    "  AREA = 1.0 SIG11 = 0.0 MAT = EL-MAT 1 LAGRANGE = TOTAL\n"
+    "EL-TOP 1\n"
+    "  NEL 1 1 9 1 2\n"
+    "EL-TOP 2\n"
+    "  NEL 2 2 9 2 1\n";
 
 }  // namespace
 

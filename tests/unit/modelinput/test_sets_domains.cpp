@@ -112,8 +112,7 @@ TEST_F(ModelInputTest, DomainTakesBlocksInListOrderAndSortedProperties) {
                                "  ELEMENTS = EL-TOP 2 ,\n"
                                "     1\n"
                                "\n"
-                               "EL-DOMAIN 2 ELEMENTS = EL-TOP 1\n"
-                               "EL-DOMAIN 3 ELEMENTS = EL-TOP 8\n");
+                               "EL-DOMAIN 2 ELEMENTS = EL-TOP 1\n");
     olvex_test::LogCapture log;
     r->check_For_Complete_Parse();
     EXPECT_TRUE(log.messages("error").empty());
@@ -124,7 +123,6 @@ TEST_F(ModelInputTest, DomainTakesBlocksInListOrderAndSortedProperties) {
     for (PropertyBasis* p : d->get_Properties()) property_ids.push_back(p->get_ID());
     EXPECT_EQ(property_ids, (std::vector<int>{3, 7}));
     EXPECT_EQ(ids_Of(InputOlvex::Domain_Map.at(2)->get_Elements()), (std::vector<int>{7, 2}));
-    EXPECT_TRUE(InputOlvex::Domain_Map.at(3)->get_Elements().empty());  // no such block: no elements
 }
 
 TEST_F(ModelInputTest, PartAndDomainErrors) {
@@ -138,6 +136,10 @@ TEST_F(ModelInputTest, PartAndDomainErrors) {
          "Error in InputOlvex::set_Domain:\n.*Domain 1 has more than one ELEMENTS line! Exit!"},
         {"EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1, 2,1\n",
          "Error in InputOlvex::set_Domain:\n.*Domain 1 lists EL-TOP block 1 more than once! Exit!"},
+        // No element names block 8: the domain would leave it out silently.
+        {"EL-DOMAIN 3 ELEMENTS = EL-TOP 2, 8\n",
+         "Error in InputOlvex::set_Domain:\n.*EL-DOMAIN 3 names EL-TOP block 8, which holds no elements \\(.*e2.dat "
+         "line 1\\)!\n.*Exit!"},
         // The blank in the first name fails that block after counting NAME.
         {"EL-PART 7 NAME = a b\nEL-PART 8 NAME = c\n",
          "Error in InputOlvex::set_Part:\n.*Compulsory variable 'NAME' has been defined 2 times"},

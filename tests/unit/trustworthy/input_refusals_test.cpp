@@ -1,5 +1,6 @@
 // Whole runs on the examples with one edit each: a block given twice, a
-// support line without DOFs, a count below its least value and a value word
+// support line without DOFs, a load on a node without element, a domain of a
+// missing element block, a count below its least value and a value word
 // outside its set are refused with a message that names the block, the value
 // and the line; rotations in a node record read back; a part may be 0; text
 // no block accepts is echoed short and escaped.
@@ -113,7 +114,7 @@ TEST(RepeatedBlockId, EveryKindThatUsedToLetTheLaterBlockWinIsRefused) {
 // ----------------------------------------------------------------------------
 // Input that used to leave a silent empty or partial model.
 
-TEST(SilentModelFault, IsRefusedNamingTheBlockValueAndLine) {
+TEST(SilentModelFault, IsRefusedNamingTheNodeBlockValueAndLine) {
     const std::string truss = example("truss/truss.dat");
     const std::string snap = example("snap-through/snap-through.dat");
     const std::string strip = example("optimization/strip.dat");
@@ -121,10 +122,23 @@ TEST(SilentModelFault, IsRefusedNamingTheBlockValueAndLine) {
 
     // A support line cut after its node ID left node 3 free.
     const std::string no_dofs = replaced(truss, "  NODE 3 DISP_Z\n", "  NODE 3\n");
+    // A node of no element: the load on it was dropped, all results zero.
+    std::string free_node = replaced(truss, "  NODE 3 X 1000.0 Y 1000.0 Z 0.0\n",
+                                     "  NODE 3 X 1000.0 Y 1000.0 Z 0.0\n  NODE 4 X 3000.0 Y 0.0 Z 0.0\n");
+    free_node = replaced(free_node, "  NODE 3 D1 = 0.0", "  NODE 4 D1 = 0.0");
+    // A domain of a missing element block solved an empty model.
+    const std::string missing_block = replaced(truss, "ELEMENTS = EL-TOP 1", "ELEMENTS = EL-TOP 99");
+
     const std::vector<RefusalCase> cases = {
         {"support line without DOF", no_dofs, "Error in InputOlvex::set_BcDirichletSpcZero:",
          "BC-DIRICHLET 1: the line \"NODE 3\" names no DOF (model.dat line " +
              std::to_string(line_Of(no_dofs, "  NODE 3\n")) + ")! Exit!"},
+        {"load on a node of no element", free_node, "Error in InputOlvex::set_NodeLoad:",
+         "LD-NODE 1: node 4 belongs to no element, so a load on it acts on nothing (model.dat line " +
+             std::to_string(line_Of(free_node, "LD-NODE 1")) + ")!"},
+        {"domain of a missing element block", missing_block, "Error in InputOlvex::set_Domain:",
+         "EL-DOMAIN 1 names EL-TOP block 99, which holds no elements (model.dat line " +
+             std::to_string(line_Of(missing_block, "EL-DOMAIN 1")) + ")!"},
         {"NUM_STEP at the int minimum", replaced(snap, "NUM_STEP = 60", "NUM_STEP = -2147483648"),
          "Error in InputOlvex::set_analysis_sta_geo_nonlin:",
          "PC-ANALYSIS 1: NUM_STEP = -2147483648 is not valid, it must be at least 1!"},
