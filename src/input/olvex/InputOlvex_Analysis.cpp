@@ -59,7 +59,6 @@
 using namespace olvex_grammar;
 using model_input::compulsory;
 using model_input::count_Message;
-using model_input::report;
 
 namespace {
 
@@ -89,7 +88,7 @@ template <class T>
 T* look_Up(const std::map<int, T*>& map, int id, const char* heading, const char* what) {
     auto it = map.find(id);
     if (it == map.end() || !it->second)
-        report(heading, std::string(what) + " with ID " + std::to_string(id) + " does not exist! Exit!");
+        OLVEX_FAIL_LINES(heading, std::string(what) + " with ID " + std::to_string(id) + " does not exist! Exit!");
     return it->second;
 }
 
@@ -97,7 +96,7 @@ T* look_Up(const std::map<int, T*>& map, int id, const char* heading, const char
 // kind, ends the run.
 void store_Analysis(AnalysisBasis* analysis, int id, const char* heading) {
     if (InputOlvex::Analysis_Map.count(id))
-        report(heading, "Analysis with ID " + std::to_string(id) + " defined multiple times! Exit!");
+        OLVEX_FAIL_LINES(heading, "Analysis with ID " + std::to_string(id) + " defined multiple times! Exit!");
     InputOlvex::Analysis_Map[id] = analysis;
 }
 
@@ -224,7 +223,7 @@ void InputOlvex::set_analysis_eigenvalue::operator()(const char*, const char*) c
     // Given more than once, the optional "MASS_LUMPED" is refused with the
     // message of the compulsory variables.
     if (ints.count("MASS_LUMPED") > 1)
-        report(heading, count_Message("Compulsory", "MASS_LUMPED", ints.count("MASS_LUMPED")));
+        OLVEX_FAIL_LINES(heading, count_Message("Compulsory", "MASS_LUMPED", ints.count("MASS_LUMPED")));
     const bool lumped = ints.count("MASS_LUMPED") == 1 && ints.value("MASS_LUMPED") > 0;
 
     SolverEigenBasis* eigen_solver = get_Registry()->get_SolverEigen_Of_Id(eigen_solver_id, true);
@@ -236,7 +235,7 @@ void InputOlvex::set_analysis_eigenvalue::operator()(const char*, const char*) c
         SolverLinBasis* linear_solver = get_Registry()->get_SolverLin_Of_Id(ints.value("LINEAR_SOLVER"), true);
         analysis = new AnalysisLinearBuckling(id, output, domain, compcase, eigen_solver, linear_solver, num_root);
     } else {
-        report(heading, "Analysis type " + type + " not valid! Exit!");
+        OLVEX_FAIL_LINES(heading, "Analysis type " + type + " not valid! Exit!");
     }
     store_Analysis(analysis, id, heading);
     reset_Kind(int_table, double_table, string_table, int_vector_table);
@@ -261,20 +260,20 @@ void InputOlvex::set_reduced_model_analysis::operator()(const char*, const char*
         auto it = Analysis_Map.find(analysis_id);
         auto* dynamic = it == Analysis_Map.end() ? nullptr : dynamic_cast<AnalysisDynamicBasis*>(it->second);
         if (!dynamic) {
-            rError("%s", heading);
-            rError("The analysis instance No.%d is not of correct type ", analysis_id);
-            rError("please check the input file. Exit!");
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES(heading,
+                             olvex_log::format("The analysis instance No.%d is not of correct type ", analysis_id),
+                             "please check the input file. Exit!");
         }
         if (!dynamic_cast<AnalysisDynamicNewmark_Lin*>(dynamic))
-            report(heading, "PC-ANALYSIS " + std::to_string(id) + " (REDUCED_MODEL_DYN) names PC-ANALYSIS " +
-                                std::to_string(analysis_id) + ", whose ALGORITHM is " + algorithm_Name(dynamic) +
-                                "; only NEWMARK_LIN analyses can be reduced. Exit!");
+            OLVEX_FAIL_LINES(heading, "PC-ANALYSIS " + std::to_string(id) + " (REDUCED_MODEL_DYN) names PC-ANALYSIS " +
+                                          std::to_string(analysis_id) + ", whose ALGORITHM is " +
+                                          algorithm_Name(dynamic) +
+                                          "; only NEWMARK_LIN analyses can be reduced. Exit!");
         analysis = new AnalysisReducedModelDyn(id, output, scheme, dynamic);
     } else if (type == "REDUCED_MODEL_STAT") {
-        report(heading, "The analysis." + type + " is not defined yet ");
+        OLVEX_FAIL_LINES(heading, "The analysis." + type + " is not defined yet ");
     } else {
-        report(heading, "Analysis type " + type + " not valid! Exit!");
+        OLVEX_FAIL_LINES(heading, "Analysis type " + type + " not valid! Exit!");
     }
     store_Analysis(analysis, id, heading);
     reset_Kind(int_table, double_table, string_table, int_vector_table);

@@ -38,7 +38,6 @@
 using model_input::compulsory;
 using model_input::count_Message;
 using model_input::optional;
-using model_input::report;
 
 namespace olvex_grammar {
 
@@ -82,7 +81,7 @@ template <class T>
 T* look_Up(const std::map<int, T*>& map, int id, const char* heading, const char* what) {
     auto it = map.find(id);
     if (it == map.end() || !it->second)
-        report(heading, std::string(what) + " with ID " + std::to_string(id) + " does not exist! Exit!");
+        OLVEX_FAIL_LINES(heading, std::string(what) + " with ID " + std::to_string(id) + " does not exist! Exit!");
     return it->second;
 }
 
@@ -113,9 +112,9 @@ void InputOlvex::set_analysis_dynamic::operator()(const char*, const char*) cons
         parameters[3] = compulsory(heading, doubles, "ALPHA_F");
     }
     if (!newmark && !gen_alpha && !central)
-        report(heading,
-               "Unknown algorithm type, valid types are CENTRALDIFFERENCES_LIN, NEWMARK_LIN, "
-               "GENALPHA_LIN,CENTRALDIFFERENCES_NLN, NEWMARK_NLN, GENALPHA_NLN.");
+        OLVEX_FAIL_LINES(heading,
+                         "Unknown algorithm type, valid types are CENTRALDIFFERENCES_LIN, NEWMARK_LIN, "
+                         "GENALPHA_LIN,CENTRALDIFFERENCES_NLN, NEWMARK_NLN, GENALPHA_NLN.");
 
     OutputBasis* output = look_Up(Output_Map, compulsory(heading, ints, "OUTPUT"), heading, "Output block");
     CompCase* comp_case = look_Up(CompCase_Map, compulsory(heading, ints, "COMPCASE"), heading, "Comp case");
@@ -131,7 +130,7 @@ void InputOlvex::set_analysis_dynamic::operator()(const char*, const char*) cons
         // The integrators refuse an iteration limit below 1 themselves.
         std::vector<std::string> faults;
         model_input::check_Solution_Controls(faults, ints, nullptr, doubles, "EQUILIBRIUM_ACCURACY");
-        if (!faults.empty()) model_input::report_All(heading, faults);
+        if (!faults.empty()) OLVEX_FAIL_LINES(model_input::fault_Lines(heading, faults));
     }
 
     const bool restart_run = optional(heading, ints, "RESTARTRUN", 0) == 1;
@@ -140,18 +139,18 @@ void InputOlvex::set_analysis_dynamic::operator()(const char*, const char*) cons
     int restart_instances = 5;
     if (restart_output) {
         if (ints.count("RESTARTFREQUENCY") != 1)
-            report(heading, "Restartoutput requested, but no restartfrequency spcified");
+            OLVEX_FAIL_LINES(heading, "Restartoutput requested, but no restartfrequency spcified");
         restart_frequency = ints.value("RESTARTFREQUENCY");
         // Restart vectors are written every n-th step: n must be positive.
         if (restart_frequency < 1)
-            report(heading, "RESTARTFREQUENCY = " + std::to_string(restart_frequency) +
-                                ": restart vectors are written every n-th step, n must be at least 1. Exit!");
+            OLVEX_FAIL_LINES(heading, "RESTARTFREQUENCY = " + std::to_string(restart_frequency) +
+                                          ": restart vectors are written every n-th step, n must be at least 1. Exit!");
         restart_instances = optional(heading, ints, "RESTARTINFOINSTANCES", 5);
     }
     std::string prefix;
     if (restart_run || restart_output) {
         if (strings.count("RESTARTFILEPREFIX") != 1)
-            report(heading, "Restartoutput or restartRun requested, but no restartfileprefix specified");
+            OLVEX_FAIL_LINES(heading, "Restartoutput or restartRun requested, but no restartfileprefix specified");
         prefix = strings.value("RESTARTFILEPREFIX");
     }
 
@@ -160,17 +159,17 @@ void InputOlvex::set_analysis_dynamic::operator()(const char*, const char*) cons
     double A1 = 0.0, A2 = 0.0;
     if (damping) {
         if (doubles.count("A1") != 1)
-            report(heading, "Rayleigh damping turned on, but variable 'A1' has been defined " +
-                                std::to_string(doubles.count("A1")) + " times");
+            OLVEX_FAIL_LINES(heading, "Rayleigh damping turned on, but variable 'A1' has been defined " +
+                                          std::to_string(doubles.count("A1")) + " times");
         if (doubles.count("A2") != 1)
-            report(heading, "Rayleigh damping turned on, but variable 'A2' has been defined " +
-                                std::to_string(doubles.count("A2")) + " times");
+            OLVEX_FAIL_LINES(heading, "Rayleigh damping turned on, but variable 'A2' has been defined " +
+                                          std::to_string(doubles.count("A2")) + " times");
         A1 = doubles.value("A1");
         A2 = doubles.value("A2");
     }
 
     if (Analysis_Map.count(id))
-        report(heading, "Analysis with ID " + std::to_string(id) + " defined multiple times! Exit!");
+        OLVEX_FAIL_LINES(heading, "Analysis with ID " + std::to_string(id) + " defined multiple times! Exit!");
 
     SolverLinBasis* solver = get_Registry()->get_SolverLin_Of_Id(solver_id, true);
 

@@ -201,7 +201,7 @@ void InputOlvex::set_analysis_sta_geo_nonlin::operator()(const char*, const char
     else if (modes_given && !eigen_solver)
         messages.push_back("'EIGEN_SOLVER' must be defined to calculate imperfection modes!");
 
-    if (!messages.empty()) model_input::report_All(heading, messages);
+    if (!messages.empty()) OLVEX_FAIL_LINES(model_input::fault_Lines(heading, messages));
 
     Contact* contact = ints.count("CONTACT") == 1 ? registry->get_Contact_Of_Id(ints.value("CONTACT"), true) : nullptr;
     SolverLinBasis* solver = registry->get_SolverLin_Of_Id(ints.value("SOLVER_ID"), true);
@@ -215,9 +215,8 @@ void InputOlvex::set_analysis_sta_geo_nonlin::operator()(const char*, const char
         size_given ? doubles.value("IMPERFECTION_SIZE") : 0.0, contact);
 
     if (Analysis_Map.count(id)) {
-        rError("Error in InputOlvex::set_analysis_sta_geo_non_lin:");
-        rError("Analysis with ID %i defined multiple times! Exit!", id);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in InputOlvex::set_analysis_sta_geo_non_lin:",
+                         olvex_log::format("Analysis with ID %i defined multiple times! Exit!", id));
     }
     Analysis_Map[id] = analysis;
 

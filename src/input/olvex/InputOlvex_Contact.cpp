@@ -52,14 +52,6 @@ std::string count_Fault(const char* keyword, int count, const char* missing_text
     return "";
 }
 
-// Logs the heading, the block line, every fault and "Exit!", then ends the run.
-[[noreturn]] void report_Block(const char* heading, const char* block, int id, const std::vector<std::string>& faults) {
-    std::vector<std::string> lines;
-    lines.push_back(std::string("Error in block: ") + block + " " + std::to_string(id));
-    lines.insert(lines.end(), faults.begin(), faults.end());
-    model_input::report_All(heading, lines);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- EL-IF
@@ -130,9 +122,8 @@ void InputOlvex::set_node_surface::operator()(const char*, const char*) const {
 
 void InputOlvex::set_element_surface::operator()(const char*, const char*) const {
     if (element_ids->size() != face_ids->size()) {
-        rError("InputOlvex::set_element_surface: Number of elements and number of ");
-        rError("%s", "Surface identifiers do %not match.");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("InputOlvex::set_element_surface: Number of elements and number of ",
+                         "Surface identifiers do %not match.");
     }
     GlobalObjectManager* registry = InputBasis::get_Registry();
     std::vector<ElementBasis*> elements;
@@ -216,7 +207,8 @@ void InputOlvex::set_contactInteraction::operator()(const char*, const char*) co
         faults.push_back(text);
     }
     if (!faults.empty())
-        report_Block("Error in InputOlvex::set_contactInteraction:", "SURFACE-INTERACTION", id, faults);
+        OLVEX_FAIL_LINES(model_input::fault_Lines("Error in InputOlvex::set_contactInteraction:",
+                                                  model_input::block_Line("SURFACE-INTERACTION", id), faults));
 
     InputBasis::get_Registry()->add_ContactInteraction(
         new ContactInteraction(id, string_table->value("PHYSICAL-NORMAL-BEHAVIOR"),
@@ -251,7 +243,9 @@ void InputOlvex::set_contactPairing::operator()(const char*, const char*) const 
         fault = count_Fault(keyword, string_table->count(keyword));
         if (!fault.empty()) faults.push_back(fault);
     }
-    if (!faults.empty()) report_Block("Error in InputOlvex::set_contactPairing:", "CONTACT-PAIR", id, faults);
+    if (!faults.empty())
+        OLVEX_FAIL_LINES(model_input::fault_Lines(
+            "Error in InputOlvex::set_contactPairing:", model_input::block_Line("CONTACT-PAIR", id), faults));
 
     registry->add_ContactPairing(new ContactPairing(id, surfaces[0], surfaces[1], interaction,
                                                     string_table->value("CONTACT-TRACKING"),
@@ -264,7 +258,9 @@ void InputOlvex::set_contactPairing::operator()(const char*, const char*) const 
 void InputOlvex::set_contact::operator()(const char*, const char*) const {
     const int id = int_table->value("ID");
     const std::string fault = count_Fault("CONTACT-PAIRS", int_vector_table->count("CONTACT-PAIRS"));
-    if (!fault.empty()) report_Block("Error in InputOlvex::set_contact:", "CONTACT", id, {fault});
+    if (!fault.empty())
+        OLVEX_FAIL_LINES(model_input::fault_Lines(
+            "Error in InputOlvex::set_contact:", model_input::block_Line("CONTACT", id), {fault}));
 
     GlobalObjectManager* registry = InputBasis::get_Registry();
     std::vector<ContactPairing*> pairings;

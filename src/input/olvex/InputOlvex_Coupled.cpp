@@ -32,7 +32,6 @@
 
 using namespace olvex_grammar;
 using model_input::compulsory;
-using model_input::report;
 
 // ---------------------------------------------------------------- EL-IF
 
@@ -56,28 +55,31 @@ void InputOlvex::set_CoupledPartition::operator()(const char*, const char*) cons
     elements.reserve(ids.size());
     for (int id : ids) elements.push_back(registry->get_Element_Of_Id(id, true));
 
-    auto refuse = [&](std::initializer_list<const char*> lines) {
-        rError("Error in InputOlvex::set_CoupledPartition:");
-        rError("error by reading Interface with ID %i & NIP %i", header[0], header[1]);
-        for (const char* line : lines) rError("%s", line);
-        olvex_Fatal_Exit();
+    // The lines of a refused partition: the heading, the interface, the reasons.
+    auto fault_Lines = [&](std::initializer_list<const char*> reasons) {
+        olvex_log::Lines lines{
+            "Error in InputOlvex::set_CoupledPartition:",
+            olvex_log::format("error by reading Interface with ID %i & NIP %i", header[0], header[1])};
+        lines.insert(lines.end(), reasons.begin(), reasons.end());
+        return lines;
     };
     std::vector<Node*> border_nodes;
     const int kind = *export_type;
     if (kind == 1 || kind == 2) {
         // An empty list is refused like a non-zero first entry.
         if (border->empty() || border->front() != 0)
-            refuse({"bad entries in the BORDER-Vector! Please check the Inputfile!!!",
-                    "for this export type the argument of BORDER has to be 0!!!"});
+            OLVEX_FAIL_LINES(fault_Lines({"bad entries in the BORDER-Vector! Please check the Inputfile!!!",
+                                          "for this export type the argument of BORDER has to be 0!!!"}));
     } else if (kind == 3) {
-        if (border->empty() || border->front() == 0) refuse({"No entries in the BORDER-Vector! Please check the Inputfile!!!"});
+        if (border->empty() || border->front() == 0)
+            OLVEX_FAIL_LINES(fault_Lines({"No entries in the BORDER-Vector! Please check the Inputfile!!!"}));
         for (int id : *border) border_nodes.push_back(registry->get_Node_Of_Id(id, true));
     } else {
-        refuse({});
+        OLVEX_FAIL_LINES(fault_Lines({}));
     }
 
     auto it = Interface_Map.find(header[0]);
-    if (it == Interface_Map.end() || !it->second) refuse({});
+    if (it == Interface_Map.end() || !it->second) OLVEX_FAIL_LINES(fault_Lines({}));
     it->second->create_Partition(elements, header, *mesh_tags, border_nodes);
 }
 
@@ -112,7 +114,7 @@ void InputOlvex::set_analysis_fsi::operator()(const char*, const char*) const {
     auto look_Up = [heading](const auto& map, int key, const char* what) {
         auto it = map.find(key);
         if (it == map.end() || !it->second)
-            report(heading, std::string(what) + " with ID " + std::to_string(key) + " does not exist! Exit!");
+            OLVEX_FAIL_LINES(heading, std::string(what) + " with ID " + std::to_string(key) + " does not exist! Exit!");
         return it->second;
     };
     AnalysisBasis* analysis = look_Up(Analysis_Map, compulsory(heading, ints, "ANALYSIS"), "Subanalysis");
@@ -121,7 +123,8 @@ void InputOlvex::set_analysis_fsi::operator()(const char*, const char*) const {
     const std::string method = compulsory(heading, *string_table, "METHOD");
 
     AnalysisCoupledProblems* coupled = new AnalysisCoupledProblems(id, output, analysis, interface, method);
-    if (Analysis_Map.count(id)) report(heading, "Analysis with ID " + std::to_string(id) + " defined multiple times! Exit!");
+    if (Analysis_Map.count(id))
+        OLVEX_FAIL_LINES(heading, "Analysis with ID " + std::to_string(id) + " defined multiple times! Exit!");
     Analysis_Map[id] = coupled;
     reset_Tables(ints, *double_table, *string_table);
     reset_Int_Vector_Table(*int_vector_table);

@@ -109,13 +109,11 @@ void InputOlvex::set_analysis_cutting_pattern::operator()(const char*, const cha
     if (flattening_area < 0)
         messages.push_back("No values smaller than 0 allowed for variable 'FLATTENING_AREA'! Exit!");
 
-    if (!messages.empty()) model_input::report_All(heading, messages);
+    if (!messages.empty()) OLVEX_FAIL_LINES(model_input::fault_Lines(heading, messages));
 
     SolverLinBasis* solver = registry->get_SolverLin_Of_Id(ints.value("SOLVER"), true);
     if (Analysis_Map.count(id)) {
-        rError("%s", heading);
-        rError("Analysis with ID %i defined multiple times! Exit!", id);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(heading, olvex_log::format("Analysis with ID %i defined multiple times! Exit!", id));
     }
     Analysis_Map[id] = new AnalysisCuttingPattern(id, ints.value("MAX_ITER_EQUILIBRIUM"),
                                                   doubles.value("EQUILIBRIUM_ACCURACY"), comp_case, domain, output,

@@ -52,11 +52,7 @@ struct assign_truncated {
     }
 };
 
-[[noreturn]] void element_Error(const std::string& text) {
-    rError("Error in InputOlvex::set_Design_Element");
-    rError("%s", text.c_str());
-    olvex_Fatal_Exit();
-}
+const char* const kElementHeading = "Error in InputOlvex::set_Design_Element";
 
 }  // namespace
 
@@ -168,14 +164,14 @@ void InputOlvex::set_Design_Element::operator()(const char*, const char*) const 
 
     Nurbs2D* patch = nullptr;
     if (*topology_id == kNone) {
-        if (node_ids->size() != 4) element_Error("Designelement must have 4 DE-NODES!");
+        if (node_ids->size() != 4) OLVEX_FAIL_LINES(kElementHeading, "Designelement must have 4 DE-NODES!");
         // The first two nodes span u at v = 0, the last two at v = 1.
         Nurbs2D::CtrlNet net(2, std::vector<CtrlPt*>(2, nullptr));
         for (int k = 0; k < 4; ++k) {
             const int node = (*node_ids)[static_cast<std::size_t>(k)];
             auto coords = DesignNode_Map.find(node);
             if (coords == DesignNode_Map.end() || coords->second.size() < 3)
-                element_Error("DE-NODE " + std::to_string(node) + " in DE-COOR is not defined");
+                OLVEX_FAIL_LINES(kElementHeading, "DE-NODE " + std::to_string(node) + " in DE-COOR is not defined");
             const std::vector<double>& c = coords->second;
             net[static_cast<std::size_t>(k % 2)][static_cast<std::size_t>(k / 2)] =
                 new CtrlPt(k + 1, c[0], c[1], c[2], 1.0);

@@ -45,16 +45,11 @@ const bool kTrue = true;
 const bool kFalse = false;
 const int kDofCodes[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
 
-[[noreturn]] void action_Error(const char* action, const std::string& text) {
-    rError("Error in InputOlvex::%s", action);
-    rError("%s", text.c_str());
-    olvex_Fatal_Exit();
-}
-
 DesignElement2D* design_Element(int id, const char* action, const char* block) {
     auto found = InputOlvex::DesignElement_Map.find(id);
     if (found == InputOlvex::DesignElement_Map.end() || !found->second)
-        action_Error(action, "DE-EL " + std::to_string(id) + " in " + block + " is not defined");
+        OLVEX_FAIL_LINES(std::string("Error in InputOlvex::") + action,
+                         "DE-EL " + std::to_string(id) + " in " + block + " is not defined");
     return found->second;
 }
 

@@ -165,7 +165,7 @@ void InputOlvex::set_analysis_formfinding::operator()(const char*, const char*) 
             messages.push_back("In case of stress adaption compulsory variable 'MUE_RELAX' does not exist!");
     }
 
-    if (!messages.empty()) model_input::report_All(heading, messages);
+    if (!messages.empty()) OLVEX_FAIL_LINES(model_input::fault_Lines(heading, messages));
 
     SolverLinBasis* solver = registry->get_SolverLin_Of_Id(ints.value("SOLVER"), true);
     AnalysisFormfinding* analysis = new AnalysisFormfinding(
@@ -174,8 +174,8 @@ void InputOlvex::set_analysis_formfinding::operator()(const char*, const char*) 
         adaption_properties, lambda_max, mue_relax);
 
     if (Analysis_Map.count(id)) {
-        rError("Error in InputOlvex::set_analysis_formfinding:Analysis with ID %i defined multiple times! Exit!", id);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::format(
+            "Error in InputOlvex::set_analysis_formfinding:Analysis with ID %i defined multiple times! Exit!", id));
     }
     Analysis_Map[id] = analysis;
 

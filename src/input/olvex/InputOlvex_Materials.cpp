@@ -39,7 +39,6 @@
 using namespace olvex_grammar;
 using model_input::compulsory;
 using model_input::optional;
-using model_input::report;
 
 namespace {
 
@@ -51,15 +50,15 @@ namespace {
 void check_Modulus(const char* heading, int id, const char* key, double value) {
     const std::string fault =
         model_input::magnitude_Fault(std::string("Material ") + std::to_string(id) + ": " + key, value, true);
-    if (!fault.empty()) report(heading, fault + " Exit!");
+    if (!fault.empty()) OLVEX_FAIL_LINES(heading, fault + " Exit!");
 }
 
 void check_Poisson_Ratio(const char* heading, int id, double nue) {
     if (!(nue > -1.0 && nue < 1.0)) {
         char value[32];
         std::snprintf(value, sizeof value, "%.10g", nue);
-        report(heading, "Material " + std::to_string(id) + ": NUE = " + value +
-                            " is outside -1 < NUE < 1, where the elastic matrix is positive definite! Exit!");
+        OLVEX_FAIL_LINES(heading, "Material " + std::to_string(id) + ": NUE = " + value +
+                                      " is outside -1 < NUE < 1, where the elastic matrix is positive definite! Exit!");
     }
 }
 
@@ -177,7 +176,7 @@ void InputOlvex::set_Material_Lin_isotrop::operator()(const char*, const char*) 
     const double dens = compulsory(heading, *double_table, "DENS");
     const double alphat = optional(heading, *double_table, "ALPHAT", 0.0);
     const double xsi = optional(heading, *double_table, "XSI", 1.0);
-    if (xsi < 2.220446049250313e-16) report(heading, "Parameter 'XSI' equals zero not valid!");
+    if (xsi < 2.220446049250313e-16) OLVEX_FAIL_LINES(heading, "Parameter 'XSI' equals zero not valid!");
 
     MatLinElastIsotropic* material = new MatLinElastIsotropic(id, emod, nue, dens, alphat, xsi);
     InputBasis::get_Registry()->add_Material(material, true);
@@ -251,16 +250,17 @@ void InputOlvex::set_Material_Multi_Lin_isotrop::operator()(const char*, const c
     // The initial modulus needs two points of different strain; a POINT line
     // that broke off after its stress leaves the lists out of step.
     if (stresses->size() != strains->size())
-        report(heading, "Material " + std::to_string(id) + ": a POINT line is incomplete (" +
-                            std::to_string(stresses->size()) + " stresses, " + std::to_string(strains->size()) +
-                            " strains)! Exit!");
+        OLVEX_FAIL_LINES(heading, "Material " + std::to_string(id) + ": a POINT line is incomplete (" +
+                                      std::to_string(stresses->size()) + " stresses, " +
+                                      std::to_string(strains->size()) + " strains)! Exit!");
     if (stresses->size() < 2)
-        report(heading, "Material " + std::to_string(id) + ": the stress-strain curve needs at least two POINT lines (" +
-                            std::to_string(stresses->size()) + " given)! Exit!");
+        OLVEX_FAIL_LINES(heading, "Material " + std::to_string(id) +
+                                      ": the stress-strain curve needs at least two POINT lines (" +
+                                      std::to_string(stresses->size()) + " given)! Exit!");
     if ((*strains)[1] == (*strains)[0])
-        report(heading, "Material " + std::to_string(id) +
-                            ": the first two curve points have the same strain; the initial modulus is not "
-                            "defined! Exit!");
+        OLVEX_FAIL_LINES(heading, "Material " + std::to_string(id) +
+                                      ": the first two curve points have the same strain; the initial modulus is not "
+                                      "defined! Exit!");
     const double e0 = ((*stresses)[1] - (*stresses)[0]) / ((*strains)[1] - (*strains)[0]);
     const double alphat = optional(heading, *double_table, "ALPHAT", 0.0);
     const double xsi = optional(heading, *double_table, "XSI", 1.0);
@@ -300,17 +300,11 @@ void InputOlvex::set_Material_RS_Nurbs::operator()(const char*, const char*) con
                           "' does not exist!");
         return nullptr;
     };
-    auto refuse_Missing = [&missing]() {
-        if (missing.empty()) return;
-        rError("Error in InputOlvex::set_Material_RS_Nurbs:");
-        for (const std::string& line : missing) rError("%s", line.c_str());
-        rError("Exit!");
-        olvex_Fatal_Exit();
-    };
+    const char* missing_heading = "Error in InputOlvex::set_Material_RS_Nurbs:";
 
     if (*kind == 0) {
         Nurbs1D* curve = curve_Of("S-E-Rel");
-        refuse_Missing();
+        if (!missing.empty()) OLVEX_FAIL_LINES(model_input::fault_Lines(missing_heading, missing));
         Material_Map[id] = new MatNonLinElastNurbs1D(id, dens, itmax, iteps, nguess, curve);
         rDebug("NURBS 1D: MatNonLinElastNurbs1D has been created");
         curve->write_Matlab_Script("MatNonLinElastNurbs1D_S_E_Rel", disc, NurbsVector(0));
@@ -318,7 +312,7 @@ void InputOlvex::set_Material_RS_Nurbs::operator()(const char*, const char*) con
         Nurbs2D* s11 = surface_Of("S11-E11-E22-Rel");
         Nurbs2D* s22 = surface_Of("S22-E11-E22-Rel");
         Nurbs1D* s12 = curve_Of("S12-E12-Rel");
-        refuse_Missing();
+        if (!missing.empty()) OLVEX_FAIL_LINES(model_input::fault_Lines(missing_heading, missing));
         Material_Map[id] = new MatNonLinElastNurbs2D(id, dens, itmax, iteps, nguess, s11, s22, s12);
         rDebug("NURBS 2D: MatNonLinElastNurbs2D has been created");
         const NurbsMatrix no_points(0, 2);

@@ -72,8 +72,7 @@ void InputOlvex::set_circ_linkfunc::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_circ_linkfunc:";
     auto stop = [&](const std::string& line, bool with_heading) {
         if (with_heading) rError("%s", heading);
-        rError("%s", line.c_str());
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(line);
     };
     auto compulsory = [&](int count, const char* keyword) {
         if (count != 1)
@@ -109,10 +108,9 @@ void InputOlvex::set_circ_linkfunc::operator()(const char*, const char*) const {
                                                    boundary_radius, direction_weighting, block_interaction);
     if (OptLinkFunc_Map.count(id)) {
         delete function;
-        rError("InputOlvex::set_circ_linkfunc, check input data for ");
-        rError("OPT-LINKFUNC %i! Linking rule with the same ID already exists!", id);
-        rError("Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("InputOlvex::set_circ_linkfunc, check input data for ",
+                         olvex_log::format("OPT-LINKFUNC %i! Linking rule with the same ID already exists!", id),
+                         "Exit!");
     }
     OptLinkFunc_Map[id] = function;
     reset_Tables(ints, doubles, strings);
@@ -162,13 +160,10 @@ void InputOlvex::set_line_search::operator()(const char*, const char*) const {
     once(doubles.count("ARMIJO_PARAMETER"), "ARMIJO_PARAMETER");
     once(ints.count("MIN_NMB_FEASIBLE_STEPS"), "MIN_NMB_FEASIBLE_STEPS");
     const int id = id_valid ? ints.value("ID") : 0;
-    if (!messages.empty()) {
-        rError("Error in InputOlvex::set_line_search:");
-        rError("Error while parsing OPT-LINE_SEARCH %i", id);
-        for (const std::string& m : messages) rError("%s", m.c_str());
-        rError("Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (!messages.empty())
+        OLVEX_FAIL_LINES(model_input::fault_Lines(
+            "Error in InputOlvex::set_line_search:", olvex_log::format("Error while parsing OPT-LINE_SEARCH %i", id),
+            messages));
     const std::string type = strings.value("TYPE");
     const double max_step = doubles.value("MAX_STEP_LENGTH");
     const bool min_given = doubles.count("MIN_STEP_LENGTH") == 1;
@@ -178,8 +173,7 @@ void InputOlvex::set_line_search::operator()(const char*, const char*) const {
                              std::to_string(id);
     auto require = [&](bool given, const char* reason) {
         if (given) return;
-        rError("%s", (head + reason + "Exit! \n").c_str());
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES((head + reason + "Exit! \n").c_str());
     };
     const char* kNeedsMin = "\nAdaptive 3 Point Line Search requires definition of 'MIN_STEP_LENGTH'! \n";
     const char* kNeedsArmijo = "\nArmijo's method requires definition of 'ARMIJO_PARAMETER'! \n";
@@ -265,13 +259,10 @@ void InputOlvex::set_opt_convergence::operator()(const char*, const char*) const
         messages.push_back("Parameter 'CHECK_CONVERGENCE' defined multiple times!");
     }
     const int id = id_valid ? ints.value("ID") : 0;
-    if (!messages.empty()) {
-        rError("Error in InputOlvex::set_opt_convergence:");
-        rError("Error while parsing OPT-CONVERGENCE %i", id);
-        for (const std::string& m : messages) rError("%s", m.c_str());
-        rError("Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (!messages.empty())
+        OLVEX_FAIL_LINES(model_input::fault_Lines("Error in InputOlvex::set_opt_convergence:",
+                                                  olvex_log::format("Error while parsing OPT-CONVERGENCE %i", id),
+                                                  messages));
     auto* record =
         new Opt::OptProblemConvergence(id, ints.value("MAX_STEP"), 0.0, 0.0, objective_tol, steps, check);
     get_Registry()->add_OptConvergence(record, true);
@@ -483,21 +474,16 @@ void InputOlvex::set_opt_control::operator()(const char* first, const char*) con
     else if (strings.count("FILTERING_CONCEPT_BOUND_FILTERING") >= 2)
         twice("FILTERING_CONCEPT_BOUND_FILTERING");
 
-    if (!messages.empty()) {
-        rError("Error in InputOlvex::set_Output_Control:");
-        rError("Error in block: OPT-CTR %i", id);
-        for (const std::string& m : messages) rError("%s", m.c_str());
-        rError("Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (!messages.empty())
+        OLVEX_FAIL_LINES(model_input::fault_Lines(
+            "Error in InputOlvex::set_Output_Control:", model_input::block_Line("OPT-CTR", id), messages));
 
     if (algorithm == 2 && doubles.count("THETA") != 1) {
-        rError("Compulsory Parameter 'THETA' not defined in OPT-CTR block %i! Exit!", id);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::format("Compulsory Parameter 'THETA' not defined in OPT-CTR block %i! Exit!", id));
     }
     if (algorithm == 3 && doubles.count("PENALTY") != 1) {
-        rError("Compulsory Parameter 'PENALTY' not defined in OPT-CTR block %i! Exit!", id);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            olvex_log::format("Compulsory Parameter 'PENALTY' not defined in OPT-CTR block %i! Exit!", id));
     }
     Opt::OptProblemBasis* problem = nullptr;
     if (algorithm == 0)

@@ -88,8 +88,8 @@ void InputOlvex::set_Chamber::operator()(const char*, const char*) const {
     Part* bottom = bottom_id != 0 ? registry->get_Part_Of_Id(bottom_id, true) : nullptr;
 
     if ((t_initial != 1.0 || t_final != 1.0) && kappa != 1.0)
-        model_input::report(heading,
-                            "Compulsory variable 'KAPPA' must have a value of 1.0 to include temperature effects");
+        OLVEX_FAIL_LINES(heading,
+                         "Compulsory variable 'KAPPA' must have a value of 1.0 to include temperature effects");
 
     Chamber_Map[id] = new Chamber(id, name, top_id, bottom_id, kappa, gas_pressure, t_initial, t_final, top, bottom);
     reset_Tables(ints, doubles, strings);
@@ -279,7 +279,7 @@ void InputOlvex::set_analysis_pneumatic_structures::operator()(const char*, cons
                            " of the " + std::to_string(num_chambers) + " chambers of NUM_CHAMBER are not defined (" +
                            std::to_string(defined) + " EL-CHAMBER blocks in range)!");
 
-    if (!messages.empty()) model_input::report_All(heading, messages);
+    if (!messages.empty()) OLVEX_FAIL_LINES(model_input::fault_Lines(heading, messages));
 
     SolverLinBasis* solver = registry->get_SolverLin_Of_Id(ints.value("SOLVER_ID"), true);
 
@@ -291,9 +291,7 @@ void InputOlvex::set_analysis_pneumatic_structures::operator()(const char*, cons
         chambers);
 
     if (Analysis_Map.count(id)) {
-        rError("%s", heading);
-        rError("Analysis with ID %i defined multiple times! Exit!", id);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(heading, olvex_log::format("Analysis with ID %i defined multiple times! Exit!", id));
     }
     Analysis_Map[id] = analysis;
 

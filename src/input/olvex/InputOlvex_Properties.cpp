@@ -42,7 +42,6 @@ using namespace olvex_grammar;
 using model_input::compulsory;
 using model_input::count_Message;
 using model_input::optional;
-using model_input::report;
 
 namespace {
 
@@ -63,14 +62,13 @@ VRule bare_Keyword(const char* keyword) { return blanks() >> sp::str_p(keyword) 
 VRule header(const VRule& lead, KindTables& t) { return typed_Header(lead, "EL-PROP", t.ints); }
 
 // The lines of a refused thickness or area, under the action's heading.
-[[noreturn]] void refuse_Size(const char* kind, int id, const char* what) {
-    rError("Error in InputOlvex::set_Property%s:", kind);
-    rError("error by reading Property %s with ID %i", kind, id);
-    rError("Property-%s should be greater than 0", what);
-    rError("error in function InputOlvex::set_Property%s!", kind);
-    rError("Execution stopped!");
-    rError(" ");
-    olvex_Fatal_Exit();
+olvex_log::Lines size_Fault_Lines(const char* kind, int id, const char* what) {
+    return {olvex_log::format("Error in InputOlvex::set_Property%s:", kind),
+            olvex_log::format("error by reading Property %s with ID %i", kind, id),
+            olvex_log::format("Property-%s should be greater than 0", what),
+            olvex_log::format("error in function InputOlvex::set_Property%s!", kind),
+            "Execution stopped!",
+            " "};
 }
 
 // Prestresses whose products would overflow (see magnitude_Fault).
@@ -78,7 +76,7 @@ void check_Prestress(const char* heading, int id, std::initializer_list<std::pai
     for (const auto& v : values) {
         const std::string fault = model_input::magnitude_Fault(
             "Property " + std::to_string(id) + ": " + v.first, v.second, false);
-        if (!fault.empty()) report(heading, fault + " Exit!");
+        if (!fault.empty()) OLVEX_FAIL_LINES(heading, fault + " Exit!");
     }
 }
 
@@ -166,13 +164,11 @@ void InputOlvex::set_Property3DSolid1::operator()(const char*, const char*) cons
     if (string_table->count(own) != 1) {
         for (const char* other : {"INT_TYPE_HEXA", "INT_TYPE_TETRA", "INT_TYPE_PENTA"}) {
             if (string_table->count(other) == 1)
-                report(heading, std::string("Variable '") + other + "' does not fit solid element type " + kind +
-                                    " of property " + std::to_string(id) + "! Exit!");
+                OLVEX_FAIL_LINES(heading, std::string("Variable '") + other + "' does not fit solid element type " +
+                                              kind + " of property " + std::to_string(id) + "! Exit!");
         }
-        rError("%s", heading);
-        rError("Number of definitions for compulsory variable 'INT_TYPE'");
-        rError("of solid element with ID %d is invalid", id);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(heading, "Number of definitions for compulsory variable 'INT_TYPE'",
+                         olvex_log::format("of solid element with ID %d is invalid", id));
     }
     const std::string int_type = string_table->value(own);
     const int mat = compulsory(heading, *int_table, "MAT");
@@ -243,7 +239,7 @@ void InputOlvex::set_PropertyMembrane1::operator()(const char*, const char*) con
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 3; ++i)
             fibres(i, c) = double_table->count(fibre_keys[c][i]) == 1 ? double_table->value(fibre_keys[c][i]) : ab(i, c);
-    if (!(thickness > 0.0)) refuse_Size("Membrane1", id, "Thickness");
+    if (!(thickness > 0.0)) OLVEX_FAIL_LINES(size_Fault_Lines("Membrane1", id, "Thickness"));
     check_Prestress(heading, id, {{"SIG11", sig11}, {"SIG22", sig22}, {"SIG12", sig12}});
 
     PropertyMembrane1* p = new PropertyMembrane1(id, thickness, sig11, sig22, sig12, ab, lagrange, pattern, fibres);
@@ -260,7 +256,7 @@ void InputOlvex::set_PropertyTruss1::operator()(const char*, const char*) const 
     const double area = compulsory(heading, *double_table, "AREA");
     const double sig11 = compulsory(heading, *double_table, "SIG11");
     const std::string lagrange = compulsory(heading, *string_table, "LAGRANGE");
-    if (!(area > 0.0)) refuse_Size("Truss1", id, "Area");
+    if (!(area > 0.0)) OLVEX_FAIL_LINES(size_Fault_Lines("Truss1", id, "Area"));
     check_Prestress(heading, id, {{"SIG11", sig11}});
 
     PropertyTruss1* p = new PropertyTruss1(id, area, sig11, lagrange);
@@ -282,7 +278,7 @@ void InputOlvex::set_PropertyShell8::operator()(const char*, const char*) const 
     const std::string force = compulsory(heading, *string_table, "FORCE");
     const bool has_thickness = double_table->count("THICKNESS") == 1;
     const double thickness = optional(heading, *double_table, "THICKNESS", -1.0);
-    if (eas.size() != 5) report(heading, "wrong size of EAS");
+    if (eas.size() != 5) OLVEX_FAIL_LINES(heading, "wrong size of EAS");
     // Each count sizes the element's EAS matrices: it is bounded by the
     // largest count of its group in the element's table of modes.
     const char* const groups[5] = {"membrane", "bending", "thickness", "transverse shear constant",
@@ -290,10 +286,10 @@ void InputOlvex::set_PropertyShell8::operator()(const char*, const char*) const 
     const int largest[5] = {7, 7, 9, 4, 4};
     for (int g = 0; g < 5; ++g)
         if (eas[static_cast<size_t>(g)] < 0 || eas[static_cast<size_t>(g)] > largest[g])
-            report(heading, "Property " + std::to_string(id) + ": EAS count " +
-                                std::to_string(eas[static_cast<size_t>(g)]) + " of the " + groups[g] +
-                                " group is out of range: the shell8 element has 0 to " + std::to_string(largest[g]) +
-                                " " + groups[g] + " parameters! Exit!");
+            OLVEX_FAIL_LINES(heading, "Property " + std::to_string(id) + ": EAS count " +
+                                          std::to_string(eas[static_cast<size_t>(g)]) + " of the " + groups[g] +
+                                          " group is out of range: the shell8 element has 0 to " +
+                                          std::to_string(largest[g]) + " " + groups[g] + " parameters! Exit!");
 
     PropertyShell8* p = new PropertyShell8(id, has_thickness, thickness, int_type, eas, sdc, force, ans);
     InputBasis::get_Registry()->add_PropertyBasis(p, true);
@@ -312,16 +308,19 @@ void InputOlvex::set_PropertyShell_NURBS_KL::operator()(const char*, const char*
         const int count = int_table->count(gauss_keys[i]);
         if (count == 1) {
             gauss[i] = int_table->value(gauss_keys[i]);
-            if (gauss[i] < 1) report(heading, std::string("Optional variable '") + gauss_keys[i] + "' can't be smaller then 1");
+            if (gauss[i] < 1)
+                OLVEX_FAIL_LINES(heading,
+                                 std::string("Optional variable '") + gauss_keys[i] + "' can't be smaller then 1");
         } else if (count != 0) {
-            report(heading, count_Message("Optional", gauss_keys[i], count));
+            OLVEX_FAIL_LINES(heading, count_Message("Optional", gauss_keys[i], count));
         }
     }
     const int mat = compulsory(heading, *int_table, "MAT");
     const std::string int_type = compulsory(heading, *string_table, "INT_TYPE_SHELL_NURBS_KL");
     const bool full_ok = int_type == "FULL" && gauss[0] == -1 && gauss[1] == -1;
     const bool user_ok = int_type == "USER" && gauss[0] >= 1 && gauss[1] >= 1;
-    if (!full_ok && !user_ok) report(heading, "Compulsory variable 'INT_TYPE_SHELL_NURBS_KL' is not correct defined");
+    if (!full_ok && !user_ok)
+        OLVEX_FAIL_LINES(heading, "Compulsory variable 'INT_TYPE_SHELL_NURBS_KL' is not correct defined");
     const bool has_thickness = double_table->count("THICKNESS") == 1;
     const double thickness = optional(heading, *double_table, "THICKNESS", -1.0);
 

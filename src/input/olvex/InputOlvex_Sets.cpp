@@ -45,18 +45,15 @@ auto name_Group(SetTables& t) {
 // given more than once ends the run.
 int set_Id(IntTable& ints, const char* heading, const char* kind) {
     if (ints.count("ID") != 1) {
-        rError("%s", heading);
-        rError("%s ID not valid! Exit!", kind);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(heading, olvex_log::format("%s ID not valid! Exit!", kind));
     }
     return ints.value("ID");
 }
 std::string set_Name(StringTable& strings, const char* heading) {
     const int count = strings.count("NAME");
     if (count > 1) {
-        rError("%s", heading);
-        rError("Optional variable 'NAME' has been defined %d times! Exit!", count);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(heading,
+                         olvex_log::format("Optional variable 'NAME' has been defined %d times! Exit!", count));
     }
     return count == 1 ? strings.value("NAME") : std::string("none");
 }
@@ -64,10 +61,8 @@ std::string set_Name(StringTable& strings, const char* heading) {
 void refuse_Duplicate(const std::map<int, MeshSet*>& sets, int id, const char* caller, const char* kind,
                       const char* what) {
     if (!sets.count(id)) return;
-    rError("%s, check input data for ", caller);
-    rError("%s %i! %s set with the same ID already exists!", kind, id, what);
-    rError("Exit!");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES(olvex_log::format("%s, check input data for ", caller),
+                     olvex_log::format("%s %i! %s set with the same ID already exists!", kind, id, what), "Exit!");
 }
 
 }  // namespace
@@ -157,9 +152,8 @@ void InputOlvex::set_elements2set::operator()(const char*, const char*) const {
     }
 
     if (element_ids->empty() && part_ids->empty()) {
-        rError("InputOlvex::set_elements2set, check input data for ");
-        rError("EL-SET %i! No input data found! Exit!", id);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("InputOlvex::set_elements2set, check input data for ",
+                         olvex_log::format("EL-SET %i! No input data found! Exit!", id));
     }
     refuse_Duplicate(ElementSet_Map, id, "InputOlvex::set_elements2set", "EL-SET", "Element");
     ElementSet_Map[id] = MeshSet::make(id, members, name, false);

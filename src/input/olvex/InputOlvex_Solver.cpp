@@ -111,7 +111,7 @@ SolverSettings read_Settings(const char* heading, IntTable& ints, DoubleTable& d
         s.rel_tolerance = compulsory(heading, doubles, "REL_TOLERANCE");
         std::vector<std::string> faults;
         model_input::check_Solution_Controls(faults, ints, "MAX_NUM_ITER", doubles, "REL_TOLERANCE");
-        if (!faults.empty()) model_input::report_All(heading, faults);
+        if (!faults.empty()) OLVEX_FAIL_LINES(model_input::fault_Lines(heading, faults));
     }
     if (precond) s.precond = optional(heading, strings, "PRECOND", s.precond);
     s.bandwith = optional(heading, strings, "BANDWITH", s.bandwith);
