@@ -39,6 +39,17 @@ using model_input::compulsory;
 using model_input::count_Message;
 using model_input::optional;
 
+// The block actions of this section (named in InputOlvex.h).
+// One PC-ANALYSIS block of the action's kind, from the kind's int,
+// double, string and int-list tables: checks the counts, looks the named
+// blocks up, builds the analysis, keeps it in Analysis_Map under the
+// block ID (a second analysis of that ID ends the run) and resets the
+// tables.
+struct InputOlvex::set_analysis_dynamic {
+    KeywordTables* tables;
+    void operator()(const char* first, const char* last) const;
+};
+
 namespace olvex_grammar {
 
 VRule dynamic_Analysis_Block(DynamicAnalysisTables& t) {
@@ -68,8 +79,7 @@ VRule dynamic_Analysis_Block(DynamicAnalysisTables& t) {
                    prefix_field | reference_Field("OUTPUT", "PC-OUT", t.ints) |
                    reference_Field("COMPCASE", "LD-COM", t.ints) | reference_Field("DOMAIN", "EL-DOMAIN", t.ints);
     VRule header = typed_Header(VRule(blanks()), "PC-ANALYSIS", t.ints) >> sp::str_p("DYNAMIC") >> white_space();
-    VRule block = (header >> +fields)[InputOlvex::set_analysis_dynamic{&t.ints, &t.doubles, &t.strings,
-                                                                      &t.int_lists}];
+    VRule block = (header >> +fields)[InputOlvex::set_analysis_dynamic{&t}];
     return block;
 }
 
@@ -89,9 +99,9 @@ T* look_Up(const std::map<int, T*>& map, int id, const char* heading, const char
 
 void InputOlvex::set_analysis_dynamic::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_analysis_dynamic:";
-    IntTable& ints = *int_table;
-    DoubleTable& doubles = *double_table;
-    StringTable& strings = *string_table;
+    IntTable& ints = tables->ints;
+    DoubleTable& doubles = tables->doubles;
+    StringTable& strings = tables->strings;
 
     const int id = ints.value("ID");
     const int solver_id = compulsory(heading, ints, "SOLVER");
@@ -204,5 +214,5 @@ void InputOlvex::set_analysis_dynamic::operator()(const char*, const char*) cons
                                                    max_iter, accuracy);
     Analysis_Map[id] = analysis;
     reset_Tables(ints, doubles, strings);
-    reset_Int_Vector_Table(*int_vector_table);
+    reset_Int_Vector_Table(tables->int_lists);
 }

@@ -28,6 +28,14 @@
 #include <string>
 #include <vector>
 
+// The block actions of this section (named in InputOlvex.h).
+// Nonlinear statics: the same with
+// the kind's real-list table; faults are collected, then reported.
+struct InputOlvex::set_analysis_sta_geo_nonlin {
+    KeywordTables* tables;  // ints, doubles, strings, int_lists, real_lists
+    void operator()(const char* first, const char* last) const;
+};
+
 namespace olvex_grammar {
 
 VRule sta_Geo_Nonlin_Field(StaGeoNonlinTables& t) {
@@ -70,8 +78,7 @@ VRule sta_Geo_Nonlin_Field(StaGeoNonlinTables& t) {
 VRule sta_Geo_Nonlin_Block(StaGeoNonlinTables& t) {
     VRule fields = sta_Geo_Nonlin_Field(t);
     VRule header = typed_Header(VRule(blanks()), "PC-ANALYSIS", t.ints) >> sp::str_p("STA_GEO_NONLIN") >> white_space();
-    return (header >> +fields)[InputOlvex::set_analysis_sta_geo_nonlin{&t.ints, &t.doubles, &t.strings, &t.int_lists,
-                                                                        &t.real_lists}];
+    return (header >> +fields)[InputOlvex::set_analysis_sta_geo_nonlin{&t}];
 }
 
 }  // namespace olvex_grammar
@@ -88,11 +95,11 @@ int analysis_Dof_Code(const std::string& word) {
 
 void InputOlvex::set_analysis_sta_geo_nonlin::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_analysis_sta_geo_nonlin:";
-    IntTable& ints = *int_table;
-    DoubleTable& doubles = *double_table;
-    StringTable& strings = *string_table;
-    IntVectorTable& int_lists = *int_vector_table;
-    DoubleVectorTable& real_lists = *double_vector_table;
+    IntTable& ints = tables->ints;
+    DoubleTable& doubles = tables->doubles;
+    StringTable& strings = tables->strings;
+    IntVectorTable& int_lists = tables->int_lists;
+    DoubleVectorTable& real_lists = tables->real_lists;
     GlobalObjectManager* registry = get_Registry();
     std::vector<std::string> messages;
 

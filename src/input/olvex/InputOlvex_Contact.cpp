@@ -15,6 +15,15 @@
 //   CONTACT 1
 //     CONTACT-PAIRS = CONTACT-PAIR 1, 2
 //
+//   EL-IF 1
+//     NIP 1 1 0 (1-4) 7
+//     MSHTAG= 11 BORDER= 0
+//
+// A NIP line gives the NIP number, the partition kind (1 surface, 2 shell
+// faces, 3 shell faces closed by a border band), the director flag, the
+// elements (single IDs, then ranges "(first-last)"), the partner's mesh tags
+// and the border nodes (kind 3; a single 0 for kinds 1 and 2).
+//
 // Surfaces, interactions, pairings and contacts are registered in the
 // registry; a nonlinear static analysis names a contact by its ID.
 
@@ -29,6 +38,7 @@
 #include "fem_kernel/elements/mechanicalContact/ContactPairing.h"
 #include "fem_kernel/elements/mechanicalContact/Surface.h"
 #include "fem_kernel/node/Node.h"
+#include "interface/Interface.h"
 #include "output/LogSinks.h"
 
 #include <cstdio>
@@ -36,6 +46,65 @@
 #include <vector>
 
 using namespace olvex_grammar;
+
+// The block actions of this section (named in InputOlvex.h).
+// An EL-IF header and each of its NIP lines:
+// the interface of the block's number (replacing one of the same number)
+// and one coupling partition per NIP line.
+struct InputOlvex::set_Interface {
+    int* interface_id;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_CoupledPartition {
+    int* interface_id;
+    int* nip;
+    int* export_type;
+    int* director_flag;
+    std::vector<int>* element_ids;
+    std::vector<int>* range_ends;
+    std::vector<int>* mesh_tags;
+    std::vector<int>* border;
+    void operator()(const char* first, const char* last) const;
+};
+
+// A node or element SURFACE block: looks up the nodes or elements
+// (fatal when missing) and registers the Surface, named by its kind.
+struct InputOlvex::set_node_surface {
+    int* surface_id;
+    std::string* kind;
+    std::vector<int>* node_ids;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_element_surface {
+    int* surface_id;
+    std::string* kind;
+    std::vector<int>* element_ids;
+    std::vector<int>* face_ids;
+    void operator()(const char* first, const char* last) const;
+};
+
+// SURFACE-INTERACTION, CONTACT-PAIR and CONTACT blocks: every field is
+// compulsory; the faults of a block are collected and reported together.
+struct InputOlvex::set_contactInteraction {
+    IntTable* int_table;
+    StringTable* string_table;
+    DoubleVectorTable* double_vector_table;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_contactPairing {
+    IntTable* int_table;
+    StringTable* string_table;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_contact {
+    IntTable* int_table;
+    IntVectorTable* int_vector_table;
+    void operator()(const char* first, const char* last) const;
+};
 
 namespace {
 
@@ -85,6 +154,54 @@ void InputOlvex::read_Interfaces() {
 }
 
 // The interface and partition actions: InputOlvex_Coupled.cpp.
+
+void InputOlvex::set_Interface::operator()(const char*, const char*) const {
+    // A later block of the same number replaces the interface.
+    Interface_Map[*interface_id] = new Interface(*interface_id);
+}
+
+void InputOlvex::set_CoupledPartition::operator()(const char*, const char*) const {
+    const std::vector<int> header{*interface_id, *nip, *export_type, *director_flag};
+
+    // The single IDs first, then every range in increasing order; a range
+    // whose first ID exceeds its last gives nothing, an unpaired end is
+    // ignored.
+    std::vector<int> ids = *element_ids;
+    for (size_t i = 0; i + 1 < range_ends->size(); i += 2)
+        for (int id = (*range_ends)[i]; id <= (*range_ends)[i + 1]; ++id) ids.push_back(id);
+
+    GlobalObjectManager* registry = get_Registry();
+    std::vector<ElementBasis*> elements;
+    elements.reserve(ids.size());
+    for (int id : ids) elements.push_back(registry->get_Element_Of_Id(id, true));
+
+    // The lines of a refused partition: the heading, the interface, the reasons.
+    auto fault_Lines = [&](std::initializer_list<const char*> reasons) {
+        olvex_log::Lines lines{
+            "Error in InputOlvex::set_CoupledPartition:",
+            olvex_log::format("error by reading Interface with ID %i & NIP %i", header[0], header[1])};
+        lines.insert(lines.end(), reasons.begin(), reasons.end());
+        return lines;
+    };
+    std::vector<Node*> border_nodes;
+    const int kind = *export_type;
+    if (kind == 1 || kind == 2) {
+        // An empty list is refused like a non-zero first entry.
+        if (border->empty() || border->front() != 0)
+            OLVEX_FAIL_LINES(fault_Lines({"bad entries in the BORDER-Vector! Please check the Inputfile!!!",
+                                          "for this export type the argument of BORDER has to be 0!!!"}));
+    } else if (kind == 3) {
+        if (border->empty() || border->front() == 0)
+            OLVEX_FAIL_LINES(fault_Lines({"No entries in the BORDER-Vector! Please check the Inputfile!!!"}));
+        for (int id : *border) border_nodes.push_back(registry->get_Node_Of_Id(id, true));
+    } else {
+        OLVEX_FAIL_LINES(fault_Lines({}));
+    }
+
+    auto it = Interface_Map.find(header[0]);
+    if (it == Interface_Map.end() || !it->second) OLVEX_FAIL_LINES(fault_Lines({}));
+    it->second->create_Partition(elements, header, *mesh_tags, border_nodes);
+}
 
 // ---------------------------------------------------------------- SURFACE
 

@@ -41,6 +41,18 @@ using namespace olvex_grammar;
 using model_input::compulsory;
 using model_input::count_Message;
 
+// The block actions of this section (named in InputOlvex.h).
+// One PC-CONTROLPROBLEM block: checks it, builds the control problem of
+// its CONTROL kind into ControlProblem_Map (a second block of the same
+// ID ends the run), resets the tables.
+struct InputOlvex::set_controlled_analysis {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    IntVectorTable* int_vector_table;
+    void operator()(const char* first, const char* last) const;
+};
+
 std::map<int, std::vector<ActuatorBasis*>> InputOlvex::Actuator_Map;
 std::map<int, std::vector<SensorBasis*>> InputOlvex::Sensor_Map;
 std::map<int, ControlProblemBasis*> InputOlvex::ControlProblem_Map;

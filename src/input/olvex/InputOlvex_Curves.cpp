@@ -29,6 +29,25 @@
 
 using namespace olvex_grammar;
 
+// The block actions of this section (named in InputOlvex.h).
+// Load curves and load cases.
+struct InputOlvex::set_LoadCurve {
+    int* curve_id;
+    std::string* curve_type;
+    std::vector<double>* times;
+    std::vector<double>* factors;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_CompCase {
+    int* case_id;
+    std::vector<std::string>* load_kinds;
+    std::vector<int>* load_ids;
+    std::vector<double>* factors;
+    std::vector<int>* dirichlet_ids;
+    void operator()(const char* first, const char* last) const;
+};
+
 void InputOlvex::read_Load_Curves() {
     int curve_id = 0;
     std::string curve_type;

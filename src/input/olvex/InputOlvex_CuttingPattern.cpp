@@ -23,6 +23,20 @@
 
 using namespace olvex_grammar;
 
+// The block actions of this section (named in InputOlvex.h).
+// One PC-ANALYSIS block of the action's kind, from the kind's int,
+// double, string and int-list tables: checks the counts, looks the named
+// blocks up, builds the analysis, keeps it in Analysis_Map under the
+// block ID (a second analysis of that ID ends the run) and resets the
+// tables.
+struct InputOlvex::set_analysis_cutting_pattern {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    IntVectorTable* int_vector_table;
+    void operator()(const char* first, const char* last) const;
+};
+
 void InputOlvex::read_Analyses_Cutting_Pattern() {
     IntTable ints;
     DoubleTable doubles;

@@ -35,6 +35,45 @@
 
 using namespace olvex_grammar;
 
+// The block actions of this section (named in InputOlvex.h).
+// Design blocks. One DE-NODE line: its
+// coordinates into DesignNode_Map, replacing an earlier entry.
+struct InputOlvex::set_Design_Node {
+    int* node_id;
+    double* x;
+    double* y;
+    double* z;
+    void operator()(const char* first, const char* last) const;
+};
+
+// One design-element line of a DE-ELTOP block: builds the design element
+// on the NURBS_TOP patch, or (topology -1) on a bilinear patch through
+// its four design nodes, and adds it to the design control, to
+// DesignElement_Map and to the registry.
+struct InputOlvex::set_Design_Element {
+    DesignControl* design;
+    int* element_id;
+    int* part_id;
+    int* property_id;
+    int* topology_id;
+    std::vector<int>* node_ids;
+    void operator()(const char* first, const char* last) const;
+};
+
+// One refinement line of a DE-REFINEMENT block: one refinement step of
+// the registered design element.
+struct InputOlvex::set_Design_Refinement {
+    DesignControl* design;
+    int* element_id;
+    int* dp;
+    int* dq;
+    std::vector<double>* ru_knots;
+    std::vector<double>* rv_knots;
+    int* ru;
+    int* rv;
+    void operator()(const char* first, const char* last) const;
+};
+
 namespace {
 
 // Constants the grammar assigns (the assign actor keeps a reference).

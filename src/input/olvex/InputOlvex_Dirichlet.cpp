@@ -43,6 +43,61 @@
 using namespace olvex_grammar;
 using model_input::count_Message;
 
+// The block actions of this section (named in InputOlvex.h).
+// Dirichlet conditions: the line actions
+// append the conditions of the current line to `conditions`; the block
+// action wraps them into the registered BcDirichletBlock.
+// A NODE line of SPC-ZERO or SPC-NONZERO must name a DOF (a line cut
+// short would otherwise leave its node free); block_id names the block
+// in that message.
+struct InputOlvex::set_BcDirichletSpcZero {
+    int* node_id;
+    std::vector<int>* dof_types;
+    std::vector<BcDirichletBasis*>* conditions;
+    int* block_id;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_BcDirichletSpcNonZero {
+    int* node_id;
+    std::vector<int>* dof_types;
+    std::vector<double>* values;
+    std::vector<BcDirichletBasis*>* conditions;
+    int* block_id;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_BcDirichletRbe {
+    IntTable* int_table;
+    IntVectorTable* int_vector_table;
+    std::vector<int>* dof_types;
+    std::vector<BcDirichletBasis*>* conditions;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_BcDirichletSpcDirection {
+    IntTable* int_table;
+    IntVectorTable* int_vector_table;
+    DoubleVectorTable* double_vector_table;
+    StringTable* string_table;
+    std::vector<int>* dof_types;
+    std::vector<BcDirichletBasis*>* conditions;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_BcDirichletMpcCoupling {
+    IntVectorTable* int_vector_table;
+    std::vector<int>* dof_types;
+    std::vector<BcDirichletBasis*>* conditions;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_BcDirichletBlock {
+    int* block_id;
+    std::vector<BcDirichletBasis*>* conditions;
+    void operator()(const char* first, const char* last) const;
+};
+
 namespace {
 
 using VRule = sp::stored_rule<sp::nil_t, sp::nil_t, sp::nil_t, true>;

@@ -28,6 +28,22 @@
 
 using namespace olvex_grammar;
 
+// The block actions of this section (named in InputOlvex.h).
+// Form finding: the kind's int, double,
+// string and int-list tables and the three node lists of its NUMGEO and
+// GEO_LINE lines; faults are collected, then reported. The node lists are
+// emptied with the tables, so each block sees only its own lines.
+struct InputOlvex::set_analysis_formfinding {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    IntVectorTable* int_vector_table;
+    std::vector<int>* node_i;
+    std::vector<int>* node_j;
+    std::vector<int>* line_nodes;
+    void operator()(const char* first, const char* last) const;
+};
+
 void InputOlvex::read_Analyses_Formfinding() {
     IntTable ints;
     DoubleTable doubles;

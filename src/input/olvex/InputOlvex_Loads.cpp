@@ -40,6 +40,54 @@
 using namespace olvex_grammar;
 using model_input::count_Message;
 
+// The block actions of this section (named in InputOlvex.h).
+// Loads.
+struct InputOlvex::set_NodeLoad {
+    IntTable* int_table;  // "LD-CURVE"
+    int* load_id;
+    std::string* load_type;
+    std::vector<Node*>* nodes;
+    std::vector<std::vector<double>>* directions;
+    std::vector<double>* values;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_ElementLoad {
+    IntTable* int_table;  // "LD-CURVE"
+    int* load_id;
+    std::string* load_type;
+    std::vector<int>* part_ids;
+    std::vector<double>* direction;  // D1, D2, D3 of every TYPE line
+    double* value;
+    int* type_lines;  // TYPE lines of the block
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_TempLoad {
+    int* load_id;
+    std::vector<int>* part_ids;
+    void operator()(const char* first, const char* last) const;
+};
+
+// One NODE (or ND-SET) line of a temperature block.
+struct InputOlvex::add_nodes_to_temperature_load {
+    int* load_id;
+    int* line_number;
+    std::vector<int>* ids;
+    std::vector<int>* layers;
+    std::vector<double>* temperatures;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::add_nodesets_to_temperature_load {
+    int* load_id;
+    int* line_number;
+    std::vector<int>* ids;
+    std::vector<int>* layers;
+    std::vector<double>* temperatures;
+    void operator()(const char* first, const char* last) const;
+};
+
 namespace {
 
 using VRule = sp::stored_rule<sp::nil_t, sp::nil_t, sp::nil_t, true>;

@@ -33,6 +33,27 @@
 
 using namespace olvex_grammar;
 
+// The block actions of this section (named in InputOlvex.h).
+// One EL-REGULARIZATION block of type LAPLACE or MSR: checks the fields,
+// resolves the node sets, builds the regularization, keeps it in
+// MeshRegularization_Map under the block ID (a second block of that ID
+// ends the run) and resets its kind's four tables.
+struct InputOlvex::set_Regularization_Laplace {
+    IntTable* int_table;
+    IntVectorTable* int_vector_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_Regularization_MSR {
+    IntTable* int_table;
+    IntVectorTable* int_vector_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    void operator()(const char* first, const char* last) const;
+};
+
 namespace {
 
 struct RegularizationTables {

@@ -30,6 +30,19 @@ using namespace olvex_grammar;
 using model_input::compulsory;
 using model_input::count_Message;
 
+// The block actions of this section (named in InputOlvex.h).
+// Model order reduction: one
+// PC-MODEL_ORDER_REDUCTION block: checks the counts, looks the named
+// blocks up, builds the scheme, keeps it in ReducedModel_Map under the
+// block ID (a second scheme of that ID ends the run), resets the tables.
+struct InputOlvex::set_model_order_reduction {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    IntVectorTable* int_vector_table;
+    void operator()(const char* first, const char* last) const;
+};
+
 void InputOlvex::read_Model_Order_Reduction() {
     IntTable ints;
     DoubleTable doubles;

@@ -40,6 +40,46 @@
 using namespace olvex_grammar;
 using model_input::count_Message;
 
+// The block actions of this section (named in InputOlvex.h).
+// NURBS blocks. One CTRLPT line of a
+// CTRL_PTS_DEF block (block number in "ID"): registers the point under
+// (point number, block number) and appends it to CtrlPt_Map.
+struct InputOlvex::set_Nurbs_Ctrl_Pt {
+    int* point_number;
+    double* x;
+    double* y;
+    double* z;
+    double* w;
+    IntTable* int_table;
+    void operator()(const char* first, const char* last) const;
+};
+
+// One CTRLNET row of a CTRL_NET_DEF block: appends it to CtrlNet_Map.
+struct InputOlvex::set_Nurbs_Ctrl_Net {
+    IntTable* int_table;
+    std::vector<int>* row;
+    void operator()(const char* first, const char* last) const;
+};
+
+// One NURBS_SETUP block (dimension 0 curve, 1 surface): appends its
+// parameter rows and knot vectors to the setup maps.
+struct InputOlvex::set_Nurbs_Setup {
+    IntTable* int_table;
+    DoubleVectorTable* double_vector_table;
+    int* dimension;
+    void operator()(const char* first, const char* last) const;
+};
+
+// One NURBS_TOP block: builds the curve (Nurbs1D_Map) or the patch
+// (Nurbs2D_Map and the registry) from its setup, points and net. The
+// control points stay the registry's.
+struct InputOlvex::set_Nurbs_Topology {
+    IntTable* int_table;
+    StringTable* string_table;
+    int* dimension;
+    void operator()(const char* first, const char* last) const;
+};
+
 namespace {
 
 // Constants the grammar assigns (the assign actor keeps a reference).

@@ -32,6 +32,46 @@
 
 using namespace olvex_grammar;
 
+// The block actions of this section (named in InputOlvex.h).
+// OPT-BOUND: one bound block of the action's
+// type from the section's int, double and string tables: checks the
+// counts, builds the bound, keeps it in OptVarBound_Map under the block
+// ID (a second block of the same ID ends the run) and resets the tables.
+struct InputOlvex::set_abs_scalar_bound {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_rel_sphere_bound {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_abs_box_bound {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_abs_cylinder_bound {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_abs_plane_bound {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    void operator()(const char* first, const char* last) const;
+};
+
 std::map<int, Opt::OptVarBoundBasis*> InputOlvex::OptVarBound_Map;
 
 void InputOlvex::read_Opt_Bounds() {

@@ -40,6 +40,44 @@
 
 using namespace olvex_grammar;
 
+// The block actions of this section (named in InputOlvex.h).
+// Optimization control. OPT-LINKFUNC: one
+// filter function into OptLinkFunc_Map (a second one of the same ID ends
+// the run). OPT-LINE_SEARCH and OPT-CONVERGENCE: one line search or
+// convergence record into the registry. OPT-CTR: one optimization
+// problem into OptProblem_Map (a second block of the same ID ends the run).
+// Each action checks its keys, ends the run on a fault and resets the
+// tables.
+struct InputOlvex::set_circ_linkfunc {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_line_search {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    IntVectorTable* int_vector_table;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_opt_convergence {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_opt_control {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    IntVectorTable* int_vector_table;
+    void operator()(const char* first, const char* last) const;
+};
+
 std::map<int, Opt::LinkAndFiltFuncBasis*> InputOlvex::OptLinkFunc_Map;
 std::map<int, Opt::OptProblemBasis*> InputOlvex::OptProblem_Map;
 

@@ -42,6 +42,18 @@
 
 using namespace olvex_grammar;
 
+// The block actions of this section (named in InputOlvex.h).
+// OPT-RESPONSE_FCT: one response block:
+// checks the keys, builds the response function of the block's type and
+// stores it in OptRespFunc_Map under the block ID, resets the tables.
+struct InputOlvex::set_respfunc {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    IntVectorTable* int_vector_table;
+    void operator()(const char* first, const char* last) const;
+};
+
 std::map<int, std::vector<Opt::OptRespFuncBasis*>> InputOlvex::OptRespFunc_Map;
 
 void InputOlvex::read_Opt_Response_Functions() {

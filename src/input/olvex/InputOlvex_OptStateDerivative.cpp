@@ -22,6 +22,18 @@
 
 using namespace olvex_grammar;
 
+// The block actions of this section (named in InputOlvex.h).
+// OPT-STATE_DERIVATIVE: one block:
+// checks the keys, builds the state derivative and stores it in
+// OptStateDeriv_Map under the block ID, resets the tables.
+struct InputOlvex::set_state_deriv {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    IntVectorTable* int_vector_table;
+    void operator()(const char* first, const char* last) const;
+};
+
 std::map<int, Opt::OptDisplStateDerivBasis*> InputOlvex::OptStateDeriv_Map;
 
 void InputOlvex::read_Opt_State_Derivatives() {

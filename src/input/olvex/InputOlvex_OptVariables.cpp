@@ -44,6 +44,28 @@
 #include <vector>
 
 using namespace olvex_grammar;
+
+// The block actions of this section (named in InputOlvex.h).
+// OPT-VAR: one variable record of the block
+// `block_id`: checks the record, builds its design variables, appends
+// them to OptDesVar_Map[block_id] and resets the four tables.
+struct InputOlvex::set_opt_des_var_nodepos {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    IntVectorTable* int_vector_table;
+    int* block_id;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_opt_des_var_nodeload {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    IntVectorTable* int_vector_table;
+    int* block_id;
+    void operator()(const char* first, const char* last) const;
+};
 namespace ublas = boost::numeric::ublas;
 
 std::map<int, std::vector<Opt::OptDesVarBasis*>> InputOlvex::OptDesVar_Map;

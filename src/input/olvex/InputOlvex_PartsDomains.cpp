@@ -30,6 +30,30 @@
 using namespace olvex_grammar;
 using model_input::count_Message;
 
+// The block actions of this section (named in InputOlvex.h).
+// Materials: one EL-MAT block of the action's
+// type from that type's own tables; the material goes to Material_Map
+// (the linear isotropic one also into the registry).
+struct InputOlvex::set_Part {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    void operator()(const char* first, const char* last) const;
+};
+
+// One ELEMENTS line of an EL-DOMAIN block; elements_lines counts the
+// ELEMENTS lines of the current block (a second one is refused) and
+// block_first is where the block's keyword stands.
+struct InputOlvex::set_Domain {
+    IntTable* int_table;
+    IntVectorTable* int_vector_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    int* elements_lines;
+    const char** block_first;
+    void operator()(const char* first, const char* last) const;
+};
+
 namespace {
 const int kZero = 0;  // assigned by the grammar (the actor keeps a reference)
 }

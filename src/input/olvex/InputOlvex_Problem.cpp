@@ -30,6 +30,16 @@
 
 using namespace olvex_grammar;
 
+// The block actions of this section (named in InputOlvex.h).
+// One PC-PROBLEM block: registers the named problems as masterjobs in
+// list order, sets the program-wide global math space, resets the tables.
+struct InputOlvex::set_Problem_Definition_Block {
+    IntVectorTable* int_vector_table;
+    StringVectorTable* string_vector_table;
+    StringTable* string_table;
+    void operator()(const char* first, const char* last) const;
+};
+
 void InputOlvex::read_Problem_Block() {
     IntVectorTable int_lists;
     StringVectorTable string_lists;
