@@ -108,15 +108,10 @@ void InputOlvex::set_circ_linkfunc::operator()(const char*, const char*) const {
     DoubleTable& doubles = *double_table;
     StringTable& strings = *string_table;
     const char* heading = "Error in InputOlvex::set_circ_linkfunc:";
-    auto stop = [&](const std::string& line, bool with_heading) {
-        if (with_heading) rError("%s", heading);
-        OLVEX_FAIL_LINES(line);
-    };
     auto compulsory = [&](int count, const char* keyword) {
         if (count != 1)
-            stop("Compulsory variable '" + std::string(keyword) + "' has been defined " + std::to_string(count) +
-                     " times!",
-                 true);
+            OLVEX_FAIL_LINES(heading, "Compulsory variable '" + std::string(keyword) + "' has been defined " +
+                                          std::to_string(count) + " times!");
     };
     compulsory(strings.count("TYPE"), "TYPE");
     compulsory(ints.count("ID"), "ID");
@@ -126,18 +121,19 @@ void InputOlvex::set_circ_linkfunc::operator()(const char*, const char*) const {
     const double radius = doubles.value("RADIUS");
     double boundary_radius = radius;
     double minimum_radius = radius;
-    if (doubles.count("BOUNDARY_RADIUS") >= 2) stop("Parameter 'BOUNDARY_RADIUS' defined multiple times.", false);
+    if (doubles.count("BOUNDARY_RADIUS") >= 2) OLVEX_FAIL_LINES("Parameter 'BOUNDARY_RADIUS' defined multiple times.");
     if (doubles.count("BOUNDARY_RADIUS") == 1) boundary_radius = doubles.value("BOUNDARY_RADIUS");
-    if (doubles.count("MINIMUM_RADIUS") >= 2) stop("Variable 'MINIMUM_RADIUS' has been defined several times!", true);
+    if (doubles.count("MINIMUM_RADIUS") >= 2)
+        OLVEX_FAIL_LINES(heading, "Variable 'MINIMUM_RADIUS' has been defined several times!");
     if (doubles.count("MINIMUM_RADIUS") == 1) minimum_radius = doubles.value("MINIMUM_RADIUS");
     auto flag = [&](const char* keyword, bool fallback) {
         const int count = ints.count(keyword);
         if (count == 1) {
             const int value = ints.value(keyword);
-            if (value != 0 && value != 1) stop("Parameter '" + std::string(keyword) + "' not valid.", false);
+            if (value != 0 && value != 1) OLVEX_FAIL_LINES("Parameter '" + std::string(keyword) + "' not valid.");
             return value == 1;
         }
-        if (count >= 2) stop("Parameter '" + std::string(keyword) + "' defined multiple times.", false);
+        if (count >= 2) OLVEX_FAIL_LINES("Parameter '" + std::string(keyword) + "' defined multiple times.");
         return fallback;
     };
     const bool direction_weighting = flag("PERFORM_DIRECTION_WEIGHTING", false);
