@@ -41,8 +41,7 @@ using model_input::compulsory;
 using model_input::optional;
 
 // The block actions of this section (named in InputOlvex.h).
-// Materials: one EL-MAT block of the action's
-// type from that type's own tables; the material goes to Material_Map
+// One EL-MAT block of the action's type from that type's own tables; the material goes to Material_Map
 // (the linear isotropic one also into the registry).
 struct InputOlvex::set_Material_Lin_isotrop {
     KeywordTables* tables;

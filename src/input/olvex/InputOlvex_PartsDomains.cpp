@@ -31,9 +31,7 @@ using namespace olvex_grammar;
 using model_input::count_Message;
 
 // The block actions of this section (named in InputOlvex.h).
-// Materials: one EL-MAT block of the action's
-// type from that type's own tables; the material goes to Material_Map
-// (the linear isotropic one also into the registry).
+// One EL-PART block.
 struct InputOlvex::set_Part {
     IntTable* int_table;
     DoubleTable* double_table;

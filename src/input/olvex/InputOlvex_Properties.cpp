@@ -44,9 +44,8 @@ using model_input::count_Message;
 using model_input::optional;
 
 // The block actions of this section (named in InputOlvex.h).
-// Materials: one EL-MAT block of the action's
-// type from that type's own tables; the material goes to Material_Map
-// (the linear isotropic one also into the registry).
+// One EL-PROP block of the action's element kind: registers the property
+// objects and records the property's material ID in PropertyMaterial_Map.
 struct InputOlvex::set_PropertyQuad1 {
     KeywordTables* tables;
     void operator()(const char* first, const char* last) const;
