@@ -18,13 +18,11 @@ InputBasis::InputBasis(GlobalObjectManager* registry) : buffer_length(0) {
     // built after that registry was destroyed (one registry after another in
     // one process) serve the new one.
     if (registry_ != nullptr && registry_ != registry && GlobalObjectManager::is_Live(registry_)) {
-        rError("Error in InputBasis::InputBasis:");
-        rError("More than one instance of GlobalObjectManager has been tried to be used.");
-        rError("This is not allowed as the data would not be consistent");
-        rError("anymore in GlobalObjectManager.");
-        rError("Only class Olvex is meant to create one unique instance of");
-        rError("GlobalObjectManager that manages all objects.");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in InputBasis::InputBasis:",
+                         "More than one instance of GlobalObjectManager has been tried to be used.",
+                         "This is not allowed as the data would not be consistent", "anymore in GlobalObjectManager.",
+                         "Only class Olvex is meant to create one unique instance of",
+                         "GlobalObjectManager that manages all objects.");
     }
     registry_ = registry;
     live_readers_.push_back(this);
@@ -40,9 +38,8 @@ std::string InputBasis::open_And_Read(std::ifstream& stream, const std::string& 
     std::error_code ec;
     if (!std::filesystem::is_directory(file_name, ec)) stream.open(file_name.c_str(), std::ios::in | std::ios::binary);
     if (!stream.is_open()) {
-        rError("ERROR: in %s: the input file %s", caller, file_name.c_str());
-        rError("could not be opened!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::format("ERROR: in %s: the input file %s", caller, file_name.c_str()),
+                         "could not be opened!");
     }
     return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
 }
@@ -151,18 +148,15 @@ std::string InputBasis::echo_Text(const char* first, const char* last, std::size
     return text;
 }
 
-void InputBasis::report_Unparsed(const char* first, const char* last) const {
+std::vector<std::string> InputBasis::unparsed_Lines(const char* first, const char* last) const {
     // The stretch starts after the last accepted block: its first line that
     // holds anything is where the fault is.
     const char* start = first;
     while (start < last && std::isspace(static_cast<unsigned char>(*start))) ++start;
     const std::string text = echo_Text(first, last, kUnparsedEchoLength);
-    rError("Error in InputBasis::check_For_Complete_Parse:");
-    rError("The following input block has not been successfully parsed:");
-    rError("%s line %d:", source_name.c_str(), file_Line_Of(start));
-    rError("%s", text.c_str());
-    rError("Exit!");
-    olvex_Fatal_Exit();
+    return {
+        "Error in InputBasis::check_For_Complete_Parse:", "The following input block has not been successfully parsed:",
+        olvex_log::format("%s line %d:", source_name.c_str(), file_Line_Of(start)), text, "Exit!"};
 }
 
 void InputBasis::check_For_Complete_Parse() {
@@ -171,12 +165,12 @@ void InputBasis::check_For_Complete_Parse() {
     if (parsed_blocks.empty()) {
         // Nothing was accepted: a buffer holding nothing but white space (an
         // empty file, or only comments) passes; any other text is unparsed.
-        if (!only_White_Space(begin, end)) report_Unparsed(begin, end);
+        if (!only_White_Space(begin, end)) OLVEX_FAIL_LINES(unparsed_Lines(begin, end));
         return;
     }
     // Only the first gap is reported.
     const std::vector<TextRange> gaps = uncovered_Ranges(parsed_blocks, begin, end);
-    if (!gaps.empty()) report_Unparsed(gaps.front().first, gaps.front().last);
+    if (!gaps.empty()) OLVEX_FAIL_LINES(unparsed_Lines(gaps.front().first, gaps.front().last));
 }
 
 std::vector<std::string> InputBasis::describe_Unaccepted_Text(std::size_t lines_per_stretch) const {

@@ -153,8 +153,8 @@ protected:
     static GlobalObjectManager* registry_;
 
 private:
-    // The completeness check's report on an unparsed stretch; ends the run.
-    [[noreturn]] void report_Unparsed(const char* first, const char* last) const;
+    // The lines of the completeness check's report on an unparsed stretch.
+    std::vector<std::string> unparsed_Lines(const char* first, const char* last) const;
     // The readers that exist, for where_Is.
     static std::vector<const InputBasis*> live_readers_;
 };

@@ -70,4 +70,21 @@ inline void reset_Tables(IntTable& ints, DoubleTable& doubles, StringTable& stri
     reset_String_Table(strings);
 }
 
+// The keyword tables of one block kind, as its grammar fills them and its
+// action reads them: a block action holds a pointer to the bundle of its kind.
+struct KeywordTables {
+    IntTable ints;
+    DoubleTable doubles;
+    StringTable strings;
+    IntVectorTable int_lists;
+    DoubleVectorTable real_lists;
+
+    // The reset after a block action, of every table (see above).
+    void reset() {
+        reset_Tables(ints, doubles, strings);
+        reset_Int_Vector_Table(int_lists);
+        reset_Double_Vector_Table(real_lists);
+    }
+};
+
 #endif

@@ -10,7 +10,5 @@ InputNastran::InputNastran(GlobalObjectManager* registry, std::string name)
 InputNastran::~InputNastran() { input_file.close(); }
 
 bool InputNastran::check_For_More_Input_Files(std::vector<std::string>&) {
-    rError("Error in InputNastran::check_For_More_Input_Files:");
-    rError("Function is not defined yet");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("Error in InputNastran::check_For_More_Input_Files:", "Function is not defined yet");
 }

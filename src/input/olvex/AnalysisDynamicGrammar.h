@@ -8,13 +8,8 @@
 
 namespace olvex_grammar {
 
-// The tables of the dynamic kind, alive for one parse of the section.
-struct DynamicAnalysisTables {
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
-    IntVectorTable int_lists;
-};
+// The tables of the block kind.
+using DynamicAnalysisTables = KeywordTables;
 
 // The block rule, its action InputOlvex::set_analysis_dynamic attached.
 VRule dynamic_Analysis_Block(DynamicAnalysisTables& tables);

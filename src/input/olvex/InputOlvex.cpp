@@ -116,11 +116,11 @@ void InputOlvex::check_Block_Ids() const {
             if (q > digits && ends &&
                 (*number == '-' || (!zero_allowed && std::strtoll(digits, nullptr, 10) == 0))) {
                 const std::string id(number, q);
-                rError("Error in InputOlvex::InputOlvex:");
-                rError("%s ID %s is not valid: IDs start at 1 (block \"%s %s\" in %s line %d). Exit!",
-                       name.c_str(), id.c_str(), name.c_str(), id.c_str(), file_name.c_str(),
-                       file_Line_Of(line));
-                olvex_Fatal_Exit();
+                OLVEX_FAIL_LINES(
+                    "Error in InputOlvex::InputOlvex:",
+                    olvex_log::format("%s ID %s is not valid: IDs start at 1 (block \"%s %s\" in %s line %d). Exit!",
+                                      name.c_str(), id.c_str(), name.c_str(), id.c_str(), file_name.c_str(),
+                                      file_Line_Of(line)));
             }
         }
         p = eol < end ? eol + 1 : end;

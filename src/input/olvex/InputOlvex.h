@@ -9,42 +9,17 @@
 #include <string>
 #include <vector>
 
-class OutputBasis;
-class MaterialBasis;
-class PropertyMembrane1;
-class PropertyShell8;
-class PropertyShell_NURBS_KL;
-class Domain;
-class MeshSet;
-class LoadCurveBasis;
-class NodeLoad;
-class CompCase;
-class AnalysisBasis;
-class Chamber;
-class MeshRegularBasis;
-class Interface;
-class CtrlPt;
-class Nurbs1D;
-class Nurbs2D;
-class DesignElement2D;
-class DesignSupport;
-class DesignLoad;
-class ElementBasis;
-class EvalPtBasis;
-class Node;
-class BcDirichletBasis;
-class ModelOrderReductionBasis;
-class ActuatorBasis;
-class SensorBasis;
-class ControlProblemBasis;
+// clang-format off
+class OutputBasis; class MaterialBasis; class PropertyMembrane1; class PropertyShell8; class PropertyShell_NURBS_KL;
+class Domain; class MeshSet; class LoadCurveBasis; class NodeLoad; class CompCase; class AnalysisBasis; class Chamber;
+class MeshRegularBasis; class Interface; class CtrlPt; class Nurbs1D; class Nurbs2D; class DesignElement2D;
+class DesignSupport; class DesignLoad; class ElementBasis; class EvalPtBasis; class Node; class BcDirichletBasis;
+class ModelOrderReductionBasis; class ActuatorBasis; class SensorBasis; class ControlProblemBasis;
 namespace Opt {
-class OptVarBoundBasis;
-class OptDesVarBasis;
-class OptRespFuncBasis;
-class OptDisplStateDerivBasis;
-class LinkAndFiltFuncBasis;
-class OptProblemBasis;
+class OptVarBoundBasis; class OptDesVarBasis; class OptRespFuncBasis; class OptDisplStateDerivBasis;
+class LinkAndFiltFuncBasis; class OptProblemBasis;
 }
+// clang-format on
 
 // The reader of the program's own block-structured input format, one per
 // input file. The constructor loads the file (comments removed) and finds the
@@ -172,9 +147,8 @@ public:
     // ends the run) and in the element list of its EL-TOP block.
     static void register_Element(ElementBasis* element, int block_number);
 
-    // One element record: finds part, property, material and nodes, builds
-    // the element of the property's kind and registers it; then empties the
-    // evaluation-point lists.
+    // One element record: builds the element of the property's kind from its
+    // part, property, material and nodes; then empties the point lists.
     struct set_Element {
         int* element_id;
         int* part_id;
@@ -186,10 +160,11 @@ public:
         void operator()(const char* first, const char* last) const;
     };
 
-    // --- semantic action of the output section (InputOlvex_Output.cpp) ---
-    // One PC-OUT block: checks the switch counts, builds the writer of the
-    // block's type with the output name and path prefix, keeps it in
-    // Output_Map under the block ID, then resets the three tables.
+    // --- block actions -----------------------------------------------------
+    // Each block action is defined in the section file that holds its
+    // grammar (InputOlvex_<Section>.cpp), next to the tables it reads.
+    // Actions that tests drive directly are defined here. One PC-OUT block:
+    // builds the writer of its type into Output_Map, resets the tables.
     struct set_Output {
         std::string* output_name;
         std::string* path_prefix;
@@ -198,141 +173,8 @@ public:
         StringTable* string_table;
         void operator()(const char* first, const char* last) const;
     };
-
-    // --- semantic actions of the solver section (InputOlvex_Solver.cpp) ---
-    // One PC-SOLVER block of the action's type, read from the type's own int,
-    // double and string tables. The four building actions check the counts,
-    // build the solver, register it (a duplicate ID ends the run) and reset
-    // the tables; the four Trilinos actions only log that the packages are
-    // missing and reset the tables.
-#define OLVEX_SOLVER_ACTION(NAME)                                  \
-    struct NAME {                                                  \
-        IntTable* int_table;                                       \
-        DoubleTable* double_table;                                 \
-        StringTable* string_table;                                 \
-        void operator()(const char* first, const char* last) const; \
-    };
-    OLVEX_SOLVER_ACTION(set_solver_sandia_ldl)
-    OLVEX_SOLVER_ACTION(set_solver_crout_skyline)
-    OLVEX_SOLVER_ACTION(set_solver_MKL_CG)
-    OLVEX_SOLVER_ACTION(set_solver_eigen_subspace_it)
-    OLVEX_SOLVER_ACTION(set_solver_amesos_direct_sparse)
-    OLVEX_SOLVER_ACTION(set_solver_aztecoo_iterative_sparse)
-    OLVEX_SOLVER_ACTION(set_solver_tri_anasazi)
-    OLVEX_SOLVER_ACTION(set_solver_tri_subspace)
-#undef OLVEX_SOLVER_ACTION
-
-    // --- semantic actions of the analysis section (InputOlvex_Analysis.cpp)
-    // One PC-ANALYSIS block of the action's kind, from the kind's int,
-    // double, string and int-list tables: checks the counts, looks the named
-    // blocks up, builds the analysis, keeps it in Analysis_Map under the
-    // block ID (a second analysis of that ID ends the run) and resets the
-    // tables.
-#define OLVEX_ANALYSIS_ACTION(NAME)                                \
-    struct NAME {                                                  \
-        IntTable* int_table;                                       \
-        DoubleTable* double_table;                                 \
-        StringTable* string_table;                                 \
-        IntVectorTable* int_vector_table;                          \
-        void operator()(const char* first, const char* last) const; \
-    };
-    OLVEX_ANALYSIS_ACTION(set_analysis_sta_geo_lin)
-    OLVEX_ANALYSIS_ACTION(set_analysis_eigenvalue)
-    OLVEX_ANALYSIS_ACTION(set_reduced_model_analysis)
-    OLVEX_ANALYSIS_ACTION(set_analysis_dynamic)  // InputOlvex_Analysis_Dynamic.cpp
-    OLVEX_ANALYSIS_ACTION(set_analysis_fsi)      // InputOlvex_Coupled.cpp
-    OLVEX_ANALYSIS_ACTION(set_analysis_cutting_pattern)  // InputOlvex_CuttingPattern.cpp
-#undef OLVEX_ANALYSIS_ACTION
-    // Model order reduction (InputOlvex_ModelOrderReduction.cpp): one
-    // PC-MODEL_ORDER_REDUCTION block: checks the counts, looks the named
-    // blocks up, builds the scheme, keeps it in ReducedModel_Map under the
-    // block ID (a second scheme of that ID ends the run), resets the tables.
-    struct set_model_order_reduction {
-        IntTable* int_table;
-        DoubleTable* double_table;
-        StringTable* string_table;
-        IntVectorTable* int_vector_table;
-        void operator()(const char* first, const char* last) const;
-    };
-    // Nonlinear statics (InputOlvex_Analysis_StaGeoNonlin.cpp): the same with
-    // the kind's real-list table; faults are collected, then reported.
-    struct set_analysis_sta_geo_nonlin {
-        IntTable* int_table;
-        DoubleTable* double_table;
-        StringTable* string_table;
-        IntVectorTable* int_vector_table;
-        DoubleVectorTable* double_vector_table;
-        void operator()(const char* first, const char* last) const;
-    };
-
-    // Form finding (InputOlvex_Formfinding.cpp): the kind's int, double,
-    // string and int-list tables and the three node lists of its NUMGEO and
-    // GEO_LINE lines; faults are collected, then reported. The node lists are
-    // emptied with the tables, so each block sees only its own lines.
-    struct set_analysis_formfinding {
-        IntTable* int_table;
-        DoubleTable* double_table;
-        StringTable* string_table;
-        IntVectorTable* int_vector_table;
-        std::vector<int>* node_i;
-        std::vector<int>* node_j;
-        std::vector<int>* line_nodes;
-        void operator()(const char* first, const char* last) const;
-    };
-
-    // Pneumatic structures (InputOlvex_Pneumatic.cpp): the same tables as
-    // nonlinear statics; faults are collected, then reported.
-    struct set_analysis_pneumatic_structures {
-        IntTable* int_table;
-        DoubleTable* double_table;
-        StringTable* string_table;
-        IntVectorTable* int_vector_table;
-        DoubleVectorTable* double_vector_table;
-        void operator()(const char* first, const char* last) const;
-    };
-    // One EL-CHAMBER block (InputOlvex_Pneumatic.cpp): builds the chamber,
-    // keeps it in Chamber_Map under its ID (a later block of the same ID
-    // replaces it) and resets the tables.
-    struct set_Chamber {
-        IntTable* int_table;
-        DoubleTable* double_table;
-        StringTable* string_table;
-        void operator()(const char* first, const char* last) const;
-    };
-
-    // --- mesh regularizations (InputOlvex_MeshRegularization.cpp) --------
-    // One EL-REGULARIZATION block of type LAPLACE or MSR: checks the fields,
-    // resolves the node sets, builds the regularization, keeps it in
-    // MeshRegularization_Map under the block ID (a second block of that ID
-    // ends the run) and resets its kind's four tables.
-    struct set_Regularization_Laplace {
-        IntTable* int_table;
-        IntVectorTable* int_vector_table;
-        DoubleTable* double_table;
-        StringTable* string_table;
-        void operator()(const char* first, const char* last) const;
-    };
-    struct set_Regularization_MSR {
-        IntTable* int_table;
-        IntVectorTable* int_vector_table;
-        DoubleTable* double_table;
-        StringTable* string_table;
-        void operator()(const char* first, const char* last) const;
-    };
-
-    // --- semantic action of the problem section (InputOlvex_Problem.cpp) --
-    // One PC-PROBLEM block: registers the named problems as masterjobs in
-    // list order, sets the program-wide global math space, resets the tables.
-    struct set_Problem_Definition_Block {
-        IntVectorTable* int_vector_table;
-        StringVectorTable* string_vector_table;
-        StringTable* string_table;
-        void operator()(const char* first, const char* last) const;
-    };
-
-    // --- semantic actions of the control sections (InputOlvex_Control.cpp)
-    // One CONTROL-ACT entry: appends an actuator on the node load to
-    // Actuator_Map[block number]; resets the tables.
+    // One CONTROL-ACT or CONTROL-SENS entry: appends an actuator on the node
+    // load (a NODE_DISP sensor) to Actuator_Map (Sensor_Map)[block number].
     struct set_Actuator_Nodeload {
         IntTable* int_table;
         DoubleTable* double_table;
@@ -341,8 +183,6 @@ public:
         int* block_number;
         void operator()(const char* first, const char* last) const;
     };
-    // One CONTROL-SENS entry: appends a NODE_DISP sensor to
-    // Sensor_Map[block number]; resets the tables.
     struct set_Sensors {
         IntTable* int_table;
         DoubleTable* double_table;
@@ -351,470 +191,59 @@ public:
         int* block_number;
         void operator()(const char* first, const char* last) const;
     };
-    // One PC-CONTROLPROBLEM block: checks it, builds the control problem of
-    // its CONTROL kind into ControlProblem_Map (a second block of the same
-    // ID ends the run), resets the tables.
-    struct set_controlled_analysis {
+    // The other actions, by section (names only, so kept on few lines).
+    // clang-format off
+    // Control, solvers, analyses, model order reduction, problems.
+    struct set_solver_sandia_ldl; struct set_solver_crout_skyline; struct set_solver_MKL_CG;
+    struct set_solver_eigen_subspace_it; struct set_solver_amesos_direct_sparse;
+    struct set_solver_aztecoo_iterative_sparse; struct set_solver_tri_anasazi; struct set_solver_tri_subspace;
+    struct set_analysis_sta_geo_lin; struct set_analysis_eigenvalue; struct set_reduced_model_analysis;
+    struct set_analysis_dynamic; struct set_analysis_fsi; struct set_analysis_cutting_pattern;
+    struct set_model_order_reduction; struct set_analysis_sta_geo_nonlin; struct set_analysis_formfinding;
+    struct set_analysis_pneumatic_structures; struct set_Chamber;
+    struct set_Regularization_Laplace; struct set_Regularization_MSR;
+    struct set_Problem_Definition_Block; struct set_controlled_analysis;
+    // Model definition: sets, materials, properties, parts and domains.
+    struct set_nodes2set; struct set_elements2set;
+    struct set_Material_Lin_isotrop; struct set_Material_Lin_orthotrop; struct set_Material_Elastoplastic_isotrop;
+    struct set_Material_Hyper_Elast; struct set_Material_RS_Nurbs; struct set_Material_Multi_Lin_isotrop;
+    // One EL-PROP block of the solid kind (defined here: tests drive it).
+    struct set_Property3DSolid1 {
         IntTable* int_table;
         DoubleTable* double_table;
         StringTable* string_table;
-        IntVectorTable* int_vector_table;
         void operator()(const char* first, const char* last) const;
     };
-
-    // --- semantic actions of the model-definition sections ---------------
-    // Sets (InputOlvex_Sets.cpp): one ND-SET or EL-SET block from its tables
-    // and the ID lists its grammar collected; the set goes to NodeSet_Map or
-    // ElementSet_Map (a second set of the same ID ends the run).
-    struct set_nodes2set {
-        IntTable* int_table;
-        DoubleTable* double_table;
-        StringTable* string_table;
-        std::vector<int>* node_ids;
-        void operator()(const char* first, const char* last) const;
-    };
-    struct set_elements2set {
-        IntTable* int_table;
-        DoubleTable* double_table;
-        StringTable* string_table;
-        std::vector<int>* element_ids;
-        std::vector<int>* part_ids;
-        void operator()(const char* first, const char* last) const;
-    };
-
-    // Materials (InputOlvex_Materials.cpp): one EL-MAT block of the action's
-    // type from that type's own tables; the material goes to Material_Map
-    // (the linear isotropic one also into the registry).
-#define OLVEX_MODEL_ACTION3(NAME)                                  \
-    struct NAME {                                                  \
-        IntTable* int_table;                                       \
-        DoubleTable* double_table;                                 \
-        StringTable* string_table;                                 \
-        void operator()(const char* first, const char* last) const; \
-    };
-    OLVEX_MODEL_ACTION3(set_Material_Lin_isotrop)
-    OLVEX_MODEL_ACTION3(set_Material_Lin_orthotrop)
-    OLVEX_MODEL_ACTION3(set_Material_Elastoplastic_isotrop)
-    struct set_Material_Hyper_Elast {
-        IntTable* int_table;
-        DoubleTable* double_table;
-        int* hyperelastic_kind;  // 0: St. Venant-Kirchhoff
-        void operator()(const char* first, const char* last) const;
-    };
-    // NON_LIN_ELAST_NURBS_1D (kind 0) and _2D (kind 1): builds the
-    // response-surface material on the named NURBS_TOP curve and surfaces
-    // and writes their plot scripts; a name that no topology of that
-    // dimension built ends the run.
-    struct set_Material_RS_Nurbs {
-        IntTable* int_table;
-        DoubleTable* double_table;
-        int* kind;
-        void operator()(const char* first, const char* last) const;
-    };
-    struct set_Material_Multi_Lin_isotrop {
-        IntTable* int_table;
-        DoubleTable* double_table;
-        StringTable* string_table;
-        std::vector<double>* stresses;  // the POINT lines, in input order
-        std::vector<double>* strains;
-        void operator()(const char* first, const char* last) const;
-    };
-
-    // Properties (InputOlvex_Properties.cpp): one EL-PROP block of the
-    // action's element kind; registers the property objects and records the
-    // property's material ID in PropertyMaterial_Map.
-    OLVEX_MODEL_ACTION3(set_Property3DSolid1)
-    OLVEX_MODEL_ACTION3(set_PropertyQuad1)
-    OLVEX_MODEL_ACTION3(set_PropertyMembrane1)
-    OLVEX_MODEL_ACTION3(set_PropertyTruss1)
-    OLVEX_MODEL_ACTION3(set_PropertyShell_NURBS_KL)
-    struct set_PropertyShell8 {
-        IntTable* int_table;
-        DoubleTable* double_table;
-        StringTable* string_table;
-        IntVectorTable* int_vector_table;  // "EAS"
-        void operator()(const char* first, const char* last) const;
-    };
-
-    // Parts and domains (InputOlvex_PartsDomains.cpp).
-    OLVEX_MODEL_ACTION3(set_Part)
-#undef OLVEX_MODEL_ACTION3
-    // One ELEMENTS line of an EL-DOMAIN block; elements_lines counts the
-    // ELEMENTS lines of the current block (a second one is refused) and
-    // block_first is where the block's keyword stands.
-    struct set_Domain {
-        IntTable* int_table;
-        IntVectorTable* int_vector_table;
-        DoubleTable* double_table;
-        StringTable* string_table;
-        int* elements_lines;
-        const char** block_first;
-        void operator()(const char* first, const char* last) const;
-    };
-
-    // Dirichlet conditions (InputOlvex_Dirichlet.cpp): the line actions
-    // append the conditions of the current line to `conditions`; the block
-    // action wraps them into the registered BcDirichletBlock.
-    // A NODE line of SPC-ZERO or SPC-NONZERO must name a DOF (a line cut
-    // short would otherwise leave its node free); block_id names the block
-    // in that message.
-    struct set_BcDirichletSpcZero {
-        int* node_id;
-        std::vector<int>* dof_types;
-        std::vector<BcDirichletBasis*>* conditions;
-        int* block_id;
-        void operator()(const char* first, const char* last) const;
-    };
-    struct set_BcDirichletSpcNonZero {
-        int* node_id;
-        std::vector<int>* dof_types;
-        std::vector<double>* values;
-        std::vector<BcDirichletBasis*>* conditions;
-        int* block_id;
-        void operator()(const char* first, const char* last) const;
-    };
-    // Ends the run when a NODE line names no DOF (see above).
+    struct set_PropertyQuad1; struct set_PropertyMembrane1; struct set_PropertyTruss1;
+    struct set_PropertyShell_NURBS_KL; struct set_PropertyShell8;
+    struct set_Part; struct set_Domain;
+    // Dirichlet conditions and loads.
+    struct set_BcDirichletSpcZero; struct set_BcDirichletSpcNonZero; struct set_BcDirichletRbe;
+    struct set_BcDirichletSpcDirection; struct set_BcDirichletMpcCoupling; struct set_BcDirichletBlock;
+    // Ends the run when a NODE line of SPC-ZERO or SPC-NONZERO names no DOF
+    // (a line cut short would otherwise leave its node free).
     static void refuse_Node_Line_Without_Dofs(const char* heading, int block_id, int node_id,
                                               const std::vector<int>& dof_types, const char* line);
-    struct set_BcDirichletRbe {
-        IntTable* int_table;
-        IntVectorTable* int_vector_table;
-        std::vector<int>* dof_types;
-        std::vector<BcDirichletBasis*>* conditions;
-        void operator()(const char* first, const char* last) const;
-    };
-    struct set_BcDirichletSpcDirection {
-        IntTable* int_table;
-        IntVectorTable* int_vector_table;
-        DoubleVectorTable* double_vector_table;
-        StringTable* string_table;
-        std::vector<int>* dof_types;
-        std::vector<BcDirichletBasis*>* conditions;
-        void operator()(const char* first, const char* last) const;
-    };
-    struct set_BcDirichletMpcCoupling {
-        IntVectorTable* int_vector_table;
-        std::vector<int>* dof_types;
-        std::vector<BcDirichletBasis*>* conditions;
-        void operator()(const char* first, const char* last) const;
-    };
-    struct set_BcDirichletBlock {
-        int* block_id;
-        std::vector<BcDirichletBasis*>* conditions;
-        void operator()(const char* first, const char* last) const;
-    };
-
-    // Loads (InputOlvex_Loads.cpp).
-    struct set_NodeLoad {
-        IntTable* int_table;  // "LD-CURVE"
-        int* load_id;
-        std::string* load_type;
-        std::vector<Node*>* nodes;
-        std::vector<std::vector<double>>* directions;
-        std::vector<double>* values;
-        void operator()(const char* first, const char* last) const;
-    };
-    struct set_ElementLoad {
-        IntTable* int_table;  // "LD-CURVE"
-        int* load_id;
-        std::string* load_type;
-        std::vector<int>* part_ids;
-        std::vector<double>* direction;  // D1, D2, D3 of every TYPE line
-        double* value;
-        int* type_lines;  // TYPE lines of the block
-        void operator()(const char* first, const char* last) const;
-    };
-    struct set_TempLoad {
-        int* load_id;
-        std::vector<int>* part_ids;
-        void operator()(const char* first, const char* last) const;
-    };
-    // One NODE (or ND-SET) line of a temperature block.
-    struct add_nodes_to_temperature_load {
-        int* load_id;
-        int* line_number;
-        std::vector<int>* ids;
-        std::vector<int>* layers;
-        std::vector<double>* temperatures;
-        void operator()(const char* first, const char* last) const;
-    };
-    struct add_nodesets_to_temperature_load {
-        int* load_id;
-        int* line_number;
-        std::vector<int>* ids;
-        std::vector<int>* layers;
-        std::vector<double>* temperatures;
-        void operator()(const char* first, const char* last) const;
-    };
+    struct set_NodeLoad; struct set_ElementLoad; struct set_TempLoad;
+    struct add_nodes_to_temperature_load; struct add_nodesets_to_temperature_load;
     // The temperatures of one line by layer: entry k - 1 holds the value of
     // layer k, unnamed layers 0.0. Ends the run when the lists differ in
     // length or a layer is below 1 (`caller` heads the messages).
     static std::vector<double> layer_Temperatures(const char* caller, const std::vector<int>& layers,
                                                   const std::vector<double>& temperatures);
-
-    // Load curves and load cases (InputOlvex_Curves.cpp).
-    struct set_LoadCurve {
-        int* curve_id;
-        std::string* curve_type;
-        std::vector<double>* times;
-        std::vector<double>* factors;
-        void operator()(const char* first, const char* last) const;
-    };
-    struct set_CompCase {
-        int* case_id;
-        std::vector<std::string>* load_kinds;
-        std::vector<int>* load_ids;
-        std::vector<double>* factors;
-        std::vector<int>* dirichlet_ids;
-        void operator()(const char* first, const char* last) const;
-    };
-
-    // NURBS blocks (InputOlvex_Nurbs.cpp). One CTRLPT line of a
-    // CTRL_PTS_DEF block (block number in "ID"): registers the point under
-    // (point number, block number) and appends it to CtrlPt_Map.
-    struct set_Nurbs_Ctrl_Pt {
-        int* point_number;
-        double* x;
-        double* y;
-        double* z;
-        double* w;
-        IntTable* int_table;
-        void operator()(const char* first, const char* last) const;
-    };
-    // One CTRLNET row of a CTRL_NET_DEF block: appends it to CtrlNet_Map.
-    struct set_Nurbs_Ctrl_Net {
-        IntTable* int_table;
-        std::vector<int>* row;
-        void operator()(const char* first, const char* last) const;
-    };
-    // One NURBS_SETUP block (dimension 0 curve, 1 surface): appends its
-    // parameter rows and knot vectors to the setup maps.
-    struct set_Nurbs_Setup {
-        IntTable* int_table;
-        DoubleVectorTable* double_vector_table;
-        int* dimension;
-        void operator()(const char* first, const char* last) const;
-    };
-    // One NURBS_TOP block: builds the curve (Nurbs1D_Map) or the patch
-    // (Nurbs2D_Map and the registry) from its setup, points and net. The
-    // control points stay the registry's.
-    struct set_Nurbs_Topology {
-        IntTable* int_table;
-        StringTable* string_table;
-        int* dimension;
-        void operator()(const char* first, const char* last) const;
-    };
-    // --- semantic actions of the optimization sections --------------------
-    // OPT-BOUND (InputOlvex_OptBounds.cpp): one bound block of the action's
-    // type from the section's int, double and string tables: checks the
-    // counts, builds the bound, keeps it in OptVarBound_Map under the block
-    // ID (a second block of the same ID ends the run) and resets the tables.
-#define OLVEX_OPT_BOUND_ACTION(NAME)                               \
-    struct NAME {                                                  \
-        IntTable* int_table;                                       \
-        DoubleTable* double_table;                                 \
-        StringTable* string_table;                                 \
-        void operator()(const char* first, const char* last) const; \
-    };
-    OLVEX_OPT_BOUND_ACTION(set_abs_scalar_bound)
-    OLVEX_OPT_BOUND_ACTION(set_rel_sphere_bound)
-    OLVEX_OPT_BOUND_ACTION(set_abs_box_bound)
-    OLVEX_OPT_BOUND_ACTION(set_abs_cylinder_bound)
-    OLVEX_OPT_BOUND_ACTION(set_abs_plane_bound)
-#undef OLVEX_OPT_BOUND_ACTION
-    // OPT-VAR (InputOlvex_OptVariables.cpp): one variable record of the block
-    // `block_id`: checks the record, builds its design variables, appends
-    // them to OptDesVar_Map[block_id] and resets the four tables.
-#define OLVEX_OPT_VAR_ACTION(NAME)                                 \
-    struct NAME {                                                  \
-        IntTable* int_table;                                       \
-        DoubleTable* double_table;                                 \
-        StringTable* string_table;                                 \
-        IntVectorTable* int_vector_table;                          \
-        int* block_id;                                             \
-        void operator()(const char* first, const char* last) const; \
-    };
-    OLVEX_OPT_VAR_ACTION(set_opt_des_var_nodepos)
-    OLVEX_OPT_VAR_ACTION(set_opt_des_var_nodeload)
-#undef OLVEX_OPT_VAR_ACTION
-    // OPT-RESPONSE_FCT (InputOlvex_OptResponse.cpp): one response block:
-    // checks the keys, builds the response function of the block's type and
-    // stores it in OptRespFunc_Map under the block ID, resets the tables.
-    struct set_respfunc {
-        IntTable* int_table;
-        DoubleTable* double_table;
-        StringTable* string_table;
-        IntVectorTable* int_vector_table;
-        void operator()(const char* first, const char* last) const;
-    };
-    // OPT-STATE_DERIVATIVE (InputOlvex_OptStateDerivative.cpp): one block:
-    // checks the keys, builds the state derivative and stores it in
-    // OptStateDeriv_Map under the block ID, resets the tables.
-    struct set_state_deriv {
-        IntTable* int_table;
-        DoubleTable* double_table;
-        StringTable* string_table;
-        IntVectorTable* int_vector_table;
-        void operator()(const char* first, const char* last) const;
-    };
-    // Optimization control (InputOlvex_OptControl.cpp). OPT-LINKFUNC: one
-    // filter function into OptLinkFunc_Map (a second one of the same ID ends
-    // the run). OPT-LINE_SEARCH and OPT-CONVERGENCE: one line search or
-    // convergence record into the registry. OPT-CTR: one optimization
-    // problem into OptProblem_Map (a second block of the same ID ends the run).
-    // Each action checks its keys, ends the run on a fault and resets the
-    // tables.
-    struct set_circ_linkfunc {
-        IntTable* int_table;
-        DoubleTable* double_table;
-        StringTable* string_table;
-        void operator()(const char* first, const char* last) const;
-    };
-    struct set_line_search {
-        IntTable* int_table;
-        DoubleTable* double_table;
-        StringTable* string_table;
-        IntVectorTable* int_vector_table;
-        void operator()(const char* first, const char* last) const;
-    };
-    struct set_opt_convergence {
-        IntTable* int_table;
-        DoubleTable* double_table;
-        StringTable* string_table;
-        void operator()(const char* first, const char* last) const;
-    };
-    struct set_opt_control {
-        IntTable* int_table;
-        DoubleTable* double_table;
-        StringTable* string_table;
-        IntVectorTable* int_vector_table;
-        void operator()(const char* first, const char* last) const;
-    };
-
-    // Design blocks (InputOlvex_Design.cpp). One DE-NODE line: its
-    // coordinates into DesignNode_Map, replacing an earlier entry.
-    struct set_Design_Node {
-        int* node_id;
-        double* x;
-        double* y;
-        double* z;
-        void operator()(const char* first, const char* last) const;
-    };
-    // One design-element line of a DE-ELTOP block: builds the design element
-    // on the NURBS_TOP patch, or (topology -1) on a bilinear patch through
-    // its four design nodes, and adds it to the design control, to
-    // DesignElement_Map and to the registry.
-    struct set_Design_Element {
-        DesignControl* design;
-        int* element_id;
-        int* part_id;
-        int* property_id;
-        int* topology_id;
-        std::vector<int>* node_ids;
-        void operator()(const char* first, const char* last) const;
-    };
-    // One refinement line of a DE-REFINEMENT block: one refinement step of
-    // the registered design element.
-    struct set_Design_Refinement {
-        DesignControl* design;
-        int* element_id;
-        int* dp;
-        int* dq;
-        std::vector<double>* ru_knots;
-        std::vector<double>* rv_knots;
-        int* ru;
-        int* rv;
-        void operator()(const char* first, const char* last) const;
-    };
-    // Joint, support and load lines (InputOlvex_DesignJointsSupportsLoads.cpp).
-    // One DE-JOINT line: a joint of the first two listed design elements.
-    struct set_Design_Joint {
-        DesignControl* design;
-        int* joint_id;
-        std::vector<int>* element_ids;
-        double* strip_parameter;
-        void operator()(const char* first, const char* last) const;
-    };
-    // One DE-SUP line: a support on u, v, w (-1 the whole range, else that
-    // boundary) of the design element.
-    struct set_Design_Support {
-        DesignControl* design;
-        int* support_id;
-        int* element_id;
-        int* u;
-        int* v;
-        int* w;
-        std::vector<int>* dof_types;
-        bool* clamped;
-        void operator()(const char* first, const char* last) const;
-    };
-    // One DE-LOAD: a load of its type on the parameter ranges of the design
-    // element; given[d][e] tells whether bound e of direction d was written.
-    struct set_Design_Load {
-        DesignControl* design;
-        int* load_id;
-        std::string* type;
-        int* element_id;
-        double (*range)[2];
-        int (*given)[2];
-        double* direction;
-        double* value;
-        void operator()(const char* first, const char* last) const;
-    };
-
-    // --- semantic actions of the interface, surface and contact sections
-    // (InputOlvex_Contact.cpp) ---
-    // An EL-IF header and each of its NIP lines (InputOlvex_Coupled.cpp):
-    // the interface of the block's number (replacing one of the same number)
-    // and one coupling partition per NIP line.
-    struct set_Interface {
-        int* interface_id;
-        void operator()(const char* first, const char* last) const;
-    };
-    struct set_CoupledPartition {
-        int* interface_id;
-        int* nip;
-        int* export_type;
-        int* director_flag;
-        std::vector<int>* element_ids;
-        std::vector<int>* range_ends;
-        std::vector<int>* mesh_tags;
-        std::vector<int>* border;
-        void operator()(const char* first, const char* last) const;
-    };
-    // A node or element SURFACE block: looks up the nodes or elements
-    // (fatal when missing) and registers the Surface, named by its kind.
-    struct set_node_surface {
-        int* surface_id;
-        std::string* kind;
-        std::vector<int>* node_ids;
-        void operator()(const char* first, const char* last) const;
-    };
-    struct set_element_surface {
-        int* surface_id;
-        std::string* kind;
-        std::vector<int>* element_ids;
-        std::vector<int>* face_ids;
-        void operator()(const char* first, const char* last) const;
-    };
-    // SURFACE-INTERACTION, CONTACT-PAIR and CONTACT blocks: every field is
-    // compulsory; the faults of a block are collected and reported together.
-    struct set_contactInteraction {
-        IntTable* int_table;
-        StringTable* string_table;
-        DoubleVectorTable* double_vector_table;
-        void operator()(const char* first, const char* last) const;
-    };
-    struct set_contactPairing {
-        IntTable* int_table;
-        StringTable* string_table;
-        void operator()(const char* first, const char* last) const;
-    };
-    struct set_contact {
-        IntTable* int_table;
-        IntVectorTable* int_vector_table;
-        void operator()(const char* first, const char* last) const;
-    };
+    struct set_LoadCurve; struct set_CompCase;
+    // NURBS, optimization, design, interfaces, surfaces and contact.
+    struct set_Nurbs_Ctrl_Pt; struct set_Nurbs_Ctrl_Net; struct set_Nurbs_Setup; struct set_Nurbs_Topology;
+    struct set_abs_scalar_bound; struct set_rel_sphere_bound; struct set_abs_box_bound;
+    struct set_abs_cylinder_bound; struct set_abs_plane_bound;
+    struct set_opt_des_var_nodepos; struct set_opt_des_var_nodeload;
+    struct set_respfunc; struct set_state_deriv;
+    struct set_circ_linkfunc; struct set_line_search; struct set_opt_convergence; struct set_opt_control;
+    struct set_Design_Node; struct set_Design_Element; struct set_Design_Refinement;
+    struct set_Design_Joint; struct set_Design_Support; struct set_Design_Load;
+    struct set_Interface; struct set_CoupledPartition; struct set_node_surface; struct set_element_surface;
+    struct set_contactInteraction; struct set_contactPairing; struct set_contact;
+    // clang-format on
 
     // --- reader-side maps, shared by all readers of the run ---------------
     // Objects of block kinds that live outside the registry, by block ID.

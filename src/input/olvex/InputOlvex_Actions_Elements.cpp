@@ -31,9 +31,9 @@ void (*InputOlvex::element_Record_Handler)(const ElementRecord&) = &InputOlvex::
 void InputOlvex::set_Element::operator()(const char*, const char*) const {
     // The result files number elements from 1: a lower ID cannot be written.
     if (*element_id < 1) {
-        rError("Error in InputOlvex::set_Element:");
-        rError("Element ID %i is not valid: IDs start at 1 (block EL-TOP %i). Exit!", *element_id, *block_number);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in InputOlvex::set_Element:",
+                         olvex_log::format("Element ID %i is not valid: IDs start at 1 (block EL-TOP %i). Exit!",
+                                           *element_id, *block_number));
     }
     ElementRecord record{*element_id,  *part_id,         *property_id,  *block_number,
                          *node_ids,    *eval_pt_numbers, *eval_pt_values};
@@ -73,11 +73,8 @@ void InputOlvex::register_Element(ElementBasis* element, int block_number) {
 
 namespace {
 
-[[noreturn]] void refuse_Node_Count(const char* message, int count) {
-    rError("ERROR in 'InputOlvex_inl_SpiritFunctors_elements':");
-    rError(message, count);
-    olvex_Fatal_Exit();
-}
+// The heading of the node-count refusals of the element builders.
+const char* const kBuilderHeading = "ERROR in 'InputOlvex_inl_SpiritFunctors_elements':";
 
 // A node listed twice collapses an edge: the element has no area or volume
 // there, and its matrices are singular. An 8-node hexahedron may repeat
@@ -88,17 +85,12 @@ void refuse_Repeated_Nodes(const InputOlvex::ElementRecord& record, const std::s
     for (std::size_t i = 0; i < record.node_ids.size(); ++i)
         for (std::size_t j = i + 1; j < record.node_ids.size(); ++j)
             if (record.node_ids[i] == record.node_ids[j]) {
-                rError("Error in InputOlvex::set_Element:");
-                rError("Element %i (block EL-TOP %i): node %i appears more than once in its node list! Exit!",
-                       record.element_id, record.block_number, record.node_ids[i]);
-                olvex_Fatal_Exit();
+                OLVEX_FAIL_LINES(
+                    "Error in InputOlvex::set_Element:",
+                    olvex_log::format(
+                        "Element %i (block EL-TOP %i): node %i appears more than once in its node list! Exit!",
+                        record.element_id, record.block_number, record.node_ids[i]));
             }
-}
-
-[[noreturn]] void refuse_Missing_Material(const InputOlvex::ElementRecord& record) {
-    rError("Error in InputOlvex::set_Element:");
-    rError("Element %i: property %i names no material! Exit!", record.element_id, record.property_id);
-    olvex_Fatal_Exit();
 }
 
 // Solids, shell8 and plane-strain quads use the three-dimensional law, whose
@@ -115,11 +107,12 @@ void check_Three_Dimensional_Poisson_Ratio(const InputOlvex::ElementRecord& reco
     if (!three_dimensional || !isotropic) return;
     const double nue = material->get_Eng_Constant("Nu");
     if (nue < 0.5) return;
-    rError("Error in InputOlvex::set_Element:");
-    rError("Element %i (%s, property %i): material %i has NUE = %g; solid, shell8 and plane-strain elements need "
-           "-1 < NUE < 0.5! Exit!",
-           record.element_id, type.c_str(), record.property_id, material->get_ID(), nue);
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES(
+        "Error in InputOlvex::set_Element:",
+        olvex_log::format(
+            "Element %i (%s, property %i): material %i has NUE = %g; solid, shell8 and plane-strain elements need "
+            "-1 < NUE < 0.5! Exit!",
+            record.element_id, type.c_str(), record.property_id, material->get_ID(), nue));
 }
 
 // What every element builder gets: the record and the objects it names.
@@ -137,7 +130,9 @@ using ElementBuilder = ElementBasis* (*)(const ElementInputs&);
 ElementBasis* build_Hexa(const ElementInputs& in) {
     const int count = static_cast<int>(in.nodes.size());
     if (count != 8 && count != 20 && count != 27)
-        refuse_Node_Count("Element 'HEXA' was defined by an invalid number of nodes (%d nodes)", count);
+        OLVEX_FAIL_LINES(
+            kBuilderHeading,
+            olvex_log::format("Element 'HEXA' was defined by an invalid number of nodes (%d nodes)", count));
     // The property of this node count; its enhanced-strain count chooses
     // the 8-node instantiation (counts other than 0, 9, 15, 24 build 30).
     PropertySolidHexa1* hexa = in.registry->get_PropertySolidHexa1_Of_Id({in.record.property_id, count}, true);
@@ -159,9 +154,7 @@ ElementBasis* build_Hexa(const ElementInputs& in) {
     else
         element = new ElementSolidHexa1<8, 30>(id, in.part, in.nodes, in.material, hexa);
     if (count != 8 && eas != 0) {
-        rError("ERROR in 'InputOlvex_inl_SpiritFunctors_elements':");
-        rError("EAS is only availible for hexahedrals with 8 nodes.");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(kBuilderHeading, "EAS is only availible for hexahedrals with 8 nodes.");
     }
     return element;
 }
@@ -169,8 +162,9 @@ ElementBasis* build_Hexa(const ElementInputs& in) {
 ElementBasis* build_Tetra(const ElementInputs& in) {
     const int count = static_cast<int>(in.nodes.size());
     if (count != 4 && count != 10)
-        refuse_Node_Count("Element 'TETRA' was defined by an                 invalid number of nodes (%d nodes)",
-                          count);
+        OLVEX_FAIL_LINES(kBuilderHeading, olvex_log::format("Element 'TETRA' was defined by an                 "
+                                                            "invalid number of nodes (%d nodes)",
+                                                            count));
     PropertySolidTetra1* tetra = in.registry->get_PropertySolidTetra1_Of_Id({in.record.property_id, count}, true);
     if (count == 10) return new ElementSolidTetra1<10>(in.record.element_id, in.part, in.nodes, in.material, tetra);
     return new ElementSolidTetra1<4>(in.record.element_id, in.part, in.nodes, in.material, tetra);
@@ -178,7 +172,10 @@ ElementBasis* build_Tetra(const ElementInputs& in) {
 
 ElementBasis* build_Penta(const ElementInputs& in) {
     const int count = static_cast<int>(in.nodes.size());
-    if (count != 6) refuse_Node_Count("Element 'PENTA' was defined by an invalid number of nodes (%d nodes)", count);
+    if (count != 6)
+        OLVEX_FAIL_LINES(
+            kBuilderHeading,
+            olvex_log::format("Element 'PENTA' was defined by an invalid number of nodes (%d nodes)", count));
     // Stored as a degenerate hexahedron A, B, C, C, D, E, F, F; the
     // enhanced-strain count chooses the instantiation (others build 30).
     PropertySolidPenta1* penta = in.registry->get_PropertySolidPenta1_Of_Id(in.record.property_id, true);
@@ -205,10 +202,9 @@ Property* kind_Property(const std::map<int, Property*>& properties, const Elemen
     auto found = properties.find(in.record.property_id);
     if (found != properties.end() && found->second) return found->second;
     rWarning("Property for part %i not valid", in.record.part_id);
-    rError("Error in InputOlvex::set_Element:");
-    rError("%s element %i: property %i is no %s property! Exit!", kind, in.record.element_id, in.record.property_id,
-           property_kind);
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("Error in InputOlvex::set_Element:",
+                     olvex_log::format("%s element %i: property %i is no %s property! Exit!", kind,
+                                       in.record.element_id, in.record.property_id, property_kind));
 }
 
 ElementBasis* build_Membrane1(const ElementInputs& in) {
@@ -253,7 +249,10 @@ void InputOlvex::build_Element(const ElementRecord& record) {
     PropertyBasis* property = registry->get_PropertyBasis_Of_Id(record.property_id, true);
     // Every element class needs its material: a record without one ends the
     // run rather than building an element on a null material.
-    if (!material) refuse_Missing_Material(record);
+    if (!material)
+        OLVEX_FAIL_LINES("Error in InputOlvex::set_Element:",
+                         olvex_log::format("Element %i: property %i names no material! Exit!", record.element_id,
+                                           record.property_id));
 
     const std::string type = property->get_Prop_Type();
     check_Three_Dimensional_Poisson_Ratio(record, type, property, material);
@@ -265,12 +264,9 @@ void InputOlvex::build_Element(const ElementRecord& record) {
 
     auto builder = kElementBuilders.find(type);
     if (builder == kElementBuilders.end()) {
-        rError("error by reading Element with ID %i", record.element_id);
-        rError("Element of Name %s is not defined", type.c_str());
-        rError("error in function InputOlvex::set_Element!");
-        rError("Execution stopped!");
-        rError(" ");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::format("error by reading Element with ID %i", record.element_id),
+                         olvex_log::format("Element of Name %s is not defined", type.c_str()),
+                         "error in function InputOlvex::set_Element!", "Execution stopped!", " ");
     }
     register_Element(builder->second({record, registry, part, material, nodes}), record.block_number);
 }

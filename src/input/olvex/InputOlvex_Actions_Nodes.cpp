@@ -127,12 +127,7 @@ void InputOlvex::set_Node::operator()(const char*, const char*) const {
         }
     }
 
-    if (!errors.empty()) {
-        rError("Error in InputOlvex::set_Node:");
-        for (const std::string& message : errors) rError("%s", message.c_str());
-        rError("Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (!errors.empty()) OLVEX_FAIL_LINES(model_input::fault_Lines("Error in InputOlvex::set_Node:", errors));
 
     Node* node = nullptr;
     if (node_vectors.empty() && dof_results.empty()) {

@@ -59,17 +59,29 @@
 using namespace olvex_grammar;
 using model_input::compulsory;
 using model_input::count_Message;
-using model_input::report;
+
+// The block actions of this section (named in InputOlvex.h).
+// One PC-ANALYSIS block of the action's kind, from the kind's int,
+// double, string and int-list tables: checks the counts, looks the named
+// blocks up, builds the analysis, keeps it in Analysis_Map under the
+// block ID (a second analysis of that ID ends the run) and resets the
+// tables.
+struct InputOlvex::set_analysis_sta_geo_lin {
+    KeywordTables* tables;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_analysis_eigenvalue {
+    KeywordTables* tables;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_reduced_model_analysis {
+    KeywordTables* tables;
+    void operator()(const char* first, const char* last) const;
+};
 
 namespace {
-
-// The four tables of one block kind.
-struct KindTables {
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
-    IntVectorTable int_lists;
-};
 
 // A reference to a list of blocks: the block keyword once, then the usual
 // list, stored under the field's keyword ("COMPCASE = LD-COM 1, 2").
@@ -79,7 +91,7 @@ VRule reference_List_Field(const char* keyword, const char* block_keyword, IntVe
 
 // The header: blanks "PC-ANALYSIS" blanks ID white space ":" blanks TYPE
 // white space.
-VRule header(KindTables& t, const VRule& type) {
+VRule header(KeywordTables& t, const VRule& type) {
     return typed_Header(VRule(blanks()), "PC-ANALYSIS", t.ints) >> type >> white_space();
 }
 
@@ -89,7 +101,7 @@ template <class T>
 T* look_Up(const std::map<int, T*>& map, int id, const char* heading, const char* what) {
     auto it = map.find(id);
     if (it == map.end() || !it->second)
-        report(heading, std::string(what) + " with ID " + std::to_string(id) + " does not exist! Exit!");
+        OLVEX_FAIL_LINES(heading, std::string(what) + " with ID " + std::to_string(id) + " does not exist! Exit!");
     return it->second;
 }
 
@@ -97,7 +109,7 @@ T* look_Up(const std::map<int, T*>& map, int id, const char* heading, const char
 // kind, ends the run.
 void store_Analysis(AnalysisBasis* analysis, int id, const char* heading) {
     if (InputOlvex::Analysis_Map.count(id))
-        report(heading, "Analysis with ID " + std::to_string(id) + " defined multiple times! Exit!");
+        OLVEX_FAIL_LINES(heading, "Analysis with ID " + std::to_string(id) + " defined multiple times! Exit!");
     InputOlvex::Analysis_Map[id] = analysis;
 }
 
@@ -112,15 +124,10 @@ std::string algorithm_Name(AnalysisDynamicBasis* analysis) {
     return "unknown";
 }
 
-void reset_Kind(IntTable* ints, DoubleTable* doubles, StringTable* strings, IntVectorTable* int_lists) {
-    reset_Tables(*ints, *doubles, *strings);
-    reset_Int_Vector_Table(*int_lists);
-}
-
 }  // namespace
 
 void InputOlvex::read_Analyses() {
-    KindTables lin, eig, red;
+    KeywordTables lin, eig, red;
 
     // Linear statics.
     for (const char* k : {"ID", "SOLVER", "OUTPUT", "DOMAIN"}) lin.ints[k];
@@ -129,8 +136,7 @@ void InputOlvex::read_Analyses() {
                        reference_List_Field("COMPCASE", "LD-COM", lin.int_lists) |
                        reference_List_Field("REGULARIZATION", "EL-REGULARIZATION", lin.int_lists) |
                        reference_Field("DOMAIN", "EL-DOMAIN", lin.ints);
-    Rule lin_block = (header(lin, sp::str_p("STA_GEO_LIN")) >> +lin_fields)
-        [set_analysis_sta_geo_lin{&lin.ints, &lin.doubles, &lin.strings, &lin.int_lists}];
+    Rule lin_block = (header(lin, sp::str_p("STA_GEO_LIN")) >> +lin_fields)[set_analysis_sta_geo_lin{&lin}];
 
     // Eigenvalue and buckling.
     for (const char* k :
@@ -143,9 +149,9 @@ void InputOlvex::read_Analyses() {
                        reference_Field("COMPCASE", "LD-COM", eig.ints) |
                        reference_Field("DOMAIN", "EL-DOMAIN", eig.ints) | int_Field("NUM_ROOT", eig.ints) |
                        int_Field("MASS_LUMPED", eig.ints);
-    Rule eig_block = (header(eig, named(sp::str_p("EIGENFREQUENCY"), eig_type) |
-                                      named(sp::str_p("LINEAR_BUCKLING"), eig_type)) >>
-                      +eig_fields)[set_analysis_eigenvalue{&eig.ints, &eig.doubles, &eig.strings, &eig.int_lists}];
+    Rule eig_block =
+        (header(eig, named(sp::str_p("EIGENFREQUENCY"), eig_type) | named(sp::str_p("LINEAR_BUCKLING"), eig_type)) >>
+         +eig_fields)[set_analysis_eigenvalue{&eig}];
 
     // Reduced model.
     for (const char* k : {"ID", "ANALYSIS", "OUTPUT", "REDUCTION_SCHEME"}) red.ints[k];
@@ -155,7 +161,7 @@ void InputOlvex::read_Analyses() {
                        reference_Field("REDUCTION_SCHEME", "PC-MODEL_ORDER_REDUCTION", red.ints);
     Rule red_block = (header(red, named(sp::str_p("REDUCED_MODEL_DYN"), red_type) |
                                       named(sp::str_p("REDUCED_MODEL_STAT"), red_type)) >>
-                      +red_fields)[set_reduced_model_analysis{&red.ints, &red.doubles, &red.strings, &red.int_lists}];
+                      +red_fields)[set_reduced_model_analysis{&red}];
 
     // Nonlinear statics (InputOlvex_Analysis_StaGeoNonlin.cpp).
     StaGeoNonlinTables nln;
@@ -173,8 +179,8 @@ void InputOlvex::read_Analyses() {
 
 void InputOlvex::set_analysis_sta_geo_lin::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_analysis_sta_geo_lin:";
-    IntTable& ints = *int_table;
-    IntVectorTable& lists = *int_vector_table;
+    IntTable& ints = tables->ints;
+    IntVectorTable& lists = tables->int_lists;
 
     const int id = ints.value("ID");
     const int solver_id = compulsory(heading, ints, "SOLVER");
@@ -204,15 +210,15 @@ void InputOlvex::set_analysis_sta_geo_lin::operator()(const char*, const char*) 
     AnalysisStaGeoLin* analysis = new AnalysisStaGeoLin(id, output, domain, cases, solver);
     analysis->set_Mesh_Regularization(regularizations);
     store_Analysis(analysis, id, heading);
-    reset_Kind(int_table, double_table, string_table, int_vector_table);
+    tables->reset();
 }
 
 void InputOlvex::set_analysis_eigenvalue::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_analysis_eigenvalue:";
-    IntTable& ints = *int_table;
+    IntTable& ints = tables->ints;
 
     const int id = ints.value("ID");
-    const std::string type = string_table->value("ANALYSIS_TYPE");
+    const std::string type = tables->strings.value("ANALYSIS_TYPE");
     const bool buckling = type == "LINEAR_BUCKLING";
     const int eigen_solver_id = compulsory(heading, ints, "EIGEN_SOLVER");
     if (buckling) compulsory(heading, ints, "LINEAR_SOLVER");
@@ -224,7 +230,7 @@ void InputOlvex::set_analysis_eigenvalue::operator()(const char*, const char*) c
     // Given more than once, the optional "MASS_LUMPED" is refused with the
     // message of the compulsory variables.
     if (ints.count("MASS_LUMPED") > 1)
-        report(heading, count_Message("Compulsory", "MASS_LUMPED", ints.count("MASS_LUMPED")));
+        OLVEX_FAIL_LINES(heading, count_Message("Compulsory", "MASS_LUMPED", ints.count("MASS_LUMPED")));
     const bool lumped = ints.count("MASS_LUMPED") == 1 && ints.value("MASS_LUMPED") > 0;
 
     SolverEigenBasis* eigen_solver = get_Registry()->get_SolverEigen_Of_Id(eigen_solver_id, true);
@@ -236,10 +242,10 @@ void InputOlvex::set_analysis_eigenvalue::operator()(const char*, const char*) c
         SolverLinBasis* linear_solver = get_Registry()->get_SolverLin_Of_Id(ints.value("LINEAR_SOLVER"), true);
         analysis = new AnalysisLinearBuckling(id, output, domain, compcase, eigen_solver, linear_solver, num_root);
     } else {
-        report(heading, "Analysis type " + type + " not valid! Exit!");
+        OLVEX_FAIL_LINES(heading, "Analysis type " + type + " not valid! Exit!");
     }
     store_Analysis(analysis, id, heading);
-    reset_Kind(int_table, double_table, string_table, int_vector_table);
+    tables->reset();
 }
 
 // A reduced-model block wraps a dynamic analysis read before it and a
@@ -248,9 +254,9 @@ void InputOlvex::set_analysis_eigenvalue::operator()(const char*, const char*) c
 // any work is spent.
 void InputOlvex::set_reduced_model_analysis::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_reduced_model_analysis:";
-    IntTable& ints = *int_table;
+    IntTable& ints = tables->ints;
     const int id = ints.value("ID");
-    const std::string type = string_table->value("ANALYSIS_TYPE");
+    const std::string type = tables->strings.value("ANALYSIS_TYPE");
     const int analysis_id = compulsory(heading, ints, "ANALYSIS");
     OutputBasis* output = look_Up(Output_Map, compulsory(heading, ints, "OUTPUT"), heading, "Output block");
     ModelOrderReductionBasis* scheme =
@@ -261,21 +267,21 @@ void InputOlvex::set_reduced_model_analysis::operator()(const char*, const char*
         auto it = Analysis_Map.find(analysis_id);
         auto* dynamic = it == Analysis_Map.end() ? nullptr : dynamic_cast<AnalysisDynamicBasis*>(it->second);
         if (!dynamic) {
-            rError("%s", heading);
-            rError("The analysis instance No.%d is not of correct type ", analysis_id);
-            rError("please check the input file. Exit!");
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES(heading,
+                             olvex_log::format("The analysis instance No.%d is not of correct type ", analysis_id),
+                             "please check the input file. Exit!");
         }
         if (!dynamic_cast<AnalysisDynamicNewmark_Lin*>(dynamic))
-            report(heading, "PC-ANALYSIS " + std::to_string(id) + " (REDUCED_MODEL_DYN) names PC-ANALYSIS " +
-                                std::to_string(analysis_id) + ", whose ALGORITHM is " + algorithm_Name(dynamic) +
-                                "; only NEWMARK_LIN analyses can be reduced. Exit!");
+            OLVEX_FAIL_LINES(heading, "PC-ANALYSIS " + std::to_string(id) + " (REDUCED_MODEL_DYN) names PC-ANALYSIS " +
+                                          std::to_string(analysis_id) + ", whose ALGORITHM is " +
+                                          algorithm_Name(dynamic) +
+                                          "; only NEWMARK_LIN analyses can be reduced. Exit!");
         analysis = new AnalysisReducedModelDyn(id, output, scheme, dynamic);
     } else if (type == "REDUCED_MODEL_STAT") {
-        report(heading, "The analysis." + type + " is not defined yet ");
+        OLVEX_FAIL_LINES(heading, "The analysis." + type + " is not defined yet ");
     } else {
-        report(heading, "Analysis type " + type + " not valid! Exit!");
+        OLVEX_FAIL_LINES(heading, "Analysis type " + type + " not valid! Exit!");
     }
     store_Analysis(analysis, id, heading);
-    reset_Kind(int_table, double_table, string_table, int_vector_table);
+    tables->reset();
 }

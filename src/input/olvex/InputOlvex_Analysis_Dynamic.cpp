@@ -38,7 +38,17 @@
 using model_input::compulsory;
 using model_input::count_Message;
 using model_input::optional;
-using model_input::report;
+
+// The block actions of this section (named in InputOlvex.h).
+// One PC-ANALYSIS block of the action's kind, from the kind's int,
+// double, string and int-list tables: checks the counts, looks the named
+// blocks up, builds the analysis, keeps it in Analysis_Map under the
+// block ID (a second analysis of that ID ends the run) and resets the
+// tables.
+struct InputOlvex::set_analysis_dynamic {
+    KeywordTables* tables;
+    void operator()(const char* first, const char* last) const;
+};
 
 namespace olvex_grammar {
 
@@ -69,8 +79,7 @@ VRule dynamic_Analysis_Block(DynamicAnalysisTables& t) {
                    prefix_field | reference_Field("OUTPUT", "PC-OUT", t.ints) |
                    reference_Field("COMPCASE", "LD-COM", t.ints) | reference_Field("DOMAIN", "EL-DOMAIN", t.ints);
     VRule header = typed_Header(VRule(blanks()), "PC-ANALYSIS", t.ints) >> sp::str_p("DYNAMIC") >> white_space();
-    VRule block = (header >> +fields)[InputOlvex::set_analysis_dynamic{&t.ints, &t.doubles, &t.strings,
-                                                                      &t.int_lists}];
+    VRule block = (header >> +fields)[InputOlvex::set_analysis_dynamic{&t}];
     return block;
 }
 
@@ -82,7 +91,7 @@ template <class T>
 T* look_Up(const std::map<int, T*>& map, int id, const char* heading, const char* what) {
     auto it = map.find(id);
     if (it == map.end() || !it->second)
-        report(heading, std::string(what) + " with ID " + std::to_string(id) + " does not exist! Exit!");
+        OLVEX_FAIL_LINES(heading, std::string(what) + " with ID " + std::to_string(id) + " does not exist! Exit!");
     return it->second;
 }
 
@@ -90,9 +99,9 @@ T* look_Up(const std::map<int, T*>& map, int id, const char* heading, const char
 
 void InputOlvex::set_analysis_dynamic::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_analysis_dynamic:";
-    IntTable& ints = *int_table;
-    DoubleTable& doubles = *double_table;
-    StringTable& strings = *string_table;
+    IntTable& ints = tables->ints;
+    DoubleTable& doubles = tables->doubles;
+    StringTable& strings = tables->strings;
 
     const int id = ints.value("ID");
     const int solver_id = compulsory(heading, ints, "SOLVER");
@@ -113,9 +122,9 @@ void InputOlvex::set_analysis_dynamic::operator()(const char*, const char*) cons
         parameters[3] = compulsory(heading, doubles, "ALPHA_F");
     }
     if (!newmark && !gen_alpha && !central)
-        report(heading,
-               "Unknown algorithm type, valid types are CENTRALDIFFERENCES_LIN, NEWMARK_LIN, "
-               "GENALPHA_LIN,CENTRALDIFFERENCES_NLN, NEWMARK_NLN, GENALPHA_NLN.");
+        OLVEX_FAIL_LINES(heading,
+                         "Unknown algorithm type, valid types are CENTRALDIFFERENCES_LIN, NEWMARK_LIN, "
+                         "GENALPHA_LIN,CENTRALDIFFERENCES_NLN, NEWMARK_NLN, GENALPHA_NLN.");
 
     OutputBasis* output = look_Up(Output_Map, compulsory(heading, ints, "OUTPUT"), heading, "Output block");
     CompCase* comp_case = look_Up(CompCase_Map, compulsory(heading, ints, "COMPCASE"), heading, "Comp case");
@@ -131,7 +140,7 @@ void InputOlvex::set_analysis_dynamic::operator()(const char*, const char*) cons
         // The integrators refuse an iteration limit below 1 themselves.
         std::vector<std::string> faults;
         model_input::check_Solution_Controls(faults, ints, nullptr, doubles, "EQUILIBRIUM_ACCURACY");
-        if (!faults.empty()) model_input::report_All(heading, faults);
+        if (!faults.empty()) OLVEX_FAIL_LINES(model_input::fault_Lines(heading, faults));
     }
 
     const bool restart_run = optional(heading, ints, "RESTARTRUN", 0) == 1;
@@ -140,18 +149,18 @@ void InputOlvex::set_analysis_dynamic::operator()(const char*, const char*) cons
     int restart_instances = 5;
     if (restart_output) {
         if (ints.count("RESTARTFREQUENCY") != 1)
-            report(heading, "Restartoutput requested, but no restartfrequency spcified");
+            OLVEX_FAIL_LINES(heading, "Restartoutput requested, but no restartfrequency spcified");
         restart_frequency = ints.value("RESTARTFREQUENCY");
         // Restart vectors are written every n-th step: n must be positive.
         if (restart_frequency < 1)
-            report(heading, "RESTARTFREQUENCY = " + std::to_string(restart_frequency) +
-                                ": restart vectors are written every n-th step, n must be at least 1. Exit!");
+            OLVEX_FAIL_LINES(heading, "RESTARTFREQUENCY = " + std::to_string(restart_frequency) +
+                                          ": restart vectors are written every n-th step, n must be at least 1. Exit!");
         restart_instances = optional(heading, ints, "RESTARTINFOINSTANCES", 5);
     }
     std::string prefix;
     if (restart_run || restart_output) {
         if (strings.count("RESTARTFILEPREFIX") != 1)
-            report(heading, "Restartoutput or restartRun requested, but no restartfileprefix specified");
+            OLVEX_FAIL_LINES(heading, "Restartoutput or restartRun requested, but no restartfileprefix specified");
         prefix = strings.value("RESTARTFILEPREFIX");
     }
 
@@ -160,17 +169,17 @@ void InputOlvex::set_analysis_dynamic::operator()(const char*, const char*) cons
     double A1 = 0.0, A2 = 0.0;
     if (damping) {
         if (doubles.count("A1") != 1)
-            report(heading, "Rayleigh damping turned on, but variable 'A1' has been defined " +
-                                std::to_string(doubles.count("A1")) + " times");
+            OLVEX_FAIL_LINES(heading, "Rayleigh damping turned on, but variable 'A1' has been defined " +
+                                          std::to_string(doubles.count("A1")) + " times");
         if (doubles.count("A2") != 1)
-            report(heading, "Rayleigh damping turned on, but variable 'A2' has been defined " +
-                                std::to_string(doubles.count("A2")) + " times");
+            OLVEX_FAIL_LINES(heading, "Rayleigh damping turned on, but variable 'A2' has been defined " +
+                                          std::to_string(doubles.count("A2")) + " times");
         A1 = doubles.value("A1");
         A2 = doubles.value("A2");
     }
 
     if (Analysis_Map.count(id))
-        report(heading, "Analysis with ID " + std::to_string(id) + " defined multiple times! Exit!");
+        OLVEX_FAIL_LINES(heading, "Analysis with ID " + std::to_string(id) + " defined multiple times! Exit!");
 
     SolverLinBasis* solver = get_Registry()->get_SolverLin_Of_Id(solver_id, true);
 
@@ -205,5 +214,5 @@ void InputOlvex::set_analysis_dynamic::operator()(const char*, const char*) cons
                                                    max_iter, accuracy);
     Analysis_Map[id] = analysis;
     reset_Tables(ints, doubles, strings);
-    reset_Int_Vector_Table(*int_vector_table);
+    reset_Int_Vector_Table(tables->int_lists);
 }

@@ -28,6 +28,14 @@
 #include <string>
 #include <vector>
 
+// The block actions of this section (named in InputOlvex.h).
+// Nonlinear statics: the same with
+// the kind's real-list table; faults are collected, then reported.
+struct InputOlvex::set_analysis_sta_geo_nonlin {
+    KeywordTables* tables;  // ints, doubles, strings, int_lists, real_lists
+    void operator()(const char* first, const char* last) const;
+};
+
 namespace olvex_grammar {
 
 VRule sta_Geo_Nonlin_Field(StaGeoNonlinTables& t) {
@@ -70,8 +78,7 @@ VRule sta_Geo_Nonlin_Field(StaGeoNonlinTables& t) {
 VRule sta_Geo_Nonlin_Block(StaGeoNonlinTables& t) {
     VRule fields = sta_Geo_Nonlin_Field(t);
     VRule header = typed_Header(VRule(blanks()), "PC-ANALYSIS", t.ints) >> sp::str_p("STA_GEO_NONLIN") >> white_space();
-    return (header >> +fields)[InputOlvex::set_analysis_sta_geo_nonlin{&t.ints, &t.doubles, &t.strings, &t.int_lists,
-                                                                        &t.real_lists}];
+    return (header >> +fields)[InputOlvex::set_analysis_sta_geo_nonlin{&t}];
 }
 
 }  // namespace olvex_grammar
@@ -88,11 +95,11 @@ int analysis_Dof_Code(const std::string& word) {
 
 void InputOlvex::set_analysis_sta_geo_nonlin::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_analysis_sta_geo_nonlin:";
-    IntTable& ints = *int_table;
-    DoubleTable& doubles = *double_table;
-    StringTable& strings = *string_table;
-    IntVectorTable& int_lists = *int_vector_table;
-    DoubleVectorTable& real_lists = *double_vector_table;
+    IntTable& ints = tables->ints;
+    DoubleTable& doubles = tables->doubles;
+    StringTable& strings = tables->strings;
+    IntVectorTable& int_lists = tables->int_lists;
+    DoubleVectorTable& real_lists = tables->real_lists;
     GlobalObjectManager* registry = get_Registry();
     std::vector<std::string> messages;
 
@@ -201,7 +208,7 @@ void InputOlvex::set_analysis_sta_geo_nonlin::operator()(const char*, const char
     else if (modes_given && !eigen_solver)
         messages.push_back("'EIGEN_SOLVER' must be defined to calculate imperfection modes!");
 
-    if (!messages.empty()) model_input::report_All(heading, messages);
+    if (!messages.empty()) OLVEX_FAIL_LINES(model_input::fault_Lines(heading, messages));
 
     Contact* contact = ints.count("CONTACT") == 1 ? registry->get_Contact_Of_Id(ints.value("CONTACT"), true) : nullptr;
     SolverLinBasis* solver = registry->get_SolverLin_Of_Id(ints.value("SOLVER_ID"), true);
@@ -215,9 +222,8 @@ void InputOlvex::set_analysis_sta_geo_nonlin::operator()(const char*, const char
         size_given ? doubles.value("IMPERFECTION_SIZE") : 0.0, contact);
 
     if (Analysis_Map.count(id)) {
-        rError("Error in InputOlvex::set_analysis_sta_geo_non_lin:");
-        rError("Analysis with ID %i defined multiple times! Exit!", id);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in InputOlvex::set_analysis_sta_geo_non_lin:",
+                         olvex_log::format("Analysis with ID %i defined multiple times! Exit!", id));
     }
     Analysis_Map[id] = analysis;
 

@@ -12,14 +12,8 @@
 
 namespace olvex_grammar {
 
-// The tables of the kind, in the order handed to its action.
-struct StaGeoNonlinTables {
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
-    IntVectorTable int_lists;
-    DoubleVectorTable real_lists;
-};
+// The tables of the block kind.
+using StaGeoNonlinTables = KeywordTables;
 
 // Shared with the pneumatic-structure block: a list on one line (the first
 // value raises the count once, then blanks and zero or more times ","

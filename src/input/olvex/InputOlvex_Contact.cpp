@@ -15,6 +15,15 @@
 //   CONTACT 1
 //     CONTACT-PAIRS = CONTACT-PAIR 1, 2
 //
+//   EL-IF 1
+//     NIP 1 1 0 (1-4) 7
+//     MSHTAG= 11 BORDER= 0
+//
+// A NIP line gives the NIP number, the partition kind (1 surface, 2 shell
+// faces, 3 shell faces closed by a border band), the director flag, the
+// elements (single IDs, then ranges "(first-last)"), the partner's mesh tags
+// and the border nodes (kind 3; a single 0 for kinds 1 and 2).
+//
 // Surfaces, interactions, pairings and contacts are registered in the
 // registry; a nonlinear static analysis names a contact by its ID.
 
@@ -29,6 +38,7 @@
 #include "fem_kernel/elements/mechanicalContact/ContactPairing.h"
 #include "fem_kernel/elements/mechanicalContact/Surface.h"
 #include "fem_kernel/node/Node.h"
+#include "interface/Interface.h"
 #include "output/LogSinks.h"
 
 #include <cstdio>
@@ -36,6 +46,65 @@
 #include <vector>
 
 using namespace olvex_grammar;
+
+// The block actions of this section (named in InputOlvex.h).
+// An EL-IF header and each of its NIP lines:
+// the interface of the block's number (replacing one of the same number)
+// and one coupling partition per NIP line.
+struct InputOlvex::set_Interface {
+    int* interface_id;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_CoupledPartition {
+    int* interface_id;
+    int* nip;
+    int* export_type;
+    int* director_flag;
+    std::vector<int>* element_ids;
+    std::vector<int>* range_ends;
+    std::vector<int>* mesh_tags;
+    std::vector<int>* border;
+    void operator()(const char* first, const char* last) const;
+};
+
+// A node or element SURFACE block: looks up the nodes or elements
+// (fatal when missing) and registers the Surface, named by its kind.
+struct InputOlvex::set_node_surface {
+    int* surface_id;
+    std::string* kind;
+    std::vector<int>* node_ids;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_element_surface {
+    int* surface_id;
+    std::string* kind;
+    std::vector<int>* element_ids;
+    std::vector<int>* face_ids;
+    void operator()(const char* first, const char* last) const;
+};
+
+// SURFACE-INTERACTION, CONTACT-PAIR and CONTACT blocks: every field is
+// compulsory; the faults of a block are collected and reported together.
+struct InputOlvex::set_contactInteraction {
+    IntTable* int_table;
+    StringTable* string_table;
+    DoubleVectorTable* double_vector_table;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_contactPairing {
+    IntTable* int_table;
+    StringTable* string_table;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_contact {
+    IntTable* int_table;
+    IntVectorTable* int_vector_table;
+    void operator()(const char* first, const char* last) const;
+};
 
 namespace {
 
@@ -50,14 +119,6 @@ std::string count_Fault(const char* keyword, int count, const char* missing_text
     if (count > 1) return std::string("Parameter '") + keyword + "' defined multiple times!";
     if (count == 0) return missing_text ? missing_text : std::string("Parameter '") + keyword + "' not defined!";
     return "";
-}
-
-// Logs the heading, the block line, every fault and "Exit!", then ends the run.
-[[noreturn]] void report_Block(const char* heading, const char* block, int id, const std::vector<std::string>& faults) {
-    std::vector<std::string> lines;
-    lines.push_back(std::string("Error in block: ") + block + " " + std::to_string(id));
-    lines.insert(lines.end(), faults.begin(), faults.end());
-    model_input::report_All(heading, lines);
 }
 
 }  // namespace
@@ -93,6 +154,54 @@ void InputOlvex::read_Interfaces() {
 }
 
 // The interface and partition actions: InputOlvex_Coupled.cpp.
+
+void InputOlvex::set_Interface::operator()(const char*, const char*) const {
+    // A later block of the same number replaces the interface.
+    Interface_Map[*interface_id] = new Interface(*interface_id);
+}
+
+void InputOlvex::set_CoupledPartition::operator()(const char*, const char*) const {
+    const std::vector<int> header{*interface_id, *nip, *export_type, *director_flag};
+
+    // The single IDs first, then every range in increasing order; a range
+    // whose first ID exceeds its last gives nothing, an unpaired end is
+    // ignored.
+    std::vector<int> ids = *element_ids;
+    for (size_t i = 0; i + 1 < range_ends->size(); i += 2)
+        for (int id = (*range_ends)[i]; id <= (*range_ends)[i + 1]; ++id) ids.push_back(id);
+
+    GlobalObjectManager* registry = get_Registry();
+    std::vector<ElementBasis*> elements;
+    elements.reserve(ids.size());
+    for (int id : ids) elements.push_back(registry->get_Element_Of_Id(id, true));
+
+    // The lines of a refused partition: the heading, the interface, the reasons.
+    auto fault_Lines = [&](std::initializer_list<const char*> reasons) {
+        olvex_log::Lines lines{
+            "Error in InputOlvex::set_CoupledPartition:",
+            olvex_log::format("error by reading Interface with ID %i & NIP %i", header[0], header[1])};
+        lines.insert(lines.end(), reasons.begin(), reasons.end());
+        return lines;
+    };
+    std::vector<Node*> border_nodes;
+    const int kind = *export_type;
+    if (kind == 1 || kind == 2) {
+        // An empty list is refused like a non-zero first entry.
+        if (border->empty() || border->front() != 0)
+            OLVEX_FAIL_LINES(fault_Lines({"bad entries in the BORDER-Vector! Please check the Inputfile!!!",
+                                          "for this export type the argument of BORDER has to be 0!!!"}));
+    } else if (kind == 3) {
+        if (border->empty() || border->front() == 0)
+            OLVEX_FAIL_LINES(fault_Lines({"No entries in the BORDER-Vector! Please check the Inputfile!!!"}));
+        for (int id : *border) border_nodes.push_back(registry->get_Node_Of_Id(id, true));
+    } else {
+        OLVEX_FAIL_LINES(fault_Lines({}));
+    }
+
+    auto it = Interface_Map.find(header[0]);
+    if (it == Interface_Map.end() || !it->second) OLVEX_FAIL_LINES(fault_Lines({}));
+    it->second->create_Partition(elements, header, *mesh_tags, border_nodes);
+}
 
 // ---------------------------------------------------------------- SURFACE
 
@@ -130,9 +239,8 @@ void InputOlvex::set_node_surface::operator()(const char*, const char*) const {
 
 void InputOlvex::set_element_surface::operator()(const char*, const char*) const {
     if (element_ids->size() != face_ids->size()) {
-        rError("InputOlvex::set_element_surface: Number of elements and number of ");
-        rError("%s", "Surface identifiers do %not match.");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("InputOlvex::set_element_surface: Number of elements and number of ",
+                         "Surface identifiers do %not match.");
     }
     GlobalObjectManager* registry = InputBasis::get_Registry();
     std::vector<ElementBasis*> elements;
@@ -216,7 +324,8 @@ void InputOlvex::set_contactInteraction::operator()(const char*, const char*) co
         faults.push_back(text);
     }
     if (!faults.empty())
-        report_Block("Error in InputOlvex::set_contactInteraction:", "SURFACE-INTERACTION", id, faults);
+        OLVEX_FAIL_LINES(model_input::fault_Lines("Error in InputOlvex::set_contactInteraction:",
+                                                  model_input::block_Line("SURFACE-INTERACTION", id), faults));
 
     InputBasis::get_Registry()->add_ContactInteraction(
         new ContactInteraction(id, string_table->value("PHYSICAL-NORMAL-BEHAVIOR"),
@@ -251,7 +360,9 @@ void InputOlvex::set_contactPairing::operator()(const char*, const char*) const 
         fault = count_Fault(keyword, string_table->count(keyword));
         if (!fault.empty()) faults.push_back(fault);
     }
-    if (!faults.empty()) report_Block("Error in InputOlvex::set_contactPairing:", "CONTACT-PAIR", id, faults);
+    if (!faults.empty())
+        OLVEX_FAIL_LINES(model_input::fault_Lines(
+            "Error in InputOlvex::set_contactPairing:", model_input::block_Line("CONTACT-PAIR", id), faults));
 
     registry->add_ContactPairing(new ContactPairing(id, surfaces[0], surfaces[1], interaction,
                                                     string_table->value("CONTACT-TRACKING"),
@@ -264,7 +375,9 @@ void InputOlvex::set_contactPairing::operator()(const char*, const char*) const 
 void InputOlvex::set_contact::operator()(const char*, const char*) const {
     const int id = int_table->value("ID");
     const std::string fault = count_Fault("CONTACT-PAIRS", int_vector_table->count("CONTACT-PAIRS"));
-    if (!fault.empty()) report_Block("Error in InputOlvex::set_contact:", "CONTACT", id, {fault});
+    if (!fault.empty())
+        OLVEX_FAIL_LINES(model_input::fault_Lines(
+            "Error in InputOlvex::set_contact:", model_input::block_Line("CONTACT", id), {fault}));
 
     GlobalObjectManager* registry = InputBasis::get_Registry();
     std::vector<ContactPairing*> pairings;

@@ -40,7 +40,18 @@
 using namespace olvex_grammar;
 using model_input::compulsory;
 using model_input::count_Message;
-using model_input::report;
+
+// The block actions of this section (named in InputOlvex.h).
+// One PC-CONTROLPROBLEM block: checks it, builds the control problem of
+// its CONTROL kind into ControlProblem_Map (a second block of the same
+// ID ends the run), resets the tables.
+struct InputOlvex::set_controlled_analysis {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    IntVectorTable* int_vector_table;
+    void operator()(const char* first, const char* last) const;
+};
 
 std::map<int, std::vector<ActuatorBasis*>> InputOlvex::Actuator_Map;
 std::map<int, std::vector<SensorBasis*>> InputOlvex::Sensor_Map;
@@ -124,7 +135,8 @@ void InputOlvex::read_Control_Problems() {
 // ------------------------------------------------------------------ actions
 
 void InputOlvex::set_Actuator_Nodeload::operator()(const char*, const char*) const {
-    if (int_table->count("LD-NODE") != 1) report("Error in InputOlvex::set_Actuator_NodeLoad:", "No actuators defined");
+    if (int_table->count("LD-NODE") != 1)
+        OLVEX_FAIL_LINES("Error in InputOlvex::set_Actuator_NodeLoad:", "No actuators defined");
     NodeLoad* load = get_Registry()->get_NodeLoad_Of_Id(int_table->value("LD-NODE"), true);
     Actuator_Map[*block_number].push_back(new ActuatorNodeLoad(load));
     reset_Tables(*int_table, *double_table, *string_table);
@@ -133,11 +145,13 @@ void InputOlvex::set_Actuator_Nodeload::operator()(const char*, const char*) con
 
 void InputOlvex::set_Sensors::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_Sensors:";
-    if (string_table->count("TYPE") != 1) report(heading, "Sensor type has not been defined yet.");
+    if (string_table->count("TYPE") != 1) OLVEX_FAIL_LINES(heading, "Sensor type has not been defined yet.");
     if (string_table->value("TYPE") == "NODE_DISP") {
         if (int_table->count("Node_ID") != 1)
-            report(heading, "CONTROL-SENS " + std::to_string(*block_number) + ": a NODE_DISP sensor needs one "
-                            "NODE, " + std::to_string(int_table->count("Node_ID")) + " given. Exit!");
+            OLVEX_FAIL_LINES(heading, "CONTROL-SENS " + std::to_string(*block_number) +
+                                          ": a NODE_DISP sensor needs one "
+                                          "NODE, " +
+                                          std::to_string(int_table->count("Node_ID")) + " given. Exit!");
         Node* node = get_Registry()->get_Node_Of_Id(int_table->value("Node_ID"), true);
         // A component the entry does not give is 0, whatever an earlier entry gave.
         std::vector<double> direction;
@@ -174,24 +188,22 @@ void InputOlvex::set_controlled_analysis::operator()(const char* first, const ch
     const int analysis_id = compulsory(heading, ints, "ANALYSIS");
     auto found = Analysis_Map.find(analysis_id);
     if (found == Analysis_Map.end() || !found->second)
-        report(heading, "Analysis with ID " + std::to_string(analysis_id) + " does not exist! Exit!");
+        OLVEX_FAIL_LINES(heading, "Analysis with ID " + std::to_string(analysis_id) + " does not exist! Exit!");
     auto* dynamic = dynamic_cast<AnalysisDynamicBasis*>(found->second);
     if (!dynamic) {
-        rError("%s", heading);
-        rError("Analysis No.%d is not of correct type ", analysis_id);
-        rError("(not derived from AnalysisDynamicBasis), please check the input file. Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(heading, olvex_log::format("Analysis No.%d is not of correct type ", analysis_id),
+                         "(not derived from AnalysisDynamicBasis), please check the input file. Exit!");
     }
 
     const std::string control = compulsory(heading, *string_table, "CONTROL");
     if (control != "C_OPT" && control != "STATE_SPACE")
-        report(heading, "Unknown control type, valid types are C_OPT, STATE_SPACE");
+        OLVEX_FAIL_LINES(heading, "Unknown control type, valid types are C_OPT, STATE_SPACE");
     // Only the linear Newmark integrator hands out its matrices and its
     // strain energy; any other would end the run in the middle of solving.
     if (!dynamic_cast<AnalysisDynamicNewmark_Lin*>(dynamic))
-        report(heading, "Analysis No." + std::to_string(analysis_id) + " uses the algorithm " +
-                            algorithm_Name(dynamic) + "; control type " + control +
-                            " needs ALGORITHM = NEWMARK_LIN. Exit!");
+        OLVEX_FAIL_LINES(heading, "Analysis No." + std::to_string(analysis_id) + " uses the algorithm " +
+                                      algorithm_Name(dynamic) + "; control type " + control +
+                                      " needs ALGORITHM = NEWMARK_LIN. Exit!");
 
     Opt::OptProblemBasis* optimizer = nullptr;
     std::vector<double> limits;
@@ -207,14 +219,16 @@ void InputOlvex::set_controlled_analysis::operator()(const char* first, const ch
         // A non-positive duration would take each design change back and
         // never apply it again.
         if (!(limits[1] > 0.0))
-            report(heading, "PC-CONTROLPROBLEM " + std::to_string(id) + ": UPD_DUR = " + std::to_string(limits[1]) +
-                                " must be greater than zero. Exit!");
-        if (!optimizer) report(heading, "OptProblem with ID " + std::to_string(opt_id) + " does not exist! Exit!");
+            OLVEX_FAIL_LINES(heading, "PC-CONTROLPROBLEM " + std::to_string(id) + ": UPD_DUR = " +
+                                          std::to_string(limits[1]) + " must be greater than zero. Exit!");
+        if (!optimizer)
+            OLVEX_FAIL_LINES(heading, "OptProblem with ID " + std::to_string(opt_id) + " does not exist! Exit!");
     } else {
         const int reduction_id = compulsory(heading, ints, "MODEL_REDUCTION");
         auto it = ReducedModel_Map.find(reduction_id);
         if (it == ReducedModel_Map.end() || !it->second)
-            report(heading, "Model Reduction with ID " + std::to_string(reduction_id) + " does not exist! Exit!");
+            OLVEX_FAIL_LINES(heading,
+                             "Model Reduction with ID " + std::to_string(reduction_id) + " does not exist! Exit!");
         reduction = it->second;
         if (int_vector_table->count("ACTUATORS") == 1)
             for (int block : int_vector_table->value("ACTUATORS")) {
@@ -231,7 +245,7 @@ void InputOlvex::set_controlled_analysis::operator()(const char* first, const ch
     const int output_id = compulsory(heading, ints, "OUTPUT");
     auto out = Output_Map.find(output_id);
     if (out == Output_Map.end() || !out->second)
-        report(heading, "Output object with ID " + std::to_string(output_id) + " does not exist! Exit!");
+        OLVEX_FAIL_LINES(heading, "Output object with ID " + std::to_string(output_id) + " does not exist! Exit!");
     const bool delay = ints.count("DELAY") == 1 && ints.value("DELAY") == 1;
 
     ControlProblemBasis* problem = nullptr;

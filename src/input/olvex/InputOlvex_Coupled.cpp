@@ -1,19 +1,10 @@
-// Actions of the coupling-interface blocks "EL-IF" (their grammar stands
-// beside the surface and contact grammars), and grammar and action of the
-// coupled-problem analysis blocks.
-//
-//   EL-IF 1
-//     NIP 1 1 0 (1-4) 7
-//     MSHTAG= 11 BORDER= 0
+// Grammar and action of the coupled-problem analysis blocks (the
+// coupling-interface blocks "EL-IF" they name are read in
+// InputOlvex_Contact.cpp).
 //
 //   PC-ANALYSIS 5 : FSI
 //     ANALYSIS = PC-ANALYSIS 1  INTERFACE = EL-IF 1
 //     METHOD = BLACKBOX  OUTPUT = PC-OUT 1
-//
-// A NIP line gives the NIP number, the partition kind (1 surface, 2 shell
-// faces, 3 shell faces closed by a border band), the director flag, the
-// elements (single IDs, then ranges "(first-last)"), the partner's mesh tags
-// and the border nodes (kind 3; a single 0 for kinds 1 and 2).
 
 #include "input/olvex/FieldGrammar.h"
 #include "input/olvex/InputOlvex_Analysis_StaGeoNonlin.h"
@@ -32,54 +23,22 @@
 
 using namespace olvex_grammar;
 using model_input::compulsory;
-using model_input::report;
+
+// The block actions of this section (named in InputOlvex.h).
+// One PC-ANALYSIS block of the action's kind, from the kind's int,
+// double, string and int-list tables: checks the counts, looks the named
+// blocks up, builds the analysis, keeps it in Analysis_Map under the
+// block ID (a second analysis of that ID ends the run) and resets the
+// tables.
+struct InputOlvex::set_analysis_fsi {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    IntVectorTable* int_vector_table;
+    void operator()(const char* first, const char* last) const;
+};
 
 // ---------------------------------------------------------------- EL-IF
-
-void InputOlvex::set_Interface::operator()(const char*, const char*) const {
-    // A later block of the same number replaces the interface.
-    Interface_Map[*interface_id] = new Interface(*interface_id);
-}
-
-void InputOlvex::set_CoupledPartition::operator()(const char*, const char*) const {
-    const std::vector<int> header{*interface_id, *nip, *export_type, *director_flag};
-
-    // The single IDs first, then every range in increasing order; a range
-    // whose first ID exceeds its last gives nothing, an unpaired end is
-    // ignored.
-    std::vector<int> ids = *element_ids;
-    for (size_t i = 0; i + 1 < range_ends->size(); i += 2)
-        for (int id = (*range_ends)[i]; id <= (*range_ends)[i + 1]; ++id) ids.push_back(id);
-
-    GlobalObjectManager* registry = get_Registry();
-    std::vector<ElementBasis*> elements;
-    elements.reserve(ids.size());
-    for (int id : ids) elements.push_back(registry->get_Element_Of_Id(id, true));
-
-    auto refuse = [&](std::initializer_list<const char*> lines) {
-        rError("Error in InputOlvex::set_CoupledPartition:");
-        rError("error by reading Interface with ID %i & NIP %i", header[0], header[1]);
-        for (const char* line : lines) rError("%s", line);
-        olvex_Fatal_Exit();
-    };
-    std::vector<Node*> border_nodes;
-    const int kind = *export_type;
-    if (kind == 1 || kind == 2) {
-        // An empty list is refused like a non-zero first entry.
-        if (border->empty() || border->front() != 0)
-            refuse({"bad entries in the BORDER-Vector! Please check the Inputfile!!!",
-                    "for this export type the argument of BORDER has to be 0!!!"});
-    } else if (kind == 3) {
-        if (border->empty() || border->front() == 0) refuse({"No entries in the BORDER-Vector! Please check the Inputfile!!!"});
-        for (int id : *border) border_nodes.push_back(registry->get_Node_Of_Id(id, true));
-    } else {
-        refuse({});
-    }
-
-    auto it = Interface_Map.find(header[0]);
-    if (it == Interface_Map.end() || !it->second) refuse({});
-    it->second->create_Partition(elements, header, *mesh_tags, border_nodes);
-}
 
 // ---------------------------------------------------------------- PC-ANALYSIS : FSI
 
@@ -112,7 +71,7 @@ void InputOlvex::set_analysis_fsi::operator()(const char*, const char*) const {
     auto look_Up = [heading](const auto& map, int key, const char* what) {
         auto it = map.find(key);
         if (it == map.end() || !it->second)
-            report(heading, std::string(what) + " with ID " + std::to_string(key) + " does not exist! Exit!");
+            OLVEX_FAIL_LINES(heading, std::string(what) + " with ID " + std::to_string(key) + " does not exist! Exit!");
         return it->second;
     };
     AnalysisBasis* analysis = look_Up(Analysis_Map, compulsory(heading, ints, "ANALYSIS"), "Subanalysis");
@@ -121,7 +80,8 @@ void InputOlvex::set_analysis_fsi::operator()(const char*, const char*) const {
     const std::string method = compulsory(heading, *string_table, "METHOD");
 
     AnalysisCoupledProblems* coupled = new AnalysisCoupledProblems(id, output, analysis, interface, method);
-    if (Analysis_Map.count(id)) report(heading, "Analysis with ID " + std::to_string(id) + " defined multiple times! Exit!");
+    if (Analysis_Map.count(id))
+        OLVEX_FAIL_LINES(heading, "Analysis with ID " + std::to_string(id) + " defined multiple times! Exit!");
     Analysis_Map[id] = coupled;
     reset_Tables(ints, *double_table, *string_table);
     reset_Int_Vector_Table(*int_vector_table);

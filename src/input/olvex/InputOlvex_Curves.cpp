@@ -29,6 +29,25 @@
 
 using namespace olvex_grammar;
 
+// The block actions of this section (named in InputOlvex.h).
+// Load curves and load cases.
+struct InputOlvex::set_LoadCurve {
+    int* curve_id;
+    std::string* curve_type;
+    std::vector<double>* times;
+    std::vector<double>* factors;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_CompCase {
+    int* case_id;
+    std::vector<std::string>* load_kinds;
+    std::vector<int>* load_ids;
+    std::vector<double>* factors;
+    std::vector<int>* dirichlet_ids;
+    void operator()(const char* first, const char* last) const;
+};
+
 void InputOlvex::read_Load_Curves() {
     int curve_id = 0;
     std::string curve_type;
@@ -75,18 +94,18 @@ void InputOlvex::set_LoadCurve::operator()(const char* first, const char*) const
     model_input::refuse_Repeated_Block("Error in InputOlvex::set_LoadCurve:", LoadCurve_Map, *curve_id, "LD-CURVE",
                                        first);
     if (*curve_type != "DISCRETE") {
-        rError("Error in InputOlvex::set_LoadCurve:");
-        rError("Unknown load curve type: %s", curve_type->c_str());
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in InputOlvex::set_LoadCurve:",
+                         olvex_log::format("Unknown load curve type: %s", curve_type->c_str()));
     }
     // A point line that broke off after its TIME leaves a time without a
     // factor; the curve never pairs it with another line's factor.
     if (times->size() != factors->size()) {
-        rError("Error in InputOlvex::set_LoadCurve:");
-        rError("Load curve %d: a point line is incomplete (%d times, %d values); every line needs TIME and VAL! "
-               "Exit!",
-               *curve_id, static_cast<int>(times->size()), static_cast<int>(factors->size()));
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            "Error in InputOlvex::set_LoadCurve:",
+            olvex_log::format(
+                "Load curve %d: a point line is incomplete (%d times, %d values); every line needs TIME and VAL! "
+                "Exit!",
+                *curve_id, static_cast<int>(times->size()), static_cast<int>(factors->size())));
     }
     model_input::keep_Block(LoadCurve_Map, *curve_id, new LoadCurveDiscrete(*curve_id, *times, *factors), first);
     times->clear();
@@ -96,10 +115,8 @@ void InputOlvex::set_LoadCurve::operator()(const char* first, const char*) const
 void InputOlvex::set_CompCase::operator()(const char* first, const char*) const {
     model_input::refuse_Repeated_Block("Error in InputOlvex::set_CompCase:", CompCase_Map, *case_id, "LD-COM", first);
     if (load_kinds->size() != factors->size() || load_ids->size() != factors->size()) {
-        rError("Error in InputOlvex::set_CompCase:");
-        rError("Number of load cases does not match with");
-        rError("number of load factors.");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in InputOlvex::set_CompCase:", "Number of load cases does not match with",
+                         "number of load factors.");
     }
     GlobalObjectManager* registry = InputBasis::get_Registry();
     std::vector<ElementLoadBasis*> element_loads;

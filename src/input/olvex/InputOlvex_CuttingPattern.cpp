@@ -23,6 +23,20 @@
 
 using namespace olvex_grammar;
 
+// The block actions of this section (named in InputOlvex.h).
+// One PC-ANALYSIS block of the action's kind, from the kind's int,
+// double, string and int-list tables: checks the counts, looks the named
+// blocks up, builds the analysis, keeps it in Analysis_Map under the
+// block ID (a second analysis of that ID ends the run) and resets the
+// tables.
+struct InputOlvex::set_analysis_cutting_pattern {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    IntVectorTable* int_vector_table;
+    void operator()(const char* first, const char* last) const;
+};
+
 void InputOlvex::read_Analyses_Cutting_Pattern() {
     IntTable ints;
     DoubleTable doubles;
@@ -109,13 +123,11 @@ void InputOlvex::set_analysis_cutting_pattern::operator()(const char*, const cha
     if (flattening_area < 0)
         messages.push_back("No values smaller than 0 allowed for variable 'FLATTENING_AREA'! Exit!");
 
-    if (!messages.empty()) model_input::report_All(heading, messages);
+    if (!messages.empty()) OLVEX_FAIL_LINES(model_input::fault_Lines(heading, messages));
 
     SolverLinBasis* solver = registry->get_SolverLin_Of_Id(ints.value("SOLVER"), true);
     if (Analysis_Map.count(id)) {
-        rError("%s", heading);
-        rError("Analysis with ID %i defined multiple times! Exit!", id);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(heading, olvex_log::format("Analysis with ID %i defined multiple times! Exit!", id));
     }
     Analysis_Map[id] = new AnalysisCuttingPattern(id, ints.value("MAX_ITER_EQUILIBRIUM"),
                                                   doubles.value("EQUILIBRIUM_ACCURACY"), comp_case, domain, output,

@@ -35,6 +35,45 @@
 
 using namespace olvex_grammar;
 
+// The block actions of this section (named in InputOlvex.h).
+// Design blocks. One DE-NODE line: its
+// coordinates into DesignNode_Map, replacing an earlier entry.
+struct InputOlvex::set_Design_Node {
+    int* node_id;
+    double* x;
+    double* y;
+    double* z;
+    void operator()(const char* first, const char* last) const;
+};
+
+// One design-element line of a DE-ELTOP block: builds the design element
+// on the NURBS_TOP patch, or (topology -1) on a bilinear patch through
+// its four design nodes, and adds it to the design control, to
+// DesignElement_Map and to the registry.
+struct InputOlvex::set_Design_Element {
+    DesignControl* design;
+    int* element_id;
+    int* part_id;
+    int* property_id;
+    int* topology_id;
+    std::vector<int>* node_ids;
+    void operator()(const char* first, const char* last) const;
+};
+
+// One refinement line of a DE-REFINEMENT block: one refinement step of
+// the registered design element.
+struct InputOlvex::set_Design_Refinement {
+    DesignControl* design;
+    int* element_id;
+    int* dp;
+    int* dq;
+    std::vector<double>* ru_knots;
+    std::vector<double>* rv_knots;
+    int* ru;
+    int* rv;
+    void operator()(const char* first, const char* last) const;
+};
+
 namespace {
 
 // Constants the grammar assigns (the assign actor keeps a reference).
@@ -52,11 +91,7 @@ struct assign_truncated {
     }
 };
 
-[[noreturn]] void element_Error(const std::string& text) {
-    rError("Error in InputOlvex::set_Design_Element");
-    rError("%s", text.c_str());
-    olvex_Fatal_Exit();
-}
+const char* const kElementHeading = "Error in InputOlvex::set_Design_Element";
 
 }  // namespace
 
@@ -168,14 +203,14 @@ void InputOlvex::set_Design_Element::operator()(const char*, const char*) const 
 
     Nurbs2D* patch = nullptr;
     if (*topology_id == kNone) {
-        if (node_ids->size() != 4) element_Error("Designelement must have 4 DE-NODES!");
+        if (node_ids->size() != 4) OLVEX_FAIL_LINES(kElementHeading, "Designelement must have 4 DE-NODES!");
         // The first two nodes span u at v = 0, the last two at v = 1.
         Nurbs2D::CtrlNet net(2, std::vector<CtrlPt*>(2, nullptr));
         for (int k = 0; k < 4; ++k) {
             const int node = (*node_ids)[static_cast<std::size_t>(k)];
             auto coords = DesignNode_Map.find(node);
             if (coords == DesignNode_Map.end() || coords->second.size() < 3)
-                element_Error("DE-NODE " + std::to_string(node) + " in DE-COOR is not defined");
+                OLVEX_FAIL_LINES(kElementHeading, "DE-NODE " + std::to_string(node) + " in DE-COOR is not defined");
             const std::vector<double>& c = coords->second;
             net[static_cast<std::size_t>(k % 2)][static_cast<std::size_t>(k / 2)] =
                 new CtrlPt(k + 1, c[0], c[1], c[2], 1.0);

@@ -33,6 +33,45 @@
 
 using namespace olvex_grammar;
 
+// The block actions of this section (named in InputOlvex.h).
+// Joint, support and load lines.
+// One DE-JOINT line: a joint of the first two listed design elements.
+struct InputOlvex::set_Design_Joint {
+    DesignControl* design;
+    int* joint_id;
+    std::vector<int>* element_ids;
+    double* strip_parameter;
+    void operator()(const char* first, const char* last) const;
+};
+
+// One DE-SUP line: a support on u, v, w (-1 the whole range, else that
+// boundary) of the design element.
+struct InputOlvex::set_Design_Support {
+    DesignControl* design;
+    int* support_id;
+    int* element_id;
+    int* u;
+    int* v;
+    int* w;
+    std::vector<int>* dof_types;
+    bool* clamped;
+    void operator()(const char* first, const char* last) const;
+};
+
+// One DE-LOAD: a load of its type on the parameter ranges of the design
+// element; given[d][e] tells whether bound e of direction d was written.
+struct InputOlvex::set_Design_Load {
+    DesignControl* design;
+    int* load_id;
+    std::string* type;
+    int* element_id;
+    double (*range)[2];
+    int (*given)[2];
+    double* direction;
+    double* value;
+    void operator()(const char* first, const char* last) const;
+};
+
 namespace {
 
 // Constants the grammar assigns (the actors keep references).
@@ -45,16 +84,11 @@ const bool kTrue = true;
 const bool kFalse = false;
 const int kDofCodes[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
 
-[[noreturn]] void action_Error(const char* action, const std::string& text) {
-    rError("Error in InputOlvex::%s", action);
-    rError("%s", text.c_str());
-    olvex_Fatal_Exit();
-}
-
 DesignElement2D* design_Element(int id, const char* action, const char* block) {
     auto found = InputOlvex::DesignElement_Map.find(id);
     if (found == InputOlvex::DesignElement_Map.end() || !found->second)
-        action_Error(action, "DE-EL " + std::to_string(id) + " in " + block + " is not defined");
+        OLVEX_FAIL_LINES(std::string("Error in InputOlvex::") + action,
+                         "DE-EL " + std::to_string(id) + " in " + block + " is not defined");
     return found->second;
 }
 

@@ -42,8 +42,61 @@
 
 using namespace olvex_grammar;
 using model_input::count_Message;
-using model_input::report;
-using model_input::report_All;
+
+// The block actions of this section (named in InputOlvex.h).
+// Dirichlet conditions: the line actions
+// append the conditions of the current line to `conditions`; the block
+// action wraps them into the registered BcDirichletBlock.
+// A NODE line of SPC-ZERO or SPC-NONZERO must name a DOF (a line cut
+// short would otherwise leave its node free); block_id names the block
+// in that message.
+struct InputOlvex::set_BcDirichletSpcZero {
+    int* node_id;
+    std::vector<int>* dof_types;
+    std::vector<BcDirichletBasis*>* conditions;
+    int* block_id;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_BcDirichletSpcNonZero {
+    int* node_id;
+    std::vector<int>* dof_types;
+    std::vector<double>* values;
+    std::vector<BcDirichletBasis*>* conditions;
+    int* block_id;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_BcDirichletRbe {
+    IntTable* int_table;
+    IntVectorTable* int_vector_table;
+    std::vector<int>* dof_types;
+    std::vector<BcDirichletBasis*>* conditions;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_BcDirichletSpcDirection {
+    IntTable* int_table;
+    IntVectorTable* int_vector_table;
+    DoubleVectorTable* double_vector_table;
+    StringTable* string_table;
+    std::vector<int>* dof_types;
+    std::vector<BcDirichletBasis*>* conditions;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_BcDirichletMpcCoupling {
+    IntVectorTable* int_vector_table;
+    std::vector<int>* dof_types;
+    std::vector<BcDirichletBasis*>* conditions;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_BcDirichletBlock {
+    int* block_id;
+    std::vector<BcDirichletBasis*>* conditions;
+    void operator()(const char* first, const char* last) const;
+};
 
 namespace {
 
@@ -178,8 +231,9 @@ void InputOlvex::read_Dirichlet_BCs() {
 void InputOlvex::refuse_Node_Line_Without_Dofs(const char* heading, int block_id, int node_id,
                                                const std::vector<int>& dof_types, const char* line) {
     if (!dof_types.empty()) return;
-    report(heading, "BC-DIRICHLET " + std::to_string(block_id) + ": the line \"NODE " + std::to_string(node_id) +
-                        "\" names no DOF (" + InputBasis::where_Is(line) + ")! Exit!");
+    OLVEX_FAIL_LINES(heading, "BC-DIRICHLET " + std::to_string(block_id) + ": the line \"NODE " +
+                                  std::to_string(node_id) + "\" names no DOF (" + InputBasis::where_Is(line) +
+                                  ")! Exit!");
 }
 
 void InputOlvex::set_BcDirichletSpcZero::operator()(const char* first, const char*) const {
@@ -194,10 +248,8 @@ void InputOlvex::set_BcDirichletSpcNonZero::operator()(const char* first, const 
                                   *dof_types, first);
     Node* node = InputBasis::get_Registry()->get_Node_Of_Id(*node_id, true);
     if (dof_types->size() != values->size()) {
-        rError("Error in InputOlvex::set_BcDirichletSpcNonZero:");
-        rError("Number of fixed dofs doesn't match to numer of values!");
-        rError("Check the Inputfile!! Exit!!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in InputOlvex::set_BcDirichletSpcNonZero:",
+                         "Number of fixed dofs doesn't match to numer of values!", "Check the Inputfile!! Exit!!");
     }
     std::map<int, double> prescribed;
     for (std::size_t i = 0; i < dof_types->size(); ++i) prescribed[(*dof_types)[i]] = (*values)[i];
@@ -209,10 +261,10 @@ void InputOlvex::set_BcDirichletSpcNonZero::operator()(const char* first, const 
 void InputOlvex::set_BcDirichletRbe::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_BcDirichletRbe:";
     const int nodes_count = int_vector_table->count("NODES");
-    if (nodes_count != 1) report(heading, count_Message("Compulsory", "NODES", nodes_count));
+    if (nodes_count != 1) OLVEX_FAIL_LINES(heading, count_Message("Compulsory", "NODES", nodes_count));
     const std::vector<Node*> dependent = lookup_Nodes(int_vector_table->value("NODES"));
     const int master_count = int_table->count("MASTERNODE");
-    if (master_count > 1) report(heading, count_Message("Optional", "MASTERNODE", master_count));
+    if (master_count > 1) OLVEX_FAIL_LINES(heading, count_Message("Optional", "MASTERNODE", master_count));
     Node* master = master_count == 1
                        ? InputBasis::get_Registry()->get_Node_Of_Id(int_table->value("MASTERNODE"), true)
                        : nullptr;
@@ -286,7 +338,8 @@ void InputOlvex::set_BcDirichletSpcDirection::operator()(const char*, const char
     } else if (dir_count > 1) {
         messages.push_back("Variable 'DIRECTION' defined multiple times!");
     }
-    if (!messages.empty()) report_All("Error in InputOlvex::set_BcDirichletSpcDirection:", messages);
+    if (!messages.empty())
+        OLVEX_FAIL_LINES(model_input::fault_Lines("Error in InputOlvex::set_BcDirichletSpcDirection:", messages));
 
     for (Node* node : nodes)
         conditions->push_back(
@@ -307,7 +360,8 @@ void InputOlvex::set_BcDirichletMpcCoupling::operator()(const char*, const char*
         messages.push_back("set_BcDirichletMpcCoupling: Variable 'NODES' defined multiple times!");
     if (count == 0) messages.push_back("set_BcDirichletMpcCoupling: Parameter 'NODES' not defined!");
     if (dof_types->empty()) messages.push_back("set_BcDirichletMpcCoupling: No DOFs defined.");
-    if (!messages.empty()) report_All("Error in InputOlvex::set_BcDirichletMpcCoupling:", messages);
+    if (!messages.empty())
+        OLVEX_FAIL_LINES(model_input::fault_Lines("Error in InputOlvex::set_BcDirichletMpcCoupling:", messages));
 
     for (int dof_type : *dof_types) conditions->push_back(new BcDirichletMpcCoupling(dof_type, nodes));
     reset_Int_Vector_Table(*int_vector_table);

@@ -28,6 +28,22 @@
 
 using namespace olvex_grammar;
 
+// The block actions of this section (named in InputOlvex.h).
+// Form finding: the kind's int, double,
+// string and int-list tables and the three node lists of its NUMGEO and
+// GEO_LINE lines; faults are collected, then reported. The node lists are
+// emptied with the tables, so each block sees only its own lines.
+struct InputOlvex::set_analysis_formfinding {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    IntVectorTable* int_vector_table;
+    std::vector<int>* node_i;
+    std::vector<int>* node_j;
+    std::vector<int>* line_nodes;
+    void operator()(const char* first, const char* last) const;
+};
+
 void InputOlvex::read_Analyses_Formfinding() {
     IntTable ints;
     DoubleTable doubles;
@@ -165,7 +181,7 @@ void InputOlvex::set_analysis_formfinding::operator()(const char*, const char*) 
             messages.push_back("In case of stress adaption compulsory variable 'MUE_RELAX' does not exist!");
     }
 
-    if (!messages.empty()) model_input::report_All(heading, messages);
+    if (!messages.empty()) OLVEX_FAIL_LINES(model_input::fault_Lines(heading, messages));
 
     SolverLinBasis* solver = registry->get_SolverLin_Of_Id(ints.value("SOLVER"), true);
     AnalysisFormfinding* analysis = new AnalysisFormfinding(
@@ -174,8 +190,8 @@ void InputOlvex::set_analysis_formfinding::operator()(const char*, const char*) 
         adaption_properties, lambda_max, mue_relax);
 
     if (Analysis_Map.count(id)) {
-        rError("Error in InputOlvex::set_analysis_formfinding:Analysis with ID %i defined multiple times! Exit!", id);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::format(
+            "Error in InputOlvex::set_analysis_formfinding:Analysis with ID %i defined multiple times! Exit!", id));
     }
     Analysis_Map[id] = analysis;
 

@@ -41,7 +41,54 @@
 
 using namespace olvex_grammar;
 using model_input::count_Message;
-using model_input::report;
+
+// The block actions of this section (named in InputOlvex.h).
+// Loads.
+struct InputOlvex::set_NodeLoad {
+    IntTable* int_table;  // "LD-CURVE"
+    int* load_id;
+    std::string* load_type;
+    std::vector<Node*>* nodes;
+    std::vector<std::vector<double>>* directions;
+    std::vector<double>* values;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_ElementLoad {
+    IntTable* int_table;  // "LD-CURVE"
+    int* load_id;
+    std::string* load_type;
+    std::vector<int>* part_ids;
+    std::vector<double>* direction;  // D1, D2, D3 of every TYPE line
+    double* value;
+    int* type_lines;  // TYPE lines of the block
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_TempLoad {
+    int* load_id;
+    std::vector<int>* part_ids;
+    void operator()(const char* first, const char* last) const;
+};
+
+// One NODE (or ND-SET) line of a temperature block.
+struct InputOlvex::add_nodes_to_temperature_load {
+    int* load_id;
+    int* line_number;
+    std::vector<int>* ids;
+    std::vector<int>* layers;
+    std::vector<double>* temperatures;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::add_nodesets_to_temperature_load {
+    int* load_id;
+    int* line_number;
+    std::vector<int>* ids;
+    std::vector<int>* layers;
+    std::vector<double>* temperatures;
+    void operator()(const char* first, const char* last) const;
+};
 
 namespace {
 
@@ -56,13 +103,11 @@ const int kMinusOne = -1;
 LoadCurveBasis* load_Curve(const char* heading, IntTable& ints) {
     const int count = ints.count("LD-CURVE");
     if (count == 0) return new LoadCurveConst(0, 1.0);
-    if (count != 1) report(heading, count_Message("Optional", "LD-CURVE", count));
+    if (count != 1) OLVEX_FAIL_LINES(heading, count_Message("Optional", "LD-CURVE", count));
     const int curve_id = ints.value("LD-CURVE");
     auto found = InputOlvex::LoadCurve_Map.find(curve_id);
     if (found == InputOlvex::LoadCurve_Map.end() || !found->second) {
-        rError("%s", heading);
-        rError("Load curve with ID %d does not exist.", curve_id);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(heading, olvex_log::format("Load curve with ID %d does not exist.", curve_id));
     }
     return found->second;
 }
@@ -220,12 +265,12 @@ void InputOlvex::set_NodeLoad::operator()(const char* first, const char*) const 
     // three lists out of step: the i-th node must never get another line's
     // direction or value.
     if (nodes->size() != directions->size() || nodes->size() != values->size()) {
-        rError("%s", heading);
-        rError("Node load %d: a NODE line is incomplete (%d nodes, %d directions, %d values read);", *load_id,
-               static_cast<int>(nodes->size()), static_cast<int>(directions->size()),
-               static_cast<int>(values->size()));
-        rError("every NODE line needs D1, D2, D3 and VAL. Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            heading,
+            olvex_log::format("Node load %d: a NODE line is incomplete (%d nodes, %d directions, %d values read);",
+                              *load_id, static_cast<int>(nodes->size()), static_cast<int>(directions->size()),
+                              static_cast<int>(values->size())),
+            "every NODE line needs D1, D2, D3 and VAL. Exit!");
     }
     NodeLoad* load = new NodeLoad(*load_id, *load_type, *nodes, *directions, *values, curve);
     InputBasis::get_Registry()->add_NodeLoad(load, true);
@@ -237,8 +282,8 @@ void InputOlvex::set_ElementLoad::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_ElementLoad:";
     // Several TYPE lines would mix the directions of all lines into one.
     if (*type_lines != 1)
-        report(heading, "Element load " + std::to_string(*load_id) + " has " + std::to_string(*type_lines) +
-                            " TYPE lines; exactly one is allowed! Exit!");
+        OLVEX_FAIL_LINES(heading, "Element load " + std::to_string(*load_id) + " has " + std::to_string(*type_lines) +
+                                      " TYPE lines; exactly one is allowed! Exit!");
     GlobalObjectManager* registry = InputBasis::get_Registry();
     std::vector<ElementBasis*> elements;
     for (int part_id : *part_ids) {
@@ -256,8 +301,8 @@ void InputOlvex::set_ElementLoad::operator()(const char*, const char*) const {
     else if (*load_type == "SNOW")
         load = new ElementLoadGeneralSnow(*load_id, curve, elements, *direction, *value);
     else
-        report(heading, "Element load " + std::to_string(*load_id) + ": TYPE = " + *load_type +
-                            " has no element load kind; use DEAD, PRES or SNOW! Exit!");
+        OLVEX_FAIL_LINES(heading, "Element load " + std::to_string(*load_id) + ": TYPE = " + *load_type +
+                                      " has no element load kind; use DEAD, PRES or SNOW! Exit!");
     registry->add_ElementLoad(load, true);
     reset_Int_Table(*int_table);
 }
@@ -272,10 +317,7 @@ void InputOlvex::set_TempLoad::operator()(const char*, const char*) const {
 std::vector<double> InputOlvex::layer_Temperatures(const char* caller, const std::vector<int>& layers,
                                                    const std::vector<double>& temperatures) {
     if (layers.size() != temperatures.size()) {
-        rError("%s", caller);
-        rError("Number of temperatures does not coincide with number of");
-        rError("given layers.");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(caller, "Number of temperatures does not coincide with number of", "given layers.");
     }
     // Every layer up to the highest one named takes a value in each node of
     // the line and a result block per output step: the number is bounded
@@ -284,15 +326,13 @@ std::vector<double> InputOlvex::layer_Temperatures(const char* caller, const std
     int top = 0;
     for (int layer : layers) {
         if (layer < 1) {
-            rError("%s", caller);
-            rError("Layer %d not valid: layers are numbered from 1! Exit!", layer);
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES(caller, olvex_log::format("Layer %d not valid: layers are numbered from 1! Exit!", layer));
         }
         if (layer > kMaxLayer) {
-            rError("%s", caller);
-            rError("LAYER = %d not valid: a node holds the temperatures of at most %d layers! Exit!", layer,
-                   kMaxLayer);
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES(
+                caller,
+                olvex_log::format("LAYER = %d not valid: a node holds the temperatures of at most %d layers! Exit!",
+                                  layer, kMaxLayer));
         }
         if (layer > top) top = layer;
     }
@@ -308,9 +348,7 @@ ElementLoadGeneralTemperature* temperature_Load(const char* caller, int load_id)
     ElementLoadBasis* load = InputBasis::get_Registry()->get_ElementLoad_Of_Id(load_id, true);
     ElementLoadGeneralTemperature* temperature = dynamic_cast<ElementLoadGeneralTemperature*>(load);
     if (!temperature) {
-        rError("%s", caller);
-        rError("Cast for Temperature load with ID %d failed.", load_id);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(caller, olvex_log::format("Cast for Temperature load with ID %d failed.", load_id));
     }
     return temperature;
 }
@@ -347,10 +385,10 @@ void InputOlvex::add_nodesets_to_temperature_load::operator()(const char*, const
     for (int set_id : *ids) {
         auto found = NodeSet_Map.find(set_id);
         if (found == NodeSet_Map.end() || !found->second || !found->second->holds_Nodes()) {
-            rError("%s", caller);
-            rError("Node set %d of temperature load %d does not exist (no ND-SET block with this ID)! Exit!", set_id,
-                   *load_id);
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES(
+                caller, olvex_log::format(
+                            "Node set %d of temperature load %d does not exist (no ND-SET block with this ID)! Exit!",
+                            set_id, *load_id));
         }
         const std::vector<Node*> members = found->second->get_Members<Node>();
         nodes.insert(nodes.end(), members.begin(), members.end());

@@ -39,7 +39,47 @@
 using namespace olvex_grammar;
 using model_input::compulsory;
 using model_input::optional;
-using model_input::report;
+
+// The block actions of this section (named in InputOlvex.h).
+// One EL-MAT block of the action's type from that type's own tables; the material goes to Material_Map
+// (the linear isotropic one also into the registry).
+struct InputOlvex::set_Material_Lin_isotrop {
+    KeywordTables* tables;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_Material_Lin_orthotrop {
+    KeywordTables* tables;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_Material_Elastoplastic_isotrop {
+    KeywordTables* tables;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_Material_Hyper_Elast {
+    KeywordTables* tables;   // ints, doubles
+    int* hyperelastic_kind;  // 0: St. Venant-Kirchhoff
+    void operator()(const char* first, const char* last) const;
+};
+
+// NON_LIN_ELAST_NURBS_1D (kind 0) and _2D (kind 1): builds the
+// response-surface material on the named NURBS_TOP curve and surfaces
+// and writes their plot scripts; a name that no topology of that
+// dimension built ends the run.
+struct InputOlvex::set_Material_RS_Nurbs {
+    KeywordTables* tables;  // ints, doubles
+    int* kind;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_Material_Multi_Lin_isotrop {
+    KeywordTables* tables;          // ints, doubles, strings
+    std::vector<double>* stresses;  // the POINT lines, in input order
+    std::vector<double>* strains;
+    void operator()(const char* first, const char* last) const;
+};
 
 namespace {
 
@@ -51,15 +91,15 @@ namespace {
 void check_Modulus(const char* heading, int id, const char* key, double value) {
     const std::string fault =
         model_input::magnitude_Fault(std::string("Material ") + std::to_string(id) + ": " + key, value, true);
-    if (!fault.empty()) report(heading, fault + " Exit!");
+    if (!fault.empty()) OLVEX_FAIL_LINES(heading, fault + " Exit!");
 }
 
 void check_Poisson_Ratio(const char* heading, int id, double nue) {
     if (!(nue > -1.0 && nue < 1.0)) {
         char value[32];
         std::snprintf(value, sizeof value, "%.10g", nue);
-        report(heading, "Material " + std::to_string(id) + ": NUE = " + value +
-                            " is outside -1 < NUE < 1, where the elastic matrix is positive definite! Exit!");
+        OLVEX_FAIL_LINES(heading, "Material " + std::to_string(id) + ": NUE = " + value +
+                                      " is outside -1 < NUE < 1, where the elastic matrix is positive definite! Exit!");
     }
 }
 
@@ -71,21 +111,15 @@ namespace {
 const int kZero = 0;
 const int kOne = 1;
 
-struct TypeTables {
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
-};
-
-VRule real_Field(const char* keyword, TypeTables& t) { return olvex_grammar::real_Field(keyword, t.doubles); }
-VRule int_Field(const char* keyword, TypeTables& t) { return olvex_grammar::int_Field(keyword, t.ints); }
-VRule nurbs_Field(const char* keyword, TypeTables& t) { return reference_Field(keyword, "NURBS_TOP", t.ints); }
-VRule header(const VRule& lead, TypeTables& t) { return typed_Header(lead, "EL-MAT", t.ints); }
+VRule real_Field(const char* keyword, KeywordTables& t) { return olvex_grammar::real_Field(keyword, t.doubles); }
+VRule int_Field(const char* keyword, KeywordTables& t) { return olvex_grammar::int_Field(keyword, t.ints); }
+VRule nurbs_Field(const char* keyword, KeywordTables& t) { return reference_Field(keyword, "NURBS_TOP", t.ints); }
+VRule header(const VRule& lead, KeywordTables& t) { return typed_Header(lead, "EL-MAT", t.ints); }
 
 }  // namespace
 
 void InputOlvex::read_Materials() {
-    TypeTables iso, hooke, nurbs, ortho, hyper, multi, plastic;
+    KeywordTables iso, hooke, nurbs, ortho, hyper, multi, plastic;
     int nurbs_dimension = 0;
     int hyperelastic_kind = 0;
     std::vector<double> stresses, strains;
@@ -94,7 +128,7 @@ void InputOlvex::read_Materials() {
     const VRule bl = blanks();
 
     // LIN_ELAST_ISOTROPIC
-    set_Material_Lin_isotrop iso_action{&iso.ints, &iso.doubles, &iso.strings};
+    set_Material_Lin_isotrop iso_action{&iso};
     VRule iso_block =
         (header(ws, iso) >> sp::str_p("LIN_ELAST_ISOTROPIC") >> white_space() >>
          +any_Of({real_Field("EMOD", iso), real_Field("ALPHAT", iso), real_Field("DENS", iso),
@@ -107,7 +141,7 @@ void InputOlvex::read_Materials() {
                                  real_Field("NUE", hooke)});
 
     // NON_LIN_ELAST_NURBS_1D and _2D: response-surface materials.
-    set_Material_RS_Nurbs nurbs_action{&nurbs.ints, &nurbs.doubles, &nurbs_dimension};
+    set_Material_RS_Nurbs nurbs_action{&nurbs, &nurbs_dimension};
     VRule nurbs_common = any_Of({real_Field("DENS", nurbs), int_Field("ITMAX", nurbs), real_Field("ITEPS", nurbs),
                                  int_Field("NGUESS", nurbs), int_Field("DISC", nurbs)});
     VRule nurbs1_block =
@@ -121,7 +155,7 @@ void InputOlvex::read_Materials() {
          white_space())[nurbs_action];
 
     // LIN_ELAST_ORTHOTROPIC
-    set_Material_Lin_orthotrop ortho_action{&ortho.ints, &ortho.doubles, &ortho.strings};
+    set_Material_Lin_orthotrop ortho_action{&ortho};
     VRule ortho_block = (header(ws, ortho) >> sp::str_p("LIN_ELAST_ORTHOTROPIC") >> white_space() >>
                          +any_Of({real_Field("EK", ortho), real_Field("ES", ortho), real_Field("DENS", ortho),
                                   real_Field("NUEKS", ortho), real_Field("G", ortho)}) >>
@@ -131,7 +165,7 @@ void InputOlvex::read_Materials() {
     // count starts afresh with every block this rule is tried on: otherwise
     // the blocks of the types tried after it would raise it too.
     IntTable::Entry& hyper_id = hyper.ints["ID"];
-    set_Material_Hyper_Elast hyper_action{&hyper.ints, &hyper.doubles, &hyperelastic_kind};
+    set_Material_Hyper_Elast hyper_action{&hyper, &hyperelastic_kind};
     VRule hyper_block =
         (sp::eps_p[sp::assign_a(hyper_id.count, kZero)] >> header(ws, hyper) >>
          sp::str_p("ST_VENANT_KIRCHHOFF_ISOTROPIC")[sp::assign_a(hyperelastic_kind, kZero)] >> white_space() >>
@@ -139,7 +173,7 @@ void InputOlvex::read_Materials() {
          white_space())[hyper_action];
 
     // MULTI_LIN_ELAST_ISOTROPIC with its POINT lines.
-    set_Material_Multi_Lin_isotrop multi_action{&multi.ints, &multi.doubles, &multi.strings, &stresses, &strains};
+    set_Material_Multi_Lin_isotrop multi_action{&multi, &stresses, &strains};
     VRule point_line = blanks() >> sp::str_p("POINT") >> blanks() >> named(integer(), multi.ints["POINT"]) >>
                        blanks() >> sp::str_p("STRESS") >> blanks() >> sp::ch_p('=') >> blanks() >>
                        real()[sp::push_back_a(stresses)] >> blanks() >> sp::str_p("STRAIN") >> blanks() >>
@@ -151,7 +185,7 @@ void InputOlvex::read_Materials() {
                          white_space())[multi_action];
 
     // ELASTOPLASTIC_ISOTROPIC
-    set_Material_Elastoplastic_isotrop plastic_action{&plastic.ints, &plastic.doubles, &plastic.strings};
+    set_Material_Elastoplastic_isotrop plastic_action{&plastic};
     VRule criteria = field("YIELD_CRITERIA", named(sp::str_p("VON_MISES"), plastic.strings["YIELD_CRITERIA"]));
     VRule plastic_block =
         (header(ws, plastic) >> sp::str_p("ELASTOPLASTIC_ISOTROPIC") >> white_space() >>
@@ -169,123 +203,124 @@ void InputOlvex::read_Materials() {
 
 void InputOlvex::set_Material_Lin_isotrop::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_Material_Lin_isotrop:";
-    const int id = int_table->value("ID");
-    const double emod = compulsory(heading, *double_table, "EMOD");
+    const int id = tables->ints.value("ID");
+    const double emod = compulsory(heading, tables->doubles, "EMOD");
     check_Modulus(heading, id, "EMOD", emod);
-    const double nue = compulsory(heading, *double_table, "NUE");
+    const double nue = compulsory(heading, tables->doubles, "NUE");
     check_Poisson_Ratio(heading, id, nue);
-    const double dens = compulsory(heading, *double_table, "DENS");
-    const double alphat = optional(heading, *double_table, "ALPHAT", 0.0);
-    const double xsi = optional(heading, *double_table, "XSI", 1.0);
-    if (xsi < 2.220446049250313e-16) report(heading, "Parameter 'XSI' equals zero not valid!");
+    const double dens = compulsory(heading, tables->doubles, "DENS");
+    const double alphat = optional(heading, tables->doubles, "ALPHAT", 0.0);
+    const double xsi = optional(heading, tables->doubles, "XSI", 1.0);
+    if (xsi < 2.220446049250313e-16) OLVEX_FAIL_LINES(heading, "Parameter 'XSI' equals zero not valid!");
 
     MatLinElastIsotropic* material = new MatLinElastIsotropic(id, emod, nue, dens, alphat, xsi);
     InputBasis::get_Registry()->add_Material(material, true);
     Material_Map[id] = material;
 
-    reset_Tables(*int_table, *double_table, *string_table);
+    tables->reset();
 }
 
 void InputOlvex::set_Material_Lin_orthotrop::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_Material_Lin_orthotrop:";
-    const int id = int_table->value("ID");
-    const double ek = compulsory(heading, *double_table, "EK");
+    const int id = tables->ints.value("ID");
+    const double ek = compulsory(heading, tables->doubles, "EK");
     check_Modulus(heading, id, "EK", ek);
-    const double nueks = compulsory(heading, *double_table, "NUEKS");
-    const double dens = compulsory(heading, *double_table, "DENS");
-    const double es = compulsory(heading, *double_table, "ES");
+    const double nueks = compulsory(heading, tables->doubles, "NUEKS");
+    const double dens = compulsory(heading, tables->doubles, "DENS");
+    const double es = compulsory(heading, tables->doubles, "ES");
     check_Modulus(heading, id, "ES", es);
-    const double g = compulsory(heading, *double_table, "G");
+    const double g = compulsory(heading, tables->doubles, "G");
     check_Modulus(heading, id, "G", g);
 
     Material_Map[id] = new MatLinElastOrthotropic(id, ek, es, nueks, dens, g);
 
-    reset_Tables(*int_table, *double_table, *string_table);
+    tables->reset();
 }
 
 void InputOlvex::set_Material_Hyper_Elast::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_Material_Hyper_Elast:";
-    const int id = compulsory(heading, *int_table, "ID");
-    const double emod = compulsory(heading, *double_table, "EMOD");
+    const int id = compulsory(heading, tables->ints, "ID");
+    const double emod = compulsory(heading, tables->doubles, "EMOD");
     check_Modulus(heading, id, "EMOD", emod);
-    const double nue = compulsory(heading, *double_table, "NUE");
-    const double dens = compulsory(heading, *double_table, "DENS");
+    const double nue = compulsory(heading, tables->doubles, "NUE");
+    const double dens = compulsory(heading, tables->doubles, "DENS");
     // Kind 0 is the only hyperelastic kind the grammar knows.
     Material_Map[id] = new MatNonLinHyperElastStVenKirIso(id, emod, nue, dens);
     rDebug("MatNonLinHyperElast: St Venant-Kirchhoff material has been created");
 
-    reset_Int_Table(*int_table);
-    reset_Double_Table(*double_table);
+    reset_Int_Table(tables->ints);
+    reset_Double_Table(tables->doubles);
 }
 
 void InputOlvex::set_Material_Elastoplastic_isotrop::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_Material_Elastoplastic_isotrop:";
-    const int id = int_table->value("ID");
-    const double emod = compulsory(heading, *double_table, "EMOD");
+    const int id = tables->ints.value("ID");
+    const double emod = compulsory(heading, tables->doubles, "EMOD");
     check_Modulus(heading, id, "EMOD", emod);
-    const double nue = compulsory(heading, *double_table, "NUE");
+    const double nue = compulsory(heading, tables->doubles, "NUE");
     check_Poisson_Ratio(heading, id, nue);
-    const double dens = compulsory(heading, *double_table, "DENS");
-    const std::string criteria = compulsory(heading, *string_table, "YIELD_CRITERIA");
-    const double yield_stress = compulsory(heading, *double_table, "YIELD_STRESS");
-    const double alphat = optional(heading, *double_table, "ALPHAT", 0.0);
-    const double xsi = optional(heading, *double_table, "XSI", 1.0);
+    const double dens = compulsory(heading, tables->doubles, "DENS");
+    const std::string criteria = compulsory(heading, tables->strings, "YIELD_CRITERIA");
+    const double yield_stress = compulsory(heading, tables->doubles, "YIELD_STRESS");
+    const double alphat = optional(heading, tables->doubles, "ALPHAT", 0.0);
+    const double xsi = optional(heading, tables->doubles, "XSI", 1.0);
     // A repeated hardening parameter is a count error like any other.
-    const double kmod = optional(heading, *double_table, "KMOD", 0.0);
-    const double exponent = optional(heading, *double_table, "EXPONENT", 1.0);
-    const double hmod = optional(heading, *double_table, "HMOD", 0.0);
+    const double kmod = optional(heading, tables->doubles, "KMOD", 0.0);
+    const double exponent = optional(heading, tables->doubles, "EXPONENT", 1.0);
+    const double hmod = optional(heading, tables->doubles, "HMOD", 0.0);
 
     Material_Map[id] = new MatElastoplasticIsotropic(id, emod, nue, dens, alphat, xsi, yield_stress, kmod, hmod,
                                                      criteria, exponent);
 
-    reset_Tables(*int_table, *double_table, *string_table);
+    tables->reset();
 }
 
 void InputOlvex::set_Material_Multi_Lin_isotrop::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_Material_Multi_Lin_isotrop:";
-    const int id = int_table->value("ID");
-    const double nue = compulsory(heading, *double_table, "NUE");
+    const int id = tables->ints.value("ID");
+    const double nue = compulsory(heading, tables->doubles, "NUE");
     check_Poisson_Ratio(heading, id, nue);
-    const double dens = compulsory(heading, *double_table, "DENS");
+    const double dens = compulsory(heading, tables->doubles, "DENS");
 
     // The initial modulus needs two points of different strain; a POINT line
     // that broke off after its stress leaves the lists out of step.
     if (stresses->size() != strains->size())
-        report(heading, "Material " + std::to_string(id) + ": a POINT line is incomplete (" +
-                            std::to_string(stresses->size()) + " stresses, " + std::to_string(strains->size()) +
-                            " strains)! Exit!");
+        OLVEX_FAIL_LINES(heading, "Material " + std::to_string(id) + ": a POINT line is incomplete (" +
+                                      std::to_string(stresses->size()) + " stresses, " +
+                                      std::to_string(strains->size()) + " strains)! Exit!");
     if (stresses->size() < 2)
-        report(heading, "Material " + std::to_string(id) + ": the stress-strain curve needs at least two POINT lines (" +
-                            std::to_string(stresses->size()) + " given)! Exit!");
+        OLVEX_FAIL_LINES(heading, "Material " + std::to_string(id) +
+                                      ": the stress-strain curve needs at least two POINT lines (" +
+                                      std::to_string(stresses->size()) + " given)! Exit!");
     if ((*strains)[1] == (*strains)[0])
-        report(heading, "Material " + std::to_string(id) +
-                            ": the first two curve points have the same strain; the initial modulus is not "
-                            "defined! Exit!");
+        OLVEX_FAIL_LINES(heading, "Material " + std::to_string(id) +
+                                      ": the first two curve points have the same strain; the initial modulus is not "
+                                      "defined! Exit!");
     const double e0 = ((*stresses)[1] - (*stresses)[0]) / ((*strains)[1] - (*strains)[0]);
-    const double alphat = optional(heading, *double_table, "ALPHAT", 0.0);
-    const double xsi = optional(heading, *double_table, "XSI", 1.0);
+    const double alphat = optional(heading, tables->doubles, "ALPHAT", 0.0);
+    const double xsi = optional(heading, tables->doubles, "XSI", 1.0);
 
     Material_Map[id] = new MatMultiLinElastIsotropic(id, e0, nue, dens, alphat, xsi, *stresses, *strains);
 
-    reset_Tables(*int_table, *double_table, *string_table);
+    tables->reset();
     stresses->clear();
     strains->clear();
 }
 
 void InputOlvex::set_Material_RS_Nurbs::operator()(const char*, const char*) const {
     // No count is tested: each value is what the table holds after the block.
-    const int id = int_table->value("ID");
-    const int itmax = int_table->value("ITMAX");
-    const int nguess = int_table->value("NGUESS");
-    const int disc = int_table->value("DISC");
-    const double iteps = double_table->value("ITEPS");
-    const double dens = double_table->value("DENS");
+    const int id = tables->ints.value("ID");
+    const int itmax = tables->ints.value("ITMAX");
+    const int nguess = tables->ints.value("NGUESS");
+    const int disc = tables->ints.value("DISC");
+    const double iteps = tables->doubles.value("ITEPS");
+    const double dens = tables->doubles.value("DENS");
 
     // Every curve or surface named must have been built by a NURBS_TOP block
     // of its dimension: the material and its plot scripts evaluate it.
     std::vector<std::string> missing;
     auto curve_Of = [&](const char* keyword) -> Nurbs1D* {
-        const int topology = int_table->value(keyword);
+        const int topology = tables->ints.value(keyword);
         auto it = Nurbs1D_Map.find(topology);
         if (it != Nurbs1D_Map.end() && it->second) return it->second;
         missing.push_back("NURBS_1D topology " + std::to_string(topology) + " named by '" + keyword +
@@ -293,24 +328,18 @@ void InputOlvex::set_Material_RS_Nurbs::operator()(const char*, const char*) con
         return nullptr;
     };
     auto surface_Of = [&](const char* keyword) -> Nurbs2D* {
-        const int topology = int_table->value(keyword);
+        const int topology = tables->ints.value(keyword);
         auto it = Nurbs2D_Map.find(topology);
         if (it != Nurbs2D_Map.end() && it->second) return it->second;
         missing.push_back("NURBS_2D topology " + std::to_string(topology) + " named by '" + keyword +
                           "' does not exist!");
         return nullptr;
     };
-    auto refuse_Missing = [&missing]() {
-        if (missing.empty()) return;
-        rError("Error in InputOlvex::set_Material_RS_Nurbs:");
-        for (const std::string& line : missing) rError("%s", line.c_str());
-        rError("Exit!");
-        olvex_Fatal_Exit();
-    };
+    const char* missing_heading = "Error in InputOlvex::set_Material_RS_Nurbs:";
 
     if (*kind == 0) {
         Nurbs1D* curve = curve_Of("S-E-Rel");
-        refuse_Missing();
+        if (!missing.empty()) OLVEX_FAIL_LINES(model_input::fault_Lines(missing_heading, missing));
         Material_Map[id] = new MatNonLinElastNurbs1D(id, dens, itmax, iteps, nguess, curve);
         rDebug("NURBS 1D: MatNonLinElastNurbs1D has been created");
         curve->write_Matlab_Script("MatNonLinElastNurbs1D_S_E_Rel", disc, NurbsVector(0));
@@ -318,7 +347,7 @@ void InputOlvex::set_Material_RS_Nurbs::operator()(const char*, const char*) con
         Nurbs2D* s11 = surface_Of("S11-E11-E22-Rel");
         Nurbs2D* s22 = surface_Of("S22-E11-E22-Rel");
         Nurbs1D* s12 = curve_Of("S12-E12-Rel");
-        refuse_Missing();
+        if (!missing.empty()) OLVEX_FAIL_LINES(model_input::fault_Lines(missing_heading, missing));
         Material_Map[id] = new MatNonLinElastNurbs2D(id, dens, itmax, iteps, nguess, s11, s22, s12);
         rDebug("NURBS 2D: MatNonLinElastNurbs2D has been created");
         const NurbsMatrix no_points(0, 2);
@@ -327,6 +356,6 @@ void InputOlvex::set_Material_RS_Nurbs::operator()(const char*, const char*) con
         s12->write_Matlab_Script("MatNonLinElastNurbs2D_S12_E12_Rel", disc, NurbsVector(0));
     }
 
-    reset_Int_Table(*int_table);
-    reset_Double_Table(*double_table);
+    reset_Int_Table(tables->ints);
+    reset_Double_Table(tables->doubles);
 }

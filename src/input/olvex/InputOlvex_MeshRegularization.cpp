@@ -33,6 +33,27 @@
 
 using namespace olvex_grammar;
 
+// The block actions of this section (named in InputOlvex.h).
+// One EL-REGULARIZATION block of type LAPLACE or MSR: checks the fields,
+// resolves the node sets, builds the regularization, keeps it in
+// MeshRegularization_Map under the block ID (a second block of that ID
+// ends the run) and resets its kind's four tables.
+struct InputOlvex::set_Regularization_Laplace {
+    IntTable* int_table;
+    IntVectorTable* int_vector_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_Regularization_MSR {
+    IntTable* int_table;
+    IntVectorTable* int_vector_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    void operator()(const char* first, const char* last) const;
+};
+
 namespace {
 
 struct RegularizationTables {
@@ -61,17 +82,10 @@ void reset(IntTable* ints, IntVectorTable* lists, DoubleTable* doubles, StringTa
 
 const char* kFaultHeading = "Error in InputOlvex::set_Regularization:";
 
-[[noreturn]] void report_Faults(int id, const std::vector<std::string>& faults) {
-    std::vector<std::string> lines;
-    lines.push_back("Error in block: EL-REGULARIZATION " + std::to_string(id));
-    lines.insert(lines.end(), faults.begin(), faults.end());
-    model_input::report_All(kFaultHeading, lines);
-}
-
 void refuse_Repeated_Id(int id) {
     if (InputOlvex::MeshRegularization_Map.count(id) == 0) return;
-    model_input::report(kFaultHeading,
-                        "EL-REGULARIZATION with ID " + std::to_string(id) + " defined multiple times! Exit!");
+    OLVEX_FAIL_LINES(kFaultHeading,
+                     "EL-REGULARIZATION with ID " + std::to_string(id) + " defined multiple times! Exit!");
 }
 
 // The faults of the keywords both kinds test the same way.
@@ -184,8 +198,8 @@ void InputOlvex::set_Regularization_Laplace::operator()(const char*, const char*
 
     const int id = ints.value("ID");
     const int domain_count = ints.count("DOMAIN");
-    if (domain_count == 0) model_input::report(heading, "Compulsary variable 'DOMAIN' not defined.");
-    if (domain_count > 1) model_input::report(heading, "'DOMAIN' defined multiple times.");
+    if (domain_count == 0) OLVEX_FAIL_LINES(heading, "Compulsary variable 'DOMAIN' not defined.");
+    if (domain_count > 1) OLVEX_FAIL_LINES(heading, "'DOMAIN' defined multiple times.");
     if (strings.count("TYPE") != 1) faults.push_back("Type of EL-REGULARIZATION-LAPLACE not valid!");
     check_Node_Set_Counts(lists, faults);
     if (ints.count("NMB_STEPS") > 1) faults.push_back("Parameter 'NMB_STEPS' defined multiple times!");
@@ -226,12 +240,13 @@ void InputOlvex::set_Regularization_Laplace::operator()(const char*, const char*
     }
 
     const ResolvedSets sets = resolve_By_Dimension(id, lists, faults);
-    if (!faults.empty()) report_Faults(id, faults);
+    if (!faults.empty())
+        OLVEX_FAIL_LINES(
+            model_input::fault_Lines(kFaultHeading, model_input::block_Line("EL-REGULARIZATION", id), faults));
 
     auto domain_it = Domain_Map.find(ints.value("DOMAIN"));
     if (domain_it == Domain_Map.end() || !domain_it->second)
-        model_input::report(heading,
-                            "Domain with ID " + std::to_string(ints.value("DOMAIN")) + " does not exist! Exit!");
+        OLVEX_FAIL_LINES(heading, "Domain with ID " + std::to_string(ints.value("DOMAIN")) + " does not exist! Exit!");
     refuse_Repeated_Id(id);
 
     MeshRegularization_Map[id] = new MeshRegularLaplace(domain_it->second, id, sets.lines, sets.surfaces,
@@ -253,41 +268,38 @@ void InputOlvex::set_Regularization_MSR::operator()(const char*, const char*) co
     check_Node_Set_Counts(lists, faults);
 
     const int domain_count = ints.count("DOMAIN");
-    if (domain_count != 1) model_input::report(heading, model_input::count_Message("Compulsory", "DOMAIN", domain_count));
+    if (domain_count != 1) OLVEX_FAIL_LINES(heading, model_input::count_Message("Compulsory", "DOMAIN", domain_count));
     auto domain_it = Domain_Map.find(ints.value("DOMAIN"));
     if (domain_it == Domain_Map.end() || !domain_it->second)
-        model_input::report(heading,
-                            "Domain with ID " + std::to_string(ints.value("DOMAIN")) + " does not exist! Exit!");
+        OLVEX_FAIL_LINES(heading, "Domain with ID " + std::to_string(ints.value("DOMAIN")) + " does not exist! Exit!");
 
     const int case_count = lists.count("COMPCASE");
-    if (case_count != 1) model_input::report(heading, model_input::count_Message("Compulsory", "COMPCASE", case_count));
+    if (case_count != 1) OLVEX_FAIL_LINES(heading, model_input::count_Message("Compulsory", "COMPCASE", case_count));
     std::vector<CompCase*> cases;
     for (int case_id : lists.value("COMPCASE")) {
         auto it = CompCase_Map.find(case_id);
         if (it == CompCase_Map.end() || !it->second)
-            model_input::report(heading, "Comp case with ID " + std::to_string(case_id) + " does not exist! Exit!");
+            OLVEX_FAIL_LINES(heading, "Comp case with ID " + std::to_string(case_id) + " does not exist! Exit!");
         cases.push_back(it->second);
     }
 
     const int solver_count = ints.count("SOLVER");
-    if (solver_count != 1) model_input::report(heading, model_input::count_Message("Compulsory", "SOLVER", solver_count));
+    if (solver_count != 1) OLVEX_FAIL_LINES(heading, model_input::count_Message("Compulsory", "SOLVER", solver_count));
     const int solver_id = ints.value("SOLVER");
     SolverLinBasis* solver = dynamic_cast<SolverLinBasis*>(get_Registry()->get_Solver_Of_Id(solver_id, true));
     if (!solver) {
-        rError("%s", heading);
-        rError("The solver No.%d is not of correct type ", solver_id);
-        rError("(not derived from SolverLinBasis), please check the input file. Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(heading, olvex_log::format("The solver No.%d is not of correct type ", solver_id),
+                         "(not derived from SolverLinBasis), please check the input file. Exit!");
     }
 
     const int output_count = ints.count("OUTPUT");
     if (output_count != 1)
-        model_input::report("Error in InputOlvexset_Regularization_MSR:",
-                            model_input::count_Message("Compulsory", "OUTPUT", output_count));
+        OLVEX_FAIL_LINES("Error in InputOlvexset_Regularization_MSR:",
+                         model_input::count_Message("Compulsory", "OUTPUT", output_count));
     auto output_it = Output_Map.find(ints.value("OUTPUT"));
     if (output_it == Output_Map.end() || !output_it->second)
-        model_input::report(heading,
-                            "Output block with ID " + std::to_string(ints.value("OUTPUT")) + " does not exist! Exit!");
+        OLVEX_FAIL_LINES(heading,
+                         "Output block with ID " + std::to_string(ints.value("OUTPUT")) + " does not exist! Exit!");
 
     if (ints.count("NMB_STEPS") > 1) faults.push_back("Parameter 'NMB_STEPS' defined multiple times!");
     if (doubles.count("REL_TOLERANCE") > 1) faults.push_back("Parameter 'REL_TOLERANCE' defined multiple times!");
@@ -295,7 +307,9 @@ void InputOlvex::set_Regularization_MSR::operator()(const char*, const char*) co
     const double tolerance = doubles.count("REL_TOLERANCE") == 1 ? doubles.value("REL_TOLERANCE") : 0.0;
 
     const ResolvedSets sets = resolve_By_Dimension(id, lists, faults);
-    if (!faults.empty()) report_Faults(id, faults);
+    if (!faults.empty())
+        OLVEX_FAIL_LINES(
+            model_input::fault_Lines(kFaultHeading, model_input::block_Line("EL-REGULARIZATION", id), faults));
     const int template_type = ints.count("TEMPLATE") == 1 ? ints.value("TEMPLATE") : 0;
     refuse_Repeated_Id(id);
 

@@ -29,7 +29,19 @@
 using namespace olvex_grammar;
 using model_input::compulsory;
 using model_input::count_Message;
-using model_input::report;
+
+// The block actions of this section (named in InputOlvex.h).
+// Model order reduction: one
+// PC-MODEL_ORDER_REDUCTION block: checks the counts, looks the named
+// blocks up, builds the scheme, keeps it in ReducedModel_Map under the
+// block ID (a second scheme of that ID ends the run), resets the tables.
+struct InputOlvex::set_model_order_reduction {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    IntVectorTable* int_vector_table;
+    void operator()(const char* first, const char* last) const;
+};
 
 void InputOlvex::read_Model_Order_Reduction() {
     IntTable ints;
@@ -59,7 +71,7 @@ template <class T>
 T* look_Up(const std::map<int, T*>& map, int id, const char* heading, const char* what) {
     auto it = map.find(id);
     if (it == map.end() || !it->second)
-        report(heading, std::string(what) + " with ID " + std::to_string(id) + " does not exist! Exit!");
+        OLVEX_FAIL_LINES(heading, std::string(what) + " with ID " + std::to_string(id) + " does not exist! Exit!");
     return it->second;
 }
 
@@ -79,12 +91,12 @@ void InputOlvex::set_model_order_reduction::operator()(const char*, const char*)
     // A basis needs at least one mode (the upper limit is the eigenvalue
     // analysis' own, checked when it runs).
     if (reduced_dofs < 1)
-        report(heading, "PC-MODEL_ORDER_REDUCTION " + std::to_string(id) + ": NUM_REDUCED_DOF = " +
-                            std::to_string(reduced_dofs) + ", at least one mode must be kept. Exit!");
+        OLVEX_FAIL_LINES(heading, "PC-MODEL_ORDER_REDUCTION " + std::to_string(id) + ": NUM_REDUCED_DOF = " +
+                                      std::to_string(reduced_dofs) + ", at least one mode must be kept. Exit!");
     // Given more than once, the optional "MASS_LUMPED" is refused with the
     // message of the compulsory variables.
     if (ints.count("MASS_LUMPED") > 1)
-        report(heading, count_Message("Compulsory", "MASS_LUMPED", ints.count("MASS_LUMPED")));
+        OLVEX_FAIL_LINES(heading, count_Message("Compulsory", "MASS_LUMPED", ints.count("MASS_LUMPED")));
     const bool lumped = ints.count("MASS_LUMPED") == 1 && ints.value("MASS_LUMPED") > 0;
 
     SolverEigenBasis* eigen_solver = get_Registry()->get_SolverEigen_Of_Id(eigen_solver_id, true);
@@ -93,12 +105,12 @@ void InputOlvex::set_model_order_reduction::operator()(const char*, const char*)
     if (type == "MODAL_TRUNCATION")
         reduction = new ModelOrderReductionModalTrunc(id, reduced_dofs, output, domain, comp_case, eigen_solver, lumped);
     else if (type == "PADE_APPROXIMATION" || type == "BALANCED_TRUNCATION")
-        report(heading, "Reduction scheme " + type + " not defined yet.Exit!");
+        OLVEX_FAIL_LINES(heading, "Reduction scheme " + type + " not defined yet.Exit!");
     else
-        report(heading, "Analysis type " + type + " not valid! Exit!");
+        OLVEX_FAIL_LINES(heading, "Analysis type " + type + " not valid! Exit!");
 
     if (ReducedModel_Map.count(id))
-        report(heading, "Analysis with ID " + std::to_string(id) + " defined multiple times! Exit!");
+        OLVEX_FAIL_LINES(heading, "Analysis with ID " + std::to_string(id) + " defined multiple times! Exit!");
     ReducedModel_Map[id] = reduction;
     reset_Tables(ints, *double_table, *string_table);
     reset_Int_Vector_Table(*int_vector_table);

@@ -40,6 +40,46 @@
 using namespace olvex_grammar;
 using model_input::count_Message;
 
+// The block actions of this section (named in InputOlvex.h).
+// NURBS blocks. One CTRLPT line of a
+// CTRL_PTS_DEF block (block number in "ID"): registers the point under
+// (point number, block number) and appends it to CtrlPt_Map.
+struct InputOlvex::set_Nurbs_Ctrl_Pt {
+    int* point_number;
+    double* x;
+    double* y;
+    double* z;
+    double* w;
+    IntTable* int_table;
+    void operator()(const char* first, const char* last) const;
+};
+
+// One CTRLNET row of a CTRL_NET_DEF block: appends it to CtrlNet_Map.
+struct InputOlvex::set_Nurbs_Ctrl_Net {
+    IntTable* int_table;
+    std::vector<int>* row;
+    void operator()(const char* first, const char* last) const;
+};
+
+// One NURBS_SETUP block (dimension 0 curve, 1 surface): appends its
+// parameter rows and knot vectors to the setup maps.
+struct InputOlvex::set_Nurbs_Setup {
+    IntTable* int_table;
+    DoubleVectorTable* double_vector_table;
+    int* dimension;
+    void operator()(const char* first, const char* last) const;
+};
+
+// One NURBS_TOP block: builds the curve (Nurbs1D_Map) or the patch
+// (Nurbs2D_Map and the registry) from its setup, points and net. The
+// control points stay the registry's.
+struct InputOlvex::set_Nurbs_Topology {
+    IntTable* int_table;
+    StringTable* string_table;
+    int* dimension;
+    void operator()(const char* first, const char* last) const;
+};
+
 namespace {
 
 // Constants the grammar assigns (the assign actor keeps a reference).
@@ -48,17 +88,10 @@ const int kSurface = 1;
 
 const char* const kTopologyHeading = "Error in InputOlvex::set_Nurbs_Topology:";
 
-// The heading and the given lines, then the end of the run.
-[[noreturn]] void topology_Error(std::initializer_list<std::string> lines) {
-    rError("%s", kTopologyHeading);
-    for (const std::string& line : lines) rError("%s", line.c_str());
-    olvex_Fatal_Exit();
-}
-
 // A fault the block's own text makes: the heading, the block, the fault, "Exit!".
-[[noreturn]] void topology_Block_Error(int id, int dimension, const std::string& fault) {
-    topology_Error({"NURBS_TOP " + std::to_string(id) + (dimension == kCurve ? " : NURBS_1D" : " : NURBS_2D"), fault,
-                    "Exit!"});
+olvex_log::Lines topology_Block_Lines(int id, int dimension, const std::string& fault) {
+    return {kTopologyHeading, "NURBS_TOP " + std::to_string(id) + (dimension == kCurve ? " : NURBS_1D" : " : NURBS_2D"),
+            fault, "Exit!"};
 }
 
 // A knot list: a real, blanks, then "," blanks and a real, repeated, then
@@ -158,10 +191,8 @@ void InputOlvex::set_Nurbs_Ctrl_Pt::operator()(const char*, const char*) const {
     // A weight of zero divides by zero in every evaluation of the point; a
     // negative one is no NURBS weight.
     if (!(*w > 0.0)) {
-        rError("Error in InputOlvex::set_Nurbs_Ctrl_Pt:");
-        rError("Weight of CTRLPT %d in CTRL_PTS_DEF %d must be positive!", *point_number, block);
-        rError("Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL("InputOlvex::set_Nurbs_Ctrl_Pt", "Weight of CTRLPT %d in CTRL_PTS_DEF %d must be positive!",
+                   *point_number, block);
     }
     CtrlPt* point = new CtrlPt(*point_number, *x, *y, *z, *w);
     // The registry keeps the point (a repeated pair ends the run there).
@@ -194,9 +225,7 @@ void InputOlvex::set_Nurbs_Setup::operator()(const char*, const char*) const {
     } else if (*dimension == 2) {
         rDebug("NURBS 3D: Under construction");
     } else {
-        rError("NURBS parameter are not recognized!");
-        rError(" ");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("NURBS parameter are not recognized!", " ");
     }
     reset_Int_Table(*int_table);
     reset_Double_Vector_Table(*double_vector_table);
@@ -211,19 +240,22 @@ void InputOlvex::set_Nurbs_Topology::operator()(const char*, const char*) const 
         const int points_id = int_table->value("CTRL_PTS");
         auto setup_it = NurbsSetup_Degree_Map.find(setup);
         if (setup_it == NurbsSetup_Degree_Map.end() || setup_it->second.empty())
-            topology_Block_Error(id, kCurve, "NURBS_SETUP " + std::to_string(setup) + " does not exist");
+            OLVEX_FAIL_LINES(
+                topology_Block_Lines(id, kCurve, "NURBS_SETUP " + std::to_string(setup) + " does not exist"));
         auto points_it = CtrlPt_Map.find(points_id);
         if (points_it == CtrlPt_Map.end() || points_it->second.empty())
-            topology_Block_Error(id, kCurve, "CTRL_PTS_DEF " + std::to_string(points_id) + " does not exist");
+            OLVEX_FAIL_LINES(
+                topology_Block_Lines(id, kCurve, "CTRL_PTS_DEF " + std::to_string(points_id) + " does not exist"));
         if (Nurbs1D_Map.count(id))
-            topology_Error({"NURBS 1D: multiple NURBS topologies for one ID are available", " "});
+            OLVEX_FAIL_LINES(kTopologyHeading, "NURBS 1D: multiple NURBS topologies for one ID are available", " ");
         Nurbs1D* curve = new Nurbs1D(id, setup_it->second[0], NurbsSetup_Knot_Map[setup][0], points_it->second,
                                      false);
         Nurbs1D_Map[id] = curve;
         rDebug("NURBS 1D: NURBS curve topology has been successfully parsed");
     } else if (*dimension == kSurface) {
         const int points_count = int_table->count("CTRL_PTS");
-        if (points_count != 1) topology_Error({count_Message("Compulsory", "CTRL_PTS", points_count)});
+        if (points_count != 1)
+            OLVEX_FAIL_LINES(kTopologyHeading, count_Message("Compulsory", "CTRL_PTS", points_count));
         const int points_id = int_table->value("CTRL_PTS");
         const int net_ints = int_table->count("CTRL_NET");
         const int net_strings = string_table->count("CTRL_NET");
@@ -233,55 +265,57 @@ void InputOlvex::set_Nurbs_Topology::operator()(const char*, const char*) const 
         else if (net_strings == 0 && net_ints == 1)
             net_mode = "CTRL_NET_DEF";
         else
-            topology_Error(
-                {"Variable 'CTRL_NET' has been defined " + std::to_string(net_ints + net_strings) + " times"});
+            OLVEX_FAIL_LINES(kTopologyHeading, "Variable 'CTRL_NET' has been defined " +
+                                                   std::to_string(net_ints + net_strings) + " times");
         const int net_id = int_table->value("CTRL_NET");
         const int setup_count = int_table->count("SETUP");
-        if (setup_count != 1) topology_Error({count_Message("Compulsory", "SETUP", setup_count)});
+        if (setup_count != 1) OLVEX_FAIL_LINES(kTopologyHeading, count_Message("Compulsory", "SETUP", setup_count));
         const int setup = int_table->value("SETUP");
         auto setup_it = NurbsSetup_Degree_Map.find(setup);
         if (setup_it == NurbsSetup_Degree_Map.end() || setup_it->second.empty())
-            topology_Error({"NURBS_SETUP " + std::to_string(setup) + " does not exist"});
+            OLVEX_FAIL_LINES(kTopologyHeading, "NURBS_SETUP " + std::to_string(setup) + " does not exist");
         const std::vector<std::vector<int>>& rows = setup_it->second;
         if (rows.size() < 2)
-            topology_Block_Error(id, kSurface,
-                                 "NURBS_SETUP " + std::to_string(setup) +
-                                     " is a curve setup (NURBS_SETUP_1D); a surface needs NURBS_SETUP_2D");
+            OLVEX_FAIL_LINES(
+                topology_Block_Lines(id, kSurface,
+                                     "NURBS_SETUP " + std::to_string(setup) +
+                                         " is a curve setup (NURBS_SETUP_1D); a surface needs NURBS_SETUP_2D"));
         const int n = rows[0][0];
         const int m = rows[1][0];
         if (n < 0 || m < 0)
-            topology_Block_Error(id, kSurface,
-                                 "NCTRL and MCTRL of NURBS_SETUP " + std::to_string(setup) + " must not be negative");
+            OLVEX_FAIL_LINES(topology_Block_Lines(
+                id, kSurface, "NCTRL and MCTRL of NURBS_SETUP " + std::to_string(setup) + " must not be negative"));
         const std::vector<std::vector<double>>& knots = NurbsSetup_Knot_Map[setup];
         const std::vector<CtrlPt*>& points = CtrlPt_Map[points_id];
 
         Nurbs2D::CtrlNet net(n + 1, std::vector<CtrlPt*>(m + 1, nullptr));
         if (net_mode == "AUTO") {
             if (points.size() != static_cast<std::size_t>(n + 1) * static_cast<std::size_t>(m + 1))
-                topology_Error({"NURBS 2D: NCTRL or MCTRL in Input file and size of CTRL_PTS do not match "});
+                OLVEX_FAIL_LINES(kTopologyHeading,
+                                 "NURBS 2D: NCTRL or MCTRL in Input file and size of CTRL_PTS do not match ");
             for (std::size_t k = 0; k < points.size(); ++k) net[k % (n + 1)][k / (n + 1)] = points[k];
         } else if (net_mode == "CTRL_NET_DEF") {
             const std::vector<std::vector<int>>& net_rows = CtrlNet_Map[net_id];
             if (net_rows.size() != static_cast<std::size_t>(n + 1))
-                topology_Error({"NURBS 2D: NCTRL in Input file and size of CTRL_NET_DEF " + std::to_string(net_id) +
-                                " do not match "});
+                OLVEX_FAIL_LINES(kTopologyHeading, "NURBS 2D: NCTRL in Input file and size of CTRL_NET_DEF " +
+                                                       std::to_string(net_id) + " do not match ");
             if (net_rows[0].size() != static_cast<std::size_t>(m + 1))
-                topology_Error({"NURBS 2D: MCTRL in Input file and size of CTRL_NET_DEF " + std::to_string(net_id) +
-                                " do not match"});
+                OLVEX_FAIL_LINES(kTopologyHeading, "NURBS 2D: MCTRL in Input file and size of CTRL_NET_DEF " +
+                                                       std::to_string(net_id) + " do not match");
             for (int i = 1; i <= n; ++i)
                 if (net_rows[i].size() < static_cast<std::size_t>(m + 1))
-                    topology_Block_Error(id, kSurface,
-                                         "NURBS 2D: row " + std::to_string(i + 1) + " of CTRL_NET_DEF " +
-                                             std::to_string(net_id) + " holds " +
-                                             std::to_string(net_rows[i].size()) + " control points, MCTRL + 1 = " +
-                                             std::to_string(m + 1) + " are needed");
+                    OLVEX_FAIL_LINES(topology_Block_Lines(
+                        id, kSurface,
+                        "NURBS 2D: row " + std::to_string(i + 1) + " of CTRL_NET_DEF " + std::to_string(net_id) +
+                            " holds " + std::to_string(net_rows[i].size()) +
+                            " control points, MCTRL + 1 = " + std::to_string(m + 1) + " are needed"));
             for (int i = 0; i <= n; ++i)
                 for (int j = 0; j <= m; ++j) net[i][j] = registry->get_CtrlPt_Of_Id(net_rows[i][j], points_id, true);
         } else {
-            topology_Error({"Unknown Keyword for Variable 'CTRL_NET'"});
+            OLVEX_FAIL_LINES(kTopologyHeading, "Unknown Keyword for Variable 'CTRL_NET'");
         }
         if (Nurbs2D_Map.count(id))
-            topology_Error({"NURBS 2D: multiple NURBS topologies for one ID are available", " "});
+            OLVEX_FAIL_LINES(kTopologyHeading, "NURBS 2D: multiple NURBS topologies for one ID are available", " ");
         Nurbs2D* patch = new Nurbs2D(id, rows[0], rows[1], knots[0], knots[1], net, false);
         Nurbs2D_Map[id] = patch;
         registry->add_Nurbs2D(patch, true);
@@ -290,7 +324,7 @@ void InputOlvex::set_Nurbs_Topology::operator()(const char*, const char*) const 
         rError("%s", kTopologyHeading);
         rDebug("NURBS 3D: Under construction");
     } else {
-        topology_Error({"NURBS Topology is not recognized!", " "});
+        OLVEX_FAIL_LINES(kTopologyHeading, "NURBS Topology is not recognized!", " ");
     }
     reset_Int_Table(*int_table);
     reset_String_Table(*string_table);

@@ -32,6 +32,46 @@
 
 using namespace olvex_grammar;
 
+// The block actions of this section (named in InputOlvex.h).
+// OPT-BOUND: one bound block of the action's
+// type from the section's int, double and string tables: checks the
+// counts, builds the bound, keeps it in OptVarBound_Map under the block
+// ID (a second block of the same ID ends the run) and resets the tables.
+struct InputOlvex::set_abs_scalar_bound {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_rel_sphere_bound {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_abs_box_bound {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_abs_cylinder_bound {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_abs_plane_bound {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    void operator()(const char* first, const char* last) const;
+};
+
 std::map<int, Opt::OptVarBoundBasis*> InputOlvex::OptVarBound_Map;
 
 void InputOlvex::read_Opt_Bounds() {
@@ -95,13 +135,9 @@ struct CollectedChecks {
             messages.push_back(std::string("Optional variable '") + keyword + "' has been defined multiple times");
         return doubles.value(keyword);
     }
-    void stop_If_Any(const char* heading, int id) const {
-        if (messages.empty()) return;
-        rError("%s", heading);
-        rError("Error while parsing OPT-BOUND %i", id);
-        for (const std::string& m : messages) rError("%s", m.c_str());
-        rError("Exit!");
-        olvex_Fatal_Exit();
+    // The lines that report the faults of the block.
+    std::vector<std::string> fault_Lines(const char* heading, int id) const {
+        return model_input::fault_Lines(heading, "Error while parsing OPT-BOUND " + std::to_string(id), messages);
     }
 };
 
@@ -111,7 +147,7 @@ void store(const char* heading, const char* first, int id, Opt::OptVarBoundBasis
     auto earlier = InputOlvex::OptVarBound_Map.find(id);
     if (earlier != InputOlvex::OptVarBound_Map.end() && earlier->second) {
         delete bound;
-        model_input::report_Repeated_Block(heading, "OPT-BOUND", id, earlier->second, first);
+        OLVEX_FAIL_LINES(heading, model_input::repeated_Block_Message("OPT-BOUND", id, earlier->second, first));
     }
     model_input::keep_Block(InputOlvex::OptVarBound_Map, id, bound, first);
     reset_Tables(ints, doubles, strings);
@@ -142,7 +178,7 @@ void InputOlvex::set_abs_box_bound::operator()(const char* first, const char*) c
     const double cen_x = checks.compulsory("CEN_X"), cen_y = checks.compulsory("CEN_Y"),
                  cen_z = checks.compulsory("CEN_Z");
     const double rot_x = checks.rotation("ROT_X"), rot_y = checks.rotation("ROT_Y"), rot_z = checks.rotation("ROT_Z");
-    checks.stop_If_Any("Error in InputOlvex::set_abs_box_bound:", id);
+    if (!checks.messages.empty()) OLVEX_FAIL_LINES(checks.fault_Lines("Error in InputOlvex::set_abs_box_bound:", id));
     store("Error in InputOlvex::set_abs_box_bound:", first, id,
           new Opt::OptVarBound3dAbsBox(id, dim_x, dim_y, dim_z, Opt::make_Vector3(cen_x, cen_y, cen_z), rot_x, rot_y,
                                        rot_z, true),
@@ -155,7 +191,8 @@ void InputOlvex::set_abs_cylinder_bound::operator()(const char* first, const cha
     const double p1x = checks.compulsory("P1_X"), p1y = checks.compulsory("P1_Y"), p1z = checks.compulsory("P1_Z");
     const double p2x = checks.compulsory("P2_X"), p2y = checks.compulsory("P2_Y"), p2z = checks.compulsory("P2_Z");
     const double radius = checks.compulsory("RADIUS");
-    checks.stop_If_Any("Error in InputOlvex::set_abs_cylinder_bound:", id);
+    if (!checks.messages.empty())
+        OLVEX_FAIL_LINES(checks.fault_Lines("Error in InputOlvex::set_abs_cylinder_bound:", id));
     store("Error in InputOlvex::set_abs_cylinder_bound:", first, id,
           new Opt::OptVarBound3dAbsCylinder(id, Opt::make_Vector3(p1x, p1y, p1z), Opt::make_Vector3(p2x, p2y, p2z),
                                             radius, false),
@@ -176,7 +213,7 @@ void InputOlvex::set_abs_plane_bound::operator()(const char* first, const char*)
     // A zero normal gives the plane no side.
     if (checks.messages.empty() && !(boost::numeric::ublas::norm_2(normal) >= Opt::OPT_ZERO_LENGTH))
         checks.messages.push_back("The normal vector (NORMAL_X, NORMAL_Y, NORMAL_Z) has zero length!");
-    checks.stop_If_Any("Error in InputOlvex::set_abs_plane_bound:", id);
+    if (!checks.messages.empty()) OLVEX_FAIL_LINES(checks.fault_Lines("Error in InputOlvex::set_abs_plane_bound:", id));
     const bool positive = !(halfspace_count == 1 && string_table->value("HALFSPACE") == "NEGATIVE");
     store("Error in InputOlvex::set_abs_plane_bound:", first, id, new Opt::OptVarBound3dPlane(id, point, normal, positive), *int_table, *double_table, *string_table);
 }

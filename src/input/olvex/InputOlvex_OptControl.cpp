@@ -40,6 +40,44 @@
 
 using namespace olvex_grammar;
 
+// The block actions of this section (named in InputOlvex.h).
+// Optimization control. OPT-LINKFUNC: one
+// filter function into OptLinkFunc_Map (a second one of the same ID ends
+// the run). OPT-LINE_SEARCH and OPT-CONVERGENCE: one line search or
+// convergence record into the registry. OPT-CTR: one optimization
+// problem into OptProblem_Map (a second block of the same ID ends the run).
+// Each action checks its keys, ends the run on a fault and resets the
+// tables.
+struct InputOlvex::set_circ_linkfunc {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_line_search {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    IntVectorTable* int_vector_table;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_opt_convergence {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_opt_control {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    IntVectorTable* int_vector_table;
+    void operator()(const char* first, const char* last) const;
+};
+
 std::map<int, Opt::LinkAndFiltFuncBasis*> InputOlvex::OptLinkFunc_Map;
 std::map<int, Opt::OptProblemBasis*> InputOlvex::OptProblem_Map;
 
@@ -70,16 +108,10 @@ void InputOlvex::set_circ_linkfunc::operator()(const char*, const char*) const {
     DoubleTable& doubles = *double_table;
     StringTable& strings = *string_table;
     const char* heading = "Error in InputOlvex::set_circ_linkfunc:";
-    auto stop = [&](const std::string& line, bool with_heading) {
-        if (with_heading) rError("%s", heading);
-        rError("%s", line.c_str());
-        olvex_Fatal_Exit();
-    };
     auto compulsory = [&](int count, const char* keyword) {
         if (count != 1)
-            stop("Compulsory variable '" + std::string(keyword) + "' has been defined " + std::to_string(count) +
-                     " times!",
-                 true);
+            OLVEX_FAIL_LINES(heading, "Compulsory variable '" + std::string(keyword) + "' has been defined " +
+                                          std::to_string(count) + " times!");
     };
     compulsory(strings.count("TYPE"), "TYPE");
     compulsory(ints.count("ID"), "ID");
@@ -89,18 +121,19 @@ void InputOlvex::set_circ_linkfunc::operator()(const char*, const char*) const {
     const double radius = doubles.value("RADIUS");
     double boundary_radius = radius;
     double minimum_radius = radius;
-    if (doubles.count("BOUNDARY_RADIUS") >= 2) stop("Parameter 'BOUNDARY_RADIUS' defined multiple times.", false);
+    if (doubles.count("BOUNDARY_RADIUS") >= 2) OLVEX_FAIL_LINES("Parameter 'BOUNDARY_RADIUS' defined multiple times.");
     if (doubles.count("BOUNDARY_RADIUS") == 1) boundary_radius = doubles.value("BOUNDARY_RADIUS");
-    if (doubles.count("MINIMUM_RADIUS") >= 2) stop("Variable 'MINIMUM_RADIUS' has been defined several times!", true);
+    if (doubles.count("MINIMUM_RADIUS") >= 2)
+        OLVEX_FAIL_LINES(heading, "Variable 'MINIMUM_RADIUS' has been defined several times!");
     if (doubles.count("MINIMUM_RADIUS") == 1) minimum_radius = doubles.value("MINIMUM_RADIUS");
     auto flag = [&](const char* keyword, bool fallback) {
         const int count = ints.count(keyword);
         if (count == 1) {
             const int value = ints.value(keyword);
-            if (value != 0 && value != 1) stop("Parameter '" + std::string(keyword) + "' not valid.", false);
+            if (value != 0 && value != 1) OLVEX_FAIL_LINES("Parameter '" + std::string(keyword) + "' not valid.");
             return value == 1;
         }
-        if (count >= 2) stop("Parameter '" + std::string(keyword) + "' defined multiple times.", false);
+        if (count >= 2) OLVEX_FAIL_LINES("Parameter '" + std::string(keyword) + "' defined multiple times.");
         return fallback;
     };
     const bool direction_weighting = flag("PERFORM_DIRECTION_WEIGHTING", false);
@@ -109,10 +142,9 @@ void InputOlvex::set_circ_linkfunc::operator()(const char*, const char*) const {
                                                    boundary_radius, direction_weighting, block_interaction);
     if (OptLinkFunc_Map.count(id)) {
         delete function;
-        rError("InputOlvex::set_circ_linkfunc, check input data for ");
-        rError("OPT-LINKFUNC %i! Linking rule with the same ID already exists!", id);
-        rError("Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("InputOlvex::set_circ_linkfunc, check input data for ",
+                         olvex_log::format("OPT-LINKFUNC %i! Linking rule with the same ID already exists!", id),
+                         "Exit!");
     }
     OptLinkFunc_Map[id] = function;
     reset_Tables(ints, doubles, strings);
@@ -162,13 +194,10 @@ void InputOlvex::set_line_search::operator()(const char*, const char*) const {
     once(doubles.count("ARMIJO_PARAMETER"), "ARMIJO_PARAMETER");
     once(ints.count("MIN_NMB_FEASIBLE_STEPS"), "MIN_NMB_FEASIBLE_STEPS");
     const int id = id_valid ? ints.value("ID") : 0;
-    if (!messages.empty()) {
-        rError("Error in InputOlvex::set_line_search:");
-        rError("Error while parsing OPT-LINE_SEARCH %i", id);
-        for (const std::string& m : messages) rError("%s", m.c_str());
-        rError("Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (!messages.empty())
+        OLVEX_FAIL_LINES(model_input::fault_Lines(
+            "Error in InputOlvex::set_line_search:", olvex_log::format("Error while parsing OPT-LINE_SEARCH %i", id),
+            messages));
     const std::string type = strings.value("TYPE");
     const double max_step = doubles.value("MAX_STEP_LENGTH");
     const bool min_given = doubles.count("MIN_STEP_LENGTH") == 1;
@@ -178,8 +207,7 @@ void InputOlvex::set_line_search::operator()(const char*, const char*) const {
                              std::to_string(id);
     auto require = [&](bool given, const char* reason) {
         if (given) return;
-        rError("%s", (head + reason + "Exit! \n").c_str());
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES((head + reason + "Exit! \n").c_str());
     };
     const char* kNeedsMin = "\nAdaptive 3 Point Line Search requires definition of 'MIN_STEP_LENGTH'! \n";
     const char* kNeedsArmijo = "\nArmijo's method requires definition of 'ARMIJO_PARAMETER'! \n";
@@ -265,13 +293,10 @@ void InputOlvex::set_opt_convergence::operator()(const char*, const char*) const
         messages.push_back("Parameter 'CHECK_CONVERGENCE' defined multiple times!");
     }
     const int id = id_valid ? ints.value("ID") : 0;
-    if (!messages.empty()) {
-        rError("Error in InputOlvex::set_opt_convergence:");
-        rError("Error while parsing OPT-CONVERGENCE %i", id);
-        for (const std::string& m : messages) rError("%s", m.c_str());
-        rError("Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (!messages.empty())
+        OLVEX_FAIL_LINES(model_input::fault_Lines("Error in InputOlvex::set_opt_convergence:",
+                                                  olvex_log::format("Error while parsing OPT-CONVERGENCE %i", id),
+                                                  messages));
     auto* record =
         new Opt::OptProblemConvergence(id, ints.value("MAX_STEP"), 0.0, 0.0, objective_tol, steps, check);
     get_Registry()->add_OptConvergence(record, true);
@@ -483,21 +508,16 @@ void InputOlvex::set_opt_control::operator()(const char* first, const char*) con
     else if (strings.count("FILTERING_CONCEPT_BOUND_FILTERING") >= 2)
         twice("FILTERING_CONCEPT_BOUND_FILTERING");
 
-    if (!messages.empty()) {
-        rError("Error in InputOlvex::set_Output_Control:");
-        rError("Error in block: OPT-CTR %i", id);
-        for (const std::string& m : messages) rError("%s", m.c_str());
-        rError("Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (!messages.empty())
+        OLVEX_FAIL_LINES(model_input::fault_Lines(
+            "Error in InputOlvex::set_Output_Control:", model_input::block_Line("OPT-CTR", id), messages));
 
     if (algorithm == 2 && doubles.count("THETA") != 1) {
-        rError("Compulsory Parameter 'THETA' not defined in OPT-CTR block %i! Exit!", id);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::format("Compulsory Parameter 'THETA' not defined in OPT-CTR block %i! Exit!", id));
     }
     if (algorithm == 3 && doubles.count("PENALTY") != 1) {
-        rError("Compulsory Parameter 'PENALTY' not defined in OPT-CTR block %i! Exit!", id);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            olvex_log::format("Compulsory Parameter 'PENALTY' not defined in OPT-CTR block %i! Exit!", id));
     }
     Opt::OptProblemBasis* problem = nullptr;
     if (algorithm == 0)

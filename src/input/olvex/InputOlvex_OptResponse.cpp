@@ -13,6 +13,7 @@
 
 #include "input/olvex/FieldGrammar.h"
 #include "input/olvex/InputOlvex.h"
+#include "input/olvex/ModelInputCommon.h"
 
 #include "control/Domain.h"
 #include "control/analysis/dynamic/AnalysisDynamicBasis.h"
@@ -40,6 +41,18 @@
 #include <vector>
 
 using namespace olvex_grammar;
+
+// The block actions of this section (named in InputOlvex.h).
+// OPT-RESPONSE_FCT: one response block:
+// checks the keys, builds the response function of the block's type and
+// stores it in OptRespFunc_Map under the block ID, resets the tables.
+struct InputOlvex::set_respfunc {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    IntVectorTable* int_vector_table;
+    void operator()(const char* first, const char* last) const;
+};
 
 std::map<int, std::vector<Opt::OptRespFuncBasis*>> InputOlvex::OptRespFunc_Map;
 
@@ -134,12 +147,6 @@ struct ResponseValues {
     bool goal_max = false;
     int load_constant_count = 0;
 };
-
-// One line, or the heading and one line; ends the run.
-[[noreturn]] void stop(const std::string& message) {
-    rError("%s", message.c_str());
-    olvex_Fatal_Exit();
-}
 
 // Stage 1: the key checks; every fault adds its message.
 std::vector<std::string> check_Keys(IntTable& ints, DoubleTable& doubles, StringTable& strings,
@@ -360,9 +367,9 @@ std::vector<std::string> check_Keys(IntTable& ints, DoubleTable& doubles, String
     return m;
 }
 
-[[noreturn]] void wrong_Analysis_Kind(int id) {
-    rError("Error in InputOlvex::set_respfunc: Analysis of response function %i is not of correct type! Exit!", id);
-    olvex_Fatal_Exit();
+std::string wrong_Analysis_Kind(int id) {
+    return olvex_log::format(
+        "Error in InputOlvex::set_respfunc: Analysis of response function %i is not of correct type! Exit!", id);
 }
 
 // STRESS: one response per element, over a linear or nonlinear static
@@ -390,10 +397,7 @@ std::vector<Opt::OptRespFuncBasis*> construct_Stress(const ResponseValues& v) {
         failed.push_back(
             "Error in InputOlvex::set_respfunc: Neither 'DOMAIN' nor 'ELEMENTS' specified for response function " +
             id + "! Exit! \n");
-    if (!failed.empty()) {
-        for (const std::string& line : failed) rError("%s", line.c_str());
-        olvex_Fatal_Exit();
-    }
+    if (!failed.empty()) OLVEX_FAIL_LINES(failed);
     std::vector<OptRespFuncBasis*> created;
     if (!linear && !nonlinear) return created;
     created.reserve(v.elements.size());
@@ -424,7 +428,7 @@ std::vector<Opt::OptRespFuncBasis*> construct(const ResponseValues& v) {
                                                       v.lambda_abs_max, dynamic, v.grad, v.sa, v.fda, v.eps_fd,
                                                       v.desvar)};
         AnalysisStaGeoLin* analysis = dynamic_cast<AnalysisStaGeoLin*>(v.analysis);
-        if (!analysis) wrong_Analysis_Kind(v.id);
+        if (!analysis) OLVEX_FAIL_LINES(wrong_Analysis_Kind(v.id));
         // The position derivative reads the displacements of the last load
         // case, the node-load derivative those of the first, while the value
         // sums all cases: with several cases the two do not belong together.
@@ -432,11 +436,12 @@ std::vector<Opt::OptRespFuncBasis*> construct(const ResponseValues& v) {
                                    (v.sa == OptRespFuncBasis::SEMI_ANALYTIC ||
                                     v.sa == OptRespFuncBasis::EXACT_SEMI_ANALYTIC);
         if (semi_analytic && analysis->get_Comp_Cases().size() > 1) {
-            rError("%s", kHeading);
-            rError("OPT-RESPONSE_FCT %i: semi-analytic gradients of the strain energy need an analysis with", v.id);
-            rError("one load case; PC-ANALYSIS %i has %i. Use SA = GLOBAL_FD instead! Exit!", v.analysis_id,
-                   static_cast<int>(analysis->get_Comp_Cases().size()));
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES(
+                kHeading,
+                olvex_log::format(
+                    "OPT-RESPONSE_FCT %i: semi-analytic gradients of the strain energy need an analysis with", v.id),
+                olvex_log::format("one load case; PC-ANALYSIS %i has %i. Use SA = GLOBAL_FD instead! Exit!",
+                                  v.analysis_id, static_cast<int>(analysis->get_Comp_Cases().size())));
         }
         return {new OptRespFuncStrainEnergyLin(v.id, v.weight, v.eta, v.limit, v.rel_limit_given,
                                                v.abs_limit_given, v.inequality, v.equality, v.rel_tolerance,
@@ -445,8 +450,7 @@ std::vector<Opt::OptRespFuncBasis*> construct(const ResponseValues& v) {
     }
     if (t == "MASS") {
         if (v.domains.empty()) {
-            rError("No domains specified for 'OPT-RESPONSE_FCT %i' ! Exit!", v.id);
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES(olvex_log::format("No domains specified for 'OPT-RESPONSE_FCT %i' ! Exit!", v.id));
         }
         return {new OptRespFuncMass(v.id, v.weight, v.eta, v.domains, v.limit, v.rel_limit_given,
                                     v.abs_limit_given, v.inequality, v.equality, v.rel_tolerance,
@@ -454,7 +458,7 @@ std::vector<Opt::OptRespFuncBasis*> construct(const ResponseValues& v) {
     }
     if (t == "EIGENFREQUENCY_KS" || t == "EIGENVALUE") {
         AnalysisEigenvalue* analysis = dynamic_cast<AnalysisEigenvalue*>(v.analysis);
-        if (!analysis) wrong_Analysis_Kind(v.id);
+        if (!analysis) OLVEX_FAIL_LINES(wrong_Analysis_Kind(v.id));
         if (t == "EIGENFREQUENCY_KS")
             return {new OptRespFuncEigenFreqKS(v.id, v.weight, v.eta, analysis, v.limit, v.rel_limit_given,
                                                v.abs_limit_given, v.inequality, v.equality, v.rel_tolerance,
@@ -466,8 +470,9 @@ std::vector<Opt::OptRespFuncBasis*> construct(const ResponseValues& v) {
     }
     if (t == "VARIABLE_BOUND") {
         if (!v.bound)
-            stop("Error in InputOlvex::set_respfunc: Variable bounds must be specified for response function " +
-                 std::to_string(v.id) + "! Exit! \n");
+            OLVEX_FAIL_LINES(
+                "Error in InputOlvex::set_respfunc: Variable bounds must be specified for response function " +
+                std::to_string(v.id) + "! Exit! \n");
         return {new OptRespFuncVariableBound(v.id, v.weight, v.eta, v.limit, v.rel_limit_given, v.abs_limit_given,
                                              v.inequality, v.equality, v.rel_tolerance, v.lambda_abs_max, v.grad,
                                              v.sa, v.fda, v.bound, v.desvar, v.eps_fd)};
@@ -475,14 +480,14 @@ std::vector<Opt::OptRespFuncBasis*> construct(const ResponseValues& v) {
     if (t == "STRESS") return construct_Stress(v);
     if (t == "LIN_BUCKLING_KS") {
         AnalysisLinearBuckling* analysis = dynamic_cast<AnalysisLinearBuckling*>(v.analysis);
-        if (!analysis) wrong_Analysis_Kind(v.id);
+        if (!analysis) OLVEX_FAIL_LINES(wrong_Analysis_Kind(v.id));
         return {new OptRespFuncLinBucklKS(v.id, v.weight, v.eta, analysis, v.limit, v.rel_limit_given,
                                           v.abs_limit_given, v.inequality, v.equality, v.rel_tolerance,
                                           v.lambda_abs_max, v.rho, v.grad, v.sa, v.fda, v.eps_fd, v.desvar)};
     }
     if (t == "STRAIN_ENERGY_NONLIN") {
         AnalysisStaGeoNonLin* analysis = dynamic_cast<AnalysisStaGeoNonLin*>(v.analysis);
-        if (!analysis) wrong_Analysis_Kind(v.id);
+        if (!analysis) OLVEX_FAIL_LINES(wrong_Analysis_Kind(v.id));
         return {new OptRespFuncStrainEnergyNonLin(v.id, v.weight, v.eta, v.limit, v.rel_limit_given,
                                                   v.abs_limit_given, v.inequality, v.equality, v.rel_tolerance,
                                                   v.lambda_abs_max, analysis, v.load_constant, v.grad, v.sa, v.fda,
@@ -492,14 +497,12 @@ std::vector<Opt::OptRespFuncBasis*> construct(const ResponseValues& v) {
         const bool linear = t == "DISPLACEMENT_LIN";
         AnalysisStaGeoLin* linear_analysis = dynamic_cast<AnalysisStaGeoLin*>(v.analysis);
         AnalysisStaGeoNonLin* nonlinear_analysis = dynamic_cast<AnalysisStaGeoNonLin*>(v.analysis);
-        if (linear ? !linear_analysis : !nonlinear_analysis) wrong_Analysis_Kind(v.id);
+        if (linear ? !linear_analysis : !nonlinear_analysis) OLVEX_FAIL_LINES(wrong_Analysis_Kind(v.id));
         const std::string heading = linear ? "InputOlvex::set_respfunc (Displacement linear):"
                                            : "InputOlvex::set_respfunc (Displacement nonlinear):";
         auto once = [&](int count, const char* key) {
             if (count == 1) return;
-            rError("%s", heading.c_str());
-            rError("Parameter %s defined invalid times.", key);
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES(heading, olvex_log::format("Parameter %s defined invalid times.", key));
         };
         once(v.node_count, "NODE");
         once(v.dof_count, "DOF");
@@ -515,8 +518,7 @@ std::vector<Opt::OptRespFuncBasis*> construct(const ResponseValues& v) {
                                        nonlinear_analysis, v.grad, v.sa, v.fda, v.eps_fd, v.load_constant,
                                        v.goal_max, v.node_id, v.dof_type, v.desvar)};
     }
-    rError("Error in InputOlvex::set_respfunc: type %s not defined yet!", t.c_str());
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES(olvex_log::format("Error in InputOlvex::set_respfunc: type %s not defined yet!", t.c_str()));
 }
 
 }  // namespace
@@ -526,30 +528,25 @@ void InputOlvex::set_respfunc::operator()(const char*, const char*) const {
     // Stage 1 and 2: the key checks and their report.
     const std::vector<std::string> messages = check_Keys(*int_table, *double_table, *string_table,
                                                          *int_vector_table, v);
-    if (!messages.empty()) {
-        rError("%s", kHeading);
-        rError("Error while parsing OPT-RESPONSE_FCT %i", v.id);
-        for (const std::string& m : messages) rError("%s", m.c_str());
-        rError("Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (!messages.empty())
+        OLVEX_FAIL_LINES(model_input::fault_Lines(
+            kHeading, olvex_log::format("Error while parsing OPT-RESPONSE_FCT %i", v.id), messages));
     if (v.repeated_desvar) {
         rWarning("Warning in InputOlvex::set_respfunc:");
         rWarning("OPT-RESPONSE_FCT %i: a design variable listed more than once in 'DESVAR' is kept once.", v.id);
     }
     // Stage 3: the limit.
     if (v.rel_limit_given && v.abs_limit_given) {
-        rError("Both ABS_LIMIT and REL_LIMIT given in 'OPT-RESPONSE_FCT %i' !", v.id);
-        rError("Please delete one of these parameters! Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::format("Both ABS_LIMIT and REL_LIMIT given in 'OPT-RESPONSE_FCT %i' !", v.id),
+                         "Please delete one of these parameters! Exit!");
     }
     v.limit = v.rel_limit_given ? v.rel_limit : (v.abs_limit_given ? v.abs_limit : 0.0);
     // Stage 4: construction and storage.
     std::vector<Opt::OptRespFuncBasis*> created = construct(v);
     std::vector<Opt::OptRespFuncBasis*>& slot = OptRespFunc_Map[v.id];
     if (!slot.empty()) {
-        rError("Error in InputOlvex::set_respfunc: Response function ID %i defined multiple times! Exit!", v.id);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::format(
+            "Error in InputOlvex::set_respfunc: Response function ID %i defined multiple times! Exit!", v.id));
     }
     slot = created;
     reset_Int_Table(*int_table);

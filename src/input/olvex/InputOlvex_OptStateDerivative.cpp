@@ -10,6 +10,7 @@
 
 #include "input/olvex/FieldGrammar.h"
 #include "input/olvex/InputOlvex.h"
+#include "input/olvex/ModelInputCommon.h"
 
 #include "control/analysis/sta_geo_lin/AnalysisStaGeoLin.h"
 #include "optimization/response_function/OptRespFuncBasis.h"
@@ -20,6 +21,18 @@
 #include <vector>
 
 using namespace olvex_grammar;
+
+// The block actions of this section (named in InputOlvex.h).
+// OPT-STATE_DERIVATIVE: one block:
+// checks the keys, builds the state derivative and stores it in
+// OptStateDeriv_Map under the block ID, resets the tables.
+struct InputOlvex::set_state_deriv {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    IntVectorTable* int_vector_table;
+    void operator()(const char* first, const char* last) const;
+};
 
 std::map<int, Opt::OptDisplStateDerivBasis*> InputOlvex::OptStateDeriv_Map;
 
@@ -115,31 +128,27 @@ void InputOlvex::set_state_deriv::operator()(const char*, const char*) const {
                              {"FOREWARD", OptRespFuncBasis::FOREWARD},
                              {"CENTRAL", OptRespFuncBasis::CENTRAL}},
                             m);
-    if (!m.empty()) {
-        rError("Error in InputOlvex::set_state_deriv");
-        rError("Error while parsing OPT-STATE_DERIVATIVE %i", id);
-        for (const std::string& text : m) rError("%s", text.c_str());
-        rError("Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (!m.empty())
+        OLVEX_FAIL_LINES(model_input::fault_Lines("Error in InputOlvex::set_state_deriv",
+                                                  olvex_log::format("Error while parsing OPT-STATE_DERIVATIVE %i", id),
+                                                  m));
     Opt::OptDisplStateDerivBasis* created = nullptr;
     if (type == "STA_LIN") {
         AnalysisStaGeoLin* linear = dynamic_cast<AnalysisStaGeoLin*>(analysis);
         if (!linear) {
-            rError("Error in InputOlvex::set_state_deriv: Analysis of state derivative %i", id);
-            rError("is not of correct type! Exit!");
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES(
+                olvex_log::format("Error in InputOlvex::set_state_deriv: Analysis of state derivative %i", id),
+                "is not of correct type! Exit!");
         }
         created = new Opt::OptDisplStateDerivStaLin(id, eta, grad, sa, fda, linear);
     } else {
         // No state derivative exists for nonlinear static analyses.
-        rError("Error in InputOlvex::set_state_deriv: type %s not defined yet!", type.c_str());
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(
+            olvex_log::format("Error in InputOlvex::set_state_deriv: type %s not defined yet!", type.c_str()));
     }
     if (OptStateDeriv_Map.count(id)) {
-        rError("Error in InputOlvex::set_state_deriv:");
-        rError("State Derivative ID %i defined multiple times! Exit!", id);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in InputOlvex::set_state_deriv:",
+                         olvex_log::format("State Derivative ID %i defined multiple times! Exit!", id));
     }
     OptStateDeriv_Map[id] = created;
     reset_Int_Table(ints);

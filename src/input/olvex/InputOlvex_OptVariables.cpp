@@ -20,6 +20,7 @@
 
 #include "input/olvex/FieldGrammar.h"
 #include "input/olvex/InputOlvex.h"
+#include "input/olvex/ModelInputCommon.h"
 
 #include "control/GlobalObjectManager.h"
 #include "fem_kernel/elements/ElementBasis.h"
@@ -43,6 +44,28 @@
 #include <vector>
 
 using namespace olvex_grammar;
+
+// The block actions of this section (named in InputOlvex.h).
+// OPT-VAR: one variable record of the block
+// `block_id`: checks the record, builds its design variables, appends
+// them to OptDesVar_Map[block_id] and resets the four tables.
+struct InputOlvex::set_opt_des_var_nodepos {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    IntVectorTable* int_vector_table;
+    int* block_id;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_opt_des_var_nodeload {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    IntVectorTable* int_vector_table;
+    int* block_id;
+    void operator()(const char* first, const char* last) const;
+};
 namespace ublas = boost::numeric::ublas;
 
 std::map<int, std::vector<Opt::OptDesVarBasis*>> InputOlvex::OptDesVar_Map;
@@ -109,19 +132,9 @@ namespace {
 
 const char* const kHeading = "Error in InputOlvex::set_opt_des_var_nodepos:";
 
-// The common heading, the messages and "Exit!"; ends the run.
-[[noreturn]] void stop_With(const std::vector<std::string>& messages) {
-    rError("%s", kHeading);
-    for (const std::string& m : messages) rError("%s", m.c_str());
-    rError("Exit!");
-    olvex_Fatal_Exit();
-}
-
-// Two lines without the common heading; ends the run.
-[[noreturn]] void stop_With_Lines(const char* first, const std::string& second) {
-    rError("%s", first);
-    rError("%s", second.c_str());
-    olvex_Fatal_Exit();
+// The common heading, the messages and "Exit!".
+std::vector<std::string> fault_Lines(const std::vector<std::string>& messages) {
+    return model_input::fault_Lines(kHeading, messages);
 }
 
 std::string node_Text(int block_id, const Node* node) {
@@ -178,7 +191,8 @@ public:
     void make_For(Node* node) {
         if (subtype == "VEC") {
             if (!(ublas::norm_2(components) >= Opt::OPT_ZERO_LENGTH))
-                stop_With({node_Text(block_id, node) + ": the direction D1, D2, D3 has zero length!"});
+                OLVEX_FAIL_LINES(
+                    fault_Lines({node_Text(block_id, node) + ": the direction D1, D2, D3 has zero length!"}));
             add(new Opt::OptDesVarNodeVec(bounds, 0, node, components, boundvar, block_id));
         } else if (subtype == "XYZ") {
             add(new Opt::OptDesVarNodeVec(bounds, 0, node, Opt::make_Vector3(1, 0, 0), boundvar, block_id));
@@ -187,7 +201,8 @@ public:
         } else if (subtype == "FIXED_DIR") {
             const Opt::Vector3 director = node->get_Director();
             if (!(ublas::norm_2(director) >= Opt::OPT_ZERO_LENGTH))
-                stop_With({node_Text(block_id, node) + ": the node has no director (zero length)!"});
+                OLVEX_FAIL_LINES(
+                    fault_Lines({node_Text(block_id, node) + ": the node has no director (zero length)!"}));
             add(new Opt::OptDesVarNodeVec(bounds, 0, node, director, boundvar, block_id));
         } else if (subtype == "DIR") {
             add(new Opt::OptDesVarNodeDir(bounds, 0, node, boundvar, block_id));
@@ -208,7 +223,7 @@ private:
         if (cached != members.end()) return cached->second;
         auto found = InputOlvex::NodeSet_Map.find(set_id);
         if (found == InputOlvex::NodeSet_Map.end() || !found->second)
-            stop_With({"ND-SET " + std::to_string(set_id) + " not valid!"});
+            OLVEX_FAIL_LINES(fault_Lines({"ND-SET " + std::to_string(set_id) + " not valid!"}));
         std::unordered_set<int>& ids = members[set_id];
         for (Node* member : found->second->get_Members<Node>()) ids.insert(member->get_ID());
         return ids;
@@ -228,20 +243,18 @@ private:
     }
 
     void refuse_Coincident(const Node* node, const Node* other) const {
-        stop_With({node_Text(block_id, node) + ": node " + std::to_string(other->get_ID()) +
-                   " lies at the position of the node and gives no direction!"});
+        OLVEX_FAIL_LINES(fault_Lines({node_Text(block_id, node) + ": node " + std::to_string(other->get_ID()) +
+                                      " lies at the position of the node and gives no direction!"}));
     }
 
     void make_Normal_Variables(Node* node) {
         if (dir_sets.empty()) {
-            rError("Definition of SUBTYPE=NDIR without naming at least one");
-            rError("node set does not work! Exit!");
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES("Definition of SUBTYPE=NDIR without naming at least one", "node set does not work! Exit!");
         }
         const std::vector<ElementBasis*> elements = node->get_Neighbour_Elems(1);
         if (elements.empty())
-            stop_With_Lines("Error in InputOlvex::set_opt_des_var_nodepos, number of neighboring elements",
-                            "not valid! Exit!");
+            OLVEX_FAIL_LINES("Error in InputOlvex::set_opt_des_var_nodepos, number of neighboring elements",
+                             "not valid! Exit!");
         const size_t k = elements.size() <= 2 ? 3 : 4;
         const std::vector<Node*> candidates_all = ring_Candidates(elements);
         const Opt::Vector3 x0 = Opt::coords_Of(node);
@@ -253,9 +266,8 @@ private:
                 if (n->get_ID() != node->get_ID() && ids.count(n->get_ID()))
                     candidates.push_back({ublas::norm_2(Opt::coords_Of(n) - x0), n});
             if (candidates.size() < 2) {
-                rError("Error in InputOlvex::set_opt_des_var_nodepos, Please add more nodes in ");
-                rError("ND-SET %i used to evaluate nodal directors! Exit!", set_id);
-                olvex_Fatal_Exit();
+                OLVEX_FAIL_LINES("Error in InputOlvex::set_opt_des_var_nodepos, Please add more nodes in ",
+                                 olvex_log::format("ND-SET %i used to evaluate nodal directors! Exit!", set_id));
             }
             // Nearest first; equally near ones keep ascending node ID.
             std::stable_sort(candidates.begin(), candidates.end(),
@@ -274,12 +286,13 @@ private:
                                            std::to_string(set_id) + " has zero length!";
             if (subtype == "NDIR") {
                 Opt::Vector3 normal = Opt::make_Vector3(0.0, 0.0, 0.0);
-                if (!Opt::OptDesVarNodeNDir::accumulate_Normal(x0, ring_coords, normal)) stop_With({degenerate});
+                if (!Opt::OptDesVarNodeNDir::accumulate_Normal(x0, ring_coords, normal))
+                    OLVEX_FAIL_LINES(fault_Lines({degenerate}));
                 add(new Opt::OptDesVarNodeNDir(bounds, 0, node, ring, boundvar));
             } else {
                 if (ring_coords.size() > k) ring_coords.resize(k);
                 Opt::Vector3 normal;
-                if (!fixed_Normal(x0, ring_coords, normal)) stop_With({degenerate});
+                if (!fixed_Normal(x0, ring_coords, normal)) OLVEX_FAIL_LINES(fault_Lines({degenerate}));
                 add(new Opt::OptDesVarNodeVec(bounds, 0, node, normal, boundvar, block_id));
             }
         }
@@ -307,14 +320,13 @@ private:
 
     void make_Plane_Variable(Node* node) {
         if (plane_sets.empty()) {
-            rError("Definition of SUBTYPE=PLANE without naming at least one");
-            rError("node set does not work! Exit!");
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES("Definition of SUBTYPE=PLANE without naming at least one",
+                             "node set does not work! Exit!");
         }
         const std::vector<ElementBasis*> elements = node->get_Neighbour_Elems(1);
         if (elements.empty())
-            stop_With_Lines("Error in InputOlvex::set_opt_des_var_Nodepos, number of neighboring elements",
-                            "not valid! Exit!");
+            OLVEX_FAIL_LINES("Error in InputOlvex::set_opt_des_var_Nodepos, number of neighboring elements",
+                             "not valid! Exit!");
         if (elements.size() == 1) {
             rWarning("InputOlvex::set_opt_des_var_nodepos, found only one neighboring element");
             rWarning("on node %i !", node->get_ID());
@@ -347,18 +359,19 @@ private:
                 ++count;
             }
             if (count == 0)
-                stop_With({"Please add more nodes in ND-SET" + std::to_string(set_id) + "used ",
-                           "to evaluate plane vector!"});
+                OLVEX_FAIL_LINES(fault_Lines({"Please add more nodes in ND-SET" + std::to_string(set_id) + "used ",
+                                              "to evaluate plane vector!"}));
         }
         if (!a || !b)
-            stop_With({"At least two neighboring nodes with valid distance are",
-                       "neccessary for 'PLANE' design variable of node " + std::to_string(node->get_ID())});
+            OLVEX_FAIL_LINES(
+                fault_Lines({"At least two neighboring nodes with valid distance are",
+                             "neccessary for 'PLANE' design variable of node " + std::to_string(node->get_ID())}));
         if (da < Opt::OPT_ZERO_LENGTH) refuse_Coincident(node, a);
         if (db < Opt::OPT_ZERO_LENGTH) refuse_Coincident(node, b);
         Opt::Vector3 direction;
         if (!Opt::OptDesVarNodePlane::plane_Direction(node->get_Director(), x0, Opt::coords_Of(a), Opt::coords_Of(b),
                                                       direction))
-            stop_With({node_Text(block_id, node) + ": the plane direction has zero length!"});
+            OLVEX_FAIL_LINES(fault_Lines({node_Text(block_id, node) + ": the plane direction has zero length!"}));
         add(new Opt::OptDesVarNodePlane(bounds, 0, node, a, b, boundvar));
     }
 
@@ -385,13 +398,13 @@ void make_Control_Point_Variables(const std::vector<Opt::OptVarBoundBasis*>& bou
     std::vector<Opt::Vector3> directions;
     if (subtype == "VEC") {
         if (!(ublas::norm_2(components) >= Opt::OPT_ZERO_LENGTH))
-            stop_With({"OPT-VAR " + std::to_string(block_id) +
-                       ", control points: the direction D1, D2, D3 has zero length!"});
+            OLVEX_FAIL_LINES(fault_Lines({"OPT-VAR " + std::to_string(block_id) +
+                                          ", control points: the direction D1, D2, D3 has zero length!"}));
         directions.push_back(components);
     } else if (subtype == "XYZ") {
         directions = {Opt::make_Vector3(1, 0, 0), Opt::make_Vector3(0, 1, 0), Opt::make_Vector3(0, 0, 1)};
     } else {
-        stop_With({"SUBTYPE " + subtype + " is not defined for control points!"});
+        OLVEX_FAIL_LINES(fault_Lines({"SUBTYPE " + subtype + " is not defined for control points!"}));
     }
     std::vector<Opt::OptDesVarBasis*>& list = InputOlvex::OptDesVar_Map[block_id];
     for (const Opt::Vector3& d : directions)
@@ -410,7 +423,7 @@ void InputOlvex::set_opt_des_var_nodepos::operator()(const char*, const char*) c
     check_Bounds_And_Flag(ints, lists, messages, bounds, boundvar);
     if (strings.count("SUBTYPE") != 1)
         messages.push_back("Compulsory variable 'SUBTYPE' has been defined multiple times!");
-    if (!messages.empty()) stop_With(messages);
+    if (!messages.empty()) OLVEX_FAIL_LINES(fault_Lines(messages));
 
     // Components not given in this record keep the values last read.
     const Opt::Vector3 components = Opt::make_Vector3(double_table->value("D1"), double_table->value("D2"),
@@ -423,9 +436,8 @@ void InputOlvex::set_opt_des_var_nodepos::operator()(const char*, const char*) c
         const int set_id = ints.value("Node_Set_ID");
         auto found = NodeSet_Map.find(set_id);
         if (found == NodeSet_Map.end() || !found->second) {
-            rError("Error in InputOlvex::set_opt_des_var_nodepos, ND-SET %i ", set_id);
-            rError("does not exist! Exit!");
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES(olvex_log::format("Error in InputOlvex::set_opt_des_var_nodepos, ND-SET %i ", set_id),
+                             "does not exist! Exit!");
         }
         found->second->sort_Unique();
         // Ascending node ID, so that the variables come in the same order in
@@ -437,9 +449,8 @@ void InputOlvex::set_opt_des_var_nodepos::operator()(const char*, const char*) c
         make_Control_Point_Variables(bounds, boundvar, *block_id, strings.value("SUBTYPE"), components,
                                      lists.value("CtrPt_ID"));
     } else {
-        rError("Error in InputOlvex::set_opt_des_var_nodepos, 'TYPE' entry in");
-        rError("OPT-VAR %i is not valid! Exit!", *block_id);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in InputOlvex::set_opt_des_var_nodepos, 'TYPE' entry in",
+                         olvex_log::format("OPT-VAR %i is not valid! Exit!", *block_id));
     }
     reset_All(ints, *double_table, strings, lists);
 }
@@ -459,7 +470,7 @@ void InputOlvex::set_opt_des_var_nodeload::operator()(const char*, const char*) 
     } else {
         messages.push_back("Compulsory variable 'LD-NODE' has been defined 0 zero or multiple times!");
     }
-    if (!messages.empty()) stop_With(messages);
+    if (!messages.empty()) OLVEX_FAIL_LINES(fault_Lines(messages));
     OptDesVar_Map[*block_id].push_back(new Opt::OptDesVarNodeLoad(bounds, load, boundvar));
     reset_All(ints, *double_table, *string_table, lists);
 }

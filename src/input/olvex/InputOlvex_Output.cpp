@@ -15,6 +15,7 @@
 
 #include "input/olvex/GrammarCommon.h"
 #include "input/olvex/InputOlvex.h"
+#include "input/olvex/ModelInputCommon.h"
 
 #include "output/LogSinks.h"
 #include "output/gid/OutputGid.h"
@@ -98,12 +99,7 @@ void InputOlvex::set_Output::operator()(const char*, const char*) const {
             messages.push_back(std::string("Optional variable '") + s.keyword + "' " +
                                (s.long_message ? "has been defined multiple times!" : "defined multiple times!"));
     }
-    if (!messages.empty()) {
-        rError("Error in InputOlvex::set_Output:");
-        for (const std::string& m : messages) rError("%s", m.c_str());
-        rError("Exit!");
-        olvex_Fatal_Exit();
-    }
+    if (!messages.empty()) OLVEX_FAIL_LINES(model_input::fault_Lines("Error in InputOlvex::set_Output:", messages));
     auto value = [&switches](const char* keyword) {
         for (const Switch& s : switches)
             if (std::string(s.keyword) == keyword) return s.value;
@@ -120,16 +116,13 @@ void InputOlvex::set_Output::operator()(const char*, const char*) const {
     const double value_offset = OutputBasis::value_Offset_For(prec, fpn);
 
     if (type != "GID" && type != "NASTRAN" && type != "RHINO") {
-        rError("InputOlvex::set_Output, I should not be here!");
-        rError("Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("InputOlvex::set_Output, I should not be here!", "Exit!");
     }
     // Refused before the writer is built, so that the files of the writer
     // already kept under this ID are not emptied by a second one.
     if (Output_Map.count(id)) {
-        rError("InputOlvex::set_Output, Output object with id %i already exists!", id);
-        rError("Exit!");
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(olvex_log::format("InputOlvex::set_Output, Output object with id %i already exists!", id),
+                         "Exit!");
     }
 
     OutputBasis* writer = nullptr;

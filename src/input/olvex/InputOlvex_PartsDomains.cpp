@@ -29,7 +29,28 @@
 
 using namespace olvex_grammar;
 using model_input::count_Message;
-using model_input::report;
+
+// The block actions of this section (named in InputOlvex.h).
+// One EL-PART block.
+struct InputOlvex::set_Part {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    void operator()(const char* first, const char* last) const;
+};
+
+// One ELEMENTS line of an EL-DOMAIN block; elements_lines counts the
+// ELEMENTS lines of the current block (a second one is refused) and
+// block_first is where the block's keyword stands.
+struct InputOlvex::set_Domain {
+    IntTable* int_table;
+    IntVectorTable* int_vector_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    int* elements_lines;
+    const char** block_first;
+    void operator()(const char* first, const char* last) const;
+};
 
 namespace {
 const int kZero = 0;  // assigned by the grammar (the actor keeps a reference)
@@ -76,7 +97,7 @@ void InputOlvex::read_Domains() {
 void InputOlvex::set_Part::operator()(const char*, const char*) const {
     const int id = int_table->value("ID");
     const int count = string_table->count("NAME");
-    if (count != 1) report("Error in InputOlvex::set_Part:", count_Message("Compulsory", "NAME", count));
+    if (count != 1) OLVEX_FAIL_LINES("Error in InputOlvex::set_Part:", count_Message("Compulsory", "NAME", count));
     InputBasis::get_Registry()->add_Part(new Part(id, string_table->value("NAME")), true);
 
     reset_Tables(*int_table, *double_table, *string_table);
@@ -87,20 +108,18 @@ void InputOlvex::set_Domain::operator()(const char*, const char*) const {
     const int id = int_table->value("ID");
     const int count = int_vector_table->count("ELEMENTS");
     if (count != 1) {
-        rError("%s", heading);
-        rError("Compulsory variable 'ELEMENTS' has been defined %i times", count);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(heading, olvex_log::format("Compulsory variable 'ELEMENTS' has been defined %i times", count));
     }
     // A second ELEMENTS line, or a block listed twice, would put elements
     // into the domain twice and so double their stiffness.
     if (*elements_lines > 1)
-        report(heading, "Domain " + std::to_string(id) + " has more than one ELEMENTS line! Exit!");
+        OLVEX_FAIL_LINES(heading, "Domain " + std::to_string(id) + " has more than one ELEMENTS line! Exit!");
     const std::vector<int>& blocks = int_vector_table->value("ELEMENTS");
     std::set<int> seen;
     for (int block : blocks)
         if (!seen.insert(block).second)
-            report(heading, "Domain " + std::to_string(id) + " lists EL-TOP block " + std::to_string(block) +
-                                " more than once! Exit!");
+            OLVEX_FAIL_LINES(heading, "Domain " + std::to_string(id) + " lists EL-TOP block " + std::to_string(block) +
+                                          " more than once! Exit!");
 
     model_input::refuse_Repeated_Block(heading, Domain_Map, id, "EL-DOMAIN", *block_first);
 

@@ -37,6 +37,24 @@
 
 using namespace olvex_grammar;
 
+// The block actions of this section (named in InputOlvex.h).
+// Pneumatic structures: the same tables as
+// nonlinear statics; faults are collected, then reported.
+struct InputOlvex::set_analysis_pneumatic_structures {
+    KeywordTables* tables;  // ints, doubles, strings, int_lists, real_lists
+    void operator()(const char* first, const char* last) const;
+};
+
+// One EL-CHAMBER block: builds the chamber,
+// keeps it in Chamber_Map under its ID (a later block of the same ID
+// replaces it) and resets the tables.
+struct InputOlvex::set_Chamber {
+    IntTable* int_table;
+    DoubleTable* double_table;
+    StringTable* string_table;
+    void operator()(const char* first, const char* last) const;
+};
+
 // ---------------------------------------------------------------- chambers
 
 void InputOlvex::read_Chambers() {
@@ -88,8 +106,8 @@ void InputOlvex::set_Chamber::operator()(const char*, const char*) const {
     Part* bottom = bottom_id != 0 ? registry->get_Part_Of_Id(bottom_id, true) : nullptr;
 
     if ((t_initial != 1.0 || t_final != 1.0) && kappa != 1.0)
-        model_input::report(heading,
-                            "Compulsory variable 'KAPPA' must have a value of 1.0 to include temperature effects");
+        OLVEX_FAIL_LINES(heading,
+                         "Compulsory variable 'KAPPA' must have a value of 1.0 to include temperature effects");
 
     Chamber_Map[id] = new Chamber(id, name, top_id, bottom_id, kappa, gas_pressure, t_initial, t_final, top, bottom);
     reset_Tables(ints, doubles, strings);
@@ -142,8 +160,7 @@ void InputOlvex::read_Analyses_Pneumatic() {
     VRule fields = pneumatic_Field(t);
     VRule header = typed_Header(VRule(blanks()), "PC-ANALYSIS", t.ints) >> sp::str_p("PNEUMATIC_STRUCTURES") >>
                    white_space();
-    VRule block = (header >> +fields)[set_analysis_pneumatic_structures{&t.ints, &t.doubles, &t.strings,
-                                                                        &t.int_lists, &t.real_lists}];
+    VRule block = (header >> +fields)[set_analysis_pneumatic_structures{&t}];
     Rule top = white_space() >> +block >> white_space();
 
     add_parsed_block record{this};
@@ -152,11 +169,11 @@ void InputOlvex::read_Analyses_Pneumatic() {
 
 void InputOlvex::set_analysis_pneumatic_structures::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_analysis_pneumatic_structures:";
-    IntTable& ints = *int_table;
-    DoubleTable& doubles = *double_table;
-    StringTable& strings = *string_table;
-    IntVectorTable& int_lists = *int_vector_table;
-    DoubleVectorTable& real_lists = *double_vector_table;
+    IntTable& ints = tables->ints;
+    DoubleTable& doubles = tables->doubles;
+    StringTable& strings = tables->strings;
+    IntVectorTable& int_lists = tables->int_lists;
+    DoubleVectorTable& real_lists = tables->real_lists;
     GlobalObjectManager* registry = get_Registry();
     std::vector<std::string> messages;
 
@@ -279,7 +296,7 @@ void InputOlvex::set_analysis_pneumatic_structures::operator()(const char*, cons
                            " of the " + std::to_string(num_chambers) + " chambers of NUM_CHAMBER are not defined (" +
                            std::to_string(defined) + " EL-CHAMBER blocks in range)!");
 
-    if (!messages.empty()) model_input::report_All(heading, messages);
+    if (!messages.empty()) OLVEX_FAIL_LINES(model_input::fault_Lines(heading, messages));
 
     SolverLinBasis* solver = registry->get_SolverLin_Of_Id(ints.value("SOLVER_ID"), true);
 
@@ -291,9 +308,7 @@ void InputOlvex::set_analysis_pneumatic_structures::operator()(const char*, cons
         chambers);
 
     if (Analysis_Map.count(id)) {
-        rError("%s", heading);
-        rError("Analysis with ID %i defined multiple times! Exit!", id);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(heading, olvex_log::format("Analysis with ID %i defined multiple times! Exit!", id));
     }
     Analysis_Map[id] = analysis;
 

@@ -8,14 +8,8 @@
 
 namespace olvex_grammar {
 
-// The tables of the block, in the order handed to its action.
-struct PneumaticTables {
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
-    IntVectorTable int_lists;
-    DoubleVectorTable real_lists;
-};
+// The tables of the block kind.
+using PneumaticTables = KeywordTables;
 
 // One field of the block (any of its field alternatives), filling the tables.
 VRule pneumatic_Field(PneumaticTables& tables);

@@ -23,12 +23,22 @@
 #include "control/mesh_regularization/MeshRegularBasis.h"
 #include "math/global_mat_vec/GlobalMatrixVectorCreator.h"
 #include "optimization/OptProblemBasis.h"
+#include "output/LogSinks.h"
 
 #include <string>
 #include <vector>
 
 using namespace olvex_grammar;
-using model_input::report;
+
+// The block actions of this section (named in InputOlvex.h).
+// One PC-PROBLEM block: registers the named problems as masterjobs in
+// list order, sets the program-wide global math space, resets the tables.
+struct InputOlvex::set_Problem_Definition_Block {
+    IntVectorTable* int_vector_table;
+    StringVectorTable* string_vector_table;
+    StringTable* string_table;
+    void operator()(const char* first, const char* last) const;
+};
 
 void InputOlvex::read_Problem_Block() {
     IntVectorTable int_lists;
@@ -64,15 +74,16 @@ void InputOlvex::set_Problem_Definition_Block::operator()(const char*, const cha
     const char* heading = "Error in InputOlvex::set_Problem_Definition_Block:";
     const int count = int_vector_table->count("MASTERJOB");
     if (count != 1)
-        report(heading, "Parameter 'MASTERJOB' has been defined " + std::to_string(count) + " times! Exit!");
+        OLVEX_FAIL_LINES(heading, "Parameter 'MASTERJOB' has been defined " + std::to_string(count) + " times! Exit!");
     const std::vector<int>& ids = int_vector_table->value("MASTERJOB");
     const std::vector<std::string>& kinds = string_vector_table->value("MASTERJOB");
     // A kind whose ID did not follow (the list ended there) leaves the lists
     // of unequal length: the line is refused rather than pairing kinds and
     // IDs wrongly.
     if (ids.size() != kinds.size())
-        report(heading, "Parameter 'MASTERJOB' lists " + std::to_string(kinds.size()) + " job kinds but " +
-                            std::to_string(ids.size()) + " job IDs! Each job needs its kind and its ID. Exit!");
+        OLVEX_FAIL_LINES(heading, "Parameter 'MASTERJOB' lists " + std::to_string(kinds.size()) + " job kinds but " +
+                                      std::to_string(ids.size()) +
+                                      " job IDs! Each job needs its kind and its ID. Exit!");
 
     GlobalObjectManager* registry = get_Registry();
     for (std::size_t i = 0; i < kinds.size(); ++i) {
@@ -92,7 +103,7 @@ void InputOlvex::set_Problem_Definition_Block::operator()(const char*, const cha
             auto it = ControlProblem_Map.find(ids[i]);
             if (it != ControlProblem_Map.end()) problem = it->second;
         } else {
-            report(heading, "Parameter 'MASTERJOB' has unknown value! Exit!");
+            OLVEX_FAIL_LINES(heading, "Parameter 'MASTERJOB' has unknown value! Exit!");
         }
         registry->add_Masterjob(problem, true);
     }
@@ -102,7 +113,7 @@ void InputOlvex::set_Problem_Definition_Block::operator()(const char*, const cha
         if (string_table->value("GLOBAL_MATH_SPACE") == "SKYLINE")
             GlobalMatrixVectorCreator::set_Default_Global_Math_Space_Type(1);
     } else if (space_count > 1) {
-        report(heading, model_input::count_Message("Optional", "GLOBAL_MATH_SPACE", space_count));
+        OLVEX_FAIL_LINES(heading, model_input::count_Message("Optional", "GLOBAL_MATH_SPACE", space_count));
     }
 
     reset_String_Vector_Table(*string_vector_table);

@@ -42,35 +42,57 @@ using namespace olvex_grammar;
 using model_input::compulsory;
 using model_input::count_Message;
 using model_input::optional;
-using model_input::report;
+
+// The block actions of this section (named in InputOlvex.h).
+// One EL-PROP block of the action's element kind: registers the property
+// objects and records the property's material ID in PropertyMaterial_Map.
+struct InputOlvex::set_PropertyQuad1 {
+    KeywordTables* tables;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_PropertyMembrane1 {
+    KeywordTables* tables;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_PropertyTruss1 {
+    KeywordTables* tables;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_PropertyShell_NURBS_KL {
+    KeywordTables* tables;
+    void operator()(const char* first, const char* last) const;
+};
+
+// Properties: one EL-PROP block of the
+// action's element kind; registers the property objects and records the
+// property's material ID in PropertyMaterial_Map.
+struct InputOlvex::set_PropertyShell8 {
+    KeywordTables* tables;  // ints, doubles, strings, int_lists
+    void operator()(const char* first, const char* last) const;
+};
 
 namespace {
 
-struct KindTables {
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
-    IntVectorTable int_lists;
-};
-
-VRule real_Field(const char* keyword, KindTables& t) { return olvex_grammar::real_Field(keyword, t.doubles); }
-VRule int_Field(const char* keyword, KindTables& t) { return olvex_grammar::int_Field(keyword, t.ints); }
-VRule mat_Field(KindTables& t) { return reference_Field("MAT", "EL-MAT", t.ints); }
-VRule choice_Field(const char* keyword, const std::vector<const char*>& words, KindTables& t) {
+VRule real_Field(const char* keyword, KeywordTables& t) { return olvex_grammar::real_Field(keyword, t.doubles); }
+VRule int_Field(const char* keyword, KeywordTables& t) { return olvex_grammar::int_Field(keyword, t.ints); }
+VRule mat_Field(KeywordTables& t) { return reference_Field("MAT", "EL-MAT", t.ints); }
+VRule choice_Field(const char* keyword, const std::vector<const char*>& words, KeywordTables& t) {
     return olvex_grammar::choice_Field(keyword, words, t.strings);
 }
 VRule bare_Keyword(const char* keyword) { return blanks() >> sp::str_p(keyword) >> white_space(); }
-VRule header(const VRule& lead, KindTables& t) { return typed_Header(lead, "EL-PROP", t.ints); }
+VRule header(const VRule& lead, KeywordTables& t) { return typed_Header(lead, "EL-PROP", t.ints); }
 
 // The lines of a refused thickness or area, under the action's heading.
-[[noreturn]] void refuse_Size(const char* kind, int id, const char* what) {
-    rError("Error in InputOlvex::set_Property%s:", kind);
-    rError("error by reading Property %s with ID %i", kind, id);
-    rError("Property-%s should be greater than 0", what);
-    rError("error in function InputOlvex::set_Property%s!", kind);
-    rError("Execution stopped!");
-    rError(" ");
-    olvex_Fatal_Exit();
+olvex_log::Lines size_Fault_Lines(const char* kind, int id, const char* what) {
+    return {olvex_log::format("Error in InputOlvex::set_Property%s:", kind),
+            olvex_log::format("error by reading Property %s with ID %i", kind, id),
+            olvex_log::format("Property-%s should be greater than 0", what),
+            olvex_log::format("error in function InputOlvex::set_Property%s!", kind),
+            "Execution stopped!",
+            " "};
 }
 
 // Prestresses whose products would overflow (see magnitude_Fault).
@@ -78,14 +100,14 @@ void check_Prestress(const char* heading, int id, std::initializer_list<std::pai
     for (const auto& v : values) {
         const std::string fault = model_input::magnitude_Fault(
             "Property " + std::to_string(id) + ": " + v.first, v.second, false);
-        if (!fault.empty()) report(heading, fault + " Exit!");
+        if (!fault.empty()) OLVEX_FAIL_LINES(heading, fault + " Exit!");
     }
 }
 
 }  // namespace
 
 void InputOlvex::read_Properties() {
-    KindTables solid, quad, membrane, shell8, truss, nurbs_kl;
+    KeywordTables solid, quad, membrane, shell8, truss, nurbs_kl;
 
     const VRule ws = white_space();
     const VRule bl = blanks();
@@ -101,13 +123,13 @@ void InputOlvex::read_Properties() {
                          +any_Of({choice_Field("INT_TYPE_PENTA", {"FULL"}, solid), mat_Field(solid),
                                   int_Field("EAS", solid)}))[solid_action];
 
-    set_PropertyQuad1 quad_action{&quad.ints, &quad.doubles, &quad.strings};
+    set_PropertyQuad1 quad_action{&quad};
     VRule quad_block = (header(bl, quad) >> sp::str_p("QUAD1") >> white_space() >>
                         +any_Of({choice_Field("MODE", {"PSTRAIN", "PSTRESS"}, quad), real_Field("THICKNESS", quad),
                                  mat_Field(quad), choice_Field("INT_TYPE_QUAD", {"FULL"}, quad),
                                  int_Field("EAS", quad)}))[quad_action];
 
-    set_PropertyMembrane1 membrane_action{&membrane.ints, &membrane.doubles, &membrane.strings};
+    set_PropertyMembrane1 membrane_action{&membrane};
     std::vector<VRule> membrane_fields = {real_Field("THICKNESS", membrane)};
     for (const char* k : {"SIG11", "SIG22", "SIG12", "A_X", "A_Y", "A_Z", "B_X", "B_Y", "B_Z"})
         membrane_fields.push_back(real_Field(k, membrane));
@@ -124,7 +146,7 @@ void InputOlvex::read_Properties() {
     IntVectorTable::Entry& eas = shell8.int_lists["EAS"];
     VRule eas_list = integer()[sp::increment_a(eas.count)][sp::push_back_a(eas.value)] >> blanks() >>
                      *(sp::ch_p(',') >> blanks() >> integer()[sp::push_back_a(eas.value)]);
-    set_PropertyShell8 shell8_action{&shell8.ints, &shell8.doubles, &shell8.strings, &shell8.int_lists};
+    set_PropertyShell8 shell8_action{&shell8};
     VRule shell8_block =
         (header(bl, shell8) >> sp::str_p("SHELL8") >> white_space() >>
          +any_Of({real_Field("THICKNESS", shell8), mat_Field(shell8), choice_Field("INT_TYPE_SHELL8", {"FULL"}, shell8),
@@ -132,13 +154,13 @@ void InputOlvex::read_Properties() {
                   choice_Field("FORCE", {"XYZ", "RST_ORTHO", "RST"}, shell8),
                   choice_Field("ANS", {"NONE", "QT", "Q", "TQ", "T"}, shell8)}))[shell8_action];
 
-    set_PropertyTruss1 truss_action{&truss.ints, &truss.doubles, &truss.strings};
+    set_PropertyTruss1 truss_action{&truss};
     VRule truss_block = (header(ws, truss) >> sp::str_p("TRUSS1") >> white_space() >>
                          +any_Of({real_Field("AREA", truss), real_Field("SIG11", truss), mat_Field(truss),
                                   choice_Field("LAGRANGE", {"UPDATED", "TOTAL"}, truss),
                                   bare_Keyword("PRESTRESS")}))[truss_action];
 
-    set_PropertyShell_NURBS_KL nurbs_kl_action{&nurbs_kl.ints, &nurbs_kl.doubles, &nurbs_kl.strings};
+    set_PropertyShell_NURBS_KL nurbs_kl_action{&nurbs_kl};
     VRule nurbs_kl_block =
         (header(bl, nurbs_kl) >> sp::str_p("SHELL_NURBS_KL") >> white_space() >>
          +any_Of({mat_Field(nurbs_kl), real_Field("THICKNESS", nurbs_kl),
@@ -166,13 +188,11 @@ void InputOlvex::set_Property3DSolid1::operator()(const char*, const char*) cons
     if (string_table->count(own) != 1) {
         for (const char* other : {"INT_TYPE_HEXA", "INT_TYPE_TETRA", "INT_TYPE_PENTA"}) {
             if (string_table->count(other) == 1)
-                report(heading, std::string("Variable '") + other + "' does not fit solid element type " + kind +
-                                    " of property " + std::to_string(id) + "! Exit!");
+                OLVEX_FAIL_LINES(heading, std::string("Variable '") + other + "' does not fit solid element type " +
+                                              kind + " of property " + std::to_string(id) + "! Exit!");
         }
-        rError("%s", heading);
-        rError("Number of definitions for compulsory variable 'INT_TYPE'");
-        rError("of solid element with ID %d is invalid", id);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(heading, "Number of definitions for compulsory variable 'INT_TYPE'",
+                         olvex_log::format("of solid element with ID %d is invalid", id));
     }
     const std::string int_type = string_table->value(own);
     const int mat = compulsory(heading, *int_table, "MAT");
@@ -208,59 +228,60 @@ void InputOlvex::set_Property3DSolid1::operator()(const char*, const char*) cons
 
 void InputOlvex::set_PropertyQuad1::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_PropertyQuad1:";
-    const int id = int_table->value("ID");
-    const std::string mode = compulsory(heading, *string_table, "MODE");
-    const int mat = compulsory(heading, *int_table, "MAT");
-    const double thickness = compulsory(heading, *double_table, "THICKNESS");
-    const std::string int_type = compulsory(heading, *string_table, "INT_TYPE_QUAD");
-    const int eas = optional(heading, *int_table, "EAS", 0);
+    const int id = tables->ints.value("ID");
+    const std::string mode = compulsory(heading, tables->strings, "MODE");
+    const int mat = compulsory(heading, tables->ints, "MAT");
+    const double thickness = compulsory(heading, tables->doubles, "THICKNESS");
+    const std::string int_type = compulsory(heading, tables->strings, "INT_TYPE_QUAD");
+    const int eas = optional(heading, tables->ints, "EAS", 0);
 
     PropertyQuad1* p = new PropertyQuad1(id, int_type, eas, thickness, mode);
     GlobalObjectManager* registry = InputBasis::get_Registry();
     registry->add_PropertyBasis(p, true);
     registry->add_PropertyQuad(p, true);
     PropertyMaterial_Map[id] = mat;
-    reset_Tables(*int_table, *double_table, *string_table);
+    reset_Tables(tables->ints, tables->doubles, tables->strings);
 }
 
 void InputOlvex::set_PropertyMembrane1::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_PropertyMembrane1:";
-    const int id = int_table->value("ID");
-    const int mat = compulsory(heading, *int_table, "MAT");
-    const double thickness = compulsory(heading, *double_table, "THICKNESS");
-    const double sig11 = compulsory(heading, *double_table, "SIG11");
-    const double sig22 = compulsory(heading, *double_table, "SIG22");
-    const double sig12 = compulsory(heading, *double_table, "SIG12");
+    const int id = tables->ints.value("ID");
+    const int mat = compulsory(heading, tables->ints, "MAT");
+    const double thickness = compulsory(heading, tables->doubles, "THICKNESS");
+    const double sig11 = compulsory(heading, tables->doubles, "SIG11");
+    const double sig22 = compulsory(heading, tables->doubles, "SIG22");
+    const double sig12 = compulsory(heading, tables->doubles, "SIG12");
     PropertyMembrane1::Matrix ab(3, 2), fibres(3, 2);
     const char* a_keys[3] = {"A_X", "A_Y", "A_Z"};
     const char* b_keys[3] = {"B_X", "B_Y", "B_Z"};
-    for (int i = 0; i < 3; ++i) ab(i, 0) = compulsory(heading, *double_table, a_keys[i]);
-    for (int i = 0; i < 3; ++i) ab(i, 1) = compulsory(heading, *double_table, b_keys[i]);
-    const std::string lagrange = compulsory(heading, *string_table, "LAGRANGE");
-    const bool pattern = string_table->count("PATTERN") == 1 && string_table->value("PATTERN") == "TRUE";
+    for (int i = 0; i < 3; ++i) ab(i, 0) = compulsory(heading, tables->doubles, a_keys[i]);
+    for (int i = 0; i < 3; ++i) ab(i, 1) = compulsory(heading, tables->doubles, b_keys[i]);
+    const std::string lagrange = compulsory(heading, tables->strings, "LAGRANGE");
+    const bool pattern = tables->strings.count("PATTERN") == 1 && tables->strings.value("PATTERN") == "TRUE";
     // Each fibre component: its own value when given once, else A's or B's.
     const char* fibre_keys[2][3] = {{"FIB1_X", "FIB1_Y", "FIB1_Z"}, {"FIB2_X", "FIB2_Y", "FIB2_Z"}};
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 3; ++i)
-            fibres(i, c) = double_table->count(fibre_keys[c][i]) == 1 ? double_table->value(fibre_keys[c][i]) : ab(i, c);
-    if (!(thickness > 0.0)) refuse_Size("Membrane1", id, "Thickness");
+            fibres(i, c) =
+                tables->doubles.count(fibre_keys[c][i]) == 1 ? tables->doubles.value(fibre_keys[c][i]) : ab(i, c);
+    if (!(thickness > 0.0)) OLVEX_FAIL_LINES(size_Fault_Lines("Membrane1", id, "Thickness"));
     check_Prestress(heading, id, {{"SIG11", sig11}, {"SIG22", sig22}, {"SIG12", sig12}});
 
     PropertyMembrane1* p = new PropertyMembrane1(id, thickness, sig11, sig22, sig12, ab, lagrange, pattern, fibres);
     InputBasis::get_Registry()->add_PropertyBasis(p, true);
     MembraneProperty_Map[id] = p;
     PropertyMaterial_Map[id] = mat;
-    reset_Tables(*int_table, *double_table, *string_table);
+    reset_Tables(tables->ints, tables->doubles, tables->strings);
 }
 
 void InputOlvex::set_PropertyTruss1::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_PropertyTruss1:";
-    const int id = int_table->value("ID");
-    const int mat = compulsory(heading, *int_table, "MAT");
-    const double area = compulsory(heading, *double_table, "AREA");
-    const double sig11 = compulsory(heading, *double_table, "SIG11");
-    const std::string lagrange = compulsory(heading, *string_table, "LAGRANGE");
-    if (!(area > 0.0)) refuse_Size("Truss1", id, "Area");
+    const int id = tables->ints.value("ID");
+    const int mat = compulsory(heading, tables->ints, "MAT");
+    const double area = compulsory(heading, tables->doubles, "AREA");
+    const double sig11 = compulsory(heading, tables->doubles, "SIG11");
+    const std::string lagrange = compulsory(heading, tables->strings, "LAGRANGE");
+    if (!(area > 0.0)) OLVEX_FAIL_LINES(size_Fault_Lines("Truss1", id, "Area"));
     check_Prestress(heading, id, {{"SIG11", sig11}});
 
     PropertyTruss1* p = new PropertyTruss1(id, area, sig11, lagrange);
@@ -268,21 +289,21 @@ void InputOlvex::set_PropertyTruss1::operator()(const char*, const char*) const 
     registry->add_PropertyBasis(p, true);
     registry->add_PropertyTruss(p, true);
     PropertyMaterial_Map[id] = mat;
-    reset_Tables(*int_table, *double_table, *string_table);
+    reset_Tables(tables->ints, tables->doubles, tables->strings);
 }
 
 void InputOlvex::set_PropertyShell8::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_PropertyShell8:";
-    const int id = int_table->value("ID");
-    const int mat = compulsory(heading, *int_table, "MAT");
-    const std::string int_type = compulsory(heading, *string_table, "INT_TYPE_SHELL8");
-    const double sdc = optional(heading, *double_table, "SDC", 1.0);
-    const std::vector<int> eas = compulsory(heading, *int_vector_table, "EAS");
-    const std::string ans = compulsory(heading, *string_table, "ANS");
-    const std::string force = compulsory(heading, *string_table, "FORCE");
-    const bool has_thickness = double_table->count("THICKNESS") == 1;
-    const double thickness = optional(heading, *double_table, "THICKNESS", -1.0);
-    if (eas.size() != 5) report(heading, "wrong size of EAS");
+    const int id = tables->ints.value("ID");
+    const int mat = compulsory(heading, tables->ints, "MAT");
+    const std::string int_type = compulsory(heading, tables->strings, "INT_TYPE_SHELL8");
+    const double sdc = optional(heading, tables->doubles, "SDC", 1.0);
+    const std::vector<int> eas = compulsory(heading, tables->int_lists, "EAS");
+    const std::string ans = compulsory(heading, tables->strings, "ANS");
+    const std::string force = compulsory(heading, tables->strings, "FORCE");
+    const bool has_thickness = tables->doubles.count("THICKNESS") == 1;
+    const double thickness = optional(heading, tables->doubles, "THICKNESS", -1.0);
+    if (eas.size() != 5) OLVEX_FAIL_LINES(heading, "wrong size of EAS");
     // Each count sizes the element's EAS matrices: it is bounded by the
     // largest count of its group in the element's table of modes.
     const char* const groups[5] = {"membrane", "bending", "thickness", "transverse shear constant",
@@ -290,44 +311,47 @@ void InputOlvex::set_PropertyShell8::operator()(const char*, const char*) const 
     const int largest[5] = {7, 7, 9, 4, 4};
     for (int g = 0; g < 5; ++g)
         if (eas[static_cast<size_t>(g)] < 0 || eas[static_cast<size_t>(g)] > largest[g])
-            report(heading, "Property " + std::to_string(id) + ": EAS count " +
-                                std::to_string(eas[static_cast<size_t>(g)]) + " of the " + groups[g] +
-                                " group is out of range: the shell8 element has 0 to " + std::to_string(largest[g]) +
-                                " " + groups[g] + " parameters! Exit!");
+            OLVEX_FAIL_LINES(heading, "Property " + std::to_string(id) + ": EAS count " +
+                                          std::to_string(eas[static_cast<size_t>(g)]) + " of the " + groups[g] +
+                                          " group is out of range: the shell8 element has 0 to " +
+                                          std::to_string(largest[g]) + " " + groups[g] + " parameters! Exit!");
 
     PropertyShell8* p = new PropertyShell8(id, has_thickness, thickness, int_type, eas, sdc, force, ans);
     InputBasis::get_Registry()->add_PropertyBasis(p, true);
     Shell8Property_Map[id] = p;
     PropertyMaterial_Map[id] = mat;
-    reset_Tables(*int_table, *double_table, *string_table);
-    reset_Int_Vector_Table(*int_vector_table);
+    reset_Tables(tables->ints, tables->doubles, tables->strings);
+    reset_Int_Vector_Table(tables->int_lists);
 }
 
 void InputOlvex::set_PropertyShell_NURBS_KL::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_PropertyShell_NURBS_KL:";
-    const int id = int_table->value("ID");
+    const int id = tables->ints.value("ID");
     int gauss[2] = {-1, -1};
     const char* gauss_keys[2] = {"GAUSS_U", "GAUSS_V"};
     for (int i = 0; i < 2; ++i) {
-        const int count = int_table->count(gauss_keys[i]);
+        const int count = tables->ints.count(gauss_keys[i]);
         if (count == 1) {
-            gauss[i] = int_table->value(gauss_keys[i]);
-            if (gauss[i] < 1) report(heading, std::string("Optional variable '") + gauss_keys[i] + "' can't be smaller then 1");
+            gauss[i] = tables->ints.value(gauss_keys[i]);
+            if (gauss[i] < 1)
+                OLVEX_FAIL_LINES(heading,
+                                 std::string("Optional variable '") + gauss_keys[i] + "' can't be smaller then 1");
         } else if (count != 0) {
-            report(heading, count_Message("Optional", gauss_keys[i], count));
+            OLVEX_FAIL_LINES(heading, count_Message("Optional", gauss_keys[i], count));
         }
     }
-    const int mat = compulsory(heading, *int_table, "MAT");
-    const std::string int_type = compulsory(heading, *string_table, "INT_TYPE_SHELL_NURBS_KL");
+    const int mat = compulsory(heading, tables->ints, "MAT");
+    const std::string int_type = compulsory(heading, tables->strings, "INT_TYPE_SHELL_NURBS_KL");
     const bool full_ok = int_type == "FULL" && gauss[0] == -1 && gauss[1] == -1;
     const bool user_ok = int_type == "USER" && gauss[0] >= 1 && gauss[1] >= 1;
-    if (!full_ok && !user_ok) report(heading, "Compulsory variable 'INT_TYPE_SHELL_NURBS_KL' is not correct defined");
-    const bool has_thickness = double_table->count("THICKNESS") == 1;
-    const double thickness = optional(heading, *double_table, "THICKNESS", -1.0);
+    if (!full_ok && !user_ok)
+        OLVEX_FAIL_LINES(heading, "Compulsory variable 'INT_TYPE_SHELL_NURBS_KL' is not correct defined");
+    const bool has_thickness = tables->doubles.count("THICKNESS") == 1;
+    const double thickness = optional(heading, tables->doubles, "THICKNESS", -1.0);
 
     PropertyShell_NURBS_KL* p = new PropertyShell_NURBS_KL(id, has_thickness, thickness, int_type, gauss[0], gauss[1]);
     InputBasis::get_Registry()->add_PropertyBasis(p, true);
     NurbsKLProperty_Map[id] = p;
     PropertyMaterial_Map[id] = mat;
-    reset_Tables(*int_table, *double_table, *string_table);
+    reset_Tables(tables->ints, tables->doubles, tables->strings);
 }

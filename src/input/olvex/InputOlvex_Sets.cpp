@@ -25,16 +25,27 @@
 
 using namespace olvex_grammar;
 
-namespace {
-
-struct SetTables {
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
+// The block actions of this section (named in InputOlvex.h).
+// Sets: one ND-SET or EL-SET block from its tables
+// and the ID lists its grammar collected; the set goes to NodeSet_Map or
+// ElementSet_Map (a second set of the same ID ends the run).
+struct InputOlvex::set_nodes2set {
+    KeywordTables* tables;  // ints, doubles, strings
+    std::vector<int>* node_ids;
+    void operator()(const char* first, const char* last) const;
 };
 
+struct InputOlvex::set_elements2set {
+    KeywordTables* tables;  // ints, doubles, strings
+    std::vector<int>* element_ids;
+    std::vector<int>* part_ids;
+    void operator()(const char* first, const char* last) const;
+};
+
+namespace {
+
 // "NAME" blanks "=" blanks non-empty-word blanks
-auto name_Group(SetTables& t) {
+auto name_Group(KeywordTables& t) {
     return sp::str_p("NAME") >> blanks() >> sp::ch_p('=') >> blanks() >>
            non_empty_word()[sp::increment_a(t.strings["NAME"].count)][sp::assign_a(t.strings["NAME"].value)] >>
            blanks();
@@ -45,18 +56,15 @@ auto name_Group(SetTables& t) {
 // given more than once ends the run.
 int set_Id(IntTable& ints, const char* heading, const char* kind) {
     if (ints.count("ID") != 1) {
-        rError("%s", heading);
-        rError("%s ID not valid! Exit!", kind);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(heading, olvex_log::format("%s ID not valid! Exit!", kind));
     }
     return ints.value("ID");
 }
 std::string set_Name(StringTable& strings, const char* heading) {
     const int count = strings.count("NAME");
     if (count > 1) {
-        rError("%s", heading);
-        rError("Optional variable 'NAME' has been defined %d times! Exit!", count);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES(heading,
+                         olvex_log::format("Optional variable 'NAME' has been defined %d times! Exit!", count));
     }
     return count == 1 ? strings.value("NAME") : std::string("none");
 }
@@ -64,20 +72,18 @@ std::string set_Name(StringTable& strings, const char* heading) {
 void refuse_Duplicate(const std::map<int, MeshSet*>& sets, int id, const char* caller, const char* kind,
                       const char* what) {
     if (!sets.count(id)) return;
-    rError("%s, check input data for ", caller);
-    rError("%s %i! %s set with the same ID already exists!", kind, id, what);
-    rError("Exit!");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES(olvex_log::format("%s, check input data for ", caller),
+                     olvex_log::format("%s %i! %s set with the same ID already exists!", kind, id, what), "Exit!");
 }
 
 }  // namespace
 
 void InputOlvex::read_Node_Sets() {
-    SetTables t;
+    KeywordTables t;
     std::vector<int> node_ids;
     IntTable::Entry& id = t.ints["ID"];
 
-    set_nodes2set action{&t.ints, &t.doubles, &t.strings, &node_ids};
+    set_nodes2set action{&t, &node_ids};
     Rule header = white_space() >> sp::str_p("ND-SET")[sp::clear_a(node_ids)] >> blanks() >>
                   *(named(integer(), id) >> blanks()) >> *name_Group(t) >> sp::space_p;
     Rule node_line = white_space() >> sp::str_p("NODE") >> blanks() >>
@@ -90,12 +96,12 @@ void InputOlvex::read_Node_Sets() {
 }
 
 void InputOlvex::read_Element_Sets() {
-    SetTables t;
+    KeywordTables t;
     std::vector<int> element_ids;
     std::vector<int> part_ids;
     IntTable::Entry& id = t.ints["ID"];
 
-    set_elements2set action{&t.ints, &t.doubles, &t.strings, &element_ids, &part_ids};
+    set_elements2set action{&t, &element_ids, &part_ids};
     Rule header = white_space() >> sp::str_p("EL-SET")[sp::clear_a(element_ids)][sp::clear_a(part_ids)] >>
                   blanks() >> *(named(integer(), id) >> blanks()) >> *name_Group(t) >> line_end();
     Rule nel_line = white_space() >> sp::str_p("NEL") >> blanks() >>
@@ -110,8 +116,8 @@ void InputOlvex::read_Element_Sets() {
 
 void InputOlvex::set_nodes2set::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_nodes2set:";
-    const int id = set_Id(*int_table, heading, "ND-SET");
-    const std::string name = set_Name(*string_table, heading);
+    const int id = set_Id(tables->ints, heading, "ND-SET");
+    const std::string name = set_Name(tables->strings, heading);
 
     GlobalObjectManager* registry = InputBasis::get_Registry();
     std::vector<Node*> nodes;
@@ -121,13 +127,13 @@ void InputOlvex::set_nodes2set::operator()(const char*, const char*) const {
     refuse_Duplicate(NodeSet_Map, id, "InputOlvex::set_nodes2set", "ND-SET", "Node");
     NodeSet_Map[id] = MeshSet::make(id, nodes, name, true);
 
-    reset_Tables(*int_table, *double_table, *string_table);
+    tables->reset();
 }
 
 void InputOlvex::set_elements2set::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_elements2set:";
-    const int id = set_Id(*int_table, heading, "EL-SET");
-    const std::string name = set_Name(*string_table, heading);
+    const int id = set_Id(tables->ints, heading, "EL-SET");
+    const std::string name = set_Name(tables->strings, heading);
 
     GlobalObjectManager* registry = InputBasis::get_Registry();
     std::vector<ElementBasis*> members;
@@ -157,12 +163,11 @@ void InputOlvex::set_elements2set::operator()(const char*, const char*) const {
     }
 
     if (element_ids->empty() && part_ids->empty()) {
-        rError("InputOlvex::set_elements2set, check input data for ");
-        rError("EL-SET %i! No input data found! Exit!", id);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("InputOlvex::set_elements2set, check input data for ",
+                         olvex_log::format("EL-SET %i! No input data found! Exit!", id));
     }
     refuse_Duplicate(ElementSet_Map, id, "InputOlvex::set_elements2set", "EL-SET", "Element");
     ElementSet_Map[id] = MeshSet::make(id, members, name, false);
 
-    reset_Tables(*int_table, *double_table, *string_table);
+    tables->reset();
 }

@@ -37,14 +37,53 @@ using namespace olvex_grammar;
 using model_input::compulsory;
 using model_input::optional;
 
-namespace {
-
-// The three tables of one solver type.
-struct TypeTables {
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
+// The block actions of this section (named in InputOlvex.h).
+// One PC-SOLVER block of the action's type, read from the type's own int,
+// double and string tables. The four building actions check the counts,
+// build the solver, register it (a duplicate ID ends the run) and reset
+// the tables; the four Trilinos actions only log that the packages are
+// missing and reset the tables.
+struct InputOlvex::set_solver_sandia_ldl {
+    KeywordTables* tables;
+    void operator()(const char* first, const char* last) const;
 };
+
+struct InputOlvex::set_solver_crout_skyline {
+    KeywordTables* tables;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_solver_MKL_CG {
+    KeywordTables* tables;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_solver_eigen_subspace_it {
+    KeywordTables* tables;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_solver_amesos_direct_sparse {
+    KeywordTables* tables;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_solver_aztecoo_iterative_sparse {
+    KeywordTables* tables;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_solver_tri_anasazi {
+    KeywordTables* tables;
+    void operator()(const char* first, const char* last) const;
+};
+
+struct InputOlvex::set_solver_tri_subspace {
+    KeywordTables* tables;
+    void operator()(const char* first, const char* last) const;
+};
+
+namespace {
 
 // The value forms of a field.
 enum class Form { Int, Real, Enum, SubSolver };
@@ -62,7 +101,7 @@ const FieldDef kMaxNumIter{"MAX_NUM_ITER", Form::Int, {}};
 const FieldDef kRelTolerance{"REL_TOLERANCE", Form::Real, {}};
 
 // One field item (FieldGrammar.h) with the value of the field's form.
-VRule field_Rule(const FieldDef& def, TypeTables& tables) {
+VRule field_Rule(const FieldDef& def, KeywordTables& tables) {
     switch (def.form) {
         case Form::Int:
             return int_Field(def.keyword, tables.ints);
@@ -77,7 +116,7 @@ VRule field_Rule(const FieldDef& def, TypeTables& tables) {
 }
 
 // The fields of a type as alternatives, tried in the order given.
-VRule fields_Rule(const std::vector<FieldDef>& defs, TypeTables& tables) {
+VRule fields_Rule(const std::vector<FieldDef>& defs, KeywordTables& tables) {
     VRule alternatives = sp::nothing_p;
     for (const FieldDef& def : defs) alternatives = alternatives | field_Rule(def, tables);
     return alternatives;
@@ -85,7 +124,7 @@ VRule fields_Rule(const std::vector<FieldDef>& defs, TypeTables& tables) {
 
 // The header of a block: [blanks or white space] "PC-SOLVER" blanks ID
 // [blanks or white space] ":" blanks TYPE white space.
-VRule header_Rule(const char* type, TypeTables& tables, bool space_before, bool space_before_colon) {
+VRule header_Rule(const char* type, KeywordTables& tables, bool space_before, bool space_before_colon) {
     VRule lead = space_before ? VRule(white_space()) : VRule(blanks());
     VRule gap = space_before_colon ? VRule(white_space()) : VRule(blanks());
     return lead >> sp::str_p("PC-SOLVER") >> blanks() >> named(integer(), tables.ints["ID"]) >> gap >>
@@ -111,7 +150,7 @@ SolverSettings read_Settings(const char* heading, IntTable& ints, DoubleTable& d
         s.rel_tolerance = compulsory(heading, doubles, "REL_TOLERANCE");
         std::vector<std::string> faults;
         model_input::check_Solution_Controls(faults, ints, "MAX_NUM_ITER", doubles, "REL_TOLERANCE");
-        if (!faults.empty()) model_input::report_All(heading, faults);
+        if (!faults.empty()) OLVEX_FAIL_LINES(model_input::fault_Lines(heading, faults));
     }
     if (precond) s.precond = optional(heading, strings, "PRECOND", s.precond);
     s.bandwith = optional(heading, strings, "BANDWITH", s.bandwith);
@@ -128,7 +167,7 @@ void log_No_Trilinos(const char* second_line) {
 }  // namespace
 
 void InputOlvex::read_Solvers() {
-    TypeTables ldl, crout, amesos, aztecoo, mkl_cg, subspace, anasazi, tri_subspace;
+    KeywordTables ldl, crout, amesos, aztecoo, mkl_cg, subspace, anasazi, tri_subspace;
 
     // Field lists, in trial order.
     const std::vector<FieldDef> direct_fields = {kBandwith, kSloan1, kSloan2};
@@ -168,34 +207,30 @@ void InputOlvex::read_Solvers() {
                                                         kRelTolerance, sub_solver, trilinos_output};
 
     // The ID entry first, so that every table holds it.
-    for (TypeTables* t : {&ldl, &crout, &amesos, &aztecoo, &mkl_cg, &subspace, &anasazi, &tri_subspace})
+    for (KeywordTables* t : {&ldl, &crout, &amesos, &aztecoo, &mkl_cg, &subspace, &anasazi, &tri_subspace})
         t->ints["ID"];
 
     // Pass 1: the linear solvers.
-    Rule ldl_block = (header_Rule("SANDIA_LDL", ldl, false, false) >> *fields_Rule(direct_fields, ldl))
-        [set_solver_sandia_ldl{&ldl.ints, &ldl.doubles, &ldl.strings}];
-    Rule crout_block = (header_Rule("CROUT_SKYLINE", crout, false, false) >> *fields_Rule(direct_fields, crout))
-        [set_solver_crout_skyline{&crout.ints, &crout.doubles, &crout.strings}];
-    Rule amesos_block = (header_Rule("TRILINOS_AMESOS", amesos, false, true) >> +fields_Rule(amesos_fields, amesos))
-        [set_solver_amesos_direct_sparse{&amesos.ints, &amesos.doubles, &amesos.strings}];
-    Rule aztecoo_block =
-        (header_Rule("TRILINOS_AZTECOO", aztecoo, false, true) >> +fields_Rule(aztecoo_fields, aztecoo))
-            [set_solver_aztecoo_iterative_sparse{&aztecoo.ints, &aztecoo.doubles, &aztecoo.strings}];
-    Rule mkl_cg_block = (header_Rule("MKL_CG", mkl_cg, false, true) >> +fields_Rule(mkl_cg_fields, mkl_cg))
-        [set_solver_MKL_CG{&mkl_cg.ints, &mkl_cg.doubles, &mkl_cg.strings}];
+    Rule ldl_block =
+        (header_Rule("SANDIA_LDL", ldl, false, false) >> *fields_Rule(direct_fields, ldl))[set_solver_sandia_ldl{&ldl}];
+    Rule crout_block = (header_Rule("CROUT_SKYLINE", crout, false, false) >>
+                        *fields_Rule(direct_fields, crout))[set_solver_crout_skyline{&crout}];
+    Rule amesos_block = (header_Rule("TRILINOS_AMESOS", amesos, false, true) >>
+                         +fields_Rule(amesos_fields, amesos))[set_solver_amesos_direct_sparse{&amesos}];
+    Rule aztecoo_block = (header_Rule("TRILINOS_AZTECOO", aztecoo, false, true) >>
+                          +fields_Rule(aztecoo_fields, aztecoo))[set_solver_aztecoo_iterative_sparse{&aztecoo}];
+    Rule mkl_cg_block =
+        (header_Rule("MKL_CG", mkl_cg, false, true) >> +fields_Rule(mkl_cg_fields, mkl_cg))[set_solver_MKL_CG{&mkl_cg}];
     Rule linear_top =
         white_space() >> +(ldl_block | crout_block | amesos_block | aztecoo_block | mkl_cg_block) >> white_space();
 
     // Pass 2: the eigenvalue solvers.
-    Rule subspace_block =
-        (header_Rule("EIGEN_SUBSPACE_IT", subspace, false, false) >> *fields_Rule(subspace_fields, subspace))
-            [set_solver_eigen_subspace_it{&subspace.ints, &subspace.doubles, &subspace.strings}];
-    Rule anasazi_block =
-        (header_Rule("TRILINOS_ANASAZI", anasazi, true, false) >> *fields_Rule(anasazi_fields, anasazi))
-            [set_solver_tri_anasazi{&anasazi.ints, &anasazi.doubles, &anasazi.strings}];
+    Rule subspace_block = (header_Rule("EIGEN_SUBSPACE_IT", subspace, false, false) >>
+                           *fields_Rule(subspace_fields, subspace))[set_solver_eigen_subspace_it{&subspace}];
+    Rule anasazi_block = (header_Rule("TRILINOS_ANASAZI", anasazi, true, false) >>
+                          *fields_Rule(anasazi_fields, anasazi))[set_solver_tri_anasazi{&anasazi}];
     Rule tri_subspace_block = (header_Rule("TRILINOS_EIGEN_SUBSPACE_IT", tri_subspace, true, false) >>
-                               *fields_Rule(tri_subspace_fields, tri_subspace))
-        [set_solver_tri_subspace{&tri_subspace.ints, &tri_subspace.doubles, &tri_subspace.strings}];
+                               *fields_Rule(tri_subspace_fields, tri_subspace))[set_solver_tri_subspace{&tri_subspace}];
     Rule eigen_top = white_space() >> +(subspace_block | anasazi_block | tri_subspace_block) >> white_space();
 
     add_parsed_block record{this};
@@ -207,58 +242,58 @@ void InputOlvex::read_Solvers() {
 // --- the building actions ---------------------------------------------------
 
 void InputOlvex::set_solver_sandia_ldl::operator()(const char*, const char*) const {
-    const int id = int_table->value("ID");
-    const SolverSettings s = read_Settings("Error in InputOlvex::set_solver_SANDIA_LDL:", *int_table,
-                                           *double_table, *string_table, false, false);
+    const int id = tables->ints.value("ID");
+    const SolverSettings s = read_Settings("Error in InputOlvex::set_solver_SANDIA_LDL:", tables->ints, tables->doubles,
+                                           tables->strings, false, false);
     get_Registry()->add_SolverLin(new SolverSandiaLDL(id, s.bandwith, s.sloan_1, s.sloan_2), true);
-    reset_Tables(*int_table, *double_table, *string_table);
+    tables->reset();
 }
 
 void InputOlvex::set_solver_crout_skyline::operator()(const char*, const char*) const {
-    const int id = int_table->value("ID");
-    const SolverSettings s = read_Settings("Error in InputOlvex::set_solver_CROUT_SKYLINE:", *int_table,
-                                           *double_table, *string_table, false, false);
+    const int id = tables->ints.value("ID");
+    const SolverSettings s = read_Settings("Error in InputOlvex::set_solver_CROUT_SKYLINE:", tables->ints,
+                                           tables->doubles, tables->strings, false, false);
     get_Registry()->add_SolverLin(new SolverLinDirectSkyCrout(id, s.bandwith, s.sloan_1, s.sloan_2), true);
-    reset_Tables(*int_table, *double_table, *string_table);
+    tables->reset();
 }
 
 void InputOlvex::set_solver_MKL_CG::operator()(const char*, const char*) const {
-    const int id = int_table->value("ID");
-    const SolverSettings s = read_Settings("Error in InputOlvex::set_solver_MKL_CG:", *int_table, *double_table,
-                                           *string_table, true, true);
+    const int id = tables->ints.value("ID");
+    const SolverSettings s = read_Settings("Error in InputOlvex::set_solver_MKL_CG:", tables->ints, tables->doubles,
+                                           tables->strings, true, true);
     get_Registry()->add_SolverLin(new SolverLinIterativeMklCG(id, s.max_num_iter, s.rel_tolerance, s.precond,
                                                               s.bandwith, s.sloan_1, s.sloan_2),
                                   true);
-    reset_Tables(*int_table, *double_table, *string_table);
+    tables->reset();
 }
 
 void InputOlvex::set_solver_eigen_subspace_it::operator()(const char*, const char*) const {
-    const int id = int_table->value("ID");
-    const SolverSettings s = read_Settings("Error in InputOlvex::set_solver_eigen_subspace_it:", *int_table,
-                                           *double_table, *string_table, true, false);
+    const int id = tables->ints.value("ID");
+    const SolverSettings s = read_Settings("Error in InputOlvex::set_solver_eigen_subspace_it:", tables->ints,
+                                           tables->doubles, tables->strings, true, false);
     get_Registry()->add_SolverEigen(
         new SolverEigenSubspaceIt(id, s.max_num_iter, s.rel_tolerance, s.bandwith, s.sloan_1, s.sloan_2), true);
-    reset_Tables(*int_table, *double_table, *string_table);
+    tables->reset();
 }
 
 // --- the Trilinos actions -----------------------------------------------------
 
 void InputOlvex::set_solver_amesos_direct_sparse::operator()(const char*, const char*) const {
     log_No_Trilinos("Amesos solver from Trilinos package cannot be used.");
-    reset_Tables(*int_table, *double_table, *string_table);
+    tables->reset();
 }
 
 void InputOlvex::set_solver_aztecoo_iterative_sparse::operator()(const char*, const char*) const {
     log_No_Trilinos("AztecOO solver from Trilinos package cannot be used.");
-    reset_Tables(*int_table, *double_table, *string_table);
+    tables->reset();
 }
 
 void InputOlvex::set_solver_tri_anasazi::operator()(const char*, const char*) const {
     log_No_Trilinos("Anasazi solver from Trilinos package cannot be used.");
-    reset_Tables(*int_table, *double_table, *string_table);
+    tables->reset();
 }
 
 void InputOlvex::set_solver_tri_subspace::operator()(const char*, const char*) const {
     log_No_Trilinos("Subspace Eigenvalue solver from Trilinos package cannot be used.");
-    reset_Tables(*int_table, *double_table, *string_table);
+    tables->reset();
 }

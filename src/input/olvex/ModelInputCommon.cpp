@@ -8,18 +8,50 @@
 
 namespace model_input {
 
-void report(const char* heading, const std::string& message) {
-    rError("%s", heading);
-    rError("%s", message.c_str());
-    olvex_Fatal_Exit();
+std::vector<std::string> fault_Lines(const std::string& heading, const std::vector<std::string>& messages) {
+    std::vector<std::string> lines{heading};
+    lines.insert(lines.end(), messages.begin(), messages.end());
+    lines.push_back("Exit!");
+    return lines;
 }
 
-void report_All(const char* heading, const std::vector<std::string>& messages) {
-    rError("%s", heading);
-    for (const std::string& m : messages) rError("%s", m.c_str());
-    rError("Exit!");
-    olvex_Fatal_Exit();
+std::string block_Line(const char* block, int id) {
+    return std::string("Error in block: ") + block + " " + std::to_string(id);
 }
+
+std::vector<std::string> fault_Lines(const std::string& heading, const std::string& first,
+                                     const std::vector<std::string>& messages) {
+    std::vector<std::string> lines{first};
+    lines.insert(lines.end(), messages.begin(), messages.end());
+    return fault_Lines(heading, lines);
+}
+
+template <class T>
+T compulsory(const char* heading, KeywordTable<T>& table, const char* keyword) {
+    const int count = table.count(keyword);
+    if (count != 1) OLVEX_FAIL_LINES(heading, count_Message("Compulsory", keyword, count));
+    return table.value(keyword);
+}
+
+template <class T>
+T optional(const char* heading, KeywordTable<T>& table, const char* keyword, const T& default_value) {
+    const int count = table.count(keyword);
+    if (count == 0) return default_value;
+    if (count != 1) OLVEX_FAIL_LINES(heading, count_Message("Optional", keyword, count));
+    return table.value(keyword);
+}
+
+// The value types of the keyword tables.
+#define OLVEX_KEYWORD_VALUE(T)                                            \
+    template T compulsory<T>(const char*, KeywordTable<T>&, const char*); \
+    template T optional<T>(const char*, KeywordTable<T>&, const char*, const T&);
+OLVEX_KEYWORD_VALUE(int)
+OLVEX_KEYWORD_VALUE(double)
+OLVEX_KEYWORD_VALUE(std::string)
+OLVEX_KEYWORD_VALUE(std::vector<int>)
+OLVEX_KEYWORD_VALUE(std::vector<double>)
+OLVEX_KEYWORD_VALUE(std::vector<std::string>)
+#undef OLVEX_KEYWORD_VALUE
 
 namespace {
 std::map<const void*, std::string>& block_Locations() {
@@ -38,14 +70,18 @@ void note_Block_Location(const void* object, const char* block_first) {
     block_Locations()[object] = InputBasis::where_Is(block_first);
 }
 
-void report_Repeated_Block(const char* heading, const char* kind, int id, const void* earlier,
-                           const char* block_first) {
+std::string repeated_Block_Message(const char* kind, int id, const void* earlier, const char* block_first) {
     std::string first = block_Location(earlier);
     std::string second = InputBasis::where_Is(block_first);
     if (first.empty()) first = "earlier";
     if (second.empty()) second = "again";
-    report(heading, std::string(kind) + " " + std::to_string(id) + " is given twice (" + first + " and " + second +
-                        "): a block ID names one block only! Exit!");
+    return std::string(kind) + " " + std::to_string(id) + " is given twice (" + first + " and " + second +
+           "): a block ID names one block only! Exit!";
+}
+
+void refuse_Repeated_Object(const char* heading, const char* kind, int id, const void* earlier,
+                            const char* block_first) {
+    if (earlier) OLVEX_FAIL_LINES(heading, repeated_Block_Message(kind, id, earlier, block_first));
 }
 
 std::string count_Below_Least(const std::string& block, const char* key, int value, int least) {
@@ -56,7 +92,7 @@ std::string count_Below_Least(const std::string& block, const char* key, int val
 
 int at_Least(const char* heading, const std::string& block, const char* key, int value, int least) {
     const std::string message = count_Below_Least(block, key, value, least);
-    if (!message.empty()) report(heading, message + " Exit!");
+    if (!message.empty()) OLVEX_FAIL_LINES(heading, message + " Exit!");
     return value;
 }
 

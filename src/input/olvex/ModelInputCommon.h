@@ -12,11 +12,13 @@
 
 namespace model_input {
 
-// Logs the action's heading and one message, then ends the run.
-// (Defined out of line: log statements may not stand in inline functions.)
-[[noreturn]] void report(const char* heading, const std::string& message);
-// Logs the heading, every message in order and "Exit!", then ends the run.
-[[noreturn]] void report_All(const char* heading, const std::vector<std::string>& messages);
+// The lines of a fault report: the heading, every message in order, "Exit!".
+std::vector<std::string> fault_Lines(const std::string& heading, const std::vector<std::string>& messages);
+// The line that names the block at fault: "Error in block: <block> <id>".
+std::string block_Line(const char* block, int id);
+// The same with `first` (the block at fault) between the heading and the messages.
+std::vector<std::string> fault_Lines(const std::string& heading, const std::string& first,
+                                     const std::vector<std::string>& messages);
 
 inline std::string count_Message(const char* kind, const char* keyword, int count) {
     return std::string(kind) + " variable '" + keyword + "' has been defined " + std::to_string(count) + " times";
@@ -24,23 +26,16 @@ inline std::string count_Message(const char* kind, const char* keyword, int coun
 
 // A compulsory keyword: its value when given exactly once, else the run ends
 // with "Compulsory variable '<KEY>' has been defined <n> times".
+// (Defined out of line for the value types of the tables: log statements may
+// not stand in inline functions.)
 template <class T>
-T compulsory(const char* heading, KeywordTable<T>& table, const char* keyword) {
-    const int count = table.count(keyword);
-    if (count != 1) report(heading, count_Message("Compulsory", keyword, count));
-    return table.value(keyword);
-}
+T compulsory(const char* heading, KeywordTable<T>& table, const char* keyword);
 
 // An optional keyword: the default when not given, its value when given
 // once; given more often, the run ends with "Optional variable '<KEY>' has
 // been defined <n> times".
 template <class T>
-T optional(const char* heading, KeywordTable<T>& table, const char* keyword, const T& default_value) {
-    const int count = table.count(keyword);
-    if (count == 0) return default_value;
-    if (count != 1) report(heading, count_Message("Optional", keyword, count));
-    return table.value(keyword);
-}
+T optional(const char* heading, KeywordTable<T>& table, const char* keyword, const T& default_value);
 
 // For readers that collect every fault of a block before they report: a
 // keyword wanted exactly once adds "Compulsory variable '<KEY>' not defined!"
@@ -89,18 +84,21 @@ typename Map::mapped_type look_Up_Id(std::vector<std::string>& messages, const M
 std::string block_Location(const void* object);
 // Notes where the block of `object` starts (a position in a reader's buffer).
 void note_Block_Location(const void* object, const char* block_first);
-// Ends the run when a second block of one kind and ID is given: heading,
-// "<KIND> <id> is given twice (<earlier place> and <this place>): a block ID
-// names one block only! Exit!"
-[[noreturn]] void report_Repeated_Block(const char* heading, const char* kind, int id, const void* earlier,
-                                        const char* block_first);
+// The message on a second block of one kind and ID: "<KIND> <id> is given
+// twice (<earlier place> and <this place>): a block ID names one block only!
+// Exit!"
+std::string repeated_Block_Message(const char* kind, int id, const void* earlier, const char* block_first);
+// Ends the run under the heading with that message when `earlier` (the
+// object kept under the ID) is not null.
+void refuse_Repeated_Object(const char* heading, const char* kind, int id, const void* earlier,
+                            const char* block_first);
 
 // Refuses a block whose kind and ID `map` already holds (a null entry counts
 // as absent); call before the block's object is built.
 template <class Map>
 void refuse_Repeated_Block(const char* heading, const Map& map, int id, const char* kind, const char* block_first) {
     auto it = map.find(id);
-    if (it != map.end() && it->second) report_Repeated_Block(heading, kind, id, it->second, block_first);
+    if (it != map.end()) refuse_Repeated_Object(heading, kind, id, it->second, block_first);
 }
 // Keeps the block's object in `map` under its ID and notes where the block
 // stands, for the message of a later block of the same ID.
