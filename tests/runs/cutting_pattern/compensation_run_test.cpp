@@ -1,12 +1,11 @@
 // The flattening compensation run by the program: compensated pattern sizes
 // against closed forms, a developable strip unrolled without strain, the
-// pattern fibres in the restart file and the log of the iterations; and the
-// fibre directions of a pattern computed on a model read from input.
+// pattern fibres in the restart file and the log of the iterations.
 
 #include "support/LogCapture.h"
 #include "support/OlvexRun.h"
-#include "unit/formfinding/FormfindingModels.h"
-#include "unit/input/ReaderFixture.h"
+#include "unit/control/cutting_pattern/CompensationModels.h"
+#include "unit/control/formfinding/FormfindingModels.h"
 
 #include "control/Part.h"
 #include "control/analysis/cutting_pattern/AnalysisCuttingPattern.h"
@@ -21,58 +20,12 @@
 #include <regex>
 #include <sstream>
 
+using namespace compensation_test;
 using namespace ff_test;
 using olvex_test::RunResult;
 using olvex_test::run_olvex_on;
 
 namespace {
-
-struct Quad {
-    int id;
-    std::array<int, 4> nodes;
-};
-
-struct Settings {
-    double sig11 = 1.0, sig22 = 1.0, E = 1000.0, nu = 0.3, accuracy = 1e-10;
-    int relaxation = 0, max_iter = 20, bc = 1;
-};
-
-// One part of quads, TOTAL membrane property with A = x, B = y, node 1 held
-// in the load case, and the cutting-pattern analysis with the settings.
-std::string model(const std::map<int, Point>& nodes, const std::vector<Quad>& quads, const Settings& s) {
-    std::ostringstream o;
-    o << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\nPC-SOLVER 1 : SANDIA_LDL\n"
-      << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = " << num(s.E) << "  NUE = " << num(s.nu) << "  DENS = 0.0\n"
-      << "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1\n  THICKNESS = 1.0\n  SIG11 = " << num(s.sig11)
-      << "  SIG22 = " << num(s.sig22) << "  SIG12 = 0.0\n"
-      << "  A_X = 1.0  A_Y = 0.0  A_Z = 0.0\n  B_X = 0.0  B_Y = 1.0  B_Z = 0.0\n  LAGRANGE = TOTAL\n"
-      << "EL-PART 1 NAME = one\nND-COOR\n";
-    for (const auto& n : nodes)
-        o << "  NODE " << n.first << " X " << num(n.second[0]) << " Y " << num(n.second[1]) << " Z "
-          << num(n.second[2]) << "\n";
-    o << "EL-TOP 1\n";
-    for (const Quad& q : quads)
-        o << "  NEL " << q.id << " 1 1 " << q.nodes[0] << " " << q.nodes[1] << " " << q.nodes[2] << " "
-          << q.nodes[3] << "\n";
-    o << "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\nLD-COM 1\n  TYPE = BC-DIRICHLET 1\n"
-      << "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n"
-      << "PC-ANALYSIS 1 : CUTTING_PATTERN\n  DOMAIN = EL-DOMAIN 1  SOLVER = PC-SOLVER 1  COMPCASE = LD-COM 1\n"
-      << "  OUTPUT = PC-OUT 1  MAX_ITER_EQUILIBRIUM = " << s.max_iter << "  EQUILIBRIUM_ACCURACY = " << num(s.accuracy)
-      << "\n  PATTERN = PART 1  BC_CONFIGURATION = TYPE " << s.bc << "\n  RELAXATION = " << s.relaxation
-      << "\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
-    return o.str();
-}
-
-// nx x ny quads on the grid through at(i, j); node (i, j) is j (nx + 1) + i + 1.
-void grid(int nx, int ny, const std::function<Point(int, int)>& at, std::map<int, Point>& nodes,
-          std::vector<Quad>& quads) {
-    auto id = [nx](int i, int j) { return j * (nx + 1) + i + 1; };
-    for (int j = 0; j <= ny; ++j)
-        for (int i = 0; i <= nx; ++i) nodes[id(i, j)] = at(i, j);
-    int e = 1;
-    for (int j = 0; j < ny; ++j)
-        for (int i = 0; i < nx; ++i) quads.push_back({e++, {id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j + 1)}});
-}
 
 // Arranged places: coordinates of the GiD mesh (the form) plus "Displacement".
 std::map<int, Point> arranged(const RunResult& r) {
@@ -300,96 +253,6 @@ TEST(FlatteningCompensation, LogsOfTheIterations) {
         // The part areas add up to the total (one part).
         EXPECT_DOUBLE_EQ(logged(r, "Part 1 : Area_2D = "), logged(r, "Total Area_2D            :  "));
     }
-}
-
-// ---------------------------------------------------------------- fibre directions of a pattern
-
-namespace {
-
-class PatternFibreTest : public ReaderTest {
-protected:
-    // The unit square of 2 x 2 quads in z = 0, B = y, support type 3 (nodes 1
-    // and 2 along +x: no turn), flattened and supported, no compensation yet.
-    AnalysisCuttingPattern* flattened_Square(double accuracy) {
-        // A fresh registry for each model of a test.
-        delete registry;
-        registry = new GlobalObjectManager();
-        InputOlvex::Analysis_Map.clear();
-        InputOlvex::Domain_Map.clear();
-        InputOlvex::CompCase_Map.clear();
-        InputOlvex::Output_Map.clear();
-        std::map<int, Point> nodes;
-        std::vector<Quad> quads;
-        grid(2, 2, [](int i, int j) { return Point{0.5 * i, 0.5 * j, 0.0}; }, nodes, quads);
-        Settings s;
-        s.bc = 3;
-        s.accuracy = accuracy;
-        write("master.dat", model(nodes, quads, s));
-        InputControl control("master.dat", "out", dir + "/", registry);
-        control.load_Problem();
-        auto* analysis = dynamic_cast<AnalysisCuttingPattern*>(InputOlvex::Analysis_Map.at(1));
-        analysis->prepare_Data4Analysis();
-        analysis->comp_InitialFlattening();
-        analysis->prepare_Domain4Analysis();
-        return analysis;
-    }
-};
-using PatternFibreDeathTest = PatternFibreTest;
-
-}  // namespace
-
-TEST_F(PatternFibreTest, FlatPatternEqualToTheFormTakesTheFormsLocalAxes) {
-    AnalysisCuttingPattern* analysis = flattened_Square(1e-10);
-    ASSERT_NE(analysis, nullptr);
-    ElementBasis::Matrix S;
-    analysis->comp_FiberDirection(0, nullptr, S);
-    // B x n = y x z = x; fibre 2 = x x z = -y.
-    const double expected[3][2] = {{1, 0}, {0, -1}, {0, 0}};
-    ASSERT_EQ(S.size1(), 3u);
-    ASSERT_EQ(S.size2(), 2u);
-    for (size_t i = 0; i < 3; ++i)
-        for (size_t j = 0; j < 2; ++j) EXPECT_NEAR(S(i, j), expected[i][j], 1e-12) << i << ", " << j;
-    ASSERT_EQ(analysis->get_Pattern_Elements()[0].size(), 4u);
-    for (ElementMembrane1* element : analysis->get_Pattern_Elements()[0]) {
-        const ElementBasis::Matrix F = element->get_Property()->get_Fiber_Directions();
-        for (size_t i = 0; i < 3; ++i)
-            for (size_t j = 0; j < 2; ++j) EXPECT_EQ(F(i, j), S(i, j));
-    }
-}
-
-TEST_F(PatternFibreDeathTest, FibreLeavingThePlaneEndsTheRunWhicheverSide) {
-    // The pattern tilted about y (z = +-x / 2): fibre 1 gets z = +-1/sqrt(5).
-    for (double slope : {0.5, -0.5}) {
-        AnalysisCuttingPattern* analysis = flattened_Square(1e-6);
-        ASSERT_NE(analysis, nullptr);
-        for (Node* node : analysis->get_Pattern_Nodes()[0]) {
-            Node::Vector v;
-            ASSERT_TRUE(node->get_Node_Vector(PROJ_VEC, v));
-            v(2) += slope * (node->get_X() + v(0));
-            node->set_Node_Vector(PROJ_VEC, v);
-        }
-        ElementBasis::Matrix S;
-        OLVEX_EXPECT_FATAL(analysis->comp_FiberDirection(0, nullptr, S),
-                           "Fiber directions are not orthogonal to xy_Plane! Exit!");
-    }
-}
-
-TEST_F(PatternFibreDeathTest, FibresThatCancelEndTheRun) {
-    // The left column of quads with B = -y: its first local axis is -x and
-    // cancels the right column's +x exactly (equal areas).
-    AnalysisCuttingPattern* analysis = flattened_Square(1e-6);
-    ASSERT_NE(analysis, nullptr);
-    const auto& elements = analysis->get_Pattern_Elements()[0];
-    ASSERT_EQ(elements.size(), 4u);
-    ElementBasis::Matrix ab(3, 2, 0.0), fib(3, 2, 0.0);
-    ab(0, 0) = 1.0;
-    ab(1, 1) = -1.0;
-    PropertyMembrane1 reversed(99, 1.0, 1.0, 1.0, 0.0, ab, "TOTAL", false, fib);
-    elements[0]->set_Property(&reversed);
-    elements[2]->set_Property(&reversed);
-    ElementBasis::Matrix S;
-    OLVEX_EXPECT_FATAL(analysis->comp_FiberDirection(0, nullptr, S),
-                       "The mean fibre direction of the pattern has zero length!");
 }
 
 // ---------------------------------------------------------------- a curved, prestressed strip

@@ -3,8 +3,8 @@
 // the patterns and the restart file read back through a form finding.
 
 #include "support/OlvexRun.h"
-#include "unit/formfinding/FormfindingModels.h"
-#include "unit/input/ReaderFixture.h"
+#include "unit/control/cutting_pattern/CuttingPatternModels.h"
+#include "unit/control/formfinding/FormfindingModels.h"
 
 #include "control/analysis/cutting_pattern/AnalysisCuttingPattern.h"
 #include "fem_kernel/bound_con/CompCase.h"
@@ -19,51 +19,12 @@
 #include <regex>
 #include <sstream>
 
+using namespace cutting_test;
 using namespace ff_test;
 using olvex_test::RunResult;
 using olvex_test::run_olvex_on;
 
 namespace {
-
-struct Quad {
-    int id, part;
-    std::array<int, 4> nodes;
-};
-
-std::string node_Line(int id, const Point& p) {
-    return "  NODE " + std::to_string(id) + " X " + num(p[0]) + " Y " + num(p[1]) + " Z " + num(p[2]) + "\n";
-}
-
-// Output (with reference directors), solver, material, membrane property 1
-// with directions A and B, parts 1 and 2, the nodes, the quads in EL-TOP 1,
-// `extra` (more blocks), the load case of `blocks`, domain, the analysis
-// fields and the problem.
-std::string model(const std::map<int, Point>& nodes, const std::vector<Quad>& quads, const std::string& fields,
-                  const Point& a = {1, 0, 0}, const Point& b = {0, 1, 0}, const std::string& extra = "",
-                  const std::vector<int>& blocks = {}) {
-    std::ostringstream s;
-    s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1  NODAL_DIRECTOR_REF = 1\n"
-         "PC-SOLVER 1 : SANDIA_LDL\n"
-         "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1.0  NUE = 0.0  DENS = 0.0\n"
-         "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1\n  THICKNESS = 0.01\n  SIG11 = 1.0  SIG22 = 1.0  SIG12 = 0.0\n"
-      << "  A_X = " << num(a[0]) << "  A_Y = " << num(a[1]) << "  A_Z = " << num(a[2]) << "\n  B_X = " << num(b[0])
-      << "  B_Y = " << num(b[1]) << "  B_Z = " << num(b[2])
-      << "\n  FIB1_X = 1.0  FIB1_Y = 0.0  FIB1_Z = 0.0\n  FIB2_X = 0.0  FIB2_Y = 1.0  FIB2_Z = 0.0\n"
-         "  LAGRANGE = UPDATED\nEL-PART 1 NAME = one\nEL-PART 2 NAME = two\nND-COOR\n";
-    for (const auto& n : nodes) s << node_Line(n.first, n.second);
-    s << "EL-TOP 1\n";
-    for (const Quad& q : quads)
-        s << "  NEL " << q.id << " " << q.part << " 1 " << q.nodes[0] << " " << q.nodes[1] << " " << q.nodes[2] << " "
-          << q.nodes[3] << "\n";
-    s << extra << "LD-COM 1\n";
-    for (int block : blocks) s << "  TYPE = BC-DIRICHLET " << block << "\n";
-    if (blocks.empty()) s << "  TYPE = BC-DIRICHLET 1\n";
-    s << "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n"
-         "PC-ANALYSIS 1 : CUTTING_PATTERN\n  DOMAIN = EL-DOMAIN 1  SOLVER = PC-SOLVER 1  COMPCASE = LD-COM 1\n"
-         "  OUTPUT = PC-OUT 1  MAX_ITER_EQUILIBRIUM = 10  EQUILIBRIUM_ACCURACY = 1.0\n"
-      << fields << "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
-    return s.str();
-}
 
 const std::string kHold1 = "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n";
 
@@ -422,49 +383,6 @@ TEST(CuttingPatternRestart, APropertyCopyIdInUseTakesTheLargestPlusOne) {
         << r.out_err;
     EXPECT_NE(r.out_err.find("Property ID 4 is already in use; the new Property takes the ID 5."), std::string::npos)
         << r.out_err;
-}
-
-TEST_F(ReaderTest, FlatteningSupportsHoldThePatternInItsPlaneAndTheRestInPlace) {
-    InputOlvex::Analysis_Map.clear();
-    InputOlvex::Domain_Map.clear();
-    InputOlvex::CompCase_Map.clear();
-    InputOlvex::Output_Map.clear();
-    // Pattern: part 1 with the nodes 11 12 13 14; part 2 (no pattern) shares
-    // the edge 12-13, so 12 and 13 get the copies 7 and 8 for part 2.
-    const std::map<int, Point> nodes = {{11, {0, 0, 0}}, {12, {1, 0, 0}}, {13, {1, 1, 0}},
-                                        {14, {0, 1, 0}}, {15, {2, 0, 0}}, {16, {2, 1, 0}}};
-    const std::string blocks = "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 11 DISP_X\nBC-DIRICHLET 2 : SPC-ZERO\n"
-                               "  NODE 15 DISP_Z\nBC-DIRICHLET 3 : SPC-ZERO\n  NODE 16 DISP_Y\n";
-    write("master.dat", model(nodes, {{1, 1, {11, 12, 13, 14}}, {2, 2, {12, 15, 16, 13}}},
-                              "  PATTERN = PART 1  BC_CONFIGURATION = TYPE 1\n", {1, 0, 0}, {0, 1, 0}, blocks,
-                              {1, 2, 3}));
-    InputControl control("master.dat", "out", dir + "/", registry);
-    control.load_Problem();
-    auto* analysis = dynamic_cast<AnalysisCuttingPattern*>(InputOlvex::Analysis_Map.at(1));
-    ASSERT_NE(analysis, nullptr);
-    CompCase* comp_case = InputOlvex::CompCase_Map.at(1);
-    analysis->prepare_Data4Analysis();
-    analysis->comp_InitialFlattening();
-    analysis->prepare_Domain4Analysis();
-
-    ASSERT_EQ(comp_case->get_BcDirichletBlocks().size(), 1u);
-    EXPECT_EQ(comp_case->get_BcDirichletBlocks()[0]->get_ID(), 1);
-    ASSERT_EQ(analysis->get_Saved_Dirichlet_Blocks().size(), 3u);
-    std::map<int, Node*> by_id;
-    for (const auto& pattern : analysis->get_Pattern_Nodes())
-        for (Node* node : pattern) by_id[node->get_ID()] = node;
-    for (Node* node : analysis->get_Other_Nodes()) by_id[node->get_ID()] = node;
-    ASSERT_EQ(by_id.size(), 8u);
-    auto held = [&](int id) {
-        std::string s;
-        for (const auto& entry : by_id.at(id)->get_Dofs()) s += entry.second->has_BCDirichlet() ? "1" : "0";
-        return s;
-    };
-    EXPECT_EQ(held(11), "111");
-    EXPECT_EQ(held(14), "011");
-    EXPECT_EQ(held(12), "001");
-    EXPECT_EQ(held(13), "001");
-    for (int other : {7, 8, 15, 16}) EXPECT_EQ(held(other), "111") << other;
 }
 
 TEST(CuttingPatternRestart, MountedPatternsFormFoundCloseTheirSeamsOnTheForm) {

@@ -3,8 +3,8 @@
 // the methods, energy, stability, damping, step numbering, restart vectors and
 // the input errors.
 
-#include "DynamicsFixtures.h"
-#include "RestartText.h"
+#include "unit/control/dynamic/DynamicsFixtures.h"
+#include "runs/dynamics/RestartText.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 // full and the eigen solver number the equations differently; and the input
 // errors of the reduction and reduced-model blocks.
 
-#include "DenseEigen.h"
-#include "unit/dynamics/DynamicsFixtures.h"
+#include "unit/control/reduced_order_analysis/DenseEigen.h"
+#include "unit/control/dynamic/DynamicsFixtures.h"
 
 #include "support/OlvexRun.h"
 

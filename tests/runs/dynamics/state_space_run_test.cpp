@@ -5,7 +5,7 @@
 // against a dense generalized eigen solve, and the input errors of the
 // control, actuator and sensor blocks.
 
-#include "unit/reduced_model/DenseEigen.h"
+#include "unit/control/reduced_order_analysis/DenseEigen.h"
 
 #include "support/OlvexRun.h"
 

@@ -3,7 +3,7 @@
 // response of every load step follows sigma = YIELD_STRESS - KMOD * eps_p;
 // a positive KMOD is refused naming the sign convention.
 
-#include "unit/formfinding/FormfindingModels.h"
+#include "unit/control/formfinding/FormfindingModels.h"
 
 #include "support/InputText.h"
 #include "support/OlvexRun.h"

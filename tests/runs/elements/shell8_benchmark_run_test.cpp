@@ -7,7 +7,7 @@
 // symmetry planes hold the displacement and the director difference normal
 // to them.
 
-#include "Shell8RunModels.h"
+#include "runs/elements/Shell8RunModels.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // strip (the example), the large-deflection cantilever against the elastica,
 // and the stresses in the GiD result file.
 
-#include "unit/shell8/Shell8RunModels.h"
+#include "runs/elements/Shell8RunModels.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // in an eigenfrequency analysis, the patch tests, and the refusals that an
 // input file reaches.
 
-#include "Shell8RunModels.h"
+#include "runs/elements/Shell8RunModels.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 // turn inside out. Either way the run ends naming the first collapsed
 // element, not in the solver ("has no stiffness") or on numbers that are none.
 
-#include "unit/formfinding/FormfindingModels.h"
+#include "unit/control/formfinding/FormfindingModels.h"
 
 #include "support/OlvexRun.h"
 

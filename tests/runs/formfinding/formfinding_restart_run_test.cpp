@@ -1,7 +1,7 @@
 // Restart text of a model that mixes "TOTAL" and "UPDATED" elements: the node
 // the two kinds share is split and the halves are tied together.
 
-#include "FormfindingModels.h"
+#include "unit/control/formfinding/FormfindingModels.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Form finding run end to end: the log, the shapes found (checked against
 // closed forms and independent area minimisations) and the errors.
 
-#include "FormfindingModels.h"
+#include "unit/control/formfinding/FormfindingModels.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Geodesic lines run end to end: the log, the Parts found and the restart
 // file, checked against the geometry of the models.
 
-#include "GeodesicModels.h"
+#include "unit/control/formfinding/GeodesicModels.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>

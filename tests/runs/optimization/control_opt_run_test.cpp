@@ -44,7 +44,7 @@ std::map<std::tuple<std::string, int, int>, double> results_Of(const std::string
 
 TEST(ControlOptRun, AdaptiveStripWritesUpdatedDisplacements) {
     const auto r = olvex_test::run_olvex_on(
-        olvex_test::read_file(olvex_test::test_data("unit/control_problems/data/adaptive_strip.dat")));
+        olvex_test::read_file(olvex_test::test_data("data/control/adaptive_strip.dat")));
     ASSERT_EQ(r.exit_status, 0) << r.out_err;
     const auto res = results_Of(r.file("out.post.res"));
     // Steps 1 .. 14: optimization steps after steps 3, 7 and 11, each

@@ -3,7 +3,7 @@
 // result switches, and the NURBS geometry of a design mesh read back through
 // the program's NURBS blocks.
 
-#include "unit/nurbs_input/NurbsInputFixture.h"
+#include "unit/input/olvex/NurbsInputFixture.h"
 
 #include "support/OlvexRun.h"
 

@@ -1,7 +1,7 @@
 // The shared result writers of the analysis base, its plastic-history commit
 // and the defaults of the driving operations.
 
-#include "unit/statics/StaticsFixtures.h"
+#include "unit/control/sta_geo_lin/StaticsFixtures.h"
 
 #include "fem_kernel/eval_pt/eval_LinInelast/EvalPtElastoplastic.h"
 #include "fem_kernel/material/linear_inelastic/elastoplastic/MatElastoplasticIsotropic.h"

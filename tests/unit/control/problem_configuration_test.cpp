@@ -1,7 +1,7 @@
 // ProblemBasis::write_Configuration: what a problem hands a writer, in which
 // order, and when it refuses a data type.
 
-#include "KernelFixtures.h"
+#include "unit/fem_kernel/KernelFixtures.h"
 
 #include "control/Part.h"
 #include "control/ProblemBasis.h"

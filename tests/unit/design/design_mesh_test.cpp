@@ -2,7 +2,7 @@
 // element, the isogeometric grid and knot spans of a NURBS shell element,
 // refinement steps, the mesh-moving operations and the design control.
 
-#include "DesignFixture.h"
+#include "unit/design/DesignFixture.h"
 
 #include "fem_kernel/elements/shell_NURBS_KL/ElementShell_NURBS_KL.h"
 

@@ -2,7 +2,7 @@
 // models: what the grammar accepts, seen through the parsed ranges and the
 // first check of each block action.
 
-#include "ReaderFixture.h"
+#include "unit/input/ReaderFixture.h"
 #include "support/LogCapture.h"
 
 namespace {

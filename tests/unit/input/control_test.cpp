@@ -1,7 +1,7 @@
 // The input control: reader choice, includes and the order of the reading
 // phases.
 
-#include "ReaderFixture.h"
+#include "unit/input/ReaderFixture.h"
 #include "control/ProblemBasis.h"
 #include "input/InputControl.h"
 #include "output/RestartFile.h"

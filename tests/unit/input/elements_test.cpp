@@ -1,7 +1,7 @@
 // Element records: the element grammar in reading mode and the checks of
 // InputOlvex::set_Element that do not need element classes.
 
-#include "ReaderFixture.h"
+#include "unit/input/ReaderFixture.h"
 #include "control/Part.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "fem_kernel/material/MaterialBasis.h"

@@ -1,6 +1,6 @@
 // Node records: the node grammar in reading mode and InputOlvex::set_Node.
 
-#include "ReaderFixture.h"
+#include "unit/input/ReaderFixture.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletRbe.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/node/Node.h"

@@ -2,7 +2,7 @@
 #include "fem_kernel/node/NodeGeometry.h"
 #include "math/MathTools.h"
 #include "support/LogCapture.h"
-#include "KernelFixtures.h"
+#include "unit/fem_kernel/KernelFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // killed while writing, leaves the previous complete file; a link keeps
 // pointing at the replaced file; a device is written in place.
 
-#include "WriterTestSupport.h"
+#include "unit/output/WriterTestSupport.h"
 
 #include "control/analysis/dynamic/Restarter.h"
 #include "math/global_mat_vec/GlobalVectorC.h"

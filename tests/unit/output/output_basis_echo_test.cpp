@@ -1,7 +1,7 @@
 // The writer's number settings and the echo of its PC-OUT block into the text
 // restart file.
 
-#include "WriterTestSupport.h"
+#include "unit/output/WriterTestSupport.h"
 
 #include "output/RestartFile.h"
 

@@ -1,7 +1,7 @@
 // Buffered numeric text files: header once, numbers with ten significant
 // digits, append on each flush.
 
-#include "WriterTestSupport.h"
+#include "unit/output/WriterTestSupport.h"
 
 #include "output/TextFileBuffer.h"
 #include "support/LogCapture.h"

@@ -5,8 +5,8 @@
 // The single free DOF has the mass m = rho A L / 3 and the stiffness EA / L,
 // so the plain motion is the scalar Newmark recurrence.
 
-#include "unit/dynamics/DynamicsFixtures.h"
-#include "unit/eigen_analysis/EigenFixtures.h"
+#include "unit/control/dynamic/DynamicsFixtures.h"
+#include "unit/control/eigenvalue/EigenFixtures.h"
 
 #include "Timing.h"
 #include "control/analysis/dynamic/AnalysisDynamicNewmark_Lin.h"

@@ -1,8 +1,8 @@
 // The coupled analysis driven by a scripted partner: the static, dynamic and
 // subspace loops, the convergence tags and the constructor's checks.
 
-#include "unit/coupled/CoupledFixtures.h"
-#include "unit/statics/StaticsFixtures.h"
+#include "unit/control/coupled_problems/CoupledFixtures.h"
+#include "unit/control/sta_geo_lin/StaticsFixtures.h"
 
 #include "support/LogCapture.h"
 #include "support/ModelFixtures.h"

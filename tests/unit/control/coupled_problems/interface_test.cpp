@@ -1,7 +1,7 @@
 // The coupling interface and its partitions: geometry messages, tags, and
 // the mapping of received forces and sent results to the structure's DOFs.
 
-#include "unit/coupled/CoupledFixtures.h"
+#include "unit/control/coupled_problems/CoupledFixtures.h"
 
 #include "support/LogCapture.h"
 #include "support/ModelFixtures.h"

@@ -4,7 +4,7 @@
 // material) and against hand-computed node forces of a uniform prestress.
 
 #include "support/LogCapture.h"
-#include "unit/membrane/MembraneFixtures.h"
+#include "unit/fem_kernel/elements/membrane/MembraneFixtures.h"
 
 #include "fem_kernel/material/linear_elastic/MatLinElastOrthotropic.h"
 

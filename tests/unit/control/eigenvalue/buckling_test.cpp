@@ -2,7 +2,7 @@
 // mid-span load, K kept unfactorized), and the end of the run at the
 // geometric stiffness that trusses do not provide.
 
-#include "EigenFixtures.h"
+#include "unit/control/eigenvalue/EigenFixtures.h"
 
 #include "control/analysis/linear_buckling/AnalysisLinearBuckling.h"
 #include "math/global_mat_vec/GlobalSparseMatrixCscSym.h"

@@ -2,7 +2,7 @@
 // shapes against the closed form of the discrete system, the result table,
 // the stored and written modes, mass normalisation, the mode limit.
 
-#include "EigenFixtures.h"
+#include "unit/control/eigenvalue/EigenFixtures.h"
 
 #include "control/analysis/eigenvalue/AnalysisEigenvalue.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletMpcCoupling.h"

@@ -6,7 +6,7 @@
 // corner (i, j) to (i + 1, j + 1) into the triangles (00, 10, 11) and
 // (00, 11, 01). Node (i, j) has the ID first_node + j (nx + 1) + i.
 
-#include "unit/formfinding/FormfindingModels.h"
+#include "unit/control/formfinding/FormfindingModels.h"
 
 #include <functional>
 #include <sstream>

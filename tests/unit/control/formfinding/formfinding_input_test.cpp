@@ -1,6 +1,6 @@
 // The FORMFINDING block read in-process: what its action hands the analysis.
 
-#include "FormfindingModels.h"
+#include "unit/control/formfinding/FormfindingModels.h"
 #include "unit/input/ReaderFixture.h"
 
 #include "control/analysis/formfinding/AnalysisFormfinding.h"

@@ -1,7 +1,7 @@
 // Geodesic lines read and run in-process: the optimized line on a cylinder
 // against the helix, and the grouping of truss elements after the cutting.
 
-#include "GeodesicModels.h"
+#include "unit/control/formfinding/GeodesicModels.h"
 #include "unit/input/ReaderFixture.h"
 
 #include "control/Domain.h"

@@ -3,7 +3,7 @@
 // every other node held. The corrections of one iteration against dense
 // solves of the coupled tangent, and the volume gradients chamber by chamber.
 
-#include "unit/membrane/MembraneFixtures.h"
+#include "unit/fem_kernel/elements/membrane/MembraneFixtures.h"
 
 #include "control/Domain.h"
 #include "control/analysis/pneumatic_structures/AnalysisPneumaticStructures.h"

@@ -1,7 +1,7 @@
 // The membrane as a chamber wall (enclosed volume, its derivatives, the gas
 // pressure load, the gas law) and the adaption of its prestress.
 
-#include "unit/membrane/MembraneFixtures.h"
+#include "unit/fem_kernel/elements/membrane/MembraneFixtures.h"
 
 #include "fem_kernel/bound_con/ElementLoadGeneralPres.h"
 #include "fem_kernel/eval_pt/eval_linelast/EvalPtLinElast.h"

@@ -4,8 +4,8 @@
 // dense generalized eigen solve of the full ones, the modal coordinates and
 // the expansion, and the conversion of dense results into global objects.
 
-#include "DenseEigen.h"
-#include "unit/eigen_analysis/EigenFixtures.h"
+#include "unit/control/reduced_order_analysis/DenseEigen.h"
+#include "unit/control/eigenvalue/EigenFixtures.h"
 
 #include "control/analysis/dynamic/AnalysisDynamicNewmark_Lin.h"
 #include "control/analysis/eigenvalue/AnalysisEigenvalue.h"

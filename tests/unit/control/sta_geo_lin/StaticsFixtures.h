@@ -5,7 +5,7 @@
 // membrane patch of the unit square (2 x 2 quadrilaterals, t = 0.1,
 // E = 1000, nu = 0.3) with its supports, loads, load case and LDL solver.
 
-#include "unit/membrane/MembraneFixtures.h"
+#include "unit/fem_kernel/elements/membrane/MembraneFixtures.h"
 
 #include "control/Domain.h"
 #include "control/analysis/sta_geo_lin/AnalysisStaGeoLin.h"

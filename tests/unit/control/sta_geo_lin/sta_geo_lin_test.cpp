@@ -2,7 +2,7 @@
 // forces against the closed-form uniform-stress solution, load cases,
 // prescribed values, renumbering and the stage counter.
 
-#include "unit/statics/StaticsFixtures.h"
+#include "unit/control/sta_geo_lin/StaticsFixtures.h"
 
 #include "control/mesh_regularization/MeshRegularBasis.h"
 #include "fem_kernel/bound_con/ElementLoadGeneralDead.h"

@@ -1,7 +1,7 @@
 // Support forces of an element with two DOFs per node: the element's DOF
 // vector is read by its own number of DOFs per node.
 
-#include "unit/statics/StaticsFixtures.h"
+#include "unit/control/sta_geo_lin/StaticsFixtures.h"
 
 #include "fem_kernel/elements/quad1/ElementQuad1.h"
 #include "fem_kernel/property/PropertyQuad1.h"

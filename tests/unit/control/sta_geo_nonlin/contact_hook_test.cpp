@@ -1,7 +1,7 @@
 // The two places where contact enters nonlinear statics: the refresh at the
 // start of every increment, and the extra elements of the matrix pattern.
 
-#include "unit/eigen_analysis/EigenFixtures.h"
+#include "unit/control/eigenvalue/EigenFixtures.h"
 
 #include "control/analysis/sta_geo_nonlin/AnalysisStaGeoNonLin.h"
 #include "fem_kernel/bound_con/LoadCurveDiscrete.h"

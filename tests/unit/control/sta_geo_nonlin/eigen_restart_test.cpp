@@ -5,7 +5,7 @@
 // imperfections from the first step's buckling mode, and what a step that
 // cannot converge leaves behind.
 
-#include "unit/eigen_analysis/EigenFixtures.h"
+#include "unit/control/eigenvalue/EigenFixtures.h"
 
 #include "control/analysis/sta_geo_nonlin/AnalysisStaGeoNonLin.h"
 #include "fem_kernel/bound_con/LoadCurveDiscrete.h"

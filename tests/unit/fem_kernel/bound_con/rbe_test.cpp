@@ -4,7 +4,7 @@
 #include "fem_kernel/bound_con/dirichlet/BcDirichletSpcZero.h"
 #include "math/global_mat_vec/GlobalVectorC.h"
 #include "support/LogCapture.h"
-#include "ConditionFixtures.h"
+#include "unit/fem_kernel/bound_con/ConditionFixtures.h"
 
 #include <gtest/gtest.h>
 

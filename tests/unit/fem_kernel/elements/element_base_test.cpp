@@ -8,7 +8,7 @@
 #include "math/global_mat_vec/GlobalVectorC.h"
 #include "output/RestartFile.h"
 #include "support/LogCapture.h"
-#include "ElementsFixtures.h"
+#include "unit/fem_kernel/elements/ElementsFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "fem_kernel/bound_con/LoadCurveConst.h"
 #include "math/global_mat_vec/GlobalVectorC.h"
 #include "support/LogCapture.h"
-#include "ElementsFixtures.h"
+#include "unit/fem_kernel/elements/ElementsFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The NURBS response-surface materials and their evaluation points, on
 // laws whose stress and slope are known in closed form.
 
-#include "unit/nurbs/NurbsTestTools.h"
+#include "unit/math/nurbs/NurbsTestTools.h"
 
 #include "fem_kernel/eval_pt/eval_nonLinElast/EvalPtnonLinElastNurbs1D.h"
 #include "fem_kernel/eval_pt/eval_nonLinElast/EvalPtnonLinElastNurbs2D.h"

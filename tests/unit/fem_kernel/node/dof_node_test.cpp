@@ -5,7 +5,7 @@
 #include "math/global_mat_vec/GlobalVectorC.h"
 #include "output/RestartFile.h"
 #include "support/LogCapture.h"
-#include "KernelFixtures.h"
+#include "unit/fem_kernel/KernelFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "math/integration/NumIntRule.h"
 #include "output/RestartFile.h"
 #include "support/LogCapture.h"
-#include "ElementsFixtures.h"
+#include "unit/fem_kernel/elements/ElementsFixtures.h"
 
 #include <gtest/gtest.h>
 

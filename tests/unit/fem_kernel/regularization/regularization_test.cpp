@@ -1,7 +1,7 @@
 // Element regularization: the quadratic functional's stiffness and
 // right-hand side, the templates, and the refusal of other node counts.
 
-#include "unit/membrane/MembraneFixtures.h"
+#include "unit/fem_kernel/elements/membrane/MembraneFixtures.h"
 
 #include "fem_kernel/regularization/Regularization_2D.h"
 #include "control/Domain.h"

@@ -1,7 +1,7 @@
 // The reader base: loading, mesh blocks and remaining ranges, the
 // completeness check, and the include block.
 
-#include "ReaderFixture.h"
+#include "unit/input/ReaderFixture.h"
 #include "fem_kernel/node/Node.h"
 #include "support/LogCapture.h"
 

@@ -6,7 +6,7 @@
 // element classes of the input need more than these tests do).
 
 #include "unit/input/ReaderFixture.h"
-#include "unit/kernel/KernelFixtures.h"
+#include "unit/fem_kernel/KernelFixtures.h"
 
 #include "control/GlobalObjectManager.h"
 #include "control/Part.h"

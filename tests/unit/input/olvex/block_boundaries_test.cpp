@@ -1,7 +1,7 @@
 // Where blocks end: text the grammars leave unparsed is reported by the
 // completeness check, after the blocks before it were built.
 
-#include "ModelInputFixture.h"
+#include "unit/input/olvex/ModelInputFixture.h"
 
 #include "fem_kernel/bound_con/NodeLoad.h"
 #include "fem_kernel/material/MaterialBasis.h"

@@ -1,7 +1,7 @@
 // Dirichlet blocks, node and element loads, load curves and load cases: the
 // objects built from them.
 
-#include "ModelInputFixture.h"
+#include "unit/input/olvex/ModelInputFixture.h"
 
 #include "fem_kernel/bound_con/CompCase.h"
 #include "fem_kernel/bound_con/ElementLoadGeneralDead.h"

@@ -1,7 +1,7 @@
 // Material and property blocks: the objects built from them, and the
 // grammar's block boundaries.
 
-#include "ModelInputFixture.h"
+#include "unit/input/olvex/ModelInputFixture.h"
 
 #include "fem_kernel/material/MaterialBasis.h"
 #include "fem_kernel/property/PropertyMembrane1.h"

@@ -1,7 +1,7 @@
 // Where the NURBS block grammars start and stop: what they read and what
 // they leave for the completeness check.
 
-#include "NurbsInputFixture.h"
+#include "unit/input/olvex/NurbsInputFixture.h"
 
 #include <functional>
 #include <string>

@@ -1,8 +1,8 @@
 // NURBS blocks read into control points, nets, setups, curves and patches.
 
-#include "NurbsInputFixture.h"
+#include "unit/input/olvex/NurbsInputFixture.h"
 
-#include "unit/nurbs/NurbsTestTools.h"
+#include "unit/math/nurbs/NurbsTestTools.h"
 
 #include "control/GlobalObjectManager.h"
 #include "support/OlvexRun.h"

@@ -1,7 +1,7 @@
 // Node and element sets, parts and domains, on elements with gaps in their
 // IDs, created out of ID order.
 
-#include "ModelInputFixture.h"
+#include "unit/input/olvex/ModelInputFixture.h"
 
 #include "control/Domain.h"
 #include "fem_kernel/elements/ElementBasis.h"

@@ -6,7 +6,7 @@
 #include "math/global_mat_vec/GlobalSparseMatrixSkylineSym.h"
 #include "math/global_mat_vec/GlobalVectorC.h"
 #include "support/LogCapture.h"
-#include "test_systems.h"
+#include "unit/math/TestSystems.h"
 
 #include <gtest/gtest.h>
 

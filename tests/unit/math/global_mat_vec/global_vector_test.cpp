@@ -1,6 +1,6 @@
 #include "math/global_mat_vec/GlobalVectorC.h"
 #include "support/LogCapture.h"
-#include "KernelFixtures.h"
+#include "unit/fem_kernel/KernelFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // functions and the ID counter, checked against hand values and an
 // independent Cox-de Boor evaluation.
 
-#include "NurbsTestTools.h"
+#include "unit/math/nurbs/NurbsTestTools.h"
 #include "math/NURBS_Toolbox/NurbsBasis.h"
 #include "support/LogCapture.h"
 

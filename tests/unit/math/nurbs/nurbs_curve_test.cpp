@@ -1,7 +1,7 @@
 // Control points and NURBS curves: evaluation against closed forms, the
 // parameter search and the failures of construction and evaluation.
 
-#include "NurbsTestTools.h"
+#include "unit/math/nurbs/NurbsTestTools.h"
 #include "control/GlobalObjectManager.h"
 #include "support/LogCapture.h"
 

@@ -1,7 +1,7 @@
 // Knot insertion and degree elevation of patches: the surface stays the same
 // while knots, degrees, net sizes and point numbering change as required.
 
-#include "NurbsTestTools.h"
+#include "unit/math/nurbs/NurbsTestTools.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // checks of every derivative on a rational biquadratic patch, the parameter
 // search, the copy and the constructor failures.
 
-#include "NurbsTestTools.h"
+#include "unit/math/nurbs/NurbsTestTools.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // handling, and a block that the NURBS block grammar of the reader accepts
 // and that reads back into the same patch.
 
-#include "NurbsTestTools.h"
+#include "unit/math/nurbs/NurbsTestTools.h"
 #include "support/LogCapture.h"
 #include "support/ModelFixtures.h"
 #include "support/ScratchDir.h"

@@ -8,7 +8,7 @@
 #include "math/solver/SolverSandiaLDL.h"
 #include "math/solver/mkl/SolverLinIterativeMklCG.h"
 #include "support/LogCapture.h"
-#include "test_systems.h"
+#include "unit/math/TestSystems.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // residual, a zero pivot named in the original numbering, and the ordering
 // kept while the matrix pattern stays the same.
 
-#include "SolverFixtures.h"
+#include "unit/math/solver/SolverFixtures.h"
 
 #include "math/global_mat_vec/GlobalSparseMatrixCscSym.h"
 #include "math/global_mat_vec/GlobalVectorC.h"

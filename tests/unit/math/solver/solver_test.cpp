@@ -1,7 +1,7 @@
 // Solver interface, equation numbering, LDL and skyline Crout solvers, node
 // loads and orderings, on small meshes with independently known solutions.
 
-#include "SolverFixtures.h"
+#include "unit/math/solver/SolverFixtures.h"
 
 #include "fem_kernel/bound_con/LoadCurveConst.h"
 #include "fem_kernel/bound_con/NodeLoad.h"

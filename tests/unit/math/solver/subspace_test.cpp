@@ -8,7 +8,7 @@
 #include "math/global_mat_vec/GlobalVectorC.h"
 #include "math/solver/SolverEigenSubspaceIt.h"
 #include "support/LogCapture.h"
-#include "test_systems.h"
+#include "unit/math/TestSystems.h"
 
 #include <gtest/gtest.h>
 

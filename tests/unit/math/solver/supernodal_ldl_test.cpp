@@ -3,7 +3,7 @@
 // fallback; one factorization per matrix (reuse, list form); the pivot test
 // that refuses unstable models with the node and DOF of the equation.
 
-#include "SolverFixtures.h"
+#include "unit/math/solver/SolverFixtures.h"
 
 #include "fem_kernel/bound_con/dirichlet/BcDirichletSpcZero.h"
 #include "math/global_mat_vec/GlobalSparseMatrixCscSym.h"

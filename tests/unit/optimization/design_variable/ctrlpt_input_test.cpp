@@ -1,5 +1,5 @@
-// CTRLPT records of OPT-VAR blocks, read in process and by the program, and
-// the control-point example: its semi-analytic gradient against central
+// CTRLPT records of OPT-VAR blocks read in process, and the control-point
+// example: its semi-analytic gradient against central
 // differences of the re-meshed and re-analysed model, and its optimization
 // run with the mesh following the moved patch.
 
@@ -120,31 +120,6 @@ TEST_F(CtrlPtInputTest, VecRecordMakesOneVariableOfItsPointsAndXyzThree) {
     EXPECT_NEAR(d[1], 0.8, 1e-15);
 }
 
-TEST(CtrlPtInputRun, RefusedRecords) {
-    struct Case {
-        const char* record;
-        std::vector<std::string> messages;
-    };
-    const std::vector<Case> cases = {
-        {"TYPE = CTRLPT-SET 1 SUBTYPE = XYZ",
-         {"Error in InputOlvex::set_opt_des_var_nodepos, 'TYPE' entry in", "OPT-VAR 4 is not valid! Exit!"}},
-        {"TYPE = CTRLPT 1, 2 SUBTYPE = DIR",
-         {"Error in InputOlvex::set_opt_des_var_nodepos:", "SUBTYPE DIR is not defined for control points!", "Exit!"}},
-        {"TYPE = CTRLPT 1 SUBTYPE = VEC D1 = 0.0 D2 = 0.0 D3 = 0.0",
-         {"Error in InputOlvex::set_opt_des_var_nodepos:",
-          "OPT-VAR 4, control points: the direction D1, D2, D3 has zero length!", "Exit!"}},
-        {"TYPE = CTRLPT 7 SUBTYPE = XYZ",
-         {"Error in GlobalObjectManager::get_CtrlPt_Of_Id:"}},
-    };
-    for (const Case& c : cases) {
-        auto r = olvex_test::run_olvex_on(kPoints + "OPT-VAR 4\n  " + c.record + "\n");
-        EXPECT_EQ(r.exit_status, 255) << c.record;
-        const std::vector<std::string> err = r.err_messages();
-        auto at = std::search(err.begin(), err.end(), c.messages.begin(), c.messages.end());
-        EXPECT_NE(at, err.end()) << c.record << "\n" << r.out_err;
-    }
-}
-
 TEST_F(CtrlPtInputTest, GradientOfTheExampleAgreesWithCentralDifferences) {
     load(example());
     ASSERT_EQ(InputOlvex::OptRespFunc_Map[1].size(), 1u);
@@ -217,10 +192,4 @@ TEST_F(CtrlPtInputTest, ExampleRunMovesThePointAndTheMeshFollowsThePatch) {
             EXPECT_NEAR(grid[i][j]->get_Z(), net[i][j]->z, 1e-12) << i << " " << j;
         }
     }
-}
-
-TEST(CtrlPtExampleRun, RunsToTheEnd) {
-    auto r = olvex_test::run_olvex_on(example());
-    ASSERT_EQ(r.exit_status, 0) << r.out_err;
-    EXPECT_TRUE(r.has_file("opt_response_iter_curve.dat"));
 }

@@ -2,7 +2,7 @@
 // markers: directions, finite-difference moves, design updates, the
 // neighbourhood of a variable and its discretization weight.
 
-#include "OptFixtures.h"
+#include "unit/optimization/OptFixtures.h"
 
 #include "support/LogCapture.h"
 

@@ -1,7 +1,7 @@
 // Variable bounds: how each bound cuts a node variable's pending update,
 // the distances of the box and the plane, and the drawings of the bounds.
 
-#include "OptFixtures.h"
+#include "unit/optimization/OptFixtures.h"
 
 #include "support/LogCapture.h"
 

@@ -1,6 +1,6 @@
 // The MESH, Result and GaussPoints blocks of the GiD writer, to the character.
 
-#include "WriterTestSupport.h"
+#include "unit/output/WriterTestSupport.h"
 
 #include "support/LogCapture.h"
 
@@ -36,7 +36,7 @@ TEST_F(GidBlocks, QuadMeshOfTwoPartsWithDisplacementsAndStressesMatchesTheGolden
     gid->write_Element_Topology(1, {1, 2, 5, 4}, "Roof", 1, 6, 1);
     gid->write_Output_Files();
     const std::string golden_msh =
-        olvex_test::read_file(olvex_test::test_data("unit/writers/golden/quad_two_parts.post.msh"));
+        olvex_test::read_file(olvex_test::test_data("data/output/quad_two_parts.post.msh"));
     ASSERT_FALSE(golden_msh.empty());
     EXPECT_EQ(read("out.post.msh"), golden_msh);
 
@@ -57,7 +57,7 @@ TEST_F(GidBlocks, QuadMeshOfTwoPartsWithDisplacementsAndStressesMatchesTheGolden
                                "Load Case");
     gid->write_Output_Files();
     const std::string golden_res =
-        olvex_test::read_file(olvex_test::test_data("unit/writers/golden/quad_two_parts.post.res"));
+        olvex_test::read_file(olvex_test::test_data("data/output/quad_two_parts.post.res"));
     ASSERT_FALSE(golden_res.empty());
     EXPECT_EQ(read("out.post.res"), golden_res);
 }

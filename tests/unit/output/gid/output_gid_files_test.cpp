@@ -1,7 +1,7 @@
 // Which files a GiD writer creates, empties and heads when it is built, and
 // which data types it then wants.
 
-#include "WriterTestSupport.h"
+#include "unit/output/WriterTestSupport.h"
 
 #include "support/LogCapture.h"
 

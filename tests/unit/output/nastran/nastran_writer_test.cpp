@@ -2,7 +2,7 @@
 // element cards in 8-character fields, what is left out and why, and the
 // result switches.
 
-#include "unit/writers/WriterTestSupport.h"
+#include "unit/output/WriterTestSupport.h"
 
 #include "output/nastran/OutputNastran.h"
 #include "support/LogCapture.h"

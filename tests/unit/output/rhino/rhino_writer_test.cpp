@@ -3,7 +3,7 @@
 // written geometry through the program's NURBS blocks.
 
 #include "unit/design/DesignFixture.h"
-#include "unit/writers/WriterTestSupport.h"
+#include "unit/output/WriterTestSupport.h"
 
 #include "control/Domain.h"
 #include "input/olvex/InputOlvex.h"

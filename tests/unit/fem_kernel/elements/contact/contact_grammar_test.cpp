@@ -1,7 +1,7 @@
 // The SURFACE, SURFACE-INTERACTION, CONTACT-PAIR and CONTACT grammars and
 // what their actions register.
 
-#include "unit/modelinput/ModelInputFixture.h"
+#include "unit/input/olvex/ModelInputFixture.h"
 
 #include "fem_kernel/elements/ElementBasis.h"
 #include "fem_kernel/elements/mechanicalContact/Contact.h"

@@ -1,7 +1,7 @@
 // Membrane element: construction, geometric kernel, stiffness, internal
 // forces, mass, loads and stresses, checked against closed-form values.
 
-#include "unit/membrane/MembraneFixtures.h"
+#include "unit/fem_kernel/elements/membrane/MembraneFixtures.h"
 
 #include "fem_kernel/bound_con/ElementLoadGeneralDead.h"
 #include "fem_kernel/bound_con/ElementLoadGeneralPres.h"

@@ -2,7 +2,7 @@
 // engineering shear strain), internal forces, plane-stress and plane-strain
 // cantilevers against an independent bilinear-quad computation, refusals.
 
-#include "TrussQuadFixtures.h"
+#include "unit/fem_kernel/elements/TrussQuadFixtures.h"
 
 #include "fem_kernel/elements/quad1/ElementQuad1.h"
 #include "fem_kernel/material/linear_elastic/MatLinElastIsotropic.h"

@@ -4,7 +4,7 @@
 // Displaced states of director-shell elements for the nonlinear tests: DOF
 // results written into the nodes, and small matrix measures.
 
-#include "unit/shell8/Shell8Fixtures.h"
+#include "unit/fem_kernel/elements/shell8/Shell8Fixtures.h"
 
 #include "fem_kernel/dof/Dof.h"
 

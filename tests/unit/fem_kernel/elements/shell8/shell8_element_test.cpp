@@ -2,7 +2,7 @@
 // over a table of element kinds, the mass against a hand calculation, the
 // geometric queries, the surface loads and the refusals.
 
-#include "Shell8Fixtures.h"
+#include "unit/fem_kernel/elements/shell8/Shell8Fixtures.h"
 
 #include "fem_kernel/bound_con/ElementLoadGeneralDead.h"
 #include "fem_kernel/bound_con/ElementLoadGeneralPres.h"

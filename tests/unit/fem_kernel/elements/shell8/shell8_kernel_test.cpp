@@ -2,7 +2,7 @@
 // points, metrics, the material tensor, the assumed-strain interpolation and
 // the enhanced-strain interpolation and transformation.
 
-#include "Shell8Fixtures.h"
+#include "unit/fem_kernel/elements/shell8/Shell8Fixtures.h"
 
 #include "support/LogCapture.h"
 

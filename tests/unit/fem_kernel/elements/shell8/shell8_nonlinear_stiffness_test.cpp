@@ -3,7 +3,7 @@
 // central differences of the forces, a rigid rotation and the enhanced-strain
 // iteration) and the forward-difference stiffness derivatives.
 
-#include "Shell8State.h"
+#include "unit/fem_kernel/elements/shell8/Shell8State.h"
 
 #include "support/LogCapture.h"
 

@@ -4,7 +4,7 @@
 // the boundary nodes prescribed with the Kirchhoff field of
 // w = 1e-3 (1 + x + y + x^2/2 + xy/2 + y^2/2) / 2.
 
-#include "Shell8Fixtures.h"
+#include "unit/fem_kernel/elements/shell8/Shell8Fixtures.h"
 
 #include <boost/numeric/ublas/lu.hpp>
 

@@ -3,7 +3,7 @@
 // the principal values of simple states, bending, the rows and their points,
 // and the stress derivatives against central differences.
 
-#include "Shell8State.h"
+#include "unit/fem_kernel/elements/shell8/Shell8State.h"
 
 #include <boost/numeric/ublas/lu.hpp>
 #include <boost/numeric/ublas/matrix_proxy.hpp>

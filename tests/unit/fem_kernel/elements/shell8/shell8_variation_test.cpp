@@ -2,7 +2,7 @@
 // metric variations against differences of the metrics, and the small
 // matrix helpers.
 
-#include "Shell8State.h"
+#include "unit/fem_kernel/elements/shell8/Shell8State.h"
 
 #include <gtest/gtest.h>
 

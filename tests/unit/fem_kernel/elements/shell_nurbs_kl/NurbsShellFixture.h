@@ -4,7 +4,7 @@
 // NURBS Kirchhoff-Love shell elements on small patches built in the test:
 // one node per control point, elements on chosen knot spans.
 
-#include "unit/nurbs/NurbsTestTools.h"
+#include "unit/math/nurbs/NurbsTestTools.h"
 
 #include "control/Part.h"
 #include "fem_kernel/elements/shell_NURBS_KL/ElementShell_NURBS_KL.h"

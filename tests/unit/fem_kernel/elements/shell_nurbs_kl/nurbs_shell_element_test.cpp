@@ -2,7 +2,7 @@
 // refusals, nodal normals, linear stiffness, area, loads and the nonlinear
 // tangent and internal forces.
 
-#include "NurbsShellFixture.h"
+#include "unit/fem_kernel/elements/shell_nurbs_kl/NurbsShellFixture.h"
 
 #include "fem_kernel/bound_con/ElementLoadGeneralDead.h"
 #include "fem_kernel/bound_con/ElementLoadGeneralPres.h"

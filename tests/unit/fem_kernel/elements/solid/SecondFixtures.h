@@ -8,7 +8,7 @@
 
 #include "fem_kernel/elements/3d_solid_1/ElementSolidPenta1.h"
 #include "fem_kernel/property/PropertySolidPenta1.h"
-#include "unit/solids_tetra/TetraFixtures.h"
+#include "unit/fem_kernel/elements/solid/TetraFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "fem_kernel/elements/3d_solid_1/ElementSolidTetra1.h"
 #include "fem_kernel/property/PropertySolidTetra1.h"
-#include "unit/solids/SolidsFixtures.h"
+#include "unit/fem_kernel/elements/solid/SolidsFixtures.h"
 
 #include <memory>
 #include <vector>

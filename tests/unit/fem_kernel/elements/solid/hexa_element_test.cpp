@@ -1,6 +1,6 @@
 // Construction, refusals and the displacement derivatives of the hexahedra.
 
-#include "SolidsFixtures.h"
+#include "unit/fem_kernel/elements/solid/SolidsFixtures.h"
 
 #include "fem_kernel/bound_con/ElementLoadGeneralDead.h"
 #include "fem_kernel/eval_pt/EvalPtBasis.h"

@@ -1,6 +1,6 @@
 // Interpolation, strain and enhanced-strain kernels of the hexahedra.
 
-#include "SolidsFixtures.h"
+#include "unit/fem_kernel/elements/solid/SolidsFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Volume, mass matrices, dead loads and thermal strains of the hexahedra.
 
-#include "SolidsFixtures.h"
+#include "unit/fem_kernel/elements/solid/SolidsFixtures.h"
 
 #include "fem_kernel/bound_con/ElementLoadGeneralDead.h"
 #include "fem_kernel/material/nonlinear/elastic/hyperelasticity/MatNonLinHyperElastStVenKirIso.h"

@@ -1,6 +1,6 @@
 // Linear stiffness of the seven hexahedron instantiations.
 
-#include "SolidsFixtures.h"
+#include "unit/fem_kernel/elements/solid/SolidsFixtures.h"
 
 #include <boost/numeric/ublas/lu.hpp>
 #include <gtest/gtest.h>

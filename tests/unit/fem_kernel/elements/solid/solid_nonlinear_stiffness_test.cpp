@@ -4,7 +4,7 @@
 // central difference of the internal forces, and the enhanced stiffness at
 // zero displacement against the linear one.
 
-#include "SecondFixtures.h"
+#include "unit/fem_kernel/elements/solid/SecondFixtures.h"
 
 #include <gtest/gtest.h>
 

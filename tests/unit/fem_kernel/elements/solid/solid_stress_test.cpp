@@ -1,7 +1,7 @@
 // Stresses of hexahedra and tetrahedra: the result row, the patch test,
 // and the strain measure chosen by the property's update flag.
 
-#include "unit/solids_tetra/TetraFixtures.h"
+#include "unit/fem_kernel/elements/solid/TetraFixtures.h"
 
 #include "fem_kernel/material/linear_elastic/MatLinElastIsotropic.h"
 #include "fem_kernel/material/nonlinear/elastic/hyperelasticity/MatNonLinHyperElastStVenKirIso.h"

@@ -1,10 +1,10 @@
 // Faces, free surface faces and node normals of the solids; volume centres
 // and rigid-body rotation vectors.
 
-#include "SecondFixtures.h"
+#include "unit/fem_kernel/elements/solid/SecondFixtures.h"
 
 #include "support/LogCapture.h"
-#include "unit/membrane/MembraneFixtures.h"
+#include "unit/fem_kernel/elements/membrane/MembraneFixtures.h"
 
 #include <boost/numeric/ublas/matrix_proxy.hpp>
 

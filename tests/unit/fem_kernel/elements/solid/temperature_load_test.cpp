@@ -2,7 +2,7 @@
 // E alpha T / (1 - 2 nu) of the restrained expansion, and the enhanced
 // thermal vector of the hexahedra whatever order the loads are asked in.
 
-#include "SecondFixtures.h"
+#include "unit/fem_kernel/elements/solid/SecondFixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // hexahedron: geometry, mass, dead load, linear and nonlinear stiffness,
 // temperature loads, stresses, master nodes and refusals.
 
-#include "SecondFixtures.h"
+#include "unit/fem_kernel/elements/solid/SecondFixtures.h"
 
 #include "fem_kernel/bound_con/ElementLoadGeneralDead.h"
 #include "fem_kernel/material/nonlinear/elastic/hyperelasticity/MatNonLinHyperElastStVenKirIso.h"

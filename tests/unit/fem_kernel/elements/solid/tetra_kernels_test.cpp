@@ -1,7 +1,7 @@
 // The 4-node tetrahedron's local geometry, kinematics, mass and loads, and
 // the face queries of hexahedra and tetrahedra.
 
-#include "unit/solids_tetra/TetraFixtures.h"
+#include "unit/fem_kernel/elements/solid/TetraFixtures.h"
 
 #include "fem_kernel/bound_con/ElementLoadGeneralDead.h"
 #include "support/LogCapture.h"

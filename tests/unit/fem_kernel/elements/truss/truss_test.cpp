@@ -1,7 +1,7 @@
 // Truss element: stiffness with prestress, internal forces, stress, mass,
 // volume, the indeterminate three-bar truss and the refusals.
 
-#include "TrussQuadFixtures.h"
+#include "unit/fem_kernel/elements/TrussQuadFixtures.h"
 
 #include "fem_kernel/elements/truss1/ElementTruss1.h"
 #include "fem_kernel/material/linear_elastic/MatLinElastIsotropic.h"
