@@ -2,6 +2,7 @@
 // joined plates in a patch test, the errors of each block with their
 // messages, and the lines the completeness check reports.
 
+#include "support/GidResults.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ const std::string kTail =
     "  SOLVER = PC-SOLVER 1  OUTPUT = PC-OUT 1  COMPCASE = LD-COM 1  DOMAIN = EL-DOMAIN 1\n"
     "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
 
-// Node ID -> (x, y) of the GiD mesh file and the displacements of the result file.
+// Node ID -> (x, y, z) of the GiD mesh file.
 std::map<int, std::vector<double>> table(const std::string& text, const std::string& start, const std::string& end) {
     std::map<int, std::vector<double>> out;
     std::istringstream in(text);
@@ -59,6 +60,16 @@ std::map<int, std::vector<double>> table(const std::string& text, const std::str
         double x, y, z;
         if (row >> id >> x >> y >> z) out[id] = {x, y, z};
     }
+    return out;
+}
+
+// Node ID -> the displacements of the first displacement result of the GiD result file.
+std::map<int, std::vector<double>> displacements(const std::string& res) {
+    std::map<int, std::vector<double>> out;
+    const olvex_test::GidResults results = olvex_test::GidResults::parse(res);
+    if (!results.has("Displacement")) return out;
+    for (const auto& row : results.first("Displacement").nodes)
+        if (row.second.size() >= 3) out[row.first] = {row.second[0], row.second[1], row.second[2]};
     return out;
 }
 
@@ -88,7 +99,7 @@ TEST(DesignBlocksRun, JoinedPlatesHeldAndPulledThroughTheDesignModel) {
     ASSERT_EQ(r.exit_status, 0) << r.out_err;
     EXPECT_EQ(r.out_err, "");
     const auto coords = table(r.file("out.post.msh"), "Coordinates", "End Coordinates");
-    const auto u = table(r.file("out.post.res"), "Result \"Displacement\"", "End Values");
+    const auto u = displacements(r.file("out.post.res"));
     ASSERT_EQ(coords.size(), 15u);
     ASSERT_EQ(u.size(), 15u);
     for (const auto& node : coords) {
@@ -114,7 +125,7 @@ TEST(DesignBlocksRun, EdgeJoinedTwiceAndAThirdPatchOnTheEdgeRun) {
     for (const auto& c : cases) {
         const olvex_test::RunResult r = run_olvex_on(kHead + kPlates + c.first + kSupports + kLoad + kTail);
         ASSERT_EQ(r.exit_status, 0) << r.out_err;
-        const auto u = table(r.file("out.post.res"), "Result \"Displacement\"", "End Values");
+        const auto u = displacements(r.file("out.post.res"));
         EXPECT_EQ(u.size(), c.second);
         if (c.second != 15u) continue;
         for (int k : {12, 15, 18}) EXPECT_NEAR(u.at(k)[0], 0.01, 1e-12) << k;

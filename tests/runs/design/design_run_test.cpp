@@ -2,6 +2,7 @@
 // patch test (against the closed form and the hand-written mesh), the
 // grammar cases the completeness check reports, and the input errors.
 
+#include "support/GidResults.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
@@ -73,21 +74,10 @@ const std::string kTail =
 // Node ID -> the three displacements of the GiD result file.
 std::map<int, std::vector<double>> displacements(const std::string& res) {
     std::map<int, std::vector<double>> out;
-    std::istringstream in(res);
-    std::string line;
-    bool inside = false;
-    while (std::getline(in, line)) {
-        if (line.rfind("Result \"Displacement\"", 0) == 0) {
-            inside = true;
-            continue;
-        }
-        if (!inside || line == "Values") continue;
-        if (line.rfind("End Values", 0) == 0) break;
-        std::istringstream row(line);
-        int id;
-        double x, y, z;
-        if (row >> id >> x >> y >> z) out[id] = {x, y, z};
-    }
+    const olvex_test::GidResults results = olvex_test::GidResults::parse(res);
+    if (!results.has("Displacement")) return out;
+    for (const auto& row : results.first("Displacement").nodes)
+        if (row.second.size() >= 3) out[row.first] = {row.second[0], row.second[1], row.second[2]};
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include "unit/control/reduced_order_analysis/DenseEigen.h"
 #include "unit/control/dynamic/DynamicsFixtures.h"
 
+#include "support/GidResults.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
@@ -99,19 +100,11 @@ using History = std::map<int, std::map<int, double>>;
 
 History read_History(const std::string& res) {
     History out;
-    std::istringstream in(res);
-    std::string line;
-    int step = -1;
-    while (std::getline(in, line)) {
-        if (line.rfind("Result ", 0) == 0) {
-            step = -1;
-            if (line.rfind("Result \"Displacement\" \"Load Case\" ", 0) == 0) std::istringstream(line.substr(34)) >> step;
-            continue;
-        }
-        std::istringstream l(line);
-        int node = 0;
-        double x = 0.0;
-        if (step >= 0 && (l >> node >> x)) out[step][node] = x;
+    const olvex_test::GidResults gid = olvex_test::GidResults::parse(res);
+    for (const olvex_test::GidResult* block : gid.named("Displacement")) {
+        if (block->analysis != "Load Case") continue;
+        for (const auto& row : block->nodes)
+            if (!row.second.empty()) out[static_cast<int>(block->step)][row.first] = row.second[0];
     }
     return out;
 }

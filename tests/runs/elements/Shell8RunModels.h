@@ -6,6 +6,7 @@
 // loads, and a linear static or eigenfrequency analysis; and the reader of
 // the node results of the GiD result file.
 
+#include "support/GidResults.h"
 #include "support/OlvexRun.h"
 
 #include <array>
@@ -135,21 +136,11 @@ struct ShellInput {
 // The rows of one node result block of a GiD result file: node -> values.
 inline std::map<int, std::array<double, 3>> node_Block(const std::string& res, const std::string& name) {
     std::map<int, std::array<double, 3>> out;
-    std::istringstream in(res);
-    std::string line;
-    bool inside = false;
-    while (std::getline(in, line)) {
-        if (line.rfind("Result \"" + name + "\"", 0) == 0) {
-            inside = true;
-            continue;
-        }
-        if (!inside || line == "Values") continue;
-        if (line.rfind("End Values", 0) == 0) break;
-        std::istringstream row(line);
-        int id;
-        double x, y, z;
-        if (row >> id >> x >> y >> z) out[id] = {x, y, z};
-    }
+    const olvex_test::GidResults results = olvex_test::GidResults::parse(res);
+    if (!results.has(name)) return out;
+    const olvex_test::GidResult& block = results.first(name);
+    for (const auto& row : block.nodes)
+        if (row.second.size() >= 3) out[row.first] = block.node(row.first);
     return out;
 }
 

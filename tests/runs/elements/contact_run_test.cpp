@@ -2,6 +2,7 @@
 // triangle, checked against the closed-form equilibrium), a node sliding from
 // one master triangle to the next, and the input blocks' error reports.
 
+#include "support/GidResults.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
@@ -49,32 +50,9 @@ std::vector<std::pair<double, double>> curve(const std::string& text) {
 
 // The last "Vector OnNodes" block of the named result: node ID -> components.
 std::map<int, std::vector<double>> last_Block(const std::string& res, const std::string& name) {
-    std::map<int, std::vector<double>> block;
-    std::istringstream in(res);
-    std::string line;
-    bool wanted = false, inside = false;
-    while (std::getline(in, line)) {
-        if (line.rfind("Result ", 0) == 0) {
-            wanted = line.find("\"" + name + "\"") != std::string::npos;
-            continue;
-        }
-        if (wanted && line.rfind("Values", 0) == 0) {
-            inside = true;
-            block.clear();
-            continue;
-        }
-        if (line.rfind("End Values", 0) == 0) {
-            inside = false;
-            continue;
-        }
-        if (!inside) continue;
-        std::istringstream fields(line);
-        int id;
-        double v;
-        if (!(fields >> id)) continue;
-        while (fields >> v) block[id].push_back(v);
-    }
-    return block;
+    const olvex_test::GidResults results = olvex_test::GidResults::parse(res);
+    if (!results.has(name)) return {};
+    return results.last(name).nodes;
 }
 
 // w of lambda * 10 = (EA/2) s (s^2 - 1) + eps max(0, w - g0), s = 1 + w, by bisection.

@@ -4,6 +4,7 @@
 // CalculiX inputs (*.inp) and what it printed (*.ccx_results.txt) are kept
 // in tests/data/hexa; the meshes were written by benchmarks/gen_hexa_brick.py.
 
+#include "support/GidResults.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
@@ -46,19 +47,10 @@ std::vector<int> tip_Nodes(const std::string& input) {
 // u_z of every node in the first displacement block of the GiD results.
 std::map<int, double> tip_Uz(const RunResult& run) {
     std::map<int, double> uz;
-    std::istringstream in(run.file("out.post.res"));
-    std::string line;
-    bool inside = false;
-    while (std::getline(in, line)) {
-        if (!inside) {
-            inside = line.rfind("Values", 0) == 0;
-            continue;
-        }
-        if (line.rfind("End Values", 0) == 0) break;
-        int id;
-        double x, y, z;
-        if (std::sscanf(line.c_str(), "%d %lf %lf %lf", &id, &x, &y, &z) == 4) uz[id] = z;
-    }
+    const olvex_test::GidResults results = olvex_test::GidResults::parse(run.file("out.post.res"));
+    if (results.all().empty()) return uz;
+    for (const auto& row : results.all().front().nodes)
+        if (row.second.size() >= 3) uz[row.first] = row.second[2];
     return uz;
 }
 

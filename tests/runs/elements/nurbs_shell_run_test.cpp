@@ -1,6 +1,7 @@
 // Whole-program runs of NURBS Kirchhoff-Love shells meshed from design
 // patches, against closed-form and published reference values.
 
+#include "support/GidResults.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
@@ -19,25 +20,11 @@ namespace {
 // GiD result file.
 std::map<int, std::vector<double>> last_Displacements(const std::string& res) {
     std::map<int, std::vector<double>> out;
-    std::istringstream in(res);
-    std::string line;
-    bool inside = false;
-    while (std::getline(in, line)) {
-        if (line.rfind("Result \"Displacement\"", 0) == 0) {
-            inside = true;
-            out.clear();
-            continue;
-        }
-        if (!inside || line == "Values") continue;
-        if (line.rfind("End Values", 0) == 0) {
-            inside = false;
-            continue;
-        }
-        std::istringstream row(line);
-        int id;
-        double x, y, z;
-        if (row >> id >> x >> y >> z) out[id] = {x, y, z};
-    }
+    const olvex_test::GidResults results = olvex_test::GidResults::parse(res);
+    if (!results.has("Displacement")) return out;
+    const olvex_test::GidResult& u = results.last("Displacement");
+    for (const auto& row : u.nodes)
+        if (row.second.size() >= 3) out[row.first] = {row.second[0], row.second[1], row.second[2]};
     return out;
 }
 

@@ -2,6 +2,7 @@
 // strip (the example), the large-deflection cantilever against the elastica,
 // and the stresses in the GiD result file.
 
+#include "support/GidResults.h"
 #include "runs/elements/Shell8RunModels.h"
 
 #include <gtest/gtest.h>
@@ -32,40 +33,23 @@ ShellInput strip(int nx, const std::string& eas) {
 
 // The rows of the last node result block of that name.
 std::map<int, std::array<double, 3>> last_Node_Block(const std::string& res, const std::string& name) {
-    const std::string header = "Result \"" + name + "\"";
-    size_t last = res.rfind(header);
-    if (last == std::string::npos) return {};
-    return node_Block(res.substr(last), name);
+    std::map<int, std::array<double, 3>> out;
+    const olvex_test::GidResults results = olvex_test::GidResults::parse(res);
+    if (!results.has(name)) return out;
+    const olvex_test::GidResult& block = results.last(name);
+    for (const auto& row : block.nodes)
+        if (row.second.size() >= 3) out[row.first] = block.node(row.first);
+    return out;
 }
 
 // Gauss-point results: element -> values, of every block of that name.
 std::map<int, std::vector<double>> gauss_Block(const std::string& res, const std::string& name) {
     std::map<int, std::vector<double>> out;
-    std::istringstream in(res);
-    std::string line;
-    bool inside = false;
-    int element = 0;
-    while (std::getline(in, line)) {
-        if (line.rfind("Result \"" + name + "\"", 0) == 0) {
-            inside = true;
-            continue;
-        }
-        if (!inside || line == "Values") continue;
-        if (line.rfind("End Values", 0) == 0) {
-            inside = false;
-            continue;
-        }
-        std::istringstream row(line);
-        std::vector<double> tokens;
-        double v;
-        while (row >> v) tokens.push_back(v);
-        if (tokens.size() == 2) {
-            element = static_cast<int>(tokens[0]);
-            out[element].push_back(tokens[1]);
-        } else if (tokens.size() == 1) {
-            out[element].push_back(tokens[0]);
-        }
-    }
+    const olvex_test::GidResults gid = olvex_test::GidResults::parse(res);
+    for (const olvex_test::GidResult* block : gid.named(name))
+        for (const auto& element : block->elements)
+            for (const std::vector<double>& point : element.second)
+                if (point.size() == 1) out[element.first].push_back(point[0]);
     return out;
 }
 

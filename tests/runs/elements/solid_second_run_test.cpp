@@ -4,6 +4,7 @@
 // in CalculiX 2.20 (C3D10, and C3D8 on the same repeated-node connectivity
 // for the pentahedra), whose inputs and printed displacements are kept there.
 
+#include "support/GidResults.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
@@ -42,50 +43,22 @@ std::map<int, Point> node_Coordinates(const std::string& input) {
 // The last displacement block of the GiD results.
 std::map<int, Point> last_Displacements(const std::string& res) {
     std::map<int, Point> u;
-    std::istringstream in(res);
-    std::string line;
-    bool inside = false;
-    while (std::getline(in, line)) {
-        if (line.rfind("Result \"Displacement\"", 0) == 0) {
-            u.clear();
-            std::getline(in, line);  // Values
-            inside = true;
-            continue;
-        }
-        if (!inside) continue;
-        if (line.rfind("End Values", 0) == 0) {
-            inside = false;
-            continue;
-        }
-        int id;
-        double x, y, z;
-        if (std::sscanf(line.c_str(), "%d %lf %lf %lf", &id, &x, &y, &z) == 4) u[id] = {x, y, z};
-    }
+    const olvex_test::GidResults results = olvex_test::GidResults::parse(res);
+    if (!results.has("Displacement")) return u;
+    const olvex_test::GidResult& last = results.last("Displacement");
+    for (const auto& row : last.nodes)
+        if (row.second.size() >= 3) u[row.first] = {row.second[0], row.second[1], row.second[2]};
     return u;
 }
 
 // Every value of the stress results (all Gauss-point blocks).
 std::vector<double> stress_Values(const std::string& res) {
     std::vector<double> values;
-    std::istringstream in(res);
-    std::string line;
-    bool inside = false;
-    while (std::getline(in, line)) {
-        if (line.rfind("Result ", 0) == 0) {
-            inside = line.find("OnGaussPoints") != std::string::npos;
-            continue;
-        }
-        if (!inside || line.rfind("Values", 0) == 0) continue;
-        if (line.rfind("End Values", 0) == 0) {
-            inside = false;
-            continue;
-        }
-        std::istringstream row(line);
-        std::vector<double> v;
-        double x;
-        while (row >> x) v.push_back(x);
-        if (!v.empty()) values.push_back(v.back());
-    }
+    const olvex_test::GidResults gid = olvex_test::GidResults::parse(res);
+    for (const olvex_test::GidResult& block : gid.all())
+        if (block.location == "OnGaussPoints")
+            for (const std::vector<double>& row : block.rows)
+                if (!row.empty()) values.push_back(row.back());
     return values;
 }
 

@@ -5,6 +5,7 @@
 // (*.inp) and what it printed (*.ccx_results.txt) are kept in tests/data;
 // the meshes were written by benchmarks/gen_hexa_brick.py.
 
+#include "support/GidResults.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
@@ -37,29 +38,13 @@ using Values = std::map<int, std::vector<double>>;  // element -> one value per 
 // set -> element -> values.
 std::map<std::string, std::map<std::string, Values>> gauss_Point_Results(const std::string& text) {
     std::map<std::string, std::map<std::string, Values>> out;
-    std::istringstream in(text);
-    std::string line;
-    std::regex header(R"re(^Result "([^"]+)" "[^"]*" \d+ Scalar OnGaussPoints "([^"]+)")re");
-    std::smatch m;
-    Values* current = nullptr;
-    int element = 0;
-    while (std::getline(in, line)) {
-        if (std::regex_search(line, m, header)) {
-            current = &out[m[1]][m[2]];
-            continue;
-        }
-        if (line.rfind("End Values", 0) == 0) current = nullptr;
-        if (!current || line.rfind("Values", 0) == 0) continue;
-        std::istringstream fields(line);
-        std::vector<double> v;
-        double x;
-        while (fields >> x) v.push_back(x);
-        if (v.size() == 2) {
-            element = static_cast<int>(v[0]);
-            (*current)[element].push_back(v[1]);
-        } else if (v.size() == 1) {
-            (*current)[element].push_back(v[0]);
-        }
+    const olvex_test::GidResults gid = olvex_test::GidResults::parse(text);
+    for (const olvex_test::GidResult& block : gid.all()) {
+        if (block.type != "Scalar" || block.location != "OnGaussPoints") continue;
+        Values& values = out[block.name][block.gauss_points];
+        for (const auto& element : block.elements)
+            for (const std::vector<double>& point : element.second)
+                if (point.size() == 1) values[element.first].push_back(point[0]);
     }
     return out;
 }
@@ -67,19 +52,11 @@ std::map<std::string, std::map<std::string, Values>> gauss_Point_Results(const s
 // Displacements of the first displacement block.
 std::map<int, std::array<double, 3>> displacements(const std::string& text) {
     std::map<int, std::array<double, 3>> u;
-    std::istringstream in(text);
-    std::string line;
-    bool inside = false;
-    while (std::getline(in, line)) {
-        if (!inside) {
-            inside = line.rfind("Values", 0) == 0;
-            continue;
-        }
-        if (line.rfind("End Values", 0) == 0) break;
-        int id;
-        double x, y, z;
-        if (std::sscanf(line.c_str(), "%d %lf %lf %lf", &id, &x, &y, &z) == 4) u[id] = {x, y, z};
-    }
+    const olvex_test::GidResults results = olvex_test::GidResults::parse(text);
+    if (results.all().empty()) return u;
+    const olvex_test::GidResult& first = results.all().front();
+    for (const auto& row : first.nodes)
+        if (row.second.size() >= 3) u[row.first] = first.node(row.first);
     return u;
 }
 
@@ -164,15 +141,8 @@ TEST(SolidRun, HexahedronStressesAtTheGaussPointsMatchCalculix) {
     // through the trilinear element; each is matched to the CalculiX point
     // of the same element at the same place.
     std::vector<std::array<double, 3>> natural;
-    {
-        std::istringstream in(res.substr(res.find("GaussPoints  \"Hexahedra8\"")));
-        std::string line;
-        std::getline(in, line);
-        while (std::getline(in, line) && line.rfind("End GaussPoints", 0) != 0) {
-            double r, s, t;
-            if (std::sscanf(line.c_str(), "%lf %lf %lf", &r, &s, &t) == 3) natural.push_back({r, s, t});
-        }
-    }
+    for (const std::vector<double>& point : olvex_test::GidResults::parse(res).natural_coordinates("Hexahedra8"))
+        if (point.size() >= 3) natural.push_back({point[0], point[1], point[2]});
     ASSERT_EQ(natural.size(), 8u);
     const Mesh mesh = read_Mesh(input);
     ASSERT_EQ(mesh.elements.size(), 80u);

@@ -1,6 +1,7 @@
 // Whole-program runs from input file to result files: the examples and small
 // models whose displacements and frequencies are known in closed form.
 
+#include "support/GidResults.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
@@ -43,29 +44,9 @@ using NodeVectors = std::map<int, std::vector<double>>;  // node ID -> component
 // The "Vector OnNodes" blocks of a GiD result file, in file order.
 std::vector<NodeVectors> node_Vector_Blocks(const std::string& res) {
     std::vector<NodeVectors> blocks;
-    std::istringstream in(res);
-    std::string line;
-    bool header = false, inside = false;
-    while (std::getline(in, line)) {
-        if (!inside) {
-            if (line.find("Vector OnNodes") != std::string::npos) header = true;
-            if (header && line.rfind("Values", 0) == 0) {
-                inside = true;
-                header = false;
-                blocks.emplace_back();
-            }
-            continue;
-        }
-        if (line.rfind("End Values", 0) == 0) {
-            inside = false;
-            continue;
-        }
-        std::istringstream fields(line);
-        int id = 0;
-        if (!(fields >> id)) continue;
-        double v;
-        while (fields >> v) blocks.back()[id].push_back(v);
-    }
+    const olvex_test::GidResults gid = olvex_test::GidResults::parse(res);
+    for (const olvex_test::GidResult& block : gid.all())
+        if (block.type == "Vector" && block.location == "OnNodes") blocks.push_back(block.nodes);
     return blocks;
 }
 NodeVectors first_Node_Vectors(const std::string& res) {

@@ -5,6 +5,7 @@
 // solution controls that can never be met, impossible material constants and
 // values whose products overflow, and refusals that lacked an error heading.
 
+#include "support/GidResults.h"
 #include "support/InputText.h"
 #include "support/OlvexRun.h"
 
@@ -134,7 +135,8 @@ TEST(FailedRun, NonConvergedStepEndsTheRunKeepingTheConvergedSteps) {
                             "MAX_ITER_EQUILIBRIUM = 4 iterations, after 0 restarts (MAX_NUM_RESTARTS = 0)."))
         << r.out_err;
     EXPECT_TRUE(has(errors, "The results of the 32 converged steps are written. Exit!"));
-    EXPECT_EQ(count_Of(r.file("out.post.res"), "Result \"Displacement\""), 32);
+    const olvex_test::GidResults gid = olvex_test::GidResults::parse(r.file("out.post.res"));
+    EXPECT_EQ(gid.named("Displacement").size(), 32u);
     EXPECT_EQ(olvex_test::split_lines(r.file("sta_geo_nonlin_load_disp_curve.dat")).size(), 33u);
 
     // The pneumatic analysis shares the step loop.

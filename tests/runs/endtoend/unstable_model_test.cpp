@@ -3,6 +3,7 @@
 // and an error that names the node and the DOF of the refused equation. A
 // stable model with a large stiffness contrast is solved.
 
+#include "support/GidResults.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
@@ -100,23 +101,8 @@ std::string truss_Model(const std::vector<std::string>& nodes, const std::vector
 
 // The displacements of the first result block: node -> components.
 std::map<int, std::vector<double>> displacements(const std::string& res) {
-    std::map<int, std::vector<double>> u;
-    std::istringstream in(res);
-    std::string line;
-    bool inside = false;
-    while (std::getline(in, line)) {
-        if (!inside) {
-            inside = line.rfind("Values", 0) == 0;
-            continue;
-        }
-        if (line.rfind("End Values", 0) == 0) break;
-        std::istringstream f(line);
-        int id = 0;
-        double v;
-        if (!(f >> id)) continue;
-        while (f >> v) u[id].push_back(v);
-    }
-    return u;
+    const olvex_test::GidResults results = olvex_test::GidResults::parse(res);
+    return results.all().empty() ? std::map<int, std::vector<double>>{} : results.all().front().nodes;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // masterjobs and inside linear statics, their result files and log lines, and
 // the refusals of faulty EL-REGULARIZATION blocks.
 
+#include "support/GidResults.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
@@ -92,19 +93,15 @@ std::string laplace(const std::string& fields) {
 NodeValues result_Block(const RunResult& r, const std::string& name, const std::string& step_name, int step,
                         bool* found = nullptr) {
     NodeValues values;
-    const std::vector<std::string> lines = olvex_test::split_lines(r.file("out.post.res"));
-    const std::string header =
-        "Result \"" + name + "\" \"" + step_name + "\" " + std::to_string(step) + " Vector OnNodes";
     if (found) *found = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i] != header) continue;
+    const olvex_test::GidResults gid = olvex_test::GidResults::parse(r.file("out.post.res"));
+    for (const olvex_test::GidResult* block : gid.named(name)) {
+        if (block->analysis != step_name || block->step != step || block->type != "Vector" ||
+            block->location != "OnNodes")
+            continue;
         if (found) *found = true;
-        for (size_t j = i + 2; j < lines.size() && lines[j].rfind("End Values", 0) != 0; ++j) {
-            std::istringstream in(lines[j]);
-            int id = 0;
-            std::array<double, 3> v{{0, 0, 0}};
-            if (in >> id >> v[0] >> v[1] >> v[2]) values[id] = v;
-        }
+        for (const auto& row : block->nodes)
+            if (row.second.size() >= 3) values[row.first] = block->node(row.first);
         break;
     }
     return values;

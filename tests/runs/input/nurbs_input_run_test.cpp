@@ -2,6 +2,7 @@
 // response-surface materials, and linear statics with response-surface laws
 // checked against closed forms and against the isotropic material.
 
+#include "support/GidResults.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
@@ -35,34 +36,18 @@ struct ErrorCase {
     std::vector<std::string> error_lines;
 };
 
-// Nodes, values and Gauss-point values of one result block of a GiD result
-// file: per row the ID and the numbers after it.
+// Nodes, values and Gauss-point values of the first result block of that
+// name in a GiD result file: per node its values, per element the values of
+// all its Gauss points in order.
 std::map<int, std::vector<double>> result_Block(const std::string& res, const std::string& name) {
     std::map<int, std::vector<double>> out;
-    std::istringstream in(res);
-    std::string line;
-    bool inside = false;
-    int last_id = 0;
-    while (std::getline(in, line)) {
-        if (line.rfind("Result \"" + name + "\"", 0) == 0) {
-            inside = true;
-            continue;
-        }
-        if (!inside || line == "Values") continue;
-        if (line.rfind("End Values", 0) == 0) break;
-        std::istringstream row(line);
-        std::vector<double> numbers;
-        double v;
-        while (row >> v) numbers.push_back(v);
-        if (numbers.empty()) continue;
-        // A Gauss-point row without its element ID continues the element before.
-        if (out.empty() || numbers.size() > 1) {
-            last_id = static_cast<int>(numbers[0]);
-            numbers.erase(numbers.begin());
-        }
-        std::vector<double>& values = out[last_id];
-        values.insert(values.end(), numbers.begin(), numbers.end());
-    }
+    const olvex_test::GidResults results = olvex_test::GidResults::parse(res);
+    if (!results.has(name)) return out;
+    const olvex_test::GidResult& block = results.first(name);
+    for (const auto& row : block.nodes) out[row.first] = row.second;
+    for (const auto& element : block.elements)
+        for (const std::vector<double>& point : element.second)
+            out[element.first].insert(out[element.first].end(), point.begin(), point.end());
     return out;
 }
 

@@ -1,6 +1,7 @@
 // The typical run from an input file: membrane patch, linear statics, GiD
 // results and the log; and the membrane refusals as whole-program exits.
 
+#include "support/GidResults.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
@@ -97,43 +98,20 @@ LD-COM 1
 // Node vectors of one "Vector OnNodes" result block of a GiD result file.
 std::map<int, std::vector<double>> node_Block(const std::string& res, const std::string& name) {
     std::map<int, std::vector<double>> out;
-    std::istringstream in(res);
-    std::string line;
-    bool inside = false;
-    while (std::getline(in, line)) {
-        if (line.rfind("Result \"" + name + "\"", 0) == 0) {
-            inside = true;
-            continue;
-        }
-        if (!inside || line == "Values") continue;
-        if (line.rfind("End Values", 0) == 0) break;
-        std::istringstream row(line);
-        int id;
-        double x, y, z;
-        if (row >> id >> x >> y >> z) out[id] = {x, y, z};
-    }
+    const olvex_test::GidResults results = olvex_test::GidResults::parse(res);
+    if (!results.has(name)) return out;
+    for (const auto& row : results.first(name).nodes)
+        if (row.second.size() >= 3) out[row.first] = {row.second[0], row.second[1], row.second[2]};
     return out;
 }
 
 // Every number of one Gauss-point result block (element IDs dropped).
 std::vector<double> gauss_Values(const std::string& res, const std::string& name) {
     std::vector<double> out;
-    std::istringstream in(res);
-    std::string line;
-    bool inside = false;
-    while (std::getline(in, line)) {
-        if (line.rfind("Result \"" + name + "\"", 0) == 0) {
-            inside = true;
-            continue;
-        }
-        if (!inside || line == "Values") continue;
-        if (line.rfind("End Values", 0) == 0) break;
-        std::istringstream row(line);
-        std::vector<double> numbers;
-        double v;
-        while (row >> v) numbers.push_back(v);
-        out.push_back(numbers.back());
-    }
+    const olvex_test::GidResults results = olvex_test::GidResults::parse(res);
+    if (!results.has(name)) return out;
+    for (const std::vector<double>& row : results.first(name).rows)
+        if (!row.empty()) out.push_back(row.back());
     return out;
 }
 

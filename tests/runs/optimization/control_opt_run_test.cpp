@@ -6,6 +6,7 @@
 // a step is the design change so far: 0 before the first optimization step,
 // then a third of each step's change per update step.
 
+#include "support/GidResults.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
@@ -21,21 +22,12 @@ namespace {
 // x of every node of every vector result: (name, step, node) -> x.
 std::map<std::tuple<std::string, int, int>, double> results_Of(const std::string& res) {
     std::map<std::tuple<std::string, int, int>, double> out;
-    std::istringstream in(res);
-    std::string line, name;
-    int step = -1;
-    const std::regex header("^Result \"([^\"]+)\" \"[^\"]*\" (\\d+) Vector OnNodes");
-    while (std::getline(in, line)) {
-        std::smatch m;
-        if (std::regex_search(line, m, header)) {
-            name = m[1];
-            step = std::stoi(m[2]);
-            continue;
-        }
-        std::istringstream l(line);
-        int node = 0;
-        double x = 0.0;
-        if (step >= 0 && (l >> node >> x)) out[std::make_tuple(name, step, node)] = x;
+    const olvex_test::GidResults gid = olvex_test::GidResults::parse(res);
+    for (const olvex_test::GidResult& block : gid.all()) {
+        if (block.type != "Vector" || block.location != "OnNodes") continue;
+        for (const auto& row : block.nodes)
+            if (!row.second.empty())
+                out[std::make_tuple(block.name, static_cast<int>(block.step), row.first)] = row.second[0];
     }
     return out;
 }

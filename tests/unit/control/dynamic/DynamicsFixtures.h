@@ -11,6 +11,7 @@
 // from the textbook forms of the methods (not from the program's code), and a
 // reader of the x displacements of node 2 in the GiD result file.
 
+#include "support/GidResults.h"
 #include "support/OlvexRun.h"
 
 #include <cmath>
@@ -69,22 +70,11 @@ struct Series {
 
 inline Series read_Displacements(const std::string& res) {
     Series out;
-    std::istringstream in(res);
-    std::string line;
-    int step = -1;
-    while (std::getline(in, line)) {
-        if (line.rfind("Result \"Displacement\" \"Load Case\" ", 0) == 0) {
-            std::istringstream l(line.substr(34));
-            l >> step;
-            continue;
-        }
-        std::istringstream l(line);
-        int node = 0;
-        double x = 0.0;
-        if (step >= 0 && (l >> node >> x) && node == 2) {
-            out.steps.push_back(step);
-            out.u.push_back(x);
-        }
+    const olvex_test::GidResults gid = olvex_test::GidResults::parse(res);
+    for (const olvex_test::GidResult* block : gid.named("Displacement")) {
+        if (block->analysis != "Load Case" || !block->has_node(2) || block->nodes.at(2).empty()) continue;
+        out.steps.push_back(static_cast<int>(block->step));
+        out.u.push_back(block->nodes.at(2)[0]);
     }
     return out;
 }

@@ -5,6 +5,8 @@
 // leaves: node coordinates of a restart file, displacements of a GiD result
 // file, table rows of the log.
 
+#include "support/GidResults.h"
+
 #include <array>
 #include <cstdio>
 #include <functional>
@@ -106,23 +108,15 @@ inline std::map<int, Point> node_Coordinates(const std::string& text) {
     return nodes;
 }
 
-// The displacement results of a GiD result file, one map per result block.
+// The displacement results of a GiD result file, one map per result block
+// (the models write displacements only).
 inline std::vector<std::map<int, Point>> displacement_Steps(const std::string& res) {
     std::vector<std::map<int, Point>> steps;
-    std::istringstream in(res);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("Result \"Displacement\"", 0) == 0) {
-            steps.emplace_back();
-            continue;
-        }
-        if (line.rfind("Result", 0) == 0) {
-            steps.emplace_back();  // another result: collected but not used
-            continue;
-        }
-        std::istringstream fields(line);
-        int id = 0;
-        Point p{};
-        if (!steps.empty() && fields >> id >> p[0] >> p[1] >> p[2]) steps.back()[id] = p;
+    const olvex_test::GidResults gid = olvex_test::GidResults::parse(res);
+    for (const olvex_test::GidResult& block : gid.all()) {
+        steps.emplace_back();
+        for (const auto& row : block.nodes)
+            if (row.second.size() >= 3) steps.back()[row.first] = block.node(row.first);
     }
     return steps;
 }

@@ -2,6 +2,7 @@
 
 #include "unit/output/WriterTestSupport.h"
 
+#include "support/GidResults.h"
 #include "support/LogCapture.h"
 
 #include <cmath>
@@ -60,6 +61,41 @@ TEST_F(GidBlocks, QuadMeshOfTwoPartsWithDisplacementsAndStressesMatchesTheGolden
         olvex_test::read_file(olvex_test::test_data("data/output/quad_two_parts.post.res"));
     ASSERT_FALSE(golden_res.empty());
     EXPECT_EQ(read("out.post.res"), golden_res);
+}
+
+// The shared reader of result files on the golden file above: the node rows
+// of "Displacement" (node n: 0.125 n, -0.0625 n, -1e-12 written as 0), the
+// four Gauss points of each quad (element 2 of "Sig X": 50, 52.5, 55, 57.5,
+// the first on the line of the element ID) and the natural coordinates of the
+// set (+-1/sqrt(3) = +-0.5774 at PREC 4).
+TEST(GidResultsReader, ReadsNodeRowsGaussPointsAndPointSetsOfAResultFile) {
+    const olvex_test::GidResults res =
+        olvex_test::GidResults::read(olvex_test::test_data("data/output/quad_two_parts.post.res"));
+    ASSERT_TRUE(res.has("Displacement"));
+    const olvex_test::GidResult& u = res.last("Displacement");
+    EXPECT_EQ(u.analysis, "Load Case");
+    EXPECT_EQ(u.step, 1.0);
+    EXPECT_EQ(u.type, "Vector");
+    EXPECT_EQ(u.location, "OnNodes");
+    EXPECT_EQ(u.nodes.size(), 6u);
+    EXPECT_EQ(u.node(2), (std::array<double, 3>{0.25, -0.125, 0.0}));
+    EXPECT_EQ(u.node(6), (std::array<double, 3>{0.75, -0.375, 0.0}));
+
+    const olvex_test::GidResult& sx = res.first("Sig X");
+    EXPECT_EQ(sx.location, "OnGaussPoints");
+    EXPECT_EQ(sx.gauss_points, "Quadrilateral4");
+    ASSERT_EQ(sx.elements.size(), 2u);
+    const double expected[4] = {50.0, 52.5, 55.0, 57.5};
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(sx.gauss_point(2, p), std::vector<double>{expected[p]}) << p;
+    EXPECT_EQ(sx.gauss_point(1, 0), std::vector<double>{25.0});
+    EXPECT_EQ(sx.rows.size(), 8u);
+    EXPECT_EQ(res.named("Sig X").size(), 1u);
+    EXPECT_FALSE(res.has("Sig"));
+
+    const std::vector<std::vector<double>> points = res.natural_coordinates("Quadrilateral4");
+    ASSERT_EQ(points.size(), 4u);
+    EXPECT_EQ(points[0], (std::vector<double>{-0.5774, -0.5774}));
+    EXPECT_EQ(points[2], (std::vector<double>{0.5774, 0.5774}));
 }
 
 TEST_F(GidBlocks, NodesOfOneLabelShareOneBlockInScientificNotationByDefault) {
