@@ -3,7 +3,7 @@
 // differences of the re-meshed and re-analysed model, and its optimization
 // run with the mesh following the moved patch.
 
-#include "unit/input/ReaderFixture.h"
+#include "unit/optimization/ResponseFixtures.h"
 
 #include "support/OlvexRun.h"
 
@@ -37,46 +37,8 @@ std::string example() {
 const std::string kPoints =
     "CTRL_PTS_DEF 2\n CTRLPT 1  0.0 0.0 0.0 1.0\n CTRLPT 2  1.0 0.0 0.0 1.0\n CTRLPT 3  2.0 0.0 0.0 1.0\n";
 
-class CtrlPtInputTest : public ReaderTest {
+class CtrlPtInputTest : public OptModelTest {
 protected:
-    void SetUp() override {
-        ReaderTest::SetUp();
-        InputOlvex::Output_Map.clear();
-        InputOlvex::Material_Map.clear();
-        InputOlvex::PropertyMaterial_Map.clear();
-        InputOlvex::MembraneProperty_Map.clear();
-        InputOlvex::Domain_Map.clear();
-        InputOlvex::ElementSet_Map.clear();
-        InputOlvex::NodeSet_Map.clear();
-        InputOlvex::LoadCurve_Map.clear();
-        InputOlvex::NodeLoad_Map.clear();
-        InputOlvex::CompCase_Map.clear();
-        InputOlvex::Analysis_Map.clear();
-        InputOlvex::OptVarBound_Map.clear();
-        InputOlvex::OptDesVar_Map.clear();
-        InputOlvex::OptRespFunc_Map.clear();
-        InputOlvex::CtrlPt_Map.clear();
-        InputOlvex::CtrlNet_Map.clear();
-        InputOlvex::NurbsSetup_Knot_Map.clear();
-        InputOlvex::NurbsSetup_Degree_Map.clear();
-        InputOlvex::Nurbs1D_Map.clear();
-        InputOlvex::Nurbs2D_Map.clear();
-        InputOlvex::DesignNode_Map.clear();
-        InputOlvex::DesignElement_Map.clear();
-        InputOlvex::DesignSupport_Map.clear();
-        InputOlvex::DesignLoad_Map.clear();
-        ASSERT_EQ(getcwd(cwd, sizeof(cwd)) != nullptr, true);
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-    }
-    void TearDown() override {
-        ASSERT_EQ(chdir(cwd), 0);
-        ReaderTest::TearDown();
-    }
-    void load(const std::string& text) {
-        write("master.dat", text);
-        InputControl control("master.dat", "out", dir + "/", registry);
-        control.load_Problem();
-    }
     std::vector<Opt::OptDesVarCtrPtVec*> variables(int block) {
         std::vector<Opt::OptDesVarCtrPtVec*> out;
         for (Opt::OptDesVarBasis* v : InputOlvex::OptDesVar_Map[block]) {
@@ -93,7 +55,6 @@ protected:
         return std::vector<double>(d.begin(), d.end());
     }
 
-    char cwd[4096];
 };
 
 }  // namespace

@@ -4,7 +4,7 @@
 // re-analysed model computed here, the adjoint solve against a fresh solve,
 // and the load steps the nonlinear responses ask of their analysis.
 
-#include "unit/input/ReaderFixture.h"
+#include "unit/optimization/ResponseFixtures.h"
 
 #include "control/Domain.h"
 #include "control/analysis/sta_geo_lin/AnalysisStaGeoLin.h"
@@ -96,36 +96,8 @@ double stretch(double P) {
     return s;
 }
 
-class DisplacementResponseTest : public ReaderTest {
+class DisplacementResponseTest : public OptModelTest {
 protected:
-    void SetUp() override {
-        ReaderTest::SetUp();
-        InputOlvex::Output_Map.clear();
-        InputOlvex::Material_Map.clear();
-        InputOlvex::PropertyMaterial_Map.clear();
-        InputOlvex::MembraneProperty_Map.clear();
-        InputOlvex::Domain_Map.clear();
-        InputOlvex::ElementSet_Map.clear();
-        InputOlvex::NodeSet_Map.clear();
-        InputOlvex::LoadCurve_Map.clear();
-        InputOlvex::NodeLoad_Map.clear();
-        InputOlvex::CompCase_Map.clear();
-        InputOlvex::Analysis_Map.clear();
-        InputOlvex::OptVarBound_Map.clear();
-        InputOlvex::OptDesVar_Map.clear();
-        InputOlvex::OptRespFunc_Map.clear();
-        ASSERT_EQ(getcwd(cwd, sizeof(cwd)) != nullptr, true);
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-    }
-    void TearDown() override {
-        ASSERT_EQ(chdir(cwd), 0);
-        ReaderTest::TearDown();
-    }
-    void load(const std::string& text) {
-        write("master.dat", text);
-        InputControl control("master.dat", "out", dir + "/", registry);
-        control.load_Problem();
-    }
     static OptRespFuncBasis* response(int id) {
         EXPECT_EQ(InputOlvex::OptRespFunc_Map[id].size(), 1u) << "OPT-RESPONSE_FCT " << id;
         return InputOlvex::OptRespFunc_Map[id].front();
@@ -167,7 +139,6 @@ protected:
     }
     SolverSandiaLDL* ldl() { return dynamic_cast<SolverSandiaLDL*>(registry->get_SolverLin_Of_Id(1, true)); }
 
-    char cwd[4096];
 };
 
 // The forward differences of the element matrices with ETA 1e-8 err by

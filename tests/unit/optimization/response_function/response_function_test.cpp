@@ -2,7 +2,7 @@
 // directly: values, limits and gradients against closed forms and against
 // central differences of the re-analysed model computed here.
 
-#include "unit/input/ReaderFixture.h"
+#include "unit/optimization/ResponseFixtures.h"
 
 #include "support/LogCapture.h"
 
@@ -92,37 +92,8 @@ const std::string kMembrane =
     "  TYPE = NODE 6 SUBTYPE = VEC D1 = 0.6 D2 = 0.8 D3 = 0\n"
     "  TYPE = NODE 5 SUBTYPE = VEC D1 = 0 D2 = 1 D3 = 0\n";
 
-class ResponseTest : public ReaderTest {
+class ResponseTest : public OptModelTest {
 protected:
-    void SetUp() override {
-        ReaderTest::SetUp();
-        InputOlvex::Output_Map.clear();
-        InputOlvex::Material_Map.clear();
-        InputOlvex::PropertyMaterial_Map.clear();
-        InputOlvex::MembraneProperty_Map.clear();
-        InputOlvex::Domain_Map.clear();
-        InputOlvex::ElementSet_Map.clear();
-        InputOlvex::NodeSet_Map.clear();
-        InputOlvex::LoadCurve_Map.clear();
-        InputOlvex::NodeLoad_Map.clear();
-        InputOlvex::CompCase_Map.clear();
-        InputOlvex::Analysis_Map.clear();
-        InputOlvex::OptVarBound_Map.clear();
-        InputOlvex::OptDesVar_Map.clear();
-        InputOlvex::OptRespFunc_Map.clear();
-        // The writers write their files into the working folder.
-        ASSERT_EQ(getcwd(cwd, sizeof(cwd)) != nullptr, true);
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-    }
-    void TearDown() override {
-        ASSERT_EQ(chdir(cwd), 0);
-        ReaderTest::TearDown();
-    }
-    void load(const std::string& text) {
-        write("master.dat", text);
-        InputControl control("master.dat", "out", dir + "/", registry);
-        control.load_Problem();
-    }
     static OptRespFuncBasis* response(int id) {
         EXPECT_EQ(InputOlvex::OptRespFunc_Map[id].size(), 1u) << "OPT-RESPONSE_FCT " << id;
         return InputOlvex::OptRespFunc_Map[id].front();
@@ -162,7 +133,6 @@ protected:
         EXPECT_NEAR(actual, expected, tolerance * std::fabs(expected)) << what;
     }
 
-    char cwd[4096];
 };
 
 double disp_X(int node_id, GlobalObjectManager* registry) {

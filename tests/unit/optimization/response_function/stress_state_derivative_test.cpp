@@ -5,7 +5,7 @@
 // gradients of the other responses on shells and hexahedra to the same
 // accuracy (ETA 1e-8).
 
-#include "unit/input/ReaderFixture.h"
+#include "unit/optimization/ResponseFixtures.h"
 #include "support/LogCapture.h"
 
 #include "control/Domain.h"
@@ -83,36 +83,8 @@ std::string plate(int nx, int ny, double L, double W, const double tip[3],
     return s.str();
 }
 
-class StressTest : public ReaderTest {
+class StressTest : public OptModelTest {
 protected:
-    void SetUp() override {
-        ReaderTest::SetUp();
-        for (auto* m : {&InputOlvex::Domain_Map}) m->clear();
-        InputOlvex::Output_Map.clear();
-        InputOlvex::Material_Map.clear();
-        InputOlvex::PropertyMaterial_Map.clear();
-        InputOlvex::ElementSet_Map.clear();
-        InputOlvex::NodeSet_Map.clear();
-        InputOlvex::LoadCurve_Map.clear();
-        InputOlvex::NodeLoad_Map.clear();
-        InputOlvex::CompCase_Map.clear();
-        InputOlvex::Analysis_Map.clear();
-        InputOlvex::OptVarBound_Map.clear();
-        InputOlvex::OptDesVar_Map.clear();
-        InputOlvex::OptRespFunc_Map.clear();
-        InputOlvex::OptStateDeriv_Map.clear();
-        ASSERT_EQ(getcwd(cwd, sizeof(cwd)) != nullptr, true);
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-    }
-    void TearDown() override {
-        ASSERT_EQ(chdir(cwd), 0);
-        ReaderTest::TearDown();
-    }
-    void load(const std::string& text) {
-        write("master.dat", text);
-        InputControl control("master.dat", "out", dir + "/", registry);
-        control.load_Problem();
-    }
     AnalysisStaGeoLin* statics() { return dynamic_cast<AnalysisStaGeoLin*>(InputOlvex::Analysis_Map[1]); }
     // (f(+d) - f(-d)) / 2d; the variable is restored and f evaluated again.
     static double central_Difference(OptDesVarBasis* v, double d, const std::function<double()>& f) {
@@ -153,7 +125,6 @@ protected:
             return statics()->calc_Strain_Energy();
         };
     }
-    char cwd[4096];
 };
 
 const std::string kStateDerivativeBlock = "OPT-STATE_DERIVATIVE 1 : STA_LIN\n  ANALYSIS = PC-ANALYSIS 1\n";
