@@ -1,5 +1,7 @@
 #include "support/SupportForces.h"
 
+#include "support/GidResults.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,18 +20,15 @@ SupportForces support_Forces_Of(const RunResult& r) {
     std::istringstream sums(std::regex_replace(heading[4], std::regex("\\|"), " "));
     sums >> f.sum[0] >> f.sum[1] >> f.sum[2];
     EXPECT_TRUE(sums) << heading[4];
-    const std::vector<std::string> res = split_lines(r.file("out.post.res"));
-    auto result = std::find_if(res.begin(), res.end(), [](const std::string& l) {
-        return l.rfind("Result \"Support Force\"", 0) == 0;
-    });
-    EXPECT_NE(result, res.end());
-    if (result == res.end()) return f;
-    for (auto it = result + 2; it != res.end() && it->rfind("End Values", 0) != 0; ++it) {
-        std::istringstream row(*it);
-        int node = 0;
-        std::vector<double> v(3, 0.0);
-        row >> node >> v[0] >> v[1] >> v[2];
-        f.at[node] = v;
+    const GidResults res = GidResults::parse(r.file("out.post.res"));
+    if (!res.has("Support Force")) {
+        ADD_FAILURE() << "no result \"Support Force\" in out.post.res";
+        return f;
+    }
+    const GidResult& forces = res.first("Support Force");
+    for (const auto& row : forces.nodes) {
+        const std::array<double, 3> v = forces.node(row.first);
+        f.at[row.first] = std::vector<double>(v.begin(), v.end());
     }
     return f;
 }

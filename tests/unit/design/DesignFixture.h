@@ -4,7 +4,7 @@
 // A fresh registry with a part, an isotropic material and the properties a
 // design element may name, and helpers to build design elements on patches.
 
-#include "unit/nurbs/NurbsTestTools.h"
+#include "unit/math/nurbs/NurbsTestTools.h"
 
 #include "control/GlobalObjectManager.h"
 #include "control/Part.h"

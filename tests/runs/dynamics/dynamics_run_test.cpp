@@ -1,0 +1,422 @@
+// Whole-program runs of the time integrators on the one-DOF oscillator
+// (m = 1/3, k = 300, omega = 30): displacements against scalar recurrences of
+// the methods, energy, stability, damping, step numbering, restart vectors and
+// the input errors.
+
+#include "unit/control/dynamic/DynamicsFixtures.h"
+#include "runs/dynamics/RestartText.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace dyn_test;
+using olvex_test::run_olvex;
+using olvex_test::run_olvex_on;
+
+namespace {
+
+const double kU0 = 0.01;  // static displacement under F = 3
+
+std::string newmark_Fields(double dt, double end, const std::string& extra = "") {
+    return "  ENDTIME = " + std::to_string(end) + "  TIMESTEP = " + std::to_string(dt) +
+           "\n  ALGORITHM = NEWMARK_LIN\n  BETA = 0.25  GAMMA = 0.5\n" + extra;
+}
+
+Series run_Series(const Oscillator& o) {
+    const auto r = run_olvex_on(o.input());
+    EXPECT_EQ(r.exit_status, 0) << r.out_err;
+    return read_Displacements(r.file("out.post.res"));
+}
+
+void expect_Series(const std::vector<double>& got, const std::vector<double>& expected, double tol,
+                   const std::string& what) {
+    ASSERT_GE(got.size(), expected.size()) << what;
+    for (size_t i = 0; i < expected.size(); ++i) ASSERT_NEAR(got[i], expected[i], tol) << what << " step " << i + 1;
+}
+
+bool has(const std::vector<std::string>& lines, const std::string& text) {
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Newmark
+
+TEST(DynamicsNewmark, FreeVibrationFollowsTheRecurrenceAndKeepsItsEnergy) {
+    Oscillator o;
+    o.analysis = newmark_Fields(0.01, 0.995, "  RESTARTOUTPUT = 1  RESTARTFREQUENCY = 1  RESTARTINFOINSTANCES = 1000\n"
+                                             "  RESTARTFILEPREFIX = rs\n");
+    const auto r = run_olvex_on(o.input());
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const Series s = read_Displacements(r.file("out.post.res"));
+    ASSERT_EQ(s.u.size(), 100u);
+    const auto expected = newmark(0.25, 0.5, 0.01, 100, kU0, 0.0, 0.0, kM, 0.0, kK, ramp_Down(3.0, 0.01));
+    expect_Series(s.u, expected, 1e-12, "NEWMARK_LIN");
+
+    // u, v, a of every step from the restart vectors (12 digits).
+    const auto blocks = read_Blocks(r.file("rs.restart_1"));
+    ASSERT_EQ(blocks.size(), 300u);
+    double e1 = 0.0;
+    for (size_t i = 0; i < 100; ++i) {
+        const double u = blocks[3 * i].values[0], v = blocks[3 * i + 1].values[0];
+        const double e = 0.5 * kK * u * u + 0.5 * kM * v * v;
+        if (i == 0) e1 = e;
+        ASSERT_NEAR(e, e1, 1e-10) << "step " << i + 1;
+    }
+}
+
+TEST(DynamicsNewmark, TheThreeLinearSolversGiveTheSameMotion) {
+    const auto expected = newmark(0.25, 0.5, 0.01, 40, kU0, 0.0, 0.0, kM, 0.0, kK, ramp_Down(3.0, 0.01));
+    for (const std::string solver :
+         {"SANDIA_LDL", "CROUT_SKYLINE", "MKL_CG MAX_NUM_ITER = 100  REL_TOLERANCE = 1e-14"}) {
+        Oscillator o;
+        o.solver = solver;
+        o.analysis = newmark_Fields(0.01, 0.395);
+        expect_Series(run_Series(o).u, expected, 1e-12, solver);
+    }
+}
+
+// ---------------------------------------------------------------- constant load from the start
+
+TEST(DynamicsInitialLoad, LinearIntegratorsStayInStaticEquilibrium) {
+    for (const std::string fields :
+         {"  ALGORITHM = NEWMARK_LIN\n  BETA = 0.25  GAMMA = 0.5\n",
+          "  ALGORITHM = GENALPHA_LIN\n  BETA = 0.36  GAMMA = 0.7  ALPHA_M = 0.2  ALPHA_F = 0.4\n",
+          "  ALGORITHM = CENTRALDIFFERENCES_LIN\n"}) {
+        for (const std::string solver : {"SANDIA_LDL", "CROUT_SKYLINE"}) {
+            Oscillator o;
+            o.solver = solver;
+            o.curve = "  TIME = 0.0 VAL = 1.0\n  TIME = 1000.0 VAL = 1.0\n";
+            o.analysis = "  ENDTIME = 0.195  TIMESTEP = 0.01\n" + fields;
+            const Series s = run_Series(o);
+            ASSERT_EQ(s.u.size(), 20u) << fields;
+            for (double u : s.u) ASSERT_NEAR(u, kU0, 1e-12) << fields << solver;
+        }
+    }
+}
+
+TEST(DynamicsInitialLoad, NonlinearNewmarkStaysAtTheStaticRootTheOthersStartFromRest) {
+    const double F = 60.0;
+    double root = F / kK;  // Newton on the bar's force law
+    for (int i = 0; i < 50; ++i) {
+        const double s = 1.0 + root;
+        root -= (bar_Force(root) - F) / (0.5 * kEA * (3.0 * s * s - 1.0));
+    }
+    const std::string constant = "  TIME = 0.0 VAL = 1.0\n  TIME = 1000.0 VAL = 1.0\n";
+    Oscillator o;
+    o.F = F;
+    o.curve = constant;
+    o.analysis = "  ENDTIME = 0.195  TIMESTEP = 0.01\n  ALGORITHM = NEWMARK_NLN\n  BETA = 0.25  GAMMA = 0.5\n"
+                 "  EQUILIBRIUM_ACCURACY = 1e-11\n";
+    for (double u : run_Series(o).u) ASSERT_NEAR(u, root, 1e-10);
+
+    // Central differences from rest: the explicit recurrence with the force law.
+    o.analysis = "  ENDTIME = 0.195  TIMESTEP = 0.01\n  ALGORITHM = CENTRALDIFFERENCES_NLN\n"
+                 "  EQUILIBRIUM_ACCURACY = 1e-12\n";
+    const auto from_rest =
+        central(0.01, 20, 0.0, 0.0, 0.0, kM, 0.0, bar_Force, [F](double) { return F; });
+    expect_Series(run_Series(o).u, from_rest, 1e-10, "CENTRALDIFFERENCES_NLN");
+    EXPECT_LT(from_rest[0], 0.2 * root);
+
+    o.analysis = "  ENDTIME = 0.195  TIMESTEP = 0.01\n  ALGORITHM = GENALPHA_NLN\n"
+                 "  BETA = 0.25  GAMMA = 0.5  ALPHA_M = 0.0  ALPHA_F = 0.0\n";
+    EXPECT_LT(run_Series(o).u[0], 0.5 * root);
+}
+
+// ---------------------------------------------------------------- generalized alpha
+
+TEST(DynamicsGenAlpha, WithoutAlphasItIsNewmark) {
+    Oscillator o;
+    o.analysis = newmark_Fields(0.01, 0.295);
+    const Series newmark_run = run_Series(o);
+    o.analysis = "  ENDTIME = 0.295  TIMESTEP = 0.01\n  ALGORITHM = GENALPHA_LIN\n"
+                 "  BETA = 0.25  GAMMA = 0.5  ALPHA_M = 0.0  ALPHA_F = 0.0\n";
+    expect_Series(run_Series(o).u, newmark_run.u, 1e-12, "GENALPHA_LIN");
+
+    // Nonlinear, with a load that starts at t = dt (both start from rest).
+    o.F = 60.0;
+    o.curve = "  TIME = 0.0 VAL = 0.0\n  TIME = 0.01 VAL = 1.0\n  TIME = 1000.0 VAL = 1.0\n";
+    o.analysis = "  ENDTIME = 0.295  TIMESTEP = 0.01\n  ALGORITHM = NEWMARK_NLN\n  BETA = 0.25  GAMMA = 0.5\n"
+                 "  EQUILIBRIUM_ACCURACY = 1e-12\n";
+    const Series newmark_nln = run_Series(o);
+    ASSERT_EQ(newmark_nln.u.size(), 30u);
+    o.analysis = "  ENDTIME = 0.295  TIMESTEP = 0.01\n  ALGORITHM = GENALPHA_NLN\n"
+                 "  BETA = 0.25  GAMMA = 0.5  ALPHA_M = 0.0  ALPHA_F = 0.0\n  EQUILIBRIUM_ACCURACY = 1e-12\n";
+    expect_Series(run_Series(o).u, newmark_nln.u, 1e-10, "GENALPHA_NLN");
+}
+
+TEST(DynamicsGenAlpha, FollowsTheChungHulbertRecurrence) {
+    Oscillator o;
+    o.analysis = "  ENDTIME = 0.995  TIMESTEP = 0.01\n  ALGORITHM = GENALPHA_LIN\n"
+                 "  BETA = 0.444444444444444444  GAMMA = 0.833333333333333333\n"
+                 "  ALPHA_M = 0.0  ALPHA_F = 0.333333333333333333\n";
+    const auto expected = chung_Hulbert(4.0 / 9.0, 5.0 / 6.0, 0.0, 1.0 / 3.0, 0.01, 100, kU0, 0.0, 0.0, kM, 0.0,
+                                        kK, ramp_Down(3.0, 0.01));
+    expect_Series(run_Series(o).u, expected, 1e-12, "GENALPHA_LIN");
+}
+
+// ---------------------------------------------------------------- central differences
+
+TEST(DynamicsCentral, LinearFollowsItsRecurrenceAndItsStabilityLimit) {
+    Oscillator o;
+    o.analysis = "  ENDTIME = 0.995  TIMESTEP = 0.01\n  ALGORITHM = CENTRALDIFFERENCES_LIN\n";
+    const auto linear = [](double u) { return kK * u; };
+    expect_Series(run_Series(o).u, central(0.01, 100, kU0, 0.0, 0.0, kM, 0.0, linear, ramp_Down(3.0, 0.01)), 1e-12,
+                  "CENTRALDIFFERENCES_LIN");
+
+    // 2/omega = 0.0667: 0.06 stays bounded over 200 steps, 0.07 diverges.
+    o.analysis = "  ENDTIME = 11.99  TIMESTEP = 0.06\n  ALGORITHM = CENTRALDIFFERENCES_LIN\n";
+    const Series stable = run_Series(o);
+    ASSERT_EQ(stable.u.size(), 200u);
+    for (double u : stable.u) ASSERT_LT(std::fabs(u), 3.0 * kU0);
+    o.analysis = "  ENDTIME = 3.49  TIMESTEP = 0.07\n  ALGORITHM = CENTRALDIFFERENCES_LIN\n";
+    const Series unstable = run_Series(o);
+    ASSERT_EQ(unstable.u.size(), 50u);
+    double largest = 0.0;
+    for (double u : unstable.u) largest = std::max(largest, std::fabs(u));
+    EXPECT_GT(largest, 1e3 * kU0);
+}
+
+// ---------------------------------------------------------------- Rayleigh damping
+
+TEST(DynamicsDamping, RayleighDampingGivesItsDampingRatio) {
+    // zeta = A1/(2 omega) + A2 omega/2 = 0.01 + 0.01.
+    const double T = 2.0 * M_PI / kOmega, dt = T / 200.0;
+    char fields[512];
+    for (const char* algorithm : {"NEWMARK_LIN\n  BETA = 0.25  GAMMA = 0.5", "CENTRALDIFFERENCES_LIN"}) {
+        std::snprintf(fields, sizeof fields,
+                      "  ENDTIME = %.17g  TIMESTEP = %.17g\n  ALGORITHM = %s\n"
+                      "  DAMPING = 1  A1 = 0.6  A2 = 0.000666666666666666667\n",
+                      6.0 * T, dt, algorithm);
+        Oscillator o;
+        o.curve = "  TIME = 0.0 VAL = 1.0\n  TIME = 0.0001 VAL = 0.0\n  TIME = 1000.0 VAL = 0.0\n";
+        o.analysis = fields;
+        const Series s = run_Series(o);
+        std::vector<double> peaks;
+        for (size_t i = 1; i + 1 < s.u.size(); ++i)
+            if (s.u[i] > s.u[i - 1] && s.u[i] >= s.u[i + 1] && s.u[i] > 0.0) peaks.push_back(s.u[i]);
+        ASSERT_GE(peaks.size(), 5u) << algorithm;
+        const double delta = std::log(peaks[0] / peaks[4]) / 4.0;
+        const double zeta = delta / std::sqrt(4.0 * M_PI * M_PI + delta * delta);
+        EXPECT_NEAR(zeta, 0.02, 0.0002) << algorithm;
+    }
+}
+
+// ---------------------------------------------------------------- steps and restart vectors
+
+TEST(DynamicsSteps, TimeLoopRunsUntilTheEndTimeIsPassed) {
+    Oscillator o;
+    o.analysis = newmark_Fields(0.5, 1.0);
+    const auto r = run_olvex_on(o.input());
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const auto log = r.log_messages();
+    const std::vector<std::string> expected = {"Step: 1, Time: 0.500000", "---------", "Step: 2, Time: 1.000000",
+                                               "---------", "Step: 3, Time: 1.500000", "---------"};
+    auto first = std::find(log.begin(), log.end(), expected[0]);
+    ASSERT_NE(first, log.end());
+    ASSERT_GE(static_cast<size_t>(log.end() - first), expected.size());
+    EXPECT_EQ(std::vector<std::string>(first, first + 6), expected);
+    EXPECT_FALSE(has(log, "Step: 4, Time: 2.000000"));
+    EXPECT_EQ(read_Displacements(r.file("out.post.res")).steps, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(DynamicsRestart, EverySecondStepIntoTheFirstFile) {
+    Oscillator o;
+    o.analysis = newmark_Fields(0.01, 0.045, "  RESTARTOUTPUT = 1  RESTARTFREQUENCY = 2\n  RESTARTFILEPREFIX = rs\n");
+    const auto r = run_olvex_on(o.input());
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const Series s = read_Displacements(r.file("out.post.res"));
+    ASSERT_EQ(s.u.size(), 5u);
+    const auto blocks = read_Blocks(r.file("rs.restart_1"));
+    ASSERT_EQ(blocks.size(), 6u);
+    const std::vector<std::string> names = {"u", "v", "a", "u", "v", "a"};
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(blocks[i].name, names[i]);
+        EXPECT_EQ(blocks[i].time_text, i < 3 ? "0.02" : "0.04");
+        ASSERT_EQ(blocks[i].values.size(), 1u);
+    }
+    EXPECT_NEAR(blocks[0].values[0], s.u[1], 1e-13);
+    EXPECT_NEAR(blocks[3].values[0], s.u[3], 1e-13);
+    EXPECT_TRUE(r.has_file("rs.restart_2"));
+    EXPECT_EQ(r.file("rs.restart_2"), "");
+}
+
+TEST(DynamicsRestart, FilesAlternateWhenFull) {
+    Oscillator o;
+    o.analysis = newmark_Fields(0.01, 0.045,
+                                "  RESTARTOUTPUT = 1  RESTARTFREQUENCY = 1  RESTARTINFOINSTANCES = 2\n"
+                                "  RESTARTFILEPREFIX = rs\n");
+    const auto r = run_olvex_on(o.input());
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    auto times = [](const std::vector<Block>& blocks) {
+        std::vector<std::string> t;
+        for (const Block& b : blocks)
+            if (b.name == "u") t.push_back(b.time_text);
+        return t;
+    };
+    EXPECT_EQ(times(read_Blocks(r.file("rs.restart_1"))), (std::vector<std::string>{"0.05"}));
+    EXPECT_EQ(times(read_Blocks(r.file("rs.restart_2"))), (std::vector<std::string>{"0.03", "0.04"}));
+}
+
+TEST(DynamicsRestart, ARestartRunContinuesTheInterruptedMotion) {
+    for (const std::string algorithm : {"  ALGORITHM = NEWMARK_LIN\n  BETA = 0.25  GAMMA = 0.5\n",
+                                        "  ALGORITHM = GENALPHA_NLN\n  BETA = 0.25  GAMMA = 0.5  ALPHA_M = 0.0"
+                                        "  ALPHA_F = 0.0\n  EQUILIBRIUM_ACCURACY = 1e-12\n"}) {
+        Oscillator o;
+        o.analysis = "  ENDTIME = 0.095  TIMESTEP = 0.01\n" + algorithm +
+                     "  RESTARTOUTPUT = 1  RESTARTFREQUENCY = 2\n  RESTARTFILEPREFIX = rs\n";
+        const auto whole = run_olvex_on(o.input());
+        ASSERT_EQ(whole.exit_status, 0) << whole.out_err;
+        const Series full = read_Displacements(whole.file("out.post.res"));
+        ASSERT_EQ(full.u.size(), 10u);
+
+        o.analysis = "  STARTTIME = 0.04  ENDTIME = 0.095  TIMESTEP = 0.01\n" + algorithm +
+                     "  RESTARTRUN = 1\n  RESTARTFILEPREFIX = rs\n";
+        const auto rest = run_olvex({"model.dat"}, {{"model.dat", o.input()},
+                                                    {"rs.restart_1", whole.file("rs.restart_1")},
+                                                    {"rs.restart_2", whole.file("rs.restart_2")}});
+        ASSERT_EQ(rest.exit_status, 0) << rest.out_err;
+        const Series continued = read_Displacements(rest.file("out.post.res"));
+        ASSERT_EQ(continued.u.size(), 6u);
+        for (size_t k = 0; k < 6; ++k) EXPECT_NEAR(continued.u[k], full.u[k + 4], 1e-10) << algorithm << k;
+    }
+}
+
+TEST(DynamicsRestart, CentralDifferenceVectorsLagOneStep) {
+    Oscillator o;
+    o.analysis = "  ENDTIME = 0.045  TIMESTEP = 0.01\n  ALGORITHM = CENTRALDIFFERENCES_LIN\n"
+                 "  RESTARTOUTPUT = 1  RESTARTFREQUENCY = 1\n  RESTARTFILEPREFIX = cd\n";
+    const auto r = run_olvex_on(o.input());
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const Series s = read_Displacements(r.file("out.post.res"));
+    const auto blocks = read_Blocks(r.file("cd.restart_1"));
+    ASSERT_EQ(blocks.size(), 15u);
+    for (int k = 1; k <= 5; ++k) {
+        const Block& u = blocks[static_cast<size_t>(3 * (k - 1))];
+        EXPECT_NEAR(u.time, 0.01 * k, 1e-12);
+        EXPECT_NEAR(u.values[0], k == 1 ? kU0 : s.u[static_cast<size_t>(k - 2)], 1e-13) << k;
+    }
+}
+
+// Restart vectors must not be lost silently: a file that cannot be written
+// ends the run, naming it and the reason.
+TEST(DynamicsRestart, AnUnwritableFileEndsTheRunNamingIt) {
+    Oscillator o;
+    o.analysis = newmark_Fields(0.01, 0.025,
+                                "  RESTARTOUTPUT = 1  RESTARTFREQUENCY = 1\n  RESTARTFILEPREFIX = no_such_dir/rs\n");
+    const auto r = run_olvex_on(o.input());
+    EXPECT_EQ(r.exit_status, 255) << r.out_err;
+    EXPECT_EQ(r.err_messages(), (std::vector<std::string>{"Error in Restarter::writeVectorsToFile:",
+                                                          "File 'no_such_dir/rs.restart_1' could not be opened for "
+                                                          "writing: No such file or directory.",
+                                                          "Exit!"}))
+        << r.out_err;
+}
+
+// ---------------------------------------------------------------- errors
+
+TEST(DynamicsErrors, BadDataEndsTheRunWithItsMessage) {
+    struct Case {
+        std::string fields;
+        std::vector<std::string> messages;
+    };
+    const std::string nm = "  ALGORITHM = NEWMARK_LIN\n  BETA = 0.25  GAMMA = 0.5\n";
+    const std::vector<Case> cases = {
+        {"  ENDTIME = 1.0  TIMESTEP = 1e-7\n" + nm,
+         {"Error in 'AnalysisDynamicNewmark_Lin::AnalysisDynamicNewmark_Lin'",
+          "Timestep size 0.000000 zero or nearly zero"}},
+        {"  STARTTIME = 1.0  ENDTIME = 1.0  TIMESTEP = 0.1\n" + nm, {"Endtime 1.000000 less than starttime 1.000000"}},
+        {"  ENDTIME = 1.0  TIMESTEP = 0.1\n  ALGORITHM = NEWMARK_LIN\n  BETA = 0.0  GAMMA = 0.5\n",
+         {"Algorithm parameter beta nearly zero: 0.000000"}},
+        {"  ENDTIME = 1.0  TIMESTEP = 0.1\n  ALGORITHM = NEWMARK_NLN\n  BETA = 0.25  GAMMA = 0.5\n"
+         "  MAX_ITER_EQUILIBRIUM = 0\n",
+         {"Error in 'AnalysisDynamicNewmarkNln::AnalysisDynamicNewmarkNln'",
+          "Algorithm parameter maxiter_equilibrium: 0 has to be greater than zero"}},
+        {"  ENDTIME = 1.0  TIMESTEP = 0.1\n" + nm + "  RESTARTOUTPUT = 1\n",
+         {"Error in InputOlvex::set_analysis_dynamic:", "Restartoutput requested, but no restartfrequency spcified"}},
+        {"  ENDTIME = 1.0  TIMESTEP = 0.1\n" + nm + "  RESTARTOUTPUT = 1  RESTARTFREQUENCY = 0\n  RESTARTFILEPREFIX = rs\n",
+         {"Error in InputOlvex::set_analysis_dynamic:"}},
+        {"  ENDTIME = 1.0  TIMESTEP = 0.1\n" + nm + "  RESTARTRUN = 1\n",
+         {"Restartoutput or restartRun requested, but no restartfileprefix specified"}},
+        {"  ENDTIME = 1.0  TIMESTEP = 0.1\n" + nm + "  RESTARTRUN = 1\n  RESTARTFILEPREFIX = rs\n",
+         {"Error in 'Restarter::readVectorFromFile'", "Restart files with names ... and ...  doe not exist"}},
+        {"  ENDTIME = 1.0  TIMESTEP = 0.1\n  ALGORITHM = NEWMARK_LIN\n  GAMMA = 0.5\n",
+         {"Error in InputOlvex::set_analysis_dynamic:", "Compulsory variable 'BETA' has been defined 0 times"}},
+        {"  ENDTIME = 1.0  TIMESTEP = 0.1\n  ALGORITHM = GENALPHA_LIN\n  BETA = 0.25  GAMMA = 0.5  ALPHA_M = 0.1\n",
+         {"Compulsory variable 'ALPHA_F' has been defined 0 times"}},
+        {"  TIMESTEP = 0.1\n" + nm, {"Compulsory variable 'ENDTIME' has been defined 0 times"}},
+        {"  ENDTIME = 1.0  TIMESTEP = 0.1\n" + nm + "  STARTTIME = 0.0  STARTTIME = 0.1\n",
+         {"Optional variable 'STARTTIME' has been defined 2 times"}},
+        {"  ENDTIME = 1.0  TIMESTEP = 0.1\n" + nm + "  DAMPING = 1  A1 = 0.1\n",
+         {"Rayleigh damping turned on, but variable 'A2' has been defined 0 times"}},
+    };
+    for (const Case& c : cases) {
+        Oscillator o;
+        o.analysis = c.fields;
+        const auto r = run_olvex_on(o.input());
+        EXPECT_EQ(r.exit_status, 255) << c.fields;
+        const auto errors = r.err_messages();
+        for (const std::string& m : c.messages) EXPECT_TRUE(has(errors, m)) << c.fields << "\n" << r.out_err;
+    }
+}
+
+TEST(DynamicsErrors, ASecondAnalysisOfTheSameIdIsRefused) {
+    Oscillator o;
+    o.analysis = newmark_Fields(0.1, 0.3);
+    std::string input = o.input();
+    const std::string block = input.substr(input.find("PC-ANALYSIS 1"), input.find("PC-PROBLEM") - input.find("PC-ANALYSIS 1"));
+    input.insert(input.find("PC-PROBLEM"), block);
+    const auto r = run_olvex_on(input);
+    EXPECT_EQ(r.exit_status, 255);
+    EXPECT_TRUE(has(r.err_messages(), "Analysis with ID 1 defined multiple times! Exit!")) << r.out_err;
+}
+
+TEST(DynamicsGrammar, AnEmptyLineAfterThePrefixEndsTheBlock) {
+    Oscillator o;
+    o.analysis = newmark_Fields(0.1, 0.3, "  OUTPUT = PC-OUT 1  COMPCASE = LD-COM 1  DOMAIN = EL-DOMAIN 1\n"
+                                          "  RESTARTOUTPUT = 1  RESTARTFREQUENCY = 1\n  RESTARTFILEPREFIX = rs\n\n"
+                                          "  DAMPING = 0\n");
+    const auto r = run_olvex_on(o.input());
+    EXPECT_EQ(r.exit_status, 255);
+    EXPECT_TRUE(has(r.err_messages(), "The following input block has not been successfully parsed:")) << r.out_err;
+    EXPECT_NE(r.out_err.find("DAMPING = 0"), std::string::npos);
+
+    // On its own line, followed directly by the next field, the prefix is
+    // part of the block.
+    o.analysis = newmark_Fields(0.1, 0.25, "  RESTARTOUTPUT = 1  RESTARTFREQUENCY = 1\n  RESTARTFILEPREFIX = pre\n"
+                                           "  DAMPING = 0\n");
+    const auto ok = run_olvex_on(o.input());
+    EXPECT_EQ(ok.exit_status, 0) << ok.out_err;
+    EXPECT_TRUE(ok.has_file("pre.restart_1"));
+}
+
+TEST(DynamicsExample, TheOscillatorExampleSwingsBetweenItsStaticDisplacements) {
+    const auto r = run_olvex_on(olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/dynamics/oscillator.dat"));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const Series s = read_Displacements(r.file("out.post.res"));
+    ASSERT_EQ(s.u.size(), 100u);
+    const auto expected = newmark(0.25, 0.5, 0.01, 100, kU0, 0.0, 0.0, kM, 0.0, kK, ramp_Down(3.0, 0.01));
+    expect_Series(s.u, expected, 1e-7, "example");  // 8 digits in the result file
+    const double lowest = *std::min_element(s.u.begin(), s.u.end());
+    EXPECT_LT(lowest, -0.0098);
+}
+
+TEST(DynamicsNewton, OneIterationPerStepWithALimitOfOne) {
+    Oscillator o;
+    o.F = 60.0;
+    o.curve = "  TIME = 0.0 VAL = 0.0\n  TIME = 0.01 VAL = 1.0\n  TIME = 1000.0 VAL = 1.0\n";
+    o.analysis = "  ENDTIME = 0.025  TIMESTEP = 0.01\n  ALGORITHM = NEWMARK_NLN\n  BETA = 0.25  GAMMA = 0.5\n"
+                 "  MAX_ITER_EQUILIBRIUM = 1\n";
+    const auto r = run_olvex_on(o.input());
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const auto log = r.log_messages();
+    EXPECT_EQ(std::count(log.begin(), log.end(),
+                         "Warning: Max number of Number of Newton iterations reached - go to next timestep"),
+              3);
+    EXPECT_EQ(std::count(log.begin(), log.end(), " Iteration | Residuum Forces | Residuum Dispalcements"), 3);
+}

@@ -1,0 +1,179 @@
+// Whole-program runs with contact: the example (a bar pushed onto a fixed
+// triangle, checked against the closed-form equilibrium), a node sliding from
+// one master triangle to the next, and the input blocks' error reports.
+
+#include "support/GidResults.h"
+#include "support/OlvexRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using olvex_test::RunResult;
+using olvex_test::run_olvex_on;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+std::string example() { return olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/contact/contact.dat"); }
+std::string sliding() { return olvex_test::read_file(olvex_test::test_data("data/contact/sliding.dat")); }
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+bool has_Line(const Lines& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// (load factor, traced displacement) per line of the curve file.
+std::vector<std::pair<double, double>> curve(const std::string& text) {
+    std::vector<std::pair<double, double>> rows;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        double lambda, u;
+        if (fields >> lambda >> u) rows.emplace_back(lambda, u);
+    }
+    return rows;
+}
+
+// The last "Vector OnNodes" block of the named result: node ID -> components.
+std::map<int, std::vector<double>> last_Block(const std::string& res, const std::string& name) {
+    const olvex_test::GidResults results = olvex_test::GidResults::parse(res);
+    if (!results.has(name)) return {};
+    return results.last(name).nodes;
+}
+
+// w of lambda * 10 = (EA/2) s (s^2 - 1) + eps max(0, w - g0), s = 1 + w, by bisection.
+double hand_Displacement(double lambda) {
+    const double EA = 100.0, eps = 1.0e4, g0 = 0.05;
+    auto residual = [&](double w) {
+        const double s = 1.0 + w;
+        return 0.5 * EA * s * (s * s - 1.0) + eps * std::max(0.0, w - g0) - 10.0 * lambda;
+    };
+    double lo = 0.0, hi = 1.0;
+    for (int i = 0; i < 200; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (residual(mid) > 0.0 ? hi : lo) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
+}  // namespace
+
+TEST(ContactRun, BarPushedOntoATriangleFollowsThePenaltyEquilibrium) {
+    RunResult r = run_olvex_on(example());
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const auto rows = curve(r.file("sta_geo_nonlin_load_disp_curve.dat"));
+    ASSERT_EQ(rows.size(), 5u) << r.file("sta_geo_nonlin_load_disp_curve.dat");
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const double lambda = 0.2 * static_cast<double>(k + 1);
+        EXPECT_NEAR(rows[k].first, lambda, 1e-12);
+        EXPECT_NEAR(std::fabs(rows[k].second), hand_Displacement(lambda), 1e-8) << "step " << k + 1;
+    }
+    // Open in steps 1 and 2 (each new element logs its opening), closed from step 3 on.
+    const Lines log = r.log_messages();
+    EXPECT_TRUE(has_Line(log, "Contact status from element ID 1 changed from open to closed")) << r.out_log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Contact status from element ID 1 changed from closed to open"), 3);
+}
+
+// The slave node starts above triangle A (3, 4, 5) and ends above B (4, 6, 5):
+// the search of a later increment pairs it with B, the matrix pattern follows,
+// and the support forces see only the current contact element.
+TEST(ContactRun, ASlidingNodeMovesToTheNeighbouringTriangle) {
+    RunResult r = run_olvex_on(sliding());
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    EXPECT_EQ(r.out_err.find("request for element which is not in sparse mtrx"), std::string::npos);
+    const auto u = last_Block(r.file("out.post.res"), "Displacement");
+    ASSERT_EQ(u.count(2), 1u);
+    const double x = -0.3 + u.at(2)[0], w = -u.at(2)[2];
+    EXPECT_GT(x, 0.05);  // well inside B (the shared edge is x + y = 0)
+    EXPECT_GT(w, 0.05);  // in contact
+    const auto forces = last_Block(r.file("out.post.res"), "Support Force");
+    double sum = 0.0;
+    for (int node : {3, 4, 5, 6}) {
+        ASSERT_EQ(forces.count(node), 1u) << node;
+        sum += forces.at(node)[2];
+    }
+    EXPECT_NEAR(sum, 1.0e4 * (w - 0.05), 1e-6);
+    EXPECT_NEAR(forces.at(3)[2], 0.0, 1e-12);  // node 3 belongs to A only
+}
+
+// ---------------------------------------------------------------- input
+
+struct InputCase {
+    const char* name;
+    std::string from, to;
+    Lines errors;
+};
+
+TEST(ContactInput, FaultyBlocksEndTheRunWithTheirReports) {
+    const std::string model = example();
+    const std::vector<InputCase> cases = {
+        {"no penalty", "  PENALTY_PARAMETER = 1.0e4\n", "",
+         {"Error in InputOlvex::set_contactInteraction:", "Error in block: SURFACE-INTERACTION 1",
+          "Parameter 'PENALTY_PARAMETERL' not defined!", "Exit!"}},
+        {"negative penalty", "PENALTY_PARAMETER = 1.0e4", "PENALTY_PARAMETER = -1.0e4, 3.0",
+         {"Error in InputOlvex::set_contactInteraction:", "Error in block: SURFACE-INTERACTION 1",
+          "Parameter 'PENALTY_PARAMETER': the first value (-10000) must be positive!", "Exit!"}},
+        {"pair without tracking and discretization",
+         "  CONTACT-TRACKING = SMALL-SLIDING\n  CONTACT-DISCRETIZATION = NODE-TO-SURFACE\n",
+         "  MASTER-SURFACE = SURFACE 2\n",
+         {"Error in InputOlvex::set_contactPairing:", "Error in block: CONTACT-PAIR 1",
+          "Parameter 'MASTER-SURFACE' defined multiple times!", "Parameter 'CONTACT-TRACKING' not defined!",
+          "Parameter 'CONTACT-DISCRETIZATION' not defined!", "Exit!"}},
+        {"contact without pairs", "  CONTACT-PAIRS = CONTACT-PAIR 1\n", "",
+         {"Error in InputOlvex::set_contact:", "Error in block: CONTACT 1", "Parameter 'CONTACT-PAIRS' not defined!",
+          "Exit!"}},
+        {"three elements, two faces", "  2 , S1\n", "  2 , S1\n  2 , S1\n  2 , 1\n",
+         {"InputOlvex::set_element_surface: Number of elements and number of ",
+          "Surface identifiers do %not match."}},
+        // (read where it follows a mesh block or blank lines only)
+        {"coupling interface", "BC-DIRICHLET 1 : SPC-ZERO\n",
+         "EL-IF 4\n  NIP 1 1 0 2 (1-1)\n  MSHTAG= 1 BORDER= 7;\n\nBC-DIRICHLET 1 : SPC-ZERO\n",
+         {"Error in InputOlvex::set_CoupledPartition:", "error by reading Interface with ID 4 & NIP 1",
+          "bad entries in the BORDER-Vector! Please check the Inputfile!!!",
+          "for this export type the argument of BORDER has to be 0!!!"}},
+    };
+    for (const InputCase& c : cases) {
+        RunResult r = run_olvex_on(replaced(model, c.from, c.to));
+        EXPECT_EQ(r.exit_status, 255) << c.name;
+        EXPECT_EQ(r.err_messages(), c.errors) << c.name << "\n" << r.out_err;
+    }
+}
+
+TEST(ContactInput, FreeLayoutFiniteSlidingAndRejectedSurfaceHeaders) {
+    // Fields on shared lines, a pair list broken after its comma, two
+    // CONTACT blocks, FINITE-SLIDING (warned, run as small sliding).
+    std::string model = replaced(example(), "  CONTACT-TRACKING = SMALL-SLIDING", "  CONTACT-TRACKING = FINITE-SLIDING");
+    model = replaced(model, "CONTACT 1\n  CONTACT-PAIRS = CONTACT-PAIR 1\n",
+                     "CONTACT-PAIR 2\n  SLAVE-SURFACE = SURFACE 1  MASTER-SURFACE = SURFACE 2\n"
+                     "  CONTACT-PROPERTIES = SURFACE-INTERACTION 1  CONTACT-TRACKING = SMALL-SLIDING"
+                     "  CONTACT-DISCRETIZATION = NODE-TO-SURFACE\n\n"
+                     "CONTACT 1\n  CONTACT-PAIRS = CONTACT-PAIR 1\n\nCONTACT 2\n  CONTACT-PAIRS = CONTACT-PAIR 1,\n    2\n");
+    RunResult r = run_olvex_on(model);
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    EXPECT_EQ(r.err_messages(), Lines{"CONTACT-TRACKING type FINITE-SLIDING not implemented yet switching to SMALL-SLIDING"});
+    const auto rows = curve(r.file("sta_geo_nonlin_load_disp_curve.dat"));
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_NEAR(std::fabs(rows[4].second), hand_Displacement(1.0), 1e-8);
+
+    // A node ID on the header line: the block is not accepted and reported.
+    RunResult header = run_olvex_on(replaced(example(), "SURFACE 1 : NODE\n", "SURFACE 9 : NODE 2\n\nSURFACE 1 : NODE\n"));
+    EXPECT_EQ(header.exit_status, 255);
+    const Lines errors = header.err_messages();
+    ASSERT_GE(errors.size(), 2u) << header.out_err;
+    EXPECT_EQ(errors[0], "Error in InputBasis::check_For_Complete_Parse:");
+    EXPECT_NE(header.out_err.find("SURFACE 9 : NODE 2"), std::string::npos) << header.out_err;
+}

@@ -1,0 +1,183 @@
+// Whole-program runs of shell models: linear buckling of the cantilever
+// strip (the example), the large-deflection cantilever against the elastica,
+// and the stresses in the GiD result file.
+
+#include "support/GidResults.h"
+#include "runs/elements/Shell8RunModels.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+
+using namespace shell8_run;
+
+namespace {
+
+// The strip: L = 10, b = 1, t = 0.1, E = 1.2e7, nu = 0, nx x 1 elements,
+// every DOF held at x = 0; tip nodes nx + 1 and 2 nx + 2.
+ShellInput strip(int nx, const std::string& eas) {
+    ShellInput m;
+    m.E = 1.2e7;
+    m.nu = 0.0;
+    m.t = 0.1;
+    m.ans = "Q";
+    m.eas = eas;
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i <= nx; ++i) m.nodes.push_back({10.0 * i / nx, 1.0 * j, 0.0});
+    for (int i = 0; i < nx; ++i) m.elements.push_back({i + 1, i + 2, nx + 3 + i, nx + 2 + i});
+    m.held[1] = kAllDofs;
+    m.held[nx + 2] = kAllDofs;
+    return m;
+}
+
+// The rows of the last node result block of that name.
+std::map<int, std::array<double, 3>> last_Node_Block(const std::string& res, const std::string& name) {
+    std::map<int, std::array<double, 3>> out;
+    const olvex_test::GidResults results = olvex_test::GidResults::parse(res);
+    if (!results.has(name)) return out;
+    const olvex_test::GidResult& block = results.last(name);
+    for (const auto& row : block.nodes)
+        if (row.second.size() >= 3) out[row.first] = block.node(row.first);
+    return out;
+}
+
+// Gauss-point results: element -> values, of every block of that name.
+std::map<int, std::vector<double>> gauss_Block(const std::string& res, const std::string& name) {
+    std::map<int, std::vector<double>> out;
+    const olvex_test::GidResults gid = olvex_test::GidResults::parse(res);
+    for (const olvex_test::GidResult* block : gid.named(name))
+        for (const auto& element : block->elements)
+            for (const std::vector<double>& point : element.second)
+                if (point.size() == 1) out[element.first].push_back(point[0]);
+    return out;
+}
+
+// The natural coordinates of the GaussPoints definition of that name.
+std::vector<std::vector<double>> gauss_Points(const std::string& res, const std::string& name) {
+    std::vector<std::vector<double>> out;
+    const size_t at = res.find("GaussPoints  \"" + name + "\"");
+    if (at == std::string::npos) return out;
+    std::istringstream in(res.substr(at));
+    std::string line;
+    while (std::getline(in, line) && line.rfind("End GaussPoints", 0) != 0) {
+        std::istringstream row(line);
+        std::vector<double> p;
+        double v;
+        while (row >> v) p.push_back(v);
+        if (p.size() == 2 && line.find(':') == std::string::npos) out.push_back(p);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(Shell8NonlinearRuns, BucklingExampleGivesEulersLoadFactors) {
+    const std::string input = olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/shell_buckling/shell_buckling.dat");
+    ASSERT_FALSE(input.empty());
+    const olvex_test::RunResult run = olvex_test::run_olvex_on(input);
+    ASSERT_EQ(run.exit_status, 0) << run.out_err;
+    EXPECT_TRUE(run.err_messages().empty()) << run.out_err;
+    // Rows "    k        factor            norm" of the buckling table.
+    const std::regex row(R"(^\s+([0-9]+)\s+([-+0-9.eE]+)\s+([-+0-9.eE]+)\s*$)");
+    std::map<int, double> factors;
+    for (const std::string& line : run.log_messages()) {
+        std::smatch match;
+        if (std::regex_match(line, match, row)) factors[std::stoi(match[1])] = std::stod(match[2]);
+    }
+    ASSERT_GE(factors.size(), 2u) << run.out_log;
+    // (2k - 1)^2 pi^2 E I / (4 L^2), E I = 1.2e7 * 1 * 0.1^3 / 12 = 1000.
+    const double first = M_PI * M_PI * 1000.0 / 400.0;
+    EXPECT_NEAR(factors[1], first, 0.01 * first);
+    EXPECT_NEAR(factors[2], 9.0 * first, 0.02 * 9.0 * first);
+}
+
+TEST(Shell8NonlinearRuns, CantileverUnderTipLoadFollowsTheElastica) {
+    // P L^2 / E I = 1: P = 10 in ten load steps; Mattiasson's elastica gives
+    // the tip deflection 0.30172 L and the shortening 0.05643 L.
+    for (const char* eas : {"0, 0, 0, 0, 0", "4, 0, 1, 0, 0"}) {
+        const int nx = 20;
+        ShellInput m = strip(nx, eas);
+        m.node_loads = {{nx + 1, {0, 0, 5.0}}, {2 * nx + 2, {0, 0, 5.0}}};
+        const std::string input = m.model() +
+                                  "LD-CURVE 2 TYPE = DISCRETE\n  TIME = 0.0 VAL = 0.0\n  TIME = 10.0 VAL = 1.0\n\n"
+                                  "PC-SOLVER 1 : SANDIA_LDL\n\n"
+                                  "PC-ANALYSIS 1 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 1\n  PATHCONTROL = FORCE\n"
+                                  "  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n"
+                                  "  CURVE = LD-CURVE 2\n  NUM_STEP = 10\n  MAX_ITER_EQUILIBRIUM = 30\n"
+                                  "  EQUILIBRIUM_ACCURACY = 1e-8\n\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+        const olvex_test::RunResult run = olvex_test::run_olvex_on(input);
+        ASSERT_EQ(run.exit_status, 0) << run.out_err;
+        const auto u = last_Node_Block(run.file("out.post.res"), "Displacement");
+        ASSERT_EQ(u.size(), 42u);
+        for (int tip : {nx + 1, 2 * nx + 2}) {
+            EXPECT_NEAR(u.at(tip)[2] / 10.0, 0.30172, 0.015 * 0.30172) << eas;
+            EXPECT_NEAR(-u.at(tip)[0] / 10.0, 0.05643, 0.015 * 0.05643) << eas;
+        }
+    }
+}
+
+TEST(Shell8NonlinearRuns, StressesReachTheResultFileAtTheirPoints) {
+    // The MacNeal-Harder membrane patch (the director difference along z
+    // free): every row of every element under both von Mises results.
+    ShellInput m;
+    m.E = 1e6;
+    m.nu = 0.25;
+    m.t = 0.001;
+    m.eas = "4, 0, 1, 0, 0";
+    m.nodes = {{0, 0, 0},       {0.24, 0, 0},    {0.24, 0.12, 0}, {0, 0.12, 0},
+               {0.04, 0.02, 0}, {0.18, 0.03, 0}, {0.16, 0.08, 0}, {0.08, 0.08, 0}};
+    m.elements = {{1, 2, 6, 5}, {2, 3, 7, 6}, {3, 4, 8, 7}, {4, 1, 5, 8}, {5, 6, 7, 8}};
+    for (int id = 1; id <= 8; ++id) {
+        std::map<int, double> values = {{DISP_Z_, 0.0}, {DIR_X_, 0.0}, {DIR_Y_, 0.0}};
+        if (id <= 4) {
+            const auto& p = m.nodes[id - 1];
+            values[DISP_X_] = 1e-3 * (p[0] + p[1] / 2);
+            values[DISP_Y_] = 1e-3 * (p[1] + p[0] / 2);
+        }
+        m.prescribed[id] = values;
+    }
+    std::string input = m.statics();
+    input.replace(input.find("DISP = 1"), 8, "DISP = 1  STRESS = 1");
+    const olvex_test::RunResult run = olvex_test::run_olvex_on(input);
+    ASSERT_EQ(run.exit_status, 0) << run.out_err;
+    const std::string res = run.file("out.post.res");
+    const double g = 0.5773502691896258;
+    // The shell's points (r, s) = (-g, -g), (-g, g), (g, -g), (g, g) at the
+    // writer's (-r, -s).
+    const auto points = gauss_Points(res, "Quadrilateral4");
+    ASSERT_EQ(points.size(), 4u) << res;
+    const double expected[4][2] = {{g, g}, {g, -g}, {-g, g}, {-g, -g}};
+    for (size_t p = 0; p < 4; ++p)
+        for (size_t c = 0; c < 2; ++c) EXPECT_NEAR(points[p][c], expected[p][c], 1e-6);
+    for (const char* name : {"von Mises Top", "von Mises Bottom"}) {
+        const auto values = gauss_Block(res, name);
+        ASSERT_EQ(values.size(), 5u) << name;
+        for (const auto& e : values) {
+            ASSERT_EQ(e.second.size(), 4u) << name << " element " << e.first;
+            for (double v : e.second) EXPECT_NEAR(v, 1506.30, 0.01);
+        }
+    }
+    for (const char* name : {"Principle Stress 1 Top", "Principle Stress 2 Bottom"})
+        EXPECT_EQ(gauss_Block(res, name).size(), 5u) << name;
+
+    // Two triangles: three rows each at the three points of their rule.
+    ShellInput t = strip(1, "0, 0, 0, 0, 0");
+    t.elements = {{1, 2, 4}, {1, 4, 3}};
+    t.node_loads = {{2, {0, 0, 0.5}}, {4, {0, 0, 0.5}}};
+    input = t.statics();
+    input.replace(input.find("DISP = 1"), 8, "DISP = 1  STRESS = 1");
+    const olvex_test::RunResult tri = olvex_test::run_olvex_on(input);
+    ASSERT_EQ(tri.exit_status, 0) << tri.out_err;
+    const std::string tres = tri.file("out.post.res");
+    const auto tpoints = gauss_Points(tres, "Triangle3");
+    ASSERT_EQ(tpoints.size(), 3u) << tres;
+    const double texpected[3][2] = {{0.5, 0.0}, {0.5, 0.5}, {0.0, 0.5}};
+    for (size_t p = 0; p < 3; ++p)
+        for (size_t c = 0; c < 2; ++c) EXPECT_NEAR(tpoints[p][c], texpected[p][c], 1e-12);
+    for (const char* name : {"von Mises Top", "von Mises Bottom"}) {
+        const auto values = gauss_Block(tres, name);
+        ASSERT_EQ(values.size(), 2u) << name;
+        for (const auto& e : values) EXPECT_EQ(e.second.size(), 3u) << name;
+    }
+}

@@ -1,0 +1,99 @@
+// Restart text of a model that mixes "TOTAL" and "UPDATED" elements: the node
+// the two kinds share is split and the halves are tied together.
+
+#include "unit/control/formfinding/FormfindingModels.h"
+#include "support/OlvexRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+
+using namespace ff_test;
+using olvex_test::RunResult;
+using olvex_test::run_olvex_on;
+
+namespace {
+
+// A membrane quad a-b-s-c (UPDATED) and a prestressed truss s-d (TOTAL)
+// sharing the free node s; a, b, c, d held in BC-DIRICHLET 1 (s also in
+// DISP_Z when `s_held_in_z`). ids: a, b, c, d, s.
+std::string mixed_Model(const std::array<int, 5>& ids, bool s_held_in_z) {
+    auto node = [](int id, double x, double y, double z) {
+        return "  NODE " + std::to_string(id) + " X " + num(x) + " Y " + num(y) + " Z " + num(z) + "\n";
+    };
+    std::string s = membrane_Head() +
+                    "EL-PROP 2 : TRUSS1\n  AREA = 0.01\n  SIG11 = 2.0\n  MAT = EL-MAT 1\n  LAGRANGE = TOTAL\n"
+                    "EL-PART 2 NAME = cable\n"
+                    "ND-COOR\n" +
+                    node(ids[0], 0, 0, 0) + node(ids[1], 1, 0, 0) + node(ids[2], 0, 1, 0) + node(ids[3], 2, 2, 0) +
+                    node(ids[4], 1, 1, s_held_in_z ? 0.0 : 0.1) + "EL-TOP 1\n  NEL 1 1 1 " +
+                    std::to_string(ids[0]) + " " + std::to_string(ids[1]) + " " + std::to_string(ids[4]) + " " +
+                    std::to_string(ids[2]) + "\n  NEL 2 2 2 " + std::to_string(ids[4]) + " " +
+                    std::to_string(ids[3]) + "\nBC-DIRICHLET 1 : SPC-ZERO\n";
+    for (int k = 0; k < 4; ++k) s += "  NODE " + std::to_string(ids[k]) + " DISP_X DISP_Y DISP_Z\n";
+    if (s_held_in_z) s += "  NODE " + std::to_string(ids[4]) + " DISP_Z\n";
+    return s + formfinding_Tail(3, "1e-10", 20);
+}
+
+// The text of the block "BC-DIRICHLET <id> : <kind>" up to the next "!" line.
+std::string block_Text(const std::string& restart, const std::string& head) {
+    const size_t at = restart.find(head);
+    if (at == std::string::npos) return "";
+    const size_t end = restart.find("\n!", at);
+    return restart.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+}  // namespace
+
+TEST(FormfindingRestart, SharedFreeNodeIsSplitAndCoupledInAllDirections) {
+    const RunResult r = run_olvex_on(mixed_Model({1, 2, 3, 4, 5}, false));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const std::string restart = r.file("Fofi_restart_file_3.dat");
+    const auto nodes = node_Coordinates(restart);
+    ASSERT_EQ(nodes.count(6), 1u) << restart;
+    // Node 5 keeps its input place and carries the displacement; the copy 6
+    // stands where node 5 was found, with zero results.
+    EXPECT_EQ(nodes.at(5)[0], 1.0);
+    EXPECT_EQ(nodes.at(5)[1], 1.0);
+    EXPECT_DOUBLE_EQ(nodes.at(5)[2], 0.1);
+    const auto steps = displacement_Steps(r.file("out.post.res"));
+    ASSERT_FALSE(steps.empty());
+    const Point u = steps.back().at(5);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(nodes.at(6)[k], (k == 2 ? 0.1 : 1.0) + u[k], 1e-7) << k;
+    EXPECT_GT(std::fabs(u[2]), 1e-3);  // the form finding did move it
+    const std::string copy = restart.substr(restart.find("NODE  6 "), 200);
+    EXPECT_EQ(values_After(copy, "  DISP = "), (std::vector<double>{0.0, 0.0, 0.0})) << copy;
+
+    const std::string couplings = block_Text(restart, "BC-DIRICHLET 2 : MPC-COUPLING");
+    ASSERT_FALSE(couplings.empty()) << restart;
+    for (const char* dof : {"DISP_X", "DISP_Y", "DISP_Z"})
+        EXPECT_TRUE(std::regex_search(couplings, std::regex(std::string(dof) + R"(\s+NODES=\s+6, 5)"))) << couplings;
+    EXPECT_EQ(restart.find("BC-DIRICHLET 4"), std::string::npos);
+    // The truss keeps node 5, the membrane takes node 6.
+    EXPECT_TRUE(std::regex_search(restart, std::regex(R"(NEL\s+1\s+1\s+1\s+1\s+2\s+6\s+3)"))) << restart;
+    EXPECT_TRUE(std::regex_search(restart, std::regex(R"(NEL\s+2\s+2\s+2\s+5\s+4)"))) << restart;
+}
+
+TEST(FormfindingRestart, HeldDirectionOfTheSharedNodeGoesToAZeroValueBlock) {
+    const RunResult r = run_olvex_on(mixed_Model({1, 2, 3, 4, 5}, true));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const std::string restart = r.file("Fofi_restart_file_3.dat");
+    const std::string couplings = block_Text(restart, "BC-DIRICHLET 2 : MPC-COUPLING");
+    EXPECT_NE(couplings.find("DISP_X"), std::string::npos) << restart;
+    EXPECT_NE(couplings.find("DISP_Y"), std::string::npos);
+    EXPECT_EQ(couplings.find("DISP_Z"), std::string::npos);
+    const std::string zero = block_Text(restart, "BC-DIRICHLET 4 : SPC-ZERO");
+    EXPECT_TRUE(std::regex_search(zero, std::regex(R"(NODE\s+6\s+DISP_Z)"))) << restart;
+}
+
+TEST(FormfindingRestart, ACopyIdInUseIsReplacedByTheLargestPlusOne) {
+    // Five nodes numbered 2 ... 6: the copy's ID 5 + 1 = 6 is taken.
+    const RunResult r = run_olvex_on(mixed_Model({2, 3, 4, 5, 6}, false));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const auto nodes = node_Coordinates(r.file("Fofi_restart_file_3.dat"));
+    EXPECT_EQ(nodes.size(), 6u);
+    EXPECT_EQ(nodes.count(7), 1u);
+    EXPECT_NE(r.out_err.find("Node ID 6 is already in use; the new Node takes the ID 7."), std::string::npos)
+        << r.out_err;
+}

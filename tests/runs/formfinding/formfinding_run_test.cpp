@@ -1,0 +1,301 @@
+// Form finding run end to end: the log, the shapes found (checked against
+// closed forms and independent area minimisations) and the errors.
+
+#include "unit/control/formfinding/FormfindingModels.h"
+#include "support/OlvexRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace ff_test;
+using olvex_test::RunResult;
+using olvex_test::run_olvex_on;
+
+namespace {
+
+int count_Of(const std::vector<std::string>& lines, const std::string& text) {
+    return static_cast<int>(std::count(lines.begin(), lines.end(), text));
+}
+
+// Every line of `expected` appears in `lines` in this order.
+void expect_In_Order(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
+    auto at = lines.begin();
+    for (const std::string& e : expected) {
+        at = std::find(at, lines.end(), e);
+        ASSERT_NE(at, lines.end()) << "missing in order: \"" << e << "\"";
+        ++at;
+    }
+}
+
+double distance(const Point& a, const Point& b) {
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+// The largest move of a node between the last two result steps.
+double last_Step_Move(const RunResult& r) {
+    const auto steps = displacement_Steps(r.file("out.post.res"));
+    if (steps.size() < 2) return 1e300;
+    double m = 0.0;
+    for (const auto& entry : steps.back()) m = std::max(m, distance(entry.second, steps[steps.size() - 2].at(entry.first)));
+    return m;
+}
+
+}  // namespace
+
+TEST(FormfindingRun, FlatSquareStaysFlatLogsEveryStepAndLeavesItsRestartFile) {
+    const RunResult r = run_olvex_on(flat_Square() + formfinding_Tail(3, "1e-6", 20));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const std::vector<std::string> log = r.log_messages();
+    const std::string eq(69, '=');
+    std::vector<std::string> expected = {eq,
+                                         "F O R M F I N D I N G  - C A L C U L A T I O N",
+                                         eq,
+                                         "Formfinding Steps               :  3",
+                                         "Equilibrium Accuracy     :   1.000000e-06",
+                                         "Max Iter Equilibrium     :  20"};
+    for (int s = 1; s <= 3; ++s)
+        for (const char* line : {"Time Step No. ", "  Iter  |          ||dU||      |     ||RHS||",
+                                 "Volume of Part 1: V =   1.000000e-02", "Actual volume: V =   1.000000e-02",
+                                 "Iteration sucessful. ----------------------------------------------"})
+            expected.push_back(line == std::string("Time Step No. ") ? line + std::to_string(s) : line);
+    expected.push_back("Time step procedure finished. Final Summary.");
+    expected.push_back("Time Steps               :  3");
+    expect_In_Order(log, expected);
+    // The residual is zero from the start: one iteration per step.
+    EXPECT_EQ(iteration_Rows(log).size(), 3u);
+    EXPECT_EQ(count_Of(log, "Iteration sucessful. ----------------------------------------------"), 3);
+
+    const auto steps = displacement_Steps(r.file("out.post.res"));
+    ASSERT_EQ(steps.size(), 3u);
+    for (const auto& step : steps)
+        for (const auto& node : step)
+            for (double u : node.second) EXPECT_NEAR(u, 0.0, 1e-12) << "node " << node.first;
+
+    // Restart text: named after the step count, all results zero.
+    ASSERT_TRUE(r.has_file("Fofi_restart_file_3.dat"));
+    const std::string restart = r.file("Fofi_restart_file_3.dat");
+    for (const char* block : {"PC-OUT 1 : GID", "ND-COOR", "EL-PROP  1 : MEMBRANE1", "EL-TOP", "BC-DIRICHLET 1 : SPC-ZERO"})
+        EXPECT_NE(restart.find(block), std::string::npos) << block;
+    const auto disp = values_After(restart, "  DISP = ");
+    const auto upd = values_After(restart, "  UPD_REF = ");
+    EXPECT_EQ(disp.size(), 3u);  // the free centre node
+    EXPECT_EQ(upd.size(), 3u);
+    for (double v : disp) EXPECT_EQ(v, 0.0);
+    for (double v : upd) EXPECT_EQ(v, 0.0);
+}
+
+TEST(FormfindingRun, NoIterationWhenTheBoundIsOneAndNoLimitBelowOne) {
+    // An iteration limit of 0 could never iterate: it is refused when read.
+    const RunResult refused = run_olvex_on(flat_Square({0.6, 0.4, 0.1}) + formfinding_Tail(3, "1e-6", 0));
+    EXPECT_EQ(refused.exit_status, 255);
+    const auto errors = refused.err_messages();
+    ASSERT_GE(errors.size(), 2u) << refused.out_err;
+    EXPECT_EQ(errors[0], "Error in InputOlvex::set_analysis_formfinding:");
+    EXPECT_EQ(errors[1], "Variable 'MAX_ITER_EQUILIBRIUM' = 0: an iteration limit must be at least 1!");
+
+    struct Case {
+        const char* accuracy;
+        int max_iter;
+    };
+    for (const Case& c : {Case{"1.0", 20}}) {
+        const RunResult r = run_olvex_on(flat_Square({0.6, 0.4, 0.1}) + formfinding_Tail(3, c.accuracy, c.max_iter));
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        const auto log = r.log_messages();
+        EXPECT_EQ(count_Of(log, "Iteration terminated. ---------------------------------------------"), 3) << c.accuracy;
+        EXPECT_EQ(count_Of(log, "Iteration sucessful. ----------------------------------------------"), 0);
+        EXPECT_TRUE(iteration_Rows(log).empty());
+        EXPECT_EQ(count_Of(log, "Actual volume: V =   1.000000e-02"), 0);  // the centre is still off the plane
+    }
+}
+
+TEST(FormfindingRun, IterationLimitStillReportsTheStepAndWarns) {
+    // One iteration cannot bring the displaced centre back: every step warns.
+    const RunResult r = run_olvex_on(flat_Square({0.6, 0.4, 0.1}) + formfinding_Tail(2, "1e-300", 1));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    EXPECT_EQ(count_Of(r.log_messages(), "Iteration sucessful. ----------------------------------------------"), 2);
+    const auto err = r.err_messages();
+    for (int s = 1; s <= 2; ++s)
+        EXPECT_EQ(count_Of(err, "Warning in AnalysisFormfinding::solve4FormfindingSteps: equilibrium accuracy not "
+                                "reached in step " + std::to_string(s)), 1) << r.out_err;
+}
+
+TEST(FormfindingRun, CatenoidBetweenTwoRingsApproachesTheMinimalSurface) {
+    // Rings of radius 1 about z at z = -0.5 and 0.5, 24 x 8 quads, B along the axis.
+    const int nc = 24, nz = 8, steps = 600;
+    const double pi = std::acos(-1.0), t = 0.01;
+    const std::string model =
+        membrane_Head("UPDATED", t, {0.0, 0.0, 1.0}) +
+        quad_Mesh(nc, nz, true,
+                  [&](int i, int j) {
+                      const double a = 2.0 * pi * i / nc;
+                      return Point{std::cos(a), std::sin(a), -0.5 + double(j) / nz};
+                  },
+                  [&](int, int j) { return j == 0 || j == nz; }) +
+        formfinding_Tail(steps, "1e-6", 20);
+    const RunResult r = run_olvex_on(model);
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    EXPECT_LE(last_Step_Move(r), 1e-6);
+
+    // a cosh(0.5 / a) = 1 gives the neck radius a = 0.84834; an area
+    // minimisation of the same mesh gives 0.8453.
+    // (The largest move per step falls below 1e-6 from step 537 on.)
+    const auto nodes = node_Coordinates(r.file("Fofi_restart_file_600.dat"));
+    int ring = 0;
+    for (int i = 0; i < nc; ++i) {
+        const Point& p = nodes.at(nz / 2 * nc + i + 1);
+        EXPECT_NEAR(std::hypot(p[0], p[1]), 0.84834, 0.01 * 0.84834) << "node " << nz / 2 * nc + i + 1;
+        EXPECT_NEAR(p[2], 0.0, 1e-8);
+        ++ring;
+    }
+    EXPECT_EQ(ring, nc);
+    // The catenoid's area pi a (1 + a sinh(1 / a)) = 5.9918.
+    const auto log = r.log_messages();
+    double volume = 0.0;
+    for (const std::string& line : log)
+        if (line.rfind("Actual volume: V = ", 0) == 0) volume = std::stod(line.substr(19));
+    EXPECT_NEAR(volume / t, 5.9918, 0.01 * 5.9918);
+}
+
+TEST(FormfindingRun, HyparKeepsTheSymmetryOfItsBoundaryAndLiesNearTheParaboloid) {
+    // Corners (0,0,0), (1,0,h), (1,1,0), (0,1,h); straight edges held; the
+    // interior starts flat at z = h / 2, which the boundary's symmetry
+    // (x, y, z) -> (1 - x, y, h - z) maps onto itself.
+    const int n = 10;
+    const double h = 0.5;
+    auto paraboloid = [h](double x, double y) { return h * (x + y - 2.0 * x * y); };
+    auto edge = [n](int i, int j) { return i == 0 || j == 0 || i == n || j == n; };
+    const std::string model =
+        membrane_Head() +
+        quad_Mesh(n, n, false,
+                  [&](int i, int j) {
+                      const double x = double(i) / n, y = double(j) / n;
+                      return Point{x, y, edge(i, j) ? paraboloid(x, y) : h / 2};
+                  },
+                  edge) +
+        formfinding_Tail(30, "1e-10", 20);
+    const RunResult r = run_olvex_on(model);
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const auto nodes = node_Coordinates(r.file("Fofi_restart_file_30.dat"));
+    const Point centre = nodes.at(n / 2 * (n + 1) + n / 2 + 1);
+    EXPECT_NEAR(centre[0], 0.5, 1e-8);
+    EXPECT_NEAR(centre[1], 0.5, 1e-8);
+    EXPECT_NEAR(centre[2], 0.25, 1e-8);
+    for (int j = 1; j < n; ++j)
+        for (int i = 1; i < n; ++i) {
+            const Point& p = nodes.at(j * (n + 1) + i + 1);
+            EXPECT_NEAR(p[2], paraboloid(p[0], p[1]), 0.01) << "node " << j * (n + 1) + i + 1;
+        }
+    const auto rows = iteration_Rows(r.log_messages());
+    ASSERT_FALSE(rows.empty());
+    EXPECT_LE(rows.back()[1], 1e-10);
+}
+
+TEST(FormfindingRun, RestartFileRerunsAsInputWithoutMovingANode) {
+    const RunResult first = run_olvex_on(flat_Square({0.6, 0.4, 0.1}) + formfinding_Tail(3, "1e-10", 20));
+    ASSERT_EQ(first.exit_status, 0) << first.out_err;
+    const std::string restart = first.file("Fofi_restart_file_3.dat");
+    // Back into the plane; any place in the plane is in equilibrium under an
+    // isotropic prestress (the flat area does not change).
+    const auto found = node_Coordinates(restart);
+    EXPECT_NEAR(found.at(5)[2], 0.0, 1e-8);
+    EXPECT_NE(restart.find("MAT = EL-MAT 1 "), std::string::npos);
+
+    // The restart text and what it does not carry: material, part, domain,
+    // solver, load case naming its Dirichlet blocks, a one-step analysis.
+    const std::string rest = "PC-SOLVER 1 : SANDIA_LDL\n"
+                             "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1.0  NUE = 0.0  DENS = 0.0\n"
+                             "EL-PART 1 NAME = membrane\n" +
+                             formfinding_Tail(1, "1e-10", 20);
+    const RunResult second = run_olvex_on(restart + rest);
+    ASSERT_EQ(second.exit_status, 0) << second.out_err;
+    const auto steps = displacement_Steps(second.file("out.post.res"));
+    ASSERT_EQ(steps.size(), 1u) << second.dir;
+    for (const auto& node : steps.back())
+        EXPECT_LE(distance(node.second, {0.0, 0.0, 0.0}), 1e-6) << "node " << node.first;
+}
+
+TEST(FormfindingRun, StressAdaptionIsSwitchedOnAndLogged) {
+    const RunResult r = run_olvex_on(flat_Square({0.6, 0.4, 0.1}) +
+                                     formfinding_Tail(2, "1e-10", 20,
+                                                      "  STRESS_ADAPTION = PROP_ID 1  LAMBDA_MAX = 1.5\n"
+                                                      "  MUE_RELAX = 0.5\n"));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    expect_In_Order(r.log_messages(), {"Lambda max    :    1.500000e+00", "Mue relax    :    5.000000e-01",
+                                       "Time Step No. 2", "Time Steps               :  2"});
+}
+
+TEST(FormfindingRun, ErrorsEndTheRunWithTheirMessages) {
+    const std::string truss_property = "EL-PROP 2 : TRUSS1\n  AREA = 0.01\n  SIG11 = 0.0\n  MAT = EL-MAT 1\n"
+                                       "  LAGRANGE = TOTAL\n";
+    struct Case {
+        std::string model;
+        std::vector<std::string> lines;  // in this order on the error channel
+    };
+    const std::string square = flat_Square();
+    const std::vector<Case> cases = {
+        {square + formfinding_Tail(1, "1e-6", 20, "  GEODESIC_LINES = 2\n  GEO_LINE = NODES = 1, 5, 9\n"),
+         {"Parameter GEODESIC_LINES in inputfile is equal to 2",
+          "Choose 0 (for Formfinding) or 1 (for Geodesic Lines)!! Exit!!"}},
+        {square + formfinding_Tail(1, "1e-6", 20, "  GEODESIC_LINES = -1\n  NUMGEO 1 NODE_I = 1 NODE_J = 9\n"),
+         {"Parameter GEODESIC_LINES in inputfile is equal to -1"}},
+        {square + formfinding_Tail(1, "1e-6", 20, "  GEODESIC_LINES = 1\n  GEO_LINE = NODES = 1, 5, 9\n"),
+         {"Error in AnalysisFormfinding::prepare_Data4Geodesic:",
+          "Geodesic lines calculation is only available for triangular meshes!! Exit!!"}},
+        {square + truss_property +
+             formfinding_Tail(1, "1e-6", 20, "  STRESS_ADAPTION = PROP_ID 2  LAMBDA_MAX = 1.2  MUE_RELAX = 0.5\n"),
+         {"Error in AnalysisFormfinding::activate_StressAdaption",
+          "Property of ID 2 could not work with Stress Adaption", "Exit!!"}},
+        {square + formfinding_Tail(1, "1e-6", 20, "  STRESS_ADAPTION = PROP_ID 1  MUE_RELAX = 0.5\n"),
+         {"Error in InputOlvex::set_analysis_formfinding:",
+          "In case of stress adaption compulsory variable 'LAMBDA_MAX' does not exist!", "Exit!"}},
+        {square + "LD-COM 1\n  TYPE = BC-DIRICHLET 1\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n"
+                  "PC-ANALYSIS 1 : FORMFINDING\n  COMPCASE = LD-COM 1  OUTPUT = PC-OUT 1\n"
+                  "  MAX_ITER_EQUILIBRIUM = 20  EQUILIBRIUM_ACCURACY = 1e-6\n"
+                  "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n",
+         {"Error in InputOlvex::set_analysis_formfinding:", "Compulsory variable 'FORMFINDING_STEP' is 0",
+          "Compulsory variable 'SOLVER' not defined!", "Compulsory variable 'DOMAIN' not defined!", "Exit!"}},
+        {square + formfinding_Tail(1, "1e-6", 20) +
+             "PC-ANALYSIS 1 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1  OUTPUT = PC-OUT 1\n"
+             "  COMPCASE = LD-COM 1  DOMAIN = EL-DOMAIN 1\n",
+         {"Error in InputOlvex::set_analysis_formfinding:Analysis with ID 1 defined multiple times! Exit!"}},
+        {square + "LD-COM 1\n  TYPE = BC-DIRICHLET 1\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n" +
+             analysis_Block(1, "1e-6", 20, "").replace(analysis_Block(1, "1e-6", 20, "").find("LD-COM 1"), 8,
+                                                        "LD-COM 7") +
+             "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n",
+         {"Error in InputOlvex::set_analysis_formfinding:", "Comp case with ID 7 does not exist!", "Exit!"}},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = run_olvex_on(c.model);
+        EXPECT_EQ(r.exit_status, 255) << c.lines.front();
+        expect_In_Order(r.err_messages(), c.lines);
+    }
+}
+
+TEST(FormfindingRun, DivergingIterationEndsTheRunWithoutRestartFile) {
+    // The flat square of TOTAL membranes (prestress 1, E 1) under a load of 10
+    // across it at its free centre: the first Newton step moves the centre
+    // 375 out of the plane and the residual grows from 10 to 2.6e6.
+    std::string input = membrane_Head("TOTAL") + quad_Mesh(2, 2, false, [](int i, int j) { return Point{0.5 * i, 0.5 * j, 0.0}; },
+                                                           [](int i, int j) { return !(i == 1 && j == 1); }) +
+                        "LD-NODE 1 TYPE = FORCE\n  NODE 5 D1 = 0.0 D2 = 0.0 D3 = 1.0 VAL = 10.0\n" +
+                        formfinding_Tail(2, "1e-10", 50);
+    input.replace(input.find("LD-COM 1\n"), 9, "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n");
+    const RunResult r = run_olvex_on(input);
+    EXPECT_EQ(r.exit_status, 255);
+    const auto messages = r.err_messages();
+    ASSERT_GE(messages.size(), 3u) << r.out_err;
+    EXPECT_EQ(messages[0], "Error in AnalysisFormfinding::solve4FormfindingSteps:");
+    EXPECT_TRUE(std::regex_match(messages[1], std::regex(R"(The form finding diverges in step 1: \|\|RHS\|\| = (\S+) in )"
+                                                         R"(iteration 2, from 1\.000000e\+01 in iteration 1\.)")))
+        << messages[1];
+    EXPECT_EQ(messages[2], "The results of this step are not written. Exit!");
+    EXPECT_EQ(iteration_Rows(r.log_messages()).size(), 1u);
+    EXPECT_FALSE(r.has_file("Fofi_restart_file_2.dat"));
+    // The same model with a load of 1e-3 converges and ends as before.
+    input.replace(input.find("VAL = 10.0"), 10, "VAL = 0.001");
+    const RunResult small = run_olvex_on(input);
+    EXPECT_EQ(small.exit_status, 0) << small.out_err;
+    EXPECT_TRUE(small.has_file("Fofi_restart_file_2.dat"));
+}

@@ -1,0 +1,192 @@
+// Geodesic lines run end to end: the log, the Parts found and the restart
+// file, checked against the geometry of the models.
+
+#include "unit/control/formfinding/GeodesicModels.h"
+#include "support/OlvexRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <set>
+
+using namespace geo_test;
+using olvex_test::RunResult;
+using olvex_test::run_olvex_on;
+
+namespace {
+
+bool has(const std::vector<std::string>& lines, const std::string& text) {
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+struct RestartElement {
+    int part;
+    std::vector<int> nodes;
+};
+
+// The NEL lines of a restart file: element ID -> Part and nodes.
+std::map<int, RestartElement> restart_Elements(const std::string& text) {
+    std::map<int, RestartElement> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream f(line);
+        std::string key;
+        int id = 0, part = 0, prop = 0;
+        if (!(f >> key >> id >> part >> prop) || key != "NEL") continue;
+        RestartElement e{part, {}};
+        for (int n; f >> n;) e.nodes.push_back(n);
+        out[id] = e;
+    }
+    return out;
+}
+
+const char* kLines2[] = {"Number of Geodesic Lines :  1",
+                         "Length of approximative geodesic line: 4.000000",
+                         "Number of nodes on geodesic line: 9",
+                         "Length of optimized geodesic line: 4.000000",
+                         "Total number of generated Parts: 2",
+                         "Number of elements in Part 1: 16",
+                         "Number of elements in Part 2: 16",
+                         "Total number of elements added to the new Parts: 32"};
+
+}  // namespace
+
+TEST(GeodesicRun, QuadMembranesAreRefused) {
+    const RunResult r = run_olvex_on(ff_test::flat_Square() + geodesic_Tail(1, numgeo(1, 1, 9)));
+    EXPECT_EQ(r.exit_status, 255);
+    const std::vector<std::string> err = r.err_messages();
+    EXPECT_TRUE(has(err, "Error in AnalysisFormfinding::prepare_Data4Geodesic:")) << r.out_err;
+    EXPECT_TRUE(has(err, "Geodesic lines calculation is only available for triangular meshes!! Exit!!"));
+}
+
+// A line along y = 0.5 between the mid-nodes of the short sides cuts the
+// rectangle into its two halves; numbered from 1 or from 101, and computed
+// or given node by node, the result is the same.
+TEST(GeodesicRun, FlatRectangleIsCutIntoItsTwoHalves) {
+    struct Case {
+        const char* name;
+        int first_id;
+        bool given;
+    };
+    for (const Case& c : {Case{"from 1", 1, false}, Case{"from 101", 101, false}, Case{"given line", 1, true}}) {
+        SCOPED_TRACE(c.name);
+        const Grid g = flat_Rectangle(c.first_id);
+        std::string lines;
+        if (c.given) {
+            lines = "  GEO_LINE = NODES = ";
+            for (int i = 0; i <= 8; ++i) lines += (i ? ", " : "") + std::to_string(g.id(i, 1));
+            lines += "\n";
+        } else {
+            lines = numgeo(1, g.id(0, 1), g.id(8, 1));
+        }
+        const RunResult r = run_olvex_on(grid_Model(g) + geodesic_Tail(2, lines));
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        const std::vector<std::string> log = r.log_messages();
+        // The count of the header is that of the lines to compute.
+        EXPECT_TRUE(has(log, c.given ? "Number of Geodesic Lines :  0" : "Number of Geodesic Lines :  1"));
+        for (const char* line : kLines2)
+            if (std::string(line).rfind("Number of Geodesic", 0) != 0) {
+                EXPECT_TRUE(has(log, line)) << line;
+            }
+        EXPECT_EQ(r.out_err.find("Warning"), std::string::npos) << r.out_err;
+
+        // Every triangle of a Part lies on one side of y = 0.5.
+        ASSERT_TRUE(r.has_file("Fofi_restart_file_2.dat"));
+        const auto elements = restart_Elements(r.file("Fofi_restart_file_2.dat"));
+        ASSERT_EQ(elements.size(), 32u);
+        std::map<int, std::set<bool>> sides;  // Part -> below y = 0.5?
+        std::map<int, int> counts;
+        for (const auto& e : elements) {
+            // Node IDs of row 0 run below those of row 1, those of row 2 above.
+            bool below = true;
+            for (int n : e.second.nodes) below = below && n <= g.id(8, 1);
+            sides[e.second.part].insert(below);
+            ++counts[e.second.part];
+        }
+        EXPECT_EQ(counts, (std::map<int, int>{{1, 16}, {2, 16}}));
+        for (const auto& s : sides) EXPECT_EQ(s.second.size(), 1u) << "Part " << s.first << " crosses the line";
+    }
+}
+
+// A given line bent down at its middle node, on a flat 4 x 2 membrane: the
+// first step pulls it straight (length 4, closed form); the length logged is
+// that at the start of the last step, so one step keeps the bent length
+// 2 sqrt(2^2 + 0.5^2).
+TEST(GeodesicRun, OptimizationStraightensAGivenLineFromTheSecondStepOn) {
+    Grid g = flat_Rectangle();
+    g.ny = 4;
+    const std::string line = "  GEO_LINE = NODES = " + std::to_string(g.id(0, 2)) + ", " + std::to_string(g.id(4, 1)) +
+                             ", " + std::to_string(g.id(8, 2)) + "\n";
+    for (int steps : {1, 2}) {
+        SCOPED_TRACE(steps);
+        const RunResult r = run_olvex_on(grid_Model(g) + geodesic_Tail(steps, line));
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        const std::vector<std::string> log = r.log_messages();
+        EXPECT_TRUE(has(log, "Length of approximative geodesic line: 4.123106"));
+        EXPECT_TRUE(has(log, "Number of nodes on geodesic line: 3"));
+        EXPECT_TRUE(has(log, steps == 1 ? "Length of optimized geodesic line: 4.123106"
+                                        : "Length of optimized geodesic line: 4.000000"))
+            << r.out_log;
+        EXPECT_TRUE(r.has_file("Fofi_restart_file_" + std::to_string(steps) + ".dat"));
+    }
+}
+
+// A given line that names a node twice in a row is refused while reading.
+TEST(GeodesicRun, NodeFollowingItselfIsRefused) {
+    Grid g = flat_Rectangle();
+    const std::string node = std::to_string(g.id(4, 1));
+    const std::string line = "  GEO_LINE = NODES = " + std::to_string(g.id(0, 1)) + ", " + node + ", " + node + ", " +
+                             std::to_string(g.id(8, 1)) + "\n";
+    const RunResult r = run_olvex_on(grid_Model(g) + geodesic_Tail(1, line));
+    EXPECT_EQ(r.exit_status, 255);
+    EXPECT_TRUE(has(r.err_messages(), "Geodesic line 1: node " + node + " follows itself (a piece of length 0)!! Exit!!"))
+        << r.out_err;
+}
+
+// The line stops at the centre of a membrane of two Parts: one region
+// around its end holds every triangle, and the second Part is dropped.
+TEST(GeodesicRun, LineEndingInsideCutsNothing) {
+    Grid g = flat_Rectangle();
+    g.part = [](int i, int) { return i < 4 ? 1 : 2; };
+    const RunResult r = run_olvex_on(grid_Model(g) + geodesic_Tail(2, numgeo(1, g.id(0, 1), g.id(4, 1))));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const std::vector<std::string> log = r.log_messages();
+    for (const char* line : {"Length of approximative geodesic line: 2.000000", "Total number of generated Parts: 1",
+                             "Number of elements in Part 1: 32", "New number of Parts are lower than old one!!",
+                             "Old number of Parts: 2", "The redundant Parts are deleted!!",
+                             "This message is only for information!!"})
+        EXPECT_TRUE(has(log, line)) << line;
+    for (const auto& e : restart_Elements(r.file("Fofi_restart_file_2.dat"))) EXPECT_EQ(e.second.part, 1);
+}
+
+// The membrane is Part 2 alone: the second region's Part "dummy" would take
+// the ID 2 of the first region's Part and takes 3 instead, with a warning.
+TEST(GeodesicRun, NewPartTakesAFreeId) {
+    Grid g = flat_Rectangle();
+    g.part = [](int, int) { return 2; };
+    const RunResult r = run_olvex_on(grid_Model(g) + geodesic_Tail(2, numgeo(1, g.id(0, 1), g.id(8, 1))));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    EXPECT_TRUE(has(r.log_messages(), "Total number of generated Parts: 2"));
+    EXPECT_NE(r.out_err.find("Part ID 2 is already in use; the new Part takes the ID 3."), std::string::npos)
+        << r.out_err;
+    std::map<int, int> counts;
+    for (const auto& e : restart_Elements(r.file("Fofi_restart_file_2.dat"))) ++counts[e.second.part];
+    EXPECT_EQ(counts, (std::map<int, int>{{2, 16}, {3, 16}}));
+}
+
+// A triangle that shares no edge with the mesh is never reached by the
+// distance front: a warning counts it, and the run goes on.
+TEST(GeodesicRun, TriangleNotConnectedThroughEdgesIsReported) {
+    Grid g = flat_Rectangle();
+    const std::string loose = "  NEL 33 1 1 " + std::to_string(g.id(0, 0)) + " " + std::to_string(g.id(8, 0)) + " " +
+                              std::to_string(g.id(4, 2)) + "\n";
+    const RunResult r = run_olvex_on(grid_Model(g, loose) + geodesic_Tail(2, numgeo(1, g.id(0, 1), g.id(8, 1))));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    EXPECT_NE(r.out_err.find("Geodesic line 1: 1 triangles are not reached from the end node " +
+                             std::to_string(g.id(8, 1))),
+              std::string::npos)
+        << r.out_err;
+    EXPECT_TRUE(has(r.log_messages(), "Length of approximative geodesic line: 4.000000"));
+}

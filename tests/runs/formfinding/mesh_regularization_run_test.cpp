@@ -1,0 +1,702 @@
+// Mesh regularizations run by the olvex binary: Laplace smoothing and MSR as
+// masterjobs and inside linear statics, their result files and log lines, and
+// the refusals of faulty EL-REGULARIZATION blocks.
+
+#include "support/GidResults.h"
+#include "support/OlvexRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using olvex_test::RunResult;
+using olvex_test::run_olvex_on;
+
+namespace {
+
+using NodeValues = std::map<int, std::array<double, 3>>;
+
+const char* kHead = R"(
+PC-OUT 1 : GID
+  GEOM = 1  DISP = 1  DESIGN_UPDATE = 1  PREC = 15
+PC-SOLVER 1 : SANDIA_LDL
+PC-SOLVER 2 : EIGEN_SUBSPACE_IT
+  MAX_NUM_ITER = 200  REL_TOLERANCE = 1e-12
+EL-MAT 1 : LIN_ELAST_ISOTROPIC
+  EMOD = 1000.0  NUE = 0.3  DENS = 0.0
+EL-PROP 1 : MEMBRANE1
+  MAT = EL-MAT 1
+  THICKNESS = 0.1
+  SIG11 = 0.0  SIG22 = 0.0  SIG12 = 0.0
+  A_X = 1.0  A_Y = 0.0  A_Z = 0.0
+  B_X = 0.0  B_Y = 1.0  B_Z = 0.0
+  LAGRANGE = TOTAL
+EL-PART 1 NAME = membrane
+)";
+
+// 3 x 3 nodes on [0, 2]^2 (2 x 2 quads), the centre node 5 at the given
+// position; line sets 1 to 4 are the sides, set 5 all nine nodes.
+std::string grid3(double cx, double cy, double cz) {
+    std::ostringstream s;
+    s << kHead << "ND-COOR\n";
+    for (int k = 1; k <= 9; ++k) {
+        double x = (k - 1) % 3, y = (k - 1) / 3, z = 0.0;
+        if (k == 5) x = cx, y = cy, z = cz;
+        s << "  NODE " << k << " X " << x << " Y " << y << " Z " << z << "\n";
+    }
+    s << R"(EL-TOP 1
+  NEL 1 1 1 1 2 5 4
+  NEL 2 1 1 2 3 6 5
+  NEL 3 1 1 4 5 8 7
+  NEL 4 1 1 5 6 9 8
+ND-SET 1 NAME = bottom
+  NODE 1 2 3
+ND-SET 2 NAME = right
+  NODE 3 6 9
+ND-SET 3 NAME = top
+  NODE 7 8 9
+ND-SET 4 NAME = left
+  NODE 1 4 7
+ND-SET 5 NAME = all
+  NODE 1 2 3 4 5 6 7 8 9
+EL-DOMAIN 1
+  ELEMENTS = EL-TOP 1
+BC-DIRICHLET 1 : SPC-ZERO
+  NODE 1 DISP_X DISP_Y DISP_Z
+  NODE 2 DISP_X DISP_Y DISP_Z
+  NODE 3 DISP_X DISP_Y DISP_Z
+  NODE 4 DISP_X DISP_Y DISP_Z
+  NODE 6 DISP_X DISP_Y DISP_Z
+  NODE 7 DISP_X DISP_Y DISP_Z
+  NODE 8 DISP_X DISP_Y DISP_Z
+  NODE 9 DISP_X DISP_Y DISP_Z
+LD-COM 1
+  TYPE = BC-DIRICHLET 1
+)";
+    return s.str();
+}
+
+std::string laplace(const std::string& fields) {
+    return "EL-REGULARIZATION 1 : LAPLACE\n  DOMAIN = EL-DOMAIN 1\n  LINE_NODES = ND-SET 1, 2, 3, 4\n"
+           "  SURFACE_NODES = ND-SET 5\n" +
+           fields + "\nPC-PROBLEM\n  MASTERJOB = EL-REGULARIZATION 1\n";
+}
+
+// The values of one nodal vector result block of the GiD result file.
+NodeValues result_Block(const RunResult& r, const std::string& name, const std::string& step_name, int step,
+                        bool* found = nullptr) {
+    NodeValues values;
+    if (found) *found = false;
+    const olvex_test::GidResults gid = olvex_test::GidResults::parse(r.file("out.post.res"));
+    for (const olvex_test::GidResult* block : gid.named(name)) {
+        if (block->analysis != step_name || block->step != step || block->type != "Vector" ||
+            block->location != "OnNodes")
+            continue;
+        if (found) *found = true;
+        for (const auto& row : block->nodes)
+            if (row.second.size() >= 3) values[row.first] = block->node(row.first);
+        break;
+    }
+    return values;
+}
+
+int count_Of(const std::vector<std::string>& lines, const std::string& line) {
+    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+}
+
+void expect_Vector(const NodeValues& values, int node, double x, double y, double z, double tol) {
+    auto it = values.find(node);
+    ASSERT_NE(it, values.end()) << "node " << node;
+    EXPECT_NEAR(it->second[0], x, tol) << "node " << node;
+    EXPECT_NEAR(it->second[1], y, tol) << "node " << node;
+    EXPECT_NEAR(it->second[2], z, tol) << "node " << node;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Laplace
+
+TEST(LaplaceRun, CentreGoesToTheMeanOfItsNeighboursAndTheRunConvergesInTheSecondIteration) {
+    const RunResult r = run_olvex_on(
+        grid3(1.1, 1.05, 0.0) +
+        laplace("  NMB_STEPS = 5  REL_TOLERANCE = 0.5  USE_SIMPLIFIED_APPROACH = 1\n  OUTPUT = PC-OUT 1"));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const auto log = r.log_messages();
+    EXPECT_EQ(count_Of(log, "Laplace regularization converged after 2 iteration steps!"), 1);
+
+    const NodeValues first = result_Block(r, "Regularization result", "Regularization step", 1);
+    ASSERT_EQ(first.size(), 9u);
+    expect_Vector(first, 5, -0.1, -0.05, 0.0, 1e-12);
+    for (int k : {1, 2, 3, 4, 6, 7, 8, 9}) expect_Vector(first, k, 0.0, 0.0, 0.0, 0.0);
+    bool second_written = false, third_written = true;
+    result_Block(r, "Regularization result", "Regularization step", 2, &second_written);
+    result_Block(r, "Regularization result", "Regularization step", 3, &third_written);
+    EXPECT_TRUE(second_written);
+    EXPECT_FALSE(third_written);
+    expect_Vector(result_Block(r, "Regularization result", "Regularization step", 999999), 5, -0.1, -0.05, 0.0,
+                  1e-12);
+    // The mesh keeps the reference coordinates.
+    EXPECT_NE(r.file("out.post.msh").find("1.1"), std::string::npos);
+}
+
+TEST(LaplaceRun, AreaWeightedElementCentresGiveTheCentroidOfTheSurroundingSurface) {
+    // The four quads around the centre cover the square [0, 2]^2 wherever the
+    // centre lies: their area-weighted centres average to (1, 1).
+    const RunResult r = run_olvex_on(
+        grid3(1.1, 1.05, 0.0) +
+        laplace("  NMB_STEPS = 1  USE_SIMPLIFIED_APPROACH = 0\n  OUTPUT = PC-OUT 1"));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    expect_Vector(result_Block(r, "Regularization result", "Regularization step", 1), 5, -0.1, -0.05, 0.0, 1e-12);
+}
+
+TEST(LaplaceRun, DirectorPartOfASurfaceMoveIsDampedByThreeHundredthsOverTheIterationSquared) {
+    const RunResult r = run_olvex_on(
+        grid3(1.0, 1.0, 0.1) +
+        laplace("  NMB_STEPS = 2  REL_TOLERANCE = 0.0  USE_SIMPLIFIED_APPROACH = 1\n  OUTPUT = PC-OUT 1"));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    // Iteration 1: -0.1 * 0.03; iteration 2: -(0.1 - 0.003) * 0.0075 more.
+    expect_Vector(result_Block(r, "Regularization result", "Regularization step", 1), 5, 0.0, 0.0, -0.003, 1e-12);
+    expect_Vector(result_Block(r, "Regularization result", "Regularization step", 2), 5, 0.0, 0.0, -0.0037275,
+                  1e-12);
+    EXPECT_EQ(count_Of(r.log_messages(), "Laplace regularization truncated after maximum number of steps!"), 1);
+}
+
+TEST(LaplaceRun, IterationLimitAndToleranceDecideTheClosingMessage) {
+    struct Case {
+        const char* fields;
+        const char* message;  // "" = neither message
+    };
+    const Case cases[] = {
+        {"NMB_STEPS = 3  REL_TOLERANCE = 0.0", "Laplace regularization truncated after maximum number of steps!"},
+        {"NMB_STEPS = 0  REL_TOLERANCE = 0.5", ""},
+        {"NMB_STEPS = 1  REL_TOLERANCE = 0.5", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        const RunResult r = run_olvex_on(grid3(1.1, 1.05, 0.1) +
+                                         laplace(std::string("  ") + c.fields + "\n  OUTPUT = PC-OUT 1"));
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        const auto log = r.log_messages();
+        int closing = 0;
+        for (const std::string& line : log)
+            if (line.rfind("Laplace regularization", 0) == 0) ++closing;
+        EXPECT_EQ(closing, *c.message ? 1 : 0);
+        if (*c.message) {
+            EXPECT_EQ(count_Of(log, c.message), 1);
+        }
+        if (std::string(c.fields).rfind("NMB_STEPS = 0", 0) == 0) {
+            // Nothing moves: the final design update is all zero.
+            const NodeValues last = result_Block(r, "Regularization result", "Regularization step", 999999);
+            for (int k = 1; k <= 9; ++k) expect_Vector(last, k, 0.0, 0.0, 0.0, 0.0);
+        }
+    }
+}
+
+TEST(LaplaceRun, AnOpenLineMovesItsInnerNodeToTheMidpointAndKeepsItsEnds) {
+    // Line 1-2-3 alone, node 2 off its midpoint; the ends have one neighbour
+    // each and stay. VOLUME_NODES without SURFACE_NODES stays unused.
+    std::string model = grid3(1.0, 1.0, 0.0);
+    model.replace(model.find("NODE 2 X 1 Y 0 Z 0"), 18, "NODE 2 X 1.3 Y 0.2 Z 0");
+    const RunResult r = run_olvex_on(
+        model +
+        "EL-REGULARIZATION 1 : LAPLACE\n  DOMAIN = EL-DOMAIN 1\n  LINE_NODES = ND-SET 1\n  VOLUME_NODES = ND-SET 5\n"
+        "  NMB_STEPS = 1  OUTPUT = PC-OUT 1\nPC-PROBLEM\n  MASTERJOB = EL-REGULARIZATION 1\n");
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const NodeValues v = result_Block(r, "Regularization result", "Regularization step", 1);
+    // Chord 1-3 along x: the move is the x part of the way to (1, 0, 0).
+    expect_Vector(v, 2, -0.3, 0.0, 0.0, 1e-12);
+    for (int k : {1, 3, 4, 5, 6, 7, 8, 9}) expect_Vector(v, k, 0.0, 0.0, 0.0, 0.0);
+    EXPECT_NE(r.out_err.find("EL-REGULARIZATION 1: VOLUME_NODES are not used without SURFACE_NODES."),
+              std::string::npos);
+}
+
+TEST(LaplaceRun, MasterjobBannersAndNoOutputWarning) {
+    std::string model = grid3(1.1, 1.05, 0.0);
+    const std::string writer = "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1  DESIGN_UPDATE = 1  PREC = 15\n";
+    model.erase(model.find(writer), writer.size());  // no writer in the run at all
+    const RunResult r = run_olvex_on(model + laplace("  NMB_STEPS = 2  USE_SIMPLIFIED_APPROACH = 1"));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const auto log = r.log_messages();
+    const std::vector<std::string> opening = {"", std::string(45, '#'), "#   RUNNING MASTERJOB MESH REGULARIZATION   #",
+                                              std::string(45, '#'), ""};
+    const std::vector<std::string> closing = {"", std::string(44, '#'), "#  MASTERJOB MESH REGULARIZATION FINISHED  #",
+                                              std::string(44, '#'), ""};
+    auto open_at = std::search(log.begin(), log.end(), opening.begin(), opening.end());
+    auto close_at = std::search(log.begin(), log.end(), closing.begin(), closing.end());
+    ASSERT_NE(open_at, log.end());
+    ASSERT_NE(close_at, log.end());
+    EXPECT_LT(open_at - log.begin(), close_at - log.begin());
+    EXPECT_NE(r.out_err.find(" MeshRegularBasis: no output possible as no output object defined."),
+              std::string::npos);
+}
+
+TEST(LaplaceRun, WriterWithoutDesignUpdatesGetsTheMeshOnly) {
+    std::string model = grid3(1.1, 1.05, 0.0);
+    model.replace(model.find("DESIGN_UPDATE = 1"), 17, "DESIGN_UPDATE = 0");
+    const RunResult r = run_olvex_on(model + laplace("  NMB_STEPS = 2  USE_SIMPLIFIED_APPROACH = 1  OUTPUT = PC-OUT 1"));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    EXPECT_NE(r.file("out.post.msh").find("Coordinates"), std::string::npos);
+    EXPECT_EQ(r.file("out.post.res").find("Regularization result"), std::string::npos);
+    EXPECT_EQ(r.out_err.find("no output possible"), std::string::npos);
+}
+
+namespace {
+
+// 3 x 3 x 3 nodes on [0, 2]^3, node 1 + i + 3 j + 9 k at (i, j, k), the
+// centre node 14 and the bottom-face centre node 5 at the given positions,
+// meshed by eight hexahedra; node sets and the regularization block follow.
+std::string cube27(const std::array<double, 3>& centre, const std::array<double, 3>& bottom,
+                   const std::string& sets_and_block) {
+    std::ostringstream s;
+    s << "PC-OUT 1 : GID\n  GEOM = 1  DESIGN_UPDATE = 1  PREC = 15\n"
+         "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1.0  NUE = 0.3  DENS = 0.0\n"
+         "EL-PROP 1 : SOLIDHEXA1\n  INT_TYPE_HEXA = FULL\n  MAT = EL-MAT 1\n  EAS = 0\nEL-PART 1 NAME = brick\n"
+         "ND-COOR\n";
+    for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) {
+                const int id = 1 + i + 3 * j + 9 * k;
+                std::array<double, 3> x{{double(i), double(j), double(k)}};
+                if (id == 14) x = centre;
+                if (id == 5) x = bottom;
+                s << "  NODE " << id << " X " << x[0] << " Y " << x[1] << " Z " << x[2] << "\n";
+            }
+    s << "EL-TOP 1\n";
+    int e = 0;
+    for (int c = 0; c < 2; ++c)
+        for (int b = 0; b < 2; ++b)
+            for (int a = 0; a < 2; ++a) {
+                auto n = [&](int i, int j, int k) { return 1 + (a + i) + 3 * (b + j) + 9 * (c + k); };
+                s << "  NEL " << ++e << " 1 1 " << n(0, 0, 0) << " " << n(1, 0, 0) << " " << n(1, 1, 0) << " "
+                  << n(0, 1, 0) << " " << n(0, 0, 1) << " " << n(1, 0, 1) << " " << n(1, 1, 1) << " "
+                  << n(0, 1, 1) << "\n";
+            }
+    s << "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n" << sets_and_block << "PC-PROBLEM\n  MASTERJOB = EL-REGULARIZATION 1\n";
+    return s.str();
+}
+
+// An ND-SET block holding the nodes 1 to 27 except the excluded ones.
+std::string node_Set(int id, const std::vector<int>& excluded) {
+    std::ostringstream s;
+    s << "ND-SET " << id << "\n  NODE";
+    for (int k = 1; k <= 27; ++k)
+        if (std::find(excluded.begin(), excluded.end(), k) == excluded.end()) s << " " << k;
+    s << "\n";
+    return s.str();
+}
+
+// The 26 outer nodes twice as line set (so all of them corners) and once as
+// surface set, the centre node 14 as the only volume node.
+std::string centre_Only(const std::string& fields) {
+    return node_Set(1, {14}) + node_Set(2, {14}) + node_Set(3, {14}) + "ND-SET 4\n  NODE 14\n" +
+           "EL-REGULARIZATION 1 : LAPLACE\n  DOMAIN = EL-DOMAIN 1\n  LINE_NODES = ND-SET 1, 2\n"
+           "  SURFACE_NODES = ND-SET 3\n  VOLUME_NODES = ND-SET 4\n  OUTPUT = PC-OUT 1\n" +
+           fields + "\n";
+}
+
+}  // namespace
+
+TEST(LaplaceSolidRun, VolumeNodeGoesToTheMeanOfItsTwentySixNeighboursInOneIteration) {
+    // The 26 outer nodes of the cube average to its centre (1, 1, 1).
+    const RunResult r = run_olvex_on(
+        cube27({{1.2, 0.9, 1.1}}, {{1, 1, 0}}, centre_Only("  NMB_STEPS = 1  USE_SIMPLIFIED_APPROACH = 1")));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const NodeValues first = result_Block(r, "Regularization result", "Regularization step", 1);
+    ASSERT_EQ(first.size(), 27u);
+    expect_Vector(first, 14, -0.2, 0.1, -0.1, 1e-12);
+    for (const auto& node : first)
+        if (node.first != 14) expect_Vector(first, node.first, 0.0, 0.0, 0.0, 0.0);
+}
+
+TEST(LaplaceSolidRun, VolumeWeightedElementCentresConvergeToTheCubeCentre) {
+    // At (1, 1, 1) the eight unit cubes balance each other; elsewhere the
+    // volume-weighted mean of their centres draws the node back towards it.
+    const RunResult r = run_olvex_on(cube27({{1.2, 0.9, 1.1}}, {{1, 1, 0}},
+                                            centre_Only("  NMB_STEPS = 50  REL_TOLERANCE = 1e-8\n"
+                                                        "  USE_SIMPLIFIED_APPROACH = 0")));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    int converged_at = 0;
+    for (const std::string& line : r.log_messages())
+        std::sscanf(line.c_str(), "Laplace regularization converged after %d iteration steps!", &converged_at);
+    EXPECT_GT(converged_at, 1);
+    EXPECT_LT(converged_at, 50);
+    const NodeValues last = result_Block(r, "Regularization result", "Regularization step", 999999);
+    expect_Vector(last, 14, -0.2, 0.1, -0.1, 1e-6);
+    expect_Vector(last, 1, 0.0, 0.0, 0.0, 0.0);
+}
+
+TEST(LaplaceSolidRun, SurfaceNodeMovesInItsHexahedronFaceToTheAreaCentreOrTheMeanOfItsNeighbours) {
+    // The bottom-face centre node 5 at (1.2, 0.9, 0) and the bottom edge node
+    // 2 at (0.5, 0, 0); the bottom face (nodes 1 to 9) is the surface set,
+    // every other node a corner. The four bottom quads cover [0, 2]^2
+    // wherever node 5 lies, so their area-weighted centres give (1, 1, 0);
+    // the mean of the eight other bottom nodes is (7.5 / 8, 1, 0). The
+    // director (0, 0, -1) takes no part of these in-plane moves.
+    for (int simplified : {0, 1}) {
+        SCOPED_TRACE(simplified);
+        const std::string sets = node_Set(1, {5}) + node_Set(2, {5}) + "ND-SET 3\n  NODE 1 2 3 4 5 6 7 8 9\n" +
+                                 "EL-REGULARIZATION 1 : LAPLACE\n  DOMAIN = EL-DOMAIN 1\n  LINE_NODES = ND-SET 1, 2\n"
+                                 "  SURFACE_NODES = ND-SET 3\n  OUTPUT = PC-OUT 1\n"
+                                 "  NMB_STEPS = 1  USE_SIMPLIFIED_APPROACH = " +
+                                 std::to_string(simplified) + "\n";
+        std::string input = cube27({{1, 1, 1}}, {{1.2, 0.9, 0.0}}, sets);
+        const std::string node2 = "  NODE 2 X 1 Y 0 Z 0\n";
+        ASSERT_NE(input.find(node2), std::string::npos);
+        input.replace(input.find(node2), node2.size(), "  NODE 2 X 0.5 Y 0 Z 0\n");
+        const RunResult r = run_olvex_on(input);
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        const NodeValues first = result_Block(r, "Regularization result", "Regularization step", 1);
+        if (simplified)
+            expect_Vector(first, 5, 7.5 / 8 - 1.2, 0.1, 0.0, 1e-12);
+        else
+            expect_Vector(first, 5, -0.2, 0.1, 0.0, 1e-12);
+        expect_Vector(first, 2, 0.0, 0.0, 0.0, 0.0);
+        expect_Vector(first, 14, 0.0, 0.0, 0.0, 0.0);
+    }
+}
+
+TEST(LaplaceSolidRun, TetrahedraAroundTheCentreGiveTheCubeCentreOrTheMeanOfTheirNodes) {
+    // [0, 2]^3: 8 corners, 6 face points and the centre node 15 at
+    // (1.2, 0.9, 1.1); each face is cut into four triangles at its point (the
+    // bottom one off-centre at (0.5, 0.5, 0)), each triangle with the centre
+    // node is a four-node tetrahedron (24 in all). They fill the cube, so
+    // their volume-weighted centres average to the cube centre (1, 1, 1).
+    // The plain mean of the 14 outer nodes is ((8, 8, 8) + (5.5, 5.5, 6)) / 14.
+    // Either centre stays where it is once the node is there: the second
+    // iteration moves nothing (elements weighted by the volume they span
+    // after the first move) and the run converges.
+    const std::array<std::array<double, 3>, 15> x{{{{0, 0, 0}}, {{2, 0, 0}}, {{2, 2, 0}}, {{0, 2, 0}},
+                                                   {{0, 0, 2}}, {{2, 0, 2}}, {{2, 2, 2}}, {{0, 2, 2}},
+                                                   {{0.5, 0.5, 0}}, {{1, 1, 2}}, {{1, 0, 1}}, {{1, 2, 1}},
+                                                   {{0, 1, 1}}, {{2, 1, 1}}, {{1.2, 0.9, 1.1}}}};
+    // Each face: its centre node and its four corners in a loop.
+    const int faces[6][5] = {{9, 1, 2, 3, 4}, {10, 5, 6, 7, 8}, {11, 1, 2, 6, 5},
+                             {12, 4, 3, 7, 8}, {13, 1, 4, 8, 5}, {14, 2, 3, 7, 6}};
+    std::ostringstream s;
+    s << "PC-OUT 1 : GID\n  GEOM = 1  DESIGN_UPDATE = 1  PREC = 15\n"
+         "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1.0  NUE = 0.3  DENS = 0.0\n"
+         "EL-PROP 1 : SOLIDTETRA1\n  INT_TYPE_TETRA = FULL\n  MAT = EL-MAT 1\nEL-PART 1 NAME = tets\nND-COOR\n";
+    for (int k = 0; k < 15; ++k) s << "  NODE " << k + 1 << " X " << x[k][0] << " Y " << x[k][1] << " Z " << x[k][2] << "\n";
+    s << "EL-TOP 1\n";
+    auto p = [&](int id, int c) { return x[static_cast<size_t>(id - 1)][static_cast<size_t>(c)]; };
+    int e = 0;
+    for (const auto& f : faces)
+        for (int m = 0; m < 4; ++m) {
+            int a = f[0], b = f[1 + m], c = f[1 + (m + 1) % 4];
+            // Order the corners for a positive volume.
+            double u[3], v[3], w[3];
+            for (int q = 0; q < 3; ++q) {
+                u[q] = p(a, q) - p(15, q);
+                v[q] = p(b, q) - p(15, q);
+                w[q] = p(c, q) - p(15, q);
+            }
+            const double det = u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) +
+                               u[2] * (v[0] * w[1] - v[1] * w[0]);
+            if (det < 0) std::swap(b, c);
+            s << "  NEL " << ++e << " 1 1 15 " << a << " " << b << " " << c << "\n";
+        }
+    s << "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n";
+    for (int set : {1, 2, 3}) {
+        s << "ND-SET " << set << "\n  NODE";
+        for (int k = 1; k <= 14; ++k) s << " " << k;
+        s << "\n";
+    }
+    s << "ND-SET 4\n  NODE 15\nEL-REGULARIZATION 1 : LAPLACE\n  DOMAIN = EL-DOMAIN 1\n  LINE_NODES = ND-SET 1, 2\n"
+         "  SURFACE_NODES = ND-SET 3\n  VOLUME_NODES = ND-SET 4\n  OUTPUT = PC-OUT 1\n"
+         "  NMB_STEPS = 3  REL_TOLERANCE = 0.5  USE_SIMPLIFIED_APPROACH = ";
+    for (int simplified : {0, 1}) {
+        SCOPED_TRACE(simplified);
+        const RunResult r = run_olvex_on(s.str() + std::to_string(simplified) +
+                                         "\nPC-PROBLEM\n  MASTERJOB = EL-REGULARIZATION 1\n");
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        EXPECT_EQ(count_Of(r.log_messages(), "Laplace regularization converged after 2 iteration steps!"), 1);
+        for (int step : {1, 999999}) {
+            const NodeValues values = result_Block(r, "Regularization result", "Regularization step", step);
+            ASSERT_EQ(values.size(), 15u);
+            if (simplified)
+                expect_Vector(values, 15, 13.5 / 14 - 1.2, 13.5 / 14 - 0.9, 1.0 - 1.1, 1e-12);
+            else
+                expect_Vector(values, 15, -0.2, 0.1, -0.1, 1e-12);
+            expect_Vector(values, 9, 0.0, 0.0, 0.0, 0.0);
+        }
+    }
+}
+
+TEST(LaplaceSolidRun, EdgeNodesOfATenNodeTetrahedronFollowTheMiddleOfTheirCorners) {
+    // The unit tetrahedron; its four corners are fixed (twice in the line
+    // sets), its six edge nodes are the volume nodes. Edge node 5 (corners 1
+    // and 2) is given off its edge, at (0.6, 0.1, 0.05); as a slave it is
+    // steered by its two masters and goes to their middle (0.5, 0, 0) in the
+    // first iteration, also with volume-weighted centres asked for. The other
+    // edge nodes are already in the middle and stay.
+    const std::string input =
+        "PC-OUT 1 : GID\n  GEOM = 1  DESIGN_UPDATE = 1  PREC = 15\n"
+        "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1.0  NUE = 0.3  DENS = 0.0\n"
+        "EL-PROP 1 : SOLIDTETRA1\n  INT_TYPE_TETRA = FULL\n  MAT = EL-MAT 1\nEL-PART 1 NAME = tet\nND-COOR\n"
+        "  NODE 1 X 0 Y 0 Z 0\n  NODE 2 X 1 Y 0 Z 0\n  NODE 3 X 0 Y 1 Z 0\n  NODE 4 X 0 Y 0 Z 1\n"
+        "  NODE 5 X 0.6 Y 0.1 Z 0.05\n  NODE 6 X 0.5 Y 0.5 Z 0\n  NODE 7 X 0 Y 0.5 Z 0\n"
+        "  NODE 8 X 0 Y 0 Z 0.5\n  NODE 9 X 0.5 Y 0 Z 0.5\n  NODE 10 X 0 Y 0.5 Z 0.5\n"
+        "EL-TOP 1\n  NEL 1 1 1 1 2 3 4 5 6 7 8 9 10\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n"
+        "ND-SET 1\n  NODE 1 2 3 4\nND-SET 2\n  NODE 5 6 7 8 9 10\n"
+        "EL-REGULARIZATION 1 : LAPLACE\n  DOMAIN = EL-DOMAIN 1\n  LINE_NODES = ND-SET 1, 1\n"
+        "  SURFACE_NODES = ND-SET 1\n  VOLUME_NODES = ND-SET 2\n  OUTPUT = PC-OUT 1\n"
+        "  NMB_STEPS = 1  USE_SIMPLIFIED_APPROACH = 0\nPC-PROBLEM\n  MASTERJOB = EL-REGULARIZATION 1\n";
+    const RunResult r = run_olvex_on(input);
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const NodeValues first = result_Block(r, "Regularization result", "Regularization step", 1);
+    ASSERT_EQ(first.size(), 10u);
+    expect_Vector(first, 5, -0.1, -0.1, -0.05, 1e-12);
+    for (int k : {1, 2, 3, 4, 6, 7, 8, 9, 10}) expect_Vector(first, k, 0.0, 0.0, 0.0, 1e-15);
+}
+
+TEST(MsrRun, SolidMeshesAreRefusedByName) {
+    const std::string sets = "ND-SET 1\n  NODE 1 2\nPC-SOLVER 1 : SANDIA_LDL\nBC-DIRICHLET 1 : SPC-ZERO\n"
+                             "  NODE 1 DISP_X\nLD-COM 1\n  TYPE = BC-DIRICHLET 1\n"
+                             "EL-REGULARIZATION 1 : MSR\n  DOMAIN = EL-DOMAIN 1\n  LINE_NODES = ND-SET 1\n"
+                             "  COMPCASE = LD-COM 1  SOLVER = PC-SOLVER 1  OUTPUT = PC-OUT 1\n";
+    const RunResult r = run_olvex_on(cube27({{1, 1, 1}}, {{1, 1, 0}}, sets));
+    EXPECT_EQ(r.exit_status, 255);
+    EXPECT_NE(r.out_err.find("EL-REGULARIZATION 1: element 1 of EL-DOMAIN 1 is a solid element; MSR regularization"),
+              std::string::npos)
+        << r.out_err;
+}
+
+// ---------------------------------------------------------------- MSR
+
+namespace {
+
+std::string msr(const std::string& fields, const std::string& problem = "EL-REGULARIZATION 1") {
+    return "EL-REGULARIZATION 1 : MSR\n  DOMAIN = EL-DOMAIN 1\n  LINE_NODES = ND-SET 1, 2, 3, 4\n"
+           "  COMPCASE = LD-COM 1  SOLVER = PC-SOLVER 1  OUTPUT = PC-OUT 1\n" +
+           fields + "\nPC-PROBLEM\n  MASTERJOB = " + problem + "\n";
+}
+
+}  // namespace
+
+TEST(MsrRun, SquareTemplatePutsTheFreeCentreAtTheMeanOfItsEightNeighbours) {
+    const RunResult r = run_olvex_on(grid3(1.1, 1.05, 0.0) + msr("  NMB_STEPS = 1  TEMPLATE = 0"));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    bool found = false;
+    const NodeValues step0 = result_Block(r, "Displacement_regul", "Load Case", 0, &found);
+    ASSERT_TRUE(found) << r.file("out.post.res");
+    expect_Vector(step0, 5, -0.1, -0.05, 0.0, 1e-12);
+    for (int k : {1, 2, 3, 4, 6, 7, 8, 9}) expect_Vector(step0, k, 0.0, 0.0, 0.0, 1e-14);
+    const auto log = r.log_messages();
+    EXPECT_EQ(count_Of(log, "MeshRegularMSR: Mesh Regularization finished!"), 1);
+    // The frame has no writer: the masterjob ends with its warning.
+    EXPECT_NE(r.out_err.find(" MeshRegularBasis: no output possible as no output object defined."),
+              std::string::npos);
+}
+
+TEST(MsrRun, StepsAreWrittenFromStepZero) {
+    const RunResult two_steps = run_olvex_on(grid3(1.1, 1.05, 0.0) + msr("  NMB_STEPS = 2"));
+    ASSERT_EQ(two_steps.exit_status, 0) << two_steps.out_err;
+    bool step0 = false, step1 = false, step2 = true;
+    result_Block(two_steps, "Displacement_regul", "Load Case", 0, &step0);
+    // The second step starts from the harmonic position: no further move.
+    expect_Vector(result_Block(two_steps, "Displacement_regul", "Load Case", 1, &step1), 5, -0.1, -0.05, 0.0, 1e-12);
+    result_Block(two_steps, "Displacement_regul", "Load Case", 2, &step2);
+    EXPECT_TRUE(step0);
+    EXPECT_TRUE(step1);
+    EXPECT_FALSE(step2);
+}
+
+TEST(MsrRun, NodesHeldOnlyAtTheCornersStayInThePlaneAndSideNodesSlideAlongTheirSide) {
+    // 4 x 4 nodes on [0, 3]^2, interior nodes displaced in the plane.
+    std::ostringstream s;
+    s << kHead << "ND-COOR\n";
+    const double dx[16] = {0, 0, 0, 0, 0, 0.2, -0.15, 0, 0, 0.1, 0.25, 0, 0, 0, 0, 0};
+    const double dy[16] = {0, 0, 0, 0, 0, -0.1, 0.2, 0, 0, 0.3, -0.2, 0, 0, 0, 0, 0};
+    for (int k = 0; k < 16; ++k)
+        s << "  NODE " << k + 1 << " X " << k % 4 + dx[k] << " Y " << k / 4 + dy[k] << " Z 0\n";
+    s << "EL-TOP 1\n";
+    int e = 1;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            const int a = 4 * j + i + 1;
+            s << "  NEL " << e++ << " 1 1 " << a << " " << a + 1 << " " << a + 5 << " " << a + 4 << "\n";
+        }
+    s << "ND-SET 1\n  NODE 1 2 3 4\nND-SET 2\n  NODE 4 8 12 16\nND-SET 3\n  NODE 13 14 15 16\n"
+         "ND-SET 4\n  NODE 1 5 9 13\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n";
+    // The corners supported in the load case, or not supported at all (a
+    // corner has no line to move along and is held all the same).
+    const std::string supports[] = {
+        "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n  NODE 4 DISP_X DISP_Y DISP_Z\n"
+        "  NODE 13 DISP_X DISP_Y DISP_Z\n  NODE 16 DISP_X DISP_Y DISP_Z\nLD-COM 1\n  TYPE = BC-DIRICHLET 1\n",
+        "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 7 DISP_Z\nLD-COM 1\n  TYPE = BC-DIRICHLET 1\n"};
+    for (const std::string& support : supports) {
+        SCOPED_TRACE(support);
+        const RunResult r = run_olvex_on(s.str() + support + msr("  NMB_STEPS = 1"));
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        const NodeValues v = result_Block(r, "Displacement_regul", "Load Case", 0);
+        ASSERT_EQ(v.size(), 16u);
+        for (const auto& entry : v) EXPECT_NEAR(entry.second[2], 0.0, 1e-12) << "node " << entry.first;
+        for (int k : {2, 3}) EXPECT_NEAR(v.at(k)[1], 0.0, 1e-12) << "bottom node " << k;
+        for (int k : {14, 15}) EXPECT_NEAR(v.at(k)[1], 0.0, 1e-12) << "top node " << k;
+        for (int k : {5, 9}) EXPECT_NEAR(v.at(k)[0], 0.0, 1e-12) << "left node " << k;
+        for (int k : {8, 12}) EXPECT_NEAR(v.at(k)[0], 0.0, 1e-12) << "right node " << k;
+        for (int k : {1, 4, 13, 16}) expect_Vector(v, k, 0.0, 0.0, 0.0, 0.0);
+        // The interior moves back towards the regular grid.
+        EXPECT_LT(v.at(6)[0], 0.0);
+        EXPECT_LT(v.at(10)[1], 0.0);
+    }
+}
+
+TEST(LaplaceRun, LinearStaticsRunsItsRegularizationsBeforeTheStiffness) {
+    // The analysis holds the centre in z (a flat membrane has no stiffness
+    // across its plane); its regularization moves the centre in the plane.
+    // The same regularization then runs as a masterjob: no further move, so
+    // its design updates show what the analysis' call left in node vector 0.
+    const std::string input = grid3(1.1, 1.05, 0.0) +
+                              "BC-DIRICHLET 2 : SPC-ZERO\n  NODE 5 DISP_Z\nLD-COM 2\n  TYPE = BC-DIRICHLET 1\n"
+                              "  TYPE = BC-DIRICHLET 2\n"
+                              "EL-REGULARIZATION 1 : LAPLACE\n  DOMAIN = EL-DOMAIN 1\n  LINE_NODES = ND-SET 1, 2, 3, 4\n"
+                              "  SURFACE_NODES = ND-SET 5  NMB_STEPS = 1  USE_SIMPLIFIED_APPROACH = 1  OUTPUT = PC-OUT 1\n"
+                              "PC-ANALYSIS 1 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1\n  OUTPUT = PC-OUT 1\n"
+                              "  COMPCASE = LD-COM 2\n  DOMAIN = EL-DOMAIN 1\n"
+                              "  REGULARIZATION = EL-REGULARIZATION 1\n"
+                              "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1, EL-REGULARIZATION 1\n";
+    const RunResult r = run_olvex_on(input);
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const auto log = r.log_messages();
+    auto start = std::find(log.begin(), log.end(), "sta_geo_lin: Starting Mesh Regularization!");
+    auto end = std::find(log.begin(), log.end(), "sta_geo_lin: Mesh Regularization finished!");
+    auto solved = std::find(log.begin(), log.end(), "AnalysisStaGeoLin: static linear analysis finished!");
+    ASSERT_NE(start, log.end());
+    ASSERT_NE(end, log.end());
+    ASSERT_NE(solved, log.end());
+    EXPECT_LT(start - log.begin(), end - log.begin());
+    EXPECT_LT(end - log.begin(), solved - log.begin());
+    expect_Vector(result_Block(r, "Regularization result", "Regularization step", 1), 5, -0.1, -0.05, 0.0, 1e-12);
+}
+
+// ---------------------------------------------------------------- input
+
+TEST(RegularizationInput, FaultyBlocksAreRefusedWithTheirMessages) {
+    struct Case {
+        std::string block;
+        std::vector<std::string> expected;  // consecutive lines of out.err
+    };
+    const std::string lap_head = "EL-REGULARIZATION 1 : LAPLACE\n";
+    const std::string msr_head = "EL-REGULARIZATION 1 : MSR\n";
+    const std::string msr_common = "  DOMAIN = EL-DOMAIN 1\n  LINE_NODES = ND-SET 1\n  COMPCASE = LD-COM 1\n";
+    const Case cases[] = {
+        {lap_head + "  LINE_NODES = ND-SET 1\n",
+         {"ERROR in InputOlvex::set_Regularization_Laplace:", "Compulsary variable 'DOMAIN' not defined."}},
+        {lap_head + "  DOMAIN = EL-DOMAIN 1\n  LINE_NODES = ND-SET 1\n  USE_SIMPLIFIED_APPROACH = 2\n",
+         {"Error in InputOlvex::set_Regularization:", "Error in block: EL-REGULARIZATION 1", "REGULAR LAPALCE:  ",
+          "Paramter 'USE_SIMPLIFIED_APPROACH' has to be a binary!", "Exit!"}},
+        {lap_head + "  DOMAIN = EL-DOMAIN 1\n  LINE_NODES = ND-SET 9\n",
+         {"Error in InputOlvex::set_Regularization:", "Error in block: EL-REGULARIZATION 1", "NODE-SET 9 not valid!",
+          "Exit!"}},
+        {msr_head + msr_common + "  SOLVER = PC-SOLVER 2\n  OUTPUT = PC-OUT 1\n",
+         {"The solver No.2 is not of correct type ",
+          "(not derived from SolverLinBasis), please check the input file. Exit!"}},
+        {msr_head + msr_common + "  SOLVER = PC-SOLVER 1\n",
+         {"Error in InputOlvexset_Regularization_MSR:", "Compulsory variable 'OUTPUT' has been defined 0 times"}},
+        {lap_head + "  DOMAIN = EL-DOMAIN 1\n  LINE_NODES = ND-SET 1\n\n" + lap_head +
+             "  DOMAIN = EL-DOMAIN 1\n  LINE_NODES = ND-SET 2\n",
+         {"Error in InputOlvex::set_Regularization:", "EL-REGULARIZATION with ID 1 defined multiple times! Exit!"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        const RunResult r = run_olvex_on(grid3(1.0, 1.0, 0.0) + c.block);
+        EXPECT_EQ(r.exit_status, 255);
+        const std::vector<std::string> err = r.err_messages();
+        EXPECT_NE(std::search(err.begin(), err.end(), c.expected.begin(), c.expected.end()), err.end()) << r.out_err;
+    }
+}
+
+TEST(RegularizationInput, BlocksOfBothKindsFollowEachOtherAndABrokenHeaderIsReported) {
+    const std::string both = grid3(1.1, 1.05, 0.0) +
+                             "EL-REGULARIZATION 1 : LAPLACE\n  DOMAIN = EL-DOMAIN 1\n  LINE_NODES = ND-SET 1, 2, 3, 4\n"
+                             "  SURFACE_NODES = ND-SET 5  NMB_STEPS = 1  USE_SIMPLIFIED_APPROACH = 1\n\n\n"
+                             "EL-REGULARIZATION 2 : MSR\n  DOMAIN = EL-DOMAIN 1\n  LINE_NODES = ND-SET 1, 2, 3, 4\n"
+                             "  COMPCASE = LD-COM 1  SOLVER = PC-SOLVER 1  OUTPUT = PC-OUT 1  NMB_STEPS = 1\n"
+                             "PC-PROBLEM\n  MASTERJOB = EL-REGULARIZATION 1, EL-REGULARIZATION 2\n";
+    const RunResult r = run_olvex_on(both);
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const auto log = r.log_messages();
+    EXPECT_EQ(count_Of(log, "#  MASTERJOB MESH REGULARIZATION FINISHED  #"), 2);
+    // The Laplace job moved the centre by (-0.1, -0.05); the MSR job found
+    // the harmonic position already reached.
+    expect_Vector(result_Block(r, "Displacement_regul", "Load Case", 0), 5, -0.1, -0.05, 0.0, 1e-12);
+
+    const RunResult broken =
+        run_olvex_on(grid3(1.0, 1.0, 0.0) + "EL-REGULARIZATION 1\n: LAPLACE\n  DOMAIN = EL-DOMAIN 1\n"
+                                            "  LINE_NODES = ND-SET 1\n");
+    EXPECT_EQ(broken.exit_status, 255);
+    EXPECT_NE(broken.out_err.find("has not been successfully parsed:"), std::string::npos) << broken.out_err;
+    EXPECT_NE(broken.out_err.find("EL-REGULARIZATION 1\n: LAPLACE\n"), std::string::npos) << broken.out_err;
+}
+
+TEST(RegularizationExample, DistortedInteriorNodesReturnToTheRegularGrid) {
+    const std::string name = "regularization.dat";
+    const RunResult r = olvex_test::run_olvex(
+        {name}, {{name, olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/regularization/" + name)}});
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const NodeValues v = result_Block(r, "Regularization result", "Regularization step", 999999);
+    // Input positions of the interior nodes against the grid positions.
+    expect_Vector(v, 6, -0.3, 0.2, 0.0, 1e-3);
+    expect_Vector(v, 7, -0.2, -0.25, 0.0, 1e-3);
+    expect_Vector(v, 10, 0.3, -0.3, 0.0, 1e-3);
+    expect_Vector(v, 11, 0.2, 0.1, 0.0, 1e-3);
+    for (int k : {1, 2, 3, 4, 5, 8, 9, 12, 13, 14, 15, 16}) expect_Vector(v, k, 0.0, 0.0, 0.0, 0.0);
+}
+
+TEST(MsrRun, TemplateMeshFromTheWorkingFolder) {
+    // The template is the regular grid in GiD mesh syntax (each element a
+    // unit square), so the centre goes to (1, 1) as with the square
+    // template; a patch file is read and moves nothing.
+    std::string mesh = "MESH \"m\" dimension 3 ElemType Quadrilateral Nnode 4\nCoordinates\n";
+    for (int k = 1; k <= 9; ++k)
+        mesh += "  " + std::to_string(k) + " " + std::to_string((k - 1) % 3) + " " + std::to_string((k - 1) / 3) +
+                " 0\n";
+    mesh += "End Coordinates\nElements\n  1 1 2 5 4\nEnd Elements\n";
+    const RunResult r = olvex_test::run_olvex(
+        {"model.dat"}, {{"model.dat", grid3(1.1, 1.05, 0.0) + msr("  NMB_STEPS = 1  TEMPLATE = 1")},
+                        {"initial_template.msh", mesh},
+                        {"patch.txt", "5 6\nEnd\n"}});
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    expect_Vector(result_Block(r, "Displacement_regul", "Load Case", 0), 5, -0.1, -0.05, 0.0, 1e-12);
+    EXPECT_EQ(r.out_err.find("initial_template.msh"), std::string::npos) << r.out_err;
+    EXPECT_EQ(r.out_err.find("patch.txt"), std::string::npos) << r.out_err;
+
+    // A template equal to the distorted mesh: the identity map is already
+    // harmonic, nothing moves.
+    const std::string distorted = "Coordinates\n 1 0 0 0\n 2 1 0 0\n 3 2 0 0\n 4 0 1 0\n 5 1.1 1.05 0\n"
+                                  " 6 2 1 0\n 7 0 2 0\n 8 1 2 0\n 9 2 2 0\nEnd Coordinates\n";
+    const RunResult same = olvex_test::run_olvex(
+        {"model.dat"}, {{"model.dat", grid3(1.1, 1.05, 0.0) + msr("  NMB_STEPS = 1  TEMPLATE = 1")},
+                        {"initial_template.msh", distorted}});
+    ASSERT_EQ(same.exit_status, 0) << same.out_err;
+    expect_Vector(result_Block(same, "Displacement_regul", "Load Case", 0), 5, 0.0, 0.0, 0.0, 1e-12);
+}
+
+TEST(RegularizationInput, AFieldOfTheOtherKindOrABlankBeforeAListCommaEndsTheBlock) {
+    struct Case {
+        const char* fields;
+        const char* reported;  // the text left to the completeness check
+    };
+    const Case cases[] = {
+        {"  LINE_NODES = ND-SET 1\n  TEMPLATE = 1\n", "TEMPLATE = 1"},
+        {"  LINE_NODES = ND-SET 1 , 2 , 3\n", ", 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        const RunResult r = run_olvex_on(grid3(1.0, 1.0, 0.0) + "EL-REGULARIZATION 1 : LAPLACE\n  DOMAIN = EL-DOMAIN 1\n" +
+                                         c.fields);
+        EXPECT_EQ(r.exit_status, 255);
+        EXPECT_NE(r.out_err.find("has not been successfully parsed:"), std::string::npos) << r.out_err;
+        EXPECT_NE(r.out_err.find(c.reported), std::string::npos) << r.out_err;
+        // The block before it was built: no action reported a fault.
+        EXPECT_EQ(r.out_err.find("set_Regularization"), std::string::npos) << r.out_err;
+    }
+}

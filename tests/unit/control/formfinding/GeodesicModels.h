@@ -1,0 +1,91 @@
+#ifndef OLVEX_TESTS_UNIT_GEODESIC_GEODESICMODELS_H
+#define OLVEX_TESTS_UNIT_GEODESIC_GEODESICMODELS_H
+
+// Triangle meshes for the geodesic-line analysis, written as input text: a
+// structured grid of nx x ny squares, each split along the diagonal from its
+// corner (i, j) to (i + 1, j + 1) into the triangles (00, 10, 11) and
+// (00, 11, 01). Node (i, j) has the ID first_node + j (nx + 1) + i.
+
+#include "unit/control/formfinding/FormfindingModels.h"
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace geo_test {
+
+using ff_test::num;
+using ff_test::Point;
+
+struct Grid {
+    int nx = 8, ny = 2;
+    std::function<Point(int, int)> at;
+    std::function<bool(int, int)> held;  // boundary nodes by default
+    int first_node = 1, first_element = 1;
+    std::function<int(int, int)> part = [](int, int) { return 1; };  // Part of square (i, j)
+    std::string lagrange = "TOTAL";
+    double emod = 1000.0;
+
+    int id(int i, int j) const { return first_node + j * (nx + 1) + i; }
+    int element_id(int i, int j, int t) const { return first_element + 2 * (j * nx + i) + t; }
+};
+
+// Material, membrane property 1, Parts 1 to 3, nodes, EL-TOP 1 and the
+// held nodes as BC-DIRICHLET 1; `extra_elements` is appended to EL-TOP 1.
+inline std::string grid_Model(const Grid& g, const std::string& extra_elements = "") {
+    std::ostringstream s;
+    s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\nPC-SOLVER 1 : SANDIA_LDL\n"
+      << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = " << num(g.emod) << "  NUE = 0.0  DENS = 0.0\n"
+      << "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1\n  THICKNESS = 0.01\n  SIG11 = 1.0  SIG22 = 1.0  SIG12 = 0.0\n"
+      << "  A_X = 1.0  A_Y = 0.0  A_Z = 0.0\n  B_X = 0.0  B_Y = 1.0  B_Z = 0.0\n  LAGRANGE = " << g.lagrange << "\n"
+      << "EL-PROP 2 : TRUSS1\n  AREA = 1.0\n  SIG11 = 0.0\n  MAT = EL-MAT 1\n  LAGRANGE = TOTAL\n"
+      << "EL-PART 1 NAME = first\nEL-PART 2 NAME = second\nEL-PART 3 NAME = third\n";
+    s << "ND-COOR\n";
+    for (int j = 0; j <= g.ny; ++j)
+        for (int i = 0; i <= g.nx; ++i) {
+            const Point p = g.at(i, j);
+            s << "  NODE " << g.id(i, j) << " X " << num(p[0]) << " Y " << num(p[1]) << " Z " << num(p[2]) << "\n";
+        }
+    s << "EL-TOP 1\n";
+    for (int j = 0; j < g.ny; ++j)
+        for (int i = 0; i < g.nx; ++i) {
+            const int a = g.id(i, j), b = g.id(i + 1, j), c = g.id(i + 1, j + 1), d = g.id(i, j + 1);
+            s << "  NEL " << g.element_id(i, j, 0) << " " << g.part(i, j) << " 1 " << a << " " << b << " " << c << "\n";
+            s << "  NEL " << g.element_id(i, j, 1) << " " << g.part(i, j) << " 1 " << a << " " << c << " " << d << "\n";
+        }
+    s << extra_elements;
+    s << "BC-DIRICHLET 1 : SPC-ZERO\n";
+    for (int j = 0; j <= g.ny; ++j)
+        for (int i = 0; i <= g.nx; ++i) {
+            const bool held = g.held ? g.held(i, j) : (i == 0 || j == 0 || i == g.nx || j == g.ny);
+            if (held) s << "  NODE " << g.id(i, j) << " DISP_X DISP_Y DISP_Z\n";
+        }
+    return s.str();
+}
+
+// Load case, domain and the geodesic-line analysis with `lines` (NUMGEO,
+// GEO_LINE text), then the problem.
+inline std::string geodesic_Tail(int steps, const std::string& lines) {
+    return "LD-COM 1\n  TYPE = BC-DIRICHLET 1\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n" +
+           ff_test::analysis_Block(steps, "1e-8", 20, "  GEODESIC_LINES = 1\n" + lines) +
+           "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+}
+
+inline std::string numgeo(int count, int from, int to) {
+    return "  NUMGEO " + std::to_string(count) + " NODE_I = " + std::to_string(from) +
+           " NODE_J = " + std::to_string(to) + "\n";
+}
+
+// The flat rectangle 4 x 1 of 8 x 2 squares.
+inline Grid flat_Rectangle(int first_id = 1) {
+    Grid g;
+    g.at = [](int i, int j) { return Point{0.5 * i, 0.5 * j, 0.0}; };
+    g.first_node = first_id;
+    g.first_element = first_id;
+    return g;
+}
+
+}  // namespace geo_test
+
+#endif

@@ -1,0 +1,470 @@
+// Membrane element: construction, geometric kernel, stiffness, internal
+// forces, mass, loads and stresses, checked against closed-form values.
+
+#include "unit/fem_kernel/elements/membrane/MembraneFixtures.h"
+
+#include "fem_kernel/bound_con/ElementLoadGeneralDead.h"
+#include "fem_kernel/bound_con/ElementLoadGeneralPres.h"
+#include "fem_kernel/bound_con/ElementLoadGeneralSnow.h"
+#include "fem_kernel/bound_con/ElementLoadGeneralTemperature.h"
+#include "fem_kernel/eval_pt/eval_linelast/EvalPtLinElast.h"
+#include "math/global_mat_vec/GlobalVectorC.h"
+#include "math/integration/NumIntRule.h"
+#include "output/LogSinks.h"
+#include "support/LogCapture.h"
+
+#include <boost/numeric/ublas/matrix_proxy.hpp>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace membrane_test;
+namespace ublas = boost::numeric::ublas;
+
+namespace {
+
+double energy(const Matrix& K, const Vector& u) { return ublas::inner_prod(u, ublas::prod(K, u)); }
+
+// Element DOF vector of a displacement field evaluated at the element's nodes.
+template <class Field>
+Vector field_At_Nodes(ElementMembrane1* e, Field field) {
+    Vector u(3 * e->get_Nodes().size(), 0.0);
+    for (size_t i = 0; i < e->get_Nodes().size(); ++i) {
+        const Node* n = e->get_Nodes()[i];
+        double v[3];
+        field(n->get_X(), n->get_Y(), v);
+        for (int c = 0; c < 3; ++c) u(3 * i + c) = v[c];
+    }
+    return u;
+}
+
+}  // namespace
+
+TEST(MembraneConstruction, TriangleAndQuadHaveTheirTypesDofsAndNoEvalPointsForLinearMaterial) {
+    Model m;
+    ElementMembrane1* tri = m.element(1, {m.node(1, 0, 0), m.node(2, 1, 0), m.node(3, 0, 1)});
+    ElementMembrane1* quad = m.element(2, {m.node(4, 0, 0), m.node(5, 1, 0), m.node(6, 1, 1), m.node(7, 0, 1)});
+    EXPECT_EQ(tri->get_Discretization_Type(), 3);
+    EXPECT_EQ(tri->get_Nmb_Element_Dofs(), 9);
+    EXPECT_EQ(quad->get_Discretization_Type(), 6);
+    EXPECT_EQ(quad->get_Nmb_Element_Dofs(), 12);
+    EXPECT_EQ(quad->get_Element_Type(), 7);
+    std::vector<int> types;
+    quad->get_Dof_Types(types);
+    EXPECT_EQ(types, (std::vector<int>{DISP_X, DISP_Y, DISP_Z}));
+    for (Node* n : m.nodes) EXPECT_EQ(n->get_Dofs().size(), 3u);
+    // The linear material keeps no state per point: one empty entry, flag off.
+    EXPECT_FALSE(quad->has_EvalPts());
+    ASSERT_EQ(quad->get_EvalPts().size(), 1u);
+    EXPECT_EQ(quad->get_EvalPts()[0], nullptr);
+}
+
+TEST(MembraneConstruction, WrongNodeCountsEndTheRun) {
+    for (int count : {2, 5}) {
+        OLVEX_EXPECT_FATAL(
+            {
+                Model m;
+                std::vector<Node*> nodes;
+                for (int i = 0; i < count; ++i) nodes.push_back(m.node(i + 1, i, i * i));
+                m.element(9, nodes);
+            },
+            "error in Membrane Element with ID 9(.|\n)*To many/few Nodes are defined(.|\n)*"
+            "The maximum of nodes that can defined are 4(.|\n)*"
+            "and the minimum of nodes that can defined are 3(.|\n)*Execution stopped!");
+    }
+}
+
+TEST(MembraneGeometry, ShapeFunctionsInterpolateAndSumToOne) {
+    Model m;
+    ElementMembrane1* tri = m.element(1, {m.node(1, 0, 0), m.node(2, 1, 0), m.node(3, 0, 1)});
+    ElementMembrane1* quad = m.element(2, {m.node(4, 0, 0), m.node(5, 1, 0), m.node(6, 1, 1), m.node(7, 0, 1)});
+    for (ElementMembrane1* e : {tri, quad}) {
+        const Matrix nat = e->get_Node_Natural_Coords();
+        for (size_t i = 0; i < nat.size2(); ++i) {
+            const Vector N = e->comp_Shape_Function(nat(0, i), nat(1, i));
+            for (size_t j = 0; j < N.size(); ++j) EXPECT_DOUBLE_EQ(N(j), i == j ? 1.0 : 0.0);
+        }
+        const Vector N = e->comp_Shape_Function(0.21, 0.33);
+        EXPECT_NEAR(ublas::sum(N), 1.0, 1e-15);
+        const Matrix dN = e->comp_Shape_Function_Deriv(0.21, 0.33);
+        EXPECT_NEAR(ublas::sum(ublas::column(dN, 0)), 0.0, 1e-15);
+        EXPECT_NEAR(ublas::sum(ublas::column(dN, 1)), 0.0, 1e-15);
+    }
+}
+
+TEST(MembraneGeometry, FramesNormalsAndDeformationGradientOfAFlatSquare) {
+    Model m;
+    ElementMembrane1* e = m.unit_Square();
+    const Matrix G = e->comp_Base_Vectors(e->get_Ref_Node_Coords(), 0.3, -0.2);
+    const Matrix t = e->comp_Local_Fiber_Directions(G);
+    const double expected[3][2] = {{1, 0}, {0, -1}, {0, 0}};
+    for (size_t i = 0; i < 3; ++i)
+        for (size_t j = 0; j < 2; ++j) EXPECT_NEAR(t(i, j), expected[i][j], 1e-15);
+    const Matrix f = e->comp_Material_Fiber_Directions(G);
+    EXPECT_NEAR(ublas::norm_frobenius(f - t), 0.0, 1e-15);
+    for (Node* n : m.nodes) {
+        bool valid = false;
+        const auto normal = e->get_Node_Normal(n, valid);
+        EXPECT_TRUE(valid);
+        EXPECT_NEAR(normal(2), 1.0, 1e-15);
+    }
+    // Undeformed: identity. Stretch 1.1 in x, 0.9 in y: diag(1.1, 0.9, 1).
+    Matrix F;
+    e->get_Deformation_Gradient({0.1, 0.2}, F);
+    EXPECT_NEAR(ublas::norm_frobenius(F - ublas::identity_matrix<double>(3)), 0.0, 1e-14);
+    for (Node* n : m.nodes) set_Disp(n, DISP, 0.1 * n->get_X(), -0.1 * n->get_Y(), 0.0);
+    e->get_Deformation_Gradient({0.1, 0.2}, F);
+    Matrix expectedF = ublas::zero_matrix<double>(3, 3);
+    expectedF(0, 0) = 1.1; expectedF(1, 1) = 0.9; expectedF(2, 2) = 1.0;
+    EXPECT_NEAR(ublas::norm_frobenius(F - expectedF), 0.0, 1e-14);
+}
+
+// The square in the x-z plane has B = (0, 1, 0) along its normal: no frame.
+TEST(MembraneGeometry, DirectionAlongTheNormalEndsTheRun) {
+    olvex_log::attach_Stderr_Sinks();
+    Model m;
+    ElementMembrane1* e =
+        m.element(1, {m.node(1, 0, 0, 0), m.node(2, 1, 0, 0), m.node(3, 1, 0, 1), m.node(4, 0, 0, 1)});
+    const Matrix G = e->comp_Base_Vectors(e->get_Ref_Node_Coords(), 0.0, 0.0);
+    EXPECT_EXIT(e->comp_Local_Fiber_Directions(G), ::testing::ExitedWithCode(255),
+                "Element 1: the frame direction \\(0, 1, 0\\) is normal to the element");
+}
+
+TEST(MembraneGeometry, ThreeLocalCoordinatesAreReportedAndTheFirstTwoUsed) {
+    Model m;
+    ElementMembrane1* e = m.unit_Square();
+    olvex_test::LogCapture log;
+    Matrix F;
+    e->get_Deformation_Gradient({0.0, 0.0, 0.5}, F);
+    EXPECT_EQ(log.messages("error"), (std::vector<std::string>{"Error in ElementMembrane1::get_Deformation_Gradient!",
+                                                               "To many local coords are given!",
+                                                               "Membrane element is defined in the midplane!",
+                                                               "The first two values are used!"}));
+    EXPECT_NEAR(F(0, 0), 1.0, 1e-15);
+}
+
+TEST(MembraneGeometry, SurfaceNodeCoordsOffsetByHalfThicknessAlongTheNormal) {
+    Model m;
+    m.property.reset(new PropertyMembrane1(2, 0.2, 0, 0, 0, two_Directions(1, 0, 0, 0, 1, 0), "TOTAL", false,
+                                           two_Directions(1, 0, 0, 0, 1, 0)));
+    ElementMembrane1* e = m.unit_Square();
+    const std::vector<double> top = e->get_Surface_Node_Coords(m.nodes[2], 1.0);
+    EXPECT_NEAR(top[0], 1.0, 1e-15);
+    EXPECT_NEAR(top[1], 1.0, 1e-15);
+    EXPECT_NEAR(top[2], 0.1, 1e-15);
+    EXPECT_NEAR(e->get_Surface_Node_Coords(m.nodes[0], -1.0)[2], -0.1, 1e-15);
+}
+
+TEST(MembraneStiffness, UndeformedSquareHasPlaneStressEnergiesAndNoRigidBodyForces) {
+    Model m;
+    ElementMembrane1* e = m.unit_Square();
+    Matrix K;
+    Vector F;
+    e->calc_Geo_Nln_Stiff(K, F);
+    EXPECT_NEAR(ublas::norm_2(F), 0.0, 1e-15);
+    const double A = 1.0;
+    // Rigid motions: translations and the linearised in-plane rotation.
+    for (int c = 0; c < 3; ++c) {
+        const Vector u = field_At_Nodes(e, [c](double, double, double v[3]) {
+            v[0] = v[1] = v[2] = 0.0;
+            v[c] = 1.0;
+        });
+        EXPECT_NEAR(ublas::norm_2(ublas::prod(K, u)), 0.0, 1e-12);
+    }
+    const Vector rot = field_At_Nodes(e, [](double x, double y, double v[3]) {
+        v[0] = -y; v[1] = x; v[2] = 0.0;
+    });
+    EXPECT_NEAR(ublas::norm_2(ublas::prod(K, rot)), 0.0, 1e-12);
+    // Uniform strain eps_x: energy t A E/(1-nu^2) eps^2; shear gamma: t A G gamma^2.
+    const double eps = 1e-3;
+    const Vector ux = field_At_Nodes(e, [eps](double x, double, double v[3]) {
+        v[0] = eps * x; v[1] = v[2] = 0.0;
+    });
+    EXPECT_NEAR(energy(K, ux), m.t * A * m.E / (1 - m.nu * m.nu) * eps * eps, 1e-12);
+    const Vector shear = field_At_Nodes(e, [eps](double, double y, double v[3]) {
+        v[0] = eps * y; v[1] = v[2] = 0.0;
+    });
+    EXPECT_NEAR(energy(K, shear), m.t * A * shear_Modulus(m.E, m.nu) * eps * eps, 1e-12);
+    // Without prestress a flat membrane has no out-of-plane stiffness.
+    for (size_t r = 2; r < 12; r += 3) EXPECT_NEAR(K(r, r), 0.0, 1e-15);
+}
+
+TEST(MembraneStiffness, IsotropicPrestressGivesGeometricStiffnessAndEdgeForces) {
+    const double sigma = 4.0;
+    for (const char* lagrange : {"UPDATED", "TOTAL"}) {
+        Model m(sigma, sigma, 0.0, lagrange);
+        ElementMembrane1* e = m.unit_Square();
+        Matrix K;
+        Vector F;
+        e->calc_Geo_Nln_Stiff(K, F);
+        // F = t sigma int grad N: node 1 at the origin gets -t sigma/2 in x and y.
+        EXPECT_NEAR(F(0), -0.5 * m.t * sigma, 1e-14) << lagrange;
+        EXPECT_NEAR(F(1), -0.5 * m.t * sigma, 1e-14) << lagrange;
+        EXPECT_NEAR(F(2), 0.0, 1e-14) << lagrange;
+        EXPECT_NEAR(F(6), 0.5 * m.t * sigma, 1e-14) << lagrange;
+        // Out-of-plane: energy of w = x is t sigma A (geometric stiffness only).
+        const Vector w = field_At_Nodes(e, [](double x, double, double v[3]) {
+            v[0] = v[1] = 0.0; v[2] = x;
+        });
+        EXPECT_NEAR(energy(K, w), m.t * sigma, 1e-12) << lagrange;
+    }
+}
+
+TEST(MembraneStiffness, LinearStiffnessIsTheReferenceTangentAndLeavesDisplacementsAlone) {
+    Model m;
+    ElementMembrane1* e = m.unit_Square();
+    Matrix K0;
+    e->calc_Geo_Lin_Stiff(K0);
+    for (Node* n : m.nodes) set_Disp(n, DISP, 0.2 * n->get_X(), 0.05 * n->get_Y(), 0.1);
+    Matrix K;
+    e->calc_Geo_Lin_Stiff(K);
+    EXPECT_NEAR(ublas::norm_frobenius(K - K0), 0.0, 1e-12);
+    // The stored displacements are still there (support forces read them).
+    double ux = 0.0;
+    ASSERT_TRUE(m.nodes[1]->get_Dof_Result(DISP, DISP_X, ux));
+    EXPECT_DOUBLE_EQ(ux, 0.2);
+    // The nonlinear tangent of the stretched state differs.
+    Matrix Kt;
+    Vector F;
+    e->calc_Geo_Nln_Stiff(Kt, F);
+    EXPECT_GT(ublas::norm_frobenius(Kt - K0), 1.0);
+}
+
+TEST(MembraneMass, MassSumsToRhoTimesThicknessTimesAreaPerDirection) {
+    Model m;
+    ElementMembrane1* tri = m.element(1, {m.node(1, 0, 0), m.node(2, 2, 0), m.node(3, 0, 3)});
+    ElementMembrane1* quad = m.element(2, {m.node(4, 0, 0), m.node(5, 2, 0), m.node(6, 2, 1), m.node(7, 0, 1)});
+    const double areas[2] = {3.0, 2.0};
+    ElementMembrane1* elements[2] = {tri, quad};
+    for (int k = 0; k < 2; ++k) {
+        Matrix K, M;
+        elements[k]->calc_Geo_Lin_Stiff_Mass(K, M, 0);
+        for (size_t c = 0; c < 3; ++c) {
+            double sum = 0.0;
+            for (size_t r = c; r < M.size1(); r += 3)
+                for (size_t s = c; s < M.size2(); s += 3) sum += M(r, s);
+            EXPECT_NEAR(sum, m.rho * m.t * areas[k], 1e-12);
+        }
+        EXPECT_DOUBLE_EQ(M(0, 1), 0.0);
+        EXPECT_NEAR(elements[k]->comp_Volume_Act(), m.t * areas[k], 1e-12);
+    }
+}
+
+TEST(MembraneGeometry, UpdatedReferenceFollowsKeyZeroResultsTotalIgnoresThem) {
+    for (const char* lagrange : {"TOTAL", "UPDATED"}) {
+        Model m(0, 0, 0, lagrange);
+        ElementMembrane1* e = m.unit_Square();
+        for (Node* n : m.nodes) set_Disp(n, UPD_REF, 0.5 * n->get_X(), 0.0, 0.0);
+        const Matrix X = e->get_Ref_Node_Coords();
+        const bool updated = std::string(lagrange) == "UPDATED";
+        EXPECT_DOUBLE_EQ(X(0, 1), updated ? 1.5 : 1.0) << lagrange;
+        EXPECT_DOUBLE_EQ(X(1, 2), 1.0);
+        // The current configuration holds the key-1 results only.
+        EXPECT_DOUBLE_EQ(e->get_Act_Node_Coords()(0, 1), 1.0);
+    }
+}
+
+TEST(MembraneLoads, PressureSnowAndDeadLoadsOfTheUnitSquare) {
+    Model m;
+    ElementMembrane1* e = m.unit_Square();
+    std::vector<ElementBasis*> list{e};
+    const double p = 3.0, q = 2.0;
+    ElementLoadGeneralPres pres(1, nullptr, list, {0, 0, 1}, p);
+    pres.activate_Yourself(1.0);
+    Vector f;
+    e->calc_Load_Pres(&pres, f);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(f(3 * i + 2), p / 4, 1e-14);
+        EXPECT_NEAR(f(3 * i), 0.0, 1e-14);
+    }
+    ElementLoadGeneralSnow snow(2, nullptr, list, {0, 0, -1}, q);
+    snow.activate_Yourself(1.0);
+    e->calc_Load_Snow(&snow, f);
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(f(3 * i + 2), -q / 4, 1e-14);
+    ElementLoadGeneralDead dead(3, nullptr, list, {0, 0, -1}, 9.81);
+    dead.activate_Yourself(1.0);
+    e->calc_Load_Dead(&dead, f);
+    EXPECT_NEAR(ublas::sum(f), -m.rho * m.t * 1.0 * 9.81, 1e-12);
+
+    // Reversed node order reverses the pressure.
+    Model r;
+    ElementMembrane1* rev = r.element(1, {r.node(1, 0, 0), r.node(2, 0, 1), r.node(3, 1, 1), r.node(4, 1, 0)});
+    std::vector<ElementBasis*> rlist{rev};
+    ElementLoadGeneralPres rpres(1, nullptr, rlist, {0, 0, 1}, p);
+    rpres.activate_Yourself(1.0);
+    rev->calc_Load_Pres(&rpres, f);
+    EXPECT_NEAR(f(2), -p / 4, 1e-14);
+}
+
+TEST(MembraneLoads, SnowOnATiltedSquareFollowsTheProjectedArea) {
+    const double theta = 0.4, q = 2.0;
+    Model m;
+    const double c = std::cos(theta), s = std::sin(theta);
+    ElementMembrane1* e = m.element(1, {m.node(1, 0, 0, 0), m.node(2, 1, 0, 0), m.node(3, 1, c, s), m.node(4, 0, c, s)});
+    std::vector<ElementBasis*> list{e};
+    ElementLoadGeneralSnow snow(1, nullptr, list, {0, 0, -1}, q);
+    snow.activate_Yourself(1.0);
+    Vector f;
+    e->calc_Load_Snow(&snow, f);
+    EXPECT_NEAR(ublas::sum(f), -q * c, 1e-12);
+}
+
+TEST(MembraneLoads, TemperatureLoadAndCompleteLoadAreRefused) {
+    OLVEX_EXPECT_FATAL(
+        {
+            Model m;
+            ElementMembrane1* e = m.unit_Square();
+            Vector f;
+            e->calc_Load_Temperature(nullptr, f);
+        },
+        "ElementMembrane1::calc_Load_Temperature:(.|\n)*Load-type is not available yet.");
+    OLVEX_EXPECT_FATAL(
+        {
+            Model m;
+            ElementMembrane1* e = m.unit_Square();
+            GlobalVectorC unused(1);  // refused before it is touched
+            e->calc_And_Ass_Complete_Load(unused);
+        },
+        "Error in ElementMembrane1::calc_And_Ass_Complete_Load:(.|\n)*"
+        "This load is not yet defined for this special element!");
+}
+
+TEST(MembraneStress, PrestressOnlyGivesItsComponentsPrincipalValuesAndVonMises) {
+    Model m(5.0, 3.0, 0.0);
+    ElementMembrane1* e = m.unit_Square();
+    Matrix S;
+    std::vector<int> codes;
+    e->comp_Stress(S, codes);
+    EXPECT_EQ(codes, (std::vector<int>{0, 1, 3, 6, 7, 9}));
+    ASSERT_EQ(S.size1(), 4u);
+    for (size_t g = 0; g < 4; ++g) {
+        EXPECT_NEAR(S(g, 0), 5.0, 1e-12);
+        EXPECT_NEAR(S(g, 1), 3.0, 1e-12);
+        EXPECT_NEAR(S(g, 2), 0.0, 1e-12);
+        EXPECT_NEAR(S(g, 3), 5.0, 1e-12);
+        EXPECT_NEAR(S(g, 4), 3.0, 1e-12);
+        EXPECT_NEAR(S(g, 5), std::sqrt(25.0 - 15.0 + 9.0), 1e-12);
+        EXPECT_NEAR(S(g, 5), 4.358899, 1e-6);
+    }
+}
+
+TEST(MembraneStress, PureShearGivesTauEqualsGGamma) {
+    Model m;
+    ElementMembrane1* tri = m.element(1, {m.node(1, 0, 0), m.node(2, 2, 0), m.node(3, 0.5, 1.5)});
+    ElementMembrane1* quad = m.element(2, {m.node(4, 0, 0), m.node(5, 1, 0.2), m.node(6, 1.2, 1), m.node(7, -0.1, 0.9)});
+    const double gamma = 1e-5;
+    for (Node* n : m.nodes) set_Disp(n, DISP, 0.5 * gamma * n->get_Y(), 0.5 * gamma * n->get_X(), 0.0);
+    const double G = shear_Modulus(m.E, m.nu);
+    for (ElementMembrane1* e : {tri, quad}) {
+        Matrix S;
+        std::vector<int> codes;
+        e->comp_Stress(S, codes);
+        for (size_t g = 0; g < S.size1(); ++g) {
+            // t1 points along -y, so Tau XY carries the opposite sign of tau_xy.
+            EXPECT_NEAR(S(g, 2), -G * gamma, 1e-6 * G * gamma);
+            EXPECT_NEAR(S(g, 0), 0.0, 1e-4 * G * gamma);
+            EXPECT_NEAR(S(g, 1), 0.0, 1e-4 * G * gamma);
+        }
+    }
+}
+
+TEST(MembraneStress, EvaluationPointsCarryThePrestressUnderKeyZero) {
+    Model m(1.0, 2.0, 0.5);
+    std::vector<Node*> n = {m.node(1, 0, 0), m.node(2, 1, 0), m.node(3, 1, 1), m.node(4, 0, 1)};
+    std::vector<EvalPtBasis*> points;
+    for (int i = 0; i < 4; ++i) points.push_back(new EvalPtLinElast(i, 1, 0));
+    Vector s(3);
+    s(0) = 7.0; s(1) = 6.0; s(2) = 0.0;
+    for (int i = 0; i < 3; ++i) points[static_cast<size_t>(i)]->set_Stored_Vector(0, s);
+    auto* e = new ElementMembrane1(1, m.part.get(), n, m.material.get(), m.property.get(), points);
+    m.elements.push_back(e);
+    Matrix S;
+    std::vector<int> codes;
+    e->comp_Stress(S, codes);
+    EXPECT_NEAR(S(0, 0), 7.0, 1e-12);
+    EXPECT_NEAR(S(2, 1), 6.0, 1e-12);
+    // The fourth point holds none: the property's prestress.
+    EXPECT_NEAR(S(3, 0), 1.0, 1e-12);
+    EXPECT_NEAR(S(3, 2), 0.5, 1e-12);  // local-frame components, reported as given
+    // Point 3 sits at the fourth point of the rule; a foreign point at the first.
+    const NumIntRule* rule = e->get_IntRule(6, 0);
+    EXPECT_EQ(e->get_Local_Coords_of_EvalPt(points[3]),
+              (std::vector<double>{rule->PointMatrix(3, 0), rule->PointMatrix(3, 1)}));
+    EvalPtLinElast foreign(9, 1, 0);
+    EXPECT_EQ(e->get_Local_Coords_of_EvalPt(&foreign),
+              (std::vector<double>{rule->PointMatrix(0, 0), rule->PointMatrix(0, 1)}));
+    for (EvalPtBasis* p : points) delete p;
+}
+
+namespace {
+
+// Perturbs the key-1 displacement of element DOF r by h.
+void bump(ElementMembrane1* e, size_t r, double h) {
+    Node* n = e->get_Nodes()[r / 3];
+    double u = 0.0;
+    n->get_Dof_Result(DISP, static_cast<int>(r % 3), u);
+    n->get_Dof(static_cast<int>(r % 3))->set_Own_Result(DISP, u + h);
+}
+
+}  // namespace
+
+TEST(MembraneStiffness, TangentIsTheDerivativeOfInternalMinusPressureForces) {
+    // Distorted, displaced, prestressed quadrilateral under a follower pressure:
+    // K = d(F_int - F_pres)/du by central differences.
+    for (const char* lagrange : {"TOTAL", "UPDATED"}) {
+        Model m(2.0, 1.0, 0.3, lagrange);
+        ElementMembrane1* e = m.element(1, {m.node(1, 0, 0, 0), m.node(2, 1.2, 0.1, 0.1), m.node(3, 1.0, 1.1, 0.3),
+                                            m.node(4, -0.1, 0.9, 0.0)});
+        for (Node* n : m.nodes) set_Disp(n, DISP, 0.05 * n->get_Y(), 0.02 * n->get_X(), 0.1 * n->get_X() * n->get_Y());
+        std::vector<ElementBasis*> list{e};
+        ElementLoadGeneralPres pres(1, nullptr, list, {0, 0, 1}, 7.0);
+        pres.activate_Yourself(1.0);
+        Matrix K;
+        Vector F;
+        e->calc_Geo_Nln_Stiff(K, F);
+        const double h = 1e-6;
+        double asymmetry = 0.0;
+        for (size_t s = 0; s < 12; ++s) {
+            Vector Fp, Fm, Pp, Pm;
+            Matrix Kd;
+            bump(e, s, h);
+            e->calc_Geo_Nln_Stiff(Kd, Fp);
+            e->calc_Load_Pres(&pres, Pp);
+            bump(e, s, -2 * h);
+            e->calc_Geo_Nln_Stiff(Kd, Fm);
+            e->calc_Load_Pres(&pres, Pm);
+            bump(e, s, h);
+            for (size_t r = 0; r < 12; ++r) {
+                const double fd = ((Fp(r) - Pp(r)) - (Fm(r) - Pm(r))) / (2 * h);
+                EXPECT_NEAR(K(r, s), fd, 1e-5 * (1.0 + std::fabs(fd))) << lagrange << " " << r << "," << s;
+                asymmetry = std::max(asymmetry, std::fabs(K(r, s) - K(s, r)));
+            }
+        }
+        EXPECT_GT(asymmetry, 1e-3);  // the follower pressure makes K non-symmetric
+    }
+}
+
+namespace {
+
+// A material that makes a point for the first integration point only.
+class OnePointMaterial : public MatLinElastIsotropic {
+public:
+    OnePointMaterial() : MatLinElastIsotropic(5, 1000.0, 0.3, 1.0, 0.0, 0.0) {}
+    EvalPtBasis* initialize_Eval_Pt(int, int, int id) override {
+        return id == 0 ? new EvalPtLinElast(id, 1, 0) : nullptr;
+    }
+};
+
+}  // namespace
+
+TEST(MembraneConstruction, MaterialThatStopsMakingPointsEndsTheRun) {
+    OLVEX_EXPECT_FATAL(
+        {
+            Model m;
+            OnePointMaterial material;
+            new ElementMembrane1(1, m.part.get(), {m.node(1, 0, 0), m.node(2, 1, 0), m.node(3, 1, 1), m.node(4, 0, 1)},
+                                 &material, m.property.get());
+        },
+        "ElementMembrane1: #EvalPt does not match with #GaussPt");
+}

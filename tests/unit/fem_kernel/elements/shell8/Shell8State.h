@@ -1,0 +1,62 @@
+#ifndef OLVEX_TESTS_UNIT_SHELL8_NONLINEAR_SHELL8STATE_H
+#define OLVEX_TESTS_UNIT_SHELL8_NONLINEAR_SHELL8STATE_H
+
+// Displaced states of director-shell elements for the nonlinear tests: DOF
+// results written into the nodes, and small matrix measures.
+
+#include "unit/fem_kernel/elements/shell8/Shell8Fixtures.h"
+
+#include "fem_kernel/dof/Dof.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace shell8_state {
+
+using shell8_test::Matrix;
+using shell8_test::Vector;
+
+const int kTypes[6] = {DISP_X, DISP_Y, DISP_Z, DIR_DIFF_SHELL8_X, DIR_DIFF_SHELL8_Y, DIR_DIFF_SHELL8_Z};
+
+// Stores u (six values per node, element order) as the nodes' results under key 1.
+inline void set_State(ElementShell8* e, const Vector& u) {
+    const std::vector<Node*>& nodes = e->get_Nodes();
+    for (size_t k = 0; k < nodes.size(); ++k)
+        for (int j = 0; j < 6; ++j) nodes[k]->get_Dof(kTypes[j])->set_Own_Result(1, u(6 * k + j));
+}
+
+inline double max_Abs(const Matrix& K) {
+    double m = 0.0;
+    for (size_t i = 0; i < K.size1(); ++i)
+        for (size_t j = 0; j < K.size2(); ++j) m = std::max(m, std::fabs(K(i, j)));
+    return m;
+}
+
+inline double max_Abs(const Vector& v) {
+    double m = 0.0;
+    for (size_t i = 0; i < v.size(); ++i) m = std::max(m, std::fabs(v(i)));
+    return m;
+}
+
+inline double asymmetry(const Matrix& K) {
+    double m = 0.0;
+    for (size_t i = 0; i < K.size1(); ++i)
+        for (size_t j = 0; j < K.size2(); ++j) m = std::max(m, std::fabs(K(i, j) - K(j, i)));
+    return m;
+}
+
+// A deterministic state: displacements of size `du`, director differences of
+// size `dw`, every `zero_every`-th entry 0 (none when 0).
+inline Vector deformed(size_t nd, double du, double dw, size_t zero_every = 0) {
+    Vector u(nd);
+    for (size_t i = 0; i < nd; ++i) {
+        const double v = std::sin(1.7 * static_cast<double>(i) + 0.3);
+        u(i) = (i % 6 < 3 ? du : dw) * v;
+        if (zero_every && i % zero_every == 0) u(i) = 0.0;
+    }
+    return u;
+}
+
+}  // namespace shell8_state
+
+#endif

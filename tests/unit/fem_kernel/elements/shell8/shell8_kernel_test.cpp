@@ -1,0 +1,182 @@
+// Kernels of the director shell: node layouts, shape functions, Gauss
+// points, metrics, the material tensor, the assumed-strain interpolation and
+// the enhanced-strain interpolation and transformation.
+
+#include "unit/fem_kernel/elements/shell8/Shell8Fixtures.h"
+
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace shell8_test;
+
+TEST(Shell8Kernels, NodeLayoutsShapeFunctionsAndGaussPoints) {
+    EXPECT_EQ(ElementShell8::s8_localcoordsofnode(0, 0, 4), 1.0);
+    EXPECT_EQ(ElementShell8::s8_localcoordsofnode(0, 1, 4), 1.0);
+    EXPECT_EQ(ElementShell8::s8_localcoordsofnode(1, 0, 3), 1.0);
+    EXPECT_EQ(ElementShell8::s8_localcoordsofnode(1, 1, 3), 0.0);
+    OLVEX_EXPECT_FATAL(ElementShell8::s8_localcoordsofnode(0, 0, 5),
+                       "ElementShell8::s8_localcoordsofnode:Unknown no. of nodal points!");
+
+    double N[9], dN[2][9];
+    ElementShell8::s8_shapefunctions(N, dN, 0.0, 0.0, 4, 1);
+    for (int k = 0; k < 4; ++k) EXPECT_DOUBLE_EQ(N[k], 0.25);
+    EXPECT_DOUBLE_EQ(dN[0][0], 0.25);
+    EXPECT_DOUBLE_EQ(dN[1][0], 0.25);
+    // Each function is 1 at its own node.
+    for (int n : {3, 4})
+        for (int k = 0; k < n; ++k) {
+            ElementShell8::s8_shapefunctions(N, dN, ElementShell8::s8_localcoordsofnode(k, 0, n),
+                                             ElementShell8::s8_localcoordsofnode(k, 1, n), n, 0);
+            for (int j = 0; j < n; ++j) EXPECT_DOUBLE_EQ(N[j], j == k ? 1.0 : 0.0);
+        }
+
+    Model m;
+    ElementShell8* quad = m.element_At({{1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}});
+    ElementShell8* tri = m.element_At({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    ElementShell8::GaussPoints q, t;
+    quad->s8_integration_points(q);
+    tri->s8_integration_points(t);
+    EXPECT_EQ(q.nr, 2);
+    EXPECT_EQ(q.ns, 2);
+    EXPECT_EQ(q.nt, 2);
+    double sum = 0.0;
+    for (int i = 0; i < q.nr; ++i)
+        for (int j = 0; j < q.ns; ++j) sum += q.rw[i] * q.sw[j];
+    EXPECT_DOUBLE_EQ(sum, 4.0);
+    EXPECT_EQ(t.nr, 3);
+    sum = 0.0;
+    for (int i = 0; i < t.nr; ++i) sum += t.rw[i] * t.sw[i];
+    EXPECT_DOUBLE_EQ(sum, 0.5);
+    EXPECT_DOUBLE_EQ(t.r[0], 0.5);
+    EXPECT_DOUBLE_EQ(t.s[0], 0.0);
+    EXPECT_NEAR(t.t[1], 1.0 / std::sqrt(3.0), 1e-16);
+}
+
+TEST(Shell8Kernels, MetricsOfAFlatElement) {
+    const double h = 0.2, sdc = 3.0;
+    ElementShell8::NodalArray X = {}, V = {};
+    const double corners[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+    for (int k = 0; k < 4; ++k) {
+        X[0][k] = corners[k][0];
+        X[1][k] = corners[k][1];
+        V[2][k] = h * sdc / 2;
+    }
+    double N[9], dN[2][9];
+    ElementShell8::s8_shapefunctions(N, dN, 0.0, 0.0, 4, 1);
+    ElementShell8::Metrics m;
+    s8_midsurface_metrics(X, V, N, dN, 4, m);
+    EXPECT_DOUBLE_EQ(m.base[0][0], 1.0);
+    EXPECT_DOUBLE_EQ(m.base[1][1], 1.0);
+    EXPECT_DOUBLE_EQ(m.det, h * sdc / 2);
+    EXPECT_DOUBLE_EQ(m.metric[2][2], (h * sdc / 2) * (h * sdc / 2));
+    EXPECT_DOUBLE_EQ(m.contra[2][2], 1.0 / (h * sdc / 2));
+
+    // Current data equal to the reference data give g = G.
+    ElementShell8::Metrics G;
+    s8_point_metrics(X, V, 0.5, N, dN, 4, sdc, G);
+    double g[3][3], Gi[3][3], gi[3][3], dr = 0, dc = 0;
+    s8_point_metrics_current(G.metric, m, m, 0.5, sdc, g, Gi, gi, dr, dc);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_DOUBLE_EQ(g[i][j], G.metric[i][j]);
+    EXPECT_DOUBLE_EQ(dr, dc);
+
+    // Collinear nodes: the Jacobian reports the zero area.
+    ElementShell8::NodalArray line = {};
+    for (int k = 0; k < 4; ++k) line[0][k] = k;
+    olvex_test::LogCapture log;
+    double J[3][3], det = 0, area = 1;
+    ElementShell8::s8_jaco(N, dN, line, V, 0.0, 4, J, det, area);
+    EXPECT_EQ(area, 0.0);
+    EXPECT_TRUE(log.contains("Element Area equal 0.0 or negativ detected", "error"));
+    double zero[3] = {0, 0, 0};
+    ElementShell8::s8unvc(zero, 3);
+    EXPECT_TRUE(log.contains("Vector of lenght < EPS13 appeared", "error"));
+}
+
+TEST(Shell8Kernels, IsotropicTensorInAnOrthonormalBase) {
+    const double I[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (double xsi : {1.0, 1.2}) {
+        Model m;
+        MatLinElastIsotropic unit(3, 1.0, 0.0, 1.0, 0.0, xsi);
+        ElementShell8 e(5, m.part.get(), {m.node(1, 1), m.node(0, 1), m.node(0, 0), m.node(1, 0)}, &unit,
+                        m.property.get());
+        double C[6][6], S[6], E[6];
+        e.s8_isotropic_tensor(I, C);
+        const double diagonal[6] = {1.0, 0.5, 0.5 / xsi, 1.0, 0.5 / xsi, 1.0};
+        for (int a = 0; a < 6; ++a)
+            for (int b = 0; b < 6; ++b) EXPECT_DOUBLE_EQ(C[a][b], a == b ? diagonal[a] : 0.0);
+        // E12 = 0.1 (tensor component) gives S12 = 0.1; g = G gives zero stress.
+        double g[3][3] = {{1, 0.2, 0}, {0.2, 1, 0}, {0, 0, 1}};
+        e.s8tmat(g, I, I, S, E, C);
+        EXPECT_DOUBLE_EQ(E[1], 0.1);
+        EXPECT_DOUBLE_EQ(S[1], 0.1);
+        e.s8tmat(I, I, I, S, E, C);
+        for (int a = 0; a < 6; ++a) EXPECT_EQ(S[a], 0.0);
+        e.s8tmat_deriv(g, I, S, E, C);
+        EXPECT_DOUBLE_EQ(E[0], 0.5);
+    }
+}
+
+TEST(Shell8Kernels, AssumedStrainInterpolation) {
+    double frq[2], fsq[2];
+    ElementShell8::s8_ans_interpolation(frq, fsq, 0.0, -1.0, 4, 2);
+    EXPECT_EQ(frq[0], 1.0);
+    EXPECT_EQ(frq[1], 0.0);
+    EXPECT_EQ(fsq[0], 0.5);
+    EXPECT_EQ(fsq[1], 0.5);
+}
+
+TEST(Shell8Kernels, EnhancedStrainInterpolation) {
+    const double r = 0.3, s = -0.6;
+    {
+        Matrix M(12, 1, 0.0);
+        EXPECT_TRUE(ElementShell8::s8eas(1, r, s, 4, {1, 0, 0, 0, 0}, M));
+        for (int i = 0; i < 12; ++i) EXPECT_EQ(M(i, 0), i == 3 ? s : 0.0);
+    }
+    {
+        Matrix M(12, 31, 0.0);
+        EXPECT_TRUE(ElementShell8::s8eas(31, r, s, 4, {7, 7, 9, 4, 4}, M));
+        for (int c = 0; c < 31; ++c) {
+            int nonzero = 0;
+            for (int i = 0; i < 12; ++i) nonzero += M(i, c) != 0.0;
+            EXPECT_EQ(nonzero, 1) << "column " << c;
+            EXPECT_EQ(M(5, c), 0.0);
+        }
+    }
+    {
+        olvex_test::LogCapture log;
+        Matrix M(12, 12, 0.0);
+        EXPECT_FALSE(ElementShell8::s8eas(12, r, s, 4, {0, 8, 4, 0, 0}, M));
+        // The thickness group still fills columns 0 to 3.
+        EXPECT_EQ(M(11, 0), 1.0);
+        EXPECT_EQ(M(11, 3), r * s);
+        EXPECT_EQ(log.messages("error"), (std::vector<std::string>{"eas: BIEGUNG: E11,E12,E22 LINEAR other then 0,4,5,6,7",
+                                                                     "wrong parameter nhyb in EAS"}));
+    }
+}
+
+TEST(Shell8Kernels, EnhancedStrainTransformationOfAParallelogramIsTheIdentity) {
+    ElementShell8::NodalArray X = {}, V = {};
+    const double corners[4][2] = {{1.5, 1}, {-0.5, 1}, {-1.5, -1}, {0.5, -1}};
+    for (int k = 0; k < 4; ++k) {
+        X[0][k] = corners[k][0];
+        X[1][k] = corners[k][1];
+        V[2][k] = 0.05;
+    }
+    double N[9], dN[2][9];
+    ElementShell8::s8_shapefunctions(N, dN, 0.0, 0.0, 4, 1);
+    ElementShell8::Metrics centre, gp;
+    s8_point_metrics(X, V, 0.0, N, dN, 4, 1.0, centre);
+    ElementShell8::s8_shapefunctions(N, dN, 0.577, -0.577, 4, 1);
+    s8_midsurface_metrics(X, V, N, dN, 4, gp);
+    Matrix M(12, 5, 0.0), P(12, 5, 0.0), T;
+    ElementShell8::s8eas(5, 0.577, -0.577, 4, {4, 0, 1, 0, 0}, M);
+    ElementShell8::s8_eas_transform(M, P, T, gp, centre, 5);
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 12; ++j) EXPECT_NEAR(T(i, j), i == j ? 1.0 : 0.0, 1e-14);
+    for (int i = 0; i < 12; ++i)
+        for (int c = 0; c < 5; ++c) EXPECT_NEAR(P(i, c), M(i, c), 1e-14);
+}

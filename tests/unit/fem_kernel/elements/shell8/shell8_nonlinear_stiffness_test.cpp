@@ -1,0 +1,254 @@
+// The director shell in displaced states: the geometric stiffness for
+// linear buckling, the nonlinear tangent stiffness and internal forces (with
+// central differences of the forces, a rigid rotation and the enhanced-strain
+// iteration) and the forward-difference stiffness derivatives.
+
+#include "unit/fem_kernel/elements/shell8/Shell8State.h"
+
+#include "support/LogCapture.h"
+
+#include <boost/numeric/ublas/matrix_proxy.hpp>
+
+#include <gtest/gtest.h>
+
+using namespace shell8_test;
+using namespace shell8_state;
+namespace ublas = boost::numeric::ublas;
+
+namespace {
+
+// A doubly curved, distorted quadrilateral and a curved triangle, numbered
+// counter-clockwise seen from +z.
+const std::vector<std::array<double, 3>> kQuad = {
+    {0.0, 0.0, 0.0}, {1.1, 0.1, 0.12}, {1.2, 0.9, 0.35}, {-0.1, 1.0, 0.1}};
+const std::vector<std::array<double, 3>> kTriangle = {{0.0, 0.0, 0.0}, {1.0, 0.1, 0.1}, {0.2, 0.9, 0.08}};
+
+struct Kind {
+    const std::vector<std::array<double, 3>>* points;
+    const char* ans;
+    std::vector<int> eas;
+};
+
+const Kind kKinds[] = {{&kQuad, "NONE", {0, 0, 0, 0, 0}},
+                       {&kQuad, "Q", {0, 0, 0, 0, 0}},
+                       {&kQuad, "Q", {4, 0, 1, 0, 0}},
+                       {&kQuad, "QT", {7, 7, 9, 4, 4}},
+                       {&kTriangle, "Q", {0, 0, 0, 0, 0}}};
+
+Options options(const Kind& k, double sdc = 1.0) {
+    Options o;
+    o.ans = k.ans;
+    o.eas = k.eas;
+    o.sdc = sdc;
+    return o;
+}
+
+void nonlinear(ElementShell8* e, Matrix& K, Vector& f) { e->calc_Geo_Nln_Stiff(K, f); }
+
+}  // namespace
+
+TEST(Shell8GeometricStiffness, ZeroUndisplacedSymmetricAndIndependentOfAnsAndEas) {
+    Matrix reference;
+    for (const Kind& k : {kKinds[0], kKinds[2], kKinds[3]}) {
+        Model m(options(k));
+        ElementShell8* e = m.element_At(*k.points);
+        Matrix K;
+        e->calc_Geo_Lin_Stiff_Geo(K);
+        ASSERT_EQ(K.size1(), 24u);
+        EXPECT_EQ(max_Abs(K), 0.0);
+        set_State(e, deformed(24, 1e-2, 1e-3));
+        e->calc_Geo_Lin_Stiff_Geo(K);
+        EXPECT_GT(max_Abs(K), 0.0);
+        EXPECT_EQ(asymmetry(K), 0.0);
+        if (reference.size1() == 0)
+            reference = K;
+        else
+            EXPECT_LE(max_Abs(K - reference), 1e-14 * max_Abs(reference)) << k.ans;
+        // The 3 x 3 blocks of every node pair are multiples of the unit matrix.
+        for (size_t i = 0; i < 24; i += 3)
+            for (size_t j = 0; j < 24; j += 3)
+                for (size_t a = 0; a < 3; ++a)
+                    for (size_t b = 0; b < 3; ++b)
+                        EXPECT_NEAR(K(i + a, j + b), a == b ? K(i, j) : 0.0, 1e-12 * max_Abs(K));
+    }
+}
+
+TEST(Shell8NonlinearStiffness, UndisplacedStateGivesTheLinearStiffnessAndNoForces) {
+    for (const Kind& k : kKinds)
+        for (double sdc : {1.0, 2.0}) {
+            Model m(options(k, sdc));
+            ElementShell8* e = m.element_At(*k.points);
+            Matrix K, KL;
+            Vector f;
+            nonlinear(e, K, f);
+            e->calc_Geo_Lin_Stiff(KL);
+            EXPECT_EQ(max_Abs(f), 0.0) << k.ans;
+            EXPECT_LE(max_Abs(K - KL), 1e-12 * max_Abs(KL)) << k.ans << " EAS " << k.eas[0] << " sdc " << sdc;
+            EXPECT_EQ(asymmetry(K), 0.0);
+        }
+}
+
+TEST(Shell8NonlinearStiffness, TangentIsTheDerivativeOfTheInternalForces) {
+    for (const Kind& k : kKinds) {
+        if (k.eas[0] != 0) continue;  // the enhanced parameters move between calls
+        Model m(options(k));
+        ElementShell8* e = m.element_At(*k.points);
+        const size_t nd = 6 * e->get_Nodes().size();
+        const Vector u = deformed(nd, 5e-2, 5e-3);
+        set_State(e, u);
+        Matrix K;
+        Vector f;
+        nonlinear(e, K, f);
+        EXPECT_EQ(asymmetry(K), 0.0);
+        Matrix D(nd, nd, 0.0);
+        for (size_t i = 0; i < nd; ++i) {
+            const double h = (i % 6 < 3 ? 1e-6 : 1e-7);
+            Vector up = u, um = u;
+            up(i) += h;
+            um(i) -= h;
+            Matrix Kp, Km;
+            Vector fp, fm;
+            set_State(e, up);
+            nonlinear(e, Kp, fp);
+            set_State(e, um);
+            nonlinear(e, Km, fm);
+            ublas::column(D, i) = (fp - fm) / (2.0 * h);
+        }
+        EXPECT_LE(max_Abs(D - K), 1e-6 * max_Abs(K)) << k.ans << " nodes " << nd / 6;
+    }
+}
+
+TEST(Shell8NonlinearStiffness, RigidRotationLeavesNoInternalForces) {
+    // 30 degrees about the axis (1, 2, 2) / 3 and a translation.
+    const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6), n[3] = {1.0 / 3, 2.0 / 3, 2.0 / 3};
+    double R[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) R[i][j] = (i == j ? c : 0.0) + (1 - c) * n[i] * n[j];
+    R[0][1] -= s * n[2]; R[1][0] += s * n[2];
+    R[0][2] += s * n[1]; R[2][0] -= s * n[1];
+    R[1][2] -= s * n[0]; R[2][1] += s * n[0];
+    for (const Kind& k : kKinds) {
+        Model m(options(k, 2.0));
+        ElementShell8* e = m.element_At(*k.points);
+        const std::vector<Node*>& nodes = e->get_Nodes();
+        Vector u(6 * nodes.size());
+        for (size_t a = 0; a < nodes.size(); ++a) {
+            const double X[3] = {nodes[a]->get_X(), nodes[a]->get_Y(), nodes[a]->get_Z()};
+            const auto D = nodes[a]->get_Director();
+            const double A3[3] = {0.5 * m.o.t * 2.0 * D(0), 0.5 * m.o.t * 2.0 * D(1), 0.5 * m.o.t * 2.0 * D(2)};
+            for (int i = 0; i < 3; ++i) {
+                double rx = 0.0, ra = 0.0;
+                for (int j = 0; j < 3; ++j) {
+                    rx += R[i][j] * X[j];
+                    ra += R[i][j] * A3[j];
+                }
+                u(6 * a + i) = rx - X[i] + 0.3 * (i + 1);
+                u(6 * a + 3 + i) = ra - A3[i];
+            }
+        }
+        set_State(e, u);
+        Matrix K;
+        Vector f;
+        nonlinear(e, K, f);
+        EXPECT_LE(ublas::norm_2(f), 1e-10 * max_Abs(K) * ublas::norm_2(u)) << k.ans << " EAS " << k.eas[0];
+    }
+}
+
+TEST(Shell8NonlinearStiffness, EnhancedParametersConvergeAtAFixedState) {
+    for (const Kind& k : {kKinds[2], kKinds[3]}) {
+        Model m(options(k));
+        ElementShell8* e = m.element_At(*k.points);
+        set_State(e, deformed(24, 5e-2, 5e-3));
+        Matrix K, K1;
+        Vector f, f1;
+        nonlinear(e, K, f);
+        double first = 0.0, last = 0.0;
+        for (double r : e->get_EAS_Data()->eas_residual) first = std::max(first, std::fabs(r));
+        EXPECT_GT(first, 0.0);
+        for (int call = 0; call < 8; ++call) nonlinear(e, K, f);
+        for (double r : e->get_EAS_Data()->eas_residual) last = std::max(last, std::fabs(r));
+        EXPECT_LE(last, 1e-12 * first) << k.eas[0];
+        // Stored as used: the next call repeats the results.
+        EXPECT_EQ(e->get_EAS_Data()->alpha, e->get_EAS_Data()->alpha_stored);
+        nonlinear(e, K1, f1);
+        EXPECT_LE(max_Abs(K1 - K), 1e-12 * max_Abs(K));
+        EXPECT_LE(max_Abs(f1 - f), 1e-10 * max_Abs(f));
+    }
+}
+
+// ---------------------------------------------------------------- derivatives
+
+TEST(Shell8StiffnessDerivatives, ForwardDifferencesAgreeWithTheTangentAndCentralDifferences) {
+    const Kind k = kKinds[2];  // enhanced strains in the property: switched off here
+    Model m(options(k));
+    ElementShell8* e = m.element_At(*k.points);
+    Model plain(options(kKinds[1]));  // the same element without enhanced strains
+    ElementShell8* ep = plain.element_At(*k.points);
+
+    // At u = 0 every column comes from a step relative to the element size.
+    {
+        Matrix K, G, T;
+        Vector u, g;
+        e->comp_Nln_Stiff_Displ_Derivs(K, u, G, g, T, 1e-6);
+        EXPECT_LE(max_Abs(T - K), 1e-4 * max_Abs(K));
+        EXPECT_EQ(max_Abs(G), 0.0);
+        EXPECT_EQ(max_Abs(g), 0.0);
+    }
+    const Vector u0 = deformed(24, 5e-2, 5e-3, 7);  // every seventh value 0
+    set_State(e, u0);
+    set_State(ep, u0);
+    Matrix Kc;
+    Vector fc;
+    e->calc_Geo_Nln_Stiff(Kc, fc);
+    e->calc_Geo_Nln_Stiff(Kc, fc);
+    const auto alpha = e->get_EAS_Data()->alpha;
+    double alpha_size = 0.0;
+    for (double a : alpha) alpha_size = std::max(alpha_size, std::fabs(a));
+    ASSERT_GT(alpha_size, 0.0);
+
+    Matrix K, G, T;
+    Vector u, g(3, 7.0);
+    e->comp_Nln_Stiff_Displ_Derivs(K, u, G, g, T, 1e-6);
+    Matrix Kp;
+    Vector fp;
+    ep->calc_Geo_Nln_Stiff(Kp, fp);
+    EXPECT_LE(max_Abs(K - Kp), 1e-12 * max_Abs(Kp));
+    EXPECT_EQ(max_Abs(u - u0), 0.0);
+    EXPECT_LE(max_Abs(T - K), 1e-4 * max_Abs(K));
+    EXPECT_EQ(asymmetry(G), 0.0);
+    ASSERT_EQ(g.size(), 24u);
+    // g_i = u^T (dK / du_i) u by central differences.
+    const double h = 1e-6;
+    Vector gc(24);
+    for (size_t i = 0; i < 24; ++i) {
+        Vector up = u0, um = u0;
+        up(i) += h;
+        um(i) -= h;
+        Matrix Kpl, Kmi;
+        Vector f1;
+        set_State(ep, up);
+        ep->calc_Geo_Nln_Stiff(Kpl, f1);
+        set_State(ep, um);
+        ep->calc_Geo_Nln_Stiff(Kmi, f1);
+        const Vector Ku = ublas::prod((Kpl - Kmi) / (2.0 * h), u0);
+        gc(i) = ublas::inner_prod(u0, Ku);
+    }
+    EXPECT_LE(max_Abs(g - gc), 1e-4 * max_Abs(gc));
+    // The property's counts and the element's parameters are as before.
+    EXPECT_EQ(m.property->get_EAS(), k.eas);
+    EXPECT_EQ(e->get_EAS_Data()->alpha, alpha);
+}
+
+TEST(Shell8NonlinearStiffness, EnhancedCountsWithoutEnhancedDataEndTheRun) {
+    // Counts given to the property after the element was built without them.
+    OLVEX_EXPECT_FATAL(
+        ([] {
+            Model m;
+            ElementShell8* e = m.element_At(kQuad);
+            m.property->set_EAS({4, 0, 1, 0, 0});
+            Matrix K;
+            Vector f;
+            e->calc_Geo_Nln_Stiff(K, f);
+        })(),
+        "s8_nlnstiffmass:Missing data");
+}

@@ -1,0 +1,195 @@
+// Subspace iteration eigensolver on skyline matrices (converted once per
+// solve into its compressed columns).
+
+#include "math/global_mat_vec/GlobalDenseMatrixC.h"
+#include "math/global_mat_vec/GlobalSparseMatrixCscSym.h"
+#include "math/global_mat_vec/GlobalSparseMatrixCsrSym.h"
+#include "math/global_mat_vec/GlobalSparseMatrixSkylineSym.h"
+#include "math/global_mat_vec/GlobalVectorC.h"
+#include "math/solver/SolverEigenSubspaceIt.h"
+#include "support/LogCapture.h"
+#include "unit/math/TestSystems.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using iterative_test::Entries;
+using iterative_test::load;
+
+struct EigenOutput {
+    std::vector<std::unique_ptr<GlobalVectorC>> owned;
+    std::vector<GlobalVectorBasis*> vectors;
+    GlobalVectorC values;
+    EigenOutput(int p, int n) : values(p) {
+        for (int j = 0; j < p; ++j) {
+            owned.emplace_back(new GlobalVectorC(n));
+            vectors.push_back(owned.back().get());
+        }
+    }
+};
+
+Entries identity(int n) {
+    Entries e;
+    for (int i = 1; i <= n; ++i) e[{i, i}] = 1.0;
+    return e;
+}
+
+TEST(SubspaceIteration, BlockSize) {
+    EXPECT_EQ(SolverEigenSubspaceIt::block_Size(1, 10), 2);
+    EXPECT_EQ(SolverEigenSubspaceIt::block_Size(3, 20), 6);
+    EXPECT_EQ(SolverEigenSubspaceIt::block_Size(10, 100), 18);
+    EXPECT_EQ(SolverEigenSubspaceIt::block_Size(4, 5), 5);
+}
+
+// tridiag(-1,2,-1), n = 20, M = I: lambda_j = 2 - 2cos(j pi/21), eigenvectors
+// sin(i j pi/21). The returned vector j is K^-1 M phi_j = phi_j / lambda_j
+// with phi_j of unit M-norm, so its 2-norm is 1/lambda_j.
+TEST(SubspaceIteration, TridiagonalLowestThreePairs) {
+    const int n = 20, p = 3;
+    auto K = load<GlobalSparseMatrixSkylineSym>(iterative_test::tridiag(n));
+    auto M = load<GlobalSparseMatrixSkylineSym>(identity(n));
+    EigenOutput out(p, n);
+    olvex_test::LogCapture log;
+    SolverEigenSubspaceIt solver(1, 200, 1e-12, "NONE", 1.0, 2.0);
+    bool converged = false;
+    solver.solve_Eigen_System(K.get(), M.get(), p, out.vectors, &out.values, converged);
+    EXPECT_TRUE(converged);
+    const double expected[3] = {0.0223383475, 0.0888543884, 0.1980622642};
+    for (int j = 0; j < p; ++j) {
+        const double exact = 2.0 - 2.0 * std::cos((j + 1) * M_PI / 21.0);
+        EXPECT_NEAR(exact, expected[j], 1e-10);
+        EXPECT_NEAR(out.values.get_Value_At(j), exact, 1e-8 * exact);
+        GlobalVectorBasis* v = out.vectors[j];
+        EXPECT_NEAR(v->comp_Norm_2(), 1.0 / exact, 1e-6 / exact) << j;
+        // proportional to sin(i j pi / 21): v = c * s with |c| from the norms
+        double vs = 0.0, ss = 0.0;
+        for (int i = 1; i <= n; ++i) {
+            const double s = std::sin(i * (j + 1) * M_PI / 21.0);
+            vs += v->at(i) * s;
+            ss += s * s;
+        }
+        const double c = vs / ss;
+        for (int i = 1; i <= n; ++i)
+            EXPECT_NEAR(v->at(i), c * std::sin(i * (j + 1) * M_PI / 21.0), 1e-6 * std::fabs(c)) << j;
+    }
+    EXPECT_TRUE(log.contains("Skyline eigenvalue solver 'Subspace Iteration' started!", "info"));
+    EXPECT_TRUE(log.contains("Final result for eigenvalues:", "info"));
+    EXPECT_TRUE(log.contains("Nr.:     Eigenvalue:   Rel. Tolerance", "info"));
+    EXPECT_EQ(K->get_Is_Factorized(), 0);  // K is left as it was
+}
+
+TEST(SubspaceIteration, DiagonalPairsConvergeInTheSecondIteration) {
+    const int n = 8, p = 2;
+    Entries k, m;
+    for (int i = 1; i <= n; ++i) {
+        k[{i, i}] = 10.0 - i;  // K/M = (10 - i) / (1 + 0.5 i): lowest at i = 8, 7
+        m[{i, i}] = 1.0 + 0.5 * i;
+    }
+    auto K = load<GlobalSparseMatrixSkylineSym>(k);
+    auto M = load<GlobalSparseMatrixSkylineSym>(m);
+    EigenOutput out(p, n);
+    olvex_test::LogCapture log;
+    bool converged = false;
+    SolverEigenSubspaceIt(1, 50, 1e-10, "NONE", 1.0, 2.0)
+        .solve_Eigen_System(K.get(), M.get(), p, out.vectors, &out.values, converged);
+    EXPECT_TRUE(converged);
+    EXPECT_DOUBLE_EQ(out.values.get_Value_At(0), 2.0 / 5.0);
+    EXPECT_DOUBLE_EQ(out.values.get_Value_At(1), 3.0 / 4.5);
+    EXPECT_TRUE(log.contains("Convergence reached after 2 iterations for Rel_Tolerance=1.000000e-10,", "info"));
+    // vector 1: e_8 / sqrt(M_88) / lambda_1
+    EXPECT_NEAR(std::fabs(out.vectors[0]->at(8)), 1.0 / std::sqrt(5.0) / 0.4, 1e-12);
+    EXPECT_NEAR(out.vectors[0]->at(1), 0.0, 1e-12);
+}
+
+// The storages of K and M do not change the result: compressed columns
+// (the solver's own), skyline and compressed rows (converted once) give the
+// same eigenpairs of tridiag(-1,2,-1) against diag(1 + i/n), and the matrices
+// handed in keep their values. A second solve with the same K reuses the
+// factor and logs that it does.
+TEST(SubspaceIteration, EveryStorageGivesTheSameEigenpairs) {
+    const int n = 30, p = 4;
+    Entries m;
+    for (int i = 1; i <= n; ++i) m[{i, i}] = 1.0 + static_cast<double>(i) / n;
+    auto solve = [&](GlobalMatrixBasis* K, GlobalMatrixBasis* M, EigenOutput& out, SolverEigenSubspaceIt& solver) {
+        bool converged = false;
+        solver.solve_Eigen_System(K, M, p, out.vectors, &out.values, converged);
+        EXPECT_TRUE(converged);
+    };
+    SolverEigenSubspaceIt solver(1, 200, 1e-12, "NONE", 1.0, 2.0);
+    auto K_csc = load<GlobalSparseMatrixCscSym>(iterative_test::tridiag(n));
+    auto M_csc = load<GlobalSparseMatrixCscSym>(m);
+    EigenOutput reference(p, n);
+    solve(K_csc.get(), M_csc.get(), reference, solver);
+    EXPECT_EQ(K_csc->stored_Value(1, 1), 2.0);
+    EXPECT_EQ(K_csc->stored_Value(2, 1), -1.0);
+
+    olvex_test::LogCapture log;
+    EigenOutput again(p, n);
+    solve(K_csc.get(), M_csc.get(), again, solver);
+    EXPECT_TRUE(log.contains("Subspace Iteration Eigenvalue Solver: the stiffness is unchanged, its factor is reused.",
+                             "info"));
+
+    auto K_sky = load<GlobalSparseMatrixSkylineSym>(iterative_test::tridiag(n));
+    auto M_sky = load<GlobalSparseMatrixSkylineSym>(m);
+    auto K_csr = load<GlobalSparseMatrixCsrSym>(iterative_test::tridiag(n));
+    auto M_csr = load<GlobalSparseMatrixCsrSym>(m);
+    EigenOutput skyline(p, n), csr(p, n);
+    SolverEigenSubspaceIt other(2, 200, 1e-12, "NONE", 1.0, 2.0);
+    solve(K_sky.get(), M_sky.get(), skyline, other);
+    solve(K_csr.get(), M_csr.get(), csr, other);
+    EXPECT_EQ(K_sky->get_Is_Factorized(), 0);
+    EXPECT_EQ(K_sky->at(1, 1), 2.0);
+    for (int j = 0; j < p; ++j) {
+        const double lambda = reference.values.get_Value_At(j);
+        EXPECT_NEAR(again.values.get_Value_At(j), lambda, 1e-13 * lambda) << j;
+        EXPECT_NEAR(skyline.values.get_Value_At(j), lambda, 1e-12 * lambda) << j;
+        EXPECT_NEAR(csr.values.get_Value_At(j), lambda, 1e-12 * lambda) << j;
+        // The same vectors up to their sign.
+        const double sign = reference.vectors[j]->at(n / 2) * csr.vectors[j]->at(n / 2) < 0.0 ? -1.0 : 1.0;
+        for (int i = 1; i <= n; ++i)
+            EXPECT_NEAR(csr.vectors[j]->at(i), sign * reference.vectors[j]->at(i), 1e-9 / lambda) << j << " " << i;
+    }
+}
+
+TEST(SubspaceIteration, IterationLimitKeepsTheCallersFlag) {
+    const int n = 20, p = 3;
+    auto K = load<GlobalSparseMatrixSkylineSym>(iterative_test::tridiag(n));
+    auto M = load<GlobalSparseMatrixSkylineSym>(identity(n));
+    EigenOutput out(p, n);
+    olvex_test::LogCapture log;
+    bool converged = false;
+    SolverEigenSubspaceIt(1, 1, 1e-12, "NONE", 1.0, 2.0)
+        .solve_Eigen_System(K.get(), M.get(), p, out.vectors, &out.values, converged);
+    EXPECT_FALSE(converged);
+    EXPECT_TRUE(log.contains("Convergence not reached in 1 iterations - using current values", "info"));
+    EXPECT_GT(out.values.get_Value_At(0), 0.0);  // results written all the same
+}
+
+TEST(SubspaceIterationDeath, ChecksBeforeAnyComputation) {
+    const int n = 6;
+    auto K = load<GlobalSparseMatrixSkylineSym>(iterative_test::tridiag(n));
+    auto M = load<GlobalSparseMatrixSkylineSym>(identity(n));
+    auto M5 = load<GlobalSparseMatrixSkylineSym>(identity(n - 1));
+    GlobalDenseMatrixC dense(n, n);
+    SolverEigenSubspaceIt solver(1, 10, 1e-8, "NONE", 1.0, 2.0);
+    bool converged = false;
+    EigenOutput two(2, n), three(3, n), wrong_size(2, n - 1);
+    GlobalVectorC values3(3);
+    OLVEX_EXPECT_FATAL(solver.solve_Eigen_System(K.get(), &dense, 2, two.vectors, &two.values, converged),
+                       "Unknown or not fitting matrix type!");
+    OLVEX_EXPECT_FATAL(solver.solve_Eigen_System(K.get(), M.get(), 2, three.vectors, &two.values, converged),
+                       "A wrong number of Eigenvectors for storing the result has been given.");
+    OLVEX_EXPECT_FATAL(solver.solve_Eigen_System(K.get(), M.get(), 2, wrong_size.vectors, &two.values, converged),
+                       "A given Eigenvector for storing the result is not of correct size.");
+    OLVEX_EXPECT_FATAL(solver.solve_Eigen_System(K.get(), M.get(), 2, two.vectors, &values3, converged),
+                       "The given Eigenvalue vector is not of correct size.");
+    OLVEX_EXPECT_FATAL(solver.solve_Eigen_System(K.get(), M5.get(), 2, two.vectors, &two.values, converged),
+                       "matrices size mismatch.");
+}
+
+}  // namespace

@@ -1,0 +1,544 @@
+// The LDL solver's CHOLMOD factorization: the 3-D lattice against the landed
+// LDL package, the skyline Crout solver and a dense solve; the indefinite
+// fallback; one factorization per matrix (reuse, list form); the pivot test
+// that refuses unstable models with the node and DOF of the equation.
+
+#include "unit/math/solver/SolverFixtures.h"
+
+#include "fem_kernel/bound_con/dirichlet/BcDirichletSpcZero.h"
+#include "math/global_mat_vec/GlobalSparseMatrixCscSym.h"
+#include "math/global_mat_vec/GlobalSparseMatrixSkylineSym.h"
+#include "math/global_mat_vec/GlobalVectorC.h"
+#include "math/solver/SolverLinDirectSkyCrout.h"
+#include "math/solver/SolverSandiaLDL.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using olvex_test::MatrixElement;
+
+// A bar of axial stiffness EA between two nodes (DISP_X, DISP_Y, DISP_Z).
+ElementBasis::Matrix bar_Stiffness(const Node* a, const Node* b, double EA) {
+    const double d[3] = {b->get_X() - a->get_X(), b->get_Y() - a->get_Y(), b->get_Z() - a->get_Z()};
+    const double L = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    ElementBasis::Matrix K(6, 6);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const double k = EA / L * (d[i] / L) * (d[j] / L);
+            K(i, j) = K(i + 3, j + 3) = k;
+            K(i, j + 3) = K(i + 3, j) = -k;
+        }
+    return K;
+}
+
+// The braced lattice of the benchmark: n x n x n cells, bars to the 13
+// forward neighbours, face x = 0 held, load (0, 0.5, -1) on face x = n.
+struct Lattice {
+    int n, m;
+    std::vector<Node*> nodes;
+    std::vector<ElementBasis*> bars;
+    std::vector<std::unique_ptr<BcDirichletSpcZero>> held;
+    std::unique_ptr<Domain> domain;
+
+    explicit Lattice(int n_, bool held_face = true) : n(n_), m(n_ + 1) {
+        for (int k = 0; k < m; ++k)
+            for (int j = 0; j < m; ++j)
+                for (int i = 0; i < m; ++i) nodes.push_back(new Node(1 + id(i, j, k), i, j, k));
+        int eid = 1;
+        for (int k = 0; k < m; ++k)
+            for (int j = 0; j < m; ++j)
+                for (int i = 0; i < m; ++i)
+                    for (int dk = -1; dk <= 1; ++dk)
+                        for (int dj = -1; dj <= 1; ++dj)
+                            for (int di = -1; di <= 1; ++di) {
+                                const int first = dk != 0 ? dk : (dj != 0 ? dj : di);
+                                const int a = i + di, b = j + dj, c = k + dk;
+                                if (first <= 0 || a < 0 || b < 0 || c < 0 || a >= m || b >= m || c >= m) continue;
+                                Node* p = nodes[id(i, j, k)];
+                                Node* q = nodes[id(a, b, c)];
+                                auto* e = new MatrixElement(eid++, nullptr, {p, q}, {DISP_X, DISP_Y, DISP_Z}, 1);
+                                e->stiffness = bar_Stiffness(p, q, 1000.0);
+                                bars.push_back(e);
+                            }
+        for (int k = 0; k < m && held_face; ++k)
+            for (int j = 0; j < m; ++j) {
+                held.push_back(std::make_unique<BcDirichletSpcZero>(nodes[id(0, j, k)],
+                                                                    std::vector<int>{DISP_X, DISP_Y, DISP_Z}));
+                held.back()->activate_Yourself();
+            }
+        domain = std::make_unique<Domain>(1, bars);
+    }
+    int id(int i, int j, int k) const { return i + m * (j + m * k); }
+
+    static int eqn_Of(Node* node, int type) {
+        std::vector<int> e;
+        std::vector<double> w;
+        node->get_Eqn_Nr_And_Weight(type, e, w);
+        return e.size() == 1 ? e[0] : 0;
+    }
+    // The load vector of the numbered system.
+    void load(GlobalVectorBasis& F) const {
+        for (int k = 0; k < m; ++k)
+            for (int j = 0; j < m; ++j) {
+                Node* node = nodes[id(n, j, k)];
+                F.add_Value_At(eqn_Of(node, DISP_Z) - 1, -1.0);
+                F.add_Value_At(eqn_Of(node, DISP_Y) - 1, 0.5);
+            }
+    }
+    void assemble(GlobalMatrixBasis& K) const {
+        for (ElementBasis* e : bars) e->assemble_Mtx(static_cast<MatrixElement*>(e)->stiffness, K);
+    }
+};
+
+double max_Abs(const std::vector<double>& v) {
+    double m = 0.0;
+    for (double x : v) m = std::max(m, std::fabs(x));
+    return m;
+}
+
+double max_Diff(const std::vector<double>& a, const std::vector<double>& b) {
+    double m = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i) m = std::max(m, std::fabs(a[i] - b[i]));
+    return m;
+}
+
+std::vector<double> values_Of(const GlobalVectorC& v) {
+    return std::vector<double>(v.get_Values(), v.get_Values() + v.get_Size());
+}
+
+// Dense Cholesky solve of the symmetric matrix given by its upper triangle in
+// compressed columns: the full matrix in a dense array, each row's work
+// started at its first non-zero entry (fill stays inside that envelope).
+std::vector<double> dense_Solve(const GlobalSparseMatrixCscSym& K, std::vector<double> b) {
+    const int n = K.get_NRows();
+    const std::size_t N = static_cast<std::size_t>(n);
+    std::vector<double> A(N * N, 0.0);
+    for (int j = 0; j < n; ++j)
+        for (int p = K.get_Ap()[j]; p < K.get_Ap()[j + 1]; ++p) {
+            const int i = K.get_Ai()[p];
+            A[i * N + j] = A[j * N + i] = K.get_Ax()[p];
+        }
+    std::vector<int> first(N);
+    for (int i = 0; i < n; ++i) {
+        int f = 0;
+        while (A[i * N + f] == 0.0 && f < i) ++f;
+        first[i] = f;
+    }
+    // Row-wise Cholesky: L(i, j) for j <= i, stored in the lower triangle.
+    for (int i = 0; i < n; ++i) {
+        for (int j = first[i]; j <= i; ++j) {
+            double s = A[i * N + j];
+            for (int k = std::max(first[i], first[j]); k < j; ++k) s -= A[i * N + k] * A[j * N + k];
+            if (j < i)
+                A[i * N + j] = s / A[j * N + j];
+            else
+                A[i * N + i] = std::sqrt(s);
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        double s = b[i];
+        for (int k = first[i]; k < i; ++k) s -= A[i * N + k] * b[k];
+        b[i] = s / A[i * N + i];
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        b[i] /= A[i * N + i];
+        for (int k = first[i]; k < i; ++k) b[k] -= A[i * N + k] * b[i];
+    }
+    return b;
+}
+
+}  // namespace
+
+TEST(SupernodalLdl, LatticeAgreesWithLandedLdlCroutAndDenseSolve) {
+    Lattice lattice(10);
+    SolverSandiaLDL ldl(1, "NONE", 1.0, 2.0);
+    ldl.count_Equations(lattice.domain.get());
+    const int n = ldl.get_Num_Equations();
+    ASSERT_EQ(n, 3630);
+    std::unique_ptr<GlobalSparseMatrixBasis> K(ldl.create_GlobalSparseMatrix(lattice.domain.get()));
+    lattice.assemble(*K);
+    GlobalVectorC F(n), u(n);
+    lattice.load(F);
+    const std::vector<double> f = values_Of(F);
+    ldl.solve_EQ_System(&F, &u, K.get());
+    EXPECT_EQ(ldl.get_Factor_Method(), "supernodal LL'");
+    EXPECT_EQ(ldl.get_Nmb_Negative_Pivots(), 0);
+    const std::vector<double> x = values_Of(u);
+    const double scale = max_Abs(x);
+    ASSERT_GT(scale, 0.0);
+
+    // The landed LDL package (in the equation numbering).
+    auto* csc = static_cast<GlobalSparseMatrixCscSym*>(K.get());
+    std::vector<double> landed(f);
+    SolverSandiaLDL::ldl_main(csc->get_Ax(), landed.data(), const_cast<int*>(csc->get_Ai()),
+                              const_cast<int*>(csc->get_Ap()), n);
+    EXPECT_LE(max_Diff(x, landed), 1e-10 * scale);
+
+    // An independent dense solve.
+    EXPECT_LE(max_Diff(x, dense_Solve(*csc, f)), 1e-10 * scale);
+
+    // The skyline Crout solver on its own matrix of the same model.
+    SolverLinDirectSkyCrout crout(2, "NONE", 1.0, 2.0);
+    std::unique_ptr<GlobalSparseMatrixBasis> S(crout.create_GlobalSparseMatrix(lattice.domain.get()));
+    lattice.assemble(*S);
+    GlobalVectorC u_crout(n);
+    crout.solve_EQ_System(&F, &u_crout, S.get());
+    EXPECT_LE(max_Diff(x, values_Of(u_crout)), 1e-10 * scale);
+    EXPECT_EQ(values_Of(F), f);  // the right-hand side is left unchanged
+}
+
+namespace {
+
+// A symmetric system by its upper triangle, one-based positions.
+using Upper = std::map<std::pair<int, int>, double>;
+
+std::unique_ptr<GlobalSparseMatrixCscSym> to_Matrix(const Upper& s) {
+    auto m = std::make_unique<GlobalSparseMatrixCscSym>();
+    for (const auto& e : s) m->add_Storage_Pos_To_Matrix(e.first.first, e.first.second);
+    m->close_Pattern();
+    for (const auto& e : s) m->add_Value_At(e.first.first, e.first.second, e.second);
+    return m;
+}
+
+// 7-point Laplacian on a q x q x q grid (held boundary outside): positive
+// definite, and large enough for CHOLMOD's supernodal method.
+Upper laplace_3d(int q) {
+    Upper s;
+    auto id = [q](int i, int j, int k) { return 1 + i + q * (j + q * k); };
+    for (int k = 0; k < q; ++k)
+        for (int j = 0; j < q; ++j)
+            for (int i = 0; i < q; ++i) {
+                s[{id(i, j, k), id(i, j, k)}] = 6.0;
+                if (i + 1 < q) s[{id(i, j, k), id(i + 1, j, k)}] = -1.0;
+                if (j + 1 < q) s[{id(i, j, k), id(i, j + 1, k)}] = -1.0;
+                if (k + 1 < q) s[{id(i, j, k), id(i, j, k + 1)}] = -1.0;
+            }
+    return s;
+}
+
+// The block [[1, 2], [2, 1]] (eigenvalues 3 and -1) on equations a < b, cut
+// loose from the rest (their couplings set to 0, so the pattern is kept): the
+// matrix is regular and indefinite.
+Upper with_Indefinite_Block(Upper s, int a, int b) {
+    for (auto& e : s) {
+        const int i = e.first.first, j = e.first.second;
+        if (i != j && (i == a || j == a || i == b || j == b)) e.second = 0.0;
+    }
+    s[{a, a}] = 1.0;
+    s[{b, b}] = 1.0;
+    s[{a, b}] = 2.0;
+    return s;
+}
+
+std::vector<double> rhs_Values(int n, double phase) {
+    std::vector<double> b(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) b[i] = std::sin(0.37 * i + phase) + 0.5;
+    return b;
+}
+
+std::vector<double> solve_With(SolverSandiaLDL& solver, GlobalSparseMatrixCscSym& K, const std::vector<double>& b) {
+    const int n = K.get_NRows();
+    GlobalVectorC f(n), u(n);
+    for (int i = 0; i < n; ++i) f.set_Value_At(i, b[i]);
+    solver.solve_EQ_System(&f, &u, &K);
+    return values_Of(u);
+}
+
+std::vector<double> landed_Solve(GlobalSparseMatrixCscSym& K, std::vector<double> b) {
+    SolverSandiaLDL::ldl_main(K.get_Ax(), b.data(), const_cast<int*>(K.get_Ai()), const_cast<int*>(K.get_Ap()),
+                              K.get_NRows());
+    return b;
+}
+
+}  // namespace
+
+TEST(SupernodalLdl, IndefiniteSystemIsSolvedThroughTheLdlFallback) {
+    const Upper spd = laplace_3d(14);  // 2744 equations
+    const int n = 14 * 14 * 14;
+    // Two blocks: one deep inside the grid, one on its first equations.
+    const Upper indefinite = with_Indefinite_Block(with_Indefinite_Block(spd, 1401, 1402), 1, 2);
+    const std::vector<double> b = rhs_Values(n, 0.3);
+
+    SolverSandiaLDL solver(1, "NONE", 1.0, 2.0);
+    auto K_spd = to_Matrix(spd);
+    const std::vector<double> x_spd = solve_With(solver, *K_spd, b);
+    ASSERT_EQ(solver.get_Factor_Method(), "supernodal LL'");  // the size takes the supernodal branch
+    const std::vector<int> ordering = solver.get_Ordering();
+
+    auto K = to_Matrix(indefinite);
+    const std::vector<double> x = solve_With(solver, *K, b);
+    EXPECT_EQ(solver.get_Factor_Method(), "simplicial LDL'");
+    EXPECT_EQ(solver.get_Nmb_Negative_Pivots(), 2);  // one per block
+    EXPECT_EQ(solver.get_Ordering(), ordering);      // the same ordering for both branches
+    EXPECT_EQ(solver.get_Nmb_Orderings_Computed(), 1);
+    const std::vector<double> ref = landed_Solve(*K, b);
+    EXPECT_LE(max_Diff(x, ref), 1e-10 * max_Abs(ref));
+    // The block's own equations: [[1, 2], [2, 1]] x = (b1, b2).
+    EXPECT_NEAR(x[0], (2.0 * b[1] - b[0]) / 3.0, 1e-12);
+    EXPECT_NEAR(x[1], (2.0 * b[0] - b[1]) / 3.0, 1e-12);
+
+    // Back to the positive definite matrix: the supernodal factor (left
+    // incomplete by the indefinite one) is computed afresh.
+    const std::vector<double> again = solve_With(solver, *K_spd, b);
+    EXPECT_EQ(solver.get_Factor_Method(), "supernodal LL'");
+    EXPECT_EQ(solver.get_Nmb_Negative_Pivots(), 0);
+    EXPECT_EQ(solver.get_Nmb_Factorizations(), 3);
+    EXPECT_LE(max_Diff(again, x_spd), 1e-14 * max_Abs(x_spd));
+
+    // A small system takes CHOLMOD's simplicial LDL' from the start.
+    const Upper small = with_Indefinite_Block(laplace_3d(3), 4, 5);
+    auto S = to_Matrix(small);
+    SolverSandiaLDL small_solver(2, "NONE", 1.0, 2.0);
+    const std::vector<double> bs = rhs_Values(27, 0.1);
+    const std::vector<double> xs = solve_With(small_solver, *S, bs);
+    EXPECT_EQ(small_solver.get_Nmb_Negative_Pivots(), 1);
+    const std::vector<double> refs = landed_Solve(*S, bs);
+    EXPECT_LE(max_Diff(xs, refs), 1e-12 * max_Abs(refs));
+}
+
+TEST(SupernodalLdl, OneFactorizationPerMatrixAndForTheWholeList) {
+    auto K = to_Matrix(laplace_3d(12));
+    const int n = K->get_NRows();
+    std::vector<std::unique_ptr<GlobalVectorC>> F, U, V;
+    std::vector<GlobalVectorBasis*> f, u;
+    for (int r = 0; r < 3; ++r) {
+        F.push_back(std::make_unique<GlobalVectorC>(n));
+        U.push_back(std::make_unique<GlobalVectorC>(n));
+        V.push_back(std::make_unique<GlobalVectorC>(n));
+        const std::vector<double> b = rhs_Values(n, r);
+        for (int i = 0; i < n; ++i) F[r]->set_Value_At(i, b[i]);
+        f.push_back(F[r].get());
+        u.push_back(U[r].get());
+    }
+    olvex_test::LogCapture log;
+    SolverSandiaLDL solver(1, "NONE", 1.0, 2.0);
+    solver.solve_EQ_System(f, u, K.get());
+    EXPECT_EQ(solver.get_Nmb_Factorizations(), 1);
+    EXPECT_EQ(log.messages("info").size(), 3u);  // starting, solved in, " "
+
+    // The same solutions as one solve per right-hand side, each by a solver
+    // of its own.
+    for (int r = 0; r < 3; ++r) {
+        SolverSandiaLDL single(2, "NONE", 1.0, 2.0);
+        single.solve_EQ_System(F[r].get(), V[r].get(), K.get());
+        EXPECT_EQ(single.get_Nmb_Factorizations(), 1);
+        const std::vector<double> x = values_Of(*U[r]);
+        EXPECT_LE(max_Diff(x, values_Of(*V[r])), 1e-13 * max_Abs(x)) << r;
+    }
+
+    // An unchanged matrix: triangular solves only.
+    solver.solve_EQ_System(F[0].get(), V[0].get(), K.get());
+    EXPECT_EQ(solver.get_Nmb_Factorizations(), 1);
+    EXPECT_LE(max_Diff(values_Of(*V[0]), values_Of(*U[0])), 1e-13 * max_Abs(values_Of(*U[0])));
+    // Another matrix object with the same values: still no factorization.
+    std::unique_ptr<GlobalSparseMatrixBasis> copy(K->give_Copy(true));
+    solver.solve_EQ_System(F[0].get(), V[0].get(), copy.get());
+    EXPECT_EQ(solver.get_Nmb_Factorizations(), 1);
+    // Changed values: factorized again on the held analysis.
+    K->add_Value_At(5, 5, 1.0);
+    solver.solve_EQ_System(F[0].get(), V[0].get(), K.get());
+    EXPECT_EQ(solver.get_Nmb_Factorizations(), 2);
+    EXPECT_EQ(solver.get_Nmb_Orderings_Computed(), 1);
+    EXPECT_GT(max_Diff(values_Of(*V[0]), values_Of(*U[0])), 0.0);
+}
+
+namespace {
+
+void solve_Free_Lattice() {
+    Lattice lattice(8, false);  // no support: six rigid-body motions
+    SolverSandiaLDL ldl(1, "NONE", 1.0, 2.0);
+    ldl.count_Equations(lattice.domain.get());
+    std::unique_ptr<GlobalSparseMatrixBasis> K(ldl.create_GlobalSparseMatrix(lattice.domain.get()));
+    lattice.assemble(*K);
+    GlobalVectorC F(ldl.get_Num_Equations()), u(ldl.get_Num_Equations());
+    F.set_All_Values(1.0);
+    ldl.solve_EQ_System(&F, &u, K.get());
+}
+
+}  // namespace
+
+TEST(SupernodalLdlDeathTest, UnsupportedLatticeIsRefused) {
+    // Large enough for the supernodal branch (2187 equations).
+    OLVEX_EXPECT_FATAL(solve_Free_Lattice(),
+                       "Error in SolverSandiaLDL::ldl_main:(.|\n)*"
+                       "Equation [0-9]+ \\(node [0-9]+, DISP_[XYZ]\\) has no stiffness: the model is not "
+                       "supported against rigid-body motion or is a mechanism.");
+}
+
+TEST(SupernodalLdl, BlasThreadsCanBeSet) {
+    const int before = SolverSandiaLDL::get_Blas_Threads();
+    SolverSandiaLDL::set_Blas_Threads(1);
+    // 0 when the BLAS is not OpenBLAS (nothing to set), else one thread.
+    const int now = SolverSandiaLDL::get_Blas_Threads();
+    EXPECT_TRUE(now == 0 || now == 1) << now;
+    if (before > 0) SolverSandiaLDL::set_Blas_Threads(before);
+}
+
+// ---------------------------------------------------------------- pivot test
+
+TEST(PivotTest, ZeroTinyAndRegularPivots) {
+    EXPECT_EQ(SolverBasis::check_Pivot(0.0, 1.0), 1);
+    EXPECT_EQ(SolverBasis::check_Pivot(NAN, 1.0), 1);
+    EXPECT_EQ(SolverBasis::check_Pivot(INFINITY, 1.0), 1);
+    EXPECT_EQ(SolverBasis::check_Pivot(1e-11, 1.0), 2);
+    EXPECT_EQ(SolverBasis::check_Pivot(-1e-11, 1.0), 2);
+    EXPECT_EQ(SolverBasis::check_Pivot(1e-9, 1.0), 0);
+    EXPECT_EQ(SolverBasis::check_Pivot(-3.0, 1.0), 0);     // indefinite, not tiny
+    EXPECT_EQ(SolverBasis::check_Pivot(1e-20, 1e-12), 0);  // soft, but against its own diagonal
+    EXPECT_EQ(SolverBasis::check_Pivot(1e-20, 0.0), 0);    // no diagonal to compare with
+}
+
+TEST(PivotTest, EquationsAreDescribedByTheLastNumbering) {
+    std::vector<Node*> nodes;
+    for (int i = 1; i <= 3; ++i) nodes.push_back(new Node(10 * i, i, 0.0, 0.0));
+    std::vector<ElementBasis*> elements;
+    auto* e = new MatrixElement(1, nullptr, nodes, {DISP_X, DISP_Y}, 1);
+    e->stiffness = ElementBasis::Matrix(6, 6, 0.0);
+    elements.push_back(e);
+    BcDirichletSpcZero support(nodes[0], {DISP_X, DISP_Y});
+    support.activate_Yourself();
+    BcDirichletSpcZero roller(nodes[1], {DISP_X});
+    roller.activate_Yourself();
+    Domain domain(1, elements);
+    SolverSandiaLDL solver(1, "NONE", 1.0, 2.0);
+    solver.count_Equations(&domain);
+    ASSERT_EQ(solver.get_Num_Equations(), 3);
+    EXPECT_EQ(SolverBasis::describe_Equation(1, 3), "Equation 1 (node 20, DISP_Y)");
+    EXPECT_EQ(SolverBasis::describe_Equation(2, 3), "Equation 2 (node 30, DISP_X)");
+    EXPECT_EQ(SolverBasis::describe_Equation(3, 3), "Equation 3 (node 30, DISP_Y)");
+    // A system of another size is not this numbering's.
+    EXPECT_EQ(SolverBasis::describe_Equation(2, 5), "Equation 2");
+}
+
+namespace {
+
+// A chain of springs 1-2-3 along x (stiffness k_12 and k_23), node 1 held,
+// node 3 also on a spring of stiffness k_3 to the ground; a unit load on
+// every equation.
+void solve_Spring_Chain(const char* kind, double k_12, double k_23, double k_3) {
+    std::vector<Node*> nodes;
+    for (int i = 1; i <= 3; ++i) nodes.push_back(new Node(i, i - 1.0, 0.0, 0.0));
+    std::vector<ElementBasis*> springs;
+    springs.push_back(new olvex_test::ScalarElement(1, {nodes[0], nodes[1]}, olvex_test::spring_Stiffness(k_12)));
+    springs.push_back(new olvex_test::ScalarElement(2, {nodes[1], nodes[2]}, olvex_test::spring_Stiffness(k_23)));
+    ElementBasis::Matrix ground(1, 1);
+    ground(0, 0) = k_3;
+    springs.push_back(new olvex_test::ScalarElement(3, {nodes[2]}, ground));
+    auto* support = new BcDirichletSpcZero(nodes[0], {DISP_X});
+    support->activate_Yourself();
+    Domain domain(1, springs);
+    std::unique_ptr<SolverLinBasis> solver;
+    if (std::string(kind) == "LDL")
+        solver = std::make_unique<SolverSandiaLDL>(1, "NONE", 1.0, 2.0);
+    else
+        solver = std::make_unique<SolverLinDirectSkyCrout>(1, "NONE", 1.0, 2.0);
+    solver->count_Equations(&domain);
+    GlobalSparseMatrixBasis* K = solver->create_GlobalSparseMatrix(&domain);
+    for (ElementBasis* s : springs) s->assemble_Mtx(static_cast<MatrixElement*>(s)->stiffness, *K);
+    GlobalVectorBasis* F = solver->create_Vector();
+    GlobalVectorBasis* u = solver->create_Vector();
+    F->set_All_Values(1.0);
+    solver->solve_EQ_System(F, u, K);
+}
+
+}  // namespace
+
+class UnstableSystem : public testing::TestWithParam<const char*> {};
+
+TEST_P(UnstableSystem, RefusedWithTheNodeAndDofOfTheEquation) {
+    // Node 3 on a spring of stiffness 0: no stiffness at all.
+    OLVEX_EXPECT_FATAL(solve_Spring_Chain(GetParam(), 100.0, 0.0, 0.0),
+                       "zero or non-finite pivot 0 in column 2:(.|\n)*"
+                       "Equation 2 \\(node 3, DISP_X\\) has no stiffness: the model is not supported against "
+                       "rigid-body motion or is a mechanism.");
+    // A stiff pair (1e12) held only through a soft spring (1e-2): pivot ratio
+    // about 1e-14, refused with the same message.
+    OLVEX_EXPECT_FATAL(solve_Spring_Chain(GetParam(), 1e-2, 1e12, 0.0),
+                       "is tiny against its diagonal entry(.|\n)*"
+                       "\\(node [23], DISP_X\\) has no stiffness");
+}
+
+TEST_P(UnstableSystem, SoftPartsHeldByTheirOwnSupportsAreAccepted) {
+    // A soft spring hanging from a stiff one that is held directly.
+    EXPECT_EXIT(
+        {
+            solve_Spring_Chain(GetParam(), 1e12, 1e-2, 0.0);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDirectSolvers, UnstableSystem, testing::Values("LDL", "CROUT"));
+
+TEST(PivotTest, SkylineCheckedFactorizationReportsTheFirstRefusedPivot) {
+    // [[1, 1], [1, 1 + 1e-12]]: second pivot 1e-12 against the diagonal 1.
+    auto make = [] {
+        auto* m = new GlobalSparseMatrixSkylineSym();
+        m->add_Storage_Pos_To_Matrix(1, 1);
+        m->add_Storage_Pos_To_Matrix(1, 2);
+        m->add_Storage_Pos_To_Matrix(2, 2);
+        m->close_Pattern();
+        m->set_All_Values(1.0);
+        m->add_Value_At(2, 2, 1e-12);
+        return std::unique_ptr<GlobalSparseMatrixSkylineSym>(m);
+    };
+    GlobalSparseMatrixSkylineSym::PivotFault fault;
+    auto m = make();
+    EXPECT_FALSE(m->factorize_Checked(1e-10, fault));
+    EXPECT_EQ(fault.column, 2);
+    EXPECT_EQ(fault.code, 2);
+    EXPECT_NEAR(fault.pivot, 1e-12, 1e-16);
+    EXPECT_DOUBLE_EQ(fault.diagonal, 1.0 + 1e-12);
+    EXPECT_EQ(m->get_Is_Factorized(), 0);
+    // Without the ratio only zero and non-finite pivots are refused.
+    auto m2 = make();
+    EXPECT_TRUE(m2->factorize_Checked(0.0, fault));
+    EXPECT_EQ(m2->get_Is_Factorized(), 1);
+}
+
+namespace {
+
+// [[d, 1], [1, 0]] with d = 1.2e-13 (plus an independent third equation): a
+// regular matrix that LDL^T without pivoting solves with a growth of 1/d, so
+// the solution misses the system by about 1e-3 of the load. Its pivots pass
+// the ratio test (d against itself; the second against a zero diagonal).
+void solve_Needing_Pivoting() {
+    Upper s;
+    s[{1, 1}] = 1.234567e-13;
+    s[{1, 2}] = 1.0;
+    s[{2, 2}] = 0.0;
+    s[{3, 3}] = 1.0;
+    auto K = to_Matrix(s);
+    SolverSandiaLDL solver(1, "NONE", 1.0, 2.0);
+    solve_With(solver, *K, {0.3, 0.7, 1.0});
+}
+
+}  // namespace
+
+TEST(SupernodalLdlDeathTest, IndefiniteSolutionThatMissesTheSystemIsRefused) {
+    OLVEX_EXPECT_FATAL(solve_Needing_Pivoting(),
+                       "Error in SolverSandiaLDL::ldl_main:(.|\n)*"
+                       "the matrix is not positive definite \\(1 negative pivots\\) and the solution leaves a "
+                       "residual of [0-9.e+-]+ of the load \\(limit 1e-06\\)(.|\n)*"
+                       "Equation [12] has no stiffness");
+}
+
+TEST(SupernodalLdl, IndefiniteSolutionsAreCheckedByTheirResidual) {
+    const Upper small = with_Indefinite_Block(laplace_3d(3), 4, 5);
+    auto S = to_Matrix(small);
+    SolverSandiaLDL solver(1, "NONE", 1.0, 2.0);
+    EXPECT_LT(solver.get_Last_Relative_Residual(), 0.0);  // none checked yet
+    solve_With(solver, *S, rhs_Values(27, 0.1));
+    EXPECT_GE(solver.get_Last_Relative_Residual(), 0.0);
+    EXPECT_LT(solver.get_Last_Relative_Residual(), 1e-14);
+}
