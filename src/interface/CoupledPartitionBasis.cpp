@@ -69,9 +69,8 @@ void CoupledPartitionBasis::send_Mesh(int tag, int mesh_tag, const std::vector<d
     topology.reserve(4 * element_nodes.size());
     for (const std::vector<int>& e : element_nodes) {
         if (e.size() != 3 && e.size() != 4) {
-            rError("Error in CoupledPartition2D::send_Geometry:");
-            rError("Element has unvalid number of Nodes - exit");
-            olvex_Fatal_Exit();
+            OLVEX_FAIL_LINES("Error in CoupledPartition2D::send_Geometry:",
+                             "Element has unvalid number of Nodes - exit");
         }
         topology.insert(topology.end(), e.begin(), e.end());
         // The partner reads a triangle's node count from message 4.
@@ -90,10 +89,10 @@ std::vector<double> CoupledPartitionBasis::node_Results(Node* node, int key, con
                                                         size_t size) {
     Node::Vector r;
     if (!node->get_Dof_Results(key, dof_types, r)) {
-        rError("Error in CoupledPartition3Dclosed::send_Results:");
-        rError("Bad answer: node %d has no results under key %d for the DOFs of the interface elements. Exit!",
-               node->get_ID(), key);
-        olvex_Fatal_Exit();
+        OLVEX_FAIL_LINES("Error in CoupledPartition3Dclosed::send_Results:",
+                         olvex_log::format("Bad answer: node %d has no results under key %d for the DOFs of the "
+                                           "interface elements. Exit!",
+                                           node->get_ID(), key));
     }
     std::vector<double> out(std::max(size, r.size()), 0.0);
     for (size_t i = 0; i < r.size(); ++i) out[i] = r(i);
@@ -122,9 +121,7 @@ std::vector<double> CoupledPartitionBasis::surface_Point(Node* node, double fact
 
 void CoupledPartitionBasis::check_Mesh_Tags(size_t count, const char* heading) const {
     if (mesh_tags.size() == count) return;
-    rError("%s", heading);
-    rError("No valid number of Meshtags! Exit!");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES(heading, "No valid number of Meshtags! Exit!");
 }
 
 std::vector<double> CoupledPartitionBasis::face_Coords(double factor) const {

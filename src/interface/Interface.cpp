@@ -18,22 +18,25 @@ void Interface::create_Partition(std::vector<ElementBasis*> elements, std::vecto
                                  std::vector<int> mesh_tags, std::vector<Node*> border_nodes) {
     header.resize(4, 0);
     const int kind = header[2];
-    auto refuse = [&](const char* reason) {
-        rError("Error in Interface::create_Partition:");
-        rError("error by reading Interface with ID %i & NIP %i", header[0], header[1]);
-        if (reason) rError("%s", reason);
-        olvex_Fatal_Exit();
+    // The lines of a refused partition: heading, the interface, and the reason where one is known.
+    auto refusal = [&](const char* reason) {
+        olvex_log::Lines lines = {"Error in Interface::create_Partition:",
+                                  olvex_log::format("error by reading Interface with ID %i & NIP %i", header[0],
+                                                    header[1])};
+        if (reason) lines.push_back(reason);
+        return lines;
     };
-    if (kind < 1 || kind > 3) refuse(nullptr);
-    if (elements.empty()) refuse("The partition holds no elements! Please check the Inputfile!!!");
+    if (kind < 1 || kind > 3) OLVEX_FAIL_LINES(refusal(nullptr));
+    if (elements.empty()) OLVEX_FAIL_LINES(refusal("The partition holds no elements! Please check the Inputfile!!!"));
     if (kind >= 2) {
         std::vector<int> types;
         elements.front()->get_Dof_Types(types);
         if (types.size() < 6)
-            refuse("for this export type the elements need six DOF types (displacements and director differences)!!!");
+            OLVEX_FAIL_LINES(refusal(
+                "for this export type the elements need six DOF types (displacements and director differences)!!!"));
     }
     if (kind == 3 && border_nodes.size() % 2 != 0)
-        refuse("odd number of entries in the BORDER-Vector! Please check the Inputfile!!!");
+        OLVEX_FAIL_LINES(refusal("odd number of entries in the BORDER-Vector! Please check the Inputfile!!!"));
 
     CoupledPartitionBasis* partition = nullptr;
     if (kind == 1)
@@ -56,10 +59,7 @@ void Interface::send_Interface_Geometry() {
     int communications = 0;
     for (const auto& partition : partitions) {
         const int kind = partition->get_Kind();
-        if (kind < 1 || kind > 3) {
-            rError("error in Interface::send_Interface_Geometry()");
-            olvex_Fatal_Exit();
-        }
+        if (kind < 1 || kind > 3) OLVEX_FAIL_LINES("error in Interface::send_Interface_Geometry()");
         communications += kind;
     }
     rInfo("Number of Communications: %i", communications);

@@ -241,8 +241,3 @@ olvex_log::Lines AnalysisBasis::eigen_Solve_Failure(const char* heading, const c
     }
     return lines;
 }
-
-void AnalysisBasis::end_Failed_Eigen_Solve(const char* heading, const char* problem, const SolverEigenBasis& solver,
-                                           int wanted, const char* hint) const {
-    OLVEX_FAIL_LINES(eigen_Solve_Failure(heading, problem, solver, wanted, hint));
-}

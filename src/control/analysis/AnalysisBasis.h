@@ -94,9 +94,6 @@ protected:
     // projection without positive definite matrices.
     olvex_log::Lines eigen_Solve_Failure(const char* heading, const char* problem, const SolverEigenBasis& solver,
                                          int wanted, const char* hint) const;
-    // Ends the run with those lines (for the nonlinear static analysis).
-    [[noreturn]] void end_Failed_Eigen_Solve(const char* heading, const char* problem, const SolverEigenBasis& solver,
-                                             int wanted, const char* hint) const;
 
     OutputBasis* writer;  // not owned
     int status;

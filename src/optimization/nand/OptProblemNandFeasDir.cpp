@@ -315,7 +315,11 @@ void OptProblemNandFeasDir::comp_SIMPLEX_Phase_I(const Matrix& A, const DVector&
     }
     rDebug("SIMPLEX Tableau after filling in the matrix");
     print_Tableau(T);
-    olvex_Fatal_Exit();
+    // Phase I offers no further step: the run ends, and says why.
+    OLVEX_FAIL("OptProblemNandFeasDir::comp_SIMPLEX_Phase_I",
+               "The search-direction problem starts with %d negative slack variables; SIMPLEX phase I, which would "
+               "find a feasible start, is not available.",
+               negative);
 }
 
 void OptProblemNandFeasDir::comp_SIMPLEX_Phase_II(const Matrix& A, const DVector& b, Matrix& T,

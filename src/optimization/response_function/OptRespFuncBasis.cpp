@@ -156,14 +156,8 @@ void OptRespFuncBasis::global_Finite_Differences(GlobalVectorBasis& gradient, co
     after_restore();
 }
 
-void OptRespFuncBasis::not_Implemented(const char* first_line, const char* second_line) {
-    rInfo("%s", first_line);
-    if (second_line) rInfo("%s", second_line);
-    olvex_Fatal_Exit();
-}
-
 void OptRespFuncBasis::require_Foreward(const char* first_line, const char* second_line) const {
-    if (fda != FOREWARD) not_Implemented(first_line, second_line);
+    if (fda != FOREWARD) OLVEX_FAIL_LINES(first_line, second_line);
 }
 
 OptRespFuncBasis::Matrix OptRespFuncBasis::rotation_Vectors_Of(ElementBasis* element, size_t dof_count,

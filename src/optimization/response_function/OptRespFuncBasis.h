@@ -132,10 +132,7 @@ protected:
                                    const std::function<void()>& before_evaluate,
                                    const std::function<void()>& after_restore);
 
-    // The info lines of an operation that is not implemented, then the end
-    // of the run. A null second line logs nothing more.
-    [[noreturn]] static void not_Implemented(const char* first_line, const char* second_line = "Exit!");
-    // Ends the run unless FDA is FOREWARD, with the two info lines.
+    // Ends the run unless FDA is FOREWARD, with the two lines.
     void require_Foreward(const char* first_line, const char* second_line) const;
 
 

@@ -80,15 +80,15 @@ void OptRespFuncDispLin::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBasis&
 }
 
 void OptRespFuncDispLin::comp_Gradients_Adjoint_Analytic(GlobalVectorBasis&) {
-    not_Implemented("OptRespFuncDispLin::comp_Gradients_Adjoint_Analytic, not impl. yet!");
+    OLVEX_FAIL_LINES("OptRespFuncDispLin::comp_Gradients_Adjoint_Analytic, not impl. yet!", "Exit!");
 }
 
 void OptRespFuncDispLin::comp_Gradients_Direct_Analytic(GlobalVectorBasis&) {
-    not_Implemented("OptRespFuncDispLin::comp_Gradients_Direct_Analytic, not impl. yet!");
+    OLVEX_FAIL_LINES("OptRespFuncDispLin::comp_Gradients_Direct_Analytic, not impl. yet!", "Exit!");
 }
 
 void OptRespFuncDispLin::comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis&, bool) {
-    not_Implemented("OptRespFuncDispLin::comp_Gradients_Direct_Semi_Analytic, not impl.!");
+    OLVEX_FAIL_LINES("OptRespFuncDispLin::comp_Gradients_Direct_Semi_Analytic, not impl.!", "Exit!");
 }
 
 }  // namespace Opt

@@ -68,15 +68,15 @@ void OptRespFuncDispNln::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBasis&
 }
 
 void OptRespFuncDispNln::comp_Gradients_Adjoint_Analytic(GlobalVectorBasis&) {
-    not_Implemented("OptRespFuncDispNln::comp_Gradients_Adjoint_Analytic, not impl. yet!");
+    OLVEX_FAIL_LINES("OptRespFuncDispNln::comp_Gradients_Adjoint_Analytic, not impl. yet!", "Exit!");
 }
 
 void OptRespFuncDispNln::comp_Gradients_Direct_Analytic(GlobalVectorBasis&) {
-    not_Implemented("OptRespFuncDispNln::comp_Gradients_Direct_Analytic, not impl. yet!");
+    OLVEX_FAIL_LINES("OptRespFuncDispNln::comp_Gradients_Direct_Analytic, not impl. yet!", "Exit!");
 }
 
 void OptRespFuncDispNln::comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis&, bool) {
-    not_Implemented("OptRespFuncDispNln::comp_Gradients_Direct_Semi_Analytic, not impl.!");
+    OLVEX_FAIL_LINES("OptRespFuncDispNln::comp_Gradients_Direct_Semi_Analytic, not impl.!", "Exit!");
 }
 
 }  // namespace Opt

@@ -133,15 +133,15 @@ void OptRespFuncEigenFreqKS::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBa
 }
 
 void OptRespFuncEigenFreqKS::comp_Gradients_Adjoint_Analytic(GlobalVectorBasis&) {
-    not_Implemented("OptRespFuncEigenFreqKS::comp_Gradients_Adjoint_Analytic, not implemented yet!");
+    OLVEX_FAIL_LINES("OptRespFuncEigenFreqKS::comp_Gradients_Adjoint_Analytic, not implemented yet!", "Exit!");
 }
 
 void OptRespFuncEigenFreqKS::comp_Gradients_Direct_Analytic(GlobalVectorBasis&) {
-    not_Implemented("OptRespFuncLinBucklKS::comp_Gradients_Direct_Analytic, not implemented yet!");
+    OLVEX_FAIL_LINES("OptRespFuncLinBucklKS::comp_Gradients_Direct_Analytic, not implemented yet!", "Exit!");
 }
 
 void OptRespFuncEigenFreqKS::comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis&, bool) {
-    not_Implemented("OptRespFuncLinBucklKS::comp_Gradients_Direct_Semi_Analytic, not implemented!");
+    OLVEX_FAIL_LINES("OptRespFuncLinBucklKS::comp_Gradients_Direct_Semi_Analytic, not implemented!", "Exit!");
 }
 
 void OptRespFuncEigenFreqKS::print_Analysis_Data(int step, std::vector<OutputBasis*> outputs) {

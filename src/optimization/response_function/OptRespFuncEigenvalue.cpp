@@ -73,15 +73,15 @@ void OptRespFuncEigenvalue::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBas
 }
 
 void OptRespFuncEigenvalue::comp_Gradients_Adjoint_Analytic(GlobalVectorBasis&) {
-    not_Implemented("OptRespFuncEigenvalue::comp_Gradients_Adjoint_Analytic, not implemented yet!");
+    OLVEX_FAIL_LINES("OptRespFuncEigenvalue::comp_Gradients_Adjoint_Analytic, not implemented yet!", "Exit!");
 }
 
 void OptRespFuncEigenvalue::comp_Gradients_Direct_Analytic(GlobalVectorBasis&) {
-    not_Implemented("OptRespFuncEigenvalue::comp_Gradients_Direct_Analytic, not implemented yet!");
+    OLVEX_FAIL_LINES("OptRespFuncEigenvalue::comp_Gradients_Direct_Analytic, not implemented yet!", "Exit!");
 }
 
 void OptRespFuncEigenvalue::comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis&, bool) {
-    not_Implemented("OptRespFuncEigenvalue::comp_Gradients_Direct_Semi_Analytic, not implemented!");
+    OLVEX_FAIL_LINES("OptRespFuncEigenvalue::comp_Gradients_Direct_Semi_Analytic, not implemented!", "Exit!");
 }
 
 void OptRespFuncEigenvalue::print_Analysis_Data(int step, std::vector<OutputBasis*> outputs) {

@@ -121,19 +121,19 @@ void OptRespFuncLinBucklKS::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBas
 }
 
 void OptRespFuncLinBucklKS::comp_Gradients_Global_FD(GlobalVectorBasis&) {
-    not_Implemented("OptRespFuncLinBucklKS::comp_Gradients_Global_FD, not implemented yet! Exit!", nullptr);
+    OLVEX_FAIL_LINES("OptRespFuncLinBucklKS::comp_Gradients_Global_FD, not implemented yet! Exit!");
 }
 
 void OptRespFuncLinBucklKS::comp_Gradients_Adjoint_Analytic(GlobalVectorBasis&) {
-    not_Implemented("OptRespFuncLinBucklKS::comp_Gradients_Adjoint_Analytic, not implemented yet!");
+    OLVEX_FAIL_LINES("OptRespFuncLinBucklKS::comp_Gradients_Adjoint_Analytic, not implemented yet!", "Exit!");
 }
 
 void OptRespFuncLinBucklKS::comp_Gradients_Direct_Analytic(GlobalVectorBasis&) {
-    not_Implemented("OptRespFuncLinBucklKS::comp_Gradients_Direct_Analytic, not implemented yet!");
+    OLVEX_FAIL_LINES("OptRespFuncLinBucklKS::comp_Gradients_Direct_Analytic, not implemented yet!", "Exit!");
 }
 
 void OptRespFuncLinBucklKS::comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis&, bool) {
-    not_Implemented("OptRespFuncLinBucklKS::comp_Gradients_Direct_Semi_Analytic, not implemented!");
+    OLVEX_FAIL_LINES("OptRespFuncLinBucklKS::comp_Gradients_Direct_Semi_Analytic, not implemented!", "Exit!");
 }
 
 void OptRespFuncLinBucklKS::print_Analysis_Data(int step, std::vector<OutputBasis*> outputs) {

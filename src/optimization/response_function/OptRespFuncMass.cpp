@@ -54,19 +54,19 @@ void OptRespFuncMass::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBasis& gr
 }
 
 void OptRespFuncMass::comp_Gradients_Global_FD(GlobalVectorBasis&) {
-    not_Implemented("OptRespFuncMass::comp_Gradients_Global_FD, not implemented yet! Exit!", nullptr);
+    OLVEX_FAIL_LINES("OptRespFuncMass::comp_Gradients_Global_FD, not implemented yet! Exit!");
 }
 
 void OptRespFuncMass::comp_Gradients_Adjoint_Analytic(GlobalVectorBasis&) {
-    not_Implemented("OptRespFuncMass::comp_Gradients_Adjoint_Analytic, not implemented yet!");
+    OLVEX_FAIL_LINES("OptRespFuncMass::comp_Gradients_Adjoint_Analytic, not implemented yet!", "Exit!");
 }
 
 void OptRespFuncMass::comp_Gradients_Direct_Analytic(GlobalVectorBasis&) {
-    not_Implemented("OptRespFuncMass::comp_Gradients_Direct_Analytic, not implemented yet!");
+    OLVEX_FAIL_LINES("OptRespFuncMass::comp_Gradients_Direct_Analytic, not implemented yet!", "Exit!");
 }
 
 void OptRespFuncMass::comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis&, bool) {
-    not_Implemented("OptRespFuncMass::comp_Gradients_Direct_Semi_Analytic, not implemented!");
+    OLVEX_FAIL_LINES("OptRespFuncMass::comp_Gradients_Direct_Semi_Analytic, not implemented!", "Exit!");
 }
 
 }  // namespace Opt

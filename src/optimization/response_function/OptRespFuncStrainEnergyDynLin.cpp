@@ -51,19 +51,19 @@ void OptRespFuncStrainEnergyDynLin::print_Analysis_Data(int, std::vector<OutputB
 }
 
 void OptRespFuncStrainEnergyDynLin::comp_Gradients_Global_FD(GlobalVectorBasis&) {
-    not_Implemented("OptRespFuncStrainEnergyDynLin::comp_Gradients_Global_FD, not implemented yet!");
+    OLVEX_FAIL_LINES("OptRespFuncStrainEnergyDynLin::comp_Gradients_Global_FD, not implemented yet!", "Exit!");
 }
 
 void OptRespFuncStrainEnergyDynLin::comp_Gradients_Adjoint_Analytic(GlobalVectorBasis&) {
-    not_Implemented("OptRespFuncStrainEnergy::comp_Gradients_Adjoint_Analytic, not implemented yet!");
+    OLVEX_FAIL_LINES("OptRespFuncStrainEnergy::comp_Gradients_Adjoint_Analytic, not implemented yet!", "Exit!");
 }
 
 void OptRespFuncStrainEnergyDynLin::comp_Gradients_Direct_Analytic(GlobalVectorBasis&) {
-    not_Implemented("OptRespFuncStrainEnergy::comp_Gradients_Direct_Analytic, not implemented yet!");
+    OLVEX_FAIL_LINES("OptRespFuncStrainEnergy::comp_Gradients_Direct_Analytic, not implemented yet!", "Exit!");
 }
 
 void OptRespFuncStrainEnergyDynLin::comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis&, bool) {
-    not_Implemented("OptRespFuncStrainEnergy::comp_Gradients_Direct_Semi_Analytic, not implemented!");
+    OLVEX_FAIL_LINES("OptRespFuncStrainEnergy::comp_Gradients_Direct_Semi_Analytic, not implemented!", "Exit!");
 }
 
 }  // namespace Opt

@@ -74,15 +74,15 @@ void OptRespFuncStrainEnergyLin::print_Analysis_Data(int step, std::vector<Outpu
 }
 
 void OptRespFuncStrainEnergyLin::comp_Gradients_Adjoint_Analytic(GlobalVectorBasis&) {
-    not_Implemented("OptRespFuncStrainEnergy::comp_Gradients_Adjoint_Analytic, not implemented yet!");
+    OLVEX_FAIL_LINES("OptRespFuncStrainEnergy::comp_Gradients_Adjoint_Analytic, not implemented yet!", "Exit!");
 }
 
 void OptRespFuncStrainEnergyLin::comp_Gradients_Direct_Analytic(GlobalVectorBasis&) {
-    not_Implemented("OptRespFuncStrainEnergy::comp_Gradients_Direct_Analytic, not implemented yet!");
+    OLVEX_FAIL_LINES("OptRespFuncStrainEnergy::comp_Gradients_Direct_Analytic, not implemented yet!", "Exit!");
 }
 
 void OptRespFuncStrainEnergyLin::comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis&, bool) {
-    not_Implemented("OptRespFuncStrainEnergy::comp_Gradients_Direct_Semi_Analytic, not implemented!");
+    OLVEX_FAIL_LINES("OptRespFuncStrainEnergy::comp_Gradients_Direct_Semi_Analytic, not implemented!", "Exit!");
 }
 
 }  // namespace Opt

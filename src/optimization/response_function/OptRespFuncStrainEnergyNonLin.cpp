@@ -95,8 +95,8 @@ void OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Semi_Analytic_Nodecoo
 }
 
 void OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Semi_Analytic_NodeLoad(OptDesVarBasis*, double&, bool) {
-    not_Implemented("OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Semi_Analytic_NodeLoad,",
-                    "not implemented yet! Exit!");
+    OLVEX_FAIL_LINES("OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Semi_Analytic_NodeLoad,",
+                     "not implemented yet! Exit!");
 }
 
 void OptRespFuncStrainEnergyNonLin::print_Analysis_Data(int step, std::vector<OutputBasis*> outputs) {
@@ -105,15 +105,15 @@ void OptRespFuncStrainEnergyNonLin::print_Analysis_Data(int step, std::vector<Ou
 }
 
 void OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Analytic(GlobalVectorBasis&) {
-    not_Implemented("OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Analytic, not impl. yet!");
+    OLVEX_FAIL_LINES("OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Analytic, not impl. yet!", "Exit!");
 }
 
 void OptRespFuncStrainEnergyNonLin::comp_Gradients_Direct_Analytic(GlobalVectorBasis&) {
-    not_Implemented("OptRespFuncStrainEnergyNonLin::comp_Gradients_Direct_Analytic, not impl. yet!");
+    OLVEX_FAIL_LINES("OptRespFuncStrainEnergyNonLin::comp_Gradients_Direct_Analytic, not impl. yet!", "Exit!");
 }
 
 void OptRespFuncStrainEnergyNonLin::comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis&, bool) {
-    not_Implemented("OptRespFuncStrainEnergyNonLin::comp_Gradients_Direct_Semi_Analytic, not impl.!");
+    OLVEX_FAIL_LINES("OptRespFuncStrainEnergyNonLin::comp_Gradients_Direct_Semi_Analytic, not impl.!", "Exit!");
 }
 
 }  // namespace Opt

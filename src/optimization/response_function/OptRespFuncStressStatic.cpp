@@ -219,12 +219,12 @@ void OptRespFuncStressStatic<AnalysisPtr>::comp_Gradients_Direct_Semi_Analytic(G
 
 template <class AnalysisPtr>
 void OptRespFuncStressStatic<AnalysisPtr>::comp_Gradients_Adjoint_Analytic(GlobalVectorBasis&) {
-    not_Implemented("OptRespFuncStress::comp_Gradients_Adjoint_Analytic, not implemented yet!");
+    OLVEX_FAIL_LINES("OptRespFuncStress::comp_Gradients_Adjoint_Analytic, not implemented yet!", "Exit!");
 }
 
 template <class AnalysisPtr>
 void OptRespFuncStressStatic<AnalysisPtr>::comp_Gradients_Direct_Analytic(GlobalVectorBasis&) {
-    not_Implemented("OptRespFuncStress::comp_Gradients_Direct_Analytic, not implemented yet!");
+    OLVEX_FAIL_LINES("OptRespFuncStress::comp_Gradients_Direct_Analytic, not implemented yet!", "Exit!");
 }
 
 template <class AnalysisPtr>

@@ -178,7 +178,8 @@ TEST(HexaRun, BadInputEndsTheRunWithItsMessage) {
     }
 }
 
-TEST(HexaRun, PressureAndSnowLoadsAreRefusedInTheLog) {
+// The refusal is the reason the run fails, so it stands in out.err.
+TEST(HexaRun, PressureAndSnowLoadsAreRefused) {
     const std::pair<const char*, const char*> cases[] = {
         {"PRES", "Error in Element Load setting: Function for element 'HEXA' not yet implemented."},
         {"SNOW", "calc_Load_Snow: Function for element 'HEXA' not yet implemented."}};
@@ -187,7 +188,7 @@ TEST(HexaRun, PressureAndSnowLoadsAreRefusedInTheLog) {
             std::string("LD-ELEM 2 PART = 1\n  TYPE = ") + c.first + " D1 = 0.0 D2 = 0.0 D3 = -1.0 VAL = 1.0\n\n";
         const RunResult run = olvex_test::run_olvex_on(cube_Model(hexa_Property("FULL", 9), nodes_Record(8), load));
         EXPECT_EQ(run.exit_status, 255) << c.first;
-        EXPECT_TRUE(logged(run.log_messages(), c.second)) << c.first << "\n" << run.out_log;
+        EXPECT_EQ(run.err_messages(), std::vector<std::string>{c.second}) << c.first << "\n" << run.out_err;
     }
 }
 

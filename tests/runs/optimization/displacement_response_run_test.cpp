@@ -77,56 +77,43 @@ TEST(DisplacementResponseRun, ExampleShortensTheStripToItsBound) {
 TEST(DisplacementResponseRun, Refusals) {
     struct Case {
         std::string name, input;
-        Lines err, log;
+        Lines err;
     };
     const std::vector<Case> cases = {
         {"traced DOF held fixed", with_Response(kDispLin + "  NODE = 1  DOF = DISP_X  GOAL = MIN\n"),
-         {"OptRespFuncDispLin::OptRespFuncDispLin:", "traced DOF has got no equation number."}, {}},
+         {"OptRespFuncDispLin::OptRespFuncDispLin:", "traced DOF has got no equation number."}},
         {"node outside the domain", with_Response(kDispLin + "  NODE = 7  DOF = DISP_X  GOAL = MIN\n"),
-         {"OptRespFuncDispBasis::init_yourself:", "invalid number of target nodes found."}, {}},
+         {"OptRespFuncDispBasis::init_yourself:", "invalid number of target nodes found."}},
         {"direct", with_Response(kDispLin + "  NODE = 2  DOF = DISP_X  GOAL = MIN  GRAD = DIRECT\n"),
          {"OptRespFuncDispLin::comp_Data4State_Derivative: state derivative",
-          "of direct sensitivity analysis not implemented yet! Exit!"},
-         {}},
+          "of direct sensitivity analysis not implemented yet! Exit!"}},
         {"no FOREWARD",
          with_Response(kDispLin + "  NODE = 2  DOF = DISP_X  GOAL = MIN  GRAD = ADJOINT SA = SEMI_ANALYTIC FDA = NOFDA\n"),
-         {},
          {"OptRespFuncDispLin::comp_Gradients_Adjoint_Semi_Analytic",
           "Requested approximation of derivatives not implemented yet! Exit!"}},
         {"node-load variable in the nonlinear strain energy",
          nonlinear("OPT-RESPONSE_FCT 1 : STRAIN_ENERGY_NONLIN\n  DESVAR = OPT-VAR 2  ANALYSIS = PC-ANALYSIS 2\n"
                    "  GRAD = ADJOINT SA = SEMI_ANALYTIC FDA = FOREWARD\n"),
-         {},
          {"OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Semi_Analytic_NodeLoad,",
           "not implemented yet! Exit!"}},
         {"no GOAL", with_Response(kDispLin + "  NODE = 2  DOF = DISP_X\n"),
-         {"InputOlvex::set_respfunc (Displacement linear):", "Parameter GOAL defined invalid times."}, {}},
+         {"InputOlvex::set_respfunc (Displacement linear):", "Parameter GOAL defined invalid times."}},
         {"no LOAD_CONSTANT",
          nonlinear("OPT-RESPONSE_FCT 1 : DISPLACEMENT_NONLIN\n  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 2\n"
                    "  NODE = 2  DOF = DISP_X  GOAL = MIN\n"),
-         {"InputOlvex::set_respfunc (Displacement nonlinear):", "Parameter LOAD_CONSTANT defined invalid times."},
-         {}},
+         {"InputOlvex::set_respfunc (Displacement nonlinear):", "Parameter LOAD_CONSTANT defined invalid times."}},
         {"displacement over the nonlinear analysis as linear",
          nonlinear("OPT-RESPONSE_FCT 1 : DISPLACEMENT_LIN\n  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 2\n"
                    "  NODE = 2  DOF = DISP_X  GOAL = MIN\n"),
-         {"Error in InputOlvex::set_respfunc: Analysis of response function 1 is not of correct type! Exit!"},
-         {}},
+         {"Error in InputOlvex::set_respfunc: Analysis of response function 1 is not of correct type! Exit!"}},
         {"nonlinear strain energy over a linear analysis",
          with_Response("OPT-RESPONSE_FCT 1 : STRAIN_ENERGY_NONLIN\n  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 1\n"),
-         {"Error in InputOlvex::set_respfunc: Analysis of response function 1 is not of correct type! Exit!"},
-         {}},
+         {"Error in InputOlvex::set_respfunc: Analysis of response function 1 is not of correct type! Exit!"}},
     };
     for (const Case& c : cases) {
         const olvex_test::RunResult r = run_olvex_on(c.input);
         EXPECT_EQ(r.exit_status, 255) << c.name;
-        if (!c.err.empty()) {
-            EXPECT_EQ(r.err_messages(), c.err) << c.name << "\n" << r.out_err;
-        }
-        if (!c.log.empty()) {
-            const Lines log = r.log_messages();
-            ASSERT_GE(log.size(), c.log.size()) << c.name;
-            EXPECT_EQ(Lines(log.end() - static_cast<long>(c.log.size()), log.end()), c.log) << c.name;
-        }
+        EXPECT_EQ(r.err_messages(), c.err) << c.name << "\n" << r.out_err;
     }
 }
 

@@ -618,10 +618,11 @@ void AnalysisStaGeoNonLin::perform_Eigenvalue_Analysis() {
     bool success = false;
     eigen_solver->solve_Eigen_System(K_tangent, identity, n, eigenvectors, values.get(), success);
     if (!success)
-        end_Failed_Eigen_Solve("Error in AnalysisStaGeoNonLin::perform_Eigenvalue_Analysis:",
-                               "supplementary eigenvalue analysis of the tangent stiffness", *eigen_solver, n,
-                               "The tangent stiffness of the converged state is not positive definite (a limit or bifurcation "
-                               "point passed?).");
+        OLVEX_FAIL_LINES(eigen_Solve_Failure(
+            "Error in AnalysisStaGeoNonLin::perform_Eigenvalue_Analysis:",
+            "supplementary eigenvalue analysis of the tangent stiffness", *eigen_solver, n,
+            "The tangent stiffness of the converged state is not positive definite (a limit or bifurcation point "
+            "passed?)."));
     for (int k = 0; k < n; ++k) eigenvalues[static_cast<size_t>(k)] = values->get_Value_At(k);
     smallest_eigenvalue = eigenvalues[0];
     if (step_counter == 1 || rules.modes_every_step)
@@ -654,9 +655,9 @@ bool AnalysisStaGeoNonLin::apply_Imperfection_Modes() {
     eigen_solver->solve_Eigen_System(K_tangent, identity, m, modes, values.get(), success);
     if (!success) {
         free_Vectors(modes);
-        end_Failed_Eigen_Solve("Error in AnalysisStaGeoNonLin::apply_Imperfection_Modes:",
-                               "eigenproblem of the imperfection modes", *eigen_solver, m,
-                               "The tangent stiffness of the first step is not positive definite.");
+        OLVEX_FAIL_LINES(eigen_Solve_Failure("Error in AnalysisStaGeoNonLin::apply_Imperfection_Modes:",
+                                             "eigenproblem of the imperfection modes", *eigen_solver, m,
+                                             "The tangent stiffness of the first step is not positive definite."));
     }
     // The eigen solver scales its vectors by the eigenvalue (phi / omega):
     // each listed mode enters with unit length, so that the imperfection

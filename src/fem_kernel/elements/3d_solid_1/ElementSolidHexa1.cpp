@@ -788,14 +788,12 @@ void ElementSolidHexa1<N, M>::calc_Load_Dead(ElementLoadBasis* load, Vector& F) 
 
 template <int N, int M>
 void ElementSolidHexa1<N, M>::calc_Load_Pres(ElementLoadBasis*, Vector&) {
-    rInfo("Error in Element Load setting: Function for element 'HEXA' not yet implemented.");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("Error in Element Load setting: Function for element 'HEXA' not yet implemented.");
 }
 
 template <int N, int M>
 void ElementSolidHexa1<N, M>::calc_Load_Snow(ElementLoadBasis*, Vector&) {
-    rInfo("calc_Load_Snow: Function for element 'HEXA' not yet implemented.");
-    olvex_Fatal_Exit();
+    OLVEX_FAIL_LINES("calc_Load_Snow: Function for element 'HEXA' not yet implemented.");
 }
 
 template <int N, int M>
