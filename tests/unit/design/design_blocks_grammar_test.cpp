@@ -26,19 +26,11 @@ class DesignBlocksGrammarTest : public ReaderTest {
 protected:
     void SetUp() override {
         ReaderTest::SetUp();
-        clear_Maps();
+        clear_Reader_Maps();
     }
     void TearDown() override {
         ReaderTest::TearDown();
-        clear_Maps();
-    }
-    static void clear_Maps() {
-        InputOlvex::Material_Map.clear();
-        InputOlvex::PropertyMaterial_Map.clear();
-        InputOlvex::DesignNode_Map.clear();
-        InputOlvex::DesignElement_Map.clear();
-        InputOlvex::DesignSupport_Map.clear();
-        InputOlvex::DesignLoad_Map.clear();
+        clear_Reader_Maps();
     }
     InputOlvex* read(const std::string& text) {
         InputOlvex* r = reader_On(std::string(kModel) + text);

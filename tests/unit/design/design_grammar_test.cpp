@@ -28,24 +28,11 @@ class DesignGrammarTest : public ReaderTest {
 protected:
     void SetUp() override {
         ReaderTest::SetUp();
-        clear_Maps();
+        clear_Reader_Maps();
     }
     void TearDown() override {
         ReaderTest::TearDown();
-        clear_Maps();
-    }
-    static void clear_Maps() {
-        InputOlvex::Material_Map.clear();
-        InputOlvex::PropertyMaterial_Map.clear();
-        InputOlvex::CtrlPt_Map.clear();
-        InputOlvex::CtrlNet_Map.clear();
-        InputOlvex::NurbsSetup_Knot_Map.clear();
-        InputOlvex::NurbsSetup_Degree_Map.clear();
-        InputOlvex::Nurbs1D_Map.clear();
-        InputOlvex::Nurbs2D_Map.clear();
-        InputOlvex::DesignNode_Map.clear();
-        InputOlvex::DesignElement_Map.clear();
-        InputOlvex::Domain_Map.clear();
+        clear_Reader_Maps();
     }
     // The sections up to the design blocks, in the program's order.
     InputOlvex* read_Design(const std::string& text) {

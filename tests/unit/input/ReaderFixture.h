@@ -15,6 +15,41 @@
 #include <string>
 #include <vector>
 
+// Empties the reader-side maps of the model blocks, which every reader of
+// the process shares, so that a test reads only its own blocks. The objects
+// they point to belong to the registry (or are plain values). The writers of
+// Output_Map belong to no registry: a test that reads PC-OUT blocks clears
+// that map itself.
+inline void clear_Reader_Maps() {
+    InputOlvex::Material_Map.clear();
+    InputOlvex::PropertyMaterial_Map.clear();
+    InputOlvex::MembraneProperty_Map.clear();
+    InputOlvex::Shell8Property_Map.clear();
+    InputOlvex::NurbsKLProperty_Map.clear();
+    InputOlvex::Domain_Map.clear();
+    InputOlvex::ElementSet_Map.clear();
+    InputOlvex::NodeSet_Map.clear();
+    InputOlvex::LoadCurve_Map.clear();
+    InputOlvex::NodeLoad_Map.clear();
+    InputOlvex::CompCase_Map.clear();
+    InputOlvex::Analysis_Map.clear();
+    InputOlvex::MeshRegularization_Map.clear();
+    InputOlvex::CtrlPt_Map.clear();
+    InputOlvex::CtrlNet_Map.clear();
+    InputOlvex::NurbsSetup_Knot_Map.clear();
+    InputOlvex::NurbsSetup_Degree_Map.clear();
+    InputOlvex::Nurbs1D_Map.clear();
+    InputOlvex::Nurbs2D_Map.clear();
+    InputOlvex::DesignNode_Map.clear();
+    InputOlvex::DesignElement_Map.clear();
+    InputOlvex::DesignSupport_Map.clear();
+    InputOlvex::DesignLoad_Map.clear();
+    InputOlvex::OptVarBound_Map.clear();
+    InputOlvex::OptDesVar_Map.clear();
+    InputOlvex::OptRespFunc_Map.clear();
+    InputOlvex::OptStateDeriv_Map.clear();
+}
+
 class ReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -21,30 +21,7 @@ protected:
     void SetUp() override {
         ReaderTest::SetUp();
         InputOlvex::Output_Map.clear();
-        InputOlvex::Material_Map.clear();
-        InputOlvex::PropertyMaterial_Map.clear();
-        InputOlvex::MembraneProperty_Map.clear();
-        InputOlvex::Domain_Map.clear();
-        InputOlvex::ElementSet_Map.clear();
-        InputOlvex::NodeSet_Map.clear();
-        InputOlvex::LoadCurve_Map.clear();
-        InputOlvex::NodeLoad_Map.clear();
-        InputOlvex::CompCase_Map.clear();
-        InputOlvex::Analysis_Map.clear();
-        InputOlvex::OptVarBound_Map.clear();
-        InputOlvex::OptDesVar_Map.clear();
-        InputOlvex::OptRespFunc_Map.clear();
-        InputOlvex::OptStateDeriv_Map.clear();
-        InputOlvex::CtrlPt_Map.clear();
-        InputOlvex::CtrlNet_Map.clear();
-        InputOlvex::NurbsSetup_Knot_Map.clear();
-        InputOlvex::NurbsSetup_Degree_Map.clear();
-        InputOlvex::Nurbs1D_Map.clear();
-        InputOlvex::Nurbs2D_Map.clear();
-        InputOlvex::DesignNode_Map.clear();
-        InputOlvex::DesignElement_Map.clear();
-        InputOlvex::DesignSupport_Map.clear();
-        InputOlvex::DesignLoad_Map.clear();
+        clear_Reader_Maps();
         ASSERT_EQ(getcwd(cwd, sizeof(cwd)) != nullptr, true);
         ASSERT_EQ(chdir(dir.c_str()), 0);
     }

@@ -24,21 +24,10 @@ std::vector<int> ids_Of(const std::vector<Node*>& nodes) {
     return ids;
 }
 
-// The reader-side maps are shared by all readers of the process.
-void clear_Reader_Maps() {
-    InputOlvex::Analysis_Map.clear();
-    InputOlvex::Domain_Map.clear();
-    InputOlvex::CompCase_Map.clear();
-    InputOlvex::Output_Map.clear();
-    InputOlvex::LoadCurve_Map.clear();
-    InputOlvex::Material_Map.clear();
-    InputOlvex::PropertyMaterial_Map.clear();
-    InputOlvex::MembraneProperty_Map.clear();
-}
-
 }  // namespace
 
 TEST_F(ReaderTest, FormfindingBlocksHandTheirOwnLinesAndSettingsToTheAnalysis) {
+    InputOlvex::Output_Map.clear();
     clear_Reader_Maps();
     const std::string model =
         ff_test::flat_Square() + "LD-COM 1\n  TYPE = BC-DIRICHLET 1\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n" +
@@ -99,6 +88,7 @@ TEST_F(ReaderTest, FormfindingGeodesicNumberingMustMatch) {
         "  GEODESIC_LINES = 1\n"
         "  NUMGEO 2 NODE_I = 1 NODE_J = 9\n"
         "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 5\n";
+    InputOlvex::Output_Map.clear();
     clear_Reader_Maps();
     write("master.dat", model);
     InputControl control("master.dat", "out", dir + "/", registry);
@@ -117,6 +107,7 @@ namespace {
 // one-step analysis of ID 1 with `max_iter` and the property's Lagrange type.
 AnalysisFormfinding* load_Square(GlobalObjectManager* registry, const std::string& dir,
                                  int max_iter, const std::string& lagrange) {
+    InputOlvex::Output_Map.clear();
     clear_Reader_Maps();
     std::string model = ff_test::flat_Square({0.5, 0.5, 0.1});
     model.replace(model.find("LAGRANGE = UPDATED"), 18, "LAGRANGE = " + lagrange);

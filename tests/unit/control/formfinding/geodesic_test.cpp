@@ -21,18 +21,8 @@ using namespace geo_test;
 
 namespace {
 
-void clear_Reader_Maps() {
-    InputOlvex::Analysis_Map.clear();
-    InputOlvex::Domain_Map.clear();
-    InputOlvex::CompCase_Map.clear();
-    InputOlvex::Output_Map.clear();
-    InputOlvex::LoadCurve_Map.clear();
-    InputOlvex::Material_Map.clear();
-    InputOlvex::PropertyMaterial_Map.clear();
-    InputOlvex::MembraneProperty_Map.clear();
-}
-
 AnalysisFormfinding* load(GlobalObjectManager* registry, const std::string& dir, const std::string& model) {
+    InputOlvex::Output_Map.clear();
     clear_Reader_Maps();
     std::ofstream(dir + "/master.dat") << model;
     InputControl control("master.dat", "out", dir + "/", registry);

@@ -111,14 +111,8 @@ class MsrInputTest : public ReaderTest {
 protected:
     void SetUp() override {
         ReaderTest::SetUp();
-        InputOlvex::MeshRegularization_Map.clear();
-        InputOlvex::NodeSet_Map.clear();
-        InputOlvex::Domain_Map.clear();
-        InputOlvex::CompCase_Map.clear();
         InputOlvex::Output_Map.clear();
-        InputOlvex::Material_Map.clear();
-        InputOlvex::PropertyMaterial_Map.clear();
-        InputOlvex::MembraneProperty_Map.clear();
+        clear_Reader_Maps();
     }
     MeshRegularMSR* load(const std::string& text) {
         write("master.dat", text);

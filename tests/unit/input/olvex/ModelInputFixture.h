@@ -17,17 +17,7 @@ class ModelInputTest : public ReaderTest {
 protected:
     void SetUp() override {
         ReaderTest::SetUp();
-        InputOlvex::Material_Map.clear();
-        InputOlvex::PropertyMaterial_Map.clear();
-        InputOlvex::MembraneProperty_Map.clear();
-        InputOlvex::Shell8Property_Map.clear();
-        InputOlvex::NurbsKLProperty_Map.clear();
-        InputOlvex::Domain_Map.clear();
-        InputOlvex::ElementSet_Map.clear();
-        InputOlvex::NodeSet_Map.clear();
-        InputOlvex::LoadCurve_Map.clear();
-        InputOlvex::NodeLoad_Map.clear();
-        InputOlvex::CompCase_Map.clear();
+        clear_Reader_Maps();
         InputOlvex::element_Record_Handler = &build_Test_Element;
     }
     void TearDown() override {

@@ -16,21 +16,13 @@ class NurbsInputTest : public ReaderTest {
 protected:
     void SetUp() override {
         ReaderTest::SetUp();
-        InputOlvex::CtrlPt_Map.clear();
-        InputOlvex::CtrlNet_Map.clear();
-        InputOlvex::NurbsSetup_Knot_Map.clear();
-        InputOlvex::NurbsSetup_Degree_Map.clear();
-        InputOlvex::Nurbs1D_Map.clear();
-        InputOlvex::Nurbs2D_Map.clear();
-        InputOlvex::Material_Map.clear();
+        clear_Reader_Maps();
     }
     void TearDown() override {
         // The registry deletes the control points; curves and patches only
         // refer to them.
         ReaderTest::TearDown();
-        InputOlvex::CtrlPt_Map.clear();
-        InputOlvex::Nurbs1D_Map.clear();
-        InputOlvex::Nurbs2D_Map.clear();
+        clear_Reader_Maps();
     }
     InputOlvex* read_Nurbs(const std::string& text) {
         InputOlvex* r = reader_On(text);

@@ -66,15 +66,7 @@ class OptInputTest : public ReaderTest {
 protected:
     void SetUp() override {
         ReaderTest::SetUp();
-        InputOlvex::Material_Map.clear();
-        InputOlvex::PropertyMaterial_Map.clear();
-        InputOlvex::MembraneProperty_Map.clear();
-        InputOlvex::NodeSet_Map.clear();
-        InputOlvex::ElementSet_Map.clear();
-        InputOlvex::LoadCurve_Map.clear();
-        InputOlvex::NodeLoad_Map.clear();
-        InputOlvex::OptVarBound_Map.clear();
-        InputOlvex::OptDesVar_Map.clear();
+        clear_Reader_Maps();
     }
     // Writes the files (the first is the master) and reads them all.
     void load(const std::map<std::string, std::string>& files, const std::string& master = "master.dat") {
