@@ -88,7 +88,9 @@ GidResults GidResults::parse(const std::string& text) {
     for (std::string line; std::getline(in, line);) {
         if (starts_With(line, "GaussPoints ")) {
             const std::vector<std::string> words = header_Words(line);
-            point_set = &out.point_sets_[words.size() > 1 ? words[1] : ""];
+            const std::string set = words.size() > 1 ? words[1] : "";
+            point_set = &out.point_sets_[set];
+            out.point_set_headers_[set] = line;
             current = nullptr;
             continue;
         }
@@ -103,6 +105,7 @@ GidResults GidResults::parse(const std::string& text) {
             const std::vector<std::string> words = header_Words(line);
             out.blocks_.emplace_back();
             current = &out.blocks_.back();
+            current->header = line;
             if (words.size() > 1) current->name = words[1];
             if (words.size() > 2) current->analysis = words[2];
             if (words.size() > 3 && numbers_Of(words[3], numbers) && numbers.size() == 1) current->step = numbers[0];
@@ -145,6 +148,11 @@ GidResults GidResults::parse(const std::string& text) {
 std::vector<std::vector<double>> GidResults::natural_coordinates(const std::string& set) const {
     const auto it = point_sets_.find(set);
     return it == point_sets_.end() ? std::vector<std::vector<double>>{} : it->second;
+}
+
+std::string GidResults::point_set_header(const std::string& set) const {
+    const auto it = point_set_headers_.find(set);
+    return it == point_set_headers_.end() ? std::string() : it->second;
 }
 
 bool GidResults::has(const std::string& name) const {

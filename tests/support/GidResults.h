@@ -19,6 +19,7 @@ namespace olvex_test {
 // One block: `Result "<name>" "<analysis>" <step> <type> <location> ["<gauss points>"]`,
 // then `Values`, its rows and `End Values`.
 struct GidResult {
+    std::string header;        // the header line as written
     std::string name;          // "Displacement"
     std::string analysis;      // "Load Case", "Time", "Opt Step", ...
     double step = 0.0;         // the step value of the header
@@ -69,10 +70,15 @@ public:
     // \"<set>\"" ... "End GaussPoints"), one row per point; none if the file
     // holds no such set.
     std::vector<std::vector<double>> natural_coordinates(const std::string& set) const;
+    // Whether the file defines a Gauss point set of that name, and the
+    // header line of its definition as written ("" if none).
+    bool has_point_set(const std::string& set) const { return point_set_headers_.count(set) > 0; }
+    std::string point_set_header(const std::string& set) const;
 
 private:
     std::vector<GidResult> blocks_;
     std::map<std::string, std::vector<std::vector<double>>> point_sets_;
+    std::map<std::string, std::string> point_set_headers_;
 };
 
 }  // namespace olvex_test

@@ -3,6 +3,7 @@
 // pattern fibres in the restart file and the log of the iterations.
 
 #include "support/LogCapture.h"
+#include "support/GidResults.h"
 #include "support/OlvexRun.h"
 #include "unit/control/cutting_pattern/CompensationModels.h"
 #include "unit/control/formfinding/FormfindingModels.h"
@@ -331,6 +332,7 @@ TEST(FlatteningCompensation, DivergingCompensationEndsTheRunWithoutAPattern) {
         << messages[2];
     EXPECT_EQ(messages[3], "Exit!!");
     EXPECT_FALSE(r.has_file("CutPat_restart_file_0.dat"));
-    EXPECT_EQ(r.file("out.post.res").find("Displacement"), std::string::npos);
+    const olvex_test::GidResults res = olvex_test::GidResults::parse(r.file("out.post.res"));
+    EXPECT_TRUE(res.all().empty()) << r.file("out.post.res");
     EXPECT_FALSE(has(r, "AnalysisCuttingPattern: Flattening and Compensation finished!"));
 }

@@ -2,6 +2,7 @@
 // initial flattening (normals, areas), the support pair, the arrangement of
 // the patterns and the restart file read back through a form finding.
 
+#include "support/GidResults.h"
 #include "support/OlvexRun.h"
 #include "unit/control/cutting_pattern/CuttingPatternModels.h"
 #include "unit/control/formfinding/FormfindingModels.h"
@@ -251,9 +252,10 @@ TEST(CuttingPatternSupports, TheSupportTypePicksTheLineTurnedOntoX) {
 TEST(CuttingPatternArrangement, TwoSquaresAreSplitAndLaidOutInARow) {
     const RunResult r = run_olvex_on(two_Squares(kBoth));
     ASSERT_EQ(r.exit_status, 0) << r.out_err;
-    const std::string res = r.file("out.post.res");
-    EXPECT_NE(res.find("Result \"Displacement\" \"Load Case\" 0 Vector OnNodes"), std::string::npos) << res;
-    EXPECT_NE(res.find("Director_Ref"), std::string::npos);
+    const olvex_test::GidResults res = olvex_test::GidResults::parse(r.file("out.post.res"));
+    EXPECT_EQ(res.first("Displacement").header, "Result \"Displacement\" \"Load Case\" 0 Vector OnNodes")
+        << r.file("out.post.res");
+    EXPECT_TRUE(res.has("Director_Ref"));
     const auto places = arranged(r);
     ASSERT_EQ(places.size(), 8u);
     // Part 1 keeps 1 2 5 4, part 2 takes the copies 7 (of 2) and 8 (of 5).

@@ -53,23 +53,6 @@ std::map<int, std::vector<double>> gauss_Block(const std::string& res, const std
     return out;
 }
 
-// The natural coordinates of the GaussPoints definition of that name.
-std::vector<std::vector<double>> gauss_Points(const std::string& res, const std::string& name) {
-    std::vector<std::vector<double>> out;
-    const size_t at = res.find("GaussPoints  \"" + name + "\"");
-    if (at == std::string::npos) return out;
-    std::istringstream in(res.substr(at));
-    std::string line;
-    while (std::getline(in, line) && line.rfind("End GaussPoints", 0) != 0) {
-        std::istringstream row(line);
-        std::vector<double> p;
-        double v;
-        while (row >> v) p.push_back(v);
-        if (p.size() == 2 && line.find(':') == std::string::npos) out.push_back(p);
-    }
-    return out;
-}
-
 }  // namespace
 
 TEST(Shell8NonlinearRuns, BucklingExampleGivesEulersLoadFactors) {
@@ -145,7 +128,7 @@ TEST(Shell8NonlinearRuns, StressesReachTheResultFileAtTheirPoints) {
     const double g = 0.5773502691896258;
     // The shell's points (r, s) = (-g, -g), (-g, g), (g, -g), (g, g) at the
     // writer's (-r, -s).
-    const auto points = gauss_Points(res, "Quadrilateral4");
+    const auto points = olvex_test::GidResults::parse(res).natural_coordinates("Quadrilateral4");
     ASSERT_EQ(points.size(), 4u) << res;
     const double expected[4][2] = {{g, g}, {g, -g}, {-g, g}, {-g, -g}};
     for (size_t p = 0; p < 4; ++p)
@@ -170,7 +153,7 @@ TEST(Shell8NonlinearRuns, StressesReachTheResultFileAtTheirPoints) {
     const olvex_test::RunResult tri = olvex_test::run_olvex_on(input);
     ASSERT_EQ(tri.exit_status, 0) << tri.out_err;
     const std::string tres = tri.file("out.post.res");
-    const auto tpoints = gauss_Points(tres, "Triangle3");
+    const auto tpoints = olvex_test::GidResults::parse(tres).natural_coordinates("Triangle3");
     ASSERT_EQ(tpoints.size(), 3u) << tres;
     const double texpected[3][2] = {{0.5, 0.0}, {0.5, 0.5}, {0.0, 0.5}};
     for (size_t p = 0; p < 3; ++p)

@@ -156,7 +156,8 @@ TEST(SolidSecondRun, ThermalExampleExpandsFreely) {
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(u.at(n.first)[k], 1e-3 * n.second[k], 1e-12) << n.first;
     // Both element kinds write their stresses, all (numerically) zero.
     const std::string res = run.file("out.post.res");
-    EXPECT_NE(res.find("\"Tetrahedra4\""), std::string::npos);
-    EXPECT_NE(res.find("\"Hexahedra8\""), std::string::npos);
+    const olvex_test::GidResults gid = olvex_test::GidResults::parse(res);
+    EXPECT_TRUE(gid.has_point_set("Tetrahedra4"));
+    EXPECT_TRUE(gid.has_point_set("Hexahedra8"));
     for (double s : stress_Values(res)) EXPECT_LT(std::fabs(s), 1e-9);
 }

@@ -239,8 +239,9 @@ TEST(SolidRun, MixedModelListsEachElementUnderItsOwnGaussPointSet) {
     const RunResult run = olvex_test::run_olvex_on(mixed_Model());
     ASSERT_EQ(run.exit_status, 0) << run.out_err;
     const std::string res = run.file("out.post.res");
-    EXPECT_NE(res.find("GaussPoints  \"Hexahedra1\" ElemType Hexahedra"), std::string::npos) << res;
-    EXPECT_NE(res.find("GaussPoints  \"Tetrahedra1\" ElemType Tetrahedra"), std::string::npos);
+    const olvex_test::GidResults gid = olvex_test::GidResults::parse(res);
+    EXPECT_EQ(gid.point_set_header("Hexahedra1").rfind("GaussPoints  \"Hexahedra1\" ElemType Hexahedra", 0), 0u) << res;
+    EXPECT_EQ(gid.point_set_header("Tetrahedra1").rfind("GaussPoints  \"Tetrahedra1\" ElemType Tetrahedra", 0), 0u);
     auto results = gauss_Point_Results(res);
     for (const char* name : {"Sig X", "Tau XY", "von Mises"}) {
         SCOPED_TRACE(name);

@@ -117,8 +117,10 @@ TEST(UnstableModel, QuadPlateWithoutAnySupportInY) {
         EXPECT_GE(n.node, 1) << solver << "\n" << r.out_err;
         EXPECT_LE(n.node, 15) << solver;
         EXPECT_EQ(n.dof, "DISP_Y") << solver << "\n" << r.out_err;
-        EXPECT_FALSE(r.has_file("out.post.res") && r.file("out.post.res").find("Values") != std::string::npos)
-            << solver << ": no result may be written";
+        if (r.has_file("out.post.res")) {
+            const olvex_test::GidResults res = olvex_test::GidResults::parse(r.file("out.post.res"));
+            EXPECT_TRUE(res.all().empty()) << solver << ": no result may be written";
+        }
     }
 }
 

@@ -243,7 +243,8 @@ TEST(LaplaceRun, WriterWithoutDesignUpdatesGetsTheMeshOnly) {
     const RunResult r = run_olvex_on(model + laplace("  NMB_STEPS = 2  USE_SIMPLIFIED_APPROACH = 1  OUTPUT = PC-OUT 1"));
     ASSERT_EQ(r.exit_status, 0) << r.out_err;
     EXPECT_NE(r.file("out.post.msh").find("Coordinates"), std::string::npos);
-    EXPECT_EQ(r.file("out.post.res").find("Regularization result"), std::string::npos);
+    const olvex_test::GidResults res = olvex_test::GidResults::parse(r.file("out.post.res"));
+    EXPECT_FALSE(res.has("Regularization result"));
     EXPECT_EQ(r.out_err.find("no output possible"), std::string::npos);
 }
 

@@ -8,6 +8,7 @@
 // descent moves its right edge by 0.1 per step until the bound stops it at
 // L = 9.75: W = 0.05, 0.0495, 0.049, 0.04875, 0.04875.
 
+#include "support/GidResults.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
@@ -248,8 +249,16 @@ TEST(OptControlRun, WritersFiltersAndBoundaryMarkers) {
         EXPECT_NE(restart.find(" FILTFUNC = OPT-LINKFUNC 1, 2\n"), std::string::npos);
         EXPECT_NE(restart.find(" OUTPUT = PC-OUT  1\n"), std::string::npos);
         EXPECT_NE(restart.find("PC-OUT 1 : GID"), std::string::npos);
-        const std::string results = r.file("out.post.res");
-        EXPECT_NE(results.find("\"Pure Gradient Objective 1\""), std::string::npos);
-        EXPECT_NE(results.find("\"Smooth Gradient Objective 1\""), std::string::npos);
+        const olvex_test::GidResults results = olvex_test::GidResults::parse(r.file("out.post.res"));
+        // The gradient blocks carry the step word first and the title second
+        // (`Result "Opt Step" "Pure Gradient Objective 1" 1 Vector OnNodes`):
+        // the title is looked for in either place.
+        const auto written = [&results](const std::string& title) {
+            for (const olvex_test::GidResult& block : results.all())
+                if (block.name == title || block.analysis == title) return true;
+            return false;
+        };
+        EXPECT_TRUE(written("Pure Gradient Objective 1"));
+        EXPECT_TRUE(written("Smooth Gradient Objective 1"));
     }
 }

@@ -4,6 +4,7 @@
 
 #include "control/GlobalObjectManager.h"
 #include "input/olvex/InputOlvex.h"
+#include "support/GidResults.h"
 #include "support/LogCapture.h"
 
 #include <cmath>
@@ -185,7 +186,8 @@ TEST_F(OutputBlocks, DuplicateIdEndsTheRunAndKeepsTheFirstWritersFiles) {
         },
         "InputOlvex::set_Output, Output object with id 1 already exists!.*Exit!");
     // The second block was refused before it could empty the first one's result file.
-    EXPECT_NE(file_Text("out.post.res").find("Pressure"), std::string::npos);
+    const olvex_test::GidResults res = olvex_test::GidResults::parse(file_Text("out.post.res"));
+    EXPECT_TRUE(res.has("Pressure"));
 }
 
 TEST_F(OutputBlocks, ActionWithoutATypeEndsTheRun) {
