@@ -16,4 +16,6 @@ std::string replaced_once(const std::string& text, const std::string& from, cons
 
 std::string example_text(const std::string& name) { return read_file(std::string(OLVEX_EXAMPLES) + "/" + name); }
 
+std::string model_text(const std::string& name) { return read_file(test_data("data/models/" + name)); }
+
 }  // namespace olvex_test

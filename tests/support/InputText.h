@@ -14,6 +14,10 @@ std::string replaced_once(const std::string& text, const std::string& from, cons
 // The text of an example model (path under examples/).
 std::string example_text(const std::string& name);
 
+// The text of a model shared by several tests (path under tests/data/models/);
+// a test applies its own small change with `replaced_once`.
+std::string model_text(const std::string& name);
+
 }  // namespace olvex_test
 
 #endif

@@ -5,6 +5,7 @@
 // in tests/data/hexa; the meshes were written by benchmarks/gen_hexa_brick.py.
 
 #include "support/GidResults.h"
+#include "support/InputText.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
@@ -192,15 +193,32 @@ TEST(HexaRun, PressureAndSnowLoadsAreRefused) {
     }
 }
 
+namespace {
+
+// The shared brick under its own weight in place of its tip loads (the
+// model of brick_grav_c3d8.inp): the nine tip forces become a dead load of
+// the part, 9810 along -z.
+std::string self_Weight_Brick() {
+    std::string tip_loads = "LD-NODE 1 TYPE = FORCE\n";
+    for (int node = 21; node <= 189; node += 21)
+        tip_loads += "  NODE " + std::to_string(node) + " D1 = 0.0 D2 = 0.0 D3 = 1.0 VAL = 11.1111111111\n";
+    const std::string text = olvex_test::replaced_once(
+        olvex_test::model_text("brick_hexa8.dat"), tip_loads,
+        "LD-ELEM 1 PART = 1\n  TYPE = DEAD D1 = 0.0 D2 = 0.0 D3 = -1.0 VAL = 9810.0\n");
+    return olvex_test::replaced_once(text, "TYPE = LD-NODE 1 FAC", "TYPE = LD-ELEM 1 FAC");
+}
+
+}  // namespace
+
 TEST(HexaRun, BrickOfEightNodeElementsMatchesCalculix) {
     // Regular mesh and the same mesh with moved interior nodes (C3D8).
-    EXPECT_NEAR(run_Mean_Tip_Uz(data("brick_hexa8.dat")), ccx_Mean_Uz(data("brick_c3d8.ccx_results.txt")), 5e-7);
+    EXPECT_NEAR(run_Mean_Tip_Uz(olvex_test::model_text("brick_hexa8.dat")), ccx_Mean_Uz(data("brick_c3d8.ccx_results.txt")), 5e-7);
     EXPECT_NEAR(ccx_Mean_Uz(data("brick_c3d8.ccx_results.txt")), 0.166823, 5e-7);
     const double moved = run_Mean_Tip_Uz(data("brick_moved_hexa8.dat"));
     EXPECT_NEAR(moved, ccx_Mean_Uz(data("brick_moved_c3d8.ccx_results.txt")), 5e-7);
     EXPECT_GT(std::fabs(moved - 0.166823), 1e-3);  // the moved nodes do change the answer
     // Self weight (GRAV 9810 along -z).
-    EXPECT_NEAR(run_Mean_Tip_Uz(data("brick_grav_hexa8.dat")), ccx_Mean_Uz(data("brick_grav_c3d8.ccx_results.txt")),
+    EXPECT_NEAR(run_Mean_Tip_Uz(self_Weight_Brick()), ccx_Mean_Uz(data("brick_grav_c3d8.ccx_results.txt")),
                 5e-7 * 4.8e-4);
 }
 
@@ -235,7 +253,7 @@ TEST(HexaRun, BrickOfTwentyNodeElementsMatchesCalculix) {
 TEST(HexaRun, EnhancedStrainsRemoveTheBendingStiffening) {
     // Beam value P L^3 / 3 E I = 100 * 100^3 / (3 * 210000 * 10^4 / 12).
     const double beam = 0.190476;
-    const std::string plain = data("brick_hexa8.dat");
+    const std::string plain = olvex_test::model_text("brick_hexa8.dat");
     EXPECT_LT(run_Mean_Tip_Uz(plain), 0.89 * beam);  // the plain element is too stiff
     for (int m : {9, 15, 24, 30}) {
         SCOPED_TRACE(m);

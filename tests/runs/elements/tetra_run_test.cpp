@@ -6,6 +6,7 @@
 // the meshes were written by benchmarks/gen_hexa_brick.py.
 
 #include "support/GidResults.h"
+#include "support/InputText.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
@@ -125,7 +126,8 @@ double max_Abs_Stress(const std::map<std::pair<int, int>, std::vector<double>>& 
 }  // namespace
 
 TEST(SolidRun, HexahedronStressesAtTheGaussPointsMatchCalculix) {
-    const std::string input = data("hexa/brick_stress_hexa8.dat");
+    const std::string input = olvex_test::replaced_once(olvex_test::model_text("brick_hexa8.dat"),
+                                                        "DISP = 1  PREC = 12", "DISP = 1  STRESS = 1  PREC = 12");
     const RunResult run = olvex_test::run_olvex_on(input);
     ASSERT_EQ(run.exit_status, 0) << run.out_err;
     const std::string res = run.file("out.post.res");
