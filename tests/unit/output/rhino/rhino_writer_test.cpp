@@ -3,6 +3,7 @@
 // written geometry through the program's NURBS blocks.
 
 #include "unit/design/DesignFixture.h"
+#include "unit/input/ReaderFixture.h"
 #include "unit/output/WriterTestSupport.h"
 
 #include "control/Domain.h"
@@ -221,23 +222,15 @@ class RhinoRoundTrip : public DesignTest {
 protected:
     void SetUp() override {
         DesignTest::SetUp();
-        clear_Nurbs_Maps();
+        clear_Reader_Maps();
         char templ[] = "/tmp/olvex_rhino_XXXXXX";
         ASSERT_NE(mkdtemp(templ), nullptr);
         dir = templ;
     }
     void TearDown() override {
-        clear_Nurbs_Maps();
+        clear_Reader_Maps();
         std::system(("rm -rf '" + dir + "'").c_str());
         DesignTest::TearDown();
-    }
-    static void clear_Nurbs_Maps() {
-        InputOlvex::CtrlPt_Map.clear();
-        InputOlvex::CtrlNet_Map.clear();
-        InputOlvex::NurbsSetup_Knot_Map.clear();
-        InputOlvex::NurbsSetup_Degree_Map.clear();
-        InputOlvex::Nurbs1D_Map.clear();
-        InputOlvex::Nurbs2D_Map.clear();
     }
     // Reads the file's NURBS blocks into the registry.
     void read_Back(const std::string& file) {
