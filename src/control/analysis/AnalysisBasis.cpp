@@ -223,6 +223,23 @@ void AnalysisBasis::reset_Equation_Numbers(CompCase* comp_case, const std::vecto
     for (Node* node : nodes) node->reset_Equation_Nr();
 }
 
+void AnalysisBasis::log_Calculation_Title(const char* title) {
+    const std::string rule(69, '=');
+    rInfo("%s", rule.c_str());
+    rInfo("%s", title);
+    rInfo("%s", rule.c_str());
+    rInfo(" ");
+}
+
+void AnalysisBasis::repoint_Element(ElementBasis* element, Node* node, Node* copy) {
+    std::vector<Node*> element_nodes = element->get_Nodes();
+    for (Node*& n : element_nodes)
+        if (n->get_ID() == node->get_ID()) n = copy;
+    element->set_Node_Vec(element_nodes);
+    node->remove_Neighbour_Elem(element);
+    copy->add_Neighbour_Elem(element);
+}
+
 olvex_log::Lines AnalysisBasis::eigen_Solve_Failure(const char* heading, const char* problem,
                                                     const SolverEigenBasis& solver, int wanted,
                                                     const char* hint) const {

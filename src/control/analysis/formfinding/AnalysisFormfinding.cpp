@@ -37,7 +37,6 @@ namespace {
 const int kNodeGeometry = 0, kElementTopology = 1, kDisplacements = 2, kSupportForces = 3, kDirectorRef = 4,
           kStresses = 7;
 
-const std::string kRule69Eq(69, '=');
 const std::string kRule69(69, '-');
 const std::string kRule65(65, '-');
 const std::string kRule48(48, '-');
@@ -203,10 +202,7 @@ void AnalysisFormfinding::assemble_EquationSystem() {
 void AnalysisFormfinding::write_Formfinding_Header() {
     rInfo(" ");
     rInfo(" ");
-    rInfo("%s", kRule69Eq.c_str());
-    rInfo("F O R M F I N D I N G  - C A L C U L A T I O N");
-    rInfo("%s", kRule69Eq.c_str());
-    rInfo(" ");
+    log_Calculation_Title("F O R M F I N D I N G  - C A L C U L A T I O N");
     rInfo("%s", kRule69.c_str());
     rInfo("Formfinding Steps               :  %i", formfinding_Steps);
     rInfo("Equilibrium Accuracy     : %14.6e", equilibrium_Accuracy);
@@ -493,13 +489,7 @@ void AnalysisFormfinding::split_Mixed_Nodes() {
         // node: re-point each element once.
         std::set<ElementBasis*> done;
         for (ElementBasis* element : updated) {
-            if (!done.insert(element).second) continue;
-            std::vector<Node*> element_nodes = element->get_Nodes();
-            for (Node*& p : element_nodes)
-                if (p->get_ID() == node->get_ID()) p = copy;
-            element->set_Node_Vec(element_nodes);
-            node->remove_Neighbour_Elem(element);
-            copy->add_Neighbour_Elem(element);
+            if (done.insert(element).second) repoint_Element(element, node, copy);
         }
     }
 

@@ -48,7 +48,6 @@ namespace {
 
 const int kMembrane = 7, kTriangle = 3;
 const int kDisplacements = 2, kStresses = 7;
-const std::string kRule69Eq(69, '=');
 const std::string kRule69(69, '-');
 const std::string kRule48(48, '-');
 
@@ -107,10 +106,7 @@ void AnalysisFormfinding::solve4GeodesicLines() {
     get_Nodes_And_Elements();
     rInfo(" ");
     rInfo(" ");
-    rInfo("%s", kRule69Eq.c_str());
-    rInfo("G E O D E S I C   L I N E S - C A L C U L A T I O N");
-    rInfo("%s", kRule69Eq.c_str());
-    rInfo(" ");
+    log_Calculation_Title("G E O D E S I C   L I N E S - C A L C U L A T I O N");
     rInfo("%s", kRule69.c_str());
     rInfo("Number of Geodesic Lines :  %i", num_Geo);
     rInfo(" ");
