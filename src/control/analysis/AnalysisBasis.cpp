@@ -12,6 +12,7 @@
 #include "math/solver/SolverEigenBasis.h"
 #include "output/LogSinks.h"
 #include "output/OutputBasis.h"
+#include "output/RestartFile.h"
 
 #include <algorithm>
 #include <map>
@@ -238,6 +239,16 @@ void AnalysisBasis::repoint_Element(ElementBasis* element, Node* node, Node* cop
     element->set_Node_Vec(element_nodes);
     node->remove_Neighbour_Elem(element);
     copy->add_Neighbour_Elem(element);
+}
+
+void AnalysisBasis::write_Restart_File(int step, const char* prefix, Domain* domain, CompCase* comp_case) {
+    restart_file->open_New(step, prefix);
+    std::string output_block;
+    writer->print_Output_Block(output_block);
+    restart_file->append(output_block);
+    domain->write_Restart_Data(*restart_file);
+    comp_case->write_Restart_Data(restart_file);
+    restart_file->close();
 }
 
 olvex_log::Lines AnalysisBasis::eigen_Solve_Failure(const char* heading, const char* problem,

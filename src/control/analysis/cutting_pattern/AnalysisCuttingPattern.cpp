@@ -881,11 +881,5 @@ void AnalysisCuttingPattern::write_RestartData() {
 
     rDebug("writing restart data!");
     if (!restart_file) return;
-    restart_file->open_New(0, "CutPat");
-    std::string output_block;
-    writer->print_Output_Block(output_block);
-    restart_file->append(output_block);
-    domain->write_Restart_Data(*restart_file);
-    comp_Case->write_Restart_Data(restart_file);
-    restart_file->close();
+    write_Restart_File(0, "CutPat", domain, comp_Case);
 }

@@ -182,14 +182,18 @@ void AnalysisFormfinding::zero_EquationSystem() {
     for (GlobalVectorBasis* v : {displacements, increment_Vector, rhs_Vector, load_Vector}) v->set_All_Values(0.0);
 }
 
-void AnalysisFormfinding::assemble_EquationSystem() {
-    get_Nodes_And_Elements();
+void AnalysisFormfinding::zero_System_And_Assemble_Loads() {
     system_Matrix->set_All_Values(0.0);
     rhs_Vector->set_All_Values(0.0);
     increment_Vector->set_All_Values(0.0);
     domain->store_Dof_Results(*displacements, DISP);
     load_Vector->set_All_Values(0.0);
     comp_Case->calc_And_Ass_Loads(load_Vector);
+}
+
+void AnalysisFormfinding::assemble_EquationSystem() {
+    get_Nodes_And_Elements();
+    zero_System_And_Assemble_Loads();
     // R := -F; the elements add their internal forces; R := -R = F - F_int.
     copy_Values(rhs_Vector, load_Vector);
     rhs_Vector->scale_With(-1.0);
@@ -444,13 +448,7 @@ void AnalysisFormfinding::write_RestartData() {
             if (element->get_Material()) membrane->get_Property()->set_Restart_Material_ID(element->get_Material()->get_ID());
 
     rDebug("writing restart data!");
-    restart_file->open_New(formfinding_Steps, "Fofi");
-    std::string output_block;
-    writer->print_Output_Block(output_block);
-    restart_file->append(output_block);
-    domain->write_Restart_Data(*restart_file);
-    comp_Case->write_Restart_Data(restart_file);
-    restart_file->close();
+    write_Restart_File(formfinding_Steps, "Fofi", domain, comp_Case);
 }
 
 void AnalysisFormfinding::split_Mixed_Nodes() {

@@ -423,12 +423,7 @@ int AnalysisFormfinding::geodesic_Iterations(int step, const std::vector<Element
     double first = 0.0;
     while (i < max_Iter_Equilibrium) {
         ++i;
-        system_Matrix->set_All_Values(0.0);
-        rhs_Vector->set_All_Values(0.0);
-        increment_Vector->set_All_Values(0.0);
-        domain->store_Dof_Results(*displacements, DISP);
-        load_Vector->set_All_Values(0.0);
-        comp_Case->calc_And_Ass_Loads(load_Vector);
+        zero_System_And_Assemble_Loads();
         rhs_Vector->add(1.0, load_Vector);
         rhs_Vector->scale_With(-1.0);
         for (ElementBasis* truss : trusses)
