@@ -18,6 +18,16 @@ constexpr double MATH_TOOLS_EPS = 2.220446049250313e-16;
 
 ublas::bounded_vector<double, 3> cross_product(const ublas::bounded_vector<double, 3>& a,
                                                const ublas::bounded_vector<double, 3>& b);
+// a . b summed in the order of the components.
+inline double dot_3(const ublas::bounded_vector<double, 3>& a, const ublas::bounded_vector<double, 3>& b) {
+    return a(0) * b(0) + a(1) * b(1) + a(2) * b(2);
+}
+// The first three entries of column j of m.
+inline ublas::bounded_vector<double, 3> column_3(const ublas::matrix<double>& m, size_t j) {
+    ublas::bounded_vector<double, 3> v;
+    for (size_t i = 0; i < 3; ++i) v(i) = m(i, j);
+    return v;
+}
 double det_3x3(const ublas::bounded_matrix<double, 3, 3>& M);
 // d/dt det(A + t B) at t = 0.
 double det_3x3_deriv(const ublas::bounded_matrix<double, 3, 3>& A, const ublas::bounded_matrix<double, 3, 3>& B);

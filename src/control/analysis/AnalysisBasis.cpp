@@ -12,6 +12,7 @@
 #include "math/solver/SolverEigenBasis.h"
 #include "output/LogSinks.h"
 #include "output/OutputBasis.h"
+#include "output/RestartFile.h"
 
 #include <algorithm>
 #include <map>
@@ -221,6 +222,33 @@ void AnalysisBasis::reset_Equation_Numbers(CompCase* comp_case, const std::vecto
     // conditions, rigid bodies) keep those numbers while detached; reset once
     // more through the attached DOFs, or the count would reuse stale numbers.
     for (Node* node : nodes) node->reset_Equation_Nr();
+}
+
+void AnalysisBasis::log_Calculation_Title(const char* title) {
+    const std::string rule(69, '=');
+    rInfo("%s", rule.c_str());
+    rInfo("%s", title);
+    rInfo("%s", rule.c_str());
+    rInfo(" ");
+}
+
+void AnalysisBasis::repoint_Element(ElementBasis* element, Node* node, Node* copy) {
+    std::vector<Node*> element_nodes = element->get_Nodes();
+    for (Node*& n : element_nodes)
+        if (n->get_ID() == node->get_ID()) n = copy;
+    element->set_Node_Vec(element_nodes);
+    node->remove_Neighbour_Elem(element);
+    copy->add_Neighbour_Elem(element);
+}
+
+void AnalysisBasis::write_Restart_File(int step, const char* prefix, Domain* domain, CompCase* comp_case) {
+    restart_file->open_New(step, prefix);
+    std::string output_block;
+    writer->print_Output_Block(output_block);
+    restart_file->append(output_block);
+    domain->write_Restart_Data(*restart_file);
+    comp_case->write_Restart_Data(restart_file);
+    restart_file->close();
 }
 
 olvex_log::Lines AnalysisBasis::eigen_Solve_Failure(const char* heading, const char* problem,

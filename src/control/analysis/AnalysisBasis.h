@@ -88,6 +88,15 @@ protected:
     // on again, and the numbers of the attached conditions reset as well.
     // Numbers left by an earlier analysis would survive the count.
     static void reset_Equation_Numbers(CompCase* comp_case, const std::vector<Node*>& nodes);
+    // A calculation's title in the log: between two rules of 69 "=", then a
+    // line with one blank.
+    static void log_Calculation_Title(const char* title);
+    // element takes copy in the places where it held node, and the two
+    // nodes' neighbour lists follow.
+    static void repoint_Element(ElementBasis* element, Node* node, Node* copy);
+    // The restart file of a finished run: opened anew for step with prefix,
+    // the writer's output block, then the domain and the load case.
+    void write_Restart_File(int step, const char* prefix, Domain* domain, CompCase* comp_case);
     // The lines of an eigen solve that did not converge: the heading, then
     // the analysis, the problem, how many of the wanted modes were found and
     // the solver's reason; `hint` names the likely input fault of a

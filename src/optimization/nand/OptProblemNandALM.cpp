@@ -49,15 +49,10 @@ void OptProblemNandALM::setup_Block_Data4Restart(std::string& text) {
 }
 
 void OptProblemNandALM::perform_1_Opt_Step() {
-    const std::string hashes(act_iter == 1 ? 56 : 58, '#');
-    rInfo("%s", "");
-    rInfo("%s", hashes.c_str());
     if (act_iter == 1)
-        rInfo("###  OptProblemNandALM: performing iteration step 1  ###");
+        log_Step_Banner(56, "###  OptProblemNandALM: performing iteration step 1  ###");
     else
-        rInfo("###  OptProblemNandALM: performing iteration step  %i  ###", act_iter);
-    rInfo("%s", hashes.c_str());
-    rInfo("%s", "");
+        log_Step_Banner(58, olvex_log::format("###  OptProblemNandALM: performing iteration step  %i  ###", act_iter));
     if (act_iter == 1 || !design_evaluated) {
         design_evaluated = true;
         if (act_iter == 1) {
@@ -66,18 +61,7 @@ void OptProblemNandALM::perform_1_Opt_Step() {
         } else {
             reset_Design_Update();  // a restarted run: analyse the design it starts from
         }
-        previous_objective = actual_objective;
-        bool valid = false;
-        actual_objective = compute_Objectives(true, valid);
-        initial_objective = actual_objective;
-        bool any_active = false;
-        if (valid) feasible = compute_Constraints(true, valid, any_active);
-        if (!valid) {
-            stop_Optimization("The analysis of the design that optimization step " + std::to_string(act_iter) +
-                              " starts from failed.");
-            return;
-        }
-        note_Accepted_Design();
+        if (!analyse_Start_Design(true)) return;
         if (act_iter == 1) write_Response_History(1);
     }
     std::fill(search_direction.begin(), search_direction.end(), 0.0);

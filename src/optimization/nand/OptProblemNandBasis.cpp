@@ -139,6 +139,31 @@ std::string OptProblemNandBasis::step_Banner(const std::string& head, int step) 
     return head + gap + std::to_string(step) + "  ###";
 }
 
+void OptProblemNandBasis::log_Step_Banner(int width, const std::string& middle) {
+    const std::string hashes(width, '#');
+    rInfo("%s", "");
+    rInfo("%s", hashes.c_str());
+    rInfo("%s", middle.c_str());
+    rInfo("%s", hashes.c_str());
+    rInfo("%s", "");
+}
+
+bool OptProblemNandBasis::analyse_Start_Design(bool keep_initial) {
+    previous_objective = actual_objective;
+    bool valid = false;
+    actual_objective = compute_Objectives(true, valid);
+    if (keep_initial) initial_objective = actual_objective;
+    bool any_active = false;
+    if (valid) feasible = compute_Constraints(true, valid, any_active);
+    if (!valid) {
+        stop_Optimization("The analysis of the design that optimization step " + std::to_string(act_iter) +
+                          " starts from failed.");
+        return false;
+    }
+    note_Accepted_Design();
+    return true;
+}
+
 // ------------------------------------------------------------ evaluation
 
 void OptProblemNandBasis::evaluate_Design(bool new_iteration, bool& valid, bool& any_active, double& objective) {

@@ -119,6 +119,14 @@ protected:
     // The banner line of a step: the text, then the step number with three,
     // two or one leading blanks by its size.
     static std::string step_Banner(const std::string& head, int step);
+    // The banner of a step in the log: the middle line between two lines of
+    // width "#" signs, a blank line before and after.
+    static void log_Step_Banner(int width, const std::string& middle);
+    // The analysis of the design a step starts from (objectives, then the
+    // constraints of a valid design); with keep_initial the objective is also
+    // kept as the initial one. False, with the optimization stopped, when the
+    // analysis failed.
+    bool analyse_Start_Design(bool keep_initial);
     // The gradient of one response, computed into gradient (one entry per
     // design variable).
     void comp_Response_Gradient(OptRespFuncBasis* response, std::vector<double>& gradient);

@@ -87,29 +87,14 @@ void OptProblemNandFeasDir::setup_Block_Data4Restart(std::string& text) {
 }
 
 void OptProblemNandFeasDir::perform_1_Opt_Step() {
-    const std::string hashes(act_iter == 1 ? 60 : 62, '#');
-    rInfo("%s", "");
-    rInfo("%s", hashes.c_str());
     if (act_iter == 1)
-        rInfo("###  OptProblemNandFeasDir: performing iteration step 1  ###");
+        log_Step_Banner(60, "###  OptProblemNandFeasDir: performing iteration step 1  ###");
     else
-        rInfo("###  OptProblemNandFeasDir: performing iteration step  %i  ###", act_iter);
-    rInfo("%s", hashes.c_str());
-    rInfo("%s", "");
+        log_Step_Banner(62, olvex_log::format("###  OptProblemNandFeasDir: performing iteration step  %i  ###", act_iter));
     if (act_iter == 1 || !design_evaluated) {
         design_evaluated = true;
         if (act_iter != 1) reset_Design_Update();  // a restarted run: analyse the design it starts from
-        previous_objective = actual_objective;
-        bool valid = false;
-        actual_objective = compute_Objectives(true, valid);
-        bool any_active = false;
-        if (valid) feasible = compute_Constraints(true, valid, any_active);
-        if (!valid) {
-            stop_Optimization("The analysis of the design that optimization step " + std::to_string(act_iter) +
-                              " starts from failed.");
-            return;
-        }
-        note_Accepted_Design();
+        if (!analyse_Start_Design(false)) return;
         if (act_iter == 1) {
             if (!feasible) {
                 stop_Optimization("The initial design is infeasible: the feasible-direction method starts from a "

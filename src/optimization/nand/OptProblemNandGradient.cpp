@@ -41,12 +41,8 @@ private:
 };
 
 void GradientStep::run(OptProblemNandBasis& p, const MethodTexts& texts, bool with_beta) {
-    const std::string hashes(texts.banner_width, '#');
-    rInfo("%s", "");
-    rInfo("%s", hashes.c_str());
-    rInfo("%s", OptProblemNandBasis::step_Banner(texts.banner_head, p.act_iter).c_str());
-    rInfo("%s", hashes.c_str());
-    rInfo("%s", "");
+    OptProblemNandBasis::log_Step_Banner(texts.banner_width,
+                                         OptProblemNandBasis::step_Banner(texts.banner_head, p.act_iter));
     if (p.act_iter == 1 || !p.design_evaluated) {
         p.design_evaluated = true;
         if (p.act_iter == 1) {

@@ -182,6 +182,12 @@ void AnalysisCoupledProblems::begin_Dynamic_Step() {
     dynamic->set_Time(t);
 }
 
+void AnalysisCoupledProblems::receive_Dynamic_Loads() {
+    dynamic->set_External_Loads(0.0);
+    interface->receive_Forces(dynamic->give_External_Load_Vector());
+    dynamic->add_External_Loads();
+}
+
 void AnalysisCoupledProblems::doDynamicCoupling() {
     while (!finished) {
         begin_Dynamic_Step();
@@ -193,9 +199,7 @@ void AnalysisCoupledProblems::doDynamicCoupling() {
         while (!step_converged) {
             ++iteration;
             log_Receive();
-            dynamic->set_External_Loads(0.0);
-            interface->receive_Forces(dynamic->give_External_Load_Vector());
-            dynamic->add_External_Loads();
+            receive_Dynamic_Loads();
             if (iteration == 1)
                 dynamic->solve();
             else
@@ -222,9 +226,7 @@ void AnalysisCoupledProblems::doDynamicSubspaceCoupling() {
         iteration = 1;
 
         dynamic->assemble_Load_Vector();
-        dynamic->set_External_Loads(0.0);
-        interface->receive_Forces(dynamic->give_External_Load_Vector());
-        dynamic->add_External_Loads();
+        receive_Dynamic_Loads();
         dynamic->solve();
         interface->send_Results(DISP);
         determineConvergence();
@@ -246,9 +248,7 @@ void AnalysisCoupledProblems::doDynamicSubspaceCoupling() {
             }
             ++iteration;
             dynamic->subtract_External_Loads();
-            dynamic->set_External_Loads(0.0);
-            interface->receive_Forces(dynamic->give_External_Load_Vector());
-            dynamic->add_External_Loads();
+            receive_Dynamic_Loads();
             dynamic->solveAdditionalNewtonSteps();
             interface->send_Results(DISP);
             determineConvergence();

@@ -57,6 +57,9 @@ private:
     void doFormfindingCoupling();
     // The step counter and time of a new step, copied to the integrator.
     void begin_Dynamic_Step();
+    // The integrator's external loads replaced by the forces the interface
+    // receives, and added to the step's right-hand side.
+    void receive_Dynamic_Loads();
     void log_Step_Head() const;
 
     std::string method;

@@ -199,14 +199,7 @@ void AnalysisCuttingPattern::prepare_Data4Analysis() {
             ++counter;
             Node* copy = copy_Node(node, node_ids.take(counter, "Warning in AnalysisCuttingPattern::prepare_Data4Analysis:", "Node"));
             node_Copies.back().second.push_back(copy);
-            for (ElementBasis* element : groups[g].second) {
-                std::vector<Node*> element_nodes = element->get_Nodes();
-                for (Node*& n : element_nodes)
-                    if (n->get_ID() == node->get_ID()) n = copy;
-                element->set_Node_Vec(element_nodes);
-                node->remove_Neighbour_Elem(element);
-                copy->add_Neighbour_Elem(element);
-            }
+            for (ElementBasis* element : groups[g].second) repoint_Element(element, node, copy);
         }
     }
 
@@ -350,10 +343,7 @@ void AnalysisCuttingPattern::choose_Support_Nodes(size_t p, Node*& fixed, Node*&
 // ---------------------------------------------------------------- step 2
 
 void AnalysisCuttingPattern::comp_InitialFlattening() {
-    rInfo("%s", kRule69Eq.c_str());
-    rInfo("I N I T I A L     F L A T T E N I N G");
-    rInfo("%s", kRule69Eq.c_str());
-    rInfo(" ");
+    log_Calculation_Title("I N I T I A L     F L A T T E N I N G");
     const double start = get_clock_seconds();
     for (size_t p = 0; p < patterns.size(); ++p) {
         const std::vector<Node*>& nodes = pattern_Nodes[p];
@@ -635,10 +625,7 @@ int AnalysisCuttingPattern::newton_Iteration(const char* name, const std::functi
 
 void AnalysisCuttingPattern::comp_OptimizedFlattening() {
     const std::string rule66(66, '-'), rule65(65, '-');
-    rInfo("%s", kRule69Eq.c_str());
-    rInfo("F L A T T E N I N G  -  C O M P E N S A T I O N");
-    rInfo("%s", kRule69Eq.c_str());
-    rInfo(" ");
+    log_Calculation_Title("F L A T T E N I N G  -  C O M P E N S A T I O N");
     const double start = get_clock_seconds();
     std::vector<double> pattern_areas(patterns.size(), 0.0);
     Matrix K;
@@ -894,11 +881,5 @@ void AnalysisCuttingPattern::write_RestartData() {
 
     rDebug("writing restart data!");
     if (!restart_file) return;
-    restart_file->open_New(0, "CutPat");
-    std::string output_block;
-    writer->print_Output_Block(output_block);
-    restart_file->append(output_block);
-    domain->write_Restart_Data(*restart_file);
-    comp_Case->write_Restart_Data(restart_file);
-    restart_file->close();
+    write_Restart_File(0, "CutPat", domain, comp_Case);
 }

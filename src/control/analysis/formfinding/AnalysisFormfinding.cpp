@@ -37,7 +37,6 @@ namespace {
 const int kNodeGeometry = 0, kElementTopology = 1, kDisplacements = 2, kSupportForces = 3, kDirectorRef = 4,
           kStresses = 7;
 
-const std::string kRule69Eq(69, '=');
 const std::string kRule69(69, '-');
 const std::string kRule65(65, '-');
 const std::string kRule48(48, '-');
@@ -183,14 +182,18 @@ void AnalysisFormfinding::zero_EquationSystem() {
     for (GlobalVectorBasis* v : {displacements, increment_Vector, rhs_Vector, load_Vector}) v->set_All_Values(0.0);
 }
 
-void AnalysisFormfinding::assemble_EquationSystem() {
-    get_Nodes_And_Elements();
+void AnalysisFormfinding::zero_System_And_Assemble_Loads() {
     system_Matrix->set_All_Values(0.0);
     rhs_Vector->set_All_Values(0.0);
     increment_Vector->set_All_Values(0.0);
     domain->store_Dof_Results(*displacements, DISP);
     load_Vector->set_All_Values(0.0);
     comp_Case->calc_And_Ass_Loads(load_Vector);
+}
+
+void AnalysisFormfinding::assemble_EquationSystem() {
+    get_Nodes_And_Elements();
+    zero_System_And_Assemble_Loads();
     // R := -F; the elements add their internal forces; R := -R = F - F_int.
     copy_Values(rhs_Vector, load_Vector);
     rhs_Vector->scale_With(-1.0);
@@ -203,10 +206,7 @@ void AnalysisFormfinding::assemble_EquationSystem() {
 void AnalysisFormfinding::write_Formfinding_Header() {
     rInfo(" ");
     rInfo(" ");
-    rInfo("%s", kRule69Eq.c_str());
-    rInfo("F O R M F I N D I N G  - C A L C U L A T I O N");
-    rInfo("%s", kRule69Eq.c_str());
-    rInfo(" ");
+    log_Calculation_Title("F O R M F I N D I N G  - C A L C U L A T I O N");
     rInfo("%s", kRule69.c_str());
     rInfo("Formfinding Steps               :  %i", formfinding_Steps);
     rInfo("Equilibrium Accuracy     : %14.6e", equilibrium_Accuracy);
@@ -448,13 +448,7 @@ void AnalysisFormfinding::write_RestartData() {
             if (element->get_Material()) membrane->get_Property()->set_Restart_Material_ID(element->get_Material()->get_ID());
 
     rDebug("writing restart data!");
-    restart_file->open_New(formfinding_Steps, "Fofi");
-    std::string output_block;
-    writer->print_Output_Block(output_block);
-    restart_file->append(output_block);
-    domain->write_Restart_Data(*restart_file);
-    comp_Case->write_Restart_Data(restart_file);
-    restart_file->close();
+    write_Restart_File(formfinding_Steps, "Fofi", domain, comp_Case);
 }
 
 void AnalysisFormfinding::split_Mixed_Nodes() {
@@ -493,13 +487,7 @@ void AnalysisFormfinding::split_Mixed_Nodes() {
         // node: re-point each element once.
         std::set<ElementBasis*> done;
         for (ElementBasis* element : updated) {
-            if (!done.insert(element).second) continue;
-            std::vector<Node*> element_nodes = element->get_Nodes();
-            for (Node*& p : element_nodes)
-                if (p->get_ID() == node->get_ID()) p = copy;
-            element->set_Node_Vec(element_nodes);
-            node->remove_Neighbour_Elem(element);
-            copy->add_Neighbour_Elem(element);
+            if (done.insert(element).second) repoint_Element(element, node, copy);
         }
     }
 

@@ -85,6 +85,9 @@ public:
     // added to the node vector under `key` afterwards.
     void create_EquationSystem();
     void zero_EquationSystem();
+    // Matrix, right-hand side and increment zeroed, the displacements stored
+    // at the nodes, and the load vector assembled anew.
+    void zero_System_And_Assemble_Loads();
     void solveAsOperator(int key);
 
     // ------------------------------------------------ geodesic lines and cutting

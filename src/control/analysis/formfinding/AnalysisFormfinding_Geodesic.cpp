@@ -48,7 +48,6 @@ namespace {
 
 const int kMembrane = 7, kTriangle = 3;
 const int kDisplacements = 2, kStresses = 7;
-const std::string kRule69Eq(69, '=');
 const std::string kRule69(69, '-');
 const std::string kRule48(48, '-');
 
@@ -107,10 +106,7 @@ void AnalysisFormfinding::solve4GeodesicLines() {
     get_Nodes_And_Elements();
     rInfo(" ");
     rInfo(" ");
-    rInfo("%s", kRule69Eq.c_str());
-    rInfo("G E O D E S I C   L I N E S - C A L C U L A T I O N");
-    rInfo("%s", kRule69Eq.c_str());
-    rInfo(" ");
+    log_Calculation_Title("G E O D E S I C   L I N E S - C A L C U L A T I O N");
     rInfo("%s", kRule69.c_str());
     rInfo("Number of Geodesic Lines :  %i", num_Geo);
     rInfo(" ");
@@ -427,12 +423,7 @@ int AnalysisFormfinding::geodesic_Iterations(int step, const std::vector<Element
     double first = 0.0;
     while (i < max_Iter_Equilibrium) {
         ++i;
-        system_Matrix->set_All_Values(0.0);
-        rhs_Vector->set_All_Values(0.0);
-        increment_Vector->set_All_Values(0.0);
-        domain->store_Dof_Results(*displacements, DISP);
-        load_Vector->set_All_Values(0.0);
-        comp_Case->calc_And_Ass_Loads(load_Vector);
+        zero_System_And_Assemble_Loads();
         rhs_Vector->add(1.0, load_Vector);
         rhs_Vector->scale_With(-1.0);
         for (ElementBasis* truss : trusses)

@@ -4,6 +4,7 @@
 #include "fem_kernel/elements/mechanicalContact/ElementContactTri.h"
 #include "fem_kernel/elements/mechanicalContact/Surface.h"
 #include "fem_kernel/node/Node.h"
+#include "math/MathTools.h"
 #include "output/LogSinks.h"
 
 #include <utility>
@@ -11,8 +12,6 @@
 namespace {
 
 using Vector3 = ElementBasis::Vector3;
-
-double dot3(const Vector3& a, const Vector3& b) { return a(0) * b(0) + a(1) * b(1) + a(2) * b(2); }
 
 }  // namespace
 
@@ -81,7 +80,7 @@ int ContactPairing::perform_contact_search(std::vector<ElementBasis*>& elements)
         t.x1 = contact_Current_Position(t.nodes[0]);
         t.a1 = contact_Current_Position(t.nodes[1]) - t.x1;
         t.a2 = contact_Current_Position(t.nodes[2]) - t.x1;
-        const double g11 = dot3(t.a1, t.a1), g12 = dot3(t.a1, t.a2), g22 = dot3(t.a2, t.a2);
+        const double g11 = dot_3(t.a1, t.a1), g12 = dot_3(t.a1, t.a2), g22 = dot_3(t.a2, t.a2);
         const double det = g11 * g22 - g12 * g12;
         if (!(det > 0.0)) {
             OLVEX_FAIL_LINES("Check contact surface definition. The expected triangle seems to be a line", "Exit!");
@@ -107,7 +106,7 @@ int ContactPairing::perform_contact_search(std::vector<ElementBasis*>& elements)
             rDebug("Master node 2 coords: x=%f y=%f z=%f", t.x1(0) + t.a1(0), t.x1(1) + t.a1(1), t.x1(2) + t.a1(2));
             rDebug("Master node 3 coords: x=%f y=%f z=%f", t.x1(0) + t.a2(0), t.x1(1) + t.a2(1), t.x1(2) + t.a2(2));
             const Vector3 d = x_s - t.x1;
-            const double d1 = dot3(d, t.a1), d2 = dot3(d, t.a2);
+            const double d1 = dot_3(d, t.a1), d2 = dot_3(d, t.a2);
             const double xi = t.G11 * d1 + t.G12 * d2;
             const double eta = t.G12 * d1 + t.G22 * d2;
             const ShapeFunctionTriaLin shape(xi, eta);

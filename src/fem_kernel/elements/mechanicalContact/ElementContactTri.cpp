@@ -3,6 +3,7 @@
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/mechanicalContact/ContactInteraction.h"
 #include "fem_kernel/node/Node.h"
+#include "math/MathTools.h"
 #include "output/LogSinks.h"
 
 #include <cmath>
@@ -12,16 +13,6 @@ namespace {
 using Vector3 = ElementBasis::Vector3;
 
 const std::vector<int> kContactDofs = {DISP_X, DISP_Y, DISP_Z};
-
-double dot3(const Vector3& a, const Vector3& b) { return a(0) * b(0) + a(1) * b(1) + a(2) * b(2); }
-
-Vector3 cross3(const Vector3& a, const Vector3& b) {
-    Vector3 c;
-    c(0) = a(1) * b(2) - a(2) * b(1);
-    c(1) = a(2) * b(0) - a(0) * b(2);
-    c(2) = a(0) * b(1) - a(1) * b(0);
-    return c;
-}
 
 // A 12-vector of four three-component blocks f[k] * v (k = node s, m1, m2, m3).
 ElementBasis::Vector blocks(const Vector3& v, double f0, double f1, double f2, double f3) {
@@ -59,7 +50,7 @@ Vector3 contact_Current_Position(Node* node) {
 double comp_Normal_Gap(const Vector3& n, const Vector3& x_s, const Vector3& x_1, const Vector3& x_2,
                        const Vector3& x_3, const ShapeFunctionTriaLin& shape) {
     Vector3 projection = shape.N[0] * x_1 + shape.N[1] * x_2 + shape.N[2] * x_3;
-    return dot3(x_s - projection, n);
+    return dot_3(x_s - projection, n);
 }
 
 ElementContactTri::ElementContactTri(int id, Part* part, const std::vector<Node*>& nodes,
@@ -79,19 +70,19 @@ void ElementContactTri::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
 
     const Vector3 a_1 = x_2 - x_1;
     const Vector3 a_2 = x_3 - x_1;
-    const double g11 = dot3(a_1, a_1), g12 = dot3(a_1, a_2), g22 = dot3(a_2, a_2);
+    const double g11 = dot_3(a_1, a_1), g12 = dot_3(a_1, a_2), g22 = dot_3(a_2, a_2);
     const double det = g11 * g22 - g12 * g12;
     if (!(det > 0.0)) {
         OLVEX_FAIL_LINES("Check contact surface definition. The expected triangle seems to be a line", "Exit!");
     }
-    const Vector3 cross = cross3(a_1, a_2);
-    const Vector3 n = cross / std::sqrt(dot3(cross, cross));
+    const Vector3 cross = cross_product(a_1, a_2);
+    const Vector3 n = cross / std::sqrt(dot_3(cross, cross));
     const double G11 = g22 / det, G12 = -g12 / det, G22 = g11 / det;
     const Vector3 A1 = G11 * a_1 + G12 * a_2;
     const Vector3 A2 = G12 * a_1 + G22 * a_2;
     const Vector3 d = x_s - x_1;
-    const double xi = G11 * dot3(d, a_1) + G12 * dot3(d, a_2);
-    const double eta = G12 * dot3(d, a_1) + G22 * dot3(d, a_2);
+    const double xi = G11 * dot_3(d, a_1) + G12 * dot_3(d, a_2);
+    const double eta = G12 * dot_3(d, a_1) + G22 * dot_3(d, a_2);
     const ShapeFunctionTriaLin shape(xi, eta);
     const double g = comp_Normal_Gap(n, x_s, x_1, x_2, x_3, shape);
 

@@ -8,6 +8,7 @@
 #include "fem_kernel/node/Node.h"
 #include "fem_kernel/property/PropertyMembrane1.h"
 #include "fem_kernel/regularization/Regularization_2D.h"
+#include "math/MathTools.h"
 #include "math/integration/NumIntRule.h"
 #include "output/LogSinks.h"
 
@@ -22,23 +23,7 @@ using Vector3 = ElementMembrane1::Vector3;
 
 namespace {
 
-Vector3 column3(const Matrix& m, size_t j) {
-    Vector3 v;
-    for (size_t i = 0; i < 3; ++i) v(i) = m(i, j);
-    return v;
-}
-
-Vector3 cross(const Vector3& a, const Vector3& b) {
-    Vector3 c;
-    c(0) = a(1) * b(2) - a(2) * b(1);
-    c(1) = a(2) * b(0) - a(0) * b(2);
-    c(2) = a(0) * b(1) - a(1) * b(0);
-    return c;
-}
-
-double dot3(const Vector3& a, const Vector3& b) { return a(0) * b(0) + a(1) * b(1) + a(2) * b(2); }
-
-double norm3(const Vector3& a) { return std::sqrt(dot3(a, a)); }
+double norm3(const Vector3& a) { return std::sqrt(dot_3(a, a)); }
 
 // Q^T E Q for 2 x 2 matrices.
 void transform_2x2(const double Q[2][2], const double E[2][2], double out[2][2]) {
@@ -69,7 +54,7 @@ void frame_Sym_Product(double a0, double a1, double b0, double b1, const double 
 
 // Normal of the surface spanned by the two base vectors (the columns of
 // base); its length is the area element.
-Vector3 base_Normal(const Matrix& base) { return cross(column3(base, 0), column3(base, 1)); }
+Vector3 base_Normal(const Matrix& base) { return cross_product(column_3(base, 0), column_3(base, 1)); }
 
 double area_Element(const Matrix& base) { return norm3(base_Normal(base)); }
 
@@ -289,12 +274,12 @@ Matrix ElementMembrane1::comp_Metric_Mixed(const Matrix& A, const Matrix& B) {
 
 Vector3 ElementMembrane1::direction_B() const {
     const Matrix ab = property->get_AB_Vectors();
-    return column3(ab, 1);
+    return column_3(ab, 1);
 }
 
 Vector3 ElementMembrane1::direction_FIB2() const {
     const Matrix fib = property->get_Fiber_Directions();
-    Vector3 v = column3(fib, 1);
+    Vector3 v = column_3(fib, 1);
     // Without a fibre direction of its own the fibre frame is the local one.
     if (norm3(v) == 0.0) return direction_B();
     return v;
@@ -302,8 +287,8 @@ Vector3 ElementMembrane1::direction_FIB2() const {
 
 Matrix ElementMembrane1::comp_Frame(const Matrix& base, const Vector3& V) const {
     const Vector3 n = base_Normal(base);
-    const Vector3 c0 = cross(V, n);
-    const Vector3 c1 = cross(c0, n);
+    const Vector3 c0 = cross_product(V, n);
+    const Vector3 c1 = cross_product(c0, n);
     const double l0 = norm3(c0);
     const double l1 = norm3(c1);
     // A direction along the normal has no in-plane part to build on.
@@ -386,10 +371,10 @@ std::vector<double> ElementMembrane1::get_Surface_Node_Coords(Node* node, double
     const size_t kk = static_cast<size_t>(k);
     const size_t next = (kk + 1) % n;
     const size_t prev = (kk + n - 1) % n;
-    const Vector3 xk = column3(X, kk);
-    const Vector3 e1 = column3(X, next) - xk;
-    const Vector3 e2 = column3(X, prev) - xk;
-    Vector3 m = cross(e1, e2);
+    const Vector3 xk = column_3(X, kk);
+    const Vector3 e1 = column_3(X, next) - xk;
+    const Vector3 e2 = column_3(X, prev) - xk;
+    Vector3 m = cross_product(e1, e2);
     m /= norm3(m);
     const double t = property->get_Thickness();
     std::vector<double> out(3);
@@ -512,8 +497,8 @@ void ElementMembrane1::check_Area_Element(const Matrix& G, const Matrix& gc, siz
     const double kCollapseLimit = 1e-8;
     const Vector3 N = base_Normal(G);
     const double reference = norm3(N);
-    const Vector3 g1 = column3(gc, 0), g2 = column3(gc, 1);
-    const double shape = dot3(cross(g1, g2), N) / reference / (dot3(g1, g1) + dot3(g2, g2));
+    const Vector3 g1 = column_3(gc, 0), g2 = column_3(gc, 1);
+    const double shape = dot_3(cross_product(g1, g2), N) / reference / (dot_3(g1, g1) + dot_3(g2, g2));
     if (reference > 0.0 && shape > kCollapseLimit && std::isfinite(shape)) return;
     OLVEX_FAIL_LINES(
         olvex_log::format("Error in ElementMembrane1::%s:", where),
@@ -562,7 +547,7 @@ void ElementMembrane1::stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix
         const double sm[2][2] = {{s(0), s(2)}, {s(2), s(1)}};
         double R[2][2];  // R[j][a] = t_j . phi_a
         for (size_t j = 0; j < 2; ++j)
-            for (size_t a = 0; a < 2; ++a) R[j][a] = dot3(column3(tl, j), column3(phi, a));
+            for (size_t a = 0; a < 2; ++a) R[j][a] = dot_3(column_3(tl, j), column_3(phi, a));
         double sp[2][2];
         transform_2x2(R, sm, sp);
 
@@ -597,7 +582,7 @@ void ElementMembrane1::stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix
         }
 
         const double f = t * dA * w;
-        const Vector3 g1 = column3(gc, 0), g2 = column3(gc, 1);
+        const Vector3 g1 = column_3(gc, 0), g2 = column_3(gc, 1);
         // Internal forces and material part.
         for (size_t r = 0; r < d; ++r) {
             F(r) += f * (Stot[0][0] * de0[r] + Stot[1][1] * de1[r] + 2.0 * Stot[0][1] * de2[r]);
@@ -733,7 +718,7 @@ void ElementMembrane1::calc_Load_Snow(ElementLoadBasis* load, Vector& f) {
     const Vector3 unit = dir / norm3(dir);
     // Along the load direction, per area projected onto the plane normal to it.
     integrate_Node_Load(get_Ref_Node_Coords(), [&](const Matrix& G, double w, Vector3& v) {
-        const double projected = std::fabs(dot3(dir, base_Normal(G))) / norm3(dir);
+        const double projected = std::fabs(dot_3(dir, base_Normal(G))) / norm3(dir);
         v = unit;
         return q * w * projected;
     }, f);

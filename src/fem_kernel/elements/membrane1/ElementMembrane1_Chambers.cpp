@@ -19,12 +19,6 @@ namespace {
 
 double side_Sign(const std::string& projection) { return projection == "BOTTOM" ? -1.0 : 1.0; }
 
-Vector3 column(const Matrix& m, size_t j) {
-    Vector3 v;
-    for (size_t i = 0; i < 3; ++i) v(i) = m(i, j);
-    return v;
-}
-
 }  // namespace
 
 Vector3 ElementMembrane1::area_Vector_Variation(const Matrix& dN, const Vector3& g1, const Vector3& g2, size_t r) {
@@ -45,7 +39,7 @@ double ElementMembrane1::chamber_Volume(const Matrix& coords, const std::string&
     for (const RulePoint& p : rule_Points()) {
         const Vector N = comp_Shape_Function(p.xi, p.eta);
         const Matrix base = comp_Base_Vectors(coords, p.xi, p.eta);
-        const Vector3 a = sign * cross_product(column(base, 0), column(base, 1));
+        const Vector3 a = sign * cross_product(column_3(base, 0), column_3(base, 1));
         const Vector x = ublas::prod(coords, N);
         sum += p.weight * (x(0) * a(0) + x(1) * a(1) + x(2) * a(2));
     }
@@ -63,7 +57,7 @@ void ElementMembrane1::comp_Chamber_Volume_Ref(const std::string& projection, do
 void ElementMembrane1::comp_Chamber_Volume_Gradient(const std::string& projection, double p, Vector& f) {
     const double sign = side_Sign(projection);
     integrate_Node_Load(get_Act_Node_Coords(), [&](const Matrix& gc, double w, Vector3& v) {
-        v = sign * cross_product(column(gc, 0), column(gc, 1));
+        v = sign * cross_product(column_3(gc, 0), column_3(gc, 1));
         return p * w;
     }, f);
 }
@@ -78,7 +72,7 @@ void ElementMembrane1::comp_Chamber_Volume_Derivs(const std::string& projection,
         const Vector N = comp_Shape_Function(pt.xi, pt.eta);
         const Matrix dN = comp_Shape_Function_Deriv(pt.xi, pt.eta);
         const Matrix gc = ublas::prod(x, dN);
-        const Vector3 g1 = column(gc, 0), g2 = column(gc, 1);
+        const Vector3 g1 = column_3(gc, 0), g2 = column_3(gc, 1);
         const Vector3 a = sign * cross_product(g1, g2);
         for (size_t j = 0; j < d; ++j) dV(j) += pt.weight * N(j / 3) * a(j % 3);
         // The gas-pressure load p N_j a_c(j) depends on the wall through a:

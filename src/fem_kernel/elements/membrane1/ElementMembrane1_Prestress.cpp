@@ -19,14 +19,6 @@ using Vector3 = ElementMembrane1::Vector3;
 
 namespace {
 
-Vector3 column(const Matrix& m, size_t j) {
-    Vector3 v;
-    for (size_t i = 0; i < 3; ++i) v(i) = m(i, j);
-    return v;
-}
-
-double dot(const Vector3& a, const Vector3& b) { return a(0) * b(0) + a(1) * b(1) + a(2) * b(2); }
-
 // Columns of G times the inverse metric: the contravariant base vectors.
 Matrix contravariant_Base(const Matrix& G) {
     return ublas::prod(G, ElementMembrane1::invert_Metric(ElementMembrane1::comp_Metric(G)));
@@ -97,7 +89,7 @@ void ElementMembrane1::comp_Adapted_Prestress(double& s11, double& s22, double& 
     const Matrix Gn = comp_Base_Vectors(Xn, xi, eta);
     const Matrix Gn_con = contravariant_Base(Gn);
     const Matrix tn = comp_Local_Fiber_Directions(Gn);
-    const Vector3 t0 = column(tn, 0), t1 = column(tn, 1);
+    const Vector3 t0 = column_3(tn, 0), t1 = column_3(tn, 1);
     const Vector3 t2 = cross_product(t0, t1);
     // Current base vectors and metric.
     const Matrix g = comp_Base_Vectors(x, xi, eta);
@@ -144,12 +136,12 @@ void ElementMembrane1::comp_Adapted_Prestress(double& s11, double& s22, double& 
             a2 = -U(row, 0) / U(row, 1);
         else
             a1 = -U(row, 1) / U(row, 0);
-        d1 = a1 * column(Gn, 0) + a2 * column(Gn, 1);
+        d1 = a1 * column_3(Gn, 0) + a2 * column_3(Gn, 1);
         d2 = cross_product(d1, t2);
     }
     // Principal directions on the current configuration.
     const Vector3 Fd1 = ublas::prod(F, d1), Fd2 = ublas::prod(F, d2);
-    const double n1 = std::sqrt(dot(Fd1, Fd1)), n2 = std::sqrt(dot(Fd2, Fd2));
+    const double n1 = std::sqrt(dot_3(Fd1, Fd1)), n2 = std::sqrt(dot_3(Fd2, Fd2));
     if (!(n1 > 0.0) || !(n2 > 0.0))
         OLVEX_FAIL_LINES(degenerate_Lines(ID, "a principal direction vanishes on the current surface"));
     const Vector3 e1 = Fd1 / n1, e2 = Fd2 / n2;
@@ -160,12 +152,12 @@ void ElementMembrane1::comp_Adapted_Prestress(double& s11, double& s22, double& 
     const Matrix t_ref = comp_Local_Fiber_Directions(G);
     double M[2][2];  // M(i, a) = t'_i . G^a
     for (size_t i = 0; i < 2; ++i)
-        for (size_t a = 0; a < 2; ++a) M[i][a] = dot(column(t_ref, i), column(G_con, a));
+        for (size_t a = 0; a < 2; ++a) M[i][a] = dot_3(column_3(t_ref, i), column_3(G_con, a));
     const double sm[2][2] = {{s(0), s(2)}, {s(2), s(1)}};
     double S_con[2][2];
     transform(M, sm, S_con);
-    const double J = std::sqrt(dot(cross_product(column(g, 0), column(g, 1)), cross_product(column(g, 0), column(g, 1)))) /
-                     std::sqrt(dot(cross_product(column(G, 0), column(G, 1)), cross_product(column(G, 0), column(G, 1))));
+    const double J = std::sqrt(dot_3(cross_product(column_3(g, 0), column_3(g, 1)), cross_product(column_3(g, 0), column_3(g, 1)))) /
+                     std::sqrt(dot_3(cross_product(column_3(G, 0), column_3(G, 1)), cross_product(column_3(G, 0), column_3(G, 1))));
     for (auto& r : S_con)
         for (double& v : r) v /= J;
 
@@ -173,7 +165,7 @@ void ElementMembrane1::comp_Adapted_Prestress(double& s11, double& s22, double& 
     const Vector3 e[2] = {e1, e2};
     double N[2][2];  // N(a, i) = g_a . e_i
     for (size_t a = 0; a < 2; ++a)
-        for (size_t i = 0; i < 2; ++i) N[a][i] = dot(column(g, a), e[i]);
+        for (size_t i = 0; i < 2; ++i) N[a][i] = dot_3(column_3(g, a), e[i]);
     double se[2][2];
     transform(N, S_con, se);
 
@@ -193,7 +185,7 @@ void ElementMembrane1::comp_Adapted_Prestress(double& s11, double& s22, double& 
     const Matrix t_cur = comp_Local_Fiber_Directions(g);
     double R[2][2];  // R(i, j) = e_i . t~_j
     for (size_t i = 0; i < 2; ++i)
-        for (size_t j = 0; j < 2; ++j) R[i][j] = dot(e[i], column(t_cur, j));
+        for (size_t j = 0; j < 2; ++j) R[i][j] = dot_3(e[i], column_3(t_cur, j));
     double out[2][2];
     transform(R, sn, out);
 
