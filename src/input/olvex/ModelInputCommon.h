@@ -5,10 +5,13 @@
 // count checks and their messages (model definition, solvers, analyses).
 
 #include "input/KeywordTable.h"
+#include "output/LogSinks.h"
 
 #include <map>
 #include <string>
 #include <vector>
+
+class AnalysisDynamicBasis;
 
 namespace model_input {
 
@@ -107,6 +110,26 @@ void keep_Block(Map& map, int id, typename Map::mapped_type object, const char* 
     map[id] = object;
     note_Block_Location(object, block_first);
 }
+
+// The object a block refers to by ID in a reader-side map, or the run ends
+// under the heading with "<what> with ID <id> does not exist! Exit!".
+template <class T>
+T* existing(const std::map<int, T*>& map, int id, const char* heading, const char* what) {
+    auto it = map.find(id);
+    if (it == map.end() || !it->second)
+        OLVEX_FAIL_LINES(heading, std::string(what) + " with ID " + std::to_string(id) + " does not exist! Exit!");
+    return it->second;
+}
+// Ends the run under the heading with "Analysis with ID <id> defined multiple
+// times! Exit!" when `map` already holds the ID.
+template <class Map>
+void refuse_Repeated_Analysis(const char* heading, const Map& map, int id) {
+    if (map.count(id))
+        OLVEX_FAIL_LINES(heading, "Analysis with ID " + std::to_string(id) + " defined multiple times! Exit!");
+}
+
+// The ALGORITHM keyword of a time integrator, "unknown" for another kind.
+std::string dynamic_Algorithm_Name(AnalysisDynamicBasis* analysis);
 
 // --- counts read from the input -------------------------------------------
 // A count field (steps, iterations) below the least value that means
