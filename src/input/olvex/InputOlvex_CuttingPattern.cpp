@@ -30,18 +30,13 @@ using namespace olvex_grammar;
 // block ID (a second analysis of that ID ends the run) and resets the
 // tables.
 struct InputOlvex::set_analysis_cutting_pattern {
-    IntTable* int_table;
-    DoubleTable* double_table;
-    StringTable* string_table;
-    IntVectorTable* int_vector_table;
+    KeywordTables* tables;  // ints, doubles, strings, int_lists
     void operator()(const char* first, const char* last) const;
 };
 
 void InputOlvex::read_Analyses_Cutting_Pattern() {
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
-    IntVectorTable int_lists;
+    KeywordTables tables;
+    auto& [ints, doubles, strings, int_lists, real_lists] = tables;
     for (const char* k : {"ID", "MAX_ITER_EQUILIBRIUM", "COMPCASE", "DOMAIN", "SOLVER", "OUTPUT", "RELAXATION",
                           "FLATTENING_AREA"})
         ints[k];
@@ -61,7 +56,7 @@ void InputOlvex::read_Analyses_Cutting_Pattern() {
         int_Field("FLATTENING_AREA", ints),
     });
     VRule header = typed_Header(VRule(blanks()), "PC-ANALYSIS", ints) >> sp::str_p("CUTTING_PATTERN") >> white_space();
-    VRule block = (header >> +fields)[set_analysis_cutting_pattern{&ints, &doubles, &strings, &int_lists}];
+    VRule block = (header >> +fields)[set_analysis_cutting_pattern{&tables}];
     Rule top = white_space() >> +block >> white_space();
 
     add_parsed_block record{this};
@@ -70,10 +65,7 @@ void InputOlvex::read_Analyses_Cutting_Pattern() {
 
 void InputOlvex::set_analysis_cutting_pattern::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_analysis_cutting_pattern:";
-    IntTable& ints = *int_table;
-    DoubleTable& doubles = *double_table;
-    StringTable& strings = *string_table;
-    IntVectorTable& int_lists = *int_vector_table;
+    auto& [ints, doubles, strings, int_lists, real_lists] = *tables;
     GlobalObjectManager* registry = get_Registry();
     std::vector<std::string> messages;
 
@@ -87,8 +79,8 @@ void InputOlvex::set_analysis_cutting_pattern::operator()(const char*, const cha
     };
     // A switch 0 or 1, 0 when absent.
     auto switch_Value = [&](const char* key) {
-        if (ints.count(key) != 1) return 0;
-        const int value = ints.value(key);
+        if (tables->ints.count(key) != 1) return 0;
+        const int value = tables->ints.value(key);
         if (value > 1)
             messages.push_back(std::string("No values larger than 1 allowed for variable '") + key + "'! Exit!");
         return value;
@@ -133,6 +125,5 @@ void InputOlvex::set_analysis_cutting_pattern::operator()(const char*, const cha
                                                   doubles.value("EQUILIBRIUM_ACCURACY"), comp_case, domain, output,
                                                   parts, solver, configurations, relaxation, flattening_area);
 
-    reset_Tables(ints, doubles, strings);
-    reset_Int_Vector_Table(int_lists);
+    tables->reset();
 }

@@ -34,10 +34,7 @@ using namespace olvex_grammar;
 // GEO_LINE lines; faults are collected, then reported. The node lists are
 // emptied with the tables, so each block sees only its own lines.
 struct InputOlvex::set_analysis_formfinding {
-    IntTable* int_table;
-    DoubleTable* double_table;
-    StringTable* string_table;
-    IntVectorTable* int_vector_table;
+    KeywordTables* tables;  // ints, doubles, strings, int_lists
     std::vector<int>* node_i;
     std::vector<int>* node_j;
     std::vector<int>* line_nodes;
@@ -45,10 +42,8 @@ struct InputOlvex::set_analysis_formfinding {
 };
 
 void InputOlvex::read_Analyses_Formfinding() {
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
-    IntVectorTable int_lists;
+    KeywordTables tables;
+    auto& [ints, doubles, strings, int_lists, real_lists] = tables;
     std::vector<int> node_i, node_j, line_nodes;
     for (const char* k : {"ID", "DOMAIN", "SOLVER", "COMPCASE", "FORMFINDING_STEP", "MAX_ITER_EQUILIBRIUM", "OUTPUT",
                           "HOMOTOPIE_CURVE", "GEODESIC_LINES", "NUMGEO"})
@@ -83,8 +78,7 @@ void InputOlvex::read_Analyses_Formfinding() {
         geo_line,
     });
     VRule header = typed_Header(VRule(blanks()), "PC-ANALYSIS", ints) >> sp::str_p("FORMFINDING") >> white_space();
-    VRule block = (header >> +fields)[set_analysis_formfinding{&ints, &doubles, &strings, &int_lists, &node_i,
-                                                                &node_j, &line_nodes}];
+    VRule block = (header >> +fields)[set_analysis_formfinding{&tables, &node_i, &node_j, &line_nodes}];
     Rule top = white_space() >> +block >> white_space();
 
     add_parsed_block record{this};
@@ -93,10 +87,7 @@ void InputOlvex::read_Analyses_Formfinding() {
 
 void InputOlvex::set_analysis_formfinding::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_analysis_formfinding:";
-    IntTable& ints = *int_table;
-    DoubleTable& doubles = *double_table;
-    StringTable& strings = *string_table;
-    IntVectorTable& int_lists = *int_vector_table;
+    auto& [ints, doubles, strings, int_lists, real_lists] = *tables;
     GlobalObjectManager* registry = get_Registry();
     std::vector<std::string> messages;
 
@@ -195,8 +186,7 @@ void InputOlvex::set_analysis_formfinding::operator()(const char*, const char*) 
     }
     Analysis_Map[id] = analysis;
 
-    reset_Tables(ints, doubles, strings);
-    reset_Int_Vector_Table(int_lists);
+    tables->reset();
     node_i->clear();
     node_j->clear();
     line_nodes->clear();
