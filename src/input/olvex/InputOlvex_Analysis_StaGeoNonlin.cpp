@@ -136,52 +136,47 @@ void InputOlvex::set_analysis_sta_geo_nonlin::operator()(const char*, const char
     IntVectorTable& int_lists = tables->int_lists;
     DoubleVectorTable& real_lists = tables->real_lists;
     GlobalObjectManager* registry = get_Registry();
-    std::vector<std::string> messages;
+    model_input::BlockFaults faults;
+    std::vector<std::string>& messages = faults.messages;
 
     const int id = ints.value("ID");
 
     // Counts, in this order: compulsory keywords must be given once, optional
     // ones at most once.
-    auto compulsory_Count = [&messages](int count, const char* key, const char* multiple_prefix) {
-        model_input::check_Compulsory(messages, count, key, multiple_prefix);
-    };
-    auto optional_Count = [&messages](int count, const std::string& message) {
-        if (count > 1) messages.push_back(message);
-    };
-    compulsory_Count(ints.count("SOLVER_ID"), "SOLVER_ID", "Compulsory");
+    faults.compulsory(ints.count("SOLVER_ID"), "SOLVER_ID", "Compulsory");
     check_Value_Word(messages, strings, "PATHCONTROL", kStaGeoNonlinPathControls);
     if (strings.count(other_Value_Key("PATHCONTROL")) == 0)
-        compulsory_Count(strings.count("PATHCONTROL"), "PATHCONTROL", "Compulsory");
-    compulsory_Count(ints.count("OUTPUT"), "OUTPUT", "Compulsory");
-    compulsory_Count(ints.count("COMPCASE"), "COMPCASE", "Compulsory");
-    compulsory_Count(ints.count("DOMAIN"), "DOMAIN", "Compulsory");
-    compulsory_Count(ints.count("NUM_STEP"), "NUM_STEP", "Compulsory");
+        faults.compulsory(strings.count("PATHCONTROL"), "PATHCONTROL", "Compulsory");
+    faults.compulsory(ints.count("OUTPUT"), "OUTPUT", "Compulsory");
+    faults.compulsory(ints.count("COMPCASE"), "COMPCASE", "Compulsory");
+    faults.compulsory(ints.count("DOMAIN"), "DOMAIN", "Compulsory");
+    faults.compulsory(ints.count("NUM_STEP"), "NUM_STEP", "Compulsory");
     model_input::check_Least_Count(messages, "PC-ANALYSIS " + std::to_string(id), ints, "NUM_STEP", 1);
-    compulsory_Count(ints.count("MAX_ITER_EQUILIBRIUM"), "MAX_ITER_EQUILIBRIUM", "Variable");
-    compulsory_Count(doubles.count("EQUILIBRIUM_ACCURACY"), "EQUILIBRIUM_ACCURACY", "Variable");
-    compulsory_Count(ints.count("CURVE"), "CURVE", "Compulsory");
+    faults.compulsory(ints.count("MAX_ITER_EQUILIBRIUM"), "MAX_ITER_EQUILIBRIUM", "Variable");
+    faults.compulsory(doubles.count("EQUILIBRIUM_ACCURACY"), "EQUILIBRIUM_ACCURACY", "Variable");
+    faults.compulsory(ints.count("CURVE"), "CURVE", "Compulsory");
     model_input::check_Solution_Controls(messages, ints, "MAX_ITER_EQUILIBRIUM", doubles, "EQUILIBRIUM_ACCURACY");
-    optional_Count(ints.count("TRACED_NODE"), "Variable 'TRACED_NODE' defined multiple times!");
-    optional_Count(ints.count("CONTROLED_NODE"), "Variable 'CONTROLED_NODE' defined multiple times!");
-    optional_Count(strings.count("TRACED_NODAL_DOF"), "Variable 'TRACED_NODAL_DOF' defined multiple times!");
-    optional_Count(strings.count("CONTROLED_NODAL_DOF"), "Variable 'CONTROLED_NODAL_DOF' defined multiple times!");
-    optional_Count(strings.count("STEP_LENGTH_CONTROL"), "Param. STEP_LENGTH_CONTROL specified multiple times!");
-    optional_Count(ints.count("SIMULTANEOUS_EIGENVALUE_ANALYSIS"),
-                   "Compulsory variable 'SIMULTANEOUS_EIGENVALUE_ANALYSIS' defined multiple times!");
-    optional_Count(ints.count("EIGEN_SOLVER"), "Compulsory variable 'EIGEN_SOLVER' defined multiple times");
-    optional_Count(int_lists.count("IMPERFECTION_MODES"), "Compulsory variable 'IMPERFECTION_MODES' defined multiple times");
-    optional_Count(doubles.count("IMPERFECTION_SIZE"), "Compulsory variable 'IMPERFECTION_SIZE' defined multiple times");
-    optional_Count(ints.count("MAX_NUM_RESTARTS"), "Compulsory variable 'MAX_NUM_RESTARTS' defined multiple times");
-    optional_Count(ints.count("CONTACT"), "Optional variable 'CONTACT' defined multiple times!");
+    faults.at_Most_Once(ints.count("TRACED_NODE"), "Variable 'TRACED_NODE' defined multiple times!");
+    faults.at_Most_Once(ints.count("CONTROLED_NODE"), "Variable 'CONTROLED_NODE' defined multiple times!");
+    faults.at_Most_Once(strings.count("TRACED_NODAL_DOF"), "Variable 'TRACED_NODAL_DOF' defined multiple times!");
+    faults.at_Most_Once(strings.count("CONTROLED_NODAL_DOF"), "Variable 'CONTROLED_NODAL_DOF' defined multiple times!");
+    faults.at_Most_Once(strings.count("STEP_LENGTH_CONTROL"), "Param. STEP_LENGTH_CONTROL specified multiple times!");
+    faults.at_Most_Once(ints.count("SIMULTANEOUS_EIGENVALUE_ANALYSIS"),
+                        "Compulsory variable 'SIMULTANEOUS_EIGENVALUE_ANALYSIS' defined multiple times!");
+    faults.at_Most_Once(ints.count("EIGEN_SOLVER"), "Compulsory variable 'EIGEN_SOLVER' defined multiple times");
+    faults.at_Most_Once(int_lists.count("IMPERFECTION_MODES"),
+                        "Compulsory variable 'IMPERFECTION_MODES' defined multiple times");
+    faults.at_Most_Once(doubles.count("IMPERFECTION_SIZE"),
+                        "Compulsory variable 'IMPERFECTION_SIZE' defined multiple times");
+    faults.at_Most_Once(ints.count("MAX_NUM_RESTARTS"),
+                        "Compulsory variable 'MAX_NUM_RESTARTS' defined multiple times");
+    faults.at_Most_Once(ints.count("CONTACT"), "Optional variable 'CONTACT' defined multiple times!");
 
     // Values of the keywords given once.
-    auto look_Up = [&messages](const auto& map, IntTable& table, const char* key, const char* what) {
-        return model_input::look_Up_Id(messages, map, table, key, what);
-    };
-    OutputBasis* output = look_Up(Output_Map, ints, "OUTPUT", "Output block");
-    CompCase* comp_case = look_Up(CompCase_Map, ints, "COMPCASE", "Comp case");
-    Domain* domain = look_Up(Domain_Map, ints, "DOMAIN", "Domain");
-    LoadCurveBasis* curve = look_Up(LoadCurve_Map, ints, "CURVE", "Load curve");
+    OutputBasis* output = faults.look_Up(Output_Map, ints, "OUTPUT", "Output block");
+    CompCase* comp_case = faults.look_Up(CompCase_Map, ints, "COMPCASE", "Comp case");
+    Domain* domain = faults.look_Up(Domain_Map, ints, "DOMAIN", "Domain");
+    LoadCurveBasis* curve = faults.look_Up(LoadCurve_Map, ints, "CURVE", "Load curve");
 
     Node* traced_node =
         ints.count("TRACED_NODE") == 1 ? registry->get_Node_Of_Id(ints.value("TRACED_NODE"), true) : nullptr;

@@ -67,16 +67,11 @@ void InputOlvex::set_analysis_cutting_pattern::operator()(const char*, const cha
     const char* heading = "Error in InputOlvex::set_analysis_cutting_pattern:";
     auto& [ints, doubles, strings, int_lists, real_lists] = *tables;
     GlobalObjectManager* registry = get_Registry();
-    std::vector<std::string> messages;
+    model_input::BlockFaults faults;
+    std::vector<std::string>& messages = faults.messages;
 
     const int id = ints.value("ID");
 
-    auto compulsory_Count = [&messages](int count, const char* key, const char* multiple_prefix) {
-        model_input::check_Compulsory(messages, count, key, multiple_prefix);
-    };
-    auto look_Up = [&messages](const auto& map, IntTable& table, const char* key, const char* what) {
-        return model_input::look_Up_Id(messages, map, table, key, what);
-    };
     // A switch 0 or 1, 0 when absent.
     auto switch_Value = [&](const char* key) {
         if (tables->ints.count(key) != 1) return 0;
@@ -86,28 +81,28 @@ void InputOlvex::set_analysis_cutting_pattern::operator()(const char*, const cha
         return value;
     };
 
-    compulsory_Count(ints.count("COMPCASE"), "COMPCASE", "Compulsory");
-    CompCase* comp_case = look_Up(CompCase_Map, ints, "COMPCASE", "Comp case");
-    compulsory_Count(ints.count("DOMAIN"), "DOMAIN", "Compulsory");
-    Domain* domain = look_Up(Domain_Map, ints, "DOMAIN", "DOMAIN");
-    compulsory_Count(ints.count("MAX_ITER_EQUILIBRIUM"), "MAX_ITER_EQUILIBRIUM", "Variable");
-    compulsory_Count(doubles.count("EQUILIBRIUM_ACCURACY"), "EQUILIBRIUM_ACCURACY", "Variable");
-    compulsory_Count(ints.count("OUTPUT"), "OUTPUT", "Compulsory");
+    faults.compulsory(ints.count("COMPCASE"), "COMPCASE", "Compulsory");
+    CompCase* comp_case = faults.look_Up(CompCase_Map, ints, "COMPCASE", "Comp case");
+    faults.compulsory(ints.count("DOMAIN"), "DOMAIN", "Compulsory");
+    Domain* domain = faults.look_Up(Domain_Map, ints, "DOMAIN", "DOMAIN");
+    faults.compulsory(ints.count("MAX_ITER_EQUILIBRIUM"), "MAX_ITER_EQUILIBRIUM", "Variable");
+    faults.compulsory(doubles.count("EQUILIBRIUM_ACCURACY"), "EQUILIBRIUM_ACCURACY", "Variable");
+    faults.compulsory(ints.count("OUTPUT"), "OUTPUT", "Compulsory");
     model_input::check_Solution_Controls(messages, ints, "MAX_ITER_EQUILIBRIUM", doubles, "EQUILIBRIUM_ACCURACY");
-    OutputBasis* output = look_Up(Output_Map, ints, "OUTPUT", "OUTPUT");
+    OutputBasis* output = faults.look_Up(Output_Map, ints, "OUTPUT", "OUTPUT");
 
     std::vector<Part*> parts;
-    compulsory_Count(int_lists.count("PATTERN"), "PATTERN", "Compulsory");
+    faults.compulsory(int_lists.count("PATTERN"), "PATTERN", "Compulsory");
     if (int_lists.count("PATTERN") == 1)
         for (int part_id : int_lists.value("PATTERN")) parts.push_back(registry->get_Part_Of_Id(part_id, true));
     std::vector<int> configurations;
-    compulsory_Count(int_lists.count("BC_CONFIGURATION"), "BC_CONFIGURATION", "Compulsory");
+    faults.compulsory(int_lists.count("BC_CONFIGURATION"), "BC_CONFIGURATION", "Compulsory");
     if (int_lists.count("BC_CONFIGURATION") == 1) {
         configurations = int_lists.value("BC_CONFIGURATION");
         if (configurations.size() != parts.size())
             messages.push_back("Number of BC_CONFIGURATION don't match to number of PARTS! Exit!");
     }
-    compulsory_Count(ints.count("SOLVER"), "SOLVER", "Compulsory");
+    faults.compulsory(ints.count("SOLVER"), "SOLVER", "Compulsory");
     const int relaxation = switch_Value("RELAXATION");
     const int flattening_area = switch_Value("FLATTENING_AREA");
     // The plane of the flattening is found one of two ways; a negative

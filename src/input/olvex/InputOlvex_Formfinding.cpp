@@ -89,16 +89,11 @@ void InputOlvex::set_analysis_formfinding::operator()(const char*, const char*) 
     const char* heading = "Error in InputOlvex::set_analysis_formfinding:";
     auto& [ints, doubles, strings, int_lists, real_lists] = *tables;
     GlobalObjectManager* registry = get_Registry();
-    std::vector<std::string> messages;
+    model_input::BlockFaults faults;
+    std::vector<std::string>& messages = faults.messages;
 
     const int id = ints.value("ID");
 
-    auto compulsory_Count = [&messages](int count, const char* key, const char* multiple_prefix) {
-        model_input::check_Compulsory(messages, count, key, multiple_prefix);
-    };
-    auto look_Up = [&messages](const auto& map, IntTable& table, const char* key, const char* what) {
-        return model_input::look_Up_Id(messages, map, table, key, what);
-    };
 
     // A block without the field has no step number, whatever an earlier block left in the table.
     const int steps = ints.count("FORMFINDING_STEP") > 0 ? ints.value("FORMFINDING_STEP") : 0;
@@ -109,17 +104,17 @@ void InputOlvex::set_analysis_formfinding::operator()(const char*, const char*) 
                                                           "FORMFINDING_STEP", steps, 1));
     else if (ints.count("FORMFINDING_STEP") > 1)
         messages.push_back("Compulsory variable 'FORMFINDING_STEP' defined multiple times!");
-    compulsory_Count(ints.count("SOLVER"), "SOLVER", "Compulsory");
-    compulsory_Count(ints.count("COMPCASE"), "COMPCASE", "Compulsory");
-    CompCase* comp_case = look_Up(CompCase_Map, ints, "COMPCASE", "Comp case");
-    compulsory_Count(ints.count("DOMAIN"), "DOMAIN", "Compulsory");
-    Domain* domain = look_Up(Domain_Map, ints, "DOMAIN", "DOMAIN");
-    compulsory_Count(ints.count("OUTPUT"), "OUTPUT", "Compulsory");
-    OutputBasis* output = look_Up(Output_Map, ints, "OUTPUT", "OUTPUT");
-    compulsory_Count(ints.count("MAX_ITER_EQUILIBRIUM"), "MAX_ITER_EQUILIBRIUM", "Variable");
-    compulsory_Count(doubles.count("EQUILIBRIUM_ACCURACY"), "EQUILIBRIUM_ACCURACY", "Variable");
+    faults.compulsory(ints.count("SOLVER"), "SOLVER", "Compulsory");
+    faults.compulsory(ints.count("COMPCASE"), "COMPCASE", "Compulsory");
+    CompCase* comp_case = faults.look_Up(CompCase_Map, ints, "COMPCASE", "Comp case");
+    faults.compulsory(ints.count("DOMAIN"), "DOMAIN", "Compulsory");
+    Domain* domain = faults.look_Up(Domain_Map, ints, "DOMAIN", "DOMAIN");
+    faults.compulsory(ints.count("OUTPUT"), "OUTPUT", "Compulsory");
+    OutputBasis* output = faults.look_Up(Output_Map, ints, "OUTPUT", "OUTPUT");
+    faults.compulsory(ints.count("MAX_ITER_EQUILIBRIUM"), "MAX_ITER_EQUILIBRIUM", "Variable");
+    faults.compulsory(doubles.count("EQUILIBRIUM_ACCURACY"), "EQUILIBRIUM_ACCURACY", "Variable");
     model_input::check_Solution_Controls(messages, ints, "MAX_ITER_EQUILIBRIUM", doubles, "EQUILIBRIUM_ACCURACY");
-    LoadCurveBasis* homotopy_curve = look_Up(LoadCurve_Map, ints, "HOMOTOPIE_CURVE", "LD-CURVE");
+    LoadCurveBasis* homotopy_curve = faults.look_Up(LoadCurve_Map, ints, "HOMOTOPIE_CURVE", "LD-CURVE");
     const int geodesic = ints.count("GEODESIC_LINES") == 1 ? ints.value("GEODESIC_LINES") : 0;
 
     // Geodesic lines by their end nodes.

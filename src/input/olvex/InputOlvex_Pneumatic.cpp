@@ -152,52 +152,44 @@ void InputOlvex::set_analysis_pneumatic_structures::operator()(const char*, cons
     IntVectorTable& int_lists = tables->int_lists;
     DoubleVectorTable& real_lists = tables->real_lists;
     GlobalObjectManager* registry = get_Registry();
-    std::vector<std::string> messages;
+    model_input::BlockFaults faults;
+    std::vector<std::string>& messages = faults.messages;
 
     const int id = ints.value("ID");
 
-    auto compulsory_Count = [&messages](int count, const char* key, const char* multiple_prefix) {
-        model_input::check_Compulsory(messages, count, key, multiple_prefix);
-    };
-    auto optional_Count = [&messages](int count, const std::string& message) {
-        if (count > 1) messages.push_back(message);
-    };
-    auto look_Up = [&messages](const auto& map, IntTable& table, const char* key, const char* what) {
-        return model_input::look_Up_Id(messages, map, table, key, what);
-    };
 
-    compulsory_Count(ints.count("SOLVER_ID"), "SOLVER_ID", "Compulsory");
+    faults.compulsory(ints.count("SOLVER_ID"), "SOLVER_ID", "Compulsory");
     check_Value_Word(messages, strings, "PATHCONTROL", kPneumaticPathControls);
     if (strings.count(other_Value_Key("PATHCONTROL")) == 0)
-        compulsory_Count(strings.count("PATHCONTROL"), "PATHCONTROL", "Compulsory");
-    compulsory_Count(ints.count("OUTPUT"), "OUTPUT", "Compulsory");
-    OutputBasis* output = look_Up(Output_Map, ints, "OUTPUT", "Output block");
-    compulsory_Count(ints.count("COMPCASE"), "COMPCASE", "Compulsory");
-    CompCase* comp_case = look_Up(CompCase_Map, ints, "COMPCASE", "Comp case");
-    compulsory_Count(ints.count("DOMAIN"), "DOMAIN", "Compulsory");
-    Domain* domain = look_Up(Domain_Map, ints, "DOMAIN", "Domain");
-    compulsory_Count(ints.count("NUM_STEP"), "NUM_STEP", "Compulsory");
+        faults.compulsory(strings.count("PATHCONTROL"), "PATHCONTROL", "Compulsory");
+    faults.compulsory(ints.count("OUTPUT"), "OUTPUT", "Compulsory");
+    OutputBasis* output = faults.look_Up(Output_Map, ints, "OUTPUT", "Output block");
+    faults.compulsory(ints.count("COMPCASE"), "COMPCASE", "Compulsory");
+    CompCase* comp_case = faults.look_Up(CompCase_Map, ints, "COMPCASE", "Comp case");
+    faults.compulsory(ints.count("DOMAIN"), "DOMAIN", "Compulsory");
+    Domain* domain = faults.look_Up(Domain_Map, ints, "DOMAIN", "Domain");
+    faults.compulsory(ints.count("NUM_STEP"), "NUM_STEP", "Compulsory");
     model_input::check_Least_Count(messages, "PC-ANALYSIS " + std::to_string(id), ints, "NUM_STEP", 1);
-    compulsory_Count(ints.count("MAX_ITER_EQUILIBRIUM"), "MAX_ITER_EQUILIBRIUM", "Variable");
-    compulsory_Count(doubles.count("EQUILIBRIUM_ACCURACY"), "EQUILIBRIUM_ACCURACY", "Variable");
-    compulsory_Count(ints.count("CURVE"), "CURVE", "Compulsory");
+    faults.compulsory(ints.count("MAX_ITER_EQUILIBRIUM"), "MAX_ITER_EQUILIBRIUM", "Variable");
+    faults.compulsory(doubles.count("EQUILIBRIUM_ACCURACY"), "EQUILIBRIUM_ACCURACY", "Variable");
+    faults.compulsory(ints.count("CURVE"), "CURVE", "Compulsory");
     model_input::check_Solution_Controls(messages, ints, "MAX_ITER_EQUILIBRIUM", doubles, "EQUILIBRIUM_ACCURACY");
-    LoadCurveBasis* curve = look_Up(LoadCurve_Map, ints, "CURVE", "Load curve");
-    compulsory_Count(ints.count("NUM_CHAMBER"), "NUM_CHAMBER", "Compulsory");
+    LoadCurveBasis* curve = faults.look_Up(LoadCurve_Map, ints, "CURVE", "Load curve");
+    faults.compulsory(ints.count("NUM_CHAMBER"), "NUM_CHAMBER", "Compulsory");
 
-    optional_Count(ints.count("TRACED_NODE"), "Variable 'TRACED_NODE' defined multiple times!");
+    faults.at_Most_Once(ints.count("TRACED_NODE"), "Variable 'TRACED_NODE' defined multiple times!");
     Node* traced_node =
         ints.count("TRACED_NODE") == 1 ? registry->get_Node_Of_Id(ints.value("TRACED_NODE"), true) : nullptr;
-    optional_Count(strings.count("SPECIFIC_PROBLEM"), "Variable 'SPECIFIC_PROBLEM' defined multiple times!");
+    faults.at_Most_Once(strings.count("SPECIFIC_PROBLEM"), "Variable 'SPECIFIC_PROBLEM' defined multiple times!");
 
     int traced_dof = 0, controlled_dof = 0;  // used only together with their node
     read_Dof_Keyword(messages, strings, "TRACED_NODAL_DOF", traced_dof);
-    optional_Count(strings.count("TRACED_NODAL_DOF"), "Variable 'TRACED_NODAL_DOF' defined multiple times!");
-    optional_Count(ints.count("CONTROLED_NODE"), "Variable 'CONTROLED_NODE' defined multiple times!");
+    faults.at_Most_Once(strings.count("TRACED_NODAL_DOF"), "Variable 'TRACED_NODAL_DOF' defined multiple times!");
+    faults.at_Most_Once(ints.count("CONTROLED_NODE"), "Variable 'CONTROLED_NODE' defined multiple times!");
     Node* controlled_node =
         ints.count("CONTROLED_NODE") == 1 ? registry->get_Node_Of_Id(ints.value("CONTROLED_NODE"), true) : nullptr;
     read_Dof_Keyword(messages, strings, "CONTROLED_NODAL_DOF", controlled_dof);
-    optional_Count(strings.count("CONTROLED_NODAL_DOF"), "Variable 'CONTROLED_NODAL_DOF' defined multiple times!");
+    faults.at_Most_Once(strings.count("CONTROLED_NODAL_DOF"), "Variable 'CONTROLED_NODAL_DOF' defined multiple times!");
 
     const std::string path_control = strings.count("PATHCONTROL") == 1 ? strings.value("PATHCONTROL") : "";
     if (path_control == "DISPLACEMENT") {
@@ -225,7 +217,8 @@ void InputOlvex::set_analysis_pneumatic_structures::operator()(const char*, cons
             messages.push_back("SolverEigenBasis), please check the input file. ");
         }
     }
-    optional_Count(ints.count("MAX_NUM_RESTARTS"), "Compulsory variable 'MAX_NUM_RESTARTS' defined multiple times");
+    faults.at_Most_Once(ints.count("MAX_NUM_RESTARTS"),
+                        "Compulsory variable 'MAX_NUM_RESTARTS' defined multiple times");
 
     // Chambers 1 .. NUM_CHAMBER, each defined by an EL-CHAMBER block. The
     // count is checked against the chambers defined before anything is sized

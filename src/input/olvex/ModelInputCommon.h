@@ -82,6 +82,25 @@ typename Map::mapped_type look_Up_Id(std::vector<std::string>& messages, const M
     return it->second;
 }
 
+// The faults a block action collects to report them all at once: counts of
+// keywords and IDs that must name a block (see check_Compulsory and
+// look_Up_Id).
+struct BlockFaults {
+    std::vector<std::string> messages;
+
+    void compulsory(int count, const char* key, const char* multiple_prefix) {
+        check_Compulsory(messages, count, key, multiple_prefix);
+    }
+    // Adds the message when a keyword is given more than once.
+    void at_Most_Once(int count, const std::string& message) {
+        if (count > 1) messages.push_back(message);
+    }
+    template <class Map, class Table>
+    typename Map::mapped_type look_Up(const Map& map, Table& table, const char* key, const char* what) {
+        return look_Up_Id(messages, map, table, key, what);
+    }
+};
+
 // --- blocks kept by ID in the reader's maps ------------------------------
 // Where the block kept under an object was read ("<file> line <n>"), or "".
 std::string block_Location(const void* object);
