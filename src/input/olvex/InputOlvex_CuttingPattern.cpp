@@ -81,10 +81,8 @@ void InputOlvex::set_analysis_cutting_pattern::operator()(const char*, const cha
         return value;
     };
 
-    faults.compulsory(ints.count("COMPCASE"), "COMPCASE", "Compulsory");
-    CompCase* comp_case = faults.look_Up(CompCase_Map, ints, "COMPCASE", "Comp case");
-    faults.compulsory(ints.count("DOMAIN"), "DOMAIN", "Compulsory");
-    Domain* domain = faults.look_Up(Domain_Map, ints, "DOMAIN", "DOMAIN");
+    CompCase* comp_case = faults.compulsory_Block(CompCase_Map, ints, "COMPCASE", "Comp case");
+    Domain* domain = faults.compulsory_Block(Domain_Map, ints, "DOMAIN", "DOMAIN");
     faults.compulsory(ints.count("MAX_ITER_EQUILIBRIUM"), "MAX_ITER_EQUILIBRIUM", "Variable");
     faults.compulsory(doubles.count("EQUILIBRIUM_ACCURACY"), "EQUILIBRIUM_ACCURACY", "Variable");
     faults.compulsory(ints.count("OUTPUT"), "OUTPUT", "Compulsory");

@@ -105,12 +105,9 @@ void InputOlvex::set_analysis_formfinding::operator()(const char*, const char*) 
     else if (ints.count("FORMFINDING_STEP") > 1)
         messages.push_back("Compulsory variable 'FORMFINDING_STEP' defined multiple times!");
     faults.compulsory(ints.count("SOLVER"), "SOLVER", "Compulsory");
-    faults.compulsory(ints.count("COMPCASE"), "COMPCASE", "Compulsory");
-    CompCase* comp_case = faults.look_Up(CompCase_Map, ints, "COMPCASE", "Comp case");
-    faults.compulsory(ints.count("DOMAIN"), "DOMAIN", "Compulsory");
-    Domain* domain = faults.look_Up(Domain_Map, ints, "DOMAIN", "DOMAIN");
-    faults.compulsory(ints.count("OUTPUT"), "OUTPUT", "Compulsory");
-    OutputBasis* output = faults.look_Up(Output_Map, ints, "OUTPUT", "OUTPUT");
+    CompCase* comp_case = faults.compulsory_Block(CompCase_Map, ints, "COMPCASE", "Comp case");
+    Domain* domain = faults.compulsory_Block(Domain_Map, ints, "DOMAIN", "DOMAIN");
+    OutputBasis* output = faults.compulsory_Block(Output_Map, ints, "OUTPUT", "OUTPUT");
     faults.compulsory(ints.count("MAX_ITER_EQUILIBRIUM"), "MAX_ITER_EQUILIBRIUM", "Variable");
     faults.compulsory(doubles.count("EQUILIBRIUM_ACCURACY"), "EQUILIBRIUM_ACCURACY", "Variable");
     model_input::check_Solution_Controls(messages, ints, "MAX_ITER_EQUILIBRIUM", doubles, "EQUILIBRIUM_ACCURACY");

@@ -162,12 +162,9 @@ void InputOlvex::set_analysis_pneumatic_structures::operator()(const char*, cons
     check_Value_Word(messages, strings, "PATHCONTROL", kPneumaticPathControls);
     if (strings.count(other_Value_Key("PATHCONTROL")) == 0)
         faults.compulsory(strings.count("PATHCONTROL"), "PATHCONTROL", "Compulsory");
-    faults.compulsory(ints.count("OUTPUT"), "OUTPUT", "Compulsory");
-    OutputBasis* output = faults.look_Up(Output_Map, ints, "OUTPUT", "Output block");
-    faults.compulsory(ints.count("COMPCASE"), "COMPCASE", "Compulsory");
-    CompCase* comp_case = faults.look_Up(CompCase_Map, ints, "COMPCASE", "Comp case");
-    faults.compulsory(ints.count("DOMAIN"), "DOMAIN", "Compulsory");
-    Domain* domain = faults.look_Up(Domain_Map, ints, "DOMAIN", "Domain");
+    OutputBasis* output = faults.compulsory_Block(Output_Map, ints, "OUTPUT", "Output block");
+    CompCase* comp_case = faults.compulsory_Block(CompCase_Map, ints, "COMPCASE", "Comp case");
+    Domain* domain = faults.compulsory_Block(Domain_Map, ints, "DOMAIN", "Domain");
     faults.compulsory(ints.count("NUM_STEP"), "NUM_STEP", "Compulsory");
     model_input::check_Least_Count(messages, "PC-ANALYSIS " + std::to_string(id), ints, "NUM_STEP", 1);
     faults.compulsory(ints.count("MAX_ITER_EQUILIBRIUM"), "MAX_ITER_EQUILIBRIUM", "Variable");

@@ -99,6 +99,12 @@ struct BlockFaults {
     typename Map::mapped_type look_Up(const Map& map, Table& table, const char* key, const char* what) {
         return look_Up_Id(messages, map, table, key, what);
     }
+    // A compulsory reference: its count, then the block it names.
+    template <class Map, class Table>
+    typename Map::mapped_type compulsory_Block(const Map& map, Table& table, const char* key, const char* what) {
+        compulsory(table.count(key), key, "Compulsory");
+        return look_Up(map, table, key, what);
+    }
 };
 
 // --- blocks kept by ID in the reader's maps ------------------------------
