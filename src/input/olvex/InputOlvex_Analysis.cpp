@@ -59,6 +59,7 @@
 using namespace olvex_grammar;
 using model_input::compulsory;
 using model_input::count_Message;
+using model_input::existing;
 
 // The block actions of this section (named in InputOlvex.h).
 // One PC-ANALYSIS block of the action's kind, from the kind's int,
@@ -95,33 +96,11 @@ VRule header(KeywordTables& t, const VRule& type) {
     return typed_Header(VRule(blanks()), "PC-ANALYSIS", t.ints) >> type >> white_space();
 }
 
-// The referenced block of a reader-side map, or the run ends with
-// "<what> with ID <id> does not exist! Exit!".
-template <class T>
-T* look_Up(const std::map<int, T*>& map, int id, const char* heading, const char* what) {
-    auto it = map.find(id);
-    if (it == map.end() || !it->second)
-        OLVEX_FAIL_LINES(heading, std::string(what) + " with ID " + std::to_string(id) + " does not exist! Exit!");
-    return it->second;
-}
-
 // Keeps a new analysis under its ID; a second analysis of that ID, of any
 // kind, ends the run.
 void store_Analysis(AnalysisBasis* analysis, int id, const char* heading) {
-    if (InputOlvex::Analysis_Map.count(id))
-        OLVEX_FAIL_LINES(heading, "Analysis with ID " + std::to_string(id) + " defined multiple times! Exit!");
+    model_input::refuse_Repeated_Analysis(heading, InputOlvex::Analysis_Map, id);
     InputOlvex::Analysis_Map[id] = analysis;
-}
-
-// The ALGORITHM keyword of a time integrator.
-std::string algorithm_Name(AnalysisDynamicBasis* analysis) {
-    if (dynamic_cast<AnalysisDynamicNewmark_Lin*>(analysis)) return "NEWMARK_LIN";
-    if (dynamic_cast<AnalysisDynamicNewmark_Nln*>(analysis)) return "NEWMARK_NLN";
-    if (dynamic_cast<AnalysisDynamicGenAlpha_Lin*>(analysis)) return "GENALPHA_LIN";
-    if (dynamic_cast<AnalysisDynamicGenAlpha_Nln*>(analysis)) return "GENALPHA_NLN";
-    if (dynamic_cast<AnalysisDynamicCentralDifferences_Lin*>(analysis)) return "CENTRALDIFFERENCES_LIN";
-    if (dynamic_cast<AnalysisDynamicCentralDifferenes_Nln*>(analysis)) return "CENTRALDIFFERENCES_NLN";
-    return "unknown";
 }
 
 }  // namespace
@@ -184,11 +163,11 @@ void InputOlvex::set_analysis_sta_geo_lin::operator()(const char*, const char*) 
 
     const int id = ints.value("ID");
     const int solver_id = compulsory(heading, ints, "SOLVER");
-    OutputBasis* output = look_Up(Output_Map, compulsory(heading, ints, "OUTPUT"), heading, "Output block");
+    OutputBasis* output = existing(Output_Map, compulsory(heading, ints, "OUTPUT"), heading, "Output block");
     std::vector<CompCase*> cases;
     for (int case_id : compulsory(heading, lists, "COMPCASE"))
-        cases.push_back(look_Up(CompCase_Map, case_id, heading, "Comp case"));
-    Domain* domain = look_Up(Domain_Map, compulsory(heading, ints, "DOMAIN"), heading, "Domain");
+        cases.push_back(existing(CompCase_Map, case_id, heading, "Comp case"));
+    Domain* domain = existing(Domain_Map, compulsory(heading, ints, "DOMAIN"), heading, "Domain");
 
     // Mesh regularizations: an unknown ID is logged and left out; the run
     // goes on.
@@ -222,9 +201,9 @@ void InputOlvex::set_analysis_eigenvalue::operator()(const char*, const char*) c
     const bool buckling = type == "LINEAR_BUCKLING";
     const int eigen_solver_id = compulsory(heading, ints, "EIGEN_SOLVER");
     if (buckling) compulsory(heading, ints, "LINEAR_SOLVER");
-    OutputBasis* output = look_Up(Output_Map, compulsory(heading, ints, "OUTPUT"), heading, "Output block");
-    CompCase* compcase = look_Up(CompCase_Map, compulsory(heading, ints, "COMPCASE"), heading, "Comp case");
-    Domain* domain = look_Up(Domain_Map, compulsory(heading, ints, "DOMAIN"), heading, "Domain");
+    OutputBasis* output = existing(Output_Map, compulsory(heading, ints, "OUTPUT"), heading, "Output block");
+    CompCase* compcase = existing(CompCase_Map, compulsory(heading, ints, "COMPCASE"), heading, "Comp case");
+    Domain* domain = existing(Domain_Map, compulsory(heading, ints, "DOMAIN"), heading, "Domain");
     const int num_root = model_input::at_Least(heading, "PC-ANALYSIS " + std::to_string(id), "NUM_ROOT",
                                                compulsory(heading, ints, "NUM_ROOT"), 1);
     // Given more than once, the optional "MASS_LUMPED" is refused with the
@@ -258,9 +237,9 @@ void InputOlvex::set_reduced_model_analysis::operator()(const char*, const char*
     const int id = ints.value("ID");
     const std::string type = tables->strings.value("ANALYSIS_TYPE");
     const int analysis_id = compulsory(heading, ints, "ANALYSIS");
-    OutputBasis* output = look_Up(Output_Map, compulsory(heading, ints, "OUTPUT"), heading, "Output block");
+    OutputBasis* output = existing(Output_Map, compulsory(heading, ints, "OUTPUT"), heading, "Output block");
     ModelOrderReductionBasis* scheme =
-        look_Up(ReducedModel_Map, compulsory(heading, ints, "REDUCTION_SCHEME"), heading, "Reduction scheme");
+        existing(ReducedModel_Map, compulsory(heading, ints, "REDUCTION_SCHEME"), heading, "Reduction scheme");
 
     AnalysisBasis* analysis = nullptr;
     if (type == "REDUCED_MODEL_DYN") {
@@ -274,7 +253,7 @@ void InputOlvex::set_reduced_model_analysis::operator()(const char*, const char*
         if (!dynamic_cast<AnalysisDynamicNewmark_Lin*>(dynamic))
             OLVEX_FAIL_LINES(heading, "PC-ANALYSIS " + std::to_string(id) + " (REDUCED_MODEL_DYN) names PC-ANALYSIS " +
                                           std::to_string(analysis_id) + ", whose ALGORITHM is " +
-                                          algorithm_Name(dynamic) +
+                                          model_input::dynamic_Algorithm_Name(dynamic) +
                                           "; only NEWMARK_LIN analyses can be reduced. Exit!");
         analysis = new AnalysisReducedModelDyn(id, output, scheme, dynamic);
     } else if (type == "REDUCED_MODEL_STAT") {

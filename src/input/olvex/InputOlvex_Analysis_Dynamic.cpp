@@ -37,6 +37,7 @@
 
 using model_input::compulsory;
 using model_input::count_Message;
+using model_input::existing;
 using model_input::optional;
 
 // The block actions of this section (named in InputOlvex.h).
@@ -85,18 +86,6 @@ VRule dynamic_Analysis_Block(DynamicAnalysisTables& t) {
 
 }  // namespace olvex_grammar
 
-namespace {
-
-template <class T>
-T* look_Up(const std::map<int, T*>& map, int id, const char* heading, const char* what) {
-    auto it = map.find(id);
-    if (it == map.end() || !it->second)
-        OLVEX_FAIL_LINES(heading, std::string(what) + " with ID " + std::to_string(id) + " does not exist! Exit!");
-    return it->second;
-}
-
-}  // namespace
-
 void InputOlvex::set_analysis_dynamic::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_analysis_dynamic:";
     IntTable& ints = tables->ints;
@@ -126,9 +115,9 @@ void InputOlvex::set_analysis_dynamic::operator()(const char*, const char*) cons
                          "Unknown algorithm type, valid types are CENTRALDIFFERENCES_LIN, NEWMARK_LIN, "
                          "GENALPHA_LIN,CENTRALDIFFERENCES_NLN, NEWMARK_NLN, GENALPHA_NLN.");
 
-    OutputBasis* output = look_Up(Output_Map, compulsory(heading, ints, "OUTPUT"), heading, "Output block");
-    CompCase* comp_case = look_Up(CompCase_Map, compulsory(heading, ints, "COMPCASE"), heading, "Comp case");
-    Domain* domain = look_Up(Domain_Map, compulsory(heading, ints, "DOMAIN"), heading, "Domain");
+    OutputBasis* output = existing(Output_Map, compulsory(heading, ints, "OUTPUT"), heading, "Output block");
+    CompCase* comp_case = existing(CompCase_Map, compulsory(heading, ints, "COMPCASE"), heading, "Comp case");
+    Domain* domain = existing(Domain_Map, compulsory(heading, ints, "DOMAIN"), heading, "Domain");
 
     const bool nonlinear = algorithm == "CENTRALDIFFERENCES_NLN" || algorithm == "NEWMARK_NLN" ||
                            algorithm == "GENALPHA_NLN";
@@ -178,8 +167,7 @@ void InputOlvex::set_analysis_dynamic::operator()(const char*, const char*) cons
         A2 = doubles.value("A2");
     }
 
-    if (Analysis_Map.count(id))
-        OLVEX_FAIL_LINES(heading, "Analysis with ID " + std::to_string(id) + " defined multiple times! Exit!");
+    model_input::refuse_Repeated_Analysis(heading, Analysis_Map, id);
 
     SolverLinBasis* solver = get_Registry()->get_SolverLin_Of_Id(solver_id, true);
 

@@ -38,20 +38,19 @@ struct InputOlvex::set_analysis_sta_geo_nonlin {
 
 namespace olvex_grammar {
 
-VRule sta_Geo_Nonlin_Field(StaGeoNonlinTables& t) {
+std::vector<VRule> path_Following_Fields(KeywordTables& t, const std::vector<const char*>& path_controls) {
     for (const char* k : {"ID", "SOLVER_ID", "OUTPUT", "COMPCASE", "DOMAIN", "NUM_STEP", "MAX_ITER_EQUILIBRIUM",
-                          "CURVE", "TRACED_NODE", "CONTROLED_NODE", "MAX_NUM_RESTARTS",
-                          "SIMULTANEOUS_EIGENVALUE_ANALYSIS", "EIGEN_SOLVER", "CONTACT"})
+                          "CURVE", "TRACED_NODE", "CONTROLED_NODE", "MAX_NUM_RESTARTS", "EIGEN_SOLVER"})
         t.ints[k];
-    for (const char* k : {"EQUILIBRIUM_ACCURACY", "IMPERFECTION_SIZE"}) t.doubles[k];
+    t.doubles["EQUILIBRIUM_ACCURACY"];
     for (const char* k : {"PATHCONTROL", "TRACED_NODAL_DOF", "CONTROLED_NODAL_DOF", "STEP_LENGTH_CONTROL"})
         t.strings[k];
-    for (const char* k : {"STEP_LENGTH_CONTROL_INTS", "IMPERFECTION_MODES"}) t.int_lists[k];
+    t.int_lists["STEP_LENGTH_CONTROL_INTS"];
     t.real_lists["STEP_LENGTH_CONTROL_REALS"];
 
-    return any_Of({
+    return {
         field("SOLVER", sp::str_p("PC-SOLVER") >> blanks() >> named(integer(), t.ints["SOLVER_ID"])),
-        checked_Value_Fields("PATHCONTROL", kStaGeoNonlinPathControls, t.strings),
+        checked_Value_Fields("PATHCONTROL", path_controls, t.strings),
         reference_Field("OUTPUT", "PC-OUT", t.ints),
         reference_Field("COMPCASE", "LD-COM", t.ints),
         reference_Field("DOMAIN", "EL-DOMAIN", t.ints),
@@ -67,12 +66,23 @@ VRule sta_Geo_Nonlin_Field(StaGeoNonlinTables& t) {
         keyword_Value_Fields("STEP_LENGTH_CONTROL", kStepLengthControls, t.strings),
         field("STEP_LENGTH_CONTROL_INTS", line_Int_List(t.int_lists["STEP_LENGTH_CONTROL_INTS"])),
         field("STEP_LENGTH_CONTROL_REALS", line_Real_List(t.real_lists["STEP_LENGTH_CONTROL_REALS"])),
+    };
+}
+
+VRule sta_Geo_Nonlin_Field(StaGeoNonlinTables& t) {
+    for (const char* k : {"SIMULTANEOUS_EIGENVALUE_ANALYSIS", "CONTACT"}) t.ints[k];
+    t.doubles["IMPERFECTION_SIZE"];
+    t.int_lists["IMPERFECTION_MODES"];
+
+    std::vector<VRule> fields = path_Following_Fields(t, kStaGeoNonlinPathControls);
+    fields.insert(fields.end(), {
         int_Field("SIMULTANEOUS_EIGENVALUE_ANALYSIS", t.ints),
         reference_Field("EIGEN_SOLVER", "PC-SOLVER", t.ints),
         field("IMPERFECTION_MODES", line_Int_List(t.int_lists["IMPERFECTION_MODES"])),
         real_Field("IMPERFECTION_SIZE", t.doubles),
         reference_Field("CONTACT", "CONTACT", t.ints),
     });
+    return any_Of(fields);
 }
 
 VRule sta_Geo_Nonlin_Block(StaGeoNonlinTables& t) {
@@ -93,6 +103,31 @@ int analysis_Dof_Code(const std::string& word) {
     return -1;
 }
 
+void read_Dof_Keyword(std::vector<std::string>& messages, StringTable& strings, const char* key, int& dof) {
+    if (strings.count(key) != 1) return;
+    dof = analysis_Dof_Code(strings.value(key));
+    if (dof < 0) messages.push_back(std::string("Type of parameter '") + key + "' not defined!");
+}
+
+bool read_Step_Length_Control(std::vector<std::string>& messages, KeywordTables& tables, std::string& algorithm,
+                              std::vector<double>& step_reals) {
+    if (tables.strings.count("STEP_LENGTH_CONTROL") != 1) return false;
+    algorithm = tables.strings.value("STEP_LENGTH_CONTROL");
+    auto needs = [&messages](int count, const char* key) {
+        if (count == 0) messages.push_back(std::string("Param. ") + key + " not defined!");
+        if (count > 1) messages.push_back(std::string("Param. ") + key + " defined multiple times!");
+    };
+    if (algorithm == "FIXED" || algorithm == "CRISFIELD_RAMM") {
+        needs(tables.real_lists.count("STEP_LENGTH_CONTROL_REALS"), "STEP_LENGTH_CONTROL_REALS");
+        if (algorithm == "CRISFIELD_RAMM")
+            needs(tables.int_lists.count("STEP_LENGTH_CONTROL_INTS"), "STEP_LENGTH_CONTROL_INTS");
+    } else {
+        messages.push_back("Param. STEP_LENGTH_CONTROL not valid!");
+    }
+    step_reals = tables.real_lists.value("STEP_LENGTH_CONTROL_REALS");
+    return true;
+}
+
 void InputOlvex::set_analysis_sta_geo_nonlin::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_analysis_sta_geo_nonlin:";
     IntTable& ints = tables->ints;
@@ -101,52 +136,47 @@ void InputOlvex::set_analysis_sta_geo_nonlin::operator()(const char*, const char
     IntVectorTable& int_lists = tables->int_lists;
     DoubleVectorTable& real_lists = tables->real_lists;
     GlobalObjectManager* registry = get_Registry();
-    std::vector<std::string> messages;
+    model_input::BlockFaults faults;
+    std::vector<std::string>& messages = faults.messages;
 
     const int id = ints.value("ID");
 
     // Counts, in this order: compulsory keywords must be given once, optional
     // ones at most once.
-    auto compulsory_Count = [&messages](int count, const char* key, const char* multiple_prefix) {
-        model_input::check_Compulsory(messages, count, key, multiple_prefix);
-    };
-    auto optional_Count = [&messages](int count, const std::string& message) {
-        if (count > 1) messages.push_back(message);
-    };
-    compulsory_Count(ints.count("SOLVER_ID"), "SOLVER_ID", "Compulsory");
+    faults.compulsory(ints.count("SOLVER_ID"), "SOLVER_ID", "Compulsory");
     check_Value_Word(messages, strings, "PATHCONTROL", kStaGeoNonlinPathControls);
     if (strings.count(other_Value_Key("PATHCONTROL")) == 0)
-        compulsory_Count(strings.count("PATHCONTROL"), "PATHCONTROL", "Compulsory");
-    compulsory_Count(ints.count("OUTPUT"), "OUTPUT", "Compulsory");
-    compulsory_Count(ints.count("COMPCASE"), "COMPCASE", "Compulsory");
-    compulsory_Count(ints.count("DOMAIN"), "DOMAIN", "Compulsory");
-    compulsory_Count(ints.count("NUM_STEP"), "NUM_STEP", "Compulsory");
+        faults.compulsory(strings.count("PATHCONTROL"), "PATHCONTROL", "Compulsory");
+    faults.compulsory(ints.count("OUTPUT"), "OUTPUT", "Compulsory");
+    faults.compulsory(ints.count("COMPCASE"), "COMPCASE", "Compulsory");
+    faults.compulsory(ints.count("DOMAIN"), "DOMAIN", "Compulsory");
+    faults.compulsory(ints.count("NUM_STEP"), "NUM_STEP", "Compulsory");
     model_input::check_Least_Count(messages, "PC-ANALYSIS " + std::to_string(id), ints, "NUM_STEP", 1);
-    compulsory_Count(ints.count("MAX_ITER_EQUILIBRIUM"), "MAX_ITER_EQUILIBRIUM", "Variable");
-    compulsory_Count(doubles.count("EQUILIBRIUM_ACCURACY"), "EQUILIBRIUM_ACCURACY", "Variable");
-    compulsory_Count(ints.count("CURVE"), "CURVE", "Compulsory");
+    faults.compulsory(ints.count("MAX_ITER_EQUILIBRIUM"), "MAX_ITER_EQUILIBRIUM", "Variable");
+    faults.compulsory(doubles.count("EQUILIBRIUM_ACCURACY"), "EQUILIBRIUM_ACCURACY", "Variable");
+    faults.compulsory(ints.count("CURVE"), "CURVE", "Compulsory");
     model_input::check_Solution_Controls(messages, ints, "MAX_ITER_EQUILIBRIUM", doubles, "EQUILIBRIUM_ACCURACY");
-    optional_Count(ints.count("TRACED_NODE"), "Variable 'TRACED_NODE' defined multiple times!");
-    optional_Count(ints.count("CONTROLED_NODE"), "Variable 'CONTROLED_NODE' defined multiple times!");
-    optional_Count(strings.count("TRACED_NODAL_DOF"), "Variable 'TRACED_NODAL_DOF' defined multiple times!");
-    optional_Count(strings.count("CONTROLED_NODAL_DOF"), "Variable 'CONTROLED_NODAL_DOF' defined multiple times!");
-    optional_Count(strings.count("STEP_LENGTH_CONTROL"), "Param. STEP_LENGTH_CONTROL specified multiple times!");
-    optional_Count(ints.count("SIMULTANEOUS_EIGENVALUE_ANALYSIS"),
-                   "Compulsory variable 'SIMULTANEOUS_EIGENVALUE_ANALYSIS' defined multiple times!");
-    optional_Count(ints.count("EIGEN_SOLVER"), "Compulsory variable 'EIGEN_SOLVER' defined multiple times");
-    optional_Count(int_lists.count("IMPERFECTION_MODES"), "Compulsory variable 'IMPERFECTION_MODES' defined multiple times");
-    optional_Count(doubles.count("IMPERFECTION_SIZE"), "Compulsory variable 'IMPERFECTION_SIZE' defined multiple times");
-    optional_Count(ints.count("MAX_NUM_RESTARTS"), "Compulsory variable 'MAX_NUM_RESTARTS' defined multiple times");
-    optional_Count(ints.count("CONTACT"), "Optional variable 'CONTACT' defined multiple times!");
+    faults.at_Most_Once(ints.count("TRACED_NODE"), "Variable 'TRACED_NODE' defined multiple times!");
+    faults.at_Most_Once(ints.count("CONTROLED_NODE"), "Variable 'CONTROLED_NODE' defined multiple times!");
+    faults.at_Most_Once(strings.count("TRACED_NODAL_DOF"), "Variable 'TRACED_NODAL_DOF' defined multiple times!");
+    faults.at_Most_Once(strings.count("CONTROLED_NODAL_DOF"), "Variable 'CONTROLED_NODAL_DOF' defined multiple times!");
+    faults.at_Most_Once(strings.count("STEP_LENGTH_CONTROL"), "Param. STEP_LENGTH_CONTROL specified multiple times!");
+    faults.at_Most_Once(ints.count("SIMULTANEOUS_EIGENVALUE_ANALYSIS"),
+                        "Compulsory variable 'SIMULTANEOUS_EIGENVALUE_ANALYSIS' defined multiple times!");
+    faults.at_Most_Once(ints.count("EIGEN_SOLVER"), "Compulsory variable 'EIGEN_SOLVER' defined multiple times");
+    faults.at_Most_Once(int_lists.count("IMPERFECTION_MODES"),
+                        "Compulsory variable 'IMPERFECTION_MODES' defined multiple times");
+    faults.at_Most_Once(doubles.count("IMPERFECTION_SIZE"),
+                        "Compulsory variable 'IMPERFECTION_SIZE' defined multiple times");
+    faults.at_Most_Once(ints.count("MAX_NUM_RESTARTS"),
+                        "Compulsory variable 'MAX_NUM_RESTARTS' defined multiple times");
+    faults.at_Most_Once(ints.count("CONTACT"), "Optional variable 'CONTACT' defined multiple times!");
 
     // Values of the keywords given once.
-    auto look_Up = [&messages](const auto& map, IntTable& table, const char* key, const char* what) {
-        return model_input::look_Up_Id(messages, map, table, key, what);
-    };
-    OutputBasis* output = look_Up(Output_Map, ints, "OUTPUT", "Output block");
-    CompCase* comp_case = look_Up(CompCase_Map, ints, "COMPCASE", "Comp case");
-    Domain* domain = look_Up(Domain_Map, ints, "DOMAIN", "Domain");
-    LoadCurveBasis* curve = look_Up(LoadCurve_Map, ints, "CURVE", "Load curve");
+    OutputBasis* output = faults.look_Up(Output_Map, ints, "OUTPUT", "Output block");
+    CompCase* comp_case = faults.look_Up(CompCase_Map, ints, "COMPCASE", "Comp case");
+    Domain* domain = faults.look_Up(Domain_Map, ints, "DOMAIN", "Domain");
+    LoadCurveBasis* curve = faults.look_Up(LoadCurve_Map, ints, "CURVE", "Load curve");
 
     Node* traced_node =
         ints.count("TRACED_NODE") == 1 ? registry->get_Node_Of_Id(ints.value("TRACED_NODE"), true) : nullptr;
@@ -154,14 +184,8 @@ void InputOlvex::set_analysis_sta_geo_nonlin::operator()(const char*, const char
         ints.count("CONTROLED_NODE") == 1 ? registry->get_Node_Of_Id(ints.value("CONTROLED_NODE"), true) : nullptr;
 
     int traced_dof = 0, controlled_dof = 0;  // DISP_X unless given
-    if (strings.count("TRACED_NODAL_DOF") == 1) {
-        traced_dof = analysis_Dof_Code(strings.value("TRACED_NODAL_DOF"));
-        if (traced_dof < 0) messages.push_back("Type of parameter 'TRACED_NODAL_DOF' not defined!");
-    }
-    if (strings.count("CONTROLED_NODAL_DOF") == 1) {
-        controlled_dof = analysis_Dof_Code(strings.value("CONTROLED_NODAL_DOF"));
-        if (controlled_dof < 0) messages.push_back("Type of parameter 'CONTROLED_NODAL_DOF' not defined!");
-    }
+    read_Dof_Keyword(messages, strings, "TRACED_NODAL_DOF", traced_dof);
+    read_Dof_Keyword(messages, strings, "CONTROLED_NODAL_DOF", controlled_dof);
 
     const std::string path_control = strings.count("PATHCONTROL") == 1 ? strings.value("PATHCONTROL") : "";
     if (path_control == "DISPLACEMENT") {
@@ -173,21 +197,8 @@ void InputOlvex::set_analysis_sta_geo_nonlin::operator()(const char*, const char
     std::string algorithm = "FIXED";
     std::vector<int> step_ints;
     std::vector<double> step_reals = {1.0};
-    if (strings.count("STEP_LENGTH_CONTROL") == 1) {
-        algorithm = strings.value("STEP_LENGTH_CONTROL");
-        auto needs = [&messages](int count, const char* key) {
-            if (count == 0) messages.push_back(std::string("Param. ") + key + " not defined!");
-            if (count > 1) messages.push_back(std::string("Param. ") + key + " defined multiple times!");
-        };
-        if (algorithm == "FIXED" || algorithm == "CRISFIELD_RAMM") {
-            needs(real_lists.count("STEP_LENGTH_CONTROL_REALS"), "STEP_LENGTH_CONTROL_REALS");
-            if (algorithm == "CRISFIELD_RAMM") needs(int_lists.count("STEP_LENGTH_CONTROL_INTS"), "STEP_LENGTH_CONTROL_INTS");
-        } else {
-            messages.push_back("Param. STEP_LENGTH_CONTROL not valid!");
-        }
-        step_reals = real_lists.value("STEP_LENGTH_CONTROL_REALS");
+    if (read_Step_Length_Control(messages, *tables, algorithm, step_reals))
         step_ints = int_lists.value("STEP_LENGTH_CONTROL_INTS");
-    }
 
     bool simultaneous = false;
     if (ints.count("SIMULTANEOUS_EIGENVALUE_ANALYSIS") == 1) {

@@ -70,6 +70,11 @@ const std::vector<const char*> kStepLengthControls = {"FIXED", "CRISFIELD_RAMM"}
 const std::vector<const char*> kDofWords = {"DISP_X",           "DISP_Y",           "DISP_Z",
                                             "DIR_DIFF_SHELL8_X", "DIR_DIFF_SHELL8_Y", "DIR_DIFF_SHELL8_Z"};
 
+// The field alternatives the path-following analyses share, in the order they
+// are tried, the path controls being the kind's PATHCONTROL values; registers
+// their keywords in the tables.
+std::vector<VRule> path_Following_Fields(KeywordTables& tables, const std::vector<const char*>& path_controls);
+
 // One field of the block (any of its field alternatives), filling the tables.
 VRule sta_Geo_Nonlin_Field(StaGeoNonlinTables& tables);
 // The whole block, header and fields; its action runs as soon as it matched.
@@ -80,5 +85,12 @@ VRule sta_Geo_Nonlin_Block(StaGeoNonlinTables& tables);
 
 // The DOF type of a traced or controlled DOF keyword, -1 for any other word.
 int analysis_Dof_Code(const std::string& word);
+// Stores the DOF type of a DOF keyword given once; a word of no DOF type adds
+// "Type of parameter '<KEY>' not defined!".
+void read_Dof_Keyword(std::vector<std::string>& messages, StringTable& strings, const char* key, int& dof);
+// When STEP_LENGTH_CONTROL is given once: stores the algorithm and the reals,
+// adds the faults of the parameter lists the algorithm needs, returns true.
+bool read_Step_Length_Control(std::vector<std::string>& messages, KeywordTables& tables, std::string& algorithm,
+                              std::vector<double>& step_reals);
 
 #endif

@@ -88,21 +88,17 @@ struct InputOlvex::set_element_surface {
 // SURFACE-INTERACTION, CONTACT-PAIR and CONTACT blocks: every field is
 // compulsory; the faults of a block are collected and reported together.
 struct InputOlvex::set_contactInteraction {
-    IntTable* int_table;
-    StringTable* string_table;
-    DoubleVectorTable* double_vector_table;
+    KeywordTables* tables;  // ints, strings, real_lists
     void operator()(const char* first, const char* last) const;
 };
 
 struct InputOlvex::set_contactPairing {
-    IntTable* int_table;
-    StringTable* string_table;
+    KeywordTables* tables;  // ints, strings
     void operator()(const char* first, const char* last) const;
 };
 
 struct InputOlvex::set_contact {
-    IntTable* int_table;
-    IntVectorTable* int_vector_table;
+    KeywordTables* tables;  // ints, int_lists
     void operator()(const char* first, const char* last) const;
 };
 
@@ -252,9 +248,8 @@ void InputOlvex::set_element_surface::operator()(const char*, const char*) const
 // ---------------------------------------------------------------- contact blocks
 
 void InputOlvex::read_Contact_Interactions() {
-    IntTable ints;
-    StringTable strings;
-    DoubleVectorTable real_lists;
+    KeywordTables tables;
+    auto& [ints, doubles, strings, int_lists, real_lists] = tables;
 
     DoubleVectorTable::Entry& penalty = real_lists["PENALTY_PARAMETER"];
     VRule penalty_value = real()[sp::increment_a(penalty.count)][sp::push_back_a(penalty.value)] >> blanks() >>
@@ -263,7 +258,7 @@ void InputOlvex::read_Contact_Interactions() {
                            choice_Field("PHYSICAL-TANGENTIAL-BEHAVIOR", {"NOFRICTION"}, strings),
                            choice_Field("CONSTRAINT-ENFORCEMENT-NORMAL", {"PENALTY_CONST"}, strings),
                            field("PENALTY_PARAMETER", penalty_value)});
-    set_contactInteraction action{&ints, &strings, &real_lists};
+    set_contactInteraction action{&tables};
     Rule top = (block_Header("SURFACE-INTERACTION", ints) >> *fields)[action];
 
     add_parsed_block record{this};
@@ -271,15 +266,15 @@ void InputOlvex::read_Contact_Interactions() {
 }
 
 void InputOlvex::read_Contact_Pairs() {
-    IntTable ints;
-    StringTable strings;
+    KeywordTables tables;
+    auto& [ints, doubles, strings, int_lists, real_lists] = tables;
 
     VRule fields = any_Of({choice_Field("CONTACT-TRACKING", {"SMALL-SLIDING", "FINITE-SLIDING"}, strings),
                            choice_Field("CONTACT-DISCRETIZATION", {"NODE-TO-SURFACE"}, strings),
                            reference_Field("SLAVE-SURFACE", "SURFACE", ints),
                            reference_Field("MASTER-SURFACE", "SURFACE", ints),
                            reference_Field("CONTACT-PROPERTIES", "SURFACE-INTERACTION", ints)});
-    set_contactPairing action{&ints, &strings};
+    set_contactPairing action{&tables};
     Rule top = (block_Header("CONTACT-PAIR", ints) >> *fields)[action];
 
     add_parsed_block record{this};
@@ -287,15 +282,15 @@ void InputOlvex::read_Contact_Pairs() {
 }
 
 void InputOlvex::read_Contacts() {
-    IntTable ints;
-    IntVectorTable int_lists;
+    KeywordTables tables;
+    auto& [ints, doubles, strings, int_lists, real_lists] = tables;
 
     IntVectorTable::Entry& pairs = int_lists["CONTACT-PAIRS"];
     VRule pair_list = sp::str_p("CONTACT-PAIR") >> blanks() >>
                       integer()[sp::increment_a(pairs.count)][sp::push_back_a(pairs.value)] >> white_space() >>
                       *(sp::ch_p(',') >> white_space() >> integer()[sp::push_back_a(pairs.value)]);
     VRule fields = field("CONTACT-PAIRS", pair_list);
-    set_contact action{&ints, &int_lists};
+    set_contact action{&tables};
     Rule top = (block_Header("CONTACT", ints) >> *fields)[action];
 
     add_parsed_block record{this};
@@ -303,15 +298,15 @@ void InputOlvex::read_Contacts() {
 }
 
 void InputOlvex::set_contactInteraction::operator()(const char*, const char*) const {
-    const int id = int_table->value("ID");
+    const int id = tables->ints.value("ID");
     std::vector<std::string> faults;
     for (const char* keyword :
          {"PHYSICAL-NORMAL-BEHAVIOR", "PHYSICAL-TANGENTIAL-BEHAVIOR", "CONSTRAINT-ENFORCEMENT-NORMAL"}) {
-        const std::string fault = count_Fault(keyword, string_table->count(keyword));
+        const std::string fault = count_Fault(keyword, tables->strings.count(keyword));
         if (!fault.empty()) faults.push_back(fault);
     }
-    const int penalty_count = double_vector_table->count("PENALTY_PARAMETER");
-    const std::vector<double>& penalty = double_vector_table->value("PENALTY_PARAMETER");
+    const int penalty_count = tables->real_lists.count("PENALTY_PARAMETER");
+    const std::vector<double>& penalty = tables->real_lists.value("PENALTY_PARAMETER");
     const std::string fault =
         count_Fault("PENALTY_PARAMETER", penalty_count, "Parameter 'PENALTY_PARAMETERL' not defined!");
     if (!fault.empty()) {
@@ -328,36 +323,34 @@ void InputOlvex::set_contactInteraction::operator()(const char*, const char*) co
                                                   model_input::block_Line("SURFACE-INTERACTION", id), faults));
 
     InputBasis::get_Registry()->add_ContactInteraction(
-        new ContactInteraction(id, string_table->value("PHYSICAL-NORMAL-BEHAVIOR"),
-                               string_table->value("PHYSICAL-TANGENTIAL-BEHAVIOR"),
-                               string_table->value("CONSTRAINT-ENFORCEMENT-NORMAL"), penalty),
+        new ContactInteraction(id, tables->strings.value("PHYSICAL-NORMAL-BEHAVIOR"),
+                               tables->strings.value("PHYSICAL-TANGENTIAL-BEHAVIOR"),
+                               tables->strings.value("CONSTRAINT-ENFORCEMENT-NORMAL"), penalty),
         true);
-    reset_Int_Table(*int_table);
-    reset_String_Table(*string_table);
-    reset_Double_Vector_Table(*double_vector_table);
+    tables->reset();
 }
 
 void InputOlvex::set_contactPairing::operator()(const char*, const char*) const {
     GlobalObjectManager* registry = InputBasis::get_Registry();
-    const int id = int_table->value("ID");
+    const int id = tables->ints.value("ID");
     std::vector<std::string> faults;
     Surface* surfaces[2] = {nullptr, nullptr};
     const char* surface_keys[2] = {"SLAVE-SURFACE", "MASTER-SURFACE"};
     for (int k = 0; k < 2; ++k) {
-        const std::string fault = count_Fault(surface_keys[k], int_table->count(surface_keys[k]));
+        const std::string fault = count_Fault(surface_keys[k], tables->ints.count(surface_keys[k]));
         if (fault.empty())
-            surfaces[k] = registry->get_Surface_Of_Id(int_table->value(surface_keys[k]), true);
+            surfaces[k] = registry->get_Surface_Of_Id(tables->ints.value(surface_keys[k]), true);
         else
             faults.push_back(fault);
     }
     ContactInteraction* interaction = nullptr;
-    std::string fault = count_Fault("CONTACT-PROPERTIES", int_table->count("CONTACT-PROPERTIES"));
+    std::string fault = count_Fault("CONTACT-PROPERTIES", tables->ints.count("CONTACT-PROPERTIES"));
     if (fault.empty())
-        interaction = registry->get_ContactInteraction_Of_Id(int_table->value("CONTACT-PROPERTIES"), true);
+        interaction = registry->get_ContactInteraction_Of_Id(tables->ints.value("CONTACT-PROPERTIES"), true);
     else
         faults.push_back(fault);
     for (const char* keyword : {"CONTACT-TRACKING", "CONTACT-DISCRETIZATION"}) {
-        fault = count_Fault(keyword, string_table->count(keyword));
+        fault = count_Fault(keyword, tables->strings.count(keyword));
         if (!fault.empty()) faults.push_back(fault);
     }
     if (!faults.empty())
@@ -365,25 +358,23 @@ void InputOlvex::set_contactPairing::operator()(const char*, const char*) const 
             "Error in InputOlvex::set_contactPairing:", model_input::block_Line("CONTACT-PAIR", id), faults));
 
     registry->add_ContactPairing(new ContactPairing(id, surfaces[0], surfaces[1], interaction,
-                                                    string_table->value("CONTACT-TRACKING"),
-                                                    string_table->value("CONTACT-DISCRETIZATION")),
+                                                    tables->strings.value("CONTACT-TRACKING"),
+                                                    tables->strings.value("CONTACT-DISCRETIZATION")),
                                  true);
-    reset_Int_Table(*int_table);
-    reset_String_Table(*string_table);
+    tables->reset();
 }
 
 void InputOlvex::set_contact::operator()(const char*, const char*) const {
-    const int id = int_table->value("ID");
-    const std::string fault = count_Fault("CONTACT-PAIRS", int_vector_table->count("CONTACT-PAIRS"));
+    const int id = tables->ints.value("ID");
+    const std::string fault = count_Fault("CONTACT-PAIRS", tables->int_lists.count("CONTACT-PAIRS"));
     if (!fault.empty())
         OLVEX_FAIL_LINES(model_input::fault_Lines(
             "Error in InputOlvex::set_contact:", model_input::block_Line("CONTACT", id), {fault}));
 
     GlobalObjectManager* registry = InputBasis::get_Registry();
     std::vector<ContactPairing*> pairings;
-    for (int pair_id : int_vector_table->value("CONTACT-PAIRS"))
+    for (int pair_id : tables->int_lists.value("CONTACT-PAIRS"))
         pairings.push_back(registry->get_ContactPairing_Of_Id(pair_id, true));
     registry->add_Contact(new Contact(id, pairings), true);
-    reset_Int_Table(*int_table);
-    reset_Int_Vector_Table(*int_vector_table);
+    tables->reset();
 }

@@ -163,21 +163,6 @@ void InputOlvex::set_Sensors::operator()(const char*, const char*) const {
     reset_Double_Vector_Table(*double_vector_table);
 }
 
-namespace {
-
-// The input name of a dynamic analysis' integrator.
-std::string algorithm_Name(AnalysisDynamicBasis* analysis) {
-    if (dynamic_cast<AnalysisDynamicNewmark_Lin*>(analysis)) return "NEWMARK_LIN";
-    if (dynamic_cast<AnalysisDynamicNewmark_Nln*>(analysis)) return "NEWMARK_NLN";
-    if (dynamic_cast<AnalysisDynamicGenAlpha_Lin*>(analysis)) return "GENALPHA_LIN";
-    if (dynamic_cast<AnalysisDynamicGenAlpha_Nln*>(analysis)) return "GENALPHA_NLN";
-    if (dynamic_cast<AnalysisDynamicCentralDifferences_Lin*>(analysis)) return "CENTRALDIFFERENCES_LIN";
-    if (dynamic_cast<AnalysisDynamicCentralDifferenes_Nln*>(analysis)) return "CENTRALDIFFERENCES_NLN";
-    return "unknown";
-}
-
-}  // namespace
-
 void InputOlvex::set_controlled_analysis::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_controlled_analysis:";
     IntTable& ints = *int_table;
@@ -202,7 +187,7 @@ void InputOlvex::set_controlled_analysis::operator()(const char* first, const ch
     // strain energy; any other would end the run in the middle of solving.
     if (!dynamic_cast<AnalysisDynamicNewmark_Lin*>(dynamic))
         OLVEX_FAIL_LINES(heading, "Analysis No." + std::to_string(analysis_id) + " uses the algorithm " +
-                                      algorithm_Name(dynamic) + "; control type " + control +
+                                      model_input::dynamic_Algorithm_Name(dynamic) + "; control type " + control +
                                       " needs ALGORITHM = NEWMARK_LIN. Exit!");
 
     Opt::OptProblemBasis* optimizer = nullptr;

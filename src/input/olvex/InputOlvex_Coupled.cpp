@@ -69,10 +69,7 @@ void InputOlvex::set_analysis_fsi::operator()(const char*, const char*) const {
 
     const int id = ints.value("ID");
     auto look_Up = [heading](const auto& map, int key, const char* what) {
-        auto it = map.find(key);
-        if (it == map.end() || !it->second)
-            OLVEX_FAIL_LINES(heading, std::string(what) + " with ID " + std::to_string(key) + " does not exist! Exit!");
-        return it->second;
+        return model_input::existing(map, key, heading, what);
     };
     AnalysisBasis* analysis = look_Up(Analysis_Map, compulsory(heading, ints, "ANALYSIS"), "Subanalysis");
     OutputBasis* output = look_Up(Output_Map, compulsory(heading, ints, "OUTPUT"), "Output block");
@@ -80,8 +77,7 @@ void InputOlvex::set_analysis_fsi::operator()(const char*, const char*) const {
     const std::string method = compulsory(heading, *string_table, "METHOD");
 
     AnalysisCoupledProblems* coupled = new AnalysisCoupledProblems(id, output, analysis, interface, method);
-    if (Analysis_Map.count(id))
-        OLVEX_FAIL_LINES(heading, "Analysis with ID " + std::to_string(id) + " defined multiple times! Exit!");
+    model_input::refuse_Repeated_Analysis(heading, Analysis_Map, id);
     Analysis_Map[id] = coupled;
     reset_Tables(ints, *double_table, *string_table);
     reset_Int_Vector_Table(*int_vector_table);

@@ -30,18 +30,13 @@ using namespace olvex_grammar;
 // block ID (a second analysis of that ID ends the run) and resets the
 // tables.
 struct InputOlvex::set_analysis_cutting_pattern {
-    IntTable* int_table;
-    DoubleTable* double_table;
-    StringTable* string_table;
-    IntVectorTable* int_vector_table;
+    KeywordTables* tables;  // ints, doubles, strings, int_lists
     void operator()(const char* first, const char* last) const;
 };
 
 void InputOlvex::read_Analyses_Cutting_Pattern() {
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
-    IntVectorTable int_lists;
+    KeywordTables tables;
+    auto& [ints, doubles, strings, int_lists, real_lists] = tables;
     for (const char* k : {"ID", "MAX_ITER_EQUILIBRIUM", "COMPCASE", "DOMAIN", "SOLVER", "OUTPUT", "RELAXATION",
                           "FLATTENING_AREA"})
         ints[k];
@@ -61,7 +56,7 @@ void InputOlvex::read_Analyses_Cutting_Pattern() {
         int_Field("FLATTENING_AREA", ints),
     });
     VRule header = typed_Header(VRule(blanks()), "PC-ANALYSIS", ints) >> sp::str_p("CUTTING_PATTERN") >> white_space();
-    VRule block = (header >> +fields)[set_analysis_cutting_pattern{&ints, &doubles, &strings, &int_lists}];
+    VRule block = (header >> +fields)[set_analysis_cutting_pattern{&tables}];
     Rule top = white_space() >> +block >> white_space();
 
     add_parsed_block record{this};
@@ -70,52 +65,42 @@ void InputOlvex::read_Analyses_Cutting_Pattern() {
 
 void InputOlvex::set_analysis_cutting_pattern::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_analysis_cutting_pattern:";
-    IntTable& ints = *int_table;
-    DoubleTable& doubles = *double_table;
-    StringTable& strings = *string_table;
-    IntVectorTable& int_lists = *int_vector_table;
+    auto& [ints, doubles, strings, int_lists, real_lists] = *tables;
     GlobalObjectManager* registry = get_Registry();
-    std::vector<std::string> messages;
+    model_input::BlockFaults faults;
+    std::vector<std::string>& messages = faults.messages;
 
     const int id = ints.value("ID");
 
-    auto compulsory_Count = [&messages](int count, const char* key, const char* multiple_prefix) {
-        model_input::check_Compulsory(messages, count, key, multiple_prefix);
-    };
-    auto look_Up = [&messages](const auto& map, IntTable& table, const char* key, const char* what) {
-        return model_input::look_Up_Id(messages, map, table, key, what);
-    };
     // A switch 0 or 1, 0 when absent.
     auto switch_Value = [&](const char* key) {
-        if (ints.count(key) != 1) return 0;
-        const int value = ints.value(key);
+        if (tables->ints.count(key) != 1) return 0;
+        const int value = tables->ints.value(key);
         if (value > 1)
             messages.push_back(std::string("No values larger than 1 allowed for variable '") + key + "'! Exit!");
         return value;
     };
 
-    compulsory_Count(ints.count("COMPCASE"), "COMPCASE", "Compulsory");
-    CompCase* comp_case = look_Up(CompCase_Map, ints, "COMPCASE", "Comp case");
-    compulsory_Count(ints.count("DOMAIN"), "DOMAIN", "Compulsory");
-    Domain* domain = look_Up(Domain_Map, ints, "DOMAIN", "DOMAIN");
-    compulsory_Count(ints.count("MAX_ITER_EQUILIBRIUM"), "MAX_ITER_EQUILIBRIUM", "Variable");
-    compulsory_Count(doubles.count("EQUILIBRIUM_ACCURACY"), "EQUILIBRIUM_ACCURACY", "Variable");
-    compulsory_Count(ints.count("OUTPUT"), "OUTPUT", "Compulsory");
+    CompCase* comp_case = faults.compulsory_Block(CompCase_Map, ints, "COMPCASE", "Comp case");
+    Domain* domain = faults.compulsory_Block(Domain_Map, ints, "DOMAIN", "DOMAIN");
+    faults.compulsory(ints.count("MAX_ITER_EQUILIBRIUM"), "MAX_ITER_EQUILIBRIUM", "Variable");
+    faults.compulsory(doubles.count("EQUILIBRIUM_ACCURACY"), "EQUILIBRIUM_ACCURACY", "Variable");
+    faults.compulsory(ints.count("OUTPUT"), "OUTPUT", "Compulsory");
     model_input::check_Solution_Controls(messages, ints, "MAX_ITER_EQUILIBRIUM", doubles, "EQUILIBRIUM_ACCURACY");
-    OutputBasis* output = look_Up(Output_Map, ints, "OUTPUT", "OUTPUT");
+    OutputBasis* output = faults.look_Up(Output_Map, ints, "OUTPUT", "OUTPUT");
 
     std::vector<Part*> parts;
-    compulsory_Count(int_lists.count("PATTERN"), "PATTERN", "Compulsory");
+    faults.compulsory(int_lists.count("PATTERN"), "PATTERN", "Compulsory");
     if (int_lists.count("PATTERN") == 1)
         for (int part_id : int_lists.value("PATTERN")) parts.push_back(registry->get_Part_Of_Id(part_id, true));
     std::vector<int> configurations;
-    compulsory_Count(int_lists.count("BC_CONFIGURATION"), "BC_CONFIGURATION", "Compulsory");
+    faults.compulsory(int_lists.count("BC_CONFIGURATION"), "BC_CONFIGURATION", "Compulsory");
     if (int_lists.count("BC_CONFIGURATION") == 1) {
         configurations = int_lists.value("BC_CONFIGURATION");
         if (configurations.size() != parts.size())
             messages.push_back("Number of BC_CONFIGURATION don't match to number of PARTS! Exit!");
     }
-    compulsory_Count(ints.count("SOLVER"), "SOLVER", "Compulsory");
+    faults.compulsory(ints.count("SOLVER"), "SOLVER", "Compulsory");
     const int relaxation = switch_Value("RELAXATION");
     const int flattening_area = switch_Value("FLATTENING_AREA");
     // The plane of the flattening is found one of two ways; a negative
@@ -133,6 +118,5 @@ void InputOlvex::set_analysis_cutting_pattern::operator()(const char*, const cha
                                                   doubles.value("EQUILIBRIUM_ACCURACY"), comp_case, domain, output,
                                                   parts, solver, configurations, relaxation, flattening_area);
 
-    reset_Tables(ints, doubles, strings);
-    reset_Int_Vector_Table(int_lists);
+    tables->reset();
 }

@@ -34,10 +34,7 @@ using namespace olvex_grammar;
 // GEO_LINE lines; faults are collected, then reported. The node lists are
 // emptied with the tables, so each block sees only its own lines.
 struct InputOlvex::set_analysis_formfinding {
-    IntTable* int_table;
-    DoubleTable* double_table;
-    StringTable* string_table;
-    IntVectorTable* int_vector_table;
+    KeywordTables* tables;  // ints, doubles, strings, int_lists
     std::vector<int>* node_i;
     std::vector<int>* node_j;
     std::vector<int>* line_nodes;
@@ -45,10 +42,8 @@ struct InputOlvex::set_analysis_formfinding {
 };
 
 void InputOlvex::read_Analyses_Formfinding() {
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
-    IntVectorTable int_lists;
+    KeywordTables tables;
+    auto& [ints, doubles, strings, int_lists, real_lists] = tables;
     std::vector<int> node_i, node_j, line_nodes;
     for (const char* k : {"ID", "DOMAIN", "SOLVER", "COMPCASE", "FORMFINDING_STEP", "MAX_ITER_EQUILIBRIUM", "OUTPUT",
                           "HOMOTOPIE_CURVE", "GEODESIC_LINES", "NUMGEO"})
@@ -83,8 +78,7 @@ void InputOlvex::read_Analyses_Formfinding() {
         geo_line,
     });
     VRule header = typed_Header(VRule(blanks()), "PC-ANALYSIS", ints) >> sp::str_p("FORMFINDING") >> white_space();
-    VRule block = (header >> +fields)[set_analysis_formfinding{&ints, &doubles, &strings, &int_lists, &node_i,
-                                                                &node_j, &line_nodes}];
+    VRule block = (header >> +fields)[set_analysis_formfinding{&tables, &node_i, &node_j, &line_nodes}];
     Rule top = white_space() >> +block >> white_space();
 
     add_parsed_block record{this};
@@ -93,21 +87,13 @@ void InputOlvex::read_Analyses_Formfinding() {
 
 void InputOlvex::set_analysis_formfinding::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_analysis_formfinding:";
-    IntTable& ints = *int_table;
-    DoubleTable& doubles = *double_table;
-    StringTable& strings = *string_table;
-    IntVectorTable& int_lists = *int_vector_table;
+    auto& [ints, doubles, strings, int_lists, real_lists] = *tables;
     GlobalObjectManager* registry = get_Registry();
-    std::vector<std::string> messages;
+    model_input::BlockFaults faults;
+    std::vector<std::string>& messages = faults.messages;
 
     const int id = ints.value("ID");
 
-    auto compulsory_Count = [&messages](int count, const char* key, const char* multiple_prefix) {
-        model_input::check_Compulsory(messages, count, key, multiple_prefix);
-    };
-    auto look_Up = [&messages](const auto& map, IntTable& table, const char* key, const char* what) {
-        return model_input::look_Up_Id(messages, map, table, key, what);
-    };
 
     // A block without the field has no step number, whatever an earlier block left in the table.
     const int steps = ints.count("FORMFINDING_STEP") > 0 ? ints.value("FORMFINDING_STEP") : 0;
@@ -118,17 +104,14 @@ void InputOlvex::set_analysis_formfinding::operator()(const char*, const char*) 
                                                           "FORMFINDING_STEP", steps, 1));
     else if (ints.count("FORMFINDING_STEP") > 1)
         messages.push_back("Compulsory variable 'FORMFINDING_STEP' defined multiple times!");
-    compulsory_Count(ints.count("SOLVER"), "SOLVER", "Compulsory");
-    compulsory_Count(ints.count("COMPCASE"), "COMPCASE", "Compulsory");
-    CompCase* comp_case = look_Up(CompCase_Map, ints, "COMPCASE", "Comp case");
-    compulsory_Count(ints.count("DOMAIN"), "DOMAIN", "Compulsory");
-    Domain* domain = look_Up(Domain_Map, ints, "DOMAIN", "DOMAIN");
-    compulsory_Count(ints.count("OUTPUT"), "OUTPUT", "Compulsory");
-    OutputBasis* output = look_Up(Output_Map, ints, "OUTPUT", "OUTPUT");
-    compulsory_Count(ints.count("MAX_ITER_EQUILIBRIUM"), "MAX_ITER_EQUILIBRIUM", "Variable");
-    compulsory_Count(doubles.count("EQUILIBRIUM_ACCURACY"), "EQUILIBRIUM_ACCURACY", "Variable");
+    faults.compulsory(ints.count("SOLVER"), "SOLVER", "Compulsory");
+    CompCase* comp_case = faults.compulsory_Block(CompCase_Map, ints, "COMPCASE", "Comp case");
+    Domain* domain = faults.compulsory_Block(Domain_Map, ints, "DOMAIN", "DOMAIN");
+    OutputBasis* output = faults.compulsory_Block(Output_Map, ints, "OUTPUT", "OUTPUT");
+    faults.compulsory(ints.count("MAX_ITER_EQUILIBRIUM"), "MAX_ITER_EQUILIBRIUM", "Variable");
+    faults.compulsory(doubles.count("EQUILIBRIUM_ACCURACY"), "EQUILIBRIUM_ACCURACY", "Variable");
     model_input::check_Solution_Controls(messages, ints, "MAX_ITER_EQUILIBRIUM", doubles, "EQUILIBRIUM_ACCURACY");
-    LoadCurveBasis* homotopy_curve = look_Up(LoadCurve_Map, ints, "HOMOTOPIE_CURVE", "LD-CURVE");
+    LoadCurveBasis* homotopy_curve = faults.look_Up(LoadCurve_Map, ints, "HOMOTOPIE_CURVE", "LD-CURVE");
     const int geodesic = ints.count("GEODESIC_LINES") == 1 ? ints.value("GEODESIC_LINES") : 0;
 
     // Geodesic lines by their end nodes.
@@ -195,8 +178,7 @@ void InputOlvex::set_analysis_formfinding::operator()(const char*, const char*) 
     }
     Analysis_Map[id] = analysis;
 
-    reset_Tables(ints, doubles, strings);
-    reset_Int_Vector_Table(int_lists);
+    tables->reset();
     node_i->clear();
     node_j->clear();
     line_nodes->clear();

@@ -71,22 +71,25 @@ struct InputOlvex::set_TempLoad {
     void operator()(const char* first, const char* last) const;
 };
 
-// One NODE (or ND-SET) line of a temperature block.
-struct InputOlvex::add_nodes_to_temperature_load {
+// What the grammar of a temperature block gathers for one NODE or ND-SET
+// line: the block's load ID, the line number, the node or set IDs and the
+// layers with their temperatures.
+namespace {
+struct TemperatureLine {
     int* load_id;
     int* line_number;
     std::vector<int>* ids;
     std::vector<int>* layers;
     std::vector<double>* temperatures;
+};
+}  // namespace
+
+// One NODE (or ND-SET) line of a temperature block.
+struct InputOlvex::add_nodes_to_temperature_load : TemperatureLine {
     void operator()(const char* first, const char* last) const;
 };
 
-struct InputOlvex::add_nodesets_to_temperature_load {
-    int* load_id;
-    int* line_number;
-    std::vector<int>* ids;
-    std::vector<int>* layers;
-    std::vector<double>* temperatures;
+struct InputOlvex::add_nodesets_to_temperature_load : TemperatureLine {
     void operator()(const char* first, const char* last) const;
 };
 
@@ -208,8 +211,8 @@ void InputOlvex::read_Neumann_BCs() {
         std::vector<double> temperatures;
 
         set_TempLoad head_action{&load_id, &part_ids};
-        add_nodes_to_temperature_load nodes_action{&load_id, &line_number, &ids, &layers, &temperatures};
-        add_nodesets_to_temperature_load sets_action{&load_id, &line_number, &ids, &layers, &temperatures};
+        add_nodes_to_temperature_load nodes_action{{&load_id, &line_number, &ids, &layers, &temperatures}};
+        add_nodesets_to_temperature_load sets_action{{&load_id, &line_number, &ids, &layers, &temperatures}};
         auto start_Line = [&](const char*, const char*) {
             ++line_number;
             ids.clear();

@@ -103,6 +103,19 @@ void check_Poisson_Ratio(const char* heading, int id, double nue) {
     }
 }
 
+// The compulsory elastic constants of an isotropic material, each checked as
+// it is read: EMOD, NUE, then DENS.
+struct IsotropicConstants {
+    double emod, nue, dens;
+};
+IsotropicConstants isotropic_Constants(const char* heading, int id, DoubleTable& doubles) {
+    const double emod = compulsory(heading, doubles, "EMOD");
+    check_Modulus(heading, id, "EMOD", emod);
+    const double nue = compulsory(heading, doubles, "NUE");
+    check_Poisson_Ratio(heading, id, nue);
+    return {emod, nue, compulsory(heading, doubles, "DENS")};
+}
+
 }  // namespace
 
 namespace {
@@ -204,11 +217,7 @@ void InputOlvex::read_Materials() {
 void InputOlvex::set_Material_Lin_isotrop::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_Material_Lin_isotrop:";
     const int id = tables->ints.value("ID");
-    const double emod = compulsory(heading, tables->doubles, "EMOD");
-    check_Modulus(heading, id, "EMOD", emod);
-    const double nue = compulsory(heading, tables->doubles, "NUE");
-    check_Poisson_Ratio(heading, id, nue);
-    const double dens = compulsory(heading, tables->doubles, "DENS");
+    const auto [emod, nue, dens] = isotropic_Constants(heading, id, tables->doubles);
     const double alphat = optional(heading, tables->doubles, "ALPHAT", 0.0);
     const double xsi = optional(heading, tables->doubles, "XSI", 1.0);
     if (xsi < 2.220446049250313e-16) OLVEX_FAIL_LINES(heading, "Parameter 'XSI' equals zero not valid!");
@@ -255,11 +264,7 @@ void InputOlvex::set_Material_Hyper_Elast::operator()(const char*, const char*) 
 void InputOlvex::set_Material_Elastoplastic_isotrop::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_Material_Elastoplastic_isotrop:";
     const int id = tables->ints.value("ID");
-    const double emod = compulsory(heading, tables->doubles, "EMOD");
-    check_Modulus(heading, id, "EMOD", emod);
-    const double nue = compulsory(heading, tables->doubles, "NUE");
-    check_Poisson_Ratio(heading, id, nue);
-    const double dens = compulsory(heading, tables->doubles, "DENS");
+    const auto [emod, nue, dens] = isotropic_Constants(heading, id, tables->doubles);
     const std::string criteria = compulsory(heading, tables->strings, "YIELD_CRITERIA");
     const double yield_stress = compulsory(heading, tables->doubles, "YIELD_STRESS");
     const double alphat = optional(heading, tables->doubles, "ALPHAT", 0.0);

@@ -39,45 +39,34 @@ using namespace olvex_grammar;
 // MeshRegularization_Map under the block ID (a second block of that ID
 // ends the run) and resets its kind's four tables.
 struct InputOlvex::set_Regularization_Laplace {
-    IntTable* int_table;
-    IntVectorTable* int_vector_table;
-    DoubleTable* double_table;
-    StringTable* string_table;
+    KeywordTables* tables;  // ints, doubles, strings, int_lists
     void operator()(const char* first, const char* last) const;
 };
 
 struct InputOlvex::set_Regularization_MSR {
-    IntTable* int_table;
-    IntVectorTable* int_vector_table;
-    DoubleTable* double_table;
-    StringTable* string_table;
+    KeywordTables* tables;  // ints, doubles, strings, int_lists
     void operator()(const char* first, const char* last) const;
 };
 
 namespace {
-
-struct RegularizationTables {
-    IntTable ints;
-    IntVectorTable lists;
-    DoubleTable doubles;
-    StringTable strings;
-};
 
 // "KEYWORD = REF-KEYWORD n, m, ..." with the list under the field's keyword.
 VRule reference_List(const char* keyword, const char* block_keyword, IntVectorTable& lists) {
     return field(keyword, sp::str_p(block_keyword) >> blanks() >> usual_Int_List(lists[keyword]));
 }
 
-VRule header(const char* type_word, RegularizationTables& t) {
+VRule header(const char* type_word, KeywordTables& t) {
     return blanks() >> sp::str_p("EL-REGULARIZATION") >> blanks() >> named(integer(), t.ints["ID"]) >> blanks() >>
            sp::ch_p(':') >> blanks() >> named(sp::str_p(type_word), t.strings["TYPE"]) >> white_space();
 }
 
-void reset(IntTable* ints, IntVectorTable* lists, DoubleTable* doubles, StringTable* strings) {
-    reset_Int_Table(*ints);
-    reset_Int_Vector_Table(*lists);
-    reset_Double_Table(*doubles);
-    reset_String_Table(*strings);
+// The optional NMB_STEPS and REL_TOLERANCE of both kinds, 0 when absent.
+void read_Steps_And_Tolerance(KeywordTables& t, std::vector<std::string>& faults, int& nmb_steps,
+                              double& tolerance) {
+    if (t.ints.count("NMB_STEPS") > 1) faults.push_back("Parameter 'NMB_STEPS' defined multiple times!");
+    if (t.doubles.count("REL_TOLERANCE") > 1) faults.push_back("Parameter 'REL_TOLERANCE' defined multiple times!");
+    nmb_steps = t.ints.count("NMB_STEPS") == 1 ? t.ints.value("NMB_STEPS") : 0;
+    tolerance = t.doubles.count("REL_TOLERANCE") == 1 ? t.doubles.value("REL_TOLERANCE") : 0.0;
 }
 
 const char* kFaultHeading = "Error in InputOlvex::set_Regularization:";
@@ -143,22 +132,22 @@ ResolvedSets resolve_By_Dimension(int id, IntVectorTable& lists, std::vector<std
 }  // namespace
 
 void InputOlvex::read_Mesh_Regularization() {
-    RegularizationTables lap, msr;
+    KeywordTables lap, msr;
     for (const char* k : {"ID", "DOMAIN", "NMB_STEPS", "PERFORM_INEXACT_PARALLEL_REG", "USE_SIMPLIFIED_APPROACH",
                           "OUTPUT"})
         lap.ints[k];
-    for (const char* k : {"LINE_NODES", "SURFACE_NODES", "VOLUME_NODES"}) lap.lists[k];
+    for (const char* k : {"LINE_NODES", "SURFACE_NODES", "VOLUME_NODES"}) lap.int_lists[k];
     lap.doubles["REL_TOLERANCE"];
     lap.strings["TYPE"];
     for (const char* k : {"ID", "DOMAIN", "SOLVER", "OUTPUT", "NMB_STEPS", "TEMPLATE"}) msr.ints[k];
-    for (const char* k : {"LINE_NODES", "SURFACE_NODES", "VOLUME_NODES", "COMPCASE"}) msr.lists[k];
+    for (const char* k : {"LINE_NODES", "SURFACE_NODES", "VOLUME_NODES", "COMPCASE"}) msr.int_lists[k];
     msr.doubles["REL_TOLERANCE"];
     msr.strings["TYPE"];
 
     VRule lap_fields = any_Of({
-        reference_List("LINE_NODES", "ND-SET", lap.lists),
-        reference_List("SURFACE_NODES", "ND-SET", lap.lists),
-        reference_List("VOLUME_NODES", "ND-SET", lap.lists),
+        reference_List("LINE_NODES", "ND-SET", lap.int_lists),
+        reference_List("SURFACE_NODES", "ND-SET", lap.int_lists),
+        reference_List("VOLUME_NODES", "ND-SET", lap.int_lists),
         reference_Field("DOMAIN", "EL-DOMAIN", lap.ints),
         int_Field("NMB_STEPS", lap.ints),
         int_Field("PERFORM_INEXACT_PARALLEL_REG", lap.ints),
@@ -167,21 +156,20 @@ void InputOlvex::read_Mesh_Regularization() {
         reference_Field("OUTPUT", "PC-OUT", lap.ints),
     });
     VRule msr_fields = any_Of({
-        reference_List("LINE_NODES", "ND-SET", msr.lists),
-        reference_List("SURFACE_NODES", "ND-SET", msr.lists),
-        reference_List("VOLUME_NODES", "ND-SET", msr.lists),
+        reference_List("LINE_NODES", "ND-SET", msr.int_lists),
+        reference_List("SURFACE_NODES", "ND-SET", msr.int_lists),
+        reference_List("VOLUME_NODES", "ND-SET", msr.int_lists),
         reference_Field("DOMAIN", "EL-DOMAIN", msr.ints),
-        reference_List("COMPCASE", "LD-COM", msr.lists),
+        reference_List("COMPCASE", "LD-COM", msr.int_lists),
         reference_Field("SOLVER", "PC-SOLVER", msr.ints),
         reference_Field("OUTPUT", "PC-OUT", msr.ints),
         int_Field("NMB_STEPS", msr.ints),
         real_Field("REL_TOLERANCE", msr.doubles),
         int_Field("TEMPLATE", msr.ints),
     });
-    VRule lap_block = (header("LAPLACE", lap) >> +lap_fields)[set_Regularization_Laplace{
-        &lap.ints, &lap.lists, &lap.doubles, &lap.strings}];
+    VRule lap_block = (header("LAPLACE", lap) >> +lap_fields)[set_Regularization_Laplace{&lap}];
     VRule msr_block =
-        (header("MSR", msr) >> +msr_fields)[set_Regularization_MSR{&msr.ints, &msr.lists, &msr.doubles, &msr.strings}];
+        (header("MSR", msr) >> +msr_fields)[set_Regularization_MSR{&msr}];
     Rule top = white_space() >> +(lap_block | msr_block) >> white_space();
 
     add_parsed_block record{this};
@@ -190,10 +178,7 @@ void InputOlvex::read_Mesh_Regularization() {
 
 void InputOlvex::set_Regularization_Laplace::operator()(const char*, const char*) const {
     const char* heading = "ERROR in InputOlvex::set_Regularization_Laplace:";
-    IntTable& ints = *int_table;
-    IntVectorTable& lists = *int_vector_table;
-    DoubleTable& doubles = *double_table;
-    StringTable& strings = *string_table;
+    auto& [ints, doubles, strings, lists, real_lists] = *tables;
     std::vector<std::string> faults;
 
     const int id = ints.value("ID");
@@ -202,10 +187,9 @@ void InputOlvex::set_Regularization_Laplace::operator()(const char*, const char*
     if (domain_count > 1) OLVEX_FAIL_LINES(heading, "'DOMAIN' defined multiple times.");
     if (strings.count("TYPE") != 1) faults.push_back("Type of EL-REGULARIZATION-LAPLACE not valid!");
     check_Node_Set_Counts(lists, faults);
-    if (ints.count("NMB_STEPS") > 1) faults.push_back("Parameter 'NMB_STEPS' defined multiple times!");
-    if (doubles.count("REL_TOLERANCE") > 1) faults.push_back("Parameter 'REL_TOLERANCE' defined multiple times!");
-    const int nmb_steps = ints.count("NMB_STEPS") == 1 ? ints.value("NMB_STEPS") : 0;
-    const double tolerance = doubles.count("REL_TOLERANCE") == 1 ? doubles.value("REL_TOLERANCE") : 0.0;
+    int nmb_steps = 0;
+    double tolerance = 0.0;
+    read_Steps_And_Tolerance(*tables, faults, nmb_steps, tolerance);
 
     bool simplified = false;
     const int simplified_count = ints.count("USE_SIMPLIFIED_APPROACH");
@@ -244,23 +228,18 @@ void InputOlvex::set_Regularization_Laplace::operator()(const char*, const char*
         OLVEX_FAIL_LINES(
             model_input::fault_Lines(kFaultHeading, model_input::block_Line("EL-REGULARIZATION", id), faults));
 
-    auto domain_it = Domain_Map.find(ints.value("DOMAIN"));
-    if (domain_it == Domain_Map.end() || !domain_it->second)
-        OLVEX_FAIL_LINES(heading, "Domain with ID " + std::to_string(ints.value("DOMAIN")) + " does not exist! Exit!");
+    Domain* domain = model_input::existing(Domain_Map, ints.value("DOMAIN"), heading, "Domain");
     refuse_Repeated_Id(id);
 
-    MeshRegularization_Map[id] = new MeshRegularLaplace(domain_it->second, id, sets.lines, sets.surfaces,
+    MeshRegularization_Map[id] = new MeshRegularLaplace(domain, id, sets.lines, sets.surfaces,
                                                         joined(sets.volumes), nmb_steps, tolerance, parallel,
                                                         simplified, output);
-    reset(int_table, int_vector_table, double_table, string_table);
+    tables->reset();
 }
 
 void InputOlvex::set_Regularization_MSR::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_Regularization_MSR:";
-    IntTable& ints = *int_table;
-    IntVectorTable& lists = *int_vector_table;
-    DoubleTable& doubles = *double_table;
-    StringTable& strings = *string_table;
+    auto& [ints, doubles, strings, lists, real_lists] = *tables;
     std::vector<std::string> faults;
 
     const int id = ints.value("ID");
@@ -269,18 +248,13 @@ void InputOlvex::set_Regularization_MSR::operator()(const char*, const char*) co
 
     const int domain_count = ints.count("DOMAIN");
     if (domain_count != 1) OLVEX_FAIL_LINES(heading, model_input::count_Message("Compulsory", "DOMAIN", domain_count));
-    auto domain_it = Domain_Map.find(ints.value("DOMAIN"));
-    if (domain_it == Domain_Map.end() || !domain_it->second)
-        OLVEX_FAIL_LINES(heading, "Domain with ID " + std::to_string(ints.value("DOMAIN")) + " does not exist! Exit!");
+    Domain* domain = model_input::existing(Domain_Map, ints.value("DOMAIN"), heading, "Domain");
 
     const int case_count = lists.count("COMPCASE");
     if (case_count != 1) OLVEX_FAIL_LINES(heading, model_input::count_Message("Compulsory", "COMPCASE", case_count));
     std::vector<CompCase*> cases;
     for (int case_id : lists.value("COMPCASE")) {
-        auto it = CompCase_Map.find(case_id);
-        if (it == CompCase_Map.end() || !it->second)
-            OLVEX_FAIL_LINES(heading, "Comp case with ID " + std::to_string(case_id) + " does not exist! Exit!");
-        cases.push_back(it->second);
+        cases.push_back(model_input::existing(CompCase_Map, case_id, heading, "Comp case"));
     }
 
     const int solver_count = ints.count("SOLVER");
@@ -296,15 +270,11 @@ void InputOlvex::set_Regularization_MSR::operator()(const char*, const char*) co
     if (output_count != 1)
         OLVEX_FAIL_LINES("Error in InputOlvexset_Regularization_MSR:",
                          model_input::count_Message("Compulsory", "OUTPUT", output_count));
-    auto output_it = Output_Map.find(ints.value("OUTPUT"));
-    if (output_it == Output_Map.end() || !output_it->second)
-        OLVEX_FAIL_LINES(heading,
-                         "Output block with ID " + std::to_string(ints.value("OUTPUT")) + " does not exist! Exit!");
+    OutputBasis* output = model_input::existing(Output_Map, ints.value("OUTPUT"), heading, "Output block");
 
-    if (ints.count("NMB_STEPS") > 1) faults.push_back("Parameter 'NMB_STEPS' defined multiple times!");
-    if (doubles.count("REL_TOLERANCE") > 1) faults.push_back("Parameter 'REL_TOLERANCE' defined multiple times!");
-    const int nmb_steps = ints.count("NMB_STEPS") == 1 ? ints.value("NMB_STEPS") : 0;
-    const double tolerance = doubles.count("REL_TOLERANCE") == 1 ? doubles.value("REL_TOLERANCE") : 0.0;
+    int nmb_steps = 0;
+    double tolerance = 0.0;
+    read_Steps_And_Tolerance(*tables, faults, nmb_steps, tolerance);
 
     const ResolvedSets sets = resolve_By_Dimension(id, lists, faults);
     if (!faults.empty())
@@ -315,6 +285,6 @@ void InputOlvex::set_Regularization_MSR::operator()(const char*, const char*) co
 
     MeshRegularization_Map[id] =
         new MeshRegularMSR(id, joined(sets.lines), joined(sets.surfaces), joined(sets.volumes), nmb_steps, tolerance,
-                           domain_it->second, cases, solver, output_it->second, template_type);
-    reset(int_table, int_vector_table, double_table, string_table);
+                           domain, cases, solver, output, template_type);
+    tables->reset();
 }

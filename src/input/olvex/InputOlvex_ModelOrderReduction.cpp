@@ -29,6 +29,7 @@
 using namespace olvex_grammar;
 using model_input::compulsory;
 using model_input::count_Message;
+using model_input::existing;
 
 // The block actions of this section (named in InputOlvex.h).
 // Model order reduction: one
@@ -65,18 +66,6 @@ void InputOlvex::read_Model_Order_Reduction() {
     walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
 }
 
-namespace {
-
-template <class T>
-T* look_Up(const std::map<int, T*>& map, int id, const char* heading, const char* what) {
-    auto it = map.find(id);
-    if (it == map.end() || !it->second)
-        OLVEX_FAIL_LINES(heading, std::string(what) + " with ID " + std::to_string(id) + " does not exist! Exit!");
-    return it->second;
-}
-
-}  // namespace
-
 void InputOlvex::set_model_order_reduction::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_model_order_reduction:";
     IntTable& ints = *int_table;
@@ -84,9 +73,9 @@ void InputOlvex::set_model_order_reduction::operator()(const char*, const char*)
     const int id = ints.value("ID");
     const std::string type = string_table->value("REDUCTION_SCHEME_TYPE");
     const int eigen_solver_id = compulsory(heading, ints, "EIGEN_SOLVER");
-    OutputBasis* output = look_Up(Output_Map, compulsory(heading, ints, "OUTPUT"), heading, "Output block");
-    CompCase* comp_case = look_Up(CompCase_Map, compulsory(heading, ints, "COMPCASE"), heading, "Comp case");
-    Domain* domain = look_Up(Domain_Map, compulsory(heading, ints, "DOMAIN"), heading, "Domain");
+    OutputBasis* output = existing(Output_Map, compulsory(heading, ints, "OUTPUT"), heading, "Output block");
+    CompCase* comp_case = existing(CompCase_Map, compulsory(heading, ints, "COMPCASE"), heading, "Comp case");
+    Domain* domain = existing(Domain_Map, compulsory(heading, ints, "DOMAIN"), heading, "Domain");
     const int reduced_dofs = compulsory(heading, ints, "NUM_REDUCED_DOF");
     // A basis needs at least one mode (the upper limit is the eigenvalue
     // analysis' own, checked when it runs).
@@ -109,8 +98,7 @@ void InputOlvex::set_model_order_reduction::operator()(const char*, const char*)
     else
         OLVEX_FAIL_LINES(heading, "Analysis type " + type + " not valid! Exit!");
 
-    if (ReducedModel_Map.count(id))
-        OLVEX_FAIL_LINES(heading, "Analysis with ID " + std::to_string(id) + " defined multiple times! Exit!");
+    model_input::refuse_Repeated_Analysis(heading, ReducedModel_Map, id);
     ReducedModel_Map[id] = reduction;
     reset_Tables(ints, *double_table, *string_table);
     reset_Int_Vector_Table(*int_vector_table);

@@ -38,46 +38,37 @@ using namespace olvex_grammar;
 // counts, builds the bound, keeps it in OptVarBound_Map under the block
 // ID (a second block of the same ID ends the run) and resets the tables.
 struct InputOlvex::set_abs_scalar_bound {
-    IntTable* int_table;
-    DoubleTable* double_table;
-    StringTable* string_table;
+    KeywordTables* tables;  // ints, doubles, strings
     void operator()(const char* first, const char* last) const;
 };
 
 struct InputOlvex::set_rel_sphere_bound {
-    IntTable* int_table;
-    DoubleTable* double_table;
-    StringTable* string_table;
+    KeywordTables* tables;  // ints, doubles, strings
     void operator()(const char* first, const char* last) const;
 };
 
 struct InputOlvex::set_abs_box_bound {
-    IntTable* int_table;
-    DoubleTable* double_table;
-    StringTable* string_table;
+    KeywordTables* tables;  // ints, doubles, strings
     void operator()(const char* first, const char* last) const;
 };
 
 struct InputOlvex::set_abs_cylinder_bound {
-    IntTable* int_table;
-    DoubleTable* double_table;
-    StringTable* string_table;
+    KeywordTables* tables;  // ints, doubles, strings
     void operator()(const char* first, const char* last) const;
 };
 
 struct InputOlvex::set_abs_plane_bound {
-    IntTable* int_table;
-    DoubleTable* double_table;
-    StringTable* string_table;
+    KeywordTables* tables;  // ints, doubles, strings
     void operator()(const char* first, const char* last) const;
 };
 
 std::map<int, Opt::OptVarBoundBasis*> InputOlvex::OptVarBound_Map;
 
 void InputOlvex::read_Opt_Bounds() {
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
+    KeywordTables tables;
+    IntTable& ints = tables.ints;
+    DoubleTable& doubles = tables.doubles;
+    StringTable& strings = tables.strings;
     IntTable::Entry& id = ints["ID"];
     StringTable::Entry& type = strings["TYPE"];
 
@@ -92,11 +83,11 @@ void InputOlvex::read_Opt_Bounds() {
         return any_Of(items);
     };
 
-    set_abs_scalar_bound scalar_action{&ints, &doubles, &strings};
-    set_rel_sphere_bound sphere_action{&ints, &doubles, &strings};
-    set_abs_box_bound box_action{&ints, &doubles, &strings};
-    set_abs_cylinder_bound cylinder_action{&ints, &doubles, &strings};
-    set_abs_plane_bound plane_action{&ints, &doubles, &strings};
+    set_abs_scalar_bound scalar_action{&tables};
+    set_rel_sphere_bound sphere_action{&tables};
+    set_abs_box_bound box_action{&tables};
+    set_abs_cylinder_bound cylinder_action{&tables};
+    set_abs_plane_bound plane_action{&tables};
 
     VRule scalar = (head("ABSOLUTE_SCALAR") >> +reals({"UPPER", "LOWER"}))[scalar_action];
     VRule sphere = (head("RELATIVE_SPHERE") >> +reals({"RADIUS"}))[sphere_action];
@@ -142,37 +133,36 @@ struct CollectedChecks {
 };
 
 // Keeps the bound of the block at `first`; a second block of the ID ends the run.
-void store(const char* heading, const char* first, int id, Opt::OptVarBoundBasis* bound, IntTable& ints,
-           DoubleTable& doubles, StringTable& strings) {
+void store(const char* heading, const char* first, int id, Opt::OptVarBoundBasis* bound, KeywordTables& tables) {
     auto earlier = InputOlvex::OptVarBound_Map.find(id);
     if (earlier != InputOlvex::OptVarBound_Map.end() && earlier->second) {
         delete bound;
         OLVEX_FAIL_LINES(heading, model_input::repeated_Block_Message("OPT-BOUND", id, earlier->second, first));
     }
     model_input::keep_Block(InputOlvex::OptVarBound_Map, id, bound, first);
-    reset_Tables(ints, doubles, strings);
+    tables.reset();
 }
 
 }  // namespace
 
 void InputOlvex::set_abs_scalar_bound::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_abs_scalar_bound:";
-    const int id = int_table->value("ID");
-    const double upper = model_input::compulsory(heading, *double_table, "UPPER");
-    const double lower = model_input::compulsory(heading, *double_table, "LOWER");
-    store(heading, first, id, new Opt::OptVarBound1dAbsScalar(id, upper, lower), *int_table, *double_table, *string_table);
+    const int id = tables->ints.value("ID");
+    const double upper = model_input::compulsory(heading, tables->doubles, "UPPER");
+    const double lower = model_input::compulsory(heading, tables->doubles, "LOWER");
+    store(heading, first, id, new Opt::OptVarBound1dAbsScalar(id, upper, lower), *tables);
 }
 
 void InputOlvex::set_rel_sphere_bound::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_rel_sphere_bound:";
-    const int id = int_table->value("ID");
-    const double radius = model_input::compulsory(heading, *double_table, "RADIUS");
-    store(heading, first, id, new Opt::OptVarBound3dRelSphere(id, radius), *int_table, *double_table, *string_table);
+    const int id = tables->ints.value("ID");
+    const double radius = model_input::compulsory(heading, tables->doubles, "RADIUS");
+    store(heading, first, id, new Opt::OptVarBound3dRelSphere(id, radius), *tables);
 }
 
 void InputOlvex::set_abs_box_bound::operator()(const char* first, const char*) const {
-    const int id = int_table->value("ID");
-    CollectedChecks checks{*double_table, {}};
+    const int id = tables->ints.value("ID");
+    CollectedChecks checks{tables->doubles, {}};
     const double dim_x = checks.compulsory("DIM_X"), dim_y = checks.compulsory("DIM_Y"),
                  dim_z = checks.compulsory("DIM_Z");
     const double cen_x = checks.compulsory("CEN_X"), cen_y = checks.compulsory("CEN_Y"),
@@ -182,12 +172,12 @@ void InputOlvex::set_abs_box_bound::operator()(const char* first, const char*) c
     store("Error in InputOlvex::set_abs_box_bound:", first, id,
           new Opt::OptVarBound3dAbsBox(id, dim_x, dim_y, dim_z, Opt::make_Vector3(cen_x, cen_y, cen_z), rot_x, rot_y,
                                        rot_z, true),
-          *int_table, *double_table, *string_table);
+          *tables);
 }
 
 void InputOlvex::set_abs_cylinder_bound::operator()(const char* first, const char*) const {
-    const int id = int_table->value("ID");
-    CollectedChecks checks{*double_table, {}};
+    const int id = tables->ints.value("ID");
+    CollectedChecks checks{tables->doubles, {}};
     const double p1x = checks.compulsory("P1_X"), p1y = checks.compulsory("P1_Y"), p1z = checks.compulsory("P1_Z");
     const double p2x = checks.compulsory("P2_X"), p2y = checks.compulsory("P2_Y"), p2z = checks.compulsory("P2_Z");
     const double radius = checks.compulsory("RADIUS");
@@ -196,24 +186,24 @@ void InputOlvex::set_abs_cylinder_bound::operator()(const char* first, const cha
     store("Error in InputOlvex::set_abs_cylinder_bound:", first, id,
           new Opt::OptVarBound3dAbsCylinder(id, Opt::make_Vector3(p1x, p1y, p1z), Opt::make_Vector3(p2x, p2y, p2z),
                                             radius, false),
-          *int_table, *double_table, *string_table);
+          *tables);
 }
 
 void InputOlvex::set_abs_plane_bound::operator()(const char* first, const char*) const {
-    const int id = int_table->value("ID");
-    CollectedChecks checks{*double_table, {}};
+    const int id = tables->ints.value("ID");
+    CollectedChecks checks{tables->doubles, {}};
     // One keyword after the other, so the messages come in keyword order.
     const double px = checks.compulsory("P_X"), py = checks.compulsory("P_Y"), pz = checks.compulsory("P_Z");
     const double nx = checks.compulsory("NORMAL_X"), ny = checks.compulsory("NORMAL_Y"),
                  nz = checks.compulsory("NORMAL_Z");
     const Opt::Vector3 point = Opt::make_Vector3(px, py, pz);
     const Opt::Vector3 normal = Opt::make_Vector3(nx, ny, nz);
-    const int halfspace_count = string_table->count("HALFSPACE");
+    const int halfspace_count = tables->strings.count("HALFSPACE");
     if (halfspace_count > 1) checks.messages.push_back("Variable 'HALFSPACE' has been defined multiple times!");
     // A zero normal gives the plane no side.
     if (checks.messages.empty() && !(boost::numeric::ublas::norm_2(normal) >= Opt::OPT_ZERO_LENGTH))
         checks.messages.push_back("The normal vector (NORMAL_X, NORMAL_Y, NORMAL_Z) has zero length!");
     if (!checks.messages.empty()) OLVEX_FAIL_LINES(checks.fault_Lines("Error in InputOlvex::set_abs_plane_bound:", id));
-    const bool positive = !(halfspace_count == 1 && string_table->value("HALFSPACE") == "NEGATIVE");
-    store("Error in InputOlvex::set_abs_plane_bound:", first, id, new Opt::OptVarBound3dPlane(id, point, normal, positive), *int_table, *double_table, *string_table);
+    const bool positive = !(halfspace_count == 1 && tables->strings.value("HALFSPACE") == "NEGATIVE");
+    store("Error in InputOlvex::set_abs_plane_bound:", first, id, new Opt::OptVarBound3dPlane(id, point, normal, positive), *tables);
 }

@@ -49,32 +49,22 @@ using namespace olvex_grammar;
 // Each action checks its keys, ends the run on a fault and resets the
 // tables.
 struct InputOlvex::set_circ_linkfunc {
-    IntTable* int_table;
-    DoubleTable* double_table;
-    StringTable* string_table;
+    KeywordTables* tables;  // ints, doubles, strings
     void operator()(const char* first, const char* last) const;
 };
 
 struct InputOlvex::set_line_search {
-    IntTable* int_table;
-    DoubleTable* double_table;
-    StringTable* string_table;
-    IntVectorTable* int_vector_table;
+    KeywordTables* tables;  // ints, doubles, strings, int_lists
     void operator()(const char* first, const char* last) const;
 };
 
 struct InputOlvex::set_opt_convergence {
-    IntTable* int_table;
-    DoubleTable* double_table;
-    StringTable* string_table;
+    KeywordTables* tables;  // ints, doubles, strings
     void operator()(const char* first, const char* last) const;
 };
 
 struct InputOlvex::set_opt_control {
-    IntTable* int_table;
-    DoubleTable* double_table;
-    StringTable* string_table;
-    IntVectorTable* int_vector_table;
+    KeywordTables* tables;  // ints, doubles, strings, int_lists
     void operator()(const char* first, const char* last) const;
 };
 
@@ -84,9 +74,10 @@ std::map<int, Opt::OptProblemBasis*> InputOlvex::OptProblem_Map;
 // ------------------------------------------------------------- OPT-LINKFUNC
 
 void InputOlvex::read_Opt_Link_Functions() {
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
+    KeywordTables tables;
+    IntTable& ints = tables.ints;
+    DoubleTable& doubles = tables.doubles;
+    StringTable& strings = tables.strings;
     std::vector<VRule> items;
     items.push_back(int_Field("ID", ints));
     items.push_back(choice_Field("SHAPE", {"CONST", "LIN", "QUAD", "CUB"}, strings));
@@ -95,7 +86,7 @@ void InputOlvex::read_Opt_Link_Functions() {
         items.push_back(int_Field(k, ints));
     const VRule item = any_Of(items);
 
-    set_circ_linkfunc action{&ints, &doubles, &strings};
+    set_circ_linkfunc action{&tables};
     VRule block = (white_space() >> sp::str_p("TYPE") >> blanks() >> sp::ch_p('=') >> blanks() >>
                    named(sp::str_p("CIRC"), strings["TYPE"]) >> blanks() >> +item)[action];
     VRule top = white_space() >> sp::str_p("OPT-LINKFUNC") >> blanks() >> sp::eol_p >> +block;
@@ -104,9 +95,9 @@ void InputOlvex::read_Opt_Link_Functions() {
 }
 
 void InputOlvex::set_circ_linkfunc::operator()(const char*, const char*) const {
-    IntTable& ints = *int_table;
-    DoubleTable& doubles = *double_table;
-    StringTable& strings = *string_table;
+    IntTable& ints = tables->ints;
+    DoubleTable& doubles = tables->doubles;
+    StringTable& strings = tables->strings;
     const char* heading = "Error in InputOlvex::set_circ_linkfunc:";
     auto compulsory = [&](int count, const char* keyword) {
         if (count != 1)
@@ -147,16 +138,16 @@ void InputOlvex::set_circ_linkfunc::operator()(const char*, const char*) const {
                          "Exit!");
     }
     OptLinkFunc_Map[id] = function;
-    reset_Tables(ints, doubles, strings);
+    tables->reset();
 }
 
 // ---------------------------------------------------------- OPT-LINE_SEARCH
 
 void InputOlvex::read_Opt_Line_Searches() {
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
-    IntVectorTable lists;
+    KeywordTables tables;
+    IntTable& ints = tables.ints;
+    DoubleTable& doubles = tables.doubles;
+    StringTable& strings = tables.strings;
     std::vector<VRule> items;
     items.push_back(int_Field("MAX_NUM_RESTART", ints));
     for (const char* k : {"MAX_STEP_LENGTH", "MIN_STEP_LENGTH", "ARMIJO_PARAMETER"})
@@ -168,7 +159,7 @@ void InputOlvex::read_Opt_Line_Searches() {
          {"FIXED", "3-POINT_ADAPTIVE", "3-POINT", "ARMIJO_3-POINT_ADAPTIVE", "ARMIJO", "FDS_3-POINT_ADAPTIVE"})
         type_word = type_word | sp::str_p(t);
 
-    set_line_search action{&ints, &doubles, &strings, &lists};
+    set_line_search action{&tables};
     VRule top = (white_space() >> sp::str_p("OPT-LINE_SEARCH") >> blanks() >> named(integer(), ints["ID"]) >>
                  blanks() >> sp::ch_p(':') >> blanks() >> named(type_word, strings["TYPE"]) >> white_space() >>
                  +item)[action];
@@ -177,9 +168,9 @@ void InputOlvex::read_Opt_Line_Searches() {
 }
 
 void InputOlvex::set_line_search::operator()(const char*, const char*) const {
-    IntTable& ints = *int_table;
-    DoubleTable& doubles = *double_table;
-    StringTable& strings = *string_table;
+    IntTable& ints = tables->ints;
+    DoubleTable& doubles = tables->doubles;
+    StringTable& strings = tables->strings;
     std::vector<std::string> messages;
     const bool id_valid = ints.count("ID") == 1;
     if (!id_valid) messages.push_back("ID not valid!");
@@ -245,19 +236,18 @@ void InputOlvex::set_line_search::operator()(const char*, const char*) const {
         search = new Opt::OptLineSearchFDS3PointAdapt(id, max_step, fixed, three_point, feasible_steps);
     }
     get_Registry()->add_LineSearchBasis(search, true);
-    reset_Tables(ints, doubles, strings);
-    reset_Int_Vector_Table(*int_vector_table);
+    tables->reset();
 }
 
 // ---------------------------------------------------------- OPT-CONVERGENCE
 
 void InputOlvex::read_Opt_Convergence() {
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
+    KeywordTables tables;
+    IntTable& ints = tables.ints;
+    DoubleTable& doubles = tables.doubles;
     const VRule item = any_Of({int_Field("MAX_STEP", ints), real_Field("OBJECTIVE_TOL", doubles),
                                int_Field("CONVERGENCE_STEPS", ints), int_Field("CHECK_CONVERGENCE", ints)});
-    set_opt_convergence action{&ints, &doubles, &strings};
+    set_opt_convergence action{&tables};
     VRule top = (white_space() >> sp::str_p("OPT-CONVERGENCE") >> blanks() >> named(integer(), ints["ID"]) >>
                  white_space() >> +item)[action];
     add_parsed_block record{this};
@@ -265,9 +255,8 @@ void InputOlvex::read_Opt_Convergence() {
 }
 
 void InputOlvex::set_opt_convergence::operator()(const char*, const char*) const {
-    IntTable& ints = *int_table;
-    DoubleTable& doubles = *double_table;
-    StringTable& strings = *string_table;
+    IntTable& ints = tables->ints;
+    DoubleTable& doubles = tables->doubles;
     std::vector<std::string> messages;
     const bool id_valid = ints.count("ID") == 1;
     if (!id_valid) messages.push_back("ID not valid!");
@@ -300,16 +289,17 @@ void InputOlvex::set_opt_convergence::operator()(const char*, const char*) const
     auto* record =
         new Opt::OptProblemConvergence(id, ints.value("MAX_STEP"), 0.0, 0.0, objective_tol, steps, check);
     get_Registry()->add_OptConvergence(record, true);
-    reset_Tables(ints, doubles, strings);
+    tables->reset();
 }
 
 // ------------------------------------------------------------------ OPT-CTR
 
 void InputOlvex::read_Opt_Control() {
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
-    IntVectorTable lists;
+    KeywordTables tables;
+    IntTable& ints = tables.ints;
+    DoubleTable& doubles = tables.doubles;
+    StringTable& strings = tables.strings;
+    IntVectorTable& lists = tables.int_lists;
     auto id_List = [&](const char* keyword, const char* block_keyword) -> VRule {
         return field(keyword, sp::str_p(block_keyword) >> blanks() >> usual_Int_List(lists[keyword]));
     };
@@ -332,7 +322,7 @@ void InputOlvex::read_Opt_Control() {
     VRule type_word = sp::str_p("STEEP_DESC_NAND") | sp::str_p("CG_NAND") | sp::str_p("FEAS_DIR_NAND") |
                       sp::str_p("ALM_NAND");
 
-    set_opt_control action{&ints, &doubles, &strings, &lists};
+    set_opt_control action{&tables};
     // The action takes the whole block, so that it knows the block's line.
     VRule block = (sp::str_p("OPT-CTR") >> blanks() >> named(integer(), ints["ID"]) >> blanks() >> sp::ch_p(':') >>
                    blanks() >> named(type_word, strings["TYPE"]) >> white_space() >> blanks() >> +item)[action];
@@ -342,10 +332,10 @@ void InputOlvex::read_Opt_Control() {
 }
 
 void InputOlvex::set_opt_control::operator()(const char* first, const char*) const {
-    IntTable& ints = *int_table;
-    DoubleTable& doubles = *double_table;
-    StringTable& strings = *string_table;
-    IntVectorTable& lists = *int_vector_table;
+    IntTable& ints = tables->ints;
+    DoubleTable& doubles = tables->doubles;
+    StringTable& strings = tables->strings;
+    IntVectorTable& lists = tables->int_lists;
     GlobalObjectManager* registry = get_Registry();
     std::vector<std::string> messages;
     const int id = ints.value("ID");
@@ -542,6 +532,5 @@ void InputOlvex::set_opt_control::operator()(const char* first, const char*) con
             doubles.count("PENALTY_MAX") == 1 ? doubles.value("PENALTY_MAX") : -1.0, filtering, bound_filtering);
     if (act_iter_given) problem->set_Act_Iter(ints.value("ACT_ITER"));
     model_input::keep_Block(OptProblem_Map, id, problem, first);
-    reset_Tables(ints, doubles, strings);
-    reset_Int_Vector_Table(lists);
+    tables->reset();
 }

@@ -27,20 +27,15 @@ using namespace olvex_grammar;
 // checks the keys, builds the state derivative and stores it in
 // OptStateDeriv_Map under the block ID, resets the tables.
 struct InputOlvex::set_state_deriv {
-    IntTable* int_table;
-    DoubleTable* double_table;
-    StringTable* string_table;
-    IntVectorTable* int_vector_table;
+    KeywordTables* tables;  // ints, doubles, strings, int_lists
     void operator()(const char* first, const char* last) const;
 };
 
 std::map<int, Opt::OptDisplStateDerivBasis*> InputOlvex::OptStateDeriv_Map;
 
 void InputOlvex::read_Opt_State_Derivatives() {
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
-    IntVectorTable lists;
+    KeywordTables tables;
+    auto& [ints, doubles, strings, lists, real_lists] = tables;
 
     std::vector<VRule> items;
     items.push_back(real_Field("ETA", doubles));
@@ -52,7 +47,7 @@ void InputOlvex::read_Opt_State_Derivatives() {
     const VRule item = any_Of(items);
     const VRule type_word = sp::str_p("STA_LIN") | sp::str_p("STA_NONLIN");
 
-    set_state_deriv action{&ints, &doubles, &strings, &lists};
+    set_state_deriv action{&tables};
     VRule top = (white_space() >> sp::str_p("OPT-STATE_DERIVATIVE") >> blanks() >> named(integer(), ints["ID"]) >>
                  blanks() >> sp::ch_p(':') >> blanks() >> named(type_word, strings["TYPE"]) >> white_space() >>
                  +item)[action];
@@ -83,9 +78,9 @@ int code_Of(StringTable& strings, const char* key, const std::vector<std::pair<c
 
 void InputOlvex::set_state_deriv::operator()(const char*, const char*) const {
     using Opt::OptRespFuncBasis;
-    IntTable& ints = *int_table;
-    DoubleTable& doubles = *double_table;
-    StringTable& strings = *string_table;
+    IntTable& ints = tables->ints;
+    DoubleTable& doubles = tables->doubles;
+    StringTable& strings = tables->strings;
     std::vector<std::string> m;
     int id = 0;
     std::string type;
@@ -151,8 +146,5 @@ void InputOlvex::set_state_deriv::operator()(const char*, const char*) const {
                          olvex_log::format("State Derivative ID %i defined multiple times! Exit!", id));
     }
     OptStateDeriv_Map[id] = created;
-    reset_Int_Table(ints);
-    reset_Double_Table(doubles);
-    reset_String_Table(strings);
-    reset_Int_Vector_Table(*int_vector_table);
+    tables->reset();
 }

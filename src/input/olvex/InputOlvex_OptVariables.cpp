@@ -50,19 +50,13 @@ using namespace olvex_grammar;
 // `block_id`: checks the record, builds its design variables, appends
 // them to OptDesVar_Map[block_id] and resets the four tables.
 struct InputOlvex::set_opt_des_var_nodepos {
-    IntTable* int_table;
-    DoubleTable* double_table;
-    StringTable* string_table;
-    IntVectorTable* int_vector_table;
+    KeywordTables* tables;  // ints, doubles, strings, int_lists
     int* block_id;
     void operator()(const char* first, const char* last) const;
 };
 
 struct InputOlvex::set_opt_des_var_nodeload {
-    IntTable* int_table;
-    DoubleTable* double_table;
-    StringTable* string_table;
-    IntVectorTable* int_vector_table;
+    KeywordTables* tables;  // ints, doubles, strings, int_lists
     int* block_id;
     void operator()(const char* first, const char* last) const;
 };
@@ -71,10 +65,8 @@ namespace ublas = boost::numeric::ublas;
 std::map<int, std::vector<Opt::OptDesVarBasis*>> InputOlvex::OptDesVar_Map;
 
 void InputOlvex::read_Opt_Variables() {
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
-    IntVectorTable lists;
+    KeywordTables tables;
+    auto& [ints, doubles, strings, lists, real_lists] = tables;
     int block_id = 0;
 
     IntVectorTable::Entry& ctrpt_ids = lists["CtrPt_ID"];
@@ -115,8 +107,8 @@ void InputOlvex::read_Opt_Variables() {
         sp::str_p("NODE") >> blanks() >> named(integer(), ints["Node_ID"]) |
         sp::str_p("ND-SET") >> blanks() >> named(integer(), ints["Node_Set_ID"]);
 
-    set_opt_des_var_nodepos node_action{&ints, &doubles, &strings, &lists, &block_id};
-    set_opt_des_var_nodeload load_action{&ints, &doubles, &strings, &lists, &block_id};
+    set_opt_des_var_nodepos node_action{&tables, &block_id};
+    set_opt_des_var_nodeload load_action{&tables, &block_id};
     VRule node_record =
         (white_space() >> sp::str_p("TYPE") >> blanks() >> sp::ch_p('=') >> blanks() >> node_head >> +item)[node_action];
     VRule load_record = (white_space() >> sp::str_p("TYPE") >> blanks() >> sp::ch_p('=') >> sp::str_p("LD-NODE") >>
@@ -166,11 +158,6 @@ void check_Bounds_And_Flag(IntTable& ints, IntVectorTable& lists, std::vector<st
     } else if (flag.count > 1) {
         messages.push_back("Optional variable 'BOUNDVAR' has been defined multiple times!");
     }
-}
-
-void reset_All(IntTable& ints, DoubleTable& doubles, StringTable& strings, IntVectorTable& lists) {
-    reset_Tables(ints, doubles, strings);
-    reset_Int_Vector_Table(lists);
 }
 
 // Makes the variables of one node record, node after node.
@@ -414,9 +401,7 @@ void make_Control_Point_Variables(const std::vector<Opt::OptVarBoundBasis*>& bou
 }  // namespace
 
 void InputOlvex::set_opt_des_var_nodepos::operator()(const char*, const char*) const {
-    IntTable& ints = *int_table;
-    StringTable& strings = *string_table;
-    IntVectorTable& lists = *int_vector_table;
+    auto& [ints, doubles, strings, lists, real_lists] = *tables;
     std::vector<std::string> messages;
     std::vector<Opt::OptVarBoundBasis*> bounds;
     bool boundvar = false;
@@ -426,8 +411,7 @@ void InputOlvex::set_opt_des_var_nodepos::operator()(const char*, const char*) c
     if (!messages.empty()) OLVEX_FAIL_LINES(fault_Lines(messages));
 
     // Components not given in this record keep the values last read.
-    const Opt::Vector3 components = Opt::make_Vector3(double_table->value("D1"), double_table->value("D2"),
-                                                      double_table->value("D3"));
+    const Opt::Vector3 components = Opt::make_Vector3(doubles.value("D1"), doubles.value("D2"), doubles.value("D3"));
     NodeVariableMaker maker(bounds, boundvar, *block_id, strings.value("SUBTYPE"), components, lists.value("DIR_SET"),
                             lists.value("PLANE_SET"));
     if (ints.count("Node_ID") == 1) {
@@ -452,12 +436,12 @@ void InputOlvex::set_opt_des_var_nodepos::operator()(const char*, const char*) c
         OLVEX_FAIL_LINES("Error in InputOlvex::set_opt_des_var_nodepos, 'TYPE' entry in",
                          olvex_log::format("OPT-VAR %i is not valid! Exit!", *block_id));
     }
-    reset_All(ints, *double_table, strings, lists);
+    tables->reset();
 }
 
 void InputOlvex::set_opt_des_var_nodeload::operator()(const char*, const char*) const {
-    IntTable& ints = *int_table;
-    IntVectorTable& lists = *int_vector_table;
+    IntTable& ints = tables->ints;
+    IntVectorTable& lists = tables->int_lists;
     std::vector<std::string> messages;
     std::vector<Opt::OptVarBoundBasis*> bounds;
     bool boundvar = false;
@@ -472,5 +456,5 @@ void InputOlvex::set_opt_des_var_nodeload::operator()(const char*, const char*) 
     }
     if (!messages.empty()) OLVEX_FAIL_LINES(fault_Lines(messages));
     OptDesVar_Map[*block_id].push_back(new Opt::OptDesVarNodeLoad(bounds, load, boundvar));
-    reset_All(ints, *double_table, *string_table, lists);
+    tables->reset();
 }

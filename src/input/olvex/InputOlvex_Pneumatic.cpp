@@ -118,39 +118,16 @@ void InputOlvex::set_Chamber::operator()(const char*, const char*) const {
 namespace olvex_grammar {
 
 VRule pneumatic_Field(PneumaticTables& t) {
-    for (const char* k : {"ID", "SOLVER_ID", "OUTPUT", "COMPCASE", "DOMAIN", "NUM_STEP", "MAX_ITER_EQUILIBRIUM",
-                          "CURVE", "TRACED_NODE", "CONTROLED_NODE", "MAX_NUM_RESTARTS", "EIGEN_SOLVER",
-                          "NUM_CHAMBER"})
-        t.ints[k];
-    t.doubles["EQUILIBRIUM_ACCURACY"];
-    for (const char* k :
-         {"PATHCONTROL", "TRACED_NODAL_DOF", "CONTROLED_NODAL_DOF", "STEP_LENGTH_CONTROL", "SPECIFIC_PROBLEM"})
-        t.strings[k];
-    t.int_lists["STEP_LENGTH_CONTROL_INTS"];
-    t.real_lists["STEP_LENGTH_CONTROL_REALS"];
+    t.ints["NUM_CHAMBER"];
+    t.strings["SPECIFIC_PROBLEM"];
 
-    return any_Of({
-        field("SOLVER", sp::str_p("PC-SOLVER") >> blanks() >> named(integer(), t.ints["SOLVER_ID"])),
-        checked_Value_Fields("PATHCONTROL", kPneumaticPathControls, t.strings),
-        reference_Field("OUTPUT", "PC-OUT", t.ints),
-        reference_Field("COMPCASE", "LD-COM", t.ints),
-        reference_Field("DOMAIN", "EL-DOMAIN", t.ints),
-        int_Field("NUM_STEP", t.ints),
-        int_Field("MAX_ITER_EQUILIBRIUM", t.ints),
-        real_Field("EQUILIBRIUM_ACCURACY", t.doubles),
-        reference_Field("CURVE", "LD-CURVE", t.ints),
-        int_Field("TRACED_NODE", t.ints),
-        keyword_Value_Fields("TRACED_NODAL_DOF", kDofWords, t.strings),
-        int_Field("CONTROLED_NODE", t.ints),
-        keyword_Value_Fields("CONTROLED_NODAL_DOF", kDofWords, t.strings),
-        int_Field("MAX_NUM_RESTARTS", t.ints),
-        keyword_Value_Fields("STEP_LENGTH_CONTROL", kStepLengthControls, t.strings),
-        field("STEP_LENGTH_CONTROL_INTS", line_Int_List(t.int_lists["STEP_LENGTH_CONTROL_INTS"])),
-        field("STEP_LENGTH_CONTROL_REALS", line_Real_List(t.real_lists["STEP_LENGTH_CONTROL_REALS"])),
+    std::vector<VRule> fields = path_Following_Fields(t, kPneumaticPathControls);
+    fields.insert(fields.end(), {
         reference_Field("EIGEN_SOLVER", "PC-SOLVER", t.ints),
         int_Field("NUM_CHAMBER", t.ints),
         keyword_Value_Fields("SPECIFIC_PROBLEM", {"NONE", "DFG_TENT"}, t.strings),
     });
+    return any_Of(fields);
 }
 
 }  // namespace olvex_grammar
@@ -175,58 +152,41 @@ void InputOlvex::set_analysis_pneumatic_structures::operator()(const char*, cons
     IntVectorTable& int_lists = tables->int_lists;
     DoubleVectorTable& real_lists = tables->real_lists;
     GlobalObjectManager* registry = get_Registry();
-    std::vector<std::string> messages;
+    model_input::BlockFaults faults;
+    std::vector<std::string>& messages = faults.messages;
 
     const int id = ints.value("ID");
 
-    auto compulsory_Count = [&messages](int count, const char* key, const char* multiple_prefix) {
-        model_input::check_Compulsory(messages, count, key, multiple_prefix);
-    };
-    auto optional_Count = [&messages](int count, const std::string& message) {
-        if (count > 1) messages.push_back(message);
-    };
-    auto look_Up = [&messages](const auto& map, IntTable& table, const char* key, const char* what) {
-        return model_input::look_Up_Id(messages, map, table, key, what);
-    };
 
-    compulsory_Count(ints.count("SOLVER_ID"), "SOLVER_ID", "Compulsory");
+    faults.compulsory(ints.count("SOLVER_ID"), "SOLVER_ID", "Compulsory");
     check_Value_Word(messages, strings, "PATHCONTROL", kPneumaticPathControls);
     if (strings.count(other_Value_Key("PATHCONTROL")) == 0)
-        compulsory_Count(strings.count("PATHCONTROL"), "PATHCONTROL", "Compulsory");
-    compulsory_Count(ints.count("OUTPUT"), "OUTPUT", "Compulsory");
-    OutputBasis* output = look_Up(Output_Map, ints, "OUTPUT", "Output block");
-    compulsory_Count(ints.count("COMPCASE"), "COMPCASE", "Compulsory");
-    CompCase* comp_case = look_Up(CompCase_Map, ints, "COMPCASE", "Comp case");
-    compulsory_Count(ints.count("DOMAIN"), "DOMAIN", "Compulsory");
-    Domain* domain = look_Up(Domain_Map, ints, "DOMAIN", "Domain");
-    compulsory_Count(ints.count("NUM_STEP"), "NUM_STEP", "Compulsory");
+        faults.compulsory(strings.count("PATHCONTROL"), "PATHCONTROL", "Compulsory");
+    OutputBasis* output = faults.compulsory_Block(Output_Map, ints, "OUTPUT", "Output block");
+    CompCase* comp_case = faults.compulsory_Block(CompCase_Map, ints, "COMPCASE", "Comp case");
+    Domain* domain = faults.compulsory_Block(Domain_Map, ints, "DOMAIN", "Domain");
+    faults.compulsory(ints.count("NUM_STEP"), "NUM_STEP", "Compulsory");
     model_input::check_Least_Count(messages, "PC-ANALYSIS " + std::to_string(id), ints, "NUM_STEP", 1);
-    compulsory_Count(ints.count("MAX_ITER_EQUILIBRIUM"), "MAX_ITER_EQUILIBRIUM", "Variable");
-    compulsory_Count(doubles.count("EQUILIBRIUM_ACCURACY"), "EQUILIBRIUM_ACCURACY", "Variable");
-    compulsory_Count(ints.count("CURVE"), "CURVE", "Compulsory");
+    faults.compulsory(ints.count("MAX_ITER_EQUILIBRIUM"), "MAX_ITER_EQUILIBRIUM", "Variable");
+    faults.compulsory(doubles.count("EQUILIBRIUM_ACCURACY"), "EQUILIBRIUM_ACCURACY", "Variable");
+    faults.compulsory(ints.count("CURVE"), "CURVE", "Compulsory");
     model_input::check_Solution_Controls(messages, ints, "MAX_ITER_EQUILIBRIUM", doubles, "EQUILIBRIUM_ACCURACY");
-    LoadCurveBasis* curve = look_Up(LoadCurve_Map, ints, "CURVE", "Load curve");
-    compulsory_Count(ints.count("NUM_CHAMBER"), "NUM_CHAMBER", "Compulsory");
+    LoadCurveBasis* curve = faults.look_Up(LoadCurve_Map, ints, "CURVE", "Load curve");
+    faults.compulsory(ints.count("NUM_CHAMBER"), "NUM_CHAMBER", "Compulsory");
 
-    optional_Count(ints.count("TRACED_NODE"), "Variable 'TRACED_NODE' defined multiple times!");
+    faults.at_Most_Once(ints.count("TRACED_NODE"), "Variable 'TRACED_NODE' defined multiple times!");
     Node* traced_node =
         ints.count("TRACED_NODE") == 1 ? registry->get_Node_Of_Id(ints.value("TRACED_NODE"), true) : nullptr;
-    optional_Count(strings.count("SPECIFIC_PROBLEM"), "Variable 'SPECIFIC_PROBLEM' defined multiple times!");
+    faults.at_Most_Once(strings.count("SPECIFIC_PROBLEM"), "Variable 'SPECIFIC_PROBLEM' defined multiple times!");
 
     int traced_dof = 0, controlled_dof = 0;  // used only together with their node
-    if (strings.count("TRACED_NODAL_DOF") == 1) {
-        traced_dof = analysis_Dof_Code(strings.value("TRACED_NODAL_DOF"));
-        if (traced_dof < 0) messages.push_back("Type of parameter 'TRACED_NODAL_DOF' not defined!");
-    }
-    optional_Count(strings.count("TRACED_NODAL_DOF"), "Variable 'TRACED_NODAL_DOF' defined multiple times!");
-    optional_Count(ints.count("CONTROLED_NODE"), "Variable 'CONTROLED_NODE' defined multiple times!");
+    read_Dof_Keyword(messages, strings, "TRACED_NODAL_DOF", traced_dof);
+    faults.at_Most_Once(strings.count("TRACED_NODAL_DOF"), "Variable 'TRACED_NODAL_DOF' defined multiple times!");
+    faults.at_Most_Once(ints.count("CONTROLED_NODE"), "Variable 'CONTROLED_NODE' defined multiple times!");
     Node* controlled_node =
         ints.count("CONTROLED_NODE") == 1 ? registry->get_Node_Of_Id(ints.value("CONTROLED_NODE"), true) : nullptr;
-    if (strings.count("CONTROLED_NODAL_DOF") == 1) {
-        controlled_dof = analysis_Dof_Code(strings.value("CONTROLED_NODAL_DOF"));
-        if (controlled_dof < 0) messages.push_back("Type of parameter 'CONTROLED_NODAL_DOF' not defined!");
-    }
-    optional_Count(strings.count("CONTROLED_NODAL_DOF"), "Variable 'CONTROLED_NODAL_DOF' defined multiple times!");
+    read_Dof_Keyword(messages, strings, "CONTROLED_NODAL_DOF", controlled_dof);
+    faults.at_Most_Once(strings.count("CONTROLED_NODAL_DOF"), "Variable 'CONTROLED_NODAL_DOF' defined multiple times!");
 
     const std::string path_control = strings.count("PATHCONTROL") == 1 ? strings.value("PATHCONTROL") : "";
     if (path_control == "DISPLACEMENT") {
@@ -241,22 +201,8 @@ void InputOlvex::set_analysis_pneumatic_structures::operator()(const char*, cons
     std::vector<double> step_reals = {1.0};
     if (strings.count("STEP_LENGTH_CONTROL") > 1)
         messages.push_back("Param. STEP_LENGTH_CONTROL specified multiple times!");
-    if (strings.count("STEP_LENGTH_CONTROL") == 1) {
-        algorithm = strings.value("STEP_LENGTH_CONTROL");
-        auto needs = [&messages](int count, const char* key) {
-            if (count == 0) messages.push_back(std::string("Param. ") + key + " not defined!");
-            if (count > 1) messages.push_back(std::string("Param. ") + key + " defined multiple times!");
-        };
-        if (algorithm == "FIXED" || algorithm == "CRISFIELD_RAMM") {
-            needs(real_lists.count("STEP_LENGTH_CONTROL_REALS"), "STEP_LENGTH_CONTROL_REALS");
-            if (algorithm == "CRISFIELD_RAMM")
-                needs(int_lists.count("STEP_LENGTH_CONTROL_INTS"), "STEP_LENGTH_CONTROL_INTS");
-        } else {
-            messages.push_back("Param. STEP_LENGTH_CONTROL not valid!");
-        }
-        step_reals = real_lists.value("STEP_LENGTH_CONTROL_REALS");
+    if (read_Step_Length_Control(messages, *tables, algorithm, step_reals))
         step_ints = algorithm == "CRISFIELD_RAMM" ? int_lists.value("STEP_LENGTH_CONTROL_INTS") : std::vector<int>{};
-    }
 
     SolverEigenBasis* eigen_solver = nullptr;
     if (ints.count("EIGEN_SOLVER") > 1) messages.push_back("Compulsory variable 'EIGEN_SOLVER' defined multiple times");
@@ -268,7 +214,8 @@ void InputOlvex::set_analysis_pneumatic_structures::operator()(const char*, cons
             messages.push_back("SolverEigenBasis), please check the input file. ");
         }
     }
-    optional_Count(ints.count("MAX_NUM_RESTARTS"), "Compulsory variable 'MAX_NUM_RESTARTS' defined multiple times");
+    faults.at_Most_Once(ints.count("MAX_NUM_RESTARTS"),
+                        "Compulsory variable 'MAX_NUM_RESTARTS' defined multiple times");
 
     // Chambers 1 .. NUM_CHAMBER, each defined by an EL-CHAMBER block. The
     // count is checked against the chambers defined before anything is sized

@@ -1,5 +1,12 @@
 #include "input/olvex/ModelInputCommon.h"
 
+#include "control/analysis/dynamic/AnalysisDynamicBasis.h"
+#include "control/analysis/dynamic/AnalysisDynamicCentralDifferences_Lin.h"
+#include "control/analysis/dynamic/AnalysisDynamicCentralDifferenes_Nln.h"
+#include "control/analysis/dynamic/AnalysisDynamicGenAlpha_Lin.h"
+#include "control/analysis/dynamic/AnalysisDynamicGenAlpha_Nln.h"
+#include "control/analysis/dynamic/AnalysisDynamicNewmark_Lin.h"
+#include "control/analysis/dynamic/AnalysisDynamicNewmark_Nln.h"
 #include "input/InputBasis.h"
 #include "output/LogSinks.h"
 
@@ -119,6 +126,16 @@ std::string magnitude_Fault(const std::string& what, double value, bool modulus)
     std::snprintf(text, sizeof text, "%g", value);
     return what + " = " + text + " is outside " + (modulus ? "1e-50 <= |value| <= 1e50" : "|value| <= 1e50") +
            ": the element matrices would not stay finite!";
+}
+
+std::string dynamic_Algorithm_Name(AnalysisDynamicBasis* analysis) {
+    if (dynamic_cast<AnalysisDynamicNewmark_Lin*>(analysis)) return "NEWMARK_LIN";
+    if (dynamic_cast<AnalysisDynamicNewmark_Nln*>(analysis)) return "NEWMARK_NLN";
+    if (dynamic_cast<AnalysisDynamicGenAlpha_Lin*>(analysis)) return "GENALPHA_LIN";
+    if (dynamic_cast<AnalysisDynamicGenAlpha_Nln*>(analysis)) return "GENALPHA_NLN";
+    if (dynamic_cast<AnalysisDynamicCentralDifferences_Lin*>(analysis)) return "CENTRALDIFFERENCES_LIN";
+    if (dynamic_cast<AnalysisDynamicCentralDifferenes_Nln*>(analysis)) return "CENTRALDIFFERENCES_NLN";
+    return "unknown";
 }
 
 }  // namespace model_input

@@ -5,10 +5,13 @@
 // count checks and their messages (model definition, solvers, analyses).
 
 #include "input/KeywordTable.h"
+#include "output/LogSinks.h"
 
 #include <map>
 #include <string>
 #include <vector>
+
+class AnalysisDynamicBasis;
 
 namespace model_input {
 
@@ -79,6 +82,31 @@ typename Map::mapped_type look_Up_Id(std::vector<std::string>& messages, const M
     return it->second;
 }
 
+// The faults a block action collects to report them all at once: counts of
+// keywords and IDs that must name a block (see check_Compulsory and
+// look_Up_Id).
+struct BlockFaults {
+    std::vector<std::string> messages;
+
+    void compulsory(int count, const char* key, const char* multiple_prefix) {
+        check_Compulsory(messages, count, key, multiple_prefix);
+    }
+    // Adds the message when a keyword is given more than once.
+    void at_Most_Once(int count, const std::string& message) {
+        if (count > 1) messages.push_back(message);
+    }
+    template <class Map, class Table>
+    typename Map::mapped_type look_Up(const Map& map, Table& table, const char* key, const char* what) {
+        return look_Up_Id(messages, map, table, key, what);
+    }
+    // A compulsory reference: its count, then the block it names.
+    template <class Map, class Table>
+    typename Map::mapped_type compulsory_Block(const Map& map, Table& table, const char* key, const char* what) {
+        compulsory(table.count(key), key, "Compulsory");
+        return look_Up(map, table, key, what);
+    }
+};
+
 // --- blocks kept by ID in the reader's maps ------------------------------
 // Where the block kept under an object was read ("<file> line <n>"), or "".
 std::string block_Location(const void* object);
@@ -107,6 +135,26 @@ void keep_Block(Map& map, int id, typename Map::mapped_type object, const char* 
     map[id] = object;
     note_Block_Location(object, block_first);
 }
+
+// The object a block refers to by ID in a reader-side map, or the run ends
+// under the heading with "<what> with ID <id> does not exist! Exit!".
+template <class T>
+T* existing(const std::map<int, T*>& map, int id, const char* heading, const char* what) {
+    auto it = map.find(id);
+    if (it == map.end() || !it->second)
+        OLVEX_FAIL_LINES(heading, std::string(what) + " with ID " + std::to_string(id) + " does not exist! Exit!");
+    return it->second;
+}
+// Ends the run under the heading with "Analysis with ID <id> defined multiple
+// times! Exit!" when `map` already holds the ID.
+template <class Map>
+void refuse_Repeated_Analysis(const char* heading, const Map& map, int id) {
+    if (map.count(id))
+        OLVEX_FAIL_LINES(heading, "Analysis with ID " + std::to_string(id) + " defined multiple times! Exit!");
+}
+
+// The ALGORITHM keyword of a time integrator, "unknown" for another kind.
+std::string dynamic_Algorithm_Name(AnalysisDynamicBasis* analysis);
 
 // --- counts read from the input -------------------------------------------
 // A count field (steps, iterations) below the least value that means
