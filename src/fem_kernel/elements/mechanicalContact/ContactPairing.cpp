@@ -83,7 +83,9 @@ int ContactPairing::perform_contact_search(std::vector<ElementBasis*>& elements)
         const double g11 = dot_3(t.a1, t.a1), g12 = dot_3(t.a1, t.a2), g22 = dot_3(t.a2, t.a2);
         const double det = g11 * g22 - g12 * g12;
         if (!(det > 0.0)) {
-            OLVEX_FAIL_LINES("Check contact surface definition. The expected triangle seems to be a line", "Exit!");
+            OLVEX_FAIL_LINES(olvex_log::heading("ContactPairing::perform_contact_search"),
+                             olvex_log::format("Master element %d:", element->get_ID()),
+                             "Check contact surface definition. The expected triangle seems to be a line", "Exit!");
         }
         t.G11 = g22 / det;
         t.G12 = -g12 / det;

@@ -73,7 +73,9 @@ void ElementContactTri::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
     const double g11 = dot_3(a_1, a_1), g12 = dot_3(a_1, a_2), g22 = dot_3(a_2, a_2);
     const double det = g11 * g22 - g12 * g12;
     if (!(det > 0.0)) {
-        OLVEX_FAIL_LINES("Check contact surface definition. The expected triangle seems to be a line", "Exit!");
+        OLVEX_FAIL_LINES(olvex_log::heading("ElementContactTri::calc_Geo_Nln_Stiff"),
+                         olvex_log::format("Contact element %d:", ID),
+                         "Check contact surface definition. The expected triangle seems to be a line", "Exit!");
     }
     const Vector3 cross = cross_product(a_1, a_2);
     const Vector3 n = cross / std::sqrt(dot_3(cross, cross));

@@ -147,5 +147,6 @@ TEST(ContactElementDeathTest, LoadsAndDegenerateTrianglesEndTheRun) {
     for (Node* n : {&t.m2, &t.m3}) displace(*n, -n->get_X(), -n->get_Y(), 0.0);
     ElementBasis::Matrix K;
     OLVEX_EXPECT_FATAL(e.calc_Geo_Nln_Stiff(K, f),
-                       "Check contact surface definition. The expected triangle seems to be a line\n[^\n]*Exit!");
+                       "Error in ElementContactTri::calc_Geo_Nln_Stiff:\n[^\n]* Contact element [0-9]+:\n"
+                       "[^\n]* Check contact surface definition. The expected triangle seems to be a line\n[^\n]*Exit!");
 }

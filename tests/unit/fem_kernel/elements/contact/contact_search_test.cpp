@@ -234,5 +234,6 @@ TEST(ContactSearchDeathTest, DegenerateMasterTriangleEndsTheRun) {
     ContactPairing pairing(1, &slave, &master, &props, "SMALL-SLIDING", "NODE-TO-SURFACE");
     std::vector<ElementBasis*> list;
     OLVEX_EXPECT_FATAL(pairing.perform_contact_search(list),
-                       "Check contact surface definition. The expected triangle seems to be a line\n[^\n]*Exit!");
+                       "Error in ContactPairing::perform_contact_search:\n[^\n]* Master element 1:\n"
+                       "[^\n]* Check contact surface definition. The expected triangle seems to be a line\n[^\n]*Exit!");
 }
