@@ -156,11 +156,6 @@ void olvex_Set_Fatal_Exit_Report(void (*report)(void* context), void* context) {
     g_fatal_exit_context = context;
 }
 
-void olvex_Fatal_Exit_Without_Report() {
-    olvex_Set_Fatal_Exit_Report(nullptr, nullptr);
-    olvex_Fatal_Exit();
-}
-
 void olvex_Out_Of_Memory_Exit(const char* line) {
     std::printf("%s\n", line);
     std::fflush(stdout);

@@ -109,11 +109,6 @@ using Lines = std::vector<std::string>;
 // Ends the process after a fatal error, with exit code -1.
 [[noreturn]] void olvex_Fatal_Exit();
 
-// Ends the process like olvex_Fatal_Exit, without the report below: for a
-// failure that has nothing to do with the input being read (an output file
-// that cannot be written).
-[[noreturn]] void olvex_Fatal_Exit_Without_Report();
-
 // Ends the process when memory runs out in a solver package: the line goes to
 // standard output, as the package itself writes it, and the exit code is 1.
 [[noreturn]] void olvex_Out_Of_Memory_Exit(const char* line);
