@@ -37,18 +37,13 @@ using model_input::existing;
 // blocks up, builds the scheme, keeps it in ReducedModel_Map under the
 // block ID (a second scheme of that ID ends the run), resets the tables.
 struct InputOlvex::set_model_order_reduction {
-    IntTable* int_table;
-    DoubleTable* double_table;
-    StringTable* string_table;
-    IntVectorTable* int_vector_table;
+    KeywordTables* tables;  // ints, strings
     void operator()(const char* first, const char* last) const;
 };
 
 void InputOlvex::read_Model_Order_Reduction() {
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
-    IntVectorTable int_lists;
+    KeywordTables tables;
+    auto& [ints, doubles, strings, int_lists, real_lists] = tables;
     for (const char* k : {"ID", "EIGEN_SOLVER", "NUM_REDUCED_DOF", "MASS_LUMPED", "OUTPUT", "COMPCASE", "DOMAIN"})
         ints[k];
     StringTable::Entry& scheme = strings["REDUCTION_SCHEME_TYPE"];
@@ -59,7 +54,7 @@ void InputOlvex::read_Model_Order_Reduction() {
     VRule scheme_word = sp::str_p("MODAL_TRUNCATION") | sp::str_p("PADE_APPROXIMATION") |
                         sp::str_p("BALANCED_TRUNCATION");
     Rule block = (typed_Header(VRule(blanks()), "PC-MODEL_ORDER_REDUCTION", ints) >> named(scheme_word, scheme) >>
-                  white_space() >> +fields)[set_model_order_reduction{&ints, &doubles, &strings, &int_lists}];
+                  white_space() >> +fields)[set_model_order_reduction{&tables}];
     Rule top = white_space() >> +block >> white_space();
 
     add_parsed_block record{this};
@@ -68,10 +63,10 @@ void InputOlvex::read_Model_Order_Reduction() {
 
 void InputOlvex::set_model_order_reduction::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_model_order_reduction:";
-    IntTable& ints = *int_table;
+    IntTable& ints = tables->ints;
 
     const int id = ints.value("ID");
-    const std::string type = string_table->value("REDUCTION_SCHEME_TYPE");
+    const std::string type = tables->strings.value("REDUCTION_SCHEME_TYPE");
     const int eigen_solver_id = compulsory(heading, ints, "EIGEN_SOLVER");
     OutputBasis* output = existing(Output_Map, compulsory(heading, ints, "OUTPUT"), heading, "Output block");
     CompCase* comp_case = existing(CompCase_Map, compulsory(heading, ints, "COMPCASE"), heading, "Comp case");
@@ -100,6 +95,5 @@ void InputOlvex::set_model_order_reduction::operator()(const char*, const char*)
 
     model_input::refuse_Repeated_Analysis(heading, ReducedModel_Map, id);
     ReducedModel_Map[id] = reduction;
-    reset_Tables(ints, *double_table, *string_table);
-    reset_Int_Vector_Table(*int_vector_table);
+    tables->reset();
 }
