@@ -25,16 +25,12 @@ using namespace olvex_grammar;
 using model_input::compulsory;
 
 // The block actions of this section (named in InputOlvex.h).
-// One PC-ANALYSIS block of the action's kind, from the kind's int,
-// double, string and int-list tables: checks the counts, looks the named
-// blocks up, builds the analysis, keeps it in Analysis_Map under the
-// block ID (a second analysis of that ID ends the run) and resets the
-// tables.
+// One PC-ANALYSIS block of the action's kind, from the kind's tables:
+// checks the counts, looks the named blocks up, builds the analysis, keeps
+// it in Analysis_Map under the block ID (a second analysis of that ID ends
+// the run) and resets the tables.
 struct InputOlvex::set_analysis_fsi {
-    IntTable* int_table;
-    DoubleTable* double_table;
-    StringTable* string_table;
-    IntVectorTable* int_vector_table;
+    KeywordTables* tables;  // ints, strings
     void operator()(const char* first, const char* last) const;
 };
 
@@ -43,10 +39,8 @@ struct InputOlvex::set_analysis_fsi {
 // ---------------------------------------------------------------- PC-ANALYSIS : FSI
 
 void InputOlvex::read_Analyses_FSI() {
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
-    IntVectorTable int_lists;
+    KeywordTables tables;
+    auto& [ints, doubles, strings, int_lists, real_lists] = tables;
     for (const char* k : {"ID", "ANALYSIS", "INTERFACE", "OUTPUT"}) ints[k];
     strings["METHOD"];
 
@@ -56,7 +50,7 @@ void InputOlvex::read_Analyses_FSI() {
                                                 strings),
                            reference_Field("OUTPUT", "PC-OUT", ints)});
     VRule header = typed_Header(VRule(blanks()), "PC-ANALYSIS", ints) >> sp::str_p("FSI") >> white_space();
-    VRule block = (header >> +fields)[set_analysis_fsi{&ints, &doubles, &strings, &int_lists}];
+    VRule block = (header >> +fields)[set_analysis_fsi{&tables}];
     Rule top = white_space() >> +block >> white_space();
 
     add_parsed_block record{this};
@@ -65,7 +59,7 @@ void InputOlvex::read_Analyses_FSI() {
 
 void InputOlvex::set_analysis_fsi::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_analysis_fsi:";
-    IntTable& ints = *int_table;
+    IntTable& ints = tables->ints;
 
     const int id = ints.value("ID");
     auto look_Up = [heading](const auto& map, int key, const char* what) {
@@ -74,11 +68,10 @@ void InputOlvex::set_analysis_fsi::operator()(const char*, const char*) const {
     AnalysisBasis* analysis = look_Up(Analysis_Map, compulsory(heading, ints, "ANALYSIS"), "Subanalysis");
     OutputBasis* output = look_Up(Output_Map, compulsory(heading, ints, "OUTPUT"), "Output block");
     Interface* interface = look_Up(Interface_Map, compulsory(heading, ints, "INTERFACE"), "Interface");
-    const std::string method = compulsory(heading, *string_table, "METHOD");
+    const std::string method = compulsory(heading, tables->strings, "METHOD");
 
     AnalysisCoupledProblems* coupled = new AnalysisCoupledProblems(id, output, analysis, interface, method);
     model_input::refuse_Repeated_Analysis(heading, Analysis_Map, id);
     Analysis_Map[id] = coupled;
-    reset_Tables(ints, *double_table, *string_table);
-    reset_Int_Vector_Table(*int_vector_table);
+    tables->reset();
 }
