@@ -49,18 +49,15 @@ struct InputOlvex::set_analysis_pneumatic_structures {
 // keeps it in Chamber_Map under its ID (a later block of the same ID
 // replaces it) and resets the tables.
 struct InputOlvex::set_Chamber {
-    IntTable* int_table;
-    DoubleTable* double_table;
-    StringTable* string_table;
+    KeywordTables* tables;  // ints, doubles, strings
     void operator()(const char* first, const char* last) const;
 };
 
 // ---------------------------------------------------------------- chambers
 
 void InputOlvex::read_Chambers() {
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
+    KeywordTables tables;
+    auto& [ints, doubles, strings, int_lists, real_lists] = tables;
     for (const char* k : {"ID", "TOP", "BOTTOM"}) ints[k];
     for (const char* k : {"KAPPA", "GAS_PRESSURE", "INITIAL_TEMPERATURE", "FINAL_TEMPERATURE"}) doubles[k];
     strings["NAME"];
@@ -72,12 +69,12 @@ void InputOlvex::read_Chambers() {
     // Each block starts from empty tables: a block that broke off leaves
     // its counts behind, which must not be charged to the next block (the
     // broken block itself is reported as text no block accepted).
-    auto start_Block = [&](const char*, const char*) { reset_Tables(ints, doubles, strings); };
+    auto start_Block = [&tables](const char*, const char*) { tables.reset(); };
     VRule chamber_block = (blanks() >> sp::str_p("EL-CHAMBER")[start_Block] >> blanks() >>
                            named(integer(), ints["ID"]) >>
                            white_space() >> sp::str_p("NAME") >> blanks() >> sp::ch_p('=') >> blanks() >>
                            named(word(), strings["NAME"]) >> blanks() >> line_end() >>
-                           +fields)[set_Chamber{&ints, &doubles, &strings}];
+                           +fields)[set_Chamber{&tables}];
     Rule top = white_space() >> chamber_block >> white_space();
 
     add_parsed_block record{this};
@@ -86,9 +83,9 @@ void InputOlvex::read_Chambers() {
 
 void InputOlvex::set_Chamber::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_Chamber:";
-    IntTable& ints = *int_table;
-    DoubleTable& doubles = *double_table;
-    StringTable& strings = *string_table;
+    IntTable& ints = tables->ints;
+    DoubleTable& doubles = tables->doubles;
+    StringTable& strings = tables->strings;
 
     const int id = ints.value("ID");
     // Every field at most once (a repeated field is refused, not defaulted).
@@ -110,7 +107,7 @@ void InputOlvex::set_Chamber::operator()(const char*, const char*) const {
                          "Compulsory variable 'KAPPA' must have a value of 1.0 to include temperature effects");
 
     Chamber_Map[id] = new Chamber(id, name, top_id, bottom_id, kappa, gas_pressure, t_initial, t_final, top, bottom);
-    reset_Tables(ints, doubles, strings);
+    tables->reset();
 }
 
 // ---------------------------------------------------------------- analysis
