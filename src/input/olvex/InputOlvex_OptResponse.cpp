@@ -47,20 +47,18 @@ using namespace olvex_grammar;
 // checks the keys, builds the response function of the block's type and
 // stores it in OptRespFunc_Map under the block ID, resets the tables.
 struct InputOlvex::set_respfunc {
-    IntTable* int_table;
-    DoubleTable* double_table;
-    StringTable* string_table;
-    IntVectorTable* int_vector_table;
+    KeywordTables* tables;  // ints, doubles, strings, int_lists
     void operator()(const char* first, const char* last) const;
 };
 
 std::map<int, std::vector<Opt::OptRespFuncBasis*>> InputOlvex::OptRespFunc_Map;
 
 void InputOlvex::read_Opt_Response_Functions() {
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
-    IntVectorTable lists;
+    KeywordTables tables;
+    IntTable& ints = tables.ints;
+    DoubleTable& doubles = tables.doubles;
+    StringTable& strings = tables.strings;
+    IntVectorTable& lists = tables.int_lists;
 
     auto id_List = [&](const char* keyword, const char* block_keyword) -> VRule {
         return field(keyword, sp::str_p(block_keyword) >> blanks() >> usual_Int_List(lists[keyword]));
@@ -91,7 +89,7 @@ void InputOlvex::read_Opt_Response_Functions() {
                           "LIN_BUCKLING_KS", "EIGENVALUE", "EIGENFREQUENCY_KS", "MASS", "STRESS", "VARIABLE_BOUND"})
         type_word = type_word | sp::str_p(t);
 
-    set_respfunc action{&ints, &doubles, &strings, &lists};
+    set_respfunc action{&tables};
     VRule top = (white_space() >> sp::str_p("OPT-RESPONSE_FCT") >> blanks() >> named(integer(), ints["ID"]) >>
                  blanks() >> sp::ch_p(':') >> blanks() >> named(type_word, strings["TYPE"]) >> white_space() >>
                  +item)[action];
@@ -149,8 +147,11 @@ struct ResponseValues {
 };
 
 // Stage 1: the key checks; every fault adds its message.
-std::vector<std::string> check_Keys(IntTable& ints, DoubleTable& doubles, StringTable& strings,
-                                    IntVectorTable& lists, ResponseValues& v) {
+std::vector<std::string> check_Keys(KeywordTables& tables, ResponseValues& v) {
+    IntTable& ints = tables.ints;
+    DoubleTable& doubles = tables.doubles;
+    StringTable& strings = tables.strings;
+    IntVectorTable& lists = tables.int_lists;
     std::vector<std::string> m;
     // 1, 2: ID and TYPE
     if (ints.count("ID") == 1)
@@ -526,8 +527,7 @@ std::vector<Opt::OptRespFuncBasis*> construct(const ResponseValues& v) {
 void InputOlvex::set_respfunc::operator()(const char*, const char*) const {
     ResponseValues v;
     // Stage 1 and 2: the key checks and their report.
-    const std::vector<std::string> messages = check_Keys(*int_table, *double_table, *string_table,
-                                                         *int_vector_table, v);
+    const std::vector<std::string> messages = check_Keys(*tables, v);
     if (!messages.empty())
         OLVEX_FAIL_LINES(model_input::fault_Lines(
             kHeading, olvex_log::format("Error while parsing OPT-RESPONSE_FCT %i", v.id), messages));
@@ -549,8 +549,5 @@ void InputOlvex::set_respfunc::operator()(const char*, const char*) const {
             "Error in InputOlvex::set_respfunc: Response function ID %i defined multiple times! Exit!", v.id));
     }
     slot = created;
-    reset_Int_Table(*int_table);
-    reset_Double_Table(*double_table);
-    reset_String_Table(*string_table);
-    reset_Int_Vector_Table(*int_vector_table);
+    tables->reset();
 }
