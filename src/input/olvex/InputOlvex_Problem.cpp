@@ -30,20 +30,35 @@
 
 using namespace olvex_grammar;
 
+namespace {
+
+// The tables of the PC-PROBLEM block: the common bundle plus the list of job
+// kinds, which is a list of words.
+struct ProblemTables : KeywordTables {
+    StringVectorTable string_lists;
+
+    // The reset after the block action, of every table.
+    void reset() {
+        KeywordTables::reset();
+        reset_String_Vector_Table(string_lists);
+    }
+};
+
+}  // namespace
+
 // The block actions of this section (named in InputOlvex.h).
 // One PC-PROBLEM block: registers the named problems as masterjobs in
 // list order, sets the program-wide global math space, resets the tables.
 struct InputOlvex::set_Problem_Definition_Block {
-    IntVectorTable* int_vector_table;
-    StringVectorTable* string_vector_table;
-    StringTable* string_table;
+    ProblemTables* tables;  // strings, int_lists, string_lists
     void operator()(const char* first, const char* last) const;
 };
 
 void InputOlvex::read_Problem_Block() {
-    IntVectorTable int_lists;
-    StringVectorTable string_lists;
-    StringTable strings;
+    ProblemTables tables;
+    IntVectorTable& int_lists = tables.int_lists;
+    StringVectorTable& string_lists = tables.string_lists;
+    StringTable& strings = tables.strings;
 
     IntVectorTable::Entry& job_ids = int_lists["MASTERJOB"];
     StringVectorTable::Entry& job_kinds = string_lists["MASTERJOB"];
@@ -62,7 +77,7 @@ void InputOlvex::read_Problem_Block() {
     Rule block = white_space() >> sp::str_p("PC-PROBLEM") >> white_space() >> +(masterjob_line | math_space_line) >>
                  white_space();
 
-    set_Problem_Definition_Block action{&int_lists, &string_lists, &strings};
+    set_Problem_Definition_Block action{&tables};
     add_parsed_block record{this};
     walk_Ranges(remaining_ranges, block, [&](const TextRange& r) {
         action(r.first, r.last);
@@ -72,11 +87,11 @@ void InputOlvex::read_Problem_Block() {
 
 void InputOlvex::set_Problem_Definition_Block::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_Problem_Definition_Block:";
-    const int count = int_vector_table->count("MASTERJOB");
+    const int count = tables->int_lists.count("MASTERJOB");
     if (count != 1)
         OLVEX_FAIL_LINES(heading, "Parameter 'MASTERJOB' has been defined " + std::to_string(count) + " times! Exit!");
-    const std::vector<int>& ids = int_vector_table->value("MASTERJOB");
-    const std::vector<std::string>& kinds = string_vector_table->value("MASTERJOB");
+    const std::vector<int>& ids = tables->int_lists.value("MASTERJOB");
+    const std::vector<std::string>& kinds = tables->string_lists.value("MASTERJOB");
     // A kind whose ID did not follow (the list ended there) leaves the lists
     // of unequal length: the line is refused rather than pairing kinds and
     // IDs wrongly.
@@ -108,15 +123,13 @@ void InputOlvex::set_Problem_Definition_Block::operator()(const char*, const cha
         registry->add_Masterjob(problem, true);
     }
 
-    const int space_count = string_table->count("GLOBAL_MATH_SPACE");
+    const int space_count = tables->strings.count("GLOBAL_MATH_SPACE");
     if (space_count == 1) {
-        if (string_table->value("GLOBAL_MATH_SPACE") == "SKYLINE")
+        if (tables->strings.value("GLOBAL_MATH_SPACE") == "SKYLINE")
             GlobalMatrixVectorCreator::set_Default_Global_Math_Space_Type(1);
     } else if (space_count > 1) {
         OLVEX_FAIL_LINES(heading, model_input::count_Message("Optional", "GLOBAL_MATH_SPACE", space_count));
     }
 
-    reset_String_Vector_Table(*string_vector_table);
-    reset_Int_Vector_Table(*int_vector_table);
-    reset_String_Table(*string_table);
+    tables->reset();
 }
