@@ -173,24 +173,6 @@ public:
         StringTable* string_table;
         void operator()(const char* first, const char* last) const;
     };
-    // One CONTROL-ACT or CONTROL-SENS entry: appends an actuator on the node
-    // load (a NODE_DISP sensor) to Actuator_Map (Sensor_Map)[block number].
-    struct set_Actuator_Nodeload {
-        IntTable* int_table;
-        DoubleTable* double_table;
-        StringTable* string_table;
-        DoubleVectorTable* double_vector_table;
-        int* block_number;
-        void operator()(const char* first, const char* last) const;
-    };
-    struct set_Sensors {
-        IntTable* int_table;
-        DoubleTable* double_table;
-        StringTable* string_table;
-        DoubleVectorTable* double_vector_table;
-        int* block_number;
-        void operator()(const char* first, const char* last) const;
-    };
     // The other actions, by section (names only, so kept on few lines).
     // clang-format off
     // Control, solvers, analyses, model order reduction, problems.
@@ -203,6 +185,7 @@ public:
     struct set_analysis_pneumatic_structures; struct set_Chamber;
     struct set_Regularization_Laplace; struct set_Regularization_MSR;
     struct set_Problem_Definition_Block; struct set_controlled_analysis;
+    struct set_Actuator_Nodeload; struct set_Sensors;
     // Model definition: sets, materials, properties, parts and domains.
     struct set_nodes2set; struct set_elements2set;
     struct set_Material_Lin_isotrop; struct set_Material_Lin_orthotrop; struct set_Material_Elastoplastic_isotrop;

@@ -19,6 +19,7 @@
 
 #include "input/olvex/FieldGrammar.h"
 #include "input/olvex/InputOlvex.h"
+#include "input/olvex/InputOlvex_Control.h"
 #include "input/olvex/ModelInputCommon.h"
 
 #include "control/GlobalObjectManager.h"
@@ -46,10 +47,7 @@ using model_input::count_Message;
 // its CONTROL kind into ControlProblem_Map (a second block of the same
 // ID ends the run), resets the tables.
 struct InputOlvex::set_controlled_analysis {
-    IntTable* int_table;
-    DoubleTable* double_table;
-    StringTable* string_table;
-    IntVectorTable* int_vector_table;
+    KeywordTables* tables;  // ints, doubles, strings, int_lists
     void operator()(const char* first, const char* last) const;
 };
 
@@ -60,16 +58,14 @@ std::map<int, ControlProblemBasis*> InputOlvex::ControlProblem_Map;
 // ------------------------------------------------------------------ grammars
 
 void InputOlvex::read_Actuators() {
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
-    DoubleVectorTable real_lists;
+    KeywordTables tables;
+    auto& [ints, doubles, strings, int_lists, real_lists] = tables;
     int block_number = 0;
     IntTable::Entry& load = ints["LD-NODE"];
 
     Rule actuator = (white_space() >> sp::str_p("TYPE") >> blanks() >> sp::ch_p('=') >> blanks() >>
                      sp::str_p("LD-NODE") >> blanks() >> named(integer(), load) >> white_space())
-        [set_Actuator_Nodeload{&ints, &doubles, &strings, &real_lists, &block_number}];
+        [set_Actuator_Nodeload{&tables, &block_number}];
     Rule top = white_space() >> sp::str_p("CONTROL-ACT") >> blanks() >> integer()[sp::assign_a(block_number)] >>
                blanks() >> *actuator >> white_space();
 
@@ -78,10 +74,8 @@ void InputOlvex::read_Actuators() {
 }
 
 void InputOlvex::read_Sensors() {
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
-    DoubleVectorTable real_lists;
+    KeywordTables tables;
+    auto& [ints, doubles, strings, int_lists, real_lists] = tables;
     int block_number = 0;
     StringTable::Entry& type = strings["TYPE"];
     IntTable::Entry& node = ints["Node_ID"];
@@ -90,7 +84,7 @@ void InputOlvex::read_Sensors() {
     Rule sensor = (white_space() >> blanks() >> sp::str_p("TYPE") >> blanks() >> sp::ch_p('=') >> blanks() >>
                    named(sp::str_p("NODE_DISP"), type) >> white_space() >> blanks() >> sp::str_p("NODE") >>
                    blanks() >> named(integer(), node) >> blanks() >> +direction >> white_space())
-        [set_Sensors{&ints, &doubles, &strings, &real_lists, &block_number}];
+        [set_Sensors{&tables, &block_number}];
     Rule top = white_space() >> sp::str_p("CONTROL-SENS") >> blanks() >> integer()[sp::assign_a(block_number)] >>
                blanks() >> *sensor >> white_space();
 
@@ -107,10 +101,8 @@ VRule reference_List_Field(const char* keyword, const char* block_keyword, IntVe
 }  // namespace
 
 void InputOlvex::read_Control_Problems() {
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
-    IntVectorTable int_lists;
+    KeywordTables tables;
+    auto& [ints, doubles, strings, int_lists, real_lists] = tables;
     for (const char* k : {"ID", "ANALYSIS", "C_OPT_ALGORITHM", "DELAY", "MODEL_REDUCTION", "OUTPUT"}) ints[k];
     for (const char* k : {"OBJ_LIMIT", "UPD_DUR"}) doubles[k];
     StringTable::Entry& control = strings["CONTROL"];
@@ -125,7 +117,7 @@ void InputOlvex::read_Control_Problems() {
                    reference_List_Field("SENSORS", "CONTROL-SENS", int_lists) |
                    reference_Field("OUTPUT", "PC-OUT", ints);
     Rule block = (blanks() >> sp::str_p("PC-CONTROLPROBLEM") >> blanks() >> named(integer(), ints["ID"]) >>
-                  white_space() >> +fields)[set_controlled_analysis{&ints, &doubles, &strings, &int_lists}];
+                  white_space() >> +fields)[set_controlled_analysis{&tables}];
     Rule top = white_space() >> +block >> white_space();
 
     add_parsed_block record{this};
@@ -135,38 +127,39 @@ void InputOlvex::read_Control_Problems() {
 // ------------------------------------------------------------------ actions
 
 void InputOlvex::set_Actuator_Nodeload::operator()(const char*, const char*) const {
-    if (int_table->count("LD-NODE") != 1)
+    if (tables->ints.count("LD-NODE") != 1)
         OLVEX_FAIL_LINES("Error in InputOlvex::set_Actuator_NodeLoad:", "No actuators defined");
-    NodeLoad* load = get_Registry()->get_NodeLoad_Of_Id(int_table->value("LD-NODE"), true);
+    NodeLoad* load = get_Registry()->get_NodeLoad_Of_Id(tables->ints.value("LD-NODE"), true);
     Actuator_Map[*block_number].push_back(new ActuatorNodeLoad(load));
-    reset_Tables(*int_table, *double_table, *string_table);
-    reset_Double_Vector_Table(*double_vector_table);
+    tables->reset();
 }
 
 void InputOlvex::set_Sensors::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_Sensors:";
-    if (string_table->count("TYPE") != 1) OLVEX_FAIL_LINES(heading, "Sensor type has not been defined yet.");
-    if (string_table->value("TYPE") == "NODE_DISP") {
-        if (int_table->count("Node_ID") != 1)
+    IntTable& ints = tables->ints;
+    DoubleTable& doubles = tables->doubles;
+    StringTable& strings = tables->strings;
+    if (strings.count("TYPE") != 1) OLVEX_FAIL_LINES(heading, "Sensor type has not been defined yet.");
+    if (strings.value("TYPE") == "NODE_DISP") {
+        if (ints.count("Node_ID") != 1)
             OLVEX_FAIL_LINES(heading, "CONTROL-SENS " + std::to_string(*block_number) +
                                           ": a NODE_DISP sensor needs one "
                                           "NODE, " +
-                                          std::to_string(int_table->count("Node_ID")) + " given. Exit!");
-        Node* node = get_Registry()->get_Node_Of_Id(int_table->value("Node_ID"), true);
+                                          std::to_string(ints.count("Node_ID")) + " given. Exit!");
+        Node* node = get_Registry()->get_Node_Of_Id(ints.value("Node_ID"), true);
         // A component the entry does not give is 0, whatever an earlier entry gave.
         std::vector<double> direction;
         for (const char* k : {"D1", "D2", "D3"})
-            direction.push_back(double_table->count(k) > 0 ? double_table->value(k) : 0.0);
+            direction.push_back(doubles.count(k) > 0 ? doubles.value(k) : 0.0);
         Sensor_Map[*block_number].push_back(new SensorNodeDisp(node, direction));
     }
-    reset_Tables(*int_table, *double_table, *string_table);
-    reset_Double_Vector_Table(*double_vector_table);
+    tables->reset();
 }
 
 void InputOlvex::set_controlled_analysis::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_controlled_analysis:";
-    IntTable& ints = *int_table;
-    DoubleTable& doubles = *double_table;
+    IntTable& ints = tables->ints;
+    DoubleTable& doubles = tables->doubles;
 
     const int id = ints.value("ID");
     model_input::refuse_Repeated_Block(heading, ControlProblem_Map, id, "PC-CONTROLPROBLEM", first);
@@ -180,7 +173,7 @@ void InputOlvex::set_controlled_analysis::operator()(const char* first, const ch
                          "(not derived from AnalysisDynamicBasis), please check the input file. Exit!");
     }
 
-    const std::string control = compulsory(heading, *string_table, "CONTROL");
+    const std::string control = compulsory(heading, tables->strings, "CONTROL");
     if (control != "C_OPT" && control != "STATE_SPACE")
         OLVEX_FAIL_LINES(heading, "Unknown control type, valid types are C_OPT, STATE_SPACE");
     // Only the linear Newmark integrator hands out its matrices and its
@@ -215,13 +208,13 @@ void InputOlvex::set_controlled_analysis::operator()(const char* first, const ch
             OLVEX_FAIL_LINES(heading,
                              "Model Reduction with ID " + std::to_string(reduction_id) + " does not exist! Exit!");
         reduction = it->second;
-        if (int_vector_table->count("ACTUATORS") == 1)
-            for (int block : int_vector_table->value("ACTUATORS")) {
+        if (tables->int_lists.count("ACTUATORS") == 1)
+            for (int block : tables->int_lists.value("ACTUATORS")) {
                 auto a = Actuator_Map.find(block);
                 if (a != Actuator_Map.end()) actuators.insert(actuators.end(), a->second.begin(), a->second.end());
             }
-        if (int_vector_table->count("SENSORS") == 1)
-            for (int block : int_vector_table->value("SENSORS")) {
+        if (tables->int_lists.count("SENSORS") == 1)
+            for (int block : tables->int_lists.value("SENSORS")) {
                 auto s = Sensor_Map.find(block);
                 if (s != Sensor_Map.end()) sensors.insert(sensors.end(), s->second.begin(), s->second.end());
             }
@@ -240,6 +233,5 @@ void InputOlvex::set_controlled_analysis::operator()(const char* first, const ch
         problem = new ControlProblemStateSpace(id, out->second, dynamic, reduction, actuators, sensors);
     model_input::keep_Block(ControlProblem_Map, id, problem, first);
 
-    reset_Tables(ints, doubles, *string_table);
-    reset_Int_Vector_Table(*int_vector_table);
+    tables->reset();
 }

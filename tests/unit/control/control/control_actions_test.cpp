@@ -3,32 +3,27 @@
 // refuse an entry without them rather than build an actuator or sensor that
 // cannot act).
 
-#include "input/olvex/InputOlvex.h"
+#include "input/olvex/InputOlvex_Control.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 TEST(ControlActions, ActuatorWithoutNodeLoadIsRefused) {
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
-    DoubleVectorTable lists;
+    KeywordTables tables;
     int block = 1;
-    ints["LD-NODE"];
-    InputOlvex::set_Actuator_Nodeload action{&ints, &doubles, &strings, &lists, &block};
+    tables.ints["LD-NODE"];
+    InputOlvex::set_Actuator_Nodeload action{&tables, &block};
     OLVEX_EXPECT_FATAL(action(nullptr, nullptr),
                        "Error in InputOlvex::set_Actuator_NodeLoad:(.|\n)*No actuators defined");
 }
 
 TEST(ControlActions, SensorWithoutTypeOrNodeIsRefused) {
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
-    DoubleVectorTable lists;
+    KeywordTables tables;
+    StringTable& strings = tables.strings;
     int block = 4;
-    ints["Node_ID"];
+    tables.ints["Node_ID"];
     strings["TYPE"];
-    InputOlvex::set_Sensors action{&ints, &doubles, &strings, &lists, &block};
+    InputOlvex::set_Sensors action{&tables, &block};
     OLVEX_EXPECT_FATAL(action(nullptr, nullptr), "Error in InputOlvex::set_Sensors:(.|\n)*Sensor type has not been "
                                                  "defined yet.");
     strings["TYPE"].count = 1;
