@@ -68,25 +68,21 @@ struct InputOlvex::set_BcDirichletSpcNonZero {
 };
 
 struct InputOlvex::set_BcDirichletRbe {
-    IntTable* int_table;
-    IntVectorTable* int_vector_table;
+    KeywordTables* tables;  // ints, int_lists
     std::vector<int>* dof_types;
     std::vector<BcDirichletBasis*>* conditions;
     void operator()(const char* first, const char* last) const;
 };
 
 struct InputOlvex::set_BcDirichletSpcDirection {
-    IntTable* int_table;
-    IntVectorTable* int_vector_table;
-    DoubleVectorTable* double_vector_table;
-    StringTable* string_table;
+    KeywordTables* tables;  // strings, int_lists, real_lists
     std::vector<int>* dof_types;
     std::vector<BcDirichletBasis*>* conditions;
     void operator()(const char* first, const char* last) const;
 };
 
 struct InputOlvex::set_BcDirichletMpcCoupling {
-    IntVectorTable* int_vector_table;
+    KeywordTables* tables;  // int_lists
     std::vector<int>* dof_types;
     std::vector<BcDirichletBasis*>* conditions;
     void operator()(const char* first, const char* last) const;
@@ -137,10 +133,7 @@ void InputOlvex::read_Dirichlet_BCs() {
     std::vector<int> mpc_dofs;
     std::vector<double> values;
     std::vector<BcDirichletBasis*> conditions;
-    IntTable rbe_ints, direction_ints;
-    IntVectorTable rbe_lists, direction_lists, mpc_lists;
-    DoubleVectorTable direction_reals;
-    StringTable direction_strings;
+    KeywordTables rbe_tables, direction_tables, mpc_tables;  // one bundle per block kind
 
     const VRule commas = blanks() >> *sp::ch_p(',') >> blanks();
     VRule head = white_space() >> sp::str_p("BC-DIRICHLET") >> blanks() >>
@@ -166,11 +159,12 @@ void InputOlvex::read_Dirichlet_BCs() {
         head >> sp::str_p("SPC-NONZERO")[sp::clear_a(dofs)] >> white_space() >> +nonzero_line;
 
     // RBE
-    IntVectorTable::Entry& rbe_nodes = rbe_lists["NODES"];
-    set_BcDirichletRbe rbe_action{&rbe_ints, &rbe_lists, &dofs, &conditions};
+    IntTable::Entry& rbe_master = rbe_tables.ints["MASTERNODE"];
+    IntVectorTable::Entry& rbe_nodes = rbe_tables.int_lists["NODES"];
+    set_BcDirichletRbe rbe_action{&rbe_tables, &dofs, &conditions};
     VRule rbe_line = (blanks() >>
                       *(blanks() >> sp::str_p("MASTERNODE") >> blanks() >> sp::ch_p('=') >> blanks() >>
-                        sp::str_p("NODE") >> blanks() >> named(integer(), rbe_ints["MASTERNODE"]) >> white_space()) >>
+                        sp::str_p("NODE") >> blanks() >> named(integer(), rbe_master) >> white_space()) >>
                       sp::str_p("DOFS") >> blanks() >> sp::ch_p('=') >> blanks() >>
                       *(dof_Keyword(dofs, false, true) >> commas) >> blanks() >> sp::str_p("NODES") >> blanks() >>
                       sp::ch_p('=') >> blanks() >>
@@ -180,10 +174,9 @@ void InputOlvex::read_Dirichlet_BCs() {
     VRule rbe_block = head >> sp::str_p("RBE")[sp::clear_a(dofs)] >> open_end >> rbe_line;
 
     // SPC-DIRECTION
-    IntVectorTable::Entry& dir_nodes = direction_lists["NODES"];
-    IntVectorTable::Entry& dir_sets = direction_lists["NODE_SETS"];
-    set_BcDirichletSpcDirection direction_action{&direction_ints, &direction_lists, &direction_reals,
-                                                 &direction_strings, &dofs, &conditions};
+    IntVectorTable::Entry& dir_nodes = direction_tables.int_lists["NODES"];
+    IntVectorTable::Entry& dir_sets = direction_tables.int_lists["NODE_SETS"];
+    set_BcDirichletSpcDirection direction_action{&direction_tables, &dofs, &conditions};
     VRule nodes_item = blanks() >> sp::str_p("NODES") >> blanks() >> sp::ch_p('=') >> blanks() >>
                        integer()[sp::increment_a(dir_nodes.count)][sp::push_back_a(dir_nodes.value)] >> blanks() >>
                        *(sp::ch_p(',') >> blanks() >> integer()[sp::push_back_a(dir_nodes.value)]) >> white_space();
@@ -192,13 +185,13 @@ void InputOlvex::read_Dirichlet_BCs() {
                       integer()[sp::increment_a(dir_sets.count)][sp::push_back_a(dir_sets.value)] >> white_space() >>
                       *(sp::ch_p(',') >> white_space() >> integer()[sp::push_back_a(dir_sets.value)]) >>
                       white_space();
-    auto real_list_item = [&direction_reals](const char* keyword) {
-        DoubleVectorTable::Entry& e = direction_reals[keyword];
+    auto real_list_item = [&direction_tables](const char* keyword) {
+        DoubleVectorTable::Entry& e = direction_tables.real_lists[keyword];
         return VRule(blanks() >> sp::str_p(keyword) >> blanks() >> sp::ch_p('=') >> blanks() >>
                      real()[sp::increment_a(e.count)][sp::push_back_a(e.value)] >> blanks() >>
                      *(sp::ch_p(',') >> blanks() >> real()[sp::push_back_a(e.value)]) >> white_space());
     };
-    StringTable::Entry& direction = direction_strings["DIRECTION"];
+    StringTable::Entry& direction = direction_tables.strings["DIRECTION"];
     VRule director_item = blanks() >> sp::str_p("DIRECTION") >> blanks() >> sp::ch_p('=') >> blanks() >>
                           named(sp::str_p("NODE_DIR_REF") | sp::str_p("NODE_DIR_ACT"), direction) >> white_space();
     VRule direction_line = (white_space() >> sp::str_p("DOFS") >> blanks() >> sp::ch_p('=') >> blanks() >>
@@ -208,8 +201,8 @@ void InputOlvex::read_Dirichlet_BCs() {
     VRule direction_block = head >> sp::str_p("SPC-DIRECTION")[sp::clear_a(dofs)] >> open_end >> direction_line;
 
     // MPC-COUPLING
-    IntVectorTable::Entry& mpc_nodes = mpc_lists["NODES"];
-    set_BcDirichletMpcCoupling mpc_action{&mpc_lists, &mpc_dofs, &conditions};
+    IntVectorTable::Entry& mpc_nodes = mpc_tables.int_lists["NODES"];
+    set_BcDirichletMpcCoupling mpc_action{&mpc_tables, &mpc_dofs, &conditions};
     VRule mpc_line = (white_space() >> sp::str_p("DOFS")[sp::clear_a(mpc_dofs)] >> blanks() >> sp::ch_p('=') >>
                       blanks() >> *(dof_Keyword(mpc_dofs, false, true) >> blanks()) >>
                       *(blanks() >> sp::str_p("NODES") >> blanks() >> sp::ch_p('=') >> blanks() >>
@@ -260,32 +253,31 @@ void InputOlvex::set_BcDirichletSpcNonZero::operator()(const char* first, const 
 
 void InputOlvex::set_BcDirichletRbe::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_BcDirichletRbe:";
-    const int nodes_count = int_vector_table->count("NODES");
+    const int nodes_count = tables->int_lists.count("NODES");
     if (nodes_count != 1) OLVEX_FAIL_LINES(heading, count_Message("Compulsory", "NODES", nodes_count));
-    const std::vector<Node*> dependent = lookup_Nodes(int_vector_table->value("NODES"));
-    const int master_count = int_table->count("MASTERNODE");
+    const std::vector<Node*> dependent = lookup_Nodes(tables->int_lists.value("NODES"));
+    const int master_count = tables->ints.count("MASTERNODE");
     if (master_count > 1) OLVEX_FAIL_LINES(heading, count_Message("Optional", "MASTERNODE", master_count));
     Node* master = master_count == 1
-                       ? InputBasis::get_Registry()->get_Node_Of_Id(int_table->value("MASTERNODE"), true)
+                       ? InputBasis::get_Registry()->get_Node_Of_Id(tables->ints.value("MASTERNODE"), true)
                        : nullptr;
     conditions->push_back(new BcDirichletRbe(*dof_types, dependent, master));
-    reset_Int_Table(*int_table);
-    reset_Int_Vector_Table(*int_vector_table);
+    tables->reset();
 }
 
 void InputOlvex::set_BcDirichletSpcDirection::operator()(const char*, const char*) const {
     std::vector<std::string> messages;
     std::vector<Node*> nodes;
 
-    const int nodes_count = int_vector_table->count("NODES");
+    const int nodes_count = tables->int_lists.count("NODES");
     if (nodes_count == 1)
-        nodes = lookup_Nodes(int_vector_table->value("NODES"));
+        nodes = lookup_Nodes(tables->int_lists.value("NODES"));
     else if (nodes_count > 1)
         messages.push_back("Variable 'NODES' defined multiple times!");
 
-    const int sets_count = int_vector_table->count("NODE_SETS");
+    const int sets_count = tables->int_lists.count("NODE_SETS");
     if (sets_count == 1) {
-        for (int set_id : int_vector_table->value("NODE_SETS")) {
+        for (int set_id : tables->int_lists.value("NODE_SETS")) {
             auto found = NodeSet_Map.find(set_id);
             if (found == NodeSet_Map.end() || !found->second || !found->second->holds_Nodes()) {
                 messages.push_back("Node set " + std::to_string(set_id) +
@@ -306,9 +298,9 @@ void InputOlvex::set_BcDirichletSpcDirection::operator()(const char*, const char
         for (int i = 0; i < 3; ++i) out(i) = v[static_cast<std::size_t>(i)];
         return out;
     };
-    const int d1_count = double_vector_table->count("DIRECTION_1");
+    const int d1_count = tables->real_lists.count("DIRECTION_1");
     if (d1_count == 1) {
-        const std::vector<double>& d1 = double_vector_table->value("DIRECTION_1");
+        const std::vector<double>& d1 = tables->real_lists.value("DIRECTION_1");
         if (d1.size() == 3)
             directions.push_back(to_Vector(d1));
         else
@@ -316,9 +308,9 @@ void InputOlvex::set_BcDirichletSpcDirection::operator()(const char*, const char
     } else if (d1_count > 1) {
         messages.push_back("Variable 'DIRECTION_1' defined multiple times!");
     }
-    const int d2_count = double_vector_table->count("DIRECTION_2");
+    const int d2_count = tables->real_lists.count("DIRECTION_2");
     if (d2_count == 1) {
-        const std::vector<double>& d2 = double_vector_table->value("DIRECTION_2");
+        const std::vector<double>& d2 = tables->real_lists.value("DIRECTION_2");
         if (d1_count != 1)
             messages.push_back("Param 'DIRECTION_2' only valid with param 'DIRECTION_1'!");
         else if (d2.size() == 3)
@@ -329,10 +321,10 @@ void InputOlvex::set_BcDirichletSpcDirection::operator()(const char*, const char
         messages.push_back("Variable 'DIRECTION_2' defined multiple times!");
     }
     bool reference_director = false, current_director = false;
-    const int dir_count = string_table->count("DIRECTION");
+    const int dir_count = tables->strings.count("DIRECTION");
     if (dir_count == 1) {
-        reference_director = string_table->value("DIRECTION") == "NODE_DIR_REF";
-        current_director = string_table->value("DIRECTION") == "NODE_DIR_ACT";
+        reference_director = tables->strings.value("DIRECTION") == "NODE_DIR_REF";
+        current_director = tables->strings.value("DIRECTION") == "NODE_DIR_ACT";
         if ((reference_director || current_director) && !directions.empty())
             messages.push_back("Param 'DIRECTION' and 'DIRECTION_1' defined together!");
     } else if (dir_count > 1) {
@@ -344,18 +336,15 @@ void InputOlvex::set_BcDirichletSpcDirection::operator()(const char*, const char
     for (Node* node : nodes)
         conditions->push_back(
             new BcDirichletSpcDirection(node, *dof_types, directions, reference_director, current_director));
-    reset_Int_Table(*int_table);
-    reset_String_Table(*string_table);
-    reset_Int_Vector_Table(*int_vector_table);
-    reset_Double_Vector_Table(*double_vector_table);
+    tables->reset();
 }
 
 void InputOlvex::set_BcDirichletMpcCoupling::operator()(const char*, const char*) const {
     std::vector<std::string> messages;
     std::vector<Node*> nodes;
-    const int count = int_vector_table->count("NODES");
+    const int count = tables->int_lists.count("NODES");
     if (count == 1)
-        nodes = lookup_Nodes(int_vector_table->value("NODES"));
+        nodes = lookup_Nodes(tables->int_lists.value("NODES"));
     else if (count > 1)
         messages.push_back("set_BcDirichletMpcCoupling: Variable 'NODES' defined multiple times!");
     if (count == 0) messages.push_back("set_BcDirichletMpcCoupling: Parameter 'NODES' not defined!");
@@ -364,7 +353,7 @@ void InputOlvex::set_BcDirichletMpcCoupling::operator()(const char*, const char*
         OLVEX_FAIL_LINES(model_input::fault_Lines("Error in InputOlvex::set_BcDirichletMpcCoupling:", messages));
 
     for (int dof_type : *dof_types) conditions->push_back(new BcDirichletMpcCoupling(dof_type, nodes));
-    reset_Int_Vector_Table(*int_vector_table);
+    tables->reset();
 }
 
 void InputOlvex::set_BcDirichletBlock::operator()(const char*, const char*) const {

@@ -45,7 +45,7 @@ using model_input::count_Message;
 // The block actions of this section (named in InputOlvex.h).
 // Loads.
 struct InputOlvex::set_NodeLoad {
-    IntTable* int_table;  // "LD-CURVE"
+    KeywordTables* tables;  // ints ("LD-CURVE")
     int* load_id;
     std::string* load_type;
     std::vector<Node*>* nodes;
@@ -55,7 +55,7 @@ struct InputOlvex::set_NodeLoad {
 };
 
 struct InputOlvex::set_ElementLoad {
-    IntTable* int_table;  // "LD-CURVE"
+    KeywordTables* tables;  // ints ("LD-CURVE")
     int* load_id;
     std::string* load_type;
     std::vector<int>* part_ids;
@@ -133,7 +133,7 @@ void InputOlvex::read_Neumann_BCs() {
 
     // --- LD-NODE -----------------------------------------------------------
     {
-        IntTable ints;
+        KeywordTables tables;
         int load_id = 0;
         int node_lines = 0;
         std::string load_type;
@@ -155,18 +155,18 @@ void InputOlvex::read_Neumann_BCs() {
                            integer()[pushback_NodePtr_from_ID] >> key("D1") >> real()[sp::assign_a(d[0])] >>
                            key("D2") >> real()[sp::assign_a(d[1])] >> key("D3") >> real()[sp::assign_a(d[2])] >>
                            key("VAL") >> real()[sp::push_back_a(values)] >> white_space())[add_node_load_dir];
-        set_NodeLoad action{&ints, &load_id, &load_type, &nodes, &directions, &values};
+        set_NodeLoad action{&tables, &load_id, &load_type, &nodes, &directions, &values};
         VRule block = (white_space() >> sp::str_p("LD-NODE")[sp::assign_a(node_lines, kZero)] >> blanks() >>
                        integer()[sp::assign_a(load_id)] >> blanks() >> sp::eps_p[set_space_for_NodeLoad] >>
                        white_space() >> key("TYPE") >>
                        (sp::str_p("FORCE") | sp::str_p("MOMENT"))[sp::assign_a(load_type)] >> blanks() >>
-                       *curve_Item(ints) >> *line_end() >> +node_line)[action];
+                       *curve_Item(tables.ints) >> *line_end() >> +node_line)[action];
         walk_Ranges(remaining_ranges, block, on_block);
     }
 
     // --- general LD-ELEM -----------------------------------------------------
     {
-        IntTable ints;
+        KeywordTables tables;
         int load_id = 0;
         int type_lines = 0;
         int range_from = 0, range_to = 0;
@@ -196,9 +196,9 @@ void InputOlvex::read_Neumann_BCs() {
                           key("D1") >> real()[sp::push_back_a(direction)] >> key("D2") >>
                           real()[sp::push_back_a(direction)] >> key("D3") >> real()[sp::push_back_a(direction)] >>
                           key("VAL") >> real()[sp::assign_a(value)] >> white_space();
-        set_ElementLoad action{&ints, &load_id, &load_type, &part_ids, &direction, &value, &type_lines};
+        set_ElementLoad action{&tables, &load_id, &load_type, &part_ids, &direction, &value, &type_lines};
         VRule block = (white_space() >> sp::str_p("LD-ELEM") >> blanks() >> integer()[start_Block] >> +part_line >>
-                       *curve_Item(ints) >> +type_line)[action];
+                       *curve_Item(tables.ints) >> +type_line)[action];
         walk_Ranges(remaining_ranges, block, on_block);
     }
 
@@ -263,7 +263,7 @@ void InputOlvex::set_NodeLoad::operator()(const char* first, const char*) const 
         OLVEX_REQUIRE(carries_Loads(node, InputBasis::get_Registry()), "InputOlvex::set_NodeLoad",
                       "LD-NODE %d: node %d belongs to no element, so a load on it acts on nothing (%s)!",
                       *load_id, node->get_ID(), InputBasis::where_Is(first).c_str());
-    LoadCurveBasis* curve = load_Curve(heading, *int_table);
+    LoadCurveBasis* curve = load_Curve(heading, tables->ints);
     // A NODE line that broke off after its node ID (or its value) leaves the
     // three lists out of step: the i-th node must never get another line's
     // direction or value.
@@ -278,7 +278,7 @@ void InputOlvex::set_NodeLoad::operator()(const char* first, const char*) const 
     NodeLoad* load = new NodeLoad(*load_id, *load_type, *nodes, *directions, *values, curve);
     InputBasis::get_Registry()->add_NodeLoad(load, true);
     NodeLoad_Map[*load_id] = load;
-    reset_Int_Table(*int_table);
+    tables->reset();
 }
 
 void InputOlvex::set_ElementLoad::operator()(const char*, const char*) const {
@@ -293,7 +293,7 @@ void InputOlvex::set_ElementLoad::operator()(const char*, const char*) const {
         const std::vector<ElementBasis*>& part_elements = registry->get_Part_Of_Id(part_id, true)->get_Elements();
         elements.insert(elements.end(), part_elements.begin(), part_elements.end());
     }
-    LoadCurveBasis* curve = load_Curve(heading, *int_table);
+    LoadCurveBasis* curve = load_Curve(heading, tables->ints);
     // "LIVE" is read by the grammar but has no element load kind: refused
     // rather than registered as an empty load.
     ElementLoadBasis* load = nullptr;
@@ -307,7 +307,7 @@ void InputOlvex::set_ElementLoad::operator()(const char*, const char*) const {
         OLVEX_FAIL_LINES(heading, "Element load " + std::to_string(*load_id) + ": TYPE = " + *load_type +
                                       " has no element load kind; use DEAD, PRES or SNOW! Exit!");
     registry->add_ElementLoad(load, true);
-    reset_Int_Table(*int_table);
+    tables->reset();
 }
 
 void InputOlvex::set_TempLoad::operator()(const char*, const char*) const {

@@ -50,13 +50,13 @@ struct InputOlvex::set_Nurbs_Ctrl_Pt {
     double* y;
     double* z;
     double* w;
-    IntTable* int_table;
+    KeywordTables* tables;  // ints
     void operator()(const char* first, const char* last) const;
 };
 
 // One CTRLNET row of a CTRL_NET_DEF block: appends it to CtrlNet_Map.
 struct InputOlvex::set_Nurbs_Ctrl_Net {
-    IntTable* int_table;
+    KeywordTables* tables;  // ints
     std::vector<int>* row;
     void operator()(const char* first, const char* last) const;
 };
@@ -64,8 +64,7 @@ struct InputOlvex::set_Nurbs_Ctrl_Net {
 // One NURBS_SETUP block (dimension 0 curve, 1 surface): appends its
 // parameter rows and knot vectors to the setup maps.
 struct InputOlvex::set_Nurbs_Setup {
-    IntTable* int_table;
-    DoubleVectorTable* double_vector_table;
+    KeywordTables* tables;  // ints, real_lists
     int* dimension;
     void operator()(const char* first, const char* last) const;
 };
@@ -74,8 +73,7 @@ struct InputOlvex::set_Nurbs_Setup {
 // (Nurbs2D_Map and the registry) from its setup, points and net. The
 // control points stay the registry's.
 struct InputOlvex::set_Nurbs_Topology {
-    IntTable* int_table;
-    StringTable* string_table;
+    KeywordTables* tables;  // ints, strings
     int* dimension;
     void operator()(const char* first, const char* last) const;
 };
@@ -106,10 +104,11 @@ VRule knot_Field(const char* keyword, DoubleVectorTable& lists) {
 }  // namespace
 
 void InputOlvex::read_Ctrl_Points() {
-    IntTable ints;
+    KeywordTables tables;
+    auto& [ints, doubles, strings, int_lists, real_lists] = tables;
     int point_number = 0;
     double x = 0.0, y = 0.0, z = 0.0, w = 0.0;
-    set_Nurbs_Ctrl_Pt action{&point_number, &x, &y, &z, &w, &ints};
+    set_Nurbs_Ctrl_Pt action{&point_number, &x, &y, &z, &w, &tables};
 
     const VRule ws = white_space();
     VRule point_line = (ws >> sp::str_p("CTRLPT") >> ws >> integer()[sp::assign_a(point_number)] >> ws >>
@@ -123,9 +122,10 @@ void InputOlvex::read_Ctrl_Points() {
 }
 
 void InputOlvex::read_Ctrl_Nets() {
-    IntTable ints;
+    KeywordTables tables;
+    auto& [ints, doubles, strings, int_lists, real_lists] = tables;
     std::vector<int> row;
-    set_Nurbs_Ctrl_Net action{&ints, &row};
+    set_Nurbs_Ctrl_Net action{&tables, &row};
 
     const VRule ws = white_space();
     VRule net_row = (blanks() >> sp::str_p("CTRLNET")[sp::clear_a(row)] >> ws >>
@@ -138,22 +138,22 @@ void InputOlvex::read_Ctrl_Nets() {
 }
 
 void InputOlvex::read_Nurbs_Setups() {
-    IntTable ints;
-    DoubleVectorTable lists;
+    KeywordTables tables;
+    auto& [ints, doubles, strings, int_lists, real_lists] = tables;
     int dimension = 0;
-    set_Nurbs_Setup action{&ints, &lists, &dimension};
+    set_Nurbs_Setup action{&tables, &dimension};
 
     const VRule ws = white_space();
     VRule head = ws >> sp::str_p("NURBS_SETUP") >> blanks() >> named(integer(), ints["ID"]) >> blanks() >>
                  sp::ch_p(':') >> blanks();
     VRule curve = head >> sp::str_p("NURBS_SETUP_1D")[sp::assign_a(dimension, kCurve)] >> ws >>
                   +any_Of({int_Field("RDIM", ints), int_Field("NCTRL", ints), int_Field("PDEG", ints),
-                           knot_Field("UKNOT", lists)}) >>
+                           knot_Field("UKNOT", real_lists)}) >>
                   ws;
     VRule surface = head >> sp::str_p("NURBS_SETUP_2D")[sp::assign_a(dimension, kSurface)] >> ws >>
                     +any_Of({int_Field("RDIM", ints), int_Field("NCTRL", ints), int_Field("MCTRL", ints),
-                             int_Field("PDEG", ints), int_Field("QDEG", ints), knot_Field("UKNOT", lists),
-                             knot_Field("VKNOT", lists)}) >>
+                             int_Field("PDEG", ints), int_Field("QDEG", ints), knot_Field("UKNOT", real_lists),
+                             knot_Field("VKNOT", real_lists)}) >>
                     ws;
     VRule top = +((curve | surface)[action]);
 
@@ -162,10 +162,10 @@ void InputOlvex::read_Nurbs_Setups() {
 }
 
 void InputOlvex::read_Nurbs_Topologies() {
-    IntTable ints;
-    StringTable strings;
+    KeywordTables tables;
+    auto& [ints, doubles, strings, int_lists, real_lists] = tables;
     int dimension = 0;
-    set_Nurbs_Topology action{&ints, &strings, &dimension};
+    set_Nurbs_Topology action{&tables, &dimension};
 
     const VRule ws = white_space();
     VRule head = ws >> sp::str_p("NURBS_TOP") >> blanks() >> named(integer(), ints["ID"]) >> blanks() >>
@@ -187,7 +187,7 @@ void InputOlvex::read_Nurbs_Topologies() {
 // ---------------------------------------------------------------- actions
 
 void InputOlvex::set_Nurbs_Ctrl_Pt::operator()(const char*, const char*) const {
-    const int block = int_table->value("ID");
+    const int block = tables->ints.value("ID");
     // A weight of zero divides by zero in every evaluation of the point; a
     // negative one is no NURBS weight.
     if (!(*w > 0.0)) {
@@ -199,45 +199,45 @@ void InputOlvex::set_Nurbs_Ctrl_Pt::operator()(const char*, const char*) const {
     InputBasis::get_Registry()->add_CtrlPt(point, block, true);
     CtrlPt_Map[block].push_back(point);
     rDebug("NURBS control points are parsed");
-    reset_Int_Table(*int_table);
+    tables->reset();
 }
 
 void InputOlvex::set_Nurbs_Ctrl_Net::operator()(const char*, const char*) const {
-    const int block = int_table->value("ID");
+    const int block = tables->ints.value("ID");
     CtrlNet_Map[block].push_back(*row);
     rDebug("NURBS 2D: NURBS control net has been successfully parsed");
-    reset_Int_Table(*int_table);
+    tables->reset();
 }
 
 void InputOlvex::set_Nurbs_Setup::operator()(const char*, const char*) const {
-    const int id = int_table->value("ID");
-    const std::vector<int> u_row = {int_table->value("NCTRL"), int_table->value("PDEG"), int_table->value("RDIM")};
+    const int id = tables->ints.value("ID");
+    const std::vector<int> u_row = {tables->ints.value("NCTRL"), tables->ints.value("PDEG"),
+                                    tables->ints.value("RDIM")};
     if (*dimension == kCurve) {
         NurbsSetup_Degree_Map[id].push_back(u_row);
-        NurbsSetup_Knot_Map[id].push_back(double_vector_table->value("UKNOT"));
+        NurbsSetup_Knot_Map[id].push_back(tables->real_lists.value("UKNOT"));
         rDebug("NURBS 1D: NURBS curve setup has been successfully parsed");
     } else if (*dimension == kSurface) {
         NurbsSetup_Degree_Map[id].push_back(u_row);
-        NurbsSetup_Degree_Map[id].push_back({int_table->value("MCTRL"), int_table->value("QDEG")});
-        NurbsSetup_Knot_Map[id].push_back(double_vector_table->value("UKNOT"));
-        NurbsSetup_Knot_Map[id].push_back(double_vector_table->value("VKNOT"));
+        NurbsSetup_Degree_Map[id].push_back({tables->ints.value("MCTRL"), tables->ints.value("QDEG")});
+        NurbsSetup_Knot_Map[id].push_back(tables->real_lists.value("UKNOT"));
+        NurbsSetup_Knot_Map[id].push_back(tables->real_lists.value("VKNOT"));
         rDebug("NURBS 2D: NURBS surface setup has been successfully parsed");
     } else if (*dimension == 2) {
         rDebug("NURBS 3D: Under construction");
     } else {
         OLVEX_FAIL_LINES("NURBS parameter are not recognized!", " ");
     }
-    reset_Int_Table(*int_table);
-    reset_Double_Vector_Table(*double_vector_table);
+    tables->reset();
 }
 
 void InputOlvex::set_Nurbs_Topology::operator()(const char*, const char*) const {
     GlobalObjectManager* registry = InputBasis::get_Registry();
-    const int id = int_table->value("ID");
+    const int id = tables->ints.value("ID");
 
     if (*dimension == kCurve) {
-        const int setup = int_table->value("SETUP");
-        const int points_id = int_table->value("CTRL_PTS");
+        const int setup = tables->ints.value("SETUP");
+        const int points_id = tables->ints.value("CTRL_PTS");
         auto setup_it = NurbsSetup_Degree_Map.find(setup);
         if (setup_it == NurbsSetup_Degree_Map.end() || setup_it->second.empty())
             OLVEX_FAIL_LINES(
@@ -253,24 +253,24 @@ void InputOlvex::set_Nurbs_Topology::operator()(const char*, const char*) const 
         Nurbs1D_Map[id] = curve;
         rDebug("NURBS 1D: NURBS curve topology has been successfully parsed");
     } else if (*dimension == kSurface) {
-        const int points_count = int_table->count("CTRL_PTS");
+        const int points_count = tables->ints.count("CTRL_PTS");
         if (points_count != 1)
             OLVEX_FAIL_LINES(kTopologyHeading, count_Message("Compulsory", "CTRL_PTS", points_count));
-        const int points_id = int_table->value("CTRL_PTS");
-        const int net_ints = int_table->count("CTRL_NET");
-        const int net_strings = string_table->count("CTRL_NET");
+        const int points_id = tables->ints.value("CTRL_PTS");
+        const int net_ints = tables->ints.count("CTRL_NET");
+        const int net_strings = tables->strings.count("CTRL_NET");
         std::string net_mode;
         if (net_strings == 1 && net_ints == 0)
-            net_mode = string_table->value("CTRL_NET");
+            net_mode = tables->strings.value("CTRL_NET");
         else if (net_strings == 0 && net_ints == 1)
             net_mode = "CTRL_NET_DEF";
         else
             OLVEX_FAIL_LINES(kTopologyHeading, "Variable 'CTRL_NET' has been defined " +
                                                    std::to_string(net_ints + net_strings) + " times");
-        const int net_id = int_table->value("CTRL_NET");
-        const int setup_count = int_table->count("SETUP");
+        const int net_id = tables->ints.value("CTRL_NET");
+        const int setup_count = tables->ints.count("SETUP");
         if (setup_count != 1) OLVEX_FAIL_LINES(kTopologyHeading, count_Message("Compulsory", "SETUP", setup_count));
-        const int setup = int_table->value("SETUP");
+        const int setup = tables->ints.value("SETUP");
         auto setup_it = NurbsSetup_Degree_Map.find(setup);
         if (setup_it == NurbsSetup_Degree_Map.end() || setup_it->second.empty())
             OLVEX_FAIL_LINES(kTopologyHeading, "NURBS_SETUP " + std::to_string(setup) + " does not exist");
@@ -326,6 +326,5 @@ void InputOlvex::set_Nurbs_Topology::operator()(const char*, const char*) const 
     } else {
         OLVEX_FAIL_LINES(kTopologyHeading, "NURBS Topology is not recognized!", " ");
     }
-    reset_Int_Table(*int_table);
-    reset_String_Table(*string_table);
+    tables->reset();
 }

@@ -33,9 +33,7 @@ using model_input::count_Message;
 // The block actions of this section (named in InputOlvex.h).
 // One EL-PART block.
 struct InputOlvex::set_Part {
-    IntTable* int_table;
-    DoubleTable* double_table;
-    StringTable* string_table;
+    KeywordTables* tables;  // ints, strings
     void operator()(const char* first, const char* last) const;
 };
 
@@ -43,10 +41,7 @@ struct InputOlvex::set_Part {
 // ELEMENTS lines of the current block (a second one is refused) and
 // block_first is where the block's keyword stands.
 struct InputOlvex::set_Domain {
-    IntTable* int_table;
-    IntVectorTable* int_vector_table;
-    DoubleTable* double_table;
-    StringTable* string_table;
+    KeywordTables* tables;  // ints, int_lists
     int* elements_lines;
     const char** block_first;
     void operator()(const char* first, const char* last) const;
@@ -57,11 +52,10 @@ const int kZero = 0;  // assigned by the grammar (the actor keeps a reference)
 }
 
 void InputOlvex::read_Parts() {
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
+    KeywordTables tables;
+    auto& [ints, doubles, strings, int_lists, real_lists] = tables;
 
-    set_Part action{&ints, &doubles, &strings};
+    set_Part action{&tables};
     Rule part_block = (blanks() >> sp::str_p("EL-PART") >> blanks() >> named(integer(), ints["ID"]) >>
                        white_space() >> sp::str_p("NAME") >> blanks() >> sp::ch_p('=') >> blanks() >>
                        named(word(), strings["NAME"]) >> blanks() >> line_end())[action];
@@ -72,15 +66,13 @@ void InputOlvex::read_Parts() {
 }
 
 void InputOlvex::read_Domains() {
-    IntTable ints;
-    IntVectorTable int_lists;
-    DoubleTable doubles;
-    StringTable strings;
+    KeywordTables tables;
+    auto& [ints, doubles, strings, int_lists, real_lists] = tables;
     int elements_lines = 0;
     const char* block_first = nullptr;
 
     IntVectorTable::Entry& elements = int_lists["ELEMENTS"];
-    set_Domain action{&ints, &int_lists, &doubles, &strings, &elements_lines, &block_first};
+    set_Domain action{&tables, &elements_lines, &block_first};
     Rule elements_line = blanks() >> sp::str_p("ELEMENTS")[sp::increment_a(elements_lines)] >> blanks() >>
                          sp::ch_p('=') >> blanks() >> sp::str_p("EL-TOP") >> blanks() >>
                          integer()[sp::increment_a(elements.count)][sp::push_back_a(elements.value)] >>
@@ -95,18 +87,18 @@ void InputOlvex::read_Domains() {
 }
 
 void InputOlvex::set_Part::operator()(const char*, const char*) const {
-    const int id = int_table->value("ID");
-    const int count = string_table->count("NAME");
+    const int id = tables->ints.value("ID");
+    const int count = tables->strings.count("NAME");
     if (count != 1) OLVEX_FAIL_LINES("Error in InputOlvex::set_Part:", count_Message("Compulsory", "NAME", count));
-    InputBasis::get_Registry()->add_Part(new Part(id, string_table->value("NAME")), true);
+    InputBasis::get_Registry()->add_Part(new Part(id, tables->strings.value("NAME")), true);
 
-    reset_Tables(*int_table, *double_table, *string_table);
+    tables->reset();
 }
 
 void InputOlvex::set_Domain::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_Domain:";
-    const int id = int_table->value("ID");
-    const int count = int_vector_table->count("ELEMENTS");
+    const int id = tables->ints.value("ID");
+    const int count = tables->int_lists.count("ELEMENTS");
     if (count != 1) {
         OLVEX_FAIL_LINES(heading, olvex_log::format("Compulsory variable 'ELEMENTS' has been defined %i times", count));
     }
@@ -114,7 +106,7 @@ void InputOlvex::set_Domain::operator()(const char*, const char*) const {
     // into the domain twice and so double their stiffness.
     if (*elements_lines > 1)
         OLVEX_FAIL_LINES(heading, "Domain " + std::to_string(id) + " has more than one ELEMENTS line! Exit!");
-    const std::vector<int>& blocks = int_vector_table->value("ELEMENTS");
+    const std::vector<int>& blocks = tables->int_lists.value("ELEMENTS");
     std::set<int> seen;
     for (int block : blocks)
         if (!seen.insert(block).second)
@@ -147,8 +139,5 @@ void InputOlvex::set_Domain::operator()(const char*, const char*) const {
     domain->set_DesignControl(registry->get_DesignControl());
     model_input::keep_Block(Domain_Map, id, domain, *block_first);
 
-    reset_Int_Table(*int_table);
-    reset_Int_Vector_Table(*int_vector_table);
-    reset_Double_Table(*double_table);
-    reset_String_Table(*string_table);
+    tables->reset();
 }

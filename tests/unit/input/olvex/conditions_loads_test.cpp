@@ -10,6 +10,7 @@
 #include "fem_kernel/bound_con/NodeLoad.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletMpcCoupling.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletRbe.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletSpcDirection.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletSpcNonZero.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletSpcZero.h"
@@ -105,6 +106,73 @@ TEST_F(ModelInputTest, EveryDirichletKindIsBuiltFromItsLines) {
     EXPECT_EQ(dynamic_cast<BcDirichletMpcCoupling*>(mpc[1])->get_Dof_Type(), DISP_Z);
     EXPECT_EQ(node_Ids(mpc[1]->get_Nodes()), (std::vector<int>{1, 2, 3}));
     EXPECT_TRUE(registry->get_BcDirichletBlock_Of_Id(6, true)->get_Conditions().empty());
+}
+
+// Each block starts from empty keyword tables: a keyword the block before
+// gave (of the same kind) must not carry over into the next one.
+TEST_F(ModelInputTest, AKeywordOfOneBlockDoesNotCarryOverToTheNext) {
+    InputOlvex* r = read_Model(std::string(kModel) +
+                               "LD-CURVE 2\n"
+                               "  TYPE = DISCRETE\n"
+                               "  TIME = 0.0 VAL = 0.0\n"
+                               "  TIME = 1.0 VAL = 1.0\n"
+                               "BC-DIRICHLET 3 : RBE\n"
+                               "  MASTERNODE = NODE 9\n"
+                               "  DOFS = DISP_X NODES = 1, 2\n"
+                               "BC-DIRICHLET 4 : RBE\n"
+                               "  DOFS = DISP_X NODES = 3\n"
+                               "BC-DIRICHLET 5 : SPC-DIRECTION\n"
+                               "  DOFS = DISP_X, DISP_Y, DISP_Z NODES = 1, 2\n"
+                               "  DIRECTION_1 = 0.0, 0.0, 1.0 DIRECTION_2 = 1.0, 0.0, 0.0\n"
+                               "BC-DIRICHLET 6 : SPC-DIRECTION\n"
+                               "  DOFS = DISP_X, DISP_Y, DISP_Z NODE_SETS = NODE-SET 4\n"
+                               "  DIRECTION_1 = 0.0, 1.0, 0.0\n"
+                               "BC-DIRICHLET 7 : MPC-COUPLING\n"
+                               "  DOFS = DISP_X NODES = 1, 2, 3\n"
+                               "BC-DIRICHLET 8 : MPC-COUPLING\n"
+                               "  DOFS = DISP_Y NODES = 7\n"
+                               "LD-ELEM 4 PART = 1\n"
+                               "  LD-CURVE = LD-CURVE 2\n"
+                               "  TYPE = DEAD D1 = 0.0 D2 = 0.0 D3 = -1.0 VAL = 2.0\n"
+                               "LD-ELEM 5 PART = 2\n"
+                               "  TYPE = DEAD D1 = 0.0 D2 = 0.0 D3 = -1.0 VAL = 2.0\n");
+    olvex_test::LogCapture log;
+    r->check_For_Complete_Parse();
+    EXPECT_TRUE(log.messages("error").empty());
+
+    // RBE 4 names no master: it makes its own at the centre of node 3, not node 9 of RBE 3.
+    auto* rbe = dynamic_cast<BcDirichletRbe*>(registry->get_BcDirichletBlock_Of_Id(4, true)->get_Conditions().at(0));
+    ASSERT_TRUE(rbe);
+    EXPECT_TRUE(rbe->owns_Master_Node());
+    EXPECT_EQ(node_Ids(rbe->get_Dependent_Nodes()), (std::vector<int>{3}));
+
+    // Each SPC-DIRECTION and MPC-COUPLING block holds only its own nodes;
+    // block 6 supports only its own DIRECTION_1 (no DIRECTION_2 of block 5).
+    struct NodeCase {
+        int block;
+        std::vector<int> nodes;
+        std::size_t directions;  // support directions of every condition
+    };
+    const NodeCase cases[] = {{5, {1, 2}, 2}, {6, {7, 9}, 1}};
+    for (const NodeCase& c : cases) {
+        SCOPED_TRACE("BC-DIRICHLET " + std::to_string(c.block));
+        std::vector<int> ids;
+        for (BcDirichletBasis* condition : registry->get_BcDirichletBlock_Of_Id(c.block, true)->get_Conditions()) {
+            auto* d = dynamic_cast<BcDirichletSpcDirection*>(condition);
+            ASSERT_TRUE(d);
+            ids.push_back(d->get_Node()->get_ID());
+            EXPECT_EQ(d->get_Support_Directions().size(), c.directions);
+        }
+        EXPECT_EQ(ids, c.nodes);
+    }
+    const auto& mpc = registry->get_BcDirichletBlock_Of_Id(8, true)->get_Conditions();
+    ASSERT_EQ(mpc.size(), 1u);
+    EXPECT_EQ(node_Ids(mpc[0]->get_Nodes()), (std::vector<int>{7}));
+
+    // LD-ELEM 5 names no curve: the constant factor 1.0, not curve 2 (0.5 at t = 0.5).
+    LoadCurveBasis* curve = registry->get_ElementLoad_Of_Id(5, true)->get_Load_Curve();
+    EXPECT_NE(curve, InputOlvex::LoadCurve_Map.at(2));
+    EXPECT_DOUBLE_EQ(curve->calc_Factor(0.5), 1.0);
 }
 
 TEST_F(ModelInputTest, LoadsCurvesAndLoadCasesAreBuiltInLineOrder) {
