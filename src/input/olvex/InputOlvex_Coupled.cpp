@@ -34,8 +34,6 @@ struct InputOlvex::set_analysis_fsi {
     void operator()(const char* first, const char* last) const;
 };
 
-// ---------------------------------------------------------------- EL-IF
-
 // ---------------------------------------------------------------- PC-ANALYSIS : FSI
 
 void InputOlvex::read_Analyses_FSI() {
