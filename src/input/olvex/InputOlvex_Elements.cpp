@@ -1,4 +1,4 @@
-// Grammar of the element blocks "EL-TOP".
+// Grammar and action of the element blocks "EL-TOP".
 //
 //   EL-TOP 1
 //     NEL 1  1 1  1 2 3 4
@@ -8,10 +8,37 @@
 // An element line holds the element, part and property IDs and the node IDs.
 // Records must follow each other directly: a blank line ends the block.
 // The pre-scan only records where the blocks are; the reading builds one
-// element per record with InputOlvex::set_Element.
+// element per record with InputOlvex::set_Element (below the grammar): the
+// builder of the property's kind (the table kElementBuilders) makes the
+// element from its part, property, material and nodes.
 
 #include "input/olvex/GrammarCommon.h"
 #include "input/olvex/InputOlvex.h"
+
+#include "control/GlobalObjectManager.h"
+#include "control/Part.h"
+#include "fem_kernel/elements/3d_solid_1/ElementSolidHexa1.h"
+#include "fem_kernel/elements/3d_solid_1/ElementSolidPenta1.h"
+#include "fem_kernel/elements/3d_solid_1/ElementSolidTetra1.h"
+#include "fem_kernel/elements/ElementBasis.h"
+#include "fem_kernel/elements/membrane1/ElementMembrane1.h"
+#include "fem_kernel/elements/quad1/ElementQuad1.h"
+#include "fem_kernel/elements/shell8/ElementShell8.h"
+#include "fem_kernel/elements/truss1/ElementTruss1.h"
+#include "fem_kernel/material/MaterialBasis.h"
+#include "fem_kernel/material/linear_elastic/MatLinElastIsotropic.h"
+#include "fem_kernel/material/linear_elastic/multilinear/MatMultiLinElastIsotropic.h"
+#include "fem_kernel/material/linear_inelastic/elastoplastic/MatElastoplasticIsotropic.h"
+#include "fem_kernel/property/PropertyBasis.h"
+#include "fem_kernel/property/PropertySolidHexa1.h"
+#include "fem_kernel/property/PropertySolidPenta1.h"
+#include "fem_kernel/property/PropertySolidTetra1.h"
+#include "fem_kernel/property/PropertyQuad1.h"
+#include "output/LogSinks.h"
+
+#include <map>
+#include <string>
+#include <vector>
 
 using namespace olvex_grammar;
 
@@ -58,4 +85,251 @@ void InputOlvex::read_Elements(bool pre_scan) {
 
     add_parsed_block record_block{this};
     walk_Ranges(mesh_blocks, block, [&](const TextRange& r) { record_block(r.first, r.last); });
+}
+
+// ---------------------------------------------------------------- actions
+
+void (*InputOlvex::element_Record_Handler)(const ElementRecord&) = &InputOlvex::build_Element;
+
+void InputOlvex::set_Element::operator()(const char*, const char*) const {
+    // The result files number elements from 1: a lower ID cannot be written.
+    if (*element_id < 1) {
+        OLVEX_FAIL_LINES("Error in InputOlvex::set_Element:",
+                         olvex_log::format("Element ID %i is not valid: IDs start at 1 (block EL-TOP %i). Exit!",
+                                           *element_id, *block_number));
+    }
+    ElementRecord record{*element_id,  *part_id,         *property_id,  *block_number,
+                         *node_ids,    *eval_pt_numbers, *eval_pt_values};
+    element_Record_Handler(record);
+    eval_pt_numbers->clear();
+    eval_pt_values->clear();
+}
+
+std::vector<double> InputOlvex::eval_Pt_Values(const ElementRecord& record, std::size_t point) {
+    const std::size_t n = record.eval_pt_numbers.size();
+    const std::size_t m = record.eval_pt_values.size();
+    if (n == 0 || m == 0 || point >= n) return {};
+    const std::size_t k = m / n;
+    return std::vector<double>(record.eval_pt_values.begin() + static_cast<std::ptrdiff_t>(point * k),
+                               record.eval_pt_values.begin() + static_cast<std::ptrdiff_t>(point * k + k));
+}
+
+std::vector<EvalPtBasis*> InputOlvex::make_Eval_Pts(MaterialBasis* material, const ElementRecord& record) {
+    std::vector<EvalPtBasis*> points;
+    if (record.eval_pt_numbers.empty() || record.eval_pt_values.empty()) return points;
+    for (std::size_t i = 0; i < record.eval_pt_numbers.size(); ++i) {
+        const std::vector<double> values = eval_Pt_Values(record, i);
+        MaterialBasis::Vector stored(values.size());
+        for (std::size_t j = 0; j < values.size(); ++j) stored(j) = values[j];
+        MaterialBasis::StoredVectors vectors;
+        vectors[0] = stored;
+        points.push_back(material->initialize_Eval_Pt(0, 1, static_cast<int>(i), vectors));
+    }
+    return points;
+}
+
+void InputOlvex::register_Element(ElementBasis* element, int block_number) {
+    GlobalObjectManager* registry = InputBasis::get_Registry();
+    registry->add_Element(element, true);
+    registry->add_Element2ElTop(block_number, element, true);
+}
+
+namespace {
+
+// The heading of the node-count refusals of the element builders.
+const char* const kBuilderHeading = "ERROR in 'InputOlvex_inl_SpiritFunctors_elements':";
+
+// A node listed twice collapses an edge: the element has no area or volume
+// there, and its matrices are singular. An 8-node hexahedron may repeat
+// corners: collapsed hexahedra mesh wedges (the pentahedron itself is one),
+// and their integration points stay inside the volume.
+void refuse_Repeated_Nodes(const InputOlvex::ElementRecord& record, const std::string& type) {
+    if (type == "Hexa" && record.node_ids.size() == 8) return;
+    for (std::size_t i = 0; i < record.node_ids.size(); ++i)
+        for (std::size_t j = i + 1; j < record.node_ids.size(); ++j)
+            if (record.node_ids[i] == record.node_ids[j]) {
+                OLVEX_FAIL_LINES(
+                    "Error in InputOlvex::set_Element:",
+                    olvex_log::format(
+                        "Element %i (block EL-TOP %i): node %i appears more than once in its node list! Exit!",
+                        record.element_id, record.block_number, record.node_ids[i]));
+            }
+}
+
+// Solids, shell8 and plane-strain quads use the three-dimensional law, whose
+// matrix is positive definite only for -1 < nu < 0.5 (the readers of the
+// isotropic materials have refused nu outside -1 < nu < 1 already).
+void check_Three_Dimensional_Poisson_Ratio(const InputOlvex::ElementRecord& record, const std::string& type,
+                                           PropertyBasis* property, MaterialBasis* material) {
+    auto* quad = dynamic_cast<PropertyQuad1*>(property);
+    const bool three_dimensional = type == "Hexa" || type == "Tetra" || type == "Penta" || type == "Shell8" ||
+                                   (type == "Quad1" && quad != nullptr && quad->get_Mode() == 2);
+    const bool isotropic = dynamic_cast<MatLinElastIsotropic*>(material) != nullptr ||
+                           dynamic_cast<MatMultiLinElastIsotropic*>(material) != nullptr ||
+                           dynamic_cast<MatElastoplasticIsotropic*>(material) != nullptr;
+    if (!three_dimensional || !isotropic) return;
+    const double nue = material->get_Eng_Constant("Nu");
+    if (nue < 0.5) return;
+    OLVEX_FAIL_LINES(
+        "Error in InputOlvex::set_Element:",
+        olvex_log::format(
+            "Element %i (%s, property %i): material %i has NUE = %g; solid, shell8 and plane-strain elements need "
+            "-1 < NUE < 0.5! Exit!",
+            record.element_id, type.c_str(), record.property_id, material->get_ID(), nue));
+}
+
+// What every element builder gets: the record and the objects it names.
+struct ElementInputs {
+    const InputOlvex::ElementRecord& record;
+    GlobalObjectManager* registry;
+    Part* part;
+    MaterialBasis* material;
+    const std::vector<Node*>& nodes;
+};
+
+// Builds one element of a kind; each builder checks its own node count.
+using ElementBuilder = ElementBasis* (*)(const ElementInputs&);
+
+ElementBasis* build_Hexa(const ElementInputs& in) {
+    const int count = static_cast<int>(in.nodes.size());
+    if (count != 8 && count != 20 && count != 27)
+        OLVEX_FAIL_LINES(
+            kBuilderHeading,
+            olvex_log::format("Element 'HEXA' was defined by an invalid number of nodes (%d nodes)", count));
+    // The property of this node count; its enhanced-strain count chooses
+    // the 8-node instantiation (counts other than 0, 9, 15, 24 build 30).
+    PropertySolidHexa1* hexa = in.registry->get_PropertySolidHexa1_Of_Id({in.record.property_id, count}, true);
+    const int eas = hexa->get_EAS();
+    const int id = in.record.element_id;
+    ElementBasis* element = nullptr;
+    if (count == 20)
+        element = new ElementSolidHexa1<20, 1>(id, in.part, in.nodes, in.material, hexa);
+    else if (count == 27)
+        element = new ElementSolidHexa1<27, 1>(id, in.part, in.nodes, in.material, hexa);
+    else if (eas == 0)
+        element = new ElementSolidHexa1<8, 1>(id, in.part, in.nodes, in.material, hexa);
+    else if (eas == 9)
+        element = new ElementSolidHexa1<8, 9>(id, in.part, in.nodes, in.material, hexa);
+    else if (eas == 15)
+        element = new ElementSolidHexa1<8, 15>(id, in.part, in.nodes, in.material, hexa);
+    else if (eas == 24)
+        element = new ElementSolidHexa1<8, 24>(id, in.part, in.nodes, in.material, hexa);
+    else
+        element = new ElementSolidHexa1<8, 30>(id, in.part, in.nodes, in.material, hexa);
+    if (count != 8 && eas != 0) {
+        OLVEX_FAIL_LINES(kBuilderHeading, "EAS is only availible for hexahedrals with 8 nodes.");
+    }
+    return element;
+}
+
+ElementBasis* build_Tetra(const ElementInputs& in) {
+    const int count = static_cast<int>(in.nodes.size());
+    if (count != 4 && count != 10)
+        OLVEX_FAIL_LINES(kBuilderHeading, olvex_log::format("Element 'TETRA' was defined by an                 "
+                                                            "invalid number of nodes (%d nodes)",
+                                                            count));
+    PropertySolidTetra1* tetra = in.registry->get_PropertySolidTetra1_Of_Id({in.record.property_id, count}, true);
+    if (count == 10) return new ElementSolidTetra1<10>(in.record.element_id, in.part, in.nodes, in.material, tetra);
+    return new ElementSolidTetra1<4>(in.record.element_id, in.part, in.nodes, in.material, tetra);
+}
+
+ElementBasis* build_Penta(const ElementInputs& in) {
+    const int count = static_cast<int>(in.nodes.size());
+    if (count != 6)
+        OLVEX_FAIL_LINES(
+            kBuilderHeading,
+            olvex_log::format("Element 'PENTA' was defined by an invalid number of nodes (%d nodes)", count));
+    // Stored as a degenerate hexahedron A, B, C, C, D, E, F, F; the
+    // enhanced-strain count chooses the instantiation (others build 30).
+    PropertySolidPenta1* penta = in.registry->get_PropertySolidPenta1_Of_Id(in.record.property_id, true);
+    const std::vector<Node*> list = ElementSolidPenta1<1>::node_List(in.nodes);
+    const int eas = penta->get_EAS();
+    const int id = in.record.element_id;
+    if (eas == 0) return new ElementSolidPenta1<1>(id, in.part, list, in.material, penta);
+    if (eas == 9) return new ElementSolidPenta1<9>(id, in.part, list, in.material, penta);
+    if (eas == 15) return new ElementSolidPenta1<15>(id, in.part, list, in.material, penta);
+    if (eas == 24) return new ElementSolidPenta1<24>(id, in.part, list, in.material, penta);
+    return new ElementSolidPenta1<30>(id, in.part, list, in.material, penta);
+}
+
+ElementBasis* build_Quad1(const ElementInputs& in) {
+    PropertyQuad1* property = in.registry->get_PropertyQuad_Of_Id(in.record.property_id, true);
+    return new ElementQuad1(in.record.element_id, in.part, in.nodes, in.material, property);
+}
+
+// The property of a kind whose properties the reader keeps in its own map;
+// a property of another kind ends the run.
+template <class Property>
+Property* kind_Property(const std::map<int, Property*>& properties, const ElementInputs& in, const char* kind,
+                        const char* property_kind) {
+    auto found = properties.find(in.record.property_id);
+    if (found != properties.end() && found->second) return found->second;
+    rWarning("Property for part %i not valid", in.record.part_id);
+    OLVEX_FAIL_LINES("Error in InputOlvex::set_Element:",
+                     olvex_log::format("%s element %i: property %i is no %s property! Exit!", kind,
+                                       in.record.element_id, in.record.property_id, property_kind));
+}
+
+ElementBasis* build_Membrane1(const ElementInputs& in) {
+    PropertyMembrane1* property = kind_Property(InputOlvex::MembraneProperty_Map, in, "Membrane", "membrane");
+    // Stored evaluation points (restart data) are handed to the element.
+    const std::vector<EvalPtBasis*> eval_points = InputOlvex::make_Eval_Pts(in.material, in.record);
+    if (eval_points.empty())
+        return new ElementMembrane1(in.record.element_id, in.part, in.nodes, in.material, property);
+    return new ElementMembrane1(in.record.element_id, in.part, in.nodes, in.material, property, eval_points);
+}
+
+ElementBasis* build_Shell8(const ElementInputs& in) {
+    PropertyShell8* property = kind_Property(InputOlvex::Shell8Property_Map, in, "Shell8", "shell8");
+    return new ElementShell8(in.record.element_id, in.part, in.nodes, in.material, property);
+}
+
+ElementBasis* build_Truss1(const ElementInputs& in) {
+    PropertyTruss1* property = in.registry->get_PropertyTruss_Of_Id(in.record.property_id, true);
+    return new ElementTruss1(in.record.element_id, in.part, in.nodes, in.material, property);
+}
+
+// Element kinds by the kind name their property gives.
+const std::map<std::string, ElementBuilder> kElementBuilders = {
+    {"Hexa", build_Hexa},           {"Tetra", build_Tetra},   {"Penta", build_Penta},  {"Quad1", build_Quad1},
+    {"Membrane1", build_Membrane1}, {"Shell8", build_Shell8}, {"Truss1", build_Truss1}};
+
+}  // namespace
+
+void InputOlvex::build_Element(const ElementRecord& record) {
+    GlobalObjectManager* registry = InputBasis::get_Registry();
+
+    // The material: through the material ID that the property's block named.
+    MaterialBasis* material = nullptr;
+    auto link = PropertyMaterial_Map.find(record.property_id);
+    if (link != PropertyMaterial_Map.end()) {
+        auto found = Material_Map.find(link->second);
+        if (found != Material_Map.end()) material = found->second;
+    }
+    if (!material) rWarning("Material for part %i not valid", record.part_id);
+
+    Part* part = registry->get_Part_Of_Id(record.part_id, true);
+    PropertyBasis* property = registry->get_PropertyBasis_Of_Id(record.property_id, true);
+    // Every element class needs its material: a record without one ends the
+    // run rather than building an element on a null material.
+    if (!material)
+        OLVEX_FAIL_LINES("Error in InputOlvex::set_Element:",
+                         olvex_log::format("Element %i: property %i names no material! Exit!", record.element_id,
+                                           record.property_id));
+
+    const std::string type = property->get_Prop_Type();
+    check_Three_Dimensional_Poisson_Ratio(record, type, property, material);
+
+    std::vector<Node*> nodes;
+    nodes.reserve(record.node_ids.size());
+    for (int node_id : record.node_ids) nodes.push_back(registry->get_Node_Of_Id(node_id, true));
+    refuse_Repeated_Nodes(record, type);
+
+    auto builder = kElementBuilders.find(type);
+    if (builder == kElementBuilders.end()) {
+        OLVEX_FAIL_LINES(olvex_log::format("error by reading Element with ID %i", record.element_id),
+                         olvex_log::format("Element of Name %s is not defined", type.c_str()),
+                         "error in function InputOlvex::set_Element!", "Execution stopped!", " ");
+    }
+    register_Element(builder->second({record, registry, part, material, nodes}), record.block_number);
 }

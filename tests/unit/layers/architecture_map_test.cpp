@@ -134,8 +134,8 @@ TEST(ArchitectureMap, EveryNamedFileAndFolderExists) {
     ASSERT_GT(named_Paths(map).size(), 50u);  // the scan found the paths
     for (const std::string& p : missing_Paths(map)) ADD_FAILURE() << "docs/architecture.md names " << p << ", which does not exist";
     // The element recipe names the table of builders where it is.
-    EXPECT_NE(map.find("src/input/olvex/InputOlvex_Actions_Elements.cpp"), std::string::npos);
-    EXPECT_NE(read_Text(kRoot / "src/input/olvex/InputOlvex_Actions_Elements.cpp").find("kElementBuilders"),
+    EXPECT_NE(map.find("src/input/olvex/InputOlvex_Elements.cpp"), std::string::npos);
+    EXPECT_NE(read_Text(kRoot / "src/input/olvex/InputOlvex_Elements.cpp").find("kElementBuilders"),
               std::string::npos);
 }
 
