@@ -111,16 +111,7 @@ public:
         }
     };
 
-    // --- semantic actions of the node and element sections ----------------
-    // One node record: checks the counts, builds the Node with its node
-    // vectors and DOFs, registers it, resets the tables.
-    struct set_Node {
-        IntTable* int_table;
-        DoubleTable* double_table;
-        StringTable* string_table;
-        DoubleVectorTable* double_vector_table;
-        void operator()(const char* first, const char* last) const;
-    };
+    // --- records of the element section -----------------------------------
     // The values of one element record, as the element grammar read them.
     struct ElementRecord {
         int element_id;
@@ -175,6 +166,8 @@ public:
     };
     // The other actions, by section (names only, so kept on few lines).
     // clang-format off
+    // Nodes and elements.
+    struct set_Node;
     // Control, solvers, analyses, model order reduction, problems.
     struct set_solver_sandia_ldl; struct set_solver_crout_skyline; struct set_solver_MKL_CG;
     struct set_solver_eigen_subspace_it; struct set_solver_amesos_direct_sparse;

@@ -14,7 +14,7 @@
 // registers it.
 
 #include "input/olvex/GrammarCommon.h"
-#include "input/olvex/InputOlvex.h"
+#include "input/olvex/InputOlvex_Nodes.h"
 #include "input/olvex/ModelInputCommon.h"
 
 #include "control/GlobalObjectManager.h"
@@ -29,11 +29,29 @@ using namespace olvex_grammar;
 
 namespace {
 
-// The rotations are written by nodes that carry them (the master node of a
-// rigid body), so a restart file holding them reads back.
+// The DOF names of a node record with the keys of their table entries. The
+// rotations are written by nodes that carry them (the master node of a rigid
+// body), so a restart file holding them reads back.
 const int kDofCount = 9;
-const char* const kDofNames[kDofCount] = {"DISP_X", "DISP_Y", "DISP_Z", "ROT_X", "ROT_Y", "ROT_Z",
-                                          "DIR_DIFF_SHELL8_X", "DIR_DIFF_SHELL8_Y", "DIR_DIFF_SHELL8_Z"};
+struct DofKeyword {
+    const char* name;
+    int type;
+    std::string key;          // "DOF_<name>"
+    std::string disp_key;     // "DOF_<name>_DISP"
+    std::string upd_ref_key;  // "DOF_<name>_UPD_REF"
+    DofKeyword(const char* n, int t)
+        : name(n), type(t), key(std::string("DOF_") + n), disp_key(key + "_DISP"), upd_ref_key(key + "_UPD_REF") {}
+};
+// In the order the node record's DOFs are checked.
+const DofKeyword kNodeDofs[kDofCount] = {{"DISP_X", DISP_X},
+                                         {"DISP_Y", DISP_Y},
+                                         {"DISP_Z", DISP_Z},
+                                         {"ROT_X", ROT_X},
+                                         {"ROT_Y", ROT_Y},
+                                         {"ROT_Z", ROT_Z},
+                                         {"DIR_DIFF_SHELL8_X", DIR_DIFF_SHELL8_X},
+                                         {"DIR_DIFF_SHELL8_Y", DIR_DIFF_SHELL8_Y},
+                                         {"DIR_DIFF_SHELL8_Z", DIR_DIFF_SHELL8_Z}};
 
 // The three block keywords, tried in this order.
 auto block_Keyword() { return sp::str_p("ND-COOR") | sp::str_p("ND-F_HALO") | sp::str_p("ND-H_HALO"); }
@@ -73,10 +91,8 @@ void InputOlvex::read_Nodes(bool pre_scan) {
     WhiteSpaceCache ws_cache;
     const Rule white_space = cached_White_Space(ws_cache);
 
-    IntTable int_table;
-    DoubleTable double_table;
-    StringTable string_table;
-    DoubleVectorTable double_vector_table;
+    KeywordTables tables;
+    auto& [int_table, double_table, string_table, int_lists, double_vector_table] = tables;
 
     IntTable::Entry& id = int_table["ID"];
     DoubleTable::Entry& x = double_table["X"];
@@ -92,16 +108,15 @@ void InputOlvex::read_Nodes(bool pre_scan) {
     Rule dof_setting[kDofCount];
     Rule dof_value[kDofCount];
     for (int i = 0; i < kDofCount; ++i) {
-        const std::string key = std::string("DOF_") + kDofNames[i];
-        StringTable::Entry& name = string_table[key];
-        DoubleTable::Entry& disp = double_table[key + "_DISP"];
-        DoubleTable::Entry& upd_ref = double_table[key + "_UPD_REF"];
+        StringTable::Entry& name = string_table[kNodeDofs[i].key];
+        DoubleTable::Entry& disp = double_table[kNodeDofs[i].disp_key];
+        DoubleTable::Entry& upd_ref = double_table[kNodeDofs[i].upd_ref_key];
         dof_value[i] = (white_space >> sp::str_p("DISP") >> blanks() >> sp::ch_p('=') >> blanks() >>
                         real()[sp::increment_a(disp.count)][sp::assign_a(disp.value)] >> blanks()) |
                        (white_space >> sp::str_p("UPD_REF") >> blanks() >> sp::ch_p('=') >> blanks() >>
                         real()[sp::increment_a(upd_ref.count)][sp::assign_a(upd_ref.value)] >> blanks());
         dof_setting[i] = white_space >> sp::str_p("DOF") >> blanks() >> sp::ch_p('=') >> blanks() >>
-                         sp::str_p(kDofNames[i])[sp::increment_a(name.count)][sp::assign_a(name.value)] >>
+                         sp::str_p(kNodeDofs[i].name)[sp::increment_a(name.count)][sp::assign_a(name.value)] >>
                          *dof_value[i];
     }
     Rule any_dof_setting = dof_setting[0] | dof_setting[1] | dof_setting[2] | dof_setting[3] | dof_setting[4] |
@@ -127,7 +142,7 @@ void InputOlvex::read_Nodes(bool pre_scan) {
     Rule proj_vec_line = white_space >> sp::str_p("PROJ_VEC")[sp::increment_a(proj_vec.count)] >> blanks() >>
                          +(real()[sp::push_back_a(proj_vec.value)] >> blanks()) >> line_end();
 
-    set_Node node_action{&int_table, &double_table, &string_table, &double_vector_table};
+    set_Node node_action{&tables};
     Rule node_record =
         (blanks() >> node_line >> *(thick_line | dof_line | geom_upd_line | init_coord_line | proj_vec_line))
             [node_action];
@@ -141,25 +156,6 @@ void InputOlvex::read_Nodes(bool pre_scan) {
 
 namespace {
 
-struct DofKeyword {
-    const char* name;
-    int type;
-    std::string key;          // "DOF_<name>"
-    std::string disp_key;     // "DOF_<name>_DISP"
-    std::string upd_ref_key;  // "DOF_<name>_UPD_REF"
-    DofKeyword(const char* n, int t)
-        : name(n), type(t), key(std::string("DOF_") + n), disp_key(key + "_DISP"), upd_ref_key(key + "_UPD_REF") {}
-};
-// In the order the node record's DOFs are checked.
-const DofKeyword kNodeDofs[9] = {{"DISP_X", DISP_X},
-                                 {"DISP_Y", DISP_Y},
-                                 {"DISP_Z", DISP_Z},
-                                 {"ROT_X", ROT_X},
-                                 {"ROT_Y", ROT_Y},
-                                 {"ROT_Z", ROT_Z},
-                                 {"DIR_DIFF_SHELL8_X", DIR_DIFF_SHELL8_X},
-                                 {"DIR_DIFF_SHELL8_Y", DIR_DIFF_SHELL8_Y},
-                                 {"DIR_DIFF_SHELL8_Z", DIR_DIFF_SHELL8_Z}};
 const std::string kId = "ID", kX = "X", kY = "Y", kZ = "Z", kThick = "THICK";
 
 Node::Vector to_Vector(const std::vector<double>& values) {
@@ -171,10 +167,10 @@ Node::Vector to_Vector(const std::vector<double>& values) {
 }  // namespace
 
 void InputOlvex::set_Node::operator()(const char*, const char*) const {
-    IntTable& ints = *int_table;
-    DoubleTable& doubles = *double_table;
-    StringTable& strings = *string_table;
-    DoubleVectorTable& lists = *double_vector_table;
+    IntTable& ints = tables->ints;
+    DoubleTable& doubles = tables->doubles;
+    StringTable& strings = tables->strings;
+    DoubleVectorTable& lists = tables->real_lists;
 
     std::vector<std::string> errors;
 
@@ -269,8 +265,5 @@ void InputOlvex::set_Node::operator()(const char*, const char*) const {
     for (const auto& entry : restored_results) node->set_Restored_Results(entry.first, entry.second);
     InputBasis::get_Registry()->add_Node(node, true);
 
-    reset_Int_Table(ints);
-    reset_Double_Table(doubles);
-    reset_String_Table(strings);
-    reset_Double_Vector_Table(lists);
+    tables->reset();
 }

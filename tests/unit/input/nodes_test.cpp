@@ -1,6 +1,7 @@
 // Node records: the node grammar in reading mode and InputOlvex::set_Node.
 
 #include "unit/input/ReaderFixture.h"
+#include "input/olvex/InputOlvex_Nodes.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletRbe.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/node/Node.h"
@@ -218,15 +219,13 @@ TEST_F(ReaderTest, NodeRecordErrorsAreCollectedAndReported) {
 
 TEST_F(ReaderTest, SetNodeReportsMissingCoordinateAndRepeatedDof) {
     reader_On("\n");  // the reader holds the registry for the actions
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
-    DoubleVectorTable lists;
+    KeywordTables tables;
+    auto& [ints, doubles, strings, int_lists, lists] = tables;
     ints["ID"] = {1, 12};
     doubles["X"] = {1, 0.0};
     doubles["Z"] = {1, 0.0};
     strings["DOF_DISP_Z"] = {2, "DISP_Z"};
-    InputOlvex::set_Node action{&ints, &doubles, &strings, &lists};
+    InputOlvex::set_Node action{&tables};
     OLVEX_EXPECT_FATAL(action(nullptr, nullptr),
                        "Error in InputOlvex::set_Node:\n.*Error while reading Y coord of node 12!\n"
                        ".*Multiple definition of DISP_Z at node 12!\n.*Exit!\n");
