@@ -138,19 +138,6 @@ public:
     // ends the run) and in the element list of its EL-TOP block.
     static void register_Element(ElementBasis* element, int block_number);
 
-    // One element record: builds the element of the property's kind from its
-    // part, property, material and nodes; then empties the point lists.
-    struct set_Element {
-        int* element_id;
-        int* part_id;
-        int* property_id;
-        std::vector<int>* node_ids;
-        int* block_number;
-        std::vector<int>* eval_pt_numbers;
-        std::vector<double>* eval_pt_values;
-        void operator()(const char* first, const char* last) const;
-    };
-
     // --- block actions -----------------------------------------------------
     // Each block action is defined in the section file that holds its
     // grammar (InputOlvex_<Section>.cpp), next to the tables it reads.
@@ -167,7 +154,7 @@ public:
     // The other actions, by section (names only, so kept on few lines).
     // clang-format off
     // Nodes and elements.
-    struct set_Node;
+    struct set_Node; struct set_Element;
     // Control, solvers, analyses, model order reduction, problems.
     struct set_solver_sandia_ldl; struct set_solver_crout_skyline; struct set_solver_MKL_CG;
     struct set_solver_eigen_subspace_it; struct set_solver_amesos_direct_sparse;

@@ -42,6 +42,21 @@
 
 using namespace olvex_grammar;
 
+// The action of this section (named in InputOlvex.h). One element record:
+// hands the record to element_Record_Handler (build_Element: the element of
+// the property's kind from its part, property, material and nodes); then
+// empties the point lists.
+struct InputOlvex::set_Element {
+    int* element_id;
+    int* part_id;
+    int* property_id;
+    std::vector<int>* node_ids;
+    int* block_number;
+    std::vector<int>* eval_pt_numbers;
+    std::vector<double>* eval_pt_values;
+    void operator()(const char* first, const char* last) const;
+};
+
 void InputOlvex::read_Elements(bool pre_scan) {
     if (pre_scan) {
         Rule eval_line = blanks() >> sp::str_p("EVAL_PT") >> blanks() >> sp::ch_p('=') >> blanks() >> integer() >>
