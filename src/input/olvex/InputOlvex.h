@@ -141,20 +141,12 @@ public:
     // --- block actions -----------------------------------------------------
     // Each block action is defined in the section file that holds its
     // grammar (InputOlvex_<Section>.cpp), next to the tables it reads.
-    // Actions that tests drive directly are defined here. One PC-OUT block:
-    // builds the writer of its type into Output_Map, resets the tables.
-    struct set_Output {
-        std::string* output_name;
-        std::string* path_prefix;
-        IntTable* int_table;
-        DoubleTable* double_table;
-        StringTable* string_table;
-        void operator()(const char* first, const char* last) const;
-    };
+    // Actions that tests drive directly are defined in their section
+    // headers (InputOlvex_<Section>.h).
     // The other actions, by section (names only, so kept on few lines).
     // clang-format off
-    // Nodes and elements.
-    struct set_Node; struct set_Element;
+    // Nodes, elements and output writers.
+    struct set_Node; struct set_Element; struct set_Output;
     // Control, solvers, analyses, model order reduction, problems.
     struct set_solver_sandia_ldl; struct set_solver_crout_skyline; struct set_solver_MKL_CG;
     struct set_solver_eigen_subspace_it; struct set_solver_amesos_direct_sparse;

@@ -14,7 +14,7 @@
 // Each block builds one result writer, kept in Output_Map under the block ID.
 
 #include "input/olvex/GrammarCommon.h"
-#include "input/olvex/InputOlvex.h"
+#include "input/olvex/InputOlvex_Output.h"
 #include "input/olvex/ModelInputCommon.h"
 
 #include "output/LogSinks.h"
@@ -39,9 +39,8 @@ const int kSwitchCount = sizeof(kSwitchKeywords) / sizeof(kSwitchKeywords[0]);
 }  // namespace
 
 void InputOlvex::read_Output_Blocks(std::string output_name, std::string path_prefix) {
-    IntTable int_table;
-    DoubleTable double_table;
-    StringTable string_table;
+    KeywordTables tables;
+    auto& [int_table, double_table, string_table, int_lists, real_lists] = tables;
 
     IntTable::Entry& id = int_table["ID"];
     StringTable::Entry& type = string_table["TYPE"];
@@ -57,7 +56,7 @@ void InputOlvex::read_Output_Blocks(std::string output_name, std::string path_pr
                         f[12] | f[13] | f[14] | f[15] | f[16] | f[17] | f[18];
 
     Rule type_keyword = sp::str_p("GID") | sp::str_p("NASTRAN") | sp::str_p("RHINO");
-    set_Output output_action{&output_name, &path_prefix, &int_table, &double_table, &string_table};
+    set_Output output_action{&output_name, &path_prefix, &tables};
     Rule output_block = (blanks() >> sp::str_p("PC-OUT") >> blanks() >> named(integer(), id) >> blanks() >>
                          sp::ch_p(':') >> blanks() >> named(type_keyword, type) >> white_space() >>
                          +switch_field)[output_action];
@@ -68,10 +67,11 @@ void InputOlvex::read_Output_Blocks(std::string output_name, std::string path_pr
 }
 
 void InputOlvex::set_Output::operator()(const char*, const char*) const {
-    IntTable& ints = *int_table;
+    IntTable& ints = tables->ints;
+    StringTable& strings = tables->strings;
 
     const int id = ints.count("ID") == 1 ? ints.value("ID") : 0;
-    const std::string type = string_table->count("TYPE") == 1 ? string_table->value("TYPE") : std::string();
+    const std::string type = strings.count("TYPE") == 1 ? strings.value("TYPE") : std::string();
 
     // Each switch: its value when given once, its default when not given; a
     // switch given more than once is collected and reported.
@@ -144,7 +144,5 @@ void InputOlvex::set_Output::operator()(const char*, const char*) const {
     }
     Output_Map[id] = writer;
 
-    reset_Int_Table(*int_table);
-    reset_Double_Table(*double_table);
-    reset_String_Table(*string_table);
+    tables->reset();
 }

@@ -3,7 +3,7 @@
 #include "unit/output/WriterTestSupport.h"
 
 #include "control/GlobalObjectManager.h"
-#include "input/olvex/InputOlvex.h"
+#include "input/olvex/InputOlvex_Output.h"
 #include "support/GidResults.h"
 #include "support/LogCapture.h"
 
@@ -191,15 +191,14 @@ TEST_F(OutputBlocks, DuplicateIdEndsTheRunAndKeepsTheFirstWritersFiles) {
 }
 
 TEST_F(OutputBlocks, ActionWithoutATypeEndsTheRun) {
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
+    KeywordTables tables;
+    auto& [ints, doubles, strings, int_lists, real_lists] = tables;
     std::string name = "out", pre = prefix;
     ints["ID"].count = 1;
     ints["ID"].value = 9;
     ints["GEOM"].count = 1;
     ints["GEOM"].value = 1;
-    InputOlvex::set_Output action{&name, &pre, &ints, &doubles, &strings};
+    InputOlvex::set_Output action{&name, &pre, &tables};
     OLVEX_EXPECT_FATAL(action(nullptr, nullptr), "InputOlvex::set_Output, I should not be here!.*Exit!");
     strings["TYPE"].count = 1;
     strings["TYPE"].value = "GID";
