@@ -162,14 +162,7 @@ public:
     struct set_nodes2set; struct set_elements2set;
     struct set_Material_Lin_isotrop; struct set_Material_Lin_orthotrop; struct set_Material_Elastoplastic_isotrop;
     struct set_Material_Hyper_Elast; struct set_Material_RS_Nurbs; struct set_Material_Multi_Lin_isotrop;
-    // One EL-PROP block of the solid kind (defined here: tests drive it).
-    struct set_Property3DSolid1 {
-        IntTable* int_table;
-        DoubleTable* double_table;
-        StringTable* string_table;
-        void operator()(const char* first, const char* last) const;
-    };
-    struct set_PropertyQuad1; struct set_PropertyMembrane1; struct set_PropertyTruss1;
+    struct set_Property3DSolid1; struct set_PropertyQuad1; struct set_PropertyMembrane1; struct set_PropertyTruss1;
     struct set_PropertyShell_NURBS_KL; struct set_PropertyShell8;
     struct set_Part; struct set_Domain;
     // Dirichlet conditions and loads.

@@ -17,7 +17,7 @@
 // A run of blocks with white space around it is one parsed range.
 
 #include "input/olvex/FieldGrammar.h"
-#include "input/olvex/InputOlvex.h"
+#include "input/olvex/InputOlvex_Properties.h"
 #include "input/olvex/ModelInputCommon.h"
 
 #include "control/GlobalObjectManager.h"
@@ -43,7 +43,8 @@ using model_input::compulsory;
 using model_input::count_Message;
 using model_input::optional;
 
-// The block actions of this section (named in InputOlvex.h).
+// The block actions of this section (named in InputOlvex.h; the solid
+// kinds' action, which tests build, is in InputOlvex_Properties.h).
 // One EL-PROP block of the action's element kind: registers the property
 // objects and records the property's material ID in PropertyMaterial_Map.
 struct InputOlvex::set_PropertyQuad1 {
@@ -113,7 +114,7 @@ void InputOlvex::read_Properties() {
     const VRule bl = blanks();
     StringTable::Entry& element_type = solid.strings["Elementtype"];
 
-    set_Property3DSolid1 solid_action{&solid.ints, &solid.doubles, &solid.strings};
+    set_Property3DSolid1 solid_action{&solid};
     VRule hexa_block = (header(bl, solid) >> named(sp::str_p("SOLIDHEXA1"), element_type) >> white_space() >>
                         +any_Of({choice_Field("INT_TYPE_HEXA", {"FULL", "REDUCED"}, solid), mat_Field(solid),
                                  int_Field("EAS", solid)}))[solid_action];
@@ -178,25 +179,27 @@ void InputOlvex::read_Properties() {
 
 void InputOlvex::set_Property3DSolid1::operator()(const char*, const char*) const {
     const char* heading = "Error in InputOlvex::set_Property3DSolid1:";
-    const int id = int_table->value("ID");
-    const std::string kind = string_table->value("Elementtype");
+    IntTable& ints = tables->ints;
+    StringTable& strings = tables->strings;
+    const int id = ints.value("ID");
+    const std::string kind = strings.value("Elementtype");
 
     // The integration type comes from the keyword of the block's own kind; a
     // type given only under another solid kind's keyword names a rule the
     // property cannot build.
     const char* own = kind == "SOLIDHEXA1" ? "INT_TYPE_HEXA" : kind == "SOLIDTETRA1" ? "INT_TYPE_TETRA" : "INT_TYPE_PENTA";
-    if (string_table->count(own) != 1) {
+    if (strings.count(own) != 1) {
         for (const char* other : {"INT_TYPE_HEXA", "INT_TYPE_TETRA", "INT_TYPE_PENTA"}) {
-            if (string_table->count(other) == 1)
+            if (strings.count(other) == 1)
                 OLVEX_FAIL_LINES(heading, std::string("Variable '") + other + "' does not fit solid element type " +
                                               kind + " of property " + std::to_string(id) + "! Exit!");
         }
         OLVEX_FAIL_LINES(heading, "Number of definitions for compulsory variable 'INT_TYPE'",
                          olvex_log::format("of solid element with ID %d is invalid", id));
     }
-    const std::string int_type = string_table->value(own);
-    const int mat = compulsory(heading, *int_table, "MAT");
-    const int eas = optional(heading, *int_table, "EAS", 0);
+    const std::string int_type = strings.value(own);
+    const int mat = compulsory(heading, ints, "MAT");
+    const int eas = optional(heading, ints, "EAS", 0);
 
     GlobalObjectManager* registry = InputBasis::get_Registry();
     if (kind == "SOLIDHEXA1") {
@@ -223,7 +226,7 @@ void InputOlvex::set_Property3DSolid1::operator()(const char*, const char*) cons
         registry->add_PropertySolidPenta1(p, true);
         PropertyMaterial_Map[id] = mat;
     }
-    reset_Tables(*int_table, *double_table, *string_table);
+    tables->reset();
 }
 
 void InputOlvex::set_PropertyQuad1::operator()(const char*, const char*) const {

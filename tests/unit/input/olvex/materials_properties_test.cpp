@@ -7,6 +7,7 @@
 #include "fem_kernel/property/PropertyMembrane1.h"
 #include "fem_kernel/property/PropertyShell8.h"
 #include "fem_kernel/property/PropertySolidHexa1.h"
+#include "input/olvex/InputOlvex_Properties.h"
 
 TEST_F(ModelInputTest, MaterialsAreBuiltWithTheirDefaultsAndTheirOwnCurvePoints) {
     InputOlvex* r = read_Model(
@@ -114,14 +115,13 @@ TEST_F(ModelInputTest, PropertiesAreRegisteredWithTheirMaterialAndDefaults) {
 TEST_F(ModelInputTest, SolidIntegrationTypeOfAnotherKindIsRefused) {
     // The action on tables as a hexahedron block would leave them with only
     // the pentahedron's integration keyword.
-    IntTable ints;
-    DoubleTable doubles;
-    StringTable strings;
+    KeywordTables tables;
+    auto& [ints, doubles, strings, int_lists, real_lists] = tables;
     ints["ID"] = {1, 4};
     ints["MAT"] = {1, 1};
     strings["Elementtype"] = {1, "SOLIDHEXA1"};
     strings["INT_TYPE_PENTA"] = {1, "FULL"};
-    InputOlvex::set_Property3DSolid1 action{&ints, &doubles, &strings};
+    InputOlvex::set_Property3DSolid1 action{&tables};
     OLVEX_EXPECT_FATAL(action(nullptr, nullptr), "Error in InputOlvex::set_Property3DSolid1:\n.*Variable "
                                                  "'INT_TYPE_PENTA' does not fit solid element type SOLIDHEXA1 of "
                                                  "property 4! Exit!");
