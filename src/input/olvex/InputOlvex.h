@@ -140,10 +140,10 @@ public:
 
     // --- block actions -----------------------------------------------------
     // Each block action is defined in the section file that holds its
-    // grammar (InputOlvex_<Section>.cpp), next to the tables it reads.
-    // Actions that tests drive directly are defined in their section
-    // headers (InputOlvex_<Section>.h).
-    // The other actions, by section (names only, so kept on few lines).
+    // grammar (InputOlvex_<Section>.cpp), next to the tables it reads; an
+    // action that tests construct is defined in its section's header
+    // (InputOlvex_<Section>.h) instead. Their names, by section (names only,
+    // so kept on few lines):
     // clang-format off
     // Nodes, elements and output writers.
     struct set_Node; struct set_Element; struct set_Output;

@@ -5,6 +5,7 @@
 // "ND-F_HALO" and "ND-H_HALO", for the translation units that construct it:
 // the node section (InputOlvex_Nodes.cpp) and the tests that drive it.
 
+#include "input/KeywordTable.h"
 #include "input/olvex/InputOlvex.h"
 
 // One node record: checks the counts, builds the Node with its node vectors

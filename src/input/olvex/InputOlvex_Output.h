@@ -5,6 +5,7 @@
 // construct it: the output section (InputOlvex_Output.cpp) and the tests that
 // drive it.
 
+#include "input/KeywordTable.h"
 #include "input/olvex/InputOlvex.h"
 
 #include <string>

@@ -6,6 +6,7 @@
 // it: the property section (InputOlvex_Properties.cpp) and the tests that
 // drive it.
 
+#include "input/KeywordTable.h"
 #include "input/olvex/InputOlvex.h"
 
 // One EL-PROP block of a solid kind: registers the property objects of the
