@@ -231,18 +231,18 @@ void InputOlvex::set_Node::operator()(const char*, const char*) const {
         const int count = strings.count(dof.key);
         if (count == 1) {
             std::map<int, double> results;
-            const int disp_count = doubles.count(dof.disp_key);
-            if (disp_count == 1)
-                results[DISP] = doubles.value(dof.disp_key);
-            else if (disp_count > 1)
-                errors.push_back(std::string("Parameter 'DISP'  of dof '") + dof.name + "' of node " + id_text +
-                                 " not valid!");
-            const int upd_count = doubles.count(dof.upd_ref_key);
-            if (upd_count == 1)
-                results[UPD_REF] = doubles.value(dof.upd_ref_key);
-            else if (upd_count > 1)
-                errors.push_back(std::string("Parameter 'UPD_REF' of dof '") + dof.name + "' of node " + id_text +
-                                 " not valid!");
+            // A stored result of the DOF: taken when given once, a fault when
+            // given more than once (`label` as the message writes it).
+            auto take = [&](const std::string& key, int result, const char* label) {
+                const int given = doubles.count(key);
+                if (given == 1)
+                    results[result] = doubles.value(key);
+                else if (given > 1)
+                    errors.push_back(std::string("Parameter ") + label + " of dof '" + dof.name + "' of node " +
+                                     id_text + " not valid!");
+            };
+            take(dof.disp_key, DISP, "'DISP' ");
+            take(dof.upd_ref_key, UPD_REF, "'UPD_REF'");
             if (dof.type == ROT_X || dof.type == ROT_Y || dof.type == ROT_Z)
                 restored_results[dof.type] = results;
             else
