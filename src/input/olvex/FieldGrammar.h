@@ -34,6 +34,11 @@ inline VRule int_Field(const char* keyword, IntTable& ints) { return field(keywo
 inline VRule reference_Field(const char* keyword, const char* block_keyword, IntTable& ints) {
     return field(keyword, sp::str_p(block_keyword) >> blanks() >> named(integer(), ints[keyword]));
 }
+// A reference to a list of blocks: the block keyword once, then the usual
+// list, stored under the field's keyword ("COMPCASE = LD-COM 1, 2").
+inline VRule reference_List_Field(const char* keyword, const char* block_keyword, IntVectorTable& lists) {
+    return field(keyword, sp::str_p(block_keyword) >> blanks() >> usual_Int_List(lists[keyword]));
+}
 // The first matching rule of the list, tried in list order.
 inline VRule any_Of(const std::vector<VRule>& alternatives) {
     VRule all = sp::nothing_p;

@@ -84,12 +84,6 @@ struct InputOlvex::set_reduced_model_analysis {
 
 namespace {
 
-// A reference to a list of blocks: the block keyword once, then the usual
-// list, stored under the field's keyword ("COMPCASE = LD-COM 1, 2").
-VRule reference_List_Field(const char* keyword, const char* block_keyword, IntVectorTable& lists) {
-    return field(keyword, sp::str_p(block_keyword) >> blanks() >> usual_Int_List(lists[keyword]));
-}
-
 // The header: blanks "PC-ANALYSIS" blanks ID white space ":" blanks TYPE
 // white space.
 VRule header(KeywordTables& t, const VRule& type) {

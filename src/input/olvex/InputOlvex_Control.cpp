@@ -92,14 +92,6 @@ void InputOlvex::read_Sensors() {
     walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
 }
 
-namespace {
-
-VRule reference_List_Field(const char* keyword, const char* block_keyword, IntVectorTable& lists) {
-    return field(keyword, sp::str_p(block_keyword) >> blanks() >> usual_Int_List(lists[keyword]));
-}
-
-}  // namespace
-
 void InputOlvex::read_Control_Problems() {
     KeywordTables tables;
     auto& [ints, doubles, strings, int_lists, real_lists] = tables;

@@ -50,11 +50,6 @@ struct InputOlvex::set_Regularization_MSR {
 
 namespace {
 
-// "KEYWORD = REF-KEYWORD n, m, ..." with the list under the field's keyword.
-VRule reference_List(const char* keyword, const char* block_keyword, IntVectorTable& lists) {
-    return field(keyword, sp::str_p(block_keyword) >> blanks() >> usual_Int_List(lists[keyword]));
-}
-
 VRule header(const char* type_word, KeywordTables& t) {
     return blanks() >> sp::str_p("EL-REGULARIZATION") >> blanks() >> named(integer(), t.ints["ID"]) >> blanks() >>
            sp::ch_p(':') >> blanks() >> named(sp::str_p(type_word), t.strings["TYPE"]) >> white_space();
@@ -145,9 +140,9 @@ void InputOlvex::read_Mesh_Regularization() {
     msr.strings["TYPE"];
 
     VRule lap_fields = any_Of({
-        reference_List("LINE_NODES", "ND-SET", lap.int_lists),
-        reference_List("SURFACE_NODES", "ND-SET", lap.int_lists),
-        reference_List("VOLUME_NODES", "ND-SET", lap.int_lists),
+        reference_List_Field("LINE_NODES", "ND-SET", lap.int_lists),
+        reference_List_Field("SURFACE_NODES", "ND-SET", lap.int_lists),
+        reference_List_Field("VOLUME_NODES", "ND-SET", lap.int_lists),
         reference_Field("DOMAIN", "EL-DOMAIN", lap.ints),
         int_Field("NMB_STEPS", lap.ints),
         int_Field("PERFORM_INEXACT_PARALLEL_REG", lap.ints),
@@ -156,11 +151,11 @@ void InputOlvex::read_Mesh_Regularization() {
         reference_Field("OUTPUT", "PC-OUT", lap.ints),
     });
     VRule msr_fields = any_Of({
-        reference_List("LINE_NODES", "ND-SET", msr.int_lists),
-        reference_List("SURFACE_NODES", "ND-SET", msr.int_lists),
-        reference_List("VOLUME_NODES", "ND-SET", msr.int_lists),
+        reference_List_Field("LINE_NODES", "ND-SET", msr.int_lists),
+        reference_List_Field("SURFACE_NODES", "ND-SET", msr.int_lists),
+        reference_List_Field("VOLUME_NODES", "ND-SET", msr.int_lists),
         reference_Field("DOMAIN", "EL-DOMAIN", msr.ints),
-        reference_List("COMPCASE", "LD-COM", msr.int_lists),
+        reference_List_Field("COMPCASE", "LD-COM", msr.int_lists),
         reference_Field("SOLVER", "PC-SOLVER", msr.ints),
         reference_Field("OUTPUT", "PC-OUT", msr.ints),
         int_Field("NMB_STEPS", msr.ints),

@@ -300,18 +300,15 @@ void InputOlvex::read_Opt_Control() {
     DoubleTable& doubles = tables.doubles;
     StringTable& strings = tables.strings;
     IntVectorTable& lists = tables.int_lists;
-    auto id_List = [&](const char* keyword, const char* block_keyword) -> VRule {
-        return field(keyword, sp::str_p(block_keyword) >> blanks() >> usual_Int_List(lists[keyword]));
-    };
     std::vector<VRule> items;
-    items.push_back(id_List("OBJ", "OPT-RESPONSE_FCT"));
-    items.push_back(id_List("CON", "OPT-RESPONSE_FCT"));
-    items.push_back(id_List("FILTFUNC", "OPT-LINKFUNC"));
-    items.push_back(id_List("OUTPUT", "PC-OUT"));
-    items.push_back(id_List("REGULARIZATION", "EL-REGULARIZATION"));
-    items.push_back(id_List("NODE_DESVARS2PRINT", "NODE"));
-    items.push_back(id_List("DOMAIN", "EL-DOMAIN"));
-    items.push_back(id_List("DESIGN_SPACE_BOUNDS", "ND-SET"));
+    items.push_back(reference_List_Field("OBJ", "OPT-RESPONSE_FCT", lists));
+    items.push_back(reference_List_Field("CON", "OPT-RESPONSE_FCT", lists));
+    items.push_back(reference_List_Field("FILTFUNC", "OPT-LINKFUNC", lists));
+    items.push_back(reference_List_Field("OUTPUT", "PC-OUT", lists));
+    items.push_back(reference_List_Field("REGULARIZATION", "EL-REGULARIZATION", lists));
+    items.push_back(reference_List_Field("NODE_DESVARS2PRINT", "NODE", lists));
+    items.push_back(reference_List_Field("DOMAIN", "EL-DOMAIN", lists));
+    items.push_back(reference_List_Field("DESIGN_SPACE_BOUNDS", "ND-SET", lists));
     items.push_back(reference_Field("LINE_SEARCH", "OPT-LINE_SEARCH", ints));
     items.push_back(reference_Field("CONVERGENCE_CONTROL", "OPT-CONVERGENCE", ints));
     for (const char* k : {"ACT_ITER", "RESTART_DATA_FREQ", "PERFORM_RESTART"}) items.push_back(int_Field(k, ints));

@@ -60,9 +60,6 @@ void InputOlvex::read_Opt_Response_Functions() {
     StringTable& strings = tables.strings;
     IntVectorTable& lists = tables.int_lists;
 
-    auto id_List = [&](const char* keyword, const char* block_keyword) -> VRule {
-        return field(keyword, sp::str_p(block_keyword) >> blanks() >> usual_Int_List(lists[keyword]));
-    };
     std::vector<VRule> items;
     for (const char* k : {"WEIGHT", "ETA", "REL_LIMIT", "ABS_LIMIT", "REL_TOLERANCE", "RHO", "DISTANCE_FACTOR",
                           "EPS_FD", "LAMBDA_ABS_MAX"})
@@ -71,9 +68,9 @@ void InputOlvex::read_Opt_Response_Functions() {
     items.push_back(reference_Field("ANALYSIS", "PC-ANALYSIS", ints));
     items.push_back(reference_Field("STATE_DERIVATIVE", "OPT-STATE_DERIVATIVE", ints));
     items.push_back(reference_Field("BOUND", "OPT-BOUND", ints));
-    items.push_back(id_List("DESVAR", "OPT-VAR"));
-    items.push_back(id_List("DOMAIN", "EL-DOMAIN"));
-    items.push_back(id_List("ELEMENTS", "EL-SET"));
+    items.push_back(reference_List_Field("DESVAR", "OPT-VAR", lists));
+    items.push_back(reference_List_Field("DOMAIN", "EL-DOMAIN", lists));
+    items.push_back(reference_List_Field("ELEMENTS", "EL-SET", lists));
     items.push_back(choice_Field("GRAD", {"ADJOINT", "DIRECT", "NOGRAD"}, strings));
     items.push_back(
         choice_Field("SA", {"NOSA", "ANALYTIC", "SEMI_ANALYTIC", "EXACT_SEMI_ANALYTIC", "GLOBAL_FD"}, strings));
