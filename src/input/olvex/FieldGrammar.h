@@ -46,11 +46,15 @@ inline VRule any_Of(const std::vector<VRule>& alternatives) {
     return all;
 }
 // One of a fixed set of words, tried in the order given (a longer word before
-// a shorter one that begins it); the word is stored under the keyword.
-inline VRule choice_Field(const char* keyword, const std::vector<const char*>& words, StringTable& strings) {
+// a shorter one that begins it).
+inline VRule one_Of_Words(const std::vector<const char*>& words) {
     VRule alternatives = sp::nothing_p;
     for (const char* w : words) alternatives = alternatives | sp::str_p(w);
-    return field(keyword, named(alternatives, strings[keyword]));
+    return alternatives;
+}
+// One of a fixed set of words (see one_Of_Words), stored under the keyword.
+inline VRule choice_Field(const char* keyword, const std::vector<const char*>& words, StringTable& strings) {
+    return field(keyword, named(one_Of_Words(words), strings[keyword]));
 }
 // A typed block's start up to its type word: lead, the block keyword,
 // blanks, the ID (int "ID"), white space, ":", blanks.

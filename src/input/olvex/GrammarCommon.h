@@ -211,6 +211,14 @@ void walk_Ranges(const std::vector<TextRange>& ranges, const TopRule& top, OnBlo
     }
 }
 
+// Walks the ranges with the top rule (see walk_Ranges) and records every
+// block it accepts as parsed text of the reader.
+template <class TopRule>
+void record_Blocks(InputBasis* reader, const std::vector<TextRange>& ranges, const TopRule& top,
+                   bool empty_lines_only = false) {
+    walk_Ranges(ranges, top, [reader](const TextRange& r) { reader->add_Parsed_Block(r); }, empty_lines_only);
+}
+
 }  // namespace olvex_grammar
 
 #endif

@@ -146,8 +146,7 @@ void InputOlvex::read_Analyses() {
 
     Rule top = white_space() >> +(lin_block | eig_block | nln_block | dyn_block | red_block) >> white_space();
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 void InputOlvex::set_analysis_sta_geo_lin::operator()(const char*, const char*) const {

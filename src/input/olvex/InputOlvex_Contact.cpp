@@ -145,8 +145,7 @@ void InputOlvex::read_Interfaces() {
                                       &element_ids,  &range_ends, &mesh_tags,   &border};
     Rule block = white_space() >> header[on_header] >> white_space() >> +(nip_line[on_partition]) >> white_space();
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, block, [&](const TextRange& r) { record(r.first, r.last); }, true);
+    record_Blocks(this, remaining_ranges, block, true);
 }
 
 // The interface and partition actions: InputOlvex_Coupled.cpp.
@@ -221,8 +220,7 @@ void InputOlvex::read_Surfaces() {
     set_element_surface element_action{&surface_id, &kind, &element_ids, &face_ids};
     Rule top = (element_header >> +element_line)[element_action] | (node_header >> +node_line)[node_action];
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 void InputOlvex::set_node_surface::operator()(const char*, const char*) const {
@@ -261,8 +259,7 @@ void InputOlvex::read_Contact_Interactions() {
     set_contactInteraction action{&tables};
     Rule top = (block_Header("SURFACE-INTERACTION", ints) >> *fields)[action];
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 void InputOlvex::read_Contact_Pairs() {
@@ -277,8 +274,7 @@ void InputOlvex::read_Contact_Pairs() {
     set_contactPairing action{&tables};
     Rule top = (block_Header("CONTACT-PAIR", ints) >> *fields)[action];
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 void InputOlvex::read_Contacts() {
@@ -293,8 +289,7 @@ void InputOlvex::read_Contacts() {
     set_contact action{&tables};
     Rule top = (block_Header("CONTACT", ints) >> *fields)[action];
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 void InputOlvex::set_contactInteraction::operator()(const char*, const char*) const {

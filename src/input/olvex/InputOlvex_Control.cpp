@@ -69,8 +69,7 @@ void InputOlvex::read_Actuators() {
     Rule top = white_space() >> sp::str_p("CONTROL-ACT") >> blanks() >> integer()[sp::assign_a(block_number)] >>
                blanks() >> *actuator >> white_space();
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 void InputOlvex::read_Sensors() {
@@ -88,8 +87,7 @@ void InputOlvex::read_Sensors() {
     Rule top = white_space() >> sp::str_p("CONTROL-SENS") >> blanks() >> integer()[sp::assign_a(block_number)] >>
                blanks() >> *sensor >> white_space();
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 void InputOlvex::read_Control_Problems() {
@@ -112,8 +110,7 @@ void InputOlvex::read_Control_Problems() {
                   white_space() >> +fields)[set_controlled_analysis{&tables}];
     Rule top = white_space() >> +block >> white_space();
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 // ------------------------------------------------------------------ actions

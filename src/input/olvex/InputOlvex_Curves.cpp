@@ -62,8 +62,7 @@ void InputOlvex::read_Load_Curves() {
     set_LoadCurve action{&curve_id, &curve_type, &times, &factors};
     Rule block = (header >> +point_line)[action];
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, block, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, block);
 }
 
 void InputOlvex::read_Comp_Cases() {
@@ -86,8 +85,7 @@ void InputOlvex::read_Comp_Cases() {
                   *(load_line | dirichlet_line))[action];
     Rule top = white_space() >> block >> white_space();
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 void InputOlvex::set_LoadCurve::operator()(const char* first, const char*) const {

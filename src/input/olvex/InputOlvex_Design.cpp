@@ -106,8 +106,7 @@ void InputOlvex::read_Design_Nodes() {
                       blanks() >> line_end())[action];
     Rule top = ws >> sp::str_p("DE-COOR") >> blanks() >> line_end() >> *node_line >> ws;
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 void InputOlvex::read_Design_Elements(DesignControl* design) {
@@ -177,8 +176,7 @@ void InputOlvex::read_Design_Refinement(DesignControl* design) {
     Rule top = white_space() >> sp::str_p("DE-REFINEMENT") >> white_space() >> *line_end() >> *refinement_line >>
                white_space();
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 // ---------------------------------------------------------------- actions

@@ -108,8 +108,7 @@ void InputOlvex::read_Design_Joints(DesignControl* design) {
          blanks() >> line_end())[action];
     Rule top = white_space() >> joint_line >> white_space();
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 void InputOlvex::read_Design_Supports(DesignControl* design) {
@@ -140,8 +139,7 @@ void InputOlvex::read_Design_Supports(DesignControl* design) {
          blanks() >> *line_end())[action];
     Rule top = white_space() >> support_line >> white_space();
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 void InputOlvex::read_Design_Loads(DesignControl* design) {
@@ -185,8 +183,7 @@ void InputOlvex::read_Design_Loads(DesignControl* design) {
          real()[sp::assign_a(value)] >> blanks() >> line_end())[action];
     Rule top = white_space() >> load_line >> white_space();
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 // ---------------------------------------------------------------- actions

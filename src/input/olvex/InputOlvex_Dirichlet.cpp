@@ -217,8 +217,7 @@ void InputOlvex::read_Dirichlet_BCs() {
                 (zero_block | nonzero_block | rbe_block | direction_block | mpc_block)[block_action] >>
                 white_space();
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 void InputOlvex::refuse_Node_Line_Without_Dofs(const char* heading, int block_id, int node_id,

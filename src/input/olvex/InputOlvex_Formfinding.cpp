@@ -81,8 +81,7 @@ void InputOlvex::read_Analyses_Formfinding() {
     VRule block = (header >> +fields)[set_analysis_formfinding{&tables, &node_i, &node_j, &line_nodes}];
     Rule top = white_space() >> +block >> white_space();
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 void InputOlvex::set_analysis_formfinding::operator()(const char*, const char*) const {

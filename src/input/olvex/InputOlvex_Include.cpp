@@ -34,7 +34,6 @@ bool InputOlvex::check_For_More_Input_Files(std::vector<std::string>& file_names
 
     // The whole buffer is searched, not only the remaining ranges.
     std::vector<TextRange> whole(1, whole_Buffer());
-    add_parsed_block record{this};
-    walk_Ranges(whole, block, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, whole, block);
     return found;
 }

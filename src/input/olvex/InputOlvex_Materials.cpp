@@ -210,8 +210,7 @@ void InputOlvex::read_Materials() {
     VRule top = +(iso_block | hooke_block | nurbs1_block | nurbs2_block | ortho_block | hyper_block | multi_block |
                   plastic_block);
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 void InputOlvex::set_Material_Lin_isotrop::operator()(const char*, const char*) const {

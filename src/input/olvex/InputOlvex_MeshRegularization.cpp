@@ -167,8 +167,7 @@ void InputOlvex::read_Mesh_Regularization() {
         (header("MSR", msr) >> +msr_fields)[set_Regularization_MSR{&msr}];
     Rule top = white_space() >> +(lap_block | msr_block) >> white_space();
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 void InputOlvex::set_Regularization_Laplace::operator()(const char*, const char*) const {

@@ -57,8 +57,7 @@ void InputOlvex::read_Model_Order_Reduction() {
                   white_space() >> +fields)[set_model_order_reduction{&tables}];
     Rule top = white_space() >> +block >> white_space();
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 void InputOlvex::set_model_order_reduction::operator()(const char*, const char*) const {

@@ -148,8 +148,7 @@ void InputOlvex::read_Nodes(bool pre_scan) {
             [node_action];
     Rule block = white_space >> block_Keyword() >> white_space >> *node_record >> white_space;
 
-    add_parsed_block record{this};
-    walk_Ranges(mesh_blocks, block, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, mesh_blocks, block);
 }
 
 // ---------------------------------------------------------------- action

@@ -117,8 +117,7 @@ void InputOlvex::read_Ctrl_Points() {
     VRule top = ws >> sp::str_p("CTRL_PTS_DEF") >> blanks() >> named(integer(), ints["ID"]) >> blanks() >>
                 line_end() >> ws >> +point_line >> ws;
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 void InputOlvex::read_Ctrl_Nets() {
@@ -133,8 +132,7 @@ void InputOlvex::read_Ctrl_Nets() {
     VRule top = ws >> sp::str_p("CTRL_NET_DEF") >> blanks() >> named(integer(), ints["ID"]) >> blanks() >>
                 line_end() >> ws >> +net_row >> ws;
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 void InputOlvex::read_Nurbs_Setups() {
@@ -157,8 +155,7 @@ void InputOlvex::read_Nurbs_Setups() {
                     ws;
     VRule top = +((curve | surface)[action]);
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 void InputOlvex::read_Nurbs_Topologies() {
@@ -180,8 +177,7 @@ void InputOlvex::read_Nurbs_Topologies() {
                     +any_Of({points, auto_net, net, setup}) >> ws;
     VRule top = +((curve | surface)[action]);
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 // ---------------------------------------------------------------- actions

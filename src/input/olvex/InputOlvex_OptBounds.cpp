@@ -99,8 +99,7 @@ void InputOlvex::read_Opt_Bounds() {
                    *choice_Field("HALFSPACE", {"POSITIVE", "NEGATIVE"}, strings))[plane_action];
 
     VRule top = white_space() >> +(scalar | sphere | box | cylinder | plane);
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 namespace {

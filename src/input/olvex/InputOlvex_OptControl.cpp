@@ -90,8 +90,7 @@ void InputOlvex::read_Opt_Link_Functions() {
     VRule block = (white_space() >> sp::str_p("TYPE") >> blanks() >> sp::ch_p('=') >> blanks() >>
                    named(sp::str_p("CIRC"), strings["TYPE"]) >> blanks() >> +item)[action];
     VRule top = white_space() >> sp::str_p("OPT-LINKFUNC") >> blanks() >> sp::eol_p >> +block;
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 void InputOlvex::set_circ_linkfunc::operator()(const char*, const char*) const {
@@ -154,17 +153,14 @@ void InputOlvex::read_Opt_Line_Searches() {
         items.push_back(real_Field(k, doubles));
     items.push_back(int_Field("MIN_NMB_FEASIBLE_STEPS", ints));
     const VRule item = any_Of(items);
-    VRule type_word = sp::nothing_p;
-    for (const char* t :
-         {"FIXED", "3-POINT_ADAPTIVE", "3-POINT", "ARMIJO_3-POINT_ADAPTIVE", "ARMIJO", "FDS_3-POINT_ADAPTIVE"})
-        type_word = type_word | sp::str_p(t);
+    const VRule type_word = one_Of_Words(
+        {"FIXED", "3-POINT_ADAPTIVE", "3-POINT", "ARMIJO_3-POINT_ADAPTIVE", "ARMIJO", "FDS_3-POINT_ADAPTIVE"});
 
     set_line_search action{&tables};
     VRule top = (white_space() >> sp::str_p("OPT-LINE_SEARCH") >> blanks() >> named(integer(), ints["ID"]) >>
                  blanks() >> sp::ch_p(':') >> blanks() >> named(type_word, strings["TYPE"]) >> white_space() >>
                  +item)[action];
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 void InputOlvex::set_line_search::operator()(const char*, const char*) const {
@@ -250,8 +246,7 @@ void InputOlvex::read_Opt_Convergence() {
     set_opt_convergence action{&tables};
     VRule top = (white_space() >> sp::str_p("OPT-CONVERGENCE") >> blanks() >> named(integer(), ints["ID"]) >>
                  white_space() >> +item)[action];
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 void InputOlvex::set_opt_convergence::operator()(const char*, const char*) const {
@@ -296,10 +291,7 @@ void InputOlvex::set_opt_convergence::operator()(const char*, const char*) const
 
 void InputOlvex::read_Opt_Control() {
     KeywordTables tables;
-    IntTable& ints = tables.ints;
-    DoubleTable& doubles = tables.doubles;
-    StringTable& strings = tables.strings;
-    IntVectorTable& lists = tables.int_lists;
+    auto& [ints, doubles, strings, lists, real_lists] = tables;
     std::vector<VRule> items;
     items.push_back(reference_List_Field("OBJ", "OPT-RESPONSE_FCT", lists));
     items.push_back(reference_List_Field("CON", "OPT-RESPONSE_FCT", lists));
@@ -324,8 +316,7 @@ void InputOlvex::read_Opt_Control() {
     VRule block = (sp::str_p("OPT-CTR") >> blanks() >> named(integer(), ints["ID"]) >> blanks() >> sp::ch_p(':') >>
                    blanks() >> named(type_word, strings["TYPE"]) >> white_space() >> blanks() >> +item)[action];
     VRule top = white_space() >> block;
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 void InputOlvex::set_opt_control::operator()(const char* first, const char*) const {

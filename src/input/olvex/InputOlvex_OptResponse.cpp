@@ -55,10 +55,7 @@ std::map<int, std::vector<Opt::OptRespFuncBasis*>> InputOlvex::OptRespFunc_Map;
 
 void InputOlvex::read_Opt_Response_Functions() {
     KeywordTables tables;
-    IntTable& ints = tables.ints;
-    DoubleTable& doubles = tables.doubles;
-    StringTable& strings = tables.strings;
-    IntVectorTable& lists = tables.int_lists;
+    auto& [ints, doubles, strings, lists, real_lists] = tables;
 
     std::vector<VRule> items;
     for (const char* k : {"WEIGHT", "ETA", "REL_LIMIT", "ABS_LIMIT", "REL_TOLERANCE", "RHO", "DISTANCE_FACTOR",
@@ -81,17 +78,15 @@ void InputOlvex::read_Opt_Response_Functions() {
     items.push_back(choice_Field("DOF", {"DISP_X", "DISP_Y", "DISP_Z"}, strings));
     const VRule item = any_Of(items);
 
-    VRule type_word = sp::nothing_p;
-    for (const char* t : {"DISPLACEMENT_LIN", "DISPLACEMENT_NONLIN", "STRAIN_ENERGY_LIN", "STRAIN_ENERGY_NONLIN",
-                          "LIN_BUCKLING_KS", "EIGENVALUE", "EIGENFREQUENCY_KS", "MASS", "STRESS", "VARIABLE_BOUND"})
-        type_word = type_word | sp::str_p(t);
+    const VRule type_word =
+        one_Of_Words({"DISPLACEMENT_LIN", "DISPLACEMENT_NONLIN", "STRAIN_ENERGY_LIN", "STRAIN_ENERGY_NONLIN",
+                      "LIN_BUCKLING_KS", "EIGENVALUE", "EIGENFREQUENCY_KS", "MASS", "STRESS", "VARIABLE_BOUND"});
 
     set_respfunc action{&tables};
     VRule top = (white_space() >> sp::str_p("OPT-RESPONSE_FCT") >> blanks() >> named(integer(), ints["ID"]) >>
                  blanks() >> sp::ch_p(':') >> blanks() >> named(type_word, strings["TYPE"]) >> white_space() >>
                  +item)[action];
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 namespace {

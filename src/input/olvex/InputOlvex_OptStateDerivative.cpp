@@ -51,8 +51,7 @@ void InputOlvex::read_Opt_State_Derivatives() {
     VRule top = (white_space() >> sp::str_p("OPT-STATE_DERIVATIVE") >> blanks() >> named(integer(), ints["ID"]) >>
                  blanks() >> sp::ch_p(':') >> blanks() >> named(type_word, strings["TYPE"]) >> white_space() >>
                  +item)[action];
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 namespace {

@@ -116,8 +116,7 @@ void InputOlvex::read_Opt_Variables() {
 
     VRule top = white_space() >> sp::str_p("OPT-VAR") >> blanks() >> integer()[sp::assign_a(block_id)] >> blanks() >>
                 *(node_record | load_record) >> white_space();
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 namespace {

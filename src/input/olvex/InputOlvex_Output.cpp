@@ -62,8 +62,7 @@ void InputOlvex::read_Output_Blocks(std::string output_name, std::string path_pr
                          +switch_field)[output_action];
     Rule top = white_space() >> +output_block >> white_space();
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 void InputOlvex::set_Output::operator()(const char*, const char*) const {

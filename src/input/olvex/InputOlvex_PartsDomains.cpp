@@ -61,8 +61,7 @@ void InputOlvex::read_Parts() {
                        named(word(), strings["NAME"]) >> blanks() >> line_end())[action];
     Rule top = white_space() >> part_block >> white_space();
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 void InputOlvex::read_Domains() {
@@ -82,8 +81,7 @@ void InputOlvex::read_Domains() {
     Rule top = white_space() >> sp::str_p("EL-DOMAIN")[sp::assign_a(elements_lines, kZero)][mark_Start(block_first)] >> blanks() >>
                named(integer(), ints["ID"]) >> white_space() >> +(elements_line[action]) >> white_space();
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 void InputOlvex::set_Part::operator()(const char*, const char*) const {

@@ -77,8 +77,7 @@ void InputOlvex::read_Chambers() {
                            +fields)[set_Chamber{&tables}];
     Rule top = white_space() >> chamber_block >> white_space();
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 void InputOlvex::set_Chamber::operator()(const char*, const char*) const {
@@ -137,8 +136,7 @@ void InputOlvex::read_Analyses_Pneumatic() {
     VRule block = (header >> +fields)[set_analysis_pneumatic_structures{&t}];
     Rule top = white_space() >> +block >> white_space();
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 void InputOlvex::set_analysis_pneumatic_structures::operator()(const char*, const char*) const {

@@ -173,8 +173,7 @@ void InputOlvex::read_Properties() {
                   nurbs_kl_block) >>
                 white_space();
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 void InputOlvex::set_Property3DSolid1::operator()(const char*, const char*) const {

@@ -91,8 +91,7 @@ void InputOlvex::read_Node_Sets() {
     Rule block = header >> (*node_line)[action];
     Rule top = +block;
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 void InputOlvex::read_Element_Sets() {
@@ -110,8 +109,7 @@ void InputOlvex::read_Element_Sets() {
                      *(integer()[sp::push_back_a(part_ids)] >> blanks()) >> line_end();
     Rule top = header >> (+(nel_line | part_line))[action];
 
-    add_parsed_block record{this};
-    walk_Ranges(remaining_ranges, top, [&](const TextRange& r) { record(r.first, r.last); });
+    record_Blocks(this, remaining_ranges, top);
 }
 
 void InputOlvex::set_nodes2set::operator()(const char*, const char*) const {
