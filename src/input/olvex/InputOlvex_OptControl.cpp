@@ -36,6 +36,7 @@
 #include "output/OutputBasis.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace olvex_grammar;
@@ -293,14 +294,16 @@ void InputOlvex::read_Opt_Control() {
     KeywordTables tables;
     auto& [ints, doubles, strings, lists, real_lists] = tables;
     std::vector<VRule> items;
-    items.push_back(reference_List_Field("OBJ", "OPT-RESPONSE_FCT", lists));
-    items.push_back(reference_List_Field("CON", "OPT-RESPONSE_FCT", lists));
-    items.push_back(reference_List_Field("FILTFUNC", "OPT-LINKFUNC", lists));
-    items.push_back(reference_List_Field("OUTPUT", "PC-OUT", lists));
-    items.push_back(reference_List_Field("REGULARIZATION", "EL-REGULARIZATION", lists));
-    items.push_back(reference_List_Field("NODE_DESVARS2PRINT", "NODE", lists));
-    items.push_back(reference_List_Field("DOMAIN", "EL-DOMAIN", lists));
-    items.push_back(reference_List_Field("DESIGN_SPACE_BOUNDS", "ND-SET", lists));
+    // The lists of referenced blocks: field keyword, block keyword.
+    const std::pair<const char*, const char*> block_lists[] = {{"OBJ", "OPT-RESPONSE_FCT"},
+                                                               {"CON", "OPT-RESPONSE_FCT"},
+                                                               {"FILTFUNC", "OPT-LINKFUNC"},
+                                                               {"OUTPUT", "PC-OUT"},
+                                                               {"REGULARIZATION", "EL-REGULARIZATION"},
+                                                               {"NODE_DESVARS2PRINT", "NODE"},
+                                                               {"DOMAIN", "EL-DOMAIN"},
+                                                               {"DESIGN_SPACE_BOUNDS", "ND-SET"}};
+    for (const auto& [keyword, block] : block_lists) items.push_back(reference_List_Field(keyword, block, lists));
     items.push_back(reference_Field("LINE_SEARCH", "OPT-LINE_SEARCH", ints));
     items.push_back(reference_Field("CONVERGENCE_CONTROL", "OPT-CONVERGENCE", ints));
     for (const char* k : {"ACT_ITER", "RESTART_DATA_FREQ", "PERFORM_RESTART"}) items.push_back(int_Field(k, ints));
