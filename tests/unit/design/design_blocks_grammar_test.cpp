@@ -22,16 +22,8 @@ const char* kModel =
     "DE-COOR\n  DE-NODE 1 0 0 0\n  DE-NODE 2 1 0 0\n  DE-NODE 3 0 1 0\n  DE-NODE 4 1 1 0\n"
     "DE-ELTOP\n  DE-EL 1 1 1 DE-NODES 1 2 3 4\n  DE-EL 2 1 1 DE-NODES 1 2 3 4\n";
 
-class DesignBlocksGrammarTest : public ReaderTest {
+class DesignBlocksGrammarTest : public ClearedMapsReaderTest {
 protected:
-    void SetUp() override {
-        ReaderTest::SetUp();
-        clear_Reader_Maps();
-    }
-    void TearDown() override {
-        ReaderTest::TearDown();
-        clear_Reader_Maps();
-    }
     InputOlvex* read(const std::string& text) {
         InputOlvex* r = reader_On(std::string(kModel) + text);
         r->read_Materials();

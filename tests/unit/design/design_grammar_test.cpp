@@ -24,16 +24,8 @@ const char* kModel =
     "  UKNOT = 0, 0, 1, 1\n  VKNOT = 0, 0, 1, 1\n"
     "NURBS_TOP 5 : NURBS_2D\n  CTRL_PTS = CTRL_PTS_DEF 1 CTRL_NET = AUTO SETUP = NURBS_SETUP 1\n";
 
-class DesignGrammarTest : public ReaderTest {
+class DesignGrammarTest : public ClearedMapsReaderTest {
 protected:
-    void SetUp() override {
-        ReaderTest::SetUp();
-        clear_Reader_Maps();
-    }
-    void TearDown() override {
-        ReaderTest::TearDown();
-        clear_Reader_Maps();
-    }
     // The sections up to the design blocks, in the program's order.
     InputOlvex* read_Design(const std::string& text) {
         InputOlvex* r = reader_On(std::string(kModel) + text);

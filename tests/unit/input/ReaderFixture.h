@@ -83,4 +83,19 @@ protected:
     std::string dir;
 };
 
+// A reader test that starts and ends with the reader maps emptied. The
+// registry goes first: it deletes the objects some maps only refer to
+// (control points, to which curves and patches refer).
+class ClearedMapsReaderTest : public ReaderTest {
+protected:
+    void SetUp() override {
+        ReaderTest::SetUp();
+        clear_Reader_Maps();
+    }
+    void TearDown() override {
+        ReaderTest::TearDown();
+        clear_Reader_Maps();
+    }
+};
+
 #endif

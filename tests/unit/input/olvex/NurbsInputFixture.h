@@ -1,7 +1,7 @@
 #ifndef OLVEX_TESTS_UNIT_NURBS_INPUT_NURBSINPUTFIXTURE_H
 #define OLVEX_TESTS_UNIT_NURBS_INPUT_NURBSINPUTFIXTURE_H
 
-// A reader on a small input text with a fresh registry and the NURBS maps
+// A reader on a small input text with a fresh registry and the reader maps
 // emptied; read_Nurbs reads the four NURBS sections in the program's order.
 
 #include "unit/input/ReaderFixture.h"
@@ -12,18 +12,8 @@
 #include "math/NURBS_Toolbox/Nurbs2D.h"
 #include "support/LogCapture.h"
 
-class NurbsInputTest : public ReaderTest {
+class NurbsInputTest : public ClearedMapsReaderTest {
 protected:
-    void SetUp() override {
-        ReaderTest::SetUp();
-        clear_Reader_Maps();
-    }
-    void TearDown() override {
-        // The registry deletes the control points; curves and patches only
-        // refer to them.
-        ReaderTest::TearDown();
-        clear_Reader_Maps();
-    }
     InputOlvex* read_Nurbs(const std::string& text) {
         InputOlvex* r = reader_On(text);
         r->read_Ctrl_Points();
