@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -166,7 +165,8 @@ TEST(RunSafety, ARestartRunKeepsTheFilesItReadWhenItsFirstWriteFails) {
 // ---------------------------------------------------------------- huge counts
 
 // Counts that would size memory are bounded by what the model can hold:
-// under a 4 GB address-space limit each run ends within 10 s with 255 and a
+// under a 4 GB address-space limit each run ends within 10 s of processor time
+// with 255 and a
 // message naming the count, never with an abort.
 TEST(RunSafety, HugeCountsAreRefusedNamingTheCount) {
     if (kAddressSanitizer) GTEST_SKIP() << "no address-space limit under the address sanitizer";
@@ -197,11 +197,11 @@ TEST(RunSafety, HugeCountsAreRefusedNamingTheCount) {
          "EL-CHAMBER blocks in range)!"},
     };
     for (const Case& c : cases) {
-        const auto start = std::chrono::steady_clock::now();
-        const olvex_test::RunResult r = run_olvex({"model.dat"}, {{"model.dat", c.input}}, 30, "ulimit -v 4000000");
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // Processor time, not wall time, so that a loaded machine cannot fail
+        // the case: a run that takes more than 10 s of it is killed and does
+        // not end with 255.
+        const olvex_test::RunResult r = run_olvex({"model.dat"}, {{"model.dat", c.input}}, 10, "ulimit -v 4000000");
         EXPECT_EQ(r.exit_status, 255) << c.message << "\n" << r.out_err;
-        EXPECT_LT(seconds, 10.0) << c.message;
         EXPECT_TRUE(contains(r.out_err, c.message)) << r.out_err;
         if (contains(c.message, "ru = ") || contains(c.message, "dp = ")) {
             EXPECT_TRUE(contains(r.out_err, refinement_limit)) << r.out_err;

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <suitesparse/cholmod.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -141,9 +145,25 @@ TEST(SupernodalEigenRuns, AnUnsupportedCubeIsRefusedNamingNodeAndDof) {
               ") has no stiffness: the model is not supported against rigid-body motion or is a mechanism.");
 }
 
+// The processors OpenBLAS itself counts for this process (it follows the
+// process's affinity, which a run started from here inherits), or 0 where
+// the system's BLAS is not OpenBLAS. Looked up as the program does: through
+// the CHOLMOD library that loads it.
+int blas_Processors() {
+    const std::string soname = "libcholmod.so." + std::to_string(CHOLMOD_MAIN_VERSION);
+    void* cholmod = dlopen(soname.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    if (cholmod == nullptr) return 0;
+    using GetIntFn = int (*)();
+    auto procs = reinterpret_cast<GetIntFn>(dlsym(cholmod, "openblas_get_num_procs"));
+    return procs != nullptr ? procs() : 0;
+}
+
 // The factorization runs on one BLAS thread unless the user sets the number
-// through OpenBLAS's environment variables; its log line says how many.
+// through OpenBLAS's environment variables; its log line says how many: the
+// number asked for, and never more than the processors OpenBLAS counts.
 TEST(SupernodalEigenRuns, FactorizationThreadsFollowTheEnvironment) {
+    const int processors = blas_Processors();
+    if (processors < 1) GTEST_SKIP() << "the system's BLAS is not OpenBLAS: it reports no thread count";
     struct Saved {
         std::string name;
         bool set;
@@ -165,8 +185,8 @@ TEST(SupernodalEigenRuns, FactorizationThreadsFollowTheEnvironment) {
         return at == std::string::npos ? -1 : std::atoi(run.out_log.c_str() + at + 14);
     };
     EXPECT_EQ(threads_Of(nullptr, ""), 1);
-    EXPECT_EQ(threads_Of("OPENBLAS_NUM_THREADS", "2"), 2);
-    EXPECT_EQ(threads_Of("OMP_NUM_THREADS", "3"), 3);
+    EXPECT_EQ(threads_Of("OPENBLAS_NUM_THREADS", "2"), std::min(2, processors));
+    EXPECT_EQ(threads_Of("OMP_NUM_THREADS", "3"), std::min(3, processors));
     for (const Saved& s : saved)
         if (s.set) setenv(s.name.c_str(), s.value.c_str(), 1);
 }

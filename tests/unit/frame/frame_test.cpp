@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <new>
 #include <stdexcept>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -31,18 +31,24 @@ TEST(TimeSplit, SplitsIntoHoursMinutesSeconds) {
     }
 }
 
-// The helpers count processor seconds: a busy loop of a fifth of a second of
-// wall time takes at most about as many processor seconds, and some.
+// The helpers count processor seconds: a busy loop that the system's
+// process clock measures at a tenth of a second reads as a tenth of a second,
+// however loaded the machine (wall time plays no part).
 TEST(Timing, ElapsedProcessorTimeIsInSeconds) {
+    auto process_Seconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+    };
     const double start = get_clock_seconds();
-    const auto wall_start = std::chrono::steady_clock::now();
+    const double process_start = process_Seconds();
     volatile double sink = 0.0;
-    while (std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count() < 0.2)
+    while (process_Seconds() - process_start < 0.1)
         for (int i = 0; i < 1000; ++i) sink = sink + 1.0;
     const double elapsed = get_elapsed_seconds(start);
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
-    EXPECT_GT(elapsed, 0.005);
-    EXPECT_LT(elapsed, wall * 1.5 + 0.05);
+    const double process = process_Seconds() - process_start;
+    EXPECT_GE(elapsed, 0.09);
+    EXPECT_NEAR(elapsed, process, 0.02);
 }
 
 TEST(PartTest, ListsElementsInOrderAndSetKeepsTheCount) {
