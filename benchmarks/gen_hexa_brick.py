@@ -138,9 +138,10 @@ def main():
     tip = sorted(n for (i, j, k), n in ids.items() if i == gx)
     share = a.load / len(tip)
     w = sys.stdout.write
+    support = ("on springs of stiffness %s at the corners of z = 0" % num(a.springs)) if springs else "clamped at x = 0"
 
     if a.ccx:
-        w("** Brick of %d x %d x %d hexahedra, clamped at x = 0\n*NODE, NSET=NALL\n" % (a.nx, a.ny, a.nz))
+        w("** Brick of %d x %d x %d hexahedra, %s\n*NODE, NSET=NALL\n" % (a.nx, a.ny, a.nz, support))
         w("".join("%d, %s, %s, %s\n" % (n, num(c[0]), num(c[1]), num(c[2])) for n, c in sorted(coords.items())))
         if quadratic:
             kind = "C3D20R" if a.integration == "REDUCED" else "C3D20"
@@ -185,10 +186,10 @@ def main():
         return 0
 
     if a.tetra:
-        w("! Brick of %d x %d x %d hexahedra, each cut into six 4-node tetrahedra, clamped at x = 0.\n\n"
-          % (a.nx, a.ny, a.nz))
+        w("! Brick of %d x %d x %d hexahedra, each cut into six 4-node tetrahedra, %s.\n\n"
+          % (a.nx, a.ny, a.nz, support))
     else:
-        w("! Brick of %d x %d x %d hexahedra (%d nodes), clamped at x = 0.\n\n" % (a.nx, a.ny, a.nz, a.nodes))
+        w("! Brick of %d x %d x %d hexahedra (%d nodes), %s.\n\n" % (a.nx, a.ny, a.nz, a.nodes, support))
     w("PC-OUT 1 : GID\n  GEOM = 1  DISP = 1%s%s\n\n"
       % ("  STRESS = 1" if a.stress else "", "  PREC = %d" % a.prec if a.prec else ""))
     if a.freq:
