@@ -235,16 +235,22 @@ TEST(SubspaceIteration, ProjectionThatFailsAgainNamesItsCause) {
         int p;
         Cause cause;
         int vector;
-        double value;  // NaN: not checked
+        double value;
     };
-    const double any = std::nan("");
+    // K = diag(-2 ... -7), M = I: the first vector x = K^-1 M 1 has
+    // x_i = -1/(1+i), and the first pivot of the projection of K on x/|x|
+    // is x'Kx / x'x = -sum 1/(1+i) / sum 1/(1+i)^2.
+    double harmonic = 0.0, squares = 0.0;
+    for (int i = 1; i <= n; ++i) {
+        harmonic += 1.0 / (1.0 + i);
+        squares += 1.0 / ((1.0 + i) * (1.0 + i));
+    }
     const std::vector<Case> cases = {
         // M = 0: the first vector K^-1 M 1 is zero, x'Mx = 0.
         {"zero mass", iterative_test::tridiag(n), zero, 2, Cause::Mass, 1, 0.0},
         // M = diag(-1, -1, -1, -1, 1, 1): K^-1 M 1 = M 1 has x'Mx = -2.
         {"indefinite mass", identity(n), indefinite, 2, Cause::Mass, 1, -2.0},
-        // K = diag(-2 ... -7), M = I: the projection of K has a negative first pivot.
-        {"negative stiffness", negative_K, identity(n), 2, Cause::Stiffness, 1, any},
+        {"negative stiffness", negative_K, identity(n), 2, Cause::Stiffness, 1, -harmonic / squares},
         // M = diag(1, 0, ...), K = I: both start vectors are M 1 = M e_1 = e_1;
         // nothing is left of the second beside the first.
         {"equal start vectors", identity(n), first_Only, 1, Cause::Dependent, 2, 0.0},
@@ -263,8 +269,7 @@ TEST(SubspaceIteration, ProjectionThatFailsAgainNamesItsCause) {
         EXPECT_EQ(report.cause, c.cause) << c.name;
         EXPECT_EQ(report.vector, c.vector) << c.name;
         EXPECT_EQ(report.iterations, 1) << c.name;
-        if (!std::isnan(c.value)) EXPECT_EQ(report.value, c.value) << c.name;
-        if (c.cause == Cause::Stiffness) EXPECT_LT(report.value, 0.0) << c.name;
+        EXPECT_NEAR(report.value, c.value, 1e-12 * std::fabs(c.value)) << c.name;
         EXPECT_FALSE(log.contains("Final result for eigenvalues:", "info")) << c.name;
         EXPECT_EQ(out.values.get_Value_At(0), 0.0) << c.name;
     }
