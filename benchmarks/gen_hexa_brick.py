@@ -22,6 +22,10 @@ Options:
                        smallest element edge in each direction (seeded)
     --gravity G        instead of the tip load: self weight, acceleration G along -z
     --freq K           instead of statics: the first K eigenfrequencies
+    --springs S        instead of the clamp at x = 0: the four corners of the
+                       face z = 0 rest on springs of stiffness S along x, y
+                       and z (each a massless truss of length 1 from a held
+                       node; for --ccx SPRING1 elements)
     --prec D           digits of the results in the GiD file
     --ccx              writes the same model as a CalculiX input instead
                        (C3D8 / C3D20; with --int REDUCED C3D8R / C3D20R;
@@ -103,6 +107,7 @@ def main():
     p.add_argument("--ccx", action="store_true")
     p.add_argument("--tetra", action="store_true")
     p.add_argument("--stress", action="store_true")
+    p.add_argument("--springs", type=float)
     a = p.parse_args()
     if min(a.nx, a.ny, a.nz) < 1:
         p.error("nx, ny and nz must be at least 1")
@@ -118,12 +123,25 @@ def main():
         cut = [(0, 1, 2, 6), (0, 2, 3, 6), (0, 3, 7, 6), (0, 7, 4, 6), (0, 4, 5, 6), (0, 5, 1, 6)]
         elements = [[h[c] for c in t] for h in elements for t in cut]
     clamped = sorted(n for (i, j, k), n in ids.items() if i == 0)
+    # Spring supports: (corner node, direction 1..3, held node, its coordinates).
+    springs = []
+    if a.springs is not None:
+        clamped = []
+        corners = sorted(n for (i, j, k), n in ids.items() if k == 0 and i in (0, gx) and j in (0, gy))
+        held = max(coords)
+        for n in corners:
+            for d in range(3):
+                held += 1
+                xyz = list(coords[n])
+                xyz[d] -= 1.0
+                springs.append((n, d + 1, held, xyz))
     tip = sorted(n for (i, j, k), n in ids.items() if i == gx)
     share = a.load / len(tip)
     w = sys.stdout.write
+    support = ("on springs of stiffness %s at the corners of z = 0" % num(a.springs)) if springs else "clamped at x = 0"
 
     if a.ccx:
-        w("** Brick of %d x %d x %d hexahedra, clamped at x = 0\n*NODE, NSET=NALL\n" % (a.nx, a.ny, a.nz))
+        w("** Brick of %d x %d x %d hexahedra, %s\n*NODE, NSET=NALL\n" % (a.nx, a.ny, a.nz, support))
         w("".join("%d, %s, %s, %s\n" % (n, num(c[0]), num(c[1]), num(c[2])) for n, c in sorted(coords.items())))
         if quadratic:
             kind = "C3D20R" if a.integration == "REDUCED" else "C3D20"
@@ -140,9 +158,17 @@ def main():
                 w("%d, %s,\n%s\n" % (e, ", ".join(map(str, ordered[:15])), ", ".join(map(str, ordered[15:]))))
             else:
                 w("%d, %s\n" % (e, ", ".join(map(str, nodes))))
-        w("*NSET, NSET=NFIX\n" + "".join("%d,\n" % n for n in clamped))
+        if springs:
+            first = len(elements)
+            for d in (1, 2, 3):
+                w("*ELEMENT, TYPE=SPRING1, ELSET=SPRING%d\n" % d)
+                w("".join("%d, %d\n" % (first + e, n) for e, (n, dd, _, _) in enumerate(springs, 1) if dd == d))
+                w("*SPRING, ELSET=SPRING%d\n%d\n%s\n" % (d, d, num(a.springs)))
+        else:
+            w("*NSET, NSET=NFIX\n" + "".join("%d,\n" % n for n in clamped))
         w("*NSET, NSET=NTIP\n" + "".join("%d,\n" % n for n in tip))
-        w("*BOUNDARY\nNFIX, 1, 3\n")
+        if not springs:
+            w("*BOUNDARY\nNFIX, 1, 3\n")
         w("*MATERIAL, NAME=STEEL\n*ELASTIC\n%s, %s\n*DENSITY\n%s\n" % (num(a.emod), num(a.nue), num(a.dens)))
         w("*SOLID SECTION, ELSET=EALL, MATERIAL=STEEL\n")
         if a.freq:
@@ -160,10 +186,10 @@ def main():
         return 0
 
     if a.tetra:
-        w("! Brick of %d x %d x %d hexahedra, each cut into six 4-node tetrahedra, clamped at x = 0.\n\n"
-          % (a.nx, a.ny, a.nz))
+        w("! Brick of %d x %d x %d hexahedra, each cut into six 4-node tetrahedra, %s.\n\n"
+          % (a.nx, a.ny, a.nz, support))
     else:
-        w("! Brick of %d x %d x %d hexahedra (%d nodes), clamped at x = 0.\n\n" % (a.nx, a.ny, a.nz, a.nodes))
+        w("! Brick of %d x %d x %d hexahedra (%d nodes), %s.\n\n" % (a.nx, a.ny, a.nz, a.nodes, support))
     w("PC-OUT 1 : GID\n  GEOM = 1  DISP = 1%s%s\n\n"
       % ("  STRESS = 1" if a.stress else "", "  PREC = %d" % a.prec if a.prec else ""))
     if a.freq:
@@ -175,9 +201,15 @@ def main():
         w("EL-PROP 1 : SOLIDTETRA1\n  INT_TYPE_TETRA = FULL\n  MAT = EL-MAT 1\n\n")
     else:
         w("EL-PROP 1 : SOLIDHEXA1\n  INT_TYPE_HEXA = %s\n  MAT = EL-MAT 1\n  EAS = %d\n\n" % (a.integration, a.eas))
+    if springs:
+        w("EL-MAT 2 : LIN_ELAST_ISOTROPIC\n  EMOD = %s  NUE = 0.0  DENS = 0.0\n\n" % num(a.springs))
+        w("EL-PROP 2 : TRUSS1\n  MAT = EL-MAT 2  AREA = 1.0  SIG11 = 0.0  LAGRANGE = TOTAL\n\n")
     w("EL-PART 1 NAME = brick\n\n")
+    if springs:
+        w("EL-PART 2 NAME = springs\n\n")
     w("ND-COOR\n")
     w("".join("  NODE %d X %s Y %s Z %s\n" % (n, num(c[0]), num(c[1]), num(c[2])) for n, c in sorted(coords.items())))
+    w("".join("  NODE %d X %s Y %s Z %s\n" % (h, num(c[0]), num(c[1]), num(c[2])) for _, _, h, c in springs))
     w("\nEL-TOP 1\n")
     lines = []
     for e, nodes in enumerate(elements, 1):
@@ -186,8 +218,10 @@ def main():
             bottom, vertical, top = nodes[8]
             ordered = ordered + bottom + vertical + top
         lines.append("  NEL %d 1 1 %s\n" % (e, " ".join(map(str, ordered))))
+    lines += ["  NEL %d 2 2 %d %d\n" % (len(elements) + e, h, n) for e, (n, _, h, _) in enumerate(springs, 1)]
     w("".join(lines))
-    w("\nBC-DIRICHLET 1 : SPC-ZERO\n" + "".join("  NODE %d DISP_X DISP_Y DISP_Z\n" % n for n in clamped))
+    w("\nBC-DIRICHLET 1 : SPC-ZERO\n" + "".join("  NODE %d DISP_X DISP_Y DISP_Z\n" % n
+                                                for n in clamped + [h for _, _, h, _ in springs]))
     w("\n")
     if a.freq:
         w("LD-COM 1\n  TYPE = BC-DIRICHLET 1\n\n")

@@ -253,7 +253,7 @@ void AnalysisBasis::write_Restart_File(int step, const char* prefix, Domain* dom
 
 olvex_log::Lines AnalysisBasis::eigen_Solve_Failure(const char* heading, const char* problem,
                                                     const SolverEigenBasis& solver, int wanted,
-                                                    const char* hint) const {
+                                                    const char* hint, SolverEigenBasis::Cause hint_cause) const {
     const SolverEigenBasis::Report& report = solver.get_Last_Report();
     olvex_log::Lines lines = {heading, olvex_log::format("Analysis %d: the %s was not solved: %d of %d modes found.",
                                                          ID, problem, report.pairs_Converged, wanted)};
@@ -261,7 +261,37 @@ olvex_log::Lines AnalysisBasis::eigen_Solve_Failure(const char* heading, const c
         lines.push_back(olvex_log::format(
             "Eigen solver %d: the projected matrices are not positive definite (subspace iteration %d).",
             solver.get_ID(), report.iterations));
-        lines.push_back(olvex_log::format("%s Exit!", hint));
+        using Cause = SolverEigenBasis::Cause;
+        std::string cause;
+        switch (report.cause) {
+            case Cause::Mass:
+                cause = olvex_log::format("Eigen solver %d: the matrix M of K*phi = lambda*M*phi is not positive "
+                                          "definite: iteration vector %d gives x'*M*x = %g.",
+                                          solver.get_ID(), report.vector, report.value);
+                break;
+            case Cause::Stiffness:
+                cause = olvex_log::format("Eigen solver %d: the matrix K of K*phi = lambda*M*phi is not positive "
+                                          "definite on the M-orthonormal iteration vectors: pivot %d of its "
+                                          "projection is %g.",
+                                          solver.get_ID(), report.vector, report.value);
+                break;
+            case Cause::Dependent:
+                cause = olvex_log::format("Eigen solver %d: iteration vector %d lies in the span of the vectors "
+                                          "before it.",
+                                          solver.get_ID(), report.vector);
+                break;
+            case Cause::None:
+                cause = olvex_log::format("Eigen solver %d: the projected problem stays unsolved on M-orthonormal "
+                                          "iteration vectors.",
+                                          solver.get_ID());
+                break;
+        }
+        if (report.cause == hint_cause) {
+            lines.push_back(cause);
+            lines.push_back(olvex_log::format("%s Exit!", hint));
+        } else {
+            lines.push_back(cause + " Exit!");
+        }
     } else {
         lines.push_back(olvex_log::format(
             "Eigen solver %d: no convergence within MAX_NUM_ITER = %d iterations (REL_TOLERANCE = %g). Exit!",

@@ -2,12 +2,11 @@
 #define OLVEX_CONTROL_ANALYSIS_ANALYSISBASIS_H
 
 #include "control/ProblemBasis.h"
+#include "math/solver/SolverEigenBasis.h"
 #include "output/LogSinks.h"
 
 #include <string>
 #include <vector>
-
-class SolverEigenBasis;
 
 class OutputBasis;
 class GlobalVectorBasis;
@@ -99,10 +98,12 @@ protected:
     void write_Restart_File(int step, const char* prefix, Domain* domain, CompCase* comp_case);
     // The lines of an eigen solve that did not converge: the heading, then
     // the analysis, the problem, how many of the wanted modes were found and
-    // the solver's reason; `hint` names the likely input fault of a
-    // projection without positive definite matrices.
+    // the solver's reason. `hint` names the likely input fault where the
+    // projection failed because the matrix `hint_cause` names (the second,
+    // mass-like matrix, or the first, the stiffness) is not positive
+    // definite; another cause is named without it.
     olvex_log::Lines eigen_Solve_Failure(const char* heading, const char* problem, const SolverEigenBasis& solver,
-                                         int wanted, const char* hint) const;
+                                         int wanted, const char* hint, SolverEigenBasis::Cause hint_cause) const;
 
     OutputBasis* writer;  // not owned
     int status;

@@ -28,10 +28,17 @@ public:
     // how many of the wanted pairs met the tolerance, and why it did not
     // converge when it did not.
     enum class Outcome { Converged, IterationLimit, NotPositiveDefinite };
+    // Why a projected problem stayed unsolved after the iteration vectors
+    // were made M-orthonormal: M (the second matrix) or K (the first) is not
+    // positive on them, or a vector lies in the span of those before it.
+    enum class Cause { None, Mass, Stiffness, Dependent };
     struct Report {
         Outcome outcome = Outcome::Converged;
         int pairs_Converged = 0;
         int iterations = 0;
+        Cause cause = Cause::None;
+        int vector = 0;      // the iteration vector (from 1) that shows the cause
+        double value = 0.0;  // its x'Mx (Mass) or the projection's pivot (Stiffness)
     };
     const Report& get_Last_Report() const { return last_Report; }
 

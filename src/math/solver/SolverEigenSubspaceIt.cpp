@@ -188,6 +188,103 @@ void multiply_Block(Block& X, const matrix<double>& Q) {
     }
 }
 
+// The first pivot of the Cholesky factorization of the symmetric A that is
+// not positive, as (index from 0, value); index -1 when A is positive definite.
+std::pair<int, double> first_Nonpositive_Pivot(matrix<double> A) {
+    const int q = static_cast<int>(A.size1());
+    for (int j = 0; j < q; ++j) {
+        double d = A(j, j);
+        for (int k = 0; k < j; ++k) d -= A(j, k) * A(j, k);
+        if (!(d > 0.0)) return {j, d};
+        const double l = std::sqrt(d);
+        A(j, j) = l;
+        for (int i = j + 1; i < q; ++i) {
+            double sum = A(i, j);
+            for (int k = 0; k < j; ++k) sum -= A(i, k) * A(j, k);
+            A(i, j) = sum / l;
+        }
+    }
+    return {-1, 0.0};
+}
+
+// What stopped a projection solved again: the cause, the iteration vector
+// (from 1) that shows it and its value.
+struct Unsolved {
+    SolverEigenBasis::Cause cause = SolverEigenBasis::Cause::None;
+    int vector = 0;
+    double value = 0.0;
+};
+
+// Phi := the columns of Xbar made M-orthonormal by Gram-Schmidt, each with two
+// passes (the second removes what rounding left of the earlier directions),
+// and MPhi := M Phi. Every Phi_c is a combination of Xbar_1 ... Xbar_c, so Phi
+// spans the subspace of Xbar and the Ritz pairs of the projection stay the
+// same. MXbar holds M Xbar. Reports the first column on which M is not
+// positive, or that nothing is left of after removing the columns before it.
+Unsolved make_M_Orthonormal(const GlobalSparseMatrixCscSym& M, const Block& Xbar, const Block& MXbar, Block& Phi,
+                            Block& MPhi) {
+    using Cause = SolverEigenBasis::Cause;
+    const int n = Xbar.n, q = Xbar.q;
+    Block u(n, 1), y(n, 1);
+    for (int c = 0; c < q; ++c) {
+        // Xbar_c = K^-1 M x: x'Mx <= 0 here or below shows M, not the block.
+        const double before = dot(Xbar.col(c), MXbar.col(c), n);
+        if (!(before > 0.0)) return {Cause::Mass, c + 1, before};
+        std::copy(Xbar.col(c), Xbar.col(c) + n, u.col(0));
+        for (int pass = 0; pass < 2; ++pass)
+            for (int e = 0; e < c; ++e) {
+                const double a = dot(MPhi.col(e), u.col(0), n);
+                const double* phi = Phi.col(e);
+                for (int i = 0; i < n; ++i) u.col(0)[i] -= a * phi[i];
+            }
+        multiply(M, u, y);
+        const double norm = dot(u.col(0), y.col(0), n);
+        if (!(norm > 0.0)) {
+            const bool nothing_Left = std::all_of(u.v.begin(), u.v.end(), [](double x) { return x == 0.0; });
+            return {nothing_Left ? Cause::Dependent : Cause::Mass, c + 1, norm};
+        }
+        const double scale = 1.0 / std::sqrt(norm);
+        for (int i = 0; i < n; ++i) {
+            Phi.col(c)[i] = scale * u.col(0)[i];
+            MPhi.col(c)[i] = scale * y.col(0)[i];
+        }
+    }
+    return {};
+}
+
+// The projected problem solved again after it failed on Xbar (in Xbar, with
+// M Xbar in X): on the same subspace with M-orthonormal vectors Phi, Kp :=
+// Phi'K Phi and Mp := Phi'M Phi (the identity up to rounding). X then holds
+// M Phi, as the iteration expects of the block after a projection. ok tells
+// whether the generalized Jacobi solver succeeded; when it did not, the
+// result names the matrix that is not positive definite on the vectors.
+Unsolved solve_Projection_Again(const GlobalSparseMatrixCscSym& K, const GlobalSparseMatrixCscSym& M,
+                                const Block& Xbar, Block& X, matrix<double>& Kp, matrix<double>& Mp,
+                                matrix<double>& Q, vector<double>& lambda, UblasSolverEigenGenJacobi& jacobi,
+                                bool& ok) {
+    using Cause = SolverEigenBasis::Cause;
+    const int n = X.n, q = X.q;
+    Block Phi(n, q), MPhi(n, q);
+    const Unsolved basis = make_M_Orthonormal(M, Xbar, X, Phi, MPhi);
+    if (basis.cause != Cause::None) return basis;
+    Block KPhi(n, q);
+    multiply(K, Phi, KPhi);
+    for (int c = 0; c < q; ++c)
+        for (int e = c; e < q; ++e) {
+            Kp(c, e) = Kp(e, c) = dot(KPhi.col(c), Phi.col(e), n);
+            Mp(c, e) = Mp(e, c) = dot(MPhi.col(c), Phi.col(e), n);
+        }
+    const matrix<double> Kp_Projected = Kp, Mp_Projected = Mp;
+    jacobi.solve_Eigen_System(Kp, Mp, Q, lambda, ok);
+    std::swap(X.v, MPhi.v);
+    if (ok) return {};
+    std::pair<int, double> pivot = first_Nonpositive_Pivot(Kp_Projected);
+    if (pivot.first >= 0) return {Cause::Stiffness, pivot.first + 1, pivot.second};
+    pivot = first_Nonpositive_Pivot(Mp_Projected);
+    if (pivot.first >= 0) return {Cause::Mass, pivot.first + 1, pivot.second};
+    return {};
+}
+
 }  // namespace
 
 void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
@@ -279,10 +376,25 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
 
         gen_Jacobi.solve_Eigen_System(Kp, Mp, Q, lambda, ok);
         if (!ok) {
-            converged = false;
-            last_Report.outcome = Outcome::NotPositiveDefinite;
-            have_Results = false;
-            break;
+            // Inverse iteration turns every vector towards the lowest modes:
+            // where these lie far below the rest, the vectors become nearly
+            // dependent and their projected M loses its definiteness in
+            // rounding. The same subspace with M-orthonormal vectors gives
+            // the same Ritz pairs without that loss.
+            rWarning("Subspace Iteration Eigenvalue Solver: the projected problem of iteration %d is solved again "
+                     "with the iteration vectors made M-orthonormal (the same subspace).",
+                     it);
+            const Unsolved unsolved = solve_Projection_Again(*K, *M, work, X, Kp, Mp, Q, lambda, gen_Jacobi, ok);
+            if (!ok) {
+                converged = false;
+                last_Report.outcome = Outcome::NotPositiveDefinite;
+                last_Report.cause = unsolved.cause;
+                last_Report.vector = unsolved.vector;
+                last_Report.value = unsolved.value;
+                have_Results = false;
+                break;
+            }
+            rWarning("Subspace Iteration Eigenvalue Solver: the projected problem of iteration %d is solved.", it);
         }
 
         // Ascending absolute value; columns of Q move with their eigenvalues.

@@ -12,7 +12,11 @@
 // subspace iteration: a block of q = min(p + 8, 2p, n) vectors is driven
 // towards the lowest eigenvectors by inverse iteration with the factor of K,
 // and in every iteration the problem projected onto the block is solved
-// exactly by the generalized Jacobi solver.
+// exactly by the generalized Jacobi solver. A projection that fails (its
+// matrices not positive definite in rounding, as when the lowest modes lie
+// far below the rest and every vector leans towards them) is solved once
+// more on M-orthonormal vectors of the same subspace before the solve gives
+// up; get_Last_Report then names the matrix that is not positive definite.
 //
 // K and M are held in compressed sparse columns (GlobalSparseMatrixCscSym,
 // the storage this solver creates); K is factorized once per solve by the
@@ -39,8 +43,9 @@ public:
     // eigenvalues: p entries; entry j := lambda_j, ascending in absolute value.
     // converged: true when the p eigenvalues change by at most the relative
     //   tolerance between two iterations; false when the projected problem
-    //   fails (no results are written then); left as given when the iteration
-    //   limit is reached (the results of the last iteration are written).
+    //   fails also on M-orthonormal vectors (no results are written then);
+    //   left as given when the iteration limit is reached (the results of
+    //   the last iteration are written).
     //
     // Scaling of the returned eigenvectors: vector j is K^-1 * M * phi_j, where
     // phi_j is the M-orthonormal (phi_j^T M phi_j = 1) Ritz vector of the last

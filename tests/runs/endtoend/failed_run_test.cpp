@@ -87,8 +87,16 @@ TEST(FailedRun, TheEigenExampleStillSolvesToTheClosedForm) {
 TEST(FailedRun, FailedEigenAndBucklingSolvesEndTheRunNamingAnalysisModesAndReason) {
     const std::string eigen = "Error in AnalysisEigenvalue::solve4Comp_Case:";
     const std::vector<Case> cases = {
-        // No mass: no table, the run ends.
+        // No mass: no table, the run ends. Solved again on M-orthonormal
+        // vectors, the projection still fails, naming the mass.
         {"eigenfrequency/string.dat", "DENS = 1.0", "DENS = 0.0",
+         {eigen, "Analysis 1: the eigenfrequency problem was not solved: 0 of 3 modes found.",
+          "Eigen solver 1: the projected matrices are not positive definite (subspace iteration 1).",
+          "Eigen solver 1: the matrix M of K*phi = lambda*M*phi is not positive definite: iteration vector 1 "
+          "gives x'*M*x = 0.",
+          "A mass matrix that is zero or not positive definite (DENS = 0?) has no eigenfrequencies. Exit!"}},
+        // A negative mass: the first vector K^-1 M (1, ..., 1) has x'Mx < 0.
+        {"eigenfrequency/string.dat", "DENS = 1.0", "DENS = -1.0",
          {eigen, "Analysis 1: the eigenfrequency problem was not solved: 0 of 3 modes found.",
           "Eigen solver 1: the projected matrices are not positive definite (subspace iteration 1).",
           "A mass matrix that is zero or not positive definite (DENS = 0?) has no eigenfrequencies. Exit!"}},
@@ -111,6 +119,20 @@ TEST(FailedRun, FailedEigenAndBucklingSolvesEndTheRunNamingAnalysisModesAndReaso
           "A load that puts no part of the structure in compression has no positive buckling load factor. Exit!"}},
     };
     for (const Case& c : cases) expect_Refused(c);
+
+    // The string in compression: K is negative definite, the mass sound. The
+    // failure names K, and the hint on DENS does not appear.
+    const std::string compressed = replaced(example("eigenfrequency/string.dat"), "SIG11 = 100.0", "SIG11 = -100.0");
+    const RunResult k = run_olvex_on(compressed, "model.dat");
+    EXPECT_EQ(k.exit_status, 255) << k.out_err;
+    const std::vector<std::string> k_errors = k.err_messages();
+    EXPECT_TRUE(has(k_errors, "Eigen solver 1: the projected matrices are not positive definite (subspace iteration 1)."))
+        << k.out_err;
+    EXPECT_NE(k.out_err.find("Eigen solver 1: the matrix K of K*phi = lambda*M*phi is not positive definite on the "
+                             "M-orthonormal iteration vectors: pivot 1 of its projection is -"),
+              std::string::npos)
+        << k.out_err;
+    EXPECT_EQ(k.out_err.find("DENS = 0?"), std::string::npos) << k.out_err;
 
     // The failed eigen solve writes no table.
     const RunResult r = run_olvex_on(replaced(example("eigenfrequency/string.dat"), "DENS = 1.0", "DENS = 0.0"));

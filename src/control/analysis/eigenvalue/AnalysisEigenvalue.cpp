@@ -174,7 +174,8 @@ void AnalysisEigenvalue::solve4Comp_Case() {
         OLVEX_FAIL_LINES(eigen_Solve_Failure("Error in AnalysisEigenvalue::solve4Comp_Case:", "eigenfrequency problem",
                                              *eigen_solver, n,
                                              "A mass matrix that is zero or not positive definite (DENS = 0?) has no "
-                                             "eigenfrequencies."));
+                                             "eigenfrequencies.",
+                                             SolverEigenBasis::Cause::Mass));
     }
     status = 4;
 }

@@ -182,7 +182,8 @@ void AnalysisLinearBuckling::solve_Eigen_Problem() {
         OLVEX_FAIL_LINES(eigen_Solve_Failure(
             "Error in AnalysisLinearBuckling::solve_Eigen_Problem:", "buckling eigenproblem", *eigen_solver, n,
             "A load that puts no part of the structure in compression has no positive "
-            "buckling load factor."));
+            "buckling load factor.",
+            SolverEigenBasis::Cause::Mass));
     }
     solved = true;
     for (int k = 0; k < n; ++k) load_factors[static_cast<size_t>(k)] = values->get_Value_At(k);

@@ -622,7 +622,8 @@ void AnalysisStaGeoNonLin::perform_Eigenvalue_Analysis() {
             "Error in AnalysisStaGeoNonLin::perform_Eigenvalue_Analysis:",
             "supplementary eigenvalue analysis of the tangent stiffness", *eigen_solver, n,
             "The tangent stiffness of the converged state is not positive definite (a limit or bifurcation point "
-            "passed?)."));
+            "passed?).",
+            SolverEigenBasis::Cause::Stiffness));
     for (int k = 0; k < n; ++k) eigenvalues[static_cast<size_t>(k)] = values->get_Value_At(k);
     smallest_eigenvalue = eigenvalues[0];
     if (step_counter == 1 || rules.modes_every_step)
@@ -657,7 +658,8 @@ bool AnalysisStaGeoNonLin::apply_Imperfection_Modes() {
         free_Vectors(modes);
         OLVEX_FAIL_LINES(eigen_Solve_Failure("Error in AnalysisStaGeoNonLin::apply_Imperfection_Modes:",
                                              "eigenproblem of the imperfection modes", *eigen_solver, m,
-                                             "The tangent stiffness of the first step is not positive definite."));
+                                             "The tangent stiffness of the first step is not positive definite.",
+                                             SolverEigenBasis::Cause::Stiffness));
     }
     // The eigen solver scales its vectors by the eigenvalue (phi / omega):
     // each listed mode enters with unit length, so that the imperfection

@@ -170,6 +170,111 @@ TEST(SubspaceIteration, IterationLimitKeepsTheCallersFlag) {
     EXPECT_GT(out.values.get_Value_At(0), 0.0);  // results written all the same
 }
 
+// K = S diag(lambda) S with the symmetric orthogonal sine matrix
+// S(i,j) = sqrt(2/(n+1)) sin(i j pi/(n+1)) and M = I: the eigenvalues are
+// lambda, whatever the rounding of the iteration. Three of them lie 1e6
+// below the rest, as the rigid-body modes of a model on soft springs: after
+// one inverse iteration every start vector is almost a combination of those
+// three, the projected M is not positive definite in rounding and the
+// projection is solved again on M-orthonormal vectors of the same subspace.
+TEST(SubspaceIteration, LowestModesFarBelowTheRestAreSolvedOnMOrthonormalVectors) {
+    const int n = 30, p = 5;
+    std::vector<double> lambda = {3e-6, 1e-6, 2e-6};
+    for (int k = 1; lambda.size() < static_cast<std::size_t>(n); ++k) lambda.push_back(k);
+    Entries k;
+    for (int i = 1; i <= n; ++i)
+        for (int j = i; j <= n; ++j) {
+            double sum = 0.0;
+            for (int m = 1; m <= n; ++m)
+                sum += lambda[m - 1] * std::sin(i * m * M_PI / (n + 1)) * std::sin(j * m * M_PI / (n + 1));
+            k[{i, j}] = 2.0 / (n + 1) * sum;
+        }
+    auto K = load<GlobalSparseMatrixCscSym>(k);
+    auto M = load<GlobalSparseMatrixCscSym>(identity(n));
+    EigenOutput out(p, n);
+    olvex_test::LogCapture log;
+    SolverEigenSubspaceIt solver(1, 100, 1e-12, "NONE", 1.0, 2.0);
+    bool converged = false;
+    solver.solve_Eigen_System(K.get(), M.get(), p, out.vectors, &out.values, converged);
+    EXPECT_TRUE(log.contains("Subspace Iteration Eigenvalue Solver: the projected problem of iteration 1 is solved "
+                             "again with the iteration vectors made M-orthonormal (the same subspace).",
+                             "warning"));
+    EXPECT_TRUE(converged);
+    const double expected[p] = {1e-6, 2e-6, 3e-6, 1.0, 2.0};
+    for (int j = 0; j < p; ++j) {
+        // K holds the rounding of its sums (about 1e-15 of the largest 27):
+        // 1e-7 of the lowest eigenvalues.
+        EXPECT_NEAR(out.values.get_Value_At(j), expected[j], 1e-7 * expected[j]) << j;
+        // vector j = phi_j / lambda_j, phi_j of unit length: column m of S.
+        const int m = j < 3 ? (j == 0 ? 2 : j == 1 ? 3 : 1) : j + 1;
+        double along = 0.0;
+        for (int i = 1; i <= n; ++i)
+            along += out.vectors[j]->at(i) * std::sqrt(2.0 / (n + 1)) * std::sin(i * m * M_PI / (n + 1));
+        EXPECT_NEAR(std::fabs(along), 1.0 / expected[j], 1e-6 / expected[j]) << j;
+        EXPECT_NEAR(out.vectors[j]->comp_Norm_2(), 1.0 / expected[j], 1e-6 / expected[j]) << j;
+    }
+    EXPECT_EQ(solver.get_Last_Report().cause, SolverEigenBasis::Cause::None);
+}
+
+// A projection that fails again names the matrix that is not positive
+// definite on the iteration vectors, with the vector (or pivot) and value;
+// no results are written and the flag is false.
+TEST(SubspaceIteration, ProjectionThatFailsAgainNamesItsCause) {
+    using Cause = SolverEigenBasis::Cause;
+    const int n = 6;
+    Entries zero, indefinite, negative_K, first_Only;
+    for (int i = 1; i <= n; ++i) {
+        zero[{i, i}] = 0.0;
+        indefinite[{i, i}] = i <= 4 ? -1.0 : 1.0;
+        negative_K[{i, i}] = -1.0 - i;
+        first_Only[{i, i}] = i == 1 ? 1.0 : 0.0;
+    }
+    struct Case {
+        const char* name;
+        Entries K, M;
+        int p;
+        Cause cause;
+        int vector;
+        double value;
+    };
+    // K = diag(-2 ... -7), M = I: the first vector x = K^-1 M 1 has
+    // x_i = -1/(1+i), and the first pivot of the projection of K on x/|x|
+    // is x'Kx / x'x = -sum 1/(1+i) / sum 1/(1+i)^2.
+    double harmonic = 0.0, squares = 0.0;
+    for (int i = 1; i <= n; ++i) {
+        harmonic += 1.0 / (1.0 + i);
+        squares += 1.0 / ((1.0 + i) * (1.0 + i));
+    }
+    const std::vector<Case> cases = {
+        // M = 0: the first vector K^-1 M 1 is zero, x'Mx = 0.
+        {"zero mass", iterative_test::tridiag(n), zero, 2, Cause::Mass, 1, 0.0},
+        // M = diag(-1, -1, -1, -1, 1, 1): K^-1 M 1 = M 1 has x'Mx = -2.
+        {"indefinite mass", identity(n), indefinite, 2, Cause::Mass, 1, -2.0},
+        {"negative stiffness", negative_K, identity(n), 2, Cause::Stiffness, 1, -harmonic / squares},
+        // M = diag(1, 0, ...), K = I: both start vectors are M 1 = M e_1 = e_1;
+        // nothing is left of the second beside the first.
+        {"equal start vectors", identity(n), first_Only, 1, Cause::Dependent, 2, 0.0},
+    };
+    for (const Case& c : cases) {
+        auto K = load<GlobalSparseMatrixCscSym>(c.K);
+        auto M = load<GlobalSparseMatrixCscSym>(c.M);
+        EigenOutput out(c.p, n);
+        olvex_test::LogCapture log;
+        SolverEigenSubspaceIt solver(1, 50, 1e-10, "NONE", 1.0, 2.0);
+        bool converged = true;
+        solver.solve_Eigen_System(K.get(), M.get(), c.p, out.vectors, &out.values, converged);
+        EXPECT_FALSE(converged) << c.name;
+        const SolverEigenBasis::Report& report = solver.get_Last_Report();
+        EXPECT_EQ(report.outcome, SolverEigenBasis::Outcome::NotPositiveDefinite) << c.name;
+        EXPECT_EQ(report.cause, c.cause) << c.name;
+        EXPECT_EQ(report.vector, c.vector) << c.name;
+        EXPECT_EQ(report.iterations, 1) << c.name;
+        EXPECT_NEAR(report.value, c.value, 1e-12 * std::fabs(c.value)) << c.name;
+        EXPECT_FALSE(log.contains("Final result for eigenvalues:", "info")) << c.name;
+        EXPECT_EQ(out.values.get_Value_At(0), 0.0) << c.name;
+    }
+}
+
 TEST(SubspaceIterationDeath, ChecksBeforeAnyComputation) {
     const int n = 6;
     auto K = load<GlobalSparseMatrixSkylineSym>(iterative_test::tridiag(n));
