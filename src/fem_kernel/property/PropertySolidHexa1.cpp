@@ -39,4 +39,13 @@ void PropertySolidHexa1::check_EAS() {
     rInfo("EAS=%d is no valid input.", old_eas);
     rInfo("Valid inputs are: 9, 15, 24, 30");
     rInfo("--> set EAS=%d", eas);
+    // The info lines reach out.log only: the replaced count changes the
+    // element, so it is said where warnings are looked for too. The reader
+    // builds one property per node count (8, 20, 27) from one block; the
+    // warning comes once, from the eight-node one, the only element that has
+    // enhanced strains (the pentahedron's property is an eight-node one too).
+    if (number_of_nodes != 8) return;
+    rWarning("Warning in PropertySolidHexa1::check_EAS:");
+    rWarning("Property %d: EAS = %d is no valid count (valid: 0, 9, 15, 24, 30); EAS = %d is used instead.", ID,
+             old_eas, eas);
 }

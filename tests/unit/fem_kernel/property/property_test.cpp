@@ -143,6 +143,24 @@ TEST(Properties, EnhancedStrainCountIsCorrectedWithThreeInfoLines) {
     }
 }
 
+TEST(Properties, AReplacedEnhancedStrainCountIsAWarningOfTheEightNodeProperty) {
+    // The reader builds one property per node count from one block; only the
+    // eight-node hexahedron and the pentahedron have enhanced strains, so the
+    // warning comes once per block.
+    const std::vector<std::string> warning = {
+        "Warning in PropertySolidHexa1::check_EAS:",
+        "Property 4: EAS = 10 is no valid count (valid: 0, 9, 15, 24, 30); EAS = 15 is used instead."};
+    for (int nodes : {8, 20, 27}) {
+        olvex_test::LogCapture log;
+        PropertySolidHexa1 p(4, "FULL", 10, nodes);
+        EXPECT_EQ(log.messages("warning"), nodes == 8 ? warning : std::vector<std::string>{}) << nodes << " nodes";
+        EXPECT_EQ(log.messages("info").size(), 3u) << nodes << " nodes";
+    }
+    olvex_test::LogCapture log;
+    PropertySolidPenta1 penta(4, "FULL", 10);
+    EXPECT_EQ(log.messages("warning"), warning);
+}
+
 TEST(Properties, Shell8AnsVariants) {
     {
         olvex_test::LogCapture log;
