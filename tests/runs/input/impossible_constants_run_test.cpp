@@ -281,6 +281,18 @@ TEST(ImpossibleConstants, AnInvalidEnhancedStrainCountIsReplacedWithAWarning) {
     const RunResult valid = run_olvex_on(hexa);
     EXPECT_EQ(valid.exit_status, 0) << valid.out_err;
     EXPECT_EQ(valid.out_err.find("check_EAS"), std::string::npos) << valid.out_err;
+
+    // A negative count is kept as given and builds the elements of 30
+    // parameters: the warning says so, and the results are those of EAS = 30.
+    const RunResult negative = run_olvex_on(replaced(hexa, "  EAS = 9\n", "  EAS = -3\n"));
+    const RunResult thirty = run_olvex_on(replaced(hexa, "  EAS = 9\n", "  EAS = 30\n"));
+    ASSERT_EQ(negative.exit_status, 0) << negative.out_err;
+    ASSERT_EQ(thirty.exit_status, 0) << thirty.out_err;
+    expect_Pair(negative, {"", "", "Warning in PropertySolidHexa1::check_EAS:",
+                           "Property 1: EAS = -3 is no valid count (valid: 0, 9, 15, 24, 30); the elements use 30 "
+                           "enhanced-strain parameters."});
+    EXPECT_EQ(negative.file("out.post.res"), thirty.file("out.post.res"));
+    EXPECT_NE(thirty.file("out.post.res").find("\nResult "), std::string::npos);
 }
 
 // ----------------------------------------------------------------------------
