@@ -96,14 +96,13 @@ void check_Modulus(const char* heading, int id, const char* key, double value, c
     const std::string what = std::string("Material ") + std::to_string(id) + ": " + key;
     const std::string fault = model_input::magnitude_Fault(what, value, true);
     if (!fault.empty()) OLVEX_FAIL_LINES(heading, fault + " Exit!");
-    const std::string place = InputBasis::where_Is(block_first);
-    const std::string at = place.empty() ? "" : " (" + place + ")";
     if (value < 0.0)
         OLVEX_FAIL_LINES(heading, what + " = " + olvex_log::format("%g", value) +
-                                      " is negative: a modulus must not be negative" + at + "! Exit!");
+                                      " is negative: a modulus must not be negative" +
+                                      model_input::place_Note(block_first) + "! Exit!");
     if (value == 0.0 && zero == ZeroModulus::Divides)
         OLVEX_FAIL_LINES(heading, what + " = 0 is not valid: this material divides by " + key +
-                                      ", it must be greater than 0" + at + "! Exit!");
+                                      ", it must be greater than 0" + model_input::place_Note(block_first) + "! Exit!");
 }
 
 // Poisson's ratio of an isotropic material: at or below -1 the shear
@@ -285,8 +284,7 @@ void InputOlvex::set_Material_Elastoplastic_isotrop::operator()(const char* firs
     const char* heading = "Error in InputOlvex::set_Material_Elastoplastic_isotrop:";
     const int id = tables->ints.value("ID");
     // The return mapping scales the strains by the yield radius over EMOD.
-    const auto [emod, nue, dens] =
-        isotropic_Constants(heading, id, tables->doubles, first, ZeroModulus::Divides);
+    const auto [emod, nue, dens] = isotropic_Constants(heading, id, tables->doubles, first, ZeroModulus::Divides);
     const std::string criteria = compulsory(heading, tables->strings, "YIELD_CRITERIA");
     const double yield_stress = compulsory(heading, tables->doubles, "YIELD_STRESS");
     const double alphat = optional(heading, tables->doubles, "ALPHAT", 0.0);

@@ -285,8 +285,7 @@ void InputOlvex::set_opt_convergence::operator()(const char* first, const char*)
     // The test stops when the objective improves by less than OBJECTIVE_TOL
     // times the first improvement: a negative factor never stops it, as 0.
     if (objective_tol < 0.0) {
-        const std::string place = InputBasis::where_Is(first);
-        const std::string at = place.empty() ? "" : " (" + place + ")";
+        const std::string at = model_input::place_Note(first);
         rWarning("Warning in InputOlvex::set_opt_convergence:");
         rWarning("OPT-CONVERGENCE %i: OBJECTIVE_TOL = %g is negative and acts as 0: the objective improvement never "
                  "stops the optimization%s.",

@@ -21,8 +21,8 @@
 namespace {
 
 using olvex_test::line_Of;
-using olvex_test::RunResult;
 using olvex_test::run_olvex_on;
+using olvex_test::RunResult;
 using Lines = std::vector<std::string>;
 
 const auto example = olvex_test::example_text;
@@ -37,8 +37,7 @@ int count_Of(const Lines& lines, const std::string& line) {
 }
 
 bool has_Error(const Lines& lines) {
-    return std::any_of(lines.begin(), lines.end(),
-                       [](const std::string& l) { return l.rfind("Error in", 0) == 0; });
+    return std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Error in", 0) == 0; });
 }
 
 // " (model.dat line <n>)" of the line of `text` that holds `block`.
@@ -85,7 +84,8 @@ TEST(ImpossibleConstants, NegativeModuliAndZeroDivisorsAreRefusedForEveryMateria
     const std::string hexa_negative = replaced(hexa, "EMOD = 210000.0", "EMOD = -210000.0");
     const std::string oscillator_negative = replaced(oscillator, "EMOD = 300.0", "EMOD = -300.0");
 
-    const std::string ortho = "EL-MAT 2 : LIN_ELAST_ORTHOTROPIC\n  EK = 1000.0  ES = 500.0  NUEKS = 0.3  G = 200.0  DENS = 0.0\n";
+    const std::string ortho =
+        "EL-MAT 2 : LIN_ELAST_ORTHOTROPIC\n  EK = 1000.0  ES = 500.0  NUEKS = 0.3  G = 200.0  DENS = 0.0\n";
     const std::string ek_negative = truss_With_Material(replaced(ortho, "EK = 1000.0", "EK = -1000.0"));
     const std::string es_zero = truss_With_Material(replaced(ortho, "ES = 500.0", "ES = 0.0"));
     const std::string g_negative = truss_With_Material(replaced(ortho, "G = 200.0", "G = -0.5"));
@@ -108,7 +108,8 @@ TEST(ImpossibleConstants, NegativeModuliAndZeroDivisorsAreRefusedForEveryMateria
          "Material 1: EMOD = -210000" + negative + at(hexa_negative, "EL-MAT 1") + "! Exit!"},
         {"dynamics", oscillator_negative, iso,
          "Material 1: EMOD = -300" + negative + at(oscillator_negative, "EL-MAT 1") + "! Exit!"},
-        {"orthotropic EK", ek_negative, orth, "Material 2: EK = -1000" + negative + at(ek_negative, "EL-MAT 2") + "! Exit!"},
+        {"orthotropic EK", ek_negative, orth,
+         "Material 2: EK = -1000" + negative + at(ek_negative, "EL-MAT 2") + "! Exit!"},
         {"orthotropic G", g_negative, orth, "Material 2: G = -0.5" + negative + at(g_negative, "EL-MAT 2") + "! Exit!"},
         // The plane-stress matrix divides by ES.
         {"orthotropic ES zero", es_zero, orth,
@@ -147,13 +148,13 @@ TEST(ImpossibleConstants, ANegativeDensityIsRefusedWhereAMassIsBuilt) {
         {"Newmark", replaced(oscillator, "DENS = 1.0", "DENS = -1.0"),
          "Error in AnalysisDynamicBasis::assemble_Linear_Matrices:", message},
         {"central differences",
-         replaced(replaced(oscillator, "DENS = 1.0", "DENS = -1.0"), "ALGORITHM = NEWMARK_LIN\n  BETA = 0.25  GAMMA = 0.5",
-                  "ALGORITHM = CENTRALDIFFERENCES_LIN"),
+         replaced(replaced(oscillator, "DENS = 1.0", "DENS = -1.0"),
+                  "ALGORITHM = NEWMARK_LIN\n  BETA = 0.25  GAMMA = 0.5", "ALGORITHM = CENTRALDIFFERENCES_LIN"),
          "Error in AnalysisDynamicBasis::assemble_Linear_Matrices:", message},
         {"eigenfrequencies", replaced(string, "DENS = 1.0", "DENS = -1.0"),
          "Error in AnalysisEigenvalue::compute_System_Matrices:", message},
-        {"mass response", replaced(constrained, "DENS = 1.0", "DENS = -1.0"), "Error in OptRespFuncMass::comp_Value:",
-         message},
+        {"mass response", replaced(constrained, "DENS = 1.0", "DENS = -1.0"),
+         "Error in OptRespFuncMass::comp_Value:", message},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -309,10 +310,11 @@ TEST(ImpossibleConstants, ValuesThatStayAcceptedStillRun) {
                                     "EL-MAT 2 : LIN_ELAST_ISOTROPIC\n  EMOD = 300.0  NUE = 0.0  DENS = 0.0\n\n"
                                     "EL-PROP 2 : TRUSS1\n  AREA = 1.0  SIG11 = 0.0\n  MAT = EL-MAT 2\n"
                                     "  LAGRANGE = TOTAL\n\nEL-PROP 1 :");
-    massless = replaced(massless, "  NODE 2 X 1.0 Y 0.0 Z 0.0\n",
-                        "  NODE 2 X 1.0 Y 0.0 Z 0.0\n  NODE 3 X 2.0 Y 0.0 Z 0.0\n");
+    massless =
+        replaced(massless, "  NODE 2 X 1.0 Y 0.0 Z 0.0\n", "  NODE 2 X 1.0 Y 0.0 Z 0.0\n  NODE 3 X 2.0 Y 0.0 Z 0.0\n");
     massless = replaced(massless, "  NEL 1 1 1 1 2\n", "  NEL 1 1 1 1 2\n  NEL 2 1 2 2 3\n");
-    massless = replaced(massless, "  NODE 2 DISP_Y DISP_Z\n", "  NODE 2 DISP_Y DISP_Z\n  NODE 3 DISP_X DISP_Y DISP_Z\n");
+    massless =
+        replaced(massless, "  NODE 2 DISP_Y DISP_Z\n", "  NODE 2 DISP_Y DISP_Z\n  NODE 3 DISP_X DISP_Y DISP_Z\n");
 
     const std::string truss = example("truss/truss.dat");
     struct Kept {
