@@ -2,9 +2,9 @@
 // structure has: a negative modulus, a negative density where a mass is
 // built, Newmark parameters outside their range and Rayleigh factors that
 // feed energy in are refused with the field, its value and the block's line;
-// values a user may mean (a negative gamma below 0.5, one negative Rayleigh
-// factor, a negative objective tolerance, an enhanced-strain count between
-// the valid ones) run with a warning in out.err; the values that stay
+// values a user may mean (a gamma below 0.5, one negative Rayleigh factor, a
+// negative objective tolerance, an enhanced-strain count between the valid
+// ones or a negative one) run with a warning in out.err; the values that stay
 // accepted (a zero modulus in form finding, a massless model part, Newmark's
 // limits, generalized-alpha's parameters, Poisson's ratio near its limits,
 // tiny moduli) still run with 0.
@@ -249,6 +249,14 @@ TEST(ImpossibleConstants, ValuesAUserMayMeanRunWithAWarning) {
         EXPECT_EQ(count_Of(r.err_messages(), c.heading), 1) << r.out_err;
         EXPECT_FALSE(has_Error(r.err_messages())) << r.out_err;
     }
+
+    // A negative objective tolerance acts as 0: the same optimization path.
+    const RunResult negative = run_olvex_on(replaced(strip, "OBJECTIVE_TOL = 0.01", "OBJECTIVE_TOL = -0.01"));
+    const RunResult zero = run_olvex_on(replaced(strip, "OBJECTIVE_TOL = 0.01", "OBJECTIVE_TOL = 0.0"));
+    ASSERT_EQ(zero.exit_status, 0) << zero.out_err;
+    EXPECT_FALSE(zero.file("opt_response_iter_curve.dat").empty());
+    EXPECT_EQ(negative.file("opt_response_iter_curve.dat"), zero.file("opt_response_iter_curve.dat"));
+    EXPECT_EQ(negative.file("out.post.res"), zero.file("out.post.res"));
 }
 
 TEST(ImpossibleConstants, AnInvalidEnhancedStrainCountIsReplacedWithAWarning) {
