@@ -300,7 +300,7 @@ void InputOlvex::set_Material_Elastoplastic_isotrop::operator()(const char* firs
     tables->reset();
 }
 
-void InputOlvex::set_Material_Multi_Lin_isotrop::operator()(const char*, const char*) const {
+void InputOlvex::set_Material_Multi_Lin_isotrop::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_Material_Multi_Lin_isotrop:";
     const int id = tables->ints.value("ID");
     const double nue = compulsory(heading, tables->doubles, "NUE");
@@ -322,6 +322,14 @@ void InputOlvex::set_Material_Multi_Lin_isotrop::operator()(const char*, const c
                                       ": the first two curve points have the same strain; the initial modulus is not "
                                       "defined! Exit!");
     const double e0 = ((*stresses)[1] - (*stresses)[0]) / ((*strains)[1] - (*strains)[0]);
+    // The initial modulus is the material's Young's modulus, and its secant
+    // law divides by it. (Strains that do not ascend the material refuses
+    // itself.)
+    if ((*strains)[1] > (*strains)[0] && !(e0 > 0.0))
+        OLVEX_FAIL_LINES(heading,
+                         "Material " + std::to_string(id) + ": the first two curve points give the initial modulus " +
+                             olvex_log::format("%g", e0) + "; it must be greater than 0, the material divides by it" +
+                             model_input::place_Note(first) + "! Exit!");
     const double alphat = optional(heading, tables->doubles, "ALPHAT", 0.0);
     const double xsi = optional(heading, tables->doubles, "XSI", 1.0);
 

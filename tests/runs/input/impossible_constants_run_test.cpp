@@ -96,6 +96,11 @@ TEST(ImpossibleConstants, NegativeModuliAndZeroDivisorsAreRefusedForEveryMateria
         "EL-MAT 2 : ELASTOPLASTIC_ISOTROPIC\n  EMOD = 0.0  NUE = 0.3  DENS = 0.0\n"
         "  YIELD_STRESS = 10.0  YIELD_CRITERIA = VON_MISES\n");
 
+    // A curve that starts downwards gives a negative initial modulus.
+    const std::string falling = truss_With_Material(
+        "EL-MAT 2 : MULTI_LIN_ELAST_ISOTROPIC\n  NUE = 0.3  DENS = 0.0\n  STRESS-STRAIN_CURVE\n"
+        "  POINT 1 STRESS = 0.0  STRAIN = 0.0\n  POINT 2 STRESS = -2.1  STRAIN = 0.01\n");
+
     const std::string iso = "Error in InputOlvex::set_Material_Lin_isotrop:";
     const std::string orth = "Error in InputOlvex::set_Material_Lin_orthotrop:";
     const std::string hyper = "Error in InputOlvex::set_Material_Hyper_Elast:";
@@ -121,6 +126,10 @@ TEST(ImpossibleConstants, NegativeModuliAndZeroDivisorsAreRefusedForEveryMateria
         {"St. Venant-Kirchhoff zero", svk_zero, hyper,
          "Material 2: EMOD = 0 is not valid: this material divides by EMOD, it must be greater than 0" +
              at(svk_zero, "EL-MAT 2") + "! Exit!"},
+        {"multilinear", falling, "Error in InputOlvex::set_Material_Multi_Lin_isotrop:",
+         "Material 2: the first two curve points give the initial modulus -210; it must be greater than 0, the "
+         "material divides by it" +
+             at(falling, "EL-MAT 2") + "! Exit!"},
         // The return mapping divides the yield radius by EMOD.
         {"elastoplastic zero", plastic_zero, "Error in InputOlvex::set_Material_Elastoplastic_isotrop:",
          "Material 2: EMOD = 0 is not valid: this material divides by EMOD, it must be greater than 0" +
