@@ -9,6 +9,8 @@
 #include "output/LogSinks.h"
 
 #include <algorithm>
+#include <cmath>
+#include <set>
 
 Domain::Domain(int id, const std::vector<ElementBasis*>& element_list,
                const std::vector<PropertyBasis*>& property_list)
@@ -65,6 +67,21 @@ void collect_Distinct_By_ID(const std::vector<ElementBasis*>& elements, Of of, s
 }
 
 }  // namespace
+
+void Domain::refuse_Invalid_Density(const char* where) const {
+    std::set<MaterialBasis*> checked;
+    for (ElementBasis* element : elements) {
+        MaterialBasis* material = element ? element->get_Material() : nullptr;
+        if (!material || !checked.insert(material).second) continue;
+        const double rho = material->get_Eng_Constant("Rho");
+        // DENS = 0 is a massless model part (form finding, statics): allowed.
+        if (std::isfinite(rho) && rho >= 0.0) continue;
+        OLVEX_FAIL_LINES(olvex_log::heading(where),
+                         olvex_log::format("Material %d: DENS = %g is not valid (element %d of EL-DOMAIN %d): a "
+                                           "mass needs a finite density of 0 or more! Exit!",
+                                           material->get_ID(), rho, element->get_ID(), ID));
+    }
+}
 
 void Domain::collect_Materials() {
     collect_Distinct_By_ID(elements, [](ElementBasis* e) { return e->get_Material(); }, materials);

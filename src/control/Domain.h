@@ -55,6 +55,11 @@ public:
     void group_Elements_By_Property();
     std::map<int, std::vector<ElementBasis*>>& get_Elements_By_Property();
 
+    // Before a mass matrix or a mass is computed: a material of the domain's
+    // elements whose density is negative or not finite ends the run under
+    // "Error in <where>:", naming the material, its DENS and an element.
+    void refuse_Invalid_Density(const char* where) const;
+
     void store_Dof_Results(GlobalVectorBasis& vec, int result_key);
     void set_Status_2_Sys_Mat_Sparsity_Changed();
     void set_Status_2_Sys_Mat_Content_Changed();

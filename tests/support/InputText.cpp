@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace olvex_test {
 
 std::string replaced_once(const std::string& text, const std::string& from, const std::string& to) {
@@ -12,6 +14,13 @@ std::string replaced_once(const std::string& text, const std::string& from, cons
     if (at == std::string::npos) return text;
     EXPECT_EQ(text.find(from, at + 1), std::string::npos) << from;
     return text.substr(0, at) + to + text.substr(at + from.size());
+}
+
+int line_Of(const std::string& text, const std::string& needle) {
+    const std::string::size_type at = text.find(needle);
+    EXPECT_NE(at, std::string::npos) << needle;
+    if (at == std::string::npos) return 0;
+    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
 }
 
 std::string example_text(const std::string& name) { return read_file(std::string(OLVEX_EXAMPLES) + "/" + name); }

@@ -27,7 +27,24 @@ PropertySolidHexa1::PropertySolidHexa1(int id, const std::string& int_type, int 
 
 void PropertySolidHexa1::check_EAS() {
     const int old_eas = eas;
-    if (eas <= 0 || eas == 9 || eas == 15 || eas == 24 || eas == 30) return;
+    // The warnings reach out.err, where a user looks: the info lines below
+    // reach out.log only. The reader builds one property per node count (8,
+    // 20, 27) from one block; the warning comes once, from the eight-node
+    // one, the only element that has enhanced strains (the pentahedron's
+    // property is an eight-node one too).
+    const bool warn = number_of_nodes == 8;
+    if (eas < 0) {
+        // Kept as given; the element builders take a count outside 0, 9, 15
+        // and 24 for 30.
+        if (warn) {
+            rWarning("Warning in PropertySolidHexa1::check_EAS:");
+            rWarning("Property %d: EAS = %d is no valid count (valid: 0, 9, 15, 24, 30); the elements use 30 "
+                     "enhanced-strain parameters.",
+                     ID, eas);
+        }
+        return;
+    }
+    if (eas == 0 || eas == 9 || eas == 15 || eas == 24 || eas == 30) return;
     if (eas < 9)
         eas = 9;
     else if (eas < 15)
@@ -39,4 +56,8 @@ void PropertySolidHexa1::check_EAS() {
     rInfo("EAS=%d is no valid input.", old_eas);
     rInfo("Valid inputs are: 9, 15, 24, 30");
     rInfo("--> set EAS=%d", eas);
+    if (!warn) return;
+    rWarning("Warning in PropertySolidHexa1::check_EAS:");
+    rWarning("Property %d: EAS = %d is no valid count (valid: 0, 9, 15, 24, 30); EAS = %d is used instead.", ID,
+             old_eas, eas);
 }

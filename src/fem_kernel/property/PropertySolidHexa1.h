@@ -24,7 +24,9 @@ public:
     std::string get_Prop_Type() override { return "Hexa"; }
 
     // Raises an invalid enhanced-strain count to a valid one (30 at most,
-    // 25 to 29 become 24) and reports the change on the info channel.
+    // 25 to 29 become 24) and reports the change on the info channel; the
+    // eight-node property also warns of it, and of a negative count, which
+    // stays as given (the element builders then use 30).
     void check_EAS();
     // The number of enhanced-strain parameters after the check: 0, 9, 15, 24 or 30.
     int get_EAS() const { return eas; }

@@ -32,13 +32,16 @@
 #include "output/LogSinks.h"
 #include "output/OutputBasis.h"
 
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 using model_input::compulsory;
 using model_input::count_Message;
 using model_input::existing;
 using model_input::optional;
+using model_input::place_Note;
 
 // The block actions of this section (named in InputOlvex.h).
 // One PC-ANALYSIS block of the action's kind, from the kind's int,
@@ -86,7 +89,72 @@ VRule dynamic_Analysis_Block(DynamicAnalysisTables& t) {
 
 }  // namespace olvex_grammar
 
-void InputOlvex::set_analysis_dynamic::operator()(const char*, const char*) const {
+namespace {
+
+std::string value_Text(const char* key, double value) {
+    return std::string(key) + " = " + olvex_log::format("%g", value);
+}
+
+// Newmark's parameters: beta outside 0 <= beta <= 1 or gamma above 1.5 make
+// no time integration anyone means (beta = 1e300 scales every displacement
+// down to nothing); gamma below 0.5 adds negative numerical damping, which a
+// user may try on purpose, so it is a warning. A beta at or near zero is
+// refused by the integrators themselves. `block_first` is where the block
+// starts, named in the messages.
+void check_Newmark_Parameters(const char* heading, int id, const std::string& algorithm, double beta, double gamma,
+                              const char* block_first) {
+    const std::string block = "PC-ANALYSIS " + std::to_string(id) + ": ";
+    for (const auto& [key, value] : {std::pair<const char*, double>{"BETA", beta}, {"GAMMA", gamma}})
+        if (!std::isfinite(value))
+            OLVEX_FAIL_LINES(heading, block + value_Text(key, value) + " is not a finite number" +
+                                          place_Note(block_first) + "! Exit!");
+    if (beta < 0.0)
+        OLVEX_FAIL_LINES(heading, block + value_Text("BETA", beta) + " is not valid for " + algorithm +
+                                      ": it must not be negative" + place_Note(block_first) + "! Exit!");
+    if (beta > 1.0)
+        OLVEX_FAIL_LINES(heading, block + value_Text("BETA", beta) + " is not valid for " + algorithm +
+                                      ": it must not exceed 1" + place_Note(block_first) + "! Exit!");
+    if (gamma > 1.5)
+        OLVEX_FAIL_LINES(heading, block + value_Text("GAMMA", gamma) + " is not valid for " + algorithm +
+                                      ": it must not exceed 1.5" + place_Note(block_first) + "! Exit!");
+    if (gamma < 0.5) {
+        rWarning("Warning in InputOlvex::set_analysis_dynamic:");
+        rWarning("%s", (block + value_Text("GAMMA", gamma) + " is below 0.5: " + algorithm +
+                        " then adds negative numerical damping, and the motion may grow from step to step" +
+                        place_Note(block_first) + ".")
+                           .c_str());
+    }
+}
+
+// The Rayleigh factors of C = A1 M + A2 K. A mode of circular frequency w
+// gets the damping ratio A1 / (2 w) + A2 w / 2: with both factors negative
+// every mode gains energy, which no structure does; with one negative (a fit
+// to two frequencies can give it) only the modes at one end of the spectrum
+// do, so that is a warning.
+void check_Rayleigh_Factors(const char* heading, int id, double a1, double a2, const char* block_first) {
+    const std::string block = "PC-ANALYSIS " + std::to_string(id) + ": ";
+    for (const auto& [key, value] : {std::pair<const char*, double>{"A1", a1}, {"A2", a2}})
+        if (!std::isfinite(value))
+            OLVEX_FAIL_LINES(heading, block + value_Text(key, value) + " is not a finite number" +
+                                          place_Note(block_first) + "! Exit!");
+    if (a1 < 0.0 && a2 < 0.0)
+        OLVEX_FAIL_LINES(heading, block + value_Text("A1", a1) + " and " + value_Text("A2", a2) +
+                                      " are both negative: the Rayleigh damping C = A1 M + A2 K would feed energy "
+                                      "into every mode" +
+                                      place_Note(block_first) + "! Exit!");
+    if (a1 < 0.0 || a2 < 0.0) {
+        const std::string negative = a1 < 0.0 ? value_Text("A1", a1) : value_Text("A2", a2);
+        const char* modes = a1 < 0.0 ? "low" : "high";
+        rWarning("Warning in InputOlvex::set_analysis_dynamic:");
+        rWarning("%s", (block + negative + " is negative: the Rayleigh damping C = A1 M + A2 K feeds energy into the " +
+                        modes + "-frequency modes, where A1 / (2 w) + A2 w / 2 < 0" + place_Note(block_first) + ".")
+                           .c_str());
+    }
+}
+
+}  // namespace
+
+void InputOlvex::set_analysis_dynamic::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_analysis_dynamic:";
     IntTable& ints = tables->ints;
     DoubleTable& doubles = tables->doubles;
@@ -114,6 +182,7 @@ void InputOlvex::set_analysis_dynamic::operator()(const char*, const char*) cons
         OLVEX_FAIL_LINES(heading,
                          "Unknown algorithm type, valid types are CENTRALDIFFERENCES_LIN, NEWMARK_LIN, "
                          "GENALPHA_LIN,CENTRALDIFFERENCES_NLN, NEWMARK_NLN, GENALPHA_NLN.");
+    if (newmark) check_Newmark_Parameters(heading, id, algorithm, parameters[0], parameters[1], first);
 
     OutputBasis* output = existing(Output_Map, compulsory(heading, ints, "OUTPUT"), heading, "Output block");
     CompCase* comp_case = existing(CompCase_Map, compulsory(heading, ints, "COMPCASE"), heading, "Comp case");
@@ -165,6 +234,7 @@ void InputOlvex::set_analysis_dynamic::operator()(const char*, const char*) cons
                                           std::to_string(doubles.count("A2")) + " times");
         A1 = doubles.value("A1");
         A2 = doubles.value("A2");
+        check_Rayleigh_Factors(heading, id, A1, A2, first);
     }
 
     model_input::refuse_Repeated_Analysis(heading, Analysis_Map, id);

@@ -83,17 +83,32 @@ struct InputOlvex::set_Material_Multi_Lin_isotrop {
 
 namespace {
 
+// How a material uses a modulus: where it divides by it, 0 is refused too.
+enum class ZeroModulus { Accepted, Divides };
+
+// Moduli whose products would overflow or underflow (see magnitude_Fault),
+// and negative moduli: no structure has them, and a negative stiffness turns
+// every displacement around. A modulus of 0 stays accepted where nothing
+// divides by it (form finding and prestress-only models need no stiffness).
+// `block_first` is where the material block starts, named in the message.
+void check_Modulus(const char* heading, int id, const char* key, double value, const char* block_first,
+                   ZeroModulus zero = ZeroModulus::Accepted) {
+    const std::string what = std::string("Material ") + std::to_string(id) + ": " + key;
+    const std::string fault = model_input::magnitude_Fault(what, value, true);
+    if (!fault.empty()) OLVEX_FAIL_LINES(heading, fault + " Exit!");
+    if (value < 0.0)
+        OLVEX_FAIL_LINES(heading, what + " = " + olvex_log::format("%g", value) +
+                                      " is negative: a modulus must not be negative" +
+                                      model_input::place_Note(block_first) + "! Exit!");
+    if (value == 0.0 && zero == ZeroModulus::Divides)
+        OLVEX_FAIL_LINES(heading, what + " = 0 is not valid: this material divides by " + key +
+                                      ", it must be greater than 0" + model_input::place_Note(block_first) + "! Exit!");
+}
+
 // Poisson's ratio of an isotropic material: at or below -1 the shear
 // modulus is not positive, at or above 1 the plane-stress matrix is not;
 // solid, shell8 and plane-strain elements check the tighter 0.5 when they
 // are built.
-// Moduli whose products would overflow or underflow (see magnitude_Fault).
-void check_Modulus(const char* heading, int id, const char* key, double value) {
-    const std::string fault =
-        model_input::magnitude_Fault(std::string("Material ") + std::to_string(id) + ": " + key, value, true);
-    if (!fault.empty()) OLVEX_FAIL_LINES(heading, fault + " Exit!");
-}
-
 void check_Poisson_Ratio(const char* heading, int id, double nue) {
     if (!(nue > -1.0 && nue < 1.0)) {
         char value[32];
@@ -108,9 +123,10 @@ void check_Poisson_Ratio(const char* heading, int id, double nue) {
 struct IsotropicConstants {
     double emod, nue, dens;
 };
-IsotropicConstants isotropic_Constants(const char* heading, int id, DoubleTable& doubles) {
+IsotropicConstants isotropic_Constants(const char* heading, int id, DoubleTable& doubles, const char* block_first,
+                                       ZeroModulus zero_emod) {
     const double emod = compulsory(heading, doubles, "EMOD");
-    check_Modulus(heading, id, "EMOD", emod);
+    check_Modulus(heading, id, "EMOD", emod, block_first, zero_emod);
     const double nue = compulsory(heading, doubles, "NUE");
     check_Poisson_Ratio(heading, id, nue);
     return {emod, nue, compulsory(heading, doubles, "DENS")};
@@ -213,10 +229,10 @@ void InputOlvex::read_Materials() {
     record_Blocks(this, remaining_ranges, top);
 }
 
-void InputOlvex::set_Material_Lin_isotrop::operator()(const char*, const char*) const {
+void InputOlvex::set_Material_Lin_isotrop::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_Material_Lin_isotrop:";
     const int id = tables->ints.value("ID");
-    const auto [emod, nue, dens] = isotropic_Constants(heading, id, tables->doubles);
+    const auto [emod, nue, dens] = isotropic_Constants(heading, id, tables->doubles, first, ZeroModulus::Accepted);
     const double alphat = optional(heading, tables->doubles, "ALPHAT", 0.0);
     const double xsi = optional(heading, tables->doubles, "XSI", 1.0);
     if (xsi < 2.220446049250313e-16) OLVEX_FAIL_LINES(heading, "Parameter 'XSI' equals zero not valid!");
@@ -228,28 +244,32 @@ void InputOlvex::set_Material_Lin_isotrop::operator()(const char*, const char*) 
     tables->reset();
 }
 
-void InputOlvex::set_Material_Lin_orthotrop::operator()(const char*, const char*) const {
+void InputOlvex::set_Material_Lin_orthotrop::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_Material_Lin_orthotrop:";
     const int id = tables->ints.value("ID");
+    // The plane-stress matrix divides by ES (NUEKS^2 EK / ES); the material
+    // itself also refuses EK = 0.
     const double ek = compulsory(heading, tables->doubles, "EK");
-    check_Modulus(heading, id, "EK", ek);
+    check_Modulus(heading, id, "EK", ek, first);
     const double nueks = compulsory(heading, tables->doubles, "NUEKS");
     const double dens = compulsory(heading, tables->doubles, "DENS");
     const double es = compulsory(heading, tables->doubles, "ES");
-    check_Modulus(heading, id, "ES", es);
+    check_Modulus(heading, id, "ES", es, first, ZeroModulus::Divides);
     const double g = compulsory(heading, tables->doubles, "G");
-    check_Modulus(heading, id, "G", g);
+    check_Modulus(heading, id, "G", g, first);
 
     Material_Map[id] = new MatLinElastOrthotropic(id, ek, es, nueks, dens, g);
 
     tables->reset();
 }
 
-void InputOlvex::set_Material_Hyper_Elast::operator()(const char*, const char*) const {
+void InputOlvex::set_Material_Hyper_Elast::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_Material_Hyper_Elast:";
     const int id = compulsory(heading, tables->ints, "ID");
+    // The plane-stress and one-dimensional tangents condense the elasticity
+    // tensor, dividing by entries proportional to EMOD.
     const double emod = compulsory(heading, tables->doubles, "EMOD");
-    check_Modulus(heading, id, "EMOD", emod);
+    check_Modulus(heading, id, "EMOD", emod, first, ZeroModulus::Divides);
     const double nue = compulsory(heading, tables->doubles, "NUE");
     const double dens = compulsory(heading, tables->doubles, "DENS");
     // Kind 0 is the only hyperelastic kind the grammar knows.
@@ -260,10 +280,11 @@ void InputOlvex::set_Material_Hyper_Elast::operator()(const char*, const char*) 
     reset_Double_Table(tables->doubles);
 }
 
-void InputOlvex::set_Material_Elastoplastic_isotrop::operator()(const char*, const char*) const {
+void InputOlvex::set_Material_Elastoplastic_isotrop::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_Material_Elastoplastic_isotrop:";
     const int id = tables->ints.value("ID");
-    const auto [emod, nue, dens] = isotropic_Constants(heading, id, tables->doubles);
+    // The return mapping scales the strains by the yield radius over EMOD.
+    const auto [emod, nue, dens] = isotropic_Constants(heading, id, tables->doubles, first, ZeroModulus::Divides);
     const std::string criteria = compulsory(heading, tables->strings, "YIELD_CRITERIA");
     const double yield_stress = compulsory(heading, tables->doubles, "YIELD_STRESS");
     const double alphat = optional(heading, tables->doubles, "ALPHAT", 0.0);
@@ -279,7 +300,7 @@ void InputOlvex::set_Material_Elastoplastic_isotrop::operator()(const char*, con
     tables->reset();
 }
 
-void InputOlvex::set_Material_Multi_Lin_isotrop::operator()(const char*, const char*) const {
+void InputOlvex::set_Material_Multi_Lin_isotrop::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_Material_Multi_Lin_isotrop:";
     const int id = tables->ints.value("ID");
     const double nue = compulsory(heading, tables->doubles, "NUE");
@@ -301,6 +322,14 @@ void InputOlvex::set_Material_Multi_Lin_isotrop::operator()(const char*, const c
                                       ": the first two curve points have the same strain; the initial modulus is not "
                                       "defined! Exit!");
     const double e0 = ((*stresses)[1] - (*stresses)[0]) / ((*strains)[1] - (*strains)[0]);
+    // The initial modulus is the material's Young's modulus, and its secant
+    // law divides by it. (Strains that do not ascend the material refuses
+    // itself.)
+    if ((*strains)[1] > (*strains)[0] && !(e0 > 0.0))
+        OLVEX_FAIL_LINES(heading,
+                         "Material " + std::to_string(id) + ": the first two curve points give the initial modulus " +
+                             olvex_log::format("%g", e0) + "; it must be greater than 0, the material divides by it" +
+                             model_input::place_Note(first) + "! Exit!");
     const double alphat = optional(heading, tables->doubles, "ALPHAT", 0.0);
     const double xsi = optional(heading, tables->doubles, "XSI", 1.0);
 

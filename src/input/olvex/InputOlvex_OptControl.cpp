@@ -250,7 +250,7 @@ void InputOlvex::read_Opt_Convergence() {
     record_Blocks(this, remaining_ranges, top);
 }
 
-void InputOlvex::set_opt_convergence::operator()(const char*, const char*) const {
+void InputOlvex::set_opt_convergence::operator()(const char* first, const char*) const {
     IntTable& ints = tables->ints;
     DoubleTable& doubles = tables->doubles;
     std::vector<std::string> messages;
@@ -282,6 +282,15 @@ void InputOlvex::set_opt_convergence::operator()(const char*, const char*) const
         OLVEX_FAIL_LINES(model_input::fault_Lines("Error in InputOlvex::set_opt_convergence:",
                                                   olvex_log::format("Error while parsing OPT-CONVERGENCE %i", id),
                                                   messages));
+    // The test stops when the objective improves by less than OBJECTIVE_TOL
+    // times the first improvement: a negative factor never stops it, as 0.
+    if (objective_tol < 0.0) {
+        const std::string at = model_input::place_Note(first);
+        rWarning("Warning in InputOlvex::set_opt_convergence:");
+        rWarning("OPT-CONVERGENCE %i: OBJECTIVE_TOL = %g is negative and acts as 0: the objective improvement never "
+                 "stops the optimization%s.",
+                 id, objective_tol, at.c_str());
+    }
     auto* record =
         new Opt::OptProblemConvergence(id, ints.value("MAX_STEP"), 0.0, 0.0, objective_tol, steps, check);
     get_Registry()->add_OptConvergence(record, true);

@@ -72,6 +72,11 @@ std::string block_Location(const void* object) {
     return it == block_Locations().end() ? std::string() : it->second;
 }
 
+std::string place_Note(const char* position) {
+    const std::string place = InputBasis::where_Is(position);
+    return place.empty() ? "" : " (" + place + ")";
+}
+
 void note_Block_Location(const void* object, const char* block_first) {
     // An object built later at a freed object's address replaces its note.
     block_Locations()[object] = InputBasis::where_Is(block_first);

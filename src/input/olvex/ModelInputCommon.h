@@ -110,6 +110,10 @@ struct BlockFaults {
 // --- blocks kept by ID in the reader's maps ------------------------------
 // Where the block kept under an object was read ("<file> line <n>"), or "".
 std::string block_Location(const void* object);
+// " (<file> line <n>)" of a position in a reader's buffer (where a block
+// starts), for the end of a message; "" where no reader holds it. It counts
+// the lines up to the position: call it only for a message that is written.
+std::string place_Note(const char* position);
 // Notes where the block of `object` starts (a position in a reader's buffer).
 void note_Block_Location(const void* object, const char* block_first);
 // The message on a second block of one kind and ID: "<KIND> <id> is given

@@ -22,8 +22,10 @@ OptRespFuncMass::OptRespFuncMass(int id, double weight, double eta, std::vector<
 double OptRespFuncMass::comp_Value(int, std::vector<OutputBasis*>, bool, bool& valid) {
     rDebug("OptRespFuncMass::comp_Value, Computing system mass!");
     double mass = 0.0;
-    for (Domain* domain : domains)
+    for (Domain* domain : domains) {
+        domain->refuse_Invalid_Density("OptRespFuncMass::comp_Value");
         for (ElementBasis* element : domain->get_Elements()) mass += element->comp_Mass();
+    }
     valid = true;
     unweighted_value = mass;
     value = weight * mass;

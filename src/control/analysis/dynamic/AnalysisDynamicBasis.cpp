@@ -298,6 +298,7 @@ double AnalysisDynamicBasis::assemble_Linear_Matrices(const char* who, const cha
                                                       GlobalMatrixBasis* M, GlobalMatrixBasis* C) {
     rDebug("%s: starting assembly of global matrices %s (%i DOF).", who, which, K->get_NRows());
     const double start = get_clock_seconds();
+    domain->refuse_Invalid_Density("AnalysisDynamicBasis::assemble_Linear_Matrices");
     K->set_All_Values(0.0);
     M->set_All_Values(0.0);
     for (ElementBasis* element : domain->get_Elements()) element->calc_And_Ass_Geo_Lin_Stiff_Mass(*K, *M, 0);

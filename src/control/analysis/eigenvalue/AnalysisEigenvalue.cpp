@@ -118,6 +118,7 @@ void AnalysisEigenvalue::compute_System_Matrices() {
     if (status < 2) define_EquationSystem();
     rDebug("AnalysisEigenvalue: starting assembly stiffness matrix (%i DOF).", stiffness->get_NRows());
     const double start = get_clock_seconds();
+    domain->refuse_Invalid_Density("AnalysisEigenvalue::compute_System_Matrices");
     stiffness->set_All_Values(0.0);
     mass->set_All_Values(0.0);
     for (ElementBasis* element : domain->get_Elements())

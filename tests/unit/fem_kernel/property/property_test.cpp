@@ -133,7 +133,9 @@ TEST(Properties, EnhancedStrainCountIsCorrectedWithThreeInfoLines) {
                                             "--> set EAS=" + std::to_string(c.expected)}))
             << "given " << c.given;
     }
-    for (int valid : {0, -3, 9, 15, 24, 30}) {
+    // A negative count also stays as it is, silently on the info channel (it
+    // is warned of: see the test below).
+    for (int valid : {0, 9, 15, 24, 30}) {
         olvex_test::LogCapture log;
         PropertySolidPenta1 p(1, "FULL", valid);
         int eas = -1;
@@ -141,6 +143,37 @@ TEST(Properties, EnhancedStrainCountIsCorrectedWithThreeInfoLines) {
         EXPECT_EQ(eas, valid);
         EXPECT_TRUE(log.messages().empty());
     }
+}
+
+TEST(Properties, AReplacedEnhancedStrainCountIsAWarningOfTheEightNodeProperty) {
+    // The reader builds one property per node count from one block; only the
+    // eight-node hexahedron and the pentahedron have enhanced strains, so the
+    // warning comes once per block.
+    const std::vector<std::string> warning = {
+        "Warning in PropertySolidHexa1::check_EAS:",
+        "Property 4: EAS = 10 is no valid count (valid: 0, 9, 15, 24, 30); EAS = 15 is used instead."};
+    for (int nodes : {8, 20, 27}) {
+        olvex_test::LogCapture log;
+        PropertySolidHexa1 p(4, "FULL", 10, nodes);
+        EXPECT_EQ(log.messages("warning"), nodes == 8 ? warning : std::vector<std::string>{}) << nodes << " nodes";
+        EXPECT_EQ(log.messages("info").size(), 3u) << nodes << " nodes";
+    }
+    olvex_test::LogCapture log;
+    PropertySolidPenta1 penta(4, "FULL", 10);
+    EXPECT_EQ(log.messages("warning"), warning);
+
+    // A negative count stays as given, with no info lines; the element
+    // builders take it for 30, and the warning says so.
+    olvex_test::LogCapture negative_log;
+    PropertySolidPenta1 negative(4, "FULL", -3);
+    int eas = 0;
+    negative.get_EAS(eas);
+    EXPECT_EQ(eas, -3);
+    EXPECT_TRUE(negative_log.messages("info").empty());
+    EXPECT_EQ(negative_log.messages("warning"),
+              (std::vector<std::string>{"Warning in PropertySolidHexa1::check_EAS:",
+                                        "Property 4: EAS = -3 is no valid count (valid: 0, 9, 15, 24, 30); the "
+                                        "elements use 30 enhanced-strain parameters."}));
 }
 
 TEST(Properties, Shell8AnsVariants) {
