@@ -3,6 +3,7 @@
 
 #include "support/GidResults.h"
 #include "support/OlvexRun.h"
+#include "support/SupportForces.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,19 @@ std::vector<std::pair<double, double>> eigen_Table(const Lines& log) {
 // Writes results with twelve digits, so that the checks below see the
 // solution and not the print rounding.
 std::string precise(const std::string& model) { return replaced(model, "GEOM = 1  DISP = 1", "GEOM = 1  DISP = 1  PREC = 12"); }
+
+// Node ID -> {x, y, z} of the "NODE id X x Y y Z z" lines of an input text.
+std::map<int, std::vector<double>> node_Coordinates(const std::string& input) {
+    std::map<int, std::vector<double>> coords;
+    std::istringstream in(input);
+    std::string line;
+    while (std::getline(in, line)) {
+        int id;
+        double x, y, z;
+        if (std::sscanf(line.c_str(), " NODE %d X %lf Y %lf Z %lf", &id, &x, &y, &z) == 4) coords[id] = {x, y, z};
+    }
+    return coords;
+}
 
 }  // namespace
 
@@ -365,4 +379,109 @@ TEST(EndToEndRun, UnknownRegularizationsAreLoggedAndSkipped) {
                                           "  REGULARIZATION = EL-REGULARIZATION 8\n"));
     EXPECT_EQ(two.exit_status, 0) << two.out_err;
     EXPECT_EQ(two.err_messages(), Lines{"Parameter 'REGULARIZATION' defined multiple times! "});
+}
+
+// The three models of docs/tutorial.md, run as shipped, each against its
+// closed form within the difference the tutorial states.
+
+// Cantilever 100 x 10 x 10 of 20 x 2 x 2 EAS hexahedra, tip load 100 along
+// z: the centre of the end face (node 105) lies 0 to 2 % below Timoshenko's
+// P L^3 / (3 E I) + P L / (5/6 G A) (the tutorial: 1.3 % below, the clamped
+// face neither contracts nor warps), and the reactions balance the load
+// and its moment P L about the y-axis.
+TEST(TutorialRun, CantileverAgainstBeamTheoryWithShear) {
+    const std::string model = example("tutorial_cantilever/tutorial_cantilever.dat");
+    RunResult r = run_olvex_on(model);
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const double P = 100.0, L = 100.0, E = 210000.0, nu = 0.3, I = 1.0e4 / 12.0, A = 100.0;
+    const double G = E / (2.0 * (1.0 + nu));
+    const double w_beam = P * L * L * L / (3.0 * E * I) + P * L / (5.0 / 6.0 * G * A);
+    const olvex_test::GidResults res = olvex_test::GidResults::parse(r.file("out.post.res"));
+    const olvex_test::GidResult& u = res.first("Displacement");
+    EXPECT_EQ(u.analysis, "Load Case");
+    EXPECT_EQ(u.step, 0.0);
+    const double w = u.node(105)[2];
+    EXPECT_LT(w / w_beam - 1.0, 0.0) << w;
+    EXPECT_GT(w / w_beam - 1.0, -0.02) << w;
+
+    const std::map<int, std::vector<double>> xyz = node_Coordinates(model);
+    const olvex_test::SupportForces f = olvex_test::support_Forces_Of(r);
+    ASSERT_EQ(f.at.size(), 9u);
+    double sum[3] = {0.0, 0.0, 0.0}, moment_y = 0.0;
+    for (const auto& node : f.at) {
+        for (int d = 0; d < 3; ++d) sum[d] += node.second[d];
+        const std::vector<double>& p = xyz.at(node.first);
+        moment_y += p[2] * node.second[0] - p[0] * node.second[2];
+    }
+    EXPECT_NEAR(sum[0], 0.0, 1e-5);
+    EXPECT_NEAR(sum[1], 0.0, 1e-5);
+    EXPECT_NEAR(sum[2], -P, 1e-5);
+    EXPECT_NEAR(f.sum[2], -P, 1e-5);
+    EXPECT_NEAR(moment_y, P * L, 1e-5 * P * L);
+}
+
+// Simply supported square SHELL8 plate (a = 1, h = 0.01, steel, 16 x 16):
+// the first five frequencies 0 to 4 % above Kirchhoff's
+// f_mn = pi/2 (m^2 + n^2)/a^2 sqrt(D / (rho h)) (the mesh), the pair (1,2),
+// (2,1) equal; "Eigenfrequency" = sqrt("Eigenvalue") / 2 pi; the first mode
+// shape is sin(pi x) sin(pi y) and is written as the mass-normalised mode
+// divided by its eigenvalue: 2 / (a sqrt(rho h)) / omega^2 at the centre.
+TEST(TutorialRun, SimplySupportedPlateAgainstKirchhoff) {
+    RunResult r = run_olvex_on(example("tutorial_plate/tutorial_plate.dat"));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const auto rows = eigen_Table(r.log_messages());
+    ASSERT_EQ(rows.size(), 6u) << r.out_log;
+    const double pi = std::acos(-1.0), E = 2.1e11, nu = 0.3, h = 0.01, rho = 7850.0;
+    const double D = E * h * h * h / (12.0 * (1.0 - nu * nu));
+    const int m2_plus_n2[] = {2, 5, 5, 8, 10};
+    for (int k = 0; k < 5; ++k) {
+        const double f_mn = pi / 2.0 * m2_plus_n2[k] * std::sqrt(D / (rho * h));
+        EXPECT_GT(rows[k].first / f_mn - 1.0, 0.0) << "mode " << k + 1;
+        EXPECT_LT(rows[k].first / f_mn - 1.0, 0.04) << "mode " << k + 1;
+        EXPECT_NEAR(rows[k].first, std::sqrt(rows[k].second) / (2.0 * pi), 1e-6 * rows[k].first);
+    }
+    EXPECT_NEAR(rows[1].first, rows[2].first, 1e-6 * rows[1].first);
+
+    const olvex_test::GidResults res = olvex_test::GidResults::parse(r.file("out.post.res"));
+    const std::vector<const olvex_test::GidResult*> modes = res.named("Eigenvector");
+    ASSERT_EQ(modes.size(), 6u);
+    EXPECT_EQ(modes[0]->analysis, "Eigenvector nmb.");
+    EXPECT_EQ(modes[0]->step, 1.0);
+    const double centre = modes[0]->node(145)[2];  // (0.5, 0.5)
+    EXPECT_NEAR(modes[0]->node(141)[2] / centre, std::sin(pi / 4.0), 1e-3);  // (0.25, 0.5)
+    EXPECT_NEAR(modes[0]->node(1)[2], 0.0, 1e-20);
+    EXPECT_NEAR(std::fabs(centre) * rows[0].second / (2.0 / std::sqrt(rho * h)), 1.0, 0.02);
+}
+
+// Shallow two-bar truss (b = 1, h = 0.2, EA = 10000) under the apex load
+// lambda * 100, arc length 0.02: every row of the load-displacement curve
+// lies on lambda = EA w (h - w) (2h - w) / (L^3 100) to 1e-7, and the trace
+// passes both limit points w = h (1 -+ 1/sqrt(3)).
+TEST(TutorialRun, TwoBarTrussFollowsTheClosedFormPath) {
+    RunResult r = run_olvex_on(example("tutorial_truss/tutorial_truss.dat"));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const Lines curve = olvex_test::split_lines(r.file("sta_geo_nonlin_load_disp_curve.dat"));
+    ASSERT_EQ(curve.size(), 61u);
+    EXPECT_EQ(curve[0], "# Load displacement curve for local dof DISP_Y of node 3");
+    const double EA = 10000.0, b = 1.0, h = 0.2, P_ref = 100.0;
+    const double L = std::sqrt(b * b + h * h);
+    const double lambda_limit = 2.0 * EA * h * h * h / (3.0 * std::sqrt(3.0) * L * L * L) / P_ref;
+    double previous_w = -1.0, lambda_max = 0.0, lambda_min = 0.0, last_w = 0.0;
+    for (size_t i = 1; i < curve.size(); ++i) {
+        double lambda, w;
+        ASSERT_EQ(std::sscanf(curve[i].c_str(), "%lf %lf", &lambda, &w), 2) << curve[i];
+        EXPECT_NEAR(lambda, EA * w * (h - w) * (2.0 * h - w) / (L * L * L * P_ref), 1e-7) << "step " << i;
+        EXPECT_GT(w, previous_w) << "step " << i;
+        previous_w = last_w = w;
+        lambda_max = std::max(lambda_max, lambda);
+        lambda_min = std::min(lambda_min, lambda);
+    }
+    EXPECT_GT(lambda_max, 0.99 * lambda_limit);
+    EXPECT_LT(lambda_min, -0.99 * lambda_limit);
+    EXPECT_GT(last_w, h * (1.0 + 1.0 / std::sqrt(3.0)));
+    // The result file's last step holds the same apex displacement, signed.
+    const olvex_test::GidResults res = olvex_test::GidResults::parse(r.file("out.post.res"));
+    const olvex_test::GidResult& u = res.last("Displacement");
+    EXPECT_EQ(u.step, 60.0);
+    EXPECT_NEAR(u.node(3)[1], -last_w, 1e-7);
 }
