@@ -4,6 +4,8 @@
 #include "input/KeywordTable.h"
 #include "input/olvex/GrammarCommon.h"
 #include "input/olvex/InputOlvex.h"
+#include "output/LogSinks.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -51,11 +53,12 @@ TEST(Lexical, ElementsMatchExactlyTheirText) {
         {"non-empty word", " x", -1},
         {"integer", "2147483647", 10},
         {"integer", "-2147483648", 11},
-        {"integer", "2147483648", -1},   // does not fit an int
-        {"integer", "99999999999", -1},
         {"integer", "+12x", 3},
-        {"integer", "1.5", 1},
         {"integer", "x1", -1},
+        {"integer", "-x", -1},
+        {"integer", "2e", 1},            // an "e" without digits is no exponent
+        {"integer", "2e+x", 1},
+        {"integer", "5-6", 1},           // a range goes on with "-"
         {"real", ".5", 2},
         {"real", "5.", 2},
         {"real", "-5", 2},
@@ -75,6 +78,30 @@ TEST(Lexical, ElementsMatchExactlyTheirText) {
         while (std::string(names[i]) != c.element) ++i;
         EXPECT_EQ(match_Length(rules[i], c.text), c.length) << c.element << " on \"" << c.text << "\"";
     }
+}
+
+// Where an integer is read, a real or digits that do not fit an int end the
+// run: read as a shorter integer (or not at all) they used to end the field
+// list there, and the fields after them were reported as missing.
+TEST(LexicalDeathTest, IntegerTextThatIsARealOrTooLargeEndsTheRun) {
+    olvex_log::attach_Stderr_Sinks();
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"1.5", "The value takes an integer: '1.5' is a real number!"},
+        {"5.", "The value takes an integer: '5.' is a real number!"},
+        {"2e1 ", "The value takes an integer: '2e1' is a real number!"},
+        {"-3.0E-2,", "The value takes an integer: '-3.0E-2' is a real number!"},
+        {"2147483648", "The value takes an integer from -2147483648 to 2147483647: '2147483648' is out of that range!"},
+        {"-2147483649", "The value takes an integer from -2147483648 to 2147483647: '-2147483649' is out of that "
+                        "range!"},
+        {"99999999999999999999999", "'99999999999999999999999' is out of that range!"},
+    };
+    for (const Case& c : cases)
+        OLVEX_EXPECT_FATAL(match_Length(integer(), c.text),
+                           "Error in InputBasis::refuse_Integer_Text:\n.*" + c.message);
 }
 
 TEST(Lexical, CompositionRules) {
