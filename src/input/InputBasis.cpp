@@ -76,8 +76,9 @@ namespace {
 
 // The field whose value starts at `value` on a line that starts at
 // `line_first`: walking back over the numbers (a list's earlier values) and
-// commas before it, the keyword before an "=", else the first other word
-// ("EL-PART 1.0", "NEL 3 1 1 2.5"). "" when the line holds none.
+// commas before it, the keyword before an "=" ("NUM_STEP = 2e1"), a
+// reference with its field ("SOLVER = PC-SOLVER 1.5"), else the first other
+// word ("EL-PART 1.0", "NEL 3 1 1 2.5"). "" when the line holds none.
 std::string field_Before(const char* line_first, const char* value) {
     std::vector<std::string> words;
     std::string word;
@@ -103,8 +104,9 @@ std::string field_Before(const char* line_first, const char* value) {
     std::size_t i = words.size();
     while (i > 0 && is_Number(words[i - 1])) --i;
     if (i == 0) return "";
-    if (words[i - 1] != "=") return words[i - 1];
-    return i >= 2 ? words[i - 2] : "";
+    if (words[i - 1] == "=") return i >= 2 ? words[i - 2] : "";
+    if (i >= 3 && words[i - 2] == "=") return words[i - 3] + " = " + words[i - 1];
+    return words[i - 1];
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "input/KeywordTable.h"
 #include "input/olvex/GrammarCommon.h"
 #include "input/olvex/InputOlvex.h"
+#include "unit/input/ReaderFixture.h"
 #include "output/LogSinks.h"
 #include "support/LogCapture.h"
 
@@ -102,6 +103,37 @@ TEST(LexicalDeathTest, IntegerTextThatIsARealOrTooLargeEndsTheRun) {
     for (const Case& c : cases)
         OLVEX_EXPECT_FATAL(match_Length(integer(), c.text),
                            "Error in InputBasis::refuse_Integer_Text:\n.*" + c.message);
+}
+
+// In a reader's text the report names the field as the line writes it and
+// the line; the section grammars all read their integers through the one
+// element.
+using ReaderDeathTest = ReaderTest;
+TEST_F(ReaderDeathTest, IntegerTextThatIsNoIntegerNamesItsFieldAndLine) {
+    struct Case {
+        const char* what;
+        std::string text;
+        void (InputOlvex::*section)();
+        std::string message;
+    };
+    const std::string real = " takes an integer: '";
+    const Case cases[] = {
+        {"a field", "PC-ANALYSIS 1 : STA_GEO_NONLIN\n  NUM_STEP = 2e1\n", &InputOlvex::read_Analyses,
+         "Field 'NUM_STEP' \\(.*m.dat line 2\\)" + real + "2e1' is a real number!"},
+        {"a field without blanks", "PC-SOLVER 2 : EIGEN_SUBSPACE_IT\n  REL_TOLERANCE=1e-9 MAX_NUM_ITER=+2.\n",
+         &InputOlvex::read_Solvers, "Field 'MAX_NUM_ITER' \\(.*m.dat line 2\\)" + real + "\\+2.' is a real number!"},
+        {"a reference", "PC-ANALYSIS 1 : STA_GEO_NONLIN\n\n  SOLVER = PC-SOLVER 1.5\n", &InputOlvex::read_Analyses,
+         "Field 'SOLVER = PC-SOLVER' \\(.*m.dat line 3\\)" + real + "1.5' is a real number!"},
+        {"a later value of a list", "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1, 2E+1\n", &InputOlvex::read_Domains,
+         "Field 'ELEMENTS = EL-TOP' \\(.*m.dat line 2\\)" + real + "2E\\+1' is a real number!"},
+        {"a block ID", "\nCONTROL-ACT 99999999999\n  TYPE = LD-NODE 1\n", &InputOlvex::read_Actuators,
+         "Field 'CONTROL-ACT' \\(.*m.dat line 2\\) takes an integer from -2147483648 to 2147483647: '99999999999' is "
+         "out of that range!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OLVEX_EXPECT_FATAL((reader_On(c.text)->*c.section)(), "Error in InputBasis::refuse_Integer_Text:\n.*" + c.message);
+    }
 }
 
 TEST(Lexical, CompositionRules) {
