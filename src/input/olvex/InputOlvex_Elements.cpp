@@ -154,12 +154,12 @@ namespace {
 // The heading of the node-count refusals of the element builders.
 const char* const kBuilderHeading = "ERROR in 'InputOlvex_inl_SpiritFunctors_elements':";
 
-// True when the record names a node more than once.
-bool repeats_A_Node(const InputOlvex::ElementRecord& record) {
+// The first node ID the record names more than once, or null.
+const int* repeated_Node(const InputOlvex::ElementRecord& record) {
     for (std::size_t i = 0; i < record.node_ids.size(); ++i)
         for (std::size_t j = i + 1; j < record.node_ids.size(); ++j)
-            if (record.node_ids[i] == record.node_ids[j]) return true;
-    return false;
+            if (record.node_ids[i] == record.node_ids[j]) return &record.node_ids[i];
+    return nullptr;
 }
 
 // A node listed twice collapses an edge: the element has no area or volume
@@ -169,15 +169,11 @@ bool repeats_A_Node(const InputOlvex::ElementRecord& record) {
 // integration point.
 void refuse_Repeated_Nodes(const InputOlvex::ElementRecord& record, const std::string& type) {
     if (type == "Hexa" && record.node_ids.size() == 8) return;
-    for (std::size_t i = 0; i < record.node_ids.size(); ++i)
-        for (std::size_t j = i + 1; j < record.node_ids.size(); ++j)
-            if (record.node_ids[i] == record.node_ids[j]) {
-                OLVEX_FAIL_LINES(
-                    "Error in InputOlvex::set_Element:",
-                    olvex_log::format(
-                        "Element %i (block EL-TOP %i): node %i appears more than once in its node list! Exit!",
-                        record.element_id, record.block_number, record.node_ids[i]));
-            }
+    if (const int* node = repeated_Node(record))
+        OLVEX_FAIL_LINES("Error in InputOlvex::set_Element:",
+                         olvex_log::format(
+                             "Element %i (block EL-TOP %i): node %i appears more than once in its node list! Exit!",
+                             record.element_id, record.block_number, *node));
 }
 
 // Solids, shell8 and plane-strain quads use the three-dimensional law, whose
@@ -220,7 +216,7 @@ using ElementBuilder = ElementBasis* (*)(const ElementInputs&);
 template <int K, int M>
 ElementBasis* make_Hexa(const ElementInputs& in, PropertySolidHexa1* hexa) {
     auto* element = new ElementSolidHexa1<K, M>(in.record.element_id, in.part, in.nodes, in.material, hexa);
-    if (repeats_A_Node(in.record)) element->check_Int_Pt_Jacobians();
+    if (repeated_Node(in.record)) element->check_Int_Pt_Jacobians();
     return element;
 }
 
