@@ -71,10 +71,13 @@ std::vector<ElementBasis*> GlobalObjectManager::get_Elements_Of_ElTop(int block_
     return it == el_top_lists_.end() ? std::vector<ElementBasis*>() : it->second;
 }
 
-void GlobalObjectManager::print_Error_Msg_Add(bool fatal, int id, const char* kind) {
-    if (fatal)
-        OLVEX_FAIL_LINES(olvex_log::format("Error in GlobalObjectManager::add_%s:", kind),
-                         olvex_log::format("%s of ID %i exists already!", kind, id));
+void GlobalObjectManager::print_Error_Msg_Add(bool fatal, int id, const char* kind, const std::string& more) {
+    if (fatal) {
+        olvex_log::Lines lines{olvex_log::format("Error in GlobalObjectManager::add_%s:", kind),
+                               olvex_log::format("%s of ID %i exists already!", kind, id)};
+        if (!more.empty()) lines.push_back(more);
+        OLVEX_FAIL_LINES(lines);
+    }
     rWarning("Error in GlobalObjectManager::add_%s:", kind);
     rWarning("%s of ID %i exists already in GlobalObjectManager!", kind, id);
     rWarning("%s is not added a second time.", kind);

@@ -4,6 +4,7 @@
 #include "control/RegistryKind.h"
 
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -159,7 +160,9 @@ public:
     const std::map<int, ElementBasis*>& elements() const { return elements_.objects(); }
     const std::map<int, BcDirichletBlock*>& bc_Dirichlet_Blocks() const { return kind_BcDirichletBlock_.objects(); }
 
-    static void print_Error_Msg_Add(bool fatal, int id, const char* kind);
+    // A duplicate ID of a kind (see the add operations); `more`, when not
+    // empty, is a further line of the fatal message (where the two stand).
+    static void print_Error_Msg_Add(bool fatal, int id, const char* kind, const std::string& more = "");
     static void print_Error_Msg_Get(bool fatal, int id, const char* kind);
 
     // True while `registry` is the registry of the process: built and not

@@ -72,6 +72,66 @@ std::string InputBasis::where_Is(const char* position) {
     return "";
 }
 
+namespace {
+
+// The field whose value starts at `value` on a line that starts at
+// `line_first`: walking back over the numbers (a list's earlier values) and
+// commas before it, the keyword before an "=" ("NUM_STEP = 2e1"), a
+// reference with its field ("SOLVER = PC-SOLVER 1.5"), else the first other
+// word ("EL-PART 1.0", "NEL 3 1 1 2.5"). "" when the line holds none.
+std::string field_Before(const char* line_first, const char* value) {
+    std::vector<std::string> words;
+    std::string word;
+    auto flush = [&]() {
+        if (!word.empty()) words.push_back(word);
+        word.clear();
+    };
+    for (const char* p = line_first; p < value; ++p) {
+        if (*p == ' ' || *p == '\t' || *p == ',') {
+            flush();
+        } else if (*p == '=') {
+            flush();
+            words.push_back("=");
+        } else {
+            word += *p;
+        }
+    }
+    flush();
+    auto is_Number = [](const std::string& w) {
+        return w.find_first_not_of("+-.0123456789eE") == std::string::npos &&
+               w.find_first_of("0123456789") != std::string::npos;
+    };
+    std::size_t i = words.size();
+    while (i > 0 && is_Number(words[i - 1])) --i;
+    if (i == 0) return "";
+    if (words[i - 1] == "=") return i >= 2 ? words[i - 2] : "";
+    if (i >= 3 && words[i - 2] == "=") return words[i - 3] + " = " + words[i - 1];
+    return words[i - 1];
+}
+
+}  // namespace
+
+void InputBasis::refuse_Integer_Text(const char* first, const char* last, bool out_of_range) {
+    const char* line_first = first;
+    for (const InputBasis* reader : live_readers_) {
+        const char* begin = reader->buffer.data();
+        if (first < begin || first >= begin + reader->buffer_length) continue;
+        while (line_first > begin && line_first[-1] != '\n' && line_first[-1] != '\r') --line_first;
+        break;
+    }
+    const std::string field = field_Before(line_first, first);
+    const std::string where = where_Is(first);
+    const std::string text(first, last);
+    std::string message = field.empty() ? std::string("The value") : "Field '" + field + "'";
+    if (!where.empty()) message += " (" + where + ")";
+    if (out_of_range)
+        message += " takes an integer from -2147483648 to 2147483647: '" + text + "' is out of that range! Exit!";
+    else
+        message += " takes an integer: '" + text +
+                   "' is a real number! Write the value without a decimal point or exponent. Exit!";
+    OLVEX_FAIL_LINES("Error in InputBasis::refuse_Integer_Text:", message);
+}
+
 std::vector<ProblemBasis*> InputBasis::get_Masterjobs() {
     if (!registry_) return {};
     return registry_->get_Masterjobs();

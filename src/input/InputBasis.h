@@ -118,6 +118,12 @@ public:
     // live reader's buffer holds the position. (For the semantic actions,
     // which see only positions.)
     static std::string where_Is(const char* position);
+    // Ends the run on the text [first, last) that stands where an integer
+    // field's value is read but is none: a real ("2e1", "5.0") or, with
+    // `out_of_range`, digits that do not fit an int. The message names the
+    // field (the word before the value on its line, the keyword before its
+    // "="), the text and its line.
+    [[noreturn]] static void refuse_Integer_Text(const char* first, const char* last, bool out_of_range);
 
     // The registry's masterjobs, in registration order.
     static std::vector<ProblemBasis*> get_Masterjobs();

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include <vector>
@@ -37,7 +38,7 @@ using Rule = sp::rule<>;
 //   white space   zero or more spaces, tabs, line ends, vertical tabs, form feeds
 //   line end      "\n", "\r\n" or "\r"
 //   rest of line  everything up to the next line end, not including it
-//   integer       optional sign and digits; fails when it does not fit an int
+//   integer       optional sign and digits, as an int (see IntegerFunctor)
 //   real          optional sign, digits with optional "." and fraction,
 //                 optional exponent (an "e" without digits fails the real)
 //   word          zero or more printable ASCII characters other than blank
@@ -47,7 +48,6 @@ inline auto line_end() { return sp::eol_p; }
 inline auto rest_of_line() { return *(sp::anychar_p - sp::eol_p); }
 inline auto word() { return *sp::range_p('!', '~'); }
 inline auto non_empty_word() { return +sp::range_p('!', '~'); }
-inline auto integer() { return sp::int_p; }
 
 // The real: the syntax above, its value converted with correct rounding (so
 // a value written with enough digits reads back exactly). A value that does
@@ -88,6 +88,57 @@ struct RealFunctor {
     }
 };
 inline auto real() { return sp::functor_parser<RealFunctor>(); }
+
+// The integer: optional sign and digits. Digits that go on as a real (a
+// "." or an exponent: "5.0", "5.", "2e1") or that do not fit an int are no
+// value an integer field can take: the run ends there, naming the field, the
+// text and its line (InputBasis::refuse_Integer_Text). Read as a shorter
+// integer, or not matched at all, they would end the field list early and be
+// reported later as missing fields or unknown blocks. (Counts read from a
+// real on purpose use real().)
+struct IntegerFunctor {
+    typedef int result_t;
+    template <class ScannerT>
+    std::ptrdiff_t operator()(const ScannerT& scan, result_t& result) const {
+        const char* const start = &*scan.first;
+        const char* const end = &*scan.last;
+        const char* p = start;
+        auto is_Digit = [end](const char* q) { return q < end && *q >= '0' && *q <= '9'; };
+        const bool negative = p < end && *p == '-';
+        if (p < end && (*p == '+' || *p == '-')) ++p;
+        const char* const digits = p;
+        while (is_Digit(p)) ++p;
+        if (p == digits) return -1;
+        // A real's continuation: "." with its fraction, an exponent with digits.
+        const char* real_end = p;
+        if (real_end < end && *real_end == '.') {
+            ++real_end;
+            while (is_Digit(real_end)) ++real_end;
+        }
+        if (real_end < end && (*real_end == 'e' || *real_end == 'E')) {
+            const char* q = real_end + 1;
+            if (q < end && (*q == '+' || *q == '-')) ++q;
+            if (is_Digit(q)) {
+                while (is_Digit(q)) ++q;
+                real_end = q;
+            }
+        }
+        if (real_end != p) InputBasis::refuse_Integer_Text(start, real_end, false);
+        long long value = 0;
+        for (const char* q = digits; q < p; ++q) {
+            value = value * 10 + (*q - '0');
+            if (value > 2147483648LL) InputBasis::refuse_Integer_Text(start, p, true);
+        }
+        if (negative) value = -value;
+        if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+            InputBasis::refuse_Integer_Text(start, p, true);
+        result = static_cast<int>(value);
+        const std::ptrdiff_t length = p - start;
+        for (std::ptrdiff_t i = 0; i < length; ++i) ++scan.first;
+        return length;
+    }
+};
+inline auto integer() { return sp::functor_parser<IntegerFunctor>(); }
 
 // A keyword's value, named by its table entry: when the element matches,
 // the entry's count is raised by one and then its value set (or appended).

@@ -61,13 +61,31 @@ void InputOlvex::read_Actuators() {
     KeywordTables tables;
     auto& [ints, doubles, strings, int_lists, real_lists] = tables;
     int block_number = 0;
+    const char* block_first = nullptr;
     IntTable::Entry& load = ints["LD-NODE"];
 
+    // A block number given again joins the actuators of both blocks under it
+    // (the control problem takes them all); the warning names both blocks.
+    auto start_Block = [&block_number, &block_first](int number) {
+        block_number = number;
+        auto earlier = Actuator_Map.find(number);
+        if (earlier == Actuator_Map.end()) {
+            model_input::note_Block_Location(&Actuator_Map[number], block_first);
+            return;
+        }
+        std::string first_place = model_input::block_Location(&earlier->second);
+        std::string this_place = InputBasis::where_Is(block_first);
+        rWarning("Warning in InputOlvex::read_Actuators:");
+        rWarning("CONTROL-ACT %d is given twice (%s and %s): the actuators of both blocks are joined under "
+                 "number %d.",
+                 number, first_place.empty() ? "earlier" : first_place.c_str(),
+                 this_place.empty() ? "again" : this_place.c_str(), number);
+    };
     Rule actuator = (white_space() >> sp::str_p("TYPE") >> blanks() >> sp::ch_p('=') >> blanks() >>
                      sp::str_p("LD-NODE") >> blanks() >> named(integer(), load) >> white_space())
         [set_Actuator_Nodeload{&tables, &block_number}];
-    Rule top = white_space() >> sp::str_p("CONTROL-ACT") >> blanks() >> integer()[sp::assign_a(block_number)] >>
-               blanks() >> *actuator >> white_space();
+    Rule top = white_space() >> sp::str_p("CONTROL-ACT")[mark_Start(block_first)] >> blanks() >>
+               integer()[start_Block] >> blanks() >> *actuator >> white_space();
 
     record_Blocks(this, remaining_ranges, top);
 }

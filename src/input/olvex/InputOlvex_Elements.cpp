@@ -154,21 +154,26 @@ namespace {
 // The heading of the node-count refusals of the element builders.
 const char* const kBuilderHeading = "ERROR in 'InputOlvex_inl_SpiritFunctors_elements':";
 
-// A node listed twice collapses an edge: the element has no area or volume
-// there, and its matrices are singular. An 8-node hexahedron may repeat
-// corners: collapsed hexahedra mesh wedges (the pentahedron itself is one),
-// and their integration points stay inside the volume.
-void refuse_Repeated_Nodes(const InputOlvex::ElementRecord& record, const std::string& type) {
-    if (type == "Hexa" && record.node_ids.size() == 8) return;
+// The first node ID the record names more than once, or null.
+const int* repeated_Node(const InputOlvex::ElementRecord& record) {
     for (std::size_t i = 0; i < record.node_ids.size(); ++i)
         for (std::size_t j = i + 1; j < record.node_ids.size(); ++j)
-            if (record.node_ids[i] == record.node_ids[j]) {
-                OLVEX_FAIL_LINES(
-                    "Error in InputOlvex::set_Element:",
-                    olvex_log::format(
-                        "Element %i (block EL-TOP %i): node %i appears more than once in its node list! Exit!",
-                        record.element_id, record.block_number, record.node_ids[i]));
-            }
+            if (record.node_ids[i] == record.node_ids[j]) return &record.node_ids[i];
+    return nullptr;
+}
+
+// A node listed twice collapses an edge: the element has no area or volume
+// there, and its matrices are singular. An 8-node hexahedron may repeat
+// corners: collapsed hexahedra mesh wedges (the pentahedron itself is one)
+// and pyramids; build_Hexa checks that the collapse keeps a volume at every
+// integration point.
+void refuse_Repeated_Nodes(const InputOlvex::ElementRecord& record, const std::string& type) {
+    if (type == "Hexa" && record.node_ids.size() == 8) return;
+    if (const int* node = repeated_Node(record))
+        OLVEX_FAIL_LINES("Error in InputOlvex::set_Element:",
+                         olvex_log::format(
+                             "Element %i (block EL-TOP %i): node %i appears more than once in its node list! Exit!",
+                             record.element_id, record.block_number, *node));
 }
 
 // Solids, shell8 and plane-strain quads use the three-dimensional law, whose
@@ -205,6 +210,16 @@ struct ElementInputs {
 // Builds one element of a kind; each builder checks its own node count.
 using ElementBuilder = ElementBasis* (*)(const ElementInputs&);
 
+// A hexahedron of K nodes and M enhanced strains. A collapsed one (a node
+// named twice; only 8-node lists get here with one) must keep its Jacobian
+// positive at every integration point.
+template <int K, int M>
+ElementBasis* make_Hexa(const ElementInputs& in, PropertySolidHexa1* hexa) {
+    auto* element = new ElementSolidHexa1<K, M>(in.record.element_id, in.part, in.nodes, in.material, hexa);
+    if (repeated_Node(in.record)) element->check_Int_Pt_Jacobians();
+    return element;
+}
+
 ElementBasis* build_Hexa(const ElementInputs& in) {
     const int count = static_cast<int>(in.nodes.size());
     if (count != 8 && count != 20 && count != 27)
@@ -215,22 +230,21 @@ ElementBasis* build_Hexa(const ElementInputs& in) {
     // the 8-node instantiation (counts other than 0, 9, 15, 24 build 30).
     PropertySolidHexa1* hexa = in.registry->get_PropertySolidHexa1_Of_Id({in.record.property_id, count}, true);
     const int eas = hexa->get_EAS();
-    const int id = in.record.element_id;
     ElementBasis* element = nullptr;
     if (count == 20)
-        element = new ElementSolidHexa1<20, 1>(id, in.part, in.nodes, in.material, hexa);
+        element = make_Hexa<20, 1>(in, hexa);
     else if (count == 27)
-        element = new ElementSolidHexa1<27, 1>(id, in.part, in.nodes, in.material, hexa);
+        element = make_Hexa<27, 1>(in, hexa);
     else if (eas == 0)
-        element = new ElementSolidHexa1<8, 1>(id, in.part, in.nodes, in.material, hexa);
+        element = make_Hexa<8, 1>(in, hexa);
     else if (eas == 9)
-        element = new ElementSolidHexa1<8, 9>(id, in.part, in.nodes, in.material, hexa);
+        element = make_Hexa<8, 9>(in, hexa);
     else if (eas == 15)
-        element = new ElementSolidHexa1<8, 15>(id, in.part, in.nodes, in.material, hexa);
+        element = make_Hexa<8, 15>(in, hexa);
     else if (eas == 24)
-        element = new ElementSolidHexa1<8, 24>(id, in.part, in.nodes, in.material, hexa);
+        element = make_Hexa<8, 24>(in, hexa);
     else
-        element = new ElementSolidHexa1<8, 30>(id, in.part, in.nodes, in.material, hexa);
+        element = make_Hexa<8, 30>(in, hexa);
     if (count != 8 && eas != 0) {
         OLVEX_FAIL_LINES(kBuilderHeading, "EAS is only availible for hexahedrals with 8 nodes.");
     }

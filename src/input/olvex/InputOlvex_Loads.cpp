@@ -275,9 +275,15 @@ void InputOlvex::set_NodeLoad::operator()(const char* first, const char*) const 
                               static_cast<int>(values->size())),
             "every NODE line needs D1, D2, D3 and VAL. Exit!");
     }
+    // A second LD-NODE block of the ID: the registry's refusal, with the
+    // lines of both blocks.
+    auto earlier = NodeLoad_Map.find(*load_id);
+    if (earlier != NodeLoad_Map.end() && earlier->second)
+        GlobalObjectManager::print_Error_Msg_Add(
+            true, *load_id, "NodeLoad", model_input::repeated_Block_Message("LD-NODE", *load_id, earlier->second, first));
     NodeLoad* load = new NodeLoad(*load_id, *load_type, *nodes, *directions, *values, curve);
     InputBasis::get_Registry()->add_NodeLoad(load, true);
-    NodeLoad_Map[*load_id] = load;
+    model_input::keep_Block(NodeLoad_Map, *load_id, load, first);
     tables->reset();
 }
 

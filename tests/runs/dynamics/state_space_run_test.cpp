@@ -177,6 +177,43 @@ TEST(StateSpaceRun, ListsOfActuatorsAndSensors) {
     }
 }
 
+// Two CONTROL-ACT blocks of one number join their actuators under it (the
+// list is kept per number), so B gets both input columns; out.err warns,
+// naming the lines of both blocks.
+TEST(StateSpaceRun, ActuatorBlockNumberGivenTwiceJoinsBothBlocksWithAWarning) {
+    Model twice;
+    twice.actuators = "CONTROL-ACT 1\n  TYPE = LD-NODE 2\n\nCONTROL-ACT 1\n  TYPE = LD-NODE 3\n\n";
+    const std::string input = twice.input();
+    const auto r = run_olvex_on(input, "model.dat");
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    auto line_Of = [&input](std::size_t at) {
+        return std::to_string(1 + std::count(input.begin(), input.begin() + static_cast<long>(at), '\n'));
+    };
+    const std::size_t first = input.find("CONTROL-ACT 1\n");
+    const std::size_t second = input.find("CONTROL-ACT 1\n", first + 1);
+    ASSERT_NE(second, std::string::npos);
+    const std::vector<std::string> warnings = {
+        "Warning in InputOlvex::read_Actuators:",
+        "CONTROL-ACT 1 is given twice (model.dat line " + line_Of(first) + " and model.dat line " + line_Of(second) +
+            "): the actuators of both blocks are joined under number 1."};
+    const std::vector<std::string> err = r.err_messages();
+    const auto at = std::search(err.begin(), err.end(), warnings.begin(), warnings.end());
+    EXPECT_NE(at, err.end()) << r.out_err;
+
+    // The columns of B: the load of LD-NODE 2 (node 3), then LD-NODE 3 (node 2).
+    const EigenPairs modes = chain_Modes();
+    const auto B = rows_Of(r.file("B_mtx.dat"));
+    const auto C = rows_Of(r.file("C_mtx.dat"));
+    ASSERT_EQ(B.size(), 4u);
+    for (size_t i = 0; i < 2; ++i) {
+        ASSERT_EQ(B[2 + i].size(), 2u);
+        ASSERT_EQ(C[i].size(), 1u);
+        const double sign = C[i][0] * modes.phi[i][1] > 0 ? 1.0 : -1.0;
+        EXPECT_NEAR(B[2 + i][0], sign * modes.phi[i][1], 1e-8);
+        EXPECT_NEAR(B[2 + i][1], sign * modes.phi[i][0], 1e-8);
+    }
+}
+
 TEST(StateSpaceRun, UndampedAnalysisHasZeroReducedDamping) {
     Model m;
     m.damping = "";

@@ -111,6 +111,88 @@ TEST(RepeatedBlockId, EveryKindThatUsedToLetTheLaterBlockWinIsRefused) {
     for (const RefusalCase& c : cases) expect_Refused(c);
 }
 
+// A second LD-NODE block of an ID keeps the registry's refusal and names the
+// lines of both blocks.
+TEST(RepeatedBlockId, NodeLoadGivenTwiceNamesBothLines) {
+    const std::string truss = example("truss/truss.dat");
+    const std::string two_loads = replaced(truss, "\nLD-COM 1\n", "\n" + block_At(truss, "LD-NODE 1") + "LD-COM 1\n");
+    RunResult r = run_olvex_on(two_loads, "model.dat");
+    EXPECT_EQ(r.exit_status, 255) << r.out_err;
+    const Lines err = r.err_messages();
+    const Lines expected = {"Error in GlobalObjectManager::add_NodeLoad:", "NodeLoad of ID 1 exists already!",
+                            twice_Message("LD-NODE 1", two_loads, "LD-NODE 1")};
+    ASSERT_GE(err.size(), 3u) << r.out_err;
+    EXPECT_EQ(Lines(err.begin(), err.begin() + 3), expected) << r.out_err;
+}
+
+// ----------------------------------------------------------------------------
+// A real, or digits beyond the int range, where an integer field is read:
+// the field, its text and its line are named, not the fields after it
+// reported missing. Counts read from a real on purpose keep doing so.
+
+TEST(IntegerFieldAsReal, IsRefusedNamingTheFieldItsTextAndLine) {
+    const std::string snap = example("snap-through/snap-through.dat");
+    const std::string catenoid = example("formfinding/catenoid.dat");
+    const std::string roof = example("shell_roof/shell_roof.dat");
+    const std::string truss = example("truss/truss.dat");
+    struct Case {
+        const char* what;
+        std::string input;
+        std::string line_text;  // the text of the line at fault, to find its number
+        std::string field;
+        std::string text;
+        bool out_of_range;
+    };
+    const Case cases[] = {
+        {"NUM_STEP with an exponent", replaced(snap, "NUM_STEP = 60", "NUM_STEP = 2e1"), "NUM_STEP = 2e1",
+         "NUM_STEP", "2e1", false},
+        {"FORMFINDING_STEP with a point", replaced(catenoid, "FORMFINDING_STEP = 60", "FORMFINDING_STEP = 5.0"),
+         "FORMFINDING_STEP = 5.0", "FORMFINDING_STEP", "5.0", false},
+        {"MAX_ITER_EQUILIBRIUM beyond the int range",
+         replaced(snap, "MAX_ITER_EQUILIBRIUM = 30", "MAX_ITER_EQUILIBRIUM = 2147483648"),
+         "MAX_ITER_EQUILIBRIUM = 2147483648", "MAX_ITER_EQUILIBRIUM", "2147483648", true},
+        {"shell EAS with a point", replaced(roof, "EAS = 4, 0, 1", "EAS = 4.0, 0, 1"), "EAS = 4.0", "EAS", "4.0",
+         false},
+        {"a later value of the shell EAS list", replaced(roof, "EAS = 4, 0, 1", "EAS = 4, 0, 1.5"), "EAS = 4, 0, 1.5",
+         "EAS", "1.5", false},
+        {"EL-PART ID with a point", replaced(truss, "EL-PART 1 NAME", "EL-PART 1.0 NAME"), "EL-PART 1.0", "EL-PART",
+         "1.0", false},
+        {"a node of an element line", replaced(truss, "  NEL 3 1 1 1 3", "  NEL 3 1 1 1 3.0"), "NEL 3 1 1 1 3.0",
+         "NEL", "3.0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunResult r = run_olvex_on(c.input, "model.dat");
+        EXPECT_EQ(r.exit_status, 255) << r.out_err;
+        const std::string place = "'" + c.field + "' (model.dat line " + std::to_string(line_Of(c.input, c.line_text)) + ")";
+        const std::string message =
+            c.out_of_range
+                ? "Field " + place + " takes an integer from -2147483648 to 2147483647: '" + c.text +
+                      "' is out of that range! Exit!"
+                : "Field " + place + " takes an integer: '" + c.text +
+                      "' is a real number! Write the value without a decimal point or exponent. Exit!";
+        const Lines err = r.err_messages();
+        ASSERT_GE(err.size(), 2u) << r.out_err;
+        EXPECT_EQ(Lines(err.begin(), err.begin() + 2),
+                  (Lines{"Error in InputBasis::refuse_Integer_Text:", message}))
+            << r.out_err;
+        // The misleading reports of the fields after it are gone.
+        EXPECT_EQ(r.out_err.find("not defined"), std::string::npos) << r.out_err;
+        EXPECT_EQ(r.out_err.find("has been defined"), std::string::npos) << r.out_err;
+        EXPECT_EQ(r.out_err.find("does not not exist"), std::string::npos) << r.out_err;
+    }
+
+    // The design refinement reads its counts as reals on purpose: 2.9 is 2,
+    // the same mesh as ru = 2.
+    const std::string plate = example("design_plate/design_plate.dat");
+    RunResult two = run_olvex_on(plate, "plate.dat");
+    RunResult cut = run_olvex_on(replaced(plate, "  DE-EL 1 ru = 2 rv = 2", "  DE-EL 1 ru = 2.9 rv = 2"), "plate.dat");
+    ASSERT_EQ(two.exit_status, 0) << two.out_err;
+    EXPECT_EQ(cut.exit_status, 0) << cut.out_err;
+    EXPECT_EQ(cut.file("out.post.res"), two.file("out.post.res"));
+    EXPECT_FALSE(two.file("out.post.res").empty());
+}
+
 // ----------------------------------------------------------------------------
 // Input that used to leave a silent empty or partial model.
 

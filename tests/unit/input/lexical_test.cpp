@@ -4,6 +4,9 @@
 #include "input/KeywordTable.h"
 #include "input/olvex/GrammarCommon.h"
 #include "input/olvex/InputOlvex.h"
+#include "unit/input/ReaderFixture.h"
+#include "output/LogSinks.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -51,11 +54,12 @@ TEST(Lexical, ElementsMatchExactlyTheirText) {
         {"non-empty word", " x", -1},
         {"integer", "2147483647", 10},
         {"integer", "-2147483648", 11},
-        {"integer", "2147483648", -1},   // does not fit an int
-        {"integer", "99999999999", -1},
         {"integer", "+12x", 3},
-        {"integer", "1.5", 1},
         {"integer", "x1", -1},
+        {"integer", "-x", -1},
+        {"integer", "2e", 1},            // an "e" without digits is no exponent
+        {"integer", "2e+x", 1},
+        {"integer", "5-6", 1},           // a range goes on with "-"
         {"real", ".5", 2},
         {"real", "5.", 2},
         {"real", "-5", 2},
@@ -74,6 +78,61 @@ TEST(Lexical, ElementsMatchExactlyTheirText) {
         int i = 0;
         while (std::string(names[i]) != c.element) ++i;
         EXPECT_EQ(match_Length(rules[i], c.text), c.length) << c.element << " on \"" << c.text << "\"";
+    }
+}
+
+// Where an integer is read, a real or digits that do not fit an int end the
+// run: read as a shorter integer (or not at all) they used to end the field
+// list there, and the fields after them were reported as missing.
+TEST(LexicalDeathTest, IntegerTextThatIsARealOrTooLargeEndsTheRun) {
+    olvex_log::attach_Stderr_Sinks();
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"1.5", "The value takes an integer: '1.5' is a real number!"},
+        {"5.", "The value takes an integer: '5.' is a real number!"},
+        {"2e1 ", "The value takes an integer: '2e1' is a real number!"},
+        {"-3.0E-2,", "The value takes an integer: '-3.0E-2' is a real number!"},
+        {"2147483648", "The value takes an integer from -2147483648 to 2147483647: '2147483648' is out of that range!"},
+        {"-2147483649", "The value takes an integer from -2147483648 to 2147483647: '-2147483649' is out of that "
+                        "range!"},
+        {"99999999999999999999999", "'99999999999999999999999' is out of that range!"},
+    };
+    for (const Case& c : cases)
+        OLVEX_EXPECT_FATAL(match_Length(integer(), c.text),
+                           "Error in InputBasis::refuse_Integer_Text:\n.*" + c.message);
+}
+
+// In a reader's text the report names the field as the line writes it and
+// the line; the section grammars all read their integers through the one
+// element.
+using ReaderDeathTest = ReaderTest;
+TEST_F(ReaderDeathTest, IntegerTextThatIsNoIntegerNamesItsFieldAndLine) {
+    struct Case {
+        const char* what;
+        std::string text;
+        void (InputOlvex::*section)();
+        std::string message;
+    };
+    const std::string real = " takes an integer: '";
+    const Case cases[] = {
+        {"a field", "PC-ANALYSIS 1 : STA_GEO_NONLIN\n  NUM_STEP = 2e1\n", &InputOlvex::read_Analyses,
+         "Field 'NUM_STEP' \\(.*m.dat line 2\\)" + real + "2e1' is a real number!"},
+        {"a field without blanks", "PC-SOLVER 2 : EIGEN_SUBSPACE_IT\n  REL_TOLERANCE=1e-9 MAX_NUM_ITER=+2.\n",
+         &InputOlvex::read_Solvers, "Field 'MAX_NUM_ITER' \\(.*m.dat line 2\\)" + real + "\\+2.' is a real number!"},
+        {"a reference", "PC-ANALYSIS 1 : STA_GEO_NONLIN\n\n  SOLVER = PC-SOLVER 1.5\n", &InputOlvex::read_Analyses,
+         "Field 'SOLVER = PC-SOLVER' \\(.*m.dat line 3\\)" + real + "1.5' is a real number!"},
+        {"a later value of a list", "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1, 2E+1\n", &InputOlvex::read_Domains,
+         "Field 'ELEMENTS = EL-TOP' \\(.*m.dat line 2\\)" + real + "2E\\+1' is a real number!"},
+        {"a block ID", "\nCONTROL-ACT 99999999999\n  TYPE = LD-NODE 1\n", &InputOlvex::read_Actuators,
+         "Field 'CONTROL-ACT' \\(.*m.dat line 2\\) takes an integer from -2147483648 to 2147483647: '99999999999' is "
+         "out of that range!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OLVEX_EXPECT_FATAL((reader_On(c.text)->*c.section)(), "Error in InputBasis::refuse_Integer_Text:\n.*" + c.message);
     }
 }
 

@@ -127,8 +127,8 @@ TEST_F(OutputBlocks, ConsecutiveBlocksAreOneParsedRangeAndTablesAreResetBetweenT
 }
 
 TEST_F(OutputBlocks, BlockEndsBeforeTheFirstTextThatStartsNoField) {
-    InputOlvex& r = read_Input("PC-OUT 1 : GID\n GEOM = 1\n PREC = 1.5 DISP = 1\n Geom = 1\nPC-SOLVER 1 : X\n");
-    EXPECT_EQ(parsed(r), Texts{"PC-OUT 1 : GID\n GEOM = 1\n PREC = 1"});
+    InputOlvex& r = read_Input("PC-OUT 1 : GID\n GEOM = 1\n PREC = 1 Disp = 1 DISP = 1\n Geom = 1\nPC-SOLVER 1 : X\n");
+    EXPECT_EQ(parsed(r), Texts{"PC-OUT 1 : GID\n GEOM = 1\n PREC = 1 "});
     ASSERT_NE(writer(1), nullptr);
     EXPECT_EQ(writer(1)->get_PREC(), 1);
     EXPECT_EQ(writer(1)->get_DISP(), 0);
@@ -161,7 +161,7 @@ TEST_F(OutputBlocks, HeaderSplitAfterTheIdIsRefusedAndLeavesItsIdCounted) {
 }
 
 TEST_F(OutputBlocks, UnparsedRestOfABlockIsReportedByTheCompletenessCheck) {
-    InputOlvex& r = read_Input("PC-OUT 1 : GID\n PREC = 1.5\n");
+    InputOlvex& r = read_Input("PC-OUT 1 : GID\n PREC = 1 x\n");
     OLVEX_EXPECT_FATAL(r.check_For_Complete_Parse(), "The following input block has not been successfully parsed:");
 }
 

@@ -721,6 +721,15 @@ double ElementSolidHexa1<N, M>::comp_Volume_Ref() {
 }
 
 template <int N, int M>
+void ElementSolidHexa1<N, M>::check_Int_Pt_Jacobians() {
+    const auto& [points, weights, n] = rule();
+    DerivMat dN;
+    Mat3 Jinv;
+    for (int p = 0; p < n; ++p)
+        geometry_At(points(p, 0), points(p, 1), points(p, 2), dN, Jinv, true, "check_Int_Pt_Jacobians");
+}
+
+template <int N, int M>
 double ElementSolidHexa1<N, M>::comp_Dimension_Disc_Element_Ref() {
     return comp_Volume_Ref();
 }

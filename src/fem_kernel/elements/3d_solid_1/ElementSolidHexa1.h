@@ -94,6 +94,11 @@ public:
     double comp_Mass() override;
     // Sum over the rule of w det J (signed).
     double comp_Volume_Ref() override;
+    // Ends the run, naming the element and the point, when det J is not
+    // positive at one of the rule's integration points: an element whose
+    // node list repeats nodes is usable only where it keeps a volume at
+    // every point (wedges, pyramids), not where the repeat folds it.
+    void check_Int_Pt_Jacobians();
     double comp_Dimension_Disc_Element_Ref() override;
     // Row i of DKU, entry i of UKU and row i of DF: the finite-difference
     // derivatives of K u, u K u and the internal forces with respect to the

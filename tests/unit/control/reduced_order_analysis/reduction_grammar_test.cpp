@@ -19,12 +19,13 @@ TEST_F(ReaderTest, ModelOrderReductionBlocksReachTheirAction) {
                                  "  EIGEN_SOLVER = PC-SOLVER 3\n")
                            ->read_Model_Order_Reduction(),
                        "Compulsory variable 'EIGEN_SOLVER' has been defined 2 times");
-    // A real where an integer is expected: the block ends at the "." and the
-    // fields after it are not read.
+    // A real where an integer is expected is refused naming the field, not
+    // reported as the fields after it missing.
     OLVEX_EXPECT_FATAL(reader_On("PC-MODEL_ORDER_REDUCTION 1 : MODAL_TRUNCATION NUM_REDUCED_DOF = 3.5\n"
                                  "  EIGEN_SOLVER = PC-SOLVER 2\n")
                            ->read_Model_Order_Reduction(),
-                       "Compulsory variable 'EIGEN_SOLVER' has been defined 0 times");
+                       "Error in InputBasis::refuse_Integer_Text:\n.*Field 'NUM_REDUCED_DOF' \\(.*m.dat line 1\\) "
+                       "takes an integer: '3.5' is a real number!");
 }
 
 TEST_F(ReaderTest, ModelOrderReductionBlocksTheGrammarLeavesAlone) {
