@@ -378,11 +378,6 @@ bool AnalysisStaGeoNonLin::evaluate_Time_Step() {
         if (step_converged) break;
     }
     if (step_converged) {
-        // The iterates may pass through collapsed membranes; the accepted state may not.
-        check_Membrane_Shapes(elements, *u, olvex_log::format("Error in %s::evaluate_Time_Step:", rules.class_name),
-                              olvex_log::format("Time step %d is not written; the results of the %d converged steps "
-                                                "before it are. Exit!",
-                                                step_counter, step_counter - 1));
         write_Results(writer, step_counter, "Load Case", 0);
         copy_Values(u_prev, u_conv);
         copy_Values(u_conv, u);
@@ -567,6 +562,12 @@ bool AnalysisStaGeoNonLin::perform_Equilibrium_Iterations() {
 
     if ((rules.converge_on_residual ? rho : err) < accuracy) {
         rInfo("%s", rules.success_line);
+        // The iterates may pass through collapsed membranes; the state accepted
+        // and written may not.
+        check_Membrane_Shapes(elements, *u, olvex_log::format("Error in %s::evaluate_Time_Step:", rules.class_name),
+                              olvex_log::format("Time step %d is not written; the results of the %d converged steps "
+                                                "before it are. Exit!",
+                                                step_counter, step_counter - 1));
         append_Curve_Rows();
         boost::numeric::ublas::vector<double> row(2);
         row(0) = lambda;
