@@ -496,9 +496,28 @@ TEST(FlatteningCompensation, AFoldedPatternEndsTheRunNamingItsTurnedFacets) {
         const auto errors = r.err_messages();
         ASSERT_GE(errors.size(), 3u) << r.out_err;
         EXPECT_EQ(errors[errors.size() - 3], "Error in AnalysisCuttingPattern::solve_Yourself:");
-        EXPECT_EQ(errors[errors.size() - 2], "Pattern of Part 1 is folded: of its 32 facets " + std::to_string(n_turned) +
-                                                 " are turned against the rest (elements " + turned + ").");
+        EXPECT_EQ(errors[errors.size() - 2], "Pattern of Part 1 is folded: of its 32 facets, turned against the rest: " +
+                                                 std::to_string(n_turned) + " (elements " + turned + ").");
         EXPECT_EQ(errors.back(), "The patterns reached are written, and the restart data. Exit!");
+    }
+    {
+        // A step in a strip: its middle facet stands on the plane the
+        // pattern is projected onto (normal A x B = z) and has no area there.
+        // Without compensation that projection is the pattern.
+        std::map<int, Point> nodes;
+        std::vector<Quad> quads;
+        const double x[4] = {0.0, 1.0, 1.0, 2.0}, z[4] = {0.0, 0.0, 1.0, 1.0};
+        grid(3, 1, [&](int i, int j) { return Point{x[i], double(j), z[i]}; }, nodes, quads);
+        Settings s;
+        s.accuracy = 1.0;
+        s.bc = 4;
+        const RunResult r = run_olvex_on(model(nodes, quads, s));
+        EXPECT_EQ(r.exit_status, 255) << r.out_err;
+        const auto errors = r.err_messages();
+        ASSERT_GE(errors.size(), 3u) << r.out_err;
+        EXPECT_EQ(errors[errors.size() - 3], "Error in AnalysisCuttingPattern::solve_Yourself:");
+        EXPECT_EQ(errors[errors.size() - 2], "Pattern of Part 1 is folded: of its 3 facets, without area: 1 (elements 2).");
+        EXPECT_TRUE(r.has_file("CutPat_restart_file_0.dat"));
     }
 }
 

@@ -555,11 +555,11 @@ olvex_log::Lines AnalysisCuttingPattern::folded_Facets() const {
             }
         }
         if (n_turned + n_flat == 0) continue;
-        std::string line = olvex_log::format("Pattern of Part %i is folded: of its %i facets", patterns[p]->get_ID(),
+        std::string line = olvex_log::format("Pattern of Part %i is folded: of its %i facets,", patterns[p]->get_ID(),
                                              static_cast<int>(range.size()));
-        if (n_turned) line += olvex_log::format(" %i are turned against the rest (elements %s)", n_turned, turned.c_str());
-        if (n_turned && n_flat) line += " and";
-        if (n_flat) line += olvex_log::format(" %i have no area (elements %s)", n_flat, flat.c_str());
+        if (n_turned) line += olvex_log::format(" turned against the rest: %i (elements %s)", n_turned, turned.c_str());
+        if (n_turned && n_flat) line += ";";
+        if (n_flat) line += olvex_log::format(" without area: %i (elements %s)", n_flat, flat.c_str());
         lines.push_back(line + ".");
     }
     return lines;
