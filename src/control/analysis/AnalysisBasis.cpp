@@ -4,6 +4,7 @@
 #include "fem_kernel/bound_con/CompCase.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/ElementBasis.h"
+#include "fem_kernel/elements/membrane1/ElementMembrane1.h"
 #include "fem_kernel/eval_pt/EvalPtBasis.h"
 #include "fem_kernel/eval_pt/eval_LinInelast/EvalPtElastoplastic.h"
 #include "fem_kernel/material/MaterialBasis.h"
@@ -298,4 +299,19 @@ olvex_log::Lines AnalysisBasis::eigen_Solve_Failure(const char* heading, const c
             solver.get_ID(), solver.get_Max_Num_Iter(), solver.get_Rel_Tolerance()));
     }
     return lines;
+}
+
+void AnalysisBasis::check_Membrane_Shapes(const std::vector<ElementBasis*>& elements, GlobalVectorBasis& u,
+                                          const std::string& heading, const std::string& consequence) {
+    for (ElementBasis* element : elements) {
+        auto* membrane = dynamic_cast<ElementMembrane1*>(element);
+        std::string what;
+        if (membrane && membrane->collapsed_Shape(u, what)) OLVEX_FAIL_LINES(heading, what, consequence);
+    }
+}
+
+std::string AnalysisBasis::not_Converged(const std::string& what, double accuracy, int max_iterations) const {
+    return olvex_log::format("Analysis %d: %s did not converge to EQUILIBRIUM_ACCURACY = %g within "
+                             "MAX_ITER_EQUILIBRIUM = %d iterations",
+                             ID, what.c_str(), accuracy, max_iterations);
 }

@@ -96,6 +96,19 @@ protected:
     // The restart file of a finished run: opened anew for step with prefix,
     // the writer's output block, then the domain and the load case.
     void write_Restart_File(int step, const char* prefix, Domain* domain, CompCase* comp_case);
+    // Ends the run when a membrane element of the list has collapsed in the
+    // state of the displacements u (ElementMembrane1::collapsed_Shape): error
+    // lines `heading`, the line naming the first such element, then
+    // `consequence` (what is and is not written). Called on the states an
+    // analysis accepts, before their results or restart data are written;
+    // the Newton iterates between them are not tested.
+    static void check_Membrane_Shapes(const std::vector<ElementBasis*>& elements, GlobalVectorBasis& u,
+                                      const std::string& heading, const std::string& consequence);
+    // "Analysis <ID>: <what> did not converge to EQUILIBRIUM_ACCURACY = <accuracy>
+    // within MAX_ITER_EQUILIBRIUM = <limit> iterations", without a closing
+    // stop: the start of the line of an iteration that ends the run short of
+    // its accuracy; the caller appends what it reached.
+    std::string not_Converged(const std::string& what, double accuracy, int max_iterations) const;
     // The lines of an eigen solve that did not converge: the heading, then
     // the analysis, the problem, how many of the wanted modes were found and
     // the solver's reason. `hint` names the likely input fault where the

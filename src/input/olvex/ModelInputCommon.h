@@ -54,9 +54,11 @@ inline void check_Compulsory(std::vector<std::string>& messages, int count, cons
 // given once, an iteration limit below 1 adds "Variable '<KEY>' = <n>: an
 // iteration limit must be at least 1!" and a tolerance not greater than 0
 // adds "Variable '<KEY>' = <x>: a tolerance must be greater than 0!". A null
-// iteration key checks the tolerance alone.
+// iteration key checks the tolerance alone. An analysis for which a limit of
+// 0 means "no iteration" (form finding, cutting patterns) passes
+// least_iterations = 0; a limit below it then adds "... must be at least 0!".
 void check_Solution_Controls(std::vector<std::string>& messages, IntTable& ints, const char* iteration_key,
-                             DoubleTable& doubles, const char* tolerance_key);
+                             DoubleTable& doubles, const char* tolerance_key, int least_iterations = 1);
 
 // Values whose products in the element matrices (areas, volumes, strains
 // times moduli, prestress times thickness) would overflow or underflow:

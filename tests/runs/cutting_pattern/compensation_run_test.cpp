@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <regex>
 #include <sstream>
@@ -226,10 +227,16 @@ TEST(FlatteningCompensation, LogsOfTheIterations) {
     std::map<int, Point> nodes;
     std::vector<Quad> quads;
     grid(4, 4, [](int i, int j) { return Point{0.25 * i, 0.25 * j, 0.0}; }, nodes, quads);
-    {
-        // No iteration with an accuracy bound of 1.0.
+    // No iteration with an accuracy bound of 1.0, nor with a limit of 0.
+    struct NoIteration {
+        double accuracy;
+        int max_iter;
+    };
+    for (const NoIteration c : {NoIteration{1.0, 20}, NoIteration{1e-10, 0}}) {
+        SCOPED_TRACE(std::to_string(c.accuracy) + ", " + std::to_string(c.max_iter));
         Settings s;
-        s.accuracy = 1.0;
+        s.accuracy = c.accuracy;
+        s.max_iter = c.max_iter;
         const RunResult r = run_olvex_on(model(nodes, quads, s));
         ASSERT_EQ(r.exit_status, 0) << r.out_err;
         for (const char* line : {"COMPUTATION OF THE OPTIMIZED PATTERNING",
@@ -238,13 +245,16 @@ TEST(FlatteningCompensation, LogsOfTheIterations) {
             EXPECT_TRUE(has(r, line)) << line;
         EXPECT_FALSE(has(r, "RELAXATION OF THE INITIAL FLATTENING"));
         EXPECT_EQ(count_Rows(r), 0);
+        EXPECT_TRUE(r.has_file("CutPat_restart_file_0.dat"));
     }
     {
-        // One iteration allowed: one row, "sucessful" and the warning.
+        // One iteration allowed: one row, "sucessful" and the warning; the
+        // patterning stopped short of the accuracy then ends the run, after
+        // the summary, the patterns and the restart data are written.
         Settings s;
         s.max_iter = 1;
         const RunResult r = run_olvex_on(model(nodes, quads, s));
-        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        EXPECT_EQ(r.exit_status, 255) << r.out_err;
         EXPECT_EQ(count_Rows(r), 1);
         EXPECT_TRUE(has(r, "Iteration sucessful. ----------------------------------------------"));
         EXPECT_NE(r.out_err.find("Warning in AnalysisCuttingPattern::comp_OptimizedFlattening: accuracy not reached "
@@ -253,6 +263,18 @@ TEST(FlatteningCompensation, LogsOfTheIterations) {
         EXPECT_TRUE(has(r, "Iteration Steps          :  1"));
         // The part areas add up to the total (one part).
         EXPECT_DOUBLE_EQ(logged(r, "Part 1 : Area_2D = "), logged(r, "Total Area_2D            :  "));
+        const auto errors = r.err_messages();
+        ASSERT_GE(errors.size(), 3u) << r.out_err;
+        EXPECT_EQ(errors[errors.size() - 3], "Error in AnalysisCuttingPattern::solve_Yourself:");
+        EXPECT_TRUE(std::regex_match(
+            errors[errors.size() - 2],
+            std::regex(R"(Analysis 1: the optimized patterning did not converge to EQUILIBRIUM_ACCURACY = 1e-10 )"
+                       R"(within MAX_ITER_EQUILIBRIUM = 1 iterations: \|\|dU\|\| = \S+ and \|\|RHS\|\| = \S+ in )"
+                       R"(iteration 1 \(the accuracy bounds \|\|dU\|\|\)\.)")))
+            << errors[errors.size() - 2];
+        EXPECT_EQ(errors.back(), "The patterns reached are written, and the restart data. Exit!");
+        EXPECT_TRUE(r.has_file("CutPat_restart_file_0.dat"));
+        EXPECT_EQ(displacement_Steps(r.file("out.post.res")).size(), 1u);
     }
 }
 
@@ -335,4 +357,210 @@ TEST(FlatteningCompensation, DivergingCompensationEndsTheRunWithoutAPattern) {
     const olvex_test::GidResults res = olvex_test::GidResults::parse(r.file("out.post.res"));
     EXPECT_TRUE(res.all().empty()) << r.file("out.post.res");
     EXPECT_FALSE(has(r, "AnalysisCuttingPattern: Flattening and Compensation finished!"));
+}
+
+// ---------------------------------------------------------------- folded and unfinished patterns
+
+namespace {
+
+// Cylinder strip about the y axis: radius r, the arc from `from` to `to`
+// degrees about +z in nx planar facets, `length` long in ny; TOTAL membrane
+// of thickness 1 with A = x, B = y (the hoop is the first local axis, SIG11).
+// `reversed` lists every quad's nodes the other way round, so that the
+// element normals point into the cylinder, against A x B on the crown.
+struct Strip {
+    double r, from, to, length;
+    int nx, ny;
+    bool reversed = false;
+};
+
+std::string strip_Model(const Strip& g, const Settings& s, std::vector<Quad>& quads) {
+    const double pi = std::acos(-1.0);
+    std::map<int, Point> nodes;
+    grid(g.nx, g.ny, [&](int i, int j) {
+        const double t = (g.from + (g.to - g.from) * i / g.nx) * (pi / 180.0);
+        return Point{g.r * std::sin(t), g.length * j / g.ny, g.r * std::cos(t)};
+    }, nodes, quads);
+    if (g.reversed)
+        for (Quad& q : quads) std::swap(q.nodes[1], q.nodes[3]);
+    return model(nodes, quads, s);
+}
+
+// Settings of the strips: SIG11 3.0, SIG22 1.5, E 500, nu 0.3, relaxation
+// first, 60 iterations to 1e-10.
+Settings strip_Settings(int bc) {
+    Settings s;
+    s.sig11 = 3.0;
+    s.sig22 = 1.5;
+    s.E = 500.0;
+    s.nu = 0.3;
+    s.relaxation = 1;
+    s.max_iter = 60;
+    s.accuracy = 1e-10;
+    s.bc = bc;
+    return s;
+}
+
+// z component of g1 x g2 of the bilinear quad on the written places at the
+// Gauss points (+-1/sqrt 3)^2, with the quad's node order.
+std::array<double, 4> gauss_Orientations(const std::map<int, Point>& x, const Quad& q) {
+    const double a = 1.0 / std::sqrt(3.0);
+    const double points[4][2] = {{-a, -a}, {a, -a}, {a, a}, {-a, a}};
+    const double corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    std::array<double, 4> out{};
+    for (int p = 0; p < 4; ++p) {
+        double g1[2] = {0, 0}, g2[2] = {0, 0};
+        for (int k = 0; k < 4; ++k) {
+            const Point& at = x.at(q.nodes[k]);
+            const double dxi = 0.25 * corner[k][0] * (1 + corner[k][1] * points[p][1]);
+            const double deta = 0.25 * corner[k][1] * (1 + corner[k][0] * points[p][0]);
+            for (int c = 0; c < 2; ++c) {
+                g1[c] += dxi * at[c];
+                g2[c] += deta * at[c];
+            }
+        }
+        out[p] = g1[0] * g2[1] - g1[1] * g2[0];
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(FlatteningCompensation, SoundStripsEndWithTheClosedFormWhateverTheirOrientation) {
+    // The strip over -50 to 50 degrees: its 8 planar facets develop
+    // isometrically into a rectangle of 8 chords c = 2 R sin(100/16 degrees)
+    // by 1.5; the pattern is that rectangle scaled by the prestress stretches
+    // l1, l2 of a pattern that, stretched onto the form, carries SIG11 and
+    // SIG22: Area_2D = 8 c 1.5 l1 l2 = 5.192974. Listed with its nodes the
+    // other way round, A x B points against the element normals: every facet
+    // of that pattern is negative in z = 0, and it is just as sound.
+    const double pi = std::acos(-1.0);
+    const double chord = 2.0 * 2.0 * std::sin(100.0 / 16.0 * pi / 180.0);
+    const auto l = pattern_Stretches(3.0, 1.5, 500.0, 0.3);
+    const double area = 8.0 * chord * 1.5 * l[0] * l[1];
+    EXPECT_NEAR(area, 5.192974, 1e-6);
+    for (bool reversed : {false, true})
+        for (int bc : {1, 4}) {
+            SCOPED_TRACE(std::string(reversed ? "reversed" : "as meshed") + ", TYPE " + std::to_string(bc));
+            std::vector<Quad> quads;
+            const RunResult r = run_olvex_on(strip_Model({2.0, -50.0, 50.0, 1.5, 8, 4, reversed}, strip_Settings(bc), quads));
+            ASSERT_EQ(r.exit_status, 0) << r.out_err;
+            EXPECT_NEAR(logged(r, "Total Area_2D            :  "), area, 1e-6 * area);
+            const auto x = arranged(r);
+            for (const Quad& q : quads)
+                for (double o : gauss_Orientations(x, q)) EXPECT_EQ(o < 0.0, reversed) << q.id;
+        }
+    // The settings without compensation: no iteration, the plane projection
+    // of the strip, and the run ends with 0.
+    for (const auto& c : {std::make_pair(1.0, 60), std::make_pair(1e-10, 0)}) {
+        Settings s = strip_Settings(1);
+        s.accuracy = c.first;
+        s.max_iter = c.second;
+        std::vector<Quad> quads;
+        const RunResult r = run_olvex_on(strip_Model({2.0, -50.0, 50.0, 1.5, 8, 4}, s, quads));
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        EXPECT_TRUE(has(r, "Iteration terminated. ---------------------------------------------"));
+        EXPECT_EQ(count_Rows(r), 0);
+    }
+}
+
+TEST(FlatteningCompensation, AFoldedPatternEndsTheRunNamingItsTurnedFacets) {
+    // The strip over -20 to 80 degrees converges, but the pattern it reaches
+    // is folded: some facets lie turned over the others (Total Area_2D 5.348,
+    // above the 5.192974 of any sound development of this strip). The run
+    // ends with 255 naming exactly the facets whose orientation in the
+    // written pattern is against the one most of its area has; the patterns
+    // and the restart data stay written.
+    for (int bc : {1, 4}) {
+        SCOPED_TRACE("TYPE " + std::to_string(bc));
+        std::vector<Quad> quads;
+        const RunResult r = run_olvex_on(strip_Model({2.0, -20.0, 80.0, 1.5, 8, 4}, strip_Settings(bc), quads));
+        EXPECT_EQ(r.exit_status, 255) << r.out_err;
+        EXPECT_GT(logged(r, "Total Area_2D            :  "), 5.3);
+        EXPECT_TRUE(r.has_file("CutPat_restart_file_0.dat"));
+        const auto x = arranged(r);
+        ASSERT_EQ(x.size(), 45u);
+        // The pattern's own orientation and the facets against it, from the
+        // written places.
+        double signed_area = 0.0;
+        for (const Quad& q : quads)
+            for (double o : gauss_Orientations(x, q)) signed_area += o;
+        std::string turned;
+        int n_turned = 0;
+        for (const Quad& q : quads) {
+            bool against = false;
+            for (double o : gauss_Orientations(x, q)) against = against || o * signed_area < 0.0;
+            if (against) turned += (n_turned++ ? ", " : "") + std::to_string(q.id);
+        }
+        ASSERT_GT(n_turned, 0);
+        const auto errors = r.err_messages();
+        ASSERT_GE(errors.size(), 3u) << r.out_err;
+        EXPECT_EQ(errors[errors.size() - 3], "Error in AnalysisCuttingPattern::solve_Yourself:");
+        EXPECT_EQ(errors[errors.size() - 2], "Pattern of Part 1 is folded: of its 32 facets, turned against the rest: " +
+                                                 std::to_string(n_turned) + " (elements " + turned + ").");
+        EXPECT_EQ(errors.back(), "The patterns reached are written, and the restart data. Exit!");
+    }
+    {
+        // A step in a strip: its middle facet stands on the plane the
+        // pattern is projected onto (normal A x B = z) and has no area there.
+        // Without compensation that projection is the pattern.
+        std::map<int, Point> nodes;
+        std::vector<Quad> quads;
+        const double x[4] = {0.0, 1.0, 1.0, 2.0}, z[4] = {0.0, 0.0, 1.0, 1.0};
+        grid(3, 1, [&](int i, int j) { return Point{x[i], double(j), z[i]}; }, nodes, quads);
+        Settings s;
+        s.accuracy = 1.0;
+        s.bc = 4;
+        const RunResult r = run_olvex_on(model(nodes, quads, s));
+        EXPECT_EQ(r.exit_status, 255) << r.out_err;
+        const auto errors = r.err_messages();
+        ASSERT_GE(errors.size(), 3u) << r.out_err;
+        EXPECT_EQ(errors[errors.size() - 3], "Error in AnalysisCuttingPattern::solve_Yourself:");
+        EXPECT_EQ(errors[errors.size() - 2], "Pattern of Part 1 is folded: of its 3 facets, without area: 1 (elements 2).");
+        EXPECT_TRUE(r.has_file("CutPat_restart_file_0.dat"));
+    }
+}
+
+TEST(FlatteningCompensation, APatterningStoppedShortOfTheAccuracyEndsTheRun) {
+    // Eight iterations leave these strips far from balance (Area_2D 364.6,
+    // 1,301,053.7 and 1,874.5 where the developments give 5.19 and 1.1188):
+    // the run ends with 255 naming the residual reached and the limit, after
+    // writing what it has. The relaxation before only warns.
+    struct Case {
+        Strip strip;
+        Settings settings;
+    };
+    Settings wide = strip_Settings(1);
+    wide.max_iter = 8;
+    Settings narrow = wide;
+    narrow.sig11 = 0.8;
+    narrow.sig22 = 2.0;
+    narrow.E = 200.0;
+    narrow.nu = 0.35;
+    Settings narrow4 = narrow;
+    narrow4.bc = 4;
+    const Strip arc{2.0, -20.0, 80.0, 1.5, 8, 4}, small{0.9, 10.0, 130.0, 0.6, 10, 2};
+    for (const Case& c : {Case{arc, wide}, Case{small, narrow}, Case{small, narrow4}}) {
+        SCOPED_TRACE("R " + std::to_string(c.strip.r) + ", TYPE " + std::to_string(c.settings.bc));
+        std::vector<Quad> quads;
+        const RunResult r = run_olvex_on(strip_Model(c.strip, c.settings, quads));
+        EXPECT_EQ(r.exit_status, 255) << r.out_err;
+        EXPECT_TRUE(has(r, "Iteration Steps          :  8"));
+        EXPECT_TRUE(has(r, "Iteration sucessful. ----------------------------------------------"));
+        EXPECT_TRUE(r.has_file("CutPat_restart_file_0.dat"));
+        EXPECT_EQ(displacement_Steps(r.file("out.post.res")).size(), 1u);
+        const auto errors = r.err_messages();
+        const auto heading = std::find(errors.begin(), errors.end(), "Error in AnalysisCuttingPattern::solve_Yourself:");
+        ASSERT_NE(heading, errors.end()) << r.out_err;
+        ASSERT_NE(heading + 1, errors.end());
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(
+            heading[1], m,
+            std::regex(R"(Analysis 1: the optimized patterning did not converge to EQUILIBRIUM_ACCURACY = 1e-10 )"
+                       R"(within MAX_ITER_EQUILIBRIUM = 8 iterations: \|\|dU\|\| = (\S+) and \|\|RHS\|\| = \S+ in )"
+                       R"(iteration 8 \(the accuracy bounds \|\|dU\|\|\)\.)")))
+            << heading[1];
+        EXPECT_GT(std::stod(m[1]), 1e-10);
+        EXPECT_EQ(errors.back(), "The patterns reached are written, and the restart data. Exit!");
+    }
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -419,4 +420,53 @@ TEST(DynamicsNewton, OneIterationPerStepWithALimitOfOne) {
                          "Warning: Max number of Number of Newton iterations reached - go to next timestep"),
               3);
     EXPECT_EQ(std::count(log.begin(), log.end(), " Iteration | Residuum Forces | Residuum Dispalcements"), 3);
+}
+
+// One MEMBRANE1 quad 1 x 1 (t = 0.1, E = 1000, density 1), edge 1-2 held,
+// edge 3-4 free along y and pushed down by 2 x 15 N from t = 0.01 on: past
+// the limit force of the St. Venant-Kirchhoff law (19.2 N) nothing holds the
+// edge, and it runs through the held one. The time step whose state has the
+// element turned inside out is not written: the run ends naming it, with the
+// steps before it written. Only the state of a step is tested, not the
+// Newton iterates within it.
+TEST(DynamicsNewmark, AStepWithACollapsedMembraneEndsTheRun) {
+    const std::string model =
+        "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\nPC-SOLVER 1 : SANDIA_LDL\n"
+        "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.0  DENS = 1.0\n"
+        "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1\n  THICKNESS = 0.1\n"
+        "  SIG11 = 0.0  SIG22 = 0.0  SIG12 = 0.0\n  A_X = 1.0  A_Y = 0.0  A_Z = 0.0\n"
+        "  B_X = 0.0  B_Y = 1.0  B_Z = 0.0\n  LAGRANGE = TOTAL\nEL-PART 1 NAME = strip\n"
+        "ND-COOR\n  NODE 1 X 0.0 Y 0.0 Z 0.0\n  NODE 2 X 1.0 Y 0.0 Z 0.0\n"
+        "  NODE 3 X 1.0 Y 1.0 Z 0.0\n  NODE 4 X 0.0 Y 1.0 Z 0.0\nEL-TOP 1\n  NEL 1 1 1 1 2 3 4\n"
+        "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n  NODE 2 DISP_X DISP_Y DISP_Z\n"
+        "  NODE 3 DISP_X DISP_Z\n  NODE 4 DISP_X DISP_Z\n"
+        "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 0.0\n  TIME = 0.01 VAL = 1.0\n  TIME = 10.0 VAL = 1.0\n"
+        "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 1\n  NODE 3 D1 = 0.0 D2 = -1.0 D3 = 0.0 VAL = 15.0\n"
+        "  NODE 4 D1 = 0.0 D2 = -1.0 D3 = 0.0 VAL = 15.0\n"
+        "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n"
+        "PC-ANALYSIS 1 : DYNAMIC\n  SOLVER = PC-SOLVER 1\n  STARTTIME = 0.0  ENDTIME = 0.5  TIMESTEP = 0.005\n"
+        "  ALGORITHM = NEWMARK_NLN\n  BETA = 0.25  GAMMA = 0.5\n  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n"
+        "  DOMAIN = EL-DOMAIN 1\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    const auto r = run_olvex_on(model);
+    EXPECT_EQ(r.exit_status, 255) << r.out_err;
+    const std::vector<std::string> err = r.err_messages();
+    ASSERT_GE(err.size(), 3u) << r.out_err;
+    EXPECT_EQ(err[err.size() - 3], "Error in AnalysisDynamicBasis::solve4NextTimestep:");
+    EXPECT_EQ(err[err.size() - 2].rfind("Element 1 has collapsed: its area became zero or negative at integration point ",
+                                        0),
+              0u)
+        << err[err.size() - 2];
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(err.back(), m, std::regex(R"(Time step (\d+) \(t = (\S+)\) is not written\. Exit!)")))
+        << err.back();
+    const int step = std::stoi(m[1]);
+    EXPECT_GT(step, 2);
+    EXPECT_NEAR(std::stod(m[2]), 0.005 * step, 1e-12);
+    // The steps before it are written, one "Displacement" each.
+    const std::string res = r.file("out.post.res");
+    size_t results = 0;
+    for (size_t at = res.find("Result \"Displacement\""); at != std::string::npos;
+         at = res.find("Result \"Displacement\"", at + 1))
+        ++results;
+    EXPECT_EQ(results, static_cast<size_t>(step - 1));
 }

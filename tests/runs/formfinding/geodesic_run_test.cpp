@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <regex>
 #include <set>
@@ -189,4 +190,41 @@ TEST(GeodesicRun, TriangleNotConnectedThroughEdgesIsReported) {
               std::string::npos)
         << r.out_err;
     EXPECT_TRUE(has(r.log_messages(), "Length of approximative geodesic line: 4.000000"));
+}
+
+// A helix between two interior points of a quarter cylinder (radius 1 about
+// z, height 1, 24 x 24 squares, prestress 1 as in examples/geodesic/): the
+// nodes of the mesh diagonal that the approximate line follows are set off
+// the diagonal by a tenth of a square, alternately ahead and behind, so that
+// the optimization has to slide them back. On its way it passes Newton
+// iterates with elements turned inside out (the collapse test on every
+// iterate used to end this run with 255, naming element 549); the steps it
+// writes are sound, it converges in every step, and the line it finds is the
+// helix of length sqrt((20 pi / 48)^2 + (20 / 24)^2) = 1.551747 within 1e-3
+// (the chords of a polyline of 20 segments are a little shorter).
+TEST(GeodesicRun, HelixOnACylinderConvergesThroughBadIterates) {
+    const double pi = std::acos(-1.0);
+    const int n = 24, from = 2, to = 22;
+    Grid g;
+    g.nx = g.ny = n;
+    g.b = {0.0, 0.0, 1.0};
+    g.at = [&](int i, int j) {
+        double t = pi / 2.0 * i / n;
+        if (i == j && from < i && i < to) t += 0.1 * (pi / 2.0) / n * (i % 2 ? 1.0 : -1.0);
+        return Point{std::cos(t), std::sin(t), double(j) / n};
+    };
+    const std::string lines = "  GEODESIC_LINES = 1\n" + numgeo(1, g.id(from, from), g.id(to, to));
+    const RunResult r = run_olvex_on(grid_Model(g) + "LD-COM 1\n  TYPE = BC-DIRICHLET 1\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n" +
+                                     ff_test::analysis_Block(3, "1e-6", 60, lines) +
+                                     "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n");
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    EXPECT_EQ(r.out_err.find("not reached"), std::string::npos) << r.out_err;
+    EXPECT_EQ(ff_test::displacement_Steps(r.file("out.post.res")).size(), 3u);
+    const double helix = std::hypot((to - from) * pi / 2.0 / n, double(to - from) / n);
+    EXPECT_NEAR(helix, 1.551747, 1e-6);
+    static const std::regex optimized(R"(Length of optimized geodesic line: (\S+))");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out_log, m, optimized)) << r.out_log;
+    EXPECT_NEAR(std::stod(m[1]), helix, 1e-3);
+    EXPECT_TRUE(r.has_file("Fofi_restart_file_3.dat"));
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -175,6 +176,56 @@ TEST(StaGeoNonLinRun, MembraneStripStretchesAndContractsByTheUniaxialLaw) {
     EXPECT_NEAR(curve_Rows(y)[2][1], 1.0 - s_y, 1e-8);
     EXPECT_NEAR(curve_Rows(y)[2][1], 0.0279637, 1e-7);
     EXPECT_TRUE(has_Line(y.log_messages(), "Traced Displacement      : -2.796365e-02"));
+}
+
+TEST(StaGeoNonLinRun, AConvergedStateWithACollapsedMembraneIsNotAccepted) {
+    // One MEMBRANE1 quad 1 x 1, t = 0.1, E = 1000, nu = 0, node 1 held, the
+    // edge 3-4 loaded along y by 2 x 5 N times the curve 1, -1, -3. The St.
+    // Venant-Kirchhoff law gives the force 50 (s^2 - 1) s at the stretch s
+    // along y: s = 1.088 and 0.879 in steps 1 and 2; beyond the limit point
+    // (-19.2 N at s = 0.577) step 3 converges on the branch s < 0, the
+    // element turned inside out (s = -1.221). That state is refused: area
+    // element s / (s^2 + 1) of the squared lengths of the base vectors.
+    const std::string model =
+        "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\nPC-SOLVER 1 : SANDIA_LDL\n"
+        "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.0  DENS = 0.0\n"
+        "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1\n  THICKNESS = 0.1\n"
+        "  SIG11 = 0.0  SIG22 = 0.0  SIG12 = 0.0\n  A_X = 1.0  A_Y = 0.0  A_Z = 0.0\n"
+        "  B_X = 0.0  B_Y = 1.0  B_Z = 0.0\n  LAGRANGE = TOTAL\nEL-PART 1 NAME = strip\n"
+        "ND-COOR\n  NODE 1 X 0.0 Y 0.0 Z 0.0\n  NODE 2 X 1.0 Y 0.0 Z 0.0\n"
+        "  NODE 3 X 1.0 Y 1.0 Z 0.0\n  NODE 4 X 0.0 Y 1.0 Z 0.0\nEL-TOP 1\n  NEL 1 1 1 1 2 3 4\n"
+        "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n  NODE 2 DISP_Y DISP_Z\n"
+        "  NODE 3 DISP_Z\n  NODE 4 DISP_X DISP_Z\n"
+        "LD-NODE 1 TYPE = FORCE\n  NODE 3 D1 = 0.0 D2 = 1.0 D3 = 0.0 VAL = 5.0\n"
+        "  NODE 4 D1 = 0.0 D2 = 1.0 D3 = 0.0 VAL = 5.0\n"
+        "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 1.0 VAL = 1.0\n  TIME = 2.0 VAL = -1.0\n  TIME = 3.0 VAL = -3.0\n"
+        "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n"
+        "PC-ANALYSIS 1 : STA_GEO_NONLIN\n"
+        "  SOLVER = PC-SOLVER 1  PATHCONTROL = FORCE  OUTPUT = PC-OUT 1\n"
+        "  COMPCASE = LD-COM 1  DOMAIN = EL-DOMAIN 1  CURVE = LD-CURVE 1\n"
+        "  NUM_STEP = 3  MAX_ITER_EQUILIBRIUM = 30  EQUILIBRIUM_ACCURACY = 1e-10\n"
+        "  TRACED_NODE = 3  TRACED_NODAL_DOF = DISP_Y\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    // The stretch of each step from 50 (s^2 - 1) s = F, by Newton from a start on its branch.
+    auto stretch = [](double force, double s) {
+        for (int i = 0; i < 60; ++i) s -= (50.0 * (s * s - 1.0) * s - force) / (50.0 * (3.0 * s * s - 1.0));
+        return s;
+    };
+    const double s1 = stretch(10.0, 1.0), s2 = stretch(-10.0, 0.9), s3 = stretch(-30.0, -1.2);
+    const RunResult r = olvex_test::run_olvex_on(model);
+    EXPECT_EQ(r.exit_status, 255) << r.out_err;
+    const Rows rows = curve_Rows(r);
+    ASSERT_EQ(rows.size(), 2u) << r.out_err;
+    EXPECT_NEAR(rows[0][1], s1 - 1.0, 1e-8);
+    EXPECT_NEAR(rows[1][1], 1.0 - s2, 1e-8);
+    const std::vector<std::string> err = r.err_messages();
+    ASSERT_GE(err.size(), 3u) << r.out_err;
+    EXPECT_EQ(err[err.size() - 3], "Error in AnalysisStaGeoNonLin::evaluate_Time_Step:");
+    char expected[200];
+    std::snprintf(expected, sizeof expected, "%g", s3 / (s3 * s3 + 1.0));
+    EXPECT_EQ(err[err.size() - 2], std::string("Element 1 has collapsed: its area became zero or negative at integration "
+                                               "point 1 (area element ") +
+                                       expected + " of the squared lengths of its base vectors, limit 1e-08).");
+    EXPECT_EQ(err.back(), "Time step 3 is not written; the results of the 2 converged steps before it are. Exit!");
 }
 
 TEST(StaGeoNonLinRun, SnapThroughExampleFollowsThePathPastItsLimitPoint) {

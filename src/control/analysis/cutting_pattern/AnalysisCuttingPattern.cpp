@@ -139,6 +139,12 @@ void AnalysisCuttingPattern::solve_Yourself() {
     step = get_clock_seconds();
     write_RestartData();
     rDebug("AnalysisCuttingPattern: restart data in %f seconds.", get_elapsed_seconds(step));
+    if (!pattern_Faults.empty()) {
+        olvex_log::Lines lines = {"Error in AnalysisCuttingPattern::solve_Yourself:"};
+        lines.insert(lines.end(), pattern_Faults.begin(), pattern_Faults.end());
+        lines.push_back("The patterns reached are written, and the restart data. Exit!");
+        OLVEX_FAIL_LINES(lines);
+    }
     rInfo(" ");
     rInfo("%s", kRule69Eq.c_str());
     rInfo("AnalysisCuttingPattern: FINISHING CUTTING PATTERN GENERATION!");
@@ -506,6 +512,59 @@ Matrix AnalysisCuttingPattern::pattern_Positions(ElementMembrane1* element) cons
     return x;
 }
 
+olvex_log::Lines AnalysisCuttingPattern::folded_Facets() const {
+    olvex_log::Lines lines;
+    for (size_t p = 0; p < patterns.size(); ++p) {
+        // Per facet the smallest and the largest measure of its points: the
+        // z component of g1 x g2 over |g1|^2 + |g2|^2, the same measure and
+        // limit as a membrane's collapse in space.
+        std::vector<std::array<double, 2>> range;
+        double signed_area = 0.0;
+        for (ElementMembrane1* element : pattern_Elements[p]) {
+            const Matrix x = pattern_Positions(element);
+            Matrix points;
+            ElementMembrane1::Vector weights;
+            int count = 0;
+            element->get_IntRule(element->get_Discretization_Type(), 0)->get_Points_And_Weights(points, weights, count);
+            std::array<double, 2> r{0.0, 0.0};
+            for (size_t q = 0; q < static_cast<size_t>(std::max(count, 0)); ++q) {
+                const Matrix g = element->comp_Base_Vectors(x, points(q, 0), points(q, 1));
+                const double nz = g(0, 0) * g(1, 1) - g(1, 0) * g(0, 1);
+                double lengths = 0.0;
+                for (size_t i = 0; i < 2; ++i)
+                    for (size_t k = 0; k < 3; ++k) lengths += g(k, i) * g(k, i);
+                signed_area += weights(q) * nz;
+                const double measure = std::isfinite(nz / lengths) ? nz / lengths : 0.0;
+                r = q == 0 ? std::array<double, 2>{measure, measure}
+                           : std::array<double, 2>{std::min(r[0], measure), std::max(r[1], measure)};
+            }
+            range.push_back(r);
+        }
+        // The pattern's own orientation: the sign most of its area has.
+        const double sign = signed_area < 0.0 ? -1.0 : 1.0;
+        std::string turned, flat;
+        int n_turned = 0, n_flat = 0;
+        for (size_t e = 0; e < range.size(); ++e) {
+            const double low = sign > 0.0 ? range[e][0] : -range[e][1];
+            if (low > ElementMembrane1::kCollapseLimit) continue;
+            const int id = pattern_Elements[p][e]->get_ID();
+            if (low < -ElementMembrane1::kCollapseLimit) {
+                turned += (n_turned++ ? ", " : "") + std::to_string(id);
+            } else {
+                flat += (n_flat++ ? ", " : "") + std::to_string(id);
+            }
+        }
+        if (n_turned + n_flat == 0) continue;
+        std::string line = olvex_log::format("Pattern of Part %i is folded: of its %i facets,", patterns[p]->get_ID(),
+                                             static_cast<int>(range.size()));
+        if (n_turned) line += olvex_log::format(" turned against the rest: %i (elements %s)", n_turned, turned.c_str());
+        if (n_turned && n_flat) line += ";";
+        if (n_flat) line += olvex_log::format(" without area: %i (elements %s)", n_flat, flat.c_str());
+        lines.push_back(line + ".");
+    }
+    return lines;
+}
+
 void AnalysisCuttingPattern::comp_FiberDirection(size_t p, Part*, Matrix& S) {
     S = Matrix(3, 2, 0.0);
     double total_area = 0.0;
@@ -572,7 +631,8 @@ size_t AnalysisCuttingPattern::pattern_With_Largest(GlobalVectorBasis& vec) {
 }
 
 int AnalysisCuttingPattern::newton_Iteration(const char* name, const std::function<void()>& element_step,
-                                             const std::function<void(int, double, double)>& log_row) {
+                                             const std::function<void(int, double, double)>& log_row,
+                                             LoopEnd* end) {
     int k = 0;
     bool not_iterated = true;
     double increment_norm = 1.0, first_rhs_norm = 0.0;
@@ -601,6 +661,7 @@ int AnalysisCuttingPattern::newton_Iteration(const char* name, const std::functi
         flattening_Displacements->add(1.0, increment_Vector);
         domain->store_Dof_Results(*flattening_Displacements, DISP);
         increment_norm = increment_Vector->comp_Norm_2();
+        if (end) *end = LoopEnd{k, increment_norm, rhs_norm};
         log_row(k, increment_norm, rhs_norm);
         if (!std::isfinite(increment_norm)) {
             char what[300];
@@ -656,6 +717,7 @@ void AnalysisCuttingPattern::comp_OptimizedFlattening() {
     rInfo("  Iter |       ||dU||       |       ||RHS||       |   AREA_2D");
     rInfo("%s", rule66.c_str());
     double total_3d = 0.0, total_2d = 0.0;
+    LoopEnd patterning;
     const int steps = newton_Iteration(
         "optimized patterning",
         [&]() {
@@ -679,7 +741,18 @@ void AnalysisCuttingPattern::comp_OptimizedFlattening() {
         },
         [&](int k, double du, double rhs) {
             rInfo("  %3i  |  %14.6e    |  %14.6e     |    %lf", k, du, rhs, total_2d);
-        });
+        },
+        &patterning);
+    // The relaxation only prepares the start; the patterning loop gives the
+    // patterns, and one stopped short of the accuracy gives no sound pattern.
+    pattern_Faults.clear();
+    if (steps > 0 && equilibrium_Accuracy < patterning.increment_norm)
+        pattern_Faults.push_back(
+            not_Converged("the optimized patterning", equilibrium_Accuracy, max_Iter_Equilibrium) +
+            olvex_log::format(": ||dU|| = %.6e and ||RHS|| = %.6e in iteration %i (the accuracy bounds ||dU||).",
+                              patterning.increment_norm, patterning.rhs_norm, patterning.iterations));
+    const olvex_log::Lines folded = folded_Facets();
+    pattern_Faults.insert(pattern_Faults.end(), folded.begin(), folded.end());
 
     rInfo(" ");
     rInfo(" ");

@@ -117,8 +117,18 @@ private:
     // above the accuracy; returns the number of steps. An iteration whose
     // residual runs away ends the run, naming `name` and the pattern with
     // the largest residual.
+    // `end` receives the norms of the last step (both 0 when none ran).
+    struct LoopEnd {
+        int iterations = 0;
+        double increment_norm = 0.0, rhs_norm = 0.0;
+    };
     int newton_Iteration(const char* name, const std::function<void()>& element_step,
-                         const std::function<void(int, double, double)>& log_row);
+                         const std::function<void(int, double, double)>& log_row, LoopEnd* end = nullptr);
+    // The facets of every pattern that are turned against the pattern's own
+    // orientation (the sign in z = 0 that most of its area has, each element
+    // taken with its node order) or have no area: one line per such
+    // pattern naming the elements; empty when every pattern is sound.
+    olvex_log::Lines folded_Facets() const;
     // The pattern whose DOFs carry the largest part of the vector.
     size_t pattern_With_Largest(GlobalVectorBasis& vec);
 
@@ -136,6 +146,10 @@ private:
     std::vector<std::vector<Node*>> pattern_Nodes;
     std::vector<Node*> other_Nodes;
     std::vector<BcDirichletBlock*> saved_Dirichlet_Blocks;
+    // Why the patterns computed are not sound (a patterning loop stopped
+    // short of the accuracy, folded facets): reported, and the run ended,
+    // once the patterns and the restart data are written.
+    olvex_log::Lines pattern_Faults;
     // The block of flattening supports (out of the load case once the
     // patterns are flat) and the conditions no block owns any more: those of
     // that block and the zero-value ones that the restart text replaces by

@@ -120,13 +120,21 @@ void AnalysisDynamicBasis::set_External_Loads(double value) { f_ext->set_All_Val
 
 std::vector<GlobalVectorBasis*> AnalysisDynamicBasis::restart_State() { return {u, v, a}; }
 
+void AnalysisDynamicBasis::check_Step_Shapes() {
+    if (!current_geometry) return;
+    check_Membrane_Shapes(domain->get_Elements(), *u, "Error in AnalysisDynamicBasis::solve4NextTimestep:",
+                          olvex_log::format("Time step %d (t = %g) is not written. Exit!", step, t));
+}
+
 void AnalysisDynamicBasis::write_Time_Step_Results() {
+    check_Step_Shapes();
     write_Dof_Results(step, domain->get_Nodes(), *u, kDisplacements, "Displacement", "Load Case", writer);
     if (restart_output && restarter && restart_frequency > 0 && step % restart_frequency == 0)
         restarter->writeVectorsToFile(t, {"u", "v", "a"}, restart_State());
 }
 
 void AnalysisDynamicBasis::write_Results_And_Restart() {
+    check_Step_Shapes();
     write_Dof_Results(step, domain->get_Nodes(), *u, kDisplacements, "Displacement", "Load Case", writer);
     if (restart_output && restarter) restarter->writeVectorsToFile(t, {"u", "v", "a"}, restart_State());
 }

@@ -134,6 +134,9 @@ protected:
     // The steps of solve_Yourself between its start and end lines.
     void run_Steps(bool with_initial_load);
     void commit_Plastic_State();
+    // Ends the run when a membrane has collapsed in the state u of this
+    // step (integrators with current_geometry only).
+    void check_Step_Shapes();
 
     // ---- pieces shared by the integrators
 
@@ -209,6 +212,10 @@ protected:
     bool restart_run, restart_output;
     int restart_frequency;
     std::unique_ptr<Restarter> restarter;
+    // Set by the integrators whose elements take their current geometry
+    // from u: each time step's state is then tested for collapsed membranes
+    // before it is written.
+    bool current_geometry = false;
 
 private:
     // Everything new_Matrix and new_Vector created, released with the analysis.

@@ -24,6 +24,7 @@ AnalysisDynamicCentralDifferenes_Nln::AnalysisDynamicCentralDifferenes_Nln(
                                              "DynamicAnalysisNewmark_Nln", "K and M"),
       max_iter(max_iterations),
       tol(tolerance) {
+    current_geometry = true;
     announce_Job("nonlinear dynamic analysis AnalysisDynamicCentralDifferenes", kHeading);
     check_Max_Iterations(kHeading, max_iter);
     status = 0;

@@ -31,6 +31,7 @@ AnalysisDynamicGenAlpha_Nln::AnalysisDynamicGenAlpha_Nln(int id, OutputBasis* ou
       alpha_f(parameter_At(parameters, 3)),
       max_iter(max_iterations),
       tol(tolerance) {
+    current_geometry = true;
     announce_Job("nonlinear dynamic analysis Generalized Alpha", kHeading);
     check_Beta(kHeading, beta);
     check_Max_Iterations(kHeading, max_iter);

@@ -26,6 +26,7 @@ AnalysisDynamicNewmark_Nln::AnalysisDynamicNewmark_Nln(int id, OutputBasis* outp
       gamma(parameter_At(parameters, 1)),
       max_iter(max_iterations),
       tol(tolerance) {
+    current_geometry = true;
     announce_Job("nonlinear dynamic analysis Newmark beta", kHeading);
     check_Beta(kHeading, beta);
     check_Max_Iterations(kHeading, max_iter);

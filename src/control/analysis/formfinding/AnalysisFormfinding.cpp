@@ -340,6 +340,9 @@ void AnalysisFormfinding::solve4FormfindingSteps() {
         domain->store_Dof_Results(*displacements, UPD_REF);
         write_Step_Header(s);
         const int iterations = equilibrium_Iterations(s);
+        // Every step is written, reached or not: its shape must hold.
+        check_Membrane_Shapes(elements, *displacements, "Error in AnalysisFormfinding::solve4FormfindingSteps:",
+                              olvex_log::format("The results of step %i are not written. Exit!", s));
         // Volumes of the configuration of the last assembly (key 1).
         write_Volumes();
         if (iterations > 0)

@@ -397,9 +397,8 @@ bool AnalysisStaGeoNonLin::evaluate_Time_Step() {
     write_Analysis_Summary();
     OLVEX_FAIL_LINES(
         olvex_log::format("Error in %s::evaluate_Time_Step:", rules.class_name),
-        olvex_log::format("Analysis %d: time step %d did not converge to EQUILIBRIUM_ACCURACY = %g within "
-                          "MAX_ITER_EQUILIBRIUM = %d iterations, after %d restarts (MAX_NUM_RESTARTS = %d).",
-                          ID, step_counter, accuracy, max_iterations, restart_counter - 1, max_restarts),
+        not_Converged(olvex_log::format("time step %d", step_counter), accuracy, max_iterations) +
+            olvex_log::format(", after %d restarts (MAX_NUM_RESTARTS = %d).", restart_counter - 1, max_restarts),
         olvex_log::format("The results of the %d converged steps are written. Exit!", step_counter - 1));
 }
 
@@ -563,6 +562,12 @@ bool AnalysisStaGeoNonLin::perform_Equilibrium_Iterations() {
 
     if ((rules.converge_on_residual ? rho : err) < accuracy) {
         rInfo("%s", rules.success_line);
+        // The iterates may pass through collapsed membranes; the state accepted
+        // and written may not.
+        check_Membrane_Shapes(elements, *u, olvex_log::format("Error in %s::evaluate_Time_Step:", rules.class_name),
+                              olvex_log::format("Time step %d is not written; the results of the %d converged steps "
+                                                "before it are. Exit!",
+                                                step_counter, step_counter - 1));
         append_Curve_Rows();
         boost::numeric::ublas::vector<double> row(2);
         row(0) = lambda;

@@ -1,6 +1,7 @@
 #include "fem_kernel/elements/membrane1/ElementMembrane1.h"
 
 #include "fem_kernel/bound_con/ElementLoadGeneralBasis.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletBasis.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/eval_pt/EvalPtBasis.h"
 #include "fem_kernel/eval_pt/eval_linelast/EvalPtLinElast.h"
@@ -485,26 +486,58 @@ void ElementMembrane1::calc_Geo_Lin_Stiff(Matrix& K) {
     stiffness_Kernel(X, X, K, F_unused, "calc_Geo_Lin_Stiff");
 }
 
-void ElementMembrane1::check_Area_Element(const Matrix& G, const Matrix& gc, size_t point, const char* where) const {
-    // The current area element, signed by the orientation of the reference
-    // surface, over the squared lengths of the current base vectors: at most
-    // 1/2, 0 for an element squeezed to a line or a point at this point,
-    // negative for one turned inside out. Form finding can drive it to zero
-    // (the area of the integration points has its minimum there); below the
-    // limit the element has no stiffness worth the name left. A reference
-    // area element of zero (or a coordinate that is no number) has no
-    // orientation at all.
-    const double kCollapseLimit = 1e-8;
+double ElementMembrane1::shape_Measure(const Matrix& G, const Matrix& gc) {
+    // Form finding can drive the measure to zero (the area of the
+    // integration points has its minimum there); below the limit the element
+    // has no stiffness worth the name left. A reference area element of zero
+    // (or a coordinate that is no number) has no orientation at all.
     const Vector3 N = base_Normal(G);
     const double reference = norm3(N);
+    if (!(reference > 0.0) || !std::isfinite(reference)) return 0.0;
     const Vector3 g1 = column_3(gc, 0), g2 = column_3(gc, 1);
     const double shape = dot_3(cross_product(g1, g2), N) / reference / (dot_3(g1, g1) + dot_3(g2, g2));
-    if (reference > 0.0 && shape > kCollapseLimit && std::isfinite(shape)) return;
-    OLVEX_FAIL_LINES(
-        olvex_log::format("Error in ElementMembrane1::%s:", where),
-        olvex_log::format("Element %d has collapsed: its area became zero or negative at integration point %d "
-                          "(area element %g of the squared lengths of its base vectors, limit %g). Exit!",
-                          ID, static_cast<int>(point) + 1, reference > 0.0 ? shape : 0.0, kCollapseLimit));
+    return std::isfinite(shape) ? shape : 0.0;
+}
+
+std::string ElementMembrane1::collapse_Line(size_t point, double measure) const {
+    return olvex_log::format("Element %d has collapsed: its area became zero or negative at integration point %d "
+                             "(area element %g of the squared lengths of its base vectors, limit %g).",
+                             ID, static_cast<int>(point) + 1, measure, kCollapseLimit);
+}
+
+void ElementMembrane1::check_Area_Element(const Matrix& G, size_t point, const char* where) const {
+    const double measure = shape_Measure(G, G);
+    if (measure > kCollapseLimit) return;
+    OLVEX_FAIL_LINES(olvex_log::format("Error in ElementMembrane1::%s:", where), collapse_Line(point, measure) + " Exit!");
+}
+
+bool ElementMembrane1::collapsed_Shape(GlobalVectorBasis& u, std::string& what) {
+    const Matrix X = get_Ref_Node_Coords();
+    Matrix x = get_Node_Coords();
+    // A DOF held at a value of its own (zero or prescribed) is not in u; the
+    // others read u through their conditions (couplings add their offsets).
+    const int kZeroValue = 0, kPrescribedValue = 4;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        for (int c = 0; c < 3; ++c) {
+            Dof* dof = nodes[i]->find_Dof(c);
+            if (!dof) continue;
+            const int held = dof->has_BCDirichlet() ? dof->get_BCDirichlet()->get_Type() : -1;
+            double value = 0.0;
+            if (held == kZeroValue || held == kPrescribedValue)
+                dof->get_Result(DISP, value);
+            else
+                value = dof->extract_Result(u, DISP);
+            x(static_cast<size_t>(c), i) += value;
+        }
+    const std::vector<RulePoint> rule = rule_Points();
+    for (size_t g = 0; g < rule.size(); ++g) {
+        const Matrix dN = comp_Shape_Function_Deriv(rule[g].xi, rule[g].eta);
+        const double measure = shape_Measure(ublas::prod(X, dN), ublas::prod(x, dN));
+        if (measure > kCollapseLimit) continue;
+        what = collapse_Line(g, measure);
+        return true;
+    }
+    return false;
 }
 
 void ElementMembrane1::stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix& K, Vector& F, const char* where) {
@@ -537,7 +570,7 @@ void ElementMembrane1::stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix
         const Matrix dN = comp_Shape_Function_Deriv(xi, eta);
         const Matrix G = ublas::prod(X, dN);
         const Matrix gc = ublas::prod(x, dN);
-        check_Area_Element(G, gc, g, where);
+        check_Area_Element(G, g, where);
         const Matrix Gcon = contravariant(G);
 
         // Prestress rotated from the local into the fibre frame.

@@ -88,6 +88,14 @@ public:
     void calc_Geo_Lin_Stiff_Mass(Matrix& K, Matrix& M, int mass_option) override;
     void calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& M, Vector& F_int, int mass_option) override;
     double comp_Volume_Act() override;
+    // Whether the shape with the displacements u (a vector of equation size)
+    // has collapsed at one of the integration points: its area element is
+    // zero, below 1e-8 of the squared lengths of its base vectors, or turned
+    // against the reference surface. `what` then names the element, the
+    // first such point and its value. Newton iterates may pass through such
+    // shapes; the analyses ask this of the states they accept and write.
+    bool collapsed_Shape(GlobalVectorBasis& u, std::string& what);
+    static constexpr double kCollapseLimit = 1e-8;
     // The area of the reference configuration, integrated with the rule of
     // the stiffness (the element's size for the optimization).
     double comp_Dimension_Disc_Element_Ref() override;
@@ -190,11 +198,18 @@ private:
     // Tangent and internal forces with the given reference and current
     // configurations; `where` names the calling operation in its errors.
     void stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix& K, Vector& F_int, const char* where);
-    // Ends the run (naming the element and `where`) when the area element of
-    // integration point `point` is zero or negative: the reference base G
-    // spans no area, or the current base gc spans none (below 1e-8 of its
-    // squared lengths) or is turned against it (the element has collapsed).
-    void check_Area_Element(const Matrix& G, const Matrix& gc, size_t point, const char* where) const;
+    // The current area element of base gc, signed by the orientation of the
+    // reference base G, over the squared lengths of gc's base vectors: at
+    // most 1/2, at or below kCollapseLimit when the element has collapsed
+    // at this point; 0 when G spans no area or a value is no number.
+    static double shape_Measure(const Matrix& G, const Matrix& gc);
+    // The line that names the element collapsed at integration point `point`.
+    std::string collapse_Line(size_t point, double measure) const;
+    // Ends the run (naming the element and `where`) when the reference base G
+    // of integration point `point` spans no area (below the limit of
+    // shape_Measure) or holds a value that is no number: an input fault the
+    // kernel would divide by.
+    void check_Area_Element(const Matrix& G, size_t point, const char* where) const;
     void comp_Mass_Matrix(Matrix& M);
     // Prestress of integration point g (local frame); property values when
     // the element has no points, or the point holds none (then logged).

@@ -26,6 +26,7 @@ struct Grid {
     std::function<int(int, int)> part = [](int, int) { return 1; };  // Part of square (i, j)
     std::string lagrange = "TOTAL";
     double emod = 1000.0;
+    Point b = {0.0, 1.0, 0.0};  // direction B of the membrane property
 
     int id(int i, int j) const { return first_node + j * (nx + 1) + i; }
     int element_id(int i, int j, int t) const { return first_element + 2 * (j * nx + i) + t; }
@@ -38,7 +39,8 @@ inline std::string grid_Model(const Grid& g, const std::string& extra_elements =
     s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\nPC-SOLVER 1 : SANDIA_LDL\n"
       << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = " << num(g.emod) << "  NUE = 0.0  DENS = 0.0\n"
       << "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1\n  THICKNESS = 0.01\n  SIG11 = 1.0  SIG22 = 1.0  SIG12 = 0.0\n"
-      << "  A_X = 1.0  A_Y = 0.0  A_Z = 0.0\n  B_X = 0.0  B_Y = 1.0  B_Z = 0.0\n  LAGRANGE = " << g.lagrange << "\n"
+      << "  A_X = 1.0  A_Y = 0.0  A_Z = 0.0\n  B_X = " << num(g.b[0]) << "  B_Y = " << num(g.b[1])
+      << "  B_Z = " << num(g.b[2]) << "\n  LAGRANGE = " << g.lagrange << "\n"
       << "EL-PROP 2 : TRUSS1\n  AREA = 1.0\n  SIG11 = 0.0\n  MAT = EL-MAT 1\n  LAGRANGE = TOTAL\n"
       << "EL-PART 1 NAME = first\nEL-PART 2 NAME = second\nEL-PART 3 NAME = third\n";
     s << "ND-COOR\n";
