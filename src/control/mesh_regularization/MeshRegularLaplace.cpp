@@ -132,7 +132,8 @@ void MeshRegularLaplace::detect_Line_Neighbours() {
                 if (!first || !second) {
                     std::printf("Sel1: %d    Sel2: %d\n", first ? first->get_ID() : 0, second ? second->get_ID() : 0);
                     std::fflush(stdout);
-                    OLVEX_FAIL_LINES("MeshRegularLaplace: detection of closest neighbors", "for line node failed.");
+                    OLVEX_FAIL_LINES("Error in MeshRegularLaplace::detect_Line_Neighbours:",
+                                     "MeshRegularLaplace: detection of closest neighbors", "for line node failed.");
                 }
                 neighbours = NodeList{first, second};
             }

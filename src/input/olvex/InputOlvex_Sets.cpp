@@ -72,7 +72,7 @@ std::string set_Name(StringTable& strings, const char* heading) {
 void refuse_Duplicate(const std::map<int, MeshSet*>& sets, int id, const char* caller, const char* kind,
                       const char* what) {
     if (!sets.count(id)) return;
-    OLVEX_FAIL_LINES(olvex_log::format("%s, check input data for ", caller),
+    OLVEX_FAIL_LINES(olvex_log::heading(caller), olvex_log::format("%s, check input data for ", caller),
                      olvex_log::format("%s %i! %s set with the same ID already exists!", kind, id, what), "Exit!");
 }
 
@@ -161,8 +161,9 @@ void InputOlvex::set_elements2set::operator()(const char*, const char*) const {
     }
 
     if (element_ids->empty() && part_ids->empty()) {
-        OLVEX_FAIL_LINES("InputOlvex::set_elements2set, check input data for ",
-                         olvex_log::format("EL-SET %i! No input data found! Exit!", id));
+        OLVEX_FAIL_LINES(
+            "Error in InputOlvex::set_elements2set:", "InputOlvex::set_elements2set, check input data for ",
+            olvex_log::format("EL-SET %i! No input data found! Exit!", id));
     }
     refuse_Duplicate(ElementSet_Map, id, "InputOlvex::set_elements2set", "EL-SET", "Element");
     ElementSet_Map[id] = MeshSet::make(id, members, name, false);

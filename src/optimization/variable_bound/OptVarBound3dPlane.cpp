@@ -26,12 +26,13 @@ int OptVarBound3dPlane::enforce_Bound(OptDesVarBasis* v) {
     bool valid = false;
     v->get_Current_Direction(d, valid);
     if (!valid)
-        OLVEX_FAIL_LINES("OptVarBound3dPlane::enforce_Bound_positive:", "variable direction is not of type vector.");
+        OLVEX_FAIL_LINES("Error in OptVarBound3dPlane::enforce_Bound:", "OptVarBound3dPlane::enforce_Bound_positive:",
+                         "variable direction is not of type vector.");
     const Vector3 d3 = to_Vector3(d);
     const double k = ublas::norm_2(d3);
     const double b = ublas::inner_prod(d3 / k, normal);
     if (!(std::fabs(b) >= 1e-10))
-        OLVEX_FAIL_LINES("OptVarBound3dPlane::enforce_Bound_positive:",
+        OLVEX_FAIL_LINES("Error in OptVarBound3dPlane::enforce_Bound:", "OptVarBound3dPlane::enforce_Bound_positive:",
                          "variable direction is parallel to plane, projection not possible (so far).");
     v->add_Design_Update(-s / b / k);
     return 1;
