@@ -183,9 +183,8 @@ void Olvex::Run_Shell_Mode() {
     std::vector<ProblemBasis*> masterjobs = registry->get_Masterjobs();
     if (masterjobs.empty()) {
         // Reading an input with nothing to solve must not look like a run.
-        OLVEX_FAIL_LINES(
-            "Error in Olvex::Run_Shell_Mode:", "The input holds no problem to solve (no PC-PROBLEM block).",
-            olvex_log::format("A PC-PROBLEM block names the MASTERJOB to run; %s has none.", input_file_name.c_str()));
+        OLVEX_FAIL_LINES("Error in Olvex::Run_Shell_Mode:",
+                         "The input holds no problem to solve (no PC-PROBLEM block).");
     }
     rInfo("complete preprocessing done in %f seconds.", get_elapsed_seconds(start_time));
     rInfo(" ");

@@ -48,7 +48,7 @@ OptRespFuncBasis::OptRespFuncBasis(int id, double weight, double eta, double, bo
         OLVEX_FAIL_LINES(
             "Error in OptRespFuncBasis::OptRespFuncBasis:",
             olvex_log::format("OptRespFuncBasis::OptRespFuncBasis: Value for Eta equals %f not valid!", eta),
-            olvex_log::format("OPT-RESPONSE_FCT %i: ETA = %g, it must be at least %g.", id, eta, kMinEta),
+            olvex_log::format("OPT-RESPONSE_FCT %i: ETA = %g, it must be at least %.16g.", id, eta, kMinEta),
             "Choose larger value! Exit!");
 }
 
