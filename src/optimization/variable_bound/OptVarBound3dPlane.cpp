@@ -13,8 +13,20 @@ namespace ublas = boost::numeric::ublas;
 
 namespace Opt {
 
+namespace {
+
+// The unit vector along `normal`: scaled by its largest component first, so
+// that components near the ends of the double range keep their direction
+// (their squares would overflow or vanish).
+Vector3 unit_Normal(const Vector3& normal) {
+    const Vector3 scaled = normal / ublas::norm_inf(normal);
+    return scaled / ublas::norm_2(scaled);
+}
+
+}  // namespace
+
 OptVarBound3dPlane::OptVarBound3dPlane(int id, const Vector3& point, const Vector3& normal, bool positive)
-    : OptVarBound3dBasis(id, positive), point(point), normal(normal / ublas::norm_2(normal)) {
+    : OptVarBound3dBasis(id, positive), point(point), normal(unit_Normal(normal)) {
     offset = ublas::inner_prod(this->point, this->normal);
 }
 
