@@ -222,7 +222,7 @@ void InputOlvex::set_Regularization_Laplace::operator()(const char*, const char*
         OLVEX_FAIL_LINES(
             model_input::fault_Lines(kFaultHeading, model_input::block_Line("EL-REGULARIZATION", id), faults));
 
-    Domain* domain = model_input::existing(Domain_Map, ints.value("DOMAIN"), kFaultHeading, "Domain");
+    Domain* domain = model_input::existing(Domain_Map, ints.value("DOMAIN"), heading, "Domain");
     refuse_Repeated_Id(id);
 
     MeshRegularization_Map[id] = new MeshRegularLaplace(domain, id, sets.lines, sets.surfaces,
