@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct ErrorCase {
     std::string input;
     Lines error_lines;
 };
+
+// The line (from 1) that follows the text.
+int line_After(const std::string& text) { return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
 // Runs every case and checks status 255 and exactly the expected error lines.
 void expect_Errors(const std::vector<ErrorCase>& cases) {
@@ -272,7 +276,16 @@ TEST(ModelInputRun, SetAndDomainErrors) {
         {"node set ID twice",
          kNodes + "ND-SET 4\n  NODE 1\nND-SET 4\n  NODE 2\n",
          {"Error in InputOlvex::set_nodes2set:", "InputOlvex::set_nodes2set, check input data for ",
-          "ND-SET 4! Node set with the same ID already exists!", "Exit!"}},
+          "ND-SET 4! Node set with the same ID already exists!",
+          "ND-SET 4 is given twice (model.dat line 5 and model.dat line 7): a block ID names one block only! Exit!",
+          "Exit!"}},
+        {"element set ID twice",
+         mesh + "EL-SET 3\n  NEL 1\nEL-SET 3\n  PART 1\n",
+         {"Error in InputOlvex::set_elements2set:", "InputOlvex::set_elements2set, check input data for ",
+          "EL-SET 3! Element set with the same ID already exists!",
+          "EL-SET 3 is given twice (model.dat line " + std::to_string(line_After(mesh)) + " and model.dat line " +
+              std::to_string(line_After(mesh) + 2) + "): a block ID names one block only! Exit!",
+          "Exit!"}},
         {"second ELEMENTS line",
          mesh + "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n  ELEMENTS = EL-TOP 2\n",
          {"Error in InputOlvex::set_Domain:", "Domain 1 has more than one ELEMENTS line! Exit!"}},
