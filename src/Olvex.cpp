@@ -89,7 +89,8 @@ Olvex::Olvex(int argc, char** argv)
     if (argc < 1 || argc > 3) {
         // No log file exists yet: the lines reach standard error only.
         olvex_log::attach_Stderr_Sinks();
-        OLVEX_FAIL_LINES("ERROR: in Olvex::Olvex: Olvex++ has been started", "with too many parameters!", "Exit!");
+        OLVEX_FAIL_LINES("Error in Olvex::Olvex:", "ERROR: in Olvex::Olvex: Olvex++ has been started",
+                         "with too many parameters!", "Exit!");
     }
     program_name = argv[0];
     if (argc == 2) input_file_name = argv[1];
@@ -167,7 +168,8 @@ void Olvex::Run() {
 
 void Olvex::Run_Shell_Mode() {
     if (argument_count < 2) {
-        OLVEX_FAIL_LINES("without any parameters (such as the name of the input file)!", "Exit!");
+        OLVEX_FAIL_LINES(
+            "Error in Olvex::Run_Shell_Mode:", "without any parameters (such as the name of the input file)!", "Exit!");
     }
     set_Run_Activity("reading the input");
     rInfo("--------------------------------------");
@@ -181,7 +183,8 @@ void Olvex::Run_Shell_Mode() {
     std::vector<ProblemBasis*> masterjobs = registry->get_Masterjobs();
     if (masterjobs.empty()) {
         // Reading an input with nothing to solve must not look like a run.
-        OLVEX_FAIL_LINES("The input holds no problem to solve (no PC-PROBLEM block).");
+        OLVEX_FAIL_LINES("Error in Olvex::Run_Shell_Mode:",
+                         "The input holds no problem to solve (no PC-PROBLEM block).");
     }
     rInfo("complete preprocessing done in %f seconds.", get_elapsed_seconds(start_time));
     rInfo(" ");

@@ -142,7 +142,8 @@ void Domain::prepare_Node_Data4Output(int key, int*& ids, double*& x, double*& y
         ids[i] = node->get_ID();
         boost::numeric::ublas::vector<double> v;
         if (!node->get_Node_Vector(key, v) || v.size() == 0)
-            OLVEX_FAIL_LINES("Domain::prepare_Node_Data4Output, node data with zero length! Exit!");
+            OLVEX_FAIL_LINES("Error in Domain::prepare_Node_Data4Output:",
+                             "Domain::prepare_Node_Data4Output, node data with zero length! Exit!");
         x[i] = v(0);
         y[i] = v.size() >= 2 ? v(1) : 0.0;
         z[i] = v.size() >= 3 ? v(2) : 0.0;

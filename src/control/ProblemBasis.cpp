@@ -33,7 +33,8 @@ bool ProblemBasis::write_Configuration(Domain* domain, int node_data_type, int e
                                        OutputBasis* writer) {
     if (!writer->output_Necessary(node_data_type)) return false;
     if (!writer->output_Necessary(element_data_type)) return false;
-    if (element_data_type != kElementTopology) OLVEX_FAIL_LINES(kInvalidDataType);
+    if (element_data_type != kElementTopology)
+        OLVEX_FAIL_LINES(olvex_log::headed("ProblemBasis::write_Configuration", kInvalidDataType));
     return writer->write_geometry(domain, number, node_data_type);
 }
 
@@ -49,7 +50,9 @@ void ProblemBasis::write_Configuration(const std::vector<Node*>& nodes, const st
     }
     if (want_elements) {
         for (ElementBasis* element : elements) {
-            if (element_data_type != kElementTopology) OLVEX_FAIL_LINES(data_Type_Failure(element_data_type));
+            if (element_data_type != kElementTopology)
+                OLVEX_FAIL_LINES(
+                    olvex_log::headed("ProblemBasis::write_Configuration", data_Type_Failure(element_data_type)));
             Part* part = element->get_Part();
             writer->write_Element_Topology(element->get_ID(), element->get_Node_IDs(), part->get_Name(),
                                            part->get_ID(), element->get_Discretization_Type(), kElementTopology);

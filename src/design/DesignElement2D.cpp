@@ -339,7 +339,12 @@ void DesignElement2D::set_FE_Elements_Isogeometric(GlobalObjectManager* registry
         ++*counter;  // the element ID, counted before any check
         if (type != "SHELL_NURBS_KL" || !shell) {
             OLVEX_FAIL_LINES(
-                olvex_log::format("Design NURBS Element %i can't be meshed into %s Elements", ID, type.c_str()), " ");
+                olvex_log::heading("DesignElement2D::set_FE_Elements_Isogeometric"),
+                olvex_log::format("Design NURBS Element %i can't be meshed into %s Elements", ID, type.c_str()),
+                olvex_log::format(
+                    "DE-EL %i names EL-PROP %i of type %s; a NURBS patch needs a SHELL_NURBS_KL property.", ID,
+                    property->get_ID(), type.c_str()),
+                " ");
         }
         // One NURBS Kirchhoff-Love shell element per span.
         ElementBasis* element = new ElementShell_NURBS_KL(*counter, part, span.nodes, material, shell, Refined_Patch,
@@ -361,7 +366,11 @@ void DesignElement2D::set_FE_Elements_Interpolated(GlobalObjectManager* registry
     else if (type == "Shell8")
         shell8 = dynamic_cast<PropertyShell8*>(property);
     if (!quad && !membrane && !shell8) {
-        OLVEX_FAIL_LINES(olvex_log::format("Design Element %i can't be meshed into %s Elements", ID, type.c_str()),
+        OLVEX_FAIL_LINES(olvex_log::heading("DesignElement2D::set_FE_Elements_Interpolated"),
+                         olvex_log::format("Design Element %i can't be meshed into %s Elements", ID, type.c_str()),
+                         olvex_log::format("DE-EL %i names EL-PROP %i of type %s; a DE-NODES element needs a QUAD1, "
+                                           "MEMBRANE1 or SHELL8 property.",
+                                           ID, property->get_ID(), type.c_str()),
                          " ");
     }
     const std::size_t J = MeshNodes.size();

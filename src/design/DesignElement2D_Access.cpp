@@ -89,7 +89,8 @@ std::vector<Node*> DesignElement2D::get_Nodes(std::vector<std::vector<int>> loca
     auto valid = [](int value) { return value == 0 || value == 1; };
     if (location.size() < 2 || location[0].size() < 2 || location[1].size() < 2 || !valid(location[0][0]) ||
         !valid(location[0][1]) || !valid(location[1][0]) || !valid(location[1][1])) {
-        OLVEX_FAIL_LINES("Design NURBS Element can't apply supports: only 0 or 1 allowed ", " ");
+        OLVEX_FAIL_LINES("Error in DesignElement2D::get_Nodes:",
+                         "Design NURBS Element can't apply supports: only 0 or 1 allowed ", " ");
     }
     const int du = location[0][1] - location[0][0];
     const int dv = location[1][1] - location[1][0];

@@ -17,7 +17,8 @@ InputControl::InputControl(std::string input_file_name, std::string output, std:
     : number_of_files(1), path_prefix(std::move(prefix)), output_name(output.empty() ? "out" : output),
       registry(reg) {
     if (input_file_name.empty()) {
-        OLVEX_FAIL_LINES("ERROR: in InputControl::InputControl:", "No input file has been specified!", "Exit!");
+        OLVEX_FAIL_LINES("Error in InputControl::InputControl:", "ERROR: in InputControl::InputControl:",
+                         "No input file has been specified!", "Exit!");
     }
     file_names.push_back(path_prefix + input_file_name);
     create_Master_Input_File_Object(registry);
@@ -37,10 +38,12 @@ InputBasis* InputControl::create_Reader(const std::string& file_name, GlobalObje
     std::string::size_type dot = file_name.rfind('.');
     std::string extension = dot == std::string::npos ? file_name : file_name.substr(dot + 1);
     if (extension == "ans") {
-        OLVEX_FAIL_LINES("ERROR: in InputControl::Load_Model: Ansys input format not yet implemented!");
+        OLVEX_FAIL_LINES("Error in InputControl::Load_Model:",
+                         "ERROR: in InputControl::Load_Model: Ansys input format not yet implemented!");
     }
     if (extension == "nas") {
-        OLVEX_FAIL_LINES("ERROR: in InputControl::Load_Model: Nastran input format not yet implemented!");
+        OLVEX_FAIL_LINES("Error in InputControl::Load_Model:",
+                         "ERROR: in InputControl::Load_Model: Nastran input format not yet implemented!");
     }
     return new InputOlvex(reg, file_name);
 }

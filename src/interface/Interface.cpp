@@ -59,7 +59,9 @@ void Interface::send_Interface_Geometry() {
     int communications = 0;
     for (const auto& partition : partitions) {
         const int kind = partition->get_Kind();
-        if (kind < 1 || kind > 3) OLVEX_FAIL_LINES("error in Interface::send_Interface_Geometry()");
+        if (kind < 1 || kind > 3)
+            OLVEX_FAIL_LINES("Error in Interface::send_Interface_Geometry:",
+                             "error in Interface::send_Interface_Geometry()");
         communications += kind;
     }
     rInfo("Number of Communications: %i", communications);

@@ -326,10 +326,13 @@ void compute_eigenvalues(Mat3& A, int max_sweeps, double accuracy, bool report) 
     }
 }
 
-void compute_Cartesian_Tangent_System(Vec3& n, Vec3& t1, Vec3& t2) {
+void compute_Cartesian_Tangent_System(Vec3& n, Vec3& t1, Vec3& t2, const std::function<std::string()>& context) {
     const double length = norm3(n);
     if (length < MATH_TOOLS_EPS) {
-        OLVEX_FAIL_LINES("compute_Cartesian_Tangent_System: normal vector not valid! Exit!");
+        olvex_log::Lines lines = {"Error in compute_Cartesian_Tangent_System:",
+                                  "compute_Cartesian_Tangent_System: normal vector not valid! Exit!"};
+        if (context) lines.push_back(context());
+        OLVEX_FAIL_LINES(lines);
     }
     n /= length;
     const double a0 = std::fabs(n(0)), a1 = std::fabs(n(1)), a2 = std::fabs(n(2));

@@ -8,6 +8,7 @@
 #include <boost/numeric/ublas/matrix.hpp>
 #include <boost/numeric/ublas/vector.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,8 +80,11 @@ void compute_eigenvalues_deriv(ublas::bounded_matrix<double, 2, 2>& A, ublas::bo
 void compute_eigenvalues(ublas::bounded_matrix<double, 3, 3>& A, int max_sweeps, double accuracy, bool report);
 
 // Normalises n in place and gives t1, t2 with (t1, t2, n) right-handed orthonormal.
+// A zero n ends the run; `context`, when given, adds the line that names
+// whose normal it is.
 void compute_Cartesian_Tangent_System(ublas::bounded_vector<double, 3>& n, ublas::bounded_vector<double, 3>& t1,
-                                      ublas::bounded_vector<double, 3>& t2);
+                                      ublas::bounded_vector<double, 3>& t2,
+                                      const std::function<std::string()>& context = {});
 // Classical Gram-Schmidt.
 void orthogonalize_vectors(std::vector<ublas::vector<double>>& vectors, bool normalise);
 // Area-weighted centroid, area and perimeter of the polygon of at least three

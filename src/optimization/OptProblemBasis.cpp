@@ -66,7 +66,10 @@ OptProblemBasis::OptProblemBasis(int algorithm_type, int id, OptLineSearchBasis*
     history_values = boost::numeric::ublas::zero_vector<double>(this->objectives.size() + this->constraints.size() + 1);
 }
 
-void OptProblemBasis::solve_Yourself() { OLVEX_FAIL_LINES("Optimization solve_Yourself not implemented yet! Exit!"); }
+void OptProblemBasis::solve_Yourself() {
+    OLVEX_FAIL_LINES("Error in OptProblemBasis::solve_Yourself:",
+                     "Optimization solve_Yourself not implemented yet! Exit!");
+}
 
 void OptProblemBasis::perform_1_Opt_Step() {
     OLVEX_FAIL_LINES("Error in OptProblemBasis::perform_1_Opt_Step:", "Function not implemented yet! Exit!");
@@ -183,7 +186,9 @@ void OptProblemBasis::setup_Basis_Block_Data4Restart(std::string& text) {
         case 1: s << "CG_NAND \n"; break;
         case 2: s << "FEAS_DIR_NAND \n"; break;
         case 3: s << "ALM_NAND \n"; break;
-        default: OLVEX_FAIL_LINES("OptProblemBasis::setup_Basis_Block_Data4Restart: Type of algo not known!", "Exit!");
+        default:
+            OLVEX_FAIL_LINES("Error in OptProblemBasis::setup_Basis_Block_Data4Restart:",
+                             "OptProblemBasis::setup_Basis_Block_Data4Restart: Type of algo not known!", "Exit!");
     }
     if (!filter_functions.empty()) {
         s << " FILTFUNC = OPT-LINKFUNC ";

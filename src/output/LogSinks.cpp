@@ -70,6 +70,11 @@ std::string format(const char* format, ...) {
 
 std::string heading(const char* where) { return std::string("Error in ") + where + ":"; }
 
+Lines headed(const char* where, Lines lines) {
+    lines.insert(lines.begin(), heading(where));
+    return lines;
+}
+
 FdSink::FdSink(int fd, bool with_source) : fd_(fd), with_source_(with_source) {}
 
 FdSink::~FdSink() { clear(); }

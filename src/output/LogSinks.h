@@ -78,6 +78,10 @@ std::string heading(const char* where);
 // The lines of one fatal error, in the order they are written.
 using Lines = std::vector<std::string>;
 
+// The lines under the heading of `where` (for texts kept in one piece and
+// raised from several places).
+Lines headed(const char* where, Lines lines);
+
 }  // namespace olvex_log
 
 // The one way to end the run on a fatal error.

@@ -35,7 +35,7 @@ int dof_Result_Key(const std::string& result_name) {
     if (result_name == "UpdateReference") return UPD_REF;
     if (result_name == "AdjointVariable") return ADJOINT;
     OLVEX_FAIL_LINES(
-        "AnalysisBasis::write_Dof_Results:",
+        "Error in AnalysisBasis::write_Dof_Results:", "AnalysisBasis::write_Dof_Results:",
         olvex_log::format("The selected node_result name '%s' doesn't fit to a Dof_Result", result_name.c_str()));
 }
 
@@ -44,7 +44,8 @@ int dof_Result_Key(const std::string& result_name) {
 // ---------------------------------------------------------------- defaults of the driving operations
 
 void AnalysisBasis::write_Results(OutputBasis*, int, std::string, int) {
-    OLVEX_FAIL_LINES("AnalysisBasis:write_Results, Function not implemented yet! Exit!");
+    OLVEX_FAIL_LINES("Error in AnalysisBasis::write_Results:",
+                     "AnalysisBasis:write_Results, Function not implemented yet! Exit!");
 }
 
 void AnalysisBasis::set_Status_2_Sys_Mat_Sparsity_Changed() {

@@ -132,7 +132,8 @@ void MeshRegularLaplace::detect_Line_Neighbours() {
                 if (!first || !second) {
                     std::printf("Sel1: %d    Sel2: %d\n", first ? first->get_ID() : 0, second ? second->get_ID() : 0);
                     std::fflush(stdout);
-                    OLVEX_FAIL_LINES("MeshRegularLaplace: detection of closest neighbors", "for line node failed.");
+                    OLVEX_FAIL_LINES("Error in MeshRegularLaplace::detect_Line_Neighbours:",
+                                     "MeshRegularLaplace: detection of closest neighbors", "for line node failed.");
                 }
                 neighbours = NodeList{first, second};
             }
@@ -266,7 +267,12 @@ double MeshRegularLaplace::surface_Pass(int iteration) {
             const Vector3 d = c - current_Position(v);
             Vector3 n = v->get_Director();
             Vector3 t1, t2;
-            compute_Cartesian_Tangent_System(n, t1, t2);
+            compute_Cartesian_Tangent_System(n, t1, t2, [this, v] {
+                return olvex_log::format(
+                    "EL-REGULARIZATION %d: node %d of SURFACE_NODES has no surface normal (no membrane or shell "
+                    "element holds it).",
+                    ID, v->get_ID());
+            });
             ublas::bounded_matrix<double, 3, 3> T;
             for (size_t r = 0; r < 3; ++r) {
                 T(r, 0) = t1(r);

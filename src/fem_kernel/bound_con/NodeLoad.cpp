@@ -70,7 +70,9 @@ void NodeLoad::calc_And_Ass_Your_Load(GlobalVectorBasis* v) {
     std::vector<int> eqns;
     std::vector<double> weights;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
-        if (type != "FORCE") OLVEX_FAIL_LINES("this is obsolete and must be adapted to dof_type!");
+        if (type != "FORCE")
+            OLVEX_FAIL_LINES("Error in NodeLoad::calc_And_Ass_Your_Load:",
+                             "this is obsolete and must be adapted to dof_type!");
         for (int k = 0; k < 3; ++k) {
             nodes[i]->get_Eqn_Nr_And_Weight(disp_types[k], eqns, weights);
             for (std::size_t p = 0; p < eqns.size(); ++p)

@@ -56,11 +56,13 @@ ElementBasis::~ElementBasis() {
 // ---------------------------------------------------------------- base defaults
 
 void ElementBasis::calc_Geo_Lin_Stiff_Geo(Matrix&) {
-    OLVEX_FAIL_LINES("calc_Geo_Lin_Stiff_Geo not implemented for specific element type!", "Exit!");
+    OLVEX_FAIL_LINES("Error in ElementBasis::calc_Geo_Lin_Stiff_Geo:",
+                     "calc_Geo_Lin_Stiff_Geo not implemented for specific element type!", "Exit!");
 }
 
 void ElementBasis::calc_Geo_Nln_Stiff(Matrix&) {
-    OLVEX_FAIL_LINES("calc_Geo_Nln_Stiff_Geo not implemented for specific element type!", "Exit!");
+    OLVEX_FAIL_LINES("Error in ElementBasis::calc_Geo_Nln_Stiff:",
+                     "calc_Geo_Nln_Stiff_Geo not implemented for specific element type!", "Exit!");
 }
 
 void ElementBasis::calc_Complete_Load(Vector& load, bool& has_load) {
@@ -88,46 +90,58 @@ void ElementBasis::calc_Complete_Load(Vector& load, bool& has_load) {
     walk(loads_temperature, 3);
 }
 
-double ElementBasis::comp_Mass() { OLVEX_FAIL_LINES("ElementBasis::comp_Mass, Function not implemented yet! Exit!"); }
+double ElementBasis::comp_Mass() {
+    OLVEX_FAIL_LINES("Error in ElementBasis::comp_Mass:",
+                     "ElementBasis::comp_Mass, Function not implemented yet! Exit!");
+}
 
 double ElementBasis::comp_Volume_Act() {
-    OLVEX_FAIL_LINES("ElementBasis::comp_Volume_Act, Function not implemented yet!", "Exit!");
+    OLVEX_FAIL_LINES("Error in ElementBasis::comp_Volume_Act:",
+                     "ElementBasis::comp_Volume_Act, Function not implemented yet!", "Exit!");
 }
 
 double ElementBasis::comp_Volume_Ref() {
-    OLVEX_FAIL_LINES("ElementBasis::comp_Volume_Ref, Function not implemented yet!", "Exit!");
+    OLVEX_FAIL_LINES("Error in ElementBasis::comp_Volume_Ref:",
+                     "ElementBasis::comp_Volume_Ref, Function not implemented yet!", "Exit!");
 }
 
 double ElementBasis::comp_Dimension_Disc_Element(Node*) { return comp_Dimension_Disc_Element_Ref(); }
 
 double ElementBasis::comp_Dimension_Disc_Element_Ref() {
-    OLVEX_FAIL_LINES("ElementBasis::comp_Dimension_Disc_Element, Function not implemented yet!", "Exit!");
+    OLVEX_FAIL_LINES("Error in ElementBasis::comp_Dimension_Disc_Element_Ref:",
+                     "ElementBasis::comp_Dimension_Disc_Element, Function not implemented yet!", "Exit!");
 }
 
 bool ElementBasis::comp_Moment_Load(const Vector3&, double, Node*, Vector3&) { return false; }
 
 void ElementBasis::comp_Stress_Displ_Deriv(int, Matrix&, double) {
-    OLVEX_FAIL_LINES("ElementBasis::comp_Stress_Displ_Deriv, Function not implemented yet!", "Exit!");
+    OLVEX_FAIL_LINES("Error in ElementBasis::comp_Stress_Displ_Deriv:",
+                     "ElementBasis::comp_Stress_Displ_Deriv, Function not implemented yet!", "Exit!");
 }
 
 void ElementBasis::comp_Nln_Stiff_Displ_Derivs(Matrix&, Vector&, Matrix&, Vector&, Matrix&, double) {
-    OLVEX_FAIL_LINES("ElementBasis::comp_Nln_Stiff_Displ_Deriv, Function not implemented yet!", "Exit!");
+    OLVEX_FAIL_LINES("Error in ElementBasis::comp_Nln_Stiff_Displ_Derivs:",
+                     "ElementBasis::comp_Nln_Stiff_Displ_Deriv, Function not implemented yet!", "Exit!");
 }
 
 RegularizationBasis* ElementBasis::set_Regularization(int, const Matrix&) {
-    OLVEX_FAIL_LINES("ElementBasis::set_Regularization, Function not implemented yet!", "Exit!");
+    OLVEX_FAIL_LINES("Error in ElementBasis::set_Regularization:",
+                     "ElementBasis::set_Regularization, Function not implemented yet!", "Exit!");
 }
 
 std::vector<double> ElementBasis::get_Surface_Node_Coords(Node*, double) {
-    OLVEX_FAIL_LINES("Function get_Surface_Node_Coords is not yet implemented for this element!");
+    OLVEX_FAIL_LINES("Error in ElementBasis::get_Surface_Node_Coords:",
+                     "Function get_Surface_Node_Coords is not yet implemented for this element!");
 }
 
 std::vector<double> ElementBasis::get_Surface_Node_Coords_actual(Node*, double) {
-    OLVEX_FAIL_LINES("Function get_Surface_Node_Coords_actual is not yet implemented for this element!");
+    OLVEX_FAIL_LINES("Error in ElementBasis::get_Surface_Node_Coords_actual:",
+                     "Function get_Surface_Node_Coords_actual is not yet implemented for this element!");
 }
 
 void ElementBasis::get_Element_Results(Matrix&) {
-    OLVEX_FAIL_LINES("Function get_Element_Results is not yet implemented for this element!");
+    OLVEX_FAIL_LINES("Error in ElementBasis::get_Element_Results:",
+                     "Function get_Element_Results is not yet implemented for this element!");
 }
 
 ElementBasis::Vector3 ElementBasis::compute_center_of_nodes() {
@@ -144,24 +158,28 @@ ElementBasis::Vector3 ElementBasis::compute_center_of_nodes() {
 bool ElementBasis::compute_center_of_gravity_surface(Node*, std::vector<Node*>, Vector3& centre, double& area,
                                                      double& third) {
     if (nodes.size() != 3 && nodes.size() != 4)
-        OLVEX_FAIL_LINES("ElementBasis::compute_center_of_gravity_surface:",
+        OLVEX_FAIL_LINES("Error in ElementBasis::compute_center_of_gravity_surface:",
+                         "ElementBasis::compute_center_of_gravity_surface:",
                          "Function is not yet defines for this kind of element.");
     comp_ctr_gravity(nodes, centre, area, third, true);
     return true;
 }
 
 void ElementBasis::compute_center_of_gravity_volume(Vector3&, double&) {
-    OLVEX_FAIL_LINES("ElementBasis::compute_center_of_gravity_volume:", "Function not available");
+    OLVEX_FAIL_LINES("Error in ElementBasis::compute_center_of_gravity_volume:",
+                     "ElementBasis::compute_center_of_gravity_volume:", "Function not available");
 }
 
 ElementBasis::Matrix ElementBasis::comp_rigid_body_rotvecs_lin(double, int) {
-    OLVEX_FAIL_LINES("ElementBasis::comp_rigid_body_rotvecs_lin:", "Function not available");
+    OLVEX_FAIL_LINES("Error in ElementBasis::comp_rigid_body_rotvecs_lin:",
+                     "ElementBasis::comp_rigid_body_rotvecs_lin:", "Function not available");
 }
 
 void ElementBasis::get_Faces_for_Node(Node* node, std::vector<int>& face_numbers,
                                       std::vector<std::vector<int>>& faces) {
     if (std::find(nodes.begin(), nodes.end(), node) == nodes.end())
-        OLVEX_FAIL_LINES("ElementBasis::get_Faces_for_Node", "Node does not belong to this element.");
+        OLVEX_FAIL_LINES("Error in ElementBasis::get_Faces_for_Node:", "ElementBasis::get_Faces_for_Node",
+                         "Node does not belong to this element.");
     std::vector<int> face = get_Node_IDs();
     std::sort(face.begin(), face.end());
     faces.assign(1, face);
@@ -199,7 +217,8 @@ ElementBasis::Vector3 ElementBasis::get_Director_actual(Node*) {
 }
 
 void ElementBasis::comp_Stress(Matrix&, std::vector<int>&) {
-    OLVEX_FAIL_LINES("Function comp_Stress not yet defined for this special element!");
+    OLVEX_FAIL_LINES("Error in ElementBasis::comp_Stress:",
+                     "Function comp_Stress not yet defined for this special element!");
 }
 
 void ElementBasis::get_Stress_Points(std::vector<std::vector<double>>& points) {
@@ -207,11 +226,13 @@ void ElementBasis::get_Stress_Points(std::vector<std::vector<double>>& points) {
 }
 
 void ElementBasis::calc_F_Internal(Vector&, const Vector&) {
-    OLVEX_FAIL_LINES("Function calc_F_Internal is not yet defined for this special element! Exit!");
+    OLVEX_FAIL_LINES("Error in ElementBasis::calc_F_Internal:",
+                     "Function calc_F_Internal is not yet defined for this special element! Exit!");
 }
 
 void ElementBasis::calc_F_Internal(Vector&, Matrix&) {
-    OLVEX_FAIL_LINES("Function calc_F_Internal is not yet defined for this special element! Exit!");
+    OLVEX_FAIL_LINES("Error in ElementBasis::calc_F_Internal:",
+                     "Function calc_F_Internal is not yet defined for this special element! Exit!");
 }
 
 int ElementBasis::get_Prop_ID() {
@@ -220,7 +241,8 @@ int ElementBasis::get_Prop_ID() {
 }
 
 NumIntRule* ElementBasis::get_IntRule(int, int) {
-    OLVEX_FAIL_LINES("Function get_IntRule() is not yet defined for this element type!");
+    OLVEX_FAIL_LINES("Error in ElementBasis::get_IntRule:",
+                     "Function get_IntRule() is not yet defined for this element type!");
 }
 
 double ElementBasis::get_Thickness() {
@@ -344,7 +366,8 @@ ElementBasis::Vector ElementBasis::get_Own_Dof_Results(int result_key) {
     for (size_t i = 0; i < nodes.size(); ++i) {
         Vector node_values;
         if (!nodes[i]->get_Dof_Results(result_key, dof_types, node_values)) {
-            OLVEX_FAIL_LINES("ElementBasis::get_Own_Dof_Results: requested result not available",
+            OLVEX_FAIL_LINES("Error in ElementBasis::get_Own_Dof_Results:",
+                             "ElementBasis::get_Own_Dof_Results: requested result not available",
                              olvex_log::format("at element %d, requesting result %d from Node %d", ID, result_key,
                                                nodes[i]->get_ID()),
                              "Exit!");

@@ -20,7 +20,9 @@
 
 ElementBasis::Vector ElementBasis::gather_Node_Vectors(int key, size_t count, size_t components,
                                                        const char* failure_line) const {
-    if (count == 0 || nodes.size() < count) OLVEX_FAIL_LINES(olvex_log::format("%s", failure_line), "Exit!");
+    if (count == 0 || nodes.size() < count)
+        OLVEX_FAIL_LINES(olvex_log::heading("ElementBasis::gather_Node_Vectors"), olvex_log::format("%s", failure_line),
+                         "Exit!");
     Vector result(components * count, 0.0);
     for (size_t a = 0; a < count; ++a) {
         Vector v;
@@ -44,7 +46,8 @@ void ElementBasis::assemble_Vec(const Vector& fe, Vector& target, const std::vec
         for (size_t a = 0; a < E[I].size(); ++a) {
             auto it = position.find(E[I][a]);
             if (it == position.end() || it->second >= target.size()) {
-                OLVEX_FAIL_LINES("ElementBasis::assemble_Vec", "Equation number is not in map.");
+                OLVEX_FAIL_LINES("Error in ElementBasis::assemble_Vec:", "ElementBasis::assemble_Vec",
+                                 "Equation number is not in map.");
             }
             target(it->second) += W[I][a] * fe(I);
         }

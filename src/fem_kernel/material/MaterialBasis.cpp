@@ -127,14 +127,16 @@ double MaterialBasis::isotropic_Eng_Constant(const std::string& key, const char*
     if (key == "Nu") return nu;
     if (key == "Alpha_T") return alphaT;
     if (key == "Xsi") return xsi;
-    OLVEX_FAIL_LINES(olvex_log::format("%s has the following data:", material), "Rho, Alpha_T, Xsi",
+    OLVEX_FAIL_LINES(olvex_log::format("Error in %s::get_Eng_Constant:", material),
+                     olvex_log::format("%s has the following data:", material), "Rho, Alpha_T, Xsi",
                      "get_Eng_Constant has been called with another string.", " ");
 }
 
 void MaterialBasis::check_Work_Pair(int workPair) {
     if (workPair == 0) return;
-    if (workPair == 1) OLVEX_FAIL_LINES("EA_Cauchy: not implemented yet", " ");
-    OLVEX_FAIL_LINES("The requested conjungated work pair is not available",
+    if (workPair == 1)
+        OLVEX_FAIL_LINES("Error in MaterialBasis::check_Work_Pair:", "EA_Cauchy: not implemented yet", " ");
+    OLVEX_FAIL_LINES("Error in MaterialBasis::check_Work_Pair:", "The requested conjungated work pair is not available",
                      "It is either not implemented or makes no sense to use");
 }
 
@@ -147,18 +149,24 @@ void MaterialBasis::calc_Tangent_Modulus_And_Stress(int workPair, Vector& strain
 }
 
 void MaterialBasis::calc_Tangent_Modulus(int, Vector&, int, EvalPtBasis*, ElementBasis*, Matrix&) {
-    OLVEX_FAIL_LINES(kNotDefined);
+    OLVEX_FAIL_LINES(olvex_log::headed("MaterialBasis::calc_Tangent_Modulus", kNotDefined));
 }
 
 void MaterialBasis::calc_Stress(int, Vector&, int, EvalPtBasis*, ElementBasis*, Vector&) {
-    OLVEX_FAIL_LINES(kNotDefined);
+    OLVEX_FAIL_LINES(olvex_log::headed("MaterialBasis::calc_Stress", kNotDefined));
 }
 
-void MaterialBasis::comp_Tangent_Modulus_Voigt(int, Vector&, int, Matrix&) { OLVEX_FAIL_LINES(kFormerInterface); }
+void MaterialBasis::comp_Tangent_Modulus_Voigt(int, Vector&, int, Matrix&) {
+    OLVEX_FAIL_LINES(olvex_log::headed("MaterialBasis::comp_Tangent_Modulus_Voigt", kFormerInterface));
+}
 
-void MaterialBasis::comp_Tangent_Modulus_Voigt_light(int, int, Matrix&) { OLVEX_FAIL_LINES(kFormerInterface); }
+void MaterialBasis::comp_Tangent_Modulus_Voigt_light(int, int, Matrix&) {
+    OLVEX_FAIL_LINES(olvex_log::headed("MaterialBasis::comp_Tangent_Modulus_Voigt_light", kFormerInterface));
+}
 
-void MaterialBasis::comp_Stress_Voigt(int, Vector&, int, Vector&) { OLVEX_FAIL_LINES(kFormerInterface); }
+void MaterialBasis::comp_Stress_Voigt(int, Vector&, int, Vector&) {
+    OLVEX_FAIL_LINES(olvex_log::headed("MaterialBasis::comp_Stress_Voigt", kFormerInterface));
+}
 
 void MaterialBasis::calc_Tangent_Modulus_Tensor(int workPair, Vector& strain, int matMode,
                                                 EvalPtBasis* evalPt, ElementBasis* element,
@@ -175,16 +183,20 @@ void MaterialBasis::calc_Stress_Tensor(int workPair, Vector& strain, int matMode
     trans_PK2_Voigt2Tensor(matMode, voigt, stress);
 }
 
-void MaterialBasis::comp_Tangent_Modulus_Tensor(int, Vector&, int, Tensor4&) { OLVEX_FAIL_LINES(kFormerInterface); }
+void MaterialBasis::comp_Tangent_Modulus_Tensor(int, Vector&, int, Tensor4&) {
+    OLVEX_FAIL_LINES(olvex_log::headed("MaterialBasis::comp_Tangent_Modulus_Tensor", kFormerInterface));
+}
 
-void MaterialBasis::comp_Stress_Tensor(int, Vector&, int, Matrix&) { OLVEX_FAIL_LINES(kFormerInterface); }
+void MaterialBasis::comp_Stress_Tensor(int, Vector&, int, Matrix&) {
+    OLVEX_FAIL_LINES(olvex_log::headed("MaterialBasis::comp_Stress_Tensor", kFormerInterface));
+}
 
 EvalPtBasis* MaterialBasis::initialize_Eval_Pt(int, int, int, StoredVectors) {
-    OLVEX_FAIL_LINES("Not defined yet - please update your material");
+    OLVEX_FAIL_LINES("Error in MaterialBasis::initialize_Eval_Pt:", "Not defined yet - please update your material");
 }
 
 EvalPtBasis* MaterialBasis::initialize_Eval_Pt(int, int, int) {
-    OLVEX_FAIL_LINES("Not defined yet - please update your material");
+    OLVEX_FAIL_LINES("Error in MaterialBasis::initialize_Eval_Pt:", "Not defined yet - please update your material");
 }
 
 void MaterialBasis::trans_D_Tensor2Voigt(const Tensor4& tensor, Matrix6& voigt) {
@@ -202,7 +214,7 @@ void MaterialBasis::trans_D_Voigt2Tensor(int matMode, const Matrix& voigt, Tenso
         return;
     }
     const int n = voigt_Size(matMode);
-    if (n == 0) OLVEX_FAIL_LINES(unknown_Mode_Lines());
+    if (n == 0) OLVEX_FAIL_LINES(olvex_log::headed("MaterialBasis::trans_D_Voigt2Tensor", unknown_Mode_Lines()));
     const int dim = (matMode == 0) ? 1 : (matMode == 3 ? 3 : 2);
     if (!tensor_Covers(tensor, dim)) OLVEX_FAIL_LINES(tensor_Size_Lines("trans_D_Voigt2Tensor", dim));
     if (voigt.size1() < static_cast<size_t>(n) || voigt.size2() < static_cast<size_t>(n))
@@ -233,7 +245,7 @@ void MaterialBasis::trans_PK2_Tensor2Voigt(int matMode, const Matrix& tensor, Ve
         return;
     }
     const int n = voigt_Size(matMode);
-    if (n == 0) OLVEX_FAIL_LINES(unknown_Mode_Lines());
+    if (n == 0) OLVEX_FAIL_LINES(olvex_log::headed("MaterialBasis::trans_PK2_Tensor2Voigt", unknown_Mode_Lines()));
     const size_t dim = (matMode == 0) ? 1 : (matMode == 3 ? 3 : 2);
     if (tensor.size1() < dim || tensor.size2() < dim)
         OLVEX_FAIL_LINES(argument_Size_Lines("trans_PK2_Tensor2Voigt", "stress tensor"));
@@ -257,7 +269,7 @@ void MaterialBasis::trans_PK2_Voigt2Tensor(int matMode, const Vector& voigt, Mat
         return;
     }
     const int n = voigt_Size(matMode);
-    if (n == 0) OLVEX_FAIL_LINES(unknown_Mode_Lines());
+    if (n == 0) OLVEX_FAIL_LINES(olvex_log::headed("MaterialBasis::trans_PK2_Voigt2Tensor", unknown_Mode_Lines()));
     if (voigt.size() < static_cast<size_t>(n))
         OLVEX_FAIL_LINES(argument_Size_Lines("trans_PK2_Voigt2Tensor", "stress vector"));
 
@@ -272,15 +284,18 @@ void MaterialBasis::trans_PK2_Voigt2Tensor(int matMode, const Vector& voigt, Mat
 }
 
 double MaterialBasis::get_Eng_Constant(std::string) {
-    OLVEX_FAIL_LINES("The requested material does not provid this information!!!");
+    OLVEX_FAIL_LINES("Error in MaterialBasis::get_Eng_Constant:",
+                     "The requested material does not provid this information!!!");
 }
 
 int MaterialBasis::get_Conjungate_Work_Pair() {
-    OLVEX_FAIL_LINES("Function is not completely implemented yet!!!",
-                     "But it will be changed to a pure virutal funciton soon");
+    OLVEX_FAIL_LINES(
+        "Error in MaterialBasis::get_Conjungate_Work_Pair:", "Function is not completely implemented yet!!!",
+        "But it will be changed to a pure virutal funciton soon");
 }
 
 std::string MaterialBasis::get_Mat_Type() {
-    OLVEX_FAIL_LINES("This function is exclusively valid for the SHELL 8 element!!!!",
-                     "other elements keep your hands off!!!");
+    OLVEX_FAIL_LINES(
+        "Error in MaterialBasis::get_Mat_Type:", "This function is exclusively valid for the SHELL 8 element!!!!",
+        "other elements keep your hands off!!!");
 }

@@ -124,7 +124,7 @@ void Node::extract_Dof_Results(GlobalVectorBasis& vec, const std::vector<int>& d
     out.resize(dof_types.size(), false);
     for (size_t i = 0; i < dof_types.size(); ++i) {
         Dof* dof = find_Dof(dof_types[i]);
-        if (!dof) OLVEX_FAIL_LINES("Wanted dof does not exist.");
+        if (!dof) OLVEX_FAIL_LINES("Error in Node::extract_Dof_Results:", "Wanted dof does not exist.");
         out(i) = dof->extract_Result(vec, key);
     }
 }
@@ -409,14 +409,18 @@ bool Node::get_Node_Vector(int key, Vector& out) const {
 // ---------------------------------------------------------------- coupling
 
 void Node::set_master_nodes(const std::vector<Node*>& masters) {
-    if (coupling_role == 0) OLVEX_FAIL_LINES("Node::set_master_nodes", "Node was previously declared to be a master.");
+    if (coupling_role == 0)
+        OLVEX_FAIL_LINES("Error in Node::set_master_nodes:", "Node::set_master_nodes",
+                         "Node was previously declared to be a master.");
     coupling_role = 1;
     coupled_nodes = masters;
     for (Node* master : masters) master->add_slave_node(this);
 }
 
 void Node::add_slave_node(Node* slave) {
-    if (coupling_role == 1) OLVEX_FAIL_LINES("Node::add_slave_node", "Node was previously declared to be a slave.");
+    if (coupling_role == 1)
+        OLVEX_FAIL_LINES("Error in Node::add_slave_node:", "Node::add_slave_node",
+                         "Node was previously declared to be a slave.");
     coupling_role = 0;
     if (std::find(coupled_nodes.begin(), coupled_nodes.end(), slave) == coupled_nodes.end())
         coupled_nodes.push_back(slave);

@@ -7,7 +7,8 @@
 void comp_ctr_gravity(const std::vector<Node*>& nodes, boost::numeric::ublas::bounded_vector<double, 3>& centre,
                       double& area, double& perimeter, bool with_geometry_update) {
     const size_t n = nodes.size();
-    if (n < 3) OLVEX_FAIL_LINES("comp_ctr_gravity:", "Surface defined by less than tree nodes.");
+    if (n < 3)
+        OLVEX_FAIL_LINES("Error in comp_ctr_gravity:", "comp_ctr_gravity:", "Surface defined by less than tree nodes.");
     std::vector<boost::numeric::ublas::bounded_vector<double, 3>> points(n);
     for (size_t i = 0; i < n; ++i) {
         points[i](0) = nodes[i]->get_X();

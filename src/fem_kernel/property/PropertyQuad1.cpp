@@ -12,13 +12,15 @@ PropertyQuad1::PropertyQuad1(int id, const std::string& int_type, int eas_count,
         mode = 2;
     } else {
         OLVEX_FAIL_LINES(
+            "Error in PropertyQuad1::PropertyQuad1:",
             olvex_log::format("PropertyQuad1::PropertyQuad1, variable 'MODE' = %s not valid!", mode_text.c_str()),
-            "Check input data! Exit!");
+            olvex_log::format("EL-PROP %d: MODE is PSTRESS or PSTRAIN.", id), "Check input data! Exit!");
     }
     if (int_type != "FULL") {
-        OLVEX_FAIL_LINES(olvex_log::format("PropertyQuad1::PropertyQuad1, variable 'INT_TYPE_QUAD' = %s not valid!",
+        OLVEX_FAIL_LINES("Error in PropertyQuad1::PropertyQuad1:",
+                         olvex_log::format("PropertyQuad1::PropertyQuad1, variable 'INT_TYPE_QUAD' = %s not valid!",
                                            int_type.c_str()),
-                         "Check input data! Exit!");
+                         olvex_log::format("EL-PROP %d: INT_TYPE_QUAD is FULL.", id), "Check input data! Exit!");
     }
     add_IntRule(6, new NumIntRule(2, {2, 2}));
 }

@@ -28,7 +28,7 @@ PropertyShell8::PropertyShell8(int id, bool has_thickness, double thickness_valu
         rInfo("ANS=T is not working up to now!");
         rInfo("ANS is working with Q only...");
     } else if (ans == "T") {
-        OLVEX_FAIL_LINES("ANS=T is not working up to now! Exit!");
+        OLVEX_FAIL_LINES("Error in PropertyShell8::PropertyShell8:", "ANS=T is not working up to now! Exit!");
     } else {
         OLVEX_FAIL_LINES(
             "Error in PropertyShell8::PropertyShell8:",

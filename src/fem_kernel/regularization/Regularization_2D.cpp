@@ -117,8 +117,8 @@ void Regularization_2D::calc_Regularization_Stiff_RHS(Matrix& K, Vector& R) {
     } else if (n == 4) {
         disc_type = 6;
     } else {
-        OLVEX_FAIL_LINES("error in regularizaton", "integration rule is not defines for this number of nodes",
-                         "Execution stopped!", " ");
+        OLVEX_FAIL_LINES("Error in Regularization_2D::calc_Regularization_Stiff_RHS:", "error in regularizaton",
+                         "integration rule is not defines for this number of nodes", "Execution stopped!", " ");
     }
     const NumIntRule* rule = int_rules[disc_type].front();
 

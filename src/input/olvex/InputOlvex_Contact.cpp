@@ -233,7 +233,8 @@ void InputOlvex::set_node_surface::operator()(const char*, const char*) const {
 
 void InputOlvex::set_element_surface::operator()(const char*, const char*) const {
     if (element_ids->size() != face_ids->size()) {
-        OLVEX_FAIL_LINES("InputOlvex::set_element_surface: Number of elements and number of ",
+        OLVEX_FAIL_LINES("Error in InputOlvex::set_element_surface:",
+                         "InputOlvex::set_element_surface: Number of elements and number of ",
                          "Surface identifiers do %not match.");
     }
     GlobalObjectManager* registry = InputBasis::get_Registry();

@@ -29,6 +29,7 @@
 #include "output/LogSinks.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace olvex_grammar;
@@ -196,8 +197,17 @@ void InputOlvex::set_Design_Joint::operator()(const char*, const char*) const {
     design->add_Design_Joint(new DesignJoint(*joint_id, elements, *strip_parameter));
 }
 
-void InputOlvex::set_Design_Support::operator()(const char*, const char*) const {
-    // -1 is the whole range of a direction, any other value that boundary.
+void InputOlvex::set_Design_Support::operator()(const char* first, const char*) const {
+    // -1 is the whole range of a direction, 0 and 1 its two ends (w is not used).
+    for (const std::pair<char, int>& given : {std::make_pair('u', *u), std::make_pair('v', *v)}) {
+        if (given.second >= -1 && given.second <= 1) continue;
+        OLVEX_FAIL_LINES("Error in InputOlvex::set_Design_Support:",
+                         "Design NURBS Element can't apply supports: only 0 or 1 allowed ",
+                         olvex_log::format("DE-SUP %i (%s): %c = %i; a location is 0 or 1, or -1 for the whole "
+                                           "range. Exit!",
+                                           *support_id, InputBasis::where_Is(first).c_str(), given.first, given.second),
+                         " ");
+    }
     std::vector<std::vector<int>> location;
     for (int value : {*u, *v, *w}) location.push_back(value == -1 ? std::vector<int>{0, 1} : std::vector<int>{value, value});
     DesignElement2D* element = design_Element(*element_id, "set_Design_Support", "DE-SUP");

@@ -154,6 +154,11 @@ namespace {
 // The heading of the node-count refusals of the element builders.
 const char* const kBuilderHeading = "ERROR in 'InputOlvex_inl_SpiritFunctors_elements':";
 
+// The element a builder refuses: "Element <id> (block EL-TOP <n>)."
+std::string element_Place(const InputOlvex::ElementRecord& record) {
+    return olvex_log::format("Element %i (block EL-TOP %i).", record.element_id, record.block_number);
+}
+
 // The first node ID the record names more than once, or null.
 const int* repeated_Node(const InputOlvex::ElementRecord& record) {
     for (std::size_t i = 0; i < record.node_ids.size(); ++i)
@@ -224,8 +229,9 @@ ElementBasis* build_Hexa(const ElementInputs& in) {
     const int count = static_cast<int>(in.nodes.size());
     if (count != 8 && count != 20 && count != 27)
         OLVEX_FAIL_LINES(
-            kBuilderHeading,
-            olvex_log::format("Element 'HEXA' was defined by an invalid number of nodes (%d nodes)", count));
+            "Error in InputOlvex::set_Element:", kBuilderHeading,
+            olvex_log::format("Element 'HEXA' was defined by an invalid number of nodes (%d nodes)", count),
+            element_Place(in.record));
     // The property of this node count; its enhanced-strain count chooses
     // the 8-node instantiation (counts other than 0, 9, 15, 24 build 30).
     PropertySolidHexa1* hexa = in.registry->get_PropertySolidHexa1_Of_Id({in.record.property_id, count}, true);
@@ -246,7 +252,8 @@ ElementBasis* build_Hexa(const ElementInputs& in) {
     else
         element = make_Hexa<8, 30>(in, hexa);
     if (count != 8 && eas != 0) {
-        OLVEX_FAIL_LINES(kBuilderHeading, "EAS is only availible for hexahedrals with 8 nodes.");
+        OLVEX_FAIL_LINES("Error in InputOlvex::set_Element:", kBuilderHeading,
+                         "EAS is only availible for hexahedrals with 8 nodes.", element_Place(in.record));
     }
     return element;
 }
@@ -254,9 +261,11 @@ ElementBasis* build_Hexa(const ElementInputs& in) {
 ElementBasis* build_Tetra(const ElementInputs& in) {
     const int count = static_cast<int>(in.nodes.size());
     if (count != 4 && count != 10)
-        OLVEX_FAIL_LINES(kBuilderHeading, olvex_log::format("Element 'TETRA' was defined by an                 "
-                                                            "invalid number of nodes (%d nodes)",
-                                                            count));
+        OLVEX_FAIL_LINES("Error in InputOlvex::set_Element:", kBuilderHeading,
+                         olvex_log::format("Element 'TETRA' was defined by an                 "
+                                           "invalid number of nodes (%d nodes)",
+                                           count),
+                         element_Place(in.record));
     PropertySolidTetra1* tetra = in.registry->get_PropertySolidTetra1_Of_Id({in.record.property_id, count}, true);
     if (count == 10) return new ElementSolidTetra1<10>(in.record.element_id, in.part, in.nodes, in.material, tetra);
     return new ElementSolidTetra1<4>(in.record.element_id, in.part, in.nodes, in.material, tetra);
@@ -266,8 +275,9 @@ ElementBasis* build_Penta(const ElementInputs& in) {
     const int count = static_cast<int>(in.nodes.size());
     if (count != 6)
         OLVEX_FAIL_LINES(
-            kBuilderHeading,
-            olvex_log::format("Element 'PENTA' was defined by an invalid number of nodes (%d nodes)", count));
+            "Error in InputOlvex::set_Element:", kBuilderHeading,
+            olvex_log::format("Element 'PENTA' was defined by an invalid number of nodes (%d nodes)", count),
+            element_Place(in.record));
     // Stored as a degenerate hexahedron A, B, C, C, D, E, F, F; the
     // enhanced-strain count chooses the instantiation (others build 30).
     PropertySolidPenta1* penta = in.registry->get_PropertySolidPenta1_Of_Id(in.record.property_id, true);
@@ -356,7 +366,8 @@ void InputOlvex::build_Element(const ElementRecord& record) {
 
     auto builder = kElementBuilders.find(type);
     if (builder == kElementBuilders.end()) {
-        OLVEX_FAIL_LINES(olvex_log::format("error by reading Element with ID %i", record.element_id),
+        OLVEX_FAIL_LINES("Error in InputOlvex::set_Element:",
+                         olvex_log::format("error by reading Element with ID %i", record.element_id),
                          olvex_log::format("Element of Name %s is not defined", type.c_str()),
                          "error in function InputOlvex::set_Element!", "Execution stopped!", " ");
     }

@@ -326,7 +326,8 @@ void InputOlvex::set_TempLoad::operator()(const char*, const char*) const {
 std::vector<double> InputOlvex::layer_Temperatures(const char* caller, const std::vector<int>& layers,
                                                    const std::vector<double>& temperatures) {
     if (layers.size() != temperatures.size()) {
-        OLVEX_FAIL_LINES(caller, "Number of temperatures does not coincide with number of", "given layers.");
+        OLVEX_FAIL_LINES(olvex_log::heading(caller), caller, "Number of temperatures does not coincide with number of",
+                         "given layers.");
     }
     // Every layer up to the highest one named takes a value in each node of
     // the line and a result block per output step: the number is bounded
@@ -335,11 +336,12 @@ std::vector<double> InputOlvex::layer_Temperatures(const char* caller, const std
     int top = 0;
     for (int layer : layers) {
         if (layer < 1) {
-            OLVEX_FAIL_LINES(caller, olvex_log::format("Layer %d not valid: layers are numbered from 1! Exit!", layer));
+            OLVEX_FAIL_LINES(olvex_log::heading(caller), caller,
+                             olvex_log::format("Layer %d not valid: layers are numbered from 1! Exit!", layer));
         }
         if (layer > kMaxLayer) {
             OLVEX_FAIL_LINES(
-                caller,
+                olvex_log::heading(caller), caller,
                 olvex_log::format("LAYER = %d not valid: a node holds the temperatures of at most %d layers! Exit!",
                                   layer, kMaxLayer));
         }
@@ -357,7 +359,8 @@ ElementLoadGeneralTemperature* temperature_Load(const char* caller, int load_id)
     ElementLoadBasis* load = InputBasis::get_Registry()->get_ElementLoad_Of_Id(load_id, true);
     ElementLoadGeneralTemperature* temperature = dynamic_cast<ElementLoadGeneralTemperature*>(load);
     if (!temperature) {
-        OLVEX_FAIL_LINES(caller, olvex_log::format("Cast for Temperature load with ID %d failed.", load_id));
+        OLVEX_FAIL_LINES(olvex_log::heading(caller), caller,
+                         olvex_log::format("Cast for Temperature load with ID %d failed.", load_id));
     }
     return temperature;
 }
@@ -395,9 +398,10 @@ void InputOlvex::add_nodesets_to_temperature_load::operator()(const char*, const
         auto found = NodeSet_Map.find(set_id);
         if (found == NodeSet_Map.end() || !found->second || !found->second->holds_Nodes()) {
             OLVEX_FAIL_LINES(
-                caller, olvex_log::format(
-                            "Node set %d of temperature load %d does not exist (no ND-SET block with this ID)! Exit!",
-                            set_id, *load_id));
+                olvex_log::heading(caller), caller,
+                olvex_log::format(
+                    "Node set %d of temperature load %d does not exist (no ND-SET block with this ID)! Exit!", set_id,
+                    *load_id));
         }
         const std::vector<Node*> members = found->second->get_Members<Node>();
         nodes.insert(nodes.end(), members.begin(), members.end());

@@ -177,8 +177,8 @@ void InputOlvex::set_Regularization_Laplace::operator()(const char*, const char*
 
     const int id = ints.value("ID");
     const int domain_count = ints.count("DOMAIN");
-    if (domain_count == 0) OLVEX_FAIL_LINES(heading, "Compulsary variable 'DOMAIN' not defined.");
-    if (domain_count > 1) OLVEX_FAIL_LINES(heading, "'DOMAIN' defined multiple times.");
+    if (domain_count == 0) OLVEX_FAIL_LINES(kFaultHeading, heading, "Compulsary variable 'DOMAIN' not defined.");
+    if (domain_count > 1) OLVEX_FAIL_LINES(kFaultHeading, heading, "'DOMAIN' defined multiple times.");
     if (strings.count("TYPE") != 1) faults.push_back("Type of EL-REGULARIZATION-LAPLACE not valid!");
     check_Node_Set_Counts(lists, faults);
     int nmb_steps = 0;

@@ -222,7 +222,7 @@ void InputOlvex::set_Nurbs_Setup::operator()(const char*, const char*) const {
     } else if (*dimension == 2) {
         rDebug("NURBS 3D: Under construction");
     } else {
-        OLVEX_FAIL_LINES("NURBS parameter are not recognized!", " ");
+        OLVEX_FAIL_LINES("Error in InputOlvex::set_Nurbs_Setup:", "NURBS parameter are not recognized!", " ");
     }
     tables->reset();
 }

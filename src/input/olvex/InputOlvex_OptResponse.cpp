@@ -443,7 +443,8 @@ std::vector<Opt::OptRespFuncBasis*> construct(const ResponseValues& v) {
     }
     if (t == "MASS") {
         if (v.domains.empty()) {
-            OLVEX_FAIL_LINES(olvex_log::format("No domains specified for 'OPT-RESPONSE_FCT %i' ! Exit!", v.id));
+            OLVEX_FAIL_LINES(kHeading,
+                             olvex_log::format("No domains specified for 'OPT-RESPONSE_FCT %i' ! Exit!", v.id));
         }
         return {new OptRespFuncMass(v.id, v.weight, v.eta, v.domains, v.limit, v.rel_limit_given,
                                     v.abs_limit_given, v.inequality, v.equality, v.rel_tolerance,
@@ -495,7 +496,7 @@ std::vector<Opt::OptRespFuncBasis*> construct(const ResponseValues& v) {
                                            : "InputOlvex::set_respfunc (Displacement nonlinear):";
         auto once = [&](int count, const char* key) {
             if (count == 1) return;
-            OLVEX_FAIL_LINES(heading, olvex_log::format("Parameter %s defined invalid times.", key));
+            OLVEX_FAIL_LINES(kHeading, heading, olvex_log::format("Parameter %s defined invalid times.", key));
         };
         once(v.node_count, "NODE");
         once(v.dof_count, "DOF");
@@ -529,7 +530,8 @@ void InputOlvex::set_respfunc::operator()(const char*, const char*) const {
     }
     // Stage 3: the limit.
     if (v.rel_limit_given && v.abs_limit_given) {
-        OLVEX_FAIL_LINES(olvex_log::format("Both ABS_LIMIT and REL_LIMIT given in 'OPT-RESPONSE_FCT %i' !", v.id),
+        OLVEX_FAIL_LINES(kHeading,
+                         olvex_log::format("Both ABS_LIMIT and REL_LIMIT given in 'OPT-RESPONSE_FCT %i' !", v.id),
                          "Please delete one of these parameters! Exit!");
     }
     v.limit = v.rel_limit_given ? v.rel_limit : (v.abs_limit_given ? v.abs_limit : 0.0);

@@ -235,7 +235,8 @@ private:
 
     void make_Normal_Variables(Node* node) {
         if (dir_sets.empty()) {
-            OLVEX_FAIL_LINES("Definition of SUBTYPE=NDIR without naming at least one", "node set does not work! Exit!");
+            OLVEX_FAIL_LINES("Error in InputOlvex::set_opt_des_var_nodepos:",
+                             "Definition of SUBTYPE=NDIR without naming at least one", "node set does not work! Exit!");
         }
         const std::vector<ElementBasis*> elements = node->get_Neighbour_Elems(1);
         if (elements.empty())
@@ -306,7 +307,8 @@ private:
 
     void make_Plane_Variable(Node* node) {
         if (plane_sets.empty()) {
-            OLVEX_FAIL_LINES("Definition of SUBTYPE=PLANE without naming at least one",
+            OLVEX_FAIL_LINES("Error in InputOlvex::set_opt_des_var_nodepos:",
+                             "Definition of SUBTYPE=PLANE without naming at least one",
                              "node set does not work! Exit!");
         }
         const std::vector<ElementBasis*> elements = node->get_Neighbour_Elems(1);

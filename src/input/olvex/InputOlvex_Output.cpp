@@ -115,12 +115,13 @@ void InputOlvex::set_Output::operator()(const char*, const char*) const {
     const double value_offset = OutputBasis::value_Offset_For(prec, fpn);
 
     if (type != "GID" && type != "NASTRAN" && type != "RHINO") {
-        OLVEX_FAIL_LINES("InputOlvex::set_Output, I should not be here!", "Exit!");
+        OLVEX_FAIL_LINES("Error in InputOlvex::set_Output:", "InputOlvex::set_Output, I should not be here!", "Exit!");
     }
     // Refused before the writer is built, so that the files of the writer
     // already kept under this ID are not emptied by a second one.
     if (Output_Map.count(id)) {
-        OLVEX_FAIL_LINES(olvex_log::format("InputOlvex::set_Output, Output object with id %i already exists!", id),
+        OLVEX_FAIL_LINES("Error in InputOlvex::set_Output:",
+                         olvex_log::format("InputOlvex::set_Output, Output object with id %i already exists!", id),
                          "Exit!");
     }
 

@@ -13,6 +13,7 @@
 
 #include "input/olvex/GrammarCommon.h"
 #include "input/olvex/InputOlvex.h"
+#include "input/olvex/ModelInputCommon.h"
 
 #include "control/GlobalObjectManager.h"
 #include "control/Part.h"
@@ -68,12 +69,15 @@ std::string set_Name(StringTable& strings, const char* heading) {
     }
     return count == 1 ? strings.value("NAME") : std::string("none");
 }
-// Ends the run when the map already holds a set of the ID.
+// Ends the run when the map already holds a set of the ID, naming where both
+// blocks stand.
 void refuse_Duplicate(const std::map<int, MeshSet*>& sets, int id, const char* caller, const char* kind,
-                      const char* what) {
-    if (!sets.count(id)) return;
-    OLVEX_FAIL_LINES(olvex_log::format("%s, check input data for ", caller),
-                     olvex_log::format("%s %i! %s set with the same ID already exists!", kind, id, what), "Exit!");
+                      const char* what, const char* block_first) {
+    auto earlier = sets.find(id);
+    if (earlier == sets.end()) return;
+    OLVEX_FAIL_LINES(olvex_log::heading(caller), olvex_log::format("%s, check input data for ", caller),
+                     olvex_log::format("%s %i! %s set with the same ID already exists!", kind, id, what),
+                     model_input::repeated_Block_Message(kind, id, earlier->second, block_first), "Exit!");
 }
 
 }  // namespace
@@ -88,7 +92,7 @@ void InputOlvex::read_Node_Sets() {
                   *(named(integer(), id) >> blanks()) >> *name_Group(t) >> sp::space_p;
     Rule node_line = white_space() >> sp::str_p("NODE") >> blanks() >>
                      *(integer()[sp::push_back_a(node_ids)] >> blanks()) >> white_space();
-    Rule block = header >> (*node_line)[action];
+    Rule block = (header >> *node_line)[action];
     Rule top = +block;
 
     record_Blocks(this, remaining_ranges, top);
@@ -107,12 +111,12 @@ void InputOlvex::read_Element_Sets() {
                     *(integer()[sp::push_back_a(element_ids)] >> blanks()) >> line_end();
     Rule part_line = white_space() >> sp::str_p("PART") >> blanks() >>
                      *(integer()[sp::push_back_a(part_ids)] >> blanks()) >> line_end();
-    Rule top = header >> (+(nel_line | part_line))[action];
+    Rule top = (header >> +(nel_line | part_line))[action];
 
     record_Blocks(this, remaining_ranges, top);
 }
 
-void InputOlvex::set_nodes2set::operator()(const char*, const char*) const {
+void InputOlvex::set_nodes2set::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_nodes2set:";
     const int id = set_Id(tables->ints, heading, "ND-SET");
     const std::string name = set_Name(tables->strings, heading);
@@ -122,13 +126,13 @@ void InputOlvex::set_nodes2set::operator()(const char*, const char*) const {
     nodes.reserve(node_ids->size());
     for (int node_id : *node_ids) nodes.push_back(registry->get_Node_Of_Id(node_id, true));
 
-    refuse_Duplicate(NodeSet_Map, id, "InputOlvex::set_nodes2set", "ND-SET", "Node");
-    NodeSet_Map[id] = MeshSet::make(id, nodes, name, true);
+    refuse_Duplicate(NodeSet_Map, id, "InputOlvex::set_nodes2set", "ND-SET", "Node", first);
+    model_input::keep_Block(NodeSet_Map, id, MeshSet::make(id, nodes, name, true), first);
 
     tables->reset();
 }
 
-void InputOlvex::set_elements2set::operator()(const char*, const char*) const {
+void InputOlvex::set_elements2set::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_elements2set:";
     const int id = set_Id(tables->ints, heading, "EL-SET");
     const std::string name = set_Name(tables->strings, heading);
@@ -161,11 +165,12 @@ void InputOlvex::set_elements2set::operator()(const char*, const char*) const {
     }
 
     if (element_ids->empty() && part_ids->empty()) {
-        OLVEX_FAIL_LINES("InputOlvex::set_elements2set, check input data for ",
-                         olvex_log::format("EL-SET %i! No input data found! Exit!", id));
+        OLVEX_FAIL_LINES(
+            "Error in InputOlvex::set_elements2set:", "InputOlvex::set_elements2set, check input data for ",
+            olvex_log::format("EL-SET %i! No input data found! Exit!", id));
     }
-    refuse_Duplicate(ElementSet_Map, id, "InputOlvex::set_elements2set", "EL-SET", "Element");
-    ElementSet_Map[id] = MeshSet::make(id, members, name, false);
+    refuse_Duplicate(ElementSet_Map, id, "InputOlvex::set_elements2set", "EL-SET", "Element", first);
+    model_input::keep_Block(ElementSet_Map, id, MeshSet::make(id, members, name, false), first);
 
     tables->reset();
 }

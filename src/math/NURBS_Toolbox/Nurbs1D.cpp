@@ -24,7 +24,8 @@ Nurbs1D::Nurbs1D(int id_, const std::vector<int>& par, const std::vector<double>
     if (N_Ctrl < 0 || P_Deg < 0) OLVEX_FAIL_LINES(kConstructorHeading, "N_Ctrl and P_Deg must not be negative", " ");
     M_Knot = N_Ctrl + P_Deg + 1;
     if (static_cast<int>(U.size()) != M_Knot + 1) {
-        OLVEX_FAIL_LINES("Size of the knot vector does not match with N_Ctrl and P_Deg", " ");
+        OLVEX_FAIL_LINES("Error in Nurbs1D::Nurbs1D:", "Size of the knot vector does not match with N_Ctrl and P_Deg",
+                         " ");
     }
     // The homogeneous point is (xw, yw, zw, w): the weight is entry 3.
     if (R_Dim != 3) OLVEX_FAIL_LINES(kConstructorHeading, "Only the point dimension R_Dim = 3 is supported", " ");
@@ -70,14 +71,15 @@ NurbsVector Nurbs1D::eval_Curve_Point(double u) const {
     }
     NurbsVector C = Cw / Cw(R_Dim);
     if (!(std::fabs(C(R_Dim) - 1.0) <= tol)) {
-        OLVEX_FAIL_LINES("NURBS 1D: evalutation curve point failed!!!", " ");
+        OLVEX_FAIL_LINES("Error in Nurbs1D::eval_Curve_Point:", "NURBS 1D: evalutation curve point failed!!!", " ");
     }
     return C;
 }
 
 void Nurbs1D::check_Order(int k) const {
     if (k > P_Deg) {
-        OLVEX_FAIL_LINES("Polynominal degree of the NURBS is lower than the expected derivative", " ");
+        OLVEX_FAIL_LINES("Error in Nurbs1D::check_Order:",
+                         "Polynominal degree of the NURBS is lower than the expected derivative", " ");
     }
 }
 

@@ -147,10 +147,12 @@ void Nurbs2D::eval_Derivative_4D_Bspline(std::vector<NurbsMatrix>& Aw, double u,
 void Nurbs2D::eval_Local_Derivatives(std::vector<std::vector<NurbsVector>>& SKL, double u, double v, int _kth,
                                      int _lth) const {
     if (_kth > P_Deg) {
-        OLVEX_FAIL_LINES("NURBS 2D: Polynominal degree in u-direction < _kth", " ");
+        OLVEX_FAIL_LINES(
+            "Error in Nurbs2D::eval_Local_Derivatives:", "NURBS 2D: Polynominal degree in u-direction < _kth", " ");
     }
     if (_lth > Q_Deg) {
-        OLVEX_FAIL_LINES("NURBS 2D: Polynominal degree in v-direction < _lth", " ");
+        OLVEX_FAIL_LINES(
+            "Error in Nurbs2D::eval_Local_Derivatives:", "NURBS 2D: Polynominal degree in v-direction < _lth", " ");
     }
     if (_kth < 0) _kth = 0;
     if (_lth < 0) _lth = 0;

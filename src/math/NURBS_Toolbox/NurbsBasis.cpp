@@ -33,7 +33,10 @@ int NurbsBasis::find_Knot_Span(const NurbsVector& U, double u, int low, int n) {
     if (scale == 0.0) scale = 1.0;
 
     if (std::isnan(u) || (u - end) / scale > tolerance || (first - u) / scale > tolerance) {
-        OLVEX_FAIL_LINES("Out of range: Knot of Interest is not an element of the knot vector", " ");
+        OLVEX_FAIL_LINES(olvex_log::heading("NurbsBasis::find_Knot_Span"),
+                         "Out of range: Knot of Interest is not an element of the knot vector",
+                         olvex_log::format("The parameter %g lies outside the knot range [%g, %g].", u, first, end),
+                         " ");
     }
     // The end of the range belongs to the last non-empty span.
     if (u - end == 0.0 || std::fabs(u - end) / scale <= tolerance) return n;

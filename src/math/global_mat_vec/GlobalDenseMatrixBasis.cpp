@@ -3,11 +3,12 @@
 #include "output/LogSinks.h"
 
 GlobalDenseMatrixBasis* GlobalDenseMatrixBasis::give_Copy(bool) {
-    OLVEX_FAIL_LINES("function not defined yet for the derived class.");
+    OLVEX_FAIL_LINES("Error in GlobalDenseMatrixBasis::give_Copy:", "function not defined yet for the derived class.");
 }
 
 GlobalDenseMatrixBasis* GlobalDenseMatrixBasis::give_Identity() {
-    OLVEX_FAIL_LINES("function not defined yet for the derived class.");
+    OLVEX_FAIL_LINES("Error in GlobalDenseMatrixBasis::give_Identity:",
+                     "function not defined yet for the derived class.");
 }
 
 GlobalDenseMatrixBasis* GlobalDenseMatrixBasis::factorize() {

@@ -38,7 +38,8 @@ void GlobalDenseMatrixC::scale_With(double factor) {
 
 void GlobalDenseMatrixC::check_Index(int i, int j) const {
     if (i < 0 || i >= nRows || j < 0 || j >= nCols) {
-        OLVEX_FAIL_LINES(olvex_log::format("exceeding matrix dimensions when accessing value at (%d,%d)", i, j));
+        OLVEX_FAIL_LINES("Error in GlobalDenseMatrixC::check_Index:",
+                         olvex_log::format("exceeding matrix dimensions when accessing value at (%d,%d)", i, j));
     }
 }
 

@@ -9,10 +9,12 @@ double GlobalMatrixBasis::det() {
 }
 
 void GlobalMatrixBasis::backSubstitutionWith(GlobalVectorBasis*, GlobalVectorBasis*) {
-    OLVEX_FAIL_LINES("function not defined yet.");
+    OLVEX_FAIL_LINES("Error in GlobalMatrixBasis::backSubstitutionWith:", "function not defined yet.");
 }
 
-double GlobalMatrixBasis::get_Value_At(int, int) { OLVEX_FAIL_LINES("function not defined yet."); }
+double GlobalMatrixBasis::get_Value_At(int, int) {
+    OLVEX_FAIL_LINES("Error in GlobalMatrixBasis::get_Value_At:", "function not defined yet.");
+}
 
 GlobalSparseMatrixBasis* GlobalSparseMatrixBasis::give_Copy(bool) {
     OLVEX_FAIL_LINES(olvex_log::heading("GlobalSparseMatrixBasis::give_Copy"),

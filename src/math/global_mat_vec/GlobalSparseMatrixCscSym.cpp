@@ -78,8 +78,9 @@ void GlobalSparseMatrixCscSym::close_Pattern() {
 
     Ap = new (std::nothrow) int[static_cast<std::size_t>(nCols) + 1];
     if (Ap == nullptr) {
-        OLVEX_FAIL_LINES("GlobalSparseMatrixCscSym::GlobalSparseMatrixCscSym:",
-                         "Dynamic Allocation of memory for Array 'Ap' was not successfull.");
+        OLVEX_FAIL_LINES(
+            "Error in GlobalSparseMatrixCscSym::close_Pattern:", "GlobalSparseMatrixCscSym::GlobalSparseMatrixCscSym:",
+            "Dynamic Allocation of memory for Array 'Ap' was not successfull.");
     }
     // Sort each column and keep the first of every run of equal rows,
     // compacting in place.
@@ -100,8 +101,9 @@ void GlobalSparseMatrixCscSym::close_Pattern() {
 
     Ai = new (std::nothrow) int[static_cast<std::size_t>(std::max(nnz, 1))];
     if (Ai == nullptr) {
-        OLVEX_FAIL_LINES("GlobalSparseMatrixCscSym::GlobalSparseMatrixCscSym:",
-                         "Dynamic Allocation of memory for Array 'Ai' was not successfull.");
+        OLVEX_FAIL_LINES(
+            "Error in GlobalSparseMatrixCscSym::close_Pattern:", "GlobalSparseMatrixCscSym::GlobalSparseMatrixCscSym:",
+            "Dynamic Allocation of memory for Array 'Ai' was not successfull.");
     }
     std::copy(rows.begin(), rows.begin() + nnz, Ai);
     std::vector<int>().swap(rows);
@@ -110,8 +112,9 @@ void GlobalSparseMatrixCscSym::close_Pattern() {
 
     Ax = new (std::nothrow) double[static_cast<std::size_t>(std::max(nnz, 1))];
     if (Ax == nullptr) {
-        OLVEX_FAIL_LINES("GlobalSparseMatrixCscSym::GlobalSparseMatrixCscSym:",
-                         "Dynamic Allocation of memory for Array 'Ax' was not successfull.");
+        OLVEX_FAIL_LINES(
+            "Error in GlobalSparseMatrixCscSym::close_Pattern:", "GlobalSparseMatrixCscSym::GlobalSparseMatrixCscSym:",
+            "Dynamic Allocation of memory for Array 'Ax' was not successfull.");
     }
     std::fill(Ax, Ax + nnz, 0.0);
     pattern_Open = false;
@@ -166,7 +169,9 @@ void GlobalSparseMatrixCscSym::scale_With(double factor) {
     for (int k = 0; k < nnz; ++k) Ax[k] *= factor;
 }
 
-void GlobalSparseMatrixCscSym::set_Value_At(int, int, double) { OLVEX_FAIL_LINES("function not defined yet."); }
+void GlobalSparseMatrixCscSym::set_Value_At(int, int, double) {
+    OLVEX_FAIL_LINES("Error in GlobalSparseMatrixCscSym::set_Value_At:", "function not defined yet.");
+}
 
 // The time integrators fold mass and damping into the stiffness (K + a M):
 // matrices of one pattern add entry by entry; otherwise every entry of the

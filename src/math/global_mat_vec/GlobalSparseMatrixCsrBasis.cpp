@@ -27,9 +27,11 @@ void GlobalSparseMatrixCsrBasis::add(double factor, GlobalMatrixBasis* other_mat
         OLVEX_FAIL_LINES("Error in GlobalSparseMatrixCsrBasis::add:",
                          "Second matrix is of different type. Addition not possible!");
     if (other->nRows != nRows || other->nCols != nCols)
-        OLVEX_FAIL_LINES("GlobalSparseMatrixCsrBasis::add, Matrix size does not fit!", "Addition not possible!");
+        OLVEX_FAIL_LINES("Error in GlobalSparseMatrixCsrBasis::add:",
+                         "GlobalSparseMatrixCsrBasis::add, Matrix size does not fit!", "Addition not possible!");
     if (!other->I_A || !other->J_A || (nRows > 0 && (!I_A || !J_A)))
-        OLVEX_FAIL_LINES("GlobalSparseMatrixCsrBasis::add, vectors not valid!", "Addition not possible!");
+        OLVEX_FAIL_LINES("Error in GlobalSparseMatrixCsrBasis::add:",
+                         "GlobalSparseMatrixCsrBasis::add, vectors not valid!", "Addition not possible!");
 
     // Position in this matrix of every entry of other. A row's columns are
     // ascending, so each search goes on from the previous match; it wraps to
@@ -47,7 +49,8 @@ void GlobalSparseMatrixCsrBasis::add(double factor, GlobalMatrixBasis* other_mat
                 for (int m = s; m < next; ++m)
                     if (J_A[m] == col) { found = m; break; }
             if (found < 0)
-                OLVEX_FAIL_LINES("GlobalSparseMatrixCsrBasis::add, sparsity pattern does not fit!",
+                OLVEX_FAIL_LINES("Error in GlobalSparseMatrixCsrBasis::add:",
+                                 "GlobalSparseMatrixCsrBasis::add, sparsity pattern does not fit!",
                                  "Addition not possible!");
             target[static_cast<std::size_t>(k)] = found;
             next = found + 1;

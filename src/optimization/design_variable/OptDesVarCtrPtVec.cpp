@@ -70,7 +70,8 @@ void OptDesVarCtrPtVec::print_From_Global_Grad_Vec(GlobalVectorBasis& gradient, 
                                                    OutputBasis* writer, int step, const std::string& result_name,
                                                    const std::string& label) {
     if (gradient_type != OutputDataType::PURE_GRADIENT && gradient_type != OutputDataType::SMOOTH_GRADIENT)
-        OLVEX_FAIL_LINES("OptDesVarCtrPtVec::print_From_Global_Vec", "Unknown gradient type specified for output!");
+        OLVEX_FAIL_LINES("Error in OptDesVarCtrPtVec::print_From_Global_Grad_Vec:",
+                         "OptDesVarCtrPtVec::print_From_Global_Vec", "Unknown gradient type specified for output!");
     write_Direction(writer, step, gradient.get_Value_At(problem_index), gradient_type, result_name, label);
 }
 

@@ -65,7 +65,7 @@ Vector3 OptDesVarNodeBasis::valid_Direction(const char* message) {
     Vector d;
     bool valid = false;
     get_Current_Direction(d, valid);
-    if (!valid) OLVEX_FAIL_LINES(message, "Exit!");
+    if (!valid) OLVEX_FAIL_LINES("Error in OptDesVarNodeBasis::get_Current_Direction:", message, "Exit!");
     return to_Vector3(d);
 }
 
@@ -101,7 +101,8 @@ void OptDesVarNodeBasis::invert_Design_Update() {
 double OptDesVarNodeBasis::get_Design_Update() {
     Vector u;
     if (!node->get_Node_Vector(GEOM_UPD, u))
-        OLVEX_FAIL_LINES("OptDesVarNodeBasis::get_Design_Update", "call for design update failed.");
+        OLVEX_FAIL_LINES("Error in OptDesVarNodeBasis::get_Design_Update:", "OptDesVarNodeBasis::get_Design_Update",
+                         "call for design update failed.");
     return ublas::norm_2(u);
 }
 
@@ -126,7 +127,8 @@ Vector OptDesVarNodeBasis::get_Position() { return to_Vector(coords_Of(node)); }
 
 void OptDesVarNodeBasis::get_initial_value(Vector& position) {
     if (!node->get_Node_Vector(INIT_COORD, position))
-        OLVEX_FAIL_LINES("OptDesVarNodeBasis::get_initial_value:", "Call for initial coordinates failed.");
+        OLVEX_FAIL_LINES("Error in OptDesVarNodeBasis::get_initial_value:", "OptDesVarNodeBasis::get_initial_value:",
+                         "Call for initial coordinates failed.");
 }
 
 void OptDesVarNodeBasis::write_Restart_Data() {}

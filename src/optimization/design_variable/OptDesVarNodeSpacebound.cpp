@@ -10,7 +10,8 @@ namespace {
 
 // The lines of an operation that a space-bound design variable does not offer.
 olvex_log::Lines not_For_Spacebound(const char* heading) {
-    return {heading, "This function should not be called for a design variable of", "type 'OptDesVarNodeSpacebound'"};
+    return {"Error in " + std::string(heading), heading, "This function should not be called for a design variable of",
+            "type 'OptDesVarNodeSpacebound'"};
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ void OptDesVarNodeVec::update_Design() {}
 double OptDesVarNodeVec::get_Design_Update() {
     Vector u;
     if (!node->get_Node_Vector(GEOM_UPD, u))
-        OLVEX_FAIL_LINES("OptDesVarNodeVec::get_Design_Update", "call for design update failed.");
+        OLVEX_FAIL_LINES("Error in OptDesVarNodeVec::get_Design_Update:", "OptDesVarNodeVec::get_Design_Update",
+                         "call for design update failed.");
     const double s = ublas::inner_prod(direction, to_Vector3(u));
     if (s == 0.0) return 0.0;
     return s > 0.0 ? ublas::norm_2(u) : -ublas::norm_2(u);

@@ -18,11 +18,20 @@ const double kEps = 2.220446049250313e-16;
 OptLineSearch3PointAdapt::OptLineSearch3PointAdapt(int id, double max_step_length, double min_step_length,
                                                    int max_num_restart)
     : OptLineSearchBasis(id, max_step_length), min_step_length(min_step_length), max_num_restart(max_num_restart) {
+    const char* where = "OptLineSearch3PointAdapt::OptLineSearch3PointAdapt";
     if (min_step_length < 0.0)
-        OLVEX_FAIL_LINES(integrity_Failure(id, "Negative values for 'MIN_STEP_LENGTH' are not allowed!"));
-    if (min_step_length > max_step_length) OLVEX_FAIL_LINES(integrity_Failure(id, nullptr));
+        OLVEX_FAIL_LINES(
+            integrity_Failure(where, id, "Negative values for 'MIN_STEP_LENGTH' are not allowed!",
+                              olvex_log::format("OPT-LINE_SEARCH %i: MIN_STEP_LENGTH = %g", id, min_step_length)));
+    if (min_step_length > max_step_length)
+        OLVEX_FAIL_LINES(integrity_Failure(
+            where, id, nullptr,
+            olvex_log::format("OPT-LINE_SEARCH %i: MIN_STEP_LENGTH = %g is larger than MAX_STEP_LENGTH = %g", id,
+                              min_step_length, max_step_length)));
     if (max_num_restart < 0)
-        OLVEX_FAIL_LINES(integrity_Failure(id, "Negative values for 'MAX_NUM_RESTART' are not allowed!"));
+        OLVEX_FAIL_LINES(
+            integrity_Failure(where, id, "Negative values for 'MAX_NUM_RESTART' are not allowed!",
+                              olvex_log::format("OPT-LINE_SEARCH %i: MAX_NUM_RESTART = %i", id, max_num_restart)));
     current_step_length = max_step_length;
 }
 
@@ -280,8 +289,12 @@ OptLineSearchArmijo3PointAdapt::OptLineSearchArmijo3PointAdapt(int id, double ma
                                                                OptLineSearch3PointAdapt* three_point_search)
     : OptLineSearchBasis(id, max_step_length), armijo(armijo_search), three_point(three_point_search),
       armijo_first(true) {
-    if (!armijo) OLVEX_FAIL_LINES(integrity_Failure(id, "Armijo line search not valid!"));
-    if (!three_point) OLVEX_FAIL_LINES(integrity_Failure(id, "Adaptive 3 point line search not valid!"));
+    if (!armijo)
+        OLVEX_FAIL_LINES(integrity_Failure("OptLineSearchArmijo3PointAdapt::OptLineSearchArmijo3PointAdapt", id,
+                                           "Armijo line search not valid!"));
+    if (!three_point)
+        OLVEX_FAIL_LINES(integrity_Failure("OptLineSearchArmijo3PointAdapt::OptLineSearchArmijo3PointAdapt", id,
+                                           "Adaptive 3 point line search not valid!"));
     current_step_length = max_step_length;
 }
 
@@ -306,8 +319,12 @@ OptLineSearchFDS3PointAdapt::OptLineSearchFDS3PointAdapt(int id, double max_step
                                                          int min_nmb_feasible_steps)
     : OptLineSearchBasis(id, max_step_length), fixed(fixed_search), three_point(three_point_search),
       min_nmb_feasible_steps(min_nmb_feasible_steps), feasible_steps(0) {
-    if (!fixed) OLVEX_FAIL_LINES(integrity_Failure(id, "Fixed size line search method not valid!"));
-    if (!three_point) OLVEX_FAIL_LINES(integrity_Failure(id, "Adaptive 3 point line search not valid!"));
+    if (!fixed)
+        OLVEX_FAIL_LINES(integrity_Failure("OptLineSearchFDS3PointAdapt::OptLineSearchFDS3PointAdapt", id,
+                                           "Fixed size line search method not valid!"));
+    if (!three_point)
+        OLVEX_FAIL_LINES(integrity_Failure("OptLineSearchFDS3PointAdapt::OptLineSearchFDS3PointAdapt", id,
+                                           "Adaptive 3 point line search not valid!"));
     current_step_length = max_step_length;
 }
 

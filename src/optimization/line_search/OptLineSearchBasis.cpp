@@ -21,9 +21,12 @@ void summary_Foot() {
 
 }  // namespace
 
-olvex_log::Lines OptLineSearchBasis::integrity_Failure(int id, const char* line) {
-    olvex_log::Lines lines = {olvex_log::format("Check of data integrity failed for line search with ID %i", id)};
+olvex_log::Lines OptLineSearchBasis::integrity_Failure(const char* where, int id, const char* line,
+                                                       const std::string& detail) {
+    olvex_log::Lines lines = {olvex_log::heading(where),
+                              olvex_log::format("Check of data integrity failed for line search with ID %i", id)};
     if (line) lines.push_back(line);
+    if (!detail.empty()) lines.push_back(detail);
     lines.push_back("Exit!");
     return lines;
 }
@@ -31,7 +34,9 @@ olvex_log::Lines OptLineSearchBasis::integrity_Failure(int id, const char* line)
 OptLineSearchBasis::OptLineSearchBasis(int id, double max_step_length)
     : ID(id), max_step_length(max_step_length), current_step_length(max_step_length) {
     if (max_step_length < 0.0)
-        OLVEX_FAIL_LINES(integrity_Failure(id, "Negative values for 'MAX_STEP_LENGTH' are not allowed!"));
+        OLVEX_FAIL_LINES(integrity_Failure(
+            "OptLineSearchBasis::OptLineSearchBasis", id, "Negative values for 'MAX_STEP_LENGTH' are not allowed!",
+            olvex_log::format("OPT-LINE_SEARCH %i: MAX_STEP_LENGTH = %g", id, max_step_length)));
 }
 
 OptLineSearchFixed::OptLineSearchFixed(int id, double max_step_length) : OptLineSearchBasis(id, max_step_length) {
@@ -63,9 +68,13 @@ OptLineSearchArmijo::OptLineSearchArmijo(int id, double max_step_length, double 
     : OptLineSearchBasis(id, max_step_length), armijo_parameter(armijo_parameter) {
     current_step_length = max_step_length;
     if (armijo_parameter < 0.0)
-        OLVEX_FAIL_LINES(integrity_Failure(id, "Negative values for 'ARMIJO_PARAMETER' are not allowed!"));
+        OLVEX_FAIL_LINES(integrity_Failure(
+            "OptLineSearchArmijo::OptLineSearchArmijo", id, "Negative values for 'ARMIJO_PARAMETER' are not allowed!",
+            olvex_log::format("OPT-LINE_SEARCH %i: ARMIJO_PARAMETER = %g", id, armijo_parameter)));
     if (armijo_parameter > 1.0)
-        OLVEX_FAIL_LINES(integrity_Failure(id, "Values larger 1.0 are not allowed for 'ARMIJO_PARAMETER'!"));
+        OLVEX_FAIL_LINES(integrity_Failure(
+            "OptLineSearchArmijo::OptLineSearchArmijo", id, "Values larger 1.0 are not allowed for 'ARMIJO_PARAMETER'!",
+            olvex_log::format("OPT-LINE_SEARCH %i: ARMIJO_PARAMETER = %g", id, armijo_parameter)));
 }
 
 void OptLineSearchArmijo::perform_Line_Search(std::vector<double>& direction, bool& success,

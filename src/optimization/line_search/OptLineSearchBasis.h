@@ -27,9 +27,11 @@ public:
     double get_Current_Step_Length() const { return current_step_length; }
 
 protected:
-    // The lines of a failed check of the search's data: the search's ID,
-    // then `line` unless it is null, then "Exit!".
-    static olvex_log::Lines integrity_Failure(int id, const char* line);
+    // The lines of a failed check of the search's data: the heading of
+    // `where`, the search's ID, then `line` unless it is null, then `detail`
+    // (the field and its value) unless it is empty, then "Exit!".
+    static olvex_log::Lines integrity_Failure(const char* where, int id, const char* line,
+                                              const std::string& detail = std::string());
 
     int ID;
     double max_step_length;

@@ -18,8 +18,9 @@ LinkAndFiltFuncRotat::LinkAndFiltFuncRotat(int id, std::string shape, double rad
       direction_weighting(direction_weighting),
       block_interaction(block_interaction) {
     if (radius < minimum_radius)
-        OLVEX_FAIL_LINES("LinkAndFiltFuncRotat::LinkAndFiltFuncRotat:",
-                         "'MINIMUM_RADIUS' has to be smaller than 'RADIUS'");
+        OLVEX_FAIL_LINES(
+            "Error in LinkAndFiltFuncRotat::LinkAndFiltFuncRotat:", "LinkAndFiltFuncRotat::LinkAndFiltFuncRotat:",
+            "'MINIMUM_RADIUS' has to be smaller than 'RADIUS'");
 }
 
 double LinkAndFiltFuncRotat::effective_Radius(double requested) const {
@@ -31,7 +32,8 @@ double LinkAndFiltFuncRotat::get_Linking_Value(double d, double r) {
     const double R = effective_Radius(r);
     const bool known = shape == "CONST" || shape == "LIN" || shape == "QUAD" || shape == "CUB";
     if (!known)
-        OLVEX_FAIL_LINES("LinkAndFiltFuncRotat::get_Linking_Value, function with shape !",
+        OLVEX_FAIL_LINES("Error in LinkAndFiltFuncRotat::get_Linking_Value:",
+                         "LinkAndFiltFuncRotat::get_Linking_Value, function with shape !",
                          olvex_log::format("%s not implemented yet! Exit!", shape.c_str()));
     if (d > R) return 0.0;
     const double A = pi * R * R;

@@ -31,7 +31,8 @@ OptProblemNandALM::OptProblemNandALM(
       lagrange_value(0.0),
       direction_scale(1.0) {
     if (penalty < 0.0)
-        OLVEX_FAIL_LINES("OptProblemNandALM::OptProblemNandALM: Negative Penalty parameter not valid!", "Exit!");
+        OLVEX_FAIL_LINES("Error in OptProblemNandALM::OptProblemNandALM:",
+                         "OptProblemNandALM::OptProblemNandALM: Negative Penalty parameter not valid!", "Exit!");
     if (max_in_force && penalty > penalty_max)
         rWarning("OptProblemNandALM::OptProblemNandALM: Penalty_Max < Penalty! Check input!");
     // Every constraint is evaluated and the active ones collected, even on a

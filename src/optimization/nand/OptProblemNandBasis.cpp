@@ -282,7 +282,8 @@ void OptProblemNandBasis::perform_Discretization_Weighting(std::vector<double>& 
     for (size_t i = 0; i < design_variables.size() && i < gradient.size(); ++i) {
         const double factor = design_variables[i]->comp_Discretization_Sensi_Weight_Fac();
         if (factor == 0.0)
-            OLVEX_FAIL_LINES("OptProblemNandBasis::perform_Discretization_Weighting",
+            OLVEX_FAIL_LINES("Error in OptProblemNandBasis::perform_Discretization_Weighting:",
+                             "OptProblemNandBasis::perform_Discretization_Weighting",
                              olvex_log::format("Division by zero for design variable at node %d",
                                                design_variables[i]->get_Node_ID()));
         gradient[i] /= factor;
@@ -311,7 +312,8 @@ double OptProblemNandBasis::normalize_Gradient(std::vector<double>& gradient) {
 
 void OptProblemNandBasis::push_Gradients2DesVar(const std::vector<double>& gradient, int response_index) {
     if (gradient.size() != design_variables.size())
-        OLVEX_FAIL_LINES("OptProblemNandBasis::push_Gradients2DesVar, sizes do not match! Exit!",
+        OLVEX_FAIL_LINES("Error in OptProblemNandBasis::push_Gradients2DesVar:",
+                         "OptProblemNandBasis::push_Gradients2DesVar, sizes do not match! Exit!",
                          olvex_log::format("Gradient size = %d,     Num_DesVar = %d", static_cast<int>(gradient.size()),
                                            static_cast<int>(design_variables.size())));
     for (size_t i = 0; i < design_variables.size(); ++i) {
@@ -323,9 +325,11 @@ void OptProblemNandBasis::push_Gradients2DesVar(const std::vector<double>& gradi
 
 void OptProblemNandBasis::set_Gradients2DesVar(const std::vector<double>& gradient, int type) {
     if (gradient.size() != design_variables.size())
-        OLVEX_FAIL_LINES("OptProblemNandBasis::set_Gradients2DesVar, sizes do not match! Exit!");
+        OLVEX_FAIL_LINES("Error in OptProblemNandBasis::set_Gradients2DesVar:",
+                         "OptProblemNandBasis::set_Gradients2DesVar, sizes do not match! Exit!");
     if (type != 0 && type != 1)
-        OLVEX_FAIL_LINES("OptProblemNandBasis::set_Gradients2DesVar, Gradient type not known! Exit!");
+        OLVEX_FAIL_LINES("Error in OptProblemNandBasis::set_Gradients2DesVar:",
+                         "OptProblemNandBasis::set_Gradients2DesVar, Gradient type not known! Exit!");
     for (size_t i = 0; i < design_variables.size(); ++i) {
         if (type == 0)
             design_variables[i]->set_Pure_Gradient(gradient[i]);
@@ -369,7 +373,8 @@ void OptProblemNandBasis::compute_Beta() {
     } else if (act_iter == 1) {
         beta = 0.0;
     } else {
-        OLVEX_FAIL_LINES("OptProblemNandBasis::compute_Beta: Iteration counter out of expected range!", "Exit!");
+        OLVEX_FAIL_LINES("Error in OptProblemNandBasis::compute_Beta:",
+                         "OptProblemNandBasis::compute_Beta: Iteration counter out of expected range!", "Exit!");
     }
     previous_gradient_norm = s;
 }
@@ -378,14 +383,16 @@ void OptProblemNandBasis::compute_Beta() {
 
 void OptProblemNandBasis::add_Design_Update(const std::vector<double>& vector, double factor) {
     if (vector.size() != design_variables.size())
-        OLVEX_FAIL_LINES("OptProblemNandBasis::add_Design_Update, sizes do not match! Exit!");
+        OLVEX_FAIL_LINES("Error in OptProblemNandBasis::add_Design_Update:",
+                         "OptProblemNandBasis::add_Design_Update, sizes do not match! Exit!");
     for (size_t i = 0; i < design_variables.size(); ++i) design_variables[i]->add_Design_Update(vector[i] * factor);
 }
 
 void OptProblemNandBasis::apply_Design_Update(const std::vector<double>& vector, double step, bool check_bounds,
                                               bool regularize) {
     if (vector.size() != design_variables.size())
-        OLVEX_FAIL_LINES("OptProblemNandBasis::apply_Design_Update, sizes do not match! Exit!");
+        OLVEX_FAIL_LINES("Error in OptProblemNandBasis::apply_Design_Update:",
+                         "OptProblemNandBasis::apply_Design_Update, sizes do not match! Exit!");
     for (size_t i = 0; i < design_variables.size(); ++i) design_variables[i]->add_Design_Update(vector[i] * step);
     if (check_bounds) check_Variable_Bounds();
     if (regularize) perform_Mesh_Regularization();
@@ -433,7 +440,9 @@ double OptProblemNandBasis::determine_Lagrange_Parameter(OptRespFuncBasis* respo
     update_Geometry();
     bool valid = false;
     const double value = response->comp_Value(act_iter, outputs, false, valid);
-    if (!valid) OLVEX_FAIL_LINES("OptProblemNandBasis::determine_Lagrange_Parameter: Analysis not valid!", "Exit!");
+    if (!valid)
+        OLVEX_FAIL_LINES("Error in OptProblemNandBasis::determine_Lagrange_Parameter:",
+                         "OptProblemNandBasis::determine_Lagrange_Parameter: Analysis not valid!", "Exit!");
     add_Design_Update(direction, -1.0);
     const double updated = -(multiplier - reference) / std::fabs(reference - value);
     add_Design_Update(direction, updated);
@@ -464,14 +473,17 @@ void OptProblemNandBasis::write_Restart_Data() {
     } else if (n == N) {
         write = f >= 1 || f == -1;
     } else {
-        OLVEX_FAIL_LINES("OptProblemBasis::write_Restart_Data; I should not be here! Exit!");
+        OLVEX_FAIL_LINES("Error in OptProblemNandBasis::write_Restart_Data:",
+                         "OptProblemBasis::write_Restart_Data; I should not be here! Exit!");
     }
     if (write) write_My_Restart_Data();
 }
 
 void OptProblemNandBasis::write_My_Restart_Data() {
     rDebug("writing restart data!");
-    if (!restart_file) OLVEX_FAIL_LINES("OptProblemNandBasis::write_My_Restart_Data: no restart file attached! Exit!");
+    if (!restart_file)
+        OLVEX_FAIL_LINES("Error in OptProblemNandBasis::write_My_Restart_Data:",
+                         "OptProblemNandBasis::write_My_Restart_Data: no restart file attached! Exit!");
     restart_file->open_New(act_iter, "opt");
     std::string blocks;
     for (OutputBasis* writer : outputs) writer->print_Output_Block(blocks);

@@ -66,7 +66,8 @@ void OptProblemNandBasis::filter_Gradient_Vecs(std::vector<std::vector<double>>&
                                                std::vector<std::vector<double>>& constraint_grads, int k) {
     if (k < 0 || k >= static_cast<int>(filter_functions.size()) || !filter_functions[k]) return;
     if (objective_grads.empty() && constraint_grads.empty())
-        OLVEX_FAIL_LINES("OptProblemNandBasis::filter_Gradient_Vecs: no gradients provided!", "Exit!");
+        OLVEX_FAIL_LINES("Error in OptProblemNandBasis::filter_Gradient_Vecs:",
+                         "OptProblemNandBasis::filter_Gradient_Vecs: no gradients provided!", "Exit!");
     copy_Des_Var_Positions(design_variables, positions);
     std::vector<std::vector<double>*> gradients;
     for (std::vector<double>& g : objective_grads) gradients.push_back(&g);
@@ -100,7 +101,8 @@ void OptProblemNandBasis::detect_DesVars_In_Radius(const std::vector<OptDesVarBa
     } else if (filtering_concept == "global") {
         detect_DesVars_In_Radius_glob(variables, position, neighbours, distances, k, input_tag, variable);
     } else {
-        OLVEX_FAIL_LINES("OptProblemNandBasis::detect_DesVars_In_Radius:", "Invalid algorithm selected.");
+        OLVEX_FAIL_LINES("Error in OptProblemNandBasis::detect_DesVars_In_Radius:",
+                         "OptProblemNandBasis::detect_DesVars_In_Radius:", "Invalid algorithm selected.");
     }
 }
 
@@ -126,7 +128,8 @@ void OptProblemNandBasis::detect_DesVars_In_Radius_top(const std::vector<OptDesV
     LinkAndFiltFuncBasis* function = filter_functions[k];
     const double R = function->get_Radius();
     const bool block_only = !function->get_Block_Interaction();
-    if (block_only && input_tag == -1) OLVEX_FAIL_LINES(kBlockOptionFailure);
+    if (block_only && input_tag == -1)
+        OLVEX_FAIL_LINES(olvex_log::headed("OptProblemNandBasis::detect_DesVars_In_Radius_top", kBlockOptionFailure));
 
     // Found variables leave the frontier; the walk stays within the rings
     // around the variable.
@@ -150,7 +153,9 @@ void OptProblemNandBasis::detect_DesVars_In_Radius_top(const std::vector<OptDesV
         for (OptDesVarBasis* member : frontier)
             for (OptDesVarBasis* candidate : member->get_Neighbours()) {
                 if (block_only) {
-                    if (candidate->get_Input_Tag() == -1) OLVEX_FAIL_LINES(kBlockOptionFailure);
+                    if (candidate->get_Input_Tag() == -1)
+                        OLVEX_FAIL_LINES(olvex_log::headed("OptProblemNandBasis::detect_DesVars_In_Radius_top",
+                                                           kBlockOptionFailure));
                     if (candidate->get_Input_Tag() != input_tag) continue;
                 }
                 next.push_back(candidate);
@@ -179,7 +184,8 @@ void OptProblemNandBasis::detect_DesVars_In_Radius_glob(const std::vector<OptDes
     LinkAndFiltFuncBasis* function = filter_functions[k];
     const double R = function->get_Radius();
     const bool block_only = !function->get_Block_Interaction();
-    if (block_only && input_tag == -1) OLVEX_FAIL_LINES(kBlockOptionFailure);
+    if (block_only && input_tag == -1)
+        OLVEX_FAIL_LINES(olvex_log::headed("OptProblemNandBasis::detect_DesVars_In_Radius_glob", kBlockOptionFailure));
     const int N = static_cast<int>(variables.size());
     int lo = N;
     int hi = 0;
@@ -196,7 +202,9 @@ void OptProblemNandBasis::detect_DesVars_In_Radius_glob(const std::vector<OptDes
     for (int i = first; i <= last; ++i) {
         OptDesVarBasis* candidate = variables[i];
         if (block_only) {
-            if (candidate->get_Input_Tag() == -1) OLVEX_FAIL_LINES(kBlockOptionFailure);
+            if (candidate->get_Input_Tag() == -1)
+                OLVEX_FAIL_LINES(
+                    olvex_log::headed("OptProblemNandBasis::detect_DesVars_In_Radius_glob", kBlockOptionFailure));
             if (candidate->get_Input_Tag() != input_tag) continue;
         }
         const Vector3 p = static_cast<size_t>(i) < positions.size() ? positions[i] : to_Vector3(candidate->get_Position());
@@ -251,7 +259,8 @@ void OptProblemNandBasis::filter_Gradients_Of_Des_Vars_Approx(int index, double 
         double a = 1.0;
         if (weighting) {
             if (!neighbours[j]->get_Direction(other))
-                OLVEX_FAIL_LINES("OptProblemNandBasis::filter_Gradients_Of_Des_Vars_Approx",
+                OLVEX_FAIL_LINES("Error in OptProblemNandBasis::filter_Gradients_Of_Des_Vars_Approx:",
+                                 "OptProblemNandBasis::filter_Gradients_Of_Des_Vars_Approx",
                                  "Try to filter directed with undirected design variable.");
             a = 0.0;
             for (size_t c = 0; c < std::min(other.size(), direction.size()); ++c) a += other(c) * direction(c);
@@ -285,7 +294,8 @@ void OptProblemNandBasis::print_Filter_Functions(const std::vector<std::vector<O
                 bool valid = false;
                 neighbour->get_Current_Direction(direction, valid);
                 if (!valid)
-                    OLVEX_FAIL_LINES("OptProblemNandBasis::filter_Gradients, direct. of desvar not valid!", "Exit!");
+                    OLVEX_FAIL_LINES("Error in OptProblemNandBasis::print_Filter_Functions:",
+                                     "OptProblemNandBasis::filter_Gradients, direct. of desvar not valid!", "Exit!");
                 const double w = function->get_Linking_Value(distance_lists[n][j], -1.0);
                 std::vector<double> values(3, 0.0);
                 for (size_t c = 0; c < 3 && c < direction.size(); ++c) values[c] = w * direction(c);
@@ -353,7 +363,8 @@ void OptProblemNandBasis::filter_Gradient_Integrated(const std::vector<OptDesVar
     if (k < 0 || k >= static_cast<int>(filter_functions.size()) || !filter_functions[k]) return;
     LinkAndFiltFuncBasis* function = filter_functions[k];
     if (gradient.size() != variables.size() || neighbour_lists.size() != variables.size())
-        OLVEX_FAIL_LINES("OptProblemNandBasis::filter_Gradient_Integrated, sizes do not match! Exit!");
+        OLVEX_FAIL_LINES("Error in OptProblemNandBasis::filter_Gradient_Integrated:",
+                         "OptProblemNandBasis::filter_Gradient_Integrated, sizes do not match! Exit!");
     // Triangles name their corners by running number.
     std::unordered_map<int, size_t> index_of;
     for (size_t i = 0; i < variables.size(); ++i) index_of[variables[i]->get_Running_Number()] = i;
@@ -361,6 +372,7 @@ void OptProblemNandBasis::filter_Gradient_Integrated(const std::vector<OptDesVar
         const auto it = index_of.find(running_number);
         if (it == index_of.end())
             OLVEX_FAIL_LINES(
+                "Error in OptProblemNandBasis::filter_Gradient_Integrated:",
                 "OptProblemNandBasis::filter_Gradient_Integrated: neighbour is not one of the design variables! "
                 "Exit!");
         return it->second;

@@ -75,7 +75,8 @@ OptProblemNandFeasDir::OptProblemNandFeasDir(
       theta(theta) {
     for (OptRespFuncBasis* constraint : this->constraints)
         if (constraint->is_Equality())
-            OLVEX_FAIL_LINES("OptProblemNandFeasDir::OptProblemNandFeasDir: Equality constraints ",
+            OLVEX_FAIL_LINES("Error in OptProblemNandFeasDir::OptProblemNandFeasDir:",
+                             "OptProblemNandFeasDir::OptProblemNandFeasDir: Equality constraints ",
                              "cannot be considered in Feasible Direction Method!", "Exit!");
 }
 

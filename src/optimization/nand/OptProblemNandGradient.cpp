@@ -65,7 +65,10 @@ void GradientStep::run(OptProblemNandBasis& p, const MethodTexts& texts, bool wi
                                 " starts from failed.");
             return;
         }
-        if (any_active || !p.feasible) OLVEX_FAIL_LINES(texts.constraint_error, "Exit!");
+        if (any_active || !p.feasible)
+            OLVEX_FAIL_LINES(olvex_log::heading(with_beta ? "OptProblemNandCG::perform_1_Opt_Step"
+                                                          : "OptProblemNandSteepDesc::perform_1_Opt_Step"),
+                             texts.constraint_error, "Exit!");
         p.write_Response_History(1);
     }
     std::fill(p.search_direction.begin(), p.search_direction.end(), 0.0);

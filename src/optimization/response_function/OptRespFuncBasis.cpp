@@ -14,6 +14,11 @@ namespace Opt {
 
 namespace {
 const double kMinEta = 2.220446049250313e-16;
+
+// "Class::operation" of a message line that names it, without a closing ":".
+std::string operation_Name(const std::string& line) {
+    return !line.empty() && line.back() == ':' ? line.substr(0, line.size() - 1) : line;
+}
 }
 
 OptRespFuncBasis::OptRespFuncBasis(int id, double weight, double eta, double, bool rel_limit, bool abs_limit,
@@ -41,7 +46,9 @@ OptRespFuncBasis::OptRespFuncBasis(int id, double weight, double eta, double, bo
     // Also refuses NaN.
     if (!(eta >= kMinEta))
         OLVEX_FAIL_LINES(
+            "Error in OptRespFuncBasis::OptRespFuncBasis:",
             olvex_log::format("OptRespFuncBasis::OptRespFuncBasis: Value for Eta equals %f not valid!", eta),
+            olvex_log::format("OPT-RESPONSE_FCT %i: ETA = %g, it must be at least %.16g.", id, eta, kMinEta),
             "Choose larger value! Exit!");
 }
 
@@ -68,7 +75,8 @@ void OptRespFuncBasis::write_Bound_Geometry(std::vector<OutputBasis*>, int) {}
 
 double OptRespFuncBasis::comp_Constraint_Value() {
     if (!inequality && !equality)
-        OLVEX_FAIL_LINES("OptRespFuncBasis::comp_Constraint_Value: Constraint type not specified!", "Exit!");
+        OLVEX_FAIL_LINES("Error in OptRespFuncBasis::comp_Constraint_Value:",
+                         "OptRespFuncBasis::comp_Constraint_Value: Constraint type not specified!", "Exit!");
     return value / limit - 1.0;
 }
 
@@ -149,7 +157,9 @@ void OptRespFuncBasis::global_Finite_Differences(GlobalVectorBasis& gradient, co
         before_evaluate();
         valid = false;
         const double v1 = evaluate(valid);
-        if (!valid) OLVEX_FAIL_LINES(heading, "Evaluation of objective failed.");
+        if (!valid)
+            OLVEX_FAIL_LINES(olvex_log::heading(operation_Name(heading).c_str()), heading,
+                             "Evaluation of objective failed.");
         gradient.set_Value_At(variable->get_Problem_Index(), (v1 - v0) / h);
         variable->undisturb();
     }
@@ -157,7 +167,8 @@ void OptRespFuncBasis::global_Finite_Differences(GlobalVectorBasis& gradient, co
 }
 
 void OptRespFuncBasis::require_Foreward(const char* first_line, const char* second_line) const {
-    if (fda != FOREWARD) OLVEX_FAIL_LINES(first_line, second_line);
+    if (fda != FOREWARD)
+        OLVEX_FAIL_LINES(olvex_log::heading(operation_Name(first_line).c_str()), first_line, second_line);
 }
 
 OptRespFuncBasis::Matrix OptRespFuncBasis::rotation_Vectors_Of(ElementBasis* element, size_t dof_count,

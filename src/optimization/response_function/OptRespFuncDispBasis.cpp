@@ -38,7 +38,8 @@ Domain* OptRespFuncDispBasis::analysis_Domain() const {
     if (AnalysisStaGeoLin* linear = dynamic_cast<AnalysisStaGeoLin*>(analysis)) return linear->get_Domain();
     if (AnalysisStaGeoNonLin* nonlinear = dynamic_cast<AnalysisStaGeoNonLin*>(analysis))
         return nonlinear->get_Domain();
-    OLVEX_FAIL_LINES("OptRespFuncDispBasis::init_yourself", "cast of analysis failed.");
+    OLVEX_FAIL_LINES("Error in OptRespFuncDispBasis::analysis_Domain:", "OptRespFuncDispBasis::init_yourself",
+                     "cast of analysis failed.");
 }
 
 void OptRespFuncDispBasis::init_yourself() {
@@ -52,19 +53,25 @@ void OptRespFuncDispBasis::init_yourself() {
             node = candidate;
             break;
         }
-    if (!node) OLVEX_FAIL_LINES("OptRespFuncDispBasis::init_yourself:", "invalid number of target nodes found.");
+    if (!node)
+        OLVEX_FAIL_LINES("Error in OptRespFuncDispBasis::init_yourself:", "OptRespFuncDispBasis::init_yourself:",
+                         "invalid number of target nodes found.");
     dof = node->find_Dof(dof_type);
-    if (!dof) OLVEX_FAIL_LINES("OptRespFuncDispBasis::OptRespFuncDispLin:", "traced DOF not valid.");
+    if (!dof)
+        OLVEX_FAIL_LINES("Error in OptRespFuncDispBasis::init_yourself:", "OptRespFuncDispBasis::OptRespFuncDispLin:",
+                         "traced DOF not valid.");
     dof->get_Eqn_Nr_And_Weight(eqn_nrs, weights);
     if (eqn_nrs.empty())
-        OLVEX_FAIL_LINES("OptRespFuncDispLin::OptRespFuncDispLin:", "traced DOF has got no equation number.");
+        OLVEX_FAIL_LINES("Error in OptRespFuncDispBasis::init_yourself:", "OptRespFuncDispLin::OptRespFuncDispLin:",
+                         "traced DOF has got no equation number.");
 }
 
 double OptRespFuncDispBasis::traced_Value() {
     if (!initialised) init_yourself();
     double d = 0.0;
     if (!dof->get_Result(DofResultKey::DISP, d))
-        OLVEX_FAIL_LINES("OptRespFuncDispLin::comp_Value:", "Call for nodal displacement failed.");
+        OLVEX_FAIL_LINES("Error in OptRespFuncDispBasis::traced_Value:", "OptRespFuncDispLin::comp_Value:",
+                         "Call for nodal displacement failed.");
     sign_factor = d < -kZeroDisplacement ? -1 : (d > kZeroDisplacement ? 1 : 0);
     const double magnitude = d * sign_factor;
     return goal_max ? -magnitude : magnitude;

@@ -39,7 +39,8 @@ double OptRespFuncDispLin::comp_Value(int, std::vector<OutputBasis*>, bool, bool
 
 void OptRespFuncDispLin::comp_Data4State_Derivative() {
     if (grad == DIRECT)
-        OLVEX_FAIL_LINES("OptRespFuncDispLin::comp_Data4State_Derivative: state derivative",
+        OLVEX_FAIL_LINES("Error in OptRespFuncDispLin::comp_Data4State_Derivative:",
+                         "OptRespFuncDispLin::comp_Data4State_Derivative: state derivative",
                          "of direct sensitivity analysis not implemented yet! Exit!");
     if (grad != ADJOINT) return;
     const double start = get_clock_seconds();
@@ -80,15 +81,18 @@ void OptRespFuncDispLin::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBasis&
 }
 
 void OptRespFuncDispLin::comp_Gradients_Adjoint_Analytic(GlobalVectorBasis&) {
-    OLVEX_FAIL_LINES("OptRespFuncDispLin::comp_Gradients_Adjoint_Analytic, not impl. yet!", "Exit!");
+    OLVEX_FAIL_LINES("Error in OptRespFuncDispLin::comp_Gradients_Adjoint_Analytic:",
+                     "OptRespFuncDispLin::comp_Gradients_Adjoint_Analytic, not impl. yet!", "Exit!");
 }
 
 void OptRespFuncDispLin::comp_Gradients_Direct_Analytic(GlobalVectorBasis&) {
-    OLVEX_FAIL_LINES("OptRespFuncDispLin::comp_Gradients_Direct_Analytic, not impl. yet!", "Exit!");
+    OLVEX_FAIL_LINES("Error in OptRespFuncDispLin::comp_Gradients_Direct_Analytic:",
+                     "OptRespFuncDispLin::comp_Gradients_Direct_Analytic, not impl. yet!", "Exit!");
 }
 
 void OptRespFuncDispLin::comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis&, bool) {
-    OLVEX_FAIL_LINES("OptRespFuncDispLin::comp_Gradients_Direct_Semi_Analytic, not impl.!", "Exit!");
+    OLVEX_FAIL_LINES("Error in OptRespFuncDispLin::comp_Gradients_Direct_Semi_Analytic:",
+                     "OptRespFuncDispLin::comp_Gradients_Direct_Semi_Analytic, not impl.!", "Exit!");
 }
 
 }  // namespace Opt

@@ -33,7 +33,8 @@ double OptRespFuncDispNln::comp_Value(int step, std::vector<OutputBasis*>, bool 
 
 void OptRespFuncDispNln::comp_Data4State_Derivative() {
     if (grad == DIRECT)
-        OLVEX_FAIL_LINES("OptRespFuncDispNln::comp_Data4State_Derivative: state derivative",
+        OLVEX_FAIL_LINES("Error in OptRespFuncDispNln::comp_Data4State_Derivative:",
+                         "OptRespFuncDispNln::comp_Data4State_Derivative: state derivative",
                          "of direct sensitivity analysis not implemented yet! Exit!");
     if (grad != ADJOINT) return;
     solve_Adjoint(typed_analysis->give_New_Global_Vectors(2),
@@ -68,15 +69,18 @@ void OptRespFuncDispNln::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBasis&
 }
 
 void OptRespFuncDispNln::comp_Gradients_Adjoint_Analytic(GlobalVectorBasis&) {
-    OLVEX_FAIL_LINES("OptRespFuncDispNln::comp_Gradients_Adjoint_Analytic, not impl. yet!", "Exit!");
+    OLVEX_FAIL_LINES("Error in OptRespFuncDispNln::comp_Gradients_Adjoint_Analytic:",
+                     "OptRespFuncDispNln::comp_Gradients_Adjoint_Analytic, not impl. yet!", "Exit!");
 }
 
 void OptRespFuncDispNln::comp_Gradients_Direct_Analytic(GlobalVectorBasis&) {
-    OLVEX_FAIL_LINES("OptRespFuncDispNln::comp_Gradients_Direct_Analytic, not impl. yet!", "Exit!");
+    OLVEX_FAIL_LINES("Error in OptRespFuncDispNln::comp_Gradients_Direct_Analytic:",
+                     "OptRespFuncDispNln::comp_Gradients_Direct_Analytic, not impl. yet!", "Exit!");
 }
 
 void OptRespFuncDispNln::comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis&, bool) {
-    OLVEX_FAIL_LINES("OptRespFuncDispNln::comp_Gradients_Direct_Semi_Analytic, not impl.!", "Exit!");
+    OLVEX_FAIL_LINES("Error in OptRespFuncDispNln::comp_Gradients_Direct_Semi_Analytic:",
+                     "OptRespFuncDispNln::comp_Gradients_Direct_Semi_Analytic, not impl.!", "Exit!");
 }
 
 }  // namespace Opt

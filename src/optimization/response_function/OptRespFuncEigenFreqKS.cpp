@@ -31,7 +31,8 @@ OptRespFuncEigenFreqKS::OptRespFuncEigenFreqKS(int id, double weight, double eta
     // Weights fixed by the limit's evaluation are fixed anew at the next one.
     weights_computed = false;
     if (!(rho > 0.0))
-        OLVEX_FAIL_LINES("OptRespFuncEigenFreqKS::OptRespFuncEigenFreqKS:", "Parameter 'RHO' has to be positive.");
+        OLVEX_FAIL_LINES("Error in OptRespFuncEigenFreqKS::OptRespFuncEigenFreqKS:",
+                         "OptRespFuncEigenFreqKS::OptRespFuncEigenFreqKS:", "Parameter 'RHO' has to be positive.");
     if (rho < 1.0 || rho > 100.0) {
         rWarning("  OptRespFuncEigenFreqKS::OptRespFuncEigenFreqKS:");
         rWarning("  Parameter 'RHO' is out of the recommended range");
@@ -133,15 +134,18 @@ void OptRespFuncEigenFreqKS::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBa
 }
 
 void OptRespFuncEigenFreqKS::comp_Gradients_Adjoint_Analytic(GlobalVectorBasis&) {
-    OLVEX_FAIL_LINES("OptRespFuncEigenFreqKS::comp_Gradients_Adjoint_Analytic, not implemented yet!", "Exit!");
+    OLVEX_FAIL_LINES("Error in OptRespFuncEigenFreqKS::comp_Gradients_Adjoint_Analytic:",
+                     "OptRespFuncEigenFreqKS::comp_Gradients_Adjoint_Analytic, not implemented yet!", "Exit!");
 }
 
 void OptRespFuncEigenFreqKS::comp_Gradients_Direct_Analytic(GlobalVectorBasis&) {
-    OLVEX_FAIL_LINES("OptRespFuncLinBucklKS::comp_Gradients_Direct_Analytic, not implemented yet!", "Exit!");
+    OLVEX_FAIL_LINES("Error in OptRespFuncEigenFreqKS::comp_Gradients_Direct_Analytic:",
+                     "OptRespFuncLinBucklKS::comp_Gradients_Direct_Analytic, not implemented yet!", "Exit!");
 }
 
 void OptRespFuncEigenFreqKS::comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis&, bool) {
-    OLVEX_FAIL_LINES("OptRespFuncLinBucklKS::comp_Gradients_Direct_Semi_Analytic, not implemented!", "Exit!");
+    OLVEX_FAIL_LINES("Error in OptRespFuncEigenFreqKS::comp_Gradients_Direct_Semi_Analytic:",
+                     "OptRespFuncLinBucklKS::comp_Gradients_Direct_Semi_Analytic, not implemented!", "Exit!");
 }
 
 void OptRespFuncEigenFreqKS::print_Analysis_Data(int step, std::vector<OutputBasis*> outputs) {

@@ -56,19 +56,23 @@ void OptRespFuncMass::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBasis& gr
 }
 
 void OptRespFuncMass::comp_Gradients_Global_FD(GlobalVectorBasis&) {
-    OLVEX_FAIL_LINES("OptRespFuncMass::comp_Gradients_Global_FD, not implemented yet! Exit!");
+    OLVEX_FAIL_LINES("Error in OptRespFuncMass::comp_Gradients_Global_FD:",
+                     "OptRespFuncMass::comp_Gradients_Global_FD, not implemented yet! Exit!");
 }
 
 void OptRespFuncMass::comp_Gradients_Adjoint_Analytic(GlobalVectorBasis&) {
-    OLVEX_FAIL_LINES("OptRespFuncMass::comp_Gradients_Adjoint_Analytic, not implemented yet!", "Exit!");
+    OLVEX_FAIL_LINES("Error in OptRespFuncMass::comp_Gradients_Adjoint_Analytic:",
+                     "OptRespFuncMass::comp_Gradients_Adjoint_Analytic, not implemented yet!", "Exit!");
 }
 
 void OptRespFuncMass::comp_Gradients_Direct_Analytic(GlobalVectorBasis&) {
-    OLVEX_FAIL_LINES("OptRespFuncMass::comp_Gradients_Direct_Analytic, not implemented yet!", "Exit!");
+    OLVEX_FAIL_LINES("Error in OptRespFuncMass::comp_Gradients_Direct_Analytic:",
+                     "OptRespFuncMass::comp_Gradients_Direct_Analytic, not implemented yet!", "Exit!");
 }
 
 void OptRespFuncMass::comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis&, bool) {
-    OLVEX_FAIL_LINES("OptRespFuncMass::comp_Gradients_Direct_Semi_Analytic, not implemented!", "Exit!");
+    OLVEX_FAIL_LINES("Error in OptRespFuncMass::comp_Gradients_Direct_Semi_Analytic:",
+                     "OptRespFuncMass::comp_Gradients_Direct_Semi_Analytic, not implemented!", "Exit!");
 }
 
 }  // namespace Opt

@@ -50,13 +50,15 @@ double OptRespFuncStrainEnergyNonLin::comp_Value(int step, std::vector<OutputBas
 
 void OptRespFuncStrainEnergyNonLin::comp_Data4State_Derivative() {
     if (grad == DIRECT)
-        OLVEX_FAIL_LINES("OptRespFuncStrainEnergyNonLin::comp_Data4State_Derivative: state derivative",
+        OLVEX_FAIL_LINES("Error in OptRespFuncStrainEnergyNonLin::comp_Data4State_Derivative:",
+                         "OptRespFuncStrainEnergyNonLin::comp_Data4State_Derivative: state derivative",
                          "of direct sensitivity analysis not implemented yet! Exit!");
     if (grad != ADJOINT) return;
     if (adjoint_vectors.empty()) adjoint_vectors = analysis->give_New_Global_Vectors(1);
     if (adjoint_loads.empty()) adjoint_loads = analysis->give_New_Global_Vectors(1);
     if (adjoint_vectors.size() != 1 || adjoint_loads.size() != 1)
-        OLVEX_FAIL_LINES("OptRespFuncStrainEnergyNonLin::comp_Data4State_Derivative: size mismatch!");
+        OLVEX_FAIL_LINES("Error in OptRespFuncStrainEnergyNonLin::comp_Data4State_Derivative:",
+                         "OptRespFuncStrainEnergyNonLin::comp_Data4State_Derivative: size mismatch!");
     adjoint_vectors[0]->set_All_Values(0.0);
     adjoint_loads[0]->set_All_Values(0.0);
     // The reference load exists once the analysis has run a load step.
@@ -95,7 +97,8 @@ void OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Semi_Analytic_Nodecoo
 }
 
 void OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Semi_Analytic_NodeLoad(OptDesVarBasis*, double&, bool) {
-    OLVEX_FAIL_LINES("OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Semi_Analytic_NodeLoad,",
+    OLVEX_FAIL_LINES("Error in OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Semi_Analytic_NodeLoad:",
+                     "OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Semi_Analytic_NodeLoad,",
                      "not implemented yet! Exit!");
 }
 
@@ -105,15 +108,18 @@ void OptRespFuncStrainEnergyNonLin::print_Analysis_Data(int step, std::vector<Ou
 }
 
 void OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Analytic(GlobalVectorBasis&) {
-    OLVEX_FAIL_LINES("OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Analytic, not impl. yet!", "Exit!");
+    OLVEX_FAIL_LINES("Error in OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Analytic:",
+                     "OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Analytic, not impl. yet!", "Exit!");
 }
 
 void OptRespFuncStrainEnergyNonLin::comp_Gradients_Direct_Analytic(GlobalVectorBasis&) {
-    OLVEX_FAIL_LINES("OptRespFuncStrainEnergyNonLin::comp_Gradients_Direct_Analytic, not impl. yet!", "Exit!");
+    OLVEX_FAIL_LINES("Error in OptRespFuncStrainEnergyNonLin::comp_Gradients_Direct_Analytic:",
+                     "OptRespFuncStrainEnergyNonLin::comp_Gradients_Direct_Analytic, not impl. yet!", "Exit!");
 }
 
 void OptRespFuncStrainEnergyNonLin::comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis&, bool) {
-    OLVEX_FAIL_LINES("OptRespFuncStrainEnergyNonLin::comp_Gradients_Direct_Semi_Analytic, not impl.!", "Exit!");
+    OLVEX_FAIL_LINES("Error in OptRespFuncStrainEnergyNonLin::comp_Gradients_Direct_Semi_Analytic:",
+                     "OptRespFuncStrainEnergyNonLin::comp_Gradients_Direct_Semi_Analytic, not impl.!", "Exit!");
 }
 
 }  // namespace Opt

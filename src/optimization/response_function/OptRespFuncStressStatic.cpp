@@ -76,7 +76,8 @@ double OptRespFuncStressStatic<AnalysisPtr>::comp_Value(int, std::vector<OutputB
     std::vector<int> kinds;
     analysis_Stress(S, kinds);
     if (kinds.empty() || S.size1() == 0 || S.size2() == 0)
-        OLVEX_FAIL_LINES("OptRespFuncStress::comp_Value, Stress analysis not valid! Exit!");
+        OLVEX_FAIL_LINES("Error in OptRespFuncStressStatic::comp_Value:",
+                         "OptRespFuncStress::comp_Value, Stress analysis not valid! Exit!");
     valid = true;
     value = comp_Stress_Value(S, kinds, false);
     unweighted_value = value;
@@ -219,12 +220,14 @@ void OptRespFuncStressStatic<AnalysisPtr>::comp_Gradients_Direct_Semi_Analytic(G
 
 template <class AnalysisPtr>
 void OptRespFuncStressStatic<AnalysisPtr>::comp_Gradients_Adjoint_Analytic(GlobalVectorBasis&) {
-    OLVEX_FAIL_LINES("OptRespFuncStress::comp_Gradients_Adjoint_Analytic, not implemented yet!", "Exit!");
+    OLVEX_FAIL_LINES("Error in OptRespFuncStressStatic::comp_Gradients_Adjoint_Analytic:",
+                     "OptRespFuncStress::comp_Gradients_Adjoint_Analytic, not implemented yet!", "Exit!");
 }
 
 template <class AnalysisPtr>
 void OptRespFuncStressStatic<AnalysisPtr>::comp_Gradients_Direct_Analytic(GlobalVectorBasis&) {
-    OLVEX_FAIL_LINES("OptRespFuncStress::comp_Gradients_Direct_Analytic, not implemented yet!", "Exit!");
+    OLVEX_FAIL_LINES("Error in OptRespFuncStressStatic::comp_Gradients_Direct_Analytic:",
+                     "OptRespFuncStress::comp_Gradients_Direct_Analytic, not implemented yet!", "Exit!");
 }
 
 template <class AnalysisPtr>

@@ -54,7 +54,9 @@ Vector3 OptVarBound3dAbsBox::box_Coords(const Vector3& q) const {
 }
 
 int OptVarBound3dAbsBox::enforce_Bound(OptDesVarBasis* v) {
-    if (!inner) OLVEX_FAIL_LINES("OptVarBound3dAbsBox::enforce_Outer_Bound: not defined yet!", "Exit!");
+    if (!inner)
+        OLVEX_FAIL_LINES("Error in OptVarBound3dAbsBox::enforce_Bound:",
+                         "OptVarBound3dAbsBox::enforce_Outer_Bound: not defined yet!", "Exit!");
     const Vector3 y = to_Vector3(v->get_Position()) + to_Vector3(v->get_Design_Update_Vec());
     Vector3 l = box_Coords(y);
     int corrections = 0;
@@ -74,7 +76,8 @@ int OptVarBound3dAbsBox::enforce_Bound(OptDesVarBasis* v) {
     bool valid = false;
     v->get_Current_Direction(d, valid);
     if (!valid)
-        OLVEX_FAIL_LINES("OptVarBound3dAbsBox::check_Inner_Bound, Box constraint not valid for scalar",
+        OLVEX_FAIL_LINES("Error in OptVarBound3dAbsBox::enforce_Bound:",
+                         "OptVarBound3dAbsBox::check_Inner_Bound, Box constraint not valid for scalar",
                          "design variable! Exit!");
     const Vector3 d3 = to_Vector3(d);
     const Vector3 w = y - clamped;
@@ -82,7 +85,7 @@ int OptVarBound3dAbsBox::enforce_Bound(OptDesVarBasis* v) {
     // A direction (nearly) parallel to the face cannot remove the overshoot.
     if (!(std::fabs(cos_theta) >= 1e-10))
         OLVEX_FAIL_LINES(
-            "OptVarBound3dAbsBox::check_Inner_Bound:",
+            "Error in OptVarBound3dAbsBox::enforce_Bound:", "OptVarBound3dAbsBox::check_Inner_Bound:",
             olvex_log::format(
                 "variable direction is parallel to a face of OPT-BOUND %d, correction not possible! Exit!", ID));
     v->add_Design_Update(-ublas::norm_2(w) / cos_theta);
@@ -90,7 +93,9 @@ int OptVarBound3dAbsBox::enforce_Bound(OptDesVarBasis* v) {
 }
 
 double OptVarBound3dAbsBox::distance2Bound(OptDesVarBasis* v) {
-    if (!inner) OLVEX_FAIL_LINES("OptVarBound3dAbsBox::distance2Bound: Fct. not impl. for outer variables!", "Exit!");
+    if (!inner)
+        OLVEX_FAIL_LINES("Error in OptVarBound3dAbsBox::distance2Bound:",
+                         "OptVarBound3dAbsBox::distance2Bound: Fct. not impl. for outer variables!", "Exit!");
     const Vector3 l = box_Coords(to_Vector3(v->get_Position()));
     double distance = 0.0;
     for (int k = 0; k < 3; ++k) {

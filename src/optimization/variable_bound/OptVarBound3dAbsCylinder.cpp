@@ -18,11 +18,14 @@ OptVarBound3dAbsCylinder::OptVarBound3dAbsCylinder(int id, const Vector3& p1, co
                                                    bool inner)
     : OptVarBound3dBasis(id, inner), p1(p1), p2(p2), radius(radius), axis(p2 - p1), length(ublas::norm_2(axis)) {
     if (length < OPT_ZERO_LENGTH)
-        OLVEX_FAIL_LINES("OptVarBound3dAbsCylinder::OptVarBound3dAbsCylinder:", "Points P1 and P2 are equal! Exit!");
+        OLVEX_FAIL_LINES("Error in OptVarBound3dAbsCylinder::OptVarBound3dAbsCylinder:",
+                         "OptVarBound3dAbsCylinder::OptVarBound3dAbsCylinder:", "Points P1 and P2 are equal! Exit!");
 }
 
 int OptVarBound3dAbsCylinder::enforce_Bound(OptDesVarBasis* v) {
-    if (inner) OLVEX_FAIL_LINES("OptVarBound3dAbsCylinder::enforce_Inner_Bound: not defined yet!", "Exit!");
+    if (inner)
+        OLVEX_FAIL_LINES("Error in OptVarBound3dAbsCylinder::enforce_Bound:",
+                         "OptVarBound3dAbsCylinder::enforce_Inner_Bound: not defined yet!", "Exit!");
     const int passes = 10;
     const Vector3 x = to_Vector3(v->get_Position());
     int result = 0;

@@ -13,8 +13,20 @@ namespace ublas = boost::numeric::ublas;
 
 namespace Opt {
 
+namespace {
+
+// The unit vector along `normal`: scaled by its largest component first, so
+// that components near the ends of the double range keep their direction
+// (their squares would overflow or vanish).
+Vector3 unit_Normal(const Vector3& normal) {
+    const Vector3 scaled = normal / ublas::norm_inf(normal);
+    return scaled / ublas::norm_2(scaled);
+}
+
+}  // namespace
+
 OptVarBound3dPlane::OptVarBound3dPlane(int id, const Vector3& point, const Vector3& normal, bool positive)
-    : OptVarBound3dBasis(id, positive), point(point), normal(normal / ublas::norm_2(normal)) {
+    : OptVarBound3dBasis(id, positive), point(point), normal(unit_Normal(normal)) {
     offset = ublas::inner_prod(this->point, this->normal);
 }
 
@@ -26,12 +38,13 @@ int OptVarBound3dPlane::enforce_Bound(OptDesVarBasis* v) {
     bool valid = false;
     v->get_Current_Direction(d, valid);
     if (!valid)
-        OLVEX_FAIL_LINES("OptVarBound3dPlane::enforce_Bound_positive:", "variable direction is not of type vector.");
+        OLVEX_FAIL_LINES("Error in OptVarBound3dPlane::enforce_Bound:", "OptVarBound3dPlane::enforce_Bound_positive:",
+                         "variable direction is not of type vector.");
     const Vector3 d3 = to_Vector3(d);
     const double k = ublas::norm_2(d3);
     const double b = ublas::inner_prod(d3 / k, normal);
     if (!(std::fabs(b) >= 1e-10))
-        OLVEX_FAIL_LINES("OptVarBound3dPlane::enforce_Bound_positive:",
+        OLVEX_FAIL_LINES("Error in OptVarBound3dPlane::enforce_Bound:", "OptVarBound3dPlane::enforce_Bound_positive:",
                          "variable direction is parallel to plane, projection not possible (so far).");
     v->add_Design_Update(-s / b / k);
     return 1;

@@ -5,7 +5,8 @@
 namespace Opt {
 
 double OptVarBoundBasis::distance2Bound(OptDesVarBasis*) {
-    OLVEX_FAIL_LINES("OptVarBoundBasis::distance2Bound: Function not implemented yet!", "Exit!");
+    OLVEX_FAIL_LINES("Error in OptVarBoundBasis::distance2Bound:",
+                     "OptVarBoundBasis::distance2Bound: Function not implemented yet!", "Exit!");
 }
 
 }  // namespace Opt

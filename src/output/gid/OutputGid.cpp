@@ -159,7 +159,8 @@ bool OutputGid::output_Necessary(int data_type) { return data_type_files.count(d
 
 std::string OutputGid::specify_Colour_Code(int part_id) const {
     if (part_id < 0) {
-        OLVEX_FAIL_LINES("OutputGid::specify_Colour_Code, ID not valid! Exit!");
+        OLVEX_FAIL_LINES("Error in OutputGid::specify_Colour_Code:",
+                         "OutputGid::specify_Colour_Code, ID not valid! Exit!");
     }
     const std::string& colour = part_id < 20 ? colour_table[part_id] : colour_table[9];
     return "# color " + colour + "\n";

@@ -193,7 +193,8 @@ bool OutputNastran::append_Grid_Line(std::string& text, int node_id, const std::
 // Buffering
 
 void OutputNastran::write_interface(Interface*, int, int, std::string, std::string) {
-    OLVEX_FAIL_LINES("Function OutputNastran::write_interface() is not defined yet!");
+    OLVEX_FAIL_LINES("Error in OutputNastran::write_interface:",
+                     "Function OutputNastran::write_interface() is not defined yet!");
 }
 
 void OutputNastran::write_Node_Geometry(int node_id, std::vector<double> coords, int label, int data_type) {
@@ -285,7 +286,8 @@ void OutputNastran::write_Element_Topology(int element_id, std::vector<int> node
 
 void OutputNastran::write_GP_Data(int, int, std::vector<std::vector<double> >, int,
                                   boost::numeric::ublas::matrix<double>, std::vector<int>, std::string, int, int) {
-    OLVEX_FAIL_LINES("Function OutputNastran::write_GP_Data() is not defined yet!");
+    OLVEX_FAIL_LINES("Error in OutputNastran::write_GP_Data:",
+                     "Function OutputNastran::write_GP_Data() is not defined yet!");
 }
 
 // ---------------------------------------------------------------------------

@@ -282,5 +282,6 @@ TEST(DesignRun, CompletenessCheckReportsTextNoDesignBlockTakes) {
     // Read to the end without error; the model holds no problem, the only error.
     EXPECT_EQ(ok.exit_status, 255);
     EXPECT_EQ(ok.err_messages(),
-              std::vector<std::string>{"The input holds no problem to solve (no PC-PROBLEM block)."});
+              (std::vector<std::string>{"Error in Olvex::Run_Shell_Mode:",
+                                        "The input holds no problem to solve (no PC-PROBLEM block)."}));
 }

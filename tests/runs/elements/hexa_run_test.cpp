@@ -181,15 +181,17 @@ TEST(HexaRun, BadInputEndsTheRunWithItsMessage) {
 
 // The refusal is the reason the run fails, so it stands in out.err.
 TEST(HexaRun, PressureAndSnowLoadsAreRefused) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"PRES", "Error in Element Load setting: Function for element 'HEXA' not yet implemented."},
-        {"SNOW", "calc_Load_Snow: Function for element 'HEXA' not yet implemented."}};
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"PRES", {"Error in Element Load setting: Function for element 'HEXA' not yet implemented."}},
+        {"SNOW",
+         {"Error in ElementSolidHexa1::calc_Load_Snow:",
+          "calc_Load_Snow: Function for element 'HEXA' not yet implemented."}}};
     for (const auto& c : cases) {
         const std::string load =
             std::string("LD-ELEM 2 PART = 1\n  TYPE = ") + c.first + " D1 = 0.0 D2 = 0.0 D3 = -1.0 VAL = 1.0\n\n";
         const RunResult run = olvex_test::run_olvex_on(cube_Model(hexa_Property("FULL", 9), nodes_Record(8), load));
         EXPECT_EQ(run.exit_status, 255) << c.first;
-        EXPECT_EQ(run.err_messages(), std::vector<std::string>{c.second}) << c.first << "\n" << run.out_err;
+        EXPECT_EQ(run.err_messages(), c.second) << c.first << "\n" << run.out_err;
     }
 }
 

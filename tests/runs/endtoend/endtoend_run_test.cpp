@@ -225,11 +225,10 @@ TEST(EndToEndRun, SolverBlockMessages) {
         "ND-COOR\n  NODE 1 X 0 Y 0 Z 0\n");
     // Read to the end (the model holds no problem, which ends the run).
     EXPECT_EQ(r.exit_status, 255) << r.out_err;
-    EXPECT_EQ(r.err_messages(), (Lines{"Platform has no TRILINOS packages.",
-                                       "Amesos solver from Trilinos package cannot be used.",
-                                       "Platform has no TRILINOS packages.",
-                                       "AztecOO solver from Trilinos package cannot be used.",
-                                       "The input holds no problem to solve (no PC-PROBLEM block)."}));
+    EXPECT_EQ(r.err_messages(),
+              (Lines{"Platform has no TRILINOS packages.", "Amesos solver from Trilinos package cannot be used.",
+                     "Platform has no TRILINOS packages.", "AztecOO solver from Trilinos package cannot be used.",
+                     "Error in Olvex::Run_Shell_Mode:", "The input holds no problem to solve (no PC-PROBLEM block)."}));
 
     RunResult cg = run_olvex_on("PC-SOLVER 2 : MKL_CG MAX_NUM_ITER = 500\n");
     EXPECT_EQ(cg.exit_status, 255);

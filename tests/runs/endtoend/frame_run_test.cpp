@@ -19,10 +19,10 @@ TEST(FrameRun, TooManyArgumentsEndsAtOnceOnStandardErrorOnly) {
     olvex_test::RunResult r = run_olvex({"a", "b", "c"});
     EXPECT_EQ(r.exit_status, 255);
     std::vector<std::string> lines = split_lines(r.std_err);
-    ASSERT_EQ(lines.size(), 3u) << r.std_err;
-    const char* expected[] = {"ERROR: in Olvex::Olvex: Olvex++ has been started", "with too many parameters!",
-                              "Exit!"};
-    for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(lines.size(), 4u) << r.std_err;
+    const char* expected[] = {"Error in Olvex::Olvex:", "ERROR: in Olvex::Olvex: Olvex++ has been started",
+                              "with too many parameters!", "Exit!"};
+    for (int i = 0; i < 4; ++i) {
         EXPECT_TRUE(std::regex_match(lines[i], kStderrRecord)) << lines[i];
         EXPECT_EQ(lines[i].substr(9), expected[i]);
     }
@@ -53,7 +53,8 @@ TEST(FrameRun, NoArgumentWritesBannerThenEnds) {
     EXPECT_EQ(r.exit_status, 255);
     EXPECT_EQ(r.log_messages(), kBanner) << r.out_log;
     for (const std::string& line : split_lines(r.out_log)) EXPECT_TRUE(std::regex_match(line, kFileRecord)) << line;
-    const std::vector<std::string> errors = {"without any parameters (such as the name of the input file)!", "Exit!"};
+    const std::vector<std::string> errors = {
+        "Error in Olvex::Run_Shell_Mode:", "without any parameters (such as the name of the input file)!", "Exit!"};
     EXPECT_EQ(r.err_messages(), errors);
     for (const std::string& line : split_lines(r.out_err)) EXPECT_TRUE(std::regex_match(line, kFileRecord)) << line;
     std::vector<std::string> all = kBanner;
@@ -72,7 +73,9 @@ TEST(FrameRun, NoArgumentWritesBannerThenEnds) {
 TEST(FrameRun, ModelWithoutProblemsIsRefusedAfterReading) {
     olvex_test::RunResult r = olvex_test::run_olvex_on("! a model that declares nothing\n");
     EXPECT_EQ(r.exit_status, 255) << r.std_err;
-    EXPECT_EQ(r.err_messages(), std::vector<std::string>{"The input holds no problem to solve (no PC-PROBLEM block)."});
+    EXPECT_EQ(r.err_messages(),
+              (std::vector<std::string>{"Error in Olvex::Run_Shell_Mode:",
+                                        "The input holds no problem to solve (no PC-PROBLEM block)."}));
     std::vector<std::string> log = r.log_messages();
     ASSERT_GE(log.size(), kBanner.size() + 4);
     const std::string rule = "--------------------------------------";
@@ -89,7 +92,9 @@ TEST(FrameRun, TwoArgumentsArePathPrefixAndInputFile) {
     olvex_test::RunResult r = run_olvex({"in_", "model.dat"}, {{"in_model.dat", "! nothing\n"}});
     // The file is found and read; it holds no problem, the only error.
     EXPECT_EQ(r.exit_status, 255) << r.std_err;
-    EXPECT_EQ(r.err_messages(), std::vector<std::string>{"The input holds no problem to solve (no PC-PROBLEM block)."});
+    EXPECT_EQ(r.err_messages(),
+              (std::vector<std::string>{"Error in Olvex::Run_Shell_Mode:",
+                                        "The input holds no problem to solve (no PC-PROBLEM block)."}));
     const std::vector<std::string> log = r.log_messages();
     EXPECT_NE(std::find(log.begin(), log.end(), "Reading input file: in_model.dat"), log.end()) << r.out_log;
 }

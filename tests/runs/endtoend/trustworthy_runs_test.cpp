@@ -208,9 +208,10 @@ TEST(CountsFromTheInput, ModeCountIsRefusedBeforeAnyModeIsAllocated) {
     // Killed after 20 s of processor time: sizing 10^8 modes would take minutes.
     RunResult r = run_olvex({"string.dat"}, {{"string.dat", input}}, 20);
     EXPECT_EQ(r.exit_status, 255) << r.out_err;
-    EXPECT_EQ(r.err_messages(), (Lines{"AnalysisEigenvalue::solve4Comp_Case:",
-                                       "Sorry, the number of eigen modes is limited to 15",
-                                       "so far. Enlarge enum 'dof_result_type'"}));
+    EXPECT_EQ(r.err_messages(),
+              (Lines{"Error in AnalysisEigenvalue::solve4Comp_Case:", "AnalysisEigenvalue::solve4Comp_Case:",
+                     "Sorry, the number of eigen modes is limited to 15", "so far. Enlarge enum 'dof_result_type'",
+                     "PC-ANALYSIS 1: NUM_ROOT = 100000000: at most 15 modes"}));
 }
 
 // A buckling analysis asks for as many modes as NUM_ROOT says: no more than
@@ -245,7 +246,7 @@ TEST(InputWithoutProblem, EndsWithStatus255) {
     for (const auto& input : inputs) {
         RunResult r = run_olvex_on(input.second);
         EXPECT_EQ(r.exit_status, 255) << input.first;
-        EXPECT_EQ(r.err_messages(), Lines{kNoProblem}) << input.first;
+        EXPECT_EQ(r.err_messages(), (Lines{"Error in Olvex::Run_Shell_Mode:", kNoProblem})) << input.first;
         EXPECT_FALSE(contains(r.log_messages(), "finishing Olvex++ successfully.")) << input.first;
     }
 }

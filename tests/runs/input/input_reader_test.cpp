@@ -26,15 +26,19 @@ Lines lines_From(const Lines& lines, const std::string& first) {
 TEST(InputReaderRun, RefusedFormatsAndMissingFile) {
     auto ans = run_olvex_on("\n", "m.ans");
     EXPECT_EQ(ans.exit_status, 255);
-    EXPECT_EQ(ans.err_messages(), Lines{"ERROR: in InputControl::Load_Model: Ansys input format not yet implemented!"});
+    EXPECT_EQ(ans.err_messages(),
+              (Lines{"Error in InputControl::Load_Model:",
+                     "ERROR: in InputControl::Load_Model: Ansys input format not yet implemented!"}));
     auto nas = run_olvex_on("\n", "m.nas");
     EXPECT_EQ(nas.exit_status, 255);
     EXPECT_EQ(nas.err_messages(),
-              Lines{"ERROR: in InputControl::Load_Model: Nastran input format not yet implemented!"});
+              (Lines{"Error in InputControl::Load_Model:",
+                     "ERROR: in InputControl::Load_Model: Nastran input format not yet implemented!"}));
     auto missing = run_olvex({"nofile.dat"});
     EXPECT_EQ(missing.exit_status, 255);
     EXPECT_EQ(missing.err_messages(),
-              (Lines{"ERROR: in InputOlvex::InputOlvex: the input file nofile.dat", "could not be opened!"}));
+              (Lines{"Error in InputOlvex::InputOlvex:", "ERROR: in InputOlvex::InputOlvex: the input file nofile.dat",
+                     "could not be opened!"}));
 }
 
 TEST(InputReaderRun, IncludedFileHoldsTheNodes) {
@@ -44,7 +48,8 @@ TEST(InputReaderRun, IncludedFileHoldsTheNodes) {
                          olvex_test::read_file(olvex_test::test_data("data/input/include_nodes.dat"))}});
     // Read completely; the model holds no problem, which is the only error.
     EXPECT_EQ(r.exit_status, 255) << r.out_err;
-    EXPECT_EQ(r.err_messages(), Lines{"The input holds no problem to solve (no PC-PROBLEM block)."});
+    EXPECT_EQ(r.err_messages(),
+              (Lines{"Error in Olvex::Run_Shell_Mode:", "The input holds no problem to solve (no PC-PROBLEM block)."}));
     Lines log = r.log_messages();
     Lines expected = {"Reading input file: m.dat", " ", "1 additional input file(s) found:", " - include_nodes.dat",
                       " "};
@@ -54,7 +59,8 @@ TEST(InputReaderRun, IncludedFileHoldsTheNodes) {
 
     // Without an include block neither the count nor the list is logged.
     auto plain = run_olvex_on("ND-COOR\n  NODE 1 X 0 Y 0 Z 0\n", "m.dat");
-    EXPECT_EQ(plain.err_messages(), Lines{"The input holds no problem to solve (no PC-PROBLEM block)."});
+    EXPECT_EQ(plain.err_messages(),
+              (Lines{"Error in Olvex::Run_Shell_Mode:", "The input holds no problem to solve (no PC-PROBLEM block)."}));
     for (const std::string& line : plain.log_messages()) EXPECT_EQ(line.find("additional input file"), std::string::npos);
 }
 
@@ -104,7 +110,8 @@ TEST(InputReaderRun, LineEndsAndComments) {
         auto r = run_olvex_on(text);
         // Read completely: the missing problem is the only error.
         EXPECT_EQ(r.exit_status, 255) << r.out_err;
-        EXPECT_EQ(r.err_messages(), Lines{"The input holds no problem to solve (no PC-PROBLEM block)."});
+        EXPECT_EQ(r.err_messages(), (Lines{"Error in Olvex::Run_Shell_Mode:",
+                                           "The input holds no problem to solve (no PC-PROBLEM block)."}));
     }
 }
 

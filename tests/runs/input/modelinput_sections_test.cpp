@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct ErrorCase {
     std::string input;
     Lines error_lines;
 };
+
+// The line (from 1) that follows the text.
+int line_After(const std::string& text) { return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
 // Runs every case and checks status 255 and exactly the expected error lines.
 void expect_Errors(const std::vector<ErrorCase>& cases) {
@@ -63,7 +67,8 @@ TEST(ModelInputRun, ModelWithEveryBlockKindIsReadCompletely) {
     auto r = run_olvex_on(olvex_test::read_file(olvex_test::test_data("data/modelinput/full_model.dat")));
     // Every block is accepted; the model holds no problem, the only error.
     EXPECT_EQ(r.exit_status, 255) << r.out_err;
-    EXPECT_EQ(r.err_messages(), Lines{"The input holds no problem to solve (no PC-PROBLEM block)."});
+    EXPECT_EQ(r.err_messages(),
+              (Lines{"Error in Olvex::Run_Shell_Mode:", "The input holds no problem to solve (no PC-PROBLEM block)."}));
 }
 
 TEST(ModelInputRun, MaterialErrors) {
@@ -178,16 +183,19 @@ TEST(ModelInputRun, LoadCurveAndLoadCaseErrors) {
     // Node loads act on nodes that bars hold.
     const std::string loaded = model + kBars;
     expect_Errors({
-        {"missing curve", loaded + "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 9\n  NODE 1 D1 = 1 D2 = 0 D3 = 0 VAL = 1\n",
+        {"missing curve",
+         loaded + "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 9\n  NODE 1 D1 = 1 D2 = 0 D3 = 0 VAL = 1\n",
          {"Error in InputOlvex::set_NodeLoad:", "Load curve with ID 9 does not exist."}},
         {"curve given twice",
          loaded + "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 2 LD-CURVE = LD-CURVE 2\n"
-                 "  NODE 1 D1 = 1 D2 = 0 D3 = 0 VAL = 1\n",
+                  "  NODE 1 D1 = 1 D2 = 0 D3 = 0 VAL = 1\n",
          {"Error in InputOlvex::set_NodeLoad:", "Optional variable 'LD-CURVE' has been defined 2 times"}},
-        {"times not ascending", kNodes + "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 0 VAL = 0\n  TIME = 2 VAL = 1\n  TIME = 1 VAL = 1\n",
+        {"times not ascending",
+         kNodes + "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 0 VAL = 0\n  TIME = 2 VAL = 1\n  TIME = 1 VAL = 1\n",
          {"Error in 'LoadCurve::LoadCurve'", "Curve with ID 1 does not have time values in ascending order"}},
         // The last point line breaks off after TIME: no time without a factor.
-        {"point line broken off", kNodes + "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 0 VAL = 0\n  TIME = 1 VAL = 1\n  TIME = 2\n",
+        {"point line broken off",
+         kNodes + "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 0 VAL = 0\n  TIME = 1 VAL = 1\n  TIME = 2\n",
          {"Error in InputOlvex::set_LoadCurve:",
           "Load curve 1: a point line is incomplete (3 times, 2 values); every line needs TIME and VAL! Exit!"}},
         // The second NODE line breaks off after its node ID: the node must
@@ -198,34 +206,39 @@ TEST(ModelInputRun, LoadCurveAndLoadCaseErrors) {
           "Node load 1: a NODE line is incomplete (2 nodes, 1 directions, 1 values read);",
           "every NODE line needs D1, D2, D3 and VAL. Exit!"}},
         // Parts 1 to 3 and 5 to 6 exist, part 4 does not.
-        {"range over a missing part", model + "LD-ELEM 2 PART = 1 - 6\n  TYPE = DEAD D1 = 0 D2 = 0 D3 = -1 VAL = 1\n",
+        {"range over a missing part",
+         model + "LD-ELEM 2 PART = 1 - 6\n  TYPE = DEAD D1 = 0 D2 = 0 D3 = -1 VAL = 1\n",
          {"Error in GlobalObjectManager::get_Part_Of_Id:", "Part of ID 4 does not not exist!"}},
         {"two TYPE lines",
          model + "LD-ELEM 2 PART = 1\n  TYPE = DEAD D1 = 0 D2 = 0 D3 = -1 VAL = 1\n"
                  "  TYPE = PRES D1 = 0 D2 = 0 D3 = 1 VAL = 2\n",
          {"Error in InputOlvex::set_ElementLoad:", "Element load 2 has 2 TYPE lines; exactly one is allowed! Exit!"}},
-        {"LIVE", model + "LD-ELEM 2 PART = 1\n  TYPE = LIVE D1 = 0 D2 = 0 D3 = -1 VAL = 1\n",
+        {"LIVE",
+         model + "LD-ELEM 2 PART = 1\n  TYPE = LIVE D1 = 0 D2 = 0 D3 = -1 VAL = 1\n",
          {"Error in InputOlvex::set_ElementLoad:",
           "Element load 2: TYPE = LIVE has no element load kind; use DEAD, PRES or SNOW! Exit!"}},
         {"element load curve missing",
          model + "LD-ELEM 2 PART = 1\n  LD-CURVE = LD-CURVE 9\n  TYPE = DEAD D1 = 0 D2 = 0 D3 = -1 VAL = 1\n",
          {"Error in InputOlvex::set_ElementLoad:", "Load curve with ID 9 does not exist."}},
-        {"layer 0", model + "LD-ELEM 3\n  TYPE = TEMPERATURE\n  INTERPOLATE_PART = 1\n  NODE = 1 LAYER = 0 VAL = 5\n",
-         {"InputOlvex::add_nodes_to_temperature_load", "Layer 0 not valid: layers are numbered from 1! Exit!"}},
+        {"layer 0",
+         model + "LD-ELEM 3\n  TYPE = TEMPERATURE\n  INTERPOLATE_PART = 1\n  NODE = 1 LAYER = 0 VAL = 5\n",
+         {"Error in InputOlvex::add_nodes_to_temperature_load:", "InputOlvex::add_nodes_to_temperature_load",
+          "Layer 0 not valid: layers are numbered from 1! Exit!"}},
         {"layers and values differ",
          model + "LD-ELEM 3\n  TYPE = TEMPERATURE\n  INTERPOLATE_PART = 1\n  NODE = 1 LAYER = 1, 2 VAL = 5\n",
-         {"InputOlvex::add_nodes_to_temperature_load", "Number of temperatures does not coincide with number of",
-          "given layers."}},
+         {"Error in InputOlvex::add_nodes_to_temperature_load:", "InputOlvex::add_nodes_to_temperature_load",
+          "Number of temperatures does not coincide with number of", "given layers."}},
         {"unknown node set in temperature",
          model + "LD-ELEM 3\n  TYPE = TEMPERATURE\n  INTERPOLATE_PART = 1\n  ND-SET = 4 LAYER = 1 VAL = 5\n",
-         {"InputOlvex::add_nodesets_to_temperature_load",
+         {"Error in InputOlvex::add_nodesets_to_temperature_load:", "InputOlvex::add_nodesets_to_temperature_load",
           "Node set 4 of temperature load 3 does not exist (no ND-SET block with this ID)! Exit!"}},
         // The last load line has no FAC: three entries, two factors.
         {"more entries than factors",
          loaded + "LD-NODE 1 TYPE = FORCE\n  NODE 1 D1 = 1 D2 = 0 D3 = 0 VAL = 1\n"
                   "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = LD-NODE 1 FAC = 2.0\n  TYPE = LD-NODE 1\n",
          {"Error in InputOlvex::set_CompCase:", "Number of load cases does not match with", "number of load factors."}},
-        {"unknown load in case", model + "LD-COM 1\n  TYPE = LD-ELEM 7 FAC = 1.0\n",
+        {"unknown load in case",
+         model + "LD-COM 1\n  TYPE = LD-ELEM 7 FAC = 1.0\n",
          {"Error in GlobalObjectManager::get_ElementLoad_Of_Id:", "ElementLoad of ID 7 does not not exist!"}},
     });
 
@@ -236,7 +249,9 @@ TEST(ModelInputRun, LoadCurveAndLoadCaseErrors) {
                            "LD-ELEM 3 PART = 6 - 1\n  TYPE = PRES D1 = 0 D2 = 0 D3 = 1 VAL = 1\n"
                            "LD-COM 1\n  TYPE = LD-ELEM 2 FAC = 1.0\n  TYPE = LD-ELEM 3 FAC = 1.0\n");
     // Read without error; the model holds no problem, the only error.
-    EXPECT_EQ(ok.err_messages(), Lines{"The input holds no problem to solve (no PC-PROBLEM block)."}) << ok.out_err;
+    EXPECT_EQ(ok.err_messages(),
+              (Lines{"Error in Olvex::Run_Shell_Mode:", "The input holds no problem to solve (no PC-PROBLEM block)."}))
+        << ok.out_err;
 }
 
 TEST(ModelInputRun, ElementSetByPartAcrossIdGaps) {
@@ -245,23 +260,40 @@ TEST(ModelInputRun, ElementSetByPartAcrossIdGaps) {
     auto r = run_olvex_on(olvex_test::read_file(olvex_test::test_data("data/modelinput/sets_domains.dat")));
     // The model holds no problem: read to the end, then refused.
     EXPECT_EQ(r.exit_status, 255) << r.out_err;
-    EXPECT_EQ(r.err_messages(), (Lines{"InputOlvex::set_elements2set, check input data for ",
-                                       "PART 5! There are no elements referencing this part!", "The input holds no problem to solve (no PC-PROBLEM block)."}));
+    EXPECT_EQ(r.err_messages(),
+              (Lines{"InputOlvex::set_elements2set, check input data for ",
+                     "PART 5! There are no elements referencing this part!",
+                     "Error in Olvex::Run_Shell_Mode:", "The input holds no problem to solve (no PC-PROBLEM block)."}));
 }
 
 TEST(ModelInputRun, SetAndDomainErrors) {
     const std::string mesh = kNodes + "EL-PART 1 NAME = a\n" + kBars;
     expect_Errors({
-        {"empty element set", "EL-SET 5\n  NEL\n",
-         {"InputOlvex::set_elements2set, check input data for ", "EL-SET 5! No input data found! Exit!"}},
-        {"node set ID twice", kNodes + "ND-SET 4\n  NODE 1\nND-SET 4\n  NODE 2\n",
-         {"InputOlvex::set_nodes2set, check input data for ", "ND-SET 4! Node set with the same ID already exists!",
+        {"empty element set",
+         "EL-SET 5\n  NEL\n",
+         {"Error in InputOlvex::set_elements2set:", "InputOlvex::set_elements2set, check input data for ",
+          "EL-SET 5! No input data found! Exit!"}},
+        {"node set ID twice",
+         kNodes + "ND-SET 4\n  NODE 1\nND-SET 4\n  NODE 2\n",
+         {"Error in InputOlvex::set_nodes2set:", "InputOlvex::set_nodes2set, check input data for ",
+          "ND-SET 4! Node set with the same ID already exists!",
+          "ND-SET 4 is given twice (model.dat line 5 and model.dat line 7): a block ID names one block only! Exit!",
           "Exit!"}},
-        {"second ELEMENTS line", mesh + "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n  ELEMENTS = EL-TOP 2\n",
+        {"element set ID twice",
+         mesh + "EL-SET 3\n  NEL 1\nEL-SET 3\n  PART 1\n",
+         {"Error in InputOlvex::set_elements2set:", "InputOlvex::set_elements2set, check input data for ",
+          "EL-SET 3! Element set with the same ID already exists!",
+          "EL-SET 3 is given twice (model.dat line " + std::to_string(line_After(mesh)) + " and model.dat line " +
+              std::to_string(line_After(mesh) + 2) + "): a block ID names one block only! Exit!",
+          "Exit!"}},
+        {"second ELEMENTS line",
+         mesh + "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n  ELEMENTS = EL-TOP 2\n",
          {"Error in InputOlvex::set_Domain:", "Domain 1 has more than one ELEMENTS line! Exit!"}},
-        {"block listed twice", mesh + "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 2, 1,\n    2\n",
+        {"block listed twice",
+         mesh + "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 2, 1,\n    2\n",
          {"Error in InputOlvex::set_Domain:", "Domain 1 lists EL-TOP block 2 more than once! Exit!"}},
-        {"part name with a blank", "EL-PART 1 NAME = a b\nEL-PART 2 NAME = c\n",
+        {"part name with a blank",
+         "EL-PART 1 NAME = a b\nEL-PART 2 NAME = c\n",
          {"Error in InputOlvex::set_Part:", "Compulsory variable 'NAME' has been defined 2 times"}},
     });
 }

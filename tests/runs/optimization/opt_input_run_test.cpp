@@ -101,17 +101,21 @@ TEST(OptInputRun, BoundsAndVariablesOfEveryKindAreRead) {
                          "  NORMAL_X = 0 NORMAL_Y = 0 NORMAL_Z = 1 HALFSPACE = POSITIVE\n"}});
     // Every block is accepted; the model holds no problem, the only error.
     EXPECT_EQ(r.exit_status, 255) << r.out_err;
-    EXPECT_EQ(r.err_messages(), Lines{"The input holds no problem to solve (no PC-PROBLEM block)."});
+    EXPECT_EQ(r.err_messages(),
+              (Lines{"Error in Olvex::Run_Shell_Mode:", "The input holds no problem to solve (no PC-PROBLEM block)."}));
 }
 
 TEST(OptInputRun, BoundErrors) {
     const std::string box = "OPT-BOUND 5 : ABSOLUTE_BOX\n  DIM_X = 1 DIM_Y = 1 DIM_Z = 1\n";
     expect_Errors({
-        {"UPPER twice", "OPT-BOUND 1 : ABSOLUTE_SCALAR\n  UPPER = 1.0 UPPER = 2.0\n  LOWER = -1.0\n",
+        {"UPPER twice",
+         "OPT-BOUND 1 : ABSOLUTE_SCALAR\n  UPPER = 1.0 UPPER = 2.0\n  LOWER = -1.0\n",
          {"Error in InputOlvex::set_abs_scalar_bound:", "Compulsory variable 'UPPER' has been defined 2 times"}},
-        {"LOWER missing", "OPT-BOUND 1 : ABSOLUTE_SCALAR\n  UPPER = 1.0\n",
+        {"LOWER missing",
+         "OPT-BOUND 1 : ABSOLUTE_SCALAR\n  UPPER = 1.0\n",
          {"Error in InputOlvex::set_abs_scalar_bound:", "Compulsory variable 'LOWER' has been defined 0 times"}},
-        {"ROT_Z twice, CEN_Y missing", box + "  CEN_X = 0 CEN_Z = 0 ROT_Z = 0.1 ROT_Z = 0.2\n",
+        {"ROT_Z twice, CEN_Y missing",
+         box + "  CEN_X = 0 CEN_Z = 0 ROT_Z = 0.1 ROT_Z = 0.2\n",
          {"Error in InputOlvex::set_abs_box_bound:", "Error while parsing OPT-BOUND 5",
           "Compulsory variable 'CEN_Y' has not been defined!",
           "Optional variable 'ROT_Z' has been defined multiple times", "Exit!"}},
@@ -133,7 +137,8 @@ TEST(OptInputRun, BoundErrors) {
           "The normal vector (NORMAL_X, NORMAL_Y, NORMAL_Z) has zero length!", "Exit!"}},
         {"equal cylinder ends",
          "OPT-BOUND 7 : ABSOLUTE_CYLINDER\n  P1_X = 1 P1_Y = 1 P1_Z = 1 P2_X = 1 P2_Y = 1 P2_Z = 1 RADIUS = 1\n",
-         {"OptVarBound3dAbsCylinder::OptVarBound3dAbsCylinder:", "Points P1 and P2 are equal! Exit!"}},
+         {"Error in OptVarBound3dAbsCylinder::OptVarBound3dAbsCylinder:",
+          "OptVarBound3dAbsCylinder::OptVarBound3dAbsCylinder:", "Points P1 and P2 are equal! Exit!"}},
         {"lower-case block", "opt-bound 1 : ABSOLUTE_SCALAR\n  UPPER = 1.0 LOWER = 0.0\n",
          not_Parsed({"opt-bound 1 : ABSOLUTE_SCALAR", "  UPPER = 1.0 LOWER = 0.0", ""})},
         {"sphere with UPPER after RADIUS", "OPT-BOUND 2 : RELATIVE_SPHERE\n  RADIUS = 1\n  UPPER = 1.0\n",

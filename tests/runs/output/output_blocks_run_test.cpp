@@ -27,7 +27,8 @@ TEST(OutputBlockRuns, DuplicateIdsAndRepeatedSwitchesEndTheRunWithTheirMessages)
     olvex_test::RunResult dup = olvex_test::run_olvex_on("PC-OUT 1 : GID\n  GEOM = 1\n\nPC-OUT 1 : GID\n  DISP = 1\n");
     EXPECT_EQ(dup.exit_status, 255);
     EXPECT_EQ(dup.err_messages(),
-              (std::vector<std::string>{"InputOlvex::set_Output, Output object with id 1 already exists!", "Exit!"}));
+              (std::vector<std::string>{"Error in InputOlvex::set_Output:",
+                                        "InputOlvex::set_Output, Output object with id 1 already exists!", "Exit!"}));
 
     olvex_test::RunResult twice = olvex_test::run_olvex_on(
         "PC-OUT 2 : GID\n DISP = 1 STRESS = 1\n DISP = 1\n"

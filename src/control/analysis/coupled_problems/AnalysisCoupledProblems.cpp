@@ -81,7 +81,9 @@ void AnalysisCoupledProblems::solve_Yourself() {
         prepareDynamicAnalysis();
         doDynamicCoupling();
     } else if (subspace) {
-        if (!dynamic) OLVEX_FAIL_LINES("Subspace coupling only in dynamics!");
+        if (!dynamic)
+            OLVEX_FAIL_LINES("Error in AnalysisCoupledProblems::solve_Yourself:",
+                             "Subspace coupling only in dynamics!");
         prepareDynamicAnalysis();
         doDynamicSubspaceCoupling();
     } else if (form_finding) {
@@ -288,7 +290,9 @@ int AnalysisCoupledProblems::determineConvergence() {
             break;
         case 5:
             break;
-        default: OLVEX_FAIL_LINES("AnalysisCoupledProblems::determineConvergence Recieved non-valid convergence tag!");
+        default:
+            OLVEX_FAIL_LINES("Error in AnalysisCoupledProblems::determineConvergence:",
+                             "AnalysisCoupledProblems::determineConvergence Recieved non-valid convergence tag!");
     }
     return tag - 1;
 }
@@ -302,9 +306,9 @@ int AnalysisCoupledProblems::determineKrylovConvergence() {
     } else if (tag == 5) {
         krylov_complete = true;
     } else {
-        OLVEX_FAIL_LINES(
-            "AnalysisCoupledProblems::determineKrylovConvergence Recieved non-valid convergence tag in "
-            "Krylov-Iteration!");
+        OLVEX_FAIL_LINES("Error in AnalysisCoupledProblems::determineKrylovConvergence:",
+                         "AnalysisCoupledProblems::determineKrylovConvergence Recieved non-valid convergence tag in "
+                         "Krylov-Iteration!");
     }
     return 0;
 }

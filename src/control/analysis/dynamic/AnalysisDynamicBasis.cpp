@@ -206,8 +206,12 @@ void AnalysisDynamicBasis::form_Rayleigh_Damping(GlobalMatrixBasis* C, GlobalMat
 
 // ---------------------------------------------------------------- operations some integrators lack
 
-void AnalysisDynamicBasis::perform_Solution_Step() { OLVEX_FAIL_LINES(kNotImplemented); }
-void AnalysisDynamicBasis::perform_Result_Update_Step() { OLVEX_FAIL_LINES(kNotImplemented); }
+void AnalysisDynamicBasis::perform_Solution_Step() {
+    OLVEX_FAIL_LINES("Error in AnalysisDynamicBasis::perform_Solution_Step:", kNotImplemented);
+}
+void AnalysisDynamicBasis::perform_Result_Update_Step() {
+    OLVEX_FAIL_LINES("Error in AnalysisDynamicBasis::perform_Result_Update_Step:", kNotImplemented);
+}
 
 double AnalysisDynamicBasis::calc_Strain_Energy() {
     OLVEX_FAIL_LINES("Error in AnalysisDynamicBasis::calc_Strain_Energy:", kNotImplemented);

@@ -52,8 +52,10 @@ AnalysisEigenvalue::AnalysisEigenvalue(int id, OutputBasis* output, Domain* anal
 // before any memory or work is spent on them.
 void AnalysisEigenvalue::check_Mode_Count() const {
     if (number_of_modes > kMaxModes)
-        OLVEX_FAIL_LINES("AnalysisEigenvalue::solve4Comp_Case:", "Sorry, the number of eigen modes is limited to 15",
-                         "so far. Enlarge enum 'dof_result_type'");
+        OLVEX_FAIL_LINES(
+            "Error in AnalysisEigenvalue::solve4Comp_Case:", "AnalysisEigenvalue::solve4Comp_Case:",
+            "Sorry, the number of eigen modes is limited to 15", "so far. Enlarge enum 'dof_result_type'",
+            olvex_log::format("PC-ANALYSIS %d: NUM_ROOT = %d: at most %d modes", ID, number_of_modes, kMaxModes));
 }
 
 AnalysisEigenvalue::~AnalysisEigenvalue() {
@@ -186,7 +188,7 @@ void AnalysisEigenvalue::solve4Comp_Case() {
 void AnalysisEigenvalue::check_Mode_Index(int k, const char* caller) {
     if (k >= 1 && k <= number_of_modes) return;
     OLVEX_FAIL_LINES(
-        "The requested eigenvalue is not computed by analysis.",
+        "Error in AnalysisEigenvalue::check_Mode_Index:", "The requested eigenvalue is not computed by analysis.",
         olvex_log::format("AnalysisEigenvalue::%s: mode %d requested, analysis %d computes modes 1 to %d. Exit!",
                           caller, k, ID, number_of_modes));
 }

@@ -267,7 +267,8 @@ void AnalysisPneumaticStructures::append_Curve_Rows() {
 void AnalysisPneumaticStructures::write_Results(OutputBasis* output, int step, std::string case_label,
                                                 int result_index) {
     if (result_index > 0)
-        OLVEX_FAIL_LINES("AnalysisPneumaticStructures::write_Results: only one result field available! Exit!");
+        OLVEX_FAIL_LINES("Error in AnalysisPneumaticStructures::write_Results:",
+                         "AnalysisPneumaticStructures::write_Results: only one result field available! Exit!");
     domain->store_Dof_Results(*u, DISP);
     write_Dof_Results(step, nodes, *u, kDisplacements, "Displacement", case_label, output);
     write_Element_Stresses(step, elements, kStresses, case_label, output);

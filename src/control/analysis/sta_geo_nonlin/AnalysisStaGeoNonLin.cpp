@@ -114,6 +114,9 @@ AnalysisStaGeoNonLin::AnalysisStaGeoNonLin(const PathRules& kind_rules, int id, 
     if (control_type == "ARCLENGTH") {
         if (algorithm != "FIXED" && algorithm != "CRISFIELD_RAMM")
             OLVEX_FAIL_LINES(
+                heading,
+                "Analysis " + std::to_string(id) + ": STEP_LENGTH_CONTROL = " + algorithm +
+                    " (FIXED or CRISFIELD_RAMM with PATHCONTROL = ARCLENGTH)",
                 olvex_log::format("Step length control algorithm %s not implemented yet! Exit!", algorithm.c_str()));
         step_length = step_reals.empty() ? 0.0 : step_reals[0];
     }
@@ -132,7 +135,8 @@ AnalysisStaGeoNonLin::AnalysisStaGeoNonLin(const PathRules& kind_rules, int id, 
         rError("%s::%s: Type of C-Dof not known!", rules.class_name, rules.class_name);
     }
     if (simultaneous_eigen && !eigen_solver)
-        OLVEX_FAIL_LINES("AnalysisStaGeoNonLin::AnalysisStaGeoNonLin: No Eigensolver specified for",
+        OLVEX_FAIL_LINES("Error in AnalysisStaGeoNonLin::AnalysisStaGeoNonLin:",
+                         "AnalysisStaGeoNonLin::AnalysisStaGeoNonLin: No Eigensolver specified for",
                          "simultaneous eigenvalue analysis! Exit!");
     imperfection_flag = !imperfection_modes.empty() && std::fabs(imperfection_size) > 0.0;
     if (imperfection_flag) {
@@ -465,12 +469,14 @@ void AnalysisStaGeoNonLin::compute_StepLength() {
     }
     if (algorithm == "FIXED") {
         if (step_reals.size() != 1)
-            OLVEX_FAIL_LINES(olvex_log::format("%s::compute_StepLength, number of available float", rules.class_name),
+            OLVEX_FAIL_LINES(std::string("Error in ") + rules.class_name + "::compute_StepLength:",
+                             olvex_log::format("%s::compute_StepLength, number of available float", rules.class_name),
                              "parameter does not fit to Step_Length_Control_Algo == 'FIXED' Exit!");
         step_length = step_reals[0];
     } else if (algorithm == "CRISFIELD_RAMM") {
         if (step_reals.size() != (rules.crisfield_exponent_given ? 2u : 1u) || step_ints.size() != 1) {
-            OLVEX_FAIL_LINES(olvex_log::format("%s::compute_StepLength, number of available ", rules.class_name),
+            OLVEX_FAIL_LINES(std::string("Error in ") + rules.class_name + "::compute_StepLength:",
+                             olvex_log::format("%s::compute_StepLength, number of available ", rules.class_name),
                              "parameters does not fit to Step_Length_Control_Algo == 'CRISFIELD_RAMM'", "Exit!");
         }
         // Every attempt runs at least one iteration, so the count is >= 1.
@@ -773,7 +779,8 @@ void AnalysisStaGeoNonLin::write_Analysis_Summary() {
 
 void AnalysisStaGeoNonLin::write_Results(OutputBasis* output, int step, std::string case_label, int result_index) {
     if (result_index > 0)
-        OLVEX_FAIL_LINES("AnalysisStaGeoNonLin::write_Results: only one result field available! Exit!");
+        OLVEX_FAIL_LINES("Error in AnalysisStaGeoNonLin::write_Results:",
+                         "AnalysisStaGeoNonLin::write_Results: only one result field available! Exit!");
     get_Nodes_And_Elements();
     if (status == 4) return;
     domain->store_Dof_Results(*u, DISP);

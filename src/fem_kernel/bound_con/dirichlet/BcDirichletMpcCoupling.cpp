@@ -73,7 +73,9 @@ void BcDirichletMpcCoupling::assemble_DOF_Results_2_GlobalVector(GlobalVectorBas
 
 void BcDirichletMpcCoupling::write_Restart_Data() {
     const char* name = Dof::type_Name(dof_type);
-    if (!name) OLVEX_FAIL_LINES("BcDirichletMpcCoupling::write_Restart_Data:", "Invalid dof_type detected.");
+    if (!name)
+        OLVEX_FAIL_LINES("Error in BcDirichletMpcCoupling::write_Restart_Data:",
+                         "BcDirichletMpcCoupling::write_Restart_Data:", "Invalid dof_type detected.");
     if (nodes.empty()) {
         // A line without nodes could not be read back: leave it out.
         rWarning("Warning in BcDirichletMpcCoupling::write_Restart_Data:");

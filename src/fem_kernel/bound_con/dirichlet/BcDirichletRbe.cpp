@@ -226,9 +226,11 @@ void BcDirichletRbe::assemble_DOF_Results_2_GlobalVector(GlobalVectorBasis& vec,
 }
 
 void BcDirichletRbe::write_Restart_Data() {
-    OLVEX_FAIL_LINES("BcDirichletRbe::write_Restart_Data:", "Restart function is not implemented so far!", "Exit!");
+    OLVEX_FAIL_LINES("Error in BcDirichletRbe::write_Restart_Data:", "BcDirichletRbe::write_Restart_Data:",
+                     "Restart function is not implemented so far!", "Exit!");
 }
 
 void BcDirichletRbe::dump_Restart_Data(RestartFile&) {
-    OLVEX_FAIL_LINES("BcDirichletRbe::dump_Restart_Data:", "Restart function is not implemented so far!", "Exit!");
+    OLVEX_FAIL_LINES("Error in BcDirichletRbe::dump_Restart_Data:", "BcDirichletRbe::dump_Restart_Data:",
+                     "Restart function is not implemented so far!", "Exit!");
 }

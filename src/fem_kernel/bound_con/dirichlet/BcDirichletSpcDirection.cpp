@@ -46,14 +46,17 @@ BcDirichletSpcDirection::BcDirichletSpcDirection(Node* held_node, const std::vec
     support_count = static_cast<int>(support_directions.size());
     free_count = static_cast<int>(dof_types.size()) - support_count;
     if (free_count < 1)
-        OLVEX_FAIL_LINES("BcDirichletSpcDirection::BcDirichletSpcDirection: nmb of free dofs < 1 not ", "valid! Exit!");
+        OLVEX_FAIL_LINES("Error in BcDirichletSpcDirection::BcDirichletSpcDirection:",
+                         "BcDirichletSpcDirection::BcDirichletSpcDirection: nmb of free dofs < 1 not ", "valid! Exit!");
     eqn_nrs.assign(free_count, 0);
     if (free_count > 2)
-        OLVEX_FAIL_LINES("BcDirichletSpcDirection::BcDirichletSpcDirection: nmb of free dofs > 2 not ", "valid! Exit!");
+        OLVEX_FAIL_LINES("Error in BcDirichletSpcDirection::BcDirichletSpcDirection:",
+                         "BcDirichletSpcDirection::BcDirichletSpcDirection: nmb of free dofs > 2 not ", "valid! Exit!");
     // One support direction leaves two free ones and two leave one, which
     // only adds up with the three displacements held.
     if (!holds_Three_Displacements(dof_types)) {
         OLVEX_FAIL_LINES(
+            "Error in BcDirichletSpcDirection::BcDirichletSpcDirection:",
             olvex_log::format("BcDirichletSpcDirection::BcDirichletSpcDirection: the DOF types of node %d must be",
                               node->get_ID()),
             "DISP_X, DISP_Y and DISP_Z, each once. Exit!");
@@ -69,7 +72,8 @@ void BcDirichletSpcDirection::compute_Free_Directions() {
         if (!(len > EPS)) {
             // A direction of length zero (also a director that could not be
             // formed) gives no free directions.
-            OLVEX_FAIL_LINES("BcDirichletSpcDirection::compute_Free_Directions: support direction of zero length",
+            OLVEX_FAIL_LINES("Error in BcDirichletSpcDirection::compute_Free_Directions:",
+                             "BcDirichletSpcDirection::compute_Free_Directions: support direction of zero length",
                              olvex_log::format("at node %d! Exit!", node->get_ID()));
         }
         s /= len;
@@ -78,7 +82,8 @@ void BcDirichletSpcDirection::compute_Free_Directions() {
         const Vector3 f = cross_product(support_directions[0], support_directions[1]);
         const double len = length(f);
         if (!(len > EPS))
-            OLVEX_FAIL_LINES("BcDirichletSpcDirection::compute_Free_Directions: provided support",
+            OLVEX_FAIL_LINES("Error in BcDirichletSpcDirection::compute_Free_Directions:",
+                             "BcDirichletSpcDirection::compute_Free_Directions: provided support",
                              "directions are co-linear! Exit!");
         free_directions[0] = f / len;
     } else {
@@ -130,7 +135,8 @@ void BcDirichletSpcDirection::get_Eqn_Nr_And_Weight(Dof* dof, std::vector<int>& 
     out_eqns = eqn_nrs;
     auto it = weights.find(dof->get_Type());
     if (it == weights.end())
-        OLVEX_FAIL_LINES("BcDirichletSpcDirection::get_Eqn_Nr_And_Weight: Requested dof not valid!");
+        OLVEX_FAIL_LINES("Error in BcDirichletSpcDirection::get_Eqn_Nr_And_Weight:",
+                         "BcDirichletSpcDirection::get_Eqn_Nr_And_Weight: Requested dof not valid!");
     out_weights = it->second;
 }
 
@@ -183,11 +189,13 @@ void BcDirichletSpcDirection::assemble_DOF_Results_2_GlobalVector(GlobalVectorBa
 }
 
 void BcDirichletSpcDirection::write_Restart_Data() {
-    OLVEX_FAIL_LINES("BcDirichletSpcDirection::write_Restart_Data:", "Restart function is not implemented so far!",
+    OLVEX_FAIL_LINES("Error in BcDirichletSpcDirection::write_Restart_Data:",
+                     "BcDirichletSpcDirection::write_Restart_Data:", "Restart function is not implemented so far!",
                      "Exit!");
 }
 
 void BcDirichletSpcDirection::dump_Restart_Data(RestartFile&) {
-    OLVEX_FAIL_LINES("BcDirichletSpcDirection::dump_Restart_Data:", "Restart function is not implemented so far!",
+    OLVEX_FAIL_LINES("Error in BcDirichletSpcDirection::dump_Restart_Data:",
+                     "BcDirichletSpcDirection::dump_Restart_Data:", "Restart function is not implemented so far!",
                      "Exit!");
 }

@@ -458,7 +458,9 @@ void ElementSolidHexa1<N, M>::calc_Geo_Lin_Stiff(Matrix& K) {
 
     const auto& [points, weights, n] = rule();
 
-    if (material->is_Nonlinear()) OLVEX_FAIL_LINES("The selected material is not suitable for a linear analysis.");
+    if (material->is_Nonlinear())
+        OLVEX_FAIL_LINES("Error in ElementSolidHexa1::calc_Geo_Lin_Stiff:",
+                         "The selected material is not suitable for a linear analysis.");
     Mat6 D;
     material_Tangent(D);
 
@@ -802,7 +804,8 @@ void ElementSolidHexa1<N, M>::calc_Load_Pres(ElementLoadBasis*, Vector&) {
 
 template <int N, int M>
 void ElementSolidHexa1<N, M>::calc_Load_Snow(ElementLoadBasis*, Vector&) {
-    OLVEX_FAIL_LINES("calc_Load_Snow: Function for element 'HEXA' not yet implemented.");
+    OLVEX_FAIL_LINES("Error in ElementSolidHexa1::calc_Load_Snow:",
+                     "calc_Load_Snow: Function for element 'HEXA' not yet implemented.");
 }
 
 template <int N, int M>
@@ -855,7 +858,8 @@ void ElementSolidHexa1<N, M>::calc_Load_Temperature(ElementLoadBasis* load, Vect
         const double detJ = geometry_At(r, s, t, dN, Jinv, true, "calc_Load_Temperature");
         B_operator(Jinv, dN, false, B, nullptr, nullptr);
         if (nonlinear)
-            OLVEX_FAIL_LINES("ElementSolidHexa1::calc_Load_Temperature:", "No non-linear material implemented yet.");
+            OLVEX_FAIL_LINES("Error in ElementSolidHexa1::calc_Load_Temperature:",
+                             "ElementSolidHexa1::calc_Load_Temperature:", "No non-linear material implemented yet.");
         const double f = weights(p) * detJ;
         Vec6 Deps;
         for (int i = 0; i < 6; ++i) Deps(i) = theta * (D(i, 0) + D(i, 1) + D(i, 2));
@@ -912,8 +916,9 @@ void ElementSolidHexa1<N, M>::compute_center_of_gravity_volume(Vector3& centre, 
     centre = boost::numeric::ublas::zero_vector<double>(3);
     volume = 0.0;
     if constexpr (N != 8) {
-        OLVEX_FAIL_LINES("ElementSolidHexa1::compute_center_of_gravity_volume: ",
-                         "Function not availible for quadratic elements.");
+        OLVEX_FAIL_LINES(
+            "Error in ElementSolidHexa1::compute_center_of_gravity_volume:",
+            "ElementSolidHexa1::compute_center_of_gravity_volume: ", "Function not availible for quadratic elements.");
     } else {
         // Updated corners, split into five tetrahedra (the repeated corners
         // of a pentahedron leave two of them empty).
@@ -929,7 +934,8 @@ void ElementSolidHexa1<N, M>::compute_center_of_gravity_volume(Vector3& centre, 
             volume += V;
         }
         if (!(volume > 0.0))
-            OLVEX_FAIL_LINES("ElementSolidHexa1::compute_center_of_gravity_volume: ",
+            OLVEX_FAIL_LINES("Error in ElementSolidHexa1::compute_center_of_gravity_volume:",
+                             "ElementSolidHexa1::compute_center_of_gravity_volume: ",
                              olvex_log::format("Element %d has no volume. Exit!", ID));
         centre /= 4.0 * volume;
     }
@@ -972,7 +978,8 @@ typename ElementSolidHexa1<N, M>::Vector3 ElementSolidHexa1<N, M>::get_Node_Norm
         for (int a = 0; a < 8 && k < 0; ++a)
             if (nodes[static_cast<size_t>(a)]->get_ID() == node->get_ID()) k = a;
         if (k < 0)
-            OLVEX_FAIL_LINES("Function 'ElementSolidHexa1::get_Node_Normal'", "Node does not belong to this element.");
+            OLVEX_FAIL_LINES("Error in ElementSolidHexa1::get_Node_Normal:",
+                             "Function 'ElementSolidHexa1::get_Node_Normal'", "Node does not belong to this element.");
         // The three corners joined to k by an edge; the cross products of the
         // edge vectors are the outward normals of the three faces at k.
         static const int neighbours[8][3] = {{3, 1, 4}, {5, 0, 2}, {6, 1, 3}, {7, 2, 0},
@@ -1274,7 +1281,8 @@ void ElementSolidHexa1<N, M>::get_nodes_of_element_surface(std::vector<Node*>& f
             return;
         }
     }
-    OLVEX_FAIL_LINES("ElementSolidHexa1::get_nodes_of_element_surface:", "Nodes do not define a surface diagonal.");
+    OLVEX_FAIL_LINES("Error in ElementSolidHexa1::get_nodes_of_element_surface:",
+                     "ElementSolidHexa1::get_nodes_of_element_surface:", "Nodes do not define a surface diagonal.");
 }
 
 template <int N, int M>
@@ -1293,13 +1301,15 @@ bool ElementSolidHexa1<N, M>::compute_center_of_gravity_surface(Node* node, std:
         return false;
     }
     if constexpr (N != 8) {
-        OLVEX_FAIL_LINES("ElementSolidHexa1::compute_center_of_gravity_surface:",
+        OLVEX_FAIL_LINES("Error in ElementSolidHexa1::compute_center_of_gravity_surface:",
+                         "ElementSolidHexa1::compute_center_of_gravity_surface:",
                          "This function is only available for 8-noded elements.");
     } else {
         const auto at = std::find(nodes.begin(), nodes.end(), node);
         if (at == nodes.end())
-            OLVEX_FAIL_LINES("ElementSolidHexa1::compute_center_of_gravity_surface:",
-                             "Node does not belong to this element.");
+            OLVEX_FAIL_LINES(
+                "Error in ElementSolidHexa1::compute_center_of_gravity_surface:",
+                "ElementSolidHexa1::compute_center_of_gravity_surface:", "Node does not belong to this element.");
         const int j = static_cast<int>(at - nodes.begin());
         // The corners diagonally opposite to each corner on its three faces.
         static const int partners[8][3] = {{2, 5, 7}, {3, 4, 6}, {0, 5, 7}, {1, 4, 6},

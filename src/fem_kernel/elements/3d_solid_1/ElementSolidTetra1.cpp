@@ -90,7 +90,8 @@ typename ElementSolidTetra1<N>::Vec4 ElementSolidTetra1<N>::get_local_coordiante
         L(tetra_detail::kEdge[local_id - 4][0]) = 0.5;
         L(tetra_detail::kEdge[local_id - 4][1]) = 0.5;
     } else {
-        OLVEX_FAIL_LINES("ElementSolidTetra1::get_local_coordiantes_by_local_id", "Local node ID is not valid.");
+        OLVEX_FAIL_LINES("Error in ElementSolidTetra1::get_local_coordiantes_by_local_id:",
+                         "ElementSolidTetra1::get_local_coordiantes_by_local_id", "Local node ID is not valid.");
     }
     return L;
 }
@@ -99,9 +100,10 @@ template <int N>
 void ElementSolidTetra1<N>::derive_face_shape_fct(Matrix& dN, const boost::numeric::ublas::bounded_vector<double, 3>& L,
                                                   int local_id) {
     if (1.0 - L(1) - L(2) != L(0))
-        OLVEX_FAIL_LINES("ElementSolidTetra1::derive_face_shape_fct", "Dismatch in triangular corrdinates",
-                         olvex_log::format("Local ID: %d", local_id),
-                         olvex_log::format("%lf   %lf    %lf", L(0), L(1), L(2)));
+        OLVEX_FAIL_LINES(
+            "Error in ElementSolidTetra1::derive_face_shape_fct:", "ElementSolidTetra1::derive_face_shape_fct",
+            "Dismatch in triangular corrdinates", olvex_log::format("Local ID: %d", local_id),
+            olvex_log::format("%lf   %lf    %lf", L(0), L(1), L(2)));
     if (N == 10) {
         // Six-node triangle: corners 1-3, then the edges 1-2, 2-3, 3-1; rows
         // d/da and d/db with a = L2, b = L3.
@@ -441,7 +443,8 @@ void ElementSolidTetra1<N>::compute_center_of_gravity_volume(Vector3& centre, do
                  6.0;
     }
     if (volume == 0.0)
-        OLVEX_FAIL_LINES("ElementSolidTetra1::compute_center_of_gravity_volume:",
+        OLVEX_FAIL_LINES("Error in ElementSolidTetra1::compute_center_of_gravity_volume:",
+                         "ElementSolidTetra1::compute_center_of_gravity_volume:",
                          olvex_log::format("Element %d has no volume. Exit!", ID));
 }
 
@@ -451,7 +454,9 @@ template <int N>
 void ElementSolidTetra1<N>::calc_Geo_Lin_Stiff(Matrix& K) {
     property->set_Update_Flag(false);
     K = boost::numeric::ublas::zero_matrix<double>(ND, ND);
-    if (material->is_Nonlinear()) OLVEX_FAIL_LINES("The selected material is not suitable for a linear analysis.");
+    if (material->is_Nonlinear())
+        OLVEX_FAIL_LINES("Error in ElementSolidTetra1::calc_Geo_Lin_Stiff:",
+                         "The selected material is not suitable for a linear analysis.");
     Mat6 D;
     material_Tangent(D, "calc_Geo_Lin_Stiff");
     if constexpr (N == 10) {
@@ -617,12 +622,14 @@ void ElementSolidTetra1<N>::calc_Load_Dead(ElementLoadBasis* load, Vector& F) {
 
 template <int N>
 void ElementSolidTetra1<N>::calc_Load_Pres(ElementLoadBasis*, Vector&) {
-    OLVEX_FAIL_LINES("ElementTetra: Function calc_Load_Pres not implemented.");
+    OLVEX_FAIL_LINES("Error in ElementSolidTetra1::calc_Load_Pres:",
+                     "ElementTetra: Function calc_Load_Pres not implemented.");
 }
 
 template <int N>
 void ElementSolidTetra1<N>::calc_Load_Snow(ElementLoadBasis*, Vector&) {
-    OLVEX_FAIL_LINES("ElementTetra: Function calc_Load_Snow not implemented.");
+    OLVEX_FAIL_LINES("Error in ElementSolidTetra1::calc_Load_Snow:",
+                     "ElementTetra: Function calc_Load_Snow not implemented.");
 }
 
 template <int N>
@@ -651,7 +658,8 @@ void ElementSolidTetra1<N>::calc_Load_Temperature(ElementLoadBasis* load, Vector
             const double detJ = point_Geometry(L, dN, P, true, "calc_Load_Temperature");
             B_operator_K<N>(P, dN, false, B, nullptr, nullptr);
             if (nonlinear)
-                OLVEX_FAIL_LINES("ElementHexa::calc_Load_Temperature:", "No non-linear material implemented yet.");
+                OLVEX_FAIL_LINES("Error in ElementSolidTetra1::calc_Load_Temperature:",
+                                 "ElementHexa::calc_Load_Temperature:", "No non-linear material implemented yet.");
             const double scale = alpha * factor * Tp * weights(p) * detJ / 6.0;
             for (int c = 0; c < ND; ++c) {
                 double sum = 0.0;
@@ -669,7 +677,8 @@ void ElementSolidTetra1<N>::calc_Load_Temperature(ElementLoadBasis* load, Vector
         double theta_V = 0.0;
         for (int p = 0; p < n; ++p) {
             if (nonlinear)
-                OLVEX_FAIL_LINES("ElementHexa::calc_Load_Temperature:", "No non-linear material implemented yet.");
+                OLVEX_FAIL_LINES("Error in ElementSolidTetra1::calc_Load_Temperature:",
+                                 "ElementHexa::calc_Load_Temperature:", "No non-linear material implemented yet.");
             double Tp = 0.0;
             for (int i = 0; i < 4; ++i) Tp += points(p, i) * T[i];
             theta_V += alpha * factor * Tp * weights(p) * V;
@@ -786,7 +795,9 @@ void ElementSolidTetra1<N>::get_Faces_for_Node(Node* node, std::vector<int>& fac
     face_numbers.clear();
     faces.clear();
     const int k = local_Index(node);
-    if (k < 0) OLVEX_FAIL_LINES("ElementSolidTetra1::get_Faces_for_Node", "Node does not belong to this element.");
+    if (k < 0)
+        OLVEX_FAIL_LINES("Error in ElementSolidTetra1::get_Faces_for_Node:", "ElementSolidTetra1::get_Faces_for_Node",
+                         "Node does not belong to this element.");
     get_faces_of_local_node_tetra(face_numbers, k);
     const int count = N == 10 ? 6 : 3;
     for (int f : face_numbers) {
@@ -828,7 +839,8 @@ typename ElementSolidTetra1<N>::Vector3 ElementSolidTetra1<N>::get_Node_Normal(N
     valid = false;
     const int k = local_Index(node);
     if (k < 0)
-        OLVEX_FAIL_LINES("ElementSolidTetra1::get_Node_Normal:", "Requested node does not belong to this element.");
+        OLVEX_FAIL_LINES("Error in ElementSolidTetra1::get_Node_Normal:", "ElementSolidTetra1::get_Node_Normal:",
+                         "Requested node does not belong to this element.");
     std::vector<int> free_faces;
     if (!find_neighbour_surface_faces(node, free_faces)) return n;
     const Vec4 L = get_local_coordiantes_by_local_id(k);
@@ -877,7 +889,8 @@ void ElementSolidTetra1<N>::get_nodes_of_element_surface(std::vector<Node*>& fac
                 for (int j : loops[f]) face.push_back(nodes[static_cast<size_t>(j)]);
                 return;
             }
-    OLVEX_FAIL_LINES("ElementSolidTetra1::get_nodes_of_element_surface:",
+    OLVEX_FAIL_LINES("Error in ElementSolidTetra1::get_nodes_of_element_surface:",
+                     "ElementSolidTetra1::get_nodes_of_element_surface:",
                      olvex_log::format("Nodes do not define a surface diagonal. loc. IDs %d , %d", a, b));
 }
 
@@ -898,8 +911,9 @@ bool ElementSolidTetra1<N>::compute_center_of_gravity_surface(Node* node, std::v
         }
         const int j = local_Index(node);
         if (j < 0)
-            OLVEX_FAIL_LINES("ElementSolidTetra1::compute_center_of_gravity_surface:",
-                             "Node does not belong to this element.");
+            OLVEX_FAIL_LINES(
+                "Error in ElementSolidTetra1::compute_center_of_gravity_surface:",
+                "ElementSolidTetra1::compute_center_of_gravity_surface:", "Node does not belong to this element.");
         static const std::vector<int> partners[10] = {{5, 8, 9}, {6, 7, 9}, {4, 7, 8}, {4, 5, 6}, {2, 3},
                                                       {0, 3},    {1, 3},    {0, 2},    {0, 2},    {0, 1}};
         for (Node* entry : surface)
@@ -922,8 +936,9 @@ bool ElementSolidTetra1<N>::compute_center_of_gravity_surface(Node* node, std::v
             return false;
         }
         if (std::find(nodes.begin(), nodes.begin() + 4, node) == nodes.begin() + 4)
-            OLVEX_FAIL_LINES("ElementSolidTetra1::compute_center_of_gravity_surface:",
-                             "Node does not belong to this element.");
+            OLVEX_FAIL_LINES(
+                "Error in ElementSolidTetra1::compute_center_of_gravity_surface:",
+                "ElementSolidTetra1::compute_center_of_gravity_surface:", "Node does not belong to this element.");
         int k = -1;
         for (int i = 0; i < 4 && k < 0; ++i)
             if (!listed(nodes[static_cast<size_t>(i)])) k = i;

@@ -32,7 +32,8 @@ void collect_Solid_Eval_Pts(MaterialBasis* material, int n, const char* element_
             flag = false;
             break;
         } else {
-            OLVEX_FAIL_LINES(olvex_log::format("%s: #EvalPt does not match with #GaussPt", element_class), " ");
+            OLVEX_FAIL_LINES(olvex_log::heading(element_class),
+                             olvex_log::format("%s: #EvalPt does not match with #GaussPt", element_class), " ");
         }
     }
 }

@@ -113,7 +113,8 @@ ElementMembrane1::ElementMembrane1(int id, Part* element_part, const std::vector
             eval_pt_flag = false;
             break;
         } else {
-            OLVEX_FAIL_LINES("ElementMembrane1: #EvalPt does not match with #GaussPt", " ");
+            OLVEX_FAIL_LINES("Error in ElementMembrane1::ElementMembrane1:",
+                             "ElementMembrane1: #EvalPt does not match with #GaussPt", " ");
         }
     }
 }
@@ -131,11 +132,13 @@ ElementMembrane1::~ElementMembrane1() {}
 
 void ElementMembrane1::construct_Common(const std::vector<Node*>& element_nodes) {
     if (!property) {
-        OLVEX_FAIL_LINES(olvex_log::format("error in Membrane Element with ID %i", ID),
+        OLVEX_FAIL_LINES("Error in ElementMembrane1::ElementMembrane1:",
+                         olvex_log::format("error in Membrane Element with ID %i", ID),
                          "No membrane property is given. Execution stopped!");
     }
     if (!material) {
-        OLVEX_FAIL_LINES(olvex_log::format("error in Membrane Element with ID %i", ID),
+        OLVEX_FAIL_LINES("Error in ElementMembrane1::ElementMembrane1:",
+                         olvex_log::format("error in Membrane Element with ID %i", ID),
                          "No material is given. Execution stopped!");
     }
     const std::vector<int> types = {DISP_X, DISP_Y, DISP_Z};
@@ -145,9 +148,12 @@ void ElementMembrane1::construct_Common(const std::vector<Node*>& element_nodes)
     } else if (element_nodes.size() == 4) {
         discretization_type = 6;
     } else {
-        OLVEX_FAIL_LINES(olvex_log::format("error in Membrane Element with ID %i", ID), "To many/few Nodes are defined",
+        OLVEX_FAIL_LINES("Error in ElementMembrane1::ElementMembrane1:",
+                         olvex_log::format("error in Membrane Element with ID %i", ID), "To many/few Nodes are defined",
                          "The maximum of nodes that can defined are 4",
-                         "and the minimum of nodes that can defined are 3", "Execution stopped!", " ");
+                         "and the minimum of nodes that can defined are 3",
+                         olvex_log::format("NEL %i lists %i nodes.", ID, static_cast<int>(element_nodes.size())),
+                         "Execution stopped!", " ");
     }
 }
 
@@ -384,12 +390,14 @@ std::vector<double> ElementMembrane1::get_Surface_Node_Coords(Node* node, double
 }
 
 void ElementMembrane1::get_Element_Results(Matrix&) {
-    OLVEX_FAIL_LINES("Function get_Element_Results is not yet implemented for membrane element!");
+    OLVEX_FAIL_LINES("Error in ElementMembrane1::get_Element_Results:",
+                     "Function get_Element_Results is not yet implemented for membrane element!");
 }
 
 std::vector<double> ElementMembrane1::get_Element_Results(int key) {
     if (discretization_type != 3 && discretization_type != 6) {
-        OLVEX_FAIL_LINES("ElementMembrane1::get_Element_Results, discretization type not implemented!", "Exit!");
+        OLVEX_FAIL_LINES("Error in ElementMembrane1::get_Element_Results:",
+                         "ElementMembrane1::get_Element_Results, discretization type not implemented!", "Exit!");
     }
     // A node without the vector (or a shorter one) contributes zeros.
     const Vector values = gather_Node_Vectors(key, nodes.size(), 3, "ElementMembrane1::get_Element_Results, no nodes!");
@@ -772,7 +780,8 @@ void ElementMembrane1::calc_Load_Dead(ElementLoadBasis* load, Vector& f) {
 }
 
 void ElementMembrane1::calc_Load_Temperature(ElementLoadBasis*, Vector&) {
-    OLVEX_FAIL_LINES("ElementMembrane1::calc_Load_Temperature:", "Load-type is not available yet.");
+    OLVEX_FAIL_LINES("Error in ElementMembrane1::calc_Load_Temperature:", "ElementMembrane1::calc_Load_Temperature:",
+                     "Load-type is not available yet.");
 }
 
 void ElementMembrane1::calc_And_Ass_Complete_Load(GlobalVectorBasis&) {

@@ -34,7 +34,9 @@ ElementQuad1::ElementQuad1(int id, Part* element_part, const std::vector<Node*>&
         OLVEX_FAIL("ElementQuad1::ElementQuad1", "Element %d has no %s.", ID,
                    property == nullptr ? "property" : "material");
     }
-    if (material->is_Nonlinear()) OLVEX_FAIL_LINES("ElementQuad1 is only able to handle linear materials!!!");
+    if (material->is_Nonlinear())
+        OLVEX_FAIL_LINES("Error in ElementQuad1::ElementQuad1:",
+                         "ElementQuad1 is only able to handle linear materials!!!");
     // Only the four-node quad has an integration rule (and a B matrix); a
     // three-node quad is refused here rather than at its first computation.
     if (!property->has_IntRule(discretization_type, 0)) {
@@ -52,7 +54,8 @@ void ElementQuad1::get_Dof_Types(std::vector<int>& dof_types) { dof_types = kQua
 
 void ElementQuad1::derivatives_At(const Vector& point, Matrix& dN, const char* caller) {
     if (discretization_type != 6) {
-        OLVEX_FAIL_LINES(olvex_log::format("ElementQuad1::%s, Discretization Type not implemented yet!", caller),
+        OLVEX_FAIL_LINES(olvex_log::format("Error in ElementQuad1::%s:", caller),
+                         olvex_log::format("ElementQuad1::%s, Discretization Type not implemented yet!", caller),
                          "Exit!");
     }
     dN.resize(4, 2);
@@ -238,7 +241,7 @@ void ElementQuad1::calc_Geo_Nln_Stiff_Mass(Matrix&, Matrix&, Vector&, int) {
 }
 
 void ElementQuad1::calc_Geo_Lin_Stiff_Mass(Matrix&, Matrix&, int) {
-    OLVEX_FAIL_LINES("is not yet defined for this special element!");
+    OLVEX_FAIL_LINES("Error in ElementQuad1::calc_Geo_Lin_Stiff_Mass:", "is not yet defined for this special element!");
 }
 
 void ElementQuad1::calc_Geo_Nln_Stiff(Matrix&, Vector&) {
@@ -266,11 +269,13 @@ void ElementQuad1::calc_Load_Dead(ElementLoadBasis*, Vector&) {
 }
 
 void ElementQuad1::calc_Load_Temperature(ElementLoadBasis*, Vector&) {
-    OLVEX_FAIL_LINES("ElementQuad1::calc_Load_Temperature:", "Load-type is not available yet.");
+    OLVEX_FAIL_LINES("Error in ElementQuad1::calc_Load_Temperature:", "ElementQuad1::calc_Load_Temperature:",
+                     "Load-type is not available yet.");
 }
 
 void ElementQuad1::get_Element_Results(Matrix&) {
-    OLVEX_FAIL_LINES("Function get_Element_Results is not yet implemented for quad element!");
+    OLVEX_FAIL_LINES("Error in ElementQuad1::get_Element_Results:",
+                     "Function get_Element_Results is not yet implemented for quad element!");
 }
 
 // ---------------------------------------------------------------- queries

@@ -122,11 +122,13 @@ void ElementShell8::get_Dof_Types(std::vector<int>& dof_types) {
 }
 
 void ElementShell8::get_Element_Results(Matrix&) {
-    OLVEX_FAIL_LINES("The Function get_Element_Results should not be used anymore!", "Exit!");
+    OLVEX_FAIL_LINES("Error in ElementShell8::get_Element_Results:",
+                     "The Function get_Element_Results should not be used anymore!", "Exit!");
 }
 
 void ElementShell8::get_Element_Results(Matrix&, int) {
-    OLVEX_FAIL_LINES("The Function get_Element_Results should not be used anymore!", "Exit!");
+    OLVEX_FAIL_LINES("Error in ElementShell8::get_Element_Results:",
+                     "The Function get_Element_Results should not be used anymore!", "Exit!");
 }
 
 int ElementShell8::get_Prop_ID() { return property->get_ID(); }
@@ -240,7 +242,9 @@ ElementShell8::Vector3 ElementShell8::normal_At(int k, const NodalArray X) const
 ElementShell8::Vector3 ElementShell8::get_Node_Normal(Node* node, bool& valid) {
     valid = true;
     const int k = node_Index(node);
-    if (k < 0) OLVEX_FAIL_LINES("Element->get_Node_Normal: given node does not belong to this element");
+    if (k < 0)
+        OLVEX_FAIL_LINES("Error in ElementShell8::get_Node_Normal:",
+                         "Element->get_Node_Normal: given node does not belong to this element");
     NodalArray X;
     s8_node_coordinates(X);
     return normal_At(k, X);
@@ -248,7 +252,9 @@ ElementShell8::Vector3 ElementShell8::get_Node_Normal(Node* node, bool& valid) {
 
 ElementShell8::Vector3 ElementShell8::get_Node_Normal_actual(Node* node) {
     const int k = node_Index(node);
-    if (k < 0) OLVEX_FAIL_LINES("Element->get_Node_Normal_actual: given node does not belong to this element");
+    if (k < 0)
+        OLVEX_FAIL_LINES("Error in ElementShell8::get_Node_Normal_actual:",
+                         "Element->get_Node_Normal_actual: given node does not belong to this element");
     NodalArray X;
     s8_node_coordinates(X);
     for (size_t a = 0; a < nodes.size(); ++a) {

@@ -56,7 +56,8 @@ double ElementShell8::s8_localcoordsofnode(int node, int coordinate, int node_co
     static const double quad[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
     if (node_count == 3 && node >= 0 && node < 3) return tri[node][coordinate];
     if (node_count == 4 && node >= 0 && node < 4) return quad[node][coordinate];
-    OLVEX_FAIL_LINES("ElementShell8::s8_localcoordsofnode:Unknown no. of nodal points!");
+    OLVEX_FAIL_LINES("Error in ElementShell8::s8_localcoordsofnode:",
+                     "ElementShell8::s8_localcoordsofnode:Unknown no. of nodal points!");
 }
 
 void ElementShell8::s8_shapefunctions(double N[9], double dN[2][9], double r, double s, int node_count,

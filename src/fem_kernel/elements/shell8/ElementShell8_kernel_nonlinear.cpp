@@ -261,7 +261,7 @@ void ElementShell8::s8_nlnstiffmass_ublas(const Vector& u, const Vector& increme
     if (nhyb > 0) {
         if (!eas_data || eas_data->alpha.size() != static_cast<size_t>(nhyb) ||
             eas_data->eas_coupling.size() != static_cast<size_t>(nhyb)) {
-            OLVEX_FAIL_LINES("s8_nlnstiffmass:Missing data");
+            OLVEX_FAIL_LINES("Error in ElementShell8::s8_nlnstiffmass_ublas:", "s8_nlnstiffmass:Missing data");
         }
         std::vector<double> t(static_cast<size_t>(nhyb), 0.0);
         const std::vector<double> inc(increment.begin(), increment.end());
@@ -272,7 +272,7 @@ void ElementShell8::s8_nlnstiffmass_ublas(const Vector& u, const Vector& increme
     }
 
     const double sdc = property->get_SDC();
-    if (sdc == 0.0) OLVEX_FAIL_LINES("Cannot get data sdc");
+    if (sdc == 0.0) OLVEX_FAIL_LINES("Error in ElementShell8::s8_nlnstiffmass_ublas:", "Cannot get data sdc");
     GaussPoints gp;
     s8_integration_points(gp);
     double h[9];

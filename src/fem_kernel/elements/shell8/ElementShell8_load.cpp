@@ -117,5 +117,6 @@ bool ElementShell8::comp_Moment_Load(const Vector3& m, double factor, Node* node
 }
 
 void ElementShell8::calc_Load_Temperature(ElementLoadBasis*, Vector&) {
-    OLVEX_FAIL_LINES("ElementShell8::calc_Load_Temperature:", "Load-type is not available yet.");
+    OLVEX_FAIL_LINES("Error in ElementShell8::calc_Load_Temperature:", "ElementShell8::calc_Load_Temperature:",
+                     "Load-type is not available yet.");
 }

@@ -13,7 +13,8 @@ const int kPair[6][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 2}};
 
 void check_Material(MaterialBasis* material) {
     if (material->get_Mat_Type() != "MatLinElastIsotropic") {
-        OLVEX_FAIL_LINES("ElementShell8::s8tmat, Material type is not implemented yet!", "Exit!");
+        OLVEX_FAIL_LINES(
+            "Error in ElementShell8::s8tmat:", "ElementShell8::s8tmat, Material type is not implemented yet!", "Exit!");
     }
 }
 

@@ -129,7 +129,9 @@ ElementShell_NURBS_KL::ElementShell_NURBS_KL(int id, Part* element_part, std::ve
     const std::vector<int> dof_types = {DISP_X, DISP_Y, DISP_Z};
     for (Node* node : nodes) node->add_Dofs(dof_types);
     discretization_type = 18;
-    if (material->is_Nonlinear()) OLVEX_FAIL_LINES("ElementShellNURBS_KL is only able to handle linear materials!!!");
+    if (material->is_Nonlinear())
+        OLVEX_FAIL_LINES("Error in ElementShell_NURBS_KL::ElementShell_NURBS_KL:",
+                         "ElementShellNURBS_KL is only able to handle linear materials!!!");
     eval_pts.push_back(nullptr);
     if (!property->has_Thickness()) {
         OLVEX_FAIL_LINES("Error in ElementShellNURBS_KL::ElementShellNURBS_KL:",
@@ -168,11 +170,13 @@ void ElementShell_NURBS_KL::calc_And_Ass_Complete_Load(GlobalVectorBasis&) {
 }
 
 void ElementShell_NURBS_KL::calc_Load_Temperature(ElementLoadBasis*, Vector&) {
-    OLVEX_FAIL_LINES("ElementElementShell_NURBS_KL::calc_Load_Temperature:", "Load-type is not available yet.");
+    OLVEX_FAIL_LINES("Error in ElementShell_NURBS_KL::calc_Load_Temperature:",
+                     "ElementElementShell_NURBS_KL::calc_Load_Temperature:", "Load-type is not available yet.");
 }
 
 NumIntRule* ElementShell_NURBS_KL::get_IntRule(int, int) {
-    OLVEX_FAIL_LINES("Function get_IntRule() is not yet defined for this element type!");
+    OLVEX_FAIL_LINES("Error in ElementShell_NURBS_KL::get_IntRule:",
+                     "Function get_IntRule() is not yet defined for this element type!");
 }
 
 // ---------------------------------------------------------------- interface
@@ -564,7 +568,8 @@ ElementBasis::Vector3 ElementShell_NURBS_KL::get_Node_Normal(Node* node, bool& v
                 break;
             }
     if (iu < 0)
-        OLVEX_FAIL_LINES("Function 'ElementShell_NURBS_KL::get_Node_Normal'", "Node does not belong to this element.");
+        OLVEX_FAIL_LINES("Error in ElementShell_NURBS_KL::get_Node_Normal:",
+                         "Function 'ElementShell_NURBS_KL::get_Node_Normal'", "Node does not belong to this element.");
     const Nurbs2D::CtrlNet net = patch->get_Ctrl_Net();
     const int n = patch->get_N_Ctrl(), m = patch->get_M_Ctrl();
     const double X[3] = {node->get_X(), node->get_Y(), node->get_Z()};

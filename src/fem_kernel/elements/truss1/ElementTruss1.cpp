@@ -199,7 +199,8 @@ void ElementTruss1::calc_Load_Dead(ElementLoadBasis*, Vector&) {
 }
 
 void ElementTruss1::calc_Load_Temperature(ElementLoadBasis*, Vector&) {
-    OLVEX_FAIL_LINES("ElementTruss1::calc_Load_Temperature:", "Load-type is not available yet.");
+    OLVEX_FAIL_LINES("Error in ElementTruss1::calc_Load_Temperature:", "ElementTruss1::calc_Load_Temperature:",
+                     "Load-type is not available yet.");
 }
 
 // ---------------------------------------------------------------- results and queries
@@ -231,7 +232,8 @@ void ElementTruss1::comp_Stress(Matrix& stresses, std::vector<int>& result_codes
 }
 
 void ElementTruss1::get_Element_Results(Matrix&) {
-    OLVEX_FAIL_LINES("Function get_Element_Results is not yet implemented for truss element!");
+    OLVEX_FAIL_LINES("Error in ElementTruss1::get_Element_Results:",
+                     "Function get_Element_Results is not yet implemented for truss element!");
 }
 
 ElementBasis::Vector ElementTruss1::get_Element_Results(int node_vector_key) {

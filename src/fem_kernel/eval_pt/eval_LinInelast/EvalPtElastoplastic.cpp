@@ -16,7 +16,9 @@ EvalPtElastoplastic::EvalPtElastoplastic(int id, int matMode, int workPair)
 EvalPtElastoplastic::~EvalPtElastoplastic() {}
 
 void EvalPtElastoplastic::copy_Three(const Vector& source, Vector& target) {
-    if (source.size() != 3) OLVEX_FAIL_LINES("GL-Strain tensor does not match with the chosen material mode", " ");
+    if (source.size() != 3)
+        OLVEX_FAIL_LINES("Error in EvalPtElastoplastic::copy_Three:",
+                         "GL-Strain tensor does not match with the chosen material mode", " ");
     if (&source == &target) return;
     for (size_t i = 0; i < 3; ++i) target(i) = source(i);
 }

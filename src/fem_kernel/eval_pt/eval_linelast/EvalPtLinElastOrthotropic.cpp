@@ -14,5 +14,6 @@ EvalPtLinElastOrthotropic::EvalPtLinElastOrthotropic(int id, int matMode, int wo
 EvalPtLinElastOrthotropic::~EvalPtLinElastOrthotropic() {}
 
 void EvalPtLinElastOrthotropic::set_Strain(const Vector&) {
-    OLVEX_FAIL_LINES("Not defined yet - please update your material", "Exit!!");
+    OLVEX_FAIL_LINES("Error in EvalPtLinElastOrthotropic::set_Strain:", "Not defined yet - please update your material",
+                     "Exit!!");
 }

@@ -19,12 +19,15 @@ void EvalPtnonLinElastNurbs1D::get_Nurbs_Parameters(std::vector<Vector>& paramet
 }
 
 bool EvalPtnonLinElastNurbs1D::check_Update_Parameter(int workPair, Vector strain) const {
-    if (strain.size() != 1) OLVEX_FAIL_LINES(strain_Size_Lines());
+    if (strain.size() != 1)
+        OLVEX_FAIL_LINES(olvex_log::headed("EvalPtnonLinElastNurbs1D::check_Update_Parameter", strain_Size_Lines()));
     if (workPair == 1) {
-        OLVEX_FAIL_LINES("EvalPtnonLinElastNurbs1D: Euler Almansi strain tensor cannot be used within this material",
+        OLVEX_FAIL_LINES("Error in EvalPtnonLinElastNurbs1D::check_Update_Parameter:",
+                         "EvalPtnonLinElastNurbs1D: Euler Almansi strain tensor cannot be used within this material",
                          "Please provide a Green-Lagrange strain tensor", " ");
     }
-    if (workPair != 0) OLVEX_FAIL_LINES(work_Pair_Lines());
+    if (workPair != 0)
+        OLVEX_FAIL_LINES(olvex_log::headed("EvalPtnonLinElastNurbs1D::check_Update_Parameter", work_Pair_Lines()));
     return strain_Unchanged(strain);
 }
 

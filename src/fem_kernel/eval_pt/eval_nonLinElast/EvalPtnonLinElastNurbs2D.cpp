@@ -22,17 +22,24 @@ void EvalPtnonLinElastNurbs2D::get_Nurbs_Parameters(std::vector<Vector>& paramet
 }
 
 bool EvalPtnonLinElastNurbs2D::check_Update_Parameter(int workPair, Vector strain) const {
-    if (strain.size() != 3) OLVEX_FAIL_LINES(strain_Size_Lines());
-    if (workPair == 1) OLVEX_FAIL_LINES("Please provide a Green-Lagrange strain tensor", " ");
-    if (workPair != 0) OLVEX_FAIL_LINES(work_Pair_Lines());
+    if (strain.size() != 3)
+        OLVEX_FAIL_LINES(olvex_log::headed("EvalPtnonLinElastNurbs2D::check_Update_Parameter", strain_Size_Lines()));
+    if (workPair == 1)
+        OLVEX_FAIL_LINES("Error in EvalPtnonLinElastNurbs2D::check_Update_Parameter:",
+                         "Please provide a Green-Lagrange strain tensor", " ");
+    if (workPair != 0)
+        OLVEX_FAIL_LINES(olvex_log::headed("EvalPtnonLinElastNurbs2D::check_Update_Parameter", work_Pair_Lines()));
     return strain_Unchanged(strain);
 }
 
 void EvalPtnonLinElastNurbs2D::calc_Nurbs_Param(const Nurbs2D* s11, const Nurbs2D* s22, const Nurbs1D* s12,
                                                 int maxIter, double tolRel) {
-    if (Updated) OLVEX_FAIL_LINES("EvalPtnonLinElastNurbs: Strain tensor is not up to date", " ");
+    if (Updated)
+        OLVEX_FAIL_LINES("Error in EvalPtnonLinElastNurbs2D::calc_Nurbs_Param:",
+                         "EvalPtnonLinElastNurbs: Strain tensor is not up to date", " ");
     if (Strain.size() != 3) {
         OLVEX_FAIL_LINES(
+            "Error in EvalPtnonLinElastNurbs2D::calc_Nurbs_Param:",
             "EvalPtnonLinElastNurbs: Dimension of strain tensor does not match with the chosen material mode", " ");
     }
     // Each search starts at half the length of the range (not its midpoint);

@@ -12,14 +12,16 @@ EvalPtnonLinElastNurbsBasis::EvalPtnonLinElastNurbsBasis(int id, int matMode, in
 EvalPtnonLinElastNurbsBasis::~EvalPtnonLinElastNurbsBasis() {}
 
 bool EvalPtnonLinElastNurbsBasis::strain_Unchanged(const Vector& strain) const {
-    if (strain.size() != Strain.size()) OLVEX_FAIL_LINES(strain_Size_Lines());
+    if (strain.size() != Strain.size())
+        OLVEX_FAIL_LINES(olvex_log::headed("EvalPtnonLinElastNurbsBasis::strain_Unchanged", strain_Size_Lines()));
     for (std::size_t i = 0; i < Strain.size(); ++i)
         if (!(std::fabs((strain(i) - Strain(i)) / Strain(i)) < Tolerance)) return false;
     return true;
 }
 
 void EvalPtnonLinElastNurbsBasis::store_Strain(const Vector& strain) {
-    if (strain.size() != Strain.size()) OLVEX_FAIL_LINES(strain_Size_Lines());
+    if (strain.size() != Strain.size())
+        OLVEX_FAIL_LINES(olvex_log::headed("EvalPtnonLinElastNurbsBasis::store_Strain", strain_Size_Lines()));
     for (std::size_t i = 0; i < Strain.size(); ++i) Strain(i) = strain(i);
     Updated = false;
 }

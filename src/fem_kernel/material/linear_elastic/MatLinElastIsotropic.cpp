@@ -26,8 +26,8 @@ const MaterialBasis::Matrix& MatLinElastIsotropic::matrix_Of_Mode(int matMode) c
         case 1: return D_Plane_Stress;
         case 2: return D_Plane_Strain;
         case 3: return D_3D;
-        case 4: OLVEX_FAIL_LINES(mode_Not_Available_Lines());
-        default: OLVEX_FAIL_LINES(unknown_Mode_Lines());
+        case 4: OLVEX_FAIL_LINES(olvex_log::headed("MatLinElastIsotropic::matrix_Of_Mode", mode_Not_Available_Lines()));
+        default: OLVEX_FAIL_LINES(olvex_log::headed("MatLinElastIsotropic::matrix_Of_Mode", unknown_Mode_Lines()));
     }
 }
 
@@ -41,7 +41,8 @@ void MatLinElastIsotropic::calc_Stress(int workPair, Vector& strain, int matMode
                                        ElementBasis*, Vector& stress) {
     check_Work_Pair(workPair);
     const Matrix& d = matrix_Of_Mode(matMode);
-    if (strain.size() != d.size1()) OLVEX_FAIL_LINES(strain_Size_Lines());
+    if (strain.size() != d.size1())
+        OLVEX_FAIL_LINES(olvex_log::headed("MatLinElastIsotropic::calc_Stress", strain_Size_Lines()));
     // The shear entries come in as tensor components: turn them into
     // engineering shear strains for the product with the elastic matrix.
     if (matMode == 1 || matMode == 2) {
@@ -82,6 +83,7 @@ void MatLinElastIsotropic::calc_Tangent_Modulus(int matMode, Matrix& tangent) {
 }
 
 void MatLinElastIsotropic::calc_Tangent_Modulus(int matMode, Matrix6& tangent) {
-    if (matMode != 3) OLVEX_FAIL_LINES(unknown_Mode_Lines());
+    if (matMode != 3)
+        OLVEX_FAIL_LINES(olvex_log::headed("MatLinElastIsotropic::calc_Tangent_Modulus", unknown_Mode_Lines()));
     tangent = D_3D;
 }

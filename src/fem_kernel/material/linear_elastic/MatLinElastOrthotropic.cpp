@@ -37,14 +37,15 @@ MatLinElastOrthotropic::~MatLinElastOrthotropic() {}
 
 void MatLinElastOrthotropic::calc_Tangent_Modulus(int, Vector&, int matMode, EvalPtBasis*,
                                                   ElementBasis*, Matrix& tangent) {
-    if (matMode != 1) OLVEX_FAIL_LINES(kNotPlaneStress, " ");
+    if (matMode != 1) OLVEX_FAIL_LINES("Error in MatLinElastOrthotropic::calc_Tangent_Modulus:", kNotPlaneStress, " ");
     tangent = D_Plane_Stress;
 }
 
 void MatLinElastOrthotropic::calc_Stress(int, Vector& strain, int matMode, EvalPtBasis*,
                                          ElementBasis*, Vector& stress) {
-    if (matMode != 1) OLVEX_FAIL_LINES(kNotPlaneStress, " ");
-    if (strain.size() != 3) OLVEX_FAIL_LINES(strain_Size_Lines());
+    if (matMode != 1) OLVEX_FAIL_LINES("Error in MatLinElastOrthotropic::calc_Stress:", kNotPlaneStress, " ");
+    if (strain.size() != 3)
+        OLVEX_FAIL_LINES(olvex_log::headed("MatLinElastOrthotropic::calc_Stress", strain_Size_Lines()));
     // The shear entry is the tensor component E12; the matrix acts on the
     // engineering shear strain 2 E12.
     const double e0 = strain(0);
@@ -72,5 +73,6 @@ double MatLinElastOrthotropic::get_Eng_Constant(std::string key) {
     if (key == "Nuks") return Nuks;
     if (key == "Rho") return Rho;
     if (key == "G") return G;
-    OLVEX_FAIL_LINES("Ek, Es, Nuks, Rho, G.", "get_Eng_Constant has been called with another string.", " ");
+    OLVEX_FAIL_LINES("Error in MatLinElastOrthotropic::get_Eng_Constant:", "Ek, Es, Nuks, Rho, G.",
+                     "get_Eng_Constant has been called with another string.", " ");
 }

@@ -8,10 +8,12 @@ MatLinInelastBasis::~MatLinInelastBasis() {}
 
 void MatLinInelastBasis::calc_Tangent_Modulus_Tensor(int, Vector&, int, EvalPtBasis*,
                                                      ElementBasis*, Tensor4&) {
-    OLVEX_FAIL_LINES("Not defined yet - please update your material");
+    OLVEX_FAIL_LINES("Error in MatLinInelastBasis::calc_Tangent_Modulus_Tensor:",
+                     "Not defined yet - please update your material");
 }
 
 void MatLinInelastBasis::calc_Stress_Tensor(int, Vector&, int, EvalPtBasis*, ElementBasis*,
                                             Tensor4&, Matrix&) {
-    OLVEX_FAIL_LINES("Not defined yet - please update your material");
+    OLVEX_FAIL_LINES("Error in MatLinInelastBasis::calc_Stress_Tensor:",
+                     "Not defined yet - please update your material");
 }

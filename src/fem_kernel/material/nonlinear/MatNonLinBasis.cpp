@@ -8,7 +8,8 @@ MatNonLinBasis::~MatNonLinBasis() {}
 
 void MatNonLinBasis::calc_Tangent_Modulus_Tensor(int, Vector&, int, EvalPtBasis*, ElementBasis*,
                                                  Tensor4&) {
-    OLVEX_FAIL_LINES("Not defined yet - please update your material");
+    OLVEX_FAIL_LINES("Error in MatNonLinBasis::calc_Tangent_Modulus_Tensor:",
+                     "Not defined yet - please update your material");
 }
 
 void MatNonLinBasis::calc_Tangent_Modulus_And_Stress_Tensor(int workPair, Vector& strain,
@@ -21,5 +22,5 @@ void MatNonLinBasis::calc_Tangent_Modulus_And_Stress_Tensor(int workPair, Vector
 }
 
 void MatNonLinBasis::calc_Stress_Tensor(int, Vector&, int, EvalPtBasis*, ElementBasis*, Matrix3&) {
-    OLVEX_FAIL_LINES("Not defined yet - please update your material");
+    OLVEX_FAIL_LINES("Error in MatNonLinBasis::calc_Stress_Tensor:", "Not defined yet - please update your material");
 }

@@ -49,7 +49,7 @@ const char* explain(int code) {
 // The lines of a failure the kernel reported: no solution exists to hand on,
 // so the run ends (the solution vector keeps its previous values until then).
 olvex_log::Lines kernel_Failure_Lines(int code) {
-    return {"SolverLinIterativeMklCG::solve_EQ_System:",
+    return {kHeading, "SolverLinIterativeMklCG::solve_EQ_System:",
             olvex_log::format("Solver MKL CG failed and returned MKL error code %d.", code),
             "Look in MKL solver documentation for further help.", explain(code)};
 }

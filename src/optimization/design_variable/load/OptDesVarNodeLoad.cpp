@@ -72,8 +72,9 @@ void OptDesVarNodeLoad::print_From_Global_Grad_Vec(GlobalVectorBasis& gradient, 
                                                    const std::string& label) {
     if (!printable("OptDesVarNodeLoad::print_From_Global_Grad_Vec")) return;
     if (gradient_type != OutputDataType::PURE_GRADIENT && gradient_type != OutputDataType::SMOOTH_GRADIENT)
-        OLVEX_FAIL_LINES("OptDesVarNodeLoad::print_From_Global_Grad_Vec",
-                         "Unknown gradient type specified for output!");
+        OLVEX_FAIL_LINES(
+            "Error in OptDesVarNodeLoad::print_From_Global_Grad_Vec:", "OptDesVarNodeLoad::print_From_Global_Grad_Vec",
+            "Unknown gradient type specified for output!");
     write_Load_Vector(writer, step, gradient.get_Value_At(problem_index), gradient_type, result_name, label);
 }
 

@@ -47,12 +47,14 @@ MatMultiLinElastIsotropic::MatMultiLinElastIsotropic(int id, double e, double nu
 MatMultiLinElastIsotropic::~MatMultiLinElastIsotropic() {}
 
 void MatMultiLinElastIsotropic::check_Strain_Size(const Vector& strain, int matMode) {
-    if (static_cast<int>(strain.size()) != voigt_Size(matMode)) OLVEX_FAIL_LINES(strain_Size_Lines());
+    if (static_cast<int>(strain.size()) != voigt_Size(matMode))
+        OLVEX_FAIL_LINES(olvex_log::headed("MatMultiLinElastIsotropic::check_Strain_Size", strain_Size_Lines()));
 }
 
 double MatMultiLinElastIsotropic::calc_eq_strain(Vector strain) {
     if (strain.size() != 3) {
-        OLVEX_FAIL_LINES("The requested value is just available for Plane Stress case.", "Multi-linear Elasticity ");
+        OLVEX_FAIL_LINES("Error in MatMultiLinElastIsotropic::calc_eq_strain:",
+                         "The requested value is just available for Plane Stress case.", "Multi-linear Elasticity ");
     }
     const double e0 = strain(0);
     const double e1 = strain(1);
@@ -119,8 +121,12 @@ void MatMultiLinElastIsotropic::calc_Tangent_Modulus(int workPair, Vector& strai
             d = &D_3D;
             break;
         case 2:
-        case 4: OLVEX_FAIL_LINES(mode_Not_Available_Lines());
-        default: OLVEX_FAIL_LINES(unknown_Mode_Lines());
+        case 4:
+            OLVEX_FAIL_LINES(
+                olvex_log::headed("MatMultiLinElastIsotropic::calc_Tangent_Modulus", mode_Not_Available_Lines()));
+        default:
+            OLVEX_FAIL_LINES(
+                olvex_log::headed("MatMultiLinElastIsotropic::calc_Tangent_Modulus", unknown_Mode_Lines()));
     }
     double curveStress = 0.0;
     const double secant = calc_Secant_Modulus(eqStrain, curveStress);
@@ -155,8 +161,8 @@ void MatMultiLinElastIsotropic::calc_Stress(int workPair, Vector& strain, int ma
         case 3:
             check_Strain_Size(strain, 3);
             calc_eq_strain(strain);  // plane stress only: ends the run
-            OLVEX_FAIL_LINES(unknown_Mode_Lines());
-        default: OLVEX_FAIL_LINES(unknown_Mode_Lines());
+            OLVEX_FAIL_LINES(olvex_log::headed("MatMultiLinElastIsotropic::calc_Stress", unknown_Mode_Lines()));
+        default: OLVEX_FAIL_LINES(olvex_log::headed("MatMultiLinElastIsotropic::calc_Stress", unknown_Mode_Lines()));
     }
 }
 
@@ -182,7 +188,8 @@ double MatMultiLinElastIsotropic::get_Eng_Constant(std::string key) {
 }
 
 void MatMultiLinElastIsotropic::calc_Strain_From_Stress(Vector stress, Vector& strain) {
-    if (stress.size() != 3) OLVEX_FAIL_LINES(strain_Size_Lines());
+    if (stress.size() != 3)
+        OLVEX_FAIL_LINES(olvex_log::headed("MatMultiLinElastIsotropic::calc_Strain_From_Stress", strain_Size_Lines()));
     const Matrix inverse = compute_inverse(D_Plane_Stress);
     strain.resize(3, false);
     strain = boost::numeric::ublas::prod(inverse, stress);

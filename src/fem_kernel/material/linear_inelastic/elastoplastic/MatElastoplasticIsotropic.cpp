@@ -89,7 +89,8 @@ void MatElastoplasticIsotropic::calc_Tangent_Modulus_And_Stress(int workPair, Ve
                                                                 Matrix& tangent, Vector& stress) {
     check_Work_Pair(workPair);
     if (Yield_Criterion != "VON_MISES")
-        OLVEX_FAIL_LINES("The requested yield criteria is not available",
+        OLVEX_FAIL_LINES("Error in MatElastoplasticIsotropic::calc_Tangent_Modulus_And_Stress:",
+                         "The requested yield criteria is not available",
                          "It is either not implemented or makes no sense to use");
     calc_Stress(0, strain, matMode, evalPt, element, stress);
     calc_Tangent_Modulus(0, strain, matMode, evalPt, element, tangent, stress);
@@ -100,12 +101,14 @@ void MatElastoplasticIsotropic::calc_Stress(int workPair, Vector& strain, int ma
     check_Work_Pair(workPair);
     switch (matMode) {
         case 0:
-            if (strain.size() != 1) OLVEX_FAIL_LINES(strain_Size_Lines());
+            if (strain.size() != 1)
+                OLVEX_FAIL_LINES(olvex_log::headed("MatElastoplasticIsotropic::calc_Stress", strain_Size_Lines()));
             if (stress.size() != 1) stress.resize(1, false);
             stress(0) = E * strain(0);
             return;
         case 1: {
-            if (strain.size() != 3) OLVEX_FAIL_LINES(strain_Size_Lines());
+            if (strain.size() != 3)
+                OLVEX_FAIL_LINES(olvex_log::headed("MatElastoplasticIsotropic::calc_Stress", strain_Size_Lines()));
             EvalPtElastoplastic* point = elastoplastic_Point(evalPt, "calc_Stress");
             // Tensor shear component in, engineering shear strain from here on.
             strain(2) *= 2.0;
@@ -113,7 +116,8 @@ void MatElastoplasticIsotropic::calc_Stress(int workPair, Vector& strain, int ma
             return;
         }
         case 3: {
-            if (strain.size() != 6) OLVEX_FAIL_LINES(strain_Size_Lines());
+            if (strain.size() != 6)
+                OLVEX_FAIL_LINES(olvex_log::headed("MatElastoplasticIsotropic::calc_Stress", strain_Size_Lines()));
             if (!(Nu < 0.5)) {
                 OLVEX_FAIL_LINES(
                     olvex_log::format("Error in MatElastoplasticIsotropic::calc_Stress (material %d):", ID),
@@ -127,7 +131,7 @@ void MatElastoplasticIsotropic::calc_Stress(int workPair, Vector& strain, int ma
             stress = boost::numeric::ublas::prod(D_3D, engineering);
             return;
         }
-        default: OLVEX_FAIL_LINES(unknown_Mode_Lines());
+        default: OLVEX_FAIL_LINES(olvex_log::headed("MatElastoplasticIsotropic::calc_Stress", unknown_Mode_Lines()));
     }
 }
 
@@ -276,8 +280,11 @@ void MatElastoplasticIsotropic::calc_Tangent_Modulus(int workPair, Vector&, int 
                                                      EvalPtBasis* evalPt, ElementBasis* element,
                                                      Matrix& tangent, const Vector& stress) {
     check_Work_Pair(workPair);
-    if (matMode >= 0 && matMode <= 4 && matMode != 1) OLVEX_FAIL_LINES(mode_Not_Available_Lines());
-    if (matMode != 1) OLVEX_FAIL_LINES(unknown_Mode_Lines());
+    if (matMode >= 0 && matMode <= 4 && matMode != 1)
+        OLVEX_FAIL_LINES(
+            olvex_log::headed("MatElastoplasticIsotropic::calc_Tangent_Modulus", mode_Not_Available_Lines()));
+    if (matMode != 1)
+        OLVEX_FAIL_LINES(olvex_log::headed("MatElastoplasticIsotropic::calc_Tangent_Modulus", unknown_Mode_Lines()));
     EvalPtElastoplastic* point = elastoplastic_Point(evalPt, "calc_Tangent_Modulus");
     Vector plasticStrain(3, 0.0);
     double multiplier = 0.0;
@@ -296,9 +303,12 @@ void MatElastoplasticIsotropic::calc_EP_Tangent_Modulus(int workPair, int matMod
                                                         EvalPtBasis* evalPt, ElementBasis*,
                                                         Matrix& tangent, const Vector& stress) {
     check_Work_Pair(workPair);
-    if (matMode != 1) OLVEX_FAIL_LINES("The requested Elastoplastic Tangent Modulus is not available yet.", " ");
+    if (matMode != 1)
+        OLVEX_FAIL_LINES("Error in MatElastoplasticIsotropic::calc_EP_Tangent_Modulus:",
+                         "The requested Elastoplastic Tangent Modulus is not available yet.", " ");
     if (stress.size() != 3)
-        OLVEX_FAIL_LINES("Size of trial stress tensor does not fit to the specified stress-strain-relation!", " ");
+        OLVEX_FAIL_LINES("Error in MatElastoplasticIsotropic::calc_EP_Tangent_Modulus:",
+                         "Size of trial stress tensor does not fit to the specified stress-strain-relation!", " ");
     EvalPtElastoplastic* point = elastoplastic_Point(evalPt, "calc_EP_Tangent_Modulus");
     double multiplier = 0.0;
     point->get_Plastic_Multiplier(multiplier);
@@ -330,10 +340,14 @@ void MatElastoplasticIsotropic::calc_EP_Tangent_Modulus(int workPair, int matMod
 void MatElastoplasticIsotropic::yield_condition(int workPair, int matMode, const Vector& stress,
                                                 double& yieldValue, double alpha) {
     check_Work_Pair(workPair);
-    if (matMode != 1) OLVEX_FAIL_LINES(unknown_Mode_Lines());
+    if (matMode != 1)
+        OLVEX_FAIL_LINES(olvex_log::headed("MatElastoplasticIsotropic::yield_condition", unknown_Mode_Lines()));
     if (stress.size() != 3)
-        OLVEX_FAIL_LINES("Size of trial stress tensor does not fit to the specified stress-strain-relation!", " ");
-    if (Yield_Criterion != "VON_MISES") OLVEX_FAIL_LINES("Yield criteria not implemented yet!", " ");
+        OLVEX_FAIL_LINES("Error in MatElastoplasticIsotropic::yield_condition:",
+                         "Size of trial stress tensor does not fit to the specified stress-strain-relation!", " ");
+    if (Yield_Criterion != "VON_MISES")
+        OLVEX_FAIL_LINES("Error in MatElastoplasticIsotropic::yield_condition:", "Yield criteria not implemented yet!",
+                         " ");
     yieldValue = std::sqrt(norm_P_Squared(stress(0), stress(1), stress(2))) -
                  kSqrtTwoThirds * (Yield_Stress - K * alpha);
 }
@@ -347,20 +361,28 @@ void MatElastoplasticIsotropic::calc_Elastic_Tangent_Modulus(int workPair, Vecto
             elastic = D_1D;
             return;
         case 1:
-            if (strain.size() != 3) OLVEX_FAIL_LINES(strain_Size_Lines());
+            if (strain.size() != 3)
+                OLVEX_FAIL_LINES(
+                    olvex_log::headed("MatElastoplasticIsotropic::calc_Elastic_Tangent_Modulus", strain_Size_Lines()));
             strain(2) *= 2.0;
             elastic = C;
             return;
         case 3:
-            if (strain.size() != 6) OLVEX_FAIL_LINES(strain_Size_Lines());
+            if (strain.size() != 6)
+                OLVEX_FAIL_LINES(
+                    olvex_log::headed("MatElastoplasticIsotropic::calc_Elastic_Tangent_Modulus", strain_Size_Lines()));
             strain(3) *= 2.0;
             strain(4) *= 2.0;
             strain(5) *= 2.0;
             elastic = D_3D;
             return;
         case 2:
-        case 4: OLVEX_FAIL_LINES(mode_Not_Available_Lines());
-        default: OLVEX_FAIL_LINES(unknown_Mode_Lines());
+        case 4:
+            OLVEX_FAIL_LINES(olvex_log::headed("MatElastoplasticIsotropic::calc_Elastic_Tangent_Modulus",
+                                               mode_Not_Available_Lines()));
+        default:
+            OLVEX_FAIL_LINES(
+                olvex_log::headed("MatElastoplasticIsotropic::calc_Elastic_Tangent_Modulus", unknown_Mode_Lines()));
     }
 }
 

@@ -56,7 +56,8 @@ void MatNonLinHyperElastBasis::calc_Static_Condensation(int matMode, const Matri
             rDebug(" ");
             return;
         default:
-            OLVEX_FAIL_LINES(unknown_Mode_Lines());
+            OLVEX_FAIL_LINES(
+                olvex_log::headed("MatNonLinHyperElastBasis::calc_Static_Condensation", unknown_Mode_Lines()));
     }
 }
 

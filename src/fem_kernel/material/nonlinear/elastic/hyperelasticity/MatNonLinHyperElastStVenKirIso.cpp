@@ -41,17 +41,25 @@ void MatNonLinHyperElastStVenKirIso::calc_Tangent_Modulus(int workPair, Vector&,
         case 1: tangent = D_Plane_Stress; return;
         case 3: tangent = D_3D; return;
         case 2:
-        case 4: OLVEX_FAIL_LINES(mode_Not_Available_Lines());
-        default: OLVEX_FAIL_LINES(unknown_Mode_Lines());
+        case 4:
+            OLVEX_FAIL_LINES(
+                olvex_log::headed("MatNonLinHyperElastStVenKirIso::calc_Tangent_Modulus", mode_Not_Available_Lines()));
+        default:
+            OLVEX_FAIL_LINES(
+                olvex_log::headed("MatNonLinHyperElastStVenKirIso::calc_Tangent_Modulus", unknown_Mode_Lines()));
     }
 }
 
 void MatNonLinHyperElastStVenKirIso::calc_Stress(int workPair, Vector& strain, int matMode,
                                                  EvalPtBasis*, ElementBasis*, Vector& stress) {
     check_Work_Pair(workPair);
-    if (matMode == 2 || matMode == 4) OLVEX_FAIL_LINES("The requested Stress Tensor is not available yet.", " ");
-    if (matMode != 0 && matMode != 1 && matMode != 3) OLVEX_FAIL_LINES(unknown_Mode_Lines());
-    if (static_cast<int>(strain.size()) != voigt_Size(matMode)) OLVEX_FAIL_LINES(strain_Size_Lines());
+    if (matMode == 2 || matMode == 4)
+        OLVEX_FAIL_LINES("Error in MatNonLinHyperElastStVenKirIso::calc_Stress:",
+                         "The requested Stress Tensor is not available yet.", " ");
+    if (matMode != 0 && matMode != 1 && matMode != 3)
+        OLVEX_FAIL_LINES(olvex_log::headed("MatNonLinHyperElastStVenKirIso::calc_Stress", unknown_Mode_Lines()));
+    if (static_cast<int>(strain.size()) != voigt_Size(matMode))
+        OLVEX_FAIL_LINES(olvex_log::headed("MatNonLinHyperElastStVenKirIso::calc_Stress", strain_Size_Lines()));
 
     // Green-Lagrange strain tensor with tensor shear components.
     Matrix3 green(3, 3);
@@ -137,6 +145,7 @@ double MatNonLinHyperElastStVenKirIso::get_Eng_Constant(std::string key) {
     if (key == "Rho") return Rho;
     if (key == "E") return E;
     if (key == "Nu") return Nu;
-    OLVEX_FAIL_LINES("MatNonLinElastHyperStVenantKichhoff has the following data:", "Lambda,Mu,Rho",
+    OLVEX_FAIL_LINES("Error in MatNonLinHyperElastStVenKirIso::get_Eng_Constant:",
+                     "MatNonLinElastHyperStVenantKichhoff has the following data:", "Lambda,Mu,Rho",
                      "get_Eng_Constant has been called with another string.", " ");
 }

@@ -21,6 +21,7 @@ EvalPtnonLinElastNurbs1D* MatNonLinElastNurbs1D::update_Point(int workPair, cons
     }
     if (point->get_Material_Mode() != 0) {
         OLVEX_FAIL_LINES(
+            "Error in MatNonLinElastNurbs1D::update_Point:",
             "MatNonLinElastNurbs1D: Material mode does not match with the chosen response surface Nurbs 1D", " ");
     }
     check_Work_Pair(workPair);
@@ -83,5 +84,6 @@ EvalPtBasis* MatNonLinElastNurbs1D::initialize_Eval_Pt(int workPair, int matMode
 
 double MatNonLinElastNurbs1D::get_Eng_Constant(std::string key) {
     if (key == "Rho") return Rho;
-    OLVEX_FAIL_LINES("get_Eng_Constant has been called with another string.", " ");
+    OLVEX_FAIL_LINES("Error in MatNonLinElastNurbs1D::get_Eng_Constant:",
+                     "get_Eng_Constant has been called with another string.", " ");
 }

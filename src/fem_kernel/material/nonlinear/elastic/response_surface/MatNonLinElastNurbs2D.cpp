@@ -23,6 +23,7 @@ void MatNonLinElastNurbs2D::update_Point(int workPair, const Vector& strain, Eva
     }
     if (point->get_Material_Mode() != 1) {
         OLVEX_FAIL_LINES(
+            "Error in MatNonLinElastNurbs2D::update_Point:",
             "MatNonLinElastNurbs2D: Material mode does not match with the chosen response surface Nurbs 2D", " ");
     }
     check_Work_Pair(workPair);
@@ -113,5 +114,6 @@ EvalPtBasis* MatNonLinElastNurbs2D::initialize_Eval_Pt(int workPair, int matMode
 
 double MatNonLinElastNurbs2D::get_Eng_Constant(std::string key) {
     if (key == "Rho") return Rho;
-    OLVEX_FAIL_LINES("get_Eng_Constant has been called with another string.", " ");
+    OLVEX_FAIL_LINES("Error in MatNonLinElastNurbs2D::get_Eng_Constant:",
+                     "get_Eng_Constant has been called with another string.", " ");
 }
