@@ -95,11 +95,12 @@ TEST(FailedRun, FailedEigenAndBucklingSolvesEndTheRunNamingAnalysisModesAndReaso
           "Eigen solver 1: the matrix M of K*phi = lambda*M*phi is not positive definite: iteration vector 1 "
           "gives x'*M*x = 0.",
           "A mass matrix that is zero or not positive definite (DENS = 0?) has no eigenfrequencies. Exit!"}},
-        // A negative mass: the first vector K^-1 M (1, ..., 1) has x'Mx < 0.
+        // A negative density is refused before any mass is built, so the
+        // solver never meets a negative mass.
         {"eigenfrequency/string.dat", "DENS = 1.0", "DENS = -1.0",
-         {eigen, "Analysis 1: the eigenfrequency problem was not solved: 0 of 3 modes found.",
-          "Eigen solver 1: the projected matrices are not positive definite (subspace iteration 1).",
-          "A mass matrix that is zero or not positive definite (DENS = 0?) has no eigenfrequencies. Exit!"}},
+         {"Error in AnalysisEigenvalue::compute_System_Matrices:",
+          "Material 1: DENS = -1 is not valid (element 1 of EL-DOMAIN 1): a mass needs a finite density of 0 or "
+          "more! Exit!"}},
         // Two iterations cannot meet 1e-12: the unconverged values are no result.
         {"eigenfrequency/string.dat", "MAX_NUM_ITER = 200", "MAX_NUM_ITER = 2",
          {eigen, "Analysis 1: the eigenfrequency problem was not solved: 0 of 3 modes found.",
