@@ -16,9 +16,13 @@ std::string replaced_once(const std::string& text, const std::string& from, cons
     return text.substr(0, at) + to + text.substr(at + from.size());
 }
 
-int line_Of(const std::string& text, const std::string& needle) {
-    const std::string::size_type at = text.find(needle);
-    EXPECT_NE(at, std::string::npos) << needle;
+int line_Of(const std::string& text, const std::string& needle, int n) {
+    std::string::size_type at = std::string::npos;
+    for (int k = 0; k < n; ++k) {
+        at = text.find(needle, at == std::string::npos ? 0 : at + 1);
+        if (at == std::string::npos) break;
+    }
+    EXPECT_NE(at, std::string::npos) << needle << " #" << n;
     if (at == std::string::npos) return 0;
     return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
 }

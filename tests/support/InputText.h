@@ -11,10 +11,10 @@ namespace olvex_test {
 // is missing or occurs more than once fails the running test.
 std::string replaced_once(const std::string& text, const std::string& from, const std::string& to);
 
-// The file line (from 1) on which the first occurrence of `needle` stands,
-// as the program names it in "<file> line <n>"; a missing needle fails the
-// running test and gives 0.
-int line_Of(const std::string& text, const std::string& needle);
+// The file line (from 1) on which the n-th (from 1) occurrence of `needle`
+// stands, as the program names it in "<file> line <n>"; a missing needle
+// fails the running test and gives 0.
+int line_Of(const std::string& text, const std::string& needle, int n = 1);
 
 // The text of an example model (path under examples/).
 std::string example_text(const std::string& name);

@@ -38,12 +38,7 @@ const std::string kNoProblem = "The input holds no problem to solve (no PC-PROBL
 const auto replaced = olvex_test::replaced_once;
 const auto example = olvex_test::example_text;
 
-// The file line (from 1) on which `needle` first stands.
-int line_Of(const std::string& text, const std::string& needle) {
-    const std::string::size_type at = text.find(needle);
-    EXPECT_NE(at, std::string::npos) << needle;
-    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
-}
+using olvex_test::line_Of;
 
 bool contains(const Lines& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();

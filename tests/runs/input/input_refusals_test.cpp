@@ -23,17 +23,7 @@ using Lines = std::vector<std::string>;
 const auto example = olvex_test::example_text;
 const auto replaced = olvex_test::replaced_once;
 
-// The file line (from 1) on which the n-th (from 1) occurrence of `needle` stands.
-int line_Of(const std::string& text, const std::string& needle, int n = 1) {
-    std::string::size_type at = std::string::npos;
-    for (int k = 0; k < n; ++k) {
-        at = text.find(needle, at == std::string::npos ? 0 : at + 1);
-        if (at == std::string::npos) break;
-    }
-    EXPECT_NE(at, std::string::npos) << needle << " #" << n;
-    if (at == std::string::npos) return 0;
-    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
-}
+using olvex_test::line_Of;
 
 bool contains(const Lines& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
