@@ -95,7 +95,8 @@ protected:
     // nodes' neighbour lists follow.
     static void repoint_Element(ElementBasis* element, Node* node, Node* copy);
     // The restart file of a finished run: opened anew for step with prefix,
-    // the writer's output block, then the domain and the load case.
+    // the writer's output block, then the domain and the load case, between
+    // the restart file's marker lines.
     void write_Restart_File(int step, const char* prefix, Domain* domain, CompCase* comp_case);
     // The lines of an eigen solve that did not converge: the heading, then
     // the analysis, the problem, how many of the wanted modes were found and
