@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -159,6 +161,32 @@ TEST_F(RestartFileTest, FileThatCannotBeWrittenEndsTheRun) {
         },
         "Error in RestartFile::close:\n.*File 'missing/opt_restart_file_1.dat' could not be opened for writing: No "
         "such file or directory.\n.*Exit!");
+}
+
+// The log files are closed at the end of the run: a record that did not
+// reach its file and a file that cannot be closed fail the run there, the
+// lines on standard error only.
+TEST(LogFiles, AFailedWriteOrCloseFailsTheRunAtItsEnd) {
+    auto closed_Behind_The_Sinks_Back = [] {
+        int ends[2];
+        if (::pipe(ends) != 0) std::abort();
+        olvex_log::attach_File_Sinks(ends[1], "run.err", -1, "run.log");
+        ::close(ends[1]);  // writing to it and closing it fail
+        rWarning("a warning for run.err");
+        const olvex_log::Lines failure = olvex_log::close_Log_Files("Olvex::Run");
+        if (!failure.empty()) OLVEX_FAIL_LINES(failure);
+    };
+    OLVEX_EXPECT_FATAL(closed_Behind_The_Sinks_Back(),
+                       "a warning for run.err\n.*Error in Olvex::Run:\n.*File 'run.err' could not be written: Bad "
+                       "file descriptor.\n.*File 'run.err' could not be closed: Bad file descriptor.\n.*Exit!");
+    // Files that took every record and close cleanly: no lines.
+    olvex_test::ScratchDir dir("olvex_logs_");
+    const std::string err = dir.path() + "/run.err", log = dir.path() + "/run.log";
+    olvex_log::attach_File_Sinks(::open(err.c_str(), O_WRONLY | O_CREAT, 0644), err,
+                                 ::open(log.c_str(), O_WRONLY | O_CREAT, 0644), log);
+    rInfo("an info record");
+    EXPECT_EQ(olvex_log::close_Log_Files("Olvex::Run"), olvex_log::Lines());
+    EXPECT_NE(olvex_test::read_file(log).find("an info record"), std::string::npos);
 }
 
 // An exception that escapes to the top of the program (a uBLAS check, a
