@@ -52,9 +52,9 @@ std::unique_ptr<FdSink> make_Sink(int fd, bool with_source, const char* channel,
 // The sink that receives a record of the info channel last.
 const FdSink* last_Info_Sink() { return g_file_info ? g_file_info.get() : g_stderr_info.get(); }
 
-// The reason of the failed log file, on standard error and in the other log
-// file, written straight to them: no record can be published from inside a
-// sink, where the publishing channel holds its lock.
+// The reason of the failed log file, on standard error and in the error log
+// file unless that failed, written straight to them: no record can be
+// published from inside a sink, where the publishing channel holds its lock.
 void report_Failed_Log_File() {
     if (g_failed_file.empty()) return;
     const Lines lines = {heading("FdSink::publish"), checked_file::file_Failure(g_failed_file, "written", g_failed_error),

@@ -27,10 +27,8 @@ using Lines = std::vector<std::string>;
 // A sink that writes every record it receives to one file descriptor.
 // File sinks write "HH:MM:SS (file:line) message\n",
 // standard-error sinks "HH:MM:SS message\n".
-// A sink of a log file (file_name given) that cannot write ends the run:
-// its file takes no more records, and once the record has reached the other
-// sinks the reason goes to standard error and the other log file, and the
-// run ends with exit code -1 (see attach_File_Sinks).
+// A sink of a log file (file_name given) that cannot write ends the run
+// (see attach_File_Sinks).
 class FdSink : public rlog::RLogNode {
 public:
     FdSink(int fd, bool with_source, std::string file_name = "");
@@ -82,8 +80,9 @@ void attach_Stderr_Sinks();
 //   "Error in FdSink::publish:"
 //   "File '<name>' could not be written: <reason of the system>."
 //   "Exit!"
-// go to standard error and to the other log file, and the run ends with
-// exit code -1. Standard error keeps every record.
+// go to standard error and to the error log file (unless it is the one that
+// failed), and the run ends with exit code -1. Standard error keeps every
+// record.
 void attach_File_Sinks(int err_fd, const std::string& err_name, int log_fd, const std::string& log_name);
 // Detaches the file sinks and closes their files. The lines of a failure:
 // "Error in <where>:", one line for a log file that could not be written and
