@@ -131,7 +131,7 @@ void Olvex::Run() {
         rWarning("Warning in Olvex::Run: the log files out.err and out.log could not both be created;");
         rWarning("the log goes to standard error only.");
     }
-    olvex_log::attach_File_Sinks(err_fd, log_fd);
+    olvex_log::attach_File_Sinks(err_fd, "out.err", log_fd, "out.log");
 
     static const char* const banner[] = {
         " ",
@@ -162,8 +162,10 @@ void Olvex::Run() {
     rInfo(" ");
     rInfo("...Feierabend! ");
 
+    // A log that did not reach its file fails the run, also at its end.
+    const olvex_log::Lines failure = olvex_log::close_Log_Files("Olvex::Run");
+    if (!failure.empty()) OLVEX_FAIL_LINES(failure);
     olvex_log::detach_All_Sinks();
-    if (err_fd >= 0) ::close(err_fd);
 }
 
 void Olvex::Run_Shell_Mode() {

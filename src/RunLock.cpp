@@ -58,7 +58,11 @@ bool take(const std::string& folder, std::string& reason) {
         struct stat locked, named;
         if (::fstat(fd, &locked) == 0 && ::stat(file.c_str(), &named) == 0 && locked.st_dev == named.st_dev &&
             locked.st_ino == named.st_ino) {
-            if (held_Files().empty()) std::atexit(remove_Held_Files);
+            if (held_Files().empty()) {
+                std::atexit(remove_Held_Files);
+                // A log file that cannot be written ends the run by quick_exit.
+                std::at_quick_exit(remove_Held_Files);
+            }
             held_Files().push_back(file);
             return true;  // the descriptor stays open until the process ends
         }

@@ -7,7 +7,8 @@
 // in each folder it writes to, from before its first write until it ends.
 // The lock belongs to an open descriptor, so the system releases it when the
 // process dies in any way; a lock file left by a dead run is taken over. At
-// an orderly end (also a fatal error) the run removes its lock files.
+// an orderly end (also a fatal error, and the quick_exit of a log file that
+// cannot be written) the run removes its lock files.
 namespace run_lock {
 
 // The lock file of a folder ("" is the working folder).

@@ -16,13 +16,9 @@ namespace {
 
 const mode_t kFileMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;  // less the umask
 
-// The message of an output file that could not be opened, written or closed.
 // An output file is not input: its failure ends the run without the reader's
 // report of what it has not accepted so far, which would name blocks that were
 // only being read; so the report is taken off before the error is written.
-std::string file_Failure(const std::string& name, const char* step, int error) {
-    return olvex_log::format("File '%s' could not be %s: %s.", name.c_str(), step, std::strerror(error));
-}
 
 // Opens `path` for writing; a failure names the file `name` it stands for.
 int open_Checked(const std::string& path, const std::string& name, int flags, const char* operation) {
@@ -37,7 +33,22 @@ int open_Checked(const std::string& path, const std::string& name, int flags, co
     return fd;
 }
 
-// Writes all of the text; the error number of a failed write, or 0.
+void write_And_Close(int fd, const std::string& name, const std::string& text, const char* operation) {
+    if (int error = write_All(fd, text)) {
+        ::close(fd);
+        olvex_Set_Fatal_Exit_Report(nullptr, nullptr);
+        OLVEX_FAIL(operation, "%s", file_Failure(name, "written", error).c_str());
+    }
+    if (const int error = close_Fd(fd)) {
+        olvex_Set_Fatal_Exit_Report(nullptr, nullptr);
+        OLVEX_FAIL(operation, "%s", file_Failure(name, "closed", error).c_str());
+    }
+}
+
+}  // namespace
+
+std::string temporary_Name(const std::string& name) { return name + ".tmp"; }
+
 int write_All(int fd, const std::string& text) {
     const char* p = text.data();
     size_t left = text.size();
@@ -54,22 +65,11 @@ int write_All(int fd, const std::string& text) {
     return 0;
 }
 
-void write_And_Close(int fd, const std::string& name, const std::string& text, const char* operation) {
-    if (int error = write_All(fd, text)) {
-        ::close(fd);
-        olvex_Set_Fatal_Exit_Report(nullptr, nullptr);
-        OLVEX_FAIL(operation, "%s", file_Failure(name, "written", error).c_str());
-    }
-    if (::close(fd) != 0 && errno != EINTR) {
-        const int error = errno;
-        olvex_Set_Fatal_Exit_Report(nullptr, nullptr);
-        OLVEX_FAIL(operation, "%s", file_Failure(name, "closed", error).c_str());
-    }
+int close_Fd(int fd) { return ::close(fd) != 0 && errno != EINTR ? errno : 0; }
+
+std::string file_Failure(const std::string& name, const char* step, int error) {
+    return olvex_log::format("File '%s' could not be %s: %s.", name.c_str(), step, std::strerror(error));
 }
-
-}  // namespace
-
-std::string temporary_Name(const std::string& name) { return name + ".tmp"; }
 
 void empty_File(const std::string& name, const char* operation) {
     write_And_Close(open_Checked(name, name, O_TRUNC, operation), name, std::string(), operation);
@@ -101,7 +101,7 @@ void replace_Whole(const std::string& name, const std::string& text, const char*
     const int fd = open_Checked(temporary, name, O_EXCL, operation);
     int error = write_All(fd, text);
     if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL) error = errno;
-    if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+    if (const int closing = close_Fd(fd)) error = error == 0 ? closing : error;
     if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) {
         error = errno;
         ::unlink(temporary.c_str());

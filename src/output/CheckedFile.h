@@ -31,6 +31,16 @@ void replace_Whole(const std::string& name, const std::string& text, const char*
 // The name of the temporary file of replace_Whole.
 std::string temporary_Name(const std::string& name);
 
+// The steps below, for the log files, which cannot report through the log.
+// Writes all of the text to the descriptor (again after an interruption);
+// the error number of a failed write, or 0.
+int write_All(int fd, const std::string& text);
+// Closes the descriptor; the error number of a failed close, or 0 (an
+// interrupted close counts as done: the descriptor is released either way).
+int close_Fd(int fd);
+// The line of a failed step: "File '<name>' could not be <step>: <reason>."
+std::string file_Failure(const std::string& name, const char* step, int error);
+
 }  // namespace checked_file
 
 #endif

@@ -1,5 +1,7 @@
 #include "output/LogSinks.h"
 
+#include "output/CheckedFile.h"
+
 #include <rlog/RLogChannel.h>
 
 #include <cstdarg>
@@ -24,24 +26,44 @@ const char* base_Name(const char* path) {
     return slash ? slash + 1 : path;
 }
 
-void write_All(int fd, const std::string& text) {
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n <= 0) return;
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-}
-
 std::unique_ptr<FdSink> g_stderr_error, g_stderr_warning, g_stderr_info;
 std::unique_ptr<FdSink> g_file_error, g_file_warning, g_file_info;
 
-std::unique_ptr<FdSink> make_Sink(int fd, bool with_source, const char* channel) {
-    auto sink = std::make_unique<FdSink>(fd, with_source);
+// The log files behind the file sinks (descriptor -1: none).
+struct LogFile {
+    int fd = -1;
+    std::string name;
+};
+LogFile g_err_file, g_log_file;
+
+// The first log file that could not be written, and the system's reason.
+// Its sinks write nothing more. The run ends once the record being
+// published has reached every other sink: at the next record on the info
+// channel (every step of a run logs one), at a fatal error, or at the end.
+std::string g_failed_file;
+int g_failed_error = 0;
+
+std::unique_ptr<FdSink> make_Sink(int fd, bool with_source, const char* channel, const std::string& file_name = "") {
+    auto sink = std::make_unique<FdSink>(fd, with_source, file_name);
     sink->subscribe_To(channel);
     return sink;
+}
+
+// The sink that receives a record of the info channel last.
+const FdSink* last_Info_Sink() { return g_file_info ? g_file_info.get() : g_stderr_info.get(); }
+
+// The reason of the failed log file, on standard error and in the error log
+// file unless that failed, written straight to them: no record can be
+// published from inside a sink, where the publishing channel holds its lock.
+void report_Failed_Log_File() {
+    if (g_failed_file.empty()) return;
+    const Lines lines = {heading("FdSink::publish"), checked_file::file_Failure(g_failed_file, "written", g_failed_error),
+                         "Exit!"};
+    for (const std::string& line : lines) {
+        if (g_stderr_error) g_stderr_error->write_Message(line, __FILE__, __LINE__);
+        if (g_file_error) g_file_error->write_Message(line, __FILE__, __LINE__);
+    }
+    g_failed_file.clear();
 }
 
 }  // namespace
@@ -75,7 +97,8 @@ Lines headed(const char* where, Lines lines) {
     return lines;
 }
 
-FdSink::FdSink(int fd, bool with_source) : fd_(fd), with_source_(with_source) {}
+FdSink::FdSink(int fd, bool with_source, std::string file_name)
+    : fd_(fd), with_source_(with_source), file_name_(std::move(file_name)) {}
 
 FdSink::~FdSink() { clear(); }
 
@@ -90,17 +113,35 @@ void subscribe(rlog::RLogNode* sink, const char* channel) {
 void FdSink::subscribe_To(const char* channel) { subscribe(this, channel); }
 
 void FdSink::publish(const rlog::RLogData& data) {
+    write_Message(data.msg, data.publisher->fileName, data.publisher->lineNum);
+    if (this != last_Info_Sink() || g_failed_file.empty()) return;
+    // A log file failed: the run ends now that this record is everywhere.
+    // The channel that publishes it holds its lock, and the log objects'
+    // destructors would wait for it: the run ends by quick_exit, which runs
+    // only the handlers registered for it (the run lock's) and no destructor.
+    report_Failed_Log_File();
+    std::fflush(nullptr);
+    std::quick_exit(-1);
+}
+
+void FdSink::write_Message(const std::string& message, const char* source_file, int source_line) {
+    if (!file_name_.empty() && file_name_ == g_failed_file) return;
     std::string text = time_Stamp();
     if (with_source_) {
         text += "(";
-        text += base_Name(data.publisher->fileName);
+        text += base_Name(source_file);
         text += ":";
-        text += std::to_string(data.publisher->lineNum);
+        text += std::to_string(source_line);
         text += ") ";
     }
-    text += data.msg;
+    text += message;
     text += "\n";
-    write_All(fd_, text);
+    const int error = checked_file::write_All(fd_, text);
+    // Standard error has no other place to report its own failure.
+    if (error != 0 && !file_name_.empty() && g_failed_file.empty()) {
+        g_failed_file = file_name_;
+        g_failed_error = error;
+    }
 }
 
 CaptureSink::CaptureSink() {
@@ -134,10 +175,39 @@ void attach_Stderr_Sinks() {
     g_stderr_info = make_Sink(STDERR_FILENO, false, "info");
 }
 
-void attach_File_Sinks(int err_fd, int log_fd) {
-    g_file_error = make_Sink(err_fd, true, "error");
-    g_file_warning = make_Sink(err_fd, true, "warning");
-    g_file_info = make_Sink(log_fd, true, "info");
+void attach_File_Sinks(int err_fd, const std::string& err_name, int log_fd, const std::string& log_name) {
+    // A channel hands a record to its sinks in the order they were attached:
+    // standard error, attached first, has every record before a log file
+    // can fail.
+    attach_Stderr_Sinks();
+    g_err_file = LogFile{err_fd, err_name};
+    g_log_file = LogFile{log_fd, log_name};
+    if (err_fd >= 0) {
+        g_file_error = make_Sink(err_fd, true, "error", err_name);
+        g_file_warning = make_Sink(err_fd, true, "warning", err_name);
+    }
+    if (log_fd >= 0) g_file_info = make_Sink(log_fd, true, "info", log_name);
+}
+
+Lines close_Log_Files(const char* where) {
+    g_file_error.reset();
+    g_file_warning.reset();
+    g_file_info.reset();
+    Lines failure;
+    if (!g_failed_file.empty()) {
+        failure.push_back(checked_file::file_Failure(g_failed_file, "written", g_failed_error));
+        g_failed_file.clear();
+    }
+    for (LogFile* file : {&g_err_file, &g_log_file}) {
+        if (file->fd < 0) continue;
+        if (const int error = checked_file::close_Fd(file->fd))
+            failure.push_back(checked_file::file_Failure(file->name, "closed", error));
+        *file = LogFile();
+    }
+    if (failure.empty()) return failure;
+    failure.insert(failure.begin(), heading(where));
+    failure.push_back("Exit!");
+    return failure;
 }
 
 void detach_All_Sinks() {
@@ -173,6 +243,7 @@ void olvex_Fatal_Exit() {
         g_fatal_exit_report = nullptr;
         report(g_fatal_exit_context);
     }
+    olvex_log::report_Failed_Log_File();
     std::fflush(stdout);
 #if defined(__SANITIZE_ADDRESS__)
     // A fatal error ends the run from deep inside, with the model still in

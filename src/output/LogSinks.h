@@ -21,19 +21,28 @@
 
 namespace olvex_log {
 
+// The lines of one fatal error, in the order they are written.
+using Lines = std::vector<std::string>;
+
 // A sink that writes every record it receives to one file descriptor.
 // File sinks write "HH:MM:SS (file:line) message\n",
 // standard-error sinks "HH:MM:SS message\n".
+// A sink of a log file (file_name given) that cannot write ends the run
+// (see attach_File_Sinks).
 class FdSink : public rlog::RLogNode {
 public:
-    FdSink(int fd, bool with_source);
+    FdSink(int fd, bool with_source, std::string file_name = "");
     ~FdSink() override;
     void subscribe_To(const char* channel);
+    // Writes one record as publish does, for a message that cannot be
+    // published (from inside a sink).
+    void write_Message(const std::string& message, const char* source_file, int source_line);
 protected:
     void publish(const rlog::RLogData& data) override;
 private:
     int fd_;
     bool with_source_;
+    std::string file_name_;  // "" for standard error
 };
 
 // One captured record, for tests and tools that read the log back.
@@ -61,9 +70,25 @@ private:
 // Attaches the standard-error sinks of "error", "warning" and "info".
 // Safe to call more than once.
 void attach_Stderr_Sinks();
-// Attaches the file sinks: "error" and "warning" to err_fd, "info" to log_fd.
-void attach_File_Sinks(int err_fd, int log_fd);
-// Detaches every sink attached by the two calls above.
+// Attaches the file sinks: "error" and "warning" to err_fd, "info" to log_fd
+// (the standard-error sinks first, when not yet attached). A descriptor
+// below 0 gets no sink. The names are the files' names for messages.
+//
+// A log file that cannot be written ends the run: its sinks write no more,
+// and at the next record of the info channel (once it has reached every
+// sink), at a fatal error, or at close_Log_Files, whichever comes first,
+//   "Error in FdSink::publish:"
+//   "File '<name>' could not be written: <reason of the system>."
+//   "Exit!"
+// go to standard error and to the error log file (unless it is the one that
+// failed), and the run ends with exit code -1. Standard error keeps every
+// record.
+void attach_File_Sinks(int err_fd, const std::string& err_name, int log_fd, const std::string& log_name);
+// Detaches the file sinks and closes their files. The lines of a failure:
+// "Error in <where>:", one line for a log file that could not be written and
+// one for each that could not be closed, "Exit!"; none when all went well.
+Lines close_Log_Files(const char* where);
+// Detaches every sink attached by the calls above.
 void detach_All_Sinks();
 
 // Local time as "HH:MM:SS " (with the trailing blank).
@@ -74,9 +99,6 @@ std::string format(const char* format, ...) __attribute__((format(printf, 1, 2))
 
 // The heading of a fatal error: "Error in <where>:".
 std::string heading(const char* where);
-
-// The lines of one fatal error, in the order they are written.
-using Lines = std::vector<std::string>;
 
 // The lines under the heading of `where` (for texts kept in one piece and
 // raised from several places).

@@ -2,13 +2,30 @@
 
 #include "output/CheckedFile.h"
 
-RestartFile::RestartFile() : open(false) {}
+const char* const RestartFile::kOpeningLine = "! Olvex restart file";
+const char* const RestartFile::kClosingLine = "! End of the Olvex restart file";
 
-void RestartFile::open_New(int number, std::string prefix) {
+namespace {
+
+// One line of the text without its line end and the blanks around it.
+std::string trimmed_Line(const std::string& text, std::string::size_type begin, std::string::size_type end) {
+    const char* const blanks = " \t\r\v\f";
+    const std::string::size_type first = text.find_first_not_of(blanks, begin);
+    if (first == std::string::npos || first >= end) return std::string();
+    const std::string::size_type last = text.find_last_not_of(blanks, end - 1);
+    return text.substr(first, last + 1 - first);
+}
+
+}  // namespace
+
+RestartFile::RestartFile() : open(false), marked(false) {}
+
+void RestartFile::open_New(int number, std::string prefix, bool with_markers) {
     if (open) close();
     file_name = prefix + "_restart_file_" + std::to_string(number) + ".dat";
     text.clear();
     open = true;
+    marked = with_markers;
 }
 
 void RestartFile::append(std::string more) {
@@ -18,6 +35,28 @@ void RestartFile::append(std::string more) {
 void RestartFile::close() {
     if (!open) return;
     open = false;
+    if (marked) {
+        const bool line_open = !text.empty() && text.back() != '\n';
+        text = std::string(kOpeningLine) + "\n" + text + (line_open ? "\n" : "") + kClosingLine + "\n";
+    }
     checked_file::replace_Whole(file_name, text, "RestartFile::close");
     text.clear();
+}
+
+olvex_log::Lines RestartFile::check_Complete(const std::string& input, const std::string& name, const char* where) {
+    std::string::size_type end = input.find('\n');
+    if (end == std::string::npos) end = input.size();
+    if (trimmed_Line(input, 0, end) != kOpeningLine) return {};
+    while (end < input.size()) {
+        const std::string::size_type begin = end + 1;
+        end = input.find('\n', begin);
+        if (end == std::string::npos) end = input.size();
+        if (trimmed_Line(input, begin, end) == kClosingLine) return {};
+    }
+    return {olvex_log::heading(where),
+            olvex_log::format("Restart file %s is incomplete: it begins with the line '%s' but its closing line '%s' "
+                              "is missing.",
+                              name.c_str(), kOpeningLine, kClosingLine),
+            "The file was cut short after it was written (a copy broken off, a disk that ran full); write it again.",
+            "Exit!"};
 }

@@ -1,6 +1,8 @@
 #ifndef OLVEX_OUTPUT_RESTARTFILE_H
 #define OLVEX_OUTPUT_RESTARTFILE_H
 
+#include "output/LogSinks.h"
+
 #include <string>
 
 // The text restart file of the run. Model objects append their own blocks in
@@ -9,25 +11,43 @@
 // The text is collected in memory and replaces the file whole on close, so
 // a failed or interrupted write leaves the previous file complete (also the
 // file this run may have been started from).
+//
+// A marked file (form finding and cutting patterns) begins with the opening
+// line and ends with the closing line, both "!" comments, so the file stays
+// plain input. A reader refuses a file that begins with the opening line and
+// lacks the closing one: it was cut short after it was written (a copy broken
+// off, a disk that ran full). Text after the closing line (blocks a user
+// appends to run the file) is read as usual; a file without the opening line
+// (older restart files, hand-written input) is read as it stands.
 class RestartFile {
 public:
+    static const char* const kOpeningLine;
+    static const char* const kClosingLine;
+
     RestartFile();
 
-    // Starts the file prefix + "_restart_file_" + number + ".dat", empty. A
-    // file still open is closed first.
-    void open_New(int number, std::string prefix);
+    // Starts the file prefix + "_restart_file_" + number + ".dat", empty,
+    // with the marker lines when `marked`. A file still open is closed first.
+    void open_New(int number, std::string prefix, bool marked = false);
     // Appends the text unchanged.
     void append(std::string text);
-    // Replaces the file on the disk with the text collected since open_New;
-    // a file that cannot be written ends the run.
+    // Replaces the file on the disk with the text collected since open_New
+    // (between the marker lines of a marked file); a file that cannot be
+    // written ends the run.
     void close();
 
     const std::string& get_File_Name() const { return file_name; }
+
+    // The lines of the refusal of an input text that begins with the opening
+    // line and holds no closing line ("Error in <where>:", the file named,
+    // "Exit!"); none for any other text.
+    static olvex_log::Lines check_Complete(const std::string& text, const std::string& file_name, const char* where);
 
 private:
     std::string file_name;
     std::string text;
     bool open;
+    bool marked;
 };
 
 #endif

@@ -16,6 +16,10 @@
 namespace olvex_test {
 
 std::string read_file(const std::string& path) {
+    // A device (a log linked to /dev/full) holds no text of the run; reading
+    // it would never end.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return "";
     std::ifstream in(path, std::ios::binary);
     if (!in) return "";
     std::ostringstream s;

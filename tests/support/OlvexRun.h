@@ -46,7 +46,7 @@ RunResult run_olvex(const std::vector<std::string>& args, const std::map<std::st
 // Convenience: writes `input` as `name` and runs "olvex name".
 RunResult run_olvex_on(const std::string& input, const std::string& name = "model.dat");
 
-// Reads a whole file ("" if it cannot be read).
+// Reads a whole file ("" if it cannot be read or is no regular file).
 std::string read_file(const std::string& path);
 // Splits a text into lines (without line ends).
 std::vector<std::string> split_lines(const std::string& text);

@@ -244,7 +244,8 @@ void AnalysisBasis::repoint_Element(ElementBasis* element, Node* node, Node* cop
 }
 
 void AnalysisBasis::write_Restart_File(int step, const char* prefix, Domain* domain, CompCase* comp_case) {
-    restart_file->open_New(step, prefix);
+    // Marked: a reader refuses the file when it was cut short after writing.
+    restart_file->open_New(step, prefix, true);
     std::string output_block;
     writer->print_Output_Block(output_block);
     restart_file->append(output_block);

@@ -94,7 +94,8 @@ protected:
     // nodes' neighbour lists follow.
     static void repoint_Element(ElementBasis* element, Node* node, Node* copy);
     // The restart file of a finished run: opened anew for step with prefix,
-    // the writer's output block, then the domain and the load case.
+    // the writer's output block, then the domain and the load case, between
+    // the restart file's marker lines.
     void write_Restart_File(int step, const char* prefix, Domain* domain, CompCase* comp_case);
     // Ends the run when a membrane element of the list has collapsed in the
     // state of the displacements u (ElementMembrane1::collapsed_Shape): error

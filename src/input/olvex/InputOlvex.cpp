@@ -1,6 +1,7 @@
 #include "input/olvex/InputOlvex.h"
 
 #include "output/LogSinks.h"
+#include "output/RestartFile.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +37,8 @@ std::map<int, DesignLoad*> InputOlvex::DesignLoad_Map;
 InputOlvex::InputOlvex(GlobalObjectManager* registry, std::string name)
     : InputBasis(registry), file_name(std::move(name)) {
     const std::string text = open_And_Read(input_file, file_name, "InputOlvex::InputOlvex");
+    const olvex_log::Lines cut_short = RestartFile::check_Complete(text, file_name, "InputOlvex::InputOlvex");
+    if (!cut_short.empty()) OLVEX_FAIL_LINES(cut_short);
     std::vector<int> file_lines;
     set_Buffer(strip_Comments(text, &file_lines));
     set_Source(file_name, std::move(file_lines));

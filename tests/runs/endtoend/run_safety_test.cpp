@@ -82,6 +82,67 @@ TEST(RunSafety, AFileThatCannotBeWrittenEndsTheRunNamingIt) {
     }
 }
 
+// The records of a run on standard error, without their times, and with
+// every digit as "#" (durations differ between two runs).
+std::vector<std::string> stderr_Records(const olvex_test::RunResult& r) {
+    std::vector<std::string> records;
+    for (const std::string& line : olvex_test::split_lines(r.std_err)) {
+        std::string record = olvex_test::strip_record_prefix(line);
+        for (char& c : record)
+            if (c >= '0' && c <= '9') c = '#';
+        records.push_back(record);
+    }
+    return records;
+}
+
+// The logs themselves: a log file that cannot be written ends the run with
+// 255. The reason goes to standard error and to the other log file, not
+// through the failing one; standard error keeps every record the run
+// published, the one whose write failed and the whole of an error being
+// written included.
+TEST(RunSafety, ALogFileThatCannotBeWrittenEndsTheRunAndStandardErrorKeepsEveryRecord) {
+    struct Case {
+        const char* what;
+        std::string input;
+        std::string log;  // linked to /dev/full
+    };
+    const Case cases[] = {
+        {"out.log full at its first record", example("eigenfrequency/string.dat"), "out.log"},
+        {"out.err full at the first of the warnings", example("nurbs_plate/nurbs_plate.dat"), "out.err"},
+        {"out.err full at the first line of a fatal error", example("truss/truss.dat") + "NO-SUCH-BLOCK 1\n",
+         "out.err"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const olvex_test::RunResult healthy = run_olvex({"model.dat"}, {{"model.dat", c.input}});
+        const olvex_test::RunResult r = run_olvex({"model.dat"}, {{"model.dat", c.input}}, 60, "ln -s /dev/full " + c.log);
+        EXPECT_EQ(r.exit_status, 255) << r.std_err;
+        const std::vector<std::string> reason = {"Error in FdSink::publish:",
+                                                 "File '" + c.log + "' could not be written: No space left on device.",
+                                                 "Exit!"};
+        // Standard error: the records of the healthy run up to where the run
+        // ended, then the reason.
+        std::vector<std::string> records = stderr_Records(r);
+        ASSERT_GT(records.size(), reason.size()) << r.std_err;
+        const std::vector<std::string> tail(records.end() - 3, records.end());
+        EXPECT_EQ(tail, reason) << r.std_err;
+        records.resize(records.size() - 3);
+        const std::vector<std::string> all = stderr_Records(healthy);
+        ASSERT_LE(records.size(), all.size()) << r.std_err;
+        EXPECT_EQ(records, std::vector<std::string>(all.begin(), all.begin() + records.size())) << r.std_err;
+        // Every error and warning the healthy run wrote to out.err is there.
+        for (const std::string& message : olvex_test::split_lines(healthy.out_err))
+            EXPECT_TRUE(contains(r.std_err, olvex_test::strip_record_prefix(message))) << message;
+        // The other log file holds the reason when it is out.err; the run did
+        // not finish, and its lock file is gone.
+        if (c.log == "out.log") {
+            EXPECT_EQ(r.err_messages(), reason) << r.out_err;
+        }
+        EXPECT_FALSE(contains(r.out_log, "finishing Olvex++ successfully.")) << r.out_log;
+        EXPECT_FALSE(r.has_file("out.lock"));
+    }
+}
+
 // ---------------------------------------------------------------- restart vector files
 
 // A restart run reads the vectors at its start time. A file whose block

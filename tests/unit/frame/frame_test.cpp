@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -107,6 +109,47 @@ TEST_F(RestartFileTest, NamesCollectsAndReplacesTheFileWholeOnClose) {
     EXPECT_FALSE(std::ifstream("Fofi_restart_file_3.dat.tmp").good());  // no temporary file stays
 }
 
+// A marked file lies between the opening and the closing line, each on a line
+// of its own; the check refuses only a text that begins with the opening line
+// and holds no closing line.
+TEST_F(RestartFileTest, MarkedFileIsFramedAndOnlyACutShortMarkedTextIsRefused) {
+    RestartFile file;
+    file.open_New(3, "Fofi", true);
+    file.append("ND-COOR\n  NODE 1 X 0 Y 0 Z 0");  // the last line has no line end
+    file.close();
+    EXPECT_EQ(olvex_test::read_file("Fofi_restart_file_3.dat"),
+              "! Olvex restart file\nND-COOR\n  NODE 1 X 0 Y 0 Z 0\n! End of the Olvex restart file\n");
+    file.open_New(0, "CutPat", true);
+    file.close();
+    EXPECT_EQ(olvex_test::read_file("CutPat_restart_file_0.dat"),
+              "! Olvex restart file\n! End of the Olvex restart file\n");
+
+    struct Case {
+        const char* text;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"! Olvex restart file\nND-COOR\n", true},
+        {"! Olvex restart file", true},
+        {"  ! Olvex restart file  \r\nND-COOR\r\n", true},
+        {"! Olvex restart file\nND-COOR\n! End of the Olvex restart file", false},
+        {"! Olvex restart file\r\n! End of the Olvex restart file \r\nPC-PROBLEM\r\n", false},
+        {"", false},
+        {"ND-COOR\n", false},
+        // The opening line counts only as the first line of the file.
+        {"! my model\n! Olvex restart file\nND-COOR\n", false},
+        {"! Olvex restart file of my model\nND-COOR\n", false},
+    };
+    for (const Case& c : cases) {
+        const olvex_log::Lines lines = RestartFile::check_Complete(c.text, "in.dat", "Reader::read");
+        EXPECT_EQ(!lines.empty(), c.refused) << c.text;
+        if (lines.empty()) continue;
+        EXPECT_EQ(lines.front(), "Error in Reader::read:");
+        EXPECT_NE(lines[1].find("Restart file in.dat is incomplete"), std::string::npos) << lines[1];
+        EXPECT_EQ(lines.back(), "Exit!");
+    }
+}
+
 // A restart file that cannot be written ends the run, naming the file and the reason.
 TEST_F(RestartFileTest, FileThatCannotBeWrittenEndsTheRun) {
     OLVEX_EXPECT_FATAL(
@@ -118,6 +161,32 @@ TEST_F(RestartFileTest, FileThatCannotBeWrittenEndsTheRun) {
         },
         "Error in RestartFile::close:\n.*File 'missing/opt_restart_file_1.dat' could not be opened for writing: No "
         "such file or directory.\n.*Exit!");
+}
+
+// The log files are closed at the end of the run: a record that did not
+// reach its file and a file that cannot be closed fail the run there, the
+// lines on standard error only.
+TEST(LogFiles, AFailedWriteOrCloseFailsTheRunAtItsEnd) {
+    auto closed_Behind_The_Sinks_Back = [] {
+        int ends[2];
+        if (::pipe(ends) != 0) std::abort();
+        olvex_log::attach_File_Sinks(ends[1], "run.err", -1, "run.log");
+        ::close(ends[1]);  // writing to it and closing it fail
+        rWarning("a warning for run.err");
+        const olvex_log::Lines failure = olvex_log::close_Log_Files("Olvex::Run");
+        if (!failure.empty()) OLVEX_FAIL_LINES(failure);
+    };
+    OLVEX_EXPECT_FATAL(closed_Behind_The_Sinks_Back(),
+                       "a warning for run.err\n.*Error in Olvex::Run:\n.*File 'run.err' could not be written: Bad "
+                       "file descriptor.\n.*File 'run.err' could not be closed: Bad file descriptor.\n.*Exit!");
+    // Files that took every record and close cleanly: no lines.
+    olvex_test::ScratchDir dir("olvex_logs_");
+    const std::string err = dir.path() + "/run.err", log = dir.path() + "/run.log";
+    olvex_log::attach_File_Sinks(::open(err.c_str(), O_WRONLY | O_CREAT, 0644), err,
+                                 ::open(log.c_str(), O_WRONLY | O_CREAT, 0644), log);
+    rInfo("an info record");
+    EXPECT_EQ(olvex_log::close_Log_Files("Olvex::Run"), olvex_log::Lines());
+    EXPECT_NE(olvex_test::read_file(log).find("an info record"), std::string::npos);
 }
 
 // An exception that escapes to the top of the program (a uBLAS check, a
