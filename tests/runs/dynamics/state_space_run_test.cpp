@@ -7,6 +7,7 @@
 
 #include "unit/control/reduced_order_analysis/DenseEigen.h"
 
+#include "support/InputText.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
@@ -186,15 +187,11 @@ TEST(StateSpaceRun, ActuatorBlockNumberGivenTwiceJoinsBothBlocksWithAWarning) {
     const std::string input = twice.input();
     const auto r = run_olvex_on(input, "model.dat");
     ASSERT_EQ(r.exit_status, 0) << r.out_err;
-    auto line_Of = [&input](std::size_t at) {
-        return std::to_string(1 + std::count(input.begin(), input.begin() + static_cast<long>(at), '\n'));
-    };
-    const std::size_t first = input.find("CONTROL-ACT 1\n");
-    const std::size_t second = input.find("CONTROL-ACT 1\n", first + 1);
-    ASSERT_NE(second, std::string::npos);
+    const std::string first = std::to_string(olvex_test::line_Of(input, "CONTROL-ACT 1\n", 1));
+    const std::string second = std::to_string(olvex_test::line_Of(input, "CONTROL-ACT 1\n", 2));
     const std::vector<std::string> warnings = {
         "Warning in InputOlvex::read_Actuators:",
-        "CONTROL-ACT 1 is given twice (model.dat line " + line_Of(first) + " and model.dat line " + line_Of(second) +
+        "CONTROL-ACT 1 is given twice (model.dat line " + first + " and model.dat line " + second +
             "): the actuators of both blocks are joined under number 1."};
     const std::vector<std::string> err = r.err_messages();
     const auto at = std::search(err.begin(), err.end(), warnings.begin(), warnings.end());
