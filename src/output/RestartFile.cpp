@@ -23,7 +23,7 @@ RestartFile::RestartFile() : open(false), marked(false) {}
 void RestartFile::open_New(int number, std::string prefix, bool with_markers) {
     if (open) close();
     file_name = prefix + "_restart_file_" + std::to_string(number) + ".dat";
-    text.clear();
+    text = with_markers ? std::string(kOpeningLine) + "\n" : std::string();
     open = true;
     marked = with_markers;
 }
@@ -36,8 +36,8 @@ void RestartFile::close() {
     if (!open) return;
     open = false;
     if (marked) {
-        const bool line_open = !text.empty() && text.back() != '\n';
-        text = std::string(kOpeningLine) + "\n" + text + (line_open ? "\n" : "") + kClosingLine + "\n";
+        if (text.back() != '\n') text += '\n';
+        text += std::string(kClosingLine) + "\n";
     }
     checked_file::replace_Whole(file_name, text, "RestartFile::close");
     text.clear();

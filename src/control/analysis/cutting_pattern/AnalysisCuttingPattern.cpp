@@ -516,8 +516,10 @@ olvex_log::Lines AnalysisCuttingPattern::folded_Facets() const {
     olvex_log::Lines lines;
     for (size_t p = 0; p < patterns.size(); ++p) {
         // Per facet the smallest and the largest measure of its points: the
-        // z component of g1 x g2 over |g1|^2 + |g2|^2, the same measure and
-        // limit as a membrane's collapse in space.
+        // membrane's collapse measure and limit, with the plane z = 0 (its
+        // normal +z) as the reference orientation.
+        Matrix plane(3, 2, 0.0);
+        plane(0, 0) = plane(1, 1) = 1.0;
         std::vector<std::array<double, 2>> range;
         double signed_area = 0.0;
         for (ElementMembrane1* element : pattern_Elements[p]) {
@@ -529,12 +531,8 @@ olvex_log::Lines AnalysisCuttingPattern::folded_Facets() const {
             std::array<double, 2> r{0.0, 0.0};
             for (size_t q = 0; q < static_cast<size_t>(std::max(count, 0)); ++q) {
                 const Matrix g = element->comp_Base_Vectors(x, points(q, 0), points(q, 1));
-                const double nz = g(0, 0) * g(1, 1) - g(1, 0) * g(0, 1);
-                double lengths = 0.0;
-                for (size_t i = 0; i < 2; ++i)
-                    for (size_t k = 0; k < 3; ++k) lengths += g(k, i) * g(k, i);
-                signed_area += weights(q) * nz;
-                const double measure = std::isfinite(nz / lengths) ? nz / lengths : 0.0;
+                signed_area += weights(q) * (g(0, 0) * g(1, 1) - g(1, 0) * g(0, 1));
+                const double measure = ElementMembrane1::shape_Measure(plane, g);
                 r = q == 0 ? std::array<double, 2>{measure, measure}
                            : std::array<double, 2>{std::min(r[0], measure), std::max(r[1], measure)};
             }

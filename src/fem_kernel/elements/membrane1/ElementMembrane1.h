@@ -96,6 +96,11 @@ public:
     // shapes; the analyses ask this of the states they accept and write.
     bool collapsed_Shape(GlobalVectorBasis& u, std::string& what);
     static constexpr double kCollapseLimit = 1e-8;
+    // The current area element of base gc (3 x 2), signed by the orientation
+    // of the reference base G, over the squared lengths of gc's base vectors:
+    // at most 1/2, at or below kCollapseLimit when the element has collapsed
+    // at this point; 0 when G spans no area or a value is no number.
+    static double shape_Measure(const Matrix& G, const Matrix& gc);
     // The area of the reference configuration, integrated with the rule of
     // the stiffness (the element's size for the optimization).
     double comp_Dimension_Disc_Element_Ref() override;
@@ -198,11 +203,6 @@ private:
     // Tangent and internal forces with the given reference and current
     // configurations; `where` names the calling operation in its errors.
     void stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix& K, Vector& F_int, const char* where);
-    // The current area element of base gc, signed by the orientation of the
-    // reference base G, over the squared lengths of gc's base vectors: at
-    // most 1/2, at or below kCollapseLimit when the element has collapsed
-    // at this point; 0 when G spans no area or a value is no number.
-    static double shape_Measure(const Matrix& G, const Matrix& gc);
     // The line that names the element collapsed at integration point `point`.
     std::string collapse_Line(size_t point, double measure) const;
     // Ends the run (naming the element and `where`) when the reference base G
