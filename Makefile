@@ -1,6 +1,8 @@
 # Olvex: top-level convenience targets.
-#   make run   - install missing packages, build, run the example membrane model
-#   make test  - install missing packages, build, run every test
+#   make run   - install missing packages, build the program, run the example
+#                membrane model and show the value to check
+#   make test  - install missing packages, build the program and every test,
+#                run every test
 #   make test-sanitize - build in $(SANITIZE_BUILD_DIR) with the address and
 #                undefined-behaviour sanitizers and run every test there
 BUILD_DIR ?= build
@@ -10,19 +12,27 @@ EXAMPLE ?= examples/membrane/membrane.dat
 RUN_DIR ?= $(BUILD_DIR)/run
 SANITIZE_BUILD_DIR ?= build-sanitize
 
-.PHONY: deps build run test test-sanitize clean
+.PHONY: deps configure program build run test test-sanitize clean
 
 deps:
 	@bash scripts/install-deps.sh
 
-build: deps
+configure: deps
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+
+# The program alone: what `make run` needs.
+program: configure
+	@echo "Building the olvex program in $(BUILD_DIR)/ on $(JOBS) cores (the first build takes a few minutes)."
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target olvex
+
+# The program and every test program.
+build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+run: program
 	@rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR)
 	@cd $(RUN_DIR) && $(abspath $(BUILD_DIR))/olvex $(abspath $(EXAMPLE))
-	@echo "Results of $(EXAMPLE) are in $(RUN_DIR)/ (out.log, out.err and the result files)."
+	@bash scripts/show-run.sh $(EXAMPLE) $(RUN_DIR)
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
