@@ -26,9 +26,9 @@ def main():
     w = sys.stdout.write
     w("""! A simply supported square plate, side a = 1 m, thickness h = 0.01 m, of
 ! %(n)d x %(n)d four-node SHELL8 elements; steel: E = 2.1e11 Pa, nu = 0.3,
-! rho = 7850 kg/m^3. The first five eigenfrequencies against Kirchhoff's
+! rho = 7850 kg/m^3. The first six eigenfrequencies against Kirchhoff's
 !   f_mn = (pi / 2) (m^2 + n^2) / a^2 * sqrt(D / (rho h)),  D = E h^3 / (12 (1 - nu^2)),
-! f_11 = 49.17 Hz, f_12 = f_21 = 122.93 Hz, f_22 = 196.69 Hz, f_13 = 245.86 Hz:
+! f_11 = 49.17 Hz, f_12 = f_21 = 122.93 Hz, f_22 = 196.69 Hz, f_13 = f_31 = 245.86 Hz:
 ! see docs/tutorial.md. Simple support (%(form)s form): on every edge node
 ! %(hard)s.
 ! DISP_X and DISP_Y are held there too, which only keeps the plate from
