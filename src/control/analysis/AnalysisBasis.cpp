@@ -304,11 +304,15 @@ olvex_log::Lines AnalysisBasis::eigen_Solve_Failure(const char* heading, const c
 }
 
 void AnalysisBasis::check_Membrane_Shapes(const std::vector<ElementBasis*>& elements, GlobalVectorBasis& u,
-                                          const std::string& heading, const std::string& consequence) {
+                                          bool path_start, const std::string& heading, const std::string& consequence) {
     for (ElementBasis* element : elements) {
         auto* membrane = dynamic_cast<ElementMembrane1*>(element);
+        if (!membrane) continue;
+        // A state another analysis (or an earlier run of this one) left in
+        // the element is no step of this path.
+        if (path_start) membrane->clear_Accepted_Shape();
         std::string what;
-        if (membrane && membrane->collapsed_Shape(u, what)) OLVEX_FAIL_LINES(heading, what, consequence);
+        if (membrane->collapsed_Shape(u, what)) OLVEX_FAIL_LINES(heading, what, consequence);
     }
 }
 

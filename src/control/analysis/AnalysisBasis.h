@@ -101,9 +101,11 @@ protected:
     // state of the displacements u (ElementMembrane1::collapsed_Shape): error
     // lines `heading`, the line naming the first such element, then
     // `consequence` (what is and is not written). Called on the states an
-    // analysis accepts, before their results or restart data are written;
-    // the Newton iterates between them are not tested.
-    static void check_Membrane_Shapes(const std::vector<ElementBasis*>& elements, GlobalVectorBasis& u,
+    // analysis accepts, in their order, before their results or restart data
+    // are written; the Newton iterates between them are not tested. A state
+    // is also judged against the one accepted before it on the same path;
+    // `path_start` marks the first state of an analysis's path, which has none.
+    static void check_Membrane_Shapes(const std::vector<ElementBasis*>& elements, GlobalVectorBasis& u, bool path_start,
                                       const std::string& heading, const std::string& consequence);
     // "Analysis <ID>: <what> did not converge to EQUILIBRIUM_ACCURACY = <accuracy>
     // within MAX_ITER_EQUILIBRIUM = <limit> iterations", without a closing

@@ -2,10 +2,12 @@
 // displacement and arc-length control against closed-form equilibrium paths,
 // the log blocks, non-convergence, and the refusals of bad input.
 
+#include "support/GidResults.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -226,6 +228,61 @@ TEST(StaGeoNonLinRun, AConvergedStateWithACollapsedMembraneIsNotAccepted) {
                                                "point 1 (area element ") +
                                        expected + " of the squared lengths of its base vectors, limit 1e-08).");
     EXPECT_EQ(err.back(), "Time step 3 is not written; the results of the 2 converged steps before it are. Exit!");
+}
+
+// A flat 2 x 2 patch of MEMBRANE1 quads on [0, 1]^2 (prestress 1 both ways,
+// E = 1000, nu = 0.3, t = 0.1) whose 8 edge nodes are held at the positions
+// of a rigid turn by theta about the x axis, u = (0, y (cos - 1), y sin):
+// the prescribed values act in full from step 1 on. The prestress is in the
+// element's own frame, so the turned patch is in equilibrium with its centre
+// node 5 at (0.5, 0.5) turned as well: u5 = (0, 0.5 (cos - 1), 0.5 sin). A
+// turn of 90 degrees or more, mirrored in its plane at 180, is no collapse.
+TEST(StaGeoNonLinRun, AMembraneTurnedAsAWholeIsNoCollapse) {
+    const double pi = std::acos(-1.0);
+    for (const double degrees : {60.0, 90.0, 120.0, 180.0}) {
+        const double theta = degrees * pi / 180.0;
+        std::string nodes, edges;
+        char line[160];
+        for (int j = 0, id = 1; j < 3; ++j)
+            for (int i = 0; i < 3; ++i, ++id) {
+                const double y = 0.5 * j;
+                std::snprintf(line, sizeof line, "  NODE %d X %g Y %g Z 0.0\n", id, 0.5 * i, y);
+                nodes += line;
+                if (id == 5) continue;
+                std::snprintf(line, sizeof line, "  NODE %d DISP_X = 0.0, DISP_Y = %.17g, DISP_Z = %.17g\n", id,
+                              y * (std::cos(theta) - 1.0), y * std::sin(theta));
+                edges += line;
+            }
+        const std::string model =
+            "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\nPC-SOLVER 1 : SANDIA_LDL\n"
+            "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.3  DENS = 0.0\n"
+            "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1\n  THICKNESS = 0.1\n"
+            "  SIG11 = 1.0  SIG22 = 1.0  SIG12 = 0.0\n  A_X = 1.0  A_Y = 0.0  A_Z = 0.0\n"
+            "  B_X = 0.0  B_Y = 1.0  B_Z = 0.0\n  LAGRANGE = TOTAL\nEL-PART 1 NAME = patch\nND-COOR\n" +
+            nodes +
+            "EL-TOP 1\n  NEL 1 1 1 1 2 5 4\n  NEL 2 1 1 2 3 6 5\n  NEL 3 1 1 4 5 8 7\n  NEL 4 1 1 5 6 9 8\n"
+            "BC-DIRICHLET 1 : SPC-NONZERO\n" +
+            edges +
+            "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 1.0 VAL = 0.25\n  TIME = 4.0 VAL = 1.0\n"
+            "LD-COM 1\n  TYPE = BC-DIRICHLET 1\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n"
+            "PC-ANALYSIS 1 : STA_GEO_NONLIN\n"
+            "  SOLVER = PC-SOLVER 1  PATHCONTROL = FORCE  OUTPUT = PC-OUT 1\n"
+            "  COMPCASE = LD-COM 1  DOMAIN = EL-DOMAIN 1  CURVE = LD-CURVE 1\n"
+            "  NUM_STEP = 4  MAX_ITER_EQUILIBRIUM = 30  EQUILIBRIUM_ACCURACY = 1e-12\n"
+            "  TRACED_NODE = 5  TRACED_NODAL_DOF = DISP_Z\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+        const RunResult r = olvex_test::run_olvex_on(model);
+        ASSERT_EQ(r.exit_status, 0) << degrees << " degrees\n" << r.out_err;
+        EXPECT_EQ(r.out_err.find("collapsed"), std::string::npos) << degrees << " degrees\n" << r.out_err;
+        const olvex_test::GidResults res = olvex_test::GidResults::parse(r.file("out.post.res"));
+        const std::vector<const olvex_test::GidResult*> steps = res.named("Displacement");
+        ASSERT_EQ(steps.size(), 4u) << degrees << " degrees";
+        for (const olvex_test::GidResult* step : steps) {
+            const std::array<double, 3> u = step->node(5);
+            EXPECT_NEAR(u[0], 0.0, 1e-9) << degrees << " degrees";
+            EXPECT_NEAR(u[1], 0.5 * (std::cos(theta) - 1.0), 1e-9) << degrees << " degrees";
+            EXPECT_NEAR(u[2], 0.5 * std::sin(theta), 1e-9) << degrees << " degrees";
+        }
+    }
 }
 
 TEST(StaGeoNonLinRun, SnapThroughExampleFollowsThePathPastItsLimitPoint) {

@@ -122,7 +122,7 @@ std::vector<GlobalVectorBasis*> AnalysisDynamicBasis::restart_State() { return {
 
 void AnalysisDynamicBasis::check_Step_Shapes() {
     if (!current_geometry) return;
-    check_Membrane_Shapes(domain->get_Elements(), *u, "Error in AnalysisDynamicBasis::solve4NextTimestep:",
+    check_Membrane_Shapes(domain->get_Elements(), *u, step == 1, "Error in AnalysisDynamicBasis::solve4NextTimestep:",
                           olvex_log::format("Time step %d (t = %g) is not written. Exit!", step, t));
 }
 

@@ -341,7 +341,7 @@ void AnalysisFormfinding::solve4FormfindingSteps() {
         write_Step_Header(s);
         const int iterations = equilibrium_Iterations(s);
         // Every step is written, reached or not: its shape must hold.
-        check_Membrane_Shapes(elements, *displacements, "Error in AnalysisFormfinding::solve4FormfindingSteps:",
+        check_Membrane_Shapes(elements, *displacements, s == 1, "Error in AnalysisFormfinding::solve4FormfindingSteps:",
                               olvex_log::format("The results of step %i are not written. Exit!", s));
         // Volumes of the configuration of the last assembly (key 1).
         write_Volumes();

@@ -393,7 +393,8 @@ void AnalysisFormfinding::perform_Optimization() {
         write_Step_Header(s);
         bool converged = false;
         const int iterations = geodesic_Iterations(s, input_elements, trusses, truss_property, converged);
-        check_Membrane_Shapes(input_elements, *displacements, "Error in AnalysisFormfinding::perform_Optimization:",
+        check_Membrane_Shapes(input_elements, *displacements, s == 1,
+                              "Error in AnalysisFormfinding::perform_Optimization:",
                               olvex_log::format("The results of step %i are not written. Exit!", s));
         double volume = 0.0;
         for (ElementBasis* element : input_elements) volume += element->comp_Volume_Act();

@@ -570,7 +570,8 @@ bool AnalysisStaGeoNonLin::perform_Equilibrium_Iterations() {
         rInfo("%s", rules.success_line);
         // The iterates may pass through collapsed membranes; the state accepted
         // and written may not.
-        check_Membrane_Shapes(elements, *u, olvex_log::format("Error in %s::evaluate_Time_Step:", rules.class_name),
+        check_Membrane_Shapes(elements, *u, step_counter == 1,
+                              olvex_log::format("Error in %s::evaluate_Time_Step:", rules.class_name),
                               olvex_log::format("Time step %d is not written; the results of the %d converged steps "
                                                 "before it are. Exit!",
                                                 step_counter, step_counter - 1));

@@ -497,13 +497,17 @@ void ElementMembrane1::calc_Geo_Lin_Stiff(Matrix& K) {
 double ElementMembrane1::shape_Measure(const Matrix& G, const Matrix& gc) {
     // Form finding can drive the measure to zero (the area of the
     // integration points has its minimum there); below the limit the element
-    // has no stiffness worth the name left. A reference area element of zero
-    // (or a coordinate that is no number) has no orientation at all.
-    const Vector3 N = base_Normal(G);
-    const double reference = norm3(N);
-    if (!(reference > 0.0) || !std::isfinite(reference)) return 0.0;
+    // has no stiffness worth the name left.
+    return oriented_Measure(base_Normal(G), gc);
+}
+
+double ElementMembrane1::oriented_Measure(const Vector3& N, const Matrix& gc) {
+    // An orientation of zero length (or a coordinate that is no number) has
+    // no direction at all.
+    const double length = norm3(N);
+    if (!(length > 0.0) || !std::isfinite(length)) return 0.0;
     const Vector3 g1 = column_3(gc, 0), g2 = column_3(gc, 1);
-    const double shape = dot_3(cross_product(g1, g2), N) / reference / (dot_3(g1, g1) + dot_3(g2, g2));
+    const double shape = dot_3(cross_product(g1, g2), N) / length / (dot_3(g1, g1) + dot_3(g2, g2));
     return std::isfinite(shape) ? shape : 0.0;
 }
 
@@ -520,7 +524,6 @@ void ElementMembrane1::check_Area_Element(const Matrix& G, size_t point, const c
 }
 
 bool ElementMembrane1::collapsed_Shape(GlobalVectorBasis& u, std::string& what) {
-    const Matrix X = get_Ref_Node_Coords();
     Matrix x = get_Node_Coords();
     // A DOF held at a value of its own (zero or prescribed) is not in u; the
     // others read u through their conditions (couplings add their offsets).
@@ -537,14 +540,30 @@ bool ElementMembrane1::collapsed_Shape(GlobalVectorBasis& u, std::string& what) 
                 value = dof->extract_Result(u, DISP);
             x(static_cast<size_t>(c), i) += value;
         }
+    // A turn as a whole, mirrored shapes included, keeps every measure
+    // positive. Against the element's mean orientation, the points of a bow
+    // tie turned away from the rest, or an element without area, go to zero
+    // or below; against the last state passed, so does a point pressed
+    // through zero area in between, also when its whole element turned.
     const std::vector<RulePoint> rule = rule_Points();
-    for (size_t g = 0; g < rule.size(); ++g) {
-        const Matrix dN = comp_Shape_Function_Deriv(rule[g].xi, rule[g].eta);
-        const double measure = shape_Measure(ublas::prod(X, dN), ublas::prod(x, dN));
-        if (measure > kCollapseLimit) continue;
-        what = collapse_Line(g, measure);
-        return true;
+    std::vector<Matrix> bases;
+    Vector3 mean = ublas::zero_vector<double>(3);
+    for (const RulePoint& p : rule) {
+        bases.push_back(ublas::prod(x, comp_Shape_Function_Deriv(p.xi, p.eta)));
+        mean += p.weight * base_Normal(bases.back());
     }
+    const bool on_path = accepted_Normals.size() == rule.size();
+    std::vector<Vector3> normals(rule.size());
+    for (size_t g = 0; g < rule.size(); ++g) {
+        double measure = oriented_Measure(mean, bases[g]);
+        if (on_path) measure = std::min(measure, oriented_Measure(accepted_Normals[g], bases[g]));
+        if (measure <= kCollapseLimit) {
+            what = collapse_Line(g, measure);
+            return true;
+        }
+        normals[g] = base_Normal(bases[g]);
+    }
+    accepted_Normals = normals;
     return false;
 }
 

@@ -89,12 +89,22 @@ public:
     void calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& M, Vector& F_int, int mass_option) override;
     double comp_Volume_Act() override;
     // Whether the shape with the displacements u (a vector of equation size)
-    // has collapsed at one of the integration points: its area element is
-    // zero, below 1e-8 of the squared lengths of its base vectors, or turned
-    // against the reference surface. `what` then names the element, the
-    // first such point and its value. Newton iterates may pass through such
-    // shapes; the analyses ask this of the states they accept and write.
+    // has collapsed at one of the integration points. A point's measure is
+    // its area element g1 x g2, signed by an orientation, over the squared
+    // lengths of g1 and g2; at or below 1e-8 the element has collapsed there.
+    // The orientations are the surface's own, never a direction in space (a
+    // membrane has no side, a shape turned as a whole is sound): the
+    // element's mean area vector in this state (no area, or a fold into a bow
+    // tie), and the point's area vector in the last state this element passed
+    // since clear_Accepted_Shape (pressed through zero area between two
+    // states of a path; a turn of more than a quarter between two such
+    // states reads as that). `what` then names the element, the first such
+    // point and its value. A state that passes becomes the last one passed.
+    // Newton iterates may pass through such shapes; the analyses ask this of
+    // the states they accept and write, in order.
     bool collapsed_Shape(GlobalVectorBasis& u, std::string& what);
+    // Starts a new path: the next state has no state before it.
+    void clear_Accepted_Shape() { accepted_Normals.clear(); }
     static constexpr double kCollapseLimit = 1e-8;
     // The current area element of base gc (3 x 2), signed by the orientation
     // of the reference base G, over the squared lengths of gc's base vectors:
@@ -226,9 +236,14 @@ private:
     static Vector3 area_Vector_Variation(const Matrix& dN, const Vector3& g1, const Vector3& g2, size_t r);
     // Shared by the two volume operations.
     double chamber_Volume(const Matrix& coords, const std::string& projection) const;
+    // shape_Measure with the orientation given by the normal N (any length).
+    static double oriented_Measure(const Vector3& N, const Matrix& gc);
 
     PropertyMembrane1* property;
     int dofs_per_node;
+    // The area vectors g1 x g2 at the integration points in the last state
+    // collapsed_Shape passed; empty at the start of a path.
+    std::vector<Vector3> accepted_Normals;
 };
 
 #endif
