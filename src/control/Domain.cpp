@@ -69,18 +69,11 @@ void collect_Distinct_By_ID(const std::vector<ElementBasis*>& elements, Of of, s
 }  // namespace
 
 void Domain::refuse_Invalid_Density(const char* where) const {
-    std::set<MaterialBasis*> checked;
-    for (ElementBasis* element : elements) {
-        MaterialBasis* material = element ? element->get_Material() : nullptr;
-        if (!material || !checked.insert(material).second) continue;
-        const double rho = material->get_Eng_Constant("Rho");
-        // DENS = 0 is a massless model part (form finding, statics): allowed.
-        if (std::isfinite(rho) && rho >= 0.0) continue;
+    if (const ElementBasis* element = element_With_Invalid_Density(elements))
         OLVEX_FAIL_LINES(olvex_log::heading(where),
-                         olvex_log::format("Material %d: DENS = %g is not valid (element %d of EL-DOMAIN %d): a "
-                                           "mass needs a finite density of 0 or more! Exit!",
-                                           material->get_ID(), rho, element->get_ID(), ID));
-    }
+                         invalid_Density_Line(*element,
+                                              olvex_log::format("element %d of EL-DOMAIN %d", element->get_ID(), ID),
+                                              "a mass needs"));
 }
 
 void Domain::collect_Materials() {

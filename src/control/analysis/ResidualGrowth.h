@@ -11,8 +11,9 @@ constexpr double kResidualGrowthLimit = 1.0e4;
 
 // Whether an iteration has run away: its residual norm is not finite, or it
 // lies beyond kResidualGrowthLimit times the start. The start is taken at
-// least as `floor` (the iteration's accuracy bound), so that an iteration
-// that starts in balance does not count round-off as growth.
+// least as `floor` (the iteration's accuracy bound, or a force scale of the
+// model that does not fall as the residual does), so that an iteration that
+// starts in balance does not count round-off as growth.
 inline bool residual_Diverged(double start, double floor, double current) {
     if (!std::isfinite(current)) return true;
     return current > kResidualGrowthLimit * std::max(start, floor);

@@ -1,6 +1,10 @@
 #include "fem_kernel/bound_con/ElementLoadGeneralDead.h"
 
+#include "control/Part.h"
 #include "fem_kernel/elements/ElementBasis.h"
+#include "output/LogSinks.h"
+
+#include <string>
 
 ElementLoadGeneralDead::ElementLoadGeneralDead(int id, LoadCurveBasis* curve,
                                            const std::vector<ElementBasis*>& element_list,
@@ -9,6 +13,15 @@ ElementLoadGeneralDead::ElementLoadGeneralDead(int id, LoadCurveBasis* curve,
                                  "ElementLoadGeneralDead::ElementLoadGeneralDead") {}
 
 void ElementLoadGeneralDead::activate_Yourself(double factor) {
+    // The load is the weight of the elements' mass: a negative density would
+    // turn it against its direction.
+    if (const ElementBasis* element = element_With_Invalid_Density(elements)) {
+        std::string context = olvex_log::format("element %d", element->get_ID());
+        if (const Part* part = element->get_Part()) context += olvex_log::format(" of Part %d", part->get_ID());
+        context += olvex_log::format(", dead load LD-ELEM %d", ID);
+        OLVEX_FAIL_LINES("Error in ElementLoadGeneralDead::activate_Yourself:",
+                         invalid_Density_Line(*element, context, "a dead load needs"));
+    }
     activation_factor = factor;
     for (ElementBasis* element : elements) element->add_Load_Dead(this);
 }

@@ -238,4 +238,13 @@ private:
     static bool restart_block_written;
 };
 
+// The first element of the list (list order) whose material has a density
+// that no mass may have: negative or not finite. Each material is looked at
+// once; null when every density is finite and 0 or more.
+ElementBasis* element_With_Invalid_Density(const std::vector<ElementBasis*>& elements);
+
+// The refusal of that element's density: "Material <m>: DENS = <value> is not
+// valid (<context>): <needs> a finite density of 0 or more! Exit!".
+std::string invalid_Density_Line(const ElementBasis& element, const std::string& context, const char* needs);
+
 #endif

@@ -4,6 +4,7 @@
 
 #include "fem_kernel/elements/ElementBasis.h"
 
+#include "fem_kernel/material/MaterialBasis.h"
 #include "fem_kernel/node/Node.h"
 #include "fem_kernel/regularization/RegularizationBasis.h"
 #include "math/global_mat_vec/GlobalMatrixBasis.h"
@@ -15,6 +16,26 @@
 #include <set>
 #include <unordered_map>
 #include <utility>
+
+// ---------------------------------------------------------------- density
+
+ElementBasis* element_With_Invalid_Density(const std::vector<ElementBasis*>& elements) {
+    std::set<MaterialBasis*> checked;
+    for (ElementBasis* element : elements) {
+        MaterialBasis* material = element ? element->get_Material() : nullptr;
+        if (!material || !checked.insert(material).second) continue;
+        const double rho = material->get_Eng_Constant("Rho");
+        // DENS = 0 is a massless model part (form finding, statics): allowed.
+        if (!(std::isfinite(rho) && rho >= 0.0)) return element;
+    }
+    return nullptr;
+}
+
+std::string invalid_Density_Line(const ElementBasis& element, const std::string& context, const char* needs) {
+    MaterialBasis* material = element.get_Material();
+    return olvex_log::format("Material %d: DENS = %g is not valid (%s): %s a finite density of 0 or more! Exit!",
+                             material->get_ID(), material->get_Eng_Constant("Rho"), context.c_str(), needs);
+}
 
 // ---------------------------------------------------------------- node vectors
 

@@ -85,8 +85,9 @@ void InputOlvex::set_analysis_cutting_pattern::operator()(const char*, const cha
     faults.compulsory(ints.count("MAX_ITER_EQUILIBRIUM"), "MAX_ITER_EQUILIBRIUM", "Variable");
     faults.compulsory(doubles.count("EQUILIBRIUM_ACCURACY"), "EQUILIBRIUM_ACCURACY", "Variable");
     faults.compulsory(ints.count("OUTPUT"), "OUTPUT", "Compulsory");
-    // A limit of 0 runs without iteration, as an accuracy of 1.0 or more does.
-    model_input::check_Solution_Controls(messages, ints, "MAX_ITER_EQUILIBRIUM", doubles, "EQUILIBRIUM_ACCURACY", 0);
+    // Any iteration limit is sound: one of 0 or less runs without iteration,
+    // as an accuracy of 1.0 or more does. The accuracy is checked.
+    model_input::check_Solution_Controls(messages, ints, nullptr, doubles, "EQUILIBRIUM_ACCURACY");
     OutputBasis* output = faults.look_Up(Output_Map, ints, "OUTPUT", "OUTPUT");
 
     std::vector<Part*> parts;

@@ -109,8 +109,9 @@ void InputOlvex::set_analysis_formfinding::operator()(const char*, const char*) 
     OutputBasis* output = faults.compulsory_Block(Output_Map, ints, "OUTPUT", "OUTPUT");
     faults.compulsory(ints.count("MAX_ITER_EQUILIBRIUM"), "MAX_ITER_EQUILIBRIUM", "Variable");
     faults.compulsory(doubles.count("EQUILIBRIUM_ACCURACY"), "EQUILIBRIUM_ACCURACY", "Variable");
-    // A limit of 0 runs without iteration, as an accuracy of 1.0 or more does.
-    model_input::check_Solution_Controls(messages, ints, "MAX_ITER_EQUILIBRIUM", doubles, "EQUILIBRIUM_ACCURACY", 0);
+    // Any iteration limit is sound: one of 0 or less runs without iteration,
+    // as an accuracy of 1.0 or more does. The accuracy is checked.
+    model_input::check_Solution_Controls(messages, ints, nullptr, doubles, "EQUILIBRIUM_ACCURACY");
     LoadCurveBasis* homotopy_curve = faults.look_Up(LoadCurve_Map, ints, "HOMOTOPIE_CURVE", "LD-CURVE");
     const int geodesic = ints.count("GEODESIC_LINES") == 1 ? ints.value("GEODESIC_LINES") : 0;
 

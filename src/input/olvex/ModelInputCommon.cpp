@@ -109,10 +109,10 @@ int at_Least(const char* heading, const std::string& block, const char* key, int
 }
 
 void check_Solution_Controls(std::vector<std::string>& messages, IntTable& ints, const char* iteration_key,
-                             DoubleTable& doubles, const char* tolerance_key, int least_iterations) {
-    if (iteration_key != nullptr && ints.count(iteration_key) == 1 && ints.value(iteration_key) < least_iterations)
+                             DoubleTable& doubles, const char* tolerance_key) {
+    if (iteration_key != nullptr && ints.count(iteration_key) == 1 && ints.value(iteration_key) < 1)
         messages.push_back(std::string("Variable '") + iteration_key + "' = " + std::to_string(ints.value(iteration_key)) +
-                           ": an iteration limit must be at least " + std::to_string(least_iterations) + "!");
+                           ": an iteration limit must be at least 1!");
     if (doubles.count(tolerance_key) == 1 && !(doubles.value(tolerance_key) > 0.0)) {
         char value[32];
         std::snprintf(value, sizeof value, "%g", doubles.value(tolerance_key));

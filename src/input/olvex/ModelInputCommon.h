@@ -54,11 +54,10 @@ inline void check_Compulsory(std::vector<std::string>& messages, int count, cons
 // given once, an iteration limit below 1 adds "Variable '<KEY>' = <n>: an
 // iteration limit must be at least 1!" and a tolerance not greater than 0
 // adds "Variable '<KEY>' = <x>: a tolerance must be greater than 0!". A null
-// iteration key checks the tolerance alone. An analysis for which a limit of
-// 0 means "no iteration" (form finding, cutting patterns) passes
-// least_iterations = 0; a limit below it then adds "... must be at least 0!".
+// iteration key checks the tolerance alone (also for analyses that read a
+// limit of 0 or less as "no iteration": form finding, cutting patterns).
 void check_Solution_Controls(std::vector<std::string>& messages, IntTable& ints, const char* iteration_key,
-                             DoubleTable& doubles, const char* tolerance_key, int least_iterations = 1);
+                             DoubleTable& doubles, const char* tolerance_key);
 
 // Values whose products in the element matrices (areas, volumes, strains
 // times moduli, prestress times thickness) would overflow or underflow:

@@ -227,12 +227,12 @@ TEST(FlatteningCompensation, LogsOfTheIterations) {
     std::map<int, Point> nodes;
     std::vector<Quad> quads;
     grid(4, 4, [](int i, int j) { return Point{0.25 * i, 0.25 * j, 0.0}; }, nodes, quads);
-    // No iteration with an accuracy bound of 1.0, nor with a limit of 0.
+    // No iteration with an accuracy bound of 1.0, nor with a limit of 0 or less.
     struct NoIteration {
         double accuracy;
         int max_iter;
     };
-    for (const NoIteration c : {NoIteration{1.0, 20}, NoIteration{1e-10, 0}}) {
+    for (const NoIteration c : {NoIteration{1.0, 20}, NoIteration{1e-10, 0}, NoIteration{1e-10, -1}}) {
         SCOPED_TRACE(std::to_string(c.accuracy) + ", " + std::to_string(c.max_iter));
         Settings s;
         s.accuracy = c.accuracy;

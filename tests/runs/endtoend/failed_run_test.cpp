@@ -187,14 +187,14 @@ TEST(FailedRun, SolutionControlsThatCanNeverBeMetAreRefusedWhenRead) {
         {"cushion/cushion.dat", "EQUILIBRIUM_ACCURACY = 1e-10", "EQUILIBRIUM_ACCURACY = 0",
          {"Error in InputOlvex::set_analysis_pneumatic_structures:",
           "Variable 'EQUILIBRIUM_ACCURACY' = 0" + not_positive}},
-        // Form finding and cutting patterns read a limit of 0 as "no iteration".
-        {"formfinding/catenoid.dat", "MAX_ITER_EQUILIBRIUM = 20", "MAX_ITER_EQUILIBRIUM = -1",
-         {"Error in InputOlvex::set_analysis_formfinding:",
-          "Variable 'MAX_ITER_EQUILIBRIUM' = -1: an iteration limit must be at least 0!"}},
-        {"cutting_pattern/cylinder_strip.dat", "OUTPUT = PC-OUT 1  MAX_ITER_EQUILIBRIUM = 20",
-         "OUTPUT = PC-OUT 1  MAX_ITER_EQUILIBRIUM = -1",
+        // Form finding and cutting patterns read a limit of 0 or less as "no
+        // iteration"; their accuracy is checked.
+        {"formfinding/catenoid.dat", "EQUILIBRIUM_ACCURACY = 1e-8", "EQUILIBRIUM_ACCURACY = 0",
+         {"Error in InputOlvex::set_analysis_formfinding:", "Variable 'EQUILIBRIUM_ACCURACY' = 0" + not_positive}},
+        {"cutting_pattern/cylinder_strip.dat", "OUTPUT = PC-OUT 1  MAX_ITER_EQUILIBRIUM = 20  EQUILIBRIUM_ACCURACY = 1e-8",
+         "OUTPUT = PC-OUT 1  MAX_ITER_EQUILIBRIUM = 20  EQUILIBRIUM_ACCURACY = -1e-8",
          {"Error in InputOlvex::set_analysis_cutting_pattern:",
-          "Variable 'MAX_ITER_EQUILIBRIUM' = -1: an iteration limit must be at least 0!"}},
+          "Variable 'EQUILIBRIUM_ACCURACY' = -1e-08" + not_positive}},
     };
     for (const Case& c : cases) expect_Refused(c);
 }

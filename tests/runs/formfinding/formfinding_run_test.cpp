@@ -86,21 +86,13 @@ TEST(FormfindingRun, FlatSquareStaysFlatLogsEveryStepAndLeavesItsRestartFile) {
     for (double v : upd) EXPECT_EQ(v, 0.0);
 }
 
-TEST(FormfindingRun, NoIterationWhenTheBoundIsOneOrTheLimitZero) {
-    // A limit below 0 is refused when read; 0, like a bound of 1.0, means
-    // "no iteration".
-    const RunResult refused = run_olvex_on(flat_Square({0.6, 0.4, 0.1}) + formfinding_Tail(3, "1e-6", -1));
-    EXPECT_EQ(refused.exit_status, 255);
-    const auto errors = refused.err_messages();
-    ASSERT_GE(errors.size(), 2u) << refused.out_err;
-    EXPECT_EQ(errors[0], "Error in InputOlvex::set_analysis_formfinding:");
-    EXPECT_EQ(errors[1], "Variable 'MAX_ITER_EQUILIBRIUM' = -1: an iteration limit must be at least 0!");
-
+TEST(FormfindingRun, NoIterationWhenTheBoundIsOneOrTheLimitZeroOrLess) {
+    // A limit of 0 or less, like a bound of 1.0, means "no iteration".
     struct Case {
         const char* accuracy;
         int max_iter;
     };
-    for (const Case& c : {Case{"1.0", 20}, Case{"1e-6", 0}}) {
+    for (const Case& c : {Case{"1.0", 20}, Case{"1e-6", 0}, Case{"1e-6", -1}}) {
         SCOPED_TRACE(std::string(c.accuracy) + ", " + std::to_string(c.max_iter));
         const RunResult r = run_olvex_on(flat_Square({0.6, 0.4, 0.1}) + formfinding_Tail(3, c.accuracy, c.max_iter));
         ASSERT_EQ(r.exit_status, 0) << r.out_err;
@@ -111,6 +103,7 @@ TEST(FormfindingRun, NoIterationWhenTheBoundIsOneOrTheLimitZero) {
         EXPECT_EQ(count_Of(log, "Actual volume: V =   1.000000e-02"), 0);  // the centre is still off the plane
         EXPECT_EQ(r.out_err.find("not reached"), std::string::npos) << r.out_err;
         EXPECT_EQ(displacement_Steps(r.file("out.post.res")).size(), 3u);
+        EXPECT_EQ(count_Of(log, "Max Iter Equilibrium     :  " + std::to_string(c.max_iter)), 5);  // header, 3 steps, summary
     }
 }
 

@@ -2,6 +2,7 @@
 // file, checked against the geometry of the models.
 
 #include "unit/control/formfinding/GeodesicModels.h"
+#include "support/InputText.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
@@ -227,4 +228,67 @@ TEST(GeodesicRun, HelixOnACylinderConvergesThroughBadIterates) {
     ASSERT_TRUE(std::regex_search(r.out_log, m, optimized)) << r.out_log;
     EXPECT_NEAR(std::stod(m[1]), helix, 1e-3);
     EXPECT_TRUE(r.has_file("Fofi_restart_file_3.dat"));
+}
+
+// The example's quarter cylinder with its line between the interior nodes
+// 53 = (2, 2) and 573 = (22, 22) of the 25 x 25 grid: the approximate line
+// follows the mesh diagonal, which already lies on the helix, so the first
+// residual is round-off (6e-4). The first correction moves the line's
+// trusses, which carry A S = 1 * 1e6 (a million times the prestress 1), and
+// the residual passes 1.2e3 before it falls again: a transient far below the
+// force of one truss, no divergence. The line found is the helix of length
+// sqrt((20 pi / 48)^2 + (20 / 24)^2) = 1.551747 within 1e-3 at every accuracy.
+TEST(GeodesicRun, LineInBalanceConvergesAtEveryAccuracy) {
+    const std::string example = olvex_test::example_text("geodesic/quarter_cylinder.dat");
+    const double pi = std::acos(-1.0);
+    const double helix = std::hypot(20.0 * pi / 48.0, 20.0 / 24.0);
+    EXPECT_NEAR(helix, 1.551747, 1e-6);
+    for (const char* accuracy : {"1e-4", "1e-6", "1e-8"}) {
+        SCOPED_TRACE(accuracy);
+        std::string input = olvex_test::replaced_once(example, "NUMGEO 1 NODE_I = 1 NODE_J = 625",
+                                                      "NUMGEO 1 NODE_I = 53 NODE_J = 573");
+        input = olvex_test::replaced_once(input, "MAX_ITER_EQUILIBRIUM = 20  EQUILIBRIUM_ACCURACY = 1e-8",
+                                          std::string("MAX_ITER_EQUILIBRIUM = 30  EQUILIBRIUM_ACCURACY = ") + accuracy);
+        const RunResult r = run_olvex_on(input);
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        EXPECT_EQ(r.out_err.find("diverges"), std::string::npos) << r.out_err;
+        EXPECT_EQ(r.out_err.find("collapsed"), std::string::npos) << r.out_err;
+        static const std::regex optimized(R"(Length of optimized geodesic line: (\S+))");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(r.out_log, m, optimized)) << r.out_log;
+        EXPECT_NEAR(std::stod(m[1]), helix, 1e-3);
+        EXPECT_TRUE(r.has_file("Fofi_restart_file_3.dat"));
+    }
+}
+
+// A line that runs away still ends the run. The flat 4 x 2 rectangle of
+// 8 x 4 squares with prestress 1e-3 (trusses A S = 1e3) and a load of 10
+// normal to it at the free node (4, 1) beside the line along row 2: against
+// the prestress stiffness alone (p t = 1e-5) the first correction lifts the
+// node by some 3e5, so that the membrane (E = 1000, t = 0.01) next to it is
+// stretched by eps = (3e5 / 0.5)^2 / 2 ~ 2e11 and pulls on the node with
+// E eps t 0.5 (3e5 / 0.5) ~ 6e17, far past 1e4 times the truss force 1e3
+// and the first residual 10.
+TEST(GeodesicRun, LineRunningAwayEndsTheRun) {
+    Grid g = flat_Rectangle();
+    g.ny = 4;
+    std::string input = olvex_test::replaced_once(grid_Model(g), "SIG11 = 1.0  SIG22 = 1.0",
+                                                  "SIG11 = 1e-3  SIG22 = 1e-3");
+    input += "LD-NODE 1 TYPE = FORCE\n  NODE " + std::to_string(g.id(4, 1)) +
+             " D1 = 0.0 D2 = 0.0 D3 = 1.0 VAL = 10.0\n";
+    input += olvex_test::replaced_once(geodesic_Tail(2, numgeo(1, g.id(0, 2), g.id(8, 2))), "TYPE = BC-DIRICHLET 1\n",
+                                       "TYPE = BC-DIRICHLET 1\n  TYPE = LD-NODE 1 FAC = 1.0\n");
+    const RunResult r = run_olvex_on(input);
+    EXPECT_EQ(r.exit_status, 255);
+    const std::vector<std::string> err = r.err_messages();
+    ASSERT_EQ(err.size(), 3u) << r.out_err;
+    EXPECT_EQ(err[0], "Error in AnalysisFormfinding::perform_Optimization:");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(err[1], m,
+                                 std::regex(R"(The optimization of the geodesic lines diverges in step 1: )"
+                                            R"(\|\|RHS\|\| = (\S+) in iteration 2, from 1\.000000e\+01 in iteration 1\.)")))
+        << err[1];
+    EXPECT_GT(std::stod(m[1]), 1e4 * 1e3);
+    EXPECT_EQ(err[2], "The results of this step are not written. Exit!");
+    EXPECT_FALSE(r.has_file("Fofi_restart_file_2.dat"));
 }

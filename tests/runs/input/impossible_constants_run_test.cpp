@@ -1,7 +1,8 @@
 // Whole runs on the examples with one constant changed to a value no
 // structure has: a negative modulus, a negative density where a mass is
-// built, Newmark parameters outside their range and Rayleigh factors that
-// feed energy in are refused with the field, its value and the block's line;
+// built or weighed by a dead load, Newmark parameters outside their range
+// and Rayleigh factors that feed energy in are refused with the field, its
+// value and the block's line;
 // values a user may mean (a gamma below 0.5, one negative Rayleigh factor, a
 // negative objective tolerance, an enhanced-strain count between the valid
 // ones or a negative one) run with a warning in out.err; the values that stay
@@ -145,8 +146,9 @@ TEST(ImpossibleConstants, NegativeModuliAndZeroDivisorsAreRefusedForEveryMateria
     }
 }
 
-TEST(ImpossibleConstants, ANegativeDensityIsRefusedWhereAMassIsBuilt) {
+TEST(ImpossibleConstants, ANegativeDensityIsRefusedWhereAMassIsBuiltOrWeighed) {
     const std::string oscillator = example("dynamics/oscillator.dat");
+    const std::string roof = example("shell_roof/shell_roof.dat");
     const std::string string = example("eigenfrequency/string.dat");
     const std::string constrained = example("optimization/constrained.dat");
     const std::string message =
@@ -164,6 +166,12 @@ TEST(ImpossibleConstants, ANegativeDensityIsRefusedWhereAMassIsBuilt) {
          "Error in AnalysisEigenvalue::compute_System_Matrices:", message},
         {"mass response", replaced(constrained, "DENS = 1.0", "DENS = -1.0"),
          "Error in OptRespFuncMass::comp_Value:", message},
+        // The roof's self weight (LD-ELEM 1 of TYPE = DEAD on Part 1) used to
+        // pull it upwards and end with 0.
+        {"dead load in statics", replaced(roof, "DENS = 360.0", "DENS = -360.0"),
+         "Error in ElementLoadGeneralDead::activate_Yourself:",
+         "Material 1: DENS = -360 is not valid (element 1 of Part 1, dead load LD-ELEM 1): a dead load needs a finite "
+         "density of 0 or more! Exit!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

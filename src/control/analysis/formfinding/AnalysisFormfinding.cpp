@@ -264,14 +264,14 @@ int AnalysisFormfinding::equilibrium_Iterations(int step) {
         rDebug("AnalysisFormfinding: assembly of tangent and residual in %f seconds.", get_elapsed_seconds(start));
         rn = rhs_Vector->comp_Norm_2();
         if (i == 1) first = rn;
-        check_Divergence("solve4FormfindingSteps", "form finding", step, i, first, rn, -1.0);
+        check_Divergence("solve4FormfindingSteps", "form finding", step, i, first, equilibrium_Accuracy, rn, -1.0);
         start = get_clock_seconds();
         solver->solve_EQ_System(rhs_Vector, increment_Vector, system_Matrix);
         rDebug("AnalysisFormfinding: equation solving in %f seconds.", get_elapsed_seconds(start));
         displacements->add(1.0, increment_Vector);
         const double dn = increment_Vector->comp_Norm_2();
         rInfo("  %3i   |  %14.6e  |  %14.6e  |", i, dn, rn);
-        check_Divergence("solve4FormfindingSteps", "form finding", step, i, first, rn, dn);
+        check_Divergence("solve4FormfindingSteps", "form finding", step, i, first, equilibrium_Accuracy, rn, dn);
         // The bound is tested on the residual before the correction just applied.
         if (!(equilibrium_Accuracy < rn)) return i;
     }
@@ -282,9 +282,9 @@ int AnalysisFormfinding::equilibrium_Iterations(int step) {
 }
 
 void AnalysisFormfinding::check_Divergence(const char* function, const char* what, int step, int iteration,
-                                           double first, double rn, double dn) const {
+                                           double first, double floor, double rn, double dn) const {
     const bool increment_known = dn >= 0.0 || !std::isfinite(dn);
-    if (increment_known ? std::isfinite(dn) : !residual_Diverged(first, equilibrium_Accuracy, rn)) return;
+    if (increment_known ? std::isfinite(dn) : !residual_Diverged(first, floor, rn)) return;
     const std::string divergence =
         increment_known
             ? olvex_log::format("The %s diverges in step %i: ||dU|| = %.6e in iteration %i (||RHS|| = %.6e).", what,

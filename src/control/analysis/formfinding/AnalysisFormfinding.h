@@ -146,11 +146,11 @@ private:
     // returns the number of iterations.
     int equilibrium_Iterations(int step);
     // Ends the run when the residual norm rn of an iteration has run away
-    // from the first one of its step (see residual_Diverged), dn < 0 (the
-    // increment not solved yet), or when the increment norm dn is not
-    // finite; `function` heads the error.
-    void check_Divergence(const char* function, const char* what, int step, int iteration, double first, double rn,
-                          double dn) const;
+    // from the first one of its step, taken at least as `floor` (see
+    // residual_Diverged), dn < 0 (the increment not solved yet), or when the
+    // increment norm dn is not finite; `function` heads the error.
+    void check_Divergence(const char* function, const char* what, int step, int iteration, double first,
+                          double floor, double rn, double dn) const;
     void write_Step_Header(int step);
     void write_Volumes();
     void write_Step_Results(int step);

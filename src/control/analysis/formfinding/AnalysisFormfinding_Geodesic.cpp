@@ -422,6 +422,11 @@ int AnalysisFormfinding::geodesic_Iterations(int step, const std::vector<Element
                                               bool& converged) {
     converged = false;
     if (!(equilibrium_Accuracy < 1.0)) return 0;
+    // The residual's growth is judged against the force of one line truss,
+    // A S, at least: a line that starts in balance has a first residual of
+    // mere round-off, while every correction moves forces of that size about,
+    // so a transient far below it is no divergence.
+    const double floor = std::max(equilibrium_Accuracy, property->get_Area() * property->get_Prestress());
     int i = 0;
     double first = 0.0;
     while (i < max_Iter_Equilibrium) {
@@ -438,12 +443,13 @@ int AnalysisFormfinding::geodesic_Iterations(int step, const std::vector<Element
         rhs_Vector->scale_With(-1.0);
         const double rn = rhs_Vector->comp_Norm_2();
         if (i == 1) first = rn;
-        check_Divergence("perform_Optimization", "optimization of the geodesic lines", step, i, first, rn, -1.0);
+        check_Divergence("perform_Optimization", "optimization of the geodesic lines", step, i, first, floor, rn,
+                         -1.0);
         solver->solve_EQ_System(rhs_Vector, increment_Vector, system_Matrix);
         displacements->add(1.0, increment_Vector);
         const double dn = increment_Vector->comp_Norm_2();
         rInfo("  %3i   |  %14.6e  |  %14.6e  |", i, dn, rn);
-        check_Divergence("perform_Optimization", "optimization of the geodesic lines", step, i, first, rn, dn);
+        check_Divergence("perform_Optimization", "optimization of the geodesic lines", step, i, first, floor, rn, dn);
         // The optimization tests the increment norm.
         if (!(equilibrium_Accuracy < dn)) {
             converged = true;
