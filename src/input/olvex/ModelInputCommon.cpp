@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <algorithm>
 #include <map>
 #include <sstream>
@@ -203,7 +204,10 @@ Reference::Reference(const char* field_, const char* block_, int block_id_, cons
 Reference::~Reference() { current_Reference() = outer_; }
 
 std::string missing_Job_Line(const std::string& kind, int id, const char* problem_first) {
-    std::string line = "MASTERJOB = " + kind + " " + std::to_string(id) + place_Note(problem_first) + ": ";
+    // The MASTERJOB line of the problem block.
+    const char* job_line = problem_first ? std::strstr(problem_first, "MASTERJOB") : nullptr;
+    std::string line = "MASTERJOB = " + kind + " " + std::to_string(id) +
+                       place_Note(job_line ? job_line : problem_first) + ": ";
     const char* head = InputBasis::find_Block_Head(kind, id);
     if (!head) return line + "no " + kind + " block of ID " + std::to_string(id) + " is given! Exit!";
     line += kind + " " + std::to_string(id) + place_Note(head) + " was not read";
