@@ -4,6 +4,20 @@
 #include "output/LogSinks.h"
 
 const GlobalObjectManager* GlobalObjectManager::live_ = nullptr;
+GlobalObjectManager::RepeatNote GlobalObjectManager::repeat_note_ = nullptr;
+GlobalObjectManager::MissingNote GlobalObjectManager::missing_note_ = nullptr;
+
+void GlobalObjectManager::set_Message_Notes(RepeatNote repeat, MissingNote missing) {
+    repeat_note_ = repeat;
+    missing_note_ = missing;
+}
+
+void GlobalObjectManager::refuse_Null_Masterjob(const std::vector<std::string>& more) {
+    olvex_log::Lines lines{"Error in GlobalObjectManager::add_Masterjob", "Pointer of Masterjob not valid! Check input!",
+                           "Exit!"};
+    lines.insert(lines.end(), more.begin(), more.end());
+    OLVEX_FAIL_LINES(lines);
+}
 
 GlobalObjectManager::GlobalObjectManager() {
     if (live_)
@@ -43,9 +57,7 @@ GlobalObjectManager::~GlobalObjectManager() {
 }
 
 void GlobalObjectManager::add_Masterjob(ProblemBasis* problem, bool fatal) {
-    if (!problem)
-        OLVEX_FAIL_LINES("Error in GlobalObjectManager::add_Masterjob", "Pointer of Masterjob not valid! Check input!",
-                         "Exit!");
+    if (!problem) refuse_Null_Masterjob();
     for (ProblemBasis* job : masterjobs_) {
         if (job != problem) continue;
         if (fatal)
@@ -85,6 +97,9 @@ void GlobalObjectManager::print_Error_Msg_Add(bool fatal, int id, const char* ki
 
 void GlobalObjectManager::print_Error_Msg_Get(bool fatal, int id, const char* kind) {
     if (!fatal) return;
-    OLVEX_FAIL_LINES(olvex_log::format("Error in GlobalObjectManager::get_%s_Of_Id:", kind),
-                     olvex_log::format("%s of ID %i does not not exist!", kind, id));
+    olvex_log::Lines lines{olvex_log::format("Error in GlobalObjectManager::get_%s_Of_Id:", kind),
+                           olvex_log::format("%s of ID %i does not not exist!", kind, id)};
+    const std::string more = missing_note_ ? missing_note_(kind, id) : std::string();
+    if (!more.empty()) lines.push_back(more);
+    OLVEX_FAIL_LINES(lines);
 }

@@ -164,6 +164,17 @@ public:
     // empty, is a further line of the fatal message (where the two stand).
     static void print_Error_Msg_Add(bool fatal, int id, const char* kind, const std::string& more = "");
     static void print_Error_Msg_Get(bool fatal, int id, const char* kind);
+    // A masterjob that is no problem: the fixed lines, then `more`.
+    [[noreturn]] static void refuse_Null_Masterjob(const std::vector<std::string>& more = {});
+
+    // Further lines of the fatal messages, given by the reader, which knows
+    // where the objects came from. `repeat` gets the kind, the ID, the object
+    // kept and the object refused and returns the line that names where both
+    // stand; `missing` gets the kind and the ID of a failed look-up and
+    // returns the line that names the field that made it. "" adds nothing.
+    using RepeatNote = std::string (*)(const char* kind, int id, const void* kept, const void* refused);
+    using MissingNote = std::string (*)(const char* kind, int id);
+    static void set_Message_Notes(RepeatNote repeat, MissingNote missing);
 
     // True while `registry` is the registry of the process: built and not
     // yet destroyed.
@@ -172,8 +183,10 @@ public:
 private:
     template <class T, class Key>
     static void add_To(RegistryKind<T, Key>& kind, const Key& key, T* object, bool fatal, const char* name) {
-        if (kind.contains(key)) {
-            print_Error_Msg_Add(fatal, registry_Message_Id(key), name);
+        if (T* kept = kind.find(key)) {
+            print_Error_Msg_Add(fatal, registry_Message_Id(key), name,
+                                fatal && repeat_note_ ? repeat_note_(name, registry_Message_Id(key), kept, object)
+                                                      : std::string());
             return;
         }
         kind.store(key, object);
@@ -201,6 +214,8 @@ private:
 
     // The registry of the process while one exists (only one may).
     static const GlobalObjectManager* live_;
+    static RepeatNote repeat_note_;
+    static MissingNote missing_note_;
 };
 
 #endif

@@ -73,6 +73,30 @@ std::string InputBasis::where_Is(const char* position) {
     return "";
 }
 
+const char* InputBasis::find_Block_Head(const std::string& keyword, int id) {
+    const std::string id_text = std::to_string(id);
+    for (const InputBasis* reader : live_readers_) {
+        const char* p = reader->buffer.data();
+        const char* end = p + reader->buffer_length;
+        while (p < end) {
+            const char* line = p;
+            const char* line_end = std::find(p, end, '\n');
+            while (p < line_end && (*p == ' ' || *p == '\t')) ++p;
+            if (static_cast<std::size_t>(line_end - p) > keyword.size() &&
+                std::string(p, keyword.size()) == keyword && (p[keyword.size()] == ' ' || p[keyword.size()] == '\t')) {
+                const char* q = p + keyword.size();
+                while (q < line_end && (*q == ' ' || *q == '\t')) ++q;
+                const char* digits = q;
+                while (q < line_end && std::isdigit(static_cast<unsigned char>(*q))) ++q;
+                if (std::string(digits, q) == id_text && (q == line_end || !std::isdigit(static_cast<unsigned char>(*q))))
+                    return line;
+            }
+            p = line_end + 1;
+        }
+    }
+    return nullptr;
+}
+
 namespace {
 
 // The field whose value starts at `value` on a line that starts at

@@ -118,6 +118,10 @@ public:
     // live reader's buffer holds the position. (For the semantic actions,
     // which see only positions.)
     static std::string where_Is(const char* position);
+    // The start of the first line of a live reader whose first word is
+    // `keyword` and whose next is the integer `id` (a block head such as
+    // "PC-ANALYSIS 1 : STA_GEO_LIN"), or null.
+    static const char* find_Block_Head(const std::string& keyword, int id);
     // Ends the run on the text [first, last) that stands where an integer
     // field's value is read but is none: a real ("2e1", "5.0") or, with
     // `out_of_range`, digits that do not fit an int. The message names the

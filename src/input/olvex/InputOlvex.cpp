@@ -1,4 +1,5 @@
 #include "input/olvex/InputOlvex.h"
+#include "input/olvex/ModelInputCommon.h"
 
 #include "output/LogSinks.h"
 #include "output/RestartFile.h"
@@ -36,6 +37,7 @@ std::map<int, DesignLoad*> InputOlvex::DesignLoad_Map;
 
 InputOlvex::InputOlvex(GlobalObjectManager* registry, std::string name)
     : InputBasis(registry), file_name(std::move(name)) {
+    model_input::install_Registry_Notes();
     const std::string text = open_And_Read(input_file, file_name, "InputOlvex::InputOlvex");
     const olvex_log::Lines cut_short = RestartFile::check_Complete(text, file_name, "InputOlvex::InputOlvex");
     if (!cut_short.empty()) OLVEX_FAIL_LINES(cut_short);

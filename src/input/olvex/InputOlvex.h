@@ -121,6 +121,7 @@ public:
         const std::vector<int>& node_ids;
         const std::vector<int>& eval_pt_numbers;  // only their count is used
         const std::vector<double>& eval_pt_values;
+        const char* first = nullptr;  // where the record starts in the reader's buffer
     };
     // Builds and registers the element of one record (see set_Element).
     static void build_Element(const ElementRecord& record);

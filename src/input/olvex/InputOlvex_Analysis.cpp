@@ -92,9 +92,9 @@ VRule header(KeywordTables& t, const VRule& type) {
 
 // Keeps a new analysis under its ID; a second analysis of that ID, of any
 // kind, ends the run.
-void store_Analysis(AnalysisBasis* analysis, int id, const char* heading) {
-    model_input::refuse_Repeated_Analysis(heading, InputOlvex::Analysis_Map, id);
-    InputOlvex::Analysis_Map[id] = analysis;
+void store_Analysis(AnalysisBasis* analysis, int id, const char* heading, const char* first) {
+    model_input::refuse_Repeated_Analysis(heading, InputOlvex::Analysis_Map, id, first);
+    model_input::keep_Block(InputOlvex::Analysis_Map, id, analysis, first);
 }
 
 }  // namespace
@@ -149,7 +149,7 @@ void InputOlvex::read_Analyses() {
     record_Blocks(this, remaining_ranges, top);
 }
 
-void InputOlvex::set_analysis_sta_geo_lin::operator()(const char*, const char*) const {
+void InputOlvex::set_analysis_sta_geo_lin::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_analysis_sta_geo_lin:";
     IntTable& ints = tables->ints;
     IntVectorTable& lists = tables->int_lists;
@@ -177,15 +177,16 @@ void InputOlvex::set_analysis_sta_geo_lin::operator()(const char*, const char*) 
         rError("Parameter 'REGULARIZATION' defined multiple times! ");
     }
 
-    SolverLinBasis* solver = get_Registry()->get_SolverLin_Of_Id(solver_id, true);
+    SolverLinBasis* solver = model_input::referenced("Field 'SOLVER'", "PC-ANALYSIS", id, first, model_input::kLinearSolverTypes,
+                                    [&] { return get_Registry()->get_SolverLin_Of_Id(solver_id, true); });
 
     AnalysisStaGeoLin* analysis = new AnalysisStaGeoLin(id, output, domain, cases, solver);
     analysis->set_Mesh_Regularization(regularizations);
-    store_Analysis(analysis, id, heading);
+    store_Analysis(analysis, id, heading, first);
     tables->reset();
 }
 
-void InputOlvex::set_analysis_eigenvalue::operator()(const char*, const char*) const {
+void InputOlvex::set_analysis_eigenvalue::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_analysis_eigenvalue:";
     IntTable& ints = tables->ints;
 
@@ -205,18 +206,20 @@ void InputOlvex::set_analysis_eigenvalue::operator()(const char*, const char*) c
         OLVEX_FAIL_LINES(heading, count_Message("Compulsory", "MASS_LUMPED", ints.count("MASS_LUMPED")));
     const bool lumped = ints.count("MASS_LUMPED") == 1 && ints.value("MASS_LUMPED") > 0;
 
-    SolverEigenBasis* eigen_solver = get_Registry()->get_SolverEigen_Of_Id(eigen_solver_id, true);
+    SolverEigenBasis* eigen_solver = model_input::referenced("Field 'EIGEN_SOLVER'", "PC-ANALYSIS", id, first, model_input::kEigenSolverTypes,
+                                    [&] { return get_Registry()->get_SolverEigen_Of_Id(eigen_solver_id, true); });
 
     AnalysisBasis* analysis = nullptr;
     if (type == "EIGENFREQUENCY") {
         analysis = new AnalysisEigenvalue(id, output, domain, compcase, eigen_solver, num_root, lumped);
     } else if (buckling) {
-        SolverLinBasis* linear_solver = get_Registry()->get_SolverLin_Of_Id(ints.value("LINEAR_SOLVER"), true);
+        SolverLinBasis* linear_solver = model_input::referenced("Field 'LINEAR_SOLVER'", "PC-ANALYSIS", id, first, model_input::kLinearSolverTypes,
+                                    [&] { return get_Registry()->get_SolverLin_Of_Id(ints.value("LINEAR_SOLVER"), true); });
         analysis = new AnalysisLinearBuckling(id, output, domain, compcase, eigen_solver, linear_solver, num_root);
     } else {
         OLVEX_FAIL_LINES(heading, "Analysis type " + type + " not valid! Exit!");
     }
-    store_Analysis(analysis, id, heading);
+    store_Analysis(analysis, id, heading, first);
     tables->reset();
 }
 
@@ -224,7 +227,7 @@ void InputOlvex::set_analysis_eigenvalue::operator()(const char*, const char*) c
 // reduction scheme. Only the linear Newmark integrator can copy itself and
 // take the reduced matrices, so other integrators are refused here, before
 // any work is spent.
-void InputOlvex::set_reduced_model_analysis::operator()(const char*, const char*) const {
+void InputOlvex::set_reduced_model_analysis::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_reduced_model_analysis:";
     IntTable& ints = tables->ints;
     const int id = ints.value("ID");
@@ -254,6 +257,6 @@ void InputOlvex::set_reduced_model_analysis::operator()(const char*, const char*
     } else {
         OLVEX_FAIL_LINES(heading, "Analysis type " + type + " not valid! Exit!");
     }
-    store_Analysis(analysis, id, heading);
+    store_Analysis(analysis, id, heading, first);
     tables->reset();
 }

@@ -237,9 +237,10 @@ void InputOlvex::set_analysis_dynamic::operator()(const char* first, const char*
         check_Rayleigh_Factors(heading, id, A1, A2, first);
     }
 
-    model_input::refuse_Repeated_Analysis(heading, Analysis_Map, id);
+    model_input::refuse_Repeated_Analysis(heading, Analysis_Map, id, first);
 
-    SolverLinBasis* solver = get_Registry()->get_SolverLin_Of_Id(solver_id, true);
+    SolverLinBasis* solver = model_input::referenced("Field 'SOLVER'", "PC-ANALYSIS", id, first, model_input::kLinearSolverTypes,
+                                    [&] { return get_Registry()->get_SolverLin_Of_Id(solver_id, true); });
 
     AnalysisDynamicBasis* analysis = nullptr;
     if (algorithm == "CENTRALDIFFERENCES_LIN")
@@ -270,7 +271,7 @@ void InputOlvex::set_analysis_dynamic::operator()(const char* first, const char*
                                                    time_step, damping, A1, A2, parameters, restart_run,
                                                    restart_output, restart_frequency, prefix, restart_instances,
                                                    max_iter, accuracy);
-    Analysis_Map[id] = analysis;
+    model_input::keep_Block(Analysis_Map, id, analysis, first);
     reset_Tables(ints, doubles, strings);
     reset_Int_Vector_Table(tables->int_lists);
 }

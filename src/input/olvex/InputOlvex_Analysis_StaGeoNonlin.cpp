@@ -128,7 +128,7 @@ bool read_Step_Length_Control(std::vector<std::string>& messages, KeywordTables&
     return true;
 }
 
-void InputOlvex::set_analysis_sta_geo_nonlin::operator()(const char*, const char*) const {
+void InputOlvex::set_analysis_sta_geo_nonlin::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_analysis_sta_geo_nonlin:";
     IntTable& ints = tables->ints;
     DoubleTable& doubles = tables->doubles;
@@ -209,7 +209,8 @@ void InputOlvex::set_analysis_sta_geo_nonlin::operator()(const char*, const char
     }
 
     SolverEigenBasis* eigen_solver = ints.count("EIGEN_SOLVER") == 1
-                                         ? registry->get_SolverEigen_Of_Id(ints.value("EIGEN_SOLVER"), true)
+                                         ? model_input::referenced("Field 'EIGEN_SOLVER'", "PC-ANALYSIS", id, first, model_input::kEigenSolverTypes,
+                                    [&] { return registry->get_SolverEigen_Of_Id(ints.value("EIGEN_SOLVER"), true); })
                                          : nullptr;
 
     const bool modes_given = int_lists.count("IMPERFECTION_MODES") > 0;
@@ -222,7 +223,8 @@ void InputOlvex::set_analysis_sta_geo_nonlin::operator()(const char*, const char
     if (!messages.empty()) OLVEX_FAIL_LINES(model_input::fault_Lines(heading, messages));
 
     Contact* contact = ints.count("CONTACT") == 1 ? registry->get_Contact_Of_Id(ints.value("CONTACT"), true) : nullptr;
-    SolverLinBasis* solver = registry->get_SolverLin_Of_Id(ints.value("SOLVER_ID"), true);
+    SolverLinBasis* solver = model_input::referenced("Field 'SOLVER_ID'", "PC-ANALYSIS", id, first, model_input::kLinearSolverTypes,
+                                    [&] { return registry->get_SolverLin_Of_Id(ints.value("SOLVER_ID"), true); });
 
     AnalysisStaGeoNonLin* analysis = new AnalysisStaGeoNonLin(
         id, output, domain, comp_case, solver, path_control, ints.value("NUM_STEP"),
@@ -232,11 +234,8 @@ void InputOlvex::set_analysis_sta_geo_nonlin::operator()(const char*, const char
         modes_given ? int_lists.value("IMPERFECTION_MODES") : std::vector<int>{},
         size_given ? doubles.value("IMPERFECTION_SIZE") : 0.0, contact);
 
-    if (Analysis_Map.count(id)) {
-        OLVEX_FAIL_LINES("Error in InputOlvex::set_analysis_sta_geo_non_lin:",
-                         olvex_log::format("Analysis with ID %i defined multiple times! Exit!", id));
-    }
-    Analysis_Map[id] = analysis;
+    model_input::refuse_Repeated_Analysis("Error in InputOlvex::set_analysis_sta_geo_non_lin:", Analysis_Map, id, first);
+    model_input::keep_Block(Analysis_Map, id, analysis, first);
 
     reset_Tables(ints, doubles, strings);
     reset_Int_Vector_Table(int_lists);

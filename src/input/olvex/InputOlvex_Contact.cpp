@@ -150,9 +150,10 @@ void InputOlvex::read_Interfaces() {
 
 // The interface and partition actions: InputOlvex_Coupled.cpp.
 
-void InputOlvex::set_Interface::operator()(const char*, const char*) const {
+void InputOlvex::set_Interface::operator()(const char* first, const char*) const {
     // A later block of the same number replaces the interface.
-    Interface_Map[*interface_id] = new Interface(*interface_id);
+    model_input::replace_Block("InputOlvex::set_Interface", Interface_Map, *interface_id, "EL-IF",
+                               new Interface(*interface_id), first);
 }
 
 void InputOlvex::set_CoupledPartition::operator()(const char*, const char*) const {

@@ -169,7 +169,6 @@ void InputOlvex::set_controlled_analysis::operator()(const char* first, const ch
     DoubleTable& doubles = tables->doubles;
 
     const int id = ints.value("ID");
-    model_input::refuse_Repeated_Block(heading, ControlProblem_Map, id, "PC-CONTROLPROBLEM", first);
     const int analysis_id = compulsory(heading, ints, "ANALYSIS");
     auto found = Analysis_Map.find(analysis_id);
     if (found == Analysis_Map.end() || !found->second)
@@ -238,7 +237,8 @@ void InputOlvex::set_controlled_analysis::operator()(const char* first, const ch
         problem = new ControlProblemOpt(id, out->second, dynamic, optimizer, delay, limits);
     else
         problem = new ControlProblemStateSpace(id, out->second, dynamic, reduction, actuators, sensors);
-    model_input::keep_Block(ControlProblem_Map, id, problem, first);
+    model_input::replace_Block("InputOlvex::set_controlled_analysis", ControlProblem_Map, id, "PC-CONTROLPROBLEM",
+                               problem, first);
 
     tables->reset();
 }

@@ -54,7 +54,7 @@ void InputOlvex::read_Analyses_FSI() {
     record_Blocks(this, remaining_ranges, top);
 }
 
-void InputOlvex::set_analysis_fsi::operator()(const char*, const char*) const {
+void InputOlvex::set_analysis_fsi::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_analysis_fsi:";
     IntTable& ints = tables->ints;
 
@@ -68,7 +68,7 @@ void InputOlvex::set_analysis_fsi::operator()(const char*, const char*) const {
     const std::string method = compulsory(heading, tables->strings, "METHOD");
 
     AnalysisCoupledProblems* coupled = new AnalysisCoupledProblems(id, output, analysis, interface, method);
-    model_input::refuse_Repeated_Analysis(heading, Analysis_Map, id);
-    Analysis_Map[id] = coupled;
+    model_input::refuse_Repeated_Analysis(heading, Analysis_Map, id, first);
+    model_input::keep_Block(Analysis_Map, id, coupled, first);
     tables->reset();
 }

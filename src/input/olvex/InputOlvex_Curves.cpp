@@ -89,8 +89,6 @@ void InputOlvex::read_Comp_Cases() {
 }
 
 void InputOlvex::set_LoadCurve::operator()(const char* first, const char*) const {
-    model_input::refuse_Repeated_Block("Error in InputOlvex::set_LoadCurve:", LoadCurve_Map, *curve_id, "LD-CURVE",
-                                       first);
     if (*curve_type != "DISCRETE") {
         OLVEX_FAIL_LINES("Error in InputOlvex::set_LoadCurve:",
                          olvex_log::format("Unknown load curve type: %s", curve_type->c_str()));
@@ -105,13 +103,13 @@ void InputOlvex::set_LoadCurve::operator()(const char* first, const char*) const
                 "Exit!",
                 *curve_id, static_cast<int>(times->size()), static_cast<int>(factors->size())));
     }
-    model_input::keep_Block(LoadCurve_Map, *curve_id, new LoadCurveDiscrete(*curve_id, *times, *factors), first);
+    model_input::replace_Block("InputOlvex::set_LoadCurve", LoadCurve_Map, *curve_id, "LD-CURVE",
+                               new LoadCurveDiscrete(*curve_id, *times, *factors), first);
     times->clear();
     factors->clear();
 }
 
 void InputOlvex::set_CompCase::operator()(const char* first, const char*) const {
-    model_input::refuse_Repeated_Block("Error in InputOlvex::set_CompCase:", CompCase_Map, *case_id, "LD-COM", first);
     if (load_kinds->size() != factors->size() || load_ids->size() != factors->size()) {
         OLVEX_FAIL_LINES("Error in InputOlvex::set_CompCase:", "Number of load cases does not match with",
                          "number of load factors.");
@@ -133,7 +131,7 @@ void InputOlvex::set_CompCase::operator()(const char* first, const char*) const 
     std::vector<BcDirichletBlock*> blocks;
     for (int block_id : *dirichlet_ids) blocks.push_back(registry->get_BcDirichletBlock_Of_Id(block_id, true));
 
-    model_input::keep_Block(
-        CompCase_Map, *case_id,
-        new CompCase(*case_id, element_loads, element_factors, node_loads, node_factors, blocks), first);
+    model_input::replace_Block("InputOlvex::set_CompCase", CompCase_Map, *case_id, "LD-COM",
+                               new CompCase(*case_id, element_loads, element_factors, node_loads, node_factors, blocks),
+                               first);
 }

@@ -62,7 +62,7 @@ void InputOlvex::read_Analyses_Cutting_Pattern() {
     record_Blocks(this, remaining_ranges, top);
 }
 
-void InputOlvex::set_analysis_cutting_pattern::operator()(const char*, const char*) const {
+void InputOlvex::set_analysis_cutting_pattern::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_analysis_cutting_pattern:";
     auto& [ints, doubles, strings, int_lists, real_lists] = *tables;
     GlobalObjectManager* registry = get_Registry();
@@ -111,13 +111,13 @@ void InputOlvex::set_analysis_cutting_pattern::operator()(const char*, const cha
 
     if (!messages.empty()) OLVEX_FAIL_LINES(model_input::fault_Lines(heading, messages));
 
-    SolverLinBasis* solver = registry->get_SolverLin_Of_Id(ints.value("SOLVER"), true);
-    if (Analysis_Map.count(id)) {
-        OLVEX_FAIL_LINES(heading, olvex_log::format("Analysis with ID %i defined multiple times! Exit!", id));
-    }
+    SolverLinBasis* solver = model_input::referenced("Field 'SOLVER'", "PC-ANALYSIS", id, first, model_input::kLinearSolverTypes,
+                                    [&] { return registry->get_SolverLin_Of_Id(ints.value("SOLVER"), true); });
+    model_input::refuse_Repeated_Analysis(heading, Analysis_Map, id, first);
     Analysis_Map[id] = new AnalysisCuttingPattern(id, ints.value("MAX_ITER_EQUILIBRIUM"),
                                                   doubles.value("EQUILIBRIUM_ACCURACY"), comp_case, domain, output,
                                                   parts, solver, configurations, relaxation, flattening_area);
+    model_input::note_Block(Analysis_Map[id], first);
 
     tables->reset();
 }

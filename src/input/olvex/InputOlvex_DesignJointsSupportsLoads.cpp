@@ -20,6 +20,7 @@
 
 #include "input/olvex/GrammarCommon.h"
 #include "input/olvex/InputOlvex.h"
+#include "input/olvex/ModelInputCommon.h"
 
 #include "design/DesignControl.h"
 #include "design/DesignElement2D.h"
@@ -216,7 +217,14 @@ void InputOlvex::set_Design_Support::operator()(const char* first, const char*) 
     DesignSupport_Map[*support_id] = support;
 }
 
-void InputOlvex::set_Design_Load::operator()(const char*, const char*) const {
+void InputOlvex::set_Design_Load::operator()(const char* first, const char*) const {
+    // A design load becomes the node load of its ID: a second DE-LOAD of the
+    // ID is refused with the registry's lines, naming both blocks.
+    auto earlier = DesignLoad_Map.find(*load_id);
+    if (earlier != DesignLoad_Map.end() && earlier->second)
+        model_input::refuse_Repeated_With({"Error in GlobalObjectManager::add_NodeLoad:",
+                                           olvex_log::format("NodeLoad of ID %i exists already!", *load_id)},
+                                          "DE-LOAD", *load_id, earlier->second, first);
     DesignElement2D* element = design_Element(*element_id, "set_Design_Load", "DE-LOAD");
     std::vector<std::vector<double>> ranges;
     std::vector<std::vector<bool>> flags;
@@ -227,5 +235,5 @@ void InputOlvex::set_Design_Load::operator()(const char*, const char*) const {
     DesignLoad* load = new DesignLoad(*load_id, *type, element, ranges, flags,
                                       {direction[0], direction[1], direction[2]}, *value);
     design->add_Design_Load(load);
-    DesignLoad_Map[*load_id] = load;
+    model_input::keep_Block(DesignLoad_Map, *load_id, load, first);
 }

@@ -355,6 +355,8 @@ void InputOlvex::set_BcDirichletMpcCoupling::operator()(const char*, const char*
     tables->reset();
 }
 
-void InputOlvex::set_BcDirichletBlock::operator()(const char*, const char*) const {
-    InputBasis::get_Registry()->add_BcDirichletBlock(new BcDirichletBlock(*block_id, *conditions), true);
+void InputOlvex::set_BcDirichletBlock::operator()(const char* first, const char*) const {
+    BcDirichletBlock* block = new BcDirichletBlock(*block_id, *conditions);
+    model_input::note_Block(block, first, "BC-DIRICHLET");
+    InputBasis::get_Registry()->add_BcDirichletBlock(block, true);
 }

@@ -14,6 +14,7 @@
 
 #include "input/olvex/GrammarCommon.h"
 #include "input/olvex/InputOlvex.h"
+#include "input/olvex/ModelInputCommon.h"
 
 #include "control/GlobalObjectManager.h"
 #include "control/Part.h"
@@ -106,7 +107,7 @@ void InputOlvex::read_Elements(bool pre_scan) {
 
 void (*InputOlvex::element_Record_Handler)(const ElementRecord&) = &InputOlvex::build_Element;
 
-void InputOlvex::set_Element::operator()(const char*, const char*) const {
+void InputOlvex::set_Element::operator()(const char* first, const char*) const {
     // The result files number elements from 1: a lower ID cannot be written.
     if (*element_id < 1) {
         OLVEX_FAIL_LINES("Error in InputOlvex::set_Element:",
@@ -114,7 +115,7 @@ void InputOlvex::set_Element::operator()(const char*, const char*) const {
                                            *element_id, *block_number));
     }
     ElementRecord record{*element_id,  *part_id,         *property_id,  *block_number,
-                         *node_ids,    *eval_pt_numbers, *eval_pt_values};
+                         *node_ids,    *eval_pt_numbers, *eval_pt_values, first};
     element_Record_Handler(record);
     eval_pt_numbers->clear();
     eval_pt_values->clear();
@@ -347,8 +348,16 @@ void InputOlvex::build_Element(const ElementRecord& record) {
     }
     if (!material) rWarning("Material for part %i not valid", record.part_id);
 
-    Part* part = registry->get_Part_Of_Id(record.part_id, true);
-    PropertyBasis* property = registry->get_PropertyBasis_Of_Id(record.property_id, true);
+    Part* part = nullptr;
+    PropertyBasis* property = nullptr;
+    {
+        model_input::Reference ref("The part field", "NEL", record.element_id, record.first);
+        part = registry->get_Part_Of_Id(record.part_id, true);
+    }
+    {
+        model_input::Reference ref("The property field", "NEL", record.element_id, record.first);
+        property = registry->get_PropertyBasis_Of_Id(record.property_id, true);
+    }
     // Every element class needs its material: a record without one ends the
     // run rather than building an element on a null material.
     if (!material)
@@ -361,7 +370,10 @@ void InputOlvex::build_Element(const ElementRecord& record) {
 
     std::vector<Node*> nodes;
     nodes.reserve(record.node_ids.size());
-    for (int node_id : record.node_ids) nodes.push_back(registry->get_Node_Of_Id(node_id, true));
+    {
+        model_input::Reference ref("The node list", "NEL", record.element_id, record.first);
+        for (int node_id : record.node_ids) nodes.push_back(registry->get_Node_Of_Id(node_id, true));
+    }
     refuse_Repeated_Nodes(record, type);
 
     auto builder = kElementBuilders.find(type);
@@ -371,5 +383,7 @@ void InputOlvex::build_Element(const ElementRecord& record) {
                          olvex_log::format("Element of Name %s is not defined", type.c_str()),
                          "error in function InputOlvex::set_Element!", "Execution stopped!", " ");
     }
-    register_Element(builder->second({record, registry, part, material, nodes}), record.block_number);
+    ElementBasis* element = builder->second({record, registry, part, material, nodes});
+    model_input::note_Block(element, record.first, "NEL", "element");
+    register_Element(element, record.block_number);
 }

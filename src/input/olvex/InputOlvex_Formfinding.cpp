@@ -84,7 +84,7 @@ void InputOlvex::read_Analyses_Formfinding() {
     record_Blocks(this, remaining_ranges, top);
 }
 
-void InputOlvex::set_analysis_formfinding::operator()(const char*, const char*) const {
+void InputOlvex::set_analysis_formfinding::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_analysis_formfinding:";
     auto& [ints, doubles, strings, int_lists, real_lists] = *tables;
     GlobalObjectManager* registry = get_Registry();
@@ -167,17 +167,19 @@ void InputOlvex::set_analysis_formfinding::operator()(const char*, const char*) 
 
     if (!messages.empty()) OLVEX_FAIL_LINES(model_input::fault_Lines(heading, messages));
 
-    SolverLinBasis* solver = registry->get_SolverLin_Of_Id(ints.value("SOLVER"), true);
+    SolverLinBasis* solver = model_input::referenced("Field 'SOLVER'", "PC-ANALYSIS", id, first, model_input::kLinearSolverTypes,
+                                    [&] { return registry->get_SolverLin_Of_Id(ints.value("SOLVER"), true); });
     AnalysisFormfinding* analysis = new AnalysisFormfinding(
         id, solver, comp_case, domain, output, steps, ints.value("MAX_ITER_EQUILIBRIUM"),
         doubles.value("EQUILIBRIUM_ACCURACY"), homotopy_curve, geodesic, num_geo, end_nodes, node_lines,
         adaption_properties, lambda_max, mue_relax);
 
-    if (Analysis_Map.count(id)) {
-        OLVEX_FAIL_LINES(olvex_log::format(
-            "Error in InputOlvex::set_analysis_formfinding:Analysis with ID %i defined multiple times! Exit!", id));
-    }
-    Analysis_Map[id] = analysis;
+    auto earlier = Analysis_Map.find(id);
+    if (earlier != Analysis_Map.end())
+        model_input::refuse_Repeated_With(
+            {"Error in InputOlvex::set_analysis_formfinding:" + model_input::repeated_Analysis_Line(id)}, "PC-ANALYSIS",
+            id, earlier->second, first);
+    model_input::keep_Block(Analysis_Map, id, analysis, first);
 
     tables->reset();
     node_i->clear();

@@ -287,7 +287,7 @@ void InputOlvex::set_NodeLoad::operator()(const char* first, const char*) const 
     tables->reset();
 }
 
-void InputOlvex::set_ElementLoad::operator()(const char*, const char*) const {
+void InputOlvex::set_ElementLoad::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_ElementLoad:";
     // Several TYPE lines would mix the directions of all lines into one.
     if (*type_lines != 1)
@@ -312,6 +312,7 @@ void InputOlvex::set_ElementLoad::operator()(const char*, const char*) const {
     else
         OLVEX_FAIL_LINES(heading, "Element load " + std::to_string(*load_id) + ": TYPE = " + *load_type +
                                       " has no element load kind; use DEAD, PRES or SNOW! Exit!");
+    model_input::note_Block(load, first, "LD-ELEM");
     registry->add_ElementLoad(load, true);
     tables->reset();
 }

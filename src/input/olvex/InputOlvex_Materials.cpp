@@ -229,6 +229,17 @@ void InputOlvex::read_Materials() {
     record_Blocks(this, remaining_ranges, top);
 }
 
+namespace {
+// Keeps the material of an EL-MAT block in Material_Map under its ID. A later
+// block of the ID replaces an earlier one there (elements read afterwards use
+// it), with a warning that names both blocks.
+void keep_Material(int id, MaterialBasis* material, const char* first, const char* action) {
+    model_input::warn_Replaced_Block(action, InputOlvex::Material_Map, id, "EL-MAT", first);
+    model_input::note_Block(material, first, "EL-MAT");
+    InputOlvex::Material_Map[id] = material;
+}
+}  // namespace
+
 void InputOlvex::set_Material_Lin_isotrop::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_Material_Lin_isotrop:";
     const int id = tables->ints.value("ID");
@@ -238,8 +249,9 @@ void InputOlvex::set_Material_Lin_isotrop::operator()(const char* first, const c
     if (xsi < 2.220446049250313e-16) OLVEX_FAIL_LINES(heading, "Parameter 'XSI' equals zero not valid!");
 
     MatLinElastIsotropic* material = new MatLinElastIsotropic(id, emod, nue, dens, alphat, xsi);
+    model_input::note_Block(material, first, "EL-MAT");
     InputBasis::get_Registry()->add_Material(material, true);
-    Material_Map[id] = material;
+    keep_Material(id, material, first, "InputOlvex::set_Material_Lin_isotrop");
 
     tables->reset();
 }
@@ -258,7 +270,7 @@ void InputOlvex::set_Material_Lin_orthotrop::operator()(const char* first, const
     const double g = compulsory(heading, tables->doubles, "G");
     check_Modulus(heading, id, "G", g, first);
 
-    Material_Map[id] = new MatLinElastOrthotropic(id, ek, es, nueks, dens, g);
+    keep_Material(id, new MatLinElastOrthotropic(id, ek, es, nueks, dens, g), first, "InputOlvex::set_Material_Lin_orthotrop");
 
     tables->reset();
 }
@@ -273,7 +285,7 @@ void InputOlvex::set_Material_Hyper_Elast::operator()(const char* first, const c
     const double nue = compulsory(heading, tables->doubles, "NUE");
     const double dens = compulsory(heading, tables->doubles, "DENS");
     // Kind 0 is the only hyperelastic kind the grammar knows.
-    Material_Map[id] = new MatNonLinHyperElastStVenKirIso(id, emod, nue, dens);
+    keep_Material(id, new MatNonLinHyperElastStVenKirIso(id, emod, nue, dens), first, "InputOlvex::set_Material_Hyper_Elast");
     rDebug("MatNonLinHyperElast: St Venant-Kirchhoff material has been created");
 
     reset_Int_Table(tables->ints);
@@ -294,8 +306,8 @@ void InputOlvex::set_Material_Elastoplastic_isotrop::operator()(const char* firs
     const double exponent = optional(heading, tables->doubles, "EXPONENT", 1.0);
     const double hmod = optional(heading, tables->doubles, "HMOD", 0.0);
 
-    Material_Map[id] = new MatElastoplasticIsotropic(id, emod, nue, dens, alphat, xsi, yield_stress, kmod, hmod,
-                                                     criteria, exponent);
+    keep_Material(id, new MatElastoplasticIsotropic(id, emod, nue, dens, alphat, xsi, yield_stress, kmod, hmod,
+                                                     criteria, exponent), first, "InputOlvex::set_Material_Elastoplastic_isotrop");
 
     tables->reset();
 }
@@ -333,14 +345,14 @@ void InputOlvex::set_Material_Multi_Lin_isotrop::operator()(const char* first, c
     const double alphat = optional(heading, tables->doubles, "ALPHAT", 0.0);
     const double xsi = optional(heading, tables->doubles, "XSI", 1.0);
 
-    Material_Map[id] = new MatMultiLinElastIsotropic(id, e0, nue, dens, alphat, xsi, *stresses, *strains);
+    keep_Material(id, new MatMultiLinElastIsotropic(id, e0, nue, dens, alphat, xsi, *stresses, *strains), first, "InputOlvex::set_Material_Multi_Lin_isotrop");
 
     tables->reset();
     stresses->clear();
     strains->clear();
 }
 
-void InputOlvex::set_Material_RS_Nurbs::operator()(const char*, const char*) const {
+void InputOlvex::set_Material_RS_Nurbs::operator()(const char* first, const char*) const {
     // No count is tested: each value is what the table holds after the block.
     const int id = tables->ints.value("ID");
     const int itmax = tables->ints.value("ITMAX");
@@ -373,7 +385,7 @@ void InputOlvex::set_Material_RS_Nurbs::operator()(const char*, const char*) con
     if (*kind == 0) {
         Nurbs1D* curve = curve_Of("S-E-Rel");
         if (!missing.empty()) OLVEX_FAIL_LINES(model_input::fault_Lines(missing_heading, missing));
-        Material_Map[id] = new MatNonLinElastNurbs1D(id, dens, itmax, iteps, nguess, curve);
+        keep_Material(id, new MatNonLinElastNurbs1D(id, dens, itmax, iteps, nguess, curve), first, "InputOlvex::set_Material_RS_Nurbs");
         rDebug("NURBS 1D: MatNonLinElastNurbs1D has been created");
         curve->write_Matlab_Script("MatNonLinElastNurbs1D_S_E_Rel", disc, NurbsVector(0));
     } else {
@@ -381,7 +393,7 @@ void InputOlvex::set_Material_RS_Nurbs::operator()(const char*, const char*) con
         Nurbs2D* s22 = surface_Of("S22-E11-E22-Rel");
         Nurbs1D* s12 = curve_Of("S12-E12-Rel");
         if (!missing.empty()) OLVEX_FAIL_LINES(model_input::fault_Lines(missing_heading, missing));
-        Material_Map[id] = new MatNonLinElastNurbs2D(id, dens, itmax, iteps, nguess, s11, s22, s12);
+        keep_Material(id, new MatNonLinElastNurbs2D(id, dens, itmax, iteps, nguess, s11, s22, s12), first, "InputOlvex::set_Material_RS_Nurbs");
         rDebug("NURBS 2D: MatNonLinElastNurbs2D has been created");
         const NurbsMatrix no_points(0, 2);
         s11->write_Matlab_Script("MatNonLinElastNurbs2D_S11_E11_E22_Rel", disc, no_points);

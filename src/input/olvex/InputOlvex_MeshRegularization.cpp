@@ -66,11 +66,6 @@ void read_Steps_And_Tolerance(KeywordTables& t, std::vector<std::string>& faults
 
 const char* kFaultHeading = "Error in InputOlvex::set_Regularization:";
 
-void refuse_Repeated_Id(int id) {
-    if (InputOlvex::MeshRegularization_Map.count(id) == 0) return;
-    OLVEX_FAIL_LINES(kFaultHeading,
-                     "EL-REGULARIZATION with ID " + std::to_string(id) + " defined multiple times! Exit!");
-}
 
 // The faults of the keywords both kinds test the same way.
 void check_Node_Set_Counts(IntVectorTable& lists, std::vector<std::string>& faults) {
@@ -170,7 +165,7 @@ void InputOlvex::read_Mesh_Regularization() {
     record_Blocks(this, remaining_ranges, top);
 }
 
-void InputOlvex::set_Regularization_Laplace::operator()(const char*, const char*) const {
+void InputOlvex::set_Regularization_Laplace::operator()(const char* first, const char*) const {
     const char* heading = "ERROR in InputOlvex::set_Regularization_Laplace:";
     auto& [ints, doubles, strings, lists, real_lists] = *tables;
     std::vector<std::string> faults;
@@ -223,15 +218,15 @@ void InputOlvex::set_Regularization_Laplace::operator()(const char*, const char*
             model_input::fault_Lines(kFaultHeading, model_input::block_Line("EL-REGULARIZATION", id), faults));
 
     Domain* domain = model_input::existing(Domain_Map, ints.value("DOMAIN"), heading, "Domain");
-    refuse_Repeated_Id(id);
-
-    MeshRegularization_Map[id] = new MeshRegularLaplace(domain, id, sets.lines, sets.surfaces,
-                                                        joined(sets.volumes), nmb_steps, tolerance, parallel,
-                                                        simplified, output);
+    model_input::replace_Block("InputOlvex::set_Regularization_Laplace", MeshRegularization_Map, id,
+                               "EL-REGULARIZATION",
+                               new MeshRegularLaplace(domain, id, sets.lines, sets.surfaces, joined(sets.volumes),
+                                                      nmb_steps, tolerance, parallel, simplified, output),
+                               first);
     tables->reset();
 }
 
-void InputOlvex::set_Regularization_MSR::operator()(const char*, const char*) const {
+void InputOlvex::set_Regularization_MSR::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_Regularization_MSR:";
     auto& [ints, doubles, strings, lists, real_lists] = *tables;
     std::vector<std::string> faults;
@@ -275,10 +270,9 @@ void InputOlvex::set_Regularization_MSR::operator()(const char*, const char*) co
         OLVEX_FAIL_LINES(
             model_input::fault_Lines(kFaultHeading, model_input::block_Line("EL-REGULARIZATION", id), faults));
     const int template_type = ints.count("TEMPLATE") == 1 ? ints.value("TEMPLATE") : 0;
-    refuse_Repeated_Id(id);
-
-    MeshRegularization_Map[id] =
-        new MeshRegularMSR(id, joined(sets.lines), joined(sets.surfaces), joined(sets.volumes), nmb_steps, tolerance,
-                           domain, cases, solver, output, template_type);
+    model_input::replace_Block("InputOlvex::set_Regularization_MSR", MeshRegularization_Map, id, "EL-REGULARIZATION",
+                               new MeshRegularMSR(id, joined(sets.lines), joined(sets.surfaces), joined(sets.volumes),
+                                                  nmb_steps, tolerance, domain, cases, solver, output, template_type),
+                               first);
     tables->reset();
 }

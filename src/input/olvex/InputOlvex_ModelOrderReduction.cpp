@@ -60,7 +60,7 @@ void InputOlvex::read_Model_Order_Reduction() {
     record_Blocks(this, remaining_ranges, top);
 }
 
-void InputOlvex::set_model_order_reduction::operator()(const char*, const char*) const {
+void InputOlvex::set_model_order_reduction::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_model_order_reduction:";
     IntTable& ints = tables->ints;
 
@@ -92,7 +92,7 @@ void InputOlvex::set_model_order_reduction::operator()(const char*, const char*)
     else
         OLVEX_FAIL_LINES(heading, "Analysis type " + type + " not valid! Exit!");
 
-    model_input::refuse_Repeated_Analysis(heading, ReducedModel_Map, id);
-    ReducedModel_Map[id] = reduction;
+    model_input::refuse_Repeated_Analysis(heading, ReducedModel_Map, id, first, "PC-MODEL_ORDER_REDUCTION");
+    model_input::keep_Block(ReducedModel_Map, id, reduction, first);
     tables->reset();
 }

@@ -165,7 +165,7 @@ Node::Vector to_Vector(const std::vector<double>& values) {
 
 }  // namespace
 
-void InputOlvex::set_Node::operator()(const char*, const char*) const {
+void InputOlvex::set_Node::operator()(const char* first, const char*) const {
     IntTable& ints = tables->ints;
     DoubleTable& doubles = tables->doubles;
     StringTable& strings = tables->strings;
@@ -262,6 +262,7 @@ void InputOlvex::set_Node::operator()(const char*, const char*) const {
         node = new Node(id, coords[0], coords[1], coords[2], node_vectors, dofs);
     }
     for (const auto& entry : restored_results) node->set_Restored_Results(entry.first, entry.second);
+    model_input::note_Block(node, first, "NODE", "node");
     InputBasis::get_Registry()->add_Node(node, true);
 
     tables->reset();

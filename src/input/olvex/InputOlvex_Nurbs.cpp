@@ -182,7 +182,7 @@ void InputOlvex::read_Nurbs_Topologies() {
 
 // ---------------------------------------------------------------- actions
 
-void InputOlvex::set_Nurbs_Ctrl_Pt::operator()(const char*, const char*) const {
+void InputOlvex::set_Nurbs_Ctrl_Pt::operator()(const char* first, const char*) const {
     const int block = tables->ints.value("ID");
     // A weight of zero divides by zero in every evaluation of the point; a
     // negative one is no NURBS weight.
@@ -192,6 +192,7 @@ void InputOlvex::set_Nurbs_Ctrl_Pt::operator()(const char*, const char*) const {
     }
     CtrlPt* point = new CtrlPt(*point_number, *x, *y, *z, *w);
     // The registry keeps the point (a repeated pair ends the run there).
+    model_input::note_Block(point, first, "Control point", "control point");
     InputBasis::get_Registry()->add_CtrlPt(point, block, true);
     CtrlPt_Map[block].push_back(point);
     rDebug("NURBS control points are parsed");
@@ -227,7 +228,7 @@ void InputOlvex::set_Nurbs_Setup::operator()(const char*, const char*) const {
     tables->reset();
 }
 
-void InputOlvex::set_Nurbs_Topology::operator()(const char*, const char*) const {
+void InputOlvex::set_Nurbs_Topology::operator()(const char* first, const char*) const {
     GlobalObjectManager* registry = InputBasis::get_Registry();
     const int id = tables->ints.value("ID");
 
@@ -243,10 +244,12 @@ void InputOlvex::set_Nurbs_Topology::operator()(const char*, const char*) const 
             OLVEX_FAIL_LINES(
                 topology_Block_Lines(id, kCurve, "CTRL_PTS_DEF " + std::to_string(points_id) + " does not exist"));
         if (Nurbs1D_Map.count(id))
-            OLVEX_FAIL_LINES(kTopologyHeading, "NURBS 1D: multiple NURBS topologies for one ID are available", " ");
+            model_input::refuse_Repeated_With(
+                {kTopologyHeading, "NURBS 1D: multiple NURBS topologies for one ID are available", " "}, "NURBS_TOP", id,
+                Nurbs1D_Map[id], first);
         Nurbs1D* curve = new Nurbs1D(id, setup_it->second[0], NurbsSetup_Knot_Map[setup][0], points_it->second,
                                      false);
-        Nurbs1D_Map[id] = curve;
+        model_input::keep_Block(Nurbs1D_Map, id, curve, first);
         rDebug("NURBS 1D: NURBS curve topology has been successfully parsed");
     } else if (*dimension == kSurface) {
         const int points_count = tables->ints.count("CTRL_PTS");
@@ -311,9 +314,11 @@ void InputOlvex::set_Nurbs_Topology::operator()(const char*, const char*) const 
             OLVEX_FAIL_LINES(kTopologyHeading, "Unknown Keyword for Variable 'CTRL_NET'");
         }
         if (Nurbs2D_Map.count(id))
-            OLVEX_FAIL_LINES(kTopologyHeading, "NURBS 2D: multiple NURBS topologies for one ID are available", " ");
+            model_input::refuse_Repeated_With(
+                {kTopologyHeading, "NURBS 2D: multiple NURBS topologies for one ID are available", " "}, "NURBS_TOP", id,
+                Nurbs2D_Map[id], first);
         Nurbs2D* patch = new Nurbs2D(id, rows[0], rows[1], knots[0], knots[1], net, false);
-        Nurbs2D_Map[id] = patch;
+        model_input::keep_Block(Nurbs2D_Map, id, patch, first);
         registry->add_Nurbs2D(patch, true);
         rDebug("NURBS 2D: NURBS curve topology has been successfully parsed");
     } else if (*dimension == 2) {

@@ -27,6 +27,7 @@
 
 #include <boost/numeric/ublas/vector_expression.hpp>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -131,14 +132,12 @@ struct CollectedChecks {
     }
 };
 
-// Keeps the bound of the block at `first`; a second block of the ID ends the run.
+// Keeps the bound of the block at `first`; it replaces the bound of an
+// earlier block of the ID, with a warning naming both blocks.
 void store(const char* heading, const char* first, int id, Opt::OptVarBoundBasis* bound, KeywordTables& tables) {
-    auto earlier = InputOlvex::OptVarBound_Map.find(id);
-    if (earlier != InputOlvex::OptVarBound_Map.end() && earlier->second) {
-        delete bound;
-        OLVEX_FAIL_LINES(heading, model_input::repeated_Block_Message("OPT-BOUND", id, earlier->second, first));
-    }
-    model_input::keep_Block(InputOlvex::OptVarBound_Map, id, bound, first);
+    // The action's name: the heading without "Error in " and the colon.
+    const std::string action(heading + 9, std::strlen(heading) - 10);
+    model_input::replace_Block(action.c_str(), InputOlvex::OptVarBound_Map, id, "OPT-BOUND", bound, first);
     tables.reset();
 }
 

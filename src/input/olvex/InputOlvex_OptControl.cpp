@@ -345,7 +345,6 @@ void InputOlvex::set_opt_control::operator()(const char* first, const char*) con
     GlobalObjectManager* registry = get_Registry();
     std::vector<std::string> messages;
     const int id = ints.value("ID");
-    model_input::refuse_Repeated_Block("Error in InputOlvex::set_opt_control:", OptProblem_Map, id, "OPT-CTR", first);
     auto twice = [&](const char* keyword) {
         messages.push_back("Parameter '" + std::string(keyword) + "' defined multiple times!");
     };
@@ -539,6 +538,6 @@ void InputOlvex::set_opt_control::operator()(const char* first, const char*) con
             doubles.count("GAMMA") == 1 ? doubles.value("GAMMA") : 1.1,
             doubles.count("PENALTY_MAX") == 1 ? doubles.value("PENALTY_MAX") : -1.0, filtering, bound_filtering);
     if (act_iter_given) problem->set_Act_Iter(ints.value("ACT_ITER"));
-    model_input::keep_Block(OptProblem_Map, id, problem, first);
+    model_input::replace_Block("InputOlvex::set_opt_control", OptProblem_Map, id, "OPT-CTR", problem, first);
     tables->reset();
 }

@@ -84,11 +84,13 @@ void InputOlvex::read_Domains() {
     record_Blocks(this, remaining_ranges, top);
 }
 
-void InputOlvex::set_Part::operator()(const char*, const char*) const {
+void InputOlvex::set_Part::operator()(const char* first, const char*) const {
     const int id = tables->ints.value("ID");
     const int count = tables->strings.count("NAME");
     if (count != 1) OLVEX_FAIL_LINES("Error in InputOlvex::set_Part:", count_Message("Compulsory", "NAME", count));
-    InputBasis::get_Registry()->add_Part(new Part(id, tables->strings.value("NAME")), true);
+    Part* part = new Part(id, tables->strings.value("NAME"));
+    model_input::note_Block(part, first, "EL-PART");
+    InputBasis::get_Registry()->add_Part(part, true);
 
     tables->reset();
 }
@@ -111,7 +113,6 @@ void InputOlvex::set_Domain::operator()(const char*, const char*) const {
             OLVEX_FAIL_LINES(heading, "Domain " + std::to_string(id) + " lists EL-TOP block " + std::to_string(block) +
                                           " more than once! Exit!");
 
-    model_input::refuse_Repeated_Block(heading, Domain_Map, id, "EL-DOMAIN", *block_first);
 
     GlobalObjectManager* registry = InputBasis::get_Registry();
     std::vector<ElementBasis*> elements;
@@ -135,7 +136,7 @@ void InputOlvex::set_Domain::operator()(const char*, const char*) const {
 
     Domain* domain = new Domain(id, elements, properties);
     domain->set_DesignControl(registry->get_DesignControl());
-    model_input::keep_Block(Domain_Map, id, domain, *block_first);
+    model_input::replace_Block("InputOlvex::set_Domain", Domain_Map, id, "EL-DOMAIN", domain, *block_first);
 
     tables->reset();
 }

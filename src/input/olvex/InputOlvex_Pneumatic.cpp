@@ -80,7 +80,7 @@ void InputOlvex::read_Chambers() {
     record_Blocks(this, remaining_ranges, top);
 }
 
-void InputOlvex::set_Chamber::operator()(const char*, const char*) const {
+void InputOlvex::set_Chamber::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_Chamber:";
     IntTable& ints = tables->ints;
     DoubleTable& doubles = tables->doubles;
@@ -105,7 +105,10 @@ void InputOlvex::set_Chamber::operator()(const char*, const char*) const {
         OLVEX_FAIL_LINES(heading,
                          "Compulsory variable 'KAPPA' must have a value of 1.0 to include temperature effects");
 
-    Chamber_Map[id] = new Chamber(id, name, top_id, bottom_id, kappa, gas_pressure, t_initial, t_final, top, bottom);
+    model_input::replace_Block("InputOlvex::set_Chamber", Chamber_Map, id, "EL-CHAMBER",
+                               new Chamber(id, name, top_id, bottom_id, kappa, gas_pressure, t_initial, t_final, top,
+                                           bottom),
+                               first);
     tables->reset();
 }
 
@@ -139,7 +142,7 @@ void InputOlvex::read_Analyses_Pneumatic() {
     record_Blocks(this, remaining_ranges, top);
 }
 
-void InputOlvex::set_analysis_pneumatic_structures::operator()(const char*, const char*) const {
+void InputOlvex::set_analysis_pneumatic_structures::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_analysis_pneumatic_structures:";
     IntTable& ints = tables->ints;
     DoubleTable& doubles = tables->doubles;
@@ -240,7 +243,8 @@ void InputOlvex::set_analysis_pneumatic_structures::operator()(const char*, cons
 
     if (!messages.empty()) OLVEX_FAIL_LINES(model_input::fault_Lines(heading, messages));
 
-    SolverLinBasis* solver = registry->get_SolverLin_Of_Id(ints.value("SOLVER_ID"), true);
+    SolverLinBasis* solver = model_input::referenced("Field 'SOLVER_ID'", "PC-ANALYSIS", id, first, model_input::kLinearSolverTypes,
+                                    [&] { return registry->get_SolverLin_Of_Id(ints.value("SOLVER_ID"), true); });
 
     AnalysisPneumaticStructures* analysis = new AnalysisPneumaticStructures(
         id, output, domain, comp_case, solver, path_control, ints.value("NUM_STEP"),
@@ -249,10 +253,8 @@ void InputOlvex::set_analysis_pneumatic_structures::operator()(const char*, cons
         ints.count("MAX_NUM_RESTARTS") == 1 ? ints.value("MAX_NUM_RESTARTS") : 0, num_chambers > 0 ? num_chambers : 0,
         chambers);
 
-    if (Analysis_Map.count(id)) {
-        OLVEX_FAIL_LINES(heading, olvex_log::format("Analysis with ID %i defined multiple times! Exit!", id));
-    }
-    Analysis_Map[id] = analysis;
+    model_input::refuse_Repeated_Analysis(heading, Analysis_Map, id, first);
+    model_input::keep_Block(Analysis_Map, id, analysis, first);
 
     reset_Tables(ints, doubles, strings);
     reset_Int_Vector_Table(int_lists);

@@ -85,7 +85,7 @@ void InputOlvex::read_Problem_Block() {
     });
 }
 
-void InputOlvex::set_Problem_Definition_Block::operator()(const char*, const char*) const {
+void InputOlvex::set_Problem_Definition_Block::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_Problem_Definition_Block:";
     const int count = tables->int_lists.count("MASTERJOB");
     if (count != 1)
@@ -120,6 +120,8 @@ void InputOlvex::set_Problem_Definition_Block::operator()(const char*, const cha
         } else {
             OLVEX_FAIL_LINES(heading, "Parameter 'MASTERJOB' has unknown value! Exit!");
         }
+        // A job that names no problem: the registry's refusal, with why.
+        if (!problem) GlobalObjectManager::refuse_Null_Masterjob({model_input::missing_Job_Line(kinds[i], ids[i], first)});
         registry->add_Masterjob(problem, true);
     }
 

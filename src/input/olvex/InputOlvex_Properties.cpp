@@ -176,7 +176,7 @@ void InputOlvex::read_Properties() {
     record_Blocks(this, remaining_ranges, top);
 }
 
-void InputOlvex::set_Property3DSolid1::operator()(const char*, const char*) const {
+void InputOlvex::set_Property3DSolid1::operator()(const char* block_first, const char*) const {
     const char* heading = "Error in InputOlvex::set_Property3DSolid1:";
     IntTable& ints = tables->ints;
     StringTable& strings = tables->strings;
@@ -205,6 +205,7 @@ void InputOlvex::set_Property3DSolid1::operator()(const char*, const char*) cons
         PropertySolidHexa1* first = nullptr;
         for (int nodes : {8, 20, 27}) {
             PropertySolidHexa1* p = new PropertySolidHexa1(id, int_type, eas, nodes);
+            model_input::note_Block(p, block_first, "EL-PROP");
             registry->add_PropertySolidHexa1(p, true);
             if (!first) first = p;
         }
@@ -214,6 +215,7 @@ void InputOlvex::set_Property3DSolid1::operator()(const char*, const char*) cons
         PropertySolidTetra1* first = nullptr;
         for (int nodes : {4, 10}) {
             PropertySolidTetra1* p = new PropertySolidTetra1(id, int_type, nodes);
+            model_input::note_Block(p, block_first, "EL-PROP");
             registry->add_PropertySolidTetra1(p, true);
             if (!first) first = p;
         }
@@ -221,6 +223,7 @@ void InputOlvex::set_Property3DSolid1::operator()(const char*, const char*) cons
         registry->add_PropertyBasis(first, true);
     } else {
         PropertySolidPenta1* p = new PropertySolidPenta1(id, int_type, eas);
+        model_input::note_Block(p, block_first, "EL-PROP");
         registry->add_PropertyBasis(p, true);
         registry->add_PropertySolidPenta1(p, true);
         PropertyMaterial_Map[id] = mat;
@@ -228,7 +231,7 @@ void InputOlvex::set_Property3DSolid1::operator()(const char*, const char*) cons
     tables->reset();
 }
 
-void InputOlvex::set_PropertyQuad1::operator()(const char*, const char*) const {
+void InputOlvex::set_PropertyQuad1::operator()(const char* block_first, const char*) const {
     const char* heading = "Error in InputOlvex::set_PropertyQuad1:";
     const int id = tables->ints.value("ID");
     const std::string mode = compulsory(heading, tables->strings, "MODE");
@@ -239,13 +242,14 @@ void InputOlvex::set_PropertyQuad1::operator()(const char*, const char*) const {
 
     PropertyQuad1* p = new PropertyQuad1(id, int_type, eas, thickness, mode);
     GlobalObjectManager* registry = InputBasis::get_Registry();
+    model_input::note_Block(p, block_first, "EL-PROP");
     registry->add_PropertyBasis(p, true);
     registry->add_PropertyQuad(p, true);
     PropertyMaterial_Map[id] = mat;
     reset_Tables(tables->ints, tables->doubles, tables->strings);
 }
 
-void InputOlvex::set_PropertyMembrane1::operator()(const char*, const char*) const {
+void InputOlvex::set_PropertyMembrane1::operator()(const char* block_first, const char*) const {
     const char* heading = "Error in InputOlvex::set_PropertyMembrane1:";
     const int id = tables->ints.value("ID");
     const int mat = compulsory(heading, tables->ints, "MAT");
@@ -270,13 +274,14 @@ void InputOlvex::set_PropertyMembrane1::operator()(const char*, const char*) con
     check_Prestress(heading, id, {{"SIG11", sig11}, {"SIG22", sig22}, {"SIG12", sig12}});
 
     PropertyMembrane1* p = new PropertyMembrane1(id, thickness, sig11, sig22, sig12, ab, lagrange, pattern, fibres);
+    model_input::note_Block(p, block_first, "EL-PROP");
     InputBasis::get_Registry()->add_PropertyBasis(p, true);
     MembraneProperty_Map[id] = p;
     PropertyMaterial_Map[id] = mat;
     reset_Tables(tables->ints, tables->doubles, tables->strings);
 }
 
-void InputOlvex::set_PropertyTruss1::operator()(const char*, const char*) const {
+void InputOlvex::set_PropertyTruss1::operator()(const char* block_first, const char*) const {
     const char* heading = "Error in InputOlvex::set_PropertyTruss1:";
     const int id = tables->ints.value("ID");
     const int mat = compulsory(heading, tables->ints, "MAT");
@@ -288,13 +293,14 @@ void InputOlvex::set_PropertyTruss1::operator()(const char*, const char*) const 
 
     PropertyTruss1* p = new PropertyTruss1(id, area, sig11, lagrange);
     GlobalObjectManager* registry = InputBasis::get_Registry();
+    model_input::note_Block(p, block_first, "EL-PROP");
     registry->add_PropertyBasis(p, true);
     registry->add_PropertyTruss(p, true);
     PropertyMaterial_Map[id] = mat;
     reset_Tables(tables->ints, tables->doubles, tables->strings);
 }
 
-void InputOlvex::set_PropertyShell8::operator()(const char*, const char*) const {
+void InputOlvex::set_PropertyShell8::operator()(const char* block_first, const char*) const {
     const char* heading = "Error in InputOlvex::set_PropertyShell8:";
     const int id = tables->ints.value("ID");
     const int mat = compulsory(heading, tables->ints, "MAT");
@@ -319,6 +325,7 @@ void InputOlvex::set_PropertyShell8::operator()(const char*, const char*) const 
                                           std::to_string(largest[g]) + " " + groups[g] + " parameters! Exit!");
 
     PropertyShell8* p = new PropertyShell8(id, has_thickness, thickness, int_type, eas, sdc, force, ans);
+    model_input::note_Block(p, block_first, "EL-PROP");
     InputBasis::get_Registry()->add_PropertyBasis(p, true);
     Shell8Property_Map[id] = p;
     PropertyMaterial_Map[id] = mat;
@@ -326,7 +333,7 @@ void InputOlvex::set_PropertyShell8::operator()(const char*, const char*) const 
     reset_Int_Vector_Table(tables->int_lists);
 }
 
-void InputOlvex::set_PropertyShell_NURBS_KL::operator()(const char*, const char*) const {
+void InputOlvex::set_PropertyShell_NURBS_KL::operator()(const char* block_first, const char*) const {
     const char* heading = "Error in InputOlvex::set_PropertyShell_NURBS_KL:";
     const int id = tables->ints.value("ID");
     int gauss[2] = {-1, -1};
@@ -352,6 +359,7 @@ void InputOlvex::set_PropertyShell_NURBS_KL::operator()(const char*, const char*
     const double thickness = optional(heading, tables->doubles, "THICKNESS", -1.0);
 
     PropertyShell_NURBS_KL* p = new PropertyShell_NURBS_KL(id, has_thickness, thickness, int_type, gauss[0], gauss[1]);
+    model_input::note_Block(p, block_first, "EL-PROP");
     InputBasis::get_Registry()->add_PropertyBasis(p, true);
     NurbsKLProperty_Map[id] = p;
     PropertyMaterial_Map[id] = mat;

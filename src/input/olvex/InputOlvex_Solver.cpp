@@ -241,38 +241,52 @@ void InputOlvex::read_Solvers() {
 
 // --- the building actions ---------------------------------------------------
 
-void InputOlvex::set_solver_sandia_ldl::operator()(const char*, const char*) const {
+namespace {
+// The solver, with where its block stands and its type noted for messages.
+template <class T>
+T* noted(T* solver, const char* first, const char* type) {
+    model_input::note_Block(solver, first, "PC-SOLVER", "block", type);
+    return solver;
+}
+}  // namespace
+
+void InputOlvex::set_solver_sandia_ldl::operator()(const char* first, const char*) const {
     const int id = tables->ints.value("ID");
     const SolverSettings s = read_Settings("Error in InputOlvex::set_solver_SANDIA_LDL:", tables->ints, tables->doubles,
                                            tables->strings, false, false);
-    get_Registry()->add_SolverLin(new SolverSandiaLDL(id, s.bandwith, s.sloan_1, s.sloan_2), true);
-    tables->reset();
-}
-
-void InputOlvex::set_solver_crout_skyline::operator()(const char*, const char*) const {
-    const int id = tables->ints.value("ID");
-    const SolverSettings s = read_Settings("Error in InputOlvex::set_solver_CROUT_SKYLINE:", tables->ints,
-                                           tables->doubles, tables->strings, false, false);
-    get_Registry()->add_SolverLin(new SolverLinDirectSkyCrout(id, s.bandwith, s.sloan_1, s.sloan_2), true);
-    tables->reset();
-}
-
-void InputOlvex::set_solver_MKL_CG::operator()(const char*, const char*) const {
-    const int id = tables->ints.value("ID");
-    const SolverSettings s = read_Settings("Error in InputOlvex::set_solver_MKL_CG:", tables->ints, tables->doubles,
-                                           tables->strings, true, true);
-    get_Registry()->add_SolverLin(new SolverLinIterativeMklCG(id, s.max_num_iter, s.rel_tolerance, s.precond,
-                                                              s.bandwith, s.sloan_1, s.sloan_2),
+    get_Registry()->add_SolverLin(noted(new SolverSandiaLDL(id, s.bandwith, s.sloan_1, s.sloan_2), first, "SANDIA_LDL"),
                                   true);
     tables->reset();
 }
 
-void InputOlvex::set_solver_eigen_subspace_it::operator()(const char*, const char*) const {
+void InputOlvex::set_solver_crout_skyline::operator()(const char* first, const char*) const {
+    const int id = tables->ints.value("ID");
+    const SolverSettings s = read_Settings("Error in InputOlvex::set_solver_CROUT_SKYLINE:", tables->ints,
+                                           tables->doubles, tables->strings, false, false);
+    get_Registry()->add_SolverLin(
+        noted(new SolverLinDirectSkyCrout(id, s.bandwith, s.sloan_1, s.sloan_2), first, "CROUT_SKYLINE"), true);
+    tables->reset();
+}
+
+void InputOlvex::set_solver_MKL_CG::operator()(const char* first, const char*) const {
+    const int id = tables->ints.value("ID");
+    const SolverSettings s = read_Settings("Error in InputOlvex::set_solver_MKL_CG:", tables->ints, tables->doubles,
+                                           tables->strings, true, true);
+    get_Registry()->add_SolverLin(noted(new SolverLinIterativeMklCG(id, s.max_num_iter, s.rel_tolerance, s.precond,
+                                                                    s.bandwith, s.sloan_1, s.sloan_2),
+                                        first, "MKL_CG"),
+                                  true);
+    tables->reset();
+}
+
+void InputOlvex::set_solver_eigen_subspace_it::operator()(const char* first, const char*) const {
     const int id = tables->ints.value("ID");
     const SolverSettings s = read_Settings("Error in InputOlvex::set_solver_eigen_subspace_it:", tables->ints,
                                            tables->doubles, tables->strings, true, false);
     get_Registry()->add_SolverEigen(
-        new SolverEigenSubspaceIt(id, s.max_num_iter, s.rel_tolerance, s.bandwith, s.sloan_1, s.sloan_2), true);
+        noted(new SolverEigenSubspaceIt(id, s.max_num_iter, s.rel_tolerance, s.bandwith, s.sloan_1, s.sloan_2), first,
+              "EIGEN_SUBSPACE_IT"),
+        true);
     tables->reset();
 }
 

@@ -7,11 +7,17 @@
 #include "control/analysis/dynamic/AnalysisDynamicGenAlpha_Nln.h"
 #include "control/analysis/dynamic/AnalysisDynamicNewmark_Lin.h"
 #include "control/analysis/dynamic/AnalysisDynamicNewmark_Nln.h"
+#include "control/GlobalObjectManager.h"
 #include "input/InputBasis.h"
 #include "output/LogSinks.h"
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <unordered_map>
 
 namespace model_input {
 
@@ -61,15 +67,96 @@ OLVEX_KEYWORD_VALUE(std::vector<std::string>)
 #undef OLVEX_KEYWORD_VALUE
 
 namespace {
-std::map<const void*, std::string>& block_Locations() {
-    static std::map<const void*, std::string> locations;
-    return locations;
+std::unordered_map<const void*, BlockNote>& block_Notes() {
+    static std::unordered_map<const void*, BlockNote> notes;
+    return notes;
+}
+
+// "a" or "an" before a noun.
+std::string with_Article(const std::string& noun) {
+    const bool vowel = !noun.empty() && std::string("aeiou").find(noun[0]) != std::string::npos;
+    return (vowel ? "an " : "a ") + noun;
+}
+
+// "<KIND> <id> is given twice (<first> and <second>)".
+std::string twice_Text(const std::string& kind, int id, std::string first, std::string second) {
+    if (first.empty()) first = "earlier";
+    if (second.empty()) second = "again";
+    return kind + " " + std::to_string(id) + " is given twice (" + first + " and " + second + ")";
+}
+
+// Where an object that the registry keeps was made: its block, or the
+// design model, which makes nodes, elements, conditions and loads of its own.
+std::string kept_Place(const void* kept) {
+    const std::string place = block_Location(kept);
+    if (!place.empty()) return place;
+    return InputBasis::get_Registry() && InputBasis::get_Registry()->get_DesignControl() ? "the design model"
+                                                                                         : "";
+}
+
+std::string registry_Repeat_Line(const char* kind, int id, const void* kept, const void* refused) {
+    const BlockNote* note = block_Note(refused);
+    if (!note) return "";
+    const std::string noun = note->noun ? note->noun : "block";
+    return twice_Text(note->keyword ? note->keyword : kind, id, kept_Place(kept), InputBasis::where_Is(note->position)) +
+           ": " + with_Article(noun) + " ID names one " + noun + " only! Exit!";
+}
+
+const Reference*& current_Reference() {
+    static const Reference* current = nullptr;
+    return current;
+}
+
+// The kind of block a registry kind is given by, for the reference line.
+const char* block_Keyword_Of(const std::string& kind) {
+    if (kind == "Node") return "node";
+    if (kind == "Part") return "EL-PART";
+    if (kind == "Material") return "EL-MAT";
+    if (kind.compare(0, 8, "Property") == 0) return "EL-PROP";
+    if (kind.compare(0, 6, "Solver") == 0) return "PC-SOLVER";
+    if (kind == "NodeLoad") return "LD-NODE";
+    if (kind == "ElementLoad") return "LD-ELEM";
+    if (kind == "BcDirichletBlock") return "BC-DIRICHLET";
+    return nullptr;
+}
+
+std::string registry_Missing_Line(const char* kind, int id) {
+    const Reference* ref = current_Reference();
+    if (!ref) return "";
+    const char* target = block_Keyword_Of(kind);
+    std::string line = std::string(ref->field) + " of " + std::string(ref->block) + " " + std::to_string(ref->block_id) + place_Note(ref->position) +
+            " names " + (target ? target : kind) + " " + std::to_string(id);
+    // A solver of the other family under the ID: the field takes another type.
+    GlobalObjectManager* registry = InputBasis::get_Registry();
+    const void* other = nullptr;
+    if (registry && std::string(kind) == "SolverEigen") other = registry->get_SolverLin_Of_Id(id, false);
+    if (registry && std::string(kind) == "SolverLin") other = registry->get_SolverEigen_Of_Id(id, false);
+    if (ref->needs) line += " and takes a solver of type " + std::string(ref->needs);
+    if (other) {
+        const BlockNote* note = block_Note(other);
+        line += ": PC-SOLVER " + std::to_string(id);
+        if (note) line += " (" + InputBasis::where_Is(note->position) + ")";
+        line += note && note->type ? " is of type " + std::string(note->type) : " is a solver of another kind";
+        return line + "! Exit!";
+    }
+    return line + ", which no block defines! Exit!";
 }
 }  // namespace
 
+void note_Block(const void* object, const char* block_first, const char* keyword, const char* noun,
+                const char* type) {
+    // An object built later at a freed object's address replaces its note.
+    block_Notes()[object] = BlockNote{block_first, keyword, noun, type};
+}
+
+const BlockNote* block_Note(const void* object) {
+    auto it = block_Notes().find(object);
+    return it == block_Notes().end() ? nullptr : &it->second;
+}
+
 std::string block_Location(const void* object) {
-    auto it = block_Locations().find(object);
-    return it == block_Locations().end() ? std::string() : it->second;
+    const BlockNote* note = block_Note(object);
+    return note ? InputBasis::where_Is(note->position) : std::string();
 }
 
 std::string place_Note(const char* position) {
@@ -77,24 +164,97 @@ std::string place_Note(const char* position) {
     return place.empty() ? "" : " (" + place + ")";
 }
 
-void note_Block_Location(const void* object, const char* block_first) {
-    // An object built later at a freed object's address replaces its note.
-    block_Locations()[object] = InputBasis::where_Is(block_first);
-}
-
 std::string repeated_Block_Message(const char* kind, int id, const void* earlier, const char* block_first) {
-    std::string first = block_Location(earlier);
-    std::string second = InputBasis::where_Is(block_first);
-    if (first.empty()) first = "earlier";
-    if (second.empty()) second = "again";
-    return std::string(kind) + " " + std::to_string(id) + " is given twice (" + first + " and " + second +
-           "): a block ID names one block only! Exit!";
+    return twice_Text(kind, id, block_Location(earlier), InputBasis::where_Is(block_first)) +
+           ": a block ID names one block only! Exit!";
 }
 
 void refuse_Repeated_Object(const char* heading, const char* kind, int id, const void* earlier,
                             const char* block_first) {
     if (earlier) OLVEX_FAIL_LINES(heading, repeated_Block_Message(kind, id, earlier, block_first));
 }
+
+void refuse_Repeated_With(const std::vector<std::string>& fixed, const char* kind, int id, const void* earlier,
+                          const char* block_first) {
+    olvex_log::Lines lines(fixed);
+    if (earlier) lines.push_back(repeated_Block_Message(kind, id, earlier, block_first));
+    OLVEX_FAIL_LINES(lines);
+}
+
+std::string repeated_Analysis_Line(int id) {
+    return "Analysis with ID " + std::to_string(id) + " defined multiple times! Exit!";
+}
+
+void warn_Replaced_Object(const char* action, const char* kind, int id, const void* earlier,
+                          const char* block_first) {
+    if (!earlier) return;
+    const std::string here = InputBasis::where_Is(block_first);
+    rWarning("Warning in %s:", action);
+    rWarning("%s: the later block (%s) is used.",
+             twice_Text(kind, id, block_Location(earlier), here).c_str(), here.empty() ? "read last" : here.c_str());
+}
+
+Reference::Reference(const char* field_, const char* block_, int block_id_, const char* position_,
+                     const char* needs_)
+    : field(field_), block(block_), block_id(block_id_), position(position_), needs(needs_),
+      outer_(current_Reference()) {
+    current_Reference() = this;
+}
+
+Reference::~Reference() { current_Reference() = outer_; }
+
+std::string missing_Job_Line(const std::string& kind, int id, const char* problem_first) {
+    // The MASTERJOB line of the problem block.
+    const char* job_line = problem_first ? std::strstr(problem_first, "MASTERJOB") : nullptr;
+    std::string line = "MASTERJOB = " + kind + " " + std::to_string(id) +
+                       place_Note(job_line ? job_line : problem_first) + ": ";
+    const char* head = InputBasis::find_Block_Head(kind, id);
+    if (!head) return line + "no " + kind + " block of ID " + std::to_string(id) + " is given! Exit!";
+    line += kind + " " + std::to_string(id) + place_Note(head) + " was not read";
+    // The type word after the colon of the head line.
+    const char* head_end = head;
+    while (*head_end && *head_end != '\n') ++head_end;
+    const std::string head_text(head, head_end);
+    std::istringstream head_words(head_text.substr(std::min(head_text.size(), head_text.find(':') + 1)));
+    std::string type;
+    if (head_text.find(':') != std::string::npos) head_words >> type;
+    // Reference fields ("SOLVER = BC-DIRICHLET 1") that name a block of
+    // another kind than the one the field takes, up to the next block head.
+    static const std::map<std::string, std::string> takes = {
+        {"SOLVER", "PC-SOLVER"}, {"SOLVER_ID", "PC-SOLVER"}, {"EIGEN_SOLVER", "PC-SOLVER"},
+        {"LINEAR_SOLVER", "PC-SOLVER"}, {"OUTPUT", "PC-OUT"}, {"COMPCASE", "LD-COM"},
+        {"DOMAIN", "EL-DOMAIN"}, {"CURVE", "LD-CURVE"}, {"ANALYSIS", "PC-ANALYSIS"}};
+    std::vector<std::string> wrong;
+    std::istringstream rest{std::string(head_end)};
+    std::string text_line;
+    std::getline(rest, text_line);
+    while (std::getline(rest, text_line)) {
+        std::istringstream words(text_line);
+        std::string first_word;
+        if (!(words >> first_word)) continue;
+        if (first_word.find('-') != std::string::npos && first_word != "=") break;  // the next block
+        std::vector<std::string> all{first_word};
+        for (std::string w; words >> w;) all.push_back(w);
+        for (std::size_t k = 0; k + 2 < all.size(); ++k) {
+            auto field = takes.find(all[k]);
+            if (field == takes.end() || all[k + 1] != "=" || all[k + 2] == field->second) continue;
+            wrong.push_back("field '" + all[k] + "' names " + all[k + 2] +
+                            (k + 3 < all.size() ? " " + all[k + 3] : std::string()) + " but takes " + field->second);
+        }
+    }
+    if (!wrong.empty()) {
+        line += ":";
+        for (std::size_t k = 0; k < wrong.size(); ++k) line += (k ? "; " : " ") + wrong[k];
+        return line + "! Exit!";
+    }
+    if (!type.empty()) return line + ": no " + kind + " type accepts the block; check its type '" + type + "' and its fields! Exit!";
+    return line + ": check its fields! Exit!";
+}
+
+const char* const kLinearSolverTypes = "SANDIA_LDL, CROUT_SKYLINE or MKL_CG";
+const char* const kEigenSolverTypes = "EIGEN_SUBSPACE_IT";
+
+void install_Registry_Notes() { GlobalObjectManager::set_Message_Notes(&registry_Repeat_Line, &registry_Missing_Line); }
 
 std::string count_Below_Least(const std::string& block, const char* key, int value, int least) {
     if (value >= least) return "";

@@ -109,14 +109,30 @@ struct BlockFaults {
 };
 
 // --- blocks kept by ID in the reader's maps ------------------------------
+// Where the block (or record) that built an object was read: its start in a
+// reader's buffer, the keyword that names it in messages ("EL-PART",
+// "NODE"; null for the kind's own block keyword), what one ID names ("block",
+// "node", "element") and, for a typed block, its type word. The place is
+// worked out only when a message is written.
+struct BlockNote {
+    const char* position = nullptr;
+    const char* keyword = nullptr;
+    const char* noun = "block";
+    const char* type = nullptr;
+};
+// Notes where the block of `object` starts (a position in a reader's
+// buffer); the other fields as in BlockNote.
+void note_Block(const void* object, const char* block_first, const char* keyword = nullptr,
+                const char* noun = "block", const char* type = nullptr);
+inline void note_Block_Location(const void* object, const char* block_first) { note_Block(object, block_first); }
+// The note of `object`, or null.
+const BlockNote* block_Note(const void* object);
 // Where the block kept under an object was read ("<file> line <n>"), or "".
 std::string block_Location(const void* object);
 // " (<file> line <n>)" of a position in a reader's buffer (where a block
 // starts), for the end of a message; "" where no reader holds it. It counts
 // the lines up to the position: call it only for a message that is written.
 std::string place_Note(const char* position);
-// Notes where the block of `object` starts (a position in a reader's buffer).
-void note_Block_Location(const void* object, const char* block_first);
 // The message on a second block of one kind and ID: "<KIND> <id> is given
 // twice (<earlier place> and <this place>): a block ID names one block only!
 // Exit!"
@@ -133,13 +149,81 @@ void refuse_Repeated_Block(const char* heading, const Map& map, int id, const ch
     auto it = map.find(id);
     if (it != map.end()) refuse_Repeated_Object(heading, kind, id, it->second, block_first);
 }
+// Ends the run on a repeated ID with the refusal's fixed lines (`fixed`)
+// first and, below them, the line naming both places (when `earlier`, the
+// object kept under the ID, is not null).
+[[noreturn]] void refuse_Repeated_With(const std::vector<std::string>& fixed, const char* kind, int id, const void* earlier,
+                          const char* block_first);
+// A kind whose later block of an ID replaces the earlier one: when
+// `earlier` is not null, warns under "Warning in <action>:" with "<KIND>
+// <id> is given twice (<earlier place> and <this place>): the later block
+// (<this place>) is used."
+void warn_Replaced_Object(const char* action, const char* kind, int id, const void* earlier,
+                          const char* block_first);
+template <class Map>
+void warn_Replaced_Block(const char* action, const Map& map, int id, const char* kind, const char* block_first) {
+    auto it = map.find(id);
+    if (it != map.end()) warn_Replaced_Object(action, kind, id, it->second, block_first);
+}
 // Keeps the block's object in `map` under its ID and notes where the block
 // stands, for the message of a later block of the same ID.
 template <class Map>
 void keep_Block(Map& map, int id, typename Map::mapped_type object, const char* block_first) {
     map[id] = object;
-    note_Block_Location(object, block_first);
+    note_Block(object, block_first);
 }
+// The same for a kind whose later block of an ID replaces the earlier one,
+// with the warning of warn_Replaced_Object.
+template <class Map>
+void replace_Block(const char* action, Map& map, int id, const char* kind, typename Map::mapped_type object,
+                   const char* block_first) {
+    warn_Replaced_Block(action, map, id, kind, block_first);
+    keep_Block(map, id, object, block_first);
+}
+
+// --- references that find nothing -----------------------------------------
+// What makes the registry look-ups that run while a Reference lives: the
+// field as the message names it ("Field 'SOLVER'", "The node list"), the
+// block and its ID,
+// where the block starts, and for a solver the type the field takes. A
+// look-up that fails then names them below the registry's lines. Nothing is
+// worked out unless a look-up fails.
+class Reference {
+public:
+    Reference(const char* field, const char* block, int block_id, const char* position,
+              const char* needs = nullptr);
+    ~Reference();
+    Reference(const Reference&) = delete;
+    Reference& operator=(const Reference&) = delete;
+
+    const char* field;
+    const char* block;
+    int block_id;
+    const char* position;
+    const char* needs;
+
+private:
+    const Reference* outer_;
+};
+// The result of `look_up` (registry look-ups) run under a Reference.
+template <class F>
+auto referenced(const char* field, const char* block, int block_id, const char* position, const char* needs,
+                F look_up) {
+    Reference ref(field, block, block_id, position, needs);
+    return look_up();
+}
+// The types a field takes that names a linear or an eigenvalue solver.
+extern const char* const kLinearSolverTypes;
+extern const char* const kEigenSolverTypes;
+// Why a MASTERJOB entry names no problem, for the line below the registry's
+// refusal: "MASTERJOB = <KIND> <id> (<place>): ..." naming the block of that
+// kind and ID that was not read, with its type and the reference fields that
+// name a block of another kind, or saying that no such block exists.
+std::string missing_Job_Line(const std::string& kind, int id, const char* problem_first);
+
+// Lets the registry's messages name where repeated and missing objects of
+// the reader stand (see Reference and note_Block).
+void install_Registry_Notes();
 
 // The object a block refers to by ID in a reader-side map, or the run ends
 // under the heading with "<what> with ID <id> does not exist! Exit!".
@@ -150,12 +234,15 @@ T* existing(const std::map<int, T*>& map, int id, const char* heading, const cha
         OLVEX_FAIL_LINES(heading, std::string(what) + " with ID " + std::to_string(id) + " does not exist! Exit!");
     return it->second;
 }
-// Ends the run under the heading with "Analysis with ID <id> defined multiple
-// times! Exit!" when `map` already holds the ID.
+// "Analysis with ID <id> defined multiple times! Exit!"
+std::string repeated_Analysis_Line(int id);
+// Ends the run under the heading with that line, and the line naming both
+// blocks' places below it, when `map` already holds the ID.
 template <class Map>
-void refuse_Repeated_Analysis(const char* heading, const Map& map, int id) {
-    if (map.count(id))
-        OLVEX_FAIL_LINES(heading, "Analysis with ID " + std::to_string(id) + " defined multiple times! Exit!");
+void refuse_Repeated_Analysis(const char* heading, const Map& map, int id, const char* block_first,
+                              const char* kind = "PC-ANALYSIS") {
+    auto it = map.find(id);
+    if (it != map.end()) refuse_Repeated_With({heading, repeated_Analysis_Line(id)}, kind, id, it->second, block_first);
 }
 
 // The ALGORITHM keyword of a time integrator, "unknown" for another kind.

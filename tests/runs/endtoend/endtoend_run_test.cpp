@@ -259,7 +259,10 @@ TEST(EndToEndRun, AnalysisBlockFaults) {
         {"DOMAIN = EL-DOMAIN 1\n", "DOMAIN = EL-DOMAIN 3\n", {heading, "Domain with ID 3 does not exist! Exit!"}},
         {"PC-PROBLEM", "PC-ANALYSIS 1 : STA_GEO_LIN SOLVER = PC-SOLVER 1 OUTPUT = PC-OUT 1\n"
                        "  COMPCASE = LD-COM 1 DOMAIN = EL-DOMAIN 1\nPC-PROBLEM",
-         {heading, "Analysis with ID 1 defined multiple times! Exit!"}},
+         // the second block starts on the line of the first's PC-PROBLEM (44)
+         {heading, "Analysis with ID 1 defined multiple times! Exit!",
+          "PC-ANALYSIS 1 is given twice (model.dat line 38 and model.dat line 44): a block ID names one block only! "
+          "Exit!"}},
         {"PC-PROBLEM", "PC-ANALYSIS 5 : REDUCED_MODEL_DYN ANALYSIS = PC-ANALYSIS 1 OUTPUT = PC-OUT 1\n"
                        "  REDUCTION_SCHEME = PC-MODEL_ORDER_REDUCTION 1\nPC-PROBLEM",
          {"Error in InputOlvex::set_reduced_model_analysis:", "Reduction scheme with ID 1 does not exist! Exit!"}},
@@ -320,11 +323,15 @@ TEST(EndToEndRun, EigenvalueBlockFaultsAndBuckling) {
         {"COMPCASE = LD-COM 1\n", "COMPCASE = LD-COM 2\n", {heading, "Comp case with ID 2 does not exist! Exit!"}},
         // An eigenvalue record naming a linear solver finds no eigen-solver.
         {"EIGEN_SOLVER = PC-SOLVER 1", "EIGEN_SOLVER = PC-SOLVER 2",
-         {"Error in GlobalObjectManager::get_SolverEigen_Of_Id:", "SolverEigen of ID 2 does not not exist!"}},
+         {"Error in GlobalObjectManager::get_SolverEigen_Of_Id:", "SolverEigen of ID 2 does not not exist!",
+          "Field 'EIGEN_SOLVER' of PC-ANALYSIS 1 (model.dat line 72) names PC-SOLVER 2 and takes a solver of type "
+          "EIGEN_SUBSPACE_IT: PC-SOLVER 2 (model.dat line 79) is of type SANDIA_LDL! Exit!"}},
         {"PC-SOLVER 2 : SANDIA_LDL\n", "PC-SOLVER 2 : SANDIA_LDL\nPC-ANALYSIS 1 : STA_GEO_LIN SOLVER = PC-SOLVER 2\n"
                                        "  OUTPUT = PC-OUT 1 COMPCASE = LD-COM 1 DOMAIN = EL-DOMAIN 1\n",
          // the static record follows the eigenvalue record of the same ID
-         {"Error in InputOlvex::set_analysis_sta_geo_lin:", "Analysis with ID 1 defined multiple times! Exit!"}},
+         {"Error in InputOlvex::set_analysis_sta_geo_lin:", "Analysis with ID 1 defined multiple times! Exit!",
+          "PC-ANALYSIS 1 is given twice (model.dat line 72 and model.dat line 80): a block ID names one block only! "
+          "Exit!"}},
     };
     for (const Case& c : cases) {
         RunResult r = run_olvex_on(replaced(model, c.from, c.to));

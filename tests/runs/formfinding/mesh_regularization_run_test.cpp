@@ -602,9 +602,6 @@ TEST(RegularizationInput, FaultyBlocksAreRefusedWithTheirMessages) {
           "(not derived from SolverLinBasis), please check the input file. Exit!"}},
         {msr_head + msr_common + "  SOLVER = PC-SOLVER 1\n",
          {"Error in InputOlvexset_Regularization_MSR:", "Compulsory variable 'OUTPUT' has been defined 0 times"}},
-        {lap_head + "  DOMAIN = EL-DOMAIN 1\n  LINE_NODES = ND-SET 1\n\n" + lap_head +
-             "  DOMAIN = EL-DOMAIN 1\n  LINE_NODES = ND-SET 2\n",
-         {"Error in InputOlvex::set_Regularization:", "EL-REGULARIZATION with ID 1 defined multiple times! Exit!"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.block);

@@ -128,7 +128,10 @@ TEST(InputReaderRun, NodeRecordErrors) {
 
     auto dup = run_olvex_on("ND-COOR\n  NODE 3 X 0 Y 0 Z 0\nND-COOR\n  NODE 3 X 1 Y 0 Z 0\n");
     EXPECT_EQ(dup.exit_status, 255);
-    EXPECT_EQ(dup.err_messages(), (Lines{"Error in GlobalObjectManager::add_Node:", "Node of ID 3 exists already!"}));
+    EXPECT_EQ(dup.err_messages(),
+              (Lines{"Error in GlobalObjectManager::add_Node:", "Node of ID 3 exists already!",
+                     "NODE 3 is given twice (model.dat line 2 and model.dat line 4): a node ID names one node only! "
+                     "Exit!"}));
 }
 
 TEST(InputReaderRun, ElementRecordWithUnknownPartEndsTheRun) {
@@ -140,5 +143,7 @@ TEST(InputReaderRun, ElementRecordWithUnknownPartEndsTheRun) {
     EXPECT_EQ(r.exit_status, 255);
     // Property 1 names no material: the warning comes before the part look-up.
     EXPECT_EQ(r.err_messages(), (Lines{"Material for part 7 not valid", "Error in GlobalObjectManager::get_Part_Of_Id:",
-                                       "Part of ID 7 does not not exist!"}));
+                                       "Part of ID 7 does not not exist!",
+                                       "The part field of NEL 1 (model.dat line 4) names EL-PART 7, which no block "
+                                       "defines! Exit!"}));
 }

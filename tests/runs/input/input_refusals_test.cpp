@@ -5,6 +5,7 @@
 // and the line; rotations in a node record read back; a part may be 0; text
 // no block accepts is echoed short and escaped.
 
+#include "support/GidResults.h"
 #include "support/InputText.h"
 #include "support/OlvexRun.h"
 
@@ -16,6 +17,7 @@
 
 namespace {
 
+using olvex_test::GidResults;
 using olvex_test::RunResult;
 using olvex_test::run_olvex_on;
 using Lines = std::vector<std::string>;
@@ -64,41 +66,61 @@ std::string twice_Message(const std::string& block, const std::string& input, co
 }
 
 // ----------------------------------------------------------------------------
-// A second block of a kind and ID is refused, naming both blocks' lines.
+// A second block (or record) of a kind and ID is refused: the fixed lines of
+// the refusal first, then the line naming the lines of both.
 
-TEST(RepeatedBlockId, EveryKindThatUsedToLetTheLaterBlockWinIsRefused) {
-    const std::string truss = example("truss/truss.dat");
-    const std::string strip = example("optimization/strip.dat");
-    const std::string chain = example("state-space/chain.dat");
-    const std::string snap = example("snap-through/snap-through.dat");
+// The truss with `block` (a line of it) followed by `again`.
+std::string truss_With(const std::string& block, const std::string& again) {
+    return replaced(example("truss/truss.dat"), block, block + again);
+}
 
-    // The truss's displacement doubled with a second LD-COM 1 (the later one won).
-    const std::string two_cases = replaced(truss, "\nEL-DOMAIN 1\n", "\n" + block_At(truss, "LD-COM 1") + "EL-DOMAIN 1\n");
-    const std::string two_domains =
-        replaced(truss, "PC-ANALYSIS 1 :", block_At(truss, "\nEL-DOMAIN 1").substr(1) + "PC-ANALYSIS 1 :");
-    const std::string bound = "OPT-BOUND 1 : ABSOLUTE_SCALAR UPPER = 1.0 LOWER = -0.25\n";
-    const std::string two_bounds = replaced(strip, bound, bound + bound);
-    const std::string two_optimizations = strip + "\n" + block_At(strip, "OPT-CTR 1 :");
-    const std::string two_controls =
-        replaced(chain, "PC-PROBLEM\n", block_At(chain, "PC-CONTROLPROBLEM 1") + "PC-PROBLEM\n");
-    const std::string curve = block_At(snap, "LD-CURVE 1");
-    const std::string two_curves = replaced(snap, curve, curve + curve);
-
-    const std::vector<RefusalCase> cases = {
-        {"LD-COM", two_cases, "Error in InputOlvex::set_CompCase:",
-         twice_Message("LD-COM 1", two_cases, "LD-COM 1")},
-        {"EL-DOMAIN", two_domains, "Error in InputOlvex::set_Domain:",
-         twice_Message("EL-DOMAIN 1", two_domains, "EL-DOMAIN 1")},
-        {"OPT-BOUND", two_bounds, "Error in InputOlvex::set_abs_scalar_bound:",
-         twice_Message("OPT-BOUND 1", two_bounds, "OPT-BOUND 1 :")},
-        {"OPT-CTR", two_optimizations, "Error in InputOlvex::set_opt_control:",
-         twice_Message("OPT-CTR 1", two_optimizations, "OPT-CTR 1 :")},
-        {"PC-CONTROLPROBLEM", two_controls, "Error in InputOlvex::set_controlled_analysis:",
-         twice_Message("PC-CONTROLPROBLEM 1", two_controls, "PC-CONTROLPROBLEM 1")},
-        {"LD-CURVE", two_curves, "Error in InputOlvex::set_LoadCurve:",
-         twice_Message("LD-CURVE 1", two_curves, "LD-CURVE 1")},
+TEST(RepeatedBlockId, EveryRefusingKindEndsTheRunNamingBothLines) {
+    struct Case {
+        const char* what;
+        std::string input;
+        Lines fixed;               // the refusal's first lines
+        std::string twice;         // "<KIND> <id>" of the line naming both
+        std::string first_line;    // the text of the two lines (1st and 2nd occurrence)
+        std::string noun;          // what one ID names
     };
-    for (const RefusalCase& c : cases) expect_Refused(c);
+    const std::vector<Case> cases = {
+        {"EL-PART", truss_With("EL-PART 1 NAME = truss\n", "EL-PART 1 NAME = again\n"),
+         {"Error in GlobalObjectManager::add_Part:", "Part of ID 1 exists already!"}, "EL-PART 1", "EL-PART 1", "block"},
+        {"node", truss_With("  NODE 3 X 1000.0 Y 1000.0 Z 0.0\n", "  NODE 2 X 5.0 Y 5.0 Z 0.0\n"),
+         {"Error in GlobalObjectManager::add_Node:", "Node of ID 2 exists already!"}, "NODE 2", "NODE 2", "node"},
+        {"element", truss_With("  NEL 3 1 1 1 3\n", "  NEL 2 1 1 1 3\n"),
+         {"Error in GlobalObjectManager::add_Element:", "Element of ID 2 exists already!"}, "NEL 2", "NEL 2",
+         "element"},
+        {"PC-SOLVER", truss_With("PC-SOLVER 1 : SANDIA_LDL\n", "PC-SOLVER 1 : CROUT_SKYLINE\n"),
+         {"Error in GlobalObjectManager::add_SolverLin:", "SolverLin of ID 1 exists already!"}, "PC-SOLVER 1",
+         "PC-SOLVER 1", "block"},
+        {"EL-MAT isotropic",
+         truss_With("  EMOD = 210000.0  NUE = 0.3  DENS = 7.85e-9\n",
+                    "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1.0  NUE = 0.3  DENS = 1.0\n"),
+         {"Error in GlobalObjectManager::add_Material:", "Material of ID 1 exists already!"}, "EL-MAT 1", "EL-MAT 1",
+         "block"},
+        {"PC-ANALYSIS",
+         truss_With("  DOMAIN = EL-DOMAIN 1\n",
+                    "\nPC-ANALYSIS 1 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1 OUTPUT = PC-OUT 1\n"
+                    "  COMPCASE = LD-COM 1 DOMAIN = EL-DOMAIN 1\n"),
+         {"Error in InputOlvex::set_analysis_sta_geo_lin:", "Analysis with ID 1 defined multiple times! Exit!"},
+         "PC-ANALYSIS 1", "PC-ANALYSIS 1", "block"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunResult r = run_olvex_on(c.input, "model.dat");
+        EXPECT_EQ(r.exit_status, 255) << r.out_err;
+        const Lines err = r.err_messages();
+        const std::string article = c.noun == "element" ? "an " : "a ";
+        Lines expected = c.fixed;
+        expected.push_back(c.twice + " is given twice (model.dat line " +
+                           std::to_string(line_Of(c.input, c.first_line, 1)) + " and model.dat line " +
+                           std::to_string(line_Of(c.input, c.first_line, 2)) + "): " + article + c.noun +
+                           " ID names one " + c.noun + " only! Exit!");
+        ASSERT_GE(err.size(), expected.size()) << r.out_err;
+        EXPECT_EQ(Lines(err.begin(), err.begin() + static_cast<std::ptrdiff_t>(expected.size())), expected)
+            << r.out_err;
+    }
 }
 
 // A second LD-NODE block of an ID keeps the registry's refusal and names the
@@ -113,6 +135,128 @@ TEST(RepeatedBlockId, NodeLoadGivenTwiceNamesBothLines) {
                             twice_Message("LD-NODE 1", two_loads, "LD-NODE 1")};
     ASSERT_GE(err.size(), 3u) << r.out_err;
     EXPECT_EQ(Lines(err.begin(), err.begin() + 3), expected) << r.out_err;
+}
+
+// The kinds whose later block of an ID replaces the earlier one run with the
+// later block and warn naming both lines. The truss's load of 10 kN at node 3
+// moves it by u_y = -sum(N^2 L) / (EA * 10 kN) with the bar forces -7071.07 N
+// (two inclined bars, L = 1414.21) and 5000 N (L = 2000), EA = 2.1e7:
+// -(2 * 7071.07^2 * 1414.21 + 5000^2 * 2000) / (2.1e7 * 1e4) = -0.911530 mm.
+// A later block that doubles the load (load-case factor 2, curve factor 2 at
+// time 0) doubles it: -1.823060 mm.
+TEST(RepeatedBlockId, ReplacingKindsRunWithTheLaterBlockAndWarnNamingBothLines) {
+    const std::string truss = example("truss/truss.dat");
+    const std::string curve = "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 1.0\n  TIME = 1.0 VAL = 1.0\n";
+    const std::string doubled_curve = "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 2.0\n  TIME = 1.0 VAL = 2.0\n";
+    const std::string with_curve = replaced(replaced(truss, "LD-NODE 1 TYPE = FORCE\n",
+                                                     "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 1\n"),
+                                            "BC-DIRICHLET 1 :", curve + "\n" + doubled_curve + "\nBC-DIRICHLET 1 :");
+    const std::string two_cases =
+        replaced(truss, "\nEL-DOMAIN 1\n", "\nLD-COM 1\n  TYPE = LD-NODE 1 FAC = 2.0\n  TYPE = BC-DIRICHLET 1\n\nEL-DOMAIN 1\n");
+    const std::string ortho = "EL-MAT 2 : LIN_ELAST_ORTHOTROPIC\n  EK = 1.0 NUEKS = 0.3 DENS = 1.0 ES = 1.0 G = 1.0\n";
+    // An orthotropic block before the isotropic one of the same ID: the
+    // isotropic block, read later, is the one the truss uses (the result
+    // stays -0.911530).
+    const std::string two_materials =
+        replaced(replaced(truss, "EL-MAT 1 : LIN_ELAST_ISOTROPIC", ortho + "\nEL-MAT 1 : LIN_ELAST_ISOTROPIC"),
+                 "EL-MAT 2 :", "EL-MAT 1 :");
+    struct Case {
+        const char* what;
+        std::string input;
+        std::string action;  // of the warning heading
+        std::string kind;    // "<KIND> <id>"
+        double u_y;
+    };
+    const std::vector<Case> cases = {
+        {"LD-CURVE", with_curve, "InputOlvex::set_LoadCurve", "LD-CURVE 1", -1.823060},
+        {"LD-COM", two_cases, "InputOlvex::set_CompCase", "LD-COM 1", -1.823060},
+        {"EL-MAT", two_materials, "InputOlvex::set_Material_Lin_isotrop", "EL-MAT 1", -0.911530},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunResult r = run_olvex_on(c.input, "model.dat");
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        const std::string second = "model.dat line " + std::to_string(line_Of(c.input, c.kind, 2));
+        const Lines expected = {"Warning in " + c.action + ":",
+                                c.kind + " is given twice (model.dat line " +
+                                    std::to_string(line_Of(c.input, c.kind, 1)) + " and " + second +
+                                    "): the later block (" + second + ") is used."};
+        const Lines err = r.err_messages();
+        const auto at = std::find(err.begin(), err.end(), expected[0]);
+        ASSERT_NE(at, err.end()) << r.out_err;
+        ASSERT_NE(at + 1, err.end()) << r.out_err;
+        EXPECT_EQ(*(at + 1), expected[1]) << r.out_err;
+        const GidResults res = GidResults::read(r.dir + "/out.post.res");
+        EXPECT_NEAR(res.last("Displacement").node(3)[1], c.u_y, 1e-5);
+    }
+}
+
+// A repeated OPT-BOUND replaces the earlier bound and warns naming both.
+TEST(RepeatedBlockId, OptBoundGivenTwiceIsReplacedWithAWarning) {
+    const std::string strip = example("optimization/strip.dat");
+    const std::string bound = "OPT-BOUND 1 : ABSOLUTE_SCALAR UPPER = 1.0 LOWER = -0.25\n";
+    const std::string two_bounds = replaced(strip, bound, bound + bound);
+    RunResult r = run_olvex_on(two_bounds, "model.dat");
+    EXPECT_EQ(r.exit_status, 0) << r.out_err;
+    const std::string second = "model.dat line " + std::to_string(line_Of(two_bounds, "OPT-BOUND 1 :", 2));
+    const Lines err = r.err_messages();
+    const Lines expected = {"Warning in InputOlvex::set_abs_scalar_bound:",
+                            "OPT-BOUND 1 is given twice (model.dat line " +
+                                std::to_string(line_Of(two_bounds, "OPT-BOUND 1 :", 1)) + " and " + second +
+                                "): the later block (" + second + ") is used."};
+    EXPECT_NE(std::search(err.begin(), err.end(), expected.begin(), expected.end()), err.end()) << r.out_err;
+}
+
+// ----------------------------------------------------------------------------
+// A reference that finds nothing: the registry's lines first, then the field
+// (or element node list), its block and line, and for a solver the type the
+// field takes; a masterjob that names no problem says why.
+TEST(FailedReference, NamesTheFieldItsBlockAndLine) {
+    const std::string truss = example("truss/truss.dat");
+    const std::string bad_node = replaced(truss, "NEL 1 1 1 1 2", "NEL 1 1 1 1 -2");
+    // An eigenvalue analysis naming the truss's LDL solver as its eigen-solver.
+    const std::string eigen = replaced(truss, "PC-ANALYSIS 1 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1\n",
+                                       "PC-ANALYSIS 1 : EIGENFREQUENCY\n  EIGEN_SOLVER = PC-SOLVER 1  NUM_ROOT = 2\n");
+    const std::string wrong_kind = replaced(truss, "SOLVER = PC-SOLVER 1", "SOLVER = BC-DIRICHLET 1");
+    const std::string wrong_type = replaced(truss, "STA_GEO_LIN", "STA_LIN");
+    auto at = [](const std::string& text, const std::string& needle) {
+        return "model.dat line " + std::to_string(line_Of(text, needle, 1));
+    };
+    struct Case {
+        const char* what;
+        std::string input;
+        Lines expected;
+    };
+    const std::vector<Case> cases = {
+        {"element node", bad_node,
+         {"Error in GlobalObjectManager::get_Node_Of_Id:", "Node of ID -2 does not not exist!",
+          "The node list of NEL 1 (" + at(bad_node, "NEL 1 ") + ") names node -2, which no block defines! Exit!"}},
+        {"EIGEN_SOLVER naming a linear solver", eigen,
+         {"Error in GlobalObjectManager::get_SolverEigen_Of_Id:", "SolverEigen of ID 1 does not not exist!",
+          "Field 'EIGEN_SOLVER' of PC-ANALYSIS 1 (" + at(eigen, "PC-ANALYSIS 1 :") +
+              ") names PC-SOLVER 1 and takes a solver of type EIGEN_SUBSPACE_IT: PC-SOLVER 1 (" +
+              at(eigen, "PC-SOLVER 1 :") + ") is of type SANDIA_LDL! Exit!"}},
+        {"SOLVER naming a BC-DIRICHLET block", wrong_kind,
+         {"Error in GlobalObjectManager::add_Masterjob", "Pointer of Masterjob not valid! Check input!", "Exit!",
+          "MASTERJOB = PC-ANALYSIS 1 (" + at(wrong_kind, "MASTERJOB") + "): PC-ANALYSIS 1 (" +
+              at(wrong_kind, "PC-ANALYSIS 1 :") +
+              ") was not read: field 'SOLVER' names BC-DIRICHLET 1 but takes PC-SOLVER! Exit!"}},
+        {"unknown analysis type", wrong_type,
+         {"Error in GlobalObjectManager::add_Masterjob", "Pointer of Masterjob not valid! Check input!", "Exit!",
+          "MASTERJOB = PC-ANALYSIS 1 (" + at(wrong_type, "MASTERJOB") + "): PC-ANALYSIS 1 (" +
+              at(wrong_type, "PC-ANALYSIS 1 :") +
+              ") was not read: no PC-ANALYSIS type accepts the block; check its type 'STA_LIN' and its fields! "
+              "Exit!"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunResult r = run_olvex_on(c.input, "model.dat");
+        EXPECT_EQ(r.exit_status, 255) << r.out_err;
+        const Lines err = r.err_messages();
+        ASSERT_GE(err.size(), c.expected.size()) << r.out_err;
+        EXPECT_EQ(Lines(err.begin(), err.begin() + static_cast<std::ptrdiff_t>(c.expected.size())), c.expected)
+            << r.out_err;
+    }
 }
 
 // ----------------------------------------------------------------------------

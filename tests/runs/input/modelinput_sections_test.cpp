@@ -85,7 +85,8 @@ TEST(ModelInputRun, MaterialErrors) {
         {"ALPHAT twice", iso + "  EMOD = 1.0 NUE = 0.3 DENS = 1.0 ALPHAT = 1 ALPHAT = 2\n",
          {"Error in InputOlvex::set_Material_Lin_isotrop:", "Optional variable 'ALPHAT' has been defined 2 times"}},
         {"isotropic ID twice", iso + "  EMOD = 1.0 NUE = 0.3 DENS = 1.0\n" + iso + "  EMOD = 1.0 NUE = 0.3 DENS = 1.0\n",
-         {"Error in GlobalObjectManager::add_Material:", "Material of ID 1 exists already!"}},
+         {"Error in GlobalObjectManager::add_Material:", "Material of ID 1 exists already!",
+          "EL-MAT 1 is given twice (model.dat line 1 and model.dat line 3): a block ID names one block only! Exit!"}},
         {"orthotropic without G", "EL-MAT 2 : LIN_ELAST_ORTHOTROPIC\n  EK = 1 ES = 1 DENS = 1 NUEKS = 0.2\n",
          {"Error in InputOlvex::set_Material_Lin_orthotrop:", "Compulsory variable 'G' has been defined 0 times"}},
         {"hyperelastic without DENS", "EL-MAT 3 : ST_VENANT_KIRCHHOFF_ISOTROPIC\n  EMOD = 1 NUE = 0.2\n",
@@ -174,7 +175,9 @@ TEST(ModelInputRun, DirichletErrors) {
         {"unknown node", kNodes + "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 4 DISP_X\n",
          {"Error in GlobalObjectManager::get_Node_Of_Id:", "Node of ID 4 does not not exist!"}},
         {"block ID twice", kNodes + "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X\nBC-DIRICHLET 1 : SPC-ZERO\n  NODE 2 DISP_X\n",
-         {"Error in GlobalObjectManager::add_BcDirichletBlock:", "BcDirichletBlock of ID 1 exists already!"}},
+         {"Error in GlobalObjectManager::add_BcDirichletBlock:", "BcDirichletBlock of ID 1 exists already!",
+          "BC-DIRICHLET 1 is given twice (model.dat line 5 and model.dat line 7): a block ID names one block only! "
+          "Exit!"}},
     });
 }
 

@@ -77,7 +77,9 @@ TEST(NurbsInputRun, RefusedBlocksNameTheirFault) {
          kFourPoints + "NURBS_TOP 1 : NURBS_2D\n  CTRL_PTS = CTRL_PTS_DEF 1 CTRL_NET = AUTO SETUP = NURBS_SETUP 7\n",
          {kHeading, "NURBS_SETUP 7 does not exist"}},
         {"repeated point of a block", kFourPoints + "CTRL_PTS_DEF 1\n  CTRLPT 3 5 5 5 1\n",
-         {"Error in GlobalObjectManager::add_CtrlPt:", "CtrlPt of ID 3 exists already!"}},
+         {"Error in GlobalObjectManager::add_CtrlPt:", "CtrlPt of ID 3 exists already!",
+          "Control point 3 is given twice (model.dat line 4 and model.dat line 7): a control point ID names one "
+          "control point only! Exit!"}},
         {"zero weight", "CTRL_PTS_DEF 2\n  CTRLPT 1 0 0 0 1\n  CTRLPT 4 0 0 0 0.0\n",
          {"Error in InputOlvex::set_Nurbs_Ctrl_Pt:", "Weight of CTRLPT 4 in CTRL_PTS_DEF 2 must be positive!", "Exit!"}},
         {"negative weight", "CTRL_PTS_DEF 2\n  CTRLPT 5 0 0 0 -1\n",
@@ -106,7 +108,9 @@ TEST(NurbsInputRun, RefusedBlocksNameTheirFault) {
          kFourPoints + kBilinearSetup +
              "NURBS_TOP 1 : NURBS_2D\n  CTRL_PTS = CTRL_PTS_DEF 1 CTRL_NET = AUTO SETUP = NURBS_SETUP 1\n"
              "NURBS_TOP 1 : NURBS_2D\n  CTRL_PTS = CTRL_PTS_DEF 1 CTRL_NET = AUTO SETUP = NURBS_SETUP 1\n",
-         {kHeading, "NURBS 2D: multiple NURBS topologies for one ID are available", " "}},
+         {kHeading, "NURBS 2D: multiple NURBS topologies for one ID are available", " ",
+          "NURBS_TOP 1 is given twice (model.dat line 10 and model.dat line 12): a block ID names one block only! "
+          "Exit!"}},
         {"material on a missing curve",
          "EL-MAT 1 : NON_LIN_ELAST_NURBS_1D\n  S-E-Rel = NURBS_TOP 9 ITMAX = 10 ITEPS = 1e-10\n",
          {"Error in InputOlvex::set_Material_RS_Nurbs:", "NURBS_1D topology 9 named by 'S-E-Rel' does not exist!",
