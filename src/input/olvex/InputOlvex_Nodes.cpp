@@ -104,10 +104,10 @@ void InputOlvex::read_Nodes(bool pre_scan) {
     DoubleVectorTable::Entry& init_coord = double_vector_table["INIT_COORD"];
     DoubleVectorTable::Entry& proj_vec = double_vector_table["PROJ_VEC"];
 
+    // Where each stored DOF value was given, for the messages of the action.
+    std::map<std::string, const char*> value_at;
     // One DOF setting per DOF name: "DOF = <name>" and its values, stored
     // under "DOF_<name>", "DOF_<name>_DISP" and "DOF_<name>_UPD_REF".
-    // Where each stored value was given, for the messages of the action.
-    std::map<std::string, const char*> value_at;
     Rule dof_setting[kDofCount];
     Rule dof_value[kDofCount];
     for (int i = 0; i < kDofCount; ++i) {
@@ -235,9 +235,9 @@ void InputOlvex::set_Node::operator()(const char*, const char*) const {
         const int count = strings.count(dof.key);
         if (count == 1) {
             std::map<int, double> results;
-            // A stored result of the DOF: taken when given once, a fault when
-            // given more than once (`label` as the message writes it).
-            // A stored value is bounded as a coordinate is.
+            // A stored result of the DOF: taken when given once, bounded as a
+            // coordinate is; a fault when given more than once (`label` as
+            // the message writes it).
             auto take = [&](const std::string& key, int result, const char* label) {
                 const int given = doubles.count(key);
                 if (given == 1) {
