@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <exception>
 #include <fcntl.h>
+#include <memory>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -179,7 +180,10 @@ void Olvex::Run_Shell_Mode() {
     rInfo("--------------------------------------");
     rInfo(" ");
 
-    InputControl* input = new InputControl(input_file_name, output_stem, path_prefix, registry);
+    // Held so that an exception that ends the run on its way out frees it as
+    // well; a fatal error ends the process with this frame still in place.
+    const std::unique_ptr<InputControl> input(
+        new InputControl(input_file_name, output_stem, path_prefix, registry));
     input->load_Problem();
 
     std::vector<ProblemBasis*> masterjobs = registry->get_Masterjobs();
@@ -193,5 +197,4 @@ void Olvex::Run_Shell_Mode() {
 
     solve_Masterjobs(masterjobs);
     set_Run_Activity("ending the run");
-    delete input;
 }

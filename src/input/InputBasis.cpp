@@ -136,7 +136,7 @@ std::string field_Before(const char* line_first, const char* value) {
 
 }  // namespace
 
-void InputBasis::refuse_Integer_Text(const char* first, const char* last, bool out_of_range) {
+std::string InputBasis::value_Place(const char* first, const char* field) {
     const char* line_first = first;
     for (const InputBasis* reader : live_readers_) {
         const char* begin = reader->buffer.data();
@@ -144,17 +144,39 @@ void InputBasis::refuse_Integer_Text(const char* first, const char* last, bool o
         while (line_first > begin && line_first[-1] != '\n' && line_first[-1] != '\r') --line_first;
         break;
     }
-    const std::string field = field_Before(line_first, first);
+    const std::string name = field ? std::string(field) : field_Before(line_first, first);
     const std::string where = where_Is(first);
+    std::string place = name.empty() ? std::string("The value") : "Field '" + name + "'";
+    if (!where.empty()) place += " (" + where + ")";
+    return place;
+}
+
+void InputBasis::refuse_Integer_Text(const char* first, const char* last, bool out_of_range, const char* field) {
     const std::string text(first, last);
-    std::string message = field.empty() ? std::string("The value") : "Field '" + field + "'";
-    if (!where.empty()) message += " (" + where + ")";
+    std::string message = value_Place(first, field);
     if (out_of_range)
         message += " takes an integer from -2147483648 to 2147483647: '" + text + "' is out of that range! Exit!";
     else
         message += " takes an integer: '" + text +
                    "' is a real number! Write the value without a decimal point or exponent. Exit!";
     OLVEX_FAIL_LINES("Error in InputBasis::refuse_Integer_Text:", message);
+}
+
+void InputBasis::refuse_Real_Text(const char* first, const char* last, RealFault fault) {
+    const std::string text(first, last);
+    std::string message = value_Place(first, nullptr) + " takes a finite real number: '" + text + "' is ";
+    switch (fault) {
+        case RealFault::not_finite:
+            message += "not finite!";
+            break;
+        case RealFault::too_large:
+            message += "too large for a real (at most about 1.8e308)!";
+            break;
+        case RealFault::malformed:
+            message += "not a number!";
+            break;
+    }
+    OLVEX_FAIL_LINES("Error in InputBasis::refuse_Real_Text:", message + " Exit!");
 }
 
 std::vector<ProblemBasis*> InputBasis::get_Masterjobs() {
@@ -239,9 +261,18 @@ std::vector<std::string> InputBasis::unparsed_Lines(const char* first, const cha
     const char* start = first;
     while (start < last && std::isspace(static_cast<unsigned char>(*start))) ++start;
     const std::string text = echo_Text(first, last, kUnparsedEchoLength);
-    return {
+    std::vector<std::string> lines = {
         "Error in InputBasis::check_For_Complete_Parse:", "The following input block has not been successfully parsed:",
-        olvex_log::format("%s line %d:", source_name.c_str(), file_Line_Of(start)), text, "Exit!"};
+        olvex_log::format("%s line %d:", source_name.c_str(), file_Line_Of(start)), text};
+    // Some editors put a UTF-8 byte-order mark before the first line: no
+    // block starts with it, and it does not show in the echo.
+    const char* const begin = buffer.data();
+    if (first == begin && buffer.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        lines.push_back(olvex_log::format(
+            "%s line 1 starts with a UTF-8 byte-order mark (bytes EF BB BF): save the file without it.",
+            source_name.c_str()));
+    lines.push_back("Exit!");
+    return lines;
 }
 
 void InputBasis::check_For_Complete_Parse() {

@@ -127,7 +127,20 @@ public:
     // `out_of_range`, digits that do not fit an int. The message names the
     // field (the word before the value on its line, the keyword before its
     // "="), the text and its line.
-    [[noreturn]] static void refuse_Integer_Text(const char* first, const char* last, bool out_of_range);
+    // A value that stands in a field by its place on the line (the part of
+    // a design-element line) is named by `field` where given.
+    [[noreturn]] static void refuse_Integer_Text(const char* first, const char* last, bool out_of_range,
+                                                 const char* field = nullptr);
+    // Why a text where a real field's value is read is no finite number.
+    enum class RealFault {
+        not_finite,  // "nan", "inf", "infinity" in any case, with or without sign
+        too_large,   // a real whose value does not fit a double ("1e400")
+        malformed,   // a real that goes on with a further point ("1.5.5")
+    };
+    // Ends the run on the text [first, last) that stands where a real
+    // field's value is read but is no finite number; the message names the
+    // field and the line as refuse_Integer_Text does.
+    [[noreturn]] static void refuse_Real_Text(const char* first, const char* last, RealFault fault);
 
     // The registry's masterjobs, in registration order.
     static std::vector<ProblemBasis*> get_Masterjobs();
@@ -163,6 +176,10 @@ protected:
     static GlobalObjectManager* registry_;
 
 private:
+    // "Field '<name>' (<file> line <n>)" for the value starting at `first`:
+    // the name is `field` where given, else the word before the value on its
+    // line (see refuse_Integer_Text); "The value" when there is none.
+    static std::string value_Place(const char* first, const char* field);
     // The lines of the completeness check's report on an unparsed stretch.
     std::vector<std::string> unparsed_Lines(const char* first, const char* last) const;
     // The readers that exist, for where_Is.

@@ -44,19 +44,28 @@ void RestartFile::close() {
 }
 
 olvex_log::Lines RestartFile::check_Complete(const std::string& input, const std::string& name, const char* where) {
-    std::string::size_type end = input.find('\n');
-    if (end == std::string::npos) end = input.size();
-    if (trimmed_Line(input, 0, end) != kOpeningLine) return {};
-    while (end < input.size()) {
-        const std::string::size_type begin = end + 1;
-        end = input.find('\n', begin);
+    // The last opening line, wherever it stands (a note or blank lines may
+    // stand above it), must be followed by a closing line.
+    int line = 0, opening_line = 0;
+    bool closed = true;
+    for (std::string::size_type begin = 0; begin <= input.size();) {
+        std::string::size_type end = input.find('\n', begin);
         if (end == std::string::npos) end = input.size();
-        if (trimmed_Line(input, begin, end) == kClosingLine) return {};
+        ++line;
+        const std::string text = trimmed_Line(input, begin, end);
+        if (text == kOpeningLine) {
+            opening_line = line;
+            closed = false;
+        } else if (text == kClosingLine && opening_line > 0) {
+            closed = true;
+        }
+        begin = end + 1;
     }
+    if (closed) return {};
     return {olvex_log::heading(where),
-            olvex_log::format("Restart file %s is incomplete: it begins with the line '%s' but its closing line '%s' "
-                              "is missing.",
-                              name.c_str(), kOpeningLine, kClosingLine),
+            olvex_log::format("Restart file %s is incomplete: it holds the line '%s' (line %d) but its closing line "
+                              "'%s' is missing after it.",
+                              name.c_str(), kOpeningLine, opening_line, kClosingLine),
             "The file was cut short after it was written (a copy broken off, a disk that ran full); write it again.",
             "Exit!"};
 }

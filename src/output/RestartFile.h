@@ -14,11 +14,12 @@
 //
 // A marked file (form finding and cutting patterns) begins with the opening
 // line and ends with the closing line, both "!" comments, so the file stays
-// plain input. A reader refuses a file that begins with the opening line and
-// lacks the closing one: it was cut short after it was written (a copy broken
-// off, a disk that ran full). Text after the closing line (blocks a user
-// appends to run the file) is read as usual; a file without the opening line
-// (older restart files, hand-written input) is read as it stands.
+// plain input. A reader refuses a file that holds the opening line (as its
+// first line, or below a note or blank lines a user put above it) with no
+// closing line after it: it was cut short after it was written (a copy
+// broken off, a disk that ran full). Text after the closing line (blocks a
+// user appends to run the file) is read as usual; a file without the opening
+// line (older restart files, hand-written input) is read as it stands.
 class RestartFile {
 public:
     static const char* const kOpeningLine;
@@ -38,9 +39,9 @@ public:
 
     const std::string& get_File_Name() const { return file_name; }
 
-    // The lines of the refusal of an input text that begins with the opening
-    // line and holds no closing line ("Error in <where>:", the file named,
-    // "Exit!"); none for any other text.
+    // The lines of the refusal of an input text that holds an opening line
+    // with no closing line after it ("Error in <where>:", the file and the
+    // opening line's number named, "Exit!"); none for any other text.
     static olvex_log::Lines check_Complete(const std::string& text, const std::string& file_name, const char* where);
 
 private:

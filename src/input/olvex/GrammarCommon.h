@@ -50,8 +50,14 @@ inline auto word() { return *sp::range_p('!', '~'); }
 inline auto non_empty_word() { return +sp::range_p('!', '~'); }
 
 // The real: the syntax above, its value converted with correct rounding (so
-// a value written with enough digits reads back exactly). A value that does
-// not fit a double does not match.
+// a value written with enough digits reads back exactly). Text that stands
+// where a real is read but is no finite number ends the run there, naming
+// the field, the text and its line (InputBasis::refuse_Real_Text): "nan" and
+// "inf" (in any case, with a sign or without), a real too large for a double
+// ("1e400") and a real that goes on with a further point ("1.5.5"). Not
+// matched, they would end the field list early and be reported later as
+// missing fields, invalid blocks or unknown nodes. A value too small for a
+// double reads as 0 (or the nearest subnormal). Other text does not match.
 struct RealFunctor {
     typedef double result_t;
     template <class ScannerT>
@@ -65,6 +71,7 @@ struct RealFunctor {
             return p - from;
         };
         if (p < end && (*p == '+' || *p == '-')) ++p;
+        not_Finite_Word(p, end, start);
         std::ptrdiff_t mantissa = digits();
         if (p < end && *p == '.') {
             ++p;
@@ -76,15 +83,40 @@ struct RealFunctor {
             if (p < end && (*p == '+' || *p == '-')) ++p;
             if (digits() == 0) return -1;
         }
+        if (p < end && *p == '.') {
+            // The rest of the number-like text, for the message.
+            const char* q = p;
+            while (q < end && ((*q >= '0' && *q <= '9') || *q == '.' || *q == 'e' || *q == 'E' || *q == '+' ||
+                               *q == '-'))
+                ++q;
+            InputBasis::refuse_Real_Text(start, q, InputBasis::RealFault::malformed);
+        }
         const std::string text(start, p);
         char* stop = nullptr;
         errno = 0;
         const double value = std::strtod(text.c_str(), &stop);
-        if (!std::isfinite(value) || (errno == ERANGE && std::fabs(value) > 1.0)) return -1;
+        if (!std::isfinite(value) || (errno == ERANGE && std::fabs(value) > 1.0))
+            InputBasis::refuse_Real_Text(start, p, InputBasis::RealFault::too_large);
         result = value;
         const std::ptrdiff_t length = p - start;
         for (std::ptrdiff_t i = 0; i < length; ++i) ++scan.first;
         return length;
+    }
+
+private:
+    // Ends the run when [p, end) starts with "nan", "inf" or "infinity" (any
+    // case) standing alone: not followed by a letter, digit or "_", so that a
+    // word that merely begins so is no number and does not match.
+    static void not_Finite_Word(const char* p, const char* end, const char* start) {
+        for (const char* word : {"infinity", "inf", "nan"}) {
+            const char* q = p;
+            const char* w = word;
+            while (*w && q < end && (*q == *w || *q == *w - 'a' + 'A')) ++q, ++w;
+            if (*w) continue;
+            const bool alone = q == end || !((*q >= 'a' && *q <= 'z') || (*q >= 'A' && *q <= 'Z') ||
+                                             (*q >= '0' && *q <= '9') || *q == '_');
+            if (alone) InputBasis::refuse_Real_Text(start, q, InputBasis::RealFault::not_finite);
+        }
     }
 };
 inline auto real() { return sp::functor_parser<RealFunctor>(); }
@@ -95,9 +127,11 @@ inline auto real() { return sp::functor_parser<RealFunctor>(); }
 // text and its line (InputBasis::refuse_Integer_Text). Read as a shorter
 // integer, or not matched at all, they would end the field list early and be
 // reported later as missing fields or unknown blocks. (Counts read from a
-// real on purpose use real().)
+// real on purpose use real().) A value that stands in a field by its place
+// on the line rather than after the field's keyword is named by `field`.
 struct IntegerFunctor {
     typedef int result_t;
+    const char* field = nullptr;
     template <class ScannerT>
     std::ptrdiff_t operator()(const ScannerT& scan, result_t& result) const {
         const char* const start = &*scan.first;
@@ -123,15 +157,15 @@ struct IntegerFunctor {
                 real_end = q;
             }
         }
-        if (real_end != p) InputBasis::refuse_Integer_Text(start, real_end, false);
+        if (real_end != p) InputBasis::refuse_Integer_Text(start, real_end, false, field);
         long long value = 0;
         for (const char* q = digits; q < p; ++q) {
             value = value * 10 + (*q - '0');
-            if (value > 2147483648LL) InputBasis::refuse_Integer_Text(start, p, true);
+            if (value > 2147483648LL) InputBasis::refuse_Integer_Text(start, p, true, field);
         }
         if (negative) value = -value;
         if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
-            InputBasis::refuse_Integer_Text(start, p, true);
+            InputBasis::refuse_Integer_Text(start, p, true, field);
         result = static_cast<int>(value);
         const std::ptrdiff_t length = p - start;
         for (std::ptrdiff_t i = 0; i < length; ++i) ++scan.first;
@@ -139,6 +173,7 @@ struct IntegerFunctor {
     }
 };
 inline auto integer() { return sp::functor_parser<IntegerFunctor>(); }
+inline auto integer(const char* field) { return sp::functor_parser<IntegerFunctor>(IntegerFunctor{field}); }
 
 // A keyword's value, named by its table entry: when the element matches,
 // the entry's count is raised by one and then its value set (or appended).

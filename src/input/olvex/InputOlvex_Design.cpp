@@ -114,11 +114,14 @@ void InputOlvex::read_Design_Elements(DesignControl* design) {
     std::vector<int> node_ids;
     set_Design_Element action{design, &element_id, &part_id, &property_id, &topology_id, &node_ids};
 
-    Rule patch = blanks() >> *sp::str_p("NURBS_TOP") >> blanks() >> integer()[sp::assign_a(topology_id)];
+    // The part, the property and a bare patch number stand by their place on
+    // the line: a value that is no integer is refused under that field's name.
+    Rule patch = blanks() >> *sp::str_p("NURBS_TOP") >> blanks() >> integer("NURBS_TOP")[sp::assign_a(topology_id)];
     Rule node_list = blanks() >> *sp::str_p("DE-NODES") >> blanks() >> *(blanks() >> integer()[sp::push_back_a(node_ids)]);
     Rule element_line = (blanks() >> sp::str_p("DE-EL")[sp::clear_a(node_ids)][sp::assign_a(topology_id, kNone)] >>
                          blanks() >> integer()[sp::assign_a(element_id)] >> blanks() >>
-                         integer()[sp::assign_a(part_id)] >> blanks() >> integer()[sp::assign_a(property_id)] >>
+                         integer("EL-PART")[sp::assign_a(part_id)] >> blanks() >>
+                         integer("EL-PROP")[sp::assign_a(property_id)] >>
                          (patch | node_list) >> blanks() >> line_end())[action];
     // (A run of blank lines is crossed once, however often the header is tried in it.)
     WhiteSpaceCache cache;

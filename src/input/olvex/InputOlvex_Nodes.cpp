@@ -22,6 +22,7 @@
 #include "fem_kernel/node/Node.h"
 #include "output/LogSinks.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,8 @@ void InputOlvex::read_Nodes(bool pre_scan) {
     DoubleVectorTable::Entry& init_coord = double_vector_table["INIT_COORD"];
     DoubleVectorTable::Entry& proj_vec = double_vector_table["PROJ_VEC"];
 
+    // Where each stored DOF value was given, for the messages of the action.
+    std::map<std::string, const char*> value_at;
     // One DOF setting per DOF name: "DOF = <name>" and its values, stored
     // under "DOF_<name>", "DOF_<name>_DISP" and "DOF_<name>_UPD_REF".
     Rule dof_setting[kDofCount];
@@ -111,9 +114,11 @@ void InputOlvex::read_Nodes(bool pre_scan) {
         StringTable::Entry& name = string_table[kNodeDofs[i].key];
         DoubleTable::Entry& disp = double_table[kNodeDofs[i].disp_key];
         DoubleTable::Entry& upd_ref = double_table[kNodeDofs[i].upd_ref_key];
-        dof_value[i] = (white_space >> sp::str_p("DISP") >> blanks() >> sp::ch_p('=') >> blanks() >>
+        dof_value[i] = (white_space >> sp::str_p("DISP")[mark_Start(value_at[kNodeDofs[i].disp_key])] >> blanks() >>
+                        sp::ch_p('=') >> blanks() >>
                         real()[sp::increment_a(disp.count)][sp::assign_a(disp.value)] >> blanks()) |
-                       (white_space >> sp::str_p("UPD_REF") >> blanks() >> sp::ch_p('=') >> blanks() >>
+                       (white_space >> sp::str_p("UPD_REF")[mark_Start(value_at[kNodeDofs[i].upd_ref_key])] >>
+                        blanks() >> sp::ch_p('=') >> blanks() >>
                         real()[sp::increment_a(upd_ref.count)][sp::assign_a(upd_ref.value)] >> blanks());
         dof_setting[i] = white_space >> sp::str_p("DOF") >> blanks() >> sp::ch_p('=') >> blanks() >>
                          sp::str_p(kNodeDofs[i].name)[sp::increment_a(name.count)][sp::assign_a(name.value)] >>
@@ -142,7 +147,7 @@ void InputOlvex::read_Nodes(bool pre_scan) {
     Rule proj_vec_line = white_space >> sp::str_p("PROJ_VEC")[sp::increment_a(proj_vec.count)] >> blanks() >>
                          +(real()[sp::push_back_a(proj_vec.value)] >> blanks()) >> line_end();
 
-    set_Node node_action{&tables};
+    set_Node node_action{&tables, &value_at};
     Rule node_record =
         (blanks() >> node_line >> *(thick_line | dof_line | geom_upd_line | init_coord_line | proj_vec_line))
             [node_action];
@@ -230,13 +235,22 @@ void InputOlvex::set_Node::operator()(const char* first, const char*) const {
         const int count = strings.count(dof.key);
         if (count == 1) {
             std::map<int, double> results;
-            // A stored result of the DOF: taken when given once, a fault when
-            // given more than once (`label` as the message writes it).
+            // A stored result of the DOF: taken when given once, bounded as a
+            // coordinate is; a fault when given more than once (`label` as
+            // the message writes it).
             auto take = [&](const std::string& key, int result, const char* label) {
                 const int given = doubles.count(key);
-                if (given == 1)
+                if (given == 1) {
                     results[result] = doubles.value(key);
-                else if (given > 1)
+                    std::string what = std::string(result == DISP ? "DISP" : "UPD_REF") + " of dof '" + dof.name +
+                                       "' of node " + id_text;
+                    if (value_at && value_at->count(key)) {
+                        const std::string where = InputBasis::where_Is(value_at->at(key));
+                        if (!where.empty()) what += " (" + where + ")";
+                    }
+                    const std::string fault = model_input::magnitude_Fault(what, results[result], false);
+                    if (!fault.empty()) errors.push_back(fault);
+                } else if (given > 1)
                     errors.push_back(std::string("Parameter ") + label + " of dof '" + dof.name + "' of node " +
                                      id_text + " not valid!");
             };

@@ -8,10 +8,16 @@
 #include "input/KeywordTable.h"
 #include "input/olvex/InputOlvex.h"
 
+#include <map>
+#include <string>
+
 // One node record: checks the counts, builds the Node with its node vectors
 // and DOFs, registers it, resets the tables.
 struct InputOlvex::set_Node {
     KeywordTables* tables;  // ints, doubles, strings, real_lists
+    // Where the record's stored DOF values were given, by table key; none:
+    // their messages name no line.
+    const std::map<std::string, const char*>* value_at = nullptr;
     void operator()(const char* first, const char* last) const;
 };
 

@@ -49,7 +49,8 @@ bool contains(const Lines& lines, const std::string& line) {
 
 // A misspelt keyword, a value that is no number and a number too large for
 // a double each leave text behind; whichever error then ends the run, the
-// line of that text is named beside it.
+// line of that text is named beside it. (A real that is no finite number
+// now ends the run itself, naming its field and line.)
 TEST(InputFaultCause, LineOfTheUnacceptedTextIsNamedBesideTheError) {
     const std::string quad = example("quad/quad.dat");
     const std::string material = "  EMOD = 10000.0  NUE = 0.3  DENS = 0.0\n";
@@ -62,9 +63,14 @@ TEST(InputFaultCause, LineOfTheUnacceptedTextIsNamedBesideTheError) {
     const std::vector<Case> cases = {
         {"misspelt keyword", "  EMDO = 10000.0  NUE = 0.3  DENS = 0.0\n",
          "Element 1: property 1 names no material! Exit!"},
-        {"nan", "  EMOD = 10000.0  NUE = nan  DENS = 0.0\n", "Compulsory variable 'NUE' has been defined 0 times"},
-        {"inf", "  EMOD = inf  NUE = 0.3  DENS = 0.0\n", ""},
-        {"too large", "  EMOD = 1.0e999  NUE = 0.3  DENS = 0.0\n", ""},
+        {"nan", "  EMOD = 10000.0  NUE = nan  DENS = 0.0\n",
+         "Field 'NUE' (quad.dat line " + std::to_string(line) + ") takes a finite real number: 'nan' is not finite! Exit!"},
+        {"inf", "  EMOD = inf  NUE = 0.3  DENS = 0.0\n",
+         "Field 'EMOD' (quad.dat line " + std::to_string(line) + ") takes a finite real number: 'inf' is not finite! Exit!"},
+        // The largest double is about 1.8e308.
+        {"too large", "  EMOD = 1.0e999  NUE = 0.3  DENS = 0.0\n",
+         "Field 'EMOD' (quad.dat line " + std::to_string(line) +
+             ") takes a finite real number: '1.0e999' is too large for a real (at most about 1.8e308)! Exit!"},
     };
     for (const Case& c : cases) {
         RunResult r = run_olvex_on(replaced(quad, material, c.material_line), "quad.dat");

@@ -76,6 +76,7 @@ TEST(RestartMarkers, TheFileIsFramedAndReadWholeCutShortRefusedAndWithoutMarkers
         std::string restart;  // the restart file's text
         bool appended;        // the continuation appended to it, else a master file includes it
         Outcome outcome;
+        int opening_line = 1;  // where the opening line stands (a refused file)
     };
     const Case cases[] = {
         {"the whole file, the continuation appended after its closing line", whole, true, kRuns},
@@ -83,6 +84,11 @@ TEST(RestartMarkers, TheFileIsFramedAndReadWholeCutShortRefusedAndWithoutMarkers
         {"the whole file with CR LF line ends, included", with_Crlf(whole), false, kRuns},
         {"cut at a line end, included", cut, false, kRefused},
         {"cut at a line end, the continuation appended", cut, true, kRefused},
+        // A note or blank lines a user puts above the opening line.
+        {"cut at a line end below a note, included", "! copied from the form-finding run\n" + cut, false, kRefused,
+         2},
+        {"cut at a line end below blank lines, the continuation appended", "\n\n" + cut, true, kRefused, 3},
+        {"the whole file below a note, included", "! copied from the form-finding run\n" + whole, false, kRuns},
         {"an older file without markers, included", unmarked, false, kRuns},
         // Read as before: the edge node that lost its support lets its
         // element collapse in the form finding that follows.
@@ -114,8 +120,10 @@ TEST(RestartMarkers, TheFileIsFramedAndReadWholeCutShortRefusedAndWithoutMarkers
         EXPECT_EQ(r.err_messages(),
                   (std::vector<std::string>{
                       "Error in InputOlvex::InputOlvex:",
-                      "Restart file Fofi_restart_file_3.dat is incomplete: it begins with the line '! Olvex restart "
-                      "file' but its closing line '! End of the Olvex restart file' is missing.",
+                      std::string("Restart file Fofi_restart_file_3.dat is incomplete: it holds the line '! Olvex "
+                                  "restart file' (line ") +
+                          std::to_string(c.opening_line) +
+                          ") but its closing line '! End of the Olvex restart file' is missing after it.",
                       "The file was cut short after it was written (a copy broken off, a disk that ran full); "
                       "write it again.",
                       "Exit!"}))

@@ -269,6 +269,8 @@ TEST(IntegerFieldAsReal, IsRefusedNamingTheFieldItsTextAndLine) {
     const std::string catenoid = example("formfinding/catenoid.dat");
     const std::string roof = example("shell_roof/shell_roof.dat");
     const std::string truss = example("truss/truss.dat");
+    const std::string plate = example("design_plate/design_plate.dat");
+    const std::string design_line = "  DE-EL 2  1 1  DE-NODES 2 5 4 6";
     struct Case {
         const char* what;
         std::string input;
@@ -293,6 +295,14 @@ TEST(IntegerFieldAsReal, IsRefusedNamingTheFieldItsTextAndLine) {
          "1.0", false},
         {"a node of an element line", replaced(truss, "  NEL 3 1 1 1 3", "  NEL 3 1 1 1 3.0"), "NEL 3 1 1 1 3.0",
          "NEL", "3.0", false},
+        // The numbers of a design-element line stand by their place: element,
+        // part, property, then a patch or the design nodes.
+        {"the property of a design-element line",
+         replaced(plate, design_line, "  DE-EL 2  1 1.5  DE-NODES 2 5 4 6"), "DE-EL 2  1 1.5", "EL-PROP", "1.5", false},
+        {"the part of a design-element line", replaced(plate, design_line, "  DE-EL 2  1.0 1  DE-NODES 2 5 4 6"),
+         "DE-EL 2  1.0", "EL-PART", "1.0", false},
+        {"a bare patch number of a design-element line", replaced(plate, design_line, "  DE-EL 2  1 1  3e0"),
+         "DE-EL 2  1 1  3e0", "NURBS_TOP", "3e0", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -318,7 +328,6 @@ TEST(IntegerFieldAsReal, IsRefusedNamingTheFieldItsTextAndLine) {
 
     // The design refinement reads its counts as reals on purpose: 2.9 is 2,
     // the same mesh as ru = 2.
-    const std::string plate = example("design_plate/design_plate.dat");
     RunResult two = run_olvex_on(plate, "plate.dat");
     RunResult cut = run_olvex_on(replaced(plate, "  DE-EL 1 ru = 2 rv = 2", "  DE-EL 1 ru = 2.9 rv = 2"), "plate.dat");
     ASSERT_EQ(two.exit_status, 0) << two.out_err;

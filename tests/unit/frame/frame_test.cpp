@@ -110,8 +110,8 @@ TEST_F(RestartFileTest, NamesCollectsAndReplacesTheFileWholeOnClose) {
 }
 
 // A marked file lies between the opening and the closing line, each on a line
-// of its own; the check refuses only a text that begins with the opening line
-// and holds no closing line.
+// of its own; the check refuses only a text that holds the opening line, also
+// below a note or blank lines, with no closing line after it.
 TEST_F(RestartFileTest, MarkedFileIsFramedAndOnlyACutShortMarkedTextIsRefused) {
     RestartFile file;
     file.open_New(3, "Fofi", true);
@@ -126,27 +126,40 @@ TEST_F(RestartFileTest, MarkedFileIsFramedAndOnlyACutShortMarkedTextIsRefused) {
 
     struct Case {
         const char* text;
-        bool refused;
+        int opening_line;  // the line of the opening line the refusal names; 0: not refused
     };
     const Case cases[] = {
-        {"! Olvex restart file\nND-COOR\n", true},
-        {"! Olvex restart file", true},
-        {"  ! Olvex restart file  \r\nND-COOR\r\n", true},
-        {"! Olvex restart file\nND-COOR\n! End of the Olvex restart file", false},
-        {"! Olvex restart file\r\n! End of the Olvex restart file \r\nPC-PROBLEM\r\n", false},
-        {"", false},
-        {"ND-COOR\n", false},
-        // The opening line counts only as the first line of the file.
-        {"! my model\n! Olvex restart file\nND-COOR\n", false},
-        {"! Olvex restart file of my model\nND-COOR\n", false},
+        {"! Olvex restart file\nND-COOR\n", 1},
+        {"! Olvex restart file", 1},
+        {"  ! Olvex restart file  \r\nND-COOR\r\n", 1},
+        {"! Olvex restart file\nND-COOR\n! End of the Olvex restart file", 0},
+        {"! Olvex restart file\r\n! End of the Olvex restart file \r\nPC-PROBLEM\r\n", 0},
+        {"", 0},
+        {"ND-COOR\n", 0},
+        {"! Olvex restart file of my model\nND-COOR\n", 0},
+        // A note or blank lines above the opening line leave the check as it is.
+        {"! my model\n! Olvex restart file\nND-COOR\n", 2},
+        {"\r\n  \n! Olvex restart file\nND-COOR\n", 3},
+        {"! copied\n! Olvex restart file\nND-COOR\n! End of the Olvex restart file\n", 0},
+        // A closing line counts only after the opening line; a second file
+        // appended to a whole one must be whole as well.
+        {"! End of the Olvex restart file\n! Olvex restart file\nND-COOR\n", 2},
+        {"! Olvex restart file\n! End of the Olvex restart file\n! Olvex restart file\nND-COOR\n", 3},
     };
     for (const Case& c : cases) {
         const olvex_log::Lines lines = RestartFile::check_Complete(c.text, "in.dat", "Reader::read");
-        EXPECT_EQ(!lines.empty(), c.refused) << c.text;
+        EXPECT_EQ(!lines.empty(), c.opening_line > 0) << c.text;
         if (lines.empty()) continue;
-        EXPECT_EQ(lines.front(), "Error in Reader::read:");
-        EXPECT_NE(lines[1].find("Restart file in.dat is incomplete"), std::string::npos) << lines[1];
-        EXPECT_EQ(lines.back(), "Exit!");
+        EXPECT_EQ(lines,
+                  (olvex_log::Lines{"Error in Reader::read:",
+                                    "Restart file in.dat is incomplete: it holds the line '! Olvex restart file' "
+                                    "(line " + std::to_string(c.opening_line) +
+                                        ") but its closing line '! End of the Olvex restart file' is missing after "
+                                        "it.",
+                                    "The file was cut short after it was written (a copy broken off, a disk that ran "
+                                    "full); write it again.",
+                                    "Exit!"}))
+            << c.text;
     }
 }
 

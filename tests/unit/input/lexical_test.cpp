@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,9 +70,10 @@ TEST(Lexical, ElementsMatchExactlyTheirText) {
         {"real", "1.0e+", -1},
         {"real", ".", -1},
         {"real", "e5", -1},
-        {"real", "1e999", -1},           // does not fit a double
+        {"real", "1e-999", 6},           // too small for a double: read as 0
         {"real", "0x12", 1},             // no hexadecimal form
-        {"real", "inf", -1},
+        {"real", "info", -1},            // a word that begins like "inf" is none
+        {"real", "nano 1", -1},
         {"real", "+.5e2x", 5},
     };
     for (const LexCase& c : cases) {
@@ -105,6 +107,33 @@ TEST(LexicalDeathTest, IntegerTextThatIsARealOrTooLargeEndsTheRun) {
                            "Error in InputBasis::refuse_Integer_Text:\n.*" + c.message);
 }
 
+// Where a real is read, text that is no finite number ends the run: not
+// matched, it used to end the field list there, and the field was reported
+// as given 0 times (or its block, or a node, as missing).
+TEST(LexicalDeathTest, RealTextThatIsNoFiniteNumberEndsTheRun) {
+    olvex_log::attach_Stderr_Sinks();
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    const std::string finite = "The value takes a finite real number: '";
+    const Case cases[] = {
+        {"nan", finite + "nan' is not finite!"},
+        {"-NaN ", finite + "-NaN' is not finite!"},
+        {"+inf\n", finite + "\\+inf' is not finite!"},
+        {"Infinity,", finite + "Infinity' is not finite!"},
+        {"nan(1)", finite + "nan' is not finite!"},
+        // The largest double is about 1.8e308.
+        {"1e400", finite + "1e400' is too large for a real \\(at most about 1.8e308\\)!"},
+        {"-1e999 ", finite + "-1e999' is too large for a real"},
+        {"1.5.5", finite + "1.5.5' is not a number!"},
+        {"2..5e1 x", finite + "2..5e1' is not a number!"},
+        {"1e5.5", finite + "1e5.5' is not a number!"},
+    };
+    for (const Case& c : cases)
+        OLVEX_EXPECT_FATAL(match_Length(real(), c.text), "Error in InputBasis::refuse_Real_Text:\n.*" + c.message);
+}
+
 // In a reader's text the report names the field as the line writes it and
 // the line; the section grammars all read their integers through the one
 // element.
@@ -133,6 +162,38 @@ TEST_F(ReaderDeathTest, IntegerTextThatIsNoIntegerNamesItsFieldAndLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         OLVEX_EXPECT_FATAL((reader_On(c.text)->*c.section)(), "Error in InputBasis::refuse_Integer_Text:\n.*" + c.message);
+    }
+}
+
+// The real counterpart: every section reads its reals through the one
+// element, so the report names the field as the line writes it.
+TEST_F(ReaderDeathTest, RealTextThatIsNoFiniteNumberNamesItsFieldAndLine) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::function<void(InputOlvex*)> section;
+        std::string message;
+    };
+    const std::string finite = " takes a finite real number: '";
+    const Case cases[] = {
+        {"a field among others", "PC-ANALYSIS 3 : DYNAMIC\n  ALGORITHM = NEWMARK_LIN\n  BETA = nan  GAMMA = 0.5\n",
+         [](InputOlvex* r) { r->read_Analyses(); }, "Field 'BETA' \\(.*m.dat line 3\\)" + finite + "nan' is not finite!"},
+        {"a material field", "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1e400  NUE = 0.0  DENS = 0.0\n",
+         [](InputOlvex* r) { r->read_Materials(); },
+         "Field 'EMOD' \\(.*m.dat line 2\\)" + finite + "1e400' is too large for a real"},
+        // Node blocks are found while the reader is built.
+        {"a coordinate", "ND-COOR\n  NODE 23 X 1.5.5 Y 0.0 Z 0.0\n", [](InputOlvex*) {},
+         "Field 'X' \\(.*m.dat line 2\\)" + finite + "1.5.5' is not a number!"},
+        {"a stored DOF value", "ND-COOR\n  NODE 23 X 0 Y 0 Z 0\n    DOF = DISP_Z  UPD_REF = 0.0  DISP = -inf\n",
+         [](InputOlvex* r) { r->read_Nodes(false); },
+         "Field 'DISP' \\(.*m.dat line 3\\)" + finite + "-inf' is not finite!"},
+        {"a later value of a list", "ND-COOR\n  NODE 23 X 0 Y 0 Z 0\n    GEOM_UPD 0.0 NaN 0.0\n",
+         [](InputOlvex* r) { r->read_Nodes(false); },
+         "Field 'GEOM_UPD' \\(.*m.dat line 3\\)" + finite + "NaN' is not finite!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OLVEX_EXPECT_FATAL(c.section(reader_On(c.text)), "Error in InputBasis::refuse_Real_Text:\n.*" + c.message);
     }
 }
 
