@@ -263,15 +263,15 @@ std::vector<std::string> InputBasis::unparsed_Lines(const char* first, const cha
     const std::string text = echo_Text(first, last, kUnparsedEchoLength);
     std::vector<std::string> lines = {
         "Error in InputBasis::check_For_Complete_Parse:", "The following input block has not been successfully parsed:",
-        olvex_log::format("%s line %d:", source_name.c_str(), file_Line_Of(start)), text};
+        olvex_log::format("%s line %d:", source_name.c_str(), file_Line_Of(start)), text, "Exit!"};
     // Some editors put a UTF-8 byte-order mark before the first line: no
-    // block starts with it, and it does not show in the echo.
+    // block starts with it, and it does not show in the echo. The reason
+    // follows the check's own lines.
     const char* const begin = buffer.data();
     if (first == begin && buffer.compare(0, 3, "\xEF\xBB\xBF") == 0)
         lines.push_back(olvex_log::format(
             "%s line 1 starts with a UTF-8 byte-order mark (bytes EF BB BF): save the file without it.",
             source_name.c_str()));
-    lines.push_back("Exit!");
     return lines;
 }
 

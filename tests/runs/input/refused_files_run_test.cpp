@@ -154,20 +154,18 @@ TEST(RefusedFile, EndsTheRunNamingItsCause) {
           "Exit!"}},
         // A byte-order mark: the completeness check's lines (the echo is the
         // mark and the line end of the comment line it stands before), then
-        // the reason.
+        // the reason below them.
         {"an input file saved with a byte-order mark",
          {{"model.dat", kBom + truss}},
          {"Error in InputBasis::check_For_Complete_Parse:",
-          "The following input block has not been successfully parsed:", "model.dat line 1:", kBom, "",
-          "model.dat line 1 starts with a UTF-8 byte-order mark (bytes EF BB BF): save the file without it.",
-          "Exit!"}},
+          "The following input block has not been successfully parsed:", "model.dat line 1:", kBom, "", "Exit!",
+          "model.dat line 1 starts with a UTF-8 byte-order mark (bytes EF BB BF): save the file without it."}},
         {"an included restart file saved with a byte-order mark",
          {{"model.dat", continuation}, {kRestart, kBom + restart}},
          {"Error in InputBasis::check_For_Complete_Parse:",
-          "The following input block has not been successfully parsed:", std::string(kRestart) + " line 1:", kBom, "",
+          "The following input block has not been successfully parsed:", std::string(kRestart) + " line 1:", kBom, "", "Exit!",
           std::string(kRestart) +
-              " line 1 starts with a UTF-8 byte-order mark (bytes EF BB BF): save the file without it.",
-          "Exit!"}},
+              " line 1 starts with a UTF-8 byte-order mark (bytes EF BB BF): save the file without it."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
