@@ -10,7 +10,9 @@
 //
 // A few messages have fixed lines of their own that stand without the heading
 // (a single line, or lines whose count and order are fixed); they are listed
-// in kFixedLines, each with the number of calls that write it. Any other call
+// in kFixedLines, each with the number of calls that write it. (Fixed lines
+// composed by a helper, which the scan does not judge, are checked by the
+// tests of their messages.) Any other call
 // without its heading fails the scan, and so does a listed place that is gone.
 
 #include <gtest/gtest.h>
@@ -95,8 +97,10 @@ const FixedLines kFixedLines[] = {
     {"Olvex.cpp", "ERROR: in Olvex::Olvex: Olvex++ has been started", 1},
     {"Olvex.cpp", "without any parameters (such as the name of the input file)!", 1},
     // The size and self checks of the matrix-vector product.
-    {"math/global_mat_vec/GlobalVectorC.cpp", "GlobalVectorC::be_Product_Of, matrix and vector size do not fit together.", 1},
-    {"math/global_mat_vec/GlobalVectorC.cpp", "GlobalVectorC::be_Product_Of, matrix and my size do not fit together.", 1},
+    {"math/global_mat_vec/GlobalVectorC.cpp",
+     "GlobalVectorC::be_Product_Of, matrix and vector size do not fit together.", 1},
+    {"math/global_mat_vec/GlobalVectorC.cpp", "GlobalVectorC::be_Product_Of, matrix and my size do not fit together.",
+     1},
     {"math/global_mat_vec/GlobalVectorC.cpp", "GlobalVectorC::be_Product_Of, operation with myself detected.", 1},
     // Simultaneous eigenvalue analysis without an eigen solver.
     {"control/analysis/sta_geo_nonlin/AnalysisStaGeoNonLin.cpp",
@@ -117,6 +121,35 @@ const FixedLines kFixedLines[] = {
     {"input/olvex/InputOlvex_OptControl.cpp", "Parameter 'BOUNDARY_RADIUS' defined multiple times.", 1},
     {"input/olvex/InputOlvex_OptControl.cpp", "Parameter '", 2},
     {"input/olvex/InputOlvex_OptControl.cpp", "InputOlvex::set_circ_linkfunc, check input data for ", 1},
+    // A membrane of other than three or four nodes (six lines).
+    {"fem_kernel/elements/membrane1/ElementMembrane1.cpp", "error in Membrane Element with ID %i", 1},
+    // The temperature loads of membrane, truss and quad (two lines each).
+    {"fem_kernel/elements/membrane1/ElementMembrane1.cpp", "ElementMembrane1::calc_Load_Temperature:", 1},
+    {"fem_kernel/elements/truss1/ElementTruss1.cpp", "ElementTruss1::calc_Load_Temperature:", 1},
+    {"fem_kernel/elements/quad1/ElementQuad1.cpp", "ElementQuad1::calc_Load_Temperature:", 1},
+    // The quad's mass matrices and its element results (one line each).
+    {"fem_kernel/elements/quad1/ElementQuad1.cpp", "is not yet defined for this special element!", 1},
+    {"fem_kernel/elements/quad1/ElementQuad1.cpp",
+     "Function get_Element_Results is not yet implemented for quad element!", 1},
+    // A hexahedron face asked for by two positions that span no face.
+    {"fem_kernel/elements/3d_solid_1/ElementSolidHexa1.cpp", "ElementSolidHexa1::get_nodes_of_element_surface:", 1},
+    // More eigen modes than the result keys hold (three lines).
+    {"control/analysis/eigenvalue/AnalysisEigenvalue.cpp", "AnalysisEigenvalue::solve4Comp_Case:", 1},
+    // Gradient operations that a response does not offer.
+    {"optimization/response_function/OptRespFuncMass.cpp",
+     "OptRespFuncMass::comp_Gradients_Global_FD, not implemented yet! Exit!", 1},
+    {"optimization/response_function/OptRespFuncLinBucklKS.cpp",
+     "OptRespFuncLinBucklKS::comp_Gradients_Global_FD, not implemented yet! Exit!", 1},
+    {"optimization/response_function/OptRespFuncStrainEnergyNonLin.cpp",
+     "OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Semi_Analytic_NodeLoad,", 1},
+    // RHO not positive in the eigenfrequency aggregate (two lines).
+    {"optimization/response_function/OptRespFuncEigenFreqKS.cpp", "OptRespFuncEigenFreqKS::OptRespFuncEigenFreqKS:", 1},
+    // ABS_LIMIT and REL_LIMIT in one response block (two lines).
+    {"input/olvex/InputOlvex_OptResponse.cpp", "Specification of ABS_LIMIT and REL_LIMIT in 'OPT-RESPONSE_FCT %i' !",
+     1},
+    // An input file that cannot be opened, and no input file name.
+    {"input/InputBasis.cpp", "ERROR: in %s: the input file %s", 1},
+    {"input/InputControl.cpp", "ERROR: in InputControl::InputControl:", 1},
 };
 
 // Judges the first argument of the call whose argument list starts at `i`.

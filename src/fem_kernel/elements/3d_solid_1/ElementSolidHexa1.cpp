@@ -1282,8 +1282,8 @@ void ElementSolidHexa1<N, M>::get_nodes_of_element_surface(std::vector<Node*>& f
             return;
         }
     }
-    OLVEX_FAIL_LINES("Error in ElementSolidHexa1::get_nodes_of_element_surface:",
-                     "ElementSolidHexa1::get_nodes_of_element_surface:", "Nodes do not define a surface diagonal.");
+    // Two fixed lines, with no heading above them.
+    OLVEX_FAIL_LINES("ElementSolidHexa1::get_nodes_of_element_surface:", "Nodes do not define a surface diagonal.");
 }
 
 template <int N, int M>

@@ -31,12 +31,20 @@ public:
                  double lambda_abs_max, int grad, int sa)
         : OptRespFuncBasis(1, 1.0, eta, limit, false, true, inequality, equality, rel_tolerance, lambda_abs_max, grad,
                            sa, FOREWARD, 0.01, {}) {
-        init_Limit(limit, "stub");
+        init_Limit(limit, {"stub"});
+    }
+    // A relative limit whose initial evaluation is invalid: the run ends with
+    // `failure_lines`.
+    explicit StubResponse(const olvex_log::Lines& failure_lines)
+        : OptRespFuncBasis(1, 1.0, 1e-5, 0.5, true, false, true, false, 1e-7, 1e10, NOGRAD, NOSA, FOREWARD, 0.01, {}),
+          invalid(true) {
+        init_Limit(0.5, failure_lines);
     }
     std::string called;
+    bool invalid = false;
     void set_Value(double v) { value = v; }
     double comp_Value(int, std::vector<OutputBasis*>, bool, bool& valid) override {
-        valid = true;
+        valid = !invalid;
         return value;
     }
     void comp_Data4State_Derivative() override {}
@@ -130,6 +138,20 @@ TEST(ResponseBasis, EtaAndConstraintTypeChecks) {
     StubResponse objective(1e-5, 1.0, false, false, 1e-7, 1.0, 0, 0);
     OLVEX_EXPECT_FATAL(objective.is_Constraint_Active(),
                        "OptRespFuncBasis::comp_Constraint_Value: Constraint type not specified!\n.*Exit!");
+}
+
+// A relative limit over an invalid initial evaluation ends the run with the
+// kind's own lines and nothing else: one line for the stress response, its
+// line and "Exit!" for the others.
+TEST(ResponseBasis, InvalidInitialEvaluationWritesTheKindsOwnLines) {
+    const olvex_log::Lines cases[] = {
+        {"OptRespFuncStress::OptRespFuncStress: Analysis not successful! Exit!"},
+        {"OptRespFuncMass::OptRespFuncMass: Analysis not successful!", "Exit!"},
+    };
+    for (const olvex_log::Lines& lines : cases) {
+        SCOPED_TRACE(lines.front());
+        OLVEX_EXPECT_FATAL_LINES(StubResponse{lines}, lines);
+    }
 }
 
 TEST(ResponseBasis, GradientDispatch) {
