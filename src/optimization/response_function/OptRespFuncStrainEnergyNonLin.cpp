@@ -26,7 +26,7 @@ OptRespFuncStrainEnergyNonLin::OptRespFuncStrainEnergyNonLin(int id, double weig
       analysis(analysis),
       load_constant(load_constant) {
     init_Limit(limit_value,
-               {"OptRespFuncStrainEnergyNonLin::OptRespFuncStrainEnergyNonLin: Analysis not successful!", "Exit!"});
+               {"OptRespFuncStrainEnergyNonLin::OptRespFuncStrainEnergyNonLin: ", "Analysis not successful! Exit!"});
 }
 
 OptRespFuncStrainEnergyNonLin::~OptRespFuncStrainEnergyNonLin() {

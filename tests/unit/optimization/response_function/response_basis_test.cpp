@@ -150,12 +150,15 @@ TEST(ResponseBasis, EtaAndConstraintTypeChecks) {
 }
 
 // A relative limit over an invalid initial evaluation ends the run with the
-// kind's own lines and nothing else: one line for the stress response, its
-// line and "Exit!" for the others.
+// kind's own lines and nothing else: one line for the stress response, the
+// heading and "Analysis not successful! Exit!" for the displacement and
+// nonlinear strain-energy responses, the heading with that text and "Exit!"
+// for the others.
 TEST(ResponseBasis, InvalidInitialEvaluationWritesTheKindsOwnLines) {
     const olvex_log::Lines cases[] = {
         {"OptRespFuncStress::OptRespFuncStress: Analysis not successful! Exit!"},
-        {"OptRespFuncMass::OptRespFuncMass: Analysis not successful!", "Exit!"},
+        {"OptRespFuncDispLin::OptRespFuncDispLin: ", "Analysis not successful! Exit!"},
+        {"OptRespFuncEigenvalue::OptRespFuncEigenvalue: Analysis not successful!", "Exit!"},
     };
     for (const olvex_log::Lines& lines : cases) {
         SCOPED_TRACE(lines.front());
