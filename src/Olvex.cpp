@@ -90,8 +90,8 @@ Olvex::Olvex(int argc, char** argv)
     if (argc < 1 || argc > 3) {
         // No log file exists yet: the lines reach standard error only.
         olvex_log::attach_Stderr_Sinks();
-        OLVEX_FAIL_LINES("Error in Olvex::Olvex:", "ERROR: in Olvex::Olvex: Olvex++ has been started",
-                         "with too many parameters!", "Exit!");
+        // The three lines as they stand: the first is the heading of its own form.
+        OLVEX_FAIL_LINES("ERROR: in Olvex::Olvex: Olvex++ has been started", "with too many parameters!", "Exit!");
     }
     program_name = argv[0];
     if (argc == 2) input_file_name = argv[1];
@@ -171,8 +171,8 @@ void Olvex::Run() {
 
 void Olvex::Run_Shell_Mode() {
     if (argument_count < 2) {
-        OLVEX_FAIL_LINES(
-            "Error in Olvex::Run_Shell_Mode:", "without any parameters (such as the name of the input file)!", "Exit!");
+        // Two lines, with no heading above them.
+        OLVEX_FAIL_LINES("without any parameters (such as the name of the input file)!", "Exit!");
     }
     set_Run_Activity("reading the input");
     rInfo("--------------------------------------");

@@ -38,8 +38,8 @@ std::string InputBasis::open_And_Read(std::ifstream& stream, const std::string& 
     std::error_code ec;
     if (!std::filesystem::is_directory(file_name, ec)) stream.open(file_name.c_str(), std::ios::in | std::ios::binary);
     if (!stream.is_open()) {
-        OLVEX_FAIL_LINES(olvex_log::heading(caller),
-                         olvex_log::format("ERROR: in %s: the input file %s", caller, file_name.c_str()),
+        // Two fixed lines, with no heading above them.
+        OLVEX_FAIL_LINES(olvex_log::format("ERROR: in %s: the input file %s", caller, file_name.c_str()),
                          "could not be opened!");
     }
     return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());

@@ -17,8 +17,8 @@ InputControl::InputControl(std::string input_file_name, std::string output, std:
     : number_of_files(1), path_prefix(std::move(prefix)), output_name(output.empty() ? "out" : output),
       registry(reg) {
     if (input_file_name.empty()) {
-        OLVEX_FAIL_LINES("Error in InputControl::InputControl:", "ERROR: in InputControl::InputControl:",
-                         "No input file has been specified!", "Exit!");
+        // Three fixed lines, with no heading above them.
+        OLVEX_FAIL_LINES("ERROR: in InputControl::InputControl:", "No input file has been specified!", "Exit!");
     }
     file_names.push_back(path_prefix + input_file_name);
     create_Master_Input_File_Object(registry);

@@ -48,4 +48,28 @@ private:
         },                                                                            \
         ::testing::ExitedWithCode(255), regex)
 
+// The statement must end the process with exit code -1 (status 255), and its
+// records on standard error must be exactly the given lines, in order: no
+// other line before, between or after them.
+#define OLVEX_EXPECT_FATAL_LINES(statement, lines) OLVEX_EXPECT_FATAL(statement, olvex_test::only_lines_regex(lines))
+
+namespace olvex_test {
+
+// A regex that matches standard error of a death test holding exactly these
+// records ("HH:MM:SS message" per line).
+inline std::string only_lines_regex(const std::vector<std::string>& lines) {
+    std::string regex = "^";
+    for (const std::string& line : lines) {
+        regex += "[0-9][0-9]:[0-9][0-9]:[0-9][0-9] ";
+        for (char c : line) {
+            if (std::string(".[]{}()*+?^$|\\").find(c) != std::string::npos) regex += '\\';
+            regex += c;
+        }
+        regex += '\n';
+    }
+    return regex + "$";
+}
+
+}  // namespace olvex_test
+
 #endif

@@ -74,6 +74,8 @@ int MaterialBasis::voigt_Size(int matMode) {
     }
 }
 
+// The conversions write these three lines alone; the materials' own mode
+// checks put their heading above them.
 olvex_log::Lines MaterialBasis::unknown_Mode_Lines() {
     return {"The requested stress-strain-relation is not available.",
             "It is either not implemented or makes no sense to use.", " "};
@@ -214,7 +216,7 @@ void MaterialBasis::trans_D_Voigt2Tensor(int matMode, const Matrix& voigt, Tenso
         return;
     }
     const int n = voigt_Size(matMode);
-    if (n == 0) OLVEX_FAIL_LINES(olvex_log::headed("MaterialBasis::trans_D_Voigt2Tensor", unknown_Mode_Lines()));
+    if (n == 0) OLVEX_FAIL_LINES(unknown_Mode_Lines());
     const int dim = (matMode == 0) ? 1 : (matMode == 3 ? 3 : 2);
     if (!tensor_Covers(tensor, dim)) OLVEX_FAIL_LINES(tensor_Size_Lines("trans_D_Voigt2Tensor", dim));
     if (voigt.size1() < static_cast<size_t>(n) || voigt.size2() < static_cast<size_t>(n))
@@ -245,7 +247,7 @@ void MaterialBasis::trans_PK2_Tensor2Voigt(int matMode, const Matrix& tensor, Ve
         return;
     }
     const int n = voigt_Size(matMode);
-    if (n == 0) OLVEX_FAIL_LINES(olvex_log::headed("MaterialBasis::trans_PK2_Tensor2Voigt", unknown_Mode_Lines()));
+    if (n == 0) OLVEX_FAIL_LINES(unknown_Mode_Lines());
     const size_t dim = (matMode == 0) ? 1 : (matMode == 3 ? 3 : 2);
     if (tensor.size1() < dim || tensor.size2() < dim)
         OLVEX_FAIL_LINES(argument_Size_Lines("trans_PK2_Tensor2Voigt", "stress tensor"));
@@ -269,7 +271,7 @@ void MaterialBasis::trans_PK2_Voigt2Tensor(int matMode, const Vector& voigt, Mat
         return;
     }
     const int n = voigt_Size(matMode);
-    if (n == 0) OLVEX_FAIL_LINES(olvex_log::headed("MaterialBasis::trans_PK2_Voigt2Tensor", unknown_Mode_Lines()));
+    if (n == 0) OLVEX_FAIL_LINES(unknown_Mode_Lines());
     if (voigt.size() < static_cast<size_t>(n))
         OLVEX_FAIL_LINES(argument_Size_Lines("trans_PK2_Voigt2Tensor", "stress vector"));
 

@@ -7,14 +7,14 @@
 namespace {
 
 // Refuses every request but equal orders of 1: the two-line message for
-// equal orders, the four-line message for different ones.
+// equal orders, the four-line message for different ones. Both are fixed
+// lines that stand without a heading above them.
 void check_Orders(const char* function, int order_1, int order_2) {
     if (order_1 == order_2 && order_1 == 1) return;
     const std::string head = std::string("ShapeFunction::") + function;
-    if (order_1 == order_2)
-        OLVEX_FAIL_LINES(olvex_log::heading(head.c_str()), head + ", Requested order not", "implemented! Exit!");
-    OLVEX_FAIL_LINES(olvex_log::heading(head.c_str()), head + ", Function not implemented",
-                     "for the requested shape function type ", "Please feel free to implement it.", "Exit!");
+    if (order_1 == order_2) OLVEX_FAIL_LINES(head + ", Requested order not", "implemented! Exit!");
+    OLVEX_FAIL_LINES(head + ", Function not implemented", "for the requested shape function type ",
+                     "Please feel free to implement it.", "Exit!");
 }
 
 }  // namespace

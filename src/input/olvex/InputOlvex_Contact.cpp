@@ -171,11 +171,10 @@ void InputOlvex::set_CoupledPartition::operator()(const char*, const char*) cons
     elements.reserve(ids.size());
     for (int id : ids) elements.push_back(registry->get_Element_Of_Id(id, true));
 
-    // The lines of a refused partition: the heading, the interface, the reasons.
+    // The lines of a refused partition: the interface line, then the reasons.
+    // The interface line stands first, with no "Error in" heading above it.
     auto fault_Lines = [&](std::initializer_list<const char*> reasons) {
-        olvex_log::Lines lines{
-            "Error in InputOlvex::set_CoupledPartition:",
-            olvex_log::format("error by reading Interface with ID %i & NIP %i", header[0], header[1])};
+        olvex_log::Lines lines{olvex_log::format("error by reading Interface with ID %i & NIP %i", header[0], header[1])};
         lines.insert(lines.end(), reasons.begin(), reasons.end());
         return lines;
     };

@@ -112,9 +112,9 @@ void InputOlvex::set_circ_linkfunc::operator()(const char*, const char*) const {
     const double radius = doubles.value("RADIUS");
     double boundary_radius = radius;
     double minimum_radius = radius;
-    if (doubles.count("BOUNDARY_RADIUS") >= 2)
-        OLVEX_FAIL_LINES("Error in InputOlvex::set_circ_linkfunc:",
-                         "Parameter 'BOUNDARY_RADIUS' defined multiple times.");
+    // The checks of BOUNDARY_RADIUS and of the two flags, and the repeated ID,
+    // write their fixed lines alone, with no heading above them.
+    if (doubles.count("BOUNDARY_RADIUS") >= 2) OLVEX_FAIL_LINES("Parameter 'BOUNDARY_RADIUS' defined multiple times.");
     if (doubles.count("BOUNDARY_RADIUS") == 1) boundary_radius = doubles.value("BOUNDARY_RADIUS");
     if (doubles.count("MINIMUM_RADIUS") >= 2)
         OLVEX_FAIL_LINES(heading, "Variable 'MINIMUM_RADIUS' has been defined several times!");
@@ -123,14 +123,10 @@ void InputOlvex::set_circ_linkfunc::operator()(const char*, const char*) const {
         const int count = ints.count(keyword);
         if (count == 1) {
             const int value = ints.value(keyword);
-            if (value != 0 && value != 1)
-                OLVEX_FAIL_LINES("Error in InputOlvex::set_circ_linkfunc:",
-                                 "Parameter '" + std::string(keyword) + "' not valid.");
+            if (value != 0 && value != 1) OLVEX_FAIL_LINES("Parameter '" + std::string(keyword) + "' not valid.");
             return value == 1;
         }
-        if (count >= 2)
-            OLVEX_FAIL_LINES("Error in InputOlvex::set_circ_linkfunc:",
-                             "Parameter '" + std::string(keyword) + "' defined multiple times.");
+        if (count >= 2) OLVEX_FAIL_LINES("Parameter '" + std::string(keyword) + "' defined multiple times.");
         return fallback;
     };
     const bool direction_weighting = flag("PERFORM_DIRECTION_WEIGHTING", false);
@@ -139,9 +135,9 @@ void InputOlvex::set_circ_linkfunc::operator()(const char*, const char*) const {
                                                    boundary_radius, direction_weighting, block_interaction);
     if (OptLinkFunc_Map.count(id)) {
         delete function;
-        OLVEX_FAIL_LINES(
-            "Error in InputOlvex::set_circ_linkfunc:", "InputOlvex::set_circ_linkfunc, check input data for ",
-            olvex_log::format("OPT-LINKFUNC %i! Linking rule with the same ID already exists!", id), "Exit!");
+        OLVEX_FAIL_LINES("InputOlvex::set_circ_linkfunc, check input data for ",
+                         olvex_log::format("OPT-LINKFUNC %i! Linking rule with the same ID already exists!", id),
+                         "Exit!");
     }
     OptLinkFunc_Map[id] = function;
     tables->reset();

@@ -530,8 +530,8 @@ void InputOlvex::set_respfunc::operator()(const char*, const char*) const {
     }
     // Stage 3: the limit.
     if (v.rel_limit_given && v.abs_limit_given) {
-        OLVEX_FAIL_LINES(kHeading,
-                         olvex_log::format("Both ABS_LIMIT and REL_LIMIT given in 'OPT-RESPONSE_FCT %i' !", v.id),
+        // Two fixed lines, with no heading above them.
+        OLVEX_FAIL_LINES(olvex_log::format("Specification of ABS_LIMIT and REL_LIMIT in 'OPT-RESPONSE_FCT %i' !", v.id),
                          "Please delete one of these parameters! Exit!");
     }
     v.limit = v.rel_limit_given ? v.rel_limit : (v.abs_limit_given ? v.abs_limit : 0.0);

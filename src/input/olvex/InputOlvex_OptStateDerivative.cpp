@@ -13,6 +13,7 @@
 #include "input/olvex/ModelInputCommon.h"
 
 #include "control/analysis/sta_geo_lin/AnalysisStaGeoLin.h"
+#include "control/analysis/sta_geo_nonlin/AnalysisStaGeoNonLin.h"
 #include "optimization/response_function/OptRespFuncBasis.h"
 #include "optimization/response_function/state_derivative/OptDisplStateDerivStaLin.h"
 #include "output/LogSinks.h"
@@ -127,16 +128,19 @@ void InputOlvex::set_state_deriv::operator()(const char*, const char*) const {
                                                   olvex_log::format("Error while parsing OPT-STATE_DERIVATIVE %i", id),
                                                   m));
     Opt::OptDisplStateDerivBasis* created = nullptr;
+    // The two lines of the kind test: the analysis is not one that a state
+    // derivative of this type can be built over.
+    const olvex_log::Lines wrong_kind = {
+        olvex_log::format("Error in InputOlvex::set_state_deriv: Analysis of state derivative %i", id),
+        "is not of correct type! Exit!"};
     if (type == "STA_LIN") {
         AnalysisStaGeoLin* linear = dynamic_cast<AnalysisStaGeoLin*>(analysis);
-        if (!linear) {
-            OLVEX_FAIL_LINES(
-                olvex_log::format("Error in InputOlvex::set_state_deriv: Analysis of state derivative %i", id),
-                "is not of correct type! Exit!");
-        }
+        if (!linear) OLVEX_FAIL_LINES(wrong_kind);
         created = new Opt::OptDisplStateDerivStaLin(id, eta, grad, sa, fda, linear);
     } else {
-        // No state derivative exists for nonlinear static analyses.
+        // No state derivative exists for nonlinear static analyses: over such
+        // an analysis the kind test refuses the block, over any other the type.
+        if (dynamic_cast<AnalysisStaGeoNonLin*>(analysis)) OLVEX_FAIL_LINES(wrong_kind);
         OLVEX_FAIL_LINES(
             olvex_log::format("Error in InputOlvex::set_state_deriv: type %s not defined yet!", type.c_str()));
     }

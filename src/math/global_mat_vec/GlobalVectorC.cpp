@@ -14,13 +14,11 @@ namespace {
 // The matrix must take x (its columns) and give this vector (its rows).
 void check_Product_Sizes(int n_rows, int n_cols, const GlobalVectorBasis& x, int size) {
     if (n_cols != x.get_Size()) {
-        OLVEX_FAIL_LINES("Error in GlobalVectorC::be_Product_Of:",
-                         "GlobalVectorC::be_Product_Of, matrix and vector size do not fit together.",
+        OLVEX_FAIL_LINES("GlobalVectorC::be_Product_Of, matrix and vector size do not fit together.",
                          "Multiplication not possible! Exit!");
     }
     if (n_rows != size) {
-        OLVEX_FAIL_LINES("Error in GlobalVectorC::be_Product_Of:",
-                         "GlobalVectorC::be_Product_Of, matrix and my size do not fit together.",
+        OLVEX_FAIL_LINES("GlobalVectorC::be_Product_Of, matrix and my size do not fit together.",
                          "Multiplication not possible! Exit!");
     }
 }
@@ -117,9 +115,8 @@ void GlobalVectorC::scale_With(double factor) {
 
 void GlobalVectorC::be_Product_Of(GlobalMatrixBasis& A, GlobalVectorBasis& x) {
     if (&x == this) {
-        OLVEX_FAIL_LINES(
-            "Error in GlobalVectorC::be_Product_Of:", "GlobalVectorC::be_Product_Of, operation with myself detected.",
-            "This operation does not work. Exit!");
+        OLVEX_FAIL_LINES("GlobalVectorC::be_Product_Of, operation with myself detected.",
+                         "This operation does not work. Exit!");
     }
     // The symmetric skyline, compressed-sparse-row and compressed-sparse-column
     // products; every other storage is refused.

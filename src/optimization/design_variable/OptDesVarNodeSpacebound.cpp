@@ -8,10 +8,10 @@ namespace Opt {
 
 namespace {
 
-// The lines of an operation that a space-bound design variable does not offer.
+// The three fixed lines of an operation that a space-bound design variable
+// does not offer: the operation's own heading, then the reason.
 olvex_log::Lines not_For_Spacebound(const char* heading) {
-    return {"Error in " + std::string(heading), heading, "This function should not be called for a design variable of",
-            "type 'OptDesVarNodeSpacebound'"};
+    return {heading, "This function should not be called for a design variable of", "type 'OptDesVarNodeSpacebound'"};
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ double distance_Between(const Vector3& a, const Vector3& b) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// The design variables of a block-only filter must come from an input block.
+// The design variables of a block-only filter must come from an input block:
+// the three fixed lines of the refusal (both searches), with no heading above.
 const olvex_log::Lines kBlockOptionFailure = {"OptProblemNandBasis::detect_DesVars_In_Radius_top",
                                               "Filtering option 'CONCIDER_BLOCK_INTERACTION = 0'",
                                               "is not available for this kind of design variable."};
@@ -128,8 +129,7 @@ void OptProblemNandBasis::detect_DesVars_In_Radius_top(const std::vector<OptDesV
     LinkAndFiltFuncBasis* function = filter_functions[k];
     const double R = function->get_Radius();
     const bool block_only = !function->get_Block_Interaction();
-    if (block_only && input_tag == -1)
-        OLVEX_FAIL_LINES(olvex_log::headed("OptProblemNandBasis::detect_DesVars_In_Radius_top", kBlockOptionFailure));
+    if (block_only && input_tag == -1) OLVEX_FAIL_LINES(kBlockOptionFailure);
 
     // Found variables leave the frontier; the walk stays within the rings
     // around the variable.
@@ -153,9 +153,7 @@ void OptProblemNandBasis::detect_DesVars_In_Radius_top(const std::vector<OptDesV
         for (OptDesVarBasis* member : frontier)
             for (OptDesVarBasis* candidate : member->get_Neighbours()) {
                 if (block_only) {
-                    if (candidate->get_Input_Tag() == -1)
-                        OLVEX_FAIL_LINES(olvex_log::headed("OptProblemNandBasis::detect_DesVars_In_Radius_top",
-                                                           kBlockOptionFailure));
+                    if (candidate->get_Input_Tag() == -1) OLVEX_FAIL_LINES(kBlockOptionFailure);
                     if (candidate->get_Input_Tag() != input_tag) continue;
                 }
                 next.push_back(candidate);
@@ -184,8 +182,7 @@ void OptProblemNandBasis::detect_DesVars_In_Radius_glob(const std::vector<OptDes
     LinkAndFiltFuncBasis* function = filter_functions[k];
     const double R = function->get_Radius();
     const bool block_only = !function->get_Block_Interaction();
-    if (block_only && input_tag == -1)
-        OLVEX_FAIL_LINES(olvex_log::headed("OptProblemNandBasis::detect_DesVars_In_Radius_glob", kBlockOptionFailure));
+    if (block_only && input_tag == -1) OLVEX_FAIL_LINES(kBlockOptionFailure);
     const int N = static_cast<int>(variables.size());
     int lo = N;
     int hi = 0;
@@ -202,9 +199,7 @@ void OptProblemNandBasis::detect_DesVars_In_Radius_glob(const std::vector<OptDes
     for (int i = first; i <= last; ++i) {
         OptDesVarBasis* candidate = variables[i];
         if (block_only) {
-            if (candidate->get_Input_Tag() == -1)
-                OLVEX_FAIL_LINES(
-                    olvex_log::headed("OptProblemNandBasis::detect_DesVars_In_Radius_glob", kBlockOptionFailure));
+            if (candidate->get_Input_Tag() == -1) OLVEX_FAIL_LINES(kBlockOptionFailure);
             if (candidate->get_Input_Tag() != input_tag) continue;
         }
         const Vector3 p = static_cast<size_t>(i) < positions.size() ? positions[i] : to_Vector3(candidate->get_Position());

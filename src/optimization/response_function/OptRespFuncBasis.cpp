@@ -14,11 +14,6 @@ namespace Opt {
 
 namespace {
 const double kMinEta = 2.220446049250313e-16;
-
-// "Class::operation" of a message line that names it, without a closing ":".
-std::string operation_Name(const std::string& line) {
-    return !line.empty() && line.back() == ':' ? line.substr(0, line.size() - 1) : line;
-}
 }
 
 OptRespFuncBasis::OptRespFuncBasis(int id, double weight, double eta, double, bool rel_limit, bool abs_limit,
@@ -52,7 +47,7 @@ OptRespFuncBasis::OptRespFuncBasis(int id, double weight, double eta, double, bo
             "Choose larger value! Exit!");
 }
 
-void OptRespFuncBasis::init_Limit(double limit_value, const char* failure_heading) {
+void OptRespFuncBasis::init_Limit(double limit_value, const olvex_log::Lines& failure_lines) {
     if (abs_limit) {
         limit = limit_value;
         return;
@@ -60,7 +55,7 @@ void OptRespFuncBasis::init_Limit(double limit_value, const char* failure_headin
     if (!rel_limit) return;
     bool valid = false;
     const double initial = comp_Value(0, std::vector<OutputBasis*>(), true, valid);
-    if (!valid) OLVEX_FAIL_LINES(failure_heading, "Exit!");
+    if (!valid) OLVEX_FAIL_LINES(failure_lines);
     limit = initial * limit_value;
     if ((inequality || equality) && limit == 0.0)
         OLVEX_FAIL_LINES(
@@ -157,9 +152,7 @@ void OptRespFuncBasis::global_Finite_Differences(GlobalVectorBasis& gradient, co
         before_evaluate();
         valid = false;
         const double v1 = evaluate(valid);
-        if (!valid)
-            OLVEX_FAIL_LINES(olvex_log::heading(operation_Name(heading).c_str()), heading,
-                             "Evaluation of objective failed.");
+        if (!valid) OLVEX_FAIL_LINES(heading, "Evaluation of objective failed.");
         gradient.set_Value_At(variable->get_Problem_Index(), (v1 - v0) / h);
         variable->undisturb();
     }
@@ -167,8 +160,7 @@ void OptRespFuncBasis::global_Finite_Differences(GlobalVectorBasis& gradient, co
 }
 
 void OptRespFuncBasis::require_Foreward(const char* first_line, const char* second_line) const {
-    if (fda != FOREWARD)
-        OLVEX_FAIL_LINES(olvex_log::heading(operation_Name(first_line).c_str()), first_line, second_line);
+    if (fda != FOREWARD) OLVEX_FAIL_LINES(first_line, second_line);
 }
 
 OptRespFuncBasis::Matrix OptRespFuncBasis::rotation_Vectors_Of(ElementBasis* element, size_t dof_count,

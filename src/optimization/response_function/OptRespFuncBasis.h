@@ -1,6 +1,8 @@
 #ifndef OLVEX_OPTIMIZATION_RESPONSE_FUNCTION_OPTRESPFUNCBASIS_H
 #define OLVEX_OPTIMIZATION_RESPONSE_FUNCTION_OPTRESPFUNCBASIS_H
 
+#include "output/LogSinks.h"
+
 #include <boost/numeric/ublas/matrix.hpp>
 #include <boost/numeric/ublas/vector.hpp>
 
@@ -107,11 +109,11 @@ public:
 
 protected:
     // The limit of a derived constructor: ABS_LIMIT as given; REL_LIMIT times
-    // one evaluation of the initial design (an invalid one logs
-    // `failure_heading`, "Analysis not successful!" lines and ends the run);
+    // one evaluation of the initial design (an invalid one logs the kind's
+    // own `failure_lines` and ends the run);
     // otherwise it stays 0. A constraint whose relative limit comes out 0
     // ends the run: its constraint value would divide by it.
-    void init_Limit(double limit_value, const char* failure_heading);
+    void init_Limit(double limit_value, const olvex_log::Lines& failure_lines);
 
     // ETA times the mean of the mean edge lengths of the variable's
     // influenced elements; 0 for a variable without influenced elements.

@@ -22,7 +22,7 @@ OptRespFuncDispLin::OptRespFuncDispLin(int id, double weight, double eta, double
                            rel_tolerance, lambda_abs_max, grad, sa, fda, eps_fd, std::move(desvar), goal_max,
                            node_id, dof_type, analysis),
       typed_analysis(analysis) {
-    init_Limit(limit_value, "OptRespFuncDispLin::OptRespFuncDispLin: Analysis not successful!");
+    init_Limit(limit_value, {"OptRespFuncDispLin::OptRespFuncDispLin: ", "Analysis not successful! Exit!"});
 }
 
 double OptRespFuncDispLin::analyse() {

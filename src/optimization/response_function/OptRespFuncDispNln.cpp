@@ -22,7 +22,8 @@ OptRespFuncDispNln::OptRespFuncDispNln(int id, double weight, double eta, double
                            node_id, dof_type, analysis),
       typed_analysis(analysis),
       load_constant(load_constant) {
-    init_Limit(limit_value, "OptRespFuncStrainEnergyLin::OptRespFuncStrainEnergyLin: Analysis not successful!");
+    init_Limit(limit_value,
+               {"OptRespFuncStrainEnergyLin::OptRespFuncStrainEnergyLin: ", "Analysis not successful! Exit!"});
 }
 
 double OptRespFuncDispNln::comp_Value(int step, std::vector<OutputBasis*>, bool new_iteration, bool& valid) {

@@ -27,12 +27,12 @@ OptRespFuncEigenFreqKS::OptRespFuncEigenFreqKS(int id, double weight, double eta
       analysis(analysis),
       rho(rho),
       weights_computed(false) {
-    init_Limit(limit_value, "OptRespFuncEigenFreqKS::OptRespFuncEigenFreqKS: Analysis not successful!");
+    init_Limit(limit_value, {"OptRespFuncEigenFreqKS::OptRespFuncEigenFreqKS: Analysis not successful!", "Exit!"});
     // Weights fixed by the limit's evaluation are fixed anew at the next one.
     weights_computed = false;
+    // Two fixed lines, with no heading above them.
     if (!(rho > 0.0))
-        OLVEX_FAIL_LINES("Error in OptRespFuncEigenFreqKS::OptRespFuncEigenFreqKS:",
-                         "OptRespFuncEigenFreqKS::OptRespFuncEigenFreqKS:", "Parameter 'RHO' has to be positive.");
+        OLVEX_FAIL_LINES("OptRespFuncEigenFreqKS::OptRespFuncEigenFreqKS:", "Parameter 'RHO' has to be positive.");
     if (rho < 1.0 || rho > 100.0) {
         rWarning("  OptRespFuncEigenFreqKS::OptRespFuncEigenFreqKS:");
         rWarning("  Parameter 'RHO' is out of the recommended range");

@@ -20,7 +20,7 @@ OptRespFuncEigenvalue::OptRespFuncEigenvalue(int id, double weight, double eta, 
                        lambda_abs_max, grad, sa, fda, eps_fd, std::move(desvar)),
       analysis(analysis),
       eigenvalue_number(eigenvalue_number) {
-    init_Limit(limit_value, "OptRespFuncEigenvalue::OptRespFuncEigenvalue: Analysis not successful!");
+    init_Limit(limit_value, {"OptRespFuncEigenvalue::OptRespFuncEigenvalue: Analysis not successful!", "Exit!"});
 }
 
 double OptRespFuncEigenvalue::negative_Eigenvalue(bool& valid) {

@@ -23,7 +23,7 @@ OptRespFuncLinBucklKS::OptRespFuncLinBucklKS(int id, double weight_, double eta_
                        rel_tolerance_, lambda_abs_max_, grad_, sa_, fda_, eps_fd_, std::move(desvar_)),
       analysis(analysis_),
       rho(rho_) {
-    init_Limit(limit_value, "OptRespFuncLinBucklKS::OptRespFuncLinBucklKS: Analysis not successful!");
+    init_Limit(limit_value, {"OptRespFuncLinBucklKS::OptRespFuncLinBucklKS: Analysis not successful!", "Exit!"});
 }
 
 bool OptRespFuncLinBucklKS::aggregate(const std::vector<double>& load_factors, double rho, double& result) {
@@ -121,8 +121,8 @@ void OptRespFuncLinBucklKS::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBas
 }
 
 void OptRespFuncLinBucklKS::comp_Gradients_Global_FD(GlobalVectorBasis&) {
-    OLVEX_FAIL_LINES("Error in OptRespFuncLinBucklKS::comp_Gradients_Global_FD:",
-                     "OptRespFuncLinBucklKS::comp_Gradients_Global_FD, not implemented yet! Exit!");
+    // One fixed line, with no heading above it.
+    OLVEX_FAIL_LINES("OptRespFuncLinBucklKS::comp_Gradients_Global_FD, not implemented yet! Exit!");
 }
 
 void OptRespFuncLinBucklKS::comp_Gradients_Adjoint_Analytic(GlobalVectorBasis&) {

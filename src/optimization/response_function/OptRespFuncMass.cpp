@@ -16,7 +16,7 @@ OptRespFuncMass::OptRespFuncMass(int id, double weight, double eta, std::vector<
                        lambda_abs_max, grad, sa, fda, eps_fd, std::move(desvar)),
       domains(std::move(domains)) {
     // The mass evaluation is always valid.
-    init_Limit(limit_value, "OptRespFuncMass::OptRespFuncMass: Analysis not successful!");
+    init_Limit(limit_value, {"OptRespFuncMass::OptRespFuncMass: Analysis not successful!", "Exit!"});
 }
 
 double OptRespFuncMass::comp_Value(int, std::vector<OutputBasis*>, bool, bool& valid) {
@@ -56,8 +56,8 @@ void OptRespFuncMass::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBasis& gr
 }
 
 void OptRespFuncMass::comp_Gradients_Global_FD(GlobalVectorBasis&) {
-    OLVEX_FAIL_LINES("Error in OptRespFuncMass::comp_Gradients_Global_FD:",
-                     "OptRespFuncMass::comp_Gradients_Global_FD, not implemented yet! Exit!");
+    // One fixed line, with no heading above it.
+    OLVEX_FAIL_LINES("OptRespFuncMass::comp_Gradients_Global_FD, not implemented yet! Exit!");
 }
 
 void OptRespFuncMass::comp_Gradients_Adjoint_Analytic(GlobalVectorBasis&) {

@@ -18,7 +18,7 @@ OptRespFuncStrainEnergyDynLin::OptRespFuncStrainEnergyDynLin(int id, double weig
       analysis(analysis) {
     // The evaluation of the current state is always valid.
     init_Limit(limit_value,
-               "OptRespFuncStrainEnergyDynLin::OptRespFuncStrainEnergyDynLin: Analysis not successful!");
+               {"OptRespFuncStrainEnergyDynLin::OptRespFuncStrainEnergyDynLin: Analysis not successful!", "Exit!"});
 }
 
 double OptRespFuncStrainEnergyDynLin::comp_Value(int, std::vector<OutputBasis*>, bool, bool& valid) {

@@ -16,7 +16,8 @@ OptRespFuncStrainEnergyLin::OptRespFuncStrainEnergyLin(int id, double weight, do
                                    rel_tolerance, lambda_abs_max, grad, sa, fda, eps_fd, std::move(desvar)),
       analysis(analysis) {
     // The static evaluation is always valid.
-    init_Limit(limit_value, "OptRespFuncStrainEnergyLin::OptRespFuncStrainEnergyLin: Analysis not successful!");
+    init_Limit(limit_value,
+               {"OptRespFuncStrainEnergyLin::OptRespFuncStrainEnergyLin: Analysis not successful!", "Exit!"});
 }
 
 double OptRespFuncStrainEnergyLin::comp_Value(int, std::vector<OutputBasis*>, bool, bool& valid) {

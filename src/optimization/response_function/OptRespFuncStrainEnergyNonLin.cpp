@@ -26,7 +26,7 @@ OptRespFuncStrainEnergyNonLin::OptRespFuncStrainEnergyNonLin(int id, double weig
       analysis(analysis),
       load_constant(load_constant) {
     init_Limit(limit_value,
-               "OptRespFuncStrainEnergyNonLin::OptRespFuncStrainEnergyNonLin: Analysis not successful!");
+               {"OptRespFuncStrainEnergyNonLin::OptRespFuncStrainEnergyNonLin: ", "Analysis not successful! Exit!"});
 }
 
 OptRespFuncStrainEnergyNonLin::~OptRespFuncStrainEnergyNonLin() {
@@ -97,8 +97,8 @@ void OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Semi_Analytic_Nodecoo
 }
 
 void OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Semi_Analytic_NodeLoad(OptDesVarBasis*, double&, bool) {
-    OLVEX_FAIL_LINES("Error in OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Semi_Analytic_NodeLoad:",
-                     "OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Semi_Analytic_NodeLoad,",
+    // Two fixed lines, with no heading above them.
+    OLVEX_FAIL_LINES("OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Semi_Analytic_NodeLoad,",
                      "not implemented yet! Exit!");
 }
 

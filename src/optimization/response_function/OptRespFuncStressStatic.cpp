@@ -32,7 +32,7 @@ OptRespFuncStressStatic<AnalysisPtr>::OptRespFuncStressStatic(
       state_derivative(state_derivative_),
       distance_factor(distance_factor_),
       analysis(analysis_) {
-    init_Limit(limit_value, "OptRespFuncStress::OptRespFuncStress: Analysis not successful! Exit!");
+    init_Limit(limit_value, {"OptRespFuncStress::OptRespFuncStress: Analysis not successful! Exit!"});
 }
 
 template <class AnalysisPtr>

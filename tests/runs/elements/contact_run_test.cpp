@@ -151,7 +151,7 @@ TEST(ContactInput, FaultyBlocksEndTheRunWithTheirReports) {
         {"coupling interface",
          "BC-DIRICHLET 1 : SPC-ZERO\n",
          "EL-IF 4\n  NIP 1 1 0 2 (1-1)\n  MSHTAG= 1 BORDER= 7;\n\nBC-DIRICHLET 1 : SPC-ZERO\n",
-         {"Error in InputOlvex::set_CoupledPartition:", "error by reading Interface with ID 4 & NIP 1",
+         {"error by reading Interface with ID 4 & NIP 1",
           "bad entries in the BORDER-Vector! Please check the Inputfile!!!",
           "for this export type the argument of BORDER has to be 0!!!"}},
     };

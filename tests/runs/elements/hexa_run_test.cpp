@@ -183,9 +183,7 @@ TEST(HexaRun, BadInputEndsTheRunWithItsMessage) {
 TEST(HexaRun, PressureAndSnowLoadsAreRefused) {
     const std::pair<const char*, std::vector<std::string>> cases[] = {
         {"PRES", {"Error in Element Load setting: Function for element 'HEXA' not yet implemented."}},
-        {"SNOW",
-         {"Error in ElementSolidHexa1::calc_Load_Snow:",
-          "calc_Load_Snow: Function for element 'HEXA' not yet implemented."}}};
+        {"SNOW", {"calc_Load_Snow: Function for element 'HEXA' not yet implemented."}}};
     for (const auto& c : cases) {
         const std::string load =
             std::string("LD-ELEM 2 PART = 1\n  TYPE = ") + c.first + " D1 = 0.0 D2 = 0.0 D3 = -1.0 VAL = 1.0\n\n";

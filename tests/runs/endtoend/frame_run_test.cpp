@@ -19,10 +19,9 @@ TEST(FrameRun, TooManyArgumentsEndsAtOnceOnStandardErrorOnly) {
     olvex_test::RunResult r = run_olvex({"a", "b", "c"});
     EXPECT_EQ(r.exit_status, 255);
     std::vector<std::string> lines = split_lines(r.std_err);
-    ASSERT_EQ(lines.size(), 4u) << r.std_err;
-    const char* expected[] = {"Error in Olvex::Olvex:", "ERROR: in Olvex::Olvex: Olvex++ has been started",
-                              "with too many parameters!", "Exit!"};
-    for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(lines.size(), 3u) << r.std_err;
+    const char* expected[] = {"ERROR: in Olvex::Olvex: Olvex++ has been started", "with too many parameters!", "Exit!"};
+    for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(std::regex_match(lines[i], kStderrRecord)) << lines[i];
         EXPECT_EQ(lines[i].substr(9), expected[i]);
     }
@@ -53,8 +52,7 @@ TEST(FrameRun, NoArgumentWritesBannerThenEnds) {
     EXPECT_EQ(r.exit_status, 255);
     EXPECT_EQ(r.log_messages(), kBanner) << r.out_log;
     for (const std::string& line : split_lines(r.out_log)) EXPECT_TRUE(std::regex_match(line, kFileRecord)) << line;
-    const std::vector<std::string> errors = {
-        "Error in Olvex::Run_Shell_Mode:", "without any parameters (such as the name of the input file)!", "Exit!"};
+    const std::vector<std::string> errors = {"without any parameters (such as the name of the input file)!", "Exit!"};
     EXPECT_EQ(r.err_messages(), errors);
     for (const std::string& line : split_lines(r.out_err)) EXPECT_TRUE(std::regex_match(line, kFileRecord)) << line;
     std::vector<std::string> all = kBanner;

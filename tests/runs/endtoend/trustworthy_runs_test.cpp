@@ -210,9 +210,8 @@ TEST(CountsFromTheInput, ModeCountIsRefusedBeforeAnyModeIsAllocated) {
     RunResult r = run_olvex({"string.dat"}, {{"string.dat", input}}, 20);
     EXPECT_EQ(r.exit_status, 255) << r.out_err;
     EXPECT_EQ(r.err_messages(),
-              (Lines{"Error in AnalysisEigenvalue::solve4Comp_Case:", "AnalysisEigenvalue::solve4Comp_Case:",
-                     "Sorry, the number of eigen modes is limited to 15", "so far. Enlarge enum 'dof_result_type'",
-                     "PC-ANALYSIS 1: NUM_ROOT = 100000000: at most 15 modes"}));
+              (Lines{"AnalysisEigenvalue::solve4Comp_Case:", "Sorry, the number of eigen modes is limited to 15",
+                     "so far. Enlarge enum 'dof_result_type'"}));
 }
 
 // A buckling analysis asks for as many modes as NUM_ROOT says: no more than

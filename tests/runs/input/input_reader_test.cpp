@@ -37,8 +37,7 @@ TEST(InputReaderRun, RefusedFormatsAndMissingFile) {
     auto missing = run_olvex({"nofile.dat"});
     EXPECT_EQ(missing.exit_status, 255);
     EXPECT_EQ(missing.err_messages(),
-              (Lines{"Error in InputOlvex::InputOlvex:", "ERROR: in InputOlvex::InputOlvex: the input file nofile.dat",
-                     "could not be opened!"}));
+              (Lines{"ERROR: in InputOlvex::InputOlvex: the input file nofile.dat", "could not be opened!"}));
 }
 
 TEST(InputReaderRun, IncludedFileHoldsTheNodes) {

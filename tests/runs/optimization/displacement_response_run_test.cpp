@@ -96,14 +96,12 @@ TEST(DisplacementResponseRun, Refusals) {
         {"no FOREWARD",
          with_Response(kDispLin +
                        "  NODE = 2  DOF = DISP_X  GOAL = MIN  GRAD = ADJOINT SA = SEMI_ANALYTIC FDA = NOFDA\n"),
-         {"Error in OptRespFuncDispLin::comp_Gradients_Adjoint_Semi_Analytic:",
-          "OptRespFuncDispLin::comp_Gradients_Adjoint_Semi_Analytic",
+         {"OptRespFuncDispLin::comp_Gradients_Adjoint_Semi_Analytic",
           "Requested approximation of derivatives not implemented yet! Exit!"}},
         {"node-load variable in the nonlinear strain energy",
          nonlinear("OPT-RESPONSE_FCT 1 : STRAIN_ENERGY_NONLIN\n  DESVAR = OPT-VAR 2  ANALYSIS = PC-ANALYSIS 2\n"
                    "  GRAD = ADJOINT SA = SEMI_ANALYTIC FDA = FOREWARD\n"),
-         {"Error in OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Semi_Analytic_NodeLoad:",
-          "OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Semi_Analytic_NodeLoad,",
+         {"OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Semi_Analytic_NodeLoad,",
           "not implemented yet! Exit!"}},
         {"no GOAL",
          with_Response(kDispLin + "  NODE = 2  DOF = DISP_X\n"),

@@ -156,11 +156,11 @@ TEST(OptControlRun, InputErrors) {
         {"linking rule twice",
          strip() + "OPT-LINKFUNC\n  TYPE = CIRC ID = 1 SHAPE = CONST RADIUS = 1.0\n"
                    "  TYPE = CIRC ID = 1 SHAPE = LIN RADIUS = 2.0\n",
-         {"Error in InputOlvex::set_circ_linkfunc:", "InputOlvex::set_circ_linkfunc, check input data for ",
+         {"InputOlvex::set_circ_linkfunc, check input data for ",
           "OPT-LINKFUNC 1! Linking rule with the same ID already exists!", "Exit!"}},
         {"direction weighting 2",
          strip() + "OPT-LINKFUNC\n  TYPE = CIRC ID = 1 SHAPE = CONST RADIUS = 1.0 PERFORM_DIRECTION_WEIGHTING = 2\n",
-         {"Error in InputOlvex::set_circ_linkfunc:", "Parameter 'PERFORM_DIRECTION_WEIGHTING' not valid."}},
+         {"Parameter 'PERFORM_DIRECTION_WEIGHTING' not valid."}},
         {"RESTART_DATA_FREQ -2",
          strip_With("RESTART_DATA_FREQ = 1", "RESTART_DATA_FREQ = -2"),
          {"Error in InputOlvex::set_Output_Control:", "Error in block: OPT-CTR 1",

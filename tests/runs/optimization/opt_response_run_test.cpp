@@ -106,7 +106,7 @@ TEST(OptResponseRun, InputErrors) {
     } cases[] = {
         {"both limits",
          kMass + "  ABS_LIMIT = 1.0 REL_LIMIT = 0.5 CONSTRAINT_TYPE = INEQUALITY_LT\n",
-         {"Error in InputOlvex::set_respfunc:", "Both ABS_LIMIT and REL_LIMIT given in 'OPT-RESPONSE_FCT 1' !",
+         {"Specification of ABS_LIMIT and REL_LIMIT in 'OPT-RESPONSE_FCT 1' !",
           "Please delete one of these parameters! Exit!"}},
         {"ID twice",
          kMass + kMass,
@@ -158,8 +158,7 @@ TEST(OptResponseRun, InputErrors) {
           "OPT-RESPONSE_FCT 1: ETA = 0, it must be at least 2.220446049250313e-16.", "Choose larger value! Exit!"}},
         {"RHO 0",
          "OPT-RESPONSE_FCT 2 : EIGENFREQUENCY_KS\n  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 2  RHO = 0.0\n",
-         {"Error in OptRespFuncEigenFreqKS::OptRespFuncEigenFreqKS:", "OptRespFuncEigenFreqKS::OptRespFuncEigenFreqKS:",
-          "Parameter 'RHO' has to be positive."}},
+         {"OptRespFuncEigenFreqKS::OptRespFuncEigenFreqKS:", "Parameter 'RHO' has to be positive."}},
         {"variable bound without BOUND",
          "OPT-RESPONSE_FCT 4 : VARIABLE_BOUND\n  DESVAR = OPT-VAR 1\n",
          // The message ends in a line end of its own.

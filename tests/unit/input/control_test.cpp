@@ -174,8 +174,10 @@ TEST_F(ReaderTest, ReaderChoiceByExtension) {
                        "ERROR: in InputControl::Load_Model: Ansys input format not yet implemented!");
     OLVEX_EXPECT_FATAL(InputControl("m.nas", "out", dir + "/", registry),
                        "ERROR: in InputControl::Load_Model: Nastran input format not yet implemented!");
-    OLVEX_EXPECT_FATAL(InputControl("", "out", dir + "/", registry),
-                       "ERROR: in InputControl::InputControl:\n.*No input file has been specified!\n.*Exit!");
+    // Three lines, with no heading above them.
+    OLVEX_EXPECT_FATAL_LINES(InputControl("", "out", dir + "/", registry),
+                             (std::vector<std::string>{"ERROR: in InputControl::InputControl:",
+                                                       "No input file has been specified!", "Exit!"}));
     write("noext", "\n");
     write("m.ANS", "\n");
     write("m.ans.txt", "\n");

@@ -7,6 +7,13 @@
 // string built from one) and requires that text to begin with "Error in ".
 // Calls whose first line comes from a variable or a helper are not judged
 // here; the run tests check their messages.
+//
+// A few messages have fixed lines of their own that stand without the heading
+// (a single line, or lines whose count and order are fixed); they are listed
+// in kFixedLines, each with the number of calls that write it. (Fixed lines
+// composed by a helper, which the scan does not judge, are checked by the
+// tests of their messages.) Any other call
+// without its heading fails the scan, and so does a listed place that is gone.
 
 #include <gtest/gtest.h>
 
@@ -14,8 +21,10 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -73,6 +82,74 @@ size_t skip_Space(const std::string& text, size_t i) {
 struct Verdict {
     bool judged = false;  // the first line is written out as text
     bool headed = false;  // and it begins with the heading
+    std::string first;    // the text of the first line (the format, for a format)
+};
+
+// The messages whose fixed first line stands without the heading: the file
+// under src/, the text of the first line, and how many calls write it there.
+struct FixedLines {
+    const char* file;
+    const char* first_line;
+    int calls;
+};
+const FixedLines kFixedLines[] = {
+    // The argument-count refusals of the program frame.
+    {"Olvex.cpp", "ERROR: in Olvex::Olvex: Olvex++ has been started", 1},
+    {"Olvex.cpp", "without any parameters (such as the name of the input file)!", 1},
+    // The size and self checks of the matrix-vector product.
+    {"math/global_mat_vec/GlobalVectorC.cpp",
+     "GlobalVectorC::be_Product_Of, matrix and vector size do not fit together.", 1},
+    {"math/global_mat_vec/GlobalVectorC.cpp", "GlobalVectorC::be_Product_Of, matrix and my size do not fit together.",
+     1},
+    {"math/global_mat_vec/GlobalVectorC.cpp", "GlobalVectorC::be_Product_Of, operation with myself detected.", 1},
+    // Simultaneous eigenvalue analysis without an eigen solver.
+    {"control/analysis/sta_geo_nonlin/AnalysisStaGeoNonLin.cpp",
+     "AnalysisStaGeoNonLin::AnalysisStaGeoNonLin: No Eigensolver specified for", 1},
+    // A GEODESIC_LINES value other than 0 or 1.
+    {"control/analysis/formfinding/AnalysisFormfinding.cpp", "Parameter GEODESIC_LINES in inputfile is equal to %i", 1},
+    // The shell8 displacement derivative with a zero step.
+    {"fem_kernel/elements/shell8/ElementShell8_derivs.cpp",
+     "ElementShell8::comp_Nln_Stiff_Displ_Deriv: analytical derivative not", 1},
+    // The one-line refusal of the NURBS shell's integration rule.
+    {"fem_kernel/elements/shell_NURBS_KL/ElementShell_NURBS_KL.cpp",
+     "Function get_IntRule() is not yet defined for this element type!", 1},
+    // The hexahedron's snow load (its pressure refusal opens with "Error in").
+    {"fem_kernel/elements/3d_solid_1/ElementSolidHexa1.cpp",
+     "calc_Load_Snow: Function for element 'HEXA' not yet implemented.", 1},
+    // OPT-LINKFUNC: BOUNDARY_RADIUS repeated, a flag not valid or repeated,
+    // and a repeated ID.
+    {"input/olvex/InputOlvex_OptControl.cpp", "Parameter 'BOUNDARY_RADIUS' defined multiple times.", 1},
+    {"input/olvex/InputOlvex_OptControl.cpp", "Parameter '", 2},
+    {"input/olvex/InputOlvex_OptControl.cpp", "InputOlvex::set_circ_linkfunc, check input data for ", 1},
+    // A membrane of other than three or four nodes (six lines).
+    {"fem_kernel/elements/membrane1/ElementMembrane1.cpp", "error in Membrane Element with ID %i", 1},
+    // The temperature loads of membrane, truss and quad (two lines each).
+    {"fem_kernel/elements/membrane1/ElementMembrane1.cpp", "ElementMembrane1::calc_Load_Temperature:", 1},
+    {"fem_kernel/elements/truss1/ElementTruss1.cpp", "ElementTruss1::calc_Load_Temperature:", 1},
+    {"fem_kernel/elements/quad1/ElementQuad1.cpp", "ElementQuad1::calc_Load_Temperature:", 1},
+    // The quad's mass matrices and its element results (one line each).
+    {"fem_kernel/elements/quad1/ElementQuad1.cpp", "is not yet defined for this special element!", 1},
+    {"fem_kernel/elements/quad1/ElementQuad1.cpp",
+     "Function get_Element_Results is not yet implemented for quad element!", 1},
+    // A hexahedron face asked for by two positions that span no face.
+    {"fem_kernel/elements/3d_solid_1/ElementSolidHexa1.cpp", "ElementSolidHexa1::get_nodes_of_element_surface:", 1},
+    // More eigen modes than the result keys hold (three lines).
+    {"control/analysis/eigenvalue/AnalysisEigenvalue.cpp", "AnalysisEigenvalue::solve4Comp_Case:", 1},
+    // Gradient operations that a response does not offer.
+    {"optimization/response_function/OptRespFuncMass.cpp",
+     "OptRespFuncMass::comp_Gradients_Global_FD, not implemented yet! Exit!", 1},
+    {"optimization/response_function/OptRespFuncLinBucklKS.cpp",
+     "OptRespFuncLinBucklKS::comp_Gradients_Global_FD, not implemented yet! Exit!", 1},
+    {"optimization/response_function/OptRespFuncStrainEnergyNonLin.cpp",
+     "OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Semi_Analytic_NodeLoad,", 1},
+    // RHO not positive in the eigenfrequency aggregate (two lines).
+    {"optimization/response_function/OptRespFuncEigenFreqKS.cpp", "OptRespFuncEigenFreqKS::OptRespFuncEigenFreqKS:", 1},
+    // ABS_LIMIT and REL_LIMIT in one response block (two lines).
+    {"input/olvex/InputOlvex_OptResponse.cpp", "Specification of ABS_LIMIT and REL_LIMIT in 'OPT-RESPONSE_FCT %i' !",
+     1},
+    // An input file that cannot be opened, and no input file name.
+    {"input/InputBasis.cpp", "ERROR: in %s: the input file %s", 1},
+    {"input/InputControl.cpp", "ERROR: in InputControl::InputControl:", 1},
 };
 
 // Judges the first argument of the call whose argument list starts at `i`.
@@ -88,13 +165,21 @@ Verdict judge_First_Line(const std::string& text, size_t i) {
     const std::string first = literal_At(text, i, &after);
     verdict.judged = true;
     verdict.headed = first.rfind(kHeading, 0) == 0;
+    verdict.first = first;
     return verdict;
 }
 
 struct ScanResult {
     int judged = 0;
     std::vector<std::string> bare;  // "<name>:<line>: <first characters>"
+    std::map<std::pair<std::string, std::string>, int> fixed;  // (name, first line) -> calls
 };
+
+bool is_Fixed_Place(const std::string& name, const std::string& first) {
+    for (const FixedLines& f : kFixedLines)
+        if (name == f.file && first == f.first_line) return true;
+    return false;
+}
 
 void scan_Text(const std::string& name, const std::string& raw, ScanResult& result) {
     const std::string text = without_Comments(raw);
@@ -108,6 +193,10 @@ void scan_Text(const std::string& name, const std::string& raw, ScanResult& resu
         if (!verdict.judged) continue;
         ++result.judged;
         if (verdict.headed) continue;
+        if (is_Fixed_Place(name, verdict.first)) {
+            ++result.fixed[{name, verdict.first}];
+            continue;
+        }
         const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
         result.bare.push_back(name + ":" + std::to_string(line) + ": " + text.substr(at, 100));
     }
@@ -135,6 +224,15 @@ TEST(FatalHeadings, ScanFindsBareFirstLinesAndPassesHeadedOnes) {
     ASSERT_EQ(result.bare.size(), 2u);
     EXPECT_EQ(result.bare[0].rfind("sample.cpp:2: ", 0), 0u) << result.bare[0];
     EXPECT_EQ(result.bare[1].rfind("sample.cpp:3: ", 0), 0u) << result.bare[1];
+
+    // A listed fixed text passes in its own file only.
+    const std::string fixed = "void f() { OLVEX_FAIL_LINES(\"Parameter 'BOUNDARY_RADIUS' defined multiple times.\"); }\n";
+    ScanResult own, other;
+    scan_Text("input/olvex/InputOlvex_OptControl.cpp", fixed, own);
+    scan_Text("input/olvex/InputOlvex_Output.cpp", fixed, other);
+    EXPECT_TRUE(own.bare.empty());
+    EXPECT_EQ(own.fixed.size(), 1u);
+    EXPECT_EQ(other.bare.size(), 1u);
 }
 
 TEST(FatalHeadings, EveryFatalErrorWrittenOutInSrcOpensWithItsHeading) {
@@ -150,6 +248,11 @@ TEST(FatalHeadings, EveryFatalErrorWrittenOutInSrcOpensWithItsHeading) {
     std::string listed;
     for (const std::string& bare : result.bare) listed += bare + "\n";
     EXPECT_TRUE(result.bare.empty()) << "Fatal errors without an \"Error in\" heading:\n" << listed;
+    // Every listed place is still there, with its number of calls.
+    for (const FixedLines& f : kFixedLines) {
+        const auto it = result.fixed.find({f.file, f.first_line});
+        EXPECT_EQ(it == result.fixed.end() ? 0 : it->second, f.calls) << f.file << ": \"" << f.first_line << "\"";
+    }
 }
 
 }  // namespace

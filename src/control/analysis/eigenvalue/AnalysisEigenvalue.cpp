@@ -52,10 +52,9 @@ AnalysisEigenvalue::AnalysisEigenvalue(int id, OutputBasis* output, Domain* anal
 // before any memory or work is spent on them.
 void AnalysisEigenvalue::check_Mode_Count() const {
     if (number_of_modes > kMaxModes)
-        OLVEX_FAIL_LINES(
-            "Error in AnalysisEigenvalue::solve4Comp_Case:", "AnalysisEigenvalue::solve4Comp_Case:",
-            "Sorry, the number of eigen modes is limited to 15", "so far. Enlarge enum 'dof_result_type'",
-            olvex_log::format("PC-ANALYSIS %d: NUM_ROOT = %d: at most %d modes", ID, number_of_modes, kMaxModes));
+        // Three fixed lines, with no heading above them.
+        OLVEX_FAIL_LINES("AnalysisEigenvalue::solve4Comp_Case:", "Sorry, the number of eigen modes is limited to 15",
+                         "so far. Enlarge enum 'dof_result_type'");
 }
 
 AnalysisEigenvalue::~AnalysisEigenvalue() {

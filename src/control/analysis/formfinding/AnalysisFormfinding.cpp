@@ -124,8 +124,7 @@ void AnalysisFormfinding::solve_Yourself() {
         solve4GeodesicLines();
         write_Configuration();
     } else {
-        OLVEX_FAIL_LINES("Error in AnalysisFormfinding::solve_Yourself:",
-                         olvex_log::format("Parameter GEODESIC_LINES in inputfile is equal to %i", geodesic_Lines),
+        OLVEX_FAIL_LINES(olvex_log::format("Parameter GEODESIC_LINES in inputfile is equal to %i", geodesic_Lines),
                          "Choose 0 (for Formfinding) or 1 (for Geodesic Lines)!! Exit!!");
     }
     if (restart_file) write_RestartData();

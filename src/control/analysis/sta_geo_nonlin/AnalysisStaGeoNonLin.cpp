@@ -135,8 +135,7 @@ AnalysisStaGeoNonLin::AnalysisStaGeoNonLin(const PathRules& kind_rules, int id, 
         rError("%s::%s: Type of C-Dof not known!", rules.class_name, rules.class_name);
     }
     if (simultaneous_eigen && !eigen_solver)
-        OLVEX_FAIL_LINES("Error in AnalysisStaGeoNonLin::AnalysisStaGeoNonLin:",
-                         "AnalysisStaGeoNonLin::AnalysisStaGeoNonLin: No Eigensolver specified for",
+        OLVEX_FAIL_LINES("AnalysisStaGeoNonLin::AnalysisStaGeoNonLin: No Eigensolver specified for",
                          "simultaneous eigenvalue analysis! Exit!");
     imperfection_flag = !imperfection_modes.empty() && std::fabs(imperfection_size) > 0.0;
     if (imperfection_flag) {

@@ -797,6 +797,8 @@ void ElementSolidHexa1<N, M>::calc_Load_Dead(ElementLoadBasis* load, Vector& F) 
     }
 }
 
+// The pressure and snow refusals write one line each, with no heading above
+// it (on the error channel, so that out.err holds the reason).
 template <int N, int M>
 void ElementSolidHexa1<N, M>::calc_Load_Pres(ElementLoadBasis*, Vector&) {
     OLVEX_FAIL_LINES("Error in Element Load setting: Function for element 'HEXA' not yet implemented.");
@@ -804,8 +806,7 @@ void ElementSolidHexa1<N, M>::calc_Load_Pres(ElementLoadBasis*, Vector&) {
 
 template <int N, int M>
 void ElementSolidHexa1<N, M>::calc_Load_Snow(ElementLoadBasis*, Vector&) {
-    OLVEX_FAIL_LINES("Error in ElementSolidHexa1::calc_Load_Snow:",
-                     "calc_Load_Snow: Function for element 'HEXA' not yet implemented.");
+    OLVEX_FAIL_LINES("calc_Load_Snow: Function for element 'HEXA' not yet implemented.");
 }
 
 template <int N, int M>
@@ -1281,8 +1282,8 @@ void ElementSolidHexa1<N, M>::get_nodes_of_element_surface(std::vector<Node*>& f
             return;
         }
     }
-    OLVEX_FAIL_LINES("Error in ElementSolidHexa1::get_nodes_of_element_surface:",
-                     "ElementSolidHexa1::get_nodes_of_element_surface:", "Nodes do not define a surface diagonal.");
+    // Two fixed lines, with no heading above them.
+    OLVEX_FAIL_LINES("ElementSolidHexa1::get_nodes_of_element_surface:", "Nodes do not define a surface diagonal.");
 }
 
 template <int N, int M>

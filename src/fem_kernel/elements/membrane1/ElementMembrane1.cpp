@@ -148,12 +148,10 @@ void ElementMembrane1::construct_Common(const std::vector<Node*>& element_nodes)
     } else if (element_nodes.size() == 4) {
         discretization_type = 6;
     } else {
-        OLVEX_FAIL_LINES("Error in ElementMembrane1::ElementMembrane1:",
-                         olvex_log::format("error in Membrane Element with ID %i", ID), "To many/few Nodes are defined",
+        // Six fixed lines, with no heading above them.
+        OLVEX_FAIL_LINES(olvex_log::format("error in Membrane Element with ID %i", ID), "To many/few Nodes are defined",
                          "The maximum of nodes that can defined are 4",
-                         "and the minimum of nodes that can defined are 3",
-                         olvex_log::format("NEL %i lists %i nodes.", ID, static_cast<int>(element_nodes.size())),
-                         "Execution stopped!", " ");
+                         "and the minimum of nodes that can defined are 3", "Execution stopped!", " ");
     }
 }
 
@@ -799,8 +797,8 @@ void ElementMembrane1::calc_Load_Dead(ElementLoadBasis* load, Vector& f) {
 }
 
 void ElementMembrane1::calc_Load_Temperature(ElementLoadBasis*, Vector&) {
-    OLVEX_FAIL_LINES("Error in ElementMembrane1::calc_Load_Temperature:", "ElementMembrane1::calc_Load_Temperature:",
-                     "Load-type is not available yet.");
+    // Two fixed lines, with no heading above them.
+    OLVEX_FAIL_LINES("ElementMembrane1::calc_Load_Temperature:", "Load-type is not available yet.");
 }
 
 void ElementMembrane1::calc_And_Ass_Complete_Load(GlobalVectorBasis&) {

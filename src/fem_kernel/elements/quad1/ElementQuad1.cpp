@@ -241,7 +241,8 @@ void ElementQuad1::calc_Geo_Nln_Stiff_Mass(Matrix&, Matrix&, Vector&, int) {
 }
 
 void ElementQuad1::calc_Geo_Lin_Stiff_Mass(Matrix&, Matrix&, int) {
-    OLVEX_FAIL_LINES("Error in ElementQuad1::calc_Geo_Lin_Stiff_Mass:", "is not yet defined for this special element!");
+    // One fixed line, with no heading above it.
+    OLVEX_FAIL_LINES("is not yet defined for this special element!");
 }
 
 void ElementQuad1::calc_Geo_Nln_Stiff(Matrix&, Vector&) {
@@ -269,13 +270,13 @@ void ElementQuad1::calc_Load_Dead(ElementLoadBasis*, Vector&) {
 }
 
 void ElementQuad1::calc_Load_Temperature(ElementLoadBasis*, Vector&) {
-    OLVEX_FAIL_LINES("Error in ElementQuad1::calc_Load_Temperature:", "ElementQuad1::calc_Load_Temperature:",
-                     "Load-type is not available yet.");
+    // Two fixed lines, with no heading above them.
+    OLVEX_FAIL_LINES("ElementQuad1::calc_Load_Temperature:", "Load-type is not available yet.");
 }
 
 void ElementQuad1::get_Element_Results(Matrix&) {
-    OLVEX_FAIL_LINES("Error in ElementQuad1::get_Element_Results:",
-                     "Function get_Element_Results is not yet implemented for quad element!");
+    // One fixed line, with no heading above it.
+    OLVEX_FAIL_LINES("Function get_Element_Results is not yet implemented for quad element!");
 }
 
 // ---------------------------------------------------------------- queries

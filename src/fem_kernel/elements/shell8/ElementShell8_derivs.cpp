@@ -36,8 +36,7 @@ std::vector<double> ElementShell8::dof_Scales() const {
 void ElementShell8::comp_Nln_Stiff_Displ_Derivs(Matrix& K, Vector& u, Matrix& G, Vector& g, Matrix& T,
                                                  double step) {
     if (std::fabs(step) <= MATH_TOOLS_EPS) {
-        OLVEX_FAIL_LINES("Error in ElementShell8::comp_Nln_Stiff_Displ_Derivs:",
-                         "ElementShell8::comp_Nln_Stiff_Displ_Deriv: analytical derivative not",
+        OLVEX_FAIL_LINES("ElementShell8::comp_Nln_Stiff_Displ_Deriv: analytical derivative not",
                          "implemented yet! Exit!");
     }
     s8_element_displacements(u);

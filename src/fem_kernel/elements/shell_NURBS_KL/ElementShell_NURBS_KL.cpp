@@ -175,8 +175,8 @@ void ElementShell_NURBS_KL::calc_Load_Temperature(ElementLoadBasis*, Vector&) {
 }
 
 NumIntRule* ElementShell_NURBS_KL::get_IntRule(int, int) {
-    OLVEX_FAIL_LINES("Error in ElementShell_NURBS_KL::get_IntRule:",
-                     "Function get_IntRule() is not yet defined for this element type!");
+    // One line, with no heading above it.
+    OLVEX_FAIL_LINES("Function get_IntRule() is not yet defined for this element type!");
 }
 
 // ---------------------------------------------------------------- interface

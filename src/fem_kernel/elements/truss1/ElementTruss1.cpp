@@ -199,8 +199,8 @@ void ElementTruss1::calc_Load_Dead(ElementLoadBasis*, Vector&) {
 }
 
 void ElementTruss1::calc_Load_Temperature(ElementLoadBasis*, Vector&) {
-    OLVEX_FAIL_LINES("Error in ElementTruss1::calc_Load_Temperature:", "ElementTruss1::calc_Load_Temperature:",
-                     "Load-type is not available yet.");
+    // Two fixed lines, with no heading above them.
+    OLVEX_FAIL_LINES("ElementTruss1::calc_Load_Temperature:", "Load-type is not available yet.");
 }
 
 // ---------------------------------------------------------------- results and queries

@@ -206,9 +206,14 @@ TEST(AnalysisEigenvalue, RedefinitionRenumbersConditionUnknowns) {
 TEST(AnalysisEigenvalueDeathTest, RefusalsEndTheRun) {
     StringModel m(20);
     AnalysisEigenvalue sixteen(1, &m.writer, m.domain.get(), m.comp_case.get(), &m.eigen_solver, 16, false);
+    // Three lines, with no heading above them: the blank record that closes
+    // the dry run of the matrix pattern comes right before them, and nothing
+    // after them.
     OLVEX_EXPECT_FATAL(sixteen.solve_Yourself(),
-                       "AnalysisEigenvalue::solve4Comp_Case:\n.*Sorry, the number of eigen modes is limited to 15\n"
-                       ".*so far. Enlarge enum 'dof_result_type'");
+                       olvex_test::only_lines_regex({" ", "AnalysisEigenvalue::solve4Comp_Case:",
+                                                     "Sorry, the number of eigen modes is limited to 15",
+                                                     "so far. Enlarge enum 'dof_result_type'"})
+                           .substr(1));
     AnalysisEigenvalue four(2, &m.writer, m.domain.get(), m.comp_case.get(), &m.eigen_solver, 4, false);
     OLVEX_EXPECT_FATAL(four.get_single_Eigenvalue(5),
                        "The requested eigenvalue is not computed by analysis.\n.*get_single_Eigenvalue: mode 5");

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -153,8 +154,10 @@ TEST(MaterialBasisConversion, ModeFourLeavesEveryOutputAsItWas) {
 
 TEST(MaterialBasisConversionDeath, UnknownModesAndTooSmallArguments) {
     BareMaterial mat;
-    const char* const kMode = "The requested stress-strain-relation is not available\\..*"
-                              "It is either not implemented or makes no sense to use\\.";
+    // The conversions' own three lines, with no heading above them.
+    const std::string kMode =
+        olvex_test::only_lines_regex({"The requested stress-strain-relation is not available.",
+                                      "It is either not implemented or makes no sense to use.", " "});
     Tensor4 c = tensor_Filled(0.0);
     Matrix m(3, 3, 0.0);
     Vector v(6, 0.0);

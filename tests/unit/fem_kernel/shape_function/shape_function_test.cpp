@@ -77,11 +77,17 @@ TEST(ShapeFunctionDeathTest, OnlyBilinearIsDefined) {
     const ShapeFunction& sf = ShapeFunction::instance();
     Vector N(4);
     Matrix dN(4, 2);
-    OLVEX_EXPECT_FATAL(sf.get_Func_Values_2d_Lagrange(1, 2, point(0, 0), N),
-                       "get_Func_Values_2d_Lagrange, Function not implemented\n.*for the requested shape function "
-                       "type \n.*Please feel free to implement it.\n.*Exit!");
-    OLVEX_EXPECT_FATAL(sf.get_Func_Deriv_Values_2d_Lagrange(2, 2, point(0, 0), dN),
-                       "get_Func_Deriv_Values_2d_Lagrange, Requested order not\n.*implemented! Exit!");
+    // Four lines for different orders, two for equal ones, with no heading
+    // above them.
+    OLVEX_EXPECT_FATAL_LINES(
+        sf.get_Func_Values_2d_Lagrange(1, 2, point(0, 0), N),
+        (std::vector<std::string>{"ShapeFunction::get_Func_Values_2d_Lagrange, Function not implemented",
+                                  "for the requested shape function type ", "Please feel free to implement it.",
+                                  "Exit!"}));
+    OLVEX_EXPECT_FATAL_LINES(
+        sf.get_Func_Deriv_Values_2d_Lagrange(2, 2, point(0, 0), dN),
+        (std::vector<std::string>{"ShapeFunction::get_Func_Deriv_Values_2d_Lagrange, Requested order not",
+                                  "implemented! Exit!"}));
     OLVEX_EXPECT_FATAL(sf.get_Func_Values_2d_Lagrange(3, 3, point(0, 0), N), "Requested order not");
     OLVEX_EXPECT_FATAL(sf.get_Func_Values_2d_DualLagrange(2, 1, point(0, 0), N),
                        "get_Func_Values_2d_DualLagrange, Function not implemented");

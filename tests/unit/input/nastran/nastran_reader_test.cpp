@@ -74,8 +74,11 @@ TEST_F(ReaderTest, UnparsedTextAtStartAndEndAndWithoutAnyBlock) {
 }
 
 TEST_F(ReaderTest, MissingFileAndSecondRegistryEndTheRun) {
-    OLVEX_EXPECT_FATAL(new InputOlvex(registry, dir + "/nofile.dat"),
-                       "ERROR: in InputOlvex::InputOlvex: the input file .*/nofile.dat\n.*could not be opened!");
+    // Two lines, with no heading above them.
+    OLVEX_EXPECT_FATAL_LINES(
+        new InputOlvex(registry, dir + "/nofile.dat"),
+        (std::vector<std::string>{"ERROR: in InputOlvex::InputOlvex: the input file " + dir + "/nofile.dat",
+                                  "could not be opened!"}));
     OLVEX_EXPECT_FATAL(new InputOlvex(registry, dir),
                        "ERROR: in InputOlvex::InputOlvex: the input file .*\n.*could not be opened!");
     reader_On("\n");
@@ -147,6 +150,8 @@ TEST_F(ReaderTest, NastranReaderKindLoadsItsFileButFollowsNoIncludes) {
     std::vector<std::string> names;
     OLVEX_EXPECT_FATAL(r->check_For_More_Input_Files(names),
                        "Error in InputNastran::check_For_More_Input_Files:\n.*Function is not defined yet");
-    OLVEX_EXPECT_FATAL(ConcreteNastran(registry, dir + "/none.bdf"),
-                       "ERROR: in InputNastran::InputNastran: the input file .*none.bdf\n.*could not be opened!");
+    OLVEX_EXPECT_FATAL_LINES(
+        ConcreteNastran(registry, dir + "/none.bdf"),
+        (std::vector<std::string>{"ERROR: in InputNastran::InputNastran: the input file " + dir + "/none.bdf",
+                                  "could not be opened!"}));
 }

@@ -182,8 +182,15 @@ TEST(CsrDeath, RefusedOperationsEndTheRun) {
     OLVEX_EXPECT_FATAL(m->backSubstitutionWith(&v, &w), "GlobalSparseMatrixBasis::backSubstitutionWith");
     OLVEX_EXPECT_FATAL(m->add_Storage_Pos_To_Matrix(1, 2), "pattern of the matrix is already closed");
     GlobalVectorC short_x(2), y(3);
-    OLVEX_EXPECT_FATAL(y.be_Product_Of(*m, short_x), "matrix and vector size do not fit together");
-    OLVEX_EXPECT_FATAL(short_x.be_Product_Of(*m, y), "matrix and my size do not fit together");
+    // Two lines each, as they stand, with no heading above them.
+    OLVEX_EXPECT_FATAL_LINES(
+        y.be_Product_Of(*m, short_x),
+        (std::vector<std::string>{"GlobalVectorC::be_Product_Of, matrix and vector size do not fit together.",
+                                  "Multiplication not possible! Exit!"}));
+    OLVEX_EXPECT_FATAL_LINES(
+        short_x.be_Product_Of(*m, y),
+        (std::vector<std::string>{"GlobalVectorC::be_Product_Of, matrix and my size do not fit together.",
+                                  "Multiplication not possible! Exit!"}));
 }
 
 }  // namespace

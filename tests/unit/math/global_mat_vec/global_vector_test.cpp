@@ -105,6 +105,9 @@ TEST(GlobalVectorDeathTest, MismatchesEndTheRun) {
     OLVEX_EXPECT_FATAL(a.add(1.0, &other), "The second vector for the addition is not of the same type\\.");
     OLVEX_EXPECT_FATAL(other.at(1), "Error in GlobalVectorBasis::at(.|\n)*Function is not defined yet");
     kernel_test::RecordingMatrix m;
-    OLVEX_EXPECT_FATAL(a.be_Product_Of(m, a), "operation with myself detected\\.");
+    // Two lines as they stand, with no heading above them.
+    OLVEX_EXPECT_FATAL_LINES(a.be_Product_Of(m, a),
+                             (std::vector<std::string>{"GlobalVectorC::be_Product_Of, operation with myself detected.",
+                                                       "This operation does not work. Exit!"}));
     OLVEX_EXPECT_FATAL(a.be_Product_Of(m, b), "Unknown matrix type!");
 }

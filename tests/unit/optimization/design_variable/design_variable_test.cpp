@@ -236,10 +236,14 @@ TEST(SpaceboundMarker, RefusesToMoveAndPrintsTwiceTheDirector) {
     EXPECT_EQ(writer.outputs[0].node_id, 5);
     EXPECT_EQ(writer.outputs[0].values, (std::vector<double>{0, 0, 2}));
     EXPECT_EQ(writer.outputs[0].data_type, OutputDataType::DESIGN_VARIABLES);
-    OLVEX_EXPECT_FATAL(marker.disturb_By(1.0),
-                       "OptDesVarNodeSpacebound::disturb_By:\n.*This function should not be called for a design "
-                       "variable of\n.*type 'OptDesVarNodeSpacebound'");
-    OLVEX_EXPECT_FATAL(marker.update_Design(), "OptDesVarNodeSpacebound::update_Design:");
+    // Three lines each: the operation's own heading, then the reason.
+    const char* const reason[] = {"This function should not be called for a design variable of",
+                                  "type 'OptDesVarNodeSpacebound'"};
+    OLVEX_EXPECT_FATAL_LINES(marker.disturb_By(1.0),
+                             (std::vector<std::string>{"OptDesVarNodeSpacebound::disturb_By:", reason[0], reason[1]}));
+    OLVEX_EXPECT_FATAL_LINES(
+        marker.update_Design(),
+        (std::vector<std::string>{"OptDesVarNodeSpacebound::update_Design:", reason[0], reason[1]}));
 }
 
 TEST(NodeDesignVariable, NeighboursElementsAndWeightOnAGrid) {

@@ -408,15 +408,24 @@ TEST(SensitivityFilter, NeighbourTrianglesEncloseNoThirdNeighbour) {
     EXPECT_EQ(triangles.size(), before);
 }
 
+// Both searches write the same three lines, the first naming the topological
+// search, with no heading above them (after the filter's two progress lines).
 TEST(SensitivityFilterDeathTest, BlockOptionNeedsBlocks) {
-    ProblemSetup s;
-    s.owned.emplace_back(new PointVar(0.0, 0, -1));
-    s.vars.push_back(s.owned.back().get());
-    s.filters.emplace_back(new LinkAndFiltFuncRotat(1, "CONST", 1.5, 1.5, 1.5, false, false));
-    std::unique_ptr<Opt::OptProblemNandSteepDesc> p(s.make("global"));
-    OLVEX_EXPECT_FATAL(p->filter_Gradients(),
-                       "OptProblemNandBasis::detect_DesVars_In_Radius_top\n.*Filtering option "
-                       "'CONCIDER_BLOCK_INTERACTION = 0'\n.*is not available for this kind of design variable.");
+    for (const char* concept : {"topological", "global"}) {
+        SCOPED_TRACE(concept);
+        ProblemSetup s;
+        s.owned.emplace_back(new PointVar(0.0, 0, -1));
+        s.vars.push_back(s.owned.back().get());
+        s.filters.emplace_back(new LinkAndFiltFuncRotat(1, "CONST", 1.5, 1.5, 1.5, false, false));
+        std::unique_ptr<Opt::OptProblemNandSteepDesc> p(s.make(concept));
+        OLVEX_EXPECT_FATAL_LINES(p->filter_Gradients(),
+                                 (std::vector<std::string>{"OptProblemNandBasis: Sensitivity Filter started using " +
+                                                               std::string(concept) + " filtering concept",
+                                                           "OptProblemNandBasis: Filtering for filter function 1 of 1.",
+                                                           "OptProblemNandBasis::detect_DesVars_In_Radius_top",
+                                                           "Filtering option 'CONCIDER_BLOCK_INTERACTION = 0'",
+                                                           "is not available for this kind of design variable."}));
+    }
 }
 
 TEST(SensitivityFilterDeathTest, UnknownFilteringConcept) {

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,16 +28,32 @@ using Opt::OptRespFuncBasis;
 // record that they were called.
 class StubResponse : public OptRespFuncBasis {
 public:
-    StubResponse(double eta, double limit, bool inequality, bool equality, double rel_tolerance,
-                 double lambda_abs_max, int grad, int sa)
+    StubResponse(double eta, double limit, bool inequality, bool equality, double rel_tolerance, double lambda_abs_max,
+                 int grad, int sa, std::vector<Opt::OptDesVarBasis*> desvar = {})
         : OptRespFuncBasis(1, 1.0, eta, limit, false, true, inequality, equality, rel_tolerance, lambda_abs_max, grad,
-                           sa, FOREWARD, 0.01, {}) {
-        init_Limit(limit, "stub");
+                           sa, FOREWARD, 0.01, std::move(desvar)) {
+        init_Limit(limit, {"stub"});
+    }
+    // A relative limit whose initial evaluation is invalid: the run ends with
+    // `failure_lines`.
+    explicit StubResponse(const olvex_log::Lines& failure_lines)
+        : OptRespFuncBasis(1, 1.0, 1e-5, 0.5, true, false, true, false, 1e-7, 1e10, NOGRAD, NOSA, FOREWARD, 0.01, {}),
+          invalid(true) {
+        init_Limit(0.5, failure_lines);
     }
     std::string called;
+    bool invalid = false;
+    // The shared finite differences with steps of 0.1 over this kind's
+    // evaluation, under the header line the displacement responses use.
+    void finite_Differences(GlobalVectorBasis& gradient) {
+        global_Finite_Differences(
+            gradient, "OptRespFuncEigenvalue::comp_Gradients_Global_FD:",
+            [this](bool& valid) { return comp_Value(0, {}, true, valid); }, [](Opt::OptDesVarBasis*) { return 0.1; },
+            [] {}, [] {});
+    }
     void set_Value(double v) { value = v; }
     double comp_Value(int, std::vector<OutputBasis*>, bool, bool& valid) override {
-        valid = true;
+        valid = !invalid;
         return value;
     }
     void comp_Data4State_Derivative() override {}
@@ -130,6 +147,37 @@ TEST(ResponseBasis, EtaAndConstraintTypeChecks) {
     StubResponse objective(1e-5, 1.0, false, false, 1e-7, 1.0, 0, 0);
     OLVEX_EXPECT_FATAL(objective.is_Constraint_Active(),
                        "OptRespFuncBasis::comp_Constraint_Value: Constraint type not specified!\n.*Exit!");
+}
+
+// A relative limit over an invalid initial evaluation ends the run with the
+// kind's own lines and nothing else: one line for the stress response, the
+// heading and "Analysis not successful! Exit!" for the displacement and
+// nonlinear strain-energy responses, the heading with that text and "Exit!"
+// for the others.
+TEST(ResponseBasis, InvalidInitialEvaluationWritesTheKindsOwnLines) {
+    const olvex_log::Lines cases[] = {
+        {"OptRespFuncStress::OptRespFuncStress: Analysis not successful! Exit!"},
+        {"OptRespFuncDispLin::OptRespFuncDispLin: ", "Analysis not successful! Exit!"},
+        {"OptRespFuncEigenvalue::OptRespFuncEigenvalue: Analysis not successful!", "Exit!"},
+    };
+    for (const olvex_log::Lines& lines : cases) {
+        SCOPED_TRACE(lines.front());
+        OLVEX_EXPECT_FATAL_LINES(StubResponse{lines}, lines);
+    }
+}
+
+// An invalid evaluation inside the shared finite differences ends the run
+// with the header line and "Evaluation of objective failed." alone.
+TEST(ResponseBasis, InvalidEvaluationInFiniteDifferencesWritesTwoLines) {
+    opt_test::Mesh mesh;
+    Opt::OptDesVarNodeVec variable({}, 0, mesh.node(1, 0.0, 0.0, 0.0), Opt::make_Vector3(0.0, 0.0, 1.0), false, 1);
+    StubResponse r(1e-5, 1.0, true, false, 1e-7, 1e10, OptRespFuncBasis::NOGRAD, OptRespFuncBasis::GLOBAL_FD,
+                   {&variable});
+    r.invalid = true;
+    GlobalVectorC g(1);
+    OLVEX_EXPECT_FATAL_LINES(r.finite_Differences(g),
+                             (std::vector<std::string>{"OptRespFuncEigenvalue::comp_Gradients_Global_FD:",
+                                                       "Evaluation of objective failed."}));
 }
 
 TEST(ResponseBasis, GradientDispatch) {

@@ -214,13 +214,16 @@ TEST_F(ResponseTest, StrainEnergyOfTheStrip) {
     EXPECT_NEAR(dm[1], 0.1, 1e-7);
     EXPECT_EQ(dm[2], 0.0);
 
-    // Semi-analytic derivatives need forward differences.
-    OLVEX_EXPECT_FATAL(gradient(response(6), 3),
-                       "OptRespFuncStrainEnergy::comp_Gradients_Adjoint_Semi_Analytic\n"
-                       ".*Requested approximation of derivatives not implemented yet! Exit!");
-    OLVEX_EXPECT_FATAL(gradient(response(7), 3),
-                       "OptRespFuncStrainEnergyLin::comp_Gradients_Adjoint_Semi_Analytic_NodeLoad:\n"
-                       ".*Central difference approximation of derivatives not implemented yet! Exit!");
+    // Semi-analytic derivatives need forward differences: two lines, with no
+    // heading above them.
+    OLVEX_EXPECT_FATAL_LINES(gradient(response(6), 3),
+                             (std::vector<std::string>{"OptRespFuncStrainEnergy::comp_Gradients_Adjoint_Semi_Analytic",
+                                                       "Requested approximation of derivatives not implemented yet! "
+                                                       "Exit!"}));
+    OLVEX_EXPECT_FATAL_LINES(
+        gradient(response(7), 3),
+        (std::vector<std::string>{"OptRespFuncStrainEnergyLin::comp_Gradients_Adjoint_Semi_Analytic_NodeLoad:",
+                                  "Central difference approximation of derivatives not implemented yet! Exit!"}));
 }
 
 TEST_F(ResponseTest, MassOfTheSquare) {
@@ -264,8 +267,10 @@ TEST_F(ResponseTest, MassOfTheSquare) {
     EXPECT_EQ(g.get_Value_At(0), 7.0);
     EXPECT_TRUE(log.messages().empty());
 
-    OLVEX_EXPECT_FATAL(gradient(response(4), 1),
-                       "OptRespFuncMass::comp_Gradients_Global_FD, not implemented yet! Exit!");
+    // One line only.
+    OLVEX_EXPECT_FATAL_LINES(
+        gradient(response(4), 1),
+        std::vector<std::string>{"OptRespFuncMass::comp_Gradients_Global_FD, not implemented yet! Exit!"});
     OLVEX_EXPECT_FATAL(plain->is_Design_Feasible(),
                        "OptRespFuncBasis::comp_Constraint_Value: Constraint type not specified!\n.*Exit!");
 }

@@ -371,8 +371,10 @@ TEST_F(StressTest, BucklingAggregateGradientAgreesWithCentralDifferences) {
     });
     ASSERT_NE(fd, 0.0);
     EXPECT_NEAR(g.get_Value_At(0), fd, 1e-6 * std::fabs(fd));
-    EXPECT_EXIT(InputOlvex::OptRespFunc_Map[2].front()->comp_Gradients(g), ::testing::ExitedWithCode(255),
-                "OptRespFuncLinBucklKS::comp_Gradients_Global_FD, not implemented yet! Exit!");
+    // One line only.
+    EXPECT_EXIT(
+        InputOlvex::OptRespFunc_Map[2].front()->comp_Gradients(g), ::testing::ExitedWithCode(255),
+        olvex_test::only_lines_regex({"OptRespFuncLinBucklKS::comp_Gradients_Global_FD, not implemented yet! Exit!"}));
 }
 
 // STRESS over a domain of 120 elements: 120 responses in the domain's order

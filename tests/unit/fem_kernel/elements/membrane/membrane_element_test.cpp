@@ -69,9 +69,11 @@ TEST(MembraneConstruction, WrongNodeCountsEndTheRun) {
                 for (int i = 0; i < count; ++i) nodes.push_back(m.node(i + 1, i, i * i));
                 m.element(9, nodes);
             },
-            "error in Membrane Element with ID 9(.|\n)*To many/few Nodes are defined(.|\n)*"
-            "The maximum of nodes that can defined are 4(.|\n)*"
-            "and the minimum of nodes that can defined are 3(.|\n)*Execution stopped!");
+            // Six lines, with no heading above them.
+            olvex_test::only_lines_regex({"error in Membrane Element with ID 9", "To many/few Nodes are defined",
+                                          "The maximum of nodes that can defined are 4",
+                                          "and the minimum of nodes that can defined are 3", "Execution stopped!",
+                                          " "}));
     }
 }
 

@@ -333,14 +333,21 @@ TEST(QuadDeathTest, RefusedConstructionsAndOperations) {
     ElementQuad1 quad(11, nullptr, {&a, &b, &c, &d}, &material, &property);
     Matrix M;
     Vector f;
-    OLVEX_EXPECT_FATAL(quad.calc_Geo_Lin_Stiff_Mass(K, M, 0), "is not yet defined for this special element!");
+    // The mass matrices, the temperature load and the element results write
+    // their own lines, with no heading above them.
+    OLVEX_EXPECT_FATAL_LINES(quad.calc_Geo_Lin_Stiff_Mass(K, M, 0),
+                             std::vector<std::string>{"is not yet defined for this special element!"});
     OLVEX_EXPECT_FATAL(quad.calc_Geo_Nln_Stiff_Mass(K, M, f, 0),
                        "Error in ElementQuad1::calc_Geo_Nln_Stiff_Mass:.*\n.*is not yet defined");
     OLVEX_EXPECT_FATAL(quad.calc_Geo_Nln_Stiff(K, f), "Error in ElementQuad1::calc_Geo_Nln_Stiff:");
     OLVEX_EXPECT_FATAL(quad.calc_Load_Dead(nullptr, f),
                        "Error in ElementQuad1::calc_Load_Dead:.*\n.*This load is not yet defined");
-    OLVEX_EXPECT_FATAL(quad.calc_Load_Temperature(nullptr, f), "Load-type is not available yet.");
-    OLVEX_EXPECT_FATAL(quad.get_Element_Results(M), "not yet implemented for quad element!");
+    OLVEX_EXPECT_FATAL_LINES(
+        quad.calc_Load_Temperature(nullptr, f),
+        (std::vector<std::string>{"ElementQuad1::calc_Load_Temperature:", "Load-type is not available yet."}));
+    OLVEX_EXPECT_FATAL_LINES(
+        quad.get_Element_Results(M),
+        std::vector<std::string>{"Function get_Element_Results is not yet implemented for quad element!"});
     OLVEX_EXPECT_FATAL(quad.calc_Geo_Lin_Stiff_Geo(K), "calc_Geo_Lin_Stiff_Geo not implemented");
     Matrix S;
     std::vector<int> codes;

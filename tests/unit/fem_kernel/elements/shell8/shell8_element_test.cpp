@@ -449,5 +449,6 @@ TEST(Shell8Refusals, MaterialTemperatureAndNonlinearOperations) {
             Vector u, g;
             m.element_At(kSquare)->comp_Nln_Stiff_Displ_Derivs(K, u, G, g, T, 0.0);
         })(),
-        "ElementShell8::comp_Nln_Stiff_Displ_Deriv: analytical derivative not.*\n.*implemented yet! Exit!");
+        olvex_test::only_lines_regex({"ElementShell8::comp_Nln_Stiff_Displ_Deriv: analytical derivative not",
+                                      "implemented yet! Exit!"}));
 }

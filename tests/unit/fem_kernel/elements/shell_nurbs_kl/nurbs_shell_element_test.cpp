@@ -105,7 +105,9 @@ TEST_F(NurbsShellTest, RefusalsEndTheRunWithTheirTexts) {
                        "special element!");
     OLVEX_EXPECT_FATAL(e->calc_Load_Temperature(nullptr, f),
                        "ElementElementShell_NURBS_KL::calc_Load_Temperature:\n.*Load-type is not available yet.");
-    OLVEX_EXPECT_FATAL(e->get_IntRule(18, 0), "Function get_IntRule\\(\\) is not yet defined for this element type!");
+    // One line, with no heading above it.
+    OLVEX_EXPECT_FATAL_LINES(e->get_IntRule(18, 0),
+                             std::vector<std::string>{"Function get_IntRule() is not yet defined for this element type!"});
     ElementBasis::Vector3 d = boost::numeric::ublas::zero_vector<double>(3);
     OLVEX_EXPECT_FATAL(e->calc_Load(3, d, 1.0, f),
                        "Error in ElementShell_NURBS_KL::calc_Load:\n.*3 is not yet defined for area load!");

@@ -266,8 +266,10 @@ TEST(SolidFaces, HexahedronFaceOfADiagonal) {
         EXPECT_EQ(ids(face), c.nodes) << c.a << "," << c.b;
     }
     for (int b : {1, 6})
-        OLVEX_EXPECT_FATAL(e->get_nodes_of_element_surface(face, 0, b),
-                           "ElementSolidHexa1::get_nodes_of_element_surface:\n.*Nodes do not define a surface diagonal.");
+        // Two lines, with no heading above them.
+        OLVEX_EXPECT_FATAL_LINES(e->get_nodes_of_element_surface(face, 0, b),
+                                 (std::vector<std::string>{"ElementSolidHexa1::get_nodes_of_element_surface:",
+                                                           "Nodes do not define a surface diagonal."}));
 
     ElementBasis::Vector3 centre;
     double area = -1.0, perimeter = -1.0;
