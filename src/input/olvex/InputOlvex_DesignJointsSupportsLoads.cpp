@@ -190,12 +190,18 @@ void InputOlvex::read_Design_Loads(DesignControl* design) {
 
 // ---------------------------------------------------------------- actions
 
-void InputOlvex::set_Design_Joint::operator()(const char*, const char*) const {
+void InputOlvex::set_Design_Joint::operator()(const char* first, const char*) const {
     // Only the first two listed elements are joined.
     std::vector<DesignElementBasis*> elements;
     for (std::size_t k = 0; k < 2 && k < element_ids->size(); ++k)
         elements.push_back(design_Element((*element_ids)[k], "set_Design_Joint", "DE-ELTOP"));
-    design->add_Design_Joint(new DesignJoint(*joint_id, elements, *strip_parameter));
+    // A joint ID given twice: the design model's refusal names both lines.
+    std::string both;
+    for (const DesignJoint* other : design->get_Design_Joints())
+        if (other->get_ID() == *joint_id) both = model_input::repeated_Block_Message("DE-JOINT", *joint_id, other, first);
+    DesignJoint* joint = new DesignJoint(*joint_id, elements, *strip_parameter);
+    model_input::note_Block(joint, first);
+    design->add_Design_Joint(joint, both);
 }
 
 void InputOlvex::set_Design_Support::operator()(const char* first, const char*) const {
