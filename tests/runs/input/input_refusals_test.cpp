@@ -41,6 +41,16 @@ std::string block_At(const std::string& text, const std::string& start) {
     return text.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at) + "\n";
 }
 
+// The `count` lines of `text` from the one that starts with `start`.
+std::string block_Lines(const std::string& text, const std::string& start, int count) {
+    std::string::size_type at = text.find("\n" + start);
+    EXPECT_NE(at, std::string::npos) << start;
+    if (at == std::string::npos) return "";
+    std::string::size_type end = ++at;
+    for (int k = 0; k < count && end != std::string::npos; ++k) end = text.find('\n', end) + 1;
+    return text.substr(at, end - at);
+}
+
 struct RefusalCase {
     const char* what;
     std::string input;
@@ -75,6 +85,26 @@ std::string truss_With(const std::string& block, const std::string& again) {
 }
 
 TEST(RepeatedBlockId, EveryRefusingKindEndsTheRunNamingBothLines) {
+    const std::string strip = example("optimization/strip.dat");
+    const auto strip_With = [&strip](const std::string& block, const std::string& again) {
+        return replaced(strip, block, block + again);
+    };
+    const std::string state_derivative = "OPT-STATE_DERIVATIVE 1 : STA_LIN\n  ANALYSIS = PC-ANALYSIS 1\n";
+    const std::string response = block_Lines(strip, "OPT-RESPONSE_FCT 1 :", 3);
+    const std::string line_search = block_Lines(strip, "OPT-LINE_SEARCH 1 :", 1);
+    const std::string convergence = block_Lines(strip, "OPT-CONVERGENCE 1 ", 1);
+    const std::string contact = example("contact/contact.dat");
+    const auto contact_With = [&contact](const std::string& block, const std::string& again) {
+        return replaced(contact, block, block + again);
+    };
+    const std::string interaction = block_At(contact, "SURFACE-INTERACTION 1\n");
+    const std::string pair = block_At(contact, "CONTACT-PAIR 1\n");
+    const std::string contact_block = block_At(contact, "CONTACT 1\n");
+    const std::string design = example("design_plate/design_plate.dat");
+    const auto design_With = [&design](const std::string& block, const std::string& again) {
+        return replaced(design, block, block + again);
+    };
+    const std::string design_load = block_Lines(design, "DE-LOAD 3 DEAD", 1);
     struct Case {
         const char* what;
         std::string input;
@@ -105,13 +135,56 @@ TEST(RepeatedBlockId, EveryRefusingKindEndsTheRunNamingBothLines) {
                     "  COMPCASE = LD-COM 1 DOMAIN = EL-DOMAIN 1\n"),
          {"Error in InputOlvex::set_analysis_sta_geo_lin:", "Analysis with ID 1 defined multiple times! Exit!"},
          "PC-ANALYSIS 1", "PC-ANALYSIS 1", "block"},
+        {"PC-OUT", truss_With("PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n", "PC-OUT 1 : GID\n  GEOM = 1\n"),
+         {"Error in InputOlvex::set_Output:", "InputOlvex::set_Output, Output object with id 1 already exists!",
+          "Exit!"},
+         "PC-OUT 1", "PC-OUT 1 :", "block"},
+        {"OPT-LINKFUNC",
+         strip + "OPT-LINKFUNC\n  TYPE = CIRC ID = 1 SHAPE = CONST RADIUS = 1.0\n"
+                 "  TYPE = CIRC ID = 1 SHAPE = LIN RADIUS = 2.0\n",
+         {"Error in InputOlvex::set_circ_linkfunc:", "InputOlvex::set_circ_linkfunc, check input data for ",
+          "OPT-LINKFUNC 1! Linking rule with the same ID already exists!", "Exit!"},
+         "OPT-LINKFUNC 1", "TYPE = CIRC ID = 1", "block"},
+        {"OPT-STATE_DERIVATIVE", strip + state_derivative + state_derivative,
+         {"Error in InputOlvex::set_state_deriv:", "State Derivative ID 1 defined multiple times! Exit!"},
+         "OPT-STATE_DERIVATIVE 1", "OPT-STATE_DERIVATIVE 1 :", "block"},
+        {"OPT-RESPONSE_FCT", strip_With(response, response),
+         {"Error in InputOlvex::set_respfunc: Response function ID 1 defined multiple times! Exit!"},
+         "OPT-RESPONSE_FCT 1", "OPT-RESPONSE_FCT 1 :", "block"},
+        {"OPT-LINE_SEARCH", strip_With(line_search, "OPT-LINE_SEARCH 1 : FIXED MAX_STEP_LENGTH = 0.2\n"),
+         {"Error in GlobalObjectManager::add_LineSearchBasis:", "LineSearchBasis of ID 1 exists already!"},
+         "OPT-LINE_SEARCH 1", "OPT-LINE_SEARCH 1 :", "block"},
+        {"OPT-CONVERGENCE", strip_With(convergence, convergence),
+         {"Error in GlobalObjectManager::add_OptConvergence:", "OptConvergence of ID 1 exists already!"},
+         "OPT-CONVERGENCE 1", "OPT-CONVERGENCE 1 MAX_STEP", "block"},
+        {"SURFACE", contact_With("SURFACE 1 : NODE\n  2\n", "SURFACE 1 : NODE\n  1\n"),
+         {"Error in GlobalObjectManager::add_Surface:", "Surface of ID 1 exists already!"}, "SURFACE 1",
+         "SURFACE 1 : NODE", "block"},
+        {"SURFACE-INTERACTION", contact_With(interaction, interaction),
+         {"Error in GlobalObjectManager::add_ContactInteraction:", "ContactInteraction of ID 1 exists already!"},
+         "SURFACE-INTERACTION 1", "SURFACE-INTERACTION 1\n", "block"},
+        {"CONTACT-PAIR", contact_With(pair, pair),
+         {"Error in GlobalObjectManager::add_ContactPairing:", "ContactPairing of ID 1 exists already!"},
+         "CONTACT-PAIR 1", "CONTACT-PAIR 1\n", "block"},
+        {"CONTACT", contact_With(contact_block, contact_block),
+         {"Error in GlobalObjectManager::add_Contact:", "Contact of ID 1 exists already!"}, "CONTACT 1",
+         "CONTACT 1\n", "block"},
+        {"DE-EL", design_With("  DE-EL 2  1 1  DE-NODES 2 5 4 6\n", "  DE-EL 2  1 1  DE-NODES 2 5 4 6\n"),
+         {"Error in GlobalObjectManager::add_DesignElement:", "DesignElement of ID 2 exists already!"}, "DE-EL 2",
+         "DE-EL 2  1 1", "design element"},
+        {"DE-JOINT", design_With("DE-JOINT 1  1 2\n", "DE-JOINT 1  2 1\n"),
+         {"Error in DesignControl::add_Design_Joint:", "DE-JOINT of ID 1 exists already!"}, "DE-JOINT 1",
+         "DE-JOINT 1", "block"},
+        {"DE-LOAD", design_With(design_load, design_load),
+         {"Error in GlobalObjectManager::add_NodeLoad:", "NodeLoad of ID 3 exists already!"}, "DE-LOAD 3",
+         "DE-LOAD 3 DEAD", "block"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RunResult r = run_olvex_on(c.input, "model.dat");
         EXPECT_EQ(r.exit_status, 255) << r.out_err;
         const Lines err = r.err_messages();
-        const std::string article = c.noun == "element" ? "an " : "a ";
+        const std::string article = c.noun[0] == 'e' ? "an " : "a ";
         Lines expected = c.fixed;
         expected.push_back(c.twice + " is given twice (model.dat line " +
                            std::to_string(line_Of(c.input, c.first_line, 1)) + " and model.dat line " +
