@@ -292,6 +292,28 @@ TEST(FailedReference, NamesTheFieldItsBlockAndLine) {
                                        "PC-ANALYSIS 1 : EIGENFREQUENCY\n  EIGEN_SOLVER = PC-SOLVER 1  NUM_ROOT = 2\n");
     const std::string wrong_kind = replaced(truss, "SOLVER = PC-SOLVER 1", "SOLVER = BC-DIRICHLET 1");
     const std::string wrong_type = replaced(truss, "STA_GEO_LIN", "STA_LIN");
+    const std::string load_node = replaced(truss, "  NODE 3 D1 = 0.0", "  NODE 8 D1 = 0.0");
+    const std::string master_node =
+        replaced(truss, "LD-NODE 1 TYPE", "BC-DIRICHLET 2 : RBE\n  MASTERNODE = NODE 9 DOFS = DISP_X NODES = 1, 2\n\nLD-NODE 1 TYPE");
+    const std::string traced = replaced(example("snap-through/snap-through.dat"), "TRACED_NODE = 3", "TRACED_NODE = 30");
+    const std::string chamber = replaced(example("cushion/cushion.dat"), "  TOP = 1\n", "  TOP = 7\n");
+    const std::string pattern =
+        replaced(example("cutting_pattern/cylinder_strip.dat"), "PATTERN = PART 1, 2", "PATTERN = PART 1, 9");
+    // The reduction names the chain's skyline solver as its eigen-solver.
+    const std::string reduction = replaced(example("reduced-model/truss_chain.dat"), "EIGEN_SOLVER = PC-SOLVER 2",
+                                           "EIGEN_SOLVER = PC-SOLVER 1");
+    const std::string design_part =
+        replaced(example("design_plate/design_plate.dat"), "  DE-EL 2  1 1  DE-NODES", "  DE-EL 2  4 1  DE-NODES");
+    const std::string temperature_part = replaced(example("solids_thermal/solids_thermal.dat"),
+                                                  "INTERPOLATE_PART = 1, 2", "INTERPOLATE_PART = 1, 5");
+    const auto missing = [](const char* kind, int id) {
+        return Lines{std::string("Error in GlobalObjectManager::get_") + kind + "_Of_Id:",
+                     std::string(kind) + " of ID " + std::to_string(id) + " does not not exist!"};
+    };
+    const auto with = [](Lines lines, const std::string& more) {
+        lines.push_back(more);
+        return lines;
+    };
     auto at = [](const std::string& text, const std::string& needle) {
         return "model.dat line " + std::to_string(line_Of(text, needle, 1));
     };
@@ -320,6 +342,32 @@ TEST(FailedReference, NamesTheFieldItsBlockAndLine) {
               at(wrong_type, "PC-ANALYSIS 1 :") +
               ") was not read: no PC-ANALYSIS type accepts the block; check its type 'STA_LIN' and its fields! "
               "Exit!"}},
+        {"LD-NODE record", load_node,
+         with(missing("Node", 8), "The NODE record of LD-NODE 1 (" + at(load_node, "NODE 8 D1") +
+                                      ") names node 8, which no block defines! Exit!")},
+        {"RBE master node", master_node,
+         with(missing("Node", 9), "Field 'MASTERNODE' of BC-DIRICHLET 2 (" + at(master_node, "MASTERNODE") +
+                                      ") names node 9, which no block defines! Exit!")},
+        {"TRACED_NODE", traced,
+         with(missing("Node", 30), "Field 'TRACED_NODE' of PC-ANALYSIS 1 (" + at(traced, "PC-ANALYSIS 1 :") +
+                                       ") names node 30, which no block defines! Exit!")},
+        {"chamber TOP", chamber,
+         with(missing("Part", 7), "Field 'TOP' of EL-CHAMBER 1 (" + at(chamber, "EL-CHAMBER 1") +
+                                      ") names EL-PART 7, which no block defines! Exit!")},
+        {"cutting PATTERN", pattern,
+         with(missing("Part", 9), "Field 'PATTERN' of PC-ANALYSIS 2 (" + at(pattern, "PC-ANALYSIS 2 :") +
+                                      ") names EL-PART 9, which no block defines! Exit!")},
+        {"reduction EIGEN_SOLVER", reduction,
+         with(missing("SolverEigen", 1),
+              "Field 'EIGEN_SOLVER' of PC-MODEL_ORDER_REDUCTION 1 (" + at(reduction, "PC-MODEL_ORDER_REDUCTION 1 :") +
+                  ") names PC-SOLVER 1 and takes a solver of type EIGEN_SUBSPACE_IT: PC-SOLVER 1 (" +
+                  at(reduction, "PC-SOLVER 1 :") + ") is of type CROUT_SKYLINE! Exit!")},
+        {"design element part", design_part,
+         with(missing("Part", 4), "The part field of DE-EL 2 (" + at(design_part, "DE-EL 2  4") +
+                                      ") names EL-PART 4, which no block defines! Exit!")},
+        {"temperature INTERPOLATE_PART", temperature_part,
+         with(missing("Part", 5), "Field 'INTERPOLATE_PART' of LD-ELEM 2 (" + at(temperature_part, "LD-ELEM 2\n") +
+                                      ") names EL-PART 5, which no block defines! Exit!")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
