@@ -264,6 +264,75 @@ TEST(RepeatedBlockId, ReplacingKindsRunWithTheLaterBlockAndWarnNamingBothLines) 
     }
 }
 
+// The other kinds whose later block of an ID replaces the earlier one: each
+// model holds an earlier block that would change the results, then the
+// block of the example. The run warns naming both lines, and its result
+// files are those of the same model without the earlier block.
+TEST(RepeatedBlockId, LaterBlockGivesTheResultsOfTheModelWithoutTheEarlierOne) {
+    struct Case {
+        const char* what;
+        std::string later_only;  // the model without the earlier block
+        std::string earlier;     // the earlier block
+        std::string before;      // the text the earlier block goes before
+        std::string action;      // of the warning heading
+        std::string kind;        // "<KIND> <id>"
+        std::string head;        // the text that starts both blocks
+        Lines files;             // result files compared
+    };
+    // The truss's bars in two element blocks; a domain of the first block
+    // alone leaves node 3 on one bar.
+    const std::string split_truss = replaced(example("truss/truss.dat"), "  NEL 3 1 1 1 3\n", "\nEL-TOP 2\n  NEL 3 1 1 1 3\n");
+    const std::string two_blocks = replaced(split_truss, "ELEMENTS = EL-TOP 1\n", "ELEMENTS = EL-TOP 1, 2\n");
+    // A second, shorter fixed step that only the earlier OPT-CTR names.
+    const std::string strip = replaced(example("optimization/strip.dat"), "OPT-CONVERGENCE 1 ",
+                                       "OPT-LINE_SEARCH 2 : FIXED MAX_STEP_LENGTH = 0.05\nOPT-CONVERGENCE 1 ");
+    const std::string strip_ctr = block_Lines(strip, "OPT-CTR 1 :", 6);
+    // A second sensor, on node 2, that only the earlier control problem names.
+    const std::string chain = replaced(example("state-space/chain.dat"), "\nCONTROL-SENS 1\n",
+                                       "\nCONTROL-SENS 2\n  TYPE = NODE_DISP\n  NODE 2 D1 = 1.0\n\nCONTROL-SENS 1\n");
+    const std::string chain_control = block_At(chain, "PC-CONTROLPROBLEM 1\n");
+    const std::string saddle = example("coupled/saddle.dat");
+    const std::string cushion = example("cushion/cushion.dat");
+    const std::string design = example("design_plate/design_plate.dat");
+    const std::vector<Case> cases = {
+        {"EL-DOMAIN", two_blocks, "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n", "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1, 2",
+         "InputOlvex::set_Domain", "EL-DOMAIN 1", "EL-DOMAIN 1\n", {"out.post.res"}},
+        {"OPT-CTR", strip, replaced(strip_ctr, "OPT-LINE_SEARCH 1", "OPT-LINE_SEARCH 2"), strip_ctr,
+         "InputOlvex::set_opt_control", "OPT-CTR 1", "OPT-CTR 1 :", {"out.post.res", "opt_response_iter_curve.dat"}},
+        {"PC-CONTROLPROBLEM", chain, replaced(chain_control, "CONTROL-SENS 1", "CONTROL-SENS 2"), chain_control,
+         "InputOlvex::set_controlled_analysis", "PC-CONTROLPROBLEM 1", "PC-CONTROLPROBLEM 1\n",
+         {"A_mtx.dat", "B_mtx.dat", "C_mtx.dat"}},
+        {"EL-CHAMBER", cushion, "EL-CHAMBER 1 NAME = piston\n  TOP = 1\n  KAPPA = 1.0  GAS_PRESSURE = 20.0\n\n",
+         "EL-CHAMBER 1 NAME", "InputOlvex::set_Chamber", "EL-CHAMBER 1", "EL-CHAMBER 1 NAME",
+         {"out.post.res", "sta_pneu_struct_gas_volume_curve.dat"}},
+        // The same interface twice: the run couples through the later one.
+        {"EL-IF", saddle, "\nEL-IF 1\n  NIP 1 1 0 (1-16)\n  MSHTAG= 1 BORDER= 0\n", "\nEL-IF 1\n  NIP",
+         "InputOlvex::set_Interface", "EL-IF 1", "EL-IF 1\n", {"out.post.res"}},
+        {"DE-NODE", design, "  DE-NODE 6  2.0 1.5 0.0\n", "  DE-NODE 6  2.0 1.0", "InputOlvex::set_Design_Node",
+         "DE-NODE 6", "DE-NODE 6", {"out.post.res"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string both = replaced(c.later_only, c.before, c.earlier + c.before);
+        ASSERT_NE(both, c.later_only);
+        RunResult r = run_olvex_on(both, "model.dat");
+        RunResult reference = run_olvex_on(c.later_only, "model.dat");
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        ASSERT_EQ(reference.exit_status, 0) << reference.out_err;
+        const std::string what = c.kind.rfind("DE-NODE", 0) == 0 ? "line" : "block";
+        const std::string second = "model.dat line " + std::to_string(line_Of(both, c.head, 2));
+        const Lines expected = {"Warning in " + c.action + ":",
+                                c.kind + " is given twice (model.dat line " + std::to_string(line_Of(both, c.head, 1)) +
+                                    " and " + second + "): the later " + what + " (" + second + ") is used."};
+        const Lines err = r.err_messages();
+        EXPECT_NE(std::search(err.begin(), err.end(), expected.begin(), expected.end()), err.end()) << r.out_err;
+        for (const std::string& file : c.files) {
+            ASSERT_TRUE(reference.has_file(file)) << file;
+            EXPECT_EQ(r.file(file), reference.file(file)) << file;
+        }
+    }
+}
+
 // A repeated OPT-BOUND replaces the earlier bound and warns naming both.
 TEST(RepeatedBlockId, OptBoundGivenTwiceIsReplacedWithAWarning) {
     const std::string strip = example("optimization/strip.dat");
