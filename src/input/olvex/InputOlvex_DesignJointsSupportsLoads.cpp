@@ -205,6 +205,14 @@ void InputOlvex::set_Design_Joint::operator()(const char* first, const char*) co
 }
 
 void InputOlvex::set_Design_Support::operator()(const char* first, const char*) const {
+    // A design support becomes the Dirichlet block of its ID: a second DE-SUP
+    // of the ID is refused with the registry's lines, naming both lines.
+    auto earlier = DesignSupport_Map.find(*support_id);
+    if (earlier != DesignSupport_Map.end() && earlier->second)
+        model_input::refuse_Repeated_With(
+            {"Error in GlobalObjectManager::add_BcDirichletBlock:",
+             olvex_log::format("BcDirichletBlock of ID %i exists already!", *support_id)},
+            "DE-SUP", *support_id, earlier->second, first);
     // -1 is the whole range of a direction, 0 and 1 its two ends (w is not used).
     for (const std::pair<char, int>& given : {std::make_pair('u', *u), std::make_pair('v', *v)}) {
         if (given.second >= -1 && given.second <= 1) continue;
@@ -220,7 +228,7 @@ void InputOlvex::set_Design_Support::operator()(const char* first, const char*) 
     DesignElement2D* element = design_Element(*element_id, "set_Design_Support", "DE-SUP");
     DesignSupport* support = new DesignSupport(*support_id, element, location, *dof_types, *clamped);
     design->add_Design_Support(support);
-    DesignSupport_Map[*support_id] = support;
+    model_input::keep_Block(DesignSupport_Map, *support_id, support, first);
 }
 
 void InputOlvex::set_Design_Load::operator()(const char* first, const char*) const {
