@@ -228,7 +228,10 @@ void InputOlvex::set_node_surface::operator()(const char* first, const char*) co
     GlobalObjectManager* registry = InputBasis::get_Registry();
     std::vector<Node*> nodes;
     nodes.reserve(node_ids->size());
-    for (int id : *node_ids) nodes.push_back(registry->get_Node_Of_Id(id, true));
+    {
+        model_input::Reference ref("The node list", "SURFACE", *surface_id, first);
+        for (int id : *node_ids) nodes.push_back(registry->get_Node_Of_Id(id, true));
+    }
     Surface* surface = new Surface(*surface_id, *kind, nodes, {}, {});
     model_input::note_Block(surface, first, "SURFACE");
     registry->add_Surface(surface, true);

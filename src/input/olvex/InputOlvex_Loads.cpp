@@ -395,13 +395,16 @@ void add_Temperature_Nodes(ElementLoadGeneralTemperature* load, const std::vecto
 
 }  // namespace
 
-void InputOlvex::add_nodes_to_temperature_load::operator()(const char*, const char*) const {
+void InputOlvex::add_nodes_to_temperature_load::operator()(const char* first, const char*) const {
     const char* caller = "InputOlvex::add_nodes_to_temperature_load";
     ElementLoadGeneralTemperature* load = temperature_Load(caller, *load_id);
     const std::vector<double> values = layer_Temperatures(caller, *layers, *temperatures);
     GlobalObjectManager* registry = InputBasis::get_Registry();
     std::vector<Node*> nodes;
-    for (int node_id : *ids) nodes.push_back(registry->get_Node_Of_Id(node_id, true));
+    {
+        model_input::Reference ref("The NODE line", "LD-ELEM", *load_id, first);
+        for (int node_id : *ids) nodes.push_back(registry->get_Node_Of_Id(node_id, true));
+    }
     add_Temperature_Nodes(load, nodes, *line_number, values);
 }
 

@@ -378,6 +378,12 @@ TEST(FailedReference, NamesTheFieldItsBlockAndLine) {
         replaced(example("design_plate/design_plate.dat"), "  DE-EL 2  1 1  DE-NODES", "  DE-EL 2  4 1  DE-NODES");
     const std::string temperature_part = replaced(example("solids_thermal/solids_thermal.dat"),
                                                   "INTERPOLATE_PART = 1, 2", "INTERPOLATE_PART = 1, 5");
+    const std::string temperature_node = replaced(example("solids_thermal/solids_thermal.dat"),
+                                                  "  NODE = 1 LAYER = 1 VAL = 100.0", "  NODE = 99 LAYER = 1 VAL = 100.0");
+    const std::string surface_node = replaced(example("contact/contact.dat"), "SURFACE 1 : NODE\n  2\n", "SURFACE 1 : NODE\n  9\n");
+    const std::string sensor_node = replaced(example("state-space/chain.dat"), "  NODE 3 D1 = 1.0\n", "  NODE 30 D1 = 1.0\n");
+    const std::string geodesic_end =
+        replaced(example("geodesic/quarter_cylinder.dat"), "NODE_J = 625", "NODE_J = 6250");
     const auto missing = [](const char* kind, int id) {
         return Lines{std::string("Error in GlobalObjectManager::get_") + kind + "_Of_Id:",
                      std::string(kind) + " of ID " + std::to_string(id) + " does not not exist!"};
@@ -437,6 +443,18 @@ TEST(FailedReference, NamesTheFieldItsBlockAndLine) {
         {"design element part", design_part,
          with(missing("Part", 4), "The part field of DE-EL 2 (" + at(design_part, "DE-EL 2  4") +
                                       ") names EL-PART 4, which no block defines! Exit!")},
+        {"temperature NODE line", temperature_node,
+         with(missing("Node", 99), "The NODE line of LD-ELEM 2 (" + at(temperature_node, "NODE = 99") +
+                                       ") names node 99, which no block defines! Exit!")},
+        {"SURFACE node", surface_node,
+         with(missing("Node", 9), "The node list of SURFACE 1 (" + at(surface_node, "SURFACE 1 : NODE") +
+                                      ") names node 9, which no block defines! Exit!")},
+        {"CONTROL-SENS node", sensor_node,
+         with(missing("Node", 30), "The NODE entry of CONTROL-SENS 1 (" + at(sensor_node, "TYPE = NODE_DISP") +
+                                       ") names node 30, which no block defines! Exit!")},
+        {"geodesic NODE_J", geodesic_end,
+         with(missing("Node", 6250), "Field 'NODE_J' of PC-ANALYSIS 1 (" + at(geodesic_end, "PC-ANALYSIS 1 :") +
+                                         ") names node 6250, which no block defines! Exit!")},
         {"temperature INTERPOLATE_PART", temperature_part,
          with(missing("Part", 5), "Field 'INTERPOLATE_PART' of LD-ELEM 2 (" + at(temperature_part, "LD-ELEM 2\n") +
                                       ") names EL-PART 5, which no block defines! Exit!")},
