@@ -336,7 +336,9 @@ void InputOlvex::set_TempLoad::operator()(const char*, const char*) const {
         model_input::Reference ref("Field 'INTERPOLATE_PART'", "LD-ELEM", *load_id, *block_first);
         for (int part_id : *part_ids) parts.push_back(registry->get_Part_Of_Id(part_id, true));
     }
-    registry->add_ElementLoad(new ElementLoadGeneralTemperature(*load_id, parts, nullptr), true);
+    auto* load = new ElementLoadGeneralTemperature(*load_id, parts, nullptr);
+    model_input::note_Block(load, *block_first, "LD-ELEM");
+    registry->add_ElementLoad(load, true);
 }
 
 std::vector<double> InputOlvex::layer_Temperatures(const char* caller, const std::vector<int>& layers,

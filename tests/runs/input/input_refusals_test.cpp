@@ -105,6 +105,8 @@ TEST(RepeatedBlockId, EveryRefusingKindEndsTheRunNamingBothLines) {
         return replaced(design, block, block + again);
     };
     const std::string design_load = block_Lines(design, "DE-LOAD 3 DEAD", 1);
+    const std::string roof = example("shell_roof/shell_roof.dat");
+    const std::string roof_load = block_Lines(roof, "LD-ELEM 1 PART", 2);
     struct Case {
         const char* what;
         std::string input;
@@ -169,6 +171,9 @@ TEST(RepeatedBlockId, EveryRefusingKindEndsTheRunNamingBothLines) {
         {"CONTACT", contact_With(contact_block, contact_block),
          {"Error in GlobalObjectManager::add_Contact:", "Contact of ID 1 exists already!"}, "CONTACT 1",
          "CONTACT 1\n", "block"},
+        {"LD-ELEM", replaced(roof, roof_load, roof_load + "\n" + roof_load),
+         {"Error in GlobalObjectManager::add_ElementLoad:", "ElementLoad of ID 1 exists already!"}, "LD-ELEM 1",
+         "LD-ELEM 1 PART", "block"},
         {"DE-EL", design_With("  DE-EL 2  1 1  DE-NODES 2 5 4 6\n", "  DE-EL 2  1 1  DE-NODES 2 5 4 6\n"),
          {"Error in GlobalObjectManager::add_DesignElement:", "DesignElement of ID 2 exists already!"}, "DE-EL 2",
          "DE-EL 2  1 1", "design element"},
