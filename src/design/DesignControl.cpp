@@ -17,11 +17,13 @@ void DesignControl::add_Design_Element(DesignElementBasis* element) {
     ++n_Design_Elements;
 }
 
-void DesignControl::add_Design_Joint(DesignJoint* joint) {
+void DesignControl::add_Design_Joint(DesignJoint* joint, const std::string& more) {
     for (const DesignJoint* other : Design_Joints)
         if (other->get_ID() == joint->get_ID()) {
-            OLVEX_FAIL_LINES(olvex_log::heading("DesignControl::add_Design_Joint"),
-                             olvex_log::format("DE-JOINT of ID %i exists already!", joint->get_ID()));
+            olvex_log::Lines lines{olvex_log::heading("DesignControl::add_Design_Joint"),
+                                   olvex_log::format("DE-JOINT of ID %i exists already!", joint->get_ID())};
+            if (!more.empty()) lines.push_back(more);
+            OLVEX_FAIL_LINES(lines);
         }
     Design_Joints.push_back(joint);
     ++n_Design_Joints;

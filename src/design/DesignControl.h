@@ -9,6 +9,7 @@
 // and node loads before the node and element sections are read. It stays
 // for the shape optimizer and the NURBS geometry writer.
 
+#include <string>
 #include <vector>
 
 class GlobalObjectManager;
@@ -25,8 +26,9 @@ public:
 
     // Appends the element and counts it; no test for duplicates.
     void add_Design_Element(DesignElementBasis* element);
-    // Appends the joint; a joint ID already in the list ends the run.
-    void add_Design_Joint(DesignJoint* joint);
+    // Appends the joint; a joint ID already in the list ends the run, with
+    // `more`, when not empty, as the last line (where the two joints stand).
+    void add_Design_Joint(DesignJoint* joint, const std::string& more = "");
     // Append and count; no test for duplicates.
     void add_Design_Support(DesignSupport* support);
     void add_Design_Load(DesignLoad* load);

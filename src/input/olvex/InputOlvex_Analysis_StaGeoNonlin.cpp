@@ -179,9 +179,13 @@ void InputOlvex::set_analysis_sta_geo_nonlin::operator()(const char* first, cons
     LoadCurveBasis* curve = faults.look_Up(LoadCurve_Map, ints, "CURVE", "Load curve");
 
     Node* traced_node =
-        ints.count("TRACED_NODE") == 1 ? registry->get_Node_Of_Id(ints.value("TRACED_NODE"), true) : nullptr;
+        ints.count("TRACED_NODE") == 1 ? model_input::referenced("Field 'TRACED_NODE'", "PC-ANALYSIS", id, first, nullptr,
+                                                  [&] { return registry->get_Node_Of_Id(ints.value("TRACED_NODE"), true); })
+                             : nullptr;
     Node* controlled_node =
-        ints.count("CONTROLED_NODE") == 1 ? registry->get_Node_Of_Id(ints.value("CONTROLED_NODE"), true) : nullptr;
+        ints.count("CONTROLED_NODE") == 1 ? model_input::referenced("Field 'CONTROLED_NODE'", "PC-ANALYSIS", id, first, nullptr,
+                                                  [&] { return registry->get_Node_Of_Id(ints.value("CONTROLED_NODE"), true); })
+                             : nullptr;
 
     int traced_dof = 0, controlled_dof = 0;  // DISP_X unless given
     read_Dof_Keyword(messages, strings, "TRACED_NODAL_DOF", traced_dof);

@@ -223,15 +223,20 @@ void InputOlvex::read_Surfaces() {
     record_Blocks(this, remaining_ranges, top);
 }
 
-void InputOlvex::set_node_surface::operator()(const char*, const char*) const {
+void InputOlvex::set_node_surface::operator()(const char* first, const char*) const {
     GlobalObjectManager* registry = InputBasis::get_Registry();
     std::vector<Node*> nodes;
     nodes.reserve(node_ids->size());
-    for (int id : *node_ids) nodes.push_back(registry->get_Node_Of_Id(id, true));
-    registry->add_Surface(new Surface(*surface_id, *kind, nodes, {}, {}), true);
+    {
+        model_input::Reference ref("The node list", "SURFACE", *surface_id, first);
+        for (int id : *node_ids) nodes.push_back(registry->get_Node_Of_Id(id, true));
+    }
+    Surface* surface = new Surface(*surface_id, *kind, nodes, {}, {});
+    model_input::note_Block(surface, first, "SURFACE");
+    registry->add_Surface(surface, true);
 }
 
-void InputOlvex::set_element_surface::operator()(const char*, const char*) const {
+void InputOlvex::set_element_surface::operator()(const char* first, const char*) const {
     if (element_ids->size() != face_ids->size()) {
         OLVEX_FAIL_LINES("Error in InputOlvex::set_element_surface:",
                          "InputOlvex::set_element_surface: Number of elements and number of ",
@@ -241,7 +246,9 @@ void InputOlvex::set_element_surface::operator()(const char*, const char*) const
     std::vector<ElementBasis*> elements;
     elements.reserve(element_ids->size());
     for (int id : *element_ids) elements.push_back(registry->get_Element_Of_Id(id, true));
-    registry->add_Surface(new Surface(*surface_id, *kind, {}, elements, *face_ids), true);
+    Surface* surface = new Surface(*surface_id, *kind, {}, elements, *face_ids);
+    model_input::note_Block(surface, first, "SURFACE");
+    registry->add_Surface(surface, true);
 }
 
 // ---------------------------------------------------------------- contact blocks
@@ -293,7 +300,7 @@ void InputOlvex::read_Contacts() {
     record_Blocks(this, remaining_ranges, top);
 }
 
-void InputOlvex::set_contactInteraction::operator()(const char*, const char*) const {
+void InputOlvex::set_contactInteraction::operator()(const char* first, const char*) const {
     const int id = tables->ints.value("ID");
     std::vector<std::string> faults;
     for (const char* keyword :
@@ -318,15 +325,15 @@ void InputOlvex::set_contactInteraction::operator()(const char*, const char*) co
         OLVEX_FAIL_LINES(model_input::fault_Lines("Error in InputOlvex::set_contactInteraction:",
                                                   model_input::block_Line("SURFACE-INTERACTION", id), faults));
 
-    InputBasis::get_Registry()->add_ContactInteraction(
-        new ContactInteraction(id, tables->strings.value("PHYSICAL-NORMAL-BEHAVIOR"),
-                               tables->strings.value("PHYSICAL-TANGENTIAL-BEHAVIOR"),
-                               tables->strings.value("CONSTRAINT-ENFORCEMENT-NORMAL"), penalty),
-        true);
+    auto* interaction = new ContactInteraction(id, tables->strings.value("PHYSICAL-NORMAL-BEHAVIOR"),
+                                               tables->strings.value("PHYSICAL-TANGENTIAL-BEHAVIOR"),
+                                               tables->strings.value("CONSTRAINT-ENFORCEMENT-NORMAL"), penalty);
+    model_input::note_Block(interaction, first, "SURFACE-INTERACTION");
+    InputBasis::get_Registry()->add_ContactInteraction(interaction, true);
     tables->reset();
 }
 
-void InputOlvex::set_contactPairing::operator()(const char*, const char*) const {
+void InputOlvex::set_contactPairing::operator()(const char* first, const char*) const {
     GlobalObjectManager* registry = InputBasis::get_Registry();
     const int id = tables->ints.value("ID");
     std::vector<std::string> faults;
@@ -353,14 +360,15 @@ void InputOlvex::set_contactPairing::operator()(const char*, const char*) const 
         OLVEX_FAIL_LINES(model_input::fault_Lines(
             "Error in InputOlvex::set_contactPairing:", model_input::block_Line("CONTACT-PAIR", id), faults));
 
-    registry->add_ContactPairing(new ContactPairing(id, surfaces[0], surfaces[1], interaction,
-                                                    tables->strings.value("CONTACT-TRACKING"),
-                                                    tables->strings.value("CONTACT-DISCRETIZATION")),
-                                 true);
+    auto* pairing = new ContactPairing(id, surfaces[0], surfaces[1], interaction,
+                                       tables->strings.value("CONTACT-TRACKING"),
+                                       tables->strings.value("CONTACT-DISCRETIZATION"));
+    model_input::note_Block(pairing, first, "CONTACT-PAIR");
+    registry->add_ContactPairing(pairing, true);
     tables->reset();
 }
 
-void InputOlvex::set_contact::operator()(const char*, const char*) const {
+void InputOlvex::set_contact::operator()(const char* first, const char*) const {
     const int id = tables->ints.value("ID");
     const std::string fault = count_Fault("CONTACT-PAIRS", tables->int_lists.count("CONTACT-PAIRS"));
     if (!fault.empty())
@@ -371,6 +379,8 @@ void InputOlvex::set_contact::operator()(const char*, const char*) const {
     std::vector<ContactPairing*> pairings;
     for (int pair_id : tables->int_lists.value("CONTACT-PAIRS"))
         pairings.push_back(registry->get_ContactPairing_Of_Id(pair_id, true));
-    registry->add_Contact(new Contact(id, pairings), true);
+    Contact* contact = new Contact(id, pairings);
+    model_input::note_Block(contact, first, "CONTACT");
+    registry->add_Contact(contact, true);
     tables->reset();
 }

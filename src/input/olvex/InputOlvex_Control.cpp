@@ -141,7 +141,7 @@ void InputOlvex::set_Actuator_Nodeload::operator()(const char*, const char*) con
     tables->reset();
 }
 
-void InputOlvex::set_Sensors::operator()(const char*, const char*) const {
+void InputOlvex::set_Sensors::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_Sensors:";
     IntTable& ints = tables->ints;
     DoubleTable& doubles = tables->doubles;
@@ -153,7 +153,8 @@ void InputOlvex::set_Sensors::operator()(const char*, const char*) const {
                                           ": a NODE_DISP sensor needs one "
                                           "NODE, " +
                                           std::to_string(ints.count("Node_ID")) + " given. Exit!");
-        Node* node = get_Registry()->get_Node_Of_Id(ints.value("Node_ID"), true);
+        Node* node = model_input::referenced("The NODE entry", "CONTROL-SENS", *block_number, first, nullptr,
+                                             [&] { return get_Registry()->get_Node_Of_Id(ints.value("Node_ID"), true); });
         // A component the entry does not give is 0, whatever an earlier entry gave.
         std::vector<double> direction;
         for (const char* k : {"D1", "D2", "D3"})

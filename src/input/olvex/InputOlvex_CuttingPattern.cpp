@@ -92,8 +92,10 @@ void InputOlvex::set_analysis_cutting_pattern::operator()(const char* first, con
 
     std::vector<Part*> parts;
     faults.compulsory(int_lists.count("PATTERN"), "PATTERN", "Compulsory");
-    if (int_lists.count("PATTERN") == 1)
+    if (int_lists.count("PATTERN") == 1) {
+        model_input::Reference ref("Field 'PATTERN'", "PC-ANALYSIS", id, first);
         for (int part_id : int_lists.value("PATTERN")) parts.push_back(registry->get_Part_Of_Id(part_id, true));
+    }
     std::vector<int> configurations;
     faults.compulsory(int_lists.count("BC_CONFIGURATION"), "BC_CONFIGURATION", "Compulsory");
     if (int_lists.count("BC_CONFIGURATION") == 1) {

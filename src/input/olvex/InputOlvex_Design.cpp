@@ -20,6 +20,7 @@
 
 #include "input/olvex/FieldGrammar.h"
 #include "input/olvex/InputOlvex.h"
+#include "input/olvex/ModelInputCommon.h"
 
 #include "control/GlobalObjectManager.h"
 #include "design/DesignControl.h"
@@ -184,11 +185,18 @@ void InputOlvex::read_Design_Refinement(DesignControl* design) {
 
 // ---------------------------------------------------------------- actions
 
-void InputOlvex::set_Design_Node::operator()(const char*, const char*) const {
-    DesignNode_Map[*node_id] = {*x, *y, *z};
+void InputOlvex::set_Design_Node::operator()(const char* first, const char*) const {
+    // A later line of a node number replaces its coordinates, with a warning.
+    auto earlier = DesignNode_Map.find(*node_id);
+    if (earlier != DesignNode_Map.end())
+        model_input::warn_Replaced_Object("InputOlvex::set_Design_Node", "DE-NODE", *node_id, &earlier->second, first,
+                                          "line");
+    std::vector<double>& coordinates = DesignNode_Map[*node_id];
+    coordinates = {*x, *y, *z};
+    model_input::note_Block(&coordinates, first);
 }
 
-void InputOlvex::set_Design_Element::operator()(const char*, const char*) const {
+void InputOlvex::set_Design_Element::operator()(const char* first, const char*) const {
     GlobalObjectManager* registry = InputBasis::get_Registry();
 
     // The material that the property's block named, from the reader's
@@ -197,10 +205,22 @@ void InputOlvex::set_Design_Element::operator()(const char*, const char*) const 
     auto link = PropertyMaterial_Map.find(*property_id);
     const int material_id = link != PropertyMaterial_Map.end() ? link->second : 0;
     auto found = Material_Map.find(material_id);
-    MaterialBasis* material =
-        found != Material_Map.end() && found->second ? found->second : registry->get_Material_Of_Id(material_id, true);
-    Part* part = registry->get_Part_Of_Id(*part_id, true);
-    PropertyBasis* property = registry->get_PropertyBasis_Of_Id(*property_id, true);
+    MaterialBasis* material = nullptr;
+    Part* part = nullptr;
+    PropertyBasis* property = nullptr;
+    {
+        model_input::Reference ref("The property's material", "DE-EL", *element_id, first);
+        material = found != Material_Map.end() && found->second ? found->second
+                                                                : registry->get_Material_Of_Id(material_id, true);
+    }
+    {
+        model_input::Reference ref("The part field", "DE-EL", *element_id, first);
+        part = registry->get_Part_Of_Id(*part_id, true);
+    }
+    {
+        model_input::Reference ref("The property field", "DE-EL", *element_id, first);
+        property = registry->get_PropertyBasis_Of_Id(*property_id, true);
+    }
 
     Nurbs2D* patch = nullptr;
     if (*topology_id == kNone) {
@@ -225,6 +245,7 @@ void InputOlvex::set_Design_Element::operator()(const char*, const char*) const 
     DesignElement2D* element = new DesignElement2D(*element_id, part, material, property, patch);
     design->add_Design_Element(element);
     DesignElement_Map[*element_id] = element;
+    model_input::note_Block(element, first, "DE-EL", "design element");
     registry->add_DesignElement(element, true);
 }
 

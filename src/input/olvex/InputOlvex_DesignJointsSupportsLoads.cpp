@@ -190,15 +190,29 @@ void InputOlvex::read_Design_Loads(DesignControl* design) {
 
 // ---------------------------------------------------------------- actions
 
-void InputOlvex::set_Design_Joint::operator()(const char*, const char*) const {
+void InputOlvex::set_Design_Joint::operator()(const char* first, const char*) const {
     // Only the first two listed elements are joined.
     std::vector<DesignElementBasis*> elements;
     for (std::size_t k = 0; k < 2 && k < element_ids->size(); ++k)
         elements.push_back(design_Element((*element_ids)[k], "set_Design_Joint", "DE-ELTOP"));
-    design->add_Design_Joint(new DesignJoint(*joint_id, elements, *strip_parameter));
+    // A joint ID given twice: the design model's refusal names both lines.
+    std::string both;
+    for (const DesignJoint* other : design->get_Design_Joints())
+        if (other->get_ID() == *joint_id) both = model_input::repeated_Block_Message("DE-JOINT", *joint_id, other, first);
+    DesignJoint* joint = new DesignJoint(*joint_id, elements, *strip_parameter);
+    model_input::note_Block(joint, first);
+    design->add_Design_Joint(joint, both);
 }
 
 void InputOlvex::set_Design_Support::operator()(const char* first, const char*) const {
+    // A design support becomes the Dirichlet block of its ID: a second DE-SUP
+    // of the ID is refused with the registry's lines, naming both lines.
+    auto earlier = DesignSupport_Map.find(*support_id);
+    if (earlier != DesignSupport_Map.end() && earlier->second)
+        model_input::refuse_Repeated_With(
+            {"Error in GlobalObjectManager::add_BcDirichletBlock:",
+             olvex_log::format("BcDirichletBlock of ID %i exists already!", *support_id)},
+            "DE-SUP", *support_id, earlier->second, first);
     // -1 is the whole range of a direction, 0 and 1 its two ends (w is not used).
     for (const std::pair<char, int>& given : {std::make_pair('u', *u), std::make_pair('v', *v)}) {
         if (given.second >= -1 && given.second <= 1) continue;
@@ -214,7 +228,7 @@ void InputOlvex::set_Design_Support::operator()(const char* first, const char*) 
     DesignElement2D* element = design_Element(*element_id, "set_Design_Support", "DE-SUP");
     DesignSupport* support = new DesignSupport(*support_id, element, location, *dof_types, *clamped);
     design->add_Design_Support(support);
-    DesignSupport_Map[*support_id] = support;
+    model_input::keep_Block(DesignSupport_Map, *support_id, support, first);
 }
 
 void InputOlvex::set_Design_Load::operator()(const char* first, const char*) const {

@@ -71,6 +71,7 @@ struct InputOlvex::set_BcDirichletRbe {
     KeywordTables* tables;  // ints, int_lists
     std::vector<int>* dof_types;
     std::vector<BcDirichletBasis*>* conditions;
+    int* block_id;
     void operator()(const char* first, const char* last) const;
 };
 
@@ -78,6 +79,7 @@ struct InputOlvex::set_BcDirichletSpcDirection {
     KeywordTables* tables;  // strings, int_lists, real_lists
     std::vector<int>* dof_types;
     std::vector<BcDirichletBasis*>* conditions;
+    int* block_id;
     void operator()(const char* first, const char* last) const;
 };
 
@@ -85,6 +87,7 @@ struct InputOlvex::set_BcDirichletMpcCoupling {
     KeywordTables* tables;  // int_lists
     std::vector<int>* dof_types;
     std::vector<BcDirichletBasis*>* conditions;
+    int* block_id;
     void operator()(const char* first, const char* last) const;
 };
 
@@ -116,11 +119,17 @@ VRule dof_Keyword(std::vector<int>& list, bool rotations, bool shell_directors) 
     return all;
 }
 
-std::vector<Node*> lookup_Nodes(const std::vector<int>& ids) {
-    GlobalObjectManager* registry = InputBasis::get_Registry();
+// The node that a field or a NODE record of a block names; a missing one
+// names the field, the block and where the field's line starts.
+Node* lookup_Node(int node_id, const char* field, int block_id, const char* line) {
+    model_input::Reference ref(field, "BC-DIRICHLET", block_id, line);
+    return InputBasis::get_Registry()->get_Node_Of_Id(node_id, true);
+}
+
+std::vector<Node*> lookup_Nodes(const std::vector<int>& ids, const char* field, int block_id, const char* line) {
     std::vector<Node*> nodes;
     nodes.reserve(ids.size());
-    for (int id : ids) nodes.push_back(registry->get_Node_Of_Id(id, true));
+    for (int id : ids) nodes.push_back(lookup_Node(id, field, block_id, line));
     return nodes;
 }
 
@@ -161,7 +170,7 @@ void InputOlvex::read_Dirichlet_BCs() {
     // RBE
     IntTable::Entry& rbe_master = rbe_tables.ints["MASTERNODE"];
     IntVectorTable::Entry& rbe_nodes = rbe_tables.int_lists["NODES"];
-    set_BcDirichletRbe rbe_action{&rbe_tables, &dofs, &conditions};
+    set_BcDirichletRbe rbe_action{&rbe_tables, &dofs, &conditions, &block_id};
     VRule rbe_line = (blanks() >>
                       *(blanks() >> sp::str_p("MASTERNODE") >> blanks() >> sp::ch_p('=') >> blanks() >>
                         sp::str_p("NODE") >> blanks() >> named(integer(), rbe_master) >> white_space()) >>
@@ -176,7 +185,7 @@ void InputOlvex::read_Dirichlet_BCs() {
     // SPC-DIRECTION
     IntVectorTable::Entry& dir_nodes = direction_tables.int_lists["NODES"];
     IntVectorTable::Entry& dir_sets = direction_tables.int_lists["NODE_SETS"];
-    set_BcDirichletSpcDirection direction_action{&direction_tables, &dofs, &conditions};
+    set_BcDirichletSpcDirection direction_action{&direction_tables, &dofs, &conditions, &block_id};
     VRule nodes_item = blanks() >> sp::str_p("NODES") >> blanks() >> sp::ch_p('=') >> blanks() >>
                        integer()[sp::increment_a(dir_nodes.count)][sp::push_back_a(dir_nodes.value)] >> blanks() >>
                        *(sp::ch_p(',') >> blanks() >> integer()[sp::push_back_a(dir_nodes.value)]) >> white_space();
@@ -202,7 +211,7 @@ void InputOlvex::read_Dirichlet_BCs() {
 
     // MPC-COUPLING
     IntVectorTable::Entry& mpc_nodes = mpc_tables.int_lists["NODES"];
-    set_BcDirichletMpcCoupling mpc_action{&mpc_tables, &mpc_dofs, &conditions};
+    set_BcDirichletMpcCoupling mpc_action{&mpc_tables, &mpc_dofs, &conditions, &block_id};
     VRule mpc_line = (white_space() >> sp::str_p("DOFS")[sp::clear_a(mpc_dofs)] >> blanks() >> sp::ch_p('=') >>
                       blanks() >> *(dof_Keyword(mpc_dofs, false, true) >> blanks()) >>
                       *(blanks() >> sp::str_p("NODES") >> blanks() >> sp::ch_p('=') >> blanks() >>
@@ -231,14 +240,14 @@ void InputOlvex::refuse_Node_Line_Without_Dofs(const char* heading, int block_id
 void InputOlvex::set_BcDirichletSpcZero::operator()(const char* first, const char*) const {
     refuse_Node_Line_Without_Dofs("Error in InputOlvex::set_BcDirichletSpcZero:", *block_id, *node_id, *dof_types,
                                   first);
-    Node* node = InputBasis::get_Registry()->get_Node_Of_Id(*node_id, true);
+    Node* node = lookup_Node(*node_id, "The NODE record", *block_id, first);
     conditions->push_back(new BcDirichletSpcZero(node, *dof_types));
 }
 
 void InputOlvex::set_BcDirichletSpcNonZero::operator()(const char* first, const char*) const {
     refuse_Node_Line_Without_Dofs("Error in InputOlvex::set_BcDirichletSpcNonZero:", *block_id, *node_id,
                                   *dof_types, first);
-    Node* node = InputBasis::get_Registry()->get_Node_Of_Id(*node_id, true);
+    Node* node = lookup_Node(*node_id, "The NODE record", *block_id, first);
     if (dof_types->size() != values->size()) {
         OLVEX_FAIL_LINES("Error in InputOlvex::set_BcDirichletSpcNonZero:",
                          "Number of fixed dofs doesn't match to numer of values!", "Check the Inputfile!! Exit!!");
@@ -250,27 +259,27 @@ void InputOlvex::set_BcDirichletSpcNonZero::operator()(const char* first, const 
     values->clear();
 }
 
-void InputOlvex::set_BcDirichletRbe::operator()(const char*, const char*) const {
+void InputOlvex::set_BcDirichletRbe::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_BcDirichletRbe:";
     const int nodes_count = tables->int_lists.count("NODES");
     if (nodes_count != 1) OLVEX_FAIL_LINES(heading, count_Message("Compulsory", "NODES", nodes_count));
-    const std::vector<Node*> dependent = lookup_Nodes(tables->int_lists.value("NODES"));
+    const std::vector<Node*> dependent = lookup_Nodes(tables->int_lists.value("NODES"), "Field 'NODES'", *block_id, first);
     const int master_count = tables->ints.count("MASTERNODE");
     if (master_count > 1) OLVEX_FAIL_LINES(heading, count_Message("Optional", "MASTERNODE", master_count));
     Node* master = master_count == 1
-                       ? InputBasis::get_Registry()->get_Node_Of_Id(tables->ints.value("MASTERNODE"), true)
+                       ? lookup_Node(tables->ints.value("MASTERNODE"), "Field 'MASTERNODE'", *block_id, first)
                        : nullptr;
     conditions->push_back(new BcDirichletRbe(*dof_types, dependent, master));
     tables->reset();
 }
 
-void InputOlvex::set_BcDirichletSpcDirection::operator()(const char*, const char*) const {
+void InputOlvex::set_BcDirichletSpcDirection::operator()(const char* first, const char*) const {
     std::vector<std::string> messages;
     std::vector<Node*> nodes;
 
     const int nodes_count = tables->int_lists.count("NODES");
     if (nodes_count == 1)
-        nodes = lookup_Nodes(tables->int_lists.value("NODES"));
+        nodes = lookup_Nodes(tables->int_lists.value("NODES"), "Field 'NODES'", *block_id, first);
     else if (nodes_count > 1)
         messages.push_back("Variable 'NODES' defined multiple times!");
 
@@ -338,12 +347,12 @@ void InputOlvex::set_BcDirichletSpcDirection::operator()(const char*, const char
     tables->reset();
 }
 
-void InputOlvex::set_BcDirichletMpcCoupling::operator()(const char*, const char*) const {
+void InputOlvex::set_BcDirichletMpcCoupling::operator()(const char* first, const char*) const {
     std::vector<std::string> messages;
     std::vector<Node*> nodes;
     const int count = tables->int_lists.count("NODES");
     if (count == 1)
-        nodes = lookup_Nodes(tables->int_lists.value("NODES"));
+        nodes = lookup_Nodes(tables->int_lists.value("NODES"), "Field 'NODES'", *block_id, first);
     else if (count > 1)
         messages.push_back("set_BcDirichletMpcCoupling: Variable 'NODES' defined multiple times!");
     if (count == 0) messages.push_back("set_BcDirichletMpcCoupling: Parameter 'NODES' not defined!");

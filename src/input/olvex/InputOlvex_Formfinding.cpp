@@ -126,7 +126,11 @@ void InputOlvex::set_analysis_formfinding::operator()(const char* first, const c
         } else {
             end_nodes.resize(static_cast<size_t>(num_geo), 2, false);
             for (size_t i = 0; i < node_i->size(); ++i) {
-                end_nodes(i, 0) = registry->get_Node_Of_Id((*node_i)[i], true);
+                {
+                    model_input::Reference ref("Field 'NODE_I'", "PC-ANALYSIS", id, first);
+                    end_nodes(i, 0) = registry->get_Node_Of_Id((*node_i)[i], true);
+                }
+                model_input::Reference ref("Field 'NODE_J'", "PC-ANALYSIS", id, first);
                 end_nodes(i, 1) = registry->get_Node_Of_Id((*node_j)[i], true);
             }
         }
@@ -138,7 +142,8 @@ void InputOlvex::set_analysis_formfinding::operator()(const char* first, const c
     std::vector<Node*> current;
     for (int number : *line_nodes) {
         if (number > 0) {
-            Node* node = registry->get_Node_Of_Id(number, true);
+            Node* node = model_input::referenced("Field 'GEO_LINE'", "PC-ANALYSIS", id, first, nullptr,
+                                                 [&] { return registry->get_Node_Of_Id(number, true); });
             // The same node twice in a row would make a truss of length 0.
             if (!current.empty() && current.back() == node)
                 messages.push_back("Geodesic line " + std::to_string(node_lines.size() + 1) + ": node " +

@@ -68,6 +68,7 @@ struct InputOlvex::set_ElementLoad {
 struct InputOlvex::set_TempLoad {
     int* load_id;
     std::vector<int>* part_ids;
+    const char* const* block_first;  // where the block's "LD-ELEM" stands
     void operator()(const char* first, const char* last) const;
 };
 
@@ -147,11 +148,17 @@ void InputOlvex::read_Neumann_BCs() {
             directions.clear();
             values.clear();
         };
-        auto pushback_NodePtr_from_ID = [&](int id) { nodes.push_back(registry->get_Node_Of_Id(id, true)); };
+        const char* node_line_first = nullptr;
+        auto mark_Node_Line = [&](const char* first, const char*) { node_line_first = first; };
+        // A node that no block defines names the NODE record and its line.
+        auto pushback_NodePtr_from_ID = [&](int id) {
+            model_input::Reference ref("The NODE record", "LD-NODE", load_id, node_line_first);
+            nodes.push_back(registry->get_Node_Of_Id(id, true));
+        };
         auto add_node_load_dir = [&](const char*, const char*) {
             directions.push_back(std::vector<double>{d[0], d[1], d[2]});
         };
-        VRule node_line = (blanks() >> sp::str_p("NODE")[sp::increment_a(node_lines)] >> blanks() >>
+        VRule node_line = (blanks() >> sp::str_p("NODE")[sp::increment_a(node_lines)][mark_Node_Line] >> blanks() >>
                            integer()[pushback_NodePtr_from_ID] >> key("D1") >> real()[sp::assign_a(d[0])] >>
                            key("D2") >> real()[sp::assign_a(d[1])] >> key("D3") >> real()[sp::assign_a(d[2])] >>
                            key("VAL") >> real()[sp::push_back_a(values)] >> white_space())[add_node_load_dir];
@@ -210,7 +217,9 @@ void InputOlvex::read_Neumann_BCs() {
         std::vector<int> ids, layers;
         std::vector<double> temperatures;
 
-        set_TempLoad head_action{&load_id, &part_ids};
+        const char* block_first = nullptr;
+        auto mark_Block = [&](const char* first, const char*) { block_first = first; };
+        set_TempLoad head_action{&load_id, &part_ids, &block_first};
         add_nodes_to_temperature_load nodes_action{{&load_id, &line_number, &ids, &layers, &temperatures}};
         add_nodesets_to_temperature_load sets_action{{&load_id, &line_number, &ids, &layers, &temperatures}};
         auto start_Line = [&](const char*, const char*) {
@@ -225,8 +234,8 @@ void InputOlvex::read_Neumann_BCs() {
             *(real()[sp::push_back_a(temperatures)] >> blanks() >> *sp::ch_p(',') >> blanks()) >> white_space();
         VRule node_line = (blanks() >> sp::str_p("NODE")[start_Line] >> rest_of_temperature_line)[nodes_action];
         VRule set_line = (blanks() >> sp::str_p("ND-SET")[start_Line] >> rest_of_temperature_line)[sets_action];
-        VRule block = white_space() >> sp::str_p("LD-ELEM") >> blanks() >> integer()[sp::assign_a(load_id)] >>
-                      white_space() >> key("TYPE") >>
+        VRule block = white_space() >> sp::str_p("LD-ELEM")[mark_Block] >> blanks() >>
+                      integer()[sp::assign_a(load_id)] >> white_space() >> key("TYPE") >>
                       sp::str_p("TEMPERATURE")[sp::assign_a(line_number, kMinusOne)][sp::clear_a(part_ids)] >>
                       white_space() >>
                       *(sp::str_p("INTERPOLATE_PART") >> blanks() >> sp::ch_p('=') >> blanks() >>
@@ -295,9 +304,12 @@ void InputOlvex::set_ElementLoad::operator()(const char* first, const char*) con
                                       " TYPE lines; exactly one is allowed! Exit!");
     GlobalObjectManager* registry = InputBasis::get_Registry();
     std::vector<ElementBasis*> elements;
-    for (int part_id : *part_ids) {
-        const std::vector<ElementBasis*>& part_elements = registry->get_Part_Of_Id(part_id, true)->get_Elements();
-        elements.insert(elements.end(), part_elements.begin(), part_elements.end());
+    {
+        model_input::Reference ref("The PART line", "LD-ELEM", *load_id, first);
+        for (int part_id : *part_ids) {
+            const std::vector<ElementBasis*>& part_elements = registry->get_Part_Of_Id(part_id, true)->get_Elements();
+            elements.insert(elements.end(), part_elements.begin(), part_elements.end());
+        }
     }
     LoadCurveBasis* curve = load_Curve(heading, tables->ints);
     // "LIVE" is read by the grammar but has no element load kind: refused
@@ -320,8 +332,13 @@ void InputOlvex::set_ElementLoad::operator()(const char* first, const char*) con
 void InputOlvex::set_TempLoad::operator()(const char*, const char*) const {
     GlobalObjectManager* registry = InputBasis::get_Registry();
     std::vector<Part*> parts;
-    for (int part_id : *part_ids) parts.push_back(registry->get_Part_Of_Id(part_id, true));
-    registry->add_ElementLoad(new ElementLoadGeneralTemperature(*load_id, parts, nullptr), true);
+    {
+        model_input::Reference ref("Field 'INTERPOLATE_PART'", "LD-ELEM", *load_id, *block_first);
+        for (int part_id : *part_ids) parts.push_back(registry->get_Part_Of_Id(part_id, true));
+    }
+    auto* load = new ElementLoadGeneralTemperature(*load_id, parts, nullptr);
+    model_input::note_Block(load, *block_first, "LD-ELEM");
+    registry->add_ElementLoad(load, true);
 }
 
 std::vector<double> InputOlvex::layer_Temperatures(const char* caller, const std::vector<int>& layers,
@@ -380,13 +397,16 @@ void add_Temperature_Nodes(ElementLoadGeneralTemperature* load, const std::vecto
 
 }  // namespace
 
-void InputOlvex::add_nodes_to_temperature_load::operator()(const char*, const char*) const {
+void InputOlvex::add_nodes_to_temperature_load::operator()(const char* first, const char*) const {
     const char* caller = "InputOlvex::add_nodes_to_temperature_load";
     ElementLoadGeneralTemperature* load = temperature_Load(caller, *load_id);
     const std::vector<double> values = layer_Temperatures(caller, *layers, *temperatures);
     GlobalObjectManager* registry = InputBasis::get_Registry();
     std::vector<Node*> nodes;
-    for (int node_id : *ids) nodes.push_back(registry->get_Node_Of_Id(node_id, true));
+    {
+        model_input::Reference ref("The NODE line", "LD-ELEM", *load_id, first);
+        for (int node_id : *ids) nodes.push_back(registry->get_Node_Of_Id(node_id, true));
+    }
     add_Temperature_Nodes(load, nodes, *line_number, values);
 }
 

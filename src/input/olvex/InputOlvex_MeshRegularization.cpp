@@ -249,10 +249,18 @@ void InputOlvex::set_Regularization_MSR::operator()(const char* first, const cha
     const int solver_count = ints.count("SOLVER");
     if (solver_count != 1) OLVEX_FAIL_LINES(heading, model_input::count_Message("Compulsory", "SOLVER", solver_count));
     const int solver_id = ints.value("SOLVER");
-    SolverLinBasis* solver = dynamic_cast<SolverLinBasis*>(get_Registry()->get_Solver_Of_Id(solver_id, true));
-    if (!solver) {
-        OLVEX_FAIL_LINES(heading, olvex_log::format("The solver No.%d is not of correct type ", solver_id),
-                         "(not derived from SolverLinBasis), please check the input file. Exit!");
+    // A solver that no block defines, or one of the eigenvalue kind, names
+    // the field, its block and the types it takes.
+    SolverLinBasis* solver = nullptr;
+    {
+        model_input::Reference solver_field("Field 'SOLVER'", "EL-REGULARIZATION", id, first,
+                                            model_input::kLinearSolverTypes);
+        solver = dynamic_cast<SolverLinBasis*>(get_Registry()->get_Solver_Of_Id(solver_id, true));
+        if (!solver) {
+            OLVEX_FAIL_LINES(heading, olvex_log::format("The solver No.%d is not of correct type ", solver_id),
+                             "(not derived from SolverLinBasis), please check the input file. Exit!",
+                             model_input::missing_Reference_Line("SolverLin", solver_id));
+        }
     }
 
     const int output_count = ints.count("OUTPUT");

@@ -82,7 +82,10 @@ void InputOlvex::set_model_order_reduction::operator()(const char* first, const 
         OLVEX_FAIL_LINES(heading, count_Message("Compulsory", "MASS_LUMPED", ints.count("MASS_LUMPED")));
     const bool lumped = ints.count("MASS_LUMPED") == 1 && ints.value("MASS_LUMPED") > 0;
 
-    SolverEigenBasis* eigen_solver = get_Registry()->get_SolverEigen_Of_Id(eigen_solver_id, true);
+    SolverEigenBasis* eigen_solver =
+        model_input::referenced("Field 'EIGEN_SOLVER'", "PC-MODEL_ORDER_REDUCTION", id, first,
+                                model_input::kEigenSolverTypes,
+                                [&] { return get_Registry()->get_SolverEigen_Of_Id(eigen_solver_id, true); });
 
     ModelOrderReductionBasis* reduction = nullptr;
     if (type == "MODAL_TRUNCATION")

@@ -94,7 +94,7 @@ void InputOlvex::read_Opt_Link_Functions() {
     record_Blocks(this, remaining_ranges, top);
 }
 
-void InputOlvex::set_circ_linkfunc::operator()(const char*, const char*) const {
+void InputOlvex::set_circ_linkfunc::operator()(const char* first, const char*) const {
     IntTable& ints = tables->ints;
     DoubleTable& doubles = tables->doubles;
     StringTable& strings = tables->strings;
@@ -133,13 +133,14 @@ void InputOlvex::set_circ_linkfunc::operator()(const char*, const char*) const {
     const bool block_interaction = flag("CONCIDER_BLOCK_INTERACTION", true);
     auto* function = new Opt::LinkAndFiltFuncRotat(id, strings.value("SHAPE"), radius, minimum_radius,
                                                    boundary_radius, direction_weighting, block_interaction);
-    if (OptLinkFunc_Map.count(id)) {
+    auto earlier = OptLinkFunc_Map.find(id);
+    if (earlier != OptLinkFunc_Map.end()) {
         delete function;
         OLVEX_FAIL_LINES("InputOlvex::set_circ_linkfunc, check input data for ",
                          olvex_log::format("OPT-LINKFUNC %i! Linking rule with the same ID already exists!", id),
-                         "Exit!");
+                         "Exit!", model_input::repeated_Block_Message("OPT-LINKFUNC", id, earlier->second, first));
     }
-    OptLinkFunc_Map[id] = function;
+    model_input::keep_Block(OptLinkFunc_Map, id, function, first);
     tables->reset();
 }
 
@@ -166,7 +167,7 @@ void InputOlvex::read_Opt_Line_Searches() {
     record_Blocks(this, remaining_ranges, top);
 }
 
-void InputOlvex::set_line_search::operator()(const char*, const char*) const {
+void InputOlvex::set_line_search::operator()(const char* first, const char*) const {
     IntTable& ints = tables->ints;
     DoubleTable& doubles = tables->doubles;
     StringTable& strings = tables->strings;
@@ -234,6 +235,7 @@ void InputOlvex::set_line_search::operator()(const char*, const char*) const {
         auto* fixed = new Opt::OptLineSearchFixed(id, max_step);
         search = new Opt::OptLineSearchFDS3PointAdapt(id, max_step, fixed, three_point, feasible_steps);
     }
+    model_input::note_Block(search, first, "OPT-LINE_SEARCH");
     get_Registry()->add_LineSearchBasis(search, true);
     tables->reset();
 }
@@ -295,6 +297,7 @@ void InputOlvex::set_opt_convergence::operator()(const char* first, const char*)
     }
     auto* record =
         new Opt::OptProblemConvergence(id, ints.value("MAX_STEP"), 0.0, 0.0, objective_tol, steps, check);
+    model_input::note_Block(record, first, "OPT-CONVERGENCE");
     get_Registry()->add_OptConvergence(record, true);
     tables->reset();
 }

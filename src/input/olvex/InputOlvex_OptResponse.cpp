@@ -517,7 +517,7 @@ std::vector<Opt::OptRespFuncBasis*> construct(const ResponseValues& v) {
 
 }  // namespace
 
-void InputOlvex::set_respfunc::operator()(const char*, const char*) const {
+void InputOlvex::set_respfunc::operator()(const char* first, const char*) const {
     ResponseValues v;
     // Stage 1 and 2: the key checks and their report.
     const std::vector<std::string> messages = check_Keys(*tables, v);
@@ -539,9 +539,13 @@ void InputOlvex::set_respfunc::operator()(const char*, const char*) const {
     std::vector<Opt::OptRespFuncBasis*> created = construct(v);
     std::vector<Opt::OptRespFuncBasis*>& slot = OptRespFunc_Map[v.id];
     if (!slot.empty()) {
-        OLVEX_FAIL_LINES(olvex_log::format(
-            "Error in InputOlvex::set_respfunc: Response function ID %i defined multiple times! Exit!", v.id));
+        model_input::refuse_Repeated_With(
+            {olvex_log::format("Error in InputOlvex::set_respfunc: Response function ID %i defined multiple times! Exit!",
+                               v.id)},
+            "OPT-RESPONSE_FCT", v.id, &slot, first);
     }
     slot = created;
+    // The list kept under the ID stands for its block in later messages.
+    model_input::note_Block(&slot, first);
     tables->reset();
 }

@@ -76,7 +76,7 @@ int code_Of(StringTable& strings, const char* key, const std::vector<std::pair<c
 
 }  // namespace
 
-void InputOlvex::set_state_deriv::operator()(const char*, const char*) const {
+void InputOlvex::set_state_deriv::operator()(const char* first, const char*) const {
     using Opt::OptRespFuncBasis;
     IntTable& ints = tables->ints;
     DoubleTable& doubles = tables->doubles;
@@ -144,10 +144,12 @@ void InputOlvex::set_state_deriv::operator()(const char*, const char*) const {
         OLVEX_FAIL_LINES(
             olvex_log::format("Error in InputOlvex::set_state_deriv: type %s not defined yet!", type.c_str()));
     }
-    if (OptStateDeriv_Map.count(id)) {
-        OLVEX_FAIL_LINES("Error in InputOlvex::set_state_deriv:",
-                         olvex_log::format("State Derivative ID %i defined multiple times! Exit!", id));
+    auto earlier = OptStateDeriv_Map.find(id);
+    if (earlier != OptStateDeriv_Map.end()) {
+        model_input::refuse_Repeated_With({"Error in InputOlvex::set_state_deriv:",
+                                           olvex_log::format("State Derivative ID %i defined multiple times! Exit!", id)},
+                                          "OPT-STATE_DERIVATIVE", id, earlier->second, first);
     }
-    OptStateDeriv_Map[id] = created;
+    model_input::keep_Block(OptStateDeriv_Map, id, created, first);
     tables->reset();
 }

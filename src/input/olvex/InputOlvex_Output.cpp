@@ -65,7 +65,7 @@ void InputOlvex::read_Output_Blocks(std::string output_name, std::string path_pr
     record_Blocks(this, remaining_ranges, top);
 }
 
-void InputOlvex::set_Output::operator()(const char*, const char*) const {
+void InputOlvex::set_Output::operator()(const char* first, const char*) const {
     IntTable& ints = tables->ints;
     StringTable& strings = tables->strings;
 
@@ -119,10 +119,12 @@ void InputOlvex::set_Output::operator()(const char*, const char*) const {
     }
     // Refused before the writer is built, so that the files of the writer
     // already kept under this ID are not emptied by a second one.
-    if (Output_Map.count(id)) {
-        OLVEX_FAIL_LINES("Error in InputOlvex::set_Output:",
-                         olvex_log::format("InputOlvex::set_Output, Output object with id %i already exists!", id),
-                         "Exit!");
+    auto earlier = Output_Map.find(id);
+    if (earlier != Output_Map.end()) {
+        model_input::refuse_Repeated_With(
+            {"Error in InputOlvex::set_Output:",
+             olvex_log::format("InputOlvex::set_Output, Output object with id %i already exists!", id), "Exit!"},
+            "PC-OUT", id, earlier->second, first);
     }
 
     OutputBasis* writer = nullptr;
@@ -142,7 +144,7 @@ void InputOlvex::set_Output::operator()(const char*, const char*) const {
                                  domain_decomp, spread_files, append, fpn, value_offset, support_force,
                                  nodal_director_ref, nodal_director_act, temperature);
     }
-    Output_Map[id] = writer;
+    model_input::keep_Block(Output_Map, id, writer, first);
 
     tables->reset();
 }

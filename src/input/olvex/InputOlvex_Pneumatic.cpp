@@ -98,8 +98,13 @@ void InputOlvex::set_Chamber::operator()(const char* first, const char*) const {
 
     // Part 0 means "no part".
     GlobalObjectManager* registry = get_Registry();
-    Part* top = top_id != 0 ? registry->get_Part_Of_Id(top_id, true) : nullptr;
-    Part* bottom = bottom_id != 0 ? registry->get_Part_Of_Id(bottom_id, true) : nullptr;
+    auto part = [&](const char* field, int part_id) {
+        return part_id != 0 ? model_input::referenced(field, "EL-CHAMBER", id, first, nullptr,
+                                                      [&] { return registry->get_Part_Of_Id(part_id, true); })
+                            : nullptr;
+    };
+    Part* top = part("Field 'TOP'", top_id);
+    Part* bottom = part("Field 'BOTTOM'", bottom_id);
 
     if ((t_initial != 1.0 || t_final != 1.0) && kappa != 1.0)
         OLVEX_FAIL_LINES(heading,
@@ -174,7 +179,9 @@ void InputOlvex::set_analysis_pneumatic_structures::operator()(const char* first
 
     faults.at_Most_Once(ints.count("TRACED_NODE"), "Variable 'TRACED_NODE' defined multiple times!");
     Node* traced_node =
-        ints.count("TRACED_NODE") == 1 ? registry->get_Node_Of_Id(ints.value("TRACED_NODE"), true) : nullptr;
+        ints.count("TRACED_NODE") == 1 ? model_input::referenced("Field 'TRACED_NODE'", "PC-ANALYSIS", id, first, nullptr,
+                                                  [&] { return registry->get_Node_Of_Id(ints.value("TRACED_NODE"), true); })
+                             : nullptr;
     faults.at_Most_Once(strings.count("SPECIFIC_PROBLEM"), "Variable 'SPECIFIC_PROBLEM' defined multiple times!");
 
     int traced_dof = 0, controlled_dof = 0;  // used only together with their node
@@ -182,7 +189,9 @@ void InputOlvex::set_analysis_pneumatic_structures::operator()(const char* first
     faults.at_Most_Once(strings.count("TRACED_NODAL_DOF"), "Variable 'TRACED_NODAL_DOF' defined multiple times!");
     faults.at_Most_Once(ints.count("CONTROLED_NODE"), "Variable 'CONTROLED_NODE' defined multiple times!");
     Node* controlled_node =
-        ints.count("CONTROLED_NODE") == 1 ? registry->get_Node_Of_Id(ints.value("CONTROLED_NODE"), true) : nullptr;
+        ints.count("CONTROLED_NODE") == 1 ? model_input::referenced("Field 'CONTROLED_NODE'", "PC-ANALYSIS", id, first, nullptr,
+                                                  [&] { return registry->get_Node_Of_Id(ints.value("CONTROLED_NODE"), true); })
+                             : nullptr;
     read_Dof_Keyword(messages, strings, "CONTROLED_NODAL_DOF", controlled_dof);
     faults.at_Most_Once(strings.count("CONTROLED_NODAL_DOF"), "Variable 'CONTROLED_NODAL_DOF' defined multiple times!");
 

@@ -186,12 +186,12 @@ std::string repeated_Analysis_Line(int id) {
 }
 
 void warn_Replaced_Object(const char* action, const char* kind, int id, const void* earlier,
-                          const char* block_first) {
+                          const char* block_first, const char* what) {
     if (!earlier) return;
     const std::string here = InputBasis::where_Is(block_first);
     rWarning("Warning in %s:", action);
-    rWarning("%s: the later block (%s) is used.",
-             twice_Text(kind, id, block_Location(earlier), here).c_str(), here.empty() ? "read last" : here.c_str());
+    rWarning("%s: the later %s (%s) is used.", twice_Text(kind, id, block_Location(earlier), here).c_str(), what,
+             here.empty() ? "read last" : here.c_str());
 }
 
 Reference::Reference(const char* field_, const char* block_, int block_id_, const char* position_,
@@ -250,6 +250,8 @@ std::string missing_Job_Line(const std::string& kind, int id, const char* proble
     if (!type.empty()) return line + ": no " + kind + " type accepts the block; check its type '" + type + "' and its fields! Exit!";
     return line + ": check its fields! Exit!";
 }
+
+std::string missing_Reference_Line(const char* kind, int id) { return registry_Missing_Line(kind, id); }
 
 const char* const kLinearSolverTypes = "SANDIA_LDL, CROUT_SKYLINE or MKL_CG";
 const char* const kEigenSolverTypes = "EIGEN_SUBSPACE_IT";

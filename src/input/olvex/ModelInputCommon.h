@@ -157,9 +157,9 @@ void refuse_Repeated_Block(const char* heading, const Map& map, int id, const ch
 // A kind whose later block of an ID replaces the earlier one: when
 // `earlier` is not null, warns under "Warning in <action>:" with "<KIND>
 // <id> is given twice (<earlier place> and <this place>): the later block
-// (<this place>) is used."
+// (<this place>) is used." (`what` in place of "block", e.g. "line").
 void warn_Replaced_Object(const char* action, const char* kind, int id, const void* earlier,
-                          const char* block_first);
+                          const char* block_first, const char* what = "block");
 template <class Map>
 void warn_Replaced_Block(const char* action, const Map& map, int id, const char* kind, const char* block_first) {
     auto it = map.find(id);
@@ -212,6 +212,10 @@ auto referenced(const char* field, const char* block, int block_id, const char* 
     Reference ref(field, block, block_id, position, needs);
     return look_up();
 }
+// The line naming the field of the innermost live Reference that looked up
+// `kind` `id` and found nothing (or an object of another kind); "" outside a
+// Reference.
+std::string missing_Reference_Line(const char* kind, int id);
 // The types a field takes that names a linear or an eigenvalue solver.
 extern const char* const kLinearSolverTypes;
 extern const char* const kEigenSolverTypes;

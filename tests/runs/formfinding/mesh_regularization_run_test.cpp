@@ -3,6 +3,7 @@
 // the refusals of faulty EL-REGULARIZATION blocks.
 
 #include "support/GidResults.h"
+#include "support/InputText.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 using olvex_test::RunResult;
+using olvex_test::line_Of;
 using olvex_test::run_olvex_on;
 
 namespace {
@@ -597,9 +599,16 @@ TEST(RegularizationInput, FaultyBlocksAreRefusedWithTheirMessages) {
         {lap_head + "  DOMAIN = EL-DOMAIN 1\n  LINE_NODES = ND-SET 9\n",
          {"Error in InputOlvex::set_Regularization:", "Error in block: EL-REGULARIZATION 1", "NODE-SET 9 not valid!",
           "Exit!"}},
+        // The field line names both places: the MSR block (the line after
+        // the grid) and the eigenvalue solver's block in the head.
         {msr_head + msr_common + "  SOLVER = PC-SOLVER 2\n  OUTPUT = PC-OUT 1\n",
          {"The solver No.2 is not of correct type ",
-          "(not derived from SolverLinBasis), please check the input file. Exit!"}},
+          "(not derived from SolverLinBasis), please check the input file. Exit!",
+          "Field 'SOLVER' of EL-REGULARIZATION 1 (model.dat line " +
+              std::to_string(line_Of(grid3(1.0, 1.0, 0.0) + msr_head, msr_head)) +
+              ") names PC-SOLVER 2 and takes a solver of type SANDIA_LDL, CROUT_SKYLINE or MKL_CG: PC-SOLVER 2 "
+              "(model.dat line " +
+              std::to_string(line_Of(kHead, "PC-SOLVER 2 :")) + ") is of type EIGEN_SUBSPACE_IT! Exit!"}},
         {msr_head + msr_common + "  SOLVER = PC-SOLVER 1\n",
          {"Error in InputOlvexset_Regularization_MSR:", "Compulsory variable 'OUTPUT' has been defined 0 times"}},
     };
@@ -610,6 +619,28 @@ TEST(RegularizationInput, FaultyBlocksAreRefusedWithTheirMessages) {
         const std::vector<std::string> err = r.err_messages();
         EXPECT_NE(std::search(err.begin(), err.end(), c.expected.begin(), c.expected.end()), err.end()) << r.out_err;
     }
+}
+
+// A second block of an ID replaces the first, with a warning naming both
+// lines. The first block holds only the sides, so under it the centre would
+// stay where it is; the second also smooths the surface and moves the centre
+// (1.1, 1.05) to the mean (1, 1) of its eight neighbours.
+TEST(RegularizationInput, ALaterBlockOfAnIdIsUsedAndTheWarningNamesBothLines) {
+    const std::string earlier = "EL-REGULARIZATION 1 : LAPLACE\n  DOMAIN = EL-DOMAIN 1\n"
+                                "  LINE_NODES = ND-SET 1, 2, 3, 4\n  NMB_STEPS = 1  OUTPUT = PC-OUT 1\n\n";
+    const std::string input =
+        grid3(1.1, 1.05, 0.0) + earlier + laplace("  NMB_STEPS = 1  USE_SIMPLIFIED_APPROACH = 1  OUTPUT = PC-OUT 1");
+    const RunResult r = run_olvex_on(input);
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const std::string second = "model.dat line " + std::to_string(line_Of(input, "EL-REGULARIZATION 1 :", 2));
+    const std::vector<std::string> warning = {
+        "Warning in InputOlvex::set_Regularization_Laplace:",
+        "EL-REGULARIZATION 1 is given twice (model.dat line " +
+            std::to_string(line_Of(input, "EL-REGULARIZATION 1 :", 1)) + " and " + second + "): the later block (" +
+            second + ") is used."};
+    const std::vector<std::string> err = r.err_messages();
+    EXPECT_NE(std::search(err.begin(), err.end(), warning.begin(), warning.end()), err.end()) << r.out_err;
+    expect_Vector(result_Block(r, "Regularization result", "Regularization step", 1), 5, -0.1, -0.05, 0.0, 1e-12);
 }
 
 TEST(RegularizationInput, BlocksOfBothKindsFollowEachOtherAndABrokenHeaderIsReported) {

@@ -41,6 +41,16 @@ std::string block_At(const std::string& text, const std::string& start) {
     return text.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at) + "\n";
 }
 
+// The `count` lines of `text` from the one that starts with `start`.
+std::string block_Lines(const std::string& text, const std::string& start, int count) {
+    std::string::size_type at = text.find("\n" + start);
+    EXPECT_NE(at, std::string::npos) << start;
+    if (at == std::string::npos) return "";
+    std::string::size_type end = ++at;
+    for (int k = 0; k < count && end != std::string::npos; ++k) end = text.find('\n', end) + 1;
+    return text.substr(at, end - at);
+}
+
 struct RefusalCase {
     const char* what;
     std::string input;
@@ -75,6 +85,28 @@ std::string truss_With(const std::string& block, const std::string& again) {
 }
 
 TEST(RepeatedBlockId, EveryRefusingKindEndsTheRunNamingBothLines) {
+    const std::string strip = example("optimization/strip.dat");
+    const auto strip_With = [&strip](const std::string& block, const std::string& again) {
+        return replaced(strip, block, block + again);
+    };
+    const std::string state_derivative = "OPT-STATE_DERIVATIVE 1 : STA_LIN\n  ANALYSIS = PC-ANALYSIS 1\n";
+    const std::string response = block_Lines(strip, "OPT-RESPONSE_FCT 1 :", 3);
+    const std::string line_search = block_Lines(strip, "OPT-LINE_SEARCH 1 :", 1);
+    const std::string convergence = block_Lines(strip, "OPT-CONVERGENCE 1 ", 1);
+    const std::string contact = example("contact/contact.dat");
+    const auto contact_With = [&contact](const std::string& block, const std::string& again) {
+        return replaced(contact, block, block + again);
+    };
+    const std::string interaction = block_At(contact, "SURFACE-INTERACTION 1\n");
+    const std::string pair = block_At(contact, "CONTACT-PAIR 1\n");
+    const std::string contact_block = block_At(contact, "CONTACT 1\n");
+    const std::string design = example("design_plate/design_plate.dat");
+    const auto design_With = [&design](const std::string& block, const std::string& again) {
+        return replaced(design, block, block + again);
+    };
+    const std::string design_load = block_Lines(design, "DE-LOAD 3 DEAD", 1);
+    const std::string roof = example("shell_roof/shell_roof.dat");
+    const std::string roof_load = block_Lines(roof, "LD-ELEM 1 PART", 2);
     struct Case {
         const char* what;
         std::string input;
@@ -105,13 +137,63 @@ TEST(RepeatedBlockId, EveryRefusingKindEndsTheRunNamingBothLines) {
                     "  COMPCASE = LD-COM 1 DOMAIN = EL-DOMAIN 1\n"),
          {"Error in InputOlvex::set_analysis_sta_geo_lin:", "Analysis with ID 1 defined multiple times! Exit!"},
          "PC-ANALYSIS 1", "PC-ANALYSIS 1", "block"},
+        {"PC-OUT", truss_With("PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n", "PC-OUT 1 : GID\n  GEOM = 1\n"),
+         {"Error in InputOlvex::set_Output:", "InputOlvex::set_Output, Output object with id 1 already exists!",
+          "Exit!"},
+         "PC-OUT 1", "PC-OUT 1 :", "block"},
+        {"OPT-LINKFUNC",
+         strip + "OPT-LINKFUNC\n  TYPE = CIRC ID = 1 SHAPE = CONST RADIUS = 1.0\n"
+                 "  TYPE = CIRC ID = 1 SHAPE = LIN RADIUS = 2.0\n",
+         // Its own three lines, without a heading, then the line naming both.
+         {"InputOlvex::set_circ_linkfunc, check input data for ",
+          "OPT-LINKFUNC 1! Linking rule with the same ID already exists!", "Exit!"},
+         "OPT-LINKFUNC 1", "TYPE = CIRC ID = 1", "block"},
+        {"OPT-STATE_DERIVATIVE", strip + state_derivative + state_derivative,
+         {"Error in InputOlvex::set_state_deriv:", "State Derivative ID 1 defined multiple times! Exit!"},
+         "OPT-STATE_DERIVATIVE 1", "OPT-STATE_DERIVATIVE 1 :", "block"},
+        {"OPT-RESPONSE_FCT", strip_With(response, response),
+         {"Error in InputOlvex::set_respfunc: Response function ID 1 defined multiple times! Exit!"},
+         "OPT-RESPONSE_FCT 1", "OPT-RESPONSE_FCT 1 :", "block"},
+        {"OPT-LINE_SEARCH", strip_With(line_search, "OPT-LINE_SEARCH 1 : FIXED MAX_STEP_LENGTH = 0.2\n"),
+         {"Error in GlobalObjectManager::add_LineSearchBasis:", "LineSearchBasis of ID 1 exists already!"},
+         "OPT-LINE_SEARCH 1", "OPT-LINE_SEARCH 1 :", "block"},
+        {"OPT-CONVERGENCE", strip_With(convergence, convergence),
+         {"Error in GlobalObjectManager::add_OptConvergence:", "OptConvergence of ID 1 exists already!"},
+         "OPT-CONVERGENCE 1", "OPT-CONVERGENCE 1 MAX_STEP", "block"},
+        {"SURFACE", contact_With("SURFACE 1 : NODE\n  2\n", "SURFACE 1 : NODE\n  1\n"),
+         {"Error in GlobalObjectManager::add_Surface:", "Surface of ID 1 exists already!"}, "SURFACE 1",
+         "SURFACE 1 : NODE", "block"},
+        {"SURFACE-INTERACTION", contact_With(interaction, interaction),
+         {"Error in GlobalObjectManager::add_ContactInteraction:", "ContactInteraction of ID 1 exists already!"},
+         "SURFACE-INTERACTION 1", "SURFACE-INTERACTION 1\n", "block"},
+        {"CONTACT-PAIR", contact_With(pair, pair),
+         {"Error in GlobalObjectManager::add_ContactPairing:", "ContactPairing of ID 1 exists already!"},
+         "CONTACT-PAIR 1", "CONTACT-PAIR 1\n", "block"},
+        {"CONTACT", contact_With(contact_block, contact_block),
+         {"Error in GlobalObjectManager::add_Contact:", "Contact of ID 1 exists already!"}, "CONTACT 1",
+         "CONTACT 1\n", "block"},
+        {"LD-ELEM", replaced(roof, roof_load, roof_load + "\n" + roof_load),
+         {"Error in GlobalObjectManager::add_ElementLoad:", "ElementLoad of ID 1 exists already!"}, "LD-ELEM 1",
+         "LD-ELEM 1 PART", "block"},
+        {"DE-EL", design_With("  DE-EL 2  1 1  DE-NODES 2 5 4 6\n", "  DE-EL 2  1 1  DE-NODES 2 5 4 6\n"),
+         {"Error in GlobalObjectManager::add_DesignElement:", "DesignElement of ID 2 exists already!"}, "DE-EL 2",
+         "DE-EL 2  1 1", "design element"},
+        {"DE-JOINT", design_With("DE-JOINT 1  1 2\n", "DE-JOINT 1  2 1\n"),
+         {"Error in DesignControl::add_Design_Joint:", "DE-JOINT of ID 1 exists already!"}, "DE-JOINT 1",
+         "DE-JOINT 1", "block"},
+        {"DE-SUP", design_With("DE-SUP 2  1  u = 0  v = 0  DISP_Y\n", "DE-SUP 2  2  u = 1  v = 0  DISP_Y\n"),
+         {"Error in GlobalObjectManager::add_BcDirichletBlock:", "BcDirichletBlock of ID 2 exists already!"},
+         "DE-SUP 2", "DE-SUP 2  ", "block"},
+        {"DE-LOAD", design_With(design_load, design_load),
+         {"Error in GlobalObjectManager::add_NodeLoad:", "NodeLoad of ID 3 exists already!"}, "DE-LOAD 3",
+         "DE-LOAD 3 DEAD", "block"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RunResult r = run_olvex_on(c.input, "model.dat");
         EXPECT_EQ(r.exit_status, 255) << r.out_err;
         const Lines err = r.err_messages();
-        const std::string article = c.noun == "element" ? "an " : "a ";
+        const std::string article = c.noun[0] == 'e' ? "an " : "a ";
         Lines expected = c.fixed;
         expected.push_back(c.twice + " is given twice (model.dat line " +
                            std::to_string(line_Of(c.input, c.first_line, 1)) + " and model.dat line " +
@@ -191,6 +273,75 @@ TEST(RepeatedBlockId, ReplacingKindsRunWithTheLaterBlockAndWarnNamingBothLines) 
     }
 }
 
+// The other kinds whose later block of an ID replaces the earlier one: each
+// model holds an earlier block that would change the results, then the
+// block of the example. The run warns naming both lines, and its result
+// files are those of the same model without the earlier block.
+TEST(RepeatedBlockId, LaterBlockGivesTheResultsOfTheModelWithoutTheEarlierOne) {
+    struct Case {
+        const char* what;
+        std::string later_only;  // the model without the earlier block
+        std::string earlier;     // the earlier block
+        std::string before;      // the text the earlier block goes before
+        std::string action;      // of the warning heading
+        std::string kind;        // "<KIND> <id>"
+        std::string head;        // the text that starts both blocks
+        Lines files;             // result files compared
+    };
+    // The truss's bars in two element blocks; a domain of the first block
+    // alone leaves node 3 on one bar.
+    const std::string split_truss = replaced(example("truss/truss.dat"), "  NEL 3 1 1 1 3\n", "\nEL-TOP 2\n  NEL 3 1 1 1 3\n");
+    const std::string two_blocks = replaced(split_truss, "ELEMENTS = EL-TOP 1\n", "ELEMENTS = EL-TOP 1, 2\n");
+    // A second, shorter fixed step that only the earlier OPT-CTR names.
+    const std::string strip = replaced(example("optimization/strip.dat"), "OPT-CONVERGENCE 1 ",
+                                       "OPT-LINE_SEARCH 2 : FIXED MAX_STEP_LENGTH = 0.05\nOPT-CONVERGENCE 1 ");
+    const std::string strip_ctr = block_Lines(strip, "OPT-CTR 1 :", 6);
+    // A second sensor, on node 2, that only the earlier control problem names.
+    const std::string chain = replaced(example("state-space/chain.dat"), "\nCONTROL-SENS 1\n",
+                                       "\nCONTROL-SENS 2\n  TYPE = NODE_DISP\n  NODE 2 D1 = 1.0\n\nCONTROL-SENS 1\n");
+    const std::string chain_control = block_At(chain, "PC-CONTROLPROBLEM 1\n");
+    const std::string saddle = example("coupled/saddle.dat");
+    const std::string cushion = example("cushion/cushion.dat");
+    const std::string design = example("design_plate/design_plate.dat");
+    const std::vector<Case> cases = {
+        {"EL-DOMAIN", two_blocks, "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n", "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1, 2",
+         "InputOlvex::set_Domain", "EL-DOMAIN 1", "EL-DOMAIN 1\n", {"out.post.res"}},
+        {"OPT-CTR", strip, replaced(strip_ctr, "OPT-LINE_SEARCH 1", "OPT-LINE_SEARCH 2"), strip_ctr,
+         "InputOlvex::set_opt_control", "OPT-CTR 1", "OPT-CTR 1 :", {"out.post.res", "opt_response_iter_curve.dat"}},
+        {"PC-CONTROLPROBLEM", chain, replaced(chain_control, "CONTROL-SENS 1", "CONTROL-SENS 2"), chain_control,
+         "InputOlvex::set_controlled_analysis", "PC-CONTROLPROBLEM 1", "PC-CONTROLPROBLEM 1\n",
+         {"A_mtx.dat", "B_mtx.dat", "C_mtx.dat"}},
+        {"EL-CHAMBER", cushion, "EL-CHAMBER 1 NAME = piston\n  TOP = 1\n  KAPPA = 1.0  GAS_PRESSURE = 20.0\n\n",
+         "EL-CHAMBER 1 NAME", "InputOlvex::set_Chamber", "EL-CHAMBER 1", "EL-CHAMBER 1 NAME",
+         {"out.post.res", "sta_pneu_struct_gas_volume_curve.dat"}},
+        // The same interface twice: the run couples through the later one.
+        {"EL-IF", saddle, "\nEL-IF 1\n  NIP 1 1 0 (1-16)\n  MSHTAG= 1 BORDER= 0\n", "\nEL-IF 1\n  NIP",
+         "InputOlvex::set_Interface", "EL-IF 1", "EL-IF 1\n", {"out.post.res"}},
+        {"DE-NODE", design, "  DE-NODE 6  2.0 1.5 0.0\n", "  DE-NODE 6  2.0 1.0", "InputOlvex::set_Design_Node",
+         "DE-NODE 6", "DE-NODE 6", {"out.post.res"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string both = replaced(c.later_only, c.before, c.earlier + c.before);
+        ASSERT_NE(both, c.later_only);
+        RunResult r = run_olvex_on(both, "model.dat");
+        RunResult reference = run_olvex_on(c.later_only, "model.dat");
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        ASSERT_EQ(reference.exit_status, 0) << reference.out_err;
+        const std::string what = c.kind.rfind("DE-NODE", 0) == 0 ? "line" : "block";
+        const std::string second = "model.dat line " + std::to_string(line_Of(both, c.head, 2));
+        const Lines expected = {"Warning in " + c.action + ":",
+                                c.kind + " is given twice (model.dat line " + std::to_string(line_Of(both, c.head, 1)) +
+                                    " and " + second + "): the later " + what + " (" + second + ") is used."};
+        const Lines err = r.err_messages();
+        EXPECT_NE(std::search(err.begin(), err.end(), expected.begin(), expected.end()), err.end()) << r.out_err;
+        for (const std::string& file : c.files) {
+            ASSERT_TRUE(reference.has_file(file)) << file;
+            EXPECT_EQ(r.file(file), reference.file(file)) << file;
+        }
+    }
+}
+
 // A repeated OPT-BOUND replaces the earlier bound and warns naming both.
 TEST(RepeatedBlockId, OptBoundGivenTwiceIsReplacedWithAWarning) {
     const std::string strip = example("optimization/strip.dat");
@@ -219,6 +370,34 @@ TEST(FailedReference, NamesTheFieldItsBlockAndLine) {
                                        "PC-ANALYSIS 1 : EIGENFREQUENCY\n  EIGEN_SOLVER = PC-SOLVER 1  NUM_ROOT = 2\n");
     const std::string wrong_kind = replaced(truss, "SOLVER = PC-SOLVER 1", "SOLVER = BC-DIRICHLET 1");
     const std::string wrong_type = replaced(truss, "STA_GEO_LIN", "STA_LIN");
+    const std::string load_node = replaced(truss, "  NODE 3 D1 = 0.0", "  NODE 8 D1 = 0.0");
+    const std::string master_node =
+        replaced(truss, "LD-NODE 1 TYPE", "BC-DIRICHLET 2 : RBE\n  MASTERNODE = NODE 9 DOFS = DISP_X NODES = 1, 2\n\nLD-NODE 1 TYPE");
+    const std::string traced = replaced(example("snap-through/snap-through.dat"), "TRACED_NODE = 3", "TRACED_NODE = 30");
+    const std::string chamber = replaced(example("cushion/cushion.dat"), "  TOP = 1\n", "  TOP = 7\n");
+    const std::string pattern =
+        replaced(example("cutting_pattern/cylinder_strip.dat"), "PATTERN = PART 1, 2", "PATTERN = PART 1, 9");
+    // The reduction names the chain's skyline solver as its eigen-solver.
+    const std::string reduction = replaced(example("reduced-model/truss_chain.dat"), "EIGEN_SOLVER = PC-SOLVER 2",
+                                           "EIGEN_SOLVER = PC-SOLVER 1");
+    const std::string design_part =
+        replaced(example("design_plate/design_plate.dat"), "  DE-EL 2  1 1  DE-NODES", "  DE-EL 2  4 1  DE-NODES");
+    const std::string temperature_part = replaced(example("solids_thermal/solids_thermal.dat"),
+                                                  "INTERPOLATE_PART = 1, 2", "INTERPOLATE_PART = 1, 5");
+    const std::string temperature_node = replaced(example("solids_thermal/solids_thermal.dat"),
+                                                  "  NODE = 1 LAYER = 1 VAL = 100.0", "  NODE = 99 LAYER = 1 VAL = 100.0");
+    const std::string surface_node = replaced(example("contact/contact.dat"), "SURFACE 1 : NODE\n  2\n", "SURFACE 1 : NODE\n  9\n");
+    const std::string sensor_node = replaced(example("state-space/chain.dat"), "  NODE 3 D1 = 1.0\n", "  NODE 30 D1 = 1.0\n");
+    const std::string geodesic_end =
+        replaced(example("geodesic/quarter_cylinder.dat"), "NODE_J = 625", "NODE_J = 6250");
+    const auto missing = [](const char* kind, int id) {
+        return Lines{std::string("Error in GlobalObjectManager::get_") + kind + "_Of_Id:",
+                     std::string(kind) + " of ID " + std::to_string(id) + " does not not exist!"};
+    };
+    const auto with = [](Lines lines, const std::string& more) {
+        lines.push_back(more);
+        return lines;
+    };
     auto at = [](const std::string& text, const std::string& needle) {
         return "model.dat line " + std::to_string(line_Of(text, needle, 1));
     };
@@ -247,6 +426,44 @@ TEST(FailedReference, NamesTheFieldItsBlockAndLine) {
               at(wrong_type, "PC-ANALYSIS 1 :") +
               ") was not read: no PC-ANALYSIS type accepts the block; check its type 'STA_LIN' and its fields! "
               "Exit!"}},
+        {"LD-NODE record", load_node,
+         with(missing("Node", 8), "The NODE record of LD-NODE 1 (" + at(load_node, "NODE 8 D1") +
+                                      ") names node 8, which no block defines! Exit!")},
+        {"RBE master node", master_node,
+         with(missing("Node", 9), "Field 'MASTERNODE' of BC-DIRICHLET 2 (" + at(master_node, "MASTERNODE") +
+                                      ") names node 9, which no block defines! Exit!")},
+        {"TRACED_NODE", traced,
+         with(missing("Node", 30), "Field 'TRACED_NODE' of PC-ANALYSIS 1 (" + at(traced, "PC-ANALYSIS 1 :") +
+                                       ") names node 30, which no block defines! Exit!")},
+        {"chamber TOP", chamber,
+         with(missing("Part", 7), "Field 'TOP' of EL-CHAMBER 1 (" + at(chamber, "EL-CHAMBER 1") +
+                                      ") names EL-PART 7, which no block defines! Exit!")},
+        {"cutting PATTERN", pattern,
+         with(missing("Part", 9), "Field 'PATTERN' of PC-ANALYSIS 2 (" + at(pattern, "PC-ANALYSIS 2 :") +
+                                      ") names EL-PART 9, which no block defines! Exit!")},
+        {"reduction EIGEN_SOLVER", reduction,
+         with(missing("SolverEigen", 1),
+              "Field 'EIGEN_SOLVER' of PC-MODEL_ORDER_REDUCTION 1 (" + at(reduction, "PC-MODEL_ORDER_REDUCTION 1 :") +
+                  ") names PC-SOLVER 1 and takes a solver of type EIGEN_SUBSPACE_IT: PC-SOLVER 1 (" +
+                  at(reduction, "PC-SOLVER 1 :") + ") is of type CROUT_SKYLINE! Exit!")},
+        {"design element part", design_part,
+         with(missing("Part", 4), "The part field of DE-EL 2 (" + at(design_part, "DE-EL 2  4") +
+                                      ") names EL-PART 4, which no block defines! Exit!")},
+        {"temperature NODE line", temperature_node,
+         with(missing("Node", 99), "The NODE line of LD-ELEM 2 (" + at(temperature_node, "NODE = 99") +
+                                       ") names node 99, which no block defines! Exit!")},
+        {"SURFACE node", surface_node,
+         with(missing("Node", 9), "The node list of SURFACE 1 (" + at(surface_node, "SURFACE 1 : NODE") +
+                                      ") names node 9, which no block defines! Exit!")},
+        {"CONTROL-SENS node", sensor_node,
+         with(missing("Node", 30), "The NODE entry of CONTROL-SENS 1 (" + at(sensor_node, "TYPE = NODE_DISP") +
+                                       ") names node 30, which no block defines! Exit!")},
+        {"geodesic NODE_J", geodesic_end,
+         with(missing("Node", 6250), "Field 'NODE_J' of PC-ANALYSIS 1 (" + at(geodesic_end, "PC-ANALYSIS 1 :") +
+                                         ") names node 6250, which no block defines! Exit!")},
+        {"temperature INTERPOLATE_PART", temperature_part,
+         with(missing("Part", 5), "Field 'INTERPOLATE_PART' of LD-ELEM 2 (" + at(temperature_part, "LD-ELEM 2\n") +
+                                      ") names EL-PART 5, which no block defines! Exit!")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

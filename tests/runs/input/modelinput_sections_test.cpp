@@ -173,7 +173,9 @@ TEST(ModelInputRun, DirichletErrors) {
          {"Error in InputOlvex::set_BcDirichletMpcCoupling:", "set_BcDirichletMpcCoupling: Parameter 'NODES' not defined!",
           "set_BcDirichletMpcCoupling: No DOFs defined.", "Exit!"}},
         {"unknown node", kNodes + "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 4 DISP_X\n",
-         {"Error in GlobalObjectManager::get_Node_Of_Id:", "Node of ID 4 does not not exist!"}},
+         {"Error in GlobalObjectManager::get_Node_Of_Id:", "Node of ID 4 does not not exist!",
+          "The NODE record of BC-DIRICHLET 1 (model.dat line " + std::to_string(line_After(kNodes) + 1) +
+              ") names node 4, which no block defines! Exit!"}},
         {"block ID twice", kNodes + "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X\nBC-DIRICHLET 1 : SPC-ZERO\n  NODE 2 DISP_X\n",
          {"Error in GlobalObjectManager::add_BcDirichletBlock:", "BcDirichletBlock of ID 1 exists already!",
           "BC-DIRICHLET 1 is given twice (model.dat line 5 and model.dat line 7): a block ID names one block only! "
@@ -211,7 +213,9 @@ TEST(ModelInputRun, LoadCurveAndLoadCaseErrors) {
         // Parts 1 to 3 and 5 to 6 exist, part 4 does not.
         {"range over a missing part",
          model + "LD-ELEM 2 PART = 1 - 6\n  TYPE = DEAD D1 = 0 D2 = 0 D3 = -1 VAL = 1\n",
-         {"Error in GlobalObjectManager::get_Part_Of_Id:", "Part of ID 4 does not not exist!"}},
+         {"Error in GlobalObjectManager::get_Part_Of_Id:", "Part of ID 4 does not not exist!",
+          "The PART line of LD-ELEM 2 (model.dat line " + std::to_string(line_After(model)) +
+              ") names EL-PART 4, which no block defines! Exit!"}},
         {"two TYPE lines",
          model + "LD-ELEM 2 PART = 1\n  TYPE = DEAD D1 = 0 D2 = 0 D3 = -1 VAL = 1\n"
                  "  TYPE = PRES D1 = 0 D2 = 0 D3 = 1 VAL = 2\n",

@@ -1,6 +1,7 @@
 // Whole-program runs of the OPT-RESPONSE_FCT section: accepted blocks, the
 // warnings they may give, and every input error with its own lines.
 
+#include "support/InputText.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+using olvex_test::line_Of;
 using olvex_test::run_olvex_on;
 using Lines = std::vector<std::string>;
 
@@ -110,7 +112,10 @@ TEST(OptResponseRun, InputErrors) {
           "Please delete one of these parameters! Exit!"}},
         {"ID twice",
          kMass + kMass,
-         {"Error in InputOlvex::set_respfunc: Response function ID 1 defined multiple times! Exit!"}},
+         {"Error in InputOlvex::set_respfunc: Response function ID 1 defined multiple times! Exit!",
+          "OPT-RESPONSE_FCT 1 is given twice (model.dat line " + std::to_string(line_Of(kModel + kMass, "OPT-RESPONSE_FCT 1 :")) +
+              " and model.dat line " + std::to_string(line_Of(kModel + kMass + kMass, "OPT-RESPONSE_FCT 1 :", 2)) +
+              "): a block ID names one block only! Exit!"}},
         {"MASS without DOMAIN",
          "OPT-RESPONSE_FCT 3 : MASS\n  ELEMENTS = EL-SET 1  DESVAR = OPT-VAR 1\n",
          {"Error in InputOlvex::set_respfunc:", "No domains specified for 'OPT-RESPONSE_FCT 3' ! Exit!"}},

@@ -28,7 +28,9 @@ TEST(OutputBlockRuns, DuplicateIdsAndRepeatedSwitchesEndTheRunWithTheirMessages)
     EXPECT_EQ(dup.exit_status, 255);
     EXPECT_EQ(dup.err_messages(),
               (std::vector<std::string>{"Error in InputOlvex::set_Output:",
-                                        "InputOlvex::set_Output, Output object with id 1 already exists!", "Exit!"}));
+                                        "InputOlvex::set_Output, Output object with id 1 already exists!", "Exit!",
+                                        "PC-OUT 1 is given twice (model.dat line 1 and model.dat line 4): a block ID "
+                                        "names one block only! Exit!"}));
 
     olvex_test::RunResult twice = olvex_test::run_olvex_on(
         "PC-OUT 2 : GID\n DISP = 1 STRESS = 1\n DISP = 1\n"
