@@ -44,6 +44,14 @@ std::map<int, RestartElement> restart_Elements(const std::string& text) {
     return out;
 }
 
+// The length the log gives for the optimized line; NaN (failing every
+// comparison) where the log has none.
+double optimized_Length(const std::string& log) {
+    static const std::regex optimized(R"(Length of optimized geodesic line: (\S+))");
+    std::smatch m;
+    return std::regex_search(log, m, optimized) ? std::stod(m[1]) : std::nan("");
+}
+
 const char* kLines2[] = {"Number of Geodesic Lines :  1",
                          "Length of approximative geodesic line: 4.000000",
                          "Number of nodes on geodesic line: 9",
@@ -223,10 +231,7 @@ TEST(GeodesicRun, HelixOnACylinderConvergesThroughBadIterates) {
     EXPECT_EQ(ff_test::displacement_Steps(r.file("out.post.res")).size(), 3u);
     const double helix = std::hypot((to - from) * pi / 2.0 / n, double(to - from) / n);
     EXPECT_NEAR(helix, 1.551747, 1e-6);
-    static const std::regex optimized(R"(Length of optimized geodesic line: (\S+))");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(r.out_log, m, optimized)) << r.out_log;
-    EXPECT_NEAR(std::stod(m[1]), helix, 1e-3);
+    EXPECT_NEAR(optimized_Length(r.out_log), helix, 1e-3) << r.out_log;
     EXPECT_TRUE(r.has_file("Fofi_restart_file_3.dat"));
 }
 
@@ -253,10 +258,7 @@ TEST(GeodesicRun, LineInBalanceConvergesAtEveryAccuracy) {
         ASSERT_EQ(r.exit_status, 0) << r.out_err;
         EXPECT_EQ(r.out_err.find("diverges"), std::string::npos) << r.out_err;
         EXPECT_EQ(r.out_err.find("collapsed"), std::string::npos) << r.out_err;
-        static const std::regex optimized(R"(Length of optimized geodesic line: (\S+))");
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(r.out_log, m, optimized)) << r.out_log;
-        EXPECT_NEAR(std::stod(m[1]), helix, 1e-3);
+        EXPECT_NEAR(optimized_Length(r.out_log), helix, 1e-3) << r.out_log;
         EXPECT_TRUE(r.has_file("Fofi_restart_file_3.dat"));
     }
 }
