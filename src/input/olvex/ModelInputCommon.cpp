@@ -185,6 +185,13 @@ std::string repeated_Analysis_Line(int id) {
     return "Analysis with ID " + std::to_string(id) + " defined multiple times! Exit!";
 }
 
+void keep_Replaced(const void* object) {
+    // Never destroyed, unlike the reader's static maps, so the objects stay
+    // reachable until the process has ended.
+    static auto* const replaced = new std::vector<const void*>();
+    replaced->push_back(object);
+}
+
 void warn_Replaced_Object(const char* action, const char* kind, int id, const void* earlier,
                           const char* block_first, const char* what) {
     if (!earlier) return;

@@ -154,6 +154,10 @@ void refuse_Repeated_Block(const char* heading, const Map& map, int id, const ch
 // object kept under the ID, is not null).
 [[noreturn]] void refuse_Repeated_With(const std::vector<std::string>& fixed, const char* kind, int id, const void* earlier,
                           const char* block_first);
+// Keeps an object whose block a later one of its ID replaced: like every
+// object read, it lives until the process ends (objects read before the
+// later block may point to it), but no map holds it any more.
+void keep_Replaced(const void* object);
 // A kind whose later block of an ID replaces the earlier one: when
 // `earlier` is not null, warns under "Warning in <action>:" with "<KIND>
 // <id> is given twice (<earlier place> and <this place>): the later block
@@ -163,7 +167,9 @@ void warn_Replaced_Object(const char* action, const char* kind, int id, const vo
 template <class Map>
 void warn_Replaced_Block(const char* action, const Map& map, int id, const char* kind, const char* block_first) {
     auto it = map.find(id);
-    if (it != map.end()) warn_Replaced_Object(action, kind, id, it->second, block_first);
+    if (it == map.end()) return;
+    warn_Replaced_Object(action, kind, id, it->second, block_first);
+    keep_Replaced(it->second);
 }
 // Keeps the block's object in `map` under its ID and notes where the block
 // stands, for the message of a later block of the same ID.
