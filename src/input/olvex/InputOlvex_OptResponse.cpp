@@ -531,7 +531,7 @@ void InputOlvex::set_respfunc::operator()(const char* first, const char*) const 
     // Stage 3: the limit.
     if (v.rel_limit_given && v.abs_limit_given) {
         // Two fixed lines, with no heading above them.
-        OLVEX_FAIL_LINES(olvex_log::format("Specification of ABS_LIMIT and REL_LIMIT in 'OPT-RESPONSE_FCT %i' !", v.id),
+        OLVEX_FAIL_LINES(olvex_log::format("Both ABS_LIMIT and REL_LIMIT given in 'OPT-RESPONSE_FCT %i' !", v.id),
                          "Please delete one of these parameters! Exit!");
     }
     v.limit = v.rel_limit_given ? v.rel_limit : (v.abs_limit_given ? v.abs_limit : 0.0);

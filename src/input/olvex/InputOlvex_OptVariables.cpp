@@ -236,7 +236,7 @@ private:
     void make_Normal_Variables(Node* node) {
         if (dir_sets.empty()) {
             OLVEX_FAIL_LINES("Error in InputOlvex::set_opt_des_var_nodepos:",
-                             "Definition of SUBTYPE=NDIR without specification of at least one", "node set does not work! Exit!");
+                             "Definition of SUBTYPE=NDIR without naming at least one", "node set does not work! Exit!");
         }
         const std::vector<ElementBasis*> elements = node->get_Neighbour_Elems(1);
         if (elements.empty())
@@ -308,7 +308,7 @@ private:
     void make_Plane_Variable(Node* node) {
         if (plane_sets.empty()) {
             OLVEX_FAIL_LINES("Error in InputOlvex::set_opt_des_var_nodepos:",
-                             "Definition of SUBTYPE=PLANE without specification of at least one",
+                             "Definition of SUBTYPE=PLANE without naming at least one",
                              "node set does not work! Exit!");
         }
         const std::vector<ElementBasis*> elements = node->get_Neighbour_Elems(1);
@@ -434,7 +434,7 @@ void InputOlvex::set_opt_des_var_nodepos::operator()(const char*, const char*) c
         make_Control_Point_Variables(bounds, boundvar, *block_id, strings.value("SUBTYPE"), components,
                                      lists.value("CtrPt_ID"));
     } else {
-        OLVEX_FAIL_LINES("Error in InputOlvex::set_opt_des_var_nodepos, 'TYPE' specification in",
+        OLVEX_FAIL_LINES("Error in InputOlvex::set_opt_des_var_nodepos, 'TYPE' entry in",
                          olvex_log::format("OPT-VAR %i is not valid! Exit!", *block_id));
     }
     tables->reset();

@@ -25,7 +25,7 @@ TEST(CtrlPtInputRun, RefusedRecords) {
     };
     const std::vector<Case> cases = {
         {"TYPE = CTRLPT-SET 1 SUBTYPE = XYZ",
-         {"Error in InputOlvex::set_opt_des_var_nodepos, 'TYPE' specification in", "OPT-VAR 4 is not valid! Exit!"}},
+         {"Error in InputOlvex::set_opt_des_var_nodepos, 'TYPE' entry in", "OPT-VAR 4 is not valid! Exit!"}},
         {"TYPE = CTRLPT 1, 2 SUBTYPE = DIR",
          {"Error in InputOlvex::set_opt_des_var_nodepos:", "SUBTYPE DIR is not defined for control points!", "Exit!"}},
         {"TYPE = CTRLPT 1 SUBTYPE = VEC D1 = 0.0 D2 = 0.0 D3 = 0.0",

@@ -161,7 +161,7 @@ TEST(OptInputRun, VariableErrors) {
         {"missing control point", kVarHead + "  TYPE = CTRLPT 1, 2 SUBTYPE = XYZ\n",
          {"Error in GlobalObjectManager::get_CtrlPt_Of_Id:", "CtrlPt of ID 1 does not not exist!"}},
         {"control-point set", kVarHead + "  TYPE = CTRLPT-SET 1 SUBTYPE = XYZ\n",
-         {"Error in InputOlvex::set_opt_des_var_nodepos, 'TYPE' specification in",
+         {"Error in InputOlvex::set_opt_des_var_nodepos, 'TYPE' entry in",
           "OPT-VAR 3 is not valid! Exit!"}},
         {"DIR_SET names no set", kVarHead + "  TYPE = NODE 5 SUBTYPE = NDIR DIR_SET = ND-SET 9\n",
          {kHeading, "ND-SET 9 not valid!", "Exit!"}},

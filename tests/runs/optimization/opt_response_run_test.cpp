@@ -108,7 +108,7 @@ TEST(OptResponseRun, InputErrors) {
     } cases[] = {
         {"both limits",
          kMass + "  ABS_LIMIT = 1.0 REL_LIMIT = 0.5 CONSTRAINT_TYPE = INEQUALITY_LT\n",
-         {"Specification of ABS_LIMIT and REL_LIMIT in 'OPT-RESPONSE_FCT 1' !",
+         {"Both ABS_LIMIT and REL_LIMIT given in 'OPT-RESPONSE_FCT 1' !",
           "Please delete one of these parameters! Exit!"}},
         {"ID twice",
          kMass + kMass,

@@ -145,7 +145,7 @@ const FixedLines kFixedLines[] = {
     // RHO not positive in the eigenfrequency aggregate (two lines).
     {"optimization/response_function/OptRespFuncEigenFreqKS.cpp", "OptRespFuncEigenFreqKS::OptRespFuncEigenFreqKS:", 1},
     // ABS_LIMIT and REL_LIMIT in one response block (two lines).
-    {"input/olvex/InputOlvex_OptResponse.cpp", "Specification of ABS_LIMIT and REL_LIMIT in 'OPT-RESPONSE_FCT %i' !",
+    {"input/olvex/InputOlvex_OptResponse.cpp", "Both ABS_LIMIT and REL_LIMIT given in 'OPT-RESPONSE_FCT %i' !",
      1},
     // An input file that cannot be opened, and no input file name.
     {"input/InputBasis.cpp", "ERROR: in %s: the input file %s", 1},
