@@ -120,7 +120,9 @@ const char* block_Keyword_Of(const std::string& kind) {
     return nullptr;
 }
 
-std::string registry_Missing_Line(const char* kind, int id) {
+}  // namespace
+
+std::string missing_Reference_Line(const char* kind, int id) {
     const Reference* ref = current_Reference();
     if (!ref) return "";
     const char* target = block_Keyword_Of(kind);
@@ -141,7 +143,6 @@ std::string registry_Missing_Line(const char* kind, int id) {
     }
     return line + ", which no block defines! Exit!";
 }
-}  // namespace
 
 void note_Block(const void* object, const char* block_first, const char* keyword, const char* noun,
                 const char* type) {
@@ -258,12 +259,10 @@ std::string missing_Job_Line(const std::string& kind, int id, const char* proble
     return line + ": check its fields! Exit!";
 }
 
-std::string missing_Reference_Line(const char* kind, int id) { return registry_Missing_Line(kind, id); }
-
 const char* const kLinearSolverTypes = "SANDIA_LDL, CROUT_SKYLINE or MKL_CG";
 const char* const kEigenSolverTypes = "EIGEN_SUBSPACE_IT";
 
-void install_Registry_Notes() { GlobalObjectManager::set_Message_Notes(&registry_Repeat_Line, &registry_Missing_Line); }
+void install_Registry_Notes() { GlobalObjectManager::set_Message_Notes(&registry_Repeat_Line, &missing_Reference_Line); }
 
 std::string count_Below_Least(const std::string& block, const char* key, int value, int least) {
     if (value >= least) return "";
