@@ -91,15 +91,19 @@ OrientationFault find_Mixed_Orientation(const std::vector<ElementBasis*>& elemen
     return OrientationFault{};
 }
 
+std::string mixed_Orientation_Pair(const OrientationFault& fault) {
+    return olvex_log::format("%s elements %d and %d of Part %d both run their shared edge from node %d to node %d: "
+                             "they are not numbered the same way round.",
+                             kind_Of(fault.first), fault.first->get_ID(), fault.second->get_ID(),
+                             part_Id(fault.first), fault.from->get_ID(), fault.to->get_ID());
+}
+
+std::string mixed_Orientation_Remedy(const OrientationFault& fault) {
+    return olvex_log::format("Number every element of Part %d the same way round (two elements that share an edge "
+                             "run it in opposite directions).",
+                             part_Id(fault.first));
+}
+
 olvex_log::Lines mixed_Orientation_Lines(const char* where, const OrientationFault& fault, const std::string& need) {
-    const int part = part_Id(fault.first);
-    return olvex_log::headed(
-        where, {olvex_log::format("%s elements %d and %d of Part %d both run their shared edge from node %d to node "
-                                  "%d: they are not numbered the same way round.",
-                                  kind_Of(fault.first), fault.first->get_ID(), fault.second->get_ID(), part,
-                                  fault.from->get_ID(), fault.to->get_ID()),
-                need,
-                olvex_log::format("Number every element of Part %d the same way round (two elements that share an "
-                                  "edge run it in opposite directions). Exit!",
-                                  part)});
+    return olvex_log::headed(where, {mixed_Orientation_Pair(fault), need, mixed_Orientation_Remedy(fault) + " Exit!"});
 }

@@ -41,9 +41,12 @@ bool is_Oriented_Surface_Element(ElementBasis* element);
 // holders, so the cost is linear in the elements.
 OrientationFault find_Mixed_Orientation(const std::vector<ElementBasis*>& elements);
 
-// The fatal message for a fault: the heading of `where`, the two elements,
-// their kind and Part, the edge, `need` (what the analysis takes from the
-// node order) and the remedy.
+// The line naming the two elements, their kind and Part and the edge.
+std::string mixed_Orientation_Pair(const OrientationFault& fault);
+// The remedy: number every element of the Part the same way round.
+std::string mixed_Orientation_Remedy(const OrientationFault& fault);
+// The fatal message for a fault: the heading of `where`, the pair, `need`
+// (what the analysis takes from the node order) and the remedy with "Exit!".
 olvex_log::Lines mixed_Orientation_Lines(const char* where, const OrientationFault& fault, const std::string& need);
 
 #endif

@@ -313,3 +313,29 @@ TEST(ElementOrientationRun, CushionFloorNumberedLikeTheRoofWithBottomGivesTheExa
     EXPECT_EQ(turned.file("sta_pneu_struct_gas_volume_curve.dat"),
               as_example.file("sta_pneu_struct_gas_volume_curve.dat"));
 }
+
+// A design variable along the director of a node whose elements' normals
+// cancel names the pair that is not numbered the same way round, not a
+// node without elements. The shell plate of examples/optimization/
+// shell_stress.dat with every other element turned: node 7 is held by
+// quad 1 = (1, 2, 7, 6), running 2 -> 7, and quad 2 = (2, 3, 8, 7) turned
+// into (2, 7, 8, 3), running 2 -> 7 as well; their normals +z and -z cancel.
+TEST(ElementOrientationRun, DirectorDesignVariableNamesThePairWhoseNormalsCancel) {
+    const std::string input = renumbered(
+        olvex_test::replaced_once(example("optimization/shell_stress.dat"),
+                                  "TYPE = NODE 7 SUBTYPE = VEC D1 = 0.0 D2 = 1.0 D3 = 0.0", "TYPE = NODE 7 SUBTYPE = FIXED_DIR"),
+        Turn::EveryOther);
+    const RunResult r = run_olvex_on(input);
+    EXPECT_EQ(r.exit_status, 255);
+    EXPECT_EQ(r.err_messages(),
+              (std::vector<std::string>{
+                  "Error in InputOlvex::set_opt_des_var_nodepos:",
+                  "OPT-VAR 1, node 7: the node has no director: the normals of the 2 membrane or shell elements "
+                  "holding it cancel.",
+                  "Shell elements 1 and 2 of Part 1 both run their shared edge from node 2 to node 7: they are not "
+                  "numbered the same way round.",
+                  "Number every element of Part 1 the same way round (two elements that share an edge run it in "
+                  "opposite directions).",
+                  "Exit!"}))
+        << r.out_err;
+}
