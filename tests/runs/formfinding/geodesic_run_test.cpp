@@ -306,7 +306,8 @@ TEST(GeodesicRun, LineRunningAwayEndsTheRun) {
 //    move and the optimized length is the approximate one,
 //    23/24 + sqrt((1/24)^2 + (2 sin(pi/96))^2) = 1.035911.
 //  - Flat 4 x 1 rectangle, the straight line along row 1 (nodes 10 to 18,
-//    length 4): node 12 held in every direction, node 14 in z alone.
+//    length 4): node 12 held in every direction, node 14 in z alone; or
+//    node 14 alone on a direction support along z.
 //  - The same rectangle, a line given node by node along the held edge
 //    y = 0 (nodes 1 to 9): its seven inner nodes cannot slide.
 //  - The example's line from corner to corner runs over free nodes.
@@ -316,6 +317,8 @@ TEST(GeodesicRun, InnerNodesHeldBySupportsAreNamedInAWarning) {
         std::string input;
         std::vector<std::string> warning;  // out.err messages; empty: none
         double length;                     // approximate and optimized (-1: not checked)
+        size_t later = 0;                  // messages after the warning (the restart file's, a
+                                           // direction support has no restart text)
     };
     const std::string example = olvex_test::example_text("geodesic/quarter_cylinder.dat");
     std::string edge_nodes;
@@ -328,6 +331,12 @@ TEST(GeodesicRun, InnerNodesHeldBySupportsAreNamedInAWarning) {
     g.held = [](int i, int j) { return i == 0 || j == 0 || i == 8 || j == 2 || (i == 2 && j == 1); };
     const std::string partly = grid_Model(g) + "  NODE " + std::to_string(g.id(4, 1)) + " DISP_Z\n" +
                                geodesic_Tail(2, numgeo(1, g.id(0, 1), g.id(8, 1)));
+    // Node 14 on a direction support (held along z only) in a second block.
+    const std::string direction =
+        grid_Model(flat_Rectangle()) + "BC-DIRICHLET 2 : SPC-DIRECTION\n  DOFS = DISP_X, DISP_Y, DISP_Z  NODES = " +
+        std::to_string(g.id(4, 1)) + "  DIRECTION_1 = 0.0, 0.0, 1.0\n" +
+        olvex_test::replaced_once(geodesic_Tail(2, numgeo(1, g.id(0, 1), g.id(8, 1))), "TYPE = BC-DIRICHLET 1\n",
+                                  "TYPE = BC-DIRICHLET 1\n  TYPE = BC-DIRICHLET 2\n");
     std::string given_line = "  GEO_LINE = NODES = ";
     for (int i = 0; i <= 8; ++i) given_line += (i ? ", " : "") + std::to_string(g.id(i, 0));
     const std::string given = grid_Model(flat_Rectangle()) + geodesic_Tail(2, given_line + "\n");
@@ -347,6 +356,11 @@ TEST(GeodesicRun, InnerNodesHeldBySupportsAreNamedInAWarning) {
           "Held in every displacement direction, these cannot slide: nodes 12.",
           "Held in some directions, these slide only partly: nodes 14 (DISP_Z)."},
          4.0},
+        {"on a direction support", direction,
+         {heading, "Geodesic line 1 runs over 1 inner node held by the Dirichlet conditions of LD-COM 1; " +
+                       not_shortened,
+          "Held in some directions, these slide only partly: nodes 14 (SPC-DIRECTION)."},
+         4.0, 3},
         {"given along the held edge", given,
          {heading, "Geodesic line 1 runs over 7 inner nodes held by the Dirichlet conditions of LD-COM 1; " +
                        not_shortened,
@@ -358,10 +372,13 @@ TEST(GeodesicRun, InnerNodesHeldBySupportsAreNamedInAWarning) {
         SCOPED_TRACE(c.name);
         const RunResult r = run_olvex_on(c.input);
         ASSERT_EQ(r.exit_status, 0) << r.out_err;
-        if (c.warning.empty())
+        const std::vector<std::string> err = r.err_messages();
+        if (c.warning.empty()) {
             EXPECT_EQ(r.out_err, "");
-        else
-            EXPECT_EQ(r.err_messages(), c.warning) << r.out_err;
+        } else {
+            ASSERT_EQ(err.size(), c.warning.size() + c.later) << r.out_err;
+            EXPECT_EQ(std::vector<std::string>(err.begin(), err.begin() + c.warning.size()), c.warning) << r.out_err;
+        }
         if (c.length > 0.0) {
             const std::vector<std::string> log = r.log_messages();
             char buffer[32];

@@ -444,9 +444,10 @@ void AnalysisFormfinding::warn_Held_Line_Nodes() {
         }
         if (fixed.empty() && partly.empty()) continue;
         rWarning("Warning in AnalysisFormfinding::solve4GeodesicLines:");
-        rWarning("Geodesic line %i runs over %i inner nodes held by the Dirichlet conditions of LD-COM %i; the "
+        const int count = static_cast<int>(fixed.size() + partly.size());
+        rWarning("Geodesic line %i runs over %i inner node%s held by the Dirichlet conditions of LD-COM %i; the "
                  "line is not shortened there.",
-                 k + 1, static_cast<int>(fixed.size() + partly.size()), comp_Case->get_ID());
+                 k + 1, count, count == 1 ? "" : "s", comp_Case->get_ID());
         if (!fixed.empty())
             rWarning("Held in every displacement direction, these cannot slide: nodes %s.",
                      joined(fixed, ", ").c_str());
