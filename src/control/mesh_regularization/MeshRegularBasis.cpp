@@ -2,6 +2,7 @@
 
 #include "control/Domain.h"
 #include "fem_kernel/elements/ElementBasis.h"
+#include "fem_kernel/elements/ElementOrientation.h"
 #include "fem_kernel/node/Node.h"
 #include "output/LogSinks.h"
 #include "output/OutputBasis.h"
@@ -49,6 +50,31 @@ void MeshRegularBasis::refuse_Solid_Elements(const char* heading) const {
                               ID, element->get_ID(), domain->get_ID()),
             "of solid meshes is not available (solid elements have no element regularization stiffness). Exit!");
     }
+}
+
+void MeshRegularBasis::refuse_Mixed_Orientation(const char* where) {
+    if (orientation_judged || !domain) return;
+    orientation_judged = true;
+    std::unordered_set<const Node*> held;
+    for (const NodeList* list : {&corner_nodes, &line_nodes, &surface_nodes, &volume_nodes})
+        held.insert(list->begin(), list->end());
+    for (const std::vector<NodeList>* sets : {&line_node_sets, &surface_node_sets})
+        for (const NodeList& set : *sets) held.insert(set.begin(), set.end());
+    std::vector<ElementBasis*> elements;
+    for (ElementBasis* element : domain->get_Elements()) {
+        if (!is_Oriented_Surface_Element(element)) continue;
+        for (const Node* node : element->get_Nodes())
+            if (held.count(node)) {
+                elements.push_back(element);
+                break;
+            }
+    }
+    if (const OrientationFault fault = find_Mixed_Orientation(elements))
+        OLVEX_FAIL_LINES(mixed_Orientation_Lines(
+            where, fault,
+            olvex_log::format("EL-REGULARIZATION %d takes the surface normal at each node from the node order of the "
+                              "membrane and shell elements holding it.",
+                              ID)));
 }
 
 void MeshRegularBasis::detect_Corners(const NodeList& line_sequence) {

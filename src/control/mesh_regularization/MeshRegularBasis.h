@@ -73,6 +73,11 @@ protected:
     // heading names the refusing constructor.
     void refuse_Solid_Elements(const char* heading) const;
     bool is_Line_Node(const Node* node) const { return line_set.count(node) != 0; }
+    // Ends the run, headed by `where`, when two membrane or shell elements of
+    // the domain that hold nodes of the regularization are not numbered the
+    // same way round: the surface normals at the nodes sum the elements'
+    // normals. Judged once, at the first call.
+    void refuse_Mixed_Orientation(const char* where);
 
     OutputBasis* output;  // may be null; not owned
     Domain* domain;       // set by the derived constructor; not owned
@@ -87,6 +92,7 @@ protected:
 private:
     std::unordered_set<const Node*> corner_set;
     std::unordered_set<const Node*> line_set;
+    bool orientation_judged = false;
 };
 
 #endif

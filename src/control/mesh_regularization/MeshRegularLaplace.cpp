@@ -2,6 +2,7 @@
 
 #include "control/Domain.h"
 #include "fem_kernel/elements/ElementBasis.h"
+#include "fem_kernel/elements/ElementOrientation.h"
 #include "fem_kernel/node/Node.h"
 #include "math/MathTools.h"
 #include "output/LogSinks.h"
@@ -191,6 +192,7 @@ Vector3 MeshRegularLaplace::mean_Position(const NodeList& nodes) {
 
 void MeshRegularLaplace::perform_Mesh_Regularization() {
     if (nmb_steps < 1) return;
+    refuse_Mixed_Orientation("MeshRegularLaplace::perform_Mesh_Regularization");
     double bound = 0.0;
     for (int i = 1; i <= nmb_steps; ++i) {
         double q = line_Pass();
@@ -268,10 +270,18 @@ double MeshRegularLaplace::surface_Pass(int iteration) {
             Vector3 n = v->get_Director();
             Vector3 t1, t2;
             compute_Cartesian_Tangent_System(n, t1, t2, [this, v] {
+                std::unordered_set<const ElementBasis*> holding;
+                for (ElementBasis* element : v->get_Neighbour_Elem_List())
+                    if (is_Oriented_Surface_Element(element)) holding.insert(element);
+                if (holding.empty())
+                    return olvex_log::format(
+                        "EL-REGULARIZATION %d: node %d of SURFACE_NODES has no surface normal (no membrane or shell "
+                        "element holds it).",
+                        ID, v->get_ID());
                 return olvex_log::format(
-                    "EL-REGULARIZATION %d: node %d of SURFACE_NODES has no surface normal (no membrane or shell "
-                    "element holds it).",
-                    ID, v->get_ID());
+                    "EL-REGULARIZATION %d: node %d of SURFACE_NODES has no surface normal (the normals of the %d "
+                    "membrane or shell elements holding it cancel).",
+                    ID, v->get_ID(), static_cast<int>(holding.size()));
             });
             ublas::bounded_matrix<double, 3, 3> T;
             for (size_t r = 0; r < 3; ++r) {

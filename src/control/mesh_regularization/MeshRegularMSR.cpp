@@ -212,6 +212,7 @@ void MeshRegularMSR::read_Patch(std::istream& in, const std::string& file_name, 
 }
 
 void MeshRegularMSR::perform_Mesh_Regularization() {
+    refuse_Mixed_Orientation("MeshRegularMSR::perform_Mesh_Regularization");
     rInfo("MeshRegularMSR::perform_Mesh_Regularization.");
     rInfo(" ");
     define_Regularization_System();

@@ -24,6 +24,7 @@
 
 #include "control/GlobalObjectManager.h"
 #include "fem_kernel/elements/ElementBasis.h"
+#include "fem_kernel/elements/ElementOrientation.h"
 #include "fem_kernel/node/Node.h"
 #include "input/MeshSet.h"
 #include "math/MathTools.h"
@@ -132,6 +133,26 @@ std::string node_Text(int block_id, const Node* node) {
     return "OPT-VAR " + std::to_string(block_id) + ", node " + std::to_string(node->get_ID());
 }
 
+// Why a node has no director. Where membrane or shell elements hold it,
+// their normals cancel, mostly because two of them are not numbered the same
+// way round: that pair is named, with the remedy.
+std::vector<std::string> no_Director(int block_id, Node* node) {
+    std::vector<ElementBasis*> holding;
+    for (ElementBasis* element : node->get_Neighbour_Elem_List())
+        if (is_Oriented_Surface_Element(element) &&
+            std::find(holding.begin(), holding.end(), element) == holding.end())
+            holding.push_back(element);
+    if (holding.empty()) return {node_Text(block_id, node) + ": the node has no director (zero length)!"};
+    std::vector<std::string> messages = {node_Text(block_id, node) + ": the node has no director: the normals of the " +
+                                         std::to_string(holding.size()) +
+                                         " membrane or shell elements holding it cancel."};
+    if (const OrientationFault fault = find_Mixed_Orientation(holding)) {
+        messages.push_back(mixed_Orientation_Pair(fault));
+        messages.push_back(mixed_Orientation_Remedy(fault));
+    }
+    return messages;
+}
+
 // The checks of BOUND and BOUNDVAR that both actions begin with.
 void check_Bounds_And_Flag(IntTable& ints, IntVectorTable& lists, std::vector<std::string>& messages,
                            std::vector<Opt::OptVarBoundBasis*>& bounds, bool& boundvar) {
@@ -187,8 +208,7 @@ public:
         } else if (subtype == "FIXED_DIR") {
             const Opt::Vector3 director = node->get_Director();
             if (!(ublas::norm_2(director) >= Opt::OPT_ZERO_LENGTH))
-                OLVEX_FAIL_LINES(
-                    fault_Lines({node_Text(block_id, node) + ": the node has no director (zero length)!"}));
+                OLVEX_FAIL_LINES(fault_Lines(no_Director(block_id, node)));
             add(new Opt::OptDesVarNodeVec(bounds, 0, node, director, boundvar, block_id));
         } else if (subtype == "DIR") {
             add(new Opt::OptDesVarNodeDir(bounds, 0, node, boundvar, block_id));

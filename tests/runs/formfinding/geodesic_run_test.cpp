@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <regex>
 #include <set>
@@ -293,4 +294,98 @@ TEST(GeodesicRun, LineRunningAwayEndsTheRun) {
     EXPECT_GT(std::stod(m[1]), 1e4 * 1e3);
     EXPECT_EQ(err[2], "The results of this step are not written. Exit!");
     EXPECT_FALSE(r.has_file("Fofi_restart_file_2.dat"));
+}
+
+// Inner nodes of a line held by the supports of the load case cannot slide
+// (held in every direction) or slide only partly (held in some): the run
+// goes on as before and out.err names them, line by line; a line over free
+// nodes gets no warning.
+//  - Quarter cylinder, node 1 to node 602 (theta one square from 0, z = 1):
+//    the trace runs up the held edge theta = 0 through nodes 26, 51, ...,
+//    576 (25 j + 1) and takes the diagonal to 602 last, so no inner node can
+//    move and the optimized length is the approximate one,
+//    23/24 + sqrt((1/24)^2 + (2 sin(pi/96))^2) = 1.035911.
+//  - Flat 4 x 1 rectangle, the straight line along row 1 (nodes 10 to 18,
+//    length 4): node 12 held in every direction, node 14 in z alone; or
+//    node 14 alone on a direction support along z.
+//  - The same rectangle, a line given node by node along the held edge
+//    y = 0 (nodes 1 to 9): its seven inner nodes cannot slide.
+//  - The example's line from corner to corner runs over free nodes.
+TEST(GeodesicRun, InnerNodesHeldBySupportsAreNamedInAWarning) {
+    struct Case {
+        const char* name;
+        std::string input;
+        std::vector<std::string> warning;  // out.err messages; empty: none
+        double length;                     // approximate and optimized (-1: not checked)
+        size_t later = 0;                  // messages after the warning (the restart file's, a
+                                           // direction support has no restart text)
+    };
+    const std::string example = olvex_test::example_text("geodesic/quarter_cylinder.dat");
+    std::string edge_nodes;
+    for (int j = 1; j <= 23; ++j) edge_nodes += (j > 1 ? ", " : "") + std::to_string(25 * j + 1);
+    const double pi = std::acos(-1.0);
+    const double along_edge = 23.0 / 24.0 + std::hypot(1.0 / 24.0, 2.0 * std::sin(pi / 96.0));
+    EXPECT_NEAR(along_edge, 1.035911, 1e-6);
+
+    Grid g = flat_Rectangle();
+    g.held = [](int i, int j) { return i == 0 || j == 0 || i == 8 || j == 2 || (i == 2 && j == 1); };
+    const std::string partly = grid_Model(g) + "  NODE " + std::to_string(g.id(4, 1)) + " DISP_Z\n" +
+                               geodesic_Tail(2, numgeo(1, g.id(0, 1), g.id(8, 1)));
+    // Node 14 on a direction support (held along z only) in a second block.
+    const std::string direction =
+        grid_Model(flat_Rectangle()) + "BC-DIRICHLET 2 : SPC-DIRECTION\n  DOFS = DISP_X, DISP_Y, DISP_Z  NODES = " +
+        std::to_string(g.id(4, 1)) + "  DIRECTION_1 = 0.0, 0.0, 1.0\n" +
+        olvex_test::replaced_once(geodesic_Tail(2, numgeo(1, g.id(0, 1), g.id(8, 1))), "TYPE = BC-DIRICHLET 1\n",
+                                  "TYPE = BC-DIRICHLET 1\n  TYPE = BC-DIRICHLET 2\n");
+    std::string given_line = "  GEO_LINE = NODES = ";
+    for (int i = 0; i <= 8; ++i) given_line += (i ? ", " : "") + std::to_string(g.id(i, 0));
+    const std::string given = grid_Model(flat_Rectangle()) + geodesic_Tail(2, given_line + "\n");
+
+    const std::string heading = "Warning in AnalysisFormfinding::solve4GeodesicLines:";
+    const std::string not_shortened = "the line is not shortened there.";
+    const Case cases[] = {
+        {"along the held edge",
+         olvex_test::replaced_once(example, "NODE_I = 1 NODE_J = 625", "NODE_I = 1 NODE_J = 602"),
+         {heading, "Geodesic line 1 runs over 23 inner nodes held by the Dirichlet conditions of LD-COM 1; " +
+                       not_shortened,
+          "Held in every displacement direction, these cannot slide: nodes " + edge_nodes + "."},
+         along_edge},
+        {"held and partly held", partly,
+         {heading, "Geodesic line 1 runs over 2 inner nodes held by the Dirichlet conditions of LD-COM 1; " +
+                       not_shortened,
+          "Held in every displacement direction, these cannot slide: nodes 12.",
+          "Held in some directions, these slide only partly: nodes 14 (DISP_Z)."},
+         4.0},
+        {"on a direction support", direction,
+         {heading, "Geodesic line 1 runs over 1 inner node held by the Dirichlet conditions of LD-COM 1; " +
+                       not_shortened,
+          "Held in some directions, these slide only partly: nodes 14 (SPC-DIRECTION)."},
+         4.0, 3},
+        {"given along the held edge", given,
+         {heading, "Geodesic line 1 runs over 7 inner nodes held by the Dirichlet conditions of LD-COM 1; " +
+                       not_shortened,
+          "Held in every displacement direction, these cannot slide: nodes 2, 3, 4, 5, 6, 7, 8."},
+         4.0},
+        {"the example's line", example, {}, -1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = run_olvex_on(c.input);
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        const std::vector<std::string> err = r.err_messages();
+        if (c.warning.empty()) {
+            EXPECT_EQ(r.out_err, "");
+        } else {
+            ASSERT_EQ(err.size(), c.warning.size() + c.later) << r.out_err;
+            EXPECT_EQ(std::vector<std::string>(err.begin(), err.begin() + c.warning.size()), c.warning) << r.out_err;
+        }
+        if (c.length > 0.0) {
+            const std::vector<std::string> log = r.log_messages();
+            char buffer[32];
+            std::snprintf(buffer, sizeof buffer, "%f", c.length);
+            const std::string length = buffer;
+            EXPECT_TRUE(has(log, "Length of approximative geodesic line: " + length)) << length;
+            EXPECT_TRUE(has(log, "Length of optimized geodesic line: " + length)) << length;
+        }
+    }
 }

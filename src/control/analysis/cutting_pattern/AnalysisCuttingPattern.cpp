@@ -13,6 +13,7 @@
 #include "fem_kernel/bound_con/dirichlet/BcDirichletSpcZero.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/ElementBasis.h"
+#include "fem_kernel/elements/ElementOrientation.h"
 #include "fem_kernel/elements/membrane1/ElementMembrane1.h"
 #include "fem_kernel/material/MaterialBasis.h"
 #include "fem_kernel/node/Node.h"
@@ -179,6 +180,17 @@ void AnalysisCuttingPattern::prepare_Data4Analysis() {
             pattern_Elements[p].push_back(membrane);
         }
     }
+    // The flattening takes each facet's side from its node order: every
+    // element of a pattern numbered the same way round, or the pattern folds.
+    std::vector<ElementBasis*> all_pattern_elements;
+    std::unordered_set<const ElementBasis*> listed;
+    for (const std::vector<ElementMembrane1*>& list : pattern_Elements)
+        for (ElementMembrane1* element : list)
+            if (listed.insert(element).second) all_pattern_elements.push_back(element);
+    if (const OrientationFault fault = find_Mixed_Orientation(all_pattern_elements))
+        OLVEX_FAIL_LINES(mixed_Orientation_Lines(
+            "AnalysisCuttingPattern::prepare_Data4Analysis", fault,
+            "The flattening of a pattern takes the side of each element from its node order."));
 
     // B: a node where several parts meet keeps its object for the first part
     // and gets a copy for each further one.

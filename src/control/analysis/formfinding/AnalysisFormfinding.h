@@ -101,6 +101,9 @@ public:
     void trace_Geodesic_Line(int k);
     // The lines given node by node join the computed ones.
     void append_Given_Geodesic_Lines();
+    // A warning for every line whose inner nodes the Dirichlet conditions of
+    // the load case hold: the line cannot slide there, so it is not shortened.
+    void warn_Held_Line_Nodes();
     // Form finding with prestressed trusses along the lines.
     void perform_Optimization();
     // Tangent and internal forces of one line truss into K and R.

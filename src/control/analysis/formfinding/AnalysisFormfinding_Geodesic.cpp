@@ -21,8 +21,13 @@
 #include "control/Domain.h"
 #include "control/Part.h"
 #include "fem_kernel/bound_con/CompCase.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletSpcDirection.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletSpcNonZero.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletSpcZero.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/ElementBasis.h"
+#include "fem_kernel/elements/ElementOrientation.h"
 #include "fem_kernel/elements/truss1/ElementTruss1.h"
 #include "fem_kernel/material/linear_elastic/MatLinElastIsotropic.h"
 #include "fem_kernel/node/Node.h"
@@ -139,6 +144,8 @@ void AnalysisFormfinding::solve4GeodesicLines() {
         rInfo("%s", kRule69.c_str());
     }
 
+    warn_Held_Line_Nodes();
+
     rInfo(" ");
     rInfo(" ");
     rInfo("Optimization of the geodesic lines");
@@ -192,6 +199,14 @@ void AnalysisFormfinding::prepare_Data4Geodesic() {
                              "Geodesic lines calculation is only available for triangular meshes!! Exit!!");
         membrane_Elements.push_back(element);
     }
+    // The node directors sum the triangles' normals and the cutting sorts the
+    // triangles beside a line by their node order: both need every triangle
+    // of a Part numbered the same way round.
+    if (const OrientationFault fault = find_Mixed_Orientation(membrane_Elements))
+        OLVEX_FAIL_LINES(mixed_Orientation_Lines(
+            "AnalysisFormfinding::prepare_Data4Geodesic", fault,
+            "Geodesic lines take the surface normal at each node and the side of each triangle beside a line from "
+            "the node order of the triangles."));
     node_Distances.assign(nodes.size(), 0.0);
 
     // Edge neighbours through the nodes' element lists: linear in the mesh.
@@ -337,6 +352,108 @@ void AnalysisFormfinding::append_Given_Geodesic_Lines() {
         grown(old + i, 1) = given.empty() ? nullptr : given.back();
     }
     line_End_Nodes = grown;
+}
+
+// ---------------------------------------------------------------- held nodes
+
+namespace {
+
+// The displacement directions in which Dirichlet conditions hold a node: the
+// axes of zero and prescribed values, the support directions of direction
+// supports.
+struct Held {
+    std::vector<Point> directions;
+    std::vector<std::string> names;  // DISP_X ... and SPC-DIRECTION, in the order met
+    bool direction_support = false;
+
+    void add(const Point& d, const std::string& name) {
+        directions.push_back(d);
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    // The number of independent directions held (Gram-Schmidt).
+    int rank() const {
+        std::vector<Point> basis;
+        for (Point v : directions) {
+            for (const Point& b : basis) {
+                const double p = v[0] * b[0] + v[1] * b[1] + v[2] * b[2];
+                for (int c = 0; c < 3; ++c) v[c] -= p * b[c];
+            }
+            const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+            if (length < 1e-8) continue;
+            for (int c = 0; c < 3; ++c) v[c] /= length;
+            basis.push_back(v);
+        }
+        return static_cast<int>(basis.size());
+    }
+};
+
+const char* const kAxisNames[3] = {"DISP_X", "DISP_Y", "DISP_Z"};
+
+void add_Axes(Held& held, const std::vector<int>& dof_types) {
+    for (int type : dof_types)
+        if (type >= DISP_X && type <= DISP_Z) {
+            Point axis = {0.0, 0.0, 0.0};
+            axis[type - DISP_X] = 1.0;
+            held.add(axis, kAxisNames[type - DISP_X]);
+        }
+}
+
+std::map<const Node*, Held> held_Nodes(CompCase* comp_case) {
+    std::map<const Node*, Held> out;
+    if (!comp_case) return out;
+    for (BcDirichletBlock* block : comp_case->get_BcDirichletBlocks())
+        for (BcDirichletBasis* condition : block->get_Conditions()) {
+            if (auto* zero = dynamic_cast<BcDirichletSpcZero*>(condition)) {
+                add_Axes(out[zero->get_Node()], zero->get_Dof_Types());
+            } else if (auto* value = dynamic_cast<BcDirichletSpcNonZero*>(condition)) {
+                add_Axes(out[value->get_Node()], value->get_Dof_Types());
+            } else if (auto* direction = dynamic_cast<BcDirichletSpcDirection*>(condition)) {
+                Held& held = out[direction->get_Node()];
+                held.direction_support = true;
+                if (std::find(held.names.begin(), held.names.end(), "SPC-DIRECTION") == held.names.end())
+                    held.names.push_back("SPC-DIRECTION");
+                for (const auto& d : direction->get_Support_Directions()) held.directions.push_back({d(0), d(1), d(2)});
+            }
+        }
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& items, const char* separator) {
+    std::string out;
+    for (size_t i = 0; i < items.size(); ++i) out += (i ? separator : "") + items[i];
+    return out;
+}
+
+}  // namespace
+
+void AnalysisFormfinding::warn_Held_Line_Nodes() {
+    const std::map<const Node*, Held> held = held_Nodes(comp_Case);
+    if (held.empty()) return;
+    for (int k = 0; k < num_Geo; ++k) {
+        const std::vector<Node*>& path = line_Nodes[k];
+        std::vector<std::string> fixed, partly;
+        for (size_t j = 1; j + 1 < path.size(); ++j) {
+            auto it = held.find(path[j]);
+            if (it == held.end()) continue;
+            const int rank = it->second.rank();
+            const std::string id = std::to_string(path[j]->get_ID());
+            if (rank >= 3)
+                fixed.push_back(id);
+            else if (rank > 0 || it->second.direction_support)
+                partly.push_back(id + " (" + joined(it->second.names, ", ") + ")");
+        }
+        if (fixed.empty() && partly.empty()) continue;
+        rWarning("Warning in AnalysisFormfinding::solve4GeodesicLines:");
+        const int count = static_cast<int>(fixed.size() + partly.size());
+        rWarning("Geodesic line %i runs over %i inner node%s held by the Dirichlet conditions of LD-COM %i; the "
+                 "line is not shortened there.",
+                 k + 1, count, count == 1 ? "" : "s", comp_Case->get_ID());
+        if (!fixed.empty())
+            rWarning("Held in every displacement direction, these cannot slide: nodes %s.",
+                     joined(fixed, ", ").c_str());
+        if (!partly.empty())
+            rWarning("Held in some directions, these slide only partly: nodes %s.", joined(partly, ", ").c_str());
+    }
 }
 
 // ---------------------------------------------------------------- optimization

@@ -1,0 +1,132 @@
+// The check whether membrane elements of one Part are numbered the same way
+// round: which pairs it judges and which pair it names.
+
+#include "fem_kernel/elements/ElementOrientation.h"
+#include "fem_kernel/elements/truss1/ElementTruss1.h"
+#include "fem_kernel/property/PropertyTruss1.h"
+#include "unit/fem_kernel/elements/membrane/MembraneFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Nodes on a 3 x 2 grid, node (i, j) with ID 1 + i + 3 j:
+//   4 -- 5 -- 6
+//   |    |    |
+//   1 -- 2 -- 3     and 7 above node 2, 8 above node 5 (a fin on edge 2-5).
+// Outlive the elements, which the model deletes.
+struct SheetExtras {
+    Part other{2, "other"};
+    PropertyTruss1 truss_property{2, 1.0, 0.0, "TOTAL"};
+};
+
+struct Sheet : SheetExtras, membrane_test::Model {
+    std::vector<Node*> n;  // n[id]
+
+    Sheet() {
+        n.assign(9, nullptr);
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 3; ++i) n[1 + i + 3 * j] = node(1 + i + 3 * j, i, j);
+        n[7] = node(7, 1, 0, 1);
+        n[8] = node(8, 1, 1, 1);
+    }
+    ElementBasis* add(int id, const std::vector<int>& ids, Part* in = nullptr) {
+        std::vector<Node*> nodes;
+        for (int i : ids) nodes.push_back(n[i]);
+        ElementMembrane1* e = element(id, nodes);
+        if (in) e->set_Part(in);
+        return e;
+    }
+    ElementBasis* truss(int id, int a, int b) {
+        elements.push_back(new ElementTruss1(id, part.get(), {n[a], n[b]}, material.get(), &truss_property));
+        return elements.back();
+    }
+};
+
+struct Found {
+    int first = 0, second = 0, from = 0, to = 0;  // all 0: no fault
+    bool operator==(const Found& o) const {
+        return first == o.first && second == o.second && from == o.from && to == o.to;
+    }
+};
+
+Found found(const std::vector<ElementBasis*>& elements) {
+    const OrientationFault f = find_Mixed_Orientation(elements);
+    if (!f) return {};
+    return {f.first->get_ID(), f.second->get_ID(), f.from->get_ID(), f.to->get_ID()};
+}
+
+std::ostream& operator<<(std::ostream& out, const Found& f) {
+    return out << f.first << " " << f.second << " " << f.from << "->" << f.to;
+}
+
+}  // namespace
+
+// Square 1 = (1, 2, 5, 4) runs its right edge 2 -> 5; the square beside it
+// numbered counter-clockwise, (2, 3, 6, 5), runs it 5 -> 2, and turned,
+// (2, 5, 6, 3), 2 -> 5 like square 1.
+TEST(ElementOrientation, JudgesOnlyTwoElementsOfOneKindAndPartOnAnEdge) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<int>> membranes;  // IDs 1, 2, ...
+        std::vector<int> parts;                   // 2: Part "other"
+        bool trusses;                             // along 2-5 both ways and the border
+        Found expected;
+    };
+    const Case cases[] = {
+        {"same way round", {{1, 2, 5, 4}, {2, 3, 6, 5}}, {1, 1}, false, {}},
+        {"second turned", {{1, 2, 5, 4}, {2, 5, 6, 3}}, {1, 1}, false, {1, 2, 2, 5}},
+        {"first turned", {{1, 4, 5, 2}, {2, 3, 6, 5}}, {1, 1}, false, {1, 2, 5, 2}},
+        // Triangles and quads are one kind: (2, 5, 6) runs 2 -> 5 like square 1,
+        // (2, 6, 5) runs 5 -> 2 and agrees.
+        {"triangle turned beside a quad", {{1, 2, 5, 4}, {2, 5, 6}, {2, 3, 6}}, {1, 1, 1}, false, {1, 2, 2, 5}},
+        {"triangles agreeing beside a quad", {{1, 2, 5, 4}, {2, 6, 5}, {2, 3, 6}}, {1, 1, 1}, false, {}},
+        {"pair of two Parts", {{1, 2, 5, 4}, {2, 5, 6, 3}}, {1, 2}, false, {}},
+        {"edge held by three (a fin)", {{1, 2, 5, 4}, {2, 5, 6, 3}, {2, 5, 8, 7}}, {1, 1, 1}, false, {}},
+        {"trusses on the edges count for nothing", {{1, 2, 5, 4}, {2, 3, 6, 5}}, {1, 1}, true, {}},
+        {"trusses beside a turned pair", {{1, 2, 5, 4}, {2, 5, 6, 3}}, {1, 1}, true, {1, 2, 2, 5}},
+        {"edges held once", {{1, 2, 5, 4}}, {1}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet s;
+        std::vector<ElementBasis*> list;
+        for (size_t e = 0; e < c.membranes.size(); ++e)
+            list.push_back(s.add(static_cast<int>(e) + 1, c.membranes[e], c.parts[e] == 2 ? &s.other : nullptr));
+        if (c.trusses) {
+            int id = 10;
+            for (const auto& t : std::vector<std::pair<int, int>>{{2, 5}, {5, 2}, {1, 2}, {2, 3}, {4, 5}})
+                list.push_back(s.truss(id++, t.first, t.second));
+        }
+        EXPECT_EQ(found(list), c.expected);
+    }
+}
+
+// An element outside the list that holds the edge makes it a joint of three:
+// the pair of the list is not judged.
+TEST(ElementOrientation, HoldersOutsideTheListCount) {
+    Sheet s;
+    ElementBasis* a = s.add(1, {1, 2, 5, 4});
+    ElementBasis* b = s.add(2, {2, 5, 6, 3});
+    EXPECT_EQ(found({a, b}), (Found{1, 2, 2, 5}));
+    s.add(3, {2, 5, 8, 7});
+    EXPECT_EQ(found({a, b}), Found{});
+}
+
+TEST(ElementOrientation, MessageNamesPairPartEdgeAndRemedy) {
+    Sheet s;
+    ElementBasis* a = s.add(1, {1, 2, 5, 4});
+    ElementBasis* b = s.add(2, {2, 5, 6, 3});
+    const OrientationFault fault = find_Mixed_Orientation({a, b});
+    ASSERT_TRUE(static_cast<bool>(fault));
+    EXPECT_EQ(mixed_Orientation_Lines("Some::operation", fault, "What the analysis needs."),
+              (olvex_log::Lines{"Error in Some::operation:",
+                                "Membrane elements 1 and 2 of Part 1 both run their shared edge from node 2 to node "
+                                "5: they are not numbered the same way round.",
+                                "What the analysis needs.",
+                                "Number every element of Part 1 the same way round (two elements that share an edge "
+                                "run it in opposite directions). Exit!"}));
+}
