@@ -11,11 +11,9 @@ a cosh(0.5 / a) = 1, a = 0.84834 (0.8453 for the 24 x 8 mesh), area 5.9918.
 
 The GiD files receive the displacement of every step; the run ends with
 Fofi_restart_file_<steps>.dat, the form-found model in input syntax.
-
-Usage: make_catenoid.py [quads around, default 24] [quads along, default 8]
-                        [steps, default 60] [output file]
 """
 
+import argparse
 import math
 import sys
 
@@ -75,12 +73,15 @@ def catenoid(nc, nz, steps):
 
 
 if __name__ == "__main__":
-    nc = int(sys.argv[1]) if len(sys.argv) > 1 else 24
-    nz = int(sys.argv[2]) if len(sys.argv) > 2 else 8
-    steps = int(sys.argv[3]) if len(sys.argv) > 3 else 60
-    text = catenoid(nc, nz, steps)
-    if len(sys.argv) > 4:
-        with open(sys.argv[4], "w") as f:
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("nc", type=int, nargs="?", default=24, help="quads around (default 24)")
+    parser.add_argument("nz", type=int, nargs="?", default=8, help="quads along the axis (default 8)")
+    parser.add_argument("steps", type=int, nargs="?", default=60, help="form-finding steps (default 60)")
+    parser.add_argument("output", nargs="?", help="the file to write (default: standard output)")
+    args = parser.parse_args()
+    text = catenoid(args.nc, args.nz, args.steps)
+    if args.output:
+        with open(args.output, "w") as f:
             f.write(text)
     else:
         sys.stdout.write(text)

@@ -12,11 +12,9 @@ The log shows the approximate and the optimized length of the line and the
 two Parts the membrane is cut into, one on each side of the line; the run
 ends with Fofi_restart_file_<steps>.dat, whose EL-TOP block names the new
 Part of every element.
-
-Usage: make_quarter_cylinder.py [squares per side, default 24] [steps, default 3]
-                                [output file]
 """
 
+import argparse
 import math
 import sys
 
@@ -83,11 +81,14 @@ def quarter_cylinder(n, steps):
 
 
 def main():
-    n = int(sys.argv[1]) if len(sys.argv) > 1 else 24
-    steps = int(sys.argv[2]) if len(sys.argv) > 2 else 3
-    text = quarter_cylinder(n, steps)
-    if len(sys.argv) > 3:
-        with open(sys.argv[3], "w") as f:
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("n", type=int, nargs="?", default=24, help="squares per side (default 24)")
+    parser.add_argument("steps", type=int, nargs="?", default=3, help="form-finding steps (default 3)")
+    parser.add_argument("output", nargs="?", help="the file to write (default: standard output)")
+    args = parser.parse_args()
+    text = quarter_cylinder(args.n, args.steps)
+    if args.output:
+        with open(args.output, "w") as f:
             f.write(text)
     else:
         sys.stdout.write(text)

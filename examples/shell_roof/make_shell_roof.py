@@ -15,12 +15,10 @@ with y = R sin(theta) and z = R cos(theta).
 
 The reference value of the vertical displacement at the midpoint of the free
 edge (node at x = 0, theta = 40 degrees) is 0.3024 (downwards).
-
-Usage: make_shell_roof.py [elements per side, default 16] [output file]
 """
 
+import argparse
 import math
-import sys
 
 
 def roof(n):
@@ -88,7 +86,10 @@ def roof(n):
 
 
 if __name__ == "__main__":
-    count = int(sys.argv[1]) if len(sys.argv) > 1 else 16
-    name = sys.argv[2] if len(sys.argv) > 2 else "shell_roof.dat"
-    with open(name, "w") as f:
-        f.write(roof(count))
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("count", type=int, nargs="?", default=16, help="elements per side (default 16)")
+    parser.add_argument("output", nargs="?", default="shell_roof.dat",
+                        help="the file to write (default: shell_roof.dat in the working folder)")
+    args = parser.parse_args()
+    with open(args.output, "w") as f:
+        f.write(roof(args.count))

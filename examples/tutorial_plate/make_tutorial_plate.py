@@ -5,18 +5,17 @@ in SI units (N, m, kg, s; the frequencies come out in Hz):
 
     python3 examples/tutorial_plate/make_tutorial_plate.py > examples/tutorial_plate/tutorial_plate.dat
     python3 examples/tutorial_plate/make_tutorial_plate.py 8 --soft > plate8.dat
-
---soft  holds only DISP_Z on the edges (the soft simple support) instead
-        of DISP_Z and the director difference along the edge (the hard one).
 """
 import argparse
 import sys
 
 
 def main():
-    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    p.add_argument("n", type=int, nargs="?", default=16)
-    p.add_argument("--soft", action="store_true")
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("n", type=int, nargs="?", default=16, help="elements per side, at least 2 (default 16)")
+    p.add_argument("--soft", action="store_true",
+                   help="hold only DISP_Z on the edges (the soft simple support) instead of DISP_Z and the "
+                        "director difference along the edge (the hard one)")
     a = p.parse_args()
     if a.n < 2:
         p.error("n >= 2")

@@ -5,11 +5,14 @@
 
 #include "unit/control/dynamic/DynamicsFixtures.h"
 #include "runs/dynamics/RestartText.h"
+#include "support/GidResults.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <regex>
 #include <string>
@@ -422,6 +425,104 @@ TEST(DynamicsNewton, OneIterationPerStepWithALimitOfOne) {
     EXPECT_EQ(std::count(log.begin(), log.end(), " Iteration | Residuum Forces | Residuum Dispalcements"), 3);
 }
 
+// A flap swinging about a hinge: one MEMBRANE1 quad 1 x 1 (t = 0.1, density
+// 10, so 1 of mass per area; E = 1e5, nu = 0, prestress 1) hinged on its
+// edge 1-2 along x (held), its free edge 3-4 held along x and pulled down
+// by 2 x 20 from t = 0 on. Released flat, it swings as a rigid pendulum
+// (I = 1/3 about the hinge, the consistent mass is exact for a turn) of
+// I phi'' = -40 sin(phi) about the hanging position, amplitude 90 degrees:
+// it reaches the flat position on the other side, -180 degrees, after half
+// a period, 2 K(1/sqrt(2)) / sqrt(120) = 0.3385 s. At the bottom it turns
+// at omega = sqrt(2 * 40 / I) = 15.5 rad/s: time steps of 0.12 and 0.16 are
+// far too long for the motion (omega dt = 1.9 and 2.5). At 0.12 every step
+// of the integrator still turns the flap by less than 90 degrees; at 0.16
+// the third turns it further, which the collapse check cannot tell from the
+// flap pressed through zero area.
+std::string swinging_Flap(double timestep) {
+    char analysis[200];
+    std::snprintf(analysis, sizeof analysis, "  STARTTIME = 0.0  ENDTIME = 0.48  TIMESTEP = %g\n", timestep);
+    return std::string(
+               "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\nPC-SOLVER 1 : SANDIA_LDL\n"
+               "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 100000.0  NUE = 0.0  DENS = 10.0\n"
+               "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1\n  THICKNESS = 0.1\n"
+               "  SIG11 = 1.0  SIG22 = 1.0  SIG12 = 0.0\n  A_X = 1.0  A_Y = 0.0  A_Z = 0.0\n"
+               "  B_X = 0.0  B_Y = 1.0  B_Z = 0.0\n  LAGRANGE = TOTAL\nEL-PART 1 NAME = flap\n"
+               "ND-COOR\n  NODE 1 X 0.0 Y 0.0 Z 0.0\n  NODE 2 X 1.0 Y 0.0 Z 0.0\n"
+               "  NODE 3 X 1.0 Y 1.0 Z 0.0\n  NODE 4 X 0.0 Y 1.0 Z 0.0\nEL-TOP 1\n  NEL 1 1 1 1 2 3 4\n"
+               "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n  NODE 2 DISP_X DISP_Y DISP_Z\n"
+               "  NODE 3 DISP_X\n  NODE 4 DISP_X\n"
+               // No load at the start time: NEWMARK_NLN starts from the static
+               // displacement under it.
+               "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 0.0\n  TIME = 1e-6 VAL = 1.0\n"
+               "  TIME = 100.0 VAL = 1.0\n"
+               "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 1\n  NODE 3 D1 = 0.0 D2 = 0.0 D3 = -1.0 VAL = 20.0\n"
+               "  NODE 4 D1 = 0.0 D2 = 0.0 D3 = -1.0 VAL = 20.0\n"
+               "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n"
+               "PC-ANALYSIS 1 : DYNAMIC\n  SOLVER = PC-SOLVER 1\n") +
+           analysis +
+           "  ALGORITHM = NEWMARK_NLN\n  BETA = 0.25  GAMMA = 0.5\n  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n"
+           "  DOMAIN = EL-DOMAIN 1\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+}
+
+// The flap's angle from +y (degrees, negative downwards) in a written step.
+double flap_Angle(const olvex_test::GidResult& step) {
+    const std::array<double, 3> u = step.node(3);
+    return std::atan2(u[2], 1.0 + u[1]) * 180.0 / std::acos(-1.0);
+}
+
+TEST(DynamicsNewmark, AFlapSwingingThroughAQuarterTurnInOneStepIsTakenForACollapse) {
+    struct Case {
+        double timestep;
+        int failing_step;  // 0: the run ends with 0
+    };
+    for (const Case& c : {Case{0.12, 0}, Case{0.16, 3}}) {
+        SCOPED_TRACE("TIMESTEP = " + std::to_string(c.timestep));
+        const auto r = run_olvex_on(swinging_Flap(c.timestep));
+        const olvex_test::GidResults res = olvex_test::GidResults::parse(r.file("out.post.res"));
+        const std::vector<const olvex_test::GidResult*> steps = res.named("Displacement");
+        // Every written step turns the flap by less than a quarter.
+        double before = 0.0;
+        for (const olvex_test::GidResult* step : steps) {
+            EXPECT_LT(std::fabs(flap_Angle(*step) - before), 90.0) << "t = " << step->step;
+            before = flap_Angle(*step);
+        }
+        if (c.failing_step == 0) {
+            EXPECT_EQ(r.exit_status, 0) << r.out_err;
+            EXPECT_EQ(r.out_err.find("collapsed"), std::string::npos) << r.out_err;
+            ASSERT_FALSE(steps.empty());
+            EXPECT_GE(steps.back()->step * c.timestep, 0.48 - 1e-9);
+            continue;
+        }
+        EXPECT_EQ(r.exit_status, 255) << r.out_err;
+        EXPECT_EQ(steps.size(), static_cast<size_t>(c.failing_step - 1));
+        const std::vector<std::string> err = r.err_messages();
+        ASSERT_GE(err.size(), 3u) << r.out_err;
+        EXPECT_EQ(err[err.size() - 3], "Error in AnalysisDynamicBasis::solve4NextTimestep:");
+        EXPECT_TRUE(std::regex_match(
+            err[err.size() - 2],
+            std::regex("Element 1 has collapsed: at integration point [1-4] it passed through zero area or turned "
+                       "by more than 90 degrees since the last accepted state \\(area element \\S+ of the squared "
+                       "lengths of its base vectors, oriented as in that state, limit 1e-08\\); if it only turned, "
+                       "take smaller steps\\.")))
+            << err[err.size() - 2];
+        char closing[100];
+        std::snprintf(closing, sizeof closing, "Time step %d (t = %g) is not written. Exit!", c.failing_step,
+                      c.failing_step * c.timestep);
+        EXPECT_EQ(err.back(), closing);
+    }
+    // With small steps the flap swings as the pendulum does: flat on the
+    // other side after half a period.
+    const auto fine = run_olvex_on(swinging_Flap(0.01));
+    ASSERT_EQ(fine.exit_status, 0) << fine.out_err;
+    EXPECT_EQ(fine.out_err.find("collapsed"), std::string::npos) << fine.out_err;
+    const olvex_test::GidResults res = olvex_test::GidResults::parse(fine.file("out.post.res"));
+    double lowest = 0.0, when = 0.0;
+    for (const olvex_test::GidResult* step : res.named("Displacement"))
+        if (flap_Angle(*step) < lowest) lowest = flap_Angle(*step), when = 0.01 * step->step;
+    EXPECT_NEAR(lowest, -180.0, 0.5);
+    EXPECT_NEAR(when, 0.3385, 0.015);
+}
+
 // One MEMBRANE1 quad 1 x 1 (t = 0.1, E = 1000, density 1), edge 1-2 held,
 // edge 3-4 free along y and pushed down by 2 x 15 N from t = 0.01 on: past
 // the limit force of the St. Venant-Kirchhoff law (19.2 N) nothing holds the
@@ -452,9 +553,12 @@ TEST(DynamicsNewmark, AStepWithACollapsedMembraneEndsTheRun) {
     const std::vector<std::string> err = r.err_messages();
     ASSERT_GE(err.size(), 3u) << r.out_err;
     EXPECT_EQ(err[err.size() - 3], "Error in AnalysisDynamicBasis::solve4NextTimestep:");
-    EXPECT_EQ(err[err.size() - 2].rfind("Element 1 has collapsed: its area became zero or negative at integration point ",
-                                        0),
-              0u)
+    // Judged alone, the square run through its held edge is a mirrored
+    // square, sound; against the step before, it passed through zero area.
+    EXPECT_EQ(err[err.size() - 2].rfind("Element 1 has collapsed: at integration point ", 0), 0u) << err[err.size() - 2];
+    EXPECT_NE(err[err.size() - 2].find(" it passed through zero area or turned by more than 90 degrees since the last "
+                                       "accepted state "),
+              std::string::npos)
         << err[err.size() - 2];
     std::smatch m;
     ASSERT_TRUE(std::regex_match(err.back(), m, std::regex(R"(Time step (\d+) \(t = (\S+)\) is not written\. Exit!)")))

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -187,7 +188,9 @@ TEST(StaGeoNonLinRun, AConvergedStateWithACollapsedMembraneIsNotAccepted) {
     // along y: s = 1.088 and 0.879 in steps 1 and 2; beyond the limit point
     // (-19.2 N at s = 0.577) step 3 converges on the branch s < 0, the
     // element turned inside out (s = -1.221). That state is refused: area
-    // element s / (s^2 + 1) of the squared lengths of the base vectors.
+    // element s / (s^2 + 1) of the squared lengths of the base vectors,
+    // measured against the state of step 2 (alone, the mirrored square is
+    // sound), so the line says that it passed through zero area or turned.
     const std::string model =
         "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\nPC-SOLVER 1 : SANDIA_LDL\n"
         "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.0  DENS = 0.0\n"
@@ -224,10 +227,51 @@ TEST(StaGeoNonLinRun, AConvergedStateWithACollapsedMembraneIsNotAccepted) {
     EXPECT_EQ(err[err.size() - 3], "Error in AnalysisStaGeoNonLin::evaluate_Time_Step:");
     char expected[200];
     std::snprintf(expected, sizeof expected, "%g", s3 / (s3 * s3 + 1.0));
-    EXPECT_EQ(err[err.size() - 2], std::string("Element 1 has collapsed: its area became zero or negative at integration "
-                                               "point 1 (area element ") +
-                                       expected + " of the squared lengths of its base vectors, limit 1e-08).");
+    EXPECT_EQ(err[err.size() - 2], std::string("Element 1 has collapsed: at integration point 1 it passed through zero "
+                                               "area or turned by more than 90 degrees since the last accepted state "
+                                               "(area element ") +
+                                       expected +
+                                       " of the squared lengths of its base vectors, oriented as in that state, "
+                                       "limit 1e-08); if it only turned, take smaller steps.");
     EXPECT_EQ(err.back(), "Time step 3 is not written; the results of the 2 converged steps before it are. Exit!");
+}
+
+// The first state of a path has no state before it: it is judged alone,
+// for zero area and bow ties only. The quad of the test above, loaded by
+// 2 x 5 N times -3 from step 1 on, converges in step 1 on the branch s < 0
+// (s = -1.221, u_y = s - 1 = -2.221): the element pressed through itself,
+// a mirrored square when judged alone, is not found, and step 2 (the same
+// load) has nothing to compare against but that state.
+TEST(StaGeoNonLinRun, AMembranePressedThroughItselfInTheFirstStepIsNotFound) {
+    const std::string model =
+        "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\nPC-SOLVER 1 : SANDIA_LDL\n"
+        "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.0  DENS = 0.0\n"
+        "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1\n  THICKNESS = 0.1\n"
+        "  SIG11 = 0.0  SIG22 = 0.0  SIG12 = 0.0\n  A_X = 1.0  A_Y = 0.0  A_Z = 0.0\n"
+        "  B_X = 0.0  B_Y = 1.0  B_Z = 0.0\n  LAGRANGE = TOTAL\nEL-PART 1 NAME = strip\n"
+        "ND-COOR\n  NODE 1 X 0.0 Y 0.0 Z 0.0\n  NODE 2 X 1.0 Y 0.0 Z 0.0\n"
+        "  NODE 3 X 1.0 Y 1.0 Z 0.0\n  NODE 4 X 0.0 Y 1.0 Z 0.0\nEL-TOP 1\n  NEL 1 1 1 1 2 3 4\n"
+        "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n  NODE 2 DISP_Y DISP_Z\n"
+        "  NODE 3 DISP_Z\n  NODE 4 DISP_X DISP_Z\n"
+        "LD-NODE 1 TYPE = FORCE\n  NODE 3 D1 = 0.0 D2 = 1.0 D3 = 0.0 VAL = 5.0\n"
+        "  NODE 4 D1 = 0.0 D2 = 1.0 D3 = 0.0 VAL = 5.0\n"
+        "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 1.0 VAL = -3.0\n  TIME = 2.0 VAL = -3.0\n"
+        "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n"
+        "PC-ANALYSIS 1 : STA_GEO_NONLIN\n"
+        "  SOLVER = PC-SOLVER 1  PATHCONTROL = FORCE  OUTPUT = PC-OUT 1\n"
+        "  COMPCASE = LD-COM 1  DOMAIN = EL-DOMAIN 1  CURVE = LD-CURVE 1\n"
+        "  NUM_STEP = 2  MAX_ITER_EQUILIBRIUM = 30  EQUILIBRIUM_ACCURACY = 1e-10\n"
+        "  TRACED_NODE = 3  TRACED_NODAL_DOF = DISP_Y\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    // 50 (s^2 - 1) s = -30 on the branch s < 0.
+    double s = -1.2;
+    for (int i = 0; i < 60; ++i) s -= (50.0 * (s * s - 1.0) * s + 30.0) / (50.0 * (3.0 * s * s - 1.0));
+    const RunResult r = olvex_test::run_olvex_on(model);
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    EXPECT_EQ(r.out_err.find("collapsed"), std::string::npos) << r.out_err;
+    const olvex_test::GidResults res = olvex_test::GidResults::parse(r.file("out.post.res"));
+    const std::vector<const olvex_test::GidResult*> steps = res.named("Displacement");
+    ASSERT_EQ(steps.size(), 2u);
+    for (const olvex_test::GidResult* step : steps) EXPECT_NEAR(step->node(3)[1], s - 1.0, 1e-8);
 }
 
 // A flat 2 x 2 patch of MEMBRANE1 quads on [0, 1]^2 (prestress 1 both ways,
@@ -283,6 +327,191 @@ TEST(StaGeoNonLinRun, AMembraneTurnedAsAWholeIsNoCollapse) {
             EXPECT_NEAR(u[2], 0.5 * std::sin(theta), 1e-9) << degrees << " degrees";
         }
     }
+}
+
+// A flap: one MEMBRANE1 quad 1 x 1 (E = 1000, nu = 0, t = 0.1, prestress 1
+// both ways, TOTAL) hinged on its edge 1-2 along x (held), its free edge 3-4
+// (held along x) tied by two trusses of length 1000 (A = 1, prestress 1,
+// E = 1) to anchors straight ahead along +y, and loaded on nodes 3 and 4 by
+// lambda P along (0, -5, -1), lambda = 1.9 k / NUM_STEP in step k. A
+// membrane carries force only along itself, so the flap points along the sum
+// of the truss pull (about (0, 1, 0)) and the load, (1 - lambda, -0.2 lambda):
+// with lambda it turns from 0 past the vertical (lambda = 1) towards
+// -168.7 degrees, to -157.0 at lambda = 1.9.
+std::string flap_Model(int steps) {
+    return "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\nPC-SOLVER 1 : SANDIA_LDL\n"
+           "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.0  DENS = 0.0\n"
+           "EL-MAT 2 : LIN_ELAST_ISOTROPIC\n  EMOD = 1.0  NUE = 0.0  DENS = 0.0\n"
+           "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1\n  THICKNESS = 0.1\n"
+           "  SIG11 = 1.0  SIG22 = 1.0  SIG12 = 0.0\n  A_X = 1.0  A_Y = 0.0  A_Z = 0.0\n"
+           "  B_X = 0.0  B_Y = 1.0  B_Z = 0.0\n  LAGRANGE = TOTAL\n"
+           "EL-PROP 2 : TRUSS1\n  AREA = 1.0\n  SIG11 = 1.0\n  MAT = EL-MAT 2\n  LAGRANGE = TOTAL\n"
+           "EL-PART 1 NAME = flap\n"
+           "ND-COOR\n  NODE 1 X 0.0 Y 0.0 Z 0.0\n  NODE 2 X 1.0 Y 0.0 Z 0.0\n"
+           "  NODE 3 X 1.0 Y 1.0 Z 0.0\n  NODE 4 X 0.0 Y 1.0 Z 0.0\n"
+           "  NODE 5 X 1.0 Y 1001.0 Z 0.0\n  NODE 6 X 0.0 Y 1001.0 Z 0.0\n"
+           "EL-TOP 1\n  NEL 1 1 1 1 2 3 4\n  NEL 2 1 2 3 5\n  NEL 3 1 2 4 6\n"
+           "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n  NODE 2 DISP_X DISP_Y DISP_Z\n"
+           "  NODE 3 DISP_X\n  NODE 4 DISP_X\n  NODE 5 DISP_X DISP_Y DISP_Z\n  NODE 6 DISP_X DISP_Y DISP_Z\n"
+           "LD-NODE 1 TYPE = FORCE\n  NODE 3 D1 = 0.0 D2 = -5.0 D3 = -1.0 VAL = 1.019803902718557\n"
+           "  NODE 4 D1 = 0.0 D2 = -5.0 D3 = -1.0 VAL = 1.019803902718557\n"
+           "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 0.0\n  TIME = " + std::to_string(steps) +
+           ".0 VAL = 1.9\n"
+           "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n"
+           "PC-ANALYSIS 1 : STA_GEO_NONLIN\n"
+           "  SOLVER = PC-SOLVER 1  PATHCONTROL = FORCE  OUTPUT = PC-OUT 1\n"
+           "  COMPCASE = LD-COM 1  DOMAIN = EL-DOMAIN 1  CURVE = LD-CURVE 1\n  NUM_STEP = " +
+           std::to_string(steps) + "  MAX_ITER_EQUILIBRIUM = 50  EQUILIBRIUM_ACCURACY = 1e-11\n"
+           "  TRACED_NODE = 3  TRACED_NODAL_DOF = DISP_Z\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+}
+
+// The free edge's displacement (u_y, u_z) at the load factor lambda, by
+// Newton's method on the equilibrium of node 3 in the y-z plane: the
+// membrane pulls back with (t S / 2) v, v = (1 + u_y, u_z) the flap's
+// direction (stretch s = |v|, S = E (s^2 - 1) / 2 + SIG), the truss pulls
+// towards its anchor (0, 1000) with A (SIG + E (l^2 - L^2) / (2 L^2)) l / L,
+// and the load is lambda (0, -5, -1) / |(0, -5, -1)| * 1.0198 = lambda (0, -1, -0.2).
+std::array<double, 2> flap_Edge(double lambda) {
+    auto residual = [lambda](const std::array<double, 2>& u) {
+        const double vy = 1.0 + u[0], vz = u[1];
+        const double S = 1000.0 * (vy * vy + vz * vz - 1.0) / 2.0 + 1.0;
+        const double ty = 1000.0 - u[0], tz = -u[1], l = std::hypot(ty, tz), L = 1000.0;
+        const double N = (1.0 + (l * l - L * L) / (2.0 * L * L)) * l / L;
+        return std::array<double, 2>{0.05 * S * vy - N * ty / l + lambda,
+                                     0.05 * S * vz - N * tz / l + 0.2 * lambda};
+    };
+    // Start on the flap's direction for a rigid truss pull of 1.
+    const double turn = std::atan2(-0.2 * lambda, 1.0 - lambda);
+    std::array<double, 2> u = {std::cos(turn) - 1.0, std::sin(turn)};
+    for (int i = 0; i < 100; ++i) {
+        const std::array<double, 2> r = residual(u);
+        double J[2][2];
+        for (int j = 0; j < 2; ++j) {
+            std::array<double, 2> v = u;
+            v[j] += 1e-7;
+            const std::array<double, 2> rv = residual(v);
+            J[0][j] = (rv[0] - r[0]) / 1e-7;
+            J[1][j] = (rv[1] - r[1]) / 1e-7;
+        }
+        const double det = J[0][0] * J[1][1] - J[0][1] * J[1][0];
+        u[0] -= (J[1][1] * r[0] - J[0][1] * r[1]) / det;
+        u[1] -= (J[0][0] * r[1] - J[1][0] * r[0]) / det;
+    }
+    return u;
+}
+
+// The flap's angle from +y (degrees, negative downwards) for the edge displacement u.
+double flap_Angle(const std::array<double, 2>& u) {
+    return std::atan2(u[1], 1.0 + u[0]) * 180.0 / std::acos(-1.0);
+}
+
+// The flap turned past the vertical: in 3 steps it turns from -19.0 to
+// -136.2 degrees between steps 1 and 2, more than a quarter, which the
+// collapse check cannot tell from the flap pressed through zero area; in 4
+// steps no step turns it by more than 72 degrees and it reaches -157.0.
+TEST(StaGeoNonLinRun, AFlapTurnedPastTheVerticalInTooFewStepsIsTakenForACollapse) {
+    const double pi = std::acos(-1.0);
+    {
+        const RunResult r = olvex_test::run_olvex_on(flap_Model(3));
+        EXPECT_EQ(r.exit_status, 255) << r.out_err;
+        const std::array<double, 2> u1 = flap_Edge(1.9 / 3.0), u2 = flap_Edge(2 * 1.9 / 3.0);
+        const double turn = flap_Angle(u1) - flap_Angle(u2);
+        EXPECT_NEAR(flap_Angle(u1), -19.0, 0.5);
+        EXPECT_NEAR(flap_Angle(u2), -136.2, 0.5);
+        // Step 1 is written, step 2 is not.
+        const olvex_test::GidResults res = olvex_test::GidResults::parse(r.file("out.post.res"));
+        const std::vector<const olvex_test::GidResult*> steps = res.named("Displacement");
+        ASSERT_EQ(steps.size(), 1u) << r.out_err;
+        EXPECT_NEAR(steps[0]->node(3)[1], u1[0], 1e-7);
+        EXPECT_NEAR(steps[0]->node(3)[2], u1[1], 1e-7);
+        // Every point of the quad measures s cos(turn) / (1 + s^2) against
+        // the state before: base vectors (1/2, 0, 0) and v / 2, v of length s.
+        const double s = std::hypot(1.0 + u2[0], u2[1]);
+        const std::vector<std::string> err = r.err_messages();
+        ASSERT_GE(err.size(), 3u) << r.out_err;
+        EXPECT_EQ(err[err.size() - 3], "Error in AnalysisStaGeoNonLin::evaluate_Time_Step:");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(
+            err[err.size() - 2], m,
+            std::regex("Element 1 has collapsed: at integration point 1 it passed through zero area or turned by "
+                       "more than 90 degrees since the last accepted state \\(area element (\\S+) of the squared "
+                       "lengths of its base vectors, oriented as in that state, limit 1e-08\\); if it only "
+                       "turned, take smaller steps\\.")))
+            << err[err.size() - 2];
+        EXPECT_NEAR(std::stod(m[1]), s * std::cos(turn * pi / 180.0) / (1.0 + s * s), 1e-5);
+        EXPECT_EQ(err.back().rfind("Time step 2 is not written", 0), 0u) << err.back();
+    }
+    {
+        const RunResult r = olvex_test::run_olvex_on(flap_Model(4));
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        EXPECT_EQ(r.out_err.find("collapsed"), std::string::npos) << r.out_err;
+        const olvex_test::GidResults res = olvex_test::GidResults::parse(r.file("out.post.res"));
+        const std::vector<const olvex_test::GidResult*> steps = res.named("Displacement");
+        ASSERT_EQ(steps.size(), 4u);
+        double before = 0.0;
+        for (int k = 1; k <= 4; ++k) {
+            const std::array<double, 2> u = flap_Edge(1.9 * k / 4.0);
+            for (int node : {3, 4}) {
+                EXPECT_NEAR(steps[k - 1]->node(node)[1], u[0], 1e-7) << "step " << k;
+                EXPECT_NEAR(steps[k - 1]->node(node)[2], u[1], 1e-7) << "step " << k;
+            }
+            if (k > 1) EXPECT_LT(before - flap_Angle(u), 72.0) << "step " << k;
+            before = flap_Angle(u);
+        }
+        EXPECT_NEAR(before, -157.0, 0.5);
+    }
+}
+
+// Prescribed displacements are not scaled by the load factor. Two bars of
+// length 1 along x (A = 1, E = 100): node 1 held, node 3 prescribed to
+// u_x = 0.2, node 2 between them loaded by lambda 5 along x, lambda = 0.25,
+// 0.5, 0.75, 1 in steps 1 to 4. Node 3 stands at 0.2 from step 1 on; node 2
+// balances the bars' forces N(l) = (EA / 2) (l^2 - 1) l with
+// N(1 + u) - N(1.2 - u) = 5 lambda: u = 0.1 with no load, more as the load grows.
+TEST(StaGeoNonLinRun, PrescribedDisplacementsHoldInFullFromTheFirstStep) {
+    const std::string model =
+        "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\nPC-SOLVER 1 : SANDIA_LDL\n"
+        "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 100.0  NUE = 0.0  DENS = 0.0\n"
+        "EL-PROP 1 : TRUSS1\n  AREA = 1.0\n  SIG11 = 0.0\n  MAT = EL-MAT 1\n  LAGRANGE = TOTAL\n"
+        "EL-PART 1 NAME = bars\n"
+        "ND-COOR\n  NODE 1 X 0.0 Y 0.0 Z 0.0\n  NODE 2 X 1.0 Y 0.0 Z 0.0\n  NODE 3 X 2.0 Y 0.0 Z 0.0\n"
+        "EL-TOP 1\n  NEL 1 1 1 1 2\n  NEL 2 1 1 2 3\n"
+        "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n  NODE 2 DISP_Y DISP_Z\n"
+        "BC-DIRICHLET 2 : SPC-NONZERO\n  NODE 3 DISP_X = 0.2, DISP_Y = 0.0, DISP_Z = 0.0\n"
+        "LD-NODE 1 TYPE = FORCE\n  NODE 2 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 5.0\n"
+        "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 1.0 VAL = 0.25\n  TIME = 4.0 VAL = 1.0\n"
+        "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n  TYPE = BC-DIRICHLET 2\n"
+        "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n"
+        "PC-ANALYSIS 1 : STA_GEO_NONLIN\n"
+        "  SOLVER = PC-SOLVER 1  PATHCONTROL = FORCE  OUTPUT = PC-OUT 1\n"
+        "  COMPCASE = LD-COM 1  DOMAIN = EL-DOMAIN 1  CURVE = LD-CURVE 1\n"
+        "  NUM_STEP = 4  MAX_ITER_EQUILIBRIUM = 30  EQUILIBRIUM_ACCURACY = 1e-12\n"
+        "  TRACED_NODE = 2  TRACED_NODAL_DOF = DISP_X\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    auto N = [](double l) { return 50.0 * (l * l - 1.0) * l; };
+    auto dN = [](double l) { return 50.0 * (3.0 * l * l - 1.0); };
+    auto node_2 = [&](double lambda) {
+        double u = 0.1;
+        for (int i = 0; i < 60; ++i)
+            u -= (N(1.0 + u) - N(1.2 - u) - 5.0 * lambda) / (dN(1.0 + u) + dN(1.2 - u));
+        return u;
+    };
+    const RunResult r = olvex_test::run_olvex_on(model);
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const Rows rows = curve_Rows(r);
+    ASSERT_EQ(rows.size(), 4u);
+    const olvex_test::GidResults res = olvex_test::GidResults::parse(r.file("out.post.res"));
+    const std::vector<const olvex_test::GidResult*> steps = res.named("Displacement");
+    ASSERT_EQ(steps.size(), 4u);
+    for (int k = 1; k <= 4; ++k) {
+        const double lambda = 0.25 * k;
+        EXPECT_NEAR(rows[k - 1][0], lambda, 1e-9) << "step " << k;
+        EXPECT_NEAR(rows[k - 1][1], node_2(lambda), 1e-8) << "step " << k;
+        EXPECT_NEAR(steps[k - 1]->node(3)[0], 0.2, 1e-12) << "step " << k;
+        EXPECT_NEAR(steps[k - 1]->node(2)[0], node_2(lambda), 1e-8) << "step " << k;
+    }
+    // Scaled like the load, node 3 would stand at 0.05 in step 1 and node 2
+    // at 0.0308 instead of 0.1048.
+    EXPECT_NEAR(rows[0][1], 0.1047528, 1e-6);
 }
 
 TEST(StaGeoNonLinRun, SnapThroughExampleFollowsThePathPastItsLimitPoint) {

@@ -515,6 +515,14 @@ std::string ElementMembrane1::collapse_Line(size_t point, double measure) const 
                              ID, static_cast<int>(point) + 1, measure, kCollapseLimit);
 }
 
+std::string ElementMembrane1::step_Collapse_Line(size_t point, double measure) const {
+    return olvex_log::format("Element %d has collapsed: at integration point %d it passed through zero area or "
+                             "turned by more than 90 degrees since the last accepted state (area element %g of the "
+                             "squared lengths of its base vectors, oriented as in that state, limit %g); if it "
+                             "only turned, take smaller steps.",
+                             ID, static_cast<int>(point) + 1, measure, kCollapseLimit);
+}
+
 void ElementMembrane1::check_Area_Element(const Matrix& G, size_t point, const char* where) const {
     const double measure = shape_Measure(G, G);
     if (measure > kCollapseLimit) return;
@@ -550,17 +558,25 @@ bool ElementMembrane1::collapsed_Shape(GlobalVectorBasis& u, std::string& what) 
         bases.push_back(ublas::prod(x, comp_Shape_Function_Deriv(p.xi, p.eta)));
         mean += p.weight * base_Normal(bases.back());
     }
-    const bool on_path = accepted_Normals.size() == rule.size();
-    std::vector<Vector3> normals(rule.size());
+    // A shape without area or folded in itself is named as such, whatever
+    // the state before; the comparison with that state comes second: it
+    // cannot tell a point pressed through zero area from a sound turn by
+    // more than a quarter, and says so.
     for (size_t g = 0; g < rule.size(); ++g) {
-        double measure = oriented_Measure(mean, bases[g]);
-        if (on_path) measure = std::min(measure, oriented_Measure(accepted_Normals[g], bases[g]));
-        if (measure <= kCollapseLimit) {
-            what = collapse_Line(g, measure);
+        const double measure = oriented_Measure(mean, bases[g]);
+        if (measure > kCollapseLimit) continue;
+        what = collapse_Line(g, measure);
+        return true;
+    }
+    if (accepted_Normals.size() == rule.size())
+        for (size_t g = 0; g < rule.size(); ++g) {
+            const double measure = oriented_Measure(accepted_Normals[g], bases[g]);
+            if (measure > kCollapseLimit) continue;
+            what = step_Collapse_Line(g, measure);
             return true;
         }
-        normals[g] = base_Normal(bases[g]);
-    }
+    std::vector<Vector3> normals(rule.size());
+    for (size_t g = 0; g < rule.size(); ++g) normals[g] = base_Normal(bases[g]);
     accepted_Normals = normals;
     return false;
 }

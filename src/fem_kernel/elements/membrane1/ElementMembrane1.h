@@ -99,7 +99,10 @@ public:
     // since clear_Accepted_Shape (pressed through zero area between two
     // states of a path; a turn of more than a quarter between two such
     // states reads as that). `what` then names the element, the first such
-    // point and its value. A state that passes becomes the last one passed.
+    // point and its value: the first measure fails with "its area became
+    // zero or negative", the second with the line that says the point
+    // passed through zero area or turned by more than 90 degrees since the
+    // last state passed. A state that passes becomes the last one passed.
     // Newton iterates may pass through such shapes; the analyses ask this of
     // the states they accept and write, in order.
     bool collapsed_Shape(GlobalVectorBasis& u, std::string& what);
@@ -213,8 +216,13 @@ private:
     // Tangent and internal forces with the given reference and current
     // configurations; `where` names the calling operation in its errors.
     void stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix& K, Vector& F_int, const char* where);
-    // The line that names the element collapsed at integration point `point`.
+    // The line that names the element collapsed at integration point `point`
+    // in a state judged alone (no area, or folded into a bow tie).
     std::string collapse_Line(size_t point, double measure) const;
+    // The line for a point whose area vector turned against the one of the
+    // last state passed: pressed through zero area, or a turn by more than
+    // 90 degrees in one step, which smaller steps would pass.
+    std::string step_Collapse_Line(size_t point, double measure) const;
     // Ends the run (naming the element and `where`) when the reference base G
     // of integration point `point` spans no area (below the limit of
     // shape_Measure) or holds a value that is no number: an input fault the

@@ -72,6 +72,17 @@ std::string collapse_Line(int point, double measure) {
     return line;
 }
 
+// The line of a point judged against the state passed before it.
+std::string step_Collapse_Line(int point, double measure) {
+    char line[400];
+    std::snprintf(line, sizeof line,
+                  "Element 1 has collapsed: at integration point %d it passed through zero area or turned by more "
+                  "than 90 degrees since the last accepted state (area element %g of the squared lengths of its "
+                  "base vectors, oriented as in that state, limit 1e-08); if it only turned, take smaller steps.",
+                  point, measure);
+    return line;
+}
+
 }  // namespace
 
 TEST(MembraneCollapse, AShapeAloneIsJudgedByItsOwnOrientation) {
@@ -128,7 +139,33 @@ TEST(MembraneCollapse, OnAPathEachStateIsJudgedAgainstTheOneBefore) {
         std::string what;
         EXPECT_FALSE(square.state(pressed(0.5), what)) << what;
         EXPECT_TRUE(square.state(pressed(-0.5), what));
-        EXPECT_EQ(what, collapse_Line(1, -0.4));
+        EXPECT_EQ(what, step_Collapse_Line(1, -0.4));
+    }
+    // Turned by 60 degrees, then to 180: a sound turn by 120 degrees between
+    // the two states reads as a point pressed through zero area, and the
+    // line says both (measure cos(120) / 2 = -1/4 at every point, the first
+    // named). Two steps of 60 pass, as above.
+    {
+        Square square;
+        std::string what;
+        EXPECT_FALSE(square.state(turned(pi / 3.0), what)) << what;
+        EXPECT_TRUE(square.state(turned(pi), what));
+        EXPECT_EQ(what, step_Collapse_Line(1, -0.25));
+    }
+    // A bow tie keeps its own line on a path too: the measure of the shape
+    // alone is named first, although the point also turned against the
+    // state before.
+    {
+        Square square;
+        std::string what;
+        EXPECT_FALSE(square.state(pressed(0.5), what)) << what;
+        EXPECT_TRUE(square.state(
+            [](double x, double y, double u[3]) {
+                u[0] = x == 1.0 ? (y == 0.0 ? 1.0 : -1.0) : (y == 1.0 ? 1.0 : 0.0);
+                u[1] = u[2] = 0.0;
+            },
+            what));
+        EXPECT_EQ(what, collapse_Line(2, -1.0 / (2.0 * std::sqrt(3.0))));
     }
     // The same mirrored state as the first of a new path is a shape turned
     // as a whole; a state that did not pass is no state of the path, so the
