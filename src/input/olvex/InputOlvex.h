@@ -183,6 +183,14 @@ public:
     struct set_LoadCurve; struct set_CompCase;
     // NURBS, optimization, design, interfaces, surfaces and contact.
     struct set_Nurbs_Ctrl_Pt; struct set_Nurbs_Ctrl_Net; struct set_Nurbs_Setup; struct set_Nurbs_Topology;
+    // Appends the rows of one NURBS_SETUP block (kind 0 curve, 1 surface, 2
+    // the reserved solid kind, which stores nothing) to the setup maps under
+    // its ID; any other kind ends the run. A later block of the same kind and
+    // ID is warned about (the earlier block's rows are the ones used), one of
+    // the other kind is refused.
+    static void keep_Nurbs_Setup(int id, int kind, const std::vector<int>& u_row, const std::vector<int>& v_row,
+                                 const std::vector<double>& u_knots, const std::vector<double>& v_knots,
+                                 const char* block_first);
     struct set_abs_scalar_bound; struct set_rel_sphere_bound; struct set_abs_box_bound;
     struct set_abs_cylinder_bound; struct set_abs_plane_bound;
     struct set_opt_des_var_nodepos; struct set_opt_des_var_nodeload;

@@ -238,8 +238,8 @@ void InputOlvex::set_node_surface::operator()(const char* first, const char*) co
 
 void InputOlvex::set_element_surface::operator()(const char* first, const char*) const {
     if (element_ids->size() != face_ids->size()) {
-        OLVEX_FAIL_LINES("Error in InputOlvex::set_element_surface:",
-                         "InputOlvex::set_element_surface: Number of elements and number of ",
+        // Two fixed lines, with no heading above them ("%" as written).
+        OLVEX_FAIL_LINES("InputOlvex::set_element_surface: Number of elements and number of ",
                          "Surface identifiers do %not match.");
     }
     GlobalObjectManager* registry = InputBasis::get_Registry();

@@ -29,11 +29,13 @@
 #include "input/olvex/ModelInputCommon.h"
 
 #include "control/GlobalObjectManager.h"
+#include "input/InputBasis.h"
 #include "math/NURBS_Toolbox/CtrlPt.h"
 #include "math/NURBS_Toolbox/Nurbs1D.h"
 #include "math/NURBS_Toolbox/Nurbs2D.h"
 #include "output/LogSinks.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -54,15 +56,17 @@ struct InputOlvex::set_Nurbs_Ctrl_Pt {
     void operator()(const char* first, const char* last) const;
 };
 
-// One CTRLNET row of a CTRL_NET_DEF block: appends it to CtrlNet_Map.
+// One CTRLNET row of a CTRL_NET_DEF block: appends it to CtrlNet_Map
+// (blocks of one ID join their rows in file order).
 struct InputOlvex::set_Nurbs_Ctrl_Net {
     KeywordTables* tables;  // ints
     std::vector<int>* row;
+    const char** block_first;  // where the row's block starts
     void operator()(const char* first, const char* last) const;
 };
 
 // One NURBS_SETUP block (dimension 0 curve, 1 surface): appends its
-// parameter rows and knot vectors to the setup maps.
+// parameter rows and knot vectors to the setup maps (keep_Nurbs_Setup).
 struct InputOlvex::set_Nurbs_Setup {
     KeywordTables* tables;  // ints, real_lists
     int* dimension;
@@ -90,6 +94,32 @@ const char* const kTopologyHeading = "Error in InputOlvex::set_Nurbs_Topology:";
 olvex_log::Lines topology_Block_Lines(int id, int dimension, const std::string& fault) {
     return {kTopologyHeading, "NURBS_TOP " + std::to_string(id) + (dimension == kCurve ? " : NURBS_1D" : " : NURBS_2D"),
             fault, "Exit!"};
+}
+
+// Where the CTRL_NET_DEF blocks of each ID start, in file order (the rows
+// of one ID join across blocks). An ID's list starts afresh when CtrlNet_Map
+// holds no row of it yet.
+std::map<int, std::vector<const char*>>& net_Block_Starts() {
+    static std::map<int, std::vector<const char*>> starts;
+    return starts;
+}
+
+// Notes where the block whose keyword the parser has just matched starts.
+struct mark_Block_Start {
+    const char** at;
+    void operator()(const char* first, const char*) const { *at = first; }
+};
+
+// The places of the joined CTRL_NET_DEF blocks: "<a>", "<a> and <b>",
+// "<a>, <b> and <c>".
+std::string net_Block_Places(int net_id) {
+    const std::vector<const char*>& starts = net_Block_Starts()[net_id];
+    std::string places;
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        if (k > 0) places += k + 1 == starts.size() ? " and " : ", ";
+        places += InputBasis::where_Is(starts[k]);
+    }
+    return places;
 }
 
 // A knot list: a real, blanks, then "," blanks and a real, repeated, then
@@ -124,13 +154,14 @@ void InputOlvex::read_Ctrl_Nets() {
     KeywordTables tables;
     auto& [ints, doubles, strings, int_lists, real_lists] = tables;
     std::vector<int> row;
-    set_Nurbs_Ctrl_Net action{&tables, &row};
+    const char* block_first = nullptr;
+    set_Nurbs_Ctrl_Net action{&tables, &row, &block_first};
 
     const VRule ws = white_space();
     VRule net_row = (blanks() >> sp::str_p("CTRLNET")[sp::clear_a(row)] >> ws >>
                      *(ws >> integer()[sp::push_back_a(row)]) >> blanks() >> line_end())[action];
-    VRule top = ws >> sp::str_p("CTRL_NET_DEF") >> blanks() >> named(integer(), ints["ID"]) >> blanks() >>
-                line_end() >> ws >> +net_row >> ws;
+    VRule top = ws >> sp::str_p("CTRL_NET_DEF")[mark_Block_Start{&block_first}] >> blanks() >>
+                named(integer(), ints["ID"]) >> blanks() >> line_end() >> ws >> +net_row >> ws;
 
     record_Blocks(this, remaining_ranges, top);
 }
@@ -201,31 +232,60 @@ void InputOlvex::set_Nurbs_Ctrl_Pt::operator()(const char* first, const char*) c
 
 void InputOlvex::set_Nurbs_Ctrl_Net::operator()(const char*, const char*) const {
     const int block = tables->ints.value("ID");
+    std::vector<const char*>& starts = net_Block_Starts()[block];
+    if (!CtrlNet_Map.count(block)) starts.clear();
+    if (starts.empty() || starts.back() != *block_first) starts.push_back(*block_first);
     CtrlNet_Map[block].push_back(*row);
     rDebug("NURBS 2D: NURBS control net has been successfully parsed");
     tables->reset();
 }
 
-void InputOlvex::set_Nurbs_Setup::operator()(const char*, const char*) const {
-    const int id = tables->ints.value("ID");
-    const std::vector<int> u_row = {tables->ints.value("NCTRL"), tables->ints.value("PDEG"),
-                                    tables->ints.value("RDIM")};
-    if (*dimension == kCurve) {
-        NurbsSetup_Degree_Map[id].push_back(u_row);
-        NurbsSetup_Knot_Map[id].push_back(tables->real_lists.value("UKNOT"));
-        rDebug("NURBS 1D: NURBS curve setup has been successfully parsed");
-    } else if (*dimension == kSurface) {
-        NurbsSetup_Degree_Map[id].push_back(u_row);
-        NurbsSetup_Degree_Map[id].push_back({tables->ints.value("MCTRL"), tables->ints.value("QDEG")});
-        NurbsSetup_Knot_Map[id].push_back(tables->real_lists.value("UKNOT"));
-        NurbsSetup_Knot_Map[id].push_back(tables->real_lists.value("VKNOT"));
-        rDebug("NURBS 2D: NURBS surface setup has been successfully parsed");
-    } else if (*dimension == 2) {
-        rDebug("NURBS 3D: Under construction");
-    } else {
-        OLVEX_FAIL_LINES("Error in InputOlvex::set_Nurbs_Setup:", "NURBS parameter are not recognized!", " ");
-    }
+void InputOlvex::set_Nurbs_Setup::operator()(const char* first, const char*) const {
+    keep_Nurbs_Setup(tables->ints.value("ID"), *dimension,
+                     {tables->ints.value("NCTRL"), tables->ints.value("PDEG"), tables->ints.value("RDIM")},
+                     {tables->ints.value("MCTRL"), tables->ints.value("QDEG")}, tables->real_lists.value("UKNOT"),
+                     tables->real_lists.value("VKNOT"), first);
     tables->reset();
+}
+
+void InputOlvex::keep_Nurbs_Setup(int id, int kind, const std::vector<int>& u_row, const std::vector<int>& v_row,
+                                  const std::vector<double>& u_knots, const std::vector<double>& v_knots,
+                                  const char* block_first) {
+    if (kind != kCurve && kind != kSurface && kind != 2) {
+        // Two fixed lines, with no heading above them.
+        OLVEX_FAIL_LINES("NURBS parameter are not recognized!", " ");
+    }
+    if (kind == 2) {
+        rDebug("NURBS 3D: Under construction");
+        return;
+    }
+    // A later block of the ID appends its rows behind the earlier ones, and a
+    // topology takes the leading rows: the earlier block is the one used. A
+    // curve setup holds one parameter row, a surface setup two; blocks of
+    // both kinds under one ID would mix their rows.
+    std::vector<std::vector<int>>& rows = NurbsSetup_Degree_Map[id];
+    const char* const kind_Names[] = {"NURBS_SETUP_1D", "NURBS_SETUP_2D"};
+    if (rows.empty()) {
+        model_input::note_Block(&rows, block_first);
+    } else {
+        const int earlier_kind = rows.size() == 1 ? kCurve : kSurface;
+        if (earlier_kind != kind)
+            OLVEX_FAIL_LINES("Error in InputOlvex::set_Nurbs_Setup:",
+                             model_input::given_Twice("NURBS_SETUP", id, &rows, block_first) + ": a " +
+                                 kind_Names[earlier_kind] + " block and a " + kind_Names[kind] +
+                                 " block of one ID would mix their rows! Exit!");
+        model_input::warn_Kept_Object("InputOlvex::set_Nurbs_Setup", "NURBS_SETUP", id, &rows, block_first);
+    }
+    std::vector<std::vector<double>>& knots = NurbsSetup_Knot_Map[id];
+    rows.push_back(u_row);
+    knots.push_back(u_knots);
+    if (kind == kSurface) {
+        rows.push_back(v_row);
+        knots.push_back(v_knots);
+        rDebug("NURBS 2D: NURBS surface setup has been successfully parsed");
+    } else {
+        rDebug("NURBS 1D: NURBS curve setup has been successfully parsed");
+    }
 }
 
 void InputOlvex::set_Nurbs_Topology::operator()(const char* first, const char*) const {
@@ -295,9 +355,16 @@ void InputOlvex::set_Nurbs_Topology::operator()(const char* first, const char*) 
             for (std::size_t k = 0; k < points.size(); ++k) net[k % (n + 1)][k / (n + 1)] = points[k];
         } else if (net_mode == "CTRL_NET_DEF") {
             const std::vector<std::vector<int>>& net_rows = CtrlNet_Map[net_id];
-            if (net_rows.size() != static_cast<std::size_t>(n + 1))
-                OLVEX_FAIL_LINES(kTopologyHeading, "NURBS 2D: NCTRL in Input file and size of CTRL_NET_DEF " +
-                                                       std::to_string(net_id) + " do not match ");
+            if (net_rows.size() != static_cast<std::size_t>(n + 1)) {
+                olvex_log::Lines lines = {kTopologyHeading, "NURBS 2D: NCTRL in Input file and size of CTRL_NET_DEF " +
+                                                                std::to_string(net_id) + " do not match "};
+                // Blocks of one ID join their rows: say which blocks made the net.
+                if (!net_rows.empty() && net_Block_Starts()[net_id].size() > 1)
+                    lines.push_back("CTRL_NET_DEF " + std::to_string(net_id) + " joins the rows of its blocks at " +
+                                    net_Block_Places(net_id) + " in file order: " + std::to_string(net_rows.size()) +
+                                    " rows, NCTRL + 1 = " + std::to_string(n + 1) + " are needed! Exit!");
+                OLVEX_FAIL_LINES(lines);
+            }
             if (net_rows[0].size() != static_cast<std::size_t>(m + 1))
                 OLVEX_FAIL_LINES(kTopologyHeading, "NURBS 2D: MCTRL in Input file and size of CTRL_NET_DEF " +
                                                        std::to_string(net_id) + " do not match");

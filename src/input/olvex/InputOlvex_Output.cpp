@@ -122,8 +122,7 @@ void InputOlvex::set_Output::operator()(const char* first, const char*) const {
     auto earlier = Output_Map.find(id);
     if (earlier != Output_Map.end()) {
         model_input::refuse_Repeated_With(
-            {"Error in InputOlvex::set_Output:",
-             olvex_log::format("InputOlvex::set_Output, Output object with id %i already exists!", id), "Exit!"},
+            {olvex_log::format("InputOlvex::set_Output, Output object with id %i already exists!", id), "Exit!"},
             "PC-OUT", id, earlier->second, first);
     }
 

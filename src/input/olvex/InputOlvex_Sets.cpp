@@ -69,15 +69,17 @@ std::string set_Name(StringTable& strings, const char* heading) {
     }
     return count == 1 ? strings.value("NAME") : std::string("none");
 }
-// Ends the run when the map already holds a set of the ID, naming where both
+// Ends the run when the map already holds a set of the ID: the refusal's own
+// three lines (no heading above them), then the line naming where both
 // blocks stand.
 void refuse_Duplicate(const std::map<int, MeshSet*>& sets, int id, const char* caller, const char* kind,
                       const char* what, const char* block_first) {
     auto earlier = sets.find(id);
     if (earlier == sets.end()) return;
-    OLVEX_FAIL_LINES(olvex_log::heading(caller), olvex_log::format("%s, check input data for ", caller),
-                     olvex_log::format("%s %i! %s set with the same ID already exists!", kind, id, what),
-                     model_input::repeated_Block_Message(kind, id, earlier->second, block_first), "Exit!");
+    model_input::refuse_Repeated_With(
+        {olvex_log::format("%s, check input data for ", caller),
+         olvex_log::format("%s %i! %s set with the same ID already exists!", kind, id, what), "Exit!"},
+        kind, id, earlier->second, block_first);
 }
 
 }  // namespace
@@ -165,9 +167,9 @@ void InputOlvex::set_elements2set::operator()(const char* first, const char*) co
     }
 
     if (element_ids->empty() && part_ids->empty()) {
-        OLVEX_FAIL_LINES(
-            "Error in InputOlvex::set_elements2set:", "InputOlvex::set_elements2set, check input data for ",
-            olvex_log::format("EL-SET %i! No input data found! Exit!", id));
+        // Two fixed lines, with no heading above them.
+        OLVEX_FAIL_LINES("InputOlvex::set_elements2set, check input data for ",
+                         olvex_log::format("EL-SET %i! No input data found! Exit!", id));
     }
     refuse_Duplicate(ElementSet_Map, id, "InputOlvex::set_elements2set", "EL-SET", "Element", first);
     model_input::keep_Block(ElementSet_Map, id, MeshSet::make(id, members, name, false), first);

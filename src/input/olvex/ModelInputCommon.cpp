@@ -165,9 +165,12 @@ std::string place_Note(const char* position) {
     return place.empty() ? "" : " (" + place + ")";
 }
 
+std::string given_Twice(const char* kind, int id, const void* earlier, const char* block_first) {
+    return twice_Text(kind, id, block_Location(earlier), InputBasis::where_Is(block_first));
+}
+
 std::string repeated_Block_Message(const char* kind, int id, const void* earlier, const char* block_first) {
-    return twice_Text(kind, id, block_Location(earlier), InputBasis::where_Is(block_first)) +
-           ": a block ID names one block only! Exit!";
+    return given_Twice(kind, id, earlier, block_first) + ": a block ID names one block only! Exit!";
 }
 
 void refuse_Repeated_Object(const char* heading, const char* kind, int id, const void* earlier,
@@ -200,6 +203,14 @@ void warn_Replaced_Object(const char* action, const char* kind, int id, const vo
     rWarning("Warning in %s:", action);
     rWarning("%s: the later %s (%s) is used.", twice_Text(kind, id, block_Location(earlier), here).c_str(), what,
              here.empty() ? "read last" : here.c_str());
+}
+
+void warn_Kept_Object(const char* action, const char* kind, int id, const void* earlier, const char* block_first) {
+    if (!earlier) return;
+    const std::string kept = block_Location(earlier);
+    rWarning("Warning in %s:", action);
+    rWarning("%s: the earlier block (%s) is used.", given_Twice(kind, id, earlier, block_first).c_str(),
+             kept.empty() ? "read first" : kept.c_str());
 }
 
 Reference::Reference(const char* field_, const char* block_, int block_id_, const char* position_,

@@ -133,6 +133,9 @@ std::string block_Location(const void* object);
 // starts), for the end of a message; "" where no reader holds it. It counts
 // the lines up to the position: call it only for a message that is written.
 std::string place_Note(const char* position);
+// "<KIND> <id> is given twice (<earlier place> and <this place>)", where
+// `earlier` is the object kept under the ID (see note_Block).
+std::string given_Twice(const char* kind, int id, const void* earlier, const char* block_first);
 // The message on a second block of one kind and ID: "<KIND> <id> is given
 // twice (<earlier place> and <this place>): a block ID names one block only!
 // Exit!"
@@ -164,6 +167,11 @@ void keep_Replaced(const void* object);
 // (<this place>) is used." (`what` in place of "block", e.g. "line").
 void warn_Replaced_Object(const char* action, const char* kind, int id, const void* earlier,
                           const char* block_first, const char* what = "block");
+// A kind whose earlier block of an ID stays in use: when `earlier` is not
+// null, warns under "Warning in <action>:" with "<KIND> <id> is given twice
+// (<earlier place> and <this place>): the earlier block (<earlier place>) is
+// used."
+void warn_Kept_Object(const char* action, const char* kind, int id, const void* earlier, const char* block_first);
 template <class Map>
 void warn_Replaced_Block(const char* action, const Map& map, int id, const char* kind, const char* block_first) {
     auto it = map.find(id);

@@ -81,18 +81,15 @@ void OptRespFuncDispLin::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBasis&
 }
 
 void OptRespFuncDispLin::comp_Gradients_Adjoint_Analytic(GlobalVectorBasis&) {
-    OLVEX_FAIL_LINES("Error in OptRespFuncDispLin::comp_Gradients_Adjoint_Analytic:",
-                     "OptRespFuncDispLin::comp_Gradients_Adjoint_Analytic, not impl. yet!", "Exit!");
+    OLVEX_FAIL_LINES("OptRespFuncDispLin::comp_Gradients_Adjoint_Analytic, not impl. yet!", "Exit!");
 }
 
 void OptRespFuncDispLin::comp_Gradients_Direct_Analytic(GlobalVectorBasis&) {
-    OLVEX_FAIL_LINES("Error in OptRespFuncDispLin::comp_Gradients_Direct_Analytic:",
-                     "OptRespFuncDispLin::comp_Gradients_Direct_Analytic, not impl. yet!", "Exit!");
+    OLVEX_FAIL_LINES("OptRespFuncDispLin::comp_Gradients_Direct_Analytic, not impl. yet!", "Exit!");
 }
 
 void OptRespFuncDispLin::comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis&, bool) {
-    OLVEX_FAIL_LINES("Error in OptRespFuncDispLin::comp_Gradients_Direct_Semi_Analytic:",
-                     "OptRespFuncDispLin::comp_Gradients_Direct_Semi_Analytic, not impl.!", "Exit!");
+    OLVEX_FAIL_LINES("OptRespFuncDispLin::comp_Gradients_Direct_Semi_Analytic, not impl.!", "Exit!");
 }
 
 }  // namespace Opt

@@ -73,18 +73,15 @@ void OptRespFuncEigenvalue::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBas
 }
 
 void OptRespFuncEigenvalue::comp_Gradients_Adjoint_Analytic(GlobalVectorBasis&) {
-    OLVEX_FAIL_LINES("Error in OptRespFuncEigenvalue::comp_Gradients_Adjoint_Analytic:",
-                     "OptRespFuncEigenvalue::comp_Gradients_Adjoint_Analytic, not implemented yet!", "Exit!");
+    OLVEX_FAIL_LINES("OptRespFuncEigenvalue::comp_Gradients_Adjoint_Analytic, not implemented yet!", "Exit!");
 }
 
 void OptRespFuncEigenvalue::comp_Gradients_Direct_Analytic(GlobalVectorBasis&) {
-    OLVEX_FAIL_LINES("Error in OptRespFuncEigenvalue::comp_Gradients_Direct_Analytic:",
-                     "OptRespFuncEigenvalue::comp_Gradients_Direct_Analytic, not implemented yet!", "Exit!");
+    OLVEX_FAIL_LINES("OptRespFuncEigenvalue::comp_Gradients_Direct_Analytic, not implemented yet!", "Exit!");
 }
 
 void OptRespFuncEigenvalue::comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis&, bool) {
-    OLVEX_FAIL_LINES("Error in OptRespFuncEigenvalue::comp_Gradients_Direct_Semi_Analytic:",
-                     "OptRespFuncEigenvalue::comp_Gradients_Direct_Semi_Analytic, not implemented!", "Exit!");
+    OLVEX_FAIL_LINES("OptRespFuncEigenvalue::comp_Gradients_Direct_Semi_Analytic, not implemented!", "Exit!");
 }
 
 void OptRespFuncEigenvalue::print_Analysis_Data(int step, std::vector<OutputBasis*> outputs) {

@@ -126,18 +126,15 @@ void OptRespFuncLinBucklKS::comp_Gradients_Global_FD(GlobalVectorBasis&) {
 }
 
 void OptRespFuncLinBucklKS::comp_Gradients_Adjoint_Analytic(GlobalVectorBasis&) {
-    OLVEX_FAIL_LINES("Error in OptRespFuncLinBucklKS::comp_Gradients_Adjoint_Analytic:",
-                     "OptRespFuncLinBucklKS::comp_Gradients_Adjoint_Analytic, not implemented yet!", "Exit!");
+    OLVEX_FAIL_LINES("OptRespFuncLinBucklKS::comp_Gradients_Adjoint_Analytic, not implemented yet!", "Exit!");
 }
 
 void OptRespFuncLinBucklKS::comp_Gradients_Direct_Analytic(GlobalVectorBasis&) {
-    OLVEX_FAIL_LINES("Error in OptRespFuncLinBucklKS::comp_Gradients_Direct_Analytic:",
-                     "OptRespFuncLinBucklKS::comp_Gradients_Direct_Analytic, not implemented yet!", "Exit!");
+    OLVEX_FAIL_LINES("OptRespFuncLinBucklKS::comp_Gradients_Direct_Analytic, not implemented yet!", "Exit!");
 }
 
 void OptRespFuncLinBucklKS::comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis&, bool) {
-    OLVEX_FAIL_LINES("Error in OptRespFuncLinBucklKS::comp_Gradients_Direct_Semi_Analytic:",
-                     "OptRespFuncLinBucklKS::comp_Gradients_Direct_Semi_Analytic, not implemented!", "Exit!");
+    OLVEX_FAIL_LINES("OptRespFuncLinBucklKS::comp_Gradients_Direct_Semi_Analytic, not implemented!", "Exit!");
 }
 
 void OptRespFuncLinBucklKS::print_Analysis_Data(int step, std::vector<OutputBasis*> outputs) {

@@ -51,23 +51,19 @@ void OptRespFuncStrainEnergyDynLin::print_Analysis_Data(int, std::vector<OutputB
 }
 
 void OptRespFuncStrainEnergyDynLin::comp_Gradients_Global_FD(GlobalVectorBasis&) {
-    OLVEX_FAIL_LINES("Error in OptRespFuncStrainEnergyDynLin::comp_Gradients_Global_FD:",
-                     "OptRespFuncStrainEnergyDynLin::comp_Gradients_Global_FD, not implemented yet!", "Exit!");
+    OLVEX_FAIL_LINES("OptRespFuncStrainEnergyDynLin::comp_Gradients_Global_FD, not implemented yet!", "Exit!");
 }
 
 void OptRespFuncStrainEnergyDynLin::comp_Gradients_Adjoint_Analytic(GlobalVectorBasis&) {
-    OLVEX_FAIL_LINES("Error in OptRespFuncStrainEnergyDynLin::comp_Gradients_Adjoint_Analytic:",
-                     "OptRespFuncStrainEnergy::comp_Gradients_Adjoint_Analytic, not implemented yet!", "Exit!");
+    OLVEX_FAIL_LINES("OptRespFuncStrainEnergy::comp_Gradients_Adjoint_Analytic, not implemented yet!", "Exit!");
 }
 
 void OptRespFuncStrainEnergyDynLin::comp_Gradients_Direct_Analytic(GlobalVectorBasis&) {
-    OLVEX_FAIL_LINES("Error in OptRespFuncStrainEnergyDynLin::comp_Gradients_Direct_Analytic:",
-                     "OptRespFuncStrainEnergy::comp_Gradients_Direct_Analytic, not implemented yet!", "Exit!");
+    OLVEX_FAIL_LINES("OptRespFuncStrainEnergy::comp_Gradients_Direct_Analytic, not implemented yet!", "Exit!");
 }
 
 void OptRespFuncStrainEnergyDynLin::comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis&, bool) {
-    OLVEX_FAIL_LINES("Error in OptRespFuncStrainEnergyDynLin::comp_Gradients_Direct_Semi_Analytic:",
-                     "OptRespFuncStrainEnergy::comp_Gradients_Direct_Semi_Analytic, not implemented!", "Exit!");
+    OLVEX_FAIL_LINES("OptRespFuncStrainEnergy::comp_Gradients_Direct_Semi_Analytic, not implemented!", "Exit!");
 }
 
 }  // namespace Opt

@@ -75,18 +75,15 @@ void OptRespFuncStrainEnergyLin::print_Analysis_Data(int step, std::vector<Outpu
 }
 
 void OptRespFuncStrainEnergyLin::comp_Gradients_Adjoint_Analytic(GlobalVectorBasis&) {
-    OLVEX_FAIL_LINES("Error in OptRespFuncStrainEnergyLin::comp_Gradients_Adjoint_Analytic:",
-                     "OptRespFuncStrainEnergy::comp_Gradients_Adjoint_Analytic, not implemented yet!", "Exit!");
+    OLVEX_FAIL_LINES("OptRespFuncStrainEnergy::comp_Gradients_Adjoint_Analytic, not implemented yet!", "Exit!");
 }
 
 void OptRespFuncStrainEnergyLin::comp_Gradients_Direct_Analytic(GlobalVectorBasis&) {
-    OLVEX_FAIL_LINES("Error in OptRespFuncStrainEnergyLin::comp_Gradients_Direct_Analytic:",
-                     "OptRespFuncStrainEnergy::comp_Gradients_Direct_Analytic, not implemented yet!", "Exit!");
+    OLVEX_FAIL_LINES("OptRespFuncStrainEnergy::comp_Gradients_Direct_Analytic, not implemented yet!", "Exit!");
 }
 
 void OptRespFuncStrainEnergyLin::comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis&, bool) {
-    OLVEX_FAIL_LINES("Error in OptRespFuncStrainEnergyLin::comp_Gradients_Direct_Semi_Analytic:",
-                     "OptRespFuncStrainEnergy::comp_Gradients_Direct_Semi_Analytic, not implemented!", "Exit!");
+    OLVEX_FAIL_LINES("OptRespFuncStrainEnergy::comp_Gradients_Direct_Semi_Analytic, not implemented!", "Exit!");
 }
 
 }  // namespace Opt

@@ -108,18 +108,15 @@ void OptRespFuncStrainEnergyNonLin::print_Analysis_Data(int step, std::vector<Ou
 }
 
 void OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Analytic(GlobalVectorBasis&) {
-    OLVEX_FAIL_LINES("Error in OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Analytic:",
-                     "OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Analytic, not impl. yet!", "Exit!");
+    OLVEX_FAIL_LINES("OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Analytic, not impl. yet!", "Exit!");
 }
 
 void OptRespFuncStrainEnergyNonLin::comp_Gradients_Direct_Analytic(GlobalVectorBasis&) {
-    OLVEX_FAIL_LINES("Error in OptRespFuncStrainEnergyNonLin::comp_Gradients_Direct_Analytic:",
-                     "OptRespFuncStrainEnergyNonLin::comp_Gradients_Direct_Analytic, not impl. yet!", "Exit!");
+    OLVEX_FAIL_LINES("OptRespFuncStrainEnergyNonLin::comp_Gradients_Direct_Analytic, not impl. yet!", "Exit!");
 }
 
 void OptRespFuncStrainEnergyNonLin::comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis&, bool) {
-    OLVEX_FAIL_LINES("Error in OptRespFuncStrainEnergyNonLin::comp_Gradients_Direct_Semi_Analytic:",
-                     "OptRespFuncStrainEnergyNonLin::comp_Gradients_Direct_Semi_Analytic, not impl.!", "Exit!");
+    OLVEX_FAIL_LINES("OptRespFuncStrainEnergyNonLin::comp_Gradients_Direct_Semi_Analytic, not impl.!", "Exit!");
 }
 
 }  // namespace Opt

@@ -220,14 +220,12 @@ void OptRespFuncStressStatic<AnalysisPtr>::comp_Gradients_Direct_Semi_Analytic(G
 
 template <class AnalysisPtr>
 void OptRespFuncStressStatic<AnalysisPtr>::comp_Gradients_Adjoint_Analytic(GlobalVectorBasis&) {
-    OLVEX_FAIL_LINES("Error in OptRespFuncStressStatic::comp_Gradients_Adjoint_Analytic:",
-                     "OptRespFuncStress::comp_Gradients_Adjoint_Analytic, not implemented yet!", "Exit!");
+    OLVEX_FAIL_LINES("OptRespFuncStress::comp_Gradients_Adjoint_Analytic, not implemented yet!", "Exit!");
 }
 
 template <class AnalysisPtr>
 void OptRespFuncStressStatic<AnalysisPtr>::comp_Gradients_Direct_Analytic(GlobalVectorBasis&) {
-    OLVEX_FAIL_LINES("Error in OptRespFuncStressStatic::comp_Gradients_Direct_Analytic:",
-                     "OptRespFuncStress::comp_Gradients_Direct_Analytic, not implemented yet!", "Exit!");
+    OLVEX_FAIL_LINES("OptRespFuncStress::comp_Gradients_Direct_Analytic, not implemented yet!", "Exit!");
 }
 
 template <class AnalysisPtr>

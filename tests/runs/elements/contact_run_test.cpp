@@ -145,8 +145,8 @@ TEST(ContactInput, FaultyBlocksEndTheRunWithTheirReports) {
         {"three elements, two faces",
          "  2 , S1\n",
          "  2 , S1\n  2 , S1\n  2 , 1\n",
-         {"Error in InputOlvex::set_element_surface:",
-          "InputOlvex::set_element_surface: Number of elements and number of ", "Surface identifiers do %not match."}},
+         // Two lines of their own, without a heading, the second as written.
+         {"InputOlvex::set_element_surface: Number of elements and number of ", "Surface identifiers do %not match."}},
         // (read where it follows a mesh block or blank lines only)
         {"coupling interface",
          "BC-DIRICHLET 1 : SPC-ZERO\n",

@@ -54,6 +54,16 @@ struct Case {
 
 TEST(FixedLinesRun, EachRefusalWritesExactlyItsOwnLines) {
     const std::string link = "  TYPE = CIRC ID = 1 SHAPE = CONST RADIUS = 1.0";
+    const std::string two_element_sets = example("truss/truss.dat") + "\nEL-SET 2\n  NEL 1\nEL-SET 2\n  NEL 2 3\n";
+    const std::string two_writers =
+        replaced(example("truss/truss.dat"), "PC-SOLVER 1 :", "PC-OUT 1 : GID\n  GEOM = 1\n\nPC-SOLVER 1 :");
+    // The line naming both blocks of `kind` (the first two lines of `input`
+    // that hold `head`).
+    auto twice = [](const std::string& input, const std::string& kind, const std::string& head) {
+        return kind + " is given twice (model.dat line " + std::to_string(olvex_test::line_Of(input, head, 1)) +
+               " and model.dat line " + std::to_string(olvex_test::line_Of(input, head, 2)) +
+               "): a block ID names one block only! Exit!";
+    };
     const std::vector<Case> cases = {
         {"three arguments",
          {"a", "b", "c"},
@@ -129,6 +139,34 @@ TEST(FixedLinesRun, EachRefusalWritesExactlyItsOwnLines) {
          {},
          with_Temperature_Load("truss/truss.dat", "1, 2"),
          {"ElementTruss1::calc_Load_Temperature:", "Load-type is not available yet."}},
+        // A set or writer ID given twice: the refusal's own lines, then the
+        // line naming both blocks.
+        {"ND-SET 4 twice",
+         {},
+         replaced(example("regularization/regularization.dat"), "ND-SET 4 NAME = left\n  NODE 1 5 9 13\n",
+                  "ND-SET 4 NAME = left\n  NODE 1 5 9 13\nND-SET 4 NAME = left\n  NODE 1 5 9 13\n"),
+         {"InputOlvex::set_nodes2set, check input data for ", "ND-SET 4! Node set with the same ID already exists!",
+          "Exit!",
+          "ND-SET 4 is given twice (model.dat line 69 and model.dat line 71): a block ID names one block only! Exit!"}},
+        {"EL-SET 2 twice",
+         {},
+         two_element_sets,
+         {"InputOlvex::set_elements2set, check input data for ",
+          "EL-SET 2! Element set with the same ID already exists!", "Exit!",
+          twice(two_element_sets, "EL-SET 2", "EL-SET 2\n")}},
+        {"EL-SET without elements or parts",
+         {},
+         example("truss/truss.dat") + "\nEL-SET 2\n  NEL\n",
+         {"InputOlvex::set_elements2set, check input data for ", "EL-SET 2! No input data found! Exit!"}},
+        {"PC-OUT 1 twice",
+         {},
+         two_writers,
+         {"InputOlvex::set_Output, Output object with id 1 already exists!", "Exit!",
+          twice(two_writers, "PC-OUT 1", "PC-OUT 1 :")}},
+        {"element surface of three elements and two surface identifiers",
+         {},
+         replaced(example("contact/contact.dat"), "  2 , S1\n", "  2 , S1\n  2 , S1\n  2 , 1\n"),
+         {"InputOlvex::set_element_surface: Number of elements and number of ", "Surface identifiers do %not match."}},
         {"NUM_ROOT 16",
          {},
          replaced(example("eigenfrequency/string.dat"), "  NUM_ROOT = 3\n", "  NUM_ROOT = 16\n"),

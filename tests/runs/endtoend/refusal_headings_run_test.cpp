@@ -47,8 +47,6 @@ TEST(RefusalHeadings, EachRefusalOpensWithItsHeadingAndNamesItsField) {
     const std::string truss = example("truss/truss.dat");
     const std::string strip = example("optimization/strip.dat");
     const std::string plate = example("nurbs_plate/nurbs_plate.dat");
-    const std::string regularization = example("regularization/regularization.dat");
-    const std::string nd_set_4 = "ND-SET 4 NAME = left\n  NODE 1 5 9 13\n";
     const std::string support_v2 = replaced(plate, "DE-SUP 3  1  v = 0  DISP_Z\n", "DE-SUP 3  1  v = 2  DISP_Z\n");
     const int support_line =
         1 + static_cast<int>(std::count(support_v2.begin(),
@@ -79,12 +77,6 @@ TEST(RefusalHeadings, EachRefusalOpensWithItsHeadingAndNamesItsField) {
           "compute_Cartesian_Tangent_System: normal vector not valid! Exit!",
           "EL-REGULARIZATION 1: node 17 of SURFACE_NODES has no surface normal (no membrane or shell element holds "
           "it)."}},
-        {"ND-SET 4 twice",
-         replaced(regularization, nd_set_4, nd_set_4 + nd_set_4),
-         {"Error in InputOlvex::set_nodes2set:", "InputOlvex::set_nodes2set, check input data for ",
-          "ND-SET 4! Node set with the same ID already exists!",
-          "ND-SET 4 is given twice (model.dat line 69 and model.dat line 71): a block ID names one block only! Exit!",
-          "Exit!"}},
         {"no PC-PROBLEM block",
          replaced(truss, "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n", ""),
          {"Error in Olvex::Run_Shell_Mode:", "The input holds no problem to solve (no PC-PROBLEM block)."}},

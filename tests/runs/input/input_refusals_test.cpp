@@ -107,6 +107,12 @@ TEST(RepeatedBlockId, EveryRefusingKindEndsTheRunNamingBothLines) {
     const std::string design_load = block_Lines(design, "DE-LOAD 3 DEAD", 1);
     const std::string roof = example("shell_roof/shell_roof.dat");
     const std::string roof_load = block_Lines(roof, "LD-ELEM 1 PART", 2);
+    const std::string truss = example("truss/truss.dat");
+    const std::string truss_prop = block_At(truss, "EL-PROP 1 : TRUSS1\n");
+    const std::string nurbs = example("nurbs_material/nurbs_material.dat");
+    const std::string curve_top = block_At(nurbs, "NURBS_TOP 3 :");
+    const std::string chain = example("reduced-model/truss_chain.dat");
+    const std::string reduction = block_At(chain, "PC-MODEL_ORDER_REDUCTION 1 :");
     struct Case {
         const char* what;
         std::string input;
@@ -138,8 +144,8 @@ TEST(RepeatedBlockId, EveryRefusingKindEndsTheRunNamingBothLines) {
          {"Error in InputOlvex::set_analysis_sta_geo_lin:", "Analysis with ID 1 defined multiple times! Exit!"},
          "PC-ANALYSIS 1", "PC-ANALYSIS 1", "block"},
         {"PC-OUT", truss_With("PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n", "PC-OUT 1 : GID\n  GEOM = 1\n"),
-         {"Error in InputOlvex::set_Output:", "InputOlvex::set_Output, Output object with id 1 already exists!",
-          "Exit!"},
+         // Its own two lines, without a heading, then the line naming both.
+         {"InputOlvex::set_Output, Output object with id 1 already exists!", "Exit!"},
          "PC-OUT 1", "PC-OUT 1 :", "block"},
         {"OPT-LINKFUNC",
          strip + "OPT-LINKFUNC\n  TYPE = CIRC ID = 1 SHAPE = CONST RADIUS = 1.0\n"
@@ -187,6 +193,34 @@ TEST(RepeatedBlockId, EveryRefusingKindEndsTheRunNamingBothLines) {
         {"DE-LOAD", design_With(design_load, design_load),
          {"Error in GlobalObjectManager::add_NodeLoad:", "NodeLoad of ID 3 exists already!"}, "DE-LOAD 3",
          "DE-LOAD 3 DEAD", "block"},
+        {"EL-PROP", replaced(truss, truss_prop, replaced(truss_prop, "AREA = 100.0", "AREA = 50.0") + truss_prop),
+         {"Error in GlobalObjectManager::add_PropertyBasis:", "PropertyBasis of ID 1 exists already!"}, "EL-PROP 1",
+         "EL-PROP 1 :", "block"},
+        {"BC-DIRICHLET",
+         replaced(truss, "BC-DIRICHLET 1 :", "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X\n\nBC-DIRICHLET 1 :"),
+         {"Error in GlobalObjectManager::add_BcDirichletBlock:", "BcDirichletBlock of ID 1 exists already!"},
+         "BC-DIRICHLET 1", "BC-DIRICHLET 1 :", "block"},
+        // The sets' own three lines, without a heading.
+        {"ND-SET", truss + "\nND-SET 2\n  NODE 1\n\nND-SET 2\n  NODE 2\n",
+         {"InputOlvex::set_nodes2set, check input data for ", "ND-SET 2! Node set with the same ID already exists!",
+          "Exit!"},
+         "ND-SET 2", "ND-SET 2\n", "block"},
+        {"EL-SET", truss + "\nEL-SET 2\n  NEL 1\n\nEL-SET 2\n  NEL 2\n",
+         {"InputOlvex::set_elements2set, check input data for ",
+          "EL-SET 2! Element set with the same ID already exists!", "Exit!"},
+         "EL-SET 2", "EL-SET 2\n", "block"},
+        {"NURBS_TOP", replaced(nurbs, curve_top, curve_top + "\n" + curve_top),
+         {"Error in InputOlvex::set_Nurbs_Topology:", "NURBS 1D: multiple NURBS topologies for one ID are available",
+          " "},
+         "NURBS_TOP 3", "NURBS_TOP 3 :", "block"},
+        {"PC-MODEL_ORDER_REDUCTION",
+         replaced(chain, reduction,
+                  reduction + "\n" + replaced(reduction, "NUM_REDUCED_DOF = 3", "NUM_REDUCED_DOF = 2")),
+         {"Error in InputOlvex::set_model_order_reduction:", "Analysis with ID 1 defined multiple times! Exit!"},
+         "PC-MODEL_ORDER_REDUCTION 1", "PC-MODEL_ORDER_REDUCTION 1 :", "block"},
+        // A node of ND-F_HALO and one of ND-COOR share their IDs.
+        {"ND-F_HALO node", replaced(truss, "ND-COOR\n", "ND-F_HALO\n  NODE 2 X 5.0 Y 5.0 Z 0.0\n\nND-COOR\n"),
+         {"Error in GlobalObjectManager::add_Node:", "Node of ID 2 exists already!"}, "NODE 2", "NODE 2 X", "node"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -303,6 +337,8 @@ TEST(RepeatedBlockId, LaterBlockGivesTheResultsOfTheModelWithoutTheEarlierOne) {
     const std::string saddle = example("coupled/saddle.dat");
     const std::string cushion = example("cushion/cushion.dat");
     const std::string design = example("design_plate/design_plate.dat");
+    const std::string regularization = example("regularization/regularization.dat");
+    const std::string regularization_block = block_At(regularization, "EL-REGULARIZATION 1 :");
     const std::vector<Case> cases = {
         {"EL-DOMAIN", two_blocks, "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n", "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1, 2",
          "InputOlvex::set_Domain", "EL-DOMAIN 1", "EL-DOMAIN 1\n", {"out.post.res"}},
@@ -319,6 +355,10 @@ TEST(RepeatedBlockId, LaterBlockGivesTheResultsOfTheModelWithoutTheEarlierOne) {
          "InputOlvex::set_Interface", "EL-IF 1", "EL-IF 1\n", {"out.post.res"}},
         {"DE-NODE", design, "  DE-NODE 6  2.0 1.5 0.0\n", "  DE-NODE 6  2.0 1.0", "InputOlvex::set_Design_Node",
          "DE-NODE 6", "DE-NODE 6", {"out.post.res"}},
+        // An earlier regularization of a single step.
+        {"EL-REGULARIZATION", regularization,
+         replaced(regularization_block, "NMB_STEPS = 50", "NMB_STEPS = 1"), regularization_block,
+         "InputOlvex::set_Regularization_Laplace", "EL-REGULARIZATION 1", "EL-REGULARIZATION 1 :", {"out.post.res"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -356,6 +396,145 @@ TEST(RepeatedBlockId, OptBoundGivenTwiceIsReplacedWithAWarning) {
                                 std::to_string(line_Of(two_bounds, "OPT-BOUND 1 :", 1)) + " and " + second +
                                 "): the later block (" + second + ") is used."};
     EXPECT_NE(std::search(err.begin(), err.end(), expected.begin(), expected.end()), err.end()) << r.out_err;
+}
+
+// The NURBS example whose first patch takes its net from CTRL_NET_DEF 1
+// (given by `nets`) in place of CTRL_NET = AUTO. AUTO deals the four points
+// out with the u index fastest, so rows "1 3" and "2 4" give the same patch.
+std::string nurbs_With_Net(const std::string& nets) {
+    const std::string nurbs = example("nurbs_material/nurbs_material.dat");
+    const std::string with_net = replaced(nurbs, "  CTRL_PTS = CTRL_PTS_DEF 1\n  CTRL_NET = AUTO\n",
+                                          "  CTRL_PTS = CTRL_PTS_DEF 1\n  CTRL_NET = CTRL_NET_DEF 1\n");
+    return replaced(with_net, "NURBS_SETUP 1 :", nets + "\nNURBS_SETUP 1 :");
+}
+
+// The kinds whose blocks of one ID join their entries in file order: a
+// model with one block split in two runs as the model with the one block,
+// file for file. Only CONTROL-ACT warns.
+TEST(RepeatedBlockId, JoiningKindsRunAsTheModelWithTheBlocksJoined) {
+    const std::string truss = example("truss/truss.dat");
+    const std::string nurbs = example("nurbs_material/nurbs_material.dat");
+    const std::string strip = example("optimization/strip.dat");
+    const std::string chain = example("state-space/chain.dat");
+    const std::string sensor_3 = "  TYPE = NODE_DISP\n  NODE 3 D1 = 1.0\n";
+    const std::string sensor_2 = "  TYPE = NODE_DISP\n  NODE 2 D1 = 1.0\n";
+    const std::string two_sensors =
+        replaced(chain, "CONTROL-SENS 1\n" + sensor_3, "CONTROL-SENS 1\n" + sensor_3 + sensor_2);
+    const std::string two_actuators = replaced(chain, "CONTROL-ACT 1\n  TYPE = LD-NODE 2\n",
+                                               "CONTROL-ACT 1\n  TYPE = LD-NODE 2\n  TYPE = LD-NODE 1\n");
+    const Lines nurbs_files = {"out.post.res", "MatNonLinElastNurbs2D_S11_E11_E22_Rel.m"};
+    struct Case {
+        const char* what;
+        std::string joined;  // the model with the one block
+        std::string split;   // the same entries in two blocks of the ID
+        Lines files;
+        std::string warning;  // the heading of the warning, "" for none
+    };
+    const std::vector<Case> cases = {
+        {"EL-TOP", truss, replaced(truss, "  NEL 3 1 1 1 3\n", "\nEL-TOP 1\n  NEL 3 1 1 1 3\n"), {"out.post.res"}, ""},
+        {"CTRL_PTS_DEF", nurbs,
+         replaced(nurbs, "  CTRLPT 3  -0.1  0.1  -76.92307692307692 1.0\n",
+                  "\nCTRL_PTS_DEF 1\n  CTRLPT 3  -0.1  0.1  -76.92307692307692 1.0\n"),
+         nurbs_files, ""},
+        // The example's own AUTO net against the net of two blocks.
+        {"CTRL_NET_DEF", nurbs, nurbs_With_Net("CTRL_NET_DEF 1\n  CTRLNET 1 3\n\nCTRL_NET_DEF 1\n  CTRLNET 2 4\n"),
+         nurbs_files, ""},
+        {"OPT-VAR", strip, replaced(strip, "  TYPE = NODE 3 SUBTYPE", "OPT-VAR 1\n  TYPE = NODE 3 SUBTYPE"),
+         {"out.post.res", "opt_response_iter_curve.dat"}, ""},
+        {"CONTROL-SENS", two_sensors,
+         replaced(two_sensors, sensor_3 + sensor_2, sensor_3 + "\nCONTROL-SENS 1\n" + sensor_2),
+         {"A_mtx.dat", "B_mtx.dat", "C_mtx.dat"}, ""},
+        {"CONTROL-ACT", two_actuators,
+         replaced(two_actuators, "  TYPE = LD-NODE 1\n", "\nCONTROL-ACT 1\n  TYPE = LD-NODE 1\n"),
+         {"A_mtx.dat", "B_mtx.dat", "C_mtx.dat"}, "Warning in InputOlvex::read_Actuators:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.split, c.joined);
+        RunResult r = run_olvex_on(c.split, "model.dat");
+        RunResult reference = run_olvex_on(c.joined, "model.dat");
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        ASSERT_EQ(reference.exit_status, 0) << reference.out_err;
+        const Lines err = r.err_messages();
+        if (c.warning.empty())
+            EXPECT_TRUE(err.empty()) << r.out_err;
+        else
+            EXPECT_TRUE(!err.empty() && err.front() == c.warning) << r.out_err;
+        for (const std::string& file : c.files) {
+            ASSERT_TRUE(reference.has_file(file)) << file;
+            EXPECT_EQ(r.file(file), reference.file(file)) << file;
+        }
+    }
+}
+
+// A joined net of the wrong number of rows: the size message, then the line
+// naming the blocks it joins.
+TEST(RepeatedBlockId, JoinedNetOfTheWrongSizeNamesTheLinesOfItsBlocks) {
+    const std::string model = nurbs_With_Net(
+        "CTRL_NET_DEF 1\n  CTRLNET 1 3\n\nCTRL_NET_DEF 1\n  CTRLNET 2 4\n\nCTRL_NET_DEF 1\n  CTRLNET 1 3\n");
+    RunResult r = run_olvex_on(model, "model.dat");
+    EXPECT_EQ(r.exit_status, 255) << r.out_err;
+    auto at = [&model](int k) { return "model.dat line " + std::to_string(line_Of(model, "CTRL_NET_DEF 1\n", k)); };
+    // Three rows joined; NCTRL = 1 asks for two.
+    EXPECT_EQ(r.err_messages(),
+              (Lines{"Error in InputOlvex::set_Nurbs_Topology:",
+                     "NURBS 2D: NCTRL in Input file and size of CTRL_NET_DEF 1 do not match ",
+                     "CTRL_NET_DEF 1 joins the rows of its blocks at " + at(1) + ", " + at(2) + " and " + at(3) +
+                         " in file order: 3 rows, NCTRL + 1 = 2 are needed! Exit!"}))
+        << r.out_err;
+}
+
+// A later NURBS_SETUP block of an ID appends its rows behind those of the
+// earlier one, and a topology takes the leading rows: the earlier block is
+// used, with a warning naming both lines. A later block of the other kind
+// would mix curve and surface rows and is refused naming both lines.
+TEST(RepeatedBlockId, NurbsSetupGivenTwiceKeepsTheEarlierBlockOrIsRefusedWhenTheKindsDiffer) {
+    const std::string nurbs = example("nurbs_material/nurbs_material.dat");
+    const std::string setup = block_At(nurbs, "NURBS_SETUP 1 :");
+    // Other knots, which would change the patch if they were used.
+    const std::string other = replaced(setup, "UKNOT = 0.0, 0.0, 1.0, 1.0", "UKNOT = 0.0, 0.0, 2.0, 2.0");
+    const std::string kept = replaced(nurbs, setup, setup + other);
+    RunResult r = run_olvex_on(kept, "model.dat");
+    RunResult reference = run_olvex_on(nurbs, "model.dat");
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    ASSERT_EQ(reference.exit_status, 0) << reference.out_err;
+    const std::string first = "model.dat line " + std::to_string(line_Of(kept, "NURBS_SETUP 1 :", 1));
+    const std::string second = "model.dat line " + std::to_string(line_Of(kept, "NURBS_SETUP 1 :", 2));
+    EXPECT_EQ(r.err_messages(), (Lines{"Warning in InputOlvex::set_Nurbs_Setup:",
+                                       "NURBS_SETUP 1 is given twice (" + first + " and " + second +
+                                           "): the earlier block (" + first + ") is used."}))
+        << r.out_err;
+    for (const std::string& file : {"out.post.res", "MatNonLinElastNurbs2D_S11_E11_E22_Rel.m",
+                                    "MatNonLinElastNurbs2D_S22_E11_E22_Rel.m", "MatNonLinElastNurbs2D_S12_E12_Rel.m"}) {
+        ASSERT_TRUE(reference.has_file(file)) << file;
+        EXPECT_EQ(r.file(file), reference.file(file)) << file;
+    }
+
+    const std::string curve = "NURBS_SETUP 1 : NURBS_SETUP_1D\n  RDIM = 3  NCTRL = 1  PDEG = 1\n"
+                              "  UKNOT = 0.0, 0.0, 1.0, 1.0\n\n";
+    const std::string mixed = replaced(nurbs, setup, setup + curve);
+    RunResult m = run_olvex_on(mixed, "model.dat");
+    EXPECT_EQ(m.exit_status, 255) << m.out_err;
+    const std::string places = "model.dat line " + std::to_string(line_Of(mixed, "NURBS_SETUP 1 :", 1)) +
+                               " and model.dat line " + std::to_string(line_Of(mixed, "NURBS_SETUP 1 :", 2));
+    EXPECT_EQ(m.err_messages(),
+              (Lines{"Error in InputOlvex::set_Nurbs_Setup:",
+                     "NURBS_SETUP 1 is given twice (" + places +
+                         "): a NURBS_SETUP_2D block and a NURBS_SETUP_1D block of one ID would mix their rows! Exit!"}))
+        << m.out_err;
+}
+
+// A block without an ID that may stand once only.
+TEST(RepeatedBlockId, SecondProblemBlockIsRefused) {
+    const std::string truss = example("truss/truss.dat");
+    RunResult r = run_olvex_on(truss + "\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n", "model.dat");
+    EXPECT_EQ(r.exit_status, 255) << r.out_err;
+    const Lines err = r.err_messages();
+    ASSERT_GE(err.size(), 2u) << r.out_err;
+    EXPECT_EQ(Lines(err.begin(), err.begin() + 2),
+              (Lines{"Error in GlobalObjectManager::add_Masterjob",
+                     "Masterjob of ID 1 exists already in GlobalObjectManager"}))
+        << r.out_err;
 }
 
 // ----------------------------------------------------------------------------

@@ -27,8 +27,7 @@ TEST(OutputBlockRuns, DuplicateIdsAndRepeatedSwitchesEndTheRunWithTheirMessages)
     olvex_test::RunResult dup = olvex_test::run_olvex_on("PC-OUT 1 : GID\n  GEOM = 1\n\nPC-OUT 1 : GID\n  DISP = 1\n");
     EXPECT_EQ(dup.exit_status, 255);
     EXPECT_EQ(dup.err_messages(),
-              (std::vector<std::string>{"Error in InputOlvex::set_Output:",
-                                        "InputOlvex::set_Output, Output object with id 1 already exists!", "Exit!",
+              (std::vector<std::string>{"InputOlvex::set_Output, Output object with id 1 already exists!", "Exit!",
                                         "PC-OUT 1 is given twice (model.dat line 1 and model.dat line 4): a block ID "
                                         "names one block only! Exit!"}));
 

@@ -151,3 +151,36 @@ TEST_F(NurbsInputTest, RationalQuarterCylinderLiesOnTheCylinder) {
             EXPECT_NEAR(S(2), 3.0 * v, 1e-14);
         }
 }
+
+// A second setup block of an ID appends its rows behind the earlier ones;
+// the patch takes the leading rows, those of the earlier block, and the
+// reader warns.
+TEST_F(NurbsInputTest, SecondSetupOfAnIdAppendsItsRowsAndThePatchUsesTheEarlierOnes) {
+    olvex_test::LogCapture log;
+    read_Nurbs(std::string(kSixPoints) + kSurfaceSetup +
+               "NURBS_SETUP 1 : NURBS_SETUP_2D\n"
+               "  RDIM = 3  NCTRL = 2  MCTRL = 1  PDEG = 2  QDEG = 1\n"
+               "  UKNOT = 0.0, 0.0, 0.0, 1.0, 1.0, 1.0\n"
+               "  VKNOT = 0.0, 0.0, 1.0, 1.0\n"
+               "NURBS_TOP 1 : NURBS_2D\n"
+               "  CTRL_PTS = CTRL_PTS_DEF 1  CTRL_NET = AUTO  SETUP = NURBS_SETUP 1\n");
+    const std::vector<std::vector<int>>& rows = InputOlvex::NurbsSetup_Degree_Map.at(1);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[2], (std::vector<int>{2, 2, 3}));
+    ASSERT_EQ(InputOlvex::NurbsSetup_Knot_Map.at(1).size(), 4u);
+    const Nurbs2D* patch = InputOlvex::Nurbs2D_Map.at(1);
+    EXPECT_EQ(patch->get_N_Ctrl(), 1);
+    EXPECT_EQ(patch->get_M_Ctrl(), 2);
+    EXPECT_EQ(patch->get_Q_Deg(), 2);
+    const std::vector<std::string> warnings = log.messages("warning");
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0], "Warning in InputOlvex::set_Nurbs_Setup:");
+    EXPECT_NE(warnings[1].find("): the earlier block ("), std::string::npos) << warnings[1];
+}
+
+// The grammar gives only the curve and surface kinds; any other kind ends the
+// run with the two lines of its own, without a heading.
+TEST(NurbsSetupDeathTest, KindTheReaderDoesNotKnowWritesItsTwoLinesAlone) {
+    OLVEX_EXPECT_FATAL_LINES(InputOlvex::keep_Nurbs_Setup(1, 3, {1, 1, 3}, {}, {0.0, 0.0, 1.0, 1.0}, {}, nullptr),
+                             (std::vector<std::string>{"NURBS parameter are not recognized!", " "}));
+}
