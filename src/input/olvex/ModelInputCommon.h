@@ -64,8 +64,12 @@ void check_Solution_Controls(std::vector<std::string>& messages, IntTable& ints,
 // a coordinate, modulus or prestress above 1e50 in magnitude, or a modulus
 // that is not 0 but below 1e-50. "" when the value is usable, else
 // "<what> = <value> is outside <range>: the element matrices would not stay
-// finite!".
+// finite!", the value written by read_Back_Text.
 std::string magnitude_Fault(const std::string& what, double value, bool modulus);
+// A value as a message writes it: in %g form with the fewest significant
+// digits that read back as the same double ("1e+300", "1.00000001e+50"), so
+// a value just outside a bound does not show as the bound itself.
+std::string read_Back_Text(double value);
 
 // The object that the ID under `key` names in `map`; null when the keyword
 // is not given once, and null with "<what> with ID <n> does not exist!" when
