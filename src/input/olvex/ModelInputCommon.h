@@ -139,7 +139,9 @@ std::string block_Location(const void* object);
 std::string place_Note(const char* position);
 // The message on a second block of one kind and ID: "<KIND> <id> is given
 // twice (<earlier place> and <this place>): a block ID names one block only!
-// Exit!"
+// Exit!" One block read twice (its file included twice, or the master file
+// included in itself) names its place once: "(<place>, read twice: the file
+// is included twice)" or "... the master file includes itself)".
 std::string repeated_Block_Message(const char* kind, int id, const void* earlier, const char* block_first);
 // Ends the run under the heading with that message when `earlier` (the
 // object kept under the ID) is not null.
