@@ -73,6 +73,10 @@ std::string InputBasis::where_Is(const char* position) {
     return "";
 }
 
+std::string InputBasis::master_Source_Name() {
+    return live_readers_.empty() ? std::string() : live_readers_.front()->source_name;
+}
+
 const char* InputBasis::find_Block_Head(const std::string& keyword, int id) {
     const std::string id_text = std::to_string(id);
     for (const InputBasis* reader : live_readers_) {
@@ -264,15 +268,48 @@ std::vector<std::string> InputBasis::unparsed_Lines(const char* first, const cha
     std::vector<std::string> lines = {
         "Error in InputBasis::check_For_Complete_Parse:", "The following input block has not been successfully parsed:",
         olvex_log::format("%s line %d:", source_name.c_str(), file_Line_Of(start)), text, "Exit!"};
-    // Some editors put a UTF-8 byte-order mark before the first line: no
-    // block starts with it, and it does not show in the echo. The reason
-    // follows the check's own lines.
-    const char* const begin = buffer.data();
-    if (first == begin && buffer.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        lines.push_back(olvex_log::format(
-            "%s line 1 starts with a UTF-8 byte-order mark (bytes EF BB BF): save the file without it.",
-            source_name.c_str()));
+    // A block that its section reads only elsewhere: where it must stand.
+    for (const auto& note : misplaced_blocks)
+        if (note.first >= first && note.first < last) lines.push_back(note.second);
     return lines;
+}
+
+void InputBasis::note_Misplaced_Block(const char* head, std::string line) {
+    misplaced_blocks.emplace_back(head, std::move(line));
+}
+
+std::string InputBasis::misplaced_Block_Line(const std::string& keyword, int id) {
+    const char* const head = find_Block_Head(keyword, id);
+    if (!head) return "";
+    for (const InputBasis* reader : live_readers_)
+        for (const auto& note : reader->misplaced_blocks)
+            if (note.first == head) return note.second;
+    return "";
+}
+
+void InputBasis::refuse_Byte_Order_Mark() const {
+    static const char kMark[] = "\xEF\xBB\xBF";
+    const std::string::size_type at = buffer.find(kMark, 0, 3);
+    if (at == std::string::npos || at >= buffer_length) return;
+    // The line that holds the mark, with its line end: the stretch that the
+    // completeness check would report (the mark shows in the echo).
+    const char* const begin = buffer.data();
+    const char* const end = begin + buffer_length;
+    const char* line = begin + at;
+    while (line > begin && line[-1] != '\n') --line;
+    const char* line_end = std::find(begin + at, end, '\n');
+    if (line_end < end) ++line_end;
+    std::vector<std::string> lines = unparsed_Lines(line, line_end);
+    const int file_line = file_Line_Of(begin + at);
+    if (begin + at == line)
+        lines.push_back(olvex_log::format(
+            "%s line %d starts with a UTF-8 byte-order mark (bytes EF BB BF): save the file without it.",
+            source_name.c_str(), file_line));
+    else
+        lines.push_back(olvex_log::format(
+            "%s line %d holds a UTF-8 byte-order mark (bytes EF BB BF) after its first %d characters: remove it.",
+            source_name.c_str(), file_line, static_cast<int>(begin + at - line)));
+    OLVEX_FAIL_LINES(lines);
 }
 
 void InputBasis::check_For_Complete_Parse() {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 class GlobalObjectManager;
@@ -91,6 +92,14 @@ public:
     // --- ranges and the completeness check --------------------------------
     void add_Mesh_Block(const TextRange& range) { mesh_blocks.push_back(range); }
     void add_Parsed_Block(const TextRange& range) { parsed_blocks.push_back(range); }
+    // Notes that the block whose head line starts at `head` is not read where
+    // it stands, with the line that says where it must stand: the
+    // completeness check writes the line below its report on a stretch that
+    // holds the head, and misplaced_Block_Line finds it.
+    void note_Misplaced_Block(const char* head, std::string line);
+    // The line noted for the first block head "<keyword> <id>" of the live
+    // readers (see find_Block_Head), or "" when none is noted there.
+    static std::string misplaced_Block_Line(const std::string& keyword, int id);
     // Builds the remaining ranges: the gaps around the mesh blocks.
     void comp_Remaining_Ranges();
     // Returns only if every character of the buffer lies in some parsed block;
@@ -118,6 +127,8 @@ public:
     // live reader's buffer holds the position. (For the semantic actions,
     // which see only positions.)
     static std::string where_Is(const char* position);
+    // The file of the first live reader: the master file. "" when none.
+    static std::string master_Source_Name();
     // The start of the first line of a live reader whose first word is
     // `keyword` and whose next is the integer `id` (a block head such as
     // "PC-ANALYSIS 1 : STA_GEO_LIN"), or null.
@@ -164,6 +175,13 @@ protected:
     // whole text; a file that cannot be opened ends the run with
     // "ERROR: in <caller>: the input file <name>" and "could not be opened!".
     static std::string open_And_Read(std::ifstream& stream, const std::string& file_name, const char* caller);
+    // Ends the run on the first buffer line that holds a UTF-8 byte-order
+    // mark (bytes EF BB BF: an editor's mark at a file's start, or inside a
+    // file joined from two): no block accepts it, and a block it stands in
+    // front of would not be read. The completeness check's lines for that
+    // line come first, then the line naming the mark and its file line.
+    // Call after set_Source, before any block is parsed.
+    void refuse_Byte_Order_Mark() const;
 
     std::vector<TextRange> mesh_blocks;
     std::vector<TextRange> remaining_ranges;
@@ -172,6 +190,8 @@ protected:
     std::size_t buffer_length;
     std::string source_name;             // the file the buffer was read from
     std::vector<int> source_lines;       // file line of each buffer line
+    // Block heads not read where they stand, with the line saying why.
+    std::vector<std::pair<const char*, std::string>> misplaced_blocks;
 
     static GlobalObjectManager* registry_;
 

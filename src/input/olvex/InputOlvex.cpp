@@ -44,6 +44,7 @@ InputOlvex::InputOlvex(GlobalObjectManager* registry, std::string name)
     std::vector<int> file_lines;
     set_Buffer(strip_Comments(text, &file_lines));
     set_Source(file_name, std::move(file_lines));
+    refuse_Byte_Order_Mark();
     check_Block_Ids();
 
     // Find the node and element blocks; every other section searches the rest.

@@ -250,6 +250,10 @@ public:
     static std::map<int, Opt::OptProblemBasis*> OptProblem_Map;
 
 private:
+    // Notes every EL-IF head in [read_to, last) after the line the EL-IF walk
+    // of a range stopped at (see read_Interfaces): it is not read there.
+    void note_Unread_Interfaces(const char* read_to, const char* last);
+
     std::string file_name;
     std::ifstream input_file;
 };

@@ -41,6 +41,8 @@
 #include "interface/Interface.h"
 #include "output/LogSinks.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -145,7 +147,45 @@ void InputOlvex::read_Interfaces() {
                                       &element_ids,  &range_ends, &mesh_tags,   &border};
     Rule block = white_space() >> header[on_header] >> white_space() >> +(nip_line[on_partition]) >> white_space();
 
-    record_Blocks(this, remaining_ranges, block, true);
+    // The walk of a range steps over blank lines only: it stops at the first
+    // line that is no EL-IF block. An EL-IF head after that line is not read
+    // where it stands; it is noted with where it must stand, for the message
+    // that its missing interface or its unparsed text leads to.
+    for (const TextRange& range : remaining_ranges) {
+        const char* read_to = range.first;
+        walk_Ranges(std::vector<TextRange>{range}, block,
+                    [this, &read_to](const TextRange& r) {
+                        add_Parsed_Block(r);
+                        read_to = r.last;
+                    },
+                    true);
+        note_Unread_Interfaces(read_to, range.last);
+    }
+}
+
+void InputOlvex::note_Unread_Interfaces(const char* read_to, const char* last) {
+    // The line the walk stopped at: the first one after the last block read
+    // that holds anything. A head there is one the grammar refused.
+    const char* p = read_to;
+    while (p < last && std::isspace(static_cast<unsigned char>(*p))) ++p;
+    p = std::find(p, last, '\n');
+    while (p < last) {
+        const char* const line = ++p;
+        while (p < last && (*p == ' ' || *p == '\t')) ++p;
+        const char* const keyword = p;
+        p = std::find(p, last, '\n');
+        if (p - keyword < 6 || std::string(keyword, 5) != "EL-IF" || (keyword[5] != ' ' && keyword[5] != '\t'))
+            continue;
+        const char* id = keyword + 5;
+        while (id < p && (*id == ' ' || *id == '\t')) ++id;
+        const char* id_end = id;
+        while (id_end < p && std::isdigit(static_cast<unsigned char>(*id_end))) ++id_end;
+        note_Misplaced_Block(
+            line, "EL-IF " + std::string(id, id_end) + model_input::place_Note(keyword) +
+                      " is not read where it stands: an EL-IF block is read only at the start of a file or right "
+                      "after a node block (ND-COOR) or an element block (EL-TOP), behind nothing but blank lines, "
+                      "comments and other EL-IF blocks. Move it there.");
+    }
 }
 
 // The interface and partition actions: InputOlvex_Coupled.cpp.

@@ -64,7 +64,17 @@ void InputOlvex::set_analysis_fsi::operator()(const char* first, const char*) co
     };
     AnalysisBasis* analysis = look_Up(Analysis_Map, compulsory(heading, ints, "ANALYSIS"), "Subanalysis");
     OutputBasis* output = look_Up(Output_Map, compulsory(heading, ints, "OUTPUT"), "Output block");
-    Interface* interface = look_Up(Interface_Map, compulsory(heading, ints, "INTERFACE"), "Interface");
+    const int interface_id = compulsory(heading, ints, "INTERFACE");
+    const auto known = Interface_Map.find(interface_id);
+    if (known == Interface_Map.end() || !known->second) {
+        // An EL-IF block of the ID that stands where no EL-IF block is read:
+        // the line below says where it must stand.
+        const std::string unread = InputBasis::misplaced_Block_Line("EL-IF", interface_id);
+        if (!unread.empty())
+            OLVEX_FAIL_LINES(heading, "Interface with ID " + std::to_string(interface_id) + " does not exist! Exit!",
+                             unread);
+    }
+    Interface* interface = look_Up(Interface_Map, interface_id, "Interface");
     const std::string method = compulsory(heading, tables->strings, "METHOD");
 
     AnalysisCoupledProblems* coupled = new AnalysisCoupledProblems(id, output, analysis, interface, method);

@@ -22,6 +22,7 @@
 #include "fem_kernel/node/Node.h"
 #include "output/LogSinks.h"
 
+#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
@@ -168,9 +169,30 @@ Node::Vector to_Vector(const std::vector<double>& values) {
     return v;
 }
 
+// The line on a DOF set twice in the node record [first, last): the
+// record's line and the lines of the first two settings "DOF = <name>".
+std::string twice_Dof_Line(const char* first, const char* last, const std::string& name, const std::string& id_text) {
+    std::vector<std::string> places;
+    for (const char* p = first; p < last && places.size() < 2; ++p) {
+        if (last - p < 3 || std::string(p, 3) != "DOF") continue;
+        const char* q = p + 3;
+        while (q < last && (*q == ' ' || *q == '\t')) ++q;
+        if (q == last || *q != '=') continue;
+        ++q;
+        while (q < last && (*q == ' ' || *q == '\t')) ++q;
+        const char* const name_end = q + name.size();
+        if (name_end > last || std::string(q, name.size()) != name) continue;
+        if (name_end < last && (std::isalnum(static_cast<unsigned char>(*name_end)) || *name_end == '_')) continue;
+        places.push_back(InputBasis::where_Is(p));
+    }
+    std::string line = "NODE " + id_text + model_input::place_Note(first) + " sets " + name + " twice";
+    if (places.size() == 2) line += " (" + places[0] + " and " + places[1] + ")";
+    return line + ".";
+}
+
 }  // namespace
 
-void InputOlvex::set_Node::operator()(const char* first, const char*) const {
+void InputOlvex::set_Node::operator()(const char* first, const char* last) const {
     IntTable& ints = tables->ints;
     DoubleTable& doubles = tables->doubles;
     StringTable& strings = tables->strings;
@@ -231,6 +253,7 @@ void InputOlvex::set_Node::operator()(const char* first, const char*) const {
     // node without rotations does not get a DOF nothing holds.
     std::map<int, std::map<int, double>> dof_results;
     std::map<int, std::map<int, double>> restored_results;
+    std::vector<std::string> repeated_dofs;  // where a DOF given twice stands
     for (const DofKeyword& dof : kNodeDofs) {
         const int count = strings.count(dof.key);
         if (count == 1) {
@@ -262,10 +285,18 @@ void InputOlvex::set_Node::operator()(const char* first, const char*) const {
                 dof_results[dof.type] = results;
         } else if (count > 1) {
             errors.push_back(std::string("Multiple definition of ") + dof.name + " at node " + id_text + "!");
+            repeated_dofs.push_back(twice_Dof_Line(first, last, dof.name, id_text));
         }
     }
 
-    if (!errors.empty()) OLVEX_FAIL_LINES(model_input::fault_Lines("Error in InputOlvex::set_Node:", errors));
+    if (!errors.empty()) {
+        olvex_log::Lines lines = model_input::fault_Lines("Error in InputOlvex::set_Node:", errors);
+        if (!repeated_dofs.empty()) {
+            lines.insert(lines.end(), repeated_dofs.begin(), repeated_dofs.end());
+            lines.push_back("A node record holds each DOF once: a missing NODE line joins two records.");
+        }
+        OLVEX_FAIL_LINES(lines);
+    }
 
     Node* node = nullptr;
     if (node_vectors.empty() && dof_results.empty()) {

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <algorithm>
 #include <map>
@@ -78,11 +79,20 @@ std::string with_Article(const std::string& noun) {
     return (vowel ? "an " : "a ") + noun;
 }
 
-// "<KIND> <id> is given twice (<first> and <second>)".
+// "<KIND> <id> is given twice (<first> and <second>)". One place twice is
+// one block read twice: its file was read twice, included twice or, for the
+// master file, included in itself.
 std::string twice_Text(const std::string& kind, int id, std::string first, std::string second) {
+    const std::string head = kind + " " + std::to_string(id) + " is given twice (";
+    if (!first.empty() && first == second) {
+        const std::string file = first.substr(0, first.rfind(" line "));
+        return head + first + ", read twice: " +
+               (file == InputBasis::master_Source_Name() ? "the master file includes itself)"
+                                                         : "the file is included twice)");
+    }
     if (first.empty()) first = "earlier";
     if (second.empty()) second = "again";
-    return kind + " " + std::to_string(id) + " is given twice (" + first + " and " + second + ")";
+    return head + first + " and " + second + ")";
 }
 
 // Where an object that the registry keeps was made: its block, or the
@@ -300,15 +310,24 @@ void check_Solution_Controls(std::vector<std::string>& messages, IntTable& ints,
     }
 }
 
+std::string read_Back_Text(double value) {
+    // The fewest significant digits that read back as the same double.
+    char text[40];
+    for (int digits = 1; digits < 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value) return text;
+    }
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
 std::string magnitude_Fault(const std::string& what, double value, bool modulus) {
     const double largest = 1e50, smallest = 1e-50;
     const double size = std::fabs(value);
     const bool too_large = !(size <= largest);
     const bool too_small = modulus && size > 0.0 && size < smallest;
     if (!too_large && !too_small) return "";
-    char text[64];
-    std::snprintf(text, sizeof text, "%g", value);
-    return what + " = " + text + " is outside " + (modulus ? "1e-50 <= |value| <= 1e50" : "|value| <= 1e50") +
+    return what + " = " + read_Back_Text(value) + " is outside " + (modulus ? "1e-50 <= |value| <= 1e50" : "|value| <= 1e50") +
            ": the element matrices would not stay finite!";
 }
 

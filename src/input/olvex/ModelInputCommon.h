@@ -64,8 +64,12 @@ void check_Solution_Controls(std::vector<std::string>& messages, IntTable& ints,
 // a coordinate, modulus or prestress above 1e50 in magnitude, or a modulus
 // that is not 0 but below 1e-50. "" when the value is usable, else
 // "<what> = <value> is outside <range>: the element matrices would not stay
-// finite!".
+// finite!", the value written by read_Back_Text.
 std::string magnitude_Fault(const std::string& what, double value, bool modulus);
+// A value as a message writes it: in %g form with the fewest significant
+// digits that read back as the same double ("1e+300", "1.00000001e+50"), so
+// a value just outside a bound does not show as the bound itself.
+std::string read_Back_Text(double value);
 
 // The object that the ID under `key` names in `map`; null when the keyword
 // is not given once, and null with "<what> with ID <n> does not exist!" when
@@ -138,7 +142,9 @@ std::string place_Note(const char* position);
 std::string given_Twice(const char* kind, int id, const void* earlier, const char* block_first);
 // The message on a second block of one kind and ID: "<KIND> <id> is given
 // twice (<earlier place> and <this place>): a block ID names one block only!
-// Exit!"
+// Exit!" One block read twice (its file included twice, or the master file
+// included in itself) names its place once: "(<place>, read twice: the file
+// is included twice)" or "... the master file includes itself)".
 std::string repeated_Block_Message(const char* kind, int id, const void* earlier, const char* block_first);
 // Ends the run under the heading with that message when `earlier` (the
 // object kept under the ID) is not null.

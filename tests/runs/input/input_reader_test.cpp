@@ -122,8 +122,12 @@ TEST(InputReaderRun, NodeRecordErrors) {
         "    DOF = DISP_Z\n"
         "    DOF = DISP_Z  DISP = 1\n");
     EXPECT_EQ(r.exit_status, 255);
+    // Below the record's fault lines: the record and both settings, and why
+    // a record gives a DOF twice (a NODE line left out joins two records).
     EXPECT_EQ(r.err_messages(),
-              (Lines{"Error in InputOlvex::set_Node:", "Multiple definition of DISP_Z at node 12!", "Exit!"}));
+              (Lines{"Error in InputOlvex::set_Node:", "Multiple definition of DISP_Z at node 12!", "Exit!",
+                     "NODE 12 (model.dat line 3) sets DISP_Z twice (model.dat line 4 and model.dat line 5).",
+                     "A node record holds each DOF once: a missing NODE line joins two records."}));
 
     auto dup = run_olvex_on("ND-COOR\n  NODE 3 X 0 Y 0 Z 0\nND-COOR\n  NODE 3 X 1 Y 0 Z 0\n");
     EXPECT_EQ(dup.exit_status, 255);

@@ -8,6 +8,7 @@
 #include "fem_kernel/property/PropertyShell8.h"
 #include "fem_kernel/property/PropertySolidHexa1.h"
 #include "input/olvex/InputOlvex_Properties.h"
+#include "input/olvex/ModelInputCommon.h"
 
 TEST_F(ModelInputTest, MaterialsAreBuiltWithTheirDefaultsAndTheirOwnCurvePoints) {
     InputOlvex* r = read_Model(
@@ -129,4 +130,21 @@ TEST_F(ModelInputTest, SolidIntegrationTypeOfAnotherKindIsRefused) {
     OLVEX_EXPECT_FATAL(action(nullptr, nullptr),
                        "Number of definitions for compulsory variable 'INT_TYPE'\n.*of solid element with ID 4 is "
                        "invalid");
+}
+
+TEST(BoundMessage, WritesTheValueWithTheDigitsThatReadItBack) {
+    // A value just outside the bound must not show as the bound itself
+    // ("%g" wrote 1.00000001e50 as "1e+50"); round values keep their short
+    // form, and a value that needs more digits gets them (1/3: 16 threes;
+    // 0.1 + 0.2 in doubles: 17 digits).
+    EXPECT_EQ(model_input::read_Back_Text(1.00000001e50), "1.00000001e+50");
+    EXPECT_EQ(model_input::read_Back_Text(1e300), "1e+300");
+    EXPECT_EQ(model_input::read_Back_Text(-2e51), "-2e+51");
+    EXPECT_EQ(model_input::read_Back_Text(0.1), "0.1");
+    EXPECT_EQ(model_input::read_Back_Text(1.0 / 3.0), "0.3333333333333333");
+    EXPECT_EQ(model_input::read_Back_Text(0.1 + 0.2), "0.30000000000000004");
+    EXPECT_EQ(model_input::magnitude_Fault("EMOD of material 1", 9.9999999e-51, true),
+              "EMOD of material 1 = 9.9999999e-51 is outside 1e-50 <= |value| <= 1e50: the element matrices would "
+              "not stay finite!");
+    EXPECT_EQ(model_input::magnitude_Fault("X coordinate of node 1", 1e50, false), "");
 }
