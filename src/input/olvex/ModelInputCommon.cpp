@@ -211,7 +211,7 @@ void warn_Replaced_Object(const char* action, const char* kind, int id, const vo
     if (!earlier) return;
     const std::string here = InputBasis::where_Is(block_first);
     rWarning("Warning in %s:", action);
-    rWarning("%s: the later %s (%s) is used.", twice_Text(kind, id, block_Location(earlier), here).c_str(), what,
+    rWarning("%s: the later %s (%s) is used.", given_Twice(kind, id, earlier, block_first).c_str(), what,
              here.empty() ? "read last" : here.c_str());
 }
 
