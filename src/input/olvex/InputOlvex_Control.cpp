@@ -37,6 +37,7 @@
 #include "output/LogSinks.h"
 
 #include <string>
+#include <utility>
 
 using namespace olvex_grammar;
 using model_input::compulsory;
@@ -84,8 +85,10 @@ void InputOlvex::read_Actuators() {
     Rule actuator = (white_space() >> sp::str_p("TYPE") >> blanks() >> sp::ch_p('=') >> blanks() >>
                      sp::str_p("LD-NODE") >> blanks() >> named(integer(), load) >> white_space())
         [set_Actuator_Nodeload{&tables, &block_number}];
+    Rule other_kind = white_space() >> other_Kind_Field("Error in InputOlvex::set_Actuator_NodeLoad:", "TYPE",
+                                                        "LD-NODE", "CONTROL-ACT", block_number);
     Rule top = white_space() >> sp::str_p("CONTROL-ACT")[mark_Start(block_first)] >> blanks() >>
-               integer()[start_Block] >> blanks() >> *actuator >> white_space();
+               integer()[start_Block] >> blanks() >> *(actuator | other_kind) >> white_space();
 
     record_Blocks(this, remaining_ranges, top);
 }
@@ -124,6 +127,17 @@ void InputOlvex::read_Control_Problems() {
                    reference_List_Field("ACTUATORS", "CONTROL-ACT", int_lists) |
                    reference_List_Field("SENSORS", "CONTROL-SENS", int_lists) |
                    reference_Field("OUTPUT", "PC-OUT", ints);
+    // The same fields naming a block of another kind end the run there.
+    const char* const heading = "Error in InputOlvex::set_controlled_analysis:";
+    const int& id = ints["ID"].value;
+    const std::pair<const char*, const char*> references[] = {{"ANALYSIS", "PC-ANALYSIS"},
+                                                              {"C_OPT_ALGORITHM", "OPT-CTR"},
+                                                              {"MODEL_REDUCTION", "PC-MODEL_ORDER_REDUCTION"},
+                                                              {"ACTUATORS", "CONTROL-ACT"},
+                                                              {"SENSORS", "CONTROL-SENS"},
+                                                              {"OUTPUT", "PC-OUT"}};
+    for (const auto& [keyword, kind] : references)
+        fields = fields | other_Kind_Field(heading, keyword, kind, "PC-CONTROLPROBLEM", id);
     Rule block = (blanks() >> sp::str_p("PC-CONTROLPROBLEM") >> blanks() >> named(integer(), ints["ID"]) >>
                   white_space() >> +fields)[set_controlled_analysis{&tables}];
     Rule top = white_space() >> +block >> white_space();
@@ -133,10 +147,12 @@ void InputOlvex::read_Control_Problems() {
 
 // ------------------------------------------------------------------ actions
 
-void InputOlvex::set_Actuator_Nodeload::operator()(const char*, const char*) const {
+void InputOlvex::set_Actuator_Nodeload::operator()(const char* first, const char*) const {
     if (tables->ints.count("LD-NODE") != 1)
         OLVEX_FAIL_LINES("Error in InputOlvex::set_Actuator_NodeLoad:", "No actuators defined");
-    NodeLoad* load = get_Registry()->get_NodeLoad_Of_Id(tables->ints.value("LD-NODE"), true);
+    NodeLoad* load = model_input::referenced("Field 'TYPE'", "CONTROL-ACT", *block_number, first, nullptr, [&] {
+        return get_Registry()->get_NodeLoad_Of_Id(tables->ints.value("LD-NODE"), true);
+    });
     Actuator_Map[*block_number].push_back(new ActuatorNodeLoad(load));
     tables->reset();
 }
@@ -170,10 +186,15 @@ void InputOlvex::set_controlled_analysis::operator()(const char* first, const ch
     DoubleTable& doubles = tables->doubles;
 
     const int id = ints.value("ID");
+    // A field naming no block of its kind: the refusal, then the field line.
+    auto field_Line = [&](const char* key, const char* kind, int ref) {
+        return model_input::missing_Field_Line(key, "PC-CONTROLPROBLEM", id, first, kind, ref);
+    };
     const int analysis_id = compulsory(heading, ints, "ANALYSIS");
     auto found = Analysis_Map.find(analysis_id);
     if (found == Analysis_Map.end() || !found->second)
-        OLVEX_FAIL_LINES(heading, "Analysis with ID " + std::to_string(analysis_id) + " does not exist! Exit!");
+        OLVEX_FAIL_LINES(heading, "Analysis with ID " + std::to_string(analysis_id) + " does not exist! Exit!",
+                         field_Line("ANALYSIS", "PC-ANALYSIS", analysis_id));
     auto* dynamic = dynamic_cast<AnalysisDynamicBasis*>(found->second);
     if (!dynamic) {
         OLVEX_FAIL_LINES(heading, olvex_log::format("Analysis No.%d is not of correct type ", analysis_id),
@@ -207,13 +228,15 @@ void InputOlvex::set_controlled_analysis::operator()(const char* first, const ch
             OLVEX_FAIL_LINES(heading, "PC-CONTROLPROBLEM " + std::to_string(id) + ": UPD_DUR = " +
                                           std::to_string(limits[1]) + " must be greater than zero. Exit!");
         if (!optimizer)
-            OLVEX_FAIL_LINES(heading, "OptProblem with ID " + std::to_string(opt_id) + " does not exist! Exit!");
+            OLVEX_FAIL_LINES(heading, "OptProblem with ID " + std::to_string(opt_id) + " does not exist! Exit!",
+                             field_Line("C_OPT_ALGORITHM", "OPT-CTR", opt_id));
     } else {
         const int reduction_id = compulsory(heading, ints, "MODEL_REDUCTION");
         auto it = ReducedModel_Map.find(reduction_id);
         if (it == ReducedModel_Map.end() || !it->second)
             OLVEX_FAIL_LINES(heading,
-                             "Model Reduction with ID " + std::to_string(reduction_id) + " does not exist! Exit!");
+                             "Model Reduction with ID " + std::to_string(reduction_id) + " does not exist! Exit!",
+                             field_Line("MODEL_REDUCTION", "PC-MODEL_ORDER_REDUCTION", reduction_id));
         reduction = it->second;
         if (tables->int_lists.count("ACTUATORS") == 1)
             for (int block : tables->int_lists.value("ACTUATORS")) {
@@ -230,7 +253,8 @@ void InputOlvex::set_controlled_analysis::operator()(const char* first, const ch
     const int output_id = compulsory(heading, ints, "OUTPUT");
     auto out = Output_Map.find(output_id);
     if (out == Output_Map.end() || !out->second)
-        OLVEX_FAIL_LINES(heading, "Output object with ID " + std::to_string(output_id) + " does not exist! Exit!");
+        OLVEX_FAIL_LINES(heading, "Output object with ID " + std::to_string(output_id) + " does not exist! Exit!",
+                         field_Line("OUTPUT", "PC-OUT", output_id));
     const bool delay = ints.count("DELAY") == 1 && ints.value("DELAY") == 1;
 
     ControlProblemBasis* problem = nullptr;

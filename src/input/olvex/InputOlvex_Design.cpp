@@ -230,8 +230,11 @@ void InputOlvex::set_Design_Element::operator()(const char* first, const char*) 
         for (int k = 0; k < 4; ++k) {
             const int node = (*node_ids)[static_cast<std::size_t>(k)];
             auto coords = DesignNode_Map.find(node);
-            if (coords == DesignNode_Map.end() || coords->second.size() < 3)
-                OLVEX_FAIL_LINES(kElementHeading, "DE-NODE " + std::to_string(node) + " in DE-COOR is not defined");
+            if (coords == DesignNode_Map.end() || coords->second.size() < 3) {
+                model_input::Reference ref("The DE-NODES field", "DE-EL", *element_id, first);
+                OLVEX_FAIL_LINES(kElementHeading, "DE-NODE " + std::to_string(node) + " in DE-COOR is not defined",
+                                 model_input::missing_Reference_Line("DE-NODE", node));
+            }
             const std::vector<double>& c = coords->second;
             net[static_cast<std::size_t>(k % 2)][static_cast<std::size_t>(k / 2)] =
                 new CtrlPt(k + 1, c[0], c[1], c[2], 1.0);
@@ -239,6 +242,7 @@ void InputOlvex::set_Design_Element::operator()(const char* first, const char*) 
         patch = new Nurbs2D(NurbsBasis::max_Id + 1, {1, 1, 3}, {1, 1}, {0.0, 0.0, 1.0, 1.0}, {0.0, 0.0, 1.0, 1.0},
                             net);
     } else {
+        model_input::Reference ref("The NURBS_TOP field", "DE-EL", *element_id, first);
         patch = registry->get_Nurbs2D_Of_Id(*topology_id, true);
     }
 
@@ -249,7 +253,11 @@ void InputOlvex::set_Design_Element::operator()(const char* first, const char*) 
     registry->add_DesignElement(element, true);
 }
 
-void InputOlvex::set_Design_Refinement::operator()(const char*, const char*) const {
-    DesignElementBasis* element = InputBasis::get_Registry()->get_DesignElement_Of_Id(*element_id, true);
+void InputOlvex::set_Design_Refinement::operator()(const char* first, const char*) const {
+    // The refinement line has no ID of its own: the line names the place.
+    DesignElementBasis* element = model_input::referenced("The DE-EL field of a DE-REFINEMENT line", nullptr, 0,
+                                                          first, nullptr, [&] {
+        return InputBasis::get_Registry()->get_DesignElement_Of_Id(*element_id, true);
+    });
     element->set_refine_par({*dp, *dq, *ru, *rv}, {*ru_knots, *rv_knots});
 }

@@ -86,11 +86,18 @@ const bool kTrue = true;
 const bool kFalse = false;
 const int kDofCodes[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
 
-DesignElement2D* design_Element(int id, const char* action, const char* block) {
+// The design element `id` that `field` of the line at `first` (`kind`
+// `line_id`) names; else the run ends with the refusal and the line naming
+// the field. (`block` names the kind in the refusal's own text.)
+DesignElement2D* design_Element(int id, const char* action, const char* block, const char* field, const char* kind,
+                                int line_id, const char* first) {
     auto found = InputOlvex::DesignElement_Map.find(id);
-    if (found == InputOlvex::DesignElement_Map.end() || !found->second)
+    if (found == InputOlvex::DesignElement_Map.end() || !found->second) {
+        model_input::Reference ref(field, kind, line_id, first);
         OLVEX_FAIL_LINES(std::string("Error in InputOlvex::") + action,
-                         "DE-EL " + std::to_string(id) + " in " + block + " is not defined");
+                         "DE-EL " + std::to_string(id) + " in " + block + " is not defined",
+                         model_input::missing_Reference_Line("DE-EL", id));
+    }
     return found->second;
 }
 
@@ -194,7 +201,9 @@ void InputOlvex::set_Design_Joint::operator()(const char* first, const char*) co
     // Only the first two listed elements are joined.
     std::vector<DesignElementBasis*> elements;
     for (std::size_t k = 0; k < 2 && k < element_ids->size(); ++k)
-        elements.push_back(design_Element((*element_ids)[k], "set_Design_Joint", "DE-ELTOP"));
+        elements.push_back(design_Element((*element_ids)[k], "set_Design_Joint", "DE-ELTOP",
+                                          k == 0 ? "The first element field" : "The second element field",
+                                          "DE-JOINT", *joint_id, first));
     // A joint ID given twice: the design model's refusal names both lines.
     std::string both;
     for (const DesignJoint* other : design->get_Design_Joints())
@@ -225,7 +234,8 @@ void InputOlvex::set_Design_Support::operator()(const char* first, const char*) 
     }
     std::vector<std::vector<int>> location;
     for (int value : {*u, *v, *w}) location.push_back(value == -1 ? std::vector<int>{0, 1} : std::vector<int>{value, value});
-    DesignElement2D* element = design_Element(*element_id, "set_Design_Support", "DE-SUP");
+    DesignElement2D* element =
+        design_Element(*element_id, "set_Design_Support", "DE-SUP", "The element field", "DE-SUP", *support_id, first);
     DesignSupport* support = new DesignSupport(*support_id, element, location, *dof_types, *clamped);
     design->add_Design_Support(support);
     model_input::keep_Block(DesignSupport_Map, *support_id, support, first);
@@ -239,7 +249,8 @@ void InputOlvex::set_Design_Load::operator()(const char* first, const char*) con
         model_input::refuse_Repeated_With({"Error in GlobalObjectManager::add_NodeLoad:",
                                            olvex_log::format("NodeLoad of ID %i exists already!", *load_id)},
                                           "DE-LOAD", *load_id, earlier->second, first);
-    DesignElement2D* element = design_Element(*element_id, "set_Design_Load", "DE-LOAD");
+    DesignElement2D* element =
+        design_Element(*element_id, "set_Design_Load", "DE-LOAD", "The element field", "DE-LOAD", *load_id, first);
     std::vector<std::vector<double>> ranges;
     std::vector<std::vector<bool>> flags;
     for (int d = 0; d < 3; ++d) {

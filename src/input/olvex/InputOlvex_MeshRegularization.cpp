@@ -29,6 +29,7 @@
 #include "output/LogSinks.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace olvex_grammar;
@@ -76,15 +77,25 @@ void check_Node_Set_Counts(IntVectorTable& lists, std::vector<std::string>& faul
     if (lists.count("VOLUME_NODES") > 1) faults.push_back("Parameter 'VOLUME_NODES' defined multiple times!");
 }
 
+// Where the block being checked starts and its ID, for the lines naming
+// the fields whose IDs name no block (below the faults).
+struct FieldPlace {
+    int id;
+    const char* first;
+    std::vector<std::string> lines;
+};
+
 // The node lists of the sets of one keyword, one list per set; an unknown
-// set adds a fault and an empty list.
+// set adds a fault, its field line and an empty list.
 std::vector<std::vector<Node*>> resolve_Sets(IntVectorTable& lists, const char* keyword,
-                                             std::vector<std::string>& faults) {
+                                             std::vector<std::string>& faults, FieldPlace& place) {
     std::vector<std::vector<Node*>> sets;
     for (int set_id : lists.value(keyword)) {
         auto it = InputOlvex::NodeSet_Map.find(set_id);
         if (it == InputOlvex::NodeSet_Map.end() || !it->second) {
             faults.push_back("NODE-SET " + std::to_string(set_id) + " not valid!");
+            place.lines.push_back(
+                model_input::missing_Field_Line(keyword, "EL-REGULARIZATION", place.id, place.first, "ND-SET", set_id));
             sets.push_back(std::vector<Node*>());
             continue;
         }
@@ -104,7 +115,8 @@ std::vector<Node*> joined(const std::vector<std::vector<Node*>>& sets) {
 struct ResolvedSets {
     std::vector<std::vector<Node*>> lines, surfaces, volumes;
 };
-ResolvedSets resolve_By_Dimension(int id, IntVectorTable& lists, std::vector<std::string>& faults) {
+ResolvedSets resolve_By_Dimension(int id, IntVectorTable& lists, std::vector<std::string>& faults,
+                                  FieldPlace& place) {
     int dimension = 0;
     for (const char* k : {"LINE_NODES", "SURFACE_NODES", "VOLUME_NODES"})
         if (lists.count(k) == 1) ++dimension;
@@ -113,10 +125,31 @@ ResolvedSets resolve_By_Dimension(int id, IntVectorTable& lists, std::vector<std
         rWarning("EL-REGULARIZATION %i: VOLUME_NODES are not used without SURFACE_NODES.", id);
     }
     ResolvedSets sets;
-    if (dimension >= 1) sets.lines = resolve_Sets(lists, "LINE_NODES", faults);
-    if (dimension >= 2) sets.surfaces = resolve_Sets(lists, "SURFACE_NODES", faults);
-    if (dimension == 3) sets.volumes = resolve_Sets(lists, "VOLUME_NODES", faults);
+    if (dimension >= 1) sets.lines = resolve_Sets(lists, "LINE_NODES", faults, place);
+    if (dimension >= 2) sets.surfaces = resolve_Sets(lists, "SURFACE_NODES", faults, place);
+    if (dimension == 3) sets.volumes = resolve_Sets(lists, "VOLUME_NODES", faults, place);
     return sets;
+}
+
+// The faults under the heading and the block line, then the field lines.
+[[noreturn]] void refuse_Faults(int id, const std::vector<std::string>& faults, const FieldPlace& place) {
+    std::vector<std::string> lines =
+        model_input::fault_Lines(kFaultHeading, model_input::block_Line("EL-REGULARIZATION", id), faults);
+    lines.insert(lines.end(), place.lines.begin(), place.lines.end());
+    OLVEX_FAIL_LINES(lines);
+}
+
+// The same reference fields naming a block of another kind end the run
+// where they stand.
+VRule other_Kind_Fields(KeywordTables& t, bool msr) {
+    std::vector<VRule> fields;
+    std::vector<std::pair<const char*, const char*>> references = {
+        {"LINE_NODES", "ND-SET"}, {"SURFACE_NODES", "ND-SET"}, {"VOLUME_NODES", "ND-SET"},
+        {"DOMAIN", "EL-DOMAIN"}, {"OUTPUT", "PC-OUT"}};
+    if (msr) references.insert(references.end(), {{"COMPCASE", "LD-COM"}, {"SOLVER", "PC-SOLVER"}});
+    for (const auto& [keyword, kind] : references)
+        fields.push_back(other_Kind_Field(kFaultHeading, keyword, kind, "EL-REGULARIZATION", t.ints["ID"].value));
+    return any_Of(fields);
 }
 
 }  // namespace
@@ -157,6 +190,8 @@ void InputOlvex::read_Mesh_Regularization() {
         real_Field("REL_TOLERANCE", msr.doubles),
         int_Field("TEMPLATE", msr.ints),
     });
+    lap_fields = lap_fields | other_Kind_Fields(lap, false);
+    msr_fields = msr_fields | other_Kind_Fields(msr, true);
     VRule lap_block = (header("LAPLACE", lap) >> +lap_fields)[set_Regularization_Laplace{&lap}];
     VRule msr_block =
         (header("MSR", msr) >> +msr_fields)[set_Regularization_MSR{&msr}];
@@ -212,12 +247,15 @@ void InputOlvex::set_Regularization_Laplace::operator()(const char* first, const
         faults.push_back("RegularLapalce: OUTPUT defined multiple times.");
     }
 
-    const ResolvedSets sets = resolve_By_Dimension(id, lists, faults);
-    if (!faults.empty())
-        OLVEX_FAIL_LINES(
-            model_input::fault_Lines(kFaultHeading, model_input::block_Line("EL-REGULARIZATION", id), faults));
+    FieldPlace place{id, first, {}};
+    const ResolvedSets sets = resolve_By_Dimension(id, lists, faults, place);
+    if (!faults.empty()) refuse_Faults(id, faults, place);
 
-    Domain* domain = model_input::existing(Domain_Map, ints.value("DOMAIN"), heading, "Domain");
+    Domain* domain = nullptr;
+    {
+        model_input::Reference ref("Field 'DOMAIN'", "EL-REGULARIZATION", id, first);
+        domain = model_input::existing(Domain_Map, ints.value("DOMAIN"), heading, "Domain");
+    }
     model_input::replace_Block("InputOlvex::set_Regularization_Laplace", MeshRegularization_Map, id,
                                "EL-REGULARIZATION",
                                new MeshRegularLaplace(domain, id, sets.lines, sets.surfaces, joined(sets.volumes),
@@ -237,12 +275,17 @@ void InputOlvex::set_Regularization_MSR::operator()(const char* first, const cha
 
     const int domain_count = ints.count("DOMAIN");
     if (domain_count != 1) OLVEX_FAIL_LINES(heading, model_input::count_Message("Compulsory", "DOMAIN", domain_count));
-    Domain* domain = model_input::existing(Domain_Map, ints.value("DOMAIN"), heading, "Domain");
+    Domain* domain = nullptr;
+    {
+        model_input::Reference ref("Field 'DOMAIN'", "EL-REGULARIZATION", id, first);
+        domain = model_input::existing(Domain_Map, ints.value("DOMAIN"), heading, "Domain");
+    }
 
     const int case_count = lists.count("COMPCASE");
     if (case_count != 1) OLVEX_FAIL_LINES(heading, model_input::count_Message("Compulsory", "COMPCASE", case_count));
     std::vector<CompCase*> cases;
     for (int case_id : lists.value("COMPCASE")) {
+        model_input::Reference ref("Field 'COMPCASE'", "EL-REGULARIZATION", id, first);
         cases.push_back(model_input::existing(CompCase_Map, case_id, heading, "Comp case"));
     }
 
@@ -267,16 +310,19 @@ void InputOlvex::set_Regularization_MSR::operator()(const char* first, const cha
     if (output_count != 1)
         OLVEX_FAIL_LINES("Error in InputOlvexset_Regularization_MSR:",
                          model_input::count_Message("Compulsory", "OUTPUT", output_count));
-    OutputBasis* output = model_input::existing(Output_Map, ints.value("OUTPUT"), heading, "Output block");
+    OutputBasis* output = nullptr;
+    {
+        model_input::Reference ref("Field 'OUTPUT'", "EL-REGULARIZATION", id, first);
+        output = model_input::existing(Output_Map, ints.value("OUTPUT"), heading, "Output block");
+    }
 
     int nmb_steps = 0;
     double tolerance = 0.0;
     read_Steps_And_Tolerance(*tables, faults, nmb_steps, tolerance);
 
-    const ResolvedSets sets = resolve_By_Dimension(id, lists, faults);
-    if (!faults.empty())
-        OLVEX_FAIL_LINES(
-            model_input::fault_Lines(kFaultHeading, model_input::block_Line("EL-REGULARIZATION", id), faults));
+    FieldPlace place{id, first, {}};
+    const ResolvedSets sets = resolve_By_Dimension(id, lists, faults, place);
+    if (!faults.empty()) refuse_Faults(id, faults, place);
     const int template_type = ints.count("TEMPLATE") == 1 ? ints.value("TEMPLATE") : 0;
     model_input::replace_Block("InputOlvex::set_Regularization_MSR", MeshRegularization_Map, id, "EL-REGULARIZATION",
                                new MeshRegularMSR(id, joined(sets.lines), joined(sets.surfaces), joined(sets.volumes),

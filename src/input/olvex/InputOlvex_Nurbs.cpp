@@ -202,10 +202,15 @@ void InputOlvex::read_Nurbs_Topologies() {
     VRule setup = reference_Field("SETUP", "NURBS_SETUP", ints);
     VRule auto_net = field("CTRL_NET", named(sp::str_p("AUTO"), strings["CTRL_NET"]));
     VRule net = reference_Field("CTRL_NET", "CTRL_NET_DEF", ints);
-    VRule curve = head >> sp::str_p("NURBS_1D")[sp::assign_a(dimension, kCurve)] >> ws >> +any_Of({points, setup}) >>
-                  ws;
+    // The fields naming a block of another kind end the run there.
+    const int& id = ints["ID"].value;
+    VRule other_points = other_Kind_Field(kTopologyHeading, "CTRL_PTS", "CTRL_PTS_DEF", "NURBS_TOP", id);
+    VRule other_setup = other_Kind_Field(kTopologyHeading, "SETUP", "NURBS_SETUP", "NURBS_TOP", id);
+    VRule other_net = other_Kind_Field(kTopologyHeading, "CTRL_NET", "CTRL_NET_DEF", "NURBS_TOP", id);
+    VRule curve = head >> sp::str_p("NURBS_1D")[sp::assign_a(dimension, kCurve)] >> ws >>
+                  +any_Of({points, setup, other_points, other_setup}) >> ws;
     VRule surface = head >> sp::str_p("NURBS_2D")[sp::assign_a(dimension, kSurface)] >> ws >>
-                    +any_Of({points, auto_net, net, setup}) >> ws;
+                    +any_Of({points, auto_net, net, setup, other_points, other_net, other_setup}) >> ws;
     VRule top = +((curve | surface)[action]);
 
     record_Blocks(this, remaining_ranges, top);
@@ -291,18 +296,26 @@ void InputOlvex::keep_Nurbs_Setup(int id, int kind, const std::vector<int>& u_ro
 void InputOlvex::set_Nurbs_Topology::operator()(const char* first, const char*) const {
     GlobalObjectManager* registry = InputBasis::get_Registry();
     const int id = tables->ints.value("ID");
+    // The fixed lines of a refusal, then the line naming the field whose ID
+    // names no block of its kind.
+    auto with_Field = [&](olvex_log::Lines lines, const char* key, const char* kind, int ref) {
+        lines.push_back(model_input::missing_Field_Line(key, "NURBS_TOP", id, first, kind, ref));
+        return lines;
+    };
 
     if (*dimension == kCurve) {
         const int setup = tables->ints.value("SETUP");
         const int points_id = tables->ints.value("CTRL_PTS");
         auto setup_it = NurbsSetup_Degree_Map.find(setup);
         if (setup_it == NurbsSetup_Degree_Map.end() || setup_it->second.empty())
-            OLVEX_FAIL_LINES(
-                topology_Block_Lines(id, kCurve, "NURBS_SETUP " + std::to_string(setup) + " does not exist"));
+            OLVEX_FAIL_LINES(with_Field(
+                topology_Block_Lines(id, kCurve, "NURBS_SETUP " + std::to_string(setup) + " does not exist"), "SETUP",
+                "NURBS_SETUP", setup));
         auto points_it = CtrlPt_Map.find(points_id);
         if (points_it == CtrlPt_Map.end() || points_it->second.empty())
-            OLVEX_FAIL_LINES(
-                topology_Block_Lines(id, kCurve, "CTRL_PTS_DEF " + std::to_string(points_id) + " does not exist"));
+            OLVEX_FAIL_LINES(with_Field(
+                topology_Block_Lines(id, kCurve, "CTRL_PTS_DEF " + std::to_string(points_id) + " does not exist"),
+                "CTRL_PTS", "CTRL_PTS_DEF", points_id));
         if (Nurbs1D_Map.count(id))
             model_input::refuse_Repeated_With(
                 {kTopologyHeading, "NURBS 1D: multiple NURBS topologies for one ID are available", " "}, "NURBS_TOP", id,
@@ -332,7 +345,8 @@ void InputOlvex::set_Nurbs_Topology::operator()(const char* first, const char*) 
         const int setup = tables->ints.value("SETUP");
         auto setup_it = NurbsSetup_Degree_Map.find(setup);
         if (setup_it == NurbsSetup_Degree_Map.end() || setup_it->second.empty())
-            OLVEX_FAIL_LINES(kTopologyHeading, "NURBS_SETUP " + std::to_string(setup) + " does not exist");
+            OLVEX_FAIL_LINES(with_Field({kTopologyHeading, "NURBS_SETUP " + std::to_string(setup) + " does not exist"},
+                                        "SETUP", "NURBS_SETUP", setup));
         const std::vector<std::vector<int>>& rows = setup_it->second;
         if (rows.size() < 2)
             OLVEX_FAIL_LINES(
@@ -345,19 +359,26 @@ void InputOlvex::set_Nurbs_Topology::operator()(const char* first, const char*) 
             OLVEX_FAIL_LINES(topology_Block_Lines(
                 id, kSurface, "NCTRL and MCTRL of NURBS_SETUP " + std::to_string(setup) + " must not be negative"));
         const std::vector<std::vector<double>>& knots = NurbsSetup_Knot_Map[setup];
+        auto points_it = CtrlPt_Map.find(points_id);
+        const bool points_given = points_it != CtrlPt_Map.end() && !points_it->second.empty();
         const std::vector<CtrlPt*>& points = CtrlPt_Map[points_id];
 
         Nurbs2D::CtrlNet net(n + 1, std::vector<CtrlPt*>(m + 1, nullptr));
         if (net_mode == "AUTO") {
-            if (points.size() != static_cast<std::size_t>(n + 1) * static_cast<std::size_t>(m + 1))
-                OLVEX_FAIL_LINES(kTopologyHeading,
-                                 "NURBS 2D: NCTRL or MCTRL in Input file and size of CTRL_PTS do not match ");
+            if (points.size() != static_cast<std::size_t>(n + 1) * static_cast<std::size_t>(m + 1)) {
+                olvex_log::Lines lines{kTopologyHeading,
+                                       "NURBS 2D: NCTRL or MCTRL in Input file and size of CTRL_PTS do not match "};
+                if (!points_given) lines = with_Field(lines, "CTRL_PTS", "CTRL_PTS_DEF", points_id);
+                OLVEX_FAIL_LINES(lines);
+            }
             for (std::size_t k = 0; k < points.size(); ++k) net[k % (n + 1)][k / (n + 1)] = points[k];
         } else if (net_mode == "CTRL_NET_DEF") {
+            const bool net_given = CtrlNet_Map.count(net_id) != 0;
             const std::vector<std::vector<int>>& net_rows = CtrlNet_Map[net_id];
             if (net_rows.size() != static_cast<std::size_t>(n + 1)) {
                 olvex_log::Lines lines = {kTopologyHeading, "NURBS 2D: NCTRL in Input file and size of CTRL_NET_DEF " +
                                                                 std::to_string(net_id) + " do not match "};
+                if (!net_given) lines = with_Field(lines, "CTRL_NET", "CTRL_NET_DEF", net_id);
                 // Blocks of one ID join their rows: say which blocks made the net.
                 if (!net_rows.empty() && net_Block_Starts()[net_id].size() > 1)
                     lines.push_back("CTRL_NET_DEF " + std::to_string(net_id) + " joins the rows of its blocks at " +
@@ -375,8 +396,22 @@ void InputOlvex::set_Nurbs_Topology::operator()(const char* first, const char*) 
                         "NURBS 2D: row " + std::to_string(i + 1) + " of CTRL_NET_DEF " + std::to_string(net_id) +
                             " holds " + std::to_string(net_rows[i].size()) +
                             " control points, MCTRL + 1 = " + std::to_string(m + 1) + " are needed"));
+            // A point the rows name that the points block does not hold: the
+            // registry's refusal, then the field that named the points block
+            // (none is given) or the net (its rows name the point).
             for (int i = 0; i <= n; ++i)
-                for (int j = 0; j <= m; ++j) net[i][j] = registry->get_CtrlPt_Of_Id(net_rows[i][j], points_id, true);
+                for (int j = 0; j <= m; ++j) {
+                    const int point = net_rows[i][j];
+                    const std::string names =
+                        points_given ? "CTRL_NET_DEF " + std::to_string(net_id) + ", whose rows name control point " +
+                                           std::to_string(point) + ", which CTRL_PTS_DEF " +
+                                           std::to_string(points_id) + " does not define"
+                                     : "CTRL_PTS_DEF " + std::to_string(points_id) + ", which no block defines";
+                    model_input::Reference ref(points_given ? "Field 'CTRL_NET'" : "Field 'CTRL_PTS'", "NURBS_TOP", id,
+                                               first);
+                    ref.names = names.c_str();
+                    net[i][j] = registry->get_CtrlPt_Of_Id(point, points_id, true);
+                }
         } else {
             OLVEX_FAIL_LINES(kTopologyHeading, "Unknown Keyword for Variable 'CTRL_NET'");
         }

@@ -320,6 +320,13 @@ void InputOlvex::read_Opt_Control() {
     for (const auto& [keyword, block] : block_lists) items.push_back(reference_List_Field(keyword, block, lists));
     items.push_back(reference_Field("LINE_SEARCH", "OPT-LINE_SEARCH", ints));
     items.push_back(reference_Field("CONVERGENCE_CONTROL", "OPT-CONVERGENCE", ints));
+    // The same fields naming a block of another kind end the run there.
+    const char* const heading = "Error in InputOlvex::set_opt_control:";
+    for (const auto& [keyword, block] : block_lists)
+        items.push_back(other_Kind_Field(heading, keyword, block, "OPT-CTR", ints["ID"].value));
+    items.push_back(other_Kind_Field(heading, "LINE_SEARCH", "OPT-LINE_SEARCH", "OPT-CTR", ints["ID"].value));
+    items.push_back(
+        other_Kind_Field(heading, "CONVERGENCE_CONTROL", "OPT-CONVERGENCE", "OPT-CTR", ints["ID"].value));
     for (const char* k : {"ACT_ITER", "RESTART_DATA_FREQ", "PERFORM_RESTART"}) items.push_back(int_Field(k, ints));
     for (const char* k : {"THETA", "PENALTY", "PENALTY_MAX", "GAMMA"}) items.push_back(real_Field(k, doubles));
     items.push_back(choice_Field("FILTERING_CONCEPT", {"TOP", "GLOB"}, strings));
@@ -347,6 +354,12 @@ void InputOlvex::set_opt_control::operator()(const char* first, const char*) con
     auto twice = [&](const char* keyword) {
         messages.push_back("Parameter '" + std::string(keyword) + "' defined multiple times!");
     };
+    // The lines naming the fields whose IDs name no block, below the
+    // messages.
+    std::vector<std::string> field_lines;
+    auto missing = [&](const char* keyword, const char* kind, int ref) {
+        field_lines.push_back(model_input::missing_Field_Line(keyword, "OPT-CTR", id, first, kind, ref));
+    };
 
     int algorithm = 0;
     std::string type_text;
@@ -362,9 +375,10 @@ void InputOlvex::set_opt_control::operator()(const char* first, const char*) con
         if (count == 1) {
             for (int rid : lists.value(keyword)) {
                 auto found = OptRespFunc_Map.find(rid);
-                if (found == OptRespFunc_Map.end() || found->second.empty())
+                if (found == OptRespFunc_Map.end() || found->second.empty()) {
                     messages.push_back("OPT-RESPONSE_FCT with ID " + std::to_string(rid) + " does not exist!");
-                else
+                    missing(keyword, "OPT-RESPONSE_FCT", rid);
+                } else
                     out.insert(out.end(), found->second.begin(), found->second.end());
             }
         } else if (count == 0 && compulsory) {
@@ -379,7 +393,9 @@ void InputOlvex::set_opt_control::operator()(const char* first, const char*) con
     Opt::OptLineSearchBasis* line_search = nullptr;
     const int ls_count = ints.count("LINE_SEARCH");
     if (ls_count == 1)
-        line_search = registry->get_LineSearchBasis_Of_Id(ints.value("LINE_SEARCH"), true);
+        line_search = model_input::referenced("Field 'LINE_SEARCH'", "OPT-CTR", id, first, nullptr, [&] {
+            return registry->get_LineSearchBasis_Of_Id(ints.value("LINE_SEARCH"), true);
+        });
     else if (ls_count == 0)
         messages.push_back("Compulsory parameter 'LINE_SEARCH' not defined!");
     else
@@ -395,8 +411,10 @@ void InputOlvex::set_opt_control::operator()(const char* first, const char*) con
             auto found = Domain_Map.find(ids[0]);
             if (found != Domain_Map.end() && found->second)
                 domain = found->second;
-            else
+            else {
                 messages.push_back("EL-DOMAIN " + std::to_string(ids[0]) + " does not exist!");
+                missing("DOMAIN", "EL-DOMAIN", ids[0]);
+            }
         }
     } else if (domain_count == 0) {
         messages.push_back("Compulsory parameter 'DOMAIN' not defined!");
@@ -407,7 +425,9 @@ void InputOlvex::set_opt_control::operator()(const char* first, const char*) con
     Opt::OptProblemConvergence* convergence = nullptr;
     const int conv_count = ints.count("CONVERGENCE_CONTROL");
     if (conv_count == 1)
-        convergence = registry->get_OptConvergence_Of_Id(ints.value("CONVERGENCE_CONTROL"), true);
+        convergence = model_input::referenced("Field 'CONVERGENCE_CONTROL'", "OPT-CTR", id, first, nullptr, [&] {
+            return registry->get_OptConvergence_Of_Id(ints.value("CONVERGENCE_CONTROL"), true);
+        });
     else if (conv_count == 0)
         messages.push_back("Compulsory parameter 'CONVERGENCE_CONTROL' not defined!");
     else
@@ -417,9 +437,10 @@ void InputOlvex::set_opt_control::operator()(const char* first, const char*) con
     if (lists.count("FILTFUNC") == 1) {
         for (int fid : lists.value("FILTFUNC")) {
             auto found = OptLinkFunc_Map.find(fid);
-            if (found == OptLinkFunc_Map.end())
+            if (found == OptLinkFunc_Map.end()) {
                 messages.push_back("Filter function of ID " + std::to_string(fid) + " does not exist!");
-            else
+                missing("FILTFUNC", "OPT-LINKFUNC", fid);
+            } else
                 filters.push_back(found->second);
         }
     } else if (lists.count("FILTFUNC") >= 2) {
@@ -430,14 +451,15 @@ void InputOlvex::set_opt_control::operator()(const char* first, const char*) con
     responses("CON", false, constraints);
 
     // The blocks an ID list names, each checked in its map.
-    auto blocks_Of = [&](const char* key, const auto& map, const char* block, auto& out) {
+    auto blocks_Of = [&](const char* key, const auto& map, const char* block, const char* kind, auto& out) {
         if (lists.count(key) == 1) {
             for (int bid : lists.value(key)) {
                 auto found = map.find(bid);
-                if (found == map.end() || !found->second)
+                if (found == map.end() || !found->second) {
                     messages.push_back(std::string(block) + " block with ID" + std::to_string(bid) +
                                        " specified at parameter '" + key + "' not valid!");
-                else
+                    missing(key, kind, bid);
+                } else
                     out.push_back(found->second);
             }
         } else if (lists.count(key) >= 2) {
@@ -445,9 +467,9 @@ void InputOlvex::set_opt_control::operator()(const char* first, const char*) con
         }
     };
     std::vector<OutputBasis*> outputs;
-    blocks_Of("OUTPUT", Output_Map, "Output", outputs);
+    blocks_Of("OUTPUT", Output_Map, "Output", "PC-OUT", outputs);
     std::vector<MeshRegularBasis*> regularizations;
-    blocks_Of("REGULARIZATION", MeshRegularization_Map, "EL-REGULARIZATION", regularizations);
+    blocks_Of("REGULARIZATION", MeshRegularization_Map, "EL-REGULARIZATION", "EL-REGULARIZATION", regularizations);
 
     std::vector<Opt::OptDesVarBasis*> markers;
     if (lists.count("DESIGN_SPACE_BOUNDS") == 1) {
@@ -455,6 +477,7 @@ void InputOlvex::set_opt_control::operator()(const char* first, const char*) con
             auto found = NodeSet_Map.find(sid);
             if (found == NodeSet_Map.end() || !found->second) {
                 messages.push_back("DESIGN_SPACE_BOUNDS: \nNode-set of ID " + std::to_string(sid) + " does not exist! \n");
+                missing("DESIGN_SPACE_BOUNDS", "ND-SET", sid);
                 continue;
             }
             for (Node* node : found->second->get_Members<Node>()) markers.push_back(new Opt::OptDesVarNodeSpacebound(node));
@@ -502,9 +525,12 @@ void InputOlvex::set_opt_control::operator()(const char* first, const char*) con
     else if (strings.count("FILTERING_CONCEPT_BOUND_FILTERING") >= 2)
         twice("FILTERING_CONCEPT_BOUND_FILTERING");
 
-    if (!messages.empty())
-        OLVEX_FAIL_LINES(model_input::fault_Lines(
-            "Error in InputOlvex::set_Output_Control:", model_input::block_Line("OPT-CTR", id), messages));
+    if (!messages.empty()) {
+        std::vector<std::string> lines = model_input::fault_Lines(
+            "Error in InputOlvex::set_Output_Control:", model_input::block_Line("OPT-CTR", id), messages);
+        lines.insert(lines.end(), field_lines.begin(), field_lines.end());
+        OLVEX_FAIL_LINES(lines);
+    }
 
     if (algorithm == 2 && doubles.count("THETA") != 1) {
         OLVEX_FAIL_LINES("Error in InputOlvex::set_opt_control:",

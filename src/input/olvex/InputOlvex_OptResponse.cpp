@@ -38,6 +38,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace olvex_grammar;
@@ -68,6 +69,13 @@ void InputOlvex::read_Opt_Response_Functions() {
     items.push_back(reference_List_Field("DESVAR", "OPT-VAR", lists));
     items.push_back(reference_List_Field("DOMAIN", "EL-DOMAIN", lists));
     items.push_back(reference_List_Field("ELEMENTS", "EL-SET", lists));
+    // The same fields naming a block of another kind end the run there.
+    for (const auto& [keyword, kind] : {std::make_pair("ANALYSIS", "PC-ANALYSIS"),
+                                        std::make_pair("STATE_DERIVATIVE", "OPT-STATE_DERIVATIVE"),
+                                        std::make_pair("BOUND", "OPT-BOUND"), std::make_pair("DESVAR", "OPT-VAR"),
+                                        std::make_pair("DOMAIN", "EL-DOMAIN"), std::make_pair("ELEMENTS", "EL-SET")})
+        items.push_back(other_Kind_Field("Error in InputOlvex::set_respfunc:", keyword, kind, "OPT-RESPONSE_FCT",
+                                         ints["ID"].value));
     items.push_back(choice_Field("GRAD", {"ADJOINT", "DIRECT", "NOGRAD"}, strings));
     items.push_back(
         choice_Field("SA", {"NOSA", "ANALYTIC", "SEMI_ANALYTIC", "EXACT_SEMI_ANALYTIC", "GLOBAL_FD"}, strings));
@@ -136,10 +144,16 @@ struct ResponseValues {
     int goal_count = 0;
     bool goal_max = false;
     int load_constant_count = 0;
+    // The lines naming the fields whose IDs name no block (below the
+    // messages).
+    std::vector<std::string> field_lines;
+    // Where the block stands, for the line of a NODE that the analysis's
+    // domain lacks (found when the response is first evaluated).
+    const char* first = nullptr;
 };
 
 // Stage 1: the key checks; every fault adds its message.
-std::vector<std::string> check_Keys(KeywordTables& tables, ResponseValues& v) {
+std::vector<std::string> check_Keys(KeywordTables& tables, ResponseValues& v, const char* first) {
     IntTable& ints = tables.ints;
     DoubleTable& doubles = tables.doubles;
     StringTable& strings = tables.strings;
@@ -154,6 +168,10 @@ std::vector<std::string> check_Keys(KeywordTables& tables, ResponseValues& v) {
         v.type = strings.value("TYPE");
     else
         m.push_back("TYPE not valid!");
+    v.first = first;
+    auto missing = [&](const char* key, const char* kind, int ref) {
+        v.field_lines.push_back(model_input::missing_Field_Line(key, "OPT-RESPONSE_FCT", v.id, first, kind, ref));
+    };
 
     // 3: DESVAR. Every variable is kept once: an adjoint gradient adds up per
     // entry and would count a repeated variable twice.
@@ -166,6 +184,7 @@ std::vector<std::string> check_Keys(KeywordTables& tables, ResponseValues& v) {
             auto found = InputOlvex::OptDesVar_Map.find(id);
             if (found == InputOlvex::OptDesVar_Map.end() || found->second.empty()) {
                 m.push_back("OPT-VAR " + std::to_string(id) + " does not exist!");
+                missing("DESVAR", "OPT-VAR", id);
                 continue;
             }
             for (Opt::OptDesVarBasis* variable : found->second) {
@@ -186,7 +205,10 @@ std::vector<std::string> check_Keys(KeywordTables& tables, ResponseValues& v) {
         v.analysis_id = ints.value("ANALYSIS");
         auto found = InputOlvex::Analysis_Map.find(v.analysis_id);
         v.analysis = found == InputOlvex::Analysis_Map.end() ? nullptr : found->second;
-        if (!v.analysis) m.push_back("Analysis ID not valid!");
+        if (!v.analysis) {
+            m.push_back("Analysis ID not valid!");
+            missing("ANALYSIS", "PC-ANALYSIS", v.analysis_id);
+        }
     } else if (ints.count("ANALYSIS") > 1) {
         m.push_back("Parameter 'ANALYSIS' specified multiple times!");
     }
@@ -213,6 +235,7 @@ std::vector<std::string> check_Keys(KeywordTables& tables, ResponseValues& v) {
             auto found = InputOlvex::Domain_Map.find(id);
             if (found == InputOlvex::Domain_Map.end() || !found->second) {
                 m.push_back("DOMAIN " + std::to_string(id) + " does not exist!");
+                missing("DOMAIN", "EL-DOMAIN", id);
                 continue;
             }
             v.domains.push_back(found->second);
@@ -228,6 +251,7 @@ std::vector<std::string> check_Keys(KeywordTables& tables, ResponseValues& v) {
             auto found = InputOlvex::ElementSet_Map.find(id);
             if (found == InputOlvex::ElementSet_Map.end() || !found->second) {
                 m.push_back("EL-SET " + std::to_string(id) + " does not exist!");
+                missing("ELEMENTS", "EL-SET", id);
                 continue;
             }
             const std::vector<ElementBasis*> members = found->second->get_Members<ElementBasis>();
@@ -307,7 +331,10 @@ std::vector<std::string> check_Keys(KeywordTables& tables, ResponseValues& v) {
         v.state_derivative_id = ints.value("STATE_DERIVATIVE");
         auto found = InputOlvex::OptStateDeriv_Map.find(v.state_derivative_id);
         v.state_derivative = found == InputOlvex::OptStateDeriv_Map.end() ? nullptr : found->second;
-        if (!v.state_derivative) m.push_back("State Derivative ID not valid!");
+        if (!v.state_derivative) {
+            m.push_back("State Derivative ID not valid!");
+            missing("STATE_DERIVATIVE", "OPT-STATE_DERIVATIVE", v.state_derivative_id);
+        }
     } else if (ints.count("STATE_DERIVATIVE") > 1) {
         m.push_back("Parameter 'STATE_DERIVATIVE' specified multiple times!");
     }
@@ -320,7 +347,10 @@ std::vector<std::string> check_Keys(KeywordTables& tables, ResponseValues& v) {
         const int id = ints.value("BOUND");
         auto found = InputOlvex::OptVarBound_Map.find(id);
         v.bound = found == InputOlvex::OptVarBound_Map.end() ? nullptr : found->second;
-        if (!v.bound) m.push_back("OPT-BOUND " + std::to_string(id) + " does not exist!");
+        if (!v.bound) {
+            m.push_back("OPT-BOUND " + std::to_string(id) + " does not exist!");
+            missing("BOUND", "OPT-BOUND", id);
+        }
     } else if (ints.count("BOUND") > 1) {
         m.push_back("Optional variable 'BOUND' has been defined multiple times!");
     }
@@ -501,16 +531,27 @@ std::vector<Opt::OptRespFuncBasis*> construct(const ResponseValues& v) {
         once(v.node_count, "NODE");
         once(v.dof_count, "DOF");
         once(v.goal_count, "GOAL");
-        if (linear)
-            return {new OptRespFuncDispLin(v.id, v.weight, v.eta, v.limit, v.rel_limit_given, v.abs_limit_given,
-                                           v.inequality, v.equality, v.rel_tolerance, v.lambda_abs_max,
-                                           linear_analysis, v.grad, v.sa, v.fda, v.eps_fd, v.goal_max, v.node_id,
-                                           v.dof_type, v.desvar)};
-        once(v.load_constant_count, "LOAD_CONSTANT");
-        return {new OptRespFuncDispNln(v.id, v.weight, v.eta, v.limit, v.rel_limit_given, v.abs_limit_given,
-                                       v.inequality, v.equality, v.rel_tolerance, v.lambda_abs_max,
-                                       nonlinear_analysis, v.grad, v.sa, v.fda, v.eps_fd, v.load_constant,
-                                       v.goal_max, v.node_id, v.dof_type, v.desvar)};
+        // The line a traced node outside the analysis's domain adds, worked
+        // out while the reader's text is there.
+        const std::string node_note = "Field 'NODE' of OPT-RESPONSE_FCT " + std::to_string(v.id) +
+                                      model_input::place_Note(v.first) + " names node " +
+                                      std::to_string(v.node_id) + ", which is no node of the domain of PC-ANALYSIS " +
+                                      std::to_string(v.analysis_id) + "! Exit!";
+        OptRespFuncDispBasis* response = nullptr;
+        if (linear) {
+            response = new OptRespFuncDispLin(v.id, v.weight, v.eta, v.limit, v.rel_limit_given, v.abs_limit_given,
+                                              v.inequality, v.equality, v.rel_tolerance, v.lambda_abs_max,
+                                              linear_analysis, v.grad, v.sa, v.fda, v.eps_fd, v.goal_max, v.node_id,
+                                              v.dof_type, v.desvar);
+        } else {
+            once(v.load_constant_count, "LOAD_CONSTANT");
+            response = new OptRespFuncDispNln(v.id, v.weight, v.eta, v.limit, v.rel_limit_given, v.abs_limit_given,
+                                              v.inequality, v.equality, v.rel_tolerance, v.lambda_abs_max,
+                                              nonlinear_analysis, v.grad, v.sa, v.fda, v.eps_fd, v.load_constant,
+                                              v.goal_max, v.node_id, v.dof_type, v.desvar);
+        }
+        response->set_Node_Note(node_note);
+        return {response};
     }
     OLVEX_FAIL_LINES(olvex_log::format("Error in InputOlvex::set_respfunc: type %s not defined yet!", t.c_str()));
 }
@@ -520,10 +561,13 @@ std::vector<Opt::OptRespFuncBasis*> construct(const ResponseValues& v) {
 void InputOlvex::set_respfunc::operator()(const char* first, const char*) const {
     ResponseValues v;
     // Stage 1 and 2: the key checks and their report.
-    const std::vector<std::string> messages = check_Keys(*tables, v);
-    if (!messages.empty())
-        OLVEX_FAIL_LINES(model_input::fault_Lines(
-            kHeading, olvex_log::format("Error while parsing OPT-RESPONSE_FCT %i", v.id), messages));
+    const std::vector<std::string> messages = check_Keys(*tables, v, first);
+    if (!messages.empty()) {
+        std::vector<std::string> lines = model_input::fault_Lines(
+            kHeading, olvex_log::format("Error while parsing OPT-RESPONSE_FCT %i", v.id), messages);
+        lines.insert(lines.end(), v.field_lines.begin(), v.field_lines.end());
+        OLVEX_FAIL_LINES(lines);
+    }
     if (v.repeated_desvar) {
         rWarning("Warning in InputOlvex::set_respfunc:");
         rWarning("OPT-RESPONSE_FCT %i: a design variable listed more than once in 'DESVAR' is kept once.", v.id);

@@ -41,6 +41,8 @@ void InputOlvex::read_Opt_State_Derivatives() {
     std::vector<VRule> items;
     items.push_back(real_Field("ETA", doubles));
     items.push_back(field("ANALYSIS", sp::str_p("PC-ANALYSIS") >> blanks() >> named(integer(), ints["PC-ANALYSIS"])));
+    items.push_back(other_Kind_Field("Error in InputOlvex::set_state_deriv:", "ANALYSIS", "PC-ANALYSIS",
+                                     "OPT-STATE_DERIVATIVE", ints["ID"].value));
     items.push_back(choice_Field("GRAD", {"ADJOINT", "DIRECT", "NOGRAD"}, strings));
     items.push_back(
         choice_Field("SA", {"NOSA", "ANALYTIC", "SEMI_ANALYTIC", "EXACT_SEMI_ANALYTIC", "GLOBAL_FD"}, strings));
@@ -82,6 +84,7 @@ void InputOlvex::set_state_deriv::operator()(const char* first, const char*) con
     DoubleTable& doubles = tables->doubles;
     StringTable& strings = tables->strings;
     std::vector<std::string> m;
+    std::string field_line;  // below the messages: the ANALYSIS that names no analysis
     int id = 0;
     std::string type;
     AnalysisBasis* analysis = nullptr;
@@ -98,7 +101,11 @@ void InputOlvex::set_state_deriv::operator()(const char* first, const char*) con
     if (analysis_count == 1) {
         auto found = Analysis_Map.find(ints.value("PC-ANALYSIS"));
         if (found != Analysis_Map.end()) analysis = found->second;
-        if (!analysis) m.push_back("Analysis ID not valid!");
+        if (!analysis) {
+            m.push_back("Analysis ID not valid!");
+            field_line = model_input::missing_Field_Line("ANALYSIS", "OPT-STATE_DERIVATIVE", id, first, "PC-ANALYSIS",
+                                                         ints.value("PC-ANALYSIS"));
+        }
     } else if (analysis_count > 1) {
         m.push_back("Parameter 'PC-ANALYSIS' specified multiple times!");
     }
@@ -123,10 +130,12 @@ void InputOlvex::set_state_deriv::operator()(const char* first, const char*) con
                              {"FOREWARD", OptRespFuncBasis::FOREWARD},
                              {"CENTRAL", OptRespFuncBasis::CENTRAL}},
                             m);
-    if (!m.empty())
-        OLVEX_FAIL_LINES(model_input::fault_Lines("Error in InputOlvex::set_state_deriv",
-                                                  olvex_log::format("Error while parsing OPT-STATE_DERIVATIVE %i", id),
-                                                  m));
+    if (!m.empty()) {
+        std::vector<std::string> lines = model_input::fault_Lines(
+            "Error in InputOlvex::set_state_deriv", olvex_log::format("Error while parsing OPT-STATE_DERIVATIVE %i", id), m);
+        if (!field_line.empty()) lines.push_back(field_line);
+        OLVEX_FAIL_LINES(lines);
+    }
     Opt::OptDisplStateDerivBasis* created = nullptr;
     // The two lines of the kind test: the analysis is not one that a state
     // derivative of this type can be built over.

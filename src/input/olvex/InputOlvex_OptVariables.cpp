@@ -91,11 +91,16 @@ void InputOlvex::read_Opt_Variables() {
                                    sp::str_p("D3") >> blanks() >> sp::ch_p('=') >> blanks() >> named(real(), doubles["D3"])) >>
                       white_space();
     VRule vector_subtype = key("SUBTYPE") >> named(sp::str_p("VEC"), subtype) >> white_space() >> +component;
+    // A reference field naming a block of another kind ends the run there.
+    auto other_Kind = [&block_id](const char* keyword, const char* kind) {
+        return other_Kind_Field("Error in InputOlvex::set_opt_des_var_nodepos:", keyword, kind, "OPT-VAR", block_id);
+    };
     VRule normal_subtype = key("SUBTYPE") >> named(sp::str_p("NDIR") | sp::str_p("FIXED_NDIR"), subtype) >>
-                           white_space() >> key("DIR_SET") >> set_List(lists["DIR_SET"]);
-    VRule plane_subtype = key("SUBTYPE") >> named(sp::str_p("PLANE"), subtype) >> white_space() >> key("PLANE_SET") >>
-                          set_List(lists["PLANE_SET"]);
-    VRule bounds = key("BOUND") >> sp::str_p("OPT-BOUND") >> blanks() >> usual_Int_List(lists["BOUND"]);
+                           white_space() >> (key("DIR_SET") >> set_List(lists["DIR_SET"]) | other_Kind("DIR_SET", "ND-SET"));
+    VRule plane_subtype = key("SUBTYPE") >> named(sp::str_p("PLANE"), subtype) >> white_space() >>
+                          (key("PLANE_SET") >> set_List(lists["PLANE_SET"]) | other_Kind("PLANE_SET", "ND-SET"));
+    VRule bounds = key("BOUND") >> sp::str_p("OPT-BOUND") >> blanks() >> usual_Int_List(lists["BOUND"]) |
+                   other_Kind("BOUND", "OPT-BOUND");
     VRule bound_flag = key("BOUNDVAR") >> named(integer(), ints["BOUNDVAR"]) >> white_space();
     VRule link = key("LINKFUNC") >> sp::str_p("OPT-LINKFUNC") >> blanks() >> named(integer(), ints["OPT-LINKFUNC"]) >>
                  key("LINK_SET") >> set_List(lists["LINK_SET"]);
@@ -153,16 +158,25 @@ std::vector<std::string> no_Director(int block_id, Node* node) {
     return messages;
 }
 
-// The checks of BOUND and BOUNDVAR that both actions begin with.
+// The line naming the field of the record at `first` in OPT-VAR `block_id`
+// whose ID names no block of `kind`.
+std::string missing_Line(const char* key, int block_id, const char* first, const char* kind, int id) {
+    return model_input::missing_Field_Line(key, "OPT-VAR", block_id, first, kind, id);
+}
+
+// The checks of BOUND and BOUNDVAR that both actions begin with; a bound
+// that names no OPT-BOUND adds its field line to `field_lines`.
 void check_Bounds_And_Flag(IntTable& ints, IntVectorTable& lists, std::vector<std::string>& messages,
-                           std::vector<Opt::OptVarBoundBasis*>& bounds, bool& boundvar) {
+                           std::vector<Opt::OptVarBoundBasis*>& bounds, bool& boundvar, int block_id,
+                           const char* first, std::vector<std::string>& field_lines) {
     IntVectorTable::Entry& bound = lists["BOUND"];
     if (bound.count == 1) {
         for (int id : bound.value) {
             auto found = InputOlvex::OptVarBound_Map.find(id);
-            if (found == InputOlvex::OptVarBound_Map.end() || !found->second)
+            if (found == InputOlvex::OptVarBound_Map.end() || !found->second) {
                 messages.push_back("OPT-BOUND " + std::to_string(id) + " does not exist!");
-            else
+                field_lines.push_back(missing_Line("BOUND", block_id, first, "OPT-BOUND", id));
+            } else
                 bounds.push_back(found->second);
         }
     } else if (bound.count > 1) {
@@ -185,8 +199,9 @@ class NodeVariableMaker {
 public:
     NodeVariableMaker(const std::vector<Opt::OptVarBoundBasis*>& bounds, bool boundvar, int block_id,
                       std::string subtype, const Opt::Vector3& components, const std::vector<int>& dir_sets,
-                      const std::vector<int>& plane_sets)
-        : bounds(bounds),
+                      const std::vector<int>& plane_sets, const char* first)
+        : first(first),
+          bounds(bounds),
           boundvar(boundvar),
           block_id(block_id),
           subtype(std::move(subtype)),
@@ -224,12 +239,15 @@ private:
 
     // The IDs of the members of a node set, found once per record; a set ID
     // that names no set stops the action.
-    const std::unordered_set<int>& member_Ids(int set_id) {
+    const std::unordered_set<int>& member_Ids(int set_id, const char* key) {
         auto cached = members.find(set_id);
         if (cached != members.end()) return cached->second;
         auto found = InputOlvex::NodeSet_Map.find(set_id);
-        if (found == InputOlvex::NodeSet_Map.end() || !found->second)
-            OLVEX_FAIL_LINES(fault_Lines({"ND-SET " + std::to_string(set_id) + " not valid!"}));
+        if (found == InputOlvex::NodeSet_Map.end() || !found->second) {
+            std::vector<std::string> lines = fault_Lines({"ND-SET " + std::to_string(set_id) + " not valid!"});
+            lines.push_back(missing_Line(key, block_id, first, "ND-SET", set_id));
+            OLVEX_FAIL_LINES(lines);
+        }
         std::unordered_set<int>& ids = members[set_id];
         for (Node* member : found->second->get_Members<Node>()) ids.insert(member->get_ID());
         return ids;
@@ -266,7 +284,7 @@ private:
         const std::vector<Node*> candidates_all = ring_Candidates(elements);
         const Opt::Vector3 x0 = Opt::coords_Of(node);
         for (int set_id : dir_sets) {
-            const std::unordered_set<int>& ids = member_Ids(set_id);
+            const std::unordered_set<int>& ids = member_Ids(set_id, "DIR_SET");
             if (!ids.count(node->get_ID())) continue;
             std::vector<std::pair<double, Node*>> candidates;
             for (Node* n : candidates_all)
@@ -346,7 +364,7 @@ private:
         Node* b = nullptr;
         double da = 0.0, db = 0.0;
         for (int set_id : plane_sets) {
-            const std::unordered_set<int>& ids = member_Ids(set_id);
+            const std::unordered_set<int>& ids = member_Ids(set_id, "PLANE_SET");
             if (!ids.count(node->get_ID())) continue;
             int count = 0;
             for (Node* n : candidates) {
@@ -383,6 +401,7 @@ private:
         add(new Opt::OptDesVarNodePlane(bounds, 0, node, a, b, boundvar));
     }
 
+    const char* first;  // where the record starts
     const std::vector<Opt::OptVarBoundBasis*>& bounds;
     bool boundvar;
     int block_id;
@@ -399,10 +418,13 @@ private:
 // under the key (ID, 2).
 void make_Control_Point_Variables(const std::vector<Opt::OptVarBoundBasis*>& bounds, bool boundvar, int block_id,
                                   const std::string& subtype, const Opt::Vector3& components,
-                                  const std::vector<int>& ids) {
+                                  const std::vector<int>& ids, const char* first) {
     GlobalObjectManager* registry = InputBasis::get_Registry();
     std::vector<CtrlPt*> points;
-    for (int id : ids) points.push_back(registry->get_CtrlPt_Of_Id(id, 2, true));
+    {
+        model_input::Reference ref("Field 'TYPE'", "OPT-VAR", block_id, first);
+        for (int id : ids) points.push_back(registry->get_CtrlPt_Of_Id(id, 2, true));
+    }
     std::vector<Opt::Vector3> directions;
     if (subtype == "VEC") {
         if (!(ublas::norm_2(components) >= Opt::OPT_ZERO_LENGTH))
@@ -421,28 +443,35 @@ void make_Control_Point_Variables(const std::vector<Opt::OptVarBoundBasis*>& bou
 
 }  // namespace
 
-void InputOlvex::set_opt_des_var_nodepos::operator()(const char*, const char*) const {
+void InputOlvex::set_opt_des_var_nodepos::operator()(const char* first, const char*) const {
     auto& [ints, doubles, strings, lists, real_lists] = *tables;
     std::vector<std::string> messages;
+    std::vector<std::string> field_lines;
     std::vector<Opt::OptVarBoundBasis*> bounds;
     bool boundvar = false;
-    check_Bounds_And_Flag(ints, lists, messages, bounds, boundvar);
+    check_Bounds_And_Flag(ints, lists, messages, bounds, boundvar, *block_id, first, field_lines);
     if (strings.count("SUBTYPE") != 1)
         messages.push_back("Compulsory variable 'SUBTYPE' has been defined multiple times!");
-    if (!messages.empty()) OLVEX_FAIL_LINES(fault_Lines(messages));
+    if (!messages.empty()) {
+        std::vector<std::string> lines = fault_Lines(messages);
+        lines.insert(lines.end(), field_lines.begin(), field_lines.end());
+        OLVEX_FAIL_LINES(lines);
+    }
 
     // Components not given in this record keep the values last read.
     const Opt::Vector3 components = Opt::make_Vector3(doubles.value("D1"), doubles.value("D2"), doubles.value("D3"));
     NodeVariableMaker maker(bounds, boundvar, *block_id, strings.value("SUBTYPE"), components, lists.value("DIR_SET"),
-                            lists.value("PLANE_SET"));
+                            lists.value("PLANE_SET"), first);
     if (ints.count("Node_ID") == 1) {
-        maker.make_For(InputBasis::get_Registry()->get_Node_Of_Id(ints.value("Node_ID"), true));
+        maker.make_For(model_input::referenced("Field 'TYPE'", "OPT-VAR", *block_id, first, nullptr, [&] {
+            return InputBasis::get_Registry()->get_Node_Of_Id(ints.value("Node_ID"), true);
+        }));
     } else if (ints.count("Node_Set_ID") == 1) {
         const int set_id = ints.value("Node_Set_ID");
         auto found = NodeSet_Map.find(set_id);
         if (found == NodeSet_Map.end() || !found->second) {
             OLVEX_FAIL_LINES(olvex_log::format("Error in InputOlvex::set_opt_des_var_nodepos, ND-SET %i ", set_id),
-                             "does not exist! Exit!");
+                             "does not exist! Exit!", missing_Line("TYPE", *block_id, first, "ND-SET", set_id));
         }
         found->second->sort_Unique();
         // Ascending node ID, so that the variables come in the same order in
@@ -452,7 +481,7 @@ void InputOlvex::set_opt_des_var_nodepos::operator()(const char*, const char*) c
         for (Node* node : nodes) maker.make_For(node);
     } else if (lists.count("CtrPt_ID") == 1) {
         make_Control_Point_Variables(bounds, boundvar, *block_id, strings.value("SUBTYPE"), components,
-                                     lists.value("CtrPt_ID"));
+                                     lists.value("CtrPt_ID"), first);
     } else {
         OLVEX_FAIL_LINES("Error in InputOlvex::set_opt_des_var_nodepos, 'TYPE' entry in",
                          olvex_log::format("OPT-VAR %i is not valid! Exit!", *block_id));
@@ -460,22 +489,30 @@ void InputOlvex::set_opt_des_var_nodepos::operator()(const char*, const char*) c
     tables->reset();
 }
 
-void InputOlvex::set_opt_des_var_nodeload::operator()(const char*, const char*) const {
+void InputOlvex::set_opt_des_var_nodeload::operator()(const char* first, const char*) const {
     IntTable& ints = tables->ints;
     IntVectorTable& lists = tables->int_lists;
     std::vector<std::string> messages;
+    std::vector<std::string> field_lines;
     std::vector<Opt::OptVarBoundBasis*> bounds;
     bool boundvar = false;
-    check_Bounds_And_Flag(ints, lists, messages, bounds, boundvar);
+    check_Bounds_And_Flag(ints, lists, messages, bounds, boundvar, *block_id, first, field_lines);
     NodeLoad* load = nullptr;
     if (ints.count("LD-NODE") == 1) {
         const int load_id = ints.value("LD-NODE");
         load = InputBasis::get_Registry()->get_NodeLoad_Of_Id(load_id, false);
-        if (!load) messages.push_back("LD-NODE " + std::to_string(load_id) + " does not exist!");
+        if (!load) {
+            messages.push_back("LD-NODE " + std::to_string(load_id) + " does not exist!");
+            field_lines.push_back(missing_Line("TYPE", *block_id, first, "LD-NODE", load_id));
+        }
     } else {
         messages.push_back("Compulsory variable 'LD-NODE' has been defined 0 zero or multiple times!");
     }
-    if (!messages.empty()) OLVEX_FAIL_LINES(fault_Lines(messages));
+    if (!messages.empty()) {
+        std::vector<std::string> lines = fault_Lines(messages);
+        lines.insert(lines.end(), field_lines.begin(), field_lines.end());
+        OLVEX_FAIL_LINES(lines);
+    }
     OptDesVar_Map[*block_id].push_back(new Opt::OptDesVarNodeLoad(bounds, load, boundvar));
     tables->reset();
 }

@@ -127,6 +127,15 @@ const char* block_Keyword_Of(const std::string& kind) {
     if (kind == "NodeLoad") return "LD-NODE";
     if (kind == "ElementLoad") return "LD-ELEM";
     if (kind == "BcDirichletBlock") return "BC-DIRICHLET";
+    if (kind == "LineSearchBasis") return "OPT-LINE_SEARCH";
+    if (kind == "OptConvergence") return "OPT-CONVERGENCE";
+    if (kind == "Nurbs2D") return "NURBS_TOP";
+    if (kind == "CtrlPt") return "control point";
+    if (kind == "DesignElement") return "DE-EL";
+    // The names of the reader's own maps (see existing).
+    if (kind == "Domain") return "EL-DOMAIN";
+    if (kind == "Comp case") return "LD-COM";
+    if (kind == "Output block") return "PC-OUT";
     return nullptr;
 }
 
@@ -136,8 +145,11 @@ std::string missing_Reference_Line(const char* kind, int id) {
     const Reference* ref = current_Reference();
     if (!ref) return "";
     const char* target = block_Keyword_Of(kind);
-    std::string line = std::string(ref->field) + " of " + std::string(ref->block) + " " + std::to_string(ref->block_id) + place_Note(ref->position) +
-            " names " + (target ? target : kind) + " " + std::to_string(id);
+    std::string line = std::string(ref->field) +
+                       (ref->block ? " of " + std::string(ref->block) + " " + std::to_string(ref->block_id) : "") +
+                       place_Note(ref->position) + " names ";
+    if (ref->names) return line + ref->names + "! Exit!";
+    line += std::string(target ? target : kind) + " " + std::to_string(id);
     // A solver of the other family under the ID: the field takes another type.
     GlobalObjectManager* registry = InputBasis::get_Registry();
     const void* other = nullptr;
@@ -152,6 +164,26 @@ std::string missing_Reference_Line(const char* kind, int id) {
         return line + "! Exit!";
     }
     return line + ", which no block defines! Exit!";
+}
+
+void refuse_Missing(const char* heading, const char* what, int id) {
+    olvex_log::Lines lines{heading, std::string(what) + " with ID " + std::to_string(id) + " does not exist! Exit!"};
+    const std::string field = missing_Reference_Line(what, id);
+    if (!field.empty()) lines.push_back(field);
+    OLVEX_FAIL_LINES(lines);
+}
+
+std::string missing_Field_Line(const char* key, const char* block, int block_id, const char* position,
+                               const char* kind, int id) {
+    const std::string field = std::string("Field '") + key + "'";
+    Reference ref(field.c_str(), block, block_id, position);
+    return missing_Reference_Line(kind, id);
+}
+
+void refuse_Other_Kind(const char* heading, const char* key, const char* block, int block_id,
+                       const char* field_position, const std::string& text, const char* takes) {
+    OLVEX_FAIL_LINES(heading, std::string("Field '") + key + "' of " + block + " " + std::to_string(block_id) +
+                                  place_Note(field_position) + " names " + text + " but takes " + takes + "! Exit!");
 }
 
 void note_Block(const void* object, const char* block_first, const char* keyword, const char* noun,

@@ -204,8 +204,8 @@ void replace_Block(const char* action, Map& map, int id, const char* kind, typen
 // --- references that find nothing -----------------------------------------
 // What makes the registry look-ups that run while a Reference lives: the
 // field as the message names it ("Field 'SOLVER'", "The node list"), the
-// block and its ID,
-// where the block starts, and for a solver the type the field takes. A
+// block and its ID (a null block: a line of no block ID, named by its place
+// alone), where the block starts, and for a solver the type the field takes. A
 // look-up that fails then names them below the registry's lines. Nothing is
 // worked out unless a look-up fails.
 class Reference {
@@ -221,6 +221,10 @@ public:
     int block_id;
     const char* position;
     const char* needs;
+    // Where set, what the line says the field names, in place of the kind
+    // and ID of the failed look-up and ", which no block defines" (for a
+    // field whose look-up runs on what the block it names holds).
+    const char* names = nullptr;
 
 private:
     const Reference* outer_;
@@ -249,15 +253,29 @@ std::string missing_Job_Line(const std::string& kind, int id, const char* proble
 // the reader stand (see Reference and note_Block).
 void install_Registry_Notes();
 
+// Ends the run under the heading with "<what> with ID <id> does not exist!
+// Exit!" and, under a live Reference, the line naming its field.
+[[noreturn]] void refuse_Missing(const char* heading, const char* what, int id);
 // The object a block refers to by ID in a reader-side map, or the run ends
-// under the heading with "<what> with ID <id> does not exist! Exit!".
+// with refuse_Missing.
 template <class T>
 T* existing(const std::map<int, T*>& map, int id, const char* heading, const char* what) {
     auto it = map.find(id);
-    if (it == map.end() || !it->second)
-        OLVEX_FAIL_LINES(heading, std::string(what) + " with ID " + std::to_string(id) + " does not exist! Exit!");
+    if (it == map.end() || !it->second) refuse_Missing(heading, what, id);
     return it->second;
 }
+// The line below a reader's own refusal of an ID its field names, for the
+// readers that collect their faults: "Field '<key>' of <block> <block_id>
+// (<place>) names <kind> <id>, which no block defines! Exit!" (the form of
+// missing_Reference_Line).
+std::string missing_Field_Line(const char* key, const char* block, int block_id, const char* position,
+                               const char* kind, int id);
+// Ends the run on a reference field that names a block of another kind than
+// the one it takes ("ACTUATORS = PC-CONTROLPROBLEM 1"), under the heading:
+// "Field '<key>' of <block> <block_id> (<place of the field>) names <text>
+// but takes <takes>! Exit!" (`text`: the kind and ID as written).
+[[noreturn]] void refuse_Other_Kind(const char* heading, const char* key, const char* block, int block_id,
+                                    const char* field_position, const std::string& text, const char* takes);
 // "Analysis with ID <id> defined multiple times! Exit!"
 std::string repeated_Analysis_Line(int id);
 // Ends the run under the heading with that line, and the line naming both

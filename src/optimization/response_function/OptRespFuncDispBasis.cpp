@@ -53,9 +53,12 @@ void OptRespFuncDispBasis::init_yourself() {
             node = candidate;
             break;
         }
-    if (!node)
-        OLVEX_FAIL_LINES("Error in OptRespFuncDispBasis::init_yourself:", "OptRespFuncDispBasis::init_yourself:",
-                         "invalid number of target nodes found.");
+    if (!node) {
+        olvex_log::Lines lines{"Error in OptRespFuncDispBasis::init_yourself:", "OptRespFuncDispBasis::init_yourself:",
+                               "invalid number of target nodes found."};
+        if (!node_note.empty()) lines.push_back(node_note);
+        OLVEX_FAIL_LINES(lines);
+    }
     dof = node->find_Dof(dof_type);
     if (!dof)
         OLVEX_FAIL_LINES("Error in OptRespFuncDispBasis::init_yourself:", "OptRespFuncDispBasis::OptRespFuncDispLin:",

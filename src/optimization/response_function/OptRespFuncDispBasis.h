@@ -4,6 +4,8 @@
 #include "optimization/response_function/OptRespFuncBasis.h"
 
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 class AnalysisBasis;
@@ -33,6 +35,9 @@ public:
     // Finds the traced node in the analysis's domain, its DOF and the DOF's
     // equation numbers and weights; each failure ends the run.
     void init_yourself();
+    // The line that a node not found adds below the refusal's own lines
+    // (where the NODE field stands; given by the reader).
+    void set_Node_Note(std::string note) { node_note = std::move(note); }
 
     int get_Node_ID() const { return node_id; }
     int get_Dof_Type() const { return dof_type; }
@@ -69,6 +74,7 @@ protected:
     bool goal_max;
     bool initialised;
     int node_id;
+    std::string node_note;
     Node* node;
     int dof_type;
     Dof* dof;

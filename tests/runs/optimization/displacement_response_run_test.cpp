@@ -87,7 +87,9 @@ TEST(DisplacementResponseRun, Refusals) {
         {"node outside the domain",
          with_Response(kDispLin + "  NODE = 7  DOF = DISP_X  GOAL = MIN\n"),
          {"Error in OptRespFuncDispBasis::init_yourself:", "OptRespFuncDispBasis::init_yourself:",
-          "invalid number of target nodes found."}},
+          "invalid number of target nodes found.",
+          "Field 'NODE' of OPT-RESPONSE_FCT 1 (model.dat line 46) names node 7, which is no node of the domain of "
+          "PC-ANALYSIS 1! Exit!"}},
         {"direct",
          with_Response(kDispLin + "  NODE = 2  DOF = DISP_X  GOAL = MIN  GRAD = DIRECT\n"),
          {"Error in OptRespFuncDispLin::comp_Data4State_Derivative:",

@@ -61,10 +61,12 @@ const std::string kMass = "OPT-RESPONSE_FCT 1 : MASS\n  DOMAIN = EL-DOMAIN 1  DE
 const std::string kHeading = "Error in InputOlvex::set_respfunc:";
 
 // The stage-2 report of block `id` with its messages.
-Lines report(int id, const Lines& messages) {
+Lines report(int id, const Lines& messages, const Lines& field_lines = {}) {
     Lines lines = {kHeading, "Error while parsing OPT-RESPONSE_FCT " + std::to_string(id)};
     lines.insert(lines.end(), messages.begin(), messages.end());
     lines.push_back("Exit!");
+    // Below them, a line per field whose ID names no block.
+    lines.insert(lines.end(), field_lines.begin(), field_lines.end());
     return lines;
 }
 
@@ -128,7 +130,9 @@ TEST(OptResponseRun, InputErrors) {
         {"unknown OPT-VAR and DOMAIN, AVERAGE_GP 2",
          "OPT-RESPONSE_FCT 1 : MASS\n  DOMAIN = EL-DOMAIN 1, 9  DESVAR = OPT-VAR 1, 9  AVERAGE_GP = 2\n",
          report(1, {"OPT-VAR 9 does not exist!", "DOMAIN 9 does not exist!",
-                    "Value of Parameter 'AVERAGE_GP' not valid!"})},
+                    "Value of Parameter 'AVERAGE_GP' not valid!"},
+                {"Field 'DESVAR' of OPT-RESPONSE_FCT 1 (model.dat line 82) names OPT-VAR 9, which no block defines! Exit!",
+                 "Field 'DOMAIN' of OPT-RESPONSE_FCT 1 (model.dat line 82) names EL-DOMAIN 9, which no block defines! Exit!"})},
         {"constraint without limit", kMass + "  CONSTRAINT_TYPE = EQUALITY\n",
          report(1, {"Constraint needs 'ABS_LIMIT' or 'REL_LIMIT'!"})},
         {"absolute limit 0", kMass + "  CONSTRAINT_TYPE = INEQUALITY_LT ABS_LIMIT = 0.0\n",
@@ -145,7 +149,8 @@ TEST(OptResponseRun, InputErrors) {
         {"strain energy without analysis",
          "OPT-RESPONSE_FCT 1 : STRAIN_ENERGY_LIN\n  DESVAR = OPT-VAR 1\n",
          {"Error in InputOlvex::set_respfunc: Analysis of response function 1 is not of correct type! Exit!"}},
-        {"unknown analysis", strain + "8\n", report(1, {"Analysis ID not valid!"})},
+        {"unknown analysis", strain + "8\n",
+         report(1, {"Analysis ID not valid!"}, {"Field 'ANALYSIS' of OPT-RESPONSE_FCT 1 (model.dat line 82) names PC-ANALYSIS 8, which no block defines! Exit!"})},
         {"semi-analytic over two load cases",
          strain + "4\n  GRAD = ADJOINT SA = SEMI_ANALYTIC FDA = FOREWARD\n",
          {kHeading, "OPT-RESPONSE_FCT 1: semi-analytic gradients of the strain energy need an analysis with",
@@ -169,7 +174,7 @@ TEST(OptResponseRun, InputErrors) {
          // The message ends in a line end of its own.
          {"Error in InputOlvex::set_respfunc: Variable bounds must be specified for response function 4! Exit! ", ""}},
         {"unknown bound", "OPT-RESPONSE_FCT 4 : VARIABLE_BOUND\n  DESVAR = OPT-VAR 1 BOUND = OPT-BOUND 3\n",
-         report(4, {"OPT-BOUND 3 does not exist!"})},
+         report(4, {"OPT-BOUND 3 does not exist!"}, {"Field 'BOUND' of OPT-RESPONSE_FCT 4 (model.dat line 82) names OPT-BOUND 3, which no block defines! Exit!"})},
         {"a misspelt type raises the next block's ID count",
          "OPT-RESPONSE_FCT 5 : MAS\n  DOMAIN = EL-DOMAIN 1  DESVAR = OPT-VAR 1\n" + kMass,
          report(0, {"ID defined multiple times!"})},
@@ -180,7 +185,8 @@ TEST(OptResponseRun, InputErrors) {
          {"Error in InputOlvex::set_respfunc: Analysis of response function 1 is not of correct type! Exit!"}},
         {"stress with a state derivative",
          "OPT-RESPONSE_FCT 1 : STRESS\n  DESVAR = OPT-VAR 1 STATE_DERIVATIVE = OPT-STATE_DERIVATIVE 1\n",
-         report(1, {"State Derivative ID not valid!"})},
+         report(1, {"State Derivative ID not valid!"},
+                {"Field 'STATE_DERIVATIVE' of OPT-RESPONSE_FCT 1 (model.dat line 82) names OPT-STATE_DERIVATIVE 1, which no block defines! Exit!"})},
     };
     for (const auto& c : cases) {
         auto r = run_olvex_on(kModel + c.input);
