@@ -179,6 +179,7 @@ void InputBasis::refuse_Real_Text(const char* first, const char* last, RealFault
         case RealFault::malformed:
             message += "not a number!";
             break;
+        case RealFault::decimal_comma: message += "not a number! The decimal mark is a point."; break;
     }
     OLVEX_FAIL_LINES("Error in InputBasis::refuse_Real_Text:", message + " Exit!");
 }

@@ -144,9 +144,13 @@ public:
                                                  const char* field = nullptr);
     // Why a text where a real field's value is read is no finite number.
     enum class RealFault {
-        not_finite,  // "nan", "inf", "infinity" in any case, with or without sign
-        too_large,   // a real whose value does not fit a double ("1e400")
-        malformed,   // a real that goes on with a further point ("1.5.5")
+        not_finite,     // "nan", "inf", "infinity" in any case, with or without sign
+        too_large,      // a real whose value does not fit a double ("1e400")
+        malformed,      // a real that goes on with a further point ("1.5.5"), or
+                        // with a character its place cannot take ("0.3d0"),
+                        // or text that starts like one but is none ("1.5e")
+        decimal_comma,  // a comma and a digit after a real where no list
+                        // goes on ("NUE = 0,3")
     };
     // Ends the run on the text [first, last) that stands where a real
     // field's value is read but is no finite number; the message names the

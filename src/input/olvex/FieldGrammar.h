@@ -26,9 +26,10 @@ using VRule = sp::stored_rule<sp::nil_t, sp::nil_t, sp::nil_t, true>;
 inline VRule field(const char* keyword, const VRule& value) {
     return blanks() >> sp::str_p(keyword) >> blanks() >> sp::ch_p('=') >> blanks() >> value >> white_space();
 }
-// A real or integer value, stored under the keyword.
+// A real or integer value, stored under the keyword. The real is followed by
+// white space or by the next field's keyword.
 inline VRule real_Field(const char* keyword, DoubleTable& doubles) {
-    return field(keyword, named(real(), doubles[keyword]));
+    return field(keyword, named(real(then_Keyword), doubles[keyword]));
 }
 inline VRule int_Field(const char* keyword, IntTable& ints) { return field(keyword, named(integer(), ints[keyword])); }
 // A reference to another block: its keyword, blanks and its ID, the ID stored

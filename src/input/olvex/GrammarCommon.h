@@ -49,6 +49,31 @@ inline auto rest_of_line() { return *(sp::anychar_p - sp::eol_p); }
 inline auto word() { return *sp::range_p('!', '~'); }
 inline auto non_empty_word() { return +sp::range_p('!', '~'); }
 
+// What may stand right after a real at its place in a block, besides white
+// space and the end of the text (see real(Then)): an upper-case letter, the
+// start of the next keyword (`keyword`), and the further characters `chars`
+// ("Y" in a node line, "," in a list, "+-" where the next real may follow
+// without a blank), the first character of the keyword `before` that the
+// line goes on with ("VAL" after a curve point's time). With `one_value` the
+// place takes one real although a comma may follow it (the comma parts it
+// from the next keyword): a comma followed by a digit is a decimal comma there.
+struct Then {
+    bool keyword = false;
+    const char* chars = "";
+    bool one_value = false;
+    const char* before = "";
+};
+// A field's one value, followed by white space or the next keyword.
+inline constexpr Then then_Keyword{true, ""};
+// A value followed by blanks and its line end.
+inline constexpr Then then_Line_End{false, ""};
+// A value of a comma-parted list, followed by the next keyword.
+inline constexpr Then then_List{true, ","};
+// A value followed by the next value, which may start with its sign.
+inline constexpr Then then_Real{false, "+-"};
+// A value followed by blanks and the keyword `keyword`.
+constexpr Then then_Before(const char* keyword) { return Then{false, "", false, keyword}; }
+
 // The real: the syntax above, its value converted with correct rounding (so
 // a value written with enough digits reads back exactly). Text that stands
 // where a real is read but is no finite number ends the run there, naming
@@ -58,8 +83,19 @@ inline auto non_empty_word() { return +sp::range_p('!', '~'); }
 // matched, they would end the field list early and be reported later as
 // missing fields, invalid blocks or unknown nodes. A value too small for a
 // double reads as 0 (or the nearest subnormal). Other text does not match.
+//
+// With a place (`placed`, see real(Then)) the real also looks at the
+// character right after it: where the block's rule cannot go on with that
+// character, the block would end or fail there and the slip would be
+// reported later under a wrong cause ("0,3", "0.3d0", "3e-1x", "0.3%",
+// "2.1e5e3"), so the run ends naming the field, the text up to the next
+// blank and its line. Text that is never a real but starts like one ("1.5e",
+// "Inf_", "nan_1") ends the run too. One look at one character: the check
+// costs nothing however many reals a block holds.
 struct RealFunctor {
     typedef double result_t;
+    bool placed = false;
+    Then then{};
     template <class ScannerT>
     std::ptrdiff_t operator()(const ScannerT& scan, result_t& result) const {
         const char* const start = &*scan.first;
@@ -71,7 +107,7 @@ struct RealFunctor {
             return p - from;
         };
         if (p < end && (*p == '+' || *p == '-')) ++p;
-        not_Finite_Word(p, end, start);
+        not_Finite_Word(p, end, start, placed);
         std::ptrdiff_t mantissa = digits();
         if (p < end && *p == '.') {
             ++p;
@@ -81,7 +117,11 @@ struct RealFunctor {
         if (p < end && (*p == 'e' || *p == 'E')) {
             ++p;
             if (p < end && (*p == '+' || *p == '-')) ++p;
-            if (digits() == 0) return -1;
+            if (digits() == 0) {
+                // "1.5e": an exponent without digits is no real.
+                if (placed) InputBasis::refuse_Real_Text(start, word_End(start, end), InputBasis::RealFault::malformed);
+                return -1;
+            }
         }
         if (p < end && *p == '.') {
             // The rest of the number-like text, for the message.
@@ -91,6 +131,11 @@ struct RealFunctor {
                 ++q;
             InputBasis::refuse_Real_Text(start, q, InputBasis::RealFault::malformed);
         }
+        const bool decimal_comma = p + 1 < end && *p == ',' && p[1] >= '0' && p[1] <= '9';
+        if (placed && (!may_Follow(p, end) || (then.one_value && decimal_comma)))
+            InputBasis::refuse_Real_Text(
+                start, word_End(start, end),
+                decimal_comma ? InputBasis::RealFault::decimal_comma : InputBasis::RealFault::malformed);
         const std::string text(start, p);
         char* stop = nullptr;
         errno = 0;
@@ -104,10 +149,26 @@ struct RealFunctor {
     }
 
 private:
+    static bool is_White(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+    // Whether the block's rule can go on with the character at `p`.
+    bool may_Follow(const char* p, const char* end) const {
+        if (p == end || is_White(*p)) return true;
+        if (then.keyword && *p >= 'A' && *p <= 'Z') return true;
+        if (*p == then.before[0]) return true;
+        for (const char* c = then.chars; *c; ++c)
+            if (*p == *c) return true;
+        return false;
+    }
+    // The end of the text from `p` up to the next white space.
+    static const char* word_End(const char* p, const char* end) {
+        while (p < end && !is_White(*p)) ++p;
+        return p;
+    }
     // Ends the run when [p, end) starts with "nan", "inf" or "infinity" (any
-    // case) standing alone: not followed by a letter, digit or "_", so that a
-    // word that merely begins so is no number and does not match.
-    static void not_Finite_Word(const char* p, const char* end, const char* start) {
+    // case) standing alone: not followed by a letter, digit or "_". A word
+    // that merely begins so ("Inf_", "nano") is no number and does not
+    // match; with a place, where no word can stand, it ends the run too.
+    static void not_Finite_Word(const char* p, const char* end, const char* start, bool placed) {
         for (const char* word : {"infinity", "inf", "nan"}) {
             const char* q = p;
             const char* w = word;
@@ -116,10 +177,14 @@ private:
             const bool alone = q == end || !((*q >= 'a' && *q <= 'z') || (*q >= 'A' && *q <= 'Z') ||
                                              (*q >= '0' && *q <= '9') || *q == '_');
             if (alone) InputBasis::refuse_Real_Text(start, q, InputBasis::RealFault::not_finite);
+            if (placed) InputBasis::refuse_Real_Text(start, word_End(start, end), InputBasis::RealFault::malformed);
         }
     }
 };
+// The real as a lexical element.
 inline auto real() { return sp::functor_parser<RealFunctor>(); }
+// The real at its place in a block: what may follow it there is `then`.
+inline auto real(Then then) { return sp::functor_parser<RealFunctor>(RealFunctor{true, then}); }
 
 // The integer: optional sign and digits. Digits that go on as a real (a
 // "." or an exponent: "5.0", "5.", "2e1") or that do not fit an int are no

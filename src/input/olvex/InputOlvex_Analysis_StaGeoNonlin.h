@@ -25,8 +25,8 @@ VRule line_Int_List(Entry& entry) {
 }
 template <class Entry>
 VRule line_Real_List(Entry& entry) {
-    return real()[sp::increment_a(entry.count)][sp::push_back_a(entry.value)] >> blanks() >>
-           *(sp::ch_p(',') >> blanks() >> real()[sp::push_back_a(entry.value)]);
+    return real(then_List)[sp::increment_a(entry.count)][sp::push_back_a(entry.value)] >> blanks() >>
+           *(sp::ch_p(',') >> blanks() >> real(then_List)[sp::push_back_a(entry.value)]);
 }
 
 // The entry under which a value keyword keeps a word that is none of its

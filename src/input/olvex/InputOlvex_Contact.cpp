@@ -298,8 +298,8 @@ void InputOlvex::read_Contact_Interactions() {
     auto& [ints, doubles, strings, int_lists, real_lists] = tables;
 
     DoubleVectorTable::Entry& penalty = real_lists["PENALTY_PARAMETER"];
-    VRule penalty_value = real()[sp::increment_a(penalty.count)][sp::push_back_a(penalty.value)] >> blanks() >>
-                          *(sp::ch_p(',') >> blanks() >> real()[sp::push_back_a(penalty.value)]);
+    VRule penalty_value = real(then_List)[sp::increment_a(penalty.count)][sp::push_back_a(penalty.value)] >> blanks() >>
+                          *(sp::ch_p(',') >> blanks() >> real(then_List)[sp::push_back_a(penalty.value)]);
     VRule fields = any_Of({choice_Field("PHYSICAL-NORMAL-BEHAVIOR", {"HARD"}, strings),
                            choice_Field("PHYSICAL-TANGENTIAL-BEHAVIOR", {"NOFRICTION"}, strings),
                            choice_Field("CONSTRAINT-ENFORCEMENT-NORMAL", {"PENALTY_CONST"}, strings),

@@ -57,8 +57,8 @@ void InputOlvex::read_Load_Curves() {
                   white_space() >> sp::str_p("TYPE") >> blanks() >> sp::ch_p('=') >> blanks() >>
                   sp::str_p("DISCRETE")[sp::assign_a(curve_type)] >> blanks() >> *line_end();
     Rule point_line = blanks() >> sp::str_p("TIME") >> blanks() >> sp::ch_p('=') >> blanks() >>
-                      real()[sp::push_back_a(times)] >> blanks() >> sp::str_p("VAL") >> blanks() >> sp::ch_p('=') >>
-                      blanks() >> real()[sp::push_back_a(factors)] >> white_space();
+                      real(then_Before("VAL"))[sp::push_back_a(times)] >> blanks() >> sp::str_p("VAL") >> blanks() >>
+                      sp::ch_p('=') >> blanks() >> real(then_Keyword)[sp::push_back_a(factors)] >> white_space();
     set_LoadCurve action{&curve_id, &curve_type, &times, &factors};
     Rule block = (header >> +point_line)[action];
 
@@ -75,7 +75,7 @@ void InputOlvex::read_Comp_Cases() {
     Rule type_key = white_space() >> sp::str_p("TYPE") >> blanks() >> sp::ch_p('=') >> blanks();
     Rule load_line = type_key >> (sp::str_p("LD-NODE") | sp::str_p("LD-ELEM"))[sp::push_back_a(load_kinds)] >>
                      blanks() >> integer()[sp::push_back_a(load_ids)] >> blanks() >> sp::str_p("FAC") >> blanks() >>
-                     sp::ch_p('=') >> blanks() >> real()[sp::push_back_a(factors)] >> white_space();
+                     sp::ch_p('=') >> blanks() >> real(then_Keyword)[sp::push_back_a(factors)] >> white_space();
     Rule dirichlet_line = type_key >> sp::str_p("BC-DIRICHLET") >> blanks() >>
                           integer()[sp::push_back_a(dirichlet_ids)] >> white_space();
     set_CompCase action{&case_id, &load_kinds, &load_ids, &factors, &dirichlet_ids};

@@ -103,8 +103,8 @@ void InputOlvex::read_Design_Nodes() {
 
     const Rule ws = white_space();
     Rule node_line = (ws >> sp::str_p("DE-NODE") >> ws >> integer()[sp::assign_a(node_id)] >> ws >>
-                      real()[sp::assign_a(x)] >> ws >> real()[sp::assign_a(y)] >> ws >> real()[sp::assign_a(z)] >>
-                      blanks() >> line_end())[action];
+                      real(then_Real)[sp::assign_a(x)] >> ws >> real(then_Real)[sp::assign_a(y)] >> ws >>
+                      real(then_Line_End)[sp::assign_a(z)] >> blanks() >> line_end())[action];
     Rule top = ws >> sp::str_p("DE-COOR") >> blanks() >> line_end() >> *node_line >> ws;
 
     record_Blocks(this, remaining_ranges, top);
@@ -158,16 +158,16 @@ void InputOlvex::read_Design_Refinement(DesignControl* design) {
     set_Design_Refinement action{design, &element_id, &dp, &dq, &ru_knots, &rv_knots, &ru, &rv};
 
     auto knot_list = [](std::vector<double>& knots) {
-        return VRule(blanks() >> sp::ch_p('<') >> blanks() >> real()[sp::push_back_a(knots)] >>
-                    *(blanks() >> sp::ch_p(',') >> blanks() >> real()[sp::push_back_a(knots)]) >> blanks() >>
-                    sp::ch_p('>'));
+        return VRule(blanks() >> sp::ch_p('<') >> blanks() >> real(Then{false, ",>"})[sp::push_back_a(knots)] >>
+                     *(blanks() >> sp::ch_p(',') >> blanks() >> real(Then{false, ",>"})[sp::push_back_a(knots)]) >>
+                     blanks() >> sp::ch_p('>'));
     };
     auto assignment = [](const char* keyword) {
         return VRule(blanks() >> sp::str_p(keyword) >> blanks() >> sp::ch_p('=') >> blanks());
     };
     const VRule u_knots = knot_list(ru_knots), v_knots = knot_list(rv_knots);
-    Rule u_count = blanks() >> real()[assign_truncated{&ru}];
-    Rule v_count = blanks() >> real()[assign_truncated{&rv}];
+    Rule u_count = blanks() >> real(then_Before("rv"))[assign_truncated{&ru}];
+    Rule v_count = blanks() >> real(then_Line_End)[assign_truncated{&rv}];
     const VRule dp_field = assignment("dp"), dq_field = assignment("dq"), ru_field = assignment("ru"),
                 rv_field = assignment("rv");
     Rule refinement_line =

@@ -79,6 +79,9 @@ namespace {
 // Constants the grammar assigns (the actors keep references).
 const int kMinusOne = -1;
 const int kOne = 1;
+// What follows a range value of a design load: "~", the next range, the
+// directions or the load value.
+constexpr Then kThenRange{false, "~uvwD+-"};
 const int kZero = 0;
 const double kNoStrip = -1.0;
 const double kZeroReal = 0.0;
@@ -113,7 +116,8 @@ void InputOlvex::read_Design_Joints(DesignControl* design) {
         (blanks() >> sp::str_p("DE-JOINT")[sp::clear_a(element_ids)][sp::assign_a(strip_parameter, kNoStrip)] >>
          blanks() >> integer()[sp::assign_a(joint_id)] >> blanks() >> integer()[sp::push_back_a(element_ids)] >>
          blanks() >> integer()[sp::push_back_a(element_ids)] >> blanks() >>
-         !(sp::str_p("BS-PAR") >> blanks() >> sp::ch_p('=') >> blanks() >> real()[sp::assign_a(strip_parameter)]) >>
+         !(sp::str_p("BS-PAR") >> blanks() >> sp::ch_p('=') >> blanks() >>
+           real(then_Line_End)[sp::assign_a(strip_parameter)]) >>
          blanks() >> line_end())[action];
     Rule top = white_space() >> joint_line >> white_space();
 
@@ -164,16 +168,17 @@ void InputOlvex::read_Design_Loads(DesignControl* design) {
 
     auto range_field = [&range, &given](char name, int d) {
         return Rule(blanks() >> sp::ch_p(name) >> blanks() >> sp::ch_p('=') >> blanks() >>
-                    real()[sp::assign_a(range[d][0])][sp::assign_a(given[d][0], kOne)] >> blanks() >>
+                    real(kThenRange)[sp::assign_a(range[d][0])][sp::assign_a(given[d][0], kOne)] >> blanks() >>
                     *(sp::ch_p('~') >> blanks() >>
-                      !(real()[sp::assign_a(range[d][1])][sp::assign_a(given[d][1], kOne)])));
+                      !(real(kThenRange)[sp::assign_a(range[d][1])][sp::assign_a(given[d][1], kOne)])));
     };
     Rule u_range = range_field('u', 0), v_range = range_field('v', 1), w_range = range_field('w', 2);
     Rule parameters = white_space() >> integer()[sp::assign_a(element_id)] >> *(u_range | v_range | w_range);
     Rule directions = blanks() >> sp::str_p("D1") >> blanks() >> sp::ch_p('=') >> blanks() >>
-                      real()[sp::assign_a(direction[0])] >> blanks() >> sp::str_p("D2") >> blanks() >>
-                      sp::ch_p('=') >> blanks() >> real()[sp::assign_a(direction[1])] >> blanks() >>
-                      sp::str_p("D3") >> blanks() >> sp::ch_p('=') >> blanks() >> real()[sp::assign_a(direction[2])];
+                      real(then_Before("D2"))[sp::assign_a(direction[0])] >> blanks() >> sp::str_p("D2") >> blanks() >>
+                      sp::ch_p('=') >> blanks() >> real(then_Before("D3"))[sp::assign_a(direction[1])] >> blanks() >>
+                      sp::str_p("D3") >> blanks() >> sp::ch_p('=') >> blanks() >>
+                      real(then_Real)[sp::assign_a(direction[2])];
     auto kind = [&type](const char* keyword) {
         return Rule(white_space() >> sp::str_p(keyword)[sp::assign_a(type)]);
     };
@@ -183,13 +188,12 @@ void InputOlvex::read_Design_Loads(DesignControl* design) {
                      (par_g1 >> parameters) | (par_g2 >> parameters);
     Rule load_line =
         (blanks() >>
-         sp::str_p("DE-LOAD")[sp::assign_a(given[0][0], kZero)][sp::assign_a(given[0][1], kZero)]
-                             [sp::assign_a(given[1][0], kZero)][sp::assign_a(given[1][1], kZero)]
-                             [sp::assign_a(given[2][0], kZero)][sp::assign_a(given[2][1], kZero)]
-                             [sp::assign_a(direction[0], kZeroReal)][sp::assign_a(direction[1], kZeroReal)]
-                             [sp::assign_a(direction[2], kZeroReal)] >>
+         sp::str_p("DE-LOAD")[sp::assign_a(given[0][0], kZero)][sp::assign_a(given[0][1], kZero)][sp::assign_a(
+             given[1][0], kZero)][sp::assign_a(given[1][1], kZero)][sp::assign_a(given[2][0], kZero)]
+                             [sp::assign_a(given[2][1], kZero)][sp::assign_a(direction[0], kZeroReal)]
+                             [sp::assign_a(direction[1], kZeroReal)][sp::assign_a(direction[2], kZeroReal)] >>
          white_space() >> integer()[sp::assign_a(load_id)] >> load_kind >> white_space() >>
-         real()[sp::assign_a(value)] >> blanks() >> line_end())[action];
+         real(then_Line_End)[sp::assign_a(value)] >> blanks() >> line_end())[action];
     Rule top = white_space() >> load_line >> white_space();
 
     record_Blocks(this, remaining_ranges, top);

@@ -156,13 +156,14 @@ void InputOlvex::read_Dirichlet_BCs() {
                        *(dof_Keyword(dofs, true, true) >> commas) >> white_space())[zero_action];
     VRule zero_block = head >> sp::str_p("SPC-ZERO") >> white_space() >> +zero_line;
 
-    // SPC-NONZERO
+    // SPC-NONZERO. A value takes one real: the comma after it parts it from
+    // the next DOF (restart files write "DISP_X = 0.5,"), so a digit after
+    // the comma is a decimal comma.
     set_BcDirichletSpcNonZero nonzero_action{&node_id, &dofs, &values, &conditions, &block_id};
     VRule nonzero_line =
         (blanks() >> sp::str_p("NODE")[sp::clear_a(values)] >> blanks() >> integer()[sp::assign_a(node_id)] >>
-         blanks() >>
-         *(dof_Keyword(dofs, false, true) >> blanks() >> *sp::ch_p('=') >> blanks() >>
-           real()[sp::push_back_a(values)] >> commas) >>
+         blanks() >> *(dof_Keyword(dofs, false, true) >> blanks() >> *sp::ch_p('=') >> blanks() >>
+                       real(Then{true, ",", true})[sp::push_back_a(values)] >> commas) >>
          white_space())[nonzero_action];
     VRule nonzero_block =
         head >> sp::str_p("SPC-NONZERO")[sp::clear_a(dofs)] >> white_space() >> +nonzero_line;
@@ -197,8 +198,8 @@ void InputOlvex::read_Dirichlet_BCs() {
     auto real_list_item = [&direction_tables](const char* keyword) {
         DoubleVectorTable::Entry& e = direction_tables.real_lists[keyword];
         return VRule(blanks() >> sp::str_p(keyword) >> blanks() >> sp::ch_p('=') >> blanks() >>
-                     real()[sp::increment_a(e.count)][sp::push_back_a(e.value)] >> blanks() >>
-                     *(sp::ch_p(',') >> blanks() >> real()[sp::push_back_a(e.value)]) >> white_space());
+                     real(then_List)[sp::increment_a(e.count)][sp::push_back_a(e.value)] >> blanks() >>
+                     *(sp::ch_p(',') >> blanks() >> real(then_List)[sp::push_back_a(e.value)]) >> white_space());
     };
     StringTable::Entry& direction = direction_tables.strings["DIRECTION"];
     VRule director_item = blanks() >> sp::str_p("DIRECTION") >> blanks() >> sp::ch_p('=') >> blanks() >>

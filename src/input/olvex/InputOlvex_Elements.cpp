@@ -61,8 +61,9 @@ struct InputOlvex::set_Element {
 void InputOlvex::read_Elements(bool pre_scan) {
     if (pre_scan) {
         Rule eval_line = blanks() >> sp::str_p("EVAL_PT") >> blanks() >> sp::ch_p('=') >> blanks() >> integer() >>
-                         blanks() >> sp::str_p("PRE_FOFI") >> blanks() >> sp::ch_p('=') >> blanks() >> real() >>
-                         blanks() >> real() >> blanks() >> real() >> blanks() >> line_end();
+                         blanks() >> sp::str_p("PRE_FOFI") >> blanks() >> sp::ch_p('=') >> blanks() >>
+                         real(then_Real) >> blanks() >> real(then_Real) >> blanks() >> real(then_Line_End) >>
+                         blanks() >> line_end();
         Rule element_line = blanks() >> sp::str_p("NEL") >> *(blanks() >> integer()) >> blanks() >> line_end();
         Rule record = blanks() >> element_line >> *eval_line;
         Rule block = white_space() >> sp::str_p("EL-TOP") >> blanks() >> integer() >> white_space() >> *record >>
@@ -84,9 +85,9 @@ void InputOlvex::read_Elements(bool pre_scan) {
 
     Rule eval_line = blanks() >> sp::str_p("EVAL_PT") >> blanks() >> sp::ch_p('=') >> blanks() >>
                      integer()[sp::push_back_a(eval_pt_numbers)] >> blanks() >> sp::str_p("PRE_FOFI") >> blanks() >>
-                     sp::ch_p('=') >> blanks() >> real()[sp::push_back_a(eval_pt_values)] >> blanks() >>
-                     real()[sp::push_back_a(eval_pt_values)] >> blanks() >>
-                     real()[sp::push_back_a(eval_pt_values)] >> blanks() >> line_end();
+                     sp::ch_p('=') >> blanks() >> real(then_Real)[sp::push_back_a(eval_pt_values)] >> blanks() >>
+                     real(then_Real)[sp::push_back_a(eval_pt_values)] >> blanks() >>
+                     real(then_Line_End)[sp::push_back_a(eval_pt_values)] >> blanks() >> line_end();
     // Node IDs may continue on the following lines.
     Rule element_line = blanks() >> sp::str_p("NEL")[sp::clear_a(node_ids)] >> white_space() >>
                         integer()[sp::assign_a(element_id)] >> blanks() >> integer()[sp::assign_a(part_id)] >>

@@ -158,10 +158,12 @@ void InputOlvex::read_Neumann_BCs() {
         auto add_node_load_dir = [&](const char*, const char*) {
             directions.push_back(std::vector<double>{d[0], d[1], d[2]});
         };
-        VRule node_line = (blanks() >> sp::str_p("NODE")[sp::increment_a(node_lines)][mark_Node_Line] >> blanks() >>
-                           integer()[pushback_NodePtr_from_ID] >> key("D1") >> real()[sp::assign_a(d[0])] >>
-                           key("D2") >> real()[sp::assign_a(d[1])] >> key("D3") >> real()[sp::assign_a(d[2])] >>
-                           key("VAL") >> real()[sp::push_back_a(values)] >> white_space())[add_node_load_dir];
+        VRule node_line =
+            (blanks() >> sp::str_p("NODE")[sp::increment_a(node_lines)][mark_Node_Line] >> blanks() >>
+             integer()[pushback_NodePtr_from_ID] >> key("D1") >> real(then_Before("D2"))[sp::assign_a(d[0])] >>
+             key("D2") >> real(then_Before("D3"))[sp::assign_a(d[1])] >> key("D3") >>
+             real(then_Before("VAL"))[sp::assign_a(d[2])] >> key("VAL") >>
+             real(then_Keyword)[sp::push_back_a(values)] >> white_space())[add_node_load_dir];
         set_NodeLoad action{&tables, &load_id, &load_type, &nodes, &directions, &values};
         VRule block = (white_space() >> sp::str_p("LD-NODE")[sp::assign_a(node_lines, kZero)] >> blanks() >>
                        integer()[sp::assign_a(load_id)] >> blanks() >> sp::eps_p[set_space_for_NodeLoad] >>
@@ -197,12 +199,12 @@ void InputOlvex::read_Neumann_BCs() {
         VRule range_list = +(range_item >> separator) >> line_end();
         VRule id_list = +(integer()[sp::push_back_a(part_ids)] >> separator) >> blanks() >> line_end();
         VRule part_line = key("PART") >> (range_list | id_list);
-        VRule type_line = key("TYPE") >>
-                          (sp::str_p("SNOW") | sp::str_p("DEAD") | sp::str_p("PRES") |
-                           sp::str_p("LIVE"))[sp::assign_a(load_type)][sp::increment_a(type_lines)] >>
-                          key("D1") >> real()[sp::push_back_a(direction)] >> key("D2") >>
-                          real()[sp::push_back_a(direction)] >> key("D3") >> real()[sp::push_back_a(direction)] >>
-                          key("VAL") >> real()[sp::assign_a(value)] >> white_space();
+        VRule type_line = key("TYPE") >> (sp::str_p("SNOW") | sp::str_p("DEAD") | sp::str_p("PRES") |
+                                          sp::str_p("LIVE"))[sp::assign_a(load_type)][sp::increment_a(type_lines)] >>
+                          key("D1") >> real(then_Before("D2"))[sp::push_back_a(direction)] >> key("D2") >>
+                          real(then_Before("D3"))[sp::push_back_a(direction)] >> key("D3") >>
+                          real(then_Before("VAL"))[sp::push_back_a(direction)] >> key("VAL") >>
+                          real(then_Keyword)[sp::assign_a(value)] >> white_space();
         set_ElementLoad action{&tables, &load_id, &load_type, &part_ids, &direction, &value, &type_lines};
         VRule block = (white_space() >> sp::str_p("LD-ELEM") >> blanks() >> integer()[start_Block] >> +part_line >>
                        *curve_Item(tables.ints) >> +type_line)[action];
@@ -231,7 +233,8 @@ void InputOlvex::read_Neumann_BCs() {
         VRule rest_of_temperature_line =
             key("") >> *(integer()[sp::push_back_a(ids)] >> blanks() >> *sp::ch_p(',') >> blanks()) >> key("LAYER") >>
             *(integer()[sp::push_back_a(layers)] >> blanks() >> *sp::ch_p(',') >> blanks()) >> key("VAL") >>
-            *(real()[sp::push_back_a(temperatures)] >> blanks() >> *sp::ch_p(',') >> blanks()) >> white_space();
+            *(real(Then{true, ",+-"})[sp::push_back_a(temperatures)] >> blanks() >> *sp::ch_p(',') >> blanks()) >>
+            white_space();
         VRule node_line = (blanks() >> sp::str_p("NODE")[start_Line] >> rest_of_temperature_line)[nodes_action];
         VRule set_line = (blanks() >> sp::str_p("ND-SET")[start_Line] >> rest_of_temperature_line)[sets_action];
         VRule block = white_space() >> sp::str_p("LD-ELEM")[mark_Block] >> blanks() >>

@@ -205,8 +205,9 @@ void InputOlvex::read_Materials() {
     set_Material_Multi_Lin_isotrop multi_action{&multi, &stresses, &strains};
     VRule point_line = blanks() >> sp::str_p("POINT") >> blanks() >> named(integer(), multi.ints["POINT"]) >>
                        blanks() >> sp::str_p("STRESS") >> blanks() >> sp::ch_p('=') >> blanks() >>
-                       real()[sp::push_back_a(stresses)] >> blanks() >> sp::str_p("STRAIN") >> blanks() >>
-                       sp::ch_p('=') >> blanks() >> real()[sp::push_back_a(strains)] >> blanks() >> line_end();
+                       real(then_Before("STRAIN"))[sp::push_back_a(stresses)] >> blanks() >> sp::str_p("STRAIN") >>
+                       blanks() >> sp::ch_p('=') >> blanks() >> real(then_Line_End)[sp::push_back_a(strains)] >>
+                       blanks() >> line_end();
     VRule curve_keyword = blanks() >> sp::str_p("STRESS-STRAIN_CURVE") >> white_space();
     VRule multi_block = (header(ws, multi) >> sp::str_p("MULTI_LIN_ELAST_ISOTROPIC") >> white_space() >>
                          +any_Of({real_Field("ALPHAT", multi), real_Field("DENS", multi), real_Field("NUE", multi),

@@ -64,13 +64,13 @@ void pre_Scan_Nodes(InputOlvex& reader) {
     WhiteSpaceCache ws_cache;
     const Rule white_space = cached_White_Space(ws_cache);
     Rule node_line = white_space >> sp::str_p("NODE") >> blanks() >> integer() >> blanks() >> sp::ch_p('X') >>
-                     blanks() >> real() >> blanks() >> sp::ch_p('Y') >> blanks() >> real() >> blanks() >>
-                     sp::ch_p('Z') >> blanks() >> real() >> blanks() >> line_end();
-    Rule thick_line = white_space >> sp::str_p("THICK") >> blanks() >> real() >> blanks() >> line_end();
+                     blanks() >> real(then_Before("Y")) >> blanks() >> sp::ch_p('Y') >> blanks() >>
+                     real(then_Before("Z")) >> blanks() >> sp::ch_p('Z') >> blanks() >> real(then_Line_End) >>
+                     blanks() >> line_end();
+    Rule thick_line = white_space >> sp::str_p("THICK") >> blanks() >> real(then_Line_End) >> blanks() >> line_end();
     Rule dof_line = white_space >> sp::str_p("DOF") >> rest_of_line() >> line_end();
-    Rule vector_line = white_space >>
-                       (sp::str_p("GEOM_UPD") | sp::str_p("INIT_COORD") | sp::str_p("PROJ_VEC")) >> blanks() >>
-                       *(real() >> blanks()) >> line_end();
+    Rule vector_line = white_space >> (sp::str_p("GEOM_UPD") | sp::str_p("INIT_COORD") | sp::str_p("PROJ_VEC")) >>
+                       blanks() >> *(real(then_Real) >> blanks()) >> line_end();
     Rule line = node_line | thick_line | dof_line | vector_line;
     Rule block = white_space >> block_Keyword() >> blanks() >> *line >> white_space;
 
@@ -117,10 +117,10 @@ void InputOlvex::read_Nodes(bool pre_scan) {
         DoubleTable::Entry& upd_ref = double_table[kNodeDofs[i].upd_ref_key];
         dof_value[i] = (white_space >> sp::str_p("DISP")[mark_Start(value_at[kNodeDofs[i].disp_key])] >> blanks() >>
                         sp::ch_p('=') >> blanks() >>
-                        real()[sp::increment_a(disp.count)][sp::assign_a(disp.value)] >> blanks()) |
+                        real(then_Keyword)[sp::increment_a(disp.count)][sp::assign_a(disp.value)] >> blanks()) |
                        (white_space >> sp::str_p("UPD_REF")[mark_Start(value_at[kNodeDofs[i].upd_ref_key])] >>
                         blanks() >> sp::ch_p('=') >> blanks() >>
-                        real()[sp::increment_a(upd_ref.count)][sp::assign_a(upd_ref.value)] >> blanks());
+                        real(then_Keyword)[sp::increment_a(upd_ref.count)][sp::assign_a(upd_ref.value)] >> blanks());
         dof_setting[i] = white_space >> sp::str_p("DOF") >> blanks() >> sp::ch_p('=') >> blanks() >>
                          sp::str_p(kNodeDofs[i].name)[sp::increment_a(name.count)][sp::assign_a(name.value)] >>
                          *dof_value[i];
@@ -130,23 +130,25 @@ void InputOlvex::read_Nodes(bool pre_scan) {
 
     Rule node_line = blanks() >> sp::str_p("NODE") >> blanks() >>
                      integer()[sp::increment_a(id.count)][sp::assign_a(id.value)] >> blanks() >> sp::ch_p('X') >>
-                     blanks() >> real()[sp::increment_a(x.count)][sp::assign_a(x.value)] >> blanks() >>
-                     sp::ch_p('Y') >> blanks() >> real()[sp::increment_a(y.count)][sp::assign_a(y.value)] >>
-                     blanks() >> sp::ch_p('Z') >> blanks() >>
-                     real()[sp::increment_a(z.count)][sp::assign_a(z.value)] >> blanks() >> line_end();
+                     blanks() >> real(then_Before("Y"))[sp::increment_a(x.count)][sp::assign_a(x.value)] >> blanks() >>
+                     sp::ch_p('Y') >> blanks() >>
+                     real(then_Before("Z"))[sp::increment_a(y.count)][sp::assign_a(y.value)] >> blanks() >>
+                     sp::ch_p('Z') >> blanks() >>
+                     real(then_Line_End)[sp::increment_a(z.count)][sp::assign_a(z.value)] >> blanks() >> line_end();
     Rule thick_line = blanks() >> sp::str_p("THICK") >> blanks() >>
-                      real()[sp::increment_a(thick.count)][sp::assign_a(thick.value)] >> blanks() >> line_end();
+                      real(then_Line_End)[sp::increment_a(thick.count)][sp::assign_a(thick.value)] >> blanks() >>
+                      line_end();
     // With no setting a DOF line is an empty line: blank lines inside and
     // after a node block are taken here.
     Rule dof_line = *any_dof_setting >> blanks() >> line_end();
     Rule geom_upd_line = white_space >> sp::str_p("GEOM_UPD")[sp::increment_a(geom_upd.count)] >> blanks() >>
-                         +(real()[sp::push_back_a(geom_upd.value)] >> blanks()) >> line_end();
-    Rule init_coord_line = white_space >> sp::str_p("INIT_COORD")[sp::increment_a(init_coord.count)] >>
-                           blanks() >> +(real()[sp::push_back_a(init_coord.value)] >> blanks()) >> line_end();
+                         +(real(then_Real)[sp::push_back_a(geom_upd.value)] >> blanks()) >> line_end();
+    Rule init_coord_line = white_space >> sp::str_p("INIT_COORD")[sp::increment_a(init_coord.count)] >> blanks() >>
+                           +(real(then_Real)[sp::push_back_a(init_coord.value)] >> blanks()) >> line_end();
     // The projection vector, which the nodes write into restart files in the
     // form of the geometry update, so that a restart file reads back.
     Rule proj_vec_line = white_space >> sp::str_p("PROJ_VEC")[sp::increment_a(proj_vec.count)] >> blanks() >>
-                         +(real()[sp::push_back_a(proj_vec.value)] >> blanks()) >> line_end();
+                         +(real(then_Real)[sp::push_back_a(proj_vec.value)] >> blanks()) >> line_end();
 
     set_Node node_action{&tables, &value_at};
     Rule node_record =

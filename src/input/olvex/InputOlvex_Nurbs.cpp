@@ -127,8 +127,8 @@ std::string net_Block_Places(int net_id) {
 VRule knot_Field(const char* keyword, DoubleVectorTable& lists) {
     DoubleVectorTable::Entry& entry = lists[keyword];
     return blanks() >> sp::str_p(keyword) >> blanks() >> sp::ch_p('=') >> blanks() >>
-           real()[sp::increment_a(entry.count)][sp::push_back_a(entry.value)] >> blanks() >>
-           *(sp::ch_p(',') >> blanks() >> real()[sp::push_back_a(entry.value)]) >> white_space();
+           real(then_List)[sp::increment_a(entry.count)][sp::push_back_a(entry.value)] >> blanks() >>
+           *(sp::ch_p(',') >> blanks() >> real(then_List)[sp::push_back_a(entry.value)]) >> white_space();
 }
 
 }  // namespace
@@ -142,8 +142,9 @@ void InputOlvex::read_Ctrl_Points() {
 
     const VRule ws = white_space();
     VRule point_line = (ws >> sp::str_p("CTRLPT") >> ws >> integer()[sp::assign_a(point_number)] >> ws >>
-                        real()[sp::assign_a(x)] >> ws >> real()[sp::assign_a(y)] >> ws >> real()[sp::assign_a(z)] >>
-                        ws >> real()[sp::assign_a(w)] >> blanks() >> line_end())[action];
+                        real(then_Real)[sp::assign_a(x)] >> ws >> real(then_Real)[sp::assign_a(y)] >> ws >>
+                        real(then_Real)[sp::assign_a(z)] >> ws >> real(then_Line_End)[sp::assign_a(w)] >> blanks() >>
+                        line_end())[action];
     VRule top = ws >> sp::str_p("CTRL_PTS_DEF") >> blanks() >> named(integer(), ints["ID"]) >> blanks() >>
                 line_end() >> ws >> +point_line >> ws;
 

@@ -86,10 +86,12 @@ void InputOlvex::read_Opt_Variables() {
 
     VRule fixed_subtype =
         key("SUBTYPE") >> named(sp::str_p("XYZ") | sp::str_p("DIR") | sp::str_p("FIXED_DIR"), subtype) >> white_space();
-    VRule component = blanks() >> (sp::str_p("D1") >> blanks() >> sp::ch_p('=') >> blanks() >> named(real(), doubles["D1"]) |
-                                   sp::str_p("D2") >> blanks() >> sp::ch_p('=') >> blanks() >> named(real(), doubles["D2"]) |
-                                   sp::str_p("D3") >> blanks() >> sp::ch_p('=') >> blanks() >> named(real(), doubles["D3"])) >>
-                      white_space();
+    VRule component =
+        blanks() >>
+        (sp::str_p("D1") >> blanks() >> sp::ch_p('=') >> blanks() >> named(real(then_Keyword), doubles["D1"]) |
+         sp::str_p("D2") >> blanks() >> sp::ch_p('=') >> blanks() >> named(real(then_Keyword), doubles["D2"]) |
+         sp::str_p("D3") >> blanks() >> sp::ch_p('=') >> blanks() >> named(real(then_Keyword), doubles["D3"])) >>
+        white_space();
     VRule vector_subtype = key("SUBTYPE") >> named(sp::str_p("VEC"), subtype) >> white_space() >> +component;
     // A reference field naming a block of another kind ends the run there.
     auto other_Kind = [&block_id](const char* keyword, const char* kind) {

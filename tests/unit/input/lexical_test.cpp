@@ -197,6 +197,116 @@ TEST_F(ReaderDeathTest, RealTextThatIsNoFiniteNumberNamesItsFieldAndLine) {
     }
 }
 
+// At its place in a block a real also looks at the character after it:
+// where the block cannot go on with that character, the run ends naming the
+// text up to the next blank (read as a shorter number, the block ended there
+// and the run ended later under a wrong cause). Text that starts like a real
+// but is none ends the run wherever a real stands.
+TEST(LexicalDeathTest, PlacedRealThatItsPlaceCannotGoOnWithEndsTheRun) {
+    olvex_log::attach_Stderr_Sinks();
+    struct Case {
+        std::string text;
+        Then then;
+        std::string message;
+    };
+    const std::string number = "The value takes a finite real number: '";
+    const Case cases[] = {
+        {"0,3 ", then_Keyword, number + "0,3' is not a number! The decimal mark is a point."},
+        {"-1,5e2\n", then_Line_End, number + "-1,5e2' is not a number! The decimal mark is a point."},
+        // One value followed by a comma and the next keyword: a digit after
+        // the comma makes it a decimal comma.
+        {"0,5 DISP_Y", Then{true, ",", true}, number + "0,5' is not a number! The decimal mark is a point."},
+        // A comma that no digit follows is no decimal comma.
+        {"0,x", then_Keyword, number + "0,x' is not a number! Exit!"},
+        {"0.3d0", then_Keyword, number + "0.3d0' is not a number!"},
+        {"3e-1x Y", then_Before("Y"), number + "3e-1x' is not a number!"},
+        {"0.3%", then_List, number + "0.3%' is not a number!"},
+        {"2.1e5e3", then_Keyword, number + "2.1e5e3' is not a number!"},
+        // An upper-case letter may start the next keyword, a lower-case one not.
+        {"1.0x", then_Keyword, number + "1.0x' is not a number!"},
+        // A sign goes on only where the next value may follow directly.
+        {"1-2", then_List, number + "1-2' is not a number!"},
+        {"1.0Z", then_Before("Y"), number + "1.0Z' is not a number!"},
+        // Never a real, wherever it stands.
+        {"1.5e", then_Real, number + "1.5e' is not a number!"},
+        {"1.5E+ ", then_Keyword, number + "1.5E\\+' is not a number!"},
+        {"Inf_", then_Keyword, number + "Inf_' is not a number!"},
+        {"-nan_1,", then_List, number + "-nan_1,' is not a number!"},
+        // What the lexical element refused stays refused.
+        {"nan", then_Keyword, number + "nan' is not finite!"},
+        {"1.5.5", then_Keyword, number + "1.5.5' is not a number!"},
+    };
+    for (const Case& c : cases)
+        OLVEX_EXPECT_FATAL(match_Length(real(c.then), c.text),
+                           "Error in InputBasis::refuse_Real_Text:\n.*" + c.message);
+}
+
+// What its place goes on with is left to the block: a comma in a list, the
+// next keyword, the next value's sign, white space.
+TEST(Lexical, PlacedRealLeavesWhatItsPlaceGoesOnWith) {
+    struct Case {
+        std::string text;
+        Then then;
+        long length;
+    };
+    const Case cases[] = {
+        {"0,3", then_List, 1},               // two values of a list
+        {"0.5,", Then{true, ",", true}, 3},  // a prescribed value and its comma
+        {"0.5, 1", Then{true, ",", true}, 3},
+        {"1-2.5", then_Real, 1},  // the next control-point value
+        {"0.0Y1.0", then_Before("Y"), 3},
+        {"0.0D2 = 1", then_Before("D2"), 3},
+        {"0.3DENS = 1", then_Keyword, 3},
+        {"2.5 x", then_Keyword, 3},
+        {"2.5\n", then_Line_End, 3},
+        {"2.5", then_Line_End, 3},  // the end of the text
+        {"x", then_Keyword, -1},    // no real: the block decides
+        {"", then_Keyword, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(match_Length(real(c.then), c.text), c.length) << c.text;
+    // The lexical element alone reads the number and leaves the rest.
+    EXPECT_EQ(match_Length(real(), "0.3d0"), 3);
+    EXPECT_EQ(match_Length(real(), "1.5e"), -1);
+    EXPECT_EQ(match_Length(real(), "Inf_"), -1);
+}
+
+// In a reader's text the malformed number names its field and line, in the
+// sections whose reals stand in lines of their own shape.
+TEST_F(ReaderDeathTest, MalformedNumberNamesItsFieldTextAndLine) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::function<void(InputOlvex*)> section;
+        std::string message;
+    };
+    const std::string number = " takes a finite real number: '";
+    const Case cases[] = {
+        {"a curve time", "LD-CURVE 1\n  TYPE = DISCRETE\n  TIME = 0,5 VAL = 1.0\n",
+         [](InputOlvex* r) { r->read_Load_Curves(); },
+         "Field 'TIME' \\(.*m.dat line 3\\)" + number + "0,5' is not a number! The decimal mark is a point."},
+        {"a control point", "CTRL_PTS_DEF 1\n  CTRLPT 1 0.0 0.1d0 0.0 1.0\n",
+         [](InputOlvex* r) { r->read_Ctrl_Points(); }, "Field 'CTRLPT' \\(.*m.dat line 2\\)" + number + "0.1d0'"},
+        {"a knot", "NURBS_SETUP 1 : NURBS_SETUP_1D\n  RDIM = 3  NCTRL = 1  PDEG = 1\n  UKNOT = 0.0, 0.0, 1.0;1.0\n",
+         [](InputOlvex* r) { r->read_Nurbs_Setups(); }, "Field 'UKNOT' \\(.*m.dat line 3\\)" + number + "1.0;1.0'"},
+        {"a stress-strain point",
+         "EL-MAT 1 : MULTI_LIN_ELAST_ISOTROPIC\n  DENS = 0.0\n  POINT 1 STRESS = 1.0x STRAIN = 0.1\n",
+         [](InputOlvex* r) { r->read_Materials(); }, "Field 'STRESS' \\(.*m.dat line 3\\)" + number + "1.0x'"},
+        {"a prescribed value", "BC-DIRICHLET 2 : SPC-NONZERO\n  NODE 3 DISP_X = 0.5; DISP_Y = 1.0\n",
+         [](InputOlvex* r) { r->read_Dirichlet_BCs(); }, "Field 'DISP_X' \\(.*m.dat line 2\\)" + number + "0.5;'"},
+        {"a prescribed value with a decimal comma",
+         "BC-DIRICHLET 2 : SPC-NONZERO\n  NODE 3 DISP_Y = 1.0, DISP_X = 0,5\n",
+         [](InputOlvex* r) { r->read_Dirichlet_BCs(); },
+         "Field 'DISP_X' \\(.*m.dat line 2\\)" + number + "0,5' is not a number! The decimal mark is a point."},
+        // Element blocks are found while the reader is built.
+        {"an evaluation point", "EL-TOP 1\n  NEL 1 1 1 1 2\n  EVAL_PT = 1 PRE_FOFI = 1.0 2.0x 3.0\n",
+         [](InputOlvex*) {}, "Field 'PRE_FOFI' \\(.*m.dat line 3\\)" + number + "2.0x'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OLVEX_EXPECT_FATAL(c.section(reader_On(c.text)), "Error in InputBasis::refuse_Real_Text:\n.*" + c.message);
+    }
+}
+
 TEST(Lexical, CompositionRules) {
     // A keyword has no word boundary: "NODE" matches the start of "NODES".
     EXPECT_EQ(match_Length(sp::str_p("NODE"), "NODES"), 4);

@@ -33,6 +33,7 @@ TEST(StaGeoNonLinGrammar, ListsStayOnTheirLineAndEndAtABlankBeforeAComma) {
     };
     const std::vector<Case> cases = {
         {"STEP_LENGTH_CONTROL_REALS = 1.0, 0.5, 2\n", {1.0, 0.5, 2.0}, {}, ""},
+        {"STEP_LENGTH_CONTROL_REALS = 1.0,0.5,2\n", {1.0, 0.5, 2.0}, {}, ""},  // a comma right after a value
         {"STEP_LENGTH_CONTROL_REALS = 1.0, 0.5 , 2\n", {1.0, 0.5}, {}, ", 2\n"},
         {"STEP_LENGTH_CONTROL_INTS = 4, 5,\n 6\n", {}, {4, 5}, ",\n 6\n"},
         {"STEP_LENGTH_CONTROL_INTS = 4, 5\n , 6\n", {}, {4, 5}, ", 6\n"},

@@ -279,3 +279,42 @@ TEST(LayerTemperatures, SpreadsValuesOverLayersAndRefusesBadLayers) {
     OLVEX_EXPECT_FATAL(InputOlvex::layer_Temperatures("t", {1, 2}, {5.0}),
                        "Number of temperatures does not coincide with number of\n.*given layers.");
 }
+
+// A comma right after a real goes on in a list and after a prescribed value:
+// the directions without blanks after their commas are those with blanks,
+// and the prescribed values before a comma read as they are written.
+TEST_F(ModelInputTest, ARealFollowedDirectlyByACommaReadsOnWhereTheBlockGoesOn) {
+    InputOlvex* r = read_Model(std::string(kModel) +
+                               "BC-DIRICHLET 5 : SPC-DIRECTION\n"
+                               "  DOFS = DISP_X, DISP_Y, DISP_Z NODES = 1\n"
+                               "  DIRECTION_1 = 0.0, 0.6, 0.8 DIRECTION_2 = 1.0, 0.0, 0.0\n"
+                               "BC-DIRICHLET 6 : SPC-DIRECTION\n"
+                               "  DOFS = DISP_X, DISP_Y, DISP_Z NODES = 1\n"
+                               "  DIRECTION_1 = 0.0,0.6,0.8 DIRECTION_2 = 1.0,0.0,0.0\n"
+                               "BC-DIRICHLET 7 : SPC-NONZERO\n"
+                               "  NODE 3 DISP_X = 0.5,DISP_Y = -1.5,\n");
+    olvex_test::LogCapture log;
+    r->check_For_Complete_Parse();
+    EXPECT_TRUE(log.messages("error").empty());
+
+    auto directions = [this](int block) {
+        const auto& conditions = registry->get_BcDirichletBlock_Of_Id(block, true)->get_Conditions();
+        EXPECT_EQ(conditions.size(), 1u);
+        auto* d = dynamic_cast<BcDirichletSpcDirection*>(conditions.at(0));
+        EXPECT_TRUE(d);
+        std::vector<double> components;
+        for (const auto& v : d->get_Support_Directions())
+            for (std::size_t i = 0; i < v.size(); ++i) components.push_back(v(i));
+        return components;
+    };
+    const std::vector<double> with_blanks = directions(5);
+    // Two directions of unit length: (0, 0.6, 0.8) and (1, 0, 0).
+    ASSERT_EQ(with_blanks.size(), 6u);
+    EXPECT_NEAR(with_blanks[1] * with_blanks[1] + with_blanks[2] * with_blanks[2], 1.0, 1e-15);
+    EXPECT_EQ(directions(6), with_blanks);
+
+    auto* nz =
+        dynamic_cast<BcDirichletSpcNonZero*>(registry->get_BcDirichletBlock_Of_Id(7, true)->get_Conditions().at(0));
+    ASSERT_TRUE(nz);
+    EXPECT_EQ(nz->get_Prescribed_Values(), (std::map<int, double>{{DISP_X, 0.5}, {DISP_Y, -1.5}}));
+}
