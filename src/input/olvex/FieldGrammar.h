@@ -30,14 +30,17 @@ inline VRule real_Field(const char* keyword, DoubleTable& doubles) {
 }
 inline VRule int_Field(const char* keyword, IntTable& ints) { return field(keyword, named(integer(), ints[keyword])); }
 // A reference to another block: its keyword, blanks and its ID, the ID stored
-// under the field's keyword ("MAT = EL-MAT 3").
+// under the field's keyword ("MAT = EL-MAT 3"). A block of another kind ends
+// the run (other_Kind).
 inline VRule reference_Field(const char* keyword, const char* block_keyword, IntTable& ints) {
-    return field(keyword, sp::str_p(block_keyword) >> blanks() >> named(integer(), ints[keyword]));
+    return field(keyword, (sp::str_p(block_keyword) >> blanks() >> named(integer(), ints[keyword])) |
+                              other_Kind(keyword, {block_keyword}));
 }
 // A reference to a list of blocks: the block keyword once, then the usual
 // list, stored under the field's keyword ("COMPCASE = LD-COM 1, 2").
 inline VRule reference_List_Field(const char* keyword, const char* block_keyword, IntVectorTable& lists) {
-    return field(keyword, sp::str_p(block_keyword) >> blanks() >> usual_Int_List(lists[keyword]));
+    return field(keyword, (sp::str_p(block_keyword) >> blanks() >> usual_Int_List(lists[keyword])) |
+                              other_Kind(keyword, {block_keyword}));
 }
 // The first matching rule of the list, tried in list order.
 inline VRule any_Of(const std::vector<VRule>& alternatives) {

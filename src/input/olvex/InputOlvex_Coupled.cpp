@@ -59,12 +59,13 @@ void InputOlvex::set_analysis_fsi::operator()(const char* first, const char*) co
     IntTable& ints = tables->ints;
 
     const int id = ints.value("ID");
-    auto look_Up = [heading](const auto& map, int key, const char* what) {
-        return model_input::existing(map, key, heading, what);
+    const model_input::BlockPlace place{"PC-ANALYSIS", id, first};
+    auto look_Up = [heading, &place](const auto& map, int key, const char* what, const char* field) {
+        return model_input::existing_Field(map, key, heading, what, place, field);
     };
-    AnalysisBasis* analysis = look_Up(Analysis_Map, compulsory(heading, ints, "ANALYSIS"), "Subanalysis");
-    OutputBasis* output = look_Up(Output_Map, compulsory(heading, ints, "OUTPUT"), "Output block");
-    Interface* interface = look_Up(Interface_Map, compulsory(heading, ints, "INTERFACE"), "Interface");
+    AnalysisBasis* analysis = look_Up(Analysis_Map, compulsory(heading, ints, "ANALYSIS"), "Subanalysis", "ANALYSIS");
+    OutputBasis* output = look_Up(Output_Map, compulsory(heading, ints, "OUTPUT"), "Output block", "OUTPUT");
+    Interface* interface = look_Up(Interface_Map, compulsory(heading, ints, "INTERFACE"), "Interface", "INTERFACE");
     const std::string method = compulsory(heading, tables->strings, "METHOD");
 
     AnalysisCoupledProblems* coupled = new AnalysisCoupledProblems(id, output, analysis, interface, method);

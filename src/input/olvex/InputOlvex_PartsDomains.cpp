@@ -73,8 +73,8 @@ void InputOlvex::read_Domains() {
     IntVectorTable::Entry& elements = int_lists["ELEMENTS"];
     set_Domain action{&tables, &elements_lines, &block_first};
     Rule elements_line = blanks() >> sp::str_p("ELEMENTS")[sp::increment_a(elements_lines)] >> blanks() >>
-                         sp::ch_p('=') >> blanks() >> sp::str_p("EL-TOP") >> blanks() >>
-                         integer()[sp::increment_a(elements.count)][sp::push_back_a(elements.value)] >>
+                         sp::ch_p('=') >> blanks() >> (sp::str_p("EL-TOP") | other_Kind("ELEMENTS", {"EL-TOP"})) >>
+                         blanks() >> integer()[sp::increment_a(elements.count)][sp::push_back_a(elements.value)] >>
                          white_space() >>
                          *(sp::ch_p(',') >> white_space() >> integer()[sp::push_back_a(elements.value)]) >>
                          white_space();

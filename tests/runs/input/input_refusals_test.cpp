@@ -415,11 +415,11 @@ TEST(FailedReference, NamesTheFieldItsBlockAndLine) {
           "Field 'EIGEN_SOLVER' of PC-ANALYSIS 1 (" + at(eigen, "PC-ANALYSIS 1 :") +
               ") names PC-SOLVER 1 and takes a solver of type EIGEN_SUBSPACE_IT: PC-SOLVER 1 (" +
               at(eigen, "PC-SOLVER 1 :") + ") is of type SANDIA_LDL! Exit!"}},
+        // Refused where the field is read, before the problem block.
         {"SOLVER naming a BC-DIRICHLET block", wrong_kind,
-         {"Error in GlobalObjectManager::add_Masterjob", "Pointer of Masterjob not valid! Check input!", "Exit!",
-          "MASTERJOB = PC-ANALYSIS 1 (" + at(wrong_kind, "MASTERJOB") + "): PC-ANALYSIS 1 (" +
-              at(wrong_kind, "PC-ANALYSIS 1 :") +
-              ") was not read: field 'SOLVER' names BC-DIRICHLET 1 but takes PC-SOLVER! Exit!"}},
+         {"Error in InputBasis::refuse_Reference_Kind:",
+          "Field 'SOLVER' of PC-ANALYSIS 1 (" + at(wrong_kind, "SOLVER = BC-DIRICHLET") +
+              ") names BC-DIRICHLET 1 but takes PC-SOLVER! Exit!"}},
         {"unknown analysis type", wrong_type,
          {"Error in GlobalObjectManager::add_Masterjob", "Pointer of Masterjob not valid! Check input!", "Exit!",
           "MASTERJOB = PC-ANALYSIS 1 (" + at(wrong_type, "MASTERJOB") + "): PC-ANALYSIS 1 (" +
