@@ -108,7 +108,9 @@ TEST(ModelInputRun, MaterialErrors) {
           "Material 1: the first two curve points have the same strain; the initial modulus is not defined! Exit!"}},
         {"response surface without its curve", "EL-MAT 4 : NON_LIN_ELAST_NURBS_1D\n  S-E-Rel = NURBS_TOP 1\n",
          {"Error in InputOlvex::set_Material_RS_Nurbs:", "NURBS_1D topology 1 named by 'S-E-Rel' does not exist!",
-          "Exit!"}},
+          "Exit!",
+          "Field 'S-E-Rel' of EL-MAT 4 (model.dat line 1) names NURBS_TOP 1 and takes a NURBS_1D topology: no "
+          "NURBS_1D block of that ID is read! Exit!"}},
     });
 }
 

@@ -207,6 +207,7 @@ TEST(ReferenceToMissingBlock, ModelFieldsNameFieldBlockAndLine) {
     const std::string contact_pairs = replaced(contact, "CONTACT-PAIRS = CONTACT-PAIR 1", "CONTACT-PAIRS = CONTACT-PAIR 97");
     const std::string saddle = example("coupled/saddle.dat");
     const std::string interface_element = replaced(saddle, "NIP 1 1 0 (1-16)", "NIP 1 1 0 (1-16) 97");
+    const std::string domain_block = replaced(truss, "ELEMENTS = EL-TOP 1", "ELEMENTS = EL-TOP 97");
     const std::string thermal = example("solids_thermal/solids_thermal.dat");
     const std::string temperature_set =
         replaced(thermal, "  NODE = 1 LAYER = 1 VAL = 100.0", "  ND-SET = 97 LAYER = 1 VAL = 100.0");
@@ -230,6 +231,12 @@ TEST(ReferenceToMissingBlock, ModelFieldsNameFieldBlockAndLine) {
         {"LD-NODE curve", load_curve,
          {"Error in InputOlvex::set_NodeLoad:", "Load curve with ID 97 does not exist.",
           names_Nothing("Field 'LD-CURVE'", "LD-NODE 1", at(load_curve, "LD-NODE 1 "), "LD-CURVE 97")}},
+        {"EL-DOMAIN ELEMENTS", domain_block,
+         {"Error in InputOlvex::set_Domain:",
+          "EL-DOMAIN 1 names EL-TOP block 97, which holds no elements (" + at(domain_block, "EL-DOMAIN 1") + ")!",
+          "Exit!",
+          "Field 'ELEMENTS' of EL-DOMAIN 1 (" + at(domain_block, "EL-DOMAIN 1") +
+              ") names EL-TOP 97, which holds no elements! Exit!"}},
         {"ND-SET node", node_set,
          with(registry_Missing("Node", 97),
               names_Nothing("The node list", "ND-SET 4", at(node_set, "ND-SET 4"), "node 97"))},
