@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 GlobalObjectManager* InputBasis::registry_ = nullptr;
 std::vector<const InputBasis*> InputBasis::live_readers_;
@@ -355,4 +356,46 @@ std::vector<std::string> InputBasis::describe_Unaccepted_Text(std::size_t lines_
         }
     }
     return lines;
+}
+
+std::string InputBasis::block_Head_Before(const char* position) {
+    for (const InputBasis* reader : live_readers_) {
+        const char* begin = reader->buffer.data();
+        const char* end = begin + reader->buffer_length;
+        if (position < begin || position >= end) continue;
+        const char* line_end = position;
+        while (line_end < end && *line_end != '\n') ++line_end;
+        while (true) {
+            const char* line = line_end;
+            while (line > begin && line[-1] != '\n') --line;
+            std::istringstream words(std::string(line, line_end));
+            std::string keyword, id, next;
+            words >> keyword >> id >> next;
+            const bool named_kind = keyword.find('-') != std::string::npos || keyword == "CONTACT" ||
+                                    keyword == "SURFACE" || keyword == "NURBS_TOP" || keyword == "NURBS_SETUP" ||
+                                    keyword == "CTRL_PTS_DEF" || keyword == "CTRL_NET_DEF";
+            const bool upper = !keyword.empty() && std::all_of(keyword.begin(), keyword.end(), [](char c) {
+                return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+            });
+            const bool numbered = !id.empty() && std::all_of(id.begin(), id.end(), [](char c) {
+                return c >= '0' && c <= '9';
+            });
+            if (named_kind && upper && numbered && next != "=") return keyword + " " + id;
+            // A block without an ID ("PC-PROBLEM") heads its line alone.
+            if (keyword.find('-') != std::string::npos && upper && id.empty()) return keyword;
+            if (line == begin) return "";
+            line_end = line - 1;
+        }
+    }
+    return "";
+}
+
+void InputBasis::refuse_Reference_Kind(const char* keyword, const char* takes, const char* first, const char* last) {
+    const std::string block = block_Head_Before(first);
+    const std::string where = where_Is(first);
+    std::string message = std::string("Field '") + keyword + "'";
+    if (!block.empty()) message += " of " + block;
+    if (!where.empty()) message += " (" + where + ")";
+    message += " names " + std::string(first, last) + " but takes " + takes + "! Exit!";
+    OLVEX_FAIL_LINES("Error in InputBasis::refuse_Reference_Kind:", message);
 }

@@ -133,6 +133,18 @@ public:
     // `keyword` and whose next is the integer `id` (a block head such as
     // "PC-ANALYSIS 1 : STA_GEO_LIN"), or null.
     static const char* find_Block_Head(const std::string& keyword, int id);
+    // The block that holds `position`, told as "<KEYWORD> <id>": the nearest
+    // line at or before it that starts with a block keyword (an upper-case
+    // word with a "-", or CONTACT, SURFACE, NURBS_TOP, NURBS_SETUP,
+    // CTRL_PTS_DEF, CTRL_NET_DEF) and an ID not followed by "=", or such a
+    // keyword alone on its line ("PC-PROBLEM"); "" when there is none.
+    static std::string block_Head_Before(const char* position);
+    // Ends the run on a reference field whose value [first, last) names a
+    // block of another kind than the field takes ("SOLVER = LD-COM 1"):
+    // "Field '<keyword>' of <BLOCK> <id> (<file> line <n>) names <value> but
+    // takes <takes>! Exit!", the line being the field's.
+    [[noreturn]] static void refuse_Reference_Kind(const char* keyword, const char* takes, const char* first,
+                                                   const char* last);
     // Ends the run on the text [first, last) that stands where an integer
     // field's value is read but is none: a real ("2e1", "5.0") or, with
     // `out_of_range`, digits that do not fit an int. The message names the

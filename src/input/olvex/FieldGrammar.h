@@ -33,45 +33,25 @@ inline VRule real_Field(const char* keyword, DoubleTable& doubles) {
 }
 inline VRule int_Field(const char* keyword, IntTable& ints) { return field(keyword, named(integer(), ints[keyword])); }
 // A reference to another block: its keyword, blanks and its ID, the ID stored
-// under the field's keyword ("MAT = EL-MAT 3").
+// under the field's keyword ("MAT = EL-MAT 3"). A block of another kind ends
+// the run (other_Kind).
 inline VRule reference_Field(const char* keyword, const char* block_keyword, IntTable& ints) {
-    return field(keyword, sp::str_p(block_keyword) >> blanks() >> named(integer(), ints[keyword]));
+    return field(keyword, (sp::str_p(block_keyword) >> blanks() >> named(integer(), ints[keyword])) |
+                              other_Kind(keyword, {block_keyword}));
 }
 // A reference to a list of blocks: the block keyword once, then the usual
 // list, stored under the field's keyword ("COMPCASE = LD-COM 1, 2").
 inline VRule reference_List_Field(const char* keyword, const char* block_keyword, IntVectorTable& lists) {
-    return field(keyword, sp::str_p(block_keyword) >> blanks() >> usual_Int_List(lists[keyword]));
+    return field(keyword, (sp::str_p(block_keyword) >> blanks() >> usual_Int_List(lists[keyword])) |
+                              other_Kind(keyword, {block_keyword}));
 }
-// A reference field that names a block of another kind than
-// `block_keyword` ("ACTUATORS = PC-CONTROLPROBLEM 1"): matched, the run ends
-// there under `heading`, naming the field, its block (`block` and the ID in
-// `block_id`, read before the field), the field's line, what it names and
-// the kind it takes (model_input::refuse_Other_Kind). Not matched, the field
-// would end the block's field list and the block would be refused for a
-// field it lacks. Put it after the field's own rule.
-struct OtherKindAction {
-    const char* heading;
-    const char* keyword;
-    const char* block_keyword;
-    const char* block;
-    const int* block_id;
-    void operator()(const char* first, const char* last) const {
-        // The kind and the ID as written: the words after the "=".
-        const char* p = first;
-        while (p < last && *p != '=') ++p;
-        if (p < last) ++p;
-        while (p < last && (*p == ' ' || *p == '\t')) ++p;
-        const char* end = last;
-        while (end > p && (end[-1] == ' ' || end[-1] == '\t')) --end;
-        model_input::refuse_Other_Kind(heading, keyword, block, *block_id, first, std::string(p, end),
-                                       block_keyword);
-    }
-};
-inline VRule other_Kind_Field(const char* heading, const char* keyword, const char* block_keyword,
-                              const char* block, const int& block_id) {
-    const VRule kind_word = +(sp::upper_p | sp::digit_p | sp::ch_p('_') | sp::ch_p('-'));
-    return (blanks() >> sp::str_p(keyword) >> blanks() >> sp::ch_p('=') >> blanks() >> kind_word >> +sp::blank_p >>
-            integer())[OtherKindAction{heading, keyword, block_keyword, block, &block_id}];
+// A reference field read by a rule of its own, naming a block of another
+// kind than `block_keyword` ("ACTUATORS = PC-CONTROLPROBLEM 1"): the run ends
+// where it stands (other_Kind). Not matched, the field would end the block's
+// field list and the block would be refused for a field it lacks. Put it
+// after the field's own rule.
+inline VRule other_Kind_Field(const char* keyword, const char* block_keyword) {
+    return blanks() >> sp::str_p(keyword) >> blanks() >> sp::ch_p('=') >> blanks() >> other_Kind(keyword, {block_keyword});
 }
 // The first matching rule of the list, tried in list order.
 inline VRule any_Of(const std::vector<VRule>& alternatives) {

@@ -240,6 +240,44 @@ struct IntegerFunctor {
 inline auto integer() { return sp::functor_parser<IntegerFunctor>(); }
 inline auto integer(const char* field) { return sp::functor_parser<IntegerFunctor>(IntegerFunctor{field}); }
 
+// A reference to a block of another kind than the field takes: an
+// upper-case word (letters, digits, "_", "-") that is none of `kinds`,
+// blanks and an ID, as in "SOLVER = LD-COM 1". Read as no field, it would
+// end the block there and leave later fields unread, so that the block's
+// action blamed them. The run ends naming the field, its block and line,
+// the block named and the kinds the field takes
+// (InputBasis::refuse_Reference_Kind); other text does not match.
+struct OtherKindFunctor {
+    typedef sp::nil_t result_t;
+    const char* keyword;
+    std::vector<std::string> kinds;
+    std::string takes;
+    template <class ScannerT>
+    std::ptrdiff_t operator()(const ScannerT& scan, result_t&) const {
+        const char* const start = &*scan.first;
+        const char* const end = &*scan.last;
+        auto word_Char = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'; };
+        const char* p = start;
+        if (p == end || !(*p >= 'A' && *p <= 'Z')) return -1;
+        while (p < end && word_Char(*p)) ++p;
+        const std::string word(start, p);
+        for (const std::string& kind : kinds)
+            if (word == kind) return -1;
+        const char* q = p;
+        while (q < end && (*q == ' ' || *q == '\t')) ++q;
+        if (q < end && (*q == '+' || *q == '-')) ++q;
+        if (q == end || !(*q >= '0' && *q <= '9')) return -1;
+        while (q < end && *q >= '0' && *q <= '9') ++q;
+        InputBasis::refuse_Reference_Kind(keyword, takes.c_str(), start, q);
+    }
+};
+// That rule for the field `keyword`, which takes the block keywords `kinds`.
+inline auto other_Kind(const char* keyword, const std::vector<std::string>& kinds) {
+    std::string takes;
+    for (std::size_t k = 0; k < kinds.size(); ++k)
+        takes += (k == 0 ? "" : k + 1 == kinds.size() ? " or " : ", ") + kinds[k];
+    return sp::functor_parser<OtherKindFunctor>(OtherKindFunctor{keyword, kinds, takes});
+}
 // A keyword's value, named by its table entry: when the element matches,
 // the entry's count is raised by one and then its value set (or appended).
 template <class P, class T>

@@ -59,7 +59,7 @@
 using namespace olvex_grammar;
 using model_input::compulsory;
 using model_input::count_Message;
-using model_input::existing;
+using model_input::existing_Field;
 
 // The block actions of this section (named in InputOlvex.h).
 // One PC-ANALYSIS block of the action's kind, from the kind's int,
@@ -155,12 +155,14 @@ void InputOlvex::set_analysis_sta_geo_lin::operator()(const char* first, const c
     IntVectorTable& lists = tables->int_lists;
 
     const int id = ints.value("ID");
+    const model_input::BlockPlace place{"PC-ANALYSIS", id, first};
     const int solver_id = compulsory(heading, ints, "SOLVER");
-    OutputBasis* output = existing(Output_Map, compulsory(heading, ints, "OUTPUT"), heading, "Output block");
+    OutputBasis* output =
+        existing_Field(Output_Map, compulsory(heading, ints, "OUTPUT"), heading, "Output block", place, "OUTPUT");
     std::vector<CompCase*> cases;
     for (int case_id : compulsory(heading, lists, "COMPCASE"))
-        cases.push_back(existing(CompCase_Map, case_id, heading, "Comp case"));
-    Domain* domain = existing(Domain_Map, compulsory(heading, ints, "DOMAIN"), heading, "Domain");
+        cases.push_back(existing_Field(CompCase_Map, case_id, heading, "Comp case", place, "COMPCASE"));
+    Domain* domain = existing_Field(Domain_Map, compulsory(heading, ints, "DOMAIN"), heading, "Domain", place, "DOMAIN");
 
     // Mesh regularizations: an unknown ID is logged and left out; the run
     // goes on.
@@ -195,9 +197,12 @@ void InputOlvex::set_analysis_eigenvalue::operator()(const char* first, const ch
     const bool buckling = type == "LINEAR_BUCKLING";
     const int eigen_solver_id = compulsory(heading, ints, "EIGEN_SOLVER");
     if (buckling) compulsory(heading, ints, "LINEAR_SOLVER");
-    OutputBasis* output = existing(Output_Map, compulsory(heading, ints, "OUTPUT"), heading, "Output block");
-    CompCase* compcase = existing(CompCase_Map, compulsory(heading, ints, "COMPCASE"), heading, "Comp case");
-    Domain* domain = existing(Domain_Map, compulsory(heading, ints, "DOMAIN"), heading, "Domain");
+    const model_input::BlockPlace place{"PC-ANALYSIS", id, first};
+    OutputBasis* output =
+        existing_Field(Output_Map, compulsory(heading, ints, "OUTPUT"), heading, "Output block", place, "OUTPUT");
+    CompCase* compcase =
+        existing_Field(CompCase_Map, compulsory(heading, ints, "COMPCASE"), heading, "Comp case", place, "COMPCASE");
+    Domain* domain = existing_Field(Domain_Map, compulsory(heading, ints, "DOMAIN"), heading, "Domain", place, "DOMAIN");
     const int num_root = model_input::at_Least(heading, "PC-ANALYSIS " + std::to_string(id), "NUM_ROOT",
                                                compulsory(heading, ints, "NUM_ROOT"), 1);
     // Given more than once, the optional "MASS_LUMPED" is refused with the
@@ -233,9 +238,11 @@ void InputOlvex::set_reduced_model_analysis::operator()(const char* first, const
     const int id = ints.value("ID");
     const std::string type = tables->strings.value("ANALYSIS_TYPE");
     const int analysis_id = compulsory(heading, ints, "ANALYSIS");
-    OutputBasis* output = existing(Output_Map, compulsory(heading, ints, "OUTPUT"), heading, "Output block");
-    ModelOrderReductionBasis* scheme =
-        existing(ReducedModel_Map, compulsory(heading, ints, "REDUCTION_SCHEME"), heading, "Reduction scheme");
+    const model_input::BlockPlace place{"PC-ANALYSIS", id, first};
+    OutputBasis* output =
+        existing_Field(Output_Map, compulsory(heading, ints, "OUTPUT"), heading, "Output block", place, "OUTPUT");
+    ModelOrderReductionBasis* scheme = existing_Field(ReducedModel_Map, compulsory(heading, ints, "REDUCTION_SCHEME"),
+                                                      heading, "Reduction scheme", place, "REDUCTION_SCHEME");
 
     AnalysisBasis* analysis = nullptr;
     if (type == "REDUCED_MODEL_DYN") {
@@ -244,7 +251,15 @@ void InputOlvex::set_reduced_model_analysis::operator()(const char* first, const
         if (!dynamic) {
             OLVEX_FAIL_LINES(heading,
                              olvex_log::format("The analysis instance No.%d is not of correct type ", analysis_id),
-                             "please check the input file. Exit!");
+                             "please check the input file. Exit!",
+                             it == Analysis_Map.end()
+                                 ? model_input::referenced_Field(place, "ANALYSIS", [&] {
+                                       return model_input::missing_Reference_Line("PC-ANALYSIS", analysis_id);
+                                   })
+                                 : model_input::field_Line(place, "ANALYSIS",
+                                                           "names PC-ANALYSIS " + std::to_string(analysis_id) + " (" +
+                                                               model_input::block_Location(it->second) +
+                                                               ") and takes a DYNAMIC analysis! Exit!"));
         }
         if (!dynamic_cast<AnalysisDynamicNewmark_Lin*>(dynamic))
             OLVEX_FAIL_LINES(heading, "PC-ANALYSIS " + std::to_string(id) + " (REDUCED_MODEL_DYN) names PC-ANALYSIS " +

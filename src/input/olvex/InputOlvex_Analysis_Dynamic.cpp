@@ -39,7 +39,6 @@
 
 using model_input::compulsory;
 using model_input::count_Message;
-using model_input::existing;
 using model_input::optional;
 using model_input::place_Note;
 
@@ -184,9 +183,13 @@ void InputOlvex::set_analysis_dynamic::operator()(const char* first, const char*
                          "GENALPHA_LIN,CENTRALDIFFERENCES_NLN, NEWMARK_NLN, GENALPHA_NLN.");
     if (newmark) check_Newmark_Parameters(heading, id, algorithm, parameters[0], parameters[1], first);
 
-    OutputBasis* output = existing(Output_Map, compulsory(heading, ints, "OUTPUT"), heading, "Output block");
-    CompCase* comp_case = existing(CompCase_Map, compulsory(heading, ints, "COMPCASE"), heading, "Comp case");
-    Domain* domain = existing(Domain_Map, compulsory(heading, ints, "DOMAIN"), heading, "Domain");
+    const model_input::BlockPlace place{"PC-ANALYSIS", id, first};
+    OutputBasis* output = model_input::existing_Field(Output_Map, compulsory(heading, ints, "OUTPUT"), heading,
+                                                      "Output block", place, "OUTPUT");
+    CompCase* comp_case = model_input::existing_Field(CompCase_Map, compulsory(heading, ints, "COMPCASE"), heading,
+                                                      "Comp case", place, "COMPCASE");
+    Domain* domain =
+        model_input::existing_Field(Domain_Map, compulsory(heading, ints, "DOMAIN"), heading, "Domain", place, "DOMAIN");
 
     const bool nonlinear = algorithm == "CENTRALDIFFERENCES_NLN" || algorithm == "NEWMARK_NLN" ||
                            algorithm == "GENALPHA_NLN";

@@ -49,7 +49,8 @@ std::vector<VRule> path_Following_Fields(KeywordTables& t, const std::vector<con
     t.real_lists["STEP_LENGTH_CONTROL_REALS"];
 
     return {
-        field("SOLVER", sp::str_p("PC-SOLVER") >> blanks() >> named(integer(), t.ints["SOLVER_ID"])),
+        field("SOLVER", (sp::str_p("PC-SOLVER") >> blanks() >> named(integer(), t.ints["SOLVER_ID"])) |
+                            other_Kind("SOLVER", {"PC-SOLVER"})),
         checked_Value_Fields("PATHCONTROL", path_controls, t.strings),
         reference_Field("OUTPUT", "PC-OUT", t.ints),
         reference_Field("COMPCASE", "LD-COM", t.ints),
@@ -140,6 +141,7 @@ void InputOlvex::set_analysis_sta_geo_nonlin::operator()(const char* first, cons
     std::vector<std::string>& messages = faults.messages;
 
     const int id = ints.value("ID");
+    faults.place = {"PC-ANALYSIS", id, first};
 
     // Counts, in this order: compulsory keywords must be given once, optional
     // ones at most once.
@@ -224,10 +226,13 @@ void InputOlvex::set_analysis_sta_geo_nonlin::operator()(const char* first, cons
     else if (modes_given && !eigen_solver)
         messages.push_back("'EIGEN_SOLVER' must be defined to calculate imperfection modes!");
 
-    if (!messages.empty()) OLVEX_FAIL_LINES(model_input::fault_Lines(heading, messages));
+    if (!messages.empty()) OLVEX_FAIL_LINES(faults.lines(heading));
 
-    Contact* contact = ints.count("CONTACT") == 1 ? registry->get_Contact_Of_Id(ints.value("CONTACT"), true) : nullptr;
-    SolverLinBasis* solver = model_input::referenced("Field 'SOLVER_ID'", "PC-ANALYSIS", id, first, model_input::kLinearSolverTypes,
+    Contact* contact = ints.count("CONTACT") == 1 ? model_input::referenced_Field(faults.place, "CONTACT", [&] {
+        return registry->get_Contact_Of_Id(ints.value("CONTACT"), true);
+    })
+                                                  : nullptr;
+    SolverLinBasis* solver = model_input::referenced("Field 'SOLVER'", "PC-ANALYSIS", id, first, model_input::kLinearSolverTypes,
                                     [&] { return registry->get_SolverLin_Of_Id(ints.value("SOLVER_ID"), true); });
 
     AnalysisStaGeoNonLin* analysis = new AnalysisStaGeoNonLin(

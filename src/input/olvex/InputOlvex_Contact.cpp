@@ -196,7 +196,7 @@ void InputOlvex::set_Interface::operator()(const char* first, const char*) const
                                new Interface(*interface_id), first);
 }
 
-void InputOlvex::set_CoupledPartition::operator()(const char*, const char*) const {
+void InputOlvex::set_CoupledPartition::operator()(const char* first, const char*) const {
     const std::vector<int> header{*interface_id, *nip, *export_type, *director_flag};
 
     // The single IDs first, then every range in increasing order; a range
@@ -209,7 +209,10 @@ void InputOlvex::set_CoupledPartition::operator()(const char*, const char*) cons
     GlobalObjectManager* registry = get_Registry();
     std::vector<ElementBasis*> elements;
     elements.reserve(ids.size());
-    for (int id : ids) elements.push_back(registry->get_Element_Of_Id(id, true));
+    {
+        model_input::Reference ref("The element list of NIP", "EL-IF", *interface_id, first);
+        for (int id : ids) elements.push_back(registry->get_Element_Of_Id(id, true));
+    }
 
     // The lines of a refused partition: the interface line, then the reasons.
     // The interface line stands first, with no "Error in" heading above it.
@@ -228,6 +231,7 @@ void InputOlvex::set_CoupledPartition::operator()(const char*, const char*) cons
     } else if (kind == 3) {
         if (border->empty() || border->front() == 0)
             OLVEX_FAIL_LINES(fault_Lines({"No entries in the BORDER-Vector! Please check the Inputfile!!!"}));
+        model_input::Reference ref("Field 'BORDER'", "EL-IF", *interface_id, first);
         for (int id : *border) border_nodes.push_back(registry->get_Node_Of_Id(id, true));
     } else {
         OLVEX_FAIL_LINES(fault_Lines({}));
@@ -285,7 +289,10 @@ void InputOlvex::set_element_surface::operator()(const char* first, const char*)
     GlobalObjectManager* registry = InputBasis::get_Registry();
     std::vector<ElementBasis*> elements;
     elements.reserve(element_ids->size());
-    for (int id : *element_ids) elements.push_back(registry->get_Element_Of_Id(id, true));
+    {
+        model_input::Reference ref("The element list", "SURFACE", *surface_id, first);
+        for (int id : *element_ids) elements.push_back(registry->get_Element_Of_Id(id, true));
+    }
     Surface* surface = new Surface(*surface_id, *kind, {}, elements, *face_ids);
     model_input::note_Block(surface, first, "SURFACE");
     registry->add_Surface(surface, true);
@@ -330,7 +337,7 @@ void InputOlvex::read_Contacts() {
     auto& [ints, doubles, strings, int_lists, real_lists] = tables;
 
     IntVectorTable::Entry& pairs = int_lists["CONTACT-PAIRS"];
-    VRule pair_list = sp::str_p("CONTACT-PAIR") >> blanks() >>
+    VRule pair_list = (sp::str_p("CONTACT-PAIR") | other_Kind("CONTACT-PAIRS", {"CONTACT-PAIR"})) >> blanks() >>
                       integer()[sp::increment_a(pairs.count)][sp::push_back_a(pairs.value)] >> white_space() >>
                       *(sp::ch_p(',') >> white_space() >> integer()[sp::push_back_a(pairs.value)]);
     VRule fields = field("CONTACT-PAIRS", pair_list);
@@ -377,19 +384,24 @@ void InputOlvex::set_contactPairing::operator()(const char* first, const char*) 
     GlobalObjectManager* registry = InputBasis::get_Registry();
     const int id = tables->ints.value("ID");
     std::vector<std::string> faults;
+    const model_input::BlockPlace place{"CONTACT-PAIR", id, first};
     Surface* surfaces[2] = {nullptr, nullptr};
     const char* surface_keys[2] = {"SLAVE-SURFACE", "MASTER-SURFACE"};
     for (int k = 0; k < 2; ++k) {
         const std::string fault = count_Fault(surface_keys[k], tables->ints.count(surface_keys[k]));
         if (fault.empty())
-            surfaces[k] = registry->get_Surface_Of_Id(tables->ints.value(surface_keys[k]), true);
+            surfaces[k] = model_input::referenced_Field(place, surface_keys[k], [&] {
+                return registry->get_Surface_Of_Id(tables->ints.value(surface_keys[k]), true);
+            });
         else
             faults.push_back(fault);
     }
     ContactInteraction* interaction = nullptr;
     std::string fault = count_Fault("CONTACT-PROPERTIES", tables->ints.count("CONTACT-PROPERTIES"));
     if (fault.empty())
-        interaction = registry->get_ContactInteraction_Of_Id(tables->ints.value("CONTACT-PROPERTIES"), true);
+        interaction = model_input::referenced_Field(place, "CONTACT-PROPERTIES", [&] {
+            return registry->get_ContactInteraction_Of_Id(tables->ints.value("CONTACT-PROPERTIES"), true);
+        });
     else
         faults.push_back(fault);
     for (const char* keyword : {"CONTACT-TRACKING", "CONTACT-DISCRETIZATION"}) {
@@ -417,8 +429,11 @@ void InputOlvex::set_contact::operator()(const char* first, const char*) const {
 
     GlobalObjectManager* registry = InputBasis::get_Registry();
     std::vector<ContactPairing*> pairings;
-    for (int pair_id : tables->int_lists.value("CONTACT-PAIRS"))
-        pairings.push_back(registry->get_ContactPairing_Of_Id(pair_id, true));
+    {
+        model_input::Reference ref("Field 'CONTACT-PAIRS'", "CONTACT", id, first);
+        for (int pair_id : tables->int_lists.value("CONTACT-PAIRS"))
+            pairings.push_back(registry->get_ContactPairing_Of_Id(pair_id, true));
+    }
     Contact* contact = new Contact(id, pairings);
     model_input::note_Block(contact, first, "CONTACT");
     registry->add_Contact(contact, true);

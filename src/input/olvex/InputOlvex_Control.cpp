@@ -85,8 +85,7 @@ void InputOlvex::read_Actuators() {
     Rule actuator = (white_space() >> sp::str_p("TYPE") >> blanks() >> sp::ch_p('=') >> blanks() >>
                      sp::str_p("LD-NODE") >> blanks() >> named(integer(), load) >> white_space())
         [set_Actuator_Nodeload{&tables, &block_number}];
-    Rule other_kind = white_space() >> other_Kind_Field("Error in InputOlvex::set_Actuator_NodeLoad:", "TYPE",
-                                                        "LD-NODE", "CONTROL-ACT", block_number);
+    Rule other_kind = white_space() >> other_Kind_Field("TYPE", "LD-NODE");
     Rule top = white_space() >> sp::str_p("CONTROL-ACT")[mark_Start(block_first)] >> blanks() >>
                integer()[start_Block] >> blanks() >> *(actuator | other_kind) >> white_space();
 
@@ -127,17 +126,6 @@ void InputOlvex::read_Control_Problems() {
                    reference_List_Field("ACTUATORS", "CONTROL-ACT", int_lists) |
                    reference_List_Field("SENSORS", "CONTROL-SENS", int_lists) |
                    reference_Field("OUTPUT", "PC-OUT", ints);
-    // The same fields naming a block of another kind end the run there.
-    const char* const heading = "Error in InputOlvex::set_controlled_analysis:";
-    const int& id = ints["ID"].value;
-    const std::pair<const char*, const char*> references[] = {{"ANALYSIS", "PC-ANALYSIS"},
-                                                              {"C_OPT_ALGORITHM", "OPT-CTR"},
-                                                              {"MODEL_REDUCTION", "PC-MODEL_ORDER_REDUCTION"},
-                                                              {"ACTUATORS", "CONTROL-ACT"},
-                                                              {"SENSORS", "CONTROL-SENS"},
-                                                              {"OUTPUT", "PC-OUT"}};
-    for (const auto& [keyword, kind] : references)
-        fields = fields | other_Kind_Field(heading, keyword, kind, "PC-CONTROLPROBLEM", id);
     Rule block = (blanks() >> sp::str_p("PC-CONTROLPROBLEM") >> blanks() >> named(integer(), ints["ID"]) >>
                   white_space() >> +fields)[set_controlled_analysis{&tables}];
     Rule top = white_space() >> +block >> white_space();

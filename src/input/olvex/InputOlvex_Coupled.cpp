@@ -59,11 +59,12 @@ void InputOlvex::set_analysis_fsi::operator()(const char* first, const char*) co
     IntTable& ints = tables->ints;
 
     const int id = ints.value("ID");
-    auto look_Up = [heading](const auto& map, int key, const char* what) {
-        return model_input::existing(map, key, heading, what);
+    const model_input::BlockPlace place{"PC-ANALYSIS", id, first};
+    auto look_Up = [heading, &place](const auto& map, int key, const char* what, const char* field) {
+        return model_input::existing_Field(map, key, heading, what, place, field);
     };
-    AnalysisBasis* analysis = look_Up(Analysis_Map, compulsory(heading, ints, "ANALYSIS"), "Subanalysis");
-    OutputBasis* output = look_Up(Output_Map, compulsory(heading, ints, "OUTPUT"), "Output block");
+    AnalysisBasis* analysis = look_Up(Analysis_Map, compulsory(heading, ints, "ANALYSIS"), "Subanalysis", "ANALYSIS");
+    OutputBasis* output = look_Up(Output_Map, compulsory(heading, ints, "OUTPUT"), "Output block", "OUTPUT");
     const int interface_id = compulsory(heading, ints, "INTERFACE");
     const auto known = Interface_Map.find(interface_id);
     if (known == Interface_Map.end() || !known->second) {
@@ -74,7 +75,7 @@ void InputOlvex::set_analysis_fsi::operator()(const char* first, const char*) co
             OLVEX_FAIL_LINES(heading, "Interface with ID " + std::to_string(interface_id) + " does not exist! Exit!",
                              unread);
     }
-    Interface* interface = look_Up(Interface_Map, interface_id, "Interface");
+    Interface* interface = look_Up(Interface_Map, interface_id, "Interface", "INTERFACE");
     const std::string method = compulsory(heading, tables->strings, "METHOD");
 
     AnalysisCoupledProblems* coupled = new AnalysisCoupledProblems(id, output, analysis, interface, method);

@@ -45,6 +45,9 @@ struct InputOlvex::set_CompCase {
     std::vector<int>* load_ids;
     std::vector<double>* factors;
     std::vector<int>* dirichlet_ids;
+    // Where each load entry and each Dirichlet entry names its block.
+    std::vector<const char*>* load_places;
+    std::vector<const char*>* dirichlet_places;
     void operator()(const char* first, const char* last) const;
 };
 
@@ -71,18 +74,27 @@ void InputOlvex::read_Comp_Cases() {
     std::vector<int> load_ids;
     std::vector<double> factors;
     std::vector<int> dirichlet_ids;
+    std::vector<const char*> load_places, dirichlet_places;
+    // Keeps where a match starts.
+    struct PushPlace {
+        std::vector<const char*>* places;
+        void operator()(const char* first, const char*) const { places->push_back(first); }
+    };
 
     Rule type_key = white_space() >> sp::str_p("TYPE") >> blanks() >> sp::ch_p('=') >> blanks();
-    Rule load_line = type_key >> (sp::str_p("LD-NODE") | sp::str_p("LD-ELEM"))[sp::push_back_a(load_kinds)] >>
+    Rule load_line = type_key >> (sp::str_p("LD-NODE") | sp::str_p("LD-ELEM"))[sp::push_back_a(load_kinds)][PushPlace{&load_places}] >>
                      blanks() >> integer()[sp::push_back_a(load_ids)] >> blanks() >> sp::str_p("FAC") >> blanks() >>
                      sp::ch_p('=') >> blanks() >> real(then_Keyword)[sp::push_back_a(factors)] >> white_space();
-    Rule dirichlet_line = type_key >> sp::str_p("BC-DIRICHLET") >> blanks() >>
+    Rule dirichlet_line = type_key >> sp::str_p("BC-DIRICHLET")[PushPlace{&dirichlet_places}] >> blanks() >>
                           integer()[sp::push_back_a(dirichlet_ids)] >> white_space();
-    set_CompCase action{&case_id, &load_kinds, &load_ids, &factors, &dirichlet_ids};
+    // An entry naming a block of another kind ("TYPE = PC-OUT 1").
+    Rule other_line = type_key >> other_Kind("TYPE", {"LD-NODE", "LD-ELEM", "BC-DIRICHLET"});
+    set_CompCase action{&case_id, &load_kinds, &load_ids, &factors, &dirichlet_ids, &load_places, &dirichlet_places};
     Rule block = (sp::str_p("LD-COM")[sp::clear_a(load_kinds)][sp::clear_a(load_ids)][sp::clear_a(factors)]
-                                     [sp::clear_a(dirichlet_ids)] >>
+                                     [sp::clear_a(dirichlet_ids)][sp::clear_a(load_places)]
+                                     [sp::clear_a(dirichlet_places)] >>
                   blanks() >> integer()[sp::assign_a(case_id)] >> blanks() >> line_end() >>
-                  *(load_line | dirichlet_line))[action];
+                  *(load_line | dirichlet_line | other_line))[action];
     Rule top = white_space() >> block >> white_space();
 
     record_Blocks(this, remaining_ranges, top);
@@ -111,8 +123,15 @@ void InputOlvex::set_LoadCurve::operator()(const char* first, const char*) const
 
 void InputOlvex::set_CompCase::operator()(const char* first, const char*) const {
     if (load_kinds->size() != factors->size() || load_ids->size() != factors->size()) {
-        OLVEX_FAIL_LINES("Error in InputOlvex::set_CompCase:", "Number of load cases does not match with",
-                         "number of load factors.");
+        // The first entry without its factor: the line where the block broke off.
+        const std::size_t k = factors->size();
+        olvex_log::Lines lines{"Error in InputOlvex::set_CompCase:", "Number of load cases does not match with",
+                               "number of load factors."};
+        if (k < load_kinds->size() && k < load_ids->size() && k < load_places->size())
+            lines.push_back("The entry 'TYPE = " + (*load_kinds)[k] + " " + std::to_string((*load_ids)[k]) +
+                            "' of LD-COM " + std::to_string(*case_id) + model_input::place_Note((*load_places)[k]) +
+                            " has no factor: a load entry takes 'FAC = <factor>' on its line! Exit!");
+        OLVEX_FAIL_LINES(lines);
     }
     GlobalObjectManager* registry = InputBasis::get_Registry();
     std::vector<ElementLoadBasis*> element_loads;
@@ -120,6 +139,7 @@ void InputOlvex::set_CompCase::operator()(const char* first, const char*) const 
     std::vector<NodeLoad*> node_loads;
     std::vector<double> node_factors;
     for (std::size_t j = 0; j < load_kinds->size(); ++j) {
+        model_input::Reference ref("Field 'TYPE'", "LD-COM", *case_id, (*load_places)[j]);
         if ((*load_kinds)[j] == "LD-NODE") {
             node_loads.push_back(registry->get_NodeLoad_Of_Id((*load_ids)[j], true));
             node_factors.push_back((*factors)[j]);
@@ -129,7 +149,10 @@ void InputOlvex::set_CompCase::operator()(const char* first, const char*) const 
         }
     }
     std::vector<BcDirichletBlock*> blocks;
-    for (int block_id : *dirichlet_ids) blocks.push_back(registry->get_BcDirichletBlock_Of_Id(block_id, true));
+    for (std::size_t j = 0; j < dirichlet_ids->size(); ++j) {
+        model_input::Reference ref("Field 'TYPE'", "LD-COM", *case_id, (*dirichlet_places)[j]);
+        blocks.push_back(registry->get_BcDirichletBlock_Of_Id((*dirichlet_ids)[j], true));
+    }
 
     model_input::replace_Block("InputOlvex::set_CompCase", CompCase_Map, *case_id, "LD-COM",
                                new CompCase(*case_id, element_loads, element_factors, node_loads, node_factors, blocks),

@@ -49,7 +49,8 @@ void InputOlvex::read_Analyses_Cutting_Pattern() {
         reference_Field("COMPCASE", "LD-COM", ints),
         reference_Field("DOMAIN", "EL-DOMAIN", ints),
         reference_Field("SOLVER", "PC-SOLVER", ints),
-        field("PATTERN", sp::str_p("PART") >> blanks() >> usual_Int_List(int_lists["PATTERN"])),
+        field("PATTERN", (sp::str_p("PART") >> blanks() >> usual_Int_List(int_lists["PATTERN"])) |
+                             other_Kind("PATTERN", {"PART"})),
         field("BC_CONFIGURATION", sp::str_p("TYPE") >> blanks() >> usual_Int_List(int_lists["BC_CONFIGURATION"])),
         reference_Field("OUTPUT", "PC-OUT", ints),
         int_Field("RELAXATION", ints),
@@ -70,6 +71,7 @@ void InputOlvex::set_analysis_cutting_pattern::operator()(const char* first, con
     std::vector<std::string>& messages = faults.messages;
 
     const int id = ints.value("ID");
+    faults.place = {"PC-ANALYSIS", id, first};
 
     // A switch 0 or 1, 0 when absent.
     auto switch_Value = [&](const char* key) {
@@ -111,7 +113,7 @@ void InputOlvex::set_analysis_cutting_pattern::operator()(const char* first, con
     if (flattening_area < 0)
         messages.push_back("No values smaller than 0 allowed for variable 'FLATTENING_AREA'! Exit!");
 
-    if (!messages.empty()) OLVEX_FAIL_LINES(model_input::fault_Lines(heading, messages));
+    if (!messages.empty()) OLVEX_FAIL_LINES(faults.lines(heading));
 
     SolverLinBasis* solver = model_input::referenced("Field 'SOLVER'", "PC-ANALYSIS", id, first, model_input::kLinearSolverTypes,
                                     [&] { return registry->get_SolverLin_Of_Id(ints.value("SOLVER"), true); });

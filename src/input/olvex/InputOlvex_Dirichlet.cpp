@@ -174,7 +174,8 @@ void InputOlvex::read_Dirichlet_BCs() {
     set_BcDirichletRbe rbe_action{&rbe_tables, &dofs, &conditions, &block_id};
     VRule rbe_line = (blanks() >>
                       *(blanks() >> sp::str_p("MASTERNODE") >> blanks() >> sp::ch_p('=') >> blanks() >>
-                        sp::str_p("NODE") >> blanks() >> named(integer(), rbe_master) >> white_space()) >>
+                        (sp::str_p("NODE") | other_Kind("MASTERNODE", {"NODE"})) >> blanks() >>
+                        named(integer(), rbe_master) >> white_space()) >>
                       sp::str_p("DOFS") >> blanks() >> sp::ch_p('=') >> blanks() >>
                       *(dof_Keyword(dofs, false, true) >> commas) >> blanks() >> sp::str_p("NODES") >> blanks() >>
                       sp::ch_p('=') >> blanks() >>
@@ -285,12 +286,17 @@ void InputOlvex::set_BcDirichletSpcDirection::operator()(const char* first, cons
         messages.push_back("Variable 'NODES' defined multiple times!");
 
     const int sets_count = tables->int_lists.count("NODE_SETS");
+    // The lines naming the field of each missing set, below the messages.
+    std::vector<std::string> set_notes;
     if (sets_count == 1) {
         for (int set_id : tables->int_lists.value("NODE_SETS")) {
             auto found = NodeSet_Map.find(set_id);
             if (found == NodeSet_Map.end() || !found->second || !found->second->holds_Nodes()) {
                 messages.push_back("Node set " + std::to_string(set_id) +
                                    " given at 'NODE_SETS' does not exist (no ND-SET block with this ID)!");
+                set_notes.push_back(model_input::referenced_Field({"BC-DIRICHLET", *block_id, first}, "NODE_SETS", [&] {
+                    return model_input::missing_Reference_Line("ND-SET", set_id);
+                }));
                 continue;
             }
             const std::vector<Node*> members = found->second->get_Members<Node>();
@@ -339,8 +345,11 @@ void InputOlvex::set_BcDirichletSpcDirection::operator()(const char* first, cons
     } else if (dir_count > 1) {
         messages.push_back("Variable 'DIRECTION' defined multiple times!");
     }
-    if (!messages.empty())
-        OLVEX_FAIL_LINES(model_input::fault_Lines("Error in InputOlvex::set_BcDirichletSpcDirection:", messages));
+    if (!messages.empty()) {
+        olvex_log::Lines lines = model_input::fault_Lines("Error in InputOlvex::set_BcDirichletSpcDirection:", messages);
+        lines.insert(lines.end(), set_notes.begin(), set_notes.end());
+        OLVEX_FAIL_LINES(lines);
+    }
 
     for (Node* node : nodes)
         conditions->push_back(

@@ -361,10 +361,18 @@ void InputOlvex::build_Element(const ElementRecord& record) {
     }
     // Every element class needs its material: a record without one ends the
     // run rather than building an element on a null material.
-    if (!material)
-        OLVEX_FAIL_LINES("Error in InputOlvex::set_Element:",
-                         olvex_log::format("Element %i: property %i names no material! Exit!", record.element_id,
-                                           record.property_id));
+    if (!material) {
+        olvex_log::Lines lines{"Error in InputOlvex::set_Element:",
+                               olvex_log::format("Element %i: property %i names no material! Exit!",
+                                                 record.element_id, record.property_id)};
+        // The property's MAT field and the material ID it names.
+        const model_input::BlockNote* note = model_input::block_Note(property);
+        if (link != PropertyMaterial_Map.end())
+            lines.push_back(model_input::referenced_Field(
+                {"EL-PROP", record.property_id, note ? note->position : nullptr}, "MAT",
+                [&] { return model_input::missing_Reference_Line("EL-MAT", link->second); }));
+        OLVEX_FAIL_LINES(lines);
+    }
 
     const std::string type = property->get_Prop_Type();
     check_Three_Dimensional_Poisson_Ratio(record, type, property, material);

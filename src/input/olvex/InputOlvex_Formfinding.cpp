@@ -70,7 +70,8 @@ void InputOlvex::read_Analyses_Formfinding() {
         real_Field("EQUILIBRIUM_ACCURACY", doubles),
         reference_Field("OUTPUT", "PC-OUT", ints),
         reference_Field("HOMOTOPIE_CURVE", "LD-CURVE", ints),
-        field("STRESS_ADAPTION", sp::str_p("PROP_ID") >> blanks() >> usual_Int_List(int_lists["STRESS_ADAPTION"])),
+        field("STRESS_ADAPTION", (sp::str_p("PROP_ID") >> blanks() >> usual_Int_List(int_lists["STRESS_ADAPTION"])) |
+                                     other_Kind("STRESS_ADAPTION", {"PROP_ID"})),
         real_Field("LAMBDA_MAX", doubles),
         real_Field("MUE_RELAX", doubles),
         int_Field("GEODESIC_LINES", ints),
@@ -92,6 +93,7 @@ void InputOlvex::set_analysis_formfinding::operator()(const char* first, const c
     std::vector<std::string>& messages = faults.messages;
 
     const int id = ints.value("ID");
+    faults.place = {"PC-ANALYSIS", id, first};
 
 
     // A block without the field has no step number, whatever an earlier block left in the table.
@@ -159,8 +161,10 @@ void InputOlvex::set_analysis_formfinding::operator()(const char* first, const c
     std::vector<PropertyBasis*> adaption_properties;
     double lambda_max = 0.0, mue_relax = 0.0;
     if (int_lists.count("STRESS_ADAPTION") == 1) {
-        for (int property_id : int_lists.value("STRESS_ADAPTION"))
-            adaption_properties.push_back(registry->get_PropertyBasis_Of_Id(property_id, true));
+        model_input::referenced_Field(faults.place, "STRESS_ADAPTION", [&] {
+            for (int property_id : int_lists.value("STRESS_ADAPTION"))
+                adaption_properties.push_back(registry->get_PropertyBasis_Of_Id(property_id, true));
+        });
         if (doubles.count("LAMBDA_MAX") > 0) lambda_max = doubles.value("LAMBDA_MAX");
         if (lambda_max == 0.0)
             messages.push_back("In case of stress adaption compulsory variable 'LAMBDA_MAX' does not exist!");
@@ -170,7 +174,7 @@ void InputOlvex::set_analysis_formfinding::operator()(const char* first, const c
             messages.push_back("In case of stress adaption compulsory variable 'MUE_RELAX' does not exist!");
     }
 
-    if (!messages.empty()) OLVEX_FAIL_LINES(model_input::fault_Lines(heading, messages));
+    if (!messages.empty()) OLVEX_FAIL_LINES(faults.lines(heading));
 
     SolverLinBasis* solver = model_input::referenced("Field 'SOLVER'", "PC-ANALYSIS", id, first, model_input::kLinearSolverTypes,
                                     [&] { return registry->get_SolverLin_Of_Id(ints.value("SOLVER"), true); });

@@ -103,23 +103,28 @@ const int kMinusOne = -1;
 
 // The load curve a load names with "LD-CURVE": a constant factor 1.0 when it
 // names none (a curve of the load's own, in no map), the curve of the ID
-// otherwise.
-LoadCurveBasis* load_Curve(const char* heading, IntTable& ints) {
+// otherwise. A missing curve names the field of the load's block.
+LoadCurveBasis* load_Curve(const char* heading, IntTable& ints, const model_input::BlockPlace& place) {
     const int count = ints.count("LD-CURVE");
     if (count == 0) return new LoadCurveConst(0, 1.0);
     if (count != 1) OLVEX_FAIL_LINES(heading, count_Message("Optional", "LD-CURVE", count));
     const int curve_id = ints.value("LD-CURVE");
     auto found = InputOlvex::LoadCurve_Map.find(curve_id);
     if (found == InputOlvex::LoadCurve_Map.end() || !found->second) {
-        OLVEX_FAIL_LINES(heading, olvex_log::format("Load curve with ID %d does not exist.", curve_id));
+        OLVEX_FAIL_LINES(heading, olvex_log::format("Load curve with ID %d does not exist.", curve_id),
+                         model_input::referenced_Field(place, "LD-CURVE", [&] {
+                             return model_input::missing_Reference_Line("LD-CURVE", curve_id);
+                         }));
     }
     return found->second;
 }
 
 // "LD-CURVE" blanks "=" blanks "LD-CURVE" blanks ID white-space
 VRule curve_Item(IntTable& ints) {
-    return blanks() >> sp::str_p("LD-CURVE") >> blanks() >> sp::ch_p('=') >> blanks() >> sp::str_p("LD-CURVE") >>
-           blanks() >> named(integer(), ints["LD-CURVE"]) >> white_space();
+    return blanks() >> sp::str_p("LD-CURVE") >> blanks() >> sp::ch_p('=') >> blanks() >>
+           ((sp::str_p("LD-CURVE") >> blanks() >> named(integer(), ints["LD-CURVE"])) |
+            other_Kind("LD-CURVE", {"LD-CURVE"})) >>
+           white_space();
 }
 
 // blanks KEY blanks "=" blanks
@@ -275,7 +280,7 @@ void InputOlvex::set_NodeLoad::operator()(const char* first, const char*) const 
         OLVEX_REQUIRE(carries_Loads(node, InputBasis::get_Registry()), "InputOlvex::set_NodeLoad",
                       "LD-NODE %d: node %d belongs to no element, so a load on it acts on nothing (%s)!",
                       *load_id, node->get_ID(), InputBasis::where_Is(first).c_str());
-    LoadCurveBasis* curve = load_Curve(heading, tables->ints);
+    LoadCurveBasis* curve = load_Curve(heading, tables->ints, {"LD-NODE", *load_id, first});
     // A NODE line that broke off after its node ID (or its value) leaves the
     // three lists out of step: the i-th node must never get another line's
     // direction or value.
@@ -314,7 +319,7 @@ void InputOlvex::set_ElementLoad::operator()(const char* first, const char*) con
             elements.insert(elements.end(), part_elements.begin(), part_elements.end());
         }
     }
-    LoadCurveBasis* curve = load_Curve(heading, tables->ints);
+    LoadCurveBasis* curve = load_Curve(heading, tables->ints, {"LD-ELEM", *load_id, first});
     // "LIVE" is read by the grammar but has no element load kind: refused
     // rather than registered as an empty load.
     ElementLoadBasis* load = nullptr;
@@ -413,7 +418,7 @@ void InputOlvex::add_nodes_to_temperature_load::operator()(const char* first, co
     add_Temperature_Nodes(load, nodes, *line_number, values);
 }
 
-void InputOlvex::add_nodesets_to_temperature_load::operator()(const char*, const char*) const {
+void InputOlvex::add_nodesets_to_temperature_load::operator()(const char* first, const char*) const {
     const char* caller = "InputOlvex::add_nodesets_to_temperature_load";
     ElementLoadGeneralTemperature* load = temperature_Load(caller, *load_id);
     const std::vector<double> values = layer_Temperatures(caller, *layers, *temperatures);
@@ -425,7 +430,10 @@ void InputOlvex::add_nodesets_to_temperature_load::operator()(const char*, const
                 olvex_log::heading(caller), caller,
                 olvex_log::format(
                     "Node set %d of temperature load %d does not exist (no ND-SET block with this ID)! Exit!", set_id,
-                    *load_id));
+                    *load_id),
+                model_input::referenced_Field({"LD-ELEM", *load_id, first}, "ND-SET", [&] {
+                    return model_input::missing_Reference_Line("ND-SET", set_id);
+                }));
         }
         const std::vector<Node*> members = found->second->get_Members<Node>();
         nodes.insert(nodes.end(), members.begin(), members.end());

@@ -364,13 +364,24 @@ void InputOlvex::set_Material_RS_Nurbs::operator()(const char* first, const char
 
     // Every curve or surface named must have been built by a NURBS_TOP block
     // of its dimension: the material and its plot scripts evaluate it.
+    const char* missing_heading = "Error in InputOlvex::set_Material_RS_Nurbs:";
     std::vector<std::string> missing;
+    // The lines naming each field, its block and line, below the messages.
+    std::vector<std::string> notes;
+    const model_input::BlockPlace place{"EL-MAT", id, first};
+    auto note = [&](const char* keyword, int topology, const char* dimension) {
+        notes.push_back(model_input::field_Line(place, keyword,
+                                                "names NURBS_TOP " + std::to_string(topology) + " and takes a " +
+                                                    dimension + " topology: no " + dimension +
+                                                    " block of that ID is read! Exit!"));
+    };
     auto curve_Of = [&](const char* keyword) -> Nurbs1D* {
         const int topology = tables->ints.value(keyword);
         auto it = Nurbs1D_Map.find(topology);
         if (it != Nurbs1D_Map.end() && it->second) return it->second;
         missing.push_back("NURBS_1D topology " + std::to_string(topology) + " named by '" + keyword +
                           "' does not exist!");
+        note(keyword, topology, "NURBS_1D");
         return nullptr;
     };
     auto surface_Of = [&](const char* keyword) -> Nurbs2D* {
@@ -379,13 +390,18 @@ void InputOlvex::set_Material_RS_Nurbs::operator()(const char* first, const char
         if (it != Nurbs2D_Map.end() && it->second) return it->second;
         missing.push_back("NURBS_2D topology " + std::to_string(topology) + " named by '" + keyword +
                           "' does not exist!");
+        note(keyword, topology, "NURBS_2D");
         return nullptr;
     };
-    const char* missing_heading = "Error in InputOlvex::set_Material_RS_Nurbs:";
+    auto refuse_Missing = [&]() {
+        olvex_log::Lines lines = model_input::fault_Lines(missing_heading, missing);
+        lines.insert(lines.end(), notes.begin(), notes.end());
+        OLVEX_FAIL_LINES(lines);
+    };
 
     if (*kind == 0) {
         Nurbs1D* curve = curve_Of("S-E-Rel");
-        if (!missing.empty()) OLVEX_FAIL_LINES(model_input::fault_Lines(missing_heading, missing));
+        if (!missing.empty()) refuse_Missing();
         keep_Material(id, new MatNonLinElastNurbs1D(id, dens, itmax, iteps, nguess, curve), first, "InputOlvex::set_Material_RS_Nurbs");
         rDebug("NURBS 1D: MatNonLinElastNurbs1D has been created");
         curve->write_Matlab_Script("MatNonLinElastNurbs1D_S_E_Rel", disc, NurbsVector(0));
@@ -393,7 +409,7 @@ void InputOlvex::set_Material_RS_Nurbs::operator()(const char* first, const char
         Nurbs2D* s11 = surface_Of("S11-E11-E22-Rel");
         Nurbs2D* s22 = surface_Of("S22-E11-E22-Rel");
         Nurbs1D* s12 = curve_Of("S12-E12-Rel");
-        if (!missing.empty()) OLVEX_FAIL_LINES(model_input::fault_Lines(missing_heading, missing));
+        if (!missing.empty()) refuse_Missing();
         keep_Material(id, new MatNonLinElastNurbs2D(id, dens, itmax, iteps, nguess, s11, s22, s12), first, "InputOlvex::set_Material_RS_Nurbs");
         rDebug("NURBS 2D: MatNonLinElastNurbs2D has been created");
         const NurbsMatrix no_points(0, 2);

@@ -139,19 +139,6 @@ ResolvedSets resolve_By_Dimension(int id, IntVectorTable& lists, std::vector<std
     OLVEX_FAIL_LINES(lines);
 }
 
-// The same reference fields naming a block of another kind end the run
-// where they stand.
-VRule other_Kind_Fields(KeywordTables& t, bool msr) {
-    std::vector<VRule> fields;
-    std::vector<std::pair<const char*, const char*>> references = {
-        {"LINE_NODES", "ND-SET"}, {"SURFACE_NODES", "ND-SET"}, {"VOLUME_NODES", "ND-SET"},
-        {"DOMAIN", "EL-DOMAIN"}, {"OUTPUT", "PC-OUT"}};
-    if (msr) references.insert(references.end(), {{"COMPCASE", "LD-COM"}, {"SOLVER", "PC-SOLVER"}});
-    for (const auto& [keyword, kind] : references)
-        fields.push_back(other_Kind_Field(kFaultHeading, keyword, kind, "EL-REGULARIZATION", t.ints["ID"].value));
-    return any_Of(fields);
-}
-
 }  // namespace
 
 void InputOlvex::read_Mesh_Regularization() {
@@ -190,8 +177,6 @@ void InputOlvex::read_Mesh_Regularization() {
         real_Field("REL_TOLERANCE", msr.doubles),
         int_Field("TEMPLATE", msr.ints),
     });
-    lap_fields = lap_fields | other_Kind_Fields(lap, false);
-    msr_fields = msr_fields | other_Kind_Fields(msr, true);
     VRule lap_block = (header("LAPLACE", lap) >> +lap_fields)[set_Regularization_Laplace{&lap}];
     VRule msr_block =
         (header("MSR", msr) >> +msr_fields)[set_Regularization_MSR{&msr}];

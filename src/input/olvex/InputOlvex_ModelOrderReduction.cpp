@@ -29,7 +29,6 @@
 using namespace olvex_grammar;
 using model_input::compulsory;
 using model_input::count_Message;
-using model_input::existing;
 
 // The block actions of this section (named in InputOlvex.h).
 // Model order reduction: one
@@ -67,9 +66,13 @@ void InputOlvex::set_model_order_reduction::operator()(const char* first, const 
     const int id = ints.value("ID");
     const std::string type = tables->strings.value("REDUCTION_SCHEME_TYPE");
     const int eigen_solver_id = compulsory(heading, ints, "EIGEN_SOLVER");
-    OutputBasis* output = existing(Output_Map, compulsory(heading, ints, "OUTPUT"), heading, "Output block");
-    CompCase* comp_case = existing(CompCase_Map, compulsory(heading, ints, "COMPCASE"), heading, "Comp case");
-    Domain* domain = existing(Domain_Map, compulsory(heading, ints, "DOMAIN"), heading, "Domain");
+    const model_input::BlockPlace place{"PC-MODEL_ORDER_REDUCTION", id, first};
+    OutputBasis* output = model_input::existing_Field(Output_Map, compulsory(heading, ints, "OUTPUT"), heading,
+                                                      "Output block", place, "OUTPUT");
+    CompCase* comp_case = model_input::existing_Field(CompCase_Map, compulsory(heading, ints, "COMPCASE"), heading,
+                                                      "Comp case", place, "COMPCASE");
+    Domain* domain =
+        model_input::existing_Field(Domain_Map, compulsory(heading, ints, "DOMAIN"), heading, "Domain", place, "DOMAIN");
     const int reduced_dofs = compulsory(heading, ints, "NUM_REDUCED_DOF");
     // A basis needs at least one mode (the upper limit is the eigenvalue
     // analysis' own, checked when it runs).

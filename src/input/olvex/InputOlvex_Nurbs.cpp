@@ -203,15 +203,10 @@ void InputOlvex::read_Nurbs_Topologies() {
     VRule setup = reference_Field("SETUP", "NURBS_SETUP", ints);
     VRule auto_net = field("CTRL_NET", named(sp::str_p("AUTO"), strings["CTRL_NET"]));
     VRule net = reference_Field("CTRL_NET", "CTRL_NET_DEF", ints);
-    // The fields naming a block of another kind end the run there.
-    const int& id = ints["ID"].value;
-    VRule other_points = other_Kind_Field(kTopologyHeading, "CTRL_PTS", "CTRL_PTS_DEF", "NURBS_TOP", id);
-    VRule other_setup = other_Kind_Field(kTopologyHeading, "SETUP", "NURBS_SETUP", "NURBS_TOP", id);
-    VRule other_net = other_Kind_Field(kTopologyHeading, "CTRL_NET", "CTRL_NET_DEF", "NURBS_TOP", id);
     VRule curve = head >> sp::str_p("NURBS_1D")[sp::assign_a(dimension, kCurve)] >> ws >>
-                  +any_Of({points, setup, other_points, other_setup}) >> ws;
+                  +any_Of({points, setup}) >> ws;
     VRule surface = head >> sp::str_p("NURBS_2D")[sp::assign_a(dimension, kSurface)] >> ws >>
-                    +any_Of({points, auto_net, net, setup, other_points, other_net, other_setup}) >> ws;
+                    +any_Of({points, auto_net, net, setup}) >> ws;
     VRule top = +((curve | surface)[action]);
 
     record_Blocks(this, remaining_ranges, top);

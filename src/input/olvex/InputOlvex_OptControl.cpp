@@ -320,13 +320,6 @@ void InputOlvex::read_Opt_Control() {
     for (const auto& [keyword, block] : block_lists) items.push_back(reference_List_Field(keyword, block, lists));
     items.push_back(reference_Field("LINE_SEARCH", "OPT-LINE_SEARCH", ints));
     items.push_back(reference_Field("CONVERGENCE_CONTROL", "OPT-CONVERGENCE", ints));
-    // The same fields naming a block of another kind end the run there.
-    const char* const heading = "Error in InputOlvex::set_opt_control:";
-    for (const auto& [keyword, block] : block_lists)
-        items.push_back(other_Kind_Field(heading, keyword, block, "OPT-CTR", ints["ID"].value));
-    items.push_back(other_Kind_Field(heading, "LINE_SEARCH", "OPT-LINE_SEARCH", "OPT-CTR", ints["ID"].value));
-    items.push_back(
-        other_Kind_Field(heading, "CONVERGENCE_CONTROL", "OPT-CONVERGENCE", "OPT-CTR", ints["ID"].value));
     for (const char* k : {"ACT_ITER", "RESTART_DATA_FREQ", "PERFORM_RESTART"}) items.push_back(int_Field(k, ints));
     for (const char* k : {"THETA", "PENALTY", "PENALTY_MAX", "GAMMA"}) items.push_back(real_Field(k, doubles));
     items.push_back(choice_Field("FILTERING_CONCEPT", {"TOP", "GLOB"}, strings));

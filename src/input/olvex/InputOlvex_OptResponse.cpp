@@ -69,13 +69,6 @@ void InputOlvex::read_Opt_Response_Functions() {
     items.push_back(reference_List_Field("DESVAR", "OPT-VAR", lists));
     items.push_back(reference_List_Field("DOMAIN", "EL-DOMAIN", lists));
     items.push_back(reference_List_Field("ELEMENTS", "EL-SET", lists));
-    // The same fields naming a block of another kind end the run there.
-    for (const auto& [keyword, kind] : {std::make_pair("ANALYSIS", "PC-ANALYSIS"),
-                                        std::make_pair("STATE_DERIVATIVE", "OPT-STATE_DERIVATIVE"),
-                                        std::make_pair("BOUND", "OPT-BOUND"), std::make_pair("DESVAR", "OPT-VAR"),
-                                        std::make_pair("DOMAIN", "EL-DOMAIN"), std::make_pair("ELEMENTS", "EL-SET")})
-        items.push_back(other_Kind_Field("Error in InputOlvex::set_respfunc:", keyword, kind, "OPT-RESPONSE_FCT",
-                                         ints["ID"].value));
     items.push_back(choice_Field("GRAD", {"ADJOINT", "DIRECT", "NOGRAD"}, strings));
     items.push_back(
         choice_Field("SA", {"NOSA", "ANALYTIC", "SEMI_ANALYTIC", "EXACT_SEMI_ANALYTIC", "GLOBAL_FD"}, strings));

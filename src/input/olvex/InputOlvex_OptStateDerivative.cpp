@@ -41,8 +41,7 @@ void InputOlvex::read_Opt_State_Derivatives() {
     std::vector<VRule> items;
     items.push_back(real_Field("ETA", doubles));
     items.push_back(field("ANALYSIS", sp::str_p("PC-ANALYSIS") >> blanks() >> named(integer(), ints["PC-ANALYSIS"])));
-    items.push_back(other_Kind_Field("Error in InputOlvex::set_state_deriv:", "ANALYSIS", "PC-ANALYSIS",
-                                     "OPT-STATE_DERIVATIVE", ints["ID"].value));
+    items.push_back(other_Kind_Field("ANALYSIS", "PC-ANALYSIS"));
     items.push_back(choice_Field("GRAD", {"ADJOINT", "DIRECT", "NOGRAD"}, strings));
     items.push_back(
         choice_Field("SA", {"NOSA", "ANALYTIC", "SEMI_ANALYTIC", "EXACT_SEMI_ANALYTIC", "GLOBAL_FD"}, strings));

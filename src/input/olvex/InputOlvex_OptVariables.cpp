@@ -94,15 +94,12 @@ void InputOlvex::read_Opt_Variables() {
         white_space();
     VRule vector_subtype = key("SUBTYPE") >> named(sp::str_p("VEC"), subtype) >> white_space() >> +component;
     // A reference field naming a block of another kind ends the run there.
-    auto other_Kind = [&block_id](const char* keyword, const char* kind) {
-        return other_Kind_Field("Error in InputOlvex::set_opt_des_var_nodepos:", keyword, kind, "OPT-VAR", block_id);
-    };
     VRule normal_subtype = key("SUBTYPE") >> named(sp::str_p("NDIR") | sp::str_p("FIXED_NDIR"), subtype) >>
-                           white_space() >> (key("DIR_SET") >> set_List(lists["DIR_SET"]) | other_Kind("DIR_SET", "ND-SET"));
+                           white_space() >> (key("DIR_SET") >> set_List(lists["DIR_SET"]) | other_Kind_Field("DIR_SET", "ND-SET"));
     VRule plane_subtype = key("SUBTYPE") >> named(sp::str_p("PLANE"), subtype) >> white_space() >>
-                          (key("PLANE_SET") >> set_List(lists["PLANE_SET"]) | other_Kind("PLANE_SET", "ND-SET"));
+                          (key("PLANE_SET") >> set_List(lists["PLANE_SET"]) | other_Kind_Field("PLANE_SET", "ND-SET"));
     VRule bounds = key("BOUND") >> sp::str_p("OPT-BOUND") >> blanks() >> usual_Int_List(lists["BOUND"]) |
-                   other_Kind("BOUND", "OPT-BOUND");
+                   other_Kind_Field("BOUND", "OPT-BOUND");
     VRule bound_flag = key("BOUNDVAR") >> named(integer(), ints["BOUNDVAR"]) >> white_space();
     VRule link = key("LINKFUNC") >> sp::str_p("OPT-LINKFUNC") >> blanks() >> named(integer(), ints["OPT-LINKFUNC"]) >>
                  key("LINK_SET") >> set_List(lists["LINK_SET"]);

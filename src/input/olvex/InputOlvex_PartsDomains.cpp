@@ -73,8 +73,8 @@ void InputOlvex::read_Domains() {
     IntVectorTable::Entry& elements = int_lists["ELEMENTS"];
     set_Domain action{&tables, &elements_lines, &block_first};
     Rule elements_line = blanks() >> sp::str_p("ELEMENTS")[sp::increment_a(elements_lines)] >> blanks() >>
-                         sp::ch_p('=') >> blanks() >> sp::str_p("EL-TOP") >> blanks() >>
-                         integer()[sp::increment_a(elements.count)][sp::push_back_a(elements.value)] >>
+                         sp::ch_p('=') >> blanks() >> (sp::str_p("EL-TOP") | other_Kind("ELEMENTS", {"EL-TOP"})) >>
+                         blanks() >> integer()[sp::increment_a(elements.count)][sp::push_back_a(elements.value)] >>
                          white_space() >>
                          *(sp::ch_p(',') >> white_space() >> integer()[sp::push_back_a(elements.value)]) >>
                          white_space();
@@ -120,9 +120,15 @@ void InputOlvex::set_Domain::operator()(const char*, const char*) const {
         const std::vector<ElementBasis*> block_elements = registry->get_Elements_Of_ElTop(block, true);
         // A block that no element names would leave its part of the model
         // out without a word, and a domain of only such blocks solves nothing.
-        OLVEX_REQUIRE(!block_elements.empty(), "InputOlvex::set_Domain",
-                      "EL-DOMAIN %d names EL-TOP block %d, which holds no elements (%s)!", id, block,
-                      InputBasis::where_Is(*block_first).c_str());
+        // Below the message, the line naming the field.
+        if (block_elements.empty())
+            OLVEX_FAIL_LINES(heading,
+                             olvex_log::format("EL-DOMAIN %d names EL-TOP block %d, which holds no elements (%s)!", id,
+                                               block, InputBasis::where_Is(*block_first).c_str()),
+                             "Exit!",
+                             model_input::field_Line({"EL-DOMAIN", id, *block_first}, "ELEMENTS",
+                                                     "names EL-TOP " + std::to_string(block) +
+                                                         ", which holds no elements! Exit!"));
         elements.insert(elements.end(), block_elements.begin(), block_elements.end());
     }
     std::map<int, PropertyBasis*> by_id;

@@ -159,6 +159,7 @@ void InputOlvex::set_analysis_pneumatic_structures::operator()(const char* first
     std::vector<std::string>& messages = faults.messages;
 
     const int id = ints.value("ID");
+    faults.place = {"PC-ANALYSIS", id, first};
 
 
     faults.compulsory(ints.count("SOLVER_ID"), "SOLVER_ID", "Compulsory");
@@ -214,11 +215,18 @@ void InputOlvex::set_analysis_pneumatic_structures::operator()(const char* first
     SolverEigenBasis* eigen_solver = nullptr;
     if (ints.count("EIGEN_SOLVER") > 1) messages.push_back("Compulsory variable 'EIGEN_SOLVER' defined multiple times");
     if (ints.count("EIGEN_SOLVER") == 1) {
-        SolverBasis* named_solver = registry->get_Solver_Of_Id(ints.value("EIGEN_SOLVER"), true);
+        const int solver_id = ints.value("EIGEN_SOLVER");
+        SolverBasis* named_solver = model_input::referenced_Field(
+            faults.place, "EIGEN_SOLVER", [&] { return registry->get_Solver_Of_Id(solver_id, true); },
+            model_input::kEigenSolverTypes);
         eigen_solver = dynamic_cast<SolverEigenBasis*>(named_solver);
         if (!eigen_solver) {
             messages.push_back("Eigen solver is not of correct type (not derived from");
             messages.push_back("SolverEigenBasis), please check the input file. ");
+            // The linear solver of that ID and its type.
+            faults.notes.push_back(model_input::referenced_Field(
+                faults.place, "EIGEN_SOLVER", [&] { return model_input::missing_Reference_Line("SolverEigen", solver_id); },
+                model_input::kEigenSolverTypes));
         }
     }
     faults.at_Most_Once(ints.count("MAX_NUM_RESTARTS"),
@@ -249,10 +257,15 @@ void InputOlvex::set_analysis_pneumatic_structures::operator()(const char* first
         messages.push_back("... and " + std::to_string(missing - named) + " more: " + std::to_string(missing) +
                            " of the " + std::to_string(num_chambers) + " chambers of NUM_CHAMBER are not defined (" +
                            std::to_string(defined) + " EL-CHAMBER blocks in range)!");
+    if (missing > 0)
+        faults.notes.push_back(model_input::field_Line(
+            faults.place, "NUM_CHAMBER",
+            "names EL-CHAMBER 1 to " + std::to_string(num_chambers) + ", of which " + std::to_string(missing) +
+                (missing == 1 ? " no block defines" : " no blocks define") + "! Exit!"));
 
-    if (!messages.empty()) OLVEX_FAIL_LINES(model_input::fault_Lines(heading, messages));
+    if (!messages.empty()) OLVEX_FAIL_LINES(faults.lines(heading));
 
-    SolverLinBasis* solver = model_input::referenced("Field 'SOLVER_ID'", "PC-ANALYSIS", id, first, model_input::kLinearSolverTypes,
+    SolverLinBasis* solver = model_input::referenced("Field 'SOLVER'", "PC-ANALYSIS", id, first, model_input::kLinearSolverTypes,
                                     [&] { return registry->get_SolverLin_Of_Id(ints.value("SOLVER_ID"), true); });
 
     AnalysisPneumaticStructures* analysis = new AnalysisPneumaticStructures(

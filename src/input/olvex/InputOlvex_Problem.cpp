@@ -66,7 +66,8 @@ void InputOlvex::read_Problem_Block() {
 
     Rule kind = (sp::str_p("OPT-CTR") | sp::str_p("PC-ANALYSIS") | sp::str_p("PC-CONTROLPROBLEM") |
                  sp::str_p("EL-REGULARIZATION"))[sp::push_back_a(job_kinds.value)];
-    Rule job = kind >> blanks() >> integer()[sp::push_back_a(job_ids.value)];
+    Rule job = (kind >> blanks() >> integer()[sp::push_back_a(job_ids.value)]) |
+               other_Kind("MASTERJOB", {"OPT-CTR", "PC-ANALYSIS", "PC-CONTROLPROBLEM", "EL-REGULARIZATION"});
     Rule masterjob_line = blanks() >> sp::str_p("MASTERJOB")[sp::increment_a(job_ids.count)] >> blanks() >>
                           sp::ch_p('=') >> blanks() >> job >>
                           *(white_space() >> sp::ch_p(',') >> white_space() >> job);

@@ -126,7 +126,10 @@ void InputOlvex::set_nodes2set::operator()(const char* first, const char*) const
     GlobalObjectManager* registry = InputBasis::get_Registry();
     std::vector<Node*> nodes;
     nodes.reserve(node_ids->size());
-    for (int node_id : *node_ids) nodes.push_back(registry->get_Node_Of_Id(node_id, true));
+    {
+        model_input::Reference ref("The node list", "ND-SET", id, first);
+        for (int node_id : *node_ids) nodes.push_back(registry->get_Node_Of_Id(node_id, true));
+    }
 
     refuse_Duplicate(NodeSet_Map, id, "InputOlvex::set_nodes2set", "ND-SET", "Node", first);
     model_input::keep_Block(NodeSet_Map, id, MeshSet::make(id, nodes, name, true), first);
@@ -142,7 +145,10 @@ void InputOlvex::set_elements2set::operator()(const char* first, const char*) co
     GlobalObjectManager* registry = InputBasis::get_Registry();
     std::vector<ElementBasis*> members;
     members.reserve(element_ids->size());
-    for (int element_id : *element_ids) members.push_back(registry->get_Element_Of_Id(element_id, true));
+    {
+        model_input::Reference ref("The element list", "EL-SET", id, first);
+        for (int element_id : *element_ids) members.push_back(registry->get_Element_Of_Id(element_id, true));
+    }
 
     if (!part_ids->empty()) {
         // The registered elements of each part, in ascending element ID

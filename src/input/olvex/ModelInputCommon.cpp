@@ -117,8 +117,22 @@ const Reference*& current_Reference() {
     return current;
 }
 
-// The kind of block a registry kind is given by, for the reference line.
+// The kind of block a registry kind (or a reader's name of a kind) is given
+// by, for the reference line.
 const char* block_Keyword_Of(const std::string& kind) {
+    static const std::map<std::string, const char*> reader_kinds = {
+        {"Output block", "PC-OUT"},     {"OUTPUT", "PC-OUT"},
+        {"Comp case", "LD-COM"},        {"Domain", "EL-DOMAIN"},
+        {"DOMAIN", "EL-DOMAIN"},        {"Load curve", "LD-CURVE"},
+        {"LD-CURVE", "LD-CURVE"},       {"Reduction scheme", "PC-MODEL_ORDER_REDUCTION"},
+        {"Subanalysis", "PC-ANALYSIS"}, {"Interface", "EL-IF"},
+        {"Element", "element"},         {"Surface", "SURFACE"},
+        {"ContactInteraction", "SURFACE-INTERACTION"}, {"ContactPairing", "CONTACT-PAIR"},
+        {"Contact", "CONTACT"},         {"Node set", "ND-SET"},
+        {"CompCase", "LD-COM"},         {"OutputBasis", "PC-OUT"},
+        {"AnalysisBasis", "PC-ANALYSIS"}, {"LoadCurveBasis", "LD-CURVE"}};
+    auto reader_kind = reader_kinds.find(kind);
+    if (reader_kind != reader_kinds.end()) return reader_kind->second;
     if (kind == "Node") return "node";
     if (kind == "Part") return "EL-PART";
     if (kind == "Material") return "EL-MAT";
@@ -180,10 +194,15 @@ std::string missing_Field_Line(const char* key, const char* block, int block_id,
     return missing_Reference_Line(kind, id);
 }
 
-void refuse_Other_Kind(const char* heading, const char* key, const char* block, int block_id,
-                       const char* field_position, const std::string& text, const char* takes) {
-    OLVEX_FAIL_LINES(heading, std::string("Field '") + key + "' of " + block + " " + std::to_string(block_id) +
-                                  place_Note(field_position) + " names " + text + " but takes " + takes + "! Exit!");
+std::string field_Line(const BlockPlace& place, const char* key, const std::string& rest) {
+    return std::string("Field '") + key + "' of " + place.block + " " + std::to_string(place.id) +
+           place_Note(place.position) + " " + rest;
+}
+
+std::vector<std::string> BlockFaults::lines(const std::string& heading) const {
+    std::vector<std::string> all = fault_Lines(heading, messages);
+    all.insert(all.end(), notes.begin(), notes.end());
+    return all;
 }
 
 void note_Block(const void* object, const char* block_first, const char* keyword, const char* noun,

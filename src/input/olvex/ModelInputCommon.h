@@ -71,27 +71,47 @@ std::string magnitude_Fault(const std::string& what, double value, bool modulus)
 // a value just outside a bound does not show as the bound itself.
 std::string read_Back_Text(double value);
 
+// The line naming the field of the innermost live Reference (see below)
+// that names `kind` `id`; "" outside a Reference.
+std::string missing_Reference_Line(const char* kind, int id);
+
 // The object that the ID under `key` names in `map`; null when the keyword
 // is not given once, and null with "<what> with ID <n> does not exist!" when
-// the ID names none.
+// the ID names none. Under a live Reference the line naming its field is
+// added to `notes` (when given).
 template <class Map, class Table>
 typename Map::mapped_type look_Up_Id(std::vector<std::string>& messages, const Map& map, Table& table,
-                                     const char* key, const char* what) {
+                                     const char* key, const char* what, std::vector<std::string>* notes = nullptr) {
     if (table.count(key) != 1) return nullptr;
     const int ref = table.value(key);
     auto it = map.find(ref);
     if (it == map.end() || !it->second) {
         messages.push_back(std::string(what) + " with ID " + std::to_string(ref) + " does not exist!");
+        std::string note = missing_Reference_Line(what, ref);
+        if (notes && !note.empty()) notes->push_back(std::move(note));
         return nullptr;
     }
     return it->second;
 }
 
+// The block whose fields an action reads: its keyword, its ID and where it
+// starts (a position in a reader's buffer), for the lines naming a field
+// whose reference finds nothing.
+struct BlockPlace {
+    const char* block = nullptr;
+    int id = 0;
+    const char* position = nullptr;
+};
+
 // The faults a block action collects to report them all at once: counts of
 // keywords and IDs that must name a block (see check_Compulsory and
-// look_Up_Id).
+// look_Up_Id). With the block's place set, a reference that finds nothing
+// also adds the line naming its field, block and place to `notes`; they
+// stand below the messages and their "Exit!" (see lines()).
 struct BlockFaults {
     std::vector<std::string> messages;
+    std::vector<std::string> notes;
+    BlockPlace place;
 
     void compulsory(int count, const char* key, const char* multiple_prefix) {
         check_Compulsory(messages, count, key, multiple_prefix);
@@ -101,9 +121,9 @@ struct BlockFaults {
         if (count > 1) messages.push_back(message);
     }
     template <class Map, class Table>
-    typename Map::mapped_type look_Up(const Map& map, Table& table, const char* key, const char* what) {
-        return look_Up_Id(messages, map, table, key, what);
-    }
+    typename Map::mapped_type look_Up(const Map& map, Table& table, const char* key, const char* what);
+    // The report: the heading, the messages, "Exit!", then the notes.
+    std::vector<std::string> lines(const std::string& heading) const;
     // A compulsory reference: its count, then the block it names.
     template <class Map, class Table>
     typename Map::mapped_type compulsory_Block(const Map& map, Table& table, const char* key, const char* what) {
@@ -236,10 +256,31 @@ auto referenced(const char* field, const char* block, int block_id, const char* 
     Reference ref(field, block, block_id, position, needs);
     return look_up();
 }
-// The line naming the field of the innermost live Reference that looked up
-// `kind` `id` and found nothing (or an object of another kind); "" outside a
-// Reference.
-std::string missing_Reference_Line(const char* kind, int id);
+// missing_Reference_Line (declared above) writes the line naming the field
+// of the innermost live Reference that looked up `kind` `id` and found
+// nothing (or an object of another kind): "<field> of <BLOCK> <id>
+// (<place>) names <KIND> <id>, which no block defines! Exit!". `kind` is a
+// registry kind ("Node", "SolverLin"), a reader's name of a kind ("Output
+// block", "Comp case") or a block keyword.
+
+// A reference field of a block: its look-ups run under a Reference naming
+// "Field '<key>'" of the block at `place`.
+template <class F>
+auto referenced_Field(const BlockPlace& place, const char* key, F look_up, const char* needs = nullptr) {
+    const std::string field = std::string("Field '") + key + "'";
+    Reference ref(field.c_str(), place.block, place.id, place.position, needs);
+    return look_up();
+}
+
+// "Field '<key>' of <BLOCK> <id> (<place>) <rest>": a line on a reference
+// field that names a block of the wrong kind or type.
+std::string field_Line(const BlockPlace& place, const char* key, const std::string& rest);
+
+template <class Map, class Table>
+typename Map::mapped_type BlockFaults::look_Up(const Map& map, Table& table, const char* key, const char* what) {
+    if (!place.block) return look_Up_Id(messages, map, table, key, what);
+    return referenced_Field(place, key, [&] { return look_Up_Id(messages, map, table, key, what, &notes); });
+}
 // The types a field takes that names a linear or an eigenvalue solver.
 extern const char* const kLinearSolverTypes;
 extern const char* const kEigenSolverTypes;
@@ -270,12 +311,12 @@ T* existing(const std::map<int, T*>& map, int id, const char* heading, const cha
 // missing_Reference_Line).
 std::string missing_Field_Line(const char* key, const char* block, int block_id, const char* position,
                                const char* kind, int id);
-// Ends the run on a reference field that names a block of another kind than
-// the one it takes ("ACTUATORS = PC-CONTROLPROBLEM 1"), under the heading:
-// "Field '<key>' of <block> <block_id> (<place of the field>) names <text>
-// but takes <takes>! Exit!" (`text`: the kind and ID as written).
-[[noreturn]] void refuse_Other_Kind(const char* heading, const char* key, const char* block, int block_id,
-                                    const char* field_position, const std::string& text, const char* takes);
+// The same for the field `key` of the block at `place`.
+template <class T>
+T* existing_Field(const std::map<int, T*>& map, int id, const char* heading, const char* what, const BlockPlace& place,
+                  const char* key) {
+    return referenced_Field(place, key, [&] { return existing(map, id, heading, what); });
+}
 // "Analysis with ID <id> defined multiple times! Exit!"
 std::string repeated_Analysis_Line(int id);
 // Ends the run under the heading with that line, and the line naming both

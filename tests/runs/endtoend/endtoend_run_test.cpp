@@ -252,11 +252,18 @@ TEST(EndToEndRun, AnalysisBlockFaults) {
     const std::string heading = "Error in InputOlvex::set_analysis_sta_geo_lin:";
     const Case cases[] = {
         {"  SOLVER = PC-SOLVER 1\n", "", {heading, "Compulsory variable 'SOLVER' has been defined 0 times"}},
-        {"OUTPUT = PC-OUT 1\n", "OUTPUT = PC-OUT 4\n", {heading, "Output block with ID 4 does not exist! Exit!"}},
-        {"COMPCASE = LD-COM 1\n", "COMPCASE = LD-COM 1, 2\n", {heading, "Comp case with ID 2 does not exist! Exit!"}},
+        // A reference that finds nothing: the line naming the field follows.
+        {"OUTPUT = PC-OUT 1\n", "OUTPUT = PC-OUT 4\n",
+         {heading, "Output block with ID 4 does not exist! Exit!",
+          "Field 'OUTPUT' of PC-ANALYSIS 1 (model.dat line 38) names PC-OUT 4, which no block defines! Exit!"}},
+        {"COMPCASE = LD-COM 1\n", "COMPCASE = LD-COM 1, 2\n",
+         {heading, "Comp case with ID 2 does not exist! Exit!",
+          "Field 'COMPCASE' of PC-ANALYSIS 1 (model.dat line 38) names LD-COM 2, which no block defines! Exit!"}},
         {"COMPCASE = LD-COM 1\n", "COMPCASE = LD-COM 1\n  COMPCASE = LD-COM 1\n",
          {heading, "Compulsory variable 'COMPCASE' has been defined 2 times"}},
-        {"DOMAIN = EL-DOMAIN 1\n", "DOMAIN = EL-DOMAIN 3\n", {heading, "Domain with ID 3 does not exist! Exit!"}},
+        {"DOMAIN = EL-DOMAIN 1\n", "DOMAIN = EL-DOMAIN 3\n",
+         {heading, "Domain with ID 3 does not exist! Exit!",
+          "Field 'DOMAIN' of PC-ANALYSIS 1 (model.dat line 38) names EL-DOMAIN 3, which no block defines! Exit!"}},
         {"PC-PROBLEM", "PC-ANALYSIS 1 : STA_GEO_LIN SOLVER = PC-SOLVER 1 OUTPUT = PC-OUT 1\n"
                        "  COMPCASE = LD-COM 1 DOMAIN = EL-DOMAIN 1\nPC-PROBLEM",
          // the second block starts on the line of the first's PC-PROBLEM (44)
@@ -265,7 +272,9 @@ TEST(EndToEndRun, AnalysisBlockFaults) {
           "Exit!"}},
         {"PC-PROBLEM", "PC-ANALYSIS 5 : REDUCED_MODEL_DYN ANALYSIS = PC-ANALYSIS 1 OUTPUT = PC-OUT 1\n"
                        "  REDUCTION_SCHEME = PC-MODEL_ORDER_REDUCTION 1\nPC-PROBLEM",
-         {"Error in InputOlvex::set_reduced_model_analysis:", "Reduction scheme with ID 1 does not exist! Exit!"}},
+         {"Error in InputOlvex::set_reduced_model_analysis:", "Reduction scheme with ID 1 does not exist! Exit!",
+          "Field 'REDUCTION_SCHEME' of PC-ANALYSIS 5 (model.dat line 44) names PC-MODEL_ORDER_REDUCTION 1, which no "
+          "block defines! Exit!"}},
     };
     for (const Case& c : cases) {
         RunResult r = run_olvex_on(replaced(model, c.from, c.to));
@@ -320,7 +329,9 @@ TEST(EndToEndRun, EigenvalueBlockFaultsAndBuckling) {
         {"  NUM_ROOT = 3\n", "", {heading, "Compulsory variable 'NUM_ROOT' has been defined 0 times"}},
         {"  NUM_ROOT = 3\n", "  NUM_ROOT = 3\n  MASS_LUMPED = 1 MASS_LUMPED = 0\n",
          {heading, "Compulsory variable 'MASS_LUMPED' has been defined 2 times"}},
-        {"COMPCASE = LD-COM 1\n", "COMPCASE = LD-COM 2\n", {heading, "Comp case with ID 2 does not exist! Exit!"}},
+        {"COMPCASE = LD-COM 1\n", "COMPCASE = LD-COM 2\n",
+         {heading, "Comp case with ID 2 does not exist! Exit!",
+          "Field 'COMPCASE' of PC-ANALYSIS 1 (model.dat line 72) names LD-COM 2, which no block defines! Exit!"}},
         // An eigenvalue record naming a linear solver finds no eigen-solver.
         {"EIGEN_SOLVER = PC-SOLVER 1", "EIGEN_SOLVER = PC-SOLVER 2",
          {"Error in GlobalObjectManager::get_SolverEigen_Of_Id:", "SolverEigen of ID 2 does not not exist!",

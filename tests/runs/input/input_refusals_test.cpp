@@ -504,7 +504,7 @@ TEST(RepeatedBlockId, NurbsSetupGivenTwiceKeepsTheEarlierBlockOrIsRefusedWhenThe
                                        "NURBS_SETUP 1 is given twice (" + first + " and " + second +
                                            "): the earlier block (" + first + ") is used."}))
         << r.out_err;
-    for (const std::string& file : {"out.post.res", "MatNonLinElastNurbs2D_S11_E11_E22_Rel.m",
+    for (const char* file : {"out.post.res", "MatNonLinElastNurbs2D_S11_E11_E22_Rel.m",
                                     "MatNonLinElastNurbs2D_S22_E11_E22_Rel.m", "MatNonLinElastNurbs2D_S12_E12_Rel.m"}) {
         ASSERT_TRUE(reference.has_file(file)) << file;
         EXPECT_EQ(r.file(file), reference.file(file)) << file;
@@ -594,11 +594,11 @@ TEST(FailedReference, NamesTheFieldItsBlockAndLine) {
           "Field 'EIGEN_SOLVER' of PC-ANALYSIS 1 (" + at(eigen, "PC-ANALYSIS 1 :") +
               ") names PC-SOLVER 1 and takes a solver of type EIGEN_SUBSPACE_IT: PC-SOLVER 1 (" +
               at(eigen, "PC-SOLVER 1 :") + ") is of type SANDIA_LDL! Exit!"}},
+        // Refused where the field is read, before the problem block.
         {"SOLVER naming a BC-DIRICHLET block", wrong_kind,
-         {"Error in GlobalObjectManager::add_Masterjob", "Pointer of Masterjob not valid! Check input!", "Exit!",
-          "MASTERJOB = PC-ANALYSIS 1 (" + at(wrong_kind, "MASTERJOB") + "): PC-ANALYSIS 1 (" +
-              at(wrong_kind, "PC-ANALYSIS 1 :") +
-              ") was not read: field 'SOLVER' names BC-DIRICHLET 1 but takes PC-SOLVER! Exit!"}},
+         {"Error in InputBasis::refuse_Reference_Kind:",
+          "Field 'SOLVER' of PC-ANALYSIS 1 (" + at(wrong_kind, "SOLVER = BC-DIRICHLET") +
+              ") names BC-DIRICHLET 1 but takes PC-SOLVER! Exit!"}},
         {"unknown analysis type", wrong_type,
          {"Error in GlobalObjectManager::add_Masterjob", "Pointer of Masterjob not valid! Check input!", "Exit!",
           "MASTERJOB = PC-ANALYSIS 1 (" + at(wrong_type, "MASTERJOB") + "): PC-ANALYSIS 1 (" +

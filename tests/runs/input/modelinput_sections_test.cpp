@@ -108,7 +108,9 @@ TEST(ModelInputRun, MaterialErrors) {
           "Material 1: the first two curve points have the same strain; the initial modulus is not defined! Exit!"}},
         {"response surface without its curve", "EL-MAT 4 : NON_LIN_ELAST_NURBS_1D\n  S-E-Rel = NURBS_TOP 1\n",
          {"Error in InputOlvex::set_Material_RS_Nurbs:", "NURBS_1D topology 1 named by 'S-E-Rel' does not exist!",
-          "Exit!"}},
+          "Exit!",
+          "Field 'S-E-Rel' of EL-MAT 4 (model.dat line 1) names NURBS_TOP 1 and takes a NURBS_1D topology: no "
+          "NURBS_1D block of that ID is read! Exit!"}},
     });
 }
 
@@ -168,7 +170,9 @@ TEST(ModelInputRun, DirichletErrors) {
          {"Error in InputOlvex::set_BcDirichletSpcDirection:", "Parameter 'DIRECTION_1' not valid!", "Exit!"}},
         {"unknown node set", kNodes + "BC-DIRICHLET 4 : SPC-DIRECTION\n  DOFS = DISP_X DISP_Y NODE_SETS = NODE-SET 8\n",
          {"Error in InputOlvex::set_BcDirichletSpcDirection:",
-          "Node set 8 given at 'NODE_SETS' does not exist (no ND-SET block with this ID)!", "Exit!"}},
+          "Node set 8 given at 'NODE_SETS' does not exist (no ND-SET block with this ID)!", "Exit!",
+          "Field 'NODE_SETS' of BC-DIRICHLET 4 (model.dat line " + std::to_string(line_After(kNodes) + 1) +
+              ") names ND-SET 8, which no block defines! Exit!"}},
         {"coupling without nodes and DOFs", kNodes + "BC-DIRICHLET 5 : MPC-COUPLING\n  DOFS =\n",
          {"Error in InputOlvex::set_BcDirichletMpcCoupling:", "set_BcDirichletMpcCoupling: Parameter 'NODES' not defined!",
           "set_BcDirichletMpcCoupling: No DOFs defined.", "Exit!"}},
@@ -190,7 +194,9 @@ TEST(ModelInputRun, LoadCurveAndLoadCaseErrors) {
     expect_Errors({
         {"missing curve",
          loaded + "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 9\n  NODE 1 D1 = 1 D2 = 0 D3 = 0 VAL = 1\n",
-         {"Error in InputOlvex::set_NodeLoad:", "Load curve with ID 9 does not exist."}},
+         {"Error in InputOlvex::set_NodeLoad:", "Load curve with ID 9 does not exist.",
+          "Field 'LD-CURVE' of LD-NODE 1 (model.dat line " + std::to_string(line_After(loaded)) +
+              ") names LD-CURVE 9, which no block defines! Exit!"}},
         {"curve given twice",
          loaded + "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 2 LD-CURVE = LD-CURVE 2\n"
                   "  NODE 1 D1 = 1 D2 = 0 D3 = 0 VAL = 1\n",
@@ -226,7 +232,9 @@ TEST(ModelInputRun, LoadCurveAndLoadCaseErrors) {
           "Element load 2: TYPE = LIVE has no element load kind; use DEAD, PRES or SNOW! Exit!"}},
         {"element load curve missing",
          model + "LD-ELEM 2 PART = 1\n  LD-CURVE = LD-CURVE 9\n  TYPE = DEAD D1 = 0 D2 = 0 D3 = -1 VAL = 1\n",
-         {"Error in InputOlvex::set_ElementLoad:", "Load curve with ID 9 does not exist."}},
+         {"Error in InputOlvex::set_ElementLoad:", "Load curve with ID 9 does not exist.",
+          "Field 'LD-CURVE' of LD-ELEM 2 (model.dat line " + std::to_string(line_After(model)) +
+              ") names LD-CURVE 9, which no block defines! Exit!"}},
         {"layer 0",
          model + "LD-ELEM 3\n  TYPE = TEMPERATURE\n  INTERPOLATE_PART = 1\n  NODE = 1 LAYER = 0 VAL = 5\n",
          {"Error in InputOlvex::add_nodes_to_temperature_load:", "InputOlvex::add_nodes_to_temperature_load",
@@ -238,15 +246,21 @@ TEST(ModelInputRun, LoadCurveAndLoadCaseErrors) {
         {"unknown node set in temperature",
          model + "LD-ELEM 3\n  TYPE = TEMPERATURE\n  INTERPOLATE_PART = 1\n  ND-SET = 4 LAYER = 1 VAL = 5\n",
          {"Error in InputOlvex::add_nodesets_to_temperature_load:", "InputOlvex::add_nodesets_to_temperature_load",
-          "Node set 4 of temperature load 3 does not exist (no ND-SET block with this ID)! Exit!"}},
+          "Node set 4 of temperature load 3 does not exist (no ND-SET block with this ID)! Exit!",
+          "Field 'ND-SET' of LD-ELEM 3 (model.dat line " + std::to_string(line_After(model) + 3) +
+              ") names ND-SET 4, which no block defines! Exit!"}},
         // The last load line has no FAC: three entries, two factors.
         {"more entries than factors",
          loaded + "LD-NODE 1 TYPE = FORCE\n  NODE 1 D1 = 1 D2 = 0 D3 = 0 VAL = 1\n"
                   "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = LD-NODE 1 FAC = 2.0\n  TYPE = LD-NODE 1\n",
-         {"Error in InputOlvex::set_CompCase:", "Number of load cases does not match with", "number of load factors."}},
+         {"Error in InputOlvex::set_CompCase:", "Number of load cases does not match with", "number of load factors.",
+          "The entry 'TYPE = LD-NODE 1' of LD-COM 1 (model.dat line " + std::to_string(line_After(loaded) + 5) +
+              ") has no factor: a load entry takes 'FAC = <factor>' on its line! Exit!"}},
         {"unknown load in case",
          model + "LD-COM 1\n  TYPE = LD-ELEM 7 FAC = 1.0\n",
-         {"Error in GlobalObjectManager::get_ElementLoad_Of_Id:", "ElementLoad of ID 7 does not not exist!"}},
+         {"Error in GlobalObjectManager::get_ElementLoad_Of_Id:", "ElementLoad of ID 7 does not not exist!",
+          "Field 'TYPE' of LD-COM 1 (model.dat line " + std::to_string(line_After(model) + 1) +
+              ") names LD-ELEM 7, which no block defines! Exit!"}},
     });
 
     // The same range written as two ranges that leave out part 4 selects

@@ -117,7 +117,9 @@ TEST(NurbsInputRun, RefusedBlocksNameTheirFault) {
         {"material on a missing curve",
          "EL-MAT 1 : NON_LIN_ELAST_NURBS_1D\n  S-E-Rel = NURBS_TOP 9 ITMAX = 10 ITEPS = 1e-10\n",
          {"Error in InputOlvex::set_Material_RS_Nurbs:", "NURBS_1D topology 9 named by 'S-E-Rel' does not exist!",
-          "Exit!"}},
+          "Exit!",
+          "Field 'S-E-Rel' of EL-MAT 1 (model.dat line 1) names NURBS_TOP 9 and takes a NURBS_1D topology: no "
+          "NURBS_1D block of that ID is read! Exit!"}},
         {"plane material on a surface, a curve given as surface and a surface given as curve",
          kFourPoints + kBilinearSetup + kCurveSetup +
              "NURBS_TOP 1 : NURBS_2D\n  CTRL_PTS = CTRL_PTS_DEF 1 CTRL_NET = AUTO SETUP = NURBS_SETUP 1\n"
@@ -126,7 +128,18 @@ TEST(NurbsInputRun, RefusedBlocksNameTheirFault) {
              "  S12-E12-Rel = NURBS_TOP 1\n",
          {"Error in InputOlvex::set_Material_RS_Nurbs:",
           "NURBS_2D topology 2 named by 'S22-E11-E22-Rel' does not exist!",
-          "NURBS_1D topology 1 named by 'S12-E12-Rel' does not exist!", "Exit!"}},
+          "NURBS_1D topology 1 named by 'S12-E12-Rel' does not exist!", "Exit!",
+          // Below them, a line per field naming its block and line.
+          "Field 'S22-E11-E22-Rel' of EL-MAT 3 (model.dat line " +
+              std::to_string(1 + std::count(kFourPoints.begin(), kFourPoints.end(), '\n') +
+                             std::count(kBilinearSetup.begin(), kBilinearSetup.end(), '\n') +
+                             std::count(kCurveSetup.begin(), kCurveSetup.end(), '\n') + 4) +
+              ") names NURBS_TOP 2 and takes a NURBS_2D topology: no NURBS_2D block of that ID is read! Exit!",
+          "Field 'S12-E12-Rel' of EL-MAT 3 (model.dat line " +
+              std::to_string(1 + std::count(kFourPoints.begin(), kFourPoints.end(), '\n') +
+                             std::count(kBilinearSetup.begin(), kBilinearSetup.end(), '\n') +
+                             std::count(kCurveSetup.begin(), kCurveSetup.end(), '\n') + 4) +
+              ") names NURBS_TOP 1 and takes a NURBS_1D topology: no NURBS_1D block of that ID is read! Exit!"}},
     };
     for (const ErrorCase& c : cases) {
         const olvex_test::RunResult run = run_olvex_on(c.input);
