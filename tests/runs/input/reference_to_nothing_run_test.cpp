@@ -18,9 +18,9 @@
 
 namespace {
 
-using olvex_test::RunResult;
 using olvex_test::line_Of;
 using olvex_test::run_olvex_on;
+using olvex_test::RunResult;
 using Lines = std::vector<std::string>;
 
 const auto example = olvex_test::example_text;
@@ -59,9 +59,9 @@ TEST(ReferenceToNothing, TheRunGoesOnAsWithoutTheEntryAndSaysSo) {
     const int regularization_line = line_Of(regularization, "EL-REGULARIZATION 1 : LAPLACE");
     const int opt_line = line_Of(optimization, "OPT-CTR 1 : FEAS_DIR_NAND");
     const std::string control_block = "PC-CONTROLPROBLEM 1";
-    const std::string no_column = "the matrix B gets no column from it";
+    const std::string no_b_column = "the matrix B gets no column from it";
     const std::string no_c_column = "the matrix C gets no column from it";
-    const Lines control_heading = {"Warning in InputOlvex::set_controlled_analysis:"};
+    const std::string control_heading = "Warning in InputOlvex::set_controlled_analysis:";
     // A CONTROL-ACT (CONTROL-SENS) block of number 2 with no entry, in front
     // of the control problem.
     const std::string empty_blocks =
@@ -79,28 +79,30 @@ TEST(ReferenceToNothing, TheRunGoesOnAsWithoutTheEntryAndSaysSo) {
         {"ACTUATORS naming no CONTROL-ACT block",
          replaced(chain, "ACTUATORS = CONTROL-ACT 1", "ACTUATORS = CONTROL-ACT 97"),
          replaced(chain, "  ACTUATORS = CONTROL-ACT 1\n", ""),
-         {control_heading[0], warning_Line("ACTUATORS", control_block, control_line,
-                                           "CONTROL-ACT 97, which no block defines", no_column)}},
+         {control_heading, warning_Line("ACTUATORS", control_block, control_line,
+                                        "CONTROL-ACT 97, which no block defines", no_b_column)}},
         {"ACTUATORS naming a block and one that is not given",
-         replaced(chain, "ACTUATORS = CONTROL-ACT 1", "ACTUATORS = CONTROL-ACT 97, 1"), chain,
-         {control_heading[0], warning_Line("ACTUATORS", control_block, control_line,
-                                           "CONTROL-ACT 97, which no block defines", no_column)}},
+         replaced(chain, "ACTUATORS = CONTROL-ACT 1", "ACTUATORS = CONTROL-ACT 97, 1"),
+         chain,
+         {control_heading, warning_Line("ACTUATORS", control_block, control_line,
+                                        "CONTROL-ACT 97, which no block defines", no_b_column)}},
         {"ACTUATORS naming a CONTROL-ACT block without entries",
          replaced(empty_blocks, "ACTUATORS = CONTROL-ACT 1", "ACTUATORS = CONTROL-ACT 2"),
          replaced(chain, "  ACTUATORS = CONTROL-ACT 1\n", ""),
-         {control_heading[0],
+         {control_heading,
           warning_Line("ACTUATORS", control_block, empty_control_line,
                        "CONTROL-ACT 2 (model.dat line " + std::to_string(line_Of(empty_blocks, "CONTROL-ACT 2")) +
                            "), which holds no actuator",
-                       no_column)}},
+                       no_b_column)}},
         {"SENSORS naming no CONTROL-SENS block",
          replaced(chain, "SENSORS = CONTROL-SENS 1", "SENSORS = CONTROL-SENS 97"),
          replaced(chain, "  SENSORS = CONTROL-SENS 1\n", ""),
-         {control_heading[0], warning_Line("SENSORS", control_block, control_line,
-                                           "CONTROL-SENS 97, which no block defines", no_c_column)}},
+         {control_heading, warning_Line("SENSORS", control_block, control_line,
+                                        "CONTROL-SENS 97, which no block defines", no_c_column)}},
         {"SENSORS naming a CONTROL-SENS block without entries",
-         replaced(empty_blocks, "SENSORS = CONTROL-SENS 1", "SENSORS = CONTROL-SENS 1, 2"), chain,
-         {control_heading[0],
+         replaced(empty_blocks, "SENSORS = CONTROL-SENS 1", "SENSORS = CONTROL-SENS 1, 2"),
+         chain,
+         {control_heading,
           warning_Line("SENSORS", control_block, empty_control_line,
                        "CONTROL-SENS 2 (model.dat line " + std::to_string(line_Of(empty_blocks, "CONTROL-SENS 2")) +
                            "), which holds no sensor",
@@ -131,7 +133,9 @@ TEST(ReferenceToNothing, TheRunGoesOnAsWithoutTheEntryAndSaysSo) {
                        "no filter function is written for it")}},
         // References that name something stay silent.
         {"NODE_DESVARS2PRINT naming the nodes of the design variables",
-         replaced(optimization, print_line, print_line + "  NODE_DESVARS2PRINT = NODE 3, 2\n"), optimization, {}},
+         replaced(optimization, print_line, print_line + "  NODE_DESVARS2PRINT = NODE 3, 2\n"),
+         optimization,
+         {}},
         {"ACTUATORS and SENSORS naming the example's blocks twice",
          replaced(replaced(chain, "ACTUATORS = CONTROL-ACT 1", "ACTUATORS = CONTROL-ACT 1, 1"),
                   "SENSORS = CONTROL-SENS 1", "SENSORS = CONTROL-SENS 1, 1"),
@@ -161,9 +165,9 @@ TEST(ReferenceToNothing, StateSpaceMatricesLoseTheColumnsAndRowsOfTheEmptyRefere
     const std::string chain = example("state-space/chain.dat");
     const RunResult whole = run_olvex_on(chain);
     ASSERT_EQ(whole.exit_status, 0) << whole.out_err;
-    const RunResult r = run_olvex_on(
-        replaced(replaced(chain, "ACTUATORS = CONTROL-ACT 1", "ACTUATORS = CONTROL-ACT 97"),
-                 "SENSORS = CONTROL-SENS 1", "SENSORS = CONTROL-SENS 97"));
+    const RunResult r =
+        run_olvex_on(replaced(replaced(chain, "ACTUATORS = CONTROL-ACT 1", "ACTUATORS = CONTROL-ACT 97"),
+                              "SENSORS = CONTROL-SENS 1", "SENSORS = CONTROL-SENS 97"));
     EXPECT_EQ(r.exit_status, 0) << r.out_err;
     EXPECT_EQ(r.file("B_mtx.dat"), "\n\n\n\n");
     EXPECT_EQ(r.file("C_mtx.dat"), "\n\n\n\n");

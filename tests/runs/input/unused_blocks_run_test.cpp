@@ -13,8 +13,8 @@
 
 namespace {
 
-using olvex_test::RunResult;
 using olvex_test::run_olvex_on;
+using olvex_test::RunResult;
 
 const auto example = olvex_test::example_text;
 const auto replaced = olvex_test::replaced_once;
@@ -34,8 +34,8 @@ TEST(UnusedBlocks, RunAsWithoutThemAndLoseNothing) {
         {"an output block no analysis names", truss + "\nPC-OUT 2 : GID\n  GEOM = 1  DISP = 1\n", truss,
          "out.post.res"},
         {"an actuator block no control problem names",
-         replaced(chain, "\nPC-CONTROLPROBLEM 1\n", "\nCONTROL-ACT 2\n  TYPE = LD-NODE 2\n\nPC-CONTROLPROBLEM 1\n"), chain,
-         "B_mtx.dat"},
+         replaced(chain, "\nPC-CONTROLPROBLEM 1\n", "\nCONTROL-ACT 2\n  TYPE = LD-NODE 2\n\nPC-CONTROLPROBLEM 1\n"),
+         chain, "B_mtx.dat"},
         {"a sensor block no control problem names",
          replaced(chain, "\nPC-CONTROLPROBLEM 1\n",
                   "\nCONTROL-SENS 2\n  TYPE = NODE_DISP\n  NODE 2 D1 = 1.0\n\nPC-CONTROLPROBLEM 1\n"),
