@@ -141,7 +141,10 @@ void InputOlvex::set_Actuator_Nodeload::operator()(const char* first, const char
     NodeLoad* load = model_input::referenced("Field 'TYPE'", "CONTROL-ACT", *block_number, first, nullptr, [&] {
         return get_Registry()->get_NodeLoad_Of_Id(tables->ints.value("LD-NODE"), true);
     });
-    Actuator_Map[*block_number].push_back(new ActuatorNodeLoad(load));
+    ActuatorNodeLoad* actuator = new ActuatorNodeLoad(load);
+    Actuator_Map[*block_number].push_back(actuator);
+    // Held also where no control problem names the block.
+    model_input::keep_Until_Exit(actuator);
     tables->reset();
 }
 
@@ -163,7 +166,10 @@ void InputOlvex::set_Sensors::operator()(const char* first, const char*) const {
         std::vector<double> direction;
         for (const char* k : {"D1", "D2", "D3"})
             direction.push_back(doubles.count(k) > 0 ? doubles.value(k) : 0.0);
-        Sensor_Map[*block_number].push_back(new SensorNodeDisp(node, direction));
+        SensorNodeDisp* sensor = new SensorNodeDisp(node, direction);
+        Sensor_Map[*block_number].push_back(sensor);
+        // Held also where no control problem names the block.
+        model_input::keep_Until_Exit(sensor);
     }
     tables->reset();
 }
@@ -226,16 +232,27 @@ void InputOlvex::set_controlled_analysis::operator()(const char* first, const ch
                              "Model Reduction with ID " + std::to_string(reduction_id) + " does not exist! Exit!",
                              field_Line("MODEL_REDUCTION", "PC-MODEL_ORDER_REDUCTION", reduction_id));
         reduction = it->second;
-        if (tables->int_lists.count("ACTUATORS") == 1)
-            for (int block : tables->int_lists.value("ACTUATORS")) {
-                auto a = Actuator_Map.find(block);
-                if (a != Actuator_Map.end()) actuators.insert(actuators.end(), a->second.begin(), a->second.end());
+        // The actuators (sensors) of the blocks named, in the order named. A
+        // number under which none was read adds nothing: the run goes on
+        // with a warning, as B (C) then lacks the column the user meant.
+        auto gather = [&](const char* field, const char* kind, const auto& map, auto& list, const char* holds_nothing,
+                          const char* effect) {
+            if (tables->int_lists.count(field) != 1) return;
+            for (int block : tables->int_lists.value(field)) {
+                auto found = map.find(block);
+                if (found != map.end() && !found->second.empty()) {
+                    list.insert(list.end(), found->second.begin(), found->second.end());
+                    continue;
+                }
+                model_input::warn_Reference_To_Nothing(
+                    "InputOlvex::set_controlled_analysis", (std::string("Field '") + field + "'").c_str(),
+                    "PC-CONTROLPROBLEM", id, first, model_input::block_Reference_Target(kind, block, holds_nothing),
+                    effect);
             }
-        if (tables->int_lists.count("SENSORS") == 1)
-            for (int block : tables->int_lists.value("SENSORS")) {
-                auto s = Sensor_Map.find(block);
-                if (s != Sensor_Map.end()) sensors.insert(sensors.end(), s->second.begin(), s->second.end());
-            }
+        };
+        gather("ACTUATORS", "CONTROL-ACT", Actuator_Map, actuators, "holds no actuator",
+               "the matrix B gets no column from it");
+        gather("SENSORS", "CONTROL-SENS", Sensor_Map, sensors, "holds no sensor", "the matrix C gets no column from it");
     }
 
     const int output_id = compulsory(heading, ints, "OUTPUT");

@@ -226,8 +226,15 @@ void InputOlvex::set_Regularization_Laplace::operator()(const char* first, const
     OutputBasis* output = nullptr;
     const int output_count = ints.count("OUTPUT");
     if (output_count == 1) {
+        // An ID that names no output block leaves the regularization without
+        // one, as if OUTPUT were not given: the run goes on and says so.
         auto it = Output_Map.find(ints.value("OUTPUT"));
         if (it != Output_Map.end()) output = it->second;
+        if (!output)
+            model_input::warn_Reference_To_Nothing(
+                "InputOlvex::set_Regularization_Laplace", "Field 'OUTPUT'", "EL-REGULARIZATION", id, first,
+                model_input::block_Reference_Target("PC-OUT", ints.value("OUTPUT"), "was not read"),
+                "the regularization writes no results");
     } else if (output_count > 1) {
         faults.push_back("RegularLapalce: OUTPUT defined multiple times.");
     }

@@ -105,7 +105,8 @@ void InputOlvex::read_Nodes(bool pre_scan) {
     DoubleVectorTable::Entry& init_coord = double_vector_table["INIT_COORD"];
     DoubleVectorTable::Entry& proj_vec = double_vector_table["PROJ_VEC"];
 
-    // Where each stored DOF value was given, for the messages of the action.
+    // Where each stored DOF value, the thickness and the geometry update and
+    // initial coordinates were given, for the messages of the action.
     std::map<std::string, const char*> value_at;
     // One DOF setting per DOF name: "DOF = <name>" and its values, stored
     // under "DOF_<name>", "DOF_<name>_DISP" and "DOF_<name>_UPD_REF".
@@ -135,16 +136,19 @@ void InputOlvex::read_Nodes(bool pre_scan) {
                      real(then_Before("Z"))[sp::increment_a(y.count)][sp::assign_a(y.value)] >> blanks() >>
                      sp::ch_p('Z') >> blanks() >>
                      real(then_Line_End)[sp::increment_a(z.count)][sp::assign_a(z.value)] >> blanks() >> line_end();
-    Rule thick_line = blanks() >> sp::str_p("THICK") >> blanks() >>
+    Rule thick_line = blanks() >> sp::str_p("THICK")[mark_Start(value_at["THICK"])] >> blanks() >>
                       real(then_Line_End)[sp::increment_a(thick.count)][sp::assign_a(thick.value)] >> blanks() >>
                       line_end();
     // With no setting a DOF line is an empty line: blank lines inside and
     // after a node block are taken here.
     Rule dof_line = *any_dof_setting >> blanks() >> line_end();
-    Rule geom_upd_line = white_space >> sp::str_p("GEOM_UPD")[sp::increment_a(geom_upd.count)] >> blanks() >>
-                         +(real(then_Real)[sp::push_back_a(geom_upd.value)] >> blanks()) >> line_end();
-    Rule init_coord_line = white_space >> sp::str_p("INIT_COORD")[sp::increment_a(init_coord.count)] >> blanks() >>
-                           +(real(then_Real)[sp::push_back_a(init_coord.value)] >> blanks()) >> line_end();
+    Rule geom_upd_line = white_space >>
+                         sp::str_p("GEOM_UPD")[sp::increment_a(geom_upd.count)][mark_Start(value_at["GEOM_UPD"])] >>
+                         blanks() >> +(real(then_Real)[sp::push_back_a(geom_upd.value)] >> blanks()) >> line_end();
+    Rule init_coord_line = white_space >>
+                           sp::str_p("INIT_COORD")[sp::increment_a(init_coord.count)]
+                                                  [mark_Start(value_at["INIT_COORD"])] >>
+                           blanks() >> +(real(then_Real)[sp::push_back_a(init_coord.value)] >> blanks()) >> line_end();
     // The projection vector, which the nodes write into restart files in the
     // form of the geometry update, so that a restart file reads back.
     Rule proj_vec_line = white_space >> sp::str_p("PROJ_VEC")[sp::increment_a(proj_vec.count)] >> blanks() >>
@@ -212,6 +216,14 @@ void InputOlvex::set_Node::operator()(const char* first, const char* last) const
     if (id_count == 1 && id < 1)
         errors.push_back("Node ID " + id_text + " is not valid: IDs start at 1 (node block ND-COOR)");
 
+    // A stored value bounded as a coordinate is; `what` names it, and the
+    // line it was given on (under `key` in value_at) follows.
+    auto bound = [&](std::string what, const std::string& key, double value) {
+        if (value_at && value_at->count(key)) what += model_input::place_Note(value_at->at(key));
+        const std::string fault = model_input::magnitude_Fault(what, value, false);
+        if (!fault.empty()) errors.push_back(fault);
+    };
+
     double coords[3] = {0.0, 0.0, 0.0};
     const std::string* const axes[3] = {&kX, &kY, &kZ};
     for (int i = 0; i < 3; ++i) {
@@ -227,25 +239,30 @@ void InputOlvex::set_Node::operator()(const char* first, const char* last) const
 
     std::map<int, Node::Vector> node_vectors;
     const int thick_count = doubles.count(kThick);
-    if (thick_count == 1)
+    if (thick_count == 1) {
         node_vectors[NODAL_THICKNESS] = Node::Vector(1, doubles.value(kThick));
-    else if (thick_count > 1)
+        bound("THICK of node " + id_text, kThick, doubles.value(kThick));
+    } else if (thick_count > 1)
         errors.push_back("Multiple thicknesses at node " + id_text + " not valid!");
 
     struct VectorKeyword {
         std::string key;
         int node_vector;
         const char* multiple_message;
+        bool bounded;  // stored positions and moves: each value bounded as a coordinate is
     };
     static const VectorKeyword vector_keywords[3] = {
-        {"GEOM_UPD", GEOM_UPD, "Definition of multiple geometry updates not possible!"},
-        {"INIT_COORD", INIT_COORD, "Definition of multiple initial coordinates not possible!"},
-        {"PROJ_VEC", PROJ_VEC, "Definition of multiple projection vectors not possible!"}};
+        {"GEOM_UPD", GEOM_UPD, "Definition of multiple geometry updates not possible!", true},
+        {"INIT_COORD", INIT_COORD, "Definition of multiple initial coordinates not possible!", true},
+        {"PROJ_VEC", PROJ_VEC, "Definition of multiple projection vectors not possible!", false}};
     for (const VectorKeyword& keyword : vector_keywords) {
         const int count = lists.count(keyword.key);
-        if (count == 1)
-            node_vectors[keyword.node_vector] = to_Vector(lists.value(keyword.key));
-        else if (count > 1)
+        if (count == 1) {
+            const std::vector<double>& values = lists.value(keyword.key);
+            node_vectors[keyword.node_vector] = to_Vector(values);
+            for (std::size_t k = 0; keyword.bounded && k < values.size(); ++k)
+                bound(keyword.key + " value " + std::to_string(k + 1) + " of node " + id_text, keyword.key, values[k]);
+        } else if (count > 1)
             errors.push_back(keyword.multiple_message);
     }
 
@@ -267,14 +284,9 @@ void InputOlvex::set_Node::operator()(const char* first, const char* last) const
                 const int given = doubles.count(key);
                 if (given == 1) {
                     results[result] = doubles.value(key);
-                    std::string what = std::string(result == DISP ? "DISP" : "UPD_REF") + " of dof '" + dof.name +
-                                       "' of node " + id_text;
-                    if (value_at && value_at->count(key)) {
-                        const std::string where = InputBasis::where_Is(value_at->at(key));
-                        if (!where.empty()) what += " (" + where + ")";
-                    }
-                    const std::string fault = model_input::magnitude_Fault(what, results[result], false);
-                    if (!fault.empty()) errors.push_back(fault);
+                    bound(std::string(result == DISP ? "DISP" : "UPD_REF") + " of dof '" + dof.name + "' of node " +
+                              id_text,
+                          key, results[result]);
                 } else if (given > 1)
                     errors.push_back(std::string("Parameter ") + label + " of dof '" + dof.name + "' of node " +
                                      id_text + " not valid!");

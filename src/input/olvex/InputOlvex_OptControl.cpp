@@ -24,6 +24,7 @@
 #include "control/mesh_regularization/MeshRegularBasis.h"
 #include "fem_kernel/node/Node.h"
 #include "input/MeshSet.h"
+#include "optimization/design_variable/OptDesVarBasis.h"
 #include "optimization/design_variable/OptDesVarNodeSpacebound.h"
 #include "optimization/line_search/OptLineSearchBasis.h"
 #include "optimization/line_search/OptLineSearch3PointAdapt.h"
@@ -35,6 +36,7 @@
 #include "output/LogSinks.h"
 #include "output/OutputBasis.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -556,6 +558,20 @@ void InputOlvex::set_opt_control::operator()(const char* first, const char*) con
             doubles.count("GAMMA") == 1 ? doubles.value("GAMMA") : 1.1,
             doubles.count("PENALTY_MAX") == 1 ? doubles.value("PENALTY_MAX") : -1.0, filtering, bound_filtering);
     if (act_iter_given) problem->set_Act_Iter(ints.value("ACT_ITER"));
+    // Each listed node selects one node design variable of the problem; an
+    // entry that selects none is dropped, and the run goes on and says so.
+    std::vector<int> unmatched = nodes_to_print;
+    for (Opt::OptDesVarBasis* printed : problem->get_Design_Variables_To_Print()) {
+        auto found = std::find(unmatched.begin(), unmatched.end(), printed->get_Node_ID());
+        if (found != unmatched.end()) unmatched.erase(found);
+    }
+    for (int node_id : unmatched)
+        model_input::warn_Reference_To_Nothing(
+            "InputOlvex::set_opt_control", "Field 'NODE_DESVARS2PRINT'", "OPT-CTR", id, first,
+            "node " + std::to_string(node_id) + ", which holds no node design variable of the problem" +
+                (std::count(nodes_to_print.begin(), nodes_to_print.end(), node_id) > 1 ? " left for this entry"
+                                                                                         : ""),
+            "no filter function is written for it");
     model_input::replace_Block("InputOlvex::set_opt_control", OptProblem_Map, id, "OPT-CTR", problem, first);
     tables->reset();
 }

@@ -144,6 +144,8 @@ void InputOlvex::set_Output::operator()(const char* first, const char*) const {
                                  nodal_director_ref, nodal_director_act, temperature);
     }
     model_input::keep_Block(Output_Map, id, writer, first);
+    // Held also where no analysis or problem names the block.
+    model_input::keep_Until_Exit(writer);
 
     tables->reset();
 }

@@ -250,11 +250,11 @@ std::string repeated_Analysis_Line(int id) {
     return "Analysis with ID " + std::to_string(id) + " defined multiple times! Exit!";
 }
 
-void keep_Replaced(const void* object) {
+void keep_Until_Exit(const void* object) {
     // Never destroyed, unlike the reader's static maps, so the objects stay
     // reachable until the process has ended.
-    static auto* const replaced = new std::vector<const void*>();
-    replaced->push_back(object);
+    static auto* const kept = new std::vector<const void*>();
+    kept->push_back(object);
 }
 
 void warn_Replaced_Object(const char* action, const char* kind, int id, const void* earlier,
@@ -329,6 +329,20 @@ std::string missing_Job_Line(const std::string& kind, int id, const char* proble
     }
     if (!type.empty()) return line + ": no " + kind + " type accepts the block; check its type '" + type + "' and its fields! Exit!";
     return line + ": check its fields! Exit!";
+}
+
+void warn_Reference_To_Nothing(const char* action, const char* field, const char* block, int block_id,
+                               const char* position, const std::string& target, const std::string& effect) {
+    rWarning("Warning in %s:", action);
+    rWarning("%s of %s %d%s names %s: %s.", field, block, block_id, place_Note(position).c_str(), target.c_str(),
+             effect.c_str());
+}
+
+std::string block_Reference_Target(const char* kind, int id, const std::string& holds_nothing) {
+    const std::string target = std::string(kind) + " " + std::to_string(id);
+    const char* head = InputBasis::find_Block_Head(kind, id);
+    if (!head) return target + ", which no block defines";
+    return target + place_Note(head) + ", which " + holds_nothing;
 }
 
 const char* const kLinearSolverTypes = "SANDIA_LDL, CROUT_SKYLINE or MKL_CG";

@@ -183,10 +183,14 @@ void refuse_Repeated_Block(const char* heading, const Map& map, int id, const ch
 // object kept under the ID, is not null).
 [[noreturn]] void refuse_Repeated_With(const std::vector<std::string>& fixed, const char* kind, int id, const void* earlier,
                           const char* block_first);
+// Keeps an object read until the process ends, reachable also where no
+// problem or analysis of the run uses it and the reader's maps, which are
+// static, are gone (the objects the registry owns are held by it).
+void keep_Until_Exit(const void* object);
 // Keeps an object whose block a later one of its ID replaced: like every
 // object read, it lives until the process ends (objects read before the
 // later block may point to it), but no map holds it any more.
-void keep_Replaced(const void* object);
+inline void keep_Replaced(const void* object) { keep_Until_Exit(object); }
 // A kind whose later block of an ID replaces the earlier one: when
 // `earlier` is not null, warns under "Warning in <action>:" with "<KIND>
 // <id> is given twice (<earlier place> and <this place>): the later block
@@ -281,6 +285,15 @@ typename Map::mapped_type BlockFaults::look_Up(const Map& map, Table& table, con
     if (!place.block) return look_Up_Id(messages, map, table, key, what);
     return referenced_Field(place, key, [&] { return look_Up_Id(messages, map, table, key, what, &notes); });
 }
+// A reference that may come to nothing (an ID under which nothing was
+// read): the run goes on, with a warning under "Warning in <action>:" and
+// "<field> of <BLOCK> <id> (<place>) names <target>: <effect>." below it.
+void warn_Reference_To_Nothing(const char* action, const char* field, const char* block, int block_id,
+                               const char* position, const std::string& target, const std::string& effect);
+// The target of that warning for an ID of a block kind: "<KIND> <n>, which
+// no block defines", or, where a block of that kind and ID stands in the
+// input, "<KIND> <n> (<place>), which <holds_nothing>".
+std::string block_Reference_Target(const char* kind, int id, const std::string& holds_nothing);
 // The types a field takes that names a linear or an eigenvalue solver.
 extern const char* const kLinearSolverTypes;
 extern const char* const kEigenSolverTypes;

@@ -1,8 +1,9 @@
 // Files the reader must refuse, each under its own cause: a restart file cut
 // short below a note, a real field whose text is no finite number, a stored
-// DOF value of no sensible size, a file saved with a UTF-8 byte-order mark
-// (at its start or on a later line), a restart file with a NODE line missing,
-// a file read twice, an EL-IF block where none is read.
+// DOF value, initial coordinate, geometry update or thickness of no sensible
+// size, a file saved with a UTF-8 byte-order mark (at its start or on a later
+// line), a restart file with a NODE line missing, a file read twice, an EL-IF
+// block where none is read.
 // Each used to pass unnoticed or end under a misleading message.
 
 #include "support/InputText.h"
@@ -95,6 +96,16 @@ TEST(RefusedFile, EndsTheRunNamingItsCause) {
     const std::string big_disp = replaced(cylinder, node_168, node_168 + "    DOF = DISP_X  UPD_REF = 0.0  DISP = 1e300\n");
     const std::string big_upd_ref =
         replaced(cylinder, node_168, node_168 + "    DOF = DISP_Z  UPD_REF = -2e51  DISP = 0.0\n");
+    // The node's stored initial coordinates, geometry update and thickness,
+    // bounded as its coordinates are.
+    const std::string big_init_coord = replaced(cylinder, node_168, node_168 + "    INIT_COORD 1e300 0 0\n");
+    const std::string big_geom_upd = replaced(cylinder, node_168, node_168 + "    GEOM_UPD 1e51 0.0 -2e51\n");
+    const std::string big_thick = replaced(cylinder, node_168, node_168 + "    THICK 1e60\n");
+    auto node_168_Value = [](const std::string& what, const std::string& text, const std::string& at,
+                             const std::string& value) {
+        return what + " of node 168 (model.dat line " + std::to_string(line_Of(text, at)) + ") = " + value +
+               " is outside |value| <= 1e50: the element matrices would not stay finite!";
+    };
 
     auto cut_Short = [](int opening_line) {
         return Lines{"Error in InputOlvex::InputOlvex:",
@@ -203,6 +214,18 @@ TEST(RefusedFile, EndsTheRunNamingItsCause) {
               std::to_string(line_Of(big_upd_ref, "UPD_REF = -2e51")) +
               ") = -2e+51 is outside |value| <= 1e50: the element matrices would not stay finite!",
           "Exit!"}},
+        {"a stored initial coordinate of 1e300",
+         {{"model.dat", big_init_coord}},
+         {"Error in InputOlvex::set_Node:", node_168_Value("INIT_COORD value 1", big_init_coord, "INIT_COORD", "1e+300"),
+          "Exit!"}},
+        // Every value of the list is checked, each named by its place.
+        {"a stored geometry update with two values beyond 1e50",
+         {{"model.dat", big_geom_upd}},
+         {"Error in InputOlvex::set_Node:", node_168_Value("GEOM_UPD value 1", big_geom_upd, "GEOM_UPD", "1e+51"),
+          node_168_Value("GEOM_UPD value 3", big_geom_upd, "GEOM_UPD", "-2e+51"), "Exit!"}},
+        {"a stored thickness of 1e60",
+         {{"model.dat", big_thick}},
+         {"Error in InputOlvex::set_Node:", node_168_Value("THICK", big_thick, "THICK 1e60", "1e+60"), "Exit!"}},
         // A byte-order mark: the completeness check's lines (the echo is the
         // mark and the line end of the comment line it stands before), then
         // the reason below them.
