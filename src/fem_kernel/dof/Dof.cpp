@@ -7,17 +7,19 @@
 #include <cstdio>
 #include <cstdlib>
 
-std::string restart_Number(double value) {
-    // The fewest digits from 12 on that read back as the same double: short
-    // numbers stay short, and a node read back lands exactly where it was.
+std::string read_Back_Number(double value, int least_digits) {
     char buf[40];
-    for (int digits = 12; digits < 17; ++digits) {
+    for (int digits = least_digits; digits < 17; ++digits) {
         std::snprintf(buf, sizeof buf, "%.*g", digits, value);
         if (std::strtod(buf, nullptr) == value) return buf;
     }
     std::snprintf(buf, sizeof buf, "%.17g", value);
     return buf;
 }
+
+// The fewest digits from 12 on: short numbers stay short, and a node read
+// back lands exactly where it was.
+std::string restart_Number(double value) { return read_Back_Number(value, 12); }
 
 Dof::Dof(int dof_type) : type(dof_type), equation_nr(0), condition(nullptr) {}
 

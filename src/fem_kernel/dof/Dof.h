@@ -81,5 +81,8 @@ private:
 // Number in general format ("%g") with at least 12 significant digits and as
 // many more, up to 17, as it takes to read back as the same double.
 std::string restart_Number(double value);
+// A double in %g form with the fewest significant digits, from
+// `least_digits` on, that read back as the same double.
+std::string read_Back_Number(double value, int least_digits);
 
 #endif

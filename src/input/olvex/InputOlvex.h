@@ -202,6 +202,17 @@ public:
     struct set_contactInteraction; struct set_contactPairing; struct set_contact;
     // clang-format on
 
+    // The writer, load case and domain that the block `block` `id` (read at
+    // `first`) names in OUTPUT, COMPCASE and DOMAIN, each given once; one
+    // that names no block ends the run under the heading, naming its field.
+    struct OutputCaseDomain {
+        OutputBasis* output;
+        CompCase* comp_case;
+        Domain* domain;
+    };
+    static OutputCaseDomain output_Case_Domain(const char* heading, IntTable& ints, const char* block, int id,
+                                               const char* first);
+
     // --- reader-side maps, shared by all readers of the run ---------------
     // Objects of block kinds that live outside the registry, by block ID.
     static std::map<int, OutputBasis*> Output_Map;

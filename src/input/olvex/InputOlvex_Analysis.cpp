@@ -197,12 +197,7 @@ void InputOlvex::set_analysis_eigenvalue::operator()(const char* first, const ch
     const bool buckling = type == "LINEAR_BUCKLING";
     const int eigen_solver_id = compulsory(heading, ints, "EIGEN_SOLVER");
     if (buckling) compulsory(heading, ints, "LINEAR_SOLVER");
-    const model_input::BlockPlace place{"PC-ANALYSIS", id, first};
-    OutputBasis* output =
-        existing_Field(Output_Map, compulsory(heading, ints, "OUTPUT"), heading, "Output block", place, "OUTPUT");
-    CompCase* compcase =
-        existing_Field(CompCase_Map, compulsory(heading, ints, "COMPCASE"), heading, "Comp case", place, "COMPCASE");
-    Domain* domain = existing_Field(Domain_Map, compulsory(heading, ints, "DOMAIN"), heading, "Domain", place, "DOMAIN");
+    const auto [output, compcase, domain] = output_Case_Domain(heading, ints, "PC-ANALYSIS", id, first);
     const int num_root = model_input::at_Least(heading, "PC-ANALYSIS " + std::to_string(id), "NUM_ROOT",
                                                compulsory(heading, ints, "NUM_ROOT"), 1);
     // Given more than once, the optional "MASS_LUMPED" is refused with the
@@ -274,4 +269,15 @@ void InputOlvex::set_reduced_model_analysis::operator()(const char* first, const
     }
     store_Analysis(analysis, id, heading, first);
     tables->reset();
+}
+
+InputOlvex::OutputCaseDomain InputOlvex::output_Case_Domain(const char* heading, IntTable& ints, const char* block,
+                                                            int id, const char* first) {
+    const model_input::BlockPlace place{block, id, first};
+    OutputBasis* output =
+        existing_Field(Output_Map, compulsory(heading, ints, "OUTPUT"), heading, "Output block", place, "OUTPUT");
+    CompCase* comp_case =
+        existing_Field(CompCase_Map, compulsory(heading, ints, "COMPCASE"), heading, "Comp case", place, "COMPCASE");
+    Domain* domain = existing_Field(Domain_Map, compulsory(heading, ints, "DOMAIN"), heading, "Domain", place, "DOMAIN");
+    return {output, comp_case, domain};
 }

@@ -183,13 +183,7 @@ void InputOlvex::set_analysis_dynamic::operator()(const char* first, const char*
                          "GENALPHA_LIN,CENTRALDIFFERENCES_NLN, NEWMARK_NLN, GENALPHA_NLN.");
     if (newmark) check_Newmark_Parameters(heading, id, algorithm, parameters[0], parameters[1], first);
 
-    const model_input::BlockPlace place{"PC-ANALYSIS", id, first};
-    OutputBasis* output = model_input::existing_Field(Output_Map, compulsory(heading, ints, "OUTPUT"), heading,
-                                                      "Output block", place, "OUTPUT");
-    CompCase* comp_case = model_input::existing_Field(CompCase_Map, compulsory(heading, ints, "COMPCASE"), heading,
-                                                      "Comp case", place, "COMPCASE");
-    Domain* domain =
-        model_input::existing_Field(Domain_Map, compulsory(heading, ints, "DOMAIN"), heading, "Domain", place, "DOMAIN");
+    const auto [output, comp_case, domain] = output_Case_Domain(heading, ints, "PC-ANALYSIS", id, first);
 
     const bool nonlinear = algorithm == "CENTRALDIFFERENCES_NLN" || algorithm == "NEWMARK_NLN" ||
                            algorithm == "GENALPHA_NLN";

@@ -66,13 +66,8 @@ void InputOlvex::set_model_order_reduction::operator()(const char* first, const 
     const int id = ints.value("ID");
     const std::string type = tables->strings.value("REDUCTION_SCHEME_TYPE");
     const int eigen_solver_id = compulsory(heading, ints, "EIGEN_SOLVER");
-    const model_input::BlockPlace place{"PC-MODEL_ORDER_REDUCTION", id, first};
-    OutputBasis* output = model_input::existing_Field(Output_Map, compulsory(heading, ints, "OUTPUT"), heading,
-                                                      "Output block", place, "OUTPUT");
-    CompCase* comp_case = model_input::existing_Field(CompCase_Map, compulsory(heading, ints, "COMPCASE"), heading,
-                                                      "Comp case", place, "COMPCASE");
-    Domain* domain =
-        model_input::existing_Field(Domain_Map, compulsory(heading, ints, "DOMAIN"), heading, "Domain", place, "DOMAIN");
+    const auto [output, comp_case, domain] =
+        output_Case_Domain(heading, ints, "PC-MODEL_ORDER_REDUCTION", id, first);
     const int reduced_dofs = compulsory(heading, ints, "NUM_REDUCED_DOF");
     // A basis needs at least one mode (the upper limit is the eigenvalue
     // analysis' own, checked when it runs).

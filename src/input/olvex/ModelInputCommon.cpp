@@ -8,6 +8,7 @@
 #include "control/analysis/dynamic/AnalysisDynamicNewmark_Lin.h"
 #include "control/analysis/dynamic/AnalysisDynamicNewmark_Nln.h"
 #include "control/GlobalObjectManager.h"
+#include "fem_kernel/dof/Dof.h"
 #include "input/InputBasis.h"
 #include "output/LogSinks.h"
 
@@ -375,16 +376,7 @@ void check_Solution_Controls(std::vector<std::string>& messages, IntTable& ints,
     }
 }
 
-std::string read_Back_Text(double value) {
-    // The fewest significant digits that read back as the same double.
-    char text[40];
-    for (int digits = 1; digits < 17; ++digits) {
-        std::snprintf(text, sizeof text, "%.*g", digits, value);
-        if (std::strtod(text, nullptr) == value) return text;
-    }
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
-}
+std::string read_Back_Text(double value) { return read_Back_Number(value, 1); }
 
 std::string magnitude_Fault(const std::string& what, double value, bool modulus) {
     const double largest = 1e50, smallest = 1e-50;

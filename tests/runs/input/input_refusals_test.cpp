@@ -5,9 +5,8 @@
 // and the line; rotations in a node record read back; a part may be 0; text
 // no block accepts is echoed short and escaped.
 
+#include "runs/input/RefusalFixtures.h"
 #include "support/GidResults.h"
-#include "support/InputText.h"
-#include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
 
@@ -569,23 +568,10 @@ TEST(FailedReference, NamesTheFieldItsBlockAndLine) {
     const std::string sensor_node = replaced(example("state-space/chain.dat"), "  NODE 3 D1 = 1.0\n", "  NODE 30 D1 = 1.0\n");
     const std::string geodesic_end =
         replaced(example("geodesic/quarter_cylinder.dat"), "NODE_J = 625", "NODE_J = 6250");
-    const auto missing = [](const char* kind, int id) {
-        return Lines{std::string("Error in GlobalObjectManager::get_") + kind + "_Of_Id:",
-                     std::string(kind) + " of ID " + std::to_string(id) + " does not not exist!"};
-    };
-    const auto with = [](Lines lines, const std::string& more) {
-        lines.push_back(more);
-        return lines;
-    };
-    auto at = [](const std::string& text, const std::string& needle) {
-        return "model.dat line " + std::to_string(line_Of(text, needle, 1));
-    };
-    struct Case {
-        const char* what;
-        std::string input;
-        Lines expected;
-    };
-    const std::vector<Case> cases = {
+    using olvex_test::at;
+    using olvex_test::with;
+    const auto missing = olvex_test::registry_Missing;
+    const std::vector<olvex_test::FirstLinesCase> cases = {
         {"element node", bad_node,
          {"Error in GlobalObjectManager::get_Node_Of_Id:", "Node of ID -2 does not not exist!",
           "The node list of NEL 1 (" + at(bad_node, "NEL 1 ") + ") names node -2, which no block defines! Exit!"}},
@@ -644,15 +630,7 @@ TEST(FailedReference, NamesTheFieldItsBlockAndLine) {
          with(missing("Part", 5), "Field 'INTERPOLATE_PART' of LD-ELEM 2 (" + at(temperature_part, "LD-ELEM 2\n") +
                                       ") names EL-PART 5, which no block defines! Exit!")},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        RunResult r = run_olvex_on(c.input, "model.dat");
-        EXPECT_EQ(r.exit_status, 255) << r.out_err;
-        const Lines err = r.err_messages();
-        ASSERT_GE(err.size(), c.expected.size()) << r.out_err;
-        EXPECT_EQ(Lines(err.begin(), err.begin() + static_cast<std::ptrdiff_t>(c.expected.size())), c.expected)
-            << r.out_err;
-    }
+    olvex_test::expect_Refused_With(cases);
 }
 
 // ----------------------------------------------------------------------------

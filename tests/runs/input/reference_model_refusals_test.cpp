@@ -4,8 +4,7 @@
 // the refusal's own lines first and then one line naming the field, its
 // block, the file and line, and what the field names.
 
-#include "support/InputText.h"
-#include "support/OlvexRun.h"
+#include "runs/input/RefusalFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -14,63 +13,17 @@
 
 namespace {
 
-using olvex_test::line_Of;
-using olvex_test::RunResult;
-using olvex_test::run_olvex_on;
-using Lines = std::vector<std::string>;
+using olvex_test::at;
+using olvex_test::names_Nothing;
+using olvex_test::other_Kind;
+using olvex_test::registry_Missing;
+using olvex_test::with;
+using Case = olvex_test::FirstLinesCase;
+using Lines = olvex_test::Lines;
 
 const auto example = olvex_test::example_text;
 const auto replaced = olvex_test::replaced_once;
-
-struct Case {
-    const char* what;
-    std::string input;
-    Lines expected;  // the first lines of out.err
-};
-
-// "model.dat line <n>" of the first line of `text` that holds `needle`.
-std::string at(const std::string& text, const std::string& needle) {
-    return "model.dat line " + std::to_string(line_Of(text, needle, 1));
-}
-
-// The registry's two lines on a look-up that finds nothing.
-Lines registry_Missing(const std::string& kind, int id) {
-    return {"Error in GlobalObjectManager::get_" + kind + "_Of_Id:",
-            kind + " of ID " + std::to_string(id) + " does not not exist!"};
-}
-
-// The line below them: "<field> of <block> (<place>) names <target>, which
-// no block defines! Exit!".
-std::string names_Nothing(const std::string& field, const std::string& block, const std::string& place,
-                          const std::string& target) {
-    return field + " of " + block + " (" + place + ") names " + target + ", which no block defines! Exit!";
-}
-
-Lines with(Lines lines, const std::string& more) {
-    lines.push_back(more);
-    return lines;
-}
-
-// A reference to a block of another kind: the refusal names the field, its
-// block and line, the block named and the kinds the field takes.
-Lines other_Kind(const std::string& field, const std::string& block, const std::string& place,
-                 const std::string& named, const std::string& takes) {
-    return {"Error in InputBasis::refuse_Reference_Kind:",
-            "Field '" + field + "' of " + block + " (" + place + ") names " + named + " but takes " + takes +
-                "! Exit!"};
-}
-
-void check_Cases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        RunResult r = run_olvex_on(c.input, "model.dat");
-        EXPECT_EQ(r.exit_status, 255) << r.out_err;
-        const Lines err = r.err_messages();
-        ASSERT_GE(err.size(), c.expected.size()) << r.out_err;
-        EXPECT_EQ(Lines(err.begin(), err.begin() + static_cast<std::ptrdiff_t>(c.expected.size())), c.expected)
-            << r.out_err;
-    }
-}
+const auto check_Cases = olvex_test::expect_Refused_With;
 
 // ----------------------------------------------------------------------------
 // Analyses and reduction schemes: the reader's own look-ups of writers, load

@@ -4,8 +4,7 @@
 // the refusal's own lines come first, then the line that names the field,
 // its block, the file and line, and what the field names.
 
-#include "support/InputText.h"
-#include "support/OlvexRun.h"
+#include "runs/input/RefusalFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -15,53 +14,16 @@
 
 namespace {
 
-using olvex_test::RunResult;
-using olvex_test::run_olvex_on;
-using Lines = std::vector<std::string>;
+using olvex_test::at;
+using olvex_test::names_Nothing;
+using olvex_test::registry_Missing;
+using olvex_test::with;
+using Case = olvex_test::FirstLinesCase;
+using Lines = olvex_test::Lines;
 
 const auto example = olvex_test::example_text;
 const auto replaced = olvex_test::replaced_once;
-using olvex_test::line_Of;
-
-struct Case {
-    const char* what;
-    std::string input;
-    Lines expected;  // the first lines of out.err
-};
-
-// "model.dat line <n>" of the first line holding `needle`.
-std::string at(const std::string& text, const std::string& needle) {
-    return "model.dat line " + std::to_string(line_Of(text, needle, 1));
-}
-
-// The registry's two lines of a failed look-up.
-Lines registry_Lines(const std::string& kind, int id) {
-    return {"Error in GlobalObjectManager::get_" + kind + "_Of_Id:",
-            kind + " of ID " + std::to_string(id) + " does not not exist!"};
-}
-
-Lines with(Lines lines, const std::string& more) {
-    lines.push_back(more);
-    return lines;
-}
-
-// The line naming a field whose ID names no block.
-std::string names_None(const std::string& field, const std::string& block, const std::string& place,
-                       const std::string& named) {
-    return field + " of " + block + " (" + place + ") names " + named + ", which no block defines! Exit!";
-}
-
-void expect_Refusals(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const RunResult r = run_olvex_on(c.input, "model.dat");
-        EXPECT_EQ(r.exit_status, 255) << r.out_err;
-        const Lines err = r.err_messages();
-        ASSERT_GE(err.size(), c.expected.size()) << r.out_err;
-        EXPECT_EQ(Lines(err.begin(), err.begin() + static_cast<std::ptrdiff_t>(c.expected.size())), c.expected)
-            << r.out_err;
-    }
-}
+const auto expect_Refusals = olvex_test::expect_Refused_With;
 
 // The optimization examples with an extra line in a block: `after` stays,
 // `added` follows it.
@@ -135,86 +97,86 @@ TEST(OptimizationReference, MissingIdNamesTheFieldItsBlockAndLine) {
     const std::vector<Case> cases = {
         {"OPT-CTR OBJ", obj,
          with(ctr_Lines("OPT-RESPONSE_FCT with ID 97 does not exist!"),
-              names_None("Field 'OBJ'", "OPT-CTR 1", at(obj, ctr), "OPT-RESPONSE_FCT 97"))},
+              names_Nothing("Field 'OBJ'", "OPT-CTR 1", at(obj, ctr), "OPT-RESPONSE_FCT 97"))},
         {"OPT-CTR CON", con,
          with(ctr_Lines("OPT-RESPONSE_FCT with ID 97 does not exist!"),
-              names_None("Field 'CON'", "OPT-CTR 1", at(con, ctr), "OPT-RESPONSE_FCT 97"))},
+              names_Nothing("Field 'CON'", "OPT-CTR 1", at(con, ctr), "OPT-RESPONSE_FCT 97"))},
         {"OPT-CTR LINE_SEARCH", line_search,
-         with(registry_Lines("LineSearchBasis", 97),
-              names_None("Field 'LINE_SEARCH'", "OPT-CTR 1", at(line_search, ctr), "OPT-LINE_SEARCH 97"))},
+         with(registry_Missing("LineSearchBasis", 97),
+              names_Nothing("Field 'LINE_SEARCH'", "OPT-CTR 1", at(line_search, ctr), "OPT-LINE_SEARCH 97"))},
         {"OPT-CTR CONVERGENCE_CONTROL", convergence,
-         with(registry_Lines("OptConvergence", 97),
-              names_None("Field 'CONVERGENCE_CONTROL'", "OPT-CTR 1", at(convergence, ctr), "OPT-CONVERGENCE 97"))},
+         with(registry_Missing("OptConvergence", 97),
+              names_Nothing("Field 'CONVERGENCE_CONTROL'", "OPT-CTR 1", at(convergence, ctr), "OPT-CONVERGENCE 97"))},
         {"OPT-CTR DOMAIN", domain,
          with(ctr_Lines("EL-DOMAIN 97 does not exist!"),
-              names_None("Field 'DOMAIN'", "OPT-CTR 1", at(domain, ctr), "EL-DOMAIN 97"))},
+              names_Nothing("Field 'DOMAIN'", "OPT-CTR 1", at(domain, ctr), "EL-DOMAIN 97"))},
         {"OPT-CTR FILTFUNC", filter,
          with(ctr_Lines("Filter function of ID 97 does not exist!"),
-              names_None("Field 'FILTFUNC'", "OPT-CTR 1", at(filter, ctr), "OPT-LINKFUNC 97"))},
+              names_Nothing("Field 'FILTFUNC'", "OPT-CTR 1", at(filter, ctr), "OPT-LINKFUNC 97"))},
         {"OPT-CTR OUTPUT, the second of a list", output,
          with(ctr_Lines("Output block with ID97 specified at parameter 'OUTPUT' not valid!"),
-              names_None("Field 'OUTPUT'", "OPT-CTR 1", at(output, ctr), "PC-OUT 97"))},
+              names_Nothing("Field 'OUTPUT'", "OPT-CTR 1", at(output, ctr), "PC-OUT 97"))},
         {"OPT-CTR REGULARIZATION", regularization,
          with(ctr_Lines("EL-REGULARIZATION block with ID97 specified at parameter 'REGULARIZATION' not valid!"),
-              names_None("Field 'REGULARIZATION'", "OPT-CTR 1", at(regularization, ctr), "EL-REGULARIZATION 97"))},
+              names_Nothing("Field 'REGULARIZATION'", "OPT-CTR 1", at(regularization, ctr), "EL-REGULARIZATION 97"))},
         // The message holds line ends of its own.
         {"OPT-CTR DESIGN_SPACE_BOUNDS", space_bounds,
          {"Error in InputOlvex::set_Output_Control:", "Error in block: OPT-CTR 1", "DESIGN_SPACE_BOUNDS: ",
           "Node-set of ID 97 does not exist! ", "", "Exit!",
-          names_None("Field 'DESIGN_SPACE_BOUNDS'", "OPT-CTR 1", at(space_bounds, ctr), "ND-SET 97")}},
+          names_Nothing("Field 'DESIGN_SPACE_BOUNDS'", "OPT-CTR 1", at(space_bounds, ctr), "ND-SET 97")}},
         {"OPT-RESPONSE_FCT DESVAR", desvar,
          with(response_Lines(1, "OPT-VAR 97 does not exist!"),
-              names_None("Field 'DESVAR'", "OPT-RESPONSE_FCT 1", at(desvar, respfunc), "OPT-VAR 97"))},
+              names_Nothing("Field 'DESVAR'", "OPT-RESPONSE_FCT 1", at(desvar, respfunc), "OPT-VAR 97"))},
         {"OPT-RESPONSE_FCT ANALYSIS", analysis,
          with(response_Lines(1, "Analysis ID not valid!"),
-              names_None("Field 'ANALYSIS'", "OPT-RESPONSE_FCT 1", at(analysis, respfunc), "PC-ANALYSIS 97"))},
+              names_Nothing("Field 'ANALYSIS'", "OPT-RESPONSE_FCT 1", at(analysis, respfunc), "PC-ANALYSIS 97"))},
         {"OPT-RESPONSE_FCT DOMAIN", mass_domain,
          with(response_Lines(1, "DOMAIN 97 does not exist!"),
-              names_None("Field 'DOMAIN'", "OPT-RESPONSE_FCT 1", at(mass_domain, respfunc), "EL-DOMAIN 97"))},
+              names_Nothing("Field 'DOMAIN'", "OPT-RESPONSE_FCT 1", at(mass_domain, respfunc), "EL-DOMAIN 97"))},
         {"OPT-RESPONSE_FCT BOUND", bound,
          with(response_Lines(2, "OPT-BOUND 97 does not exist!"),
-              names_None("Field 'BOUND'", "OPT-RESPONSE_FCT 2", at(bound, "OPT-RESPONSE_FCT 2 :"), "OPT-BOUND 97"))},
+              names_Nothing("Field 'BOUND'", "OPT-RESPONSE_FCT 2", at(bound, "OPT-RESPONSE_FCT 2 :"), "OPT-BOUND 97"))},
         {"OPT-RESPONSE_FCT STATE_DERIVATIVE", state,
          with(response_Lines(2, "State Derivative ID not valid!"),
-              names_None("Field 'STATE_DERIVATIVE'", "OPT-RESPONSE_FCT 2", at(state, "OPT-RESPONSE_FCT 2 :"),
+              names_Nothing("Field 'STATE_DERIVATIVE'", "OPT-RESPONSE_FCT 2", at(state, "OPT-RESPONSE_FCT 2 :"),
                          "OPT-STATE_DERIVATIVE 97"))},
         {"OPT-RESPONSE_FCT ELEMENTS", elements,
          with(response_Lines(2, "EL-SET 97 does not exist!"),
-              names_None("Field 'ELEMENTS'", "OPT-RESPONSE_FCT 2", at(elements, "OPT-RESPONSE_FCT 2 :"), "EL-SET 97"))},
+              names_Nothing("Field 'ELEMENTS'", "OPT-RESPONSE_FCT 2", at(elements, "OPT-RESPONSE_FCT 2 :"), "EL-SET 97"))},
         {"OPT-STATE_DERIVATIVE ANALYSIS", derivative_analysis,
          {"Error in InputOlvex::set_state_deriv", "Error while parsing OPT-STATE_DERIVATIVE 1", "Analysis ID not valid!",
           "Exit!",
-          names_None("Field 'ANALYSIS'", "OPT-STATE_DERIVATIVE 1", at(derivative_analysis, "OPT-STATE_DERIVATIVE 1 :"),
+          names_Nothing("Field 'ANALYSIS'", "OPT-STATE_DERIVATIVE 1", at(derivative_analysis, "OPT-STATE_DERIVATIVE 1 :"),
                      "PC-ANALYSIS 97")}},
         {"OPT-VAR node", var_node,
-         with(registry_Lines("Node", 97),
-              names_None("Field 'TYPE'", "OPT-VAR 1", at(var_node, "TYPE = NODE 97"), "node 97"))},
+         with(registry_Missing("Node", 97),
+              names_Nothing("Field 'TYPE'", "OPT-VAR 1", at(var_node, "TYPE = NODE 97"), "node 97"))},
         {"OPT-VAR node set", var_set,
          {"Error in InputOlvex::set_opt_des_var_nodepos, ND-SET 97 ", "does not exist! Exit!",
-          names_None("Field 'TYPE'", "OPT-VAR 1", at(var_set, "TYPE = ND-SET 97"), "ND-SET 97")}},
+          names_Nothing("Field 'TYPE'", "OPT-VAR 1", at(var_set, "TYPE = ND-SET 97"), "ND-SET 97")}},
         {"OPT-VAR BOUND", var_bound,
          with(variable_Lines("OPT-BOUND 97 does not exist!"),
-              names_None("Field 'BOUND'", "OPT-VAR 1", at(var_bound, "TYPE = NODE 2"), "OPT-BOUND 97"))},
+              names_Nothing("Field 'BOUND'", "OPT-VAR 1", at(var_bound, "TYPE = NODE 2"), "OPT-BOUND 97"))},
         {"OPT-VAR DIR_SET", var_dir_set,
          with(variable_Lines("ND-SET 97 not valid!"),
-              names_None("Field 'DIR_SET'", "OPT-VAR 1", at(var_dir_set, "TYPE = NODE 3"), "ND-SET 97"))},
+              names_Nothing("Field 'DIR_SET'", "OPT-VAR 1", at(var_dir_set, "TYPE = NODE 3"), "ND-SET 97"))},
         // Node 3 has one element: the warning on it comes first.
         {"OPT-VAR PLANE_SET", var_plane_set,
          {"InputOlvex::set_opt_des_var_nodepos, found only one neighboring element", "on node 3 !",
           "This is not sufficient for 'PLANE' design variable on that node!",
           "Error in InputOlvex::set_opt_des_var_nodepos:", "ND-SET 97 not valid!", "Exit!",
-          names_None("Field 'PLANE_SET'", "OPT-VAR 1", at(var_plane_set, "TYPE = NODE 3"), "ND-SET 97")}},
+          names_Nothing("Field 'PLANE_SET'", "OPT-VAR 1", at(var_plane_set, "TYPE = NODE 3"), "ND-SET 97")}},
         {"OPT-VAR node load", var_load,
          with(variable_Lines("LD-NODE 97 does not exist!"),
-              names_None("Field 'TYPE'", "OPT-VAR 1", at(var_load, "TYPE =LD-NODE 97"), "LD-NODE 97"))},
+              names_Nothing("Field 'TYPE'", "OPT-VAR 1", at(var_load, "TYPE =LD-NODE 97"), "LD-NODE 97"))},
         {"OPT-RESPONSE_FCT NODE", traced,
          {"Error in OptRespFuncDispBasis::init_yourself:", "OptRespFuncDispBasis::init_yourself:",
           "invalid number of target nodes found.",
           "Field 'NODE' of OPT-RESPONSE_FCT 1 (" + at(traced, respfunc) +
               ") names node 97, which is no node of the domain of PC-ANALYSIS 1! Exit!"}},
         {"OPT-VAR control point", var_point,
-         with(registry_Lines("CtrlPt", 97),
-              names_None("Field 'TYPE'", "OPT-VAR 1", at(var_point, "TYPE = CTRLPT"), "control point 97"))},
+         with(registry_Missing("CtrlPt", 97),
+              names_Nothing("Field 'TYPE'", "OPT-VAR 1", at(var_point, "TYPE = CTRLPT"), "control point 97"))},
     };
     expect_Refusals(cases);
 }
@@ -235,20 +197,20 @@ TEST(ControlReference, MissingIdNamesTheFieldItsBlockAndLine) {
     const std::vector<Case> cases = {
         {"ANALYSIS", analysis,
          {heading, "Analysis with ID 97 does not exist! Exit!",
-          names_None("Field 'ANALYSIS'", "PC-CONTROLPROBLEM 1", at(analysis, problem), "PC-ANALYSIS 97")}},
+          names_Nothing("Field 'ANALYSIS'", "PC-CONTROLPROBLEM 1", at(analysis, problem), "PC-ANALYSIS 97")}},
         {"MODEL_REDUCTION", reduction,
          {heading, "Model Reduction with ID 97 does not exist! Exit!",
-          names_None("Field 'MODEL_REDUCTION'", "PC-CONTROLPROBLEM 1", at(reduction, problem),
+          names_Nothing("Field 'MODEL_REDUCTION'", "PC-CONTROLPROBLEM 1", at(reduction, problem),
                      "PC-MODEL_ORDER_REDUCTION 97")}},
         {"OUTPUT", output,
          {heading, "Output object with ID 97 does not exist! Exit!",
-          names_None("Field 'OUTPUT'", "PC-CONTROLPROBLEM 1", at(output, problem), "PC-OUT 97")}},
+          names_Nothing("Field 'OUTPUT'", "PC-CONTROLPROBLEM 1", at(output, problem), "PC-OUT 97")}},
         {"C_OPT_ALGORITHM", optimizer,
          {heading, "OptProblem with ID 97 does not exist! Exit!",
-          names_None("Field 'C_OPT_ALGORITHM'", "PC-CONTROLPROBLEM 1", at(optimizer, problem), "OPT-CTR 97")}},
+          names_Nothing("Field 'C_OPT_ALGORITHM'", "PC-CONTROLPROBLEM 1", at(optimizer, problem), "OPT-CTR 97")}},
         {"CONTROL-ACT load", actuator,
-         with(registry_Lines("NodeLoad", 97),
-              names_None("Field 'TYPE'", "CONTROL-ACT 1", at(actuator, "TYPE = LD-NODE 97"), "LD-NODE 97"))},
+         with(registry_Missing("NodeLoad", 97),
+              names_Nothing("Field 'TYPE'", "CONTROL-ACT 1", at(actuator, "TYPE = LD-NODE 97"), "LD-NODE 97"))},
     };
     expect_Refusals(cases);
 }
@@ -276,22 +238,22 @@ TEST(RegularizationReference, MissingIdNamesTheFieldItsBlockAndLine) {
     const std::vector<Case> cases = {
         {"LINE_NODES", lines,
          {set_heading, "Error in block: EL-REGULARIZATION 1", "NODE-SET 97 not valid!", "Exit!",
-          names_None("Field 'LINE_NODES'", "EL-REGULARIZATION 1", at(lines, block), "ND-SET 97")}},
+          names_Nothing("Field 'LINE_NODES'", "EL-REGULARIZATION 1", at(lines, block), "ND-SET 97")}},
         {"SURFACE_NODES", surface,
          {set_heading, "Error in block: EL-REGULARIZATION 1", "NODE-SET 97 not valid!", "Exit!",
-          names_None("Field 'SURFACE_NODES'", "EL-REGULARIZATION 1", at(surface, block), "ND-SET 97")}},
+          names_Nothing("Field 'SURFACE_NODES'", "EL-REGULARIZATION 1", at(surface, block), "ND-SET 97")}},
         {"LAPLACE DOMAIN", domain,
          {"ERROR in InputOlvex::set_Regularization_Laplace:", "Domain with ID 97 does not exist! Exit!",
-          names_None("Field 'DOMAIN'", "EL-REGULARIZATION 1", at(domain, block), "EL-DOMAIN 97")}},
+          names_Nothing("Field 'DOMAIN'", "EL-REGULARIZATION 1", at(domain, block), "EL-DOMAIN 97")}},
         {"MSR DOMAIN", msr_domain,
          {msr_heading, "Domain with ID 97 does not exist! Exit!",
-          names_None("Field 'DOMAIN'", "EL-REGULARIZATION 1", at(msr_domain, block), "EL-DOMAIN 97")}},
+          names_Nothing("Field 'DOMAIN'", "EL-REGULARIZATION 1", at(msr_domain, block), "EL-DOMAIN 97")}},
         {"MSR COMPCASE", msr_case,
          {msr_heading, "Comp case with ID 97 does not exist! Exit!",
-          names_None("Field 'COMPCASE'", "EL-REGULARIZATION 1", at(msr_case, block), "LD-COM 97")}},
+          names_Nothing("Field 'COMPCASE'", "EL-REGULARIZATION 1", at(msr_case, block), "LD-COM 97")}},
         {"MSR OUTPUT", msr_output,
          {msr_heading, "Output block with ID 97 does not exist! Exit!",
-          names_None("Field 'OUTPUT'", "EL-REGULARIZATION 1", at(msr_output, block), "PC-OUT 97")}},
+          names_Nothing("Field 'OUTPUT'", "EL-REGULARIZATION 1", at(msr_output, block), "PC-OUT 97")}},
     };
     expect_Refusals(cases);
 }
@@ -324,44 +286,44 @@ TEST(NurbsAndDesignReference, MissingIdNamesTheFieldItsBlockAndLine) {
     const std::vector<Case> cases = {
         {"NURBS_TOP 2D SETUP", surface_setup,
          {topology, "NURBS_SETUP 97 does not exist",
-          names_None("Field 'SETUP'", "NURBS_TOP 1", at(surface_setup, "NURBS_TOP 1 :"), "NURBS_SETUP 97")}},
+          names_Nothing("Field 'SETUP'", "NURBS_TOP 1", at(surface_setup, "NURBS_TOP 1 :"), "NURBS_SETUP 97")}},
         {"NURBS_TOP 2D CTRL_PTS with CTRL_NET = AUTO", surface_points,
          {topology, "NURBS 2D: NCTRL or MCTRL in Input file and size of CTRL_PTS do not match ",
-          names_None("Field 'CTRL_PTS'", "NURBS_TOP 1", at(surface_points, "NURBS_TOP 1 :"), "CTRL_PTS_DEF 97")}},
+          names_Nothing("Field 'CTRL_PTS'", "NURBS_TOP 1", at(surface_points, "NURBS_TOP 1 :"), "CTRL_PTS_DEF 97")}},
         {"NURBS_TOP 1D SETUP", curve_setup,
          {topology, "NURBS_TOP 3 : NURBS_1D", "NURBS_SETUP 97 does not exist", "Exit!",
-          names_None("Field 'SETUP'", "NURBS_TOP 3", at(curve_setup, "NURBS_TOP 3 :"), "NURBS_SETUP 97")}},
+          names_Nothing("Field 'SETUP'", "NURBS_TOP 3", at(curve_setup, "NURBS_TOP 3 :"), "NURBS_SETUP 97")}},
         {"NURBS_TOP 1D CTRL_PTS", curve_points,
          {topology, "NURBS_TOP 3 : NURBS_1D", "CTRL_PTS_DEF 97 does not exist", "Exit!",
-          names_None("Field 'CTRL_PTS'", "NURBS_TOP 3", at(curve_points, "NURBS_TOP 3 :"), "CTRL_PTS_DEF 97")}},
+          names_Nothing("Field 'CTRL_PTS'", "NURBS_TOP 3", at(curve_points, "NURBS_TOP 3 :"), "CTRL_PTS_DEF 97")}},
         {"NURBS_TOP CTRL_NET", net,
          {topology, "NURBS 2D: NCTRL in Input file and size of CTRL_NET_DEF 97 do not match ",
-          names_None("Field 'CTRL_NET'", "NURBS_TOP 1", at(net, "NURBS_TOP 1 :"), "CTRL_NET_DEF 97")}},
+          names_Nothing("Field 'CTRL_NET'", "NURBS_TOP 1", at(net, "NURBS_TOP 1 :"), "CTRL_NET_DEF 97")}},
         {"NURBS_TOP CTRL_PTS with a net", net_points,
-         with(registry_Lines("CtrlPt", 1),
-              names_None("Field 'CTRL_PTS'", "NURBS_TOP 1", at(net_points, "NURBS_TOP 1 :"), "CTRL_PTS_DEF 97"))},
+         with(registry_Missing("CtrlPt", 1),
+              names_Nothing("Field 'CTRL_PTS'", "NURBS_TOP 1", at(net_points, "NURBS_TOP 1 :"), "CTRL_PTS_DEF 97"))},
         {"a net row naming a point the points block lacks", net_row,
-         with(registry_Lines("CtrlPt", 9),
+         with(registry_Missing("CtrlPt", 9),
               "Field 'CTRL_NET' of NURBS_TOP 1 (" + at(net_row, "NURBS_TOP 1 :") +
                   ") names CTRL_NET_DEF 1, whose rows name control point 9, which CTRL_PTS_DEF 2 does not define! "
                   "Exit!")},
         {"DE-EL patch", patch,
-         with(registry_Lines("Nurbs2D", 97),
-              names_None("The NURBS_TOP field", "DE-EL 1", at(patch, "DE-EL 1  1 1  NURBS_TOP"), "NURBS_TOP 97"))},
+         with(registry_Missing("Nurbs2D", 97),
+              names_Nothing("The NURBS_TOP field", "DE-EL 1", at(patch, "DE-EL 1  1 1  NURBS_TOP"), "NURBS_TOP 97"))},
         {"DE-EL design node", design_node,
          {"Error in InputOlvex::set_Design_Element", "DE-NODE 97 in DE-COOR is not defined",
-          names_None("The DE-NODES field", "DE-EL 2", at(design_node, "DE-EL 2  1 1"), "DE-NODE 97")}},
+          names_Nothing("The DE-NODES field", "DE-EL 2", at(design_node, "DE-EL 2  1 1"), "DE-NODE 97")}},
         {"DE-SUP element", support,
          {"Error in InputOlvex::set_Design_Support", "DE-EL 97 in DE-SUP is not defined",
-          names_None("The element field", "DE-SUP 2", at(support, "DE-SUP 2  97"), "DE-EL 97")}},
+          names_Nothing("The element field", "DE-SUP 2", at(support, "DE-SUP 2  97"), "DE-EL 97")}},
         {"DE-LOAD element", load,
          {"Error in InputOlvex::set_Design_Load", "DE-EL 97 in DE-LOAD is not defined",
-          names_None("The element field", "DE-LOAD 3", at(load, "DE-LOAD 3 DEAD 97"), "DE-EL 97")}},
+          names_Nothing("The element field", "DE-LOAD 3", at(load, "DE-LOAD 3 DEAD 97"), "DE-EL 97")}},
         {"DE-JOINT element", joint,
          {"Error in InputOlvex::set_Design_Joint", "DE-EL 97 in DE-ELTOP is not defined",
-          names_None("The second element field", "DE-JOINT 1", at(joint, "DE-JOINT 1 "), "DE-EL 97")}},
+          names_Nothing("The second element field", "DE-JOINT 1", at(joint, "DE-JOINT 1 "), "DE-EL 97")}},
         {"DE-REFINEMENT element", refinement,
-         with(registry_Lines("DesignElement", 97),
+         with(registry_Missing("DesignElement", 97),
               "The DE-EL field of a DE-REFINEMENT line (" + at(refinement, "DE-EL 97 ru") +
                   ") names DE-EL 97, which no block defines! Exit!")},
     };
