@@ -2,14 +2,15 @@
 // no block has: the run either ends with 255 and a message line that names
 // the field, its block and the file line, or (for the references that may
 // come to nothing) ends with 0 and a warning that names the field and line.
-// One run per field and block kind, taken where it first stands in the
-// examples in file order.
+// One run per field, block kind and block type, taken where it first stands
+// in the examples in file order.
 
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -99,29 +100,42 @@ bool names_Field_And_Place(const Lines& lines, const Site& s) {
     });
 }
 
-TEST(ReferenceSweep, EveryExampleReferenceToAMissingBlockNamesItsFieldAndPlace) {
-    const std::vector<Site> sites = first_Sites();
-    ASSERT_GT(sites.size(), 20u);
-    for (const Site& s : sites) {
-        SCOPED_TRACE(s.file + " line " + std::to_string(s.line) + ": " + s.field + " = " + s.kind + " 97 in " +
-                     s.block);
-        std::map<std::string, std::string> files;
-        for (const auto& entry : fs::directory_iterator(s.folder))
-            if (entry.is_regular_file())
-                files[entry.path().filename().string()] = olvex_test::read_file(entry.path().string());
-        files[s.file] = s.text;
-        RunResult r = olvex_test::run_olvex({s.file}, files);
-        const Lines err = r.err_messages();
-        if (may_Come_To_Nothing(s)) {
-            EXPECT_EQ(r.exit_status, 0) << r.out_err;
-            EXPECT_TRUE(std::any_of(err.begin(), err.end(),
-                                    [](const std::string& l) { return l.rfind("Warning in", 0) == 0; }))
-                << r.out_err;
-        } else {
-            EXPECT_EQ(r.exit_status, 255) << r.out_err;
-        }
-        EXPECT_TRUE(names_Field_And_Place(err, s)) << r.out_err;
+// One test per place, so that the runs go in parallel and each stays short.
+class ReferenceSweep : public ::testing::TestWithParam<Site> {};
+
+TEST_P(ReferenceSweep, ReferenceToAMissingBlockNamesItsFieldAndPlace) {
+    const Site& s = GetParam();
+    SCOPED_TRACE(s.file + " line " + std::to_string(s.line) + ": " + s.field + " = " + s.kind + " 97 in " + s.block);
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(s.folder))
+        if (entry.is_regular_file())
+            files[entry.path().filename().string()] = olvex_test::read_file(entry.path().string());
+    files[s.file] = s.text;
+    RunResult r = olvex_test::run_olvex({s.file}, files);
+    const Lines err = r.err_messages();
+    if (may_Come_To_Nothing(s)) {
+        EXPECT_EQ(r.exit_status, 0) << r.out_err;
+        EXPECT_TRUE(std::any_of(err.begin(), err.end(),
+                                [](const std::string& l) { return l.rfind("Warning in", 0) == 0; }))
+            << r.out_err;
+    } else {
+        EXPECT_EQ(r.exit_status, 255) << r.out_err;
     }
+    EXPECT_TRUE(names_Field_And_Place(err, s)) << r.out_err;
 }
+
+// "<file>_<line>_<field>" in the characters a test name may hold.
+std::string site_Name(const ::testing::TestParamInfo<Site>& info) {
+    std::string name = info.param.file.substr(0, info.param.file.rfind('.')) + "_" + std::to_string(info.param.line) +
+                       "_" + info.param.field;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ReferenceSweep, ::testing::ValuesIn(first_Sites()), site_Name);
+
+// The sweep finds the references of the examples (and so tests them).
+TEST(ReferenceSweepSites, TheExamplesGiveEveryKindOfReference) { EXPECT_GT(first_Sites().size(), 60u); }
 
 }  // namespace
