@@ -104,12 +104,6 @@ std::map<int, std::vector<const char*>>& net_Block_Starts() {
     return starts;
 }
 
-// Notes where the block whose keyword the parser has just matched starts.
-struct mark_Block_Start {
-    const char** at;
-    void operator()(const char* first, const char*) const { *at = first; }
-};
-
 // The places of the joined CTRL_NET_DEF blocks: "<a>", "<a> and <b>",
 // "<a>, <b> and <c>".
 std::string net_Block_Places(int net_id) {
@@ -161,7 +155,7 @@ void InputOlvex::read_Ctrl_Nets() {
     const VRule ws = white_space();
     VRule net_row = (blanks() >> sp::str_p("CTRLNET")[sp::clear_a(row)] >> ws >>
                      *(ws >> integer()[sp::push_back_a(row)]) >> blanks() >> line_end())[action];
-    VRule top = ws >> sp::str_p("CTRL_NET_DEF")[mark_Block_Start{&block_first}] >> blanks() >>
+    VRule top = ws >> sp::str_p("CTRL_NET_DEF")[mark_Start(block_first)] >> blanks() >>
                 named(integer(), ints["ID"]) >> blanks() >> line_end() >> ws >> +net_row >> ws;
 
     record_Blocks(this, remaining_ranges, top);
@@ -266,10 +260,14 @@ void InputOlvex::keep_Nurbs_Setup(int id, int kind, const std::vector<int>& u_ro
     // both kinds under one ID would mix their rows.
     std::vector<std::vector<int>>& rows = NurbsSetup_Degree_Map[id];
     const char* const kind_Names[] = {"NURBS_SETUP_1D", "NURBS_SETUP_2D"};
+    // The kind of the first block of each ID (the row count cannot tell two
+    // curve setups from one surface setup).
+    static std::map<int, int> first_kinds;
     if (rows.empty()) {
         model_input::note_Block(&rows, block_first);
+        first_kinds[id] = kind;
     } else {
-        const int earlier_kind = rows.size() == 1 ? kCurve : kSurface;
+        const int earlier_kind = first_kinds[id];
         if (earlier_kind != kind)
             OLVEX_FAIL_LINES("Error in InputOlvex::set_Nurbs_Setup:",
                              model_input::given_Twice("NURBS_SETUP", id, &rows, block_first) + ": a " +

@@ -121,36 +121,45 @@ const Reference*& current_Reference() {
 // The kind of block a registry kind (or a reader's name of a kind) is given
 // by, for the reference line.
 const char* block_Keyword_Of(const std::string& kind) {
-    static const std::map<std::string, const char*> reader_kinds = {
-        {"Output block", "PC-OUT"},     {"OUTPUT", "PC-OUT"},
-        {"Comp case", "LD-COM"},        {"Domain", "EL-DOMAIN"},
-        {"DOMAIN", "EL-DOMAIN"},        {"Load curve", "LD-CURVE"},
-        {"LD-CURVE", "LD-CURVE"},       {"Reduction scheme", "PC-MODEL_ORDER_REDUCTION"},
-        {"Subanalysis", "PC-ANALYSIS"}, {"Interface", "EL-IF"},
-        {"Element", "element"},         {"Surface", "SURFACE"},
-        {"ContactInteraction", "SURFACE-INTERACTION"}, {"ContactPairing", "CONTACT-PAIR"},
-        {"Contact", "CONTACT"},         {"Node set", "ND-SET"},
-        {"CompCase", "LD-COM"},         {"OutputBasis", "PC-OUT"},
-        {"AnalysisBasis", "PC-ANALYSIS"}, {"LoadCurveBasis", "LD-CURVE"}};
-    auto reader_kind = reader_kinds.find(kind);
-    if (reader_kind != reader_kinds.end()) return reader_kind->second;
-    if (kind == "Node") return "node";
-    if (kind == "Part") return "EL-PART";
-    if (kind == "Material") return "EL-MAT";
+    static const std::map<std::string, const char*> keywords = {
+        // registry kinds
+        {"Node", "node"},
+        {"Part", "EL-PART"},
+        {"Material", "EL-MAT"},
+        {"NodeLoad", "LD-NODE"},
+        {"ElementLoad", "LD-ELEM"},
+        {"BcDirichletBlock", "BC-DIRICHLET"},
+        {"LineSearchBasis", "OPT-LINE_SEARCH"},
+        {"OptConvergence", "OPT-CONVERGENCE"},
+        {"Nurbs2D", "NURBS_TOP"},
+        {"CtrlPt", "control point"},
+        {"DesignElement", "DE-EL"},
+        {"Element", "element"},
+        {"Surface", "SURFACE"},
+        {"ContactInteraction", "SURFACE-INTERACTION"},
+        {"ContactPairing", "CONTACT-PAIR"},
+        {"Contact", "CONTACT"},
+        {"CompCase", "LD-COM"},
+        {"OutputBasis", "PC-OUT"},
+        {"AnalysisBasis", "PC-ANALYSIS"},
+        {"LoadCurveBasis", "LD-CURVE"},
+        // the names of the reader's own maps (see existing) and fields
+        {"Output block", "PC-OUT"},
+        {"OUTPUT", "PC-OUT"},
+        {"Comp case", "LD-COM"},
+        {"Domain", "EL-DOMAIN"},
+        {"DOMAIN", "EL-DOMAIN"},
+        {"Load curve", "LD-CURVE"},
+        {"LD-CURVE", "LD-CURVE"},
+        {"Reduction scheme", "PC-MODEL_ORDER_REDUCTION"},
+        {"Subanalysis", "PC-ANALYSIS"},
+        {"Interface", "EL-IF"},
+        {"Node set", "ND-SET"}};
+    auto found = keywords.find(kind);
+    if (found != keywords.end()) return found->second;
+    // Kinds of one family each ("PropertyMembrane1", "SolverLin").
     if (kind.compare(0, 8, "Property") == 0) return "EL-PROP";
     if (kind.compare(0, 6, "Solver") == 0) return "PC-SOLVER";
-    if (kind == "NodeLoad") return "LD-NODE";
-    if (kind == "ElementLoad") return "LD-ELEM";
-    if (kind == "BcDirichletBlock") return "BC-DIRICHLET";
-    if (kind == "LineSearchBasis") return "OPT-LINE_SEARCH";
-    if (kind == "OptConvergence") return "OPT-CONVERGENCE";
-    if (kind == "Nurbs2D") return "NURBS_TOP";
-    if (kind == "CtrlPt") return "control point";
-    if (kind == "DesignElement") return "DE-EL";
-    // The names of the reader's own maps (see existing).
-    if (kind == "Domain") return "EL-DOMAIN";
-    if (kind == "Comp case") return "LD-COM";
-    if (kind == "Output block") return "PC-OUT";
     return nullptr;
 }
 
@@ -190,9 +199,7 @@ void refuse_Missing(const char* heading, const char* what, int id) {
 
 std::string missing_Field_Line(const char* key, const char* block, int block_id, const char* position,
                                const char* kind, int id) {
-    const std::string field = std::string("Field '") + key + "'";
-    Reference ref(field.c_str(), block, block_id, position);
-    return missing_Reference_Line(kind, id);
+    return referenced_Field(BlockPlace{block, block_id, position}, key, [&] { return missing_Reference_Line(kind, id); });
 }
 
 std::string field_Line(const BlockPlace& place, const char* key, const std::string& rest) {

@@ -72,7 +72,11 @@ std::string magnitude_Fault(const std::string& what, double value, bool modulus)
 std::string read_Back_Text(double value);
 
 // The line naming the field of the innermost live Reference (see below)
-// that names `kind` `id`; "" outside a Reference.
+// that looked up `kind` `id` and found nothing (or an object of another
+// kind): "<field> of <BLOCK> <id> (<place>) names <KIND> <id>, which no block
+// defines! Exit!"; "" outside a Reference. `kind` is a registry kind
+// ("Node", "SolverLin"), a reader's name of a kind ("Output block", "Comp
+// case") or a block keyword.
 std::string missing_Reference_Line(const char* kind, int id);
 
 // The object that the ID under `key` names in `map`; null when the keyword
@@ -260,13 +264,6 @@ auto referenced(const char* field, const char* block, int block_id, const char* 
     Reference ref(field, block, block_id, position, needs);
     return look_up();
 }
-// missing_Reference_Line (declared above) writes the line naming the field
-// of the innermost live Reference that looked up `kind` `id` and found
-// nothing (or an object of another kind): "<field> of <BLOCK> <id>
-// (<place>) names <KIND> <id>, which no block defines! Exit!". `kind` is a
-// registry kind ("Node", "SolverLin"), a reader's name of a kind ("Output
-// block", "Comp case") or a block keyword.
-
 // A reference field of a block: its look-ups run under a Reference naming
 // "Field '<key>'" of the block at `place`.
 template <class F>

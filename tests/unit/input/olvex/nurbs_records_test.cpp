@@ -178,6 +178,20 @@ TEST_F(NurbsInputTest, SecondSetupOfAnIdAppendsItsRowsAndThePatchUsesTheEarlierO
     EXPECT_NE(warnings[1].find("): the earlier block ("), std::string::npos) << warnings[1];
 }
 
+// Three curve setups of one ID hold three rows, as many as a surface setup
+// and a curve setup: the kind of the first block decides, so the later curve
+// setups are kept behind it with a warning each, not refused as another kind.
+TEST_F(NurbsInputTest, LaterCurveSetupsOfAnIdAreKeptBehindTheFirstWithAWarning) {
+    olvex_test::LogCapture log;
+    const std::string curve_setup = "NURBS_SETUP 4 : NURBS_SETUP_1D\n"
+                                    "  RDIM = 3  NCTRL = 1  PDEG = 1\n"
+                                    "  UKNOT = 0.0, 0.0, 1.0, 1.0\n";
+    read_Nurbs(curve_setup + curve_setup + curve_setup);
+    EXPECT_EQ(InputOlvex::NurbsSetup_Degree_Map.at(4).size(), 3u);
+    EXPECT_EQ(log.messages("error").size(), 0u);
+    EXPECT_EQ(log.messages("warning").size(), 4u);
+}
+
 // The grammar gives only the curve and surface kinds; any other kind ends the
 // run with the two lines of its own, without a heading.
 TEST(NurbsSetupDeathTest, KindTheReaderDoesNotKnowWritesItsTwoLinesAlone) {
