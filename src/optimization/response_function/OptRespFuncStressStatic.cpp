@@ -225,7 +225,7 @@ void OptRespFuncStressStatic<AnalysisPtr>::comp_Gradients_Adjoint_Analytic(Globa
 
 template <class AnalysisPtr>
 void OptRespFuncStressStatic<AnalysisPtr>::comp_Gradients_Direct_Analytic(GlobalVectorBasis&) {
-    OLVEX_FAIL_LINES("OptRespFuncStress::comp_Gradients_Direct_Analytic, not implemented yet!", "Exit!");
+    OLVEX_FAIL_LINES("OptRespFuncStress::comp_Gradients_Direct_Analytic, not implemented!", "Exit!");
 }
 
 template <class AnalysisPtr>

@@ -203,7 +203,7 @@ const FixedLines kFixedLines[] = {
     {"optimization/response_function/OptRespFuncStressStatic.cpp",
      "OptRespFuncStress::comp_Gradients_Adjoint_Analytic, not implemented yet!", 1},
     {"optimization/response_function/OptRespFuncStressStatic.cpp",
-     "OptRespFuncStress::comp_Gradients_Direct_Analytic, not implemented yet!", 1},
+     "OptRespFuncStress::comp_Gradients_Direct_Analytic, not implemented!", 1},
     // A repeated ND-SET or EL-SET and a repeated PC-OUT (their fixed lines,
     // then the line naming both blocks), an EL-SET without nodes or parts,
     // an element surface whose two lists differ in length, and a NURBS setup

@@ -110,7 +110,7 @@ TEST_F(ResponseStubsDeathTest, EachStubWritesItsMessageAndExitAlone) {
         {2, DIRECT_ANALYTIC, {"OptRespFuncDispNln::comp_Gradients_Direct_Analytic, not impl. yet!", "Exit!"}},
         {2, DIRECT_SEMI_ANALYTIC, {"OptRespFuncDispNln::comp_Gradients_Direct_Semi_Analytic, not impl.!", "Exit!"}},
         {3, ADJOINT_ANALYTIC, {"OptRespFuncStress::comp_Gradients_Adjoint_Analytic, not implemented yet!", "Exit!"}},
-        {3, DIRECT_ANALYTIC, {"OptRespFuncStress::comp_Gradients_Direct_Analytic, not implemented yet!", "Exit!"}},
+        {3, DIRECT_ANALYTIC, {"OptRespFuncStress::comp_Gradients_Direct_Analytic, not implemented!", "Exit!"}},
         {4, ADJOINT_ANALYTIC,
          {"OptRespFuncEigenvalue::comp_Gradients_Adjoint_Analytic, not implemented yet!", "Exit!"}},
         {4, DIRECT_ANALYTIC, {"OptRespFuncEigenvalue::comp_Gradients_Direct_Analytic, not implemented yet!", "Exit!"}},
