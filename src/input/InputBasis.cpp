@@ -358,34 +358,223 @@ std::vector<std::string> InputBasis::describe_Unaccepted_Text(std::size_t lines_
     return lines;
 }
 
+namespace {
+
+bool is_Space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Whether the line [line, line_end) heads a block: a block keyword (an
+// upper-case word with a "-", or one of the keywords without one) and an ID
+// not followed by "=", or such a keyword with a "-" alone on its line. The
+// head is told in `head` ("<KEYWORD> <id>" or "<KEYWORD>").
+bool is_Block_Head(const char* line, const char* line_end, std::string* head = nullptr) {
+    std::istringstream words(std::string(line, line_end));
+    std::string keyword, id, next;
+    words >> keyword >> id >> next;
+    const bool named_kind = keyword.find('-') != std::string::npos || keyword == "CONTACT" || keyword == "SURFACE" ||
+                            keyword == "NURBS_TOP" || keyword == "NURBS_SETUP" || keyword == "CTRL_PTS_DEF" ||
+                            keyword == "CTRL_NET_DEF";
+    const bool upper = !keyword.empty() && std::all_of(keyword.begin(), keyword.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    });
+    const bool numbered =
+        !id.empty() && std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (named_kind && upper && numbered && next != "=") {
+        if (head) *head = keyword + " " + id;
+        return true;
+    }
+    // A block without an ID ("PC-PROBLEM") heads its line alone.
+    if (keyword.find('-') != std::string::npos && upper && id.empty()) {
+        if (head) *head = keyword;
+        return true;
+    }
+    return false;
+}
+
+// The start of the nearest line at or before the one holding `position`
+// that heads a block (see is_Block_Head), or null; `begin` and `end` bound
+// the buffer.
+const char* head_Line_Before(const char* begin, const char* end, const char* position, std::string* head) {
+    const char* line_end = position;
+    while (line_end < end && *line_end != '\n') ++line_end;
+    while (true) {
+        const char* line = line_end;
+        while (line > begin && line[-1] != '\n') --line;
+        if (is_Block_Head(line, line_end, head)) return line;
+        if (line == begin) return nullptr;
+        line_end = line - 1;
+    }
+}
+
+// The type word of the block headed at `line`: the word after the ":" that
+// follows its ID ("EL-MAT 1 : LIN_ELAST_ISOTROPIC"), else its keyword.
+std::string block_Type(const char* line, const char* end, const std::string& head) {
+    const char* p = line;
+    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    p += std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(head.size()), end - p);
+    while (p < end && (*p == ' ' || *p == '\t')) ++p;
+    const std::string keyword = head.substr(0, head.find(' '));
+    if (p == end || *p != ':') return keyword;
+    ++p;
+    while (p < end && is_Space(*p)) ++p;
+    const char* word = p;
+    while (p < end && !is_Space(*p)) ++p;
+    return p == word ? keyword : std::string(word, p);
+}
+
+bool is_Integer_Text(const std::string& w) {
+    std::size_t i = (!w.empty() && (w[0] == '+' || w[0] == '-')) ? 1 : 0;
+    return i < w.size() && w.find_first_not_of("0123456789", i) == std::string::npos;
+}
+
+// The words of [first, last), commas and white space parting them.
+std::vector<std::string> list_Words(const char* first, const char* last) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char* p = first; p < last; ++p) {
+        if (is_Space(*p) || *p == ',') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else {
+            word += *p;
+        }
+    }
+    if (!word.empty()) words.push_back(word);
+    return words;
+}
+
+std::string joined(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& w : words) text += (text.empty() ? "" : ", ") + w;
+    return text;
+}
+
+// The form a block that ended at `stop` takes there, where the text before
+// it (from `field_first`, the block's head line) is a field written in a
+// form the reader does not take: "" when no such form is known.
+//  - "KEY = KIND a, KIND b": the list names the block keyword once.
+//  - "EAS = a b c d e": EAS takes its values parted by commas.
+//  - a director DOF in SPC-DIRECTION, which takes none.
+std::string stop_Form(const char* field_first, const char* stop, const char* line_end, const std::string& stop_text,
+                      const std::string& type) {
+    if (type == "SPC-DIRECTION" && stop_text.compare(0, 8, "DIR_DIFF") == 0)
+        return "director DOFs are not taken by SPC-DIRECTION";
+    // The field whose value the stop interrupts: the "=" before it, with
+    // only list text (IDs, block keywords, commas, white space) between.
+    const char* eq = stop;
+    while (eq > field_first && eq[-1] != '=') {
+        const char c = eq[-1];
+        if (!(is_Space(c) || c == ',' || c == '-' || c == '_' || c == '+' || (c >= 'A' && c <= 'Z') ||
+              (c >= '0' && c <= '9')))
+            return "";
+        --eq;
+    }
+    if (eq == field_first) return "";
+    const char* key_last = eq - 1;
+    while (key_last > field_first && (key_last[-1] == ' ' || key_last[-1] == '\t')) --key_last;
+    const char* key_first = key_last;
+    while (key_first > field_first && !is_Space(key_first[-1])) --key_first;
+    const std::string key(key_first, key_last);
+    const std::vector<std::string> before = list_Words(eq, stop);
+    // The words of the stop's line from the stop on, while they are list text.
+    std::vector<std::string> after;
+    for (const std::string& w : list_Words(stop, line_end)) {
+        if (w.find('=') != std::string::npos) break;
+        after.push_back(w);
+    }
+    if (before.empty() || after.empty()) return "";
+    const std::string& kind = before.front();
+    if (kind.find('-') != std::string::npos && !is_Integer_Text(kind) && after.front() == kind) {
+        std::vector<std::string> words = before;
+        words.insert(words.end(), after.begin(), after.end());
+        std::vector<std::string> ids;
+        for (const std::string& w : words) {
+            if (w == kind) continue;
+            if (!is_Integer_Text(w)) break;
+            ids.push_back(w);
+        }
+        if (ids.empty()) return "";
+        return "a list names " + kind + " once: " + key + " = " + kind + " " + joined(ids);
+    }
+    if (key == "EAS" && is_Integer_Text(after.front()) &&
+        std::all_of(before.begin(), before.end(), is_Integer_Text)) {
+        std::vector<std::string> values = before;
+        for (const std::string& w : after) {
+            if (!is_Integer_Text(w)) break;
+            values.push_back(w);
+        }
+        return "EAS takes its five values separated by commas: EAS = " + joined(values);
+    }
+    return "";
+}
+
+const InputBasis::ParsePosition* g_parse_position = nullptr;
+
+}  // namespace
+
+InputBasis::ParsePosition::ParsePosition(const char* const* scan_, const char* range_last_)
+    : scan(scan_), range_last(range_last_), outer_(g_parse_position) {
+    g_parse_position = this;
+}
+
+InputBasis::ParsePosition::~ParsePosition() { g_parse_position = outer_; }
+
+std::string InputBasis::block_Stop_Line() {
+    if (!g_parse_position) return "";
+    const char* stop = *g_parse_position->scan;
+    const char* const range_last = g_parse_position->range_last;
+    while (stop < range_last && is_Space(*stop)) ++stop;
+    if (stop >= range_last) return "";
+    for (const InputBasis* reader : live_readers_) {
+        const char* begin = reader->buffer.data();
+        const char* end = begin + reader->buffer_length;
+        if (stop < begin || stop >= end) continue;
+        const char* line = stop;
+        while (line > begin && line[-1] != '\n') --line;
+        const char* line_end = std::find(stop, end, '\n');
+        const bool starts_line = std::all_of(line, stop, [](char c) { return c == ' ' || c == '\t'; });
+        // The next block's head: the block ended where it should.
+        if (starts_line && is_Block_Head(line, line_end)) return "";
+        std::string head_text;
+        const char* head = head_Line_Before(begin, end, stop, &head_text);
+        if (!head) return "";
+        // The text named: the word at the stop (the word after it where the
+        // stop is a lone mark such as a comma) and, for a keyword followed by
+        // "=", its value.
+        auto word_End = [line_end](const char* p) {
+            while (p < line_end && !is_Space(*p)) ++p;
+            return p;
+        };
+        auto skip_Blanks = [line_end](const char* p) {
+            while (p < line_end && (*p == ' ' || *p == '\t')) ++p;
+            return p;
+        };
+        const char* text_first = stop;
+        const char* text_end = word_End(stop);
+        if (std::none_of(stop, text_end, [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }) &&
+            skip_Blanks(text_end) < line_end) {
+            text_first = skip_Blanks(text_end);
+            text_end = word_End(text_first);
+        }
+        const char* after = skip_Blanks(text_end);
+        if (after < line_end && *after == '=' && text_end[-1] != '=') text_end = word_End(skip_Blanks(after + 1));
+        while (text_end > text_first && is_Space(text_end[-1])) --text_end;
+        const std::string text(text_first, text_end);
+        const std::string type = block_Type(head, end, head_text);
+        const std::string form = stop_Form(head, stop, line_end, text, type);
+        return head_text + " (" + where_Is(head) + ") ended at '" + text + "' on line " +
+               std::to_string(reader->file_Line_Of(stop)) + ", which is no field of " + type +
+               ": the fields after it were not read" + (form.empty() ? "." : "; " + form);
+    }
+    return "";
+}
+
 std::string InputBasis::block_Head_Before(const char* position) {
     for (const InputBasis* reader : live_readers_) {
         const char* begin = reader->buffer.data();
         const char* end = begin + reader->buffer_length;
         if (position < begin || position >= end) continue;
-        const char* line_end = position;
-        while (line_end < end && *line_end != '\n') ++line_end;
-        while (true) {
-            const char* line = line_end;
-            while (line > begin && line[-1] != '\n') --line;
-            std::istringstream words(std::string(line, line_end));
-            std::string keyword, id, next;
-            words >> keyword >> id >> next;
-            const bool named_kind = keyword.find('-') != std::string::npos || keyword == "CONTACT" ||
-                                    keyword == "SURFACE" || keyword == "NURBS_TOP" || keyword == "NURBS_SETUP" ||
-                                    keyword == "CTRL_PTS_DEF" || keyword == "CTRL_NET_DEF";
-            const bool upper = !keyword.empty() && std::all_of(keyword.begin(), keyword.end(), [](char c) {
-                return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-            });
-            const bool numbered = !id.empty() && std::all_of(id.begin(), id.end(), [](char c) {
-                return c >= '0' && c <= '9';
-            });
-            if (named_kind && upper && numbered && next != "=") return keyword + " " + id;
-            // A block without an ID ("PC-PROBLEM") heads its line alone.
-            if (keyword.find('-') != std::string::npos && upper && id.empty()) return keyword;
-            if (line == begin) return "";
-            line_end = line - 1;
-        }
+        std::string head;
+        return head_Line_Before(begin, end, position, &head) ? head : "";
     }
     return "";
 }

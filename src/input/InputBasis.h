@@ -169,6 +169,37 @@ public:
     // field and the line as refuse_Integer_Text does.
     [[noreturn]] static void refuse_Real_Text(const char* first, const char* last, RealFault fault);
 
+    // --- where the block under way ended --------------------------------
+    // While a section's parse runs (olvex_grammar::walk_Ranges), the place
+    // its scan has reached and the end of the range it walks. A block action
+    // runs right after its block's rule has matched, so while it runs the
+    // scan stands where the block ended. Parses inside an action nest.
+    class ParsePosition {
+    public:
+        ParsePosition(const char* const* scan, const char* range_last);
+        ~ParsePosition();
+        ParsePosition(const ParsePosition&) = delete;
+        ParsePosition& operator=(const ParsePosition&) = delete;
+
+        const char* const* scan;
+        const char* range_last;
+
+    private:
+        const ParsePosition* outer_;
+    };
+    // For a block action that finds a field missing: where its block ended
+    // early, at text of its range that is no block head (the fields after it
+    // were not read, and the missing field may stand there), "<BLOCK> <id>
+    // (<file> line <n>) ended at '<text>' on line <m>, which is no field of
+    // <TYPE>: the fields after it were not read." (<TYPE> the type word of
+    // its head line, else its keyword); where the text has a form the reader
+    // knows to be written wrong (a list naming its block keyword at every
+    // ID, the EAS values without commas, director DOFs in SPC-DIRECTION),
+    // the line goes on naming the form it takes. "" outside a block action,
+    // or where the block ended at the next block head or at the end of its
+    // range.
+    static std::string block_Stop_Line();
+
     // The registry's masterjobs, in registration order.
     static std::vector<ProblemBasis*> get_Masterjobs();
     // The registry of the run: the one given to the latest reader built.

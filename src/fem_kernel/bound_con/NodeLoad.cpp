@@ -72,7 +72,11 @@ void NodeLoad::calc_And_Ass_Your_Load(GlobalVectorBasis* v) {
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         if (type != "FORCE")
             OLVEX_FAIL_LINES("Error in NodeLoad::calc_And_Ass_Your_Load:",
-                             "this is obsolete and must be adapted to dof_type!");
+                             "this is obsolete and must be adapted to dof_type!",
+                             "LD-NODE " + std::to_string(ID) + (block_place.empty() ? "" : " (" + block_place + ")") +
+                                 " has TYPE = " + type +
+                                 ": moment loads are read but refused when the load is applied. Use TYPE = FORCE. "
+                                 "Exit!");
         for (int k = 0; k < 3; ++k) {
             nodes[i]->get_Eqn_Nr_And_Weight(disp_types[k], eqns, weights);
             for (std::size_t p = 0; p < eqns.size(); ++p)

@@ -4,6 +4,7 @@
 #include <boost/numeric/ublas/vector.hpp>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class Node;
@@ -49,6 +50,9 @@ public:
     const std::vector<Node*>& get_Nodes() const { return nodes; }
     const std::vector<std::vector<double>>& get_Directions() const { return directions; }
     LoadCurveBasis* get_Load_Curve() const { return load_Curve; }
+    // Where the load's block was read ("model.dat line 12"), for the
+    // refusal of a "MOMENT" load when it is applied; "" when unknown.
+    void set_Block_Place(std::string place) { block_place = std::move(place); }
 
 private:
     int ID;
@@ -59,6 +63,7 @@ private:
     double factor = 0.0;
     LoadCurveBasis* load_Curve;
     double time = 0.0;
+    std::string block_place;
 
     // v[e - 1] += value, for an equation number e of the vector.
     void add_At_Equation(GlobalVectorBasis* v, int e, double value) const;

@@ -90,7 +90,8 @@ constexpr Then then_Before(const char* keyword) { return Then{false, "", false, 
 // reported later under a wrong cause ("0,3", "0.3d0", "3e-1x", "0.3%",
 // "2.1e5e3"), so the run ends naming the field, the text up to the next
 // blank and its line. Text that is never a real but starts like one ("1.5e",
-// "Inf_", "nan_1") ends the run too. One look at one character: the check
+// "Inf_", "nan_1", a sign or point without digits: "--1", "-.", ".e1") ends
+// the run too. One look at one character: the check
 // costs nothing however many reals a block holds.
 struct RealFunctor {
     typedef double result_t;
@@ -113,7 +114,14 @@ struct RealFunctor {
             ++p;
             mantissa += digits();
         }
-        if (mantissa == 0) return -1;
+        if (mantissa == 0) {
+            // A sign or point with no digit of a mantissa ("--1", "+-1",
+            // "-.", ".e1", "-e5", a lone "-" or "."): no number, and where a
+            // real stands nothing else can.
+            if (placed && p > start)
+                InputBasis::refuse_Real_Text(start, word_End(start, end), InputBasis::RealFault::malformed);
+            return -1;
+        }
         if (p < end && (*p == 'e' || *p == 'E')) {
             ++p;
             if (p < end && (*p == '+' || *p == '-')) ++p;
@@ -381,10 +389,18 @@ void walk_Ranges(const std::vector<TextRange>& ranges, const TopRule& top, OnBlo
     for (const TextRange& range : ranges) {
         const char* pos = range.first;
         while (pos < range.last) {
-            sp::parse_info<const char*> info = sp::parse(pos, range.last, top);
-            if (info.hit && info.stop > pos) {
-                on_block(TextRange{pos, info.stop});
-                pos = info.stop;
+            // The scan's place is published while the rule runs, so that a
+            // block action can tell where its block ended.
+            const char* scan_at = pos;
+            bool hit = false;
+            {
+                sp::scanner<const char*> scan(scan_at, range.last);
+                InputBasis::ParsePosition published(&scan_at, range.last);
+                hit = top.parse(scan);
+            }
+            if (hit && scan_at > pos) {
+                on_block(TextRange{pos, scan_at});
+                pos = scan_at;
                 continue;
             }
             const char* next = next_Line(pos, range.last, empty_lines_only);

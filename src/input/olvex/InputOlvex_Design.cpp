@@ -123,7 +123,8 @@ void InputOlvex::read_Design_Elements(DesignControl* design) {
                          blanks() >> integer()[sp::assign_a(element_id)] >> blanks() >>
                          integer("EL-PART")[sp::assign_a(part_id)] >> blanks() >>
                          integer("EL-PROP")[sp::assign_a(property_id)] >>
-                         (patch | node_list) >> blanks() >> line_end())[action];
+                         (patch | (blanks() >> other_Kind("NURBS_TOP", {"NURBS_TOP", "DE-NODES"})) | node_list) >>
+                         blanks() >> line_end())[action];
     // (A run of blank lines is crossed once, however often the header is tried in it.)
     WhiteSpaceCache cache;
     Rule header = cached_White_Space(cache) >> sp::str_p("DE-ELTOP") >> blanks() >> *line_end();
@@ -209,7 +210,13 @@ void InputOlvex::set_Design_Element::operator()(const char* first, const char*) 
     Part* part = nullptr;
     PropertyBasis* property = nullptr;
     {
-        model_input::Reference ref("The property's material", "DE-EL", *element_id, first);
+        // A property that names a missing material: its MAT field is at
+        // fault, named as for the elements of the finite-element model.
+        const char* property_head =
+            link != PropertyMaterial_Map.end() ? InputBasis::find_Block_Head("EL-PROP", *property_id) : nullptr;
+        model_input::Reference ref(property_head ? "Field 'MAT'" : "The property's material",
+                                   property_head ? "EL-PROP" : "DE-EL", property_head ? *property_id : *element_id,
+                                   property_head ? property_head : first);
         material = found != Material_Map.end() && found->second ? found->second
                                                                 : registry->get_Material_Of_Id(material_id, true);
     }

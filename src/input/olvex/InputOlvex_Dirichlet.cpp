@@ -305,7 +305,10 @@ void InputOlvex::set_BcDirichletSpcDirection::operator()(const char* first, cons
     } else if (sets_count > 1) {
         messages.push_back("Variable 'NODE_SETS' defined multiple times!");
     }
-    if (nodes_count == 0 && sets_count == 0) messages.push_back("Neither parameter 'NODES' nor variable 'NODE_SETS' defined!");
+    if (nodes_count == 0 && sets_count == 0) {
+        messages.push_back("Neither parameter 'NODES' nor variable 'NODE_SETS' defined!");
+        model_input::add_Block_Stop(set_notes);
+    }
 
     std::vector<BcDirichletSpcDirection::Vector3> directions;
     auto to_Vector = [](const std::vector<double>& v) {

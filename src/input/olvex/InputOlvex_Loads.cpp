@@ -299,6 +299,8 @@ void InputOlvex::set_NodeLoad::operator()(const char* first, const char*) const 
         GlobalObjectManager::print_Error_Msg_Add(
             true, *load_id, "NodeLoad", model_input::repeated_Block_Message("LD-NODE", *load_id, earlier->second, first));
     NodeLoad* load = new NodeLoad(*load_id, *load_type, *nodes, *directions, *values, curve);
+    // A moment load is refused when it is applied, naming its block's line.
+    if (*load_type != "FORCE") load->set_Block_Place(InputBasis::where_Is(first));
     InputBasis::get_Registry()->add_NodeLoad(load, true);
     model_input::keep_Block(NodeLoad_Map, *load_id, load, first);
     tables->reset();

@@ -44,7 +44,12 @@ std::vector<std::string> fault_Lines(const std::string& heading, const std::stri
 template <class T>
 T compulsory(const char* heading, KeywordTable<T>& table, const char* keyword) {
     const int count = table.count(keyword);
-    if (count != 1) OLVEX_FAIL_LINES(heading, count_Message("Compulsory", keyword, count));
+    if (count != 1) {
+        olvex_log::Lines lines{heading, count_Message("Compulsory", keyword, count)};
+        // A field missing because its block ended early: where it ended.
+        if (count == 0) add_Block_Stop(lines);
+        OLVEX_FAIL_LINES(lines);
+    }
     return table.value(keyword);
 }
 
@@ -163,6 +168,36 @@ const char* block_Keyword_Of(const std::string& kind) {
     return nullptr;
 }
 
+// Why the block `target` `id`, which stands in the input, built nothing a
+// field can name: a PC-OUT block without a switch (the grammar takes one
+// at least), an EL-MAT block of the type NONLIN_HOOKE (read, builds no
+// material). " (<place>), which ..." or "" when neither holds.
+std::string unbuilt_Block(const char* target, int id) {
+    if (!target) return "";
+    const std::string kind(target);
+    if (kind != "PC-OUT" && kind != "EL-MAT") return "";
+    const char* head = InputBasis::find_Block_Head(kind, id);
+    if (!head) return "";
+    const char* head_end = head;
+    while (*head_end && *head_end != '\n') ++head_end;
+    const std::string head_text(head, head_end);
+    const std::string place = " (" + InputBasis::where_Is(head) + ")";
+    if (kind == "EL-MAT") {
+        const std::string::size_type colon = head_text.find(':');
+        std::istringstream words(colon == std::string::npos ? std::string() : head_text.substr(colon + 1));
+        std::string type;
+        words >> type;
+        if (type == "NONLIN_HOOKE") return place + ", a block of type NONLIN_HOOKE, which builds no material";
+        return "";
+    }
+    // The text after the head line, when it is the next block's head (or
+    // nothing), holds no switch.
+    const char* next = head_end;
+    while (*next == '\n' || *next == '\r' || *next == ' ' || *next == '\t' || *next == '\v' || *next == '\f') ++next;
+    if (*next && InputBasis::block_Head_Before(next) == kind + " " + std::to_string(id)) return "";
+    return place + ", which holds no switch: a PC-OUT block takes at least one (such as DISP = 1)";
+}
+
 }  // namespace
 
 std::string missing_Reference_Line(const char* kind, int id) {
@@ -187,6 +222,8 @@ std::string missing_Reference_Line(const char* kind, int id) {
         line += note && note->type ? " is of type " + std::string(note->type) : " is a solver of another kind";
         return line + "! Exit!";
     }
+    const std::string unbuilt = unbuilt_Block(target ? target : kind, id);
+    if (!unbuilt.empty()) return line + unbuilt + "! Exit!";
     return line + ", which no block defines! Exit!";
 }
 
@@ -205,6 +242,16 @@ std::string missing_Field_Line(const char* key, const char* block, int block_id,
 std::string field_Line(const BlockPlace& place, const char* key, const std::string& rest) {
     return std::string("Field '") + key + "' of " + place.block + " " + std::to_string(place.id) +
            place_Note(place.position) + " " + rest;
+}
+
+void add_Block_Stop(std::vector<std::string>& lines) {
+    std::string stop = InputBasis::block_Stop_Line();
+    if (!stop.empty() && std::find(lines.begin(), lines.end(), stop) == lines.end()) lines.push_back(std::move(stop));
+}
+
+void BlockFaults::compulsory(int count, const char* key, const char* multiple_prefix) {
+    check_Compulsory(messages, count, key, multiple_prefix);
+    if (count == 0) add_Block_Stop(notes);
 }
 
 std::vector<std::string> BlockFaults::lines(const std::string& heading) const {

@@ -28,7 +28,9 @@ inline std::string count_Message(const char* kind, const char* keyword, int coun
 }
 
 // A compulsory keyword: its value when given exactly once, else the run ends
-// with "Compulsory variable '<KEY>' has been defined <n> times".
+// with "Compulsory variable '<KEY>' has been defined <n> times" (and, for a
+// keyword not given, the line on where its block ended early: see
+// add_Block_Stop).
 // (Defined out of line for the value types of the tables: log statements may
 // not stand in inline functions.)
 template <class T>
@@ -49,6 +51,11 @@ inline void check_Compulsory(std::vector<std::string>& messages, int count, cons
     if (count == 0) messages.push_back(std::string("Compulsory variable '") + key + "' not defined!");
     if (count > 1) messages.push_back(std::string(multiple_prefix) + " variable '" + key + "' defined multiple times!");
 }
+
+// Appends the line on where the block of the running action ended early
+// (InputBasis::block_Stop_Line), for a refusal of a field it lacks; nothing
+// when the block ended in order or the line is there already.
+void add_Block_Stop(std::vector<std::string>& lines);
 
 // Solution controls that can never be met are refused: with the keywords
 // given once, an iteration limit below 1 adds "Variable '<KEY>' = <n>: an
@@ -117,9 +124,9 @@ struct BlockFaults {
     std::vector<std::string> notes;
     BlockPlace place;
 
-    void compulsory(int count, const char* key, const char* multiple_prefix) {
-        check_Compulsory(messages, count, key, multiple_prefix);
-    }
+    // A keyword wanted exactly once (see check_Compulsory); when it is
+    // absent, the line on where the block ended early joins the notes.
+    void compulsory(int count, const char* key, const char* multiple_prefix);
     // Adds the message when a keyword is given more than once.
     void at_Most_Once(int count, const std::string& message) {
         if (count > 1) messages.push_back(message);

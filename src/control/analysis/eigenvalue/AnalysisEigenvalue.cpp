@@ -115,6 +115,26 @@ void AnalysisEigenvalue::define_EquationSystem() {
     status = 2;
 }
 
+namespace {
+
+// The element whose matrices the eigenfrequency analysis asks for, while it
+// assembles them: a QUAD1 element has no mass matrix and ends the run with
+// one fixed line, which names neither the element nor the analysis.
+struct MassAssembly {
+    ElementBasis* element = nullptr;
+    int analysis_id = 0;
+};
+
+void report_Missing_Mass(void* context) {
+    const MassAssembly& at = *static_cast<const MassAssembly*>(context);
+    if (!at.element || at.element->get_Element_Type() != 3) return;
+    rError("Element %d is a QUAD1 element, which has no mass matrix: PC-ANALYSIS %d : EIGENFREQUENCY needs the "
+           "mass matrix of every element of its domain. Exit!",
+           at.element->get_ID(), at.analysis_id);
+}
+
+}  // namespace
+
 void AnalysisEigenvalue::compute_System_Matrices() {
     if (status < 2) define_EquationSystem();
     rDebug("AnalysisEigenvalue: starting assembly stiffness matrix (%i DOF).", stiffness->get_NRows());
@@ -122,8 +142,13 @@ void AnalysisEigenvalue::compute_System_Matrices() {
     domain->refuse_Invalid_Density("AnalysisEigenvalue::compute_System_Matrices");
     stiffness->set_All_Values(0.0);
     mass->set_All_Values(0.0);
-    for (ElementBasis* element : domain->get_Elements())
+    MassAssembly assembly{nullptr, get_ID()};
+    olvex_Set_Fatal_Exit_Report(&report_Missing_Mass, &assembly);
+    for (ElementBasis* element : domain->get_Elements()) {
+        assembly.element = element;
         element->calc_And_Ass_Geo_Lin_Stiff_Mass(*stiffness, *mass, 0);
+    }
+    olvex_Set_Fatal_Exit_Report(nullptr, nullptr);
     stiffness->finalize();
     mass->finalize();
     rDebug("AnalysisEigenvalue: ... done in %f seconds.", get_elapsed_seconds(start));
