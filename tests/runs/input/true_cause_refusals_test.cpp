@@ -109,7 +109,7 @@ TEST(TrueCauseRefusal, FixedLinesThenTheLineNamingBlockFieldAndLine) {
          {"Error in InputOlvex::set_Material_Lin_isotrop:", "Compulsory variable 'NUE' has been defined 0 times",
           ended_At(unit, "EL-MAT 1", "EL-MAT 1 :", "MPa", "MPa", "LIN_ELAST_ISOTROPIC", ".")}},
         {"5b: the material of a design element's property", de_material,
-         with(olvex_test::registry_Missing("Material", 97),
+         olvex_test::with(olvex_test::registry_Missing("Material", 97),
               olvex_test::names_Nothing("Field 'MAT'", "EL-PROP 1", at(de_material, "EL-PROP 1 :"), "EL-MAT 97"))},
         {"5b: a design element's patch", de_patch,
          olvex_test::other_Kind("NURBS_TOP", "DE-EL 2", at(de_patch, "DE-EL 2  1 1"), "CTRL_PTS_DEF 2",
