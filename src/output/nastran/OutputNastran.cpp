@@ -3,7 +3,6 @@
 #include "output/CheckedFile.h"
 #include "output/LogSinks.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -312,36 +311,21 @@ void OutputNastran::write_Output_Files() {
 }
 
 // The constructor's "displacement output not implemented yet!" and the
-// "Output type not known!" of the data types the writer has no switch for
+// "Output type not known!" of each data type the writer has no switch for
 // stay as they are; once the displacements are written, one line says what
-// was written and what was not.
+// was written and which types the writer does not take (the analyses ask
+// for those after the displacements, so the line comes before their
+// warnings).
 void OutputNastran::tell_Written_Results() {
-    if (results_told || displacement_files.empty()) {
-        displacement_files.clear();
-        return;
+    if (!results_told && !displacement_files.empty()) {
+        results_told = true;
+        std::string files;
+        for (const std::string& file : displacement_files) files += (files.empty() ? "" : ", ") + file;
+        rWarning("OutputNastran: PC-OUT %d wrote the displacements as GRID lines (%s); the Nastran writer does not "
+                 "take support forces, nodal directors or temperature fields, and each of them asked for draws "
+                 "\"Output type not known!\".",
+                 ID, files.c_str());
     }
-    results_told = true;
-    std::string line = "OutputNastran: PC-OUT " + std::to_string(ID) + " wrote the displacements as GRID lines (";
-    for (std::size_t k = 0; k < displacement_files.size(); ++k)
-        line += (k > 0 ? ", " : "") + displacement_files[k];
-    line += ")";
-    static const std::map<int, const char*> kNames = {
-        {OutputDataType::SUPPORT_FORCES, "support forces"},
-        {OutputDataType::DIRECTOR_REF, "nodal directors of the reference geometry"},
-        {OutputDataType::DIRECTOR_ACT, "nodal directors of the current geometry"},
-        {OutputDataType::TEMPERATURE_FIELD, "temperature fields"}};
-    std::vector<std::string> names;
-    for (int type : types_not_taken) {
-        auto it = kNames.find(type);
-        if (it != kNames.end()) names.push_back(it->second);
-    }
-    if (!names.empty()) {
-        line += "; the Nastran writer does not take ";
-        for (std::size_t k = 0; k < names.size(); ++k)
-            line += (k == 0 ? "" : k + 1 == names.size() ? " or " : ", ") + names[k];
-        line += " (\"Output type not known!\")";
-    }
-    rWarning("%s.", line.c_str());
     displacement_files.clear();
 }
 
@@ -362,8 +346,6 @@ bool OutputNastran::output_Necessary(int data_type) {
         default: break;
     }
     rWarning("OutputNastran::output_Necessary: Output type not known!");
-    if (std::find(types_not_taken.begin(), types_not_taken.end(), data_type) == types_not_taken.end())
-        types_not_taken.push_back(data_type);
     return false;
 }
 

@@ -91,10 +91,9 @@ private:
     std::map<int, std::string> data_type_files;
     // For the one line that tells what a writer with DISP = 1 wrote after
     // its constructor warned "displacement output not implemented yet!":
-    // the displacement files of the current write, the data types asked for
-    // that the writer does not take, and whether the line is written.
+    // the displacement files of the current write and whether the line is
+    // written.
     std::vector<std::string> displacement_files;
-    std::vector<int> types_not_taken;
     bool results_told = false;
     void tell_Written_Results();
 };

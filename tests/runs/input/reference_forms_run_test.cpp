@@ -252,6 +252,118 @@ TEST(ReferenceForms, ANastranWriterWithDispSaysWhatItWrote) {
     const RunResult r = run_olvex_on(example("membrane/membrane_nastran.dat"));
     ASSERT_EQ(r.exit_status, 0) << r.out_err;
     ASSERT_TRUE(r.has_file("out_Displacement_0.nas"));
-    const Lines expected = NASTRAN_EXPECTED;
+    // A linear static analysis asks for its displacements, then for support
+    // forces, nodal directors and temperatures: three types without a
+    // Nastran switch.
+    const std::string not_known = "OutputNastran::output_Necessary: Output type not known!";
+    const Lines expected = {"OutputNastran::OutputNastran: displacement output not implemented yet!",
+                            "OutputNastran: PC-OUT 1 wrote the displacements as GRID lines (out_Displacement_0.nas); "
+                            "the Nastran writer does not take support forces, nodal directors or temperature fields, "
+                            "and each of them asked for draws \"Output type not known!\".",
+                            not_known, not_known, not_known};
     EXPECT_EQ(r.err_messages(), expected);
+}
+
+// ----------------------------------------------------------------------------
+// Documented forms the reader does not take, and refusals whose own lines
+// name no cause at hand: each run ends with 255, out.err gives the refusal's
+// own lines unchanged and then one line naming the element or block, the
+// field and the line. (The list of text no block accepted, which a fatal
+// error while reading adds, stands between them; err_messages() leaves it
+// out, and the cases check it apart.)
+
+TEST(ReferenceForms, RefusedFormsAddTheLineNamingTheCause) {
+    const std::string quad = example("quad/quad.dat");
+    const std::string membrane = example("membrane/membrane.dat");
+    const std::string elastic = "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 10000.0  NUE = 0.3  DENS = 0.0";
+    auto with_Xsi = [&](const std::string& xsi) { return replaced(quad, elastic, elastic + "  XSI = " + xsi); };
+    // An element line that goes on on the next line: the pre-scan ends the
+    // element block before the numbers.
+    const std::string quad_two_nodes = replaced(quad, "  NEL 1 1 1 1 2 7 6\n", "  NEL 1 1 1 1 2\n    7 6\n");
+    const std::string triangle = replaced(membrane, "  NEL 1 1 1 1 2 5 4\n", "  NEL 1 1 1 1 2 5\n    4\n");
+    const std::string last_element = replaced(quad, "  NEL 8 1 1 9 10 15 14\n", "  NEL 8 1 1 9 10 15 14\n    16\n");
+    const std::string plastic = replaced(quad, elastic,
+                                         "EL-MAT 1 : ELASTOPLASTIC_ISOTROPIC\n  EMOD = 10000.0  NUE = 0.3  DENS = 0.0\n"
+                                         "  YIELD_CRITERIA = VON_MISES  YIELD_STRESS = 240.0");
+    const std::string multilinear =
+        replaced(quad, elastic,
+                 "EL-MAT 1 : MULTI_LIN_ELAST_ISOTROPIC\n  NUE = 0.3  DENS = 0.0\n  STRESS-STRAIN_CURVE\n"
+                 "  POINT 1 STRESS = 0.0  STRAIN = 0.0\n  POINT 2 STRESS = 100.0  STRAIN = 0.01\n");
+    const std::string xsi_negative = with_Xsi("-1.2"), xsi_zero = with_Xsi("0"), xsi_tiny = with_Xsi("1e-17");
+    auto cut_Line = [](const std::string& input, const std::string& numbers, const std::string& element_line,
+                       const char* element) {
+        const std::string line = std::to_string(olvex_test::line_Of(input, numbers));
+        return "model.dat line " + line + " follows the element line of element " + element + " (EL-TOP 1, " +
+               at(input, element_line) + "): an element line holds all its nodes, so the numbers on line " + line +
+               " and the records after them in that block were not read.";
+    };
+    const Lines not_defined = {"Error in MaterialBasis::calc_Tangent_Modulus:",
+                               "Not defined yet - please update your material",
+                               "Will be changed to a pure virutal funciton soon"};
+    auto quad_Material = [&](const std::string& input, const char* type) {
+        return olvex_test::with(not_defined, "Element 1 (QUAD1, plane stress) uses EL-MAT 1 (" +
+                                                 at(input, "EL-MAT 1 :") + ") of type " + type +
+                                                 ": QUAD1 takes linear materials only (LIN_ELAST_ISOTROPIC, "
+                                                 "LIN_ELAST_ORTHOTROPIC).");
+    };
+    const Lines xsi_refused = {"Error in InputOlvex::set_Material_Lin_isotrop:", "Parameter 'XSI' equals zero not valid!"};
+    struct Case {
+        const char* what;
+        std::string input;
+        Lines expected;          // the whole of err_messages()
+        std::string unaccepted;  // a line of the unaccepted-text list, or ""
+    };
+    const Case cases[] = {
+        {"the last node IDs of a QUAD1 element on the next line", quad_two_nodes,
+         {"Error in ElementQuad1::ElementQuad1:", "Unknown number of node objects (2) are appended to this element",
+          "Exit!", cut_Line(quad_two_nodes, "    7 6", "NEL 1 1 1 1 2\n", "1")},
+         "  " + at(quad_two_nodes, "    7 6") + ": 7 6"},
+        // The first three nodes make a triangle; element 2 is never read, so
+        // the load on node 3 acts on nothing.
+        {"the last node ID of a membrane element on the next line", triangle,
+         {"Error in InputOlvex::set_NodeLoad:",
+          "LD-NODE 1: node 3 belongs to no element, so a load on it acts on nothing (" +
+              at(triangle, "LD-NODE 1 TYPE") + ")!",
+          "Exit!", cut_Line(triangle, "    4\n", "NEL 1 1 1 1 2 5\n", "1")},
+         "  " + at(triangle, "    4\n") + ": 4"},
+        // Every element is read; the numbers are left to the completeness
+        // check, which lists them itself.
+        {"a number after the last element line of a valid model", last_element,
+         {"Error in InputBasis::check_For_Complete_Parse:", "The following input block has not been successfully parsed:",
+          at(last_element, "    16") + ":", "16", "", "Exit!",
+          cut_Line(last_element, "    16", "NEL 8 1 1 9 10 15 14", "8")},
+         ""},
+        {"QUAD1 with an elastoplastic material", plastic, quad_Material(plastic, "ELASTOPLASTIC_ISOTROPIC"), ""},
+        {"QUAD1 with a multilinear material", multilinear, quad_Material(multilinear, "MULTI_LIN_ELAST_ISOTROPIC"), ""},
+        {"a negative XSI", xsi_negative,
+         olvex_test::with(xsi_refused, "XSI = -1.2 of EL-MAT 1 (" + at(xsi_negative, "EL-MAT 1 :") + ") is not positive."),
+         ""},
+        {"XSI = 0", xsi_zero,
+         olvex_test::with(xsi_refused, "XSI = 0 of EL-MAT 1 (" + at(xsi_zero, "EL-MAT 1 :") + ") is not positive."), ""},
+        {"a positive XSI below 2^-52", xsi_tiny,
+         olvex_test::with(xsi_refused, "XSI = 1e-17 of EL-MAT 1 (" + at(xsi_tiny, "EL-MAT 1 :") +
+                                           ") is below 2.220446049250313e-16."),
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunResult r = run_olvex_on(c.input);
+        EXPECT_EQ(r.exit_status, 255) << r.out_err;
+        EXPECT_EQ(r.err_messages(), c.expected) << r.out_err;
+        if (!c.unaccepted.empty()) {
+            const Lines listed = r.unaccepted_text();
+            EXPECT_NE(std::find(listed.begin(), listed.end(), c.unaccepted), listed.end()) << r.out_err;
+        }
+    }
+}
+
+// Numbers that do not follow an element line directly (a blank line stands
+// between) and the examples' own element blocks draw no such line.
+TEST(ReferenceForms, NumbersAfterABlankLineAreNoElementLineContinuation) {
+    const std::string quad = example("quad/quad.dat");
+    const std::string stray = replaced(quad, "  NEL 8 1 1 9 10 15 14\n", "  NEL 8 1 1 9 10 15 14\n\n    16\n");
+    const RunResult r = run_olvex_on(stray);
+    EXPECT_EQ(r.exit_status, 255) << r.out_err;
+    EXPECT_EQ(r.out_err.find("follows the element line"), std::string::npos) << r.out_err;
+    EXPECT_NE(r.out_err.find("The following input block has not been successfully parsed:"), std::string::npos);
 }
