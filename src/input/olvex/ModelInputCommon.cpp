@@ -10,6 +10,7 @@
 #include "control/GlobalObjectManager.h"
 #include "fem_kernel/dof/Dof.h"
 #include "input/InputBasis.h"
+#include "input/olvex/InputOlvex.h"
 #include "output/InputNames.h"
 #include "output/LogSinks.h"
 
@@ -362,6 +363,15 @@ namespace {
 // layers: "<KIND> <id> (<file> line <n>)", or "" for one no block made.
 std::string read_Object_Name(const void* object, const char* kind, int id) {
     const BlockNote* note = block_Note(object);
+    // A design support becomes the Dirichlet block of its ID.
+    if (!note && std::strcmp(kind, "BC-DIRICHLET") == 0) {
+        auto support = InputOlvex::DesignSupport_Map.find(id);
+        GlobalObjectManager* registry = InputBasis::get_Registry();
+        if (support != InputOlvex::DesignSupport_Map.end() && registry &&
+            registry->bc_Dirichlet_Blocks().count(id) && registry->bc_Dirichlet_Blocks().at(id) == object)
+            return "BC-DIRICHLET " + std::to_string(id) + " (the support of DE-SUP " + std::to_string(id) + ", " +
+                   block_Location(support->second) + ")";
+    }
     if (!note) return "";
     return std::string(note->keyword ? note->keyword : kind) + " " + std::to_string(id) + place_Note(note->position);
 }

@@ -367,3 +367,23 @@ TEST(ReferenceForms, NumbersAfterABlankLineAreNoElementLineContinuation) {
     EXPECT_EQ(r.out_err.find("follows the element line"), std::string::npos) << r.out_err;
     EXPECT_NE(r.out_err.find("The following input block has not been successfully parsed:"), std::string::npos);
 }
+
+// examples/nurbs_plate: the supports of the four edges meet at the corners,
+// and the edge activated later holds the corner's deflection. A design
+// support becomes the Dirichlet block of its ID, named with its DE-SUP line.
+TEST(ReferenceForms, DesignSupportsMeetingOnADofNameTheirDesignBlocks) {
+    const std::string input = example("nurbs_plate/nurbs_plate.dat");
+    const RunResult r = run_olvex_on(input);
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    auto support = [&](int id) {
+        return "BC-DIRICHLET " + std::to_string(id) + " (the support of DE-SUP " + std::to_string(id) + ", " +
+               at(input, "DE-SUP " + std::to_string(id) + " ") + ")";
+    };
+    const std::string load_case = " in LD-COM 1 (" + at(input, "LD-COM 1") + ").";
+    EXPECT_TRUE(holds_Run(r.err_messages(),
+                          overwritten_With("Node 1, DISP_Z: " + support(3) + " replaces " + support(1) + load_case)))
+        << r.out_err;
+    EXPECT_TRUE(holds_Run(r.err_messages(),
+                          overwritten_With("Node 121, DISP_Z: " + support(4) + " replaces " + support(2) + load_case)))
+        << r.out_err;
+}

@@ -52,7 +52,6 @@ public:
     void set_Block(const BcDirichletBlock* block) {
         if (!holder) holder = block;
     }
-    const BcDirichletBlock* get_Block() const { return holder; }
     void set_Maker(const char* what) { maker = what; }
     // The condition as that line names it: "BC-DIRICHLET 3 (model.dat line
     // 24)" for a block the input read, "a condition of the form finding (made
