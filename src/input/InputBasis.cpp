@@ -273,6 +273,80 @@ std::vector<std::string> InputBasis::unparsed_Lines(const char* first, const cha
     // A block that its section reads only elsewhere: where it must stand.
     for (const auto& note : misplaced_blocks)
         if (note.first >= first && note.first < last) lines.push_back(note.second);
+    const std::string cut = cut_Element_Line_Note(first, last);
+    if (!cut.empty()) lines.push_back(cut);
+    return lines;
+}
+
+namespace {
+
+// The words of [first, last), split at blanks and tabs.
+std::vector<std::string> words_Of(const char* first, const char* last) {
+    std::vector<std::string> words;
+    std::istringstream in(std::string(first, last));
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+bool all_Digits(const std::string& word) {
+    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The end of the line that holds `p`, before its line end ("\n" or "\r\n").
+const char* line_End_Of(const char* p, const char* end) {
+    while (p < end && *p != '\n' && *p != '\r') ++p;
+    return p;
+}
+
+}  // namespace
+
+std::string InputBasis::cut_Element_Line_Note(const char* first, const char* last) const {
+    const char* const begin = buffer.data();
+    const char* p = first;
+    while (p < last && std::isspace(static_cast<unsigned char>(*p))) ++p;
+    if (p == last) return "";
+    // The stretch's first line: integers alone, from its first character on.
+    const char* line = p;
+    while (line > begin && line[-1] != '\n') --line;
+    if (!only_White_Space(line, p)) return "";
+    const std::vector<std::string> numbers = words_Of(p, line_End_Of(p, last));
+    if (numbers.empty() || !std::all_of(numbers.begin(), numbers.end(), all_Digits)) return "";
+    // The line right before it: an element line ("NEL" and integers)...
+    if (line == begin) return "";
+    const char* previous = line - 1;
+    while (previous > begin && previous[-1] != '\n') --previous;
+    std::vector<std::string> words = words_Of(previous, line_End_Of(previous, line));
+    if (words.empty() || words.front().compare(0, 3, "NEL") != 0) return "";
+    words.front().erase(0, 3);  // "NEL1": the ID may follow without a blank
+    if (words.front().empty()) words.erase(words.begin());
+    if (words.empty() || !std::all_of(words.begin(), words.end(), all_Digits)) return "";
+    // ... inside an element block found by the pre-scan, which ends before
+    // the numbers.
+    for (const TextRange& block : mesh_blocks) {
+        if (!(block.first <= previous && line <= block.last && block.last <= p)) continue;
+        const char* keyword = block.first;
+        while (keyword < block.last && std::isspace(static_cast<unsigned char>(*keyword))) ++keyword;
+        const std::vector<std::string> head_words = words_Of(keyword, line_End_Of(keyword, block.last));
+        if (head_words.size() < 2 || head_words[0] != "EL-TOP") return "";
+        const int number_line = file_Line_Of(p);
+        return olvex_log::format(
+            "%s line %d follows the element line of element %s (EL-TOP %s, %s line %d): an element line holds all "
+            "its nodes, so the numbers on line %d and the records after them in that block were not read.",
+            source_name.c_str(), number_line, words.front().c_str(), head_words[1].c_str(), source_name.c_str(),
+            file_Line_Of(previous), number_line);
+    }
+    return "";
+}
+
+std::vector<std::string> InputBasis::describe_Cut_Element_Lines() const {
+    std::vector<TextRange> accepted = parsed_blocks;
+    accepted.insert(accepted.end(), mesh_blocks.begin(), mesh_blocks.end());
+    const char* begin = buffer.data();
+    std::vector<std::string> lines;
+    for (const TextRange& gap : uncovered_Ranges(accepted, begin, begin + buffer_length)) {
+        const std::string cut = cut_Element_Line_Note(gap.first, gap.last);
+        if (!cut.empty()) lines.push_back(cut);
+    }
     return lines;
 }
 

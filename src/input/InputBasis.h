@@ -119,6 +119,11 @@ public:
     // The blocks found by the pre-scan count as accepted. Empty when nothing
     // but white space is left over.
     std::vector<std::string> describe_Unaccepted_Text(std::size_t lines_per_stretch = 3) const;
+    // The lines that go below such a list: for each stretch whose first line
+    // holds integers alone and comes right after the last element line of an
+    // EL-TOP block found by the pre-scan, the line saying that those numbers
+    // would continue that element line, which an element line cannot do.
+    std::vector<std::string> describe_Cut_Element_Lines() const;
     // The file line (from 1) that a buffer position comes from; 0 if unknown.
     int file_Line_Of(const char* position) const;
     // Where a position in the buffer of a live reader stands, told as
@@ -247,6 +252,9 @@ private:
     // the name is `field` where given, else the word before the value on its
     // line (see refuse_Integer_Text); "The value" when there is none.
     static std::string value_Place(const char* first, const char* field);
+    // The line of describe_Cut_Element_Lines for the stretch that starts at
+    // `first`, or "".
+    std::string cut_Element_Line_Note(const char* first, const char* last) const;
     // The lines of the completeness check's report on an unparsed stretch.
     std::vector<std::string> unparsed_Lines(const char* first, const char* last) const;
     // The readers that exist, for where_Is.

@@ -86,6 +86,10 @@ void report_Unaccepted_Text(void* context) {
     if (lines.empty()) return;
     rError("Input text that no block has accepted so far (blocks of later reading steps are not read yet):");
     for (const std::string& line : lines) rError("  %s", line.c_str());
+    // Numbers that an element line would need on its own line.
+    for (const InputBasis* reader : readers)
+        if (reader)
+            for (const std::string& line : reader->describe_Cut_Element_Lines()) rError("%s", line.c_str());
 }
 
 // Sets the report for the lifetime of one reading.

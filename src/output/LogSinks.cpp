@@ -1,5 +1,7 @@
 #include "output/LogSinks.h"
 
+#include "output/FatalExitNote.h"
+
 #include "output/CheckedFile.h"
 
 #include <rlog/RLogChannel.h>
@@ -229,6 +231,19 @@ void* g_fatal_exit_context = nullptr;
 void olvex_Set_Fatal_Exit_Report(void (*report)(void* context), void* context) {
     g_fatal_exit_report = report;
     g_fatal_exit_context = context;
+}
+
+FatalExitNote::FatalExitNote(LineMaker line, const void* context)
+    : line_(line), context_(context), outer_report_(g_fatal_exit_report), outer_context_(g_fatal_exit_context) {
+    olvex_Set_Fatal_Exit_Report(&FatalExitNote::report, this);
+}
+
+FatalExitNote::~FatalExitNote() { olvex_Set_Fatal_Exit_Report(outer_report_, outer_context_); }
+
+void FatalExitNote::report(void* note) {
+    const FatalExitNote* self = static_cast<const FatalExitNote*>(note);
+    rError("%s", self->line_(self->context_).c_str());
+    if (self->outer_report_) self->outer_report_(self->outer_context_);
 }
 
 void olvex_Out_Of_Memory_Exit(const char* line) {

@@ -61,8 +61,9 @@ bool translation_Free(Node* node) {
 
 // Attaches the condition to the listed DOFs of the node (those it holds).
 void attach(BcDirichletBasis* condition, Node* node, const std::vector<int>& types) {
+    condition->set_Maker("the mesh regularization");
     for (int type : types)
-        if (Dof* dof = node->find_Dof(type)) dof->activate_BCDirichlet(condition);
+        if (Dof* dof = node->find_Dof(type)) dof->activate_BCDirichlet(condition, node->get_ID());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "fem_kernel/bound_con/CompCase.h"
 
 #include "fem_kernel/bound_con/NodeLoad.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletBasis.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
 #include "fem_kernel/bound_con/ElementLoadBasis.h"
 #include "output/LogSinks.h"
@@ -39,7 +40,12 @@ void CompCase::deactivate_Yourself() {
 }
 
 void CompCase::activate_BCDirichlet() {
+    // A condition that replaces another names the load case that activates it.
+    const CompCase*& activating = BcDirichletBasis::activating_Case();
+    const CompCase* outer = activating;
+    activating = this;
     for (BcDirichletBlock* block : dirichlet_Blocks) block->activate_Yourself();
+    activating = outer;
 }
 
 void CompCase::deactivate_BCDirichlet() {

@@ -44,8 +44,10 @@ public:
     // Sets the DOF's own result under the key, whatever condition holds it.
     void set_Own_Result(int key, double value) { results[key] = value; }
 
-    // Makes the condition the active one (warns when it replaces another).
-    void activate_BCDirichlet(BcDirichletBasis* bc);
+    // Makes the condition the active one. Over an attached condition it
+    // warns, with a line naming the node (its ID given here), the DOF and
+    // where both conditions come from.
+    void activate_BCDirichlet(BcDirichletBasis* bc, int node_id);
     // Frees the DOF, whichever condition held it.
     void deactivate_BCDirichlet();
     // Frees the DOF only if the given condition is the active one, so a

@@ -234,10 +234,33 @@ namespace {
 // Keeps the material of an EL-MAT block in Material_Map under its ID. A later
 // block of the ID replaces an earlier one there (elements read afterwards use
 // it), with a warning that names both blocks.
-void keep_Material(int id, MaterialBasis* material, const char* first, const char* action) {
+void keep_Material(int id, MaterialBasis* material, const char* first, const char* action, const char* type) {
     model_input::warn_Replaced_Block(action, InputOlvex::Material_Map, id, "EL-MAT", first);
-    model_input::note_Block(material, first, "EL-MAT");
+    model_input::note_Block(material, first, "EL-MAT", "block", type);
     InputOlvex::Material_Map[id] = material;
+}
+}  // namespace
+
+namespace {
+// XSI divides the transverse shear stiffness of SHELL8. Below 2^-52 it is
+// refused; far below 1 the shear is rigid for every practical purpose, so a
+// smaller XSI changes no result and only costs the equations their digits
+// (the solve then ends as a mechanism, or an iterative solver returns a wrong
+// result): warned below 1e-3.
+void check_Shear_Correction(const char* heading, int id, double xsi, const char* first) {
+    const std::string value = model_input::read_Back_Text(xsi);
+    const std::string block = "EL-MAT " + std::to_string(id) + model_input::place_Note(first);
+    if (xsi < 2.220446049250313e-16)
+        OLVEX_FAIL_LINES(heading, "Parameter 'XSI' equals zero not valid!",
+                         "XSI = " + value + " of " + block +
+                             (xsi > 0.0 ? " is below 2.220446049250313e-16." : " is not positive."));
+    if (xsi < 1e-3) {
+        rWarning("Warning in InputOlvex::set_Material_Lin_isotrop:");
+        rWarning("%s", (block + ": XSI = " + value + " divides the transverse shear stiffness of SHELL8 by " + value +
+                        "; below about 1e-3 this changes no result and ill-conditions the equations (1 to 1.2 is "
+                        "usual).")
+                           .c_str());
+    }
 }
 }  // namespace
 
@@ -247,12 +270,12 @@ void InputOlvex::set_Material_Lin_isotrop::operator()(const char* first, const c
     const auto [emod, nue, dens] = isotropic_Constants(heading, id, tables->doubles, first, ZeroModulus::Accepted);
     const double alphat = optional(heading, tables->doubles, "ALPHAT", 0.0);
     const double xsi = optional(heading, tables->doubles, "XSI", 1.0);
-    if (xsi < 2.220446049250313e-16) OLVEX_FAIL_LINES(heading, "Parameter 'XSI' equals zero not valid!");
+    check_Shear_Correction(heading, id, xsi, first);
 
     MatLinElastIsotropic* material = new MatLinElastIsotropic(id, emod, nue, dens, alphat, xsi);
-    model_input::note_Block(material, first, "EL-MAT");
+    model_input::note_Block(material, first, "EL-MAT", "block", "LIN_ELAST_ISOTROPIC");
     InputBasis::get_Registry()->add_Material(material, true);
-    keep_Material(id, material, first, "InputOlvex::set_Material_Lin_isotrop");
+    keep_Material(id, material, first, "InputOlvex::set_Material_Lin_isotrop", "LIN_ELAST_ISOTROPIC");
 
     tables->reset();
 }
@@ -271,7 +294,8 @@ void InputOlvex::set_Material_Lin_orthotrop::operator()(const char* first, const
     const double g = compulsory(heading, tables->doubles, "G");
     check_Modulus(heading, id, "G", g, first);
 
-    keep_Material(id, new MatLinElastOrthotropic(id, ek, es, nueks, dens, g), first, "InputOlvex::set_Material_Lin_orthotrop");
+    keep_Material(id, new MatLinElastOrthotropic(id, ek, es, nueks, dens, g), first, "InputOlvex::set_Material_Lin_orthotrop",
+                  "LIN_ELAST_ORTHOTROPIC");
 
     tables->reset();
 }
@@ -286,7 +310,8 @@ void InputOlvex::set_Material_Hyper_Elast::operator()(const char* first, const c
     const double nue = compulsory(heading, tables->doubles, "NUE");
     const double dens = compulsory(heading, tables->doubles, "DENS");
     // Kind 0 is the only hyperelastic kind the grammar knows.
-    keep_Material(id, new MatNonLinHyperElastStVenKirIso(id, emod, nue, dens), first, "InputOlvex::set_Material_Hyper_Elast");
+    keep_Material(id, new MatNonLinHyperElastStVenKirIso(id, emod, nue, dens), first, "InputOlvex::set_Material_Hyper_Elast",
+                  "ST_VENANT_KIRCHHOFF_ISOTROPIC");
     rDebug("MatNonLinHyperElast: St Venant-Kirchhoff material has been created");
 
     reset_Int_Table(tables->ints);
@@ -308,7 +333,8 @@ void InputOlvex::set_Material_Elastoplastic_isotrop::operator()(const char* firs
     const double hmod = optional(heading, tables->doubles, "HMOD", 0.0);
 
     keep_Material(id, new MatElastoplasticIsotropic(id, emod, nue, dens, alphat, xsi, yield_stress, kmod, hmod,
-                                                     criteria, exponent), first, "InputOlvex::set_Material_Elastoplastic_isotrop");
+                                                     criteria, exponent), first, "InputOlvex::set_Material_Elastoplastic_isotrop",
+                  "ELASTOPLASTIC_ISOTROPIC");
 
     tables->reset();
 }
@@ -346,7 +372,8 @@ void InputOlvex::set_Material_Multi_Lin_isotrop::operator()(const char* first, c
     const double alphat = optional(heading, tables->doubles, "ALPHAT", 0.0);
     const double xsi = optional(heading, tables->doubles, "XSI", 1.0);
 
-    keep_Material(id, new MatMultiLinElastIsotropic(id, e0, nue, dens, alphat, xsi, *stresses, *strains), first, "InputOlvex::set_Material_Multi_Lin_isotrop");
+    keep_Material(id, new MatMultiLinElastIsotropic(id, e0, nue, dens, alphat, xsi, *stresses, *strains), first, "InputOlvex::set_Material_Multi_Lin_isotrop",
+                  "MULTI_LIN_ELAST_ISOTROPIC");
 
     tables->reset();
     stresses->clear();
@@ -402,7 +429,8 @@ void InputOlvex::set_Material_RS_Nurbs::operator()(const char* first, const char
     if (*kind == 0) {
         Nurbs1D* curve = curve_Of("S-E-Rel");
         if (!missing.empty()) refuse_Missing();
-        keep_Material(id, new MatNonLinElastNurbs1D(id, dens, itmax, iteps, nguess, curve), first, "InputOlvex::set_Material_RS_Nurbs");
+        keep_Material(id, new MatNonLinElastNurbs1D(id, dens, itmax, iteps, nguess, curve), first, "InputOlvex::set_Material_RS_Nurbs",
+                      "NON_LIN_ELAST_NURBS_1D");
         rDebug("NURBS 1D: MatNonLinElastNurbs1D has been created");
         curve->write_Matlab_Script("MatNonLinElastNurbs1D_S_E_Rel", disc, NurbsVector(0));
     } else {
@@ -410,7 +438,8 @@ void InputOlvex::set_Material_RS_Nurbs::operator()(const char* first, const char
         Nurbs2D* s22 = surface_Of("S22-E11-E22-Rel");
         Nurbs1D* s12 = curve_Of("S12-E12-Rel");
         if (!missing.empty()) refuse_Missing();
-        keep_Material(id, new MatNonLinElastNurbs2D(id, dens, itmax, iteps, nguess, s11, s22, s12), first, "InputOlvex::set_Material_RS_Nurbs");
+        keep_Material(id, new MatNonLinElastNurbs2D(id, dens, itmax, iteps, nguess, s11, s22, s12), first, "InputOlvex::set_Material_RS_Nurbs",
+                      "NON_LIN_ELAST_NURBS_2D");
         rDebug("NURBS 2D: MatNonLinElastNurbs2D has been created");
         const NurbsMatrix no_points(0, 2);
         s11->write_Matlab_Script("MatNonLinElastNurbs2D_S11_E11_E22_Rel", disc, no_points);

@@ -10,6 +10,8 @@
 #include "control/GlobalObjectManager.h"
 #include "fem_kernel/dof/Dof.h"
 #include "input/InputBasis.h"
+#include "input/olvex/InputOlvex.h"
+#include "output/InputNames.h"
 #include "output/LogSinks.h"
 
 #include <cmath>
@@ -403,7 +405,34 @@ std::string block_Reference_Target(const char* kind, int id, const std::string& 
 const char* const kLinearSolverTypes = "SANDIA_LDL, CROUT_SKYLINE or MKL_CG";
 const char* const kEigenSolverTypes = "EIGEN_SUBSPACE_IT";
 
-void install_Registry_Notes() { GlobalObjectManager::set_Message_Notes(&registry_Repeat_Line, &missing_Reference_Line); }
+namespace {
+// The name of an object read from a block, for the messages of the model's
+// layers: "<KIND> <id> (<file> line <n>)", or "" for one no block made.
+std::string read_Object_Name(const void* object, const char* kind, int id) {
+    const BlockNote* note = block_Note(object);
+    // A design support becomes the Dirichlet block of its ID.
+    if (!note && std::strcmp(kind, "BC-DIRICHLET") == 0) {
+        auto support = InputOlvex::DesignSupport_Map.find(id);
+        GlobalObjectManager* registry = InputBasis::get_Registry();
+        if (support != InputOlvex::DesignSupport_Map.end() && registry &&
+            registry->bc_Dirichlet_Blocks().count(id) && registry->bc_Dirichlet_Blocks().at(id) == object)
+            return "BC-DIRICHLET " + std::to_string(id) + " (the support of DE-SUP " + std::to_string(id) + ", " +
+                   block_Location(support->second) + ")";
+    }
+    if (!note) return "";
+    return std::string(note->keyword ? note->keyword : kind) + " " + std::to_string(id) + place_Note(note->position);
+}
+
+std::string read_Object_Type(const void* object) {
+    const BlockNote* note = block_Note(object);
+    return note && note->type ? note->type : "";
+}
+}  // namespace
+
+void install_Registry_Notes() {
+    GlobalObjectManager::set_Message_Notes(&registry_Repeat_Line, &missing_Reference_Line);
+    input_names::install_Name_Note(&read_Object_Name, &read_Object_Type);
+}
 
 std::string count_Below_Least(const std::string& block, const char* key, int value, int least) {
     if (value >= least) return "";

@@ -308,7 +308,8 @@ extern const char* const kEigenSolverTypes;
 std::string missing_Job_Line(const std::string& kind, int id, const char* problem_first);
 
 // Lets the registry's messages name where repeated and missing objects of
-// the reader stand (see Reference and note_Block).
+// the reader stand (see Reference and note_Block), and the messages of the
+// model's layers the blocks that made an object (input_names).
 void install_Registry_Notes();
 
 // Ends the run under the heading with "<what> with ID <id> does not exist!

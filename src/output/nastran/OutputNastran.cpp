@@ -228,6 +228,7 @@ void OutputNastran::write_Node_Output(int step, int node_id, std::vector<double>
         block_files[key] = get_Result_File_Name(result_name, step);
         headers[key] = "";
         footers[key] = "";
+        if (data_type == OutputDataType::DOF_RESULTS) displacement_files.push_back(block_files[key]);
     }
     bodies[key] += line;
     if (node_id > max_Node_Id) max_Node_Id = node_id;
@@ -306,6 +307,26 @@ void OutputNastran::write_Output_Files() {
     bodies.clear();
     footers.clear();
     block_files.clear();
+    tell_Written_Results();
+}
+
+// The constructor's "displacement output not implemented yet!" and the
+// "Output type not known!" of each data type the writer has no switch for
+// stay as they are; once the displacements are written, one line says what
+// was written and which types the writer does not take (the analyses ask
+// for those after the displacements, so the line comes before their
+// warnings).
+void OutputNastran::tell_Written_Results() {
+    if (!results_told && !displacement_files.empty()) {
+        results_told = true;
+        std::string files;
+        for (const std::string& file : displacement_files) files += (files.empty() ? "" : ", ") + file;
+        rWarning("OutputNastran: PC-OUT %d wrote the displacements as GRID lines (%s); the Nastran writer does not "
+                 "take support forces, nodal directors or temperature fields, and each of them asked for draws "
+                 "\"Output type not known!\".",
+                 ID, files.c_str());
+    }
+    displacement_files.clear();
 }
 
 bool OutputNastran::output_Necessary(int data_type) {

@@ -89,6 +89,13 @@ private:
     std::map<BlockKey, std::string> footers;
     std::map<BlockKey, std::string> block_files;
     std::map<int, std::string> data_type_files;
+    // For the one line that tells what a writer with DISP = 1 wrote after
+    // its constructor warned "displacement output not implemented yet!":
+    // the displacement files of the current write and whether the line is
+    // written.
+    std::vector<std::string> displacement_files;
+    bool results_told = false;
+    void tell_Written_Results();
 };
 
 #endif

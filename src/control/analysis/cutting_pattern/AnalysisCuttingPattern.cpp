@@ -486,7 +486,10 @@ void AnalysisCuttingPattern::prepare_Domain4Analysis() {
         conditions.push_back(new BcDirichletSpcZero(node, types));
     }
     const int id = static_cast<int>(comp_Case->get_BcDirichletBlocks().size()) + 1;
-    for (BcDirichletBasis* condition : conditions) owned_Conditions.emplace_back(condition);
+    for (BcDirichletBasis* condition : conditions) {
+        condition->set_Maker("the cutting pattern");
+        owned_Conditions.emplace_back(condition);
+    }
     flattening_Block.reset(new BcDirichletBlock(id, conditions));
     comp_Case->add_BcDirichletBlock(flattening_Block.get());
 
@@ -930,6 +933,7 @@ void AnalysisCuttingPattern::write_RestartData() {
             }
         }
         for (BcDirichletBasis* condition : old_conditions) owned_Conditions.emplace_back(condition);
+        for (BcDirichletBasis* condition : conditions) condition->set_Maker("the cutting pattern");
         block->set_Conditions(conditions);
     }
 
@@ -941,6 +945,7 @@ void AnalysisCuttingPattern::write_RestartData() {
         seam.push_back(entry.first);
         for (int type : displacement_Types()) couplings.push_back(new BcDirichletMpcCoupling(type, seam));
     }
+    for (BcDirichletBasis* condition : couplings) condition->set_Maker("the cutting pattern");
     if (!couplings.empty()) {
         IdPool block_ids;
         for (BcDirichletBlock* block : saved_Dirichlet_Blocks) block_ids.add(block->get_ID());

@@ -517,6 +517,8 @@ void AnalysisFormfinding::split_Mixed_Nodes() {
                 couplings.push_back(new BcDirichletMpcCoupling(type, std::vector<Node*>{split.copy, split.original}));
     }
 
+    for (BcDirichletBasis* condition : zero_conditions) condition->set_Maker("the form finding");
+    for (BcDirichletBasis* condition : couplings) condition->set_Maker("the form finding");
     IdPool block_ids;
     for (BcDirichletBlock* block : comp_Case->get_BcDirichletBlocks()) block_ids.add(block->get_ID());
     if (!couplings.empty()) {

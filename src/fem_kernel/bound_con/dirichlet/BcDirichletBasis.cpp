@@ -1,11 +1,40 @@
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBasis.h"
 
+#include "fem_kernel/bound_con/CompCase.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/node/Node.h"
+#include "output/InputNames.h"
 #include "output/LogSinks.h"
 #include "output/RestartFile.h"
 
 void BcDirichletBasis::reset_Equation_Nr(Dof*) {}
+
+const CompCase*& BcDirichletBasis::activating_Case() {
+    static const CompCase* current = nullptr;
+    return current;
+}
+
+std::string BcDirichletBasis::origin() const {
+    if (maker) return std::string("a condition of ") + maker + " (made by no input block)";
+    if (!holder) return "a condition made by no input block";
+    const std::string name = input_names::name_Of(holder, "BC-DIRICHLET", holder->get_ID());
+    return name.empty() ? "BC-DIRICHLET " + std::to_string(holder->get_ID()) : name;
+}
+
+std::string BcDirichletBasis::replacement_Line(int node_id, int dof_type, const BcDirichletBasis* old_bc,
+                                               const BcDirichletBasis* new_bc) {
+    const char* dof_name = Dof::type_Name(dof_type);
+    std::string line = "Node " + std::to_string(node_id) + ", " +
+                       (dof_name ? std::string(dof_name) : "DOF type " + std::to_string(dof_type)) + ": ";
+    line += old_bc == new_bc ? new_bc->origin() + " is activated again"
+                             : new_bc->origin() + " replaces " + old_bc->origin();
+    if (const CompCase* load_case = activating_Case()) {
+        const std::string name = input_names::name_Of(load_case, "LD-COM", load_case->get_ID());
+        line += " in " + (name.empty() ? "LD-COM " + std::to_string(load_case->get_ID()) : name);
+    }
+    return line + ".";
+}
 
 const char* BcDirichletBasis::restart_Keyword(int type) {
     switch (type) {
@@ -34,7 +63,7 @@ void BcDirichletBasis::activate_On_Node(Node* node, const std::vector<int>& dof_
     for (int type : dof_types) {
         Dof* dof = node->find_Dof(type);
         if (dof) {
-            dof->activate_BCDirichlet(this);
+            dof->activate_BCDirichlet(this, node->get_ID());
             continue;
         }
         warn_Missing_Dof_At_Activation(heading, node->get_ID());

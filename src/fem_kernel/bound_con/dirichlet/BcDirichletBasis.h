@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+class BcDirichletBlock;
+class CompCase;
 class Dof;
 class Node;
 class GlobalVectorBasis;
@@ -43,6 +45,29 @@ public:
     // so that a reset and a new count never keep stale equation numbers.
     virtual void reset_Equation_Nr(Dof* dof);
 
+    // Where the condition comes from, for the line below the warning on a
+    // condition that replaces another: the block that holds it (the first
+    // block it is put into) and, for a condition that an analysis or a mesh
+    // regularization makes for itself, what made it ("the form finding").
+    void set_Block(const BcDirichletBlock* block) {
+        if (!holder) holder = block;
+    }
+    void set_Maker(const char* what) { maker = what; }
+    // The condition as that line names it: "BC-DIRICHLET 3 (model.dat line
+    // 24)" for a block the input read, "a condition of the form finding (made
+    // by no input block)", "BC-DIRICHLET 3" for a block of no known place,
+    // "a condition made by no input block" for one in no block.
+    std::string origin() const;
+
+    // The load case whose activation is under way, named in that line; null
+    // outside an activation by a load case.
+    static const CompCase*& activating_Case();
+    // The line below the warning of a DOF whose condition `old_bc` is
+    // replaced by `new_bc`: "Node 1, DISP_X: <new> replaces <old> in LD-COM 1
+    // (model.dat line 30)." (without the load case where none activates).
+    static std::string replacement_Line(int node_id, int dof_type, const BcDirichletBasis* old_bc,
+                                        const BcDirichletBasis* new_bc);
+
     // The restart keyword of a type code ("SPC-ZERO", ...), or null.
     static const char* restart_Keyword(int type);
     // Whether conditions of the type can write restart text.
@@ -64,6 +89,10 @@ protected:
     // Appends "  NODE  <id>" and the items, joined by ",  ", as one line to
     // the shared buffer (the line syntax of the SPC-ZERO and SPC-NONZERO blocks).
     static void append_Node_Line(int node_id, const std::vector<std::string>& items);
+
+private:
+    const BcDirichletBlock* holder = nullptr;
+    const char* maker = nullptr;
 };
 
 #endif

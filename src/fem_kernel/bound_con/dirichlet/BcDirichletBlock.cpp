@@ -19,6 +19,7 @@ void BcDirichletBlock::set_Conditions(const std::vector<BcDirichletBasis*>& list
     conditions = list;
     kind = EMPTY_BLOCK;
     for (BcDirichletBasis* condition : conditions) {
+        condition->set_Block(this);
         const int type = condition->get_Type();
         if (kind == EMPTY_BLOCK)
             kind = type;
@@ -35,6 +36,7 @@ void BcDirichletBlock::add_Dbc2Vec(BcDirichletBasis* condition) {
         OLVEX_FAIL("BcDirichletBlock::add_Dbc2Vec", "Type of new Dirichlet BC doesn't match to the previous one!");
     }
     kind = type;
+    condition->set_Block(this);
     conditions.push_back(condition);
 }
 

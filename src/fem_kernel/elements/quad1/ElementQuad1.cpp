@@ -6,6 +6,8 @@
 #include "fem_kernel/property/PropertyQuad1.h"
 #include "fem_kernel/shape_function/ShapeFunction.h"
 #include "math/integration/NumIntRule.h"
+#include "output/FatalExitNote.h"
+#include "output/InputNames.h"
 #include "output/LogSinks.h"
 
 #include <cmath>
@@ -135,7 +137,30 @@ double ElementQuad1::integrated_Area() {
 
 // ---------------------------------------------------------------- material
 
+namespace {
+
+// The line below a material's failure inside a QUAD1 element: the element,
+// its kind, the material block and its type. The materials without a
+// plane tangent of their own (elastoplastic, multilinear) end the run in
+// their base with a text that names none of these.
+std::string material_Failure_Line(const void* element) {
+    const ElementQuad1& quad = *static_cast<const ElementQuad1*>(element);
+    const MaterialBasis* material = quad.get_Material();
+    const int mode = quad.get_Property()->get_Mode();
+    std::string name = input_names::name_Of(material, "EL-MAT", material->get_ID());
+    if (name.empty()) name = "EL-MAT " + std::to_string(material->get_ID());
+    const std::string type = input_names::type_Of(material);
+    std::string line = "Element " + std::to_string(quad.get_ID()) + " (QUAD1, " +
+                       (mode == 2 ? "plane strain" : "plane stress") + ") uses " + name;
+    if (!type.empty()) line += " of type " + type;
+    if (type == "LIN_ELAST_ISOTROPIC" || type == "LIN_ELAST_ORTHOTROPIC") return line + ".";
+    return line + ": QUAD1 takes linear materials only (LIN_ELAST_ISOTROPIC, LIN_ELAST_ORTHOTROPIC).";
+}
+
+}  // namespace
+
 void ElementQuad1::material_Tangent(Matrix& D) {
+    const FatalExitNote note(&material_Failure_Line, this);
     Vector empty_strain;
     material->calc_Tangent_Modulus(material->get_Conjungate_Work_Pair(), empty_strain, property->get_Mode(),
                                    eval_pts.empty() ? nullptr : eval_pts[0], this, D);
@@ -147,6 +172,7 @@ void ElementQuad1::calc_Stress_From_Strain(const Vector& strain, Vector& stress)
     // the resulting shear stress is G * gamma.
     Vector tensor_strain(strain);
     tensor_strain(2) = 0.5 * strain(2);
+    const FatalExitNote note(&material_Failure_Line, this);
     material->calc_Stress(0, tensor_strain, property->get_Mode(), nullptr, this, stress);
 }
 

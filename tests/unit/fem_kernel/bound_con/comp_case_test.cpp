@@ -150,6 +150,36 @@ TEST(CompCase, RemovingABlockDeactivatesItAndErasesTheLastOccurrence) {
     EXPECT_EQ(lc.get_BcDirichletBlocks().size(), 2u);
 }
 
+// Two blocks of one load case on one DOF: the later replaces the earlier,
+// and the warning names the node, the DOF, both blocks and the load case;
+// a condition made by no block says so, and outside the load case's
+// activation no load case is named.
+TEST(CompCase, AReplacedConditionNamesNodeDofBlocksAndLoadCase) {
+    olvex_test::LogCapture log;
+    int counter = 0;
+    Node* n = free_Node(6, counter);
+    BcDirichletBlock first(1, {new BcDirichletSpcZero(n, {DISP_X, DISP_Y})});
+    BcDirichletBlock second(2, {new BcDirichletSpcZero(n, {DISP_Y})});
+    CompCase lc(4, {}, {}, {}, {}, {&first, &second});
+    lc.activate_BCDirichlet();
+    BcDirichletSpcZero own(n, {DISP_X});
+    own.set_Maker("the mesh regularization");
+    own.activate_Yourself();
+    const std::vector<std::string> overwritten{"Warning in Dof::activate_BCDirichlet:",
+                                               "DOF has already an activated Dirichlet BC.",
+                                               "Old Dirichlet BC will be overwritten."};
+    std::vector<std::string> expected = overwritten;
+    expected.push_back("Node 6, DISP_Y: BC-DIRICHLET 2 replaces BC-DIRICHLET 1 in LD-COM 4.");
+    expected.insert(expected.end(), overwritten.begin(), overwritten.end());
+    expected.push_back(
+        "Node 6, DISP_X: a condition of the mesh regularization (made by no input block) replaces BC-DIRICHLET 1.");
+    EXPECT_EQ(log.messages("warning"), expected);
+    EXPECT_EQ(n->get_Dof(DISP_X)->get_BCDirichlet(), &own);
+    EXPECT_EQ(n->get_Dof(DISP_Y)->get_BCDirichlet(), second.get_Conditions().front());
+    own.deactivate_Yourself();
+    lc.deactivate_BCDirichlet();
+}
+
 namespace {
 void case_With_Missing_Factor() {
     int counter = 0;

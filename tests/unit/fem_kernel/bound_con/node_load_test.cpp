@@ -97,7 +97,7 @@ TEST(NodeLoad, LoadAndPatternEnterThroughConditionWeights) {
     int counter = 0;
     Node* n = numbered_Node(1, counter);  // equations 1, 2, 3
     TwoEquationCondition tie(1, 0.6, 2, 0.8);
-    n->get_Dof(DISP_X)->activate_BCDirichlet(&tie);
+    n->get_Dof(DISP_X)->activate_BCDirichlet(&tie, n->get_ID());
     LoadCurveConst one(0, 1.0);
     NodeLoad load(1, "FORCE", {n}, {{1.0, 0.0, 0.0}}, {10.0}, &one);
     load.set_Factor(0.5);

@@ -124,10 +124,12 @@ TEST(DirichletBlocks, DeactivatingAnEarlierBlockKeepsTheLaterCondition) {
     BcDirichletBlock block1(1, {&first}), block2(2, {&second});
     block1.activate_Yourself();
     block2.activate_Yourself();
+    // Blocks no reader read are named by their IDs alone.
     EXPECT_EQ(log.messages("warning"),
               (std::vector<std::string>{"Warning in Dof::activate_BCDirichlet:",
                                         "DOF has already an activated Dirichlet BC.",
-                                        "Old Dirichlet BC will be overwritten."}));
+                                        "Old Dirichlet BC will be overwritten.",
+                                        "Node 3, DISP_X: BC-DIRICHLET 2 replaces BC-DIRICHLET 1."}));
     block1.deactivate_Yourself();
     EXPECT_EQ(node.get_Dof(DISP_X)->get_BCDirichlet(), &second);
     EXPECT_FALSE(node.get_Dof(DISP_Y)->has_BCDirichlet());
@@ -205,9 +207,13 @@ TEST(Dofs, ResultsThroughVectorsAndCopies) {
     EXPECT_EQ(dof.extract_Result(vec, 0), 2.25);
 
     BcDirichletSpcZero zero(nullptr, {});
-    dof.activate_BCDirichlet(&zero);
-    dof.activate_BCDirichlet(&zero);  // the same condition again warns too
-    EXPECT_EQ(log.messages("warning").size(), 3u);
+    dof.activate_BCDirichlet(&zero, 7);
+    dof.activate_BCDirichlet(&zero, 7);  // the same condition again warns too
+    EXPECT_EQ(log.messages("warning"),
+              (std::vector<std::string>{"Warning in Dof::activate_BCDirichlet:",
+                                        "DOF has already an activated Dirichlet BC.",
+                                        "Old Dirichlet BC will be overwritten.",
+                                        "Node 7, DISP_X: a condition made by no input block is activated again."}));
     std::unique_ptr<Dof> copy(dof.give_Copy());
     EXPECT_FALSE(copy->has_BCDirichlet());
     EXPECT_EQ(copy->get_Eqn_Nr(), 0);

@@ -1,0 +1,21 @@
+#include "output/InputNames.h"
+
+namespace input_names {
+
+namespace {
+NameNote g_name = nullptr;
+TypeNote g_type = nullptr;
+}  // namespace
+
+void install_Name_Note(NameNote name, TypeNote type) {
+    g_name = name;
+    g_type = type;
+}
+
+std::string name_Of(const void* object, const char* kind, int id) {
+    return g_name ? g_name(object, kind, id) : std::string();
+}
+
+std::string type_Of(const void* object) { return g_type ? g_type(object) : std::string(); }
+
+}  // namespace input_names

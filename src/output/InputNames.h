@@ -1,0 +1,26 @@
+#ifndef OLVEX_OUTPUT_INPUTNAMES_H
+#define OLVEX_OUTPUT_INPUTNAMES_H
+
+#include <string>
+
+// The names under which the input read the objects of the model, for the
+// messages of the layers below the reader, which know an object's kind and
+// ID but not the block and line it came from. The reader installs the look-up
+// (install_Name_Note); without it, or for an object that no input block
+// made, the look-ups give "".
+namespace input_names {
+
+// "<KIND> <id> (<file> line <n>)" of an object, `kind` naming it where the
+// reader noted no keyword of its own; "" for an object no block made.
+using NameNote = std::string (*)(const void* object, const char* kind, int id);
+// The type word of the block that made the object ("ELASTOPLASTIC_ISOTROPIC"),
+// or "".
+using TypeNote = std::string (*)(const void* object);
+void install_Name_Note(NameNote name, TypeNote type);
+
+std::string name_Of(const void* object, const char* kind, int id);
+std::string type_Of(const void* object);
+
+}  // namespace input_names
+
+#endif
