@@ -11,7 +11,8 @@
 
 class FatalExitNote {
 public:
-    // `line` is worked out only when a fatal error ends the run.
+    // `line` is worked out only when a fatal error ends the run; an empty
+    // line adds nothing.
     using LineMaker = std::string (*)(const void* context);
     FatalExitNote(LineMaker line, const void* context);
     ~FatalExitNote();

@@ -242,7 +242,8 @@ FatalExitNote::~FatalExitNote() { olvex_Set_Fatal_Exit_Report(outer_report_, out
 
 void FatalExitNote::report(void* note) {
     const FatalExitNote* self = static_cast<const FatalExitNote*>(note);
-    rError("%s", self->line_(self->context_).c_str());
+    const std::string line = self->line_(self->context_);
+    if (!line.empty()) rError("%s", line.c_str());
     if (self->outer_report_) self->outer_report_(self->outer_context_);
 }
 

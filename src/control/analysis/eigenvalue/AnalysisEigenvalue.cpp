@@ -9,6 +9,7 @@
 #include "math/global_mat_vec/GlobalMatrixBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "math/solver/SolverEigenBasis.h"
+#include "output/FatalExitNote.h"
 #include "output/LogSinks.h"
 
 #include <cmath>
@@ -125,12 +126,14 @@ struct MassAssembly {
     int analysis_id = 0;
 };
 
-void report_Missing_Mass(void* context) {
+// The line below the element's own refusal: "" for an element that is no
+// QUAD1 (its failure is another one and needs no such line).
+std::string missing_Mass_Line(const void* context) {
     const MassAssembly& at = *static_cast<const MassAssembly*>(context);
-    if (!at.element || at.element->get_Element_Type() != 3) return;
-    rError("Element %d is a QUAD1 element, which has no mass matrix: PC-ANALYSIS %d : EIGENFREQUENCY needs the "
-           "mass matrix of every element of its domain. Exit!",
-           at.element->get_ID(), at.analysis_id);
+    if (!at.element || at.element->get_Element_Type() != 3) return "";
+    return "Element " + std::to_string(at.element->get_ID()) +
+           " is a QUAD1 element, which has no mass matrix: PC-ANALYSIS " + std::to_string(at.analysis_id) +
+           " : EIGENFREQUENCY needs the mass matrix of every element of its domain. Exit!";
 }
 
 }  // namespace
@@ -143,12 +146,11 @@ void AnalysisEigenvalue::compute_System_Matrices() {
     stiffness->set_All_Values(0.0);
     mass->set_All_Values(0.0);
     MassAssembly assembly{nullptr, get_ID()};
-    olvex_Set_Fatal_Exit_Report(&report_Missing_Mass, &assembly);
+    const FatalExitNote note(&missing_Mass_Line, &assembly);
     for (ElementBasis* element : domain->get_Elements()) {
         assembly.element = element;
         element->calc_And_Ass_Geo_Lin_Stiff_Mass(*stiffness, *mass, 0);
     }
-    olvex_Set_Fatal_Exit_Report(nullptr, nullptr);
     stiffness->finalize();
     mass->finalize();
     rDebug("AnalysisEigenvalue: ... done in %f seconds.", get_elapsed_seconds(start));
