@@ -144,7 +144,9 @@ TEST(AnalysisResultsTable, EveryAnalysisKindWritesTheResultsItsRowNames) {
             const Expected e = expected_From(row->second[k]);
             const std::set<std::string>& got = written[kSwitches[k]];
             EXPECT_EQ(!got.empty(), e.written) << row->second[k];
-            if (kSwitches[k] != "STRESS") EXPECT_EQ(got, e.names) << row->second[k];
+            if (kSwitches[k] != "STRESS") {
+                EXPECT_EQ(got, e.names) << row->second[k];
+            }
         }
     }
 }

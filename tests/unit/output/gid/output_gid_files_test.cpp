@@ -122,7 +122,9 @@ TEST_F(GidFiles, TemperatureStartsOutPostResWhateverTheStem) {
         EXPECT_EQ(gid->get_File_Of_Data_Type(6), path("out.post.res"));
         EXPECT_EQ(read("out.post.res"), c.out_post_res);
         EXPECT_EQ(exists(c.stem + ".post.res"), c.stem_file || c.stem == "out");
-        if (c.stem_file) EXPECT_EQ(read(c.stem + ".post.res"), HEADER);
+        if (c.stem_file) {
+            EXPECT_EQ(read(c.stem + ".post.res"), HEADER);
+        }
     }
 }
 
