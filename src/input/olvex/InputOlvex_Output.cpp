@@ -60,8 +60,9 @@ void warn_Switches_Nothing_Writes(int id, const char* block_first, const std::st
     for (const Unwritten& u : unwritten) {
         if (u.value != 1) continue;
         rWarning("Warning in InputOlvex::set_Output:");
-        rWarning("%s", model_input::field_Line(place, u.keyword, "is 1, but nothing in this program writes " + u.what + ".")
-                           .c_str());
+        const std::string line =
+            model_input::field_Line(place, u.keyword, "is 1, but nothing in this program writes " + u.what + ".");
+        rWarning("%s", line.c_str());
     }
 }
 
@@ -173,7 +174,8 @@ void InputOlvex::set_Output::operator()(const char* first, const char*) const {
                                  nodal_director_ref, nodal_director_act, temperature);
     }
     model_input::keep_Block(Output_Map, id, writer, first);
-    if (type != "NASTRAN") warn_Switches_Nothing_Writes(id, first, *output_name, nodal_director_act, domain_decomp, filter_function);
+    if (type != "NASTRAN")
+        warn_Switches_Nothing_Writes(id, first, *output_name, nodal_director_act, domain_decomp, filter_function);
     // Held also where no analysis or problem names the block.
     model_input::keep_Until_Exit(writer);
 

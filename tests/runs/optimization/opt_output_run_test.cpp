@@ -132,8 +132,8 @@ TEST(OptOutputRun, AnalysisWhoseWriterIsLeftOutOfTheOptimizationWarns) {
          "(model.dat line 8) gets neither the mesh nor the results of the optimization steps, which go only to the "
          "writers named by OUTPUT in OPT-CTR 1. Add OUTPUT = PC-OUT 1 there."},
         {"OPT-CTR names another writer",
-         replaced(replaced(base, opt_output, "  RESTART_DATA_FREQ = 1\n  OUTPUT = PC-OUT 2\n"), "PC-SOLVER 1 : SANDIA_LDL",
-                  "PC-OUT 2 : GID\n  GEOM = 1\nPC-SOLVER 1 : SANDIA_LDL"),
+         replaced(replaced(base, opt_output, "  RESTART_DATA_FREQ = 1\n  OUTPUT = PC-OUT 2\n"),
+                  "PC-SOLVER 1 : SANDIA_LDL", "PC-OUT 2 : GID\n  GEOM = 1\nPC-SOLVER 1 : SANDIA_LDL"),
          "PC-ANALYSIS 1 (model.dat line 13) runs only under OPT-CTR 1 (model.dat line 54): its writer PC-OUT 1 "
          "(model.dat line 8) gets neither the mesh nor the results of the optimization steps, which go only to the "
          "writers named by OUTPUT in OPT-CTR 1. Add OUTPUT = PC-OUT 1 there."},

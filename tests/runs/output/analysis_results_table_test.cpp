@@ -98,7 +98,9 @@ TEST(AnalysisResultsTable, EveryAnalysisKindWritesTheResultsItsRowNames) {
     struct Case {
         const char* row;      // the first cell of the table row
         const char* example;  // the model, under examples/
-        bool step_0_only;     // only the blocks of step 0 belong to the row (the cutting pattern after its form finding)
+        // Only the blocks of step 0 belong to the row (the cutting pattern
+        // after its form finding, whose steps count from 1).
+        bool step_0_only;
     };
     const std::vector<Case> cases = {
         {"`STA_GEO_LIN`", "solids_thermal/solids_thermal", false},
