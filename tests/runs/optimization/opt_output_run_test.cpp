@@ -116,7 +116,7 @@ TEST(OptOutputRun, DisplacementExampleWritesTheStretchOfTheFirstAndTheLastDesign
 // no masterjob drives and that wants data, warns once when OUTPUT of the
 // OPT-CTR does not name that writer; naming another writer does not help it.
 // An analysis that is a masterjob itself writes into its writer on its own
-// run and draws no warning.
+// run, and a writer that wants no data misses nothing: neither warns.
 TEST(OptOutputRun, AnalysisWhoseWriterIsLeftOutOfTheOptimizationWarns) {
     const std::string base = example("displacement");
     const std::string opt_output = "  RESTART_DATA_FREQ = 1\n  OUTPUT = PC-OUT 1\n";
@@ -137,6 +137,7 @@ TEST(OptOutputRun, AnalysisWhoseWriterIsLeftOutOfTheOptimizationWarns) {
          "PC-ANALYSIS 1 (model.dat line 13) runs only under OPT-CTR 1 (model.dat line 54): its writer PC-OUT 1 "
          "(model.dat line 8) gets neither the mesh nor the results of the optimization steps, which go only to the "
          "writers named by OUTPUT in OPT-CTR 1. Add OUTPUT = PC-OUT 1 there."},
+        {"the writer wants no data", replaced(without, "  GEOM = 1  DISP = 1\n", "  PREC = 6\n"), ""},
         {"the analysis is a masterjob as well",
          replaced(without, "MASTERJOB = OPT-CTR 1", "MASTERJOB = OPT-CTR 1, PC-ANALYSIS 1"), ""},
         {"the example as it stands", base, ""},
