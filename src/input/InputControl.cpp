@@ -210,6 +210,7 @@ void InputControl::load_Problem() {
     // ends. Optimization problems may also be driven by another problem than
     // the run loop; every one of them writes its restart data to the same file.
     const std::vector<ProblemBasis*> masterjobs = InputBasis::get_Masterjobs();
+    InputOlvex::warn_Writers_Left_Out_Of_Optimization(masterjobs);
     if (masterjobs.empty() && InputOlvex::OptProblem_Map.empty()) return;
     RestartFile* restart = new RestartFile();
     for (ProblemBasis* job : masterjobs) job->set_Restart_File(restart);

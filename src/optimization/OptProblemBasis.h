@@ -67,6 +67,8 @@ public:
     const std::vector<OptDesVarBasis*>& get_Design_Variables_To_Print() const { return desvars_to_print; }
     const std::vector<OptRespFuncBasis*>& get_Objectives() const { return objectives; }
     const std::vector<OptRespFuncBasis*>& get_Constraints() const { return constraints; }
+    // The writers that OUTPUT names: they get the mesh and the step results.
+    const std::vector<OutputBasis*>& get_Outputs() const { return outputs; }
     const std::vector<LinkAndFiltFuncBasis*>& get_Filter_Functions() const { return filter_functions; }
     const std::vector<OptDesVarBasis*>& get_Space_Bounds() const { return space_bounds; }
     Domain* get_Domain() const { return domain; }

@@ -36,6 +36,15 @@ OutputBasis::OutputBasis(int id, std::string stem_, std::string path_prefix_, in
 
 bool OutputBasis::write_geometry(Domain*, int, int) { return false; }
 
+bool OutputBasis::wants_Any_Data() const {
+    const int data_switches[] = {GEOM,           DISP,           STRESS,        PURE_GRAD,          SMOOTH_GRAD,
+                                 DESIGN_UPDATE,  DESIGN_VARIABLE, FILTER_FUNCTION, VARIABLE_BOUND,   OPT_DESIGN,
+                                 DOMAIN_DECOMP,  SUPPORT_FORCE,  NODAL_DIRECTOR_REF, NODAL_DIRECTOR_ACT, TEMPERATURE};
+    for (int s : data_switches)
+        if (s == 1) return true;
+    return false;
+}
+
 double OutputBasis::value_Offset_For(int prec, int fpn) {
     if (fpn != 1) return 0.0;
     double offset = 0.01;

@@ -110,6 +110,10 @@ public:
     const std::string& get_Stem() const { return stem; }
     const std::string& get_Path_Prefix() const { return path_prefix; }
 
+    // True when any switch that selects data holds 1 (GEOM counts; PREC,
+    // FPN, SPREAD_FILES and APPEND select none).
+    bool wants_Any_Data() const;
+
     // The value offset of a block: 0.01 multiplied prec times by 0.1 when fpn
     // is 1 (10^-(prec+2)), else 0.
     static double value_Offset_For(int prec, int fpn);

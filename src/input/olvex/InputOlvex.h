@@ -14,7 +14,7 @@ class OutputBasis; class MaterialBasis; class PropertyMembrane1; class PropertyS
 class Domain; class MeshSet; class LoadCurveBasis; class NodeLoad; class CompCase; class AnalysisBasis; class Chamber;
 class MeshRegularBasis; class Interface; class CtrlPt; class Nurbs1D; class Nurbs2D; class DesignElement2D;
 class DesignSupport; class DesignLoad; class ElementBasis; class EvalPtBasis; class Node; class BcDirichletBasis;
-class ModelOrderReductionBasis; class ActuatorBasis; class SensorBasis; class ControlProblemBasis;
+class ModelOrderReductionBasis; class ActuatorBasis; class SensorBasis; class ControlProblemBasis; class ProblemBasis;
 namespace Opt {
 class OptVarBoundBasis; class OptDesVarBasis; class OptRespFuncBasis; class OptDisplStateDerivBasis;
 class LinkAndFiltFuncBasis; class OptProblemBasis;
@@ -251,14 +251,22 @@ public:
     // by OPT-VAR ID (in the order of construction).
     static std::map<int, Opt::OptVarBoundBasis*> OptVarBound_Map;
     static std::map<int, std::vector<Opt::OptDesVarBasis*>> OptDesVar_Map;
-    // The response functions by OPT-RESPONSE_FCT ID, in creation order.
+    // The response functions by OPT-RESPONSE_FCT ID, in creation order, and
+    // the analysis that each response's ANALYSIS names (none: no entry).
     static std::map<int, std::vector<Opt::OptRespFuncBasis*>> OptRespFunc_Map;
+    static std::map<const Opt::OptRespFuncBasis*, AnalysisBasis*> OptRespAnalysis_Map;
     // The displacement state derivatives by OPT-STATE_DERIVATIVE ID.
     static std::map<int, Opt::OptDisplStateDerivBasis*> OptStateDeriv_Map;
     // The filter functions by OPT-LINKFUNC ID; the optimization problems by
     // OPT-CTR ID (the problem table).
     static std::map<int, Opt::LinkAndFiltFuncBasis*> OptLinkFunc_Map;
     static std::map<int, Opt::OptProblemBasis*> OptProblem_Map;
+
+    // Once the masterjobs are known: warns once for each analysis that runs
+    // only as the ANALYSIS of a response of an OPT-CTR masterjob while its
+    // own writer wants data that no masterjob hands it (the mesh and the
+    // step results go only to the writers that OUTPUT of the OPT-CTR names).
+    static void warn_Writers_Left_Out_Of_Optimization(const std::vector<ProblemBasis*>& masterjobs);
 
 private:
     // Notes every EL-IF head in [read_to, last) after the line the EL-IF walk

@@ -21,6 +21,8 @@
 
 #include "control/Domain.h"
 #include "control/GlobalObjectManager.h"
+#include "control/analysis/AnalysisBasis.h"
+#include "control/control/ControlProblemBasis.h"
 #include "control/mesh_regularization/MeshRegularBasis.h"
 #include "fem_kernel/node/Node.h"
 #include "input/MeshSet.h"
@@ -37,6 +39,7 @@
 #include "output/OutputBasis.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -574,4 +577,48 @@ void InputOlvex::set_opt_control::operator()(const char* first, const char*) con
             "no filter function is written for it");
     model_input::replace_Block("InputOlvex::set_opt_control", OptProblem_Map, id, "OPT-CTR", problem, first);
     tables->reset();
+}
+
+void InputOlvex::warn_Writers_Left_Out_Of_Optimization(const std::vector<ProblemBasis*>& masterjobs) {
+    // The writers that some masterjob drives itself: they get a mesh and
+    // results from that job whatever the optimizations do.
+    std::set<const OutputBasis*> driven;
+    for (ProblemBasis* job : masterjobs) {
+        if (auto* analysis = dynamic_cast<AnalysisBasis*>(job)) driven.insert(analysis->get_Writer());
+        if (auto* optimization = dynamic_cast<Opt::OptProblemBasis*>(job))
+            driven.insert(optimization->get_Outputs().begin(), optimization->get_Outputs().end());
+        if (auto* control = dynamic_cast<ControlProblemBasis*>(job)) driven.insert(control->get_Output());
+        if (auto* regularization = dynamic_cast<MeshRegularBasis*>(job)) driven.insert(regularization->get_Output());
+    }
+    const std::set<const ProblemBasis*> jobs(masterjobs.begin(), masterjobs.end());
+    std::set<const AnalysisBasis*> warned;
+    for (ProblemBasis* job : masterjobs) {
+        auto* optimization = dynamic_cast<Opt::OptProblemBasis*>(job);
+        if (!optimization) continue;
+        std::vector<Opt::OptRespFuncBasis*> responses = optimization->get_Objectives();
+        responses.insert(responses.end(), optimization->get_Constraints().begin(),
+                         optimization->get_Constraints().end());
+        const std::vector<OutputBasis*>& outputs = optimization->get_Outputs();
+        for (const Opt::OptRespFuncBasis* response : responses) {
+            auto found = OptRespAnalysis_Map.find(response);
+            if (found == OptRespAnalysis_Map.end()) continue;
+            const AnalysisBasis* analysis = found->second;
+            const OutputBasis* writer = analysis->get_Writer();
+            if (jobs.count(analysis) || warned.count(analysis) || !writer || !writer->wants_Any_Data() ||
+                driven.count(writer) || std::count(outputs.begin(), outputs.end(), writer))
+                continue;
+            warned.insert(analysis);
+            const std::string opt_ctr = "OPT-CTR " + std::to_string(optimization->get_ID());
+            const std::string pc_out = "PC-OUT " + std::to_string(writer->get_ID());
+            rWarning("Warning in InputOlvex::warn_Writers_Left_Out_Of_Optimization:");
+            rWarning("%s", (model_input::named_Block("PC-ANALYSIS", analysis->get_ID(), analysis) +
+                            " runs only under " +
+                            model_input::named_Block("OPT-CTR", optimization->get_ID(), optimization) +
+                            ": its writer " + model_input::named_Block("PC-OUT", writer->get_ID(), writer) +
+                            " gets neither the mesh nor the results of the optimization steps, which go only to "
+                            "the writers named by OUTPUT in " +
+                            opt_ctr + ". Add OUTPUT = " + pc_out + " there.")
+                               .c_str());
+        }
+    }
 }

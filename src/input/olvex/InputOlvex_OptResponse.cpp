@@ -53,6 +53,7 @@ struct InputOlvex::set_respfunc {
 };
 
 std::map<int, std::vector<Opt::OptRespFuncBasis*>> InputOlvex::OptRespFunc_Map;
+std::map<const Opt::OptRespFuncBasis*, AnalysisBasis*> InputOlvex::OptRespAnalysis_Map;
 
 void InputOlvex::read_Opt_Response_Functions() {
     KeywordTables tables;
@@ -582,6 +583,8 @@ void InputOlvex::set_respfunc::operator()(const char* first, const char*) const 
             "OPT-RESPONSE_FCT", v.id, &slot, first);
     }
     slot = created;
+    if (v.analysis)
+        for (const Opt::OptRespFuncBasis* response : created) OptRespAnalysis_Map[response] = v.analysis;
     // The list kept under the ID stands for its block in later messages.
     model_input::note_Block(&slot, first);
     tables->reset();

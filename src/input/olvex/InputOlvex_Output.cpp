@@ -36,6 +36,36 @@ const char* const kSwitchKeywords[] = {"GEOM",           "DOMAIN_DECOMP",      "
                                        "APPEND"};
 const int kSwitchCount = sizeof(kSwitchKeywords) / sizeof(kSwitchKeywords[0]);
 
+// Switches of a GiD or RHINO block whose data no problem of this program
+// hands over: the writer sets up their files all the same, and the run says
+// so once per switch rather than leaving them empty without a word. (The
+// NASTRAN writer warns for them itself when it is built.)
+void warn_Switches_Nothing_Writes(int id, const char* block_first, const std::string& stem, int nodal_director_act,
+                                  int domain_decomp, int filter_function) {
+    struct Unwritten {
+        const char* keyword;
+        int value;
+        std::string what;
+    };
+    const Unwritten unwritten[] = {
+        {"NODAL_DIRECTOR_ACT", nodal_director_act,
+         "the nodal directors of the actual configuration: no analysis hands them over, and the result file gets "
+         "no block of them"},
+        {"DOMAIN_DECOMP", domain_decomp,
+         "a domain decomposition: no problem asks for one, and " + stem + "_mpp_domain_decomp.post.msh stays empty"},
+        {"FILTER_FUNCTION", filter_function,
+         "the filter functions: no optimization step hands them over, and the file they go to gets no block of "
+         "them"}};
+    const model_input::BlockPlace place{"PC-OUT", id, block_first};
+    for (const Unwritten& u : unwritten) {
+        if (u.value != 1) continue;
+        rWarning("Warning in InputOlvex::set_Output:");
+        const std::string line =
+            model_input::field_Line(place, u.keyword, "is 1, but nothing in this program writes " + u.what + ".");
+        rWarning("%s", line.c_str());
+    }
+}
+
 }  // namespace
 
 void InputOlvex::read_Output_Blocks(std::string output_name, std::string path_prefix) {
@@ -144,6 +174,8 @@ void InputOlvex::set_Output::operator()(const char* first, const char*) const {
                                  nodal_director_ref, nodal_director_act, temperature);
     }
     model_input::keep_Block(Output_Map, id, writer, first);
+    if (type != "NASTRAN")
+        warn_Switches_Nothing_Writes(id, first, *output_name, nodal_director_act, domain_decomp, filter_function);
     // Held also where no analysis or problem names the block.
     model_input::keep_Until_Exit(writer);
 

@@ -278,6 +278,11 @@ std::string block_Location(const void* object) {
     return note ? InputBasis::where_Is(note->position) : std::string();
 }
 
+std::string named_Block(const char* kind, int id, const void* object) {
+    const BlockNote* note = block_Note(object);
+    return std::string(kind) + " " + std::to_string(id) + (note ? place_Note(note->position) : std::string());
+}
+
 std::string place_Note(const char* position) {
     const std::string place = InputBasis::where_Is(position);
     return place.empty() ? "" : " (" + place + ")";

@@ -164,6 +164,9 @@ inline void note_Block_Location(const void* object, const char* block_first) { n
 const BlockNote* block_Note(const void* object);
 // Where the block kept under an object was read ("<file> line <n>"), or "".
 std::string block_Location(const void* object);
+// "<KIND> <id> (<place>)" for the block that built `object` (see
+// note_Block), "<KIND> <id>" where none is noted.
+std::string named_Block(const char* kind, int id, const void* object);
 // " (<file> line <n>)" of a position in a reader's buffer (where a block
 // starts), for the end of a message; "" where no reader holds it. It counts
 // the lines up to the position: call it only for a message that is written.

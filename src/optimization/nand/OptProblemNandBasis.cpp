@@ -131,6 +131,10 @@ void OptProblemNandBasis::prepare_Optimization_Output() {
     for (OptDesVarBasis* variable : design_variables)
         for (OptVarBoundBasis* bound : variable->get_Bounds()) bound->write_Bound_Geometry(outputs, act_iter);
     for (OptRespFuncBasis* constraint : constraints) constraint->write_Bound_Geometry(outputs, act_iter);
+    // The bounds only buffer their geometry; it is written here, once for all
+    // bounds (their nodes share one block), not left to the first step's
+    // output, which a writer that wants nothing else never gets.
+    for (OutputBasis* writer : outputs) writer->write_Output_Files();
     history_buffer.create_File(history_file_name);
 }
 

@@ -35,34 +35,48 @@ OutputGid::OutputGid(int id, std::string stem_, std::string path_prefix_, int ge
         empty_File(mesh_file, op);
     }
 
-    // Nodal and Gauss-point results go to the result file.
-    const int result_switches[5][2] = {{DISP, OutputDataType::DOF_RESULTS},
-                                       {SUPPORT_FORCE, OutputDataType::SUPPORT_FORCES},
-                                       {NODAL_DIRECTOR_REF, OutputDataType::DIRECTOR_REF},
-                                       {NODAL_DIRECTOR_ACT, OutputDataType::DIRECTOR_ACT},
-                                       {STRESS, OutputDataType::GP_STRESSES}};
-    for (const auto& entry : result_switches) {
-        if (!is_On(entry[0])) continue;
-        data_type_files[entry[1]] = result_file;
-        if (!is_On(APPEND)) empty_File(result_file, op);
+    // Nodal and Gauss-point results go to the result file; the temperature
+    // field goes to "out.post.res" whatever the stem (the same file for the
+    // stem "out"). Each is started afresh unless APPEND is on, so a second
+    // run in the same folder replaces the first run's blocks.
+    struct ResultSwitch {
+        int switch_value;
+        int data_type;
+        const std::string* file;
+    };
+    const ResultSwitch result_switches[] = {{DISP, OutputDataType::DOF_RESULTS, &result_file},
+                                            {SUPPORT_FORCE, OutputDataType::SUPPORT_FORCES, &result_file},
+                                            {NODAL_DIRECTOR_REF, OutputDataType::DIRECTOR_REF, &result_file},
+                                            {NODAL_DIRECTOR_ACT, OutputDataType::DIRECTOR_ACT, &result_file},
+                                            {STRESS, OutputDataType::GP_STRESSES, &result_file},
+                                            {TEMPERATURE, OutputDataType::TEMPERATURE_FIELD, &temperature_file}};
+    for (const ResultSwitch& entry : result_switches) {
+        if (!is_On(entry.switch_value)) continue;
+        data_type_files[entry.data_type] = *entry.file;
+        if (!is_On(APPEND)) empty_File(*entry.file, op);
     }
 
     // The result file gets its header once, when anything goes to it.
     // Only switches that are on count: a value other than 1 is off.
     const int all_result_switches[] = {DISP,           STRESS,         SUPPORT_FORCE,  NODAL_DIRECTOR_REF,
                                        NODAL_DIRECTOR_ACT, DOMAIN_DECOMP, PURE_GRAD,   SMOOTH_GRAD,
-                                       DESIGN_UPDATE,  DESIGN_VARIABLE, FILTER_FUNCTION, OPT_DESIGN};
+                                       DESIGN_UPDATE,  DESIGN_VARIABLE, FILTER_FUNCTION, OPT_DESIGN,
+                                       TEMPERATURE};
     int results_on = 0;
     for (int s : all_result_switches)
         if (is_On(s)) ++results_on;
+    // A temperature file of another name than the result file (a stem other
+    // than "out") is headed on its own; the result file then counts only the
+    // data that goes to it.
+    const bool temperature_apart = is_On(TEMPERATURE) && temperature_file != result_file;
+    if (temperature_apart) --results_on;
     if (results_on > 0 && !is_On(APPEND)) {
         empty_File(result_file, op);
         append_To_File(result_file, RESULT_HEADER, op);
     }
+    if (temperature_apart && !is_On(APPEND)) append_To_File(temperature_file, RESULT_HEADER, op);
 
     set_Up_Side_Files(op, RESULT_HEADER);
-    // The temperature field always goes to "out.post.res", never emptied here.
-    if (is_On(TEMPERATURE)) data_type_files[OutputDataType::TEMPERATURE_FIELD] = temperature_file;
 
     colour_table = {"100 149 237", "000 255 255", "034 139 034", "178 034 034", "160 032 240",
                     "139 139 131", "255 193 037", "139 069 019", "139 000 139", "144 238 144",

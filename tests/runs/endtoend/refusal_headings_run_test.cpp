@@ -107,8 +107,9 @@ TEST(RefusalHeadings, PlaneNormalWithHugeComponentsKeepsItsDirection) {
         olvex_test::run_olvex_on(replaced(model, unit, "NORMAL_X = -1e200 NORMAL_Y = 0 NORMAL_Z = 0"), "model.dat");
     ASSERT_EQ(reference.exit_status, 0) << reference.out_err;
     EXPECT_EQ(huge.exit_status, 0) << huge.out_err;
-    EXPECT_FALSE(reference.file("out.post.res").empty());
-    EXPECT_EQ(huge.file("out.post.res"), reference.file("out.post.res"));
+    // The example's writer asks for the mesh alone (its responses use no analysis).
+    EXPECT_FALSE(reference.file("out.post.msh").empty());
+    EXPECT_EQ(huge.file("out.post.msh"), reference.file("out.post.msh"));
     EXPECT_EQ(huge.file("opt_response_iter_curve.dat"), reference.file("opt_response_iter_curve.dat"));
 }
 

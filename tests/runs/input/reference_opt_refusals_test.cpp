@@ -61,7 +61,8 @@ TEST(OptimizationReference, MissingIdNamesTheFieldItsBlockAndLine) {
         replaced(strip, "CONVERGENCE_CONTROL = OPT-CONVERGENCE 1", "CONVERGENCE_CONTROL = OPT-CONVERGENCE 97");
     const std::string domain = replaced(strip, "  DOMAIN = EL-DOMAIN 1\n  RESTART", "  DOMAIN = EL-DOMAIN 97\n  RESTART");
     const std::string filter = added(strip, "  RESTART_DATA_FREQ = 1\n", "  FILTFUNC = OPT-LINKFUNC 97\n");
-    const std::string output = added(strip, "  RESTART_DATA_FREQ = 1\n", "  OUTPUT = PC-OUT 1, 97\n");
+    const std::string output = replaced(strip, "  RESTART_DATA_FREQ = 1\n  OUTPUT = PC-OUT 1\n",
+                                        "  RESTART_DATA_FREQ = 1\n  OUTPUT = PC-OUT 1, 97\n");
     const std::string regularization =
         added(strip, "  RESTART_DATA_FREQ = 1\n", "  REGULARIZATION = EL-REGULARIZATION 97\n");
     const std::string space_bounds = added(strip, "  RESTART_DATA_FREQ = 1\n", "  DESIGN_SPACE_BOUNDS = ND-SET 97\n");
@@ -372,7 +373,8 @@ TEST(OtherKindReference, NamesTheFieldAndTheKindItTakes) {
          "DOMAIN", "OPT-CTR 1", "EL-DOMAIN"},
         {"optimization/strip.dat", "RESTART_DATA_FREQ = 1", "FILTFUNC = OPT-LINE_SEARCH 1",
          "FILTFUNC", "OPT-CTR 1", "OPT-LINKFUNC"},
-        {"optimization/strip.dat", "RESTART_DATA_FREQ = 1", "OUTPUT = PC-SOLVER 1",
+        {"optimization/strip.dat", "RESTART_DATA_FREQ = 1\n  OUTPUT = PC-OUT 1",
+         "RESTART_DATA_FREQ = 1\n  OUTPUT = PC-SOLVER 1",
          "OUTPUT", "OPT-CTR 1", "PC-OUT"},
         {"optimization/strip.dat", "RESTART_DATA_FREQ = 1", "REGULARIZATION = EL-DOMAIN 1",
          "REGULARIZATION", "OPT-CTR 1", "EL-REGULARIZATION"},

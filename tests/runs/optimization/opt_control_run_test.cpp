@@ -256,7 +256,8 @@ TEST(OptControlRun, WritersFiltersAndBoundaryMarkers) {
                   "\nOPT-LINKFUNC\n  TYPE = CIRC ID = 1 SHAPE = LIN RADIUS = 2.0 BOUNDARY_RADIUS = 1.0\n"
                   "  TYPE = CIRC ID = 2 SHAPE = CUB RADIUS = 1.5\nOPT-LINE_SEARCH 1");
     for (const char* concept : {"TOP", "GLOB"}) {
-        auto r = run_olvex_on(input + "  OUTPUT = PC-OUT 1  FILTFUNC = OPT-LINKFUNC 1, 2  DESIGN_SPACE_BOUNDS = ND-SET 3\n"
+        // The example names its writer in OUTPUT already.
+        auto r = run_olvex_on(input + "  FILTFUNC = OPT-LINKFUNC 1, 2  DESIGN_SPACE_BOUNDS = ND-SET 3\n"
                                       "  FILTERING_CONCEPT = " + concept + "\n");
         ASSERT_EQ(r.exit_status, 0) << concept << r.out_err;
         EXPECT_EQ(r.file("opt_response_iter_curve.dat"), kHistory);

@@ -293,6 +293,7 @@ TEST_F(GidBlocks, ScalarResultsOfOneStepShareABlockUnderTheFirstHeader) {
     gid->write_Node_Output(5, 2, -1e-12, 6, "Temperature Field, Layer 2", "Load Case");
     gid->write_Output_Files();
     EXPECT_EQ(read("out.post.res"),
+              "GiD Post Results File 1.0\n"
               "Result \"Temperature Field, Layer 1\" \"Load Case\" 5 Scalar OnNodes\n"
               "Values\n"
               "  1  20.000000\n"

@@ -74,7 +74,7 @@ TEST_F(GidFiles, EachSwitchRegistersItsDataTypesAndFile) {
         {"DESIGN_VARIABLE", &Switches::design_variable, 1, {10}, "out.post.res", true},
         {"VARIABLE_BOUND", &Switches::variable_bound, 1, {14}, "out_opt_varbound.post.msh", true},
         {"DOMAIN_DECOMP", &Switches::domain_decomp, 1, {16}, "out_mpp_domain_decomp.post.msh", true},
-        {"TEMPERATURE", &Switches::temperature, 1, {6}, "out.post.res", false},
+        {"TEMPERATURE", &Switches::temperature, 1, {6}, "out.post.res", true},
         {"DISP = 2 is off", &Switches::disp, 2, {}, "", false},
         {"GEOM = -1 is off", &Switches::geom, -1, {}, "", false},
     };
@@ -92,15 +92,57 @@ TEST_F(GidFiles, EachSwitchRegistersItsDataTypesAndFile) {
     }
 }
 
-TEST_F(GidFiles, TemperatureGoesToOutPostResWhateverTheStemAndIsNotEmptied) {
+// The temperature field is started like every other result: the file is
+// emptied and headed, so a second run in one folder leaves one run's blocks.
+// Its file is "out.post.res" whatever the stem; the result file of another
+// stem gets nothing from it.
+TEST_F(GidFiles, TemperatureStartsOutPostResWhateverTheStem) {
+    struct Case {
+        const char* name;
+        std::string stem;
+        int disp;
+        std::string out_post_res;  // after construction
+        bool stem_file;            // <stem>.post.res exists
+    };
+    const std::vector<Case> cases = {
+        {"stem out, TEMPERATURE alone", "out", 0, HEADER, false},
+        {"stem out, with DISP: one header", "out", 1, HEADER, false},
+        {"stem job, TEMPERATURE alone", "job", 0, HEADER, false},
+        {"stem job, with DISP: each file headed", "job", 1, HEADER, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::system(("rm -f '" + dir + "'/*").c_str());
+        write("out.post.res", "blocks of an earlier run\n");
+        Switches s;
+        s.stem = c.stem;
+        s.temperature = 1;
+        s.disp = c.disp;
+        auto gid = make_Gid(s, prefix);
+        EXPECT_EQ(gid->get_File_Of_Data_Type(6), path("out.post.res"));
+        EXPECT_EQ(read("out.post.res"), c.out_post_res);
+        EXPECT_EQ(exists(c.stem + ".post.res"), c.stem_file || c.stem == "out");
+        if (c.stem_file) {
+            EXPECT_EQ(read(c.stem + ".post.res"), HEADER);
+        }
+    }
+}
+
+TEST_F(GidFiles, TemperatureWithAppendKeepsOutPostRes) {
     write("out.post.res", "kept\n");
     Switches s;
-    s.stem = "job";
     s.temperature = 1;
+    s.append = 1;
     auto gid = make_Gid(s, prefix);
-    EXPECT_EQ(gid->get_File_Of_Data_Type(6), path("out.post.res"));
     EXPECT_EQ(read("out.post.res"), "kept\n");
-    EXPECT_FALSE(exists("job.post.res"));
+    gid->write_Node_Output(0, 3, 20.0, 6, "Temperature Field, Layer 1", "Load Case");
+    gid->write_Output_Files();
+    EXPECT_EQ(read("out.post.res"),
+              "kept\n"
+              "Result \"Temperature Field, Layer 1\" \"Load Case\" 0 Scalar OnNodes\n"
+              "Values\n"
+              "  3  2.00000000e+01\n"
+              "End Values \n");
 }
 
 TEST_F(GidFiles, SpreadFilesGiveSideFilesThatIncludesDatLists) {

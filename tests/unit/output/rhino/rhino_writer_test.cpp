@@ -211,6 +211,13 @@ TEST_F(RhinoWriter, ResultFilesBeginWithTheRhinoHeader) {
     std::string echo;
     directors->print_Output_Block(echo);
     EXPECT_NE(echo.find("PC-OUT 1 : GID \n"), std::string::npos);
+
+    // So does the temperature alone: the GiD set-up starts its file, and the
+    // Rhino header is written only where this writer's own results go.
+    Switches t;
+    t.temperature = 1;
+    make_Rhino(t, prefix + "t_");
+    EXPECT_EQ(lines("t_out.post.res"), (std::vector<std::string>{"GiD Post Results File 1.0"}));
 }
 
 // ---------------------------------------------------------------------------
