@@ -43,6 +43,13 @@ public:
     // so that a reset and a new count never keep stale equation numbers.
     virtual void reset_Equation_Nr(Dof* dof);
 
+    // The ID of the first block that took the condition (0: none), for the
+    // messages that name where a condition comes from.
+    int get_Block_ID() const { return block_ID; }
+    void set_Block_ID(int id) {
+        if (block_ID == 0) block_ID = id;
+    }
+
     // The restart keyword of a type code ("SPC-ZERO", ...), or null.
     static const char* restart_Keyword(int type);
     // Whether conditions of the type can write restart text.
@@ -64,6 +71,9 @@ protected:
     // Appends "  NODE  <id>" and the items, joined by ",  ", as one line to
     // the shared buffer (the line syntax of the SPC-ZERO and SPC-NONZERO blocks).
     static void append_Node_Line(int node_id, const std::vector<std::string>& items);
+
+private:
+    int block_ID = 0;
 };
 
 #endif
