@@ -88,6 +88,7 @@ void solve_Masterjobs(const std::vector<ProblemBasis*>& masterjobs, GlobalObject
         // Conditions that form finding, cutting patterns and the mesh
         // regularization build themselves belong to no block of the input
         // and stay where they are.
+        if (!registry) continue;
         for (const auto& entry : registry->bc_Dirichlet_Blocks())
             if (entry.second) entry.second->detach_Yourself();
     }
