@@ -4,6 +4,7 @@
 #include "Timing.h"
 #include "control/GlobalObjectManager.h"
 #include "control/ProblemBasis.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
 #include "input/InputControl.h"
 #include "output/LogSinks.h"
 
@@ -73,7 +74,7 @@ TimeSplit split_Time(double t) {
     return split;
 }
 
-void solve_Masterjobs(const std::vector<ProblemBasis*>& masterjobs) {
+void solve_Masterjobs(const std::vector<ProblemBasis*>& masterjobs, GlobalObjectManager* registry) {
     int n = 1;
     for (ProblemBasis* problem : masterjobs) {
         set_Run_Activity("solving problem " + std::to_string(n));
@@ -82,6 +83,14 @@ void solve_Masterjobs(const std::vector<ProblemBasis*>& masterjobs) {
         rInfo("--------------------------------------");
         rInfo(" ");
         problem->solve_Yourself();
+        // Each problem solves with the supports of its own load cases: the
+        // BC-DIRICHLET blocks this one attached hold no DOF of the next.
+        // Conditions that form finding, cutting patterns and the mesh
+        // regularization build themselves belong to no block of the input
+        // and stay where they are.
+        if (!registry) continue;
+        for (const auto& entry : registry->bc_Dirichlet_Blocks())
+            if (entry.second) entry.second->detach_Yourself();
     }
 }
 
@@ -195,6 +204,6 @@ void Olvex::Run_Shell_Mode() {
     rInfo("complete preprocessing done in %f seconds.", get_elapsed_seconds(start_time));
     rInfo(" ");
 
-    solve_Masterjobs(masterjobs);
+    solve_Masterjobs(masterjobs, registry);
     set_Run_Activity("ending the run");
 }

@@ -16,8 +16,10 @@ struct TimeSplit {
 TimeSplit split_Time(double total_seconds);
 
 // Solves the problems in list order, each under its heading " ... starting
-// Solution of problem n:" (n counting from 1).
-void solve_Masterjobs(const std::vector<ProblemBasis*>& masterjobs);
+// Solution of problem n:" (n counting from 1). After each problem the
+// BC-DIRICHLET blocks of the registry (when given) are detached, so that the
+// next solves with the supports of its own load cases only.
+void solve_Masterjobs(const std::vector<ProblemBasis*>& masterjobs, GlobalObjectManager* registry = nullptr);
 
 // Names what the run is doing ("reading the input", "solving problem 2"),
 // for report_Escaped_Exception.

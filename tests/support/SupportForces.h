@@ -19,6 +19,11 @@ struct SupportForces {
 // Reads them from the run; a missing summation or result block fails the
 // running test and leaves the part empty.
 SupportForces support_Forces_Of(const RunResult& r);
+// Every write of the run in order (one per load case or step): the n-th
+// summation of out.log with the rows of the n-th "Support Force" block. A
+// count of summations that differs from that of the blocks fails the
+// running test.
+std::vector<SupportForces> support_Force_Steps_Of(const RunResult& r);
 
 }  // namespace olvex_test
 

@@ -2,6 +2,8 @@
 
 #include "control/Domain.h"
 #include "fem_kernel/bound_con/CompCase.h"
+#include "fem_kernel/bound_con/NodeLoad.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletRbe.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "fem_kernel/elements/membrane1/ElementMembrane1.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -99,16 +102,99 @@ void AnalysisBasis::write_Dof_Results(int step, const std::vector<Node*>& nodes,
     output->write_Output_Files();
 }
 
+namespace {
+
+// The shares of the nodal balances by the node that carries them, with the
+// nodes in the order they got their first share.
+struct SupportShares {
+    std::map<Node*, std::map<int, double>> at;
+    std::vector<Node*> order;
+
+    std::map<int, double>& of(Node* node) {
+        auto it = at.find(node);
+        if (it == at.end()) {
+            order.push_back(node);
+            it = at.emplace(node, std::map<int, double>()).first;
+        }
+        return it->second;
+    }
+    // Passes a share of a node's balance in one displacement direction on to
+    // what carries it: a DOF tied by a rigid body to the master's DOF of the
+    // same type (its lever-arm moment acts on the master's rotations, which
+    // no support row shows), a coupled DOF to the coupling's one unknown,
+    // which no support holds; any other DOF keeps it.
+    void deposit(Node* node, int type, double value) {
+        const Dof* dof = node->find_Dof(type);
+        const BcDirichletBasis* condition = dof ? dof->get_BCDirichlet() : nullptr;
+        if (condition && condition->get_Type() == 2) {
+            deposit(static_cast<const BcDirichletRbe*>(condition)->get_Master_Node(), type, value);
+            return;
+        }
+        if (condition && condition->get_Type() == 3) return;
+        std::map<int, double>& forces = of(node);
+        auto it = forces.find(type);
+        if (it == forces.end())
+            forces.emplace(type, value);
+        else
+            it->second += value;
+    }
+};
+
+// A displacement DOF of the node is tied to a master node by a rigid body.
+bool tied_By_Rigid_Body(const Node* node) {
+    for (int type : {DISP_X, DISP_Y, DISP_Z}) {
+        const Dof* dof = node->find_Dof(type);
+        const BcDirichletBasis* condition = dof ? dof->get_BCDirichlet() : nullptr;
+        if (condition && condition->get_Type() == 2) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void AnalysisBasis::write_Support_Forces(int step, const std::vector<Node*>& nodes, OutputBasis* output,
                                          std::string analysis_kind, std::string result_name, std::string case_label,
-                                         int data_type) {
+                                         int data_type, const CompCase* comp_case, double load_factor) {
     if (!output->output_Necessary(data_type)) return;
-    double sum[3] = {0.0, 0.0, 0.0};
+    // The node loads of the step, held DOFs included.
+    std::map<const Node*, std::map<int, double>> node_loads;
+    if (comp_case)
+        for (const NodeLoad* load : comp_case->get_Node_Loads()) load->add_Nodal_Forces(node_loads, load_factor);
+    auto subtract_Loads = [&node_loads](const Node* node, std::map<int, double>& balance) {
+        auto loads = node_loads.find(node);
+        if (loads == node_loads.end()) return;
+        for (const auto& entry : loads->second) balance[entry.first] -= entry.second;
+    };
+    // Each supported or tied node's balance, passed on to what carries it.
+    SupportShares shares;
+    std::set<const Node*> listed(nodes.begin(), nodes.end());
     for (Node* node : nodes) {
-        std::map<int, double> forces;
-        bool supported = false;
-        node->get_Support_Forces(analysis_kind, forces, supported);
-        if (!supported) continue;
+        const bool supported = node->has_Support();
+        if (!supported && !tied_By_Rigid_Body(node)) continue;
+        if (supported) shares.of(node);
+        std::map<int, double> balance;
+        node->add_Element_Balance(analysis_kind, load_factor, balance);
+        subtract_Loads(node, balance);
+        for (const auto& entry : balance) shares.deposit(node, entry.first, entry.second);
+    }
+    // A master node outside the node list (no element of the domain holds
+    // it) carries the shares of its dependents and its own node loads.
+    for (size_t i = 0; i < shares.order.size(); ++i) {
+        Node* node = shares.order[i];
+        if (listed.count(node) || !node->has_Support()) continue;
+        std::map<int, double> balance;
+        subtract_Loads(node, balance);
+        for (const auto& entry : balance) shares.deposit(node, entry.first, entry.second);
+    }
+    std::vector<Node*> rows;
+    for (Node* node : nodes)
+        if (node->has_Support() && shares.at.count(node)) rows.push_back(node);
+    for (Node* node : shares.order)
+        if (!listed.count(node) && node->has_Support()) rows.push_back(node);
+    double sum[3] = {0.0, 0.0, 0.0};
+    for (Node* node : rows) {
+        std::map<int, double>& forces = shares.at[node];
+        node->keep_Held_Components(forces);
         std::vector<double> values(3, 0.0);
         for (size_t c = 0; c < 3; ++c) {
             auto it = forces.find(displacement_Types()[c]);

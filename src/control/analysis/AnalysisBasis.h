@@ -55,10 +55,18 @@ public:
     // The same from the results stored in the DOFs.
     void write_Dof_Results(int step, const std::vector<Node*>& nodes, int data_type, std::string result_name,
                            std::string case_label, OutputBasis* output);
-    // Forces of every supported node, and their sums in the info log.
+    // Forces of every supported node, and their sums in the info log. A
+    // support force is the force the support exerts on the structure: the
+    // internal forces minus the loads at the node (element loads and the
+    // node loads of `comp_case`, both at `load_factor`) in the held
+    // directions. A DOF tied by a rigid body passes its share on to the
+    // master node, a coupled DOF to the coupling's unknown: ties are no
+    // supports, and a share is a support force only where it reaches a held
+    // DOF. Only nodes held by a zero, non-zero or direction condition get a
+    // row.
     void write_Support_Forces(int step, const std::vector<Node*>& nodes, OutputBasis* output,
                               std::string analysis_kind, std::string result_name, std::string case_label,
-                              int data_type);
+                              int data_type, const CompCase* comp_case = nullptr, double load_factor = 1.0);
     // Director of the reference (data type 4) or actual (5) geometry.
     void write_Nodal_Director(int step, const std::vector<Node*>& nodes, OutputBasis* output,
                               std::string result_name, std::string case_label, int data_type);

@@ -80,9 +80,17 @@ void NodeLoad::calc_And_Ass_Your_Load(GlobalVectorBasis* v) {
         for (int k = 0; k < 3; ++k) {
             nodes[i]->get_Eqn_Nr_And_Weight(disp_types[k], eqns, weights);
             for (std::size_t p = 0; p < eqns.size(); ++p)
-                add_At_Equation(v, eqns[p], directions[i][k] * _values_vec[i] * f * weights[p]);
+                add_At_Equation(v, eqns[p], component(i, k, f) * weights[p]);
         }
     }
+}
+
+void NodeLoad::add_Nodal_Forces(std::map<const Node*, std::map<int, double>>& forces, double scale) const {
+    if (type != "FORCE") return;
+    const double f = load_Curve->calc_Factor(time) * factor;
+    static const int disp_types[3] = {DISP_X, DISP_Y, DISP_Z};
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        for (int k = 0; k < 3; ++k) forces[nodes[i]][disp_types[k]] += component(i, k, f) * scale;
 }
 
 void NodeLoad::ass_Your_Load_Pattern(GlobalVectorBasis* v) {

@@ -3,6 +3,7 @@
 
 #include <boost/numeric/ublas/vector.hpp>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,10 @@ public:
     // Adds direction * magnitude * curve(time) * factor * weight into v at
     // every equation of the DISP_X, DISP_Y, DISP_Z DOFs of every node.
     void calc_And_Ass_Your_Load(GlobalVectorBasis* v);
+    // Adds each node's force (direction * magnitude * curve(time) * factor,
+    // times `scale`) into forces[node], by displacement type, whatever holds
+    // the node's DOFs: the load as it acts at the node.
+    void add_Nodal_Forces(std::map<const Node*, std::map<int, double>>& forces, double scale) const;
     // Adds the unit-direction components times the DOF weights (no
     // magnitude, factor or curve) into v; only "FORCE" loads add anything.
     void ass_Your_Load_Pattern(GlobalVectorBasis* v);
@@ -65,6 +70,8 @@ private:
     double time = 0.0;
     std::string block_place;
 
+    // Component k of the force at node i, for the curve-and-case factor f.
+    double component(std::size_t i, int k, double f) const { return directions[i][k] * _values_vec[i] * f; }
     // v[e - 1] += value, for an equation number e of the vector.
     void add_At_Equation(GlobalVectorBasis* v, int e, double value) const;
 };

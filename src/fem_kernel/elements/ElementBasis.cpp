@@ -377,7 +377,8 @@ ElementBasis::Vector ElementBasis::get_Own_Dof_Results(int result_key) {
     return result;
 }
 
-void ElementBasis::get_Nodal_Support_Force(Node* node, const std::string& kind, std::map<int, double>& force) {
+void ElementBasis::get_Nodal_Support_Force(Node* node, const std::string& kind, std::map<int, double>& force,
+                                           double load_factor) {
     Vector fi;
     Vector fe;
     if (kind == "linear") {
@@ -404,7 +405,9 @@ void ElementBasis::get_Nodal_Support_Force(Node* node, const std::string& kind, 
     } else if (kind == "nonlinear") {
         Matrix Kt;
         calc_Geo_Nln_Stiff(Kt, fi);
+        // The residual applies the element loads at the path's factor.
         sum_Element_Loads(fe);
+        if (load_factor != 1.0) fe *= load_factor;
     } else {
         OLVEX_FAIL_LINES("Error in ElementBasis::get_Nodal_Support_Force:", "Type of Analysis not known!!", "Exit!!");
     }

@@ -181,9 +181,11 @@ public:
     // key 1, Ke without the load stiffness of its loads and the loads on the
     // undeformed geometry, as the linear analysis assembles and solves them;
     // "nonlinear": the internal forces minus the loads on the current
-    // geometry. A node that the node list repeats answers the sum of the
-    // rows of all its slots. A node of another element leaves force as is.
-    void get_Nodal_Support_Force(Node* node, const std::string& kind, std::map<int, double>& force);
+    // geometry at the path's load factor, as they entered the residual of the
+    // step. A node that the node list repeats answers the sum of the rows of
+    // all its slots. A node of another element leaves force as is.
+    void get_Nodal_Support_Force(Node* node, const std::string& kind, std::map<int, double>& force,
+                                 double load_factor = 1.0);
 
     // ------------------------------------------------ geometry and topology
     // Mean length of the element's edges, by discretization type (triangle,

@@ -429,11 +429,29 @@ void Node::add_slave_node(Node* slave) {
 // ---------------------------------------------------------------- support forces
 
 void Node::get_Support_Forces(const std::string& kind, std::map<int, double>& forces, bool& supported) {
-    bool held = false;
-    for (const auto& entry : dofs)
-        if (entry.second->has_BCDirichlet()) held = true;
-    if (!held) return;
+    if (!has_Support()) return;
     supported = true;
+    add_Element_Balance(kind, 1.0, forces);
+    keep_Held_Components(forces);
+}
+
+namespace {
+
+bool is_Support(const BcDirichletBasis* condition) {
+    if (!condition) return false;
+    const int type = condition->get_Type();
+    return type == 0 || type == 1 || type == 4;
+}
+
+}  // namespace
+
+bool Node::has_Support() const {
+    for (const auto& entry : dofs)
+        if (is_Support(entry.second->get_BCDirichlet())) return true;
+    return false;
+}
+
+void Node::add_Element_Balance(const std::string& kind, double load_factor, std::map<int, double>& forces) {
     // An element whose node list repeats this node is its neighbour once per
     // slot; it answers for all its slots at once, so it is asked once.
     std::vector<ElementBasis*> asked;
@@ -441,13 +459,16 @@ void Node::get_Support_Forces(const std::string& kind, std::map<int, double>& fo
         if (std::find(asked.begin(), asked.end(), element) != asked.end()) continue;
         asked.push_back(element);
         std::map<int, double> element_forces;
-        element->get_Nodal_Support_Force(this, kind, element_forces);
+        element->get_Nodal_Support_Force(this, kind, element_forces, load_factor);
         for (const auto& entry : element_forces) forces[entry.first] += entry.second;
     }
-    // K u minus the element loads is the whole nodal balance; only its part
-    // in the held directions is a reaction. A free direction carries the
-    // node's applied load there, not a support force, so it is left out:
-    // then the reactions of a model sum to its applied loads, reversed.
+}
+
+void Node::keep_Held_Components(std::map<int, double>& forces) const {
+    // K u minus the loads is the whole nodal balance; only its part in the
+    // held directions is a reaction. A free direction carries the node's
+    // applied load there, not a support force, so it is left out: then the
+    // reactions of a model sum to its applied loads, reversed.
     const int axes[3] = {DISP_X, DISP_Y, DISP_Z};
     for (const auto& entry : dofs) {
         const auto* direction = dynamic_cast<const BcDirichletSpcDirection*>(entry.second->get_BCDirichlet());
@@ -466,7 +487,7 @@ void Node::get_Support_Forces(const std::string& kind, std::map<int, double>& fo
     }
     for (auto it = forces.begin(); it != forces.end();) {
         auto dof = dofs.find(it->first);
-        if (dof == dofs.end() || !dof->second->has_BCDirichlet())
+        if (dof == dofs.end() || !is_Support(dof->second->get_BCDirichlet()))
             it = forces.erase(it);
         else
             ++it;

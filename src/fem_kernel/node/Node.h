@@ -115,9 +115,22 @@ public:
     void add_slave_node(Node* slave);
 
     // Support forces of the neighbour elements, when a DOF is held by a
-    // condition: the reactions in the held directions only (a free direction
-    // is left out of `forces`).
+    // support (see has_Support): the reactions in the held directions only
+    // (a free direction is left out of `forces`). No node loads, no ties:
+    // the analyses write their rows through the whole model's balance.
     void get_Support_Forces(const std::string& kind, std::map<int, double>& forces, bool& supported);
+    // A DOF of the node is held by a support: a zero, non-zero or direction
+    // condition. Ties (rigid bodies, couplings) are no supports.
+    bool has_Support() const;
+    // The node's balance of its neighbour elements, added into `forces` by
+    // displacement type: their internal forces minus their element loads
+    // (each element asked once; element loads at `load_factor` in the
+    // nonlinear kind), every direction, held or free.
+    void add_Element_Balance(const std::string& kind, double load_factor, std::map<int, double>& forces);
+    // Keeps of a balance what the supports carry: the components along the
+    // support directions of a direction condition, else the held DOF types
+    // of zero and non-zero conditions.
+    void keep_Held_Components(std::map<int, double>& forces) const;
 
     // Restart text: the node's block into the shared buffer, the buffer as
     // one ND-COOR block into the file.

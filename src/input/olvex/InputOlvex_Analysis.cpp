@@ -37,6 +37,7 @@
 #include "control/GlobalObjectManager.h"
 #include "control/analysis/AnalysisBasis.h"
 #include "fem_kernel/bound_con/CompCase.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
 #include "math/solver/SolverEigenBasis.h"
 #include "math/solver/SolverLinBasis.h"
 #include "output/LogSinks.h"
@@ -53,6 +54,7 @@
 #include "control/analysis/reduced_order_analysis/AnalysisReducedModelDyn.h"
 #include "control/analysis/sta_geo_lin/AnalysisStaGeoLin.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,46 @@ void InputOlvex::read_Analyses() {
     record_Blocks(this, remaining_ranges, top);
 }
 
+namespace {
+
+// The IDs of the BC-DIRICHLET blocks a load case lists, in its order.
+std::vector<int> dirichlet_Ids(const CompCase* comp_case) {
+    std::vector<int> ids;
+    for (const BcDirichletBlock* block : comp_case->get_BcDirichletBlocks()) ids.push_back(block->get_ID());
+    return ids;
+}
+
+bool lists(const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+
+// A linear static analysis numbers its equations once, with the supports of
+// its first load case, and solves every case with that one stiffness: a case
+// whose set of BC-DIRICHLET blocks differs from the first's would be solved
+// with supports it does not have. Refused before anything is assembled.
+void refuse_Cases_With_Other_Supports(const char* heading, int analysis_id, const std::vector<CompCase*>& cases) {
+    if (cases.size() < 2) return;
+    const std::vector<int> first = dirichlet_Ids(cases[0]);
+    const std::string shared = ": all load cases of one linear static analysis share the supports of the first. ";
+    for (size_t k = 1; k < cases.size(); ++k) {
+        const std::vector<int> own = dirichlet_Ids(cases[k]);
+        const std::string name = "LD-COM " + std::to_string(cases[k]->get_ID());
+        const std::string place = model_input::block_Location(cases[k]);
+        const std::string intro = "Load case " + name + " of PC-ANALYSIS " + std::to_string(analysis_id) +
+                                  (place.empty() ? "" : " (" + place + ")");
+        const std::string advice = "Give " + name + " a PC-ANALYSIS of its own. Exit!";
+        for (int id : own)
+            if (!lists(first, id))
+                OLVEX_FAIL_LINES(heading, intro + " lists BC-DIRICHLET " + std::to_string(id) + ", which LD-COM " +
+                                              std::to_string(cases[0]->get_ID()) + " does not" + shared + advice);
+        for (int id : first)
+            if (!lists(own, id))
+                OLVEX_FAIL_LINES(heading, intro + " does not list BC-DIRICHLET " + std::to_string(id) +
+                                              ", which the first load case LD-COM " +
+                                              std::to_string(cases[0]->get_ID()) + " lists" + shared + advice);
+    }
+}
+
+}  // namespace
+
 void InputOlvex::set_analysis_sta_geo_lin::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_analysis_sta_geo_lin:";
     IntTable& ints = tables->ints;
@@ -163,6 +205,7 @@ void InputOlvex::set_analysis_sta_geo_lin::operator()(const char* first, const c
     for (int case_id : compulsory(heading, lists, "COMPCASE"))
         cases.push_back(existing_Field(CompCase_Map, case_id, heading, "Comp case", place, "COMPCASE"));
     Domain* domain = existing_Field(Domain_Map, compulsory(heading, ints, "DOMAIN"), heading, "Domain", place, "DOMAIN");
+    refuse_Cases_With_Other_Supports(heading, id, cases);
 
     // Mesh regularizations: an unknown ID is logged and left out; the run
     // goes on.

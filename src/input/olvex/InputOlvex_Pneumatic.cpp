@@ -31,6 +31,7 @@
 #include "math/solver/SolverEigenBasis.h"
 #include "math/solver/SolverLinBasis.h"
 #include "output/LogSinks.h"
+#include "output/OutputBasis.h"
 
 #include <string>
 #include <vector>
@@ -277,6 +278,17 @@ void InputOlvex::set_analysis_pneumatic_structures::operator()(const char* first
 
     model_input::refuse_Repeated_Analysis(heading, Analysis_Map, id, first);
     model_input::keep_Block(Analysis_Map, id, analysis, first);
+    if (output->get_SUPPORT_FORCE() == 1) {
+        // The pneumatic analysis has no support forces: say so once, where
+        // the output block that asks for them is tied to it.
+        const std::string place = model_input::block_Location(output);
+        rWarning("Warning in InputOlvex::set_analysis_pneumatic_structures:");
+        rWarning("%s", ("PC-OUT " + std::to_string(output->get_ID()) + (place.empty() ? "" : " (" + place + ")") +
+                        " sets SUPPORT_FORCE = 1, but PC-ANALYSIS " + std::to_string(id) +
+                        " : PNEUMATIC_STRUCTURES writes no support forces (linear and nonlinear statics and form "
+                        "finding write them).")
+                           .c_str());
+    }
 
     reset_Tables(ints, doubles, strings);
     reset_Int_Vector_Table(int_lists);

@@ -2,6 +2,7 @@
 
 #include "Timing.h"
 #include "control/Domain.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletSpcDirection.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "fem_kernel/node/Node.h"
@@ -76,25 +77,43 @@ void SolverBasis::count_Equations(Domain* domain) {
     std::vector<EquationSource>& sources = equation_Sources();
     sources.clear();
     int counter = 0;
-    auto note = [&sources](int equation, const Node* node, int type) {
+    auto note = [&sources](int equation, const Node* node, int type, std::string direction = std::string()) {
         if (equation < 1) return;
         if (sources.size() < static_cast<std::size_t>(equation))
             sources.resize(static_cast<std::size_t>(equation));
         EquationSource& s = sources[static_cast<std::size_t>(equation) - 1];
-        if (s.node_ID == 0) s = EquationSource{node->get_ID(), type};
+        if (s.node_ID == 0) s = EquationSource{node->get_ID(), type, std::move(direction)};
     };
     for (Node* node : *order) {
         for (const auto& entry : node->get_Dofs()) {
             Dof* dof = entry.second;
             const int before = counter;
             dof->set_Equation_Nr(counter);
-            for (int e = before + 1; e <= counter; ++e) note(e, node, dof->get_Type());
+            // A direction condition opens one equation per free direction,
+            // in their order: its unknowns are no DOF of the node's axes.
+            const auto* held = dynamic_cast<const BcDirichletSpcDirection*>(dof->get_BCDirichlet());
+            for (int e = before + 1; e <= counter; ++e) {
+                const std::size_t k = static_cast<std::size_t>(e - before - 1);
+                if (held && k < held->get_Free_Directions().size())
+                    note(e, node, dof->get_Type(), direction_Words(*held, k));
+                else
+                    note(e, node, dof->get_Type());
+            }
             // A free DOF numbered earlier keeps its number.
             if (!dof->has_BCDirichlet()) note(dof->get_Eqn_Nr(), node, dof->get_Type());
         }
     }
     num_Equations = counter;
     if (sources.size() > static_cast<std::size_t>(counter)) sources.resize(static_cast<std::size_t>(counter));
+}
+
+std::string SolverBasis::direction_Words(const BcDirichletSpcDirection& condition, std::size_t k) {
+    const BcDirichletSpcDirection::Vector3& t = condition.get_Free_Directions()[k];
+    // + 0.0: a component -0 reads as 0.
+    std::string text = olvex_log::format("free direction (%g, %g, %g) of SPC-DIRECTION", t(0) + 0.0, t(1) + 0.0,
+                                         t(2) + 0.0);
+    if (condition.get_Block_ID() != 0) text += " BC-DIRICHLET " + std::to_string(condition.get_Block_ID());
+    return text;
 }
 
 std::vector<SolverBasis::EquationSource>& SolverBasis::equation_Sources() {
@@ -111,7 +130,9 @@ std::string SolverBasis::describe_Equation(int equation, int n) {
     const std::vector<EquationSource>& sources = equation_Sources();
     if (equation >= 1 && n == static_cast<int>(sources.size())) {
         const EquationSource& s = sources[static_cast<std::size_t>(equation) - 1];
-        if (s.node_ID != 0) {
+        if (s.node_ID != 0 && !s.direction.empty()) {
+            text += " (node " + std::to_string(s.node_ID) + ", " + s.direction + ")";
+        } else if (s.node_ID != 0) {
             const char* name = Dof::type_Name(s.dof_Type);
             text += " (node " + std::to_string(s.node_ID) + ", " +
                     (name != nullptr ? std::string(name) : "DOF type " + std::to_string(s.dof_Type)) + ")";

@@ -12,6 +12,7 @@ class GlobalVectorBasis;
 class Domain;
 class Contact;
 class Node;
+class BcDirichletSpcDirection;
 class ElementBasis;
 
 // Root of every solver. A solver decides how the equations of an analysis are
@@ -87,10 +88,15 @@ public:
     struct EquationSource {
         int node_ID = 0;
         int dof_Type = -1;
+        // An equation of a direction condition: its free direction and the
+        // block of the condition, in the words of the message.
+        std::string direction;
     };
     static const std::vector<EquationSource>& get_Equation_Sources();
     // "Equation 17 (node 9, DISP_Y)" for the one-based equation of a system
-    // of n equations; "Equation 17" when the last numbering does not have n
+    // of n equations; "Equation 17 (node 9, free direction (0, 0, 1) of
+    // SPC-DIRECTION BC-DIRICHLET 3)" for an equation of a direction
+    // condition; "Equation 17" when the last numbering does not have n
     // equations or does not know the equation.
     static std::string describe_Equation(int equation, int n);
 
@@ -114,6 +120,9 @@ public:
 
 protected:
     static std::vector<EquationSource>& equation_Sources();
+    // "free direction (<x>, <y>, <z>) of SPC-DIRECTION BC-DIRICHLET <id>"
+    // for free direction k of the condition (no block: no block words).
+    static std::string direction_Words(const BcDirichletSpcDirection& condition, std::size_t k);
 
     int ID;
     int num_Equations = 0;

@@ -15,6 +15,8 @@ const CompCase*& BcDirichletBasis::activating_Case() {
     return current;
 }
 
+int BcDirichletBasis::get_Block_ID() const { return holder ? holder->get_ID() : 0; }
+
 std::string BcDirichletBasis::origin() const {
     if (maker) return std::string("a condition of ") + maker + " (made by no input block)";
     if (!holder) return "a condition made by no input block";

@@ -67,6 +67,9 @@ public:
     // (model.dat line 30)." (without the load case where none activates).
     static std::string replacement_Line(int node_id, int dof_type, const BcDirichletBasis* old_bc,
                                         const BcDirichletBasis* new_bc);
+    // The ID of the first block that took the condition (0: none), for the
+    // messages that name where a condition comes from.
+    int get_Block_ID() const;
 
     // The restart keyword of a type code ("SPC-ZERO", ...), or null.
     static const char* restart_Keyword(int type);

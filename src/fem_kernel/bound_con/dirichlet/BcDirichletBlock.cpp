@@ -1,6 +1,9 @@
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
 
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBasis.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletRbe.h"
+#include "fem_kernel/dof/Dof.h"
+#include "fem_kernel/node/Node.h"
 #include "output/LogSinks.h"
 #include "output/RestartFile.h"
 
@@ -46,6 +49,15 @@ void BcDirichletBlock::activate_Yourself() {
 
 void BcDirichletBlock::deactivate_Yourself() {
     for (BcDirichletBasis* condition : conditions) condition->deactivate_Yourself();
+}
+
+void BcDirichletBlock::detach_Yourself() {
+    for (BcDirichletBasis* condition : conditions) {
+        std::vector<Node*> held = condition->get_Nodes();
+        if (const auto* rigid = dynamic_cast<const BcDirichletRbe*>(condition)) held = rigid->get_Dependent_Nodes();
+        for (Node* node : held)
+            for (const auto& entry : node->get_Dofs()) entry.second->deactivate_BCDirichlet(condition);
+    }
 }
 
 void BcDirichletBlock::write_Restart_Data(RestartFile& file) {

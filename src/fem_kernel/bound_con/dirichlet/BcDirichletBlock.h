@@ -20,6 +20,11 @@ public:
     void set_Conditions(const std::vector<BcDirichletBasis*>& new_conditions);
     void activate_Yourself();
     void deactivate_Yourself();
+    // Frees every DOF that a condition of the block holds, silently and the
+    // rigid bodies' dependent DOFs included (their deactivation keeps them
+    // tied): the block no longer takes part in any later equation system.
+    // A DOF that another condition holds now stays as it is.
+    void detach_Yourself();
     // Appends the block in input syntax to the file. A block that cannot be
     // written whole (no condition, an unknown kind, or a kind without restart
     // text: direction, rigid body) is skipped with a warning, so the file
