@@ -175,6 +175,14 @@ public:
     using RepeatNote = std::string (*)(const char* kind, int id, const void* kept, const void* refused);
     using MissingNote = std::string (*)(const char* kind, int id);
     static void set_Message_Notes(RepeatNote repeat, MissingNote missing);
+    // Where the record that built an object was read ("<file> line <n>"),
+    // given by the reader; "" where it knows none.
+    using PlaceNote = std::string (*)(const void* object);
+    static void set_Place_Note(PlaceNote place);
+    // An element of the registry of the process as messages name it: "EL-TOP
+    // <n>, <file> line <k>", as far as its block and record are known ("" for
+    // neither).
+    static std::string element_Place(const ElementBasis* element);
 
     // True while `registry` is the registry of the process: built and not
     // yet destroyed.
@@ -216,6 +224,7 @@ private:
     static const GlobalObjectManager* live_;
     static RepeatNote repeat_note_;
     static MissingNote missing_note_;
+    static PlaceNote place_note_;
 };
 
 #endif

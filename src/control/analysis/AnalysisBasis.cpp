@@ -1,6 +1,7 @@
 #include "control/analysis/AnalysisBasis.h"
 
 #include "control/Domain.h"
+#include "control/GlobalObjectManager.h"
 #include "fem_kernel/bound_con/CompCase.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/ElementBasis.h"
@@ -38,6 +39,49 @@ int dof_Result_Key(const std::string& result_name) {
         "Error in AnalysisBasis::write_Dof_Results:", "AnalysisBasis::write_Dof_Results:",
         olvex_log::format("The selected node_result name '%s' doesn't fit to a Dof_Result", result_name.c_str()));
 }
+
+// While the support forces of a domain's nodes are summed: a fatal error
+// there (an element without results at one of its nodes) is explained when
+// the node is held by an element outside the domain, which the sum takes as
+// well.
+class SupportForceCause {
+public:
+    SupportForceCause(const Domain* domain, int analysis_id) : domain(domain), analysis_id(analysis_id) {
+        if (domain) olvex_Set_Fatal_Exit_Report(&report, this);
+    }
+    ~SupportForceCause() {
+        if (domain) olvex_Set_Fatal_Exit_Report(nullptr, nullptr);
+    }
+    SupportForceCause(const SupportForceCause&) = delete;
+    SupportForceCause& operator=(const SupportForceCause&) = delete;
+
+    const Node* node = nullptr;  // the node whose forces are summed
+
+private:
+    static void report(void* context) {
+        const auto* self = static_cast<const SupportForceCause*>(context);
+        if (!self->node) return;
+        const std::vector<ElementBasis*>& inside = self->domain->get_Elements();
+        for (ElementBasis* element : self->node->get_Neighbour_Elem_List()) {
+            if (std::find(inside.begin(), inside.end(), element) != inside.end()) continue;
+            // "EL-TOP <n>, <file> line <k>": the block is named again in the remedy.
+            const std::string place = GlobalObjectManager::element_Place(element);
+            const std::string where = place.empty() ? "" : " (" + place + ")";
+            const std::string block =
+                place.rfind("EL-TOP ", 0) == 0 ? place.substr(0, place.find(',')) : "the element's block";
+            rError("%s", olvex_log::format("Element %d%s holds node %d but is in no block of EL-DOMAIN %d, the domain "
+                                           "of PC-ANALYSIS %d: the support force of a held node takes every element "
+                                           "at that node. List %s in the domain or leave SUPPORT_FORCE out.",
+                                           element->get_ID(), where.c_str(), self->node->get_ID(),
+                                           self->domain->get_ID(), self->analysis_id, block.c_str())
+                             .c_str());
+            return;
+        }
+    }
+
+    const Domain* domain;
+    int analysis_id;
+};
 
 }  // namespace
 
@@ -101,12 +145,14 @@ void AnalysisBasis::write_Dof_Results(int step, const std::vector<Node*>& nodes,
 
 void AnalysisBasis::write_Support_Forces(int step, const std::vector<Node*>& nodes, OutputBasis* output,
                                          std::string analysis_kind, std::string result_name, std::string case_label,
-                                         int data_type) {
+                                         int data_type, const Domain* domain) {
     if (!output->output_Necessary(data_type)) return;
     double sum[3] = {0.0, 0.0, 0.0};
+    SupportForceCause cause(domain, ID);
     for (Node* node : nodes) {
         std::map<int, double> forces;
         bool supported = false;
+        cause.node = node;
         node->get_Support_Forces(analysis_kind, forces, supported);
         if (!supported) continue;
         std::vector<double> values(3, 0.0);

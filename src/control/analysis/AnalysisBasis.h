@@ -55,10 +55,13 @@ public:
     // The same from the results stored in the DOFs.
     void write_Dof_Results(int step, const std::vector<Node*>& nodes, int data_type, std::string result_name,
                            std::string case_label, OutputBasis* output);
-    // Forces of every supported node, and their sums in the info log.
+    // Forces of every supported node, and their sums in the info log. With
+    // the analysis's domain given, a fatal error while a node's forces are
+    // summed is followed by the line naming an element at the node that is
+    // outside the domain (the sum takes every element at the node).
     void write_Support_Forces(int step, const std::vector<Node*>& nodes, OutputBasis* output,
                               std::string analysis_kind, std::string result_name, std::string case_label,
-                              int data_type);
+                              int data_type, const Domain* domain = nullptr);
     // Director of the reference (data type 4) or actual (5) geometry.
     void write_Nodal_Director(int step, const std::vector<Node*>& nodes, OutputBasis* output,
                               std::string result_name, std::string case_label, int data_type);

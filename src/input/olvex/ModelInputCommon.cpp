@@ -356,7 +356,10 @@ std::string block_Reference_Target(const char* kind, int id, const std::string& 
 const char* const kLinearSolverTypes = "SANDIA_LDL, CROUT_SKYLINE or MKL_CG";
 const char* const kEigenSolverTypes = "EIGEN_SUBSPACE_IT";
 
-void install_Registry_Notes() { GlobalObjectManager::set_Message_Notes(&registry_Repeat_Line, &missing_Reference_Line); }
+void install_Registry_Notes() {
+    GlobalObjectManager::set_Message_Notes(&registry_Repeat_Line, &missing_Reference_Line);
+    GlobalObjectManager::set_Place_Note(&block_Location);
+}
 
 std::string count_Below_Least(const std::string& block, const char* key, int value, int least) {
     if (value >= least) return "";

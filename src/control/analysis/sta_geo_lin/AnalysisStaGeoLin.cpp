@@ -233,7 +233,7 @@ void AnalysisStaGeoLin::write_Load_Case_Results() {
         // value show it (read from the solution vector they would show 0.0).
         write_Dof_Results(step, nodes, kDisplacements, "Displacement", "Load Case", writer);
         write_Element_Stresses(step, elements, kStresses, "Load Case", writer);
-        write_Support_Forces(step, nodes, writer, "linear", "Support Force", "Load Case", kSupportForces);
+        write_Support_Forces(step, nodes, writer, "linear", "Support Force", "Load Case", kSupportForces, domain);
         write_Nodal_Director(step, nodes, writer, "Node Normal Reference", "Load Case", kDirectorRef);
         write_Layer_Results(step, nodes, writer, "Temperature Field", "Load Case", kLayers);
     }
