@@ -16,7 +16,7 @@
 //    kind and one Part only.
 //  - Directors (everything that takes the surface normal at a node from the
 //    sum of its elements' normals: geodesic lines, mesh regularizations,
-//    design variables along the director): pairs whatever their Parts and
+//    the director of a design variable): pairs whatever their Parts and
 //    kinds, except a pair whose unit normals point to the same side,
 //    n1 . n2 >= 0.1 (reference geometry; a triangle's normal from its first
 //    two edges, a quadrilateral's from the cross product of its diagonals).

@@ -137,21 +137,15 @@ std::string node_Text(int block_id, const Node* node) {
     return "OPT-VAR " + std::to_string(block_id) + ", node " + std::to_string(node->get_ID());
 }
 
-// The membrane and shell elements holding the node, each once.
-std::vector<ElementBasis*> surface_Elements_At(Node* node) {
+// Why a node has no director. Where membrane or shell elements hold it,
+// their normals cancel, mostly because two of them (whatever their Parts)
+// are not numbered the same way round: that pair is named, with the remedy.
+std::vector<std::string> no_Director(int block_id, Node* node) {
     std::vector<ElementBasis*> holding;
     for (ElementBasis* element : node->get_Neighbour_Elem_List())
         if (is_Oriented_Surface_Element(element) &&
             std::find(holding.begin(), holding.end(), element) == holding.end())
             holding.push_back(element);
-    return holding;
-}
-
-// Why a node has no director. Where membrane or shell elements hold it,
-// their normals cancel, mostly because two of them are not numbered the same
-// way round: that pair is named, with the remedy.
-std::vector<std::string> no_Director(int block_id, Node* node) {
-    const std::vector<ElementBasis*> holding = surface_Elements_At(node);
     if (holding.empty()) return {node_Text(block_id, node) + ": the node has no director (zero length)!"};
     std::vector<std::string> messages = {node_Text(block_id, node) + ": the node has no director: the normals of the " +
                                          std::to_string(holding.size()) +
@@ -161,21 +155,6 @@ std::vector<std::string> no_Director(int block_id, Node* node) {
         messages.push_back(mixed_Orientation_Remedy(fault));
     }
     return messages;
-}
-
-// A variable along the director of a node moves it along the sum of the
-// normals of the membrane and shell elements holding it: two of them that
-// are not numbered the same way round (whatever their Parts) turn that sum,
-// or cancel it. The run ends naming the pair, before the optimization's
-// first step.
-void refuse_Mixed_Director(int block_id, Node* node) {
-    const std::vector<ElementBasis*> holding = surface_Elements_At(node);
-    const OrientationFault fault = find_Mixed_Orientation(holding, OrientationRule::Directors);
-    if (!fault) return;
-    OLVEX_FAIL_LINES(fault_Lines({node_Text(block_id, node) + ": the variable moves the node along its director, " +
-                                      "the sum of the normals of the " + std::to_string(holding.size()) +
-                                      " membrane or shell elements holding it.",
-                                  mixed_Orientation_Pair(fault), mixed_Orientation_Remedy(fault)}));
 }
 
 // The line naming the field of the record at `first` in OPT-VAR `block_id`
@@ -244,10 +223,8 @@ public:
             const Opt::Vector3 director = node->get_Director();
             if (!(ublas::norm_2(director) >= Opt::OPT_ZERO_LENGTH))
                 OLVEX_FAIL_LINES(fault_Lines(no_Director(block_id, node)));
-            refuse_Mixed_Director(block_id, node);
             add(new Opt::OptDesVarNodeVec(bounds, 0, node, director, boundvar, block_id));
         } else if (subtype == "DIR") {
-            refuse_Mixed_Director(block_id, node);
             add(new Opt::OptDesVarNodeDir(bounds, 0, node, boundvar, block_id));
         } else if (subtype == "NDIR" || subtype == "FIXED_NDIR") {
             make_Normal_Variables(node);

@@ -1,15 +1,16 @@
 // Membrane meshes whose elements are not all numbered the same way round.
 //
-// Geodesic lines, mesh regularizations and design variables along the
-// director take the surface normal at a node (the sum of its elements'
-// normals) and the side of an element beside a line from the elements' node
-// order. Two membrane or shell elements that are the only two holding an
-// edge are numbered the same way round when they run it in opposite
-// directions; where they run it the same way, these end the run before their
-// first step, naming the pair, their Parts, the edge and the remedy, whatever
-// the Parts of the two -- except a pair whose normals point to the same side
-// (n1 . n2 >= 0.1: a cushion's roof and floor at the rim, two plies on the
-// same nodes), which folds back on itself and is sound. Cutting patterns
+// Geodesic lines and mesh regularizations take the surface normal at a node
+// (the sum of its elements' normals) and the side of an element beside a
+// line from the elements' node order. Two membrane or shell elements that
+// are the only two holding an edge are numbered the same way round when they
+// run it in opposite directions; where they run it the same way, these end
+// the run before their first step, naming the pair, their Parts, the edge
+// and the remedy (as a design variable along a fixed director whose normals
+// cancel does), whatever the Parts of the two -- except a pair whose normals
+// point to the same side (n1 . n2 >= 0.1: a cushion's roof and floor at the
+// rim, two plies on the same nodes), which folds back on itself and is
+// sound. Cutting patterns
 // flatten Part by Part and judge pairs of one Part only. Other analyses take
 // the numbering as given, and so do edges held by three elements and trusses.
 
@@ -706,47 +707,33 @@ TEST(ElementOrientationRun, CuttingPatternWithPart2TurnedGivesTheExamplesAreas) 
     }
 }
 
-// Design variables along the director judge the elements at their node
+// A design variable along the fixed director of a node whose elements'
+// normals cancel names the pair that is not numbered the same way round
 // whatever their Parts: the shell plate of examples/optimization/
 // shell_stress.dat with quads 3 and 4 in a Part 2 numbered the other way
 // round. Node 8 is held by quad 2 = (2, 3, 8, 7), running 3 -> 8, and quad
 // 3 = (3, 4, 9, 8) turned into (3, 8, 9, 4), running 3 -> 8 as well; their
-// normals +z and -z cancel. A fixed director finds none; a director followed
-// as the shape changes is refused for the pair as well, before the first
-// step of the optimization.
-TEST(ElementOrientationRun, DirectorDesignVariablesNameThePairOfTwoParts) {
+// normals +z and -z cancel. The run ends when the block is read, before the
+// first step of the optimization.
+TEST(ElementOrientationRun, DirectorDesignVariableNamesThePairOfTwoParts) {
     std::string plate = olvex_test::replaced_once(example("optimization/shell_stress.dat"),
                                                   "  NEL 3 1 1 3 4 9 8\n  NEL 4 1 1 4 5 10 9\n",
                                                   "  NEL 3 2 1 3 4 9 8\n  NEL 4 2 1 4 5 10 9\n");
     plate = renumbered(olvex_test::replaced_once(plate, "EL-PART 1 NAME = plate\n",
                                                  "EL-PART 1 NAME = plate\nEL-PART 2 NAME = other\n"),
                        Turn::Part2);
-    const std::string pair =
-        "Shell element 2 of Part 1 and shell element 3 of Part 2 both run their shared edge from node 3 to node 8: "
-        "they are not numbered the same way round.";
-    const std::string remedy =
-        "Number the elements of Parts 1 and 2 the same way round where they meet (two elements that continue each "
-        "other across an edge run it in opposite directions).";
-    struct Case {
-        const char* subtype;
-        const char* first;  // the line on the node
-    };
-    const Case cases[] = {
-        {"FIXED_DIR",
-         "OPT-VAR 1, node 8: the node has no director: the normals of the 2 membrane or shell elements holding it "
-         "cancel."},
-        {"DIR",
-         "OPT-VAR 1, node 8: the variable moves the node along its director, the sum of the normals of the 2 "
-         "membrane or shell elements holding it."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.subtype);
-        const RunResult r = run_olvex_on(olvex_test::replaced_once(
-            plate, "TYPE = NODE 8 SUBTYPE = VEC D1 = 0.0 D2 = 1.0 D3 = 0.0",
-            std::string("TYPE = NODE 8 SUBTYPE = ") + c.subtype));
-        EXPECT_EQ(r.exit_status, 255);
-        EXPECT_EQ(r.err_messages(), (std::vector<std::string>{"Error in InputOlvex::set_opt_des_var_nodepos:", c.first,
-                                                              pair, remedy, "Exit!"}))
-            << r.out_err;
-    }
+    const RunResult r = run_olvex_on(olvex_test::replaced_once(
+        plate, "TYPE = NODE 8 SUBTYPE = VEC D1 = 0.0 D2 = 1.0 D3 = 0.0", "TYPE = NODE 8 SUBTYPE = FIXED_DIR"));
+    EXPECT_EQ(r.exit_status, 255);
+    EXPECT_EQ(r.err_messages(),
+              (std::vector<std::string>{
+                  "Error in InputOlvex::set_opt_des_var_nodepos:",
+                  "OPT-VAR 1, node 8: the node has no director: the normals of the 2 membrane or shell elements "
+                  "holding it cancel.",
+                  "Shell element 2 of Part 1 and shell element 3 of Part 2 both run their shared edge from node 3 to "
+                  "node 8: they are not numbered the same way round.",
+                  "Number the elements of Parts 1 and 2 the same way round where they meet (two elements that "
+                  "continue each other across an edge run it in opposite directions).",
+                  "Exit!"}))
+        << r.out_err;
 }
