@@ -1,7 +1,10 @@
 #include "control/GlobalObjectManager.h"
 
 #include "control/ProblemBasis.h"
+#include "output/InputNames.h"
 #include "output/LogSinks.h"
+
+#include <algorithm>
 
 const GlobalObjectManager* GlobalObjectManager::live_ = nullptr;
 GlobalObjectManager::RepeatNote GlobalObjectManager::repeat_note_ = nullptr;
@@ -10,6 +13,19 @@ GlobalObjectManager::MissingNote GlobalObjectManager::missing_note_ = nullptr;
 void GlobalObjectManager::set_Message_Notes(RepeatNote repeat, MissingNote missing) {
     repeat_note_ = repeat;
     missing_note_ = missing;
+}
+
+std::string GlobalObjectManager::element_Place(const ElementBasis* element) {
+    std::string place;
+    if (live_)
+        for (const auto& entry : live_->el_top_lists_)
+            if (std::find(entry.second.begin(), entry.second.end(), element) != entry.second.end()) {
+                place = "EL-TOP " + std::to_string(entry.first);
+                break;
+            }
+    const std::string line = input_names::place_Of(element);
+    if (!line.empty()) place += (place.empty() ? "" : ", ") + line;
+    return place;
 }
 
 void GlobalObjectManager::refuse_Null_Masterjob(const std::vector<std::string>& more) {

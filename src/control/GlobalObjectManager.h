@@ -175,6 +175,10 @@ public:
     using RepeatNote = std::string (*)(const char* kind, int id, const void* kept, const void* refused);
     using MissingNote = std::string (*)(const char* kind, int id);
     static void set_Message_Notes(RepeatNote repeat, MissingNote missing);
+    // An element of the registry of the process as messages name it: "EL-TOP
+    // <n>, <file> line <k>", as far as its block and record are known ("" for
+    // neither).
+    static std::string element_Place(const ElementBasis* element);
 
     // True while `registry` is the registry of the process: built and not
     // yet destroyed.

@@ -5,11 +5,13 @@ namespace input_names {
 namespace {
 NameNote g_name = nullptr;
 TypeNote g_type = nullptr;
+PlaceNote g_place = nullptr;
 }  // namespace
 
-void install_Name_Note(NameNote name, TypeNote type) {
+void install_Name_Note(NameNote name, TypeNote type, PlaceNote place) {
     g_name = name;
     g_type = type;
+    g_place = place;
 }
 
 std::string name_Of(const void* object, const char* kind, int id) {
@@ -17,5 +19,7 @@ std::string name_Of(const void* object, const char* kind, int id) {
 }
 
 std::string type_Of(const void* object) { return g_type ? g_type(object) : std::string(); }
+
+std::string place_Of(const void* object) { return g_place ? g_place(object) : std::string(); }
 
 }  // namespace input_names

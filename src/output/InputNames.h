@@ -16,10 +16,13 @@ using NameNote = std::string (*)(const void* object, const char* kind, int id);
 // The type word of the block that made the object ("ELASTOPLASTIC_ISOTROPIC"),
 // or "".
 using TypeNote = std::string (*)(const void* object);
-void install_Name_Note(NameNote name, TypeNote type);
+// Where the record that built the object was read ("<file> line <n>"), or "".
+using PlaceNote = std::string (*)(const void* object);
+void install_Name_Note(NameNote name, TypeNote type, PlaceNote place);
 
 std::string name_Of(const void* object, const char* kind, int id);
 std::string type_Of(const void* object);
+std::string place_Of(const void* object);
 
 }  // namespace input_names
 

@@ -1,6 +1,7 @@
 #include "control/analysis/AnalysisBasis.h"
 
 #include "control/Domain.h"
+#include "control/GlobalObjectManager.h"
 #include "fem_kernel/bound_con/CompCase.h"
 #include "fem_kernel/bound_con/NodeLoad.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletRbe.h"
@@ -13,6 +14,7 @@
 #include "fem_kernel/node/Node.h"
 #include "math/integration/NumIntRule.h"
 #include "math/solver/SolverEigenBasis.h"
+#include "output/FatalExitNote.h"
 #include "output/LogSinks.h"
 #include "output/OutputBasis.h"
 #include "output/RestartFile.h"
@@ -40,6 +42,36 @@ int dof_Result_Key(const std::string& result_name) {
     OLVEX_FAIL_LINES(
         "Error in AnalysisBasis::write_Dof_Results:", "AnalysisBasis::write_Dof_Results:",
         olvex_log::format("The selected node_result name '%s' doesn't fit to a Dof_Result", result_name.c_str()));
+}
+
+// While the support forces of a domain's nodes are summed: a fatal error
+// there (an element without results at one of its nodes) is explained when
+// the node is held by an element outside the domain, which the sum takes as
+// well.
+struct SupportForceCause {
+    const Domain* domain;
+    int analysis_id;
+    const Node* node;  // the node whose forces are summed
+};
+
+std::string support_Force_Cause_Line(const void* context) {
+    const auto& cause = *static_cast<const SupportForceCause*>(context);
+    if (!cause.domain || !cause.node) return "";
+    const std::vector<ElementBasis*>& inside = cause.domain->get_Elements();
+    for (ElementBasis* element : cause.node->get_Neighbour_Elem_List()) {
+        if (std::find(inside.begin(), inside.end(), element) != inside.end()) continue;
+        // "EL-TOP <n>, <file> line <k>": the block is named again in the remedy.
+        const std::string place = GlobalObjectManager::element_Place(element);
+        const std::string where = place.empty() ? "" : " (" + place + ")";
+        const std::string block =
+            place.rfind("EL-TOP ", 0) == 0 ? place.substr(0, place.find(',')) : "the element's block";
+        return olvex_log::format("Element %d%s holds node %d but is in no block of EL-DOMAIN %d, the domain "
+                                 "of PC-ANALYSIS %d: the support force of a held node takes every element "
+                                 "at that node. List %s in the domain or leave SUPPORT_FORCE out.",
+                                 element->get_ID(), where.c_str(), cause.node->get_ID(), cause.domain->get_ID(),
+                                 cause.analysis_id, block.c_str());
+    }
+    return "";
 }
 
 }  // namespace
@@ -154,8 +186,11 @@ bool tied_By_Rigid_Body(const Node* node) {
 
 void AnalysisBasis::write_Support_Forces(int step, const std::vector<Node*>& nodes, OutputBasis* output,
                                          std::string analysis_kind, std::string result_name, std::string case_label,
-                                         int data_type, const CompCase* comp_case, double load_factor) {
+                                         int data_type, const CompCase* comp_case, double load_factor,
+                                         const Domain* domain) {
     if (!output->output_Necessary(data_type)) return;
+    SupportForceCause cause{domain, ID, nullptr};
+    const FatalExitNote note(&support_Force_Cause_Line, &cause);
     // The node loads of the step, held DOFs included.
     std::map<const Node*, std::map<int, double>> node_loads;
     if (comp_case)
@@ -173,6 +208,7 @@ void AnalysisBasis::write_Support_Forces(int step, const std::vector<Node*>& nod
         if (!supported && !tied_By_Rigid_Body(node)) continue;
         if (supported) shares.of(node);
         std::map<int, double> balance;
+        cause.node = node;
         node->add_Element_Balance(analysis_kind, load_factor, balance);
         subtract_Loads(node, balance);
         for (const auto& entry : balance) shares.deposit(node, entry.first, entry.second);

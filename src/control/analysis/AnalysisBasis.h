@@ -63,10 +63,14 @@ public:
     // master node, a coupled DOF to the coupling's unknown: ties are no
     // supports, and a share is a support force only where it reaches a held
     // DOF. Only nodes held by a zero, non-zero or direction condition get a
-    // row.
+    // row. With the analysis's `domain` given, a fatal error while a node's
+    // forces are summed is followed by the line naming an element at the
+    // node that is outside the domain (the sum takes every element at the
+    // node).
     void write_Support_Forces(int step, const std::vector<Node*>& nodes, OutputBasis* output,
                               std::string analysis_kind, std::string result_name, std::string case_label,
-                              int data_type, const CompCase* comp_case = nullptr, double load_factor = 1.0);
+                              int data_type, const CompCase* comp_case = nullptr, double load_factor = 1.0,
+                              const Domain* domain = nullptr);
     // Director of the reference (data type 4) or actual (5) geometry.
     void write_Nodal_Director(int step, const std::vector<Node*>& nodes, OutputBasis* output,
                               std::string result_name, std::string case_label, int data_type);

@@ -69,7 +69,7 @@ void MeshRegularBasis::refuse_Mixed_Orientation(const char* where) {
                 break;
             }
     }
-    if (const OrientationFault fault = find_Mixed_Orientation(elements))
+    if (const OrientationFault fault = find_Mixed_Orientation(elements, OrientationRule::Directors))
         OLVEX_FAIL_LINES(mixed_Orientation_Lines(
             where, fault,
             olvex_log::format("EL-REGULARIZATION %d takes the surface normal at each node from the node order of the "

@@ -5,6 +5,8 @@
 #include "fem_kernel/node/Node.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <map>
 #include <unordered_set>
 #include <utility>
@@ -40,6 +42,53 @@ const char* kind_Of(ElementBasis* element) {
     return element->get_Element_Type() == kMembrane ? "Membrane" : "Shell";
 }
 
+const char* lower_Kind_Of(ElementBasis* element) {
+    return element->get_Element_Type() == kMembrane ? "membrane" : "shell";
+}
+
+using Vector3 = std::array<double, 3>;
+
+Vector3 minus(const Node* a, const Node* b) {
+    return {a->get_X() - b->get_X(), a->get_Y() - b->get_Y(), a->get_Z() - b->get_Z()};
+}
+
+// The unit normal of the element's node order in the reference geometry: a
+// triangle's from its first two edges, a quadrilateral's from the cross
+// product of its diagonals; zero where it has no area.
+Vector3 unit_Normal(ElementBasis* element) {
+    const std::vector<Node*>& n = element->get_Nodes();
+    Vector3 u, v;
+    if (n.size() >= 4) {
+        u = minus(n[2], n[0]);
+        v = minus(n[3], n[1]);
+    } else if (n.size() == 3) {
+        u = minus(n[1], n[0]);
+        v = minus(n[2], n[0]);
+    } else {
+        return {0.0, 0.0, 0.0};
+    }
+    Vector3 c = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const double length = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+    if (!(length > 0.0)) return {0.0, 0.0, 0.0};
+    for (double& x : c) x /= length;
+    return c;
+}
+
+// Two elements that run an edge the same way with normals to the same side
+// fold back on each other there (a cushion's roof and floor at the rim, two
+// plies on the same nodes): their normals add at the node.
+bool folds_Back(ElementBasis* a, ElementBasis* b) {
+    const Vector3 n1 = unit_Normal(a), n2 = unit_Normal(b);
+    return n1[0] * n2[0] + n1[1] * n2[1] + n1[2] * n2[2] >= 0.1;
+}
+
+// Whether the rule judges the pair (which runs a shared edge the same way).
+bool judged(ElementBasis* a, ElementBasis* b, OrientationRule rule) {
+    if (rule == OrientationRule::OnePart)
+        return a->get_Element_Type() == b->get_Element_Type() && a->get_Part() == b->get_Part();
+    return !folds_Back(a, b);
+}
+
 int part_Id(ElementBasis* element) { return element->get_Part() ? element->get_Part()->get_ID() : 0; }
 
 }  // namespace
@@ -49,7 +98,7 @@ bool is_Oriented_Surface_Element(ElementBasis* element) {
     return type == kMembrane || type == kShell8;
 }
 
-OrientationFault find_Mixed_Orientation(const std::vector<ElementBasis*>& elements) {
+OrientationFault find_Mixed_Orientation(const std::vector<ElementBasis*>& elements, OrientationRule rule) {
     std::map<Edge, Holders> edges;
     for (ElementBasis* element : elements) {
         if (!is_Oriented_Surface_Element(element)) continue;
@@ -80,9 +129,7 @@ OrientationFault find_Mixed_Orientation(const std::vector<ElementBasis*>& elemen
             const Holders& h = edges[key_Of(a, b)];
             if (h.count != 2 || h.element[0] != element) continue;
             ElementBasis* other = h.element[1];
-            if (other == element || other->get_Element_Type() != element->get_Element_Type() ||
-                other->get_Part() != element->get_Part() || h.forward[0] != h.forward[1])
-                continue;
+            if (other == element || h.forward[0] != h.forward[1] || !judged(element, other, rule)) continue;
             // A third holder outside the list makes the edge a joint.
             if (holders_In_Model(a, b) != 2) continue;
             return OrientationFault{element, other, a, b};
@@ -92,13 +139,27 @@ OrientationFault find_Mixed_Orientation(const std::vector<ElementBasis*>& elemen
 }
 
 std::string mixed_Orientation_Pair(const OrientationFault& fault) {
-    return olvex_log::format("%s elements %d and %d of Part %d both run their shared edge from node %d to node %d: "
-                             "they are not numbered the same way round.",
-                             kind_Of(fault.first), fault.first->get_ID(), fault.second->get_ID(),
-                             part_Id(fault.first), fault.from->get_ID(), fault.to->get_ID());
+    ElementBasis* a = fault.first;
+    ElementBasis* b = fault.second;
+    std::string pair;
+    if (a->get_Part() != b->get_Part())
+        pair = olvex_log::format("%s element %d of Part %d and %s element %d of Part %d", kind_Of(a), a->get_ID(),
+                                 part_Id(a), lower_Kind_Of(b), b->get_ID(), part_Id(b));
+    else if (a->get_Element_Type() != b->get_Element_Type())
+        pair = olvex_log::format("%s element %d and %s element %d of Part %d", kind_Of(a), a->get_ID(),
+                                 lower_Kind_Of(b), b->get_ID(), part_Id(a));
+    else
+        pair = olvex_log::format("%s elements %d and %d of Part %d", kind_Of(a), a->get_ID(), b->get_ID(), part_Id(a));
+    return pair + olvex_log::format(" both run their shared edge from node %d to node %d: they are not numbered the "
+                                    "same way round.",
+                                    fault.from->get_ID(), fault.to->get_ID());
 }
 
 std::string mixed_Orientation_Remedy(const OrientationFault& fault) {
+    if (fault.first->get_Part() != fault.second->get_Part())
+        return olvex_log::format("Number the elements of Parts %d and %d the same way round where they meet (two "
+                                 "elements that continue each other across an edge run it in opposite directions).",
+                                 part_Id(fault.first), part_Id(fault.second));
     return olvex_log::format("Number every element of Part %d the same way round (two elements that share an edge "
                              "run it in opposite directions).",
                              part_Id(fault.first));

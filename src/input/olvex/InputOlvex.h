@@ -212,6 +212,10 @@ public:
     };
     static OutputCaseDomain output_Case_Domain(const char* heading, IntTable& ints, const char* block, int id,
                                                const char* first);
+    // Warns of every node load of the load cases on a node that elements
+    // hold but no element of the domain: PC-ANALYSIS `id` leaves that load
+    // out (a node of no element at all is refused where its load is read).
+    static void warn_Loads_Outside_Domain(const std::vector<CompCase*>& cases, Domain* domain, int id);
 
     // --- reader-side maps, shared by all readers of the run ---------------
     // Objects of block kinds that live outside the registry, by block ID.

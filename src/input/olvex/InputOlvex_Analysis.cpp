@@ -37,7 +37,9 @@
 #include "control/GlobalObjectManager.h"
 #include "control/analysis/AnalysisBasis.h"
 #include "fem_kernel/bound_con/CompCase.h"
+#include "fem_kernel/bound_con/NodeLoad.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
+#include "fem_kernel/node/Node.h"
 #include "math/solver/SolverEigenBasis.h"
 #include "math/solver/SolverLinBasis.h"
 #include "output/LogSinks.h"
@@ -56,6 +58,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 using namespace olvex_grammar;
@@ -226,6 +229,7 @@ void InputOlvex::set_analysis_sta_geo_lin::operator()(const char* first, const c
                                     [&] { return get_Registry()->get_SolverLin_Of_Id(solver_id, true); });
 
     AnalysisStaGeoLin* analysis = new AnalysisStaGeoLin(id, output, domain, cases, solver);
+    warn_Loads_Outside_Domain(cases, domain, id);
     analysis->set_Mesh_Regularization(regularizations);
     store_Analysis(analysis, id, heading, first);
     tables->reset();
@@ -259,6 +263,7 @@ void InputOlvex::set_analysis_eigenvalue::operator()(const char* first, const ch
         SolverLinBasis* linear_solver = model_input::referenced("Field 'LINEAR_SOLVER'", "PC-ANALYSIS", id, first, model_input::kLinearSolverTypes,
                                     [&] { return get_Registry()->get_SolverLin_Of_Id(ints.value("LINEAR_SOLVER"), true); });
         analysis = new AnalysisLinearBuckling(id, output, domain, compcase, eigen_solver, linear_solver, num_root);
+        warn_Loads_Outside_Domain({compcase}, domain, id);
     } else {
         OLVEX_FAIL_LINES(heading, "Analysis type " + type + " not valid! Exit!");
     }
@@ -323,4 +328,33 @@ InputOlvex::OutputCaseDomain InputOlvex::output_Case_Domain(const char* heading,
         existing_Field(CompCase_Map, compulsory(heading, ints, "COMPCASE"), heading, "Comp case", place, "COMPCASE");
     Domain* domain = existing_Field(Domain_Map, compulsory(heading, ints, "DOMAIN"), heading, "Domain", place, "DOMAIN");
     return {output, comp_case, domain};
+}
+
+void InputOlvex::warn_Loads_Outside_Domain(const std::vector<CompCase*>& cases, Domain* domain, int id) {
+    if (!domain) return;
+    const std::unordered_set<const ElementBasis*> inside(domain->get_Elements().begin(), domain->get_Elements().end());
+    std::vector<std::string> lines;
+    for (const CompCase* comp_case : cases) {
+        if (!comp_case) continue;
+        for (const NodeLoad* load : comp_case->get_Node_Loads()) {
+            if (!load) continue;
+            const std::vector<Node*>& nodes = load->get_Nodes();
+            for (size_t i = 0; i < nodes.size(); ++i) {
+                const std::vector<ElementBasis*>& holding = nodes[i]->get_Neighbour_Elem_List();
+                if (holding.empty()) continue;  // a rigid body's master node
+                bool held = false;
+                for (const ElementBasis* element : holding) held = held || inside.count(element) != 0;
+                if (held) continue;
+                const std::string place = model_input::block_Location(&nodes[i]);
+                lines.push_back(olvex_log::format(
+                    "LD-NODE %d of LD-COM %d loads node %d%s, which no element of EL-DOMAIN %d, the domain of "
+                    "PC-ANALYSIS %d, holds: the analysis leaves the load on that node out.",
+                    load->get_ID(), comp_case->get_ID(), nodes[i]->get_ID(),
+                    place.empty() ? "" : (" (" + place + ")").c_str(), domain->get_ID(), id));
+            }
+        }
+    }
+    if (lines.empty()) return;
+    rWarning("Warning in InputOlvex::warn_Loads_Outside_Domain:");
+    for (const std::string& line : lines) rWarning("%s", line.c_str());
 }

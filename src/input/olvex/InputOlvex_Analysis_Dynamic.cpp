@@ -268,6 +268,7 @@ void InputOlvex::set_analysis_dynamic::operator()(const char* first, const char*
                                                    time_step, damping, A1, A2, parameters, restart_run,
                                                    restart_output, restart_frequency, prefix, restart_instances,
                                                    max_iter, accuracy);
+    warn_Loads_Outside_Domain({comp_case}, domain, id);
     model_input::keep_Block(Analysis_Map, id, analysis, first);
     reset_Tables(ints, doubles, strings);
     reset_Int_Vector_Table(tables->int_lists);

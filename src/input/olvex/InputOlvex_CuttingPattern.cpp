@@ -122,6 +122,7 @@ void InputOlvex::set_analysis_cutting_pattern::operator()(const char* first, con
                                                   doubles.value("EQUILIBRIUM_ACCURACY"), comp_case, domain, output,
                                                   parts, solver, configurations, relaxation, flattening_area);
     model_input::note_Block(Analysis_Map[id], first);
+    warn_Loads_Outside_Domain({comp_case}, domain, id);
 
     tables->reset();
 }

@@ -182,6 +182,7 @@ void InputOlvex::set_analysis_formfinding::operator()(const char* first, const c
         id, solver, comp_case, domain, output, steps, ints.value("MAX_ITER_EQUILIBRIUM"),
         doubles.value("EQUILIBRIUM_ACCURACY"), homotopy_curve, geodesic, num_geo, end_nodes, node_lines,
         adaption_properties, lambda_max, mue_relax);
+    warn_Loads_Outside_Domain({comp_case}, domain, id);
 
     auto earlier = Analysis_Map.find(id);
     if (earlier != Analysis_Map.end())

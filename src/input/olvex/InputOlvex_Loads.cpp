@@ -51,6 +51,7 @@ struct InputOlvex::set_NodeLoad {
     std::vector<Node*>* nodes;
     std::vector<std::vector<double>>* directions;
     std::vector<double>* values;
+    std::vector<const char*>* node_lines;  // where each node's NODE record starts
     void operator()(const char* first, const char* last) const;
 };
 
@@ -146,10 +147,12 @@ void InputOlvex::read_Neumann_BCs() {
         std::vector<Node*> nodes;
         std::vector<std::vector<double>> directions;
         std::vector<double> values;
+        std::vector<const char*> node_lines_first;
         double d[3] = {0.0, 0.0, 0.0};
 
         auto set_space_for_NodeLoad = [&](const char*, const char*) {
             nodes.clear();
+            node_lines_first.clear();
             directions.clear();
             values.clear();
         };
@@ -159,6 +162,7 @@ void InputOlvex::read_Neumann_BCs() {
         auto pushback_NodePtr_from_ID = [&](int id) {
             model_input::Reference ref("The NODE record", "LD-NODE", load_id, node_line_first);
             nodes.push_back(registry->get_Node_Of_Id(id, true));
+            node_lines_first.push_back(node_line_first);
         };
         auto add_node_load_dir = [&](const char*, const char*) {
             directions.push_back(std::vector<double>{d[0], d[1], d[2]});
@@ -169,7 +173,7 @@ void InputOlvex::read_Neumann_BCs() {
              key("D2") >> real(then_Before("D3"))[sp::assign_a(d[1])] >> key("D3") >>
              real(then_Before("VAL"))[sp::assign_a(d[2])] >> key("VAL") >>
              real(then_Keyword)[sp::push_back_a(values)] >> white_space())[add_node_load_dir];
-        set_NodeLoad action{&tables, &load_id, &load_type, &nodes, &directions, &values};
+        set_NodeLoad action{&tables, &load_id, &load_type, &nodes, &directions, &values, &node_lines_first};
         VRule block = (white_space() >> sp::str_p("LD-NODE")[sp::assign_a(node_lines, kZero)] >> blanks() >>
                        integer()[sp::assign_a(load_id)] >> blanks() >> sp::eps_p[set_space_for_NodeLoad] >>
                        white_space() >> key("TYPE") >>
@@ -303,6 +307,11 @@ void InputOlvex::set_NodeLoad::operator()(const char* first, const char*) const 
     if (*load_type != "FORCE") load->set_Block_Place(InputBasis::where_Is(first));
     InputBasis::get_Registry()->add_NodeLoad(load, true);
     model_input::keep_Block(NodeLoad_Map, *load_id, load, first);
+    // Each node's NODE record, for the messages on one node of the load: its
+    // slot in the load's node list stands for it (the list is fixed once
+    // the load is built).
+    for (size_t i = 0; i < load->get_Nodes().size() && i < node_lines->size(); ++i)
+        model_input::note_Block(&load->get_Nodes()[i], (*node_lines)[i], "NODE", "record");
     tables->reset();
 }
 

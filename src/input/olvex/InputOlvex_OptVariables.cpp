@@ -138,8 +138,8 @@ std::string node_Text(int block_id, const Node* node) {
 }
 
 // Why a node has no director. Where membrane or shell elements hold it,
-// their normals cancel, mostly because two of them are not numbered the same
-// way round: that pair is named, with the remedy.
+// their normals cancel, mostly because two of them (whatever their Parts)
+// are not numbered the same way round: that pair is named, with the remedy.
 std::vector<std::string> no_Director(int block_id, Node* node) {
     std::vector<ElementBasis*> holding;
     for (ElementBasis* element : node->get_Neighbour_Elem_List())
@@ -150,7 +150,7 @@ std::vector<std::string> no_Director(int block_id, Node* node) {
     std::vector<std::string> messages = {node_Text(block_id, node) + ": the node has no director: the normals of the " +
                                          std::to_string(holding.size()) +
                                          " membrane or shell elements holding it cancel."};
-    if (const OrientationFault fault = find_Mixed_Orientation(holding)) {
+    if (const OrientationFault fault = find_Mixed_Orientation(holding, OrientationRule::Directors)) {
         messages.push_back(mixed_Orientation_Pair(fault));
         messages.push_back(mixed_Orientation_Remedy(fault));
     }

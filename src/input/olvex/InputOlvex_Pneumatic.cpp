@@ -275,6 +275,7 @@ void InputOlvex::set_analysis_pneumatic_structures::operator()(const char* first
         controlled_node, controlled_dof, algorithm, step_ints, step_reals, eigen_solver,
         ints.count("MAX_NUM_RESTARTS") == 1 ? ints.value("MAX_NUM_RESTARTS") : 0, num_chambers > 0 ? num_chambers : 0,
         chambers);
+    warn_Loads_Outside_Domain({comp_case}, domain, id);
 
     model_input::refuse_Repeated_Analysis(heading, Analysis_Map, id, first);
     model_input::keep_Block(Analysis_Map, id, analysis, first);

@@ -436,7 +436,7 @@ std::string read_Object_Type(const void* object) {
 
 void install_Registry_Notes() {
     GlobalObjectManager::set_Message_Notes(&registry_Repeat_Line, &missing_Reference_Line);
-    input_names::install_Name_Note(&read_Object_Name, &read_Object_Type);
+    input_names::install_Name_Note(&read_Object_Name, &read_Object_Type, &block_Location);
 }
 
 std::string count_Below_Least(const std::string& block, const char* key, int value, int least) {

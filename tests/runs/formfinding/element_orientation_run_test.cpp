@@ -1,20 +1,27 @@
 // Membrane meshes whose elements are not all numbered the same way round.
 //
-// Geodesic lines, cutting patterns and mesh regularizations take the surface
-// normal at a node (the sum of its elements' normals) and the side of an
-// element beside a line from the elements' node order. Two elements of one
-// Part that share an edge are numbered the same way round when they run it
-// in opposite directions; where they run it the same way, these analyses end
-// the run before their first step, naming the pair, the Part, the edge and
-// the remedy. Other analyses take the numbering as given, and so do edges
-// held by three elements, pairs of two Parts and trusses.
+// Geodesic lines and mesh regularizations take the surface normal at a node
+// (the sum of its elements' normals) and the side of an element beside a
+// line from the elements' node order. Two membrane or shell elements that
+// are the only two holding an edge are numbered the same way round when they
+// run it in opposite directions; where they run it the same way, these end
+// the run before their first step, naming the pair, their Parts, the edge
+// and the remedy (as a design variable along a fixed director whose normals
+// cancel does), whatever the Parts of the two -- except a pair whose normals
+// point to the same side (n1 . n2 >= 0.1: a cushion's roof and floor at the
+// rim, two plies on the same nodes), which folds back on itself and is
+// sound. Cutting patterns
+// flatten Part by Part and judge pairs of one Part only. Other analyses take
+// the numbering as given, and so do edges held by three elements and trusses.
 
 #include "support/InputText.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -25,12 +32,12 @@ using olvex_test::run_olvex_on;
 
 namespace {
 
-enum class Turn { EveryOther, All };
+enum class Turn { EveryOther, All, Part2 };
 
 // The input with elements numbered the other way round, first node kept
 // (a triangle a b c becomes a c b, a quad a b c d becomes a d c b): every
-// other NEL line of the file (the second, fourth, ...) or all of them. A NEL
-// line reads "NEL id part property node ...".
+// other NEL line of the file (the second, fourth, ...), all of them, or
+// those of Part 2. A NEL line reads "NEL id part property node ...".
 std::string renumbered(const std::string& text, Turn turn) {
     static const std::regex nel(R"(^(\s*NEL\s+\d+\s+\d+\s+\d+)((?:\s+\d+)+)\s*$)");
     std::istringstream in(text);
@@ -43,7 +50,11 @@ std::string renumbered(const std::string& text, Turn turn) {
             std::vector<std::string> nodes;
             for (std::string id; ids >> id;) nodes.push_back(id);
             ++count;
-            if (turn == Turn::All || count % 2 == 0) {
+            std::istringstream head(m[1].str());
+            std::string word;
+            int id = 0, part = 0;
+            head >> word >> id >> part;
+            if (turn == Turn::All || (turn == Turn::EveryOther && count % 2 == 0) || (turn == Turn::Part2 && part == 2)) {
                 std::string turned = m[1].str() + " " + nodes[0];
                 for (size_t i = nodes.size() - 1; i >= 1; --i) turned += " " + nodes[i];
                 line = turned;
@@ -55,6 +66,150 @@ std::string renumbered(const std::string& text, Turn turn) {
 }
 
 std::string example(const char* name) { return olvex_test::example_text(name); }
+
+// The quarter cylinder of examples/geodesic/ (make_quarter_cylinder.py) with
+// n x n squares, each split into the triangles (a, b, c) and (a, c, d), and
+// the geodesic line from node 1 to node (n + 1)^2. `upper_turned`: the upper
+// half of the elements (the second n^2) in a Part 2, numbered (a, c, b) and
+// (a, d, c); `upper_part2`: the same Part 2 numbered like Part 1; `plies`:
+// every element given again (ID + 5000) on the same nodes in the same order.
+struct Cylinder {
+    int n = 8;
+    bool upper_part2 = false;
+    bool upper_turned = false;
+    bool plies = false;
+};
+
+std::string quarter_Cylinder(const Cylinder& c) {
+    const int n = c.n;
+    auto node = [n](int i, int j) { return j * (n + 1) + i + 1; };
+    std::ostringstream s;
+    s.precision(15);
+    s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\nPC-SOLVER 1 : SANDIA_LDL\n"
+      << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.0  DENS = 0.0\n"
+      << "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1\n  THICKNESS = 0.01\n  SIG11 = 1.0  SIG22 = 1.0  SIG12 = 0.0\n"
+      << "  A_X = 1.0  A_Y = 0.0  A_Z = 0.0\n  B_X = 0.0  B_Y = 0.0  B_Z = 1.0\n  LAGRANGE = TOTAL\n"
+      << "EL-PART 1 NAME = film\nEL-PART 2 NAME = upper\nND-COOR\n";
+    const double pi = 3.14159265358979323846;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            const double t = pi / 2 * i / n;
+            s << "  NODE " << node(i, j) << " X " << std::cos(t) << " Y " << std::sin(t) << " Z "
+              << static_cast<double>(j) / n << "\n";
+        }
+    s << "EL-TOP 1\n";
+    std::ostringstream plies;
+    int e = 1;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i, e += 2) {
+            const int a = node(i, j), b = node(i + 1, j), cc = node(i + 1, j + 1), d = node(i, j + 1);
+            const bool upper = 2 * j >= n;
+            const int part = upper && (c.upper_part2 || c.upper_turned) ? 2 : 1;
+            const bool turned = upper && c.upper_turned;
+            s << "  NEL " << e << " " << part << " 1 " << a << " " << (turned ? cc : b) << " " << (turned ? b : cc)
+              << "\n";
+            s << "  NEL " << e + 1 << " " << part << " 1 " << a << " " << (turned ? d : cc) << " " << (turned ? cc : d)
+              << "\n";
+            plies << "  NEL " << e + 5000 << " 1 1 " << a << " " << b << " " << cc << "\n";
+            plies << "  NEL " << e + 5001 << " 1 1 " << a << " " << cc << " " << d << "\n";
+        }
+    if (c.plies) s << plies.str();
+    s << "BC-DIRICHLET 1 : SPC-ZERO\n";
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            if (i == 0 || i == n || j == 0 || j == n) s << "  NODE " << node(i, j) << " DISP_X DISP_Y DISP_Z\n";
+    s << "LD-COM 1\n  TYPE = BC-DIRICHLET 1\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n"
+      << "PC-ANALYSIS 1 : FORMFINDING\n  DOMAIN = EL-DOMAIN 1  SOLVER = PC-SOLVER 1  COMPCASE = LD-COM 1\n"
+      << "  OUTPUT = PC-OUT 1  FORMFINDING_STEP = 3\n  MAX_ITER_EQUILIBRIUM = 20  EQUILIBRIUM_ACCURACY = 1e-8\n"
+      << "  GEODESIC_LINES = 1\n  NUMGEO 1 NODE_I = 1 NODE_J = " << node(n, n) << "\n"
+      << "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    return s.str();
+}
+
+// A closed two-sheet cushion over the unit square, n x n squares of two
+// triangles each: the roof z = 0.2 sin(pi x) sin(pi y) (nodes 1 .. (n+1)^2,
+// numbered outward: normal up) in EL-TOP 1, the floor z = -0.4 sin(pi x)
+// sin(pi y) in EL-TOP 2, sharing the rim nodes with the roof. The floor is
+// numbered outward (normal down) or like the roof (normal up, into the
+// cushion, the numbering a chamber's BOTTOM wall takes), in Part 1 or 2.
+// The rim and the floor are held; either a form finding with the geodesic
+// line across the roof from node 1 to node (n+1)^2, or a Laplace
+// regularization of the roof (rim nodes as line nodes).
+struct Cushion {
+    bool floor_like_roof = false;
+    int floor_part = 1;
+    bool chamber = false;  // an EL-CHAMBER naming Part 1 TOP and Part 2 BOTTOM
+    bool regularization = false;
+};
+
+std::string cushion(const Cushion& c) {
+    const int n = 6;
+    auto roof = [](int i, int j) { return j * (n + 1) + i + 1; };
+    auto rim = [](int i, int j) { return i == 0 || i == n || j == 0 || j == n; };
+    // Floor nodes inside the rim: after the roof's, row by row.
+    auto floor = [&](int i, int j) { return rim(i, j) ? roof(i, j) : (n + 1) * (n + 1) + (j - 1) * (n - 1) + i; };
+    const double pi = 3.14159265358979323846;
+    auto bump = [pi](int i, int j) { return std::sin(pi * i / n) * std::sin(pi * j / n); };
+    std::ostringstream s;
+    s.precision(15);
+    s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\nPC-SOLVER 1 : SANDIA_LDL\n"
+      << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.0  DENS = 0.0\n"
+      << "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1\n  THICKNESS = 0.01\n  SIG11 = 1.0  SIG22 = 1.0  SIG12 = 0.0\n"
+      << "  A_X = 1.0  A_Y = 0.0  A_Z = 0.0\n  B_X = 0.0  B_Y = 1.0  B_Z = 0.0\n  LAGRANGE = TOTAL\n"
+      << "EL-PART 1 NAME = roof\nEL-PART 2 NAME = floor\n";
+    if (c.chamber) s << "EL-CHAMBER 1 NAME = cushion\n  TOP = 1  BOTTOM = 2\n  KAPPA = 1.0  GAS_PRESSURE = 10.0\n";
+    s << "ND-COOR\n";
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            s << "  NODE " << roof(i, j) << " X " << static_cast<double>(i) / n << " Y " << static_cast<double>(j) / n
+              << " Z " << 0.2 * bump(i, j) << "\n";
+    for (int j = 1; j < n; ++j)
+        for (int i = 1; i < n; ++i)
+            s << "  NODE " << floor(i, j) << " X " << static_cast<double>(i) / n << " Y "
+              << static_cast<double>(j) / n << " Z " << -0.4 * bump(i, j) << "\n";
+    s << "EL-TOP 1\n";
+    int e = 1;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i, e += 2)
+            s << "  NEL " << e << " 1 1 " << roof(i, j) << " " << roof(i + 1, j) << " " << roof(i + 1, j + 1) << "\n"
+              << "  NEL " << e + 1 << " 1 1 " << roof(i, j) << " " << roof(i + 1, j + 1) << " " << roof(i, j + 1)
+              << "\n";
+    s << "EL-TOP 2\n";
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i, e += 2) {
+            const int a = floor(i, j), b = floor(i + 1, j), cc = floor(i + 1, j + 1), d = floor(i, j + 1);
+            const bool like = c.floor_like_roof;
+            s << "  NEL " << e << " " << c.floor_part << " 1 " << a << " " << (like ? b : cc) << " " << (like ? cc : b)
+              << "\n"
+              << "  NEL " << e + 1 << " " << c.floor_part << " 1 " << a << " " << (like ? cc : d) << " "
+              << (like ? d : cc) << "\n";
+        }
+    s << "BC-DIRICHLET 1 : SPC-ZERO\n";
+    std::ostringstream rim_set, roof_set;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            if (rim(i, j)) {
+                s << "  NODE " << roof(i, j) << " DISP_X DISP_Y DISP_Z\n";
+                rim_set << " " << roof(i, j);
+            } else {
+                roof_set << " " << roof(i, j);
+            }
+    for (int j = 1; j < n; ++j)
+        for (int i = 1; i < n; ++i) s << "  NODE " << floor(i, j) << " DISP_X DISP_Y DISP_Z\n";
+    s << "LD-COM 1\n  TYPE = BC-DIRICHLET 1\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1, 2\n";
+    if (c.regularization) {
+        s << "ND-SET 1 NAME = rim\n  NODE" << rim_set.str() << "\nND-SET 2 NAME = roof\n  NODE" << roof_set.str()
+          << "\nEL-REGULARIZATION 1 : LAPLACE\n  DOMAIN = EL-DOMAIN 1\n  LINE_NODES = ND-SET 1\n"
+          << "  SURFACE_NODES = ND-SET 2\n  NMB_STEPS = 2\n  REL_TOLERANCE = 0.001\n  USE_SIMPLIFIED_APPROACH = 0\n"
+          << "  OUTPUT = PC-OUT 1\nPC-PROBLEM\n  MASTERJOB = EL-REGULARIZATION 1\n";
+    } else {
+        s << "PC-ANALYSIS 1 : FORMFINDING\n  DOMAIN = EL-DOMAIN 1  SOLVER = PC-SOLVER 1  COMPCASE = LD-COM 1\n"
+          << "  OUTPUT = PC-OUT 1  FORMFINDING_STEP = 3\n  MAX_ITER_EQUILIBRIUM = 20  EQUILIBRIUM_ACCURACY = 1e-8\n"
+          << "  GEODESIC_LINES = 1\n  NUMGEO 1 NODE_I = 1 NODE_J = " << roof(n, n) << "\n"
+          << "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    }
+    return s.str();
+}
 
 // A Laplace regularization (two steps, simplified approach) of a small mesh
 // of membrane quads and triangles in Part 1, with trusses (also Part 1) in a
@@ -139,6 +294,40 @@ Mesh cube(bool top_turned) {
     m.surface = {1, 2, 3, 4, 5, 6, 7, 8};
     return m;
 }
+
+// A tube of radius 1 about the z axis, 8 quads around and 2 rows up (node
+// (i, j) at angle 45 i degrees and z = j has ID 1 + (i mod 8) + 8 j): the
+// half 0 <= i < 4 in Part 1 numbered outward, (a, b, c, d) with a, b at the
+// bottom; the other half in Part 2 numbered inward, (a, d, c, b). At the
+// seams the halves continue each other with opposite normals.
+Mesh tube_Halves() {
+    Mesh m;
+    const double pi = 3.14159265358979323846;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 8; ++i) m.nodes.push_back({std::cos(pi / 4 * i), std::sin(pi / 4 * i), double(j)});
+    auto id = [](int i, int j) { return 1 + i % 8 + 8 * j; };
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 8; ++i) {
+            const int a = id(i, j), b = id(i + 1, j), c = id(i + 1, j + 1), d = id(i, j + 1);
+            m.membranes.push_back(i < 4 ? std::vector<int>{a, b, c, d} : std::vector<int>{a, d, c, b});
+            m.parts.push_back(i < 4 ? 1 : 2);
+        }
+    m.line = {1, 2};
+    for (int k = 1; k <= 24; ++k) m.surface.push_back(k);
+    return m;
+}
+
+// The chamber block naming Part 1 its TOP and Part 2 its BOTTOM, put after
+// the Part blocks of a regularization model.
+std::string with_Chamber(const std::string& model) {
+    return olvex_test::replaced_once(model, "EL-PART 2 NAME = other\n",
+                                     "EL-PART 2 NAME = other\nEL-CHAMBER 1 NAME = tube\n  TOP = 1  BOTTOM = 2\n"
+                                     "  KAPPA = 1.0  GAS_PRESSURE = 10.0\n");
+}
+
+const char* const kRemedyOfParts12 =
+    "Number the elements of Parts 1 and 2 the same way round where they meet (two elements that continue each other "
+    "across an edge run it in opposite directions). Exit!";
 
 const char* const kRemedy =
     "Number every element of Part 1 the same way round (two elements that share an edge run it in opposite "
@@ -244,22 +433,95 @@ TEST(ElementOrientationRun, RegularizationNamesThePairThatRunsItsEdgeTheSameWay)
     }
 }
 
-// A pair of two Parts is not judged: two squares numbered opposite ways in
-// Parts 1 and 2 pass the check, and the regularization ends where the
-// normals at a shared node cancel, naming the elements that hold it (node 2
-// is the first surface node that is no line node).
-TEST(ElementOrientationRun, NormalsCancellingAcrossPartsAreNamedAsSuch) {
-    Mesh m = two_Squares();
-    m.membranes[1] = {2, 5, 6, 3};
-    m.parts = {1, 2};
+// Pairs of two Parts are judged like pairs of one: the 8 x 8 quarter
+// cylinder with its upper half in Part 2 numbered the other way round
+// (triangle 50 = (28, 38, 37) runs 38 -> 37; triangle 65 = (37, 38, 47)
+// turned into (37, 47, 38) runs 38 -> 37 as well), two squares of Parts 1
+// and 2 under a regularization, and two tube halves meeting at seams with
+// opposite normals (quad 1 = (1, 2, 10, 9) runs 9 -> 1, quad 8 = (8, 1, 9,
+// 16) turned into (8, 16, 9, 1) too), also when a chamber names the halves
+// TOP and BOTTOM: the run ends before the first step, naming both Parts.
+TEST(ElementOrientationRun, PairsOfTwoPartsEndTheRunBeforeTheFirstStep) {
+    Mesh squares = two_Squares();
+    squares.membranes[1] = {2, 5, 6, 3};
+    squares.parts = {1, 2};
+    const char* const regularization_need =
+        "EL-REGULARIZATION 1 takes the surface normal at each node from the node order of the membrane and shell "
+        "elements holding it.";
+    const char* const tube_pair =
+        "Membrane element 1 of Part 1 and membrane element 8 of Part 2 both run their shared edge from node 9 to node "
+        "1: they are not numbered the same way round.";
+    struct Case {
+        const char* name;
+        std::string input;
+        const char* heading;
+        const char* pair;
+        const char* need;
+        const char* not_started;  // a log text of the first step
+    };
+    const Case cases[] = {
+        {"geodesic lines, cylinder halves", quarter_Cylinder({8, false, true, false}),
+         "Error in AnalysisFormfinding::prepare_Data4Geodesic:",
+         "Membrane element 50 of Part 1 and membrane element 65 of Part 2 both run their shared edge from node 38 to "
+         "node 37: they are not numbered the same way round.",
+         "Geodesic lines take the surface normal at each node and the side of each triangle beside a line from the "
+         "node order of the triangles.",
+         "Length of approximative geodesic line"},
+        {"regularization, two squares", regularization_Model(squares),
+         "Error in MeshRegularLaplace::perform_Mesh_Regularization:",
+         "Membrane element 1 of Part 1 and membrane element 2 of Part 2 both run their shared edge from node 2 to node "
+         "5: they are not numbered the same way round.",
+         regularization_need, "Laplace regularization"},
+        {"regularization, tube halves", regularization_Model(tube_Halves()),
+         "Error in MeshRegularLaplace::perform_Mesh_Regularization:", tube_pair, regularization_need,
+         "Laplace regularization"},
+        {"regularization, tube halves named TOP and BOTTOM", with_Chamber(regularization_Model(tube_Halves())),
+         "Error in MeshRegularLaplace::perform_Mesh_Regularization:", tube_pair, regularization_need,
+         "Laplace regularization"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = run_olvex_on(c.input);
+        EXPECT_EQ(r.exit_status, 255);
+        // The regularization's warnings on its line nodes may come first;
+        // the error closes out.err.
+        const std::vector<std::string> err = r.err_messages();
+        ASSERT_GE(err.size(), 4u) << r.out_err;
+        EXPECT_EQ(std::vector<std::string>(err.end() - 4, err.end()),
+                  (std::vector<std::string>{c.heading, c.pair, c.need, kRemedyOfParts12}))
+            << r.out_err;
+        EXPECT_EQ(r.out_log.find(c.not_started), std::string::npos) << c.not_started;
+    }
+}
+
+// Where the normals at a node cancel and no judged pair explains it, the
+// regularization names the node: a bow tie of two squares meeting only at
+// node 3, the first numbered counter-clockwise (+z), the second clockwise
+// (-z), shares no edge.
+TEST(ElementOrientationRun, NormalsCancellingWithoutASharedEdgeAreNamedAsSuch) {
+    Mesh m;
+    m.nodes = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}};
+    m.membranes = {{1, 2, 3, 4}, {3, 7, 6, 5}};
+    m.line = {1, 6};
+    m.surface = {1, 2, 3, 4, 5, 6, 7};
     const RunResult r = run_olvex_on(regularization_Model(m));
     EXPECT_EQ(r.exit_status, 255);
-    EXPECT_EQ(r.err_messages(),
+    const std::vector<std::string> err = r.err_messages();
+    ASSERT_GE(err.size(), 3u) << r.out_err;
+    EXPECT_EQ(std::vector<std::string>(err.end() - 3, err.end()),
               (std::vector<std::string>{"Error in compute_Cartesian_Tangent_System:",
                                         "compute_Cartesian_Tangent_System: normal vector not valid! Exit!",
-                                        "EL-REGULARIZATION 1: node 2 of SURFACE_NODES has no surface normal (the "
+                                        "EL-REGULARIZATION 1: node 3 of SURFACE_NODES has no surface normal (the "
                                         "normals of the 2 membrane or shell elements holding it cancel)."}))
         << r.out_err;
+    EXPECT_EQ(r.out_err.find("numbered the same way round"), std::string::npos) << r.out_err;
+}
+
+// The tube with both halves numbered outward.
+Mesh renumbered_Part2(Mesh m) {
+    for (size_t e = 0; e < m.membranes.size(); ++e)
+        if (m.parts[e] == 2) std::reverse(m.membranes[e].begin() + 1, m.membranes[e].end());
+    return m;
 }
 
 // What must still run: meshes numbered all the other way round, edges held
@@ -267,8 +529,10 @@ TEST(ElementOrientationRun, NormalsCancellingAcrossPartsAreNamedAsSuch) {
 // membrane with trusses along its edges and across its middle (trusses run
 // edges either way), a closed surface numbered outward, and analyses that
 // take the numbering as given: form finding without geodesic lines (the
-// catenoid, every other element turned) and pneumatics with a floor numbered
-// like the roof and named BOTTOM.
+// catenoid, every other element turned), cutting patterns, which flatten
+// Part by Part (the strip with Part 2 turned), and pneumatics with a floor
+// numbered like the roof and named BOTTOM; and Parts numbered alike where
+// they meet (the cylinder, the tube).
 TEST(ElementOrientationRun, ConsistentOrNotJudgedNumberingStillRuns) {
     Mesh trussed = two_Squares();
     trussed.trusses = {{1, 2}, {2, 3}, {3, 6}, {6, 5}, {5, 4}, {4, 1}, {2, 5}, {5, 2}};
@@ -284,6 +548,9 @@ TEST(ElementOrientationRun, ConsistentOrNotJudgedNumberingStillRuns) {
         {"membrane with edge trusses", regularization_Model(trussed)},
         {"closed surface numbered outward", regularization_Model(cube(false))},
         {"catenoid form finding, every other turned", renumbered(example("formfinding/catenoid.dat"), Turn::EveryOther)},
+        {"geodesic lines, Part 2 numbered like Part 1", quarter_Cylinder({8, true, false, false})},
+        {"cutting pattern, Part 2 turned", renumbered(example("cutting_pattern/cylinder_strip.dat"), Turn::Part2)},
+        {"regularization, tube halves numbered alike", regularization_Model(renumbered_Part2(tube_Halves()))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -336,6 +603,137 @@ TEST(ElementOrientationRun, DirectorDesignVariableNamesThePairWhoseNormalsCancel
                   "numbered the same way round.",
                   "Number every element of Part 1 the same way round (two elements that share an edge run it in "
                   "opposite directions).",
+                  "Exit!"}))
+        << r.out_err;
+}
+
+namespace {
+
+// The length the log gives for the optimized geodesic line ("Length of
+// optimized geodesic line: <x>"), or -1.
+double optimized_Length(const RunResult& r) {
+    const std::string key = "Length of optimized geodesic line: ";
+    const size_t at = r.out_log.find(key);
+    return at == std::string::npos ? -1.0 : std::stod(r.out_log.substr(at + key.size()));
+}
+
+std::string log_Line_With(const std::string& log, const std::string& text) {
+    const size_t at = log.find(text);
+    if (at == std::string::npos) return "";
+    return log.substr(at, log.find('\n', at) - at);
+}
+
+}  // namespace
+
+// The 8 x 8 quarter cylinder whose upper half is a Part 2 numbered like Part
+// 1, and the cylinder with every element given twice on the same nodes (two
+// plies fold back on each other at every rim edge, n1 . n2 = 1), find the
+// line of the single ply in one Part: the helix of the developed cylinder,
+// sqrt((pi/2)^2 + 1) = 1.86210, shortened by the chords of the 8 x 8 mesh
+// to within 0.2 %.
+TEST(ElementOrientationRun, PartsNumberedAlikeAndTwoPliesFindTheLineOfOnePly) {
+    const RunResult single = run_olvex_on(quarter_Cylinder({}));
+    ASSERT_EQ(single.exit_status, 0) << single.out_err;
+    const double helix = std::sqrt(std::pow(3.14159265358979323846 / 2, 2) + 1.0);
+    EXPECT_NEAR(optimized_Length(single), helix, 0.002 * helix);
+    const std::string line = log_Line_With(single.out_log, "Length of optimized geodesic line: ");
+    ASSERT_FALSE(line.empty());
+    struct Case {
+        const char* name;
+        Cylinder cylinder;
+    };
+    const Case cases[] = {
+        {"Part 2 numbered like Part 1", {8, true, false, false}},
+        {"two plies", {8, false, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = run_olvex_on(quarter_Cylinder(c.cylinder));
+        EXPECT_EQ(r.exit_status, 0) << r.out_err;
+        EXPECT_EQ(r.out_err, "");
+        EXPECT_EQ(log_Line_With(r.out_log, "Length of optimized geodesic line: "), line);
+    }
+}
+
+// A closed cushion whose floor is numbered like the roof (normal into the
+// cushion, as a chamber's BOTTOM wall is) folds back on itself at the rim:
+// roof and floor normals there point to the same side. In one Part or in
+// two, with or without a chamber naming them TOP and BOTTOM, the geodesic
+// line across the roof and the Laplace regularization give the results of
+// the floor numbered outward, file for file: the floor is held, so its node
+// order reaches no free DOF.
+TEST(ElementOrientationRun, CushionFloorNumberedLikeTheRoofGivesTheResultsOfTheOutwardFloor) {
+    for (const bool regularization : {false, true}) {
+        SCOPED_TRACE(regularization ? "Laplace regularization" : "geodesic line");
+        const RunResult outward = run_olvex_on(cushion({false, 1, false, regularization}));
+        ASSERT_EQ(outward.exit_status, 0) << outward.out_err;
+        ASSERT_TRUE(outward.has_file("out.post.res"));
+        if (!regularization) {
+            EXPECT_EQ(outward.out_err, "");
+            EXPECT_GT(optimized_Length(outward), 0.0) << outward.out_log;
+        }
+        struct Case {
+            const char* name;
+            Cushion cushion;
+        };
+        const Case cases[] = {
+            {"one Part", {true, 1, false, regularization}},
+            {"floor in Part 2", {true, 2, false, regularization}},
+            {"floor in Part 2, with a chamber", {true, 2, true, regularization}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const RunResult r = run_olvex_on(cushion(c.cushion));
+            EXPECT_EQ(r.exit_status, 0) << r.out_err;
+            EXPECT_EQ(r.err_messages(), outward.err_messages());
+            EXPECT_EQ(r.file("out.post.res"), outward.file("out.post.res"));
+            EXPECT_EQ(log_Line_With(r.out_log, "Length of optimized geodesic line: "),
+                      log_Line_With(outward.out_log, "Length of optimized geodesic line: "));
+        }
+    }
+}
+
+// The strip of examples/cutting_pattern/ with Part 2 numbered the other way
+// round: each pattern is flattened alone, so the areas are the example's.
+TEST(ElementOrientationRun, CuttingPatternWithPart2TurnedGivesTheExamplesAreas) {
+    const RunResult turned = run_olvex_on(renumbered(example("cutting_pattern/cylinder_strip.dat"), Turn::Part2));
+    const RunResult as_example = run_olvex_on(example("cutting_pattern/cylinder_strip.dat"));
+    ASSERT_EQ(turned.exit_status, 0) << turned.out_err;
+    ASSERT_EQ(as_example.exit_status, 0) << as_example.out_err;
+    for (const char* key : {"Total Area_3D", "Total Area_2D", "Part 1 : Area_2D", "Part 2 : Area_2D"}) {
+        const std::string line = log_Line_With(as_example.out_log, key);
+        ASSERT_FALSE(line.empty()) << key;
+        EXPECT_EQ(log_Line_With(turned.out_log, key).substr(line.find(key)), line.substr(line.find(key))) << key;
+    }
+}
+
+// A design variable along the fixed director of a node whose elements'
+// normals cancel names the pair that is not numbered the same way round
+// whatever their Parts: the shell plate of examples/optimization/
+// shell_stress.dat with quads 3 and 4 in a Part 2 numbered the other way
+// round. Node 8 is held by quad 2 = (2, 3, 8, 7), running 3 -> 8, and quad
+// 3 = (3, 4, 9, 8) turned into (3, 8, 9, 4), running 3 -> 8 as well; their
+// normals +z and -z cancel. The run ends when the block is read, before the
+// first step of the optimization.
+TEST(ElementOrientationRun, DirectorDesignVariableNamesThePairOfTwoParts) {
+    std::string plate = olvex_test::replaced_once(example("optimization/shell_stress.dat"),
+                                                  "  NEL 3 1 1 3 4 9 8\n  NEL 4 1 1 4 5 10 9\n",
+                                                  "  NEL 3 2 1 3 4 9 8\n  NEL 4 2 1 4 5 10 9\n");
+    plate = renumbered(olvex_test::replaced_once(plate, "EL-PART 1 NAME = plate\n",
+                                                 "EL-PART 1 NAME = plate\nEL-PART 2 NAME = other\n"),
+                       Turn::Part2);
+    const RunResult r = run_olvex_on(olvex_test::replaced_once(
+        plate, "TYPE = NODE 8 SUBTYPE = VEC D1 = 0.0 D2 = 1.0 D3 = 0.0", "TYPE = NODE 8 SUBTYPE = FIXED_DIR"));
+    EXPECT_EQ(r.exit_status, 255);
+    EXPECT_EQ(r.err_messages(),
+              (std::vector<std::string>{
+                  "Error in InputOlvex::set_opt_des_var_nodepos:",
+                  "OPT-VAR 1, node 8: the node has no director: the normals of the 2 membrane or shell elements "
+                  "holding it cancel.",
+                  "Shell element 2 of Part 1 and shell element 3 of Part 2 both run their shared edge from node 3 to "
+                  "node 8: they are not numbered the same way round.",
+                  "Number the elements of Parts 1 and 2 the same way round where they meet (two elements that "
+                  "continue each other across an edge run it in opposite directions).",
                   "Exit!"}))
         << r.out_err;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+using olvex_test::RunResult;
 using olvex_test::run_olvex;
 using olvex_test::run_olvex_on;
 using Lines = std::vector<std::string>;
@@ -61,6 +62,42 @@ TEST(InputReaderRun, IncludedFileHoldsTheNodes) {
     EXPECT_EQ(plain.err_messages(),
               (Lines{"Error in Olvex::Run_Shell_Mode:", "The input holds no problem to solve (no PC-PROBLEM block)."}));
     for (const std::string& line : plain.log_messages()) EXPECT_EQ(line.find("additional input file"), std::string::npos);
+}
+
+// The names of PC-INCLUDE are read from the working folder, with the path
+// prefix of "olvex PREFIX file" in front as text, never from the folder of
+// the master file: the master sub/m.dat reads include_nodes.dat of the
+// working folder; with the prefix "sub/" it reads sub/include_nodes.dat, and
+// without that file the run ends naming it.
+TEST(InputReaderRun, IncludedNamesAreReadFromTheWorkingFolderWithThePathPrefix) {
+    const std::string master = olvex_test::read_file(olvex_test::test_data("data/input/include_master.dat"));
+    const std::string nodes = olvex_test::read_file(olvex_test::test_data("data/input/include_nodes.dat"));
+    const Lines no_problem = {"Error in Olvex::Run_Shell_Mode:",
+                              "The input holds no problem to solve (no PC-PROBLEM block)."};
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* prelude;  // puts the files in place
+        const char* included;  // the name the log lists
+        Lines err;
+    };
+    const Case cases[] = {
+        {"master in a folder, no prefix", {"sub/m.dat"}, "mkdir sub && mv m.dat sub/", "include_nodes.dat",
+         no_problem},
+        {"prefix sub/", {"sub/", "m.dat"}, "mkdir sub && mv m.dat include_nodes.dat sub/", "sub/include_nodes.dat",
+         no_problem},
+        {"prefix sub/, the file beside the folder only", {"sub/", "m.dat"}, "mkdir sub && mv m.dat sub/",
+         "sub/include_nodes.dat",
+         {"ERROR: in InputOlvex::InputOlvex: the input file sub/include_nodes.dat", "could not be opened!"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = run_olvex(c.args, {{"m.dat", master}, {"include_nodes.dat", nodes}}, 0, c.prelude);
+        EXPECT_EQ(r.exit_status, 255) << r.out_err;
+        EXPECT_EQ(r.err_messages(), c.err) << r.out_err;
+        const Lines log = r.log_messages();
+        EXPECT_NE(std::find(log.begin(), log.end(), std::string(" - ") + c.included), log.end()) << r.out_log;
+    }
 }
 
 TEST(InputReaderRun, IncludeInsideAnIncludedFileIsUnparsed) {

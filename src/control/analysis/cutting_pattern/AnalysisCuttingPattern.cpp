@@ -187,7 +187,7 @@ void AnalysisCuttingPattern::prepare_Data4Analysis() {
     for (const std::vector<ElementMembrane1*>& list : pattern_Elements)
         for (ElementMembrane1* element : list)
             if (listed.insert(element).second) all_pattern_elements.push_back(element);
-    if (const OrientationFault fault = find_Mixed_Orientation(all_pattern_elements))
+    if (const OrientationFault fault = find_Mixed_Orientation(all_pattern_elements, OrientationRule::OnePart))
         OLVEX_FAIL_LINES(mixed_Orientation_Lines(
             "AnalysisCuttingPattern::prepare_Data4Analysis", fault,
             "The flattening of a pattern takes the side of each element from its node order."));

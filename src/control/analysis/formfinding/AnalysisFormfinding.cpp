@@ -311,7 +311,8 @@ void AnalysisFormfinding::write_Volumes() {
 void AnalysisFormfinding::write_Step_Results(int step) {
     write_Dof_Results(step, nodes, *displacements, kDisplacements, "Displacement", "Load Case", writer);
     write_Element_Stresses(step, elements, kStresses, "Load Case", writer);
-    write_Support_Forces(step, nodes, writer, "nonlinear", "Support Force", "Load Case", kSupportForces, comp_Case);
+    write_Support_Forces(step, nodes, writer, "nonlinear", "Support Force", "Load Case", kSupportForces, comp_Case,
+                         1.0, domain);
     write_Nodal_Director(step, nodes, writer, "Director_Ref", "Load Case", kDirectorRef);
 }
 

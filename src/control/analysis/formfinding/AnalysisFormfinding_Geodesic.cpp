@@ -200,9 +200,9 @@ void AnalysisFormfinding::prepare_Data4Geodesic() {
         membrane_Elements.push_back(element);
     }
     // The node directors sum the triangles' normals and the cutting sorts the
-    // triangles beside a line by their node order: both need every triangle
-    // of a Part numbered the same way round.
-    if (const OrientationFault fault = find_Mixed_Orientation(membrane_Elements))
+    // triangles beside a line by their node order: both need the triangles
+    // numbered the same way round where they meet, whatever their Parts.
+    if (const OrientationFault fault = find_Mixed_Orientation(membrane_Elements, OrientationRule::Directors))
         OLVEX_FAIL_LINES(mixed_Orientation_Lines(
             "AnalysisFormfinding::prepare_Data4Geodesic", fault,
             "Geodesic lines take the surface normal at each node and the side of each triangle beside a line from "

@@ -234,7 +234,7 @@ void AnalysisStaGeoLin::write_Load_Case_Results() {
         write_Dof_Results(step, nodes, kDisplacements, "Displacement", "Load Case", writer);
         write_Element_Stresses(step, elements, kStresses, "Load Case", writer);
         write_Support_Forces(step, nodes, writer, "linear", "Support Force", "Load Case", kSupportForces,
-                             comp_cases[i]);
+                             comp_cases[i], 1.0, domain);
         write_Nodal_Director(step, nodes, writer, "Node Normal Reference", "Load Case", kDirectorRef);
         write_Layer_Results(step, nodes, writer, "Temperature Field", "Load Case", kLayers);
     }

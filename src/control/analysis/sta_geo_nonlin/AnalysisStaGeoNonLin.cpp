@@ -788,7 +788,7 @@ void AnalysisStaGeoNonLin::write_Results(OutputBasis* output, int step, std::str
     write_Element_Stresses(step, elements, kStresses, case_label, output);
     update_Plastic_History(step, elements, kStresses, case_label, output);
     write_Support_Forces(step, nodes, output, "nonlinear", "Support Force", "Load Case", kSupportForces, comp_case,
-                         lambda);
+                         lambda, domain);
 }
 
 // ---------------------------------------------------------------- services for other problems

@@ -1,5 +1,5 @@
-// The check whether membrane elements of one Part are numbered the same way
-// round: which pairs it judges and which pair it names.
+// The check whether membrane elements are numbered the same way round: which
+// pairs each rule judges and which pair it names.
 
 #include "fem_kernel/elements/ElementOrientation.h"
 #include "fem_kernel/elements/truss1/ElementTruss1.h"
@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,17 @@ struct Sheet : SheetExtras, membrane_test::Model {
         n[7] = node(7, 1, 0, 1);
         n[8] = node(8, 1, 1, 1);
     }
+    // Two nodes above the sheet, at (1 - a, 0, b) and (1 - a, 1, b) with
+    // a^2 + b^2 = 1: the square (2, 5, second, first) on edge 2-5 runs it
+    // 2 -> 5 like square 1 and folds back over it. Its diagonals (-a, 1, b)
+    // and (-a, -1, b) give the normal (2b, 0, 2a), so n1 . n2 = a with
+    // square 1's normal +z.
+    void fold_Nodes(int first, double a) {
+        const double b = std::sqrt(1.0 - a * a);
+        n.resize(std::max<size_t>(n.size(), first + 2), nullptr);
+        n[first] = node(first, 1 - a, 0, b);
+        n[first + 1] = node(first + 1, 1 - a, 1, b);
+    }
     ElementBasis* add(int id, const std::vector<int>& ids, Part* in = nullptr) {
         std::vector<Node*> nodes;
         for (int i : ids) nodes.push_back(n[i]);
@@ -53,8 +66,8 @@ struct Found {
     }
 };
 
-Found found(const std::vector<ElementBasis*>& elements) {
-    const OrientationFault f = find_Mixed_Orientation(elements);
+Found found(const std::vector<ElementBasis*>& elements, OrientationRule rule = OrientationRule::OnePart) {
+    const OrientationFault f = find_Mixed_Orientation(elements, rule);
     if (!f) return {};
     return {f.first->get_ID(), f.second->get_ID(), f.from->get_ID(), f.to->get_ID()};
 }
@@ -68,7 +81,7 @@ std::ostream& operator<<(std::ostream& out, const Found& f) {
 // Square 1 = (1, 2, 5, 4) runs its right edge 2 -> 5; the square beside it
 // numbered counter-clockwise, (2, 3, 6, 5), runs it 5 -> 2, and turned,
 // (2, 5, 6, 3), 2 -> 5 like square 1.
-TEST(ElementOrientation, JudgesOnlyTwoElementsOfOneKindAndPartOnAnEdge) {
+TEST(ElementOrientation, PartByPartJudgesOnlyTwoElementsOfOneKindAndPartOnAnEdge) {
     struct Case {
         const char* name;
         std::vector<std::vector<int>> membranes;  // IDs 1, 2, ...
@@ -120,7 +133,7 @@ TEST(ElementOrientation, MessageNamesPairPartEdgeAndRemedy) {
     Sheet s;
     ElementBasis* a = s.add(1, {1, 2, 5, 4});
     ElementBasis* b = s.add(2, {2, 5, 6, 3});
-    const OrientationFault fault = find_Mixed_Orientation({a, b});
+    const OrientationFault fault = find_Mixed_Orientation({a, b}, OrientationRule::OnePart);
     ASSERT_TRUE(static_cast<bool>(fault));
     EXPECT_EQ(mixed_Orientation_Lines("Some::operation", fault, "What the analysis needs."),
               (olvex_log::Lines{"Error in Some::operation:",
@@ -129,4 +142,61 @@ TEST(ElementOrientation, MessageNamesPairPartEdgeAndRemedy) {
                                 "What the analysis needs.",
                                 "Number every element of Part 1 the same way round (two elements that share an edge "
                                 "run it in opposite directions). Exit!"}));
+}
+
+// The rule of the analyses that sum normals at the nodes: pairs of two Parts
+// are judged like pairs of one, except a pair that folds back on itself
+// (n1 . n2 >= 0.1), within one Part as across Parts.
+TEST(ElementOrientation, DirectorRuleJudgesAcrossPartsExceptPairsThatFoldBack) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<int>> membranes;  // IDs 1, 2, ...
+        std::vector<int> parts;                   // 2: Part "other"
+        Found expected;
+    };
+    // Nodes 9, 10: a fold with n1 . n2 = 0.15; 11, 12: 0.05; 13, 14: just above 0.1.
+    const Case cases[] = {
+        {"pair of two Parts, numbered alike", {{1, 2, 5, 4}, {2, 3, 6, 5}}, {1, 2}, {}},
+        // (2, 5, 6, 3) runs 2 -> 5 like square 1; the normals +z and -z.
+        {"pair of two Parts, second turned", {{1, 2, 5, 4}, {2, 5, 6, 3}}, {1, 2}, {1, 2, 2, 5}},
+        {"pair of one Part, second turned", {{1, 2, 5, 4}, {2, 5, 6, 3}}, {1, 1}, {1, 2, 2, 5}},
+        // Two plies on the same nodes in the same order: n1 . n2 = 1.
+        {"two plies, one Part", {{1, 2, 5, 4}, {1, 2, 5, 4}}, {1, 1}, {}},
+        {"two plies, two Parts", {{1, 2, 5, 4}, {1, 2, 5, 4}}, {1, 2}, {}},
+        // The fin (2, 5, 8, 7) stands at a right angle: n1 . n2 = 0, judged.
+        {"right-angle fold", {{1, 2, 5, 4}, {2, 5, 8, 7}}, {1, 2}, {1, 2, 2, 5}},
+        {"acute fold, n1.n2 = 0.15", {{1, 2, 5, 4}, {2, 5, 10, 9}}, {1, 1}, {}},
+        {"acute fold across Parts, n1.n2 = 0.15", {{1, 2, 5, 4}, {2, 5, 10, 9}}, {1, 2}, {}},
+        {"fold of n1.n2 = 0.05", {{1, 2, 5, 4}, {2, 5, 12, 11}}, {1, 2}, {1, 2, 2, 5}},
+        {"fold of n1.n2 just above 0.1", {{1, 2, 5, 4}, {2, 5, 14, 13}}, {1, 1}, {}},
+        {"edge held by three (a fin)", {{1, 2, 5, 4}, {2, 5, 6, 3}, {2, 5, 8, 7}}, {1, 2, 1}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet s;
+        s.fold_Nodes(9, 0.15);
+        s.fold_Nodes(11, 0.05);
+        s.fold_Nodes(13, 0.1000001);
+        std::vector<ElementBasis*> list;
+        for (size_t e = 0; e < c.membranes.size(); ++e)
+            list.push_back(s.add(static_cast<int>(e) + 1, c.membranes[e], c.parts[e] == 2 ? &s.other : nullptr));
+        EXPECT_EQ(found(list, OrientationRule::Directors), c.expected);
+    }
+}
+
+// A pair of two Parts is named with both Parts, and its remedy names them.
+TEST(ElementOrientation, PairOfTwoPartsNamesBothParts) {
+    Sheet s;
+    ElementBasis* a = s.add(1, {1, 2, 5, 4});
+    ElementBasis* b = s.add(2, {2, 5, 6, 3}, &s.other);
+    const OrientationFault fault = find_Mixed_Orientation({a, b}, OrientationRule::Directors);
+    ASSERT_TRUE(static_cast<bool>(fault));
+    EXPECT_EQ(mixed_Orientation_Lines("Some::operation", fault, "What the analysis needs."),
+              (olvex_log::Lines{"Error in Some::operation:",
+                                "Membrane element 1 of Part 1 and membrane element 2 of Part 2 both run their shared "
+                                "edge from node 2 to node 5: they are not numbered the same way round.",
+                                "What the analysis needs.",
+                                "Number the elements of Parts 1 and 2 the same way round where they meet (two "
+                                "elements that continue each other across an edge run it in opposite directions). "
+                                "Exit!"}));
 }
