@@ -231,6 +231,11 @@ void olvex_Set_Fatal_Exit_Report(void (*report)(void* context), void* context) {
     g_fatal_exit_context = context;
 }
 
+void olvex_Get_Fatal_Exit_Report(void (**report)(void* context), void** context) {
+    *report = g_fatal_exit_report;
+    *context = g_fatal_exit_context;
+}
+
 void olvex_Out_Of_Memory_Exit(const char* line) {
     std::printf("%s\n", line);
     std::fflush(stdout);
