@@ -1,6 +1,7 @@
 #include "output/LogSinks.h"
 
 #include "output/CheckedFile.h"
+#include "output/FatalExitReport.h"
 
 #include <rlog/RLogChannel.h>
 

@@ -143,8 +143,5 @@ Lines headed(const char* where, Lines lines);
 // error's own lines (a reader sets one while it reads, to add what it knows
 // about the input). One report at a time; a null report removes it.
 void olvex_Set_Fatal_Exit_Report(void (*report)(void* context), void* context);
-// The report set now (null when none), for one that adds its own lines and
-// then hands on to the report it stands in for.
-void olvex_Get_Fatal_Exit_Report(void (**report)(void* context), void** context);
 
 #endif

@@ -4,6 +4,7 @@
 #include "fem_kernel/elements/ElementBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "optimization/design_variable/OptDesVarBasis.h"
+#include "output/FatalExitReport.h"
 #include "output/LogSinks.h"
 
 namespace Opt {

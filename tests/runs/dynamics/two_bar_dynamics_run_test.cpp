@@ -48,6 +48,7 @@ struct TwoBars {
     double F = 100.0;
     std::string curve = "  TIME = 0.0 VAL = 0.0\n  TIME = 0.0390625 VAL = 1.0\n  TIME = 1000.0 VAL = 1.0\n";
     bool prescribed = false;
+    bool held_at_zero = false;  // node 3 held by SPC-ZERO in place of SPC-NONZERO
     double delta = 1e-6;
     std::string analysis;  // everything of the analysis block but OUTPUT, COMPCASE and DOMAIN
 
@@ -56,6 +57,7 @@ struct TwoBars {
         s.precision(17);
         s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1  PREC = 16\n\n"
           << "PC-SOLVER 1 : CROUT_SKYLINE\n\n"
+          << "PC-SOLVER 2 : EIGEN_SUBSPACE_IT\n  MAX_NUM_ITER = 200  REL_TOLERANCE = 1e-12\n\n"
           << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.0  DENS = 1.0\n\n"
           << "EL-PROP 1 : TRUSS1\n  AREA = 1.0  SIG11 = 0.0\n  MAT = EL-MAT 1\n  LAGRANGE = TOTAL\n\n"
           << "EL-PART 1 NAME = bars\n\n"
@@ -63,14 +65,17 @@ struct TwoBars {
           << "EL-TOP 1\n  NEL 1 1 1 1 2\n  NEL 2 1 1 2 3\n\n"
           << "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n  NODE 2 DISP_Y DISP_Z\n"
           << "  NODE 3 DISP_Y DISP_Z\n\n";
-        if (prescribed) s << "BC-DIRICHLET 2 : SPC-NONZERO\n  NODE 3 DISP_X = " << delta << "\n\n";
+        if (prescribed && held_at_zero) s << "BC-DIRICHLET 2 : SPC-ZERO\n  NODE 3 DISP_X\n\n";
+        if (prescribed && !held_at_zero) s << "BC-DIRICHLET 2 : SPC-NONZERO\n  NODE 3 DISP_X = " << delta << "\n\n";
         s << "LD-CURVE 1 TYPE = DISCRETE\n" << curve << "\n"
           << "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 1\n  NODE " << (prescribed ? 2 : 3)
           << " D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = " << (prescribed ? 0.0 : F) << "\n\n"
           << "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n"
           << (prescribed ? "  TYPE = BC-DIRICHLET 2\n" : "") << "\n"
           << "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n"
-          << "PC-ANALYSIS 1 : DYNAMIC\n  SOLVER = PC-SOLVER 1\n" << analysis
+          << (analysis.find("EIGEN_SOLVER") == std::string::npos ? "PC-ANALYSIS 1 : DYNAMIC\n  SOLVER = PC-SOLVER 1\n"
+                                                                 : "PC-ANALYSIS 1 : EIGENFREQUENCY\n")
+          << analysis
           << "  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n\n"
           << "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
         return s.str();
@@ -165,5 +170,28 @@ TEST(DynamicsPrescribedDisplacement, LinearIntegratorsMoveAsTheirNonlinearFormsA
     // equation): u2 = 1000e-6 / (2000 + (2/3) * 4 / 0.005^2) = 9.2025e-9.
     const double u2 = 1000.0 * delta / (2000.0 + (2.0 / 3.0) * 4.0 / (0.005 * 0.005));
     EXPECT_NEAR(node2["NEWMARK_LIN"][0], u2, 1e-12 * u2);
-    EXPECT_NEAR(node2["NEWMARK_NLN"][0], u2, 1e-6 * u2);
+    // The nonlinear bar's force EA (s^2 - 1) s / 2 = EA eps (1 + 3 eps / 2 + ...)
+    // is stiffer by 1.5e-6 at eps = delta.
+    EXPECT_NEAR(node2["NEWMARK_NLN"][0], u2, 1e-5 * u2);
+}
+
+// The eigenfrequency analysis holds a DOF with a prescribed value at zero,
+// as SPC-ZERO does: the same frequencies and modes, digit for digit.
+TEST(DynamicsPrescribedDisplacement, EigenfrequenciesHoldThePrescribedDofAtZero) {
+    TwoBars nonzero;
+    nonzero.prescribed = true;
+    nonzero.delta = 0.01;
+    nonzero.analysis = "  EIGEN_SOLVER = PC-SOLVER 2\n  NUM_ROOT = 1\n";
+    TwoBars zero = nonzero;
+    zero.held_at_zero = true;
+    const auto a = run_olvex_on(nonzero.input());
+    const auto b = run_olvex_on(zero.input());
+    ASSERT_EQ(a.exit_status, 0) << a.out_err;
+    ASSERT_EQ(b.exit_status, 0) << b.out_err;
+    EXPECT_EQ(a.file("out.post.res"), b.file("out.post.res"));
+    // Node 2 alone moves: omega^2 = k / m = 2000 / (2/3) = 3000.
+    bool found = false;
+    for (const std::string& line : a.log_messages())
+        if (line.find("3.000000e+03") != std::string::npos) found = true;
+    EXPECT_TRUE(found) << a.out_log;
 }

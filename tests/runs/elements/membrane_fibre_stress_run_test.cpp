@@ -55,7 +55,7 @@ std::string sheet(const std::string& fib2, bool nonlinear) {
     if (nonlinear)
         m << "PC-ANALYSIS 1 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 1  PATHCONTROL = FORCE  OUTPUT = PC-OUT 1\n"
              "  COMPCASE = LD-COM 1  DOMAIN = EL-DOMAIN 1  CURVE = LD-CURVE 1\n"
-             "  NUM_STEP = 1  MAX_ITER_EQUILIBRIUM = 20  EQUILIBRIUM_ACCURACY = 1e-16\n"
+             "  NUM_STEP = 1  MAX_ITER_EQUILIBRIUM = 20  EQUILIBRIUM_ACCURACY = 1e-14\n"
              "  TRACED_NODE = 3  TRACED_NODAL_DOF = DISP_X\n";
     else
         m << "PC-ANALYSIS 1 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1  OUTPUT = PC-OUT 1\n"
@@ -130,13 +130,17 @@ Expected cauchy_Of(const olvex_test::GidResult& u, double degrees) {
 
 }  // namespace
 
-// The stress is uniform and uniaxial whatever the material's axes: with the
-// warp turned by 30 degrees every point writes Sig X = 1e-3, Sig Y = Tau XY
-// = 0 and von Mises = 1e-3 up to the terms of the strain's order (a few
-// 1e-6) that the Cauchy stress of the Green-Lagrange strain of the moved
-// sheet carries: the sheet with FIB2 = B writes Sig X = 1e-3 (1 + 2.1e-6) and
-// Sig Y = 1.7e-10 as well. The written values are, to round-off, the stress
-// that the written displacements give by hand (cauchy_Of).
+// The stress is uniaxial whatever the material's axes: with the warp turned
+// by 30 degrees every point writes Sig X = 1e-3, Sig Y = Tau XY = 0 and von
+// Mises = 1e-3 up to terms of the strain's order (a few 1e-6) times the
+// stress, which the Cauchy stress of the Green-Lagrange strain of the moved
+// sheet carries (the sheet with FIB2 = B writes Sig X = 1e-3 (1 + 2.1e-6) and
+// Sig Y = 1.7e-10 as well; nonlinear statics, whose held left edge keeps the
+// sheet from the small turn that the sheared material needs, varies by as
+// much from point to point). In linear statics the field is uniform, and the
+// written values are the stress that the written displacements give by hand
+// (cauchy_Of) to 1e-12: strains of 1e-6 come from metric differences of
+// numbers of order 1, so they carry a round-off of 1e-16, 1e-13 in the stress.
 TEST(MembraneFibreStress, ATurnedFibreFrameWritesTheStressOfTheLoads) {
     for (bool nonlinear : {false, true}) {
         const auto r = run_olvex_on(sheet(fib2_Turned(30.0), nonlinear));
@@ -144,16 +148,20 @@ TEST(MembraneFibreStress, ATurnedFibreFrameWritesTheStressOfTheLoads) {
         ASSERT_EQ(r.exit_status, 0) << what << r.out_err;
         const GidResults res = GidResults::parse(r.file("out.post.res"));
         ASSERT_EQ(res.last("Sig X").rows.size(), 16u) << what;
+        const struct {
+            const char* name;
+            double load;
+        } loads[] = {{"Sig X", 1e-3}, {"Sig Y", 0.0}, {"Tau XY", 0.0}, {"von Mises", 1e-3}};
+        for (const auto& col : loads)
+            for (const auto& p : res.last(col.name).rows) EXPECT_NEAR(p[0], col.load, 1e-8) << what << " " << col.name;
+        if (nonlinear) continue;
         const Expected e = cauchy_Of(res.last("Displacement"), 30.0);
-        EXPECT_NEAR(e.sx, 1e-3, 1e-8) << what;
-        EXPECT_NEAR(e.sy, 0.0, 1e-8) << what;
-        EXPECT_NEAR(e.txy, 0.0, 1e-8) << what;
         const struct {
             const char* name;
             double value;
         } columns[] = {{"Sig X", e.sx}, {"Sig Y", e.sy}, {"Tau XY", e.txy}, {"von Mises", e.mises}};
         for (const auto& col : columns)
-            for (const auto& p : res.last(col.name).rows) EXPECT_NEAR(p[0], col.value, 1e-14) << what << " " << col.name;
+            for (const auto& p : res.last(col.name).rows) EXPECT_NEAR(p[0], col.value, 1e-12) << what << " " << col.name;
     }
 }
 

@@ -33,9 +33,10 @@ std::string example() {
 
 // The strip with the tip held in y and z (a propped cantilever).
 std::string propped(const std::string& text) {
-    return replaced_once(text, "LD-CURVE 1 TYPE = DISCRETE",
-                         "BC-DIRICHLET 3 : SPC-ZERO\n  NODE 21 DISP_Y DISP_Z\n  NODE 42 DISP_Y DISP_Z\n\n"
-                         "LD-CURVE 1 TYPE = DISCRETE");
+    const std::string held = replaced_once(text, "LD-CURVE 1 TYPE = DISCRETE",
+                                           "BC-DIRICHLET 3 : SPC-ZERO\n  NODE 21 DISP_Y DISP_Z\n  NODE 42 DISP_Y DISP_Z\n\n"
+                                           "LD-CURVE 1 TYPE = DISCRETE");
+    return replaced_once(held, kCase, kCase + "  TYPE = BC-DIRICHLET 3\n");
 }
 
 // The strip without its node load, the tip nodes given u_x = -1e-5 (and,
