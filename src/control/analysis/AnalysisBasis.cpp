@@ -5,6 +5,7 @@
 #include "fem_kernel/bound_con/CompCase.h"
 #include "fem_kernel/bound_con/NodeLoad.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletRbe.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletBasis.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "fem_kernel/elements/membrane1/ElementMembrane1.h"
@@ -26,6 +27,9 @@
 namespace {
 
 const char* const kNotImplemented = "Function not implemented yet!";
+
+// Condition type of a prescribed non-zero value.
+const int kPrescribedNonZero = 4;
 
 const std::vector<int>& displacement_Types() {
     static const std::vector<int> types = {DISP_X, DISP_Y, DISP_Z};
@@ -99,18 +103,58 @@ void AnalysisBasis::set_Mesh_Regularization(std::vector<MeshRegularBasis*>) {
     OLVEX_FAIL_LINES("Error in AnalysisBasis:set_Mesh_Regularization:", kNotImplemented);
 }
 
+// ---------------------------------------------------------------- prescribed values
+
+bool AnalysisBasis::prescribed_Value(Dof* dof, double& value) {
+    if (!dof) return false;
+    BcDirichletBasis* condition = dof->get_BCDirichlet();
+    if (!condition || condition->get_Type() != kPrescribedNonZero) return false;
+    value = 0.0;
+    condition->get_Result_For_Dof(dof, DISP, value);
+    return true;
+}
+
+bool AnalysisBasis::subtract_Prescribed_Values(const std::vector<ElementBasis*>& elements, GlobalVectorBasis& vec) {
+    bool any = false;
+    std::vector<int> dof_types;
+    for (ElementBasis* element : elements) {
+        element->get_Dof_Types(dof_types);
+        const std::vector<Node*>& nodes = element->get_Nodes();
+        const size_t k = dof_types.size();
+        ElementBasis::Vector u(nodes.size() * k, 0.0);
+        bool prescribed = false;
+        for (size_t a = 0; a < nodes.size(); ++a)
+            for (size_t j = 0; j < k; ++j) {
+                double value = 0.0;
+                if (!prescribed_Value(nodes[a]->find_Dof(dof_types[j]), value) || value == 0.0) continue;
+                u(a * k + j) = value;
+                prescribed = true;
+            }
+        if (!prescribed) continue;
+        ElementBasis::Matrix Ke;
+        element->calc_Geo_Lin_Stiff(Ke);
+        ElementBasis::Vector f = -boost::numeric::ublas::prod(Ke, u);
+        element->assemble_Vec_Global(f, vec);
+        any = true;
+    }
+    return any;
+}
+
 // ---------------------------------------------------------------- result writers
 
 void AnalysisBasis::write_Dof_Results(int step, const std::vector<Node*>& nodes, GlobalVectorBasis& vec,
                                       int data_type, std::string result_name, std::string case_label,
-                                      OutputBasis* output) {
+                                      OutputBasis* output, bool prescribed_values) {
     if (!output->output_Necessary(data_type)) return;
     const int key = dof_Result_Key(result_name);
     for (Node* node : nodes) {
         std::vector<double> values(3, 0.0);
         for (size_t c = 0; c < 3; ++c) {
             double v = 0.0;
-            if (node->extract_Dof_Result(vec, displacement_Types()[c], v, key)) values[c] = v;
+            if (prescribed_values && prescribed_Value(node->find_Dof(displacement_Types()[c]), v))
+                values[c] = v;
+            else if (node->extract_Dof_Result(vec, displacement_Types()[c], v, key))
+                values[c] = v;
         }
         output->write_Node_Output(step, node->get_ID(), values, data_type, result_name, case_label);
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 class OutputBasis;
+class Dof;
 class GlobalVectorBasis;
 class CompCase;
 class MeshRegularBasis;
@@ -50,8 +51,12 @@ public:
 
     // DISP_X, DISP_Y, DISP_Z of every node read from the global vector (a DOF
     // held by a condition answers through it); 0.0 where a node lacks a DOF.
+    // With prescribed_values a DOF held by a prescribed non-zero value
+    // (SPC-NONZERO) writes that value: the displacements of an analysis that
+    // applies it (not its modes, where such a DOF is held at zero).
     void write_Dof_Results(int step, const std::vector<Node*>& nodes, GlobalVectorBasis& vec, int data_type,
-                           std::string result_name, std::string case_label, OutputBasis* output);
+                           std::string result_name, std::string case_label, OutputBasis* output,
+                           bool prescribed_values = false);
     // The same from the results stored in the DOFs.
     void write_Dof_Results(int step, const std::vector<Node*>& nodes, int data_type, std::string result_name,
                            std::string case_label, OutputBasis* output);
@@ -99,6 +104,15 @@ protected:
     // on again, and the numbers of the attached conditions reset as well.
     // Numbers left by an earlier analysis would survive the count.
     static void reset_Equation_Numbers(CompCase* comp_case, const std::vector<Node*>& nodes);
+    // The value a DOF held by a prescribed non-zero value (SPC-NONZERO) is
+    // given; false for any other DOF.
+    static bool prescribed_Value(Dof* dof, double& value);
+    // vec -= K_e u_prescribed over the elements that touch a DOF with a
+    // prescribed non-zero value, K_e each element's linear stiffness (with the
+    // element loads active at the call, as in the matrix it goes with): the
+    // load that holds those DOFs at their values in a linear system. True when
+    // some element touched one.
+    static bool subtract_Prescribed_Values(const std::vector<ElementBasis*>& elements, GlobalVectorBasis& vec);
     // A calculation's title in the log: between two rules of 69 "=", then a
     // line with one blank.
     static void log_Calculation_Title(const char* title);

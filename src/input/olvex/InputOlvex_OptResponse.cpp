@@ -472,7 +472,8 @@ std::vector<Opt::OptRespFuncBasis*> construct(const ResponseValues& v) {
         }
         return {new OptRespFuncMass(v.id, v.weight, v.eta, v.domains, v.limit, v.rel_limit_given,
                                     v.abs_limit_given, v.inequality, v.equality, v.rel_tolerance,
-                                    v.lambda_abs_max, v.grad, v.sa, v.fda, v.eps_fd, v.desvar)};
+                                    v.lambda_abs_max, v.grad, v.sa, v.fda, v.eps_fd, v.desvar,
+                                    model_input::place_Note(v.first))};
     }
     if (t == "EIGENFREQUENCY_KS" || t == "EIGENVALUE") {
         AnalysisEigenvalue* analysis = dynamic_cast<AnalysisEigenvalue*>(v.analysis);

@@ -4,6 +4,7 @@
 #include "fem_kernel/elements/ElementBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "optimization/design_variable/OptDesVarBasis.h"
+#include "output/FatalExitNote.h"
 #include "output/LogSinks.h"
 
 namespace Opt {
@@ -11,10 +12,11 @@ namespace Opt {
 OptRespFuncMass::OptRespFuncMass(int id, double weight, double eta, std::vector<Domain*> domains,
                                  double limit_value, bool rel_limit, bool abs_limit, bool inequality, bool equality,
                                  double rel_tolerance, double lambda_abs_max, int grad, int sa, int fda,
-                                 double eps_fd, std::vector<OptDesVarBasis*> desvar)
+                                 double eps_fd, std::vector<OptDesVarBasis*> desvar, std::string block_place)
     : OptRespFuncBasis(id, weight, eta, limit_value, rel_limit, abs_limit, inequality, equality, rel_tolerance,
                        lambda_abs_max, grad, sa, fda, eps_fd, std::move(desvar)),
-      domains(std::move(domains)) {
+      domains(std::move(domains)),
+      place(std::move(block_place)) {
     // The mass evaluation is always valid.
     init_Limit(limit_value, {"OptRespFuncMass::OptRespFuncMass: Analysis not successful!", "Exit!"});
 }
@@ -24,7 +26,7 @@ double OptRespFuncMass::comp_Value(int, std::vector<OutputBasis*>, bool, bool& v
     double mass = 0.0;
     for (Domain* domain : domains) {
         domain->refuse_Invalid_Density("OptRespFuncMass::comp_Value");
-        for (ElementBasis* element : domain->get_Elements()) mass += element->comp_Mass();
+        add_Masses(domain->get_Elements(), domain->get_ID(), mass);
     }
     valid = true;
     unweighted_value = mass;
@@ -43,15 +45,63 @@ void OptRespFuncMass::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBasis& gr
         if (elements.empty()) continue;
         double m0 = 0.0, edges = 0.0;
         for (ElementBasis* e : elements) {
-            m0 += e->comp_Mass();
+            add_Masses({e}, 0, m0);
             edges += e->comp_Mean_Edge_Length();
         }
         const double h = eta * edges / static_cast<double>(elements.size());
         variable->disturb_By(h);
         double m1 = 0.0;
-        for (ElementBasis* e : elements) m1 += e->comp_Mass();
+        add_Masses(elements, 0, m1);
         gradient.set_Value_At(index, (m1 - m0) / h);
         variable->undisturb();
+    }
+}
+
+namespace {
+
+// The property keyword of an element kind.
+const char* kind_Keyword(int element_type) {
+    switch (element_type) {
+        case 0: return "SOLIDHEXA1";
+        case 1: return "SOLIDTETRA1";
+        case 2: return "SOLIDPENTA1";
+        case 3: return "QUAD1";
+        case 5: return "SHELL8";
+        case 6: return "TRUSS1";
+        case 7: return "MEMBRANE1";
+        case 8: return "contact";
+        case 10: return "SHELL_NURBS_KL";
+        default: return "unknown";
+    }
+}
+
+// What the line below a failing mass sum names: the element at hand, its
+// domain and the response.
+struct MassSum {
+    ElementBasis* element;
+    int domain_id;
+    int response_id;
+    const std::string* place;
+};
+
+std::string mass_Sum_Line(const void* context) {
+    const auto& sum = *static_cast<const MassSum*>(context);
+    if (!sum.element) return "";
+    const std::string domain = sum.domain_id > 0 ? olvex_log::format(" of EL-DOMAIN %d", sum.domain_id) : std::string();
+    return olvex_log::format("Element %d (%s)%s has no mass of its own: OPT-RESPONSE_FCT %d : MASS%s sums the masses of "
+                             "SOLIDHEXA1, SOLIDTETRA1, SOLIDPENTA1, QUAD1, SHELL8 and SHELL_NURBS_KL elements only.",
+                             sum.element->get_ID(), kind_Keyword(sum.element->get_Element_Type()),
+                             domain.c_str(), sum.response_id, sum.place->c_str());
+}
+
+}  // namespace
+
+void OptRespFuncMass::add_Masses(const std::vector<ElementBasis*>& elements, int domain_id, double& mass) const {
+    MassSum sum{nullptr, domain_id, ID, &place};
+    const FatalExitNote note(&mass_Sum_Line, &sum);
+    for (ElementBasis* element : elements) {
+        sum.element = element;
+        mass += element->comp_Mass();
     }
 }
 

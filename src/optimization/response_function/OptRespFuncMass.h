@@ -3,7 +3,10 @@
 
 #include "optimization/response_function/OptRespFuncBasis.h"
 
+#include <string>
+
 class Domain;
+class ElementBasis;
 
 namespace Opt {
 
@@ -16,7 +19,7 @@ public:
     OptRespFuncMass(int id, double weight, double eta, std::vector<Domain*> domains, double limit_value,
                     bool rel_limit, bool abs_limit, bool inequality, bool equality, double rel_tolerance,
                     double lambda_abs_max, int grad, int sa, int fda, double eps_fd,
-                    std::vector<OptDesVarBasis*> desvar);
+                    std::vector<OptDesVarBasis*> desvar, std::string place = "");
 
     double comp_Value(int step, std::vector<OutputBasis*> outputs, bool new_iteration, bool& valid) override;
     void comp_Data4State_Derivative() override {}
@@ -30,7 +33,14 @@ public:
     const std::vector<Domain*>& get_Domains() const { return domains; }
 
 private:
+    // mass += the masses of the elements, in order; an element without a
+    // mass of its own ends the run with its own lines, then the line naming
+    // it, its kind (and its domain, when domain_id > 0) and this block.
+    void add_Masses(const std::vector<ElementBasis*>& elements, int domain_id, double& mass) const;
+
     std::vector<Domain*> domains;  // domains not owned
+    // " (<file> line <n>)" of the block, or "".
+    std::string place;
 };
 
 }  // namespace Opt

@@ -303,3 +303,42 @@ TEST(HexaRun, CantileverExampleGivesTheIncompatibleModeDeflection) {
     // The GiD file holds the default precision here: agreement to 5 digits.
     EXPECT_NEAR(run_Mean_Tip_Uz(example), ccx_Mean_Uz(data("brick_c3d8i.ccx_results.txt")), 5e-6);
 }
+
+// Nonlinear statics writes the second Piola-Kirchhoff stress of the
+// Green-Lagrange strain for solids, not the Cauchy stress. A unit cube
+// (E 1000, nu 0.3) on three symmetry planes, pulled along z by 264 on its
+// top face: with the stretch s = 1.2, E_zz = (s^2 - 1) / 2 = 0.22 and the
+// uniaxial S_zz = E E_zz = 220, whose first Piola-Kirchhoff stress s S_zz =
+// 264 is the load per reference area. The Cauchy stress would be s S_zz / q^2
+// = 304.1 with the lateral stretch q^2 = 1 - 2 nu E_zz = 0.868.
+TEST(HexaRun, NonlinearStaticsWritesTheSecondPiolaKirchhoffStress) {
+    std::ostringstream m;
+    m << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1  STRESS = 1  PREC = 16\n\nPC-SOLVER 1 : CROUT_SKYLINE\n\n"
+         "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.3  DENS = 1.0\n\n"
+      << hexa_Property("FULL", 0) << "\nEL-PART 1 NAME = cube\n\nND-COOR\n";
+    const int x[8] = {0, 1, 1, 0, 0, 1, 1, 0}, y[8] = {0, 0, 1, 1, 0, 0, 1, 1}, z[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    for (int a = 0; a < 8; ++a) m << "  NODE " << a + 1 << " X " << x[a] << " Y " << y[a] << " Z " << z[a] << "\n";
+    m << "\nEL-TOP 1\n  NEL 1 1 1 1 2 3 4 5 6 7 8\n\nBC-DIRICHLET 1 : SPC-ZERO\n";
+    for (int a = 0; a < 8; ++a) {
+        std::string dofs = std::string(x[a] == 0 ? " DISP_X" : "") + (y[a] == 0 ? " DISP_Y" : "") +
+                           (z[a] == 0 ? " DISP_Z" : "");
+        if (!dofs.empty()) m << "  NODE " << a + 1 << dofs << "\n";
+    }
+    m << "\nLD-NODE 1 TYPE = FORCE\n";
+    for (int a = 5; a <= 8; ++a) m << "  NODE " << a << " D1 = 0.0 D2 = 0.0 D3 = 1.0 VAL = 66.0\n";
+    m << "\nLD-CURVE 1 TYPE = DISCRETE\n  TIME = 1.0 VAL = 0.25\n  TIME = 2.0 VAL = 0.5\n  TIME = 3.0 VAL = 0.75\n"
+         "  TIME = 4.0 VAL = 1.0\n\nLD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\n"
+         "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\nPC-ANALYSIS 1 : STA_GEO_NONLIN\n"
+         "  SOLVER = PC-SOLVER 1  PATHCONTROL = FORCE  OUTPUT = PC-OUT 1\n"
+         "  COMPCASE = LD-COM 1  DOMAIN = EL-DOMAIN 1  CURVE = LD-CURVE 1\n"
+         "  NUM_STEP = 4  MAX_ITER_EQUILIBRIUM = 30  EQUILIBRIUM_ACCURACY = 1e-10\n"
+         "  TRACED_NODE = 7  TRACED_NODAL_DOF = DISP_Z\n\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    const RunResult run = olvex_test::run_olvex_on(m.str());
+    ASSERT_EQ(run.exit_status, 0) << run.out_err;
+    const olvex_test::GidResults res = olvex_test::GidResults::parse(run.file("out.post.res"));
+    EXPECT_NEAR(res.last("Displacement").node(7)[2], 0.2, 1e-8);
+    const olvex_test::GidResult& sz = res.last("Sig Z");
+    ASSERT_EQ(sz.rows.size(), 8u);
+    for (const std::vector<double>& point : sz.rows) EXPECT_NEAR(point[0], 220.0, 1e-5);
+    for (const std::vector<double>& point : res.last("Sig X").rows) EXPECT_NEAR(point[0], 0.0, 1e-6);
+}

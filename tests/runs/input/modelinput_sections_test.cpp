@@ -2,6 +2,7 @@
 // every block kind is read without a message, and the errors of each
 // section end the run with their own lines.
 
+#include "support/InputText.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
@@ -318,4 +319,69 @@ TEST(ModelInputRun, SetAndDomainErrors) {
          "EL-PART 1 NAME = a b\nEL-PART 2 NAME = c\n",
          {"Error in InputOlvex::set_Part:", "Compulsory variable 'NAME' has been defined 2 times"}},
     });
+}
+
+// RBE and MPC-COUPLING take DOFS and NODES on one line. Two bars along x
+// (nodes 1-2 and 3-4, nodes 1 and 3 held), nodes 2 and 4 tied in x, a force
+// of 10 along x at node 2: on one line the tie carries the force into both
+// bars (u2 = u4 = F / (2 EA / L) = 0.005); on two lines the block is not
+// read, and the run ends with its error, then the lines no block accepted.
+TEST(ModelInputSections, TiesTakeDofsAndNodesOnOneLine) {
+    auto model = [](const std::string& tie, int loaded) {
+        return "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1  PREC = 16\nPC-SOLVER 1 : CROUT_SKYLINE\n"
+               "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.0  DENS = 1.0\n"
+               "EL-PROP 1 : TRUSS1\n  AREA = 1.0  SIG11 = 0.0\n  MAT = EL-MAT 1\n  LAGRANGE = TOTAL\n"
+               "EL-PART 1 NAME = bars\n"
+               "ND-COOR\n  NODE 1 X 0.0 Y 0.0 Z 0.0\n  NODE 2 X 1.0 Y 0.0 Z 0.0\n"
+               "  NODE 3 X 0.0 Y 1.0 Z 0.0\n  NODE 4 X 1.0 Y 1.0 Z 0.0\n  NODE 5 X 0.5 Y 1.5 Z 0.0\n"
+               "EL-TOP 1\n  NEL 1 1 1 1 2\n  NEL 2 1 1 3 4\n"
+               "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n  NODE 3 DISP_X DISP_Y DISP_Z\n"
+               "  NODE 2 DISP_Y DISP_Z\n  NODE 4 DISP_Y DISP_Z\n" +
+               tie + "LD-NODE 1 TYPE = FORCE\n  NODE " + std::to_string(loaded) +
+               " D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 10.0\n"
+               "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n  TYPE = BC-DIRICHLET 2\n"
+               "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n"
+               "PC-ANALYSIS 1 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1  OUTPUT = PC-OUT 1\n"
+               "  COMPCASE = LD-COM 1  DOMAIN = EL-DOMAIN 1\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    };
+    const auto one = run_olvex_on(model("BC-DIRICHLET 2 : MPC-COUPLING\n  DOFS = DISP_X NODES = 2, 4\n", 2));
+    ASSERT_EQ(one.exit_status, 0) << one.out_err;
+    const std::string res = one.file("out.post.res");
+    EXPECT_NE(res.find("  2  5.0000000000000001e-03"), std::string::npos) << res;
+    EXPECT_NE(res.find("  4  5.0000000000000001e-03"), std::string::npos) << res;
+
+    struct Case {
+        const char* name;
+        std::string tie;
+        int loaded;
+        Lines error;
+    };
+    const std::string kRbe = "BC-DIRICHLET 2 : RBE\n  MASTERNODE = NODE 5\n  DOFS = DISP_X\n  NODES = 2, 4\n";
+    const std::vector<Case> cases = {
+        {"MPC-COUPLING", "BC-DIRICHLET 2 : MPC-COUPLING\n  DOFS = DISP_X\n  NODES = 2, 4\n", 2,
+         {"Error in InputOlvex::set_BcDirichletMpcCoupling:", "set_BcDirichletMpcCoupling: Parameter 'NODES' not defined!",
+          "Exit!"}},
+        {"RBE", kRbe, 2,
+         {"Error in GlobalObjectManager::get_BcDirichletBlock_Of_Id:", "BcDirichletBlock of ID 2 does not not exist!",
+          "Field 'TYPE' of LD-COM 1 (model.dat line " +
+              std::to_string(olvex_test::line_Of(model(kRbe, 2), "TYPE = BC-DIRICHLET 2")) +
+              ") names BC-DIRICHLET 2, which no block defines! Exit!"}},
+        {"RBE loaded at its master", kRbe, 5,
+         {"Error in InputOlvex::set_NodeLoad:",
+          "LD-NODE 1: node 5 belongs to no element, so a load on it acts on nothing (model.dat line " +
+              std::to_string(olvex_test::line_Of(model(kRbe, 5), "LD-NODE 1")) + ")!",
+          "Exit!"}},
+    };
+    for (const Case& c : cases) {
+        const auto r = run_olvex_on(model(c.tie, c.loaded));
+        EXPECT_EQ(r.exit_status, 255) << c.name;
+        EXPECT_EQ(r.err_messages(), c.error) << c.name;
+        const Lines text = r.unaccepted_text();
+        ASSERT_FALSE(text.empty()) << c.name;
+        // The block's first line heads the text no block accepted.
+        const std::string header = c.tie.substr(0, c.tie.find('\n'));
+        const std::string header_line =
+            "  model.dat line " + std::to_string(olvex_test::line_Of(model(c.tie, c.loaded), header)) + ": " + header;
+        EXPECT_NE(std::find(text.begin(), text.end(), header_line), text.end()) << c.name << "\n" << r.out_err;
+    }
 }

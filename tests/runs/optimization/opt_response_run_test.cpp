@@ -194,3 +194,34 @@ TEST(OptResponseRun, InputErrors) {
         EXPECT_EQ(r.err_messages(), c.error_lines) << c.name;
     }
 }
+
+// A membrane has no mass of its own: MASS over membrane elements ends the
+// run with the element's own lines, then the line naming the element, its
+// kind, its domain and the response block with its line. The relative limit
+// evaluates the mass while the file is read.
+TEST(OptResponseRun, MassOverMembranesNamesTheElementItsKindAndTheBlock) {
+    const std::string model =
+        "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n"
+        "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.0  DENS = 2.0\n"
+        "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1  THICKNESS = 0.1  LAGRANGE = TOTAL\n"
+        "  SIG11 = 1.0  SIG22 = 1.0  SIG12 = 0.0\n"
+        "  A_X = 1.0  A_Y = 0.0  A_Z = 0.0  B_X = 0.0  B_Y = 1.0  B_Z = 0.0\n"
+        "EL-PART 1 NAME = sheet\n"
+        "ND-COOR\n  NODE 1 X 0.0 Y 0.0 Z 0.0\n  NODE 2 X 1.0 Y 0.0 Z 0.0\n"
+        "  NODE 3 X 1.0 Y 1.0 Z 0.0\n  NODE 4 X 0.0 Y 1.0 Z 0.0\n"
+        "EL-TOP 1\n  NEL 7 1 1 1 2 3 4\n"
+        "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n"
+        "OPT-VAR 1\n  TYPE = NODE 2 SUBTYPE = VEC D1 = 1 D2 = 0 D3 = 0\n"
+        "OPT-RESPONSE_FCT 3 : MASS\n  DOMAIN = EL-DOMAIN 1  DESVAR = OPT-VAR 1\n"
+        "  CONSTRAINT_TYPE = INEQUALITY_LT REL_LIMIT = 0.8\n";
+    const auto r = run_olvex_on(model);
+    EXPECT_EQ(r.exit_status, 255) << r.out_err;
+    const int line = line_Of(model, "OPT-RESPONSE_FCT 3 : MASS");
+    EXPECT_EQ(r.err_messages(),
+              (Lines{"Error in ElementBasis::comp_Mass:", "ElementBasis::comp_Mass, Function not implemented yet! Exit!",
+                     "Element 7 (MEMBRANE1) of EL-DOMAIN 1 has no mass of its own: OPT-RESPONSE_FCT 3 : MASS "
+                     "(model.dat line " +
+                         std::to_string(line) +
+                         ") sums the masses of SOLIDHEXA1, SOLIDTETRA1, SOLIDPENTA1, QUAD1, SHELL8 and "
+                         "SHELL_NURBS_KL elements only."}));
+}

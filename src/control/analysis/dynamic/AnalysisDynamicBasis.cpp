@@ -128,14 +128,14 @@ void AnalysisDynamicBasis::check_Step_Shapes() {
 
 void AnalysisDynamicBasis::write_Time_Step_Results() {
     check_Step_Shapes();
-    write_Dof_Results(step, domain->get_Nodes(), *u, kDisplacements, "Displacement", "Load Case", writer);
+    write_Dof_Results(step, domain->get_Nodes(), *u, kDisplacements, "Displacement", "Load Case", writer, true);
     if (restart_output && restarter && restart_frequency > 0 && step % restart_frequency == 0)
         restarter->writeVectorsToFile(t, {"u", "v", "a"}, restart_State());
 }
 
 void AnalysisDynamicBasis::write_Results_And_Restart() {
     check_Step_Shapes();
-    write_Dof_Results(step, domain->get_Nodes(), *u, kDisplacements, "Displacement", "Load Case", writer);
+    write_Dof_Results(step, domain->get_Nodes(), *u, kDisplacements, "Displacement", "Load Case", writer, true);
     if (restart_output && restarter) restarter->writeVectorsToFile(t, {"u", "v", "a"}, restart_State());
 }
 
@@ -144,6 +144,17 @@ void AnalysisDynamicBasis::read_Restart_State() {
     restarter->readVectorFromFile(t0, "u", u_n);
     restarter->readVectorFromFile(t0, "v", v_n);
     restarter->readVectorFromFile(t0, "a", a_n);
+}
+
+void AnalysisDynamicBasis::build_Prescribed_Load() {
+    if (!prescribed_storage) prescribed_storage = new_Vector();
+    prescribed_storage->set_All_Values(0.0);
+    const bool any = subtract_Prescribed_Values(domain->get_Elements(), *prescribed_storage);
+    prescribed_load = any ? prescribed_storage : nullptr;
+}
+
+void AnalysisDynamicBasis::add_Prescribed_Load(GlobalVectorBasis* vec) const {
+    if (prescribed_load && prescribed_load->get_Size() == vec->get_Size()) vec->add(1.0, prescribed_load);
 }
 
 void AnalysisDynamicBasis::commit_Plastic_State() {

@@ -129,6 +129,15 @@ protected:
     void form_Rayleigh_Damping(GlobalMatrixBasis* C, GlobalMatrixBasis* M, GlobalMatrixBasis* K) const;
     // The old-state vectors from the restart files at t0 (restart run only).
     void read_Restart_State();
+    // True when the old state came from the restart files.
+    bool continues_Restart() const { return restart_run && restarter; }
+    // The load that holds the DOFs with a prescribed non-zero value
+    // (SPC-NONZERO) at their values through the linear stiffness K just
+    // assembled (the linear integrators; their nonlinear forms feel the value
+    // through the internal forces): built after K, added to the loads of a
+    // time level from the first step on.
+    void build_Prescribed_Load();
+    void add_Prescribed_Load(GlobalVectorBasis* vec) const;
     // The vectors written as restart state "u", "v", "a".
     virtual std::vector<GlobalVectorBasis*> restart_State();
     // The steps of solve_Yourself between its start and end lines.
@@ -218,6 +227,10 @@ protected:
     bool current_geometry = false;
 
 private:
+    // -K_fp u_p of build_Prescribed_Load; null when no DOF has a prescribed
+    // non-zero value.
+    GlobalVectorBasis* prescribed_load = nullptr;
+    GlobalVectorBasis* prescribed_storage = nullptr;
     // Everything new_Matrix and new_Vector created, released with the analysis.
     std::vector<std::unique_ptr<GlobalMatrixBasis>> owned_matrices;
     std::vector<std::unique_ptr<GlobalVectorBasis>> owned_vectors;

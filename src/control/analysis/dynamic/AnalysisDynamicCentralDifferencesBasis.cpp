@@ -30,6 +30,9 @@ void AnalysisDynamicCentralDifferencesBasis::compute_GlobalMatrices() {
     c[3] = dt * dt / 2.0;
     M_hat->set_All_Values(0.0);
     const double start = assemble_Linear_Matrices(assembly_label, assembly_matrices, K, M, C);
+    // The linear form holds prescribed values through K; the nonlinear one
+    // (current geometry) feels them in its internal forces.
+    if (!current_geometry) build_Prescribed_Load();
     // The damping force C (u - u_prev) / (2 dt) acts on the new displacement
     // through the effective mass.
     fold_Inertia(M_hat, c[0], M, c[1], C);
@@ -42,8 +45,22 @@ void AnalysisDynamicCentralDifferencesBasis::set_Initial_Conditions() {
     new_Vectors();
     comp_case->activate_Loads();
     read_Restart_State();
-    start_Previous();
+    if (continues_Restart())
+        continue_Previous();
+    else
+        start_Previous();
     status = 4;
+}
+
+// The record of the start time holds the state one step behind it (u_prev,
+// v_n, a_n, as written after each step); the displacement at the start time
+// follows from the central differences of that level:
+// u = u_prev + dt v_n + c3 a_n.
+void AnalysisDynamicCentralDifferencesBasis::continue_Previous() {
+    u_prev->set_All_Values(0.0);
+    u_prev->add(1.0, u_n);
+    u_n->add(dt, v_n);
+    u_n->add(c[3], a_n);
 }
 
 void AnalysisDynamicCentralDifferencesBasis::start_Previous() {

@@ -31,6 +31,8 @@ protected:
     virtual void new_Vectors() {}
     // u_prev := u_n - dt v_n + c3 a_n.
     void start_Previous();
+    // A restart: u_prev := the record's u, u_n := u_prev + dt v_n + c3 a_n.
+    void continue_Previous();
     // a_n, v_n by central differences from u_prev, u_n, u; then u_prev := u_n,
     // u_n := u.
     void shift_State();

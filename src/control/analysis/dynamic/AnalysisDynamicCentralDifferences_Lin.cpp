@@ -47,7 +47,10 @@ void AnalysisDynamicCentralDifferences_Lin::solve4NextTimestep() {
     plot_vector(u_n);
 }
 
-void AnalysisDynamicCentralDifferences_Lin::assemble_Load_Vector() { assemble_Loads_At(t - dt, f); }
+void AnalysisDynamicCentralDifferences_Lin::assemble_Load_Vector() {
+    assemble_Loads_At(t - dt, f);
+    add_Prescribed_Load(f);
+}
 
 void AnalysisDynamicCentralDifferences_Lin::compute_Effective_RHS() {
     product(w, K, u_n);

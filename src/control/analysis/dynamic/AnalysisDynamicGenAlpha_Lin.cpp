@@ -59,6 +59,7 @@ void AnalysisDynamicGenAlpha_Lin::compute_GlobalMatrices() {
     gen_Alpha_Constants(beta, gamma, alpha_m, alpha_f, dt, c);
     K->set_All_Values(0.0);
     const double start = assemble_Linear_Matrices("DynamicAnalysisGenAlpha", "K, M and C", K_eff, M, C);
+    build_Prescribed_Load();
     K->add(1.0, K_eff);
     K_eff->scale_With(1.0 - alpha_f);
     fold_Inertia(K_eff, c[1], M, c[2], C);
@@ -71,8 +72,10 @@ void AnalysisDynamicGenAlpha_Lin::set_Initial_Conditions() {
         *vec = new_Vector();
     comp_case->activate_Loads();
     read_Restart_State();
-    // The first step weighs the loads at t0 with alpha_f.
+    // The first step weighs the loads at t0 with alpha_f. A prescribed value
+    // holds from the first step on: at t0 only when the run continues.
     assemble_Loads_At(t0, f_old);
+    if (continues_Restart()) add_Prescribed_Load(f_old);
     status = 4;
 }
 
@@ -89,6 +92,7 @@ void AnalysisDynamicGenAlpha_Lin::check_initalLoad() {
 void AnalysisDynamicGenAlpha_Lin::assemble_Load_Vector() {
     f_new->set_All_Values(0.0);
     assemble_Loads_At(t, f);
+    add_Prescribed_Load(f);
     f_new->add(1.0, f);
     f->scale_With(1.0 - alpha_f);
     f->add(alpha_f, f_old);

@@ -10,6 +10,8 @@
 #include "math/solver/SolverLinBasis.h"
 #include "output/LogSinks.h"
 
+#include <memory>
+
 namespace {
 const char* const kHeading = "Error in 'AnalysisDynamicGenAlpha_Nln::AnalysisDynamicGenAlpha_Nln'";
 }
@@ -59,7 +61,22 @@ void AnalysisDynamicGenAlpha_Nln::set_Initial_Conditions() {
         *vec = new_Vector();
     comp_case->activate_Loads();
     read_Restart_State();
+    if (continues_Restart()) continue_Old_Forces();
     status = 4;
+}
+
+// The first step of a continued run weighs the old level's internal forces
+// and loads with alpha_f, as every later step does: F_int at the restart
+// state u_n and the loads at t0.
+void AnalysisDynamicGenAlpha_Nln::continue_Old_Forces() {
+    domain->store_Dof_Results(*u_n, DISP);
+    auto* sparse = dynamic_cast<GlobalSparseMatrixBasis*>(K_T);
+    std::unique_ptr<GlobalMatrixBasis> scratch(sparse ? sparse->give_Copy(false) : nullptr);
+    GlobalMatrixBasis* tangent = scratch ? scratch.get() : K_T;
+    tangent->set_All_Values(0.0);
+    F_int->set_All_Values(0.0);
+    for (ElementBasis* element : domain->get_Elements()) element->calc_And_Ass_Geo_Nln_Stiff(*tangent, *F_int);
+    assemble_Loads_At(t0, f_old);
 }
 
 // Called by drivers only (a standalone run starts from rest).

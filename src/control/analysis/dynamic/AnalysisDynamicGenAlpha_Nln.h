@@ -45,6 +45,8 @@ private:
     // - c1 M x - c2 C x.
     void assemble_Residual(GlobalVectorBasis* x);
     void newton_Iterations(bool warn);
+    // A restart run: F_int at the restart state and f_old the loads at t0.
+    void continue_Old_Forces();
 
     double beta, gamma, alpha_m, alpha_f;
     int max_iter;

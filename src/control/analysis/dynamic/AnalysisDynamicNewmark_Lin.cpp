@@ -50,6 +50,7 @@ void AnalysisDynamicNewmark_Lin::compute_GlobalMatrices() {
     if (status < 2) define_EquationSystem();
     compute_Constants();
     const double start = assemble_Linear_Matrices("DynamicAnalysisNewmark", "K, M and C", K, M, C);
+    build_Prescribed_Load();
     fold_Inertia(K, a_const[0], M, a_const[1], C);
     K_factor.reset();
     finish_Assembly("DynamicAnalysisNewmark", start, {K, M});
@@ -92,7 +93,10 @@ void AnalysisDynamicNewmark_Lin::check_initalLoad() {
     w1->set_All_Values(0.0);
 }
 
-void AnalysisDynamicNewmark_Lin::assemble_Load_Vector() { assemble_Loads_At(t, f); }
+void AnalysisDynamicNewmark_Lin::assemble_Load_Vector() {
+    assemble_Loads_At(t, f);
+    add_Prescribed_Load(f);
+}
 
 void AnalysisDynamicNewmark_Lin::compute_Effective_RHS() {
     add_History(f, M, a_const[0], a_const[2], a_const[3], w1, w2);

@@ -145,6 +145,9 @@ void AnalysisLinearBuckling::compute_Linear_System_Matrix() {
 void AnalysisLinearBuckling::solve_Linear_System() {
     if (status < 3) compute_Linear_System_Matrix();
     rhs->set_All_Values(0.0);
+    // The pre-load as linear statics builds it: prescribed values act
+    // through the element stiffnesses of the matrix solved, then the loads.
+    subtract_Prescribed_Values(domain->get_Elements(), *rhs);
     comp_case->calc_And_Ass_Loads(rhs);
     // A solver that factorizes in place changes linear_matrix only.
     linear_solver->solve_EQ_System(rhs, solution, linear_matrix);
@@ -210,7 +213,7 @@ void AnalysisLinearBuckling::solve_Eigen_Problem() {
 
 void AnalysisLinearBuckling::write_Displacements(int step, OutputBasis* output, std::string case_label) {
     if (status < 4) solve_Linear_System();
-    write_Dof_Results(step, domain->get_Nodes(), *solution, kDofResults, "Displacement", case_label, output);
+    write_Dof_Results(step, domain->get_Nodes(), *solution, kDofResults, "Displacement", case_label, output, true);
 }
 
 void AnalysisLinearBuckling::write_Buckling_Modes(int first_step, OutputBasis* output, std::string case_label) {

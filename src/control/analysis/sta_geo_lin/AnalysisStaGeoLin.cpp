@@ -4,7 +4,6 @@
 #include "control/Domain.h"
 #include "control/mesh_regularization/MeshRegularBasis.h"
 #include "fem_kernel/bound_con/CompCase.h"
-#include "fem_kernel/bound_con/dirichlet/BcDirichletBasis.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "fem_kernel/node/Node.h"
@@ -19,9 +18,6 @@ namespace {
 // Output data types written by the analysis.
 const int kNodes = 0, kElements = 1, kDisplacements = 2, kSupportForces = 3, kDirectorRef = 4, kLayers = 6,
           kStresses = 7;
-
-// Condition type of a prescribed non-zero value.
-const int kPrescribedNonZero = 4;
 
 }  // namespace
 
@@ -158,34 +154,6 @@ void AnalysisStaGeoLin::activate_Only_Loads_Of(size_t i) {
     comp_cases[i]->activate_Loads();
 }
 
-void AnalysisStaGeoLin::subtract_Prescribed_Values(GlobalVectorBasis& vec) {
-    std::vector<int> dof_types;
-    for (ElementBasis* element : domain->get_Elements()) {
-        element->get_Dof_Types(dof_types);
-        const std::vector<Node*>& nodes = element->get_Nodes();
-        const size_t k = dof_types.size();
-        ElementBasis::Vector u(nodes.size() * k, 0.0);
-        bool prescribed = false;
-        for (size_t a = 0; a < nodes.size(); ++a)
-            for (size_t j = 0; j < k; ++j) {
-                Dof* dof = nodes[a]->find_Dof(dof_types[j]);
-                if (!dof) continue;
-                BcDirichletBasis* condition = dof->get_BCDirichlet();
-                if (!condition || condition->get_Type() != kPrescribedNonZero) continue;
-                double value = 0.0;
-                condition->get_Result_For_Dof(dof, DISP, value);
-                if (value == 0.0) continue;
-                u(a * k + j) = value;
-                prescribed = true;
-            }
-        if (!prescribed) continue;
-        ElementBasis::Matrix Ke;
-        element->calc_Geo_Lin_Stiff(Ke);
-        ElementBasis::Vector f = -boost::numeric::ublas::prod(Ke, u);
-        element->assemble_Vec_Global(f, vec);
-    }
-}
-
 void AnalysisStaGeoLin::compute_Load_Vectors() {
     if (status < 3) compute_Stiffness();
     // Loads on the undeformed geometry: a follower load (pressure) reads the
@@ -198,7 +166,7 @@ void AnalysisStaGeoLin::compute_Load_Vectors() {
     // for every case) act through the element stiffnesses of the assembled
     // matrix, that is, with no element load active; computed once.
     deactivate_All_Loads();
-    subtract_Prescribed_Values(*rhs[0]);
+    subtract_Prescribed_Values(domain->get_Elements(), *rhs[0]);
     for (size_t i = 1; i < comp_cases.size(); ++i) {
         rhs[i]->set_All_Values(0.0);
         rhs[i]->add(1.0, rhs[0]);

@@ -77,9 +77,6 @@ private:
     void deactivate_All_Loads();
     // Only the loads of load case i are active afterwards.
     void activate_Only_Loads_Of(size_t i);
-    // rhs -= K u_prescribed over the elements that touch a DOF with a
-    // prescribed non-zero value.
-    void subtract_Prescribed_Values(GlobalVectorBasis& vec);
     void release_System();
 
     Domain* domain;

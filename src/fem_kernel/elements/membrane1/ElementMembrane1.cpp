@@ -842,9 +842,33 @@ void ElementMembrane1::comp_Stress(Matrix& stresses, std::vector<int>& result_co
         to_2x2(comp_Metric_Mixed(Gcon, tl), K1);
         to_2x2(comp_Metric_Mixed(gc, tc), K2);
 
-        Vector strain = frame_Strain(G, gc, K1);
+        // The material answers in the frame its strain is given in: the fibre
+        // frame, as in the stiffness. Its stress is turned into the local
+        // frame, where the prestress is given, before the two are added. A
+        // fibre frame that is the local frame takes the strain in the local
+        // frame directly.
+        const Matrix phi = comp_Material_Fiber_Directions(G);
+        const bool fibre_Is_Local = std::equal(phi.data().begin(), phi.data().end(), tl.data().begin());
+        double Kf[2][2];
+        if (fibre_Is_Local)
+            std::copy(&K1[0][0], &K1[0][0] + 4, &Kf[0][0]);
+        else
+            to_2x2(comp_Metric_Mixed(Gcon, phi), Kf);
+        Vector strain = frame_Strain(G, gc, Kf);
         Vector S;
         material->calc_Stress(0, strain, 1, material_Point(g), this, S);
+        if (!fibre_Is_Local) {
+            // R[a][j] = phi_a . t_j turns fibre components into local ones.
+            double R[2][2];
+            for (size_t a = 0; a < 2; ++a)
+                for (size_t j = 0; j < 2; ++j) R[a][j] = dot_3(column_3(phi, a), column_3(tl, j));
+            const double Sf[2][2] = {{S(0), S(2)}, {S(2), S(1)}};
+            double Sl[2][2];
+            transform_2x2(R, Sf, Sl);
+            S(0) = Sl[0][0];
+            S(1) = Sl[1][1];
+            S(2) = Sl[0][1];
+        }
 
         const double sigma[2][2] = {{S(0) + s(0), S(2) + s(2)}, {S(2) + s(2), S(1) + s(1)}};
         // Contravariant components on the reference base: K1 sigma K1^T.
