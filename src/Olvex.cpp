@@ -4,7 +4,9 @@
 #include "Timing.h"
 #include "control/GlobalObjectManager.h"
 #include "control/ProblemBasis.h"
+#include "control/analysis/AnalysisBasis.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
+#include "fem_kernel/node/Node.h"
 #include "input/InputControl.h"
 #include "output/LogSinks.h"
 
@@ -74,6 +76,22 @@ TimeSplit split_Time(double t) {
     return split;
 }
 
+// What a problem leaves behind when it ends. Each problem solves with the
+// supports of its own load cases: the BC-DIRICHLET blocks this one attached
+// hold no DOF of the next (conditions that form finding, cutting patterns
+// and the mesh regularization build themselves belong to no block of the
+// input and stay where they are). Equation numbers belong to the problem
+// that made them: a node that a later analysis's domain leaves out keeps no
+// number to take a load into, and an analysis that a later problem drives
+// again numbers its equations and attaches its supports afresh.
+void end_Problem(GlobalObjectManager& registry) {
+    for (const auto& entry : registry.bc_Dirichlet_Blocks())
+        if (entry.second) entry.second->detach_Yourself();
+    for (const auto& entry : registry.nodes())
+        if (entry.second) entry.second->reset_Equation_Nr();
+    AnalysisBasis::forget_Equation_Systems();
+}
+
 void solve_Masterjobs(const std::vector<ProblemBasis*>& masterjobs, GlobalObjectManager* registry) {
     int n = 1;
     for (ProblemBasis* problem : masterjobs) {
@@ -83,14 +101,7 @@ void solve_Masterjobs(const std::vector<ProblemBasis*>& masterjobs, GlobalObject
         rInfo("--------------------------------------");
         rInfo(" ");
         problem->solve_Yourself();
-        // Each problem solves with the supports of its own load cases: the
-        // BC-DIRICHLET blocks this one attached hold no DOF of the next.
-        // Conditions that form finding, cutting patterns and the mesh
-        // regularization build themselves belong to no block of the input
-        // and stay where they are.
-        if (!registry) continue;
-        for (const auto& entry : registry->bc_Dirichlet_Blocks())
-            if (entry.second) entry.second->detach_Yourself();
+        if (registry) end_Problem(*registry);
     }
 }
 

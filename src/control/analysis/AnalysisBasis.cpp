@@ -80,6 +80,30 @@ std::string support_Force_Cause_Line(const void* context) {
 
 }  // namespace
 
+// ---------------------------------------------------------------- the analyses of the process
+
+namespace {
+// Every analysis built and not yet destroyed, in the order of building.
+std::vector<AnalysisBasis*>& live_Analyses() {
+    static std::vector<AnalysisBasis*> analyses;
+    return analyses;
+}
+}  // namespace
+
+AnalysisBasis::AnalysisBasis(int id, OutputBasis* output) : ProblemBasis(id), writer(output), status(0) {
+    live_Analyses().push_back(this);
+}
+
+AnalysisBasis::~AnalysisBasis() {
+    std::vector<AnalysisBasis*>& analyses = live_Analyses();
+    analyses.erase(std::remove(analyses.begin(), analyses.end(), this), analyses.end());
+}
+
+void AnalysisBasis::forget_Equation_Systems() {
+    for (AnalysisBasis* analysis : live_Analyses())
+        if (analysis->status > 1) analysis->status = 1;
+}
+
 // ---------------------------------------------------------------- defaults of the driving operations
 
 void AnalysisBasis::write_Results(OutputBasis*, int, std::string, int) {

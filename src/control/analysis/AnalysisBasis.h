@@ -26,9 +26,9 @@ class MeshRegularBasis;
 // key 2.
 class AnalysisBasis : public ProblemBasis {
 public:
-    explicit AnalysisBasis(int id) : ProblemBasis(id), writer(nullptr), status(0) {}
-    AnalysisBasis(int id, OutputBasis* output) : ProblemBasis(id), writer(output), status(0) {}
-    ~AnalysisBasis() override {}
+    explicit AnalysisBasis(int id) : AnalysisBasis(id, nullptr) {}
+    AnalysisBasis(int id, OutputBasis* output);
+    ~AnalysisBasis() override;
 
     // ------------------------------------------------ driving an analysis
     // Writes the results of one result index (a load case, a mode ...).
@@ -44,6 +44,10 @@ public:
 
     OutputBasis* get_Writer() const { return writer; }
     int get_Status() const { return status; }
+    // Between problems the supports and equation numbers the analyses set
+    // up are taken down: an analysis driven again defines its equation
+    // system afresh (the mesh it wrote stays written).
+    static void forget_Equation_Systems();
 
     // ------------------------------------------------ shared result writers
     // Each does nothing at all (no flush either) when the writer does not

@@ -140,6 +140,10 @@ TEST(OptOutputRun, AnalysisWhoseWriterIsLeftOutOfTheOptimizationWarns) {
         {"the writer wants no data", replaced(without, "  GEOM = 1  DISP = 1\n", "  PREC = 6\n"), ""},
         {"the analysis is a masterjob as well",
          replaced(without, "MASTERJOB = OPT-CTR 1", "MASTERJOB = OPT-CTR 1, PC-ANALYSIS 1"), ""},
+        // Run first on its own, the analysis is driven again by the
+        // optimization: it sets up its equations and supports afresh.
+        {"the analysis is a masterjob before the optimization",
+         replaced(without, "MASTERJOB = OPT-CTR 1", "MASTERJOB = PC-ANALYSIS 1, OPT-CTR 1"), ""},
         {"the example as it stands", base, ""},
     };
     const std::string history = run_olvex_on(base).file("opt_response_iter_curve.dat");

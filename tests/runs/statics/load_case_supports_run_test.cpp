@@ -209,3 +209,47 @@ TEST(LoadCaseSupports, EigenfrequenciesAfterStaticsWithMoreSupportsAreThoseOfThe
     ASSERT_EQ(held.exit_status, 0) << held.out_err;
     EXPECT_NE(frequency_Rows(held), rows);
 }
+
+// Equation numbers belong to the problem that made them. Three bars along x
+// (nodes 1-4 at x = 0 ... 3; EA = 1000, L = 1): PC-ANALYSIS 1 on the third
+// bar alone (node 3 held) pulls node 4 by 10; PC-ANALYSIS 2 on the first two
+// bars (node 1 held) pulls node 2 by 1 and node 4 by 10, which no element of
+// its domain holds. Node 4 keeps no number from the first analysis to take
+// its load into: the second writes u2 = u3 = F L / (EA) = 1 / 1000 and the
+// warning that the load on node 4 is left out.
+TEST(LoadCaseSupports, ANodeOutsideTheNextDomainKeepsNoEquationOfAnEarlierAnalysis) {
+    const std::string input =
+        "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1  PREC = 14\n"
+        "PC-SOLVER 1 : SANDIA_LDL\n"
+        "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.3  DENS = 0.0\n"
+        "EL-PROP 1 : TRUSS1\n  AREA = 1.0\n  SIG11 = 0.0\n  MAT = EL-MAT 1\n  LAGRANGE = TOTAL\n"
+        "EL-PART 1 NAME = bars\n"
+        "ND-COOR\n  NODE 1 X 0.0 Y 0.0 Z 0.0\n  NODE 2 X 1.0 Y 0.0 Z 0.0\n  NODE 3 X 2.0 Y 0.0 Z 0.0\n"
+        "  NODE 4 X 3.0 Y 0.0 Z 0.0\n\n"
+        "EL-TOP 1\n  NEL 1 1 1 1 2\n  NEL 2 1 1 2 3\n\n"
+        "EL-TOP 2\n  NEL 3 1 1 3 4\n\n"
+        "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n  NODE 2 DISP_Y DISP_Z\n  NODE 3 DISP_Y DISP_Z\n"
+        "  NODE 4 DISP_Y DISP_Z\n\n"
+        "BC-DIRICHLET 2 : SPC-ZERO\n  NODE 3 DISP_X DISP_Y DISP_Z\n  NODE 4 DISP_Y DISP_Z\n\n"
+        "LD-NODE 1 TYPE = FORCE\n  NODE 4 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 10.0\n"
+        "  NODE 2 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 1.0\n\n"
+        "LD-NODE 2 TYPE = FORCE\n  NODE 4 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 10.0\n\n"
+        "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\n"
+        "LD-COM 2\n  TYPE = LD-NODE 2 FAC = 1.0\n  TYPE = BC-DIRICHLET 2\n\n"
+        "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 2\n"
+        "EL-DOMAIN 2\n  ELEMENTS = EL-TOP 1\n\n"
+        "PC-ANALYSIS 1 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1  OUTPUT = PC-OUT 1  COMPCASE = LD-COM 2\n"
+        "  DOMAIN = EL-DOMAIN 1\n\n"
+        "PC-ANALYSIS 2 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1  OUTPUT = PC-OUT 1  COMPCASE = LD-COM 1\n"
+        "  DOMAIN = EL-DOMAIN 2\n\n" +
+        problem("PC-ANALYSIS 1, PC-ANALYSIS 2");
+    const RunResult r = run_olvex_on(input);
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    EXPECT_NE(r.out_err.find("loads node 4"), std::string::npos) << r.out_err;
+    const auto steps = displacements(r);
+    ASSERT_EQ(steps.size(), 2u);
+    // The first analysis: u4 = 10 * 1 / 1000.
+    EXPECT_NEAR(steps[0].at(4)[0], 0.01, 1e-14);
+    EXPECT_NEAR(steps[1].at(2)[0], 0.001, 1e-14);
+    EXPECT_NEAR(steps[1].at(3)[0], 0.001, 1e-14);
+}
