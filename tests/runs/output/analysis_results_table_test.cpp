@@ -1,6 +1,7 @@
 // The table of docs/input.md that says which analysis writes which result:
-// one model per analysis kind (an example), run with every result switch of
-// its writer on, writes exactly the result names of its row.
+// one model per analysis kind (an example, or a model under tests/data/ where
+// no example has the kind), run with every result switch of its writer on,
+// writes exactly the result names of its row, under the labels the row names.
 
 #include "support/GidResults.h"
 #include "support/OlvexRun.h"
@@ -58,10 +59,12 @@ std::map<std::string, std::vector<std::string>> table_Rows() {
 
 // What a cell says is written: the quoted names outside parentheses; a
 // cell that starts with "no" writes nothing, "written" (stresses) some
-// Gauss-point result.
+// Gauss-point result. A quoted text inside parentheses is the label (the
+// analysis name of the result header, "Opt Step") the blocks carry.
 struct Expected {
     bool written = false;
     std::set<std::string> names;
+    std::set<std::string> labels;
 };
 Expected expected_From(const std::string& cell) {
     Expected e;
@@ -73,7 +76,7 @@ Expected expected_From(const std::string& cell) {
         if (cell[i] == ')') --depth;
         if (cell[i] == '"') {
             const size_t end = cell.find('"', i + 1);
-            if (depth == 0) e.names.insert(cell.substr(i + 1, end - i - 1));
+            (depth == 0 ? e.names : e.labels).insert(cell.substr(i + 1, end - i - 1));
             i = end;
         }
     }
@@ -96,26 +99,41 @@ std::string switch_Of(const olvex_test::GidResult& block) {
 
 TEST(AnalysisResultsTable, EveryAnalysisKindWritesTheResultsItsRowNames) {
     struct Case {
-        const char* row;      // the first cell of the table row
-        const char* example;  // the model, under examples/
+        const char* row;  // the first cell of the table row
+        std::string model;
         // Only the blocks of step 0 belong to the row (the cutting pattern
         // after its form finding, whose steps count from 1).
-        bool step_0_only;
+        bool step_0_only = false;
+        // The label under which the analysis of an optimization writes its
+        // own load steps into the writer it shares with the optimization
+        // ("" where it writes none there).
+        std::string own_label = "";
     };
+    const auto example = [](const std::string& name) {
+        return std::string(OLVEX_EXAMPLES) + "/" + name + ".dat";
+    };
+    const auto data = [](const std::string& name) { return olvex_test::test_data("data/output/" + name + ".dat"); };
     const std::vector<Case> cases = {
-        {"`STA_GEO_LIN`", "solids_thermal/solids_thermal", false},
-        {"`STA_GEO_NONLIN`", "tutorial_truss/tutorial_truss", false},
-        {"`FORMFINDING`", "formfinding/catenoid", false},
-        {"`FSI`", "coupled/saddle", false},
-        {"`PNEUMATIC_STRUCTURES`", "cushion/cushion", false},
-        {"`CUTTING_PATTERN`", "cutting_pattern/cylinder_strip", true},
-        {"`DYNAMIC` (all six integrators)", "dynamics/oscillator", false},
-        {"`REDUCED_MODEL_DYN`", "reduced-model/truss_chain", false},
-        {"`STATE_SPACE` (`PC-CONTROLPROBLEM`)", "state-space/chain", false},
-        {"`EIGENFREQUENCY`", "eigenfrequency/string", false},
-        {"`LINEAR_BUCKLING`", "shell_buckling/shell_buckling", false},
-        {"`OPT-CTR` over `STA_GEO_LIN`", "optimization/shell_stress", false},
-        {"`OPT-CTR` with `MASS` and `VARIABLE_BOUND` responses only", "optimization/constrained", false},
+        {"`STA_GEO_LIN`", example("solids_thermal/solids_thermal")},
+        {"`STA_GEO_NONLIN`", example("tutorial_truss/tutorial_truss")},
+        {"`FORMFINDING`", example("formfinding/catenoid")},
+        {"`FSI`", example("coupled/saddle")},
+        {"`PNEUMATIC_STRUCTURES`", example("cushion/cushion")},
+        {"`CUTTING_PATTERN`", example("cutting_pattern/cylinder_strip"), true},
+        {"`DYNAMIC` (all six integrators)", example("dynamics/oscillator")},
+        {"`REDUCED_MODEL_DYN`", example("reduced-model/truss_chain")},
+        {"`STATE_SPACE` (`PC-CONTROLPROBLEM`)", example("state-space/chain")},
+        {"`EIGENFREQUENCY`", example("eigenfrequency/string")},
+        {"`LINEAR_BUCKLING`", example("shell_buckling/shell_buckling")},
+        {"`OPT-CTR` over `STA_GEO_LIN`", example("optimization/shell_stress")},
+        // A membrane strip under the nonlinear strain energy; each evaluation
+        // also writes its load step as "Load Case" 1 into the shared writer.
+        {"`OPT-CTR` over `STA_GEO_NONLIN`", data("opt_nonlin_strip"), false, "Load Case"},
+        // A Shell8 plate under the aggregate of its eigenvalues, and of its
+        // buckling load factors.
+        {"`OPT-CTR` over `EIGENFREQUENCY`", data("opt_eigen_plate")},
+        {"`OPT-CTR` over `LINEAR_BUCKLING`", data("opt_buckling_plate")},
+        {"`OPT-CTR` with `MASS` and `VARIABLE_BOUND` responses only", example("optimization/constrained")},
     };
     const std::map<std::string, std::vector<std::string>> rows = table_Rows();
     ASSERT_FALSE(rows.empty()) << "the table is not in docs/input.md";
@@ -126,7 +144,8 @@ TEST(AnalysisResultsTable, EveryAnalysisKindWritesTheResultsItsRowNames) {
         SCOPED_TRACE(c.row);
         auto row = rows.find(c.row);
         ASSERT_NE(row, rows.end()) << "no row " << c.row;
-        std::string input = olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/" + c.example + ".dat");
+        std::string input = olvex_test::read_file(c.model);
+        ASSERT_FALSE(input.empty()) << c.model;
         const std::string head = "PC-OUT 1 : GID\n";
         const size_t at = input.find(head);
         ASSERT_NE(at, std::string::npos);
@@ -136,10 +155,12 @@ TEST(AnalysisResultsTable, EveryAnalysisKindWritesTheResultsItsRowNames) {
         ASSERT_EQ(r.exit_status, 0) << r.out_err;
 
         std::map<std::string, std::set<std::string>> written;
+        std::map<std::string, std::set<std::string>> labels;
         const GidResults res = GidResults::parse(r.file("out.post.res"));
         for (const olvex_test::GidResult& block : res.all()) {
             if (c.step_0_only && block.step != 0.0) continue;
             written[switch_Of(block)].insert(block.name);
+            labels[switch_Of(block)].insert(block.analysis);
         }
         for (size_t k = 0; k < kSwitches.size(); ++k) {
             SCOPED_TRACE(kSwitches[k]);
@@ -148,6 +169,17 @@ TEST(AnalysisResultsTable, EveryAnalysisKindWritesTheResultsItsRowNames) {
             EXPECT_EQ(!got.empty(), e.written) << row->second[k];
             if (kSwitches[k] != "STRESS") {
                 EXPECT_EQ(got, e.names) << row->second[k];
+            }
+            // Every label the cell names is written; no block carries
+            // another one, but for the analysis's own load steps.
+            if (e.labels.empty()) continue;
+            const std::set<std::string>& carried = labels[kSwitches[k]];
+            for (const std::string& label : e.labels) {
+                EXPECT_EQ(carried.count(label), 1u) << row->second[k] << ": no block labelled " << label;
+            }
+            for (const std::string& label : carried) {
+                EXPECT_TRUE(e.labels.count(label) == 1 || label == c.own_label)
+                    << row->second[k] << ": a block labelled " << label;
             }
         }
     }
