@@ -3,6 +3,7 @@
 #include "control/Part.h"
 #include "control/analysis/AnalysisBasis.h"
 #include "fem_kernel/elements/ElementBasis.h"
+#include "fem_kernel/elements/ElementOrientation.h"
 #include "fem_kernel/material/MaterialBasis.h"
 #include "fem_kernel/node/Node.h"
 #include "fem_kernel/property/PropertyBasis.h"
@@ -74,6 +75,15 @@ void Domain::refuse_Invalid_Density(const char* where) const {
                          invalid_Density_Line(*element,
                                               olvex_log::format("element %d of EL-DOMAIN %d", element->get_ID(), ID),
                                               "a mass needs"));
+}
+
+void Domain::refuse_Mixed_Shell_Orientation(const char* where) {
+    if (shell_orientation_judged) return;
+    shell_orientation_judged = true;
+    if (const OrientationFault fault = find_Mixed_Orientation(elements, OrientationRule::Shells))
+        OLVEX_FAIL_LINES(mixed_Orientation_Lines(
+            where, fault,
+            "Shell elements take the director at each node from the sum of the normals of the elements holding it."));
 }
 
 void Domain::collect_Materials() {

@@ -59,6 +59,13 @@ public:
     // elements whose density is negative or not finite ends the run under
     // "Error in <where>:", naming the material, its DENS and an element.
     void refuse_Invalid_Density(const char* where) const;
+    // Before the first stiffness of a domain that holds shell elements: a
+    // pair of two shells, or of a shell and a membrane, that runs its shared
+    // edge the same way (not numbered the same way round, whatever the
+    // Parts; two elements on the same nodes excepted) ends the run under
+    // "Error in <where>:". Shells take the director at every node from the
+    // sum of the normals of the elements holding it. Judged once per domain.
+    void refuse_Mixed_Shell_Orientation(const char* where);
 
     void store_Dof_Results(GlobalVectorBasis& vec, int result_key);
     void set_Status_2_Sys_Mat_Sparsity_Changed();
@@ -82,6 +89,7 @@ private:
     std::vector<Part*> parts;
     std::vector<AnalysisBasis*> analyses;
     bool grouping_valid;
+    bool shell_orientation_judged = false;
     DesignControl* design_control = nullptr;
 };
 

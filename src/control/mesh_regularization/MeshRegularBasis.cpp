@@ -69,7 +69,13 @@ void MeshRegularBasis::refuse_Mixed_Orientation(const char* where) {
                 break;
             }
     }
-    if (const OrientationFault fault = find_Mixed_Orientation(elements, OrientationRule::Directors))
+    // The regularization takes the surface normal at its surface nodes only:
+    // a pair folding back on itself elsewhere (a cushion's rim of line
+    // nodes) is sound.
+    std::unordered_set<const Node*> surface(surface_nodes.begin(), surface_nodes.end());
+    for (const NodeList& set : surface_node_sets) surface.insert(set.begin(), set.end());
+    const DirectorTaken on_surface = [&surface](const Node* node) { return surface.count(node) > 0; };
+    if (const OrientationFault fault = find_Mixed_Orientation(elements, OrientationRule::Directors, on_surface))
         OLVEX_FAIL_LINES(mixed_Orientation_Lines(
             where, fault,
             olvex_log::format("EL-REGULARIZATION %d takes the surface normal at each node from the node order of the "

@@ -74,19 +74,31 @@ Vector3 unit_Normal(ElementBasis* element) {
     return c;
 }
 
-// Two elements that run an edge the same way with normals to the same side
-// fold back on each other there (a cushion's roof and floor at the rim, two
-// plies on the same nodes): their normals add at the node.
-bool folds_Back(ElementBasis* a, ElementBasis* b) {
-    const Vector3 n1 = unit_Normal(a), n2 = unit_Normal(b);
-    return n1[0] * n2[0] + n1[1] * n2[1] + n1[2] * n2[2] >= 0.1;
+double dot(const Vector3& a, const Vector3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// Two plies: the elements hold the same nodes.
+bool same_Nodes(ElementBasis* a, ElementBasis* b) {
+    std::vector<Node*> p = a->get_Nodes(), q = b->get_Nodes();
+    std::sort(p.begin(), p.end());
+    std::sort(q.begin(), q.end());
+    return p == q;
 }
 
-// Whether the rule judges the pair (which runs a shared edge the same way).
-bool judged(ElementBasis* a, ElementBasis* b, OrientationRule rule) {
+// Whether the rule judges the pair, which runs the edge from `from` to `to`
+// the same way.
+bool judged(ElementBasis* a, ElementBasis* b, const Node* from, const Node* to, OrientationRule rule,
+            const DirectorTaken& director_taken) {
     if (rule == OrientationRule::OnePart)
         return a->get_Element_Type() == b->get_Element_Type() && a->get_Part() == b->get_Part();
-    return !folds_Back(a, b);
+    if (rule == OrientationRule::Shells && a->get_Element_Type() != kShell8 && b->get_Element_Type() != kShell8)
+        return false;
+    if (same_Nodes(a, b)) return false;
+    const Vector3 n1 = unit_Normal(a), n2 = unit_Normal(b);
+    if (dot(n1, n1) == 0.0 || dot(n2, n2) == 0.0) return false;
+    if (rule == OrientationRule::Shells) return true;
+    // A fold whose normals add where no director is taken at the edge.
+    const bool taken = !director_taken || director_taken(from) || director_taken(to);
+    return taken || dot(n1, n2) < 0.1;
 }
 
 int part_Id(ElementBasis* element) { return element->get_Part() ? element->get_Part()->get_ID() : 0; }
@@ -98,7 +110,8 @@ bool is_Oriented_Surface_Element(ElementBasis* element) {
     return type == kMembrane || type == kShell8;
 }
 
-OrientationFault find_Mixed_Orientation(const std::vector<ElementBasis*>& elements, OrientationRule rule) {
+OrientationFault find_Mixed_Orientation(const std::vector<ElementBasis*>& elements, OrientationRule rule,
+                                        const DirectorTaken& director_taken) {
     std::map<Edge, Holders> edges;
     for (ElementBasis* element : elements) {
         if (!is_Oriented_Surface_Element(element)) continue;
@@ -129,7 +142,8 @@ OrientationFault find_Mixed_Orientation(const std::vector<ElementBasis*>& elemen
             const Holders& h = edges[key_Of(a, b)];
             if (h.count != 2 || h.element[0] != element) continue;
             ElementBasis* other = h.element[1];
-            if (other == element || h.forward[0] != h.forward[1] || !judged(element, other, rule)) continue;
+            if (other == element || h.forward[0] != h.forward[1] || !judged(element, other, a, b, rule, director_taken))
+                continue;
             // A third holder outside the list makes the edge a joint.
             if (holders_In_Model(a, b) != 2) continue;
             return OrientationFault{element, other, a, b};

@@ -11,18 +11,26 @@
 // sides of the surface: node directors, which sum the normals, cancel there,
 // and the two elements beside a line lie on the same side of it.
 //
-// Two rules say which of these pairs are judged:
+// Three rules say which of these pairs are judged:
 //  - OnePart (the flattening of cutting patterns, Part by Part): pairs of one
 //    kind and one Part only.
-//  - Directors (everything that takes the surface normal at a node from the
-//    sum of its elements' normals: geodesic lines, mesh regularizations,
+//  - Directors (analyses that take the surface normal at some nodes from the
+//    sum of their elements' normals: geodesic lines, mesh regularizations,
 //    the director of a design variable): pairs whatever their Parts and
-//    kinds, except a pair whose unit normals point to the same side,
-//    n1 . n2 >= 0.1 (reference geometry; a triangle's normal from its first
-//    two edges, a quadrilateral's from the cross product of its diagonals).
-//    Such a pair folds back on itself at the edge, as the roof and the floor
-//    of a cushion at its rim or two plies on the same nodes: its normals add
-//    at the node, and it is sound.
+//    kinds, except a pair on the same nodes (two plies) and a pair whose unit
+//    normals point to the same side, n1 . n2 >= 0.1, where the analysis takes
+//    no director at either node of the edge. Such a pair folds back on itself
+//    at the edge (the roof and the floor of a cushion at its held rim); where
+//    a director is taken, the same pair is as well a ridge with one slope
+//    numbered the wrong way round, whose normals partly cancel in the sum,
+//    and no test on the pair alone tells the two apart.
+//  - Shells (a shell takes its director at every node): pairs of two shell
+//    elements or of a shell and a membrane element, whatever their Parts,
+//    except a pair on the same nodes.
+// The normals are those of the reference geometry (a triangle's from its
+// first two edges, a quadrilateral's from the cross product of its
+// diagonals). An element without area (zero normal) is not judged under
+// Directors and Shells.
 //
 // Never judged: edges held by one element or by three or more (membrane and
 // shell elements anywhere in the model count), and every other element kind
@@ -30,13 +38,18 @@
 
 #include "output/LogSinks.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class ElementBasis;
 class Node;
 
-enum class OrientationRule { OnePart, Directors };
+enum class OrientationRule { OnePart, Directors, Shells };
+
+// Whether the analysis takes a director at the node (the Directors rule);
+// none given: at every node.
+using DirectorTaken = std::function<bool(const Node*)>;
 
 struct OrientationFault {
     ElementBasis* first = nullptr;   // the one met first in the list given
@@ -54,7 +67,8 @@ bool is_Oriented_Surface_Element(ElementBasis* element);
 // runs a shared edge the same way and that the rule judges, or an empty
 // fault. Only the listed elements are judged; an edge map keyed by the
 // sorted node pair finds the holders, so the cost is linear in the elements.
-OrientationFault find_Mixed_Orientation(const std::vector<ElementBasis*>& elements, OrientationRule rule);
+OrientationFault find_Mixed_Orientation(const std::vector<ElementBasis*>& elements, OrientationRule rule,
+                                        const DirectorTaken& director_taken = DirectorTaken());
 
 // The line naming the two elements, their kinds and Parts and the edge.
 std::string mixed_Orientation_Pair(const OrientationFault& fault);

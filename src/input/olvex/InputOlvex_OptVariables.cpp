@@ -137,15 +137,37 @@ std::string node_Text(int block_id, const Node* node) {
     return "OPT-VAR " + std::to_string(block_id) + ", node " + std::to_string(node->get_ID());
 }
 
-// Why a node has no director. Where membrane or shell elements hold it,
-// their normals cancel, mostly because two of them (whatever their Parts)
-// are not numbered the same way round: that pair is named, with the remedy.
-std::vector<std::string> no_Director(int block_id, Node* node) {
+// The membrane and shell elements holding the node, each once.
+std::vector<ElementBasis*> surface_Elements_At(Node* node) {
     std::vector<ElementBasis*> holding;
     for (ElementBasis* element : node->get_Neighbour_Elem_List())
         if (is_Oriented_Surface_Element(element) &&
             std::find(holding.begin(), holding.end(), element) == holding.end())
             holding.push_back(element);
+    return holding;
+}
+
+// A variable along or across the director of a node takes it from the sum
+// of the normals of the elements holding the node: two of them that are not
+// numbered the same way round (whatever their Parts) tilt or shorten it. The
+// director is taken at this node alone, so a pair folding back on itself
+// elsewhere is sound.
+void refuse_Mixed_Orientation_At(int block_id, Node* node) {
+    const DirectorTaken at_node = [node](const Node* other) { return other == node; };
+    if (const OrientationFault fault =
+            find_Mixed_Orientation(surface_Elements_At(node), OrientationRule::Directors, at_node))
+        OLVEX_FAIL_LINES(fault_Lines({mixed_Orientation_Pair(fault),
+                                      node_Text(block_id, node) +
+                                          ": the variable takes the director of the node from the sum of the "
+                                          "normals of the membrane and shell elements holding it.",
+                                      mixed_Orientation_Remedy(fault)}));
+}
+
+// Why a node has no director. Where membrane or shell elements hold it,
+// their normals cancel, mostly because two of them (whatever their Parts)
+// are not numbered the same way round: that pair is named, with the remedy.
+std::vector<std::string> no_Director(int block_id, Node* node) {
+    const std::vector<ElementBasis*> holding = surface_Elements_At(node);
     if (holding.empty()) return {node_Text(block_id, node) + ": the node has no director (zero length)!"};
     std::vector<std::string> messages = {node_Text(block_id, node) + ": the node has no director: the normals of the " +
                                          std::to_string(holding.size()) +
@@ -223,8 +245,10 @@ public:
             const Opt::Vector3 director = node->get_Director();
             if (!(ublas::norm_2(director) >= Opt::OPT_ZERO_LENGTH))
                 OLVEX_FAIL_LINES(fault_Lines(no_Director(block_id, node)));
+            refuse_Mixed_Orientation_At(block_id, node);
             add(new Opt::OptDesVarNodeVec(bounds, 0, node, director, boundvar, block_id));
         } else if (subtype == "DIR") {
+            refuse_Mixed_Orientation_At(block_id, node);
             add(new Opt::OptDesVarNodeDir(bounds, 0, node, boundvar, block_id));
         } else if (subtype == "NDIR" || subtype == "FIXED_NDIR") {
             make_Normal_Variables(node);
@@ -393,6 +417,7 @@ private:
                              "neccessary for 'PLANE' design variable of node " + std::to_string(node->get_ID())}));
         if (da < Opt::OPT_ZERO_LENGTH) refuse_Coincident(node, a);
         if (db < Opt::OPT_ZERO_LENGTH) refuse_Coincident(node, b);
+        refuse_Mixed_Orientation_At(block_id, node);
         Opt::Vector3 direction;
         if (!Opt::OptDesVarNodePlane::plane_Direction(node->get_Director(), x0, Opt::coords_Of(a), Opt::coords_Of(b),
                                                       direction))

@@ -14,6 +14,7 @@
 // flatten Part by Part and judge pairs of one Part only. Other analyses take
 // the numbering as given, and so do edges held by three elements and trusses.
 
+#include "support/GidResults.h"
 #include "support/InputText.h"
 #include "support/OlvexRun.h"
 
@@ -27,6 +28,7 @@
 #include <string>
 #include <vector>
 
+using olvex_test::GidResults;
 using olvex_test::RunResult;
 using olvex_test::run_olvex_on;
 
@@ -736,4 +738,249 @@ TEST(ElementOrientationRun, DirectorDesignVariableNamesThePairOfTwoParts) {
                   "continue each other across an edge run it in opposite directions).",
                   "Exit!"}))
         << r.out_err;
+}
+
+namespace {
+
+// A tent: two plane slopes of width 1 meeting at a ridge along y at the
+// interior angle `alpha` (degrees), each 8 x 8 squares split into the
+// triangles (a, b, c) and (a, c, d). Node (i, j), i = 0 .. 16 across (u =
+// i / 8 - 1), j = 0 .. 8 along y, has ID 17 j + i + 1 and stands at x = u
+// sin(alpha / 2), y = j / 8, z = (1 - |u|) cos(alpha / 2); the ridge is i
+// = 8. Membranes prestressed 1, the boundary held in x, y and z (the ridge
+// too where `ridge_held`), one geodesic line from node 1 (u = -1, y = 0)
+// to node 153 (u = 1, y = 1). The right slope (i >= 8) is numbered the
+// other way round, (a, c, b) and (a, d, c), where `reversed`, and lies in a
+// Part 2 where `part2`. Numbered alike, both slopes' normals point outward
+// (n1 . n2 = -cos alpha across the ridge); with the right slope reversed,
+// n1 . n2 = cos alpha, as at a cushion's rim opened by alpha.
+struct Tent {
+    double alpha = 60.0;
+    bool reversed = false;
+    bool part2 = false;
+    bool ridge_held = false;
+    int line_end = 153;
+};
+
+std::string tent(const Tent& t) {
+    const int n = 8;
+    auto node = [](int i, int j) { return 17 * j + i + 1; };
+    const double half = t.alpha / 2 * 3.14159265358979323846 / 180;
+    std::ostringstream s;
+    s.precision(15);
+    s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\nPC-SOLVER 1 : SANDIA_LDL\n"
+      << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.0  DENS = 0.0\n"
+      << "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1\n  THICKNESS = 0.01\n  SIG11 = 1.0  SIG22 = 1.0  SIG12 = 0.0\n"
+      << "  A_X = 1.0  A_Y = 0.0  A_Z = 0.0\n  B_X = 0.0  B_Y = 1.0  B_Z = 0.0\n  LAGRANGE = TOTAL\n"
+      << "EL-PART 1 NAME = left\nEL-PART 2 NAME = right\nND-COOR\n";
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= 2 * n; ++i) {
+            const double u = static_cast<double>(i) / n - 1.0;
+            s << "  NODE " << node(i, j) << " X " << u * std::sin(half) << " Y " << static_cast<double>(j) / n
+              << " Z " << (1.0 - std::fabs(u)) * std::cos(half) << "\n";
+        }
+    s << "EL-TOP 1\n";
+    int e = 1;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < 2 * n; ++i, e += 2) {
+            const int a = node(i, j), b = node(i + 1, j), c = node(i + 1, j + 1), d = node(i, j + 1);
+            const bool right = i >= n;
+            const bool turned = right && t.reversed;
+            const int part = right && t.part2 ? 2 : 1;
+            s << "  NEL " << e << " " << part << " 1 " << a << " " << (turned ? c : b) << " " << (turned ? b : c)
+              << "\n  NEL " << e + 1 << " " << part << " 1 " << a << " " << (turned ? d : c) << " "
+              << (turned ? c : d) << "\n";
+        }
+    s << "BC-DIRICHLET 1 : SPC-ZERO\n";
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= 2 * n; ++i)
+            if (i == 0 || i == 2 * n || j == 0 || j == n || (t.ridge_held && i == n))
+                s << "  NODE " << node(i, j) << " DISP_X DISP_Y DISP_Z\n";
+    s << "LD-COM 1\n  TYPE = BC-DIRICHLET 1\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n"
+      << "PC-ANALYSIS 1 : FORMFINDING\n  DOMAIN = EL-DOMAIN 1  SOLVER = PC-SOLVER 1  COMPCASE = LD-COM 1\n"
+      << "  OUTPUT = PC-OUT 1  FORMFINDING_STEP = 3\n  MAX_ITER_EQUILIBRIUM = 20  EQUILIBRIUM_ACCURACY = 1e-8\n"
+      << "  GEODESIC_LINES = 1\n  NUMGEO 1 NODE_I = 1 NODE_J = " << t.line_end << "\n"
+      << "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    return s.str();
+}
+
+}  // namespace
+
+// The tent with its right slope numbered the other way round and its ridge
+// free: the line takes the director at the free ridge nodes, where the
+// reversed slope's normal partly cancels the left one's. The first pair met
+// is triangle 15 = (8, 9, 26) of the left slope, running 9 -> 26 along the
+// ridge, and triangle 18 = (9, 26, 27), the second of the first right
+// square turned into (a, d, c), running 9 -> 26 as well; node 26 is free.
+// At every angle (below 84.26 degrees n1 . n2 >= 0.1, as at a fold), in one
+// Part or two, the run ends before the approximation.
+TEST(ElementOrientationRun, TentWithOneSlopeReversedAndItsRidgeFreeIsRefusedAtEveryAngle) {
+    const char* const need =
+        "Geodesic lines take the surface normal at each node and the side of each triangle beside a line from the "
+        "node order of the triangles.";
+    for (const double alpha : {30.0, 45.0, 60.0, 70.0, 84.0, 120.0})
+        for (const bool part2 : {false, true}) {
+            SCOPED_TRACE(std::to_string(alpha) + (part2 ? " degrees, two Parts" : " degrees, one Part"));
+            const RunResult r = run_olvex_on(tent({alpha, true, part2, false}));
+            EXPECT_EQ(r.exit_status, 255);
+            const std::vector<std::string> expected =
+                part2 ? std::vector<std::string>{"Error in AnalysisFormfinding::prepare_Data4Geodesic:",
+                                                 "Membrane element 15 of Part 1 and membrane element 18 of Part 2 "
+                                                 "both run their shared edge from node 9 to node 26: they are not "
+                                                 "numbered the same way round.",
+                                                 need, kRemedyOfParts12}
+                      : std::vector<std::string>{"Error in AnalysisFormfinding::prepare_Data4Geodesic:",
+                                                 "Membrane elements 15 and 18 of Part 1 both run their shared edge "
+                                                 "from node 9 to node 26: they are not numbered the same way round.",
+                                                 need, kRemedy};
+            EXPECT_EQ(r.err_messages(), expected) << r.out_err;
+            EXPECT_EQ(r.out_log.find("Length of approximative geodesic line"), std::string::npos);
+        }
+}
+
+// Numbered alike, the tent runs: developed into the plane, the two slopes
+// are a 2 x 1 rectangle, so the geodesic between opposite corners has the
+// length sqrt(5) = 2.23607; the line of the 8 x 8 mesh lies above it by
+// the chords of the mesh, within 4 %.
+TEST(ElementOrientationRun, TentNumberedAlikeFindsTheLineOfTheDevelopedSlopes) {
+    const double developed = std::sqrt(5.0);
+    for (const double alpha : {30.0, 45.0, 60.0, 70.0, 120.0}) {
+        SCOPED_TRACE(std::to_string(alpha) + " degrees");
+        const RunResult alike = run_olvex_on(tent({alpha, false, false, false}));
+        EXPECT_EQ(alike.exit_status, 0) << alike.out_err;
+        EXPECT_EQ(alike.out_err.find("Error"), std::string::npos) << alike.out_err;
+        EXPECT_GT(optimized_Length(alike), developed);
+        EXPECT_LT(optimized_Length(alike), 1.04 * developed);
+    }
+}
+
+// With the ridge held in x, y and z, no director is taken there, and a
+// line that stays on the left slope (from node 1 to the ridge corner 145)
+// meets no triangle of the reversed slope beside it: the tent with its
+// right slope reversed runs and gives the files and the cut Parts of the
+// tent numbered alike, in one Part or two. A line that crosses the held
+// ridge (to node 153) sorts the triangles beside it on both slopes by their
+// node order, and the reversed slope's fall on the wrong side (the cut
+// would give one Part of all 256 triangles where the tent numbered alike
+// gives two): the run ends once the line is traced, before its length is
+// written, naming the pair at the ridge node the line runs through: the
+// line crosses the ridge at node 77 (y = 1/2), where triangle 111 = (59,
+// 60, 77) and triangle 114 = (60, 77, 78), turned, both run 60 -> 77.
+TEST(ElementOrientationRun, TentWithItsRidgeHeldRunsLikeTheTentNumberedAlikeWhereNoLineCrossesTheRidge) {
+    for (const double alpha : {30.0, 60.0, 84.0}) {
+        SCOPED_TRACE(std::to_string(alpha) + " degrees");
+        const RunResult alike = run_olvex_on(tent({alpha, false, false, true, 145}));
+        ASSERT_EQ(alike.exit_status, 0) << alike.out_err;
+        ASSERT_TRUE(alike.has_file("out.post.res"));
+        ASSERT_FALSE(log_Line_With(alike.out_log, "Number of elements in Part 2: ").empty());
+        for (const bool part2 : {false, true}) {
+            SCOPED_TRACE(part2 ? "two Parts" : "one Part");
+            const RunResult reversed = run_olvex_on(tent({alpha, true, part2, true, 145}));
+            EXPECT_EQ(reversed.exit_status, 0) << reversed.out_err;
+            EXPECT_EQ(reversed.err_messages(), alike.err_messages());
+            // The reversed slope's free nodes take the opposite director,
+            // which projects the same tangent plane up to rounding.
+            const GidResults a = GidResults::parse(alike.file("out.post.res"));
+            const GidResults b = GidResults::parse(reversed.file("out.post.res"));
+            ASSERT_EQ(a.last("Displacement").nodes.size(), b.last("Displacement").nodes.size());
+            for (const auto& row : a.last("Displacement").nodes)
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_NEAR(b.last("Displacement").node(row.first)[i], row.second[i], 1e-12) << row.first;
+            for (const char* line : {"Length of optimized geodesic line: ", "Total number of generated Parts: ",
+                                     "Number of elements in Part 1: ", "Number of elements in Part 2: "})
+                EXPECT_EQ(log_Line_With(reversed.out_log, line), log_Line_With(alike.out_log, line)) << line;
+
+            const RunResult crossing = run_olvex_on(tent({alpha, true, part2, true, 153}));
+            EXPECT_EQ(crossing.exit_status, 255);
+            const std::vector<std::string> err = crossing.err_messages();
+            ASSERT_EQ(err.size(), 4u) << crossing.out_err;
+            EXPECT_EQ(err[0], "Error in AnalysisFormfinding::solve4GeodesicLines:");
+            EXPECT_EQ(err[1], part2 ? "Membrane element 111 of Part 1 and membrane element 114 of Part 2 both run "
+                                      "their shared edge from node 60 to node 77: they are not numbered the same way "
+                                      "round."
+                                    : "Membrane elements 111 and 114 of Part 1 both run their shared edge from node "
+                                      "60 to node 77: they are not numbered the same way round.");
+            EXPECT_EQ(err[2], "Geodesic line 1 runs through node 77, and the cutting along it takes the side of each "
+                              "triangle beside the line from the node order of the triangles.");
+            EXPECT_EQ(err[3], part2 ? kRemedyOfParts12 : kRemedy);
+            EXPECT_EQ(crossing.out_log.find("Length of approximative geodesic line"), std::string::npos);
+        }
+    }
+}
+
+namespace {
+
+// The shell plate of examples/optimization/shell_stress.dat with nodes 3
+// and 8 raised to z = 0.3 (a ridge at x = 2), node 8's variable along
+// `subtype`, and quads 3 and 4 numbered as the example, or the other way
+// round in Part 1 or in a Part 2.
+std::string ridged_Optimization(const char* subtype, int reversed_part) {
+    std::string text = example("optimization/shell_stress.dat");
+    text = olvex_test::replaced_once(text, "NODE 3 X 2.0 Y 0.0 Z 0.0", "NODE 3 X 2.0 Y 0.0 Z 0.3");
+    text = olvex_test::replaced_once(text, "NODE 8 X 2.0 Y 1.0 Z 0.0", "NODE 8 X 2.0 Y 1.0 Z 0.3");
+    text = olvex_test::replaced_once(text, "TYPE = NODE 8 SUBTYPE = VEC D1 = 0.0 D2 = 1.0 D3 = 0.0",
+                                     std::string("TYPE = NODE 8 SUBTYPE = ") + subtype);
+    if (reversed_part == 0) return text;
+    const std::string part = std::to_string(reversed_part);
+    text = olvex_test::replaced_once(text, "  NEL 3 1 1 3 4 9 8\n  NEL 4 1 1 4 5 10 9\n",
+                                     "  NEL 3 " + part + " 1 3 8 9 4\n  NEL 4 " + part + " 1 4 9 10 5\n");
+    if (reversed_part == 2)
+        text = olvex_test::replaced_once(text, "EL-PART 1 NAME = plate\n",
+                                         "EL-PART 1 NAME = plate\nEL-PART 2 NAME = tip\n");
+    return text;
+}
+
+}  // namespace
+
+// A design variable along (or across) the director of node 8 on the ridged
+// plate with quads 3 and 4 numbered the other way round: the normals of
+// quad 2 = (2, 3, 8, 7), about (-0.29, 0, 0.96), and of quad 3 turned into
+// (3, 8, 9, 4), about (-0.29, 0, -0.96), do not cancel but sum to a
+// director in the plane of the plate. The pair, running 3 -> 8 both, is
+// refused when the block is read, before the first step of the
+// optimization, whatever the Parts; numbered alike, the optimization runs.
+TEST(ElementOrientationRun, DirectorDesignVariableOnARidgeWithTwoQuadsReversedIsRefused) {
+    const std::string need =
+        "OPT-VAR 1, node 8: the variable takes the director of the node from the sum of the normals of the membrane "
+        "and shell elements holding it.";
+    struct Case {
+        const char* name;
+        const char* subtype;
+        int part;
+        std::vector<std::string> lines;
+    };
+    const std::vector<std::string> one_part = {
+        "Error in InputOlvex::set_opt_des_var_nodepos:",
+        "Shell elements 2 and 3 of Part 1 both run their shared edge from node 3 to node 8: they are not numbered the "
+        "same way round.",
+        need,
+        "Number every element of Part 1 the same way round (two elements that share an edge run it in opposite "
+        "directions).",
+        "Exit!"};
+    const std::vector<std::string> two_parts = {
+        "Error in InputOlvex::set_opt_des_var_nodepos:",
+        "Shell element 2 of Part 1 and shell element 3 of Part 2 both run their shared edge from node 3 to node 8: "
+        "they are not numbered the same way round.",
+        need,
+        "Number the elements of Parts 1 and 2 the same way round where they meet (two elements that continue each "
+        "other across an edge run it in opposite directions).",
+        "Exit!"};
+    const Case cases[] = {
+        {"FIXED_DIR, Part 1", "FIXED_DIR", 1, one_part},
+        {"FIXED_DIR, Part 2", "FIXED_DIR", 2, two_parts},
+        {"DIR, Part 2", "DIR", 2, two_parts},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = run_olvex_on(ridged_Optimization(c.subtype, c.part));
+        EXPECT_EQ(r.exit_status, 255);
+        EXPECT_EQ(r.err_messages(), c.lines) << r.out_err;
+        EXPECT_EQ(r.file("out.post.res").find("Result \"Displacement\""), std::string::npos);
+    }
+    // The ridge puts the stresses above the example's limit, where the
+    // feasible-direction method cannot start: without the stress constraint.
+    const RunResult alike = run_olvex_on(
+        olvex_test::replaced_once(ridged_Optimization("FIXED_DIR", 0), "  CON = OPT-RESPONSE_FCT 2\n", ""));
+    EXPECT_EQ(alike.exit_status, 0) << alike.out_err;
+    EXPECT_EQ(alike.out_err.find("numbered the same way round"), std::string::npos) << alike.out_err;
 }

@@ -99,6 +99,7 @@ void AnalysisEigenvalue::write_Initial_Configuration() {
 }
 
 void AnalysisEigenvalue::define_EquationSystem() {
+    domain->refuse_Mixed_Shell_Orientation("AnalysisEigenvalue::define_EquationSystem");
     if (status < 1) write_Initial_Configuration();
     const std::vector<Node*>& nodes = domain->get_Nodes();
     reset_Equation_Numbers(comp_case, nodes);

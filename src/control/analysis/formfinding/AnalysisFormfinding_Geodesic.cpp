@@ -61,6 +61,9 @@ enum CutState { kFree = 0, kFirstSide = 1, kSecondSide = 2, kReached = 3, kBound
 
 using Point = std::array<double, 3>;
 
+void refuse_Line_Through_Mixed_Pair(const std::vector<ElementBasis*>& membranes, CompCase* comp_case,
+                                    const std::vector<std::vector<Node*>>& lines);
+
 Point coords_Of(const Node* node) { return {node->get_X(), node->get_Y(), node->get_Z()}; }
 
 // Coordinates plus the DISP results under key 0 (the reference of the steps).
@@ -132,6 +135,7 @@ void AnalysisFormfinding::solve4GeodesicLines() {
         trace_Geodesic_Line(k);
     }
     append_Given_Geodesic_Lines();
+    refuse_Line_Through_Mixed_Pair(membrane_Elements, comp_Case, line_Nodes);
 
     for (int k = 0; k < num_Geo; ++k) {
         const std::vector<Node*>& path = line_Nodes[k];
@@ -180,6 +184,104 @@ void AnalysisFormfinding::solve4GeodesicLines() {
     rInfo("%s", kRule69.c_str());
 }
 
+// ---------------------------------------------------------------- held nodes
+
+namespace {
+
+// The displacement directions in which Dirichlet conditions hold a node: the
+// axes of zero and prescribed values, the support directions of direction
+// supports.
+struct Held {
+    std::vector<Point> directions;
+    std::vector<std::string> names;  // DISP_X ... and SPC-DIRECTION, in the order met
+    bool direction_support = false;
+
+    void add(const Point& d, const std::string& name) {
+        directions.push_back(d);
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    // The number of independent directions held (Gram-Schmidt).
+    int rank() const {
+        std::vector<Point> basis;
+        for (Point v : directions) {
+            for (const Point& b : basis) {
+                const double p = v[0] * b[0] + v[1] * b[1] + v[2] * b[2];
+                for (int c = 0; c < 3; ++c) v[c] -= p * b[c];
+            }
+            const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+            if (length < 1e-8) continue;
+            for (int c = 0; c < 3; ++c) v[c] /= length;
+            basis.push_back(v);
+        }
+        return static_cast<int>(basis.size());
+    }
+};
+
+const char* const kAxisNames[3] = {"DISP_X", "DISP_Y", "DISP_Z"};
+
+void add_Axes(Held& held, const std::vector<int>& dof_types) {
+    for (int type : dof_types)
+        if (type >= DISP_X && type <= DISP_Z) {
+            Point axis = {0.0, 0.0, 0.0};
+            axis[type - DISP_X] = 1.0;
+            held.add(axis, kAxisNames[type - DISP_X]);
+        }
+}
+
+std::map<const Node*, Held> held_Nodes(CompCase* comp_case) {
+    std::map<const Node*, Held> out;
+    if (!comp_case) return out;
+    for (BcDirichletBlock* block : comp_case->get_BcDirichletBlocks())
+        for (BcDirichletBasis* condition : block->get_Conditions()) {
+            if (auto* zero = dynamic_cast<BcDirichletSpcZero*>(condition)) {
+                add_Axes(out[zero->get_Node()], zero->get_Dof_Types());
+            } else if (auto* value = dynamic_cast<BcDirichletSpcNonZero*>(condition)) {
+                add_Axes(out[value->get_Node()], value->get_Dof_Types());
+            } else if (auto* direction = dynamic_cast<BcDirichletSpcDirection*>(condition)) {
+                Held& held = out[direction->get_Node()];
+                held.direction_support = true;
+                if (std::find(held.names.begin(), held.names.end(), "SPC-DIRECTION") == held.names.end())
+                    held.names.push_back("SPC-DIRECTION");
+                for (const auto& d : direction->get_Support_Directions()) held.directions.push_back({d(0), d(1), d(2)});
+            }
+        }
+    return out;
+}
+
+// A node where the analysis takes the node order of the triangles: a free
+// node (its director) or an inner node of a traced line (the side of the
+// triangles beside the line, where the line may pass from one slope of a
+// held ridge to the other).
+void refuse_Line_Through_Mixed_Pair(const std::vector<ElementBasis*>& membranes, CompCase* comp_case,
+                                    const std::vector<std::vector<Node*>>& lines) {
+    const std::map<const Node*, Held> held = held_Nodes(comp_case);
+    std::map<const Node*, int> inner;  // node -> the first line running through it
+    for (size_t k = 0; k < lines.size(); ++k)
+        for (size_t j = 1; j + 1 < lines[k].size(); ++j) inner.emplace(lines[k][j], static_cast<int>(k) + 1);
+    const DirectorTaken taken = [&held, &inner](const Node* node) {
+        auto it = held.find(node);
+        return it == held.end() || it->second.rank() < 3 || inner.count(node) > 0;
+    };
+    const OrientationFault fault = find_Mixed_Orientation(membranes, OrientationRule::Directors, taken);
+    if (!fault) return;
+    // Pairs at free nodes ended the run before the approximation: this one
+    // lies at a held node of a line.
+    const Node* node = inner.count(fault.from) ? fault.from : fault.to;
+    OLVEX_FAIL_LINES(mixed_Orientation_Lines(
+        "AnalysisFormfinding::solve4GeodesicLines", fault,
+        olvex_log::format("Geodesic line %d runs through node %d, and the cutting along it takes the side of each "
+                          "triangle beside the line from the node order of the triangles.",
+                          inner.count(node) ? inner.at(node) : 0, node->get_ID())));
+}
+
+std::string joined(const std::vector<std::string>& items, const char* separator) {
+    std::string out;
+    for (size_t i = 0; i < items.size(); ++i) out += (i ? separator : "") + items[i];
+    return out;
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- data
 
 void AnalysisFormfinding::prepare_Data4Geodesic() {
@@ -201,8 +303,16 @@ void AnalysisFormfinding::prepare_Data4Geodesic() {
     }
     // The node directors sum the triangles' normals and the cutting sorts the
     // triangles beside a line by their node order: both need the triangles
-    // numbered the same way round where they meet, whatever their Parts.
-    if (const OrientationFault fault = find_Mixed_Orientation(membrane_Elements, OrientationRule::Directors))
+    // numbered the same way round where they meet, whatever their Parts. A
+    // node held in every displacement direction slides nowhere and takes no
+    // director, so a pair folding back on itself there (a cushion's rim) is
+    // sound.
+    const std::map<const Node*, Held> held = held_Nodes(comp_Case);
+    const DirectorTaken slides = [&held](const Node* node) {
+        auto it = held.find(node);
+        return it == held.end() || it->second.rank() < 3;
+    };
+    if (const OrientationFault fault = find_Mixed_Orientation(membrane_Elements, OrientationRule::Directors, slides))
         OLVEX_FAIL_LINES(mixed_Orientation_Lines(
             "AnalysisFormfinding::prepare_Data4Geodesic", fault,
             "Geodesic lines take the surface normal at each node and the side of each triangle beside a line from "
@@ -353,78 +463,6 @@ void AnalysisFormfinding::append_Given_Geodesic_Lines() {
     }
     line_End_Nodes = grown;
 }
-
-// ---------------------------------------------------------------- held nodes
-
-namespace {
-
-// The displacement directions in which Dirichlet conditions hold a node: the
-// axes of zero and prescribed values, the support directions of direction
-// supports.
-struct Held {
-    std::vector<Point> directions;
-    std::vector<std::string> names;  // DISP_X ... and SPC-DIRECTION, in the order met
-    bool direction_support = false;
-
-    void add(const Point& d, const std::string& name) {
-        directions.push_back(d);
-        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-    }
-    // The number of independent directions held (Gram-Schmidt).
-    int rank() const {
-        std::vector<Point> basis;
-        for (Point v : directions) {
-            for (const Point& b : basis) {
-                const double p = v[0] * b[0] + v[1] * b[1] + v[2] * b[2];
-                for (int c = 0; c < 3; ++c) v[c] -= p * b[c];
-            }
-            const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-            if (length < 1e-8) continue;
-            for (int c = 0; c < 3; ++c) v[c] /= length;
-            basis.push_back(v);
-        }
-        return static_cast<int>(basis.size());
-    }
-};
-
-const char* const kAxisNames[3] = {"DISP_X", "DISP_Y", "DISP_Z"};
-
-void add_Axes(Held& held, const std::vector<int>& dof_types) {
-    for (int type : dof_types)
-        if (type >= DISP_X && type <= DISP_Z) {
-            Point axis = {0.0, 0.0, 0.0};
-            axis[type - DISP_X] = 1.0;
-            held.add(axis, kAxisNames[type - DISP_X]);
-        }
-}
-
-std::map<const Node*, Held> held_Nodes(CompCase* comp_case) {
-    std::map<const Node*, Held> out;
-    if (!comp_case) return out;
-    for (BcDirichletBlock* block : comp_case->get_BcDirichletBlocks())
-        for (BcDirichletBasis* condition : block->get_Conditions()) {
-            if (auto* zero = dynamic_cast<BcDirichletSpcZero*>(condition)) {
-                add_Axes(out[zero->get_Node()], zero->get_Dof_Types());
-            } else if (auto* value = dynamic_cast<BcDirichletSpcNonZero*>(condition)) {
-                add_Axes(out[value->get_Node()], value->get_Dof_Types());
-            } else if (auto* direction = dynamic_cast<BcDirichletSpcDirection*>(condition)) {
-                Held& held = out[direction->get_Node()];
-                held.direction_support = true;
-                if (std::find(held.names.begin(), held.names.end(), "SPC-DIRECTION") == held.names.end())
-                    held.names.push_back("SPC-DIRECTION");
-                for (const auto& d : direction->get_Support_Directions()) held.directions.push_back({d(0), d(1), d(2)});
-            }
-        }
-    return out;
-}
-
-std::string joined(const std::vector<std::string>& items, const char* separator) {
-    std::string out;
-    for (size_t i = 0; i < items.size(); ++i) out += (i ? separator : "") + items[i];
-    return out;
-}
-
-}  // namespace
 
 void AnalysisFormfinding::warn_Held_Line_Nodes() {
     const std::map<const Node*, Held> held = held_Nodes(comp_Case);

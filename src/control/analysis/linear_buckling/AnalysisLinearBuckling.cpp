@@ -94,6 +94,7 @@ void AnalysisLinearBuckling::write_Initial_Configuration() {
 }
 
 void AnalysisLinearBuckling::define_EquationSystem() {
+    domain->refuse_Mixed_Shell_Orientation("AnalysisLinearBuckling::define_EquationSystem");
     if (status < 1) write_Initial_Configuration();
     const std::vector<Node*>& nodes = domain->get_Nodes();
     // Every definition numbers the equations afresh.

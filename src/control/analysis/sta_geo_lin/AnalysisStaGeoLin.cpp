@@ -102,6 +102,7 @@ void AnalysisStaGeoLin::write_Initial_Configuration() {
 }
 
 void AnalysisStaGeoLin::define_EquationSystem() {
+    domain->refuse_Mixed_Shell_Orientation("AnalysisStaGeoLin::define_EquationSystem");
     comp_cases[0]->activate_BCDirichlet();
     const std::vector<Node*>& nodes = domain->get_Nodes();
     // Numbers left by an earlier analysis (or an earlier definition) would be

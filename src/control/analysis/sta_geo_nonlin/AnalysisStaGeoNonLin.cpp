@@ -213,6 +213,7 @@ int AnalysisStaGeoNonLin::single_Equation(Node* node, int dof_code, const char* 
 }
 
 void AnalysisStaGeoNonLin::define_EquationSystem() {
+    domain->refuse_Mixed_Shell_Orientation("AnalysisStaGeoNonLin::define_EquationSystem");
     if (control_type == "LOAD" || control_type == "FORCE")
         control_code = 0;
     else if (control_type == "DISPLACEMENT")

@@ -66,8 +66,9 @@ struct Found {
     }
 };
 
-Found found(const std::vector<ElementBasis*>& elements, OrientationRule rule = OrientationRule::OnePart) {
-    const OrientationFault f = find_Mixed_Orientation(elements, rule);
+Found found(const std::vector<ElementBasis*>& elements, OrientationRule rule = OrientationRule::OnePart,
+            const DirectorTaken& taken = DirectorTaken()) {
+    const OrientationFault f = find_Mixed_Orientation(elements, rule, taken);
     if (!f) return {};
     return {f.first->get_ID(), f.second->get_ID(), f.from->get_ID(), f.to->get_ID()};
 }
@@ -144,32 +145,44 @@ TEST(ElementOrientation, MessageNamesPairPartEdgeAndRemedy) {
                                 "run it in opposite directions). Exit!"}));
 }
 
-// The rule of the analyses that sum normals at the nodes: pairs of two Parts
-// are judged like pairs of one, except a pair that folds back on itself
-// (n1 . n2 >= 0.1), within one Part as across Parts.
-TEST(ElementOrientation, DirectorRuleJudgesAcrossPartsExceptPairsThatFoldBack) {
+// The rule of the analyses that sum normals at some nodes: pairs of two
+// Parts are judged like pairs of one. Not judged: two plies on the same
+// nodes, an element without area, and a pair that folds back on itself
+// (n1 . n2 >= 0.1) where no director is taken at either node of the edge
+// (`held`: the nodes without a director). A fold where a director is taken
+// is also a ridge with one slope turned, and is judged.
+TEST(ElementOrientation, DirectorRuleLeavesFoldsUnjudgedOnlyWhereNoDirectorIsTaken) {
     struct Case {
         const char* name;
         std::vector<std::vector<int>> membranes;  // IDs 1, 2, ...
         std::vector<int> parts;                   // 2: Part "other"
+        std::vector<int> held;                    // nodes without a director
         Found expected;
     };
-    // Nodes 9, 10: a fold with n1 . n2 = 0.15; 11, 12: 0.05; 13, 14: just above 0.1.
+    // Nodes 9, 10: a fold with n1 . n2 = 0.15; 11, 12: 0.05; 13, 14: just
+    // above 0.1; node 15 halfway along edge 2-5.
+    const std::vector<int> edge_held = {2, 5};
     const Case cases[] = {
-        {"pair of two Parts, numbered alike", {{1, 2, 5, 4}, {2, 3, 6, 5}}, {1, 2}, {}},
+        {"pair of two Parts, numbered alike", {{1, 2, 5, 4}, {2, 3, 6, 5}}, {1, 2}, {}, {}},
         // (2, 5, 6, 3) runs 2 -> 5 like square 1; the normals +z and -z.
-        {"pair of two Parts, second turned", {{1, 2, 5, 4}, {2, 5, 6, 3}}, {1, 2}, {1, 2, 2, 5}},
-        {"pair of one Part, second turned", {{1, 2, 5, 4}, {2, 5, 6, 3}}, {1, 1}, {1, 2, 2, 5}},
+        {"pair of two Parts, second turned", {{1, 2, 5, 4}, {2, 5, 6, 3}}, {1, 2}, {}, {1, 2, 2, 5}},
+        {"pair of one Part, second turned", {{1, 2, 5, 4}, {2, 5, 6, 3}}, {1, 1}, {}, {1, 2, 2, 5}},
+        {"second turned, edge held", {{1, 2, 5, 4}, {2, 5, 6, 3}}, {1, 1}, edge_held, {1, 2, 2, 5}},
         // Two plies on the same nodes in the same order: n1 . n2 = 1.
-        {"two plies, one Part", {{1, 2, 5, 4}, {1, 2, 5, 4}}, {1, 1}, {}},
-        {"two plies, two Parts", {{1, 2, 5, 4}, {1, 2, 5, 4}}, {1, 2}, {}},
-        // The fin (2, 5, 8, 7) stands at a right angle: n1 . n2 = 0, judged.
-        {"right-angle fold", {{1, 2, 5, 4}, {2, 5, 8, 7}}, {1, 2}, {1, 2, 2, 5}},
-        {"acute fold, n1.n2 = 0.15", {{1, 2, 5, 4}, {2, 5, 10, 9}}, {1, 1}, {}},
-        {"acute fold across Parts, n1.n2 = 0.15", {{1, 2, 5, 4}, {2, 5, 10, 9}}, {1, 2}, {}},
-        {"fold of n1.n2 = 0.05", {{1, 2, 5, 4}, {2, 5, 12, 11}}, {1, 2}, {1, 2, 2, 5}},
-        {"fold of n1.n2 just above 0.1", {{1, 2, 5, 4}, {2, 5, 14, 13}}, {1, 1}, {}},
-        {"edge held by three (a fin)", {{1, 2, 5, 4}, {2, 5, 6, 3}, {2, 5, 8, 7}}, {1, 2, 1}, {}},
+        {"two plies, one Part", {{1, 2, 5, 4}, {1, 2, 5, 4}}, {1, 1}, {}, {}},
+        {"two plies, two Parts", {{1, 2, 5, 4}, {1, 2, 5, 4}}, {1, 2}, {}, {}},
+        // The fin (2, 5, 8, 7) stands at a right angle: n1 . n2 = 0.
+        {"right-angle fold, edge held", {{1, 2, 5, 4}, {2, 5, 8, 7}}, {1, 2}, edge_held, {1, 2, 2, 5}},
+        {"fold of n1.n2 = 0.15, both nodes free", {{1, 2, 5, 4}, {2, 5, 10, 9}}, {1, 1}, {}, {1, 2, 2, 5}},
+        {"fold of n1.n2 = 0.15, node 5 free", {{1, 2, 5, 4}, {2, 5, 10, 9}}, {1, 1}, {2}, {1, 2, 2, 5}},
+        {"fold of n1.n2 = 0.15, node 2 free", {{1, 2, 5, 4}, {2, 5, 10, 9}}, {1, 2}, {5}, {1, 2, 2, 5}},
+        {"fold of n1.n2 = 0.15, edge held", {{1, 2, 5, 4}, {2, 5, 10, 9}}, {1, 1}, edge_held, {}},
+        {"fold of n1.n2 = 0.15 across Parts, edge held", {{1, 2, 5, 4}, {2, 5, 10, 9}}, {1, 2}, edge_held, {}},
+        {"fold of n1.n2 = 0.05, edge held", {{1, 2, 5, 4}, {2, 5, 12, 11}}, {1, 2}, edge_held, {1, 2, 2, 5}},
+        {"fold of n1.n2 just above 0.1, edge held", {{1, 2, 5, 4}, {2, 5, 14, 13}}, {1, 1}, edge_held, {}},
+        // The triangle (2, 5, 15) runs 2 -> 5 like square 1 but has no area.
+        {"element without area", {{1, 2, 5, 4}, {2, 5, 15}}, {1, 1}, {}, {}},
+        {"edge held by three (a fin)", {{1, 2, 5, 4}, {2, 5, 6, 3}, {2, 5, 8, 7}}, {1, 2, 1}, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,11 +190,29 @@ TEST(ElementOrientation, DirectorRuleJudgesAcrossPartsExceptPairsThatFoldBack) {
         s.fold_Nodes(9, 0.15);
         s.fold_Nodes(11, 0.05);
         s.fold_Nodes(13, 0.1000001);
+        s.n.resize(16, nullptr);
+        s.n[15] = s.node(15, 1, 0.5);
         std::vector<ElementBasis*> list;
         for (size_t e = 0; e < c.membranes.size(); ++e)
             list.push_back(s.add(static_cast<int>(e) + 1, c.membranes[e], c.parts[e] == 2 ? &s.other : nullptr));
-        EXPECT_EQ(found(list, OrientationRule::Directors), c.expected);
+        const std::vector<int> held = c.held;
+        const DirectorTaken taken = [&held](const Node* node) {
+            return std::find(held.begin(), held.end(), node->get_ID()) == held.end();
+        };
+        EXPECT_EQ(found(list, OrientationRule::Directors, taken), c.expected);
     }
+    // Without a list of nodes every node takes a director.
+    Sheet s;
+    s.fold_Nodes(9, 0.15);
+    EXPECT_EQ(found({s.add(1, {1, 2, 5, 4}), s.add(2, {2, 5, 10, 9})}, OrientationRule::Directors),
+              (Found{1, 2, 2, 5}));
+}
+
+// The shell rule takes pairs with a shell only: two membranes that run
+// their edge the same way are left to the analyses that judge membranes.
+TEST(ElementOrientation, ShellRuleLeavesPairsOfTwoMembranes) {
+    Sheet s;
+    EXPECT_EQ(found({s.add(1, {1, 2, 5, 4}), s.add(2, {2, 5, 6, 3})}, OrientationRule::Shells), Found{});
 }
 
 // A pair of two Parts is named with both Parts, and its remedy names them.
