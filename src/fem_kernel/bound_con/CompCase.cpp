@@ -44,12 +44,21 @@ void CompCase::activate_BCDirichlet() {
     const CompCase*& activating = BcDirichletBasis::activating_Case();
     const CompCase* outer = activating;
     activating = this;
+    // The DOFs a condition makes (a rigid body's master) exist before any
+    // block is activated: a support listed before the tie holds them too.
+    for (BcDirichletBlock* block : dirichlet_Blocks) block->make_Dofs();
     for (BcDirichletBlock* block : dirichlet_Blocks) block->activate_Yourself();
     activating = outer;
+    dirichlet_Active = true;
 }
 
+// A case whose blocks are not active has nothing to take off: an analysis
+// that clears its numbering before it first activates its case would
+// otherwise warn of DOFs (a rigid body's master) that do not exist yet.
 void CompCase::deactivate_BCDirichlet() {
+    if (!dirichlet_Active) return;
     for (BcDirichletBlock* block : dirichlet_Blocks) block->deactivate_Yourself();
+    dirichlet_Active = false;
 }
 
 void CompCase::activate_Loads() {

@@ -24,6 +24,8 @@ public:
     // deactivate_BCDirichlet, then deactivate_Loads.
     void deactivate_Yourself();
     void activate_BCDirichlet();
+    // Takes the blocks off again; does nothing while they are not active
+    // (before the first activation, or after a deactivation).
     void deactivate_BCDirichlet();
     // Element loads with their factors, then node loads with theirs.
     void activate_Loads();
@@ -56,6 +58,8 @@ private:
     std::vector<NodeLoad*> node_Loads;
     std::vector<double> node_Load_Factors;
     std::vector<BcDirichletBlock*> dirichlet_Blocks;
+    // Set by activate_BCDirichlet, cleared by deactivate_BCDirichlet.
+    bool dirichlet_Active = false;
 };
 
 #endif
