@@ -222,7 +222,13 @@ TEST(PneumaticRun, BadInputEndsTheRunWithItsMessages) {
          {"Param. STEP_LENGTH_CONTROL_REALS not defined!", "Param. STEP_LENGTH_CONTROL_INTS not defined!"}},
         {"KAPPA = 1.0", "KAPPA = 1.0  KAPPA = 1.0",
          {"Error in InputOlvex::set_Chamber:", "Optional variable 'KAPPA' has been defined 2 times"}},
-        {"PATHCONTROL = FORCE", "PATHCONTROL = FSI", {"path control FSI is not available for pneumatic structures"}},
+        // Refused while the input is read, naming the field and its block:
+        // no problem drives a pneumatic analysis, so FSI would apply no load.
+        {"PATHCONTROL = FORCE", "PATHCONTROL = FSI",
+         {"Error in InputOlvex::set_analysis_pneumatic_structures:", "Field 'PATHCONTROL' of PC-ANALYSIS 1 (",
+          ") is FSI: path control FSI is not available for pneumatic structures, as it takes its load from the "
+          "partner of a coupled problem (PC-ANALYSIS : FSI), and no problem drives a pneumatic analysis: no load "
+          "would be applied. Give FORCE, DISPLACEMENT or ARCLENGTH. Exit!"}},
         // An infinite pressure derivative: the coupling cannot be solved.
         {"KAPPA = 1.0", "KAPPA = 1e308",
          {"The chamber coupling matrix A is singular or not finite in step 1, iteration 1! Exit!"}},
