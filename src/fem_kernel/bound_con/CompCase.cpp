@@ -7,6 +7,8 @@
 #include "output/LogSinks.h"
 
 #include <cmath>
+#include <set>
+#include <string>
 #include <utility>
 
 CompCase::CompCase(int id, std::vector<ElementLoadBasis*> element_loads,
@@ -99,6 +101,21 @@ void CompCase::remove_BcDirichletBlock(BcDirichletBlock* block) {
             dirichlet_Blocks.erase(dirichlet_Blocks.begin() + static_cast<std::ptrdiff_t>(i));
             return;
         }
+    }
+}
+
+void CompCase::warn_Prescribed_Values_Not_Applied(const char* heading, const std::string& by,
+                                                  const std::string& why) const {
+    static std::set<std::pair<const BcDirichletBlock*, std::string>> warned;
+    const int kPrescribedNonZero = 4;
+    for (const BcDirichletBlock* block : dirichlet_Blocks) {
+        const std::vector<BcDirichletBasis*>& conditions = block->get_Conditions();
+        if (conditions.empty() || conditions.front()->get_Type() != kPrescribedNonZero) continue;
+        if (!warned.insert({block, by}).second) continue;
+        rWarning("%s", heading);
+        rWarning("%s", ("SPC-NONZERO " + conditions.front()->origin() + " of LD-COM " + std::to_string(ID) +
+                        " is not applied by " + by + ": " + why)
+                           .c_str());
     }
 }
 

@@ -1,6 +1,7 @@
 #ifndef OLVEX_FEM_KERNEL_COMPCASE_H
 #define OLVEX_FEM_KERNEL_COMPCASE_H
 
+#include <string>
 #include <vector>
 
 class ElementLoadBasis;
@@ -43,6 +44,12 @@ public:
     // Deactivates the block, then erases its last occurrence from the list.
     void remove_BcDirichletBlock(BcDirichletBlock* block);
     void write_Restart_Data(RestartFile* file);
+    // For an analysis or regularization that does not apply the values of
+    // SPC-NONZERO blocks: warns once for each such block of the case, naming
+    // the block with its line, `by` (what does not apply it, as the messages
+    // name it) and `why`.
+    void warn_Prescribed_Values_Not_Applied(const char* heading, const std::string& by,
+                                            const std::string& why) const;
 
     int get_ID() const { return ID; }
     const std::vector<ElementLoadBasis*>& get_Element_Loads() const { return element_Loads; }
