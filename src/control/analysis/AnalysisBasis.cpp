@@ -138,6 +138,21 @@ bool AnalysisBasis::prescribed_Value(Dof* dof, double& value) {
     return true;
 }
 
+// A translation tied by a rigid body moves with its master's translation of
+// the same type at factor 1; where that is prescribed (no equation carries
+// it), the value reaches the tied DOF only through this part. Rotations of a
+// master cannot be prescribed, and a loop of ties is refused when the ties
+// are activated, so the walk ends at the last master.
+bool AnalysisBasis::prescribed_Part(Dof* dof, double& value) {
+    while (dof) {
+        if (prescribed_Value(dof, value)) return true;
+        const auto* tie = dynamic_cast<const BcDirichletRbe*>(dof->get_BCDirichlet());
+        if (!tie || dof->get_Type() < DISP_X || dof->get_Type() > DISP_Z) return false;
+        dof = tie->get_Master_Node()->find_Dof(dof->get_Type());
+    }
+    return false;
+}
+
 bool AnalysisBasis::subtract_Prescribed_Values(const std::vector<ElementBasis*>& elements, GlobalVectorBasis& vec) {
     bool any = false;
     std::vector<int> dof_types;
@@ -150,7 +165,7 @@ bool AnalysisBasis::subtract_Prescribed_Values(const std::vector<ElementBasis*>&
         for (size_t a = 0; a < nodes.size(); ++a)
             for (size_t j = 0; j < k; ++j) {
                 double value = 0.0;
-                if (!prescribed_Value(nodes[a]->find_Dof(dof_types[j]), value) || value == 0.0) continue;
+                if (!prescribed_Part(nodes[a]->find_Dof(dof_types[j]), value) || value == 0.0) continue;
                 u(a * k + j) = value;
                 prescribed = true;
             }
@@ -175,10 +190,16 @@ void AnalysisBasis::write_Dof_Results(int step, const std::vector<Node*>& nodes,
         std::vector<double> values(3, 0.0);
         for (size_t c = 0; c < 3; ++c) {
             double v = 0.0;
-            if (prescribed_values && prescribed_Value(node->find_Dof(displacement_Types()[c]), v))
+            Dof* dof = node->find_Dof(displacement_Types()[c]);
+            if (prescribed_values && prescribed_Value(dof, v)) {
                 values[c] = v;
-            else if (node->extract_Dof_Result(vec, displacement_Types()[c], v, key))
-                values[c] = v;
+                continue;
+            }
+            if (node->extract_Dof_Result(vec, displacement_Types()[c], v, key)) values[c] = v;
+            // A DOF tied to a prescribed master translation: the vector holds
+            // only the part its master's free DOFs give.
+            double part = 0.0;
+            if (prescribed_values && prescribed_Part(dof, part)) values[c] += part;
         }
         output->write_Node_Output(step, node->get_ID(), values, data_type, result_name, case_label);
     }
@@ -209,6 +230,9 @@ namespace {
 struct SupportShares {
     std::map<Node*, std::map<int, double>> at;
     std::vector<Node*> order;
+    // The master nodes a share passed through or reached, in the order
+    // reached: along a chain of ties each master in turn.
+    std::vector<Node*> masters;
 
     std::map<int, double>& of(Node* node) {
         auto it = at.find(node);
@@ -227,7 +251,9 @@ struct SupportShares {
         const Dof* dof = node->find_Dof(type);
         const BcDirichletBasis* condition = dof ? dof->get_BCDirichlet() : nullptr;
         if (condition && condition->get_Type() == 2) {
-            deposit(static_cast<const BcDirichletRbe*>(condition)->get_Master_Node(), type, value);
+            Node* master = static_cast<const BcDirichletRbe*>(condition)->get_Master_Node();
+            if (std::find(masters.begin(), masters.end(), master) == masters.end()) masters.push_back(master);
+            deposit(master, type, value);
             return;
         }
         if (condition && condition->get_Type() == 3) return;
@@ -282,10 +308,11 @@ void AnalysisBasis::write_Support_Forces(int step, const std::vector<Node*>& nod
         for (const auto& entry : balance) shares.deposit(node, entry.first, entry.second);
     }
     // A master node outside the node list (no element of the domain holds
-    // it) carries the shares of its dependents and its own node loads.
-    for (size_t i = 0; i < shares.order.size(); ++i) {
-        Node* node = shares.order[i];
-        if (listed.count(node) || !node->has_Support()) continue;
+    // it) carries the shares of its dependents and its own node loads; a
+    // master that is tied itself passes them on to its own master.
+    for (size_t i = 0; i < shares.masters.size(); ++i) {
+        Node* node = shares.masters[i];
+        if (listed.count(node)) continue;
         std::map<int, double> balance;
         subtract_Loads(node, balance);
         for (const auto& entry : balance) shares.deposit(node, entry.first, entry.second);

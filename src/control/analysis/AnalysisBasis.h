@@ -56,8 +56,9 @@ public:
     // DISP_X, DISP_Y, DISP_Z of every node read from the global vector (a DOF
     // held by a condition answers through it); 0.0 where a node lacks a DOF.
     // With prescribed_values a DOF held by a prescribed non-zero value
-    // (SPC-NONZERO) writes that value: the displacements of an analysis that
-    // applies it (not its modes, where such a DOF is held at zero).
+    // (SPC-NONZERO) writes that value, and a DOF tied to such a value adds
+    // it (prescribed_Part): the displacements of an analysis that applies
+    // it (not its modes, where such a DOF is held at zero).
     void write_Dof_Results(int step, const std::vector<Node*>& nodes, GlobalVectorBasis& vec, int data_type,
                            std::string result_name, std::string case_label, OutputBasis* output,
                            bool prescribed_values = false);
@@ -111,8 +112,13 @@ protected:
     // The value a DOF held by a prescribed non-zero value (SPC-NONZERO) is
     // given; false for any other DOF.
     static bool prescribed_Value(Dof* dof, double& value);
+    // The prescribed part of a DOF's value: the value above, or for a
+    // translation tied by a rigid body (RBE) the prescribed part of its
+    // master's translation of the same type, along a chain of ties; false
+    // where there is none.
+    static bool prescribed_Part(Dof* dof, double& value);
     // vec -= K_e u_prescribed over the elements that touch a DOF with a
-    // prescribed non-zero value, K_e each element's linear stiffness (with the
+    // prescribed part (prescribed_Part), K_e each element's linear stiffness (with the
     // element loads active at the call, as in the matrix it goes with): the
     // load that holds those DOFs at their values in a linear system. True when
     // some element touched one.

@@ -14,6 +14,7 @@
 #include "math/global_mat_vec/GlobalSparseMatrixBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "math/solver/SolverLinBasis.h"
+#include "output/InputNames.h"
 #include "output/LogSinks.h"
 #include "output/OutputBasis.h"
 
@@ -251,6 +252,11 @@ void MeshRegularMSR::release_System() {
 void MeshRegularMSR::define_Regularization_System() {
     // The previous call's conditions were taken off every DOF by its reset.
     release_System();
+    std::string name = input_names::name_Of(static_cast<const MeshRegularBasis*>(this), "EL-REGULARIZATION", get_ID());
+    if (name.empty()) name = "EL-REGULARIZATION " + std::to_string(get_ID());
+    comp_cases[0]->warn_Prescribed_Values_Not_Applied("Warning in MeshRegularMSR::define_Regularization_System:",
+                                                      "the mesh regularization " + name,
+                                                      "it keeps every node its load case holds where it is.");
     comp_cases[0]->deactivate_BCDirichlet();
     comp_cases[0]->activate_BCDirichlet();
 

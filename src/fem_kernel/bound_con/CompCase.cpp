@@ -7,6 +7,8 @@
 #include "output/LogSinks.h"
 
 #include <cmath>
+#include <set>
+#include <string>
 #include <utility>
 
 CompCase::CompCase(int id, std::vector<ElementLoadBasis*> element_loads,
@@ -44,12 +46,21 @@ void CompCase::activate_BCDirichlet() {
     const CompCase*& activating = BcDirichletBasis::activating_Case();
     const CompCase* outer = activating;
     activating = this;
+    // The DOFs a condition makes (a rigid body's master) exist before any
+    // block is activated: a support listed before the tie holds them too.
+    for (BcDirichletBlock* block : dirichlet_Blocks) block->make_Dofs();
     for (BcDirichletBlock* block : dirichlet_Blocks) block->activate_Yourself();
     activating = outer;
+    dirichlet_Active = true;
 }
 
+// A case whose blocks are not active has nothing to take off: an analysis
+// that clears its numbering before it first activates its case would
+// otherwise warn of DOFs (a rigid body's master) that do not exist yet.
 void CompCase::deactivate_BCDirichlet() {
+    if (!dirichlet_Active) return;
     for (BcDirichletBlock* block : dirichlet_Blocks) block->deactivate_Yourself();
+    dirichlet_Active = false;
 }
 
 void CompCase::activate_Loads() {
@@ -90,6 +101,21 @@ void CompCase::remove_BcDirichletBlock(BcDirichletBlock* block) {
             dirichlet_Blocks.erase(dirichlet_Blocks.begin() + static_cast<std::ptrdiff_t>(i));
             return;
         }
+    }
+}
+
+void CompCase::warn_Prescribed_Values_Not_Applied(const char* heading, const std::string& by,
+                                                  const std::string& why) const {
+    static std::set<std::pair<const BcDirichletBlock*, std::string>> warned;
+    const int kPrescribedNonZero = 4;
+    for (const BcDirichletBlock* block : dirichlet_Blocks) {
+        const std::vector<BcDirichletBasis*>& conditions = block->get_Conditions();
+        if (conditions.empty() || conditions.front()->get_Type() != kPrescribedNonZero) continue;
+        if (!warned.insert({block, by}).second) continue;
+        rWarning("%s", heading);
+        rWarning("%s", ("SPC-NONZERO " + conditions.front()->origin() + " of LD-COM " + std::to_string(ID) +
+                        " is not applied by " + by + ": " + why)
+                           .c_str());
     }
 }
 

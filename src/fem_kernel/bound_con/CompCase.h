@@ -1,6 +1,7 @@
 #ifndef OLVEX_FEM_KERNEL_COMPCASE_H
 #define OLVEX_FEM_KERNEL_COMPCASE_H
 
+#include <string>
 #include <vector>
 
 class ElementLoadBasis;
@@ -24,6 +25,8 @@ public:
     // deactivate_BCDirichlet, then deactivate_Loads.
     void deactivate_Yourself();
     void activate_BCDirichlet();
+    // Takes the blocks off again; does nothing while they are not active
+    // (before the first activation, or after a deactivation).
     void deactivate_BCDirichlet();
     // Element loads with their factors, then node loads with theirs.
     void activate_Loads();
@@ -41,6 +44,12 @@ public:
     // Deactivates the block, then erases its last occurrence from the list.
     void remove_BcDirichletBlock(BcDirichletBlock* block);
     void write_Restart_Data(RestartFile* file);
+    // For an analysis or regularization that does not apply the values of
+    // SPC-NONZERO blocks: warns once for each such block of the case, naming
+    // the block with its line, `by` (what does not apply it, as the messages
+    // name it) and `why`.
+    void warn_Prescribed_Values_Not_Applied(const char* heading, const std::string& by,
+                                            const std::string& why) const;
 
     int get_ID() const { return ID; }
     const std::vector<ElementLoadBasis*>& get_Element_Loads() const { return element_Loads; }
@@ -56,6 +65,8 @@ private:
     std::vector<NodeLoad*> node_Loads;
     std::vector<double> node_Load_Factors;
     std::vector<BcDirichletBlock*> dirichlet_Blocks;
+    // Set by activate_BCDirichlet, cleared by deactivate_BCDirichlet.
+    bool dirichlet_Active = false;
 };
 
 #endif

@@ -38,7 +38,9 @@
 #include "control/analysis/AnalysisBasis.h"
 #include "fem_kernel/bound_con/CompCase.h"
 #include "fem_kernel/bound_con/NodeLoad.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletBasis.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
+#include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/node/Node.h"
 #include "math/solver/SolverEigenBasis.h"
 #include "math/solver/SolverLinBasis.h"
@@ -57,6 +59,7 @@
 #include "control/analysis/sta_geo_lin/AnalysisStaGeoLin.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -165,6 +168,19 @@ std::vector<int> dirichlet_Ids(const CompCase* comp_case) {
 
 bool lists(const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
+// (node ID, DOF type) -> the ID of the block that holds the DOF once the
+// load case is active: where two blocks name a DOF, the one listed later.
+std::map<std::pair<int, int>, int> dof_Holders(const CompCase* comp_case) {
+    std::map<std::pair<int, int>, int> holders;
+    std::vector<std::pair<const Node*, int>> held;
+    for (const BcDirichletBlock* block : comp_case->get_BcDirichletBlocks()) {
+        held.clear();
+        for (const BcDirichletBasis* condition : block->get_Conditions()) condition->append_Held_Dofs(held);
+        for (const auto& dof : held) holders[{dof.first->get_ID(), dof.second}] = block->get_ID();
+    }
+    return holders;
+}
+
 // A linear static analysis numbers its equations once, with the supports of
 // its first load case, and solves every case with that one stiffness: a case
 // whose set of BC-DIRICHLET blocks differs from the first's would be solved
@@ -189,6 +205,19 @@ void refuse_Cases_With_Other_Supports(const char* heading, int analysis_id, cons
                 OLVEX_FAIL_LINES(heading, intro + " does not list BC-DIRICHLET " + std::to_string(id) +
                                               ", which the first load case LD-COM " +
                                               std::to_string(cases[0]->get_ID()) + " lists" + shared + advice);
+        // The same blocks in another order: the later of two blocks on one
+        // DOF holds it, and so gives its value.
+        const std::map<std::pair<int, int>, int> first_holders = dof_Holders(cases[0]);
+        for (const auto& entry : dof_Holders(cases[k])) {
+            auto other = first_holders.find(entry.first);
+            if (other == first_holders.end() || other->second == entry.second) continue;
+            const char* dof_name = Dof::type_Name(entry.first.second);
+            OLVEX_FAIL_LINES(heading, intro + ": node " + std::to_string(entry.first.first) + ", " +
+                                          (dof_name ? dof_name : "DOF type " + std::to_string(entry.first.second)) +
+                                          " is held by BC-DIRICHLET " + std::to_string(entry.second) +
+                                          ", in the first load case LD-COM " + std::to_string(cases[0]->get_ID()) +
+                                          " by BC-DIRICHLET " + std::to_string(other->second) + shared + advice);
+        }
     }
 }
 

@@ -269,6 +269,15 @@ void InputOlvex::set_analysis_pneumatic_structures::operator()(const char* first
     SolverLinBasis* solver = model_input::referenced("Field 'SOLVER'", "PC-ANALYSIS", id, first, model_input::kLinearSolverTypes,
                                     [&] { return registry->get_SolverLin_Of_Id(ints.value("SOLVER_ID"), true); });
 
+    // FSI control takes its load from the partner of a coupled problem, and
+    // none drives a pneumatic analysis.
+    if (path_control == "FSI")
+        OLVEX_FAIL_LINES(heading, model_input::field_Line(faults.place, "PATHCONTROL",
+                                                          "is FSI: path control FSI is not available for pneumatic "
+                                                          "structures, as it takes its load from the partner of a "
+                                                          "coupled problem (PC-ANALYSIS : FSI), and no problem drives "
+                                                          "a pneumatic analysis: no load would be applied. Give "
+                                                          "FORCE, DISPLACEMENT or ARCLENGTH. Exit!"));
     AnalysisPneumaticStructures* analysis = new AnalysisPneumaticStructures(
         id, output, domain, comp_case, solver, path_control, ints.value("NUM_STEP"),
         ints.value("MAX_ITER_EQUILIBRIUM"), doubles.value("EQUILIBRIUM_ACCURACY"), curve, traced_node, traced_dof,

@@ -2,6 +2,7 @@
 
 #include "Timing.h"
 #include "control/Domain.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletBasis.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletSpcDirection.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/ElementBasis.h"
@@ -77,12 +78,13 @@ void SolverBasis::count_Equations(Domain* domain) {
     std::vector<EquationSource>& sources = equation_Sources();
     sources.clear();
     int counter = 0;
-    auto note = [&sources](int equation, const Node* node, int type, std::string direction = std::string()) {
+    auto note = [&sources](int equation, const Node* node, int type, std::string direction = std::string(),
+                           std::string replaced = std::string()) {
         if (equation < 1) return;
         if (sources.size() < static_cast<std::size_t>(equation))
             sources.resize(static_cast<std::size_t>(equation));
         EquationSource& s = sources[static_cast<std::size_t>(equation) - 1];
-        if (s.node_ID == 0) s = EquationSource{node->get_ID(), type, std::move(direction)};
+        if (s.node_ID == 0) s = EquationSource{node->get_ID(), type, std::move(direction), std::move(replaced)};
     };
     for (Node* node : *order) {
         for (const auto& entry : node->get_Dofs()) {
@@ -95,7 +97,7 @@ void SolverBasis::count_Equations(Domain* domain) {
             for (int e = before + 1; e <= counter; ++e) {
                 const std::size_t k = static_cast<std::size_t>(e - before - 1);
                 if (held && k < held->get_Free_Directions().size())
-                    note(e, node, dof->get_Type(), direction_Words(*held, k));
+                    note(e, node, dof->get_Type(), direction_Words(*held, k), replaced_Words(*held, k));
                 else
                     note(e, node, dof->get_Type());
             }
@@ -114,6 +116,22 @@ std::string SolverBasis::direction_Words(const BcDirichletSpcDirection& conditio
                                          t(2) + 0.0);
     if (condition.get_Block_ID() != 0) text += " BC-DIRICHLET " + std::to_string(condition.get_Block_ID());
     return text;
+}
+
+std::string SolverBasis::replaced_Words(const BcDirichletSpcDirection& condition, std::size_t k) {
+    const BcDirichletSpcDirection::Vector3& t = condition.get_Free_Directions()[k];
+    for (int type : condition.get_Dof_Types()) {
+        if (type < DISP_X || type > DISP_Z || t(static_cast<std::size_t>(type)) == 0.0) continue;
+        const Dof* dof = condition.get_Node()->find_Dof(type);
+        const BcDirichletBasis* other = dof ? dof->get_BCDirichlet() : nullptr;
+        if (!other || other == &condition) continue;
+        const char* keyword = BcDirichletBasis::restart_Keyword(other->get_Type());
+        return olvex_log::format("%s%s replaced node %d, %s of that direction condition: the free direction "
+                                 "moves the node only through the DOFs the condition still holds.",
+                                 keyword ? (std::string(keyword) + " ").c_str() : "", other->origin().c_str(),
+                                 condition.get_Node()->get_ID(), Dof::type_Name(type));
+    }
+    return std::string();
 }
 
 std::vector<SolverBasis::EquationSource>& SolverBasis::equation_Sources() {
@@ -166,10 +184,17 @@ olvex_log::Lines SolverBasis::refused_Pivot_Lines(const char* heading, int code,
 
 olvex_log::Lines SolverBasis::unstable_Equation_Lines(const char* heading, const std::string& detail, int equation,
                                                       int n) {
-    return {heading, detail,
-            olvex_log::format("%s has no stiffness: the model is not supported against rigid-body motion or is a "
-                              "mechanism.",
-                              describe_Equation(equation, n).c_str())};
+    olvex_log::Lines lines = {
+        heading, detail,
+        olvex_log::format("%s has no stiffness: the model is not supported against rigid-body motion or is a "
+                          "mechanism.",
+                          describe_Equation(equation, n).c_str())};
+    // A direction whose DOF another condition took over.
+    const std::vector<EquationSource>& sources = equation_Sources();
+    if (equation >= 1 && n == static_cast<int>(sources.size()) &&
+        !sources[static_cast<std::size_t>(equation) - 1].replaced.empty())
+        lines.push_back(sources[static_cast<std::size_t>(equation) - 1].replaced);
+    return lines;
 }
 
 void SolverBasis::reorder_Bandwith(std::vector<Node*> nodes, std::vector<ElementBasis*> elements) {

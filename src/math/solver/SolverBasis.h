@@ -91,6 +91,9 @@ public:
         // An equation of a direction condition: its free direction and the
         // block of the condition, in the words of the message.
         std::string direction;
+        // For such an equation: the line naming the condition that replaced
+        // one of the direction's DOFs (empty where none did).
+        std::string replaced;
     };
     static const std::vector<EquationSource>& get_Equation_Sources();
     // "Equation 17 (node 9, DISP_Y)" for the one-based equation of a system
@@ -123,6 +126,10 @@ protected:
     // "free direction (<x>, <y>, <z>) of SPC-DIRECTION BC-DIRICHLET <id>"
     // for free direction k of the condition (no block: no block words).
     static std::string direction_Words(const BcDirichletSpcDirection& condition, std::size_t k);
+    // "SPC-NONZERO BC-DIRICHLET 4 (model.dat line 30) replaced node 3,
+    // DISP_X of that direction condition: ..." for the first DOF along free
+    // direction k that another condition holds now; empty where none does.
+    static std::string replaced_Words(const BcDirichletSpcDirection& condition, std::size_t k);
 
     int ID;
     int num_Equations = 0;

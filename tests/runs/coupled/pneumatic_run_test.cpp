@@ -2,6 +2,7 @@
 // examples/cushion against its closed-form equilibrium per step, the curve
 // files and log blocks, and the refusals of bad input.
 
+#include "support/GidResults.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
@@ -222,7 +223,13 @@ TEST(PneumaticRun, BadInputEndsTheRunWithItsMessages) {
          {"Param. STEP_LENGTH_CONTROL_REALS not defined!", "Param. STEP_LENGTH_CONTROL_INTS not defined!"}},
         {"KAPPA = 1.0", "KAPPA = 1.0  KAPPA = 1.0",
          {"Error in InputOlvex::set_Chamber:", "Optional variable 'KAPPA' has been defined 2 times"}},
-        {"PATHCONTROL = FORCE", "PATHCONTROL = FSI", {"path control FSI is not available for pneumatic structures"}},
+        // Refused while the input is read, naming the field and its block:
+        // no problem drives a pneumatic analysis, so FSI would apply no load.
+        {"PATHCONTROL = FORCE", "PATHCONTROL = FSI",
+         {"Error in InputOlvex::set_analysis_pneumatic_structures:", "Field 'PATHCONTROL' of PC-ANALYSIS 1 (",
+          ") is FSI: path control FSI is not available for pneumatic structures, as it takes its load from the "
+          "partner of a coupled problem (PC-ANALYSIS : FSI), and no problem drives a pneumatic analysis: no load "
+          "would be applied. Give FORCE, DISPLACEMENT or ARCLENGTH. Exit!"}},
         // An infinite pressure derivative: the coupling cannot be solved.
         {"KAPPA = 1.0", "KAPPA = 1e308",
          {"The chamber coupling matrix A is singular or not finite in step 1, iteration 1! Exit!"}},
@@ -235,4 +242,27 @@ TEST(PneumaticRun, BadInputEndsTheRunWithItsMessages) {
         const std::vector<std::string> err = run.err_messages();
         for (const std::string& line : c.lines) EXPECT_TRUE(has_Text(err, line)) << c.to << ": " << line;
     }
+}
+
+// The pneumatic analysis applies a prescribed value and writes it: the top
+// of the truss over node 5 (node 9) raised by SPC-NONZERO DISP_Z = 0.01
+// stretches that truss, which lifts node 5 above where the plain piston has
+// it in step 1 (by nearly the 0.01: the truss is far stiffer than the gas
+// under it), and node 9 is written at 0.01 in every step.
+TEST(PneumaticRun, APrescribedValueIsAppliedAndWritten) {
+    std::string text = piston_With("  NODE 9 DISP_X DISP_Y DISP_Z\n", "  NODE 9 DISP_X DISP_Y\n");
+    text.replace(text.find("LD-NODE 1 TYPE = FORCE"), 0, "BC-DIRICHLET 2 : SPC-NONZERO\n  NODE 9 DISP_Z = 0.01\n\n");
+    text.replace(text.find("  TYPE = BC-DIRICHLET 1\n"), 0, "  TYPE = BC-DIRICHLET 2\n");
+    const RunResult r = olvex_test::run_olvex_on(text);
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const olvex_test::GidResults res = olvex_test::GidResults::parse(r.file("out.post.res"));
+    const std::vector<const olvex_test::GidResult*> steps = res.named("Displacement");
+    ASSERT_EQ(steps.size(), 4u);
+    for (size_t k = 0; k < steps.size(); ++k) EXPECT_EQ(steps[k]->node(9)[2], 0.01) << "step " << k + 1;
+    const RunResult plain = olvex_test::run_olvex_on(piston());
+    ASSERT_EQ(plain.exit_status, 0) << plain.out_err;
+    const olvex_test::GidResults plain_res = olvex_test::GidResults::parse(plain.file("out.post.res"));
+    const double lift = steps[0]->node(5)[2] - plain_res.first("Displacement").node(5)[2];
+    EXPECT_GT(lift, 0.005);
+    EXPECT_LT(lift, 0.01);
 }

@@ -447,3 +447,34 @@ TEST(CuttingPatternRestart, MountedPatternsFormFoundCloseTheirSeamsOnTheForm) {
     for (const auto& c : copy_of)
         for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(found.at(c.first)[k], found.at(c.second)[k], 1e-10) << c.first;
 }
+
+// The flattening holds the patterns by supports of its own: an SPC-NONZERO
+// block of the load case is not applied, which the analysis says once,
+// naming the block with its line, and the patterns lie flat as without it.
+TEST(CuttingPatternSupports, APrescribedValueIsNotAppliedAndTheAnalysisSaysSo) {
+    std::map<int, Point> nodes;
+    for (int j = 0; j <= 1; ++j)
+        for (int i = 0; i <= 2; ++i) nodes[3 * j + i + 1] = {double(i), double(j), 0.0};
+    const std::vector<Quad> quads = {{1, 1, {1, 2, 5, 4}}, {2, 2, {2, 3, 6, 5}}};
+    const std::string held = "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n  NODE 4 DISP_X DISP_Y DISP_Z\n";
+    const std::string input = model(nodes, quads, kBoth, {1, 0, 0}, {0, 1, 0},
+                                    held + "BC-DIRICHLET 2 : SPC-NONZERO\n  NODE 3 DISP_Z = 0.1\n", {1, 2});
+    const RunResult r = run_olvex_on(input);
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    auto line_Of = [&input](const std::string& start) {
+        return std::to_string(
+            std::count(input.begin(), input.begin() + static_cast<long>(input.find(start)), '\n') + 1);
+    };
+    const std::string warning = "SPC-NONZERO BC-DIRICHLET 2 (model.dat line " + line_Of("BC-DIRICHLET 2") +
+                                ") of LD-COM 1 is not applied by the cutting pattern PC-ANALYSIS 1 (model.dat line " +
+                                line_Of("PC-ANALYSIS 1") +
+                                "): the flattening holds the patterns by supports of its own, and the block goes "
+                                "to the restart data unchanged.";
+    const std::vector<std::string> err = r.err_messages();
+    ASSERT_EQ(std::count(err.begin(), err.end(), warning), 1) << r.out_err;
+    EXPECT_EQ(*(std::find(err.begin(), err.end(), warning) - 1),
+              "Warning in AnalysisCuttingPattern::prepare_Domain4Analysis:");
+    const RunResult plain = run_olvex_on(model(nodes, quads, kBoth, {1, 0, 0}, {0, 1, 0}, held, {1}));
+    ASSERT_EQ(plain.exit_status, 0) << plain.out_err;
+    EXPECT_EQ(arranged(r), arranged(plain));
+}

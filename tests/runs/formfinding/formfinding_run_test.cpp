@@ -296,3 +296,30 @@ TEST(FormfindingRun, DivergingIterationEndsTheRunWithoutRestartFile) {
     EXPECT_EQ(small.exit_status, 0) << small.out_err;
     EXPECT_TRUE(small.has_file("Fofi_restart_file_2.dat"));
 }
+
+// A prestressed 4 x 4 square membrane (SIG 10, UPDATED), edges held, the
+// centre (node 13) raised by SPC-NONZERO DISP_Z = 0.2: the elements read the
+// centre at 0.2 from step 1, so it is written at 0.2 in every step (as
+// linear statics writes a prescribed value), and the free nodes around it
+// rise towards it (node 8 between the centre at 0.2 and the edge at 0).
+TEST(FormfindingRun, APrescribedValueIsWrittenInEveryStep) {
+    std::string head = membrane_Head();
+    head.replace(head.find("SIG11 = 1.0  SIG22 = 1.0"), 24, "SIG11 = 10.0  SIG22 = 10.0");
+    const std::string input =
+        head +
+        quad_Mesh(4, 4, false, [](int i, int j) { return Point{0.25 * i, 0.25 * j, 0.0}; },
+                  [](int i, int j) { return i == 0 || j == 0 || i == 4 || j == 4; }) +
+        "BC-DIRICHLET 2 : SPC-NONZERO\n  NODE 13 DISP_Z = 0.2\n" + formfinding_Tail(4, "1e-10", 30, "", "1 2");
+    const RunResult r = run_olvex_on(input);
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    EXPECT_EQ(r.out_err, "");
+    const olvex_test::GidResults res = olvex_test::GidResults::parse(r.file("out.post.res"));
+    const std::vector<const olvex_test::GidResult*> steps = res.named("Displacement");
+    ASSERT_EQ(steps.size(), 4u);
+    for (size_t k = 0; k < steps.size(); ++k) {
+        EXPECT_EQ(steps[k]->node(13)[2], 0.2) << "step " << k + 1;
+        const double z8 = steps[k]->node(8)[2];
+        EXPECT_GT(z8, 0.0) << "step " << k + 1;
+        EXPECT_LT(z8, 0.2) << "step " << k + 1;
+    }
+}

@@ -498,6 +498,29 @@ TEST(MsrRun, SquareTemplatePutsTheFreeCentreAtTheMeanOfItsEightNeighbours) {
               std::string::npos);
 }
 
+// MSR keeps every node its load case holds where it is: a node given a
+// value by SPC-NONZERO does not move to it, and the regularization says so
+// once (two steps, one warning), naming the block with its line.
+TEST(MsrRun, APrescribedValueIsNotAppliedAndTheRegularizationSaysSoOnce) {
+    const std::string input = grid3(1.1, 1.05, 0.0) + "  TYPE = BC-DIRICHLET 2\n"
+                              "BC-DIRICHLET 2 : SPC-NONZERO\n  NODE 5 DISP_Z = 0.01\n" + msr("  NMB_STEPS = 2");
+    const RunResult r = run_olvex_on(input);
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const size_t at = input.find("BC-DIRICHLET 2 : SPC-NONZERO");
+    const int line = static_cast<int>(std::count(input.begin(), input.begin() + static_cast<long>(at), '\n')) + 1;
+    const int block = static_cast<int>(
+        std::count(input.begin(), input.begin() + static_cast<long>(input.find("EL-REGULARIZATION 1 : MSR")), '\n')) + 1;
+    const std::string warning = "SPC-NONZERO BC-DIRICHLET 2 (model.dat line " + std::to_string(line) +
+                                ") of LD-COM 1 is not applied by the mesh regularization EL-REGULARIZATION 1 "
+                                "(model.dat line " + std::to_string(block) +
+                                "): it keeps every node its load case holds where it is.";
+    const std::vector<std::string> err = r.err_messages();
+    ASSERT_EQ(count_Of(err, warning), 1) << r.out_err;
+    EXPECT_EQ(*(std::find(err.begin(), err.end(), warning) - 1),
+              "Warning in MeshRegularMSR::define_Regularization_System:");
+    expect_Vector(result_Block(r, "Displacement_regul", "Load Case", 0), 5, 0.0, 0.0, 0.0, 0.0);
+}
+
 TEST(MsrRun, StepsAreWrittenFromStepZero) {
     const RunResult two_steps = run_olvex_on(grid3(1.1, 1.05, 0.0) + msr("  NMB_STEPS = 2"));
     ASSERT_EQ(two_steps.exit_status, 0) << two_steps.out_err;

@@ -104,6 +104,51 @@ TEST(LoadCaseSupports, CasesWhoseDirichletBlocksDifferFromTheFirstAreRefused) {
     }
 }
 
+// The same blocks in another order: node 3's DISP_X is named by SPC-ZERO
+// (BC-DIRICHLET 3) and SPC-NONZERO 0.01 (BC-DIRICHLET 4), and the block listed
+// later holds it: LD-COM 1 (1, 3, 4) holds it at 0.01, LD-COM 2 (1, 4, 3) at
+// 0. One analysis of both is refused with the node, the DOF and both blocks;
+// each alone gives its own value.
+TEST(LoadCaseSupports, CasesWhoseBlocksHoldADofDifferentlyAreRefused) {
+    const std::string model = std::string(kBars) +
+                              "BC-DIRICHLET 3 : SPC-ZERO\n  NODE 3 DISP_X\n\n"
+                              "BC-DIRICHLET 4 : SPC-NONZERO\n  NODE 3 DISP_X = 0.01\n\n"
+                              "LD-COM 1\n  TYPE = BC-DIRICHLET 1\n  TYPE = BC-DIRICHLET 3\n  TYPE = BC-DIRICHLET 4\n\n"
+                              "LD-COM 2\n  TYPE = BC-DIRICHLET 1\n  TYPE = BC-DIRICHLET 4\n  TYPE = BC-DIRICHLET 3\n\n";
+    const std::string tail =
+        ": all load cases of one linear static analysis share the supports of the first. ";
+    struct Case {
+        const char* cases;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"LD-COM 1, 2", "Load case LD-COM 2 of PC-ANALYSIS 1 (model.dat line " +
+                            std::to_string(line_Of(model, "LD-COM 2")) +
+                            "): node 3, DISP_X is held by BC-DIRICHLET 3, in the first load case LD-COM 1 by "
+                            "BC-DIRICHLET 4" + tail + "Give LD-COM 2 a PC-ANALYSIS of its own. Exit!"},
+        {"LD-COM 2, 1", "Load case LD-COM 1 of PC-ANALYSIS 1 (model.dat line " +
+                            std::to_string(line_Of(model, "LD-COM 1")) +
+                            "): node 3, DISP_X is held by BC-DIRICHLET 4, in the first load case LD-COM 2 by "
+                            "BC-DIRICHLET 3" + tail + "Give LD-COM 1 a PC-ANALYSIS of its own. Exit!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cases);
+        const RunResult r = run_olvex_on(model + statics(1, c.cases) + problem("PC-ANALYSIS 1"));
+        EXPECT_EQ(r.exit_status, 255);
+        EXPECT_EQ(r.err_messages(),
+                  (std::vector<std::string>{"Error in InputOlvex::set_analysis_sta_geo_lin:", c.message}));
+    }
+    // Alone: u3 = 0.01 (u2 = 0.005 between) and u3 = 0.
+    const RunResult r = run_olvex_on(model + statics(1, "LD-COM 1") + statics(2, "LD-COM 2") +
+                                     problem("PC-ANALYSIS 1, PC-ANALYSIS 2"));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const auto u = displacements(r);
+    ASSERT_EQ(u.size(), 2u);
+    EXPECT_NEAR(u[0].at(3)[0], 0.01, 1e-14);
+    EXPECT_NEAR(u[0].at(2)[0], 0.005, 1e-14);
+    EXPECT_EQ(u[1].at(3)[0], 0.0);
+}
+
 // Alone, each case gives its own answer: u3 = 10 * 2 / 1000 = 0.02 under the
 // force, the prescribed 0.01 (RF1 = -1000 * 0.01 / 2 = -5) under case 2.
 // Two cases that list the same blocks in another order share the supports.

@@ -23,6 +23,7 @@
 #include "math/MathTools.h"
 #include "math/integration/NumIntRule.h"
 #include "math/solver/SolverLinBasis.h"
+#include "output/InputNames.h"
 #include "output/LogSinks.h"
 #include "output/OutputBasis.h"
 #include "output/RestartFile.h"
@@ -466,6 +467,12 @@ void AnalysisCuttingPattern::comp_InitialFlattening() {
 // ---------------------------------------------------------------- step 3
 
 void AnalysisCuttingPattern::prepare_Domain4Analysis() {
+    std::string name = input_names::name_Of(static_cast<const AnalysisBasis*>(this), "PC-ANALYSIS", get_ID());
+    if (name.empty()) name = "PC-ANALYSIS " + std::to_string(get_ID());
+    comp_Case->warn_Prescribed_Values_Not_Applied("Warning in AnalysisCuttingPattern::prepare_Domain4Analysis:",
+                                                  "the cutting pattern " + name,
+                                                  "the flattening holds the patterns by supports of its own, and "
+                                                  "the block goes to the restart data unchanged.");
     // The load case's blocks are set aside for the restart data.
     saved_Dirichlet_Blocks = comp_Case->get_BcDirichletBlocks();
     comp_Case->deactivate_BCDirichlet();

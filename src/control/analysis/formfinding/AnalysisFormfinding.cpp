@@ -309,7 +309,9 @@ void AnalysisFormfinding::write_Volumes() {
 }
 
 void AnalysisFormfinding::write_Step_Results(int step) {
-    write_Dof_Results(step, nodes, *displacements, kDisplacements, "Displacement", "Load Case", writer);
+    // The elements read a prescribed DOF at its value: written there too
+    // (the vector has no entry for it).
+    write_Dof_Results(step, nodes, *displacements, kDisplacements, "Displacement", "Load Case", writer, true);
     write_Element_Stresses(step, elements, kStresses, "Load Case", writer);
     write_Support_Forces(step, nodes, writer, "nonlinear", "Support Force", "Load Case", kSupportForces, comp_Case,
                          1.0, domain);

@@ -12,6 +12,7 @@
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "math/solver/SolverEigenBasis.h"
 #include "math/solver/SolverLinBasis.h"
+#include "output/InputNames.h"
 #include "output/LogSinks.h"
 #include "output/OutputBasis.h"
 #include "output/TextFileBuffer.h"
@@ -320,7 +321,20 @@ void AnalysisStaGeoNonLin::reset_Path_State() {
 
 // ---------------------------------------------------------------- the run
 
+// Run on its own (not through the coupled problem, which drives the steps
+// itself): under FSI control the load vector is filled only by a coupled
+// problem, so the run would apply no load and end as if solved.
 void AnalysisStaGeoNonLin::solve_Yourself() {
+    if (control_type == "FSI") {
+        std::string name = input_names::name_Of(static_cast<const AnalysisBasis*>(this), "PC-ANALYSIS", get_ID());
+        if (name.empty()) name = "PC-ANALYSIS " + std::to_string(get_ID());
+        OLVEX_FAIL_LINES("Error in AnalysisStaGeoNonLin::solve_Yourself:",
+                         "Field 'PATHCONTROL' of " + name +
+                             " is FSI, which takes its load from the partner of a coupled problem (PC-ANALYSIS : "
+                             "FSI), and no coupled problem drives this analysis: no load would be applied. Give "
+                             "PATHCONTROL = FORCE, DISPLACEMENT or ARCLENGTH, or drive the analysis by a coupled "
+                             "problem. Exit!");
+    }
     write_Initial_Configuration();
     prepare_Analysis();
     write_Analysis_Header();

@@ -2,6 +2,7 @@
 #define OLVEX_FEM_KERNEL_BOUND_CON_DIRICHLET_BCDIRICHLETBASIS_H
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class BcDirichletBlock;
@@ -44,6 +45,14 @@ public:
     // conditions that number unknowns of their own clear that numbering here,
     // so that a reset and a new count never keep stale equation numbers.
     virtual void reset_Equation_Nr(Dof* dof);
+    // Gives nodes the DOFs the condition makes itself (a rigid body's master
+    // its six). A load case calls it for all its conditions before it
+    // activates any, so a condition listed before the one that makes a DOF
+    // still finds it.
+    virtual void make_Dofs() {}
+    // Appends the (node, DOF type) pairs whose DOFs an activation makes the
+    // condition hold, in activation order (none by default).
+    virtual void append_Held_Dofs(std::vector<std::pair<const Node*, int>>&) const {}
 
     // Where the condition comes from, for the line below the warning on a
     // condition that replaces another: the block that holds it (the first

@@ -43,6 +43,10 @@ void BcDirichletBlock::add_Dbc2Vec(BcDirichletBasis* condition) {
     conditions.push_back(condition);
 }
 
+void BcDirichletBlock::make_Dofs() {
+    for (BcDirichletBasis* condition : conditions) condition->make_Dofs();
+}
+
 void BcDirichletBlock::activate_Yourself() {
     for (BcDirichletBasis* condition : conditions) condition->activate_Yourself();
 }

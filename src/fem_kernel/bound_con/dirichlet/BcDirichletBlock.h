@@ -18,6 +18,8 @@ public:
     void add_Dbc2Vec(BcDirichletBasis* condition);
     // Replaces the list of conditions (the block's kind follows the new list).
     void set_Conditions(const std::vector<BcDirichletBasis*>& new_conditions);
+    // make_Dofs of every condition.
+    void make_Dofs();
     void activate_Yourself();
     void deactivate_Yourself();
     // Frees every DOF that a condition of the block holds, silently and the

@@ -27,6 +27,9 @@ public:
     int get_Type() const override { return 3; }
     void assemble_DOF_Results_2_GlobalVector(GlobalVectorBasis& vec, int key) override;
     std::vector<Node*> get_Nodes() override { return nodes; }
+    void append_Held_Dofs(std::vector<std::pair<const Node*, int>>& held) const override {
+        for (const Node* n : nodes) held.emplace_back(n, dof_type);
+    }
     void write_Restart_Data() override;
     void dump_Restart_Data(RestartFile& file) override { dump_Shared_Buffer(file); }
 

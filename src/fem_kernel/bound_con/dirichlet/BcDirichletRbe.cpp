@@ -58,8 +58,10 @@ void BcDirichletRbe::lever_Arm(const Node* dependent, double d[3]) const {
     d[2] = dependent->get_Z() - master->get_Z();
 }
 
+void BcDirichletRbe::make_Dofs() { master->add_Dofs(MASTER_DOF_TYPES); }
+
 void BcDirichletRbe::activate_Yourself() {
-    master->add_Dofs(MASTER_DOF_TYPES);
+    make_Dofs();
     // DOFs the dependent nodes received after construction are tied as well.
     collect_Dependent_Dofs();
     for (Node* n : dependent_nodes) activate_On_Node(n, dof_types, "Warning in BcDirichletRbe::activate_Yourself:");

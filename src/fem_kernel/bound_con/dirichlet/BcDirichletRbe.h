@@ -20,6 +20,8 @@ public:
 
     // Gives the master its six DOFs and attaches the dependent DOFs.
     void activate_Yourself() override;
+    // Gives the master its six DOFs.
+    void make_Dofs() override;
     // Does nothing: the dependent DOFs stay tied.
     void deactivate_Yourself() override {}
     // Numbers the master node's DOFs that are still unnumbered.
@@ -40,6 +42,11 @@ public:
     // The master node writes its own results into the vector.
     void assemble_DOF_Results_2_GlobalVector(GlobalVectorBasis& vec, int key) override;
     std::vector<Node*> get_Nodes() override { return std::vector<Node*>(1, master); }
+    // The dependent DOFs (the master's DOFs are not held).
+    void append_Held_Dofs(std::vector<std::pair<const Node*, int>>& held) const override {
+        for (const Node* n : dependent_nodes)
+            for (int type : dof_types) held.emplace_back(n, type);
+    }
     void write_Restart_Data() override;
     void dump_Restart_Data(RestartFile& file) override;
 

@@ -26,6 +26,9 @@ public:
     int get_Type() const override { return 4; }
     void assemble_DOF_Results_2_GlobalVector(GlobalVectorBasis&, int) override {}
     std::vector<Node*> get_Nodes() override { return std::vector<Node*>(1, node); }
+    void append_Held_Dofs(std::vector<std::pair<const Node*, int>>& held) const override {
+        for (int type : dof_types) held.emplace_back(node, type);
+    }
     void write_Restart_Data() override;
     void dump_Restart_Data(RestartFile& file) override { dump_Shared_Buffer(file); }
 
