@@ -560,7 +560,7 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
         for (int j = 0; j < p; ++j) last_Report.pairs_Converged += r(j) <= tolerance ? 1 : 0;
         if (all_Met) {
             rInfo("Convergence reached after %i iterations for Rel_Tolerance=%e,", it, tolerance);
-            if (q == n) {  // the block spans the whole space: no eigenvalue is left out
+            if (q == n || p == 0) {  // the block spans the whole space (or nothing is wanted)
                 converged = true;
                 break;
             }
