@@ -475,6 +475,16 @@ olvex_log::Lines AnalysisBasis::eigen_Solve_Failure(const char* heading, const c
                                                     const SolverEigenBasis& solver, int wanted,
                                                     const char* hint, SolverEigenBasis::Cause hint_cause) const {
     const SolverEigenBasis::Report& report = solver.get_Last_Report();
+    if (report.outcome == SolverEigenBasis::Outcome::ModesMissed)
+        return {heading,
+                olvex_log::format("Analysis %d: the %s was not solved: %d eigenvalues lie below %g in absolute "
+                                  "value (%d of them negative), counted by the negative pivots of the shifted "
+                                  "matrices, and the subspace iteration found %d of them.",
+                                  ID, problem, report.eigenvalues_Counted, report.shift,
+                                  report.eigenvalues_Negative, report.eigenvalues_Found),
+                olvex_log::format("Eigen solver %d: the %d lowest modes are not all found; more start vectors did "
+                                  "not find the missing ones. Exit!",
+                                  solver.get_ID(), wanted)};
     olvex_log::Lines lines = {heading, olvex_log::format("Analysis %d: the %s was not solved: %d of %d modes found.",
                                                          ID, problem, report.pairs_Converged, wanted)};
     if (report.outcome == SolverEigenBasis::Outcome::NotPositiveDefinite) {

@@ -27,7 +27,10 @@ public:
     // How the last solve_Eigen_System ended, for the analysis that reads it:
     // how many of the wanted pairs met the tolerance, and why it did not
     // converge when it did not.
-    enum class Outcome { Converged, IterationLimit, NotPositiveDefinite };
+    // ModesMissed: after convergence the count of eigenvalues below a shift
+    // just above the largest one wanted (from the inertia of the shifted
+    // matrices) stayed above the number the block holds below it.
+    enum class Outcome { Converged, IterationLimit, NotPositiveDefinite, ModesMissed };
     // Why a projected problem stayed unsolved after the iteration vectors
     // were made M-orthonormal: M (the second matrix) or K (the first) is not
     // positive on them, or a vector lies in the span of those before it.
@@ -39,6 +42,13 @@ public:
         Cause cause = Cause::None;
         int vector = 0;      // the iteration vector (from 1) that shows the cause
         double value = 0.0;  // its x'Mx (Mass) or the projection's pivot (Stiffness)
+        // The last count of eigenvalues below the shift (ModesMissed: the
+        // count expected), the block's Ritz values below it (found) and the
+        // shift; counted = -1 when no count was made.
+        int eigenvalues_Counted = -1;
+        int eigenvalues_Found = 0;
+        int eigenvalues_Negative = 0;  // of those counted
+        double shift = 0.0;
     };
     const Report& get_Last_Report() const { return last_Report; }
 

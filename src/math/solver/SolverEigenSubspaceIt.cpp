@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <random>
 #include <utility>
 
 using boost::numeric::ublas::matrix;
@@ -23,6 +24,7 @@ SolverEigenSubspaceIt::SolverEigenSubspaceIt(int id, int max_num_iter, double re
     : SolverEigenBasis(id, std::move(bandwith_algorithm), sloan_1_, sloan_2_, rel_tolerance,
                        max_num_iter),
       factor(id),
+      shifted(id),
       max_Iterations(max_num_iter),
       tolerance(rel_tolerance) {}
 
@@ -285,6 +287,134 @@ Unsolved solve_Projection_Again(const GlobalSparseMatrixCscSym& K, const GlobalS
     return {};
 }
 
+// K + a M (upper triangles in compressed columns) over the union of the two
+// patterns, rows ascending in every column.
+std::unique_ptr<GlobalSparseMatrixCscSym> csc_Sum(const GlobalSparseMatrixCscSym& K, double a,
+                                                   const GlobalSparseMatrixCscSym& M) {
+    const int n = K.get_NCols();
+    std::vector<int> counts(static_cast<std::size_t>(n), 0), mark(static_cast<std::size_t>(n), -1), rows;
+    std::vector<int> Ai;
+    std::vector<double> Ax, value(static_cast<std::size_t>(n), 0.0);
+    const std::pair<const GlobalSparseMatrixCscSym*, double> terms[] = {{&K, 1.0}, {&M, a}};
+    for (int j = 0; j < n; ++j) {
+        rows.clear();
+        for (const auto& term : terms) {
+            const int* Ap = term.first->get_Ap();
+            const int* Ri = term.first->get_Ai();
+            const double* Rx = term.first->get_Ax();
+            for (int q = Ap[j]; q < Ap[j + 1]; ++q) {
+                const int r = Ri[q];
+                if (r > j) continue;  // not part of the upper triangle
+                if (mark[static_cast<std::size_t>(r)] != j) {
+                    mark[static_cast<std::size_t>(r)] = j;
+                    value[static_cast<std::size_t>(r)] = 0.0;
+                    rows.push_back(r);
+                }
+                value[static_cast<std::size_t>(r)] += term.second * Rx[q];
+            }
+        }
+        std::sort(rows.begin(), rows.end());
+        for (int r : rows) {
+            Ai.push_back(r);
+            Ax.push_back(value[static_cast<std::size_t>(r)]);
+        }
+        counts[static_cast<std::size_t>(j)] = static_cast<int>(rows.size());
+    }
+    return csc_From_Columns(n, counts, [&](int* ai, double* ax) {
+        std::copy(Ai.begin(), Ai.end(), ai);
+        std::copy(Ax.begin(), Ax.end(), ax);
+    });
+}
+
+// The number of eigenvalues of K phi = lambda M phi with |lambda| < sigma,
+// by Sylvester's law of inertia, or -1 when a pivot of a shifted matrix is
+// refused (sigma on an eigenvalue). For K positive definite and any
+// symmetric M, K - sigma M has one negative eigenvalue for every lambda in
+// (0, sigma) and K + sigma M one for every lambda in (-sigma, 0). For an
+// indefinite K (with M positive semidefinite, as the identity of the
+// tangent's eigenvalues) the negative eigenvalues of K - t M grow by one at
+// every eigenvalue t passes, so that nu(K - sigma M) - nu(K + sigma M) counts
+// those in (-sigma, sigma).
+// negative receives how many of them are negative: nu(K + sigma M), or
+// nu(K) - nu(K + sigma M) for an indefinite K.
+int eigenvalues_Below(const GlobalSparseMatrixCscSym& K, const GlobalSparseMatrixCscSym& M, double sigma,
+                      int negative_Of_K, SolverSandiaLDL& shifted, int& negative) {
+    const int below = shifted.factorize_Counting_Negative_Pivots(*csc_Sum(K, -sigma, M));
+    if (below < 0) return -1;
+    const int above = shifted.factorize_Counting_Negative_Pivots(*csc_Sum(K, sigma, M));
+    if (above < 0) return -1;
+    negative = negative_Of_K == 0 ? above : negative_Of_K - above;
+    return negative_Of_K == 0 ? below + above : below - above;
+}
+
+// The count of eigenvalues below a shift just above the largest of the p
+// wanted (in absolute value), and the number of the block's Ritz values
+// below the same shift: a multiple eigenvalue at the cut lies below it with
+// all its Ritz values. A shift that meets an eigenvalue (a refused pivot) is
+// moved further up; counted stays -1 when every shift tried was refused.
+struct ShiftCount {
+    int counted = -1;
+    int negative = 0;  // of those counted
+    int found = 0;
+    double shift = 0.0;
+};
+
+ShiftCount count_Below_Shift(const GlobalSparseMatrixCscSym& K, const GlobalSparseMatrixCscSym& M,
+                             const vector<double>& lambda, int p, int negative_Of_K, SolverSandiaLDL& shifted) {
+    ShiftCount count;
+    const double top = std::fabs(lambda(p - 1));
+    for (double delta = 1e-6; delta < 0.02; delta *= 10.0) {
+        count.shift = top * (1.0 + delta);
+        count.counted = eigenvalues_Below(K, M, count.shift, negative_Of_K, shifted, count.negative);
+        if (count.counted < 0) continue;
+        for (std::size_t j = 0; j < lambda.size(); ++j) count.found += std::fabs(lambda(j)) < count.shift ? 1 : 0;
+        return count;
+    }
+    count.counted = -1;
+    return count;
+}
+
+// The block X (which holds M Phi, Phi the Ritz vectors) with m columns more:
+// M r for seeded pseudo-random vectors r, each M-orthogonal to every Ritz
+// vector (r'(M phi_j) = 0) and to the vectors added before it, scaled to the
+// Euclidean length of the first column. They bring in the directions the
+// start block lacked.
+Block with_Seeded_Columns(const Block& X, int m, const GlobalSparseMatrixCscSym& M, std::mt19937& seeded) {
+    const int n = X.n, q = X.q;
+    std::vector<std::vector<double>> basis;  // Euclidean orthonormal
+    auto orthogonalize = [&](std::vector<double>& v) {
+        for (int pass = 0; pass < 2; ++pass)
+            for (const std::vector<double>& b : basis) {
+                const double a = dot(b.data(), v.data(), n);
+                for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] -= a * b[static_cast<std::size_t>(i)];
+            }
+        return std::sqrt(dot(v.data(), v.data(), n));
+    };
+    for (int c = 0; c < q; ++c) {
+        std::vector<double> v(X.col(c), X.col(c) + n);
+        const double length = std::sqrt(dot(v.data(), v.data(), n));
+        const double left = orthogonalize(v);
+        if (!(left > 1e-10 * length)) continue;  // dependent on the columns before it
+        for (double& x : v) x /= left;
+        basis.push_back(std::move(v));
+    }
+    const double scale = std::sqrt(dot(X.col(0), X.col(0), n));
+    Block R(n, m), MR(n, m);
+    for (int k = 0; k < m; ++k) {
+        std::vector<double> v(static_cast<std::size_t>(n));
+        for (double& x : v) x = static_cast<double>(seeded()) / 4294967296.0 - 0.5;
+        const double left = orthogonalize(v);
+        for (int i = 0; i < n; ++i) R.col(k)[i] = scale * v[static_cast<std::size_t>(i)] / left;
+        for (double& x : v) x /= left;
+        basis.push_back(std::move(v));
+    }
+    multiply(M, R, MR);
+    Block out(n, q + m);
+    std::copy(X.v.begin(), X.v.end(), out.v.begin());
+    std::copy(MR.v.begin(), MR.v.end(), out.v.begin() + static_cast<std::ptrdiff_t>(X.v.size()));
+    return out;
+}
+
 }  // namespace
 
 void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
@@ -312,7 +442,7 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
     if (M->get_NCols() != n || M->get_NRows() != K->get_NRows()) OLVEX_FAIL_LINES(kHeading, "matrices size mismatch.");
     if (p > n) OLVEX_FAIL_LINES(kHeading, "More eigenpairs are wanted than the system has equations.");
 
-    const int q = block_Size(p, n);
+    int q = block_Size(p, n);
 
     Block X(n, q), work(n, q);
     matrix<double> Kp(q, q), Mp(q, q), Q(q, q);
@@ -357,6 +487,14 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
 
     bool have_Results = true;
     last_Report = Report();
+    // After convergence the eigenvalues below a shift just above the largest
+    // one wanted are counted; where the block holds fewer, it grows by the
+    // missing number of seeded columns and the iteration goes on, now until
+    // every eigenvalue counted below the shift has converged too.
+    int must_Converge = p;  // the leading Ritz values the tolerance applies to
+    int round_Start = 0;    // the last iteration before the block grew
+    int rounds = 0;
+    std::mt19937 seeded(20240611u);
     for (int it = 1;; ++it) {
         last_Report.iterations = it;
         rDebug("Subspace Iteration Eigenvalue Solver: Iteration no. %d.", it);
@@ -387,7 +525,10 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
             const Unsolved unsolved = solve_Projection_Again(*K, *M, work, X, Kp, Mp, Q, lambda, gen_Jacobi, ok);
             if (!ok) {
                 converged = false;
-                last_Report.outcome = Outcome::NotPositiveDefinite;
+                // After the block grew, the seeded vectors brought in the
+                // missing directions: where the projection then fails, the
+                // eigenvalues counted below the shift are what was missed.
+                last_Report.outcome = rounds > 0 ? Outcome::ModesMissed : Outcome::NotPositiveDefinite;
                 last_Report.cause = unsolved.cause;
                 last_Report.vector = unsolved.vector;
                 last_Report.value = unsolved.value;
@@ -414,15 +555,61 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
         for (int j = 0; j < q; ++j) r(j) = std::fabs((lambda(j) - d(j)) / lambda(j));
 
         bool all_Met = true;
-        for (int j = 0; j < p && all_Met; ++j) all_Met = (r(j) <= tolerance);
+        for (int j = 0; j < must_Converge && all_Met; ++j) all_Met = (r(j) <= tolerance);
         last_Report.pairs_Converged = 0;
         for (int j = 0; j < p; ++j) last_Report.pairs_Converged += r(j) <= tolerance ? 1 : 0;
         if (all_Met) {
             rInfo("Convergence reached after %i iterations for Rel_Tolerance=%e,", it, tolerance);
-            converged = true;
-            break;
+            if (q == n || p == 0) {  // the block spans the whole space (or nothing is wanted)
+                converged = true;
+                break;
+            }
+            const ShiftCount count = count_Below_Shift(*K, *M, lambda, p, factor.get_Nmb_Negative_Pivots(), shifted);
+            last_Report.eigenvalues_Counted = count.counted;
+            last_Report.eigenvalues_Found = count.found;
+            last_Report.eigenvalues_Negative = count.negative;
+            last_Report.shift = count.shift;
+            if (count.counted < 0) {
+                rWarning("Subspace Iteration Eigenvalue Solver: the eigenvalues below %g could not be counted "
+                         "(every shift tried up to %g meets an eigenvalue).",
+                         std::fabs(lambda(p - 1)), count.shift);
+                converged = true;
+                break;
+            }
+            rInfo("Subspace Iteration Eigenvalue Solver: %d eigenvalues lie below the shift %e (the negative pivots "
+                  "of the shifted matrices), %d Ritz values of the block.",
+                  count.counted, count.shift, count.found);
+            if (count.counted <= count.found) {
+                converged = true;
+                break;
+            }
+            if (rounds == kMaxRounds) {
+                converged = false;
+                last_Report.outcome = Outcome::ModesMissed;
+                break;
+            }
+            // The start block lacked the missing directions: the block grows
+            // by seeded vectors M-orthogonal to the Ritz vectors.
+            const int added = std::min(count.counted - count.found, n - q);
+            rInfo("Subspace Iteration Eigenvalue Solver: %d eigenvalues below the shift are missing: the iteration "
+                  "goes on with %d seeded start vectors more (block of %d).",
+                  count.counted - count.found, added, q + added);
+            X = with_Seeded_Columns(X, added, *M, seeded);
+            q += added;
+            work = Block(n, q);
+            Kp.resize(q, q, false);
+            Mp.resize(q, q, false);
+            Q.resize(q, q, false);
+            lambda.resize(q, true);
+            r.resize(q, true);
+            d.resize(q, false);
+            for (int j = 0; j < q; ++j) d(j) = j < q - added ? lambda(j) : 0.0;
+            must_Converge = std::min(q, std::max(p, count.counted));
+            round_Start = it;
+            ++rounds;
+            continue;
         }
-        if (it >= max_Iterations) {
+        if (it - round_Start >= max_Iterations) {
             rInfo("Convergence not reached in %d iterations - using current values", max_Iterations);
             last_Report.outcome = Outcome::IterationLimit;
             break;

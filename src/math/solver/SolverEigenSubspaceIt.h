@@ -26,6 +26,16 @@
 // held between solves and reused while K's pattern and values are unchanged.
 // Matrices of the other sparse storages (skyline, compressed rows) are
 // converted once per solve; the matrices handed in are never changed.
+//
+// A block that starts without a component in some low mode converges past
+// it. So after convergence the eigenvalues with |lambda| below a shift sigma
+// just above the largest one wanted are counted by the inertia of K - sigma M
+// and K + sigma M (the negative pivots of their LDL' factors, held apart from
+// K's factor; a shift on an eigenvalue is moved up) and compared with the
+// block's Ritz values below sigma. Where more lie below, the block grows by
+// seeded vectors M-orthogonal to the Ritz vectors and the iteration goes on
+// until every eigenvalue below sigma has converged; where the counts cannot
+// be made to agree, the solve ends unconverged (Outcome::ModesMissed).
 class SolverEigenSubspaceIt : public SolverEigenBasis {
 public:
     SolverEigenSubspaceIt(int id, int max_num_iter, double rel_tolerance,
@@ -42,7 +52,9 @@ public:
     // eigenvectors: exactly p GlobalVectorC of n entries.
     // eigenvalues: p entries; entry j := lambda_j, ascending in absolute value.
     // converged: true when the p eigenvalues change by at most the relative
-    //   tolerance between two iterations; false when the projected problem
+    //   tolerance between two iterations and no eigenvalue below the largest
+    //   of them is missing; false when eigenvalues are missing after the block
+    //   grew kMaxRounds times, and when the projected problem
     //   fails also on M-orthonormal vectors (no results are written then);
     //   left as given when the iteration limit is reached (the results of
     //   the last iteration are written).
@@ -61,7 +73,10 @@ public:
 
 private:
     UblasSolverEigenGenJacobi gen_Jacobi;
-    SolverSandiaLDL factor;  // the factor of K, held between solves
+    SolverSandiaLDL factor;   // the factor of K, held between solves
+    SolverSandiaLDL shifted;  // the factors of K -/+ sigma M that count the eigenvalues below sigma
+    // How often the block may grow when eigenvalues below the shift are missing.
+    static constexpr int kMaxRounds = 10;
     int max_Iterations;
     double tolerance;
 };

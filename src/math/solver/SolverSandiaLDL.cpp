@@ -506,11 +506,16 @@ void SolverSandiaLDL::factorize_For(const GlobalSparseMatrixCscSym& K, const cha
     if (K.get_NRows() > 0) update_Factor(K, heading);
 }
 
+int SolverSandiaLDL::factorize_Counting_Negative_Pivots(const GlobalSparseMatrixCscSym& A) {
+    if (A.get_NRows() == 0) return 0;
+    return update_Factor(A, nullptr) ? nmb_Negative_Pivots : -1;
+}
+
 void SolverSandiaLDL::solve_Block(std::vector<double>& B, int n, int nrhs) {
     if (n > 0 && nrhs > 0) solve_With_Factor(B, n, nrhs);
 }
 
-void SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K, const char* heading) {
+bool SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K, const char* heading) {
     update_Analysis(K);
     Cholmod& ch = *chol;
     const int n = K.get_NRows();
@@ -519,7 +524,7 @@ void SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K, const cha
     if (ch.active != nullptr && ch.values.size() == nnz &&
         (nnz == 0 || std::memcmp(ch.values.data(), Ax, nnz * sizeof(double)) == 0)) {
         rDebug("Solver LDL: the matrix is unchanged, its factor is reused.");
-        return;
+        return true;
     }
     apply_Default_Blas_Threads();
     ch.active = nullptr;
@@ -579,6 +584,7 @@ void SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K, const cha
     factorization_Seconds = wall_Seconds() - start;
     if (fault.k >= 0) {
         ch.values.clear();
+        if (heading == nullptr) return false;
         const int equation = static_cast<const int*>(F->Perm)[fault.k] + 1;
         OLVEX_FAIL_LINES(refused_Pivot_Lines(heading, fault.code, fault.pivot, fault.diagonal, equation, n,
                                              "the matrix is singular, no solution."));
@@ -591,6 +597,7 @@ void SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K, const cha
     rDebug("Solver LDL: %s factorization of %d equations in %f seconds, %.0f entries in the factor, %d negative "
            "pivots, BLAS threads: %d.",
            factor_Method.c_str(), n, factorization_Seconds, factor_Entries, nmb_Negative_Pivots, get_Blas_Threads());
+    return true;
 }
 
 void SolverSandiaLDL::solve_With_Factor(std::vector<double>& B, int n, int nrhs) {

@@ -102,6 +102,11 @@ public:
     // values are unchanged, the pivot test, the negative-pivot count); a
     // refused pivot ends the run with heading as the first error line.
     void factorize_For(const GlobalSparseMatrixCscSym& K, const char* heading);
+    // The same factorization of A without ending the run on a refused pivot:
+    // returns the number of negative pivots of A's factor (its count of
+    // negative eigenvalues), or -1 when a pivot is zero, not finite or tiny
+    // against its diagonal (A singular or nearly so; no factor is held then).
+    int factorize_Counting_Negative_Pivots(const GlobalSparseMatrixCscSym& A);
     // Solves K X = B with the held factor for the nrhs columns of B (n rows
     // each, column after column), in place, in one call of the library.
     void solve_Block(std::vector<double>& B, int n, int nrhs);
@@ -142,7 +147,8 @@ private:
     void check_Vectors(GlobalVectorBasis* rhs, GlobalVectorBasis* solution, int n);
     // Makes the held factor that of K: analysis when the pattern is new,
     // numeric factorization when the values changed, the pivot test.
-    void update_Factor(const GlobalSparseMatrixCscSym& K, const char* heading);
+    // With heading nullptr a refused pivot returns false instead.
+    bool update_Factor(const GlobalSparseMatrixCscSym& K, const char* heading);
     void update_Analysis(const GlobalSparseMatrixCscSym& K);
     // Solves for the columns of B (n x nrhs, column-major) in place.
     void solve_With_Factor(std::vector<double>& B, int n, int nrhs);

@@ -164,6 +164,64 @@ TEST(DynamicsGenAlpha, FollowsTheChungHulbertRecurrence) {
     expect_Series(run_Series(o).u, expected, 1e-12, "GENALPHA_LIN");
 }
 
+// The nonlinear integrator weighs the old level's internal forces with
+// alpha_f: those of the state the last step accepted, whatever the size of
+// its last correction. A force 0.003 ramped in over 0.01 and held (strain
+// 2e-5: the bar's force EA u (1 + 3u/2 + u^2/2) departs from k u by 3e-5),
+// at the default equilibrium accuracy (1e-6, which the first correction of
+// a step already meets, so that most steps stop after one iteration): every
+// step agrees with the Chung-Hulbert recurrence of the linear oscillator to
+// 3e-4 of the largest displacement, and a run continued from its restart
+// file at step 50 continues the uninterrupted run to 1e-10 of it. Two
+// parameter sets: alpha_f = 0.3 with the beta and gamma, and the
+// spectral radius 0.8 (alpha_m = (2 rho - 1)/(rho + 1) = 1/3, alpha_f =
+// rho/(rho + 1) = 4/9, gamma = 1/2 - alpha_m + alpha_f = 11/18, beta =
+// (1 - alpha_m + alpha_f)^2 / 4 = 25/81).
+TEST(DynamicsGenAlpha, NonlinearStepsOnFromTheAcceptedState) {
+    struct Case {
+        const char* name;
+        double beta, gamma, am, af;
+    };
+    const Case cases[] = {{"alpha_f 0.3", 0.4225, 0.8, 0.0, 0.3},
+                          {"rho 0.8", 25.0 / 81.0, 11.0 / 18.0, 1.0 / 3.0, 4.0 / 9.0}};
+    for (const Case& c : cases) {
+        char parameters[256];
+        std::snprintf(parameters, sizeof parameters,
+                      "  ALGORITHM = GENALPHA_NLN\n  BETA = %.17g  GAMMA = %.17g  ALPHA_M = %.17g  ALPHA_F = %.17g\n",
+                      c.beta, c.gamma, c.am, c.af);
+        Oscillator o;
+        o.F = 0.003;
+        o.curve = "  TIME = 0.0 VAL = 0.0\n  TIME = 0.01 VAL = 1.0\n  TIME = 1000.0 VAL = 1.0\n";
+        o.analysis = std::string("  ENDTIME = 0.995  TIMESTEP = 0.01\n") + parameters +
+                     "  RESTARTOUTPUT = 1  RESTARTFREQUENCY = 10  RESTARTINFOINSTANCES = 100\n"
+                     "  RESTARTFILEPREFIX = rs\n";
+        const auto whole = run_olvex_on(o.input());
+        ASSERT_EQ(whole.exit_status, 0) << c.name << whole.out_err;
+        const Series full = read_Displacements(whole.file("out.post.res"));
+        ASSERT_EQ(full.u.size(), 100u) << c.name;
+
+        const auto expected = chung_Hulbert(c.beta, c.gamma, c.am, c.af, 0.01, 100, 0.0, 0.0, 0.0, kM, 0.0, kK,
+                                            [](double t) { return 0.003 * std::min(t / 0.01, 1.0); });
+        double scale = 0.0;
+        for (double u : expected) scale = std::max(scale, std::fabs(u));
+        // The static displacement is F/k = 1e-5; the suddenly applied load
+        // overshoots it.
+        ASSERT_GT(scale, 1e-5) << c.name;
+        expect_Series(full.u, expected, 3e-4 * scale, c.name);
+
+        o.analysis = std::string("  STARTTIME = 0.5  ENDTIME = 0.995  TIMESTEP = 0.01\n") + parameters +
+                     "  RESTARTRUN = 1\n  RESTARTFILEPREFIX = rs\n";
+        const auto rest = run_olvex({"model.dat"}, {{"model.dat", o.input()},
+                                                    {"rs.restart_1", whole.file("rs.restart_1")},
+                                                    {"rs.restart_2", whole.file("rs.restart_2")}});
+        ASSERT_EQ(rest.exit_status, 0) << c.name << rest.out_err;
+        const Series continued = read_Displacements(rest.file("out.post.res"));
+        ASSERT_EQ(continued.u.size(), 50u) << c.name;
+        for (size_t k = 0; k < continued.u.size(); ++k)
+            ASSERT_NEAR(continued.u[k], full.u[k + 50], 1e-10 * scale) << c.name << " step " << k + 51;
+    }
+}
+
 // ---------------------------------------------------------------- central differences
 
 TEST(DynamicsCentral, LinearFollowsItsRecurrenceAndItsStabilityLimit) {

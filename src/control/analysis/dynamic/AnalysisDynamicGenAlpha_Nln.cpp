@@ -44,6 +44,7 @@ void AnalysisDynamicGenAlpha_Nln::solve_Yourself() { run_Analysis("AnalysisDynam
 
 void AnalysisDynamicGenAlpha_Nln::define_EquationSystem() {
     K_T = new_System_Matrices(M, C);
+    scratch_Tangent.reset();
     status = 2;
 }
 
@@ -60,6 +61,7 @@ void AnalysisDynamicGenAlpha_Nln::set_Initial_Conditions() {
                                     &g, &w1, &w2, &F_int})
         *vec = new_Vector();
     comp_case->activate_Loads();
+    step_Accepted = false;
     read_Restart_State();
     if (continues_Restart()) continue_Old_Forces();
     status = 4;
@@ -69,14 +71,24 @@ void AnalysisDynamicGenAlpha_Nln::set_Initial_Conditions() {
 // and loads with alpha_f, as every later step does: F_int at the restart
 // state u_n and the loads at t0.
 void AnalysisDynamicGenAlpha_Nln::continue_Old_Forces() {
+    internal_Forces_At_Accepted_State();
+    assemble_Loads_At(t0, f_old);
+}
+
+// F_int := the internal forces at u_n, the state the last step accepted
+// (stored in the DOFs), assembled with a tangent of their own so that K_T
+// keeps what the last iteration left in it. The elements only evaluate the
+// state: no material history is committed here.
+void AnalysisDynamicGenAlpha_Nln::internal_Forces_At_Accepted_State() {
     domain->store_Dof_Results(*u_n, DISP);
-    auto* sparse = dynamic_cast<GlobalSparseMatrixBasis*>(K_T);
-    std::unique_ptr<GlobalMatrixBasis> scratch(sparse ? sparse->give_Copy(false) : nullptr);
-    GlobalMatrixBasis* tangent = scratch ? scratch.get() : K_T;
+    if (!scratch_Tangent) {
+        auto* sparse = dynamic_cast<GlobalSparseMatrixBasis*>(K_T);
+        if (sparse) scratch_Tangent.reset(sparse->give_Copy(false));
+    }
+    GlobalMatrixBasis* tangent = scratch_Tangent ? scratch_Tangent.get() : K_T;
     tangent->set_All_Values(0.0);
     F_int->set_All_Values(0.0);
     for (ElementBasis* element : domain->get_Elements()) element->calc_And_Ass_Geo_Nln_Stiff(*tangent, *F_int);
-    assemble_Loads_At(t0, f_old);
 }
 
 // Called by drivers only (a standalone run starts from rest).
@@ -108,8 +120,15 @@ void AnalysisDynamicGenAlpha_Nln::assemble_Residual(GlobalVectorBasis* x) {
 
 void AnalysisDynamicGenAlpha_Nln::solve() {
     // The step's fixed part: the alpha_f-weighted old forces and the history
-    // terms of inertia and damping. F_int holds the internal forces of the
-    // last iteration of the previous step (zero before the first).
+    // terms of inertia and damping. After a step, the old internal forces are
+    // those of the accepted state u_n, evaluated afresh: the last iteration
+    // of that step computed them before its correction was added (and a
+    // coupled problem may have iterated further since), so that they would
+    // depend on how small that correction was. The first step of a run takes
+    // its start as balanced (F_int and f_old zero, as the linear integrator
+    // does; a continued run has both from the restart state), and with
+    // alpha_f = 0 they do not enter.
+    if (alpha_f != 0.0 && step_Accepted) internal_Forces_At_Accepted_State();
     f_dyn->set_All_Values(0.0);
     f_dyn->add(-alpha_f, F_int);
     f_dyn->add(alpha_f, f_old);
@@ -130,6 +149,7 @@ void AnalysisDynamicGenAlpha_Nln::newton_Iterations(bool warn) {
 
 void AnalysisDynamicGenAlpha_Nln::update_Kinematics() {
     newmark_Update(c[7], c[8], c[9], c[10], c[11]);
+    step_Accepted = true;
     f_old->set_All_Values(0.0);
     f_old->add(1.0, f_load);
     commit_Plastic_State();

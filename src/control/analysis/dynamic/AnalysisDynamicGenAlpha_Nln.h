@@ -2,6 +2,9 @@
 #define OLVEX_CONTROL_ANALYSIS_DYNAMIC_ANALYSISDYNAMICGENALPHA_NLN_H
 
 #include "control/analysis/dynamic/AnalysisDynamicBasis.h"
+#include "math/global_mat_vec/GlobalMatrixBasis.h"
+
+#include <memory>
 
 // Generalized-alpha integration of M a + C v + F_int(u) = f(t) with
 // geometrically nonlinear elements: per step a predictor and Newton
@@ -47,11 +50,14 @@ private:
     void newton_Iterations(bool warn);
     // A restart run: F_int at the restart state and f_old the loads at t0.
     void continue_Old_Forces();
+    // F_int := the internal forces at u_n (the state last accepted).
+    void internal_Forces_At_Accepted_State();
 
     double beta, gamma, alpha_m, alpha_f;
     int max_iter;
     double tol;
     int newton_steps = 0;
+    bool step_Accepted = false;  // a step of this run has been accepted (u_n is its state)
     double c[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     GlobalMatrixBasis* K_T = nullptr;
     GlobalMatrixBasis* M = nullptr;
@@ -66,6 +72,9 @@ private:
     GlobalVectorBasis* w1 = nullptr;
     GlobalVectorBasis* w2 = nullptr;
     GlobalVectorBasis* F_int = nullptr;
+    // The tangent the evaluation of F_int at u_n assembles into (a copy of
+    // K_T's pattern, made once per equation system).
+    std::unique_ptr<GlobalMatrixBasis> scratch_Tangent;
 };
 
 #endif

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -168,6 +169,91 @@ TEST(SubspaceIteration, IterationLimitKeepsTheCallersFlag) {
     EXPECT_FALSE(converged);
     EXPECT_TRUE(log.contains("Convergence not reached in 1 iterations - using current values", "info"));
     EXPECT_GT(out.values.get_Value_At(0), 0.0);  // results written all the same
+}
+
+// A start block without a component in the lowest mode: DOFs 1 and 2 are
+// coupled by K = [[500.5, 499.5], [499.5, 500.5]] (M = I), whose modes are
+// (1, 1)/sqrt(2) with 1000 and (1, -1)/sqrt(2) with 1; DOFs 3 .. 10 are
+// uncoupled with K = 2 .. 9. The start block, M (1, ..., 1) and the unit
+// vectors of the smallest K(j,j) (DOFs 3, 4, 5), holds nothing of (1, -1):
+// the iteration converges to 2 and 3 and would report them as the lowest.
+// The count of eigenvalues below 3 (1 + 1e-6) is 3 (1, 2, 3) against the two
+// Ritz values 2 and 3 (the block's others lie at 4 and above), so the block
+// grows by a seeded vector and the iteration finds 1 and 2.
+TEST(SubspaceIteration, AModeTheStartBlockLacksIsFoundByCountingTheEigenvaluesBelowTheShift) {
+    const int n = 10, p = 2;
+    Entries k, m;
+    k[{1, 1}] = k[{2, 2}] = 500.5;
+    k[{1, 2}] = 499.5;
+    for (int i = 3; i <= n; ++i) k[{i, i}] = i - 1.0;
+    auto K = load<GlobalSparseMatrixCscSym>(k);
+    auto M = load<GlobalSparseMatrixCscSym>(identity(n));
+    EigenOutput out(p, n);
+    olvex_test::LogCapture log;
+    bool converged = false;
+    SolverEigenSubspaceIt(1, 200, 1e-12, "NONE", 1.0, 2.0)
+        .solve_Eigen_System(K.get(), M.get(), p, out.vectors, &out.values, converged);
+    EXPECT_TRUE(converged);
+    EXPECT_NEAR(out.values.get_Value_At(0), 1.0, 1e-10);
+    EXPECT_NEAR(out.values.get_Value_At(1), 2.0, 1e-10);
+    EXPECT_TRUE(log.contains("Subspace Iteration Eigenvalue Solver: 1 eigenvalues below the shift are missing: "
+                             "the iteration goes on with 1 seeded start vectors more (block of 5).",
+                             "info"));
+    // The mode found is (1, -1) / sqrt(2) / lambda.
+    EXPECT_NEAR(std::fabs(out.vectors[0]->at(1)), 1.0 / std::sqrt(2.0), 1e-8);
+    EXPECT_NEAR(out.vectors[0]->at(1), -out.vectors[0]->at(2), 1e-8);
+}
+
+// The buckling form, eigenvalues by magnitude and of either sign: the same
+// K with M = diag(-1, -1, 1, ..., 1) (M = -K_G of a load that stretches
+// DOFs 1 and 2) has the eigenvalues -1 ((1, -1)) and -1000 ((1, 1)) besides
+// 2 .. 9. The block converges to 2 and 3; below 3 (1 + 1e-6) in magnitude
+// lie 3 eigenvalues: 2 and 3 from K - sigma M, -1 from K + sigma M. A vector
+// with a part in -1 makes the projected M indefinite, which the projection
+// cannot solve: the solve ends unconverged, reporting the count.
+TEST(SubspaceIteration, AMissedNegativeEigenvalueIsCountedOnTheOtherSide) {
+    const int n = 10, p = 2;
+    Entries k, m;
+    k[{1, 1}] = k[{2, 2}] = 500.5;
+    k[{1, 2}] = 499.5;
+    for (int i = 3; i <= n; ++i) k[{i, i}] = i - 1.0;
+    for (int i = 1; i <= n; ++i) m[{i, i}] = i <= 2 ? -1.0 : 1.0;
+    auto K = load<GlobalSparseMatrixCscSym>(k);
+    auto M = load<GlobalSparseMatrixCscSym>(m);
+    EigenOutput out(p, n);
+    olvex_test::LogCapture log;
+    bool converged = true;
+    SolverEigenSubspaceIt solver(1, 200, 1e-12, "NONE", 1.0, 2.0);
+    solver.solve_Eigen_System(K.get(), M.get(), p, out.vectors, &out.values, converged);
+    EXPECT_FALSE(converged);
+    const SolverEigenBasis::Report& report = solver.get_Last_Report();
+    EXPECT_EQ(report.outcome, SolverEigenBasis::Outcome::ModesMissed);
+    EXPECT_EQ(report.eigenvalues_Counted, 3);
+    EXPECT_EQ(report.eigenvalues_Negative, 1);
+    EXPECT_EQ(report.eigenvalues_Found, 2);
+    EXPECT_NEAR(report.shift, 3.0 * (1.0 + 1e-6), 1e-9);
+}
+
+// Where nothing is missed the count changes nothing: tridiag(-1,2,-1) of
+// n = 20 with M = I, whose three lowest eigenvalues the block finds from
+// its start, counts 3 below the shift and writes the pairs of the iteration.
+TEST(SubspaceIteration, TheCountBelowTheShiftAgreesWhereNothingIsMissed) {
+    const int n = 20, p = 3;
+    auto K = load<GlobalSparseMatrixCscSym>(iterative_test::tridiag(n));
+    auto M = load<GlobalSparseMatrixCscSym>(identity(n));
+    EigenOutput out(p, n);
+    olvex_test::LogCapture log;
+    bool converged = false;
+    SolverEigenSubspaceIt solver(1, 200, 1e-12, "NONE", 1.0, 2.0);
+    solver.solve_Eigen_System(K.get(), M.get(), p, out.vectors, &out.values, converged);
+    EXPECT_TRUE(converged);
+    EXPECT_EQ(solver.get_Last_Report().eigenvalues_Counted, 3);
+    EXPECT_GE(solver.get_Last_Report().eigenvalues_Found, 3);
+    // The shift lies just above lambda_3 = 2 - 2 cos(3 pi / 21).
+    const double lambda3 = 2.0 - 2.0 * std::cos(3.0 * M_PI / 21.0);
+    EXPECT_GT(solver.get_Last_Report().shift, lambda3);
+    EXPECT_LT(solver.get_Last_Report().shift, lambda3 * (1.0 + 1e-2));
+    for (const std::string& line : log.messages("info")) EXPECT_EQ(line.find("missing"), std::string::npos) << line;
 }
 
 // K = S diag(lambda) S with the symmetric orthogonal sine matrix

@@ -1,0 +1,206 @@
+// The eigen solver finds every mode below the last one it reports: after
+// convergence it counts the eigenvalues below a shift just above the largest
+// one wanted (the negative pivots of the shifted matrices) and iterates on
+// with seeded start vectors where its block holds fewer. Runs of every kind
+// of caller: eigenfrequency (a cylindrical SHELL8 panel whose start block
+// lacks its fourth mode; the tutorial plate, whose double pairs lie at the
+// cut), the supplementary eigenvalue analysis and the imperfection modes of
+// nonlinear statics (a truss whose lowest mode the start block lacks by
+// construction).
+
+#include "support/InputText.h"
+#include "support/OlvexRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using olvex_test::RunResult;
+using olvex_test::run_olvex_on;
+
+namespace {
+
+// The eigenvalues of the solver's last "Final result for eigenvalues" table.
+std::vector<double> final_Eigenvalues(const RunResult& run) {
+    std::vector<double> values;
+    const std::vector<std::string> log = run.log_messages();
+    for (size_t i = 0; i < log.size(); ++i) {
+        if (log[i] != "Nr.:     Eigenvalue:   Rel. Tolerance") continue;
+        values.clear();
+        for (size_t k = i + 1; k < log.size(); ++k) {
+            int nr;
+            double lambda, tolerance;
+            if (std::sscanf(log[k].c_str(), "%d: %lf %lf", &nr, &lambda, &tolerance) != 3) break;
+            values.push_back(lambda);
+        }
+    }
+    return values;
+}
+
+bool logs_Missing_Modes(const RunResult& run) {
+    for (const std::string& line : run.log_messages())
+        if (line.find("eigenvalues below the shift are missing") != std::string::npos) return true;
+    return false;
+}
+
+// A steel cylindrical panel (kN, m, t): R = 5, a 60 degree arc of 24
+// elements, L = 4 along x in 16 elements, t = 0.02, E = 2.1e8, nu = 0.3,
+// rho = 7.85; both curved edges held in y and z, the one at x = 0 also in x,
+// the straight edges free.
+std::string panel(int num_root) {
+    const int narc = 24, nlen = 16;
+    const double R = 5.0, L = 4.0;
+    auto id = [&](int i, int j) { return j * (nlen + 1) + i + 1; };
+    std::ostringstream s;
+    s.precision(17);
+    s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n\n"
+      << "PC-SOLVER 1 : EIGEN_SUBSPACE_IT\n  MAX_NUM_ITER = 500  REL_TOLERANCE = 1e-12\n\n"
+      << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 2.1e8  NUE = 0.3  DENS = 7.85\n\n"
+      << "EL-PROP 1 : SHELL8\n  MAT = EL-MAT 1  INT_TYPE_SHELL8 = FULL  THICKNESS = 0.02\n"
+      << "  EAS = 4, 0, 1, 0, 0  ANS = Q  FORCE = XYZ\n\n"
+      << "EL-PART 1 NAME = panel\n\nND-COOR\n";
+    for (int j = 0; j <= narc; ++j) {
+        const double phi = (-30.0 + 60.0 * j / narc) * M_PI / 180.0;
+        for (int i = 0; i <= nlen; ++i)
+            s << "  NODE " << id(i, j) << " X " << L * i / nlen << " Y " << R * std::sin(phi) << " Z "
+              << R * std::cos(phi) << "\n";
+    }
+    s << "\nEL-TOP 1\n";
+    int e = 1;
+    for (int j = 0; j < narc; ++j)
+        for (int i = 0; i < nlen; ++i)
+            s << "  NEL " << e++ << " 1 1 " << id(i, j) << " " << id(i + 1, j) << " " << id(i + 1, j + 1) << " "
+              << id(i, j + 1) << "\n";
+    s << "\nBC-DIRICHLET 1 : SPC-ZERO\n";
+    for (int j = 0; j <= narc; ++j)
+        s << "  NODE " << id(0, j) << " DISP_X DISP_Y DISP_Z\n  NODE " << id(nlen, j) << " DISP_Y DISP_Z\n";
+    s << "\nLD-COM 1\n  TYPE = BC-DIRICHLET 1\n\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n"
+      << "PC-ANALYSIS 1 : EIGENFREQUENCY\n  EIGEN_SOLVER = PC-SOLVER 1\n  OUTPUT = PC-OUT 1\n"
+      << "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  NUM_ROOT = " << num_root << "\n\n"
+      << "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    return s.str();
+}
+
+std::string tutorial_Plate(int num_root) {
+    const std::string model = olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/tutorial_plate/tutorial_plate.dat");
+    return olvex_test::replaced_once(model, "NUM_ROOT = 6", "NUM_ROOT = " + std::to_string(num_root));
+}
+
+// A truss whose lowest mode the start block lacks (M = I, the matrices of
+// the tangent's eigenvalues). Node 1 free in x only and node 2 free in y
+// only are joined by a stiff bar along (1, -1) (EA = 1e5, length sqrt 2),
+// which u1x + u2y stretches and u1x - u2y does not, and each is held by a
+// soft bar along its free direction (EA = 100, L = 1: k = 100). The pair's
+// modes are (1, -1) with 100 and (1, 1) with 100 + 1e5/sqrt 2, both with the
+// diagonal 100 + 1e5/(2 sqrt 2). Twelve further nodes, free in y only, hang
+// on bars of k = 100 c (c = 2 .. 13, L = 1/c): modes 200 .. 1300. The start
+// block, (1, ..., 1) and the unit vectors of the smallest diagonals (those
+// twelve nodes), holds nothing of (1, -1), so the block would report
+// 200, 300, ... as the lowest. A load of 1e-6 on the last node changes the
+// tangent by a relative 1e-8.
+std::string lever_Truss(const std::string& analysis_Fields) {
+    std::ostringstream s;
+    s.precision(17);
+    s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n\n"
+      << "PC-SOLVER 1 : EIGEN_SUBSPACE_IT\n  MAX_NUM_ITER = 200  REL_TOLERANCE = 1e-12\n\n"
+      << "PC-SOLVER 2 : SANDIA_LDL\n\n"
+      << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 100.0  NUE = 0.0  DENS = 1.0\n\n"
+      << "EL-PROP 1 : TRUSS1\n  AREA = 1.0  SIG11 = 0.0\n  MAT = EL-MAT 1\n  LAGRANGE = TOTAL\n\n"
+      << "EL-PROP 2 : TRUSS1\n  AREA = 1000.0  SIG11 = 0.0\n  MAT = EL-MAT 1\n  LAGRANGE = TOTAL\n\n"
+      << "EL-PART 1 NAME = springs\n\n"
+      << "ND-COOR\n  NODE 1 X 0 Y 0 Z 0\n  NODE 2 X 1 Y -1 Z 0\n  NODE 3 X -1 Y 0 Z 0\n  NODE 4 X 1 Y -2 Z 0\n";
+    const int hanging = 12;
+    for (int i = 0; i < hanging; ++i)
+        s << "  NODE " << 5 + 2 * i << " X " << 10 + i << " Y 0 Z 0\n  NODE " << 6 + 2 * i << " X " << 10 + i
+          << " Y " << -1.0 / (i + 2) << " Z 0\n";
+    s << "\nEL-TOP 1\n  NEL 1 1 2 1 2\n  NEL 2 1 1 3 1\n  NEL 3 1 1 4 2\n";
+    for (int i = 0; i < hanging; ++i) s << "  NEL " << 4 + i << " 1 1 " << 5 + 2 * i << " " << 6 + 2 * i << "\n";
+    s << "\nBC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_Y DISP_Z\n  NODE 2 DISP_X DISP_Z\n"
+      << "  NODE 3 DISP_X DISP_Y DISP_Z\n  NODE 4 DISP_X DISP_Y DISP_Z\n";
+    for (int i = 0; i < hanging; ++i)
+        s << "  NODE " << 5 + 2 * i << " DISP_X DISP_Z\n  NODE " << 6 + 2 * i << " DISP_X DISP_Y DISP_Z\n";
+    s << "\nLD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 0.0\n  TIME = 1.0 VAL = 1.0\n\n"
+      << "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 1\n  NODE " << 5 + 2 * (hanging - 1)
+      << " D1 = 0.0 D2 = 1.0 D3 = 0.0 VAL = 1e-6\n\n"
+      << "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n"
+      << "PC-ANALYSIS 1 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 2\n  PATHCONTROL = FORCE\n  OUTPUT = PC-OUT 1\n"
+      << "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  CURVE = LD-CURVE 1\n  NUM_STEP = 1\n"
+      << "  MAX_ITER_EQUILIBRIUM = 30\n  EQUILIBRIUM_ACCURACY = 1e-10\n  EIGEN_SOLVER = PC-SOLVER 1\n"
+      << analysis_Fields << "\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    return s.str();
+}
+
+}  // namespace
+
+// NUM_ROOT = 5 finds 8806.827, 9294.388, 39820.83, 40020.13, 51821.48
+// (14.93585, 15.34372, 31.75962, 31.83900, 36.23056 Hz); the start block of
+// NUM_ROOT = 4 lacks the fourth mode, which the count below the shift
+// (5 below 51821.48 (1 + 1e-6) against 4 Ritz values) brings in: both runs
+// write the same four lowest eigenvalues.
+TEST(EigenCountRun, ThePanelWritesTheFourLowestModesOfTheLargerRun) {
+    const RunResult five = run_olvex_on(panel(5));
+    ASSERT_EQ(five.exit_status, 0) << five.out_err;
+    const RunResult four = run_olvex_on(panel(4));
+    ASSERT_EQ(four.exit_status, 0) << four.out_err;
+    EXPECT_EQ(four.out_err, "");
+    const std::vector<double> all = final_Eigenvalues(five);
+    const std::vector<double> first = final_Eigenvalues(four);
+    ASSERT_EQ(all.size(), 5u) << five.out_log;
+    ASSERT_EQ(first.size(), 4u) << four.out_log;
+    for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(first[k], all[k], 1e-9 * all[k]) << "mode " << k + 1;
+    EXPECT_TRUE(logs_Missing_Modes(four)) << four.out_log;
+    // 31.839 Hz: omega^2 = (2 pi 31.839)^2 = 4.0020e4, the mode that was skipped.
+    EXPECT_NEAR(first[3], std::pow(2.0 * M_PI * 31.839, 2), 1e-4 * first[3]);
+}
+
+// The simply supported plate: 49.4 Hz, the pair 124.8 / 124.8, 200.0, the
+// pair 255.3 / 255.3. NUM_ROOT = 2 and 5 cut through a pair: the pair's
+// partner lies below the shift with its Ritz value, no miss, and the runs
+// write the lowest 2 and 5 eigenvalues of the NUM_ROOT = 6 run.
+TEST(EigenCountRun, TheTutorialPlateCutThroughItsPairsMissesNothing) {
+    const RunResult six = run_olvex_on(tutorial_Plate(6));
+    ASSERT_EQ(six.exit_status, 0) << six.out_err;
+    const std::vector<double> all = final_Eigenvalues(six);
+    ASSERT_EQ(all.size(), 6u) << six.out_log;
+    for (const int n : {2, 5}) {
+        const RunResult run = run_olvex_on(tutorial_Plate(n));
+        ASSERT_EQ(run.exit_status, 0) << n << run.out_err;
+        EXPECT_EQ(run.out_err, "") << n;
+        EXPECT_FALSE(logs_Missing_Modes(run)) << n;
+        const std::vector<double> first = final_Eigenvalues(run);
+        ASSERT_EQ(first.size(), static_cast<size_t>(n)) << run.out_log;
+        for (size_t k = 0; k < first.size(); ++k)
+            EXPECT_NEAR(first[k], all[k], 1e-9 * all[k]) << "NUM_ROOT " << n << " mode " << k + 1;
+    }
+}
+
+// The tangent's eigenvalues of nonlinear statics (the supplementary analysis
+// after every step, five pairs) and the imperfection modes (one pair): the
+// lever's mode 100 lies below the ones the start block converges to, and
+// the count brings it in (100, 200, ... in place of 200, 300, ...).
+TEST(EigenCountRun, NonlinearStaticsFindsTheModeItsStartBlockLacks) {
+    struct Case {
+        const char* name;
+        std::string fields;
+        std::vector<double> expected;
+    };
+    const std::vector<Case> cases = {
+        {"supplementary eigenvalue analysis", "  SIMULTANEOUS_EIGENVALUE_ANALYSIS = 1\n",
+         {100.0, 200.0, 300.0, 400.0, 500.0}},
+        {"imperfection modes", "  IMPERFECTION_MODES = 1  IMPERFECTION_SIZE = 1e-3\n", {100.0}},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = run_olvex_on(lever_Truss(c.fields));
+        ASSERT_EQ(run.exit_status, 0) << c.name << run.out_err;
+        EXPECT_EQ(run.out_err, "") << c.name;
+        EXPECT_TRUE(logs_Missing_Modes(run)) << c.name << run.out_log;
+        const std::vector<double> values = final_Eigenvalues(run);
+        ASSERT_EQ(values.size(), c.expected.size()) << c.name << run.out_log;
+        for (size_t k = 0; k < values.size(); ++k)
+            EXPECT_NEAR(values[k], c.expected[k], 1e-6 * c.expected[k]) << c.name << " mode " << k + 1;
+    }
+}
