@@ -2,6 +2,7 @@
 
 #include "control/GlobalObjectManager.h"
 #include "output/LogSinks.h"
+#include "output/RealText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -165,6 +166,35 @@ void InputBasis::refuse_Integer_Text(const char* first, const char* last, bool o
         message += " takes an integer: '" + text +
                    "' is a real number! Write the value without a decimal point or exponent. Exit!";
     OLVEX_FAIL_LINES("Error in InputBasis::refuse_Integer_Text:", message);
+}
+
+void InputBasis::refuse_Digitless_Integer(const char* first, const char* last, const char* field) {
+    const char* end = first;
+    while (end < last && !std::isspace(static_cast<unsigned char>(*end))) ++end;
+    if (end == first) return;
+    for (const char* p = first; p < end; ++p)
+        if (std::string("+-.eE0123456789").find(*p) == std::string::npos) return;
+    // A real (".5", "-.5e1") is left to the field's own verdict.
+    if (real_text::scan(first, end).has_mantissa) return;
+    // Only right after a field's "=" or a list's ",", within a live reader's
+    // buffer.
+    const char* line_first = nullptr;
+    for (const InputBasis* reader : live_readers_) {
+        const char* begin = reader->buffer.data();
+        if (first < begin || first >= begin + reader->buffer_length) continue;
+        line_first = first;
+        while (line_first > begin && line_first[-1] != '\n') --line_first;
+    }
+    if (!line_first) return;
+    const char* before = first;
+    while (before > line_first && (before[-1] == ' ' || before[-1] == '\t')) --before;
+    if (before == line_first || (before[-1] != '=' && before[-1] != ',')) return;
+    const std::string name = field ? std::string(field) : field_Before(line_first, first);
+    const std::string block = block_Head_Before(first);
+    std::string message = name.empty() ? std::string("The value") : "Field '" + name + "'";
+    if (!block.empty()) message += " of " + block;
+    message += " (" + where_Is(first) + ") takes an integer: '" + std::string(first, end) + "' is not a number! Exit!";
+    OLVEX_FAIL_LINES("Error in InputBasis::refuse_Digitless_Integer:", message);
 }
 
 void InputBasis::refuse_Real_Text(const char* first, const char* last, RealFault fault) {
@@ -581,6 +611,36 @@ std::string stop_Form(const char* field_first, const char* stop, const char* lin
     return "";
 }
 
+// The start of the first empty line in the white space [scan, stop), the
+// stretch between where a block ended and the next text; null when none.
+// `begin` is the buffer's start.
+const char* first_Empty_Line(const char* scan, const char* stop, const char* begin) {
+    const char* line = (scan == begin || scan[-1] == '\n') ? scan : nullptr;
+    for (const char* p = scan; p < stop; ++p) {
+        if (*p != '\n') continue;
+        if (line) return line;
+        line = p + 1;
+    }
+    return nullptr;
+}
+
+// Whether a field's value [first, last) holds text that no field takes: a
+// character other than letters, digits, blanks and "_+-.," ("m/s", "0.3;"),
+// or a block keyword not followed by an ID ("EL-MAT m 1").
+bool is_Broken_Value(const char* first, const char* last) {
+    if (first == last) return false;
+    for (const char* p = first; p < last; ++p)
+        if (!std::isalnum(static_cast<unsigned char>(*p)) && std::string(" \t_+-.,").find(*p) == std::string::npos)
+            return true;
+    const std::vector<std::string> words = list_Words(first, last);
+    const std::string& kind = words.front();
+    const bool reference = kind.find('-') != std::string::npos && kind[0] >= 'A' && kind[0] <= 'Z' &&
+                           std::all_of(kind.begin(), kind.end(), [](char c) {
+                               return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+                           });
+    return reference && (words.size() < 2 || !is_Integer_Text(words[1]));
+}
+
 const InputBasis::ParsePosition* g_parse_position = nullptr;
 
 }  // namespace
@@ -611,9 +671,16 @@ std::string InputBasis::block_Stop_Line() {
         std::string head_text;
         const char* head = head_Line_Before(begin, end, stop, &head_text);
         if (!head) return "";
+        const std::string ended = head_text + " (" + where_Is(head) + ") ended at ";
+        const std::string unread = ": the fields after it were not read";
+        // An empty line between where the block ended and the text after
+        // it: the empty line ended the block.
+        if (const char* empty = first_Empty_Line(*g_parse_position->scan, stop, begin))
+            return ended + "an empty line on line " + std::to_string(reader->file_Line_Of(empty)) + unread + ".";
+        const std::string on_line = " on line " + std::to_string(reader->file_Line_Of(stop));
         // The text named: the word at the stop (the word after it where the
-        // stop is a lone mark such as a comma) and, for a keyword followed by
-        // "=", its value.
+        // stop is a lone mark such as a comma before list text) and, for a
+        // keyword followed by "=", its value.
         auto word_End = [line_end](const char* p) {
             while (p < line_end && !is_Space(*p)) ++p;
             return p;
@@ -622,12 +689,41 @@ std::string InputBasis::block_Stop_Line() {
             while (p < line_end && (*p == ' ' || *p == '\t')) ++p;
             return p;
         };
+        // Whether the word at `p` is a field: "KEY = ..." or "KEY=...".
+        auto is_Field = [&](const char* p) {
+            const char* word_end = word_End(p);
+            if (std::find(p, word_end, '=') != word_end) return true;
+            const char* after = skip_Blanks(word_end);
+            return after < line_end && *after == '=';
+        };
         const char* text_first = stop;
         const char* text_end = word_End(stop);
-        if (std::none_of(stop, text_end, [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }) &&
-            skip_Blanks(text_end) < line_end) {
-            text_first = skip_Blanks(text_end);
+        if (std::none_of(stop, text_end, [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; })) {
+            // A lone mark: the mark stopped the block, unless list text
+            // follows it (", LD-COM 2": the text after the comma did).
+            const char* next = skip_Blanks(text_end);
+            if (next == line_end || is_Field(next)) return ended + "'" + std::string(stop, text_end) + "'" + on_line + unread + ".";
+            text_first = next;
             text_end = word_End(text_first);
+        }
+        // A field whose value holds text that no value of a field has: the
+        // value stopped the block, not the field's keyword.
+        const char* eq = std::find(text_first, text_end, '=');
+        if (eq == text_end) {
+            eq = skip_Blanks(text_end);
+            if (eq == line_end || *eq != '=') eq = nullptr;
+        }
+        if (eq) {
+            const char* value_first = skip_Blanks(eq + 1);
+            const char* value_end = value_first;
+            while (value_end < line_end && !is_Field(value_end)) value_end = skip_Blanks(word_End(value_end));
+            while (value_end > value_first && is_Space(value_end[-1])) --value_end;
+            if (is_Broken_Value(value_first, value_end)) {
+                const char* key_end = text_first;
+                while (key_end < eq && *key_end != ' ' && *key_end != '\t' && *key_end != '=') ++key_end;
+                return ended + "'" + std::string(value_first, value_end) + "'" + on_line + ", in the value of " +
+                       std::string(text_first, key_end) + unread + ".";
+            }
         }
         const char* after = skip_Blanks(text_end);
         if (after < line_end && *after == '=' && text_end[-1] != '=') text_end = word_End(skip_Blanks(after + 1));
@@ -635,9 +731,8 @@ std::string InputBasis::block_Stop_Line() {
         const std::string text(text_first, text_end);
         const std::string type = block_Type(head, end, head_text);
         const std::string form = stop_Form(head, stop, line_end, text, type);
-        return head_text + " (" + where_Is(head) + ") ended at '" + text + "' on line " +
-               std::to_string(reader->file_Line_Of(stop)) + ", which is no field of " + type +
-               ": the fields after it were not read" + (form.empty() ? "." : "; " + form);
+        return ended + "'" + text + "'" + on_line + ", which is no field of " + type + unread +
+               (form.empty() ? "." : "; " + form);
     }
     return "";
 }

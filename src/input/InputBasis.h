@@ -159,6 +159,14 @@ public:
     // a design-element line) is named by `field` where given.
     [[noreturn]] static void refuse_Integer_Text(const char* first, const char* last, bool out_of_range,
                                                  const char* field = nullptr);
+    // Ends the run where an integer field's value is read and the text
+    // [first, ...) that stands there, up to the next white space or `last`,
+    // is number-like text with no digit where a number starts ("GEOM =
+    // --1", "-", "+", ".", "-."), right after the "=" of a field or a list's ","; otherwise it
+    // returns. Not matched, the block would end there and lose its later
+    // fields without a word. The message names the field, its block and
+    // its line.
+    static void refuse_Digitless_Integer(const char* first, const char* last, const char* field);
     // Why a text where a real field's value is read is no finite number.
     enum class RealFault {
         not_finite,     // "nan", "inf", "infinity" in any case, with or without sign
