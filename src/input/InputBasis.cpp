@@ -2,16 +2,53 @@
 
 #include "control/GlobalObjectManager.h"
 #include "output/LogSinks.h"
+#include "output/RealText.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
+#include <set>
 
 GlobalObjectManager* InputBasis::registry_ = nullptr;
 std::vector<const InputBasis*> InputBasis::live_readers_;
+
+namespace {
+
+// The reader's text helpers, one of each.
+
+// Whether `w` is an integer's text: digits, after a "+" or "-" where
+// `sign` allows one.
+bool is_Integer_Text(const std::string& w, bool sign = true) {
+    std::size_t i = (sign && !w.empty() && (w[0] == '+' || w[0] == '-')) ? 1 : 0;
+    return i < w.size() && w.find_first_not_of("0123456789", i) == std::string::npos;
+}
+
+// The words of [first, last), parted by white space and, with `commas`, by
+// commas as well.
+std::vector<std::string> words_Of(const char* first, const char* last, bool commas = false) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char* p = first; p < last; ++p) {
+        if (std::isspace(static_cast<unsigned char>(*p)) || (commas && *p == ',')) {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else {
+            word += *p;
+        }
+    }
+    if (!word.empty()) words.push_back(word);
+    return words;
+}
+
+// The end of the line that holds `p`, before its line end ("\n" or "\r\n").
+const char* line_End_Of(const char* p, const char* end) {
+    while (p < end && *p != '\n' && *p != '\r') ++p;
+    return p;
+}
+
+}  // namespace
 
 InputBasis::InputBasis(GlobalObjectManager* registry) : buffer_length(0) {
     // A reader follows the registry it is given. Only while the registry of
@@ -167,6 +204,35 @@ void InputBasis::refuse_Integer_Text(const char* first, const char* last, bool o
     OLVEX_FAIL_LINES("Error in InputBasis::refuse_Integer_Text:", message);
 }
 
+void InputBasis::refuse_Digitless_Integer(const char* first, const char* last, const char* field) {
+    const char* end = first;
+    while (end < last && !std::isspace(static_cast<unsigned char>(*end))) ++end;
+    if (end == first) return;
+    for (const char* p = first; p < end; ++p)
+        if (std::string("+-.eE0123456789").find(*p) == std::string::npos) return;
+    // A real (".5", "-.5e1") is left to the field's own verdict.
+    if (real_text::scan(first, end).has_mantissa) return;
+    // Only right after a field's "=" or a list's ",", within a live reader's
+    // buffer.
+    const char* line_first = nullptr;
+    for (const InputBasis* reader : live_readers_) {
+        const char* begin = reader->buffer.data();
+        if (first < begin || first >= begin + reader->buffer_length) continue;
+        line_first = first;
+        while (line_first > begin && line_first[-1] != '\n') --line_first;
+    }
+    if (!line_first) return;
+    const char* before = first;
+    while (before > line_first && (before[-1] == ' ' || before[-1] == '\t')) --before;
+    if (before == line_first || (before[-1] != '=' && before[-1] != ',')) return;
+    const std::string name = field ? std::string(field) : field_Before(line_first, first);
+    const std::string block = block_Head_Before(first);
+    std::string message = name.empty() ? std::string("The value") : "Field '" + name + "'";
+    if (!block.empty()) message += " of " + block;
+    message += " (" + where_Is(first) + ") takes an integer: '" + std::string(first, end) + "' is not a number! Exit!";
+    OLVEX_FAIL_LINES("Error in InputBasis::refuse_Digitless_Integer:", message);
+}
+
 void InputBasis::refuse_Real_Text(const char* first, const char* last, RealFault fault) {
     const std::string text(first, last);
     std::string message = value_Place(first, nullptr) + " takes a finite real number: '" + text + "' is ";
@@ -230,9 +296,7 @@ std::vector<TextRange> uncovered_Ranges(std::vector<TextRange> ranges, const cha
 }
 
 bool only_White_Space(const char* first, const char* last) {
-    for (const char* p = first; p != last; ++p)
-        if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r' && *p != '\v' && *p != '\f') return false;
-    return true;
+    return std::all_of(first, last, [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
 }
 
 }  // namespace
@@ -278,28 +342,6 @@ std::vector<std::string> InputBasis::unparsed_Lines(const char* first, const cha
     return lines;
 }
 
-namespace {
-
-// The words of [first, last), split at blanks and tabs.
-std::vector<std::string> words_Of(const char* first, const char* last) {
-    std::vector<std::string> words;
-    std::istringstream in(std::string(first, last));
-    for (std::string word; in >> word;) words.push_back(word);
-    return words;
-}
-
-bool all_Digits(const std::string& word) {
-    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// The end of the line that holds `p`, before its line end ("\n" or "\r\n").
-const char* line_End_Of(const char* p, const char* end) {
-    while (p < end && *p != '\n' && *p != '\r') ++p;
-    return p;
-}
-
-}  // namespace
-
 std::string InputBasis::cut_Element_Line_Note(const char* first, const char* last) const {
     const char* const begin = buffer.data();
     const char* p = first;
@@ -310,7 +352,7 @@ std::string InputBasis::cut_Element_Line_Note(const char* first, const char* las
     while (line > begin && line[-1] != '\n') --line;
     if (!only_White_Space(line, p)) return "";
     const std::vector<std::string> numbers = words_Of(p, line_End_Of(p, last));
-    if (numbers.empty() || !std::all_of(numbers.begin(), numbers.end(), all_Digits)) return "";
+    if (numbers.empty() || !std::all_of(numbers.begin(), numbers.end(), [](const std::string& w) { return is_Integer_Text(w, false); })) return "";
     // The line right before it: an element line ("NEL" and integers)...
     if (line == begin) return "";
     const char* previous = line - 1;
@@ -319,7 +361,7 @@ std::string InputBasis::cut_Element_Line_Note(const char* first, const char* las
     if (words.empty() || words.front().compare(0, 3, "NEL") != 0) return "";
     words.front().erase(0, 3);  // "NEL1": the ID may follow without a blank
     if (words.front().empty()) words.erase(words.begin());
-    if (words.empty() || !std::all_of(words.begin(), words.end(), all_Digits)) return "";
+    if (words.empty() || !std::all_of(words.begin(), words.end(), [](const std::string& w) { return is_Integer_Text(w, false); })) return "";
     // ... inside an element block found by the pre-scan, which ends before
     // the numbers.
     for (const TextRange& block : mesh_blocks) {
@@ -419,8 +461,7 @@ std::vector<std::string> InputBasis::describe_Unaccepted_Text(std::size_t lines_
                 lines.push_back(source_name + " ...");
                 break;
             }
-            const char* stop = p;
-            while (stop < gap.last && *stop != '\n' && *stop != '\r') ++stop;
+            const char* stop = line_End_Of(p, gap.last);
             const std::size_t kShown = 60;
             std::string text(p, std::min(stop, p + kShown));
             if (static_cast<std::size_t>(stop - p) > kShown) text += " ...";
@@ -434,25 +475,21 @@ std::vector<std::string> InputBasis::describe_Unaccepted_Text(std::size_t lines_
 
 namespace {
 
-bool is_Space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-// Whether the line [line, line_end) heads a block: a block keyword (an
-// upper-case word with a "-", or one of the keywords without one) and an ID
-// not followed by "=", or such a keyword with a "-" alone on its line. The
-// head is told in `head` ("<KEYWORD> <id>" or "<KEYWORD>").
+// Whether the line [line, line_end) heads a block: a block keyword (one of
+// the reader's, see InputBasis::is_Block_Keyword, or an upper-case word
+// with a "-", such as a misspelt "EL-MATT") and an ID not followed by "=",
+// or such a word with a "-" alone on its line. The head is told in `head`
+// ("<KEYWORD> <id>" or "<KEYWORD>").
 bool is_Block_Head(const char* line, const char* line_end, std::string* head = nullptr) {
-    std::istringstream words(std::string(line, line_end));
-    std::string keyword, id, next;
-    words >> keyword >> id >> next;
-    const bool named_kind = keyword.find('-') != std::string::npos || keyword == "CONTACT" || keyword == "SURFACE" ||
-                            keyword == "NURBS_TOP" || keyword == "NURBS_SETUP" || keyword == "CTRL_PTS_DEF" ||
-                            keyword == "CTRL_NET_DEF";
+    const std::vector<std::string> words = words_Of(line, line_end);
+    const std::string keyword = words.size() > 0 ? words[0] : std::string();
+    const std::string id = words.size() > 1 ? words[1] : std::string();
+    const std::string next = words.size() > 2 ? words[2] : std::string();
+    const bool named_kind = InputBasis::is_Block_Keyword(keyword) || keyword.find('-') != std::string::npos;
     const bool upper = !keyword.empty() && std::all_of(keyword.begin(), keyword.end(), [](char c) {
         return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
     });
-    const bool numbered =
-        !id.empty() && std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (named_kind && upper && numbered && next != "=") {
+    if (named_kind && upper && is_Integer_Text(id, false) && next != "=") {
         if (head) *head = keyword + " " + id;
         return true;
     }
@@ -489,96 +526,103 @@ std::string block_Type(const char* line, const char* end, const std::string& hea
     const std::string keyword = head.substr(0, head.find(' '));
     if (p == end || *p != ':') return keyword;
     ++p;
-    while (p < end && is_Space(*p)) ++p;
+    while (p < end && std::isspace(static_cast<unsigned char>(*p))) ++p;
     const char* word = p;
-    while (p < end && !is_Space(*p)) ++p;
+    while (p < end && !std::isspace(static_cast<unsigned char>(*p))) ++p;
     return p == word ? keyword : std::string(word, p);
 }
 
-bool is_Integer_Text(const std::string& w) {
-    std::size_t i = (!w.empty() && (w[0] == '+' || w[0] == '-')) ? 1 : 0;
-    return i < w.size() && w.find_first_not_of("0123456789", i) == std::string::npos;
-}
-
-// The words of [first, last), commas and white space parting them.
-std::vector<std::string> list_Words(const char* first, const char* last) {
-    std::vector<std::string> words;
-    std::string word;
-    for (const char* p = first; p < last; ++p) {
-        if (is_Space(*p) || *p == ',') {
-            if (!word.empty()) words.push_back(word);
-            word.clear();
-        } else {
-            word += *p;
-        }
-    }
-    if (!word.empty()) words.push_back(word);
-    return words;
-}
-
-std::string joined(const std::vector<std::string>& words) {
-    std::string text;
-    for (const std::string& w : words) text += (text.empty() ? "" : ", ") + w;
-    return text;
+// The hints of the sections on the forms of their fields.
+std::vector<InputBasis::StopFormHint>& stop_Form_Hints() {
+    static std::vector<InputBasis::StopFormHint> hints;
+    return hints;
 }
 
 // The form a block that ended at `stop` takes there, where the text before
 // it (from `field_first`, the block's head line) is a field written in a
-// form the reader does not take: "" when no such form is known.
-//  - "KEY = KIND a, KIND b": the list names the block keyword once.
-//  - "EAS = a b c d e": EAS takes its values parted by commas.
-//  - a director DOF in SPC-DIRECTION, which takes none.
+// form the reader does not take: "" when no such form is known. A list
+// naming its block keyword at every ID ("KEY = KIND a, KIND b") is told
+// here, for every block; the forms of one block kind are told by the hints
+// its section adds (add_Stop_Form_Hint).
 std::string stop_Form(const char* field_first, const char* stop, const char* line_end, const std::string& stop_text,
                       const std::string& type) {
-    if (type == "SPC-DIRECTION" && stop_text.compare(0, 8, "DIR_DIFF") == 0)
-        return "director DOFs are not taken by SPC-DIRECTION";
+    InputBasis::StopForm form{type, "", {}, {}, stop_text};
     // The field whose value the stop interrupts: the "=" before it, with
     // only list text (IDs, block keywords, commas, white space) between.
     const char* eq = stop;
     while (eq > field_first && eq[-1] != '=') {
         const char c = eq[-1];
-        if (!(is_Space(c) || c == ',' || c == '-' || c == '_' || c == '+' || (c >= 'A' && c <= 'Z') ||
-              (c >= '0' && c <= '9')))
-            return "";
+        if (!(std::isspace(static_cast<unsigned char>(c)) || c == ',' || c == '-' || c == '_' || c == '+' ||
+              (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+            eq = field_first;
+            break;
+        }
         --eq;
     }
-    if (eq == field_first) return "";
-    const char* key_last = eq - 1;
-    while (key_last > field_first && (key_last[-1] == ' ' || key_last[-1] == '\t')) --key_last;
-    const char* key_first = key_last;
-    while (key_first > field_first && !is_Space(key_first[-1])) --key_first;
-    const std::string key(key_first, key_last);
-    const std::vector<std::string> before = list_Words(eq, stop);
-    // The words of the stop's line from the stop on, while they are list text.
-    std::vector<std::string> after;
-    for (const std::string& w : list_Words(stop, line_end)) {
-        if (w.find('=') != std::string::npos) break;
-        after.push_back(w);
-    }
-    if (before.empty() || after.empty()) return "";
-    const std::string& kind = before.front();
-    if (kind.find('-') != std::string::npos && !is_Integer_Text(kind) && after.front() == kind) {
-        std::vector<std::string> words = before;
-        words.insert(words.end(), after.begin(), after.end());
-        std::vector<std::string> ids;
-        for (const std::string& w : words) {
-            if (w == kind) continue;
-            if (!is_Integer_Text(w)) break;
-            ids.push_back(w);
+    if (eq != field_first) {
+        const char* key_last = eq - 1;
+        while (key_last > field_first && (key_last[-1] == ' ' || key_last[-1] == '\t')) --key_last;
+        const char* key_first = key_last;
+        while (key_first > field_first && !std::isspace(static_cast<unsigned char>(key_first[-1]))) --key_first;
+        form.key.assign(key_first, key_last);
+        form.before = words_Of(eq, stop, true);
+        // The words of the stop's line from the stop on, while they are list text.
+        for (const std::string& w : words_Of(stop, line_end, true)) {
+            if (w.find('=') != std::string::npos) break;
+            form.after.push_back(w);
         }
-        if (ids.empty()) return "";
-        return "a list names " + kind + " once: " + key + " = " + kind + " " + joined(ids);
     }
-    if (key == "EAS" && is_Integer_Text(after.front()) &&
-        std::all_of(before.begin(), before.end(), is_Integer_Text)) {
-        std::vector<std::string> values = before;
-        for (const std::string& w : after) {
-            if (!is_Integer_Text(w)) break;
-            values.push_back(w);
+    if (!form.before.empty() && !form.after.empty()) {
+        const std::string& kind = form.before.front();
+        if (kind.find('-') != std::string::npos && !is_Integer_Text(kind) && form.after.front() == kind) {
+            std::vector<std::string> words = form.before;
+            words.insert(words.end(), form.after.begin(), form.after.end());
+            std::vector<std::string> ids;
+            for (const std::string& w : words) {
+                if (w == kind) continue;
+                if (!is_Integer_Text(w)) break;
+                ids.push_back(w);
+            }
+            if (ids.empty()) return "";
+            return "a list names " + kind + " once: " + form.key + " = " + kind + " " +
+                   InputBasis::joined_Words(ids);
         }
-        return "EAS takes its five values separated by commas: EAS = " + joined(values);
+    }
+    for (InputBasis::StopFormHint hint : stop_Form_Hints()) {
+        std::string told = hint(form);
+        if (!told.empty()) return told;
     }
     return "";
+}
+
+// The start of the first empty line in the white space [scan, stop), the
+// stretch between where a block ended and the next text; null when none.
+// `begin` is the buffer's start.
+const char* first_Empty_Line(const char* scan, const char* stop, const char* begin) {
+    const char* line = (scan == begin || scan[-1] == '\n') ? scan : nullptr;
+    for (const char* p = scan; p < stop; ++p) {
+        if (*p != '\n') continue;
+        if (line) return line;
+        line = p + 1;
+    }
+    return nullptr;
+}
+
+// Whether a field's value [first, last) holds text that no field takes: a
+// character other than letters, digits, blanks and "_+-.," ("m/s", "0.3;"),
+// or a block keyword not followed by an ID ("EL-MAT m 1").
+bool is_Broken_Value(const char* first, const char* last) {
+    if (first == last) return false;
+    for (const char* p = first; p < last; ++p)
+        if (!std::isalnum(static_cast<unsigned char>(*p)) && std::string(" \t_+-.,").find(*p) == std::string::npos)
+            return true;
+    const std::vector<std::string> words = words_Of(first, last, true);
+    const std::string& kind = words.front();
+    const bool reference = kind.find('-') != std::string::npos && kind[0] >= 'A' && kind[0] <= 'Z' &&
+                           std::all_of(kind.begin(), kind.end(), [](char c) {
+                               return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+                           });
+    return reference && (words.size() < 2 || !is_Integer_Text(words[1]));
 }
 
 const InputBasis::ParsePosition* g_parse_position = nullptr;
@@ -592,11 +636,36 @@ InputBasis::ParsePosition::ParsePosition(const char* const* scan_, const char* r
 
 InputBasis::ParsePosition::~ParsePosition() { g_parse_position = outer_; }
 
+bool InputBasis::is_Block_Keyword(const std::string& word) {
+    static const std::set<std::string> keywords = {
+        "BC-DIRICHLET", "CONTACT", "CONTACT-PAIR", "CONTROL-ACT", "CONTROL-SENS", "CTRL_NET_DEF", "CTRL_PTS_DEF",
+        "DE-COOR", "DE-ELTOP", "DE-JOINT", "DE-LOAD", "DE-REFINEMENT", "DE-SUP", "EL-CHAMBER", "EL-DOMAIN", "EL-IF",
+        "EL-MAT", "EL-PART", "EL-PROP", "EL-REGULARIZATION", "EL-SET", "EL-TOP", "LD-COM", "LD-CURVE", "LD-ELEM",
+        "LD-NODE", "ND-COOR", "ND-F_HALO", "ND-H_HALO", "ND-SET", "NURBS_SETUP", "NURBS_TOP", "OPT-BOUND",
+        "OPT-CONVERGENCE", "OPT-CTR", "OPT-LINE_SEARCH", "OPT-LINKFUNC", "OPT-RESPONSE_FCT", "OPT-STATE_DERIVATIVE",
+        "OPT-VAR", "PC-ANALYSIS", "PC-CONTROLPROBLEM", "PC-INCLUDE", "PC-MODEL_ORDER_REDUCTION", "PC-OUT",
+        "PC-PROBLEM", "PC-SOLVER", "SURFACE", "SURFACE-INTERACTION"};
+    return keywords.count(word) != 0;
+}
+
+std::string InputBasis::joined_Words(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& w : words) text += (text.empty() ? "" : ", ") + w;
+    return text;
+}
+
+bool InputBasis::is_Integer_Word(const std::string& word) { return is_Integer_Text(word); }
+
+void InputBasis::add_Stop_Form_Hint(StopFormHint hint) {
+    std::vector<StopFormHint>& hints = stop_Form_Hints();
+    if (std::find(hints.begin(), hints.end(), hint) == hints.end()) hints.push_back(hint);
+}
+
 std::string InputBasis::block_Stop_Line() {
     if (!g_parse_position) return "";
     const char* stop = *g_parse_position->scan;
     const char* const range_last = g_parse_position->range_last;
-    while (stop < range_last && is_Space(*stop)) ++stop;
+    while (stop < range_last && std::isspace(static_cast<unsigned char>(*stop))) ++stop;
     if (stop >= range_last) return "";
     for (const InputBasis* reader : live_readers_) {
         const char* begin = reader->buffer.data();
@@ -611,33 +680,68 @@ std::string InputBasis::block_Stop_Line() {
         std::string head_text;
         const char* head = head_Line_Before(begin, end, stop, &head_text);
         if (!head) return "";
+        const std::string ended = head_text + " (" + where_Is(head) + ") ended at ";
+        const std::string unread = ": the fields after it were not read";
+        // An empty line between where the block ended and the text after
+        // it: the empty line ended the block.
+        if (const char* empty = first_Empty_Line(*g_parse_position->scan, stop, begin))
+            return ended + "an empty line on line " + std::to_string(reader->file_Line_Of(empty)) + unread + ".";
+        const std::string on_line = " on line " + std::to_string(reader->file_Line_Of(stop));
         // The text named: the word at the stop (the word after it where the
-        // stop is a lone mark such as a comma) and, for a keyword followed by
-        // "=", its value.
+        // stop is a lone mark such as a comma before list text) and, for a
+        // keyword followed by "=", its value.
         auto word_End = [line_end](const char* p) {
-            while (p < line_end && !is_Space(*p)) ++p;
+            while (p < line_end && !std::isspace(static_cast<unsigned char>(*p))) ++p;
             return p;
         };
         auto skip_Blanks = [line_end](const char* p) {
             while (p < line_end && (*p == ' ' || *p == '\t')) ++p;
             return p;
         };
+        // Whether the word at `p` is a field: "KEY = ..." or "KEY=...".
+        auto is_Field = [&](const char* p) {
+            const char* word_end = word_End(p);
+            if (std::find(p, word_end, '=') != word_end) return true;
+            const char* after = skip_Blanks(word_end);
+            return after < line_end && *after == '=';
+        };
         const char* text_first = stop;
         const char* text_end = word_End(stop);
-        if (std::none_of(stop, text_end, [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }) &&
-            skip_Blanks(text_end) < line_end) {
-            text_first = skip_Blanks(text_end);
+        if (std::none_of(stop, text_end, [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; })) {
+            // A lone mark: the mark stopped the block, unless list text
+            // follows it (", LD-COM 2": the text after the comma did).
+            const char* next = skip_Blanks(text_end);
+            if (next == line_end || is_Field(next)) return ended + "'" + std::string(stop, text_end) + "'" + on_line + unread + ".";
+            text_first = next;
             text_end = word_End(text_first);
+        }
+        // A field whose value holds text that no value of a field has: the
+        // value stopped the block, not the field's keyword.
+        const char* eq = std::find(text_first, text_end, '=');
+        if (eq == text_end) {
+            eq = skip_Blanks(text_end);
+            if (eq == line_end || *eq != '=') eq = nullptr;
+        }
+        if (eq) {
+            const char* value_first = skip_Blanks(eq + 1);
+            const char* value_end = value_first;
+            while (value_end < line_end && !is_Field(value_end)) value_end = skip_Blanks(word_End(value_end));
+            while (value_end > value_first && std::isspace(static_cast<unsigned char>(value_end[-1]))) --value_end;
+            if (is_Broken_Value(value_first, value_end)) {
+                const char* key_end = text_first;
+                while (key_end < eq && *key_end != ' ' && *key_end != '\t' && *key_end != '=') ++key_end;
+                return ended + "'" + std::string(value_first, value_end) + "'" + on_line + ", in the value of " +
+                       std::string(text_first, key_end) + unread + ".";
+            }
         }
         const char* after = skip_Blanks(text_end);
         if (after < line_end && *after == '=' && text_end[-1] != '=') text_end = word_End(skip_Blanks(after + 1));
-        while (text_end > text_first && is_Space(text_end[-1])) --text_end;
+        while (text_end > text_first && std::isspace(static_cast<unsigned char>(text_end[-1]))) --text_end;
         const std::string text(text_first, text_end);
         const std::string type = block_Type(head, end, head_text);
         const std::string form = stop_Form(head, stop, line_end, text, type);
-        return head_text + " (" + where_Is(head) + ") ended at '" + text + "' on line " +
-               std::to_string(reader->file_Line_Of(stop)) + ", which is no field of " + type +
-               ": the fields after it were not read" + (form.empty() ? "." : "; " + form);
+        return ended + "'" + text + "'" + on_line + ", which is no field of " + type + unread +
+               (form.empty() ? "." : "; " + form);
     }
     return "";
 }

@@ -138,11 +138,16 @@ public:
     // `keyword` and whose next is the integer `id` (a block head such as
     // "PC-ANALYSIS 1 : STA_GEO_LIN"), or null.
     static const char* find_Block_Head(const std::string& keyword, int id);
+    // Whether `word` is the keyword of a block of the reader's sections
+    // ("EL-MAT", "NURBS_TOP", "PC-PROBLEM"; records inside blocks such as
+    // "NODE" or "DE-EL" are none).
+    static bool is_Block_Keyword(const std::string& word);
     // The block that holds `position`, told as "<KEYWORD> <id>": the nearest
-    // line at or before it that starts with a block keyword (an upper-case
-    // word with a "-", or CONTACT, SURFACE, NURBS_TOP, NURBS_SETUP,
-    // CTRL_PTS_DEF, CTRL_NET_DEF) and an ID not followed by "=", or such a
-    // keyword alone on its line ("PC-PROBLEM"); "" when there is none.
+    // line at or before it that starts with a block keyword (one of
+    // is_Block_Keyword, or an upper-case word with a "-", as a misspelt
+    // keyword still heads its text) and an ID not followed by "=", or such a
+    // word with a "-" alone on its line ("PC-PROBLEM"); "" when there is
+    // none.
     static std::string block_Head_Before(const char* position);
     // Ends the run on a reference field whose value [first, last) names a
     // block of another kind than the field takes ("SOLVER = LD-COM 1"):
@@ -159,6 +164,14 @@ public:
     // a design-element line) is named by `field` where given.
     [[noreturn]] static void refuse_Integer_Text(const char* first, const char* last, bool out_of_range,
                                                  const char* field = nullptr);
+    // Ends the run where an integer field's value is read and the text
+    // [first, ...) that stands there, up to the next white space or `last`,
+    // is number-like text with no digit where a number starts ("GEOM =
+    // --1", "-", "+", ".", "-."), right after the "=" of a field or a list's ","; otherwise it
+    // returns. Not matched, the block would end there and lose its later
+    // fields without a word. The message names the field, its block and
+    // its line.
+    static void refuse_Digitless_Integer(const char* first, const char* last, const char* field);
     // Why a text where a real field's value is read is no finite number.
     enum class RealFault {
         not_finite,     // "nan", "inf", "infinity" in any case, with or without sign
@@ -204,6 +217,29 @@ public:
     // or where the block ended at the next block head or at the end of its
     // range.
     static std::string block_Stop_Line();
+    // What a section's hint sees of a block that ended early: the type word
+    // of its head line (else its keyword), the field whose value the stop
+    // interrupts ("" when the stop lies in no field's list text), the words
+    // of that value before the stop and those of the stop's line from the
+    // stop on (commas and white space parting them, up to a word with "="),
+    // and the text the stop line quotes.
+    struct StopForm {
+        std::string type;
+        std::string key;
+        std::vector<std::string> before;
+        std::vector<std::string> after;
+        std::string stop_text;
+    };
+    // A hint of a section on a form of its blocks' fields: for the stop it
+    // is shown, the form the field takes ("EAS takes its five values ..."),
+    // or "" where it knows none. A section adds its hints when it reads; a
+    // hint added again is kept once.
+    using StopFormHint = std::string (*)(const StopForm& form);
+    static void add_Stop_Form_Hint(StopFormHint hint);
+    // Text helpers for such hints: whether a word is an integer's text (an
+    // optional sign and digits), and words joined by ", ".
+    static bool is_Integer_Word(const std::string& word);
+    static std::string joined_Words(const std::vector<std::string>& words);
 
     // The registry's masterjobs, in registration order.
     static std::vector<ProblemBasis*> get_Masterjobs();

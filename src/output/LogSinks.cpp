@@ -1,8 +1,7 @@
 #include "output/LogSinks.h"
 
-#include "output/FatalExitNote.h"
-
 #include "output/CheckedFile.h"
+#include "output/FatalExitNote.h"
 
 #include <rlog/RLogChannel.h>
 
@@ -233,18 +232,10 @@ void olvex_Set_Fatal_Exit_Report(void (*report)(void* context), void* context) {
     g_fatal_exit_context = context;
 }
 
-FatalExitNote::FatalExitNote(LineMaker line, const void* context)
-    : line_(line), context_(context), outer_report_(g_fatal_exit_report), outer_context_(g_fatal_exit_context) {
-    olvex_Set_Fatal_Exit_Report(&FatalExitNote::report, this);
-}
-
-FatalExitNote::~FatalExitNote() { olvex_Set_Fatal_Exit_Report(outer_report_, outer_context_); }
-
-void FatalExitNote::report(void* note) {
-    const FatalExitNote* self = static_cast<const FatalExitNote*>(note);
-    const std::string line = self->line_(self->context_);
-    if (!line.empty()) rError("%s", line.c_str());
-    if (self->outer_report_) self->outer_report_(self->outer_context_);
+// The report a FatalExitNote finds set when its scope begins, which it sets
+// again when its scope ends.
+FatalExitNote::OuterReport FatalExitNote::current_Report() {
+    return OuterReport{g_fatal_exit_report, g_fatal_exit_context};
 }
 
 void olvex_Out_Of_Memory_Exit(const char* line) {

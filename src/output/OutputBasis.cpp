@@ -84,3 +84,10 @@ void OutputBasis::echo_Output_Block(std::string& text, const std::string& type_k
     s << rule << "\n" << rule;
     text += s.str();
 }
+
+std::pair<int, int> OutputBasis::take_Variable_Bound_Ids(int nodes, int elements) {
+    const std::pair<int, int> taken(variable_bound_nodes, variable_bound_elements);
+    variable_bound_nodes += nodes;
+    variable_bound_elements += elements;
+    return taken;
+}

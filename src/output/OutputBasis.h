@@ -5,6 +5,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Domain;
@@ -110,6 +111,12 @@ public:
     const std::string& get_Stem() const { return stem; }
     const std::string& get_Path_Prefix() const { return path_prefix; }
 
+    // The drawings of variable bounds share one mesh of a writer, so each
+    // takes its node and element IDs after those of the drawings handed
+    // over before: returns the node and element IDs already taken and
+    // counts `nodes` and `elements` more.
+    std::pair<int, int> take_Variable_Bound_Ids(int nodes, int elements);
+
     // True when any switch that selects data holds 1 (GEOM counts; PREC,
     // FPN, SPREAD_FILES and APPEND select none).
     bool wants_Any_Data() const;
@@ -156,6 +163,10 @@ protected:
     int TEMPERATURE;
     std::string stem;
     std::string path_prefix;
+
+private:
+    int variable_bound_nodes = 0;     // node IDs taken by variable-bound drawings
+    int variable_bound_elements = 0;  // element IDs taken by them
 };
 
 #endif

@@ -10,6 +10,7 @@
 // every line end that a block may hold is written into its rules.
 
 #include "input/InputBasis.h"
+#include "output/RealText.h"
 
 #include <boost/spirit/include/classic_core.hpp>
 #include <boost/spirit/include/classic_assign_actor.hpp>
@@ -102,35 +103,23 @@ struct RealFunctor {
         const char* const start = &*scan.first;
         const char* const end = &*scan.last;
         const char* p = start;
-        auto digits = [&p, end]() {
-            const char* from = p;
-            while (p < end && *p >= '0' && *p <= '9') ++p;
-            return p - from;
-        };
         if (p < end && (*p == '+' || *p == '-')) ++p;
         not_Finite_Word(p, end, start, placed);
-        std::ptrdiff_t mantissa = digits();
-        if (p < end && *p == '.') {
-            ++p;
-            mantissa += digits();
-        }
-        if (mantissa == 0) {
+        const real_text::Scan form = real_text::scan(start, end);
+        if (!form.has_mantissa) {
             // A sign or point with no digit of a mantissa ("--1", "+-1",
             // "-.", ".e1", "-e5", a lone "-" or "."): no number, and where a
             // real stands nothing else can.
-            if (placed && p > start)
+            if (placed && form.mantissa_end > start)
                 InputBasis::refuse_Real_Text(start, word_End(start, end), InputBasis::RealFault::malformed);
             return -1;
         }
-        if (p < end && (*p == 'e' || *p == 'E')) {
-            ++p;
-            if (p < end && (*p == '+' || *p == '-')) ++p;
-            if (digits() == 0) {
-                // "1.5e": an exponent without digits is no real.
-                if (placed) InputBasis::refuse_Real_Text(start, word_End(start, end), InputBasis::RealFault::malformed);
-                return -1;
-            }
+        if (form.exponent_without_digits) {
+            // "1.5e": an exponent without digits is no real.
+            if (placed) InputBasis::refuse_Real_Text(start, word_End(start, end), InputBasis::RealFault::malformed);
+            return -1;
         }
+        p = form.end;
         if (p < end && *p == '.') {
             // The rest of the number-like text, for the message.
             const char* q = p;
@@ -144,11 +133,8 @@ struct RealFunctor {
             InputBasis::refuse_Real_Text(
                 start, word_End(start, end),
                 decimal_comma ? InputBasis::RealFault::decimal_comma : InputBasis::RealFault::malformed);
-        const std::string text(start, p);
-        char* stop = nullptr;
-        errno = 0;
-        const double value = std::strtod(text.c_str(), &stop);
-        if (!std::isfinite(value) || (errno == ERANGE && std::fabs(value) > 1.0))
+        double value = 0.0;
+        if (!real_text::value_Of(start, p, value))
             InputBasis::refuse_Real_Text(start, p, InputBasis::RealFault::too_large);
         result = value;
         const std::ptrdiff_t length = p - start;
@@ -202,6 +188,8 @@ inline auto real(Then then) { return sp::functor_parser<RealFunctor>(RealFunctor
 // reported later as missing fields or unknown blocks. (Counts read from a
 // real on purpose use real().) A value that stands in a field by its place
 // on the line rather than after the field's keyword is named by `field`.
+// A field's value without a digit ends the run where it stands as well
+// (InputBasis::refuse_Digitless_Integer).
 struct IntegerFunctor {
     typedef int result_t;
     const char* field = nullptr;
@@ -215,7 +203,12 @@ struct IntegerFunctor {
         if (p < end && (*p == '+' || *p == '-')) ++p;
         const char* const digits = p;
         while (is_Digit(p)) ++p;
-        if (p == digits) return -1;
+        if (p == digits) {
+            // A field's value of signs and points with no digit ("--1", "-",
+            // "+", ".", "-."): where it stands no other text can.
+            InputBasis::refuse_Digitless_Integer(start, end, field);
+            return -1;
+        }
         // A real's continuation: "." with its fraction, an exponent with digits.
         const char* real_end = p;
         if (real_end < end && *real_end == '.') {

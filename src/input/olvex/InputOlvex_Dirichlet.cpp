@@ -133,9 +133,17 @@ std::vector<Node*> lookup_Nodes(const std::vector<int>& ids, const char* field, 
     return nodes;
 }
 
+// For the stop line of an SPC-DIRECTION block that ended at a director DOF.
+std::string direction_Form(const InputBasis::StopForm& form) {
+    if (form.type == "SPC-DIRECTION" && form.stop_text.compare(0, 8, "DIR_DIFF") == 0)
+        return "director DOFs are not taken by SPC-DIRECTION";
+    return "";
+}
+
 }  // namespace
 
 void InputOlvex::read_Dirichlet_BCs() {
+    add_Stop_Form_Hint(&direction_Form);
     int block_id = 0;
     int node_id = 0;
     std::vector<int> dofs;

@@ -466,6 +466,17 @@ void InputOlvex::set_opt_control::operator()(const char* first, const char*) con
     };
     std::vector<OutputBasis*> outputs;
     blocks_Of("OUTPUT", Output_Map, "Output", "PC-OUT", outputs);
+    // A writer named twice would be handed every mesh and result twice and
+    // write each block twice into its files.
+    if (lists.count("OUTPUT") == 1) {
+        std::set<int> seen;
+        for (int bid : lists.value("OUTPUT"))
+            if (!seen.insert(bid).second) {
+                messages.push_back("Parameter 'OUTPUT' lists PC-OUT block " + std::to_string(bid) +
+                                   " more than once!");
+                break;
+            }
+    }
     std::vector<MeshRegularBasis*> regularizations;
     blocks_Of("REGULARIZATION", MeshRegularization_Map, "EL-REGULARIZATION", "EL-REGULARIZATION", regularizations);
 

@@ -33,6 +33,7 @@
 
 #include <boost/numeric/ublas/matrix.hpp>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -105,9 +106,25 @@ void check_Prestress(const char* heading, int id, std::initializer_list<std::pai
     }
 }
 
+// For the stop line of a block that ended early inside its EAS values:
+// they were given without commas ("EAS = 4 0 1 0 0").
+std::string eas_Form(const InputBasis::StopForm& form) {
+    const auto integer = &InputBasis::is_Integer_Word;
+    if (form.key != "EAS" || form.before.empty() || form.after.empty() || !integer(form.after.front()) ||
+        !std::all_of(form.before.begin(), form.before.end(), integer))
+        return "";
+    std::vector<std::string> values = form.before;
+    for (const std::string& w : form.after) {
+        if (!integer(w)) break;
+        values.push_back(w);
+    }
+    return "EAS takes its five values separated by commas: EAS = " + InputBasis::joined_Words(values);
+}
+
 }  // namespace
 
 void InputOlvex::read_Properties() {
+    add_Stop_Form_Hint(&eas_Form);
     KeywordTables solid, quad, membrane, shell8, truss, nurbs_kl;
 
     const VRule ws = white_space();

@@ -84,8 +84,8 @@ struct MassSum {
     const std::string* place;
 };
 
-std::string mass_Sum_Line(const void* context) {
-    const auto& sum = *static_cast<const MassSum*>(context);
+std::string mass_Sum_Line(const MassSum* context) {
+    const MassSum& sum = *context;
     if (!sum.element) return "";
     const std::string domain = sum.domain_id > 0 ? olvex_log::format(" of EL-DOMAIN %d", sum.domain_id) : std::string();
     return olvex_log::format("Element %d (%s)%s has no mass of its own: OPT-RESPONSE_FCT %d : MASS%s sums the masses of "

@@ -121,14 +121,10 @@ void OptVarBound3dAbsBox::write_Bound_Geometry(const std::vector<OutputBasis*>& 
     const Vector3 ey = ublas::column(back, 1) * dim[1];
     const Vector3 ez = ublas::column(back, 2) * dim[2];
     const int factors[8][3] = {{0, 1, 0}, {0, 0, 0}, {0, 0, 1}, {0, 1, 1}, {1, 1, 0}, {1, 0, 0}, {1, 0, 1}, {1, 1, 1}};
-    for (int k = 0; k < 8; ++k) {
-        const Vector3 p = corner + factors[k][0] * ex + factors[k][1] * ey + factors[k][2] * ez;
-        for (OutputBasis* writer : writers)
-            writer->write_Node_Geometry(k + 1, to_Std(p), step, OutputDataType::VARIABLE_BOUNDS);
-    }
-    for (OutputBasis* writer : writers)
-        writer->write_Element_Topology(1, {1, 2, 3, 4, 5, 6, 7, 8}, "Box Constraint", ID, 11,
-                                       OutputDataType::VARIABLE_BOUNDS);
+    std::vector<std::vector<double>> corners;
+    for (int k = 0; k < 8; ++k)
+        corners.push_back(to_Std(Vector3(corner + factors[k][0] * ex + factors[k][1] * ey + factors[k][2] * ez)));
+    draw_Mesh(writers, step, corners, {{1, 2, 3, 4, 5, 6, 7, 8}}, "Box Constraint", 11);
 }
 
 }  // namespace Opt

@@ -73,17 +73,13 @@ void OptVarBound3dAbsCylinder::write_Bound_Geometry(const std::vector<OutputBasi
         ring.push_back(p1 + t);
         t = ublas::prod(turn, t);
     }
-    for (int k = 0; k <= 30; ++k)
-        for (OutputBasis* writer : writers)
-            writer->write_Node_Geometry(k + 1, to_Std(ring[k]), step, OutputDataType::VARIABLE_BOUNDS);
-    for (int k = 0; k <= 30; ++k)
-        for (OutputBasis* writer : writers)
-            writer->write_Node_Geometry(k + 32, to_Std(Vector3(ring[k] + axis)), step,
-                                        OutputDataType::VARIABLE_BOUNDS);
-    for (int j = 0; j < 30; ++j)
-        for (OutputBasis* writer : writers)
-            writer->write_Element_Topology(j + 1, {j + 1, j + 2, j + 33, j + 32}, "Cylinder Constraint", ID, 6,
-                                           OutputDataType::VARIABLE_BOUNDS);
+    // Nodes 1 to 31 on the ring at p1, 32 to 62 on the ring at p1 + axis.
+    std::vector<std::vector<double>> points;
+    for (int k = 0; k <= 30; ++k) points.push_back(to_Std(ring[k]));
+    for (int k = 0; k <= 30; ++k) points.push_back(to_Std(Vector3(ring[k] + axis)));
+    std::vector<std::vector<int>> quads;
+    for (int j = 0; j < 30; ++j) quads.push_back({j + 1, j + 2, j + 33, j + 32});
+    draw_Mesh(writers, step, points, quads, "Cylinder Constraint", 6);
 }
 
 }  // namespace Opt

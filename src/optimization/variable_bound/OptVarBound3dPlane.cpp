@@ -61,11 +61,8 @@ void OptVarBound3dPlane::write_Bound_Geometry(const std::vector<OutputBasis*>& w
     compute_Cartesian_Tangent_System(n, t1, t2);
     const Vector3 corners[4] = {point + 5.0 * (t1 + t2), point + 5.0 * (t1 - t2), point - 5.0 * (t1 + t2),
                                 point + 5.0 * (t2 - t1)};
-    for (int k = 0; k < 4; ++k)
-        for (OutputBasis* writer : writers)
-            writer->write_Node_Geometry(k + 1, to_Std(corners[k]), step, OutputDataType::VARIABLE_BOUNDS);
-    for (OutputBasis* writer : writers)
-        writer->write_Element_Topology(1, {1, 2, 3, 4}, "Box Constraint", ID, 6, OutputDataType::VARIABLE_BOUNDS);
+    draw_Mesh(writers, step, {to_Std(corners[0]), to_Std(corners[1]), to_Std(corners[2]), to_Std(corners[3])},
+              {{1, 2, 3, 4}}, "Box Constraint", 6);
 }
 
 }  // namespace Opt

@@ -3,6 +3,7 @@
 
 #include "optimization/OptVector.h"
 
+#include <string>
 #include <vector>
 
 class OutputBasis;
@@ -50,6 +51,16 @@ public:
     bool is_Inner() const { return inner; }
 
 protected:
+    // One mesh of the bound: the corner points (node k is corners[k], k
+    // from 0) and the elements on them (node numbers from 1 within the
+    // mesh), all of the kind `element_type`. Each writer numbers them after
+    // the variable-bound nodes and elements it already holds, so that the
+    // meshes of several bounds do not share nodes; a bound drawn alone keeps
+    // the numbers from 1.
+    void draw_Mesh(const std::vector<OutputBasis*>& writers, int step, const std::vector<std::vector<double>>& corners,
+                   const std::vector<std::vector<int>>& elements, const std::string& mesh_name,
+                   int element_type) const;
+
     bool inner;
     bool written;
 };

@@ -147,7 +147,9 @@ TEST(RunSafety, ALogFileThatCannotBeWrittenEndsTheRunAndStandardErrorKeepsEveryR
 
 // A restart run reads the vectors at its start time. A file whose block
 // has fewer or more values than its count, a value that is not one whole
-// number, or a last line cut off is refused naming the file and the line.
+// number (a NUL byte inside it, a hexadecimal form: the input file's rule
+// for reals), or a last line cut off is refused naming the file, the line
+// and the vector of the block.
 TEST(RunSafety, ABrokenRestartVectorFileIsRefusedNamingFileAndLine) {
     const olvex_test::RunResult whole = run_olvex({"model.dat"}, {{"model.dat", oscillator_With_Restart()}});
     ASSERT_EQ(whole.exit_status, 0) << whole.out_err;
@@ -175,19 +177,32 @@ TEST(RunSafety, ABrokenRestartVectorFileIsRefusedNamingFileAndLine) {
     };
     const std::string value_line = lines[4];
     const size_t value_start = lines[0].size() + lines[1].size() + lines[2].size() + lines[3].size() + 4;
+    // A value damaged inside its line: a NUL byte after its first two
+    // characters, or a hexadecimal number. Read by the rule of the input
+    // file's reals, both are no number (not -0 or 16).
+    std::string with_nul = value_line;
+    with_nul.insert(2, 1, '\0');
+    std::string nul_shown = value_line;
+    nul_shown.insert(2, "\\0");
     const Case cases[] = {
         // A file cut inside its last line: the last value has no line break
         // and "Endglobalvector" is missing.
         {"cut inside the last line", first.substr(0, value_start + value_line.size() / 2),
-         "Restart file rs.restart_1, line 5: the line is cut off (no line break): '" +
+         "Restart file rs.restart_1, line 5, vector \"u\": the line is cut off (no line break): '" +
              value_line.substr(0, value_line.size() / 2) + "'."},
         // One value more than the count.
         {"one value too many", replaced(first, value_line + "\nEndglobalvector", value_line + "\n0.5\nEndglobalvector"),
-         "Restart file rs.restart_1, line 6: 'Endglobalvector' expected after 1 values, found '0.5'."},
+         "Restart file rs.restart_1, line 6, vector \"u\": 'Endglobalvector' expected after 1 values, found '0.5'."},
         {"a value that is no whole number", replaced(first, "\n" + value_line + "\n", "\n" + value_line + "x\n"),
-         "Restart file rs.restart_1, line 5: the value 1 of 1 is not a number: '" + value_line + "x'."},
+         "Restart file rs.restart_1, line 5, vector \"u\": the value 1 of 1 is not a number: '" + value_line + "x'."},
         {"two values on one line", replaced(first, "\n" + value_line + "\n", "\n" + value_line + " 7\n"),
-         "Restart file rs.restart_1, line 5: the value 1 of 1 is not a number: '" + value_line + " 7'."},
+         "Restart file rs.restart_1, line 5, vector \"u\": the value 1 of 1 is not a number: '" + value_line + " 7'."},
+        {"a NUL byte inside a value", replaced(first, "\n" + value_line + "\n", "\n" + with_nul + "\n"),
+         "Restart file rs.restart_1, line 5, vector \"u\": the value 1 of 1 is not a number: '" + nul_shown + "'."},
+        {"a hexadecimal value", replaced(first, "\n" + value_line + "\n", "\n0x10\n"),
+         "Restart file rs.restart_1, line 5, vector \"u\": the value 1 of 1 is not a number: '0x10'."},
+        {"a hexadecimal time", replaced(first, "\"u\"\n" + time + "\n", "\"u\"\n0x1\n"),
+         "Restart file rs.restart_1, line 3, vector \"u\": the time is not a number: '0x1'."},
     };
     for (const Case& c : cases) {
         const olvex_test::RunResult r = run_olvex(

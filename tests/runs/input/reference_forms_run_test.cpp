@@ -140,8 +140,8 @@ TEST(ReferenceForms, ExamplesOfElementDomainAndDirichletBlocksRunTogether) {
 
 // ----------------------------------------------------------------------------
 // Two blocks of one load case on one DOF: the block activated later holds it,
-// and the Part's three warning lines are followed by one naming node, DOF,
-// both blocks with their lines and the load case with its line.
+// and the three warning lines of the replacement are followed by one naming
+// node, DOF, both blocks with their lines and the load case with its line.
 
 TEST(ReferenceForms, TwoDirichletBlocksOnOneDofWarnNamingBothBlocks) {
     const std::string elements = "EL-TOP 1\n  NEL 1  1 1  1 2 3 4\n  NEL 2  1 1  2 5 6 3\n  NEL 3  1 1  5 7 8 6\n\n"

@@ -188,3 +188,53 @@ TEST(TrueCauseRefusal, TrilinosSolversReadAsTheReferenceSays) {
     EXPECT_EQ(r.err_messages(), (Lines{"Platform has no TRILINOS packages.", "Anasazi solver from Trilinos package cannot be used."}))
         << r.out_err;
 }
+
+// What the reader takes, each refused with its place. An integer field's
+// value with no digit where a number starts ends the run where it stands,
+// naming field, block and line (before, the block ended there: a writer
+// block was dropped without a word and the run blamed the analysis that
+// names it). A block that ended early at a mark, inside a value or at an
+// empty line quotes that text, and calls no field "no field".
+TEST(TrueCauseRefusal, DigitlessIntegersAndStopLinesNameTheirPlace) {
+    const std::string truss = example("truss/truss.dat");
+    const std::string eigen = example("eigenfrequency/string.dat");
+    const std::string oscillator = example("dynamics/oscillator.dat");
+    std::vector<FirstLinesCase> cases;
+    auto digitless = [](const std::string& input, const std::string& needle, const std::string& field,
+                        const std::string& block, const std::string& text) {
+        return Lines{"Error in InputBasis::refuse_Digitless_Integer:",
+                     "Field '" + field + "' of " + block + " (" + at(input, needle) + ") takes an integer: '" + text +
+                         "' is not a number! Exit!"};
+    };
+    static const std::vector<std::string> kTexts = {"--1", "-", "+", ".", "-."};
+    for (const std::string& text : kTexts) {
+        const std::string geom = replaced(truss, "GEOM = 1  DISP = 1", "GEOM = " + text + "  DISP = 1");
+        cases.push_back({"GEOM", geom, digitless(geom, "GEOM = ", "GEOM", "PC-OUT 1", text)});
+    }
+    const std::string root = replaced(eigen, "NUM_ROOT = 3", "NUM_ROOT = --1");
+    cases.push_back({"NUM_ROOT", root, digitless(root, "NUM_ROOT", "NUM_ROOT", "PC-ANALYSIS 1", "--1")});
+
+    // A mark between two fields: the mark is quoted, not the field after it.
+    const std::string mark = replaced(truss, "NUE = 0.3  DENS", "NUE = 0.3 ;  DENS");
+    cases.push_back({"a mark", mark,
+                     {"Error in InputOlvex::set_Material_Lin_isotrop:",
+                      "Compulsory variable 'DENS' has been defined 0 times",
+                      "EL-MAT 1 (" + at(mark, "EL-MAT 1 :") + ") ended at ';' on line " +
+                          std::to_string(line_Of(mark, "NUE = 0.3 ;")) + ": the fields after it were not read."}});
+    // A reference whose ID is preceded by a unit: the value is quoted.
+    const std::string value = replaced(truss, "MAT = EL-MAT 1", "MAT = EL-MAT m/s 1");
+    cases.push_back({"inside a value", value,
+                     {"Error in InputOlvex::set_PropertyTruss1:", "Compulsory variable 'MAT' has been defined 0 times",
+                      "EL-PROP 1 (" + at(value, "EL-PROP 1 :") + ") ended at 'EL-MAT m/s 1' on line " +
+                          std::to_string(line_Of(value, "MAT = EL-MAT m/s")) +
+                          ", in the value of MAT: the fields after it were not read."}});
+    // An empty line ends a DYNAMIC block: BETA after it is not read.
+    const std::string empty = replaced(oscillator, "  ALGORITHM = NEWMARK_LIN\n",
+                                       "  ALGORITHM = NEWMARK_LIN\n  RESTARTFILEPREFIX = osc\n\n");
+    cases.push_back({"an empty line", empty,
+                     {"Error in InputOlvex::set_analysis_dynamic:", "Compulsory variable 'BETA' has been defined 0 times",
+                      "PC-ANALYSIS 1 (" + at(empty, "PC-ANALYSIS 1 :") + ") ended at an empty line on line " +
+                          std::to_string(line_Of(empty, "RESTARTFILEPREFIX = osc") + 1) +
+                          ": the fields after it were not read."}});
+    olvex_test::expect_Refused_With(cases);
+}

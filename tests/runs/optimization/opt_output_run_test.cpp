@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -209,4 +210,130 @@ TEST(OptOutputRun, VariableBoundAloneWritesTheBoundGeometry) {
     EXPECT_EQ(signs.size(), 4u) << "the four corners of the square";
     EXPECT_NE(bound.find("MESH \"Box Constraint\""), std::string::npos);
     EXPECT_NE(bound.find("Elements\n  1  1  2  3  4  2\nEnd Elements \n"), std::string::npos) << bound;
+}
+
+namespace {
+
+// The rows of the "Coordinates" blocks (ID, x, y, z) and of the "Elements"
+// blocks (ID, node IDs..., colour) of a mesh file, in file order.
+struct MeshRows {
+    std::vector<std::vector<double>> nodes;
+    std::vector<std::vector<int>> elements;
+};
+MeshRows mesh_Rows(const std::string& msh) {
+    MeshRows rows;
+    enum { none, coordinates, elements } inside = none;
+    for (const std::string& line : olvex_test::split_lines(msh)) {
+        if (line == "Coordinates") inside = coordinates;
+        else if (line == "Elements") inside = elements;
+        else if (line.rfind("End ", 0) == 0) inside = none;
+        else if (inside != none) {
+            std::istringstream in(line);
+            if (inside == coordinates) {
+                std::vector<double> row(4);
+                in >> row[0] >> row[1] >> row[2] >> row[3];
+                rows.nodes.push_back(row);
+            } else {
+                std::vector<int> row;
+                for (int v; in >> v;) row.push_back(v);
+                rows.elements.push_back(row);
+            }
+        }
+    }
+    return rows;
+}
+
+// constrained.dat with VARIABLE_BOUND written and node 2's variable bounded
+// by the OPT-BOUND blocks `blocks` as well (named by `ids`), far from where
+// the optimization takes it.
+std::string with_Bounds(const std::string& blocks, const std::string& ids) {
+    std::string input = replaced(example("constrained"), "  GEOM = 1\n", "  GEOM = 1  VARIABLE_BOUND = 1\n");
+    input = replaced(input, "\nOPT-VAR 1\n", "\n" + blocks + "OPT-VAR 1\n");
+    return replaced(input, "  TYPE = NODE 2 SUBTYPE = VEC D1 = 1.0 D2 = 0.0 D3 = 0.0\n",
+                    "  TYPE = NODE 2 SUBTYPE = VEC D1 = 1.0 D2 = 0.0 D3 = 0.0 BOUND = OPT-BOUND " + ids + "\n");
+}
+
+}  // namespace
+
+// Two planes drawn apart: each bound's nodes and element are numbered after
+// those written before, so the mesh holds eight distinct corner nodes and
+// two elements, each on the four corners of its own plane (x = 100 for the
+// added bound 3, drawn first by the variable; x = 9.5 for bound 2).
+TEST(OptOutputRun, TwoVariableBoundsAreDrawnApart) {
+    const olvex_test::RunResult r = run_olvex_on(
+        with_Bounds("OPT-BOUND 3 : ABSOLUTE_PLANE\n  P_X = 100 P_Y = 0 P_Z = 0 NORMAL_X = -1 NORMAL_Y = 0 NORMAL_Z = 0\n"
+                    "  HALFSPACE = POSITIVE\n",
+                    "3"));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const MeshRows mesh = mesh_Rows(r.file("out_opt_varbound.post.msh"));
+    ASSERT_EQ(mesh.nodes.size(), 8u);
+    std::map<int, std::vector<double>> nodes;
+    for (const auto& row : mesh.nodes) nodes[static_cast<int>(row[0])] = row;
+    ASSERT_EQ(nodes.size(), 8u) << "eight distinct node IDs";
+    ASSERT_EQ(mesh.elements.size(), 2u);
+    EXPECT_NE(mesh.elements[0][0], mesh.elements[1][0]) << "two distinct element IDs";
+    std::set<double> planes;
+    std::set<int> used;
+    for (const auto& element : mesh.elements) {
+        ASSERT_EQ(element.size(), 6u);  // ID, four nodes, colour
+        const double x = nodes.at(element[1])[1];
+        for (int k = 1; k <= 4; ++k) {
+            ASSERT_TRUE(nodes.count(element[k]));
+            EXPECT_NEAR(nodes.at(element[k])[1], x, 1e-12) << "the four corners of one plane";
+            used.insert(element[k]);
+        }
+        planes.insert(x);
+    }
+    EXPECT_EQ(used.size(), 8u);
+    EXPECT_EQ(planes, (std::set<double>{9.5, 100.0}));
+}
+
+// Planes, boxes and cylinders in one mesh: two planes (bounds 2 and 3), a
+// box and a cylinder give 4 + 4 + 8 + 62 = 78 nodes and 1 + 1 + 1 + 30 = 33
+// elements, all IDs distinct, each element on nodes of its own bound (a box
+// corner lies at +-150, a cylinder point within 1 of y = 50).
+TEST(OptOutputRun, PlanesBoxesAndCylindersAreNumberedOneAfterTheOther) {
+    const olvex_test::RunResult r = run_olvex_on(with_Bounds(
+        "OPT-BOUND 3 : ABSOLUTE_PLANE\n  P_X = 100 P_Y = 0 P_Z = 0 NORMAL_X = -1 NORMAL_Y = 0 NORMAL_Z = 0\n"
+        "  HALFSPACE = POSITIVE\n"
+        "OPT-BOUND 4 : ABSOLUTE_BOX\n  DIM_X = 300 DIM_Y = 300 DIM_Z = 300 CEN_X = -150 CEN_Y = -150 CEN_Z = -150\n"
+        "OPT-BOUND 5 : ABSOLUTE_CYLINDER\n  P1_X = 0 P1_Y = 50 P1_Z = 0 P2_X = 0 P2_Y = 50 P2_Z = 10 RADIUS = 1\n",
+        "3, 4, 5"));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const MeshRows mesh = mesh_Rows(r.file("out_opt_varbound.post.msh"));
+    std::map<int, std::vector<double>> nodes;
+    for (const auto& row : mesh.nodes) nodes[static_cast<int>(row[0])] = row;
+    EXPECT_EQ(mesh.nodes.size(), 78u);
+    EXPECT_EQ(nodes.size(), 78u) << "distinct node IDs";
+    std::set<int> element_ids;
+    std::map<std::size_t, int> by_size;
+    for (const auto& element : mesh.elements) {
+        element_ids.insert(element[0]);
+        const std::size_t count = element.size() - 2;
+        ++by_size[count];
+        for (std::size_t k = 1; k <= count; ++k) {
+            ASSERT_TRUE(nodes.count(element[k])) << element[k];
+            const std::vector<double>& p = nodes.at(element[k]);
+            if (count == 8) {
+                EXPECT_NEAR(std::fabs(p[1]), 150.0, 1e-9) << "a box corner";
+            } else if (std::fabs(p[1] - 100.0) > 1e-9 && std::fabs(p[1] - 9.5) > 1e-9) {
+                EXPECT_NEAR(std::hypot(p[1], p[2] - 50.0), 1.0, 1e-6) << "a cylinder point";
+            }
+        }
+    }
+    EXPECT_EQ(mesh.elements.size(), 33u);
+    EXPECT_EQ(element_ids.size(), 33u) << "distinct element IDs";
+    EXPECT_EQ(by_size, (std::map<std::size_t, int>{{4, 32}, {8, 1}}));
+}
+
+// A writer named twice in OUTPUT would write every mesh block twice: the
+// block is refused, as a domain's ELEMENTS and MASTERJOB refuse a repeat.
+TEST(OptOutputRun, AWriterNamedTwiceIsRefused) {
+    const std::string input = replaced(example("constrained"), "  RESTART_DATA_FREQ = 1\n  OUTPUT = PC-OUT 1\n",
+                                       "  RESTART_DATA_FREQ = 1\n  OUTPUT = PC-OUT 1, 1\n");
+    const olvex_test::RunResult r = run_olvex_on(input);
+    EXPECT_EQ(r.exit_status, 255) << r.out_err;
+    EXPECT_EQ(r.err_messages(), (Lines{"Error in InputOlvex::set_Output_Control:", "Error in block: OPT-CTR 1",
+                                       "Parameter 'OUTPUT' lists PC-OUT block 1 more than once!", "Exit!"}))
+        << r.out_err;
 }

@@ -4,6 +4,8 @@
 // The keywords are collected from the grammar sources at test time, so a new
 // block that gets no section fails here.
 
+#include "input/InputBasis.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -220,6 +222,16 @@ TEST(InputReference, ReaderBlockKeywordsAreFound) {
         EXPECT_TRUE(keywords.count(known)) << known << " was not found in the grammar sources";
     for (const char* record : {"DE-EL", "NODE", "POINT", "TYPE", "EMOD", "SPC-ZERO"})
         EXPECT_FALSE(keywords.count(record)) << record << " is no block keyword";
+}
+
+// The reader's own table of block keywords, from which the messages take
+// the heads of blocks, holds every block keyword of the grammars, and no
+// record keyword.
+TEST(InputReference, TheReadersBlockKeywordTableHoldsEveryGrammarKeyword) {
+    for (const std::string& keyword : reader_Block_Keywords())
+        EXPECT_TRUE(InputBasis::is_Block_Keyword(keyword)) << keyword << " is missing from the reader's table";
+    for (const char* record : {"DE-EL", "DE-NODE", "NODE", "CTRLPT", "NEL", "EL-MATT"})
+        EXPECT_FALSE(InputBasis::is_Block_Keyword(record)) << record << " is no block keyword";
 }
 
 TEST(InputReference, EveryBlockKeywordHasASection) {

@@ -3,10 +3,9 @@
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "output/CheckedFile.h"
 #include "output/LogSinks.h"
+#include "output/RealText.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -67,7 +66,9 @@ public:
         std::string line;
         while (next_Line(line)) {
             if (line.find("Globalvector") == std::string::npos) continue;
+            block_name.clear();
             if (!next_Line(line)) OLVEX_FAIL_LINES(failure("the block ends before the name of its vector"));
+            block_name = quoted_Name(line);
             const bool name_matches = line.find(quoted) != std::string::npos;
             const double block_time = number_Line("time");
             const double count_value = number_Line("number of values");
@@ -83,7 +84,7 @@ public:
             if (!next_Line(line) || trimmed(line) != "Endglobalvector")
                 OLVEX_FAIL_LINES(
                     failure("'Endglobalvector' expected after " + std::to_string(count) + " values, found " +
-                            (in.eof() && line.empty() ? std::string("the end of the file") : "'" + line + "'")));
+                            (in.eof() && line.empty() ? std::string("the end of the file") : "'" + shown(line) + "'")));
             if (taken) return true;
         }
         return false;
@@ -96,7 +97,7 @@ private:
         if (!std::getline(in, line)) return false;
         ++line_number;
         last_line = line;
-        if (in.eof()) OLVEX_FAIL_LINES(failure("the line is cut off (no line break): '" + line + "'"));
+        if (in.eof()) OLVEX_FAIL_LINES(failure("the line is cut off (no line break): '" + shown(line) + "'"));
         return true;
     }
     static std::string trimmed(const std::string& text) {
@@ -104,28 +105,58 @@ private:
         if (first == std::string::npos) return std::string();
         return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
     }
-    // The line must hold exactly one number, as one whole token.
+    // The name between the first two double quotes of a block's name line.
+    static std::string quoted_Name(const std::string& line) {
+        const size_t open = line.find('"');
+        const size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+        return close == std::string::npos ? std::string() : line.substr(open + 1, close - open - 1);
+    }
+    // The line must hold exactly one number, as one whole token, written as
+    // a real of the input file is (real_text): a hexadecimal form, a byte
+    // that is no part of a number (a NUL) or "nan" are refused, not read as
+    // some other number.
     double number_Line(const std::string& what) {
         std::string line;
         if (!next_Line(line)) OLVEX_FAIL_LINES(failure("the file ends where the " + what + " should be"));
         const std::string token = trimmed(line);
-        char* end = nullptr;
-        errno = 0;
-        const double value = token.empty() ? 0.0 : std::strtod(token.c_str(), &end);
-        if (token.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(value))
-            OLVEX_FAIL_LINES(failure("the " + what + " is not a number: '" + line + "'"));
+        double value = 0.0;
+        if (!real_text::read_Whole(token.data(), token.data() + token.size(), value))
+            OLVEX_FAIL_LINES(failure("the " + what + " is not a number: '" + shown(line) + "'"));
         return value;
     }
-    // The lines of a fault at the current line of the file.
+    // The line for a message: control bytes written as "\0", "\x01".
+    static std::string shown(const std::string& line) {
+        std::string text;
+        for (const char c : line) {
+            const unsigned char u = static_cast<unsigned char>(c);
+            if (u == 0) {
+                text += "\\0";
+            } else if (u < 0x20 || u == 0x7f) {
+                static const char* const kHex = "0123456789abcdef";
+                text += "\\x";
+                text += kHex[u >> 4];
+                text += kHex[u & 15];
+            } else {
+                text += c;
+            }
+        }
+        return text;
+    }
+    // The lines of a fault at the current line of the file, naming the
+    // vector of the block where its name was read.
     olvex_log::Lines failure(const std::string& reason) const {
+        const std::string vector = block_name.empty() ? std::string() : ", vector \"" + block_name + "\"";
         return {"Error in 'Restarter::readVectorFromFile'",
-                olvex_log::format("Restart file %s, line %d: %s.", file.c_str(), line_number, reason.c_str()), "Exit!"};
+                olvex_log::format("Restart file %s, line %d%s: %s.", file.c_str(), line_number, vector.c_str(),
+                                  reason.c_str()),
+                "Exit!"};
     }
 
     std::istream& in;
     const std::string& file;
     int line_number;
     std::string last_line;
+    std::string block_name;  // the vector of the block being read
 };
 
 }  // namespace
@@ -142,7 +173,7 @@ int Restarter::readVectorFromFile(double time, const std::string& name, GlobalVe
         (second && BlockReader(second, second_name).find_Block(time, name, vector)))
         return 0;
     OLVEX_FAIL_LINES("Error in 'Restarter::readVectorFromFile'",
-                     "Request for vector with name  - does not exist in specified restart file",
+                     "Request for vector with name " + name + " - does not exist in specified restart file",
                      olvex_log::format("(vector \"%s\" at time %g of size %d, in %s and %s)", name.c_str(), time,
                                        vector->get_Size(), file_Name(1).c_str(), file_Name(2).c_str()));
 }

@@ -304,7 +304,7 @@ TEST(DynamicsRestarter, LookUpByNameTimeAndSize) {
             GlobalVectorC w(2);
             Restarter(prefix, 5).readVectorFromFile(1.000002, "u", &w);
         },
-        "Request for vector with name  - does not exist in specified restart file");
+        "Request for vector with name u - does not exist in specified restart file");
     std::remove((prefix + ".restart_1").c_str());
     // Only the second file left: it is searched alone.
     EXPECT_EQ(r.readVectorFromFile(1.0, "u", &v), 0);
