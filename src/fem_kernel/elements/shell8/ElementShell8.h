@@ -149,7 +149,11 @@ public:
     Vector3 get_Director_actual(Node* node) override;
     int get_Prop_ID() override;
     // Rows: the in-plane Gauss points (r index outer); columns: codes 10..15,
-    // principal stresses and von Mises at the top and bottom surface.
+    // principal stresses and von Mises at the top and bottom surface: of the
+    // Cauchy stress of the Green-Lagrange strain in the current frame, or,
+    // while the analysis asks for the linear strain (get_Stress_Strain), of
+    // the stress of the strain linear in the DOFs in the reference frame.
+    // comp_Stress_Displ_Deriv differentiates the same stress.
     void comp_Stress(Matrix& stresses, std::vector<int>& result_codes) override;
     // The natural coordinates of those rows in the writer's node convention.
     void get_Stress_Points(std::vector<std::vector<double>>& points) override;

@@ -1,6 +1,7 @@
 // Stresses of the director shell: principal and von Mises stresses of the
-// Cauchy stress at the top and bottom surface of every in-plane Gauss point,
-// and their derivatives with respect to the element DOFs.
+// Cauchy stress (or, for a linear analysis, of the stress of the linear
+// strain) at the top and bottom surface of every in-plane Gauss point, and
+// their derivatives with respect to the element DOFs.
 
 #include "fem_kernel/elements/shell8/ElementShell8.h"
 
