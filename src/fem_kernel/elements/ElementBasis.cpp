@@ -15,6 +15,7 @@
 
 #include <algorithm>
 
+ElementBasis::StressStrain ElementBasis::stress_strain = ElementBasis::StressStrain::GreenLagrange;
 std::string ElementBasis::restart_buffer;
 bool ElementBasis::restart_block_written = false;
 
@@ -59,6 +60,8 @@ void ElementBasis::calc_Geo_Lin_Stiff_Geo(Matrix&) {
     OLVEX_FAIL_LINES("Error in ElementBasis::calc_Geo_Lin_Stiff_Geo:",
                      "calc_Geo_Lin_Stiff_Geo not implemented for specific element type!", "Exit!");
 }
+
+void ElementBasis::calc_Prestress_Forces(Vector& F_pre) { F_pre.resize(0); }
 
 void ElementBasis::calc_Geo_Nln_Stiff(Matrix&) {
     OLVEX_FAIL_LINES("Error in ElementBasis::calc_Geo_Nln_Stiff:",
@@ -401,6 +404,9 @@ void ElementBasis::get_Nodal_Support_Force(Node* node, const std::string& kind, 
             held[3].swap(loads_temperature);
         }
         fi = boost::numeric::ublas::prod(Ke, get_Own_Dof_Results(1));
+        Vector prestress;
+        calc_Prestress_Forces(prestress);
+        if (prestress.size() == fi.size()) fi += prestress;
         sum_Element_Loads_Undeformed(fe);
     } else if (kind == "nonlinear") {
         Matrix Kt;

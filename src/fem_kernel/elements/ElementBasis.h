@@ -44,6 +44,29 @@ public:
     ElementBasis(const ElementBasis&) = delete;
     ElementBasis& operator=(const ElementBasis&) = delete;
 
+    // ------------------------------------------------ strain of the stresses
+    // Which strain comp_Stress and comp_Stress_Displ_Deriv evaluate. The
+    // analysis that writes or reads the stresses chooses it, not the last
+    // stiffness an element computed: linear statics (and the optimizer's
+    // stress responses over it) hold `Linear` while they ask for stresses,
+    // through a StressStrainScope; everywhere else an element recovers its
+    // stresses from the Green-Lagrange strain of the displaced geometry.
+    // `Linear` is the part of that strain linear in the DOFs, on the
+    // reference geometry, and the stress is written in the reference frame.
+    enum class StressStrain { GreenLagrange, Linear };
+    static StressStrain get_Stress_Strain() { return stress_strain; }
+    // Sets the strain for its lifetime and restores the one before.
+    class StressStrainScope {
+    public:
+        explicit StressStrainScope(StressStrain strain) : before(stress_strain) { stress_strain = strain; }
+        ~StressStrainScope() { stress_strain = before; }
+        StressStrainScope(const StressStrainScope&) = delete;
+        StressStrainScope& operator=(const StressStrainScope&) = delete;
+
+    private:
+        StressStrain before;
+    };
+
     // ------------------------------------------------ virtual interface
     virtual void calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& M, Vector& F_int, int mass_option) = 0;
     virtual void calc_Geo_Lin_Stiff(Matrix& K) = 0;
@@ -106,6 +129,10 @@ public:
     virtual void get_Stress_Points(std::vector<std::vector<double>>& points);
     virtual void calc_F_Internal(Vector& F_int, const Vector& displacements);
     virtual void calc_F_Internal(Vector& F_int, Matrix& K);
+    // The internal forces that the element's prestress carries on the
+    // reference geometry (no displacement), in element DOF order; empty for
+    // an element without prestress (the base).
+    virtual void calc_Prestress_Forces(Vector& F_pre);
     virtual int get_Prop_ID();
     virtual NumIntRule* get_IntRule(int discretization_type, int index);
     virtual std::vector<EvalPtBasis*> get_EvalPts() { return eval_pts; }
@@ -177,9 +204,11 @@ public:
     Vector extract_Own_Dof_Results(GlobalVectorBasis& global);
     // This element's share of the reaction at the node, minus its element
     // loads: force[DOF type] for the node's DISP_X/Y/Z entries of the
-    // element's DOF vector. "linear": Ke u with the displacements of result
-    // key 1, Ke without the load stiffness of its loads and the loads on the
-    // undeformed geometry, as the linear analysis assembles and solves them;
+    // element's DOF vector. "linear": the prestress forces on the reference
+    // geometry plus Ke u with the displacements of result key 1, Ke without
+    // the load stiffness of its loads, and the loads on the undeformed
+    // geometry, as the linear analysis assembles and solves them (so that
+    // the reactions balance the stresses it writes);
     // "nonlinear": the internal forces minus the loads on the current
     // geometry at the path's load factor, as they entered the residual of the
     // step. A node that the node list repeats answers the sum of the rows of
@@ -236,6 +265,7 @@ protected:
     RegularizationBasis* regularization;
 
 private:
+    static StressStrain stress_strain;
     static std::string restart_buffer;
     static bool restart_block_written;
 };

@@ -18,6 +18,18 @@ namespace Opt {
 
 namespace ublas = boost::numeric::ublas;
 
+namespace {
+
+// The strain whose stresses the analysis writes: linear statics those of the
+// linear strain, nonlinear statics those of the Green-Lagrange strain. The
+// response reads the same stresses, and differentiates them.
+ElementBasis::StressStrain stress_Strain_Of(AnalysisStaGeoLin*) { return ElementBasis::StressStrain::Linear; }
+ElementBasis::StressStrain stress_Strain_Of(AnalysisStaGeoNonLin*) {
+    return ElementBasis::StressStrain::GreenLagrange;
+}
+
+}  // namespace
+
 template <class AnalysisPtr>
 OptRespFuncStressStatic<AnalysisPtr>::OptRespFuncStressStatic(
     int id, double weight_, double eta_, double limit_value, bool rel_limit_, bool abs_limit_, bool inequality_,
@@ -147,6 +159,7 @@ template <class AnalysisPtr>
 double OptRespFuncStressStatic<AnalysisPtr>::element_Stress_Now() {
     Matrix S;
     std::vector<int> kinds;
+    ElementBasis::StressStrainScope strain(stress_Strain_Of(analysis));
     element->comp_Stress(S, kinds);
     return comp_Stress_Value(S, kinds, true);
 }
@@ -154,7 +167,10 @@ double OptRespFuncStressStatic<AnalysisPtr>::element_Stress_Now() {
 template <class AnalysisPtr>
 OptRespFuncBasis::Vector OptRespFuncStressStatic<AnalysisPtr>::stress_Displ_Derivative(double step) {
     Matrix D;
-    element->comp_Stress_Displ_Deriv(stress_type, D, step);
+    {
+        ElementBasis::StressStrainScope strain(stress_Strain_Of(analysis));
+        element->comp_Stress_Displ_Deriv(stress_type, D, step);
+    }
     Vector s(D.size1(), 0.0);
     if (D.size2() == 0) return s;
     for (size_t a = 0; a < D.size1(); ++a) {

@@ -72,25 +72,25 @@ std::string fib2_Turned(double degrees) {
     return f.str();
 }
 
-// The Cauchy stress that the written displacements give by hand: the field
-// is uniform, so its gradient follows from nodes 1 (0, 0), 3 (2, 0) and
-// 7 (0, 1); F = I + grad u, the Green-Lagrange strain E = (F^T F - I) / 2
-// taken into the fibre frame (a1 = FIB2 x n, a2 = a1 x n), the orthotropic
-// plane-stress law there (D00 = EK / (1 - x), D01 = D10 = NUEKS EK / (1 - x),
-// D11 = ES / (1 - x), x = NUEKS^2 EK / ES, shear G on 2 E12), the stress
-// back in the global axes, then sigma = F S F^T / det F. Written in the
-// local frame e1 = +x, e2 = -y: Sig X = s_xx, Sig Y = s_yy, Tau XY = -s_xy.
+// The stress of the linear strain that the written displacements give by
+// hand, as linear statics writes it: the field is uniform, so its gradient
+// follows from nodes 1 (0, 0), 3 (2, 0) and 7 (0, 1); the linear strain
+// E = (grad u + grad u^T) / 2 taken into the fibre frame (a1 = FIB2 x n,
+// a2 = a1 x n), the orthotropic plane-stress law there (D00 = EK / (1 - x),
+// D01 = D10 = NUEKS EK / (1 - x), D11 = ES / (1 - x), x = NUEKS^2 EK / ES,
+// shear G on 2 E12), the stress back in the global axes of the reference
+// geometry. Written in the local frame e1 = +x, e2 = -y: Sig X = s_xx,
+// Sig Y = s_yy, Tau XY = -s_xy.
 struct Expected {
     double sx, sy, txy, mises;
 };
 
-Expected cauchy_Of(const olvex_test::GidResult& u, double degrees) {
+Expected linear_Stress_Of(const olvex_test::GidResult& u, double degrees) {
     const auto u1 = u.node(1), u3 = u.node(3), u7 = u.node(7);
     const double H[2][2] = {{(u3[0] - u1[0]) / 2.0, u7[0] - u1[0]}, {(u3[1] - u1[1]) / 2.0, u7[1] - u1[1]}};
-    const double F[2][2] = {{1.0 + H[0][0], H[0][1]}, {H[1][0], 1.0 + H[1][1]}};
     double E[2][2];
     for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 2; ++j) E[i][j] = 0.5 * (F[0][i] * F[0][j] + F[1][i] * F[1][j] - (i == j ? 1.0 : 0.0));
+        for (int j = 0; j < 2; ++j) E[i][j] = 0.5 * (H[i][j] + H[j][i]);
     const double c = std::cos(degrees * kPi / 180.0), s = std::sin(degrees * kPi / 180.0);
     // FIB2 = (-s, c, 0), n = +z: a1 = FIB2 x n = (c, s), a2 = a1 x n = (s, -c).
     const double a[2][2] = {{c, s}, {s, -c}};
@@ -106,19 +106,12 @@ Expected cauchy_Of(const olvex_test::GidResult& u, double degrees) {
     const double S1 = (nu * ek * Ef[0][0] + es * Ef[1][1]) / (1.0 - x);
     const double S01 = g * 2.0 * Ef[0][1];
     const double Sf[2][2] = {{S0, S01}, {S01, S1}};
-    double S[2][2], sigma[2][2];
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 2; ++j) {
-            S[i][j] = 0.0;
-            for (int p = 0; p < 2; ++p)
-                for (int q = 0; q < 2; ++q) S[i][j] += a[p][i] * Sf[p][q] * a[q][j];
-        }
-    const double J = F[0][0] * F[1][1] - F[0][1] * F[1][0];
+    double sigma[2][2];
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 2; ++j) {
             sigma[i][j] = 0.0;
-            for (int k = 0; k < 2; ++k)
-                for (int l = 0; l < 2; ++l) sigma[i][j] += F[i][k] * S[k][l] * F[j][l] / J;
+            for (int p = 0; p < 2; ++p)
+                for (int q = 0; q < 2; ++q) sigma[i][j] += a[p][i] * Sf[p][q] * a[q][j];
         }
     Expected out{sigma[0][0], sigma[1][1], -sigma[0][1], 0.0};
     const double mean = 0.5 * (out.sx + out.sy);
@@ -134,13 +127,14 @@ Expected cauchy_Of(const olvex_test::GidResult& u, double degrees) {
 // by 30 degrees every point writes Sig X = 1e-3, Sig Y = Tau XY = 0 and von
 // Mises = 1e-3 up to terms of the strain's order (a few 1e-6) times the
 // stress, which the Cauchy stress of the Green-Lagrange strain of the moved
-// sheet carries (the sheet with FIB2 = B writes Sig X = 1e-3 (1 + 2.1e-6) and
-// Sig Y = 1.7e-10 as well; nonlinear statics, whose held left edge keeps the
-// sheet from the small turn that the sheared material needs, varies by as
-// much from point to point). In linear statics the field is uniform, and the
-// written values are the stress that the written displacements give by hand
-// (cauchy_Of) to 1e-12: strains of 1e-6 come from metric differences of
-// numbers of order 1, so they carry a round-off of 1e-16, 1e-13 in the stress.
+// sheet carries in nonlinear statics (whose held left edge keeps the sheet
+// from the small turn that the sheared material needs, so that it varies by
+// as much from point to point). Linear statics writes the stress of the
+// linear strain: the field is uniform, and the written values are the stress
+// that the written displacements give by hand (linear_Stress_Of) to 1e-12,
+// which is the load's 1e-3 (strains of 1e-6 come from metric differences of
+// numbers of order 1, so they carry a round-off of 1e-16, 1e-13 in the
+// stress).
 TEST(MembraneFibreStress, ATurnedFibreFrameWritesTheStressOfTheLoads) {
     for (bool nonlinear : {false, true}) {
         const auto r = run_olvex_on(sheet(fib2_Turned(30.0), nonlinear));
@@ -155,13 +149,15 @@ TEST(MembraneFibreStress, ATurnedFibreFrameWritesTheStressOfTheLoads) {
         for (const auto& col : loads)
             for (const auto& p : res.last(col.name).rows) EXPECT_NEAR(p[0], col.load, 1e-8) << what << " " << col.name;
         if (nonlinear) continue;
-        const Expected e = cauchy_Of(res.last("Displacement"), 30.0);
+        const Expected e = linear_Stress_Of(res.last("Displacement"), 30.0);
         const struct {
             const char* name;
             double value;
         } columns[] = {{"Sig X", e.sx}, {"Sig Y", e.sy}, {"Tau XY", e.txy}, {"von Mises", e.mises}};
         for (const auto& col : columns)
             for (const auto& p : res.last(col.name).rows) EXPECT_NEAR(p[0], col.value, 1e-12) << what << " " << col.name;
+        for (const auto& col : loads)
+            for (const auto& p : res.last(col.name).rows) EXPECT_NEAR(p[0], col.load, 1e-12) << what << " " << col.name;
     }
 }
 

@@ -102,7 +102,12 @@ TEST(Shell8NonlinearRuns, CantileverUnderTipLoadFollowsTheElastica) {
 
 TEST(Shell8NonlinearRuns, StressesReachTheResultFileAtTheirPoints) {
     // The MacNeal-Harder membrane patch (the director difference along z
-    // free): every row of every element under both von Mises results.
+    // free): every row of every element under both von Mises results. Linear
+    // statics writes the stress of the linear strain of u = 1e-3 (x + y / 2),
+    // v = 1e-3 (y + x / 2): eps_xx = eps_yy = 1e-3, gamma_xy = 1e-3; plane
+    // stress sigma_xx = sigma_yy = E (1 + nu) 1e-3 / (1 - nu^2) = 1333.33,
+    // tau = E / (2 (1 + nu)) 1e-3 = 400, von Mises
+    // sqrt(sigma^2 + 3 tau^2) = 1502.590.
     ShellInput m;
     m.E = 1e6;
     m.nu = 0.25;
@@ -138,7 +143,7 @@ TEST(Shell8NonlinearRuns, StressesReachTheResultFileAtTheirPoints) {
         ASSERT_EQ(values.size(), 5u) << name;
         for (const auto& e : values) {
             ASSERT_EQ(e.second.size(), 4u) << name << " element " << e.first;
-            for (double v : e.second) EXPECT_NEAR(v, 1506.30, 0.01);
+            for (double v : e.second) EXPECT_NEAR(v, 1502.590, 0.01);
         }
     }
     for (const char* name : {"Principle Stress 1 Top", "Principle Stress 2 Bottom"})

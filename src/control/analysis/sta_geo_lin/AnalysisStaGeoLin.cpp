@@ -190,6 +190,8 @@ void AnalysisStaGeoLin::solve() {
 
 void AnalysisStaGeoLin::write_Load_Case_Results() {
     if (status < 5) solve();
+    // The stresses of a linear solution are those of the linear strain.
+    ElementBasis::StressStrainScope linear_Stresses(ElementBasis::StressStrain::Linear);
     const std::vector<Node*>& nodes = domain->get_Nodes();
     const std::vector<ElementBasis*>& elements = domain->get_Elements();
     for (size_t i = 0; i < comp_cases.size(); ++i) {
@@ -218,6 +220,7 @@ void AnalysisStaGeoLin::write_Results(OutputBasis* output, int step, std::string
         return;
     }
     const size_t i = static_cast<size_t>(result_index);
+    ElementBasis::StressStrainScope linear_Stresses(ElementBasis::StressStrain::Linear);
     activate_Only_Loads_Of(i);
     domain->store_Dof_Results(*solutions[i], DISP);
     write_Dof_Results(step, domain->get_Nodes(), kDisplacements, "Displacement", case_label, output);
@@ -252,6 +255,7 @@ void AnalysisStaGeoLin::solve4Given_RHS(std::vector<GlobalVectorBasis*> given_rh
 
 void AnalysisStaGeoLin::comp_Element_Stress(Matrix& stresses, std::vector<int>& codes, ElementBasis* element) {
     if (status < 5) solve();
+    ElementBasis::StressStrainScope linear_Stresses(ElementBasis::StressStrain::Linear);
     element->comp_Stress(stresses, codes);
 }
 

@@ -59,7 +59,8 @@ public:
     // Solves the present stiffness for each right-hand side into the
     // solution of the same index; changes neither status nor stored results.
     void solve4Given_RHS(std::vector<GlobalVectorBasis*> rhs, std::vector<GlobalVectorBasis*> solutions);
-    // The element's stresses on the solved state.
+    // The element's stresses on the solved state (of the linear strain, as
+    // the results write them).
     void comp_Element_Stress(Matrix& stresses, std::vector<int>& codes, ElementBasis* element);
     // n new zero vectors of equation size, owned by the caller.
     std::vector<GlobalVectorBasis*> give_New_Global_Vectors(int n);

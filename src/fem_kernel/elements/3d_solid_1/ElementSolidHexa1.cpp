@@ -1141,6 +1141,9 @@ void ElementSolidHexa1<N, M>::comp_Stress(Matrix& S, std::vector<int>& codes) {
     const Vector u = solid_Displacements(*this, ND, "ElementSolidHexa1::comp_Stress");
     bool green_lagrange = true;
     property->get_Update_Flag(green_lagrange);
+    // The analysis that asks for the stresses of a linear solution chooses
+    // the linear strain, whatever stiffness the element computed last.
+    if (get_Stress_Strain() == StressStrain::Linear) green_lagrange = false;
     // Named members, not bindings: the condensation below captures them.
     const SolidRule rule_points = rule();
     const Matrix& points = rule_points.points;

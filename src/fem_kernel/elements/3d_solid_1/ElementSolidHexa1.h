@@ -109,8 +109,9 @@ public:
                                      double eps) override;
     // One row per point of the rule: sigma 11, 22, 33, 23, 13, 12, the
     // principal stresses (largest first) and von Mises; codes 0, 1, 2, 4, 5,
-    // 3, 6, 7, 8, 9. While the property's update flag is set the strain is
-    // the Green-Lagrange strain, afterwards B u with the condensed enhanced
+    // 3, 6, 7, 8, 9. While the property's update flag is set and the
+    // analysis asks for no linear strain (get_Stress_Strain) the strain is
+    // the Green-Lagrange strain, else B u with the condensed enhanced
     // strains. The thermal strain is subtracted.
     void comp_Stress(Matrix& S, std::vector<int>& codes) override;
     // 8 nodes: the face through the node and, diagonally opposite on it, a

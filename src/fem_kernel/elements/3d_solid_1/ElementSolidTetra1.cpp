@@ -715,6 +715,9 @@ void ElementSolidTetra1<N>::comp_Stress(Matrix& S, std::vector<int>& codes) {
     using Solid = tetra_detail::Solid;
     bool green_lagrange = true;
     property->get_Update_Flag(green_lagrange);
+    // The analysis that asks for the stresses of a linear solution chooses
+    // the linear strain, whatever stiffness the element computed last.
+    if (get_Stress_Strain() == StressStrain::Linear) green_lagrange = false;
     const auto& [points, weights, n] = rule();
     S.resize(static_cast<size_t>(n), 10, false);
     Solid::set_stress_codes(codes);

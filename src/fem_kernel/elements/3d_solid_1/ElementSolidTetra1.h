@@ -80,7 +80,8 @@ public:
     // One row per point of the rule, as the hexahedra: sigma 11, 22, 33, 23,
     // 13, 12, the principal stresses (largest first) and von Mises; codes
     // 0, 1, 2, 4, 5, 3, 6, 7, 8, 9. Green-Lagrange strain while the
-    // property's update flag is set, B u afterwards; the thermal strain is
+    // property's update flag is set and the analysis asks for no linear
+    // strain (get_Stress_Strain), else B u; the thermal strain is
     // subtracted.
     void comp_Stress(Matrix& S, std::vector<int>& codes) override;
     // 4 nodes: the face opposite the first corner not in the list, when the

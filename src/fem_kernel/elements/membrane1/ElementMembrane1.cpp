@@ -87,6 +87,23 @@ Vector frame_Strain(const Matrix& G, const Matrix& gc, const double Q[2][2]) {
     return strain;
 }
 
+// The part of that strain linear in the displacements, E = (G_a . d_b +
+// d_a . G_b) / 2 with the base-vector changes d = g - G, in the same frame.
+Vector frame_Strain_Linear(const Matrix& G, const Matrix& gc, const double Q[2][2]) {
+    const Matrix d = gc - G;
+    const Matrix Gd = ElementMembrane1::comp_Metric_Mixed(G, d);
+    double E[2][2];
+    for (size_t a = 0; a < 2; ++a)
+        for (size_t b = 0; b < 2; ++b) E[a][b] = 0.5 * (Gd(a, b) + Gd(b, a));
+    double eps[2][2];
+    transform_2x2(Q, E, eps);
+    Vector strain(3);
+    strain(0) = eps[0][0];
+    strain(1) = eps[1][1];
+    strain(2) = eps[0][1];
+    return strain;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- construction
@@ -492,6 +509,14 @@ void ElementMembrane1::calc_Geo_Lin_Stiff(Matrix& K) {
     stiffness_Kernel(X, X, K, F_unused, "calc_Geo_Lin_Stiff");
 }
 
+void ElementMembrane1::calc_Prestress_Forces(Vector& F_pre) {
+    const Matrix X = get_Ref_Node_Coords();
+    Matrix K_unused;
+    stiffness_Kernel(X, X, K_unused, F_pre, "calc_Prestress_Forces");
+    // Without prestress the forces are zero: leave the reactions as they are.
+    if (std::all_of(F_pre.begin(), F_pre.end(), [](double v) { return v == 0.0; })) F_pre.resize(0);
+}
+
 double ElementMembrane1::shape_Measure(const Matrix& G, const Matrix& gc) {
     // Form finding can drive the measure to zero (the area of the
     // integration points has its minimum there); below the limit the element
@@ -830,6 +855,7 @@ void ElementMembrane1::comp_Stress(Matrix& stresses, std::vector<int>& result_co
     result_codes = {0, 1, 3, 6, 7, 9};
     const Matrix X = get_Ref_Node_Coords();
     const Matrix x = get_Act_Node_Coords();
+    const bool linear = get_Stress_Strain() == StressStrain::Linear;
     for (size_t g = 0; g < rule.size(); ++g) {
         const double xi = rule[g].xi, eta = rule[g].eta;
         const Vector s = prestress_At(g);
@@ -854,7 +880,7 @@ void ElementMembrane1::comp_Stress(Matrix& stresses, std::vector<int>& result_co
             std::copy(&K1[0][0], &K1[0][0] + 4, &Kf[0][0]);
         else
             to_2x2(comp_Metric_Mixed(Gcon, phi), Kf);
-        Vector strain = frame_Strain(G, gc, Kf);
+        Vector strain = linear ? frame_Strain_Linear(G, gc, Kf) : frame_Strain(G, gc, Kf);
         Vector S;
         material->calc_Stress(0, strain, 1, material_Point(g), this, S);
         if (!fibre_Is_Local) {
@@ -871,15 +897,20 @@ void ElementMembrane1::comp_Stress(Matrix& stresses, std::vector<int>& result_co
         }
 
         const double sigma[2][2] = {{S(0) + s(0), S(2) + s(2)}, {S(2) + s(2), S(1) + s(1)}};
-        // Contravariant components on the reference base: K1 sigma K1^T.
-        const double K1T[2][2] = {{K1[0][0], K1[1][0]}, {K1[0][1], K1[1][1]}};
-        double Scon[2][2];
-        transform_2x2(K1T, sigma, Scon);
-        const double J = area_Element(gc) / area_Element(G);
-        for (auto& row : Scon)
-            for (double& v : row) v /= J;
         double tau[2][2];
-        transform_2x2(K2, Scon, tau);
+        if (linear) {
+            // The linear stress stays in the reference local frame.
+            std::copy(&sigma[0][0], &sigma[0][0] + 4, &tau[0][0]);
+        } else {
+            // Contravariant components on the reference base: K1 sigma K1^T.
+            const double K1T[2][2] = {{K1[0][0], K1[1][0]}, {K1[0][1], K1[1][1]}};
+            double Scon[2][2];
+            transform_2x2(K1T, sigma, Scon);
+            const double J = area_Element(gc) / area_Element(G);
+            for (auto& row : Scon)
+                for (double& v : row) v /= J;
+            transform_2x2(K2, Scon, tau);
+        }
 
         const double mean = 0.5 * (tau[0][0] + tau[1][1]);
         const double radius =

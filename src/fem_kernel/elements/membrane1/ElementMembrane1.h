@@ -85,6 +85,9 @@ public:
     // data are left as they are, so the stored displacements stay valid for
     // support forces and output.
     void calc_Geo_Lin_Stiff(Matrix& K) override;
+    // The internal forces of the kernel at the reference configuration: the
+    // prestress forces; empty when they are zero.
+    void calc_Prestress_Forces(Vector& F_pre) override;
     void calc_Geo_Lin_Stiff_Mass(Matrix& K, Matrix& M, int mass_option) override;
     void calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& M, Vector& F_int, int mass_option) override;
     double comp_Volume_Act() override;
@@ -126,7 +129,10 @@ public:
     void calc_Load_Temperature(ElementLoadBasis* load, Vector& element_load) override;
     void calc_And_Ass_Complete_Load(GlobalVectorBasis& load) override;
     // One row per integration point: Sig X, Sig Y, Tau XY (Cauchy stress in
-    // the current local frame), principal stresses 1 and 2, von Mises.
+    // the current local frame), principal stresses 1 and 2, von Mises. While
+    // the analysis asks for the linear strain: the prestress plus the
+    // material's stress of the strain linear in the displacements, in the
+    // reference local frame (no Cauchy transformation).
     void comp_Stress(Matrix& stresses, std::vector<int>& result_codes) override;
 
     PropertyMembrane1* get_Property() const { return property; }

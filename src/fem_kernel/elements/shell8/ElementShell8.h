@@ -105,7 +105,10 @@ public:
     // ------------------------------------------------ element interface
     void calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& M, Vector& F_int, int mass_option) override;
     void calc_Geo_Lin_Stiff(Matrix& K) override;
-    // Initial-stress matrix of the stresses of the current displacements.
+    // Initial-stress matrix of the linear stresses of the current
+    // displacements (the pre-load of linear buckling): linear in them, so
+    // that a buckling factor times its reference load is the same for any
+    // size of that load.
     void calc_Geo_Lin_Stiff_Geo(Matrix& K) override;
     void calc_Geo_Lin_Stiff_Mass(Matrix& K, Matrix& M, int mass_option) override;
     using ElementBasis::calc_Geo_Nln_Stiff;
@@ -146,7 +149,11 @@ public:
     Vector3 get_Director_actual(Node* node) override;
     int get_Prop_ID() override;
     // Rows: the in-plane Gauss points (r index outer); columns: codes 10..15,
-    // principal stresses and von Mises at the top and bottom surface.
+    // principal stresses and von Mises at the top and bottom surface: of the
+    // Cauchy stress of the Green-Lagrange strain in the current frame, or,
+    // while the analysis asks for the linear strain (get_Stress_Strain), of
+    // the stress of the strain linear in the DOFs in the reference frame.
+    // comp_Stress_Displ_Deriv differentiates the same stress.
     void comp_Stress(Matrix& stresses, std::vector<int>& result_codes) override;
     // The natural coordinates of those rows in the writer's node convention.
     void get_Stress_Points(std::vector<std::vector<double>>& points) override;
@@ -302,11 +309,11 @@ void s8_point_metrics(const ElementShell8::NodalArray P, const ElementShell8::No
 void s8_point_metrics_current(const double G[3][3], const ElementShell8::Metrics& cur,
                               const ElementShell8::Metrics& ref, double e3, double sdc, double g[3][3],
                               double Ginv[3][3], double ginv[3][3], double& detR, double& detC);
-// The change g - G that s8_point_metrics_current gives, formed from the
-// reference mid-surface metrics r and the base-vector changes d of the
-// displacements (s8_midsurface_metrics_variation of the displacement
-// arrays): the difference of two nearly equal metrics would carry their
-// round-off into small strains.
+// The part of the change g - G that s8_point_metrics_current gives that is
+// linear in the displacements, formed from the reference mid-surface
+// metrics r and the base-vector changes d of the displacements
+// (s8_midsurface_metrics_variation of the displacement arrays): twice the
+// linear strain, on which the pre-load stresses of linear buckling rest.
 void s8_point_metric_change(const ElementShell8::Metrics& r, const ElementShell8::Metrics& d, double e3, double sdc,
                             double dg[3][3]);
 // Adds the enhanced strains eps (twelve rows) to the metric g; returns the

@@ -294,17 +294,16 @@ void s8_point_metrics_current(const double G[3][3], const ElementShell8::Metrics
 void s8_point_metric_change(const ElementShell8::Metrics& r, const ElementShell8::Metrics& d, double e3, double sdc,
                             double dg[3][3]) {
     const double z = e3 / sdc;
-    // (r + d)_p . (r + d)_q - r_p . r_q of base vectors, and of base vector
-    // p with director derivative q, without forming either product of sums.
+    // r_p . d_q + d_p . r_q of base vectors, and of base vector p with
+    // director derivative q: the products d_p . d_q are left out.
     auto metric = [&](int p, int q) {
         double v = 0.0;
-        for (int i = 0; i < 3; ++i)
-            v += r.base[i][p] * d.base[i][q] + d.base[i][p] * (r.base[i][q] + d.base[i][q]);
+        for (int i = 0; i < 3; ++i) v += r.base[i][p] * d.base[i][q] + d.base[i][p] * r.base[i][q];
         return v;
     };
     auto curvature = [&](int p, int q) {
         double v = 0.0;
-        for (int i = 0; i < 3; ++i) v += r.base[i][p] * d.a3d[i][q] + d.base[i][p] * (r.a3d[i][q] + d.a3d[i][q]);
+        for (int i = 0; i < 3; ++i) v += r.base[i][p] * d.a3d[i][q] + d.base[i][p] * r.a3d[i][q];
         return v;
     };
     dg[0][0] = metric(0, 0) + 2.0 * z * curvature(0, 0);

@@ -1,6 +1,7 @@
 // Stresses of the director shell: principal and von Mises stresses of the
-// Cauchy stress at the top and bottom surface of every in-plane Gauss point,
-// and their derivatives with respect to the element DOFs.
+// Cauchy stress (or, for a linear analysis, of the stress of the linear
+// strain) at the top and bottom surface of every in-plane Gauss point, and
+// their derivatives with respect to the element DOFs.
 
 #include "fem_kernel/elements/shell8/ElementShell8.h"
 
@@ -209,10 +210,13 @@ struct PointState {
 
 // The three stress values at the in-plane Gauss point (lr, ls) and zeta of
 // the nodal arrays (a triangle's point takes r and s of index lr); `st`
-// keeps the intermediate data for a derivative.
+// keeps the intermediate data for a derivative. `linear`: the strain linear
+// in the DOFs, its stress read in the frame of the reference base (no push
+// forward); otherwise the Green-Lagrange strain and the Cauchy stress in the
+// frame of the current base.
 static void point_Values(ElementShell8& element, const ElementShell8::StressArrays& arrays,
-                         const ElementShell8::GaussPoints& gp, int lr, int ls, int n, double zeta, double values[3],
-                         PointState& st) {
+                         const ElementShell8::GaussPoints& gp, int lr, int ls, int n, double zeta, bool linear,
+                         double values[3], PointState& st) {
     const double r = gp.r[lr], s = n == 3 ? gp.s[lr] : gp.s[ls];
     ElementShell8::s8_shapefunctions(st.N, st.dN, r, s, n, 1);
     s8_point_metrics(arrays.X, arrays.A, zeta, st.N, st.dN, n, 1.0, st.ref);
@@ -227,13 +231,19 @@ static void point_Values(ElementShell8& element, const ElementShell8::StressArra
     for (int p = 0; p < 3; ++p)
         for (int q = 0; q < 3; ++q) {
             dg[p][q] = change.metric[p][q];
-            for (int i = 0; i < 3; ++i) dg[p][q] += change.base[i][p] * change.base[i][q];
+            if (!linear)
+                for (int i = 0; i < 3; ++i) dg[p][q] += change.base[i][p] * change.base[i][q];
         }
     double E[6], C[6][6];
     element.s8tmat_deriv(dg, st.ref.imetric, st.S, E, C);
-    st.g = to_Mat3(st.cur.base);
     st.Gcontra = to_Mat3(st.ref.contra);
-    s8_push_forward_stress(st.S, st.g, st.Gcontra, st.P);
+    if (linear) {
+        st.g = to_Mat3(st.ref.base);
+        st.P = stress_Matrix(st.S);
+    } else {
+        st.g = to_Mat3(st.cur.base);
+        s8_push_forward_stress(st.S, st.g, st.Gcontra, st.P);
+    }
     s8_local_frame_tensor(st.T, st.P, st.g);
     s8_principal_stresses(st.T, values[0], values[1], values[2]);
 }
@@ -270,6 +280,7 @@ void ElementShell8::comp_Stress(Matrix& stresses, std::vector<int>& result_codes
     result_codes = {10, 11, 12, 13, 14, 15};
     StressArrays arrays;
     stress_Arrays(u, false, arrays);
+    const bool linear = get_Stress_Strain() == StressStrain::Linear;
     if (property->get_ANS_Type() < 0) rError("s8_linstiffmass:Cannot get data ans");
     for (int lr = 0; lr < gp.nr; ++lr)
         for (int ls = 0; ls < ns; ++ls) {
@@ -278,7 +289,7 @@ void ElementShell8::comp_Stress(Matrix& stresses, std::vector<int>& result_codes
                 const double zeta = side == 0 ? -1.0 : 1.0;
                 double v[3];
                 PointState st;
-                point_Values(*this, arrays, gp, lr, ls, n, zeta, v, st);
+                point_Values(*this, arrays, gp, lr, ls, n, zeta, linear, v, st);
                 // Columns 0, 2, 4 top; 1, 3, 5 bottom.
                 for (int q = 0; q < 3; ++q) stresses(row, static_cast<size_t>(2 * q + (side == 0 ? 1 : 0))) = v[q];
             }
@@ -316,6 +327,7 @@ void ElementShell8::s8_stress_displ_deriv_fd(int code, Matrix& derivative, doubl
     double zeta = 0.0;
     if (!derivative_Setup(*this, code, derivative, u, gp, ns, zeta, quantity)) return;
     const int points = gp.nr * ns;
+    const bool linear = get_Stress_Strain() == StressStrain::Linear;
 
     // The value at every point for a displacement vector, all from the same
     // nodal arrays (property thickness, directors within 20 degrees).
@@ -327,7 +339,7 @@ void ElementShell8::s8_stress_displ_deriv_fd(int code, Matrix& derivative, doubl
             for (int ls = 0; ls < ns; ++ls) {
                 double v[3];
                 PointState st;
-                point_Values(*this, arrays, gp, lr, ls, n, zeta, v, st);
+                point_Values(*this, arrays, gp, lr, ls, n, zeta, linear, v, st);
                 out[static_cast<size_t>(lr * ns + ls)] = v[quantity];
             }
     };
@@ -363,12 +375,16 @@ void ElementShell8::s8_stress_displ_deriv_analytic(int code, Matrix& derivative)
     StressArrays arrays;
     stress_Arrays(u, true, arrays);
     const double sdc = property->get_SDC();
+    const bool linear = get_Stress_Strain() == StressStrain::Linear;
+    // The linear stress varies with the metric's variation on the reference
+    // base, in the fixed reference frame.
+    const Mat3 no_Change = ublas::zero_matrix<double>(3, 3);
     for (int lr = 0; lr < gp.nr; ++lr)
         for (int ls = 0; ls < ns; ++ls) {
             const int p = lr * ns + ls;
             double v[3];
             PointState st;
-            point_Values(*this, arrays, gp, lr, ls, n, zeta, v, st);
+            point_Values(*this, arrays, gp, lr, ls, n, zeta, linear, v, st);
             for (int d = 0; d < nd; ++d) {
                 // Unit variation of DOF d; a director DOF moves the
                 // director by 1 / sdc.
@@ -379,13 +395,18 @@ void ElementShell8::s8_stress_displ_deriv_analytic(int code, Matrix& derivative)
                 else
                     da[j - 3][k] = 1.0 / sdc;
                 Metrics var;
-                s8_point_metrics_variation(dx, da, zeta, st.N, st.dN, n, 1.0, st.cur, var);
+                s8_point_metrics_variation(dx, da, zeta, st.N, st.dN, n, 1.0, linear ? st.ref : st.cur, var);
                 double dS[6], dE[6], C[6][6];
                 s8tmat_deriv(var.metric, st.ref.imetric, dS, dE, C);
-                const Mat3 dg = to_Mat3(var.base);
                 Mat3 dP, dT;
-                s8_push_forward_stress_deriv(st.S, dS, st.g, dg, st.Gcontra, dP);
-                s8_local_frame_tensor_deriv(dT, st.P, dP, st.g, dg);
+                if (linear) {
+                    dP = stress_Matrix(dS);
+                    s8_local_frame_tensor_deriv(dT, st.P, dP, st.g, no_Change);
+                } else {
+                    const Mat3 dg = to_Mat3(var.base);
+                    s8_push_forward_stress_deriv(st.S, dS, st.g, dg, st.Gcontra, dP);
+                    s8_local_frame_tensor_deriv(dT, st.P, dP, st.g, dg);
+                }
                 double dq[3];
                 s8_principal_stresses_deriv(st.T, dT, dq[0], dq[1], dq[2]);
                 derivative(static_cast<size_t>(d), static_cast<size_t>(p)) = dq[quantity];

@@ -220,15 +220,42 @@ void ElementTruss1::comp_Stress(Matrix& stresses, std::vector<int>& result_codes
     const auto G1 = tangent_Of(X);
     const auto g1 = tangent_Of(x);
     const double G11 = reference_Metric(G1, ID);
-    const double g11 = inner_prod(g1, g1);
-    const double stretch = std::sqrt(g11) / std::sqrt(G11);
+    const bool linear = get_Stress_Strain() == StressStrain::Linear;
     Vector strain(1);
-    strain(0) = (g11 - G11) / (2.0 * G11);
+    double stretch = 1.0;
+    if (linear) {
+        // The strain linear in the displacements: G1 . (g1 - G1) / G11; the
+        // stress stays on the reference length (no division by the stretch).
+        strain(0) = inner_prod(G1, g1 - G1) / G11;
+    } else {
+        const double g11 = inner_prod(g1, g1);
+        stretch = std::sqrt(g11) / std::sqrt(G11);
+        strain(0) = (g11 - G11) / (2.0 * G11);
+    }
     Vector S;
     material->calc_Stress(0, strain, 0, eval_pts.empty() ? nullptr : eval_pts[0], this, S);
     stresses.resize(1, 1);
-    stresses(0, 0) = (property->get_Prestress() + S(0)) / stretch;
+    stresses(0, 0) = linear ? property->get_Prestress() + S(0) : (property->get_Prestress() + S(0)) / stretch;
     result_codes.assign(1, 0);
+}
+
+void ElementTruss1::calc_Prestress_Forces(Vector& F_pre) {
+    const double sigma0 = property->get_Prestress();
+    if (sigma0 == 0.0) {
+        F_pre.resize(0);
+        return;
+    }
+    // A L sigma0 dE_k on the reference geometry, dE_k = dN_a G1_d / G11.
+    Matrix X;
+    get_Ref_Node_Coords(X);
+    Vector dN;
+    comp_Shape_Function_Deriv(dN);
+    const auto G1 = tangent_Of(X);
+    const double G11 = reference_Metric(G1, ID);
+    const double force = property->get_Area() * std::sqrt(G11) * sigma0;
+    F_pre.resize(6);
+    for (int a = 0; a < 2; ++a)
+        for (int d = 0; d < 3; ++d) F_pre(3 * a + d) = force * dN(a) * G1(d) / G11;
 }
 
 void ElementTruss1::get_Element_Results(Matrix&) {

@@ -60,8 +60,12 @@ public:
     Vector3 get_Node_Normal(Node* node, bool& valid) override;
     Vector3 get_Node_Normal_actual(Node* node) override;
     Vector3 get_Director_actual(Node* node) override;
-    // One row with one value (sigma0 + S) / stretch, result code 0 ("Sig X").
+    // One row with one value, result code 0 ("Sig X"): (sigma0 + S) / stretch
+    // of the Green-Lagrange strain, or, while the analysis asks for the linear
+    // strain, sigma0 + S of the strain linear in the displacements.
     void comp_Stress(Matrix& stresses, std::vector<int>& result_codes) override;
+    // A sigma0 dE on the reference geometry; empty without prestress.
+    void calc_Prestress_Forces(Vector& F_pre) override;
     int get_Prop_ID() override;
     // The first rule of the property under discretization type 1.
     NumIntRule* get_IntRule(int discretization_type, int index) override;

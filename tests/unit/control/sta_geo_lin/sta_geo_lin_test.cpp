@@ -361,12 +361,18 @@ TEST(StaGeoLin, FollowerPressureReSolvesToTheSameLinearSolution) {
 }
 
 TEST(StaGeoLin, SupportForcesUnderFollowerPressureBalanceTheSolvedLoads) {
-    // Prestressed distorted patch, edge pull 0.01 in x and a pressure 0.5 on
-    // the flat unit square (counter-clockwise nodes: +z, total p A = 0.5);
-    // left edge held in x, y, z, right edge in z. The reactions of the
-    // linear system are K u - f with the matrix that was solved (no load
-    // stiffness) and the pressure on the undeformed, flat geometry, so they
-    // carry the applied loads exactly, although the solution bulges the patch.
+    // Prestressed distorted patch (t = 0.1, SIG11 = SIG22 = 1), edge pull
+    // 0.01 in x and a pressure 0.5 on the flat unit square (counter-clockwise
+    // nodes: +z, total p A = 0.5); left edge held in x, y, z, right edge in
+    // z. The reactions of the linear system are the prestress forces on the
+    // reference geometry plus K u - f with the matrix that was solved (no
+    // load stiffness) and the pressure on the undeformed, flat geometry, so
+    // they carry the applied loads exactly, although the solution bulges the
+    // patch, together with the prestress forces that fall on free DOFs (the
+    // prestress is not in balance at the free edges): the right edge's pull
+    // t SIG11 * 1 = 0.1 in x, and in y the top edge's t SIG22 times the
+    // free length 1 - 0.58 / 2 against the bottom edge's 1 - 0.35 / 2
+    // (middle nodes at x = 0.58 and 0.35): 0.1 (0.71 - 0.825) = -0.0115.
     Patch p(true, 1.0, 1.0, 0.0);
     std::vector<BcDirichletBasis*> list;
     for (int j = 0; j < 3; ++j) {
@@ -397,9 +403,12 @@ TEST(StaGeoLin, SupportForcesUnderFollowerPressureBalanceTheSolvedLoads) {
         held[2] += r.values.at(2);
     }
     EXPECT_EQ(supported, 6);
-    for (size_t c = 0; c < 3; ++c) EXPECT_NEAR(held[c] + applied[c], 0.0, 1e-10) << "direction " << c;
-    // The left edge carries the whole pull, independent of the pressure.
-    EXPECT_NEAR(left_Edge_Support_Sum(w, p, 0, 0), -0.01, 1e-10);
+    const double free_prestress[3] = {0.1, -0.0115, 0.0};
+    for (size_t c = 0; c < 3; ++c)
+        EXPECT_NEAR(held[c] + applied[c] + free_prestress[c], 0.0, 1e-10) << "direction " << c;
+    // The left edge carries the whole pull and the prestress's pull on it,
+    // t SIG11 * 1 = 0.1, independent of the pressure.
+    EXPECT_NEAR(left_Edge_Support_Sum(w, p, 0, 0), -0.01 - 0.1, 1e-10);
 
     // Writing the support forces left the stored displacements as written.
     for (Node* n : p.model.nodes) {

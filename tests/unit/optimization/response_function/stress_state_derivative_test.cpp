@@ -377,6 +377,40 @@ TEST_F(StressTest, BucklingAggregateGradientAgreesWithCentralDifferences) {
         olvex_test::only_lines_regex({"OptRespFuncLinBucklKS::comp_Gradients_Global_FD, not implemented yet! Exit!"}));
 }
 
+// The buckling aggregate over the strip with its tip load and with the load
+// times 1000 (a second load case and buckling analysis): the geometric
+// stiffness rests on the linear pre-load stresses, so the load factors of
+// the second are those of the first divided by 1000 (1e-9), and the
+// responses read them.
+TEST_F(StressTest, BucklingAggregateFollowsTheLoadFactorsTimesTheReferenceLoad) {
+    const double tip[3] = {-0.01, 0.0, 0.0};
+    load(plate(6, 1, 6.0, 1.0, tip) + node_Variables(1, {7}, "D1 = 0.6 D2 = 0.8 D3 = 0") +
+         "LD-COM 2\n  TYPE = LD-NODE 1 FAC = 1000.0\n  TYPE = BC-DIRICHLET 1\n"
+         "PC-ANALYSIS 3 : LINEAR_BUCKLING\n  EIGEN_SOLVER = PC-SOLVER 2\n  LINEAR_SOLVER = PC-SOLVER 3\n"
+         "  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 2\n  DOMAIN = EL-DOMAIN 1\n  NUM_ROOT = 2\n"
+         "OPT-RESPONSE_FCT 1 : LIN_BUCKLING_KS\n  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 2  RHO = 2.0\n"
+         "  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD  ETA = 1e-8\n"
+         "OPT-RESPONSE_FCT 2 : LIN_BUCKLING_KS\n  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 3  RHO = 2.0\n"
+         "  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD  ETA = 1e-8\n");
+    auto* unit = dynamic_cast<Opt::OptRespFuncLinBucklKS*>(InputOlvex::OptRespFunc_Map[1].front());
+    auto* thousand = dynamic_cast<Opt::OptRespFuncLinBucklKS*>(InputOlvex::OptRespFunc_Map[2].front());
+    ASSERT_TRUE(unit && thousand);
+    bool valid = false;
+    const double value = unit->comp_Value(0, {}, true, valid);
+    ASSERT_TRUE(valid);
+    const std::vector<double> mu = unit->get_Analysis()->get_Load_Factors();
+    const double value_1000 = thousand->comp_Value(0, {}, true, valid);
+    ASSERT_TRUE(valid);
+    const std::vector<double> mu_1000 = thousand->get_Analysis()->get_Load_Factors();
+    ASSERT_EQ(mu.size(), 2u);
+    ASSERT_EQ(mu_1000.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) EXPECT_NEAR(1000.0 * mu_1000[i], mu[i], 1e-9 * mu[i]) << "mode " << i;
+    // KS = log(sum exp(rho / mu)) / rho of each analysis's factors.
+    EXPECT_NEAR(value, std::log(std::exp(2.0 / mu[0]) + std::exp(2.0 / mu[1])) / 2.0, 1e-12 * value);
+    EXPECT_NEAR(value_1000, std::log(std::exp(2.0 / mu_1000[0]) + std::exp(2.0 / mu_1000[1])) / 2.0,
+                1e-12 * value_1000);
+}
+
 // STRESS over a domain of 120 elements: 120 responses in the domain's order
 // under the block's ID; without ANALYSIS the block stores none.
 TEST_F(StressTest, OneResponsePerElementOfTheDomain) {

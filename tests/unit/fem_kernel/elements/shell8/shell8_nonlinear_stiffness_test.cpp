@@ -73,6 +73,28 @@ TEST(Shell8GeometricStiffness, ZeroUndisplacedSymmetricAndIndependentOfAnsAndEas
     }
 }
 
+// The pre-load stresses of linear buckling are those of the linear strain:
+// the geometric stiffness of lambda u is lambda times that of u (so that a
+// buckling factor times its reference load does not depend on the size of
+// that load), on the curved quadrilateral and the triangle alike.
+TEST(Shell8GeometricStiffness, LinearInTheDisplacements) {
+    for (const Kind& k : {kKinds[2], kKinds[4]}) {
+        Model m(options(k));
+        ElementShell8* e = m.element_At(*k.points);
+        const size_t nd = 6 * k.points->size();
+        const Vector u = deformed(nd, 5e-2, 1e-2);
+        Matrix K1, K2;
+        set_State(e, u);
+        e->calc_Geo_Lin_Stiff_Geo(K1);
+        for (double lambda : {1e-4, 1000.0}) {
+            set_State(e, Vector(lambda * u));
+            e->calc_Geo_Lin_Stiff_Geo(K2);
+            ASSERT_GT(max_Abs(K1), 0.0);
+            EXPECT_LE(max_Abs(Matrix(K2 / lambda - K1)), 1e-12 * max_Abs(K1)) << k.ans << ", lambda " << lambda;
+        }
+    }
+}
+
 TEST(Shell8NonlinearStiffness, UndisplacedStateGivesTheLinearStiffnessAndNoForces) {
     for (const Kind& k : kKinds)
         for (double sdc : {1.0, 2.0}) {
