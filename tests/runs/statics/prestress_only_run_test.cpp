@@ -162,3 +162,75 @@ TEST(PrestressOnlyRun, FormFindingCuttingPatternsAndTheCoupledSaddleStaySilent) 
         EXPECT_EQ(run.out_err.find(kWarningStart), std::string::npos) << run.out_err;
     }
 }
+
+TEST(PrestressOnlyRun, EachAnalysisNamesEachUpdatedPropertyOnceBeforeItsFirstStep) {
+    // The flat square of 2 x 2 UPDATED membranes under a force at its centre,
+    // solved by linear statics and then by nonlinear statics in three steps:
+    // each analysis names the property once, whatever its steps.
+    const std::string model =
+        flat_Square({0.5, 0.5, 0.0}) +
+        "LD-NODE 1 TYPE = FORCE\n  NODE 5 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 1e-6\n"
+        "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 0.0\n  TIME = 3.0 VAL = 1.0\n"
+        "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n"
+        "PC-ANALYSIS 1 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1\n  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n"
+        "  DOMAIN = EL-DOMAIN 1\n"
+        "PC-ANALYSIS 2 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 1\n  PATHCONTROL = FORCE\n  OUTPUT = PC-OUT 1\n"
+        "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  CURVE = LD-CURVE 1\n  NUM_STEP = 3\n"
+        "  MAX_ITER_EQUILIBRIUM = 30\n  EQUILIBRIUM_ACCURACY = 1e-12\n"
+        "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1, PC-ANALYSIS 2\n";
+    const RunResult run = run_olvex_on(model);
+    ASSERT_EQ(run.exit_status, 0) << run.out_err;
+    const std::string property = "EL-PROP 1 (model.dat line " + std::to_string(line_Of(model, "EL-PROP 1 : MEMBRANE1")) +
+                                 "): LAGRANGE = UPDATED: its MEMBRANE1 elements carry their prestress alone, without "
+                                 "elastic stiffness, in PC-ANALYSIS ";
+    EXPECT_EQ(occurrences(run.out_err, property + "1 (STA_GEO_LIN). Set LAGRANGE = TOTAL"), 1) << run.out_err;
+    EXPECT_EQ(occurrences(run.out_err, property + "2 (STA_GEO_NONLIN). Set LAGRANGE = TOTAL"), 1) << run.out_err;
+    EXPECT_EQ(occurrences(run.out_err, kWarningStart), 2) << run.out_err;
+}
+
+TEST(PrestressOnlyRun, UpdatedBarCarriesItsPrestressAloneAndIsNamed) {
+    // One bar (L = 1, A = 1, E = 2e5, SIG11 = 100) from the held node 1 to
+    // node 2, free along the bar, pulled by F = 1. Its prestress force 100
+    // pulls node 2 back; the equilibrium A (SIG11 + sigma) l / L = F:
+    //  - UPDATED, prestress alone (sigma = 0): l = F L / (A SIG11) = 0.01,
+    //    u = -0.99, the bar shrinks to a hundredth, whatever E;
+    //  - TOTAL: sigma = E (l^2 - L^2) / (2 L^2), to first order
+    //    u = -(A SIG11 - F) L / (E A) = -99 / 2e5 = -4.95e-4 (the exact root
+    //    of A (SIG11 + sigma) l / L = F is -4.95120e-4).
+    struct Case {
+        const char* lagrange;
+        double expected;
+        double tolerance;
+        int warnings;
+    };
+    for (const Case& c : {Case{"UPDATED", -0.99, 1e-9, 1}, Case{"TOTAL", -4.95e-4, 1e-6, 0}}) {
+        SCOPED_TRACE(c.lagrange);
+        const std::string model =
+            "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\nPC-SOLVER 1 : SANDIA_LDL\n"
+            "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 2e5  NUE = 0.0  DENS = 0.0\n"
+            "EL-PROP 1 : TRUSS1\n  AREA = 1.0\n  SIG11 = 100.0\n  MAT = EL-MAT 1\n  LAGRANGE = " +
+            std::string(c.lagrange) +
+            "\nEL-PART 1 NAME = bar\n"
+            "ND-COOR\n  NODE 1 X 0.0 Y 0.0 Z 0.0\n  NODE 2 X 1.0 Y 0.0 Z 0.0\n"
+            "EL-TOP 1\n  NEL 1 1 1 1 2\n"
+            "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n  NODE 2 DISP_Y DISP_Z\n"
+            "LD-NODE 1 TYPE = FORCE\n  NODE 2 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 1.0\n"
+            "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 0.0\n  TIME = 1.0 VAL = 1.0\n"
+            "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n"
+            "PC-ANALYSIS 1 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 1\n  PATHCONTROL = FORCE\n  OUTPUT = PC-OUT 1\n"
+            "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  CURVE = LD-CURVE 1\n  NUM_STEP = 1\n"
+            "  MAX_ITER_EQUILIBRIUM = 30\n  EQUILIBRIUM_ACCURACY = 1e-12\n"
+            "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+        const RunResult run = run_olvex_on(model);
+        ASSERT_EQ(run.exit_status, 0) << run.out_err;
+        const olvex_test::GidResults results = olvex_test::GidResults::parse(run.file("out.post.res"));
+        ASSERT_TRUE(results.has("Displacement"));
+        EXPECT_NEAR(results.last("Displacement").node(2)[0], c.expected, c.tolerance);
+        const std::string warning =
+            "EL-PROP 1 (model.dat line " + std::to_string(line_Of(model, "EL-PROP 1 : TRUSS1")) +
+            "): LAGRANGE = UPDATED: its TRUSS1 elements carry their prestress alone, without elastic stiffness, in "
+            "PC-ANALYSIS 1 (STA_GEO_NONLIN). Set LAGRANGE = TOTAL to load a form-found shape elastically.";
+        const std::vector<std::string> messages = run.err_messages();
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), warning), c.warnings) << run.out_err;
+    }
+}
