@@ -9,13 +9,17 @@
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "fem_kernel/elements/membrane1/ElementMembrane1.h"
+#include "fem_kernel/elements/truss1/ElementTruss1.h"
 #include "fem_kernel/eval_pt/EvalPtBasis.h"
 #include "fem_kernel/eval_pt/eval_LinInelast/EvalPtElastoplastic.h"
 #include "fem_kernel/material/MaterialBasis.h"
 #include "fem_kernel/node/Node.h"
+#include "fem_kernel/property/PropertyMembrane1.h"
+#include "fem_kernel/property/PropertyTruss1.h"
 #include "math/integration/NumIntRule.h"
 #include "math/solver/SolverEigenBasis.h"
 #include "output/FatalExitNote.h"
+#include "output/InputNames.h"
 #include "output/LogSinks.h"
 #include "output/OutputBasis.h"
 #include "output/RestartFile.h"
@@ -540,6 +544,35 @@ void AnalysisBasis::check_Membrane_Shapes(const std::vector<ElementBasis*>& elem
         if (path_start) membrane->clear_Accepted_Shape();
         std::string what;
         if (membrane->collapsed_Shape(u, what)) OLVEX_FAIL_LINES(heading, what, consequence);
+    }
+}
+
+void AnalysisBasis::warn_Prestress_Only(const std::vector<ElementBasis*>& elements, const char* analysis_type) const {
+    // (property, analysis) pairs warned of in this run.
+    static std::set<std::pair<const void*, const void*>> warned;
+    for (ElementBasis* element : elements) {
+        const PropertyBasis* property = nullptr;
+        const char* kind = nullptr;
+        if (auto* membrane = dynamic_cast<ElementMembrane1*>(element)) {
+            if (membrane->get_Property()->get_Lagrange_Type() != "UPDATED") continue;
+            property = membrane->get_Property();
+            kind = "MEMBRANE1";
+        } else if (auto* truss = dynamic_cast<ElementTruss1*>(element)) {
+            if (truss->get_Property()->get_Lagrange_Type() != "UPDATED") continue;
+            property = truss->get_Property();
+            kind = "TRUSS1";
+        } else {
+            continue;
+        }
+        if (!warned.insert({property, this}).second) continue;
+        // A property the program made itself (that of geodesic lines) has no
+        // block to point to: its ID names it.
+        const int id = property->get_ID();
+        std::string name = input_names::name_Of(property, "EL-PROP", id);
+        if (name.empty()) name = "EL-PROP " + std::to_string(id);
+        rWarning("%s: LAGRANGE = UPDATED: its %s elements carry their prestress alone, without elastic stiffness, "
+                 "in PC-ANALYSIS %d (%s). Set LAGRANGE = TOTAL to load a form-found shape elastically.",
+                 name.c_str(), kind, ID, analysis_type);
     }
 }
 

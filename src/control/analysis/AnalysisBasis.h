@@ -143,6 +143,15 @@ protected:
     // `path_start` marks the first state of an analysis's path, which has none.
     static void check_Membrane_Shapes(const std::vector<ElementBasis*>& elements, GlobalVectorBasis& u, bool path_start,
                                       const std::string& heading, const std::string& consequence);
+    // Warns, once per property and analysis, where the elements hold a
+    // MEMBRANE1 or TRUSS1 property with LAGRANGE = UPDATED: such an element
+    // carries its prestress alone, without elastic stiffness (form finding's
+    // description, which its restart file writes), so a load would meet no
+    // material stiffness. `analysis_type` is the analysis's type word in the
+    // input ("STA_GEO_NONLIN"). Called before the first step of every
+    // analysis except form finding, cutting patterns and the coupled problems
+    // over form finding, for which this description is the one meant.
+    void warn_Prestress_Only(const std::vector<ElementBasis*>& elements, const char* analysis_type) const;
     // "Analysis <ID>: <what> did not converge to EQUILIBRIUM_ACCURACY = <accuracy>
     // within MAX_ITER_EQUILIBRIUM = <limit> iterations", without a closing
     // stop: the start of the line of an iteration that ends the run short of

@@ -116,6 +116,15 @@ public:
     virtual void get_Faces_for_Node(Node* node, std::vector<int>& face_numbers,
                                     std::vector<std::vector<int>>& faces);
     virtual std::string get_Lagrange_Type();
+    // Whether the current configuration (the nodes' key-1 displacement
+    // results) turns the element inside out at an integration point: a shell
+    // director that opposes or lies in the current surface, a solid point
+    // with det F <= 0. `what` then names the element, the point and the
+    // measure. Kinds without such a check answer false.
+    virtual bool turned_Inside_Out(std::string& what) {
+        (void)what;
+        return false;
+    }
     virtual void get_Deformation_Gradient(const std::vector<double>& local_coords, Matrix& F);
     virtual std::vector<double> get_Local_Coords_of_EvalPt(EvalPtBasis* point);
     virtual void set_master_nodes() {}

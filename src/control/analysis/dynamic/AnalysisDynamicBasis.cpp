@@ -163,6 +163,7 @@ void AnalysisDynamicBasis::commit_Plastic_State() {
 
 void AnalysisDynamicBasis::number_Equations() {
     domain->refuse_Mixed_Shell_Orientation("AnalysisDynamicBasis::number_Equations");
+    warn_Prestress_Only(domain->get_Elements(), "DYNAMIC");
     const std::vector<Node*>& nodes = domain->get_Nodes();
     reset_Equation_Numbers(comp_case, nodes);
     solver->reorder_Bandwith(nodes, domain->get_Elements());

@@ -101,6 +101,7 @@ void AnalysisEigenvalue::write_Initial_Configuration() {
 void AnalysisEigenvalue::define_EquationSystem() {
     domain->refuse_Mixed_Shell_Orientation("AnalysisEigenvalue::define_EquationSystem");
     if (status < 1) write_Initial_Configuration();
+    warn_Prestress_Only(domain->get_Elements(), "EIGENFREQUENCY");
     const std::vector<Node*>& nodes = domain->get_Nodes();
     reset_Equation_Numbers(comp_case, nodes);
     eigen_solver->reorder_Bandwith(nodes, domain->get_Elements());

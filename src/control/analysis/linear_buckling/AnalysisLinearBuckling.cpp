@@ -96,6 +96,7 @@ void AnalysisLinearBuckling::write_Initial_Configuration() {
 void AnalysisLinearBuckling::define_EquationSystem() {
     domain->refuse_Mixed_Shell_Orientation("AnalysisLinearBuckling::define_EquationSystem");
     if (status < 1) write_Initial_Configuration();
+    warn_Prestress_Only(domain->get_Elements(), "LINEAR_BUCKLING");
     const std::vector<Node*>& nodes = domain->get_Nodes();
     // Every definition numbers the equations afresh.
     reset_Equation_Numbers(comp_case, nodes);

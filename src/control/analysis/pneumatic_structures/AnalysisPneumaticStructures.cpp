@@ -24,6 +24,7 @@ const double kZeroCelsius = 273.15;
 AnalysisStaGeoNonLin::PathRules pneumatic_Rules() {
     AnalysisStaGeoNonLin::PathRules rules;
     rules.class_name = "AnalysisPneumaticStructures";
+    rules.input_type = "PNEUMATIC_STRUCTURES";
     rules.arc_length_start = 4;
     rules.displacement_constraint_start = 4;
     rules.converge_on_residual = true;

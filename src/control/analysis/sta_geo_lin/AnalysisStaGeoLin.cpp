@@ -10,6 +10,7 @@
 #include "math/global_mat_vec/GlobalMatrixBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "math/solver/SolverLinBasis.h"
+#include "math/solver/SolverSandiaLDL.h"
 #include "output/LogSinks.h"
 #include "output/OutputBasis.h"
 
@@ -103,6 +104,7 @@ void AnalysisStaGeoLin::write_Initial_Configuration() {
 
 void AnalysisStaGeoLin::define_EquationSystem() {
     domain->refuse_Mixed_Shell_Orientation("AnalysisStaGeoLin::define_EquationSystem");
+    warn_Prestress_Only(domain->get_Elements(), "STA_GEO_LIN");
     comp_cases[0]->activate_BCDirichlet();
     const std::vector<Node*>& nodes = domain->get_Nodes();
     // Numbers left by an earlier analysis (or an earlier definition) would be
@@ -184,6 +186,22 @@ void AnalysisStaGeoLin::solve() {
     const double start = get_clock_seconds();
     solver->solve_EQ_System(rhs, solutions, stiffness);
     rDebug("AnalysisStaGeoLin: ... equation solving in %f seconds.", get_elapsed_seconds(start));
+    // The linear stiffness is the elastic one plus that of the prestress: a
+    // model held by its supports is positive definite without prestress, so
+    // negative pivots mean that the prestress (a compressed member's)
+    // outweighs the elastic stiffness in some direction. The direct solver
+    // solves such a system as long as its residual is small, but the
+    // solution is no state the structure can keep.
+    const auto* direct = dynamic_cast<const SolverSandiaLDL*>(solver);
+    const int negative = direct ? direct->get_Nmb_Negative_Pivots() : 0;
+    if (negative > 0 && !negative_Pivots_Warned) {
+        negative_Pivots_Warned = true;
+        rWarning("Warning in AnalysisStaGeoLin::solve:");
+        rWarning("PC-ANALYSIS %d (STA_GEO_LIN): the matrix is not positive definite (%d negative pivots): the model "
+                 "is unstable under its prestress, and its linear solution is no state it can keep. Check the "
+                 "prestress and the supports (a compressed member without elastic stiffness across it?).",
+                 ID, negative);
+    }
     domain->store_Dof_Results(*solutions.back(), DISP);
     status = 5;
 }

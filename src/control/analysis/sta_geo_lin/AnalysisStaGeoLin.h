@@ -87,6 +87,8 @@ private:
     GlobalMatrixBasis* stiffness;
     std::vector<GlobalVectorBasis*> rhs;
     std::vector<GlobalVectorBasis*> solutions;
+    // The warning of a stiffness with negative pivots is given once.
+    bool negative_Pivots_Warned = false;
 };
 
 #endif

@@ -13,6 +13,7 @@
 #include "math/solver/SolverEigenBasis.h"
 #include "math/solver/SolverLinBasis.h"
 #include "output/InputNames.h"
+#include "output/FatalExitNote.h"
 #include "output/LogSinks.h"
 #include "output/OutputBasis.h"
 #include "output/TextFileBuffer.h"
@@ -41,6 +42,17 @@ void free_Vectors(std::vector<GlobalVectorBasis*>& vectors) {
 }
 
 }  // namespace
+
+std::string AnalysisStaGeoNonLin::several_Analyses_Note(const void* analysis) {
+    // Only a run that prescribes displacements is told about them.
+    const auto* self = static_cast<const AnalysisStaGeoNonLin*>(analysis);
+    for (const Node* node : self->nodes)
+        for (const auto& entry : node->get_Dofs()) {
+            double value = 0.0;
+            if (prescribed_Value(entry.second, value)) return self->several_Analyses_Line();
+        }
+    return "";
+}
 
 const char* AnalysisStaGeoNonLin::dof_Name_Of_Code(int code) {
     switch (code) {
@@ -195,6 +207,7 @@ void AnalysisStaGeoNonLin::write_Initial_Configuration() {
 void AnalysisStaGeoNonLin::prepare_Analysis() {
     comp_case->activate_Yourself();
     refresh_Contact();
+    warn_Prestress_Only(elements, rules.input_type);
     define_EquationSystem();
     status = 2;
 }
@@ -396,7 +409,12 @@ bool AnalysisStaGeoNonLin::evaluate_Time_Step() {
         if (step_converged) break;
     }
     if (step_converged) {
-        write_Results(writer, step_counter, "Load Case", 0);
+        {
+            // A result that is not finite ends the run while it is written:
+            // the likely cause is a state reached in one step too far.
+            const FatalExitNote note(&several_Analyses_Note, this);
+            write_Results(writer, step_counter, "Load Case", 0);
+        }
         copy_Values(u_prev, u_conv);
         copy_Values(u_conv, u);
         lambda_prev = lambda_conv;
@@ -589,6 +607,8 @@ bool AnalysisStaGeoNonLin::perform_Equilibrium_Iterations() {
                               olvex_log::format("Time step %d is not written; the results of the %d converged steps "
                                                 "before it are. Exit!",
                                                 step_counter, step_counter - 1));
+        domain->store_Dof_Results(*u, DISP);
+        check_Current_Geometry();
         append_Curve_Rows();
         boost::numeric::ublas::vector<double> row(2);
         row(0) = lambda;
@@ -606,6 +626,30 @@ bool AnalysisStaGeoNonLin::perform_Equilibrium_Iterations() {
     copy_Values(u, u_conv);
     domain->store_Dof_Results(*u, DISP);
     return false;
+}
+
+std::string AnalysisStaGeoNonLin::several_Analyses_Line() const {
+    return olvex_log::format(
+        "PC-ANALYSIS %d (%s), time step %d: Newton's method starts every step from the last converged geometry, "
+        "and a prescribed displacement (SPC-NONZERO) is applied in full in the first step: a large prescribed turn "
+        "or stroke is to be applied over several analyses, each taking a part of it, chained in one MASTERJOB.",
+        ID, rules.input_type, step_counter);
+}
+
+void AnalysisStaGeoNonLin::check_Current_Geometry() {
+    // The residual alone accepts a state that turns an element inside out
+    // (a large prescribed turn reached from the unturned geometry): such a
+    // state is no deformation of the body.
+    for (ElementBasis* element : elements) {
+        std::string what;
+        if (!element->turned_Inside_Out(what)) continue;
+        OLVEX_FAIL_LINES(olvex_log::format("Error in %s::evaluate_Time_Step:", rules.class_name), what,
+                         "The converged state of time step " + std::to_string(step_counter) +
+                             " is no admissible deformation. " + several_Analyses_Line(),
+                         olvex_log::format("Time step %d is not written; the results of the %d converged steps "
+                                           "before it are. Exit!",
+                                           step_counter, step_counter - 1));
+    }
 }
 
 void AnalysisStaGeoNonLin::assemble_Converged_Tangent() {

@@ -56,6 +56,7 @@ public:
     // What a kind derived from this path following does differently.
     struct PathRules {
         const char* class_name = "AnalysisStaGeoNonLin";  // in messages
+        const char* input_type = "STA_GEO_NONLIN";         // the block's type word
         // First step of the arc-length predictor and its constraint (the step
         // before it takes the step length 1.0); first bordered step of
         // displacement control.
@@ -180,6 +181,16 @@ protected:
     void setup_EquationSystem();
     bool perform_Equilibrium_Iterations();
     void correct_By_Constraint();
+    // Ends the run when the converged state (the DOF results) turns an
+    // element inside out (ElementBasis::turned_Inside_Out), naming the
+    // element, the step and the analysis.
+    void check_Current_Geometry();
+    // The line of a converged state no deformation can reach in one step:
+    // the analysis, the step, and that a large prescribed turn or stroke is
+    // applied over several analyses. Also the note of a fatal error while a
+    // step's results are written (a result that is not finite).
+    std::string several_Analyses_Line() const;
+    static std::string several_Analyses_Note(const void* analysis);
     void assemble_Converged_Tangent();
     void perform_Eigenvalue_Analysis();
     bool apply_Imperfection_Modes();

@@ -732,6 +732,33 @@ void ElementSolidHexa1<N, M>::check_Int_Pt_Jacobians() {
 }
 
 template <int N, int M>
+bool ElementSolidHexa1<N, M>::turned_Inside_Out(std::string& what) {
+    const Vector u = solid_Displacements(*this, ND, "ElementSolidHexa1::turned_Inside_Out");
+    const auto& [points, weights, n] = rule();
+    DerivMat dN;
+    for (int p = 0; p < n; ++p) {
+        const double r = points(p, 0), s = points(p, 1), t = points(p, 2);
+        derive_shape_fct(dN, r, s, t);
+        Mat3 J, j, inverse;
+        jacobian(J, dN);
+        j = J;
+        for (int a = 0; a < N; ++a)
+            for (int k = 0; k < 3; ++k)
+                for (int c = 0; c < 3; ++c) j(k, c) += dN(a, k) * u(3 * a + c);
+        double det_J = 0.0, det_j = 0.0;
+        invert_matrix3x3(J, inverse, det_J);
+        invert_matrix3x3(j, inverse, det_j);
+        const double det_F = det_j / det_J;
+        if (det_F > 0.0) continue;
+        what = olvex_log::format("Element %d (solid) is turned inside out at the point (%g, %g, %g): the deformation "
+                                 "gradient has det F = %g.",
+                                 ID, r, s, t, det_F);
+        return true;
+    }
+    return false;
+}
+
+template <int N, int M>
 double ElementSolidHexa1<N, M>::comp_Dimension_Disc_Element_Ref() {
     return comp_Volume_Ref();
 }

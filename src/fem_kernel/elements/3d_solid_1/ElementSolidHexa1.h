@@ -99,6 +99,10 @@ public:
     // node list repeats nodes is usable only where it keeps a volume at
     // every point (wedges, pyramids), not where the repeat folds it.
     void check_Int_Pt_Jacobians();
+    // det F = det j / det J at every point of the rule, j the Jacobian of the
+    // displaced nodes (key-1 results): at or below zero the point is turned
+    // inside out.
+    bool turned_Inside_Out(std::string& what) override;
     double comp_Dimension_Disc_Element_Ref() override;
     // Row i of DKU, entry i of UKU and row i of DF: the finite-difference
     // derivatives of K u, u K u and the internal forces with respect to the

@@ -389,6 +389,30 @@ void ElementSolidTetra1<N>::nln_Stiff_Rule(Matrix& K, Vector& F_int, bool nonlin
 }
 
 template <int N>
+bool ElementSolidTetra1<N>::turned_Inside_Out(std::string& what) {
+    const auto& [points, weights, n] = rule();
+    DerivK<N> dN;
+    Mat43 P;
+    BMat B;
+    GMat G;
+    Mat3 F;
+    for (int p = 0; p < n; ++p) {
+        const Vec4 L = rule_Point(points, p);
+        point_Geometry(L, dN, P, true, "turned_Inside_Out");
+        B_operator_K<N>(P, dN, true, B, &G, &F);
+        const double det_F = F(0, 0) * (F(1, 1) * F(2, 2) - F(1, 2) * F(2, 1)) -
+                             F(0, 1) * (F(1, 0) * F(2, 2) - F(1, 2) * F(2, 0)) +
+                             F(0, 2) * (F(1, 0) * F(2, 1) - F(1, 1) * F(2, 0));
+        if (det_F > 0.0) continue;
+        what = olvex_log::format("Element %d (solid) is turned inside out at the point (%g, %g, %g, %g): the "
+                                 "deformation gradient has det F = %g.",
+                                 ID, L(0), L(1), L(2), L(3), det_F);
+        return true;
+    }
+    return false;
+}
+
+template <int N>
 void ElementSolidTetra1<N>::mass_Rule(Matrix& Mm, bool lumped) {
     const double rho = material->get_Eng_Constant("Rho");
     const auto& [points, weights, n] = rule();

@@ -64,6 +64,9 @@ public:
     // displacements (result key 1), (B^T D B + G^T S^ G) V and B^T S V with
     // the constant strain of the element. Sets the property's update flag.
     void calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) override;
+    // det F at every point of the rule (key-1 displacements): at or below
+    // zero the point is turned inside out.
+    bool turned_Inside_Out(std::string& what) override;
     void calc_And_Ass_Complete_Load(GlobalVectorBasis& load) override;
     // Pressure and snow loads on tetrahedra end the run.
     void calc_Load_Pres(ElementLoadBasis* load, Vector& element_load) override;

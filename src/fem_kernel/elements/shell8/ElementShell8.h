@@ -122,6 +122,12 @@ public:
     double comp_Mass() override;
     // Thickness times area of the current (displaced) and reference shell.
     double comp_Volume_Act() override;
+    // At every in-plane integration point, the current director against the
+    // normal of the current mid-surface: a cosine at or below
+    // kDirectorTurnLimit (the director opposes or lies in the surface) turns
+    // the element inside out.
+    bool turned_Inside_Out(std::string& what) override;
+    static constexpr double kDirectorTurnLimit = 1e-3;
     double comp_Volume_Ref() override;
     // Half the mid-surface area times sdc.
     double comp_Dimension_Disc_Element_Ref() override;

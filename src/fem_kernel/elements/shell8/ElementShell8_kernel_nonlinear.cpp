@@ -102,6 +102,39 @@ void ElementShell8::s8_element_displacements(Vector& u) const {
     }
 }
 
+bool ElementShell8::turned_Inside_Out(std::string& what) {
+    Vector u;
+    s8_element_displacements(u);
+    const int n = static_cast<int>(nodes.size());
+    GaussPoints gp;
+    s8_integration_points(gp);
+    double h[9];
+    s8_nodal_thickness(h);
+    NodalArray X, A3, x, a3;
+    nodal_Arrays(X, A3, false, h);
+    displaced_Arrays(X, A3, u, n, x, a3);
+    bool turned = false;
+    for_Each_Plane_Point(gp, n, [&](double r, double s, double, double, const double* N, const double (*dN)[9]) {
+        if (turned) return;
+        Metrics ref, cur;
+        plane_Metrics(X, A3, x, a3, N, dN, n, ref, cur);
+        const double g1[3] = {cur.base[0][0], cur.base[1][0], cur.base[2][0]};
+        const double g2[3] = {cur.base[0][1], cur.base[1][1], cur.base[2][1]};
+        const double d[3] = {cur.base[0][2], cur.base[1][2], cur.base[2][2]};
+        const double normal[3] = {g1[1] * g2[2] - g1[2] * g2[1], g1[2] * g2[0] - g1[0] * g2[2],
+                                  g1[0] * g2[1] - g1[1] * g2[0]};
+        const double area = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+        const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        const double cosine = (normal[0] * d[0] + normal[1] * d[1] + normal[2] * d[2]) / (area * length);
+        if (cosine > kDirectorTurnLimit) return;
+        turned = true;
+        what = olvex_log::format("Element %d (SHELL8) is turned inside out at the point (r, s) = (%g, %g): its "
+                                 "director %s the current surface (cosine %.3g of its angle to the surface normal).",
+                                 ID, r, s, cosine < -kDirectorTurnLimit ? "opposes" : "lies in", cosine);
+    });
+    return turned;
+}
+
 void ElementShell8::calc_Geo_Lin_Stiff_Geo(Matrix& K) {
     Vector u;
     s8_element_displacements(u);
