@@ -6,6 +6,7 @@
 #include "fem_kernel/bound_con/NodeLoad.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletRbe.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBasis.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "fem_kernel/elements/membrane1/ElementMembrane1.h"
@@ -94,14 +95,48 @@ AnalysisBasis::AnalysisBasis(int id, OutputBasis* output) : ProblemBasis(id), wr
     live_Analyses().push_back(this);
 }
 
+namespace {
+// The analysis whose supports and equation numbers the nodes hold now.
+AnalysisBasis*& equation_Holder() {
+    static AnalysisBasis* holder = nullptr;
+    return holder;
+}
+}  // namespace
+
 AnalysisBasis::~AnalysisBasis() {
     std::vector<AnalysisBasis*>& analyses = live_Analyses();
     analyses.erase(std::remove(analyses.begin(), analyses.end(), this), analyses.end());
+    if (equation_Holder() == this) equation_Holder() = nullptr;
 }
 
 void AnalysisBasis::forget_Equation_Systems() {
-    for (AnalysisBasis* analysis : live_Analyses())
+    for (AnalysisBasis* analysis : live_Analyses()) {
         if (analysis->status > 1) analysis->status = 1;
+        analysis->numbered = false;
+        analysis->held_case = nullptr;
+        analysis->held_nodes.clear();
+    }
+    equation_Holder() = nullptr;
+}
+
+void AnalysisBasis::hold_Equation_System(CompCase* comp_case, const std::vector<Node*>& nodes) {
+    AnalysisBasis*& holder = equation_Holder();
+    if (holder && holder != this) holder->give_Up_Equation_System();
+    holder = this;
+    held_case = comp_case;
+    held_nodes = nodes;
+    numbered = true;
+}
+
+void AnalysisBasis::give_Up_Equation_System() {
+    if (held_case)
+        for (BcDirichletBlock* block : held_case->get_BcDirichletBlocks()) block->detach_Yourself();
+    for (Node* node : held_nodes) node->reset_Equation_Nr();
+}
+
+void AnalysisBasis::take_Equation_System() {
+    if (!numbered || equation_Holder() == this) return;
+    number_Equations_Again();
 }
 
 // ---------------------------------------------------------------- defaults of the driving operations
@@ -407,6 +442,7 @@ void AnalysisBasis::write_Mesh_Lists(Domain* domain) {
 }
 
 void AnalysisBasis::reset_Equation_Numbers(CompCase* comp_case, const std::vector<Node*>& nodes) {
+    hold_Equation_System(comp_case, nodes);
     comp_case->deactivate_BCDirichlet();
     for (Node* node : nodes) node->reset_Equation_Nr();
     comp_case->activate_BCDirichlet();

@@ -98,12 +98,24 @@ void AnalysisEigenvalue::write_Initial_Configuration() {
     status = 1;
 }
 
-void AnalysisEigenvalue::define_EquationSystem() {
-    if (status < 1) write_Initial_Configuration();
+void AnalysisEigenvalue::number_Equations() {
     const std::vector<Node*>& nodes = domain->get_Nodes();
     reset_Equation_Numbers(comp_case, nodes);
     eigen_solver->reorder_Bandwith(nodes, domain->get_Elements());
     eigen_solver->count_Equations(domain);
+}
+
+void AnalysisEigenvalue::number_Equations_Again() {
+    number_Equations();
+    if (status < 4) return;
+    // The modes in the shared DOFs are this analysis's again.
+    for (size_t k = 0; k < eigenvectors.size(); ++k)
+        domain->store_Dof_Results(*eigenvectors[k], static_cast<int>(k) + 3);
+}
+
+void AnalysisEigenvalue::define_EquationSystem() {
+    if (status < 1) write_Initial_Configuration();
+    number_Equations();
 
     delete stiffness;
     delete mass;
