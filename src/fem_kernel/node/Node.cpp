@@ -428,13 +428,6 @@ void Node::add_slave_node(Node* slave) {
 
 // ---------------------------------------------------------------- support forces
 
-void Node::get_Support_Forces(const std::string& kind, std::map<int, double>& forces, bool& supported) {
-    if (!has_Support()) return;
-    supported = true;
-    add_Element_Balance(kind, 1.0, forces);
-    keep_Held_Components(forces);
-}
-
 namespace {
 
 bool is_Support(const BcDirichletBasis* condition) {
