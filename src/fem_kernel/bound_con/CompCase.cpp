@@ -41,11 +41,7 @@ void CompCase::deactivate_Yourself() {
 
 void CompCase::activate_BCDirichlet() {
     // A condition that replaces another names the load case that activates it.
-    const CompCase*& activating = BcDirichletBasis::activating_Case();
-    const CompCase* outer = activating;
-    activating = this;
-    for (BcDirichletBlock* block : dirichlet_Blocks) block->activate_Yourself();
-    activating = outer;
+    for (BcDirichletBlock* block : dirichlet_Blocks) block->activate_Yourself(this);
 }
 
 void CompCase::deactivate_BCDirichlet() {

@@ -22,7 +22,10 @@ public:
     BcDirichletBasis() {}
     virtual ~BcDirichletBasis() {}
 
-    virtual void activate_Yourself() = 0;
+    // Makes the condition the active one of the DOFs it holds. `load_case`
+    // is the case whose activation this is, named by the line below the
+    // warning on a condition that replaces another (null: none).
+    void activate_Yourself(const CompCase* load_case = nullptr) { activate_For(load_case); }
     virtual void deactivate_Yourself() = 0;
     // Numbers the condition's own unknowns by pre-incrementing the counter.
     virtual void set_Equation_Nr(int& counter, Dof* dof) = 0;
@@ -59,14 +62,12 @@ public:
     // "a condition made by no input block" for one in no block.
     std::string origin() const;
 
-    // The load case whose activation is under way, named in that line; null
-    // outside an activation by a load case.
-    static const CompCase*& activating_Case();
     // The line below the warning of a DOF whose condition `old_bc` is
     // replaced by `new_bc`: "Node 1, DISP_X: <new> replaces <old> in LD-COM 1
-    // (model.dat line 30)." (without the load case where none activates).
+    // (model.dat line 30)." (without the load case where `load_case`, the
+    // case that activates `new_bc`, is null).
     static std::string replacement_Line(int node_id, int dof_type, const BcDirichletBasis* old_bc,
-                                        const BcDirichletBasis* new_bc);
+                                        const BcDirichletBasis* new_bc, const CompCase* load_case);
     // The ID of the first block that took the condition (0: none), for the
     // messages that name where a condition comes from.
     int get_Block_ID() const;
@@ -77,13 +78,16 @@ public:
     static bool restart_Writable(int type);
 
 protected:
+    // The kind's activation (activate_Yourself).
+    virtual void activate_For(const CompCase* load_case) = 0;
     // The text buffer shared by all conditions.
     static std::string& restart_Buffer();
     static void dump_Shared_Buffer(RestartFile& file);
 
     // Common activation and deactivation over one node and DOF types; the
     // heading (may be null) opens the warning for a DOF type the node lacks.
-    void activate_On_Node(Node* node, const std::vector<int>& dof_types, const char* heading);
+    void activate_On_Node(Node* node, const std::vector<int>& dof_types, const char* heading,
+                          const CompCase* load_case);
     void deactivate_On_Node(Node* node, const std::vector<int>& dof_types, const char* heading);
     // The warning of an activation that meets a DOF type the node lacks.
     static void warn_Missing_Dof_At_Activation(const char* heading, int node_id);

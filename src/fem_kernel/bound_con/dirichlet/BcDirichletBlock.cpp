@@ -43,8 +43,8 @@ void BcDirichletBlock::add_Dbc2Vec(BcDirichletBasis* condition) {
     conditions.push_back(condition);
 }
 
-void BcDirichletBlock::activate_Yourself() {
-    for (BcDirichletBasis* condition : conditions) condition->activate_Yourself();
+void BcDirichletBlock::activate_Yourself(const CompCase* load_case) {
+    for (BcDirichletBasis* condition : conditions) condition->activate_Yourself(load_case);
 }
 
 void BcDirichletBlock::deactivate_Yourself() {

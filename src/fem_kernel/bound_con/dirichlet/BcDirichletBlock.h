@@ -4,6 +4,7 @@
 #include <vector>
 
 class BcDirichletBasis;
+class CompCase;
 class RestartFile;
 
 // The conditions of one BC-DIRICHLET block, all of one kind. Does not own them.
@@ -18,7 +19,8 @@ public:
     void add_Dbc2Vec(BcDirichletBasis* condition);
     // Replaces the list of conditions (the block's kind follows the new list).
     void set_Conditions(const std::vector<BcDirichletBasis*>& new_conditions);
-    void activate_Yourself();
+    // Activates the conditions, for the load case `load_case` (null: none).
+    void activate_Yourself(const CompCase* load_case = nullptr);
     void deactivate_Yourself();
     // Frees every DOF that a condition of the block holds, silently and the
     // rigid bodies' dependent DOFs included (their deactivation keeps them

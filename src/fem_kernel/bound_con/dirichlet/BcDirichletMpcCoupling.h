@@ -12,7 +12,6 @@ class BcDirichletMpcCoupling : public BcDirichletBasis {
 public:
     BcDirichletMpcCoupling(int dof_type, const std::vector<Node*>& nodes);
 
-    void activate_Yourself() override;
     void deactivate_Yourself() override;
     // Numbers the common unknown once; later calls do nothing until the
     // numbering is reset.
@@ -34,6 +33,9 @@ public:
     // The common equation, 0 while not numbered.
     int get_Eqn_Nr() const { return eqn_nr.empty() ? 0 : eqn_nr[0]; }
     bool is_Numbered() const { return numbered; }
+
+protected:
+    void activate_For(const CompCase* load_case) override;
 
 private:
     std::vector<Node*> nodes;

@@ -18,8 +18,6 @@ public:
     // centroid of the dependent nodes, owned by the condition alone.
     BcDirichletRbe(const std::vector<int>& dof_types, const std::vector<Node*>& dependent_nodes, Node* master);
 
-    // Gives the master its six DOFs and attaches the dependent DOFs.
-    void activate_Yourself() override;
     // Does nothing: the dependent DOFs stay tied.
     void deactivate_Yourself() override {}
     // Numbers the master node's DOFs that are still unnumbered.
@@ -54,6 +52,10 @@ public:
     bool owns_Master_Node() const { return own_master; }
     const std::vector<Node*>& get_Dependent_Nodes() const { return dependent_nodes; }
     const std::vector<int>& get_Dof_Types() const { return dof_types; }
+
+protected:
+    // Gives the master its six DOFs and attaches the dependent DOFs.
+    void activate_For(const CompCase* load_case) override;
 
 private:
     void check_Master_Chain() const;

@@ -114,7 +114,9 @@ void BcDirichletSpcDirection::refresh_Director() {
     compute_Free_Directions();
 }
 
-void BcDirichletSpcDirection::activate_Yourself() { activate_On_Node(node, dof_types, nullptr); }
+void BcDirichletSpcDirection::activate_For(const CompCase* load_case) {
+    activate_On_Node(node, dof_types, nullptr, load_case);
+}
 
 void BcDirichletSpcDirection::deactivate_Yourself() { deactivate_On_Node(node, dof_types, nullptr); }
 

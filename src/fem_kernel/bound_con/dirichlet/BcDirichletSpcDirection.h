@@ -27,7 +27,6 @@ public:
                             const std::vector<Vector3>& support_directions, bool reference_director,
                             bool current_director);
 
-    void activate_Yourself() override;
     void deactivate_Yourself() override;
     // Numbers the free directions once; later calls do nothing until the
     // numbering is reset.
@@ -60,6 +59,9 @@ public:
     const std::vector<int>& get_Eqn_Nrs() const { return eqn_nrs; }
     bool is_Numbered() const { return numbered; }
     int get_Free_Count() const { return free_count; }
+
+protected:
+    void activate_For(const CompCase* load_case) override;
 
 private:
     // Takes the node's current director as the one support direction again.

@@ -12,7 +12,6 @@ public:
     // values: DOF type -> prescribed value; a listed type without an entry reads 0.0.
     BcDirichletSpcNonZero(Node* node, const std::vector<int>& dof_types, const std::map<int, double>& values);
 
-    void activate_Yourself() override;
     void deactivate_Yourself() override;
     void set_Equation_Nr(int&, Dof*) override {}
     void get_Eqn_Nr_And_Weight(Dof* dof, std::vector<int>& eqn_nrs, std::vector<double>& weights) override;
@@ -32,6 +31,9 @@ public:
     Node* get_Node() const { return node; }
     const std::vector<int>& get_Dof_Types() const { return dof_types; }
     const std::map<int, double>& get_Prescribed_Values() const { return values; }
+
+protected:
+    void activate_For(const CompCase* load_case) override;
 
 private:
     Node* node;

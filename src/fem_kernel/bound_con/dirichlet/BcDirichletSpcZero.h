@@ -9,7 +9,6 @@ class BcDirichletSpcZero : public BcDirichletBasis {
 public:
     BcDirichletSpcZero(Node* node, const std::vector<int>& dof_types);
 
-    void activate_Yourself() override;
     void deactivate_Yourself() override;
     void set_Equation_Nr(int&, Dof*) override {}
     void get_Eqn_Nr_And_Weight(Dof* dof, std::vector<int>& eqn_nrs, std::vector<double>& weights) override;
@@ -26,6 +25,9 @@ public:
 
     Node* get_Node() const { return node; }
     const std::vector<int>& get_Dof_Types() const { return dof_types; }
+
+protected:
+    void activate_For(const CompCase* load_case) override;
 
 private:
     Node* node;
