@@ -38,6 +38,9 @@ public:
     virtual int get_Type() const = 0;
     virtual void assemble_DOF_Results_2_GlobalVector(GlobalVectorBasis& vec, int key) = 0;
     virtual std::vector<Node*> get_Nodes() = 0;
+    // The nodes whose DOFs the condition holds: its nodes, or for a rigid
+    // body its dependent nodes (the master's DOFs are its unknowns).
+    virtual std::vector<Node*> get_Held_Nodes() { return get_Nodes(); }
     // Appends the condition's restart text to the shared buffer.
     virtual void write_Restart_Data() = 0;
     // Appends the shared buffer to the file and empties it.

@@ -1,7 +1,6 @@
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
 
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBasis.h"
-#include "fem_kernel/bound_con/dirichlet/BcDirichletRbe.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/node/Node.h"
 #include "output/LogSinks.h"
@@ -53,9 +52,7 @@ void BcDirichletBlock::deactivate_Yourself() {
 
 void BcDirichletBlock::detach_Yourself() {
     for (BcDirichletBasis* condition : conditions) {
-        std::vector<Node*> held = condition->get_Nodes();
-        if (const auto* rigid = dynamic_cast<const BcDirichletRbe*>(condition)) held = rigid->get_Dependent_Nodes();
-        for (Node* node : held)
+        for (Node* node : condition->get_Held_Nodes())
             for (const auto& entry : node->get_Dofs()) entry.second->deactivate_BCDirichlet(condition);
     }
 }

@@ -38,6 +38,7 @@ public:
     // The master node writes its own results into the vector.
     void assemble_DOF_Results_2_GlobalVector(GlobalVectorBasis& vec, int key) override;
     std::vector<Node*> get_Nodes() override { return std::vector<Node*>(1, master); }
+    std::vector<Node*> get_Held_Nodes() override { return dependent_nodes; }
     void write_Restart_Data() override;
     void dump_Restart_Data(RestartFile& file) override;
 
