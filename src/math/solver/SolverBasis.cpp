@@ -2,7 +2,7 @@
 
 #include "Timing.h"
 #include "control/Domain.h"
-#include "fem_kernel/bound_con/dirichlet/BcDirichletSpcDirection.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletBasis.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "fem_kernel/node/Node.h"
@@ -89,15 +89,13 @@ void SolverBasis::count_Equations(Domain* domain) {
             Dof* dof = entry.second;
             const int before = counter;
             dof->set_Equation_Nr(counter);
-            // A direction condition opens one equation per free direction,
-            // in their order: its unknowns are no DOF of the node's axes.
-            const auto* held = dynamic_cast<const BcDirichletSpcDirection*>(dof->get_BCDirichlet());
+            // A condition may open unknowns that are no DOF of the node's
+            // axes (a direction condition: one per free direction, in their
+            // order); it words them itself.
+            const BcDirichletBasis* held = dof->get_BCDirichlet();
             for (int e = before + 1; e <= counter; ++e) {
                 const std::size_t k = static_cast<std::size_t>(e - before - 1);
-                if (held && k < held->get_Free_Directions().size())
-                    note(e, node, dof->get_Type(), direction_Words(*held, k));
-                else
-                    note(e, node, dof->get_Type());
+                note(e, node, dof->get_Type(), held ? held->unknown_Words(k) : std::string());
             }
             // A free DOF numbered earlier keeps its number.
             if (!dof->has_BCDirichlet()) note(dof->get_Eqn_Nr(), node, dof->get_Type());
@@ -105,15 +103,6 @@ void SolverBasis::count_Equations(Domain* domain) {
     }
     num_Equations = counter;
     if (sources.size() > static_cast<std::size_t>(counter)) sources.resize(static_cast<std::size_t>(counter));
-}
-
-std::string SolverBasis::direction_Words(const BcDirichletSpcDirection& condition, std::size_t k) {
-    const BcDirichletSpcDirection::Vector3& t = condition.get_Free_Directions()[k];
-    // + 0.0: a component -0 reads as 0.
-    std::string text = olvex_log::format("free direction (%g, %g, %g) of SPC-DIRECTION", t(0) + 0.0, t(1) + 0.0,
-                                         t(2) + 0.0);
-    if (condition.get_Block_ID() != 0) text += " BC-DIRICHLET " + std::to_string(condition.get_Block_ID());
-    return text;
 }
 
 std::vector<SolverBasis::EquationSource>& SolverBasis::equation_Sources() {

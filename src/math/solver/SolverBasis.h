@@ -12,7 +12,6 @@ class GlobalVectorBasis;
 class Domain;
 class Contact;
 class Node;
-class BcDirichletSpcDirection;
 class ElementBasis;
 
 // Root of every solver. A solver decides how the equations of an analysis are
@@ -120,9 +119,6 @@ public:
 
 protected:
     static std::vector<EquationSource>& equation_Sources();
-    // "free direction (<x>, <y>, <z>) of SPC-DIRECTION BC-DIRICHLET <id>"
-    // for free direction k of the condition (no block: no block words).
-    static std::string direction_Words(const BcDirichletSpcDirection& condition, std::size_t k);
 
     int ID;
     int num_Equations = 0;

@@ -10,6 +10,8 @@
 
 void BcDirichletBasis::reset_Equation_Nr(Dof*) {}
 
+std::string BcDirichletBasis::unknown_Words(std::size_t) const { return ""; }
+
 int BcDirichletBasis::get_Block_ID() const { return holder ? holder->get_ID() : 0; }
 
 std::string BcDirichletBasis::origin() const {

@@ -50,6 +50,10 @@ public:
     // conditions that number unknowns of their own clear that numbering here,
     // so that a reset and a new count never keep stale equation numbers.
     virtual void reset_Equation_Nr(Dof* dof);
+    // What the k-th unknown the condition numbers for a DOF is, in the words
+    // of the refusal of an equation without stiffness; "" where the unknown
+    // is named by its node and DOF alone (the default).
+    virtual std::string unknown_Words(std::size_t k) const;
 
     // Where the condition comes from, for the line below the warning on a
     // condition that replaces another: the block that holds it (the first

@@ -201,3 +201,13 @@ void BcDirichletSpcDirection::dump_Restart_Data(RestartFile&) {
                      "BcDirichletSpcDirection::dump_Restart_Data:", "Restart function is not implemented so far!",
                      "Exit!");
 }
+
+std::string BcDirichletSpcDirection::unknown_Words(std::size_t k) const {
+    if (k >= free_directions.size()) return "";
+    const Vector3& t = free_directions[k];
+    // + 0.0: a component -0 reads as 0.
+    std::string text = olvex_log::format("free direction (%g, %g, %g) of SPC-DIRECTION", t(0) + 0.0, t(1) + 0.0,
+                                         t(2) + 0.0);
+    if (get_Block_ID() != 0) text += " BC-DIRICHLET " + std::to_string(get_Block_ID());
+    return text;
+}

@@ -56,6 +56,10 @@ public:
     const std::vector<int>& get_Dof_Types() const { return dof_types; }
     const std::vector<Vector3>& get_Support_Directions() const { return support_directions; }
     const std::vector<Vector3>& get_Free_Directions() const { return free_directions; }
+    // "free direction (x, y, z) of SPC-DIRECTION BC-DIRICHLET n" for the
+    // unknown along free direction k (the block left out where none holds
+    // the condition).
+    std::string unknown_Words(std::size_t k) const override;
     const std::vector<int>& get_Eqn_Nrs() const { return eqn_nrs; }
     bool is_Numbered() const { return numbered; }
     int get_Free_Count() const { return free_count; }
