@@ -29,9 +29,6 @@ namespace {
 
 const char* const kNotImplemented = "Function not implemented yet!";
 
-// Condition type of a prescribed non-zero value.
-const int kPrescribedNonZero = 4;
-
 const std::vector<int>& displacement_Types() {
     static const std::vector<int> types = {DISP_X, DISP_Y, DISP_Z};
     return types;
@@ -167,7 +164,7 @@ void AnalysisBasis::set_Mesh_Regularization(std::vector<MeshRegularBasis*>) {
 bool AnalysisBasis::prescribed_Value(Dof* dof, double& value) {
     if (!dof) return false;
     BcDirichletBasis* condition = dof->get_BCDirichlet();
-    if (!condition || condition->get_Type() != kPrescribedNonZero) return false;
+    if (!condition || condition->get_Type() != BcDirichletBasis::kSpcNonZero) return false;
     value = 0.0;
     condition->get_Result_For_Dof(dof, DISP, value);
     return true;
@@ -261,11 +258,11 @@ struct SupportShares {
     void deposit(Node* node, int type, double value) {
         const Dof* dof = node->find_Dof(type);
         const BcDirichletBasis* condition = dof ? dof->get_BCDirichlet() : nullptr;
-        if (condition && condition->get_Type() == 2) {
+        if (condition && condition->get_Type() == BcDirichletBasis::kRbe) {
             deposit(static_cast<const BcDirichletRbe*>(condition)->get_Master_Node(), type, value);
             return;
         }
-        if (condition && condition->get_Type() == 3) return;
+        if (condition && condition->get_Type() == BcDirichletBasis::kMpcCoupling) return;
         std::map<int, double>& forces = of(node);
         auto it = forces.find(type);
         if (it == forces.end())
@@ -280,7 +277,7 @@ bool tied_By_Rigid_Body(const Node* node) {
     for (int type : {DISP_X, DISP_Y, DISP_Z}) {
         const Dof* dof = node->find_Dof(type);
         const BcDirichletBasis* condition = dof ? dof->get_BCDirichlet() : nullptr;
-        if (condition && condition->get_Type() == 2) return true;
+        if (condition && condition->get_Type() == BcDirichletBasis::kRbe) return true;
     }
     return false;
 }

@@ -433,7 +433,8 @@ namespace {
 bool is_Support(const BcDirichletBasis* condition) {
     if (!condition) return false;
     const int type = condition->get_Type();
-    return type == 0 || type == 1 || type == 4;
+    return type == BcDirichletBasis::kSpcZero || type == BcDirichletBasis::kSpcDirection ||
+           type == BcDirichletBasis::kSpcNonZero;
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ struct MassAssembly {
 // QUAD1 (its failure is another one and needs no such line).
 std::string missing_Mass_Line(const void* context) {
     const MassAssembly& at = *static_cast<const MassAssembly*>(context);
-    if (!at.element || at.element->get_Element_Type() != 3) return "";
+    if (!at.element || at.element->get_Element_Type() != ElementBasis::kQuad) return "";
     return "Element " + std::to_string(at.element->get_ID()) +
            " is a QUAD1 element, which has no mass matrix: PC-ANALYSIS " + std::to_string(at.analysis_id) +
            " : EIGENFREQUENCY needs the mass matrix of every element of its domain. Exit!";

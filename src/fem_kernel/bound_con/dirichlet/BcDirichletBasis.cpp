@@ -37,16 +37,18 @@ std::string BcDirichletBasis::replacement_Line(int node_id, int dof_type, const 
 
 const char* BcDirichletBasis::restart_Keyword(int type) {
     switch (type) {
-        case 0: return "SPC-ZERO";
-        case 1: return "SPC-DIRECTION";
-        case 2: return "RBE";
-        case 3: return "MPC-COUPLING";
-        case 4: return "SPC-NONZERO";
+        case kSpcZero: return "SPC-ZERO";
+        case kSpcDirection: return "SPC-DIRECTION";
+        case kRbe: return "RBE";
+        case kMpcCoupling: return "MPC-COUPLING";
+        case kSpcNonZero: return "SPC-NONZERO";
         default: return nullptr;
     }
 }
 
-bool BcDirichletBasis::restart_Writable(int type) { return type == 0 || type == 3 || type == 4; }
+bool BcDirichletBasis::restart_Writable(int type) {
+    return type == kSpcZero || type == kMpcCoupling || type == kSpcNonZero;
+}
 
 std::string& BcDirichletBasis::restart_Buffer() {
     static std::string buffer;

@@ -15,10 +15,12 @@ class RestartFile;
 // of each DOF it holds, and those DOFs ask it for their equation numbers,
 // weights and results.
 //
-// Type codes: 0 zero value, 1 free directions at a node, 2 rigid body,
-// 3 multi-point coupling, 4 prescribed non-zero value.
+// Type codes (get_Type): 0 zero value, 1 free directions at a node, 2 rigid
+// body, 3 multi-point coupling, 4 prescribed non-zero value.
 class BcDirichletBasis {
 public:
+    static constexpr int kSpcZero = 0, kSpcDirection = 1, kRbe = 2, kMpcCoupling = 3, kSpcNonZero = 4;
+
     BcDirichletBasis() {}
     virtual ~BcDirichletBasis() {}
 

@@ -23,7 +23,7 @@ public:
     BcDirichletBasis* give_Copy(const std::vector<Node*>& nodes) override;
     bool set_Prescribed_Value(Dof*, int, double) override { return false; }
     bool get_Result_For_Dof(Dof* dof, int key, double& out) override;
-    int get_Type() const override { return 3; }
+    int get_Type() const override { return kMpcCoupling; }
     void assemble_DOF_Results_2_GlobalVector(GlobalVectorBasis& vec, int key) override;
     std::vector<Node*> get_Nodes() override { return nodes; }
     void write_Restart_Data() override;

@@ -34,7 +34,7 @@ public:
     // Dependent DOFs read the master's results with each master rotation
     // applied as a finite rotation about its own axis.
     bool get_Result_For_Dof(Dof* dof, int key, double& out) override;
-    int get_Type() const override { return 2; }
+    int get_Type() const override { return kRbe; }
     // The master node writes its own results into the vector.
     void assemble_DOF_Results_2_GlobalVector(GlobalVectorBasis& vec, int key) override;
     std::vector<Node*> get_Nodes() override { return std::vector<Node*>(1, master); }

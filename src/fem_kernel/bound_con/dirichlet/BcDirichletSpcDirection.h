@@ -39,7 +39,7 @@ public:
     BcDirichletBasis* give_Copy(const std::vector<Node*>& nodes) override;
     bool set_Prescribed_Value(Dof*, int, double) override { return false; }
     bool get_Result_For_Dof(Dof* dof, int key, double& out) override;
-    int get_Type() const override { return 1; }
+    int get_Type() const override { return kSpcDirection; }
     // Writes the free unknowns q_k = sum_t weights[t][k] * u_t of the stored
     // Cartesian components (the free directions are orthonormal, so this
     // undoes store_Result_For_DOF).

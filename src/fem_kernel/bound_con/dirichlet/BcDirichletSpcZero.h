@@ -17,7 +17,7 @@ public:
     BcDirichletBasis* give_Copy(const std::vector<Node*>& nodes) override;
     bool set_Prescribed_Value(Dof*, int, double) override { return false; }
     bool get_Result_For_Dof(Dof* dof, int key, double& out) override;
-    int get_Type() const override { return 0; }
+    int get_Type() const override { return kSpcZero; }
     void assemble_DOF_Results_2_GlobalVector(GlobalVectorBasis&, int) override {}
     std::vector<Node*> get_Nodes() override { return std::vector<Node*>(1, node); }
     void write_Restart_Data() override;
