@@ -1,7 +1,6 @@
 #include "control/analysis/AnalysisBasis.h"
 
 #include "control/Domain.h"
-#include "control/GlobalObjectManager.h"
 #include "fem_kernel/bound_con/CompCase.h"
 #include "fem_kernel/bound_con/NodeLoad.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletRbe.h"
@@ -17,6 +16,7 @@
 #include "math/integration/NumIntRule.h"
 #include "math/solver/SolverEigenBasis.h"
 #include "output/FatalExitNote.h"
+#include "output/InputNames.h"
 #include "output/LogSinks.h"
 #include "output/OutputBasis.h"
 #include "output/RestartFile.h"
@@ -63,7 +63,7 @@ std::string support_Force_Cause_Line(const void* context) {
     for (ElementBasis* element : cause.node->get_Neighbour_Elem_List()) {
         if (std::find(inside.begin(), inside.end(), element) != inside.end()) continue;
         // "EL-TOP <n>, <file> line <k>": the block is named again in the remedy.
-        const std::string place = GlobalObjectManager::element_Place(element);
+        const std::string place = input_names::element_Place(element);
         const std::string where = place.empty() ? "" : " (" + place + ")";
         const std::string block =
             place.rfind("EL-TOP ", 0) == 0 ? place.substr(0, place.find(',')) : "the element's block";
