@@ -80,17 +80,7 @@ std::string support_Force_Cause_Line(const void* context) {
 
 // ---------------------------------------------------------------- the analyses of the process
 
-namespace {
-// Every analysis built and not yet destroyed, in the order of building.
-std::vector<AnalysisBasis*>& live_Analyses() {
-    static std::vector<AnalysisBasis*> analyses;
-    return analyses;
-}
-}  // namespace
-
-AnalysisBasis::AnalysisBasis(int id, OutputBasis* output) : ProblemBasis(id), writer(output), status(0) {
-    live_Analyses().push_back(this);
-}
+AnalysisBasis::AnalysisBasis(int id, OutputBasis* output) : ProblemBasis(id), writer(output), status(0) {}
 
 namespace {
 // The analysis whose supports and equation numbers the nodes hold now.
@@ -101,13 +91,13 @@ AnalysisBasis*& equation_Holder() {
 }  // namespace
 
 AnalysisBasis::~AnalysisBasis() {
-    std::vector<AnalysisBasis*>& analyses = live_Analyses();
-    analyses.erase(std::remove(analyses.begin(), analyses.end(), this), analyses.end());
     if (equation_Holder() == this) equation_Holder() = nullptr;
 }
 
-void AnalysisBasis::forget_Equation_Systems() {
-    for (AnalysisBasis* analysis : live_Analyses()) {
+void AnalysisBasis::forget_Equation_Systems(const std::map<int, AnalysisBasis*>& analyses) {
+    for (const auto& entry : analyses) {
+        AnalysisBasis* analysis = entry.second;
+        if (!analysis) continue;
         if (analysis->status > 1) analysis->status = 1;
         analysis->numbered = false;
         analysis->held_case = nullptr;

@@ -5,6 +5,7 @@
 #include "math/solver/SolverEigenBasis.h"
 #include "output/LogSinks.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,9 +46,10 @@ public:
     OutputBasis* get_Writer() const { return writer; }
     int get_Status() const { return status; }
     // Between problems the supports and equation numbers the analyses set
-    // up are taken down: an analysis driven again defines its equation
-    // system afresh (the mesh it wrote stays written).
-    static void forget_Equation_Systems();
+    // up are taken down: each analysis of `analyses` (the registry's) driven
+    // again defines its equation system afresh (the mesh it wrote stays
+    // written), and no analysis holds the nodes any more.
+    static void forget_Equation_Systems(const std::map<int, AnalysisBasis*>& analyses);
     // The supports and equation numbers on the nodes are those of the one
     // analysis that numbered them last. A problem that drives several
     // analyses calls this before it asks one of them for anything: where
