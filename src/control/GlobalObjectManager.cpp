@@ -1,6 +1,7 @@
 #include "control/GlobalObjectManager.h"
 
 #include "control/ProblemBasis.h"
+#include "control/analysis/AnalysisBasis.h"
 #include "output/InputNames.h"
 #include "output/LogSinks.h"
 
@@ -42,6 +43,9 @@ GlobalObjectManager::GlobalObjectManager() {
 }
 
 GlobalObjectManager::~GlobalObjectManager() {
+    // The analyses outlive the registry (it does not delete them); none of
+    // them holds the nodes and load cases about to go.
+    AnalysisBasis::forget_Equation_Systems(kind_AnalysisBasis_.objects());
     // Owned kinds, kind by kind, each in ascending key order. The contact
     // pairings free their contact elements, which leave their nodes' lists:
     // before the nodes go.
