@@ -89,7 +89,7 @@ void end_Problem(GlobalObjectManager& registry) {
         if (entry.second) entry.second->detach_Yourself();
     for (const auto& entry : registry.nodes())
         if (entry.second) entry.second->reset_Equation_Nr();
-    AnalysisBasis::forget_Equation_Systems();
+    AnalysisBasis::forget_Equation_Systems(registry.analyses());
 }
 
 void solve_Masterjobs(const std::vector<ProblemBasis*>& masterjobs, GlobalObjectManager* registry) {

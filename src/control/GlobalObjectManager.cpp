@@ -1,6 +1,7 @@
 #include "control/GlobalObjectManager.h"
 
 #include "control/ProblemBasis.h"
+#include "control/analysis/AnalysisBasis.h"
 #include "output/InputNames.h"
 #include "output/LogSinks.h"
 
@@ -15,17 +16,12 @@ void GlobalObjectManager::set_Message_Notes(RepeatNote repeat, MissingNote missi
     missing_note_ = missing;
 }
 
-std::string GlobalObjectManager::element_Place(const ElementBasis* element) {
-    std::string place;
+std::string GlobalObjectManager::element_Block(const void* element) {
     if (live_)
         for (const auto& entry : live_->el_top_lists_)
-            if (std::find(entry.second.begin(), entry.second.end(), element) != entry.second.end()) {
-                place = "EL-TOP " + std::to_string(entry.first);
-                break;
-            }
-    const std::string line = input_names::place_Of(element);
-    if (!line.empty()) place += (place.empty() ? "" : ", ") + line;
-    return place;
+            if (std::find(entry.second.begin(), entry.second.end(), element) != entry.second.end())
+                return "EL-TOP " + std::to_string(entry.first);
+    return "";
 }
 
 void GlobalObjectManager::refuse_Null_Masterjob(const std::vector<std::string>& more) {
@@ -43,9 +39,13 @@ GlobalObjectManager::GlobalObjectManager() {
                          "Only class Olvex is meant to create one unique instance of",
                          "GlobalObjectManager that manages all objects.");
     live_ = this;
+    input_names::install_Block_Note(&element_Block);
 }
 
 GlobalObjectManager::~GlobalObjectManager() {
+    // The analyses outlive the registry (it does not delete them); none of
+    // them holds the nodes and load cases about to go.
+    AnalysisBasis::forget_Equation_Systems(kind_AnalysisBasis_.objects());
     // Owned kinds, kind by kind, each in ascending key order. The contact
     // pairings free their contact elements, which leave their nodes' lists:
     // before the nodes go.
@@ -70,6 +70,7 @@ GlobalObjectManager::~GlobalObjectManager() {
     // The input's control points: curves and patches built on them only refer to them.
     ctrl_pts_.delete_All();
     live_ = nullptr;
+    input_names::install_Block_Note(nullptr);
 }
 
 void GlobalObjectManager::add_Masterjob(ProblemBasis* problem, bool fatal) {

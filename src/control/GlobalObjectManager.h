@@ -159,6 +159,7 @@ public:
     const std::map<int, Node*>& nodes() const { return nodes_.objects(); }
     const std::map<int, ElementBasis*>& elements() const { return elements_.objects(); }
     const std::map<int, BcDirichletBlock*>& bc_Dirichlet_Blocks() const { return kind_BcDirichletBlock_.objects(); }
+    const std::map<int, AnalysisBasis*>& analyses() const { return kind_AnalysisBasis_.objects(); }
 
     // A duplicate ID of a kind (see the add operations); `more`, when not
     // empty, is a further line of the fatal message (where the two stand).
@@ -175,16 +176,15 @@ public:
     using RepeatNote = std::string (*)(const char* kind, int id, const void* kept, const void* refused);
     using MissingNote = std::string (*)(const char* kind, int id);
     static void set_Message_Notes(RepeatNote repeat, MissingNote missing);
-    // An element of the registry of the process as messages name it: "EL-TOP
-    // <n>, <file> line <k>", as far as its block and record are known ("" for
-    // neither).
-    static std::string element_Place(const ElementBasis* element);
 
     // True while `registry` is the registry of the process: built and not
     // yet destroyed.
     static bool is_Live(const GlobalObjectManager* registry) { return registry != nullptr && registry == live_; }
 
 private:
+    // "EL-TOP <n>" of the block of the registry of the process that lists
+    // the element, or "" (the block note of input_names while it lives).
+    static std::string element_Block(const void* element);
     template <class T, class Key>
     static void add_To(RegistryKind<T, Key>& kind, const Key& key, T* object, bool fatal, const char* name) {
         if (T* kept = kind.find(key)) {

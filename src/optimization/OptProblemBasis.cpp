@@ -1,6 +1,7 @@
 #include "optimization/OptProblemBasis.h"
 
 #include "control/Domain.h"
+#include "control/analysis/AnalysisBasis.h"
 #include "control/mesh_regularization/MeshRegularBasis.h"
 #include "fem_kernel/node/Node.h"
 #include "optimization/design_variable/OptDesVarBasis.h"
@@ -79,6 +80,11 @@ void OptProblemBasis::apply_Scaled_Design_Update(double) {}
 
 void OptProblemBasis::print_All_Gradients(int, std::vector<OutputBasis*>, const std::string&, const std::string&) {
     OLVEX_FAIL_LINES("Error in OptProblemBasis::print_All_Gradients:", "Function not implemented yet! Exit!");
+}
+
+OptRespFuncBasis* OptProblemBasis::driven(OptRespFuncBasis* response) {
+    if (AnalysisBasis* analysis = response->get_Response_Analysis()) analysis->take_Equation_System();
+    return response;
 }
 
 void OptProblemBasis::init_Design() {

@@ -81,6 +81,10 @@ protected:
     // Rounds out a text with the response function's ID as a floating-point
     // number in default format.
     static std::string id_Text(int id);
+    // The response, after its analysis has taken back its supports and
+    // equation numbers: the responses of one problem may read analyses with
+    // different load cases and domains over the same nodes.
+    static OptRespFuncBasis* driven(OptRespFuncBasis* response);
 
     int algorithm_type;
     std::vector<LinkAndFiltFuncBasis*> filter_functions;

@@ -6,7 +6,10 @@ namespace {
 NameNote g_name = nullptr;
 TypeNote g_type = nullptr;
 PlaceNote g_place = nullptr;
+BlockNote g_block = nullptr;
 }  // namespace
+
+void install_Block_Note(BlockNote block) { g_block = block; }
 
 void install_Name_Note(NameNote name, TypeNote type, PlaceNote place) {
     g_name = name;
@@ -21,5 +24,12 @@ std::string name_Of(const void* object, const char* kind, int id) {
 std::string type_Of(const void* object) { return g_type ? g_type(object) : std::string(); }
 
 std::string place_Of(const void* object) { return g_place ? g_place(object) : std::string(); }
+
+std::string element_Place(const void* element) {
+    std::string place = g_block ? g_block(element) : std::string();
+    const std::string line = place_Of(element);
+    if (!line.empty()) place += (place.empty() ? "" : ", ") + line;
+    return place;
+}
 
 }  // namespace input_names

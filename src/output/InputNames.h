@@ -19,10 +19,17 @@ using TypeNote = std::string (*)(const void* object);
 // Where the record that built the object was read ("<file> line <n>"), or "".
 using PlaceNote = std::string (*)(const void* object);
 void install_Name_Note(NameNote name, TypeNote type, PlaceNote place);
+// The block that lists an element ("EL-TOP <n>"), or "". The registry of the
+// process installs it while it lives (null: none).
+using BlockNote = std::string (*)(const void* element);
+void install_Block_Note(BlockNote block);
 
 std::string name_Of(const void* object, const char* kind, int id);
 std::string type_Of(const void* object);
 std::string place_Of(const void* object);
+// An element as messages name it: "EL-TOP <n>, <file> line <k>", as far as
+// its block and record are known ("" for neither).
+std::string element_Place(const void* element);
 
 }  // namespace input_names
 

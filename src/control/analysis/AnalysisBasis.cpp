@@ -1,11 +1,11 @@
 #include "control/analysis/AnalysisBasis.h"
 
 #include "control/Domain.h"
-#include "control/GlobalObjectManager.h"
 #include "fem_kernel/bound_con/CompCase.h"
 #include "fem_kernel/bound_con/NodeLoad.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletRbe.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBasis.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "fem_kernel/elements/membrane1/ElementMembrane1.h"
@@ -31,9 +31,6 @@
 namespace {
 
 const char* const kNotImplemented = "Function not implemented yet!";
-
-// Condition type of a prescribed non-zero value.
-const int kPrescribedNonZero = 4;
 
 const std::vector<int>& displacement_Types() {
     static const std::vector<int> types = {DISP_X, DISP_Y, DISP_Z};
@@ -69,7 +66,7 @@ std::string support_Force_Cause_Line(const void* context) {
     for (ElementBasis* element : cause.node->get_Neighbour_Elem_List()) {
         if (std::find(inside.begin(), inside.end(), element) != inside.end()) continue;
         // "EL-TOP <n>, <file> line <k>": the block is named again in the remedy.
-        const std::string place = GlobalObjectManager::element_Place(element);
+        const std::string place = input_names::element_Place(element);
         const std::string where = place.empty() ? "" : " (" + place + ")";
         const std::string block =
             place.rfind("EL-TOP ", 0) == 0 ? place.substr(0, place.find(',')) : "the element's block";
@@ -86,26 +83,50 @@ std::string support_Force_Cause_Line(const void* context) {
 
 // ---------------------------------------------------------------- the analyses of the process
 
+AnalysisBasis::AnalysisBasis(int id, OutputBasis* output) : ProblemBasis(id), writer(output), status(0) {}
+
 namespace {
-// Every analysis built and not yet destroyed, in the order of building.
-std::vector<AnalysisBasis*>& live_Analyses() {
-    static std::vector<AnalysisBasis*> analyses;
-    return analyses;
+// The analysis whose supports and equation numbers the nodes hold now.
+AnalysisBasis*& equation_Holder() {
+    static AnalysisBasis* holder = nullptr;
+    return holder;
 }
 }  // namespace
 
-AnalysisBasis::AnalysisBasis(int id, OutputBasis* output) : ProblemBasis(id), writer(output), status(0) {
-    live_Analyses().push_back(this);
-}
-
 AnalysisBasis::~AnalysisBasis() {
-    std::vector<AnalysisBasis*>& analyses = live_Analyses();
-    analyses.erase(std::remove(analyses.begin(), analyses.end(), this), analyses.end());
+    if (equation_Holder() == this) equation_Holder() = nullptr;
 }
 
-void AnalysisBasis::forget_Equation_Systems() {
-    for (AnalysisBasis* analysis : live_Analyses())
+void AnalysisBasis::forget_Equation_Systems(const std::map<int, AnalysisBasis*>& analyses) {
+    for (const auto& entry : analyses) {
+        AnalysisBasis* analysis = entry.second;
+        if (!analysis) continue;
         if (analysis->status > 1) analysis->status = 1;
+        analysis->numbered = false;
+        analysis->held_case = nullptr;
+        analysis->held_nodes.clear();
+    }
+    equation_Holder() = nullptr;
+}
+
+void AnalysisBasis::hold_Equation_System(CompCase* comp_case, const std::vector<Node*>& nodes) {
+    AnalysisBasis*& holder = equation_Holder();
+    if (holder && holder != this) holder->give_Up_Equation_System();
+    holder = this;
+    held_case = comp_case;
+    held_nodes = nodes;
+    numbered = true;
+}
+
+void AnalysisBasis::give_Up_Equation_System() {
+    if (held_case)
+        for (BcDirichletBlock* block : held_case->get_BcDirichletBlocks()) block->detach_Yourself();
+    for (Node* node : held_nodes) node->reset_Equation_Nr();
+}
+
+void AnalysisBasis::take_Equation_System() {
+    if (!numbered || equation_Holder() == this) return;
+    number_Equations_Again();
 }
 
 // ---------------------------------------------------------------- defaults of the driving operations
@@ -136,7 +157,7 @@ void AnalysisBasis::set_Mesh_Regularization(std::vector<MeshRegularBasis*>) {
 bool AnalysisBasis::prescribed_Value(Dof* dof, double& value) {
     if (!dof) return false;
     BcDirichletBasis* condition = dof->get_BCDirichlet();
-    if (!condition || condition->get_Type() != kPrescribedNonZero) return false;
+    if (!condition || condition->get_Type() != BcDirichletBasis::kSpcNonZero) return false;
     value = 0.0;
     condition->get_Result_For_Dof(dof, DISP, value);
     return true;
@@ -254,13 +275,13 @@ struct SupportShares {
     void deposit(Node* node, int type, double value) {
         const Dof* dof = node->find_Dof(type);
         const BcDirichletBasis* condition = dof ? dof->get_BCDirichlet() : nullptr;
-        if (condition && condition->get_Type() == 2) {
+        if (condition && condition->get_Type() == BcDirichletBasis::kRbe) {
             Node* master = static_cast<const BcDirichletRbe*>(condition)->get_Master_Node();
             if (std::find(masters.begin(), masters.end(), master) == masters.end()) masters.push_back(master);
             deposit(master, type, value);
             return;
         }
-        if (condition && condition->get_Type() == 3) return;
+        if (condition && condition->get_Type() == BcDirichletBasis::kMpcCoupling) return;
         std::map<int, double>& forces = of(node);
         auto it = forces.find(type);
         if (it == forces.end())
@@ -275,7 +296,7 @@ bool tied_By_Rigid_Body(const Node* node) {
     for (int type : {DISP_X, DISP_Y, DISP_Z}) {
         const Dof* dof = node->find_Dof(type);
         const BcDirichletBasis* condition = dof ? dof->get_BCDirichlet() : nullptr;
-        if (condition && condition->get_Type() == 2) return true;
+        if (condition && condition->get_Type() == BcDirichletBasis::kRbe) return true;
     }
     return false;
 }
@@ -438,6 +459,7 @@ void AnalysisBasis::write_Mesh_Lists(Domain* domain) {
 }
 
 void AnalysisBasis::reset_Equation_Numbers(CompCase* comp_case, const std::vector<Node*>& nodes) {
+    hold_Equation_System(comp_case, nodes);
     comp_case->deactivate_BCDirichlet();
     for (Node* node : nodes) node->reset_Equation_Nr();
     comp_case->activate_BCDirichlet();

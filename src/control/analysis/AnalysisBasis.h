@@ -5,6 +5,7 @@
 #include "math/solver/SolverEigenBasis.h"
 #include "output/LogSinks.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,9 +46,19 @@ public:
     OutputBasis* get_Writer() const { return writer; }
     int get_Status() const { return status; }
     // Between problems the supports and equation numbers the analyses set
-    // up are taken down: an analysis driven again defines its equation
-    // system afresh (the mesh it wrote stays written).
-    static void forget_Equation_Systems();
+    // up are taken down: each analysis of `analyses` (the registry's) driven
+    // again defines its equation system afresh (the mesh it wrote stays
+    // written), and no analysis holds the nodes any more.
+    static void forget_Equation_Systems(const std::map<int, AnalysisBasis*>& analyses);
+    // The supports and equation numbers on the nodes are those of the one
+    // analysis that numbered them last. A problem that drives several
+    // analyses calls this before it asks one of them for anything: where
+    // another analysis has numbered the nodes since, this one takes back the
+    // Dirichlet blocks of its own load case and numbers its own domain again.
+    // With the same supports and ordering the numbers come out as before, so
+    // its matrices and vectors stay valid. Nothing happens while this
+    // analysis holds the nodes, or before it has numbered them once.
+    void take_Equation_System();
 
     // ------------------------------------------------ shared result writers
     // Each does nothing at all (no flush either) when the writer does not
@@ -107,8 +118,21 @@ protected:
     // Numbers the equations from scratch: the case's Dirichlet blocks off,
     // the equation number of every DOF of every node reset to 0, the blocks
     // on again, and the numbers of the attached conditions reset as well.
-    // Numbers left by an earlier analysis would survive the count.
-    static void reset_Equation_Numbers(CompCase* comp_case, const std::vector<Node*>& nodes);
+    // Numbers left by an earlier analysis would survive the count. This
+    // analysis holds the nodes from then on (hold_Equation_System).
+    void reset_Equation_Numbers(CompCase* comp_case, const std::vector<Node*>& nodes);
+    // Called first whenever this analysis numbers its equations: the analysis
+    // that numbered the nodes before gives up what it set up there (the
+    // blocks of its load case detached, the numbers of its nodes reset to 0),
+    // so that no support or number of it survives into this one's system;
+    // then this one holds them, with the blocks of `comp_case` and `nodes`.
+    void hold_Equation_System(CompCase* comp_case, const std::vector<Node*>& nodes);
+    // The kind's numbering for take_Equation_System: its load case's blocks
+    // on, its domain numbered with its solver, its matrices and vectors kept
+    // (and its results stored in the DOFs again, where another analysis's
+    // overwrote them). Kinds that no problem drives beside another keep the
+    // default, which does nothing.
+    virtual void number_Equations_Again() {}
     // The value a DOF held by a prescribed non-zero value (SPC-NONZERO) is
     // given; false for any other DOF.
     static bool prescribed_Value(Dof* dof, double& value);
@@ -168,6 +192,15 @@ protected:
 
     OutputBasis* writer;  // not owned
     int status;
+
+private:
+    void give_Up_Equation_System();
+
+    // What hold_Equation_System was last given: the load case whose blocks
+    // this analysis attached (not owned) and the nodes it numbered.
+    CompCase* held_case = nullptr;
+    std::vector<Node*> held_nodes;
+    bool numbered = false;
 };
 
 #endif

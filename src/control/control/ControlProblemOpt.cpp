@@ -104,16 +104,14 @@ void ControlProblemOpt::solve_Problem(double& t, double& duration) {
         double reverse = -1.0;
         optimizer->apply_Scaled_Design_Update(reverse);
         optimizer->print_All_Gradients(8, {writer}, "Pure Gradient Objective", "Step");
-        if (equation_numbering::record(nodes) != numbering) {
-            analysis->renumber_Equations();
-            if (equation_numbering::record(nodes) != numbering)
-                OLVEX_FAIL_LINES(
-                    "Error in ControlProblemOpt::solve_Problem:",
-                    olvex_log::format(
-                        "Control problem %d: after an optimization step the equations of analysis %d could not be "
-                        "numbered as before; the load cases of both must hold the same DOFs. Exit!",
-                        ID, analysis->get_ID()));
-        }
+        analysis->take_Equation_System();
+        if (equation_numbering::record(nodes) != numbering)
+            OLVEX_FAIL_LINES(
+                "Error in ControlProblemOpt::solve_Problem:",
+                olvex_log::format(
+                    "Control problem %d: after an optimization step the equations of analysis %d could not be "
+                    "numbered as before; the load cases of both must hold the same DOFs. Exit!",
+                    ID, analysis->get_ID()));
         duration = get_elapsed_seconds(start);
         rDebug("Optimization Proceedure Duration: %f", duration);
         if (delay) perform_Delay_Steps(t, duration);

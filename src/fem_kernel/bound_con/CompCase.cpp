@@ -43,14 +43,10 @@ void CompCase::deactivate_Yourself() {
 
 void CompCase::activate_BCDirichlet() {
     // A condition that replaces another names the load case that activates it.
-    const CompCase*& activating = BcDirichletBasis::activating_Case();
-    const CompCase* outer = activating;
-    activating = this;
     // The DOFs a condition makes (a rigid body's master) exist before any
     // block is activated: a support listed before the tie holds them too.
     for (BcDirichletBlock* block : dirichlet_Blocks) block->make_Dofs();
-    for (BcDirichletBlock* block : dirichlet_Blocks) block->activate_Yourself();
-    activating = outer;
+    for (BcDirichletBlock* block : dirichlet_Blocks) block->activate_Yourself(this);
     dirichlet_Active = true;
 }
 

@@ -30,13 +30,13 @@ Dof::~Dof() {}
 
 Dof* Dof::give_Copy() const { return new Dof(type, results); }
 
-void Dof::activate_BCDirichlet(BcDirichletBasis* bc, int node_id) {
+void Dof::activate_BCDirichlet(BcDirichletBasis* bc, int node_id, const CompCase* load_case) {
     if (condition) {
         rWarning("Warning in Dof::activate_BCDirichlet:");
         rWarning("DOF has already an activated Dirichlet BC.");
         rWarning("Old Dirichlet BC will be overwritten.");
         // Which blocks meet on which DOF: the warning alone names neither.
-        rWarning("%s", BcDirichletBasis::replacement_Line(node_id, type, condition, bc).c_str());
+        rWarning("%s", BcDirichletBasis::replacement_Line(node_id, type, condition, bc, load_case).c_str());
     }
     condition = bc;
 }

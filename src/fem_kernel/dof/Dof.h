@@ -6,6 +6,7 @@
 #include <vector>
 
 class BcDirichletBasis;
+class CompCase;
 class GlobalVectorBasis;
 
 // DOF type codes.
@@ -47,7 +48,9 @@ public:
     // Makes the condition the active one. Over an attached condition it
     // warns, with a line naming the node (its ID given here), the DOF and
     // where both conditions come from.
-    void activate_BCDirichlet(BcDirichletBasis* bc, int node_id);
+    // `load_case`, the case whose activation this is (null: none), is named
+    // by that line as well.
+    void activate_BCDirichlet(BcDirichletBasis* bc, int node_id, const CompCase* load_case = nullptr);
     // Frees the DOF, whichever condition held it.
     void deactivate_BCDirichlet();
     // Frees the DOF only if the given condition is the active one, so a

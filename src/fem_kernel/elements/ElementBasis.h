@@ -33,6 +33,9 @@ class RestartFile;
 // 18 NURBS patch.
 class ElementBasis {
 public:
+    static constexpr int kHexahedron = 0, kTetrahedron = 1, kPentahedron = 2, kQuad = 3, kShell8 = 5, kTruss = 6,
+                         kMembrane = 7, kContactTriangle = 8, kNurbsShell = 10;
+
     using Matrix = boost::numeric::ublas::matrix<double>;
     using Vector = boost::numeric::ublas::vector<double>;
     using Vector3 = boost::numeric::ublas::bounded_vector<double, 3>;

@@ -428,19 +428,13 @@ void Node::add_slave_node(Node* slave) {
 
 // ---------------------------------------------------------------- support forces
 
-void Node::get_Support_Forces(const std::string& kind, std::map<int, double>& forces, bool& supported) {
-    if (!has_Support()) return;
-    supported = true;
-    add_Element_Balance(kind, 1.0, forces);
-    keep_Held_Components(forces);
-}
-
 namespace {
 
 bool is_Support(const BcDirichletBasis* condition) {
     if (!condition) return false;
     const int type = condition->get_Type();
-    return type == 0 || type == 1 || type == 4;
+    return type == BcDirichletBasis::kSpcZero || type == BcDirichletBasis::kSpcDirection ||
+           type == BcDirichletBasis::kSpcNonZero;
 }
 
 }  // namespace

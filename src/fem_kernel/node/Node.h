@@ -114,11 +114,6 @@ public:
     void set_master_nodes(const std::vector<Node*>& masters);
     void add_slave_node(Node* slave);
 
-    // Support forces of the neighbour elements, when a DOF is held by a
-    // support (see has_Support): the reactions in the held directions only
-    // (a free direction is left out of `forces`). No node loads, no ties:
-    // the analyses write their rows through the whole model's balance.
-    void get_Support_Forces(const std::string& kind, std::map<int, double>& forces, bool& supported);
     // A DOF of the node is held by a support: a zero, non-zero or direction
     // condition. Ties (rigid bodies, couplings) are no supports.
     bool has_Support() const;

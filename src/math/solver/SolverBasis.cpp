@@ -3,7 +3,6 @@
 #include "Timing.h"
 #include "control/Domain.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBasis.h"
-#include "fem_kernel/bound_con/dirichlet/BcDirichletSpcDirection.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "fem_kernel/node/Node.h"
@@ -91,15 +90,14 @@ void SolverBasis::count_Equations(Domain* domain) {
             Dof* dof = entry.second;
             const int before = counter;
             dof->set_Equation_Nr(counter);
-            // A direction condition opens one equation per free direction,
-            // in their order: its unknowns are no DOF of the node's axes.
-            const auto* held = dynamic_cast<const BcDirichletSpcDirection*>(dof->get_BCDirichlet());
+            // A condition may open unknowns that are no DOF of the node's
+            // axes (a direction condition: one per free direction, in their
+            // order); it words them itself.
+            const BcDirichletBasis* held = dof->get_BCDirichlet();
             for (int e = before + 1; e <= counter; ++e) {
                 const std::size_t k = static_cast<std::size_t>(e - before - 1);
-                if (held && k < held->get_Free_Directions().size())
-                    note(e, node, dof->get_Type(), direction_Words(*held, k), replaced_Words(*held, k));
-                else
-                    note(e, node, dof->get_Type());
+                note(e, node, dof->get_Type(), held ? held->unknown_Words(k) : std::string(),
+                     held ? held->replaced_Words(k) : std::string());
             }
             // A free DOF numbered earlier keeps its number.
             if (!dof->has_BCDirichlet()) note(dof->get_Eqn_Nr(), node, dof->get_Type());
@@ -107,31 +105,6 @@ void SolverBasis::count_Equations(Domain* domain) {
     }
     num_Equations = counter;
     if (sources.size() > static_cast<std::size_t>(counter)) sources.resize(static_cast<std::size_t>(counter));
-}
-
-std::string SolverBasis::direction_Words(const BcDirichletSpcDirection& condition, std::size_t k) {
-    const BcDirichletSpcDirection::Vector3& t = condition.get_Free_Directions()[k];
-    // + 0.0: a component -0 reads as 0.
-    std::string text = olvex_log::format("free direction (%g, %g, %g) of SPC-DIRECTION", t(0) + 0.0, t(1) + 0.0,
-                                         t(2) + 0.0);
-    if (condition.get_Block_ID() != 0) text += " BC-DIRICHLET " + std::to_string(condition.get_Block_ID());
-    return text;
-}
-
-std::string SolverBasis::replaced_Words(const BcDirichletSpcDirection& condition, std::size_t k) {
-    const BcDirichletSpcDirection::Vector3& t = condition.get_Free_Directions()[k];
-    for (int type : condition.get_Dof_Types()) {
-        if (type < DISP_X || type > DISP_Z || t(static_cast<std::size_t>(type)) == 0.0) continue;
-        const Dof* dof = condition.get_Node()->find_Dof(type);
-        const BcDirichletBasis* other = dof ? dof->get_BCDirichlet() : nullptr;
-        if (!other || other == &condition) continue;
-        const char* keyword = BcDirichletBasis::restart_Keyword(other->get_Type());
-        return olvex_log::format("%s%s replaced node %d, %s of that direction condition: the free direction "
-                                 "moves the node only through the DOFs the condition still holds.",
-                                 keyword ? (std::string(keyword) + " ").c_str() : "", other->origin().c_str(),
-                                 condition.get_Node()->get_ID(), Dof::type_Name(type));
-    }
-    return std::string();
 }
 
 std::vector<SolverBasis::EquationSource>& SolverBasis::equation_Sources() {

@@ -12,7 +12,6 @@ class GlobalVectorBasis;
 class Domain;
 class Contact;
 class Node;
-class BcDirichletSpcDirection;
 class ElementBasis;
 
 // Root of every solver. A solver decides how the equations of an analysis are
@@ -123,13 +122,6 @@ public:
 
 protected:
     static std::vector<EquationSource>& equation_Sources();
-    // "free direction (<x>, <y>, <z>) of SPC-DIRECTION BC-DIRICHLET <id>"
-    // for free direction k of the condition (no block: no block words).
-    static std::string direction_Words(const BcDirichletSpcDirection& condition, std::size_t k);
-    // "SPC-NONZERO BC-DIRICHLET 4 (model.dat line 30) replaced node 3,
-    // DISP_X of that direction condition: ..." for the first DOF along free
-    // direction k that another condition holds now; empty where none does.
-    static std::string replaced_Words(const BcDirichletSpcDirection& condition, std::size_t k);
 
     int ID;
     int num_Equations = 0;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+class AnalysisBasis;
 class ElementBasis;
 class GlobalVectorBasis;
 class OutputBasis;
@@ -62,6 +63,11 @@ public:
     virtual void comp_Gradients_Direct_Analytic(GlobalVectorBasis& gradient) = 0;
     virtual void comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis& gradient, bool exact) = 0;
     virtual void print_Analysis_Data(int step, std::vector<OutputBasis*> outputs) = 0;
+    // The analysis whose results the response reads (not owned); none for a
+    // response of the geometry alone (mass, variable bounds). A problem that
+    // drives several analyses lets it take back its supports and equation
+    // numbers before the response is asked anything.
+    virtual AnalysisBasis* get_Response_Analysis() const { return nullptr; }
     // Only the variable-bound response draws anything: it hands the writers
     // and the step on to its bound.
     virtual void write_Bound_Geometry(std::vector<OutputBasis*> outputs, int step);

@@ -12,6 +12,8 @@
 
 #include <boost/numeric/ublas/vector_expression.hpp>
 
+#include <set>
+
 namespace Opt {
 
 namespace {
@@ -93,13 +95,19 @@ double OptRespFuncDispBasis::signed_Derivative(double derivative) const {
 
 void OptRespFuncDispBasis::adjoint_Gradient(
     GlobalVectorBasis& gradient, const std::function<Vector(OptDesVarBasis*, ElementBasis*, double)>& pseudo_load) {
+    // An element outside the analysis's domain has no stiffness in its
+    // equations (and no results of it at its nodes): it adds nothing.
+    const std::vector<ElementBasis*>& in_domain = analysis_Domain()->get_Elements();
+    const std::set<const ElementBasis*> domain_elements(in_domain.begin(), in_domain.end());
     for (OptDesVarBasis* variable : desvar) {
         const double h = perturbation_Size(variable);
         double d = 0.0;
         if (h != 0.0)
-            for (ElementBasis* element : variable->get_Influenced_Elements())
+            for (ElementBasis* element : variable->get_Influenced_Elements()) {
+                if (!domain_elements.count(element)) continue;
                 d += boost::numeric::ublas::inner_prod(element->get_Own_Dof_Results(DofResultKey::ADJOINT),
                                                        pseudo_load(variable, element, h));
+            }
         gradient.set_Value_At(variable->get_Problem_Index(), signed_Derivative(d));
     }
 }

@@ -31,6 +31,7 @@ public:
 
     // Writes the analysis results of the step ("Opt Step", result 0).
     void print_Analysis_Data(int step, std::vector<OutputBasis*> outputs) override;
+    AnalysisBasis* get_Response_Analysis() const override { return analysis; }
 
     // Finds the traced node in the analysis's domain, its DOF and the DOF's
     // equation numbers and weights; each failure ends the run.

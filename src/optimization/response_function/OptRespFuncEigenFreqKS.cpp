@@ -151,4 +151,6 @@ void OptRespFuncEigenFreqKS::print_Analysis_Data(int step, std::vector<OutputBas
     for (OutputBasis* output : outputs) analysis->write_Eigenvectors(output, label);
 }
 
+AnalysisBasis* OptRespFuncEigenFreqKS::get_Response_Analysis() const { return analysis; }
+
 }  // namespace Opt

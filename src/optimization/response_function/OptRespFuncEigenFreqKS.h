@@ -29,6 +29,7 @@ public:
     void comp_Gradients_Direct_Analytic(GlobalVectorBasis& gradient) override;
     void comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis& gradient, bool exact) override;
     void print_Analysis_Data(int step, std::vector<OutputBasis*> outputs) override;
+    AnalysisBasis* get_Response_Analysis() const override;
 
     double get_Rho() const { return rho; }
     const std::vector<double>& get_Weights() const { return weights; }

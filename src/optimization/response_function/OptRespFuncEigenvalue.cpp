@@ -90,4 +90,6 @@ void OptRespFuncEigenvalue::print_Analysis_Data(int step, std::vector<OutputBasi
     for (OutputBasis* output : outputs) analysis->write_Eigenvector(eigenvalue_number, output, label);
 }
 
+AnalysisBasis* OptRespFuncEigenvalue::get_Response_Analysis() const { return analysis; }
+
 }  // namespace Opt

@@ -27,6 +27,7 @@ public:
     void comp_Gradients_Direct_Analytic(GlobalVectorBasis& gradient) override;
     void comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis& gradient, bool exact) override;
     void print_Analysis_Data(int step, std::vector<OutputBasis*> outputs) override;
+    AnalysisBasis* get_Response_Analysis() const override;
 
     int get_Eigenvalue_Number() const { return eigenvalue_number; }
     AnalysisEigenvalue* get_Analysis() const { return analysis; }

@@ -145,4 +145,6 @@ void OptRespFuncLinBucklKS::print_Analysis_Data(int step, std::vector<OutputBasi
         analysis->write_Buckling_Modes(step, writer, "Buckling modes of optimization step " + std::to_string(step));
 }
 
+AnalysisBasis* OptRespFuncLinBucklKS::get_Response_Analysis() const { return analysis; }
+
 }  // namespace Opt

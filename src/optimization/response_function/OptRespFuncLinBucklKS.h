@@ -35,6 +35,7 @@ public:
     void comp_Gradients_Direct_Analytic(GlobalVectorBasis& gradient) override;
     void comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis& gradient, bool exact) override;
     void print_Analysis_Data(int step, std::vector<OutputBasis*> outputs) override;
+    AnalysisBasis* get_Response_Analysis() const override;
 
     // ln(sum_i exp(RHO / mu_i)) / RHO; false for an empty list or a zero
     // load factor.

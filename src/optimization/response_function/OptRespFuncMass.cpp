@@ -62,15 +62,15 @@ namespace {
 // The property keyword of an element kind.
 const char* kind_Keyword(int element_type) {
     switch (element_type) {
-        case 0: return "SOLIDHEXA1";
-        case 1: return "SOLIDTETRA1";
-        case 2: return "SOLIDPENTA1";
-        case 3: return "QUAD1";
-        case 5: return "SHELL8";
-        case 6: return "TRUSS1";
-        case 7: return "MEMBRANE1";
-        case 8: return "contact";
-        case 10: return "SHELL_NURBS_KL";
+        case ElementBasis::kHexahedron: return "SOLIDHEXA1";
+        case ElementBasis::kTetrahedron: return "SOLIDTETRA1";
+        case ElementBasis::kPentahedron: return "SOLIDPENTA1";
+        case ElementBasis::kQuad: return "QUAD1";
+        case ElementBasis::kShell8: return "SHELL8";
+        case ElementBasis::kTruss: return "TRUSS1";
+        case ElementBasis::kMembrane: return "MEMBRANE1";
+        case ElementBasis::kContactTriangle: return "contact";
+        case ElementBasis::kNurbsShell: return "SHELL_NURBS_KL";
         default: return "unknown";
     }
 }

@@ -66,4 +66,6 @@ void OptRespFuncStrainEnergyDynLin::comp_Gradients_Direct_Semi_Analytic(GlobalVe
     OLVEX_FAIL_LINES("OptRespFuncStrainEnergy::comp_Gradients_Direct_Semi_Analytic, not implemented!", "Exit!");
 }
 
+AnalysisBasis* OptRespFuncStrainEnergyDynLin::get_Response_Analysis() const { return analysis; }
+
 }  // namespace Opt

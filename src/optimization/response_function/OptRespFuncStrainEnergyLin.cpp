@@ -86,4 +86,6 @@ void OptRespFuncStrainEnergyLin::comp_Gradients_Direct_Semi_Analytic(GlobalVecto
     OLVEX_FAIL_LINES("OptRespFuncStrainEnergy::comp_Gradients_Direct_Semi_Analytic, not implemented!", "Exit!");
 }
 
+AnalysisBasis* OptRespFuncStrainEnergyLin::get_Response_Analysis() const { return analysis; }
+
 }  // namespace Opt

@@ -119,4 +119,6 @@ void OptRespFuncStrainEnergyNonLin::comp_Gradients_Direct_Semi_Analytic(GlobalVe
     OLVEX_FAIL_LINES("OptRespFuncStrainEnergyNonLin::comp_Gradients_Direct_Semi_Analytic, not impl.!", "Exit!");
 }
 
+AnalysisBasis* OptRespFuncStrainEnergyNonLin::get_Response_Analysis() const { return analysis; }
+
 }  // namespace Opt

@@ -31,6 +31,7 @@ public:
     void comp_Gradients_Direct_Analytic(GlobalVectorBasis& gradient) override;
     void comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis& gradient, bool exact) override;
     void print_Analysis_Data(int step, std::vector<OutputBasis*> outputs) override;
+    AnalysisBasis* get_Response_Analysis() const override;
     void comp_Gradients_Adjoint_Semi_Analytic_Nodecoor(OptDesVarBasis* variable, double& derivative,
                                                        bool exact) override;
     void comp_Gradients_Adjoint_Semi_Analytic_NodeLoad(OptDesVarBasis* variable, double& derivative,

@@ -249,6 +249,11 @@ void OptRespFuncStressStatic<AnalysisPtr>::print_Analysis_Data(int step, std::ve
     for (OutputBasis* writer : outputs) analysis->write_Results(writer, step, "Opt Step", 0);
 }
 
+template <class AnalysisPtr>
+AnalysisBasis* OptRespFuncStressStatic<AnalysisPtr>::get_Response_Analysis() const {
+    return analysis;
+}
+
 template class OptRespFuncStressStatic<AnalysisStaGeoLin*>;
 template class OptRespFuncStressStatic<AnalysisStaGeoNonLin*>;
 

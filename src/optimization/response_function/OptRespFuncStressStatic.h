@@ -39,6 +39,7 @@ public:
     void comp_Gradients_Direct_Analytic(GlobalVectorBasis& gradient) override;
     void comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis& gradient, bool exact) override;
     void print_Analysis_Data(int step, std::vector<OutputBasis*> outputs) override;
+    AnalysisBasis* get_Response_Analysis() const override;
     void write_Bound_Geometry(std::vector<OutputBasis*>, int) override {}
 
     // The stress of the chosen kind from the element's stress matrix (rows:

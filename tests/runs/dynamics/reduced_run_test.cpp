@@ -344,8 +344,9 @@ TEST(ReducedModelInput, RefusedBlocksEndTheRun) {
 
 TEST(ReducedModelInput, ASchemeOnOtherSupportsIsRefused) {
     // The scheme's load case holds node 4 as well: its modes have five
-    // entries, the full analysis six equations. (Its condition stays on node
-    // 4 after the eigenvalue analysis, so the full numbering cannot return.)
+    // entries, the full analysis six equations. (The full analysis takes its
+    // own supports back after the eigenvalue analysis, so its numbering
+    // returns, and the modes cannot be carried over into it.)
     std::string input = replaced(Chain().input(), "EL-DOMAIN 1\n",
                                  "BC-DIRICHLET 2 : SPC-ZERO\n  NODE 4 DISP_X\n\n"
                                  "LD-COM 2\n  TYPE = BC-DIRICHLET 1\n  TYPE = BC-DIRICHLET 2\n\nEL-DOMAIN 1\n");
@@ -353,10 +354,10 @@ TEST(ReducedModelInput, ASchemeOnOtherSupportsIsRefused) {
                      "NUM_REDUCED_DOF = 3\n  OUTPUT = PC-OUT 1  COMPCASE = LD-COM 2");
     const auto r = run_olvex_on(input);
     EXPECT_EQ(r.exit_status, 255);
-    EXPECT_TRUE(has(r.err_messages(), "Error in AnalysisReducedModelDyn::solve_Yourself:")) << r.out_err;
-    EXPECT_TRUE(has(r.err_messages(), "Analysis 2: after reduction scheme 1 computed its modes, the equations of "
-                                      "analysis 1 could not be numbered as before; the load cases of both must hold "
-                                      "the same DOFs. Exit!"))
+    EXPECT_TRUE(has(r.err_messages(), "Error in ModelOrderReductionModalTrunc::follow_Equation_Numbering:"))
+        << r.out_err;
+    EXPECT_TRUE(has(r.err_messages(), "The equations of reduction scheme 1 differ from those of the analysis that uses "
+                                      "it (other free DOFs or conditions): its modes cannot be carried over. Exit!"))
         << r.out_err;
     EXPECT_FALSE(has(r.log_messages(), "AnalysisReducedModelDyn: reduced model dynamic analysis finished!"));
 }

@@ -239,32 +239,3 @@ TEST(ElementBase, DefaultsAndRegistration) {
     n9.delete_Dofs(); n4.delete_Dofs(); n7.delete_Dofs();
 }
 
-// Support force at a held node: K u minus loads, summed over its elements.
-TEST(ElementBase, SupportForcesOfHeldNodes) {
-    Node a(1, 0, 0, 0), b(2, 1, 0, 0);
-    TestElement e(1, nullptr, {&a, &b});
-    e.stiffness = ElementBasis::Matrix(6, 6);
-    for (int i = 0; i < 6; ++i)
-        for (int j = 0; j < 6; ++j) e.stiffness(i, j) = (i == j ? 2.0 : 0.0) + (i + j == 5 ? 1.0 : 0.0);
-    Node::Vector u(3);
-    u(0) = 1.0; u(1) = 2.0; u(2) = 3.0;
-    a.set_Result2Dofs(1, {DISP_X, DISP_Y, DISP_Z}, u);
-    b.set_Result2Dofs(1, {DISP_X, DISP_Y, DISP_Z}, u);
-    std::map<int, double> forces;
-    bool supported = false;
-    a.get_Support_Forces("linear", forces, supported);  // no condition: nothing
-    EXPECT_FALSE(supported);
-    EXPECT_TRUE(forces.empty());
-    BcDirichletSpcZero fix(&a, {DISP_X});
-    fix.activate_Yourself();
-    // The held DOF reads 0.0 through its zero condition: u = (0, 2, 3, 1, 2, 3).
-    a.get_Support_Forces("linear", forces, supported);
-    EXPECT_TRUE(supported);
-    // Row 0: 2*u0 + u5 = 2*0 + 3. Rows 1 and 2 (y, z) are free: their
-    // balance is no reaction and is left out.
-    EXPECT_EQ(forces[0], 3.0);
-    EXPECT_EQ(forces.count(1), 0u);
-    EXPECT_EQ(forces.count(2), 0u);
-    a.delete_Dofs();
-    b.delete_Dofs();
-}

@@ -72,8 +72,8 @@ public:
 
     int eqn() const { return eqn_; }
 
-    void activate_Yourself() override {
-        for (Node* n : nodes_) activate_On_Node(n, {dof_type_}, nullptr);
+    void activate_For(const CompCase* load_case) override {
+        for (Node* n : nodes_) activate_On_Node(n, {dof_type_}, nullptr, load_case);
     }
     void deactivate_Yourself() override {
         for (Node* n : nodes_) deactivate_On_Node(n, {dof_type_}, nullptr);

@@ -79,10 +79,6 @@ public:
 
     void get_Nodes_And_Elements(std::vector<Node*>& nodes, int& n_nodes, std::vector<ElementBasis*>& elements,
                                 int& n_elements);
-    // Numbers the domain's equations again as define_EquationSystem did (same
-    // solver and reordering, same load case), for a driver after another
-    // analysis has renumbered the shared domain; the matrices stay.
-    void renumber_Equations() { number_Equations(); }
     // t_end >= t; false when either is not a number.
     bool is_Time_Left() const;
     // The caller keeps the vector alive.
@@ -111,6 +107,8 @@ protected:
     // Numbers the equations over the domain under the load case's Dirichlet
     // blocks (with the solver's reordering).
     void number_Equations();
+    // The same, the matrices and state vectors kept.
+    void number_Equations_Again() override { number_Equations(); }
     // A new matrix of the solver's storage over the domain (one dry run); the
     // further matrices of an integrator are copies of its pattern.
     GlobalSparseMatrixBasis* new_Matrix();

@@ -98,14 +98,26 @@ void AnalysisEigenvalue::write_Initial_Configuration() {
     status = 1;
 }
 
-void AnalysisEigenvalue::define_EquationSystem() {
-    domain->refuse_Mixed_Shell_Orientation("AnalysisEigenvalue::define_EquationSystem");
-    if (status < 1) write_Initial_Configuration();
-    warn_Prestress_Only(domain->get_Elements(), "EIGENFREQUENCY");
+void AnalysisEigenvalue::number_Equations() {
     const std::vector<Node*>& nodes = domain->get_Nodes();
     reset_Equation_Numbers(comp_case, nodes);
     eigen_solver->reorder_Bandwith(nodes, domain->get_Elements());
     eigen_solver->count_Equations(domain);
+}
+
+void AnalysisEigenvalue::number_Equations_Again() {
+    number_Equations();
+    if (status < 4) return;
+    // The modes in the shared DOFs are this analysis's again.
+    for (size_t k = 0; k < eigenvectors.size(); ++k)
+        domain->store_Dof_Results(*eigenvectors[k], static_cast<int>(k) + 3);
+}
+
+void AnalysisEigenvalue::define_EquationSystem() {
+    domain->refuse_Mixed_Shell_Orientation("AnalysisEigenvalue::define_EquationSystem");
+    if (status < 1) write_Initial_Configuration();
+    warn_Prestress_Only(domain->get_Elements(), "EIGENFREQUENCY");
+    number_Equations();
 
     delete stiffness;
     delete mass;
@@ -132,7 +144,7 @@ struct MassAssembly {
 // QUAD1 (its failure is another one and needs no such line).
 std::string missing_Mass_Line(const void* context) {
     const MassAssembly& at = *static_cast<const MassAssembly*>(context);
-    if (!at.element || at.element->get_Element_Type() != 3) return "";
+    if (!at.element || at.element->get_Element_Type() != ElementBasis::kQuad) return "";
     return "Element " + std::to_string(at.element->get_ID()) +
            " is a QUAD1 element, which has no mass matrix: PC-ANALYSIS " + std::to_string(at.analysis_id) +
            " : EIGENFREQUENCY needs the mass matrix of every element of its domain. Exit!";

@@ -76,7 +76,12 @@ public:
     GlobalSparseMatrixBasis* get_Stiffness() const { return stiffness; }
     GlobalSparseMatrixBasis* get_Mass() const { return mass; }
 
+protected:
+    void number_Equations_Again() override;
+
 private:
+    // The case's blocks on, the domain numbered with the eigen solver.
+    void number_Equations();
     void release_Vectors(std::vector<GlobalVectorBasis*>& vectors);
     // Ends the run when more modes are asked for than can be stored.
     void check_Mode_Count() const;

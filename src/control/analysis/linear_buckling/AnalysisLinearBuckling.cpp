@@ -93,16 +93,26 @@ void AnalysisLinearBuckling::write_Initial_Configuration() {
     status = 1;
 }
 
-void AnalysisLinearBuckling::define_EquationSystem() {
-    domain->refuse_Mixed_Shell_Orientation("AnalysisLinearBuckling::define_EquationSystem");
-    if (status < 1) write_Initial_Configuration();
-    warn_Prestress_Only(domain->get_Elements(), "LINEAR_BUCKLING");
+void AnalysisLinearBuckling::number_Equations() {
     const std::vector<Node*>& nodes = domain->get_Nodes();
-    // Every definition numbers the equations afresh.
     reset_Equation_Numbers(comp_case, nodes);
     comp_case->activate_Loads();
     eigen_solver->reorder_Bandwith(nodes, domain->get_Elements());
     eigen_solver->count_Equations(domain);
+}
+
+void AnalysisLinearBuckling::number_Equations_Again() {
+    number_Equations();
+    // The pre-load's displacements in the shared DOFs are this analysis's again.
+    if (status >= 4) domain->store_Dof_Results(*solution, DISP);
+}
+
+void AnalysisLinearBuckling::define_EquationSystem() {
+    domain->refuse_Mixed_Shell_Orientation("AnalysisLinearBuckling::define_EquationSystem");
+    if (status < 1) write_Initial_Configuration();
+    warn_Prestress_Only(domain->get_Elements(), "LINEAR_BUCKLING");
+    // Every definition numbers the equations afresh.
+    number_Equations();
 
     // A count from the input sizes the mode vectors: no more modes than
     // equations, checked before any of them is allocated.

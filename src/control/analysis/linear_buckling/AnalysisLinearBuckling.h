@@ -70,7 +70,12 @@ public:
     GlobalSparseMatrixBasis* get_Stiffness() const { return stiffness; }
     GlobalSparseMatrixBasis* get_Geo_Stiffness() const { return geo_stiffness; }
 
+protected:
+    void number_Equations_Again() override;
+
 private:
+    // The case's blocks and loads on, the domain numbered with the eigen solver.
+    void number_Equations();
     void release_System();
 
     Domain* domain;

@@ -34,17 +34,15 @@ void AnalysisReducedModelDyn::compute_Basis_In_Numbering_Of(AnalysisDynamicBasis
     const std::vector<Node*>& nodes = full->get_Domain()->get_Nodes();
     const std::vector<int> full_numbering = equation_numbering::record(nodes);
     reduction->compute_Reduction_Basis();
-    if (equation_numbering::record(nodes) != full_numbering) {
-        // The eigenvalue analysis numbered the shared domain with its own
-        // solver; the full matrices, loads and results use the full one.
-        full->renumber_Equations();
-        if (equation_numbering::record(nodes) != full_numbering)
-            OLVEX_FAIL_LINES(heading,
-                             olvex_log::format(
-                                 "%s: after reduction scheme %d computed its modes, the equations of analysis %d could "
-                                 "not be numbered as before; the load cases of both must hold the same DOFs. Exit!",
-                                 user.c_str(), reduction->get_ID(), full->get_ID()));
-    }
+    // The eigenvalue analysis numbered the shared domain with its own solver
+    // and supports; the full matrices, loads and results use the full ones.
+    full->take_Equation_System();
+    if (equation_numbering::record(nodes) != full_numbering)
+        OLVEX_FAIL_LINES(heading,
+                         olvex_log::format(
+                             "%s: after reduction scheme %d computed its modes, the equations of analysis %d could "
+                             "not be numbered as before; the load cases of both must hold the same DOFs. Exit!",
+                             user.c_str(), reduction->get_ID(), full->get_ID()));
     reduction->follow_Equation_Numbering();
     const int equations = full->give_Mass_Matrix() ? full->give_Mass_Matrix()->get_NRows() : -1;
     if (reduction->get_Basis_Size() != equations)

@@ -17,7 +17,13 @@ ModelOrderReductionModalTrunc::ModelOrderReductionModalTrunc(int id, int reduced
       eigen_analysis(new AnalysisEigenvalue(0, output, analysis_domain, comp_case, eigen_solver, reduced_dofs,
                                             mass_lumped)) {}
 
-ModelOrderReductionModalTrunc::~ModelOrderReductionModalTrunc() { release(); }
+ModelOrderReductionModalTrunc::~ModelOrderReductionModalTrunc() {
+    release();
+    // The eigenvalue analysis lives on (its domain keeps it), the model it
+    // numbered may not: it holds the nodes no longer, and the next analysis
+    // that numbers gives up nothing of it.
+    AnalysisBasis::forget_Equation_Systems({{0, eigen_analysis}});
+}
 
 void ModelOrderReductionModalTrunc::release() {
     for (GlobalVectorBasis* v : modes) delete v;

@@ -102,16 +102,28 @@ void AnalysisStaGeoLin::write_Initial_Configuration() {
     if (status < 1) status = 1;
 }
 
-void AnalysisStaGeoLin::define_EquationSystem() {
-    domain->refuse_Mixed_Shell_Orientation("AnalysisStaGeoLin::define_EquationSystem");
-    warn_Prestress_Only(domain->get_Elements(), "STA_GEO_LIN");
-    comp_cases[0]->activate_BCDirichlet();
+void AnalysisStaGeoLin::number_Equations() {
     const std::vector<Node*>& nodes = domain->get_Nodes();
+    hold_Equation_System(comp_cases[0], nodes);
+    comp_cases[0]->activate_BCDirichlet();
     // Numbers left by an earlier analysis (or an earlier definition) would be
     // kept by the count; every definition numbers the equations afresh.
     for (Node* node : nodes) node->reset_Equation_Nr();
     solver->reorder_Bandwith(nodes, domain->get_Elements());
     solver->count_Equations(domain);
+}
+
+void AnalysisStaGeoLin::number_Equations_Again() {
+    number_Equations();
+    // Another analysis stored its displacements in the shared DOFs; the
+    // responses and pseudo loads read this one's.
+    if (status >= 5) domain->store_Dof_Results(*solutions.back(), DISP);
+}
+
+void AnalysisStaGeoLin::define_EquationSystem() {
+    domain->refuse_Mixed_Shell_Orientation("AnalysisStaGeoLin::define_EquationSystem");
+    warn_Prestress_Only(domain->get_Elements(), "STA_GEO_LIN");
+    number_Equations();
 
     release_System();
     const std::vector<GlobalVectorBasis*> new_solutions = solver->create_Vectors(static_cast<int>(comp_cases.size()));

@@ -74,7 +74,12 @@ public:
     const std::vector<GlobalVectorBasis*>& get_Solutions() const { return solutions; }
     const std::vector<MeshRegularBasis*>& get_Mesh_Regularizations() const { return mesh_regularizations; }
 
+protected:
+    void number_Equations_Again() override;
+
 private:
+    // The first case's blocks on, the domain numbered with the solver.
+    void number_Equations();
     void deactivate_All_Loads();
     // Only the loads of load case i are active afterwards.
     void activate_Only_Loads_Of(size_t i);

@@ -226,6 +226,19 @@ int AnalysisStaGeoNonLin::single_Equation(Node* node, int dof_code, const char* 
     return -1;
 }
 
+void AnalysisStaGeoNonLin::number_Equations() {
+    // Numbers left by an earlier analysis would survive the count.
+    reset_Equation_Numbers(comp_case, nodes);
+    solver->reorder_Bandwith(nodes, elements);
+    solver->count_Equations(domain);
+}
+
+void AnalysisStaGeoNonLin::number_Equations_Again() {
+    number_Equations();
+    // The state in the shared DOFs is this analysis's again.
+    if (u) domain->store_Dof_Results(*u, DISP);
+}
+
 void AnalysisStaGeoNonLin::define_EquationSystem() {
     domain->refuse_Mixed_Shell_Orientation("AnalysisStaGeoNonLin::define_EquationSystem");
     if (control_type == "LOAD" || control_type == "FORCE")
@@ -237,10 +250,7 @@ void AnalysisStaGeoNonLin::define_EquationSystem() {
     else if (control_type == "FSI")
         control_code = 3;
 
-    // Numbers left by an earlier analysis would survive the count.
-    reset_Equation_Numbers(comp_case, nodes);
-    solver->reorder_Bandwith(nodes, elements);
-    solver->count_Equations(domain);
+    number_Equations();
 
     traced_eqn = single_Equation(traced_node, traced_dof, "Equation number of traced node not valid!");
     controlled_eqn = single_Equation(controlled_node, controlled_dof, "Equation number of controled node not valid!");

@@ -141,6 +141,9 @@ public:
     static const char* dof_Name_Of_Code(int code);
 
 protected:
+    void number_Equations_Again() override;
+    // The case's blocks on, the domain numbered with the solver.
+    void number_Equations();
     // The reset's work without its log lines: counters, path, history and
     // eigen results back to zero; the load factor and the DOF results stay.
     void reset_Path_State();

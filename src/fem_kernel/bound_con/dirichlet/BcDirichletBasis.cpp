@@ -10,10 +10,8 @@
 
 void BcDirichletBasis::reset_Equation_Nr(Dof*) {}
 
-const CompCase*& BcDirichletBasis::activating_Case() {
-    static const CompCase* current = nullptr;
-    return current;
-}
+std::string BcDirichletBasis::unknown_Words(std::size_t) const { return ""; }
+std::string BcDirichletBasis::replaced_Words(std::size_t) const { return ""; }
 
 int BcDirichletBasis::get_Block_ID() const { return holder ? holder->get_ID() : 0; }
 
@@ -25,13 +23,13 @@ std::string BcDirichletBasis::origin() const {
 }
 
 std::string BcDirichletBasis::replacement_Line(int node_id, int dof_type, const BcDirichletBasis* old_bc,
-                                               const BcDirichletBasis* new_bc) {
+                                               const BcDirichletBasis* new_bc, const CompCase* load_case) {
     const char* dof_name = Dof::type_Name(dof_type);
     std::string line = "Node " + std::to_string(node_id) + ", " +
                        (dof_name ? std::string(dof_name) : "DOF type " + std::to_string(dof_type)) + ": ";
     line += old_bc == new_bc ? new_bc->origin() + " is activated again"
                              : new_bc->origin() + " replaces " + old_bc->origin();
-    if (const CompCase* load_case = activating_Case()) {
+    if (load_case) {
         const std::string name = input_names::name_Of(load_case, "LD-COM", load_case->get_ID());
         line += " in " + (name.empty() ? "LD-COM " + std::to_string(load_case->get_ID()) : name);
     }
@@ -40,16 +38,18 @@ std::string BcDirichletBasis::replacement_Line(int node_id, int dof_type, const 
 
 const char* BcDirichletBasis::restart_Keyword(int type) {
     switch (type) {
-        case 0: return "SPC-ZERO";
-        case 1: return "SPC-DIRECTION";
-        case 2: return "RBE";
-        case 3: return "MPC-COUPLING";
-        case 4: return "SPC-NONZERO";
+        case kSpcZero: return "SPC-ZERO";
+        case kSpcDirection: return "SPC-DIRECTION";
+        case kRbe: return "RBE";
+        case kMpcCoupling: return "MPC-COUPLING";
+        case kSpcNonZero: return "SPC-NONZERO";
         default: return nullptr;
     }
 }
 
-bool BcDirichletBasis::restart_Writable(int type) { return type == 0 || type == 3 || type == 4; }
+bool BcDirichletBasis::restart_Writable(int type) {
+    return type == kSpcZero || type == kMpcCoupling || type == kSpcNonZero;
+}
 
 std::string& BcDirichletBasis::restart_Buffer() {
     static std::string buffer;
@@ -61,11 +61,12 @@ void BcDirichletBasis::dump_Shared_Buffer(RestartFile& file) {
     restart_Buffer().clear();
 }
 
-void BcDirichletBasis::activate_On_Node(Node* node, const std::vector<int>& dof_types, const char* heading) {
+void BcDirichletBasis::activate_On_Node(Node* node, const std::vector<int>& dof_types, const char* heading,
+                                        const CompCase* load_case) {
     for (int type : dof_types) {
         Dof* dof = node->find_Dof(type);
         if (dof) {
-            dof->activate_BCDirichlet(this, node->get_ID());
+            dof->activate_BCDirichlet(this, node->get_ID(), load_case);
             continue;
         }
         warn_Missing_Dof_At_Activation(heading, node->get_ID());

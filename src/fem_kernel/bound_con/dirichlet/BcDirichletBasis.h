@@ -16,14 +16,19 @@ class RestartFile;
 // of each DOF it holds, and those DOFs ask it for their equation numbers,
 // weights and results.
 //
-// Type codes: 0 zero value, 1 free directions at a node, 2 rigid body,
-// 3 multi-point coupling, 4 prescribed non-zero value.
+// Type codes (get_Type): 0 zero value, 1 free directions at a node, 2 rigid
+// body, 3 multi-point coupling, 4 prescribed non-zero value.
 class BcDirichletBasis {
 public:
+    static constexpr int kSpcZero = 0, kSpcDirection = 1, kRbe = 2, kMpcCoupling = 3, kSpcNonZero = 4;
+
     BcDirichletBasis() {}
     virtual ~BcDirichletBasis() {}
 
-    virtual void activate_Yourself() = 0;
+    // Makes the condition the active one of the DOFs it holds. `load_case`
+    // is the case whose activation this is, named by the line below the
+    // warning on a condition that replaces another (null: none).
+    void activate_Yourself(const CompCase* load_case = nullptr) { activate_For(load_case); }
     virtual void deactivate_Yourself() = 0;
     // Numbers the condition's own unknowns by pre-incrementing the counter.
     virtual void set_Equation_Nr(int& counter, Dof* dof) = 0;
@@ -36,6 +41,9 @@ public:
     virtual int get_Type() const = 0;
     virtual void assemble_DOF_Results_2_GlobalVector(GlobalVectorBasis& vec, int key) = 0;
     virtual std::vector<Node*> get_Nodes() = 0;
+    // The nodes whose DOFs the condition holds: its nodes, or for a rigid
+    // body its dependent nodes (the master's DOFs are its unknowns).
+    virtual std::vector<Node*> get_Held_Nodes() { return get_Nodes(); }
     // Appends the condition's restart text to the shared buffer.
     virtual void write_Restart_Data() = 0;
     // Appends the shared buffer to the file and empties it.
@@ -53,6 +61,13 @@ public:
     // Appends the (node, DOF type) pairs whose DOFs an activation makes the
     // condition hold, in activation order (none by default).
     virtual void append_Held_Dofs(std::vector<std::pair<const Node*, int>>&) const {}
+    // What the k-th unknown the condition numbers for a DOF is, in the words
+    // of the refusal of an equation without stiffness; "" where the unknown
+    // is named by its node and DOF alone (the default).
+    virtual std::string unknown_Words(std::size_t k) const;
+    // For such an unknown: the line naming the condition that replaced one of
+    // the DOFs behind it ("" where none did, the default).
+    virtual std::string replaced_Words(std::size_t k) const;
 
     // Where the condition comes from, for the line below the warning on a
     // condition that replaces another: the block that holds it (the first
@@ -68,14 +83,12 @@ public:
     // "a condition made by no input block" for one in no block.
     std::string origin() const;
 
-    // The load case whose activation is under way, named in that line; null
-    // outside an activation by a load case.
-    static const CompCase*& activating_Case();
     // The line below the warning of a DOF whose condition `old_bc` is
     // replaced by `new_bc`: "Node 1, DISP_X: <new> replaces <old> in LD-COM 1
-    // (model.dat line 30)." (without the load case where none activates).
+    // (model.dat line 30)." (without the load case where `load_case`, the
+    // case that activates `new_bc`, is null).
     static std::string replacement_Line(int node_id, int dof_type, const BcDirichletBasis* old_bc,
-                                        const BcDirichletBasis* new_bc);
+                                        const BcDirichletBasis* new_bc, const CompCase* load_case);
     // The ID of the first block that took the condition (0: none), for the
     // messages that name where a condition comes from.
     int get_Block_ID() const;
@@ -86,13 +99,16 @@ public:
     static bool restart_Writable(int type);
 
 protected:
+    // The kind's activation (activate_Yourself).
+    virtual void activate_For(const CompCase* load_case) = 0;
     // The text buffer shared by all conditions.
     static std::string& restart_Buffer();
     static void dump_Shared_Buffer(RestartFile& file);
 
     // Common activation and deactivation over one node and DOF types; the
     // heading (may be null) opens the warning for a DOF type the node lacks.
-    void activate_On_Node(Node* node, const std::vector<int>& dof_types, const char* heading);
+    void activate_On_Node(Node* node, const std::vector<int>& dof_types, const char* heading,
+                          const CompCase* load_case);
     void deactivate_On_Node(Node* node, const std::vector<int>& dof_types, const char* heading);
     // The warning of an activation that meets a DOF type the node lacks.
     static void warn_Missing_Dof_At_Activation(const char* heading, int node_id);

@@ -1,7 +1,6 @@
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
 
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBasis.h"
-#include "fem_kernel/bound_con/dirichlet/BcDirichletRbe.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/node/Node.h"
 #include "output/LogSinks.h"
@@ -47,8 +46,8 @@ void BcDirichletBlock::make_Dofs() {
     for (BcDirichletBasis* condition : conditions) condition->make_Dofs();
 }
 
-void BcDirichletBlock::activate_Yourself() {
-    for (BcDirichletBasis* condition : conditions) condition->activate_Yourself();
+void BcDirichletBlock::activate_Yourself(const CompCase* load_case) {
+    for (BcDirichletBasis* condition : conditions) condition->activate_Yourself(load_case);
 }
 
 void BcDirichletBlock::deactivate_Yourself() {
@@ -57,9 +56,7 @@ void BcDirichletBlock::deactivate_Yourself() {
 
 void BcDirichletBlock::detach_Yourself() {
     for (BcDirichletBasis* condition : conditions) {
-        std::vector<Node*> held = condition->get_Nodes();
-        if (const auto* rigid = dynamic_cast<const BcDirichletRbe*>(condition)) held = rigid->get_Dependent_Nodes();
-        for (Node* node : held)
+        for (Node* node : condition->get_Held_Nodes())
             for (const auto& entry : node->get_Dofs()) entry.second->deactivate_BCDirichlet(condition);
     }
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 class BcDirichletBasis;
+class CompCase;
 class RestartFile;
 
 // The conditions of one BC-DIRICHLET block, all of one kind. Does not own them.
@@ -20,7 +21,8 @@ public:
     void set_Conditions(const std::vector<BcDirichletBasis*>& new_conditions);
     // make_Dofs of every condition.
     void make_Dofs();
-    void activate_Yourself();
+    // Activates the conditions, for the load case `load_case` (null: none).
+    void activate_Yourself(const CompCase* load_case = nullptr);
     void deactivate_Yourself();
     // Frees every DOF that a condition of the block holds, silently and the
     // rigid bodies' dependent DOFs included (their deactivation keeps them

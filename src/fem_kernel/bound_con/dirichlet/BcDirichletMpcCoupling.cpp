@@ -8,8 +8,9 @@
 BcDirichletMpcCoupling::BcDirichletMpcCoupling(int type, const std::vector<Node*>& coupled_nodes)
     : nodes(coupled_nodes), dof_type(type), numbered(false) {}
 
-void BcDirichletMpcCoupling::activate_Yourself() {
-    for (Node* node : nodes) activate_On_Node(node, {dof_type}, "BcDirichletMpcCoupling::activate_Yourself:");
+void BcDirichletMpcCoupling::activate_For(const CompCase* load_case) {
+    for (Node* node : nodes)
+        activate_On_Node(node, {dof_type}, "BcDirichletMpcCoupling::activate_Yourself:", load_case);
 }
 
 void BcDirichletMpcCoupling::deactivate_Yourself() {

@@ -12,7 +12,6 @@ class BcDirichletMpcCoupling : public BcDirichletBasis {
 public:
     BcDirichletMpcCoupling(int dof_type, const std::vector<Node*>& nodes);
 
-    void activate_Yourself() override;
     void deactivate_Yourself() override;
     // Numbers the common unknown once; later calls do nothing until the
     // numbering is reset.
@@ -24,7 +23,7 @@ public:
     BcDirichletBasis* give_Copy(const std::vector<Node*>& nodes) override;
     bool set_Prescribed_Value(Dof*, int, double) override { return false; }
     bool get_Result_For_Dof(Dof* dof, int key, double& out) override;
-    int get_Type() const override { return 3; }
+    int get_Type() const override { return kMpcCoupling; }
     void assemble_DOF_Results_2_GlobalVector(GlobalVectorBasis& vec, int key) override;
     std::vector<Node*> get_Nodes() override { return nodes; }
     void append_Held_Dofs(std::vector<std::pair<const Node*, int>>& held) const override {
@@ -37,6 +36,9 @@ public:
     // The common equation, 0 while not numbered.
     int get_Eqn_Nr() const { return eqn_nr.empty() ? 0 : eqn_nr[0]; }
     bool is_Numbered() const { return numbered; }
+
+protected:
+    void activate_For(const CompCase* load_case) override;
 
 private:
     std::vector<Node*> nodes;

@@ -60,11 +60,12 @@ void BcDirichletRbe::lever_Arm(const Node* dependent, double d[3]) const {
 
 void BcDirichletRbe::make_Dofs() { master->add_Dofs(MASTER_DOF_TYPES); }
 
-void BcDirichletRbe::activate_Yourself() {
+void BcDirichletRbe::activate_For(const CompCase* load_case) {
     make_Dofs();
     // DOFs the dependent nodes received after construction are tied as well.
     collect_Dependent_Dofs();
-    for (Node* n : dependent_nodes) activate_On_Node(n, dof_types, "Warning in BcDirichletRbe::activate_Yourself:");
+    for (Node* n : dependent_nodes)
+        activate_On_Node(n, dof_types, "Warning in BcDirichletRbe::activate_Yourself:", load_case);
     check_Master_Chain();
 }
 

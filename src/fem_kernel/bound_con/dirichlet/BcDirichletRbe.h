@@ -18,8 +18,6 @@ public:
     // centroid of the dependent nodes, owned by the condition alone.
     BcDirichletRbe(const std::vector<int>& dof_types, const std::vector<Node*>& dependent_nodes, Node* master);
 
-    // Gives the master its six DOFs and attaches the dependent DOFs.
-    void activate_Yourself() override;
     // Gives the master its six DOFs.
     void make_Dofs() override;
     // Does nothing: the dependent DOFs stay tied.
@@ -38,7 +36,7 @@ public:
     // Dependent DOFs read the master's results with each master rotation
     // applied as a finite rotation about its own axis.
     bool get_Result_For_Dof(Dof* dof, int key, double& out) override;
-    int get_Type() const override { return 2; }
+    int get_Type() const override { return kRbe; }
     // The master node writes its own results into the vector.
     void assemble_DOF_Results_2_GlobalVector(GlobalVectorBasis& vec, int key) override;
     std::vector<Node*> get_Nodes() override { return std::vector<Node*>(1, master); }
@@ -47,6 +45,7 @@ public:
         for (const Node* n : dependent_nodes)
             for (int type : dof_types) held.emplace_back(n, type);
     }
+    std::vector<Node*> get_Held_Nodes() override { return dependent_nodes; }
     void write_Restart_Data() override;
     void dump_Restart_Data(RestartFile& file) override;
 
@@ -61,6 +60,10 @@ public:
     bool owns_Master_Node() const { return own_master; }
     const std::vector<Node*>& get_Dependent_Nodes() const { return dependent_nodes; }
     const std::vector<int>& get_Dof_Types() const { return dof_types; }
+
+protected:
+    // Gives the master its six DOFs and attaches the dependent DOFs.
+    void activate_For(const CompCase* load_case) override;
 
 private:
     void check_Master_Chain() const;

@@ -114,7 +114,9 @@ void BcDirichletSpcDirection::refresh_Director() {
     compute_Free_Directions();
 }
 
-void BcDirichletSpcDirection::activate_Yourself() { activate_On_Node(node, dof_types, nullptr); }
+void BcDirichletSpcDirection::activate_For(const CompCase* load_case) {
+    activate_On_Node(node, dof_types, nullptr, load_case);
+}
 
 void BcDirichletSpcDirection::deactivate_Yourself() { deactivate_On_Node(node, dof_types, nullptr); }
 
@@ -198,4 +200,31 @@ void BcDirichletSpcDirection::dump_Restart_Data(RestartFile&) {
     OLVEX_FAIL_LINES("Error in BcDirichletSpcDirection::dump_Restart_Data:",
                      "BcDirichletSpcDirection::dump_Restart_Data:", "Restart function is not implemented so far!",
                      "Exit!");
+}
+
+std::string BcDirichletSpcDirection::unknown_Words(std::size_t k) const {
+    if (k >= free_directions.size()) return "";
+    const Vector3& t = free_directions[k];
+    // + 0.0: a component -0 reads as 0.
+    std::string text = olvex_log::format("free direction (%g, %g, %g) of SPC-DIRECTION", t(0) + 0.0, t(1) + 0.0,
+                                         t(2) + 0.0);
+    if (get_Block_ID() != 0) text += " BC-DIRICHLET " + std::to_string(get_Block_ID());
+    return text;
+}
+
+std::string BcDirichletSpcDirection::replaced_Words(std::size_t k) const {
+    if (k >= free_directions.size()) return "";
+    const Vector3& t = free_directions[k];
+    for (int type : get_Dof_Types()) {
+        if (type < DISP_X || type > DISP_Z || t(static_cast<std::size_t>(type)) == 0.0) continue;
+        const Dof* dof = get_Node()->find_Dof(type);
+        const BcDirichletBasis* other = dof ? dof->get_BCDirichlet() : nullptr;
+        if (!other || other == this) continue;
+        const char* keyword = BcDirichletBasis::restart_Keyword(other->get_Type());
+        return olvex_log::format("%s%s replaced node %d, %s of that direction condition: the free direction "
+                                 "moves the node only through the DOFs the condition still holds.",
+                                 keyword ? (std::string(keyword) + " ").c_str() : "", other->origin().c_str(),
+                                 get_Node()->get_ID(), Dof::type_Name(type));
+    }
+    return std::string();
 }

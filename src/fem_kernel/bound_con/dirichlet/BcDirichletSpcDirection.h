@@ -27,7 +27,6 @@ public:
                             const std::vector<Vector3>& support_directions, bool reference_director,
                             bool current_director);
 
-    void activate_Yourself() override;
     void deactivate_Yourself() override;
     // Numbers the free directions once; later calls do nothing until the
     // numbering is reset.
@@ -40,7 +39,7 @@ public:
     BcDirichletBasis* give_Copy(const std::vector<Node*>& nodes) override;
     bool set_Prescribed_Value(Dof*, int, double) override { return false; }
     bool get_Result_For_Dof(Dof* dof, int key, double& out) override;
-    int get_Type() const override { return 1; }
+    int get_Type() const override { return kSpcDirection; }
     // Writes the free unknowns q_k = sum_t weights[t][k] * u_t of the stored
     // Cartesian components (the free directions are orthonormal, so this
     // undoes store_Result_For_DOF).
@@ -60,9 +59,20 @@ public:
     const std::vector<int>& get_Dof_Types() const { return dof_types; }
     const std::vector<Vector3>& get_Support_Directions() const { return support_directions; }
     const std::vector<Vector3>& get_Free_Directions() const { return free_directions; }
+    // "free direction (x, y, z) of SPC-DIRECTION BC-DIRICHLET n" for the
+    // unknown along free direction k (the block left out where none holds
+    // the condition).
+    std::string unknown_Words(std::size_t k) const override;
+    // "SPC-NONZERO BC-DIRICHLET 4 (model.dat line 30) replaced node 3,
+    // DISP_X of that direction condition: ..." for the first DOF along free
+    // direction k that another condition holds now; empty where none does.
+    std::string replaced_Words(std::size_t k) const override;
     const std::vector<int>& get_Eqn_Nrs() const { return eqn_nrs; }
     bool is_Numbered() const { return numbered; }
     int get_Free_Count() const { return free_count; }
+
+protected:
+    void activate_For(const CompCase* load_case) override;
 
 private:
     // Takes the node's current director as the one support direction again.

@@ -8,7 +8,9 @@ BcDirichletSpcNonZero::BcDirichletSpcNonZero(Node* held_node, const std::vector<
                                              const std::map<int, double>& prescribed)
     : node(held_node), dof_types(types), values(prescribed) {}
 
-void BcDirichletSpcNonZero::activate_Yourself() { activate_On_Node(node, dof_types, nullptr); }
+void BcDirichletSpcNonZero::activate_For(const CompCase* load_case) {
+    activate_On_Node(node, dof_types, nullptr, load_case);
+}
 
 void BcDirichletSpcNonZero::deactivate_Yourself() { deactivate_On_Node(node, dof_types, nullptr); }
 

@@ -6,8 +6,8 @@
 BcDirichletSpcZero::BcDirichletSpcZero(Node* held_node, const std::vector<int>& types)
     : node(held_node), dof_types(types) {}
 
-void BcDirichletSpcZero::activate_Yourself() {
-    activate_On_Node(node, dof_types, "Warning in BcDirichletSpcZero::activate_Yourself:");
+void BcDirichletSpcZero::activate_For(const CompCase* load_case) {
+    activate_On_Node(node, dof_types, "Warning in BcDirichletSpcZero::activate_Yourself:", load_case);
 }
 
 void BcDirichletSpcZero::deactivate_Yourself() {

@@ -9,7 +9,6 @@ class BcDirichletSpcZero : public BcDirichletBasis {
 public:
     BcDirichletSpcZero(Node* node, const std::vector<int>& dof_types);
 
-    void activate_Yourself() override;
     void deactivate_Yourself() override;
     void set_Equation_Nr(int&, Dof*) override {}
     void get_Eqn_Nr_And_Weight(Dof* dof, std::vector<int>& eqn_nrs, std::vector<double>& weights) override;
@@ -18,7 +17,7 @@ public:
     BcDirichletBasis* give_Copy(const std::vector<Node*>& nodes) override;
     bool set_Prescribed_Value(Dof*, int, double) override { return false; }
     bool get_Result_For_Dof(Dof* dof, int key, double& out) override;
-    int get_Type() const override { return 0; }
+    int get_Type() const override { return kSpcZero; }
     void assemble_DOF_Results_2_GlobalVector(GlobalVectorBasis&, int) override {}
     std::vector<Node*> get_Nodes() override { return std::vector<Node*>(1, node); }
     void append_Held_Dofs(std::vector<std::pair<const Node*, int>>& held) const override {
@@ -29,6 +28,9 @@ public:
 
     Node* get_Node() const { return node; }
     const std::vector<int>& get_Dof_Types() const { return dof_types; }
+
+protected:
+    void activate_For(const CompCase* load_case) override;
 
 private:
     Node* node;

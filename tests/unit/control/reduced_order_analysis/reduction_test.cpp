@@ -290,7 +290,7 @@ TEST(ModalTruncation, ModesFollowTheFullNumbering) {
         by_node.push_back(values);
     }
 
-    full.renumber_Equations();
+    full.take_Equation_System();
     ASSERT_EQ(model.x_Equations(), full_numbers);
     scheme.follow_Equation_Numbering();
     for (size_t k = 0; k < by_node.size(); ++k)

@@ -20,7 +20,7 @@ namespace {
 class TwoEquationCondition : public BcDirichletBasis {
 public:
     TwoEquationCondition(int e1, double w1, int e2, double w2) : e{e1, e2}, w{w1, w2} {}
-    void activate_Yourself() override {}
+    void activate_For(const CompCase*) override {}
     void deactivate_Yourself() override {}
     void set_Equation_Nr(int&, Dof*) override {}
     void get_Eqn_Nr_And_Weight(Dof*, std::vector<int>& eqns, std::vector<double>& weights) override {

@@ -95,7 +95,7 @@ class WeightedCoupling : public BcDirichletBasis {
 public:
     WeightedCoupling(Node* node, int dof_type, std::vector<int> equations, std::vector<double> weights)
         : node_(node), dof_type_(dof_type), eqns_(std::move(equations)), weights_(std::move(weights)) {}
-    void activate_Yourself() override { activate_On_Node(node_, {dof_type_}, nullptr); }
+    void activate_For(const CompCase* load_case) override { activate_On_Node(node_, {dof_type_}, nullptr, load_case); }
     void deactivate_Yourself() override { deactivate_On_Node(node_, {dof_type_}, nullptr); }
     void set_Equation_Nr(int&, Dof*) override {}
     void get_Eqn_Nr_And_Weight(Dof*, std::vector<int>& e, std::vector<double>& w) override {

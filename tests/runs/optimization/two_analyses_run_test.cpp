@@ -1,0 +1,198 @@
+// Whole-program runs of an optimization whose responses read two linear
+// analyses over the same nodes: each analysis solves with the supports of its
+// own load case and the equation numbers of its own domain, whichever of them
+// the optimization drives first and however often it goes back and forth.
+//
+// The model: two plane-stress QUAD1 on [0, 2] x [0, 1] (E 1000, t 0.1,
+// nu 0), element 1 on nodes 1 2 5 4 (x in [0, 1]), element 2 on nodes
+// 2 3 6 5 (x in [1, 2]); nodes 1, 2, 3 at y = 0, nodes 4, 5, 6 at y = 1.
+// BC-DIRICHLET 1 holds node 1 in x and y and node 4 in x. With nu = 0 a pull
+// F along x gives the uniform strain F / (E b t) = F / 100 (b = 1), so
+// u(x) = F x / 100 along the loaded length.
+
+#include "support/GidResults.h"
+#include "support/OlvexRun.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+using olvex_test::GidResults;
+using olvex_test::run_olvex_on;
+
+namespace {
+
+const char* const kMesh =
+    "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n"
+    "PC-SOLVER 1 : SANDIA_LDL\n"
+    "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.0  DENS = 1.0\n"
+    "EL-PROP 1 : QUAD1\n  MODE = PSTRESS\n  THICKNESS = 0.1\n  MAT = EL-MAT 1\n  INT_TYPE_QUAD = FULL\n"
+    "EL-PART 1 NAME = strip\n"
+    "ND-COOR\n"
+    "  NODE 1 X 0.0 Y 0.0 Z 0.0\n  NODE 2 X 1.0 Y 0.0 Z 0.0\n  NODE 3 X 2.0 Y 0.0 Z 0.0\n"
+    "  NODE 4 X 0.0 Y 1.0 Z 0.0\n  NODE 5 X 1.0 Y 1.0 Z 0.0\n  NODE 6 X 2.0 Y 1.0 Z 0.0\n"
+    "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y\n  NODE 4 DISP_X\n"
+    "OPT-LINE_SEARCH 1 : FIXED MAX_STEP_LENGTH = 0.1\n"
+    "OPT-CONVERGENCE 1 MAX_STEP = 4 OBJECTIVE_TOL = 1e-6 CONVERGENCE_STEPS = 1\n";
+
+std::string response(int id, int analysis, int node) {
+    return "OPT-RESPONSE_FCT " + std::to_string(id) + " : DISPLACEMENT_LIN\n  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS " +
+           std::to_string(analysis) + "\n  NODE = " + std::to_string(node) +
+           "  DOF = DISP_X  GOAL = MIN\n  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD\n";
+}
+
+std::string optimization(const std::string& objectives) {
+    return "PC-PROBLEM\n  MASTERJOB = OPT-CTR 1\n"
+           "OPT-CTR 1 : STEEP_DESC_NAND\n  OBJ = " +
+           objectives +
+           "\n  LINE_SEARCH = OPT-LINE_SEARCH 1\n  CONVERGENCE_CONTROL = OPT-CONVERGENCE 1\n"
+           "  DOMAIN = EL-DOMAIN 1\n  OUTPUT = PC-OUT 1\n";
+}
+
+// Model a: one domain; analysis 1 also holds x = 1 in x (BC-DIRICHLET 2),
+// analysis 2 does not; both pulled by 1 at x = 2; the responses trace u3 of
+// analysis 1 and of analysis 2; the variables move the loaded edge (nodes 3
+// and 6) along x.
+std::string model_A(const std::string& objectives) {
+    return optimization(objectives) + kMesh +
+           "PC-ANALYSIS 1 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1  OUTPUT = PC-OUT 1  COMPCASE = LD-COM 1  DOMAIN = "
+           "EL-DOMAIN 1\n"
+           "PC-ANALYSIS 2 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1  OUTPUT = PC-OUT 1  COMPCASE = LD-COM 2  DOMAIN = "
+           "EL-DOMAIN 1\n"
+           "EL-TOP 1\n  NEL 1 1 1 1 2 5 4\n  NEL 2 1 1 2 3 6 5\n"
+           "BC-DIRICHLET 2 : SPC-ZERO\n  NODE 2 DISP_X\n  NODE 5 DISP_X\n"
+           "LD-NODE 1 TYPE = FORCE\n  NODE 3 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 0.5\n"
+           "  NODE 6 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 0.5\n"
+           "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n  TYPE = BC-DIRICHLET 2\n"
+           "LD-COM 2\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n"
+           "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n"
+           "OPT-BOUND 1 : ABSOLUTE_SCALAR UPPER = 1.0 LOWER = -0.5\n"
+           "OPT-VAR 1\n  TYPE = NODE 3 SUBTYPE = VEC D1 = 1.0 D2 = 0.0 D3 = 0.0 BOUND = OPT-BOUND 1\n"
+           "  TYPE = NODE 6 SUBTYPE = VEC D1 = 1.0 D2 = 0.0 D3 = 0.0 BOUND = OPT-BOUND 1\n" +
+           response(1, 1, 3) + response(2, 2, 3);
+}
+
+// Model b: two domains; analysis 1 on both elements (EL-DOMAIN 1) pulled by
+// 1 at x = 2, analysis 2 on element 1 alone (EL-DOMAIN 2) pulled by 1 at
+// x = 1 (nodes 2 and 5), both held by BC-DIRICHLET 1; response 1 traces u3 of
+// analysis 1, response 2 u2 of analysis 2; the variables move nodes 2 and 5
+// along x. `extra` is added to the load of LD-COM 2.
+std::string model_B(const std::string& objectives, const std::string& extra = "") {
+    return optimization(objectives) + kMesh +
+           "PC-ANALYSIS 1 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1  OUTPUT = PC-OUT 1  COMPCASE = LD-COM 1  DOMAIN = "
+           "EL-DOMAIN 1\n"
+           "PC-ANALYSIS 2 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1  OUTPUT = PC-OUT 1  COMPCASE = LD-COM 2  DOMAIN = "
+           "EL-DOMAIN 2\n"
+           "EL-TOP 1\n  NEL 1 1 1 1 2 5 4\n"
+           "EL-TOP 2\n  NEL 2 1 1 2 3 6 5\n"
+           "LD-NODE 1 TYPE = FORCE\n  NODE 3 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 0.5\n"
+           "  NODE 6 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 0.5\n"
+           "LD-NODE 2 TYPE = FORCE\n  NODE 2 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 0.5\n"
+           "  NODE 5 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 0.5\n" +
+           extra +
+           "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n"
+           "LD-COM 2\n  TYPE = LD-NODE 2 FAC = 1.0\n" +
+           (extra.empty() ? "" : "  TYPE = LD-NODE 3 FAC = 1.0\n") +
+           "  TYPE = BC-DIRICHLET 1\n"
+           "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1, 2\n"
+           "EL-DOMAIN 2\n  ELEMENTS = EL-TOP 1\n"
+           "OPT-BOUND 1 : ABSOLUTE_SCALAR UPPER = 0.5 LOWER = -0.5\n"
+           "OPT-VAR 1\n  TYPE = NODE 2 SUBTYPE = VEC D1 = 1.0 D2 = 0.0 D3 = 0.0 BOUND = OPT-BOUND 1\n"
+           "  TYPE = NODE 5 SUBTYPE = VEC D1 = 1.0 D2 = 0.0 D3 = 0.0 BOUND = OPT-BOUND 1\n" +
+           response(1, 1, 3) + response(2, 2, 2);
+}
+
+// The rows of the response history: step, then one value per response.
+std::vector<std::vector<double>> history(const olvex_test::RunResult& r) {
+    std::vector<std::vector<double>> rows;
+    const std::vector<std::string> lines = olvex_test::split_lines(r.file("opt_response_iter_curve.dat"));
+    for (size_t i = 1; i < lines.size(); ++i) {
+        std::istringstream row(lines[i]);
+        std::vector<double> values;
+        double v = 0.0;
+        while (row >> v) values.push_back(v);
+        rows.push_back(values);
+    }
+    return rows;
+}
+
+}  // namespace
+
+TEST(TwoAnalysesRun, EachResponseReadsTheSupportsOfItsOwnLoadCaseInEitherOrder) {
+    // Analysis 1 (x = 1 held): u3 = F (x3 - 1) / 100; analysis 2: u3 = F x3 / 100.
+    // At the start (x3 = 2) 0.01 and 0.02; both responses move the edge alike,
+    // so at every design the two differ by F * 1 / 100 = 0.01.
+    struct Case {
+        const char* objectives;
+        size_t column_1, column_2;  // the history columns of responses 1 and 2
+    };
+    for (const Case& c : {Case{"OPT-RESPONSE_FCT 1, 2", 1, 2}, Case{"OPT-RESPONSE_FCT 2, 1", 2, 1}}) {
+        const olvex_test::RunResult r = run_olvex_on(model_A(c.objectives));
+        ASSERT_EQ(r.exit_status, 0) << c.objectives << "\n" << r.out_err;
+        EXPECT_EQ(r.out_err, "") << c.objectives;
+        const std::vector<std::vector<double>> rows = history(r);
+        ASSERT_GE(rows.size(), 3u) << c.objectives;
+        EXPECT_NEAR(rows[0][c.column_1], 0.01, 1e-12) << c.objectives;
+        EXPECT_NEAR(rows[0][c.column_2], 0.02, 1e-12) << c.objectives;
+        for (const std::vector<double>& row : rows) {
+            ASSERT_EQ(row.size(), 3u) << c.objectives;
+            EXPECT_NEAR(row[c.column_2] - row[c.column_1], 0.01, 1e-12) << c.objectives << " step " << row[0];
+        }
+        EXPECT_LT(rows.back()[c.column_2], 0.02 - 1e-3) << c.objectives << ": the edge moved inwards";
+    }
+}
+
+TEST(TwoAnalysesRun, EachResponseReadsTheEquationsOfItsOwnDomain) {
+    const olvex_test::RunResult both = run_olvex_on(model_B("OPT-RESPONSE_FCT 1, 2"));
+    ASSERT_EQ(both.exit_status, 0) << both.out_err;
+    EXPECT_EQ(both.out_err, "");
+
+    // Opt step 0 of analysis 1 (the block that holds node 3): node 4 held in
+    // x and free of strain across (nu = 0), node 5 at x = 1 moves
+    // F * 1 / 100 = 0.01; node 3 at x = 2 moves 0.02.
+    const GidResults results = GidResults::read(both.dir + "/out.post.res");
+    const olvex_test::GidResult* analysis_1 = nullptr;
+    for (const olvex_test::GidResult* block : results.named("Displacement"))
+        if (block->analysis == "Opt Step" && block->step == 0.0 && block->has_node(3)) analysis_1 = block;
+    ASSERT_NE(analysis_1, nullptr);
+    const std::array<double, 3> u4 = analysis_1->node(4), u5 = analysis_1->node(5), u3 = analysis_1->node(3);
+    EXPECT_NEAR(u4[0], 0.0, 1e-12);
+    EXPECT_NEAR(u4[1], 0.0, 1e-12);
+    EXPECT_NEAR(u5[0], 0.01, 1e-12);
+    EXPECT_NEAR(u5[1], 0.0, 1e-12);
+    EXPECT_NEAR(u3[0], 0.02, 1e-12);
+
+    // Each analysis gives the history it gives alone: response 1 reads
+    // F * 2 / 100 = 0.02, response 2 reads F * 1 / 100 = 0.01 (u2 of element 1
+    // alone); the run of each response alone is the reference, row by row.
+    const std::vector<std::vector<double>> rows = history(both);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_NEAR(rows[0][1], 0.02, 1e-12);
+    EXPECT_NEAR(rows[0][2], 0.01, 1e-12);
+    for (size_t column = 1; column <= 2; ++column) {
+        const olvex_test::RunResult alone = run_olvex_on(model_B("OPT-RESPONSE_FCT " + std::to_string(column)));
+        ASSERT_EQ(alone.exit_status, 0) << column << "\n" << alone.out_err;
+        const std::vector<std::vector<double>> single = history(alone);
+        ASSERT_GE(single.size(), 2u) << column;
+        for (size_t i = 0; i < 2; ++i) {
+            ASSERT_EQ(rows[i].size(), 3u);
+            ASSERT_EQ(single[i].size(), 2u);
+            EXPECT_NEAR(rows[i][column], single[i][1], 1e-12) << "response " << column << " row " << i;
+        }
+    }
+}
+
+TEST(TwoAnalysesRun, ALoadOutsideTheDomainOfItsAnalysisTakesNoEquationOfAnother) {
+    // LD-COM 2 also pulls node 3 (outside EL-DOMAIN 2) along y: no equation
+    // of analysis 2 takes it, so u2 stays F * 1 / 100 = 0.01.
+    const olvex_test::RunResult r = run_olvex_on(
+        model_B("OPT-RESPONSE_FCT 1, 2", "LD-NODE 3 TYPE = FORCE\n  NODE 3 D1 = 0.0 D2 = 1.0 D3 = 0.0 VAL = 1.0\n"));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const std::vector<std::vector<double>> rows = history(r);
+    ASSERT_GE(rows.size(), 1u);
+    ASSERT_EQ(rows[0].size(), 3u);
+    EXPECT_NEAR(rows[0][1], 0.02, 1e-12);
+    EXPECT_NEAR(rows[0][2], 0.01, 1e-12);
+}
