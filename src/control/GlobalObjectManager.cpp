@@ -1,6 +1,7 @@
 #include "control/GlobalObjectManager.h"
 
 #include "control/ProblemBasis.h"
+#include "fem_kernel/elements/ElementBasis.h"
 #include "output/InputNames.h"
 #include "output/LogSinks.h"
 
@@ -26,6 +27,12 @@ std::string GlobalObjectManager::element_Place(const ElementBasis* element) {
     const std::string line = input_names::place_Of(element);
     if (!line.empty()) place += (place.empty() ? "" : ", ") + line;
     return place;
+}
+
+std::string GlobalObjectManager::element_Name(ElementBasis* element) {
+    const std::string place = element_Place(element);
+    return "Element " + std::to_string(element->get_ID()) + " (" +
+           ElementBasis::kind_Keyword(element->get_Element_Type()) + (place.empty() ? "" : ", " + place) + ")";
 }
 
 void GlobalObjectManager::refuse_Null_Masterjob(const std::vector<std::string>& more) {

@@ -179,6 +179,9 @@ public:
     // <n>, <file> line <k>", as far as its block and record are known ("" for
     // neither).
     static std::string element_Place(const ElementBasis* element);
+    // "Element <id> (<KIND>, EL-TOP <n>, <file> line <k>)": the element with
+    // its kind and, as far as known, its block and record.
+    static std::string element_Name(ElementBasis* element);
 
     // True while `registry` is the registry of the process: built and not
     // yet destroyed.

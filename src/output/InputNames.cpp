@@ -6,6 +6,7 @@ namespace {
 NameNote g_name = nullptr;
 TypeNote g_type = nullptr;
 PlaceNote g_place = nullptr;
+FieldNote g_field = nullptr;
 }  // namespace
 
 void install_Name_Note(NameNote name, TypeNote type, PlaceNote place) {
@@ -14,6 +15,8 @@ void install_Name_Note(NameNote name, TypeNote type, PlaceNote place) {
     g_place = place;
 }
 
+void install_Field_Note(FieldNote field) { g_field = field; }
+
 std::string name_Of(const void* object, const char* kind, int id) {
     return g_name ? g_name(object, kind, id) : std::string();
 }
@@ -21,5 +24,9 @@ std::string name_Of(const void* object, const char* kind, int id) {
 std::string type_Of(const void* object) { return g_type ? g_type(object) : std::string(); }
 
 std::string place_Of(const void* object) { return g_place ? g_place(object) : std::string(); }
+
+std::string field_Place_Of(const void* object, const char* key) {
+    return g_field ? g_field(object, key) : std::string();
+}
 
 }  // namespace input_names

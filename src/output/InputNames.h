@@ -20,9 +20,15 @@ using TypeNote = std::string (*)(const void* object);
 using PlaceNote = std::string (*)(const void* object);
 void install_Name_Note(NameNote name, TypeNote type, PlaceNote place);
 
+// Where the field `key` of the block that made the object stands ("<file>
+// line <n>"), or "" (no block, or no such field in it).
+using FieldNote = std::string (*)(const void* object, const char* key);
+void install_Field_Note(FieldNote field);
+
 std::string name_Of(const void* object, const char* kind, int id);
 std::string type_Of(const void* object);
 std::string place_Of(const void* object);
+std::string field_Place_Of(const void* object, const char* key);
 
 }  // namespace input_names
 

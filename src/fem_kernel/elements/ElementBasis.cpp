@@ -53,6 +53,21 @@ ElementBasis::~ElementBasis() {
     delete regularization;
 }
 
+const char* ElementBasis::kind_Keyword(int element_type) {
+    switch (element_type) {
+        case 0: return "SOLIDHEXA1";
+        case 1: return "SOLIDTETRA1";
+        case 2: return "SOLIDPENTA1";
+        case 3: return "QUAD1";
+        case 5: return "SHELL8";
+        case 6: return "TRUSS1";
+        case 7: return "MEMBRANE1";
+        case 8: return "contact";
+        case 10: return "SHELL_NURBS_KL";
+        default: return "unknown";
+    }
+}
+
 // ---------------------------------------------------------------- base defaults
 
 void ElementBasis::calc_Geo_Lin_Stiff_Geo(Matrix&) {

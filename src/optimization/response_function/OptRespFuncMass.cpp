@@ -59,22 +59,6 @@ void OptRespFuncMass::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBasis& gr
 
 namespace {
 
-// The property keyword of an element kind.
-const char* kind_Keyword(int element_type) {
-    switch (element_type) {
-        case 0: return "SOLIDHEXA1";
-        case 1: return "SOLIDTETRA1";
-        case 2: return "SOLIDPENTA1";
-        case 3: return "QUAD1";
-        case 5: return "SHELL8";
-        case 6: return "TRUSS1";
-        case 7: return "MEMBRANE1";
-        case 8: return "contact";
-        case 10: return "SHELL_NURBS_KL";
-        default: return "unknown";
-    }
-}
-
 // What the line below a failing mass sum names: the element at hand, its
 // domain and the response.
 struct MassSum {
@@ -90,7 +74,7 @@ std::string mass_Sum_Line(const void* context) {
     const std::string domain = sum.domain_id > 0 ? olvex_log::format(" of EL-DOMAIN %d", sum.domain_id) : std::string();
     return olvex_log::format("Element %d (%s)%s has no mass of its own: OPT-RESPONSE_FCT %d : MASS%s sums the masses of "
                              "SOLIDHEXA1, SOLIDTETRA1, SOLIDPENTA1, QUAD1, SHELL8 and SHELL_NURBS_KL elements only.",
-                             sum.element->get_ID(), kind_Keyword(sum.element->get_Element_Type()),
+                             sum.element->get_ID(), ElementBasis::kind_Keyword(sum.element->get_Element_Type()),
                              domain.c_str(), sum.response_id, sum.place->c_str());
 }
 
