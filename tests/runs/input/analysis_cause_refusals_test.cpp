@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -325,4 +327,94 @@ TEST(AnalysisReferenceStatement, NurbsPlateCentreIsTheWeightedSumOfControlPoints
         for (int j = 0; j < 3; ++j) centre += weights[i] * weights[j] * u.node(rows[i] + j)[2];
     EXPECT_NEAR(-centre / 4.0624e-5, 1.0, 1e-4);
     EXPECT_NEAR(-u.node(61)[2], 4.2578e-5, 1e-9);
+}
+
+// CENTRALDIFFERENCES_NLN starts as if at rest one step before the start
+// time: under a constant force its first step moves the mass by h^2 F / m.
+TEST(AnalysisReferenceStatement, ExplicitNonlinearDynamicsStartsFromRestOneStepBefore) {
+    std::string input = example("dynamics/oscillator.dat");
+    input = replaced(input, "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 1", "LD-NODE 1 TYPE = FORCE");
+    input = replaced(input, "ALGORITHM = NEWMARK_LIN\n  BETA = 0.25  GAMMA = 0.5", "ALGORITHM = CENTRALDIFFERENCES_NLN");
+    input = replaced(input, "ENDTIME = 0.995", "ENDTIME = 0.025");
+    const RunResult r = run_olvex_on(input, "model.dat");
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const olvex_test::GidResults results = olvex_test::GidResults::parse(r.file("out.post.res"));
+    // The example's header: m = 1/3 at node 2, k = 300, F = 3, h = 0.01.
+    // Step 1: u1 = h^2 F / m = 1e-4 * 3 * 3 = 9e-4; step 2:
+    // u2 = 2 u1 - u0 + h^2 (F - k u1) / m = 1.8e-3 + 3e-4 * (3 - 0.27) = 2.619e-3.
+    const std::vector<const olvex_test::GidResult*> steps = results.named("Displacement");
+    ASSERT_GE(steps.size(), 2u);
+    EXPECT_NEAR(steps[0]->node(2)[0], 9e-4, 1e-12);
+    EXPECT_NEAR(steps[1]->node(2)[0], 2.619e-3, 1e-12);
+}
+
+// "Top" is the face the element normal points to. The strip of
+// examples/shell_buckling (nodes numbered counter-clockwise in the x-y
+// plane: normal +z) clamped at x = 0 and loaded by P = 1 along -z at its tip
+// bends with the clamp's top fibre in tension: in the first element (centre
+// x = 0.25) M = P (L - x) = 9.75 and sigma = M (t/2) / (b t^3 / 12) =
+// 9.75 * 0.05 / 8.333e-5 = 5850, positive on top, negative at the bottom.
+TEST(AnalysisReferenceStatement, ShellTopIsTheFaceTheNormalPointsTo) {
+    std::string input = example("shell_buckling/shell_buckling.dat");
+    for (const char* node : {"NODE 21", "NODE 42"})
+        input = replaced(input, std::string(node) + " D1 = -1.0 D2 = 0.0 D3 = 0.0 VAL = 0.5",
+                         std::string(node) + " D1 = 0.0 D2 = 0.0 D3 = -1.0 VAL = 0.5");
+    input = replaced(input, "PC-ANALYSIS 1 : LINEAR_BUCKLING\n  EIGEN_SOLVER = PC-SOLVER 1\n  LINEAR_SOLVER = PC-SOLVER 2\n",
+                     "PC-ANALYSIS 1 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 2\n");
+    input = replaced(input, "  NUM_ROOT = 3\n", "");
+    input = replaced(input, "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1", "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1  STRESS = 1");
+    const RunResult r = run_olvex_on(input, "model.dat");
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const olvex_test::GidResults results = olvex_test::GidResults::parse(r.file("out.post.res"));
+    for (int point = 0; point < 4; ++point) {
+        EXPECT_NEAR(results.first("Principle Stress 1 Top").gauss_point(1, point)[0], 5850.0, 0.02 * 5850.0);
+        EXPECT_NEAR(results.first("Principle Stress 1 Bottom").gauss_point(1, point)[0], -5850.0, 0.02 * 5850.0);
+    }
+}
+
+// Displacements stay between masterjobs: the snap-through analysis given a
+// second time (PC-ANALYSIS 2) starts where the first left the apex, snapped
+// through, and finds its first step on the falling branch of the path
+// lambda = EA w (h - w) (2h - w) / L0^3 (EA = 30, h = 0.5, L0^3 = 1.25^1.5):
+// lambda = 0.1 at w = 0.4813 there, where a start from the input geometry
+// finds w = 0.0093. It ends with 255 in its second step.
+TEST(AnalysisReferenceStatement, LaterNonlinearMasterjobStartsFromTheDisplacedState) {
+    std::string input = example("snap-through/snap-through.dat");
+    const std::size_t first = input.find("PC-ANALYSIS 1 : STA_GEO_NONLIN");
+    const std::size_t problem = input.find("PC-PROBLEM");
+    ASSERT_NE(first, std::string::npos);
+    std::string second = input.substr(first, problem - first);
+    second = replaced(second, "PC-ANALYSIS 1", "PC-ANALYSIS 2");
+    input.insert(problem, second);
+    input = replaced(input, "  MASTERJOB = PC-ANALYSIS 1", "  MASTERJOB = PC-ANALYSIS 1, PC-ANALYSIS 2");
+    const RunResult r = run_olvex_on(input, "model.dat");
+    EXPECT_EQ(r.exit_status, 255) << r.out_err;
+    // The curve file of the second analysis: its header, then lambda and |w|
+    // of its one converged step.
+    const std::vector<std::string> curve = olvex_test::split_lines(r.file("sta_geo_nonlin_load_disp_curve.dat"));
+    ASSERT_GE(curve.size(), 2u) << r.file("sta_geo_nonlin_load_disp_curve.dat");
+    double lambda = 0.0, w = 0.0;
+    std::istringstream(curve[1]) >> lambda >> w;
+    EXPECT_NEAR(lambda, 0.1, 1e-12);
+    EXPECT_NEAR(30.0 * w * (0.5 - w) * (1.0 - w) / std::pow(1.25, 1.5), 0.1, 1e-8);
+    EXPECT_GT(w, 0.4);
+}
+
+// REL_TOLERANCE = 0, its default, makes no tolerance test: the Laplace
+// regularization of the example, which converges after 6 of its 50 steps
+// under REL_TOLERANCE = 0.001, runs all 50 steps without it.
+TEST(AnalysisReferenceStatement, ZeroRegularizationToleranceRunsEveryStep) {
+    const std::string input = example("regularization/regularization.dat");
+    const RunResult given = run_olvex_on(input, "model.dat");
+    const RunResult left_out = run_olvex_on(replaced(input, "  REL_TOLERANCE = 0.001\n", ""), "model.dat");
+    ASSERT_EQ(given.exit_status, 0) << given.out_err;
+    ASSERT_EQ(left_out.exit_status, 0) << left_out.out_err;
+    const Lines with_tolerance = given.log_messages();
+    const Lines without = left_out.log_messages();
+    EXPECT_NE(std::find(with_tolerance.begin(), with_tolerance.end(),
+                        std::string("Laplace regularization converged after 6 iteration steps!")),
+              with_tolerance.end());
+    EXPECT_NE(std::find(without.begin(), without.end(),
+                        std::string("Laplace regularization truncated after maximum number of steps!")),
+              without.end());
 }
