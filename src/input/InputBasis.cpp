@@ -606,8 +606,13 @@ InputBasis::ParsePosition::ParsePosition(const char* const* scan_, const char* r
 
 std::vector<TextRange> InputBasis::ParsePosition::read_So_Far() {
     std::vector<TextRange> ranges;
-    for (const ParsePosition* p = g_parse_position; p; p = p->outer_)
-        if (p->first && *p->scan > p->first) ranges.push_back(TextRange{p->first, *p->scan});
+    for (const ParsePosition* p = g_parse_position; p; p = p->outer_) {
+        // Whole lines only: a parse stopped inside a line (a value refused
+        // where it stands, a block that ended early) leaves that line listed.
+        const char* last = *p->scan;
+        while (last > p->first && last[-1] != '\n') --last;
+        if (p->first && last > p->first) ranges.push_back(TextRange{p->first, last});
+    }
     return ranges;
 }
 

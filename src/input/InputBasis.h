@@ -198,8 +198,9 @@ public:
         const char* first;
 
         // The text of the parses under way that their rules have read in
-        // full so far (for each, [first, *scan)): a block whose action ends
-        // the run was read by its grammar and counts as accepted.
+        // full so far (for each, the whole lines of [first, *scan)): a block
+        // whose action ends the run was read by its grammar and counts as
+        // accepted.
         static std::vector<TextRange> read_So_Far();
 
     private:

@@ -223,8 +223,9 @@ TEST(AnalysisCauseRefusal, StaticAnalysisWithNothingToSolveForWarns) {
 
 // The text no block accepted, listed when an error ends the reading: a
 // block that its grammar read in full and its action refused (load cases
-// whose supports differ) is not listed, and neither is the part a block
-// read before it ended early; the text after that end is.
+// whose supports differ) is not listed, and neither are the lines a block
+// read before it ended early; the line where it ended and the text after
+// are.
 TEST(AnalysisCauseRefusal, ABlockReadAndRefusedIsNoUnacceptedText) {
     const std::string truss = example("truss/truss.dat");
     const std::string supports = replaced(
@@ -245,7 +246,7 @@ TEST(AnalysisCauseRefusal, ABlockReadAndRefusedIsNoUnacceptedText) {
           "  " + at(supports, "MASTERJOB") + ": MASTERJOB = PC-ANALYSIS 1"},
          "STA_GEO_LIN"},
         {"a material block that ended at a unit", unit,
-         {"  " + at(unit, "MPa") + ": MPa  NUE = 0.3  DENS = 7.85e-9"}, "LIN_ELAST_ISOTROPIC"},
+         {"  " + at(unit, "MPa") + ": EMOD = 210000.0 MPa  NUE = 0.3  DENS = 7.85e-9"}, "LIN_ELAST_ISOTROPIC"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
