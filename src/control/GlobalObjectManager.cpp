@@ -24,6 +24,7 @@ std::string GlobalObjectManager::element_Block(const void* element) {
     return "";
 }
 
+
 void GlobalObjectManager::refuse_Null_Masterjob(const std::vector<std::string>& more) {
     olvex_log::Lines lines{"Error in GlobalObjectManager::add_Masterjob", "Pointer of Masterjob not valid! Check input!",
                            "Exit!"};

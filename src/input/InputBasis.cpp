@@ -380,10 +380,25 @@ std::string InputBasis::cut_Element_Line_Note(const char* first, const char* las
     return "";
 }
 
+namespace {
+
+// The text of a buffer [begin, end) accepted so far: its parsed blocks, the
+// blocks of the pre-scan and what the parses under way have read in full (a
+// block whose action ends the run was read by its grammar).
+std::vector<TextRange> accepted_So_Far(const std::vector<TextRange>& parsed, const std::vector<TextRange>& mesh,
+                                       const char* begin, const char* end) {
+    std::vector<TextRange> accepted = parsed;
+    accepted.insert(accepted.end(), mesh.begin(), mesh.end());
+    for (const TextRange& read : InputBasis::ParsePosition::read_So_Far())
+        if (read.first >= begin && read.last <= end) accepted.push_back(read);
+    return accepted;
+}
+
+}  // namespace
+
 std::vector<std::string> InputBasis::describe_Cut_Element_Lines() const {
-    std::vector<TextRange> accepted = parsed_blocks;
-    accepted.insert(accepted.end(), mesh_blocks.begin(), mesh_blocks.end());
     const char* begin = buffer.data();
+    const std::vector<TextRange> accepted = accepted_So_Far(parsed_blocks, mesh_blocks, begin, begin + buffer_length);
     std::vector<std::string> lines;
     for (const TextRange& gap : uncovered_Ranges(accepted, begin, begin + buffer_length)) {
         const std::string cut = cut_Element_Line_Note(gap.first, gap.last);
@@ -445,9 +460,8 @@ void InputBasis::check_For_Complete_Parse() {
 }
 
 std::vector<std::string> InputBasis::describe_Unaccepted_Text(std::size_t lines_per_stretch) const {
-    std::vector<TextRange> accepted = parsed_blocks;
-    accepted.insert(accepted.end(), mesh_blocks.begin(), mesh_blocks.end());
     const char* begin = buffer.data();
+    const std::vector<TextRange> accepted = accepted_So_Far(parsed_blocks, mesh_blocks, begin, begin + buffer_length);
     std::vector<std::string> lines;
     for (const TextRange& gap : uncovered_Ranges(accepted, begin, begin + buffer_length)) {
         // The stretch's lines that hold anything, each from its first
@@ -629,9 +643,21 @@ const InputBasis::ParsePosition* g_parse_position = nullptr;
 
 }  // namespace
 
-InputBasis::ParsePosition::ParsePosition(const char* const* scan_, const char* range_last_)
-    : scan(scan_), range_last(range_last_), outer_(g_parse_position) {
+InputBasis::ParsePosition::ParsePosition(const char* const* scan_, const char* range_last_, const char* first_)
+    : scan(scan_), range_last(range_last_), first(first_), outer_(g_parse_position) {
     g_parse_position = this;
+}
+
+std::vector<TextRange> InputBasis::ParsePosition::read_So_Far() {
+    std::vector<TextRange> ranges;
+    for (const ParsePosition* p = g_parse_position; p; p = p->outer_) {
+        // Whole lines only: a parse stopped inside a line (a value refused
+        // where it stands, a block that ended early) leaves that line listed.
+        const char* last = *p->scan;
+        while (last > p->first && last[-1] != '\n') --last;
+        if (p->first && last > p->first) ranges.push_back(TextRange{p->first, last});
+    }
+    return ranges;
 }
 
 InputBasis::ParsePosition::~ParsePosition() { g_parse_position = outer_; }
@@ -755,6 +781,32 @@ std::string InputBasis::block_Head_Before(const char* position) {
         return head_Line_Before(begin, end, position, &head) ? head : "";
     }
     return "";
+}
+
+const char* InputBasis::find_Field_In_Block(const char* block_first, const std::string& key) {
+    for (const InputBasis* reader : live_readers_) {
+        const char* begin = reader->buffer.data();
+        const char* end = begin + reader->buffer_length;
+        if (block_first < begin || block_first >= end || key.empty()) continue;
+        const char* line = block_first;
+        while (line + 1 < end && std::isspace(static_cast<unsigned char>(*line))) ++line;
+        while (line > begin && line[-1] != '\n') --line;
+        for (bool head_line = true; line < end; head_line = false) {
+            const char* line_end = std::find(line, end, '\n');
+            if (!head_line && is_Block_Head(line, line_end)) return nullptr;
+            const char* comment = std::find(line, line_end, '!');
+            for (const char* p = std::search(line, comment, key.begin(), key.end()); p != comment;
+                 p = std::search(p + 1, comment, key.begin(), key.end())) {
+                const char* after = p + key.size();
+                const bool word_start = p == line || std::isspace(static_cast<unsigned char>(p[-1]));
+                while (after < comment && (*after == ' ' || *after == '\t')) ++after;
+                if (word_start && after < comment && *after == '=') return p;
+            }
+            line = line_end + 1;
+        }
+        return nullptr;
+    }
+    return nullptr;
 }
 
 void InputBasis::refuse_Reference_Kind(const char* keyword, const char* takes, const char* first, const char* last) {

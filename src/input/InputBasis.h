@@ -149,6 +149,11 @@ public:
     // word with a "-" alone on its line ("PC-PROBLEM"); "" when there is
     // none.
     static std::string block_Head_Before(const char* position);
+    // The first place in the block that starts at `block_first` where the
+    // word `key` stands followed by "=" (a field of that block), up to the
+    // next block head; null when the block holds no such field or no live
+    // reader holds the position.
+    static const char* find_Field_In_Block(const char* block_first, const std::string& key);
     // Ends the run on a reference field whose value [first, last) names a
     // block of another kind than the field takes ("SOLVER = LD-COM 1"):
     // "Field '<keyword>' of <BLOCK> <id> (<file> line <n>) names <value> but
@@ -194,13 +199,22 @@ public:
     // scan stands where the block ended. Parses inside an action nest.
     class ParsePosition {
     public:
-        ParsePosition(const char* const* scan, const char* range_last);
+        // `first`: where the top rule's try began, so that the blocks it has
+        // read in full so far are [first, *scan).
+        ParsePosition(const char* const* scan, const char* range_last, const char* first = nullptr);
         ~ParsePosition();
         ParsePosition(const ParsePosition&) = delete;
         ParsePosition& operator=(const ParsePosition&) = delete;
 
         const char* const* scan;
         const char* range_last;
+        const char* first;
+
+        // The text of the parses under way that their rules have read in
+        // full so far (for each, the whole lines of [first, *scan)): a block
+        // whose action ends the run was read by its grammar and counts as
+        // accepted.
+        static std::vector<TextRange> read_So_Far();
 
     private:
         const ParsePosition* outer_;

@@ -7,6 +7,7 @@ NameNote g_name = nullptr;
 TypeNote g_type = nullptr;
 PlaceNote g_place = nullptr;
 BlockNote g_block = nullptr;
+FieldNote g_field = nullptr;
 }  // namespace
 
 void install_Block_Note(BlockNote block) { g_block = block; }
@@ -16,6 +17,8 @@ void install_Name_Note(NameNote name, TypeNote type, PlaceNote place) {
     g_type = type;
     g_place = place;
 }
+
+void install_Field_Note(FieldNote field) { g_field = field; }
 
 std::string name_Of(const void* object, const char* kind, int id) {
     return g_name ? g_name(object, kind, id) : std::string();
@@ -30,6 +33,10 @@ std::string element_Place(const void* element) {
     const std::string line = place_Of(element);
     if (!line.empty()) place += (place.empty() ? "" : ", ") + line;
     return place;
+}
+
+std::string field_Place_Of(const void* object, const char* key) {
+    return g_field ? g_field(object, key) : std::string();
 }
 
 }  // namespace input_names

@@ -24,12 +24,18 @@ void install_Name_Note(NameNote name, TypeNote type, PlaceNote place);
 using BlockNote = std::string (*)(const void* element);
 void install_Block_Note(BlockNote block);
 
+// Where the field `key` of the block that made the object stands ("<file>
+// line <n>"), or "" (no block, or no such field in it).
+using FieldNote = std::string (*)(const void* object, const char* key);
+void install_Field_Note(FieldNote field);
+
 std::string name_Of(const void* object, const char* kind, int id);
 std::string type_Of(const void* object);
 std::string place_Of(const void* object);
 // An element as messages name it: "EL-TOP <n>, <file> line <k>", as far as
 // its block and record are known ("" for neither).
 std::string element_Place(const void* element);
+std::string field_Place_Of(const void* object, const char* key);
 
 }  // namespace input_names
 

@@ -9,6 +9,7 @@
 #include "math/MathTools.h"
 #include "math/global_mat_vec/GlobalMatrixBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "output/InputNames.h"
 #include "math/integration/NumIntRule.h"
 #include "output/LogSinks.h"
 #include "output/RestartFile.h"
@@ -52,6 +53,27 @@ ElementBasis::ElementBasis(int id, Part* element_part, const std::vector<Node*>&
 ElementBasis::~ElementBasis() {
     for (Node* node : nodes) node->remove_Neighbour_Elem(this);
     delete regularization;
+}
+
+const char* ElementBasis::kind_Keyword(int element_type) {
+    switch (element_type) {
+        case kHexahedron: return "SOLIDHEXA1";
+        case kTetrahedron: return "SOLIDTETRA1";
+        case kPentahedron: return "SOLIDPENTA1";
+        case kQuad: return "QUAD1";
+        case kShell8: return "SHELL8";
+        case kTruss: return "TRUSS1";
+        case kMembrane: return "MEMBRANE1";
+        case kContactTriangle: return "contact";
+        case kNurbsShell: return "SHELL_NURBS_KL";
+        default: return "unknown";
+    }
+}
+
+std::string ElementBasis::message_Name() {
+    const std::string place = input_names::element_Place(this);
+    return "Element " + std::to_string(get_ID()) + " (" + kind_Keyword(get_Element_Type()) +
+           (place.empty() ? "" : ", " + place) + ")";
 }
 
 // ---------------------------------------------------------------- base defaults

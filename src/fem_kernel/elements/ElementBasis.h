@@ -100,6 +100,12 @@ public:
     // one before.
     virtual RegularizationBasis* set_Regularization(int template_type, const Matrix& template_params);
     virtual int get_Element_Type() = 0;
+    // The property keyword of an element-type code ("TRUSS1", "SHELL8"), as
+    // messages name an element's kind; "unknown" for a code without one.
+    static const char* kind_Keyword(int element_type);
+    // "Element <id> (<KIND>, EL-TOP <n>, <file> line <k>)": the element with
+    // its kind and, as far as known, its block and record.
+    std::string message_Name();
     virtual void get_Dof_Types(std::vector<int>& dof_types) = 0;
     virtual int get_Nmb_Dofs_Per_Node() = 0;
     virtual int get_Nmb_Element_Dofs() = 0;

@@ -388,7 +388,7 @@ void walk_Ranges(const std::vector<TextRange>& ranges, const TopRule& top, OnBlo
             bool hit = false;
             {
                 sp::scanner<const char*> scan(scan_at, range.last);
-                InputBasis::ParsePosition published(&scan_at, range.last);
+                InputBasis::ParsePosition published(&scan_at, range.last, pos);
                 hit = top.parse(scan);
             }
             if (hit && scan_at > pos) {

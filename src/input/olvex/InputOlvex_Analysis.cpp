@@ -259,6 +259,9 @@ void InputOlvex::set_analysis_sta_geo_lin::operator()(const char* first, const c
 
     AnalysisStaGeoLin* analysis = new AnalysisStaGeoLin(id, output, domain, cases, solver);
     warn_Loads_Outside_Domain(cases, domain, id);
+    for (const CompCase* comp_case : cases)
+        model_input::warn_Zero_Load_Case("InputOlvex::set_analysis_sta_geo_lin", comp_case, id, "STA_GEO_LIN",
+                                         false);
     analysis->set_Mesh_Regularization(regularizations);
     store_Analysis(analysis, id, heading, first);
     tables->reset();

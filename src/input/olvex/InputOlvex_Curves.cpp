@@ -22,8 +22,10 @@
 #include "fem_kernel/bound_con/LoadCurveDiscrete.h"
 #include "fem_kernel/bound_con/NodeLoad.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
+#include "output/FatalExitNote.h"
 #include "output/LogSinks.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,28 @@ void InputOlvex::set_LoadCurve::operator()(const char* first, const char*) const
     factors->clear();
 }
 
+namespace {
+
+// The line below the refusal of an element load that no block built, where
+// the LD-ELEM block of that ID is a TEMPERATURE load holding an LD-CURVE
+// line: that form takes no curve, so the line stops the block unread.
+std::string temperature_Curve_Line(const void* context) {
+    const int id = *static_cast<const int*>(context);
+    const char* head = InputBasis::find_Block_Head("LD-ELEM", id);
+    if (!head) return "";
+    const char* type = InputBasis::find_Field_In_Block(head, "TYPE");
+    const char* curve = InputBasis::find_Field_In_Block(head, "LD-CURVE");
+    if (!type || !curve) return "";
+    const char* word = type + 4;
+    while (*word == ' ' || *word == '\t' || *word == '=') ++word;
+    if (std::strncmp(word, "TEMPERATURE", 11) != 0) return "";
+    return "LD-ELEM " + std::to_string(id) + " (" + InputBasis::where_Is(head) +
+           ") is a TEMPERATURE load, which takes no LD-CURVE: its LD-CURVE line (" + InputBasis::where_Is(curve) +
+           ") ended the block, which was not read. Exit!";
+}
+
+}  // namespace
+
 void InputOlvex::set_CompCase::operator()(const char* first, const char*) const {
     if (load_kinds->size() != factors->size() || load_ids->size() != factors->size()) {
         // The first entry without its factor: the line where the block broke off.
@@ -144,7 +168,9 @@ void InputOlvex::set_CompCase::operator()(const char* first, const char*) const 
             node_loads.push_back(registry->get_NodeLoad_Of_Id((*load_ids)[j], true));
             node_factors.push_back((*factors)[j]);
         } else if ((*load_kinds)[j] == "LD-ELEM") {
-            element_loads.push_back(registry->get_ElementLoad_Of_Id((*load_ids)[j], true));
+            const int load_id = (*load_ids)[j];
+            const FatalExitNote note(&temperature_Curve_Line, &load_id);
+            element_loads.push_back(registry->get_ElementLoad_Of_Id(load_id, true));
             element_factors.push_back((*factors)[j]);
         }
     }

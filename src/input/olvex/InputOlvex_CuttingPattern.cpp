@@ -63,6 +63,26 @@ void InputOlvex::read_Analyses_Cutting_Pattern() {
     record_Blocks(this, remaining_ranges, top);
 }
 
+namespace {
+
+// A support configuration type other than 1 to 4 ends the run where the block
+// is read, with the lines the analysis would give when it ran, and the line
+// naming block, field and line.
+void refuse_Unknown_Configuration(const std::vector<int>& configurations, int id, const char* first) {
+    for (int type : configurations) {
+        if (type >= 1 && type <= 4) continue;
+        const char* field = InputBasis::find_Field_In_Block(first, "BC_CONFIGURATION");
+        const std::string place = InputBasis::where_Is(field ? field : first);
+        OLVEX_FAIL_LINES("Error in AnalysisCuttingPattern::prepare_Domain4Analysis!",
+                         olvex_log::format("Unknown type of BC_CONFIGURATION: Type %i", type), "Exit!!",
+                         olvex_log::format("Field 'BC_CONFIGURATION' of PC-ANALYSIS %d (%s) gives TYPE %d: the "
+                                           "support types of a pattern are 1 to 4! Exit!",
+                                           id, place.c_str(), type));
+    }
+}
+
+}  // namespace
+
 void InputOlvex::set_analysis_cutting_pattern::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_analysis_cutting_pattern:";
     auto& [ints, doubles, strings, int_lists, real_lists] = *tables;
@@ -114,6 +134,7 @@ void InputOlvex::set_analysis_cutting_pattern::operator()(const char* first, con
         messages.push_back("No values smaller than 0 allowed for variable 'FLATTENING_AREA'! Exit!");
 
     if (!messages.empty()) OLVEX_FAIL_LINES(faults.lines(heading));
+    refuse_Unknown_Configuration(configurations, id, first);
 
     SolverLinBasis* solver = model_input::referenced("Field 'SOLVER'", "PC-ANALYSIS", id, first, model_input::kLinearSolverTypes,
                                     [&] { return registry->get_SolverLin_Of_Id(ints.value("SOLVER"), true); });

@@ -35,10 +35,12 @@
 #include "fem_kernel/property/PropertySolidPenta1.h"
 #include "fem_kernel/property/PropertySolidTetra1.h"
 #include "fem_kernel/property/PropertyQuad1.h"
+#include "output/FatalExitNote.h"
 #include "output/LogSinks.h"
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace olvex_grammar;
@@ -214,6 +216,22 @@ struct ElementInputs {
     const std::vector<Node*>& nodes;
 };
 
+// The line below a refusal of an element's constructor, whose lines name
+// neither the element's block nor its line.
+std::string built_Element_Line(const void* context) {
+    const auto& record = *static_cast<const InputOlvex::ElementRecord*>(context);
+    const std::string place = InputBasis::where_Is(record.first);
+    return olvex_log::format("The element refused is element %i of EL-TOP %i%s. Exit!", record.element_id,
+                             record.block_number, place.empty() ? "" : (" (" + place + ")").c_str());
+}
+
+// A new element of class E, built from `args` under that line.
+template <class E, class... Args>
+E* built(const ElementInputs& in, Args&&... args) {
+    const FatalExitNote note(&built_Element_Line, &in.record);
+    return new E(std::forward<Args>(args)...);
+}
+
 // Builds one element of a kind; each builder checks its own node count.
 using ElementBuilder = ElementBasis* (*)(const ElementInputs&);
 
@@ -222,7 +240,7 @@ using ElementBuilder = ElementBasis* (*)(const ElementInputs&);
 // positive at every integration point.
 template <int K, int M>
 ElementBasis* make_Hexa(const ElementInputs& in, PropertySolidHexa1* hexa) {
-    auto* element = new ElementSolidHexa1<K, M>(in.record.element_id, in.part, in.nodes, in.material, hexa);
+    auto* element = built<ElementSolidHexa1<K, M>>(in, in.record.element_id, in.part, in.nodes, in.material, hexa);
     if (repeated_Node(in.record)) element->check_Int_Pt_Jacobians();
     return element;
 }
@@ -269,8 +287,9 @@ ElementBasis* build_Tetra(const ElementInputs& in) {
                                            count),
                          element_Place(in.record));
     PropertySolidTetra1* tetra = in.registry->get_PropertySolidTetra1_Of_Id({in.record.property_id, count}, true);
-    if (count == 10) return new ElementSolidTetra1<10>(in.record.element_id, in.part, in.nodes, in.material, tetra);
-    return new ElementSolidTetra1<4>(in.record.element_id, in.part, in.nodes, in.material, tetra);
+    if (count == 10)
+        return built<ElementSolidTetra1<10>>(in, in.record.element_id, in.part, in.nodes, in.material, tetra);
+    return built<ElementSolidTetra1<4>>(in, in.record.element_id, in.part, in.nodes, in.material, tetra);
 }
 
 ElementBasis* build_Penta(const ElementInputs& in) {
@@ -286,16 +305,16 @@ ElementBasis* build_Penta(const ElementInputs& in) {
     const std::vector<Node*> list = ElementSolidPenta1<1>::node_List(in.nodes);
     const int eas = penta->get_EAS();
     const int id = in.record.element_id;
-    if (eas == 0) return new ElementSolidPenta1<1>(id, in.part, list, in.material, penta);
-    if (eas == 9) return new ElementSolidPenta1<9>(id, in.part, list, in.material, penta);
-    if (eas == 15) return new ElementSolidPenta1<15>(id, in.part, list, in.material, penta);
-    if (eas == 24) return new ElementSolidPenta1<24>(id, in.part, list, in.material, penta);
-    return new ElementSolidPenta1<30>(id, in.part, list, in.material, penta);
+    if (eas == 0) return built<ElementSolidPenta1<1>>(in, id, in.part, list, in.material, penta);
+    if (eas == 9) return built<ElementSolidPenta1<9>>(in, id, in.part, list, in.material, penta);
+    if (eas == 15) return built<ElementSolidPenta1<15>>(in, id, in.part, list, in.material, penta);
+    if (eas == 24) return built<ElementSolidPenta1<24>>(in, id, in.part, list, in.material, penta);
+    return built<ElementSolidPenta1<30>>(in, id, in.part, list, in.material, penta);
 }
 
 ElementBasis* build_Quad1(const ElementInputs& in) {
     PropertyQuad1* property = in.registry->get_PropertyQuad_Of_Id(in.record.property_id, true);
-    return new ElementQuad1(in.record.element_id, in.part, in.nodes, in.material, property);
+    return built<ElementQuad1>(in, in.record.element_id, in.part, in.nodes, in.material, property);
 }
 
 // The property of a kind whose properties the reader keeps in its own map;
@@ -316,18 +335,18 @@ ElementBasis* build_Membrane1(const ElementInputs& in) {
     // Stored evaluation points (restart data) are handed to the element.
     const std::vector<EvalPtBasis*> eval_points = InputOlvex::make_Eval_Pts(in.material, in.record);
     if (eval_points.empty())
-        return new ElementMembrane1(in.record.element_id, in.part, in.nodes, in.material, property);
-    return new ElementMembrane1(in.record.element_id, in.part, in.nodes, in.material, property, eval_points);
+        return built<ElementMembrane1>(in, in.record.element_id, in.part, in.nodes, in.material, property);
+    return built<ElementMembrane1>(in, in.record.element_id, in.part, in.nodes, in.material, property, eval_points);
 }
 
 ElementBasis* build_Shell8(const ElementInputs& in) {
     PropertyShell8* property = kind_Property(InputOlvex::Shell8Property_Map, in, "Shell8", "shell8");
-    return new ElementShell8(in.record.element_id, in.part, in.nodes, in.material, property);
+    return built<ElementShell8>(in, in.record.element_id, in.part, in.nodes, in.material, property);
 }
 
 ElementBasis* build_Truss1(const ElementInputs& in) {
     PropertyTruss1* property = in.registry->get_PropertyTruss_Of_Id(in.record.property_id, true);
-    return new ElementTruss1(in.record.element_id, in.part, in.nodes, in.material, property);
+    return built<ElementTruss1>(in, in.record.element_id, in.part, in.nodes, in.material, property);
 }
 
 // Element kinds by the kind name their property gives.

@@ -145,7 +145,14 @@ void InputOlvex::set_Output::operator()(const char* first, const char*) const {
     const double value_offset = OutputBasis::value_Offset_For(prec, fpn);
 
     if (type != "GID" && type != "NASTRAN" && type != "RHINO") {
-        OLVEX_FAIL_LINES("Error in InputOlvex::set_Output:", "InputOlvex::set_Output, I should not be here!", "Exit!");
+        olvex_log::Lines lines{"Error in InputOlvex::set_Output:", "InputOlvex::set_Output, I should not be here!",
+                               "Exit!"};
+        // A type given twice: the head of a block without switches before
+        // this one raised the counts.
+        const std::string cause =
+            strings.count("TYPE") > 1 ? model_input::switchless_Output_Before(first, ints.value("ID")) : "";
+        if (!cause.empty()) lines.push_back(cause);
+        OLVEX_FAIL_LINES(lines);
     }
     // Refused before the writer is built, so that the files of the writer
     // already kept under this ID are not emptied by a second one.

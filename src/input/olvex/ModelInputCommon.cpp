@@ -8,6 +8,12 @@
 #include "control/analysis/dynamic/AnalysisDynamicNewmark_Lin.h"
 #include "control/analysis/dynamic/AnalysisDynamicNewmark_Nln.h"
 #include "control/GlobalObjectManager.h"
+#include "fem_kernel/bound_con/CompCase.h"
+#include "fem_kernel/bound_con/ElementLoadBasis.h"
+#include "fem_kernel/bound_con/LoadCurveDiscrete.h"
+#include "fem_kernel/bound_con/NodeLoad.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletSpcNonZero.h"
 #include "fem_kernel/dof/Dof.h"
 #include "input/InputBasis.h"
 #include "input/olvex/InputOlvex.h"
@@ -201,6 +207,74 @@ std::string unbuilt_Block(const char* target, int id) {
 }
 
 }  // namespace
+
+namespace {
+
+// The factor of a load's own curve at time 0: 1 without a curve, and 1 for
+// a curve that starts later (it is refused when the load is applied).
+double factor_At_Start(LoadCurveBasis* curve) {
+    if (!curve) return 1.0;
+    if (const auto* discrete = dynamic_cast<const LoadCurveDiscrete*>(curve)) {
+        const std::vector<double>& times = discrete->get_Times();
+        if (times.empty() || times.front() > 1e-6 || times.back() < -1e-6) return 1.0;
+    }
+    return curve->calc_Factor(0.0);
+}
+
+}  // namespace
+
+void warn_Zero_Load_Case(const char* action, const CompCase* comp_case, int analysis_id, const char* type,
+                         bool own_curves_at_start) {
+    if (!comp_case) return;
+    for (const BcDirichletBlock* block : comp_case->get_BcDirichletBlocks())
+        if (block)
+            for (const BcDirichletBasis* condition : block->get_Conditions())
+                if (dynamic_cast<const BcDirichletSpcNonZero*>(condition)) return;
+    LoadCurveBasis* zero_curve = nullptr;
+    auto acts = [&zero_curve, own_curves_at_start](LoadCurveBasis* curve) {
+        if (!own_curves_at_start || factor_At_Start(curve) != 0.0) return true;
+        if (!zero_curve) zero_curve = curve;
+        return false;
+    };
+    bool any_load = false;
+    for (const NodeLoad* load : comp_case->get_Node_Loads())
+        if (load) {
+            any_load = true;
+            if (acts(load->get_Load_Curve())) return;
+        }
+    for (const ElementLoadBasis* load : comp_case->get_Element_Loads())
+        if (load) {
+            any_load = true;
+            if (acts(load->get_Load_Curve())) return;
+        }
+    const std::string load_case = named_Block("LD-COM", comp_case->get_ID(), comp_case) + ", the load case of PC-ANALYSIS " +
+                                  std::to_string(analysis_id) + " : " + type + ",";
+    rWarning("Warning in %s:", action);
+    if (!any_load || !zero_curve) {
+        rWarning("%s lists no load (TYPE = LD-NODE n or TYPE = LD-ELEM n) and prescribes no displacement: the "
+                 "analysis solves for zero displacements.",
+                 load_case.c_str());
+        return;
+    }
+    rWarning("%s prescribes no displacement, and its loads follow %s, whose value at time 0 is 0: a load's own "
+             "curve is read at time 0, so the loads are 0 in every step and the analysis solves for zero "
+             "displacements.",
+             load_case.c_str(), named_Block("LD-CURVE", zero_curve->get_ID(), zero_curve).c_str());
+}
+
+std::string switchless_Output_Before(const char* block_first, int id) {
+    // The head line of the block, then the block head above it.
+    const char* line = block_first;
+    while (*line == '\n' || *line == '\r' || *line == ' ' || *line == '\t') ++line;
+    while (line > block_first && line[-1] != '\n') --line;
+    const std::string head = InputBasis::block_Head_Before(line - 1);
+    const std::string keyword = "PC-OUT ";
+    if (head.compare(0, keyword.size(), keyword) != 0) return "";
+    const int earlier = std::atoi(head.c_str() + keyword.size());
+    const std::string why = unbuilt_Block("PC-OUT", earlier);
+    if (why.empty()) return "";
+    return "The head line before PC-OUT " + std::to_string(id) + place_Note(line) + " names " + head + why + "! Exit!";
+}
 
 std::string missing_Reference_Line(const char* kind, int id) {
     const Reference* ref = current_Reference();
@@ -432,11 +506,18 @@ std::string read_Object_Type(const void* object) {
     const BlockNote* note = block_Note(object);
     return note && note->type ? note->type : "";
 }
+
+std::string read_Field_Place(const void* object, const char* key) {
+    const BlockNote* note = block_Note(object);
+    const char* field = note ? InputBasis::find_Field_In_Block(note->position, key) : nullptr;
+    return field ? InputBasis::where_Is(field) : "";
+}
 }  // namespace
 
 void install_Registry_Notes() {
     GlobalObjectManager::set_Message_Notes(&registry_Repeat_Line, &missing_Reference_Line);
     input_names::install_Name_Note(&read_Object_Name, &read_Object_Type, &block_Location);
+    input_names::install_Field_Note(&read_Field_Place);
 }
 
 std::string count_Below_Least(const std::string& block, const char* key, int value, int least) {

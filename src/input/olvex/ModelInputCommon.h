@@ -12,6 +12,7 @@
 #include <vector>
 
 class AnalysisDynamicBasis;
+class CompCase;
 
 namespace model_input {
 
@@ -309,6 +310,22 @@ extern const char* const kEigenSolverTypes;
 // kind and ID that was not read, with its type and the reference fields that
 // name a block of another kind, or saying that no such block exists.
 std::string missing_Job_Line(const std::string& kind, int id, const char* problem_first);
+
+// The line below the refusal of the PC-OUT block `id` starting at
+// `block_first` that finds its ID and type given twice: the PC-OUT block
+// right before it holds no switch, so its head was read and not taken.
+// "The head line before PC-OUT <id> (<place>) names PC-OUT <n> (<place>),
+// which holds no switch: ...! Exit!"; "" when no such block stands there.
+std::string switchless_Output_Before(const char* block_first, int id);
+
+// A static analysis whose load case gives it nothing to solve for: no
+// SPC-NONZERO condition and no load, or, where `own_curves_at_start` (the
+// analysis reads a load's own LD-CURVE at time 0 in every step, as
+// nonlinear statics does), only loads whose own curve is 0 there. Warns
+// under "Warning in <action>:" with a line naming the load case, the
+// analysis and, for a curve, the LD-CURVE block and its value.
+void warn_Zero_Load_Case(const char* action, const CompCase* comp_case, int analysis_id, const char* type,
+                         bool own_curves_at_start);
 
 // Lets the registry's messages name where repeated and missing objects of
 // the reader stand (see Reference and note_Block), and the messages of the

@@ -59,22 +59,6 @@ void OptRespFuncMass::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBasis& gr
 
 namespace {
 
-// The property keyword of an element kind.
-const char* kind_Keyword(int element_type) {
-    switch (element_type) {
-        case ElementBasis::kHexahedron: return "SOLIDHEXA1";
-        case ElementBasis::kTetrahedron: return "SOLIDTETRA1";
-        case ElementBasis::kPentahedron: return "SOLIDPENTA1";
-        case ElementBasis::kQuad: return "QUAD1";
-        case ElementBasis::kShell8: return "SHELL8";
-        case ElementBasis::kTruss: return "TRUSS1";
-        case ElementBasis::kMembrane: return "MEMBRANE1";
-        case ElementBasis::kContactTriangle: return "contact";
-        case ElementBasis::kNurbsShell: return "SHELL_NURBS_KL";
-        default: return "unknown";
-    }
-}
-
 // What the line below a failing mass sum names: the element at hand, its
 // domain and the response.
 struct MassSum {
@@ -90,7 +74,7 @@ std::string mass_Sum_Line(const MassSum* context) {
     const std::string domain = sum.domain_id > 0 ? olvex_log::format(" of EL-DOMAIN %d", sum.domain_id) : std::string();
     return olvex_log::format("Element %d (%s)%s has no mass of its own: OPT-RESPONSE_FCT %d : MASS%s sums the masses of "
                              "SOLIDHEXA1, SOLIDTETRA1, SOLIDPENTA1, QUAD1, SHELL8 and SHELL_NURBS_KL elements only.",
-                             sum.element->get_ID(), kind_Keyword(sum.element->get_Element_Type()),
+                             sum.element->get_ID(), ElementBasis::kind_Keyword(sum.element->get_Element_Type()),
                              domain.c_str(), sum.response_id, sum.place->c_str());
 }
 

@@ -130,7 +130,7 @@ TEST(FixedLinesRun, EachRefusalWritesExactlyItsOwnLines) {
          replaced(example("membrane/membrane.dat"), "  NEL 1 1 1 1 2 5 4\n", "  NEL 1 1 1 1 2 5 4 3\n"),
          {"error in Membrane Element with ID 1", "To many/few Nodes are defined",
           "The maximum of nodes that can defined are 4", "and the minimum of nodes that can defined are 3",
-          "Execution stopped!", " "}},
+          "Execution stopped!", " ", "The element refused is element 1 of EL-TOP 1 (model.dat line 39). Exit!"}},
         {"temperature on a membrane",
          {},
          with_Temperature_Load("membrane/membrane.dat", "1, 2, 3"),

@@ -378,10 +378,13 @@ TEST(ModelInputSections, TiesTakeDofsAndNodesOnOneLine) {
         EXPECT_EQ(r.err_messages(), c.error) << c.name;
         const Lines text = r.unaccepted_text();
         ASSERT_FALSE(text.empty()) << c.name;
-        // The block's first line heads the text no block accepted.
-        const std::string header = c.tie.substr(0, c.tie.find('\n'));
-        const std::string header_line =
-            "  model.dat line " + std::to_string(olvex_test::line_Of(model(c.tie, c.loaded), header)) + ": " + header;
-        EXPECT_NE(std::find(text.begin(), text.end(), header_line), text.end()) << c.name << "\n" << r.out_err;
+        // The text no block accepted: the tie block from its first line, or,
+        // where its grammar read it up to the NODES line and its action
+        // refused it, from that line on (the part read is not listed).
+        const std::string first =
+            c.name == std::string("MPC-COUPLING") ? "NODES = 2, 4" : c.tie.substr(0, c.tie.find('\n'));
+        const std::string first_line =
+            "  model.dat line " + std::to_string(olvex_test::line_Of(model(c.tie, c.loaded), first)) + ": " + first;
+        EXPECT_NE(std::find(text.begin(), text.end(), first_line), text.end()) << c.name << "\n" << r.out_err;
     }
 }

@@ -303,8 +303,7 @@ TEST(ReferenceForms, RefusedFormsAddTheLineNamingTheCause) {
     auto quad_Material = [&](const std::string& input, const char* type) {
         return olvex_test::with(not_defined, "Element 1 (QUAD1, plane stress) uses EL-MAT 1 (" +
                                                  at(input, "EL-MAT 1 :") + ") of type " + type +
-                                                 ": QUAD1 takes linear materials only (LIN_ELAST_ISOTROPIC, "
-                                                 "LIN_ELAST_ORTHOTROPIC).");
+                                                 ", which it does not take: QUAD1 takes LIN_ELAST_ISOTROPIC only.");
     };
     const Lines xsi_refused = {"Error in InputOlvex::set_Material_Lin_isotrop:", "Parameter 'XSI' equals zero not valid!"};
     struct Case {
@@ -316,7 +315,8 @@ TEST(ReferenceForms, RefusedFormsAddTheLineNamingTheCause) {
     const Case cases[] = {
         {"the last node IDs of a QUAD1 element on the next line", quad_two_nodes,
          {"Error in ElementQuad1::ElementQuad1:", "Unknown number of node objects (2) are appended to this element",
-          "Exit!", cut_Line(quad_two_nodes, "    7 6", "NEL 1 1 1 1 2\n", "1")},
+          "Exit!", "The element refused is element 1 of EL-TOP 1 (" + at(quad_two_nodes, "NEL 1 1 1 1 2\n") + "). Exit!",
+          cut_Line(quad_two_nodes, "    7 6", "NEL 1 1 1 1 2\n", "1")},
          "  " + at(quad_two_nodes, "    7 6") + ": 7 6"},
         // The first three nodes make a triangle; element 2 is never read, so
         // the load on node 3 acts on nothing.

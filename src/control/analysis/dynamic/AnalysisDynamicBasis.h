@@ -94,6 +94,7 @@ public:
     double get_Time_Step() const { return dt; }
     bool is_Damped() const { return damping; }
     Domain* get_Domain() const { return domain; }
+    SolverLinBasis* get_Solver() const { return solver; }
     Restarter* get_Restarter() const { return restarter.get(); }
     // The old state u_n, v_n, a_n (between steps: the state at t).
     GlobalVectorBasis* get_Old_Displacement() const { return u_n; }

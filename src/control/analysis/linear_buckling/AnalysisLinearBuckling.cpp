@@ -10,6 +10,7 @@
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "math/solver/SolverEigenBasis.h"
 #include "math/solver/SolverLinBasis.h"
+#include "output/FatalExitNote.h"
 #include "output/LogSinks.h"
 
 #include <memory>
@@ -19,6 +20,21 @@ namespace {
 
 const int kDofResults = 2;
 const char* const kRule = "-------------------------------------------------------";  // 55
+
+// The element whose geometric stiffness the analysis asks for: only SHELL8
+// elements build one, and the others end the run with lines that name
+// neither the element nor the analysis.
+struct GeometricAssembly {
+    ElementBasis* element = nullptr;
+    int analysis_id = 0;
+};
+
+std::string missing_Geometric_Stiffness_Line(const void* context) {
+    const auto& at = *static_cast<const GeometricAssembly*>(context);
+    if (!at.element || at.element->get_Element_Type() == ElementBasis::kShell8) return "";
+    return at.element->message_Name() + " has no geometric stiffness: PC-ANALYSIS " +
+           std::to_string(at.analysis_id) + " : LINEAR_BUCKLING takes SHELL8 elements only. Exit!";
+}
 
 }  // namespace
 
@@ -179,7 +195,14 @@ void AnalysisLinearBuckling::solve_Eigen_Problem() {
             "Error in AnalysisLinearBuckling::solve_Eigen_Problem:",
             olvex_log::format("Analysis %d: no linear solution to build the geometric stiffness from. Exit!", ID));
     geo_stiffness->set_All_Values(0.0);
-    for (ElementBasis* element : domain->get_Elements()) element->calc_And_Ass_Geo_Lin_Stiff_Geo(*geo_stiffness);
+    {
+        GeometricAssembly assembly{nullptr, ID};
+        const FatalExitNote note(&missing_Geometric_Stiffness_Line, &assembly);
+        for (ElementBasis* element : domain->get_Elements()) {
+            assembly.element = element;
+            element->calc_And_Ass_Geo_Lin_Stiff_Geo(*geo_stiffness);
+        }
+    }
     geo_stiffness->scale_With(-1.0);
     geo_stiffness->finalize();
     stiffness->finalize();

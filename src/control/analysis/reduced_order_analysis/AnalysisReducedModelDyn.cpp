@@ -5,9 +5,42 @@
 #include "control/analysis/reduced_order_analysis/EquationNumbering.h"
 #include "math/global_mat_vec/GlobalMatrixBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "math/solver/SolverLinDirectSkyCrout.h"
+#include "output/FatalExitNote.h"
+#include "output/InputNames.h"
 #include "output/LogSinks.h"
 
 #include <string>
+
+namespace {
+
+// The reduced analysis under way: its matrices are skyline matrices, which
+// need the program-wide math space SKYLINE and a skyline solver; without
+// either the run ends with lines that name neither the analysis nor the
+// field at fault.
+struct ReducedRun {
+    int analysis_id;
+    const AnalysisDynamicBasis* full;
+    const ModelOrderReductionBasis* reduction;
+};
+
+std::string reduced_Storage_Line(const void* context) {
+    const auto& run = *static_cast<const ReducedRun*>(context);
+    const std::string analysis = "PC-ANALYSIS " + std::to_string(run.analysis_id) + " : REDUCED_MODEL_DYN";
+    if (run.reduction->get_Global_Math_Space_Type() != 1)
+        return analysis + " keeps its reduced matrices in skyline storage: it needs GLOBAL_MATH_SPACE = SKYLINE "
+                          "in PC-PROBLEM. Exit!";
+    SolverLinBasis* solver = run.full->get_Solver();
+    if (!solver || dynamic_cast<SolverLinDirectSkyCrout*>(solver)) return "";
+    std::string name = input_names::name_Of(solver, "PC-SOLVER", solver->get_ID());
+    if (name.empty()) name = "PC-SOLVER " + std::to_string(solver->get_ID());
+    const std::string type = input_names::type_Of(solver);
+    return analysis + " solves its reduced system with the SOLVER of PC-ANALYSIS " +
+           std::to_string(run.full->get_ID()) + ", " + name + (type.empty() ? "" : " of type " + type) +
+           ": the reduced skyline matrices need a CROUT_SKYLINE solver. Exit!";
+}
+
+}  // namespace
 
 AnalysisReducedModelDyn::AnalysisReducedModelDyn(int id, OutputBasis* output, ModelOrderReductionBasis* scheme,
                                                  AnalysisDynamicBasis* full_analysis)
@@ -67,6 +100,8 @@ void AnalysisReducedModelDyn::solve_Yourself() {
 
     compute_Basis_In_Full_Numbering();
 
+    const ReducedRun run{ID, full, reduction};
+    const FatalExitNote note(&reduced_Storage_Line, &run);
     // Projected before any solve could factorize K_eff in place.
     ModelOrderReductionBasis::DenseMatrix dense;
     reduction->reduce_Matrix_With_Modes(K_eff, dense);

@@ -12,8 +12,8 @@
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "math/solver/SolverEigenBasis.h"
 #include "math/solver/SolverLinBasis.h"
-#include "output/InputNames.h"
 #include "output/FatalExitNote.h"
+#include "output/InputNames.h"
 #include "output/LogSinks.h"
 #include "output/OutputBasis.h"
 #include "output/TextFileBuffer.h"
@@ -689,6 +689,33 @@ void AnalysisStaGeoNonLin::correct_By_Constraint() {
 
 // ---------------------------------------------------------------- eigenvalues and imperfections
 
+namespace {
+
+// The supplementary eigenvalue analysis under way: its eigen solver ends the
+// run when the system has fewer equations than the pairs asked, with a line
+// that names neither the analysis nor the field that asked for it.
+struct EigenCheck {
+    const AnalysisStaGeoNonLin* analysis;
+    bool pneumatic;
+    int pairs;
+    int equations;
+};
+
+std::string eigen_Check_Line(const void* context) {
+    const auto& check = *static_cast<const EigenCheck*>(context);
+    if (check.pairs <= check.equations) return "";
+    const char* field = check.pneumatic ? "EIGEN_SOLVER" : "SIMULTANEOUS_EIGENVALUE_ANALYSIS";
+    const std::string place = input_names::field_Place_Of(check.analysis, field);
+    return olvex_log::format("Field '%s' of PC-ANALYSIS %d : %s%s asks the eigenvalue analysis of the tangent "
+                             "after every step, which solves for %d eigenpairs, but the system has %d equations: "
+                             "it needs at least %d free equations. Exit!",
+                             field, check.analysis->get_ID(), check.pneumatic ? "PNEUMATIC_STRUCTURES" : "STA_GEO_NONLIN",
+                             place.empty() ? "" : (" (" + place + ")").c_str(), check.pairs, check.equations,
+                             check.pairs);
+}
+
+}  // namespace
+
 void AnalysisStaGeoNonLin::perform_Eigenvalue_Analysis() {
     rInfo("%s", "");
     rInfo("Performing supplementary eigenvalue analysis!");
@@ -696,7 +723,12 @@ void AnalysisStaGeoNonLin::perform_Eigenvalue_Analysis() {
     const int n = static_cast<int>(eigenvectors.size());
     std::unique_ptr<GlobalVectorBasis> values(solver->create_Vector_Of_Size(n));
     bool success = false;
-    eigen_solver->solve_Eigen_System(K_tangent, identity, n, eigenvectors, values.get(), success);
+    {
+        const EigenCheck check{this, rules.class_name == std::string("AnalysisPneumaticStructures"), n,
+                               K_tangent->get_NRows()};
+        const FatalExitNote note(&eigen_Check_Line, &check);
+        eigen_solver->solve_Eigen_System(K_tangent, identity, n, eigenvectors, values.get(), success);
+    }
     if (!success)
         OLVEX_FAIL_LINES(eigen_Solve_Failure(
             "Error in AnalysisStaGeoNonLin::perform_Eigenvalue_Analysis:",

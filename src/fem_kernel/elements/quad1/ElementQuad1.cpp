@@ -18,6 +18,8 @@ namespace {
 
 const std::vector<int> kQuadDofs = {DISP_X, DISP_Y};
 
+std::string material_Failure_Line(const void* element);
+
 }  // namespace
 
 ElementQuad1::ElementQuad1(int id, Part* element_part, const std::vector<Node*>& element_nodes,
@@ -36,9 +38,11 @@ ElementQuad1::ElementQuad1(int id, Part* element_part, const std::vector<Node*>&
         OLVEX_FAIL("ElementQuad1::ElementQuad1", "Element %d has no %s.", ID,
                    property == nullptr ? "property" : "material");
     }
-    if (material->is_Nonlinear())
+    if (material->is_Nonlinear()) {
+        const FatalExitNote note(&material_Failure_Line, this);
         OLVEX_FAIL_LINES("Error in ElementQuad1::ElementQuad1:",
                          "ElementQuad1 is only able to handle linear materials!!!");
+    }
     // Only the four-node quad has an integration rule (and a B matrix); a
     // three-node quad is refused here rather than at its first computation.
     if (!property->has_IntRule(discretization_type, 0)) {
@@ -140,9 +144,11 @@ double ElementQuad1::integrated_Area() {
 namespace {
 
 // The line below a material's failure inside a QUAD1 element: the element,
-// its kind, the material block and its type. The materials without a
-// plane tangent of their own (elastoplastic, multilinear) end the run in
-// their base with a text that names none of these.
+// its kind, the material block and its type. QUAD1 takes the linear
+// isotropic material only: the others end the run with a text that names
+// none of these, the nonlinear ones when the element is built, those
+// without a plane tangent of their own (elastoplastic, multilinear) or
+// without its work pair (orthotropic) in their base.
 std::string material_Failure_Line(const void* element) {
     const ElementQuad1& quad = *static_cast<const ElementQuad1*>(element);
     const MaterialBasis* material = quad.get_Material();
@@ -153,8 +159,8 @@ std::string material_Failure_Line(const void* element) {
     std::string line = "Element " + std::to_string(quad.get_ID()) + " (QUAD1, " +
                        (mode == 2 ? "plane strain" : "plane stress") + ") uses " + name;
     if (!type.empty()) line += " of type " + type;
-    if (type == "LIN_ELAST_ISOTROPIC" || type == "LIN_ELAST_ORTHOTROPIC") return line + ".";
-    return line + ": QUAD1 takes linear materials only (LIN_ELAST_ISOTROPIC, LIN_ELAST_ORTHOTROPIC).";
+    if (type == "LIN_ELAST_ISOTROPIC") return line + ".";
+    return line + (type.empty() ? ": " : ", which it does not take: ") + "QUAD1 takes LIN_ELAST_ISOTROPIC only.";
 }
 
 }  // namespace
