@@ -123,7 +123,7 @@ std::string lever_Truss(const std::string& analysis_Fields) {
       << "  NODE 3 DISP_X DISP_Y DISP_Z\n  NODE 4 DISP_X DISP_Y DISP_Z\n";
     for (int i = 0; i < hanging; ++i)
         s << "  NODE " << 5 + 2 * i << " DISP_X DISP_Z\n  NODE " << 6 + 2 * i << " DISP_X DISP_Y DISP_Z\n";
-    s << "\nLD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 0.0\n  TIME = 1.0 VAL = 1.0\n\n"
+    s << "\nLD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 1.0\n  TIME = 1.0 VAL = 1.0\n\n"
       << "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 1\n  NODE " << 5 + 2 * (hanging - 1)
       << " D1 = 0.0 D2 = 1.0 D3 = 0.0 VAL = 1e-6\n\n"
       << "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n"

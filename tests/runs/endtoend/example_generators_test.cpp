@@ -61,7 +61,9 @@ TEST(ExampleGenerators, HelpPrintsTheUsageAndTheWholeDescription) {
         EXPECT_NE(help.find(g.tail), std::string::npos) << help;
         EXPECT_EQ(olvex_test::read_file(dir.path() + "/err.txt"), "");
         // Help writes no model.
-        if (!g.written.empty()) EXPECT_EQ(olvex_test::read_file(dir.path() + "/" + g.written), "");
+        if (!g.written.empty()) {
+            EXPECT_EQ(olvex_test::read_file(dir.path() + "/" + g.written), "");
+        }
     }
 }
 

@@ -455,7 +455,9 @@ TEST(StaGeoNonLinRun, AFlapTurnedPastTheVerticalInTooFewStepsIsTakenForACollapse
                 EXPECT_NEAR(steps[k - 1]->node(node)[1], u[0], 1e-7) << "step " << k;
                 EXPECT_NEAR(steps[k - 1]->node(node)[2], u[1], 1e-7) << "step " << k;
             }
-            if (k > 1) EXPECT_LT(before - flap_Angle(u), 72.0) << "step " << k;
+            if (k > 1) {
+                EXPECT_LT(before - flap_Angle(u), 72.0) << "step " << k;
+            }
             before = flap_Angle(u);
         }
         EXPECT_NEAR(before, -157.0, 0.5);

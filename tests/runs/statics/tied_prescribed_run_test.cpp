@@ -103,7 +103,9 @@ TEST(TiedPrescribedValue, EveryAnalysisMovesTheTiedDofAsIfTheValueWereItsOwn) {
         for (double v : expected) scale = std::max(scale, std::fabs(v));
         for (size_t k = 0; k < got.size(); ++k) {
             EXPECT_NEAR(got[k], expected[k], 1e-10 * scale) << c.name << " value " << k;
-            if (k % 3 == 2) EXPECT_EQ(got[k], 1e-4) << c.name << " step " << k / 3 + 1;
+            if (k % 3 == 2) {
+                EXPECT_EQ(got[k], 1e-4) << c.name << " step " << k / 3 + 1;
+            }
         }
         // Node 2 moves: the value pulls it.
         double u2 = 0.0;

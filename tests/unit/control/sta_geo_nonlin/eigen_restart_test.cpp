@@ -189,6 +189,10 @@ TEST(StaGeoNonLinEigen, ImperfectionMovesTheNodesByTheWrittenScaledMode) {
     std::vector<double> values;
     Dense vectors;
     dense_Eigen(dense_Tangent(plain.model, 5), values, vectors);
+    // The plain run's equation of each node, taken while its analysis holds
+    // the numbering: the runs below number equations of their own.
+    std::vector<int> plain_equation(6, -1);
+    for (int j = 1; j <= 5; ++j) plain_equation[j] = equation_Of(plain.model.nodes[j].get());
 
     StringRun run(2, false, {3, 1, 3}, 0.01);
     std::vector<double> y0;
@@ -218,7 +222,7 @@ TEST(StaGeoNonLinEigen, ImperfectionMovesTheNodesByTheWrittenScaledMode) {
         Node* node = single.model.nodes[j].get();
         const double d = written.at(node->get_ID())[1];
         norm2 += d * d;
-        dot += d * vectors(equation_Of(plain.model.nodes[j].get()) - 1, 0);
+        dot += d * vectors(plain_equation[j] - 1, 0);
     }
     EXPECT_NEAR(std::sqrt(norm2), 0.01, 1e-10);
     EXPECT_NEAR(std::fabs(dot), 0.01, 1e-10);  // parallel to the unit mode of the smallest eigenvalue
