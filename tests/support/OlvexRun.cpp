@@ -49,6 +49,22 @@ static std::vector<std::string> messages_of(const std::string& text) {
 bool RunResult::has_file(const std::string& name) const { return access((dir + "/" + name).c_str(), F_OK) == 0; }
 std::string RunResult::file(const std::string& name) const { return read_file(dir + "/" + name); }
 std::vector<std::string> RunResult::log_messages() const { return messages_of(out_log); }
+
+std::vector<double> RunResult::final_eigenvalues() const {
+    std::vector<double> values;
+    const std::vector<std::string> log = log_messages();
+    for (size_t i = 0; i < log.size(); ++i) {
+        if (log[i] != "Nr.:     Eigenvalue:   Rel. Tolerance") continue;
+        values.clear();
+        for (size_t k = i + 1; k < log.size(); ++k) {
+            int nr;
+            double lambda, tolerance;
+            if (std::sscanf(log[k].c_str(), "%d: %lf %lf", &nr, &lambda, &tolerance) != 3) break;
+            values.push_back(lambda);
+        }
+    }
+    return values;
+}
 // The heading of the list a fatal error while reading appends to out.err;
 // the list's own lines follow it, each indented by two blanks.
 static const char* const kUnacceptedHeading = "Input text that no block has accepted so far";

@@ -28,6 +28,10 @@ struct RunResult {
     std::vector<std::string> log_messages() const;
     std::vector<std::string> err_messages() const;
     std::vector<std::string> unaccepted_text() const;
+    // The eigenvalues of the eigen solver's last "Final result for
+    // eigenvalues" table in out.log ("%2d:    %12lf    %e": all digits of
+    // the fixed notation); empty where the log has none.
+    std::vector<double> final_eigenvalues() const;
     std::shared_ptr<void> cleanup;  // releases `dir`
 };
 

@@ -24,23 +24,6 @@ using olvex_test::run_olvex_on;
 
 namespace {
 
-// The eigenvalues of the solver's last "Final result for eigenvalues" table.
-std::vector<double> final_Eigenvalues(const RunResult& run) {
-    std::vector<double> values;
-    const std::vector<std::string> log = run.log_messages();
-    for (size_t i = 0; i < log.size(); ++i) {
-        if (log[i] != "Nr.:     Eigenvalue:   Rel. Tolerance") continue;
-        values.clear();
-        for (size_t k = i + 1; k < log.size(); ++k) {
-            int nr;
-            double lambda, tolerance;
-            if (std::sscanf(log[k].c_str(), "%d: %lf %lf", &nr, &lambda, &tolerance) != 3) break;
-            values.push_back(lambda);
-        }
-    }
-    return values;
-}
-
 bool logs_Missing_Modes(const RunResult& run) {
     for (const std::string& line : run.log_messages())
         if (line.find("eigenvalues below the shift are missing") != std::string::npos) return true;
@@ -147,8 +130,8 @@ TEST(EigenCountRun, ThePanelWritesTheFourLowestModesOfTheLargerRun) {
     const RunResult four = run_olvex_on(panel(4));
     ASSERT_EQ(four.exit_status, 0) << four.out_err;
     EXPECT_EQ(four.out_err, "");
-    const std::vector<double> all = final_Eigenvalues(five);
-    const std::vector<double> first = final_Eigenvalues(four);
+    const std::vector<double> all = five.final_eigenvalues();
+    const std::vector<double> first = four.final_eigenvalues();
     ASSERT_EQ(all.size(), 5u) << five.out_log;
     ASSERT_EQ(first.size(), 4u) << four.out_log;
     for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(first[k], all[k], 1e-9 * all[k]) << "mode " << k + 1;
@@ -164,14 +147,14 @@ TEST(EigenCountRun, ThePanelWritesTheFourLowestModesOfTheLargerRun) {
 TEST(EigenCountRun, TheTutorialPlateCutThroughItsPairsMissesNothing) {
     const RunResult six = run_olvex_on(tutorial_Plate(6));
     ASSERT_EQ(six.exit_status, 0) << six.out_err;
-    const std::vector<double> all = final_Eigenvalues(six);
+    const std::vector<double> all = six.final_eigenvalues();
     ASSERT_EQ(all.size(), 6u) << six.out_log;
     for (const int n : {2, 5}) {
         const RunResult run = run_olvex_on(tutorial_Plate(n));
         ASSERT_EQ(run.exit_status, 0) << n << run.out_err;
         EXPECT_EQ(run.out_err, "") << n;
         EXPECT_FALSE(logs_Missing_Modes(run)) << n;
-        const std::vector<double> first = final_Eigenvalues(run);
+        const std::vector<double> first = run.final_eigenvalues();
         ASSERT_EQ(first.size(), static_cast<size_t>(n)) << run.out_log;
         for (size_t k = 0; k < first.size(); ++k)
             EXPECT_NEAR(first[k], all[k], 1e-9 * all[k]) << "NUM_ROOT " << n << " mode " << k + 1;
@@ -198,7 +181,7 @@ TEST(EigenCountRun, NonlinearStaticsFindsTheModeItsStartBlockLacks) {
         ASSERT_EQ(run.exit_status, 0) << c.name << run.out_err;
         EXPECT_EQ(run.out_err, "") << c.name;
         EXPECT_TRUE(logs_Missing_Modes(run)) << c.name << run.out_log;
-        const std::vector<double> values = final_Eigenvalues(run);
+        const std::vector<double> values = run.final_eigenvalues();
         ASSERT_EQ(values.size(), c.expected.size()) << c.name << run.out_log;
         for (size_t k = 0; k < values.size(); ++k)
             EXPECT_NEAR(values[k], c.expected[k], 1e-6 * c.expected[k]) << c.name << " mode " << k + 1;

@@ -69,24 +69,6 @@ std::string cube_Model(int n, bool clamped = true) {
     return s.str();
 }
 
-// The eigenvalues of the eigen solver's last "Final result for eigenvalues"
-// table ("%2d:    %12lf    %e": all digits of the fixed notation).
-std::vector<double> final_Eigenvalues(const RunResult& run) {
-    std::vector<double> values;
-    const std::vector<std::string> log = run.log_messages();
-    for (size_t i = 0; i < log.size(); ++i) {
-        if (log[i] != "Nr.:     Eigenvalue:   Rel. Tolerance") continue;
-        values.clear();
-        for (size_t k = i + 1; k < log.size(); ++k) {
-            int nr;
-            double lambda, tolerance;
-            if (std::sscanf(log[k].c_str(), "%d: %lf %lf", &nr, &lambda, &tolerance) != 3) break;
-            values.push_back(lambda);
-        }
-    }
-    return values;
-}
-
 // name -> the 10 eigenvalues of a line "name v1 ... v10" of the data file.
 std::map<std::string, std::vector<double>> reference_Eigenvalues() {
     std::map<std::string, std::vector<double>> table;
@@ -112,7 +94,7 @@ TEST(SupernodalEigenRuns, CubeEigenvaluesMatchTheSkylineSolverAndCalculix) {
         EXPECT_NE(run.out_log.find("supernodal LL' factorization of " + std::to_string(3 * n * (n + 1) * (n + 1)) +
                                    " equations"),
                   std::string::npos);
-        const std::vector<double> olvex = final_Eigenvalues(run);
+        const std::vector<double> olvex = run.final_eigenvalues();
         const std::vector<double>& skyline = reference.at("skyline_n" + std::to_string(n));
         const std::vector<double>& ccx = reference.at("ccx_n" + std::to_string(n));
         ASSERT_EQ(olvex.size(), 10u) << run.out_log;
@@ -204,7 +186,7 @@ std::string strip_Model(const std::string& linear_solver) {
 TEST(SupernodalEigenRuns, ShellBucklingWithEveryLinearSolverGivesTheFactorsOfCrout) {
     const RunResult crout = run_olvex_on(strip_Model("CROUT_SKYLINE"));
     ASSERT_EQ(crout.exit_status, 0) << crout.out_err;
-    const std::vector<double> expected = final_Eigenvalues(crout);
+    const std::vector<double> expected = crout.final_eigenvalues();
     ASSERT_EQ(expected.size(), 3u) << crout.out_log;
     // Euler: P = (2k - 1)^2 pi^2 E I / (4 L^2), E I = 1.2e7 * 0.1^3 / 12 = 1000.
     EXPECT_NEAR(expected[0], M_PI * M_PI * 1000.0 / 400.0 * 1e8, 2e-3 * expected[0]);
@@ -212,7 +194,7 @@ TEST(SupernodalEigenRuns, ShellBucklingWithEveryLinearSolverGivesTheFactorsOfCro
         SCOPED_TRACE(solver);
         const RunResult run = run_olvex_on(strip_Model(solver));
         ASSERT_EQ(run.exit_status, 0) << run.out_err;
-        const std::vector<double> factors = final_Eigenvalues(run);
+        const std::vector<double> factors = run.final_eigenvalues();
         ASSERT_EQ(factors.size(), 3u) << run.out_log;
         for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(factors[k], expected[k], 1e-9 * expected[k]) << "mode " << k + 1;
     }
@@ -255,8 +237,8 @@ TEST(SupernodalEigenRuns, NonlinearStabilityCheckWithLdlEndsWithTheCriticalFacto
     ASSERT_EQ(expected.size(), 2u) << crout.out_log;  // estimated from the second step on
     ASSERT_EQ(factors.size(), expected.size()) << ldl.out_log;
     for (size_t k = 0; k < factors.size(); ++k) EXPECT_NEAR(factors[k], expected[k], 1e-6 * expected[k]) << k;
-    const std::vector<double> crout_Last = final_Eigenvalues(crout);
-    const std::vector<double> ldl_Last = final_Eigenvalues(ldl);
+    const std::vector<double> crout_Last = crout.final_eigenvalues();
+    const std::vector<double> ldl_Last = ldl.final_eigenvalues();
     ASSERT_EQ(ldl_Last.size(), crout_Last.size());
     // The table holds six decimals: the smallest eigenvalue (about 0.08)
     // compares to them.

@@ -70,6 +70,17 @@ Matrix contravariant(const Matrix& G) {
     return ublas::prod(G, Minv);
 }
 
+// The covariant strain E taken into the frame Q, as the vector (11, 22, 12).
+Vector strain_In_Frame(const double E[2][2], const double Q[2][2]) {
+    double eps[2][2];
+    transform_2x2(Q, E, eps);
+    Vector strain(3);
+    strain(0) = eps[0][0];
+    strain(1) = eps[1][1];
+    strain(2) = eps[0][1];
+    return strain;
+}
+
 // Green-Lagrange strain (E11, E22, E12) in a frame: Q^T E Q with
 // E = (g_ab - G_ab) / 2 from the current (gc) and reference (G) base vectors.
 Vector frame_Strain(const Matrix& G, const Matrix& gc, const double Q[2][2]) {
@@ -78,13 +89,7 @@ Vector frame_Strain(const Matrix& G, const Matrix& gc, const double Q[2][2]) {
     double E[2][2];
     for (size_t a = 0; a < 2; ++a)
         for (size_t b = 0; b < 2; ++b) E[a][b] = 0.5 * (gm(a, b) - Gm(a, b));
-    double eps[2][2];
-    transform_2x2(Q, E, eps);
-    Vector strain(3);
-    strain(0) = eps[0][0];
-    strain(1) = eps[1][1];
-    strain(2) = eps[0][1];
-    return strain;
+    return strain_In_Frame(E, Q);
 }
 
 // The part of that strain linear in the displacements, E = (G_a . d_b +
@@ -95,13 +100,7 @@ Vector frame_Strain_Linear(const Matrix& G, const Matrix& gc, const double Q[2][
     double E[2][2];
     for (size_t a = 0; a < 2; ++a)
         for (size_t b = 0; b < 2; ++b) E[a][b] = 0.5 * (Gd(a, b) + Gd(b, a));
-    double eps[2][2];
-    transform_2x2(Q, E, eps);
-    Vector strain(3);
-    strain(0) = eps[0][0];
-    strain(1) = eps[1][1];
-    strain(2) = eps[0][1];
-    return strain;
+    return strain_In_Frame(E, Q);
 }
 
 }  // namespace
