@@ -19,11 +19,13 @@
 
 #include "runs/input/RefusalFixtures.h"
 #include "support/GidResults.h"
+#include "unit/control/formfinding/FormfindingModels.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,6 +53,24 @@ std::string truss_Buckling() {
     return with_Eigen_Solver(replaced(example("truss/truss.dat"), "PC-ANALYSIS 1 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1\n",
                                       "PC-ANALYSIS 1 : LINEAR_BUCKLING\n  EIGEN_SOLVER = PC-SOLVER 2\n"
                                       "  LINEAR_SOLVER = PC-SOLVER 1\n  NUM_ROOT = 1\n"));
+}
+
+// The oscillator of examples/dynamics (m = 1/3 at node 2, k = 300, h = 0.01)
+// under the integrator `fields` (ALGORITHM and its parameters) until
+// `endtime`, written to 16 digits.
+std::string oscillator(const std::string& fields, const std::string& endtime) {
+    std::string input = example("dynamics/oscillator.dat");
+    input = replaced(input, "ALGORITHM = NEWMARK_LIN\n  BETA = 0.25  GAMMA = 0.5\n", fields);
+    input = replaced(input, "ENDTIME = 0.995", "ENDTIME = " + endtime);
+    return replaced(input, "GEOM = 1  DISP = 1", "GEOM = 1  DISP = 1  PREC = 16");
+}
+
+// u_x of node 2 in every "Displacement" block of a run, in step order.
+std::vector<double> node2_Series(const RunResult& r) {
+    std::vector<double> u;
+    const olvex_test::GidResults results = olvex_test::GidResults::parse(r.file("out.post.res"));
+    for (const olvex_test::GidResult* step : results.named("Displacement")) u.push_back(step->node(2)[0]);
+    return u;
 }
 
 }  // namespace
@@ -421,4 +441,206 @@ TEST(AnalysisReferenceStatement, ZeroRegularizationToleranceRunsEveryStep) {
     EXPECT_NE(std::find(without.begin(), without.end(),
                         std::string("Laplace regularization truncated after maximum number of steps!")),
               without.end());
+}
+
+// GENALPHA_NLN weights the load at the start time as zero in its first
+// step. Constant F = 3 on the oscillator from rest (u0 = v0 = a0 = 0),
+// BETA = 0.3025, ALPHA_M = 0.2, ALPHA_F = 0.3, h = 0.01, m = 1/3, k = 300.
+// Newmark's update from rest gives a1 = u1 / (beta h^2); the balance at the
+// generalized midpoint, with the start-time load weighted zero, is
+//   (1 - am) m a1 + (1 - af) f(u1) = (1 - af) F,
+// f(u) = k (u + 3u^2/2 + u^3/2) the bar's force (total Lagrange, L = 1:
+// Green-Lagrange strain u + u^2/2 times the stretch 1 + u). Its root is
+// u1 = 2.3267408e-4 (the linear part alone 2.3267597e-4); weighting the
+// start-time load fully, (1 - af) F + af F = F on the right, would give
+// 3.32394e-4.
+TEST(AnalysisReferenceStatement, GeneralizedAlphaFirstStepWeightsTheStartLoadAsZero) {
+    std::string input = oscillator(
+        "ALGORITHM = GENALPHA_NLN\n  BETA = 0.3025  GAMMA = 0.6  ALPHA_M = 0.2  ALPHA_F = 0.3\n"
+        "  EQUILIBRIUM_ACCURACY = 1e-12\n",
+        "0.015");
+    input = replaced(input, "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 1", "LD-NODE 1 TYPE = FORCE");
+    const RunResult r = run_olvex_on(input, "model.dat");
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const double m = 1.0 / 3.0, k = 300.0, h = 0.01, F = 3.0, beta = 0.3025, am = 0.2, af = 0.3;
+    const double mass = (1.0 - am) * m / (beta * h * h);
+    double u1 = 0.0;  // fixed point of mass u + (1 - af) f(u) = (1 - af) F, a contraction here
+    for (int i = 0; i < 50; ++i)
+        u1 = (1.0 - af) * (F - k * (1.5 * u1 * u1 + 0.5 * u1 * u1 * u1)) / (mass + (1.0 - af) * k);
+    EXPECT_NEAR(u1, 2.3267408e-4, 1e-11);
+    const std::vector<double> u = node2_Series(r);
+    ASSERT_FALSE(u.empty());
+    EXPECT_NEAR(u[0], u1, 1e-13);
+}
+
+// MULTI_LIN_ELAST_ISOTROPIC with points (0, 0), (0.01, 2.1), (0.03, 3.1):
+// slopes 210, then 50. A bar (TRUSS1, A = 1, L = 1) and a membrane strip
+// (MEMBRANE1, 1 x 1, t = 1, NUE = 0, its y and z held: uniaxial) under a
+// force +-2.6 along x at their free end, in nonlinear statics. Total
+// Lagrange: the second Piola-Kirchhoff stress S(E) of the strain
+// E = u + u^2/2 times the stretch 1 + u balances the force,
+// S(E) (1 + u) = F. In tension both follow the curve (S = 2.1 + 50 (E -
+// 0.01) past the kink): u = 0.0188596. In compression the truss keeps the
+// initial slope, S = 210 E: u = -0.0126188 (its strain, -0.01254, lies past
+// the kink), while the membrane mirrors the curve, S = -(2.1 + 50 (|E| -
+// 0.01)): u = -0.0213633. The roots are found by bisection below.
+TEST(AnalysisReferenceStatement, MultilinearTrussKeepsTheInitialSlopeInCompressionMembraneMirrors) {
+    auto curve = [](double E) {  // the curve as given, for E >= 0
+        return E <= 0.01 ? 210.0 * E : 2.1 + 50.0 * (E - 0.01);
+    };
+    auto truss_Stress = [&](double E) { return E >= 0.0 ? curve(E) : 210.0 * E; };
+    auto membrane_Stress = [&](double E) { return E >= 0.0 ? curve(E) : -curve(-E); };
+    auto root = [](const std::function<double(double)>& S, double F) {
+        double lo = -0.05, hi = 0.05;  // S(E(u)) (1 + u) - F rises with u on this bracket
+        for (int i = 0; i < 200; ++i) {
+            const double u = 0.5 * (lo + hi);
+            ((S(u + 0.5 * u * u) * (1.0 + u) - F < 0.0) ? lo : hi) = u;
+        }
+        return 0.5 * (lo + hi);
+    };
+    const std::string head =
+        "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1  PREC = 16\n\nPC-SOLVER 1 : SANDIA_LDL\n\n"
+        "EL-MAT 1 : MULTI_LIN_ELAST_ISOTROPIC\n  NUE = 0.0  DENS = 0.0\n  STRESS-STRAIN_CURVE\n"
+        "  POINT 1 STRESS = 0.0  STRAIN = 0.0\n  POINT 2 STRESS = 2.1  STRAIN = 0.01\n"
+        "  POINT 3 STRESS = 3.1  STRAIN = 0.03\n\n";
+    const std::string tail =
+        "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 0.0\n  TIME = 4.0 VAL = 1.0\n\n"
+        "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n"
+        "PC-ANALYSIS 1 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 1\n  PATHCONTROL = FORCE\n  OUTPUT = PC-OUT 1\n"
+        "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  CURVE = LD-CURVE 1\n  NUM_STEP = 4\n"
+        "  MAX_ITER_EQUILIBRIUM = 100\n  EQUILIBRIUM_ACCURACY = 1e-10\n\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    auto bar = [&](double F) {
+        return head +
+               "EL-PROP 1 : TRUSS1\n  AREA = 1.0  SIG11 = 0.0\n  MAT = EL-MAT 1\n  LAGRANGE = TOTAL\n\n"
+               "EL-PART 1 NAME = bar\n\nND-COOR\n  NODE 1 X 0.0 Y 0.0 Z 0.0\n  NODE 2 X 1.0 Y 0.0 Z 0.0\n\n"
+               "EL-TOP 1\n  NEL 1 1 1 1 2\n\nBC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n"
+               "  NODE 2 DISP_Y DISP_Z\n\nLD-NODE 1 TYPE = FORCE\n  NODE 2 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = " +
+               ff_test::num(F) + "\n\n" + tail;
+    };
+    auto strip = [&](double F) {
+        const std::string half = ff_test::num(F / 2.0);
+        return head +
+               "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1\n  THICKNESS = 1.0\n  SIG11 = 0.0  SIG22 = 0.0  SIG12 = 0.0\n"
+               "  A_X = 1.0  A_Y = 0.0  A_Z = 0.0\n  B_X = 0.0  B_Y = 1.0  B_Z = 0.0\n  LAGRANGE = TOTAL\n\n"
+               "EL-PART 1 NAME = strip\n\nND-COOR\n  NODE 1 X 0.0 Y 0.0 Z 0.0\n  NODE 2 X 1.0 Y 0.0 Z 0.0\n"
+               "  NODE 3 X 1.0 Y 1.0 Z 0.0\n  NODE 4 X 0.0 Y 1.0 Z 0.0\n\nEL-TOP 1\n  NEL 1 1 1 1 2 3 4\n\n"
+               "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n  NODE 2 DISP_Y DISP_Z\n"
+               "  NODE 3 DISP_Y DISP_Z\n  NODE 4 DISP_X DISP_Y DISP_Z\n\nLD-NODE 1 TYPE = FORCE\n"
+               "  NODE 2 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = " +
+               half + "\n  NODE 3 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = " + half + "\n\n" + tail;
+    };
+    struct Case {
+        const char* what;
+        std::string input;
+        double expected;  // u_x of node 2
+    };
+    const double truss_compressed = root(truss_Stress, -2.6);
+    const double membrane_compressed = root(membrane_Stress, -2.6);
+    EXPECT_NEAR(truss_compressed, -0.0126188, 1e-7);
+    EXPECT_NEAR(membrane_compressed, -0.0213633, 1e-7);
+    EXPECT_LT(truss_compressed + 0.5 * truss_compressed * truss_compressed, -0.01);  // past the kink
+    const Case cases[] = {
+        {"truss in tension", bar(2.6), root(truss_Stress, 2.6)},
+        {"truss in compression", bar(-2.6), truss_compressed},
+        {"membrane in tension", strip(2.6), root(membrane_Stress, 2.6)},
+        {"membrane in compression", strip(-2.6), membrane_compressed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunResult r = run_olvex_on(c.input, "model.dat");
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        const std::vector<double> u = node2_Series(r);
+        ASSERT_EQ(u.size(), 4u);
+        EXPECT_NEAR(u.back(), c.expected, 1e-8);
+    }
+}
+
+// The form-finding restart file holds the membrane properties only. A
+// membrane quad with a prestressed edge cable (TRUSS1, TOTAL) is form-found;
+// its restart file, read back with the blocks it does not hold (solver,
+// material, parts, load case, domain, a new FORMFINDING block) as the
+// reference lists them, is refused at the cable element, whose EL-PROP 2 no
+// block defines; with the cable's EL-PROP block added it runs.
+TEST(AnalysisReferenceStatement, FormfindingRestartNeedsTheCablePropertyAdded) {
+    const std::string cable =
+        "EL-PROP 2 : TRUSS1\n  AREA = 0.01\n  SIG11 = 2.0\n  MAT = EL-MAT 1\n  LAGRANGE = TOTAL\n";
+    const std::string model = ff_test::membrane_Head() + cable +
+                              "EL-PART 2 NAME = cable\nND-COOR\n  NODE 1 X 0 Y 0 Z 0\n  NODE 2 X 1 Y 0 Z 0\n"
+                              "  NODE 3 X 0 Y 1 Z 0\n  NODE 4 X 2 Y 2 Z 0\n  NODE 5 X 1 Y 1 Z 0.1\n"
+                              "EL-TOP 1\n  NEL 1 1 1 1 2 5 3\n  NEL 2 2 2 5 4\nBC-DIRICHLET 1 : SPC-ZERO\n"
+                              "  NODE 1 DISP_X DISP_Y DISP_Z\n  NODE 2 DISP_X DISP_Y DISP_Z\n"
+                              "  NODE 3 DISP_X DISP_Y DISP_Z\n  NODE 4 DISP_X DISP_Y DISP_Z\n" +
+                              ff_test::formfinding_Tail(3, "1e-10", 20);
+    const RunResult found = run_olvex_on(model, "model.dat");
+    ASSERT_EQ(found.exit_status, 0) << found.out_err;
+    const std::string restart = found.file("Fofi_restart_file_3.dat");
+    ASSERT_NE(restart.find("EL-PROP  1 : MEMBRANE1"), std::string::npos) << restart;
+    EXPECT_EQ(restart.find("TRUSS1"), std::string::npos) << restart;
+    // The shared node 5 is split: the tie is BC-DIRICHLET 2.
+    ASSERT_NE(restart.find("BC-DIRICHLET 2 : MPC-COUPLING"), std::string::npos) << restart;
+
+    const std::string added =
+        "PC-SOLVER 1 : SANDIA_LDL\nEL-MAT 1 : LIN_ELAST_ISOTROPIC\n"
+        "  EMOD = 1.0  NUE = 0.0  DENS = 0.0\nEL-PART 1 NAME = membrane\n"
+        "EL-PART 2 NAME = cable\n" +
+        ff_test::formfinding_Tail(1, "1e-10", 20, "", "1 2");
+    const std::string read_back = restart + added;
+    const RunResult refused = run_olvex_on(read_back, "model.dat");
+    EXPECT_EQ(refused.exit_status, 255) << refused.out_err;
+    Lines expected = {"Material for part 2 not valid"};
+    for (const std::string& line : olvex_test::registry_Missing("PropertyBasis", 2)) expected.push_back(line);
+    expected.push_back(
+        olvex_test::names_Nothing("The property field", "NEL 2", at(read_back, "NEL  2  2  2"), "EL-PROP 2"));
+    EXPECT_EQ(refused.err_messages(), expected) << refused.out_err;
+
+    const RunResult with_cable = run_olvex_on(restart + added + cable, "model.dat");
+    EXPECT_EQ(with_cable.exit_status, 0) << with_cable.out_err;
+}
+
+// A prescribed displacement drives a free DOF one step earlier in the
+// central differences than in the implicit integrators. The oscillator
+// with node 1 prescribed at u_x = d = 0.001 and no load: central
+// differences from rest take the spring force k d at the start time, so
+// u1 = h^2 k d / m = 9e-5 and u2 = 2 u1 + (h^2 k / m) (d - u1) = 2.619e-4;
+// Newmark (beta = 1/4) holds d from step 1 on, so its first step solves
+// (k + 4 m / h^2) u1 = k d: u1 = 0.3 / (300 + 40000 / 3) = 2.2005e-5.
+// Central differences at step n lie within 3 % of d of the implicit
+// integrators at step n + 1 (Newmark 1.0809e-4 against 9e-5 at the first),
+// while at the same step they differ by about 0.3 d within six steps.
+TEST(AnalysisReferenceStatement, CentralDifferencesReachAPrescribedDisplacementOneStepEarlier) {
+    auto prescribed = [](const std::string& fields) {
+        std::string input = oscillator(fields, "0.055");
+        input = replaced(input,
+                         "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 1\n  NODE 2 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 3.0",
+                         "LD-NODE 1 TYPE = FORCE\n  NODE 2 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 0.0");
+        input = replaced(input, "  NODE 1 DISP_X DISP_Y DISP_Z\n", "  NODE 1 DISP_Y DISP_Z\n");
+        input = replaced(input, "LD-CURVE 1 TYPE",
+                         "BC-DIRICHLET 2 : SPC-NONZERO\n  NODE 1 DISP_X = 0.001\n\nLD-CURVE 1 TYPE");
+        return replaced(input, "  TYPE = BC-DIRICHLET 1\n", "  TYPE = BC-DIRICHLET 1\n  TYPE = BC-DIRICHLET 2\n");
+    };
+    const double d = 0.001;
+    const RunResult explicit_run = run_olvex_on(prescribed("ALGORITHM = CENTRALDIFFERENCES_LIN\n"), "model.dat");
+    ASSERT_EQ(explicit_run.exit_status, 0) << explicit_run.out_err;
+    const std::vector<double> cd = node2_Series(explicit_run);
+    ASSERT_EQ(cd.size(), 6u);
+    EXPECT_NEAR(cd[0], 9e-5, 1e-15);
+    EXPECT_NEAR(cd[1], 2.619e-4, 1e-15);
+    for (const char* fields :
+         {"ALGORITHM = NEWMARK_LIN\n  BETA = 0.25  GAMMA = 0.5\n",
+          "ALGORITHM = GENALPHA_LIN\n  BETA = 0.3025  GAMMA = 0.6  ALPHA_M = 0.0  ALPHA_F = 0.1\n"}) {
+        SCOPED_TRACE(fields);
+        const RunResult r = run_olvex_on(prescribed(fields), "model.dat");
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        const std::vector<double> implicit = node2_Series(r);
+        ASSERT_EQ(implicit.size(), cd.size());
+        double same_step = 0.0;
+        for (size_t n = 0; n + 1 < cd.size(); ++n) {
+            EXPECT_NEAR(cd[n], implicit[n + 1], 0.03 * d) << "step " << n + 1;
+            same_step = std::max(same_step, std::fabs(cd[n] - implicit[n]));
+        }
+        EXPECT_GT(same_step, 0.1 * d);
+        if (std::string(fields).find("NEWMARK") != std::string::npos) {
+            EXPECT_NEAR(implicit[0], 0.3 / (300.0 + 40000.0 / 3.0), 1e-15);
+        }
+    }
 }
