@@ -978,9 +978,10 @@ TEST(ElementOrientationRun, DirectorDesignVariableOnARidgeWithTwoQuadsReversedIs
         EXPECT_EQ(r.file("out.post.res").find("Result \"Displacement\""), std::string::npos);
     }
     // The ridge puts the stresses above the example's limit, where the
-    // feasible-direction method cannot start: without the stress constraint.
+    // feasible-direction method cannot start: the stress constraint with a
+    // limit the ridge stays below.
     const RunResult alike = run_olvex_on(
-        olvex_test::replaced_once(ridged_Optimization("FIXED_DIR", 0), "  CON = OPT-RESPONSE_FCT 2\n", ""));
+        olvex_test::replaced_once(ridged_Optimization("FIXED_DIR", 0), "ABS_LIMIT = 12.0", "ABS_LIMIT = 1e6"));
     EXPECT_EQ(alike.exit_status, 0) << alike.out_err;
     EXPECT_EQ(alike.out_err.find("numbered the same way round"), std::string::npos) << alike.out_err;
 }
