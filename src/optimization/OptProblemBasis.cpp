@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace Opt {
@@ -43,22 +45,26 @@ OptProblemBasis::OptProblemBasis(int algorithm_type, int id, OptLineSearchBasis*
       convergence(convergence) {
     std::vector<OptRespFuncBasis*> all(this->objectives);
     all.insert(all.end(), this->constraints.begin(), this->constraints.end());
+    std::unordered_set<OptDesVarBasis*> collected;
     rInfo("Number of response functions: %i", static_cast<int>(all.size()));
     for (size_t k = 0; k < all.size(); ++k) {
         const std::vector<OptDesVarBasis*>& list = all[k]->get_DesVar();
         rInfo("Nmb. of design variables of resp_func %i: %i", static_cast<int>(k), static_cast<int>(list.size()));
+        // First appearance decides the order; the set drops the repeats.
         for (OptDesVarBasis* variable : list)
-            if (std::find(design_variables.begin(), design_variables.end(), variable) == design_variables.end())
-                design_variables.push_back(variable);
+            if (collected.insert(variable).second) design_variables.push_back(variable);
     }
     rInfo("Overall number of design variables: %i", static_cast<int>(design_variables.size()));
     for (size_t i = 0; i < design_variables.size(); ++i) design_variables[i]->set_Problem_Index(static_cast<int>(i));
+    // Each listed node prints as many of its variables as it is listed times.
+    std::unordered_map<int, int> print_count;
+    for (int node_id : nodes_to_print) ++print_count[node_id];
     for (OptDesVarBasis* variable : design_variables) {
         if (variable->get_Category() != 0) continue;
-        auto found = std::find(nodes_to_print.begin(), nodes_to_print.end(), variable->get_Node_ID());
-        if (found == nodes_to_print.end()) continue;
+        auto found = print_count.find(variable->get_Node_ID());
+        if (found == print_count.end() || found->second == 0) continue;
         desvars_to_print.push_back(variable);
-        nodes_to_print.erase(found);
+        --found->second;
     }
     act_iter = 1;
     init_Design();

@@ -77,6 +77,14 @@ public:
     virtual void calc_Geo_Lin_Stiff_Mass(Matrix& K, Matrix& M, int mass_option) = 0;
     virtual void calc_Geo_Nln_Stiff(Matrix& K);
     virtual void calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) = 0;
+    // Whether forming the tangent and internal forces updates state the
+    // element carries from one iteration to the next (enhanced strain
+    // parameters, a material history). By default it may.
+    virtual bool iterates_Own_State() { return true; }
+    // The internal forces of the current state alone, as calc_Geo_Nln_Stiff
+    // gives them; by default through it (the tangent is thrown away), an
+    // element with a cheaper way overrides it.
+    virtual void calc_Internal_Forces(Vector& F_int);
     virtual void calc_And_Ass_Complete_Load(GlobalVectorBasis& load) = 0;
     virtual void calc_Complete_Load(Vector& load, bool& has_load);
     virtual void calc_Load_Pres(ElementLoadBasis* load, Vector& element_load) = 0;
@@ -184,6 +192,10 @@ public:
     void calc_And_Ass_Geo_Lin_Stiff_Geo(GlobalMatrixBasis& K);
     void calc_And_Ass_Geo_Lin_Stiff_Mass(GlobalMatrixBasis& K, GlobalMatrixBasis& M, int mass_option);
     void calc_And_Ass_Geo_Nln_Stiff(GlobalMatrixBasis& K, GlobalVectorBasis& F_int);
+    void calc_And_Ass_Internal_Forces(GlobalVectorBasis& F_int);
+    // Every DOF of the element's kinds at its nodes is held at zero: its
+    // matrices and forces reach no free equation.
+    bool all_Dofs_Held_At_Zero();
     void calc_And_Ass_Geo_Nln_Stiff_Mass(GlobalMatrixBasis& K, GlobalMatrixBasis& M, GlobalVectorBasis& F_int,
                                          int mass_option);
     void calc_And_Ass_Load_Pres(ElementLoadBasis* load, GlobalVectorBasis& F);

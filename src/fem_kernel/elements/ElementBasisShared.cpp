@@ -3,6 +3,8 @@
 // helpers.
 
 #include "fem_kernel/elements/ElementBasis.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletBasis.h"
+#include "fem_kernel/dof/Dof.h"
 
 #include "fem_kernel/material/MaterialBasis.h"
 #include "fem_kernel/node/Node.h"
@@ -102,6 +104,29 @@ void ElementBasis::calc_And_Ass_Geo_Nln_Stiff(GlobalMatrixBasis& K, GlobalVector
     calc_Geo_Nln_Stiff(Ke, fe);
     assemble_Mtx(Ke, K);
     assemble_Vec_Global(fe, F_int);
+}
+
+void ElementBasis::calc_Internal_Forces(Vector& F_int) {
+    Matrix Ke;
+    calc_Geo_Nln_Stiff(Ke, F_int);
+}
+
+void ElementBasis::calc_And_Ass_Internal_Forces(GlobalVectorBasis& F_int) {
+    Vector fe;
+    calc_Internal_Forces(fe);
+    assemble_Vec_Global(fe, F_int);
+}
+
+bool ElementBasis::all_Dofs_Held_At_Zero() {
+    std::vector<int> types;
+    get_Dof_Types(types);
+    for (Node* node : nodes)
+        for (int type : types) {
+            const Dof* dof = node->find_Dof(type);
+            const BcDirichletBasis* condition = dof ? dof->get_BCDirichlet() : nullptr;
+            if (!condition || condition->get_Type() != BcDirichletBasis::kSpcZero) return false;
+        }
+    return true;
 }
 
 void ElementBasis::calc_And_Ass_Geo_Nln_Stiff_Mass(GlobalMatrixBasis& K, GlobalMatrixBasis& M,

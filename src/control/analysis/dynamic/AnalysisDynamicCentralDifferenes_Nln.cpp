@@ -53,10 +53,10 @@ void AnalysisDynamicCentralDifferenes_Nln::assemble_Load_Vector() { assemble_Loa
 
 void AnalysisDynamicCentralDifferenes_Nln::solve() {
     // The step's fixed right-hand side, with the internal forces at u_n.
+    // The explicit step needs the internal forces, not the tangent.
     domain->store_Dof_Results(*u_n, DISP);
-    K->set_All_Values(0.0);
     r_fixed->set_All_Values(0.0);
-    for (ElementBasis* element : domain->get_Elements()) element->calc_And_Ass_Geo_Nln_Stiff(*K, *r_fixed);
+    for (ElementBasis* element : domain->get_Elements()) element->calc_And_Ass_Internal_Forces(*r_fixed);
     r_fixed->scale_With(-1.0);
     r_fixed->add(1.0, f_load);
     product(w, M, u_n);

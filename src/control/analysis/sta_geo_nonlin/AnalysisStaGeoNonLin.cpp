@@ -542,7 +542,13 @@ void AnalysisStaGeoNonLin::setup_EquationSystem() {
     r->set_All_Values(0.0);
     r->add(-lambda, F);
     if (control_code == 3) r->add(-lambda, F_FSI);
-    for (ElementBasis* element : elements) element->calc_And_Ass_Geo_Nln_Stiff(*K, *r);
+    // An element held at zero all round (a fixed contact surface) adds
+    // nothing to the free equations; unless forming it moves its own state,
+    // it is left out here (its forces are formed where support forces are
+    // written).
+    for (ElementBasis* element : elements)
+        if (element->iterates_Own_State() || !element->all_Dofs_Held_At_Zero())
+            element->calc_And_Ass_Geo_Nln_Stiff(*K, *r);
     assemble_Additional_Terms(*K, *r);
     K->finalize();
     r->finalize();

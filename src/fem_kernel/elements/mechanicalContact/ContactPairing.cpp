@@ -7,11 +7,161 @@
 #include "math/MathTools.h"
 #include "output/LogSinks.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <type_traits>
 #include <utility>
 
 namespace {
 
 using Vector3 = ElementBasis::Vector3;
+
+// The master triangles a slave node may project into, found through bucket
+// grids so that the search is not a product of the two counts.
+//
+// A node is accepted by a triangle when its projection along the triangle's
+// normal falls inside it, at any distance from the plane: the set of such
+// points is an infinite prism. Each triangle goes to the grid of the axis its
+// normal leans on most; within the slave nodes' range along that axis its
+// prism covers a bounded footprint in the two other coordinates, and the
+// triangle is entered in every cell of the footprint. A node then tests only
+// the triangles listed in its cell of each grid, in ascending order, with the
+// exact acceptance test, so the pairs are those of a test of every triangle.
+class CandidateGrid {
+public:
+    // `corners` holds three corners per triangle; `skip` marks triangles that
+    // are not to be indexed; `slaves` are the nodes' positions.
+    CandidateGrid(const std::vector<Vector3>& corners, const std::vector<bool>& skip,
+                  const std::vector<Vector3>& slaves) {
+        if (slaves.empty()) return;
+        for (int i = 0; i < 3; ++i) lo[i] = hi[i] = slaves[0](i);
+        for (const Vector3& x : slaves)
+            for (int i = 0; i < 3; ++i) {
+                lo[i] = std::min(lo[i], x(i));
+                hi[i] = std::max(hi[i], x(i));
+            }
+        double scale = 0.0;
+        for (int i = 0; i < 3; ++i) scale = std::max({scale, std::fabs(lo[i]), std::fabs(hi[i]), hi[i] - lo[i]});
+
+        std::vector<Footprint> footprints[3];
+        for (size_t e = 0; e < skip.size(); ++e) {
+            if (skip[e]) continue;
+            const Vector3& v0 = corners[3 * e];
+            const Vector3 n = cross_product(corners[3 * e + 1] - v0, corners[3 * e + 2] - v0);
+            int a = 0;
+            for (int i = 1; i < 3; ++i)
+                if (std::fabs(n(i)) > std::fabs(n(a))) a = i;
+            if (n(a) == 0.0) continue;  // a line: the acceptance test refuses it anyway
+            const int b = (a + 1) % 3, c = (a + 2) % 3;
+            double tri_lo[3], tri_hi[3];
+            for (int i = 0; i < 3; ++i) {
+                tri_lo[i] = std::min({v0(i), corners[3 * e + 1](i), corners[3 * e + 2](i)});
+                tri_hi[i] = std::max({v0(i), corners[3 * e + 1](i), corners[3 * e + 2](i)});
+            }
+            // The distance along the normal (in units of n) at which a node
+            // in the slave range can stand off the triangle's plane.
+            const double t0 = (lo[a] - tri_hi[a]) / n(a), t1 = (hi[a] - tri_lo[a]) / n(a);
+            const double t_min = std::min(t0, t1), t_max = std::max(t0, t1);
+            Footprint f;
+            f.e = e;
+            bool overlaps = true;
+            for (int k = 0; k < 2; ++k) {
+                const int i = k == 0 ? b : c;
+                const double shift_lo = std::min(t_min * n(i), t_max * n(i));
+                const double shift_hi = std::max(t_min * n(i), t_max * n(i));
+                // A margin well above rounding keeps nodes on an edge.
+                const double margin = 1e-7 * (scale + tri_hi[i] - tri_lo[i] + shift_hi - shift_lo);
+                f.lo[k] = tri_lo[i] + shift_lo - margin;
+                f.hi[k] = tri_hi[i] + shift_hi + margin;
+                overlaps = overlaps && f.hi[k] >= lo[i] && f.lo[k] <= hi[i];
+            }
+            if (overlaps) footprints[a].push_back(f);
+        }
+        for (int a = 0; a < 3; ++a) build_Axis(a, footprints[a]);
+    }
+
+    // The candidates of a node at x, ascending.
+    void candidates(const Vector3& x, std::vector<size_t>& out) const {
+        out.clear();
+        for (const Axis& axis : axes) {
+            if (axis.start.empty()) continue;
+            const size_t cell = axis.cell_Of(x(axis.b), x(axis.c), lo, hi);
+            out.insert(out.end(), axis.entries.begin() + axis.start[cell], axis.entries.begin() + axis.start[cell + 1]);
+        }
+        std::sort(out.begin(), out.end());
+    }
+
+private:
+    struct Footprint {
+        size_t e;
+        double lo[2], hi[2];
+    };
+    struct Axis {
+        int b = 0, c = 0, nb = 0, nc = 0;
+        std::vector<size_t> start;    // cell -> first entry (one past the end for the last)
+        std::vector<size_t> entries;  // triangle indices, ascending within a cell
+
+        int index(double v, int axis_index, int count, const double* lo, const double* hi) const {
+            const double extent = hi[axis_index] - lo[axis_index];
+            if (!(extent > 0.0)) return 0;
+            const double k = std::floor((v - lo[axis_index]) / extent * count);
+            return k < 0.0 ? 0 : k >= count ? count - 1 : static_cast<int>(k);
+        }
+        size_t cell_Of(double vb, double vc, const double* lo, const double* hi) const {
+            return static_cast<size_t>(index(vb, b, nb, lo, hi)) * static_cast<size_t>(nc) +
+                   static_cast<size_t>(index(vc, c, nc, lo, hi));
+        }
+    };
+
+    void build_Axis(int a, const std::vector<Footprint>& footprints) {
+        Axis& axis = axes[a];
+        if (footprints.empty()) return;
+        axis.b = (a + 1) % 3;
+        axis.c = (a + 2) % 3;
+        const double eb = hi[axis.b] - lo[axis.b], ec = hi[axis.c] - lo[axis.c];
+        // About one cell per triangle over the slave nodes' extent; a
+        // footprint that covers too many cells halves the resolution.
+        size_t target = std::min<size_t>(footprints.size(), 1u << 22);
+        for (;;) {
+            if (eb > 0.0 && ec > 0.0) {
+                axis.nb = std::max(1, static_cast<int>(std::lround(std::sqrt(target * eb / ec))));
+                axis.nc = std::max(1, static_cast<int>(target / static_cast<size_t>(axis.nb)));
+            } else {
+                axis.nb = eb > 0.0 ? static_cast<int>(target) : 1;
+                axis.nc = ec > 0.0 ? static_cast<int>(target) : 1;
+            }
+            const size_t cells = static_cast<size_t>(axis.nb) * static_cast<size_t>(axis.nc);
+            size_t covered = 0;
+            for (const Footprint& f : footprints) covered += cover(axis, f, nullptr);
+            if (covered <= 32 * (cells + footprints.size()) || cells == 1) break;
+            target = std::max<size_t>(1, target / 4);
+        }
+        const size_t cells = static_cast<size_t>(axis.nb) * static_cast<size_t>(axis.nc);
+        axis.start.assign(cells + 1, 0);
+        for (const Footprint& f : footprints) cover(axis, f, [&](size_t cell) { ++axis.start[cell + 1]; });
+        for (size_t k = 0; k < cells; ++k) axis.start[k + 1] += axis.start[k];
+        axis.entries.resize(axis.start[cells]);
+        std::vector<size_t> fill(axis.start.begin(), axis.start.end() - 1);
+        for (const Footprint& f : footprints) cover(axis, f, [&](size_t cell) { axis.entries[fill[cell]++] = f.e; });
+    }
+
+    // Calls `visit` for every cell the footprint covers; returns their count.
+    template <class Visit>
+    size_t cover(const Axis& axis, const Footprint& f, Visit visit) const {
+        const int b0 = axis.index(f.lo[0], axis.b, axis.nb, lo, hi), b1 = axis.index(f.hi[0], axis.b, axis.nb, lo, hi);
+        const int c0 = axis.index(f.lo[1], axis.c, axis.nc, lo, hi), c1 = axis.index(f.hi[1], axis.c, axis.nc, lo, hi);
+        if constexpr (!std::is_same_v<Visit, std::nullptr_t>) {
+            for (int i = b0; i <= b1; ++i)
+                for (int j = c0; j <= c1; ++j)
+                    visit(static_cast<size_t>(i) * static_cast<size_t>(axis.nc) + static_cast<size_t>(j));
+        }
+        return static_cast<size_t>(b1 - b0 + 1) * static_cast<size_t>(c1 - c0 + 1);
+    }
+
+    double lo[3] = {0.0, 0.0, 0.0}, hi[3] = {0.0, 0.0, 0.0};
+    Axis axes[3];
+};
 
 }  // namespace
 
@@ -92,28 +242,41 @@ int ContactPairing::perform_contact_search(std::vector<ElementBasis*>& elements)
         t.G22 = g11 / det;
     }
 
+    std::vector<Vector3> slave_positions(slave_nodes.size());
+    for (size_t i = 0; i < slave_nodes.size(); ++i) slave_positions[i] = contact_Current_Position(slave_nodes[i]);
+    std::vector<Vector3> corners(3 * triangles.size());
+    std::vector<bool> skip(triangles.size());
+    size_t unusable = 0;
+    for (size_t e = 0; e < triangles.size(); ++e) {
+        const Triangle& t = triangles[e];
+        skip[e] = !t.usable;
+        if (!t.usable) {
+            ++unusable;
+            continue;
+        }
+        corners[3 * e] = t.x1;
+        corners[3 * e + 1] = t.x1 + t.a1;
+        corners[3 * e + 2] = t.x1 + t.a2;
+    }
+    const CandidateGrid grid(corners, skip, slave_positions);
+
     int k = 1;
+    std::vector<size_t> candidates;
     for (size_t s = 0; s < slave_nodes.size(); ++s) {
         Node* slave_node = slave_nodes[s];
-        const Vector3 x_s = contact_Current_Position(slave_node);
-        for (size_t e = 0; e < triangles.size(); ++e) {
+        const Vector3& x_s = slave_positions[s];
+        // The warning stands once for each node and skipped master element.
+        for (size_t w = 0; w < unusable; ++w)
+            rWarning("Just 3 node master surface contact elements are implemented yet! No contact element will "
+                     "be generated");
+        grid.candidates(x_s, candidates);
+        for (size_t e : candidates) {
             const Triangle& t = triangles[e];
-            if (!t.usable) {
-                rWarning("Just 3 node master surface contact elements are implemented yet! No contact element will "
-                         "be generated");
-                continue;
-            }
-            rDebug("Slave node coords: x=%f y=%f z=%f", x_s(0), x_s(1), x_s(2));
-            rDebug("Master node 1 coords: x=%f y=%f z=%f", t.x1(0), t.x1(1), t.x1(2));
-            rDebug("Master node 2 coords: x=%f y=%f z=%f", t.x1(0) + t.a1(0), t.x1(1) + t.a1(1), t.x1(2) + t.a1(2));
-            rDebug("Master node 3 coords: x=%f y=%f z=%f", t.x1(0) + t.a2(0), t.x1(1) + t.a2(1), t.x1(2) + t.a2(2));
             const Vector3 d = x_s - t.x1;
             const double d1 = dot_3(d, t.a1), d2 = dot_3(d, t.a2);
             const double xi = t.G11 * d1 + t.G12 * d2;
             const double eta = t.G12 * d1 + t.G22 * d2;
             const ShapeFunctionTriaLin shape(xi, eta);
-            rDebug("N1: %f | N2: %f | N3: %f | ID: %i | slave_iter: %i | master_iter: %i  ", shape.N[0], shape.N[1],
-                   shape.N[2], k, static_cast<int>(s), static_cast<int>(e));
             bool inside = true;
             for (double N : shape.N) inside = inside && N >= 0.0 && N <= 1.0;
             if (!inside) continue;

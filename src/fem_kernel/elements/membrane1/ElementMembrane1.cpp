@@ -502,6 +502,11 @@ void ElementMembrane1::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
     stiffness_Kernel(get_Ref_Node_Coords(), get_Act_Node_Coords(), K, F_int, "calc_Geo_Nln_Stiff");
 }
 
+void ElementMembrane1::calc_Internal_Forces(Vector& F_int) {
+    Matrix K_unused;
+    stiffness_Kernel(get_Ref_Node_Coords(), get_Act_Node_Coords(), K_unused, F_int, "calc_Geo_Nln_Stiff", false);
+}
+
 void ElementMembrane1::calc_Geo_Lin_Stiff(Matrix& K) {
     const Matrix X = get_Ref_Node_Coords();
     Vector F_unused;
@@ -511,7 +516,7 @@ void ElementMembrane1::calc_Geo_Lin_Stiff(Matrix& K) {
 void ElementMembrane1::calc_Prestress_Forces(Vector& F_pre) {
     const Matrix X = get_Ref_Node_Coords();
     Matrix K_unused;
-    stiffness_Kernel(X, X, K_unused, F_pre, "calc_Prestress_Forces");
+    stiffness_Kernel(X, X, K_unused, F_pre, "calc_Prestress_Forces", false);
     // Without prestress the forces are zero: leave the reactions as they are.
     if (std::all_of(F_pre.begin(), F_pre.end(), [](double v) { return v == 0.0; })) F_pre.resize(0);
 }
@@ -605,10 +610,14 @@ bool ElementMembrane1::collapsed_Shape(GlobalVectorBasis& u, std::string& what) 
     return false;
 }
 
-void ElementMembrane1::stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix& K, Vector& F, const char* where) {
+void ElementMembrane1::stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix& K, Vector& F, const char* where,
+                                        bool with_tangent) {
     const size_t n = nodes.size();
     const size_t d = 3 * n;
-    K = ublas::zero_matrix<double>(d, d);
+    if (with_tangent)
+        K = ublas::zero_matrix<double>(d, d);
+    else
+        K.resize(0, 0, false);
     F = ublas::zero_vector<double>(d);
     const std::string lagrange = property->get_Lagrange_Type();
     const bool total = lagrange == "TOTAL";
@@ -684,13 +693,14 @@ void ElementMembrane1::stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix
         // Internal forces and material part.
         for (size_t r = 0; r < d; ++r) {
             F(r) += f * (Stot[0][0] * de0[r] + Stot[1][1] * de1[r] + 2.0 * Stot[0][1] * de2[r]);
-            if (!total) continue;
+            if (!total || !with_tangent) continue;
             const double Dd0 = D(0, 0) * de0[r] + D(0, 1) * de1[r];
             const double Dd1 = D(1, 0) * de0[r] + D(1, 1) * de1[r];
             const double Dd2 = 4.0 * D(2, 2) * de2[r];
             for (size_t sdof = 0; sdof < d; ++sdof)
                 K(r, sdof) += f * (de0[sdof] * Dd0 + de1[sdof] * Dd1 + de2[sdof] * Dd2);
         }
+        if (!with_tangent) continue;
         // Stress part: the second variation vanishes unless both DOFs share
         // their direction, and then depends on the two nodes only.
         for (size_t a = 0; a < n; ++a)

@@ -81,6 +81,7 @@ public:
     // Stiffness, internal forces, mass and volume.
     using ElementBasis::calc_Geo_Nln_Stiff;
     void calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) override;
+    void calc_Internal_Forces(Vector& F_int) override;
     // The tangent at the reference configuration (zero displacement). Node
     // data are left as they are, so the stored displacements stay valid for
     // support forces and output.
@@ -221,7 +222,10 @@ private:
     void pressure_Load(ElementLoadBasis* load, const Matrix& coords, Vector& f) const;
     // Tangent and internal forces with the given reference and current
     // configurations; `where` names the calling operation in its errors.
-    void stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix& K, Vector& F_int, const char* where);
+    // Without `with_tangent` K is left empty and only the forces are formed
+    // (by the same operations, so they are the same to the last bit).
+    void stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix& K, Vector& F_int, const char* where,
+                          bool with_tangent = true);
     // The line that names the element collapsed at integration point `point`
     // in a state judged alone (no area, or folded into a bow tie).
     std::string collapse_Line(size_t point, double measure) const;

@@ -85,6 +85,8 @@ ElementShell8::ElementShell8(int id, Part* element_part, std::vector<Node*> elem
 
 ElementShell8::~ElementShell8() { delete eas_data; }
 
+bool ElementShell8::iterates_Own_State() { return eas_data != nullptr || material->is_Nonlinear(); }
+
 // ---------------------------------------------------------------- interface
 
 void ElementShell8::calc_Geo_Nln_Stiff_Mass(Matrix&, Matrix&, Vector&, int) {

@@ -135,6 +135,9 @@ public:
     bool comp_Moment_Load(const Vector3& moment, double factor, Node* node, Vector3& forces) override;
     RegularizationBasis* set_Regularization(int template_type, const Matrix& template_params) override;
     int get_Element_Type() override { return 5; }
+    // The enhanced strain parameters and a nonlinear material change with
+    // every iteration.
+    bool iterates_Own_State() override;
     void get_Dof_Types(std::vector<int>& dof_types) override;
     int get_Nmb_Dofs_Per_Node() override { return 6; }
     int get_Nmb_Element_Dofs() override { return 6 * static_cast<int>(nodes.size()); }

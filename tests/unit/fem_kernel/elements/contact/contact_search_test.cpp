@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -236,4 +237,93 @@ TEST(ContactSearchDeathTest, DegenerateMasterTriangleEndsTheRun) {
     OLVEX_EXPECT_FATAL(pairing.perform_contact_search(list),
                        "Error in ContactPairing::perform_contact_search:\n[^\n]* Master element 1:\n"
                        "[^\n]* Check contact surface definition. The expected triangle seems to be a line\n[^\n]*Exit!");
+}
+
+// The search finds its candidates through an index. On a warped master
+// surface (a wavy sheet of 20 x 16 squares, two triangles each, plus a wall
+// of steep triangles) with slave nodes above, below and beside it, it must
+// create exactly the pairs that testing every node against every triangle
+// gives: here computed independently from barycentric coordinates of the
+// projection along each triangle's normal, in the search's order.
+TEST(ContactSearch, TheIndexFindsThePairsOfTheFullSearchOnAWarpedSurface) {
+    Part part{1, "masters"};
+    std::vector<std::unique_ptr<Node>> master_nodes;
+    std::vector<std::unique_ptr<MatrixElement>> elements;
+    const int nx = 20, ny = 16;
+    auto height = [](double x, double y) { return 0.4 * std::sin(0.7 * x) * std::cos(0.5 * y) + 0.05 * x; };
+    for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i <= nx; ++i) {
+            const double x = 0.5 * i, y = 0.5 * j;
+            master_nodes.emplace_back(new Node(static_cast<int>(master_nodes.size()) + 1, x, y, height(x, y)));
+        }
+    auto at = [&](int i, int j) { return master_nodes[static_cast<size_t>(j * (nx + 1) + i)].get(); };
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const int id = static_cast<int>(elements.size()) + 1;
+            elements.emplace_back(new MatrixElement(id, &part, {at(i, j), at(i + 1, j), at(i + 1, j + 1)}, kDisp, 5));
+            elements.emplace_back(new MatrixElement(id + 1, &part, {at(i, j), at(i + 1, j + 1), at(i, j + 1)}, kDisp, 5));
+        }
+    // A steep wall along x = 10 whose normals lean on x.
+    for (int j = 0; j < 4; ++j) {
+        const int base = static_cast<int>(master_nodes.size());
+        master_nodes.emplace_back(new Node(base + 1, 10.0, 2.0 * j, -1.0));
+        master_nodes.emplace_back(new Node(base + 2, 10.3, 2.0 * j + 2.0, -1.0));
+        master_nodes.emplace_back(new Node(base + 3, 10.1, 2.0 * j + 1.0, 2.0));
+        const int id = static_cast<int>(elements.size()) + 1;
+        elements.emplace_back(new MatrixElement(id, &part,
+                                                {master_nodes[static_cast<size_t>(base)].get(),
+                                                 master_nodes[static_cast<size_t>(base + 1)].get(),
+                                                 master_nodes[static_cast<size_t>(base + 2)].get()},
+                                                kDisp, 5));
+    }
+    std::vector<std::vector<double>> points;
+    for (int k = 0; k < 700; ++k) {
+        const double x = -1.0 + 12.0 * std::fmod(k * 0.6180339887, 1.0);
+        const double y = -1.0 + 10.0 * std::fmod(k * 0.4142135623, 1.0);
+        const double z = -3.0 + 6.0 * std::fmod(k * 0.7320508075, 1.0);
+        points.push_back({x, y, z});
+    }
+    Slaves slaves(points);
+    std::vector<ElementBasis*> masters;
+    for (auto& e : elements) masters.push_back(e.get());
+    Surface slave(1, "NODE", slaves.list(), {}, {});
+    Surface master(2, "ELEMENT", {}, masters, std::vector<int>(masters.size(), 1));
+    ContactInteraction props = interaction();
+    ContactPairing pairing(1, &slave, &master, &props, "SMALL-SLIDING", "NODE-TO-SURFACE");
+    std::vector<ElementBasis*> list;
+    pairing.perform_contact_search(list);
+
+    std::vector<Pair> expected;
+    for (Node* s : slaves.list()) {
+        for (ElementBasis* m : masters) {
+            const auto& nd = m->get_Nodes();
+            double p[3][3];
+            for (int c = 0; c < 3; ++c) {
+                p[c][0] = nd[static_cast<size_t>(c)]->get_X();
+                p[c][1] = nd[static_cast<size_t>(c)]->get_Y();
+                p[c][2] = nd[static_cast<size_t>(c)]->get_Z();
+            }
+            const double q[3] = {s->get_X(), s->get_Y(), s->get_Z()};
+            double u[3], v[3], w[3], n[3];
+            for (int i = 0; i < 3; ++i) {
+                u[i] = p[1][i] - p[0][i];
+                v[i] = p[2][i] - p[0][i];
+                w[i] = q[i] - p[0][i];
+            }
+            n[0] = u[1] * v[2] - u[2] * v[1];
+            n[1] = u[2] * v[0] - u[0] * v[2];
+            n[2] = u[0] * v[1] - u[1] * v[0];
+            const double nn = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+            // Barycentric coordinates of the projection: (w x v).n / n.n and (u x w).n / n.n.
+            const double b1 = ((w[1] * v[2] - w[2] * v[1]) * n[0] + (w[2] * v[0] - w[0] * v[2]) * n[1] +
+                               (w[0] * v[1] - w[1] * v[0]) * n[2]) / nn;
+            const double b2 = ((u[1] * w[2] - u[2] * w[1]) * n[0] + (u[2] * w[0] - u[0] * w[2]) * n[1] +
+                               (u[0] * w[1] - u[1] * w[0]) * n[2]) / nn;
+            if (b1 >= 0.0 && b2 >= 0.0 && b1 + b2 <= 1.0)
+                expected.push_back({static_cast<int>(expected.size()) + 1, s->get_ID(), nd[0]->get_ID(),
+                                    nd[1]->get_ID(), nd[2]->get_ID()});
+        }
+    }
+    ASSERT_GT(expected.size(), 500u);  // every node above or below the sheet, some beside the wall
+    EXPECT_EQ(pairs(list), expected);
 }
