@@ -470,3 +470,20 @@ TEST(MembraneConstruction, MaterialThatStopsMakingPointsEndsTheRun) {
         },
         "ElementMembrane1: #EvalPt does not match with #GaussPt");
 }
+
+// The explicit integrator asks for the internal forces alone: they must be
+// those of the tangent's call to the last bit, for both descriptions, with a
+// prestress, in a stretched, sheared and lifted state.
+TEST(MembraneStiffness, InternalForcesAloneEqualThoseOfTheTangentCall) {
+    for (const char* lagrange : {"UPDATED", "TOTAL"}) {
+        Model m(3.0, 1.5, 0.4, lagrange);
+        ElementMembrane1* e = m.unit_Square();
+        for (Node* n : m.nodes) set_Disp(n, DISP, 0.03 * n->get_X() * n->get_Y(), -0.02 * n->get_X(), 0.1 * n->get_Y());
+        Matrix K;
+        Vector with_tangent, alone;
+        e->calc_Geo_Nln_Stiff(K, with_tangent);
+        e->calc_Internal_Forces(alone);
+        ASSERT_EQ(alone.size(), with_tangent.size()) << lagrange;
+        for (size_t i = 0; i < alone.size(); ++i) EXPECT_EQ(alone(i), with_tangent(i)) << lagrange << " " << i;
+    }
+}
