@@ -94,7 +94,8 @@ OptRespFuncBasis* OptProblemBasis::driven(OptRespFuncBasis* response) {
 }
 
 void OptProblemBasis::init_Design() {
-    for (OptDesVarBasis* variable : design_variables) variable->detect_Neig_Des_Var(design_variables);
+    const OptDesVarBasis::NodeIndex index = OptDesVarBasis::index_By_Node(design_variables);
+    for (OptDesVarBasis* variable : design_variables) variable->detect_Neig_Des_Var(design_variables, index);
     if (perform_restart || !domain) return;
     for (Node* node : domain->get_Nodes()) {
         Vector3 c = coords_Of(node);

@@ -85,4 +85,10 @@ int OptDesVarBasis::enforce_Bounds() {
     return acted;
 }
 
+OptDesVarBasis::NodeIndex OptDesVarBasis::index_By_Node(const std::vector<OptDesVarBasis*>& all) {
+    NodeIndex index;
+    for (size_t position = 0; position < all.size(); ++position) index[all[position]->get_Node_ID()].push_back(position);
+    return index;
+}
+
 }  // namespace Opt

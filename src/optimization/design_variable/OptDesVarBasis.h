@@ -4,6 +4,7 @@
 #include "optimization/OptVector.h"
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class ElementBasis;
@@ -33,8 +34,18 @@ public:
     OptDesVarBasis(const OptDesVarBasis&) = delete;
     OptDesVarBasis& operator=(const OptDesVarBasis&) = delete;
 
+    // The positions in a list of variables by the node ID each answers
+    // (get_Node_ID), ascending.
+    using NodeIndex = std::unordered_map<int, std::vector<size_t>>;
+    static NodeIndex index_By_Node(const std::vector<OptDesVarBasis*>& all);
+
     // ------------------------------------------------ virtual interface
     virtual void detect_Neig_Des_Var(const std::vector<OptDesVarBasis*>& all) = 0;
+    // The same with the node index of `all` made once for all variables; by
+    // default the index is not needed.
+    virtual void detect_Neig_Des_Var(const std::vector<OptDesVarBasis*>& all, const NodeIndex&) {
+        detect_Neig_Des_Var(all);
+    }
     // Moves the design by the amount for a finite difference; undisturb
     // takes that move back.
     virtual void disturb_By(double amount) = 0;

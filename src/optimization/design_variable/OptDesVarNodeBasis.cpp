@@ -29,28 +29,32 @@ OptDesVarNodeBasis::OptDesVarNodeBasis(const std::vector<OptVarBoundBasis*>& bou
 }
 
 void OptDesVarNodeBasis::detect_Neig_Des_Var(const std::vector<OptDesVarBasis*>& all) {
+    detect_Neig_Des_Var(all, index_By_Node(all));
+}
+
+void OptDesVarNodeBasis::detect_Neig_Des_Var(const std::vector<OptDesVarBasis*>& all, const NodeIndex& index) {
     neighbours.clear();
     std::unordered_set<int> ids;
     for (ElementBasis* element : node->get_Neighbour_Elems(1))
         for (Node* n : element->get_Nodes()) ids.insert(n->get_ID());
     const size_t wanted = ids.size();
     if (wanted == 0) return;
-    const long size = static_cast<long>(all.size());
+    // The candidates through the index, then in the order the outward search
+    // meets them: the search would stop at the wanted count.
     const long r = running_number;
-    auto visit = [&](long position) {
-        if (position < 0 || position >= size) return;
-        OptDesVarBasis* candidate = all[static_cast<size_t>(position)];
-        if (candidate->get_Category() == category && ids.count(candidate->get_Node_ID()))
-            neighbours.push_back(candidate);
-    };
-    visit(r);
-    for (long distance = 1; neighbours.size() < wanted; ++distance) {
-        const bool below_left = r - distance < 0;
-        const bool above_left = r + distance >= size;
-        if (below_left && above_left) break;
-        visit(r - distance);
-        if (neighbours.size() < wanted) visit(r + distance);
+    std::vector<std::pair<long, size_t>> found;  // (order of the search, position)
+    for (int id : ids) {
+        auto at = index.find(id);
+        if (at == index.end()) continue;
+        for (size_t position : at->second) {
+            if (all[position]->get_Category() != category) continue;
+            const long p = static_cast<long>(position);
+            found.emplace_back(p == r ? 0 : p < r ? 2 * (r - p) - 1 : 2 * (p - r), position);
+        }
     }
+    std::sort(found.begin(), found.end());
+    if (found.size() > wanted) found.resize(wanted);
+    for (const auto& entry : found) neighbours.push_back(all[entry.second]);
 }
 
 double OptDesVarNodeBasis::comp_Discretization_Sensi_Weight_Fac() {

@@ -20,8 +20,11 @@ public:
     OptDesVarNodeBasis(const std::vector<OptVarBoundBasis*>& bounds, int category, Node* node, bool boundvar);
 
     // The variables of the same category on the nodes of the first element
-    // ring, searched in `all` outward from this variable's running number.
+    // ring, in the order of a search in `all` outward from this variable's
+    // running number (its own place, one below, one above, two below, ...),
+    // at most one for each ring node counted.
     void detect_Neig_Des_Var(const std::vector<OptDesVarBasis*>& all) override;
+    void detect_Neig_Des_Var(const std::vector<OptDesVarBasis*>& all, const NodeIndex& index) override;
     // Sum of the first-ring elements' sizes for the node.
     double comp_Discretization_Sensi_Weight_Fac() override;
     void apply_Scaled_Design_Update(double scale) override;
