@@ -24,8 +24,9 @@ using olvex_test::RunResult;
 const double kGauss = 0.5773502691896258;
 
 std::string with_Stresses(std::string input, bool support_forces) {
-    input.replace(input.find("DISP = 1"), 8,
-                  support_forces ? "DISP = 1  STRESS = 1  SUPPORT_FORCE = 1  PREC = 14" : "DISP = 1  STRESS = 1  PREC = 14");
+    input.replace(
+        input.find("DISP = 1"), 8,
+        support_forces ? "DISP = 1  STRESS = 1  SUPPORT_FORCE = 1  PREC = 14" : "DISP = 1  STRESS = 1  PREC = 14");
     return input;
 }
 
@@ -84,9 +85,8 @@ TEST(Shell8StressRecovery, FaceStressesAreTheBeamPlateAndMembraneStressesForEver
     };
     const int nx = 20;
     const double L = 10.0, b = 1.0, t = 0.1;
-    for (const StripCase& c : {StripCase{0.3, false, false}, StripCase{0.45, false, true},
-                               StripCase{0.3, true, false}, StripCase{0.3, true, true},
-                               StripCase{0.45, true, true}}) {
+    for (const StripCase& c : {StripCase{0.3, false, false}, StripCase{0.45, false, true}, StripCase{0.3, true, false},
+                               StripCase{0.3, true, true}, StripCase{0.45, true, true}}) {
         SCOPED_TRACE(std::string("strip nu ") + num(c.nu) + (c.nonlinear ? " nonlinear" : " linear") +
                      (c.support_forces ? " with support forces" : ""));
         const double P = c.nonlinear ? 0.01 : 1.0;
@@ -102,10 +102,11 @@ TEST(Shell8StressRecovery, FaceStressesAreTheBeamPlateAndMembraneStressesForEver
         m.held[1] = kAllDofs;
         m.held[nx + 2] = kAllDofs;
         m.node_loads = {{nx + 1, {0, 0, P / 2}}, {2 * nx + 2, {0, 0, P / 2}}};
-        const RunResult run =
-            olvex_test::run_olvex_on(with_Stresses(c.nonlinear ? one_Nonlinear_Step(m) : m.statics(), c.support_forces));
+        const RunResult run = olvex_test::run_olvex_on(
+            with_Stresses(c.nonlinear ? one_Nonlinear_Step(m) : m.statics(), c.support_forces));
         ASSERT_EQ(run.exit_status, 0) << run.out_err;
-        const auto s1_top = rows_Of(run, "Principle Stress 1 Top"), s1_bottom = rows_Of(run, "Principle Stress 1 Bottom");
+        const auto s1_top = rows_Of(run, "Principle Stress 1 Top"),
+                   s1_bottom = rows_Of(run, "Principle Stress 1 Bottom");
         const auto s2_top = rows_Of(run, "Principle Stress 2 Top");
         ASSERT_EQ(s1_top.size(), static_cast<size_t>(nx));
         const double scale = 6.0 * P * L / (b * t * t), tolerance = 1e-3 * scale;

@@ -83,29 +83,32 @@ struct Box {
 };
 
 std::string property(bool prisms, int eas) {
-    return prisms ? "EL-PROP 1 : SOLIDPENTA1\n  INT_TYPE_PENTA = FULL\n  MAT = EL-MAT 1\n  EAS = " + std::to_string(eas) +
-                        "\n\n"
-                  : "EL-PROP 1 : SOLIDHEXA1\n  INT_TYPE_HEXA = FULL\n  MAT = EL-MAT 1\n  EAS = " + std::to_string(eas) +
-                        "\n\n";
+    return prisms
+               ? "EL-PROP 1 : SOLIDPENTA1\n  INT_TYPE_PENTA = FULL\n  MAT = EL-MAT 1\n  EAS = " + std::to_string(eas) +
+                     "\n\n"
+               : "EL-PROP 1 : SOLIDHEXA1\n  INT_TYPE_HEXA = FULL\n  MAT = EL-MAT 1\n  EAS = " + std::to_string(eas) +
+                     "\n\n";
 }
 
 std::string material(double E, double nu, double alpha) {
-    return "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = " + num(E) + "  NUE = " + num(nu) + "  DENS = 1.0  ALPHAT = " +
-           num(alpha) + "\n\n";
+    return "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = " + num(E) + "  NUE = " + num(nu) +
+           "  DENS = 1.0  ALPHAT = " + num(alpha) + "\n\n";
 }
 
 const char* kOutput = "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1  STRESS = 1  PREC = 14\n\nPC-SOLVER 1 : SANDIA_LDL\n\n";
 const char* kProblem = "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
-const char* kLinear = "PC-ANALYSIS 1 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1  OUTPUT = PC-OUT 1  COMPCASE = LD-COM 1\n"
-                      "  DOMAIN = EL-DOMAIN 1\n\n";
+const char* kLinear =
+    "PC-ANALYSIS 1 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1  OUTPUT = PC-OUT 1  COMPCASE = LD-COM 1\n"
+    "  DOMAIN = EL-DOMAIN 1\n\n";
 
 // Nonlinear statics under `control` with the curve values (times 1, 2, ...).
 std::string nonlinear(const std::string& control, const std::vector<double>& curve, const std::string& extra) {
     std::string s = "LD-CURVE 9 TYPE = DISCRETE\n  TIME = 0.0 VAL = 0.0\n";
     for (size_t i = 0; i < curve.size(); ++i)
         s += "  TIME = " + num(static_cast<double>(i + 1)) + " VAL = " + num(curve[i]) + "\n";
-    return s + "\nPC-ANALYSIS 1 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 1  OUTPUT = PC-OUT 1  COMPCASE = LD-COM 1\n"
-               "  DOMAIN = EL-DOMAIN 1  PATHCONTROL = " +
+    return s +
+           "\nPC-ANALYSIS 1 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 1  OUTPUT = PC-OUT 1  COMPCASE = LD-COM 1\n"
+           "  DOMAIN = EL-DOMAIN 1  PATHCONTROL = " +
            control + "  CURVE = LD-CURVE 9  NUM_STEP = " + std::to_string(curve.size()) +
            "\n  MAX_ITER_EQUILIBRIUM = 40  EQUILIBRIUM_ACCURACY = 1e-12\n" + extra + "\n";
 }
@@ -169,7 +172,8 @@ TEST(SolidStressRecovery, EnhancedStrainsEnterTheStressesOfNonlinearStatics) {
             for (int j = 0; j <= box.ny; ++j)
                 bending << "  NODE " << box.id(box.nx, j, k) << " DISP_X = " << num(kappa * L * box.coordinate(2, k))
                         << "\n";
-        bending << "\nLD-COM 1\n  TYPE = BC-DIRICHLET 1\n  TYPE = BC-DIRICHLET 2\n\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n";
+        bending
+            << "\nLD-COM 1\n  TYPE = BC-DIRICHLET 1\n  TYPE = BC-DIRICHLET 2\n\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n";
         // The heated beam: T = -T0 at the bottom, +T0 at the top, linear
         // between; held statically determinate.
         const std::string heated =
@@ -179,7 +183,8 @@ TEST(SolidStressRecovery, EnhancedStrainsEnterTheStressesOfNonlinearStatics) {
             node_List(box.nodes([](double, double, double z) { return z == -0.5; })) + " LAYER = 1 VAL = " + num(-T0) +
             "\n  NODE = " + node_List(box.nodes([](double, double, double z) { return z == 0.5; })) +
             " LAYER = 1 VAL = " + num(T0) +
-            "\n\nLD-COM 1\n  TYPE = LD-ELEM 2 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n";
+            "\n\nLD-COM 1\n  TYPE = LD-ELEM 2 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP "
+            "1\n\n";
         // Linear statics, then one small step of nonlinear statics.
         for (const bool is_heated : {false, true}) {
             const double scale = is_heated ? E * alpha * T0 : E * kappa * h / 2;
@@ -260,7 +265,8 @@ TEST(SolidStressRecovery, EnhancedStrainsEnterTheStressesOfNonlinearStatics) {
         const auto& b = nln.last(component).rows;
         ASSERT_EQ(a.size(), b.size()) << component;
         ASSERT_EQ(a.size(), 80u * 8u) << component;
-        for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(b[i][0], a[i][0], 1e-3 * largest) << component << " row " << i;
+        for (size_t i = 0; i < a.size(); ++i)
+            EXPECT_NEAR(b[i][0], a[i][0], 1e-3 * largest) << component << " row " << i;
     }
 }
 
@@ -324,8 +330,8 @@ TEST(SolidStressRecovery, ThermalStrainOfTheStressesFollowsTheLoadFactor) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const bool linear = c.analysis.empty();
-        const RunResult run = olvex_test::run_olvex_on(model(c.held) + (linear ? std::string(kLinear) : c.analysis) +
-                                                       kProblem);
+        const RunResult run =
+            olvex_test::run_olvex_on(model(c.held) + (linear ? std::string(kLinear) : c.analysis) + kProblem);
         ASSERT_EQ(run.exit_status, 0) << run.out_err;
         const std::vector<double> factors = linear ? std::vector<double>{1.0} : load_Factors(run);
         ASSERT_EQ(factors.size(), c.steps);

@@ -1261,8 +1261,8 @@ void ElementSolidHexa1<N, M>::comp_Stress(Matrix& S, std::vector<int>& codes) {
             }
             if (pass == max_passes) {
                 rWarning("Warning in ElementSolidHexa1::comp_Stress:");
-                rWarning("Element %d: the enhanced strains did not settle in %d passes; the last values are used.",
-                         ID, max_passes);
+                rWarning("Element %d: the enhanced strains did not settle in %d passes; the last values are used.", ID,
+                         max_passes);
             }
             for (int p = 0; p < n; ++p) comp_stress_row(stress_At(strain[p] + ublas::prod(G[p], alpha), p), S, p);
             return;

@@ -42,7 +42,10 @@ class PropertyShell8;
 //
 // Stresses are recovered at the top and bottom surface of every in-plane
 // Gauss point from the full metrics of the displaced shell (the director
-// differences divided by sdc, so that no result depends on that scale).
+// differences divided by sdc, so that no result depends on that scale) and
+// the enhanced thickness strain of the parameters that solve the element's
+// enhanced-strain equation at those displacements (the other enhanced
+// strains do not enter).
 // The geometric stiffness for linear buckling uses neither assumed nor
 // enhanced strains; the nonlinear stiffness carries the enhanced-strain
 // parameters from call to call.

@@ -366,7 +366,8 @@ std::vector<double> ElementShell8::s8_eas_parameters(const Vector& u, bool linea
     const int max_passes = linear ? 1 : 5;
     for (int pass = 0; pass < max_passes; ++pass) {
         K = ublas::zero_matrix<double>(nd, nd);
-        integrate_Stiffness(nullptr, gp, X, A3, x, a3, counts, nhyb, linear ? nullptr : alpha.data(), 0.0, false, K, mass, nullptr, Kad, Kaa, Ra);
+        integrate_Stiffness(nullptr, gp, X, A3, x, a3, counts, nhyb, linear ? nullptr : alpha.data(), 0.0, false, K,
+                            mass, nullptr, Kad, Kaa, Ra);
         Kinv = s8_eas_inverse(Kaa);
         const Vector rhs = linear ? Vector(ublas::prod(Kad, u)) : Ra;
         const Vector delta = ublas::prod(Kinv, rhs);

@@ -451,7 +451,8 @@ void ElementShell8::s8_stress_displ_deriv_analytic(int code, Matrix& derivative)
                 Metrics var;
                 s8_point_metrics_variation(dx, da, zeta, st.N, st.dN, n, 1.0, linear ? st.ref : st.cur, var);
                 double d_Thickness = 0.0;
-                for (size_t a = 0; a < row_Eas.size(); ++a) d_Thickness += row_Eas[a] * dalpha(a, static_cast<size_t>(d));
+                for (size_t a = 0; a < row_Eas.size(); ++a)
+                    d_Thickness += row_Eas[a] * dalpha(a, static_cast<size_t>(d));
                 var.metric[2][2] += 2.0 * d_Thickness;
                 double dS[6], dE[6], C[6][6];
                 s8tmat_deriv(var.metric, st.ref.imetric, dS, dE, C);

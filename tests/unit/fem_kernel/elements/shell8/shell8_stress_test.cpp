@@ -295,8 +295,9 @@ TEST(Shell8Stresses, DerivativesAgreeWithCentralDifferencesOfTheStresses) {
     // linear path.
     for (const char* ans : {"Q", "NONE", "triangle", "EAS", "EAS linear"}) {
         const bool eas = std::string(ans).rfind("EAS", 0) == 0;
-        ElementBasis::StressStrainScope strain(std::string(ans) == "EAS linear" ? ElementBasis::StressStrain::Linear
-                                                                                : ElementBasis::StressStrain::GreenLagrange);
+        ElementBasis::StressStrainScope strain(std::string(ans) == "EAS linear"
+                                                   ? ElementBasis::StressStrain::Linear
+                                                   : ElementBasis::StressStrain::GreenLagrange);
         Options o;
         o.ans = std::string(ans) == "NONE" ? "NONE" : "Q";
         o.eas = eas ? std::vector<int>{4, 0, 1, 0, 0} : std::vector<int>{0, 0, 0, 0, 0};
