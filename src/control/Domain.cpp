@@ -107,8 +107,8 @@ std::map<int, std::vector<ElementBasis*>>& Domain::get_Elements_By_Property() {
     return elements_by_property;
 }
 
-void Domain::store_Dof_Results(GlobalVectorBasis& vec, int result_key) {
-    for (Node* node : get_Nodes()) node->store_Dof_Results(vec, result_key);
+void Domain::store_Dof_Results(GlobalVectorBasis& vec, int result_key, double load_factor) {
+    for (Node* node : get_Nodes()) node->store_Dof_Results(vec, result_key, load_factor);
 }
 
 void Domain::set_Status_2_Sys_Mat_Sparsity_Changed() {

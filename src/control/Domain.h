@@ -67,7 +67,9 @@ public:
     // sum of the normals of the elements holding it. Judged once per domain.
     void refuse_Mixed_Shell_Orientation(const char* where);
 
-    void store_Dof_Results(GlobalVectorBasis& vec, int result_key);
+    // The nodes' results under the key; displacements with the load factor
+    // of their state (Node::store_Dof_Results).
+    void store_Dof_Results(GlobalVectorBasis& vec, int result_key, double load_factor = 1.0);
     void set_Status_2_Sys_Mat_Sparsity_Changed();
     void set_Status_2_Sys_Mat_Content_Changed();
 

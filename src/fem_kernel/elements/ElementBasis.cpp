@@ -383,6 +383,10 @@ void ElementBasis::sum_Loads(Vector& load, bool undeformed) {
 
 // ---------------------------------------------------------------- results, support forces
 
+double ElementBasis::state_Load_Factor() const {
+    return nodes.empty() ? 1.0 : nodes.front()->get_Results_Load_Factor();
+}
+
 ElementBasis::Vector ElementBasis::get_Own_Dof_Results(int result_key) {
     std::vector<int> dof_types;
     get_Dof_Types(dof_types);

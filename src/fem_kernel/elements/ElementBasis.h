@@ -229,6 +229,10 @@ public:
 
     // ------------------------------------------------ results and support forces
     Vector get_Own_Dof_Results(int result_key);
+    // The load factor of the displacements the element's nodes hold
+    // (Node::get_Results_Load_Factor of the first node; 1 without nodes):
+    // the share of the element loads in the state they describe.
+    double state_Load_Factor() const;
     // The element's DOF values read from a global vector of equation size, in
     // element DOF order (DOFs held by a condition answer for result key 1).
     Vector extract_Own_Dof_Results(GlobalVectorBasis& global);

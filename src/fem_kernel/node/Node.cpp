@@ -112,8 +112,9 @@ void Node::reset_Equation_Nr() {
     for (auto& entry : dofs) entry.second->reset_Equation_Nr();
 }
 
-void Node::store_Dof_Results(GlobalVectorBasis& vec, int key) {
+void Node::store_Dof_Results(GlobalVectorBasis& vec, int key, double load_factor) {
     for (auto& entry : dofs) entry.second->store_Result(vec, key);
+    if (key == DISP) results_load_factor = load_factor;
 }
 
 void Node::assemble_Dof_Results_2_GlobalVector(GlobalVectorBasis& vec, int key) {

@@ -71,7 +71,12 @@ public:
     void get_Eqn_Nr_And_Weight(int dof_type, std::vector<int>& eqn_nrs, std::vector<double>& weights);
     void set_Equation_Nr(int& counter);
     void reset_Equation_Nr();
-    void store_Dof_Results(GlobalVectorBasis& vec, int key);
+    // Stores the DOFs' results under the key. The displacements (key DISP)
+    // are a state of the loads at `load_factor` (1 but on a nonlinear path),
+    // which the node keeps with them.
+    void store_Dof_Results(GlobalVectorBasis& vec, int key, double load_factor = 1.0);
+    // The load factor of the displacements stored last.
+    double get_Results_Load_Factor() const { return results_load_factor; }
     void assemble_Dof_Results_2_GlobalVector(GlobalVectorBasis& vec, int key);
     void extract_Dof_Results(GlobalVectorBasis& vec, const std::vector<int>& dof_types, Vector& out, int key);
     bool extract_Dof_Result(GlobalVectorBasis& vec, int dof_type, double& out, int key);
@@ -149,6 +154,7 @@ private:
     std::vector<Node*> coupled_nodes;
     std::vector<std::array<double, 4>> offset_list;
     long long creation_index;
+    double results_load_factor = 1.0;
 
     static long long next_creation_index;
     static std::string restart_buffer;

@@ -270,7 +270,7 @@ void AnalysisPneumaticStructures::write_Results(OutputBasis* output, int step, s
     if (result_index > 0)
         OLVEX_FAIL_LINES("Error in AnalysisPneumaticStructures::write_Results:",
                          "AnalysisPneumaticStructures::write_Results: only one result field available! Exit!");
-    domain->store_Dof_Results(*u, DISP);
+    domain->store_Dof_Results(*u, DISP, lambda);
     // A prescribed DOF has no entry in u: written at its value.
     write_Dof_Results(step, nodes, *u, kDisplacements, "Displacement", case_label, output, true);
     write_Element_Stresses(step, elements, kStresses, case_label, output);

@@ -236,7 +236,7 @@ void AnalysisStaGeoNonLin::number_Equations() {
 void AnalysisStaGeoNonLin::number_Equations_Again() {
     number_Equations();
     // The state in the shared DOFs is this analysis's again.
-    if (u) domain->store_Dof_Results(*u, DISP);
+    if (u) domain->store_Dof_Results(*u, DISP, lambda_conv);
 }
 
 void AnalysisStaGeoNonLin::define_EquationSystem() {
@@ -533,7 +533,7 @@ void AnalysisStaGeoNonLin::compute_StepLength() {
 void AnalysisStaGeoNonLin::setup_EquationSystem() {
     K->set_All_Values(0.0);
     du->set_All_Values(0.0);
-    domain->store_Dof_Results(*u, DISP);
+    domain->store_Dof_Results(*u, DISP, lambda);
     before_Assembly();
     if (control_code != 3) {
         F->set_All_Values(0.0);
@@ -623,7 +623,7 @@ bool AnalysisStaGeoNonLin::perform_Equilibrium_Iterations() {
                               olvex_log::format("Time step %d is not written; the results of the %d converged steps "
                                                 "before it are. Exit!",
                                                 step_counter, step_counter - 1));
-        domain->store_Dof_Results(*u, DISP);
+        domain->store_Dof_Results(*u, DISP, lambda);
         check_Current_Geometry();
         append_Curve_Rows();
         boost::numeric::ublas::vector<double> row(2);
@@ -631,7 +631,7 @@ bool AnalysisStaGeoNonLin::perform_Equilibrium_Iterations() {
         row(1) = std::fabs(traced_Value());
         curve_buffer->append_Vector_Row(curve_file_name, curve_header, row);
         curve_buffer->flush();
-        domain->store_Dof_Results(*u, DISP);
+        domain->store_Dof_Results(*u, DISP, lambda);
         if (K_tangent) assemble_Converged_Tangent();
         return true;
     }
@@ -640,7 +640,7 @@ bool AnalysisStaGeoNonLin::perform_Equilibrium_Iterations() {
     // Back to the last converged state, in the DOFs as well: stresses, a
     // following analysis and the results must not see the failed iterate.
     copy_Values(u, u_conv);
-    domain->store_Dof_Results(*u, DISP);
+    domain->store_Dof_Results(*u, DISP, lambda_conv);
     return false;
 }
 
@@ -890,7 +890,7 @@ void AnalysisStaGeoNonLin::write_Results(OutputBasis* output, int step, std::str
                          "AnalysisStaGeoNonLin::write_Results: only one result field available! Exit!");
     get_Nodes_And_Elements();
     if (status == 4) return;
-    domain->store_Dof_Results(*u, DISP);
+    domain->store_Dof_Results(*u, DISP, lambda);
     write_Dof_Results(step, nodes, kDisplacements, "Displacement", case_label, output);
     write_Element_Stresses(step, elements, kStresses, case_label, output);
     update_Plastic_History(step, elements, kStresses, case_label, output);

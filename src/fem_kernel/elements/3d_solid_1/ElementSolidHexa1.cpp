@@ -449,12 +449,7 @@ void ElementSolidHexa1<N, M>::calc_Geo_Lin_Stiff(Matrix& K) {
 
     Mat3 J0 = boost::numeric::ublas::zero_matrix<double>(3, 3);
     double detJ0 = 1.0;
-    if constexpr (M > 1) {
-        DerivMat dN0;
-        derive_shape_fct(dN0, 0.0, 0.0, 0.0);
-        jacobian(J0, dN0);
-        detJ0 = det_3x3(J0);
-    }
+    if constexpr (M > 1) centre_Jacobian(J0, detJ0);
 
     const auto& [points, weights, n] = rule();
 
@@ -570,31 +565,8 @@ void ElementSolidHexa1<N, M>::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
     ublas::bounded_matrix<double, M, ND> L;
     EasVec HinvLd;
     if constexpr (M > 1) {
-        DerivMat dN0;
-        derive_shape_fct(dN0, 0.0, 0.0, 0.0);
-        jacobian(J0, dN0);
-        detJ0 = det_3x3(J0);
-        EasH H = ublas::zero_matrix<double>(M, M);
-        L = ublas::zero_matrix<double>(M, ND);
-        const Vec6 zero = ublas::zero_vector<double>(6);
-        for (int p = 0; p < n; ++p) {
-            const double r = points(p, 0), s = points(p, 1), t = points(p, 2);
-            if (nonlinear)
-                tangent_At(zero, p, D);
-            else
-                D = D0;
-            const double detJ = geometry_At(r, s, t, dN, Jinv, true, "calc_Geo_Nln_Stiff");
-            B_operator(Jinv, dN, true, B, nullptr, nullptr);
-            EasG Gm;
-            comp_eas_strain_interpolation(Gm, r, s, t, detJ, J0, detJ0);
-            const double f = weights(p) * detJ;
-            const ublas::bounded_matrix<double, M, 6> GtD = ublas::prod(ublas::trans(Gm), D) * f;
-            L += ublas::prod(GtD, B);
-            H += ublas::prod(GtD, Gm);
-        }
-        Hinv = checked_Eas_Inverse(H, "calc_Geo_Nln_Stiff");
-        const EasVec Ld = ublas::prod(L, d);
-        HinvLd = ublas::prod(Hinv, Ld);
+        centre_Jacobian(J0, detJ0);
+        HinvLd = nonlinear_Eas_Condensation(d, D0, J0, detJ0, "calc_Geo_Nln_Stiff", Hinv, L);
     }
 
     double* Kd = &K.data()[0];
@@ -631,6 +603,48 @@ void ElementSolidHexa1<N, M>::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
             }
         }
     }
+}
+
+template <int N, int M>
+void ElementSolidHexa1<N, M>::centre_Jacobian(Mat3& J0, double& detJ0) const {
+    DerivMat dN0;
+    derive_shape_fct(dN0, 0.0, 0.0, 0.0);
+    jacobian(J0, dN0);
+    detJ0 = det_3x3(J0);
+}
+
+template <int N, int M>
+typename ElementSolidHexa1<N, M>::EasVec ElementSolidHexa1<N, M>::nonlinear_Eas_Condensation(
+    const Vector& d, const Mat6& D0, const Mat3& J0, double detJ0, const char* operation, EasH& Hinv,
+    boost::numeric::ublas::bounded_matrix<double, M, ND>& L) {
+    namespace ublas = boost::numeric::ublas;
+    const auto& [points, weights, n] = rule();
+    const bool nonlinear = material->is_Nonlinear();
+    EasH H = ublas::zero_matrix<double>(M, M);
+    L = ublas::zero_matrix<double>(M, ND);
+    const Vec6 zero = ublas::zero_vector<double>(6);
+    DerivMat dN;
+    Mat3 Jinv;
+    BMat B;
+    Mat6 D;
+    for (int p = 0; p < n; ++p) {
+        const double r = points(p, 0), s = points(p, 1), t = points(p, 2);
+        if (nonlinear)
+            tangent_At(zero, p, D);
+        else
+            D = D0;
+        const double detJ = geometry_At(r, s, t, dN, Jinv, true, operation);
+        B_operator(Jinv, dN, true, B, nullptr, nullptr);
+        EasG Gm;
+        comp_eas_strain_interpolation(Gm, r, s, t, detJ, J0, detJ0);
+        const double f = weights(p) * detJ;
+        const ublas::bounded_matrix<double, M, 6> GtD = ublas::prod(ublas::trans(Gm), D) * f;
+        L += ublas::prod(GtD, B);
+        H += ublas::prod(GtD, Gm);
+    }
+    Hinv = checked_Eas_Inverse(H, operation);
+    const EasVec Ld = ublas::prod(L, d);
+    return ublas::prod(Hinv, Ld);
 }
 
 template <int N, int M>
@@ -861,12 +875,7 @@ void ElementSolidHexa1<N, M>::calc_Load_Temperature(ElementLoadBasis* load, Vect
 
     Mat3 J0 = ublas::zero_matrix<double>(3, 3);
     double detJ0 = 1.0;
-    if constexpr (M > 1) {
-        DerivMat dN0;
-        derive_shape_fct(dN0, 0.0, 0.0, 0.0);
-        jacobian(J0, dN0);
-        detJ0 = det_3x3(J0);
-    }
+    if constexpr (M > 1) centre_Jacobian(J0, detJ0);
     EasH H = ublas::zero_matrix<double>(M, M);
     ublas::bounded_matrix<double, M, ND> L = ublas::zero_matrix<double>(M, ND);
     // f_alpha of a unit factor: every temperature load of the element sees
@@ -1171,6 +1180,9 @@ void ElementSolidHexa1<N, M>::comp_Stress(Matrix& S, std::vector<int>& codes) {
     // The analysis that asks for the stresses of a linear solution chooses
     // the linear strain, whatever stiffness the element computed last.
     if (get_Stress_Strain() == StressStrain::Linear) green_lagrange = false;
+    // The temperature of the written state: its load factor scales the
+    // thermal strains as it scales the temperature loads.
+    const double thermal = state_Load_Factor();
     // Named members, not bindings: the condensation below captures them.
     const SolidRule rule_points = rule();
     const Matrix& points = rule_points.points;
@@ -1196,16 +1208,65 @@ void ElementSolidHexa1<N, M>::comp_Stress(Matrix& S, std::vector<int>& codes) {
                 B_operator(Jinv, dN, false, B, nullptr, nullptr);
                 strain_Of(B, u, ND, eps);
             }
-            eps -= comp_thermal_strain(r, s, t);
+            eps -= comp_thermal_strain(r, s, t) * thermal;
             comp_stress_row(stress_At(eps, p), S, p);
         }
     } else {
         const bool nonlinear = material->is_Nonlinear();
-        DerivMat dN0;
-        derive_shape_fct(dN0, 0.0, 0.0, 0.0);
         Mat3 J0;
-        jacobian(J0, dN0);
-        const double detJ0 = det_3x3(J0);
+        double detJ0 = 1.0;
+        centre_Jacobian(J0, detJ0);
+        if (green_lagrange) {
+            // E(F) + G alpha - eps_th, with alpha the root of the element's
+            // enhanced-strain equation for the Green-Lagrange strain,
+            // sum G^T sigma w det J = 0 (the thermal strain, and so the
+            // enhanced share of the temperature loads, included): Newton
+            // passes with the matrix H of the nonlinear stiffness, whose own
+            // parameters -H^-1 L d start them (exact for a linear material
+            // after one pass, which the next confirms).
+            namespace ublas = boost::numeric::ublas;
+            Mat6 D0 = ublas::zero_matrix<double>(6, 6);
+            if (!nonlinear) material_Tangent(D0);
+            EasH Hinv_nl;
+            ublas::bounded_matrix<double, M, ND> L_nl;
+            EasVec alpha = -nonlinear_Eas_Condensation(u, D0, J0, detJ0, "comp_Stress", Hinv_nl, L_nl);
+            std::vector<EasG> G(static_cast<size_t>(n));
+            std::vector<Vec6> strain(static_cast<size_t>(n));
+            std::vector<double> f(static_cast<size_t>(n));
+            for (int p = 0; p < n; ++p) {
+                const double r = points(p, 0), s = points(p, 1), t = points(p, 2);
+                const double detJ = geometry_At(r, s, t, dN, Jinv, true, "comp_Stress");
+                B_operator(Jinv, dN, true, B, &Gnl, &F_work);
+                comp_eas_strain_interpolation(G[p], r, s, t, detJ, J0, detJ0);
+                strain[p] = comp_green_lagrange_strain_voigt(F_work) - comp_thermal_strain(r, s, t) * thermal;
+                f[p] = weights(p) * detJ;
+            }
+            const int max_passes = 50;
+            int pass = 0;
+            for (; pass < max_passes; ++pass) {
+                EasVec residual = ublas::zero_vector<double>(M);
+                for (int p = 0; p < n; ++p) {
+                    const Vec6 sigma = stress_At(strain[p] + ublas::prod(G[p], alpha), p);
+                    residual += ublas::prod(ublas::trans(G[p]), sigma) * f[p];
+                }
+                double change = 0.0, size = 0.0;
+                for (int i = 0; i < M; ++i) {
+                    double delta = 0.0;
+                    for (int j = 0; j < M; ++j) delta += Hinv_nl(i, j) * residual(j);
+                    alpha(i) -= delta;
+                    change = std::max(change, std::fabs(delta));
+                    size = std::max(size, std::fabs(alpha(i)));
+                }
+                if (change <= 1e-10 * size) break;
+            }
+            if (pass == max_passes) {
+                rWarning("Warning in ElementSolidHexa1::comp_Stress:");
+                rWarning("Element %d: the enhanced strains did not settle in %d passes; the last values are used.", ID,
+                         max_passes);
+            }
+            for (int p = 0; p < n; ++p) comp_stress_row(stress_At(strain[p] + ublas::prod(G[p], alpha), p), S, p);
+            return;
+        }
 
         // H and L of the enhanced parameters at the strains G alpha + B u.
         EasVec alpha = boost::numeric::ublas::zero_vector<double>(M);
@@ -1278,20 +1339,13 @@ void ElementSolidHexa1<N, M>::comp_Stress(Matrix& S, std::vector<int>& codes) {
         for (int p = 0; p < n; ++p) {
             const double r = points(p, 0), s = points(p, 1), t = points(p, 2);
             const double detJ = geometry_At(r, s, t, dN, Jinv, true, "comp_Stress");
-            Vec6 eps;
-            if (green_lagrange) {
-                B_operator(Jinv, dN, true, B, &Gnl, &F_work);
-                eps = comp_green_lagrange_strain_voigt(F_work);
-                eps -= comp_thermal_strain(r, s, t);
-            } else {
-                B_operator(Jinv, dN, false, B, nullptr, nullptr);
-                EasG G;
-                comp_eas_strain_interpolation(G, r, s, t, detJ, J0, detJ0);
-                const BMat B_enhanced = B - boost::numeric::ublas::prod(G, HinvL);
-                eps = boost::numeric::ublas::prod(B_enhanced, u);
-                eps -= comp_thermal_strain(r, s, t);
-                eps += boost::numeric::ublas::prod(G, Hinv_f);
-            }
+            B_operator(Jinv, dN, false, B, nullptr, nullptr);
+            EasG G;
+            comp_eas_strain_interpolation(G, r, s, t, detJ, J0, detJ0);
+            const BMat B_enhanced = B - boost::numeric::ublas::prod(G, HinvL);
+            Vec6 eps = boost::numeric::ublas::prod(B_enhanced, u);
+            eps -= comp_thermal_strain(r, s, t) * thermal;
+            eps += boost::numeric::ublas::prod(G, Hinv_f) * thermal;
             comp_stress_row(stress_At(eps, p), S, p);
         }
     }

@@ -115,8 +115,10 @@ public:
     // principal stresses (largest first) and von Mises; codes 0, 1, 2, 4, 5,
     // 3, 6, 7, 8, 9. While the property's update flag is set and the
     // analysis asks for no linear strain (get_Stress_Strain) the strain is
-    // the Green-Lagrange strain, else B u with the condensed enhanced
-    // strains. The thermal strain is subtracted.
+    // the Green-Lagrange strain, else B u; either with the enhanced strains
+    // of the parameters that solve the element's enhanced-strain equation
+    // for that strain. The thermal strain of the state (the temperature
+    // loads at the load factor of the nodes' displacements) is subtracted.
     void comp_Stress(Matrix& S, std::vector<int>& codes) override;
     // 8 nodes: the face through the node and, diagonally opposite on it, a
     // node of the list; its centre, area and perimeter in the updated
@@ -275,6 +277,17 @@ protected:
     // stress at the first evaluation point and keeps D0, a nonlinear one both
     // at the point's evaluation point.
     void material_Tangent_And_Stress(const Vec6& E, int p, bool nonlinear, const Mat6& D0, Mat6& D, Vec6& S);
+    // J0 and det J0 at the element centre, the reference of the enhanced strains.
+    void centre_Jacobian(Mat3& J0, double& detJ0) const;
+    // The condensation of the enhanced strains on the Green-Lagrange path of
+    // the displacements d: H (the material tangent at zero strain; D0 for a
+    // linear material) and L of the Green-Lagrange variation at d; fills
+    // H^-1 and L and returns H^-1 L d, whose negative is the parameters
+    // the nonlinear stiffness and internal forces use. `operation` names
+    // the caller in the messages of a bad Jacobian or a singular H.
+    EasVec nonlinear_Eas_Condensation(const Vector& d, const Mat6& D0, const Mat3& J0, double detJ0,
+                                      const char* operation, EasH& Hinv,
+                                      boost::numeric::ublas::bounded_matrix<double, M, ND>& L);
     // H^-1 by Gauss-Jordan; a singular H ends the run naming the element.
     EasH checked_Eas_Inverse(const EasH& H, const char* operation);
 

@@ -763,6 +763,9 @@ void ElementSolidTetra1<N>::comp_Stress(Matrix& S, std::vector<int>& codes) {
             comp_kinematics_tetra4(V, nonlinear, B, Gp, Fp);
         }
     };
+    // The temperature of the written state: its load factor scales the
+    // thermal strains as it scales the temperature loads.
+    const double thermal = state_Load_Factor();
     for (int p = 0; p < n; ++p) {
         const Vec4 L = rule_Point(points, p);
         if constexpr (N == 10) point_Geometry(L, dN, P, true, "comp_Stress");
@@ -774,7 +777,7 @@ void ElementSolidTetra1<N>::comp_Stress(Matrix& S, std::vector<int>& codes) {
             strain_Operator(false);
             strain_Of(B, u, ND, eps);
         }
-        eps -= comp_thermal_strain(L);
+        eps -= comp_thermal_strain(L) * thermal;
         const Vec6 sigma = Solid::point_Stress(material, this, eval_Pt_Of(p), eps, "ElementSolidTetra1::comp_Stress");
         Solid::comp_stress_row(sigma, S, p);
     }

@@ -42,7 +42,10 @@ class PropertyShell8;
 //
 // Stresses are recovered at the top and bottom surface of every in-plane
 // Gauss point from the full metrics of the displaced shell (the director
-// differences divided by sdc, so that no result depends on that scale).
+// differences divided by sdc, so that no result depends on that scale) and
+// the enhanced thickness strain of the parameters that solve the element's
+// enhanced-strain equation at those displacements (the other enhanced
+// strains do not enter).
 // The geometric stiffness for linear buckling uses neither assumed nor
 // enhanced strains; the nonlinear stiffness carries the enhanced-strain
 // parameters from call to call.
@@ -258,6 +261,18 @@ public:
     void s8_eas_restore_alpha(int nhyb);
 
     // ------------------------------------------------ stresses
+    // The enhanced parameters that solve the element's enhanced-strain
+    // equation at the element displacements u (empty without enhanced
+    // strains): on the linear path -Kaa^-1 Kad u of the undeformed element,
+    // otherwise the root of the displaced element's residual, found by
+    // Newton passes that start from the kept parameters. With `sensitivity`
+    // also their derivative -Kaa^-1 Kad with respect to u (nhyb x 6n). The
+    // element's kept enhanced-strain data are not changed.
+    std::vector<double> s8_eas_parameters(const Vector& u, bool linear, Matrix* sensitivity);
+    // The factors of the enhanced parameters in the thickness strain E33 at
+    // the in-plane point (r, s) and thickness coordinate zeta, on the base of
+    // the stress routines (director scale 1); only the thickness rows count.
+    void s8_eas_thickness_row(double r, double s, double zeta, std::vector<double>& row) const;
     void s8_stress_displ_deriv_fd(int code, Matrix& derivative, double step);
     void s8_stress_displ_deriv_analytic(int code, Matrix& derivative);
 
@@ -299,7 +314,7 @@ private:
     // density rho into Mass. With nhyb > 0 enhanced modes it sizes and
     // fills Kad, Kaa and Ra, and with `alpha` it enhances the metric by the
     // strains of those parameters. `ans_message` is the error line of a
-    // missing ANS type.
+    // missing ANS type (none when null).
     void integrate_Stiffness(const char* ans_message, const GaussPoints& gp, const NodalArray X, const NodalArray A3,
                              const NodalArray x, const NodalArray a3, const std::vector<int>& counts, int nhyb,
                              const double* alpha, double rho, bool with_mass, Matrix& K, Matrix& Mass, Vector* f,

@@ -11,6 +11,8 @@
 #include "fem_kernel/property/PropertyShell8.h"
 #include "output/LogSinks.h"
 
+#include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace ublas = boost::numeric::ublas;
@@ -197,7 +199,7 @@ void ElementShell8::integrate_Stiffness(const char* ans_message, const GaussPoin
     const int nd = 6 * n;
     const double sdc = property->get_SDC();
     const int ans_type = property->get_ANS_Type();
-    if (ans_type < 0) rError("%s", ans_message);
+    if (ans_type < 0 && ans_message) rError("%s", ans_message);
     // A triangle has no sampling points: it keeps the plain shear rows.
     const bool ans_on = (ans_type == 1 || ans_type == 3) && n == 4;
     AnsData ans;
@@ -337,4 +339,61 @@ void ElementShell8::s8_nlnstiffmass_ublas(const Vector& u, const Vector& increme
         }
     }
     s8_symmetrize(K);
+}
+
+std::vector<double> ElementShell8::s8_eas_parameters(const Vector& u, bool linear, Matrix* sensitivity) {
+    const std::vector<int> counts = property->get_EAS();
+    const int nhyb = std::accumulate(counts.begin(), counts.end(), 0);
+    if (nhyb <= 0) return {};
+    const int n = static_cast<int>(nodes.size());
+    const int nd = 6 * n;
+    GaussPoints gp;
+    s8_integration_points(gp);
+    double h[9];
+    s8_nodal_thickness(h);
+    NodalArray X, A3, x, a3;
+    nodal_Arrays(X, A3, false, h);
+    // Linear path: the undeformed element, whose equation Kaa alpha + Kad u
+    // = 0 is solved in one go; otherwise the displaced element, whose
+    // residual Ra(alpha) is driven to zero by Newton passes from the kept
+    // parameters (it is linear in alpha: the second pass only confirms).
+    displaced_Arrays(X, A3, linear ? Vector(nd, 0.0) : u, n, x, a3);
+    std::vector<double> alpha(static_cast<size_t>(nhyb), 0.0);
+    if (!linear && eas_data && eas_data->alpha_stored.size() == alpha.size()) alpha = eas_data->alpha_stored;
+    Matrix K(nd, nd), mass, Kad, Kaa;
+    Vector Ra;
+    Matrix Kinv;
+    const int max_passes = linear ? 1 : 5;
+    for (int pass = 0; pass < max_passes; ++pass) {
+        K = ublas::zero_matrix<double>(nd, nd);
+        integrate_Stiffness(nullptr, gp, X, A3, x, a3, counts, nhyb, linear ? nullptr : alpha.data(), 0.0, false, K,
+                            mass, nullptr, Kad, Kaa, Ra);
+        Kinv = s8_eas_inverse(Kaa);
+        const Vector rhs = linear ? Vector(ublas::prod(Kad, u)) : Ra;
+        const Vector delta = ublas::prod(Kinv, rhs);
+        double change = 0.0, size = 0.0;
+        for (int a = 0; a < nhyb; ++a) {
+            alpha[a] -= delta(a);
+            change = std::max(change, std::fabs(delta(a)));
+            size = std::max(size, std::fabs(alpha[a]));
+        }
+        if (change <= 1e-10 * size) break;
+    }
+    if (sensitivity) *sensitivity = -ublas::prod(Kinv, Kad);
+    return alpha;
+}
+
+void ElementShell8::s8_eas_thickness_row(double r, double s, double zeta, std::vector<double>& row) const {
+    const std::vector<int> counts = property->get_EAS();
+    const int nhyb = std::accumulate(counts.begin(), counts.end(), 0);
+    row.assign(static_cast<size_t>(std::max(nhyb, 0)), 0.0);
+    if (nhyb <= 0) return;
+    Matrix M = ublas::zero_matrix<double>(12, nhyb);
+    s8eas(nhyb, r, s, static_cast<int>(nodes.size()), counts, M);
+    // The transformation to the Gauss point leaves the thickness rows 5 and
+    // 11 as they are. Their strain E33 + z E33l (z = zeta / sdc) lives on the
+    // base with the scaled director (h/2) sdc D; on the unscaled base of the
+    // stress routines it is divided by sdc^2.
+    const double sdc = property->get_SDC();
+    for (int a = 0; a < nhyb; ++a) row[a] = (M(5, a) + zeta / sdc * M(11, a)) / (sdc * sdc);
 }

@@ -100,6 +100,19 @@ void select_Principal(double l1, double l2, double dl1, double dl2, double& sI, 
     }
 }
 
+double dot(const std::vector<double>& a, const std::vector<double>& b) {
+    double v = 0.0;
+    for (size_t i = 0; i < a.size(); ++i) v += a[i] * b[i];
+    return v;
+}
+
+// The in-plane coordinates of the point (lr, ls) (a triangle's point takes
+// r and s of index lr).
+void point_Coordinates(const ElementShell8::GaussPoints& gp, int lr, int ls, int n, double& r, double& s) {
+    r = gp.r[lr];
+    s = n == 3 ? gp.s[lr] : gp.s[ls];
+}
+
 }  // namespace
 
 // The Cauchy stress of the contravariant second Piola-Kirchhoff components S
@@ -213,11 +226,13 @@ struct PointState {
 // keeps the intermediate data for a derivative. `linear`: the strain linear
 // in the DOFs, its stress read in the frame of the reference base (no push
 // forward); otherwise the Green-Lagrange strain and the Cauchy stress in the
-// frame of the current base.
+// frame of the current base. `thickness_strain`: the enhanced thickness
+// strain E33 at the point, added to the strain of the displacements.
 static void point_Values(ElementShell8& element, const ElementShell8::StressArrays& arrays,
                          const ElementShell8::GaussPoints& gp, int lr, int ls, int n, double zeta, bool linear,
-                         double values[3], PointState& st) {
-    const double r = gp.r[lr], s = n == 3 ? gp.s[lr] : gp.s[ls];
+                         double thickness_strain, double values[3], PointState& st) {
+    double r = 0.0, s = 0.0;
+    point_Coordinates(gp, lr, ls, n, r, s);
     ElementShell8::s8_shapefunctions(st.N, st.dN, r, s, n, 1);
     s8_point_metrics(arrays.X, arrays.A, zeta, st.N, st.dN, n, 1.0, st.ref);
     s8_point_metrics(arrays.x, arrays.a, zeta, st.N, st.dN, n, 1.0, st.cur);
@@ -234,6 +249,7 @@ static void point_Values(ElementShell8& element, const ElementShell8::StressArra
             if (!linear)
                 for (int i = 0; i < 3; ++i) dg[p][q] += change.base[i][p] * change.base[i][q];
         }
+    dg[2][2] += 2.0 * thickness_strain;
     double E[6], C[6][6];
     element.s8tmat_deriv(dg, st.ref.imetric, st.S, E, C);
     st.Gcontra = to_Mat3(st.ref.contra);
@@ -282,14 +298,21 @@ void ElementShell8::comp_Stress(Matrix& stresses, std::vector<int>& result_codes
     stress_Arrays(u, false, arrays);
     const bool linear = get_Stress_Strain() == StressStrain::Linear;
     if (property->get_ANS_Type() < 0) rError("s8_linstiffmass:Cannot get data ans");
+    // The enhanced thickness strain of the displacements written: without
+    // it the 3-D material law would add a thickness stress.
+    const std::vector<double> alpha = s8_eas_parameters(u, linear, nullptr);
+    std::vector<double> row_Eas;
     for (int lr = 0; lr < gp.nr; ++lr)
         for (int ls = 0; ls < ns; ++ls) {
             const size_t row = static_cast<size_t>(lr * ns + ls);
+            double r = 0.0, s = 0.0;
+            point_Coordinates(gp, lr, ls, n, r, s);
             for (int side = 0; side < 2; ++side) {
                 const double zeta = side == 0 ? -1.0 : 1.0;
+                s8_eas_thickness_row(r, s, zeta, row_Eas);
                 double v[3];
                 PointState st;
-                point_Values(*this, arrays, gp, lr, ls, n, zeta, linear, v, st);
+                point_Values(*this, arrays, gp, lr, ls, n, zeta, linear, dot(row_Eas, alpha), v, st);
                 // Columns 0, 2, 4 top; 1, 3, 5 bottom.
                 for (int q = 0; q < 3; ++q) stresses(row, static_cast<size_t>(2 * q + (side == 0 ? 1 : 0))) = v[q];
             }
@@ -328,18 +351,41 @@ void ElementShell8::s8_stress_displ_deriv_fd(int code, Matrix& derivative, doubl
     if (!derivative_Setup(*this, code, derivative, u, gp, ns, zeta, quantity)) return;
     const int points = gp.nr * ns;
     const bool linear = get_Stress_Strain() == StressStrain::Linear;
+    // The factors of the enhanced parameters in the thickness strain of
+    // every point.
+    std::vector<std::vector<double>> rows_Eas(static_cast<size_t>(points));
+    for (int lr = 0; lr < gp.nr; ++lr)
+        for (int ls = 0; ls < ns; ++ls) {
+            double r = 0.0, s = 0.0;
+            point_Coordinates(gp, lr, ls, n, r, s);
+            s8_eas_thickness_row(r, s, zeta, rows_Eas[static_cast<size_t>(lr * ns + ls)]);
+        }
+
+    // On the linear path the enhanced parameters are linear in the
+    // displacements: their operator is formed once.
+    Matrix linear_Eas;
+    if (linear) s8_eas_parameters(u, true, &linear_Eas);
 
     // The value at every point for a displacement vector, all from the same
-    // nodal arrays (property thickness, directors within 20 degrees).
+    // nodal arrays (property thickness, directors within 20 degrees), with
+    // the enhanced parameters solved at that displacement vector.
     auto values_At = [&](const Vector& w, std::vector<double>& out) {
         StressArrays arrays;
         stress_Arrays(w, true, arrays);
+        std::vector<double> alpha;
+        if (!linear)
+            alpha = s8_eas_parameters(w, false, nullptr);
+        else if (linear_Eas.size1() > 0) {
+            const Vector a = ublas::prod(linear_Eas, w);
+            alpha.assign(a.begin(), a.end());
+        }
         out.assign(static_cast<size_t>(points), 0.0);
         for (int lr = 0; lr < gp.nr; ++lr)
             for (int ls = 0; ls < ns; ++ls) {
+                const std::vector<double>& row_Eas = rows_Eas[static_cast<size_t>(lr * ns + ls)];
                 double v[3];
                 PointState st;
-                point_Values(*this, arrays, gp, lr, ls, n, zeta, linear, v, st);
+                point_Values(*this, arrays, gp, lr, ls, n, zeta, linear, dot(row_Eas, alpha), v, st);
                 out[static_cast<size_t>(lr * ns + ls)] = v[quantity];
             }
     };
@@ -376,15 +422,23 @@ void ElementShell8::s8_stress_displ_deriv_analytic(int code, Matrix& derivative)
     stress_Arrays(u, true, arrays);
     const double sdc = property->get_SDC();
     const bool linear = get_Stress_Strain() == StressStrain::Linear;
+    // The enhanced parameters and their derivative: the condensed
+    // parameters follow every DOF.
+    Matrix dalpha;
+    const std::vector<double> alpha = s8_eas_parameters(u, linear, &dalpha);
+    std::vector<double> row_Eas;
     // The linear stress varies with the metric's variation on the reference
     // base, in the fixed reference frame.
     const Mat3 no_Change = ublas::zero_matrix<double>(3, 3);
     for (int lr = 0; lr < gp.nr; ++lr)
         for (int ls = 0; ls < ns; ++ls) {
             const int p = lr * ns + ls;
+            double r = 0.0, s = 0.0;
+            point_Coordinates(gp, lr, ls, n, r, s);
+            s8_eas_thickness_row(r, s, zeta, row_Eas);
             double v[3];
             PointState st;
-            point_Values(*this, arrays, gp, lr, ls, n, zeta, linear, v, st);
+            point_Values(*this, arrays, gp, lr, ls, n, zeta, linear, dot(row_Eas, alpha), v, st);
             for (int d = 0; d < nd; ++d) {
                 // Unit variation of DOF d; a director DOF moves the
                 // director by 1 / sdc.
@@ -396,6 +450,10 @@ void ElementShell8::s8_stress_displ_deriv_analytic(int code, Matrix& derivative)
                     da[j - 3][k] = 1.0 / sdc;
                 Metrics var;
                 s8_point_metrics_variation(dx, da, zeta, st.N, st.dN, n, 1.0, linear ? st.ref : st.cur, var);
+                double d_Thickness = 0.0;
+                for (size_t a = 0; a < row_Eas.size(); ++a)
+                    d_Thickness += row_Eas[a] * dalpha(a, static_cast<size_t>(d));
+                var.metric[2][2] += 2.0 * d_Thickness;
                 double dS[6], dE[6], C[6][6];
                 s8tmat_deriv(var.metric, st.ref.imetric, dS, dE, C);
                 Mat3 dP, dT;

@@ -290,10 +290,17 @@ TEST(Shell8Stresses, DerivativesAgreeWithCentralDifferencesOfTheStresses) {
     const std::vector<std::array<double, 3>> quad = {
         {0.0, 0.0, 0.0}, {1.1, 0.1, 0.12}, {1.2, 0.9, 0.35}, {-0.1, 1.0, 0.1}};
     const std::vector<std::array<double, 3>> triangle = {{0.0, 0.0, 0.0}, {1.0, 0.1, 0.1}, {0.2, 0.9, 0.08}};
-    for (const char* ans : {"Q", "NONE", "triangle"}) {
+    // "EAS": the enhanced parameters that the stresses solve for follow the
+    // DOFs (their derivative enters), on the Green-Lagrange and on the
+    // linear path.
+    for (const char* ans : {"Q", "NONE", "triangle", "EAS", "EAS linear"}) {
+        const bool eas = std::string(ans).rfind("EAS", 0) == 0;
+        ElementBasis::StressStrainScope strain(std::string(ans) == "EAS linear"
+                                                   ? ElementBasis::StressStrain::Linear
+                                                   : ElementBasis::StressStrain::GreenLagrange);
         Options o;
         o.ans = std::string(ans) == "NONE" ? "NONE" : "Q";
-        o.eas = {0, 0, 0, 0, 0};
+        o.eas = eas ? std::vector<int>{4, 0, 1, 0, 0} : std::vector<int>{0, 0, 0, 0, 0};
         o.sdc = 2.0;
         Model m(o);
         ElementShell8* e = m.element_At(std::string(ans) == "triangle" ? triangle : quad);
