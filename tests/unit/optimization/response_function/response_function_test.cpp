@@ -14,6 +14,7 @@
 #include "input/InputControl.h"
 #include "math/global_mat_vec/GlobalVectorC.h"
 #include "optimization/design_variable/OptDesVarBasis.h"
+#include "optimization/response_function/OptRespFuncDispLin.h"
 #include "optimization/response_function/OptRespFuncEigenFreqKS.h"
 #include "optimization/response_function/OptRespFuncEigenvalue.h"
 #include "optimization/response_function/OptRespFuncMass.h"
@@ -258,10 +259,12 @@ const std::string kRaisedMembrane =
 // which takes the change of the prestress forces with the design as a load
 // change, against central differences of the re-analysed model (to the
 // 5e-6 the forward differences of the element matrices with ETA 1e-8 allow).
-TEST_F(ResponseTest, StrainEnergyGradientOfAPrestressedMembraneWhoseDesignMoves) {
+TEST_F(ResponseTest, StrainEnergyAndDisplacementGradientsOfAPrestressedMembraneWhoseDesignMoves) {
     load(kRaisedMembrane +
          "OPT-RESPONSE_FCT 1 : STRAIN_ENERGY_LIN\n  DESVAR = OPT-VAR 1, 2  ANALYSIS = PC-ANALYSIS 1\n"
-         "  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD  ETA = 1e-8\n");
+         "  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD  ETA = 1e-8\n"
+         "OPT-RESPONSE_FCT 2 : DISPLACEMENT_LIN\n  DESVAR = OPT-VAR 1, 2  ANALYSIS = PC-ANALYSIS 1\n"
+         "  NODE = 5  DOF = DISP_Z  GOAL = MIN\n  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD  ETA = 1e-8\n");
     OptRespFuncBasis* sa = response(1);
     auto* analysis = static_cast<Opt::OptRespFuncStrainEnergyLin*>(sa)->get_Analysis();
     const std::vector<OptDesVarBasis*> vars = number_Variables(sa);
@@ -280,6 +283,25 @@ TEST_F(ResponseTest, StrainEnergyGradientOfAPrestressedMembraneWhoseDesignMoves)
     ASSERT_GT(scale, 0.0);
     for (size_t i = 0; i < 2; ++i)
         EXPECT_NEAR(semi[i], reference[i], 5e-6 * scale) << "variable " << i;
+
+    // The displacement of node 5 along z: its adjoint pseudo loads take the
+    // same change of the prestress forces.
+    OptRespFuncBasis* displacement = response(2);
+    number_Variables(displacement);
+    auto* disp = static_cast<Opt::OptRespFuncDispLin*>(displacement);
+    std::vector<double> dref;
+    for (OptDesVarBasis* v : vars)
+        dref.push_back(central_Difference(v, 1e-5, [&]() {
+            disp->get_Analysis()->set_Status_2_Sys_Mat_Content_Changed();
+            return evaluate(displacement);
+        }));
+    evaluate(displacement);
+    displacement->comp_Data4State_Derivative();
+    const std::vector<double> dsemi = gradient(displacement, 2);
+    const double dscale = std::max(std::fabs(dref[0]), std::fabs(dref[1]));
+    ASSERT_GT(dscale, 0.0);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_NEAR(dsemi[i], dref[i], 5e-6 * dscale) << "displacement, variable " << i;
 }
 
 TEST_F(ResponseTest, MassOfTheSquare) {
