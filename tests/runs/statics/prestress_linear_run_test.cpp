@@ -62,13 +62,13 @@ std::string guyed_Mast(double force) {
 }
 
 // A 2 x 2 mesh of prestressed MEMBRANE1 quadrilaterals on [0, 2] x [0, 2]
-// (t = 0.1, E = 1000, nu = 0.3, SIG11 = SIG22 = 3), its edge nodes held and
-// its centre node 5 raised to z = 0.2 (the prestress pulls it down), loaded
-// by 1 along +z.
-std::string raised_Membrane() {
+// (t = 0.1, E as given, nu = 0.3, SIG11 = SIG22 = 3), its edge nodes held
+// and its centre node 5 raised to z = 0.2 (the prestress pulls it down),
+// loaded by 1 along +z.
+std::string raised_Membrane(const std::string& E = "1000.0") {
     std::ostringstream s;
     s << kOutput
-      << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.3  DENS = 0.0\n\n"
+      << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = " << E << "  NUE = 0.3  DENS = 0.0\n\n"
          "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1\n  THICKNESS = 0.1\n  SIG11 = 3.0  SIG22 = 3.0  SIG12 = 0.0\n"
          "  A_X = 1.0  A_Y = 0.0  A_Z = 0.0\n  B_X = 0.0  B_Y = 1.0  B_Z = 0.0\n  LAGRANGE = TOTAL\n\n"
          "EL-PART 1 NAME = membrane\n\nND-COOR\n";
@@ -144,20 +144,22 @@ TEST(PrestressLinearStatics, RaisedMembraneNodeBalancesItsLoad) {
     }
 }
 
-// Linear statics is nonlinear statics' first iteration: for a small load
-// step the two differ by terms of the order of the strain. The mast without
-// its side load (u_x = 0 by symmetry) shortens by 8.4e-5 over 10 (strain
-// 8.4e-6); the raised membrane node moves by the prestress and load.
+// Linear statics is nonlinear statics' first iteration: for a small step
+// the two differ relatively by the order of the strain of the motion, |u| / L
+// with L the length the motion stretches or turns. The mast without its side
+// load (u_x = 0 by symmetry) shortens by 8.4e-5 over its length 10; the
+// raised membrane node (E = 1e5) moves by 8.3e-4 against its raise of 0.2,
+// whose slopes the motion turns.
 TEST(PrestressLinearStatics, LinearSolutionAgreesWithOneNonlinearStepToTheOrderOfTheStrain) {
     struct Case {
         const char* name;
         std::string model;
         int node;
-        double length;  // the span that makes the strain of the motion
+        double length;
     };
     const Case cases[] = {
         {"guyed mast", guyed_Mast(0.0), 2, 10.0},
-        {"raised membrane", raised_Membrane(), 5, 1.0},
+        {"raised membrane", raised_Membrane("1e5"), 5, 0.2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,7 +172,7 @@ TEST(PrestressLinearStatics, LinearSolutionAgreesWithOneNonlinearStepToTheOrderO
         const double size = std::sqrt(un[0] * un[0] + un[1] * un[1] + un[2] * un[2]);
         ASSERT_GT(size, 0.0);
         const double strain = size / c.length;
-        for (int d = 0; d < 3; ++d) EXPECT_NEAR(ul[d], un[d], 10.0 * strain * size) << "direction " << d;
+        for (int d = 0; d < 3; ++d) EXPECT_NEAR(ul[d], un[d], 3.0 * strain * size) << "direction " << d;
     }
 }
 
