@@ -302,8 +302,9 @@ TEST(LoadCaseSupports, ANodeOutsideTheNextDomainKeepsNoEquationOfAnEarlierAnalys
 // Two blocks that hold node 3's DISP_X alike, listed in the two load cases in
 // another order, give the same system: both cases run. The load of 10 along
 // x at node 2 meets the two bars (EA / L = 1000 each): held at 0 by two
-// SPC-ZERO blocks, u2 = 10 / 2000 = 0.005; held at 0.01 by two SPC-NONZERO
-// blocks of that value, u2 = (10 + 1000 * 0.01) / 2000 = 0.01.
+// SPC-ZERO blocks (or by SPC-ZERO and SPC-NONZERO of 0), u2 = 10 / 2000 =
+// 0.005; held at 0.01 by two SPC-NONZERO blocks of that value,
+// u2 = (10 + 1000 * 0.01) / 2000 = 0.01.
 TEST(LoadCaseSupports, BlocksThatHoldADofAlikeMayStandInEitherOrder) {
     struct Case {
         const char* name;
@@ -313,6 +314,9 @@ TEST(LoadCaseSupports, BlocksThatHoldADofAlikeMayStandInEitherOrder) {
     const Case cases[] = {
         {"held at zero twice", "BC-DIRICHLET 3 : SPC-ZERO\n  NODE 3 DISP_X\n\nBC-DIRICHLET 4 : SPC-ZERO\n  NODE 3 DISP_X\n\n",
          0.0, 0.005},
+        {"held at zero by SPC-ZERO and by SPC-NONZERO 0",
+         "BC-DIRICHLET 3 : SPC-ZERO\n  NODE 3 DISP_X\n\nBC-DIRICHLET 4 : SPC-NONZERO\n  NODE 3 DISP_X = 0.0\n\n", 0.0,
+         0.005},
         {"held at 0.01 twice",
          "BC-DIRICHLET 3 : SPC-NONZERO\n  NODE 3 DISP_X = 0.01\n\nBC-DIRICHLET 4 : SPC-NONZERO\n  NODE 3 DISP_X = 0.01\n\n",
          0.01, 0.01},
