@@ -104,16 +104,8 @@ std::string cube(bool tetrahedra, const std::string& material) {
 // step on: the director t / 2 (0, 0, 1) becomes t / 2 (-sin pi, 0, cos pi).
 std::string strip_Folded() {
     const int nx = 16;
-    shell8_run::ShellInput m;
-    m.E = 1.2e6;
-    m.nu = 0.0;
+    shell8_run::ShellInput m = shell8_run::clamped_Strip(nx, 12.0, 1.2e6, 0.1);
     m.rho = 1.0;
-    m.t = 0.1;
-    for (int j = 0; j < 2; ++j)
-        for (int i = 0; i <= nx; ++i) m.nodes.push_back({12.0 * i / nx, 1.0 * j, 0.0});
-    for (int i = 0; i < nx; ++i) m.elements.push_back({i + 1, i + 2, nx + 3 + i, nx + 2 + i});
-    m.held[1] = shell8_run::kAllDofs;
-    m.held[nx + 2] = shell8_run::kAllDofs;
     const std::map<int, double> folded = {
         {shell8_run::DIR_X_, -0.05 * std::sin(kPi)}, {shell8_run::DIR_Y_, 0.0}, {shell8_run::DIR_Z_, 0.05 * (std::cos(kPi) - 1.0)}};
     m.prescribed[nx + 1] = folded;

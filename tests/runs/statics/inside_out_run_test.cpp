@@ -28,18 +28,7 @@ const double kPi = 3.14159265358979323846;
 const int kNx = 16;
 const double kL = 12.0, kT = 0.1;
 
-ShellInput strip() {
-    ShellInput m;
-    m.E = 1.2e6;
-    m.nu = 0.0;
-    m.t = kT;
-    for (int j = 0; j < 2; ++j)
-        for (int i = 0; i <= kNx; ++i) m.nodes.push_back({kL * i / kNx, 1.0 * j, 0.0});
-    for (int i = 0; i < kNx; ++i) m.elements.push_back({i + 1, i + 2, kNx + 3 + i, kNx + 2 + i});
-    m.held[1] = kAllDofs;
-    m.held[kNx + 2] = kAllDofs;
-    return m;
-}
+ShellInput strip() { return clamped_Strip(kNx, kL, 1.2e6, kT); }
 
 // The tip directors turned by theta about -y (the tip rises for theta > 0):
 // the director, t / 2 times the unit normal (0, 0, 1), becomes

@@ -243,15 +243,7 @@ TEST(LinearStressRuns, PrestressedMembraneWritesItsPrestressAndStressesLinearInT
 TEST(LinearStressRuns, ShellStripWritesBeamStressesProportionalToTheLoad) {
     const int nx = 20;
     auto strip = [&](double P) {
-        shell8_run::ShellInput m;
-        m.E = 1e7;
-        m.nu = 0.0;
-        m.t = 0.1;
-        for (int j = 0; j < 2; ++j)
-            for (int i = 0; i <= nx; ++i) m.nodes.push_back({10.0 * i / nx, 1.0 * j, 0.0});
-        for (int i = 0; i < nx; ++i) m.elements.push_back({i + 1, i + 2, nx + 3 + i, nx + 2 + i});
-        m.held[1] = shell8_run::kAllDofs;
-        m.held[nx + 2] = shell8_run::kAllDofs;
+        shell8_run::ShellInput m = shell8_run::clamped_Strip(nx, 10.0, 1e7, 0.1);
         m.node_loads = {{nx + 1, {0, 0, -P / 2}}, {2 * nx + 2, {0, 0, -P / 2}}};
         std::string input = m.statics();
         const std::string plain = "GEOM = 1  DISP = 1\n";
