@@ -159,6 +159,8 @@ public:
     // reference geometry (no displacement), in element DOF order; empty for
     // an element without prestress (the base).
     virtual void calc_Prestress_Forces(Vector& F_pre);
+    // True when the element's property gives it a prestress.
+    virtual bool has_Prestress() { return false; }
     virtual int get_Prop_ID();
     virtual NumIntRule* get_IntRule(int discretization_type, int index);
     virtual std::vector<EvalPtBasis*> get_EvalPts() { return eval_pts; }

@@ -40,6 +40,10 @@
 #include "fem_kernel/bound_con/NodeLoad.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBasis.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletRbe.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletSpcDirection.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletSpcNonZero.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletSpcZero.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/node/Node.h"
 #include "math/solver/SolverEigenBasis.h"
@@ -168,17 +172,73 @@ std::vector<int> dirichlet_Ids(const CompCase* comp_case) {
 
 bool lists(const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
-// (node ID, DOF type) -> the ID of the block that holds the DOF once the
-// load case is active: where two blocks name a DOF, the one listed later.
-std::map<std::pair<int, int>, int> dof_Holders(const CompCase* comp_case) {
-    std::map<std::pair<int, int>, int> holders;
+// What holds one DOF once a load case is active: the condition (of the
+// block listed later where two blocks name the DOF) and its block.
+struct Holding {
+    const BcDirichletBasis* condition;
+    int block;
+};
+
+// (node ID, DOF type) -> what holds the DOF once the load case is active.
+std::map<std::pair<int, int>, Holding> dof_Holders(const CompCase* comp_case) {
+    std::map<std::pair<int, int>, Holding> holders;
     std::vector<std::pair<const Node*, int>> held;
-    for (const BcDirichletBlock* block : comp_case->get_BcDirichletBlocks()) {
-        held.clear();
-        for (const BcDirichletBasis* condition : block->get_Conditions()) condition->append_Held_Dofs(held);
-        for (const auto& dof : held) holders[{dof.first->get_ID(), dof.second}] = block->get_ID();
-    }
+    for (const BcDirichletBlock* block : comp_case->get_BcDirichletBlocks())
+        for (const BcDirichletBasis* condition : block->get_Conditions()) {
+            held.clear();
+            condition->append_Held_Dofs(held);
+            for (const auto& dof : held) holders[{dof.first->get_ID(), dof.second}] = {condition, block->get_ID()};
+        }
     return holders;
+}
+
+// The value at which a condition holds a DOF of the type: 0 for SPC-ZERO,
+// the given value for SPC-NONZERO; false for the other kinds.
+bool held_Value(const BcDirichletBasis* condition, int dof_type, double& value) {
+    if (dynamic_cast<const BcDirichletSpcZero*>(condition)) {
+        value = 0.0;
+        return true;
+    }
+    if (const auto* nonzero = dynamic_cast<const BcDirichletSpcNonZero*>(condition)) {
+        const auto found = nonzero->get_Prescribed_Values().find(dof_type);
+        value = found == nonzero->get_Prescribed_Values().end() ? 0.0 : found->second;
+        return true;
+    }
+    return false;
+}
+
+// Two conditions hold a DOF alike when they give the same system: the same
+// held value (SPC-ZERO, or SPC-NONZERO with that value), the same support
+// directions over the same DOF types (SPC-DIRECTION), or the same tie (one
+// master node for a rigid body, one node list for a coupling); which block
+// carries the condition does not matter.
+bool holds_Alike(const BcDirichletBasis* a, const BcDirichletBasis* b, int dof_type) {
+    if (a == b) return true;
+    double va = 0.0, vb = 0.0;
+    const bool fixed_a = held_Value(a, dof_type, va), fixed_b = held_Value(b, dof_type, vb);
+    if (fixed_a || fixed_b) return fixed_a && fixed_b && va == vb;
+    if (a->get_Type() != b->get_Type()) return false;
+    if (const auto* da = dynamic_cast<const BcDirichletSpcDirection*>(a)) {
+        const auto* db = static_cast<const BcDirichletSpcDirection*>(b);
+        const auto& sa = da->get_Support_Directions();
+        const auto& sb = db->get_Support_Directions();
+        if (da->get_Dof_Types() != db->get_Dof_Types() || sa.size() != sb.size()) return false;
+        for (size_t k = 0; k < sa.size(); ++k)
+            for (size_t c = 0; c < 3; ++c)
+                if (sa[k](c) != sb[k](c)) return false;
+        return true;
+    }
+    if (const auto* ra = dynamic_cast<const BcDirichletRbe*>(a)) {
+        const auto* rb = static_cast<const BcDirichletRbe*>(b);
+        return ra->get_Master_Node() == rb->get_Master_Node() && ra->get_Dof_Types() == rb->get_Dof_Types();
+    }
+    if (a->get_Type() == BcDirichletBasis::kMpcCoupling) {
+        std::vector<std::pair<const Node*, int>> ha, hb;
+        a->append_Held_Dofs(ha);
+        b->append_Held_Dofs(hb);
+        return ha == hb;
+    }
+    return false;
 }
 
 // A linear static analysis numbers its equations once, with the supports of
@@ -206,17 +266,20 @@ void refuse_Cases_With_Other_Supports(const char* heading, int analysis_id, cons
                                               ", which the first load case LD-COM " +
                                               std::to_string(cases[0]->get_ID()) + " lists" + shared + advice);
         // The same blocks in another order: the later of two blocks on one
-        // DOF holds it, and so gives its value.
-        const std::map<std::pair<int, int>, int> first_holders = dof_Holders(cases[0]);
+        // DOF holds it, and so gives its value; blocks that hold it alike
+        // (both at zero, say) may stand in either order.
+        const std::map<std::pair<int, int>, Holding> first_holders = dof_Holders(cases[0]);
         for (const auto& entry : dof_Holders(cases[k])) {
             auto other = first_holders.find(entry.first);
-            if (other == first_holders.end() || other->second == entry.second) continue;
+            if (other == first_holders.end() ||
+                holds_Alike(entry.second.condition, other->second.condition, entry.first.second))
+                continue;
             const char* dof_name = Dof::type_Name(entry.first.second);
             OLVEX_FAIL_LINES(heading, intro + ": node " + std::to_string(entry.first.first) + ", " +
                                           (dof_name ? dof_name : "DOF type " + std::to_string(entry.first.second)) +
-                                          " is held by BC-DIRICHLET " + std::to_string(entry.second) +
+                                          " is held by BC-DIRICHLET " + std::to_string(entry.second.block) +
                                           ", in the first load case LD-COM " + std::to_string(cases[0]->get_ID()) +
-                                          " by BC-DIRICHLET " + std::to_string(other->second) + shared + advice);
+                                          " by BC-DIRICHLET " + std::to_string(other->second.block) + shared + advice);
         }
     }
 }
@@ -261,7 +324,7 @@ void InputOlvex::set_analysis_sta_geo_lin::operator()(const char* first, const c
     warn_Loads_Outside_Domain(cases, domain, id);
     for (const CompCase* comp_case : cases)
         model_input::warn_Zero_Load_Case("InputOlvex::set_analysis_sta_geo_lin", comp_case, id, "STA_GEO_LIN",
-                                         false);
+                                         false, domain);
     analysis->set_Mesh_Regularization(regularizations);
     store_Analysis(analysis, id, heading, first);
     tables->reset();

@@ -243,8 +243,10 @@ void InputOlvex::set_analysis_sta_geo_nonlin::operator()(const char* first, cons
         modes_given ? int_lists.value("IMPERFECTION_MODES") : std::vector<int>{},
         size_given ? doubles.value("IMPERFECTION_SIZE") : 0.0, contact);
     warn_Loads_Outside_Domain({comp_case}, domain, id);
-    model_input::warn_Zero_Load_Case("InputOlvex::set_analysis_sta_geo_nonlin", comp_case, id, "STA_GEO_NONLIN",
-                                     true);
+    // Under a coupled problem's FSI control the loads come from the partner.
+    if (path_control != "FSI")
+        model_input::warn_Zero_Load_Case("InputOlvex::set_analysis_sta_geo_nonlin", comp_case, id, "STA_GEO_NONLIN",
+                                         true, domain);
 
     model_input::refuse_Repeated_Analysis("Error in InputOlvex::set_analysis_sta_geo_non_lin:", Analysis_Map, id, first);
     model_input::keep_Block(Analysis_Map, id, analysis, first);

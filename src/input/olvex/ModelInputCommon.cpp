@@ -1,12 +1,7 @@
 #include "input/olvex/ModelInputCommon.h"
 
 #include "control/analysis/dynamic/AnalysisDynamicBasis.h"
-#include "control/analysis/dynamic/AnalysisDynamicCentralDifferences_Lin.h"
-#include "control/analysis/dynamic/AnalysisDynamicCentralDifferenes_Nln.h"
-#include "control/analysis/dynamic/AnalysisDynamicGenAlpha_Lin.h"
-#include "control/analysis/dynamic/AnalysisDynamicGenAlpha_Nln.h"
-#include "control/analysis/dynamic/AnalysisDynamicNewmark_Lin.h"
-#include "control/analysis/dynamic/AnalysisDynamicNewmark_Nln.h"
+#include "control/Domain.h"
 #include "control/GlobalObjectManager.h"
 #include "fem_kernel/bound_con/CompCase.h"
 #include "fem_kernel/bound_con/ElementLoadBasis.h"
@@ -15,6 +10,7 @@
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletSpcNonZero.h"
 #include "fem_kernel/dof/Dof.h"
+#include "fem_kernel/elements/ElementBasis.h"
 #include "input/InputBasis.h"
 #include "input/olvex/InputOlvex.h"
 #include "output/InputNames.h"
@@ -224,7 +220,7 @@ double factor_At_Start(LoadCurveBasis* curve) {
 }  // namespace
 
 void warn_Zero_Load_Case(const char* action, const CompCase* comp_case, int analysis_id, const char* type,
-                         bool own_curves_at_start) {
+                         bool own_curves_at_start, const Domain* domain) {
     if (!comp_case) return;
     for (const BcDirichletBlock* block : comp_case->get_BcDirichletBlocks())
         if (block)
@@ -249,17 +245,21 @@ void warn_Zero_Load_Case(const char* action, const CompCase* comp_case, int anal
         }
     const std::string load_case = named_Block("LD-COM", comp_case->get_ID(), comp_case) + ", the load case of PC-ANALYSIS " +
                                   std::to_string(analysis_id) + " : " + type + ",";
+    bool prestressed = false;
+    if (domain)
+        for (ElementBasis* element : domain->get_Elements()) prestressed = prestressed || element->has_Prestress();
+    const char* outcome = prestressed ? "the analysis solves under the prestress of its elements alone (zero "
+                                        "displacements where that is in equilibrium)"
+                                      : "the analysis solves for zero displacements";
     rWarning("Warning in %s:", action);
     if (!any_load || !zero_curve) {
-        rWarning("%s lists no load (TYPE = LD-NODE n or TYPE = LD-ELEM n) and prescribes no displacement: the "
-                 "analysis solves for zero displacements.",
-                 load_case.c_str());
+        rWarning("%s lists no load (TYPE = LD-NODE n or TYPE = LD-ELEM n) and prescribes no displacement: %s.",
+                 load_case.c_str(), outcome);
         return;
     }
     rWarning("%s prescribes no displacement, and its loads follow %s, whose value at time 0 is 0: a load's own "
-             "curve is read at time 0, so the loads are 0 in every step and the analysis solves for zero "
-             "displacements.",
-             load_case.c_str(), named_Block("LD-CURVE", zero_curve->get_ID(), zero_curve).c_str());
+             "curve is read at time 0, so the loads are 0 in every step and %s.",
+             load_case.c_str(), named_Block("LD-CURVE", zero_curve->get_ID(), zero_curve).c_str(), outcome);
 }
 
 std::string switchless_Output_Before(const char* block_first, int id) {
@@ -557,14 +557,6 @@ std::string magnitude_Fault(const std::string& what, double value, bool modulus)
            ": the element matrices would not stay finite!";
 }
 
-std::string dynamic_Algorithm_Name(AnalysisDynamicBasis* analysis) {
-    if (dynamic_cast<AnalysisDynamicNewmark_Lin*>(analysis)) return "NEWMARK_LIN";
-    if (dynamic_cast<AnalysisDynamicNewmark_Nln*>(analysis)) return "NEWMARK_NLN";
-    if (dynamic_cast<AnalysisDynamicGenAlpha_Lin*>(analysis)) return "GENALPHA_LIN";
-    if (dynamic_cast<AnalysisDynamicGenAlpha_Nln*>(analysis)) return "GENALPHA_NLN";
-    if (dynamic_cast<AnalysisDynamicCentralDifferences_Lin*>(analysis)) return "CENTRALDIFFERENCES_LIN";
-    if (dynamic_cast<AnalysisDynamicCentralDifferenes_Nln*>(analysis)) return "CENTRALDIFFERENCES_NLN";
-    return "unknown";
-}
+std::string dynamic_Algorithm_Name(AnalysisDynamicBasis* analysis) { return analysis->algorithm_Name(); }
 
 }  // namespace model_input

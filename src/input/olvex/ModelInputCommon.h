@@ -13,6 +13,7 @@
 
 class AnalysisDynamicBasis;
 class CompCase;
+class Domain;
 
 namespace model_input {
 
@@ -323,9 +324,12 @@ std::string switchless_Output_Before(const char* block_first, int id);
 // analysis reads a load's own LD-CURVE at time 0 in every step, as
 // nonlinear statics does), only loads whose own curve is 0 there. Warns
 // under "Warning in <action>:" with a line naming the load case, the
-// analysis and, for a curve, the LD-CURVE block and its value.
+// analysis and, for a curve, the LD-CURVE block and its value. Where an
+// element of `domain` holds a prestress (which moves a structure where it is
+// not in equilibrium) the line says that only the prestress acts, in place
+// of zero displacements.
 void warn_Zero_Load_Case(const char* action, const CompCase* comp_case, int analysis_id, const char* type,
-                         bool own_curves_at_start);
+                         bool own_curves_at_start, const Domain* domain);
 
 // Lets the registry's messages name where repeated and missing objects of
 // the reader stand (see Reference and note_Block), and the messages of the

@@ -89,11 +89,20 @@ PseudoLoad stiffness_Change_Times(const StiffnessState& s0, const StiffnessState
     return ublas::prod(dK, u);
 }
 
+PseudoLoad prestress_Change(const PseudoLoad& F0, const PseudoLoad& F1, double h, size_t size) {
+    PseudoLoad change(size, 0.0);
+    if (F1.size() == size) change += F1 / h;
+    if (F0.size() == size) change -= F0 / h;
+    return change;
+}
+
 PseudoLoad linear_Pseudo_Load(OptDesVarBasis* variable, ElementBasis* element, double h, bool exact) {
     const StiffnessState s0 = stiffness_State(element);
     PseudoLoad f0;
     bool loaded = false;
     element->calc_Complete_Load(f0, loaded);
+    PseudoLoad F0, F1;
+    element->calc_Prestress_Forces(F0);
     OptRespFuncBasis::Matrix R;
     if (exact) R = OptRespFuncBasis::rotation_Vectors_Of(element, s0.K.size1());
     variable->disturb_By(h);
@@ -101,10 +110,13 @@ PseudoLoad linear_Pseudo_Load(OptDesVarBasis* variable, ElementBasis* element, d
     PseudoLoad f1;
     bool loaded_now = loaded;
     if (loaded) element->calc_Complete_Load(f1, loaded_now);
+    element->calc_Prestress_Forces(F1);
     variable->undisturb();
     const PseudoLoad u = element->get_Own_Dof_Results(1);
     PseudoLoad p = -stiffness_Change_Times(s0, s1, h, u, exact ? &R : nullptr);
     if (loaded && loaded_now) p += (f1 - f0) / h;
+    // The right-hand side f - F_pre moves with the prestress forces.
+    if (!F0.empty() || !F1.empty()) p -= prestress_Change(F0, F1, h, p.size());
     return p;
 }
 

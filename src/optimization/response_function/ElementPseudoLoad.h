@@ -43,10 +43,16 @@ StiffnessState stiffness_State(ElementBasis* element, const boost::numeric::ubla
 PseudoLoad stiffness_Change_Times(const StiffnessState& s0, const StiffnessState& s1, double h,
                                   const PseudoLoad& u, const boost::numeric::ublas::matrix<double>* exact_rotations);
 
-// Linear statics: p = -dK u + df, with dK = (K(s + h) - K(s)) / h of the
+// (F1 - F0) / h of the prestress forces F0, F1 of two states of an element
+// (ElementBasis::calc_Prestress_Forces; an empty one is zero), of `size`.
+PseudoLoad prestress_Change(const PseudoLoad& F0, const PseudoLoad& F1, double h, size_t size);
+
+// Linear statics: p = -dK u + df - dF_pre, with dK = (K(s + h) - K(s)) / h of the
 // linear element stiffness applied as stiffness_Change_Times does, df
 // likewise of the element loads (only when the element carries loads) and u
-// the element displacements of result key 1. With `exact` the part of dK
+// the element displacements of result key 1; dF_pre likewise of the
+// prestress forces on the reference geometry, which the analysis subtracts
+// from its loads. With `exact` the part of dK
 // within the element's rigid-body rotations is removed (the split does so
 // by itself). The variable is perturbed by h and restored.
 PseudoLoad linear_Pseudo_Load(OptDesVarBasis* variable, ElementBasis* element, double h, bool exact);

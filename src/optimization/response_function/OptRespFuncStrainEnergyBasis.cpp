@@ -28,7 +28,8 @@ void OptRespFuncStrainEnergyBasis::comp_Gradients_Adjoint_Semi_Analytic(GlobalVe
     }
 }
 
-double OptRespFuncStrainEnergyBasis::position_Derivative(OptDesVarBasis* variable, bool exact, bool per_element) {
+double OptRespFuncStrainEnergyBasis::position_Derivative(OptDesVarBasis* variable, bool exact, bool per_element,
+                                                         bool prestress_loads) {
     require_Foreward("OptRespFuncStrainEnergy::comp_Gradients_Adjoint_Semi_Analytic",
                      "Requested approximation of derivatives not implemented yet! Exit!");
     const std::vector<ElementBasis*> elements = variable->get_Influenced_Elements();
@@ -38,6 +39,7 @@ double OptRespFuncStrainEnergyBasis::position_Derivative(OptDesVarBasis* variabl
     std::vector<StiffnessState> K0(n);
     std::vector<Vector> f0(n);
     std::vector<bool> loaded(n, false);
+    std::vector<Vector> F0(n);
     double d = 0.0;
     // One element: its contribution from K0, f0 and the perturbed state.
     auto contribution = [&](size_t i, const Matrix* R) {
@@ -48,6 +50,12 @@ double OptRespFuncStrainEnergyBasis::position_Derivative(OptDesVarBasis* variabl
         const Vector u = elements[i]->get_Own_Dof_Results(1);
         double c = -0.5 * ublas::inner_prod(u, stiffness_Change_Times(K0[i], K1, h, u, R));
         if (loaded[i] && loaded_now) c += ublas::inner_prod(u, (f1 - f0[i]) / h);
+        if (prestress_loads) {
+            // W = r . K^-1 r / 2 with r = f - F_pre: dW = u . dr - u . dK u / 2.
+            Vector F1;
+            elements[i]->calc_Prestress_Forces(F1);
+            if (!F0[i].empty() || !F1.empty()) c -= ublas::inner_prod(u, prestress_Change(F0[i], F1, h, u.size()));
+        }
         return c;
     };
     if (per_element) {
@@ -56,6 +64,7 @@ double OptRespFuncStrainEnergyBasis::position_Derivative(OptDesVarBasis* variabl
             bool has_load = false;
             elements[i]->calc_Complete_Load(f0[i], has_load);
             loaded[i] = has_load;
+            if (prestress_loads) elements[i]->calc_Prestress_Forces(F0[i]);
             Matrix R;
             if (exact) R = rotation_Vectors_Of(elements[i], K0[i].K.size1());
             variable->disturb_By(h);
@@ -68,6 +77,7 @@ double OptRespFuncStrainEnergyBasis::position_Derivative(OptDesVarBasis* variabl
             bool has_load = false;
             elements[i]->calc_Complete_Load(f0[i], has_load);
             loaded[i] = has_load;
+            if (prestress_loads) elements[i]->calc_Prestress_Forces(F0[i]);
         }
         variable->disturb_By(h);
         for (size_t i = 0; i < n; ++i) d += contribution(i, nullptr);

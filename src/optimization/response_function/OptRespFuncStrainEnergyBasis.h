@@ -27,8 +27,10 @@ protected:
     // the element displacements of result key 1. With `per_element` the
     // variable is perturbed and restored around each element (with the
     // rigid-body correction when `exact`), else once for all elements (no
-    // correction). A variable without influenced elements gives 0.
-    double position_Derivative(OptDesVarBasis* variable, bool exact, bool per_element);
+    // correction). With `prestress_loads` the analysis solved K u = f - F_pre
+    // (linear statics) and the change of the prestress forces F_pre enters
+    // as a load. A variable without influenced elements gives 0.
+    double position_Derivative(OptDesVarBasis* variable, bool exact, bool per_element, bool prestress_loads = false);
     // ((f1 - f0) . u) / ETA for the node load of a node-load variable,
     // perturbed by ETA; f0, f1 assembled into new zero vectors of u's size.
     double node_Load_Derivative(OptDesVarBasis* variable, GlobalVectorBasis& u);

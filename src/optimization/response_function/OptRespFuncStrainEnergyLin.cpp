@@ -59,7 +59,7 @@ void OptRespFuncStrainEnergyLin::comp_Gradients_Global_FD(GlobalVectorBasis& gra
 
 void OptRespFuncStrainEnergyLin::comp_Gradients_Adjoint_Semi_Analytic_Nodecoor(OptDesVarBasis* variable,
                                                                                double& derivative, bool exact) {
-    derivative = position_Derivative(variable, exact, true);
+    derivative = position_Derivative(variable, exact, true, true);
 }
 
 void OptRespFuncStrainEnergyLin::comp_Gradients_Adjoint_Semi_Analytic_NodeLoad(OptDesVarBasis* variable,

@@ -117,6 +117,29 @@ TEST(CoupledRun, InProcessNonlinearStaticsRunsItsStepLoopOnceAndStopsAtTheFirstT
     EXPECT_TRUE(has(log, "AnalysisCoupledProblems: send displacements.")) << r.out_log;
 }
 
+// Under PATHCONTROL = FSI the loads come from the partner: a load case that
+// lists none draws no zero-load warning there, while the same analysis under
+// force control does.
+TEST(CoupledRun, NonlinearStaticsUnderFsiControlIsNotWarnedOfALoadCaseWithoutLoads) {
+    const std::string analysis =
+        "PC-ANALYSIS 1 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 1\n  PATHCONTROL = FSI\n  OUTPUT = PC-OUT 1\n"
+        "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  CURVE = LD-CURVE 1\n  NUM_STEP = 2\n"
+        "  MAX_ITER_EQUILIBRIUM = 10\n  EQUILIBRIUM_ACCURACY = 1e-8\n\n";
+    const std::string with_load = "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n";
+    for (const char* control : {"FSI", "FORCE"}) {
+        SCOPED_TRACE(control);
+        std::string input = model(kSurface, analysis + coupled("BLACKBOX"));
+        input.replace(input.find(with_load), with_load.size(), "LD-COM 1\n");
+        if (std::string(control) == "FORCE") {
+            input.replace(input.find("PATHCONTROL = FSI"), 17, "PATHCONTROL = FORCE");
+            input.replace(input.find("MASTERJOB = PC-ANALYSIS 5"), 25, "MASTERJOB = PC-ANALYSIS 1");
+        }
+        const RunResult r = run_olvex_on(input);
+        const bool warned = r.out_err.find("Warning in InputOlvex::set_analysis_sta_geo_nonlin:") != std::string::npos;
+        EXPECT_EQ(warned, std::string(control) == "FORCE") << r.out_err;
+    }
+}
+
 TEST(CoupledRun, FormfindingExampleMakesOnePassAndEndsNormally) {
     const RunResult r = olvex_test::run_olvex(
         {"saddle.dat"}, {{"saddle.dat", olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/coupled/saddle.dat")}});

@@ -133,6 +133,23 @@ struct ShellInput {
     }
 };
 
+// A strip of nx x 1 elements along x, length L and width 1 (nodes 1 .. nx + 1
+// at y = 0, nx + 2 .. 2 nx + 2 at y = 1), of modulus E, nu = 0 and thickness
+// t, clamped at x = 0 (nodes 1 and nx + 2 held in every DOF); its tip nodes
+// are nx + 1 and 2 nx + 2.
+inline ShellInput clamped_Strip(int nx, double L, double E, double t) {
+    ShellInput m;
+    m.E = E;
+    m.nu = 0.0;
+    m.t = t;
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i <= nx; ++i) m.nodes.push_back({L * i / nx, 1.0 * j, 0.0});
+    for (int i = 0; i < nx; ++i) m.elements.push_back({i + 1, i + 2, nx + 3 + i, nx + 2 + i});
+    m.held[1] = kAllDofs;
+    m.held[nx + 2] = kAllDofs;
+    return m;
+}
+
 // The rows of one node result block of a GiD result file: node -> values.
 inline std::map<int, std::array<double, 3>> node_Block(const std::string& res, const std::string& name) {
     std::map<int, std::array<double, 3>> out;

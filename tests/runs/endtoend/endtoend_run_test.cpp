@@ -344,10 +344,12 @@ TEST(EndToEndRun, EigenvalueBlockFaultsAndBuckling) {
         {"PC-SOLVER 2 : SANDIA_LDL\n", "PC-SOLVER 2 : SANDIA_LDL\nPC-ANALYSIS 1 : STA_GEO_LIN SOLVER = PC-SOLVER 2\n"
                                        "  OUTPUT = PC-OUT 1 COMPCASE = LD-COM 1 DOMAIN = EL-DOMAIN 1\n",
          // the static record follows the eigenvalue record of the same ID;
-         // its load case lists no load, which it warns of first
+         // its load case lists no load, which it warns of first (the
+         // string's prestress still acts)
          {"Warning in InputOlvex::set_analysis_sta_geo_lin:",
           "LD-COM 1 (model.dat line 66), the load case of PC-ANALYSIS 1 : STA_GEO_LIN, lists no load (TYPE = LD-NODE "
-          "n or TYPE = LD-ELEM n) and prescribes no displacement: the analysis solves for zero displacements.",
+          "n or TYPE = LD-ELEM n) and prescribes no displacement: the analysis solves under the prestress of its "
+          "elements alone (zero displacements where that is in equilibrium).",
           "Error in InputOlvex::set_analysis_sta_geo_lin:", "Analysis with ID 1 defined multiple times! Exit!",
           "PC-ANALYSIS 1 is given twice (model.dat line 72 and model.dat line 80): a block ID names one block only! "
           "Exit!"}},

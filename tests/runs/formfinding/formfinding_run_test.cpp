@@ -7,7 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
 
 using namespace ff_test;
 using olvex_test::RunResult;
@@ -322,4 +327,109 @@ TEST(FormfindingRun, APrescribedValueIsWrittenInEveryStep) {
         EXPECT_GT(z8, 0.0) << "step " << k + 1;
         EXPECT_LT(z8, 0.2) << "step " << k + 1;
     }
+}
+
+namespace {
+
+// A four-point sail: 8 x 8 membranes (t = 0.01, SIG 1, modulus `E`) on the
+// bilinear surface through the corners (0, 0, 0), (4, 0, 2), (4, 4, 0),
+// (0, 4, 2), edged by cables (TRUSS1, A = 0.01, SIG11 = 6: a cable force of
+// 0.06 against the membrane's pull of 0.01 per length), the four corners
+// held; all of it LAGRANGE = UPDATED. Displacements and stresses written.
+std::string sail(const std::string& E, int steps) {
+    const int n = 8;
+    auto at = [](int i, int j) {
+        const double x = 0.5 * i, y = 0.5 * j;
+        return Point{x, y, 2.0 * ((x / 4.0) * (1.0 - y / 4.0) + (1.0 - x / 4.0) * (y / 4.0))};
+    };
+    auto corner = [n](int i, int j) { return (i == 0 || i == n) && (j == 0 || j == n); };
+    std::string model = membrane_Head() + quad_Mesh(n, n, false, at, corner);
+    model.replace(model.find("EMOD = 1.0"), 10, "EMOD = " + E);
+    model.replace(model.find("  GEOM = 1  DISP = 1\n"), 21, "  GEOM = 1  DISP = 1  STRESS = 1  PREC = 14\n");
+    std::ostringstream cables;
+    cables << "EL-PROP 2 : TRUSS1\n  AREA = 0.01\n  SIG11 = 6.0\n  MAT = EL-MAT 1\n  LAGRANGE = UPDATED\n"
+           << "EL-PART 2 NAME = cables\nEL-TOP 2\n";
+    auto id = [n](int i, int j) { return j * (n + 1) + i + 1; };
+    int e = n * n;
+    for (int k = 0; k < n; ++k) {
+        cables << "  NEL " << ++e << " 2 2 " << id(k, 0) << " " << id(k + 1, 0) << "\n";
+        cables << "  NEL " << ++e << " 2 2 " << id(n, k) << " " << id(n, k + 1) << "\n";
+        cables << "  NEL " << ++e << " 2 2 " << id(k + 1, n) << " " << id(k, n) << "\n";
+        cables << "  NEL " << ++e << " 2 2 " << id(0, k + 1) << " " << id(0, k) << "\n";
+    }
+    std::string tail = formfinding_Tail(steps, "1e-10", 30);
+    tail.replace(tail.find("ELEMENTS = EL-TOP 1\n"), 20, "ELEMENTS = EL-TOP 1, 2\n");
+    return model + cables.str() + tail;
+}
+
+// The values of "Largest nodal motion of the step: <m> (node <k>)" in the log.
+std::vector<std::pair<double, int>> step_Motions(const RunResult& r) {
+    std::vector<std::pair<double, int>> motions;
+    static const std::regex line(R"(^Largest nodal motion of the step:\s+(\S+) \(node (\d+)\)$)");
+    std::smatch m;
+    for (const std::string& message : r.log_messages())
+        if (std::regex_match(message, m, line)) motions.push_back({std::stod(m[1]), std::stoi(m[2])});
+    return motions;
+}
+
+}  // namespace
+
+// The log gives every step's largest nodal motion (against the displacements
+// written for consecutive steps). The form never meets the modulus: with E
+// doubled every step writes the same displacements; the written stress adds
+// the material's stress of the step's own motion, so it changes with E.
+TEST(FormfindingRun, SailLogsTheMotionOfEveryStepAndWritesTheStressOfThatMotion) {
+    const int steps = 8;
+    const RunResult one = run_olvex_on(sail("1.0", steps));
+    const RunResult two = run_olvex_on(sail("2.0", steps));
+    ASSERT_EQ(one.exit_status, 0) << one.out_err;
+    ASSERT_EQ(two.exit_status, 0) << two.out_err;
+
+    const olvex_test::GidResults res1 = olvex_test::GidResults::parse(one.file("out.post.res"));
+    const olvex_test::GidResults res2 = olvex_test::GidResults::parse(two.file("out.post.res"));
+    const std::vector<const olvex_test::GidResult*> u1 = res1.named("Displacement");
+    const std::vector<const olvex_test::GidResult*> u2 = res2.named("Displacement");
+    ASSERT_EQ(u1.size(), static_cast<size_t>(steps));
+    ASSERT_EQ(u2.size(), static_cast<size_t>(steps));
+
+    const std::vector<std::pair<double, int>> motions = step_Motions(one);
+    ASSERT_EQ(motions.size(), static_cast<size_t>(steps));
+    for (int s = 0; s < steps; ++s) {
+        double largest = 0.0;
+        for (const auto& row : u1[s]->nodes) {
+            const std::array<double, 3> now = u1[s]->node(row.first);
+            const std::array<double, 3> before =
+                s == 0 ? std::array<double, 3>{0.0, 0.0, 0.0} : u1[s - 1]->node(row.first);
+            largest = std::max(largest, std::sqrt((now[0] - before[0]) * (now[0] - before[0]) +
+                                                  (now[1] - before[1]) * (now[1] - before[1]) +
+                                                  (now[2] - before[2]) * (now[2] - before[2])));
+            EXPECT_EQ(now, u2[s]->node(row.first)) << "step " << s + 1 << ", node " << row.first;
+        }
+        // The log writes 7 digits, the result file 14.
+        EXPECT_NEAR(motions[s].first, largest, 1e-6 * largest + 1e-300) << "step " << s + 1;
+    }
+    EXPECT_GT(motions.back().first, 0.0);
+
+    // The written stress is affine in E (a third run, E = 3, gives the same
+    // step again): the material's stress of the step's motion, E times its
+    // strain, on top of the prestress carried to the current geometry.
+    const RunResult three = run_olvex_on(sail("3.0", steps));
+    ASSERT_EQ(three.exit_status, 0) << three.out_err;
+    const olvex_test::GidResults res3 = olvex_test::GidResults::parse(three.file("out.post.res"));
+    const std::vector<const olvex_test::GidResult*> b1 = res1.named("Sig X"), b2 = res2.named("Sig X"),
+                                                    b3 = res3.named("Sig X");
+    ASSERT_FALSE(b1.empty());
+    ASSERT_EQ(b1.size(), b2.size());
+    ASSERT_EQ(b1.size(), b3.size());
+    double material = 0.0;
+    for (size_t k = 0; k < b1.size(); ++k)
+        for (const auto& e : b1[k]->elements)
+            for (size_t p = 0; p < e.second.size(); ++p) {
+                const double s1 = e.second[p][0], s2 = b2[k]->elements.at(e.first)[p][0],
+                             s3 = b3[k]->elements.at(e.first)[p][0];
+                EXPECT_NEAR(s3 - s2, s2 - s1, 1e-9 * (std::fabs(s1) + std::fabs(s3)))
+                    << "block " << k << ", element " << e.first << ", point " << p;
+                material = std::max(material, std::fabs(s2 - s1));
+            }
+    EXPECT_GT(material, 0.0);
 }

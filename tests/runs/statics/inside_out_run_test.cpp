@@ -28,18 +28,7 @@ const double kPi = 3.14159265358979323846;
 const int kNx = 16;
 const double kL = 12.0, kT = 0.1;
 
-ShellInput strip() {
-    ShellInput m;
-    m.E = 1.2e6;
-    m.nu = 0.0;
-    m.t = kT;
-    for (int j = 0; j < 2; ++j)
-        for (int i = 0; i <= kNx; ++i) m.nodes.push_back({kL * i / kNx, 1.0 * j, 0.0});
-    for (int i = 0; i < kNx; ++i) m.elements.push_back({i + 1, i + 2, kNx + 3 + i, kNx + 2 + i});
-    m.held[1] = kAllDofs;
-    m.held[kNx + 2] = kAllDofs;
-    return m;
-}
+ShellInput strip() { return clamped_Strip(kNx, kL, 1.2e6, kT); }
 
 // The tip directors turned by theta about -y (the tip rises for theta > 0):
 // the director, t / 2 times the unit normal (0, 0, 1), becomes
@@ -231,4 +220,49 @@ TEST(InsideOutRun, StripTurnedHalfWayRoundInFourAnalysesBendsIntoTheCircleOfPure
     const double R = kL / theta;
     EXPECT_NEAR(middle[0], R - 6.0, 0.005 * kL);
     EXPECT_NEAR(middle[2], R, 0.005 * kL);
+}
+
+// The unit cube of one hexahedron (E = 1000, nu = 0) on the supports of
+// cube_Pushed, its top face loaded by 150 downwards in load step 1 and by
+// 1000 in load step 2, with nothing prescribed. A Green-Lagrange bar of a
+// linear material carries at most E A / (3 sqrt 3) = 192.5 in compression
+// (at the stretch 1 / sqrt 3): step 1 (stretch 0.787) stands, and in step 2
+// Newton's method finds the one root of 500 s (s^2 - 1) = -1000, s = -1.52,
+// the cube pushed through its bottom. No prescribed value moved in that step:
+// the line names the load step and asks for smaller steps or path following.
+TEST(InsideOutRun, ALoadStepThatPushesTheCubeThroughItselfAsksForSmallerSteps) {
+    std::string input = cube_Pushed(1.5);
+    const size_t prescribed = input.find("BC-DIRICHLET 2 : SPC-NONZERO\n");
+    const size_t end = input.find("\n\n", prescribed);
+    input.replace(prescribed, end + 2 - prescribed,
+                  "LD-NODE 1 TYPE = FORCE\n  NODE 5 D1 = 0.0 D2 = 0.0 D3 = -1.0 VAL = 37.5\n"
+                  "  NODE 6 D1 = 0.0 D2 = 0.0 D3 = -1.0 VAL = 37.5\n  NODE 7 D1 = 0.0 D2 = 0.0 D3 = -1.0 VAL = 37.5\n"
+                  "  NODE 8 D1 = 0.0 D2 = 0.0 D3 = -1.0 VAL = 37.5\n\n");
+    auto replace = [&input](const std::string& from, const std::string& to) {
+        const size_t at = input.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        input.replace(at, from.size(), to);
+    };
+    replace("  TYPE = BC-DIRICHLET 2\n", "  TYPE = LD-NODE 1 FAC = 1.0\n");
+    replace("  TIME = 0.0 VAL = 1.0\n  TIME = 1.0 VAL = 1.0\n",
+            "  TIME = 0.0 VAL = 0.0\n  TIME = 1.0 VAL = 1.0\n  TIME = 2.0 VAL = 6.666666666666667\n");
+    replace("NUM_STEP = 1", "NUM_STEP = 2");
+    const RunResult run = olvex_test::run_olvex_on(input);
+    EXPECT_EQ(run.exit_status, 255) << run.out_err;
+    const std::vector<std::string> err = run.err_messages();
+    ASSERT_EQ(err.size(), 4u) << run.out_err;
+    EXPECT_EQ(err[0], "Error in AnalysisStaGeoNonLin::evaluate_Time_Step:");
+    EXPECT_EQ(err[1].rfind("Element 1 (solid) is turned inside out", 0), 0u) << err[1];
+    EXPECT_EQ(err[2], "The converged state of time step 2 is no admissible deformation. PC-ANALYSIS 1 "
+                      "(STA_GEO_NONLIN), load step 2: no prescribed displacement moved in this step, and Newton's "
+                      "method starts every step from the last converged geometry: the load step is too large. Take "
+                      "more, smaller load steps (NUM_STEP and the LD-CURVE), or path following (PATHCONTROL = "
+                      "ARCLENGTH).");
+    EXPECT_EQ(err[3], "Time step 2 is not written; the results of the 1 converged steps before it are. Exit!");
+    // Step 1 is written: the top at the stretch 0.787 of 500 s (s^2 - 1) = -150.
+    double s = 1.0;
+    for (int i = 0; i < 50; ++i) s -= (500.0 * s * (s * s - 1.0) + 150.0) / (500.0 * (3.0 * s * s - 1.0));
+    const olvex_test::GidResults results = olvex_test::GidResults::parse(run.file("out.post.res"));
+    ASSERT_EQ(results.named("Displacement").size(), 1u);
+    EXPECT_NEAR(results.last("Displacement").node(7)[2], s - 1.0, 1e-6);
 }

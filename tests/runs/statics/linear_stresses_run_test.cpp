@@ -1,6 +1,8 @@
 // Linear statics writes the stresses of the linear strain: proportional to
-// the load (apart from the prestress), in the reference frame, and in
-// balance with its support forces, which carry the prestress forces too.
+// the load (apart from the prestress), in the reference frame. The forces
+// follow from the stress with the stretch: a prestressed bar's force adds
+// the prestress times its strain to the written stress times its area, in
+// linear statics as the linearization of the nonlinear force A S l / L.
 // Linear buckling builds its geometric stiffness from those linear
 // stresses, so that its load factor times the reference load is the same
 // for any size of that load.
@@ -168,6 +170,37 @@ TEST(LinearStressRuns, SupportForcesAreTheReactionsToThePrestressedBarsForces) {
     }
 }
 
+// The pair of bars of the test above in one step of nonlinear statics
+// (converged to 1e-12): each bar writes "Sig X" = S / s, S = SIG11 +
+// E (s^2 - 1) / 2 the second Piola-Kirchhoff stress of its stretch s = l / L
+// (s = 1 + u2 for bar 1, 1 - u2 for bar 2), and carries the force A S s =
+// A "Sig X" s^2, which its held end's support force balances.
+TEST(LinearStressRuns, NonlinearBarForcesFollowFromTheWrittenStressWithTheStretch) {
+    std::string input = two_Bars(100.0, "DISP_Y DISP_Z", 1.0, 1.0, 0.0);
+    const size_t analysis = input.find("PC-ANALYSIS 1 : STA_GEO_LIN");
+    ASSERT_NE(analysis, std::string::npos);
+    input = input.substr(0, analysis) +
+            "PC-ANALYSIS 1 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 1  OUTPUT = PC-OUT 1  COMPCASE = LD-COM 1\n"
+            "  DOMAIN = EL-DOMAIN 1  PATHCONTROL = FORCE  CURVE = LD-CURVE 1  NUM_STEP = 1\n"
+            "  MAX_ITER_EQUILIBRIUM = 30  EQUILIBRIUM_ACCURACY = 1e-12\n\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    const RunResult run = run_olvex_on(input);
+    ASSERT_EQ(run.exit_status, 0) << run.out_err;
+    const double u2 = node_Row(run, "Displacement", 2)[0];
+    const auto sig = gauss_Rows(run, "Sig X");
+    ASSERT_EQ(sig.size(), 2u);
+    const struct {
+        int bar, held;
+        double stretch, sign;
+    } bars[] = {{1, 1, 1.0 + u2, -1.0}, {2, 3, 1.0 - u2, 1.0}};
+    for (const auto& b : bars) {
+        const double S = 100.0 + 1000.0 * (b.stretch * b.stretch - 1.0) / 2.0;
+        const double written = sig.at(b.bar).at(0).at(0);
+        EXPECT_NEAR(written, S / b.stretch, 1e-9 * S) << "bar " << b.bar;
+        EXPECT_NEAR(node_Row(run, "Support Force", b.held)[0], b.sign * written * b.stretch * b.stretch, 1e-9 * S)
+            << "bar " << b.bar;
+    }
+}
+
 // A flat prestressed square of membranes: a transverse load at the centre
 // moves it out of its plane, where the linear strain is zero, so every point
 // writes the prestress (3, 2, 0) at both load levels; an in-plane load gives
@@ -210,15 +243,7 @@ TEST(LinearStressRuns, PrestressedMembraneWritesItsPrestressAndStressesLinearInT
 TEST(LinearStressRuns, ShellStripWritesBeamStressesProportionalToTheLoad) {
     const int nx = 20;
     auto strip = [&](double P) {
-        shell8_run::ShellInput m;
-        m.E = 1e7;
-        m.nu = 0.0;
-        m.t = 0.1;
-        for (int j = 0; j < 2; ++j)
-            for (int i = 0; i <= nx; ++i) m.nodes.push_back({10.0 * i / nx, 1.0 * j, 0.0});
-        for (int i = 0; i < nx; ++i) m.elements.push_back({i + 1, i + 2, nx + 3 + i, nx + 2 + i});
-        m.held[1] = shell8_run::kAllDofs;
-        m.held[nx + 2] = shell8_run::kAllDofs;
+        shell8_run::ShellInput m = shell8_run::clamped_Strip(nx, 10.0, 1e7, 0.1);
         m.node_loads = {{nx + 1, {0, 0, -P / 2}}, {2 * nx + 2, {0, 0, -P / 2}}};
         std::string input = m.statics();
         const std::string plain = "GEOM = 1  DISP = 1\n";

@@ -298,3 +298,44 @@ TEST(LoadCaseSupports, ANodeOutsideTheNextDomainKeepsNoEquationOfAnEarlierAnalys
     EXPECT_NEAR(steps[1].at(2)[0], 0.001, 1e-14);
     EXPECT_NEAR(steps[1].at(3)[0], 0.001, 1e-14);
 }
+
+// Two blocks that hold node 3's DISP_X alike, listed in the two load cases in
+// another order, give the same system: both cases run. The load of 10 along
+// x at node 2 meets the two bars (EA / L = 1000 each): held at 0 by two
+// SPC-ZERO blocks (or by SPC-ZERO and SPC-NONZERO of 0), u2 = 10 / 2000 =
+// 0.005; held at 0.01 by two SPC-NONZERO blocks of that value,
+// u2 = (10 + 1000 * 0.01) / 2000 = 0.01.
+TEST(LoadCaseSupports, BlocksThatHoldADofAlikeMayStandInEitherOrder) {
+    struct Case {
+        const char* name;
+        const char* blocks;
+        double u3, u2;
+    };
+    const Case cases[] = {
+        {"held at zero twice", "BC-DIRICHLET 3 : SPC-ZERO\n  NODE 3 DISP_X\n\nBC-DIRICHLET 4 : SPC-ZERO\n  NODE 3 DISP_X\n\n",
+         0.0, 0.005},
+        {"held at zero by SPC-ZERO and by SPC-NONZERO 0",
+         "BC-DIRICHLET 3 : SPC-ZERO\n  NODE 3 DISP_X\n\nBC-DIRICHLET 4 : SPC-NONZERO\n  NODE 3 DISP_X = 0.0\n\n", 0.0,
+         0.005},
+        {"held at 0.01 twice",
+         "BC-DIRICHLET 3 : SPC-NONZERO\n  NODE 3 DISP_X = 0.01\n\nBC-DIRICHLET 4 : SPC-NONZERO\n  NODE 3 DISP_X = 0.01\n\n",
+         0.01, 0.01},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string model =
+            std::string(kBars) + c.blocks + "LD-NODE 2 TYPE = FORCE\n  NODE 2 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 10.0\n\n" +
+            "LD-COM 1\n  TYPE = LD-NODE 2 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n  TYPE = BC-DIRICHLET 3\n"
+            "  TYPE = BC-DIRICHLET 4\n\n"
+            "LD-COM 2\n  TYPE = LD-NODE 2 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n  TYPE = BC-DIRICHLET 4\n"
+            "  TYPE = BC-DIRICHLET 3\n\n";
+        const RunResult r = run_olvex_on(model + statics(1, "LD-COM 1, 2") + problem("PC-ANALYSIS 1"));
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        const auto u = displacements(r);
+        ASSERT_EQ(u.size(), 2u);
+        for (const auto& step : u) {
+            EXPECT_NEAR(step.at(3)[0], c.u3, 1e-14);
+            EXPECT_NEAR(step.at(2)[0], c.u2, 1e-14);
+        }
+    }
+}

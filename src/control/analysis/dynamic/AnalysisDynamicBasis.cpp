@@ -5,9 +5,12 @@
 #include "fem_kernel/bound_con/CompCase.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/ElementBasis.h"
+#include "fem_kernel/material/MaterialBasis.h"
 #include "math/global_mat_vec/GlobalMatrixBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "math/solver/SolverLinBasis.h"
+#include "output/FatalExitNote.h"
+#include "output/InputNames.h"
 #include "output/LogSinks.h"
 
 #include <cmath>
@@ -122,8 +125,22 @@ std::vector<GlobalVectorBasis*> AnalysisDynamicBasis::restart_State() { return {
 
 void AnalysisDynamicBasis::check_Step_Shapes() {
     if (!current_geometry) return;
-    check_Membrane_Shapes(domain->get_Elements(), *u, step == 1, "Error in AnalysisDynamicBasis::solve4NextTimestep:",
-                          olvex_log::format("Time step %d (t = %g) is not written. Exit!", step, t));
+    const char* heading = "Error in AnalysisDynamicBasis::solve4NextTimestep:";
+    const std::string consequence = olvex_log::format("Time step %d (t = %g) is not written. Exit!", step, t);
+    check_Membrane_Shapes(domain->get_Elements(), *u, step == 1, heading, consequence);
+    // The residual alone accepts a state that turns an element inside out
+    // (a prescribed motion through the body, a director turned in one
+    // step): such a state is no deformation of the body. The DOFs hold the
+    // step's last iterate, u.
+    for (ElementBasis* element : domain->get_Elements()) {
+        std::string what;
+        if (!element->turned_Inside_Out(what)) continue;
+        OLVEX_FAIL_LINES(heading, what,
+                         olvex_log::format("The state accepted in time step %d (t = %g) of PC-ANALYSIS %d (%s) is no "
+                                           "admissible deformation.",
+                                           step, t, ID, algorithm_Name()),
+                         consequence);
+    }
 }
 
 void AnalysisDynamicBasis::write_Time_Step_Results() {
@@ -319,6 +336,32 @@ GlobalMatrixBasis* AnalysisDynamicBasis::new_Copy(GlobalSparseMatrixBasis* patte
     return copy;
 }
 
+namespace {
+
+// The element whose linear stiffness an integrator assembles: a material
+// that refuses a linear stiffness is named with the analysis that asked.
+struct LinearAssembly {
+    const AnalysisDynamicBasis* analysis;
+    ElementBasis* element;
+};
+
+std::string nonlinear_Material_Line(const LinearAssembly* at) {
+    if (!at->element) return "";
+    MaterialBasis* material = at->element->get_Material();
+    if (!material || !material->is_Nonlinear()) return "";
+    std::string name = input_names::name_Of(material, "EL-MAT", material->get_ID());
+    if (name.empty()) name = "EL-MAT " + std::to_string(material->get_ID());
+    const std::string type = input_names::type_Of(material);
+    return olvex_log::format(
+        "%s has the material %s%s, which is not linear: PC-ANALYSIS %d (%s) builds its stiffness, mass and damping "
+        "matrices from the elements' linear stiffness, and the integrators take linear materials only (such as "
+        "LIN_ELAST_ISOTROPIC). Exit!",
+        at->element->message_Name().c_str(), name.c_str(), type.empty() ? "" : (", of type " + type).c_str(),
+        at->analysis->get_ID(), at->analysis->algorithm_Name());
+}
+
+}  // namespace
+
 double AnalysisDynamicBasis::assemble_Linear_Matrices(const char* who, const char* which, GlobalMatrixBasis* K,
                                                       GlobalMatrixBasis* M, GlobalMatrixBasis* C) {
     rDebug("%s: starting assembly of global matrices %s (%i DOF).", who, which, K->get_NRows());
@@ -326,7 +369,13 @@ double AnalysisDynamicBasis::assemble_Linear_Matrices(const char* who, const cha
     domain->refuse_Invalid_Density("AnalysisDynamicBasis::assemble_Linear_Matrices");
     K->set_All_Values(0.0);
     M->set_All_Values(0.0);
-    for (ElementBasis* element : domain->get_Elements()) element->calc_And_Ass_Geo_Lin_Stiff_Mass(*K, *M, 0);
+    LinearAssembly at{this, nullptr};
+    const FatalExitNote note(&nonlinear_Material_Line, &at);
+    for (ElementBasis* element : domain->get_Elements()) {
+        at.element = element;
+        element->calc_And_Ass_Geo_Lin_Stiff_Mass(*K, *M, 0);
+    }
+    at.element = nullptr;
     if (damping) form_Rayleigh_Damping(C, M, K);
     return start;
 }

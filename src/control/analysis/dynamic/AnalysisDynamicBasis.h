@@ -76,6 +76,8 @@ public:
     virtual GlobalVectorBasis* give_External_Load_Vector() { return f_ext; }
     virtual GlobalVectorBasis* give_Load_Vector() = 0;
     virtual GlobalVectorBasis* give_Displacement_Vector() { return u; }
+    // The integrator's ALGORITHM word in the input ("NEWMARK_NLN").
+    virtual const char* algorithm_Name() const = 0;
 
     void get_Nodes_And_Elements(std::vector<Node*>& nodes, int& n_nodes, std::vector<ElementBasis*>& elements,
                                 int& n_elements);
@@ -143,7 +145,9 @@ protected:
     void run_Steps(bool with_initial_load);
     void commit_Plastic_State();
     // Ends the run when a membrane has collapsed in the state u of this
-    // step (integrators with current_geometry only).
+    // step, or when that state (stored in the DOFs) turns an element inside
+    // out (ElementBasis::turned_Inside_Out), naming the element, the step and
+    // the analysis (integrators with current_geometry only).
     void check_Step_Shapes();
 
     // ---- pieces shared by the integrators
@@ -166,7 +170,9 @@ protected:
     GlobalMatrixBasis* new_Copy(GlobalSparseMatrixBasis* pattern);
     // Logs the start of the assembly, assembles the linear stiffness K and
     // mass M of the elements into zeroed matrices and, with damping, C =
-    // A1 M + A2 K. Returns the start time for finish_Assembly.
+    // A1 M + A2 K. Returns the start time for finish_Assembly. An element
+    // whose material refuses a linear stiffness ends the run with a line
+    // naming the element, its material and the analysis.
     double assemble_Linear_Matrices(const char* who, const char* which, GlobalMatrixBasis* K, GlobalMatrixBasis* M,
                                     GlobalMatrixBasis* C);
     // Finalizes the matrices, logs the assembly time and sets status 3.

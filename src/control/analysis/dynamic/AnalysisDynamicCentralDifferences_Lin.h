@@ -19,6 +19,8 @@ public:
                                           int restart_instances);
 
     void solve_Yourself() override;
+
+    const char* algorithm_Name() const override { return "CENTRALDIFFERENCES_LIN"; }
     void check_initalLoad() override;
     void solve4NextTimestep() override;
     void assemble_Load_Vector() override;

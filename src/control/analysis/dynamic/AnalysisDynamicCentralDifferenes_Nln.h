@@ -19,6 +19,8 @@ public:
                                          int restart_instances, int max_iterations, double tolerance);
 
     void solve_Yourself() override;
+
+    const char* algorithm_Name() const override { return "CENTRALDIFFERENCES_NLN"; }
     void check_initalLoad() override;
     void assemble_Load_Vector() override;
     void compute_Effective_RHS() override {}

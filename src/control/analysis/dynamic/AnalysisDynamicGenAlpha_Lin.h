@@ -18,6 +18,8 @@ public:
                                 int restart_instances);
 
     void solve_Yourself() override;
+
+    const char* algorithm_Name() const override { return "GENALPHA_LIN"; }
     void define_EquationSystem() override;
     void compute_GlobalMatrices() override;
     void set_Initial_Conditions() override;

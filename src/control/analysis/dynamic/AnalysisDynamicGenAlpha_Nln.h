@@ -24,6 +24,8 @@ public:
                                 int restart_instances, int max_iterations, double tolerance);
 
     void solve_Yourself() override;
+
+    const char* algorithm_Name() const override { return "GENALPHA_NLN"; }
     void define_EquationSystem() override;
     void compute_GlobalMatrices() override;
     void set_Initial_Conditions() override;

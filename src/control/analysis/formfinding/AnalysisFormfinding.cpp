@@ -251,6 +251,28 @@ void AnalysisFormfinding::write_Step_Header(int step) {
     rInfo("%s", kRule48.c_str());
 }
 
+std::vector<std::array<double, 3>> AnalysisFormfinding::node_Displacements() {
+    std::vector<std::array<double, 3>> u(nodes.size(), {0.0, 0.0, 0.0});
+    for (size_t k = 0; k < nodes.size(); ++k)
+        for (size_t c = 0; c < 3; ++c) nodes[k]->extract_Dof_Result(*displacements, displacement_Types()[c], u[k][c], DISP);
+    return u;
+}
+
+void AnalysisFormfinding::log_Step_Motion(const std::vector<std::array<double, 3>>& start) {
+    const std::vector<std::array<double, 3>> end = node_Displacements();
+    double largest = 0.0;
+    int node_id = 0;
+    for (size_t k = 0; k < end.size() && k < start.size(); ++k) {
+        double sq = 0.0;
+        for (size_t c = 0; c < 3; ++c) sq += (end[k][c] - start[k][c]) * (end[k][c] - start[k][c]);
+        if (node_id == 0 || sq > largest) {
+            largest = sq;
+            node_id = nodes[k]->get_ID();
+        }
+    }
+    rInfo("Largest nodal motion of the step: %14.6e (node %i)", std::sqrt(largest), node_id);
+}
+
 int AnalysisFormfinding::equilibrium_Iterations(int step) {
     // No iteration at all with a bound of 1.0 or more.
     if (!(equilibrium_Accuracy < 1.0)) return 0;
@@ -341,7 +363,9 @@ void AnalysisFormfinding::solve4FormfindingSteps() {
         // The shape reached becomes the reference of the "UPDATED" elements.
         domain->store_Dof_Results(*displacements, UPD_REF);
         write_Step_Header(s);
+        const std::vector<std::array<double, 3>> start = node_Displacements();
         const int iterations = equilibrium_Iterations(s);
+        log_Step_Motion(start);
         // Every step is written, reached or not: its shape must hold.
         check_Membrane_Shapes(elements, *displacements, s == 1, "Error in AnalysisFormfinding::solve4FormfindingSteps:",
                               olvex_log::format("The results of step %i are not written. Exit!", s));
@@ -382,7 +406,9 @@ void AnalysisFormfinding::solveAsOperator(int key) {
     for (int s = 1; s <= formfinding_Steps; ++s) {
         domain->store_Dof_Results(*displacements, UPD_REF);
         write_Step_Header(s);
+        const std::vector<std::array<double, 3>> start = node_Displacements();
         const int iterations = equilibrium_Iterations(s);
+        log_Step_Motion(start);
         if (iterations > 0)
             rInfo("Iteration sucessful. ----------------------------------------------");
         else

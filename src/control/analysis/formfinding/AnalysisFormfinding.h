@@ -5,6 +5,7 @@
 
 #include <boost/numeric/ublas/matrix.hpp>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -155,6 +156,13 @@ private:
     void check_Divergence(const char* function, const char* what, int step, int iteration, double first,
                           double floor, double rn, double dn) const;
     void write_Step_Header(int step);
+    // The displacement of every node of the list (DISP_X, DISP_Y, DISP_Z of
+    // the solution; 0 where a node lacks the DOF).
+    std::vector<std::array<double, 3>> node_Displacements();
+    // Logs the largest motion of a node from `start` (node_Displacements at
+    // the step's start) and the node: a shape that has settled under its
+    // prestress may still slide within its surface from step to step.
+    void log_Step_Motion(const std::vector<std::array<double, 3>>& start);
     void write_Volumes();
     void write_Step_Results(int step);
     void write_Final_Summary(int steps);

@@ -24,7 +24,10 @@ class MeshRegularBasis;
 //
 // The Dirichlet blocks of the first load case define the free DOFs of every
 // load case. Prescribed non-zero values (conditions of type 4) act as loads
-// -K u_prescribed on the free DOFs of the elements that touch them. The
+// -K u_prescribed on the free DOFs of the elements that touch them, and the
+// prestress forces of the reference geometry F_pre as loads -F_pre, so that
+// K u = f - F_pre is the first Newton iteration of nonlinear statics and the
+// support forces balance the loads whatever the prestress. The
 // stiffness (and K of those loads) is taken with no element load active, so
 // a follower load's load stiffness never enters the linear system.
 class AnalysisStaGeoLin : public AnalysisBasis {
@@ -54,7 +57,8 @@ public:
     // Load vectors, solution and results again on the present stiffness.
     void solve_And_Write_Results();
 
-    // Sum over the load cases of u_i . f_i / 2.
+    // Sum over the load cases of u_i . f_i / 2, f_i the right-hand side
+    // solved (loads minus the prestress forces).
     double calc_Strain_Energy();
     // Solves the present stiffness for each right-hand side into the
     // solution of the same index; changes neither status nor stored results.
@@ -84,6 +88,10 @@ private:
     // Only the loads of load case i are active afterwards.
     void activate_Only_Loads_Of(size_t i);
     void release_System();
+    // vec -= F_pre, the elements' prestress forces on the reference geometry
+    // (ElementBasis::calc_Prestress_Forces) at the free DOFs; entries that
+    // are round-off of a prestress in equilibrium are left out.
+    void subtract_Prestress_Forces(GlobalVectorBasis& vec);
 
     Domain* domain;
     std::vector<CompCase*> comp_cases;

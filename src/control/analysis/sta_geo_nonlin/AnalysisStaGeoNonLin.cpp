@@ -652,16 +652,36 @@ std::string AnalysisStaGeoNonLin::several_Analyses_Line() const {
         ID, rules.input_type, step_counter);
 }
 
+std::string AnalysisStaGeoNonLin::smaller_Steps_Line() const {
+    return olvex_log::format(
+        "PC-ANALYSIS %d (%s), load step %d: no prescribed displacement moved in this step, and Newton's method "
+        "starts every step from the last converged geometry: the load step is too large. Take more, smaller load "
+        "steps (NUM_STEP and the LD-CURVE), or path following (PATHCONTROL = ARCLENGTH).",
+        ID, rules.input_type, step_counter);
+}
+
+bool AnalysisStaGeoNonLin::prescribed_Motion_In_Step() const {
+    // A prescribed value is applied in full in the first step.
+    if (step_counter != 1) return false;
+    for (const Node* node : nodes)
+        for (const auto& entry : node->get_Dofs()) {
+            double value = 0.0;
+            if (prescribed_Value(entry.second, value) && value != 0.0) return true;
+        }
+    return false;
+}
+
 void AnalysisStaGeoNonLin::check_Current_Geometry() {
     // The residual alone accepts a state that turns an element inside out
-    // (a large prescribed turn reached from the unturned geometry): such a
-    // state is no deformation of the body.
+    // (a large prescribed turn reached from the unturned geometry, or a load
+    // step too large): such a state is no deformation of the body.
     for (ElementBasis* element : elements) {
         std::string what;
         if (!element->turned_Inside_Out(what)) continue;
         OLVEX_FAIL_LINES(olvex_log::format("Error in %s::evaluate_Time_Step:", rules.class_name), what,
                          "The converged state of time step " + std::to_string(step_counter) +
-                             " is no admissible deformation. " + several_Analyses_Line(),
+                             " is no admissible deformation. " +
+                             (prescribed_Motion_In_Step() ? several_Analyses_Line() : smaller_Steps_Line()),
                          olvex_log::format("Time step %d is not written; the results of the %d converged steps "
                                            "before it are. Exit!",
                                            step_counter, step_counter - 1));

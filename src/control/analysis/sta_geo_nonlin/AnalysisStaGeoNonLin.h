@@ -186,13 +186,20 @@ protected:
     void correct_By_Constraint();
     // Ends the run when the converged state (the DOF results) turns an
     // element inside out (ElementBasis::turned_Inside_Out), naming the
-    // element, the step and the analysis.
+    // element, the step, the analysis and the likely cause.
     void check_Current_Geometry();
     // The line of a converged state no deformation can reach in one step:
     // the analysis, the step, and that a large prescribed turn or stroke is
     // applied over several analyses. Also the note of a fatal error while a
     // step's results are written (a result that is not finite).
     std::string several_Analyses_Line() const;
+    // The line of such a state where no prescribed value moved in the step
+    // (prescribed_Motion_In_Step): the step, and that the load is to be
+    // taken in more, smaller steps or by path following.
+    std::string smaller_Steps_Line() const;
+    // True in the first step when a DOF has a prescribed non-zero value: that
+    // step applies it in full.
+    bool prescribed_Motion_In_Step() const;
     static std::string several_Analyses_Note(const void* analysis);
     void assemble_Converged_Tangent();
     void perform_Eigenvalue_Analysis();

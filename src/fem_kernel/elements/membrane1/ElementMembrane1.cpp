@@ -513,7 +513,17 @@ void ElementMembrane1::calc_Geo_Lin_Stiff(Matrix& K) {
     stiffness_Kernel(X, X, K, F_unused, "calc_Geo_Lin_Stiff");
 }
 
+bool ElementMembrane1::has_Prestress() {
+    return property->get_Sig11() != 0.0 || property->get_Sig22() != 0.0 || property->get_Sig12() != 0.0;
+}
+
 void ElementMembrane1::calc_Prestress_Forces(Vector& F_pre) {
+    // Without prestress at its points (none given, none adapted) the element
+    // needs no kernel run.
+    if (!eval_pt_flag && !has_Prestress()) {
+        F_pre.resize(0);
+        return;
+    }
     const Matrix X = get_Ref_Node_Coords();
     Matrix K_unused;
     stiffness_Kernel(X, X, K_unused, F_pre, "calc_Prestress_Forces", false);

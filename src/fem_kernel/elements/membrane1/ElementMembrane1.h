@@ -89,6 +89,7 @@ public:
     // The internal forces of the kernel at the reference configuration: the
     // prestress forces; empty when they are zero.
     void calc_Prestress_Forces(Vector& F_pre) override;
+    bool has_Prestress() override;
     void calc_Geo_Lin_Stiff_Mass(Matrix& K, Matrix& M, int mass_option) override;
     void calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& M, Vector& F_int, int mass_option) override;
     double comp_Volume_Act() override;

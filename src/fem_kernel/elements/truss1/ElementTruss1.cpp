@@ -239,6 +239,8 @@ void ElementTruss1::comp_Stress(Matrix& stresses, std::vector<int>& result_codes
     result_codes.assign(1, 0);
 }
 
+bool ElementTruss1::has_Prestress() { return property->get_Prestress() != 0.0; }
+
 void ElementTruss1::calc_Prestress_Forces(Vector& F_pre) {
     const double sigma0 = property->get_Prestress();
     if (sigma0 == 0.0) {

@@ -66,6 +66,7 @@ public:
     void comp_Stress(Matrix& stresses, std::vector<int>& result_codes) override;
     // A sigma0 dE on the reference geometry; empty without prestress.
     void calc_Prestress_Forces(Vector& F_pre) override;
+    bool has_Prestress() override;
     int get_Prop_ID() override;
     // The first rule of the property under discretization type 1.
     NumIntRule* get_IntRule(int discretization_type, int index) override;

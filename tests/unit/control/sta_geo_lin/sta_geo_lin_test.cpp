@@ -96,9 +96,21 @@ TEST(StaGeoLin, PatchTestOnRegularAndDistortedMeshes) {
     }
 }
 
+// Every edge node held: the prestress is in equilibrium at the free centre
+// node, nothing moves, and every point writes the prestress. (On the
+// standard supports the free edges would give way under the prestress.)
 TEST(StaGeoLin, PrestressOnlyReportsThePrestress) {
     Patch p(false, 5.0, 3.0, 0.0);
-    p.comp_Case({}, {p.standard_Supports()});
+    std::vector<BcDirichletBasis*> edges;
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            std::vector<int> types{DISP_Z};
+            if (i != 1 || j != 1) types = {DISP_X, DISP_Y, DISP_Z};
+            p.conditions.emplace_back(new BcDirichletSpcZero(p.grid[i][j], types));
+            edges.push_back(p.conditions.back().get());
+        }
+    p.blocks.emplace_back(new BcDirichletBlock(1, edges));
+    p.comp_Case({}, {p.blocks.back().get()});
     RecordingWriter w({7});
     AnalysisStaGeoLin a(1, &w, p.domain.get(), p.case_List(), p.solver.get());
     a.solve_Yourself();
@@ -366,13 +378,11 @@ TEST(StaGeoLin, SupportForcesUnderFollowerPressureBalanceTheSolvedLoads) {
     // nodes: +z, total p A = 0.5); left edge held in x, y, z, right edge in
     // z. The reactions of the linear system are the prestress forces on the
     // reference geometry plus K u - f with the matrix that was solved (no
-    // load stiffness) and the pressure on the undeformed, flat geometry, so
-    // they carry the applied loads exactly, although the solution bulges the
-    // patch, together with the prestress forces that fall on free DOFs (the
-    // prestress is not in balance at the free edges): the right edge's pull
-    // t SIG11 * 1 = 0.1 in x, and in y the top edge's t SIG22 times the
-    // free length 1 - 0.58 / 2 against the bottom edge's 1 - 0.35 / 2
-    // (middle nodes at x = 0.58 and 0.35): 0.1 (0.71 - 0.825) = -0.0115.
+    // load stiffness) and the pressure on the undeformed, flat geometry, and
+    // the system solved is K u = f - F_pre: they carry the applied loads
+    // exactly, although the solution bulges the patch and the prestress is
+    // not in balance at the free edges (the structure carries that part to
+    // the supports).
     Patch p(true, 1.0, 1.0, 0.0);
     std::vector<BcDirichletBasis*> list;
     for (int j = 0; j < 3; ++j) {
@@ -403,12 +413,9 @@ TEST(StaGeoLin, SupportForcesUnderFollowerPressureBalanceTheSolvedLoads) {
         held[2] += r.values.at(2);
     }
     EXPECT_EQ(supported, 6);
-    const double free_prestress[3] = {0.1, -0.0115, 0.0};
-    for (size_t c = 0; c < 3; ++c)
-        EXPECT_NEAR(held[c] + applied[c] + free_prestress[c], 0.0, 1e-10) << "direction " << c;
-    // The left edge carries the whole pull and the prestress's pull on it,
-    // t SIG11 * 1 = 0.1, independent of the pressure.
-    EXPECT_NEAR(left_Edge_Support_Sum(w, p, 0, 0), -0.01 - 0.1, 1e-10);
+    for (size_t c = 0; c < 3; ++c) EXPECT_NEAR(held[c] + applied[c], 0.0, 1e-10) << "direction " << c;
+    // The left edge, the only one held in x, carries the whole pull.
+    EXPECT_NEAR(left_Edge_Support_Sum(w, p, 0, 0), -0.01, 1e-10);
 
     // Writing the support forces left the stored displacements as written.
     for (Node* n : p.model.nodes) {

@@ -14,6 +14,7 @@
 #include "input/InputControl.h"
 #include "math/global_mat_vec/GlobalVectorC.h"
 #include "optimization/design_variable/OptDesVarBasis.h"
+#include "optimization/response_function/OptRespFuncDispLin.h"
 #include "optimization/response_function/OptRespFuncEigenFreqKS.h"
 #include "optimization/response_function/OptRespFuncEigenvalue.h"
 #include "optimization/response_function/OptRespFuncMass.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -224,6 +226,82 @@ TEST_F(ResponseTest, StrainEnergyOfTheStrip) {
         gradient(response(7), 3),
         (std::vector<std::string>{"OptRespFuncStrainEnergyLin::comp_Gradients_Adjoint_Semi_Analytic_NodeLoad:",
                                   "Central difference approximation of derivatives not implemented yet! Exit!"}));
+}
+
+// A prestressed membrane whose prestress is not in equilibrium: 2 x 2
+// quads on [0, 2] x [0, 2] (t = 0.1, E = 1000, nu = 0.3, SIG11 = SIG22 = 3),
+// edges held, the centre node 5 raised to z = 0.2 and loaded by 1 along +z.
+// Linear statics solves K u = f - F_pre, and F_pre changes as the design
+// moves node 5 (OPT-VAR 1 along z, OPT-VAR 2 along x).
+const std::string kRaisedMembrane =
+    "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n"
+    "PC-SOLVER 1 : SANDIA_LDL\n"
+    "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.3  DENS = 0.0\n"
+    "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1 THICKNESS = 0.1\n  SIG11 = 3.0  SIG22 = 3.0  SIG12 = 0.0\n"
+    "  A_X = 1.0  A_Y = 0.0  A_Z = 0.0 B_X = 0.0  B_Y = 1.0  B_Z = 0.0\n  LAGRANGE = TOTAL\n"
+    "EL-PART 1 NAME = membrane\n"
+    "ND-COOR\n  NODE 1 X 0 Y 0 Z 0\n  NODE 2 X 1 Y 0 Z 0\n  NODE 3 X 2 Y 0 Z 0\n"
+    "  NODE 4 X 0 Y 1 Z 0\n  NODE 5 X 1 Y 1 Z 0.2\n  NODE 6 X 2 Y 1 Z 0\n"
+    "  NODE 7 X 0 Y 2 Z 0\n  NODE 8 X 1 Y 2 Z 0\n  NODE 9 X 2 Y 2 Z 0\n"
+    "EL-TOP 1\n  NEL 1 1 1 1 2 5 4\n  NEL 2 1 1 2 3 6 5\n  NEL 3 1 1 4 5 8 7\n  NEL 4 1 1 5 6 9 8\n"
+    "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n  NODE 2 DISP_X DISP_Y DISP_Z\n"
+    "  NODE 3 DISP_X DISP_Y DISP_Z\n  NODE 4 DISP_X DISP_Y DISP_Z\n  NODE 6 DISP_X DISP_Y DISP_Z\n"
+    "  NODE 7 DISP_X DISP_Y DISP_Z\n  NODE 8 DISP_X DISP_Y DISP_Z\n  NODE 9 DISP_X DISP_Y DISP_Z\n"
+    "LD-NODE 1 TYPE = FORCE\n  NODE 5 D1 = 0.0 D2 = 0.0 D3 = 1.0 VAL = 1.0\n"
+    "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n"
+    "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n"
+    "PC-ANALYSIS 1 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1\n  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n"
+    "  DOMAIN = EL-DOMAIN 1\n"
+    "OPT-VAR 1\n  TYPE = NODE 5 SUBTYPE = VEC D1 = 0 D2 = 0 D3 = 1\n"
+    "OPT-VAR 2\n  TYPE = NODE 5 SUBTYPE = VEC D1 = 1 D2 = 0 D3 = 0\n";
+
+// The strain energy u . (f - F_pre) / 2 and its semi-analytic gradient,
+// which takes the change of the prestress forces with the design as a load
+// change, against central differences of the re-analysed model (to the
+// 5e-6 the forward differences of the element matrices with ETA 1e-8 allow).
+TEST_F(ResponseTest, StrainEnergyAndDisplacementGradientsOfAPrestressedMembraneWhoseDesignMoves) {
+    load(kRaisedMembrane +
+         "OPT-RESPONSE_FCT 1 : STRAIN_ENERGY_LIN\n  DESVAR = OPT-VAR 1, 2  ANALYSIS = PC-ANALYSIS 1\n"
+         "  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD  ETA = 1e-8\n"
+         "OPT-RESPONSE_FCT 2 : DISPLACEMENT_LIN\n  DESVAR = OPT-VAR 1, 2  ANALYSIS = PC-ANALYSIS 1\n"
+         "  NODE = 5  DOF = DISP_Z  GOAL = MIN\n  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD  ETA = 1e-8\n");
+    OptRespFuncBasis* sa = response(1);
+    auto* analysis = static_cast<Opt::OptRespFuncStrainEnergyLin*>(sa)->get_Analysis();
+    const std::vector<OptDesVarBasis*> vars = number_Variables(sa);
+    ASSERT_EQ(vars.size(), 2u);
+    const double W = evaluate(sa);
+    ASSERT_GT(std::fabs(W), 0.0);
+    std::vector<double> reference;
+    for (OptDesVarBasis* v : vars)
+        reference.push_back(central_Difference(v, 1e-5, [&]() {
+            analysis->set_Status_2_Sys_Mat_Content_Changed();
+            return analysis->calc_Strain_Energy();
+        }));
+    evaluate(sa);
+    const std::vector<double> semi = gradient(sa, 2);
+    const double scale = std::max(std::fabs(reference[0]), std::fabs(reference[1]));
+    ASSERT_GT(scale, 0.0);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_NEAR(semi[i], reference[i], 5e-6 * scale) << "variable " << i;
+
+    // The displacement of node 5 along z: its adjoint pseudo loads take the
+    // same change of the prestress forces.
+    OptRespFuncBasis* displacement = response(2);
+    number_Variables(displacement);
+    auto* disp = static_cast<Opt::OptRespFuncDispLin*>(displacement);
+    std::vector<double> dref;
+    for (OptDesVarBasis* v : vars)
+        dref.push_back(central_Difference(v, 1e-5, [&]() {
+            disp->get_Analysis()->set_Status_2_Sys_Mat_Content_Changed();
+            return evaluate(displacement);
+        }));
+    evaluate(displacement);
+    displacement->comp_Data4State_Derivative();
+    const std::vector<double> dsemi = gradient(displacement, 2);
+    const double dscale = std::max(std::fabs(dref[0]), std::fabs(dref[1]));
+    ASSERT_GT(dscale, 0.0);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_NEAR(dsemi[i], dref[i], 5e-6 * dscale) << "displacement, variable " << i;
 }
 
 TEST_F(ResponseTest, MassOfTheSquare) {

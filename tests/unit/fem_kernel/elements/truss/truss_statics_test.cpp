@@ -32,6 +32,9 @@ using SilentWriter = olvex_test::NullWriter;
 // By symmetry x and y decouple:
 //   k_y = A/L0 (E + sigma0) + 2 A cos t / L0 ((E + sigma0) cos^2 t + sigma0 sin^2 t)
 //   k_x = A sigma0 / L0 + 2 A cos t / L0 ((E + sigma0) sin^2 t + sigma0 cos^2 t).
+// The prestress is not in equilibrium at the free node: the three bars pull
+// it towards the supports with sigma0 A (1 + 2 cos t) along y, which linear
+// statics adds to the load (K u = f - F_pre).
 TEST(TrussStatics, IndeterminateThreeBarTrussThroughLinearStatics) {
     const double E = 2.1e5, A = 3.0, L0 = 4.0, t = 0.6, Px = 3.0e3, Py = -7.0e3;
     for (double sigma0 : {0.0, 250.0}) {
@@ -62,7 +65,8 @@ TEST(TrussStatics, IndeterminateThreeBarTrussThroughLinearStatics) {
         double ux = 0.0, uy = 0.0;
         ASSERT_TRUE(free_node.get_Dof_Result(1, DISP_X, ux));
         ASSERT_TRUE(free_node.get_Dof_Result(1, DISP_Y, uy));
-        EXPECT_NEAR(uy, Py / ky, 1e-10 * std::fabs(Py / ky)) << sigma0;
+        const double fy = Py + sigma0 * A * (1.0 + 2.0 * c);
+        EXPECT_NEAR(uy, fy / ky, 1e-10 * std::fabs(fy / ky)) << sigma0;
         EXPECT_NEAR(ux, Px / kx, 1e-10 * std::fabs(Px / kx)) << sigma0;
     }
 }
