@@ -19,6 +19,7 @@ public:
                                           int restart_instances);
 
     void solve_Yourself() override;
+    bool loads_On_Reference() const override { return true; }
     void check_initalLoad() override;
     void solve4NextTimestep() override;
     void assemble_Load_Vector() override;

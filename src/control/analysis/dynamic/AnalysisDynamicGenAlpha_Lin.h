@@ -18,6 +18,7 @@ public:
                                 int restart_instances);
 
     void solve_Yourself() override;
+    bool loads_On_Reference() const override { return true; }
     void define_EquationSystem() override;
     void compute_GlobalMatrices() override;
     void set_Initial_Conditions() override;
