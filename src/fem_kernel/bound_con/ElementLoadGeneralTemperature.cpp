@@ -281,7 +281,10 @@ void ElementLoadGeneralTemperature::warn_Conflicting_Temperatures(int case_id,
             if (known.second) continue;
             const Vector& other = *known.first->second.values;
             bool same = other.size() == values[p].size();
-            for (size_t i = 0; same && i < other.size(); ++i) same = other(i) == values[p](i);
+            // Equal to the rounding of the interpolation: the same temperature.
+            for (size_t i = 0; same && i < other.size(); ++i)
+                same = std::fabs(other(i) - values[p](i)) <=
+                       1e-12 * std::max(std::fabs(other(i)), std::fabs(values[p](i)));
             if (same) continue;
             rWarning("     !!!!!!!!!!!!!! WARNING !!!!!!!!!!!!!!!!!");
             rWarning("     Multiple temperature loads were defined.");
