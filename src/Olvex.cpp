@@ -5,6 +5,7 @@
 #include "control/GlobalObjectManager.h"
 #include "control/ProblemBasis.h"
 #include "control/analysis/AnalysisBasis.h"
+#include "fem_kernel/bound_con/ElementLoadBasis.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
 #include "fem_kernel/node/Node.h"
 #include "input/InputControl.h"
@@ -83,8 +84,13 @@ TimeSplit split_Time(double t) {
 // input and stay where they are). Equation numbers belong to the problem
 // that made them: a node that a later analysis's domain leaves out keeps no
 // number to take a load into, and an analysis that a later problem drives
-// again numbers its equations and attaches its supports afresh.
+// again numbers its equations and attaches its supports afresh. The element
+// loads its load cases activated leave their elements (a temperature its
+// nodes too): the elements of the next problem carry the loads of its own
+// cases only, in their stresses, support forces and load stiffness alike.
 void end_Problem(GlobalObjectManager& registry) {
+    for (const auto& entry : registry.element_Loads())
+        if (entry.second) entry.second->deactivate_Yourself();
     for (const auto& entry : registry.bc_Dirichlet_Blocks())
         if (entry.second) entry.second->detach_Yourself();
     for (const auto& entry : registry.nodes())

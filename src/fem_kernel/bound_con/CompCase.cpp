@@ -4,6 +4,7 @@
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBasis.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
 #include "fem_kernel/bound_con/ElementLoadBasis.h"
+#include "fem_kernel/bound_con/ElementLoadGeneralTemperature.h"
 #include "output/LogSinks.h"
 
 #include <cmath>
@@ -62,6 +63,12 @@ void CompCase::deactivate_BCDirichlet() {
 void CompCase::activate_Loads() {
     for (std::size_t i = 0; i < element_Loads.size(); ++i)
         element_Loads[i]->activate_Yourself(element_Load_Factors[i]);
+    // Each temperature load writes its own temperatures into its nodes: two
+    // of one case that give a node different ones leave it the last one's.
+    if (!temperatures_Checked) {
+        temperatures_Checked = true;
+        ElementLoadGeneralTemperature::warn_Conflicting_Temperatures(ID, element_Loads);
+    }
     for (std::size_t i = 0; i < node_Loads.size(); ++i) node_Loads[i]->set_Factor(node_Load_Factors[i]);
 }
 

@@ -67,6 +67,9 @@ private:
     std::vector<BcDirichletBlock*> dirichlet_Blocks;
     // Set by activate_BCDirichlet, cleared by deactivate_BCDirichlet.
     bool dirichlet_Active = false;
+    // Whether the temperatures of the case's temperature loads have been
+    // compared (on the first activation).
+    bool temperatures_Checked = false;
 };
 
 #endif

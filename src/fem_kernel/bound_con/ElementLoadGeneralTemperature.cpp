@@ -9,8 +9,6 @@
 #include <cmath>
 #include <set>
 
-int ElementLoadGeneralTemperature::load_count = 0;
-
 namespace {
 
 const int kTemperatureKey = 5;
@@ -147,19 +145,11 @@ private:
 
 ElementLoadGeneralTemperature::ElementLoadGeneralTemperature(int id, const std::vector<Part*>& part_list,
                                                              LoadCurveBasis* curve)
-    : ElementLoadGeneralBasis(id, curve, std::vector<ElementBasis*>()), initialised(false), parts(part_list) {
-    if (load_count == 1) {
-        rWarning("     !!!!!!!!!!!!!! WARNING !!!!!!!!!!!!!!!!!");
-        rWarning("     Multiple temperature loads were defined.");
-        rWarning("     This might lead to wrong results.");
-        rWarning("     !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!");
-    }
-    ++load_count;
-}
+    : ElementLoadGeneralBasis(id, curve, std::vector<ElementBasis*>()), initialised(false), parts(part_list) {}
 
 ElementLoadGeneralTemperature::~ElementLoadGeneralTemperature() {}
 
-void ElementLoadGeneralTemperature::add_Node(Node* node, int layer) {
+void ElementLoadGeneralTemperature::add_Node(Node* node, int layer, const Vector& temperatures) {
     if (layer < 0) {
         OLVEX_FAIL_LINES("Error in ElementLoadGeneralTemperature::add_Node:",
                          olvex_log::format("Layer %d of node %d of temperature load %d is not valid! Exit!", layer,
@@ -168,6 +158,13 @@ void ElementLoadGeneralTemperature::add_Node(Node* node, int layer) {
     if (static_cast<size_t>(layer) >= layers.size()) layers.resize(static_cast<size_t>(layer) + 1);
     layers[static_cast<size_t>(layer)].push_back(node);
     load_nodes.push_back(node);
+    given_temperatures[node] = temperatures;
+}
+
+const ElementLoadGeneralTemperature::Vector* ElementLoadGeneralTemperature::get_Given_Temperatures(
+    const Node* node) const {
+    auto found = given_temperatures.find(node);
+    return found == given_temperatures.end() ? nullptr : &found->second;
 }
 
 void ElementLoadGeneralTemperature::assemble_my_element_vec() {
@@ -187,14 +184,11 @@ void ElementLoadGeneralTemperature::assemble_my_element_vec() {
                     if (known.insert(node).second) load_nodes.push_back(node);
     }
 
-    // Temperatures of the layer nodes, read once before any node is overwritten.
-    std::vector<std::vector<Vector>> layer_values(layers.size());
-    std::vector<std::vector<bool>> layer_has_value(layers.size());
+    // Temperatures of the layer nodes: those given to this load.
+    std::vector<std::vector<const Vector*>> layer_values(layers.size());
     for (size_t j = 0; j < layers.size(); ++j) {
         layer_values[j].resize(layers[j].size());
-        layer_has_value[j].resize(layers[j].size());
-        for (size_t n = 0; n < layers[j].size(); ++n)
-            layer_has_value[j][n] = layers[j][n]->get_Node_Vector(kTemperatureKey, layer_values[j][n]);
+        for (size_t n = 0; n < layers[j].size(); ++n) layer_values[j][n] = get_Given_Temperatures(layers[j][n]);
     }
 
     std::vector<LayerIndex> indexes;
@@ -211,8 +205,8 @@ void ElementLoadGeneralTemperature::assemble_my_element_vec() {
             // The nearest node of the layer; the first one wins a tie.
             double d = kFarAway;
             const int nearest = indexes[j].nearest(node, d);
-            if (nearest < 0 || !layer_has_value[j][static_cast<size_t>(nearest)]) continue;
-            const Vector& T = layer_values[j][static_cast<size_t>(nearest)];
+            if (nearest < 0 || !layer_values[j][static_cast<size_t>(nearest)]) continue;
+            const Vector& T = *layer_values[j][static_cast<size_t>(nearest)];
             if (started && T.size() != R.size()) {
                 OLVEX_FAIL_LINES(
                     "Error in ElementLoadGeneralTemperature::assemble_my_element_vec:",
@@ -244,7 +238,7 @@ void ElementLoadGeneralTemperature::assemble_my_element_vec() {
         }
         results[p] = R / S;
     }
-    for (size_t p = 0; p < load_nodes.size(); ++p) load_nodes[p]->set_Node_Vector(kTemperatureKey, results[p]);
+    load_temperatures.swap(results);
 
     // Elements: every element within one ring of a load node, each once.
     elements.clear();
@@ -259,11 +253,51 @@ void ElementLoadGeneralTemperature::assemble_my_element_vec() {
 void ElementLoadGeneralTemperature::activate_Yourself(double factor) {
     if (!initialised) assemble_my_element_vec();
     activation_factor = factor;
+    for (size_t p = 0; p < load_nodes.size(); ++p)
+        load_nodes[p]->set_Node_Vector(kTemperatureKey, load_temperatures[p]);
     for (ElementBasis* element : elements) element->add_Load_Temperature(this);
 }
 
 void ElementLoadGeneralTemperature::deactivate_Yourself() {
     for (ElementBasis* element : elements) element->remove_Load_Temperature(this);
+    if (initialised)
+        for (Node* node : load_nodes) node->remove_Node_Vector(kTemperatureKey);
+}
+
+void ElementLoadGeneralTemperature::warn_Conflicting_Temperatures(int case_id,
+                                                                 const std::vector<ElementLoadBasis*>& loads) {
+    struct Given {
+        const Vector* values;
+        int load;
+    };
+    std::map<const Node*, Given> first;
+    for (ElementLoadBasis* load : loads) {
+        const auto* temperature = dynamic_cast<const ElementLoadGeneralTemperature*>(load);
+        if (!temperature) continue;
+        const std::vector<Node*>& nodes = temperature->get_Load_Nodes();
+        const std::vector<Vector>& values = temperature->get_Load_Temperatures();
+        for (size_t p = 0; p < nodes.size() && p < values.size(); ++p) {
+            const auto known = first.emplace(nodes[p], Given{&values[p], temperature->get_ID()});
+            if (known.second) continue;
+            const Vector& other = *known.first->second.values;
+            bool same = other.size() == values[p].size();
+            // Equal to the rounding of the interpolation: the same temperature.
+            for (size_t i = 0; same && i < other.size(); ++i)
+                same = std::fabs(other(i) - values[p](i)) <=
+                       1e-12 * std::max(std::fabs(other(i)), std::fabs(values[p](i)));
+            if (same) continue;
+            rWarning("     !!!!!!!!!!!!!! WARNING !!!!!!!!!!!!!!!!!");
+            rWarning("     Multiple temperature loads were defined.");
+            rWarning("     This might lead to wrong results.");
+            rWarning("     !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!");
+            rWarning("%s", olvex_log::format("     LD-COM %d: LD-ELEM %d and LD-ELEM %d give node %d two temperatures; "
+                                             "the last temperature load of the case on the node holds.",
+                                             case_id, known.first->second.load, temperature->get_ID(),
+                                             nodes[p]->get_ID())
+                                 .c_str());
+            return;
+        }
+    }
 }
 
 void ElementLoadGeneralTemperature::calc_And_Ass_Your_Load(GlobalVectorBasis& load_vector) {

@@ -17,6 +17,7 @@
 #include <algorithm>
 
 ElementBasis::StressStrain ElementBasis::stress_strain = ElementBasis::StressStrain::GreenLagrange;
+ElementBasis::PressureSurface ElementBasis::pressure_surface = ElementBasis::PressureSurface::Current;
 std::string ElementBasis::restart_buffer;
 bool ElementBasis::restart_block_written = false;
 

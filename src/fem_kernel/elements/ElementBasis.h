@@ -70,6 +70,26 @@ public:
         StressStrain before;
     };
 
+    // ------------------------------------------------ surface of a pressure
+    // Where calc_And_Ass_Load_Pres takes a pressure: on the current surface
+    // (a follower load, calc_Load_Pres), or on the reference surface
+    // (calc_Load_Pres_Undeformed), as a linear analysis builds its loads. The
+    // linear dynamic integrators hold `Reference` through a
+    // PressureSurfaceScope while they assemble their loads.
+    enum class PressureSurface { Current, Reference };
+    class PressureSurfaceScope {
+    public:
+        explicit PressureSurfaceScope(PressureSurface surface) : before(pressure_surface) {
+            pressure_surface = surface;
+        }
+        ~PressureSurfaceScope() { pressure_surface = before; }
+        PressureSurfaceScope(const PressureSurfaceScope&) = delete;
+        PressureSurfaceScope& operator=(const PressureSurfaceScope&) = delete;
+
+    private:
+        PressureSurface before;
+    };
+
     // ------------------------------------------------ virtual interface
     virtual void calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& M, Vector& F_int, int mass_option) = 0;
     virtual void calc_Geo_Lin_Stiff(Matrix& K) = 0;
@@ -302,6 +322,7 @@ protected:
 
 private:
     static StressStrain stress_strain;
+    static PressureSurface pressure_surface;
     static std::string restart_buffer;
     static bool restart_block_written;
 };

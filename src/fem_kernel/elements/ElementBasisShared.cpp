@@ -142,7 +142,10 @@ void ElementBasis::calc_And_Ass_Geo_Nln_Stiff_Mass(GlobalMatrixBasis& K, GlobalM
 
 void ElementBasis::calc_And_Ass_Load_Pres(ElementLoadBasis* load, GlobalVectorBasis& F) {
     Vector fe;
-    calc_Load_Pres(load, fe);
+    if (pressure_surface == PressureSurface::Reference)
+        calc_Load_Pres_Undeformed(load, fe);
+    else
+        calc_Load_Pres(load, fe);
     assemble_Vec_Global(fe, F);
 }
 

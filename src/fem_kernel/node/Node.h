@@ -112,6 +112,8 @@ public:
     void set_Node_Vector(int key, const Vector& v);
     void add_Node_Vector(int key, const Vector& v);
     bool get_Node_Vector(int key, Vector& out) const;
+    // Removes the node vector of the key (none: nothing happens).
+    void remove_Node_Vector(int key) { node_vectors.erase(key); }
     // Removes every node vector, whatever its key.
     void clear_Node_Vectors() { node_vectors.clear(); }
 

@@ -402,16 +402,14 @@ ElementLoadGeneralTemperature* temperature_Load(const char* caller, int load_id)
     return temperature;
 }
 
-// Adds the nodes to the load under the line's group number and stores the
-// line's layer temperatures in each node (node vector 5).
+// Adds the nodes to the load under the line's group number with the line's
+// layer temperatures; the load writes them into the nodes when its load case
+// is activated.
 void add_Temperature_Nodes(ElementLoadGeneralTemperature* load, const std::vector<Node*>& nodes, int line_number,
                            const std::vector<double>& values) {
     Node::Vector temperatures(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) temperatures(i) = values[i];
-    for (Node* node : nodes) {
-        load->add_Node(node, line_number);
-        node->set_Node_Vector(5, temperatures);
-    }
+    for (Node* node : nodes) load->add_Node(node, line_number, temperatures);
 }
 
 }  // namespace

@@ -206,6 +206,10 @@ GlobalVectorBasis* AnalysisDynamicBasis::new_Vector(int size) {
 void AnalysisDynamicBasis::assemble_Loads_At(double time, GlobalVectorBasis* vec) {
     vec->set_All_Values(0.0);
     comp_case->set_Time(time);
+    // A linear integrator takes its loads on the reference geometry, as
+    // linear statics does: a pressure does not follow the surface it moved.
+    const ElementBasis::PressureSurfaceScope surface(loads_On_Reference() ? ElementBasis::PressureSurface::Reference
+                                                                          : ElementBasis::PressureSurface::Current);
     comp_case->calc_And_Ass_Loads(vec);
 }
 

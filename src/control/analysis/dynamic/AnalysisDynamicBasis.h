@@ -121,6 +121,9 @@ protected:
     GlobalVectorBasis* new_Vector(int size);
     // vec := the loads of the load case at the given time.
     void assemble_Loads_At(double time, GlobalVectorBasis* vec);
+    // Whether the loads stand on the reference geometry (the linear
+    // integrators) rather than follow the current one.
+    virtual bool loads_On_Reference() const { return false; }
     // y := A x.
     static void product(GlobalVectorBasis* y, GlobalMatrixBasis* A, GlobalVectorBasis* x);
     // Solves A x = b leaving A as it is: a matrix that factorizes itself in

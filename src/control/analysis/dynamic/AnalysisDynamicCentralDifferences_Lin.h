@@ -21,6 +21,7 @@ public:
     void solve_Yourself() override;
 
     const char* algorithm_Name() const override { return "CENTRALDIFFERENCES_LIN"; }
+    bool loads_On_Reference() const override { return true; }
     void check_initalLoad() override;
     void solve4NextTimestep() override;
     void assemble_Load_Vector() override;

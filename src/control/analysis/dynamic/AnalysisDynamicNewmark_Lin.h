@@ -22,6 +22,7 @@ public:
     void solve_Yourself() override;
 
     const char* algorithm_Name() const override { return "NEWMARK_LIN"; }
+    bool loads_On_Reference() const override { return true; }
     void define_EquationSystem() override;
     void compute_GlobalMatrices() override;
     void set_Initial_Conditions() override;

@@ -112,6 +112,19 @@ void ElementQuad1::comp_B_Matrix_at(const Vector& point, Matrix& B, double& det_
     }
 }
 
+// The shape functions read a point as (s, r), r running from node 1 to
+// node 2; the result writer declares the rule's points as (r, s). The 2 x 2
+// rule is the same under the exchange of its coordinates, so the integrals
+// read its points either way; the stresses are evaluated at the point with
+// the exchanged coordinates, so that row g is the stress at the point the
+// writer declares for it.
+ElementBasis::Vector ElementQuad1::written_Point(const Vector& point) {
+    Vector swapped(2);
+    swapped(0) = point(1);
+    swapped(1) = point(0);
+    return swapped;
+}
+
 void ElementQuad1::rule_Points(std::vector<Vector>& points, std::vector<double>& weights) {
     NumIntRule* rule = property->get_IntRule(discretization_type, 0);
     points.clear();
@@ -230,10 +243,15 @@ void ElementQuad1::comp_Stress(Matrix& stresses, std::vector<int>& result_codes)
     rule_Points(points, weights);
     stresses = ublas::zero_matrix<double>(points.size(), 6);
     result_codes = {0, 1, 3, 6, 7, 9};
+    // Plane strain holds the thickness strain at zero, which takes the stress
+    // sigma_zz = nu (sigma_x + sigma_y) of the isotropic material: it enters
+    // the von Mises stress but is not written.
+    const bool plane_strain = property->get_Mode() == 2;
+    const double nu = plane_strain ? material->get_Eng_Constant("Nu") : 0.0;
     Matrix B;
     for (size_t g = 0; g < points.size(); ++g) {
         double det_J = 0.0;
-        comp_B_Matrix_at(points[g], B, det_J);
+        comp_B_Matrix_at(written_Point(points[g]), B, det_J);
         const Vector strain = ublas::prod(B, u);
         const Vector sigma = ublas::prod(D, strain);
         const double sx = sigma(0), sy = sigma(1), txy = sigma(2);
@@ -246,7 +264,12 @@ void ElementQuad1::comp_Stress(Matrix& stresses, std::vector<int>& result_codes)
         stresses(g, 2) = txy;
         stresses(g, 3) = s1;
         stresses(g, 4) = s2;
-        stresses(g, 5) = std::sqrt(s1 * s1 - s1 * s2 + s2 * s2);
+        if (plane_strain) {
+            const double sz = nu * (sx + sy);
+            stresses(g, 5) = std::sqrt(s1 * s1 + s2 * s2 + sz * sz - s1 * s2 - s2 * sz - sz * s1);
+        } else {
+            stresses(g, 5) = std::sqrt(s1 * s1 - s1 * s2 + s2 * s2);
+        }
     }
 }
 

@@ -83,6 +83,9 @@ private:
     void material_Tangent(Matrix& D);
     // Integration points (as two-component vectors) and weights of the rule.
     void rule_Points(std::vector<Vector>& points, std::vector<double>& weights);
+    // The point of the shape functions that lies where the result writer
+    // puts a point of the rule: its two coordinates exchanged.
+    static Vector written_Point(const Vector& point);
     // Sum over the rule of w det J (every det J checked).
     double integrated_Area();
 

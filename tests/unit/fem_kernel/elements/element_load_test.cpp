@@ -163,10 +163,8 @@ struct LayeredModel {
     LoadedElement e1{1, &part1, {&n1, &n2, &n3}};
     LoadedElement e2{2, &part2, {&n2, &n4}};
     LoadedElement e3{3, &part2, {&n5, &n6}};
-    LayeredModel() {
-        l0.set_Node_Vector(NODAL_TEMPERATURE, vec({10, 100}));
-        l1.set_Node_Vector(NODAL_TEMPERATURE, vec({30, 300}));
-    }
+    // The temperatures given for the layer nodes.
+    const ElementBasis::Vector t0 = vec({10, 100}), t1 = vec({30, 300});
     ~LayeredModel() {
         for (Node* n : {&n1, &n2, &n3, &n4, &n5, &n6}) n->delete_Dofs();
     }
@@ -177,10 +175,13 @@ struct LayeredModel {
 TEST(ElementLoads, TemperatureIsInterpolatedByInverseDistanceOverTheLayers) {
     LayeredModel m;
     ElementLoadGeneralTemperature load(5, {&m.part1}, nullptr);
-    load.add_Node(&m.l0, 0);
-    load.add_Node(&m.l1, 1);
+    load.add_Node(&m.l0, 0, m.t0);
+    load.add_Node(&m.l1, 1, m.t1);
     EXPECT_EQ(load.get_Layers().size(), 2u);
     EXPECT_FALSE(load.is_Initialised());
+    // The given temperatures stay with the load until it is activated.
+    ElementBasis::Vector none;
+    EXPECT_FALSE(m.l0.get_Node_Vector(NODAL_TEMPERATURE, none));
 
     load.activate_Yourself(2.0);
     EXPECT_TRUE(load.is_Initialised());
@@ -211,11 +212,13 @@ TEST(ElementLoads, TemperatureIsInterpolatedByInverseDistanceOverTheLayers) {
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(direction(i), 0.0);
     EXPECT_EQ(value, 2.0);
 
-    // A later activation reuses the data.
+    // Deactivation takes the temperatures out of the nodes; a later
+    // activation writes the load's own again, over whatever a node held.
     load.deactivate_Yourself();
+    for (Node* n : {&m.l0, &m.n1, &m.n3}) EXPECT_FALSE(n->get_Node_Vector(NODAL_TEMPERATURE, none));
     m.n1.set_Node_Vector(NODAL_TEMPERATURE, vec({-1, -1}));
     load.activate_Yourself(1.0);
-    EXPECT_EQ(temperatures(m.n1)(0), -1.0);
+    EXPECT_NEAR(temperatures(m.n1)(0), 15.0, 1e-12);
     EXPECT_EQ(m.e1.get_Loads_Temperature().size(), 1u);
 }
 
@@ -225,8 +228,8 @@ TEST(ElementLoads, CoincidingNodeOfTheFirstLayerDecidesAlone) {
     Part part3(3, "probe");
     LoadedElement probe(4, &part3, {&on_l0, &m.n2});
     ElementLoadGeneralTemperature load(6, {&part3}, nullptr);
-    load.add_Node(&m.l0, 0);
-    load.add_Node(&m.l1, 1);
+    load.add_Node(&m.l0, 0, m.t0);
+    load.add_Node(&m.l1, 1, m.t1);
     load.activate_Yourself(1.0);
     EXPECT_EQ(temperatures(on_l0)(0), 10.0);
     EXPECT_EQ(temperatures(on_l0)(1), 100.0);
@@ -235,36 +238,60 @@ TEST(ElementLoads, CoincidingNodeOfTheFirstLayerDecidesAlone) {
 
 TEST(ElementLoads, TemperatureWithoutAnyLayerValueIsRefused) {
     LayeredModel m;
-    Node bare(103, 3, 0, 0);  // a layer node without temperatures
+    Node nowhere(103, std::nan(""), 0, 0);  // the only layer node, at no place
     ElementLoadGeneralTemperature load(7, {&m.part1}, nullptr);
-    load.add_Node(&bare, 0);
+    load.add_Node(&nowhere, 0, vec({5}));
     OLVEX_EXPECT_FATAL(load.activate_Yourself(1.0),
                        "Temperature load 7: no layer gives a temperature for node 103");
     Node short_vector(104, 8, 0, 0);
-    short_vector.set_Node_Vector(NODAL_TEMPERATURE, vec({5}));
     ElementLoadGeneralTemperature mixed(8, {&m.part1}, nullptr);
-    mixed.add_Node(&m.l0, 0);
-    mixed.add_Node(&short_vector, 1);
+    mixed.add_Node(&m.l0, 0, m.t0);
+    mixed.add_Node(&short_vector, 1, vec({5}));
     OLVEX_EXPECT_FATAL(mixed.activate_Yourself(1.0), "must give the same number of layers");
 }
 
-TEST(ElementLoads, SecondTemperatureLoadOfTheRunWarns) {
+// Each temperature load writes its own temperatures: the warning stands
+// where two loads of one load case give a node two temperatures, once per
+// case, and nowhere else (one load per case, or two that agree).
+TEST(ElementLoads, TwoTemperaturesOfOneNodeInOneCaseWarn) {
     const std::vector<std::string> warning = {
         "     !!!!!!!!!!!!!! WARNING !!!!!!!!!!!!!!!!!", "     Multiple temperature loads were defined.",
-        "     This might lead to wrong results.", "     !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!"};
-    std::vector<std::unique_ptr<ElementLoadGeneralTemperature>> loads;
-    // Whatever count earlier tests of this process left, only the load built
-    // at count 1 warns.
-    do {
-        const int before = ElementLoadGeneralTemperature::get_Load_Count();
+        "     This might lead to wrong results.", "     !!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!",
+        "     LD-COM 3: LD-ELEM 11 and LD-ELEM 12 give node 2 two temperatures; the last temperature load of the "
+        "case on the node holds."};
+    TwoTriangles m;
+    Part second(2, "second");
+    LoadedElement e3(3, &second, {&m.n2, &m.n4});
+    // Loads 11 (part 1, 100 everywhere) and 12 (part 2, -40): node 2 and 4
+    // are shared, node 2 with two temperatures. Load 13 agrees with 11.
+    ElementLoadGeneralTemperature warm(11, {&m.part}, nullptr), cold(12, {&second}, nullptr),
+        same(13, {&second}, nullptr);
+    warm.add_Node(&m.n1, 0, vec({100}));
+    cold.add_Node(&m.n2, 0, vec({-40}));
+    same.add_Node(&m.n2, 0, vec({100}));
+    struct Case {
+        int id;
+        std::vector<ElementLoadBasis*> loads;
+        bool warns;
+    };
+    const std::vector<Case> cases = {
+        {1, {&warm}, false}, {2, {&cold}, false}, {4, {&warm, &same}, false}, {3, {&warm, &cold}, true}};
+    for (const Case& c : cases) {
+        CompCase load_case(c.id, c.loads, std::vector<double>(c.loads.size(), 1.0), {}, {}, {});
         olvex_test::LogCapture log;
-        loads.emplace_back(new ElementLoadGeneralTemperature(20 + before, {}, nullptr));
-        EXPECT_EQ(ElementLoadGeneralTemperature::get_Load_Count(), before + 1);
-        if (before == 1)
-            EXPECT_EQ(log.messages("warning"), warning);
-        else
-            EXPECT_TRUE(log.messages("warning").empty()) << "load number " << before + 1;
-    } while (ElementLoadGeneralTemperature::get_Load_Count() < 3 || loads.size() < 2);
+        load_case.activate_Loads();
+        load_case.deactivate_Loads();
+        load_case.activate_Loads();
+        EXPECT_EQ(log.messages("warning"), c.warns ? warning : std::vector<std::string>{}) << "LD-COM " << c.id;
+        // Each case alone: its loads' temperatures, and a deactivated load's gone.
+        if (c.loads.size() == 1) {
+            const double expected = c.loads[0] == &warm ? 100.0 : -40.0;
+            EXPECT_EQ(temperatures(m.n2)(0), expected) << "LD-COM " << c.id;
+        }
+        load_case.deactivate_Loads();
+        ElementBasis::Vector none;
+        EXPECT_FALSE(m.n2.get_Node_Vector(NODAL_TEMPERATURE, none)) << "LD-COM " << c.id;
+    }
 }
 
 // Through the load case: activation with the case's factor, time from the
@@ -386,7 +413,7 @@ TEST(ElementLoads, TemperatureOfManyLayerNodesFollowsTheScanOfEachLayer) {
 
     ElementLoadGeneralTemperature load(9, {&part}, nullptr);
     for (size_t j = 0; j < layers.size(); ++j)
-        for (Node* node : layers[j]) load.add_Node(node, static_cast<int>(j));
+        for (Node* node : layers[j]) load.add_Node(node, static_cast<int>(j), temperatures(*node));
     load.activate_Yourself(1.0);
 
     for (size_t c = 0; c < checked.size(); ++c) {

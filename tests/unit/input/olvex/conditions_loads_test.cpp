@@ -251,15 +251,19 @@ TEST_F(ModelInputTest, LoadsCurvesAndLoadCasesAreBuiltInLineOrder) {
     ASSERT_EQ(temperature->get_Layers().size(), 2u);
     EXPECT_EQ(node_Ids(temperature->get_Layers()[0]), (std::vector<int>{1, 2}));
     EXPECT_EQ(node_Ids(temperature->get_Layers()[1]), (std::vector<int>{7, 9}));
-    Node::Vector t;
-    ASSERT_TRUE(registry->get_Node_Of_Id(2, true)->get_Node_Vector(5, t));
-    ASSERT_EQ(t.size(), 2u);
-    EXPECT_DOUBLE_EQ(t(0), 10.0);
-    EXPECT_DOUBLE_EQ(t(1), 20.0);
-    ASSERT_TRUE(registry->get_Node_Of_Id(9, true)->get_Node_Vector(5, t));
-    ASSERT_EQ(t.size(), 3u);
-    EXPECT_DOUBLE_EQ(t(0), 0.0);
-    EXPECT_DOUBLE_EQ(t(2), 5.0);
+    // The load keeps them; the nodes get them when its case is activated.
+    const Node::Vector* t = temperature->get_Given_Temperatures(registry->get_Node_Of_Id(2, true));
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->size(), 2u);
+    EXPECT_DOUBLE_EQ((*t)(0), 10.0);
+    EXPECT_DOUBLE_EQ((*t)(1), 20.0);
+    Node::Vector in_node;
+    EXPECT_FALSE(registry->get_Node_Of_Id(2, true)->get_Node_Vector(5, in_node));
+    t = temperature->get_Given_Temperatures(registry->get_Node_Of_Id(9, true));
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->size(), 3u);
+    EXPECT_DOUBLE_EQ((*t)(0), 0.0);
+    EXPECT_DOUBLE_EQ((*t)(2), 5.0);
 
     CompCase* c = InputOlvex::CompCase_Map.at(1);
     EXPECT_EQ(c->get_Node_Loads(), (std::vector<NodeLoad*>{load, InputOlvex::NodeLoad_Map.at(2)}));

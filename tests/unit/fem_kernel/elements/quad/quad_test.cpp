@@ -157,13 +157,18 @@ TEST(Quad, UniformStretchGivesTheSameStressAtEveryPoint) {
         ASSERT_EQ(S.size2(), 6u);
         const Matrix D = elastic_Matrix(mode);
         const double sx = D(0, 0) * ex, sy = D(1, 0) * ex;
+        // Plane strain holds sigma_zz = nu (sigma_x + sigma_y), which enters
+        // the von Mises stress.
+        const double sz = mode == 2 ? kNu * (sx + sy) : 0.0;
+        const double von_mises =
+            std::sqrt(0.5 * ((sx - sy) * (sx - sy) + (sy - sz) * (sy - sz) + (sz - sx) * (sz - sx)));
         for (int g = 0; g < 4; ++g) {
             EXPECT_NEAR(S(g, 0), sx, 1e-12);
             EXPECT_NEAR(S(g, 1), sy, 1e-12);
             EXPECT_NEAR(S(g, 2), 0.0, 1e-12);
             EXPECT_NEAR(S(g, 3), std::max(sx, sy), 1e-12);
             EXPECT_NEAR(S(g, 4), std::min(sx, sy), 1e-12);
-            EXPECT_NEAR(S(g, 5), std::sqrt(sx * sx - sx * sy + sy * sy), 1e-12);
+            EXPECT_NEAR(S(g, 5), von_mises, 1e-12);
         }
     }
 }
