@@ -145,4 +145,12 @@ bool run_Nonlinear_Analysis(AnalysisStaGeoNonLin* analysis, int step, bool new_i
     return analysis->is_Step_Converged();
 }
 
+bool run_To_End_Of_Load_Path(AnalysisStaGeoNonLin* analysis) {
+    if (!analysis->is_Path_Finished())
+        analysis->perform_Time_Step_Loop();
+    else
+        analysis->evaluate_Time_Step();
+    return analysis->is_Step_Converged();
+}
+
 }  // namespace Opt

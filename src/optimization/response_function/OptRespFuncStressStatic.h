@@ -60,8 +60,20 @@ public:
     int get_Remembered_Point() const { return remembered_point; }
 
 private:
-    // The analysis's stresses of the element (solving first when needed).
-    void analysis_Stress(Matrix& S, std::vector<int>& kinds);
+    // The analysis's stresses of the element (solving first when needed,
+    // nonlinear statics at the end of their load path); false when that
+    // state is not valid.
+    bool analysis_Stress(Matrix& S, std::vector<int>& kinds);
+    // P := the global pseudo load of the variable: from the state derivative
+    // over linear statics, from the converged state's internal forces and
+    // loads over nonlinear statics.
+    void pseudo_Load(OptDesVarBasis* variable, GlobalVectorBasis& P);
+    // du/dv on the element's DOFs for every local design variable, in their
+    // order.
+    std::vector<Vector> element_Displ_Derivatives();
+    // Over nonlinear statics, stores the analysis's displacements in the
+    // DOFs again before a gradient reads them.
+    void restore_State();
     // The element's stresses as they stand, of the chosen kind.
     double element_Stress_Now();
     // s(a): the stress derivative per element DOF at the remembered point,
