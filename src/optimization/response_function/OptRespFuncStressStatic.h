@@ -19,7 +19,10 @@ class OptDisplStateDerivBasis;
 // semi-analytic, or element-local forward differences) cover only the design
 // variables within DISTANCE_FACTOR mean edge lengths of the element's
 // centre; the pseudo loads and displacement derivatives come from the shared
-// state derivative. WEIGHT is not applied to the value.
+// state derivative over linear statics, and from the converged state of the
+// analysis itself (its tangent, internal forces and loads) over nonlinear
+// statics, whose stress is that of the end of the load path. WEIGHT is not
+// applied to the value.
 template <class AnalysisPtr>
 class OptRespFuncStressStatic : public OptRespFuncBasis {
 public:
