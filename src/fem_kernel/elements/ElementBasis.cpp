@@ -84,6 +84,11 @@ void ElementBasis::calc_Geo_Lin_Stiff_Geo(Matrix&) {
                      "calc_Geo_Lin_Stiff_Geo not implemented for specific element type!", "Exit!");
 }
 
+void ElementBasis::calc_Geo_Lin_Stiff_Geo_Displ_Deriv(const std::vector<Vector>&, std::vector<Vector>&) {
+    OLVEX_FAIL_LINES("Error in ElementBasis::calc_Geo_Lin_Stiff_Geo_Displ_Deriv:",
+                     "calc_Geo_Lin_Stiff_Geo_Displ_Deriv not implemented for specific element type!", "Exit!");
+}
+
 void ElementBasis::calc_Prestress_Forces(Vector& F_pre) { F_pre.resize(0); }
 
 void ElementBasis::calc_Geo_Nln_Stiff(Matrix&) {

@@ -94,6 +94,12 @@ public:
     virtual void calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& M, Vector& F_int, int mass_option) = 0;
     virtual void calc_Geo_Lin_Stiff(Matrix& K) = 0;
     virtual void calc_Geo_Lin_Stiff_Geo(Matrix& K);
+    // For each phi of the list, the derivative of phi^T K_G phi with respect
+    // to the element DOFs of the displacements the linear geometric stiffness
+    // K_G (calc_Geo_Lin_Stiff_Geo) is built on: how the buckling form of a
+    // mode follows a change of the pre-load state. Elements without that
+    // stiffness end the run.
+    virtual void calc_Geo_Lin_Stiff_Geo_Displ_Deriv(const std::vector<Vector>& phis, std::vector<Vector>& derivatives);
     virtual void calc_Geo_Lin_Stiff_Mass(Matrix& K, Matrix& M, int mass_option) = 0;
     virtual void calc_Geo_Nln_Stiff(Matrix& K);
     virtual void calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) = 0;

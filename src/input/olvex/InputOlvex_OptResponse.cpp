@@ -586,7 +586,9 @@ void InputOlvex::set_respfunc::operator()(const char* first, const char*) const 
     slot = created;
     if (v.analysis)
         for (const Opt::OptRespFuncBasis* response : created) OptRespAnalysis_Map[response] = v.analysis;
-    // The list kept under the ID stands for its block in later messages.
+    // The list kept under the ID stands for its block in later messages, and
+    // so does each response of it.
     model_input::note_Block(&slot, first);
+    for (const Opt::OptRespFuncBasis* response : created) model_input::note_Block(response, first);
     tables->reset();
 }

@@ -73,8 +73,17 @@ std::vector<ElementBasis*> OptDesVarCtrPtBasis::get_Influenced_Elements() {
         if (pi < 0)
             OLVEX_FAIL_LINES("Error in OptDesVarCtrPtBasis::get_Influenced_Elements:",
                              "Control point cannot be found in the patch");
-        // Its support, and the elements of the spans inside it.
+        // Its support, and the elements of the spans that reach into it. A
+        // span that overlaps the support only in part has nodes that move
+        // with the point too: an interpolated mesh's parameter lines need
+        // not fall on the knots (a knot given to a few digits, a division
+        // that does not hold it), and a span is taken when its overlap with
+        // the support is wider than round-off of the parameter range.
         const double u0 = U(pi), u1 = U(pi + p + 1), v0 = V(pj), v1 = V(pj + q + 1);
+        const double u_gap = 1e-12 * (U(U.size() - 1) - U(0)), v_gap = 1e-12 * (V(V.size() - 1) - V(0));
+        auto overlaps = [](double a0, double a1, double b0, double b1, double gap) {
+            return std::min(a1, b1) - std::max(a0, b0) > gap;
+        };
         NurbsVector Ue, Ve;
         element->get_Element_Knots(Ue, Ve);
         const std::vector<ElementBasis*>& list = element->get_FE_Elements();
@@ -84,7 +93,7 @@ std::vector<ElementBasis*> OptDesVarCtrPtBasis::get_Influenced_Elements() {
             for (size_t k = 0; k + 1 < Ue.size(); ++k) {
                 if (!(Ue(k + 1) - Ue(k) > NurbsBasis::tolerance)) continue;
                 if (index >= list.size()) break;
-                if (Ue(k) >= u0 && Ue(k + 1) <= u1 && Ve(m) >= v0 && Ve(m + 1) <= v1)
+                if (overlaps(Ue(k), Ue(k + 1), u0, u1, u_gap) && overlaps(Ve(m), Ve(m + 1), v0, v1, v_gap))
                     elements.push_back(list[index]);
                 ++index;
             }

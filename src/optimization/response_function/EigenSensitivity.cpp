@@ -46,7 +46,10 @@ bool visit_Element_Matrix_Derivatives(
     }
     variable->undisturb();
     for (size_t i = 0; i < n; ++i)
-        visit(elements[i], [&](const PseudoLoad& x) { return stiffness_Change_Times(K0[i], K1[i], h, x, nullptr); },
+        visit(elements[i],
+              [&](const PseudoLoad& x) {
+                  return stiffness_Change_Times(K0[i], K1[i], h, x, exact ? &R[i] : nullptr);
+              },
               dM[i], R[i]);
     return true;
 }

@@ -22,7 +22,10 @@ class OptDesVarBasis;
 using EigenMatrix = boost::numeric::ublas::matrix<double>;
 
 // dK x for one element: the forward difference of its stiffness applied to
-// x as stiffness_Change_Times does (the rigid-body part of x exactly).
+// x as stiffness_Change_Times does (the rigid-body part of x exactly; with
+// `exact`, an element whose stiffness does not leave its rigid-body modes
+// free has the rotation-rotation block of dK removed). The mass derivative
+// is taken whole: it does not vanish on rigid rotations.
 using StiffnessChange =
     std::function<boost::numeric::ublas::vector<double>(const boost::numeric::ublas::vector<double>&)>;
 

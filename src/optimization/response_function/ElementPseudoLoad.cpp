@@ -157,4 +157,13 @@ bool run_Nonlinear_Analysis(AnalysisStaGeoNonLin* analysis, int step, bool new_i
     return analysis->is_Step_Converged();
 }
 
+bool run_To_End_Of_Load_Path(AnalysisStaGeoNonLin* analysis) {
+    const int step = analysis->get_Step_Counter();
+    if (!analysis->is_Path_Finished()) analysis->perform_Time_Step_Loop();
+    // The loop ran no step (it had reached its end): the step it ended with
+    // anew, on the design as it stands.
+    if (analysis->get_Step_Counter() == step) analysis->evaluate_Time_Step();
+    return analysis->is_Step_Converged();
+}
+
 }  // namespace Opt

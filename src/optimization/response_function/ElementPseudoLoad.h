@@ -75,6 +75,12 @@ PseudoLoad nonlinear_Pseudo_Load(OptDesVarBasis* variable, ElementBasis* element
 // Returns whether the last load step converged.
 bool run_Nonlinear_Analysis(AnalysisStaGeoNonLin* analysis, int step, bool new_iteration, bool load_constant);
 
+// Brings a nonlinear static analysis to the end of its load path on the
+// current design: the rest of the load-step loop while it has not run to its
+// end, else the step it ended with again (the design may have moved since).
+// Returns whether that step converged.
+bool run_To_End_Of_Load_Path(AnalysisStaGeoNonLin* analysis);
+
 }  // namespace Opt
 
 #endif

@@ -3,12 +3,15 @@
 #include "fem_kernel/elements/ElementBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "optimization/design_variable/OptDesVarBasis.h"
+#include "output/FatalExitNote.h"
+#include "output/InputNames.h"
 #include "output/LogSinks.h"
 
 #include <boost/numeric/ublas/matrix_expression.hpp>
 #include <boost/numeric/ublas/operation.hpp>
 
 #include <cmath>
+#include <string>
 
 namespace Opt {
 
@@ -161,6 +164,28 @@ void OptRespFuncBasis::global_Finite_Differences(GlobalVectorBasis& gradient, co
 
 void OptRespFuncBasis::require_Foreward(const char* first_line, const char* second_line) const {
     if (fda != FOREWARD) OLVEX_FAIL_LINES(first_line, second_line);
+}
+
+namespace {
+
+std::string exact_Variant_Line(const OptRespFuncBasis* response) {
+    std::string block = input_names::name_Of(response, "OPT-RESPONSE_FCT", response->get_ID());
+    if (block.empty()) block = "OPT-RESPONSE_FCT " + std::to_string(response->get_ID());
+    return block +
+           ": SA = EXACT_SEMI_ANALYTIC removes the rigid-body rotations of the elements, which only shells "
+           "(SHELL8) and hexahedra (SOLIDHEXA1) give; for other elements give SA = SEMI_ANALYTIC. Exit!";
+}
+
+}  // namespace
+
+void OptRespFuncBasis::require_Rigid_Body_Rotations() const {
+    for (OptDesVarBasis* variable : desvar)
+        for (ElementBasis* element : variable->get_Influenced_Elements()) {
+            if (element->has_Rigid_Body_Rotvecs()) continue;
+            const FatalExitNote note(&exact_Variant_Line, this);
+            // Ends the run with the element's own lines, then the note.
+            element->comp_rigid_body_rotvecs_lin(1.0, 1);
+        }
 }
 
 OptRespFuncBasis::Matrix OptRespFuncBasis::rotation_Vectors_Of(ElementBasis* element, size_t dof_count,

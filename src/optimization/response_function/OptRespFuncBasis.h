@@ -142,6 +142,11 @@ protected:
 
     // Ends the run unless FDA is FOREWARD, with the two lines.
     void require_Foreward(const char* first_line, const char* second_line) const;
+    // The exact variant removes rigid-body rotations, which only shells and
+    // hexahedra give: an element that a variable of DESVAR influences and
+    // that has none ends the run with the element's own lines and one that
+    // names this response's block.
+    void require_Rigid_Body_Rotations() const;
 
 
     int ID;

@@ -72,6 +72,7 @@ void OptRespFuncDispLin::comp_Gradients_Global_FD(GlobalVectorBasis& gradient) {
 void OptRespFuncDispLin::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBasis& gradient, bool exact) {
     require_Foreward("OptRespFuncDispLin::comp_Gradients_Adjoint_Semi_Analytic",
                      "Requested approximation of derivatives not implemented yet! Exit!");
+    if (exact) require_Rigid_Body_Rotations();
     const double start = get_clock_seconds();
     adjoint_Gradient(gradient, [exact](OptDesVarBasis* variable, ElementBasis* element, double h) {
         return linear_Pseudo_Load(variable, element, h, exact);

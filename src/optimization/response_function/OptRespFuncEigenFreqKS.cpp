@@ -105,6 +105,7 @@ void OptRespFuncEigenFreqKS::comp_Gradients_Global_FD(GlobalVectorBasis& gradien
 void OptRespFuncEigenFreqKS::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBasis& gradient, bool exact) {
     require_Foreward("OptRespFuncEigenFreqKS::comp_Gradients_Adjoint_Semi_Analytic",
                      "This approximation type of derivatives is not implemented yet! Exit!");
+    if (exact) require_Rigid_Body_Rotations();
     const std::vector<double> lambda = analysis->get_Eigenvalues();
     const std::vector<double> t = terms(lambda);
     double S = 0.0;
@@ -118,8 +119,7 @@ void OptRespFuncEigenFreqKS::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBa
         visit_Element_Matrix_Derivatives(
             variable, eta, exact,
             [&](ElementBasis* element, const StiffnessChange& dK, const EigenMatrix& dM, const EigenMatrix&) {
-                // `exact` needs no removal: dK takes the rigid-body part
-                // of the modes exactly.
+                // With `exact` the rigid-body correction acts in dK alone.
                 for (int i = 1; i <= n; ++i) {
                     const size_t k = static_cast<size_t>(i - 1);
                     const Vector phi = element->get_Own_Dof_Results(i + 2);

@@ -52,6 +52,7 @@ void OptRespFuncEigenvalue::comp_Gradients_Global_FD(GlobalVectorBasis& gradient
 void OptRespFuncEigenvalue::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBasis& gradient, bool exact) {
     require_Foreward("OptRespFuncEigenFreqKS::comp_Gradients_Adjoint_Semi_Analytic",
                      "This approximation type of derivatives is not implemented yet! Exit!");
+    if (exact) require_Rigid_Body_Rotations();
     const double lambda = analysis->get_single_Eigenvalue(eigenvalue_number);
     const double modal_mass = modal_Masses(analysis)[static_cast<size_t>(eigenvalue_number - 1)];
     for (OptDesVarBasis* variable : desvar) {
@@ -60,13 +61,11 @@ void OptRespFuncEigenvalue::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBas
         double entry = 0.0;
         visit_Element_Matrix_Derivatives(
             variable, eta, exact,
-            [&](ElementBasis* element, const StiffnessChange& dK, const EigenMatrix& dM, const EigenMatrix& R) {
-                // The stiffness part has no rotation-rotation block left to
-                // remove (dK takes the rigid-body part exactly).
-                EigenMatrix A = -lambda * dM;
-                if (exact) remove_Rigid_Body_Rotations(A, R);
+            [&](ElementBasis* element, const StiffnessChange& dK, const EigenMatrix& dM, const EigenMatrix&) {
+                // The rigid-body correction acts in dK alone: -lambda dM stays
+                // whole, as the mass does not vanish on rigid rotations.
                 const Vector phi = element->get_Own_Dof_Results(eigenvalue_number + 2);
-                entry += boost::numeric::ublas::inner_prod(phi, dK(phi)) + quadratic_Form(A, phi);
+                entry += boost::numeric::ublas::inner_prod(phi, dK(phi)) - lambda * quadratic_Form(dM, phi);
             });
         gradient.set_Value_At(index, -entry / modal_mass);
     }

@@ -87,6 +87,28 @@ void OptRespFuncLinBucklKS::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBas
         e->calc_Geo_Lin_Stiff_Geo(Ks);
         for (size_t i = 0; i < n; ++i) modal_geo[i] -= quadratic_Form(Ks, element_Part_Of(e, *modes[i], *zero));
     }
+    // The pre-load moves with the design too (K du/dv = P_v), and K_sigma with
+    // it. Its share, sum_i c_i phi_i^T K_sigma(du/dv) phi_i with
+    // c_i = -t_i / (S mu_i modal_geo_i), is lambda . P_v for the one adjoint
+    // solution K lambda = sum_i c_i d/du (phi_i^T K_sigma(u) phi_i).
+    std::vector<GlobalVectorBasis*> adjoint_load = analysis->give_New_Global_Vectors(1);
+    std::vector<GlobalVectorBasis*> adjoint = analysis->give_New_Global_Vectors(1);
+    std::unique_ptr<GlobalVectorBasis> adjoint_load_owner(adjoint_load.front()), adjoint_owner(adjoint.front());
+    adjoint_load.front()->set_All_Values(0.0);
+    adjoint.front()->set_All_Values(0.0);
+    std::vector<double> c(n, 0.0);
+    for (size_t i = 0; i < n; ++i)
+        if (modal_geo[i] != 0.0) c[i] = -t[i] / (S * mu[i] * modal_geo[i]);
+    for (ElementBasis* e : all_elements) {
+        std::vector<Vector> phis(n), forms;
+        for (size_t i = 0; i < n; ++i) phis[i] = element_Part_Of(e, *modes[i], *zero);
+        e->calc_Geo_Lin_Stiff_Geo_Displ_Deriv(phis, forms);
+        Vector g(forms.empty() ? 0 : forms.front().size(), 0.0);
+        for (size_t i = 0; i < n && i < forms.size(); ++i) g += c[i] * forms[i];
+        e->assemble_Vec_Global(g, *adjoint_load.front());
+    }
+    analysis->solve4Given_RHS(adjoint_load, adjoint);
+    GlobalVectorBasis& lambda = *adjoint.front();
     for (OptDesVarBasis* variable : desvar) {
         const int index = variable->get_Problem_Index();
         const std::vector<ElementBasis*> elements = variable->get_Influenced_Elements();
@@ -116,7 +138,12 @@ void OptRespFuncLinBucklKS::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBas
                     if (std::fabs(a) > 2.220446049250313e-16) entry += t[i] * (-a / (mu[i] * mu[i] * modal_geo[i]));
                 }
         }
-        gradient.set_Value_At(index, entry / S);
+        entry /= S;
+        if (!elements.empty() && h != 0.0)
+            for (ElementBasis* e : elements)
+                entry += boost::numeric::ublas::inner_prod(element_Part_Of(e, lambda, *zero),
+                                                           linear_Pseudo_Load(variable, e, h, false));
+        gradient.set_Value_At(index, entry);
     }
 }
 

@@ -18,6 +18,8 @@ namespace Opt {
 namespace ublas = boost::numeric::ublas;
 
 void OptRespFuncStrainEnergyBasis::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBasis& gradient, bool exact) {
+    // (An FDA other than FOREWARD is refused by the derivatives themselves.)
+    if (exact && fda == FOREWARD) require_Rigid_Body_Rotations();
     for (OptDesVarBasis* variable : desvar) {
         double d = 0.0;
         if (variable->get_Category() == 0)

@@ -1,10 +1,13 @@
 #include "optimization/response_function/OptRespFuncStressStatic.h"
 
 #include "control/analysis/sta_geo_lin/AnalysisStaGeoLin.h"
+#include "control/Domain.h"
 #include "control/analysis/sta_geo_nonlin/AnalysisStaGeoNonLin.h"
+#include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "optimization/design_variable/OptDesVarBasis.h"
+#include "optimization/response_function/ElementPseudoLoad.h"
 #include "optimization/response_function/state_derivative/OptDisplStateDerivBasis.h"
 #include "output/LogSinks.h"
 
@@ -13,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <type_traits>
 
 namespace Opt {
 
@@ -26,6 +30,18 @@ namespace {
 ElementBasis::StressStrain stress_Strain_Of(AnalysisStaGeoLin*) { return ElementBasis::StressStrain::Linear; }
 ElementBasis::StressStrain stress_Strain_Of(AnalysisStaGeoNonLin*) {
     return ElementBasis::StressStrain::GreenLagrange;
+}
+
+// The state the stress is read from: linear statics solve in their own
+// stress operation when their stage asks for it; nonlinear statics are
+// brought to the end of their load path, as the other nonlinear responses
+// measure there. Returns whether the state is valid.
+bool reach_State(AnalysisStaGeoLin*) { return true; }
+bool reach_State(AnalysisStaGeoNonLin* analysis) { return run_To_End_Of_Load_Path(analysis); }
+
+template <class AnalysisPtr>
+constexpr bool is_Nonlinear() {
+    return std::is_same<AnalysisPtr, AnalysisStaGeoNonLin*>::value;
 }
 
 }  // namespace
@@ -77,8 +93,10 @@ double OptRespFuncStressStatic<AnalysisPtr>::comp_Stress_Value(const Matrix& S, 
 }
 
 template <class AnalysisPtr>
-void OptRespFuncStressStatic<AnalysisPtr>::analysis_Stress(Matrix& S, std::vector<int>& kinds) {
+bool OptRespFuncStressStatic<AnalysisPtr>::analysis_Stress(Matrix& S, std::vector<int>& kinds) {
+    const bool valid = reach_State(analysis);
     analysis->comp_Element_Stress(S, kinds, element);
+    return valid;
 }
 
 template <class AnalysisPtr>
@@ -86,11 +104,14 @@ double OptRespFuncStressStatic<AnalysisPtr>::comp_Value(int, std::vector<OutputB
     value = 0.0;
     Matrix S;
     std::vector<int> kinds;
-    analysis_Stress(S, kinds);
+    valid = analysis_Stress(S, kinds);
+    if (!valid) {
+        unweighted_value = value;
+        return value;
+    }
     if (kinds.empty() || S.size1() == 0 || S.size2() == 0)
         OLVEX_FAIL_LINES("Error in OptRespFuncStressStatic::comp_Value:",
                          "OptRespFuncStress::comp_Value, Stress analysis not valid! Exit!");
-    valid = true;
     value = comp_Stress_Value(S, kinds, false);
     unweighted_value = value;
     return value;
@@ -121,10 +142,62 @@ void OptRespFuncStressStatic<AnalysisPtr>::comp_Data4State_Derivative() {
         local_positions.resize(desvar.size());
         for (size_t k = 0; k < desvar.size(); ++k) local_positions[k] = static_cast<int>(k);
     }
+    // Over nonlinear statics the response takes its pseudo loads and
+    // displacement derivatives from its own analysis's converged state; the
+    // state derivative (over linear statics) plays no part.
+    if (is_Nonlinear<AnalysisPtr>()) return;
     if (grad == DIRECT)
         state_derivative->register_Design_Variables4Element(local_desvar, element);
     else if (grad == ADJOINT)
         state_derivative->register_Design_Variables(local_desvar);
+}
+
+template <class AnalysisPtr>
+void OptRespFuncStressStatic<AnalysisPtr>::pseudo_Load(OptDesVarBasis* variable, GlobalVectorBasis& P) {
+    if constexpr (is_Nonlinear<AnalysisPtr>()) {
+        // -dR/dv of the residual F_int(u, v) - lambda f(v) at the converged
+        // displacements: the right-hand side of K_T du/dv = P.
+        P.set_All_Values(0.0);
+        const double h = perturbation_Size(variable);
+        if (h == 0.0) return;
+        const double lambda = analysis->get_Load_Factor();
+        for (ElementBasis* e : variable->get_Influenced_Elements())
+            e->assemble_Vec_Global(nonlinear_Pseudo_Load(variable, e, h, lambda), P);
+    } else {
+        state_derivative->get_Pseudo_Load(variable, P);
+    }
+}
+
+template <class AnalysisPtr>
+std::vector<OptRespFuncBasis::Vector> OptRespFuncStressStatic<AnalysisPtr>::element_Displ_Derivatives() {
+    std::vector<Vector> out(local_desvar.size());
+    if constexpr (is_Nonlinear<AnalysisPtr>()) {
+        // du/dv = K_T^-1 P of every local variable, some right-hand sides at
+        // a time against the tangent of the converged state.
+        const size_t batch = 20;
+        std::vector<GlobalVectorBasis*> R = analysis->give_New_Global_Vectors(static_cast<int>(batch) + 1);
+        std::vector<GlobalVectorBasis*> X = analysis->give_New_Global_Vectors(static_cast<int>(batch));
+        std::vector<std::unique_ptr<GlobalVectorBasis>> owner;
+        for (GlobalVectorBasis* v : R) owner.emplace_back(v);
+        for (GlobalVectorBasis* v : X) owner.emplace_back(v);
+        GlobalVectorBasis& zero = *R.back();
+        zero.set_All_Values(0.0);
+        R.pop_back();
+        for (size_t first = 0; first < local_desvar.size(); first += batch) {
+            const size_t count = std::min(batch, local_desvar.size() - first);
+            for (size_t b = 0; b < batch; ++b)
+                if (b < count)
+                    pseudo_Load(local_desvar[first + b], *R[b]);
+                else
+                    R[b]->set_All_Values(0.0);
+            analysis->solve4Given_RHS(R, X);
+            for (size_t b = 0; b < count; ++b) out[first + b] = element_Part_Of(element, *X[b], zero);
+        }
+    } else {
+        for (size_t k = 0; k < local_desvar.size(); ++k)
+            state_derivative->get_Element_Displ_Derivative(local_desvar[k], element, out[k]);
+    }
+    return out;
 }
 
 template <class AnalysisPtr>
@@ -200,6 +273,7 @@ template <class AnalysisPtr>
 void OptRespFuncStressStatic<AnalysisPtr>::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBasis& gradient, bool) {
     // Without a limit the derivative is that of the stress itself.
     const double scale = (rel_limit || abs_limit) && limit != 0.0 ? limit : 1.0;
+    restore_State();
     Vector s = stress_Displ_Derivative(0.0) / scale;
     std::vector<GlobalVectorBasis*> load = analysis->give_New_Global_Vectors(1);
     std::vector<GlobalVectorBasis*> solution = analysis->give_New_Global_Vectors(1);
@@ -213,7 +287,7 @@ void OptRespFuncStressStatic<AnalysisPtr>::comp_Gradients_Adjoint_Semi_Analytic(
     P.set_All_Values(0.0);
     const double sigma0 = element_Stress_Now();
     for (OptDesVarBasis* v : local_desvar) {
-        state_derivative->get_Pseudo_Load(v, P);
+        pseudo_Load(v, P);
         double g = P.dot_Product_With(&lambda);
         g += explicit_Term(v, sigma0) / scale;
         gradient.set_Value_At(v->get_Problem_Index(), g);
@@ -222,16 +296,25 @@ void OptRespFuncStressStatic<AnalysisPtr>::comp_Gradients_Adjoint_Semi_Analytic(
 
 template <class AnalysisPtr>
 void OptRespFuncStressStatic<AnalysisPtr>::comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis& gradient, bool) {
+    restore_State();
     const Vector s = stress_Displ_Derivative(eta);
     const double sigma0 = element_Stress_Now();
-    Vector du;
-    for (OptDesVarBasis* v : local_desvar) {
-        state_derivative->get_Element_Displ_Derivative(v, element, du);
+    const std::vector<Vector> du = element_Displ_Derivatives();
+    for (size_t k = 0; k < local_desvar.size(); ++k) {
+        OptDesVarBasis* v = local_desvar[k];
         double g = 0.0;
-        for (size_t a = 0; a < s.size() && a < du.size(); ++a) g += s(a) * du(a);
+        for (size_t a = 0; a < s.size() && a < du[k].size(); ++a) g += s(a) * du[k](a);
         g += explicit_Term(v, sigma0);
         gradient.set_Value_At(v->get_Problem_Index(), g);
     }
+}
+
+template <class AnalysisPtr>
+void OptRespFuncStressStatic<AnalysisPtr>::restore_State() {
+    // The displacements of the response's own analysis in the DOFs, whatever
+    // analysis ran since: the derivatives are taken at its state.
+    if constexpr (is_Nonlinear<AnalysisPtr>())
+        analysis->get_Domain()->store_Dof_Results(*analysis->get_Displacements(), DofResultKey::DISP);
 }
 
 template <class AnalysisPtr>

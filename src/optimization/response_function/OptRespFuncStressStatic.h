@@ -19,7 +19,10 @@ class OptDisplStateDerivBasis;
 // semi-analytic, or element-local forward differences) cover only the design
 // variables within DISTANCE_FACTOR mean edge lengths of the element's
 // centre; the pseudo loads and displacement derivatives come from the shared
-// state derivative. WEIGHT is not applied to the value.
+// state derivative over linear statics, and from the converged state of the
+// analysis itself (its tangent, internal forces and loads) over nonlinear
+// statics, whose stress is that of the end of the load path. WEIGHT is not
+// applied to the value.
 template <class AnalysisPtr>
 class OptRespFuncStressStatic : public OptRespFuncBasis {
 public:
@@ -60,8 +63,20 @@ public:
     int get_Remembered_Point() const { return remembered_point; }
 
 private:
-    // The analysis's stresses of the element (solving first when needed).
-    void analysis_Stress(Matrix& S, std::vector<int>& kinds);
+    // The analysis's stresses of the element (solving first when needed,
+    // nonlinear statics at the end of their load path); false when that
+    // state is not valid.
+    bool analysis_Stress(Matrix& S, std::vector<int>& kinds);
+    // P := the global pseudo load of the variable: from the state derivative
+    // over linear statics, from the converged state's internal forces and
+    // loads over nonlinear statics.
+    void pseudo_Load(OptDesVarBasis* variable, GlobalVectorBasis& P);
+    // du/dv on the element's DOFs for every local design variable, in their
+    // order.
+    std::vector<Vector> element_Displ_Derivatives();
+    // Over nonlinear statics, stores the analysis's displacements in the
+    // DOFs again before a gradient reads them.
+    void restore_State();
     // The element's stresses as they stand, of the chosen kind.
     double element_Stress_Now();
     // s(a): the stress derivative per element DOF at the remembered point,

@@ -183,6 +183,20 @@ void AnalysisLinearBuckling::solve_Linear_System() {
     status = 4;
 }
 
+std::vector<GlobalVectorBasis*> AnalysisLinearBuckling::give_New_Global_Vectors(int n) {
+    return eigen_solver->create_Vectors(n);
+}
+
+void AnalysisLinearBuckling::solve4Given_RHS(std::vector<GlobalVectorBasis*> rhs,
+                                             std::vector<GlobalVectorBasis*> solutions) {
+    if (status < 4) solve_Linear_System();
+    if (rhs.size() != solutions.size())
+        OLVEX_FAIL_LINES("Error in AnalysisLinearBuckling::solve4Given_RHS:",
+                         std::to_string(rhs.size()) + " right-hand sides but " + std::to_string(solutions.size()) +
+                             " solution vectors given. Exit!");
+    linear_solver->solve_EQ_System(rhs, solutions, linear_matrix);
+}
+
 void AnalysisLinearBuckling::reset_Eigen_Results() {
     load_factors.assign(static_cast<size_t>(number_of_modes), 0.0);
     for (GlobalVectorBasis* mode : buckling_modes) mode->set_All_Values(0.0);

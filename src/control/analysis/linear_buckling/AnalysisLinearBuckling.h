@@ -69,6 +69,10 @@ public:
     GlobalVectorBasis* get_Solution() const { return solution; }
     GlobalSparseMatrixBasis* get_Stiffness() const { return stiffness; }
     GlobalSparseMatrixBasis* get_Geo_Stiffness() const { return geo_stiffness; }
+    // Services for the buckling response's gradient: vectors of equation
+    // size, and solutions with the stiffness of the pre-load (solved before).
+    std::vector<GlobalVectorBasis*> give_New_Global_Vectors(int n);
+    void solve4Given_RHS(std::vector<GlobalVectorBasis*> rhs, std::vector<GlobalVectorBasis*> solutions);
 
 protected:
     void number_Equations_Again() override;

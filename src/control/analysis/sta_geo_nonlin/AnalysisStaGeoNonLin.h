@@ -122,6 +122,8 @@ public:
     void set_Step_Counter(int step) { step_counter = step; }
     // Whether the last load step run converged.
     bool is_Step_Converged() const { return step_converged; }
+    // Whether the step loop has run to its end (or stopped there).
+    bool is_Path_Finished() const { return status >= rules.finished_status; }
     int get_Control_Code() const { return control_code; }
     int get_Traced_Eqn() const { return traced_eqn; }
     int get_Controlled_Eqn() const { return controlled_eqn; }

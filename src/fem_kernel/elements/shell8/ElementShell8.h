@@ -113,6 +113,8 @@ public:
     // that a buckling factor times its reference load is the same for any
     // size of that load.
     void calc_Geo_Lin_Stiff_Geo(Matrix& K) override;
+    void calc_Geo_Lin_Stiff_Geo_Displ_Deriv(const std::vector<Vector>& phis,
+                                            std::vector<Vector>& derivatives) override;
     void calc_Geo_Lin_Stiff_Mass(Matrix& K, Matrix& M, int mass_option) override;
     using ElementBasis::calc_Geo_Nln_Stiff;
     void calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) override;

@@ -145,6 +145,25 @@ void ElementShell8::calc_Geo_Lin_Stiff_Geo(Matrix& K) {
     s8_Lin_Geo_Stiff_ublas(u, Vector(nd, 0.0), K);
 }
 
+void ElementShell8::calc_Geo_Lin_Stiff_Geo_Displ_Deriv(const std::vector<Vector>& phis,
+                                                      std::vector<Vector>& derivatives) {
+    const size_t nd = 6 * nodes.size();
+    derivatives.assign(phis.size(), Vector(nd, 0.0));
+    // The stresses of K_G are those of the linear strain, linear in the
+    // displacements: the derivative along DOF j is the form at the unit
+    // displacement of j.
+    Vector unit(nd, 0.0);
+    Matrix K;
+    for (size_t j = 0; j < nd; ++j) {
+        unit(j) = 1.0;
+        K = ublas::zero_matrix<double>(nd, nd);
+        s8_Lin_Geo_Stiff_ublas(unit, Vector(nd, 0.0), K);
+        unit(j) = 0.0;
+        for (size_t i = 0; i < phis.size(); ++i)
+            if (phis[i].size() == nd) derivatives[i](j) = ublas::inner_prod(phis[i], ublas::prod(K, phis[i]));
+    }
+}
+
 void ElementShell8::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
     Vector u;
     s8_element_displacements(u);

@@ -11,6 +11,8 @@
 #include "control/Domain.h"
 #include "control/analysis/linear_buckling/AnalysisLinearBuckling.h"
 #include "control/analysis/sta_geo_lin/AnalysisStaGeoLin.h"
+#include "control/analysis/sta_geo_nonlin/AnalysisStaGeoNonLin.h"
+#include "support/OlvexRun.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "input/InputControl.h"
 #include "math/global_mat_vec/GlobalVectorC.h"
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -38,10 +41,11 @@ using Stress = Opt::OptRespFuncStressStatic<AnalysisStaGeoLin*>;
 using Matrix = OptRespFuncBasis::Matrix;
 
 // A flat Shell8 plate L x W of nx x ny elements in the x-y plane, every DOF
-// held at x = 0; nodes numbered row by row (node = j (nx + 1) + i + 1).
-// `tip` is the force on each node at x = L; `z` lifts node k by z(k).
+// held at x = 0 (and at x = L with `clamp_far_end`); nodes numbered row by
+// row (node = j (nx + 1) + i + 1). `tip` is the force on each node at x = L;
+// `z` lifts node k by z(k).
 std::string plate(int nx, int ny, double L, double W, const double tip[3],
-                  const std::function<double(int)>& z = nullptr) {
+                  const std::function<double(int)>& z = nullptr, bool clamp_far_end = false) {
     std::ostringstream s;
     s.precision(17);
     s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n"
@@ -66,8 +70,10 @@ std::string plate(int nx, int ny, double L, double W, const double tip[3],
         }
     s << "BC-DIRICHLET 1 : SPC-ZERO\n";
     for (int j = 0; j <= ny; ++j)
-        s << "  NODE " << j * (nx + 1) + 1
-          << " DISP_X DISP_Y DISP_Z DIR_DIFF_SHELL8_X DIR_DIFF_SHELL8_Y DIR_DIFF_SHELL8_Z\n";
+        for (int i : {0, nx})
+            if (i == 0 || clamp_far_end)
+                s << "  NODE " << j * (nx + 1) + i + 1
+                  << " DISP_X DISP_Y DISP_Z DIR_DIFF_SHELL8_X DIR_DIFF_SHELL8_Y DIR_DIFF_SHELL8_Z\n";
     const double size = std::sqrt(tip[0] * tip[0] + tip[1] * tip[1] + tip[2] * tip[2]);
     s << "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 1.0\n  TIME = 1.0 VAL = 1.0\n"
          "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 1\n";
@@ -103,12 +109,16 @@ protected:
     struct Gradients {
         std::vector<double> semi, central;
     };
-    static Gradients gradients_Of(OptRespFuncBasis* r, const std::function<double()>& reanalysed) {
+    // With `state_data` the response's state data are computed first, as the
+    // optimization does before every gradient.
+    static Gradients gradients_Of(OptRespFuncBasis* r, const std::function<double()>& reanalysed,
+                                  bool state_data = false) {
         const std::vector<OptDesVarBasis*>& vars = r->get_DesVar();
         for (size_t i = 0; i < vars.size(); ++i) vars[i]->set_Problem_Index(static_cast<int>(i));
         bool valid = false;
         r->comp_Value(0, {}, true, valid);
         EXPECT_TRUE(valid);
+        if (state_data) r->comp_Data4State_Derivative();
         GlobalVectorC g(static_cast<int>(vars.size()));
         r->comp_Gradients(g);
         Gradients out;
@@ -337,44 +347,157 @@ TEST_F(StressTest, AdjointAndDirectGradientsAgreeWithCentralDifferences) {
 }
 
 // The buckling aggregate of a Shell8 cantilever strip under axial
-// compression: the value from the load factors, and the gradient of a VEC
-// variable on a free-end node against central differences of the value with
-// the pre-buckling solution kept (only K and G rebuilt). SA GLOBAL_FD is not
+// compression: the value from the load factors, and the gradient of variables
+// on a free-end node, a node of the far edge and an inner node (in the plane
+// and out of it) against central differences of the value, the whole
+// buckling analysis (pre-load included) solved anew at each design (ETA
+// 1e-7: the out-of-plane variable's geometric stiffness differences lose
+// 1e-6 of the largest entry to round-off at 1e-8). SA GLOBAL_FD is not
 // implemented.
 TEST_F(StressTest, BucklingAggregateGradientAgreesWithCentralDifferences) {
     const double tip[3] = {-0.01, 0.0, 0.0};
-    load(plate(6, 1, 6.0, 1.0, tip) + node_Variables(1, {7}, "D1 = 0.6 D2 = 0.8 D3 = 0") +
-         "OPT-RESPONSE_FCT 1 : LIN_BUCKLING_KS\n  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 2  RHO = 2.0\n"
-         "  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD  ETA = 1e-8  WEIGHT = 3.0\n"
+    load(plate(6, 1, 6.0, 1.0, tip, [](int node) { return node == 10 ? 0.05 : 0.0; }) +
+         node_Variables(1, {7, 10, 4}, "D1 = 0.6 D2 = 0.8 D3 = 0") + node_Variables(4, {11}, "D1 = 0 D2 = 0.6 D3 = 0.8") +
+         "OPT-RESPONSE_FCT 1 : LIN_BUCKLING_KS\n  DESVAR = OPT-VAR 1, 2, 3, 4  ANALYSIS = PC-ANALYSIS 2  RHO = 2.0\n"
+         "  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD  ETA = 1e-7  WEIGHT = 3.0\n"
          "OPT-RESPONSE_FCT 2 : LIN_BUCKLING_KS\n  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 2\n"
          "  GRAD = ADJOINT  SA = GLOBAL_FD  FDA = FOREWARD\n");
     auto* ks = dynamic_cast<Opt::OptRespFuncLinBucklKS*>(InputOlvex::OptRespFunc_Map[1].front());
     ASSERT_NE(ks, nullptr);
     auto* buckling = ks->get_Analysis();
-    OptDesVarBasis* v = InputOlvex::OptDesVar_Map[1].front();
-    v->set_Problem_Index(0);
     bool valid = false;
     const double value = ks->comp_Value(0, {}, true, valid);
     ASSERT_TRUE(valid);
     const std::vector<double> mu = buckling->get_Load_Factors();
     ASSERT_EQ(mu.size(), 2u);
     EXPECT_NEAR(value, 3.0 * std::log(std::exp(2.0 / mu[0]) + std::exp(2.0 / mu[1])) / 2.0, 1e-12 * value);
-    GlobalVectorC g(1);
-    ks->comp_Gradients(g);
-    const double fd = central_Difference(v, 1e-5, [&]() {
-        buckling->compute_Linear_System_Matrix();
-        buckling->reset_Eigen_Results();
-        buckling->solve_Eigen_Problem();
+    const Gradients g = gradients_Of(ks, [&]() {
+        bool ok = false;
+        ks->comp_Value(0, {}, true, ok);
+        EXPECT_TRUE(ok);
         double result = 0.0;
         EXPECT_TRUE(Opt::OptRespFuncLinBucklKS::aggregate(buckling->get_Load_Factors(), 2.0, result));
         return result;
     });
-    ASSERT_NE(fd, 0.0);
-    EXPECT_NEAR(g.get_Value_At(0), fd, 1e-6 * std::fabs(fd));
+    double scale = 0.0;
+    for (double c : g.central) scale = std::max(scale, std::fabs(c));
+    for (size_t i = 0; i < g.semi.size(); ++i) EXPECT_NEAR(g.semi[i], g.central[i], 1e-6 * scale) << "variable " << i;
     // One line only.
+    GlobalVectorC unused(4);
     EXPECT_EXIT(
-        InputOlvex::OptRespFunc_Map[2].front()->comp_Gradients(g), ::testing::ExitedWithCode(255),
+        InputOlvex::OptRespFunc_Map[2].front()->comp_Gradients(unused), ::testing::ExitedWithCode(255),
         olvex_test::only_lines_regex({"OptRespFuncLinBucklKS::comp_Gradients_Global_FD, not implemented yet! Exit!"}));
+}
+
+// The Euler strip of the shell-buckling example (L = 10, mu = 24.698,
+// 224.05, 632.39, RHO 1): every mu_k goes as 1 / L^2, so moving one tip node
+// along x (half the lengthening of moving both) changes KS = ln sum exp(x_k)
+// with x_k = 1 / mu_k by sum t_k x_k / (L S), t_k = exp(x_k), S = sum t_k:
+// 0.0015826. An inner node along y against central differences of the
+// value.
+TEST_F(StressTest, BucklingAggregateOfTheEulerStripFollowsItsLength) {
+    std::string input = olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/shell_buckling/shell_buckling.dat");
+    ASSERT_FALSE(input.empty());
+    load(input + node_Variables(1, {21, 42}, "D1 = 1 D2 = 0 D3 = 0") + node_Variables(3, {5}, "D1 = 0 D2 = 1 D3 = 0") +
+         "OPT-RESPONSE_FCT 1 : LIN_BUCKLING_KS\n  DESVAR = OPT-VAR 1, 2, 3  ANALYSIS = PC-ANALYSIS 1  RHO = 1.0\n"
+         "  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD  ETA = 1e-8\n");
+    auto* ks = dynamic_cast<Opt::OptRespFuncLinBucklKS*>(InputOlvex::OptRespFunc_Map[1].front());
+    ASSERT_NE(ks, nullptr);
+    const Gradients g = gradients_Of(ks, [&]() {
+        bool ok = false;
+        return ks->comp_Value(0, {}, true, ok);
+    });
+    ASSERT_EQ(g.semi.size(), 3u);
+    for (size_t i : {0u, 1u}) {
+        EXPECT_NEAR(g.semi[i], 0.0015826, 1e-3 * 0.0015826) << "tip variable " << i;
+        EXPECT_NEAR(g.central[i], 0.0015826, 1e-3 * 0.0015826) << "tip variable " << i;
+    }
+    EXPECT_NEAR(g.semi[2], g.central[2], 1e-4 * std::fabs(g.central[2]));
+}
+
+// Over nonlinear statics the stress response's semi-analytic gradients stand
+// on the converged state at the end of the load path: the adjoint and the
+// direct form (a limit of 2) against central differences of the stress, the
+// last load step solved anew at each design; a strip 4 x 1 whose tip
+// deflects by about a quarter of the span under a load rising over 5 steps.
+TEST_F(StressTest, NonlinearStressGradientsAgreeWithCentralDifferences) {
+    using NonlinearStress = Opt::OptRespFuncStressStatic<AnalysisStaGeoNonLin*>;
+    const double tip[3] = {0.0, 0.0, 0.15};
+    const std::string common = "  ANALYSIS = PC-ANALYSIS 3  ELEMENTS = EL-SET 1  DESVAR = OPT-VAR 1, 2, 3, 4\n"
+                               "  STRESS_TYPE = VMISES_TOP  AVERAGE_GP = 1  STATE_DERIVATIVE = OPT-STATE_DERIVATIVE 1\n"
+                               "  SA = SEMI_ANALYTIC  FDA = FOREWARD  ETA = 1e-8\n";
+    load(plate(4, 1, 4.0, 1.0, tip) +
+         "LD-CURVE 2 TYPE = DISCRETE\n  TIME = 0.0 VAL = 0.0\n  TIME = 5.0 VAL = 1.0\n"
+         "PC-ANALYSIS 3 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 1\n  PATHCONTROL = FORCE\n  OUTPUT = PC-OUT 1\n"
+         "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  CURVE = LD-CURVE 2\n  NUM_STEP = 5\n"
+         "  MAX_ITER_EQUILIBRIUM = 30\n  EQUILIBRIUM_ACCURACY = 1e-12\n"
+         "EL-SET 1 NAME = second\n  NEL 2\n" + node_Variables(1, {2, 3}, "D1 = 0 D2 = 0 D3 = 1") +
+         node_Variables(3, {7, 8}, "D1 = 0.6 D2 = 0.8 D3 = 0") + kStateDerivativeBlock +
+         "OPT-RESPONSE_FCT 1 : STRESS\n  GRAD = ADJOINT\n" + common +
+         "OPT-RESPONSE_FCT 2 : STRESS\n  GRAD = DIRECT  ABS_LIMIT = 2.0  CONSTRAINT_TYPE = INEQUALITY_LT\n" + common);
+    auto* adjoint = dynamic_cast<NonlinearStress*>(InputOlvex::OptRespFunc_Map[1].front());
+    auto* direct = dynamic_cast<NonlinearStress*>(InputOlvex::OptRespFunc_Map[2].front());
+    ASSERT_TRUE(adjoint && direct);
+    AnalysisStaGeoNonLin* analysis = adjoint->get_Analysis();
+    const Gradients g = gradients_Of(
+        adjoint,
+        [&]() {
+            bool ok = false;
+            const double sigma = adjoint->comp_Value(0, {}, true, ok);
+            EXPECT_TRUE(ok);
+            return sigma;
+        },
+        true);
+    // The end of the path: the last of the 5 steps, at the full load, far
+    // from the linear state (the tip deflects by more than 0.2 of the span).
+    EXPECT_EQ(analysis->get_Step_Counter(), 5);
+    EXPECT_DOUBLE_EQ(analysis->get_Load_Factor(), 1.0);
+    double scale = 0.0;
+    for (double c : g.central) scale = std::max(scale, std::fabs(c));
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(g.semi[i], g.central[i], 1e-5 * scale) << "variable " << i;
+    // The direct form solves for the displacement derivatives with the same
+    // tangent and pseudo loads; it differences the stress per DOF (step ETA)
+    // where the adjoint form takes its derivative.
+    bool valid = false;
+    direct->comp_Value(0, {}, true, valid);
+    ASSERT_TRUE(valid);
+    direct->comp_Data4State_Derivative();
+    GlobalVectorC gd(4);
+    direct->comp_Gradients(gd);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(gd.get_Value_At(static_cast<int>(i)), g.semi[i], 1e-5 * scale) << "variable " << i;
+        EXPECT_NEAR(gd.get_Value_At(static_cast<int>(i)), g.central[i], 1e-5 * scale) << "variable " << i;
+    }
+}
+
+// The exact semi-analytic eigenvalue gradient takes the rigid-body correction
+// in the stiffness derivative alone: on a curved Shell8 plate clamped at both
+// ends it is within 1e-5 of the largest entry of central differences of the
+// re-solved eigenproblem, as the plain variant is.
+TEST_F(StressTest, ExactEigenvalueGradientOfAPlateClampedAtBothEnds) {
+    const double no_load[3] = {0.0, 0.0, 1e-3};
+    load(plate(4, 2, 2.0, 1.0, no_load, [](int node) { const int i = (node - 1) % 5; return 0.05 * i * (4 - i) / 4.0; },
+               true) +
+         "PC-ANALYSIS 3 : EIGENFREQUENCY\n  EIGEN_SOLVER = PC-SOLVER 2\n  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n"
+         "  DOMAIN = EL-DOMAIN 1\n  NUM_ROOT = 2\n" +
+         node_Variables(1, {8, 7}, "D1 = 0.6 D2 = 0 D3 = 0.8") + node_Variables(3, {2}, "D1 = 0 D2 = 0.6 D3 = 0.8") +
+         "OPT-RESPONSE_FCT 1 : EIGENVALUE\n  DESVAR = OPT-VAR 1, 2, 3  ANALYSIS = PC-ANALYSIS 3  NUM_EIGENVALUE = 1\n"
+         "  GRAD = ADJOINT  SA = EXACT_SEMI_ANALYTIC  FDA = FOREWARD  ETA = 1e-8\n"
+         "OPT-RESPONSE_FCT 2 : EIGENVALUE\n  DESVAR = OPT-VAR 1, 2, 3  ANALYSIS = PC-ANALYSIS 3  NUM_EIGENVALUE = 1\n"
+         "  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD  ETA = 1e-8\n");
+    AnalysisBasis* analysis = InputOlvex::Analysis_Map[3];
+    for (int id : {1, 2}) {
+        OptRespFuncBasis* r = InputOlvex::OptRespFunc_Map[id].front();
+        const Gradients g = gradients_Of(r, [&]() {
+            analysis->set_Status_2_Sys_Mat_Content_Changed();
+            bool valid = false;
+            return r->comp_Value(0, {}, true, valid);
+        });
+        double scale = 0.0;
+        for (double c : g.central) scale = std::max(scale, std::fabs(c));
+        for (size_t i = 0; i < g.semi.size(); ++i)
+            EXPECT_NEAR(g.semi[i], g.central[i], 1e-5 * scale) << "response " << id << ", variable " << i;
+    }
 }
 
 // The buckling aggregate over the strip with its tip load and with the load
