@@ -256,12 +256,13 @@ Unsolved make_M_Orthonormal(const GlobalSparseMatrixCscSym& M, const Block& Xbar
 
 // The projected problem solved again after it failed on Xbar (in Xbar, with
 // M Xbar in X): on the same subspace with M-orthonormal vectors Phi, Kp :=
-// Phi'K Phi and Mp := Phi'M Phi (the identity up to rounding). X then holds
-// M Phi, as the iteration expects of the block after a projection. ok tells
+// Phi'K Phi and Mp := Phi'M Phi (the identity up to rounding). Xbar and X
+// then hold Phi and M Phi, as the iteration expects of the vectors the
+// projection was made on and of the block after it. ok tells
 // whether the generalized Jacobi solver succeeded; when it did not, the
 // result names the matrix that is not positive definite on the vectors.
 Unsolved solve_Projection_Again(const GlobalSparseMatrixCscSym& K, const GlobalSparseMatrixCscSym& M,
-                                const Block& Xbar, Block& X, matrix<double>& Kp, matrix<double>& Mp,
+                                Block& Xbar, Block& X, matrix<double>& Kp, matrix<double>& Mp,
                                 matrix<double>& Q, vector<double>& lambda, UblasSolverEigenGenJacobi& jacobi,
                                 bool& ok) {
     using Cause = SolverEigenBasis::Cause;
@@ -279,6 +280,7 @@ Unsolved solve_Projection_Again(const GlobalSparseMatrixCscSym& K, const GlobalS
     const matrix<double> Kp_Projected = Kp, Mp_Projected = Mp;
     jacobi.solve_Eigen_System(Kp, Mp, Q, lambda, ok);
     std::swap(X.v, MPhi.v);
+    std::swap(Xbar.v, Phi.v);
     if (ok) return {};
     std::pair<int, double> pivot = first_Nonpositive_Pivot(Kp_Projected);
     if (pivot.first >= 0) return {Cause::Stiffness, pivot.first + 1, pivot.second};
@@ -347,11 +349,47 @@ int eigenvalues_Below(const GlobalSparseMatrixCscSym& K, const GlobalSparseMatri
     return negative_Of_K == 0 ? below + above : below - above;
 }
 
-// The count of eigenvalues below a shift just above the largest of the p
-// wanted (in absolute value), and the number of the block's Ritz values
-// below the same shift: a multiple eigenvalue at the cut lies below it with
-// all its Ritz values. A shift that meets an eigenvalue (a refused pivot) is
-// moved further up; counted stays -1 when every shift tried was refused.
+// The relative accuracy the first p Ritz values have reached, as margins
+// m_j = 2 eps_j (at least kCountFloor): for the Ritz pair (theta, phi) and
+// w = K^-1 M phi, the operator K^-1 M is self-adjoint in the inner product of
+// N (K where K is positive definite, M otherwise), so some eigenvalue lambda
+// has |1/lambda - 1/theta| <= ||w - phi/theta||_N / ||phi||_N, that is
+// |theta - lambda| <= eps |lambda| with eps = ||theta w - phi||_N / ||phi||_N.
+// Unlike the change between two iterations, this bounds how far theta is
+// from an eigenvalue. Phi holds the Ritz vectors, MPhi = M Phi.
+constexpr double kCountFloor = 1e-8;  // below it the inertia of a shift so close is rounding
+
+std::vector<double> ritz_Margins(const GlobalSparseMatrixCscSym& K, const GlobalSparseMatrixCscSym& M,
+                                 bool K_Definite, SolverSandiaLDL& factor, const Block& Phi, const Block& MPhi,
+                                 const vector<double>& lambda, int p) {
+    const int n = Phi.n;
+    const std::size_t np = static_cast<std::size_t>(n) * static_cast<std::size_t>(p);
+    Block W(n, p);
+    std::copy(MPhi.v.begin(), MPhi.v.begin() + static_cast<std::ptrdiff_t>(np), W.v.begin());
+    factor.solve_Block(W.v, n, p);
+    // Columns 0 .. p-1: theta w - phi; columns p .. 2p-1: phi.
+    Block R(n, 2 * p), NR(n, 2 * p);
+    for (int j = 0; j < p; ++j)
+        for (int i = 0; i < n; ++i) R.col(j)[i] = lambda(j) * W.col(j)[i] - Phi.col(j)[i];
+    std::copy(Phi.v.begin(), Phi.v.begin() + static_cast<std::ptrdiff_t>(np), R.v.begin() + static_cast<std::ptrdiff_t>(np));
+    multiply(K_Definite ? K : M, R, NR);
+    std::vector<double> margins(static_cast<std::size_t>(p));
+    for (int j = 0; j < p; ++j) {
+        const double eps = std::sqrt(std::fabs(dot(R.col(j), NR.col(j), n)) /
+                                     std::fabs(dot(R.col(p + j), NR.col(p + j), n)));
+        margins[static_cast<std::size_t>(j)] = std::isfinite(eps) ? std::max(2.0 * eps, kCountFloor) : 1.0;
+    }
+    return margins;
+}
+
+// The count of eigenvalues below a shift just under the cluster at the cut
+// (the largest of the p wanted, |lambda_p|, lowered by its margin), and the
+// number of the reported values that reach below the same shift within
+// their own margins. An eigenvalue within the accuracy of lambda_p belongs
+// to the cluster at the cut, whatever the partners' Ritz values; one below
+// the shift that no reported value matches was skipped. A shift that meets
+// an eigenvalue (a refused pivot) is moved further down; counted stays -1
+// when every shift tried was refused.
 struct ShiftCount {
     int counted = -1;
     int negative = 0;  // of those counted
@@ -360,14 +398,16 @@ struct ShiftCount {
 };
 
 ShiftCount count_Below_Shift(const GlobalSparseMatrixCscSym& K, const GlobalSparseMatrixCscSym& M,
-                             const vector<double>& lambda, int p, int negative_Of_K, SolverSandiaLDL& shifted) {
+                             const vector<double>& lambda, const std::vector<double>& margins, int p,
+                             int negative_Of_K, SolverSandiaLDL& shifted) {
     ShiftCount count;
     const double top = std::fabs(lambda(p - 1));
-    for (double delta = 1e-6; delta < 0.02; delta *= 10.0) {
-        count.shift = top * (1.0 + delta);
+    for (double margin = margins[static_cast<std::size_t>(p - 1)]; margin < 0.5; margin *= 10.0) {
+        count.shift = top * (1.0 - margin);
         count.counted = eigenvalues_Below(K, M, count.shift, negative_Of_K, shifted, count.negative);
         if (count.counted < 0) continue;
-        for (std::size_t j = 0; j < lambda.size(); ++j) count.found += std::fabs(lambda(j)) < count.shift ? 1 : 0;
+        for (int j = 0; j < p; ++j)
+            count.found += std::fabs(lambda(j)) * (1.0 - margins[static_cast<std::size_t>(j)]) < count.shift ? 1 : 0;
         return count;
     }
     count.counted = -1;
@@ -564,14 +604,21 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
                 converged = true;
                 break;
             }
-            const ShiftCount count = count_Below_Shift(*K, *M, lambda, p, factor.get_Nmb_Negative_Pivots(), shifted);
+            // The Ritz vectors: the block the projection was made on (in
+            // work) times Q.
+            Block Phi = work;
+            multiply_Block(Phi, Q);
+            const bool K_Definite = factor.get_Nmb_Negative_Pivots() == 0;
+            const std::vector<double> margins = ritz_Margins(*K, *M, K_Definite, factor, Phi, X, lambda, p);
+            const ShiftCount count =
+                count_Below_Shift(*K, *M, lambda, margins, p, factor.get_Nmb_Negative_Pivots(), shifted);
             last_Report.eigenvalues_Counted = count.counted;
             last_Report.eigenvalues_Found = count.found;
             last_Report.eigenvalues_Negative = count.negative;
             last_Report.shift = count.shift;
             if (count.counted < 0) {
                 rWarning("Subspace Iteration Eigenvalue Solver: the eigenvalues below %g could not be counted "
-                         "(every shift tried up to %g meets an eigenvalue).",
+                         "(every shift tried down to %g meets an eigenvalue).",
                          std::fabs(lambda(p - 1)), count.shift);
                 converged = true;
                 break;
