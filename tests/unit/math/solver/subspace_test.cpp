@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -110,8 +111,9 @@ TEST(SubspaceIteration, DiagonalPairsConvergeInTheSecondIteration) {
 // The storages of K and M do not change the result: compressed columns
 // (the solver's own), skyline and compressed rows (converted once) give the
 // same eigenpairs of tridiag(-1,2,-1) against diag(1 + i/n), and the matrices
-// handed in keep their values. A second solve with the same K reuses the
-// factor and logs that it does.
+// handed in keep their values. K's factor is freed while the eigenvalues
+// below the shift are counted: a second solve with the same K factorizes it
+// again, in the ordering of the first.
 TEST(SubspaceIteration, EveryStorageGivesTheSameEigenpairs) {
     const int n = 30, p = 4;
     Entries m;
@@ -132,8 +134,12 @@ TEST(SubspaceIteration, EveryStorageGivesTheSameEigenpairs) {
     olvex_test::LogCapture log;
     EigenOutput again(p, n);
     solve(K_csc.get(), M_csc.get(), again, solver);
-    EXPECT_TRUE(log.contains("Subspace Iteration Eigenvalue Solver: the stiffness is unchanged, its factor is reused.",
-                             "info"));
+    EXPECT_FALSE(log.contains("Subspace Iteration Eigenvalue Solver: the stiffness is unchanged, its factor is reused.",
+                              "info"));
+    const std::vector<std::string> info = log.messages("info");
+    EXPECT_TRUE(std::any_of(info.begin(), info.end(), [](const std::string& m) {
+        return m.find("factorization of 30 equations") != std::string::npos;
+    }));
 
     auto K_sky = load<GlobalSparseMatrixSkylineSym>(iterative_test::tridiag(n));
     auto M_sky = load<GlobalSparseMatrixSkylineSym>(m);
