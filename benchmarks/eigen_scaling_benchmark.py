@@ -14,7 +14,8 @@ Every case runs in a scratch folder once per thread count
 (OPENBLAS_NUM_THREADS; the older binary with the first count only). A row gives the equations, the ordering and
 factorization times and the thread count of the factorization line of
 out.log (processor seconds, the factorization including its ordering;
-the ordering as CHOLMOD's analysis took, wall clock), the iterations, the
+the ordering as CHOLMOD's analysis took, wall clock), the count of the
+eigenvalues below the shift (its shifted factorizations, wall clock), the iterations, the
 time per iteration ((eigen solve - factorization) / iterations, processor
 seconds as the solver logs them),
 the whole run's wall-clock time and its peak memory (maximum resident set).
@@ -40,6 +41,9 @@ CASES = {
     "brick16": ("gen_hexa_brick.py", ["16", "16", "16", "--freq", "10"]),
     "brick30": ("gen_hexa_brick.py", ["30", "30", "30", "--freq", "10"]),
     "plate40f": ("gen_shell_plate.py", ["40", "--freq", "10"]),
+    "plate60f": ("gen_shell_plate.py", ["60", "--freq", "10"]),
+    "plate100f": ("gen_shell_plate.py", ["100", "--freq", "10"]),
+    "plate60b": ("gen_shell_plate.py", ["60", "--buckle", "10"]),
     "plate80f": ("gen_shell_plate.py", ["80", "--freq", "10"]),
     "plate120f": ("gen_shell_plate.py", ["120", "--freq", "10"]),
     "plate40b": ("gen_shell_plate.py", ["40", "--buckle", "5"]),
@@ -52,6 +56,7 @@ FACTOR = re.compile(r"factorization of (\d+) equations in ([0-9.]+) seconds \(or
 ITERATIONS = re.compile(r"Convergence (?:reached after (\d+) iterations|not reached in (\d+) iterations)")
 SOLVER = re.compile(r"'Subspace Iteration' finished after ([0-9.]+) seconds")
 DRY_RUN = re.compile(r"dry run done")
+COUNT = re.compile(r"(\d+) shifted matrices factorized in ([0-9.]+) seconds")
 
 
 def write_input(case, folder, ccx, before=False):
@@ -85,7 +90,7 @@ def run(command, folder, env, limit):
 
 
 def parse_log(folder):
-    row = {"eq": "-", "order": "-", "factor": "-", "threads": "-", "its": "-", "per_it": "-"}
+    row = {"eq": "-", "order": "-", "factor": "-", "threads": "-", "its": "-", "per_it": "-", "count": "-"}
     try:
         text = open(os.path.join(folder, "out.log")).read()
     except OSError:
@@ -96,6 +101,9 @@ def parse_log(folder):
     if f:
         row.update(eq=f[-1][0], factor="%.2f" % sum(float(x[1]) for x in f), threads=f[-1][3],
                    order="%.2f" % sum(float(x[2]) for x in f))
+    counts = COUNT.findall(text)
+    if counts:
+        row["count"] = "%.2f" % sum(float(c[1]) for c in counts)
     if its:
         row["its"] = str(its)
         spent = solver - (sum(float(x[1]) for x in f) if f else 0.0)
@@ -116,8 +124,8 @@ def main():
     binaries = [("after", os.path.abspath(a.olvex))]
     if a.before:
         binaries.insert(0, ("before", os.path.abspath(a.before)))
-    header = "%-10s %-7s %4s %7s %7s %8s %4s %5s %8s %9s %8s" % (
-        "case", "binary", "thr", "eq", "order", "factor", "bthr", "its", "s/it", "wall s", "peak MB")
+    header = "%-10s %-7s %4s %7s %7s %8s %7s %4s %5s %8s %9s %8s" % (
+        "case", "binary", "thr", "eq", "order", "factor", "count", "bthr", "its", "s/it", "wall s", "peak MB")
     print(header)
     print("-" * len(header))
     for case in a.cases.split(","):
@@ -133,8 +141,9 @@ def main():
                 limit = a.max_before_seconds if label == "before" else None
                 wall, peak, finished = run([binary, model], folder, env, limit)
                 r = parse_log(folder)
-                print("%-10s %-7s %4s %7s %7s %8s %4s %5s %8s %9s %8.0f" % (
-                    case, label, threads, r["eq"], r["order"], r["factor"], r["threads"], r["its"], r["per_it"],
+                print("%-10s %-7s %4s %7s %7s %8s %7s %4s %5s %8s %9s %8.0f" % (
+                    case, label, threads, r["eq"], r["order"], r["factor"], r["count"], r["threads"], r["its"],
+                    r["per_it"],
                     ("%.2f" % wall) if finished else (">%.0f" % wall), peak))
                 sys.stdout.flush()
                 shutil.rmtree(folder, ignore_errors=True)
@@ -143,8 +152,8 @@ def main():
             write_input(case, folder, True)
             env = dict(os.environ, OMP_NUM_THREADS="1", CCX_NPROC_EQUATION_SOLVER="1")
             wall, peak, _ = run(["ccx", "model"], folder, env, None)
-            print("%-10s %-7s %4s %7s %7s %8s %4s %5s %8s %9.2f %8.0f" % (
-                case, "ccx", "1", "-", "-", "-", "-", "-", "-", wall, peak))
+            print("%-10s %-7s %4s %7s %7s %8s %7s %4s %5s %8s %9.2f %8.0f" % (
+                case, "ccx", "1", "-", "-", "-", "-", "-", "-", "-", wall, peak))
             sys.stdout.flush()
             shutil.rmtree(folder, ignore_errors=True)
     return 0

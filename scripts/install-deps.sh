@@ -4,7 +4,10 @@ set -euo pipefail
 # libopenblas0-pthread: an optimized BLAS/LAPACK behind libblas.so.3 and
 # liblapack.so.3, which CHOLMOD's supernodal factorization calls (the
 # reference BLAS is several times slower).
-packages=(g++ cmake make libboost-dev libboost-graph-dev librlog-dev libsuitesparse-dev libopenblas0-pthread libgtest-dev)
+# libmumps-seq-dev: the sequential MUMPS, whose symmetric indefinite LDL'
+# counts the eigenvalues below a shift for the eigen solver.
+packages=(g++ cmake make libboost-dev libboost-graph-dev librlog-dev libsuitesparse-dev libopenblas0-pthread libgtest-dev
+  libmumps-seq-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

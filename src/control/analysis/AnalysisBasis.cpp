@@ -497,22 +497,28 @@ void AnalysisBasis::write_Restart_File(int step, const char* prefix, Domain* dom
     restart_file->close();
 }
 
+std::string AnalysisBasis::get_Input_Name() const {
+    return input_Name.empty() ? "Analysis " + std::to_string(ID) : input_Name;
+}
+
 olvex_log::Lines AnalysisBasis::eigen_Solve_Failure(const char* heading, const char* problem,
                                                     const SolverEigenBasis& solver, int wanted,
                                                     const char* hint, SolverEigenBasis::Cause hint_cause) const {
     const SolverEigenBasis::Report& report = solver.get_Last_Report();
     if (report.outcome == SolverEigenBasis::Outcome::ModesMissed)
         return {heading,
-                olvex_log::format("Analysis %d: the %s was not solved: %d eigenvalues lie below %g in absolute "
+                olvex_log::format("%s: the %s was not solved: %d eigenvalues lie below %g in absolute "
                                   "value (%d of them negative), counted by the negative pivots of the shifted "
                                   "matrices, and the subspace iteration found %d of them.",
-                                  ID, problem, report.eigenvalues_Counted, report.shift,
+                                  get_Input_Name().c_str(), problem, report.eigenvalues_Counted, report.shift,
                                   report.eigenvalues_Negative, report.eigenvalues_Found),
                 olvex_log::format("Eigen solver %d: the %d lowest modes are not all found; more start vectors did "
-                                  "not find the missing ones. Exit!",
+                                  "not resolve the eigenvalues below the shift (a cluster the cut runs through?): "
+                                  "a larger NUM_ROOT takes more of the cluster. Exit!",
                                   solver.get_ID(), wanted)};
-    olvex_log::Lines lines = {heading, olvex_log::format("Analysis %d: the %s was not solved: %d of %d modes found.",
-                                                         ID, problem, report.pairs_Converged, wanted)};
+    olvex_log::Lines lines = {heading, olvex_log::format("%s: the %s was not solved: %d of %d modes found.",
+                                                         get_Input_Name().c_str(), problem, report.pairs_Converged,
+                                                         wanted)};
     if (report.outcome == SolverEigenBasis::Outcome::NotPositiveDefinite) {
         lines.push_back(olvex_log::format(
             "Eigen solver %d: the projected matrices are not positive definite (subspace iteration %d).",

@@ -44,6 +44,12 @@ public:
     virtual void set_Mesh_Regularization(std::vector<MeshRegularBasis*> regularizations);
 
     OutputBasis* get_Writer() const { return writer; }
+    // How the messages name this analysis: "Analysis <ID>", or what was set
+    // for one the input gives no block of its own (the eigenvalue analysis a
+    // reduction scheme builds: "The eigenvalue analysis of
+    // PC-MODEL_ORDER_REDUCTION 1").
+    std::string get_Input_Name() const;
+    void set_Input_Name(std::string name) { input_Name = std::move(name); }
     int get_Status() const { return status; }
     // Between problems the supports and equation numbers the analyses set
     // up are taken down: each analysis of `analyses` (the registry's) driven
@@ -195,6 +201,8 @@ protected:
 
 private:
     void give_Up_Equation_System();
+
+    std::string input_Name;  // empty: "Analysis <ID>"
 
     // What hold_Equation_System was last given: the load case whose blocks
     // this analysis attached (not owned) and the nodes it numbered.

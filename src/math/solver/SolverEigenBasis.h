@@ -21,6 +21,19 @@ public:
                                     int num_eigenpairs, std::vector<GlobalVectorBasis*> eigenvectors,
                                     GlobalVectorBasis* eigenvalues, bool& converged) = 0;
 
+    // What the caller knows of the second matrix M: nothing (Symmetric); that
+    // it is positive semidefinite (a mass matrix, the identity), so that with
+    // a positive definite stiffness no eigenvalue is negative; or that it is
+    // the negative geometric stiffness of a buckling problem, indefinite where
+    // the load puts part of the structure in tension. The same solve as
+    // above, told so; a solver that has no use for it ignores it.
+    enum class SecondMatrix { Symmetric, Semidefinite, Geometric };
+    virtual void solve_Eigen_System(GlobalMatrixBasis* stiffness, GlobalMatrixBasis* mass, int num_eigenpairs,
+                                    std::vector<GlobalVectorBasis*> eigenvectors, GlobalVectorBasis* eigenvalues,
+                                    bool& converged, SecondMatrix) {
+        solve_Eigen_System(stiffness, mass, num_eigenpairs, std::move(eigenvectors), eigenvalues, converged);
+    }
+
     double get_Rel_Tolerance() const { return rel_Tolerance; }
     int get_Max_Num_Iter() const { return max_Num_Iter; }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <utility>
@@ -24,7 +25,6 @@ SolverEigenSubspaceIt::SolverEigenSubspaceIt(int id, int max_num_iter, double re
     : SolverEigenBasis(id, std::move(bandwith_algorithm), sloan_1_, sloan_2_, rel_tolerance,
                        max_num_iter),
       factor(id),
-      shifted(id),
       max_Iterations(max_num_iter),
       tolerance(rel_tolerance) {}
 
@@ -256,12 +256,13 @@ Unsolved make_M_Orthonormal(const GlobalSparseMatrixCscSym& M, const Block& Xbar
 
 // The projected problem solved again after it failed on Xbar (in Xbar, with
 // M Xbar in X): on the same subspace with M-orthonormal vectors Phi, Kp :=
-// Phi'K Phi and Mp := Phi'M Phi (the identity up to rounding). X then holds
-// M Phi, as the iteration expects of the block after a projection. ok tells
+// Phi'K Phi and Mp := Phi'M Phi (the identity up to rounding). Xbar and X
+// then hold Phi and M Phi, as the iteration expects of the vectors the
+// projection was made on and of the block after it. ok tells
 // whether the generalized Jacobi solver succeeded; when it did not, the
 // result names the matrix that is not positive definite on the vectors.
 Unsolved solve_Projection_Again(const GlobalSparseMatrixCscSym& K, const GlobalSparseMatrixCscSym& M,
-                                const Block& Xbar, Block& X, matrix<double>& Kp, matrix<double>& Mp,
+                                Block& Xbar, Block& X, matrix<double>& Kp, matrix<double>& Mp,
                                 matrix<double>& Q, vector<double>& lambda, UblasSolverEigenGenJacobi& jacobi,
                                 bool& ok) {
     using Cause = SolverEigenBasis::Cause;
@@ -279,6 +280,7 @@ Unsolved solve_Projection_Again(const GlobalSparseMatrixCscSym& K, const GlobalS
     const matrix<double> Kp_Projected = Kp, Mp_Projected = Mp;
     jacobi.solve_Eigen_System(Kp, Mp, Q, lambda, ok);
     std::swap(X.v, MPhi.v);
+    std::swap(Xbar.v, Phi.v);
     if (ok) return {};
     std::pair<int, double> pivot = first_Nonpositive_Pivot(Kp_Projected);
     if (pivot.first >= 0) return {Cause::Stiffness, pivot.first + 1, pivot.second};
@@ -287,71 +289,82 @@ Unsolved solve_Projection_Again(const GlobalSparseMatrixCscSym& K, const GlobalS
     return {};
 }
 
-// K + a M (upper triangles in compressed columns) over the union of the two
-// patterns, rows ascending in every column.
-std::unique_ptr<GlobalSparseMatrixCscSym> csc_Sum(const GlobalSparseMatrixCscSym& K, double a,
-                                                   const GlobalSparseMatrixCscSym& M) {
-    const int n = K.get_NCols();
-    std::vector<int> counts(static_cast<std::size_t>(n), 0), mark(static_cast<std::size_t>(n), -1), rows;
-    std::vector<int> Ai;
-    std::vector<double> Ax, value(static_cast<std::size_t>(n), 0.0);
-    const std::pair<const GlobalSparseMatrixCscSym*, double> terms[] = {{&K, 1.0}, {&M, a}};
-    for (int j = 0; j < n; ++j) {
-        rows.clear();
-        for (const auto& term : terms) {
-            const int* Ap = term.first->get_Ap();
-            const int* Ri = term.first->get_Ai();
-            const double* Rx = term.first->get_Ax();
-            for (int q = Ap[j]; q < Ap[j + 1]; ++q) {
-                const int r = Ri[q];
-                if (r > j) continue;  // not part of the upper triangle
-                if (mark[static_cast<std::size_t>(r)] != j) {
-                    mark[static_cast<std::size_t>(r)] = j;
-                    value[static_cast<std::size_t>(r)] = 0.0;
-                    rows.push_back(r);
-                }
-                value[static_cast<std::size_t>(r)] += term.second * Rx[q];
-            }
-        }
-        std::sort(rows.begin(), rows.end());
-        for (int r : rows) {
-            Ai.push_back(r);
-            Ax.push_back(value[static_cast<std::size_t>(r)]);
-        }
-        counts[static_cast<std::size_t>(j)] = static_cast<int>(rows.size());
-    }
-    return csc_From_Columns(n, counts, [&](int* ai, double* ax) {
-        std::copy(Ai.begin(), Ai.end(), ai);
-        std::copy(Ax.begin(), Ax.end(), ax);
-    });
-}
-
 // The number of eigenvalues of K phi = lambda M phi with |lambda| < sigma,
 // by Sylvester's law of inertia, or -1 when a pivot of a shifted matrix is
 // refused (sigma on an eigenvalue). For K positive definite and any
 // symmetric M, K - sigma M has one negative eigenvalue for every lambda in
-// (0, sigma) and K + sigma M one for every lambda in (-sigma, 0). For an
-// indefinite K (with M positive semidefinite, as the identity of the
-// tangent's eigenvalues) the negative eigenvalues of K - t M grow by one at
-// every eigenvalue t passes, so that nu(K - sigma M) - nu(K + sigma M) counts
-// those in (-sigma, sigma).
+// (0, sigma) and K + sigma M one for every lambda in (-sigma, 0); for M
+// positive semidefinite too there is no negative lambda, and K + sigma M is
+// not factorized. For an indefinite K (with M positive semidefinite, as the
+// identity of the tangent's eigenvalues) the negative eigenvalues of
+// K - t M grow by one at every eigenvalue t passes, so that
+// nu(K - sigma M) - nu(K + sigma M) counts those in (-sigma, sigma).
 // negative receives how many of them are negative: nu(K + sigma M), or
-// nu(K) - nu(K + sigma M) for an indefinite K.
-int eigenvalues_Below(const GlobalSparseMatrixCscSym& K, const GlobalSparseMatrixCscSym& M, double sigma,
-                      int negative_Of_K, SolverSandiaLDL& shifted, int& negative) {
-    const int below = shifted.factorize_Counting_Negative_Pivots(*csc_Sum(K, -sigma, M));
-    if (below < 0) return -1;
-    const int above = shifted.factorize_Counting_Negative_Pivots(*csc_Sum(K, sigma, M));
-    if (above < 0) return -1;
-    negative = negative_Of_K == 0 ? above : negative_Of_K - above;
-    return negative_Of_K == 0 ? below + above : below - above;
+// nu(K) - nu(K + sigma M) for an indefinite K. factorizations counts the
+// shifted matrices factorized.
+struct Inertia {
+    const GlobalSparseMatrixCscSym& K;
+    const GlobalSparseMatrixCscSym& M;
+    int negative_Of_K;      // nu(K)
+    bool M_Semidefinite;
+    const std::vector<int>& order;  // of K's factor
+    ShiftedInertia& counter;
+    int factorizations = 0;
+    double seconds = 0.0;
+
+    int negative_Of(double a) {
+        const int negative = counter.negative_Eigenvalues(K, a, M, order);
+        ++factorizations;
+        seconds += counter.get_Seconds();
+        return negative;
+    }
+    int eigenvalues_Below(double sigma, int& negative) {
+        const int below = negative_Of(-sigma);
+        if (below < 0) return -1;
+        const int above = negative_Of_K == 0 && M_Semidefinite ? 0 : negative_Of(sigma);
+        if (above < 0) return -1;
+        negative = negative_Of_K == 0 ? above : negative_Of_K - above;
+        return negative_Of_K == 0 ? below + above : below - above;
+    }
+};
+
+// The relative accuracy the first p Ritz values have reached, as margins
+// m_j = 2 eps_j (at least kCountFloor): for the Ritz pair (theta, phi) and
+// w = K^-1 M phi, the operator K^-1 M is self-adjoint in the inner product of
+// N (K where K is positive definite, M otherwise), so some eigenvalue lambda
+// has |1/lambda - 1/theta| <= ||w - phi/theta||_N / ||phi||_N, that is
+// |theta - lambda| <= eps |lambda| with eps = ||theta w - phi||_N / ||phi||_N.
+// Unlike the change between two iterations, this bounds how far theta is
+// from an eigenvalue. Phi holds the Ritz vectors, W = K^-1 M Phi.
+constexpr double kCountFloor = 1e-8;  // below it the inertia of a shift so close is rounding
+
+std::vector<double> ritz_Margins(const GlobalSparseMatrixCscSym& K, const GlobalSparseMatrixCscSym& M,
+                                 bool K_Definite, const Block& Phi, const Block& W, const vector<double>& lambda,
+                                 int p) {
+    const int n = Phi.n;
+    // One column at a time: r = theta w - phi, N r and N phi.
+    Block r(n, 1), Nr(n, 1), phi(n, 1), Nphi(n, 1);
+    std::vector<double> margins(static_cast<std::size_t>(p));
+    for (int j = 0; j < p; ++j) {
+        std::copy(Phi.col(j), Phi.col(j) + n, phi.col(0));
+        for (int i = 0; i < n; ++i) r.col(0)[i] = lambda(j) * W.col(j)[i] - Phi.col(j)[i];
+        multiply(K_Definite ? K : M, r, Nr);
+        multiply(K_Definite ? K : M, phi, Nphi);
+        const double eps =
+            std::sqrt(std::fabs(dot(r.col(0), Nr.col(0), n)) / std::fabs(dot(phi.col(0), Nphi.col(0), n)));
+        margins[static_cast<std::size_t>(j)] = std::isfinite(eps) ? std::max(2.0 * eps, kCountFloor) : 1.0;
+    }
+    return margins;
 }
 
-// The count of eigenvalues below a shift just above the largest of the p
-// wanted (in absolute value), and the number of the block's Ritz values
-// below the same shift: a multiple eigenvalue at the cut lies below it with
-// all its Ritz values. A shift that meets an eigenvalue (a refused pivot) is
-// moved further up; counted stays -1 when every shift tried was refused.
+// The count of eigenvalues below a shift just under the cluster at the cut
+// (the largest of the p wanted, |lambda_p|, lowered by its margin), and the
+// number of the reported values that reach below the same shift within
+// their own margins. An eigenvalue within the accuracy of lambda_p belongs
+// to the cluster at the cut, whatever the partners' Ritz values; one below
+// the shift that no reported value matches was skipped. A shift that meets
+// an eigenvalue (a refused pivot) is moved further down; counted stays -1
+// when every shift tried was refused.
 struct ShiftCount {
     int counted = -1;
     int negative = 0;  // of those counted
@@ -359,19 +372,125 @@ struct ShiftCount {
     double shift = 0.0;
 };
 
-ShiftCount count_Below_Shift(const GlobalSparseMatrixCscSym& K, const GlobalSparseMatrixCscSym& M,
-                             const vector<double>& lambda, int p, int negative_Of_K, SolverSandiaLDL& shifted) {
+ShiftCount count_Below_Shift(Inertia& inertia, const vector<double>& lambda, const std::vector<double>& margins,
+                             int p) {
     ShiftCount count;
     const double top = std::fabs(lambda(p - 1));
-    for (double delta = 1e-6; delta < 0.02; delta *= 10.0) {
-        count.shift = top * (1.0 + delta);
-        count.counted = eigenvalues_Below(K, M, count.shift, negative_Of_K, shifted, count.negative);
+    for (double margin = margins[static_cast<std::size_t>(p - 1)]; margin < 0.5; margin *= 10.0) {
+        count.shift = top * (1.0 - margin);
+        count.counted = inertia.eigenvalues_Below(count.shift, count.negative);
         if (count.counted < 0) continue;
-        for (std::size_t j = 0; j < lambda.size(); ++j) count.found += std::fabs(lambda(j)) < count.shift ? 1 : 0;
+        for (int j = 0; j < p; ++j)
+            count.found += std::fabs(lambda(j)) * (1.0 - margins[static_cast<std::size_t>(j)]) < count.shift ? 1 : 0;
         return count;
     }
     count.counted = -1;
     return count;
+}
+
+// The eigenpairs of the symmetric A (q x q) by cyclic Jacobi rotations:
+// A = V diag(w) V', V orthogonal.
+void symmetric_Eigen(matrix<double> A, vector<double>& w, matrix<double>& V) {
+    const int q = static_cast<int>(A.size1());
+    V = boost::numeric::ublas::identity_matrix<double>(q);
+    for (int sweep = 0; sweep < 100; ++sweep) {
+        double off = 0.0, all = 0.0;
+        for (int i = 0; i < q; ++i)
+            for (int j = 0; j < q; ++j) {
+                all += A(i, j) * A(i, j);
+                if (i != j) off += A(i, j) * A(i, j);
+            }
+        if (!(off > 1e-30 * all)) break;
+        for (int i = 0; i < q - 1; ++i)
+            for (int j = i + 1; j < q; ++j) {
+                if (A(i, j) == 0.0) continue;
+                const double theta = (A(j, j) - A(i, i)) / (2.0 * A(i, j));
+                const double t = (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+                const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
+                for (int k = 0; k < q; ++k) {  // columns i and j
+                    const double a = A(k, i), b = A(k, j);
+                    A(k, i) = c * a - s * b;
+                    A(k, j) = s * a + c * b;
+                }
+                for (int k = 0; k < q; ++k) {  // rows i and j
+                    const double a = A(i, k), b = A(j, k);
+                    A(i, k) = c * a - s * b;
+                    A(j, k) = s * a + c * b;
+                }
+                for (int k = 0; k < q; ++k) {
+                    const double a = V(k, i), b = V(k, j);
+                    V(k, i) = c * a - s * b;
+                    V(k, j) = s * a + c * b;
+                }
+            }
+    }
+    w.resize(q);
+    for (int i = 0; i < q; ++i) w(i) = A(i, i);
+}
+
+// The projected buckling problem with K as the metric: Mp q = nu Kp q with
+// Kp positive definite and Mp indefinite (the symmetric-definite form), by
+// the Cholesky factor Kp = L L' (of Kp scaled to a unit diagonal) and the
+// symmetric eigenproblem of L^-1 Mp L^-T. lambda_j = 1/nu_j (the largest
+// |nu| give the smallest |lambda|); column j of Q is K-orthogonal to the
+// others and scaled so that |q' Mp q| = 1, as the M-normalized vectors of the
+// other form. Returns the first pivot of Kp that is not positive (index from
+// 0, value), index -1 when solved.
+std::pair<int, double> solve_With_K_Metric(const matrix<double>& Kp, const matrix<double>& Mp, matrix<double>& Q,
+                                           vector<double>& lambda) {
+    const int q = static_cast<int>(Kp.size1());
+    vector<double> scale(q);
+    for (int i = 0; i < q; ++i) {
+        if (!(Kp(i, i) > 0.0)) return {i, Kp(i, i)};
+        scale(i) = 1.0 / std::sqrt(Kp(i, i));
+    }
+    matrix<double> L(q, q, 0.0);
+    for (int j = 0; j < q; ++j) {
+        double d = Kp(j, j) * scale(j) * scale(j);
+        for (int k = 0; k < j; ++k) d -= L(j, k) * L(j, k);
+        if (!(d > 0.0)) return {j, d};
+        L(j, j) = std::sqrt(d);
+        for (int i = j + 1; i < q; ++i) {
+            double sum = Kp(i, j) * scale(i) * scale(j);
+            for (int k = 0; k < j; ++k) sum -= L(i, k) * L(j, k);
+            L(i, j) = sum / L(j, j);
+        }
+    }
+    // C = L^-1 (S Mp S) L^-T, S = diag(scale).
+    matrix<double> B(q, q);
+    for (int i = 0; i < q; ++i)
+        for (int j = 0; j < q; ++j) B(i, j) = Mp(i, j) * scale(i) * scale(j);
+    for (int c = 0; c < q; ++c)  // B := L^-1 B, column by column
+        for (int i = 0; i < q; ++i) {
+            double sum = B(i, c);
+            for (int k = 0; k < i; ++k) sum -= L(i, k) * B(k, c);
+            B(i, c) = sum / L(i, i);
+        }
+    matrix<double> C(q, q);
+    for (int r = 0; r < q; ++r)  // C := B L^-T: row r solves L y = B(r, :)'
+        for (int i = 0; i < q; ++i) {
+            double sum = B(r, i);
+            for (int k = 0; k < i; ++k) sum -= L(i, k) * C(r, k);
+            C(r, i) = sum / L(i, i);
+        }
+    for (int i = 0; i < q; ++i)
+        for (int j = i + 1; j < q; ++j) C(i, j) = C(j, i) = 0.5 * (C(i, j) + C(j, i));
+    vector<double> nu;
+    matrix<double> V;
+    symmetric_Eigen(C, nu, V);
+    // Q = S L^-T V.
+    Q.resize(q, q, false);
+    for (int c = 0; c < q; ++c) {
+        for (int i = q - 1; i >= 0; --i) {
+            double sum = V(i, c);
+            for (int k = i + 1; k < q; ++k) sum -= L(k, i) * Q(k, c);
+            Q(i, c) = sum / L(i, i);
+        }
+        const double m = nu(c) != 0.0 ? 1.0 / std::sqrt(std::fabs(nu(c))) : 1.0;
+        for (int i = 0; i < q; ++i) Q(i, c) *= scale(i) * m;
+        lambda(c) = nu(c) != 0.0 ? 1.0 / nu(c) : std::numeric_limits<double>::max();
+    }
+    return {-1, 0.0};
 }
 
 // The block X (which holds M Phi, Phi the Ritz vectors) with m columns more:
@@ -417,10 +536,16 @@ Block with_Seeded_Columns(const Block& X, int m, const GlobalSparseMatrixCscSym&
 
 }  // namespace
 
-void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
-                                               GlobalMatrixBasis* mass, int p,
+void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, GlobalMatrixBasis* mass, int p,
                                                std::vector<GlobalVectorBasis*> eigenvectors,
                                                GlobalVectorBasis* eigenvalues, bool& converged) {
+    solve_Eigen_System(stiffness, mass, p, std::move(eigenvectors), eigenvalues, converged, SecondMatrix::Symmetric);
+}
+
+void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, GlobalMatrixBasis* mass, int p,
+                                               std::vector<GlobalVectorBasis*> eigenvectors,
+                                               GlobalVectorBasis* eigenvalues, bool& converged,
+                                               SecondMatrix second) {
     rInfo("Skyline eigenvalue solver 'Subspace Iteration' started!");
     const double start = get_clock_seconds();
 
@@ -453,7 +578,8 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
 
     // Start block: M*(1,...,1), then M*e_j for the equations j of largest
     // |M(j,j)/K(j,j)| (a later j wins on equal values).
-    {
+    auto start_Block = [&] {
+        std::fill(work.v.begin(), work.v.end(), 0.0);
         std::vector<double> ratio(static_cast<std::size_t>(n));
         for (int j = 0; j < n; ++j) ratio[j] = diagonal_Entry(*M, j) / diagonal_Entry(*K, j);
         if (q >= 1) std::fill(work.col(0), work.col(0) + n, 1.0);
@@ -465,7 +591,8 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
             work.col(c - 1)[best] = 1.0;
         }
         multiply(*M, work, X);
-    }
+    };
+    start_Block();
 
     // K factorized once by the sparse Cholesky of the direct solver, with
     // its ordering and its pivot test: a model that is not supported or is
@@ -495,6 +622,10 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
     int round_Start = 0;    // the last iteration before the block grew
     int rounds = 0;
     std::mt19937 seeded(20240611u);
+    Block final_Vectors(0, 0);  // K^-1 M Phi of the last count
+    bool have_Final = false;
+    bool k_Metric = false;  // K as the metric, where M is not positive definite (buckling)
+    Report refused;         // how the iteration with M as its metric failed
     for (int it = 1;; ++it) {
         last_Report.iterations = it;
         rDebug("Subspace Iteration Eigenvalue Solver: Iteration no. %d.", it);
@@ -512,8 +643,23 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
             for (int e = c; e < q; ++e) Mp(c, e) = Mp(e, c) = dot(work.col(c), X.col(e), n);
         std::swap(X.v, work.v);
 
-        gen_Jacobi.solve_Eigen_System(Kp, Mp, Q, lambda, ok);
-        if (!ok) {
+        if (k_Metric) {
+            const std::pair<int, double> pivot = solve_With_K_Metric(Kp, Mp, Q, lambda);
+            if (pivot.first >= 0) {
+                // The projected K is singular on the block (vectors that M
+                // maps to nothing): the solve ends as the first one did.
+                rInfo("Subspace Iteration Eigenvalue Solver: with K as its metric the projected K of iteration %d has "
+                      "the pivot %g at %d.",
+                      it, pivot.second, pivot.first + 1);
+                last_Report = refused;
+                converged = false;
+                have_Results = false;
+                break;
+            }
+        } else {
+            gen_Jacobi.solve_Eigen_System(Kp, Mp, Q, lambda, ok);
+        }
+        if (!k_Metric && !ok) {
             // Inverse iteration turns every vector towards the lowest modes:
             // where these lie far below the rest, the vectors become nearly
             // dependent and their projected M loses its definiteness in
@@ -523,6 +669,26 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
                      "with the iteration vectors made M-orthonormal (the same subspace).",
                      it);
             const Unsolved unsolved = solve_Projection_Again(*K, *M, work, X, Kp, Mp, Q, lambda, gen_Jacobi, ok);
+            if (!ok && second == SecondMatrix::Geometric && unsolved.cause == Cause::Mass && rounds == 0 &&
+                factor.get_Nmb_Negative_Pivots() == 0) {
+                // The geometric stiffness of a load that puts part of the
+                // structure in tension is indefinite: the iteration starts
+                // again with the positive definite K as its metric,
+                // M phi = (1/lambda) K phi, whose largest |1/lambda| are the
+                // smallest |lambda| of either sign.
+                refused = last_Report;
+                refused.outcome = Outcome::NotPositiveDefinite;
+                refused.cause = unsolved.cause;
+                refused.vector = unsolved.vector;
+                refused.value = unsolved.value;
+                rInfo("Subspace Iteration Eigenvalue Solver: M is not positive definite on the iteration vectors: the "
+                      "iteration starts again with K as its metric (M phi = (1/lambda) K phi).");
+                k_Metric = true;
+                start_Block();
+                std::fill(d.begin(), d.end(), 0.0);
+                round_Start = it;
+                continue;
+            }
             if (!ok) {
                 converged = false;
                 // After the block grew, the seeded vectors brought in the
@@ -558,20 +724,42 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
         for (int j = 0; j < must_Converge && all_Met; ++j) all_Met = (r(j) <= tolerance);
         last_Report.pairs_Converged = 0;
         for (int j = 0; j < p; ++j) last_Report.pairs_Converged += r(j) <= tolerance ? 1 : 0;
+        if (all_Met && k_Metric && std::none_of(lambda.begin(), lambda.end(), [](double l) { return l > 0.0; })) {
+            // No positive factor in the whole block: a load that puts no
+            // part of the structure in compression, refused as M was.
+            rInfo("Convergence reached after %i iterations for Rel_Tolerance=%e,", it, tolerance);
+            last_Report = refused;
+            converged = false;
+            have_Results = false;
+            break;
+        }
         if (all_Met) {
             rInfo("Convergence reached after %i iterations for Rel_Tolerance=%e,", it, tolerance);
             if (q == n || p == 0) {  // the block spans the whole space (or nothing is wanted)
                 converged = true;
                 break;
             }
-            const ShiftCount count = count_Below_Shift(*K, *M, lambda, p, factor.get_Nmb_Negative_Pivots(), shifted);
+            // The Ritz vectors: the block the projection was made on (in
+            // work) times Q; and the final vectors K^-1 M Phi, computed
+            // before K's factor is freed for the count.
+            Block Phi = work;
+            multiply_Block(Phi, Q);
+            final_Vectors = X;
+            factor.solve_Block(final_Vectors.v, n, q);
+            have_Final = true;
+            const int negative_Of_K = factor.get_Nmb_Negative_Pivots();
+            const std::vector<double> margins = ritz_Margins(*K, *M, negative_Of_K == 0, Phi, final_Vectors, lambda, p);
+            factor.release_Factor();
+            Inertia inertia{*K, *M, negative_Of_K, second == SecondMatrix::Semidefinite, factor.get_Ordering(),
+                            this->inertia};
+            const ShiftCount count = count_Below_Shift(inertia, lambda, margins, p);
             last_Report.eigenvalues_Counted = count.counted;
             last_Report.eigenvalues_Found = count.found;
             last_Report.eigenvalues_Negative = count.negative;
             last_Report.shift = count.shift;
             if (count.counted < 0) {
                 rWarning("Subspace Iteration Eigenvalue Solver: the eigenvalues below %g could not be counted "
-                         "(every shift tried up to %g meets an eigenvalue).",
+                         "(every shift tried down to %g meets an eigenvalue).",
                          std::fabs(lambda(p - 1)), count.shift);
                 converged = true;
                 break;
@@ -579,6 +767,9 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
             rInfo("Subspace Iteration Eigenvalue Solver: %d eigenvalues lie below the shift %e (the negative pivots "
                   "of the shifted matrices), %d Ritz values of the block.",
                   count.counted, count.shift, count.found);
+            rInfo("Subspace Iteration Eigenvalue Solver: %d shifted matrices factorized in %f seconds to count the "
+                  "eigenvalues below the shift.",
+                  inertia.factorizations, inertia.seconds);
             if (count.counted <= count.found) {
                 converged = true;
                 break;
@@ -594,6 +785,9 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
             rInfo("Subspace Iteration Eigenvalue Solver: %d eigenvalues below the shift are missing: the iteration "
                   "goes on with %d seeded start vectors more (block of %d).",
                   count.counted - count.found, added, q + added);
+            // The block goes on with K's factor (freed for the count).
+            factor.factorize_For(*K, kHeading);
+            have_Final = false;
             X = with_Seeded_Columns(X, added, *M, seeded);
             q += added;
             work = Block(n, q);
@@ -619,7 +813,10 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness,
 
     if (have_Results) {
         // The block holds M*Phi; K^-1 of it is Phi * Lambda^-1 for converged pairs.
-        factor.solve_Block(X.v, n, q);
+        if (have_Final)
+            std::swap(X.v, final_Vectors.v);
+        else
+            factor.solve_Block(X.v, n, q);
         for (int j = 1; j <= p; ++j) {
             eigenvalues->set_Value_At(j - 1, lambda(j - 1));
             double* v = static_cast<GlobalVectorC*>(eigenvectors[j - 1])->get_Values();

@@ -1,6 +1,7 @@
 #ifndef OLVEX_MATH_SOLVER_SOLVEREIGENSUBSPACEIT_H
 #define OLVEX_MATH_SOLVER_SOLVEREIGENSUBSPACEIT_H
 
+#include "math/solver/ShiftedInertia.h"
 #include "math/solver/SolverEigenBasis.h"
 #include "math/solver/SolverSandiaLDL.h"
 #include "math/ublas/solver/UblasSolverEigenGenJacobi.h"
@@ -29,13 +30,16 @@
 //
 // A block that starts without a component in some low mode converges past
 // it. So after convergence the eigenvalues with |lambda| below a shift sigma
-// just above the largest one wanted are counted by the inertia of K - sigma M
-// and K + sigma M (the negative pivots of their LDL' factors, held apart from
-// K's factor; a shift on an eigenvalue is moved up) and compared with the
-// block's Ritz values below sigma. Where more lie below, the block grows by
-// seeded vectors M-orthogonal to the Ritz vectors and the iteration goes on
-// until every eigenvalue below sigma has converged; where the counts cannot
-// be made to agree, the solve ends unconverged (Outcome::ModesMissed).
+// just under the cluster at the cut (the largest value wanted lowered by
+// the accuracy its Ritz pair has reached) are counted by the inertia of
+// K - sigma M and K + sigma M (the negative pivots of their LDL' factors, by
+// ShiftedInertia in the ordering of K's factor; K + sigma M only where M may
+// have negative directions; K's factor is freed meanwhile; a shift on an
+// eigenvalue is moved down) and compared with the reported values that reach
+// below sigma. Where more lie below, the block grows by seeded vectors
+// M-orthogonal to the Ritz vectors and the iteration goes on until every
+// eigenvalue below sigma has converged; where the counts cannot be made to
+// agree, the solve ends unconverged (Outcome::ModesMissed).
 class SolverEigenSubspaceIt : public SolverEigenBasis {
 public:
     SolverEigenSubspaceIt(int id, int max_num_iter, double rel_tolerance,
@@ -67,6 +71,11 @@ public:
     void solve_Eigen_System(GlobalMatrixBasis* stiffness, GlobalMatrixBasis* mass,
                             int num_eigenpairs, std::vector<GlobalVectorBasis*> eigenvectors,
                             GlobalVectorBasis* eigenvalues, bool& converged) override;
+    // The same; a Semidefinite M spares the count the factor of K + sigma M
+    // where K is positive definite (no eigenvalue is negative then).
+    void solve_Eigen_System(GlobalMatrixBasis* stiffness, GlobalMatrixBasis* mass, int num_eigenpairs,
+                            std::vector<GlobalVectorBasis*> eigenvectors, GlobalVectorBasis* eigenvalues,
+                            bool& converged, SecondMatrix second) override;
 
     // Block size used for p wanted pairs of a system of n equations.
     static int block_Size(int p, int n);
@@ -74,7 +83,7 @@ public:
 private:
     UblasSolverEigenGenJacobi gen_Jacobi;
     SolverSandiaLDL factor;   // the factor of K, held between solves
-    SolverSandiaLDL shifted;  // the factors of K -/+ sigma M that count the eigenvalues below sigma
+    ShiftedInertia inertia;   // the counts of K -/+ sigma M below sigma
     // How often the block may grow when eigenvalues below the shift are missing.
     static constexpr int kMaxRounds = 10;
     int max_Iterations;

@@ -130,6 +130,7 @@ struct CholmodApi {
     decltype(&::cholmod_solve) solve = nullptr;
     decltype(&::cholmod_free_factor) free_factor = nullptr;
     decltype(&::cholmod_free_dense) free_dense = nullptr;
+    decltype(&::cholmod_change_factor) change_factor = nullptr;
 
     // A symbol of the library or of what it loaded (BLAS, OpenMP), or null.
     void* symbol(const char* name) const { return handle != nullptr ? dlsym(handle, name) : nullptr; }
@@ -156,7 +157,8 @@ CholmodApi load_Cholmod() {
                      bind_Symbol(api, api.factorize, "cholmod_factorize") &&
                      bind_Symbol(api, api.solve, "cholmod_solve") &&
                      bind_Symbol(api, api.free_factor, "cholmod_free_factor") &&
-                     bind_Symbol(api, api.free_dense, "cholmod_free_dense");
+                     bind_Symbol(api, api.free_dense, "cholmod_free_dense") &&
+                     bind_Symbol(api, api.change_factor, "cholmod_change_factor");
     if (!all) {
         api.error = soname + ": a CHOLMOD function is missing";
         api.handle = nullptr;
@@ -509,6 +511,20 @@ void SolverSandiaLDL::factorize_For(const GlobalSparseMatrixCscSym& K, const cha
 int SolverSandiaLDL::factorize_Counting_Negative_Pivots(const GlobalSparseMatrixCscSym& A) {
     if (A.get_NRows() == 0) return 0;
     return update_Factor(A, nullptr) ? nmb_Negative_Pivots : -1;
+}
+
+void SolverSandiaLDL::release_Factor() {
+    if (!chol || chol->active == nullptr) return;
+    Cholmod& ch = *chol;
+    // The analysis keeps its symbolic part (ordering, supernodes); the
+    // LDL' of the indefinite branch is analysed again from the ordering.
+    if (ch.L_ldl != nullptr) ch.api.free_factor(&ch.L_ldl, &ch.c);
+    if (ch.L->xtype != CHOLMOD_PATTERN &&
+        !ch.api.change_factor(CHOLMOD_PATTERN, ch.L->is_super, ch.L->is_super, true, true, ch.L, &ch.c))
+        check_Status(ch.c, "release of the factor");
+    ch.active = nullptr;
+    ch.values.clear();
+    nmb_Negative_Pivots = -1;
 }
 
 void SolverSandiaLDL::solve_Block(std::vector<double>& B, int n, int nrhs) {

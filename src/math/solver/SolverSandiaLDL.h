@@ -107,6 +107,10 @@ public:
     // negative eigenvalues), or -1 when a pivot is zero, not finite or tiny
     // against its diagonal (A singular or nearly so; no factor is held then).
     int factorize_Counting_Negative_Pivots(const GlobalSparseMatrixCscSym& A);
+    // Frees the numeric factor held, keeping the ordering and symbolic
+    // analysis of its pattern: the next factorization of that pattern
+    // computes only the numbers.
+    void release_Factor();
     // Solves K X = B with the held factor for the nrhs columns of B (n rows
     // each, column after column), in place, in one call of the library.
     void solve_Block(std::vector<double>& B, int n, int nrhs);

@@ -1,12 +1,14 @@
 // The eigen solver finds every mode below the last one it reports: after
-// convergence it counts the eigenvalues below a shift just above the largest
-// one wanted (the negative pivots of the shifted matrices) and iterates on
+// convergence it counts the eigenvalues below a shift just under the cluster
+// at the cut (the negative pivots of the shifted matrices) and iterates on
 // with seeded start vectors where its block holds fewer. Runs of every kind
 // of caller: eigenfrequency (a cylindrical SHELL8 panel whose start block
 // lacks its fourth mode; the tutorial plate, whose double pairs lie at the
-// cut), the supplementary eigenvalue analysis and the imperfection modes of
-// nonlinear statics (a truss whose lowest mode the start block lacks by
-// construction).
+// cut; twenty bars of a tight cluster, also as a modal reduction), buckling
+// (a cylinder whose pairs and clusters lie at the cut), the supplementary
+// eigenvalue analysis and the imperfection modes of nonlinear statics (a
+// truss whose lowest mode the start block lacks by construction). The
+// results are checked, not the path rounding takes to them.
 
 #include "support/InputText.h"
 #include "support/OlvexRun.h"
@@ -117,12 +119,96 @@ std::string lever_Truss(const std::string& analysis_Fields) {
     return s.str();
 }
 
+// A SHELL8 cylinder (R = 1, L = 1 along z, t = 0.02, E = 1e4, nu = 0.3,
+// 96 elements round and 16 along) under an axial line force of 1 on its top
+// ring (2 pi / 96 on each node); both end rings held in x and y (radially
+// and circumferentially), the bottom ring also in z. Its buckling modes
+// come in exact pairs (cos n theta, sin n theta) and clusters.
+std::string cylinder(int num_root) {
+    const int nround = 96, nlen = 16;
+    auto id = [&](int i, int j) { return j * nround + i % nround + 1; };
+    std::ostringstream s;
+    s.precision(17);
+    s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n\n"
+      << "PC-SOLVER 1 : EIGEN_SUBSPACE_IT\n  MAX_NUM_ITER = 3000  REL_TOLERANCE = 1e-6\n\n"
+      << "PC-SOLVER 2 : SANDIA_LDL\n\n"
+      << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1e4  NUE = 0.3  DENS = 0.0\n\n"
+      << "EL-PROP 1 : SHELL8\n  MAT = EL-MAT 1  INT_TYPE_SHELL8 = FULL  THICKNESS = 0.02\n"
+      << "  EAS = 4, 0, 1, 0, 0  ANS = Q  FORCE = XYZ\n\n"
+      << "EL-PART 1 NAME = cylinder\n\nND-COOR\n";
+    for (int j = 0; j <= nlen; ++j)
+        for (int i = 0; i < nround; ++i) {
+            const double phi = 2.0 * M_PI * i / nround;
+            s << "  NODE " << id(i, j) << " X " << std::cos(phi) << " Y " << std::sin(phi) << " Z "
+              << static_cast<double>(j) / nlen << "\n";
+        }
+    s << "\nEL-TOP 1\n";
+    int e = 1;
+    for (int j = 0; j < nlen; ++j)
+        for (int i = 0; i < nround; ++i)
+            s << "  NEL " << e++ << " 1 1 " << id(i, j) << " " << id(i + 1, j) << " " << id(i + 1, j + 1) << " "
+              << id(i, j + 1) << "\n";
+    s << "\nBC-DIRICHLET 1 : SPC-ZERO\n";
+    for (int i = 0; i < nround; ++i)
+        s << "  NODE " << id(i, 0) << " DISP_X DISP_Y DISP_Z\n  NODE " << id(i, nlen) << " DISP_X DISP_Y\n";
+    s << "\nLD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 1.0\n  TIME = 1.0 VAL = 1.0\n\n"
+      << "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 1\n";
+    for (int i = 0; i < nround; ++i)
+        s << "  NODE " << id(i, nlen) << " D1 = 0.0 D2 = 0.0 D3 = -1.0 VAL = " << 2.0 * M_PI / nround << "\n";
+    s << "\nLD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n"
+      << "PC-ANALYSIS 1 : LINEAR_BUCKLING\n  EIGEN_SOLVER = PC-SOLVER 1\n  LINEAR_SOLVER = PC-SOLVER 2\n"
+      << "  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  NUM_ROOT = " << num_root
+      << "\n\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    return s.str();
+}
+
+// Twenty separate bars (L = 1, A = 1, density 1, consistent mass: k = E,
+// m = 1/3 at the free end) with E_i = 300 (1 + 5e-7 i): eigenvalues
+// 3 E_i = 900 (1 + 5e-7 i), i = 0 .. 19, a cluster far tighter than the
+// block of NUM_ROOT = 1 can resolve. As an eigenfrequency analysis, or
+// (reduced = true) as the modal reduction of a short Newmark run.
+std::string twenty_Bars(int max_iterations, bool reduced) {
+    const int bars = 20;
+    std::ostringstream s;
+    s.precision(17);
+    s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n\n"
+      << "PC-SOLVER 1 : EIGEN_SUBSPACE_IT\n  MAX_NUM_ITER = " << max_iterations << "  REL_TOLERANCE = 1e-12\n\n"
+      << "PC-SOLVER 2 : CROUT_SKYLINE\n\n";
+    for (int i = 0; i < bars; ++i)
+        s << "EL-MAT " << i + 1 << " : LIN_ELAST_ISOTROPIC\n  EMOD = " << 300.0 * (1.0 + 5e-7 * i)
+          << "  NUE = 0.0  DENS = 1.0\n\nEL-PROP " << i + 1 << " : TRUSS1\n  AREA = 1.0  SIG11 = 0.0\n  MAT = EL-MAT "
+          << i + 1 << "\n  LAGRANGE = TOTAL\n\n";
+    s << "EL-PART 1 NAME = bars\n\nND-COOR\n";
+    for (int i = 0; i < bars; ++i)
+        s << "  NODE " << 2 * i + 1 << " X 0 Y " << i << " Z 0\n  NODE " << 2 * i + 2 << " X 1 Y " << i << " Z 0\n";
+    s << "\nEL-TOP 1\n";
+    for (int i = 0; i < bars; ++i) s << "  NEL " << i + 1 << " 1 " << i + 1 << " " << 2 * i + 1 << " " << 2 * i + 2 << "\n";
+    s << "\nBC-DIRICHLET 1 : SPC-ZERO\n";
+    for (int i = 0; i < bars; ++i)
+        s << "  NODE " << 2 * i + 1 << " DISP_X DISP_Y DISP_Z\n  NODE " << 2 * i + 2 << " DISP_Y DISP_Z\n";
+    s << "\nLD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 1.0\n  TIME = 1.0 VAL = 1.0\n\n"
+      << "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 1\n  NODE 2 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 1.0\n\n"
+      << "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n";
+    if (!reduced)
+        return s.str() + "PC-ANALYSIS 1 : EIGENFREQUENCY\n  EIGEN_SOLVER = PC-SOLVER 1\n  OUTPUT = PC-OUT 1\n"
+                         "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  NUM_ROOT = 1\n\n"
+                         "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    return s.str() + "PC-ANALYSIS 1 : DYNAMIC\n  SOLVER = PC-SOLVER 2\n  STARTTIME = 0.0  ENDTIME = 0.0095  "
+                     "TIMESTEP = 0.001\n  ALGORITHM = NEWMARK_LIN\n  BETA = 0.25  GAMMA = 0.5\n"
+                     "  OUTPUT = PC-OUT 1  COMPCASE = LD-COM 1  DOMAIN = EL-DOMAIN 1\n\n"
+                     "PC-MODEL_ORDER_REDUCTION 1 : MODAL_TRUNCATION\n  EIGEN_SOLVER = PC-SOLVER 1\n"
+                     "  NUM_REDUCED_DOF = 1\n  OUTPUT = PC-OUT 1  COMPCASE = LD-COM 1  DOMAIN = EL-DOMAIN 1\n\n"
+                     "PC-ANALYSIS 2 : REDUCED_MODEL_DYN\n  ANALYSIS = PC-ANALYSIS 1\n"
+                     "  REDUCTION_SCHEME = PC-MODEL_ORDER_REDUCTION 1\n  OUTPUT = PC-OUT 1\n\n"
+                     "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 2\n  GLOBAL_MATH_SPACE = SKYLINE\n";
+}
+
 }  // namespace
 
 // NUM_ROOT = 5 finds 8806.827, 9294.388, 39820.83, 40020.13, 51821.48
 // (14.93585, 15.34372, 31.75962, 31.83900, 36.23056 Hz); the start block of
 // NUM_ROOT = 4 lacks the fourth mode, which the count below the shift
-// (5 below 51821.48 (1 + 1e-6) against 4 Ritz values) brings in: both runs
+// (4 below the fifth value against 3 reported ones) brings in: both runs
 // write the same four lowest eigenvalues.
 TEST(EigenCountRun, ThePanelWritesTheFourLowestModesOfTheLargerRun) {
     const RunResult five = run_olvex_on(panel(5));
@@ -142,8 +228,8 @@ TEST(EigenCountRun, ThePanelWritesTheFourLowestModesOfTheLargerRun) {
 
 // The simply supported plate: 49.4 Hz, the pair 124.8 / 124.8, 200.0, the
 // pair 255.3 / 255.3. NUM_ROOT = 2 and 5 cut through a pair: the pair's
-// partner lies below the shift with its Ritz value, no miss, and the runs
-// write the lowest 2 and 5 eigenvalues of the NUM_ROOT = 6 run.
+// partner belongs to the cluster at the cut, no miss, and the runs write the
+// lowest 2 and 5 eigenvalues of the NUM_ROOT = 6 run.
 TEST(EigenCountRun, TheTutorialPlateCutThroughItsPairsMissesNothing) {
     const RunResult six = run_olvex_on(tutorial_Plate(6));
     ASSERT_EQ(six.exit_status, 0) << six.out_err;
@@ -186,4 +272,49 @@ TEST(EigenCountRun, NonlinearStaticsFindsTheModeItsStartBlockLacks) {
         for (size_t k = 0; k < values.size(); ++k)
             EXPECT_NEAR(values[k], c.expected[k], 1e-6 * c.expected[k]) << c.name << " mode " << k + 1;
     }
+}
+
+// The cut runs through the cylinder's pairs and clusters: every NUM_ROOT
+// writes the lowest values of a larger run, and mu_1 is a pair near the
+// classical N = E t^2 / (R sqrt(3 (1 - nu^2))) = 2.4209 (the held end rings
+// stiffen it a little). REL_TOLERANCE = 1e-6 bounds the change between
+// iterations: in these clusters the values converge slowly (a block of two
+// vectors for NUM_ROOT = 1 takes 400 to 800 iterations, as rounding goes)
+// and are right to about 1e-4 (mu_1 = 2.4346).
+TEST(EigenCountRun, TheCylinderCutThroughItsClustersRuns) {
+    const RunResult ten = run_olvex_on(cylinder(10));
+    ASSERT_EQ(ten.exit_status, 0) << ten.out_err;
+    const std::vector<double> all = ten.final_eigenvalues();
+    ASSERT_EQ(all.size(), 10u) << ten.out_log;
+    const double classical = 1e4 * 0.02 * 0.02 / std::sqrt(3.0 * (1.0 - 0.3 * 0.3));
+    EXPECT_NEAR(all[0], classical, 0.02 * classical);
+    EXPECT_NEAR(all[1], all[0], 2e-4 * all[0]);
+    for (const int n : {1, 3, 8}) {
+        const RunResult run = run_olvex_on(cylinder(n));
+        ASSERT_EQ(run.exit_status, 0) << n << run.out_err;
+        const std::vector<double> first = run.final_eigenvalues();
+        ASSERT_EQ(first.size(), static_cast<size_t>(n)) << run.out_log;
+        for (size_t k = 0; k < first.size(); ++k)
+            EXPECT_NEAR(first[k], all[k], 2e-4 * all[k]) << "NUM_ROOT " << n << " mode " << k + 1;
+    }
+}
+
+// The lowest of twenty bars' eigenvalues 900 (1 + 5e-7 i) with NUM_ROOT = 1:
+// the others lie within the cluster at the cut, none below it, alone and as
+// the modal reduction's basis. A reduction whose eigen solve stops short
+// names its block as the input does.
+TEST(EigenCountRun, TwentyBarsOfATightClusterWriteTheLowest) {
+    for (const bool reduced : {false, true}) {
+        const RunResult run = run_olvex_on(twenty_Bars(500, reduced));
+        ASSERT_EQ(run.exit_status, 0) << reduced << run.out_err;
+        const std::vector<double> values = run.final_eigenvalues();
+        ASSERT_EQ(values.size(), 1u) << run.out_log;
+        EXPECT_NEAR(values[0], 900.0, 1e-9 * 900.0) << reduced;
+    }
+    const RunResult stopped = run_olvex_on(twenty_Bars(1, true));
+    EXPECT_EQ(stopped.exit_status, 255);
+    EXPECT_NE(stopped.out_err.find("The eigenvalue analysis of PC-MODEL_ORDER_REDUCTION 1: the eigenfrequency problem "
+                                   "was not solved: 0 of 1 modes found."),
+              std::string::npos)
+        << stopped.out_err;
 }

@@ -112,9 +112,9 @@ TEST(FailedRun, FailedEigenAndBucklingSolvesEndTheRunNamingAnalysisModesAndReaso
         {"eigenfrequency/string.dat", "REL_TOLERANCE = 1e-12", "REL_TOLERANCE = 0.0",
          {"Error in InputOlvex::set_solver_eigen_subspace_it:",
           "Variable 'REL_TOLERANCE' = 0: a tolerance must be greater than 0!"}},
-        // The tip load turned out of the strip's plane compresses nothing.
-        {"shell_buckling/shell_buckling.dat", "NODE 21 D1 = -1.0 D2 = 0.0 D3 = 0.0",
-         "NODE 21 D1 = 0.0 D2 = 0.0 D3 = -1.0",
+        // The tip load turned round pulls the strip: it compresses nothing.
+        {"shell_buckling/shell_buckling.dat", "NODE 21 D1 = -1.0 D2 = 0.0 D3 = 0.0 VAL = 0.5\n  NODE 42 D1 = -1.0",
+         "NODE 21 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 0.5\n  NODE 42 D1 = 1.0",
          {"Error in AnalysisLinearBuckling::solve_Eigen_Problem:",
           "Analysis 1: the buckling eigenproblem was not solved: 0 of 3 modes found.",
           "A load that puts no part of the structure in compression has no positive buckling load factor. Exit!"}},

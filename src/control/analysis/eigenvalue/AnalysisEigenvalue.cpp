@@ -185,7 +185,8 @@ void AnalysisEigenvalue::solve4Comp_Case() {
     // A solve that stops at its iteration limit leaves the flag as given: it
     // counts as not successful and ends the run.
     bool success = false;
-    eigen_solver->solve_Eigen_System(stiffness, mass, n, eigenvectors, values.get(), success);
+    eigen_solver->solve_Eigen_System(stiffness, mass, n, eigenvectors, values.get(), success,
+                                     SolverEigenBasis::SecondMatrix::Semidefinite);
     for (int k = 0; k < n; ++k) eigenvalues[static_cast<size_t>(k)] = values->get_Value_At(k);
 
     for (int k = 1; k <= n; ++k) domain->store_Dof_Results(*eigenvectors[static_cast<size_t>(k - 1)], k + 2);

@@ -226,7 +226,8 @@ void AnalysisLinearBuckling::solve_Eigen_Problem() {
     // A solve that stops at its iteration limit leaves the flag as given: it
     // counts as not successful and ends the run.
     bool success = false;
-    eigen_solver->solve_Eigen_System(stiffness, geo_stiffness, n, buckling_modes, values.get(), success);
+    eigen_solver->solve_Eigen_System(stiffness, geo_stiffness, n, buckling_modes, values.get(), success,
+                                     SolverEigenBasis::SecondMatrix::Geometric);
 
     if (!success) {
         // Load factors that did not converge are no results: the run ends here.

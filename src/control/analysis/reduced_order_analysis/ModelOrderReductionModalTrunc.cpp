@@ -8,6 +8,7 @@
 #include "output/LogSinks.h"
 
 #include <memory>
+#include <string>
 
 ModelOrderReductionModalTrunc::ModelOrderReductionModalTrunc(int id, int reduced_dofs, OutputBasis* output,
                                                              Domain* analysis_domain, CompCase* comp_case,
@@ -15,7 +16,9 @@ ModelOrderReductionModalTrunc::ModelOrderReductionModalTrunc(int id, int reduced
     : ModelOrderReductionBasis(id, reduced_dofs),
       domain(analysis_domain),
       eigen_analysis(new AnalysisEigenvalue(0, output, analysis_domain, comp_case, eigen_solver, reduced_dofs,
-                                            mass_lumped)) {}
+                                            mass_lumped)) {
+    eigen_analysis->set_Input_Name("The eigenvalue analysis of PC-MODEL_ORDER_REDUCTION " + std::to_string(id));
+}
 
 ModelOrderReductionModalTrunc::~ModelOrderReductionModalTrunc() {
     release();

@@ -753,7 +753,8 @@ void AnalysisStaGeoNonLin::perform_Eigenvalue_Analysis() {
         const EigenCheck check{this, rules.class_name == std::string("AnalysisPneumaticStructures"), n,
                                K_tangent->get_NRows()};
         const FatalExitNote note(&eigen_Check_Line, &check);
-        eigen_solver->solve_Eigen_System(K_tangent, identity, n, eigenvectors, values.get(), success);
+        eigen_solver->solve_Eigen_System(K_tangent, identity, n, eigenvectors, values.get(), success,
+                                         SolverEigenBasis::SecondMatrix::Semidefinite);
     }
     if (!success)
         OLVEX_FAIL_LINES(eigen_Solve_Failure(
@@ -791,7 +792,8 @@ bool AnalysisStaGeoNonLin::apply_Imperfection_Modes() {
     std::vector<GlobalVectorBasis*> modes = solver->create_Vectors(m);
     std::unique_ptr<GlobalVectorBasis> values(solver->create_Vector_Of_Size(m));
     bool success = false;
-    eigen_solver->solve_Eigen_System(K_tangent, identity, m, modes, values.get(), success);
+    eigen_solver->solve_Eigen_System(K_tangent, identity, m, modes, values.get(), success,
+                                     SolverEigenBasis::SecondMatrix::Semidefinite);
     if (!success) {
         free_Vectors(modes);
         OLVEX_FAIL_LINES(eigen_Solve_Failure("Error in AnalysisStaGeoNonLin::apply_Imperfection_Modes:",

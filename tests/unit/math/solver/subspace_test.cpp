@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -110,8 +111,9 @@ TEST(SubspaceIteration, DiagonalPairsConvergeInTheSecondIteration) {
 // The storages of K and M do not change the result: compressed columns
 // (the solver's own), skyline and compressed rows (converted once) give the
 // same eigenpairs of tridiag(-1,2,-1) against diag(1 + i/n), and the matrices
-// handed in keep their values. A second solve with the same K reuses the
-// factor and logs that it does.
+// handed in keep their values. K's factor is freed while the eigenvalues
+// below the shift are counted: a second solve with the same K factorizes it
+// again, in the ordering of the first.
 TEST(SubspaceIteration, EveryStorageGivesTheSameEigenpairs) {
     const int n = 30, p = 4;
     Entries m;
@@ -132,8 +134,12 @@ TEST(SubspaceIteration, EveryStorageGivesTheSameEigenpairs) {
     olvex_test::LogCapture log;
     EigenOutput again(p, n);
     solve(K_csc.get(), M_csc.get(), again, solver);
-    EXPECT_TRUE(log.contains("Subspace Iteration Eigenvalue Solver: the stiffness is unchanged, its factor is reused.",
-                             "info"));
+    EXPECT_FALSE(log.contains("Subspace Iteration Eigenvalue Solver: the stiffness is unchanged, its factor is reused.",
+                              "info"));
+    const std::vector<std::string> info = log.messages("info");
+    EXPECT_TRUE(std::any_of(info.begin(), info.end(), [](const std::string& m) {
+        return m.find("factorization of 30 equations") != std::string::npos;
+    }));
 
     auto K_sky = load<GlobalSparseMatrixSkylineSym>(iterative_test::tridiag(n));
     auto M_sky = load<GlobalSparseMatrixSkylineSym>(m);
@@ -177,9 +183,9 @@ TEST(SubspaceIteration, IterationLimitKeepsTheCallersFlag) {
 // uncoupled with K = 2 .. 9. The start block, M (1, ..., 1) and the unit
 // vectors of the smallest K(j,j) (DOFs 3, 4, 5), holds nothing of (1, -1):
 // the iteration converges to 2 and 3 and would report them as the lowest.
-// The count of eigenvalues below 3 (1 + 1e-6) is 3 (1, 2, 3) against the two
-// Ritz values 2 and 3 (the block's others lie at 4 and above), so the block
-// grows by a seeded vector and the iteration finds 1 and 2.
+// The count of eigenvalues below a shift just under 3 is 2 (1, 2) against
+// the one reported value 2 below it, so the block grows by a seeded vector
+// and the iteration finds 1 and 2.
 TEST(SubspaceIteration, AModeTheStartBlockLacksIsFoundByCountingTheEigenvaluesBelowTheShift) {
     const int n = 10, p = 2;
     Entries k, m;
@@ -207,10 +213,10 @@ TEST(SubspaceIteration, AModeTheStartBlockLacksIsFoundByCountingTheEigenvaluesBe
 // The buckling form, eigenvalues by magnitude and of either sign: the same
 // K with M = diag(-1, -1, 1, ..., 1) (M = -K_G of a load that stretches
 // DOFs 1 and 2) has the eigenvalues -1 ((1, -1)) and -1000 ((1, 1)) besides
-// 2 .. 9. The block converges to 2 and 3; below 3 (1 + 1e-6) in magnitude
-// lie 3 eigenvalues: 2 and 3 from K - sigma M, -1 from K + sigma M. A vector
-// with a part in -1 makes the projected M indefinite, which the projection
-// cannot solve: the solve ends unconverged, reporting the count.
+// 2 .. 9. The block converges to 2 and 3; below a shift just under 3 in
+// magnitude lie 2 eigenvalues: 2 from K - sigma M, -1 from K + sigma M. A
+// vector with a part in -1 makes the projected M indefinite, which the
+// projection cannot solve: the solve ends unconverged, reporting the count.
 TEST(SubspaceIteration, AMissedNegativeEigenvalueIsCountedOnTheOtherSide) {
     const int n = 10, p = 2;
     Entries k, m;
@@ -228,15 +234,17 @@ TEST(SubspaceIteration, AMissedNegativeEigenvalueIsCountedOnTheOtherSide) {
     EXPECT_FALSE(converged);
     const SolverEigenBasis::Report& report = solver.get_Last_Report();
     EXPECT_EQ(report.outcome, SolverEigenBasis::Outcome::ModesMissed);
-    EXPECT_EQ(report.eigenvalues_Counted, 3);
+    EXPECT_EQ(report.eigenvalues_Counted, 2);
     EXPECT_EQ(report.eigenvalues_Negative, 1);
-    EXPECT_EQ(report.eigenvalues_Found, 2);
-    EXPECT_NEAR(report.shift, 3.0 * (1.0 + 1e-6), 1e-9);
+    EXPECT_EQ(report.eigenvalues_Found, 1);
+    EXPECT_LT(report.shift, 3.0);
+    EXPECT_GT(report.shift, 3.0 * (1.0 - 1e-6));
 }
 
 // Where nothing is missed the count changes nothing: tridiag(-1,2,-1) of
 // n = 20 with M = I, whose three lowest eigenvalues the block finds from
-// its start, counts 3 below the shift and writes the pairs of the iteration.
+// its start, counts 2 below a shift just under lambda_3 and writes the pairs
+// of the iteration.
 TEST(SubspaceIteration, TheCountBelowTheShiftAgreesWhereNothingIsMissed) {
     const int n = 20, p = 3;
     auto K = load<GlobalSparseMatrixCscSym>(iterative_test::tridiag(n));
@@ -247,12 +255,12 @@ TEST(SubspaceIteration, TheCountBelowTheShiftAgreesWhereNothingIsMissed) {
     SolverEigenSubspaceIt solver(1, 200, 1e-12, "NONE", 1.0, 2.0);
     solver.solve_Eigen_System(K.get(), M.get(), p, out.vectors, &out.values, converged);
     EXPECT_TRUE(converged);
-    EXPECT_EQ(solver.get_Last_Report().eigenvalues_Counted, 3);
-    EXPECT_GE(solver.get_Last_Report().eigenvalues_Found, 3);
-    // The shift lies just above lambda_3 = 2 - 2 cos(3 pi / 21).
+    EXPECT_EQ(solver.get_Last_Report().eigenvalues_Counted, 2);
+    EXPECT_EQ(solver.get_Last_Report().eigenvalues_Found, 2);
+    // The shift lies just under lambda_3 = 2 - 2 cos(3 pi / 21), above lambda_2.
     const double lambda3 = 2.0 - 2.0 * std::cos(3.0 * M_PI / 21.0);
-    EXPECT_GT(solver.get_Last_Report().shift, lambda3);
-    EXPECT_LT(solver.get_Last_Report().shift, lambda3 * (1.0 + 1e-2));
+    EXPECT_LT(solver.get_Last_Report().shift, lambda3);
+    EXPECT_GT(solver.get_Last_Report().shift, lambda3 * (1.0 - 1e-6));
     for (const std::string& line : log.messages("info")) EXPECT_EQ(line.find("missing"), std::string::npos) << line;
 }
 

@@ -1,0 +1,172 @@
+#include "math/solver/ShiftedInertia.h"
+
+#include "math/global_mat_vec/GlobalSparseMatrixCscSym.h"
+#include "output/LogSinks.h"
+
+#include <dmumps_c.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+namespace {
+
+const char* const kHeading = "Error in ShiftedInertia::negative_Eigenvalues:";
+
+double wall_Seconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// MUMPS is loaded at the first count, as CHOLMOD is at the first
+// factorization: with it come the BLAS and LAPACK, which runs that never
+// count do not need.
+using DmumpsFn = void (*)(DMUMPS_STRUC_C*);
+
+DmumpsFn load_Mumps(std::string& error) {
+    const std::string version = MUMPS_VERSION;
+    const std::string soname = "libdmumps_seq-" + version.substr(0, version.rfind('.')) + ".so";
+    void* handle = dlopen(soname.c_str(), RTLD_NOW | RTLD_GLOBAL);
+    if (handle == nullptr) {
+        const char* why = dlerror();
+        error = soname + ": " + (why != nullptr ? why : "not found");
+        return nullptr;
+    }
+    auto f = reinterpret_cast<DmumpsFn>(dlsym(handle, "dmumps_c"));
+    if (f == nullptr) error = soname + ": dmumps_c is missing";
+    return f;
+}
+
+DmumpsFn mumps() {
+    static std::string error;
+    static const DmumpsFn f = load_Mumps(error);
+    if (f == nullptr)
+        OLVEX_FAIL_LINES(kHeading, olvex_log::format("The sparse LDL' library could not be loaded (%s).", error.c_str()));
+    return f;
+}
+
+// One MUMPS instance for one factorization: symmetric indefinite (SYM = 2),
+// sequential, silent; ended (its memory freed) when it goes out of scope.
+struct Instance {
+    DMUMPS_STRUC_C id{};
+    explicit Instance() {
+        id.comm_fortran = -987654;  // the sequential library's stand-in for MPI_COMM_WORLD
+        id.par = 1;
+        id.sym = 2;
+        id.job = -1;
+        mumps()(&id);
+        check("initialization");
+        for (int k : {1, 2, 3}) id.icntl[k - 1] = -1;
+        id.icntl[4 - 1] = 0;
+    }
+    ~Instance() {
+        id.job = -2;
+        mumps()(&id);
+    }
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    void check(const char* what) const {
+        if (id.infog[0] >= 0) return;
+        if (id.infog[0] == -13) olvex_Out_Of_Memory_Exit("ShiftedInertia: out of memory");
+        OLVEX_FAIL_LINES(kHeading, olvex_log::format("The %s of the shifted matrix failed (MUMPS INFOG(1) = %d, "
+                                                     "INFOG(2) = %d).",
+                                                     what, id.infog[0], id.infog[1]));
+    }
+};
+
+}  // namespace
+
+ShiftedInertia::ShiftedInertia() = default;
+ShiftedInertia::~ShiftedInertia() = default;
+
+void ShiftedInertia::release() {
+    std::vector<int>().swap(rows);
+    std::vector<int>().swap(cols);
+    std::vector<double>().swap(values);
+}
+
+void ShiftedInertia::build_Sum(const GlobalSparseMatrixCscSym& K, double a, const GlobalSparseMatrixCscSym& M) {
+    const int n = K.get_NCols();
+    rows.clear();
+    cols.clear();
+    values.clear();
+    rows.reserve(static_cast<std::size_t>(K.get_Ap()[n]));
+    cols.reserve(static_cast<std::size_t>(K.get_Ap()[n]));
+    values.reserve(static_cast<std::size_t>(K.get_Ap()[n]));
+    // Column by column: the position of row r in the sum, -1 where absent.
+    std::vector<int> at(static_cast<std::size_t>(n), -1);
+    for (int j = 0; j < n; ++j) {
+        const std::size_t first = rows.size();
+        auto add = [&](const GlobalSparseMatrixCscSym& A, double factor) {
+            const int* Ap = A.get_Ap();
+            const int* Ai = A.get_Ai();
+            const double* Ax = A.get_Ax();
+            for (int p = Ap[j]; p < Ap[j + 1]; ++p) {
+                const int r = Ai[p];
+                if (r > j) continue;  // not part of the upper triangle
+                int& slot = at[static_cast<std::size_t>(r)];
+                if (slot < 0) {
+                    slot = static_cast<int>(rows.size());
+                    rows.push_back(r + 1);
+                    cols.push_back(j + 1);
+                    values.push_back(0.0);
+                }
+                values[static_cast<std::size_t>(slot)] += factor * Ax[p];
+            }
+        };
+        add(K, 1.0);
+        add(M, a);
+        for (std::size_t k = first; k < rows.size(); ++k) at[static_cast<std::size_t>(rows[k] - 1)] = -1;
+    }
+}
+
+int ShiftedInertia::negative_Eigenvalues(const GlobalSparseMatrixCscSym& K, double a,
+                                         const GlobalSparseMatrixCscSym& M, const std::vector<int>& order) {
+    const int n = K.get_NCols();
+    if (n == 0) return 0;
+    const double start = wall_Seconds();
+    build_Sum(K, a, M);
+
+    Instance mumps_Instance;
+    DMUMPS_STRUC_C& id = mumps_Instance.id;
+    id.n = n;
+    id.nnz = static_cast<MUMPS_INT8>(rows.size());
+    id.irn = rows.data();
+    id.jcn = cols.data();
+    id.a = values.data();
+    // The elimination order of K's factor: perm_in(i) is the pivot position
+    // of equation i.
+    std::vector<int> position;
+    if (static_cast<int>(order.size()) == n) {
+        position.assign(static_cast<std::size_t>(n), 0);
+        for (int k = 0; k < n; ++k) position[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])] = k + 1;
+        id.perm_in = position.data();
+        id.icntl[7 - 1] = 1;
+    }
+    id.icntl[24 - 1] = 1;  // detect null pivots: a shift on an eigenvalue
+    id.icntl[8 - 1] = 0;   // no scaling: the inertia needs none
+    // Analysis and factorization; a workspace estimate that proves too small
+    // is raised and the factorization tried again.
+    id.job = 4;
+    for (int attempt = 0;; ++attempt) {
+        mumps()(&id);
+        const bool workspace = id.infog[0] == -8 || id.infog[0] == -9 || id.infog[0] == -14 || id.infog[0] == -15 ||
+                               id.infog[0] == -17 || id.infog[0] == -20;
+        if (!workspace || attempt == 4) break;
+        id.icntl[14 - 1] = std::max(id.icntl[14 - 1], 20) * 2;
+        id.job = 2;
+    }
+    if (id.infog[0] == -10) {  // numerically singular
+        release();
+        seconds = wall_Seconds() - start;
+        return -1;
+    }
+    mumps_Instance.check("factorization");
+    release();
+    seconds = wall_Seconds() - start;
+    rDebug("ShiftedInertia: %d equations, %.0f entries in the factor, %d MB at most, %f seconds.", n,
+           static_cast<double>(id.infog[29 - 1]), id.infog[22 - 1], seconds);
+    return id.infog[28 - 1] > 0 ? -1 : id.infog[12 - 1];
+}

@@ -1,0 +1,49 @@
+#ifndef OLVEX_MATH_SOLVER_SHIFTEDINERTIA_H
+#define OLVEX_MATH_SOLVER_SHIFTEDINERTIA_H
+
+#include <vector>
+
+class GlobalSparseMatrixCscSym;
+
+// The inertia of a shifted matrix K + a M: the number of its negative
+// eigenvalues, read from the negative pivots of its LDL' factor. The factor
+// is MUMPS's multifrontal LDL' for symmetric indefinite matrices (BLAS-3,
+// with pivoting), which takes any sign pattern at the cost of a Cholesky
+// factor, where CHOLMOD's supernodal LL' stops at the first negative pivot.
+//
+// - The sum is built over the union of K's and M's patterns (upper
+//   triangles in compressed columns) for each count and freed with it.
+// - The elimination order is the one given (that of K's own factor), so the
+//   count computes no ordering of its own.
+// - The factor lives only for the count: it is freed before the count
+//   returns, so that it never stands in memory beside the next one.
+// - MUMPS (with the BLAS) is loaded at the first count.
+class ShiftedInertia {
+public:
+    ShiftedInertia();
+    ~ShiftedInertia();
+    ShiftedInertia(const ShiftedInertia&) = delete;
+    ShiftedInertia& operator=(const ShiftedInertia&) = delete;
+
+    // The number of negative eigenvalues of K + a M (K and M of the same
+    // size, upper triangles in compressed columns), or -1 when the factor
+    // meets a pivot that is numerically zero (K + a M singular or nearly so).
+    // order: entry k is the zero-based equation eliminated k-th (empty: the
+    // library's own ordering).
+    int negative_Eigenvalues(const GlobalSparseMatrixCscSym& K, double a, const GlobalSparseMatrixCscSym& M,
+                             const std::vector<int>& order);
+    // Wall-clock seconds of the last count (analysis and factorization).
+    double get_Seconds() const { return seconds; }
+
+private:
+    // rows, cols, values := K + a M over the union of the patterns (1-based
+    // coordinates of the upper triangle).
+    void build_Sum(const GlobalSparseMatrixCscSym& K, double a, const GlobalSparseMatrixCscSym& M);
+    void release();
+
+    std::vector<int> rows, cols;
+    std::vector<double> values;
+    double seconds = 0.0;
+};
+
+#endif
