@@ -20,6 +20,7 @@ extern "C" {
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -284,14 +285,15 @@ struct SolverSandiaLDL::Cholmod {
         return p >= 0 ? Ax[p] : 0.0;
     }
 
-    // The first refused pivot among positions [0, upto) of factor F.
-    PivotFault scan_Pivots(const cholmod_factor* F, int upto, const double* Ax) const {
+    // The first refused pivot among positions [0, upto) of factor F: zero or
+    // not finite, and with `ratio` also tiny against its diagonal entry.
+    PivotFault scan_Pivots(const cholmod_factor* F, int upto, const double* Ax, bool ratio) const {
         PivotFault fault;
         const int* P = static_cast<const int*>(F->Perm);
         const double* Lx = static_cast<const double*>(F->x);
         auto test = [&](int k, double pivot) {
             const double d = diagonal(Ax, P[k]);
-            const int code = SolverBasis::check_Pivot(pivot, d);
+            const int code = SolverBasis::check_Pivot(pivot, ratio ? d : 0.0);
             if (code == 0) return false;
             fault = PivotFault{k, code, pivot, d};
             return true;
@@ -364,6 +366,109 @@ struct SolverSandiaLDL::Cholmod {
             }
         }
         return best;
+    }
+
+    // The pivots of positions [0, upto) of F in LDL' form (d_k; L_kk^2 of
+    // an LL' factor) and their equations' diagonal entries.
+    void pivots(const cholmod_factor* F, int upto, const double* Ax, std::vector<double>& d,
+                std::vector<double>& diag) const {
+        const int* P = static_cast<const int*>(F->Perm);
+        const double* Lx = static_cast<const double*>(F->x);
+        d.assign(static_cast<std::size_t>(upto), 0.0);
+        diag.assign(static_cast<std::size_t>(upto), 0.0);
+        for (int k = 0; k < upto; ++k) diag[static_cast<std::size_t>(k)] = diagonal(Ax, P[k]);
+        if (F->is_super) {
+            const int* Super = static_cast<const int*>(F->super);
+            const int* Lpi = static_cast<const int*>(F->pi);
+            const int* Lpx = static_cast<const int*>(F->px);
+            for (std::size_t s = 0; s < F->nsuper; ++s) {
+                const int k1 = Super[s], k2 = Super[s + 1];
+                const int nsrow = Lpi[s + 1] - Lpi[s];
+                for (int k = k1; k < std::min(k2, upto); ++k) {
+                    const double v = Lx[Lpx[s] + static_cast<std::size_t>(k - k1) * nsrow + (k - k1)];
+                    d[static_cast<std::size_t>(k)] = v * v;
+                }
+            }
+        } else {
+            const int* Lp = static_cast<const int*>(F->p);
+            for (int k = 0; k < upto; ++k) {
+                const double v = Lx[Lp[k]];
+                d[static_cast<std::size_t>(k)] = F->is_ll ? v * v : v;
+            }
+        }
+    }
+
+    // The null vector of pivot position k: x solves L' x = e_k with the unit
+    // factor (an LL' factor's L' x = L_kk e_k, the same x), written into z
+    // in the original numbering (z = P' x). Only columns before k are read,
+    // so the columns after a lost pivot (possibly not finite) do no harm.
+    void null_Vector(const cholmod_factor* F, int k, std::vector<double>& x, std::vector<double>& z) const {
+        const std::size_t n = F->n;
+        const int* P = static_cast<const int*>(F->Perm);
+        const double* Lx = static_cast<const double*>(F->x);
+        x.assign(n, 0.0);
+        x[static_cast<std::size_t>(k)] = 1.0;
+        if (F->is_super) {
+            const int* Super = static_cast<const int*>(F->super);
+            const int* Lpi = static_cast<const int*>(F->pi);
+            const int* Lpx = static_cast<const int*>(F->px);
+            const int* Ls = static_cast<const int*>(F->s);
+            for (std::size_t s = F->nsuper; s-- > 0;) {
+                const int k1 = Super[s], k2 = Super[s + 1];
+                if (k1 >= k) continue;
+                const int nsrow = Lpi[s + 1] - Lpi[s];
+                const int* rows = Ls + Lpi[s];
+                for (int j = std::min(k2, k) - 1; j >= k1; --j) {
+                    const double* col = Lx + Lpx[s] + static_cast<std::size_t>(j - k1) * nsrow;
+                    double sum = 0.0;
+                    for (int r = j - k1 + 1; r < nsrow; ++r)
+                        if (rows[r] <= k) sum += col[r] * x[static_cast<std::size_t>(rows[r])];
+                    x[static_cast<std::size_t>(j)] = -sum / col[j - k1];
+                }
+            }
+        } else {
+            const int* Lp = static_cast<const int*>(F->p);
+            const int* Li = static_cast<const int*>(F->i);
+            const int* Lnz = static_cast<const int*>(F->nz);
+            for (int j = k - 1; j >= 0; --j) {
+                double sum = 0.0;
+                for (int p = Lp[j] + 1; p < Lp[j] + Lnz[j]; ++p)
+                    if (Li[p] <= k) sum += Lx[p] * x[static_cast<std::size_t>(Li[p])];
+                x[static_cast<std::size_t>(j)] = F->is_ll ? -sum / Lx[Lp[j]] : -sum;
+            }
+        }
+        z.assign(n, 0.0);
+        for (std::size_t j = 0; j < n; ++j) z[static_cast<std::size_t>(P[j])] = x[j];
+    }
+
+    // The null-vector test of the candidates among positions [0, upto) of
+    // F: the first pivot lost in rounding (k = -1: none).
+    // tested: the number of candidates; smallest: their smallest score.
+    SolverBasis::Mechanism find_Mechanism(const cholmod_factor* F, int upto, const GlobalSparseMatrixCscSym& K,
+                                          int& tested, double& smallest) const {
+        SolverBasis::Mechanism found;
+        std::vector<double> d, diag;
+        pivots(F, upto, K.get_Ax(), d, diag);
+        const std::vector<int> candidates = SolverBasis::mechanism_Candidates(d, diag);
+        std::vector<double> x, z;
+        smallest = std::numeric_limits<double>::infinity();
+        tested = static_cast<int>(candidates.size());
+        for (int k : candidates) {
+            null_Vector(F, k, x, z);
+            const double score =
+                SolverBasis::mechanism_Score(d[static_cast<std::size_t>(k)], K.abs_Quadratic_Form(z));
+            smallest = std::min(smallest, score);
+            if (score <= 1.0) {
+                found.equation = static_cast<const int*>(F->Perm)[k] + 1;
+                found.n = static_cast<int>(F->n);
+                found.pivot = d[static_cast<std::size_t>(k)];
+                found.diagonal = diag[static_cast<std::size_t>(k)];
+                found.score = score;
+                found.shape = std::move(z);
+                break;
+            }
+        }
+        return found;
     }
 
     int negative_Pivots(const cholmod_factor* F) const {
@@ -538,23 +643,28 @@ bool SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K, const cha
     ++nmb_Factorizations;
     if (ch.c.status != CHOLMOD_NOT_POSDEF) check_Status(ch.c, "numeric factorization");
 
+    // A stiffness (heading given) is tested for mechanisms by the null
+    // vectors of its small pivots; the shifted matrices of an eigenvalue
+    // count keep the ratio test against the diagonal.
+    const bool ratio = heading == nullptr;
     cholmod_factor* F = ch.L;
     PivotFault fault;
     if (ch.c.status != CHOLMOD_NOT_POSDEF) {
-        fault = ch.scan_Pivots(F, n, Ax);
+        fault = ch.scan_Pivots(F, n, Ax, ratio);
     } else if (!F->is_super) {
         // Simplicial LDL' stops at its first zero pivot.
-        fault = ch.scan_Pivots(F, std::min(static_cast<int>(F->minor) + 1, n), Ax);
+        fault = ch.scan_Pivots(F, std::min(static_cast<int>(F->minor) + 1, n), Ax, ratio);
     } else {
-        // Supernodal LL' stopped at position m: a tiny pivot there (or before)
-        // means a singular matrix; a clearly negative one an indefinite
-        // matrix, factorized by LDL' in the same ordering.
+        // Supernodal LL' stopped at position m: a zero pivot there (or, for a
+        // count, a tiny one) means a singular matrix; any other an indefinite
+        // matrix, factorized by LDL' in the same ordering (where a pivot lost
+        // in rounding is told by its null vector).
         const int m = static_cast<int>(F->minor);
-        fault = ch.scan_Pivots(F, m, Ax);
+        fault = ch.scan_Pivots(F, m, Ax, ratio);
         if (fault.k < 0 && m < n) {
             const double d = ch.pivot_At_Failure(F, m, Ax);
             const double diag = ch.diagonal(Ax, static_cast<const int*>(F->Perm)[m]);
-            const int code = check_Pivot(d, diag);
+            const int code = check_Pivot(d, ratio ? diag : 0.0);
             if (code != 0) fault = PivotFault{m, code, d, diag};
         }
         if (fault.k < 0) {
@@ -578,16 +688,32 @@ bool SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K, const cha
             ch.api.factorize(&A, F, &ch.c);
             if (ch.c.status != CHOLMOD_NOT_POSDEF) check_Status(ch.c, "numeric LDL' factorization");
             fault = ch.scan_Pivots(F, ch.c.status == CHOLMOD_NOT_POSDEF ? std::min(static_cast<int>(F->minor) + 1, n) : n,
-                                   Ax);
+                                   Ax, ratio);
         }
     }
+    // A pivot lost in rounding before the first zero or non-finite one
+    // (which it may have caused) is named first.
+    int tested = 0;
+    double smallest = 0.0;
+    const Mechanism mechanism =
+        ratio ? Mechanism() : ch.find_Mechanism(F, fault.k >= 0 ? fault.k : n, K, tested, smallest);
+    if (!ratio)
+        rDebug("Solver LDL: %d small pivots tested against the rounding of their null vectors, smallest score %g.",
+               tested, smallest);
     factorization_Seconds = wall_Seconds() - start;
+    if (mechanism.equation > 0) {
+        ch.values.clear();
+        OLVEX_FAIL_LINES(mechanism_Lines(heading, mechanism));
+    }
     if (fault.k >= 0) {
         ch.values.clear();
         if (heading == nullptr) return false;
         const int equation = static_cast<const int*>(F->Perm)[fault.k] + 1;
+        // A zero pivot has a null vector as well: the motion that is free.
+        std::vector<double> x, z;
+        if (fault.pivot == 0.0) ch.null_Vector(F, fault.k, x, z);
         OLVEX_FAIL_LINES(refused_Pivot_Lines(heading, fault.code, fault.pivot, fault.diagonal, equation, n,
-                                             "the matrix is singular, no solution."));
+                                             "the matrix is singular, no solution.", std::move(z)));
     }
     ch.active = F;
     nmb_Negative_Pivots = ch.negative_Pivots(F);
