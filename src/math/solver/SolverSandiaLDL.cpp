@@ -288,37 +288,14 @@ struct SolverSandiaLDL::Cholmod {
     // The first refused pivot among positions [0, upto) of factor F: zero or
     // not finite, and with `ratio` also tiny against its diagonal entry.
     PivotFault scan_Pivots(const cholmod_factor* F, int upto, const double* Ax, bool ratio) const {
-        PivotFault fault;
-        const int* P = static_cast<const int*>(F->Perm);
-        const double* Lx = static_cast<const double*>(F->x);
-        auto test = [&](int k, double pivot) {
-            const double d = diagonal(Ax, P[k]);
-            const int code = SolverBasis::check_Pivot(pivot, ratio ? d : 0.0);
-            if (code == 0) return false;
-            fault = PivotFault{k, code, pivot, d};
-            return true;
-        };
-        if (F->is_super) {
-            const int* Super = static_cast<const int*>(F->super);
-            const int* Lpi = static_cast<const int*>(F->pi);
-            const int* Lpx = static_cast<const int*>(F->px);
-            for (std::size_t s = 0; s < F->nsuper; ++s) {
-                const int k1 = Super[s], k2 = Super[s + 1];
-                if (k1 >= upto) break;
-                const int nsrow = Lpi[s + 1] - Lpi[s];
-                for (int k = k1; k < std::min(k2, upto); ++k) {
-                    const double v = Lx[Lpx[s] + static_cast<std::size_t>(k - k1) * nsrow + (k - k1)];
-                    if (test(k, v * v)) return fault;
-                }
-            }
-        } else {
-            const int* Lp = static_cast<const int*>(F->p);
-            for (int k = 0; k < upto; ++k) {
-                const double v = Lx[Lp[k]];
-                if (test(k, F->is_ll ? v * v : v)) return fault;
-            }
+        std::vector<double> d, diag;
+        pivots(F, upto, Ax, d, diag);
+        for (int k = 0; k < upto; ++k) {
+            const std::size_t i = static_cast<std::size_t>(k);
+            const int code = SolverBasis::check_Pivot(d[i], ratio ? diag[i] : 0.0);
+            if (code != 0) return PivotFault{k, code, d[i], diag[i]};
         }
-        return fault;
+        return PivotFault();
     }
 
     // Supernodal LL' stopped at position m: columns 0 .. m-1 of L are valid
