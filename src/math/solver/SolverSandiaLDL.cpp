@@ -375,16 +375,33 @@ struct SolverSandiaLDL::Cholmod {
         }
     }
 
-    // The null vector of pivot position k: x solves L' x = e_k with the unit
-    // factor (an LL' factor's L' x = L_kk e_k, the same x), written into z
-    // in the original numbering (z = P' x). Only columns before k are read,
-    // so the columns after a lost pivot (possibly not finite) do no harm.
-    void null_Vector(const cholmod_factor* F, int k, std::vector<double>& x, std::vector<double>& z) const {
-        const std::size_t n = F->n;
-        const int* P = static_cast<const int*>(F->Perm);
+    // The null vectors of the pivot positions ks: column c of X (n x m,
+    // column-major, factor order) solves L' x = e_k with the unit factor (an
+    // LL' factor's L' x = L_kk e_k, the same x), k = ks[c]. One sweep over
+    // the columns of L serves all of them. Only columns before k are read,
+    // all of them computed before any zero or non-finite pivot.
+    void null_Vectors(const cholmod_factor* F, const std::vector<int>& ks, std::vector<double>& X) const {
+        const std::size_t n = F->n, m = ks.size();
         const double* Lx = static_cast<const double*>(F->x);
-        x.assign(n, 0.0);
-        x[static_cast<std::size_t>(k)] = 1.0;
+        X.assign(n * m, 0.0);
+        int last = -1;
+        for (std::size_t c = 0; c < m; ++c) {
+            X[c * n + static_cast<std::size_t>(ks[c])] = 1.0;
+            last = std::max(last, ks[c]);
+        }
+        // x_j = -(sum over i > j of L_ij x_i) / L_jj (L_jj = 1 for LDL').
+        auto column = [&](int j, const int* rows, const double* values, int count, double pivot) {
+            for (std::size_t c = 0; c < m; ++c) {
+                if (j >= ks[c]) continue;
+                const double* x = X.data() + c * n;
+                double sum = 0.0;
+                // Rows where x is 0 are skipped: an entry of L that
+                // overflowed there must not turn the sum into NaN.
+                for (int r = 0; r < count; ++r)
+                    if (x[rows[r]] != 0.0) sum += values[r] * x[rows[r]];
+                X[c * n + static_cast<std::size_t>(j)] = -sum / pivot;
+            }
+        };
         if (F->is_super) {
             const int* Super = static_cast<const int*>(F->super);
             const int* Lpi = static_cast<const int*>(F->pi);
@@ -392,34 +409,35 @@ struct SolverSandiaLDL::Cholmod {
             const int* Ls = static_cast<const int*>(F->s);
             for (std::size_t s = F->nsuper; s-- > 0;) {
                 const int k1 = Super[s], k2 = Super[s + 1];
-                if (k1 >= k) continue;
+                if (k1 >= last) continue;
                 const int nsrow = Lpi[s + 1] - Lpi[s];
-                const int* rows = Ls + Lpi[s];
-                for (int j = std::min(k2, k) - 1; j >= k1; --j) {
-                    const double* col = Lx + Lpx[s] + static_cast<std::size_t>(j - k1) * nsrow;
-                    double sum = 0.0;
-                    for (int r = j - k1 + 1; r < nsrow; ++r)
-                        if (rows[r] <= k) sum += col[r] * x[static_cast<std::size_t>(rows[r])];
-                    x[static_cast<std::size_t>(j)] = -sum / col[j - k1];
+                for (int j = std::min(k2, last) - 1; j >= k1; --j) {
+                    const int r0 = j - k1;
+                    const double* col = Lx + Lpx[s] + static_cast<std::size_t>(r0) * nsrow;
+                    column(j, Ls + Lpi[s] + r0 + 1, col + r0 + 1, nsrow - r0 - 1, col[r0]);
                 }
             }
         } else {
             const int* Lp = static_cast<const int*>(F->p);
             const int* Li = static_cast<const int*>(F->i);
             const int* Lnz = static_cast<const int*>(F->nz);
-            for (int j = k - 1; j >= 0; --j) {
-                double sum = 0.0;
-                for (int p = Lp[j] + 1; p < Lp[j] + Lnz[j]; ++p)
-                    if (Li[p] <= k) sum += Lx[p] * x[static_cast<std::size_t>(Li[p])];
-                x[static_cast<std::size_t>(j)] = F->is_ll ? -sum / Lx[Lp[j]] : -sum;
-            }
+            for (int j = last - 1; j >= 0; --j)
+                column(j, Li + Lp[j] + 1, Lx + Lp[j] + 1, Lnz[j] - 1, F->is_ll ? Lx[Lp[j]] : 1.0);
         }
-        z.assign(n, 0.0);
-        for (std::size_t j = 0; j < n; ++j) z[static_cast<std::size_t>(P[j])] = x[j];
+    }
+
+    // Column c of X (as null_Vectors gives it) in the original numbering.
+    std::vector<double> original_Order(const cholmod_factor* F, const std::vector<double>& X, std::size_t c) const {
+        const std::size_t n = F->n;
+        const int* P = static_cast<const int*>(F->Perm);
+        std::vector<double> z(n);
+        for (std::size_t j = 0; j < n; ++j) z[static_cast<std::size_t>(P[j])] = X[c * n + j];
+        return z;
     }
 
     // The null-vector test of the candidates among positions [0, upto) of
-    // F: the first pivot lost in rounding (k = -1: none).
+    // F: the first pivot lost in rounding (equation 0: none), smallest
+    // against its diagonal first.
     // tested: the number of candidates; smallest: their smallest score.
     SolverBasis::Mechanism find_Mechanism(const cholmod_factor* F, int upto, const GlobalSparseMatrixCscSym& K,
                                           int& tested, double& smallest) const {
@@ -427,19 +445,20 @@ struct SolverSandiaLDL::Cholmod {
         std::vector<double> d, diag;
         pivots(F, upto, K.get_Ax(), d, diag);
         const std::vector<int> candidates = SolverBasis::mechanism_Candidates(d, diag);
-        std::vector<double> x, z;
+        std::vector<double> X;
+        null_Vectors(F, candidates, X);
         smallest = std::numeric_limits<double>::infinity();
         tested = static_cast<int>(candidates.size());
-        for (int k : candidates) {
-            null_Vector(F, k, x, z);
-            const double score =
-                SolverBasis::mechanism_Score(d[static_cast<std::size_t>(k)], K.abs_Quadratic_Form(z));
+        for (std::size_t c = 0; c < candidates.size(); ++c) {
+            const std::size_t k = static_cast<std::size_t>(candidates[c]);
+            std::vector<double> z = original_Order(F, X, c);
+            const double score = SolverBasis::mechanism_Score(d[k], K.abs_Quadratic_Form(z));
             smallest = std::min(smallest, score);
             if (score <= 1.0) {
                 found.equation = static_cast<const int*>(F->Perm)[k] + 1;
                 found.n = static_cast<int>(F->n);
-                found.pivot = d[static_cast<std::size_t>(k)];
-                found.diagonal = diag[static_cast<std::size_t>(k)];
+                found.pivot = d[k];
+                found.diagonal = diag[k];
                 found.score = score;
                 found.shape = std::move(z);
                 break;
@@ -687,8 +706,12 @@ bool SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K, const cha
         if (heading == nullptr) return false;
         const int equation = static_cast<const int*>(F->Perm)[fault.k] + 1;
         // A zero pivot has a null vector as well: the motion that is free.
-        std::vector<double> x, z;
-        if (fault.pivot == 0.0) ch.null_Vector(F, fault.k, x, z);
+        std::vector<double> z;
+        if (fault.pivot == 0.0) {
+            std::vector<double> X;
+            ch.null_Vectors(F, {fault.k}, X);
+            z = ch.original_Order(F, X, 0);
+        }
         OLVEX_FAIL_LINES(refused_Pivot_Lines(heading, fault.code, fault.pivot, fault.diagonal, equation, n,
                                              "the matrix is singular, no solution.", std::move(z)));
     }
