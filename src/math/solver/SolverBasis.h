@@ -102,9 +102,11 @@ public:
     // equations or does not know the equation.
     static std::string describe_Equation(int equation, int n);
 
-    // The limit of the pivot test of the direct solvers: a pivot is refused
-    // when it is zero, not finite, or smaller in magnitude than this times
-    // its own equation's diagonal entry of the matrix.
+    // The limit of the ratio test of the factorizations that count negative
+    // pivots (the shifted matrices of an eigenvalue count): a pivot is
+    // refused when it is zero, not finite, or smaller in magnitude than this
+    // times its own equation's diagonal entry of the matrix. A stiffness is
+    // tested by the null vectors of its small pivots instead (below).
     static constexpr double pivot_Ratio_Limit = 1e-10;
     // Checks one pivot (d) against its equation's diagonal entry (k_ii):
     // 0 = accepted, 1 = zero or not finite, 2 = tiny against the diagonal. A
