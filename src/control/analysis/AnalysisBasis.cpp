@@ -17,6 +17,7 @@
 #include "fem_kernel/property/PropertyMembrane1.h"
 #include "fem_kernel/property/PropertyTruss1.h"
 #include "math/integration/NumIntRule.h"
+#include "math/solver/SolverBasis.h"
 #include "math/solver/SolverEigenBasis.h"
 #include "output/FatalExitNote.h"
 #include "output/InputNames.h"
@@ -113,6 +114,10 @@ void AnalysisBasis::hold_Equation_System(CompCase* comp_case, const std::vector<
     AnalysisBasis*& holder = equation_Holder();
     if (holder && holder != this) holder->give_Up_Equation_System();
     holder = this;
+    // The errors of the systems numbered next name this analysis.
+    const std::string type = input_names::type_Of(static_cast<const void*>(this));
+    SolverBasis::set_Next_Equation_Owner(type.empty() ? olvex_log::format("PC-ANALYSIS %d", ID)
+                                                      : olvex_log::format("PC-ANALYSIS %d (%s)", ID, type.c_str()));
     held_case = comp_case;
     held_nodes = nodes;
     numbered = true;

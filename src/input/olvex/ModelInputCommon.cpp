@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <sstream>
 #include <unordered_map>
@@ -504,7 +505,19 @@ std::string read_Object_Name(const void* object, const char* kind, int id) {
 
 std::string read_Object_Type(const void* object) {
     const BlockNote* note = block_Note(object);
-    return note && note->type ? note->type : "";
+    if (note == nullptr) return "";
+    if (note->type != nullptr) return note->type;
+    // A block noted without its type ("PC-ANALYSIS 3 : STA_GEO_LIN"): the
+    // word after the ":" of its head line, while its reader's text lives.
+    if (note->position == nullptr || InputBasis::where_Is(note->position).empty()) return "";
+    const char* p = note->position;
+    while (*p != '\0' && *p != '\n' && *p != ':') ++p;
+    if (*p != ':') return "";
+    ++p;
+    while (*p == ' ' || *p == '\t') ++p;
+    const char* word = p;
+    while (std::isupper(static_cast<unsigned char>(*p)) || std::isdigit(static_cast<unsigned char>(*p)) || *p == '_') ++p;
+    return std::string(word, p);
 }
 
 std::string read_Field_Place(const void* object, const char* key) {

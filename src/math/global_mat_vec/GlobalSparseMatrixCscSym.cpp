@@ -3,6 +3,7 @@
 #include "output/LogSinks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <cstdio>
 #include <new>
@@ -151,6 +152,21 @@ int GlobalSparseMatrixCscSym::find_Position(int row, int col, const char* caller
 
 void GlobalSparseMatrixCscSym::add_Value_At(int row, int col, double value) {
     Ax[find_Position(row, col, "add_Value_At")] += value;
+}
+
+double GlobalSparseMatrixCscSym::abs_Quadratic_Form(const std::vector<double>& z) const {
+    double sum = 0.0;
+    for (int j = 0; j < nCols; ++j) {
+        const double zj = std::fabs(z[static_cast<std::size_t>(j)]);
+        if (zj == 0.0) continue;
+        for (int p = Ap[j]; p < Ap[j + 1]; ++p) {
+            const int i = Ai[p];
+            if (i > j) continue;
+            const double term = std::fabs(Ax[p]) * std::fabs(z[static_cast<std::size_t>(i)]) * zj;
+            sum += i == j ? term : 2.0 * term;
+        }
+    }
+    return sum;
 }
 
 double GlobalSparseMatrixCscSym::stored_Value(int row, int col) const {

@@ -44,6 +44,10 @@ public:
     // pattern. For reading results, not for assembly.
     double stored_Value(int row, int col) const;
 
+    // |z|'|K||z| over the upper triangle (zero-based z of nRows entries):
+    // the bound of the rounding in z'Kz.
+    double abs_Quadratic_Form(const std::vector<double>& z) const;
+
     // Turns the registrations into Ap / Ai and allocates Ax (all 0.0).
     void close_Pattern();
     bool is_Pattern_Open() const { return pattern_Open; }

@@ -235,6 +235,40 @@ bool GlobalSparseMatrixSkylineSym::factorize_Checked(double ratio_limit, PivotFa
     return true;
 }
 
+void GlobalSparseMatrixSkylineSym::null_Vector(int k, std::vector<double>& z) const {
+    // U z = e_k backwards, column by column as in the back substitution.
+    z.assign(static_cast<std::size_t>(nCols), 0.0);
+    z[static_cast<std::size_t>(k) - 1] = 1.0;
+    for (int j = k; j >= 2; --j) {
+        const double zj = z[static_cast<std::size_t>(j) - 1];
+        if (zj == 0.0) continue;
+        const int tj = j - (Adr[j + 1] - Adr[j]) + 1;
+        const int bj = Adr[j] + j;
+        for (int r = tj; r <= j - 1; ++r) z[static_cast<std::size_t>(r) - 1] -= Mtrx[bj - r] * zj;
+    }
+}
+
+double GlobalSparseMatrixSkylineSym::abs_Quadratic_Form(const std::vector<double>& z) const {
+    double sum = 0.0;
+    for (int j = 1; j <= nCols; ++j) {
+        const double zj = std::fabs(z[static_cast<std::size_t>(j) - 1]);
+        if (zj == 0.0) continue;
+        const int tj = j - (Adr[j + 1] - Adr[j]) + 1;
+        const int bj = Adr[j] + j;
+        sum += std::fabs(Mtrx[Adr[j]]) * zj * zj;
+        for (int r = tj; r <= j - 1; ++r) sum += 2.0 * std::fabs(Mtrx[bj - r]) * std::fabs(z[static_cast<std::size_t>(r) - 1]) * zj;
+    }
+    return sum;
+}
+
+int GlobalSparseMatrixSkylineSym::negative_Pivots() const {
+    if (is_Factorized == 0) return -1;
+    int count = 0;
+    for (int j = 1; j <= nCols; ++j)
+        if (Mtrx[Adr[j]] < 0.0) ++count;
+    return count;
+}
+
 double GlobalSparseMatrixSkylineSym::det() {
     if (is_Factorized == 0) factorize();
     double product = 1.0;

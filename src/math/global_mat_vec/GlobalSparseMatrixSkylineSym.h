@@ -69,6 +69,17 @@ public:
     // not marked factorized). Does not end the run.
     bool factorize_Checked(double ratio_limit, PivotFault& fault);
 
+    // Of a matrix factorized up to column upto (one-based, inclusive): the
+    // null vector z = U^-1 e_k of pivot k (one-based), zero-based over the
+    // columns; only columns up to k are read.
+    void null_Vector(int k, std::vector<double>& z) const;
+    // |z|'|A||z| of the values held (not factorized): the bound of the
+    // rounding in z'Az.
+    double abs_Quadratic_Form(const std::vector<double>& z) const;
+    // The number of negative pivots of the factorized matrix (-1 when it is
+    // not factorized).
+    int negative_Pivots() const;
+
     // Entry (row, col), one-based, either triangle; outside the skyline the
     // run ends.
     double& at(int row, int col);

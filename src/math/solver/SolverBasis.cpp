@@ -19,10 +19,27 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+
+namespace {
+SolverBasis::Mechanism& last_Mechanism() {
+    static SolverBasis::Mechanism mechanism;
+    return mechanism;
+}
+// The owner announced for the next numbering, and that of the last one.
+std::string& next_Owner() {
+    static std::string owner;
+    return owner;
+}
+std::string& owner_Of_Numbering() {
+    static std::string owner;
+    return owner;
+}
+}  // namespace
 
 SolverBasis::SolverBasis(int id, std::string bandwith_algorithm, double sloan_1_, double sloan_2_)
     : ID(id), bandwith_Algorithm(std::move(bandwith_algorithm)), sloan_1(sloan_1_), sloan_2(sloan_2_) {}
@@ -59,6 +76,8 @@ void SolverBasis::count_Equations(Domain* domain) {
     if (domain_nodes.empty()) {
         num_Equations = 0;
         equation_Sources().clear();
+        owner_Of_Numbering() = std::move(next_Owner());
+        next_Owner().clear();
         return;
     }
     // Number in the accepted reordering when it is a permutation of exactly
@@ -76,6 +95,8 @@ void SolverBasis::count_Equations(Domain* domain) {
     // own, or those a condition holding the DOF numbers for it.
     std::vector<EquationSource>& sources = equation_Sources();
     sources.clear();
+    owner_Of_Numbering() = std::move(next_Owner());
+    next_Owner().clear();
     int counter = 0;
     auto note = [&sources](int equation, const Node* node, int type, std::string direction = std::string(),
                            std::string replaced = std::string()) {
@@ -139,14 +160,20 @@ int SolverBasis::check_Pivot(double pivot, double diagonal) {
 }
 
 olvex_log::Lines SolverBasis::refused_Pivot_Lines(const char* heading, int code, double pivot, double diagonal,
-                                                  int equation, int n, const char* zero_Pivot_Tail) {
+                                                  int equation, int n, const char* zero_Pivot_Tail,
+                                                  std::vector<double> shape) {
     const std::string line =
         code == 1 ? olvex_log::format("zero or non-finite pivot %g in column %d: %s", pivot, equation, zero_Pivot_Tail)
                   : olvex_log::format(
                         "pivot %g in column %d is tiny against its diagonal entry %g (ratio %.3g, limit "
                         "%g): the matrix is singular to working precision, no solution.",
                         pivot, equation, diagonal, std::fabs(pivot / diagonal), pivot_Ratio_Limit);
-    if (std::isfinite(pivot) && std::isfinite(diagonal)) return unstable_Equation_Lines(heading, line, equation, n);
+    if (std::isfinite(pivot) && std::isfinite(diagonal)) {
+        olvex_log::Lines lines = unstable_Equation_Lines(heading, line, equation, n);
+        if (!shape.empty())
+            lines.push_back(keep_Mechanism(Mechanism{equation, n, pivot, diagonal, 0.0, std::move(shape)}));
+        return lines;
+    }
     // Not a missing support: the matrix itself went non-finite.
     return {heading, line,
             olvex_log::format("%s has a stiffness that is not finite (diagonal entry %g): an element matrix "
@@ -168,6 +195,100 @@ olvex_log::Lines SolverBasis::unstable_Equation_Lines(const char* heading, const
         !sources[static_cast<std::size_t>(equation) - 1].replaced.empty())
         lines.push_back(sources[static_cast<std::size_t>(equation) - 1].replaced);
     return lines;
+}
+
+std::vector<int> SolverBasis::mechanism_Candidates(const std::vector<double>& pivots,
+                                                   const std::vector<double>& diagonals) {
+    std::vector<std::pair<double, int>> ranked;
+    for (std::size_t k = 0; k < pivots.size() && k < diagonals.size(); ++k) {
+        if (diagonals[k] == 0.0) continue;
+        ranked.emplace_back(std::fabs(pivots[k] / diagonals[k]), static_cast<int>(k));
+    }
+    const std::size_t keep = std::min(ranked.size(), max_Candidates);
+    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(keep), ranked.end());
+    std::vector<int> positions;
+    for (std::size_t r = 0; r < keep; ++r) {
+        if (r >= min_Candidates && !(ranked[r].first < candidate_Ratio_Limit)) break;
+        positions.push_back(ranked[r].second);
+    }
+    return positions;
+}
+
+double SolverBasis::mechanism_Score(double pivot, double bound) {
+    const double noise = std::numeric_limits<double>::epsilon() * bound;
+    if (!(noise > 0.0)) return std::numeric_limits<double>::infinity();
+    return std::fabs(pivot) / noise;
+}
+
+
+const SolverBasis::Mechanism& SolverBasis::get_Last_Mechanism() { return last_Mechanism(); }
+
+void SolverBasis::set_Next_Equation_Owner(std::string owner) { next_Owner() = std::move(owner); }
+
+const std::string& SolverBasis::get_Equation_Owner() { return owner_Of_Numbering(); }
+
+std::string SolverBasis::keep_Mechanism(Mechanism mechanism) {
+    double largest = 0.0;
+    for (double v : mechanism.shape) largest = std::max(largest, std::fabs(v));
+    if (largest > 0.0)
+        for (double& v : mechanism.shape) v /= largest;
+    std::string line = moving_Nodes_Line(mechanism.shape, mechanism.n);
+    last_Mechanism() = std::move(mechanism);
+    return line;
+}
+
+olvex_log::Lines SolverBasis::mechanism_Lines(const char* heading, Mechanism mechanism) {
+    const std::string line = olvex_log::format(
+        "pivot %g in column %d (its diagonal entry %g) is lost in rounding: %.3g of the rounding bound of its null "
+        "vector (refused at 1 or less): the matrix is singular to working precision, no solution.",
+        mechanism.pivot, mechanism.equation, mechanism.diagonal, mechanism.score);
+    olvex_log::Lines lines = unstable_Equation_Lines(heading, line, mechanism.equation, mechanism.n);
+    lines.push_back(keep_Mechanism(std::move(mechanism)));
+    return lines;
+}
+
+std::vector<int> SolverBasis::moving_Nodes(const std::vector<double>& shape, int n, std::size_t count, int* moved) {
+    if (moved != nullptr) *moved = 0;
+    const std::vector<EquationSource>& sources = equation_Sources();
+    if (n != static_cast<int>(sources.size()) || shape.size() < sources.size()) return {};
+    // A node's motion: the length of its entries (squares summed here).
+    std::unordered_map<int, double> motion;
+    for (std::size_t e = 0; e < sources.size(); ++e) {
+        const double a = shape[e];
+        if (sources[e].node_ID == 0 || a == 0.0) continue;
+        motion[sources[e].node_ID] += a * a;
+    }
+    double largest = 0.0;
+    for (const auto& entry : motion) largest = std::max(largest, entry.second);
+    std::vector<std::pair<double, int>> ranked;
+    ranked.reserve(motion.size());
+    for (const auto& entry : motion) {
+        ranked.emplace_back(-entry.second, entry.first);
+        if (moved != nullptr && entry.second > 1e-4 * largest) ++*moved;
+    }
+    const std::size_t keep = std::min(ranked.size(), count);
+    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(keep), ranked.end());
+    std::vector<int> nodes;
+    for (std::size_t r = 0; r < keep; ++r) nodes.push_back(ranked[r].second);
+    return nodes;
+}
+
+std::string SolverBasis::moving_Nodes_Line(const std::vector<double>& shape, int n) {
+    int moved = 0;
+    const std::vector<int> nodes = moving_Nodes(shape, n, 5, &moved);
+    const std::string& owner = owner_Of_Numbering();
+    std::string text = owner.empty() ? std::string("The mechanism") : owner + ": the mechanism";
+    if (nodes.empty()) return text + " (the null vector of this pivot) moves nodes that the numbering does not know.";
+    text += " (the null vector of this pivot) moves node";
+    if (nodes.size() > 1) text += "s";
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        text += i == 0 ? " " : (i + 1 == nodes.size() ? " and " : ", ");
+        text += std::to_string(nodes[i]);
+    }
+    text += " most";
+    text += olvex_log::format(" (%d node%s by more than 1 %% of the largest motion).", moved,
+                              moved == 1 ? " moves" : "s move");
+    return text;
 }
 
 void SolverBasis::reorder_Bandwith(std::vector<Node*> nodes, std::vector<ElementBasis*> elements) {

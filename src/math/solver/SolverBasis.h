@@ -102,9 +102,11 @@ public:
     // equations or does not know the equation.
     static std::string describe_Equation(int equation, int n);
 
-    // The limit of the pivot test of the direct solvers: a pivot is refused
-    // when it is zero, not finite, or smaller in magnitude than this times
-    // its own equation's diagonal entry of the matrix.
+    // The limit of the ratio test of the factorizations that count negative
+    // pivots (the shifted matrices of an eigenvalue count): a pivot is
+    // refused when it is zero, not finite, or smaller in magnitude than this
+    // times its own equation's diagonal entry of the matrix. A stiffness is
+    // tested by the null vectors of its small pivots instead (below).
     static constexpr double pivot_Ratio_Limit = 1e-10;
     // Checks one pivot (d) against its equation's diagonal entry (k_ii):
     // 0 = accepted, 1 = zero or not finite, 2 = tiny against the diagonal. A
@@ -113,12 +115,80 @@ public:
     static int check_Pivot(double pivot, double diagonal);
     // The lines of a fatal error for a refused pivot (check_Pivot's code) of
     // the one-based equation of a system of n equations: the heading line, the
-    // pivot line and the line that names the node and the DOF.
+    // pivot line and the line that names the node and the DOF; with the
+    // pivot's null vector (shape, as in Mechanism) for a finite pivot also
+    // the line of the nodes it moves, and the pivot is kept as the last
+    // mechanism.
     static olvex_log::Lines refused_Pivot_Lines(const char* heading, int code, double pivot, double diagonal,
-                                                int equation, int n, const char* zero_Pivot_Tail);
+                                                int equation, int n, const char* zero_Pivot_Tail,
+                                                std::vector<double> shape = std::vector<double>());
     // The same with a detail line of the caller's.
     static olvex_log::Lines unstable_Equation_Lines(const char* heading, const std::string& detail, int equation,
                                                     int n);
+
+    // ------------------------------------------------ mechanisms
+    // A direct factor K = P' L D L' P (L unit lower) has for each pivot d_k
+    // the vector z = P' L^-T e_k, for which z'Kz = d_k in exact arithmetic.
+    // Where d_k is no more than rounding, that is |d_k| <= eps |z|'|K||z|
+    // (eps the machine epsilon, |K| the matrix of absolute values), z is a
+    // motion that costs no energy the factorization can tell from zero: a
+    // mechanism or a missing support. A sound but ill-conditioned model
+    // (a slender strip, a stiffness contrast) keeps its small pivots well
+    // above that bound. Only the candidates below get a triangular solve.
+    //
+    // Pivots smaller than this times their own diagonal entry are tested.
+    static constexpr double candidate_Ratio_Limit = 1e-6;
+    // ... and at least this many of the smallest against their diagonal,
+    static constexpr std::size_t min_Candidates = 3;
+    // ... and at most this many, smallest first.
+    static constexpr std::size_t max_Candidates = 24;
+    // The positions (factor order) of the pivots to test, smallest against
+    // their diagonal entry first; pivots with a zero diagonal are not ranked.
+    static std::vector<int> mechanism_Candidates(const std::vector<double>& pivots,
+                                                 const std::vector<double>& diagonals);
+    // The rounding score of a pivot: |pivot| / (eps * bound), bound =
+    // |z|'|K||z| of its null vector; a score of 1 or less is refused.
+    static double mechanism_Score(double pivot, double bound);
+    // A pivot refused by the null-vector test. `shape` is z over the
+    // equations (zero-based, the caller's numbering), scaled to a largest
+    // entry of 1.
+    struct Mechanism {
+        int equation = 0;  // one-based, of the pivot
+        int n = 0;         // number of equations of the system
+        double pivot = 0.0;
+        double diagonal = 0.0;
+        double score = 0.0;
+        std::vector<double> shape;
+    };
+    // Stores the mechanism (get_Last_Mechanism) and gives the lines of its
+    // fatal error: heading, pivot line, the line naming the pivot's node
+    // and DOF, then the line naming the analysis and the nodes it moves.
+    static olvex_log::Lines mechanism_Lines(const char* heading, Mechanism mechanism);
+    // Keeps the mechanism as the last one (its shape scaled to a largest
+    // entry of 1) and gives its moving_Nodes_Line.
+    static std::string keep_Mechanism(Mechanism mechanism);
+    // The last mechanism refused in this process (equation 0: none), for a
+    // caller that explains it further while the run ends.
+    static const Mechanism& get_Last_Mechanism();
+    // The IDs of the nodes that a motion over the equations of a system of n
+    // equations (shape, zero-based) moves most, largest first (a node's
+    // motion: the length of its entries, over all its DOFs); at most
+    // count of them, none when the last numbering does not have n equations.
+    // moved gives the number of nodes that move by more than 1 % of the
+    // largest motion.
+    static std::vector<int> moving_Nodes(const std::vector<double>& shape, int n, std::size_t count,
+                                         int* moved = nullptr);
+    // "PC-ANALYSIS 3 (STA_GEO_LIN): the mechanism moves nodes 12, 13 and 11
+    // most (40 nodes move by more than 1 % of the largest motion)." for a
+    // motion as moving_Nodes reads it.
+    static std::string moving_Nodes_Line(const std::vector<double>& shape, int n);
+
+    // The analysis that numbers the equations next ("PC-ANALYSIS 3
+    // (STA_GEO_LIN)"): taken by the next count_Equations and named by the
+    // errors of that numbering's systems; a numbering that no analysis
+    // announced names none.
+    static void set_Next_Equation_Owner(std::string owner);
+    static const std::string& get_Equation_Owner();
 
 protected:
     static std::vector<EquationSource>& equation_Sources();

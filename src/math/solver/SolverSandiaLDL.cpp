@@ -20,6 +20,7 @@ extern "C" {
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -286,39 +287,17 @@ struct SolverSandiaLDL::Cholmod {
         return p >= 0 ? Ax[p] : 0.0;
     }
 
-    // The first refused pivot among positions [0, upto) of factor F.
-    PivotFault scan_Pivots(const cholmod_factor* F, int upto, const double* Ax) const {
-        PivotFault fault;
-        const int* P = static_cast<const int*>(F->Perm);
-        const double* Lx = static_cast<const double*>(F->x);
-        auto test = [&](int k, double pivot) {
-            const double d = diagonal(Ax, P[k]);
-            const int code = SolverBasis::check_Pivot(pivot, d);
-            if (code == 0) return false;
-            fault = PivotFault{k, code, pivot, d};
-            return true;
-        };
-        if (F->is_super) {
-            const int* Super = static_cast<const int*>(F->super);
-            const int* Lpi = static_cast<const int*>(F->pi);
-            const int* Lpx = static_cast<const int*>(F->px);
-            for (std::size_t s = 0; s < F->nsuper; ++s) {
-                const int k1 = Super[s], k2 = Super[s + 1];
-                if (k1 >= upto) break;
-                const int nsrow = Lpi[s + 1] - Lpi[s];
-                for (int k = k1; k < std::min(k2, upto); ++k) {
-                    const double v = Lx[Lpx[s] + static_cast<std::size_t>(k - k1) * nsrow + (k - k1)];
-                    if (test(k, v * v)) return fault;
-                }
-            }
-        } else {
-            const int* Lp = static_cast<const int*>(F->p);
-            for (int k = 0; k < upto; ++k) {
-                const double v = Lx[Lp[k]];
-                if (test(k, F->is_ll ? v * v : v)) return fault;
-            }
+    // The first refused pivot among positions [0, upto) of factor F: zero or
+    // not finite, and with `ratio` also tiny against its diagonal entry.
+    PivotFault scan_Pivots(const cholmod_factor* F, int upto, const double* Ax, bool ratio) const {
+        std::vector<double> d, diag;
+        pivots(F, upto, Ax, d, diag);
+        for (int k = 0; k < upto; ++k) {
+            const std::size_t i = static_cast<std::size_t>(k);
+            const int code = SolverBasis::check_Pivot(d[i], ratio ? diag[i] : 0.0);
+            if (code != 0) return PivotFault{k, code, d[i], diag[i]};
         }
-        return fault;
+        return PivotFault();
     }
 
     // Supernodal LL' stopped at position m: columns 0 .. m-1 of L are valid
@@ -366,6 +345,128 @@ struct SolverSandiaLDL::Cholmod {
             }
         }
         return best;
+    }
+
+    // The pivots of positions [0, upto) of F in LDL' form (d_k; L_kk^2 of
+    // an LL' factor) and their equations' diagonal entries.
+    void pivots(const cholmod_factor* F, int upto, const double* Ax, std::vector<double>& d,
+                std::vector<double>& diag) const {
+        const int* P = static_cast<const int*>(F->Perm);
+        const double* Lx = static_cast<const double*>(F->x);
+        d.assign(static_cast<std::size_t>(upto), 0.0);
+        diag.assign(static_cast<std::size_t>(upto), 0.0);
+        for (int k = 0; k < upto; ++k) diag[static_cast<std::size_t>(k)] = diagonal(Ax, P[k]);
+        if (F->is_super) {
+            const int* Super = static_cast<const int*>(F->super);
+            const int* Lpi = static_cast<const int*>(F->pi);
+            const int* Lpx = static_cast<const int*>(F->px);
+            for (std::size_t s = 0; s < F->nsuper; ++s) {
+                const int k1 = Super[s], k2 = Super[s + 1];
+                const int nsrow = Lpi[s + 1] - Lpi[s];
+                for (int k = k1; k < std::min(k2, upto); ++k) {
+                    const double v = Lx[Lpx[s] + static_cast<std::size_t>(k - k1) * nsrow + (k - k1)];
+                    d[static_cast<std::size_t>(k)] = v * v;
+                }
+            }
+        } else {
+            const int* Lp = static_cast<const int*>(F->p);
+            for (int k = 0; k < upto; ++k) {
+                const double v = Lx[Lp[k]];
+                d[static_cast<std::size_t>(k)] = F->is_ll ? v * v : v;
+            }
+        }
+    }
+
+    // The null vectors of the pivot positions ks: column c of X (n x m,
+    // column-major, factor order) solves L' x = e_k with the unit factor (an
+    // LL' factor's L' x = L_kk e_k, the same x), k = ks[c]. One sweep over
+    // the columns of L serves all of them. Only columns before k are read,
+    // all of them computed before any zero or non-finite pivot.
+    void null_Vectors(const cholmod_factor* F, const std::vector<int>& ks, std::vector<double>& X) const {
+        const std::size_t n = F->n, m = ks.size();
+        const double* Lx = static_cast<const double*>(F->x);
+        X.assign(n * m, 0.0);
+        int last = -1;
+        for (std::size_t c = 0; c < m; ++c) {
+            X[c * n + static_cast<std::size_t>(ks[c])] = 1.0;
+            last = std::max(last, ks[c]);
+        }
+        // x_j = -(sum over i > j of L_ij x_i) / L_jj (L_jj = 1 for LDL').
+        auto column = [&](int j, const int* rows, const double* values, int count, double pivot) {
+            for (std::size_t c = 0; c < m; ++c) {
+                if (j >= ks[c]) continue;
+                const double* x = X.data() + c * n;
+                double sum = 0.0;
+                // Rows where x is 0 are skipped: an entry of L that
+                // overflowed there must not turn the sum into NaN.
+                for (int r = 0; r < count; ++r)
+                    if (x[rows[r]] != 0.0) sum += values[r] * x[rows[r]];
+                X[c * n + static_cast<std::size_t>(j)] = -sum / pivot;
+            }
+        };
+        if (F->is_super) {
+            const int* Super = static_cast<const int*>(F->super);
+            const int* Lpi = static_cast<const int*>(F->pi);
+            const int* Lpx = static_cast<const int*>(F->px);
+            const int* Ls = static_cast<const int*>(F->s);
+            for (std::size_t s = F->nsuper; s-- > 0;) {
+                const int k1 = Super[s], k2 = Super[s + 1];
+                if (k1 >= last) continue;
+                const int nsrow = Lpi[s + 1] - Lpi[s];
+                for (int j = std::min(k2, last) - 1; j >= k1; --j) {
+                    const int r0 = j - k1;
+                    const double* col = Lx + Lpx[s] + static_cast<std::size_t>(r0) * nsrow;
+                    column(j, Ls + Lpi[s] + r0 + 1, col + r0 + 1, nsrow - r0 - 1, col[r0]);
+                }
+            }
+        } else {
+            const int* Lp = static_cast<const int*>(F->p);
+            const int* Li = static_cast<const int*>(F->i);
+            const int* Lnz = static_cast<const int*>(F->nz);
+            for (int j = last - 1; j >= 0; --j)
+                column(j, Li + Lp[j] + 1, Lx + Lp[j] + 1, Lnz[j] - 1, F->is_ll ? Lx[Lp[j]] : 1.0);
+        }
+    }
+
+    // Column c of X (as null_Vectors gives it) in the original numbering.
+    std::vector<double> original_Order(const cholmod_factor* F, const std::vector<double>& X, std::size_t c) const {
+        const std::size_t n = F->n;
+        const int* P = static_cast<const int*>(F->Perm);
+        std::vector<double> z(n);
+        for (std::size_t j = 0; j < n; ++j) z[static_cast<std::size_t>(P[j])] = X[c * n + j];
+        return z;
+    }
+
+    // The null-vector test of the candidates among positions [0, upto) of
+    // F: the first pivot lost in rounding (equation 0: none), smallest
+    // against its diagonal first.
+    // tested: the number of candidates; smallest: their smallest score.
+    SolverBasis::Mechanism find_Mechanism(const cholmod_factor* F, int upto, const GlobalSparseMatrixCscSym& K,
+                                          int& tested, double& smallest) const {
+        SolverBasis::Mechanism found;
+        std::vector<double> d, diag;
+        pivots(F, upto, K.get_Ax(), d, diag);
+        const std::vector<int> candidates = SolverBasis::mechanism_Candidates(d, diag);
+        std::vector<double> X;
+        null_Vectors(F, candidates, X);
+        smallest = std::numeric_limits<double>::infinity();
+        tested = static_cast<int>(candidates.size());
+        for (std::size_t c = 0; c < candidates.size(); ++c) {
+            const std::size_t k = static_cast<std::size_t>(candidates[c]);
+            std::vector<double> z = original_Order(F, X, c);
+            const double score = SolverBasis::mechanism_Score(d[k], K.abs_Quadratic_Form(z));
+            smallest = std::min(smallest, score);
+            if (score <= 1.0) {
+                found.equation = static_cast<const int*>(F->Perm)[k] + 1;
+                found.n = static_cast<int>(F->n);
+                found.pivot = d[k];
+                found.diagonal = diag[k];
+                found.score = score;
+                found.shape = std::move(z);
+                break;
+            }
+        }
+        return found;
     }
 
     int negative_Pivots(const cholmod_factor* F) const {
@@ -554,23 +655,28 @@ bool SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K, const cha
     ++nmb_Factorizations;
     if (ch.c.status != CHOLMOD_NOT_POSDEF) check_Status(ch.c, "numeric factorization");
 
+    // A stiffness (heading given) is tested for mechanisms by the null
+    // vectors of its small pivots; the shifted matrices of an eigenvalue
+    // count keep the ratio test against the diagonal.
+    const bool ratio = heading == nullptr;
     cholmod_factor* F = ch.L;
     PivotFault fault;
     if (ch.c.status != CHOLMOD_NOT_POSDEF) {
-        fault = ch.scan_Pivots(F, n, Ax);
+        fault = ch.scan_Pivots(F, n, Ax, ratio);
     } else if (!F->is_super) {
         // Simplicial LDL' stops at its first zero pivot.
-        fault = ch.scan_Pivots(F, std::min(static_cast<int>(F->minor) + 1, n), Ax);
+        fault = ch.scan_Pivots(F, std::min(static_cast<int>(F->minor) + 1, n), Ax, ratio);
     } else {
-        // Supernodal LL' stopped at position m: a tiny pivot there (or before)
-        // means a singular matrix; a clearly negative one an indefinite
-        // matrix, factorized by LDL' in the same ordering.
+        // Supernodal LL' stopped at position m: a zero pivot there (or, for a
+        // count, a tiny one) means a singular matrix; any other an indefinite
+        // matrix, factorized by LDL' in the same ordering (where a pivot lost
+        // in rounding is told by its null vector).
         const int m = static_cast<int>(F->minor);
-        fault = ch.scan_Pivots(F, m, Ax);
+        fault = ch.scan_Pivots(F, m, Ax, ratio);
         if (fault.k < 0 && m < n) {
             const double d = ch.pivot_At_Failure(F, m, Ax);
             const double diag = ch.diagonal(Ax, static_cast<const int*>(F->Perm)[m]);
-            const int code = check_Pivot(d, diag);
+            const int code = check_Pivot(d, ratio ? diag : 0.0);
             if (code != 0) fault = PivotFault{m, code, d, diag};
         }
         if (fault.k < 0) {
@@ -594,16 +700,36 @@ bool SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K, const cha
             ch.api.factorize(&A, F, &ch.c);
             if (ch.c.status != CHOLMOD_NOT_POSDEF) check_Status(ch.c, "numeric LDL' factorization");
             fault = ch.scan_Pivots(F, ch.c.status == CHOLMOD_NOT_POSDEF ? std::min(static_cast<int>(F->minor) + 1, n) : n,
-                                   Ax);
+                                   Ax, ratio);
         }
     }
+    // A pivot lost in rounding before the first zero or non-finite one
+    // (which it may have caused) is named first.
+    int tested = 0;
+    double smallest = 0.0;
+    const Mechanism mechanism =
+        ratio ? Mechanism() : ch.find_Mechanism(F, fault.k >= 0 ? fault.k : n, K, tested, smallest);
+    if (!ratio)
+        rDebug("Solver LDL: %d small pivots tested against the rounding of their null vectors, smallest score %g.",
+               tested, smallest);
     factorization_Seconds = wall_Seconds() - start;
+    if (mechanism.equation > 0) {
+        ch.values.clear();
+        OLVEX_FAIL_LINES(mechanism_Lines(heading, mechanism));
+    }
     if (fault.k >= 0) {
         ch.values.clear();
         if (heading == nullptr) return false;
         const int equation = static_cast<const int*>(F->Perm)[fault.k] + 1;
+        // A zero pivot has a null vector as well: the motion that is free.
+        std::vector<double> z;
+        if (fault.pivot == 0.0) {
+            std::vector<double> X;
+            ch.null_Vectors(F, {fault.k}, X);
+            z = ch.original_Order(F, X, 0);
+        }
         OLVEX_FAIL_LINES(refused_Pivot_Lines(heading, fault.code, fault.pivot, fault.diagonal, equation, n,
-                                             "the matrix is singular, no solution."));
+                                             "the matrix is singular, no solution.", std::move(z)));
     }
     ch.active = F;
     nmb_Negative_Pivots = ch.negative_Pivots(F);

@@ -31,10 +31,13 @@ class GlobalSparseMatrixCscSym;
 //   valid part of L first: a tiny one is refused at once (a singular model
 //   needs no LDL^T to be found out).
 // - CHOLMOD (with its BLAS) is loaded at the first factorization.
-// - Every pivot is checked (SolverBasis::check_Pivot): a pivot that is zero,
-//   not finite, or below pivot_Ratio_Limit times its own equation's diagonal
-//   entry ends the run with status 255 and an error naming the column in the
-//   caller's numbering and the equation's node and DOF.
+// - Every pivot is checked: a pivot that is zero or not finite ends the run
+//   with status 255 and an error naming the column in the caller's numbering
+//   and the equation's node and DOF; so does a pivot lost in rounding, told
+//   by its null vector (SolverBasis::mechanism_Candidates), whose error also
+//   names the nodes the mechanism moves. The factorizations that count
+//   negative pivots (factorize_Counting_Negative_Pivots) refuse instead a
+//   pivot below pivot_Ratio_Limit times its own diagonal entry.
 // - A factor with negative pivots is checked once more after the solve: a
 //   residual max|f - K u| above residual_Limit times max|f| ends the run the
 //   same way, naming the equation of the pivot smallest against its
@@ -82,7 +85,7 @@ public:
     int get_Nmb_Factorizations() const { return nmb_Factorizations; }
     // Of the factor held: the number of negative pivots (0 for a Cholesky
     // factor), or -1 when no factor is held.
-    int get_Nmb_Negative_Pivots() const { return nmb_Negative_Pivots; }
+    int get_Nmb_Negative_Pivots() const override { return nmb_Negative_Pivots; }
     // Of the factor held: "supernodal LL'", "simplicial LDL'" or "" (none).
     const std::string& get_Factor_Method() const { return factor_Method; }
     // Of the factor held: the number of entries of L (with its diagonal).

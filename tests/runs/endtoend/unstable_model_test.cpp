@@ -191,22 +191,43 @@ TEST(UnstableModel, LargeStiffnessContrastWithStiffPartsHeldDirectlyIsSolved) {
     }
 }
 
-// A stiff bar (E = 1e12) held only through soft bars (E = 1e-2): the pivot of
-// the stiff pair is about k_soft / k_stiff of its diagonal, and the model is
-// refused with the message that names a node of the stiff part.
-TEST(UnstableModel, StiffPartHeldOnlyThroughSoftMembersIsRefused) {
-    const std::string model = truss_Model(
-        {"1 0.0 0.0", "2 2000.0 0.0", "3 500.0 1000.0", "4 1500.0 1000.0"},
-        {"1 3 4 1", "2 1 3 2", "3 2 4 2", "4 1 4 2"},
-        {"1 DISP_X DISP_Y DISP_Z", "2 DISP_X DISP_Y DISP_Z", "3 DISP_Z", "4 DISP_Z"}, {"4 0.0 -1.0"}, 1e12,
-        1e-2);
-    for (const char* solver : kLinearSolvers) {
-        RunResult r = run_olvex_on(with_Solver(model, solver));
-        EXPECT_EQ(r.exit_status, 255) << solver;
-        const Named n = named_Equation(r);
-        EXPECT_TRUE(n.node == 3 || n.node == 4) << solver << "\n" << r.out_err;
-        EXPECT_NE(r.out_err.find("is tiny against its diagonal entry"), std::string::npos) << solver << "\n"
-                                                                                          << r.out_err;
+// A stiff bar (E = 1e12) held only through soft bars. With E = 1e-2 for
+// them the pivot of the stiff pair is about 1e-14 of its diagonal, but well
+// above the rounding of its null vector: the model is solved, to the digits
+// that pivot carries (the exact solution, by rational arithmetic on the same
+// matrix: u3 = (-20829.9, 10415.0), u4 = (-20829.9, -115230.6)). With
+// E = 1e-5 (1e-17) the pivot is lost in rounding, and the model is refused
+// naming a node of the stiff part and the two nodes the stiff bar moves.
+TEST(UnstableModel, StiffPartHeldOnlyThroughSoftMembers) {
+    for (double soft : {1e-2, 1e-5}) {
+        const std::string model = truss_Model(
+            {"1 0.0 0.0", "2 2000.0 0.0", "3 500.0 1000.0", "4 1500.0 1000.0"},
+            {"1 3 4 1", "2 1 3 2", "3 2 4 2", "4 1 4 2"},
+            {"1 DISP_X DISP_Y DISP_Z", "2 DISP_X DISP_Y DISP_Z", "3 DISP_Z", "4 DISP_Z"}, {"4 0.0 -1.0"}, 1e12,
+            soft);
+        for (const char* solver : kLinearSolvers) {
+            SCOPED_TRACE(std::string(solver) + ", soft E " + std::to_string(soft));
+            RunResult r = run_olvex_on(with_Solver(model, solver));
+            if (soft > 1e-3) {
+                ASSERT_EQ(r.exit_status, 0) << r.out_err;
+                const auto u = displacements(r.file("out.post.res"));
+                EXPECT_NEAR(u.at(3)[0] / -20829.917, 1.0, 0.02);
+                EXPECT_NEAR(u.at(3)[1] / 10414.959, 1.0, 0.02);
+                EXPECT_NEAR(u.at(4)[0] / -20829.917, 1.0, 0.02);
+                EXPECT_NEAR(u.at(4)[1] / -115230.645, 1.0, 0.02);
+                continue;
+            }
+            EXPECT_EQ(r.exit_status, 255);
+            const Named n = named_Equation(r);
+            EXPECT_TRUE(n.node == 3 || n.node == 4) << r.out_err;
+            EXPECT_NE(r.out_err.find("PC-ANALYSIS 1 (STA_GEO_LIN): the mechanism (the null vector of this pivot) "
+                                     "moves nodes "),
+                      std::string::npos)
+                << r.out_err;
+            EXPECT_TRUE(r.out_err.find("moves nodes 3 and 4 most") != std::string::npos ||
+                        r.out_err.find("moves nodes 4 and 3 most") != std::string::npos)
+                << r.out_err;
+        }
     }
 }
 

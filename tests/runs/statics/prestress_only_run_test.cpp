@@ -129,21 +129,27 @@ TEST(PrestressOnlyRun, PlaneGuyedMastInLinearStaticsWarnsOfItsNegativePivot) {
         "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n"
         "PC-ANALYSIS 1 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1\n  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n"
         "  DOMAIN = EL-DOMAIN 1\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
-    const RunResult run = run_olvex_on(model);
-    ASSERT_EQ(run.exit_status, 0) << run.out_err;
-    EXPECT_NE(run.out_err.find("PC-ANALYSIS 1 (STA_GEO_LIN): the matrix is not positive definite (1 negative "
-                               "pivots): the model is unstable under its prestress"),
-              std::string::npos)
-        << run.out_err;
-    EXPECT_EQ(occurrences(run.out_err, "negative pivots"), 1) << run.out_err;
-    EXPECT_EQ(run.out_err.find(kWarningStart), std::string::npos) << run.out_err;
+    // Both direct solvers count the negative pivots of their factor.
+    for (const char* solver : {"SANDIA_LDL", "CROUT_SKYLINE"}) {
+        SCOPED_TRACE(solver);
+        std::string input = model;
+        input.replace(input.find("SANDIA_LDL"), 10, solver);
+        const RunResult run = run_olvex_on(input);
+        ASSERT_EQ(run.exit_status, 0) << run.out_err;
+        EXPECT_NE(run.out_err.find("PC-ANALYSIS 1 (STA_GEO_LIN): the matrix is not positive definite (1 negative "
+                                   "pivots): the model is unstable under its prestress"),
+                  std::string::npos)
+            << run.out_err;
+        EXPECT_EQ(occurrences(run.out_err, "negative pivots"), 1) << run.out_err;
+        EXPECT_EQ(run.out_err.find(kWarningStart), std::string::npos) << run.out_err;
 
-    // The same mast with the guys' tension 300 holds across the plane
-    // (2 * 300 / 14.14 - 30 = +12.4): no warning.
-    const std::string held = std::string(model).replace(model.find("SIG11 = 100.0"), 13, "SIG11 = 300.0");
-    const RunResult stable = run_olvex_on(held);
-    ASSERT_EQ(stable.exit_status, 0) << stable.out_err;
-    EXPECT_EQ(stable.out_err.find("negative pivots"), std::string::npos) << stable.out_err;
+        // The same mast with the guys' tension 300 holds across the plane
+        // (2 * 300 / 14.14 - 30 = +12.4): no warning.
+        const std::string held = std::string(input).replace(input.find("SIG11 = 100.0"), 13, "SIG11 = 300.0");
+        const RunResult stable = run_olvex_on(held);
+        ASSERT_EQ(stable.exit_status, 0) << stable.out_err;
+        EXPECT_EQ(stable.out_err.find("negative pivots"), std::string::npos) << stable.out_err;
+    }
 }
 
 TEST(PrestressOnlyRun, FormFindingCuttingPatternsAndTheCoupledSaddleStaySilent) {

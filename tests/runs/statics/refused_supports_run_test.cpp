@@ -60,9 +60,11 @@ TEST(RefusedSupports, ADirectionWhoseDofAnotherBlockTookOverSaysSo) {
         "is not supported against rigid-body motion or is a mechanism.",
         "SPC-NONZERO " + block4 +
             " replaced node 2, DISP_X of that direction condition: the free direction moves the node only through "
-            "the DOFs the condition still holds."};
-    ASSERT_GE(err.size(), 2u) << r.out_err;
-    EXPECT_EQ(std::vector<std::string>(err.end() - 2, err.end()), tail) << r.out_err;
+            "the DOFs the condition still holds.",
+        "PC-ANALYSIS 1 (STA_GEO_LIN): the mechanism (the null vector of this pivot) moves node 2 most (1 node moves "
+        "by more than 1 % of the largest motion)."};
+    ASSERT_GE(err.size(), 3u) << r.out_err;
+    EXPECT_EQ(std::vector<std::string>(err.end() - 3, err.end()), tail) << r.out_err;
     // The replacement itself was announced when the case was activated.
     EXPECT_NE(r.out_err.find("Node 2, DISP_X: " + block4 + " replaces BC-DIRICHLET 3"), std::string::npos);
 }

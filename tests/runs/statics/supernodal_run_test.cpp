@@ -108,15 +108,15 @@ TEST(SupernodalEigenRuns, CubeEigenvaluesMatchTheSkylineSolverAndCalculix) {
 }
 
 // The cube held at one node along x has five rigid-body motions: the
-// factorization of K meets a pivot that is tiny against its diagonal, and the
-// run ends naming the node and the DOF, as a static run does.
+// factorization of K meets a pivot lost in rounding, and the run ends naming
+// the node and the DOF, as a static run does.
 TEST(SupernodalEigenRuns, AnUnsupportedCubeIsRefusedNamingNodeAndDof) {
     const RunResult run = run_olvex_on(cube_Model(3, false));
     EXPECT_EQ(run.exit_status, 255);
     const std::vector<std::string> err = run.err_messages();
     ASSERT_GE(err.size(), 3u) << run.out_err;
     EXPECT_EQ(err[0], "Error in SolverEigenSubspaceIt::solve_Eigen_System:");
-    EXPECT_NE(err[1].find("is tiny against its diagonal entry"), std::string::npos) << err[1];
+    EXPECT_NE(err[1].find("is lost in rounding"), std::string::npos) << err[1];
     // "Equation 97 (node 33, DISP_Y) has no stiffness: ..."
     int equation = 0, node = 0;
     char dof[32] = "";

@@ -10,7 +10,7 @@
 #include "math/global_mat_vec/GlobalMatrixBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "math/solver/SolverLinBasis.h"
-#include "math/solver/SolverSandiaLDL.h"
+#include "math/solver/SolverLinDirectBasis.h"
 #include "output/LogSinks.h"
 #include "output/OutputBasis.h"
 
@@ -235,21 +235,36 @@ void AnalysisStaGeoLin::solve() {
     // The linear stiffness is the elastic one plus that of the prestress: a
     // model held by its supports is positive definite without prestress, so
     // negative pivots mean that the prestress (a compressed member's)
-    // outweighs the elastic stiffness in some direction. The direct solver
-    // solves such a system as long as its residual is small, but the
-    // solution is no state the structure can keep.
-    const auto* direct = dynamic_cast<const SolverSandiaLDL*>(solver);
+    // outweighs the elastic stiffness in some direction. The direct solvers
+    // solve such a system (a pivot lost in rounding, a mechanism, they
+    // refuse), but the solution is no state the structure can keep.
+    const auto* direct = dynamic_cast<const SolverLinDirectBasis*>(solver);
     const int negative = direct ? direct->get_Nmb_Negative_Pivots() : 0;
     if (negative > 0 && !negative_Pivots_Warned) {
         negative_Pivots_Warned = true;
         rWarning("Warning in AnalysisStaGeoLin::solve:");
-        rWarning("PC-ANALYSIS %d (STA_GEO_LIN): the matrix is not positive definite (%d negative pivots): the model "
-                 "is unstable under its prestress, and its linear solution is no state it can keep. Check the "
-                 "prestress and the supports (a compressed member without elastic stiffness across it?).",
-                 ID, negative);
+        if (holds_Prestress(domain->get_Elements()))
+            rWarning("PC-ANALYSIS %d (STA_GEO_LIN): the matrix is not positive definite (%d negative pivots): the "
+                     "model is unstable under its prestress, and its linear solution is no state it can keep. Check "
+                     "the prestress and the supports (a compressed member without elastic stiffness across it?).",
+                     ID, negative);
+        else
+            rWarning("PC-ANALYSIS %d (STA_GEO_LIN): the matrix is not positive definite (%d negative pivots), though "
+                     "no element holds prestress: an element stiffness is not positive (check the material constants "
+                     "and the element shapes), and the linear solution is no state the model can keep.",
+                     ID, negative);
     }
     domain->store_Dof_Results(*solutions.back(), DISP);
     status = 5;
+}
+
+bool AnalysisStaGeoLin::holds_Prestress(const std::vector<ElementBasis*>& elements) {
+    ElementBasis::Vector forces;
+    for (ElementBasis* element : elements) {
+        element->calc_Prestress_Forces(forces);
+        if (forces.size() > 0) return true;
+    }
+    return false;
 }
 
 void AnalysisStaGeoLin::write_Load_Case_Results() {

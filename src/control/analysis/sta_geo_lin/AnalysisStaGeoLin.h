@@ -100,6 +100,9 @@ private:
     GlobalMatrixBasis* stiffness;
     std::vector<GlobalVectorBasis*> rhs;
     std::vector<GlobalVectorBasis*> solutions;
+    // Whether an element of the list carries prestress forces (the wording
+    // of the negative-pivot warning).
+    static bool holds_Prestress(const std::vector<ElementBasis*>& elements);
     // The warning of a stiffness with negative pivots is given once.
     bool negative_Pivots_Warned = false;
 };

@@ -461,11 +461,15 @@ TEST_P(UnstableSystem, RefusedWithTheNodeAndDofOfTheEquation) {
                        "zero or non-finite pivot 0 in column 2:(.|\n)*"
                        "Equation 2 \\(node 3, DISP_X\\) has no stiffness: the model is not supported against "
                        "rigid-body motion or is a mechanism.");
-    // A stiff pair (1e12) held only through a soft spring (1e-2): pivot ratio
-    // about 1e-14, refused with the same message.
-    OLVEX_EXPECT_FATAL(solve_Spring_Chain(GetParam(), 1e-2, 1e12, 0.0),
-                       "is tiny against its diagonal entry(.|\n)*"
-                       "\\(node [23], DISP_X\\) has no stiffness");
+    // A stiff pair (1e12) held only through a soft spring (1e-5): its pivot
+    // (1e-17 of the diagonal) is lost in rounding (or rounds to 0), refused
+    // with the same message and the nodes the free motion moves (no analysis
+    // numbered these equations).
+    OLVEX_EXPECT_FATAL(solve_Spring_Chain(GetParam(), 1e-5, 1e12, 0.0),
+                       "(is lost in rounding|zero or non-finite pivot 0)(.|\n)*"
+                       "\\(node [23], DISP_X\\) has no stiffness(.|\n)*"
+                       "The mechanism \\(the null vector of this pivot\\) moves nodes [23] and [23] most "
+                       "\\(2 nodes move by more than 1 % of the largest motion\\)\\.");
 }
 
 TEST_P(UnstableSystem, SoftPartsHeldByTheirOwnSupportsAreAccepted) {
