@@ -427,8 +427,11 @@ std::vector<Opt::OptRespFuncBasis*> construct_Stress(const ResponseValues& v) {
         failed.push_back(
             "Error in InputOlvex::set_respfunc: Neither 'DOMAIN' nor 'ELEMENTS' specified for response function " +
             id + "! Exit! \n");
-    if (stopped) {
-        if (failed.empty()) failed.push_back(kHeading);
+    if (stopped && failed.empty()) {
+        failed.push_back(kHeading);
+        model_input::add_Block_Stop(failed);
+        failed.push_back("Exit!");
+    } else if (stopped) {
         model_input::add_Block_Stop(failed);
     }
     if (!failed.empty()) OLVEX_FAIL_LINES(failed);

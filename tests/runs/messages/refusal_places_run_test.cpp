@@ -63,7 +63,8 @@ std::string snap_With_Chain(bool eigen_check) {
 // Two bars along x (nodes 1, 2, 3), node 3 tied in DISP_X by an RBE to the
 // master node 4 at its place, the master held but for DISP_X and pulled
 // along x, under nonlinear statics; nodes 11 to 22 belong to no element and
-// BC-DIRICHLET 7 holds them. `extra` goes into the load case after the tie.
+// BC-DIRICHLET 7 holds them, and ROT_X of node 2, which a truss does not
+// have. `extra` goes into the load case after the tie.
 std::string tied_Bars(const std::string& extra = "") {
     std::string nodes;
     std::string held;
@@ -84,7 +85,7 @@ std::string tied_Bars(const std::string& extra = "") {
            "BC-DIRICHLET 5 : RBE\n  MASTERNODE = NODE 4  DOFS = DISP_X NODES = 3\n\n"
            "BC-DIRICHLET 6 : SPC-ZERO\n  NODE 3 DISP_X\n\n"
            "BC-DIRICHLET 7 : SPC-ZERO\n" +
-           held +
+           held + "  NODE 2 ROT_X\n" +
            "\nLD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 0.0\n  TIME = 10.0 VAL = 10.0\n\n"
            "LD-NODE 1 TYPE = FORCE\n  NODE 4 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 1.0\n\n"
            "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n  TYPE = BC-DIRICHLET 2\n"
@@ -186,8 +187,8 @@ TEST(RefusalPlaces, FirstHourRefusalsNameTheirPlace) {
     const std::string short_curve =
         replaced(example("snap-through/snap-through.dat"), "TIME = 100.0 VAL = 10.0", "TIME = 1.0 VAL = 0.1");
     const std::string snow = replaced(
-        replaced(truss, "LD-COM 1\n",
-                 "LD-ELEM 2 PART = 1\n  TYPE = SNOW D1 = 0.0 D2 = -1.0 D3 = 0.0 VAL = 1.0\n\nLD-COM 1\n"),
+        replaced(truss, "\nLD-COM 1\n",
+                 "\nLD-ELEM 2 PART = 1\n  TYPE = SNOW D1 = 0.0 D2 = -1.0 D3 = 0.0 VAL = 1.0\n\nLD-COM 1\n"),
         "TYPE = LD-NODE 1 FAC = 1.0", "TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = LD-ELEM 2 FAC = 1.0");
     const std::string two_problems = truss + "\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
 
@@ -254,15 +255,23 @@ TEST(RefusalPlaces, AWarningIsSaidOnce) {
     EXPECT_EQ(count_Containing(err, "No active Dirichlet BCs"), 0u) << r.out_err;
     EXPECT_EQ(count_Containing(err, "BC-DIRICHLET 7 (" + at(input, "BC-DIRICHLET 7") +
                                         ") holds nodes 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 and 2 more, which "
-                                        "belong to no element of the analysis's domain: its conditions there hold "
+                                        "belong to no element of the analysis's domain, and DOFs that node 2 does "
+                                        "not have (their elements take no such DOF): its conditions there hold "
                                         "nothing."),
               1u)
         << r.out_err;
     EXPECT_EQ(count_Containing(err, "DOF has already an activated Dirichlet BC"), 0u) << r.out_err;
-    // The master pulled by 1 moves the tied end of the two bars (EA = 1000,
-    // L = 1 each, node 1 held): u_x(3) = 2 F L / EA = 0.002 at the last step.
+    // The master pulled by F = 2 at the last step moves the tied end of the
+    // two bars (EA = 1000, L = 1 each, node 1 held). A bar of Green-Lagrange
+    // strain carries F = EA s (s^2 - 1) / 2 at the stretch s, so u_x(3) =
+    // 2 (s - 1) with s the root of that cubic (bisection).
+    double low = 1.0, high = 1.1;
+    for (int i = 0; i < 200; ++i) {
+        const double s = 0.5 * (low + high);
+        (1000.0 * s * (s * s - 1.0) / 2.0 < 2.0 ? low : high) = s;
+    }
     const olvex_test::GidResults res = olvex_test::GidResults::parse(r.file("out.post.res"));
-    EXPECT_NEAR(res.named("Displacement").back()->node(3)[0], 2.0 * 2.0 / 1000.0, 1e-9);
+    EXPECT_NEAR(res.named("Displacement").back()->node(3)[0], 2.0 * (low - 1.0), 1e-9);
 
     // SPC-ZERO on the tied DOF after the tie: it replaces the tie, and says so.
     const std::string held = tied_Bars("  TYPE = BC-DIRICHLET 6\n");
@@ -283,10 +292,14 @@ TEST(RefusalPlaces, AFieldAfterAStopIsNotCalledMissing) {
     const RunResult r = run_olvex_on(strip);
     EXPECT_EQ(r.exit_status, 255);
     const Lines err = r.err_messages();
-    EXPECT_EQ(count_Containing(err, "not defined"), 0u) << r.out_err;
-    EXPECT_EQ(count_Containing(err, "OPT-CTR 1 (" + at(strip, "OPT-CTR 1 :") + ") ended at"), 1u) << r.out_err;
-    EXPECT_EQ(count_Containing(err, "a list names OPT-RESPONSE_FCT once: OBJ = OPT-RESPONSE_FCT 1, 2"), 1u)
-        << r.out_err;
+    const Lines expected = {"Error in InputOlvex::set_Output_Control:", "Error in block: OPT-CTR 1",
+                            "OPT-CTR 1 (" + at(strip, "OPT-CTR 1 :") + ") ended at 'OPT-RESPONSE_FCT' on line " +
+                                std::to_string(olvex_test::line_Of(strip, "OBJ =")) +
+                                ", which is no field of STEEP_DESC_NAND: the fields after it were not read; a list "
+                                "names OPT-RESPONSE_FCT once: OBJ = OPT-RESPONSE_FCT 1, 2",
+                            "Exit!"};
+    ASSERT_GE(err.size(), expected.size()) << r.out_err;
+    EXPECT_EQ(Lines(err.begin(), err.begin() + 4), expected) << r.out_err;
 
     const std::string stress = replaced(example("optimization/shell_stress.dat"), "  STRESS_TYPE = VMISES_TOP",
                                         "  ELEMENTS = 6\n  STRESS_TYPE = VMISES_TOP");
@@ -295,8 +308,13 @@ TEST(RefusalPlaces, AFieldAfterAStopIsNotCalledMissing) {
     const Lines serr = s.err_messages();
     EXPECT_EQ(count_Containing(serr, "No stress type specified"), 0u) << s.out_err;
     EXPECT_EQ(count_Containing(serr, "No state derivative specified"), 0u) << s.out_err;
-    EXPECT_EQ(count_Containing(serr, "OPT-RESPONSE_FCT 2 (" + at(stress, "OPT-RESPONSE_FCT 2 :") + ") ended at"), 1u)
-        << s.out_err;
+    const Lines stress_expected = {"Error in InputOlvex::set_respfunc:",
+                            "OPT-RESPONSE_FCT 2 (" + at(stress, "OPT-RESPONSE_FCT 2 :") + ") ended at 'ELEMENTS = 6' on line " +
+                                std::to_string(olvex_test::line_Of(stress, "ELEMENTS = 6")) +
+                                ", which is no field of STRESS: the fields after it were not read.",
+                            "Exit!"};
+    ASSERT_GE(serr.size(), stress_expected.size()) << s.out_err;
+    EXPECT_EQ(Lines(serr.begin(), serr.begin() + 3), stress_expected) << s.out_err;
 }
 
 // Nonlinear statics with the eigenvalue check of the tangent ends at the
