@@ -772,22 +772,6 @@ std::string InputBasis::block_Stop_Line() {
     return "";
 }
 
-namespace {
-
-// Whether `line` names the block `head` ("EL-MAT 1", not "EL-MAT 12") and a
-// line of `source` ("model.dat line").
-bool names_Block_And_Line(const std::string& line, const std::string& head, const std::string& source) {
-    if (line.find(source + " line ") == std::string::npos) return false;
-    for (std::size_t at = line.find(head); at != std::string::npos; at = line.find(head, at + 1)) {
-        const std::size_t after = at + head.size();
-        const bool word_start = at == 0 || !std::isalnum(static_cast<unsigned char>(line[at - 1]));
-        const bool word_end = after == line.size() || !std::isalnum(static_cast<unsigned char>(line[after]));
-        if (word_start && word_end) return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 std::string InputBasis::refused_Block_Line(const std::vector<std::string>& refusal) {
     if (!g_parse_position || !g_parse_position->first) return "";
@@ -803,8 +787,11 @@ std::string InputBasis::refused_Block_Line(const std::vector<std::string>& refus
         std::string head;
         const char* line = head_Line_Before(begin, end, last - 1, &head);
         if (!line) return "";
+        // A refusal that names a line of the file (its block, record or
+        // field) points there already.
+        const std::string place = reader->source_name + " line ";
         for (const std::string& said : refusal)
-            if (names_Block_And_Line(said, head, reader->source_name)) return "";
+            if (said.find(place) != std::string::npos) return "";
         return "The block refused is " + head + " (" + where_Is(line) + ").";
     }
     return "";

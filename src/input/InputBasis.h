@@ -235,7 +235,7 @@ public:
     // refusing it, or its grammar refusing a value): "The block refused is
     // <BLOCK> <id> (<file> line <n>).", the block the scan stands in and the
     // line of its head. "" outside a parse, or where `refusal` (the error
-    // lines written) names that block and a line of its file already.
+    // lines written) names a line of that file already.
     static std::string refused_Block_Line(const std::vector<std::string>& refusal);
     // What a section's hint sees of a block that ended early: the type word
     // of its head line (else its keyword), the field whose value the stop

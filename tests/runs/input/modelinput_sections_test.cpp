@@ -30,7 +30,11 @@ void expect_Errors(const std::vector<ErrorCase>& cases) {
     for (const ErrorCase& c : cases) {
         auto r = run_olvex_on(c.input);
         EXPECT_EQ(r.exit_status, 255) << c.name;
-        EXPECT_EQ(r.err_messages(), c.error_lines) << c.name;
+        // The line naming the refused block and its line, which the refusal
+        // tests of the messages check, is left out here.
+        Lines err = r.err_messages();
+        if (!err.empty() && err.back().rfind("The block refused is ", 0) == 0) err.pop_back();
+        EXPECT_EQ(err, c.error_lines) << c.name;
     }
 }
 
@@ -129,12 +133,14 @@ TEST(ModelInputRun, PropertyErrors) {
     expect_Errors({
         {"membrane thickness 0", membrane + "  THICKNESS = 0\n",
          {"Error in InputOlvex::set_PropertyMembrane1:", "error by reading Property Membrane1 with ID 1", "Property-Thickness should be greater than 0",
-          "error in function InputOlvex::set_PropertyMembrane1!", "Execution stopped!", " "}},
+          "error in function InputOlvex::set_PropertyMembrane1!", "Execution stopped!", " ",
+          "Field 'THICKNESS' of EL-PROP 1 (model.dat line 6) is 0, where it must be greater than 0! Exit!"}},
         {"membrane without SIG12", "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1 THICKNESS = 1 SIG11 = 1 SIG22 = 1\n",
          {"Error in InputOlvex::set_PropertyMembrane1:", "Compulsory variable 'SIG12' has been defined 0 times"}},
         {"truss area negative", "EL-PROP 4 : TRUSS1\n  AREA = -0.5 SIG11 = 0 MAT = EL-MAT 1 LAGRANGE = TOTAL\n",
          {"Error in InputOlvex::set_PropertyTruss1:", "error by reading Property Truss1 with ID 4", "Property-Area should be greater than 0",
-          "error in function InputOlvex::set_PropertyTruss1!", "Execution stopped!", " "}},
+          "error in function InputOlvex::set_PropertyTruss1!", "Execution stopped!", " ",
+          "Field 'AREA' of EL-PROP 4 (model.dat line 2) is -0.5, where it must be greater than 0! Exit!"}},
         {"EAS of four", shell8 + "  EAS = 0, 0, 0, 0\n", {"Error in InputOlvex::set_PropertyShell8:", "wrong size of EAS"}},
         {"EAS of six", shell8 + "  EAS = 0,0,0,0,0,0\n", {"Error in InputOlvex::set_PropertyShell8:", "wrong size of EAS"}},
         {"EAS twice", shell8 + "  EAS = 0,0,0,0,0\n  EAS = 0,0,0,0,0\n",
@@ -375,7 +381,11 @@ TEST(ModelInputSections, TiesTakeDofsAndNodesOnOneLine) {
     for (const Case& c : cases) {
         const auto r = run_olvex_on(model(c.tie, c.loaded));
         EXPECT_EQ(r.exit_status, 255) << c.name;
-        EXPECT_EQ(r.err_messages(), c.error) << c.name;
+        // The line naming the refused block, which the refusal tests of the
+        // messages check, is left out here.
+        Lines err = r.err_messages();
+        if (!err.empty() && err.back().rfind("The block refused is ", 0) == 0) err.pop_back();
+        EXPECT_EQ(err, c.error) << c.name;
         const Lines text = r.unaccepted_text();
         ASSERT_FALSE(text.empty()) << c.name;
         // The text no block accepted: the tie block from its first line, or,
