@@ -30,11 +30,7 @@ void expect_Errors(const std::vector<ErrorCase>& cases) {
     for (const ErrorCase& c : cases) {
         auto r = run_olvex_on(c.input);
         EXPECT_EQ(r.exit_status, 255) << c.name;
-        // The line naming the refused block and its line, which the refusal
-        // tests of the messages check, is left out here.
-        Lines err = r.err_messages();
-        if (!err.empty() && err.back().rfind("The block refused is ", 0) == 0) err.pop_back();
-        EXPECT_EQ(err, c.error_lines) << c.name;
+        EXPECT_EQ(r.err_messages(), c.error_lines) << c.name;
     }
 }
 
@@ -381,11 +377,7 @@ TEST(ModelInputSections, TiesTakeDofsAndNodesOnOneLine) {
     for (const Case& c : cases) {
         const auto r = run_olvex_on(model(c.tie, c.loaded));
         EXPECT_EQ(r.exit_status, 255) << c.name;
-        // The line naming the refused block, which the refusal tests of the
-        // messages check, is left out here.
-        Lines err = r.err_messages();
-        if (!err.empty() && err.back().rfind("The block refused is ", 0) == 0) err.pop_back();
-        EXPECT_EQ(err, c.error) << c.name;
+        EXPECT_EQ(r.err_messages(), c.error) << c.name;
         const Lines text = r.unaccepted_text();
         ASSERT_FALSE(text.empty()) << c.name;
         // The text no block accepted: the tie block from its first line, or,

@@ -144,11 +144,7 @@ TEST(NurbsInputRun, RefusedBlocksNameTheirFault) {
     for (const ErrorCase& c : cases) {
         const olvex_test::RunResult run = run_olvex_on(c.input);
         EXPECT_EQ(run.exit_status, 255) << c.name;
-        // The line naming the refused block, which the refusal tests of the
-        // messages check, is left out here.
-        std::vector<std::string> err = run.err_messages();
-        if (!err.empty() && err.back().rfind("The block refused is ", 0) == 0) err.pop_back();
-        EXPECT_EQ(err, c.error_lines) << c.name;
+        EXPECT_EQ(run.err_messages(), c.error_lines) << c.name;
     }
 }
 

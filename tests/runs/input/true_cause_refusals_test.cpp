@@ -158,8 +158,7 @@ TEST(TrueCauseRefusal, BlockEndingAtTheNextHeadDrawsNoStopLine) {
     const RunResult r = run_olvex_on(input, "model.dat");
     EXPECT_EQ(r.exit_status, 255) << r.out_err;
     EXPECT_EQ(r.err_messages(),
-              (Lines{"Error in InputOlvex::set_Material_Lin_isotrop:", "Compulsory variable 'NUE' has been defined 0 times",
-                     "The block refused is EL-MAT 1 (" + olvex_test::at(input, "EL-MAT 1 :") + ")."}))
+              (Lines{"Error in InputOlvex::set_Material_Lin_isotrop:", "Compulsory variable 'NUE' has been defined 0 times"}))
         << r.out_err;
 }
 

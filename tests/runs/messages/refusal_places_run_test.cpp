@@ -127,48 +127,65 @@ TEST(RefusalPlaces, ARefusedBlockIsNamedWithItsLine) {
     const std::string no_curve = replaced(example("snap-through/snap-through.dat"), "  CURVE = LD-CURVE 1\n", "");
 
     const std::string lin_iso = "Error in InputOlvex::set_Material_Lin_isotrop:";
-    const std::vector<FirstLinesCase> cases = {
-        {"truss without DENS", no_dens,
-         {lin_iso, "Compulsory variable 'DENS' has been defined 0 times",
-          refused("EL-MAT 1", no_dens, "EL-MAT 1 :")}},
-        {"NUE twice", nue_twice,
-         {lin_iso, "Compulsory variable 'NUE' has been defined 2 times", refused("EL-MAT 1", nue_twice, "EL-MAT 1 :")}},
+    // The refusal's own lines, then the line naming the block.
+    struct BlockCase {
+        const char* what;
+        std::string input;
+        Lines lines;
+        std::string block;
+    };
+    const std::vector<BlockCase> cases = {
+        {"truss without DENS", no_dens, {lin_iso, "Compulsory variable 'DENS' has been defined 0 times"},
+         refused("EL-MAT 1", no_dens, "EL-MAT 1 :")},
+        {"NUE twice", nue_twice, {lin_iso, "Compulsory variable 'NUE' has been defined 2 times"},
+         refused("EL-MAT 1", nue_twice, "EL-MAT 1 :")},
         {"an output switch twice", disp_twice,
-         {"Error in InputOlvex::set_Output:", "Optional variable 'DISP' has been defined multiple times!", "Exit!",
-          refused("PC-OUT 1", disp_twice, "PC-OUT 1 :")}},
+         {"Error in InputOlvex::set_Output:", "Optional variable 'DISP' has been defined multiple times!", "Exit!"},
+         refused("PC-OUT 1", disp_twice, "PC-OUT 1 :")},
         {"a file cut inside its last analysis block", cut,
-         {"Error in InputOlvex::set_analysis_sta_geo_lin:", "Compulsory variable 'OUTPUT' has been defined 0 times",
-          refused("PC-ANALYSIS 1", cut, "PC-ANALYSIS 1 :")}},
+         {"Error in InputOlvex::set_analysis_sta_geo_lin:", "Compulsory variable 'OUTPUT' has been defined 0 times"},
+         refused("PC-ANALYSIS 1", cut, "PC-ANALYSIS 1 :")},
         {"buckling without LINEAR_SOLVER", buckling,
          {"Error in InputOlvex::set_analysis_eigenvalue:",
-          "Compulsory variable 'LINEAR_SOLVER' has been defined 0 times",
-          refused("PC-ANALYSIS 1", buckling, "PC-ANALYSIS 1 :")}},
+          "Compulsory variable 'LINEAR_SOLVER' has been defined 0 times"},
+         refused("PC-ANALYSIS 1", buckling, "PC-ANALYSIS 1 :")},
         {"FLATTENING_AREA above 1", flat,
          {"Error in InputOlvex::set_analysis_cutting_pattern:",
-          "No values larger than 1 allowed for variable 'FLATTENING_AREA'! Exit!", "Exit!",
-          refused("PC-ANALYSIS 2", flat, "PC-ANALYSIS 2 :")}},
+          "No values larger than 1 allowed for variable 'FLATTENING_AREA'! Exit!", "Exit!"},
+         refused("PC-ANALYSIS 2", flat, "PC-ANALYSIS 2 :")},
         {"FORMFINDING_STEP 0", no_step,
-         {"Error in InputOlvex::set_analysis_formfinding:", "Compulsory variable 'FORMFINDING_STEP' is 0", "Exit!",
-          refused("PC-ANALYSIS 1", no_step, "PC-ANALYSIS 1 :")}},
+         {"Error in InputOlvex::set_analysis_formfinding:", "Compulsory variable 'FORMFINDING_STEP' is 0", "Exit!"},
+         refused("PC-ANALYSIS 1", no_step, "PC-ANALYSIS 1 :")},
         {"a control problem without MODEL_REDUCTION", no_reduction,
          {"Error in InputOlvex::set_controlled_analysis:",
-          "Compulsory variable 'MODEL_REDUCTION' has been defined 0 times",
-          refused("PC-CONTROLPROBLEM 1", no_reduction, "PC-CONTROLPROBLEM 1")}},
+          "Compulsory variable 'MODEL_REDUCTION' has been defined 0 times"},
+         refused("PC-CONTROLPROBLEM 1", no_reduction, "PC-CONTROLPROBLEM 1")},
         {"EIGENFREQUENCY without NUM_ROOT", no_root,
-         {"Error in InputOlvex::set_analysis_eigenvalue:", "Compulsory variable 'NUM_ROOT' has been defined 0 times",
-          refused("PC-ANALYSIS 1", no_root, "PC-ANALYSIS 1 :")}},
+         {"Error in InputOlvex::set_analysis_eigenvalue:", "Compulsory variable 'NUM_ROOT' has been defined 0 times"},
+         refused("PC-ANALYSIS 1", no_root, "PC-ANALYSIS 1 :")},
         {"STA_GEO_NONLIN without CURVE", no_curve,
-         {"Error in InputOlvex::set_analysis_sta_geo_nonlin:", "Compulsory variable 'CURVE' not defined!", "Exit!",
-          refused("PC-ANALYSIS 1", no_curve, "PC-ANALYSIS 1 :")}},
+         {"Error in InputOlvex::set_analysis_sta_geo_nonlin:", "Compulsory variable 'CURVE' not defined!", "Exit!"},
+         refused("PC-ANALYSIS 1", no_curve, "PC-ANALYSIS 1 :")},
     };
-    olvex_test::expect_Refused_With(cases);
+    for (const BlockCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunResult r = run_olvex_on(c.input);
+        EXPECT_EQ(r.exit_status, 255);
+        const Lines err = r.err_messages();
+        ASSERT_GE(err.size(), c.lines.size()) << r.out_err;
+        EXPECT_EQ(Lines(err.begin(), err.begin() + static_cast<std::ptrdiff_t>(c.lines.size())), c.lines) << r.out_err;
+        EXPECT_EQ(r.refused_block(), c.block) << r.out_err;
+        // It stands right after the refusal's own lines.
+        const Lines all = olvex_test::split_lines(r.out_err);
+        ASSERT_GT(all.size(), c.lines.size()) << r.out_err;
+        EXPECT_EQ(olvex_test::strip_record_prefix(all[c.lines.size()]), c.block) << r.out_err;
+    }
 
-    // A refusal whose own lines name the block and a line of it gets no
-    // second line.
+    // A refusal whose own lines name a line of the file gets no such line.
     const RunResult r = run_olvex_on(
         replaced(example("cushion/cushion.dat"), "NUM_CHAMBER = 1", "NUM_CHAMBER = 2"));
     EXPECT_EQ(r.exit_status, 255);
-    EXPECT_EQ(count_Containing(r.err_messages(), "The block refused is"), 0u) << r.out_err;
+    EXPECT_EQ(r.refused_block(), "") << r.out_err;
     EXPECT_EQ(count_Containing(r.err_messages(), "Field 'NUM_CHAMBER' of PC-ANALYSIS 1 ("), 1u) << r.out_err;
 }
 
