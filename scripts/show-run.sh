@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Says, after `make run`, where the results of a model are and what to compare
 # them with: for the default membrane example the displacement its header
-# derives, for any other model the header comment of its input file.
+# derives, for any other model the header comment of its input file, shown.
 # Usage: scripts/show-run.sh EXAMPLE RUN_DIR
 set -euo pipefail
 example=$1
@@ -23,6 +23,9 @@ if [ "$default" = 1 ] && [ -f "$res" ]; then
        inblock && /^End Values/ { exit }
        inblock && ($1 == 3 || $1 == 6) { printf "  node %s: u_x = %.6g\n", $1, $2 }' "$res"
 else
+  # Every other example derives what to expect in the comment lines at its
+  # top (a generated model names the script that derives it): shown here.
   echo
-  echo "What to expect: see the header comment at the top of $example."
+  echo "What to expect, from the header comment of $example:"
+  awk '/^!/ { print "  " $0; next } { exit }' "$example"
 fi

@@ -772,6 +772,31 @@ std::string InputBasis::block_Stop_Line() {
     return "";
 }
 
+
+std::string InputBasis::refused_Block_Line(const std::vector<std::string>& refusal) {
+    if (!g_parse_position || !g_parse_position->first) return "";
+    // The scan stands where the block under way has got to (past its blank
+    // lines when its action runs): its last text is in the block.
+    const char* last = *g_parse_position->scan;
+    while (last > g_parse_position->first && std::isspace(static_cast<unsigned char>(last[-1]))) --last;
+    if (last == g_parse_position->first) return "";
+    for (const InputBasis* reader : live_readers_) {
+        const char* begin = reader->buffer.data();
+        const char* end = begin + reader->buffer_length;
+        if (last <= begin || last > end) continue;
+        std::string head;
+        const char* line = head_Line_Before(begin, end, last - 1, &head);
+        if (!line) return "";
+        // A refusal that names a line of the file (its block, record or
+        // field) points there already.
+        const std::string place = reader->source_name + " line ";
+        for (const std::string& said : refusal)
+            if (said.find(place) != std::string::npos) return "";
+        return "The block refused is " + head + " (" + where_Is(line) + ").";
+    }
+    return "";
+}
+
 std::string InputBasis::block_Head_Before(const char* position) {
     for (const InputBasis* reader : live_readers_) {
         const char* begin = reader->buffer.data();

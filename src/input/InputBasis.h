@@ -231,6 +231,12 @@ public:
     // or where the block ended at the next block head or at the end of its
     // range.
     static std::string block_Stop_Line();
+    // For a fatal error while a section's parse runs (a block's action
+    // refusing it, or its grammar refusing a value): "The block refused is
+    // <BLOCK> <id> (<file> line <n>).", the block the scan stands in and the
+    // line of its head. "" outside a parse, or where `refusal` (the error
+    // lines written) names a line of that file already.
+    static std::string refused_Block_Line(const std::vector<std::string>& refusal);
     // What a section's hint sees of a block that ended early: the type word
     // of its head line (else its keyword), the field whose value the stop
     // interrupts ("" when the stop lies in no field's list text), the words

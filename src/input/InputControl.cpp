@@ -72,12 +72,22 @@ void InputControl::create_Slave_Input_File_Objects(GlobalObjectManager* reg) {
 
 namespace {
 
-// While the reading phases run, a fatal error also lists the text that no
+// While the reading phases run, a fatal error names the block whose parse
+// or action refused it, unless its own lines do, and lists the text that no
 // block has accepted so far: a misspelt keyword or a value that is no number
 // leaves text behind, and the look-up error it causes later is only its
 // symptom.
+struct ReadingReport {
+    const std::vector<InputBasis*>* readers;
+    // The error lines written while the reading runs.
+    olvex_log::CaptureSink written;
+};
+
 void report_Unaccepted_Text(void* context) {
-    const auto& readers = *static_cast<const std::vector<InputBasis*>*>(context);
+    const ReadingReport& report = *static_cast<const ReadingReport*>(context);
+    const std::string refused = InputBasis::refused_Block_Line(report.written.messages("error"));
+    if (!refused.empty()) rError("%s", refused.c_str());
+    const auto& readers = *report.readers;
     std::vector<std::string> lines;
     for (const InputBasis* reader : readers) {
         if (!reader) continue;
@@ -95,11 +105,14 @@ void report_Unaccepted_Text(void* context) {
 // Sets the report for the lifetime of one reading.
 struct UnacceptedTextReport {
     explicit UnacceptedTextReport(const std::vector<InputBasis*>& readers) {
-        olvex_Set_Fatal_Exit_Report(&report_Unaccepted_Text, const_cast<std::vector<InputBasis*>*>(&readers));
+        report.readers = &readers;
+        olvex_Set_Fatal_Exit_Report(&report_Unaccepted_Text, &report);
     }
     ~UnacceptedTextReport() { olvex_Set_Fatal_Exit_Report(nullptr, nullptr); }
     UnacceptedTextReport(const UnacceptedTextReport&) = delete;
     UnacceptedTextReport& operator=(const UnacceptedTextReport&) = delete;
+
+    ReadingReport report;
 };
 
 }  // namespace

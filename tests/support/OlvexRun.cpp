@@ -75,12 +75,21 @@ static bool in_Unaccepted_List(const std::string& message, bool& in_list) {
     return in_list;
 }
 
+// The line naming the block a fatal error while reading refused.
+static const char* const kRefusedBlock = "The block refused is ";
+
 std::vector<std::string> RunResult::err_messages() const {
     std::vector<std::string> out;
     bool in_list = false;
     for (std::string& m : messages_of(out_err))
-        if (!in_Unaccepted_List(m, in_list)) out.push_back(std::move(m));
+        if (!in_Unaccepted_List(m, in_list) && m.rfind(kRefusedBlock, 0) != 0) out.push_back(std::move(m));
     return out;
+}
+
+std::string RunResult::refused_block() const {
+    for (std::string& m : messages_of(out_err))
+        if (m.rfind(kRefusedBlock, 0) == 0) return m;
+    return "";
 }
 
 std::vector<std::string> RunResult::unaccepted_text() const {

@@ -25,9 +25,13 @@ struct RunResult {
     // err_messages() leaves out the list of input text that no block accepted,
     // which a fatal error while reading appends; unaccepted_text() gives it
     // (its heading, then one message per line of input text).
+    // err_messages() also leaves out the line naming the refused block that
+    // such an error adds where its own lines name no line of the input;
+    // refused_block() gives it ("" when there is none).
     std::vector<std::string> log_messages() const;
     std::vector<std::string> err_messages() const;
     std::vector<std::string> unaccepted_text() const;
+    std::string refused_block() const;
     // The eigenvalues of the eigen solver's last "Final result for
     // eigenvalues" table in out.log ("%2d:    %12lf    %e": all digits of
     // the fixed notation); empty where the log has none.

@@ -368,6 +368,17 @@ void InputOlvex::set_opt_control::operator()(const char* first, const char*) con
         twice("TYPE");
     }
 
+    // A compulsory field not given: missing, unless it stands after where
+    // the block ended early (a list written in a form the reader does not
+    // take), where the line on that stop says why it was not read.
+    bool stopped = false;
+    auto absent = [&](const char* keyword) {
+        if (model_input::unread_After_Stop(first, keyword))
+            stopped = true;
+        else
+            messages.push_back("Compulsory parameter '" + std::string(keyword) + "' not defined!");
+    };
+
     auto responses = [&](const char* keyword, bool compulsory, std::vector<Opt::OptRespFuncBasis*>& out) {
         const int count = lists.count(keyword);
         if (count == 1) {
@@ -380,7 +391,7 @@ void InputOlvex::set_opt_control::operator()(const char* first, const char*) con
                     out.insert(out.end(), found->second.begin(), found->second.end());
             }
         } else if (count == 0 && compulsory) {
-            messages.push_back("Compulsory parameter '" + std::string(keyword) + "' not defined!");
+            absent(keyword);
         } else if (count >= 2) {
             twice(keyword);
         }
@@ -395,7 +406,7 @@ void InputOlvex::set_opt_control::operator()(const char* first, const char*) con
             return registry->get_LineSearchBasis_Of_Id(ints.value("LINE_SEARCH"), true);
         });
     else if (ls_count == 0)
-        messages.push_back("Compulsory parameter 'LINE_SEARCH' not defined!");
+        absent("LINE_SEARCH");
     else
         twice("LINE_SEARCH");
 
@@ -415,7 +426,7 @@ void InputOlvex::set_opt_control::operator()(const char* first, const char*) con
             }
         }
     } else if (domain_count == 0) {
-        messages.push_back("Compulsory parameter 'DOMAIN' not defined!");
+        absent("DOMAIN");
     } else {
         twice("DOMAIN");
     }
@@ -427,7 +438,7 @@ void InputOlvex::set_opt_control::operator()(const char* first, const char*) con
             return registry->get_OptConvergence_Of_Id(ints.value("CONVERGENCE_CONTROL"), true);
         });
     else if (conv_count == 0)
-        messages.push_back("Compulsory parameter 'CONVERGENCE_CONTROL' not defined!");
+        absent("CONVERGENCE_CONTROL");
     else
         twice("CONVERGENCE_CONTROL");
 
@@ -534,6 +545,7 @@ void InputOlvex::set_opt_control::operator()(const char* first, const char*) con
     else if (strings.count("FILTERING_CONCEPT_BOUND_FILTERING") >= 2)
         twice("FILTERING_CONCEPT_BOUND_FILTERING");
 
+    if (stopped) model_input::add_Block_Stop(messages);
     if (!messages.empty()) {
         std::vector<std::string> lines = model_input::fault_Lines(
             "Error in InputOlvex::set_Output_Control:", model_input::block_Line("OPT-CTR", id), messages);

@@ -36,6 +36,7 @@
 #include "optimization/response_function/OptRespFuncVariableBound.h"
 #include "output/LogSinks.h"
 
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <utility>
@@ -98,6 +99,7 @@ const char* const kHeading = "Error in InputOlvex::set_respfunc:";
 // Everything stage 1 derives from one block.
 struct ResponseValues {
     int id = 0;
+    const char* block_first = nullptr;  // where the block starts
     std::string type;
     std::vector<Opt::OptDesVarBasis*> desvar;
     bool repeated_desvar = false;
@@ -404,16 +406,34 @@ std::vector<Opt::OptRespFuncBasis*> construct_Stress(const ResponseValues& v) {
             failed.push_back("Error in InputOlvex::set_respfunc: Analysis of resp. func. " + id +
                              " is not of correct type! Exit! \n");
     }
-    if (v.stress_type == "NONE")
+    // A field not given but standing after where the block ended early was
+    // not read: the line on that stop says so, in place of its absence.
+    bool stopped = false;
+    auto absent = [&](std::initializer_list<const char*> keys) {
+        for (const char* key : keys)
+            if (model_input::unread_After_Stop(v.block_first, key)) {
+                stopped = true;
+                return false;
+            }
+        return true;
+    };
+    if (v.stress_type == "NONE" && absent({"STRESS_TYPE"}))
         failed.push_back("Error in InputOlvex::set_respfunc: No stress type specified for response function " + id +
                          "! Exit! \n");
-    if (v.state_derivative_id == 0)
+    if (v.state_derivative_id == 0 && absent({"STATE_DERIVATIVE"}))
         failed.push_back("Error in InputOlvex::set_respfunc: No state derivative specified for resonse function " +
                          id + "! Exit!, \n");
-    if (v.elements.empty() && v.domains.empty())
+    if (v.elements.empty() && v.domains.empty() && absent({"DOMAIN", "ELEMENTS"}))
         failed.push_back(
             "Error in InputOlvex::set_respfunc: Neither 'DOMAIN' nor 'ELEMENTS' specified for response function " +
             id + "! Exit! \n");
+    if (stopped && failed.empty()) {
+        failed.push_back(kHeading);
+        model_input::add_Block_Stop(failed);
+        failed.push_back("Exit!");
+    } else if (stopped) {
+        model_input::add_Block_Stop(failed);
+    }
     if (!failed.empty()) OLVEX_FAIL_LINES(failed);
     std::vector<OptRespFuncBasis*> created;
     if (!linear && !nonlinear) return created;
@@ -555,6 +575,7 @@ std::vector<Opt::OptRespFuncBasis*> construct(const ResponseValues& v) {
 
 void InputOlvex::set_respfunc::operator()(const char* first, const char*) const {
     ResponseValues v;
+    v.block_first = first;
     // Stage 1 and 2: the key checks and their report.
     const std::vector<std::string> messages = check_Keys(*tables, v, first);
     if (!messages.empty()) {

@@ -23,6 +23,7 @@
 #include "control/mesh_regularization/MeshRegularBasis.h"
 #include "math/global_mat_vec/GlobalMatrixVectorCreator.h"
 #include "optimization/OptProblemBasis.h"
+#include "output/FatalExitNote.h"
 #include "output/LogSinks.h"
 
 #include <string>
@@ -43,6 +44,20 @@ struct ProblemTables : KeywordTables {
         reset_String_Vector_Table(string_lists);
     }
 };
+
+// A job the registry holds already, named below its refusal: the
+// MASTERJOB field of this block, its line and the job.
+struct RepeatedJob {
+    const char* block_first;
+    std::string job;
+};
+std::string repeated_Job_Line(const RepeatedJob* repeated) {
+    const char* field = InputBasis::find_Field_In_Block(repeated->block_first, "MASTERJOB");
+    return "Field 'MASTERJOB' of PC-PROBLEM (" + InputBasis::where_Is(field ? field : repeated->block_first) +
+           ") names " + repeated->job +
+           ", which a MASTERJOB before it names already: every job is listed once, in the one PC-PROBLEM block "
+           "of the file! Exit!";
+}
 
 }  // namespace
 
@@ -123,6 +138,8 @@ void InputOlvex::set_Problem_Definition_Block::operator()(const char* first, con
         }
         // A job that names no problem: the registry's refusal, with why.
         if (!problem) GlobalObjectManager::refuse_Null_Masterjob({model_input::missing_Job_Line(kinds[i], ids[i], first)});
+        const RepeatedJob repeated{first, kinds[i] + " " + std::to_string(ids[i])};
+        const FatalExitNote note(&repeated_Job_Line, &repeated);
         registry->add_Masterjob(problem, true);
     }
 

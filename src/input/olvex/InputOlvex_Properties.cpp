@@ -87,14 +87,19 @@ VRule choice_Field(const char* keyword, const std::vector<const char*>& words, K
 VRule bare_Keyword(const char* keyword) { return blanks() >> sp::str_p(keyword) >> white_space(); }
 VRule header(const VRule& lead, KeywordTables& t) { return typed_Header(lead, "EL-PROP", t.ints); }
 
-// The lines of a refused thickness or area, under the action's heading.
-olvex_log::Lines size_Fault_Lines(const char* kind, int id, const char* what) {
-    return {olvex_log::format("Error in InputOlvex::set_Property%s:", kind),
-            olvex_log::format("error by reading Property %s with ID %i", kind, id),
-            olvex_log::format("Property-%s should be greater than 0", what),
-            olvex_log::format("error in function InputOlvex::set_Property%s!", kind),
-            "Execution stopped!",
-            " "};
+// Ends the run on a thickness or area that is not greater than 0: the
+// lines of the action, then the field with its value, block and line.
+[[noreturn]] void refuse_Size(const char* kind, int id, const char* what, const char* key, double value,
+                              const char* block_first) {
+    const char* field = InputBasis::find_Field_In_Block(block_first, key);
+    OLVEX_FAIL_LINES(olvex_log::format("Error in InputOlvex::set_Property%s:", kind),
+                     olvex_log::format("error by reading Property %s with ID %i", kind, id),
+                     olvex_log::format("Property-%s should be greater than 0", what),
+                     olvex_log::format("error in function InputOlvex::set_Property%s!", kind), "Execution stopped!",
+                     " ",
+                     model_input::field_Line(model_input::BlockPlace{"EL-PROP", id, field ? field : block_first}, key,
+                                             "is " + model_input::read_Back_Text(value) +
+                                                 ", where it must be greater than 0! Exit!"));
 }
 
 // Prestresses whose products would overflow (see magnitude_Fault).
@@ -287,7 +292,7 @@ void InputOlvex::set_PropertyMembrane1::operator()(const char* block_first, cons
         for (int i = 0; i < 3; ++i)
             fibres(i, c) =
                 tables->doubles.count(fibre_keys[c][i]) == 1 ? tables->doubles.value(fibre_keys[c][i]) : ab(i, c);
-    if (!(thickness > 0.0)) OLVEX_FAIL_LINES(size_Fault_Lines("Membrane1", id, "Thickness"));
+    if (!(thickness > 0.0)) refuse_Size("Membrane1", id, "Thickness", "THICKNESS", thickness, block_first);
     check_Prestress(heading, id, {{"SIG11", sig11}, {"SIG22", sig22}, {"SIG12", sig12}});
 
     PropertyMembrane1* p = new PropertyMembrane1(id, thickness, sig11, sig22, sig12, ab, lagrange, pattern, fibres);
@@ -305,7 +310,7 @@ void InputOlvex::set_PropertyTruss1::operator()(const char* block_first, const c
     const double area = compulsory(heading, tables->doubles, "AREA");
     const double sig11 = compulsory(heading, tables->doubles, "SIG11");
     const std::string lagrange = compulsory(heading, tables->strings, "LAGRANGE");
-    if (!(area > 0.0)) OLVEX_FAIL_LINES(size_Fault_Lines("Truss1", id, "Area"));
+    if (!(area > 0.0)) refuse_Size("Truss1", id, "Area", "AREA", area, block_first);
     check_Prestress(heading, id, {{"SIG11", sig11}});
 
     PropertyTruss1* p = new PropertyTruss1(id, area, sig11, lagrange);
@@ -328,6 +333,9 @@ void InputOlvex::set_PropertyShell8::operator()(const char* block_first, const c
     const std::string force = compulsory(heading, tables->strings, "FORCE");
     const bool has_thickness = tables->doubles.count("THICKNESS") == 1;
     const double thickness = optional(heading, tables->doubles, "THICKNESS", -1.0);
+    // A thickness given must be positive: a shell of no or negative
+    // thickness would be reported as an inverted element when built.
+    if (has_thickness && !(thickness > 0.0)) refuse_Size("Shell8", id, "Thickness", "THICKNESS", thickness, block_first);
     if (eas.size() != 5) OLVEX_FAIL_LINES(heading, "wrong size of EAS");
     // Each count sizes the element's EAS matrices: it is bounded by the
     // largest count of its group in the element's table of modes.

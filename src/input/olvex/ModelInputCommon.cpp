@@ -326,6 +326,10 @@ void add_Block_Stop(std::vector<std::string>& lines) {
     if (!stop.empty() && std::find(lines.begin(), lines.end(), stop) == lines.end()) lines.push_back(std::move(stop));
 }
 
+bool unread_After_Stop(const char* block_first, const char* key) {
+    return InputBasis::find_Field_In_Block(block_first, key) && !InputBasis::block_Stop_Line().empty();
+}
+
 void BlockFaults::compulsory(int count, const char* key, const char* multiple_prefix) {
     check_Compulsory(messages, count, key, multiple_prefix);
     if (count == 0) add_Block_Stop(notes);

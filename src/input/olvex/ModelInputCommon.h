@@ -58,6 +58,11 @@ inline void check_Compulsory(std::vector<std::string>& messages, int count, cons
 // (InputBasis::block_Stop_Line), for a refusal of a field it lacks; nothing
 // when the block ended in order or the line is there already.
 void add_Block_Stop(std::vector<std::string>& lines);
+// Whether the field `key`, which the action found not given, stands in the
+// text of its block (starting at `block_first`) after where the block ended
+// early: the fields after the stop were not read, so the field is not
+// absent, and the stop line (add_Block_Stop) says what happened.
+bool unread_After_Stop(const char* block_first, const char* key);
 
 // Solution controls that can never be met are refused: with the keywords
 // given once, an iteration limit below 1 adds "Variable '<KEY>' = <n>: an

@@ -191,9 +191,8 @@ std::vector<double> buckling_Factors(const olvex_test::RunResult& r) {
 
 // Linear buckling: the tip tied to a master prescribed u_x = -1/120000 loads
 // the strip as the same value on the tip nodes does (to 1e-9), that is as an
-// axial force 1, the plain run's node load (to 1e-3: the prescribed
-// shortening and the tip force load the shell a little differently); its
-// pre-load writes the value at the tip. out.err stays empty.
+// axial force 1, the plain run's node load (to 1e-6); its pre-load writes the
+// value at the tip. out.err stays empty.
 TEST(TiedPrescribedValue, LinearBucklingLoadsTheStripThroughTheTie) {
     const auto plain = run_olvex_on(strip());
     const auto direct = run_olvex_on(strip_Prescribed(false));
@@ -210,7 +209,7 @@ TEST(TiedPrescribedValue, LinearBucklingLoadsTheStripThroughTheTie) {
     ASSERT_EQ(t.size(), 3u);
     for (size_t k = 0; k < 3; ++k) {
         EXPECT_NEAR(t[k], d[k], 1e-9 * d[k]) << "mode " << k + 1;
-        EXPECT_NEAR(t[k], p[k], 1e-3 * p[k]) << "mode " << k + 1;
+        EXPECT_NEAR(t[k], p[k], 1e-6 * p[k]) << "mode " << k + 1;
     }
     const GidResults res = GidResults::parse(tied.file("out.post.res"));
     const olvex_test::GidResult& u = res.first("Displacement");

@@ -41,6 +41,25 @@ void free_Vectors(std::vector<GlobalVectorBasis*>& vectors) {
     vectors.clear();
 }
 
+// The step whose curve value is asked: a curve that does not reach its time
+// is refused by the curve, and the line below names the analysis, the curve
+// and how the step's time follows from the step number.
+struct CurveStep {
+    const AnalysisBasis* analysis;
+    const LoadCurveBasis* curve;
+    int step;
+    int num_steps;
+};
+std::string curve_Step_Line(const CurveStep* at) {
+    std::string analysis = input_names::name_Of(at->analysis, "PC-ANALYSIS", at->analysis->get_ID());
+    if (analysis.empty()) analysis = "PC-ANALYSIS " + std::to_string(at->analysis->get_ID());
+    std::string curve = input_names::name_Of(at->curve, "LD-CURVE", at->curve->get_ID());
+    if (curve.empty()) curve = "LD-CURVE " + std::to_string(at->curve->get_ID());
+    return olvex_log::format("%s reads its CURVE %s at step %d, time %d: the time of step n is n times the step "
+                             "size, here 1, so the curve must reach time %d (NUM_STEP = %d)! Exit!",
+                             analysis.c_str(), curve.c_str(), at->step, at->step, at->num_steps, at->num_steps);
+}
+
 }  // namespace
 
 std::string AnalysisStaGeoNonLin::several_Analyses_Note(const void* analysis) {
@@ -407,7 +426,11 @@ void AnalysisStaGeoNonLin::perform_Time_Step_Loop() {
 
 bool AnalysisStaGeoNonLin::evaluate_Time_Step() {
     ensure_Defined(2);
-    lambda = curve->calc_Factor(static_cast<double>(step_counter));
+    {
+        const CurveStep at{this, curve, step_counter, num_steps};
+        const FatalExitNote note(&curve_Step_Line, &at);
+        lambda = curve->calc_Factor(static_cast<double>(step_counter));
+    }
     // Under displacement control the curve gives the controlled displacement.
     controlled_target = lambda;
     step_converged = false;
@@ -756,13 +779,27 @@ void AnalysisStaGeoNonLin::perform_Eigenvalue_Analysis() {
         eigen_solver->solve_Eigen_System(K_tangent, identity, n, eigenvectors, values.get(), success,
                                          SolverEigenBasis::SecondMatrix::Semidefinite);
     }
-    if (!success)
-        OLVEX_FAIL_LINES(eigen_Solve_Failure(
+    if (!success) {
+        olvex_log::Lines lines = eigen_Solve_Failure(
             "Error in AnalysisStaGeoNonLin::perform_Eigenvalue_Analysis:",
             "supplementary eigenvalue analysis of the tangent stiffness", *eigen_solver, n,
             "The tangent stiffness of the converged state is not positive definite (a limit or bifurcation point "
             "passed?).",
-            SolverEigenBasis::Cause::Stiffness));
+            SolverEigenBasis::Cause::Stiffness);
+        // The check of the nonlinear statics is the one that stops the path:
+        // say where, and that the path itself goes on without it.
+        if (rules.class_name != std::string("AnalysisPneumaticStructures")) {
+            const std::string place =
+                input_names::field_Place_Of(this, "SIMULTANEOUS_EIGENVALUE_ANALYSIS");
+            lines.push_back(olvex_log::format(
+                "The tangent of step %d (load factor %g) lost its positive definiteness: the path has passed a "
+                "limit or bifurcation point, where the eigenvalue analysis of the tangent asked by "
+                "SIMULTANEOUS_EIGENVALUE_ANALYSIS%s ends the run; without that field the path runs on past it. "
+                "Exit!",
+                step_counter, lambda_conv, place.empty() ? "" : (" (" + place + ")").c_str()));
+        }
+        OLVEX_FAIL_LINES(lines);
+    }
     for (int k = 0; k < n; ++k) eigenvalues[static_cast<size_t>(k)] = values->get_Value_At(k);
     smallest_eigenvalue = eigenvalues[0];
     if (step_counter == 1 || rules.modes_every_step)

@@ -8,6 +8,9 @@
 #include "output/LogSinks.h"
 #include "output/RestartFile.h"
 
+#include <algorithm>
+#include <map>
+
 void BcDirichletBasis::reset_Equation_Nr(Dof*) {}
 
 std::string BcDirichletBasis::unknown_Words(std::size_t) const { return ""; }
@@ -69,16 +72,102 @@ void BcDirichletBasis::activate_On_Node(Node* node, const std::vector<int>& dof_
             dof->activate_BCDirichlet(this, node->get_ID(), load_case);
             continue;
         }
-        warn_Missing_Dof_At_Activation(heading, node->get_ID());
+        warn_Missing_Dof_At_Activation(heading, node);
     }
 }
 
-void BcDirichletBasis::warn_Missing_Dof_At_Activation(const char* heading, int node_id) {
+namespace {
+
+// The collection under way (see BcDirichletBasis::MissingDofs), or null.
+BcDirichletBasis::MissingDofs* g_missing_dofs = nullptr;
+
+// The nodes each block has named, so that a block says it once.
+std::map<const BcDirichletBlock*, std::vector<const Node*>>& named_Missing() {
+    static std::map<const BcDirichletBlock*, std::vector<const Node*>> named;
+    return named;
+}
+
+void warn_Activation(const char* heading, int node_id) {
     if (heading) rWarning("%s", heading);
     rWarning("Dirichlet BCs were defined at not active DOFs for Node %d.", node_id);
     rWarning("These BCs have been eliminated (computation goes on).");
     rWarning("Please correct the input for the next time.");
     rWarning("%s", "");
+}
+
+void warn_Deactivation(const char* heading, int node_id) {
+    if (heading) rWarning("%s", heading);
+    rWarning("No active Dirichlet BCs at DOFs for Node %d.", node_id);
+    rWarning("These BCs are ignored (computation goes on).");
+    rWarning("%s", "");
+}
+
+}  // namespace
+
+BcDirichletBasis::MissingDofs::MissingDofs(const BcDirichletBlock* block, bool activation)
+    : block_(block), activation_(activation), outer_(g_missing_dofs) {
+    g_missing_dofs = this;
+}
+
+void BcDirichletBasis::MissingDofs::add(const char* heading, const Node* node) {
+    if (!heading_) heading_ = heading;
+    if (std::find(nodes_.begin(), nodes_.end(), node) == nodes_.end()) nodes_.push_back(node);
+}
+
+namespace {
+
+// "11, 12, 13 and 2 more": up to ten node IDs, then how many more.
+std::string node_List(const std::vector<const Node*>& nodes) {
+    const std::size_t shown = std::min<std::size_t>(nodes.size(), 10);
+    std::string list;
+    for (std::size_t i = 0; i < shown; ++i) list += (i ? ", " : "") + std::to_string(nodes[i]->get_ID());
+    if (nodes.size() > shown) list += " and " + std::to_string(nodes.size() - shown) + " more";
+    return list;
+}
+
+}  // namespace
+
+BcDirichletBasis::MissingDofs::~MissingDofs() {
+    g_missing_dofs = outer_;
+    if (nodes_.empty()) return;
+    auto& named = named_Missing();
+    auto it = named.find(block_);
+    // Said already: the same nodes on activation, any on deactivation.
+    if (it != named.end() && (!activation_ || it->second == nodes_)) return;
+    named[block_] = nodes_;
+    if (activation_)
+        warn_Activation(heading_, nodes_.front()->get_ID());
+    else
+        warn_Deactivation(heading_, nodes_.front()->get_ID());
+    std::string block = input_names::name_Of(block_, "BC-DIRICHLET", block_ ? block_->get_ID() : 0);
+    if (block.empty()) block = block_ ? "BC-DIRICHLET " + std::to_string(block_->get_ID()) : "A Dirichlet condition";
+    // A node in no element has no DOF at all; one in elements lacks only
+    // the DOF types they do not take.
+    std::vector<const Node*> loose, lacking;
+    for (const Node* node : nodes_) (node->get_Dofs().empty() ? loose : lacking).push_back(node);
+    std::string what;
+    if (!loose.empty())
+        what = std::string(loose.size() == 1 ? "node " : "nodes ") + node_List(loose) + ", which " +
+               (loose.size() == 1 ? "belongs" : "belong") + " to no element of the analysis's domain";
+    if (!lacking.empty())
+        what += (what.empty() ? "" : ", and ") + std::string("DOFs that ") + (lacking.size() == 1 ? "node " : "nodes ") +
+                node_List(lacking) + (lacking.size() == 1 ? " does" : " do") +
+                " not have (their elements take no such DOF)";
+    rWarning("%s", (block + " holds " + what + ": its conditions there hold nothing.").c_str());
+}
+
+void BcDirichletBasis::warn_Missing_Dof_At_Activation(const char* heading, const Node* node) {
+    if (g_missing_dofs)
+        g_missing_dofs->add(heading, node);
+    else
+        warn_Activation(heading, node->get_ID());
+}
+
+void BcDirichletBasis::warn_Missing_Dof_At_Deactivation(const char* heading, const Node* node) {
+    if (g_missing_dofs)
+        g_missing_dofs->add(heading, node);
+    else
+        warn_Deactivation(heading, node->get_ID());
 }
 
 Node* BcDirichletBasis::first_Node_For_Copy(const std::vector<Node*>& nodes, const char* kind) {
@@ -106,9 +195,6 @@ void BcDirichletBasis::deactivate_On_Node(Node* node, const std::vector<int>& do
             dof->deactivate_BCDirichlet(this);
             continue;
         }
-        if (heading) rWarning("%s", heading);
-        rWarning("No active Dirichlet BCs at DOFs for Node %d.", node->get_ID());
-        rWarning("These BCs are ignored (computation goes on).");
-        rWarning("%s", "");
+        warn_Missing_Dof_At_Deactivation(heading, node);
     }
 }

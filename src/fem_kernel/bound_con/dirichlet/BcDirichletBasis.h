@@ -93,6 +93,30 @@ public:
     // messages that name where a condition comes from.
     int get_Block_ID() const;
 
+    // While a block activates (or deactivates) its conditions, the nodes
+    // that lack a DOF a condition holds are collected rather than warned of
+    // one by one: at the end of the scope the warning is said once, for the
+    // first such node, and a line below it names the block and the nodes (up
+    // to ten, then how many more): those in no element, and those whose
+    // elements take no such DOF. A block that has said so for the same
+    // nodes says nothing again, neither on a later activation nor when
+    // deactivated.
+    class MissingDofs {
+    public:
+        MissingDofs(const BcDirichletBlock* block, bool activation);
+        ~MissingDofs();
+        MissingDofs(const MissingDofs&) = delete;
+        MissingDofs& operator=(const MissingDofs&) = delete;
+        void add(const char* heading, const Node* node);
+
+    private:
+        const BcDirichletBlock* block_;
+        bool activation_;
+        const char* heading_ = nullptr;
+        std::vector<const Node*> nodes_;
+        MissingDofs* outer_;
+    };
+
     // The restart keyword of a type code ("SPC-ZERO", ...), or null.
     static const char* restart_Keyword(int type);
     // Whether conditions of the type can write restart text.
@@ -111,7 +135,9 @@ protected:
                           const CompCase* load_case);
     void deactivate_On_Node(Node* node, const std::vector<int>& dof_types, const char* heading);
     // The warning of an activation that meets a DOF type the node lacks.
-    static void warn_Missing_Dof_At_Activation(const char* heading, int node_id);
+    static void warn_Missing_Dof_At_Activation(const char* heading, const Node* node);
+    // The same for a deactivation.
+    static void warn_Missing_Dof_At_Deactivation(const char* heading, const Node* node);
     // The first node of a give_Copy list; an empty list ends the run.
     static Node* first_Node_For_Copy(const std::vector<Node*>& nodes, const char* kind);
     // Appends "  NODE  <id>" and the items, joined by ",  ", as one line to

@@ -47,10 +47,12 @@ void BcDirichletBlock::make_Dofs() {
 }
 
 void BcDirichletBlock::activate_Yourself(const CompCase* load_case) {
+    BcDirichletBasis::MissingDofs missing(this, true);
     for (BcDirichletBasis* condition : conditions) condition->activate_Yourself(load_case);
 }
 
 void BcDirichletBlock::deactivate_Yourself() {
+    BcDirichletBasis::MissingDofs missing(this, false);
     for (BcDirichletBasis* condition : conditions) condition->deactivate_Yourself();
 }
 

@@ -19,7 +19,7 @@ void BcDirichletMpcCoupling::deactivate_Yourself() {
         if (dof)
             dof->deactivate_BCDirichlet(this);
         else
-            warn_Missing_Dof_At_Activation(nullptr, node->get_ID());
+            warn_Missing_Dof_At_Activation(nullptr, node);
     }
 }
 

@@ -5,8 +5,11 @@
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "output/LogSinks.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -60,12 +63,79 @@ void BcDirichletRbe::lever_Arm(const Node* dependent, double d[3]) const {
 
 void BcDirichletRbe::make_Dofs() { master->add_Dofs(MASTER_DOF_TYPES); }
 
+std::string BcDirichletRbe::replaced_Words(std::size_t k) const {
+    // The master's unknowns are numbered together, when the first tied DOF
+    // is: the k-th is its k-th free DOF in equation order.
+    std::vector<const Dof*> unknowns;
+    for (const auto& entry : master->get_Dofs())
+        if (!entry.second->has_BCDirichlet() && entry.second->get_Eqn_Nr() > 0) unknowns.push_back(entry.second);
+    std::sort(unknowns.begin(), unknowns.end(),
+              [](const Dof* a, const Dof* b) { return a->get_Eqn_Nr() < b->get_Eqn_Nr(); });
+    if (k >= unknowns.size()) return "";
+    const int type = unknowns[k]->get_Type();
+    const int rotations[3] = {ROT_X, ROT_Y, ROT_Z};
+    const int* rotation = std::find(rotations, rotations + 3, type);
+    if (rotation == rotations + 3) return "";
+    const std::size_t component = static_cast<std::size_t>(rotation - rotations);
+
+    // A turn theta a of the master moves a tied node by a x d: its tied
+    // component along e_t is a . (d x e_t). An axis is free when that is 0
+    // for every tied node and DOF type. Tried: the global axes, then each
+    // lever arm's direction (tied nodes on one line through the master).
+    std::vector<std::array<double, 3>> axes = {{{1, 0, 0}}, {{0, 1, 0}}, {{0, 0, 1}}};
+    double scale = 0.0;
+    for (const Node* n : dependent_nodes) {
+        double d[3];
+        lever_Arm(n, d);
+        const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        scale = std::max(scale, length);
+        if (length > 0.0) axes.push_back({{d[0] / length, d[1] / length, d[2] / length}});
+    }
+    if (scale == 0.0) return "";
+    auto moves_Tied = [&](const std::array<double, 3>& a) {
+        for (const Node* n : dependent_nodes) {
+            double d[3];
+            lever_Arm(n, d);
+            const double m[3] = {a[1] * d[2] - a[2] * d[1], a[2] * d[0] - a[0] * d[2], a[0] * d[1] - a[1] * d[0]};
+            for (int t : dof_types)
+                if (t >= DISP_X && t <= DISP_Z && std::fabs(m[t - DISP_X]) > 1e-9 * scale) return true;
+        }
+        return false;
+    };
+    for (const std::array<double, 3>& a : axes) {
+        // The unknown at fault must turn about the free axis.
+        if (std::fabs(a[component]) < 1e-12 || moves_Tied(a)) continue;
+        std::string tied;
+        for (std::size_t i = 0; i < dependent_nodes.size(); ++i)
+            tied += (i == 0 ? "" : i + 1 == dependent_nodes.size() ? " and " : ", ") +
+                    std::to_string(dependent_nodes[i]->get_ID());
+        return olvex_log::format(
+            "%s ties node%s %s to master node %d, and a turn of the master about (%g, %g, %g) moves none of the "
+            "tied DOFs: %s of node %d is free (tie nodes off that axis, or hold the master's rotation).",
+            origin().c_str(), dependent_nodes.size() == 1 ? "" : "s", tied.c_str(), master->get_ID(), a[0] + 0.0,
+            a[1] + 0.0, a[2] + 0.0, Dof::type_Name(type), master->get_ID());
+    }
+    return "";
+}
+
 void BcDirichletRbe::activate_For(const CompCase* load_case) {
     make_Dofs();
     // DOFs the dependent nodes received after construction are tied as well.
     collect_Dependent_Dofs();
-    for (Node* n : dependent_nodes)
-        activate_On_Node(n, dof_types, "Warning in BcDirichletRbe::activate_Yourself:", load_case);
+    // A DOF that the body still holds through its own tie since its
+    // deactivation is met again by the same condition: nothing changes, and
+    // no warning is due. A DOF that another condition holds now is taken
+    // over as usual, with its warning.
+    const bool kept = still_tied;
+    still_tied = false;
+    for (Node* n : dependent_nodes) {
+        std::vector<int> types;
+        for (int type : dof_types) {
+            const Dof* dof = kept ? n->find_Dof(type) : nullptr;
+            if (!dof || dof->get_BCDirichlet() != this) types.push_back(type);
+        }
+        activate_On_Node(n, types, "Warning in BcDirichletRbe::activate_Yourself:", load_case);
+    }
     check_Master_Chain();
 }
 

@@ -20,8 +20,9 @@ public:
 
     // Gives the master its six DOFs.
     void make_Dofs() override;
-    // Does nothing: the dependent DOFs stay tied.
-    void deactivate_Yourself() override {}
+    // The ties hold on when the body is deactivated (a tied DOF stays
+    // expressed through the master); the next activation meets them again.
+    void deactivate_Yourself() override { still_tied = true; }
     // Numbers the master node's DOFs that are still unnumbered.
     void set_Equation_Nr(int& counter, Dof* dof) override;
     // Clears the master node's equation numbers with the dependent DOF's, so
@@ -46,6 +47,12 @@ public:
             for (int type : dof_types) held.emplace_back(n, type);
     }
     std::vector<Node*> get_Held_Nodes() override { return dependent_nodes; }
+    // Below the refusal of a master equation without stiffness: where the
+    // ties leave a rotation of the master free (its tied nodes on one line
+    // through it, or tied in DOFs that a turn about an axis does not move)
+    // and nothing holds that rotation, the line naming the master, the free
+    // rotation and the tied nodes; "" otherwise.
+    std::string replaced_Words(std::size_t k) const override;
     void write_Restart_Data() override;
     void dump_Restart_Data(RestartFile& file) override;
 
@@ -79,6 +86,8 @@ private:
     std::vector<Node*> dependent_nodes;
     std::unordered_map<Dof*, Node*> dependent_dofs;
     bool own_master;
+    // Deactivated since the last activation: its ties still hold.
+    bool still_tied = false;
 };
 
 #endif

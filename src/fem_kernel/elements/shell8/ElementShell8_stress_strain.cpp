@@ -4,18 +4,29 @@
 #include "fem_kernel/elements/shell8/ElementShell8.h"
 
 #include "fem_kernel/material/MaterialBasis.h"
+#include "output/InputNames.h"
 #include "output/LogSinks.h"
+
+#include <string>
 
 namespace {
 
 // Index pairs of the order 11, 12, 13, 22, 23, 33.
 const int kPair[6][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 2}};
 
-void check_Material(MaterialBasis* material) {
-    if (material->get_Mat_Type() != "MatLinElastIsotropic") {
-        OLVEX_FAIL_LINES(
-            "Error in ElementShell8::s8tmat:", "ElementShell8::s8tmat, Material type is not implemented yet!", "Exit!");
-    }
+// The shell takes the linear isotropic material only: another is refused,
+// and the line below names the element, its material block and type.
+void check_Material(const ElementShell8& element, MaterialBasis* material) {
+    if (material->get_Mat_Type() == "MatLinElastIsotropic") return;
+    std::string name = input_names::name_Of(material, "EL-MAT", material->get_ID());
+    if (name.empty()) name = "EL-MAT " + std::to_string(material->get_ID());
+    const std::string type = input_names::type_Of(material);
+    const std::string place = input_names::element_Place(&element);
+    OLVEX_FAIL_LINES("Error in ElementShell8::s8tmat:", "ElementShell8::s8tmat, Material type is not implemented yet!",
+                     "Exit!",
+                     "Element " + std::to_string(element.get_ID()) + " (SHELL8" + (place.empty() ? "" : ", " + place) +
+                         ") uses " + name + (type.empty() ? "" : " of type " + type) +
+                         ", which it does not take: SHELL8 takes LIN_ELAST_ISOTROPIC only! Exit!");
 }
 
 }  // namespace
@@ -40,7 +51,7 @@ void ElementShell8::s8_isotropic_tensor(const double Gi[3][3], double C[6][6]) {
 
 void ElementShell8::s8tmat(const double g[3][3], const double G[3][3], const double Ginv[3][3], double S[6],
                            double E[6], double C[6][6]) {
-    check_Material(material);
+    check_Material(*this, material);
     s8_green_lagrange_strain(g, G, E);
     s8_isotropic_tensor(Ginv, C);
     s8_stress_from_strain(C, E, S);
@@ -48,7 +59,7 @@ void ElementShell8::s8tmat(const double g[3][3], const double G[3][3], const dou
 
 void ElementShell8::s8tmat_deriv(const double dg[3][3], const double Ginv[3][3], double S[6], double E[6],
                                  double C[6][6]) {
-    check_Material(material);
+    check_Material(*this, material);
     const double zero[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
     s8_green_lagrange_strain(dg, zero, E);
     s8_isotropic_tensor(Ginv, C);

@@ -1,10 +1,12 @@
 #include "fem_kernel/elements/truss1/ElementTruss1.h"
 
+#include "fem_kernel/bound_con/ElementLoadBasis.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/eval_pt/EvalPtBasis.h"
 #include "fem_kernel/material/MaterialBasis.h"
 #include "fem_kernel/node/Node.h"
 #include "fem_kernel/property/PropertyTruss1.h"
+#include "output/InputNames.h"
 #include "output/LogSinks.h"
 
 #include <cmath>
@@ -31,6 +33,23 @@ olvex_log::Lines node_Count_Lines(const char* where, size_t count) {
 }
 
 const char* const kLoadNotDefined = "This load is not yet defined for this special element!";
+
+// Ends the run on an element load a truss does not take: the lines of the
+// load's operation, then the element, the LD-ELEM block that gives it the
+// load, the element kinds that take it, and the node loads a truss takes.
+[[noreturn]] void refuse_Load(const char* operation, const ElementBasis& element, int element_id,
+                              const ElementLoadBasis* load, const char* kind, const char* takes) {
+    const std::string place = input_names::element_Place(&element);
+    const std::string block =
+        load ? input_names::name_Of(load, "LD-ELEM", load->get_ID()) : std::string();
+    OLVEX_FAIL_LINES(
+        olvex_log::format("Error in ElementTruss1::%s:", operation), kLoadNotDefined,
+        olvex_log::format("Element %d (TRUSS1", element_id) + (place.empty() ? "" : ", " + place) +
+            ") takes no " + kind + " load" +
+            (block.empty() ? std::string() : ": " + block + " gives it one") + ". " + takes +
+            "; a truss is loaded by forces on its nodes (LD-NODE)! Exit!");
+}
+const char* const kSurfaceLoads = "Snow and pressure loads act on MEMBRANE1, SHELL8 and SHELL_NURBS_KL elements";
 
 // Column difference X(:,1) - X(:,0).
 boost::numeric::ublas::bounded_vector<double, 3> tangent_Of(const ElementBasis::Matrix& X) {
@@ -188,14 +207,15 @@ void ElementTruss1::calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& M, Vector& F_int,
 void ElementTruss1::calc_And_Ass_Complete_Load(GlobalVectorBasis&) {
     OLVEX_FAIL_LINES("Error in ElementTruss1::calc_And_Ass_Complete_Load:", kLoadNotDefined);
 }
-void ElementTruss1::calc_Load_Pres(ElementLoadBasis*, Vector&) {
-    OLVEX_FAIL_LINES("Error in ElementTruss1::calc_Load_Pres:", kLoadNotDefined);
+void ElementTruss1::calc_Load_Pres(ElementLoadBasis* load, Vector&) {
+    refuse_Load("calc_Load_Pres", *this, ID, load, "pressure", kSurfaceLoads);
 }
-void ElementTruss1::calc_Load_Snow(ElementLoadBasis*, Vector&) {
-    OLVEX_FAIL_LINES("Error in ElementTruss1::calc_Load_Snow:", kLoadNotDefined);
+void ElementTruss1::calc_Load_Snow(ElementLoadBasis* load, Vector&) {
+    refuse_Load("calc_Load_Snow", *this, ID, load, "snow", kSurfaceLoads);
 }
-void ElementTruss1::calc_Load_Dead(ElementLoadBasis*, Vector&) {
-    OLVEX_FAIL_LINES("Error in ElementTruss1::calc_Load_Dead:", kLoadNotDefined);
+void ElementTruss1::calc_Load_Dead(ElementLoadBasis* load, Vector&) {
+    refuse_Load("calc_Load_Dead", *this, ID, load, "dead",
+                "Dead loads act on MEMBRANE1, SHELL8, SHELL_NURBS_KL and solid elements");
 }
 
 void ElementTruss1::calc_Load_Temperature(ElementLoadBasis*, Vector&) {
