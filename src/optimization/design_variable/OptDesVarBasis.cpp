@@ -1,7 +1,10 @@
 #include "optimization/design_variable/OptDesVarBasis.h"
 
+#include "control/Domain.h"
 #include "optimization/variable_bound/OptVarBoundBasis.h"
 #include "output/LogSinks.h"
+
+#include <algorithm>
 
 namespace Opt {
 
@@ -83,6 +86,15 @@ int OptDesVarBasis::enforce_Bounds() {
         if (bound_active) ++acted;
     }
     return acted;
+}
+
+std::vector<ElementBasis*> OptDesVarBasis::get_Influenced_Elements_In(const Domain* domain) {
+    std::vector<ElementBasis*> elements = get_Influenced_Elements();
+    if (!domain) return elements;
+    elements.erase(std::remove_if(elements.begin(), elements.end(),
+                                  [domain](const ElementBasis* e) { return !domain->holds_Element(e); }),
+                   elements.end());
+    return elements;
 }
 
 }  // namespace Opt

@@ -31,7 +31,7 @@ void OptRespFuncStrainEnergyBasis::comp_Gradients_Adjoint_Semi_Analytic(GlobalVe
 double OptRespFuncStrainEnergyBasis::position_Derivative(OptDesVarBasis* variable, bool exact, bool per_element) {
     require_Foreward("OptRespFuncStrainEnergy::comp_Gradients_Adjoint_Semi_Analytic",
                      "Requested approximation of derivatives not implemented yet! Exit!");
-    const std::vector<ElementBasis*> elements = variable->get_Influenced_Elements();
+    const std::vector<ElementBasis*> elements = response_Elements(variable);
     const double h = perturbation_Size(variable);
     if (elements.empty() || !(h != 0.0)) return 0.0;
     const size_t n = elements.size();
