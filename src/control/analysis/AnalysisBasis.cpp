@@ -139,8 +139,12 @@ void AnalysisBasis::give_Up_Equation_System() {
     holding = false;
 }
 
+bool AnalysisBasis::holds_Equation_System() const {
+    return holding && (marked_nodes.empty() || marked_nodes.front()->get_Equation_Hold() == hold);
+}
+
 void AnalysisBasis::take_Equation_System() {
-    if (!numbered || holding) return;
+    if (!numbered || holds_Equation_System()) return;
     number_Equations_Again();
 }
 

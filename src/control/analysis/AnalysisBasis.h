@@ -74,8 +74,10 @@ public:
     // once.
     void take_Equation_System();
     // Whether the supports and equation numbers on this analysis's nodes are
-    // its own.
-    bool holds_Equation_System() const { return holding; }
+    // its own: no other analysis has numbered one of them since, and the
+    // nodes still carry its record (the end of a problem, which takes every
+    // support and number down, clears the records on the nodes).
+    bool holds_Equation_System() const;
 
     // ------------------------------------------------ shared result writers
     // Each does nothing at all (no flush either) when the writer does not
