@@ -84,17 +84,21 @@ TimeSplit split_Time(double t) {
 // input and stay where they are). Equation numbers belong to the problem
 // that made them: a node that a later analysis's domain leaves out keeps no
 // number to take a load into, and an analysis that a later problem drives
-// again numbers its equations and attaches its supports afresh. The element
-// loads its load cases activated leave their elements (a temperature its
-// nodes too): the elements of the next problem carry the loads of its own
-// cases only, in their stresses, support forces and load stiffness alike.
+// again numbers its equations and attaches its supports afresh (the nodes
+// no longer record it as theirs). The element loads its load cases activated
+// leave their elements (a temperature its nodes too): the elements of the
+// next problem carry the loads of its own cases only, in their stresses,
+// support forces and load stiffness alike.
 void end_Problem(GlobalObjectManager& registry) {
     for (const auto& entry : registry.element_Loads())
         if (entry.second) entry.second->deactivate_Yourself();
     for (const auto& entry : registry.bc_Dirichlet_Blocks())
         if (entry.second) entry.second->detach_Yourself();
     for (const auto& entry : registry.nodes())
-        if (entry.second) entry.second->reset_Equation_Nr();
+        if (entry.second) {
+            entry.second->reset_Equation_Nr();
+            entry.second->set_Equation_Hold(std::weak_ptr<EquationHold>());
+        }
     AnalysisBasis::forget_Equation_Systems(registry.analyses());
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <set>
 
 Domain::Domain(int id, const std::vector<ElementBasis*>& element_list,
@@ -26,6 +27,16 @@ Domain::~Domain() {}
 void Domain::add_Element(ElementBasis* element) {
     elements.push_back(element);
     grouping_valid = false;
+    element_index_valid = false;
+}
+
+bool Domain::holds_Element(const ElementBasis* element) const {
+    if (!element_index_valid) {
+        element_index.assign(elements.begin(), elements.end());
+        std::sort(element_index.begin(), element_index.end(), std::less<const ElementBasis*>());
+        element_index_valid = true;
+    }
+    return std::binary_search(element_index.begin(), element_index.end(), element, std::less<const ElementBasis*>());
 }
 
 std::vector<Node*>& Domain::get_Nodes() {

@@ -33,6 +33,9 @@ public:
     DesignControl* get_DesignControl() const { return design_control; }
     void set_DesignControl(DesignControl* design) { design_control = design; }
     const std::vector<ElementBasis*>& get_Elements() const { return elements; }
+    // Whether the element is one of the domain's (an index built on the first
+    // question after the element list changed).
+    bool holds_Element(const ElementBasis* element) const;
     const std::vector<PropertyBasis*>& get_Properties() const { return properties; }
     const std::vector<AnalysisBasis*>& get_Analyses() const { return analyses; }
     // Every analysis working on the domain appends itself when it is built.
@@ -44,7 +47,10 @@ public:
     void add_Property(PropertyBasis* property) { properties.push_back(property); }
     void add_Part(Part* part) { parts.push_back(part); }
     void resize_Node_List(std::size_t n) { nodes.resize(n, nullptr); }
-    void resize_Element_List(std::size_t n) { elements.resize(n, nullptr); }
+    void resize_Element_List(std::size_t n) {
+        elements.resize(n, nullptr);
+        element_index_valid = false;
+    }
 
     std::vector<Node*>& get_Nodes();
     std::vector<MaterialBasis*>& get_Materials();
@@ -91,6 +97,9 @@ private:
     std::vector<Part*> parts;
     std::vector<AnalysisBasis*> analyses;
     bool grouping_valid;
+    // The elements in address order, for holds_Element; empty until asked.
+    mutable std::vector<const ElementBasis*> element_index;
+    mutable bool element_index_valid = false;
     bool shell_orientation_judged = false;
     DesignControl* design_control = nullptr;
 };

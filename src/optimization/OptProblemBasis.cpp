@@ -1,7 +1,6 @@
 #include "optimization/OptProblemBasis.h"
 
 #include "control/Domain.h"
-#include "control/analysis/AnalysisBasis.h"
 #include "control/mesh_regularization/MeshRegularBasis.h"
 #include "fem_kernel/node/Node.h"
 #include "optimization/design_variable/OptDesVarBasis.h"
@@ -55,6 +54,12 @@ OptProblemBasis::OptProblemBasis(int algorithm_type, int id, OptLineSearchBasis*
             if (collected.insert(variable).second) design_variables.push_back(variable);
     }
     rInfo("Overall number of design variables: %i", static_cast<int>(design_variables.size()));
+    for (OptRespFuncBasis* response : all) {
+        Domain* other = response->get_Analysis_Domain();
+        if (other && other != domain &&
+            std::find(response_domains.begin(), response_domains.end(), other) == response_domains.end())
+            response_domains.push_back(other);
+    }
     for (size_t i = 0; i < design_variables.size(); ++i) design_variables[i]->set_Problem_Index(static_cast<int>(i));
     // Each listed node prints as many of its variables as it is listed times.
     std::unordered_map<int, int> print_count;
@@ -88,11 +93,6 @@ void OptProblemBasis::print_All_Gradients(int, std::vector<OutputBasis*>, const 
     OLVEX_FAIL_LINES("Error in OptProblemBasis::print_All_Gradients:", "Function not implemented yet! Exit!");
 }
 
-OptRespFuncBasis* OptProblemBasis::driven(OptRespFuncBasis* response) {
-    if (AnalysisBasis* analysis = response->get_Response_Analysis()) analysis->take_Equation_System();
-    return response;
-}
-
 void OptProblemBasis::init_Design() {
     const OptDesVarBasis::NodeIndex index = OptDesVarBasis::index_By_Node(design_variables);
     for (OptDesVarBasis* variable : design_variables) variable->detect_Neig_Des_Var(design_variables, index);
@@ -110,7 +110,12 @@ void OptProblemBasis::update_Geometry() {
         node->set_Coords(node->get_X() + u(0), node->get_Y() + u(1), node->get_Z() + u(2));
     }
     for (OptDesVarBasis* variable : design_variables) variable->update_Design();
+    tell_Analyses_Design_Changed();
+}
+
+void OptProblemBasis::tell_Analyses_Design_Changed() {
     domain->set_Status_2_Sys_Mat_Content_Changed();
+    for (Domain* other : response_domains) other->set_Status_2_Sys_Mat_Content_Changed();
 }
 
 int OptProblemBasis::check_Variable_Bounds() {

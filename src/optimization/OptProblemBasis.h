@@ -57,6 +57,11 @@ public:
     void init_Design();
     // Moves the nodes by their pending geometry updates (node vector 0).
     void update_Geometry();
+    // After a design change: the analyses of the domain whose nodes move,
+    // and those of every domain that a response's analysis works on, solve
+    // anew at their next request (a response over an analysis of another
+    // domain follows the design as well).
+    void tell_Analyses_Design_Changed();
     void print_Design(std::vector<OutputBasis*> outputs, const std::string& label1, const std::string& label2);
 
     // ------------------------------------------------ data access
@@ -81,10 +86,6 @@ protected:
     // Rounds out a text with the response function's ID as a floating-point
     // number in default format.
     static std::string id_Text(int id);
-    // The response, after its analysis has taken back its supports and
-    // equation numbers: the responses of one problem may read analyses with
-    // different load cases and domains over the same nodes.
-    static OptRespFuncBasis* driven(OptRespFuncBasis* response);
 
     int algorithm_type;
     std::vector<LinkAndFiltFuncBasis*> filter_functions;
@@ -97,6 +98,8 @@ protected:
     std::vector<OutputBasis*> outputs;
     std::vector<MeshRegularBasis*> regularizations;
     Domain* domain;
+    // The domains of the responses' analyses other than `domain`, each once.
+    std::vector<Domain*> response_domains;
     int act_iter;
     OptLineSearchBasis* line_search;
     TextFileBuffer history_buffer;

@@ -65,6 +65,19 @@ std::vector<double> RunResult::final_eigenvalues() const {
     }
     return values;
 }
+std::vector<std::vector<double>> RunResult::response_history() const {
+    std::vector<std::vector<double>> rows;
+    const std::vector<std::string> lines = split_lines(file("opt_response_iter_curve.dat"));
+    for (size_t i = 1; i < lines.size(); ++i) {
+        std::istringstream row(lines[i]);
+        std::vector<double> values;
+        double v = 0.0;
+        while (row >> v) values.push_back(v);
+        rows.push_back(values);
+    }
+    return rows;
+}
+
 // The heading of the list a fatal error while reading appends to out.err;
 // the list's own lines follow it, each indented by two blanks.
 static const char* const kUnacceptedHeading = "Input text that no block has accepted so far";

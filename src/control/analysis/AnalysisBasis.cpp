@@ -86,17 +86,7 @@ std::string support_Force_Cause_Line(const void* context) {
 
 AnalysisBasis::AnalysisBasis(int id, OutputBasis* output) : ProblemBasis(id), writer(output), status(0) {}
 
-namespace {
-// The analysis whose supports and equation numbers the nodes hold now.
-AnalysisBasis*& equation_Holder() {
-    static AnalysisBasis* holder = nullptr;
-    return holder;
-}
-}  // namespace
-
-AnalysisBasis::~AnalysisBasis() {
-    if (equation_Holder() == this) equation_Holder() = nullptr;
-}
+AnalysisBasis::~AnalysisBasis() {}
 
 void AnalysisBasis::forget_Equation_Systems(const std::map<int, AnalysisBasis*>& analyses) {
     for (const auto& entry : analyses) {
@@ -104,33 +94,62 @@ void AnalysisBasis::forget_Equation_Systems(const std::map<int, AnalysisBasis*>&
         if (!analysis) continue;
         if (analysis->status > 1) analysis->status = 1;
         analysis->numbered = false;
+        analysis->holding = false;
         analysis->held_case = nullptr;
         analysis->held_nodes.clear();
+        analysis->marked_nodes.clear();
+        // The marks on the nodes expire with the record.
+        analysis->hold.reset();
     }
-    equation_Holder() = nullptr;
 }
 
 void AnalysisBasis::hold_Equation_System(CompCase* comp_case, const std::vector<Node*>& nodes) {
-    AnalysisBasis*& holder = equation_Holder();
-    if (holder && holder != this) holder->give_Up_Equation_System();
-    holder = this;
+    std::vector<Node*> reached = nodes;
+    if (comp_case)
+        for (BcDirichletBlock* block : comp_case->get_BcDirichletBlocks())
+            for (BcDirichletBasis* condition : block->get_Conditions()) {
+                const std::vector<Node*> condition_nodes = condition->get_Nodes();
+                reached.insert(reached.end(), condition_nodes.begin(), condition_nodes.end());
+            }
+    // Each analysis found gives up all of its marks, so it is found once.
+    for (Node* node : reached) {
+        const std::shared_ptr<EquationHold> other = node->get_Equation_Hold();
+        if (other && other != hold) other->analysis->give_Up_Equation_System();
+    }
+    if (hold) {
+        // Nodes this analysis reached before and reaches no longer.
+        for (Node* node : marked_nodes)
+            if (node->get_Equation_Hold() == hold) node->set_Equation_Hold(std::weak_ptr<EquationHold>());
+    } else {
+        hold = std::make_shared<EquationHold>(this);
+    }
+    for (Node* node : reached) node->set_Equation_Hold(hold);
     // The errors of the systems numbered next name this analysis.
     const std::string type = input_names::type_Of(static_cast<const void*>(this));
     SolverBasis::set_Next_Equation_Owner(type.empty() ? olvex_log::format("PC-ANALYSIS %d", ID)
                                                       : olvex_log::format("PC-ANALYSIS %d (%s)", ID, type.c_str()));
     held_case = comp_case;
     held_nodes = nodes;
+    marked_nodes.swap(reached);
     numbered = true;
+    holding = true;
 }
 
 void AnalysisBasis::give_Up_Equation_System() {
     if (held_case)
         for (BcDirichletBlock* block : held_case->get_BcDirichletBlocks()) block->detach_Yourself();
     for (Node* node : held_nodes) node->reset_Equation_Nr();
+    for (Node* node : marked_nodes)
+        if (node->get_Equation_Hold() == hold) node->set_Equation_Hold(std::weak_ptr<EquationHold>());
+    holding = false;
+}
+
+bool AnalysisBasis::holds_Equation_System() const {
+    return holding && (marked_nodes.empty() || marked_nodes.front()->get_Equation_Hold() == hold);
 }
 
 void AnalysisBasis::take_Equation_System() {
-    if (!numbered || equation_Holder() == this) return;
+    if (!numbered || holds_Equation_System()) return;
     number_Equations_Again();
 }
 

@@ -6,6 +6,7 @@
 #include "output/LogSinks.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,17 @@ class Dof;
 class GlobalVectorBasis;
 class CompCase;
 class MeshRegularBasis;
+class AnalysisBasis;
+
+// What an analysis leaves on the nodes whose supports and equation numbers
+// are its own (Node::get_Equation_Hold): the analysis that numbers nodes
+// next finds there whose system it takes them from. The record lives as long
+// as the analysis holds the nodes; the nodes keep it weakly.
+class EquationHold {
+public:
+    explicit EquationHold(AnalysisBasis* owner) : analysis(owner) {}
+    AnalysisBasis* const analysis;
+};
 
 // The base of every analysis: a problem with an output writer and a stage
 // counter `status`, operations with which other problems drive it step by
@@ -54,17 +66,24 @@ public:
     // Between problems the supports and equation numbers the analyses set
     // up are taken down: each analysis of `analyses` (the registry's) driven
     // again defines its equation system afresh (the mesh it wrote stays
-    // written), and no analysis holds the nodes any more.
+    // written), and none of them holds a node any more.
     static void forget_Equation_Systems(const std::map<int, AnalysisBasis*>& analyses);
-    // The supports and equation numbers on the nodes are those of the one
-    // analysis that numbered them last. A problem that drives several
-    // analyses calls this before it asks one of them for anything: where
-    // another analysis has numbered the nodes since, this one takes back the
-    // Dirichlet blocks of its own load case and numbers its own domain again.
-    // With the same supports and ordering the numbers come out as before, so
-    // its matrices and vectors stay valid. Nothing happens while this
-    // analysis holds the nodes, or before it has numbered them once.
+    // The supports and equation numbers on the nodes are those of the
+    // analysis that numbered them last (each node records it). Every step of
+    // an analysis that solves or gives a result calls this first, so that no
+    // caller has to: where another analysis has numbered some of its nodes
+    // since, this one takes back the Dirichlet blocks of its own load case
+    // and numbers its own domain again (and stores its own results in the
+    // DOFs again). With the same supports and ordering the numbers come out
+    // as before, so its matrices and vectors stay valid. Nothing happens
+    // while this analysis holds its nodes, or before it has numbered them
+    // once.
     void take_Equation_System();
+    // Whether the supports and equation numbers on this analysis's nodes are
+    // its own: no other analysis has numbered one of them since, and the
+    // nodes still carry its record (the end of a problem, which takes every
+    // support and number down, clears the records on the nodes).
+    bool holds_Equation_System() const;
 
     // ------------------------------------------------ shared result writers
     // Each does nothing at all (no flush either) when the writer does not
@@ -127,11 +146,14 @@ protected:
     // Numbers left by an earlier analysis would survive the count. This
     // analysis holds the nodes from then on (hold_Equation_System).
     void reset_Equation_Numbers(CompCase* comp_case, const std::vector<Node*>& nodes);
-    // Called first whenever this analysis numbers its equations: the analysis
-    // that numbered the nodes before gives up what it set up there (the
-    // blocks of its load case detached, the numbers of its nodes reset to 0),
-    // so that no support or number of it survives into this one's system;
-    // then this one holds them, with the blocks of `comp_case` and `nodes`.
+    // Called first whenever this analysis numbers its equations: every other
+    // analysis whose system reaches one of the nodes this one's reaches (the
+    // nodes of `nodes` and of the conditions of the blocks of `comp_case`)
+    // gives up what it set up (the blocks of its load case detached, the
+    // numbers of its nodes reset to 0), so that no support or number of it
+    // survives into this one's system; then this one holds them, and marks
+    // them as its own. Analyses whose systems reach disjoint nodes keep
+    // theirs side by side.
     void hold_Equation_System(CompCase* comp_case, const std::vector<Node*>& nodes);
     // The kind's numbering for take_Equation_System: its load case's blocks
     // on, its domain numbered with its solver, its matrices and vectors kept
@@ -205,10 +227,14 @@ private:
     std::string input_Name;  // empty: "Analysis <ID>"
 
     // What hold_Equation_System was last given: the load case whose blocks
-    // this analysis attached (not owned) and the nodes it numbered.
+    // this analysis attached (not owned) and the nodes it numbered; the nodes
+    // its system reaches, which carry its record `hold`.
     CompCase* held_case = nullptr;
     std::vector<Node*> held_nodes;
+    std::vector<Node*> marked_nodes;
+    std::shared_ptr<EquationHold> hold;
     bool numbered = false;
+    bool holding = false;
 };
 
 #endif

@@ -5,10 +5,12 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 class Dof;
+class EquationHold;
 class ElementBasis;
 class GlobalVectorBasis;
 class RestartFile;
@@ -52,6 +54,11 @@ public:
     int get_Coupling_Role() const { return coupling_role; }
     const std::vector<Node*>& get_Coupled_Nodes() const { return coupled_nodes; }
     const std::map<int, Vector>& get_Node_Vectors() const { return node_vectors; }
+    // Whose supports and equation numbers the node carries: the record of
+    // the analysis that numbered it last, set by that analysis (empty where
+    // none did, or that analysis has given its system up or is gone).
+    std::shared_ptr<EquationHold> get_Equation_Hold() const { return equation_hold.lock(); }
+    void set_Equation_Hold(const std::weak_ptr<EquationHold>& hold) { equation_hold = hold; }
 
     // DOFs and equations. A DOF added for a type with restored results
     // starts from them.
@@ -157,6 +164,7 @@ private:
     std::vector<std::array<double, 4>> offset_list;
     long long creation_index;
     double results_load_factor = 1.0;
+    std::weak_ptr<EquationHold> equation_hold;
 
     static long long next_creation_index;
     static std::string restart_buffer;

@@ -1,7 +1,10 @@
 #include "optimization/design_variable/OptDesVarBasis.h"
 
+#include "control/Domain.h"
 #include "optimization/variable_bound/OptVarBoundBasis.h"
 #include "output/LogSinks.h"
+
+#include <algorithm>
 
 namespace Opt {
 
@@ -89,6 +92,15 @@ OptDesVarBasis::NodeIndex OptDesVarBasis::index_By_Node(const std::vector<OptDes
     NodeIndex index;
     for (size_t position = 0; position < all.size(); ++position) index[all[position]->get_Node_ID()].push_back(position);
     return index;
+}
+
+std::vector<ElementBasis*> OptDesVarBasis::get_Influenced_Elements_In(const Domain* domain) {
+    std::vector<ElementBasis*> elements = get_Influenced_Elements();
+    if (!domain) return elements;
+    elements.erase(std::remove_if(elements.begin(), elements.end(),
+                                  [domain](const ElementBasis* e) { return !domain->holds_Element(e); }),
+                   elements.end());
+    return elements;
 }
 
 }  // namespace Opt

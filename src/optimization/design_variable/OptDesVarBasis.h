@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+class Domain;
 class ElementBasis;
 class GlobalVectorBasis;
 class OutputBasis;
@@ -63,6 +64,9 @@ public:
     virtual void invert_Design_Update();
     virtual double get_Design_Update();
     virtual std::vector<ElementBasis*> get_Influenced_Elements() = 0;
+    // The influenced elements that lie in `domain` (all of them for none): a
+    // response over an analysis feels only the elements of its domain.
+    std::vector<ElementBasis*> get_Influenced_Elements_In(const Domain* domain);
     // Logs an error and returns a zero vector of size 3.
     virtual Vector get_Position();
     // Warns, sets (0, 0, 0) and returns false.

@@ -188,7 +188,7 @@ double OptProblemNandBasis::compute_Objectives(bool new_iteration, bool& valid) 
     history_values(0) = act_iter;
     double sum = 0.0;
     for (size_t i = 0; i < objectives.size(); ++i) {
-        const double value = driven(objectives[i])->comp_Value(act_iter, outputs, new_iteration, valid);
+        const double value = objectives[i]->comp_Value(act_iter, outputs, new_iteration, valid);
         objective_values[i] = value;
         if (!valid) {
             rInfo("OptProblemNandBasis::compute_Objectives: Analysis not valid!");
@@ -213,7 +213,7 @@ bool OptProblemNandBasis::compute_Constraints(bool new_iteration, bool& valid, b
     int infeasible = 0;
     for (size_t i = 0; i < constraints.size(); ++i) {
         OptRespFuncBasis* constraint = constraints[i];
-        const double value = driven(constraint)->comp_Value(act_iter, outputs, new_iteration, valid);
+        const double value = constraint->comp_Value(act_iter, outputs, new_iteration, valid);
         constraint_values[i] = value;
         if (!valid) {
             rInfo("OptProblemNandBasis::compute_Constraints: Analysis not valid!");
@@ -246,9 +246,9 @@ void OptProblemNandBasis::write_Response_History(int iteration_offset) {
     history_buffer.append_Vector_Row(history_file_name, history_header, history_values);
     history_buffer.flush();
     for (OptRespFuncBasis* objective : objectives)
-        driven(objective)->print_Analysis_Data(act_iter - iteration_offset, outputs);
+        objective->print_Analysis_Data(act_iter - iteration_offset, outputs);
     for (OptRespFuncBasis* constraint : constraints)
-        driven(constraint)->print_Analysis_Data(act_iter - iteration_offset, outputs);
+        constraint->print_Analysis_Data(act_iter - iteration_offset, outputs);
 }
 
 // ----------------------------------------------------------- sensitivity
@@ -257,7 +257,7 @@ void OptProblemNandBasis::comp_Response_Gradient(OptRespFuncBasis* response, std
     const size_t n = design_variables.size();
     GlobalVectorC global(static_cast<int>(n));
     global.set_All_Values(0.0);
-    driven(response)->comp_Gradients(global);
+    response->comp_Gradients(global);
     gradient.assign(n, 0.0);
     for (size_t i = 0; i < n; ++i) gradient[i] = global.get_Value_At(static_cast<int>(i));
 }
@@ -265,7 +265,7 @@ void OptProblemNandBasis::comp_Response_Gradient(OptRespFuncBasis* response, std
 void OptProblemNandBasis::perform_Sensitivity_Analysis() {
     const size_t n = design_variables.size();
     auto one_Response = [&](OptRespFuncBasis* response, std::vector<double>& gradient, const char* label) {
-        driven(response)->comp_Data4State_Derivative();
+        response->comp_Data4State_Derivative();
         gradient.assign(n, 0.0);
         comp_Response_Gradient(response, gradient);
         perform_Discretization_Weighting(gradient);
@@ -411,7 +411,7 @@ void OptProblemNandBasis::apply_Scaled_Design_Update(double step) {
         node->set_Coords(node->get_X() + step * u(0), node->get_Y() + step * u(1), node->get_Z() + step * u(2));
     }
     for (OptDesVarBasis* variable : design_variables) variable->apply_Scaled_Design_Update(step);
-    domain->set_Status_2_Sys_Mat_Content_Changed();
+    tell_Analyses_Design_Changed();
 }
 
 void OptProblemNandBasis::reset_Design_Update() {
@@ -444,7 +444,7 @@ double OptProblemNandBasis::determine_Lagrange_Parameter(OptRespFuncBasis* respo
     add_Design_Update(direction, 1.0);
     update_Geometry();
     bool valid = false;
-    const double value = driven(response)->comp_Value(act_iter, outputs, false, valid);
+    const double value = response->comp_Value(act_iter, outputs, false, valid);
     if (!valid)
         OLVEX_FAIL_LINES("Error in OptProblemNandBasis::determine_Lagrange_Parameter:",
                          "OptProblemNandBasis::determine_Lagrange_Parameter: Analysis not valid!", "Exit!");

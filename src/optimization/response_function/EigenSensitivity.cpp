@@ -20,9 +20,8 @@ namespace Opt {
 namespace ublas = boost::numeric::ublas;
 
 bool visit_Element_Matrix_Derivatives(
-    OptDesVarBasis* variable, double eta, bool exact,
+    OptDesVarBasis* variable, const std::vector<ElementBasis*>& elements, double eta, bool exact,
     const std::function<void(ElementBasis*, const StiffnessChange&, const EigenMatrix&, const EigenMatrix&)>& visit) {
-    const std::vector<ElementBasis*> elements = variable->get_Influenced_Elements();
     if (elements.empty()) return false;
     const size_t n = elements.size();
     std::vector<StiffnessState> K0(n), K1(n);

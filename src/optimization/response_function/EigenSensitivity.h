@@ -29,16 +29,16 @@ using EigenMatrix = boost::numeric::ublas::matrix<double>;
 using StiffnessChange =
     std::function<boost::numeric::ublas::vector<double>(const boost::numeric::ublas::vector<double>&)>;
 
-// For every element that the variable influences: K and M (mass option 0)
-// before and after one perturbation of the variable by eta times the mean of
-// the elements' mean edge lengths, then visit(element, dK, dM, R) with the
+// For every element of `elements` (those of the variable's influenced
+// elements that the response feels): K and M (mass option 0) before and
+// after one perturbation of the variable by eta times the mean of the
+// elements' mean edge lengths, then visit(element, dK, dM, R) with the
 // forward differences (dK as its product with a vector) and, when `exact`,
 // the element's rigid-body rotation vectors as the columns of R (taken
 // before the perturbation; empty otherwise). The variable is restored before
-// the visits. Returns false, visiting nothing, for a variable without
-// influenced elements.
+// the visits. Returns false, visiting nothing, for no elements.
 bool visit_Element_Matrix_Derivatives(
-    OptDesVarBasis* variable, double eta, bool exact,
+    OptDesVarBasis* variable, const std::vector<ElementBasis*>& elements, double eta, bool exact,
     const std::function<void(ElementBasis*, const StiffnessChange&, const EigenMatrix&, const EigenMatrix&)>& visit);
 
 // phi^T M phi of every stored mode of the analysis (solved before), in mode

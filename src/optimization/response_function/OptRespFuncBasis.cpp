@@ -1,5 +1,6 @@
 #include "optimization/response_function/OptRespFuncBasis.h"
 
+#include "control/analysis/AnalysisBasis.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "optimization/design_variable/OptDesVarBasis.h"
@@ -79,6 +80,7 @@ double OptRespFuncBasis::comp_Constraint_Value() {
 }
 
 void OptRespFuncBasis::comp_Gradients(GlobalVectorBasis& gradient) {
+    if (AnalysisBasis* analysis = get_Response_Analysis()) analysis->take_Equation_System();
     if (sa == GLOBAL_FD) {
         comp_Gradients_Global_FD(gradient);
         return;
@@ -129,8 +131,12 @@ OptRespFuncBasis::Vector OptRespFuncBasis::element_Part_Of(ElementBasis* element
     return element->extract_Own_Dof_Results(global) - element->extract_Own_Dof_Results(zero);
 }
 
+std::vector<ElementBasis*> OptRespFuncBasis::response_Elements(OptDesVarBasis* variable) const {
+    return variable->get_Influenced_Elements_In(get_Analysis_Domain());
+}
+
 double OptRespFuncBasis::perturbation_Size(OptDesVarBasis* variable) const {
-    const std::vector<ElementBasis*> elements = variable->get_Influenced_Elements();
+    const std::vector<ElementBasis*> elements = response_Elements(variable);
     if (elements.empty()) return 0.0;
     double sum = 0.0;
     for (ElementBasis* e : elements) sum += e->comp_Mean_Edge_Length();

@@ -10,6 +10,7 @@
 #include <vector>
 
 class AnalysisBasis;
+class Domain;
 class ElementBasis;
 class GlobalVectorBasis;
 class OutputBasis;
@@ -64,16 +65,23 @@ public:
     virtual void comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis& gradient, bool exact) = 0;
     virtual void print_Analysis_Data(int step, std::vector<OutputBasis*> outputs) = 0;
     // The analysis whose results the response reads (not owned); none for a
-    // response of the geometry alone (mass, variable bounds). A problem that
-    // drives several analyses lets it take back its supports and equation
-    // numbers before the response is asked anything.
+    // response of the geometry alone (mass, variable bounds).
     virtual AnalysisBasis* get_Response_Analysis() const { return nullptr; }
+    // The domain of that analysis (not owned; none without an analysis). The
+    // response feels the elements of this domain only: its gradients and
+    // state derivatives take no other element, and a design change makes the
+    // analyses of this domain solve anew.
+    virtual Domain* get_Analysis_Domain() const { return nullptr; }
     // Only the variable-bound response draws anything: it hands the writers
     // and the step on to its bound.
     virtual void write_Bound_Geometry(std::vector<OutputBasis*> outputs, int step);
 
     // ------------------------------------------------ fixed operations
     // Calls the one gradient operation that GRAD and SA select, or none.
+    // The gradients read the analysis's state from the DOFs (displacements,
+    // modes, adjoint solutions), so the analysis first takes its equation
+    // system back: another analysis may have solved over the same nodes
+    // since this response's value was computed.
     void comp_Gradients(GlobalVectorBasis& gradient);
     bool is_Design_Feasible();
     // Sets the push-off factor of an active inequality constraint.
@@ -121,8 +129,11 @@ protected:
     // ends the run: its constraint value would divide by it.
     void init_Limit(double limit_value, const olvex_log::Lines& failure_lines);
 
-    // ETA times the mean of the mean edge lengths of the variable's
-    // influenced elements; 0 for a variable without influenced elements.
+    // The variable's influenced elements that the response feels: those of
+    // its analysis's domain (get_Analysis_Domain), all of them without one.
+    std::vector<ElementBasis*> response_Elements(OptDesVarBasis* variable) const;
+    // ETA times the mean of the mean edge lengths of the variable's response
+    // elements; 0 for a variable without such elements.
     double perturbation_Size(OptDesVarBasis* variable) const;
 
     // The shared global finite differences of the unweighted quantity that

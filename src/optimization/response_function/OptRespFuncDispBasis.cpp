@@ -12,7 +12,6 @@
 
 #include <boost/numeric/ublas/vector_expression.hpp>
 
-#include <set>
 
 namespace Opt {
 
@@ -36,7 +35,7 @@ OptRespFuncDispBasis::OptRespFuncDispBasis(int id, double weight, double eta, do
       dof(nullptr),
       sign_factor(0) {}
 
-Domain* OptRespFuncDispBasis::analysis_Domain() const {
+Domain* OptRespFuncDispBasis::get_Analysis_Domain() const {
     if (AnalysisStaGeoLin* linear = dynamic_cast<AnalysisStaGeoLin*>(analysis)) return linear->get_Domain();
     if (AnalysisStaGeoNonLin* nonlinear = dynamic_cast<AnalysisStaGeoNonLin*>(analysis))
         return nonlinear->get_Domain();
@@ -48,7 +47,7 @@ void OptRespFuncDispBasis::init_yourself() {
     initialised = true;
     eqn_nrs.clear();
     weights.clear();
-    Domain* domain = analysis_Domain();
+    Domain* domain = get_Analysis_Domain();
     node = nullptr;
     for (Node* candidate : domain->get_Nodes())
         if (candidate->get_ID() == node_id) {
@@ -97,14 +96,11 @@ void OptRespFuncDispBasis::adjoint_Gradient(
     GlobalVectorBasis& gradient, const std::function<Vector(OptDesVarBasis*, ElementBasis*, double)>& pseudo_load) {
     // An element outside the analysis's domain has no stiffness in its
     // equations (and no results of it at its nodes): it adds nothing.
-    const std::vector<ElementBasis*>& in_domain = analysis_Domain()->get_Elements();
-    const std::set<const ElementBasis*> domain_elements(in_domain.begin(), in_domain.end());
     for (OptDesVarBasis* variable : desvar) {
         const double h = perturbation_Size(variable);
         double d = 0.0;
         if (h != 0.0)
-            for (ElementBasis* element : variable->get_Influenced_Elements()) {
-                if (!domain_elements.count(element)) continue;
+            for (ElementBasis* element : response_Elements(variable)) {
                 d += boost::numeric::ublas::inner_prod(element->get_Own_Dof_Results(DofResultKey::ADJOINT),
                                                        pseudo_load(variable, element, h));
             }
@@ -125,7 +121,7 @@ void OptRespFuncDispBasis::solve_Adjoint(
     adjoint->set_All_Values(0.0);
     for (size_t i = 0; i < eqn_nrs.size(); ++i) load->add_Value_At(eqn_nrs[i] - 1, weights[i]);
     solve(std::vector<GlobalVectorBasis*>{load}, std::vector<GlobalVectorBasis*>{adjoint});
-    analysis_Domain()->store_Dof_Results(*adjoint, DofResultKey::ADJOINT);
+    get_Analysis_Domain()->store_Dof_Results(*adjoint, DofResultKey::ADJOINT);
     for (GlobalVectorBasis* v : vectors) delete v;
 }
 

@@ -32,6 +32,8 @@ public:
     // Writes the analysis results of the step ("Opt Step", result 0).
     void print_Analysis_Data(int step, std::vector<OutputBasis*> outputs) override;
     AnalysisBasis* get_Response_Analysis() const override { return analysis; }
+    // The domain of the linear or nonlinear static analysis.
+    Domain* get_Analysis_Domain() const override;
 
     // Finds the traced node in the analysis's domain, its DOF and the DOF's
     // equation numbers and weights; each failure ends the run.
@@ -60,8 +62,6 @@ protected:
     // `vectors` are two new vectors of equation size, freed here.
     void solve_Adjoint(std::vector<GlobalVectorBasis*> vectors,
                        const std::function<void(std::vector<GlobalVectorBasis*>, std::vector<GlobalVectorBasis*>)>& solve);
-    // The analysis's domain (linear or nonlinear statics).
-    Domain* analysis_Domain() const;
     // Sign factor and GOAL applied to a derivative of d.
     double signed_Derivative(double derivative) const;
     // The adjoint gradient: per variable of DESVAR the adjoint solution

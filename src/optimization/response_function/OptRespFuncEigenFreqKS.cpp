@@ -1,5 +1,6 @@
 #include "optimization/response_function/OptRespFuncEigenFreqKS.h"
 
+#include "control/Domain.h"
 #include "control/analysis/eigenvalue/AnalysisEigenvalue.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
@@ -91,7 +92,7 @@ void OptRespFuncEigenFreqKS::comp_Gradients_Global_FD(GlobalVectorBasis& gradien
         [this](OptDesVarBasis* v) {
             // The sum of the mean edge lengths, not their mean.
             double sum = 0.0;
-            for (ElementBasis* e : v->get_Influenced_Elements()) sum += e->comp_Mean_Edge_Length();
+            for (ElementBasis* e : response_Elements(v)) sum += e->comp_Mean_Edge_Length();
             return eta * sum;
         },
         []() {},
@@ -117,7 +118,7 @@ void OptRespFuncEigenFreqKS::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBa
         gradient.set_Value_At(index, 0.0);
         double entry = 0.0;
         visit_Element_Matrix_Derivatives(
-            variable, eta, exact,
+            variable, response_Elements(variable), eta, exact,
             [&](ElementBasis* element, const StiffnessChange& dK, const EigenMatrix& dM, const EigenMatrix&) {
                 // With `exact` the rigid-body correction acts in dK alone.
                 for (int i = 1; i <= n; ++i) {
@@ -152,5 +153,7 @@ void OptRespFuncEigenFreqKS::print_Analysis_Data(int step, std::vector<OutputBas
 }
 
 AnalysisBasis* OptRespFuncEigenFreqKS::get_Response_Analysis() const { return analysis; }
+
+Domain* OptRespFuncEigenFreqKS::get_Analysis_Domain() const { return analysis->get_Domain(); }
 
 }  // namespace Opt

@@ -5,6 +5,8 @@
 
 class AnalysisEigenvalue;
 
+class Domain;
+
 namespace Opt {
 
 // A Kreisselmeier-Steinhauser aggregate of all computed eigenvalues:
@@ -30,6 +32,7 @@ public:
     void comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis& gradient, bool exact) override;
     void print_Analysis_Data(int step, std::vector<OutputBasis*> outputs) override;
     AnalysisBasis* get_Response_Analysis() const override;
+    Domain* get_Analysis_Domain() const override;
 
     double get_Rho() const { return rho; }
     const std::vector<double>& get_Weights() const { return weights; }

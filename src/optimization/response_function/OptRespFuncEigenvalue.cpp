@@ -1,5 +1,6 @@
 #include "optimization/response_function/OptRespFuncEigenvalue.h"
 
+#include "control/Domain.h"
 #include "control/analysis/eigenvalue/AnalysisEigenvalue.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
@@ -60,7 +61,7 @@ void OptRespFuncEigenvalue::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBas
         gradient.set_Value_At(index, 0.0);
         double entry = 0.0;
         visit_Element_Matrix_Derivatives(
-            variable, eta, exact,
+            variable, response_Elements(variable), eta, exact,
             [&](ElementBasis* element, const StiffnessChange& dK, const EigenMatrix& dM, const EigenMatrix&) {
                 // The rigid-body correction acts in dK alone: -lambda dM stays
                 // whole, as the mass does not vanish on rigid rotations.
@@ -90,5 +91,7 @@ void OptRespFuncEigenvalue::print_Analysis_Data(int step, std::vector<OutputBasi
 }
 
 AnalysisBasis* OptRespFuncEigenvalue::get_Response_Analysis() const { return analysis; }
+
+Domain* OptRespFuncEigenvalue::get_Analysis_Domain() const { return analysis->get_Domain(); }
 
 }  // namespace Opt

@@ -5,6 +5,8 @@
 
 class AnalysisEigenvalue;
 
+class Domain;
+
 namespace Opt {
 
 // One eigenvalue of an eigenfrequency analysis with its sign reversed
@@ -28,6 +30,7 @@ public:
     void comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis& gradient, bool exact) override;
     void print_Analysis_Data(int step, std::vector<OutputBasis*> outputs) override;
     AnalysisBasis* get_Response_Analysis() const override;
+    Domain* get_Analysis_Domain() const override;
 
     int get_Eigenvalue_Number() const { return eigenvalue_number; }
     AnalysisEigenvalue* get_Analysis() const { return analysis; }

@@ -1,5 +1,6 @@
 #include "optimization/response_function/OptRespFuncLinBucklKS.h"
 
+#include "control/Domain.h"
 #include "control/analysis/linear_buckling/AnalysisLinearBuckling.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
@@ -111,7 +112,7 @@ void OptRespFuncLinBucklKS::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBas
     GlobalVectorBasis& lambda = *adjoint.front();
     for (OptDesVarBasis* variable : desvar) {
         const int index = variable->get_Problem_Index();
-        const std::vector<ElementBasis*> elements = variable->get_Influenced_Elements();
+        const std::vector<ElementBasis*> elements = response_Elements(variable);
         const double h = perturbation_Size(variable);
         double entry = 0.0;
         if (!elements.empty() && h != 0.0) {
@@ -173,5 +174,7 @@ void OptRespFuncLinBucklKS::print_Analysis_Data(int step, std::vector<OutputBasi
 }
 
 AnalysisBasis* OptRespFuncLinBucklKS::get_Response_Analysis() const { return analysis; }
+
+Domain* OptRespFuncLinBucklKS::get_Analysis_Domain() const { return analysis->get_Domain(); }
 
 }  // namespace Opt

@@ -7,6 +7,8 @@
 
 class AnalysisLinearBuckling;
 
+class Domain;
+
 namespace Opt {
 
 // A Kreisselmeier-Steinhauser aggregate of the inverse buckling load
@@ -36,6 +38,7 @@ public:
     void comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis& gradient, bool exact) override;
     void print_Analysis_Data(int step, std::vector<OutputBasis*> outputs) override;
     AnalysisBasis* get_Response_Analysis() const override;
+    Domain* get_Analysis_Domain() const override;
 
     // ln(sum_i exp(RHO / mu_i)) / RHO; false for an empty list or a zero
     // load factor.

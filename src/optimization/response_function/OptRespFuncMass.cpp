@@ -40,8 +40,14 @@ void OptRespFuncMass::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBasis& gr
     for (OptDesVarBasis* variable : desvar) {
         const int index = variable->get_Problem_Index();
         gradient.set_Value_At(index, 0.0);
-        const std::vector<ElementBasis*> elements = variable->get_Influenced_Elements();
-        // No influenced element: the mass does not depend on the variable.
+        // The influenced elements of each domain, as the value counts them
+        // (an element in two domains twice); none: the mass does not depend
+        // on the variable.
+        std::vector<ElementBasis*> elements;
+        for (Domain* domain : domains) {
+            const std::vector<ElementBasis*> in_domain = variable->get_Influenced_Elements_In(domain);
+            elements.insert(elements.end(), in_domain.begin(), in_domain.end());
+        }
         if (elements.empty()) continue;
         double m0 = 0.0, edges = 0.0;
         for (ElementBasis* e : elements) {

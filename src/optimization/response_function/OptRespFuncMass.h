@@ -13,7 +13,7 @@ namespace Opt {
 // The mass of the structure: WEIGHT times the sum of the element masses over
 // the listed domains (an element in two domains counts twice). It needs no
 // analysis. The gradient, that of the unweighted mass, differences the
-// masses of each variable's influenced elements.
+// masses of each variable's influenced elements in each listed domain.
 class OptRespFuncMass : public OptRespFuncBasis {
 public:
     OptRespFuncMass(int id, double weight, double eta, std::vector<Domain*> domains, double limit_value,

@@ -34,7 +34,7 @@ double OptRespFuncStrainEnergyBasis::position_Derivative(OptDesVarBasis* variabl
                                                          bool prestress_loads) {
     require_Foreward("OptRespFuncStrainEnergy::comp_Gradients_Adjoint_Semi_Analytic",
                      "Requested approximation of derivatives not implemented yet! Exit!");
-    const std::vector<ElementBasis*> elements = variable->get_Influenced_Elements();
+    const std::vector<ElementBasis*> elements = response_Elements(variable);
     const double h = perturbation_Size(variable);
     if (elements.empty() || !(h != 0.0)) return 0.0;
     const size_t n = elements.size();

@@ -23,7 +23,7 @@ public:
                                                                bool exact) = 0;
 
 protected:
-    // The position derivative over the variable's influenced elements, with
+    // The position derivative over the variable's response elements, with
     // the element displacements of result key 1. With `per_element` the
     // variable is perturbed and restored around each element (with the
     // rigid-body correction when `exact`), else once for all elements (no

@@ -68,4 +68,6 @@ void OptRespFuncStrainEnergyDynLin::comp_Gradients_Direct_Semi_Analytic(GlobalVe
 
 AnalysisBasis* OptRespFuncStrainEnergyDynLin::get_Response_Analysis() const { return analysis; }
 
+Domain* OptRespFuncStrainEnergyDynLin::get_Analysis_Domain() const { return analysis->get_Domain(); }
+
 }  // namespace Opt

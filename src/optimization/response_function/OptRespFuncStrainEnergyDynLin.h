@@ -5,6 +5,8 @@
 
 class AnalysisDynamicBasis;
 
+class Domain;
+
 namespace Opt {
 
 // The strain energy 1/2 u K u of the current state of a time integrator,
@@ -31,6 +33,7 @@ public:
     void comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis& gradient, bool exact) override;
     void print_Analysis_Data(int step, std::vector<OutputBasis*> outputs) override;
     AnalysisBasis* get_Response_Analysis() const override;
+    Domain* get_Analysis_Domain() const override;
     void comp_Gradients_Adjoint_Semi_Analytic_Nodecoor(OptDesVarBasis* variable, double& derivative,
                                                        bool exact) override;
     void comp_Gradients_Adjoint_Semi_Analytic_NodeLoad(OptDesVarBasis* variable, double& derivative,

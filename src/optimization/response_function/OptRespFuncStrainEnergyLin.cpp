@@ -1,5 +1,6 @@
 #include "optimization/response_function/OptRespFuncStrainEnergyLin.h"
 
+#include "control/Domain.h"
 #include "control/analysis/sta_geo_lin/AnalysisStaGeoLin.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "optimization/design_variable/OptDesVarBasis.h"
@@ -87,5 +88,7 @@ void OptRespFuncStrainEnergyLin::comp_Gradients_Direct_Semi_Analytic(GlobalVecto
 }
 
 AnalysisBasis* OptRespFuncStrainEnergyLin::get_Response_Analysis() const { return analysis; }
+
+Domain* OptRespFuncStrainEnergyLin::get_Analysis_Domain() const { return analysis->get_Domain(); }
 
 }  // namespace Opt

@@ -5,6 +5,8 @@
 
 class AnalysisStaGeoLin;
 
+class Domain;
+
 namespace Opt {
 
 // The strain energy of a linear static analysis, summed over its load cases:
@@ -29,6 +31,7 @@ public:
     void comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis& gradient, bool exact) override;
     void print_Analysis_Data(int step, std::vector<OutputBasis*> outputs) override;
     AnalysisBasis* get_Response_Analysis() const override;
+    Domain* get_Analysis_Domain() const override;
     void comp_Gradients_Adjoint_Semi_Analytic_Nodecoor(OptDesVarBasis* variable, double& derivative,
                                                        bool exact) override;
     void comp_Gradients_Adjoint_Semi_Analytic_NodeLoad(OptDesVarBasis* variable, double& derivative,

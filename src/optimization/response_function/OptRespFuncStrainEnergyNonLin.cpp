@@ -89,7 +89,7 @@ void OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Semi_Analytic_Nodecoo
     const double h = perturbation_Size(variable);
     if (h == 0.0) return;
     PseudoLoad load_change;
-    for (ElementBasis* element : variable->get_Influenced_Elements()) {
+    for (ElementBasis* element : response_Elements(variable)) {
         const PseudoLoad q = nonlinear_Pseudo_Load(variable, element, h, lambda, &load_change);
         derivative += 0.5 * ublas::inner_prod(element->get_Own_Dof_Results(DofResultKey::DISP), load_change);
         derivative += ublas::inner_prod(element->get_Own_Dof_Results(DofResultKey::ADJOINT), q);
@@ -120,5 +120,7 @@ void OptRespFuncStrainEnergyNonLin::comp_Gradients_Direct_Semi_Analytic(GlobalVe
 }
 
 AnalysisBasis* OptRespFuncStrainEnergyNonLin::get_Response_Analysis() const { return analysis; }
+
+Domain* OptRespFuncStrainEnergyNonLin::get_Analysis_Domain() const { return analysis->get_Domain(); }
 
 }  // namespace Opt

@@ -337,6 +337,11 @@ AnalysisBasis* OptRespFuncStressStatic<AnalysisPtr>::get_Response_Analysis() con
     return analysis;
 }
 
+template <class AnalysisPtr>
+Domain* OptRespFuncStressStatic<AnalysisPtr>::get_Analysis_Domain() const {
+    return analysis->get_Domain();
+}
+
 template class OptRespFuncStressStatic<AnalysisStaGeoLin*>;
 template class OptRespFuncStressStatic<AnalysisStaGeoNonLin*>;
 

@@ -9,6 +9,8 @@ class ElementBasis;
 class AnalysisStaGeoLin;
 class AnalysisStaGeoNonLin;
 
+class Domain;
+
 namespace Opt {
 
 class OptDisplStateDerivBasis;
@@ -43,6 +45,7 @@ public:
     void comp_Gradients_Direct_Semi_Analytic(GlobalVectorBasis& gradient, bool exact) override;
     void print_Analysis_Data(int step, std::vector<OutputBasis*> outputs) override;
     AnalysisBasis* get_Response_Analysis() const override;
+    Domain* get_Analysis_Domain() const override;
     void write_Bound_Geometry(std::vector<OutputBasis*>, int) override {}
 
     // The stress of the chosen kind from the element's stress matrix (rows:

@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -104,20 +103,6 @@ std::string model_B(const std::string& objectives, const std::string& extra = ""
            response(1, 1, 3) + response(2, 2, 2);
 }
 
-// The rows of the response history: step, then one value per response.
-std::vector<std::vector<double>> history(const olvex_test::RunResult& r) {
-    std::vector<std::vector<double>> rows;
-    const std::vector<std::string> lines = olvex_test::split_lines(r.file("opt_response_iter_curve.dat"));
-    for (size_t i = 1; i < lines.size(); ++i) {
-        std::istringstream row(lines[i]);
-        std::vector<double> values;
-        double v = 0.0;
-        while (row >> v) values.push_back(v);
-        rows.push_back(values);
-    }
-    return rows;
-}
-
 }  // namespace
 
 TEST(TwoAnalysesRun, EachResponseReadsTheSupportsOfItsOwnLoadCaseInEitherOrder) {
@@ -132,7 +117,7 @@ TEST(TwoAnalysesRun, EachResponseReadsTheSupportsOfItsOwnLoadCaseInEitherOrder) 
         const olvex_test::RunResult r = run_olvex_on(model_A(c.objectives));
         ASSERT_EQ(r.exit_status, 0) << c.objectives << "\n" << r.out_err;
         EXPECT_EQ(r.out_err, "") << c.objectives;
-        const std::vector<std::vector<double>> rows = history(r);
+        const std::vector<std::vector<double>> rows = r.response_history();
         ASSERT_GE(rows.size(), 3u) << c.objectives;
         EXPECT_NEAR(rows[0][c.column_1], 0.01, 1e-12) << c.objectives;
         EXPECT_NEAR(rows[0][c.column_2], 0.02, 1e-12) << c.objectives;
@@ -164,23 +149,24 @@ TEST(TwoAnalysesRun, EachResponseReadsTheEquationsOfItsOwnDomain) {
     EXPECT_NEAR(u5[1], 0.0, 1e-12);
     EXPECT_NEAR(u3[0], 0.02, 1e-12);
 
-    // Each analysis gives the history it gives alone: response 1 reads
+    // Each analysis gives the value it gives alone: response 1 reads
     // F * 2 / 100 = 0.02, response 2 reads F * 1 / 100 = 0.01 (u2 of element 1
-    // alone); the run of each response alone is the reference, row by row.
-    const std::vector<std::vector<double>> rows = history(both);
+    // alone); the run of each response alone is the reference at the first
+    // design (the later designs differ: the steps of the two-objective run
+    // follow both gradients; that each row follows its design is tested with
+    // the sub-domain responses).
+    const std::vector<std::vector<double>> rows = both.response_history();
     ASSERT_GE(rows.size(), 2u);
     EXPECT_NEAR(rows[0][1], 0.02, 1e-12);
     EXPECT_NEAR(rows[0][2], 0.01, 1e-12);
     for (size_t column = 1; column <= 2; ++column) {
         const olvex_test::RunResult alone = run_olvex_on(model_B("OPT-RESPONSE_FCT " + std::to_string(column)));
         ASSERT_EQ(alone.exit_status, 0) << column << "\n" << alone.out_err;
-        const std::vector<std::vector<double>> single = history(alone);
-        ASSERT_GE(single.size(), 2u) << column;
-        for (size_t i = 0; i < 2; ++i) {
-            ASSERT_EQ(rows[i].size(), 3u);
-            ASSERT_EQ(single[i].size(), 2u);
-            EXPECT_NEAR(rows[i][column], single[i][1], 1e-12) << "response " << column << " row " << i;
-        }
+        const std::vector<std::vector<double>> single = alone.response_history();
+        ASSERT_GE(single.size(), 1u) << column;
+        ASSERT_EQ(rows[0].size(), 3u);
+        ASSERT_EQ(single[0].size(), 2u);
+        EXPECT_NEAR(rows[0][column], single[0][1], 1e-12) << "response " << column;
     }
 }
 
@@ -190,7 +176,7 @@ TEST(TwoAnalysesRun, ALoadOutsideTheDomainOfItsAnalysisTakesNoEquationOfAnother)
     const olvex_test::RunResult r = run_olvex_on(
         model_B("OPT-RESPONSE_FCT 1, 2", "LD-NODE 3 TYPE = FORCE\n  NODE 3 D1 = 0.0 D2 = 1.0 D3 = 0.0 VAL = 1.0\n"));
     ASSERT_EQ(r.exit_status, 0) << r.out_err;
-    const std::vector<std::vector<double>> rows = history(r);
+    const std::vector<std::vector<double>> rows = r.response_history();
     ASSERT_GE(rows.size(), 1u);
     ASSERT_EQ(rows[0].size(), 3u);
     EXPECT_NEAR(rows[0][1], 0.02, 1e-12);

@@ -105,6 +105,7 @@ void AnalysisDynamicBasis::perform_Time_Step_Loop() {
 }
 
 void AnalysisDynamicBasis::solve4NextTimestep() {
+    take_Equation_System();
     if (status < 4) set_Initial_Conditions();
     t += dt;
     step += 1;

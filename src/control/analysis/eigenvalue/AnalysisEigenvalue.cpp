@@ -153,6 +153,7 @@ std::string missing_Mass_Line(const void* context) {
 }  // namespace
 
 void AnalysisEigenvalue::compute_System_Matrices() {
+    take_Equation_System();
     if (status < 2) define_EquationSystem();
     rDebug("AnalysisEigenvalue: starting assembly stiffness matrix (%i DOF).", stiffness->get_NRows());
     const double start = get_clock_seconds();
@@ -173,6 +174,7 @@ void AnalysisEigenvalue::compute_System_Matrices() {
 }
 
 void AnalysisEigenvalue::solve4Comp_Case() {
+    take_Equation_System();
     if (status < 3) compute_System_Matrices();
     const int n = number_of_modes;
     check_Mode_Count();
@@ -235,6 +237,7 @@ void AnalysisEigenvalue::check_Mode_Index(int k, const char* caller) {
 }
 
 void AnalysisEigenvalue::write_Eigenvectors(OutputBasis* output, std::string case_label) {
+    take_Equation_System();
     if (status < 4) solve4Comp_Case();
     for (int k = 1; k <= number_of_modes; ++k)
         write_Dof_Results(k, domain->get_Nodes(), *eigenvectors[static_cast<size_t>(k - 1)], kDofResults,
@@ -242,6 +245,7 @@ void AnalysisEigenvalue::write_Eigenvectors(OutputBasis* output, std::string cas
 }
 
 void AnalysisEigenvalue::write_Eigenvector(int k, OutputBasis* output, std::string case_label) {
+    take_Equation_System();
     check_Mode_Index(k, "write_Eigenvector");
     if (status < 4) solve4Comp_Case();
     write_Dof_Results(k, domain->get_Nodes(), *eigenvectors[static_cast<size_t>(k - 1)], kDofResults, "Eigenvector",
@@ -249,12 +253,14 @@ void AnalysisEigenvalue::write_Eigenvector(int k, OutputBasis* output, std::stri
 }
 
 double AnalysisEigenvalue::get_single_Eigenvalue(int k) {
+    take_Equation_System();
     check_Mode_Index(k, "get_single_Eigenvalue");
     if (status < 4) solve4Comp_Case();
     return eigenvalues[static_cast<size_t>(k - 1)];
 }
 
 void AnalysisEigenvalue::normalize_Eigenvectors() {
+    take_Equation_System();
     if (status < 4) solve4Comp_Case();
     release_Vectors(normalized_eigenvectors);
     std::unique_ptr<GlobalVectorBasis> Mv;
@@ -274,6 +280,7 @@ void AnalysisEigenvalue::normalize_Eigenvectors() {
 }
 
 std::vector<GlobalVectorBasis*> AnalysisEigenvalue::get_Mass_Normalized_Eigenvectors() {
+    take_Equation_System();
     if (normalized_eigenvectors.empty()) normalize_Eigenvectors();
     std::vector<GlobalVectorBasis*> copies;
     for (GlobalVectorBasis* phi : normalized_eigenvectors) copies.push_back(phi->give_Copy(true));
@@ -281,6 +288,7 @@ std::vector<GlobalVectorBasis*> AnalysisEigenvalue::get_Mass_Normalized_Eigenvec
 }
 
 std::vector<GlobalVectorBasis*> AnalysisEigenvalue::get_Mass_Times_Modes() {
+    take_Equation_System();
     if (normalized_eigenvectors.empty()) normalize_Eigenvectors();
     std::vector<GlobalVectorBasis*> products;
     for (GlobalVectorBasis* phi : normalized_eigenvectors) {
@@ -292,6 +300,7 @@ std::vector<GlobalVectorBasis*> AnalysisEigenvalue::get_Mass_Times_Modes() {
 }
 
 std::vector<GlobalVectorBasis*> AnalysisEigenvalue::get_Eigenvectors() {
+    take_Equation_System();
     if (status < 4) solve4Comp_Case();
     std::vector<GlobalVectorBasis*> copies;
     for (GlobalVectorBasis* v : eigenvectors) copies.push_back(v->give_Copy(true));

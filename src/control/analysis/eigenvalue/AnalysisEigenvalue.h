@@ -68,6 +68,7 @@ public:
     void get_Nodes_And_Elements(std::vector<Node*>& nodes, int& n_nodes, std::vector<ElementBasis*>& elements,
                                 int& n_elements);
 
+    Domain* get_Domain() const { return domain; }
     bool is_Solved() const { return solved; }
     int get_Number_Of_Modes() const { return number_of_modes; }
     bool is_Mass_Lumped() const { return mass_lumped; }

@@ -151,6 +151,7 @@ void AnalysisLinearBuckling::define_EquationSystem() {
 }
 
 void AnalysisLinearBuckling::compute_Linear_System_Matrix() {
+    take_Equation_System();
     if (status < 2) define_EquationSystem();
     rDebug("AnalysisLinearBuckling: computation of system matrices started (%i DOF).", stiffness->get_NRows());
     const double start = get_clock_seconds();
@@ -171,6 +172,7 @@ void AnalysisLinearBuckling::compute_Linear_System_Matrix() {
 }
 
 void AnalysisLinearBuckling::solve_Linear_System() {
+    take_Equation_System();
     if (status < 3) compute_Linear_System_Matrix();
     rhs->set_All_Values(0.0);
     // The pre-load as linear statics builds it: prescribed values act
@@ -204,6 +206,7 @@ void AnalysisLinearBuckling::reset_Eigen_Results() {
 }
 
 void AnalysisLinearBuckling::solve_Eigen_Problem() {
+    take_Equation_System();
     if (!geo_stiffness || !stiffness)
         OLVEX_FAIL_LINES(
             "Error in AnalysisLinearBuckling::solve_Eigen_Problem:",
@@ -262,11 +265,13 @@ void AnalysisLinearBuckling::solve_Eigen_Problem() {
 // ---------------------------------------------------------------- results
 
 void AnalysisLinearBuckling::write_Displacements(int step, OutputBasis* output, std::string case_label) {
+    take_Equation_System();
     if (status < 4) solve_Linear_System();
     write_Dof_Results(step, domain->get_Nodes(), *solution, kDofResults, "Displacement", case_label, output, true);
 }
 
 void AnalysisLinearBuckling::write_Buckling_Modes(int first_step, OutputBasis* output, std::string case_label) {
+    take_Equation_System();
     if (status < 6) solve_Eigen_Problem();
     for (int k = 1; k <= number_of_modes; ++k)
         write_Dof_Results(first_step + k, domain->get_Nodes(), *buckling_modes[static_cast<size_t>(k - 1)],

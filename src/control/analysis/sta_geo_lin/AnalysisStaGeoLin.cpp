@@ -147,6 +147,7 @@ void AnalysisStaGeoLin::perform_Mesh_Regularization() {
 }
 
 void AnalysisStaGeoLin::compute_Stiffness() {
+    take_Equation_System();
     if (status < 2) define_EquationSystem();
     rDebug("AnalysisStaGeoLin: starting assembly stiffness matrix (%i DOF).", stiffness->get_NRows());
     const double start = get_clock_seconds();
@@ -173,6 +174,7 @@ void AnalysisStaGeoLin::activate_Only_Loads_Of(size_t i) {
 }
 
 void AnalysisStaGeoLin::compute_Load_Vectors() {
+    take_Equation_System();
     if (status < 3) compute_Stiffness();
     // Loads on the undeformed geometry: a follower load (pressure) reads the
     // stored displacements, which after an earlier solve are those of a load
@@ -228,6 +230,7 @@ void AnalysisStaGeoLin::subtract_Prestress_Forces(GlobalVectorBasis& vec) {
 }
 
 void AnalysisStaGeoLin::solve() {
+    take_Equation_System();
     if (status < 4) compute_Load_Vectors();
     const double start = get_clock_seconds();
     solver->solve_EQ_System(rhs, solutions, stiffness);
@@ -268,6 +271,7 @@ bool AnalysisStaGeoLin::holds_Prestress(const std::vector<ElementBasis*>& elemen
 }
 
 void AnalysisStaGeoLin::write_Load_Case_Results() {
+    take_Equation_System();
     if (status < 5) solve();
     // The stresses of a linear solution are those of the linear strain.
     ElementBasis::StressStrainScope linear_Stresses(ElementBasis::StressStrain::Linear);
@@ -292,6 +296,7 @@ void AnalysisStaGeoLin::write_Load_Case_Results() {
 }
 
 void AnalysisStaGeoLin::write_Results(OutputBasis* output, int step, std::string case_label, int result_index) {
+    take_Equation_System();
     if (status == 6) return;
     if (status < 5) solve();
     if (result_index < 0 || result_index >= static_cast<int>(comp_cases.size())) {
@@ -308,6 +313,7 @@ void AnalysisStaGeoLin::write_Results(OutputBasis* output, int step, std::string
 }
 
 void AnalysisStaGeoLin::solve_And_Write_Results() {
+    take_Equation_System();
     if (status < 3) compute_Stiffness();
     compute_Load_Vectors();
     solve();
@@ -315,6 +321,7 @@ void AnalysisStaGeoLin::solve_And_Write_Results() {
 }
 
 double AnalysisStaGeoLin::calc_Strain_Energy() {
+    take_Equation_System();
     if (status < 5) solve();
     double energy = 0.0;
     for (size_t i = 0; i < comp_cases.size(); ++i) energy += 0.5 * solutions[i]->dot_Product_With(rhs[i]);
@@ -323,6 +330,7 @@ double AnalysisStaGeoLin::calc_Strain_Energy() {
 
 void AnalysisStaGeoLin::solve4Given_RHS(std::vector<GlobalVectorBasis*> given_rhs,
                                         std::vector<GlobalVectorBasis*> given_solutions) {
+    take_Equation_System();
     if (status < 3) compute_Stiffness();
     if (given_rhs.size() != given_solutions.size())
         OLVEX_FAIL_LINES(
@@ -333,9 +341,14 @@ void AnalysisStaGeoLin::solve4Given_RHS(std::vector<GlobalVectorBasis*> given_rh
 }
 
 void AnalysisStaGeoLin::comp_Element_Stress(Matrix& stresses, std::vector<int>& codes, ElementBasis* element) {
+    take_Equation_System();
     if (status < 5) solve();
     ElementBasis::StressStrainScope linear_Stresses(ElementBasis::StressStrain::Linear);
     element->comp_Stress(stresses, codes);
 }
 
-std::vector<GlobalVectorBasis*> AnalysisStaGeoLin::give_New_Global_Vectors(int n) { return solver->create_Vectors(n); }
+std::vector<GlobalVectorBasis*> AnalysisStaGeoLin::give_New_Global_Vectors(int n) {
+    // The solver sizes them by the equations it counted last.
+    take_Equation_System();
+    return solver->create_Vectors(n);
+}

@@ -385,6 +385,7 @@ void AnalysisStaGeoNonLin::solve_Yourself() {
 }
 
 void AnalysisStaGeoNonLin::perform_Time_Step_Loop() {
+    take_Equation_System();
     if (status <= 2) write_Analysis_Header();
     if (imperfection_flag) {
         status = 4;
@@ -425,6 +426,7 @@ void AnalysisStaGeoNonLin::perform_Time_Step_Loop() {
 }
 
 bool AnalysisStaGeoNonLin::evaluate_Time_Step() {
+    take_Equation_System();
     ensure_Defined(2);
     {
         const CurveStep at{this, curve, step_counter, num_steps};
@@ -944,6 +946,7 @@ void AnalysisStaGeoNonLin::write_Analysis_Summary() {
 // ---------------------------------------------------------------- results
 
 void AnalysisStaGeoNonLin::write_Results(OutputBasis* output, int step, std::string case_label, int result_index) {
+    take_Equation_System();
     if (result_index > 0)
         OLVEX_FAIL_LINES("Error in AnalysisStaGeoNonLin::write_Results:",
                          "AnalysisStaGeoNonLin::write_Results: only one result field available! Exit!");
@@ -960,15 +963,21 @@ void AnalysisStaGeoNonLin::write_Results(OutputBasis* output, int step, std::str
 // ---------------------------------------------------------------- services for other problems
 
 double AnalysisStaGeoNonLin::calc_Strain_Energy(bool& flag) {
+    take_Equation_System();
     flag = continue_flag;
     if (!u || !F) return 0.0;  // no equation system yet: nothing loaded
     return 0.5 * lambda * u->dot_Product_With(F);
 }
 
-std::vector<GlobalVectorBasis*> AnalysisStaGeoNonLin::give_New_Global_Vectors(int n) { return solver->create_Vectors(n); }
+std::vector<GlobalVectorBasis*> AnalysisStaGeoNonLin::give_New_Global_Vectors(int n) {
+    // The solver sizes them by the equations it counted last.
+    take_Equation_System();
+    return solver->create_Vectors(n);
+}
 
 void AnalysisStaGeoNonLin::solve4Given_RHS(std::vector<GlobalVectorBasis*> rhs,
                                            std::vector<GlobalVectorBasis*> solutions) {
+    take_Equation_System();
     if (status < rules.finished_status) evaluate_Time_Step();
     if (rhs.size() != solutions.size())
         OLVEX_FAIL_LINES("Error in AnalysisStaGeoNonLin::solve4Given_RHS:",
@@ -978,6 +987,7 @@ void AnalysisStaGeoNonLin::solve4Given_RHS(std::vector<GlobalVectorBasis*> rhs,
 }
 
 void AnalysisStaGeoNonLin::comp_Element_Stress(Matrix& stresses, std::vector<int>& codes, ElementBasis* element) {
+    take_Equation_System();
     if (status < rules.finished_status) evaluate_Time_Step();
     element->comp_Stress(stresses, codes);
 }

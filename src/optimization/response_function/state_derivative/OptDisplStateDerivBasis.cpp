@@ -27,7 +27,7 @@ void OptDisplStateDerivBasis::register_Design_Variables(const std::vector<OptDes
     if (pseudo_loads_computed) pseudo_loads.clear();
     for (OptDesVarBasis* v : variables) {
         if (pseudo_loads.count(v)) continue;
-        const std::vector<ElementBasis*> elements = v->get_Influenced_Elements();
+        const std::vector<ElementBasis*> elements = v->get_Influenced_Elements_In(analysis_Domain());
         if (elements.empty()) continue;
         ElementVectors& entry = pseudo_loads[v];
         for (ElementBasis* e : elements) entry[e] = Vector();

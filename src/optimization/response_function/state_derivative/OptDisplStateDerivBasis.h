@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+class Domain;
 class ElementBasis;
 class GlobalVectorBasis;
 
@@ -43,7 +44,8 @@ public:
     // existing entry is emptied. A computed store is emptied first.
     void register_Design_Variables4Element(const std::vector<OptDesVarBasis*>& variables, ElementBasis* element);
     // Adjoint method: registers each new variable with its influenced
-    // elements; a variable already present keeps its elements. A computed
+    // elements in the analysis's domain; a variable already present keeps
+    // its elements. A computed
     // store is emptied first.
     void register_Design_Variables(const std::vector<OptDesVarBasis*>& variables);
     // P := the global pseudo load of v. A variable without pseudo loads
@@ -64,6 +66,10 @@ public:
     bool is_Pseudo_Load_Computed() const { return pseudo_loads_computed; }
 
 protected:
+    // The domain of the analysis whose state is differentiated (none: every
+    // influenced element counts): pseudo loads are taken on its elements
+    // only, the only ones with stiffness in its equations.
+    virtual const Domain* analysis_Domain() const { return nullptr; }
     // The element pseudo load -dK u_e (+ df_e when the element carries
     // loads) of the variable for the step h (linear_Pseudo_Load), with the
     // element displacements of result key 1.

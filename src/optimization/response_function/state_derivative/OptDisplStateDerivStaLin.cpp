@@ -1,5 +1,6 @@
 #include "optimization/response_function/state_derivative/OptDisplStateDerivStaLin.h"
 
+#include "control/Domain.h"
 #include "control/analysis/sta_geo_lin/AnalysisStaGeoLin.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
@@ -14,7 +15,11 @@ OptDisplStateDerivStaLin::OptDisplStateDerivStaLin(int id, double eta_, int grad
                                                    AnalysisStaGeoLin* analysis_)
     : OptDisplStateDerivBasis(id, eta_, grad_, sa_, fda_), analysis(analysis_) {}
 
+const Domain* OptDisplStateDerivStaLin::analysis_Domain() const { return analysis->get_Domain(); }
+
 void OptDisplStateDerivStaLin::comp_Element_Pseudo_Loads() {
+    // The pseudo loads read the analysis's displacements in the DOFs.
+    analysis->take_Equation_System();
     for (auto& entry : pseudo_loads) {
         std::vector<ElementBasis*> elements;
         elements.reserve(entry.second.size());
@@ -31,6 +36,7 @@ void OptDisplStateDerivStaLin::comp_Element_Pseudo_Loads() {
 }
 
 void OptDisplStateDerivStaLin::comp_Pseudo_Loads() {
+    analysis->take_Equation_System();
     last_batches.clear();
     displ_derivatives_computed = true;
     if (displ_derivatives.empty()) return;
@@ -48,7 +54,7 @@ void OptDisplStateDerivStaLin::comp_Pseudo_Loads() {
     for (auto it = displ_derivatives.begin(); it != displ_derivatives.end(); ++it) {
         OptDesVarBasis* v = it->first;
         const int b = static_cast<int>(batch.size());
-        const std::vector<ElementBasis*> elements = v->get_Influenced_Elements();
+        const std::vector<ElementBasis*> elements = v->get_Influenced_Elements_In(analysis_Domain());
         const double h = step_Size(elements);
         if (h != 0.0)
             for (ElementBasis* e : elements) e->assemble_Vec_Global(element_Pseudo_Load(v, e, h), *R[b]);

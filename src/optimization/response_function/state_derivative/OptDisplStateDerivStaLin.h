@@ -24,6 +24,9 @@ public:
     // used right-hand sides of each.
     const std::vector<int>& get_Last_Batches() const { return last_batches; }
 
+protected:
+    const Domain* analysis_Domain() const override;
+
 private:
     AnalysisStaGeoLin* analysis;
     std::vector<int> last_batches;

@@ -225,6 +225,49 @@ TEST(StaGeoLin, ASecondAnalysisOnTheSameDomainNumbersAllEquations) {
     expect_Uniaxial_Field(p, 1e-12);
 }
 
+// Two analyses of the same patch, the second with the right edge also held
+// in x: asked for a result right after the other one solved, each answers
+// with its own supports, equations and displacements, without being told.
+TEST(StaGeoLin, AnAnalysisAskedAfterAnotherAnswersWithItsOwnSystem) {
+    Patch p;
+    NodeLoad* pull = p.right_Edge_Load();
+    BcDirichletBlock* held = p.standard_Supports();
+    CompCase* free_edge = p.comp_Case({pull}, {held});
+    std::vector<BcDirichletBasis*> right;
+    for (int j = 0; j < 3; ++j) {
+        p.conditions.emplace_back(new BcDirichletSpcZero(p.grid[2][j], {DISP_X}));
+        right.push_back(p.conditions.back().get());
+    }
+    p.blocks.emplace_back(new BcDirichletBlock(9, right));
+    BcDirichletBlock* right_held = p.blocks.back().get();
+    BcDirichletBlock* also_held = p.standard_Supports();
+    CompCase* held_edge = p.comp_Case({pull}, {also_held, right_held});
+    RecordingWriter w({});
+    // One solver for both, as two PC-ANALYSIS blocks naming one PC-SOLVER.
+    AnalysisStaGeoLin free(1, &w, p.domain.get(), {free_edge}, p.solver.get());
+    AnalysisStaGeoLin fixed(2, &w, p.domain.get(), {held_edge}, p.solver.get());
+    free.solve_Yourself();
+    fixed.solve_Yourself();
+    EXPECT_NEAR(p.disp(1, 1, DISP_X), 0.0, 1e-15);  // the held edge's state
+    EXPECT_FALSE(free.holds_Equation_System());
+    // The stress of the free analysis: sigma_x = 0.1 from its own
+    // displacements (the held edge's state would give none).
+    AnalysisStaGeoLin::Matrix stresses;
+    std::vector<int> codes;
+    free.comp_Element_Stress(stresses, codes, p.model.elements[0]);
+    EXPECT_TRUE(free.holds_Equation_System());
+    ASSERT_GT(stresses.size1(), 0u);
+    for (size_t g = 0; g < stresses.size1(); ++g) EXPECT_NEAR(stresses(g, 0), 0.1, 3e-5);
+    expect_Uniaxial_Field(p, 1e-12);
+    EXPECT_NEAR(free.calc_Strain_Energy(), 0.5 * 0.01 * 1e-4 * 1, 1e-14);
+    // And back: the held analysis' own state, the edge not moving.
+    std::vector<GlobalVectorBasis*> rhs = fixed.give_New_Global_Vectors(1), solution = fixed.give_New_Global_Vectors(1);
+    EXPECT_EQ(rhs.front()->get_Size(), 9 * 3 - 9 - 3 - 1 - 3);
+    EXPECT_NEAR(p.disp(2, 1, DISP_X), 0.0, 1e-15);
+    for (GlobalVectorBasis* v : rhs) delete v;
+    for (GlobalVectorBasis* v : solution) delete v;
+}
+
 TEST(StaGeoLin, StatusOperationsRedoOnlyTheMissingSteps) {
     Patch p;
     p.comp_Case({p.right_Edge_Load()}, {p.standard_Supports()});
