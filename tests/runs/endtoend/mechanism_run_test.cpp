@@ -128,125 +128,169 @@ double angle_Of(const Tank& k, int node) { return 360.0 * ((node - 1) % k.nt) / 
 // nodes the null vector moves most. The rigid rotation about the vertical
 // through (-R, R) moves most the nodes farthest from it, at 315 deg; the
 // rigid translation moves every node alike; the hinge about the edge line
-// (x, y) = (0, 0) moves most the three nodes of the far edge (100, 10).
-TEST(MechanismRuns, MechanismsAreRefusedNamingTheNodesTheyMove) {
-    const Tank rotation;
-    Tank pushed;
-    pushed.pushed = true;
-    Tank translation;
-    translation.supports = Supports::Translation;
-    Tank thinner;
-    thinner.t = 0.001;
-    Tank finer;
-    finer.nt = 192;
-    finer.nz = 40;
-    const int tank_Nodes = rotation.nt * (rotation.nz + 1);
-    auto near_315 = [](const Tank& k) {
-        return [k](int node) { return std::fabs(angle_Of(k, node) - 315.0) <= 10.0; };
-    };
-    const std::set<int> far_Edge = {63, 126, 189};
-    struct Case {
-        const char* name;
-        std::string input;
-        std::vector<const char*> solvers;
-        std::function<bool(int)> named;  // each of the first three named nodes passes
-        int moved;                       // -1: not checked
-        const char* pivot;               // the start of the pivot line
-    };
-    const std::vector<const char*> both = {"SANDIA_LDL", "CROUT_SKYLINE"};
-    // The finer tank runs with the sparse solver only: the skyline of its
-    // 46,000 equations takes 45 s and 0.9 GB. In the sparse factor its lost
-    // pivot is negative: a mechanism all the same, not an instability.
-    const std::vector<Case> cases = {
-        {"rotation, pressure", tank_Input(rotation).statics(), both, near_315(rotation), -1, "pivot "},
-        {"rotation, pushed", tank_Input(pushed).statics(), both, near_315(pushed), -1, "pivot "},
-        {"translation", tank_Input(translation).statics(), both, [](int) { return true; }, tank_Nodes, "pivot "},
-        {"hinged brick", hinged_Brick(), both, [&far_Edge](int node) { return far_Edge.count(node) == 1; }, -1,
-         "pivot "},
-        {"thinner", tank_Input(thinner).statics(), both, near_315(thinner), -1, "pivot "},
-        {"finer", tank_Input(finer).statics(), {"SANDIA_LDL"}, near_315(finer), -1, "pivot -"},
-    };
-    for (const Case& c : cases) {
-        for (const char* solver : c.solvers) {
-            SCOPED_TRACE(std::string(c.name) + ", " + solver);
-            const RunResult r = run_olvex_on(with_Solver(c.input, solver));
-            EXPECT_EQ(r.exit_status, 255);
-            const std::vector<std::string> err = r.err_messages();
-            ASSERT_GE(err.size(), 4u) << r.out_err;
-            EXPECT_EQ(err[1].rfind(c.pivot, 0), 0u) << err[1];
-            EXPECT_NE(err[1].find("is lost in rounding"), std::string::npos) << err[1];
-            EXPECT_EQ(r.out_err.find("prestress"), std::string::npos) << r.out_err;
-            EXPECT_NE(err[2].find(") has no stiffness: the model is not supported against rigid-body motion or is a "
-                                  "mechanism."),
-                      std::string::npos)
-                << err[2];
-            const Moving m = moving_Nodes(r.out_err);
-            ASSERT_GE(m.nodes.size(), 3u) << r.out_err;
-            for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(c.named(m.nodes[i])) << "node " << m.nodes[i];
-            if (c.moved >= 0) {
-                EXPECT_EQ(m.moved, c.moved);
-            }
-        }
-    }
-    // The eigenvalue solver factorizes the stiffness with the same test.
-    const RunResult eigen = run_olvex_on(tank_Input(rotation).eigenfrequency(4));
-    EXPECT_EQ(eigen.exit_status, 255);
-    const std::vector<std::string> err = eigen.err_messages();
-    ASSERT_GE(err.size(), 4u) << eigen.out_err;
-    EXPECT_EQ(err[0], "Error in SolverEigenSubspaceIt::solve_Eigen_System:");
-    EXPECT_NE(eigen.out_err.find("PC-ANALYSIS 1 (EIGENFREQUENCY): the mechanism"), std::string::npos) << eigen.out_err;
-    const Moving m = moving_Nodes(eigen.out_err);
-    ASSERT_GE(m.nodes.size(), 3u) << eigen.out_err;
-    for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(near_315(rotation)(m.nodes[i])) << "node " << m.nodes[i];
+// (x, y) = (0, 0) moves most the three nodes of the far edge (100, 10). One
+// row a run, so that each has a test (and a time limit) of its own.
+namespace {
+
+struct Refusal {
+    std::string name;
+    std::function<std::string()> input;
+    const char* solver;              // "EIGEN": an eigenfrequency analysis
+    std::function<bool(int)> named;  // each of the first three named nodes passes
+    int moved;                       // -1: not checked
+    const char* pivot;               // the start of the pivot line
+};
+
+std::function<bool(int)> near_315(const Tank& k) {
+    return [k](int node) { return std::fabs(angle_Of(k, node) - 315.0) <= 10.0; };
 }
+
+const std::vector<Refusal>& refusals() {
+    static const std::vector<Refusal> table = [] {
+        const Tank rotation;
+        Tank pushed;
+        pushed.pushed = true;
+        Tank translation;
+        translation.supports = Supports::Translation;
+        Tank thinner;
+        thinner.t = 0.001;
+        Tank finer;
+        finer.nt = 192;
+        finer.nz = 40;
+        const int tank_Nodes = rotation.nt * (rotation.nz + 1);
+        const std::set<int> far_Edge = {63, 126, 189};
+        std::vector<Refusal> rows;
+        for (const char* solver : {"SANDIA_LDL", "CROUT_SKYLINE"}) {
+            const std::string s = solver;
+            rows.push_back({"RotationPressure_" + s, [=] { return tank_Input(rotation).statics(); }, solver,
+                            near_315(rotation), -1, "pivot "});
+            rows.push_back({"RotationPushed_" + s, [=] { return tank_Input(pushed).statics(); }, solver,
+                            near_315(pushed), -1, "pivot "});
+            rows.push_back({"Translation_" + s, [=] { return tank_Input(translation).statics(); }, solver,
+                            [](int) { return true; }, tank_Nodes, "pivot "});
+            rows.push_back({"HingedBrick_" + s, [] { return hinged_Brick(); }, solver,
+                            [far_Edge](int node) { return far_Edge.count(node) == 1; }, -1, "pivot "});
+            rows.push_back({"Thinner_" + s, [=] { return tank_Input(thinner).statics(); }, solver,
+                            near_315(thinner), -1, "pivot "});
+        }
+        // The finer tank runs with the sparse solver only: the skyline of its
+        // 46,000 equations takes 45 s and 0.9 GB. In the sparse factor its
+        // lost pivot is negative: a mechanism all the same, not an
+        // instability.
+        rows.push_back({"Finer_SANDIA_LDL", [=] { return tank_Input(finer).statics(); }, "SANDIA_LDL",
+                        near_315(finer), -1, "pivot -"});
+        // The eigenvalue solver factorizes the stiffness with the same test.
+        rows.push_back({"RotationEigenfrequencies", [=] { return tank_Input(rotation).eigenfrequency(4); }, "EIGEN",
+                        near_315(rotation), -1, "pivot "});
+        return rows;
+    }();
+    return table;
+}
+
+}  // namespace
+
+class MechanismRefusal : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(MechanismRefusal, RefusedNamingTheNodesItMoves) {
+    const Refusal& c = refusals()[GetParam()];
+    const bool eigen = std::string(c.solver) == "EIGEN";
+    const RunResult r = run_olvex_on(eigen ? c.input() : with_Solver(c.input(), c.solver));
+    EXPECT_EQ(r.exit_status, 255);
+    const std::vector<std::string> err = r.err_messages();
+    ASSERT_GE(err.size(), 4u) << r.out_err;
+    if (eigen) {
+        EXPECT_EQ(err[0], "Error in SolverEigenSubspaceIt::solve_Eigen_System:");
+    }
+    EXPECT_EQ(err[1].rfind(c.pivot, 0), 0u) << err[1];
+    EXPECT_NE(err[1].find("is lost in rounding"), std::string::npos) << err[1];
+    EXPECT_NE(err[2].find(") has no stiffness: the model is not supported against rigid-body motion or is a "
+                          "mechanism."),
+              std::string::npos)
+        << err[2];
+    EXPECT_EQ(r.out_err.find("prestress"), std::string::npos) << r.out_err;
+    EXPECT_NE(r.out_err.find(eigen ? "PC-ANALYSIS 1 (EIGENFREQUENCY): the mechanism"
+                                   : "PC-ANALYSIS 1 (STA_GEO_LIN): the mechanism"),
+              std::string::npos)
+        << r.out_err;
+    const Moving m = moving_Nodes(r.out_err);
+    ASSERT_GE(m.nodes.size(), 3u) << r.out_err;
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(c.named(m.nodes[i])) << "node " << m.nodes[i];
+    if (c.moved >= 0) {
+        EXPECT_EQ(m.moved, c.moved);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MechanismRefusal, testing::Range<std::size_t>(0, refusals().size()),
+                         [](const testing::TestParamInfo<std::size_t>& info) { return refusals()[info.param].name; });
 
 // Sound models with small pivots run. A clamped strip of 1000 and of 2000
 // shell elements (length 10, width 0.1, thickness 0.001, nu = 0; in the
 // skyline its tip pivots are 6e-11 and 3e-11 of their diagonal entries)
 // under a tip load P = 1 deflects P L^3 / (3 E I), I = b t^3 / 12 (shear
-// deformation is below 1e-6 of it); the sound tank under inner pressure p (free to expand:
-// held only in z and tangentially) takes the membrane state, radial
-// displacement p R^2 / (E t), at t / L = 1e-2, 1e-3 and 1e-4.
-TEST(MechanismRuns, SlenderAndThinSoundModelsRun) {
-    for (const char* solver : {"SANDIA_LDL", "CROUT_SKYLINE"}) {
-        for (int n : {1000, 2000}) {
-            SCOPED_TRACE(std::string(solver) + ", strip of " + std::to_string(n));
-            const double L = 10.0, b = 0.1, t = 0.001, E = 2.1e11;
-            ShellInput s;
-            s.E = E;
-            s.t = t;
-            for (int k = 0; k <= n; ++k) {
-                s.nodes.push_back({L * k / n, 0.0, 0.0});
-                s.nodes.push_back({L * k / n, b, 0.0});
-            }
-            for (int k = 0; k < n; ++k) s.elements.push_back({2 * k + 1, 2 * k + 3, 2 * k + 4, 2 * k + 2});
-            s.held[1] = shell8_run::kAllDofs;
-            s.held[2] = shell8_run::kAllDofs;
-            s.node_loads = {{2 * n + 1, {0.0, 0.0, 0.5}}, {2 * n + 2, {0.0, 0.0, 0.5}}};
-            const RunResult r = run_olvex_on(with_Solver(s.statics(), solver));
-            ASSERT_EQ(r.exit_status, 0) << r.out_err;
-            const auto u = shell8_run::node_Block(r.file("out.post.res"), "Displacement");
-            ASSERT_TRUE(u.count(2 * n + 1));
-            const double beam = 1.0 * L * L * L / (3.0 * E * b * t * t * t / 12.0);
-            EXPECT_NEAR(u.at(2 * n + 1)[2] / beam, 1.0, 0.01);
-            EXPECT_NEAR(u.at(2 * n + 2)[2] / beam, 1.0, 0.01);
+// deformation is below 1e-6 of it); the sound tank under inner pressure p
+// (free to expand: held only in z and tangentially) takes the membrane state,
+// radial displacement p R^2 / (E t), at t / L = 1e-2, 1e-3 and 1e-4.
+namespace {
+
+struct Sound {
+    const char* solver;
+    int strip;       // elements of the strip, or 0: the tank
+    double t = 0.0;  // the tank's thickness
+};
+const Sound kSound[] = {{"SANDIA_LDL", 1000},       {"SANDIA_LDL", 2000},       {"SANDIA_LDL", 0, 0.1},
+                        {"SANDIA_LDL", 0, 0.01},    {"SANDIA_LDL", 0, 0.001},   {"CROUT_SKYLINE", 1000},
+                        {"CROUT_SKYLINE", 2000},    {"CROUT_SKYLINE", 0, 0.1},  {"CROUT_SKYLINE", 0, 0.01},
+                        {"CROUT_SKYLINE", 0, 0.001}};
+
+}  // namespace
+
+class SoundModel : public testing::TestWithParam<Sound> {};
+
+TEST_P(SoundModel, RunsToItsClosedForm) {
+    const Sound& c = GetParam();
+    if (c.strip > 0) {
+        const int n = c.strip;
+        const double L = 10.0, b = 0.1, t = 0.001, E = 2.1e11;
+        ShellInput s;
+        s.E = E;
+        s.t = t;
+        for (int k = 0; k <= n; ++k) {
+            s.nodes.push_back({L * k / n, 0.0, 0.0});
+            s.nodes.push_back({L * k / n, b, 0.0});
         }
-        for (double t : {0.1, 0.01, 0.001}) {
-            SCOPED_TRACE(std::string(solver) + ", tank t = " + shell8_run::num(t));
-            Tank k;
-            k.t = t;
-            k.supports = Supports::Sound;
-            const RunResult r = run_olvex_on(with_Solver(tank_Input(k).statics(), solver));
-            ASSERT_EQ(r.exit_status, 0) << r.out_err;
-            const auto u = shell8_run::node_Block(r.file("out.post.res"), "Displacement");
-            const double membrane = kPressure * kR * kR / (kE * t);
-            for (int i = 0; i < k.nt; i += k.nt / 8) {
-                const int node = tank_Node(k, i, k.nz / 2);
-                ASSERT_TRUE(u.count(node));
-                const double a = 2.0 * kPi * i / k.nt;
-                const double radial = u.at(node)[0] * std::cos(a) + u.at(node)[1] * std::sin(a);
-                EXPECT_NEAR(std::fabs(radial) / membrane, 1.0, 0.01) << "node " << node;
-            }
-        }
+        for (int k = 0; k < n; ++k) s.elements.push_back({2 * k + 1, 2 * k + 3, 2 * k + 4, 2 * k + 2});
+        s.held[1] = shell8_run::kAllDofs;
+        s.held[2] = shell8_run::kAllDofs;
+        s.node_loads = {{2 * n + 1, {0.0, 0.0, 0.5}}, {2 * n + 2, {0.0, 0.0, 0.5}}};
+        const RunResult r = run_olvex_on(with_Solver(s.statics(), c.solver));
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        const auto u = shell8_run::node_Block(r.file("out.post.res"), "Displacement");
+        ASSERT_TRUE(u.count(2 * n + 1));
+        const double beam = 1.0 * L * L * L / (3.0 * E * b * t * t * t / 12.0);
+        EXPECT_NEAR(u.at(2 * n + 1)[2] / beam, 1.0, 0.01);
+        EXPECT_NEAR(u.at(2 * n + 2)[2] / beam, 1.0, 0.01);
+        return;
+    }
+    Tank k;
+    k.t = c.t;
+    k.supports = Supports::Sound;
+    const RunResult r = run_olvex_on(with_Solver(tank_Input(k).statics(), c.solver));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const auto u = shell8_run::node_Block(r.file("out.post.res"), "Displacement");
+    const double membrane = kPressure * kR * kR / (kE * c.t);
+    for (int i = 0; i < k.nt; i += k.nt / 8) {
+        const int node = tank_Node(k, i, k.nz / 2);
+        ASSERT_TRUE(u.count(node));
+        const double a = 2.0 * kPi * i / k.nt;
+        const double radial = u.at(node)[0] * std::cos(a) + u.at(node)[1] * std::sin(a);
+        EXPECT_NEAR(std::fabs(radial) / membrane, 1.0, 0.01) << "node " << node;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, SoundModel, testing::ValuesIn(kSound),
+                         [](const testing::TestParamInfo<Sound>& info) {
+                             const Sound& c = info.param;
+                             std::string name = std::string(c.solver) + (c.strip > 0 ? "_Strip" : "_Tank");
+                             if (c.strip > 0) return name + std::to_string(c.strip);
+                             return name + (c.t > 0.05 ? "Slenderness100" : c.t > 0.005 ? "Slenderness1000" : "Slenderness10000");
+                         });
