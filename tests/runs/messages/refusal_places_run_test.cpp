@@ -98,6 +98,19 @@ std::string tied_Bars(const std::string& extra = "") {
            "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
 }
 
+// The displacement of the tied end node 3 of `tied_Bars` under the force F
+// on the master: a bar of Green-Lagrange strain (EA = 1000, L = 1) carries
+// F = EA s (s^2 - 1) / 2 at the stretch s, so u_x(3) = 2 (s - 1) with s the
+// root of that cubic (bisection).
+double tied_End_Motion(double force) {
+    double low = 1.0, high = 1.1;
+    for (int i = 0; i < 200; ++i) {
+        const double s = 0.5 * (low + high);
+        (1000.0 * s * (s * s - 1.0) / 2.0 < force ? low : high) = s;
+    }
+    return 2.0 * (low - 1.0);
+}
+
 }  // namespace
 
 // A block that its grammar read in full and its action refused: the
@@ -279,16 +292,55 @@ TEST(RefusalPlaces, AWarningIsSaidOnce) {
         << r.out_err;
     EXPECT_EQ(count_Containing(err, "DOF has already an activated Dirichlet BC"), 0u) << r.out_err;
     // The master pulled by F = 2 at the last step moves the tied end of the
-    // two bars (EA = 1000, L = 1 each, node 1 held). A bar of Green-Lagrange
-    // strain carries F = EA s (s^2 - 1) / 2 at the stretch s, so u_x(3) =
-    // 2 (s - 1) with s the root of that cubic (bisection).
-    double low = 1.0, high = 1.1;
-    for (int i = 0; i < 200; ++i) {
-        const double s = 0.5 * (low + high);
-        (1000.0 * s * (s * s - 1.0) / 2.0 < 2.0 ? low : high) = s;
-    }
+    // two bars (node 1 held).
     const olvex_test::GidResults res = olvex_test::GidResults::parse(r.file("out.post.res"));
-    EXPECT_NEAR(res.named("Displacement").back()->node(3)[0], 2.0 * (low - 1.0), 1e-9);
+    EXPECT_NEAR(res.named("Displacement").back()->node(3)[0], tied_End_Motion(2.0), 1e-9);
+
+    // Form finding and the pneumatic analysis take the load case off and on
+    // again at every step as well, and meet the tie again in silence.
+    // Form finding: the same bars, the force at factor 1 in each of three
+    // steps (the TOTAL bars keep their reference). Pneumatics: the gas piston
+    // of the example with the DISP_Z of its four top nodes tied to a master
+    // at the face's centre, held but for DISP_Z: the face stays level by
+    // symmetry, so the tie changes nothing.
+    const std::string nonlinear_block = input.substr(input.find("PC-ANALYSIS 1 : STA_GEO_NONLIN"));
+    const std::string formfinding = replaced(
+        input, nonlinear_block,
+        "PC-ANALYSIS 1 : FORMFINDING\n  DOMAIN = EL-DOMAIN 1  SOLVER = PC-SOLVER 1  COMPCASE = LD-COM 1\n"
+        "  OUTPUT = PC-OUT 1  FORMFINDING_STEP = 3  MAX_ITER_EQUILIBRIUM = 20  EQUILIBRIUM_ACCURACY = 1e-10\n\n"
+        "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n");
+    const std::string cushion = example("cushion/cushion.dat");
+    std::string pneumatic = replaced(cushion, "  NODE 12 X 0.0 Y 1.0 Z 2.0\n",
+                                     "  NODE 12 X 0.0 Y 1.0 Z 2.0\n  NODE 13 X 0.5 Y 0.5 Z 1.0\n");
+    pneumatic = replaced(pneumatic, "LD-NODE 1 TYPE",
+                         "BC-DIRICHLET 2 : SPC-ZERO\n  NODE 13 DISP_X DISP_Y ROT_X ROT_Y ROT_Z\n\n"
+                         "BC-DIRICHLET 3 : RBE\n  MASTERNODE = NODE 13  DOFS = DISP_Z NODES = 5, 6, 7, 8\n\n"
+                         "LD-NODE 1 TYPE");
+    pneumatic = replaced(pneumatic, "  TYPE = BC-DIRICHLET 1\n",
+                         "  TYPE = BC-DIRICHLET 1\n  TYPE = BC-DIRICHLET 3\n  TYPE = BC-DIRICHLET 2\n");
+    const RunResult untied = run_olvex_on(cushion);
+    ASSERT_EQ(untied.exit_status, 0) << untied.out_err;
+    const olvex_test::GidResults untied_res = olvex_test::GidResults::parse(untied.file("out.post.res"));
+    const double rise = untied_res.named("Displacement").back()->node(5)[2];
+    struct TiedCase {
+        const char* what;
+        std::string input;
+        int node;
+        int component;
+        double expected;
+    };
+    const std::vector<TiedCase> tied = {
+        {"form finding", formfinding, 3, 0, tied_End_Motion(1.0)},
+        {"pneumatics", pneumatic, 8, 2, rise},
+    };
+    for (const TiedCase& c : tied) {
+        SCOPED_TRACE(c.what);
+        const RunResult t = run_olvex_on(c.input);
+        ASSERT_EQ(t.exit_status, 0) << t.out_err;
+        EXPECT_EQ(count_Containing(t.err_messages(), "DOF has already an activated Dirichlet BC"), 0u) << t.out_err;
+        const olvex_test::GidResults tres = olvex_test::GidResults::parse(t.file("out.post.res"));
+        EXPECT_NEAR(tres.named("Displacement").back()->node(c.node)[c.component], c.expected, 1e-9) << t.out_err;
+    }
 
     // SPC-ZERO on the tied DOF after the tie: it replaces the tie, and says so.
     const std::string held = tied_Bars("  TYPE = BC-DIRICHLET 6\n");
