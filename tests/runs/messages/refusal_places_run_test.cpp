@@ -447,6 +447,12 @@ TEST(RefusalPlaces, ARigidBodyWithAFreeTurnNamesIt) {
                                    "the master's rotation)."),
               1u)
         << r.out_err;
+    // The mechanism's shape is the master's turn: the master moves, the tied
+    // node on the axis does not.
+    EXPECT_NE(r.out_err.find("PC-ANALYSIS 1 (STA_GEO_LIN): the mechanism (the null vector of this pivot) moves node 4 "
+                             "most (1 node moves"),
+              std::string::npos)
+        << r.out_err;
 }
 
 // The form-finding restart file goes on with the run's result files (GEOM =
