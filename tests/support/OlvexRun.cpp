@@ -65,6 +65,20 @@ std::vector<double> RunResult::final_eigenvalues() const {
     }
     return values;
 }
+std::vector<double> RunResult::buckling_factors() const {
+    std::vector<double> factors;
+    const std::vector<std::string> lines = log_messages();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find("Load Factor") == std::string::npos) continue;
+        for (size_t k = i + 2; k < lines.size(); ++k) {
+            int n = 0;
+            double factor = 0.0, norm = 0.0;
+            if (std::sscanf(lines[k].c_str(), " %d %lf %lf", &n, &factor, &norm) != 3) break;
+            factors.push_back(factor);
+        }
+    }
+    return factors;
+}
 std::vector<std::vector<double>> RunResult::response_history() const {
     std::vector<std::vector<double>> rows;
     const std::vector<std::string> lines = split_lines(file("opt_response_iter_curve.dat"));

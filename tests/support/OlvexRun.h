@@ -36,6 +36,9 @@ struct RunResult {
     // eigenvalues" table in out.log ("%2d:    %12lf    %e": all digits of
     // the fixed notation); empty where the log has none.
     std::vector<double> final_eigenvalues() const;
+    // The load factors of every table "Results of linear buckling analysis"
+    // in out.log, in order ("%e": 7 significant digits).
+    std::vector<double> buckling_factors() const;
     // The rows of the optimization history "opt_response_iter_curve.dat"
     // after its header: the step, then one value per response.
     std::vector<std::vector<double>> response_history() const;

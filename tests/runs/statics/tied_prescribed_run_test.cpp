@@ -171,22 +171,6 @@ std::string strip_Prescribed(bool tied) {
     return text;
 }
 
-// The load factors of the table "Results of linear buckling analysis".
-std::vector<double> buckling_Factors(const olvex_test::RunResult& r) {
-    std::vector<double> factors;
-    const std::vector<std::string> lines = r.log_messages();
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].find("Load Factor") == std::string::npos) continue;
-        for (size_t k = i + 2; k < lines.size(); ++k) {
-            int n = 0;
-            double factor = 0.0, norm = 0.0;
-            if (std::sscanf(lines[k].c_str(), " %d %lf %lf", &n, &factor, &norm) != 3) break;
-            factors.push_back(factor);
-        }
-    }
-    return factors;
-}
-
 }  // namespace
 
 // Linear buckling: the tip tied to a master prescribed u_x = -1/120000 loads
@@ -203,7 +187,7 @@ TEST(TiedPrescribedValue, LinearBucklingLoadsTheStripThroughTheTie) {
     // Its load case is not taken off before it is first activated: the
     // master's supports draw no warning.
     EXPECT_EQ(tied.out_err, "");
-    const std::vector<double> p = buckling_Factors(plain), d = buckling_Factors(direct), t = buckling_Factors(tied);
+    const std::vector<double> p = plain.buckling_factors(), d = direct.buckling_factors(), t = tied.buckling_factors();
     ASSERT_EQ(p.size(), 3u);
     ASSERT_EQ(d.size(), 3u);
     ASSERT_EQ(t.size(), 3u);

@@ -122,7 +122,7 @@ TEST_F(SubDomainGradientTest, EveryResponseKindTakesTheElementsOfItsOwnDomain) {
         {3, "mass of the half", false},           {4, "mass of the half and of the plate", true},
         {5, "eigenvalue of the half", false},     {6, "frequency aggregate of the half", false},
         {7, "eigenvalue of the plate", true},     {8, "frequency aggregate of the plate", true},
-        {9, "stress in the half", false},
+        {9, "stress in the half", false},         {10, "buckling aggregate of the half", false},
     };
     load(plate() +
          response(1, "DISPLACEMENT_LIN", "ANALYSIS = PC-ANALYSIS 2  NODE = 8  DOF = DISP_Z  GOAL = MIN") +
@@ -135,7 +135,8 @@ TEST_F(SubDomainGradientTest, EveryResponseKindTakesTheElementsOfItsOwnDomain) {
          response(8, "EIGENFREQUENCY_KS", "ANALYSIS = PC-ANALYSIS 4  RHO = 10") +
          response(9, "STRESS",
                   "ANALYSIS = PC-ANALYSIS 2  ELEMENTS = EL-SET 1  STRESS_TYPE = VMISES_TOP  AVERAGE_GP = 1\n"
-                  "  STATE_DERIVATIVE = OPT-STATE_DERIVATIVE 1"));
+                  "  STATE_DERIVATIVE = OPT-STATE_DERIVATIVE 1") +
+         response(10, "LIN_BUCKLING_KS", "ANALYSIS = PC-ANALYSIS 5  RHO = 2.0"));
     std::vector<OptDesVarBasis*> vars;
     for (int k = 1; k <= 5; ++k) {
         vars.push_back(InputOlvex::OptDesVar_Map[k].front());
