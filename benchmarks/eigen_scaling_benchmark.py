@@ -8,7 +8,7 @@ buckling factors) at n = 40, 80, 120.
     python3 benchmarks/eigen_scaling_benchmark.py --olvex build/olvex
         [--before path/to/older/olvex] [--ccx] [--threads 1,8]
         [--cases brick8,brick16,...] [--before-cases brick8,...]
-        [--max-before-seconds 300]
+        [--max-before-seconds 300] [--repeat 5]
 
 Every case runs in a scratch folder once per thread count
 (OPENBLAS_NUM_THREADS; the older binary with the first count only). A row gives the equations, the ordering and
@@ -22,13 +22,17 @@ the whole run's wall-clock time and its peak memory (maximum resident set).
 --ccx runs CalculiX (ccx) on the same mesh with one thread for the wall
 time and memory beside it. A run of --before longer than
 --max-before-seconds is stopped and shown as such; --before-cases limits
-the older binary to some cases (by default all).
+the older binary to some cases (by default all). --repeat N runs every
+case N times, the binaries taking turns, and prints the medians of the
+times and peaks, then the after/before ratios of the medians of the wall
+time and the peak memory.
 """
 import argparse
 import os
 import re
 import resource
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -120,6 +124,9 @@ def main():
     p.add_argument("--cases", default=",".join(CASES))
     p.add_argument("--before-cases")
     p.add_argument("--max-before-seconds", type=float, default=300.0)
+    p.add_argument("--repeat", type=int, default=1)
+    p.add_argument("--before-skyline", action="store_true",
+                   help="buckling inputs of the older binary name CROUT_SKYLINE as their linear solver")
     a = p.parse_args()
     binaries = [("after", os.path.abspath(a.olvex))]
     if a.before:
@@ -128,34 +135,62 @@ def main():
         "case", "binary", "thr", "eq", "order", "factor", "count", "bthr", "its", "s/it", "wall s", "peak MB")
     print(header)
     print("-" * len(header))
+    row_format = "%-10s %-7s %4s %7s %7s %8s %7s %4s %5s %8s %9s %8.0f"
     for case in a.cases.split(","):
-        for label, binary in binaries:
-            if label == "before" and a.before_cases and case not in a.before_cases.split(","):
-                continue
-            # The older binary's skyline solver calls no BLAS: one thread count.
-            for threads in a.threads.split(",")[:1] if label == "before" else a.threads.split(","):
-                folder = tempfile.mkdtemp(prefix="olvex_eigen_")
-                model = write_input(case, folder, False, label == "before")
-                env = dict(os.environ, OPENBLAS_NUM_THREADS=threads)
-                env.pop("OMP_NUM_THREADS", None)
-                limit = a.max_before_seconds if label == "before" else None
-                wall, peak, finished = run([binary, model], folder, env, limit)
-                r = parse_log(folder)
-                print("%-10s %-7s %4s %7s %7s %8s %7s %4s %5s %8s %9s %8.0f" % (
-                    case, label, threads, r["eq"], r["order"], r["factor"], r["count"], r["threads"], r["its"],
-                    r["per_it"],
-                    ("%.2f" % wall) if finished else (">%.0f" % wall), peak))
-                sys.stdout.flush()
-                shutil.rmtree(folder, ignore_errors=True)
+        runs = {}
+        order = []
+        for _ in range(a.repeat):
+            for label, binary in binaries:
+                if label == "before" and a.before_cases and case not in a.before_cases.split(","):
+                    continue
+                # The older binary's skyline solver calls no BLAS: one thread count.
+                for threads in a.threads.split(",")[:1] if label == "before" else a.threads.split(","):
+                    folder = tempfile.mkdtemp(prefix="olvex_eigen_")
+                    model = write_input(case, folder, False, label == "before" and a.before_skyline)
+                    env = dict(os.environ, OPENBLAS_NUM_THREADS=threads)
+                    env.pop("OMP_NUM_THREADS", None)
+                    limit = a.max_before_seconds if label == "before" else None
+                    wall, peak, finished = run([binary, model], folder, env, limit)
+                    r = parse_log(folder)
+                    r.update(wall=wall, peak=peak, finished=finished)
+                    if (label, threads) not in runs:
+                        order.append((label, threads))
+                    runs.setdefault((label, threads), []).append(r)
+                    shutil.rmtree(folder, ignore_errors=True)
+        medians = {}
+        for label, threads in order:
+            rs = runs[(label, threads)]
+            r = dict(rs[0])
+            for key in ("order", "factor", "count", "per_it"):
+                values = [float(x[key]) for x in rs if x[key] != "-"]
+                if values:
+                    r[key] = ("%.3f" if key == "per_it" else "%.2f") % statistics.median(values)
+            r["wall"] = statistics.median(x["wall"] for x in rs)
+            r["peak"] = statistics.median(x["peak"] for x in rs)
+            finished = all(x["finished"] for x in rs)
+            medians[(label, threads)] = r
+            print(row_format % (case, label, threads, r["eq"], r["order"], r["factor"], r["count"], r["threads"],
+                                r["its"], r["per_it"], ("%.2f" % r["wall"]) if finished else (">%.0f" % r["wall"]),
+                                r["peak"]))
+        first = a.threads.split(",")[0]
+        if ("before", first) in medians and ("after", first) in medians:
+            b, f = medians[("before", first)], medians[("after", first)]
+            print("%-10s after/before, medians of %d: wall %.2f, peak %.2f" % (
+                case, a.repeat, f["wall"] / b["wall"], f["peak"] / b["peak"]))
+        sys.stdout.flush()
         if a.ccx:
-            folder = tempfile.mkdtemp(prefix="ccx_eigen_")
-            write_input(case, folder, True)
-            env = dict(os.environ, OMP_NUM_THREADS="1", CCX_NPROC_EQUATION_SOLVER="1")
-            wall, peak, _ = run(["ccx", "model"], folder, env, None)
-            print("%-10s %-7s %4s %7s %7s %8s %7s %4s %5s %8s %9.2f %8.0f" % (
-                case, "ccx", "1", "-", "-", "-", "-", "-", "-", "-", wall, peak))
+            walls, peaks = [], []
+            for _ in range(a.repeat):
+                folder = tempfile.mkdtemp(prefix="ccx_eigen_")
+                write_input(case, folder, True)
+                env = dict(os.environ, OMP_NUM_THREADS="1", CCX_NPROC_EQUATION_SOLVER="1")
+                wall, peak, _ = run(["ccx", "model"], folder, env, None)
+                walls.append(wall)
+                peaks.append(peak)
+                shutil.rmtree(folder, ignore_errors=True)
+            print(row_format % (case, "ccx", "1", "-", "-", "-", "-", "-", "-", "-",
+                                "%.2f" % statistics.median(walls), statistics.median(peaks)))
             sys.stdout.flush()
-            shutil.rmtree(folder, ignore_errors=True)
     return 0
 
 

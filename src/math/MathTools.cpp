@@ -37,10 +37,6 @@ Mat3 rotation_Product(const Mat3& R, const Mat3& M) { return ublas::prod(R, M); 
 
 }  // namespace
 
-Vec3 cross_product(const Vec3& a, const Vec3& b) {
-    return make_Vec3(a(1) * b(2) - a(2) * b(1), a(2) * b(0) - a(0) * b(2), a(0) * b(1) - a(1) * b(0));
-}
-
 double det_3x3(const Mat3& M) {
     return M(0, 0) * M(1, 1) * M(2, 2) + M(0, 1) * M(1, 2) * M(2, 0) + M(0, 2) * M(1, 0) * M(2, 1) -
            M(0, 2) * M(1, 1) * M(2, 0) - M(0, 0) * M(1, 2) * M(2, 1) - M(0, 1) * M(1, 0) * M(2, 2);

@@ -17,8 +17,15 @@ namespace ublas = boost::numeric::ublas;
 // Smallness threshold of the tools: 2^-52.
 constexpr double MATH_TOOLS_EPS = 2.220446049250313e-16;
 
-ublas::bounded_vector<double, 3> cross_product(const ublas::bounded_vector<double, 3>& a,
-                                               const ublas::bounded_vector<double, 3>& b);
+// a x b; inline, as elements call it at every integration point.
+inline ublas::bounded_vector<double, 3> cross_product(const ublas::bounded_vector<double, 3>& a,
+                                                      const ublas::bounded_vector<double, 3>& b) {
+    ublas::bounded_vector<double, 3> c;
+    c(0) = a(1) * b(2) - a(2) * b(1);
+    c(1) = a(2) * b(0) - a(0) * b(2);
+    c(2) = a(0) * b(1) - a(1) * b(0);
+    return c;
+}
 // a . b summed in the order of the components.
 inline double dot_3(const ublas::bounded_vector<double, 3>& a, const ublas::bounded_vector<double, 3>& b) {
     return a(0) * b(0) + a(1) * b(1) + a(2) * b(2);

@@ -1,6 +1,9 @@
 #include "output/OutputBasis.h"
 
+#include <charconv>
 #include <ios>
+#include <sstream>
+#include <system_error>
 
 int OutputBasis::max_Node_Id = 0;
 int OutputBasis::max_Element_Id = 0;
@@ -58,6 +61,23 @@ void OutputBasis::set_Number_Format(std::ostringstream& stream) const {
         stream.setf(std::ios::fixed, std::ios::floatfield);
     else if (FPN == 0)
         stream.setf(std::ios::scientific, std::ios::floatfield);
+}
+
+void OutputBasis::append_Number(std::string& out, double value) const {
+    const std::chars_format format = FPN == 1   ? std::chars_format::fixed
+                                     : FPN == 0 ? std::chars_format::scientific
+                                                : std::chars_format::general;
+    char buffer[128];
+    const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, value, format, PREC);
+    if (written.ec == std::errc()) {
+        out.append(buffer, written.ptr);
+        return;
+    }
+    // A fixed-point number too long for the buffer.
+    std::ostringstream stream;
+    set_Number_Format(stream);
+    stream << value;
+    out += stream.str();
 }
 
 void OutputBasis::echo_Output_Block(std::string& text, const std::string& type_keyword) const {

@@ -137,6 +137,10 @@ protected:
     // Precision PREC; fixed-point notation for FPN 1, scientific for FPN 0,
     // the stream's default otherwise.
     void set_Number_Format(std::ostringstream& stream) const;
+    // Appends the value as a stream of set_Number_Format writes it (the same
+    // digits: both are printf's %.*f, %.*e or %.*g at PREC), without
+    // building a stream for every number.
+    void append_Number(std::string& out, double value) const;
     // Appends the PC-OUT echo with the given type keyword ("GID", "NASTRAN").
     void echo_Output_Block(std::string& text, const std::string& type_keyword) const;
 

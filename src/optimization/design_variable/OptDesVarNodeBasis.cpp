@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 namespace ublas = boost::numeric::ublas;
 
@@ -34,15 +33,19 @@ void OptDesVarNodeBasis::detect_Neig_Des_Var(const std::vector<OptDesVarBasis*>&
 
 void OptDesVarNodeBasis::detect_Neig_Des_Var(const std::vector<OptDesVarBasis*>& all, const NodeIndex& index) {
     neighbours.clear();
-    std::unordered_set<int> ids;
-    for (ElementBasis* element : node->get_Neighbour_Elems(1))
-        for (Node* n : element->get_Nodes()) ids.insert(n->get_ID());
+    // The nodes of the elements around the node, each once.
+    std::vector<int> ids;
+    for (ElementBasis* element : node->get_Neighbour_Elem_List())
+        for (Node* n : element->get_Nodes()) ids.push_back(n->get_ID());
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     const size_t wanted = ids.size();
     if (wanted == 0) return;
     // The candidates through the index, then in the order the outward search
     // meets them: the search would stop at the wanted count.
     const long r = running_number;
     std::vector<std::pair<long, size_t>> found;  // (order of the search, position)
+    found.reserve(3 * wanted);
     for (int id : ids) {
         auto at = index.find(id);
         if (at == index.end()) continue;
@@ -54,6 +57,7 @@ void OptDesVarNodeBasis::detect_Neig_Des_Var(const std::vector<OptDesVarBasis*>&
     }
     std::sort(found.begin(), found.end());
     if (found.size() > wanted) found.resize(wanted);
+    neighbours.reserve(found.size());
     for (const auto& entry : found) neighbours.push_back(all[entry.second]);
 }
 

@@ -310,30 +310,35 @@ OutputGid::BlockKey OutputGid::open_Node_Result_Block(int step, int data_type, c
 
 void OutputGid::write_Node_Output(int step, int node_id, double value, int data_type, std::string result_name,
                                   std::string analysis_name) {
-    if (!wants_Data(data_type)) return;
-    check_Finite("write_Node_Output",
-                 "Result \"" + result_name + "\" of step " + std::to_string(step) + " at node " + std::to_string(node_id),
-                 value);
-    const BlockKey key = open_Node_Result_Block(step, data_type, result_name, analysis_name, "Scalar");
-    std::ostringstream line = number_Stream();
-    line << "  " << node_id << "  " << value + value_offset << "\n";
-    bodies[key] += line.str();
+    write_Node_Values(step, node_id, &value, 1, data_type, result_name, analysis_name, "Scalar");
 }
 
 void OutputGid::write_Node_Output(int step, int node_id, std::vector<double> values, int data_type,
                                   std::string result_name, std::string analysis_name) {
+    write_Node_Values(step, node_id, values.data(), values.size(), data_type, result_name, analysis_name, "Vector");
+}
+
+// One line of a node result block; written for every node of every step, so
+// without a stream or a message built per line.
+void OutputGid::write_Node_Values(int step, int node_id, const double* values, size_t count, int data_type,
+                                  const std::string& result_name, const std::string& analysis_name,
+                                  const char* value_kind) {
     if (!wants_Data(data_type)) return;
-    for (double v : values)
-        check_Finite("write_Node_Output",
-                     "Result \"" + result_name + "\" of step " + std::to_string(step) + " at node " +
-                         std::to_string(node_id),
-                     v);
-    const BlockKey key = open_Node_Result_Block(step, data_type, result_name, analysis_name, "Vector");
-    std::ostringstream line = number_Stream();
-    line << "  " << node_id;
-    for (double v : values) line << "  " << v + value_offset;
-    line << "\n";
-    bodies[key] += line.str();
+    for (size_t i = 0; i < count; ++i)
+        if (!std::isfinite(values[i]))
+            check_Finite("write_Node_Output",
+                         "Result \"" + result_name + "\" of step " + std::to_string(step) + " at node " +
+                             std::to_string(node_id),
+                         values[i]);
+    const BlockKey key = open_Node_Result_Block(step, data_type, result_name, analysis_name, value_kind);
+    std::string& body = bodies[key];
+    body += "  ";
+    body += std::to_string(node_id);
+    for (size_t i = 0; i < count; ++i) {
+        body += "  ";
+        append_Number(body, values[i] + value_offset);
+    }
+    body += "\n";
 }
 
 void OutputGid::write_GP_Data(int discretization_type, int number_of_gauss_points,

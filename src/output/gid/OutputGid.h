@@ -81,6 +81,9 @@ protected:
     // Gives the block the file of its data type and, on first use, its header
     // and footer; later calls with the same key keep the first header.
     void open_Block(BlockKey key, int data_type, const std::string& header, const std::string& footer);
+    // A node's line of `count` values in the block of its result and step.
+    void write_Node_Values(int step, int node_id, const double* values, size_t count, int data_type,
+                           const std::string& result_name, const std::string& analysis_name, const char* value_kind);
     // The block of a nodal result of one step ("Scalar" or "Vector" values),
     // opened under the first result name and analysis name given for it.
     BlockKey open_Node_Result_Block(int step, int data_type, const std::string& result_name,

@@ -69,26 +69,33 @@ void AnalysisDynamicCentralDifferenes_Nln::solve() {
     }
 
     // The residual r_fixed - (c0 M + c1 C) u is affine in u and the matrix
-    // it is solved with is that very effective mass: one solve from the
-    // predictor u_n + dt v_n gives the new level; a further iteration would
-    // only measure rounding.
+    // it is solved with is that very effective mass: the first solve from
+    // the predictor u_n + dt v_n gives the new level; what is left is
+    // rounding, which a second solve takes up while it exceeds
+    // EQUILIBRIUM_ACCURACY.
     u->set_All_Values(0.0);
     u->add(1.0, u_n);
     u->add(dt, v_n);
     GlobalVectorBasis* R = f;
-    R->set_All_Values(0.0);
-    R->add(1.0, r_fixed);
-    product(w, M, u);
-    R->add(-c[0], w);
-    if (damping) {
-        product(w, C, u);
-        R->add(-c[1], w);
+    double res = 1.0;
+    int k = 0;
+    while (k < max_iter && (k == 0 || res > tol)) {
+        ++k;
+        R->set_All_Values(0.0);
+        R->add(1.0, r_fixed);
+        product(w, M, u);
+        R->add(-c[0], w);
+        if (damping) {
+            product(w, C, u);
+            R->add(-c[1], w);
+        }
+        du->set_All_Values(0.0);
+        solver->solve_EQ_System(R, du, M_hat);
+        u->add(1.0, du);
+        res = R->comp_Norm_2();
+        rInfo("  %3i   |  %14.6e", k, res);
+        if (k == max_iter) rInfo("Warning: Max number of Number of Newton iterations reached - go to next timestep");
     }
-    du->set_All_Values(0.0);
-    solver->solve_EQ_System(R, du, M_hat);
-    u->add(1.0, du);
-    rInfo("  %3i   |  %14.6e", 1, R->comp_Norm_2());
-    if (max_iter == 1) rInfo("Warning: Max number of Number of Newton iterations reached - go to next timestep");
     domain->store_Dof_Results(*u, DISP);
 }
 

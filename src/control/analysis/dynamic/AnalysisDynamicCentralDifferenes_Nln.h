@@ -6,10 +6,11 @@
 // Explicit central differences for M a + C v + F_int(u) = f(t) with
 // geometrically nonlinear elements: the internal forces at u_n give
 //   (c0 M + c1 C) u = f(t - dt) - F_int(u_n) + c2 M u_n - c0 M u_prev + c1 C u_prev.
-// The internal forces come from an element pass without a tangent, and the
-// step is one solve with the effective mass (the system is linear in u);
-// the iteration limit and tolerance serve the static start of a driver. A
-// standalone run starts from rest, whatever the loads at the start time.
+// The internal forces come from an element pass without a tangent. The
+// solve is iterated on the effective mass (at least once) until the
+// residual is at most tol; for this explicit step the first correction is
+// already the solution, up to rounding. A standalone run starts from rest,
+// whatever the loads at the start time.
 class AnalysisDynamicCentralDifferenes_Nln : public AnalysisDynamicCentralDifferencesBasis {
 public:
     AnalysisDynamicCentralDifferenes_Nln(int id, OutputBasis* output, Domain* domain, CompCase* comp_case,

@@ -592,6 +592,7 @@ bool ElementMembrane1::collapsed_Shape(GlobalVectorBasis& u, std::string& what) 
     // through zero area in between, also when its whole element turned.
     const std::vector<RulePoint> rule = rule_Points();
     std::vector<Matrix> bases;
+    bases.reserve(rule.size());
     Vector3 mean = ublas::zero_vector<double>(3);
     for (const RulePoint& p : rule) {
         bases.push_back(ublas::prod(x, comp_Shape_Function_Deriv(p.xi, p.eta)));
@@ -614,9 +615,8 @@ bool ElementMembrane1::collapsed_Shape(GlobalVectorBasis& u, std::string& what) 
             what = step_Collapse_Line(g, measure);
             return true;
         }
-    std::vector<Vector3> normals(rule.size());
-    for (size_t g = 0; g < rule.size(); ++g) normals[g] = base_Normal(bases[g]);
-    accepted_Normals = normals;
+    accepted_Normals.resize(rule.size());
+    for (size_t g = 0; g < rule.size(); ++g) accepted_Normals[g] = base_Normal(bases[g]);
     return false;
 }
 
@@ -646,7 +646,10 @@ void ElementMembrane1::stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix
         pressures.push_back(p);
     }
 
-    std::vector<double> de0(d), de1(d), de2(d);
+    std::vector<double> variations(3 * d);
+    double* const de0 = variations.data();
+    double* const de1 = de0 + d;
+    double* const de2 = de1 + d;
     const std::vector<RulePoint> rule = rule_Points();
     for (size_t g = 0; g < rule.size(); ++g) {
         const double xi = rule[g].xi, eta = rule[g].eta, w = rule[g].weight;
