@@ -13,10 +13,23 @@ For each size it runs without a filter, with a CONST filter of radius 3
 (topological) and the same filter global, and prints the wall time of the
 input reading (problem construction with its neighbour search), the first
 analysis, the sensitivity analysis and the filter, taken from the log.
+
+    opt_membrane_benchmark.py --setup <olvex binary>[,<older binary>...] [n ...]   (n = 40 80 160 250)
+
+measures the optimization set-up alone: each binary reads the model twice,
+as it is and without its OPT-CTR block (the analysis as MASTERJOB), and is
+stopped once it logs "complete preprocessing"; the set-up is the difference
+of the two processor times logged. Medians of three, the binaries taking
+turns; then the exponent of the set-up over the sizes (the least-squares
+slope of its logarithm against that of the number of design variables,
+3 n (n - 1)).
 """
 
+import math
 import os
 import re
+import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -100,8 +113,70 @@ def run(binary, n, filtering):
     return wall, pre and float(pre.group(1)), sens and float(sens.group(1)), filt and float(filt.group(1)), solves
 
 
+def preprocessing_Seconds(binary, text):
+    """The processor time of "complete preprocessing"; the run is stopped there."""
+    folder = tempfile.mkdtemp(prefix="olvex_opt_setup_")
+    with open(os.path.join(folder, "model.dat"), "w") as f:
+        f.write(text)
+    proc = subprocess.Popen([binary, "model.dat"], cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    seconds = None
+    while seconds is None and proc.poll() is None:
+        try:
+            found = re.search(r"complete preprocessing done in ([0-9.]+) seconds",
+                              open(os.path.join(folder, "out.log")).read())
+        except OSError:
+            found = None
+        if found:
+            seconds = float(found.group(1))
+        else:
+            time.sleep(0.005)
+    if proc.poll() is None:
+        proc.kill()
+    proc.wait()
+    shutil.rmtree(folder, ignore_errors=True)
+    if seconds is None:
+        print("%s logged no complete preprocessing" % binary)
+        sys.exit(1)
+    return seconds
+
+
+def setup_Sweep(binaries, sizes):
+    print("%6s %9s %-12s %14s %16s %10s" % ("n", "variables", "binary", "preprocess [s]", "without OPT-CTR",
+                                             "set-up [s]"))
+    setup = {}
+    for n in sizes:
+        full = model(n, None)
+        without = full.replace("MASTERJOB = OPT-CTR 1", "MASTERJOB = PC-ANALYSIS 1")
+        without = without[:without.index("OPT-CTR 1 :")]
+        runs = {}
+        for _ in range(3):
+            for binary in binaries:
+                runs.setdefault(binary, []).append((preprocessing_Seconds(binary, full),
+                                                    preprocessing_Seconds(binary, without)))
+        for binary in binaries:
+            pairs = runs[binary]
+            setup.setdefault(binary, []).append(statistics.median(a - b for a, b in pairs))
+            print("%6d %9d %-12s %14.3f %16.3f %10.3f" % (
+                n, 3 * n * (n - 1), os.path.basename(binary), statistics.median(a for a, _ in pairs),
+                statistics.median(b for _, b in pairs), setup[binary][-1]))
+        sys.stdout.flush()
+    if len(sizes) > 1:
+        # Least-squares slope of log(set-up) over log(variables).
+        xs = [math.log(3 * n * (n - 1)) for n in sizes]
+        for binary in binaries:
+            if min(setup[binary]) <= 0:
+                continue
+            ys = [math.log(t) for t in setup[binary]]
+            mx, my = statistics.mean(xs), statistics.mean(ys)
+            slope = sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / sum((x - mx) ** 2 for x in xs)
+            print("%-12s set-up exponent %.2f" % (os.path.basename(binary), slope))
+
+
 def main():
     global DISPLACEMENT
+    if len(sys.argv) > 2 and sys.argv[1] == "--setup":
+        setup_Sweep(sys.argv[2].split(","), [int(a) for a in sys.argv[3:]] or [40, 80, 160, 250])
+        return
     binary = sys.argv[1]
     args = sys.argv[2:]
     if args and args[0] == "--displacement":

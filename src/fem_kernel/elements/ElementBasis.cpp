@@ -294,11 +294,17 @@ std::vector<int> ElementBasis::get_Node_IDs() const {
 
 void ElementBasis::collect_Eqn_Nrs_And_Weights(std::vector<std::vector<int>>& eqns,
                                                std::vector<std::vector<double>>& weights) {
-    std::vector<int> dof_types;
+    // The assembly asks for every element in every iteration: the lists keep
+    // their capacity from call to call (emptied, not freed), so vectors
+    // passed again are filled without allocating.
+    thread_local std::vector<int> dof_types;
+    dof_types.clear();
     get_Dof_Types(dof_types);
     const size_t k = dof_types.size();
-    eqns.assign(nodes.size() * k, std::vector<int>());
-    weights.assign(nodes.size() * k, std::vector<double>());
+    eqns.resize(nodes.size() * k);
+    weights.resize(nodes.size() * k);
+    for (std::vector<int>& e : eqns) e.clear();
+    for (std::vector<double>& w : weights) w.clear();
     for (size_t i = 0; i < nodes.size(); ++i)
         for (size_t j = 0; j < k; ++j) nodes[i]->get_Eqn_Nr_And_Weight(dof_types[j], eqns[i * k + j], weights[i * k + j]);
 }
@@ -315,8 +321,8 @@ void ElementBasis::add_Storage_Pos_To_Matrix(GlobalSparseMatrixBasis* matrix) {
 }
 
 void ElementBasis::assemble_Mtx(const Matrix& Ke, GlobalMatrixBasis& A) {
-    std::vector<std::vector<int>> E;
-    std::vector<std::vector<double>> W;
+    thread_local std::vector<std::vector<int>> E;
+    thread_local std::vector<std::vector<double>> W;
     collect_Eqn_Nrs_And_Weights(E, W);
     for (size_t I = 0; I < E.size(); ++I)
         for (size_t J = 0; J < E.size(); ++J)
@@ -329,8 +335,8 @@ void ElementBasis::assemble_Mtx(const Matrix& Ke, GlobalMatrixBasis& A) {
 }
 
 void ElementBasis::assemble_Vec_Global(const Vector& fe, GlobalVectorBasis& F) {
-    std::vector<std::vector<int>> E;
-    std::vector<std::vector<double>> W;
+    thread_local std::vector<std::vector<int>> E;
+    thread_local std::vector<std::vector<double>> W;
     collect_Eqn_Nrs_And_Weights(E, W);
     const int size = F.get_Size();
     for (size_t I = 0; I < E.size(); ++I)

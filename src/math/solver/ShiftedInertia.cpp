@@ -122,12 +122,18 @@ void ShiftedInertia::build_Sum(const GlobalSparseMatrixCscSym& K, double a, cons
     }
 }
 
-int ShiftedInertia::negative_Eigenvalues(const GlobalSparseMatrixCscSym& K, double a,
-                                         const GlobalSparseMatrixCscSym& M, const std::vector<int>& order) {
+std::vector<int> ShiftedInertia::negative_Eigenvalues(const GlobalSparseMatrixCscSym& K,
+                                                      const std::vector<double>& shifts,
+                                                      const GlobalSparseMatrixCscSym& M, const std::vector<int>& order) {
+    std::vector<int> counts(shifts.size(), -1);
     const int n = K.get_NCols();
-    if (n == 0) return 0;
+    if (n == 0) {
+        std::fill(counts.begin(), counts.end(), 0);
+        return counts;
+    }
+    if (shifts.empty()) return counts;
     const double start = wall_Seconds();
-    build_Sum(K, a, M);
+    build_Sum(K, shifts.front(), M);
 
     Instance mumps_Instance;
     DMUMPS_STRUC_C& id = mumps_Instance.id;
@@ -147,26 +153,32 @@ int ShiftedInertia::negative_Eigenvalues(const GlobalSparseMatrixCscSym& K, doub
     }
     id.icntl[24 - 1] = 1;  // detect null pivots: a shift on an eigenvalue
     id.icntl[8 - 1] = 0;   // no scaling: the inertia needs none
-    // Analysis and factorization; a workspace estimate that proves too small
-    // is raised and the factorization tried again.
+    // One analysis of the common pattern, then a factorization per shift
+    // (each replaces the one before); a workspace estimate that proves too
+    // small is raised and the factorization tried again.
     id.job = 4;
-    for (int attempt = 0;; ++attempt) {
-        mumps()(&id);
-        const bool workspace = id.infog[0] == -8 || id.infog[0] == -9 || id.infog[0] == -14 || id.infog[0] == -15 ||
-                               id.infog[0] == -17 || id.infog[0] == -20;
-        if (!workspace || attempt == 4) break;
-        id.icntl[14 - 1] = std::max(id.icntl[14 - 1], 20) * 2;
-        id.job = 2;
+    for (std::size_t k = 0; k < shifts.size(); ++k) {
+        if (k > 0) {
+            build_Sum(K, shifts[k], M);  // the same entries in the same places
+            id.a = values.data();
+            id.job = 2;
+        }
+        for (int attempt = 0;; ++attempt) {
+            mumps()(&id);
+            const bool workspace = id.infog[0] == -8 || id.infog[0] == -9 || id.infog[0] == -14 ||
+                                   id.infog[0] == -15 || id.infog[0] == -17 || id.infog[0] == -20;
+            if (!workspace || attempt == 4) break;
+            id.icntl[14 - 1] = std::max(id.icntl[14 - 1], 20) * 2;
+            id.job = 2;
+        }
+        if (id.infog[0] == -10) break;  // numerically singular: this count and the rest are -1
+        mumps_Instance.check("factorization");
+        rDebug("ShiftedInertia: %d equations, %.0f entries in the factor, %d MB at most.", n,
+               static_cast<double>(id.infog[29 - 1]), id.infog[22 - 1]);
+        if (id.infog[28 - 1] > 0) break;  // a null pivot: the shift meets an eigenvalue
+        counts[k] = id.infog[12 - 1];
     }
-    if (id.infog[0] == -10) {  // numerically singular
-        release();
-        seconds = wall_Seconds() - start;
-        return -1;
-    }
-    mumps_Instance.check("factorization");
     release();
     seconds = wall_Seconds() - start;
-    rDebug("ShiftedInertia: %d equations, %.0f entries in the factor, %d MB at most, %f seconds.", n,
-           static_cast<double>(id.infog[29 - 1]), id.infog[22 - 1], seconds);
-    return id.infog[28 - 1] > 0 ? -1 : id.infog[12 - 1];
+    return counts;
 }

@@ -14,9 +14,11 @@ class GlobalSparseMatrixCscSym;
 // - The sum is built over the union of K's and M's patterns (upper
 //   triangles in compressed columns) for each count and freed with it.
 // - The elimination order is the one given (that of K's own factor), so the
-//   count computes no ordering of its own.
-// - The factor lives only for the count: it is freed before the count
-//   returns, so that it never stands in memory beside the next one.
+//   count computes no ordering of its own; the shifts of one count share
+//   one analysis.
+// - The factor lives only for the count: each shift's replaces the one
+//   before, and the last is freed before the count returns, so that none
+//   stands in memory beside another.
 // - MUMPS (with the BLAS) is loaded at the first count.
 class ShiftedInertia {
 public:
@@ -25,14 +27,16 @@ public:
     ShiftedInertia(const ShiftedInertia&) = delete;
     ShiftedInertia& operator=(const ShiftedInertia&) = delete;
 
-    // The number of negative eigenvalues of K + a M (K and M of the same
-    // size, upper triangles in compressed columns), or -1 when the factor
-    // meets a pivot that is numerically zero (K + a M singular or nearly so).
-    // order: entry k is the zero-based equation eliminated k-th (empty: the
-    // library's own ordering).
-    int negative_Eigenvalues(const GlobalSparseMatrixCscSym& K, double a, const GlobalSparseMatrixCscSym& M,
-                             const std::vector<int>& order);
-    // Wall-clock seconds of the last count (analysis and factorization).
+    // The number of negative eigenvalues of K + a M for each a of shifts
+    // (K and M of the same size, upper triangles in compressed columns), or
+    // -1 when the factor meets a pivot that is numerically zero (K + a M
+    // singular or nearly so); from the first such shift on, the counts are
+    // -1. The shifts share one analysis of the pattern; the factor of each
+    // replaces the one before. order: entry k is the zero-based equation
+    // eliminated k-th (empty: the library's own ordering).
+    std::vector<int> negative_Eigenvalues(const GlobalSparseMatrixCscSym& K, const std::vector<double>& shifts,
+                                          const GlobalSparseMatrixCscSym& M, const std::vector<int>& order);
+    // Wall-clock seconds of the last call (analysis and factorizations).
     double get_Seconds() const { return seconds; }
 
 private:

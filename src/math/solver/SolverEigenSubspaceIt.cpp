@@ -312,16 +312,17 @@ struct Inertia {
     int factorizations = 0;
     double seconds = 0.0;
 
-    int negative_Of(double a) {
-        const int negative = counter.negative_Eigenvalues(K, a, M, order);
-        ++factorizations;
-        seconds += counter.get_Seconds();
-        return negative;
-    }
     int eigenvalues_Below(double sigma, int& negative) {
-        const int below = negative_Of(-sigma);
+        // K + sigma M has no negative pivot where K is definite and M
+        // semidefinite: only K - sigma M is factorized then.
+        std::vector<double> shifts{-sigma};
+        if (!(negative_Of_K == 0 && M_Semidefinite)) shifts.push_back(sigma);
+        const std::vector<int> counts = counter.negative_Eigenvalues(K, shifts, M, order);
+        factorizations += counts[0] < 0 ? 1 : static_cast<int>(shifts.size());
+        seconds += counter.get_Seconds();
+        const int below = counts[0];
         if (below < 0) return -1;
-        const int above = negative_Of_K == 0 && M_Semidefinite ? 0 : negative_Of(sigma);
+        const int above = shifts.size() == 1 ? 0 : counts[1];
         if (above < 0) return -1;
         negative = negative_Of_K == 0 ? above : negative_Of_K - above;
         return negative_Of_K == 0 ? below + above : below - above;

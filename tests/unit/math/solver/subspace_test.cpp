@@ -6,6 +6,7 @@
 #include "math/global_mat_vec/GlobalSparseMatrixCsrSym.h"
 #include "math/global_mat_vec/GlobalSparseMatrixSkylineSym.h"
 #include "math/global_mat_vec/GlobalVectorC.h"
+#include "math/solver/ShiftedInertia.h"
 #include "math/solver/SolverEigenSubspaceIt.h"
 #include "support/LogCapture.h"
 #include "unit/math/TestSystems.h"
@@ -389,6 +390,25 @@ TEST(SubspaceIterationDeath, ChecksBeforeAnyComputation) {
                        "The given Eigenvalue vector is not of correct size.");
     OLVEX_EXPECT_FATAL(solver.solve_Eigen_System(K.get(), M5.get(), 2, two.vectors, &two.values, converged),
                        "matrices size mismatch.");
+}
+
+// The counts of one call share MUMPS's analysis: K = diag(1, ..., 5) with
+// M = diag(1, 1, -1, 1, 1) gives K + a M = diag(1 + a, 2 + a, 3 - a, 4 + a,
+// 5 + a), whose negative entries each count can be read off; a = -4 meets
+// the zero pivot 4 - 4, so it and the shifts after it give -1.
+TEST(ShiftedInertia, EachShiftOfOneCallIsCountedOnTheSharedAnalysis) {
+    Entries k, m;
+    for (int i = 1; i <= 5; ++i) {
+        k[{i, i}] = i;
+        m[{i, i}] = i == 3 ? -1.0 : 1.0;
+    }
+    k[{1, 2}] = 0.0;  // a coupling in the pattern, zero in value
+    auto K = load<GlobalSparseMatrixCscSym>(k);
+    auto M = load<GlobalSparseMatrixCscSym>(m);
+    ShiftedInertia inertia;
+    EXPECT_EQ(inertia.negative_Eigenvalues(*K, {-2.5, 3.5, -4.5, 0.5}, *M, {}), (std::vector<int>{2, 1, 3, 0}));
+    EXPECT_EQ(inertia.negative_Eigenvalues(*K, {-1.5, -4.0, 3.5}, *M, {4, 3, 2, 1, 0}),
+              (std::vector<int>{1, -1, -1}));
 }
 
 }  // namespace
