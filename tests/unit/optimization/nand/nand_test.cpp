@@ -237,6 +237,28 @@ struct ProblemSetup {
     }
 };
 
+// ------------------------------------------------------------ set-up
+
+// The problem's variables are those of its responses in the order they first
+// appear, each once however often the responses list it, numbered in that
+// order; an objective and a constraint that share some and repeat one.
+TEST(ProblemSetUp, VariablesOfTheResponsesInTheirFirstOrderEachOnce) {
+    ScratchDir scratch;
+    ProblemSetup setup;
+    setup.points({0.0, 1.0, 2.0, 3.0, 4.0});
+    const std::vector<OptDesVarBasis*> v = setup.vars;
+    setup.vars = {v[3], v[0], v[3], v[1]};
+    FakeResponse constraint({v[1], v[4], v[0], v[2], v[4]});
+    setup.objective.reset(new FakeResponse(setup.vars));
+    setup.search.reset(new Opt::OptLineSearchFixed(1, 1.0));
+    std::unique_ptr<Opt::OptProblemNandSteepDesc> problem(new Opt::OptProblemNandSteepDesc(
+        0, 1, setup.search.get(), {}, {setup.objective.get()}, {&constraint}, {}, {}, {}, {}, setup.domain.get(), 0, 0,
+        setup.convergence.get(), "topological", "topological"));
+    const std::vector<OptDesVarBasis*> expected{v[3], v[0], v[1], v[4], v[2]};
+    EXPECT_EQ(problem->get_Design_Variables(), expected);
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(expected[i]->get_Problem_Index(), static_cast<int>(i));
+}
+
 // ------------------------------------------------------------ design update
 
 TEST(DesignUpdate, ATakenBackTrialPutsEveryNodeBackWhateverItsVariables) {
