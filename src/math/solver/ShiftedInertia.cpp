@@ -153,9 +153,10 @@ std::vector<int> ShiftedInertia::negative_Eigenvalues(const GlobalSparseMatrixCs
     }
     id.icntl[24 - 1] = 1;  // detect null pivots: a shift on an eigenvalue
     id.icntl[8 - 1] = 0;   // no scaling: the inertia needs none
-    // One analysis of the common pattern, then a factorization per shift
-    // (each replaces the one before); a workspace estimate that proves too
-    // small is raised and the factorization tried again.
+    id.icntl[31 - 1] = 1;  // the factors are discarded as they are made: only the inertia is read
+    // One analysis of the common pattern, then a factorization per shift; a
+    // workspace estimate that proves too small is raised and the
+    // factorization tried again.
     id.job = 4;
     for (std::size_t k = 0; k < shifts.size(); ++k) {
         if (k > 0) {

@@ -16,9 +16,9 @@ class GlobalSparseMatrixCscSym;
 // - The elimination order is the one given (that of K's own factor), so the
 //   count computes no ordering of its own; the shifts of one count share
 //   one analysis.
-// - The factor lives only for the count: each shift's replaces the one
-//   before, and the last is freed before the count returns, so that none
-//   stands in memory beside another.
+// - No factor is kept: MUMPS discards the factors as it makes them (only
+//   the inertia is read), and its memory is freed before the count
+//   returns.
 // - MUMPS (with the BLAS) is loaded at the first count.
 class ShiftedInertia {
 public:
@@ -31,8 +31,7 @@ public:
     // (K and M of the same size, upper triangles in compressed columns), or
     // -1 when the factor meets a pivot that is numerically zero (K + a M
     // singular or nearly so); from the first such shift on, the counts are
-    // -1. The shifts share one analysis of the pattern; the factor of each
-    // replaces the one before. order: entry k is the zero-based equation
+    // -1. The shifts share one analysis of the pattern. order: entry k is the zero-based equation
     // eliminated k-th (empty: the library's own ordering).
     std::vector<int> negative_Eigenvalues(const GlobalSparseMatrixCscSym& K, const std::vector<double>& shifts,
                                           const GlobalSparseMatrixCscSym& M, const std::vector<int>& order);
