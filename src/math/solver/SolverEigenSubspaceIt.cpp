@@ -343,16 +343,17 @@ std::vector<double> ritz_Margins(const GlobalSparseMatrixCscSym& K, const Global
                                  bool K_Definite, const Block& Phi, const Block& W, const vector<double>& lambda,
                                  int p) {
     const int n = Phi.n;
-    // One column at a time: r = theta w - phi, N r and N phi.
-    Block r(n, 1), Nr(n, 1), phi(n, 1), Nphi(n, 1);
+    // The columns r_j = theta_j w_j - phi_j, then the phi_j, all multiplied
+    // by N in one pass over its entries.
+    Block X(n, 2 * p), NX(n, 2 * p);
+    for (int j = 0; j < p; ++j) {
+        for (int i = 0; i < n; ++i) X.col(j)[i] = lambda(j) * W.col(j)[i] - Phi.col(j)[i];
+        std::copy(Phi.col(j), Phi.col(j) + n, X.col(p + j));
+    }
+    multiply(K_Definite ? K : M, X, NX);
     std::vector<double> margins(static_cast<std::size_t>(p));
     for (int j = 0; j < p; ++j) {
-        std::copy(Phi.col(j), Phi.col(j) + n, phi.col(0));
-        for (int i = 0; i < n; ++i) r.col(0)[i] = lambda(j) * W.col(j)[i] - Phi.col(j)[i];
-        multiply(K_Definite ? K : M, r, Nr);
-        multiply(K_Definite ? K : M, phi, Nphi);
-        const double eps =
-            std::sqrt(std::fabs(dot(r.col(0), Nr.col(0), n)) / std::fabs(dot(phi.col(0), Nphi.col(0), n)));
+        const double eps = std::sqrt(std::fabs(dot(X.col(j), NX.col(j), n)) / std::fabs(dot(X.col(p + j), NX.col(p + j), n)));
         margins[static_cast<std::size_t>(j)] = std::isfinite(eps) ? std::max(2.0 * eps, kCountFloor) : 1.0;
     }
     return margins;
