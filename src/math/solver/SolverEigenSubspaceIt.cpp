@@ -353,7 +353,8 @@ std::vector<double> ritz_Margins(const GlobalSparseMatrixCscSym& K, const Global
     multiply(K_Definite ? K : M, X, NX);
     std::vector<double> margins(static_cast<std::size_t>(p));
     for (int j = 0; j < p; ++j) {
-        const double eps = std::sqrt(std::fabs(dot(X.col(j), NX.col(j), n)) / std::fabs(dot(X.col(p + j), NX.col(p + j), n)));
+        const double eps =
+            std::sqrt(std::fabs(dot(X.col(j), NX.col(j), n)) / std::fabs(dot(X.col(p + j), NX.col(p + j), n)));
         margins[static_cast<std::size_t>(j)] = std::isfinite(eps) ? std::max(2.0 * eps, kCountFloor) : 1.0;
     }
     return margins;
