@@ -21,6 +21,18 @@ std::string analysis(int num_root) {
     return s.str();
 }
 
+// "EL-TOP 1": the nx x ny quads of a grid whose node (i, j) is
+// j (nx + 1) + i + 1.
+void write_Grid_Quads(std::ostringstream& s, int nx, int ny) {
+    auto id = [nx](int i, int j) { return j * (nx + 1) + i + 1; };
+    s << "\nEL-TOP 1\n";
+    int e = 1;
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i)
+            s << "  NEL " << e++ << " 1 1 " << id(i, j) << " " << id(i + 1, j) << " " << id(i + 1, j + 1) << " "
+              << id(i, j + 1) << "\n";
+}
+
 }  // namespace
 
 std::string arched_Strip(double h) {
@@ -38,12 +50,7 @@ std::string arched_Strip(double h) {
             s << "  NODE " << id(i, j) << " X " << x << " Y " << b * j / ny << " Z " << 4.0 * h * x * (L - x) / (L * L)
               << "\n";
         }
-    s << "\nEL-TOP 1\n";
-    int e = 1;
-    for (int j = 0; j < ny; ++j)
-        for (int i = 0; i < nx; ++i)
-            s << "  NEL " << e++ << " 1 1 " << id(i, j) << " " << id(i + 1, j) << " " << id(i + 1, j + 1) << " "
-              << id(i, j + 1) << "\n";
+    write_Grid_Quads(s, nx, ny);
     s << "\nBC-DIRICHLET 1 : SPC-ZERO\n";
     for (int j = 0; j <= ny; ++j)
         s << "  NODE " << id(0, j) << " DISP_X DISP_Y DISP_Z DIR_DIFF_SHELL8_X DIR_DIFF_SHELL8_Y DIR_DIFF_SHELL8_Z\n"
@@ -66,12 +73,7 @@ std::string shear_Plate(int n) {
     for (int j = 0; j <= n; ++j)
         for (int i = 0; i <= n; ++i)
             s << "  NODE " << id(i, j) << " X " << a * i / n << " Y " << a * j / n << " Z 0\n";
-    s << "\nEL-TOP 1\n";
-    int e = 1;
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i)
-            s << "  NEL " << e++ << " 1 1 " << id(i, j) << " " << id(i + 1, j) << " " << id(i + 1, j + 1) << " "
-              << id(i, j + 1) << "\n";
+    write_Grid_Quads(s, n, n);
     s << "\nBC-DIRICHLET 1 : SPC-ZERO\n";
     for (int j = 0; j <= n; ++j)
         for (int i = 0; i <= n; ++i) {

@@ -72,24 +72,11 @@ std::string SolverBasis::normalize_Bandwith_Algorithm(const std::string& keyword
     return "NONE";
 }
 
-namespace {
-
-// For each equation of the last numbering, the node whose motion its unknown
-// is: the DOF's own node, or for the unknowns a rigid body opens at a tied
-// DOF, the body's master node (they are the master's DOFs).
-std::vector<int>& motion_Carriers() {
-    static std::vector<int> carriers;
-    return carriers;
-}
-
-}  // namespace
-
 void SolverBasis::count_Equations(Domain* domain) {
     const std::vector<Node*>& domain_nodes = domain->get_Nodes();
     if (domain_nodes.empty()) {
         num_Equations = 0;
         equation_Sources().clear();
-        motion_Carriers().clear();
         owner_Of_Numbering() = std::move(next_Owner());
         next_Owner().clear();
         return;
@@ -112,19 +99,15 @@ void SolverBasis::count_Equations(Domain* domain) {
     owner_Of_Numbering() = std::move(next_Owner());
     next_Owner().clear();
     int counter = 0;
-    std::vector<int>& carriers = motion_Carriers();
-    carriers.clear();
-    auto note = [&sources, &carriers](int equation, const Node* node, int type, std::string direction = std::string(),
-                                      std::string replaced = std::string(), const Node* carrier = nullptr) {
+    auto note = [&sources](int equation, const Node* node, int type, std::string direction = std::string(),
+                           std::string replaced = std::string(), const Node* carrier = nullptr) {
         if (equation < 1) return;
-        if (sources.size() < static_cast<std::size_t>(equation)) {
+        if (sources.size() < static_cast<std::size_t>(equation))
             sources.resize(static_cast<std::size_t>(equation));
-            carriers.resize(static_cast<std::size_t>(equation), 0);
-        }
         EquationSource& s = sources[static_cast<std::size_t>(equation) - 1];
-        if (s.node_ID != 0) return;
-        s = EquationSource{node->get_ID(), type, std::move(direction), std::move(replaced)};
-        carriers[static_cast<std::size_t>(equation) - 1] = carrier ? carrier->get_ID() : node->get_ID();
+        if (s.node_ID == 0)
+            s = EquationSource{node->get_ID(), type, std::move(direction), std::move(replaced),
+                               carrier ? carrier->get_ID() : node->get_ID()};
     };
     for (Node* node : *order) {
         for (const auto& entry : node->get_Dofs()) {
@@ -149,7 +132,6 @@ void SolverBasis::count_Equations(Domain* domain) {
     }
     num_Equations = counter;
     if (sources.size() > static_cast<std::size_t>(counter)) sources.resize(static_cast<std::size_t>(counter));
-    carriers.resize(sources.size(), 0);
 }
 
 std::vector<SolverBasis::EquationSource>& SolverBasis::equation_Sources() {
@@ -274,15 +256,13 @@ olvex_log::Lines SolverBasis::mechanism_Lines(const char* heading, Mechanism mec
 std::vector<int> SolverBasis::moving_Nodes(const std::vector<double>& shape, int n, std::size_t count, int* moved) {
     if (moved != nullptr) *moved = 0;
     const std::vector<EquationSource>& sources = equation_Sources();
-    const std::vector<int>& carriers = motion_Carriers();
-    if (n != static_cast<int>(sources.size()) || shape.size() < sources.size() || carriers.size() != sources.size())
-        return {};
+    if (n != static_cast<int>(sources.size()) || shape.size() < sources.size()) return {};
     // A node's motion: the length of its entries (squares summed here).
     std::unordered_map<int, double> motion;
     for (std::size_t e = 0; e < sources.size(); ++e) {
         const double a = shape[e];
-        if (carriers[e] == 0 || a == 0.0) continue;
-        motion[carriers[e]] += a * a;
+        if (sources[e].carrier_ID == 0 || a == 0.0) continue;
+        motion[sources[e].carrier_ID] += a * a;
     }
     double largest = 0.0;
     for (const auto& entry : motion) largest = std::max(largest, entry.second);

@@ -93,6 +93,10 @@ public:
         // For such an equation: the line naming the condition that replaced
         // one of the direction's DOFs (empty where none did).
         std::string replaced;
+        // The node whose motion the unknown is: node_ID, or for the unknowns
+        // a rigid body opens at a tied DOF, the body's master node (they are
+        // the master's DOFs).
+        int carrier_ID = 0;
     };
     static const std::vector<EquationSource>& get_Equation_Sources();
     // "Equation 17 (node 9, DISP_Y)" for the one-based equation of a system
