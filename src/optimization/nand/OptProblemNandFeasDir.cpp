@@ -137,6 +137,13 @@ void OptProblemNandFeasDir::perform_1_Opt_Step() {
     ++act_iter;
 }
 
+double OptProblemNandFeasDir::growth_Sign(size_t i) const {
+    // The gradients are those of the response's quantity; the constraint
+    // value grows along them, or against them where its factor is negative
+    // (a negative WEIGHT).
+    return active_constraints[i]->comp_Constraint_Gradient_Factor() < 0.0 ? -1.0 : 1.0;
+}
+
 bool OptProblemNandFeasDir::is_Stationary() const {
     // The gradients enter the direction finder normalised to a largest
     // entry of 1, so the direction's entries compare with 1.
@@ -158,7 +165,8 @@ void OptProblemNandFeasDir::compute_Feasible_Direction() {
     const size_t m = b + 1;
     Matrix A(m, n + 1);
     for (size_t i = 0; i < b; ++i) {
-        for (size_t k = 0; k < n; ++k) A(i, k) = constraint_gradients[i][k];
+        const double sign = growth_Sign(i);
+        for (size_t k = 0; k < n; ++k) A(i, k) = sign * constraint_gradients[i][k];
         A(i, n) = theta * active_constraints[i]->get_Push_Off_Factor();
     }
     for (size_t k = 0; k < n; ++k) A(b, k) = search_direction[k];
@@ -494,7 +502,11 @@ void OptProblemNandFeasDir::compute_Feasible_Direction_1() {
         rhs(row) = sum;
     };
     fill_Row(0, scaled(search_direction, g_norm), 1.0);
-    for (size_t i = 0; i < b; ++i) fill_Row(1 + i, scaled(constraint_gradients[i], norms[i]), theta);
+    for (size_t i = 0; i < b; ++i) {
+        std::vector<double> row = scaled(constraint_gradients[i], norms[i]);
+        for (double& e : row) e *= growth_Sign(i);
+        fill_Row(1 + i, row, theta);
+    }
     for (size_t j = 0; j < n; ++j) {
         A(1 + b + j, j) = 1.0;
         rhs(1 + b + j) = 2.0;

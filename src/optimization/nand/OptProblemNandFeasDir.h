@@ -40,6 +40,9 @@ public:
     // Whether the feasible direction is zero: no direction lowers the
     // objective without raising an active constraint.
     bool is_Stationary() const;
+    // +1 where active constraint i grows along its gradient as computed, -1
+    // where against it.
+    double growth_Sign(size_t i) const;
     // The direction finder of the linear problem with -1 <= d_j <= 1, solved
     // by the two-phase tableau simplex. No step calls it.
     void compute_Feasible_Direction_1();

@@ -76,6 +76,12 @@ double OptRespFuncBasis::comp_Constraint_Value() {
     if (!inequality && !equality)
         OLVEX_FAIL_LINES("Error in OptRespFuncBasis::comp_Constraint_Value:",
                          "OptRespFuncBasis::comp_Constraint_Value: Constraint type not specified!", "Exit!");
+    // c = (value - limit) / |limit|, so that c <= 0 means value <= limit
+    // whatever the limit's sign: value / limit - 1 for a positive limit, and
+    // 1 - value / limit for a negative one (a lower bound on a quantity the
+    // response negates, such as an eigenvalue), where value / limit - 1
+    // would turn the constraint round.
+    if (limit < 0.0) return 1.0 - value / limit;
     return value / limit - 1.0;
 }
 

@@ -6,6 +6,7 @@
 #include <boost/numeric/ublas/matrix.hpp>
 #include <boost/numeric/ublas/vector.hpp>
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -23,7 +24,8 @@ class OptDesVarBasis;
 // uses as objective or constraint, with its gradient with respect to the
 // design variables of its DESVAR list. The gradient dispatch picks one of five
 // gradient operations from GRAD and SA; the constraint arithmetic turns the
-// value into a normalised constraint value c = value / limit - 1.
+// value into a normalised constraint value c = (value - limit) / |limit|,
+// which is value / limit - 1 for a positive limit.
 //
 // Gradients are written into the caller's gradient vector at each variable's
 // problem index. Unless a kind says otherwise, gradients are those of the
@@ -51,12 +53,14 @@ public:
     // ------------------------------------------------ virtual interface
     // Stores and returns the value; valid tells whether the analysis succeeded.
     virtual double comp_Value(int step, std::vector<OutputBasis*> outputs, bool new_iteration, bool& valid) = 0;
-    // value / limit - 1; without a constraint type the run ends.
+    // (value - limit) / |limit|, at most 0 where value <= limit; without a
+    // constraint type the run ends.
     virtual double comp_Constraint_Value();
     // The change of the constraint value per unit change of the quantity
-    // whose gradient the gradient operations give: WEIGHT / limit, as the
-    // value is WEIGHT times that quantity.
-    virtual double comp_Constraint_Gradient_Factor() { return weight / limit; }
+    // whose gradient the gradient operations give: WEIGHT / |limit|, as the
+    // value is WEIGHT times that quantity. Its sign turns that gradient into
+    // the direction in which the constraint value grows.
+    virtual double comp_Constraint_Gradient_Factor() { return weight / std::fabs(limit); }
     virtual void comp_Data4State_Derivative() = 0;
     virtual void comp_Gradients_Global_FD(GlobalVectorBasis& gradient) = 0;
     virtual void comp_Gradients_Adjoint_Analytic(GlobalVectorBasis& gradient) = 0;

@@ -271,8 +271,9 @@ double OptRespFuncStressStatic<AnalysisPtr>::explicit_Term(OptDesVarBasis* varia
 
 template <class AnalysisPtr>
 void OptRespFuncStressStatic<AnalysisPtr>::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBasis& gradient, bool) {
-    // Without a limit the derivative is that of the stress itself.
-    const double scale = (rel_limit || abs_limit) && limit != 0.0 ? limit : 1.0;
+    // The derivative of the stress over the limit's magnitude (the constraint
+    // value's scale); without a limit that of the stress itself.
+    const double scale = (rel_limit || abs_limit) && limit != 0.0 ? std::fabs(limit) : 1.0;
     restore_State();
     Vector s = stress_Displ_Derivative(0.0) / scale;
     std::vector<GlobalVectorBasis*> load = analysis->give_New_Global_Vectors(1);

@@ -36,7 +36,7 @@ public:
 
     double comp_Value(int step, std::vector<OutputBasis*> outputs, bool new_iteration, bool& valid) override;
     // The stress value carries no WEIGHT.
-    double comp_Constraint_Gradient_Factor() override { return 1.0 / limit; }
+    double comp_Constraint_Gradient_Factor() override { return 1.0 / std::fabs(limit); }
     void comp_Data4State_Derivative() override;
     void comp_Gradients_Global_FD(GlobalVectorBasis& gradient) override;
     void comp_Gradients_Adjoint_Analytic(GlobalVectorBasis& gradient) override;
