@@ -148,6 +148,15 @@ void InputOlvex::set_abs_scalar_bound::operator()(const char* first, const char*
     const int id = tables->ints.value("ID");
     const double upper = model_input::compulsory(heading, tables->doubles, "UPPER");
     const double lower = model_input::compulsory(heading, tables->doubles, "LOWER");
+    // An upper limit below the lower one leaves the variable no position:
+    // enforcing it would push the update past one limit to the other.
+    // Equal limits hold the variable where it is.
+    if (!(upper >= lower))
+        OLVEX_FAIL_LINES(heading,
+                         "OPT-BOUND " + std::to_string(id) + model_input::place_Note(first) + ": UPPER = " +
+                             olvex_log::format("%g", upper) + " lies below LOWER = " + olvex_log::format("%g", lower) +
+                             ", so no position meets the bound! UPPER must be at least LOWER (equal values hold the "
+                             "variable). Exit!");
     store(heading, first, id, new Opt::OptVarBound1dAbsScalar(id, upper, lower), *tables);
 }
 

@@ -34,6 +34,7 @@
 #include "optimization/response_function/OptRespFuncStrainEnergyNonLin.h"
 #include "optimization/response_function/OptRespFuncStressStatic.h"
 #include "optimization/response_function/OptRespFuncVariableBound.h"
+#include "optimization/variable_bound/OptVarBoundBasis.h"
 #include "output/LogSinks.h"
 
 #include <initializer_list>
@@ -512,6 +513,16 @@ std::vector<Opt::OptRespFuncBasis*> construct(const ResponseValues& v) {
             OLVEX_FAIL_LINES(
                 "Error in InputOlvex::set_respfunc: Variable bounds must be specified for response function " +
                 std::to_string(v.id) + "! Exit! \n");
+        // The response's value and gradient are the bound's distance, which
+        // not every kind of bound gives: refused here rather than in the
+        // first optimization step.
+        if (!v.bound->measures_Distance())
+            OLVEX_FAIL_LINES(kHeading,
+                             "OPT-RESPONSE_FCT " + std::to_string(v.id) + model_input::place_Note(v.first) +
+                                 ": BOUND = OPT-BOUND " + std::to_string(v.bound->get_ID()) + " is of type " +
+                                 v.bound->type_Keyword() +
+                                 ", whose distance to a variable is not available: a VARIABLE_BOUND response takes "
+                                 "ABSOLUTE_PLANE and ABSOLUTE_BOX bounds. Exit!");
         return {new OptRespFuncVariableBound(v.id, v.weight, v.eta, v.limit, v.rel_limit_given, v.abs_limit_given,
                                              v.inequality, v.equality, v.rel_tolerance, v.lambda_abs_max, v.grad,
                                              v.sa, v.fda, v.bound, v.desvar, v.eps_fd)};
@@ -571,6 +582,30 @@ std::vector<Opt::OptRespFuncBasis*> construct(const ResponseValues& v) {
     OLVEX_FAIL_LINES(olvex_log::format("Error in InputOlvex::set_respfunc: type %s not defined yet!", t.c_str()));
 }
 
+// An inequality constraint whose value is never positive (minus an
+// eigenvalue, minus a largest displacement, at a positive WEIGHT) holds at
+// every design under a positive limit: a lower bound on the quantity is
+// written with a negative limit. Warned of once the limit is known.
+void warn_Limit_Always_Met(const ResponseValues& v, const std::vector<Opt::OptRespFuncBasis*>& created) {
+    std::string what, quantity;
+    if (v.type == "EIGENVALUE") {
+        what = "EIGENVALUE";
+        quantity = "the eigenvalue";
+    } else if ((v.type == "DISPLACEMENT_LIN" || v.type == "DISPLACEMENT_NONLIN") && v.goal_max) {
+        what = v.type + " with GOAL = MAX";
+        quantity = "the displacement's magnitude";
+    }
+    if (what.empty() || !v.inequality || !(v.weight > 0.0) || created.empty()) return;
+    const double limit = created.front()->get_Limit();
+    if (!(limit > 0.0)) return;
+    rWarning("Warning in InputOlvex::set_respfunc:");
+    rWarning("%s", ("OPT-RESPONSE_FCT " + std::to_string(v.id) + model_input::place_Note(v.first) + ": " + what +
+                    " is minus " + quantity + ", never positive, so its limit " + olvex_log::format("%g", limit) +
+                    " holds at every design and the constraint never acts. Write a lower bound a on " + quantity +
+                    " as ABS_LIMIT = -a, or as a positive REL_LIMIT.")
+                       .c_str());
+}
+
 }  // namespace
 
 void InputOlvex::set_respfunc::operator()(const char* first, const char*) const {
@@ -597,6 +632,7 @@ void InputOlvex::set_respfunc::operator()(const char* first, const char*) const 
     v.limit = v.rel_limit_given ? v.rel_limit : (v.abs_limit_given ? v.abs_limit : 0.0);
     // Stage 4: construction and storage.
     std::vector<Opt::OptRespFuncBasis*> created = construct(v);
+    warn_Limit_Always_Met(v, created);
     std::vector<Opt::OptRespFuncBasis*>& slot = OptRespFunc_Map[v.id];
     if (!slot.empty()) {
         model_input::refuse_Repeated_With(

@@ -86,12 +86,53 @@ void OptProblemNandBasis::solve_Yourself() {
         rInfo("Optimization stopped after maximum number of iteration steps!");
         rInfo("%s", "");
     }
+    log_How_It_Ended();
     rInfo("####################################################");
     rInfo("###                                              ###");
     rInfo("###  OptProblemNandBasis:optimization finished!  ###");
     rInfo("###                                              ###");
     rInfo("#####################################################");
     end_Run();
+}
+
+namespace {
+
+// A criterion as the convergence test words it, on one line.
+std::string one_Line(const std::string& text) {
+    std::string line;
+    bool blank = false;
+    for (char c : text) {
+        if (c == ' ' || c == '\n' || c == '\t') {
+            blank = !line.empty();
+            continue;
+        }
+        if (blank) line += ' ';
+        blank = false;
+        line += c;
+    }
+    return line;
+}
+
+}  // namespace
+
+void OptProblemNandBasis::log_How_It_Ended() {
+    // The lines above call a run that reached MAX_STEP "converged" too: say
+    // which it was. A run that could not go on ends with its error instead.
+    if (!ok) return;
+    const int steps = act_iter - 1;
+    if (!met_criterion.empty()) {
+        rInfo("converged after %i steps: %s", steps, one_Line(met_criterion).c_str());
+    } else if (act_iter > convergence->get_Max_Steps()) {
+        const std::string line =
+            olvex_log::format("stopped by MAX_STEP after %i steps: no convergence criterion was met", steps);
+        rInfo("%s", line.c_str());
+        rWarning("Warning in OptProblemNandBasis::solve_Yourself:");
+        rWarning("%s", (line + (convergence->get_Check_Convergence()
+                                    ? ""
+                                    : " (CHECK_CONVERGENCE = 0: the criteria are not checked)") +
+                        "; the last design is the result, not a converged optimum.")
+                           .c_str());
+    }
 }
 
 void OptProblemNandBasis::stop_Optimization(const std::string& reason) {
@@ -464,6 +505,7 @@ bool OptProblemNandBasis::check_Convergence() {
     if (result) {
         rInfo("Optimization problem converged!");
         rInfo("Matching convergence criterion: %s", message.c_str());
+        met_criterion = convergence->get_Met_Criterion();
     }
     return result;
 }

@@ -148,6 +148,10 @@ protected:
     virtual bool constraints_Settled() { return feasible; }
     // Clears the ok flag and keeps the reason for the end of the run.
     void stop_Optimization(const std::string& reason);
+    // After the loop's closing lines on convergence and MAX_STEP: one line
+    // naming the criterion met or, where MAX_STEP alone stopped the run, a
+    // line and a warning saying so.
+    void log_How_It_Ended();
     // Records which constraints the design just accepted violates beyond
     // their tolerance (the initial design, or the point a line search
     // accepted).
@@ -191,6 +195,9 @@ protected:
     double evaluated_objective;
     // Why the loop stopped before convergence; empty while it may go on.
     std::string stop_reason;
+    // The convergence criterion the run met (as the convergence test words
+    // it); empty while none is met, and where only MAX_STEP ended the run.
+    std::string met_criterion;
     // One text per constraint that the last accepted design violates.
     std::vector<std::string> accepted_violations;
 };

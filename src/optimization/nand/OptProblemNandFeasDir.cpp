@@ -117,9 +117,10 @@ void OptProblemNandFeasDir::perform_1_Opt_Step() {
         // No direction lowers the objective without raising an active
         // constraint: the design meets the optimality conditions, and a line
         // search along the zero direction could only fail.
+        met_criterion =
+            "No feasible direction lowers the objective: optimality conditions of the active constraints met!";
         rInfo("Optimization problem converged!");
-        rInfo("Matching convergence criterion: %s",
-              "No feasible direction lowers the objective: optimality conditions of the active constraints met!");
+        rInfo("Matching convergence criterion: %s", met_criterion.c_str());
         converged = true;
     } else if (ok) {
         normalize_Gradient(search_direction);

@@ -2,6 +2,7 @@
 
 #include "Timing.h"
 #include "optimization/line_search/OptLineSearchBasis.h"
+#include "optimization/response_function/OptRespFuncBasis.h"
 #include "output/LogSinks.h"
 
 #include <string>
@@ -38,7 +39,28 @@ public:
 
 private:
     static void summary(OptProblemNandBasis& p, bool with_beta);
+    // Ends the run on a first design that violates a constraint or has one
+    // active, naming below the method's lines each such constraint and its
+    // value.
+    [[noreturn]] static void refuse_Constraints(OptProblemNandBasis& p, const MethodTexts& texts, bool with_beta);
 };
+
+void GradientStep::refuse_Constraints(OptProblemNandBasis& p, const MethodTexts& texts, bool with_beta) {
+    olvex_log::Lines lines = {olvex_log::heading(with_beta ? "OptProblemNandCG::perform_1_Opt_Step"
+                                                           : "OptProblemNandSteepDesc::perform_1_Opt_Step"),
+                              texts.constraint_error, "Exit!"};
+    // Below the method's own lines: which constraints stopped it.
+    p.note_Accepted_Design();
+    lines.push_back("At the first design:");
+    lines.insert(lines.end(), p.accepted_violations.begin(), p.accepted_violations.end());
+    if (p.feasible)
+        for (OptRespFuncBasis* constraint : p.active_constraints)
+            lines.push_back(olvex_log::format("Constraint OPT-RESPONSE_FCT %i is active: constraint value %e, above -%e",
+                                              constraint->get_ID(), constraint->comp_Constraint_Value(),
+                                              constraint->get_Rel_Tolerance()));
+    lines.push_back("FEAS_DIR_NAND and ALM_NAND take constraints that bind.");
+    OLVEX_FAIL_LINES(lines);
+}
 
 void GradientStep::run(OptProblemNandBasis& p, const MethodTexts& texts, bool with_beta) {
     OptProblemNandBasis::log_Step_Banner(texts.banner_width,
@@ -65,10 +87,7 @@ void GradientStep::run(OptProblemNandBasis& p, const MethodTexts& texts, bool wi
                                 " starts from failed.");
             return;
         }
-        if (any_active || !p.feasible)
-            OLVEX_FAIL_LINES(olvex_log::heading(with_beta ? "OptProblemNandCG::perform_1_Opt_Step"
-                                                          : "OptProblemNandSteepDesc::perform_1_Opt_Step"),
-                             texts.constraint_error, "Exit!");
+        if (any_active || !p.feasible) refuse_Constraints(p, texts, with_beta);
         p.write_Response_History(1);
     }
     std::fill(p.search_direction.begin(), p.search_direction.end(), 0.0);

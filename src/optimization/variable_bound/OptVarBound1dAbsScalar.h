@@ -11,6 +11,7 @@ class OptVarBound1dAbsScalar : public OptVarBound1dBasis {
 public:
     OptVarBound1dAbsScalar(int id, double upper, double lower);
 
+    const char* type_Keyword() const override { return "ABSOLUTE_SCALAR"; }
     int enforce_Bound(OptDesVarBasis* variable) override;
     void write_Bound_Geometry(const std::vector<OutputBasis*>& writers, int step) override;
 

@@ -20,6 +20,9 @@ public:
     // Clamps the position after the update to the box and shortens the
     // update along the variable's direction by the overshoot seen along
     // that direction; returns the number of clamped axes.
+    const char* type_Keyword() const override { return "ABSOLUTE_BOX"; }
+    // The distance of an inner box (the only kind the input builds).
+    bool measures_Distance() const override { return inner; }
     int enforce_Bound(OptDesVarBasis* variable) override;
     // Positive outside (distance to the farthest violated face), negative
     // inside (minus the distance to the nearest face).

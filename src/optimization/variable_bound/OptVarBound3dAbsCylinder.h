@@ -14,6 +14,7 @@ public:
 
     // Shrinks an update that leads into the cylinder, at most ten times;
     // returns 1 if the update first led inside.
+    const char* type_Keyword() const override { return "ABSOLUTE_CYLINDER"; }
     int enforce_Bound(OptDesVarBasis* variable) override;
     // The mantle as 30 quadrilaterals (mesh "Cylinder Constraint").
     void write_Bound_Geometry(const std::vector<OutputBasis*>& writers, int step) override;

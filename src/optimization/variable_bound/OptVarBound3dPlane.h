@@ -16,6 +16,8 @@ public:
     // Shortens the update along the variable's direction so that the new
     // position lies on the plane; a direction parallel to the plane ends
     // the run.
+    const char* type_Keyword() const override { return "ABSOLUTE_PLANE"; }
+    bool measures_Distance() const override { return true; }
     int enforce_Bound(OptDesVarBasis* variable) override;
     // x . n - P . n for the variable's position x.
     double distance2Bound(OptDesVarBasis* variable) override;

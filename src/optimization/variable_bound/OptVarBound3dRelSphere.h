@@ -10,6 +10,7 @@ class OptVarBound3dRelSphere : public OptVarBound3dBasis {
 public:
     OptVarBound3dRelSphere(int id, double radius);
 
+    const char* type_Keyword() const override { return "RELATIVE_SPHERE"; }
     int enforce_Bound(OptDesVarBasis* variable) override;
     void write_Bound_Geometry(const std::vector<OutputBasis*>& writers, int step) override;
 

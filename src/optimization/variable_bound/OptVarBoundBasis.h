@@ -28,6 +28,11 @@ public:
     // Signed distance of the variable's position to the bound; the base ends
     // the run.
     virtual double distance2Bound(OptDesVarBasis* variable);
+    // Whether distance2Bound gives a distance (only then can a variable-bound
+    // response measure the bound).
+    virtual bool measures_Distance() const { return false; }
+    // The OPT-BOUND type keyword of the bound's kind.
+    virtual const char* type_Keyword() const = 0;
     // Draws the bound once (data type VARIABLE_BOUND) for every writer.
     virtual void write_Bound_Geometry(const std::vector<OutputBasis*>& writers, int step) = 0;
 

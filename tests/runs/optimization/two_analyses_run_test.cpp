@@ -116,7 +116,13 @@ TEST(TwoAnalysesRun, EachResponseReadsTheSupportsOfItsOwnLoadCaseInEitherOrder) 
     for (const Case& c : {Case{"OPT-RESPONSE_FCT 1, 2", 1, 2}, Case{"OPT-RESPONSE_FCT 2, 1", 2, 1}}) {
         const olvex_test::RunResult r = run_olvex_on(model_A(c.objectives));
         ASSERT_EQ(r.exit_status, 0) << c.objectives << "\n" << r.out_err;
-        EXPECT_EQ(r.out_err, "") << c.objectives;
+        // The run ends at MAX_STEP with no criterion met: that warning is all
+        // out.err holds.
+        EXPECT_EQ(r.err_messages(),
+                  (std::vector<std::string>{"Warning in OptProblemNandBasis::solve_Yourself:",
+                                            "stopped by MAX_STEP after 4 steps: no convergence criterion was met; the "
+                                            "last design is the result, not a converged optimum."}))
+            << c.objectives;
         const std::vector<std::vector<double>> rows = r.response_history();
         ASSERT_GE(rows.size(), 3u) << c.objectives;
         EXPECT_NEAR(rows[0][c.column_1], 0.01, 1e-12) << c.objectives;
