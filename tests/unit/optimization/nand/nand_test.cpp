@@ -138,6 +138,39 @@ TEST(ConvergenceRecord, StepsCountersAndMaximum) {
     }
 }
 
+// At MAX_STEP the test returns true with the maximum's message whatever the
+// criteria say; the criterion met (also one met at that last step) is kept
+// for the run's closing line, none where the maximum alone ended it.
+TEST(ConvergenceRecord, CriterionMetIsToldFromTheMaximum) {
+    struct Case {
+        const char* name;
+        int max_steps;
+        bool check;
+        double step3_actual;  // step 3 from 9.0 (steps 1, 2: 10 -> 9.5 -> 9.0)
+        bool step3_feasible;
+        bool converged_before_max;
+        std::string criterion;  // get_Met_Criterion after the last true
+    };
+    const std::string risen = "Actual objective larger than previous objective! \n" + std::string(41, ' ') +
+                              "Required number of converged steps reached! \n";
+    const Case cases[] = {
+        {"improving at the maximum", 3, true, 8.5, true, false, ""},
+        {"rising at the maximum", 3, true, 9.2, true, false, risen},
+        {"rising, infeasible, at the maximum", 3, true, 9.2, false, false, ""},
+        {"rising at the maximum, check off", 3, false, 9.2, true, false, ""},
+        {"rising before the maximum", 10, true, 9.2, true, true, risen},
+    };
+    for (const Case& c : cases) {
+        OptProblemConvergence record(1, c.max_steps, 0.0, 0.0, 0.1, 1, c.check);
+        std::string message;
+        EXPECT_FALSE(record.test4Convergence(1, 9.5, 10.0, true, message)) << c.name;  // improvement 0.5
+        EXPECT_FALSE(record.test4Convergence(2, 9.0, 9.5, true, message)) << c.name;
+        EXPECT_TRUE(record.test4Convergence(3, c.step3_actual, 9.0, c.step3_feasible, message)) << c.name;
+        EXPECT_EQ(message, c.converged_before_max ? risen : "Maximum number of optimization steps reached!") << c.name;
+        EXPECT_EQ(record.get_Met_Criterion(), c.criterion) << c.name;
+    }
+}
+
 // ------------------------------------------------- problems for the tests
 
 // A design variable at a point on the x axis that moves along x.
