@@ -76,7 +76,9 @@ void InputOlvex::read_Opt_Response_Functions() {
     items.push_back(
         choice_Field("SA", {"NOSA", "ANALYTIC", "SEMI_ANALYTIC", "EXACT_SEMI_ANALYTIC", "GLOBAL_FD"}, strings));
     items.push_back(choice_Field("FDA", {"FOREWARD", "CENTRAL", "NOFDA"}, strings));
-    items.push_back(choice_Field("STRESS_TYPE", {"VMISES_TOP", "VMISES_BOTTOM"}, strings));
+    // Any word: a value the type does not take is refused by the action,
+    // naming it and the values taken, rather than ending the block there.
+    items.push_back(field("STRESS_TYPE", named(non_empty_word(), strings["STRESS_TYPE"])));
     items.push_back(choice_Field("CONSTRAINT_TYPE", {"EQUALITY", "INEQUALITY_LT", "INEQUALITY_GT"}, strings));
     items.push_back(choice_Field("GOAL", {"MIN", "MAX"}, strings));
     items.push_back(choice_Field("DOF", {"DISP_X", "DISP_Y", "DISP_Z"}, strings));
@@ -315,7 +317,9 @@ std::vector<std::string> check_Keys(KeywordTables& tables, ResponseValues& v, co
             v.stress_type = word;
             v.stress_code = word == "VMISES_TOP" ? 14 : 15;
         } else {
-            m.push_back("Parameter 'STRESS_TYPE' equals " + word + " not valid!");
+            m.push_back("Parameter 'STRESS_TYPE' equals " + word +
+                        " not valid! It takes VMISES_TOP (the von Mises stress on the shell's face on the side of "
+                        "its normal) or VMISES_BOTTOM (on the opposite face).");
         }
     } else if (stress_count > 1) {
         m.push_back("Parameter 'STRESS_TYPE' defined multiple times!");

@@ -7,8 +7,8 @@
 // The block has no ID. It holds one or more lines: a MASTERJOB line (a list
 // of job kinds with their IDs, separated by commas that may stand at the end
 // of a line or the start of the next) or a GLOBAL_MATH_SPACE line. A MASTERJOB
-// line must follow the block keyword or a GLOBAL_MATH_SPACE line; it takes
-// nothing after its last ID.
+// line takes nothing after its last ID; a second one is read, and refused by
+// the block's action.
 //
 // The named problems become the masterjobs of the run, in list order, which
 // is the order in which they are solved.
@@ -83,7 +83,9 @@ void InputOlvex::read_Problem_Block() {
                  sp::str_p("EL-REGULARIZATION"))[sp::push_back_a(job_kinds.value)];
     Rule job = (kind >> blanks() >> integer()[sp::push_back_a(job_ids.value)]) |
                other_Kind("MASTERJOB", {"OPT-CTR", "PC-ANALYSIS", "PC-CONTROLPROBLEM", "EL-REGULARIZATION"});
-    Rule masterjob_line = blanks() >> sp::str_p("MASTERJOB")[sp::increment_a(job_ids.count)] >> blanks() >>
+    // White space first: a MASTERJOB line right after another one joins the
+    // block, whose action refuses the second field saying why.
+    Rule masterjob_line = white_space() >> blanks() >> sp::str_p("MASTERJOB")[sp::increment_a(job_ids.count)] >> blanks() >>
                           sp::ch_p('=') >> blanks() >> job >>
                           *(white_space() >> sp::ch_p(',') >> white_space() >> job);
     Rule math_space_line = white_space() >> blanks() >> sp::str_p("GLOBAL_MATH_SPACE") >> blanks() >> sp::ch_p('=') >>
@@ -104,8 +106,13 @@ void InputOlvex::read_Problem_Block() {
 void InputOlvex::set_Problem_Definition_Block::operator()(const char* first, const char*) const {
     const char* heading = "Error in InputOlvex::set_Problem_Definition_Block:";
     const int count = tables->int_lists.count("MASTERJOB");
-    if (count != 1)
-        OLVEX_FAIL_LINES(heading, "Parameter 'MASTERJOB' has been defined " + std::to_string(count) + " times! Exit!");
+    if (count == 0)
+        OLVEX_FAIL_LINES(heading, "Parameter 'MASTERJOB' has been defined 0 times! Exit!");
+    // Several MASTERJOB lines: the one field lists all jobs.
+    if (count > 1)
+        OLVEX_FAIL_LINES(heading, "Parameter 'MASTERJOB' has been defined " + std::to_string(count) + " times! Exit!",
+                         "A PC-PROBLEM block takes one MASTERJOB field, whose comma-separated list names all its "
+                         "master jobs in the order they are solved, e.g. MASTERJOB = PC-ANALYSIS 1, OPT-CTR 1.");
     const std::vector<int>& ids = tables->int_lists.value("MASTERJOB");
     const std::vector<std::string>& kinds = tables->string_lists.value("MASTERJOB");
     // A kind whose ID did not follow (the list ended there) leaves the lists

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,17 @@ TEST(ConstraintDirectionRun, LowerBoundOnTheDisplacementStopsTheWideningStrip) {
         EXPECT_GE(u, c.a * (1.0 - tolerance)) << name;
         // And stands at the optimum b = 0.1 / a.
         EXPECT_NEAR(0.1 / u, 0.1 / c.a, 3e-3) << name;
+        if (std::string(c.algorithm) != "ALM_NAND") continue;
+        // The constraint table of the last step gives the relative value
+        // (value - limit) / |limit| = (-u + a) / a ("%f": 6 decimals).
+        std::string row;
+        for (const std::string& line : r.log_messages())
+            if (line.rfind("   2      inequality", 0) == 0) row = line;
+        std::istringstream fields(row.substr(std::string("   2      inequality").size()));
+        std::string active;
+        double lambda = 0.0, value = 1e9;
+        fields >> active >> lambda >> value;
+        EXPECT_NEAR(value, (c.a - u) / c.a, 1e-6) << name << ": " << row;
     }
 }
 
@@ -237,4 +249,31 @@ TEST(ConstraintDirectionRun, EqualBoundsHoldTheVariableAndMaxStepIsCalledAStop) 
     EXPECT_TRUE(named) << converged.out_log;
     for (const std::string& line : clog) EXPECT_EQ(line.find("stopped by MAX_STEP"), std::string::npos);
     EXPECT_EQ(converged.out_err, "");
+}
+
+// Two refusals of fields the optimization examples use, each naming what the
+// field takes.
+TEST(ConstraintDirectionRun, MasterjobTwiceAndAStressTypeNotTakenAreRefusedSayingWhatTheFieldTakes) {
+    struct Case {
+        std::string input;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {replaced(example("constrained.dat"), "  MASTERJOB = OPT-CTR 1\n",
+                  "  MASTERJOB = OPT-CTR 1\n  MASTERJOB = OPT-CTR 1\n"),
+         {"Error in InputOlvex::set_Problem_Definition_Block:", "Parameter 'MASTERJOB' has been defined 2 times! Exit!",
+          "A PC-PROBLEM block takes one MASTERJOB field, whose comma-separated list names all its master jobs in the "
+          "order they are solved, e.g. MASTERJOB = PC-ANALYSIS 1, OPT-CTR 1."}},
+        {replaced(example("shell_stress.dat"), "STRESS_TYPE = VMISES_TOP", "STRESS_TYPE = VMISES"),
+         {"Error in InputOlvex::set_respfunc:", "Error while parsing OPT-RESPONSE_FCT 2",
+          "Parameter 'STRESS_TYPE' equals VMISES not valid! It takes VMISES_TOP (the von Mises stress on the shell's "
+          "face on the side of its normal) or VMISES_BOTTOM (on the opposite face).",
+          "Exit!"}},
+    };
+    for (const Case& c : cases) {
+        const olvex_test::RunResult r = run_olvex_on(c.input);
+        EXPECT_EQ(r.exit_status, 255);
+        const Lines err = r.err_messages();
+        EXPECT_NE(std::search(err.begin(), err.end(), c.lines.begin(), c.lines.end()), err.end()) << r.out_err;
+    }
 }
