@@ -3,6 +3,7 @@
 // responses refused at read, and of the lines that tell a run stopped by
 // MAX_STEP from a converged one.
 
+#include "support/GidResults.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
@@ -228,6 +229,9 @@ TEST(ConstraintDirectionRun, EqualBoundsHoldTheVariableAndMaxStepIsCalledAStop) 
     const auto rows = r.response_history();
     ASSERT_EQ(rows.size(), 11u);
     for (const auto& row : rows) EXPECT_NEAR(row[1], 0.1, 1e-12);
+    // The start design and step 1 both carry step number 1, step k >= 2 k.
+    EXPECT_EQ(rows[0][0], 1.0);
+    for (size_t k = 1; k < rows.size(); ++k) EXPECT_EQ(rows[k][0], static_cast<double>(k));
     const Lines log = r.log_messages();
     const size_t part = index_Of(log, "Optimization stopped after maximum number of iteration steps!");
     const size_t ours = index_Of(log, "stopped by MAX_STEP after 10 steps: no convergence criterion was met");
@@ -240,7 +244,11 @@ TEST(ConstraintDirectionRun, EqualBoundsHoldTheVariableAndMaxStepIsCalledAStop) 
                      "result, not a converged optimum."}));
 
     // With the bound of the example the run meets a criterion and names it.
-    const olvex_test::RunResult converged = run_olvex_on(example("displacement.dat"));
+    // Its writer also writes the pure gradients: in step 1, where no bound
+    // holds a variable, normalised to a largest entry of magnitude 1 (nodes
+    // 2 and 3, along x).
+    const olvex_test::RunResult converged =
+        run_olvex_on(replaced(example("displacement.dat"), "GEOM = 1  DISP = 1", "GEOM = 1  DISP = 1  PURE_GRAD = 1"));
     ASSERT_EQ(converged.exit_status, 0) << converged.out_err;
     const Lines clog = converged.log_messages();
     bool named = false;
@@ -249,6 +257,15 @@ TEST(ConstraintDirectionRun, EqualBoundsHoldTheVariableAndMaxStepIsCalledAStop) 
     EXPECT_TRUE(named) << converged.out_log;
     for (const std::string& line : clog) EXPECT_EQ(line.find("stopped by MAX_STEP"), std::string::npos);
     EXPECT_EQ(converged.out_err, "");
+    const olvex_test::GidResults results = olvex_test::GidResults::parse(converged.file("out.post.res"));
+    int blocks = 0;
+    for (const olvex_test::GidResult& block : results.all()) {
+        if (block.name != "Pure Gradient Objective 1" && block.analysis != "Pure Gradient Objective 1") continue;
+        if (++blocks > 1) break;
+        const double g2 = block.values(2).at(0), g3 = block.values(3).at(0);
+        EXPECT_NEAR(std::max(std::fabs(g2), std::fabs(g3)), 1.0, 1e-12);
+    }
+    EXPECT_GE(blocks, 1);
 }
 
 // Two refusals of fields the optimization examples use, each naming what the
