@@ -4,6 +4,7 @@
 // MAX_STEP from a converged one.
 
 #include "support/GidResults.h"
+#include "support/InputText.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
@@ -23,16 +24,7 @@ std::string data(const std::string& name) {
     return olvex_test::read_file(olvex_test::test_data("data/optimization/" + name));
 }
 
-std::string example(const std::string& name) {
-    return olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/optimization/" + name);
-}
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    const size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
+std::string example(const std::string& name) { return olvex_test::example_text("optimization/" + name); }
 
 bool has(const Lines& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -46,10 +38,10 @@ size_t index_Of(const Lines& lines, const std::string& line) {
 // The widening strip (data/optimization/widening_strip.dat) under `algorithm`
 // with its own items (THETA or PENALTY) and the constraint's limit items.
 std::string strip(const std::string& algorithm, const std::string& algorithm_items, const std::string& limit) {
-    std::string text = replaced(data("widening_strip.dat"), "OPT-CTR 1 : FEAS_DIR_NAND\n",
+    std::string text = olvex_test::replaced_once(data("widening_strip.dat"), "OPT-CTR 1 : FEAS_DIR_NAND\n",
                                 "OPT-CTR 1 : " + algorithm + "\n");
-    text = replaced(text, "  THETA = 1.0\n", algorithm_items);
-    return replaced(text, "ABS_LIMIT = -0.125", limit);
+    text = olvex_test::replaced_once(text, "  THETA = 1.0\n", algorithm_items);
+    return olvex_test::replaced_once(text, "ABS_LIMIT = -0.125", limit);
 }
 
 }  // namespace
@@ -139,9 +131,9 @@ TEST(ConstraintDirectionRun, LowerBoundOnTheEigenvalueOfACurvedPlate) {
     };
     for (const Case& c : cases) {
         const std::string name = std::string(c.algorithm) + " " + std::to_string(c.factor);
-        std::string text = replaced(data("curved_plate_eigen.dat"), "FEAS_DIR_NAND", c.algorithm);
-        text = replaced(text, "  THETA = 1.0\n", c.items);
-        text = replaced(text, "REL_LIMIT = 0.95", "REL_LIMIT = " + std::to_string(c.factor));
+        std::string text = olvex_test::replaced_once(data("curved_plate_eigen.dat"), "FEAS_DIR_NAND", c.algorithm);
+        text = olvex_test::replaced_once(text, "  THETA = 1.0\n", c.items);
+        text = olvex_test::replaced_once(text, "REL_LIMIT = 0.95", "REL_LIMIT = " + std::to_string(c.factor));
         const olvex_test::RunResult r = run_olvex_on(text);
         ASSERT_EQ(r.exit_status, 0) << name << "\n" << r.out_err;
         const auto rows = r.response_history();
@@ -165,7 +157,7 @@ TEST(ConstraintDirectionRun, PositiveLimitOnANegatedQuantityIsWarnedOf) {
         std::string input;
         std::string line;
     };
-    const std::string plate = replaced(replaced(data("curved_plate_eigen.dat"), "REL_LIMIT = 0.95", "ABS_LIMIT = 0.05"),
+    const std::string plate = olvex_test::replaced_once(olvex_test::replaced_once(data("curved_plate_eigen.dat"), "REL_LIMIT = 0.95", "ABS_LIMIT = 0.05"),
                                        "MAX_STEP = 40", "MAX_STEP = 1");
     const Case cases[] = {
         {strip("FEAS_DIR_NAND", "  THETA = 1.0\n", "ABS_LIMIT = 0.125"),
@@ -189,7 +181,7 @@ TEST(ConstraintDirectionRun, PositiveLimitOnANegatedQuantityIsWarnedOf) {
 
 TEST(ConstraintDirectionRun, BoundsThatCannotBeMetOrMeasuredAreRefusedAtRead) {
     // UPPER below LOWER: the strip would run 1 -> 0.7 -> 1.5 under such a bound.
-    std::string swapped = replaced(example("displacement.dat"), "UPPER = 1.0 LOWER = -0.25", "UPPER = -0.3 LOWER = 0.5");
+    std::string swapped = olvex_test::replaced_once(example("displacement.dat"), "UPPER = 1.0 LOWER = -0.25", "UPPER = -0.3 LOWER = 0.5");
     olvex_test::RunResult r = run_olvex_on(swapped);
     EXPECT_EQ(r.exit_status, 255);
     Lines err = r.err_messages();
@@ -204,9 +196,9 @@ TEST(ConstraintDirectionRun, BoundsThatCannotBeMetOrMeasuredAreRefusedAtRead) {
     for (const char* bound : {"ABSOLUTE_SCALAR UPPER = 1 LOWER = 0", "RELATIVE_SPHERE RADIUS = 1",
                               "ABSOLUTE_CYLINDER P1_X = 0 P1_Y = 0 P1_Z = 0 P2_X = 0 P2_Y = 0 P2_Z = 1 RADIUS = 1"}) {
         const std::string type(bound, std::string(bound).find(' '));
-        std::string text = replaced(example("constrained.dat"), "OPT-BOUND 2 : ABSOLUTE_PLANE",
+        std::string text = olvex_test::replaced_once(example("constrained.dat"), "OPT-BOUND 2 : ABSOLUTE_PLANE",
                                     std::string("OPT-BOUND 3 : ") + bound + "\nOPT-BOUND 2 : ABSOLUTE_PLANE");
-        text = replaced(text, "BOUND = OPT-BOUND 2", "BOUND = OPT-BOUND 3");
+        text = olvex_test::replaced_once(text, "BOUND = OPT-BOUND 2", "BOUND = OPT-BOUND 3");
         r = run_olvex_on(text);
         EXPECT_EQ(r.exit_status, 255) << type;
         err = r.err_messages();
@@ -224,7 +216,7 @@ TEST(ConstraintDirectionRun, BoundsThatCannotBeMetOrMeasuredAreRefusedAtRead) {
 // the convergence test's own lines the run says so in out.log and out.err.
 TEST(ConstraintDirectionRun, EqualBoundsHoldTheVariableAndMaxStepIsCalledAStop) {
     const olvex_test::RunResult r =
-        run_olvex_on(replaced(example("displacement.dat"), "UPPER = 1.0 LOWER = -0.25", "UPPER = 0.0 LOWER = 0.0"));
+        run_olvex_on(olvex_test::replaced_once(example("displacement.dat"), "UPPER = 1.0 LOWER = -0.25", "UPPER = 0.0 LOWER = 0.0"));
     ASSERT_EQ(r.exit_status, 0) << r.out_err;
     const auto rows = r.response_history();
     ASSERT_EQ(rows.size(), 11u);
@@ -248,7 +240,7 @@ TEST(ConstraintDirectionRun, EqualBoundsHoldTheVariableAndMaxStepIsCalledAStop) 
     // holds a variable, normalised to a largest entry of magnitude 1 (nodes
     // 2 and 3, along x).
     const olvex_test::RunResult converged =
-        run_olvex_on(replaced(example("displacement.dat"), "GEOM = 1  DISP = 1", "GEOM = 1  DISP = 1  PURE_GRAD = 1"));
+        run_olvex_on(olvex_test::replaced_once(example("displacement.dat"), "GEOM = 1  DISP = 1", "GEOM = 1  DISP = 1  PURE_GRAD = 1"));
     ASSERT_EQ(converged.exit_status, 0) << converged.out_err;
     const Lines clog = converged.log_messages();
     bool named = false;
@@ -276,12 +268,12 @@ TEST(ConstraintDirectionRun, MasterjobTwiceAndAStressTypeNotTakenAreRefusedSayin
         Lines lines;
     };
     const Case cases[] = {
-        {replaced(example("constrained.dat"), "  MASTERJOB = OPT-CTR 1\n",
+        {olvex_test::replaced_once(example("constrained.dat"), "  MASTERJOB = OPT-CTR 1\n",
                   "  MASTERJOB = OPT-CTR 1\n  MASTERJOB = OPT-CTR 1\n"),
          {"Error in InputOlvex::set_Problem_Definition_Block:", "Parameter 'MASTERJOB' has been defined 2 times! Exit!",
           "A PC-PROBLEM block takes one MASTERJOB field, whose comma-separated list names all its master jobs in the "
           "order they are solved, e.g. MASTERJOB = PC-ANALYSIS 1, OPT-CTR 1."}},
-        {replaced(example("shell_stress.dat"), "STRESS_TYPE = VMISES_TOP", "STRESS_TYPE = VMISES"),
+        {olvex_test::replaced_once(example("shell_stress.dat"), "STRESS_TYPE = VMISES_TOP", "STRESS_TYPE = VMISES"),
          {"Error in InputOlvex::set_respfunc:", "Error while parsing OPT-RESPONSE_FCT 2",
           "Parameter 'STRESS_TYPE' equals VMISES not valid! It takes VMISES_TOP (the von Mises stress on the shell's "
           "face on the side of its normal) or VMISES_BOTTOM (on the opposite face).",
