@@ -404,8 +404,9 @@ std::vector<double> ritz_Margins(const GlobalSparseMatrixCscSym& K, const Global
 // (its margin). The shift is placed above the whole interval of the p-th
 // value and below the interval of the next value that does not overlap the
 // ones before it, so the cut is extended past a cluster when there is no
-// gap at it; where the intervals overlap up to the end of the block, the
-// shift lies just above the last of them. A Ritz value counts as found
+// gap at it; it lies just above the highest interval below it (the first
+// shift tried is higher by the relative kCountFloor), and where the
+// intervals overlap up to the end of the block, just above the last of them. A Ritz value counts as found
 // below the shift only when its whole interval lies below it: a value of
 // the cluster at the cut never stands in for one that is missing below.
 // Where the count equals the number found, every eigenvalue below the shift
@@ -429,13 +430,15 @@ ShiftCount count_Below_Shift(Inertia& inertia, const vector<double>& lambda, con
     for (int j = 0; j < p; ++j) top = std::max(top, high(j));
     int k = p;  // the Ritz values below the shift
     while (k < q && !(low(k) > top)) top = std::max(top, high(k++));
+    // Just above the cluster: an eigenvalue of the block's next Ritz value
+    // may lie anywhere below that value, so a shift further up would count
+    // it where the block has not resolved it yet.
+    const double limit = k < q ? low(k) : std::numeric_limits<double>::infinity();
     std::vector<double> shifts;
-    if (k < q) {
-        const double gap = low(k) - top;
-        for (const double f : {0.5, 0.25, 0.75, 0.125, 0.875}) shifts.push_back(top + f * gap);
-    } else {
-        for (double step = kCountFloor; step < 0.5; step *= 10.0) shifts.push_back(top * (1.0 + step));
-    }
+    for (double step = kCountFloor; step < 0.5; step *= 10.0)
+        if (top * (1.0 + step) < limit) shifts.push_back(top * (1.0 + step));
+    if (k < q)
+        for (const double f : {0.5, 0.25, 0.75}) shifts.push_back(top + f * (limit - top));
     ShiftCount count;
     for (const double sigma : shifts) {
         count.shift = sigma;
@@ -597,7 +600,7 @@ void make_N_Orthonormal(const GlobalSparseMatrixCscSym& N, const Block& F, const
 }
 
 // The Ritz pairs nearest the shift s of K phi = lambda M phi outside the span
-// of the found vectors F (N-orthonormal, NF = N F; N = K where K is positive
+// of the block's Ritz vectors F (N-orthonormal, NF = N F; N = K where K is positive
 // definite, M otherwise): a block shift-invert iteration with the held
 // factor of K - s M. The operator (K - s M)^-1 M is self-adjoint in the inner
 // product of K and of M, its eigenvalues 1/(lambda - s), so the block,
@@ -612,6 +615,10 @@ struct Search {
     int iterations = 0;
     bool converged = false;
 };
+
+// The search brings the missing directions into the block, whose iteration
+// then converges them to the solver's tolerance: a looser one serves it.
+constexpr double kSearchTolerance = 1e-8;
 
 Search shift_Invert_Search(ShiftedInertia& shifted, const GlobalSparseMatrixCscSym& K,
                            const GlobalSparseMatrixCscSym& M, bool K_Definite, const Block& F, const Block& NF,
@@ -924,11 +931,12 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
                 last_Report.outcome = Outcome::ModesMissed;
                 break;
             }
-            // The found Ritz vectors (every interval below the shift),
-            // N-orthonormal, that the search stays orthogonal to.
+            // The Ritz vectors of the block, N-orthonormal, that the search
+            // stays orthogonal to: those found below the shift, and those
+            // above it, which would otherwise draw the search to their
+            // eigenvalues where these lie nearer the shift than a missing one.
             const GlobalSparseMatrixCscSym& N = K_Definite ? *K : *M;
-            Block F(n, count.found), NF(n, count.found);
-            std::copy(Phi.v.begin(), Phi.v.begin() + static_cast<std::ptrdiff_t>(F.v.size()), F.v.begin());
+            Block F = Phi, NF(n, q);
             multiply(N, F, NF);
             for (int c = 0; c < F.q; ++c) {
                 const double norm = dot(F.col(c), NF.col(c), n);
@@ -951,7 +959,8 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
                 const double search_Start = get_clock_seconds();
                 if (this->inertia.factorize_Held(*K, -s, *M, factor.get_Ordering()) < 0) continue;
                 const Search search = shift_Invert_Search(this->inertia, *K, *M, K_Definite, F, NF, wanted, s,
-                                                          tolerance, max_Iterations, seeded);
+                                                          std::max(tolerance, kSearchTolerance), max_Iterations,
+                                                          seeded);
                 this->inertia.release_Held();
                 int kept = 0;
                 for (int c = 0; c < search.vectors.q; ++c) {

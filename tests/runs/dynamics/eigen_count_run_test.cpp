@@ -302,8 +302,9 @@ bool logs_Found_By_Search(const RunResult& run, const std::string& value) {
 // the second lever's mode and nothing of the first's, whatever NUM_ROOT:
 // the count below the shift finds one eigenvalue more than the block, the
 // search with the factor of the shifted matrix finds it next to the shift,
-// and every run writes the lowest values with the pair complete. NUM_ROOT = 1
-// cuts through the pair.
+// and every run writes the lowest values with the pair complete (the
+// imperfection modes of nonlinear statics, as many as IMPERFECTION_MODES).
+// One mode cuts through the pair.
 TEST(EigenCountRun, TheShiftedFactorFindsThePartnerTheStartBlockLacks) {
     struct Case {
         int num_root;
@@ -313,15 +314,15 @@ TEST(EigenCountRun, TheShiftedFactorFindsThePartnerTheStartBlockLacks) {
         {1, {100.0}}, {2, {100.0, 100.0}}, {3, {100.0, 100.0, 200.0}}, {5, {100.0, 100.0, 200.0, 300.0, 400.0}}};
     for (const Case& c : cases) {
         const RunResult run = run_olvex_on(
-            lever_Truss("  SIMULTANEOUS_EIGENVALUE_ANALYSIS = " + std::to_string(c.num_root) + "\n", true));
+            lever_Truss("  IMPERFECTION_MODES = " + std::to_string(c.num_root) + "  IMPERFECTION_SIZE = 1e-3\n", true));
         ASSERT_EQ(run.exit_status, 0) << c.num_root << run.out_err;
         EXPECT_EQ(run.out_err, "") << c.num_root;
         EXPECT_TRUE(logs_Missing_Modes(run)) << c.num_root << run.out_log;
-        EXPECT_TRUE(logs_Found_By_Search(run, "1.0000")) << c.num_root << run.out_log;
+        EXPECT_TRUE(logs_Found_By_Search(run, "1.000000e+02")) << c.num_root << run.out_log;
         const std::vector<double> values = run.final_eigenvalues();
         ASSERT_EQ(values.size(), c.expected.size()) << c.num_root << run.out_log;
         for (size_t k = 0; k < values.size(); ++k)
-            EXPECT_NEAR(values[k], c.expected[k], 1e-6 * c.expected[k]) << "NUM_ROOT " << c.num_root << " mode " << k + 1;
+            EXPECT_NEAR(values[k], c.expected[k], 1e-6 * c.expected[k]) << c.num_root << " modes, mode " << k + 1;
     }
 }
 
