@@ -351,6 +351,62 @@ TEST(EigenCountRun, TheCylinderCutThroughItsClustersRuns) {
     }
 }
 
+// A cylinder of 48 x 8 elements: its lowest factors are three pairs within
+// 5e-4 of each other (2.686518, 2.686756, 2.687807, each twice). Cut at 4,
+// 5 and 6 values, the block converges with a pair's partner missing and the
+// pair at the cut written in its place, or a mixture of two pairs written as
+// a value of its own, unless the count below the shift sees through the
+// cluster and the search brings the partner in. Every run writes the lowest
+// values of the NUM_ROOT = 10 run at 1e-10, each within 200 times the
+// tolerance (REL_TOLERANCE bounds the change between iterations, not the
+// error).
+TEST(EigenCountRun, TheSmallCylinderCutThroughItsPairsWritesTheLowestValues) {
+    const RunResult ten = run_olvex_on(cylinder({10, 1e-10, 3000, 48, 8}));
+    ASSERT_EQ(ten.exit_status, 0) << ten.out_err;
+    const std::vector<double> all = ten.buckling_factors();
+    ASSERT_EQ(all.size(), 10u) << ten.out_log;
+    for (size_t k = 0; k < 6; k += 2) EXPECT_NEAR(all[k + 1], all[k], 1e-9 * all[k]) << "pair " << k / 2 + 1;
+    for (const double tolerance : {1e-7, 1e-8})
+        for (const int n : {4, 5, 6}) {
+            const RunResult run = run_olvex_on(cylinder({n, tolerance, 3000, 48, 8}));
+            ASSERT_EQ(run.exit_status, 0) << n << " " << tolerance << run.out_err;
+            EXPECT_EQ(run.out_err, "") << n << " " << tolerance;
+            const std::vector<double> first = run.buckling_factors();
+            ASSERT_EQ(first.size(), static_cast<size_t>(n)) << run.out_log;
+            const double bound = std::max(200.0 * tolerance, 1e-6);
+            for (size_t k = 0; k < first.size(); ++k)
+                EXPECT_NEAR(first[k], all[k], bound * all[k])
+                    << "NUM_ROOT " << n << " REL_TOLERANCE " << tolerance << " value " << k + 1;
+        }
+}
+
+// The same cylinder with NUM_ROOT = 1: a block of two vectors on a spectrum
+// of close pairs converges slowly, and a run that MAX_NUM_ITER ends says how
+// far it came and what to change.
+TEST(EigenCountRun, ACylinderStoppedByTheIterationLimitSaysHowFarItCame) {
+    const RunResult run = run_olvex_on(cylinder({1, 1e-8, 20, 48, 8}));
+    EXPECT_EQ(run.exit_status, 255);
+    const std::vector<std::string> errors = run.err_messages();
+    ASSERT_GE(errors.size(), 5u) << run.out_err;
+    EXPECT_EQ(errors[1], "PC-ANALYSIS 1: the buckling eigenproblem was not solved: 0 of 1 modes found.");
+    EXPECT_EQ(errors[2], "Eigen solver 1: no convergence within MAX_NUM_ITER = 20 iterations (REL_TOLERANCE = 1e-08).");
+    double change = 0.0, reached = 0.0;
+    ASSERT_EQ(std::sscanf(errors[3].c_str(),
+                          "Eigen solver 1: the largest relative change of the last iteration is %lf; the values "
+                          "reached: %lf.",
+                          &change, &reached),
+              2)
+        << errors[3];
+    EXPECT_GT(change, 1e-8);
+    EXPECT_LT(change, 1e-2);
+    // Above the lowest factor (a Ritz value is never below it), not yet on it.
+    EXPECT_GE(reached, 2.686518 * (1.0 - 1e-6));
+    EXPECT_LT(reached, 1.05 * 2.686518);
+    EXPECT_EQ(errors[4], "Eigen solver 1: a larger NUM_ROOT (a larger block of iteration vectors) or a larger "
+                         "MAX_NUM_ITER lets the iteration converge; a small NUM_ROOT on a spectrum of close pairs "
+                         "converges slowly. Exit!");
+}
+
 // The lowest of twenty bars' eigenvalues 900 (1 + 5e-7 i) with NUM_ROOT = 1:
 // the others lie within the cluster at the cut, none below it, alone and as
 // the modal reduction's basis. A reduction whose eigen solve stops short
