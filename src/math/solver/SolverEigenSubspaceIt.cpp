@@ -381,18 +381,19 @@ constexpr double kCountFloor = 1e-8;  // below it the inertia of a shift so clos
 std::vector<double> ritz_Margins(const GlobalSparseMatrixCscSym& K, const GlobalSparseMatrixCscSym& M,
                                  bool K_Definite, const Block& Phi, const Block& W, const vector<double>& lambda) {
     const int n = Phi.n, q = Phi.q;
-    // The columns r_j = theta_j w_j - phi_j, then the phi_j, all multiplied
-    // by N in one pass over its entries.
-    Block X(n, 2 * q), NX(n, 2 * q);
-    for (int j = 0; j < q; ++j) {
+    const GlobalSparseMatrixCscSym& N = K_Definite ? K : M;
+    // The N-norms of the phi_j, then of the columns r_j = theta_j w_j - phi_j,
+    // each block multiplied by N in one pass over its entries.
+    Block X(n, q), NX(n, q);
+    multiply(N, Phi, NX);
+    std::vector<double> norms(static_cast<std::size_t>(q));
+    for (int j = 0; j < q; ++j) norms[static_cast<std::size_t>(j)] = std::fabs(dot(Phi.col(j), NX.col(j), n));
+    for (int j = 0; j < q; ++j)
         for (int i = 0; i < n; ++i) X.col(j)[i] = lambda(j) * W.col(j)[i] - Phi.col(j)[i];
-        std::copy(Phi.col(j), Phi.col(j) + n, X.col(q + j));
-    }
-    multiply(K_Definite ? K : M, X, NX);
+    multiply(N, X, NX);
     std::vector<double> margins(static_cast<std::size_t>(q));
     for (int j = 0; j < q; ++j) {
-        const double eps =
-            std::sqrt(std::fabs(dot(X.col(j), NX.col(j), n)) / std::fabs(dot(X.col(q + j), NX.col(q + j), n)));
+        const double eps = std::sqrt(std::fabs(dot(X.col(j), NX.col(j), n)) / norms[static_cast<std::size_t>(j)]);
         margins[static_cast<std::size_t>(j)] = std::isfinite(eps) ? std::max(2.0 * eps, kCountFloor) : 1.0;
     }
     return margins;
