@@ -522,7 +522,7 @@ void AnalysisBasis::write_Restart_File(int step, const char* prefix, Domain* dom
 }
 
 std::string AnalysisBasis::get_Input_Name() const {
-    return input_Name.empty() ? "Analysis " + std::to_string(ID) : input_Name;
+    return input_Name.empty() ? "PC-ANALYSIS " + std::to_string(ID) : input_Name;
 }
 
 olvex_log::Lines AnalysisBasis::eigen_Solve_Failure(const char* heading, const char* problem,
@@ -536,9 +536,10 @@ olvex_log::Lines AnalysisBasis::eigen_Solve_Failure(const char* heading, const c
                                   "matrices, and the subspace iteration found %d of them.",
                                   get_Input_Name().c_str(), problem, report.eigenvalues_Counted, report.shift,
                                   report.eigenvalues_Negative, report.eigenvalues_Found),
-                olvex_log::format("Eigen solver %d: the %d lowest modes are not all found; more start vectors did "
-                                  "not resolve the eigenvalues below the shift (a cluster the cut runs through?): "
-                                  "a larger NUM_ROOT takes more of the cluster. Exit!",
+                olvex_log::format("Eigen solver %d: the %d lowest modes are not all found; a search next to the "
+                                  "shift with the factor of the shifted matrix did not find the missing ones (a "
+                                  "cluster the cut runs through?): a larger NUM_ROOT takes more of the cluster into "
+                                  "the block, a smaller REL_TOLERANCE separates its values. Exit!",
                                   solver.get_ID(), wanted)};
     olvex_log::Lines lines = {heading, olvex_log::format("%s: the %s was not solved: %d of %d modes found.",
                                                          get_Input_Name().c_str(), problem, report.pairs_Converged,
@@ -580,8 +581,21 @@ olvex_log::Lines AnalysisBasis::eigen_Solve_Failure(const char* heading, const c
         }
     } else {
         lines.push_back(olvex_log::format(
-            "Eigen solver %d: no convergence within MAX_NUM_ITER = %d iterations (REL_TOLERANCE = %g). Exit!",
+            "Eigen solver %d: no convergence within MAX_NUM_ITER = %d iterations (REL_TOLERANCE = %g).",
             solver.get_ID(), solver.get_Max_Num_Iter(), solver.get_Rel_Tolerance()));
+        if (report.outcome == SolverEigenBasis::Outcome::IterationLimit) {
+            std::string reached;
+            for (std::size_t k = 0; k < report.values_Reached.size() && k < 10; ++k)
+                reached += olvex_log::format("%s%.9g", k == 0 ? "" : ", ", report.values_Reached[k]);
+            if (report.values_Reached.size() > 10) reached += ", ...";
+            lines.push_back(olvex_log::format("Eigen solver %d: the largest relative change of the last iteration "
+                                              "is %.3e; the values reached: %s.",
+                                              solver.get_ID(), report.largest_Change, reached.c_str()));
+        }
+        lines.push_back(olvex_log::format(
+            "Eigen solver %d: a larger NUM_ROOT (a larger block of iteration vectors) or a larger MAX_NUM_ITER "
+            "lets the iteration converge; a small NUM_ROOT on a spectrum of close pairs converges slowly. Exit!",
+            solver.get_ID()));
     }
     return lines;
 }

@@ -79,7 +79,7 @@ struct Instance {
 }  // namespace
 
 ShiftedInertia::ShiftedInertia() = default;
-ShiftedInertia::~ShiftedInertia() = default;
+ShiftedInertia::~ShiftedInertia() { release_Held(); }
 
 void ShiftedInertia::release() {
     std::vector<int>().swap(rows);
@@ -122,6 +122,60 @@ void ShiftedInertia::build_Sum(const GlobalSparseMatrixCscSym& K, double a, cons
     }
 }
 
+namespace {
+
+// Points the instance at the sum (1-based coordinates of the upper triangle)
+// and the elimination order of K's factor (position: perm_in, filled here),
+// with the controls of a shifted factorization; keep: the factors are held
+// for solves, else discarded as they are made (only the inertia is read).
+void configure(DMUMPS_STRUC_C& id, int n, std::vector<int>& rows, std::vector<int>& cols, std::vector<double>& values,
+               const std::vector<int>& order, std::vector<int>& position, bool keep) {
+    id.n = n;
+    id.nnz = static_cast<MUMPS_INT8>(rows.size());
+    id.irn = rows.data();
+    id.jcn = cols.data();
+    id.a = values.data();
+    // perm_in(i) is the pivot position of equation i.
+    if (static_cast<int>(order.size()) == n) {
+        position.assign(static_cast<std::size_t>(n), 0);
+        for (int k = 0; k < n; ++k) position[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])] = k + 1;
+        id.perm_in = position.data();
+        id.icntl[7 - 1] = 1;
+    }
+    id.icntl[24 - 1] = 1;  // detect null pivots: a shift on an eigenvalue
+    id.icntl[8 - 1] = 0;   // no scaling: the inertia needs none
+    id.icntl[31 - 1] = keep ? 0 : 1;
+}
+
+// Runs the instance's job (analysis and factorization, or factorization);
+// a workspace estimate that proves too small is raised and the
+// factorization tried again. Returns false when the matrix is singular or
+// has a null pivot (the shift meets an eigenvalue).
+bool factorize(Instance& instance) {
+    DMUMPS_STRUC_C& id = instance.id;
+    for (int attempt = 0;; ++attempt) {
+        mumps()(&id);
+        const bool workspace = id.infog[0] == -8 || id.infog[0] == -9 || id.infog[0] == -14 || id.infog[0] == -15 ||
+                               id.infog[0] == -17 || id.infog[0] == -20;
+        if (!workspace || attempt == 4) break;
+        id.icntl[14 - 1] = std::max(id.icntl[14 - 1], 20) * 2;
+        id.job = 2;
+    }
+    if (id.infog[0] == -10) return false;  // numerically singular
+    instance.check("factorization");
+    rDebug("ShiftedInertia: %d equations, %.0f entries in the factor, %d MB at most.", id.n,
+           static_cast<double>(id.infog[29 - 1]), id.infog[22 - 1]);
+    return id.infog[28 - 1] == 0;
+}
+
+}  // namespace
+
+struct ShiftedInertia::Held {
+    Instance instance;
+    std::vector<int> rows, cols, position;
+    std::vector<double> values;
+};
+
 std::vector<int> ShiftedInertia::negative_Eigenvalues(const GlobalSparseMatrixCscSym& K,
                                                       const std::vector<double>& shifts,
                                                       const GlobalSparseMatrixCscSym& M, const std::vector<int>& order) {
@@ -137,26 +191,9 @@ std::vector<int> ShiftedInertia::negative_Eigenvalues(const GlobalSparseMatrixCs
 
     Instance mumps_Instance;
     DMUMPS_STRUC_C& id = mumps_Instance.id;
-    id.n = n;
-    id.nnz = static_cast<MUMPS_INT8>(rows.size());
-    id.irn = rows.data();
-    id.jcn = cols.data();
-    id.a = values.data();
-    // The elimination order of K's factor: perm_in(i) is the pivot position
-    // of equation i.
     std::vector<int> position;
-    if (static_cast<int>(order.size()) == n) {
-        position.assign(static_cast<std::size_t>(n), 0);
-        for (int k = 0; k < n; ++k) position[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])] = k + 1;
-        id.perm_in = position.data();
-        id.icntl[7 - 1] = 1;
-    }
-    id.icntl[24 - 1] = 1;  // detect null pivots: a shift on an eigenvalue
-    id.icntl[8 - 1] = 0;   // no scaling: the inertia needs none
-    id.icntl[31 - 1] = 1;  // the factors are discarded as they are made: only the inertia is read
-    // One analysis of the common pattern, then a factorization per shift; a
-    // workspace estimate that proves too small is raised and the
-    // factorization tried again.
+    configure(id, n, rows, cols, values, order, position, false);
+    // One analysis of the common pattern, then a factorization per shift.
     id.job = 4;
     for (std::size_t k = 0; k < shifts.size(); ++k) {
         if (k > 0) {
@@ -164,22 +201,52 @@ std::vector<int> ShiftedInertia::negative_Eigenvalues(const GlobalSparseMatrixCs
             id.a = values.data();
             id.job = 2;
         }
-        for (int attempt = 0;; ++attempt) {
-            mumps()(&id);
-            const bool workspace = id.infog[0] == -8 || id.infog[0] == -9 || id.infog[0] == -14 ||
-                                   id.infog[0] == -15 || id.infog[0] == -17 || id.infog[0] == -20;
-            if (!workspace || attempt == 4) break;
-            id.icntl[14 - 1] = std::max(id.icntl[14 - 1], 20) * 2;
-            id.job = 2;
-        }
-        if (id.infog[0] == -10) break;  // numerically singular: this count and the rest are -1
-        mumps_Instance.check("factorization");
-        rDebug("ShiftedInertia: %d equations, %.0f entries in the factor, %d MB at most.", n,
-               static_cast<double>(id.infog[29 - 1]), id.infog[22 - 1]);
-        if (id.infog[28 - 1] > 0) break;  // a null pivot: the shift meets an eigenvalue
+        if (!factorize(mumps_Instance)) break;  // this count and the rest are -1
         counts[k] = id.infog[12 - 1];
     }
     release();
     seconds = wall_Seconds() - start;
     return counts;
+}
+
+int ShiftedInertia::factorize_Held(const GlobalSparseMatrixCscSym& K, double a, const GlobalSparseMatrixCscSym& M,
+                                   const std::vector<int>& order) {
+    release_Held();
+    const int n = K.get_NCols();
+    if (n == 0) return 0;
+    const double start = wall_Seconds();
+    build_Sum(K, a, M);
+    held = new Held;
+    held->rows.swap(rows);
+    held->cols.swap(cols);
+    held->values.swap(values);
+    release();
+    DMUMPS_STRUC_C& id = held->instance.id;
+    configure(id, n, held->rows, held->cols, held->values, order, held->position, true);
+    id.job = 4;
+    const bool factorized = factorize(held->instance);
+    seconds = wall_Seconds() - start;
+    if (!factorized) {
+        release_Held();
+        return -1;
+    }
+    return id.infog[12 - 1];
+}
+
+void ShiftedInertia::solve_Held(std::vector<double>& B, int n, int nrhs) {
+    if (held == nullptr || nrhs == 0) return;
+    DMUMPS_STRUC_C& id = held->instance.id;
+    id.job = 3;
+    id.nrhs = nrhs;
+    id.lrhs = n;
+    id.rhs = B.data();
+    id.icntl[20 - 1] = 0;  // dense right-hand sides
+    id.icntl[21 - 1] = 0;  // the solution overwrites them
+    mumps()(&id);
+    held->instance.check("solve");
+}
+
+void ShiftedInertia::release_Held() {
+    delete held;
+    held = nullptr;
 }

@@ -16,9 +16,10 @@ class GlobalSparseMatrixCscSym;
 // - The elimination order is the one given (that of K's own factor), so the
 //   count computes no ordering of its own; the shifts of one count share
 //   one analysis.
-// - No factor is kept: MUMPS discards the factors as it makes them (only
-//   the inertia is read), and its memory is freed before the count
-//   returns.
+// - A count keeps no factor: MUMPS discards the factors as it makes them
+//   (only the inertia is read), and its memory is freed before the count
+//   returns. Where a count finds eigenvalues missing, factorize_Held makes
+//   the factor of one shifted matrix again and holds it for solves.
 // - MUMPS (with the BLAS) is loaded at the first count.
 class ShiftedInertia {
 public:
@@ -38,12 +39,24 @@ public:
     // Wall-clock seconds of the last call (analysis and factorizations).
     double get_Seconds() const { return seconds; }
 
+    // The factor of K + a M (in the given order, as above), held for
+    // solve_Held until release_Held or the next factorize_Held. Returns the
+    // number of its negative eigenvalues, or -1 (nothing held) when it meets
+    // a pivot that is numerically zero.
+    int factorize_Held(const GlobalSparseMatrixCscSym& K, double a, const GlobalSparseMatrixCscSym& M,
+                       const std::vector<int>& order);
+    // B := (K + a M)^-1 B for nrhs columns of n entries, column after column.
+    void solve_Held(std::vector<double>& B, int n, int nrhs);
+    void release_Held();
+
 private:
     // rows, cols, values := K + a M over the union of the patterns (1-based
     // coordinates of the upper triangle).
     void build_Sum(const GlobalSparseMatrixCscSym& K, double a, const GlobalSparseMatrixCscSym& M);
     void release();
 
+    struct Held;  // a MUMPS instance that holds its factor, with its matrix
+    Held* held = nullptr;
     std::vector<int> rows, cols;
     std::vector<double> values;
     double seconds = 0.0;

@@ -4,6 +4,7 @@
 #include "math/solver/SolverBasis.h"
 
 #include <utility>
+#include <vector>
 
 // Base of the eigenvalue solvers (registry kind "SolverEigen").
 class SolverEigenBasis : public SolverBasis {
@@ -41,8 +42,9 @@ public:
     // how many of the wanted pairs met the tolerance, and why it did not
     // converge when it did not.
     // ModesMissed: after convergence the count of eigenvalues below a shift
-    // just above the largest one wanted (from the inertia of the shifted
-    // matrices) stayed above the number the block holds below it.
+    // above the largest one wanted (from the inertia of the shifted
+    // matrices) stayed above the number the block holds below it, and a
+    // search next to the shift did not find the missing ones.
     enum class Outcome { Converged, IterationLimit, NotPositiveDefinite, ModesMissed };
     // Why a projected problem stayed unsolved after the iteration vectors
     // were made M-orthonormal: M (the second matrix) or K (the first) is not
@@ -62,6 +64,10 @@ public:
         int eigenvalues_Found = 0;
         int eigenvalues_Negative = 0;  // of those counted
         double shift = 0.0;
+        // IterationLimit: the largest relative change of the values that had
+        // to converge in the last iteration, and the wanted values reached.
+        double largest_Change = 0.0;
+        std::vector<double> values_Reached;
     };
     const Report& get_Last_Report() const { return last_Report; }
 

@@ -8,6 +8,8 @@
 #include "math/global_mat_vec/GlobalVectorC.h"
 #include "output/LogSinks.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -175,9 +177,48 @@ void multiply(const GlobalSparseMatrixCscSym& A, const Block& X, Block& Y) {
         for (int i = 0; i < n; ++i) Y.col(c)[i] = y[static_cast<std::size_t>(i) * uq + c];
 }
 
-// X := X * Q, row by row.
+// The BLAS the sparse Cholesky brought with it (loaded with K's factor, so
+// present whenever the iteration runs): dgemm for the dense block products,
+// which then run at the speed of the block solves. Looked up until found;
+// where it is absent the loops below stand in.
+using DgemmFn = void (*)(const char*, const char*, const int*, const int*, const int*, const double*,
+                         const double*, const int*, const double*, const int*, const double*, double*, const int*);
+
+DgemmFn blas_Dgemm() {
+    static DgemmFn f = nullptr;
+    if (f == nullptr) f = reinterpret_cast<DgemmFn>(dlsym(RTLD_DEFAULT, "dgemm_"));
+    return f;
+}
+
+// P(c, e) := P(e, c) := A_c . B_e for c <= e (A, B: blocks of q columns):
+// the projection of a symmetric matrix onto a block, B = (matrix) A, or
+// A = (matrix)^-1 B, taken from the upper triangle.
+void project(const Block& A, const Block& B, matrix<double>& P) {
+    const int n = A.n, q = A.q;
+    if (DgemmFn dgemm = blas_Dgemm(); dgemm != nullptr && n > 0 && q > 0) {
+        std::vector<double> C(static_cast<std::size_t>(q) * static_cast<std::size_t>(q));
+        const double one = 1.0, zero = 0.0;
+        dgemm("T", "N", &q, &q, &n, &one, A.v.data(), &n, B.v.data(), &n, &zero, C.data(), &q);
+        for (int c = 0; c < q; ++c)
+            for (int e = c; e < q; ++e) P(c, e) = P(e, c) = C[static_cast<std::size_t>(e) * q + c];
+        return;
+    }
+    for (int c = 0; c < q; ++c)
+        for (int e = c; e < q; ++e) P(c, e) = P(e, c) = dot(A.col(c), B.col(e), n);
+}
+
+// X := X * Q.
 void multiply_Block(Block& X, const matrix<double>& Q) {
     const int n = X.n, q = X.q;
+    if (DgemmFn dgemm = blas_Dgemm(); dgemm != nullptr && n > 0 && q > 0) {
+        // Q is stored by rows: as columns it is Q', hence "T".
+        thread_local std::vector<double> out;
+        out.resize(X.v.size());
+        const double one = 1.0, zero = 0.0;
+        dgemm("N", "T", &n, &q, &q, &one, X.v.data(), &n, &Q.data()[0], &q, &zero, out.data(), &n);
+        std::swap(X.v, out);
+        return;
+    }
     std::vector<double> row(static_cast<std::size_t>(q)), out(static_cast<std::size_t>(q));
     for (int i = 0; i < n; ++i) {
         for (int c = 0; c < q; ++c) row[c] = X.col(c)[i];
@@ -272,11 +313,8 @@ Unsolved solve_Projection_Again(const GlobalSparseMatrixCscSym& K, const GlobalS
     if (basis.cause != Cause::None) return basis;
     Block KPhi(n, q);
     multiply(K, Phi, KPhi);
-    for (int c = 0; c < q; ++c)
-        for (int e = c; e < q; ++e) {
-            Kp(c, e) = Kp(e, c) = dot(KPhi.col(c), Phi.col(e), n);
-            Mp(c, e) = Mp(e, c) = dot(MPhi.col(c), Phi.col(e), n);
-        }
+    project(KPhi, Phi, Kp);
+    project(MPhi, Phi, Mp);
     const matrix<double> Kp_Projected = Kp, Mp_Projected = Mp;
     jacobi.solve_Eigen_System(Kp, Mp, Q, lambda, ok);
     std::swap(X.v, MPhi.v);
@@ -329,62 +367,89 @@ struct Inertia {
     }
 };
 
-// The relative accuracy the first p Ritz values have reached, as margins
-// m_j = 2 eps_j (at least kCountFloor): for the Ritz pair (theta, phi) and
-// w = K^-1 M phi, the operator K^-1 M is self-adjoint in the inner product of
-// N (K where K is positive definite, M otherwise), so some eigenvalue lambda
-// has |1/lambda - 1/theta| <= ||w - phi/theta||_N / ||phi||_N, that is
-// |theta - lambda| <= eps |lambda| with eps = ||theta w - phi||_N / ||phi||_N.
-// Unlike the change between two iterations, this bounds how far theta is
-// from an eigenvalue. Phi holds the Ritz vectors, W = K^-1 M Phi.
+// The relative accuracy the Ritz values of the block have reached, as
+// margins m_j = 2 eps_j (at least kCountFloor): for the Ritz pair
+// (theta, phi) and w = K^-1 M phi, the operator K^-1 M is self-adjoint in the
+// inner product of N (K where K is positive definite, M otherwise), so some
+// eigenvalue lambda has |1/lambda - 1/theta| <= ||w - phi/theta||_N /
+// ||phi||_N, that is |theta - lambda| <= eps |lambda| with
+// eps = ||theta w - phi||_N / ||phi||_N. Unlike the change between two
+// iterations, this bounds how far theta is from an eigenvalue. Phi holds the
+// Ritz vectors, W = K^-1 M Phi.
 constexpr double kCountFloor = 1e-8;  // below it the inertia of a shift so close is rounding
 
 std::vector<double> ritz_Margins(const GlobalSparseMatrixCscSym& K, const GlobalSparseMatrixCscSym& M,
-                                 bool K_Definite, const Block& Phi, const Block& W, const vector<double>& lambda,
-                                 int p) {
-    const int n = Phi.n;
-    // The columns r_j = theta_j w_j - phi_j, then the phi_j, all multiplied
-    // by N in one pass over its entries.
-    Block X(n, 2 * p), NX(n, 2 * p);
-    for (int j = 0; j < p; ++j) {
+                                 bool K_Definite, const Block& Phi, const Block& W, const vector<double>& lambda) {
+    const int n = Phi.n, q = Phi.q;
+    const GlobalSparseMatrixCscSym& N = K_Definite ? K : M;
+    // The N-norms of the phi_j, then of the columns r_j = theta_j w_j - phi_j,
+    // each block multiplied by N in one pass over its entries.
+    Block X(n, q), NX(n, q);
+    multiply(N, Phi, NX);
+    std::vector<double> norms(static_cast<std::size_t>(q));
+    for (int j = 0; j < q; ++j) norms[static_cast<std::size_t>(j)] = std::fabs(dot(Phi.col(j), NX.col(j), n));
+    for (int j = 0; j < q; ++j)
         for (int i = 0; i < n; ++i) X.col(j)[i] = lambda(j) * W.col(j)[i] - Phi.col(j)[i];
-        std::copy(Phi.col(j), Phi.col(j) + n, X.col(p + j));
-    }
-    multiply(K_Definite ? K : M, X, NX);
-    std::vector<double> margins(static_cast<std::size_t>(p));
-    for (int j = 0; j < p; ++j) {
-        const double eps =
-            std::sqrt(std::fabs(dot(X.col(j), NX.col(j), n)) / std::fabs(dot(X.col(p + j), NX.col(p + j), n)));
+    multiply(N, X, NX);
+    std::vector<double> margins(static_cast<std::size_t>(q));
+    for (int j = 0; j < q; ++j) {
+        const double eps = std::sqrt(std::fabs(dot(X.col(j), NX.col(j), n)) / norms[static_cast<std::size_t>(j)]);
         margins[static_cast<std::size_t>(j)] = std::isfinite(eps) ? std::max(2.0 * eps, kCountFloor) : 1.0;
     }
     return margins;
 }
 
-// The count of eigenvalues below a shift just under the cluster at the cut
-// (the largest of the p wanted, |lambda_p|, lowered by its margin), and the
-// number of the reported values that reach below the same shift within
-// their own margins. An eigenvalue within the accuracy of lambda_p belongs
-// to the cluster at the cut, whatever the partners' Ritz values; one below
-// the shift that no reported value matches was skipped. A shift that meets
-// an eigenvalue (a refused pivot) is moved further down; counted stays -1
-// when every shift tried was refused.
+// The count of eigenvalues below a shift sigma that lies in a gap of the
+// Ritz values, and the number of Ritz values below it. Each Ritz value
+// theta_j stands for an eigenvalue in [|theta_j| (1 - m_j), |theta_j| (1 + m_j)]
+// (its margin). The shift is placed above the whole interval of the p-th
+// value and below the interval of the next value that does not overlap the
+// ones before it, so the cut is extended past a cluster when there is no
+// gap at it; it lies just above the highest interval below it (the first
+// shift tried is higher by the relative kCountFloor), and where the
+// intervals overlap up to the end of the block, just above the last of them. A Ritz value counts as found
+// below the shift only when its whole interval lies below it: a value of
+// the cluster at the cut never stands in for one that is missing below.
+// Where the count equals the number found, every eigenvalue below the shift
+// is matched by a reported value. A shift that meets an eigenvalue (a
+// refused pivot) is moved within the gap; counted stays -1 when every shift
+// tried was refused.
 struct ShiftCount {
     int counted = -1;
     int negative = 0;  // of those counted
     int found = 0;
+    int found_Negative = 0;  // of those found
     double shift = 0.0;
 };
 
 ShiftCount count_Below_Shift(Inertia& inertia, const vector<double>& lambda, const std::vector<double>& margins,
                              int p) {
+    const int q = static_cast<int>(lambda.size());
+    auto low = [&](int j) { return std::fabs(lambda(j)) * (1.0 - margins[static_cast<std::size_t>(j)]); };
+    auto high = [&](int j) { return std::fabs(lambda(j)) * (1.0 + margins[static_cast<std::size_t>(j)]); };
+    double top = 0.0;
+    for (int j = 0; j < p; ++j) top = std::max(top, high(j));
+    int k = p;  // the Ritz values below the shift
+    while (k < q && !(low(k) > top)) top = std::max(top, high(k++));
+    // Just above the cluster: an eigenvalue of the block's next Ritz value
+    // may lie anywhere below that value, so a shift further up would count
+    // it where the block has not resolved it yet.
+    const double limit = k < q ? low(k) : std::numeric_limits<double>::infinity();
+    std::vector<double> shifts;
+    for (double step = kCountFloor; step < 0.5; step *= 10.0)
+        if (top * (1.0 + step) < limit) shifts.push_back(top * (1.0 + step));
+    if (k < q)
+        for (const double f : {0.5, 0.25, 0.75}) shifts.push_back(top + f * (limit - top));
     ShiftCount count;
-    const double top = std::fabs(lambda(p - 1));
-    for (double margin = margins[static_cast<std::size_t>(p - 1)]; margin < 0.5; margin *= 10.0) {
-        count.shift = top * (1.0 - margin);
-        count.counted = inertia.eigenvalues_Below(count.shift, count.negative);
+    for (const double sigma : shifts) {
+        count.shift = sigma;
+        count.counted = inertia.eigenvalues_Below(sigma, count.negative);
         if (count.counted < 0) continue;
-        for (int j = 0; j < p; ++j)
-            count.found += std::fabs(lambda(j)) * (1.0 - margins[static_cast<std::size_t>(j)]) < count.shift ? 1 : 0;
+        for (int j = 0; j < q; ++j) {
+            if (!(high(j) < sigma)) continue;
+            ++count.found;
+            count.found_Negative += lambda(j) < 0.0 ? 1 : 0;
+        }
         return count;
     }
     count.counted = -1;
@@ -496,45 +561,122 @@ std::pair<int, double> solve_With_K_Metric(const matrix<double>& Kp, const matri
     return {-1, 0.0};
 }
 
-// The block X (which holds M Phi, Phi the Ritz vectors) with m columns more:
-// M r for seeded pseudo-random vectors r, each M-orthogonal to every Ritz
-// vector (r'(M phi_j) = 0) and to the vectors added before it, scaled to the
-// Euclidean length of the first column. They bring in the directions the
-// start block lacked.
-Block with_Seeded_Columns(const Block& X, int m, const GlobalSparseMatrixCscSym& M, std::mt19937& seeded) {
-    const int n = X.n, q = X.q;
-    std::vector<std::vector<double>> basis;  // Euclidean orthonormal
-    auto orthogonalize = [&](std::vector<double>& v) {
-        for (int pass = 0; pass < 2; ++pass)
-            for (const std::vector<double>& b : basis) {
-                const double a = dot(b.data(), v.data(), n);
-                for (int i = 0; i < n; ++i) v[static_cast<std::size_t>(i)] -= a * b[static_cast<std::size_t>(i)];
+// The columns of Y made N-orthonormal (N symmetric, positive definite on
+// them) and N-orthogonal to the N-orthonormal columns of F (NF = N F), by
+// Gram-Schmidt with two passes; NY receives N Y. A column of which nothing
+// is left is replaced by a seeded pseudo-random vector and made orthogonal
+// in its place.
+void make_N_Orthonormal(const GlobalSparseMatrixCscSym& N, const Block& F, const Block& NF, Block& Y, Block& NY,
+                        std::mt19937& seeded) {
+    const int n = Y.n;
+    Block u(n, 1), Nu(n, 1);
+    for (int c = 0; c < Y.q; ++c) {
+        for (int attempt = 0;; ++attempt) {
+            std::copy(Y.col(c), Y.col(c) + n, u.col(0));
+            multiply(N, u, Nu);
+            const double before = dot(u.col(0), Nu.col(0), n);
+            for (int pass = 0; pass < 2; ++pass) {
+                for (int e = 0; e < F.q; ++e) {
+                    const double a = dot(NF.col(e), u.col(0), n);
+                    for (int i = 0; i < n; ++i) u.col(0)[i] -= a * F.col(e)[i];
+                }
+                for (int e = 0; e < c; ++e) {
+                    const double a = dot(NY.col(e), u.col(0), n);
+                    for (int i = 0; i < n; ++i) u.col(0)[i] -= a * Y.col(e)[i];
+                }
             }
-        return std::sqrt(dot(v.data(), v.data(), n));
-    };
-    for (int c = 0; c < q; ++c) {
-        std::vector<double> v(X.col(c), X.col(c) + n);
-        const double length = std::sqrt(dot(v.data(), v.data(), n));
-        const double left = orthogonalize(v);
-        if (!(left > 1e-10 * length)) continue;  // dependent on the columns before it
-        for (double& x : v) x /= left;
-        basis.push_back(std::move(v));
+            multiply(N, u, Nu);
+            const double norm = dot(u.col(0), Nu.col(0), n);
+            if ((norm > 1e-20 * before && norm > 0.0) || attempt == 3) {
+                const double scale = norm > 0.0 ? 1.0 / std::sqrt(norm) : 0.0;
+                for (int i = 0; i < n; ++i) {
+                    Y.col(c)[i] = scale * u.col(0)[i];
+                    NY.col(c)[i] = scale * Nu.col(0)[i];
+                }
+                break;
+            }
+            for (int i = 0; i < n; ++i) Y.col(c)[i] = static_cast<double>(seeded()) / 4294967296.0 - 0.5;
+        }
     }
-    const double scale = std::sqrt(dot(X.col(0), X.col(0), n));
-    Block R(n, m), MR(n, m);
-    for (int k = 0; k < m; ++k) {
-        std::vector<double> v(static_cast<std::size_t>(n));
-        for (double& x : v) x = static_cast<double>(seeded()) / 4294967296.0 - 0.5;
-        const double left = orthogonalize(v);
-        for (int i = 0; i < n; ++i) R.col(k)[i] = scale * v[static_cast<std::size_t>(i)] / left;
-        for (double& x : v) x /= left;
-        basis.push_back(std::move(v));
+}
+
+// The Ritz pairs nearest the shift s of K phi = lambda M phi outside the span
+// of the block's Ritz vectors F (N-orthonormal, NF = N F; N = K where K is positive
+// definite, M otherwise): a block shift-invert iteration with the held
+// factor of K - s M. The operator (K - s M)^-1 M is self-adjoint in the inner
+// product of K and of M, its eigenvalues 1/(lambda - s), so the block,
+// N-orthogonal to F after every step, turns towards the eigenvectors whose
+// eigenvalues lie nearest s. Each step projects the pencil onto the
+// N-orthonormal block and solves the small symmetric problem. The block holds
+// wanted + 4 vectors; the iteration stops when the wanted + 2 values nearest
+// s change by at most the tolerance, or after max_Iterations steps.
+struct Search {
+    Block vectors{0, 0};         // N-orthonormal Ritz vectors, nearest s first
+    std::vector<double> values;  // their Ritz values
+    int iterations = 0;
+    bool converged = false;
+};
+
+// The search brings the missing directions into the block, whose iteration
+// then converges them to the solver's tolerance: a looser one serves it.
+constexpr double kSearchTolerance = 1e-8;
+
+Search shift_Invert_Search(ShiftedInertia& shifted, const GlobalSparseMatrixCscSym& K,
+                           const GlobalSparseMatrixCscSym& M, bool K_Definite, const Block& F, const Block& NF,
+                           int wanted, double s, double tolerance, int max_Iterations, std::mt19937& seeded) {
+    const int n = F.n;
+    const int b = std::min(wanted + 4, n - F.q);
+    Search search;
+    if (b <= 0) return search;
+    const GlobalSparseMatrixCscSym& N = K_Definite ? K : M;
+    const GlobalSparseMatrixCscSym& O = K_Definite ? M : K;  // the other matrix
+    const int watched = std::min(b, wanted + 2);
+    Block Z(n, b), Y(n, b), NY(n, b), OY(n, b);
+    for (double& x : Z.v) x = static_cast<double>(seeded()) / 4294967296.0 - 0.5;
+    make_N_Orthonormal(N, F, NF, Z, NY, seeded);
+    std::vector<double> theta(static_cast<std::size_t>(b)), previous(static_cast<std::size_t>(b), 0.0);
+    matrix<double> A(b, b), V;
+    vector<double> w;
+    for (int it = 1; it <= max_Iterations; ++it) {
+        search.iterations = it;
+        multiply(M, Z, Y);
+        shifted.solve_Held(Y.v, n, b);
+        make_N_Orthonormal(N, F, NF, Y, NY, seeded);
+        multiply(O, Y, OY);
+        project(OY, Y, A);
+        symmetric_Eigen(A, w, V);
+        // N = K: Y'MY v = (1/lambda) v; N = M: Y'KY v = lambda v.
+        for (int c = 0; c < b; ++c)
+            theta[static_cast<std::size_t>(c)] = K_Definite ? (w(c) != 0.0 ? 1.0 / w(c)
+                                                                            : std::numeric_limits<double>::max())
+                                                            : w(c);
+        std::vector<int> by_Distance(static_cast<std::size_t>(b));
+        for (int c = 0; c < b; ++c) by_Distance[static_cast<std::size_t>(c)] = c;
+        std::stable_sort(by_Distance.begin(), by_Distance.end(), [&](int x, int y) {
+            return std::fabs(theta[static_cast<std::size_t>(x)] - s) < std::fabs(theta[static_cast<std::size_t>(y)] - s);
+        });
+        matrix<double> Q(b, b);
+        std::vector<double> sorted(static_cast<std::size_t>(b));
+        for (int c = 0; c < b; ++c) {
+            const int from = by_Distance[static_cast<std::size_t>(c)];
+            sorted[static_cast<std::size_t>(c)] = theta[static_cast<std::size_t>(from)];
+            for (int i = 0; i < b; ++i) Q(i, c) = V(i, from);
+        }
+        Z = Y;
+        multiply_Block(Z, Q);
+        bool met = true;
+        for (int c = 0; c < watched; ++c)
+            met = met && std::fabs(sorted[static_cast<std::size_t>(c)] - previous[static_cast<std::size_t>(c)]) <=
+                             tolerance * std::fabs(sorted[static_cast<std::size_t>(c)]);
+        previous = sorted;
+        if (met) {
+            search.converged = true;
+            break;
+        }
     }
-    multiply(M, R, MR);
-    Block out(n, q + m);
-    std::copy(X.v.begin(), X.v.end(), out.v.begin());
-    std::copy(MR.v.begin(), MR.v.end(), out.v.begin() + static_cast<std::ptrdiff_t>(X.v.size()));
-    return out;
+    search.vectors = Z;
+    search.values = previous;
+    return search;
 }
 
 }  // namespace
@@ -617,14 +759,15 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
 
     bool have_Results = true;
     last_Report = Report();
-    // After convergence the eigenvalues below a shift just above the largest
-    // one wanted are counted; where the block holds fewer, it grows by the
-    // missing number of seeded columns and the iteration goes on, now until
-    // every eigenvalue counted below the shift has converged too.
+    // After convergence the eigenvalues below a shift in a gap of the Ritz
+    // values at or above the cut are counted; where the block holds fewer,
+    // they are searched for next to the shift with the factor of the shifted
+    // matrix, the block grows by the vectors found and the iteration goes on,
+    // now until every eigenvalue counted below the shift has converged too.
     int must_Converge = p;  // the leading Ritz values the tolerance applies to
     int round_Start = 0;    // the last iteration before the block grew
     int rounds = 0;
-    std::mt19937 seeded(20240611u);
+    std::mt19937 seeded(20240611u);  // the start blocks of the searches
     Block final_Vectors(0, 0);  // K^-1 M Phi of the last count
     bool have_Final = false;
     bool k_Metric = false;  // K as the metric, where M is not positive definite (buckling)
@@ -637,13 +780,11 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
         // projection of K: Kp = Xbar^T K Xbar = Xbar^T X.
         work.v = X.v;
         factor.solve_Block(work.v, n, q);
-        for (int c = 0; c < q; ++c)
-            for (int e = c; e < q; ++e) Kp(c, e) = Kp(e, c) = dot(work.col(c), X.col(e), n);
+        project(work, X, Kp);
         std::swap(X.v, work.v);
         // Projection of M: Mp = Xbar^T M Xbar; the block becomes M Xbar.
         multiply(*M, X, work);
-        for (int c = 0; c < q; ++c)
-            for (int e = c; e < q; ++e) Mp(c, e) = Mp(e, c) = dot(work.col(c), X.col(e), n);
+        project(work, X, Mp);
         std::swap(X.v, work.v);
 
         if (k_Metric) {
@@ -694,8 +835,8 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
             }
             if (!ok) {
                 converged = false;
-                // After the block grew, the seeded vectors brought in the
-                // missing directions: where the projection then fails, the
+                // After the block grew, the vectors of the search brought in
+                // the missing directions: where the projection then fails, the
                 // eigenvalues counted below the shift are what was missed.
                 last_Report.outcome = rounds > 0 ? Outcome::ModesMissed : Outcome::NotPositiveDefinite;
                 last_Report.cause = unsolved.cause;
@@ -751,7 +892,8 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
             factor.solve_Block(final_Vectors.v, n, q);
             have_Final = true;
             const int negative_Of_K = factor.get_Nmb_Negative_Pivots();
-            const std::vector<double> margins = ritz_Margins(*K, *M, negative_Of_K == 0, Phi, final_Vectors, lambda, p);
+            const bool K_Definite = negative_Of_K == 0;
+            const std::vector<double> margins = ritz_Margins(*K, *M, K_Definite, Phi, final_Vectors, lambda);
             factor.release_Factor();
             Inertia inertia{*K, *M, negative_Of_K, second == SecondMatrix::Semidefinite, factor.get_Ordering(),
                             this->inertia};
@@ -762,36 +904,105 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
             last_Report.shift = count.shift;
             if (count.counted < 0) {
                 rWarning("Subspace Iteration Eigenvalue Solver: the eigenvalues below %g could not be counted "
-                         "(every shift tried down to %g meets an eigenvalue).",
+                         "(every shift tried up to %g meets an eigenvalue).",
                          std::fabs(lambda(p - 1)), count.shift);
                 converged = true;
                 break;
             }
             rInfo("Subspace Iteration Eigenvalue Solver: %d eigenvalues lie below the shift %e (the negative pivots "
-                  "of the shifted matrices), %d Ritz values of the block.",
+                  "of the shifted matrices), %d Ritz values of the block whose margins lie below it.",
                   count.counted, count.shift, count.found);
             rInfo("Subspace Iteration Eigenvalue Solver: %d shifted matrices factorized in %f seconds to count the "
                   "eigenvalues below the shift.",
                   inertia.factorizations, inertia.seconds);
             if (count.counted <= count.found) {
+                if (count.counted < count.found)
+                    rWarning("Subspace Iteration Eigenvalue Solver: %d Ritz values lie below the shift %e and %d "
+                             "eigenvalues (rounding in the count).",
+                             count.found, count.shift, count.counted);
                 converged = true;
                 break;
             }
-            if (rounds == kMaxRounds) {
+            const int missing = count.counted - count.found;
+            rInfo("Subspace Iteration Eigenvalue Solver: %d eigenvalues below the shift are missing: they are "
+                  "searched for next to the shift with the factor of the shifted matrix.",
+                  missing);
+            if (rounds == kMaxRounds || q == n) {
                 converged = false;
                 last_Report.outcome = Outcome::ModesMissed;
                 break;
             }
-            // The start block lacked the missing directions: the block grows
-            // by seeded vectors M-orthogonal to the Ritz vectors.
-            const int added = std::min(count.counted - count.found, n - q);
-            rInfo("Subspace Iteration Eigenvalue Solver: %d eigenvalues below the shift are missing: the iteration "
-                  "goes on with %d seeded start vectors more (block of %d).",
-                  count.counted - count.found, added, q + added);
-            // The block goes on with K's factor (freed for the count).
+            // The Ritz vectors of the block, N-orthonormal, that the search
+            // stays orthogonal to: those found below the shift, and those
+            // above it, which would otherwise draw the search to their
+            // eigenvalues where these lie nearer the shift than a missing one.
+            const GlobalSparseMatrixCscSym& N = K_Definite ? *K : *M;
+            Block F = Phi, NF(n, q);
+            multiply(N, F, NF);
+            for (int c = 0; c < F.q; ++c) {
+                const double norm = dot(F.col(c), NF.col(c), n);
+                const double scale = norm > 0.0 ? 1.0 / std::sqrt(norm) : 0.0;
+                for (int i = 0; i < n; ++i) {
+                    F.col(c)[i] *= scale;
+                    NF.col(c)[i] *= scale;
+                }
+            }
+            // Positive eigenvalues are searched next to +sigma (K - sigma M),
+            // negative ones next to -sigma (K + sigma M).
+            const int missing_Negative = std::max(0, count.negative - count.found_Negative);
+            const int missing_Positive = std::max(0, missing - missing_Negative);
+            Block added_Vectors(n, 0);
+            std::vector<double> added_Values;
+            for (const int side : {1, -1}) {
+                const int wanted = side > 0 ? missing_Positive : missing_Negative;
+                if (wanted == 0) continue;
+                const double s = side * count.shift;
+                const double search_Start = get_clock_seconds();
+                if (this->inertia.factorize_Held(*K, -s, *M, factor.get_Ordering()) < 0) continue;
+                const Search search = shift_Invert_Search(this->inertia, *K, *M, K_Definite, F, NF, wanted, s,
+                                                          std::max(tolerance, kSearchTolerance), max_Iterations,
+                                                          seeded);
+                this->inertia.release_Held();
+                int kept = 0;
+                for (int c = 0; c < search.vectors.q; ++c) {
+                    const double theta = search.values[static_cast<std::size_t>(c)];
+                    if (!(std::fabs(theta) < count.shift) || (theta < 0.0) != (side < 0)) continue;
+                    Block grown(n, added_Vectors.q + 1);
+                    std::copy(added_Vectors.v.begin(), added_Vectors.v.end(), grown.v.begin());
+                    std::copy(search.vectors.col(c), search.vectors.col(c) + n, grown.col(added_Vectors.q));
+                    added_Vectors = std::move(grown);
+                    added_Values.push_back(theta);
+                    ++kept;
+                }
+                rInfo("Subspace Iteration Eigenvalue Solver: the search next to %e (%d vectors, %d iterations, %s) "
+                      "found %d eigenvalues below the shift in %f seconds.",
+                      s, search.vectors.q, search.iterations, search.converged ? "converged" : "not converged", kept,
+                      get_elapsed_seconds(search_Start));
+            }
+            const int added = std::min(added_Vectors.q, n - q);
+            if (added == 0) {
+                converged = false;
+                last_Report.outcome = Outcome::ModesMissed;
+                break;
+            }
+            for (int c = 0; c < added; ++c)
+                rInfo("Subspace Iteration Eigenvalue Solver: eigenvalue %e found by the search.",
+                      added_Values[static_cast<std::size_t>(c)]);
+            rInfo("Subspace Iteration Eigenvalue Solver: the iteration goes on with the %d vectors found (block of "
+                  "%d).",
+                  added, q + added);
+            // The block goes on with K's factor (freed for the count); the
+            // vectors found join it as M z, the form of its columns.
             factor.factorize_For(*K, kHeading);
             have_Final = false;
-            X = with_Seeded_Columns(X, added, *M, seeded);
+            Block grown(n, q + added), M_Added(n, added);
+            Block Z(n, added);
+            std::copy(added_Vectors.v.begin(), added_Vectors.v.begin() + static_cast<std::ptrdiff_t>(Z.v.size()),
+                      Z.v.begin());
+            multiply(*M, Z, M_Added);
+            std::copy(X.v.begin(), X.v.end(), grown.v.begin());
+            std::copy(M_Added.v.begin(), M_Added.v.end(), grown.v.begin() + static_cast<std::ptrdiff_t>(X.v.size()));
+            X = std::move(grown);
             q += added;
             work = Block(n, q);
             Kp.resize(q, q, false);
@@ -809,6 +1020,12 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
         if (it - round_Start >= max_Iterations) {
             rInfo("Convergence not reached in %d iterations - using current values", max_Iterations);
             last_Report.outcome = Outcome::IterationLimit;
+            last_Report.largest_Change = 0.0;
+            last_Report.values_Reached.clear();
+            for (int j = 0; j < must_Converge; ++j) {
+                last_Report.largest_Change = std::max(last_Report.largest_Change, r(j));
+                if (j < p) last_Report.values_Reached.push_back(lambda(j));
+            }
             break;
         }
         d = lambda;

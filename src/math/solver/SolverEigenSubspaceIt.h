@@ -30,16 +30,21 @@
 //
 // A block that starts without a component in some low mode converges past
 // it. So after convergence the eigenvalues with |lambda| below a shift sigma
-// just under the cluster at the cut (the largest value wanted lowered by
-// the accuracy its Ritz pair has reached) are counted by the inertia of
-// K - sigma M and K + sigma M (the negative pivots of their LDL' factors, by
-// ShiftedInertia in the ordering of K's factor; K + sigma M only where M may
-// have negative directions; K's factor is freed meanwhile; a shift on an
-// eigenvalue is moved down) and compared with the reported values that reach
-// below sigma. Where more lie below, the block grows by seeded vectors
-// M-orthogonal to the Ritz vectors and the iteration goes on until every
-// eigenvalue below sigma has converged; where the counts cannot be made to
-// agree, the solve ends unconverged (Outcome::ModesMissed).
+// are counted by the inertia of K - sigma M and K + sigma M (the negative
+// pivots of their LDL' factors, by ShiftedInertia in the ordering of K's
+// factor; K + sigma M only where M may have negative directions; K's factor
+// is freed meanwhile). sigma lies in a gap of the Ritz values wider than
+// their accuracy (the residual bound of every Ritz pair), above the largest
+// value wanted, the cut extended past a cluster where there is no gap at
+// it; a Ritz value counts as below sigma only when its whole margin does.
+// The set is complete when the count equals the number below sigma. Where
+// more lie below, the factor of K - sigma M (K + sigma M for negative ones)
+// is made again and held, and a block shift-invert iteration with it,
+// orthogonal to the Ritz vectors found, converges to the eigenvalues nearest
+// the shift; those below sigma join the block and the iteration goes on
+// until every eigenvalue below sigma has converged, then counts again.
+// Where the search finds none, the solve ends unconverged
+// (Outcome::ModesMissed).
 class SolverEigenSubspaceIt : public SolverEigenBasis {
 public:
     SolverEigenSubspaceIt(int id, int max_num_iter, double rel_tolerance,
@@ -57,8 +62,9 @@ public:
     // eigenvalues: p entries; entry j := lambda_j, ascending in absolute value.
     // converged: true when the p eigenvalues change by at most the relative
     //   tolerance between two iterations and no eigenvalue below the largest
-    //   of them is missing; false when eigenvalues are missing after the block
-    //   grew kMaxRounds times, and when the projected problem
+    //   of them is missing; false when eigenvalues are missing that the
+    //   search next to the shift does not find (or still after kMaxRounds
+    //   searches), and when the projected problem
     //   fails also on M-orthonormal vectors (no results are written then);
     //   left as given when the iteration limit is reached (the results of
     //   the last iteration are written).
@@ -84,7 +90,7 @@ private:
     UblasSolverEigenGenJacobi gen_Jacobi;
     SolverSandiaLDL factor;   // the factor of K, held between solves
     ShiftedInertia inertia;   // the counts of K -/+ sigma M below sigma
-    // How often the block may grow when eigenvalues below the shift are missing.
+    // How often the missing eigenvalues below the shift may be searched for.
     static constexpr int kMaxRounds = 10;
     int max_Iterations;
     double tolerance;

@@ -86,8 +86,11 @@ std::string tutorial_Plate(int num_root) {
 // block, (1, ..., 1) and the unit vectors of the smallest diagonals (those
 // twelve nodes), holds nothing of (1, -1), so the block would report
 // 200, 300, ... as the lowest. A load of 1e-6 on the last node changes the
-// tangent by a relative 1e-8.
-std::string lever_Truss(const std::string& analysis_Fields) {
+// tangent by a relative 1e-8. second_Lever adds a copy of the lever whose
+// stiff bar runs along (1, 1) (nodes 29 to 32): its soft mode (1, 1), 100,
+// lies in the start vector (1, ..., 1), so the start block holds one partner
+// of the double eigenvalue 100 and lacks the other.
+std::string lever_Truss(const std::string& analysis_Fields, bool second_Lever = false) {
     std::ostringstream s;
     s.precision(17);
     s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n\n"
@@ -102,10 +105,15 @@ std::string lever_Truss(const std::string& analysis_Fields) {
     for (int i = 0; i < hanging; ++i)
         s << "  NODE " << 5 + 2 * i << " X " << 10 + i << " Y 0 Z 0\n  NODE " << 6 + 2 * i << " X " << 10 + i
           << " Y " << -1.0 / (i + 2) << " Z 0\n";
+    if (second_Lever) s << "  NODE 29 X 0 Y 5 Z 0\n  NODE 30 X 1 Y 6 Z 0\n  NODE 31 X -1 Y 5 Z 0\n  NODE 32 X 1 Y 7 Z 0\n";
     s << "\nEL-TOP 1\n  NEL 1 1 2 1 2\n  NEL 2 1 1 3 1\n  NEL 3 1 1 4 2\n";
     for (int i = 0; i < hanging; ++i) s << "  NEL " << 4 + i << " 1 1 " << 5 + 2 * i << " " << 6 + 2 * i << "\n";
+    if (second_Lever) s << "  NEL 16 1 2 29 30\n  NEL 17 1 1 29 31\n  NEL 18 1 1 30 32\n";
     s << "\nBC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_Y DISP_Z\n  NODE 2 DISP_X DISP_Z\n"
       << "  NODE 3 DISP_X DISP_Y DISP_Z\n  NODE 4 DISP_X DISP_Y DISP_Z\n";
+    if (second_Lever)
+        s << "  NODE 29 DISP_Y DISP_Z\n  NODE 30 DISP_X DISP_Z\n  NODE 31 DISP_X DISP_Y DISP_Z\n"
+          << "  NODE 32 DISP_X DISP_Y DISP_Z\n";
     for (int i = 0; i < hanging; ++i)
         s << "  NODE " << 5 + 2 * i << " DISP_X DISP_Z\n  NODE " << 6 + 2 * i << " DISP_X DISP_Y DISP_Z\n";
     s << "\nLD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 1.0\n  TIME = 1.0 VAL = 1.0\n\n"
@@ -123,14 +131,23 @@ std::string lever_Truss(const std::string& analysis_Fields) {
 // 96 elements round and 16 along) under an axial line force of 1 on its top
 // ring (2 pi / 96 on each node); both end rings held in x and y (radially
 // and circumferentially), the bottom ring also in z. Its buckling modes
-// come in exact pairs (cos n theta, sin n theta) and clusters.
-std::string cylinder(int num_root) {
-    const int nround = 96, nlen = 16;
+// come in exact pairs (cos n theta, sin n theta) and clusters. The mesh and
+// the solver's fields can be chosen.
+struct Cylinder {
+    int num_root;
+    double tolerance = 1e-6;
+    int max_iterations = 3000;
+    int nround = 96, nlen = 16;
+};
+
+std::string cylinder(const Cylinder& c) {
+    const int nround = c.nround, nlen = c.nlen, num_root = c.num_root;
     auto id = [&](int i, int j) { return j * nround + i % nround + 1; };
     std::ostringstream s;
     s.precision(17);
     s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n\n"
-      << "PC-SOLVER 1 : EIGEN_SUBSPACE_IT\n  MAX_NUM_ITER = 3000  REL_TOLERANCE = 1e-6\n\n"
+      << "PC-SOLVER 1 : EIGEN_SUBSPACE_IT\n  MAX_NUM_ITER = " << c.max_iterations
+      << "  REL_TOLERANCE = " << c.tolerance << "\n\n"
       << "PC-SOLVER 2 : SANDIA_LDL\n\n"
       << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1e4  NUE = 0.3  DENS = 0.0\n\n"
       << "EL-PROP 1 : SHELL8\n  MAT = EL-MAT 1  INT_TYPE_SHELL8 = FULL  THICKNESS = 0.02\n"
@@ -274,6 +291,41 @@ TEST(EigenCountRun, NonlinearStaticsFindsTheModeItsStartBlockLacks) {
     }
 }
 
+bool logs_Found_By_Search(const RunResult& run, const std::string& value) {
+    for (const std::string& line : run.log_messages())
+        if (line.find("eigenvalue " + value + " found by the search") != std::string::npos) return true;
+    return false;
+}
+
+// Two levers: the double eigenvalue 100 (the soft modes (1, -1) of the first
+// lever and (1, 1) of the second), then 200, 300, ... The start block holds
+// the second lever's mode and nothing of the first's, whatever NUM_ROOT:
+// the count below the shift finds one eigenvalue more than the block, the
+// search with the factor of the shifted matrix finds it next to the shift,
+// and every run writes the lowest values with the pair complete (the
+// imperfection modes of nonlinear statics, as many as IMPERFECTION_MODES).
+// One mode cuts through the pair.
+TEST(EigenCountRun, TheShiftedFactorFindsThePartnerTheStartBlockLacks) {
+    struct Case {
+        int num_root;
+        std::vector<double> expected;
+    };
+    const std::vector<Case> cases = {
+        {1, {100.0}}, {2, {100.0, 100.0}}, {3, {100.0, 100.0, 200.0}}, {5, {100.0, 100.0, 200.0, 300.0, 400.0}}};
+    for (const Case& c : cases) {
+        const RunResult run = run_olvex_on(
+            lever_Truss("  IMPERFECTION_MODES = " + std::to_string(c.num_root) + "  IMPERFECTION_SIZE = 1e-3\n", true));
+        ASSERT_EQ(run.exit_status, 0) << c.num_root << run.out_err;
+        EXPECT_EQ(run.out_err, "") << c.num_root;
+        EXPECT_TRUE(logs_Missing_Modes(run)) << c.num_root << run.out_log;
+        EXPECT_TRUE(logs_Found_By_Search(run, "1.000000e+02")) << c.num_root << run.out_log;
+        const std::vector<double> values = run.final_eigenvalues();
+        ASSERT_EQ(values.size(), c.expected.size()) << c.num_root << run.out_log;
+        for (size_t k = 0; k < values.size(); ++k)
+            EXPECT_NEAR(values[k], c.expected[k], 1e-6 * c.expected[k]) << c.num_root << " modes, mode " << k + 1;
+    }
+}
+
 // The cut runs through the cylinder's pairs and clusters: every NUM_ROOT
 // writes the lowest values of a larger run, and mu_1 is a pair near the
 // classical N = E t^2 / (R sqrt(3 (1 - nu^2))) = 2.4209 (the held end rings
@@ -282,7 +334,7 @@ TEST(EigenCountRun, NonlinearStaticsFindsTheModeItsStartBlockLacks) {
 // vectors for NUM_ROOT = 1 takes 400 to 800 iterations, as rounding goes)
 // and are right to about 1e-4 (mu_1 = 2.4346).
 TEST(EigenCountRun, TheCylinderCutThroughItsClustersRuns) {
-    const RunResult ten = run_olvex_on(cylinder(10));
+    const RunResult ten = run_olvex_on(cylinder({10}));
     ASSERT_EQ(ten.exit_status, 0) << ten.out_err;
     const std::vector<double> all = ten.final_eigenvalues();
     ASSERT_EQ(all.size(), 10u) << ten.out_log;
@@ -290,13 +342,69 @@ TEST(EigenCountRun, TheCylinderCutThroughItsClustersRuns) {
     EXPECT_NEAR(all[0], classical, 0.02 * classical);
     EXPECT_NEAR(all[1], all[0], 2e-4 * all[0]);
     for (const int n : {1, 3, 8}) {
-        const RunResult run = run_olvex_on(cylinder(n));
+        const RunResult run = run_olvex_on(cylinder({n}));
         ASSERT_EQ(run.exit_status, 0) << n << run.out_err;
         const std::vector<double> first = run.final_eigenvalues();
         ASSERT_EQ(first.size(), static_cast<size_t>(n)) << run.out_log;
         for (size_t k = 0; k < first.size(); ++k)
             EXPECT_NEAR(first[k], all[k], 2e-4 * all[k]) << "NUM_ROOT " << n << " mode " << k + 1;
     }
+}
+
+// A cylinder of 48 x 8 elements: its lowest factors are three pairs within
+// 5e-4 of each other (2.686518, 2.686756, 2.687807, each twice). Cut at 4,
+// 5 and 6 values, the block converges with a pair's partner missing and the
+// pair at the cut written in its place, or a mixture of two pairs written as
+// a value of its own, unless the count below the shift sees through the
+// cluster and the search brings the partner in. Every run writes the lowest
+// values of the NUM_ROOT = 10 run at 1e-10, each within 200 times the
+// tolerance (REL_TOLERANCE bounds the change between iterations, not the
+// error).
+TEST(EigenCountRun, TheSmallCylinderCutThroughItsPairsWritesTheLowestValues) {
+    const RunResult ten = run_olvex_on(cylinder({10, 1e-10, 3000, 48, 8}));
+    ASSERT_EQ(ten.exit_status, 0) << ten.out_err;
+    const std::vector<double> all = ten.buckling_factors();
+    ASSERT_EQ(all.size(), 10u) << ten.out_log;
+    for (size_t k = 0; k < 6; k += 2) EXPECT_NEAR(all[k + 1], all[k], 1e-9 * all[k]) << "pair " << k / 2 + 1;
+    for (const double tolerance : {1e-7, 1e-8})
+        for (const int n : {4, 5, 6}) {
+            const RunResult run = run_olvex_on(cylinder({n, tolerance, 3000, 48, 8}));
+            ASSERT_EQ(run.exit_status, 0) << n << " " << tolerance << run.out_err;
+            EXPECT_EQ(run.out_err, "") << n << " " << tolerance;
+            const std::vector<double> first = run.buckling_factors();
+            ASSERT_EQ(first.size(), static_cast<size_t>(n)) << run.out_log;
+            const double bound = std::max(200.0 * tolerance, 1e-6);
+            for (size_t k = 0; k < first.size(); ++k)
+                EXPECT_NEAR(first[k], all[k], bound * all[k])
+                    << "NUM_ROOT " << n << " REL_TOLERANCE " << tolerance << " value " << k + 1;
+        }
+}
+
+// The same cylinder with NUM_ROOT = 1: a block of two vectors on a spectrum
+// of close pairs converges slowly, and a run that MAX_NUM_ITER ends says how
+// far it came and what to change.
+TEST(EigenCountRun, ACylinderStoppedByTheIterationLimitSaysHowFarItCame) {
+    const RunResult run = run_olvex_on(cylinder({1, 1e-8, 20, 48, 8}));
+    EXPECT_EQ(run.exit_status, 255);
+    const std::vector<std::string> errors = run.err_messages();
+    ASSERT_GE(errors.size(), 5u) << run.out_err;
+    EXPECT_EQ(errors[1], "PC-ANALYSIS 1: the buckling eigenproblem was not solved: 0 of 1 modes found.");
+    EXPECT_EQ(errors[2], "Eigen solver 1: no convergence within MAX_NUM_ITER = 20 iterations (REL_TOLERANCE = 1e-08).");
+    double change = 0.0, reached = 0.0;
+    ASSERT_EQ(std::sscanf(errors[3].c_str(),
+                          "Eigen solver 1: the largest relative change of the last iteration is %lf; the values "
+                          "reached: %lf.",
+                          &change, &reached),
+              2)
+        << errors[3];
+    EXPECT_GT(change, 1e-8);
+    EXPECT_LT(change, 1e-2);
+    // Above the lowest factor (a Ritz value is never below it), not yet on it.
+    EXPECT_GE(reached, 2.686518 * (1.0 - 1e-6));
+    EXPECT_LT(reached, 1.05 * 2.686518);
+    EXPECT_EQ(errors[4], "Eigen solver 1: a larger NUM_ROOT (a larger block of iteration vectors) or a larger "
+                         "MAX_NUM_ITER lets the iteration converge; a small NUM_ROOT on a spectrum of close pairs "
+                         "converges slowly. Exit!");
 }
 
 // The lowest of twenty bars' eigenvalues 900 (1 + 5e-7 i) with NUM_ROOT = 1:

@@ -90,7 +90,7 @@ TEST(FailedRun, FailedEigenAndBucklingSolvesEndTheRunNamingAnalysisModesAndReaso
         // No mass: no table, the run ends. Solved again on M-orthonormal
         // vectors, the projection still fails, naming the mass.
         {"eigenfrequency/string.dat", "DENS = 1.0", "DENS = 0.0",
-         {eigen, "Analysis 1: the eigenfrequency problem was not solved: 0 of 3 modes found.",
+         {eigen, "PC-ANALYSIS 1: the eigenfrequency problem was not solved: 0 of 3 modes found.",
           "Eigen solver 1: the projected matrices are not positive definite (subspace iteration 1).",
           "Eigen solver 1: the matrix M of K*phi = lambda*M*phi is not positive definite: iteration vector 1 "
           "gives x'*M*x = 0.",
@@ -103,8 +103,10 @@ TEST(FailedRun, FailedEigenAndBucklingSolvesEndTheRunNamingAnalysisModesAndReaso
           "more! Exit!"}},
         // Two iterations cannot meet 1e-12: the unconverged values are no result.
         {"eigenfrequency/string.dat", "MAX_NUM_ITER = 200", "MAX_NUM_ITER = 2",
-         {eigen, "Analysis 1: the eigenfrequency problem was not solved: 0 of 3 modes found.",
-          "Eigen solver 1: no convergence within MAX_NUM_ITER = 2 iterations (REL_TOLERANCE = 1e-12). Exit!"}},
+         {eigen, "PC-ANALYSIS 1: the eigenfrequency problem was not solved: 0 of 3 modes found.",
+          "Eigen solver 1: no convergence within MAX_NUM_ITER = 2 iterations (REL_TOLERANCE = 1e-12).",
+          "Eigen solver 1: a larger NUM_ROOT (a larger block of iteration vectors) or a larger MAX_NUM_ITER lets the "
+          "iteration converge; a small NUM_ROOT on a spectrum of close pairs converges slowly. Exit!"}},
         // An iteration limit below 1 or a tolerance not above 0 is refused when read.
         {"eigenfrequency/string.dat", "MAX_NUM_ITER = 200", "MAX_NUM_ITER = 0",
          {"Error in InputOlvex::set_solver_eigen_subspace_it:",
@@ -116,7 +118,7 @@ TEST(FailedRun, FailedEigenAndBucklingSolvesEndTheRunNamingAnalysisModesAndReaso
         {"shell_buckling/shell_buckling.dat", "NODE 21 D1 = -1.0 D2 = 0.0 D3 = 0.0 VAL = 0.5\n  NODE 42 D1 = -1.0",
          "NODE 21 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 0.5\n  NODE 42 D1 = 1.0",
          {"Error in AnalysisLinearBuckling::solve_Eigen_Problem:",
-          "Analysis 1: the buckling eigenproblem was not solved: 0 of 3 modes found.",
+          "PC-ANALYSIS 1: the buckling eigenproblem was not solved: 0 of 3 modes found.",
           "A load that puts no part of the structure in compression has no positive buckling load factor. Exit!"}},
     };
     for (const Case& c : cases) expect_Refused(c);

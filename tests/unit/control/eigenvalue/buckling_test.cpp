@@ -190,7 +190,7 @@ TEST(AnalysisLinearBuckling, FailedEigenSolutionEndsTheRunNamingTheReason) {
             analysis.solve_Yourself();
         },
         ::testing::ExitedWithCode(255),
-        "Error in AnalysisLinearBuckling::solve_Eigen_Problem:\n.*Analysis 1: the buckling eigenproblem was not "
+        "Error in AnalysisLinearBuckling::solve_Eigen_Problem:\n.*PC-ANALYSIS 1: the buckling eigenproblem was not "
         "solved: 0 of 2 modes found\\.\n.*the projected matrices are not positive definite.*\n.*A load that puts "
         "no part of the structure in compression has no positive buckling load factor\\. Exit!");
 }

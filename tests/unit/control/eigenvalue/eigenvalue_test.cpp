@@ -158,7 +158,7 @@ TEST(AnalysisEigenvalue, FailedSolutionEndsTheRunNamingTheReason) {
             analysis.solve_Yourself();
         },
         ::testing::ExitedWithCode(255),
-        "Error in AnalysisEigenvalue::solve4Comp_Case:\n.*Analysis 1: the eigenfrequency problem was not solved: "
+        "Error in AnalysisEigenvalue::solve4Comp_Case:\n.*PC-ANALYSIS 1: the eigenfrequency problem was not solved: "
         "0 of 2 modes found\\.\n.*the projected matrices are not positive definite \\(subspace iteration 1\\)"
         "\\.\n.*A mass matrix that is zero or not positive definite \\(DENS = 0\\?\\) has no "
         "eigenfrequencies\\. Exit!");
@@ -175,9 +175,51 @@ TEST(AnalysisEigenvalue, FailedSolutionEndsTheRunNamingTheReason) {
         },
         ::testing::ExitedWithCode(255),
         "Convergence not reached in 1 iterations - using current values\n(.|\n)*"
-        "Error in AnalysisEigenvalue::solve4Comp_Case:\n.*Analysis 2: the eigenfrequency problem was not solved: "
+        "Error in AnalysisEigenvalue::solve4Comp_Case:\n.*PC-ANALYSIS 2: the eigenfrequency problem was not solved: "
         "0 of 2 modes found\\.\n.*Eigen solver 2: no convergence within MAX_NUM_ITER = 1 iterations "
-        "\\(REL_TOLERANCE = 1e-13\\)\\. Exit!");
+        "\\(REL_TOLERANCE = 1e-13\\)\\.\n.*Eigen solver 2: the largest relative change of the last iteration "
+        "is 1\\.000e\\+00; the values reached: .*\\.\n.*Eigen solver 2: a larger NUM_ROOT \\(a larger block of "
+        "iteration vectors\\) or a larger MAX_NUM_ITER lets the iteration converge; a small NUM_ROOT on a spectrum "
+        "of close pairs converges slowly\\. Exit!");
+}
+
+// A solve whose count below the shift stays above the values found, the
+// search next to the shift having found none of the missing ones (a stand-in
+// for the solver: a sound model leaves no such miss).
+class MissingModesSolver : public SolverEigenSubspaceIt {
+public:
+    MissingModesSolver() : SolverEigenSubspaceIt(3, 200, 1e-8, "NONE", 1.0, 2.0) {}
+    using SolverEigenSubspaceIt::solve_Eigen_System;
+    void solve_Eigen_System(GlobalMatrixBasis*, GlobalMatrixBasis*, int, std::vector<GlobalVectorBasis*>,
+                            GlobalVectorBasis*, bool& converged, SecondMatrix) override {
+        last_Report = Report();
+        last_Report.outcome = Outcome::ModesMissed;
+        last_Report.eigenvalues_Counted = 6;
+        last_Report.eigenvalues_Found = 5;
+        last_Report.shift = 2.4548;
+        converged = false;
+    }
+};
+
+// The refusal that remains where the search fails names the analysis as
+// the input does, how many values lie below the shift and how many were
+// found, and what to change.
+TEST(AnalysisEigenvalue, ModesTheSearchDoesNotFindEndTheRunNamingTheAnalysis) {
+    StringModel m(10);
+    MissingModesSolver solver;
+    AnalysisEigenvalue analysis(4, &m.writer, m.domain.get(), m.comp_case.get(), &solver, 5, false);
+    EXPECT_EXIT(
+        {
+            olvex_log::attach_Stderr_Sinks();
+            analysis.solve_Yourself();
+        },
+        ::testing::ExitedWithCode(255),
+        "Error in AnalysisEigenvalue::solve4Comp_Case:\n.*PC-ANALYSIS 4: the eigenfrequency problem was not solved: "
+        "6 eigenvalues lie below 2\\.4548 in absolute value \\(0 of them negative\\), counted by the negative "
+        "pivots of the shifted matrices, and the subspace iteration found 5 of them\\.\n.*Eigen solver 3: the 5 "
+        "lowest modes are not all found; a search next to the shift with the factor of the shifted matrix did not "
+        "find the missing ones \\(a cluster the cut runs through\\?\\): a larger NUM_ROOT takes more of the "
+        "cluster into the block, a smaller REL_TOLERANCE separates its values\\. Exit!");
 }
 
 // Every definition numbers the equations afresh, also the unknowns that a

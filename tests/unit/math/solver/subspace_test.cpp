@@ -184,9 +184,10 @@ TEST(SubspaceIteration, IterationLimitKeepsTheCallersFlag) {
 // uncoupled with K = 2 .. 9. The start block, M (1, ..., 1) and the unit
 // vectors of the smallest K(j,j) (DOFs 3, 4, 5), holds nothing of (1, -1):
 // the iteration converges to 2 and 3 and would report them as the lowest.
-// The count of eigenvalues below a shift just under 3 is 2 (1, 2) against
-// the one reported value 2 below it, so the block grows by a seeded vector
-// and the iteration finds 1 and 2.
+// The count of eigenvalues below a shift just above 3 is 3 (1, 2, 3) against
+// the two reported values below it, so the missing one is searched for next
+// to the shift with the factor of K - sigma M, joins the block, and the
+// iteration finds 1 and 2.
 TEST(SubspaceIteration, AModeTheStartBlockLacksIsFoundByCountingTheEigenvaluesBelowTheShift) {
     const int n = 10, p = 2;
     Entries k, m;
@@ -204,7 +205,12 @@ TEST(SubspaceIteration, AModeTheStartBlockLacksIsFoundByCountingTheEigenvaluesBe
     EXPECT_NEAR(out.values.get_Value_At(0), 1.0, 1e-10);
     EXPECT_NEAR(out.values.get_Value_At(1), 2.0, 1e-10);
     EXPECT_TRUE(log.contains("Subspace Iteration Eigenvalue Solver: 1 eigenvalues below the shift are missing: "
-                             "the iteration goes on with 1 seeded start vectors more (block of 5).",
+                             "they are searched for next to the shift with the factor of the shifted matrix.",
+                             "info"));
+    EXPECT_TRUE(log.contains("Subspace Iteration Eigenvalue Solver: eigenvalue 1.000000e+00 found by the search.",
+                             "info"));
+    EXPECT_TRUE(log.contains("Subspace Iteration Eigenvalue Solver: the iteration goes on with the 1 vectors found "
+                             "(block of 5).",
                              "info"));
     // The mode found is (1, -1) / sqrt(2) / lambda.
     EXPECT_NEAR(std::fabs(out.vectors[0]->at(1)), 1.0 / std::sqrt(2.0), 1e-8);
@@ -214,10 +220,11 @@ TEST(SubspaceIteration, AModeTheStartBlockLacksIsFoundByCountingTheEigenvaluesBe
 // The buckling form, eigenvalues by magnitude and of either sign: the same
 // K with M = diag(-1, -1, 1, ..., 1) (M = -K_G of a load that stretches
 // DOFs 1 and 2) has the eigenvalues -1 ((1, -1)) and -1000 ((1, 1)) besides
-// 2 .. 9. The block converges to 2 and 3; below a shift just under 3 in
-// magnitude lie 2 eigenvalues: 2 from K - sigma M, -1 from K + sigma M. A
-// vector with a part in -1 makes the projected M indefinite, which the
-// projection cannot solve: the solve ends unconverged, reporting the count.
+// 2 .. 9. The block converges to 2 and 3; below a shift just above 3 in
+// magnitude lie 3 eigenvalues: 2 and 3 from K - sigma M, -1 from K + sigma M.
+// The search next to -sigma brings in a vector with a part in -1, which makes
+// the projected M indefinite, which the projection cannot solve: the solve
+// ends unconverged, reporting the count.
 TEST(SubspaceIteration, AMissedNegativeEigenvalueIsCountedOnTheOtherSide) {
     const int n = 10, p = 2;
     Entries k, m;
@@ -235,16 +242,16 @@ TEST(SubspaceIteration, AMissedNegativeEigenvalueIsCountedOnTheOtherSide) {
     EXPECT_FALSE(converged);
     const SolverEigenBasis::Report& report = solver.get_Last_Report();
     EXPECT_EQ(report.outcome, SolverEigenBasis::Outcome::ModesMissed);
-    EXPECT_EQ(report.eigenvalues_Counted, 2);
+    EXPECT_EQ(report.eigenvalues_Counted, 3);
     EXPECT_EQ(report.eigenvalues_Negative, 1);
-    EXPECT_EQ(report.eigenvalues_Found, 1);
-    EXPECT_LT(report.shift, 3.0);
-    EXPECT_GT(report.shift, 3.0 * (1.0 - 1e-6));
+    EXPECT_EQ(report.eigenvalues_Found, 2);
+    EXPECT_GT(report.shift, 3.0);
+    EXPECT_LT(report.shift, 3.0 * (1.0 + 1e-6));
 }
 
 // Where nothing is missed the count changes nothing: tridiag(-1,2,-1) of
 // n = 20 with M = I, whose three lowest eigenvalues the block finds from
-// its start, counts 2 below a shift just under lambda_3 and writes the pairs
+// its start, counts 3 below a shift just above lambda_3 and writes the pairs
 // of the iteration.
 TEST(SubspaceIteration, TheCountBelowTheShiftAgreesWhereNothingIsMissed) {
     const int n = 20, p = 3;
@@ -256,12 +263,12 @@ TEST(SubspaceIteration, TheCountBelowTheShiftAgreesWhereNothingIsMissed) {
     SolverEigenSubspaceIt solver(1, 200, 1e-12, "NONE", 1.0, 2.0);
     solver.solve_Eigen_System(K.get(), M.get(), p, out.vectors, &out.values, converged);
     EXPECT_TRUE(converged);
-    EXPECT_EQ(solver.get_Last_Report().eigenvalues_Counted, 2);
-    EXPECT_EQ(solver.get_Last_Report().eigenvalues_Found, 2);
-    // The shift lies just under lambda_3 = 2 - 2 cos(3 pi / 21), above lambda_2.
+    EXPECT_EQ(solver.get_Last_Report().eigenvalues_Counted, 3);
+    EXPECT_EQ(solver.get_Last_Report().eigenvalues_Found, 3);
+    // The shift lies just above lambda_3 = 2 - 2 cos(3 pi / 21), below lambda_4.
     const double lambda3 = 2.0 - 2.0 * std::cos(3.0 * M_PI / 21.0);
-    EXPECT_LT(solver.get_Last_Report().shift, lambda3);
-    EXPECT_GT(solver.get_Last_Report().shift, lambda3 * (1.0 - 1e-6));
+    EXPECT_GT(solver.get_Last_Report().shift, lambda3);
+    EXPECT_LT(solver.get_Last_Report().shift, lambda3 * (1.0 + 1e-6));
     for (const std::string& line : log.messages("info")) EXPECT_EQ(line.find("missing"), std::string::npos) << line;
 }
 
