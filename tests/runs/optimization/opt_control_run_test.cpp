@@ -247,6 +247,31 @@ TEST(OptControlRun, RestartFromTheNodesOfARestartFile) {
     EXPECT_TRUE(has(r.log_messages(), "###  OptProblemNandSteepDesc: performing iteration step   3  ###"));
 }
 
+TEST(OptControlRun, ARestartedConjugateGradientRunSaysItBeginsANewConjugation) {
+    // The restart data hold no search direction: a restarted CG_NAND run
+    // takes a steepest-descent step first, and says so; steepest descent
+    // and an unbroken CG_NAND run say nothing of it.
+    const std::string line =
+        "OptProblemNandCG: restarted at optimization step 3; the restart data hold no previous search direction, "
+        "so this step begins a new conjugation (beta = 0, a steepest-descent step).";
+    for (const char* method : {"STEEP_DESC_NAND", "CG_NAND"}) {
+        SCOPED_TRACE(method);
+        const std::string model = strip_With("STEEP_DESC_NAND", method);
+        auto first = run_olvex_on(model);
+        ASSERT_EQ(first.exit_status, 0) << first.out_err;
+        EXPECT_FALSE(has(first.log_messages(), line));
+        const std::string restart = first.file("opt_restart_file_2.dat");
+        const size_t from = restart.find("ND-COOR");
+        ASSERT_NE(from, std::string::npos);
+        std::string input = model;
+        const size_t a = input.find("ND-COOR");
+        input.replace(a, input.find("EL-TOP 1") - a, restart.substr(from, restart.find("!====", from) - from));
+        auto r = run_olvex_on(input + "  ACT_ITER = 3 PERFORM_RESTART = 1\n");
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        EXPECT_EQ(has(r.log_messages(), line), std::string(method) == "CG_NAND");
+    }
+}
+
 TEST(OptControlRun, WritersFiltersAndBoundaryMarkers) {
     // Both variables move alike, so neither filter nor the markers far away
     // (nodes 1 and 4, beyond BOUNDARY_RADIUS) change the history.
