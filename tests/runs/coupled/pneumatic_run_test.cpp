@@ -343,10 +343,11 @@ TEST(PneumaticRun, TheGasCubeLoadedInEighthsReachesTheSameEquilibrium) {
     ASSERT_EQ(run.exit_status, 0) << run.out_err;
     const Rows gas = rows_Of(run, "sta_pneu_struct_gas_volume_curve.dat");
     ASSERT_EQ(gas.size(), 9u);
+    // The file holds ten significant digits: 3e-10 on values below 8.
     for (size_t n = 0; n < gas.size(); ++n) {
         const double load = 8.0 * 0.125 * (n < 2 ? 1.0 : static_cast<double>(n));
-        EXPECT_NEAR(gas[n][1], 1.0 + cube_Lid(1.0, 0.01, load), 1e-10) << "step " << n + 1;
-        EXPECT_NEAR(gas[n][0] * gas[n][1], 1.0, 1e-10) << "step " << n + 1;
+        EXPECT_NEAR(gas[n][1], 1.0 + cube_Lid(1.0, 0.01, load), 3e-10) << "step " << n + 1;
+        EXPECT_NEAR(gas[n][0] * gas[n][1], 1.0, 3e-10) << "step " << n + 1;
     }
     EXPECT_FALSE(has_Text(run.log_messages(), "would turn its volume"));
 }
