@@ -326,8 +326,8 @@ TEST(PneumaticRun, AChamberVolumeKeepsItsSignWhenOneStepTakesTheWholeLoad) {
         EXPECT_TRUE(has_Text(log, "The correction is shortened to "));
         EXPECT_EQ(run.out_err, "");
     }
-    // Without the trusses, p = 8 and V = 1 / 8 for KAPPA 1; with them the
-    // figures of the cube: V = 0.1265, p = 7.906.
+    // Without the trusses, p = 8 and V = 1 / 8 for KAPPA 1; with them
+    // V = 0.1265, p = 7.906.
     EXPECT_NEAR(1.0 + cube_Lid(1.0, 0.0, 8.0), 0.125, 1e-12);
     EXPECT_NEAR(1.0 + cube_Lid(1.0, 0.01, 8.0), 0.1265, 5e-5);
 }
