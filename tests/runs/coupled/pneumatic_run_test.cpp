@@ -365,8 +365,52 @@ TEST(PneumaticRun, AStepThatTurnedAVolumeAndFailsNamesTheChamber) {
                               "to -"))
         << run.out_err;
     EXPECT_TRUE(has_Text(err, "(gas pressure 1), through zero, where the gas law holds no more. Take more, smaller "
-                              "load steps (NUM_STEP and the LD-CURVE of PC-ANALYSIS 1), or path following "
-                              "(PATHCONTROL = ARCLENGTH)."))
+                              "load steps (NUM_STEP and the LD-CURVE of PC-ANALYSIS 1; under ARCLENGTH a smaller "
+                              "STEP_LENGTH_CONTROL_REALS)."))
         << run.out_err;
     EXPECT_TRUE(has_Line(err, "The results of the 0 converged steps are written. Exit!")) << run.out_err;
+}
+
+// Under arc-length control the predictor of step 4 (the secant of the
+// converged state, scaled to the step length) can itself take the lid below
+// the floor: that attempt fails before iterating. A fixed step length
+// cannot be shortened, and the error names the chamber (the plain run named
+// a collapsed wall element); CRISFIELD_RAMM with restarts retries with a
+// shorter step and converges on the gas law.
+TEST(PneumaticRun, APredictedStartThatTurnsAVolumeFailsTheAttempt) {
+    std::string text = replaced(gas_Cube(), "NUM_STEP = 1", "NUM_STEP = 4");
+    // Load 1 in steps 1 and 2 (the lid stays), 2 in step 3, then arc length.
+    text = replaced(text, "  TIME = 0.0 VAL = 0.0\n  TIME = 1.0 VAL = 1.0\n",
+                    "  TIME = 0.0 VAL = 0.125\n  TIME = 2.0 VAL = 0.125\n  TIME = 3.0 VAL = 0.25\n"
+                    "  TIME = 9.0 VAL = 1.0\n");
+    text = replaced(text, "PATHCONTROL = FORCE", "PATHCONTROL = ARCLENGTH");
+    const std::string turned = "Chamber 1 (cube): the predicted start of load step 4 would turn its volume from ";
+
+    const RunResult fixed = olvex_test::run_olvex_on(
+        replaced(text, "  NUM_CHAMBER = 1\n",
+                 "  NUM_CHAMBER = 1\n  STEP_LENGTH_CONTROL = FIXED\n  STEP_LENGTH_CONTROL_REALS = 5.0\n"));
+    EXPECT_EQ(fixed.exit_status, 255);
+    EXPECT_TRUE(has_Text(fixed.log_messages(), turned)) << fixed.out_log;
+    const std::vector<std::string> err = fixed.err_messages();
+    EXPECT_TRUE(has_Text(err, "Chamber 1 (cube): in load step 4 the predicted start would have turned its volume "
+                              "from 0.509279 to -"))
+        << fixed.out_err;
+    EXPECT_FALSE(has_Text(err, "has collapsed")) << fixed.out_err;
+    EXPECT_TRUE(has_Line(err, "The results of the 3 converged steps are written. Exit!")) << fixed.out_err;
+
+    const RunResult ramm = olvex_test::run_olvex_on(
+        replaced(text, "  NUM_CHAMBER = 1\n",
+                 "  NUM_CHAMBER = 1\n  STEP_LENGTH_CONTROL = CRISFIELD_RAMM  MAX_NUM_RESTARTS = 5\n"
+                 "  STEP_LENGTH_CONTROL_REALS = 5.0\n  STEP_LENGTH_CONTROL_INTS = 4\n"));
+    ASSERT_EQ(ramm.exit_status, 0) << ramm.out_err;
+    EXPECT_TRUE(has_Text(ramm.log_messages(), turned)) << ramm.out_log;
+    const Rows gas = rows_Of(ramm, "sta_pneu_struct_gas_volume_curve.dat");
+    const Rows curve = rows_Of(ramm, "sta_pneu_struct_load_disp_curve.dat");
+    ASSERT_EQ(gas.size(), 4u);
+    ASSERT_EQ(curve.size(), 4u);
+    // Step 4 at the load factor it found: V on the gas law p V = 1 (V0 = 1
+    // from step 2) in equilibrium with the load 8 lambda and the trusses.
+    EXPECT_GT(gas[3][1], 0.0);
+    EXPECT_NEAR(gas[3][0] * gas[3][1], 1.0, 3e-10);
+    EXPECT_NEAR(gas[3][1], 1.0 + cube_Lid(1.0, 0.01, 8.0 * curve[3][0]), 1e-6);
 }

@@ -246,6 +246,22 @@ void AnalysisPneumaticStructures::solve_Corrections(bool bordered) {
     Dlambda_at_solve = Dlambda;
 }
 
+bool AnalysisPneumaticStructures::admit_Start() {
+    if (state.empty()) return true;
+    domain->store_Dof_Results(*u, DISP, lambda);
+    const std::vector<double> V = volumes(true);
+    const int out = chamber_Out_Of_Sign(V);
+    if (out < 0) return true;
+    // The chamber's volume and pressure of the last iteration before this
+    // attempt (the last converged step's).
+    const size_t i = static_cast<size_t>(out);
+    sign_turn = SignTurn{step_counter, i, state[i].V, state[i].p, V[i], true};
+    rInfo("%s: the predicted start of load step %d would turn its volume from %g to %g (gas pressure %g); a gas "
+          "volume keeps its sign: the attempt has failed.",
+          chamber_Name(i).c_str(), step_counter, state[i].V, V[i], state[i].p);
+    return false;
+}
+
 bool AnalysisPneumaticStructures::admit_Correction() {
     if (state.empty()) return true;
     // y (K^-1 r) is spent: it holds the trial state u + f du.
@@ -261,7 +277,7 @@ bool AnalysisPneumaticStructures::admit_Correction() {
     int out = chamber_Out_Of_Sign(V);
     if (out < 0) return true;
     const size_t i = static_cast<size_t>(out);
-    sign_turn = SignTurn{step_counter, i, state[i].V, state[i].p, V[i]};
+    sign_turn = SignTurn{step_counter, i, state[i].V, state[i].p, V[i], false};
     rInfo("%s: the correction of iteration %d would turn its volume from %g to %g (gas pressure %g); a gas "
           "volume keeps its sign.",
           chamber_Name(i).c_str(), iteration_count, state[i].V, V[i], state[i].p);
@@ -290,10 +306,11 @@ std::string AnalysisPneumaticStructures::failed_Step_Line() const {
     if (sign_turn.step != step_counter) return "";
     const SignTurn& turn = sign_turn;
     return olvex_log::format(
-        "%s: in load step %d an iteration would have turned its volume from %g to %g (gas pressure %g), "
-        "through zero, where the gas law holds no more. Take more, smaller load steps (NUM_STEP and the "
-        "LD-CURVE of PC-ANALYSIS %d), or path following (PATHCONTROL = ARCLENGTH).",
-        chamber_Name(turn.chamber).c_str(), turn.step, turn.V_before, turn.V_after, turn.p, ID);
+        "%s: in load step %d %s would have turned its volume from %g to %g (gas pressure %g), through zero, "
+        "where the gas law holds no more. Take more, smaller load steps (NUM_STEP and the LD-CURVE of "
+        "PC-ANALYSIS %d; under ARCLENGTH a smaller STEP_LENGTH_CONTROL_REALS).",
+        chamber_Name(turn.chamber).c_str(), turn.step, turn.predicted ? "the predicted start" : "an iteration",
+        turn.V_before, turn.V_after, turn.p, ID);
 }
 
 void AnalysisPneumaticStructures::woodbury_Correct(GlobalVectorBasis* y_in, GlobalVectorBasis* x, const char* what) {

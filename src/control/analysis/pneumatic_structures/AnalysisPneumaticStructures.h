@@ -71,6 +71,10 @@ protected:
     // beyond it. A correction that would turn a volume's sign is halved
     // until none does; when halving cannot save it, the iteration fails.
     bool admit_Correction() override;
+    // The same for the start of an attempt (the predictor's state): a
+    // turned volume fails the attempt, so that a restart may take a shorter
+    // step.
+    bool admit_Start() override;
     std::string failed_Step_Line() const override;
     void append_Curve_Rows() override;
 
@@ -114,12 +118,14 @@ private:
     // The load factor and its step increment before the path constraint
     // corrected them in this iteration.
     double lambda_at_solve = 0.0, Dlambda_at_solve = 0.0;
-    // The last correction of the step that turned a chamber's volume: the
-    // step, the chamber, its volume and pressure before and the volume after.
+    // The last correction (or predicted start) of the step that turned a
+    // chamber's volume: the step, the chamber, its volume and pressure
+    // before and the volume after.
     struct SignTurn {
         int step = 0;
         size_t chamber = 0;
         double V_before = 0.0, p = 0.0, V_after = 0.0;
+        bool predicted = false;
     } sign_turn;
 };
 

@@ -622,10 +622,12 @@ bool AnalysisStaGeoNonLin::perform_Equilibrium_Iterations() {
     rInfo("  Iter  |    TracedDisp    |   ArcLength dS   |      ||dU||      |     ||RHS||");
     rInfo("%s", kHyphens.c_str());
     const bool bordered = path_Constrained();
-    bool admitted = true;
+    // A start the model does not admit fails the attempt before iterating.
+    bool admitted = admit_Start();
     // Every attempt runs at least one iteration: an accuracy above the
     // starting error must not pass an unsolved state as converged.
     do {
+        if (!admitted) break;
         ++iteration_count;
         double start = get_clock_seconds();
         setup_EquationSystem();
@@ -646,6 +648,10 @@ bool AnalysisStaGeoNonLin::perform_Equilibrium_Iterations() {
         rInfo("  %3i   |  %14.6e  |  %14.6e  |  %14.6e  |  %14.6e", iteration_count, traced_Value(),
               std::sqrt(Dlambda * Dlambda + n_Du * n_Du), err, rho);
     } while (accuracy < (rules.converge_on_residual ? rho : err) && iteration_count < max_iterations);
+    // A state not admitted counts as a diverged attempt: the step-length
+    // control shortens the next one as after an attempt that used every
+    // iteration.
+    if (!admitted) iteration_count = std::max(iteration_count, max_iterations);
 
     if (admitted && (rules.converge_on_residual ? rho : err) < accuracy) {
         rInfo("%s", rules.success_line);

@@ -177,6 +177,10 @@ protected:
     // correction does: the iteration has failed, and the attempt ends as one
     // that did not converge.
     virtual bool admit_Correction() { return true; }
+    // Before the first iteration of an attempt, u its start (the predicted
+    // state): false when the model does not admit that state; the attempt
+    // then fails without iterating.
+    virtual bool admit_Start() { return true; }
     // A line on why the steps' attempts failed, added to the error that ends
     // the run when a step cannot converge; empty when there is nothing to add.
     virtual std::string failed_Step_Line() const { return ""; }
