@@ -24,6 +24,13 @@
 using namespace olvex_grammar;
 using model_input::compulsory;
 
+namespace {
+
+// The value words of METHOD.
+const std::vector<const char*> kCouplingMethods = {"BLACKBOX", "SUBSPACE_LP", "SUBSPACE_FD", "FORMFINDING"};
+
+}  // namespace
+
 // The block actions of this section (named in InputOlvex.h).
 // One PC-ANALYSIS block of the action's kind, from the kind's tables:
 // checks the counts, looks the named blocks up, builds the analysis, keeps
@@ -44,8 +51,7 @@ void InputOlvex::read_Analyses_FSI() {
 
     VRule fields = any_Of({reference_Field("ANALYSIS", "PC-ANALYSIS", ints),
                            reference_Field("INTERFACE", "EL-IF", ints),
-                           keyword_Value_Fields("METHOD", {"BLACKBOX", "SUBSPACE_LP", "SUBSPACE_FD", "FORMFINDING"},
-                                                strings),
+                           checked_Value_Fields("METHOD", kCouplingMethods, strings),
                            reference_Field("OUTPUT", "PC-OUT", ints)});
     VRule header = typed_Header(VRule(blanks()), "PC-ANALYSIS", ints) >> sp::str_p("FSI") >> white_space();
     VRule block = (header >> +fields)[set_analysis_fsi{&tables}];
@@ -60,6 +66,12 @@ void InputOlvex::set_analysis_fsi::operator()(const char* first, const char*) co
 
     const int id = ints.value("ID");
     const model_input::BlockPlace place{"PC-ANALYSIS", id, first};
+    // A METHOD word outside the accepted ones (they are upper case) is named
+    // with them, rather than ending the block before the fields after it.
+    std::vector<std::string> messages;
+    check_Value_Word(messages, tables->strings, "METHOD", kCouplingMethods);
+    if (!messages.empty())
+        OLVEX_FAIL_LINES(heading, "PC-ANALYSIS " + std::to_string(id) + " : FSI: " + messages.front() + " Exit!");
     auto look_Up = [heading, &place](const auto& map, int key, const char* what, const char* field) {
         return model_input::existing_Field(map, key, heading, what, place, field);
     };

@@ -207,6 +207,28 @@ void check_Three_Dimensional_Poisson_Ratio(const InputOlvex::ElementRecord& reco
             record.element_id, type.c_str(), record.property_id, material->get_ID(), nue));
 }
 
+// The elastoplastic material has its plastic law in plane stress only; the
+// one-dimensional law of a truss and the three-dimensional law of a solid
+// it does not give, and such an element would end the run in its first
+// analysis with lines that name neither element nor material.
+void refuse_Plastic_Material(const InputOlvex::ElementRecord& record, const std::string& type,
+                             MaterialBasis* material) {
+    if (!dynamic_cast<MatElastoplasticIsotropic*>(material)) return;
+    const char* kind = type == "Truss1" ? "TRUSS1"
+                       : type == "Hexa" ? "SOLIDHEXA1"
+                       : type == "Tetra" ? "SOLIDTETRA1"
+                       : type == "Penta" ? "SOLIDPENTA1"
+                                         : nullptr;
+    if (!kind) return;
+    OLVEX_FAIL_LINES(
+        "Error in InputOlvex::set_Element:",
+        olvex_log::format("Element %i (block EL-TOP %i, a %s element of property EL-PROP %i) takes material EL-MAT "
+                          "%i : ELASTOPLASTIC_ISOTROPIC, whose plastic law holds in plane stress only: it is taken "
+                          "by MEMBRANE1 elements; a %s element needs an elastic material. Exit!",
+                          record.element_id, record.block_number, kind, record.property_id, material->get_ID(),
+                          kind));
+}
+
 // What every element builder gets: the record and the objects it names.
 struct ElementInputs {
     const InputOlvex::ElementRecord& record;
@@ -395,6 +417,7 @@ void InputOlvex::build_Element(const ElementRecord& record) {
 
     const std::string type = property->get_Prop_Type();
     check_Three_Dimensional_Poisson_Ratio(record, type, property, material);
+    refuse_Plastic_Material(record, type, material);
 
     std::vector<Node*> nodes;
     nodes.reserve(record.node_ids.size());

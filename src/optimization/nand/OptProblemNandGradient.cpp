@@ -74,6 +74,12 @@ void GradientStep::run(OptProblemNandBasis& p, const MethodTexts& texts, bool wi
             // A restarted run: the geometry updates its restart data carry are
             // already part of the coordinates.
             p.reset_Design_Update();
+            // The restart data hold no search direction and no gradient norm
+            // of the step before: conjugation starts anew.
+            if (with_beta)
+                rInfo("OptProblemNandCG: restarted at optimization step %d; the restart data hold no previous search "
+                      "direction, so this step begins a new conjugation (beta = 0, a steepest-descent step).",
+                      p.act_iter);
         }
         p.previous_objective = p.actual_objective;
         bool valid = false;

@@ -203,12 +203,17 @@ TEST(CoupledRun, CoupledBlockNamesExistingBlocksAndAKnownMethod) {
     expect_Error(run_olvex_on(model(kSurface, kLinear + coupled("BLACKBOX", 3, 1))),
                  {"Error in InputOlvex::set_analysis_fsi:", "Subanalysis with ID 3 does not exist! Exit!"});
 
-    // "SUBSPACE" matches no method: the block ends before it and lacks METHOD.
-    const RunResult r = run_olvex_on(model(kSurface, kLinear + coupled("SUBSPACE")));
-    EXPECT_EQ(r.exit_status, 255);
-    const bool reported = has(r.err_messages(), "Compulsory variable 'METHOD' has been defined 0 times") ||
-                          r.out_err.find("METHOD = SUBSPACE") != std::string::npos;
-    EXPECT_TRUE(reported) << r.out_err;
+    // A word that is no method (the methods are upper case) is named with
+    // the accepted ones, where the block is read.
+    for (const char* word : {"SUBSPACE", "blackbox"}) {
+        const RunResult r = run_olvex_on(model(kSurface, kLinear + coupled(word)));
+        expect_Error(r, {"Error in InputOlvex::set_analysis_fsi:",
+                         std::string("PC-ANALYSIS 5 : FSI: Value '") + word +
+                             "' of 'METHOD' is not valid; allowed values: BLACKBOX, SUBSPACE_LP, SUBSPACE_FD, "
+                             "FORMFINDING! Exit!"});
+        EXPECT_EQ(r.out_err.find("defined 0 times"), std::string::npos) << r.out_err;
+        EXPECT_FALSE(has(r.log_messages(), "AnalysisCoupledProblems: starting coupled analysis."));
+    }
 }
 
 TEST(CoupledRun, PartitionEntriesAreCheckedWhenRead) {

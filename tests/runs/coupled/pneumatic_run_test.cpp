@@ -21,13 +21,38 @@ using Rows = std::vector<std::vector<double>>;
 
 std::string piston() { return olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/cushion/cushion.dat"); }
 
-// The piston with a replaced piece of text.
-std::string piston_With(const std::string& from, const std::string& to) {
-    std::string text = piston();
+// The text with a replaced piece.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
     const size_t at = text.find(from);
     EXPECT_NE(at, std::string::npos) << from;
     if (at != std::string::npos) text.replace(at, from.size(), to);
     return text;
+}
+
+// The piston with a replaced piece of text.
+std::string piston_With(const std::string& from, const std::string& to) { return replaced(piston(), from, to); }
+
+// The gas cube of tests/data/pneumatic: a unit cube of gas under a lid load
+// of 8 that one Newton correction would push through the floor.
+std::string gas_Cube() { return olvex_test::read_file(olvex_test::test_data("data/pneumatic/gas_cube.dat")); }
+
+// The lid motion w of the gas cube at equilibrium: p = (1 / (1 + w))^kappa
+// balances the load and four trusses of stiffness EA hung one unit above the
+// lid (length s = 1 - w, axial force EA (s^2 - 1) / 2 s, Green-Lagrange),
+// p = load + 4 (EA / 2) s (1 - s^2), for a volume 1 + w in (0, 1]: the
+// difference falls from +infinity at w = -1 to 1 - load < 0 at w = 0, so
+// bisection finds the one root.
+double cube_Lid(double kappa, double EA, double load) {
+    auto f = [&](double w) {
+        const double s = 1.0 - w;
+        return std::pow(1.0 / (1.0 + w), kappa) - 4.0 * 0.5 * EA * s * (1.0 - s * s) - load;
+    };
+    double lo = -1.0 + 1e-12, hi = 0.0;
+    for (int i = 0; i < 200; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (f(mid) > 0.0 ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
 }
 
 Rows rows_Of(const RunResult& run, const std::string& file) {
@@ -265,4 +290,127 @@ TEST(PneumaticRun, APrescribedValueIsAppliedAndWritten) {
     const double lift = steps[0]->node(5)[2] - plain_res.first("Displacement").node(5)[2];
     EXPECT_GT(lift, 0.005);
     EXPECT_LT(lift, 0.01);
+}
+
+// A gas volume keeps its sign: the first Newton correction of the gas cube
+// would take the lid below the floor (a volume of about -5.7); the
+// correction is shortened until the volume stays positive, and the step
+// converges to the equilibrium of the gas law at V > 0, with and without
+// the trusses, for KAPPA 1 and 1.4.
+TEST(PneumaticRun, AChamberVolumeKeepsItsSignWhenOneStepTakesTheWholeLoad) {
+    struct Case {
+        const char* name;
+        bool springs;
+        double kappa;
+    };
+    for (const Case& c : {Case{"springs, kappa 1", true, 1.0}, Case{"springs, kappa 1.4", true, 1.4},
+                          Case{"no springs, kappa 1", false, 1.0}, Case{"no springs, kappa 1.4", false, 1.4}}) {
+        SCOPED_TRACE(c.name);
+        std::string text = gas_Cube();
+        if (c.kappa != 1.0) text = replaced(text, "KAPPA = 1.0", "KAPPA = 1.4");
+        if (!c.springs) text = replaced(text, "ELEMENTS = EL-TOP 1, 2", "ELEMENTS = EL-TOP 1");
+        const RunResult run = olvex_test::run_olvex_on(text);
+        ASSERT_EQ(run.exit_status, 0) << run.out_err;
+        const double w = cube_Lid(c.kappa, c.springs ? 0.01 : 0.0, 8.0);
+        const double V = 1.0 + w, p = std::pow(1.0 / V, c.kappa);
+        const Rows gas = rows_Of(run, "sta_pneu_struct_gas_volume_curve.dat");
+        ASSERT_EQ(gas.size(), 1u);
+        ASSERT_EQ(gas[0].size(), 2u);
+        EXPECT_NEAR(gas[0][1], V, 1e-6);
+        EXPECT_NEAR(gas[0][0], p, 1e-6 * p);
+        const Rows curve = rows_Of(run, "sta_pneu_struct_load_disp_curve.dat");
+        ASSERT_EQ(curve.size(), 1u);
+        EXPECT_NEAR(curve[0][1], -w, 1e-6);
+        const std::vector<std::string> log = run.log_messages();
+        EXPECT_TRUE(has_Text(log, "Chamber 1 (cube): the correction of iteration 1 would turn its volume from 1 to -"));
+        EXPECT_TRUE(has_Text(log, "The correction is shortened to "));
+        EXPECT_EQ(run.out_err, "");
+    }
+    // Without the trusses, p = 8 and V = 1 / 8 for KAPPA 1; with them
+    // V = 0.1265, p = 7.906.
+    EXPECT_NEAR(1.0 + cube_Lid(1.0, 0.0, 8.0), 0.125, 1e-12);
+    EXPECT_NEAR(1.0 + cube_Lid(1.0, 0.01, 8.0), 0.1265, 5e-5);
+}
+
+// The same load raised in eighths (1 in steps 1 and 2, where the lid stays,
+// then 1/8 more per step up to 8 in step 9) never turns the volume and
+// follows p V = p0 V0 = 1 to the same equilibrium.
+TEST(PneumaticRun, TheGasCubeLoadedInEighthsReachesTheSameEquilibrium) {
+    std::string text = replaced(gas_Cube(), "NUM_STEP = 1", "NUM_STEP = 9");
+    text = replaced(text, "  TIME = 0.0 VAL = 0.0\n  TIME = 1.0 VAL = 1.0\n",
+                    "  TIME = 0.0 VAL = 0.125\n  TIME = 2.0 VAL = 0.125\n  TIME = 9.0 VAL = 1.0\n");
+    const RunResult run = olvex_test::run_olvex_on(text);
+    ASSERT_EQ(run.exit_status, 0) << run.out_err;
+    const Rows gas = rows_Of(run, "sta_pneu_struct_gas_volume_curve.dat");
+    ASSERT_EQ(gas.size(), 9u);
+    // The file holds ten significant digits: 3e-10 on values below 8.
+    for (size_t n = 0; n < gas.size(); ++n) {
+        const double load = 8.0 * 0.125 * (n < 2 ? 1.0 : static_cast<double>(n));
+        EXPECT_NEAR(gas[n][1], 1.0 + cube_Lid(1.0, 0.01, load), 3e-10) << "step " << n + 1;
+        EXPECT_NEAR(gas[n][0] * gas[n][1], 1.0, 3e-10) << "step " << n + 1;
+    }
+    EXPECT_FALSE(has_Text(run.log_messages(), "would turn its volume"));
+}
+
+// Where the step cannot converge after a correction was shortened, the
+// error names the chamber, its volume and pressure, and advises smaller
+// load steps.
+TEST(PneumaticRun, AStepThatTurnedAVolumeAndFailsNamesTheChamber) {
+    const RunResult run =
+        olvex_test::run_olvex_on(replaced(gas_Cube(), "MAX_ITER_EQUILIBRIUM = 60", "MAX_ITER_EQUILIBRIUM = 1"));
+    EXPECT_EQ(run.exit_status, 255);
+    const std::vector<std::string> err = run.err_messages();
+    EXPECT_TRUE(has_Line(err, "Error in AnalysisPneumaticStructures::evaluate_Time_Step:")) << run.out_err;
+    EXPECT_TRUE(has_Text(err, "Chamber 1 (cube): in load step 1 an iteration would have turned its volume from 1 "
+                              "to -"))
+        << run.out_err;
+    EXPECT_TRUE(has_Text(err, "(gas pressure 1), through zero, where the gas law holds no more. Take more, smaller "
+                              "load steps (NUM_STEP and the LD-CURVE of PC-ANALYSIS 1; under ARCLENGTH a smaller "
+                              "STEP_LENGTH_CONTROL_REALS)."))
+        << run.out_err;
+    EXPECT_TRUE(has_Line(err, "The results of the 0 converged steps are written. Exit!")) << run.out_err;
+}
+
+// Under arc-length control the predictor of step 4 (the secant of the
+// converged state, scaled to the step length) can itself take the lid below
+// the floor: that attempt fails before iterating. A fixed step length
+// cannot be shortened, and the error names the chamber (the plain run named
+// a collapsed wall element); CRISFIELD_RAMM with restarts retries with a
+// shorter step and converges on the gas law.
+TEST(PneumaticRun, APredictedStartThatTurnsAVolumeFailsTheAttempt) {
+    std::string text = replaced(gas_Cube(), "NUM_STEP = 1", "NUM_STEP = 4");
+    // Load 1 in steps 1 and 2 (the lid stays), 2 in step 3, then arc length.
+    text = replaced(text, "  TIME = 0.0 VAL = 0.0\n  TIME = 1.0 VAL = 1.0\n",
+                    "  TIME = 0.0 VAL = 0.125\n  TIME = 2.0 VAL = 0.125\n  TIME = 3.0 VAL = 0.25\n"
+                    "  TIME = 9.0 VAL = 1.0\n");
+    text = replaced(text, "PATHCONTROL = FORCE", "PATHCONTROL = ARCLENGTH");
+    const std::string turned = "Chamber 1 (cube): the predicted start of load step 4 would turn its volume from ";
+
+    const RunResult fixed = olvex_test::run_olvex_on(
+        replaced(text, "  NUM_CHAMBER = 1\n",
+                 "  NUM_CHAMBER = 1\n  STEP_LENGTH_CONTROL = FIXED\n  STEP_LENGTH_CONTROL_REALS = 5.0\n"));
+    EXPECT_EQ(fixed.exit_status, 255);
+    EXPECT_TRUE(has_Text(fixed.log_messages(), turned)) << fixed.out_log;
+    const std::vector<std::string> err = fixed.err_messages();
+    EXPECT_TRUE(has_Text(err, "Chamber 1 (cube): in load step 4 the predicted start would have turned its volume "
+                              "from 0.509279 to -"))
+        << fixed.out_err;
+    EXPECT_FALSE(has_Text(err, "has collapsed")) << fixed.out_err;
+    EXPECT_TRUE(has_Line(err, "The results of the 3 converged steps are written. Exit!")) << fixed.out_err;
+
+    const RunResult ramm = olvex_test::run_olvex_on(
+        replaced(text, "  NUM_CHAMBER = 1\n",
+                 "  NUM_CHAMBER = 1\n  STEP_LENGTH_CONTROL = CRISFIELD_RAMM  MAX_NUM_RESTARTS = 5\n"
+                 "  STEP_LENGTH_CONTROL_REALS = 5.0\n  STEP_LENGTH_CONTROL_INTS = 4\n"));
+    ASSERT_EQ(ramm.exit_status, 0) << ramm.out_err;
+    EXPECT_TRUE(has_Text(ramm.log_messages(), turned)) << ramm.out_log;
+    const Rows gas = rows_Of(ramm, "sta_pneu_struct_gas_volume_curve.dat");
+    const Rows curve = rows_Of(ramm, "sta_pneu_struct_load_disp_curve.dat");
+    ASSERT_EQ(gas.size(), 4u);
+    ASSERT_EQ(curve.size(), 4u);
+    // Step 4 at the load factor it found: V on the gas law p V = 1 (V0 = 1
+    // from step 2) in equilibrium with the load 8 lambda and the trusses.
+    EXPECT_GT(gas[3][1], 0.0);
+    EXPECT_NEAR(gas[3][0] * gas[3][1], 1.0, 3e-10);
+    EXPECT_NEAR(gas[3][1], 1.0 + cube_Lid(1.0, 0.01, 8.0 * curve[3][0]), 1e-6);
 }

@@ -8,6 +8,7 @@
 #include "unit/control/reduced_order_analysis/DenseEigen.h"
 #include "unit/control/dynamic/DynamicsFixtures.h"
 
+#include "runs/dynamics/RestartText.h"
 #include "support/GidResults.h"
 #include "support/OlvexRun.h"
 
@@ -255,6 +256,46 @@ TEST(ReducedModelRun, LaterStartAndRestartState) {
     }
     ASSERT_EQ(runs[1].size(), 50u);
     expect_Same(runs[2], runs[1], 1e-8, "restart at 0.5");
+}
+
+TEST(ReducedModelRun, ARestartFromTheReducedRunsOwnFilesContinuesIt) {
+    // The reduced run writes the restart vectors of its full analysis: the
+    // expanded displacements, velocities and accelerations phi q, phi q',
+    // phi q''. Restarted at t = 0.5 from them, with every mode and with
+    // three, the reduced run continues the unbroken one.
+    for (int modes : {kN, 3}) {
+        SCOPED_TRACE(std::to_string(modes) + " modes");
+        Chain chain;
+        chain.modes = modes;
+        chain.extra = "  RESTARTOUTPUT = 1  RESTARTFREQUENCY = 1  RESTARTINFOINSTANCES = 1000\n"
+                      "  RESTARTFILEPREFIX = rs\n";
+        const auto unbroken = run_olvex_on(chain.input());
+        ASSERT_EQ(unbroken.exit_status, 0) << unbroken.out_err;
+        const History whole = read_History(unbroken.file("out.post.res"));
+        ASSERT_EQ(whole.size(), static_cast<size_t>(kSteps));
+
+        // The chain vibrates at t = 0.5: the velocities written are not zero.
+        double largest_v = 0.0;
+        for (const std::string& file : {"rs.restart_1", "rs.restart_2"})
+            for (const dyn_test::Block& b : dyn_test::read_Blocks(unbroken.file(file)))
+                if (b.name == "v" && std::fabs(b.time - 0.5) < 1e-9)
+                    for (double v : b.values) largest_v = std::max(largest_v, std::fabs(v));
+        EXPECT_GT(largest_v, 1e-3);
+
+        chain.times = "  STARTTIME = 0.5  ENDTIME = 0.995";
+        chain.extra = "  RESTARTRUN = 1\n  RESTARTFILEPREFIX = rs\n";
+        const auto restarted = olvex_test::run_olvex({"model.dat"}, {{"model.dat", chain.input()},
+                                                                    {"rs.restart_1", unbroken.file("rs.restart_1")},
+                                                                    {"rs.restart_2", unbroken.file("rs.restart_2")}});
+        ASSERT_EQ(restarted.exit_status, 0) << restarted.out_err;
+        const History tail = read_History(restarted.file("out.post.res"));
+        ASSERT_EQ(tail.size(), 50u);
+        // Its first step (t = 0.51) is step 51 of the unbroken run.
+        const int offset = 51 - tail.begin()->first;
+        History expected;
+        for (const auto& step : tail) expected[step.first] = whole.at(step.first + offset);
+        expect_Same(tail, expected, 1e-12, "restart at 0.5");
+    }
 }
 
 TEST(ReducedModelRun, TheExampleRuns) {

@@ -105,3 +105,36 @@ TEST(ElastoplasticMembraneRun, PositiveKmodIsRefusedNamingTheConvention) {
                   "KMOD would soften, which is not supported."}))
         << r.out_err;
 }
+
+// The plastic law holds in plane stress only: a truss or a solid that takes
+// the elastoplastic material is refused where its element is read, naming
+// the element, its block, its kind, the property and the material block.
+TEST(ElastoplasticRefusal, TrussAndSolidElementsAreRefusedWhenRead) {
+    struct Case {
+        const char* example;
+        const char* kind;
+        std::string header;  // the EL-MAT header line of the example
+    };
+    const Case cases[] = {
+        {"truss/truss.dat", "TRUSS1", "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n"},
+        {"hexa_cantilever/hexa_cantilever.dat", "SOLIDHEXA1", "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n"},
+        {"tetra_block/tetra_block.dat", "SOLIDTETRA1", "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.example);
+        std::string input = olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/" + c.example);
+        input = olvex_test::replaced_once(input, c.header, "EL-MAT 1 : ELASTOPLASTIC_ISOTROPIC\n"
+                                                           "  YIELD_CRITERIA = VON_MISES  YIELD_STRESS = 240.0  KMOD = -1000.0\n");
+        const RunResult r = olvex_test::run_olvex_on(input);
+        EXPECT_EQ(r.exit_status, 255);
+        const std::vector<std::string> err = r.err_messages();
+        ASSERT_GE(err.size(), 2u) << r.out_err;
+        EXPECT_EQ(err[0], "Error in InputOlvex::set_Element:");
+        EXPECT_EQ(err[1], std::string("Element 1 (block EL-TOP 1, a ") + c.kind +
+                              " element of property EL-PROP 1) takes material EL-MAT 1 : ELASTOPLASTIC_ISOTROPIC, "
+                              "whose plastic law holds in plane stress only: it is taken by MEMBRANE1 elements; a " +
+                              c.kind + " element needs an elastic material. Exit!");
+        // Refused while the model is read: no analysis has started.
+        EXPECT_EQ(r.out_log.find("starting Solution of problem"), std::string::npos);
+    }
+}

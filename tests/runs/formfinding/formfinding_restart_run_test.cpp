@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <regex>
 
@@ -96,4 +97,79 @@ TEST(FormfindingRestart, ACopyIdInUseIsReplacedByTheLargestPlusOne) {
     EXPECT_EQ(nodes.count(7), 1u);
     EXPECT_NE(r.out_err.find("Node ID 6 is already in use; the new Node takes the ID 7."), std::string::npos)
         << r.out_err;
+}
+
+namespace {
+
+std::string adaption_Fields(bool adaption) {
+    return adaption ? "  STRESS_ADAPTION = PROP_ID 1  LAMBDA_MAX = 1.05\n  MUE_RELAX = 0.5\n" : "";
+}
+
+// A saddle: 4 x 4 quads over the unit square, the edge nodes held on the
+// hyperbolic paraboloid z = 0.3 (2x - 1)(2y - 1), the inner nodes starting
+// flat. The form finding lifts them into the saddle, stretching the
+// elements well beyond LAMBDA_MAX = 1.05, so the adaption reshapes the
+// prestress and with it the form.
+std::string saddle(int steps, bool adaption) {
+    const std::string model = membrane_Head() +
+                              quad_Mesh(4, 4, false,
+                                        [](int i, int j) {
+                                            const double x = 0.25 * i, y = 0.25 * j;
+                                            const bool edge = i == 0 || i == 4 || j == 0 || j == 4;
+                                            return Point{x, y, edge ? 0.3 * (2 * x - 1) * (2 * y - 1) : 0.0};
+                                        },
+                                        [](int i, int j) { return i == 0 || i == 4 || j == 0 || j == 4; });
+    return model + formfinding_Tail(steps, "1e-13", 50, adaption_Fields(adaption));
+}
+
+// What a restart file does not hold, to go on with `steps` more steps.
+std::string continuation(int steps, bool adaption) {
+    return "PC-SOLVER 1 : SANDIA_LDL\n"
+           "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1.0  NUE = 0.0  DENS = 0.0\n"
+           "EL-PART 1 NAME = membrane\n" +
+           formfinding_Tail(steps, "1e-13", 50, adaption_Fields(adaption));
+}
+
+}  // namespace
+
+// Six form-finding steps, and three steps continued for three more from
+// their restart file, find the same form and the same adapted prestress:
+// the restart file carries the start coordinates the adaption measures the
+// stretch from (INIT_COORD), and without adaption none are written.
+TEST(FormfindingRestart, ThreePlusThreeStepsContinueTheSixStepRun) {
+    for (bool adaption : {true, false}) {
+        SCOPED_TRACE(adaption ? "with stress adaption" : "without stress adaption");
+        const RunResult six = run_olvex_on(saddle(6, adaption));
+        ASSERT_EQ(six.exit_status, 0) << six.out_err;
+        const RunResult three = run_olvex_on(saddle(3, adaption));
+        ASSERT_EQ(three.exit_status, 0) << three.out_err;
+        const std::string first = three.file("Fofi_restart_file_3.dat");
+        EXPECT_EQ(first.find("INIT_COORD") != std::string::npos, adaption) << first;
+        const RunResult more = olvex_test::run_olvex(
+            {"Fofi_restart_file_3.dat"}, {{"Fofi_restart_file_3.dat", first + continuation(3, adaption)}});
+        ASSERT_EQ(more.exit_status, 0) << more.out_err;
+        EXPECT_EQ(more.out_err, "");
+
+        const std::string whole = six.file("Fofi_restart_file_6.dat");
+        const std::string continued = more.file("Fofi_restart_file_3.dat");
+        const auto expected = node_Coordinates(whole);
+        const auto got = node_Coordinates(continued);
+        ASSERT_EQ(got.size(), 25u);
+        ASSERT_EQ(expected.size(), 25u);
+        for (const auto& node : expected)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(got.at(node.first)[k], node.second[k], 1e-10) << "node " << node.first << " " << k;
+        // The centre has risen off the flat start, and the prestress has
+        // been adapted (it differs from the isotropic 1 of the property).
+        EXPECT_GT(std::fabs(got.at(13)[0] - 0.5) + std::fabs(got.at(7)[2]), 1e-3);
+        const auto pre_expected = values_After(whole, "PRE_FOFI = ");
+        const auto pre_got = values_After(continued, "PRE_FOFI = ");
+        ASSERT_EQ(pre_got.size(), pre_expected.size());
+        double adapted = 0.0;
+        for (size_t i = 0; i < pre_got.size(); ++i) {
+            EXPECT_NEAR(pre_got[i], pre_expected[i], 1e-10 * std::max(1.0, std::fabs(pre_expected[i]))) << i;
+            adapted = std::max(adapted, std::fabs(pre_expected[i] - (i % 3 == 2 ? 0.0 : 1.0)));
+        }
+        if (adaption) EXPECT_GT(adapted, 1e-2);
+    }
 }

@@ -42,6 +42,17 @@ bool has(const Lines& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// The model with its ND-COOR block replaced by the one of a restart file
+// (its nodes carry INIT_COORD, the original geometry).
+std::string with_Nodes_Of(std::string model, const std::string& restart) {
+    const size_t from = restart.find("ND-COOR");
+    EXPECT_NE(from, std::string::npos) << restart;
+    if (from == std::string::npos) return model;
+    const size_t a = model.find("ND-COOR");
+    model.replace(a, model.find("EL-TOP 1") - a, restart.substr(from, restart.find("!====", from) - from));
+    return model;
+}
+
 const char* const kHistory =
     "# Response function values \n  1  0.05\n  1  0.0495\n  2  0.049\n  3  0.04875\n  4  0.04875\n";
 
@@ -229,13 +240,7 @@ TEST(OptControlRun, InputErrors) {
 TEST(OptControlRun, RestartFromTheNodesOfARestartFile) {
     auto first = run_olvex_on(strip());
     ASSERT_EQ(first.exit_status, 0) << first.out_err;
-    const std::string restart = first.file("opt_restart_file_2.dat");
-    const size_t from = restart.find("ND-COOR");
-    ASSERT_NE(from, std::string::npos);
-    const std::string nodes = restart.substr(from, restart.find("!====", from) - from);
-    std::string input = strip();
-    const size_t a = input.find("ND-COOR");
-    input.replace(a, input.find("EL-TOP 1") - a, nodes);
+    std::string input = with_Nodes_Of(strip(), first.file("opt_restart_file_2.dat"));
     input.replace(input.find("MAX_STEP = 10"), 13, "MAX_STEP = 4");
     input += "  ACT_ITER = 3 PERFORM_RESTART = 1\n";
     auto r = run_olvex_on(input);
@@ -245,6 +250,26 @@ TEST(OptControlRun, RestartFromTheNodesOfARestartFile) {
     EXPECT_EQ(r.file("opt_response_iter_curve.dat"),
               "# Response function values \n  3  0.049\n  3  0.04875\n  4  0.04875\n");
     EXPECT_TRUE(has(r.log_messages(), "###  OptProblemNandSteepDesc: performing iteration step   3  ###"));
+}
+
+TEST(OptControlRun, ARestartedConjugateGradientRunSaysItBeginsANewConjugation) {
+    // The restart data hold no search direction: a restarted CG_NAND run
+    // takes a steepest-descent step first, and says so; steepest descent
+    // and an unbroken CG_NAND run say nothing of it.
+    const std::string line =
+        "OptProblemNandCG: restarted at optimization step 3; the restart data hold no previous search direction, "
+        "so this step begins a new conjugation (beta = 0, a steepest-descent step).";
+    for (const char* method : {"STEEP_DESC_NAND", "CG_NAND"}) {
+        SCOPED_TRACE(method);
+        const std::string model = strip_With("STEEP_DESC_NAND", method);
+        auto first = run_olvex_on(model);
+        ASSERT_EQ(first.exit_status, 0) << first.out_err;
+        EXPECT_FALSE(has(first.log_messages(), line));
+        auto r = run_olvex_on(with_Nodes_Of(model, first.file("opt_restart_file_2.dat")) +
+                              "  ACT_ITER = 3 PERFORM_RESTART = 1\n");
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        EXPECT_EQ(has(r.log_messages(), line), std::string(method) == "CG_NAND");
+    }
 }
 
 TEST(OptControlRun, WritersFiltersAndBoundaryMarkers) {

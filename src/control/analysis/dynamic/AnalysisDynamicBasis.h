@@ -102,6 +102,11 @@ public:
     GlobalVectorBasis* get_Old_Displacement() const { return u_n; }
     GlobalVectorBasis* get_Old_Velocity() const { return v_n; }
     GlobalVectorBasis* get_Old_Acceleration() const { return a_n; }
+    // The state u, v, a of the step just solved.
+    GlobalVectorBasis* get_Velocity() const { return v; }
+    GlobalVectorBasis* get_Acceleration() const { return a; }
+    // True when the analysis writes restart vectors.
+    bool writes_Restart() const { return restart_output && restarter; }
 
 protected:
     // The two construction checks of every integrator (time step, interval),

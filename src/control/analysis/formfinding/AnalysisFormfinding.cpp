@@ -52,8 +52,19 @@ void copy_Values(GlobalVectorBasis* to, GlobalVectorBasis* from) {
     to->add(1.0, from);
 }
 
-// The node moved to its position plus its DISP results under key 0.
-void move_To_Actual_Position(Node* node) {
+// The node moved to its position plus its DISP results under key 0. With
+// `keep_start` a node without initial coordinates (INIT_COORD) first keeps
+// the coordinates it leaves: the stress adaption measures the stretch from
+// them, also in a run that continues from the restart file.
+void move_To_Actual_Position(Node* node, bool keep_start) {
+    Node::Vector start;
+    if (keep_start && !node->get_Node_Vector(INIT_COORD, start)) {
+        start.resize(3);
+        start(0) = node->get_X();
+        start(1) = node->get_Y();
+        start(2) = node->get_Z();
+        node->set_Node_Vector(INIT_COORD, start);
+    }
     Node actual(node->get_ID(), 0.0, 0.0, 0.0);
     node->get_Actual_Coords(actual);
     node->set_Coords(actual.get_X(), actual.get_Y(), actual.get_Z());
@@ -456,7 +467,7 @@ void AnalysisFormfinding::write_RestartData() {
     } else {
         GlobalVectorBasis* zero = solver->create_Vector();
         for (Node* node : nodes) {
-            move_To_Actual_Position(node);
+            move_To_Actual_Position(node, !stress_Adaption_Properties.empty());
             node->store_Dof_Results(*zero, UPD_REF);
             node->store_Dof_Results(*zero, DISP);
             // A held DOF keeps results of its own (a coupled one its offset
@@ -525,7 +536,7 @@ void AnalysisFormfinding::split_Mixed_Nodes() {
     for (const Split& split : splits) {
         std::vector<ElementBasis*> neighbours = split.copy->get_Neighbour_Elems(1);
         if (neighbours.empty() || neighbours.front()->get_Lagrange_Type() != "UPDATED") continue;
-        move_To_Actual_Position(split.copy);
+        move_To_Actual_Position(split.copy, !stress_Adaption_Properties.empty());
         for (const auto& entry : split.copy->get_Dofs()) entry.second->set_Results({{UPD_REF, 0.0}, {DISP, 0.0}});
     }
     for (const Split& split : splits) domain->add_Node(split.copy);

@@ -118,25 +118,40 @@ void AnalysisPneumaticStructures::get_Data() {
         }
     }
     comp_Volumes(false);
-    for (const ChamberState& c : state) {
+    for (ChamberState& c : state) {
+        c.sign = c.V0 > 0.0 ? 1.0 : (c.V0 < 0.0 ? -1.0 : 0.0);
         rInfo("Reference volume step %f:", c.V0);
         rInfo(" ");
     }
 }
 
 void AnalysisPneumaticStructures::comp_Volumes(bool current) {
-    for (ChamberState& c : state) (current ? c.V : c.V0) = 0.0;
+    const std::vector<double> V = volumes(current);
+    for (size_t i = 0; i < state.size(); ++i) (current ? state[i].V : state[i].V0) = V[i];
+}
+
+std::vector<double> AnalysisPneumaticStructures::volumes(bool current) const {
+    std::vector<double> sums(state.size(), 0.0);
     for (const Wall& wall : walls) {
         double V = 0.0;
         if (current)
             wall.element->comp_Chamber_Volume_Act("TOP", V);
         else
             wall.element->comp_Chamber_Volume_Ref("TOP", V);
-        for (const auto& side : wall.sides) {
-            ChamberState& c = state[side.first];
-            (current ? c.V : c.V0) += side.second * V;
-        }
+        for (const auto& side : wall.sides) sums[side.first] += side.second * V;
     }
+    return sums;
+}
+
+int AnalysisPneumaticStructures::chamber_Out_Of_Sign(const std::vector<double>& V) const {
+    // A volume that is not finite is left to the checks of the solution.
+    for (size_t i = 0; i < state.size(); ++i)
+        if (state[i].sign != 0.0 && std::isfinite(V[i]) && !(V[i] * state[i].sign > 0.0)) return static_cast<int>(i);
+    return -1;
+}
+
+std::string AnalysisPneumaticStructures::chamber_Name(size_t i) const {
+    return "Chamber " + std::to_string(chambers[i]->get_ID()) + " (" + chambers[i]->get_Name() + ")";
 }
 
 void AnalysisPneumaticStructures::write_Initial_Configuration() {
@@ -227,6 +242,75 @@ void AnalysisPneumaticStructures::solve_Corrections(bool bordered) {
     solver->solve_EQ_System(rhs, solutions, K);
     woodbury_Correct(y, du, "A");
     if (bordered) woodbury_Correct(w, u_F, "B");
+    lambda_at_solve = lambda;
+    Dlambda_at_solve = Dlambda;
+}
+
+bool AnalysisPneumaticStructures::admit_Start() {
+    if (state.empty()) return true;
+    domain->store_Dof_Results(*u, DISP, lambda);
+    const std::vector<double> V = volumes(true);
+    const int out = chamber_Out_Of_Sign(V);
+    if (out < 0) return true;
+    // The chamber's volume and pressure of the last iteration before this
+    // attempt (the last converged step's).
+    const size_t i = static_cast<size_t>(out);
+    sign_turn = SignTurn{step_counter, i, state[i].V, state[i].p, V[i], true};
+    rInfo("%s: the predicted start of load step %d would turn its volume from %g to %g (gas pressure %g); a gas "
+          "volume keeps its sign: the attempt has failed.",
+          chamber_Name(i).c_str(), step_counter, state[i].V, V[i], state[i].p);
+    return false;
+}
+
+bool AnalysisPneumaticStructures::admit_Correction() {
+    if (state.empty()) return true;
+    // y (K^-1 r) is spent: it holds the trial state u + f du.
+    const double dlambda = lambda - lambda_at_solve;
+    const auto trial_Volumes = [&](double f) {
+        y->set_All_Values(0.0);
+        y->add(1.0, u);
+        y->add(f, du);
+        domain->store_Dof_Results(*y, DISP, lambda_at_solve + f * dlambda);
+        return volumes(true);
+    };
+    std::vector<double> V = trial_Volumes(1.0);
+    int out = chamber_Out_Of_Sign(V);
+    if (out < 0) return true;
+    const size_t i = static_cast<size_t>(out);
+    sign_turn = SignTurn{step_counter, i, state[i].V, state[i].p, V[i], false};
+    rInfo("%s: the correction of iteration %d would turn its volume from %g to %g (gas pressure %g); a gas "
+          "volume keeps its sign.",
+          chamber_Name(i).c_str(), iteration_count, state[i].V, V[i], state[i].p);
+    // Halving 40 times leaves the state of the iteration's start but for 1e-12
+    // of the correction; that state keeps every sign.
+    const int kMaxHalvings = 40;
+    double f = 1.0;
+    for (int k = 0; k < kMaxHalvings && out >= 0; ++k) {
+        f *= 0.5;
+        V = trial_Volumes(f);
+        out = chamber_Out_Of_Sign(V);
+    }
+    if (out >= 0) {
+        rInfo("No shortened correction keeps the volume of %s: the iteration has failed.",
+              chamber_Name(static_cast<size_t>(out)).c_str());
+        return false;
+    }
+    rInfo("The correction is shortened to %g of its length.", f);
+    du->scale_With(f);
+    lambda = lambda_at_solve + f * dlambda;
+    Dlambda = Dlambda_at_solve + f * dlambda;
+    return true;
+}
+
+std::string AnalysisPneumaticStructures::failed_Step_Line() const {
+    if (sign_turn.step != step_counter) return "";
+    const SignTurn& turn = sign_turn;
+    return olvex_log::format(
+        "%s: in load step %d %s would have turned its volume from %g to %g (gas pressure %g), through zero, "
+        "where the gas law holds no more. Take more, smaller load steps (NUM_STEP and the LD-CURVE of "
+        "PC-ANALYSIS %d; under ARCLENGTH a smaller STEP_LENGTH_CONTROL_REALS).",
+        chamber_Name(turn.chamber).c_str(), turn.step, turn.predicted ? "the predicted start" : "an iteration",
+        turn.V_before, turn.V_after, turn.p, ID);
 }
 
 void AnalysisPneumaticStructures::woodbury_Correct(GlobalVectorBasis* y_in, GlobalVectorBasis* x, const char* what) {

@@ -66,6 +66,16 @@ protected:
     void before_Assembly() override;
     void assemble_Additional_Terms(GlobalSparseMatrixBasis& K, GlobalVectorBasis& forces) override;
     void solve_Corrections(bool bordered) override;
+    // A chamber's volume keeps the sign it has in the reference geometry: a
+    // gas cannot pass through zero volume, and the gas law has no meaning
+    // beyond it. A correction that would turn a volume's sign is halved
+    // until none does; when halving cannot save it, the iteration fails.
+    bool admit_Correction() override;
+    // The same for the start of an attempt (the predictor's state): a
+    // turned volume fails the attempt, so that a restart may take a shorter
+    // step.
+    bool admit_Start() override;
+    std::string failed_Step_Line() const override;
     void append_Curve_Rows() override;
 
 private:
@@ -79,6 +89,7 @@ private:
     };
     struct ChamberState {
         double V0 = 0.0, V = 0.0, p = 0.0, d = 0.0;
+        double sign = 0.0;  // of the volume in the reference geometry (0: none kept)
         GlobalVectorBasis* g = nullptr;  // dV/du
         GlobalVectorBasis* s = nullptr;  // d g
         GlobalVectorBasis* z = nullptr;  // K^-1 s
@@ -86,6 +97,13 @@ private:
     // Sums the walls' volume shares into every chamber's V (current
     // configuration) or V0 (reference configuration).
     void comp_Volumes(bool current);
+    // The chambers' volumes in the current (or reference) configuration.
+    std::vector<double> volumes(bool current) const;
+    // The first chamber whose volume in `V` has left the sign of its
+    // reference volume, or -1.
+    int chamber_Out_Of_Sign(const std::vector<double>& V) const;
+    // "Chamber <ID> (<name>)".
+    std::string chamber_Name(size_t i) const;
     // x := the solution of (K - sum s_j g_j^T) x = b from y = K^-1 b and the z_j.
     void woodbury_Correct(GlobalVectorBasis* y, GlobalVectorBasis* x, const char* what);
     void release_Chamber_Vectors();
@@ -97,6 +115,18 @@ private:
     GlobalVectorBasis* w;  // K^-1 b_F
     std::string gas_file_name;
     std::string gas_header;
+    // The load factor and its step increment before the path constraint
+    // corrected them in this iteration.
+    double lambda_at_solve = 0.0, Dlambda_at_solve = 0.0;
+    // The last correction (or predicted start) of the step that turned a
+    // chamber's volume: the step, the chamber, its volume and pressure
+    // before and the volume after.
+    struct SignTurn {
+        int step = 0;
+        size_t chamber = 0;
+        double V_before = 0.0, p = 0.0, V_after = 0.0;
+        bool predicted = false;
+    } sign_turn;
 };
 
 #endif

@@ -143,6 +143,13 @@ void AnalysisReducedModelDyn::solve_Yourself() {
         reduced->perform_Solution_Step();
         reduced->update_Kinematics();
         reduction->expand_Vector_With_Modes(reduced->give_Displacement_Vector(), full->give_Displacement_Vector());
+        if (full->writes_Restart()) {
+            // The full analysis writes its state as restart vectors: its
+            // velocities and accelerations are those of this run, expanded
+            // like the displacements, so that a restart continues it.
+            reduction->expand_Vector_With_Modes(reduced->get_Velocity(), full->get_Velocity());
+            reduction->expand_Vector_With_Modes(reduced->get_Acceleration(), full->get_Acceleration());
+        }
         full->write_Time_Step_Results();
     }
     rInfo("AnalysisReducedModelDyn: reduced model dynamic analysis finished!");

@@ -466,11 +466,14 @@ bool AnalysisStaGeoNonLin::evaluate_Time_Step() {
     // summary of the last converged state, keeping what the converged steps
     // wrote.
     write_Analysis_Summary();
-    OLVEX_FAIL_LINES(
+    olvex_log::Lines lines = {
         olvex_log::format("Error in %s::evaluate_Time_Step:", rules.class_name),
         not_Converged(olvex_log::format("time step %d", step_counter), accuracy, max_iterations) +
-            olvex_log::format(", after %d restarts (MAX_NUM_RESTARTS = %d).", restart_counter - 1, max_restarts),
-        olvex_log::format("The results of the %d converged steps are written. Exit!", step_counter - 1));
+            olvex_log::format(", after %d restarts (MAX_NUM_RESTARTS = %d).", restart_counter - 1, max_restarts)};
+    const std::string cause = failed_Step_Line();
+    if (!cause.empty()) lines.push_back(cause);
+    lines.push_back(olvex_log::format("The results of the %d converged steps are written. Exit!", step_counter - 1));
+    OLVEX_FAIL_LINES(lines);
 }
 
 // ---------------------------------------------------------------- predictor and step length
@@ -619,9 +622,12 @@ bool AnalysisStaGeoNonLin::perform_Equilibrium_Iterations() {
     rInfo("  Iter  |    TracedDisp    |   ArcLength dS   |      ||dU||      |     ||RHS||");
     rInfo("%s", kHyphens.c_str());
     const bool bordered = path_Constrained();
+    // A start the model does not admit fails the attempt before iterating.
+    bool admitted = admit_Start();
     // Every attempt runs at least one iteration: an accuracy above the
     // starting error must not pass an unsolved state as converged.
     do {
+        if (!admitted) break;
         ++iteration_count;
         double start = get_clock_seconds();
         setup_EquationSystem();
@@ -631,6 +637,10 @@ bool AnalysisStaGeoNonLin::perform_Equilibrium_Iterations() {
         solve_Corrections(bordered);
         rDebug("AnalysisStaGeoNonLin: equation solving in %f seconds.", get_elapsed_seconds(start));
         if (bordered) correct_By_Constraint();
+        if (!admit_Correction()) {
+            admitted = false;
+            break;
+        }
         u->add(1.0, du);
         Du->add(1.0, du);
         err = du->comp_Norm_2();
@@ -638,8 +648,12 @@ bool AnalysisStaGeoNonLin::perform_Equilibrium_Iterations() {
         rInfo("  %3i   |  %14.6e  |  %14.6e  |  %14.6e  |  %14.6e", iteration_count, traced_Value(),
               std::sqrt(Dlambda * Dlambda + n_Du * n_Du), err, rho);
     } while (accuracy < (rules.converge_on_residual ? rho : err) && iteration_count < max_iterations);
+    // A state not admitted counts as a diverged attempt: the step-length
+    // control shortens the next one as after an attempt that used every
+    // iteration.
+    if (!admitted) iteration_count = std::max(iteration_count, max_iterations);
 
-    if ((rules.converge_on_residual ? rho : err) < accuracy) {
+    if (admitted && (rules.converge_on_residual ? rho : err) < accuracy) {
         rInfo("%s", rules.success_line);
         // The iterates may pass through collapsed membranes; the state accepted
         // and written may not.

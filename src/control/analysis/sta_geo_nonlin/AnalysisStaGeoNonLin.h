@@ -170,6 +170,20 @@ protected:
     // Solves for the correction du (and with `bordered` for u_F) on the
     // assembled system.
     virtual void solve_Corrections(bool bordered);
+    // After the correction du (and the load-factor correction of the path
+    // constraint) of an iteration is known, before u takes it: a derived kind
+    // may shorten it, scaling du and the load-factor correction alike, so
+    // that u + du stays a state its model admits. False when no shortened
+    // correction does: the iteration has failed, and the attempt ends as one
+    // that did not converge.
+    virtual bool admit_Correction() { return true; }
+    // Before the first iteration of an attempt, u its start (the predicted
+    // state): false when the model does not admit that state; the attempt
+    // then fails without iterating.
+    virtual bool admit_Start() { return true; }
+    // A line on why the steps' attempts failed, added to the error that ends
+    // the run when a step cannot converge; empty when there is nothing to add.
+    virtual std::string failed_Step_Line() const { return ""; }
     // Appends rows of further curve files to the curve buffer on convergence.
     virtual void append_Curve_Rows() {}
     // True when the step is bordered by its path constraint.

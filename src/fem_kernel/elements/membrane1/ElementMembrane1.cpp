@@ -242,6 +242,15 @@ Matrix ElementMembrane1::get_Node_Coords() const {
     return X;
 }
 
+Matrix ElementMembrane1::get_Start_Node_Coords() const {
+    Matrix X = get_Node_Coords();
+    Node::Vector start;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i]->get_Node_Vector(INIT_COORD, start) && start.size() >= 3)
+            for (size_t c = 0; c < 3; ++c) X(c, i) = start(c);
+    return X;
+}
+
 namespace {
 
 // Node coordinates plus the DOF results under the key (0.0 where missing).

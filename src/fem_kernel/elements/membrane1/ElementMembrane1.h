@@ -44,6 +44,10 @@ public:
     // 2 x n: row 0 xi, row 1 eta of the nodes.
     Matrix get_Node_Natural_Coords() const;
     Matrix get_Node_Coords() const;
+    // The node configuration the stress adaption measures from: a node's
+    // initial coordinates (INIT_COORD) where it has them, else its
+    // coordinates.
+    Matrix get_Start_Node_Coords() const;
     Matrix get_Ref_Node_Coords() const;
     Matrix get_Act_Node_Coords() const;
     // 3 x 2 base vectors of a 3 x n node matrix at (xi, eta).

@@ -80,7 +80,7 @@ void ElementMembrane1::comp_Adapted_Prestress(double& s11, double& s22, double& 
     if (!point || !point->get_Stored_Vector(0, s) || s.size() < 3)
         OLVEX_FAIL_LINES(degenerate_Lines(ID, "an evaluation point holds no prestress"));
 
-    const Matrix Xn = get_Node_Coords();
+    const Matrix Xn = get_Start_Node_Coords();
     const Matrix X = get_Ref_Node_Coords();
     const Matrix x = get_Act_Node_Coords();
     const Matrix F = comp_Deformation_Gradient(Xn, x, xi, eta);
