@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 
@@ -96,6 +97,7 @@ void SolverLinDirectBasis::check_Solution(const UpperColumns& K, const double* f
            rho, steps, size > 0.0 ? correction / size : correction);
 
     const std::string& owner = get_Equation_Owner();
+    const std::string analysis = owner.empty() ? std::string() : owner + ": ";
     if (converged) {
         if (steps == 1) {
             // The correction was at the rounding of the first solution: it stands.
@@ -103,18 +105,63 @@ void SolverLinDirectBasis::check_Solution(const UpperColumns& K, const double* f
             return;
         }
         last_Refinement_Steps = steps;
+        // u is now the solution of the matrix as stored, but the stored
+        // entries carry the rounding of their computation (eps of each): how
+        // far that moves u is told by eps K^-1 (s |K| |u|), the rows of
+        // |K| |u| taken all in one sense (s = 1) and in signs that vary from
+        // row to row (a motion whose rows cancel in the first, as a rigid
+        // turn, shows in the second).
+        std::vector<double> spread(n, 0.0);
+        for (int j = 0; j < K.n; ++j)
+            for (int p = K.Ap[j]; p < K.Ap[j + 1]; ++p) {
+                const int i = K.Ai[p];
+                if (i > j) continue;
+                spread[static_cast<std::size_t>(i)] += std::fabs(K.Ax[p] * u[j]);
+                if (i != j) spread[static_cast<std::size_t>(j)] += std::fabs(K.Ax[p] * u[i]);
+            }
+        std::vector<double> varied(spread);
+        std::uint32_t state = 2463534242u;
+        for (double& v : varied) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            if (state & 1u) v = -v;
+        }
+        solve(spread);
+        solve(varied);
+        const double sensitivity =
+            size > 0.0 ? kEps * std::max(max_Abs(spread.data(), n), max_Abs(varied.data(), n)) / size : 0.0;
         double change = 0.0;
         for (std::size_t i = 0; i < n; ++i) change = std::max(change, std::fabs(u[i] - first[i]));
         const double error = size > 0.0 ? change / size : 0.0;
+        const double lost = std::min(16.0, 16.0 + std::log10(std::max(error, 1e-16)));
+        rDebug("Solver: first solution off by %g, the rounding of the matrix entries moves the solution by %g.", error,
+               sensitivity);
+        if (sensitivity > sensitivity_Limit) {
+            const WorstPivot worst = worst_Pivot();
+            olvex_log::Lines lines = {
+                heading,
+                olvex_log::format(
+                    "%sthe solution would carry only about %.0f correct digits: the rounding of the matrix entries "
+                    "alone moves it by %.3g of its size (limit %g), so the system is too ill-conditioned for double "
+                    "precision (a slender part too finely meshed, or a stiffness contrast too large?), no solution. "
+                    "The first solution had lost %.1f of its 16 digits; %d refinement steps with the factor gave the "
+                    "solution of the matrix as stored.",
+                    analysis.c_str(), std::max(0.0, -std::log10(sensitivity)), sensitivity, sensitivity_Limit, lost,
+                    steps - 1)};
+            if (worst.equation > 0) lines.push_back(worst_Pivot_Line(worst, K.n));
+            OLVEX_FAIL_LINES(lines);
+        }
         if (steps > 2 && (!warned || warned_Owner != owner)) {
             warned = true;
             warned_Owner = owner;
             rWarning("Warning in %s::solve_EQ_System:", get_Name().c_str());
-            rWarning("%s%sthe first solution of the equation system was accurate to only %.1f digits (relative error "
-                     "%.2g, residual %.3g of the load): it had lost %.1f of its 16 digits to the condition of the "
-                     "matrix; %d refinement steps with the factor restored them.",
-                     owner.c_str(), owner.empty() ? "" : ": ", -std::log10(error), error, rho,
-                     16.0 + std::log10(error), steps - 1);
+            rWarning("%sthe first solution of the equation system had lost %.1f of its 16 digits to the condition of "
+                     "the matrix (relative error %.2g, residual %.3g of the load); %d refinement steps with the "
+                     "factor restored them. The solution carries about %.0f correct digits (the rounding of the "
+                     "matrix entries moves it by %.2g).",
+                     analysis.c_str(), lost, error, rho, steps - 1,
+                     std::max(0.0, -std::log10(std::max(sensitivity, kEps))), sensitivity);
         }
         return;
     }
@@ -136,17 +183,21 @@ void SolverLinDirectBasis::check_Solution(const UpperColumns& K, const double* f
     }
     const double carried = size > 0.0 && correction > 0.0 ? std::max(0.0, -std::log10(correction / size)) : 0.0;
     const WorstPivot w = worst_Pivot();
-    std::string where = olvex_log::format(
-        "%s%sthe solution would carry about %.0f correct digits: refinement with the factor reduced its corrections "
-        "from %.3g to %.3g of the solution in %d steps and no further (the condition number of the matrix times the "
-        "machine epsilon is near or above 1; a slender part too finely meshed, or a stiffness contrast too large?), no "
-        "solution.",
-        owner.c_str(), owner.empty() ? "" : ": ", carried, size > 0.0 ? first_Correction / size : 0.0,
-        size > 0.0 ? correction / size : 0.0, steps);
-    olvex_log::Lines lines = {heading, where};
-    if (w.equation > 0)
-        lines.push_back(olvex_log::format(
-            "Its pivot smallest against the diagonal entry is %g in %s (ratio %.3g).", w.pivot,
-            describe_Equation(w.equation, K.n).c_str(), w.diagonal != 0.0 ? std::fabs(w.pivot / w.diagonal) : 0.0));
+    olvex_log::Lines lines = {
+        heading,
+        olvex_log::format(
+            "%sthe solution would carry only about %.0f correct digits: refinement with the factor reduced its "
+            "corrections from %.3g to %.3g of the solution in %d steps and no further (the condition number of the "
+            "matrix times the machine epsilon is near or above 1; a slender part too finely meshed, or a stiffness "
+            "contrast too large?), no solution.",
+            analysis.c_str(), carried, size > 0.0 ? first_Correction / size : 0.0,
+            size > 0.0 ? correction / size : 0.0, steps)};
+    if (w.equation > 0) lines.push_back(worst_Pivot_Line(w, K.n));
     OLVEX_FAIL_LINES(lines);
+}
+
+std::string SolverLinDirectBasis::worst_Pivot_Line(const WorstPivot& w, int n) {
+    return olvex_log::format("Its pivot smallest against the diagonal entry is %g in %s (ratio %.3g).", w.pivot,
+                             describe_Equation(w.equation, n).c_str(),
+                             w.diagonal != 0.0 ? std::fabs(w.pivot / w.diagonal) : 0.0);
 }

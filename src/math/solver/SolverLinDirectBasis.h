@@ -16,9 +16,13 @@
 // max|r| / max|f| is at most residual_Accept stands as it is. Any other is
 // refined with the factor already made (u += K^-1 r, r recomputed each
 // step) while the corrections shrink:
-// - the corrections fall to the rounding of u: the refined u is returned;
-//   where more than one correction was needed, a warning says how many
-//   digits the first solution had lost;
+// - the corrections fall to the rounding of u: u is now the solution of the
+//   matrix as stored. Its entries carry the rounding of their computation,
+//   which moves the solution by about eps |K^-1 (|K| |u|)|: where that is
+//   above sensitivity_Limit of |u| the run ends naming the analysis, the
+//   digits left and the pivot smallest against its diagonal entry; else the
+//   refined u is returned, and where more than one correction was needed a
+//   warning says how many digits the first solution had lost;
 // - the second correction is as large as the first (the residual is not
 //   reduced at all): the factor drove through a mechanism, and the run ends
 //   naming the analysis and the nodes the solution moves most;
@@ -59,6 +63,10 @@ public:
     static constexpr double converged_Floor_Epsilons = 16.0;
     // ... or after this many corrections.
     static constexpr int max_Refinement_Steps = 40;
+    // A refined solution is refused when the rounding of the matrix entries
+    // (eps of each, all in one sense) moves it by more than this part of its
+    // size: fewer than three digits would be left.
+    static constexpr double sensitivity_Limit = 1e-3;
 
     // Of the last checked solution: max|f - K u| / max|f| of the first
     // solution (0 for a zero right-hand side; -1: none checked yet), and the
@@ -85,6 +93,9 @@ protected:
     int last_Refinement_Steps = 0;
 
 private:
+    // "Its pivot smallest against the diagonal entry is ... in Equation 17
+    // (node 9, DISP_Y) (ratio ...)."
+    static std::string worst_Pivot_Line(const WorstPivot& w, int n);
     // The analysis last warned about lost digits (one warning per numbering
     // owner and solver).
     std::string warned_Owner;
