@@ -253,7 +253,8 @@ std::string SolverBasis::keep_Mechanism(Mechanism mechanism) {
 olvex_log::Lines SolverBasis::mechanism_Lines(const char* heading, Mechanism mechanism) {
     const std::string line = olvex_log::format(
         "pivot %g in column %d (its diagonal entry %g) is lost in rounding: %.3g of the rounding bound of its null "
-        "vector (refused at 1 or less): the matrix is singular to working precision, no solution.",
+        "vector (refused at 1 or less), so it carries no correct digit: the matrix is singular to working precision, no "
+        "solution.",
         mechanism.pivot, mechanism.equation, mechanism.diagonal, mechanism.score);
     olvex_log::Lines lines = unstable_Equation_Lines(heading, line, mechanism.equation, mechanism.n);
     lines.push_back(keep_Mechanism(std::move(mechanism)));

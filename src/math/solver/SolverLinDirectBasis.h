@@ -52,7 +52,7 @@ public:
     static void residual(const UpperColumns& K, const double* f, const double* u, std::vector<double>& r);
 
     // A first solution with a relative residual up to this stands unrefined.
-    static constexpr double residual_Accept = 1e-10;
+    static constexpr double residual_Accept = 1e-9;
     // Refinement ends when a correction is at most this many machine epsilons
     // of the solution (converged), ...
     static constexpr double converged_Epsilons = 2.0;
