@@ -61,6 +61,9 @@ void SolverLinDirectBasis::check_Solution(const UpperColumns& K, const double* f
         last_Relative_Residual = 0.0;
         return;
     }
+    // A right-hand side that is not finite has no residual to judge: the
+    // caller meets its solution as it is.
+    if (!std::isfinite(f_max)) return;
     std::vector<double> r;
     residual(K, f, u, r);
     const double rho = max_Abs(r.data(), n) / f_max;
@@ -137,21 +140,18 @@ void SolverLinDirectBasis::check_Solution(const UpperColumns& K, const double* f
         const double lost = std::min(16.0, 16.0 + std::log10(std::max(error, 1e-16)));
         rDebug("Solver: first solution off by %g, the rounding of the matrix entries moves the solution by %g.", error,
                sensitivity);
-        if (sensitivity > sensitivity_Limit) {
-            const WorstPivot worst = worst_Pivot();
-            olvex_log::Lines lines = {
-                heading,
-                olvex_log::format(
-                    "%sthe solution would carry only about %.0f correct digits: the rounding of the matrix entries "
-                    "alone moves it by %.3g of its size (limit %g), so the system is too ill-conditioned for double "
-                    "precision (a slender part too finely meshed, or a stiffness contrast too large?), no solution. "
-                    "The first solution had lost %.1f of its 16 digits; %d refinement steps with the factor gave the "
-                    "solution of the matrix as stored.",
-                    analysis.c_str(), std::max(0.0, -std::log10(sensitivity)), sensitivity, sensitivity_Limit, lost,
-                    steps - 1)};
-            if (worst.equation > 0) lines.push_back(worst_Pivot_Line(worst, K.n));
-            OLVEX_FAIL_LINES(lines);
-        }
+        if (sensitivity > sensitivity_Limit)
+            refuse_For_Digits(heading,
+                              olvex_log::format(
+                                  "%sthe solution would carry only about %.0f correct digits: the rounding of the "
+                                  "matrix entries alone moves it by %.3g of its size (limit %g), so the system is too "
+                                  "ill-conditioned for double precision (a slender part too finely meshed, or a "
+                                  "stiffness contrast too large?), no solution. The first solution had lost %.1f of "
+                                  "its 16 digits; %d refinement steps with the factor gave the solution of the matrix "
+                                  "as stored.",
+                                  analysis.c_str(), std::max(0.0, -std::log10(sensitivity)), sensitivity,
+                                  sensitivity_Limit, lost, steps - 1),
+                              worst_Pivot(), K.n);
         if (steps > 2 && (!warned || warned_Owner != owner)) {
             warned = true;
             warned_Owner = owner;
@@ -182,8 +182,7 @@ void SolverLinDirectBasis::check_Solution(const UpperColumns& K, const double* f
             moving_Nodes_Line(shape, K.n, "the largest components of the solution"));
     }
     const double carried = size > 0.0 && correction > 0.0 ? std::max(0.0, -std::log10(correction / size)) : 0.0;
-    const WorstPivot w = worst_Pivot();
-    olvex_log::Lines lines = {
+    refuse_For_Digits(
         heading,
         olvex_log::format(
             "%sthe solution would carry only about %.0f correct digits: refinement with the factor reduced its "
@@ -191,13 +190,16 @@ void SolverLinDirectBasis::check_Solution(const UpperColumns& K, const double* f
             "matrix times the machine epsilon is near or above 1; a slender part too finely meshed, or a stiffness "
             "contrast too large?), no solution.",
             analysis.c_str(), carried, size > 0.0 ? first_Correction / size : 0.0,
-            size > 0.0 ? correction / size : 0.0, steps)};
-    if (w.equation > 0) lines.push_back(worst_Pivot_Line(w, K.n));
-    OLVEX_FAIL_LINES(lines);
+            size > 0.0 ? correction / size : 0.0, steps),
+        worst_Pivot(), K.n);
 }
 
-std::string SolverLinDirectBasis::worst_Pivot_Line(const WorstPivot& w, int n) {
-    return olvex_log::format("Its pivot smallest against the diagonal entry is %g in %s (ratio %.3g).", w.pivot,
-                             describe_Equation(w.equation, n).c_str(),
-                             w.diagonal != 0.0 ? std::fabs(w.pivot / w.diagonal) : 0.0);
+void SolverLinDirectBasis::refuse_For_Digits(const char* heading, const std::string& detail, const WorstPivot& w,
+                                             int n) {
+    olvex_log::Lines lines = {heading, detail};
+    if (w.equation > 0)
+        lines.push_back(olvex_log::format("Its pivot smallest against the diagonal entry is %g in %s (ratio %.3g).",
+                                          w.pivot, describe_Equation(w.equation, n).c_str(),
+                                          w.diagonal != 0.0 ? std::fabs(w.pivot / w.diagonal) : 0.0));
+    OLVEX_FAIL_LINES(lines);
 }

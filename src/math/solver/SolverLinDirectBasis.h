@@ -93,9 +93,11 @@ protected:
     int last_Refinement_Steps = 0;
 
 private:
-    // "Its pivot smallest against the diagonal entry is ... in Equation 17
-    // (node 9, DISP_Y) (ratio ...)."
-    static std::string worst_Pivot_Line(const WorstPivot& w, int n);
+    // Ends the run: heading, detail and, where the pivot is known, "Its
+    // pivot smallest against the diagonal entry is ... in Equation 17 (node
+    // 9, DISP_Y) (ratio ...)."
+    [[noreturn]] static void refuse_For_Digits(const char* heading, const std::string& detail, const WorstPivot& w,
+                                               int n);
     // The analysis last warned about lost digits (one warning per numbering
     // owner and solver).
     std::string warned_Owner;
