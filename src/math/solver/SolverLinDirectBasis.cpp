@@ -155,7 +155,11 @@ void SolverLinDirectBasis::check_Solution(const UpperColumns& K, const double* f
         if (steps > 2 && (!warned || warned_Owner != owner)) {
             warned = true;
             warned_Owner = owner;
-            rWarning("Warning in %s::solve_EQ_System:", get_Name().c_str());
+            // The error heading's place, as a warning ("Warning in X::y:").
+            const std::string place = std::string(heading).rfind("Error in ", 0) == 0
+                                          ? std::string(heading).substr(9)
+                                          : std::string(heading);
+            rWarning("Warning in %s", place.c_str());
             rWarning("%sthe first solution of the equation system had lost %.1f of its 16 digits to the condition of "
                      "the matrix (relative error %.2g, residual %.3g of the load); %d refinement steps with the "
                      "factor restored them. The solution carries about %.0f correct digits (the rounding of the "
