@@ -123,8 +123,15 @@ void SolverBasis::count_Equations(Domain* domain) {
                                       : nullptr;
             for (int e = before + 1; e <= counter; ++e) {
                 const std::size_t k = static_cast<std::size_t>(e - before - 1);
-                note(e, node, dof->get_Type(), held ? held->unknown_Words(k) : std::string(),
-                     held ? held->replaced_Words(k) : std::string(), carrier);
+                // The unknowns a rigid body opens at a tied DOF are its
+                // master's DOFs, and named so.
+                const int master_Type =
+                    carrier && carrier->get_ID() != 0
+                        ? static_cast<const BcDirichletRbe*>(held)->master_Unknown_Type(k)
+                        : -1;
+                note(e, master_Type >= 0 ? carrier : node, master_Type >= 0 ? master_Type : dof->get_Type(),
+                     held ? held->unknown_Words(k) : std::string(), held ? held->replaced_Words(k) : std::string(),
+                     carrier);
             }
             // A free DOF numbered earlier keeps its number.
             if (!dof->has_BCDirichlet()) note(dof->get_Eqn_Nr(), node, dof->get_Type());
@@ -246,7 +253,8 @@ std::string SolverBasis::keep_Mechanism(Mechanism mechanism) {
 olvex_log::Lines SolverBasis::mechanism_Lines(const char* heading, Mechanism mechanism) {
     const std::string line = olvex_log::format(
         "pivot %g in column %d (its diagonal entry %g) is lost in rounding: %.3g of the rounding bound of its null "
-        "vector (refused at 1 or less): the matrix is singular to working precision, no solution.",
+        "vector (refused at 1 or less), so it carries no correct digit: the matrix is singular to working precision, no "
+        "solution.",
         mechanism.pivot, mechanism.equation, mechanism.diagonal, mechanism.score);
     olvex_log::Lines lines = unstable_Equation_Lines(heading, line, mechanism.equation, mechanism.n);
     lines.push_back(keep_Mechanism(std::move(mechanism)));
@@ -279,13 +287,16 @@ std::vector<int> SolverBasis::moving_Nodes(const std::vector<double>& shape, int
     return nodes;
 }
 
-std::string SolverBasis::moving_Nodes_Line(const std::vector<double>& shape, int n) {
+std::string SolverBasis::moving_Nodes_Line(const std::vector<double>& shape, int n, const char* source) {
     int moved = 0;
-    const std::vector<int> nodes = moving_Nodes(shape, n, 5, &moved);
+    std::vector<int> nodes = moving_Nodes(shape, n, 5, &moved);
+    // Only the nodes the count names.
+    if (nodes.size() > static_cast<std::size_t>(std::max(moved, 1))) nodes.resize(static_cast<std::size_t>(std::max(moved, 1)));
     const std::string& owner = owner_Of_Numbering();
     std::string text = owner.empty() ? std::string("The mechanism") : owner + ": the mechanism";
-    if (nodes.empty()) return text + " (the null vector of this pivot) moves nodes that the numbering does not know.";
-    text += " (the null vector of this pivot) moves node";
+    text += " (" + std::string(source) + ")";
+    if (nodes.empty()) return text + " moves nodes that the numbering does not know.";
+    text += " moves node";
     if (nodes.size() > 1) text += "s";
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         text += i == 0 ? " " : (i + 1 == nodes.size() ? " and " : ", ");

@@ -80,7 +80,9 @@ public:
     const std::vector<Node*>& get_Reordered_Nodes() const { return reordered_Nodes; }
 
     // Where each equation of the last numbering comes from: entry e - 1 holds
-    // the node ID and DOF type of equation e (node ID 0 when unknown). The
+    // the node ID and DOF type of equation e (node ID 0 when unknown; for the
+    // unknowns a rigid body opens at a tied DOF, its master node and the
+    // master's DOF, whose unknowns they are). The
     // equation numbers live in the DOFs, which every count_Equations (of any
     // solver) numbers afresh, so the map is that of the last count_Equations
     // in the process, built there once.
@@ -182,10 +184,13 @@ public:
     // largest motion.
     static std::vector<int> moving_Nodes(const std::vector<double>& shape, int n, std::size_t count,
                                          int* moved = nullptr);
-    // "PC-ANALYSIS 3 (STA_GEO_LIN): the mechanism moves nodes 12, 13 and 11
-    // most (40 nodes move by more than 1 % of the largest motion)." for a
-    // motion as moving_Nodes reads it.
-    static std::string moving_Nodes_Line(const std::vector<double>& shape, int n);
+    // "PC-ANALYSIS 3 (STA_GEO_LIN): the mechanism (the null vector of this
+    // pivot) moves nodes 12, 13 and 11 most (40 nodes move by more than 1 %
+    // of the largest motion)." for a motion as moving_Nodes reads it, with
+    // `source` in the parentheses. Only nodes that move by more than 1 % are
+    // listed, at most five.
+    static std::string moving_Nodes_Line(const std::vector<double>& shape, int n,
+                                         const char* source = "the null vector of this pivot");
 
     // The analysis that numbers the equations next ("PC-ANALYSIS 3
     // (STA_GEO_LIN)"): taken by the next count_Equations and named by the

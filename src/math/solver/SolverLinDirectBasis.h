@@ -3,9 +3,33 @@
 
 #include "math/solver/SolverLinBasis.h"
 
+#include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 // Base of the direct linear solvers.
+//
+// Every solution a direct solver returns is checked against its system: the
+// residual r = f - K u (one sparse product, accumulated in double-double
+// precision) is judged against f. A solution whose relative residual
+// max|r| / max|f| is at most residual_Accept stands as it is. Any other is
+// refined with the factor already made (u += K^-1 r, r recomputed each
+// step) while the corrections shrink:
+// - the corrections fall to the rounding of u: u is now the solution of the
+//   matrix as stored. Its entries carry the rounding of their computation,
+//   which moves the solution by about eps |K^-1 (|K| |u|)|: where that is
+//   above sensitivity_Limit of |u| the run ends naming the analysis, the
+//   digits left and the pivot smallest against its diagonal entry; else the
+//   refined u is returned, and where more than one correction was needed a
+//   warning says how many digits the first solution had lost;
+// - the second correction is as large as the first (the residual is not
+//   reduced at all): the factor drove through a mechanism, and the run ends
+//   naming the analysis and the nodes the solution moves most;
+// - the corrections shrink but stop short of the rounding (the condition
+//   number times the machine epsilon near or above 1): the run ends naming
+//   the analysis, the equation and node of the pivot smallest against its
+//   diagonal entry, and the digits the solution would carry.
 class SolverLinDirectBasis : public SolverLinBasis {
 public:
     SolverLinDirectBasis(int id, std::string bandwith_algorithm, double sloan_1, double sloan_2)
@@ -14,6 +38,73 @@ public:
     // The number of negative pivots of the factor of the last solve (its
     // count of negative eigenvalues), or -1 when there is none.
     virtual int get_Nmb_Negative_Pivots() const { return -1; }
+
+    // A symmetric matrix by its upper triangle (row <= column) in zero-based
+    // compressed columns; entries below the diagonal are not part of it.
+    struct UpperColumns {
+        int n = 0;
+        const int* Ap = nullptr;
+        const int* Ai = nullptr;
+        const double* Ax = nullptr;
+    };
+    // r = f - K u with every product exact and the sums carried in two
+    // doubles (about 32 digits), rounded to double at the end.
+    static void residual(const UpperColumns& K, const double* f, const double* u, std::vector<double>& r);
+
+    // A first solution with a relative residual up to this stands unrefined.
+    static constexpr double residual_Accept = 1e-9;
+    // Refinement ends when a correction is at most this many machine epsilons
+    // of the solution (converged), ...
+    static constexpr double converged_Epsilons = 2.0;
+    // ... or when a correction is more than this part of the one before (no
+    // longer converging; at most converged_Floor_Epsilons of the solution it
+    // counts as converged at its rounding floor), ...
+    static constexpr double stall_Ratio = 0.9;
+    static constexpr double converged_Floor_Epsilons = 16.0;
+    // ... or after this many corrections.
+    static constexpr int max_Refinement_Steps = 40;
+    // A refined solution is refused when the rounding of the matrix entries
+    // (eps of each) moves it by more than this part of its size. The measure
+    // treats every entry as rounded, so it overstates where entries are exact
+    // (a bar along an axis: 0.03 for a pair of bars of stiffness ratio 1e14
+    // whose stored matrix is exact), and it was 10 to 60 times the actual
+    // error of slender shell strips' stored matrices.
+    static constexpr double sensitivity_Limit = 0.04;
+
+    // Of the last checked solution: max|f - K u| / max|f| of the first
+    // solution (0 for a zero right-hand side; -1: none checked yet), and the
+    // number of corrections refinement applied to it.
+    double get_Last_Relative_Residual() const { return last_Relative_Residual; }
+    int get_Last_Refinement_Steps() const { return last_Refinement_Steps; }
+
+protected:
+    // What a refusal for lost digits names: the pivot smallest against its
+    // diagonal entry (equation one-based; 0 when unknown).
+    struct WorstPivot {
+        int equation = 0;
+        double pivot = 0.0;
+        double diagonal = 0.0;
+    };
+    // Checks the solution u of K u = f as described above, refining it in
+    // place; solve(x) overwrites x with K^-1 x by the factor. A refusal ends
+    // the run with heading as its first line.
+    void check_Solution(const UpperColumns& K, const double* f, double* u,
+                        const std::function<void(std::vector<double>&)>& solve, const char* heading,
+                        const std::function<WorstPivot()>& worst_Pivot);
+
+    double last_Relative_Residual = -1.0;
+    int last_Refinement_Steps = 0;
+
+private:
+    // Ends the run: heading, detail and, where the pivot is known, "Its
+    // pivot smallest against the diagonal entry is ... in Equation 17 (node
+    // 9, DISP_Y) (ratio ...)."
+    [[noreturn]] static void refuse_For_Digits(const char* heading, const std::string& detail, const WorstPivot& w,
+                                               int n);
+    // The analysis last warned about lost digits (one warning per numbering
+    // owner and solver).
+    std::string warned_Owner;
+    bool warned = false;
 };
 
 #endif

@@ -2,16 +2,53 @@
 
 #include "Timing.h"
 #include "control/Domain.h"
+#include "math/global_mat_vec/GlobalSparseMatrixCscSym.h"
 #include "math/global_mat_vec/GlobalSparseMatrixSkylineSym.h"
 #include "math/global_mat_vec/GlobalVectorC.h"
 #include "output/LogSinks.h"
 
+#include <cmath>
 #include <memory>
+#include <new>
 #include <vector>
+
+namespace {
+
+// The nonzero entries of the upper triangle of K (not factorized), by
+// columns, as a compressed-column matrix.
+GlobalSparseMatrixCscSym* compressed_Copy(const GlobalSparseMatrixSkylineSym& K) {
+    const int n = K.get_NCols();
+    const int* Adr = K.get_Adr();
+    const double* Mtrx = K.get_Mtrx();
+    int count = 0;
+    for (int j = 1; j <= n; ++j)
+        for (int a = Adr[j]; a < Adr[j + 1]; ++a)
+            if (Mtrx[a] != 0.0) ++count;
+    int* Ap = new int[static_cast<std::size_t>(n) + 1];
+    int* Ai = new int[static_cast<std::size_t>(std::max(count, 1))];
+    double* Ax = new double[static_cast<std::size_t>(std::max(count, 1))];
+    int p = 0;
+    for (int j = 1; j <= n; ++j) {
+        Ap[j - 1] = p;
+        // Rows ascending: from the top of the column down to the diagonal.
+        for (int a = Adr[j + 1] - 1; a >= Adr[j]; --a) {
+            if (Mtrx[a] == 0.0) continue;
+            Ai[p] = j - 1 - (a - Adr[j]);
+            Ax[p] = Mtrx[a];
+            ++p;
+        }
+    }
+    Ap[n] = p;
+    return new GlobalSparseMatrixCscSym(n, n, p, Ai, Ap, Ax);
+}
+
+}  // namespace
 
 SolverLinDirectSkyCrout::SolverLinDirectSkyCrout(int id, std::string bandwith_algorithm,
                                                  double sloan_1_, double sloan_2_)
     : SolverLinDirectBasis(id, std::move(bandwith_algorithm), sloan_1_, sloan_2_) {}
+
+SolverLinDirectSkyCrout::~SolverLinDirectSkyCrout() = default;
 
 GlobalSparseMatrixBasis* SolverLinDirectSkyCrout::create_GlobalSparseMatrix(Domain* domain) {
     return new GlobalSparseMatrixSkylineSym(domain->get_Elements());
@@ -27,22 +64,22 @@ void SolverLinDirectSkyCrout::factorize_Checked(GlobalSparseMatrixSkylineSym& K)
     if (K.is_Pattern_Open()) K.close_Pattern();
     const int n = K.get_NRows();
     // The values before the factorization overwrites them.
-    const std::unique_ptr<GlobalSparseMatrixSkylineSym> original(
-        static_cast<GlobalSparseMatrixSkylineSym*>(K.give_Copy(true)));
+    values.reset(compressed_Copy(K));
+    values_Of = nullptr;
+    std::vector<double> diagonals(static_cast<std::size_t>(n));
+    for (int j = 1; j <= n; ++j) diagonals[static_cast<std::size_t>(j) - 1] = K.get_Mtrx()[K.get_Adr()[j]];
     GlobalSparseMatrixSkylineSym::PivotFault fault;
     const bool factorized = K.factorize_Checked(0.0, fault);
     // Columns before a zero or non-finite pivot are factorized: a pivot lost
     // in rounding there (which may have caused it) is named first.
     const int upto = factorized ? n : fault.column - 1;
-    std::vector<double> pivots(static_cast<std::size_t>(upto)), diagonals(static_cast<std::size_t>(upto));
-    for (int j = 1; j <= upto; ++j) {
-        pivots[static_cast<std::size_t>(j) - 1] = K.get_Mtrx()[K.get_Adr()[j]];
-        diagonals[static_cast<std::size_t>(j) - 1] = original->get_Mtrx()[original->get_Adr()[j]];
-    }
+    std::vector<double> pivots(static_cast<std::size_t>(upto));
+    for (int j = 1; j <= upto; ++j) pivots[static_cast<std::size_t>(j) - 1] = K.get_Mtrx()[K.get_Adr()[j]];
+    diagonals.resize(static_cast<std::size_t>(upto));
     std::vector<double> z;
     for (int k : mechanism_Candidates(pivots, diagonals)) {
         K.null_Vector(k + 1, z);
-        const double score = mechanism_Score(pivots[static_cast<std::size_t>(k)], original->abs_Quadratic_Form(z));
+        const double score = mechanism_Score(pivots[static_cast<std::size_t>(k)], values->abs_Quadratic_Form(z));
         if (score > 1.0) continue;
         Mechanism mechanism;
         mechanism.equation = k + 1;
@@ -60,6 +97,26 @@ void SolverLinDirectSkyCrout::factorize_Checked(GlobalSparseMatrixSkylineSym& K)
         OLVEX_FAIL_LINES(refused_Pivot_Lines(heading, fault.code, fault.pivot, fault.diagonal, fault.column, n,
                                              "the matrix is singular.", std::move(z)));
     }
+    values_Of = &K;
+    values_Pivots = std::move(pivots);
+    worst = WorstPivot();
+    double best = 0.0;
+    for (int k = 0; k < n; ++k) {
+        const std::size_t i = static_cast<std::size_t>(k);
+        if (diagonals[i] == 0.0) continue;
+        const double ratio = std::fabs(values_Pivots[i] / diagonals[i]);
+        if (worst.equation == 0 || ratio < best) {
+            best = ratio;
+            worst = WorstPivot{k + 1, values_Pivots[i], diagonals[i]};
+        }
+    }
+}
+
+bool SolverLinDirectSkyCrout::holds_Values_Of(const GlobalSparseMatrixSkylineSym& K) const {
+    if (values_Of != &K || !values || !K.get_Is_Factorized() || K.get_NCols() != values->get_NCols()) return false;
+    for (int j = 1; j <= K.get_NCols(); ++j)
+        if (K.get_Mtrx()[K.get_Adr()[j]] != values_Pivots[static_cast<std::size_t>(j) - 1]) return false;
+    return true;
 }
 
 void SolverLinDirectSkyCrout::solve_EQ_System(GlobalVectorBasis* rhs, GlobalVectorBasis* solution,
@@ -85,6 +142,22 @@ void SolverLinDirectSkyCrout::solve_EQ_System(GlobalVectorBasis* rhs, GlobalVect
     if (!K->get_Is_Factorized()) factorize_Checked(*K);
     nmb_Negative_Pivots = K->negative_Pivots();
     K->backSubstitutionWith(rhs, solution);
+    // The solution is checked against the values held for this factor (a
+    // matrix factorized elsewhere has none).
+    if (holds_Values_Of(*K)) {
+        const int n = K->get_NRows();
+        GlobalVectorC b(n), x(n);
+        const auto solve = [K, &b, &x, n](std::vector<double>& v) {
+            std::copy(v.begin(), v.end(), b.get_Values());
+            K->backSubstitutionWith(&b, &x);
+            std::copy(x.get_Values(), x.get_Values() + n, v.begin());
+        };
+        const UpperColumns upper{n, values->get_Ap(), values->get_Ai(), values->get_Ax()};
+        const WorstPivot w = worst;
+        check_Solution(upper, static_cast<GlobalVectorC*>(rhs)->get_Values(),
+                       static_cast<GlobalVectorC*>(solution)->get_Values(), solve,
+                       "Error in SolverLinDirectSkyCrout::solve_EQ_System:", [w]() { return w; });
+    }
     rDebug("Solver Skyline Crout Factorization: The system has been solved after %f seconds.",
            get_elapsed_seconds(start));
 }

@@ -3,6 +3,10 @@
 
 #include "math/solver/SolverLinDirectBasis.h"
 
+#include <memory>
+#include <vector>
+
+class GlobalSparseMatrixCscSym;
 class GlobalSparseMatrixSkylineSym;
 
 // Direct solver on the symmetric skyline matrix (GlobalSparseMatrixSkylineSym):
@@ -11,13 +15,16 @@ class GlobalSparseMatrixSkylineSym;
 // not finite or lost in rounding (told by its null vector, as by the sparse
 // solver: SolverBasis::mechanism_Candidates) ends the run with an error that
 // names the equation's node and DOF: the model is not supported or is a
-// mechanism. The values are copied while the matrix is factorized, for the
-// rounding bound of the null vectors.
+// mechanism. The nonzero values are copied before the matrix factorizes
+// (compressed, without the zeros of the profile), for the rounding bound of
+// the null vectors and for the check of every solution by its residual
+// (SolverLinDirectBasis::check_Solution), kept while the factor is.
 class SolverLinDirectSkyCrout : public SolverLinDirectBasis {
 public:
     // The input defaults: no reordering, Sloan weights 1 and 2.
     explicit SolverLinDirectSkyCrout(int id, std::string bandwith_algorithm = "NONE", double sloan_1 = 1.0,
                  double sloan_2 = 2.0);
+    ~SolverLinDirectSkyCrout() override;
 
     GlobalSparseMatrixBasis* create_GlobalSparseMatrix(std::vector<Domain*> domains,
                                                        std::vector<Contact*> contacts) override;
@@ -34,6 +41,15 @@ public:
 
 private:
     int nmb_Negative_Pivots = -1;
+    // The values of the matrix factorized last (upper triangle, nonzeros),
+    // the matrix and its pivots (to know the factor again), and its pivot
+    // smallest against its diagonal entry.
+    std::unique_ptr<GlobalSparseMatrixCscSym> values;
+    const GlobalSparseMatrixSkylineSym* values_Of = nullptr;
+    std::vector<double> values_Pivots;
+    WorstPivot worst;
+    // Whether values hold the values of K's factor.
+    bool holds_Values_Of(const GlobalSparseMatrixSkylineSym& K) const;
     // Factorizes K in place with the pivot tests; a refused pivot ends the
     // run.
     void factorize_Checked(GlobalSparseMatrixSkylineSym& K);

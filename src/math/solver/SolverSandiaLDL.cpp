@@ -242,7 +242,6 @@ struct SolverSandiaLDL::Cholmod {
     double lnz = 0.0;                // entries of L (analysis)
     std::vector<int> diag_Pos;       // position of (i, i) in Ai / Ax, or -1
     std::vector<double> values;      // the values the active factor belongs to
-    PivotFault smallest;             // of the active factor: the smallest pivot against its diagonal
 
     Cholmod() {
         api.start(&c);
@@ -330,18 +329,16 @@ struct SolverSandiaLDL::Cholmod {
     // The pivot of factor F smallest against its equation's diagonal entry
     // (k = -1 when no pivot has a diagonal to compare with).
     PivotFault smallest_Pivot(const cholmod_factor* F, const double* Ax) const {
+        std::vector<double> d, diag;
+        pivots(F, static_cast<int>(F->n), Ax, d, diag);
         PivotFault best;
-        const int* P = static_cast<const int*>(F->Perm);
-        const int* Lp = static_cast<const int*>(F->p);
-        const double* Lx = static_cast<const double*>(F->x);
         double best_Ratio = 0.0;
-        for (std::size_t k = 0; k < F->n && !F->is_ll; ++k) {
-            const double d = diagonal(Ax, P[k]);
-            if (d == 0.0) continue;
-            const double ratio = std::fabs(Lx[Lp[k]] / d);
+        for (std::size_t k = 0; k < d.size(); ++k) {
+            if (diag[k] == 0.0) continue;
+            const double ratio = std::fabs(d[k] / diag[k]);
             if (best.k < 0 || ratio < best_Ratio) {
                 best_Ratio = ratio;
-                best = PivotFault{static_cast<int>(k), 2, Lx[Lp[k]], d};
+                best = PivotFault{static_cast<int>(k), 2, d[k], diag[k]};
             }
         }
         return best;
@@ -733,7 +730,6 @@ bool SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K, const cha
     }
     ch.active = F;
     nmb_Negative_Pivots = ch.negative_Pivots(F);
-    ch.smallest = nmb_Negative_Pivots > 0 ? ch.smallest_Pivot(F, Ax) : PivotFault();
     factor_Method = F->is_super ? "supernodal LL'" : (F->is_ll ? "simplicial LL'" : "simplicial LDL'");
     factor_Entries = ch.lnz;
     rDebug("Solver LDL: %s factorization of %d equations in %f seconds, %.0f entries in the factor, %d negative "
@@ -763,47 +759,19 @@ void SolverSandiaLDL::solve_With_Factor(std::vector<double>& B, int n, int nrhs)
     ch.api.free_dense(&x, &ch.c);
 }
 
-void SolverSandiaLDL::check_Residuals(const GlobalSparseMatrixCscSym& K, const std::vector<GlobalVectorBasis*>& rhs,
-                                      const std::vector<double>& X) {
+void SolverSandiaLDL::check_Solutions(const GlobalSparseMatrixCscSym& K, const std::vector<GlobalVectorBasis*>& rhs,
+                                      std::vector<double>& X) {
     const int n = K.get_NRows();
-    const int* Ap = K.get_Ap();
-    const int* Ai = K.get_Ai();
-    const double* Ax = K.get_Ax();
-    const std::size_t rows = static_cast<std::size_t>(n);
-    std::vector<double> r(rows);
-    for (std::size_t c = 0; c < rhs.size(); ++c) {
-        const double* f = static_cast<GlobalVectorC*>(rhs[c])->get_Values();
-        const double* x = X.data() + c * rows;
-        std::copy(f, f + n, r.begin());
-        // r = f - K x from the upper triangle (entries below it are not part of K).
-        for (int j = 0; j < n; ++j)
-            for (int p = Ap[j]; p < Ap[j + 1]; ++p) {
-                const int i = Ai[p];
-                if (i > j) continue;
-                r[static_cast<std::size_t>(i)] -= Ax[p] * x[j];
-                if (i != j) r[static_cast<std::size_t>(j)] -= Ax[p] * x[i];
-            }
-        double r_max = 0.0, f_max = 0.0;
-        for (int i = 0; i < n; ++i) {
-            r_max = std::max(r_max, std::fabs(r[static_cast<std::size_t>(i)]));
-            f_max = std::max(f_max, std::fabs(f[i]));
-        }
-        last_Relative_Residual = f_max > 0.0 ? r_max / f_max : 0.0;
-        if (!(last_Relative_Residual <= residual_Limit)) {
-            const PivotFault& s = chol->smallest;
-            const int* P = static_cast<const int*>(chol->active->Perm);
-            const int equation = s.k >= 0 ? P[s.k] + 1 : 1;
-            rDebug("Solver LDL: relative residual %g of right-hand side %d.", last_Relative_Residual,
-                   static_cast<int>(c) + 1);
-            const std::string line = olvex_log::format(
-                "the matrix is not positive definite (%d negative pivots) and the solution leaves a residual of "
-                "%.3g of the load (limit %g): it is singular to working precision or needs pivoting, no solution. "
-                "Its pivot smallest against the diagonal entry is %g in column %d (ratio %.3g).",
-                nmb_Negative_Pivots, last_Relative_Residual, residual_Limit, s.pivot, equation,
-                s.diagonal != 0.0 ? std::fabs(s.pivot / s.diagonal) : 0.0);
-            OLVEX_FAIL_LINES(unstable_Equation_Lines("Error in SolverSandiaLDL::ldl_main:", line, equation, n));
-        }
-    }
+    const UpperColumns upper{n, K.get_Ap(), K.get_Ai(), K.get_Ax()};
+    const auto solve = [this, n](std::vector<double>& x) { solve_With_Factor(x, n, 1); };
+    const auto worst = [this, &K]() {
+        const PivotFault s = chol->smallest_Pivot(chol->active, K.get_Ax());
+        if (s.k < 0) return WorstPivot();
+        return WorstPivot{static_cast<const int*>(chol->active->Perm)[s.k] + 1, s.pivot, s.diagonal};
+    };
+    for (std::size_t c = 0; c < rhs.size(); ++c)
+        check_Solution(upper, static_cast<GlobalVectorC*>(rhs[c])->get_Values(),
+                       X.data() + c * static_cast<std::size_t>(n), solve, "Error in SolverSandiaLDL::ldl_main:", worst);
 }
 
 void SolverSandiaLDL::solve_EQ_System(GlobalVectorBasis* rhs, GlobalVectorBasis* solution,
@@ -839,7 +807,7 @@ void SolverSandiaLDL::solve_EQ_System(std::vector<GlobalVectorBasis*> rhs,
             std::copy(f, f + n, B.begin() + static_cast<std::ptrdiff_t>(r * rows));
         }
         solve_With_Factor(B, n, static_cast<int>(nrhs));
-        if (nmb_Negative_Pivots > 0) check_Residuals(*K, rhs, B);
+        check_Solutions(*K, rhs, B);
         for (std::size_t r = 0; r < nrhs; ++r) {
             double* u = static_cast<GlobalVectorC*>(solutions[r])->get_Values();
             std::copy(B.begin() + static_cast<std::ptrdiff_t>(r * rows),

@@ -38,13 +38,10 @@ class GlobalSparseMatrixCscSym;
 //   names the nodes the mechanism moves. The factorizations that count
 //   negative pivots (factorize_Counting_Negative_Pivots) refuse instead a
 //   pivot below pivot_Ratio_Limit times its own diagonal entry.
-// - A factor with negative pivots is checked once more after the solve: a
-//   residual max|f - K u| above residual_Limit times max|f| ends the run the
-//   same way, naming the equation of the pivot smallest against its
-//   diagonal. (The rounding-level pivot of a rigid-body motion grows with the
-//   model: 1e-11 to 9e-11 of its diagonal on unsupported lattices of 4,000 to
-//   200,000 equations, so the ratio test alone would let larger unsupported
-//   models through; their solutions leave residuals of the order of the load.)
+// - Every solution is checked by its residual and refined with the factor
+//   where it lost digits (SolverLinDirectBasis::check_Solution); this also
+//   catches an indefinite factor that needed pivoting, and a mechanism whose
+//   pivot the null-vector test did not reach.
 class SolverSandiaLDL : public SolverLinDirectBasis {
 public:
     // The input defaults: no reordering, Sloan weights 1 and 2.
@@ -90,11 +87,6 @@ public:
     const std::string& get_Factor_Method() const { return factor_Method; }
     // Of the factor held: the number of entries of L (with its diagonal).
     double get_Factor_Entries() const { return factor_Entries; }
-    // The relative residual max|f - K u| / max|f| of the last right-hand side
-    // checked (only solves with a factor that has negative pivots are), and
-    // the limit above which such a solve is refused.
-    double get_Last_Relative_Residual() const { return last_Relative_Residual; }
-    static constexpr double residual_Limit = 1e-6;
     // Times of the last analysis and the last numeric factorization (wall
     // clock, seconds).
     double get_Analysis_Seconds() const { return analysis_Seconds; }
@@ -146,7 +138,6 @@ private:
     double factor_Entries = 0.0;
     double analysis_Seconds = 0.0;
     double factorization_Seconds = 0.0;
-    double last_Relative_Residual = -1.0;
 
     // Checks matrix and vectors as the single form does; ends the run on a
     // mismatch.
@@ -159,10 +150,10 @@ private:
     void update_Analysis(const GlobalSparseMatrixCscSym& K);
     // Solves for the columns of B (n x nrhs, column-major) in place.
     void solve_With_Factor(std::vector<double>& B, int n, int nrhs);
-    // The residual check of the solutions X (columns as in B) of the
-    // right-hand sides; ends the run when one fails.
-    void check_Residuals(const GlobalSparseMatrixCscSym& K, const std::vector<GlobalVectorBasis*>& rhs,
-                         const std::vector<double>& X);
+    // The check (and refinement) of the solutions X (columns as in B) of the
+    // right-hand sides; ends the run when one is refused.
+    void check_Solutions(const GlobalSparseMatrixCscSym& K, const std::vector<GlobalVectorBasis*>& rhs,
+                         std::vector<double>& X);
 };
 
 #endif

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <regex>
@@ -214,6 +215,8 @@ TEST_P(MechanismRefusal, RefusedNamingTheNodesItMoves) {
         << r.out_err;
     const Moving m = moving_Nodes(r.out_err);
     ASSERT_GE(m.nodes.size(), 3u) << r.out_err;
+    // Exactly the nodes the count names (at most five).
+    EXPECT_EQ(static_cast<int>(m.nodes.size()), std::min(m.moved, 5)) << r.out_err;
     for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(c.named(m.nodes[i])) << "node " << m.nodes[i];
     if (c.moved >= 0) {
         EXPECT_EQ(m.moved, c.moved);
@@ -223,11 +226,13 @@ TEST_P(MechanismRefusal, RefusedNamingTheNodesItMoves) {
 INSTANTIATE_TEST_SUITE_P(Table, MechanismRefusal, testing::Range<std::size_t>(0, refusals().size()),
                          [](const testing::TestParamInfo<std::size_t>& info) { return refusals()[info.param].name; });
 
-// Sound models with small pivots run. A clamped strip of 1000 and of 2000
-// shell elements (length 10, width 0.1, thickness 0.001, nu = 0; in the
-// skyline its tip pivots are 6e-11 and 3e-11 of their diagonal entries)
-// under a tip load P = 1 deflects P L^3 / (3 E I), I = b t^3 / 12 (shear
-// deformation is below 1e-6 of it); the sound tank under inner pressure p
+// Sound models with small pivots pass the pivot screen. A clamped strip of
+// 1000 and of 2000 shell elements (length 10, width 0.1, thickness 0.001,
+// nu = 0; in the skyline its tip pivots are 6e-11 and 3e-11 of their
+// diagonal entries) under a tip load P = 1 would deflect P L^3 / (3 E I),
+// I = b t^3 / 12, but the rounding of its matrix entries alone moves the
+// solution by 4 % and 17 %: it is refused with the digits it would carry
+// (never written some 1e-3 off); the sound tank under inner pressure p
 // (free to expand: held only in z and tangentially) takes the membrane state,
 // radial displacement p R^2 / (E t), at t / L = 1e-2, 1e-3 and 1e-4.
 namespace {
@@ -263,12 +268,11 @@ TEST_P(SoundModel, RunsToItsClosedForm) {
         s.held[2] = shell8_run::kAllDofs;
         s.node_loads = {{2 * n + 1, {0.0, 0.0, 0.5}}, {2 * n + 2, {0.0, 0.0, 0.5}}};
         const RunResult r = run_olvex_on(with_Solver(s.statics(), c.solver));
-        ASSERT_EQ(r.exit_status, 0) << r.out_err;
-        const auto u = shell8_run::node_Block(r.file("out.post.res"), "Displacement");
-        ASSERT_TRUE(u.count(2 * n + 1));
-        const double beam = 1.0 * L * L * L / (3.0 * E * b * t * t * t / 12.0);
-        EXPECT_NEAR(u.at(2 * n + 1)[2] / beam, 1.0, 0.01);
-        EXPECT_NEAR(u.at(2 * n + 2)[2] / beam, 1.0, 0.01);
+        EXPECT_EQ(r.exit_status, 255) << r.out_err;
+        EXPECT_NE(r.out_err.find("PC-ANALYSIS 1 (STA_GEO_LIN): the solution would carry only about 1 correct digits"),
+                  std::string::npos)
+            << r.out_err;
+        EXPECT_EQ(r.out_err.find("is lost in rounding"), std::string::npos) << r.out_err;
         return;
     }
     Tank k;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -446,6 +447,12 @@ TEST(RefusalPlaces, ARigidBodyWithAFreeTurnNamesIt) {
                                    "none of the tied DOFs: ROT_X of node 4 is free (tie nodes off that axis, or hold "
                                    "the master's rotation)."),
               1u)
+        << r.out_err;
+    // The refusal leads with the master and its free rotation, whose unknown
+    // the tied DOF opened.
+    ASSERT_GE(r.err_messages().size(), 3u) << r.out_err;
+    EXPECT_TRUE(std::regex_match(r.err_messages()[2],
+                                 std::regex("Equation [0-9]+ \\(node 4, ROT_X\\) has no stiffness: .*")))
         << r.out_err;
     // The mechanism's shape is the master's turn: the master moves, the tied
     // node on the axis does not.

@@ -63,7 +63,7 @@ void BcDirichletRbe::lever_Arm(const Node* dependent, double d[3]) const {
 
 void BcDirichletRbe::make_Dofs() { master->add_Dofs(MASTER_DOF_TYPES); }
 
-std::string BcDirichletRbe::replaced_Words(std::size_t k) const {
+int BcDirichletRbe::master_Unknown_Type(std::size_t k) const {
     // The master's unknowns are numbered together, when the first tied DOF
     // is: the k-th is its k-th free DOF in equation order.
     std::vector<const Dof*> unknowns;
@@ -71,8 +71,12 @@ std::string BcDirichletRbe::replaced_Words(std::size_t k) const {
         if (!entry.second->has_BCDirichlet() && entry.second->get_Eqn_Nr() > 0) unknowns.push_back(entry.second);
     std::sort(unknowns.begin(), unknowns.end(),
               [](const Dof* a, const Dof* b) { return a->get_Eqn_Nr() < b->get_Eqn_Nr(); });
-    if (k >= unknowns.size()) return "";
-    const int type = unknowns[k]->get_Type();
+    return k < unknowns.size() ? unknowns[k]->get_Type() : -1;
+}
+
+std::string BcDirichletRbe::replaced_Words(std::size_t k) const {
+    const int type = master_Unknown_Type(k);
+    if (type < 0) return "";
     const int rotations[3] = {ROT_X, ROT_Y, ROT_Z};
     const int* rotation = std::find(rotations, rotations + 3, type);
     if (rotation == rotations + 3) return "";

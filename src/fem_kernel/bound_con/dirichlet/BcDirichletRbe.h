@@ -53,6 +53,10 @@ public:
     // and nothing holds that rotation, the line naming the master, the free
     // rotation and the tied nodes; "" otherwise.
     std::string replaced_Words(std::size_t k) const override;
+    // The DOF type of the master's k-th unknown in equation order (the k-th
+    // equation the condition opens when its first tied DOF is numbered), or
+    // -1 when the master has no such unknown.
+    int master_Unknown_Type(std::size_t k) const;
     void write_Restart_Data() override;
     void dump_Restart_Data(RestartFile& file) override;
 

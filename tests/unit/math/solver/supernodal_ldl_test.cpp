@@ -510,31 +510,29 @@ TEST(PivotTest, SkylineCheckedFactorizationReportsTheFirstRefusedPivot) {
     EXPECT_EQ(m2->get_Is_Factorized(), 1);
 }
 
-namespace {
-
-// [[d, 1], [1, 0]] with d = 1.2e-13 (plus an independent third equation): a
-// regular matrix that LDL^T without pivoting solves with a growth of 1/d, so
-// the solution misses the system by about 1e-3 of the load. Its pivots pass
-// the ratio test (d against itself; the second against a zero diagonal).
-void solve_Needing_Pivoting() {
-    Upper s;
-    s[{1, 1}] = 1.234567e-13;
-    s[{1, 2}] = 1.0;
-    s[{2, 2}] = 0.0;
-    s[{3, 3}] = 1.0;
-    auto K = to_Matrix(s);
-    SolverSandiaLDL solver(1, "NONE", 1.0, 2.0);
-    solve_With(solver, *K, {0.3, 0.7, 1.0});
-}
-
-}  // namespace
-
-TEST(SupernodalLdlDeathTest, IndefiniteSolutionThatMissesTheSystemIsRefused) {
-    OLVEX_EXPECT_FATAL(solve_Needing_Pivoting(),
-                       "Error in SolverSandiaLDL::ldl_main:(.|\n)*"
-                       "the matrix is not positive definite \\(1 negative pivots\\) and the solution leaves a "
-                       "residual of [0-9.e+-]+ of the load \\(limit 1e-06\\)(.|\n)*"
-                       "Equation [12] has no stiffness");
+// [[d, 1], [1, 0]] (plus an independent third equation): a regular matrix
+// that LDL^T without pivoting factorizes with a growth of 1/d, so the first
+// solution misses the system (by about 1e-3 of the load for d = 1.2e-13, all
+// of it for d = 1e-17). Its pivots pass the ratio test (d against itself;
+// the second against a zero diagonal). Refinement with the same factor and
+// the residual of the stored matrix recovers the exact solution
+// (0.7, 0.3 - 0.7 d, 1), to the rounding of its entries.
+TEST(SupernodalLdl, IndefiniteSolutionThatMissesTheSystemIsRefined) {
+    for (const double d : {1.234567e-13, 1e-17}) {
+        Upper s;
+        s[{1, 1}] = d;
+        s[{1, 2}] = 1.0;
+        s[{2, 2}] = 0.0;
+        s[{3, 3}] = 1.0;
+        auto K = to_Matrix(s);
+        SolverSandiaLDL solver(1, "NONE", 1.0, 2.0);
+        const std::vector<double> x = solve_With(solver, *K, {0.3, 0.7, 1.0});
+        EXPECT_GT(solver.get_Last_Relative_Residual(), 1e-9) << d;  // the first solution missed
+        EXPECT_GE(solver.get_Last_Refinement_Steps(), 2) << d;
+        EXPECT_NEAR(x[0], 0.7, 1e-15) << d;
+        EXPECT_NEAR(x[1], 0.3 - 0.7 * d, 1e-15) << d;
+        EXPECT_NEAR(x[2], 1.0, 1e-15) << d;
+    }
 }
 
 TEST(SupernodalLdl, IndefiniteSolutionsAreCheckedByTheirResidual) {

@@ -1,0 +1,209 @@
+#include "math/solver/SolverLinDirectBasis.h"
+
+#include "output/LogSinks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+
+namespace {
+
+const double kEps = std::numeric_limits<double>::epsilon();
+
+// hi + lo -= a x: the product exact (its rounding error by fma), the sum by
+// the error-free transformation of two doubles.
+inline void subtract_Product(double& hi, double& lo, double a, double x) {
+    const double p = a * x;
+    const double e = std::fma(a, x, -p);
+    const double s = hi - p;
+    const double back = s - hi;
+    lo += (hi - (s - back)) + (-p - back) - e;
+    hi = s;
+}
+
+double max_Abs(const double* x, std::size_t n) {
+    double m = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double a = std::fabs(x[i]);
+        if (!(a <= m)) m = a;  // a NaN is kept
+    }
+    return m;
+}
+
+}  // namespace
+
+void SolverLinDirectBasis::residual(const UpperColumns& K, const double* f, const double* u, std::vector<double>& r) {
+    const std::size_t n = static_cast<std::size_t>(K.n);
+    r.assign(f, f + n);
+    std::vector<double> lo(n, 0.0);
+    for (int j = 0; j < K.n; ++j) {
+        const double uj = u[j];
+        for (int p = K.Ap[j]; p < K.Ap[j + 1]; ++p) {
+            const int i = K.Ai[p];
+            const double a = K.Ax[p];
+            if (i > j || a == 0.0) continue;
+            subtract_Product(r[static_cast<std::size_t>(i)], lo[static_cast<std::size_t>(i)], a, uj);
+            if (i != j) subtract_Product(r[static_cast<std::size_t>(j)], lo[static_cast<std::size_t>(j)], a, u[i]);
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) r[i] += lo[i];
+}
+
+void SolverLinDirectBasis::check_Solution(const UpperColumns& K, const double* f, double* u,
+                                          const std::function<void(std::vector<double>&)>& solve,
+                                          const char* heading, const std::function<WorstPivot()>& worst_Pivot) {
+    const std::size_t n = static_cast<std::size_t>(K.n);
+    last_Refinement_Steps = 0;
+    const double f_max = max_Abs(f, n);
+    if (n == 0 || f_max == 0.0) {
+        last_Relative_Residual = 0.0;
+        return;
+    }
+    // A right-hand side that is not finite has no residual to judge: the
+    // caller meets its solution as it is.
+    if (!std::isfinite(f_max)) return;
+    std::vector<double> r;
+    residual(K, f, u, r);
+    const double rho = max_Abs(r.data(), n) / f_max;
+    last_Relative_Residual = rho;
+    if (rho <= residual_Accept) return;
+
+    // Refinement: u += K^-1 r while the corrections shrink.
+    const std::vector<double> first(u, u + n);
+    double first_Correction = 0.0, previous = 0.0, correction = 0.0, size = max_Abs(u, n);
+    int steps = 0;
+    bool converged = false;
+    for (int step = 1; step <= max_Refinement_Steps; ++step) {
+        if (step > 1) residual(K, f, u, r);
+        solve(r);
+        correction = max_Abs(r.data(), n);
+        if (!std::isfinite(correction)) break;
+        for (std::size_t i = 0; i < n; ++i) u[i] += r[i];
+        steps = step;
+        size = max_Abs(u, n);
+        if (!std::isfinite(size)) break;
+        if (step == 1) first_Correction = correction;
+        if (correction <= converged_Epsilons * kEps * size) {
+            converged = true;
+            break;
+        }
+        if (step > 1 && correction > stall_Ratio * previous) {
+            converged = correction <= converged_Floor_Epsilons * kEps * size;
+            break;
+        }
+        previous = correction;
+    }
+    rDebug("Solver: relative residual %g of the first solution, %d refinement steps, last correction %g of the "
+           "solution.",
+           rho, steps, size > 0.0 ? correction / size : correction);
+
+    const std::string& owner = get_Equation_Owner();
+    const std::string analysis = owner.empty() ? std::string() : owner + ": ";
+    if (converged) {
+        if (steps == 1) {
+            // The correction was at the rounding of the first solution: it stands.
+            std::copy(first.begin(), first.end(), u);
+            return;
+        }
+        last_Refinement_Steps = steps;
+        // u is now the solution of the matrix as stored, but the stored
+        // entries carry the rounding of their computation (eps of each): how
+        // far that moves u is told by eps K^-1 (s |K| |u|), the rows of
+        // |K| |u| taken all in one sense (s = 1) and in signs that vary from
+        // row to row (a motion whose rows cancel in the first, as a rigid
+        // turn, shows in the second).
+        std::vector<double> spread(n, 0.0);
+        for (int j = 0; j < K.n; ++j)
+            for (int p = K.Ap[j]; p < K.Ap[j + 1]; ++p) {
+                const int i = K.Ai[p];
+                if (i > j) continue;
+                spread[static_cast<std::size_t>(i)] += std::fabs(K.Ax[p] * u[j]);
+                if (i != j) spread[static_cast<std::size_t>(j)] += std::fabs(K.Ax[p] * u[i]);
+            }
+        std::vector<double> varied(spread);
+        std::uint32_t state = 2463534242u;
+        for (double& v : varied) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            if (state & 1u) v = -v;
+        }
+        solve(spread);
+        solve(varied);
+        const double sensitivity =
+            size > 0.0 ? kEps * std::max(max_Abs(spread.data(), n), max_Abs(varied.data(), n)) / size : 0.0;
+        double change = 0.0;
+        for (std::size_t i = 0; i < n; ++i) change = std::max(change, std::fabs(u[i] - first[i]));
+        const double error = size > 0.0 ? change / size : 0.0;
+        const double lost = std::min(16.0, 16.0 + std::log10(std::max(error, 1e-16)));
+        rDebug("Solver: first solution off by %g, the rounding of the matrix entries moves the solution by %g.", error,
+               sensitivity);
+        if (sensitivity > sensitivity_Limit)
+            refuse_For_Digits(heading,
+                              olvex_log::format(
+                                  "%sthe solution would carry only about %.0f correct digits: the rounding of the "
+                                  "matrix entries alone moves it by %.3g of its size (limit %g), so the system is too "
+                                  "ill-conditioned for double precision (a slender part too finely meshed, or a "
+                                  "stiffness contrast too large?), no solution. The first solution had lost %.1f of "
+                                  "its 16 digits; %d refinement steps with the factor gave the solution of the matrix "
+                                  "as stored.",
+                                  analysis.c_str(), std::max(0.0, -std::log10(sensitivity)), sensitivity,
+                                  sensitivity_Limit, lost, steps - 1),
+                              worst_Pivot(), K.n);
+        if (steps > 2 && (!warned || warned_Owner != owner)) {
+            warned = true;
+            warned_Owner = owner;
+            // The error heading's place, as a warning ("Warning in X::y:").
+            const std::string place = std::string(heading).rfind("Error in ", 0) == 0
+                                          ? std::string(heading).substr(9)
+                                          : std::string(heading);
+            rWarning("Warning in %s", place.c_str());
+            rWarning("%sthe first solution of the equation system had lost %.1f of its 16 digits to the condition of "
+                     "the matrix (relative error %.2g, residual %.3g of the load); %d refinement steps with the "
+                     "factor restored them. The solution carries about %.0f correct digits (the rounding of the "
+                     "matrix entries moves it by %.2g).",
+                     analysis.c_str(), lost, error, rho, steps - 1,
+                     std::max(0.0, -std::log10(std::max(sensitivity, kEps))), sensitivity);
+        }
+        return;
+    }
+
+    const double ratio = first_Correction > 0.0 && steps >= 2 ? correction / first_Correction : 1.0;
+    if (steps <= 2 || !std::isfinite(correction) || !std::isfinite(size)) {
+        // Not reduced at all: the factor drove through a mechanism, and the
+        // solution's largest components are its motion.
+        std::vector<double> shape(u, u + n);
+        for (double& v : shape)
+            if (!std::isfinite(v)) v = 1.0;
+        OLVEX_FAIL_LINES(
+            heading,
+            olvex_log::format("the solution leaves a residual of %.3g of the load, and refinement with the factor "
+                              "does not reduce it (its second correction is %.3g of the first): the matrix is "
+                              "singular to working precision, no solution.",
+                              rho, ratio),
+            moving_Nodes_Line(shape, K.n, "the largest components of the solution"));
+    }
+    const double carried = size > 0.0 && correction > 0.0 ? std::max(0.0, -std::log10(correction / size)) : 0.0;
+    refuse_For_Digits(
+        heading,
+        olvex_log::format(
+            "%sthe solution would carry only about %.0f correct digits: refinement with the factor reduced its "
+            "corrections from %.3g to %.3g of the solution in %d steps and no further (the condition number of the "
+            "matrix times the machine epsilon is near or above 1; a slender part too finely meshed, or a stiffness "
+            "contrast too large?), no solution.",
+            analysis.c_str(), carried, size > 0.0 ? first_Correction / size : 0.0,
+            size > 0.0 ? correction / size : 0.0, steps),
+        worst_Pivot(), K.n);
+}
+
+void SolverLinDirectBasis::refuse_For_Digits(const char* heading, const std::string& detail, const WorstPivot& w,
+                                             int n) {
+    olvex_log::Lines lines = {heading, detail};
+    if (w.equation > 0)
+        lines.push_back(olvex_log::format("Its pivot smallest against the diagonal entry is %g in %s (ratio %.3g).",
+                                          w.pivot, describe_Equation(w.equation, n).c_str(),
+                                          w.diagonal != 0.0 ? std::fabs(w.pivot / w.diagonal) : 0.0));
+    OLVEX_FAIL_LINES(lines);
+}

@@ -1,0 +1,269 @@
+// Whole-program runs of the check every direct solve makes of its solution
+// (its residual, refinement with the factor, the rounding of the matrix
+// entries): a mechanism that the pivot screen does not reach is refused as
+// soon as its solution is looked at, and a slender model whose answer the
+// rounding of double precision does not determine is refused with the digits
+// it would carry, while one near that limit is solved to its closed form.
+
+#include "runs/elements/Shell8RunModels.h"
+#include "support/OlvexRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <cmath>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using olvex_test::RunResult;
+using olvex_test::run_olvex_on;
+
+namespace {
+
+// ---------------------------------------------------------------- the block
+
+// Hexahedra on a regular grid of nx x ny x nz cells from origin o, edge
+// lengths a; nodes at a place already made are shared (so grids with a common
+// face are glued). Element lines carry the property.
+struct HexaModel {
+    std::vector<std::array<double, 3>> nodes;
+    std::vector<std::pair<int, std::array<int, 8>>> elements;
+    std::vector<std::pair<int, std::string>> held;  // node, DOF names
+    std::vector<std::pair<int, std::array<double, 3>>> loads;
+
+    int node(double x, double y, double z) {
+        for (std::size_t k = 0; k < nodes.size(); ++k)
+            if (std::fabs(nodes[k][0] - x) + std::fabs(nodes[k][1] - y) + std::fabs(nodes[k][2] - z) < 1e-9)
+                return static_cast<int>(k) + 1;
+        nodes.push_back({x, y, z});
+        return static_cast<int>(nodes.size());
+    }
+    // The node IDs of the grid, index (i, j, k) at i + (nx + 1) (j + (ny + 1) k).
+    std::vector<int> grid(int nx, int ny, int nz, std::array<double, 3> o, std::array<double, 3> a, int prop) {
+        std::vector<int> id;
+        for (int k = 0; k <= nz; ++k)
+            for (int j = 0; j <= ny; ++j)
+                for (int i = 0; i <= nx; ++i)
+                    id.push_back(node(o[0] + a[0] * i / nx, o[1] + a[1] * j / ny, o[2] + a[2] * k / nz));
+        auto at = [&](int i, int j, int k) { return id[static_cast<std::size_t>(i + (nx + 1) * (j + (ny + 1) * k))]; };
+        for (int k = 0; k < nz; ++k)
+            for (int j = 0; j < ny; ++j)
+                for (int i = 0; i < nx; ++i)
+                    elements.push_back({prop,
+                                        {at(i, j, k), at(i + 1, j, k), at(i + 1, j + 1, k), at(i, j + 1, k),
+                                         at(i, j, k + 1), at(i + 1, j, k + 1), at(i + 1, j + 1, k + 1),
+                                         at(i, j + 1, k + 1)}});
+        return id;
+    }
+    std::string input(const std::vector<double>& moduli, const std::string& solver, bool nonlinear) const {
+        std::ostringstream s;
+        s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n\n";
+        for (std::size_t p = 1; p <= moduli.size(); ++p)
+            s << "EL-MAT " << p << " : LIN_ELAST_ISOTROPIC\n  EMOD = " << shell8_run::num(moduli[p - 1])
+              << "  NUE = 0.3  DENS = 0.0\n\nEL-PROP " << p << " : SOLIDHEXA1\n  INT_TYPE_HEXA = FULL\n  MAT = EL-MAT "
+              << p << "\n  EAS = 0\n\n";
+        s << "EL-PART 1 NAME = solid\n\nND-COOR\n";
+        for (std::size_t k = 0; k < nodes.size(); ++k)
+            s << "  NODE " << k + 1 << " X " << shell8_run::num(nodes[k][0]) << " Y " << shell8_run::num(nodes[k][1])
+              << " Z " << shell8_run::num(nodes[k][2]) << "\n";
+        s << "\nEL-TOP 1\n";
+        for (std::size_t e = 0; e < elements.size(); ++e) {
+            s << "  NEL " << e + 1 << " 1 " << elements[e].first;
+            for (int id : elements[e].second) s << " " << id;
+            s << "\n";
+        }
+        s << "\nBC-DIRICHLET 1 : SPC-ZERO\n";
+        for (const auto& h : held) s << "  NODE " << h.first << " " << h.second << "\n";
+        s << "\nLD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 1.0\n  TIME = 1.0 VAL = 1.0\n\n"
+          << "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 1\n";
+        for (const auto& l : loads)
+            s << "  NODE " << l.first << " D1 = " << l.second[0] << " D2 = " << l.second[1] << " D3 = " << l.second[2]
+              << " VAL = 1.0\n";
+        s << "\nLD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n"
+          << "PC-SOLVER 1 : " << solver << "\n\n";
+        if (nonlinear)
+            s << "PC-ANALYSIS 1 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 1\n  PATHCONTROL = FORCE\n  OUTPUT = PC-OUT 1\n"
+                 "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  CURVE = LD-CURVE 1\n  NUM_STEP = 1\n"
+                 "  MAX_ITER_EQUILIBRIUM = 10\n  EQUILIBRIUM_ACCURACY = 1e-8\n  TRACED_NODE = 1\n"
+                 "  TRACED_NODAL_DOF = DISP_Z\n\n";
+        else
+            s << "PC-ANALYSIS 1 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1\n  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n"
+                 "  DOMAIN = EL-DOMAIN 1\n\n";
+        s << "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+        return s.str();
+    }
+};
+
+const int kStiffNodes = 45;  // the stiff block's 5 x 3 x 3 nodes come first
+
+// A stiff block (4 x 2 x 2 hexahedra, 2 x 1 x 1, E 2.1e11) held only at the
+// two ends of its long diagonal, so it turns about that line; beside it three
+// clamped slender beams (20 x 1 x 1 hexahedra, 10 x 0.1 x 0.1) with a tip
+// load; and a soft block (2 x 2 x 2 hexahedra, E = soft) glued to the stiff
+// block's end face x = 2, numbered last. A vertical load at (2, 0, 0) turns
+// the block. The turn is free whatever the soft block, and its last pivot
+// sits on a soft DOF: small against the stiff block's entries, not against
+// its own diagonal entry. The beams' pivots are the smallest against their
+// diagonal entries.
+std::string turning_Block(double soft, const std::string& solver, bool nonlinear) {
+    HexaModel m;
+    const std::vector<int> stiff = m.grid(4, 2, 2, {0.0, 0.0, 0.0}, {2.0, 1.0, 1.0}, 1);
+    for (int b = 0; b < 3; ++b) {
+        const std::vector<int> beam = m.grid(20, 1, 1, {0.0, 3.0 + 0.5 * b, 0.0}, {10.0, 0.1, 0.1}, 1);
+        for (int j = 0; j < 2; ++j)
+            for (int k = 0; k < 2; ++k) m.held.push_back({beam[static_cast<std::size_t>(21 * (j + 2 * k))], "DISP_X DISP_Y DISP_Z"});
+        m.loads.push_back({beam[20], {0.0, 0.0, 1.0}});
+    }
+    m.grid(2, 2, 2, {2.0, 0.0, 0.0}, {1.0, 1.0, 1.0}, 2);
+    m.held.push_back({stiff.front(), "DISP_X DISP_Y DISP_Z"});
+    m.held.push_back({stiff.back(), "DISP_X DISP_Y DISP_Z"});
+    m.loads.push_back({stiff[4], {0.0, 0.0, 1.0}});
+    return m.input({2.1e11, soft}, solver, nonlinear);
+}
+
+// The node IDs of the line "... moves nodes 12, 13 and 11 most (N nodes
+// move ...)" of the analysis, and N.
+std::vector<int> named_Moving_Nodes(const std::string& err, int* moved) {
+    static const std::regex line("PC-ANALYSIS 1 \\([A-Z_]+\\): the mechanism \\([a-z ]+\\) moves nodes? ([0-9, and]+) "
+                                 "most \\(([0-9]+) nodes? moves? by more than 1 % of the largest motion\\)\\.");
+    std::smatch match;
+    std::vector<int> nodes;
+    *moved = -1;
+    if (!std::regex_search(err, match, line)) return nodes;
+    std::istringstream ids(std::regex_replace(match[1].str(), std::regex("[,a-z]"), " "));
+    for (int id; ids >> id;) nodes.push_back(id);
+    *moved = std::stoi(match[2]);
+    return nodes;
+}
+
+struct BlockCase {
+    double soft;
+    const char* solver;
+    bool nonlinear;
+};
+const BlockCase kBlocks[] = {
+    {210.0, "CROUT_SKYLINE", false}, {0.21, "CROUT_SKYLINE", false}, {210.0, "CROUT_SKYLINE", true},
+    {0.21, "CROUT_SKYLINE", true},   {210.0, "SANDIA_LDL", false},   {0.21, "SANDIA_LDL", true}};
+
+}  // namespace
+
+class TurningBlock : public testing::TestWithParam<BlockCase> {};
+
+// Refused in linear statics and in the first iteration of nonlinear statics,
+// naming the analysis and nodes of the blocks (never of the beams: nodes 46
+// to 297), each named node among those the count says move.
+TEST_P(TurningBlock, IsRefusedNamingTheBlock) {
+    const BlockCase& c = GetParam();
+    const RunResult r = run_olvex_on(turning_Block(c.soft, c.solver, c.nonlinear));
+    EXPECT_EQ(r.exit_status, 255) << r.out_err;
+    EXPECT_FALSE(r.has_file("out.post.res") && r.file("out.post.res").find("Displacement") != std::string::npos);
+    const std::string analysis = c.nonlinear ? "PC-ANALYSIS 1 (STA_GEO_NONLIN)" : "PC-ANALYSIS 1 (STA_GEO_LIN)";
+    EXPECT_NE(r.out_err.find(analysis + ": "), std::string::npos) << r.out_err;
+    EXPECT_EQ(r.out_err.find("did not converge"), std::string::npos) << r.out_err;
+    std::vector<int> block_Nodes;
+    int moved = -1;
+    for (int id : named_Moving_Nodes(r.out_err, &moved)) block_Nodes.push_back(id);
+    if (block_Nodes.empty()) {
+        // Refused for the digits: the pivot it names.
+        static const std::regex pivot("smallest against the diagonal entry is [^ ]+ in Equation [0-9]+ \\(node ([0-9]+),");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(r.out_err, match, pivot)) << r.out_err;
+        EXPECT_NE(r.out_err.find("the solution would carry only about"), std::string::npos) << r.out_err;
+        block_Nodes.push_back(std::stoi(match[1]));
+    } else {
+        EXPECT_EQ(block_Nodes.size(), static_cast<std::size_t>(std::min(moved, 5))) << r.out_err;
+    }
+    for (int id : block_Nodes) EXPECT_TRUE(id <= kStiffNodes || id > kStiffNodes + 3 * 84) << "node " << id;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TurningBlock, testing::ValuesIn(kBlocks),
+                         [](const testing::TestParamInfo<BlockCase>& info) {
+                             const BlockCase& c = info.param;
+                             return std::string(c.soft > 1.0 ? "Ratio1e9_" : "Ratio1e12_") + c.solver +
+                                    (c.nonlinear ? "_Nonlinear" : "_Linear");
+                         });
+
+// ---------------------------------------------------------------- the strips
+
+// Clamped strips of n shell elements of 0.1 x 0.1 (length L = 0.1 n, width
+// b = 0.1, nu = 0, E 2.1e11) with 1 N at the tip: the beam value
+// P L^3 / (3 E I), I = b t^3 / 12, times 1 - 1 / (4 n^2) for the mesh. Near
+// the limit (n = 300, t = 0.01: the first solution off by some 1e-6) the
+// refined solution is written, within 1e-4 of it, with a warning of the
+// digits the first solution had lost; beyond it (n = 1000, t = 0.01; n = 1000,
+// t = 0.001) the run is refused with the analysis, the digits and a pivot's
+// equation and node, never written with exit 0.
+namespace {
+
+struct StripCase {
+    int n;
+    double t;
+    const char* solver;
+    bool solved;
+};
+const StripCase kStrips[] = {{300, 0.01, "SANDIA_LDL", true},    {300, 0.01, "CROUT_SKYLINE", true},
+                             {1000, 0.01, "SANDIA_LDL", false},  {1000, 0.01, "CROUT_SKYLINE", false},
+                             {1000, 0.001, "SANDIA_LDL", false}, {1000, 0.001, "CROUT_SKYLINE", false}};
+
+std::string strip_Input(const StripCase& c) {
+    shell8_run::ShellInput s;
+    s.E = 2.1e11;
+    s.t = c.t;
+    for (int k = 0; k <= c.n; ++k) {
+        s.nodes.push_back({0.1 * k, 0.0, 0.0});
+        s.nodes.push_back({0.1 * k, 0.1, 0.0});
+    }
+    for (int k = 0; k < c.n; ++k) s.elements.push_back({2 * k + 1, 2 * k + 3, 2 * k + 4, 2 * k + 2});
+    s.held[1] = shell8_run::kAllDofs;
+    s.held[2] = shell8_run::kAllDofs;
+    s.node_loads = {{2 * c.n + 1, {0.0, 0.0, 0.5}}, {2 * c.n + 2, {0.0, 0.0, 0.5}}};
+    std::string model = s.statics();
+    const std::string from = "PC-SOLVER 1 : SANDIA_LDL";
+    model.replace(model.find(from), from.size(), std::string("PC-SOLVER 1 : ") + c.solver);
+    return model;
+}
+
+}  // namespace
+
+class SlenderStrip : public testing::TestWithParam<StripCase> {};
+
+TEST_P(SlenderStrip, IsSolvedToItsClosedFormOrRefusedWithItsDigits) {
+    const StripCase& c = GetParam();
+    const RunResult r = run_olvex_on(strip_Input(c));
+    if (!c.solved) {
+        EXPECT_EQ(r.exit_status, 255);
+        // Refused by the check of the solution, or by the pivot screen (a
+        // pivot lost in rounding): either names the analysis, the digits and
+        // an equation with its node.
+        static const std::regex digits("the solution would carry only about [0-9]+ correct digits|is lost in "
+                                       "rounding: [^ ]+ of the rounding bound of its null vector \\(refused at 1 or "
+                                       "less\\), so it carries no correct digit");
+        EXPECT_TRUE(std::regex_search(r.out_err, digits)) << r.out_err;
+        EXPECT_NE(r.out_err.find("PC-ANALYSIS 1 (STA_GEO_LIN): "), std::string::npos) << r.out_err;
+        static const std::regex node("Equation [0-9]+ \\(node [0-9]+, [A-Z_]+\\)");
+        EXPECT_TRUE(std::regex_search(r.out_err, node)) << r.out_err;
+        return;
+    }
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const double L = 0.1 * c.n, b = 0.1, E = 2.1e11, I = b * c.t * c.t * c.t / 12.0;
+    const double reference = L * L * L / (3.0 * E * I) * (1.0 - 1.0 / (4.0 * c.n * c.n));
+    const auto u = shell8_run::node_Block(r.file("out.post.res"), "Displacement");
+    for (int tip : {2 * c.n + 1, 2 * c.n + 2}) {
+        ASSERT_TRUE(u.count(tip));
+        EXPECT_NEAR(u.at(tip)[2] / reference, 1.0, 1e-4) << "node " << tip;
+    }
+    EXPECT_NE(r.out_err.find("PC-ANALYSIS 1 (STA_GEO_LIN): the first solution of the equation system had lost"),
+              std::string::npos)
+        << r.out_err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SlenderStrip, testing::ValuesIn(kStrips),
+                         [](const testing::TestParamInfo<StripCase>& info) {
+                             const StripCase& c = info.param;
+                             return std::string(c.solver) + "_N" + std::to_string(c.n) +
+                                    (c.t > 0.005 ? "_T10mm" : "_T1mm");
+                         });
