@@ -13,6 +13,13 @@
 #include <utility>
 #include <vector>
 
+// The Green-Lagrange strain of a free isotropic thermal stretch 1 + e on
+// each normal component (e = alpha T at the load factor reached):
+// ((1 + e)^2 - 1) / 2 = e + e^2 / 2. A body whose Green-Lagrange strain is
+// this alone is free of stress at any temperature; to first order it is the
+// linear thermal strain e.
+inline double thermal_Green_Lagrange_Strain(double e) { return e + 0.5 * e * e; }
+
 // Gauss-Jordan inversion of an n x n matrix (any type with (i, j)) with row
 // pivoting; the first of equal magnitudes wins.
 template <class Mat>
