@@ -100,7 +100,10 @@ TEST(HeatedSolidNonlinear, FreeStretchIsForceFreeAndTheHeatRateIsTheDerivativeBy
         EXPECT_GT(scale, 1.0);
         for (int i = 0; i < nd; ++i) EXPECT_NEAR(rate(i), factor * (fp(i) - fm(i)) / (2 * h), 1e-7 * scale) << i;
 
-        if (k.name.find("EAS") == std::string::npos) check_Tangent(el, 3);
+        // (The pentahedra repeat nodes, which a perturbation per slot cannot
+        // move as one; their tangent has a test of its own.)
+        if (k.name.find("EAS") == std::string::npos && k.name.find("penta") == std::string::npos)
+            check_Tangent(el, 3);
         el->remove_Load_Temperature(&load);
     }
 }
