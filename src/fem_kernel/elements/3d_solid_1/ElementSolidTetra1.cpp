@@ -532,15 +532,7 @@ template <int N>
 typename ElementSolidTetra1<N>::Vec6 ElementSolidTetra1<N>::nonlinear_Thermal_Strain(const Vec4& L, double lambda,
                                                                                      Vec6* rate) {
     // alpha T of the unit load factor, summed over the temperature loads.
-    const double e1 = comp_thermal_strain(L)(0);
-    const double e = lambda * e1;
-    Vec6 E = boost::numeric::ublas::zero_vector<double>(6);
-    E(0) = E(1) = E(2) = thermal_Green_Lagrange_Strain(e);
-    if (rate) {
-        *rate = boost::numeric::ublas::zero_vector<double>(6);
-        (*rate)(0) = (*rate)(1) = (*rate)(2) = e1 * (1.0 + e);
-    }
-    return E;
+    return free_Thermal_Stretch_Strain(comp_thermal_strain(L)(0), lambda, rate);
 }
 
 template <int N>
