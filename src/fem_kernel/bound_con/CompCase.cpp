@@ -82,9 +82,14 @@ void CompCase::set_Time(double t) {
     for (NodeLoad* load : node_Loads) load->set_Time(t);
 }
 
-void CompCase::calc_And_Ass_Loads(GlobalVectorBasis* load_vector) {
+void CompCase::calc_And_Ass_Loads(GlobalVectorBasis* load_vector, bool nonlinear) {
     for (NodeLoad* load : node_Loads) load->calc_And_Ass_Your_Load(load_vector);
-    for (ElementLoadBasis* load : element_Loads) load->calc_And_Ass_Your_Load(*load_vector);
+    for (ElementLoadBasis* load : element_Loads) {
+        if (nonlinear)
+            load->calc_And_Ass_Nonlinear_Load(*load_vector);
+        else
+            load->calc_And_Ass_Your_Load(*load_vector);
+    }
 }
 
 void CompCase::ass_Node_Load_Patterns(GlobalVectorBasis* pattern) {

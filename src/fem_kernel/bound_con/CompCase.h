@@ -35,8 +35,10 @@ public:
     // The time of every element load, then of every node load.
     void set_Time(double t);
     // Adds the node loads, then the element loads, into the vector (which is
-    // not cleared).
-    void calc_And_Ass_Loads(GlobalVectorBasis* load_vector);
+    // not cleared). For a nonlinear analysis (`nonlinear`) the element loads
+    // an element carries in its nonlinear strain are left out
+    // (ElementLoadBasis::calc_And_Ass_Nonlinear_Load).
+    void calc_And_Ass_Loads(GlobalVectorBasis* load_vector, bool nonlinear = false);
     // Adds the unscaled patterns of the node loads whose first magnitude is
     // not (within 1e-5) the placeholder value 1e-7.
     void ass_Node_Load_Patterns(GlobalVectorBasis* pattern);

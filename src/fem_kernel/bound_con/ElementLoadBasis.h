@@ -24,6 +24,10 @@ public:
     // Adds the element vector of every element of the load into the global
     // vector, through the equation numbers and weights of the elements' nodes.
     virtual void calc_And_Ass_Your_Load(GlobalVectorBasis& load_vector) = 0;
+    // The same for a nonlinear analysis: a load that an element carries in
+    // its nonlinear strain instead (a temperature load on a solid) is left
+    // out for that element.
+    virtual void calc_And_Ass_Nonlinear_Load(GlobalVectorBasis& load_vector) { calc_And_Ass_Your_Load(load_vector); }
     virtual int get_Load_Type() = 0;
 
     int get_ID() const { return ID; }

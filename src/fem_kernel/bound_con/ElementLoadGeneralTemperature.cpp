@@ -304,6 +304,11 @@ void ElementLoadGeneralTemperature::calc_And_Ass_Your_Load(GlobalVectorBasis& lo
     for (ElementBasis* element : elements) element->calc_And_Ass_Load_Temperature(this, load_vector);
 }
 
+void ElementLoadGeneralTemperature::calc_And_Ass_Nonlinear_Load(GlobalVectorBasis& load_vector) {
+    for (ElementBasis* element : elements)
+        if (!element->heat_In_Nonlinear_Strain()) element->calc_And_Ass_Load_Temperature(this, load_vector);
+}
+
 void ElementLoadGeneralTemperature::get_Load_Values(Vector& direction, double& value) {
     for (size_t i = 0; i < direction.size(); ++i) direction(i) = 0.0;
     value = activation_factor;

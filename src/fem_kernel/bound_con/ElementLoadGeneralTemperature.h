@@ -33,6 +33,9 @@ public:
     // its load nodes.
     void deactivate_Yourself() override;
     void calc_And_Ass_Your_Load(GlobalVectorBasis& load_vector) override;
+    // The elements that carry their heat in their nonlinear strain
+    // (ElementBasis::heat_In_Nonlinear_Strain) add nothing.
+    void calc_And_Ass_Nonlinear_Load(GlobalVectorBasis& load_vector) override;
     int get_Load_Type() override { return 3; }
 
     // Appends the node to the layer (layers numbered from 0, the list grows

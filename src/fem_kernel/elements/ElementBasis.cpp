@@ -96,7 +96,13 @@ void ElementBasis::calc_Geo_Nln_Stiff(Matrix&) {
                      "calc_Geo_Nln_Stiff_Geo not implemented for specific element type!", "Exit!");
 }
 
-void ElementBasis::calc_Complete_Load(Vector& load, bool& has_load) {
+void ElementBasis::calc_Complete_Load(Vector& load, bool& has_load) { complete_Load(load, has_load, true); }
+
+void ElementBasis::calc_Nonlinear_Load(Vector& load, bool& has_load) {
+    complete_Load(load, has_load, !heat_In_Nonlinear_Strain());
+}
+
+void ElementBasis::complete_Load(Vector& load, bool& has_load, bool with_temperature) {
     has_load = false;
     Vector scratch;
     auto walk = [&](const std::vector<ElementLoadBasis*>& list, int kind) {
@@ -118,7 +124,7 @@ void ElementBasis::calc_Complete_Load(Vector& load, bool& has_load) {
     walk(loads_snow, 0);
     walk(loads_pres, 1);
     walk(loads_dead, 2);
-    walk(loads_temperature, 3);
+    if (with_temperature) walk(loads_temperature, 3);
 }
 
 double ElementBasis::comp_Mass() {
@@ -387,6 +393,9 @@ void ElementBasis::sum_Loads(Vector& load, bool undeformed) {
         calc_Load_Snow(l, scratch);
         load += scratch;
     }
+    // A nonlinear analysis takes the heat of an element that carries it in
+    // its nonlinear strain through the internal forces alone.
+    if (!undeformed && heat_In_Nonlinear_Strain()) return;
     for (ElementLoadBasis* l : loads_temperature) {
         calc_Load_Temperature(l, scratch);
         load += scratch;

@@ -111,8 +111,23 @@ public:
     // gives them; by default through it (the tangent is thrown away), an
     // element with a cheaper way overrides it.
     virtual void calc_Internal_Forces(Vector& F_int);
+    // Whether the element carries its temperature loads as a thermal strain
+    // inside calc_Geo_Nln_Stiff (at the load factor of its nodes'
+    // displacements), so that a nonlinear analysis assembles no temperature
+    // load vector for it. The base carries none.
+    virtual bool heat_In_Nonlinear_Strain() const { return false; }
+    // The change of the internal forces of calc_Geo_Nln_Stiff per unit of
+    // load factor through the heat in the element's strain, at the current
+    // displacements: the heat's share of the reference load of a path
+    // following is its negative. False, with f_rate left as it is, for an
+    // element that carries no heat in its strain.
+    virtual bool calc_Heat_Rate_Forces(Vector& f_rate);
     virtual void calc_And_Ass_Complete_Load(GlobalVectorBasis& load) = 0;
     virtual void calc_Complete_Load(Vector& load, bool& has_load);
+    // The loads of calc_Complete_Load as a nonlinear analysis applies them:
+    // without the temperature loads where the element carries its heat in
+    // its nonlinear strain (heat_In_Nonlinear_Strain).
+    void calc_Nonlinear_Load(Vector& load, bool& has_load);
     virtual void calc_Load_Pres(ElementLoadBasis* load, Vector& element_load) = 0;
     virtual void calc_Load_Snow(ElementLoadBasis* load, Vector& element_load) = 0;
     virtual void calc_Load_Dead(ElementLoadBasis* load, Vector& element_load) = 0;
@@ -246,6 +261,9 @@ public:
     void remove_Load_Snow(ElementLoadBasis* load);
     void remove_Load_Dead(ElementLoadBasis* load);
     void remove_Load_Temperature(ElementLoadBasis* load);
+    // The loads of a nonlinear analysis: every registered load, the
+    // temperature loads left out where the element carries its heat in its
+    // nonlinear strain.
     void sum_Element_Loads(Vector& load);
     // The same sum with pressure loads on the undeformed geometry
     // (calc_Load_Pres_Undeformed): the loads of a linear analysis.
@@ -301,8 +319,11 @@ public:
 
 protected:
     // Sum of every registered load (dead, pressure, snow, temperature); the
-    // pressure loads on the undeformed geometry when `undeformed` is set.
+    // pressure loads on the undeformed geometry when `undeformed` is set (the
+    // loads of a linear analysis), else the loads of a nonlinear one.
     void sum_Loads(Vector& load, bool undeformed);
+    // calc_Complete_Load, with or without the temperature loads.
+    void complete_Load(Vector& load, bool& has_load, bool with_temperature);
     // Equation numbers and weights of every element DOF, in element DOF order.
     void collect_Eqn_Nrs_And_Weights(std::vector<std::vector<int>>& eqns, std::vector<std::vector<double>>& weights);
     // The first `components` values of the node vector stored under `key` at

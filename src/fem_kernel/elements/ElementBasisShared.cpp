@@ -111,6 +111,8 @@ void ElementBasis::calc_Internal_Forces(Vector& F_int) {
     calc_Geo_Nln_Stiff(Ke, F_int);
 }
 
+bool ElementBasis::calc_Heat_Rate_Forces(Vector&) { return false; }
+
 void ElementBasis::calc_And_Ass_Internal_Forces(GlobalVectorBasis& F_int) {
     Vector fe;
     calc_Internal_Forces(fe);

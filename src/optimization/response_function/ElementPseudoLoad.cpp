@@ -127,13 +127,13 @@ PseudoLoad nonlinear_Pseudo_Load(OptDesVarBasis* variable, ElementBasis* element
     element->calc_Geo_Nln_Stiff(K, F0);
     PseudoLoad f0;
     bool loaded = false;
-    element->calc_Complete_Load(f0, loaded);
+    element->calc_Nonlinear_Load(f0, loaded);
     variable->disturb_By(h);
     PseudoLoad p;
     element->calc_Geo_Nln_Stiff(K, p);
     PseudoLoad f1;
     bool loaded_now = loaded;
-    if (loaded) element->calc_Complete_Load(f1, loaded_now);
+    if (loaded) element->calc_Nonlinear_Load(f1, loaded_now);
     variable->undisturb();
     p = -(p - F0) / h;
     if (load_change) *load_change = PseudoLoad(p.size(), 0.0);

@@ -211,7 +211,8 @@ void AnalysisDynamicBasis::assemble_Loads_At(double time, GlobalVectorBasis* vec
     // linear statics does: a pressure does not follow the surface it moved.
     const ElementBasis::PressureSurfaceScope surface(loads_On_Reference() ? ElementBasis::PressureSurface::Reference
                                                                           : ElementBasis::PressureSurface::Current);
-    comp_case->calc_And_Ass_Loads(vec);
+    // A nonlinear integrator takes the heat of a solid in its strain.
+    comp_case->calc_And_Ass_Loads(vec, !loads_On_Reference());
 }
 
 void AnalysisDynamicBasis::product(GlobalVectorBasis* y, GlobalMatrixBasis* A, GlobalVectorBasis* x) {

@@ -350,7 +350,7 @@ void AnalysisStaGeoNonLin::reset_Path_State() {
     if (control_code == 3) {
         F_FSI->set_All_Values(0.0);
         F->set_All_Values(0.0);
-        comp_case->calc_And_Ass_Loads(F);
+        comp_case->calc_And_Ass_Loads(F, true);
     }
     r->set_All_Values(0.0);
     c_lambda = 0.0;
@@ -565,7 +565,7 @@ void AnalysisStaGeoNonLin::setup_EquationSystem() {
     before_Assembly();
     if (control_code != 3) {
         F->set_All_Values(0.0);
-        comp_case->calc_And_Ass_Loads(F);
+        comp_case->calc_And_Ass_Loads(F, true);
     }
     r->set_All_Values(0.0);
     r->add(-lambda, F);
@@ -584,6 +584,11 @@ void AnalysisStaGeoNonLin::setup_EquationSystem() {
     if (path_Constrained()) {
         copy_Values(b_F, F);
         b_F->scale_With(-1.0);
+        // The heat that the solids carry in their strain grows with lambda
+        // as well: its share of the reference load is the negative change of
+        // their internal forces per unit of lambda, so that a path driven by
+        // heat alone still has a reference.
+        add_Heat_Rate_Forces(*b_F);
         if (control_code == 2) {
             const double n_Du = Du->comp_Norm_2();
             g = step_length * step_length - Dlambda * Dlambda - n_Du * n_Du;
@@ -597,6 +602,17 @@ void AnalysisStaGeoNonLin::setup_EquationSystem() {
             c_lambda = 0.0;
         }
     }
+}
+
+void AnalysisStaGeoNonLin::add_Heat_Rate_Forces(GlobalVectorBasis& target) {
+    ElementBasis::Vector fe;
+    bool any = false;
+    for (ElementBasis* element : elements)
+        if (element->calc_Heat_Rate_Forces(fe)) {
+            element->assemble_Vec_Global(fe, target);
+            any = true;
+        }
+    if (any) target.finalize();
 }
 
 bool AnalysisStaGeoNonLin::path_Constrained() const {

@@ -188,6 +188,10 @@ protected:
     virtual void append_Curve_Rows() {}
     // True when the step is bordered by its path constraint.
     bool path_Constrained() const;
+    // Adds into target the change of the internal forces per unit of load
+    // factor through the heat the elements carry in their strain
+    // (ElementBasis::calc_Heat_Rate_Forces), at the DOFs' current state.
+    void add_Heat_Rate_Forces(GlobalVectorBasis& target);
 
     // Definition prologue: prepare_Analysis and status 2 when below `limit`.
     void ensure_Defined(int limit);

@@ -535,6 +535,27 @@ void ElementSolidHexa1<N, M>::calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& Mm, Vec
 
 template <int N, int M>
 void ElementSolidHexa1<N, M>::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
+    nonlinear_Stiffness(K, F_int, nullptr);
+}
+
+template <int N, int M>
+bool ElementSolidHexa1<N, M>::calc_Heat_Rate_Forces(Vector& f_rate) {
+    if (loads_temperature.empty()) return false;
+    Matrix K;
+    Vector F_int;
+    nonlinear_Stiffness(K, F_int, &f_rate);
+    return true;
+}
+
+template <int N, int M>
+typename ElementSolidHexa1<N, M>::Vec6 ElementSolidHexa1<N, M>::nonlinear_Thermal_Strain(double r, double s, double t,
+                                                                                         double lambda, Vec6* rate) {
+    // alpha T of the unit load factor, summed over the temperature loads.
+    return free_Thermal_Stretch_Strain(comp_thermal_strain(r, s, t)(0), lambda, rate);
+}
+
+template <int N, int M>
+void ElementSolidHexa1<N, M>::nonlinear_Stiffness(Matrix& K, Vector& F_int, Vector* heat_rate) {
     namespace ublas = boost::numeric::ublas;
     // A later stress output must use the Green-Lagrange strain again, also
     // after a linear analysis of the same run cleared the flag.
@@ -564,9 +585,17 @@ void ElementSolidHexa1<N, M>::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
     EasH Hinv;
     ublas::bounded_matrix<double, M, ND> L;
     EasVec HinvLd;
+    // The heat of the temperature loads at the load factor of the state.
+    const bool heated = !loads_temperature.empty();
+    const double lambda = heated ? state_Load_Factor() : 0.0;
+    if (heat_rate) *heat_rate = ublas::zero_vector<double>(ND);
+    // The change of the enhanced parameters per unit of load factor.
+    EasVec alpha_rate = ublas::zero_vector<double>(M);
     if constexpr (M > 1) {
         centre_Jacobian(J0, detJ0);
-        HinvLd = nonlinear_Eas_Condensation(d, D0, J0, detJ0, "calc_Geo_Nln_Stiff", Hinv, L);
+        EasVec f_rate;
+        HinvLd = nonlinear_Eas_Condensation(d, D0, J0, detJ0, "calc_Geo_Nln_Stiff", Hinv, L, heated, lambda, &f_rate);
+        if (heated) alpha_rate = ublas::prod(Hinv, f_rate);
     }
 
     double* Kd = &K.data()[0];
@@ -581,6 +610,9 @@ void ElementSolidHexa1<N, M>::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
             comp_eas_strain_interpolation(Gm, r, s, t, detJ, J0, detJ0);
             E -= ublas::prod(Gm, HinvLd);
         }
+        // The mechanical strain: the free thermal stretch takes no stress.
+        Vec6 E_rate = ublas::zero_vector<double>(6);
+        if (heated) E -= nonlinear_Thermal_Strain(r, s, t, lambda, &E_rate);
         material_Tangent_And_Stress(E, p, nonlinear, D0, D, S);
         const double f = weights(p) * detJ;
         add_BtDB<ND>(Kd, B, D, f);
@@ -591,6 +623,13 @@ void ElementSolidHexa1<N, M>::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
             B -= ublas::prod(Gm, HinvL);
         }
         add_BtS(F_int, B, S, f, ND);
+        if (heated && heat_rate) {
+            // dS / dlambda = D (Gamma dalpha / dlambda - dE_th / dlambda).
+            Vec6 dE = -E_rate;
+            if constexpr (M > 1) dE += ublas::prod(Gm, alpha_rate);
+            const Vec6 dS = ublas::prod(D, dE);
+            add_BtS(*heat_rate, B, dS, f, ND);
+        }
     }
     if constexpr (M > 1) {
         const ublas::bounded_matrix<double, M, ND> HinvL = ublas::prod(Hinv, L);
@@ -616,13 +655,14 @@ void ElementSolidHexa1<N, M>::centre_Jacobian(Mat3& J0, double& detJ0) const {
 template <int N, int M>
 typename ElementSolidHexa1<N, M>::EasVec ElementSolidHexa1<N, M>::nonlinear_Eas_Condensation(
     const Vector& d, const Mat6& D0, const Mat3& J0, double detJ0, const char* operation, EasH& Hinv,
-    boost::numeric::ublas::bounded_matrix<double, M, ND>& L) {
+    boost::numeric::ublas::bounded_matrix<double, M, ND>& L, bool heat, double lambda, EasVec* f_rate) {
     namespace ublas = boost::numeric::ublas;
     const auto& [points, weights, n] = rule();
     const bool nonlinear = material->is_Nonlinear();
     EasH H = ublas::zero_matrix<double>(M, M);
     L = ublas::zero_matrix<double>(M, ND);
     const Vec6 zero = ublas::zero_vector<double>(6);
+    EasVec f_th = ublas::zero_vector<double>(M), f_th_rate = ublas::zero_vector<double>(M);
     DerivMat dN;
     Mat3 Jinv;
     BMat B;
@@ -641,9 +681,15 @@ typename ElementSolidHexa1<N, M>::EasVec ElementSolidHexa1<N, M>::nonlinear_Eas_
         const ublas::bounded_matrix<double, M, 6> GtD = ublas::prod(ublas::trans(Gm), D) * f;
         L += ublas::prod(GtD, B);
         H += ublas::prod(GtD, Gm);
+        if (heat) {
+            Vec6 rate;
+            f_th += ublas::prod(GtD, nonlinear_Thermal_Strain(r, s, t, lambda, &rate));
+            f_th_rate += ublas::prod(GtD, rate);
+        }
     }
     Hinv = checked_Eas_Inverse(H, operation);
-    const EasVec Ld = ublas::prod(L, d);
+    if (f_rate) *f_rate = f_th_rate;
+    const EasVec Ld = heat ? EasVec(ublas::prod(L, d) - f_th) : EasVec(ublas::prod(L, d));
     return ublas::prod(Hinv, Ld);
 }
 
@@ -1208,7 +1254,12 @@ void ElementSolidHexa1<N, M>::comp_Stress(Matrix& S, std::vector<int>& codes) {
                 B_operator(Jinv, dN, false, B, nullptr, nullptr);
                 strain_Of(B, u, ND, eps);
             }
-            eps -= comp_thermal_strain(r, s, t) * thermal;
+            // The linear thermal strain of the linear strain, the free
+            // thermal stretch's Green-Lagrange strain of the nonlinear one.
+            if (green_lagrange)
+                eps -= nonlinear_Thermal_Strain(r, s, t, thermal, nullptr);
+            else
+                eps -= comp_thermal_strain(r, s, t) * thermal;
             comp_stress_row(stress_At(eps, p), S, p);
         }
     } else {
@@ -1233,16 +1284,23 @@ void ElementSolidHexa1<N, M>::comp_Stress(Matrix& S, std::vector<int>& codes) {
             std::vector<EasG> G(static_cast<size_t>(n));
             std::vector<Vec6> strain(static_cast<size_t>(n));
             std::vector<double> f(static_cast<size_t>(n));
+            // The size of the strains whose difference the parameters
+            // balance: changes at its rounding level are no change.
+            double strain_scale = 0.0;
             for (int p = 0; p < n; ++p) {
                 const double r = points(p, 0), s = points(p, 1), t = points(p, 2);
                 const double detJ = geometry_At(r, s, t, dN, Jinv, true, "comp_Stress");
                 B_operator(Jinv, dN, true, B, &Gnl, &F_work);
                 comp_eas_strain_interpolation(G[p], r, s, t, detJ, J0, detJ0);
-                strain[p] = comp_green_lagrange_strain_voigt(F_work) - comp_thermal_strain(r, s, t) * thermal;
+                const Vec6 green = comp_green_lagrange_strain_voigt(F_work);
+                const Vec6 heat = nonlinear_Thermal_Strain(r, s, t, thermal, nullptr);
+                strain[p] = green - heat;
+                strain_scale = std::max(strain_scale, std::max(ublas::norm_inf(green), ublas::norm_inf(heat)));
                 f[p] = weights(p) * detJ;
             }
             const int max_passes = 50;
             int pass = 0;
+            double last_change = 0.0;
             for (; pass < max_passes; ++pass) {
                 EasVec residual = ublas::zero_vector<double>(M);
                 for (int p = 0; p < n; ++p) {
@@ -1257,9 +1315,12 @@ void ElementSolidHexa1<N, M>::comp_Stress(Matrix& S, std::vector<int>& codes) {
                     change = std::max(change, std::fabs(delta));
                     size = std::max(size, std::fabs(alpha(i)));
                 }
+                last_change = change;
                 if (change <= 1e-10 * size) break;
             }
-            if (pass == max_passes) {
+            // Parameters that vanish (a uniform state) settle at the rounding
+            // level of the strains, never relative to their own size.
+            if (pass == max_passes && last_change > 1e-12 * strain_scale) {
                 rWarning("Warning in ElementSolidHexa1::comp_Stress:");
                 rWarning("Element %d: the enhanced strains did not settle in %d passes; the last values are used.", ID,
                          max_passes);

@@ -79,7 +79,13 @@ public:
     // displacements (result key 1): sum of (B^T D B + G^T S^ G) w det J and
     // B^T S w det J, the enhanced parameters condensed from the current
     // displacements. Sets the property's update flag.
+    // The thermal strain of the temperature loads, at the load factor of the
+    // nodes' displacements, is the free thermal stretch's Green-Lagrange
+    // strain and is subtracted from the strain (the enhanced parameters
+    // condensed on that mechanical strain).
     void calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) override;
+    bool heat_In_Nonlinear_Strain() const override { return true; }
+    bool calc_Heat_Rate_Forces(Vector& f_rate) override;
     void calc_And_Ass_Complete_Load(GlobalVectorBasis& load) override;
     // Pressure and snow loads on hexahedra end the run.
     void calc_Load_Pres(ElementLoadBasis* load, Vector& element_load) override;
@@ -285,9 +291,19 @@ protected:
     // H^-1 and L and returns H^-1 L d, whose negative is the parameters
     // the nonlinear stiffness and internal forces use. `operation` names
     // the caller in the messages of a bad Jacobian or a singular H.
+    // With heat (a heated element in the tangent) the thermal strain at the
+    // load factor lambda enters: H^-1 (L d - f_th), f_th the sum of
+    // G^T D E_th w det J, and f_rate receives its change per unit of lambda.
     EasVec nonlinear_Eas_Condensation(const Vector& d, const Mat6& D0, const Mat3& J0, double detJ0,
                                       const char* operation, EasH& Hinv,
-                                      boost::numeric::ublas::bounded_matrix<double, M, ND>& L);
+                                      boost::numeric::ublas::bounded_matrix<double, M, ND>& L, bool heat = false,
+                                      double lambda = 0.0, EasVec* f_rate = nullptr);
+    // The tangent and internal forces of calc_Geo_Nln_Stiff; with heat_rate
+    // also their change per unit of load factor through the heat.
+    void nonlinear_Stiffness(Matrix& K, Vector& F_int, Vector* heat_rate);
+    // The Green-Lagrange strain of the free thermal stretch at the point and
+    // the load factor lambda; rate (when given) its change per unit lambda.
+    Vec6 nonlinear_Thermal_Strain(double r, double s, double t, double lambda, Vec6* rate);
     // H^-1 by Gauss-Jordan; a singular H ends the run naming the element.
     EasH checked_Eas_Inverse(const EasH& H, const char* operation);
 

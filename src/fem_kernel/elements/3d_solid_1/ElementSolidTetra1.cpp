@@ -365,7 +365,8 @@ void ElementSolidTetra1<N>::lin_Stiff_Rule(Matrix& K, const Mat6& D) {
 }
 
 template <int N>
-void ElementSolidTetra1<N>::nln_Stiff_Rule(Matrix& K, Vector& F_int, bool nonlinear, const Mat6& D0) {
+void ElementSolidTetra1<N>::nln_Stiff_Rule(Matrix& K, Vector& F_int, bool nonlinear, const Mat6& D0, bool heated,
+                                          double lambda, Vector* heat_rate) {
     using Solid = tetra_detail::Solid;
     const auto& [points, weights, n] = rule();
     DerivK<N> dN;
@@ -378,13 +379,20 @@ void ElementSolidTetra1<N>::nln_Stiff_Rule(Matrix& K, Vector& F_int, bool nonlin
     for (int p = 0; p < n; ++p) {
         const double detJ = point_Geometry(rule_Point(points, p), dN, P, true, "calc_Geo_Nln_Stiff");
         B_operator_K<N>(P, dN, true, B, &G, &F);
-        const Vec6 E = green_Lagrange_Strain<Vec6>(F);
+        Vec6 E = green_Lagrange_Strain<Vec6>(F);
+        // The mechanical strain: the free thermal stretch takes no stress.
+        Vec6 E_rate = boost::numeric::ublas::zero_vector<double>(6);
+        if (heated) E -= nonlinear_Thermal_Strain(rule_Point(points, p), lambda, &E_rate);
         Vec6 S;
         material_Response(E, p, nonlinear, D, S);
         const double f = weights(p) * detJ / 6.0;
         add_BtDB<ND>(Kd, B, D, f);
         Solid::add_Geometric_Stiffness(Kd, G, S, f, ND);
         add_BtS(F_int, B, S, f, ND);
+        if (heated && heat_rate) {
+            const Vec6 dS = -boost::numeric::ublas::prod(D, E_rate);
+            add_BtS(*heat_rate, B, dS, f, ND);
+        }
     }
 }
 
@@ -508,6 +516,27 @@ void ElementSolidTetra1<N>::calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& Mm, Vecto
 
 template <int N>
 void ElementSolidTetra1<N>::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
+    nonlinear_Stiffness(K, F_int, nullptr);
+}
+
+template <int N>
+bool ElementSolidTetra1<N>::calc_Heat_Rate_Forces(Vector& f_rate) {
+    if (loads_temperature.empty()) return false;
+    Matrix K;
+    Vector F_int;
+    nonlinear_Stiffness(K, F_int, &f_rate);
+    return true;
+}
+
+template <int N>
+typename ElementSolidTetra1<N>::Vec6 ElementSolidTetra1<N>::nonlinear_Thermal_Strain(const Vec4& L, double lambda,
+                                                                                     Vec6* rate) {
+    // alpha T of the unit load factor, summed over the temperature loads.
+    return free_Thermal_Stretch_Strain(comp_thermal_strain(L)(0), lambda, rate);
+}
+
+template <int N>
+void ElementSolidTetra1<N>::nonlinear_Stiffness(Matrix& K, Vector& F_int, Vector* heat_rate) {
     namespace ublas = boost::numeric::ublas;
     // A later stress output must use the Green-Lagrange strain again.
     property->set_Update_Flag(true);
@@ -518,8 +547,12 @@ void ElementSolidTetra1<N>::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
     const bool nonlinear = material->is_Nonlinear();
     Mat6 D = ublas::zero_matrix<double>(6, 6);
     if (!nonlinear) material_Tangent(D, "calc_Geo_Nln_Stiff");
+    // The heat of the temperature loads at the load factor of the state.
+    const bool heated = !loads_temperature.empty();
+    const double lambda = heated ? state_Load_Factor() : 0.0;
+    if (heat_rate) *heat_rate = ublas::zero_vector<double>(ND);
     if constexpr (N == 10) {
-        nln_Stiff_Rule(K, F_int, nonlinear, D);
+        nln_Stiff_Rule(K, F_int, nonlinear, D, heated, lambda, heat_rate);
     } else {
         using Solid = tetra_detail::Solid;
         checked_Volume("calc_Geo_Nln_Stiff");
@@ -528,7 +561,11 @@ void ElementSolidTetra1<N>::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
         GMatK<4> G;
         Mat3 F;
         comp_kinematics_tetra4(V, true, B, &G, &F);
-        const Vec6 E = green_Lagrange_Strain<Vec6>(F);
+        Vec6 E = green_Lagrange_Strain<Vec6>(F);
+        // The mechanical strain: the free thermal stretch takes no stress.
+        const Vec4 centre = ublas::scalar_vector<double>(4, 0.25);
+        Vec6 E_rate = ublas::zero_vector<double>(6);
+        if (heated) E -= nonlinear_Thermal_Strain(centre, lambda, &E_rate);
         Vec6 S;
         material_Response(E, 0, nonlinear, D, S);
         double* Kd = &K.data()[0];
@@ -547,6 +584,10 @@ void ElementSolidTetra1<N>::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
             double sum = 0.0;
             for (int k = 0; k < 6; ++k) sum += B(k, c) * S(k);
             F_int(c) = sum * V;
+        }
+        if (heated && heat_rate) {
+            const Vec6 dS = -ublas::prod(D, E_rate);
+            add_BtS(*heat_rate, B, dS, V, ND);
         }
     }
 }
@@ -777,7 +818,12 @@ void ElementSolidTetra1<N>::comp_Stress(Matrix& S, std::vector<int>& codes) {
             strain_Operator(false);
             strain_Of(B, u, ND, eps);
         }
-        eps -= comp_thermal_strain(L) * thermal;
+        // The linear thermal strain of the linear strain, the free thermal
+        // stretch's Green-Lagrange strain of the nonlinear one.
+        if (green_lagrange)
+            eps -= nonlinear_Thermal_Strain(L, thermal, nullptr);
+        else
+            eps -= comp_thermal_strain(L) * thermal;
         const Vec6 sigma = Solid::point_Stress(material, this, eval_Pt_Of(p), eps, "ElementSolidTetra1::comp_Stress");
         Solid::comp_stress_row(sigma, S, p);
     }

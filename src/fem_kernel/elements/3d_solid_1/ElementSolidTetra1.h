@@ -63,7 +63,12 @@ public:
     // Total Lagrangian tangent and internal forces of the current total
     // displacements (result key 1), (B^T D B + G^T S^ G) V and B^T S V with
     // the constant strain of the element. Sets the property's update flag.
+    // The thermal strain of the temperature loads, at the load factor of the
+    // nodes' displacements, is the free thermal stretch's Green-Lagrange
+    // strain and is subtracted from the strain.
     void calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) override;
+    bool heat_In_Nonlinear_Strain() const override { return true; }
+    bool calc_Heat_Rate_Forces(Vector& f_rate) override;
     // det F at every point of the rule (key-1 displacements): at or below
     // zero the point is turned inside out.
     bool turned_Inside_Out(std::string& what) override;
@@ -190,7 +195,17 @@ protected:
     static Vec4 rule_Point(const Matrix& points, int p);
     // The kernels that integrate over the rule (the ten-node element).
     void lin_Stiff_Rule(Matrix& K, const Mat6& D);
-    void nln_Stiff_Rule(Matrix& K, Vector& F_int, bool nonlinear, const Mat6& D0);
+    // With heated, the thermal strain at the load factor lambda is taken
+    // off the strain, and heat_rate (when given) receives the change of the
+    // internal forces per unit of lambda.
+    void nln_Stiff_Rule(Matrix& K, Vector& F_int, bool nonlinear, const Mat6& D0, bool heated, double lambda,
+                        Vector* heat_rate);
+    // The tangent and internal forces of calc_Geo_Nln_Stiff; with heat_rate
+    // also their change per unit of load factor through the heat.
+    void nonlinear_Stiffness(Matrix& K, Vector& F_int, Vector* heat_rate);
+    // The Green-Lagrange strain of the free thermal stretch at the point and
+    // the load factor lambda; rate (when given) its change per unit lambda.
+    Vec6 nonlinear_Thermal_Strain(const Vec4& L, double lambda, Vec6* rate);
     void mass_Rule(Matrix& Mm, bool lumped);
     // The material's tangent at zero strain at the first evaluation point.
     void material_Tangent(Mat6& D, const char* operation);

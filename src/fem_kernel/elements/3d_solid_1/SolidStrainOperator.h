@@ -13,6 +13,23 @@
 #include <utility>
 #include <vector>
 
+// The Green-Lagrange strain (Voigt 6-vector) of a free isotropic thermal
+// stretch 1 + e, e = lambda e1 (e1 = alpha T of the unit load factor, lambda
+// the load factor reached): ((1 + e)^2 - 1) / 2 = e + e^2 / 2 on each normal
+// component, no shear. A body whose Green-Lagrange strain is this alone is
+// free of stress at any temperature; to first order it is the linear
+// thermal strain e. `rate` (when given) receives its change per unit of
+// lambda, e1 (1 + e).
+template <class Vec6>
+Vec6 free_Thermal_Stretch_Strain(double e1, double lambda, Vec6* rate) {
+    const double e = lambda * e1;
+    Vec6 E(6);
+    for (int i = 0; i < 6; ++i) E(i) = i < 3 ? e + 0.5 * e * e : 0.0;
+    if (rate)
+        for (int i = 0; i < 6; ++i) (*rate)(i) = i < 3 ? e1 * (1.0 + e) : 0.0;
+    return E;
+}
+
 // Gauss-Jordan inversion of an n x n matrix (any type with (i, j)) with row
 // pivoting; the first of equal magnitudes wins.
 template <class Mat>

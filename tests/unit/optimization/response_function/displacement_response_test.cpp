@@ -425,3 +425,63 @@ TEST_F(DisplacementResponseTest, NonlinearGradientsScaleElementLoadsByTheLoadFac
         }
     }
 }
+
+TEST_F(DisplacementResponseTest, HeatedSolidNonlinearGradientsMatchCentralDifferences) {
+    // Two hexahedra 2 x 1 x 1 (E 1000, nu 0.3), every DOF of both end
+    // faces held, heated by T = 50 with alpha 1e-3 (alpha T = 0.05: the heat
+    // compresses the bar by about -E alpha T = -50) and pushed along z by
+    // 0.5 at each of the two upper middle nodes, in three load steps. The
+    // heat is carried in the elements' internal forces, so the pseudo loads
+    // differentiate it with them: the adjoint gradients of the middle
+    // deflection and of the strain energy, over the z positions of the
+    // middle nodes 6 (top) and 2 (bottom), agree with central differences of
+    // the re-solved model to 1e-4. (Hexahedra without enhanced strains: the
+    // tangent of the enhanced ones is not the exact derivative of their
+    // internal forces, which leaves their adjoint gradients off by some
+    // 1e-4 unheated and by about 1e-2 under this compression.)
+    const std::string model =
+        "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\nPC-SOLVER 1 : SANDIA_LDL\n"
+        "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.3  DENS = 1.0  ALPHAT = 1e-3\n"
+        "EL-PROP 1 : SOLIDHEXA1\n  INT_TYPE_HEXA = FULL\n  MAT = EL-MAT 1\n  EAS = 0\n"
+        "EL-PART 1 NAME = bar\n"
+        "ND-COOR\n  NODE 1 X 0.0 Y 0.0 Z 0.0\n  NODE 2 X 1.0 Y 0.0 Z 0.0\n  NODE 3 X 1.0 Y 1.0 Z 0.0\n"
+        "  NODE 4 X 0.0 Y 1.0 Z 0.0\n  NODE 5 X 0.0 Y 0.0 Z 1.0\n  NODE 6 X 1.0 Y 0.0 Z 1.0\n"
+        "  NODE 7 X 1.0 Y 1.0 Z 1.0\n  NODE 8 X 0.0 Y 1.0 Z 1.0\n  NODE 9 X 2.0 Y 0.0 Z 0.0\n"
+        "  NODE 10 X 2.0 Y 1.0 Z 0.0\n  NODE 11 X 2.0 Y 0.0 Z 1.0\n  NODE 12 X 2.0 Y 1.0 Z 1.0\n"
+        "EL-TOP 1\n  NEL 1 1 1 1 2 3 4 5 6 7 8\n  NEL 2 1 1 2 9 10 3 6 11 12 7\n"
+        "BC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n  NODE 4 DISP_X DISP_Y DISP_Z\n"
+        "  NODE 5 DISP_X DISP_Y DISP_Z\n  NODE 8 DISP_X DISP_Y DISP_Z\n  NODE 9 DISP_X DISP_Y DISP_Z\n"
+        "  NODE 10 DISP_X DISP_Y DISP_Z\n  NODE 11 DISP_X DISP_Y DISP_Z\n  NODE 12 DISP_X DISP_Y DISP_Z\n"
+        "LD-ELEM 2\n  TYPE = TEMPERATURE\n  INTERPOLATE_PART = 1\n  NODE = 1 LAYER = 1 VAL = 50.0\n"
+        "LD-NODE 1 TYPE = FORCE\n  NODE 6 D1 = 0.0 D2 = 0.0 D3 = 1.0 VAL = 0.5\n"
+        "  NODE 7 D1 = 0.0 D2 = 0.0 D3 = 1.0 VAL = 0.5\n"
+        "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 0.0\n  TIME = 3.0 VAL = 1.0\n"
+        "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = LD-ELEM 2 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n"
+        "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n"
+        "PC-ANALYSIS 1 : STA_GEO_NONLIN\n"
+        "  SOLVER = PC-SOLVER 1  PATHCONTROL = FORCE  OUTPUT = PC-OUT 1\n"
+        "  COMPCASE = LD-COM 1  DOMAIN = EL-DOMAIN 1  CURVE = LD-CURVE 1\n"
+        "  NUM_STEP = 3  MAX_ITER_EQUILIBRIUM = 30  EQUILIBRIUM_ACCURACY = 1e-12\n"
+        "OPT-VAR 1\n  TYPE = NODE 6 SUBTYPE = VEC D1 = 0 D2 = 0 D3 = 1\n"
+        "  TYPE = NODE 2 SUBTYPE = VEC D1 = 0 D2 = 0 D3 = 1\n";
+    load(model +
+         "OPT-RESPONSE_FCT 1 : DISPLACEMENT_NONLIN\n  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 1\n"
+         "  NODE = 7  DOF = DISP_Z  GOAL = MIN  LOAD_CONSTANT = 1\n" + kAdjoint +
+         "OPT-RESPONSE_FCT 2 : STRAIN_ENERGY_NONLIN\n  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 1\n"
+         "  LOAD_CONSTANT = 1\n" + kAdjoint);
+    const std::vector<OptDesVarBasis*> vars = number_Variables(response(1));
+    evaluate(response(1), 1);
+    AnalysisStaGeoNonLin* analysis = static_cast<Opt::OptRespFuncDispNln*>(response(1))->get_Analysis();
+    ASSERT_NEAR(analysis->get_Load_Factor(), 1.0, 1e-15);
+    for (OptRespFuncBasis* r : {response(1), response(2)}) {
+        SCOPED_TRACE("response " + std::to_string(r->get_ID()));
+        const double value = evaluate(r, 2);
+        ASSERT_GT(std::fabs(value), 0.0);
+        const std::vector<double> g = gradient(r, 2);
+        for (int i = 0; i < 2; ++i) {
+            const double cd = central_Difference(vars[i], 1e-5, [&]() { return evaluate(r, 0, false); });
+            EXPECT_NEAR(g[i], cd, 1e-4 * std::fabs(cd)) << "variable " << i << " value " << value;
+            EXPECT_GT(std::fabs(cd), 1e-3 * std::fabs(value)) << "variable " << i;
+        }
+    }
+}
