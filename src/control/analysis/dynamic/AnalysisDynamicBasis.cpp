@@ -209,9 +209,7 @@ void AnalysisDynamicBasis::assemble_Loads_At(double time, GlobalVectorBasis* vec
     comp_case->set_Time(time);
     // A linear integrator takes its loads on the reference geometry, as
     // linear statics does: a pressure does not follow the surface it moved.
-    const ElementBasis::PressureSurfaceScope surface(loads_On_Reference() ? ElementBasis::PressureSurface::Reference
-                                                                          : ElementBasis::PressureSurface::Current);
-    comp_case->calc_And_Ass_Loads(vec);
+    comp_case->calc_And_Ass_Loads(vec, loads_On_Reference());
 }
 
 void AnalysisDynamicBasis::product(GlobalVectorBasis* y, GlobalMatrixBasis* A, GlobalVectorBasis* x) {

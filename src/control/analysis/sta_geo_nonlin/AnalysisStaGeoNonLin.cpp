@@ -224,7 +224,8 @@ void AnalysisStaGeoNonLin::write_Initial_Configuration() {
 }
 
 void AnalysisStaGeoNonLin::prepare_Analysis() {
-    comp_case->activate_Yourself();
+    comp_case->activate_BCDirichlet();
+    put_On_Loads(comp_case, domain);
     refresh_Contact();
     warn_Prestress_Only(elements, rules.input_type);
     define_EquationSystem();
@@ -954,6 +955,9 @@ void AnalysisStaGeoNonLin::write_Results(OutputBasis* output, int step, std::str
     if (status == 4) return;
     domain->store_Dof_Results(*u, DISP, lambda);
     write_Dof_Results(step, nodes, kDisplacements, "Displacement", case_label, output);
+    // The stresses of this analysis's state: of the Green-Lagrange strain,
+    // whichever analysis formed the elements' stiffness last.
+    ElementBasis::StressStrainScope green_Lagrange(ElementBasis::StressStrain::GreenLagrange);
     write_Element_Stresses(step, elements, kStresses, case_label, output);
     update_Plastic_History(step, elements, kStresses, case_label, output);
     write_Support_Forces(step, nodes, output, "nonlinear", "Support Force", "Load Case", kSupportForces, comp_case,
@@ -989,6 +993,7 @@ void AnalysisStaGeoNonLin::solve4Given_RHS(std::vector<GlobalVectorBasis*> rhs,
 void AnalysisStaGeoNonLin::comp_Element_Stress(Matrix& stresses, std::vector<int>& codes, ElementBasis* element) {
     take_Equation_System();
     if (status < rules.finished_status) evaluate_Time_Step();
+    ElementBasis::StressStrainScope green_Lagrange(ElementBasis::StressStrain::GreenLagrange);
     element->comp_Stress(stresses, codes);
 }
 
