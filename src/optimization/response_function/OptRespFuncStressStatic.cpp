@@ -75,14 +75,15 @@ double OptRespFuncStressStatic<AnalysisPtr>::comp_Stress_Value(const Matrix& S, 
             olvex_log::format(
                 "Error in OptRespFuncStress::comp_Stress_Value: element %i has no stress of kind %i! Exit!",
                 element ? element->get_ID() : 0, stress_type),
-            olvex_log::format("%s (STRESS, STRESS_TYPE = %s): %s gives no such stress; the von Mises stresses of the "
-                              "top and bottom surfaces are those of SHELL8 elements only. Give the response the "
-                              "elements of SHELL8 parts (ELEMENTS or DOMAIN).",
-                              block.c_str(),
-                              stress_type == 14   ? "VMISES_TOP"
-                              : stress_type == 15 ? "VMISES_BOTTOM"
-                                                  : std::to_string(stress_type).c_str(),
-                              element ? element->message_Name().c_str() : "the element"));
+            olvex_log::format(
+                "%s, a STRESS response with STRESS_TYPE = %s: %s gives no such stress; the von Mises stresses of the "
+                "top and bottom surfaces are those of SHELL8 elements only. Give the response the "
+                "elements of SHELL8 parts (ELEMENTS or DOMAIN).",
+                block.c_str(),
+                stress_type == 14   ? "VMISES_TOP"
+                : stress_type == 15 ? "VMISES_BOTTOM"
+                                    : std::to_string(stress_type).c_str(),
+                element ? element->message_Name().c_str() : "the element"));
     }
     const size_t i = static_cast<size_t>(found - kinds.begin());
     const size_t n = S.size1();

@@ -213,3 +213,44 @@ TEST(AnalysisOwnLoadsRun, TheGradientAndStressesOfTheUnheatedAnalysisIgnoreTheHe
         EXPECT_TRUE(loaded_written) << kind;
     }
 }
+
+namespace {
+
+// The adaptive strip of the control tests with a prestress of 1 in both
+// directions, its right edge free across the plane (nodes 2 and 3 free in z),
+// and a follower pressure of 0.01 on the membrane in the load case of the
+// controlled dynamics (LD-COM 2) only. `masterjob` runs the control problem
+// or the optimization alone.
+std::string pressed_Strip(const std::string& masterjob) {
+    std::string s = olvex_test::read_file(olvex_test::test_data("data/control/adaptive_strip.dat"));
+    auto replace = [&s](const std::string& from, const std::string& to) {
+        const size_t at = s.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) s.replace(at, from.size(), to);
+    };
+    replace("SIG11 = 0.0  SIG22 = 0.0", "SIG11 = 1.0  SIG22 = 1.0");
+    replace("  NODE 2 DISP_Z\n  NODE 3 DISP_Z\n", "");
+    replace("LD-COM 2\n  TYPE = LD-NODE 2 FAC = 1.0\n",
+            "LD-ELEM 1 PART = 1\n  LD-CURVE = LD-CURVE 1\n  TYPE = PRES D1 = 0.0 D2 = 0.0 D3 = 1.0 VAL = 0.01\n"
+            "LD-COM 2\n  TYPE = LD-NODE 2 FAC = 1.0\n  TYPE = LD-ELEM 1 FAC = 1.0\n");
+    replace("MASTERJOB = PC-CONTROLPROBLEM 1", "MASTERJOB = " + masterjob);
+    return s;
+}
+
+}  // namespace
+
+TEST(AnalysisOwnLoadsRun, TheControlledDynamicsPressureStaysOutOfTheOptimizationsStatics) {
+    // The first history row is the strain energy of the linear statics at the
+    // start design: the control problem reaches it after some steps of the
+    // pressed dynamics, the optimization alone at once.
+    const RunResult control = run_olvex_on(pressed_Strip("PC-CONTROLPROBLEM 1"));
+    ASSERT_EQ(control.exit_status, 0) << control.out_err;
+    const RunResult alone = run_olvex_on(pressed_Strip("OPT-CTR 1"));
+    ASSERT_EQ(alone.exit_status, 0) << alone.out_err;
+    const std::vector<std::vector<double>> rows = control.response_history(), plain = alone.response_history();
+    ASSERT_FALSE(rows.empty());
+    ASSERT_FALSE(plain.empty());
+    ASSERT_EQ(rows[0].size(), 2u);
+    ASSERT_EQ(plain[0].size(), 2u);
+    EXPECT_NEAR(rows[0][1], plain[0][1], 1e-12 * std::fabs(plain[0][1]));
+}
