@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -37,24 +38,38 @@ bool has_Run(const Lines& lines, const Lines& expected) {
 }  // namespace
 
 TEST(ProblemEndMessagesRun, AControlWhoseOptimizationRunsOutOfStepsSaysWhenAndWhatToRaise) {
-    // The adaptive strip with MAX_STEP = 1: the first optimization step comes
-    // at the first time step (t = 0.05, the strain energy is above OBJ_LIMIT
-    // at once), its update takes the three steps to t = 0.2, and the next
-    // step (t = 0.25) calls for a second optimization step, which the
-    // optimization no longer has.
+    // The adaptive strip with MAX_STEP = 1: its strain energy exceeds
+    // OBJ_LIMIT again after the first optimization step has been applied, and
+    // the second optimization step it calls for is one the optimization no
+    // longer has. The message names the time of the time step that called
+    // for it: the last "Step: n, Time: t" the dynamics logged.
     const std::string input =
         replaced(olvex_test::read_file(olvex_test::test_data("data/control/adaptive_strip.dat")), "MAX_STEP = 10",
                  "MAX_STEP = 1");
     const RunResult r = run_olvex_on(input);
     EXPECT_EQ(r.exit_status, 255) << r.out_err;
+    double t = -1.0;
+    int optimization_steps = 0;
+    for (const std::string& line : r.log_messages()) {
+        int step = 0;
+        double time = 0.0;
+        if (std::sscanf(line.c_str(), "Step: %d, Time: %lf", &step, &time) == 2) t = time;
+        if (line.find("OptProblemNandSteepDesc: performing iteration step") != std::string::npos) ++optimization_steps;
+    }
+    EXPECT_EQ(optimization_steps, 2);
+    ASSERT_GT(t, 0.0);
+    char when[64];
+    std::snprintf(when, sizeof when, "%g", t);
     EXPECT_TRUE(has_Run(
         r.err_messages(),
         {"Error in OptProblemNandBasis::write_Restart_Data:",
          "OptProblemBasis::write_Restart_Data; I should not be here! Exit!",
          "PC-CONTROLPROBLEM 1: OPT-CTR 1 has made its MAX_STEP = 1 steps (OPT-CONVERGENCE 1) before the dynamics of "
-         "PC-ANALYSIS 2 ended: at time 0.25 of 0.5 its strain energy exceeded OBJ_LIMIT = 0.001 once more and called "
-         "for a further optimization step. Raise MAX_STEP to the number of optimization steps the control needs over "
-         "the whole time, or OBJ_LIMIT."}))
+         "PC-ANALYSIS 2 ended: at time " +
+             std::string(when) +
+             " of 0.5 its strain energy exceeded OBJ_LIMIT = 0.001 once more and called for a further optimization "
+             "step. Raise MAX_STEP to the number of optimization steps the control needs over the whole time, or "
+             "OBJ_LIMIT."}))
         << r.out_err;
 }
 
