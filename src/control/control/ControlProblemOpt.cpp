@@ -7,7 +7,6 @@
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/node/Node.h"
 #include "optimization/OptProblemBasis.h"
-#include "optimization/nand/OptProblemConvergence.h"
 #include "output/FatalExitNote.h"
 #include "output/LogSinks.h"
 #include "output/OutputBasis.h"
@@ -39,12 +38,7 @@ public:
                              const std::string& label) override {
         problem->print_All_Gradients(data_type, std::move(outputs), result_name, label);
     }
-    std::string exhausted_Steps() const override {
-        const Opt::OptProblemConvergence* convergence = problem->get_Convergence();
-        if (!convergence || problem->get_Act_Iter() <= convergence->get_Max_Steps()) return "";
-        return olvex_log::format("OPT-CTR %d has made its MAX_STEP = %d steps (OPT-CONVERGENCE %d)", problem->get_ID(),
-                                 convergence->get_Max_Steps(), convergence->get_ID());
-    }
+    std::string exhausted_Steps() const override { return problem->exhausted_Steps(); }
 
 private:
     Opt::OptProblemBasis* problem;  // not owned
