@@ -5,6 +5,7 @@
 #include "control/GlobalObjectManager.h"
 #include "control/ProblemBasis.h"
 #include "control/analysis/AnalysisBasis.h"
+#include "fem_kernel/bound_con/CompCase.h"
 #include "fem_kernel/bound_con/ElementLoadBasis.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
 #include "fem_kernel/node/Node.h"
@@ -81,19 +82,26 @@ TimeSplit split_Time(double t) {
 // supports of its own load cases: the BC-DIRICHLET blocks this one attached
 // hold no DOF of the next (conditions that form finding, cutting patterns
 // and the mesh regularization build themselves belong to no block of the
-// input and stay where they are). Equation numbers belong to the problem
+// input and stay where they are), and a block that the next problem
+// activates warns again of the DOFs it cannot hold. Equation numbers belong to the problem
 // that made them: a node that a later analysis's domain leaves out keeps no
 // number to take a load into, and an analysis that a later problem drives
 // again numbers its equations and attaches its supports afresh (the nodes
 // no longer record it as theirs). The element loads its load cases activated
-// leave their elements (a temperature its nodes too): the elements of the
-// next problem carry the loads of its own cases only, in their stresses,
-// support forces and load stiffness alike.
+// leave their elements (a temperature its nodes too), and the load cases no
+// longer count them as active: the elements of the next problem carry the
+// loads of its own cases only, in their stresses, support forces and load
+// stiffness alike.
 void end_Problem(GlobalObjectManager& registry) {
+    for (const auto& entry : registry.comp_Cases())
+        if (entry.second) entry.second->deactivate_Loads();
     for (const auto& entry : registry.element_Loads())
         if (entry.second) entry.second->deactivate_Yourself();
     for (const auto& entry : registry.bc_Dirichlet_Blocks())
-        if (entry.second) entry.second->detach_Yourself();
+        if (entry.second) {
+            entry.second->detach_Yourself();
+            entry.second->forget_Said_Missing();
+        }
     for (const auto& entry : registry.nodes())
         if (entry.second) {
             entry.second->reset_Equation_Nr();

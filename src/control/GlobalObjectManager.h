@@ -161,6 +161,7 @@ public:
     const std::map<int, BcDirichletBlock*>& bc_Dirichlet_Blocks() const { return kind_BcDirichletBlock_.objects(); }
     const std::map<int, AnalysisBasis*>& analyses() const { return kind_AnalysisBasis_.objects(); }
     const std::map<int, ElementLoadBasis*>& element_Loads() const { return kind_ElementLoad_.objects(); }
+    const std::map<int, CompCase*>& comp_Cases() const { return kind_CompCase_.objects(); }
 
     // A duplicate ID of a kind (see the add operations); `more`, when not
     // empty, is a further line of the fatal message (where the two stand).

@@ -5,6 +5,7 @@
 #include "fem_kernel/node/Node.h"
 #include "optimization/design_variable/OptDesVarBasis.h"
 #include "optimization/linking_and_filter_function/LinkAndFiltFuncBasis.h"
+#include "optimization/nand/OptProblemConvergence.h"
 #include "optimization/response_function/OptRespFuncBasis.h"
 #include "output/LogSinks.h"
 #include "output/OutputBasis.h"
@@ -239,6 +240,12 @@ void OptProblemBasis::setup_Basis_Block_Data4Restart(std::string& text) {
     s << " RESTART_DATA_FREQ = " << restart_frequency << "\n";
     s << " PERFORM_RESTART = 1 \n";
     text = s.str();
+}
+
+std::string OptProblemBasis::exhausted_Steps() const {
+    if (!convergence || act_iter <= convergence->get_Max_Steps()) return "";
+    return olvex_log::format("OPT-CTR %d has made its MAX_STEP = %d steps (OPT-CONVERGENCE %d)", ID,
+                             convergence->get_Max_Steps(), convergence->get_ID());
 }
 
 }  // namespace Opt

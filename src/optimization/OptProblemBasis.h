@@ -79,6 +79,10 @@ public:
     Domain* get_Domain() const { return domain; }
     OptLineSearchBasis* get_Line_Search() const { return line_search; }
     OptProblemConvergence* get_Convergence() const { return convergence; }
+    // Where the problem has made more steps than its MAX_STEP allows, the
+    // block and the limit ("OPT-CTR 1 has made its MAX_STEP = 3 steps
+    // (OPT-CONVERGENCE 1)"); "" otherwise.
+    std::string exhausted_Steps() const;
     int get_Restart_Frequency() const { return restart_frequency; }
     bool get_Perform_Restart() const { return perform_restart; }
 

@@ -98,6 +98,9 @@ void AnalysisBasis::forget_Equation_Systems(const std::map<int, AnalysisBasis*>&
         analysis->held_case = nullptr;
         analysis->held_nodes.clear();
         analysis->marked_nodes.clear();
+        // The end of a problem took every load off as well.
+        analysis->loaded_case = nullptr;
+        analysis->loaded_domain = nullptr;
         // The marks on the nodes expire with the record.
         analysis->hold.reset();
     }
@@ -136,6 +139,9 @@ void AnalysisBasis::hold_Equation_System(CompCase* comp_case, const std::vector<
 }
 
 void AnalysisBasis::give_Up_Equation_System() {
+    // The loads leave with the system: the analysis that takes the nodes
+    // finds none of this one's on its elements.
+    if (loaded_case && loaded_case->loads_Active_For(this)) loaded_case->deactivate_Loads();
     if (held_case)
         for (BcDirichletBlock* block : held_case->get_BcDirichletBlocks()) block->detach_Yourself();
     for (Node* node : held_nodes) node->reset_Equation_Nr();
@@ -149,8 +155,31 @@ bool AnalysisBasis::holds_Equation_System() const {
 }
 
 void AnalysisBasis::take_Equation_System() {
-    if (!numbered || holds_Equation_System()) return;
-    number_Equations_Again();
+    if (numbered && !holds_Equation_System()) number_Equations_Again();
+    restore_Loads();
+}
+
+void AnalysisBasis::put_On_Loads(CompCase* comp_case, const Domain* domain) {
+    if (loaded_case && loaded_case != comp_case && loaded_case->loads_Active_For(this)) loaded_case->deactivate_Loads();
+    loaded_case = comp_case;
+    loaded_domain = domain;
+    restore_Loads();
+}
+
+void AnalysisBasis::take_Off_Loads() {
+    if (loaded_case && loaded_case->loads_Active_For(this)) loaded_case->deactivate_Loads();
+    loaded_case = nullptr;
+    loaded_domain = nullptr;
+}
+
+void AnalysisBasis::restore_Loads() {
+    if (!loaded_case || loaded_case->loads_Active_For(this)) return;
+    const Domain* domain = loaded_domain;
+    if (domain)
+        loaded_case->activate_Loads(this,
+                                    [domain](const ElementBasis* element) { return domain->holds_Element(element); });
+    else
+        loaded_case->activate_Loads(this);
 }
 
 // ---------------------------------------------------------------- defaults of the driving operations

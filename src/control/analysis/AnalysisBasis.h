@@ -78,6 +78,12 @@ public:
     // as before, so its matrices and vectors stay valid. Nothing happens
     // while this analysis holds its nodes, or before it has numbered them
     // once.
+    //
+    // The element and node loads go with the equation system: an analysis
+    // that gives its system up takes the loads it put on (put_On_Loads) off
+    // its elements, and takes them back here, so that every analysis solves,
+    // writes and differentiates with its own loads only, however a problem
+    // interleaves it with others (an optimization, a control problem).
     void take_Equation_System();
     // Whether the supports and equation numbers on this analysis's nodes are
     // its own: no other analysis has numbered one of them since, and the
@@ -155,6 +161,16 @@ protected:
     // them as its own. Analyses whose systems reach disjoint nodes keep
     // theirs side by side.
     void hold_Equation_System(CompCase* comp_case, const std::vector<Node*>& nodes);
+    // The loads of `comp_case` on, with its factors, each element load on the
+    // elements of `domain` only (all of its elements without a domain), in
+    // place of the case this analysis had on before; a null case puts none
+    // on. The analysis keeps them on until take_Off_Loads, or until another
+    // analysis takes the nodes (hold_Equation_System): then they are taken
+    // off, and take_Equation_System puts them on again. Every activation of
+    // an analysis's loads goes through here.
+    void put_On_Loads(CompCase* comp_case, const Domain* domain);
+    // The loads this analysis put on off its elements and nodes.
+    void take_Off_Loads();
     // The kind's numbering for take_Equation_System: its load case's blocks
     // on, its domain numbered with its solver, its matrices and vectors kept
     // (and its results stored in the DOFs again, where another analysis's
@@ -235,6 +251,13 @@ private:
     std::shared_ptr<EquationHold> hold;
     bool numbered = false;
     bool holding = false;
+    // What put_On_Loads was last given (not owned): the case whose loads the
+    // analysis works with, and the domain they act in.
+    CompCase* loaded_case = nullptr;
+    const Domain* loaded_domain = nullptr;
+    // Puts the loads of loaded_case on again where they are not on for this
+    // analysis (another took them off, or put the same case on).
+    void restore_Loads();
 };
 
 #endif

@@ -6,8 +6,9 @@
 #include "control/analysis/reduced_order_analysis/EquationNumbering.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/node/Node.h"
-#include "output/LogSinks.h"
 #include "optimization/OptProblemBasis.h"
+#include "output/FatalExitNote.h"
+#include "output/LogSinks.h"
 #include "output/OutputBasis.h"
 
 #include <cmath>
@@ -37,6 +38,7 @@ public:
                              const std::string& label) override {
         problem->print_All_Gradients(data_type, std::move(outputs), result_name, label);
     }
+    std::string exhausted_Steps() const override { return problem->exhausted_Steps(); }
 
 private:
     Opt::OptProblemBasis* problem;  // not owned
@@ -100,7 +102,11 @@ void ControlProblemOpt::solve_Problem(double& t, double& duration) {
         // dynamic analysis' numbering is restored before it assembles again.
         const std::vector<Node*>& nodes = analysis->get_Domain()->get_Nodes();
         const std::vector<int> numbering = equation_numbering::record(nodes);
-        optimizer->perform_1_Opt_Step();
+        step_time = t;
+        {
+            const FatalExitNote note(&exhausted_Steps_Line, this);
+            optimizer->perform_1_Opt_Step();
+        }
         double reverse = -1.0;
         optimizer->apply_Scaled_Design_Update(reverse);
         optimizer->print_All_Gradients(8, {writer}, "Pure Gradient Objective", "Step");
@@ -117,6 +123,17 @@ void ControlProblemOpt::solve_Problem(double& t, double& duration) {
         if (delay) perform_Delay_Steps(t, duration);
         apply_Design_Update_Steps(t);
     }
+}
+
+std::string ControlProblemOpt::exhausted_Steps_Line(const ControlProblemOpt* problem) {
+    const std::string exhausted = problem->optimizer->exhausted_Steps();
+    if (exhausted.empty()) return "";
+    return olvex_log::format(
+        "PC-CONTROLPROBLEM %d: %s before the dynamics of PC-ANALYSIS %d ended: at time %g of %g its strain energy "
+        "exceeded OBJ_LIMIT = %g once more and called for a further optimization step. Raise MAX_STEP to the "
+        "number of optimization steps the control needs over the whole time, or OBJ_LIMIT.",
+        problem->ID, exhausted.c_str(), problem->analysis->get_ID(), problem->step_time,
+        problem->analysis->get_End_Time(), problem->obj_limit);
 }
 
 void ControlProblemOpt::perform_Delay_Steps(double& t, double& duration) {

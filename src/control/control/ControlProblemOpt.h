@@ -38,6 +38,10 @@ public:
         // Writes the gradients of all response functions to the writers.
         virtual void print_All_Gradients(int data_type, std::vector<OutputBasis*> outputs,
                                          const std::string& result_name, const std::string& label) = 0;
+        // Where the optimizer has made more steps than its step limit
+        // allows, the block and the limit ("OPT-CTR 1 has made its MAX_STEP
+        // = 3 steps (OPT-CONVERGENCE 1)"); "" otherwise.
+        virtual std::string exhausted_Steps() const { return ""; }
     };
 
     // limits: OBJ_LIMIT, UPD_DUR (UPD_DUR > 0; the reader refuses others).
@@ -67,6 +71,9 @@ public:
 private:
     // One time step of the analysis and its records.
     void control_Step(double& t);
+    // The line a fatal end of an optimization step adds where the optimizer
+    // has run out of steps: when, and what to raise.
+    static std::string exhausted_Steps_Line(const ControlProblemOpt* problem);
     // Stores the present coordinates as INIT_COORD at every domain node that
     // has none, so that every node has a reference for its update.
     void store_Missing_Initial_Coordinates();
@@ -78,6 +85,8 @@ private:
     double update_duration;
     bool delay;
     double dt = 0.0;
+    // The control time of the optimization step under way.
+    double step_time = 0.0;
 };
 
 #endif

@@ -60,9 +60,12 @@ void CompCase::deactivate_BCDirichlet() {
     dirichlet_Active = false;
 }
 
-void CompCase::activate_Loads() {
-    for (std::size_t i = 0; i < element_Loads.size(); ++i)
+void CompCase::activate_Loads(const void* holder, const std::function<bool(const ElementBasis*)>& in_domain) {
+    if (loads_Active) deactivate_Loads();
+    for (std::size_t i = 0; i < element_Loads.size(); ++i) {
+        element_Loads[i]->set_Domain_Filter(in_domain);
         element_Loads[i]->activate_Yourself(element_Load_Factors[i]);
+    }
     // Each temperature load writes its own temperatures into its nodes: two
     // of one case that give a node different ones leave it the last one's.
     if (!temperatures_Checked) {
@@ -70,11 +73,15 @@ void CompCase::activate_Loads() {
         ElementLoadGeneralTemperature::warn_Conflicting_Temperatures(ID, element_Loads);
     }
     for (std::size_t i = 0; i < node_Loads.size(); ++i) node_Loads[i]->set_Factor(node_Load_Factors[i]);
+    loads_Active = true;
+    loads_Holder = holder;
 }
 
 void CompCase::deactivate_Loads() {
     for (ElementLoadBasis* load : element_Loads) load->deactivate_Yourself();
     for (NodeLoad* load : node_Loads) load->reset_Factor();
+    loads_Active = false;
+    loads_Holder = nullptr;
 }
 
 void CompCase::set_Time(double t) {
@@ -82,14 +89,10 @@ void CompCase::set_Time(double t) {
     for (NodeLoad* load : node_Loads) load->set_Time(t);
 }
 
-void CompCase::calc_And_Ass_Loads(GlobalVectorBasis* load_vector, bool nonlinear) {
+void CompCase::calc_And_Ass_Loads(GlobalVectorBasis* load_vector, bool on_reference_surface, bool nonlinear) {
     for (NodeLoad* load : node_Loads) load->calc_And_Ass_Your_Load(load_vector);
-    for (ElementLoadBasis* load : element_Loads) {
-        if (nonlinear)
-            load->calc_And_Ass_Nonlinear_Load(*load_vector);
-        else
-            load->calc_And_Ass_Your_Load(*load_vector);
-    }
+    for (ElementLoadBasis* load : element_Loads)
+        load->calc_And_Ass_Your_Load_On_Surface(*load_vector, on_reference_surface, nonlinear);
 }
 
 void CompCase::ass_Node_Load_Patterns(GlobalVectorBasis* pattern) {

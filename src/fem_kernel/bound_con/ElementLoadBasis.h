@@ -1,8 +1,12 @@
 #ifndef OLVEX_FEM_KERNEL_BOUND_CON_ELEMENTLOADBASIS_H
 #define OLVEX_FEM_KERNEL_BOUND_CON_ELEMENTLOADBASIS_H
 
+#include <functional>
+#include <utility>
+
 class LoadCurveBasis;
 class GlobalVectorBasis;
+class ElementBasis;
 
 // An element load: a load that acts on a set of elements (dead load,
 // pressure, snow, temperature field). Activation enters the load into the
@@ -28,6 +32,13 @@ public:
     // its nonlinear strain instead (a temperature load on a solid) is left
     // out for that element.
     virtual void calc_And_Ass_Nonlinear_Load(GlobalVectorBasis& load_vector) { calc_And_Ass_Your_Load(load_vector); }
+    // One of the two, with a pressure taken on the reference surface (the
+    // undeformed geometry, as a linear analysis builds its loads) rather than
+    // on the current one (a follower load), for this assembly only.
+    void calc_And_Ass_Your_Load_On_Surface(GlobalVectorBasis& load_vector, bool on_reference_surface,
+                                           bool nonlinear);
+    // Where the assembly under way takes a pressure (ElementBasis::calc_And_Ass_Load_Pres).
+    bool on_Reference_Surface() const { return reference_surface; }
     virtual int get_Load_Type() = 0;
 
     int get_ID() const { return ID; }
@@ -35,6 +46,13 @@ public:
     LoadCurveBasis* get_Load_Curve() const { return load_curve; }
     void set_Time(double t) { time = t; }
     double get_Time() const { return time; }
+    // The elements the load acts on from the next activation on: those of
+    // its elements for which `in_domain` holds (the elements of the domain
+    // of the analysis that activates it); every element of the load when
+    // none is given. The others are left out of the load lists and of the
+    // assembly alike.
+    void set_Domain_Filter(std::function<bool(const ElementBasis*)> in_domain) { domain_filter = std::move(in_domain); }
+    bool acts_On(const ElementBasis* element) const { return !domain_filter || domain_filter(element); }
 
     // The time at which the load curve is read; the load case writes it.
     double time;
@@ -43,6 +61,10 @@ protected:
     int ID;
     double activation_factor;
     LoadCurveBasis* load_curve;
+
+private:
+    std::function<bool(const ElementBasis*)> domain_filter;
+    bool reference_surface = false;
 };
 
 #endif

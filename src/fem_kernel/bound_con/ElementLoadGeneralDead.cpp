@@ -23,7 +23,8 @@ void ElementLoadGeneralDead::activate_Yourself(double factor) {
                          invalid_Density_Line(*element, context, "a dead load needs"));
     }
     activation_factor = factor;
-    for (ElementBasis* element : elements) element->add_Load_Dead(this);
+    for (ElementBasis* element : elements)
+        if (acts_On(element)) element->add_Load_Dead(this);
 }
 
 void ElementLoadGeneralDead::deactivate_Yourself() {
@@ -31,5 +32,6 @@ void ElementLoadGeneralDead::deactivate_Yourself() {
 }
 
 void ElementLoadGeneralDead::calc_And_Ass_Your_Load(GlobalVectorBasis& load_vector) {
-    for (ElementBasis* element : elements) element->calc_And_Ass_Load_Dead(this, load_vector);
+    for (ElementBasis* element : elements)
+        if (acts_On(element)) element->calc_And_Ass_Load_Dead(this, load_vector);
 }

@@ -10,7 +10,8 @@ ElementLoadGeneralPres::ElementLoadGeneralPres(int id, LoadCurveBasis* curve,
 
 void ElementLoadGeneralPres::activate_Yourself(double factor) {
     activation_factor = factor;
-    for (ElementBasis* element : elements) element->add_Load_Pres(this);
+    for (ElementBasis* element : elements)
+        if (acts_On(element)) element->add_Load_Pres(this);
 }
 
 void ElementLoadGeneralPres::deactivate_Yourself() {
@@ -18,5 +19,6 @@ void ElementLoadGeneralPres::deactivate_Yourself() {
 }
 
 void ElementLoadGeneralPres::calc_And_Ass_Your_Load(GlobalVectorBasis& load_vector) {
-    for (ElementBasis* element : elements) element->calc_And_Ass_Load_Pres(this, load_vector);
+    for (ElementBasis* element : elements)
+        if (acts_On(element)) element->calc_And_Ass_Load_Pres(this, load_vector);
 }

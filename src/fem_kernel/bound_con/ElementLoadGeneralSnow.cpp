@@ -10,7 +10,8 @@ ElementLoadGeneralSnow::ElementLoadGeneralSnow(int id, LoadCurveBasis* curve,
 
 void ElementLoadGeneralSnow::activate_Yourself(double factor) {
     activation_factor = factor;
-    for (ElementBasis* element : elements) element->add_Load_Snow(this);
+    for (ElementBasis* element : elements)
+        if (acts_On(element)) element->add_Load_Snow(this);
 }
 
 void ElementLoadGeneralSnow::deactivate_Yourself() {
@@ -18,5 +19,6 @@ void ElementLoadGeneralSnow::deactivate_Yourself() {
 }
 
 void ElementLoadGeneralSnow::calc_And_Ass_Your_Load(GlobalVectorBasis& load_vector) {
-    for (ElementBasis* element : elements) element->calc_And_Ass_Load_Snow(this, load_vector);
+    for (ElementBasis* element : elements)
+        if (acts_On(element)) element->calc_And_Ass_Load_Snow(this, load_vector);
 }

@@ -255,7 +255,8 @@ void ElementLoadGeneralTemperature::activate_Yourself(double factor) {
     activation_factor = factor;
     for (size_t p = 0; p < load_nodes.size(); ++p)
         load_nodes[p]->set_Node_Vector(kTemperatureKey, load_temperatures[p]);
-    for (ElementBasis* element : elements) element->add_Load_Temperature(this);
+    for (ElementBasis* element : elements)
+        if (acts_On(element)) element->add_Load_Temperature(this);
 }
 
 void ElementLoadGeneralTemperature::deactivate_Yourself() {
@@ -301,12 +302,14 @@ void ElementLoadGeneralTemperature::warn_Conflicting_Temperatures(int case_id,
 }
 
 void ElementLoadGeneralTemperature::calc_And_Ass_Your_Load(GlobalVectorBasis& load_vector) {
-    for (ElementBasis* element : elements) element->calc_And_Ass_Load_Temperature(this, load_vector);
+    for (ElementBasis* element : elements)
+        if (acts_On(element)) element->calc_And_Ass_Load_Temperature(this, load_vector);
 }
 
 void ElementLoadGeneralTemperature::calc_And_Ass_Nonlinear_Load(GlobalVectorBasis& load_vector) {
     for (ElementBasis* element : elements)
-        if (!element->heat_In_Nonlinear_Strain()) element->calc_And_Ass_Load_Temperature(this, load_vector);
+        if (acts_On(element) && !element->heat_In_Nonlinear_Strain())
+            element->calc_And_Ass_Load_Temperature(this, load_vector);
 }
 
 void ElementLoadGeneralTemperature::get_Load_Values(Vector& direction, double& value) {

@@ -16,8 +16,7 @@
 
 #include <algorithm>
 
-ElementBasis::StressStrain ElementBasis::stress_strain = ElementBasis::StressStrain::GreenLagrange;
-ElementBasis::PressureSurface ElementBasis::pressure_surface = ElementBasis::PressureSurface::Current;
+ElementBasis::StressStrain ElementBasis::stress_strain = ElementBasis::StressStrain::ByElement;
 std::string ElementBasis::restart_buffer;
 bool ElementBasis::restart_block_written = false;
 

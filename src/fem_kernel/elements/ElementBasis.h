@@ -52,11 +52,13 @@ public:
     // analysis that writes or reads the stresses chooses it, not the last
     // stiffness an element computed: linear statics (and the optimizer's
     // stress responses over it) hold `Linear` while they ask for stresses,
-    // through a StressStrainScope; everywhere else an element recovers its
-    // stresses from the Green-Lagrange strain of the displaced geometry.
-    // `Linear` is the part of that strain linear in the DOFs, on the
-    // reference geometry, and the stress is written in the reference frame.
-    enum class StressStrain { GreenLagrange, Linear };
+    // through a StressStrainScope, nonlinear statics `GreenLagrange`;
+    // everywhere else (`ByElement`) an element recovers its stresses from the
+    // Green-Lagrange strain of the displaced geometry, the solids from the
+    // strain of the stiffness their property formed last. `Linear` is the
+    // part of that strain linear in the DOFs, on the reference geometry, and
+    // the stress is written in the reference frame.
+    enum class StressStrain { GreenLagrange, Linear, ByElement };
     static StressStrain get_Stress_Strain() { return stress_strain; }
     // Sets the strain for its lifetime and restores the one before.
     class StressStrainScope {
@@ -68,26 +70,6 @@ public:
 
     private:
         StressStrain before;
-    };
-
-    // ------------------------------------------------ surface of a pressure
-    // Where calc_And_Ass_Load_Pres takes a pressure: on the current surface
-    // (a follower load, calc_Load_Pres), or on the reference surface
-    // (calc_Load_Pres_Undeformed), as a linear analysis builds its loads. The
-    // linear dynamic integrators hold `Reference` through a
-    // PressureSurfaceScope while they assemble their loads.
-    enum class PressureSurface { Current, Reference };
-    class PressureSurfaceScope {
-    public:
-        explicit PressureSurfaceScope(PressureSurface surface) : before(pressure_surface) {
-            pressure_surface = surface;
-        }
-        ~PressureSurfaceScope() { pressure_surface = before; }
-        PressureSurfaceScope(const PressureSurfaceScope&) = delete;
-        PressureSurfaceScope& operator=(const PressureSurfaceScope&) = delete;
-
-    private:
-        PressureSurface before;
     };
 
     // ------------------------------------------------ virtual interface
@@ -349,7 +331,6 @@ protected:
 
 private:
     static StressStrain stress_strain;
-    static PressureSurface pressure_surface;
     static std::string restart_buffer;
     static bool restart_block_written;
 };

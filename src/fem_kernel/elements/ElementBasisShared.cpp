@@ -2,9 +2,10 @@
 // assembly into short vectors, DOF values from global vectors and geometry
 // helpers.
 
-#include "fem_kernel/elements/ElementBasis.h"
+#include "fem_kernel/bound_con/ElementLoadBasis.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBasis.h"
 #include "fem_kernel/dof/Dof.h"
+#include "fem_kernel/elements/ElementBasis.h"
 
 #include "fem_kernel/material/MaterialBasis.h"
 #include "fem_kernel/node/Node.h"
@@ -144,7 +145,7 @@ void ElementBasis::calc_And_Ass_Geo_Nln_Stiff_Mass(GlobalMatrixBasis& K, GlobalM
 
 void ElementBasis::calc_And_Ass_Load_Pres(ElementLoadBasis* load, GlobalVectorBasis& F) {
     Vector fe;
-    if (pressure_surface == PressureSurface::Reference)
+    if (load->on_Reference_Surface())
         calc_Load_Pres_Undeformed(load, fe);
     else
         calc_Load_Pres(load, fe);

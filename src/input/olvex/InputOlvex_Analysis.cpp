@@ -35,8 +35,10 @@
 
 #include "control/Domain.h"
 #include "control/GlobalObjectManager.h"
+#include "control/Part.h"
 #include "control/analysis/AnalysisBasis.h"
 #include "fem_kernel/bound_con/CompCase.h"
+#include "fem_kernel/bound_con/ElementLoadGeneralTemperature.h"
 #include "fem_kernel/bound_con/NodeLoad.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBasis.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
@@ -45,6 +47,7 @@
 #include "fem_kernel/bound_con/dirichlet/BcDirichletSpcNonZero.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletSpcZero.h"
 #include "fem_kernel/dof/Dof.h"
+#include "fem_kernel/elements/ElementBasis.h"
 #include "fem_kernel/node/Node.h"
 #include "math/solver/SolverEigenBasis.h"
 #include "math/solver/SolverLinBasis.h"
@@ -447,6 +450,32 @@ void InputOlvex::warn_Loads_Outside_Domain(const std::vector<CompCase*>& cases, 
                     load->get_ID(), comp_case->get_ID(), nodes[i]->get_ID(),
                     place.empty() ? "" : (" (" + place + ")").c_str(), domain->get_ID(), id));
             }
+        }
+        // An element load acts on the elements of the domain only: the
+        // elements a temperature names through its parts, the others their
+        // own list.
+        for (ElementLoadBasis* load : comp_case->get_Element_Loads()) {
+            std::vector<ElementBasis*> loaded;
+            if (const auto* temperature = dynamic_cast<const ElementLoadGeneralTemperature*>(load)) {
+                for (const Part* part : temperature->get_Parts())
+                    if (part) loaded.insert(loaded.end(), part->get_Elements().begin(), part->get_Elements().end());
+            } else if (const auto* general = dynamic_cast<const ElementLoadGeneralBasis*>(load)) {
+                loaded = general->get_Elements();
+            }
+            int outside = 0;
+            const ElementBasis* first = nullptr;
+            for (const ElementBasis* element : loaded)
+                if (element && !inside.count(element)) {
+                    if (!first) first = element;
+                    ++outside;
+                }
+            if (!first) continue;
+            lines.push_back(olvex_log::format(
+                "%s of LD-COM %d acts on %d element%s (element %d%s) that EL-DOMAIN %d, the domain of PC-ANALYSIS "
+                "%d, does not hold: the analysis leaves the load on %s out.",
+                model_input::named_Block("LD-ELEM", load->get_ID(), load).c_str(), comp_case->get_ID(), outside,
+                outside == 1 ? "" : "s", first->get_ID(), outside == 1 ? "" : " first", domain->get_ID(), id,
+                outside == 1 ? "that element" : "those elements"));
         }
     }
     if (lines.empty()) return;

@@ -1,7 +1,7 @@
 #include "optimization/response_function/OptRespFuncStressStatic.h"
 
-#include "control/analysis/sta_geo_lin/AnalysisStaGeoLin.h"
 #include "control/Domain.h"
+#include "control/analysis/sta_geo_lin/AnalysisStaGeoLin.h"
 #include "control/analysis/sta_geo_nonlin/AnalysisStaGeoNonLin.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/ElementBasis.h"
@@ -9,6 +9,7 @@
 #include "optimization/design_variable/OptDesVarBasis.h"
 #include "optimization/response_function/ElementPseudoLoad.h"
 #include "optimization/response_function/state_derivative/OptDisplStateDerivBasis.h"
+#include "output/InputNames.h"
 #include "output/LogSinks.h"
 
 #include <boost/numeric/ublas/matrix.hpp>
@@ -67,10 +68,23 @@ template <class AnalysisPtr>
 double OptRespFuncStressStatic<AnalysisPtr>::comp_Stress_Value(const Matrix& S, const std::vector<int>& kinds,
                                                                bool remembered) {
     const auto found = std::find(kinds.begin(), kinds.end(), stress_type);
-    if (found == kinds.end() || static_cast<size_t>(found - kinds.begin()) >= S.size2())
-        OLVEX_FAIL_LINES(olvex_log::format(
-            "Error in OptRespFuncStress::comp_Stress_Value: element %i has no stress of kind %i! Exit!",
-            element ? element->get_ID() : 0, stress_type));
+    if (found == kinds.end() || static_cast<size_t>(found - kinds.begin()) >= S.size2()) {
+        std::string block = input_names::name_Of(this, "OPT-RESPONSE_FCT", ID);
+        if (block.empty()) block = "OPT-RESPONSE_FCT " + std::to_string(ID);
+        OLVEX_FAIL_LINES(
+            olvex_log::format(
+                "Error in OptRespFuncStress::comp_Stress_Value: element %i has no stress of kind %i! Exit!",
+                element ? element->get_ID() : 0, stress_type),
+            olvex_log::format(
+                "%s, a STRESS response with STRESS_TYPE = %s: %s gives no such stress; the von Mises stresses of the "
+                "top and bottom surfaces are those of SHELL8 elements only. Give the response the "
+                "elements of SHELL8 parts (ELEMENTS or DOMAIN).",
+                block.c_str(),
+                stress_type == 14   ? "VMISES_TOP"
+                : stress_type == 15 ? "VMISES_BOTTOM"
+                                    : std::to_string(stress_type).c_str(),
+                element ? element->message_Name().c_str() : "the element"));
+    }
     const size_t i = static_cast<size_t>(found - kinds.begin());
     const size_t n = S.size1();
     if (average_gp) {

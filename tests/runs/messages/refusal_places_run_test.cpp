@@ -271,6 +271,24 @@ TEST(RefusalPlaces, FirstHourRefusalsNameTheirPlace) {
     olvex_test::expect_Refused_With(cases);
 }
 
+// A block whose DOFs a later problem's analysis meets again warns again:
+// what a block has said belongs to the problem that activated it. Two
+// problems, the nonlinear analysis of the bars and a linear one over the same
+// load case, each warn once of the nodes of BC-DIRICHLET 7.
+TEST(RefusalPlaces, ABlockWarnsAgainInTheNextProblem) {
+    std::string input = replaced(tied_Bars(), "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n",
+                                 "PC-ANALYSIS 2 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1  OUTPUT = PC-OUT 1  COMPCASE = "
+                                 "LD-COM 1  DOMAIN = EL-DOMAIN 1\n\n"
+                                 "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1, PC-ANALYSIS 2\n");
+    const RunResult r = run_olvex_on(input);
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const Lines err = r.err_messages();
+    EXPECT_EQ(count_Containing(err, "Dirichlet BCs were defined at not active DOFs for Node 11."), 2u) << r.out_err;
+    EXPECT_EQ(count_Containing(err, "BC-DIRICHLET 7 (" + at(input, "BC-DIRICHLET 7") + ") holds nodes 11, 12"), 2u)
+        << r.out_err;
+    EXPECT_EQ(count_Containing(err, "No active Dirichlet BCs"), 0u) << r.out_err;
+}
+
 // Nodes held by a block but in no element: the warning once for the block,
 // then one line naming the nodes (ten, then how many more), however often
 // the analysis activates and deactivates its load case. The RBE that the

@@ -209,10 +209,8 @@ void AnalysisDynamicBasis::assemble_Loads_At(double time, GlobalVectorBasis* vec
     comp_case->set_Time(time);
     // A linear integrator takes its loads on the reference geometry, as
     // linear statics does: a pressure does not follow the surface it moved.
-    const ElementBasis::PressureSurfaceScope surface(loads_On_Reference() ? ElementBasis::PressureSurface::Reference
-                                                                          : ElementBasis::PressureSurface::Current);
     // A nonlinear integrator takes the heat of a solid in its strain.
-    comp_case->calc_And_Ass_Loads(vec, !loads_On_Reference());
+    comp_case->calc_And_Ass_Loads(vec, loads_On_Reference(), !loads_On_Reference());
 }
 
 void AnalysisDynamicBasis::product(GlobalVectorBasis* y, GlobalMatrixBasis* A, GlobalVectorBasis* x) {

@@ -43,7 +43,7 @@ void AnalysisDynamicCentralDifferencesBasis::set_Initial_Conditions() {
     if (status < 3) compute_GlobalMatrices();
     for (GlobalVectorBasis** vec : {&f, &f_ext, &u_prev, &u_n, &v_n, &a_n, &u, &w}) *vec = new_Vector();
     new_Vectors();
-    comp_case->activate_Loads();
+    put_On_Loads(comp_case, domain);
     read_Restart_State();
     if (continues_Restart())
         continue_Previous();

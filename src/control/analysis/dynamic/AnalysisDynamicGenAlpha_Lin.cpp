@@ -70,7 +70,7 @@ void AnalysisDynamicGenAlpha_Lin::set_Initial_Conditions() {
     if (status < 3) compute_GlobalMatrices();
     for (GlobalVectorBasis** vec : {&f, &f_ext, &u_n, &v_n, &a_n, &u, &v, &a, &w1, &w2, &f_new, &f_old})
         *vec = new_Vector();
-    comp_case->activate_Loads();
+    put_On_Loads(comp_case, domain);
     read_Restart_State();
     // The first step weighs the loads at t0 with alpha_f. A prescribed value
     // holds from the first step on: at t0 only when the run continues.

@@ -60,7 +60,7 @@ void AnalysisDynamicGenAlpha_Nln::set_Initial_Conditions() {
     for (GlobalVectorBasis** vec : {&f, &f_dyn, &f_load, &f_old, &f_ext, &u_n, &v_n, &a_n, &u, &v, &a, &du, &y, &z,
                                     &g, &w1, &w2, &F_int})
         *vec = new_Vector();
-    comp_case->activate_Loads();
+    put_On_Loads(comp_case, domain);
     step_Accepted = false;
     read_Restart_State();
     if (continues_Restart()) continue_Old_Forces();

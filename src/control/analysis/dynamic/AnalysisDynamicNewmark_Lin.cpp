@@ -68,7 +68,7 @@ GlobalMatrixBasis* AnalysisDynamicNewmark_Lin::solve_Matrix() {
 
 void AnalysisDynamicNewmark_Lin::set_Initial_Conditions() {
     if (status < 3) compute_GlobalMatrices();
-    comp_case->activate_Loads();
+    put_On_Loads(comp_case, domain);
     // A later set-up (a control problem reassembles the matrices on a moved
     // geometry) keeps the work vectors and the motion reached so far: the
     // restart state is the state at t0 and is read once.

@@ -61,7 +61,7 @@ void AnalysisDynamicNewmark_Nln::set_Initial_Conditions() {
     a = new_Vector();
     du = new_Vector();
     w = new_Vector();
-    comp_case->activate_Loads();
+    put_On_Loads(comp_case, domain);
     read_Restart_State();
     status = 4;
 }

@@ -112,7 +112,7 @@ void AnalysisLinearBuckling::write_Initial_Configuration() {
 void AnalysisLinearBuckling::number_Equations() {
     const std::vector<Node*>& nodes = domain->get_Nodes();
     reset_Equation_Numbers(comp_case, nodes);
-    comp_case->activate_Loads();
+    put_On_Loads(comp_case, domain);
     eigen_solver->reorder_Bandwith(nodes, domain->get_Elements());
     eigen_solver->count_Equations(domain);
 }

@@ -164,14 +164,9 @@ void AnalysisStaGeoLin::compute_Stiffness() {
     status = 3;
 }
 
-void AnalysisStaGeoLin::deactivate_All_Loads() {
-    for (CompCase* c : comp_cases) c->deactivate_Loads();
-}
+void AnalysisStaGeoLin::deactivate_All_Loads() { take_Off_Loads(); }
 
-void AnalysisStaGeoLin::activate_Only_Loads_Of(size_t i) {
-    deactivate_All_Loads();
-    comp_cases[i]->activate_Loads();
-}
+void AnalysisStaGeoLin::activate_Only_Loads_Of(size_t i) { put_On_Loads(comp_cases[i], domain); }
 
 void AnalysisStaGeoLin::compute_Load_Vectors() {
     take_Equation_System();

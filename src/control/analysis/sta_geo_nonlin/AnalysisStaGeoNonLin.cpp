@@ -224,7 +224,8 @@ void AnalysisStaGeoNonLin::write_Initial_Configuration() {
 }
 
 void AnalysisStaGeoNonLin::prepare_Analysis() {
-    comp_case->activate_Yourself();
+    comp_case->activate_BCDirichlet();
+    put_On_Loads(comp_case, domain);
     refresh_Contact();
     warn_Prestress_Only(elements, rules.input_type);
     define_EquationSystem();
@@ -350,7 +351,7 @@ void AnalysisStaGeoNonLin::reset_Path_State() {
     if (control_code == 3) {
         F_FSI->set_All_Values(0.0);
         F->set_All_Values(0.0);
-        comp_case->calc_And_Ass_Loads(F, true);
+        comp_case->calc_And_Ass_Loads(F, false, true);
     }
     r->set_All_Values(0.0);
     c_lambda = 0.0;
@@ -565,7 +566,7 @@ void AnalysisStaGeoNonLin::setup_EquationSystem() {
     before_Assembly();
     if (control_code != 3) {
         F->set_All_Values(0.0);
-        comp_case->calc_And_Ass_Loads(F, true);
+        comp_case->calc_And_Ass_Loads(F, false, true);
     }
     r->set_All_Values(0.0);
     r->add(-lambda, F);
@@ -984,6 +985,9 @@ void AnalysisStaGeoNonLin::write_Results(OutputBasis* output, int step, std::str
     if (status == 4) return;
     domain->store_Dof_Results(*u, DISP, lambda);
     write_Dof_Results(step, nodes, kDisplacements, "Displacement", case_label, output);
+    // The stresses of this analysis's state: of the Green-Lagrange strain,
+    // whichever analysis formed the elements' stiffness last.
+    ElementBasis::StressStrainScope green_Lagrange(ElementBasis::StressStrain::GreenLagrange);
     write_Element_Stresses(step, elements, kStresses, case_label, output);
     update_Plastic_History(step, elements, kStresses, case_label, output);
     write_Support_Forces(step, nodes, output, "nonlinear", "Support Force", "Load Case", kSupportForces, comp_case,
@@ -1019,6 +1023,7 @@ void AnalysisStaGeoNonLin::solve4Given_RHS(std::vector<GlobalVectorBasis*> rhs,
 void AnalysisStaGeoNonLin::comp_Element_Stress(Matrix& stresses, std::vector<int>& codes, ElementBasis* element) {
     take_Equation_System();
     if (status < rules.finished_status) evaluate_Time_Step();
+    ElementBasis::StressStrainScope green_Lagrange(ElementBasis::StressStrain::GreenLagrange);
     element->comp_Stress(stresses, codes);
 }
 

@@ -78,15 +78,6 @@ void BcDirichletBasis::activate_On_Node(Node* node, const std::vector<int>& dof_
 
 namespace {
 
-// The collection under way (see BcDirichletBasis::MissingDofs), or null.
-BcDirichletBasis::MissingDofs* g_missing_dofs = nullptr;
-
-// The nodes each block has named, so that a block says it once.
-std::map<const BcDirichletBlock*, std::vector<const Node*>>& named_Missing() {
-    static std::map<const BcDirichletBlock*, std::vector<const Node*>> named;
-    return named;
-}
-
 void warn_Activation(const char* heading, int node_id) {
     if (heading) rWarning("%s", heading);
     rWarning("Dirichlet BCs were defined at not active DOFs for Node %d.", node_id);
@@ -104,9 +95,9 @@ void warn_Deactivation(const char* heading, int node_id) {
 
 }  // namespace
 
-BcDirichletBasis::MissingDofs::MissingDofs(const BcDirichletBlock* block, bool activation)
-    : block_(block), activation_(activation), outer_(g_missing_dofs) {
-    g_missing_dofs = this;
+BcDirichletBasis::MissingDofs::MissingDofs(BcDirichletBlock* block, bool activation, const CompCase* load_case)
+    : block_(block), activation_(activation), load_case_(load_case), outer_(block->missing_Dofs) {
+    block->missing_Dofs = this;
 }
 
 void BcDirichletBasis::MissingDofs::add(const char* heading, const Node* node) {
@@ -128,13 +119,15 @@ std::string node_List(const std::vector<const Node*>& nodes) {
 }  // namespace
 
 BcDirichletBasis::MissingDofs::~MissingDofs() {
-    g_missing_dofs = outer_;
+    block_->missing_Dofs = outer_;
     if (nodes_.empty()) return;
-    auto& named = named_Missing();
-    auto it = named.find(block_);
-    // Said already: the same nodes on activation, any on deactivation.
-    if (it != named.end() && (!activation_ || it->second == nodes_)) return;
-    named[block_] = nodes_;
+    auto& said = block_->said_Missing;
+    // Said already: the same nodes for the same load case on activation,
+    // any on deactivation.
+    if (!activation_ && !said.empty()) return;
+    auto it = said.find(load_case_);
+    if (activation_ && it != said.end() && it->second == nodes_) return;
+    said[load_case_] = nodes_;
     if (activation_)
         warn_Activation(heading_, nodes_.front()->get_ID());
     else
@@ -156,16 +149,16 @@ BcDirichletBasis::MissingDofs::~MissingDofs() {
     rWarning("%s", (block + " holds " + what + ": its conditions there hold nothing.").c_str());
 }
 
-void BcDirichletBasis::warn_Missing_Dof_At_Activation(const char* heading, const Node* node) {
-    if (g_missing_dofs)
-        g_missing_dofs->add(heading, node);
+void BcDirichletBasis::warn_Missing_Dof_At_Activation(const char* heading, const Node* node) const {
+    if (holder && holder->missing_Dofs)
+        holder->missing_Dofs->add(heading, node);
     else
         warn_Activation(heading, node->get_ID());
 }
 
-void BcDirichletBasis::warn_Missing_Dof_At_Deactivation(const char* heading, const Node* node) {
-    if (g_missing_dofs)
-        g_missing_dofs->add(heading, node);
+void BcDirichletBasis::warn_Missing_Dof_At_Deactivation(const char* heading, const Node* node) const {
+    if (holder && holder->missing_Dofs)
+        holder->missing_Dofs->add(heading, node);
     else
         warn_Deactivation(heading, node->get_ID());
 }

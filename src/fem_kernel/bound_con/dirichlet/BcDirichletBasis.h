@@ -98,20 +98,22 @@ public:
     // one by one: at the end of the scope the warning is said once, for the
     // first such node, and a line below it names the block and the nodes (up
     // to ten, then how many more): those in no element, and those whose
-    // elements take no such DOF. A block that has said so for the same
-    // nodes says nothing again, neither on a later activation nor when
-    // deactivated.
+    // elements take no such DOF. The block keeps what it has said
+    // (BcDirichletBlock::said_Missing): for the same load case and the same
+    // nodes it says nothing again, and nothing when deactivated, until the
+    // problem ends. The collection under way is the block's own.
     class MissingDofs {
     public:
-        MissingDofs(const BcDirichletBlock* block, bool activation);
+        MissingDofs(BcDirichletBlock* block, bool activation, const CompCase* load_case);
         ~MissingDofs();
         MissingDofs(const MissingDofs&) = delete;
         MissingDofs& operator=(const MissingDofs&) = delete;
         void add(const char* heading, const Node* node);
 
     private:
-        const BcDirichletBlock* block_;
+        BcDirichletBlock* block_;
         bool activation_;
+        const CompCase* load_case_;
         const char* heading_ = nullptr;
         std::vector<const Node*> nodes_;
         MissingDofs* outer_;
@@ -134,10 +136,11 @@ protected:
     void activate_On_Node(Node* node, const std::vector<int>& dof_types, const char* heading,
                           const CompCase* load_case);
     void deactivate_On_Node(Node* node, const std::vector<int>& dof_types, const char* heading);
-    // The warning of an activation that meets a DOF type the node lacks.
-    static void warn_Missing_Dof_At_Activation(const char* heading, const Node* node);
+    // The warning of an activation that meets a DOF type the node lacks
+    // (collected by the block's activation under way, if any).
+    void warn_Missing_Dof_At_Activation(const char* heading, const Node* node) const;
     // The same for a deactivation.
-    static void warn_Missing_Dof_At_Deactivation(const char* heading, const Node* node);
+    void warn_Missing_Dof_At_Deactivation(const char* heading, const Node* node) const;
     // The first node of a give_Copy list; an empty list ends the run.
     static Node* first_Node_For_Copy(const std::vector<Node*>& nodes, const char* kind);
     // Appends "  NODE  <id>" and the items, joined by ",  ", as one line to

@@ -47,12 +47,12 @@ void BcDirichletBlock::make_Dofs() {
 }
 
 void BcDirichletBlock::activate_Yourself(const CompCase* load_case) {
-    BcDirichletBasis::MissingDofs missing(this, true);
+    BcDirichletBasis::MissingDofs missing(this, true, load_case);
     for (BcDirichletBasis* condition : conditions) condition->activate_Yourself(load_case);
 }
 
 void BcDirichletBlock::deactivate_Yourself() {
-    BcDirichletBasis::MissingDofs missing(this, false);
+    BcDirichletBasis::MissingDofs missing(this, false, nullptr);
     for (BcDirichletBasis* condition : conditions) condition->deactivate_Yourself();
 }
 

@@ -1,10 +1,13 @@
 #ifndef OLVEX_FEM_KERNEL_BOUND_CON_DIRICHLET_BCDIRICHLETBLOCK_H
 #define OLVEX_FEM_KERNEL_BOUND_CON_DIRICHLET_BCDIRICHLETBLOCK_H
 
+#include "fem_kernel/bound_con/dirichlet/BcDirichletBasis.h"
+
+#include <map>
 #include <vector>
 
-class BcDirichletBasis;
 class CompCase;
+class Node;
 class RestartFile;
 
 // The conditions of one BC-DIRICHLET block, all of one kind. Does not own them.
@@ -34,8 +37,19 @@ public:
     // text: direction, rigid body) is skipped with a warning, so the file
     // never holds part of a block and the run goes on.
     void write_Restart_Data(RestartFile& file);
+    // Forgets which missing DOFs the block has warned of: the next analysis
+    // that activates it warns again (at the end of a problem).
+    void forget_Said_Missing() { said_Missing.clear(); }
 
 private:
+    friend class BcDirichletBasis;
+    friend class BcDirichletBasis::MissingDofs;
+    // The collection of missing DOFs of the activation or deactivation under
+    // way (null: none); the conditions of the block add to it.
+    BcDirichletBasis::MissingDofs* missing_Dofs = nullptr;
+    // The nodes the block has warned of, by the load case that activated it.
+    std::map<const CompCase*, std::vector<const Node*>> said_Missing;
+
     int ID;
     std::vector<BcDirichletBasis*> conditions;
     // The type code all conditions share; EMPTY_BLOCK before the first one,

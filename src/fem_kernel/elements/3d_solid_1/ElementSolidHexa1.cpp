@@ -1223,9 +1223,11 @@ void ElementSolidHexa1<N, M>::comp_Stress(Matrix& S, std::vector<int>& codes) {
     const Vector u = solid_Displacements(*this, ND, "ElementSolidHexa1::comp_Stress");
     bool green_lagrange = true;
     property->get_Update_Flag(green_lagrange);
-    // The analysis that asks for the stresses of a linear solution chooses
-    // the linear strain, whatever stiffness the element computed last.
+    // The analysis that asks for the stresses chooses the strain (linear
+    // for a linear solution), whatever stiffness the element computed last
+    // (another analysis of the problem may have formed it since).
     if (get_Stress_Strain() == StressStrain::Linear) green_lagrange = false;
+    if (get_Stress_Strain() == StressStrain::GreenLagrange) green_lagrange = true;
     // The temperature of the written state: its load factor scales the
     // thermal strains as it scales the temperature loads.
     const double thermal = state_Load_Factor();
