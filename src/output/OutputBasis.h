@@ -74,6 +74,10 @@ public:
                                std::vector<std::vector<double> > natural_coordinates, int element_id,
                                boost::numeric::ublas::matrix<double> values, std::vector<int> kinds,
                                std::string analysis_name, int step, int data_type) = 0;
+    // The problem whose results follow ("PC-ANALYSIS 2 (STA_GEO_LIN)"), for a
+    // writer that keeps the results of the problems sharing it apart. The
+    // default ignores it.
+    virtual void set_Result_Source(const std::string& problem) { (void)problem; }
     // Calls prepare_Output_Files, appends every buffered text to its file and
     // clears the buffers.
     virtual void write_Output_Files() = 0;

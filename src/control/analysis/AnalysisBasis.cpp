@@ -128,9 +128,7 @@ void AnalysisBasis::hold_Equation_System(CompCase* comp_case, const std::vector<
     }
     for (Node* node : reached) node->set_Equation_Hold(hold);
     // The errors of the systems numbered next name this analysis.
-    const std::string type = input_names::type_Of(static_cast<const void*>(this));
-    SolverBasis::set_Next_Equation_Owner(type.empty() ? olvex_log::format("PC-ANALYSIS %d", ID)
-                                                      : olvex_log::format("PC-ANALYSIS %d (%s)", ID, type.c_str()));
+    SolverBasis::set_Next_Equation_Owner(result_Source());
     held_case = comp_case;
     held_nodes = nodes;
     marked_nodes.swap(reached);
@@ -259,10 +257,17 @@ bool AnalysisBasis::subtract_Prescribed_Values(const std::vector<ElementBasis*>&
 
 // ---------------------------------------------------------------- result writers
 
+std::string AnalysisBasis::result_Source() const {
+    const std::string type = input_names::type_Of(static_cast<const void*>(this));
+    return type.empty() ? olvex_log::format("PC-ANALYSIS %d", ID)
+                        : olvex_log::format("PC-ANALYSIS %d (%s)", ID, type.c_str());
+}
+
 void AnalysisBasis::write_Dof_Results(int step, const std::vector<Node*>& nodes, GlobalVectorBasis& vec,
                                       int data_type, std::string result_name, std::string case_label,
                                       OutputBasis* output, bool prescribed_values) {
     if (!output->output_Necessary(data_type)) return;
+    output->set_Result_Source(result_Source());
     const int key = dof_Result_Key(result_name);
     for (Node* node : nodes) {
         std::vector<double> values(3, 0.0);
@@ -287,6 +292,7 @@ void AnalysisBasis::write_Dof_Results(int step, const std::vector<Node*>& nodes,
 void AnalysisBasis::write_Dof_Results(int step, const std::vector<Node*>& nodes, int data_type,
                                       std::string result_name, std::string case_label, OutputBasis* output) {
     if (!output->output_Necessary(data_type)) return;
+    output->set_Result_Source(result_Source());
     const int key = dof_Result_Key(result_name);
     for (Node* node : nodes) {
         std::vector<double> values(3, 0.0);

@@ -95,6 +95,9 @@ public:
     // Each does nothing at all (no flush either) when the writer does not
     // want its output data type.
 
+    // "PC-ANALYSIS 2 (STA_GEO_LIN)": this analysis as its input names it, for
+    // the errors of its equation systems and the writers of its results.
+    std::string result_Source() const;
     // DISP_X, DISP_Y, DISP_Z of every node read from the global vector (a DOF
     // held by a condition answers through it); 0.0 where a node lacks a DOF.
     // With prescribed_values a DOF held by a prescribed non-zero value

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -57,6 +58,7 @@ OutputNastran::OutputNastran(int id, std::string stem_, std::string path_prefix_
         data_type_files[OutputDataType::MESH_ELEMENTS] = get_Element_File_Name();
         empty_File(get_Node_File_Name(), op);
         empty_File(get_Element_File_Name(), op);
+        meshes.push_back(MeshFiles{get_Node_File_Name(), get_Element_File_Name(), {}, {}});
         append_To_File(master_file, "$\n$ Elements:\nINCLUDE " + get_Element_File_Name() + "\n$\n$ Nodes:\nINCLUDE " +
                                         get_Node_File_Name() + "\n", op);
     }
@@ -113,32 +115,87 @@ bool OutputNastran::compute_Gap_To_8_Digits(int value, int& gap) {
     return false;
 }
 
-bool OutputNastran::format_Real_Field(double value, std::string& field) {
-    const double magnitude = std::fabs(value);
-    if (!(magnitude <= 999999.0)) return false;
-    char digits[32];
-    int length = 0;
-    // Any magnitude up to 999999 fits with no decimals ("999999.").
-    for (int decimals = 5; decimals >= 0; --decimals) {
-        length = std::snprintf(digits, sizeof(digits) - 1, "%.*f", decimals, magnitude);
-        if (decimals == 0) {
-            digits[length++] = '.';
-            digits[length] = '\0';
-        }
-        if (length <= 7) break;
+namespace {
+
+// Significant digits of a fixed-point text: the digits from the first that
+// is not zero on.
+int significant_Digits(const char* text) {
+    int count = 0;
+    bool started = false;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') continue;
+        started = started || *c != '0';
+        if (started) ++count;
     }
-    // A value that rounds to zero is written as zero, never as "-0.00000".
-    const bool rounds_to_zero = std::strspn(digits, "0.") == static_cast<std::size_t>(length);
-    field.assign(1, value < 0.0 && !rounds_to_zero ? '-' : ' ');
-    field.append(static_cast<std::size_t>(7 - length), ' ');
-    field += digits;
+    return count;
+}
+
+// The small-field exponent form of a non-zero finite value in at most 8
+// characters with the most mantissa digits ("1.2345+6", "-1.234-6"), and
+// its number of significant digits; 0 when none fits.
+int exponent_Form(double value, std::string& text) {
+    for (int decimals = 4; decimals >= 0; --decimals) {
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "%.*e", decimals, std::fabs(value));
+        const char* e = std::strchr(buffer, 'e');
+        if (e == nullptr) return 0;
+        const int exponent = std::atoi(e + 1);
+        std::string mantissa(buffer, static_cast<std::size_t>(e - buffer));
+        if (mantissa.find('.') == std::string::npos) mantissa += '.';
+        std::string candidate = (value < 0.0 ? "-" : "") + mantissa + (exponent < 0 ? "-" : "+") +
+                                std::to_string(exponent < 0 ? -exponent : exponent);
+        if (candidate.size() <= 8) {
+            text = candidate;
+            return decimals + 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool OutputNastran::format_Real_Field(double value, std::string& field) {
+    if (!std::isfinite(value)) return false;
+    const double magnitude = std::fabs(value);
+    std::string fixed;
+    int fixed_digits = -1;  // -1: the fixed-point form does not fit
+    if (magnitude <= 999999.0) {
+        char digits[32];
+        int length = 0;
+        // Any magnitude up to 999999 fits with no decimals ("999999.").
+        for (int decimals = 5; decimals >= 0; --decimals) {
+            length = std::snprintf(digits, sizeof(digits) - 1, "%.*f", decimals, magnitude);
+            if (decimals == 0) {
+                digits[length++] = '.';
+                digits[length] = '\0';
+            }
+            if (length <= 7) break;
+        }
+        // A value that rounds to zero is written as zero, never as "-0.00000".
+        const bool rounds_to_zero = std::strspn(digits, "0.") == static_cast<std::size_t>(length);
+        fixed.assign(1, value < 0.0 && !rounds_to_zero ? '-' : ' ');
+        fixed.append(static_cast<std::size_t>(7 - length), ' ');
+        fixed += digits;
+        fixed_digits = significant_Digits(digits);
+    }
+    std::string exponent;
+    const int exponent_digits = value == 0.0 ? 0 : exponent_Form(value, exponent);
+    if (fixed_digits >= 0 && fixed_digits >= exponent_digits) {
+        field = fixed;
+        return true;
+    }
+    if (exponent_digits == 0) return false;
+    field.assign(8 - exponent.size(), ' ');
+    field += exponent;
     return true;
 }
 
 void OutputNastran::specify_Element_Type(int discretization_type, std::string& card) {
     switch (discretization_type) {
         case 0: card = "        "; return;
-        case 1: card = "CBAR    "; return;
+        // A line element is a pin-jointed bar (the truss): the rod card, which
+        // needs no orientation.
+        case 1: card = "CROD    "; return;
         case 3: card = "CTRIA3  "; return;
         case 4: card = "CTRIA6  "; return;
         // The 4-node card that bulk-data readers take as a quadrilateral.
@@ -209,9 +266,9 @@ void OutputNastran::write_Node_Geometry(int node_id, std::vector<double> coords,
     if (!headers.count(key)) {
         headers[key] = "$\n$  BEGIN GRID DATA \n$\n";
         footers[key] = "";
-        block_files[key] = file->second;
+        mesh_types[key] = data_type;
     }
-    bodies[key] += line;
+    mesh_cards[key].push_back(MeshCard{node_id, line});
     if (node_id > max_Node_Id) max_Node_Id = node_id;
 }
 
@@ -226,7 +283,10 @@ void OutputNastran::write_Node_Output(int step, int node_id, std::vector<double>
     if (!append_Grid_Line(line, node_id, values, "OutputNastran::write_Node_Output")) return;
     if (!block_files.count(key)) {
         block_files[key] = get_Result_File_Name(result_name, step);
-        headers[key] = "";
+        // One comment line names the problem and the step of each block, so
+        // that the blocks of problems sharing the writer stay apart.
+        headers[key] = "$ " + (result_source.empty() ? std::string() : result_source + ": ") + result_name +
+                       ", step " + std::to_string(step) + "\n";
         footers[key] = "";
         if (data_type == OutputDataType::DOF_RESULTS) displacement_files.push_back(block_files[key]);
     }
@@ -279,9 +339,11 @@ void OutputNastran::write_Element_Topology(int element_id, std::vector<int> node
     if (!headers.count(key)) {
         headers[key] = "$\n$ " + card + " elements of property id " + std::to_string(part_id) + "\n";
         footers[key] = "";
-        block_files[key] = file->second;
+        mesh_types[key] = data_type;
     }
-    append_Card(bodies[key], card, fields);
+    std::string text;
+    append_Card(text, card, fields);
+    mesh_cards[key].push_back(MeshCard{element_id, text});
     if (element_id > max_Element_Id) max_Element_Id = element_id;
 }
 
@@ -296,12 +358,71 @@ void OutputNastran::write_GP_Data(int, int, std::vector<std::vector<double> >, i
 
 void OutputNastran::prepare_Output_Files() {}
 
+bool OutputNastran::agrees_With(const MeshFiles& mesh) const {
+    for (const auto& block : mesh_cards) {
+        const std::map<int, std::string>& written =
+            mesh_types.at(block.first) == OutputDataType::MESH_NODES ? mesh.grids : mesh.cards;
+        for (const MeshCard& card : block.second) {
+            auto it = written.find(card.id);
+            if (it != written.end() && it->second != card.text) return false;
+        }
+    }
+    return true;
+}
+
+OutputNastran::MeshFiles OutputNastran::new_Mesh_Files(int k) {
+    const char* op = "OutputNastran::write_Output_Files";
+    const std::string base = path_prefix + stem + "_mesh" + std::to_string(k);
+    MeshFiles mesh{base + ".nodes.nas", base + ".elements.nas", {}, {}};
+    const std::string master = base + ".master.nas";
+    empty_File(master, op);
+    empty_File(mesh.nodes, op);
+    empty_File(mesh.elements, op);
+    append_To_File(master,
+                   "$\n$  NASTRAN DATA FILE CREATED BY OLVEX \n$\nBEGIN BULK\n$\n$\n$ Elements:\nINCLUDE " +
+                       mesh.elements + "\n$\n$ Nodes:\nINCLUDE " + mesh.nodes + "\n$\nENDDATA\n",
+                   op);
+    return mesh;
+}
+
+void OutputNastran::write_Mesh_Blocks() {
+    if (mesh_cards.empty() || meshes.empty()) return;
+    std::size_t m = 0;
+    while (m < meshes.size() && !agrees_With(meshes[m])) ++m;
+    if (m == meshes.size()) {
+        meshes.push_back(new_Mesh_Files(static_cast<int>(m) + 1));
+        rInfo("OutputNastran: PC-OUT %d: the mesh written now has cards of the IDs of a mesh written before with "
+              "other content; it goes to %s%s_mesh%d.master.nas and its files.",
+              ID, path_prefix.c_str(), stem.c_str(), static_cast<int>(m) + 1);
+    }
+    MeshFiles& mesh = meshes[m];
+    for (const auto& block : mesh_cards) {
+        const bool nodes = mesh_types[block.first] == OutputDataType::MESH_NODES;
+        std::map<int, std::string>& written = nodes ? mesh.grids : mesh.cards;
+        std::string body;
+        for (const MeshCard& card : block.second)
+            if (written.emplace(card.id, card.text).second) body += card.text;
+        if (!body.empty())
+            append_To_File(nodes ? mesh.nodes : mesh.elements, headers[block.first] + body + footers[block.first],
+                           "OutputNastran::write_Output_Files");
+    }
+    mesh_cards.clear();
+    mesh_types.clear();
+}
+
 void OutputNastran::write_Output_Files() {
     prepare_Output_Files();
+    write_Mesh_Blocks();
     for (const auto& body : bodies) {
         const BlockKey key = body.first;
-        append_To_File(block_files[key], headers[key] + body.second + footers[key],
-                       "OutputNastran::write_Output_Files");
+        const std::string& file = block_files[key];
+        // A result file holds this run's results: emptied as the run first
+        // writes it (with APPEND = 1 the run's blocks follow what is there).
+        if (!started_files[file]) {
+            started_files[file] = true;
+            if (!is_On(APPEND)) empty_File(file, "OutputNastran::write_Output_Files");
+        }
+        append_To_File(file, headers[key] + body.second + footers[key], "OutputNastran::write_Output_Files");
     }
     headers.clear();
     bodies.clear();

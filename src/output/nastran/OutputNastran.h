@@ -54,11 +54,17 @@ public:
     // The 8-character card name of a discretization type: 8 blanks for 0, ""
     // for a type the table does not know (with a warning).
     static void specify_Element_Type(int discretization_type, std::string& card);
-    // One real field of exactly 8 characters: a blank (zero and positive
-    // values) or "-", then the magnitude with the most decimals, at most 5,
-    // that fit in 7 characters, always with a decimal point. False when the
-    // magnitude exceeds 999999 (or is not a number).
+    // One real field of exactly 8 characters holding as many significant
+    // digits of the value as the field can: the fixed-point form (a blank
+    // or "-", then the magnitude with the most decimals, at most 5, that fit
+    // in 7 characters) where it holds at least as many as the small-field
+    // exponent form ("1.2345+6", "-1.234-6", "1.234-12": mantissa with a
+    // decimal point, the exponent's sign and digits without "E"), that form
+    // otherwise. Zero is " 0.00000". False only for a value that is not a
+    // finite number.
     static bool format_Real_Field(double value, std::string& field);
+
+    void set_Result_Source(const std::string& problem) override { result_source = problem; }
 
     std::string get_Master_File_Name() const { return path_prefix + stem + ".master.nas"; }
     std::string get_Element_File_Name() const { return path_prefix + stem + ".elements.nas"; }
@@ -83,6 +89,33 @@ private:
     void empty_File(const std::string& file_name, const char* operation) const;
     // Appends text to a file; failure ends the run, naming the file.
     void append_To_File(const std::string& file_name, const std::string& text, const char* operation) const;
+
+    // Mesh cards are buffered by block with their IDs, so that a card is
+    // written once: a mesh output whose cards all agree with those written
+    // adds only the new ones; one with a card of a written ID but other
+    // content (moved nodes, another mesh) goes complete into files of its
+    // own ("_mesh2.master.nas" and its node and element files), so that no
+    // file holds two cards of one ID.
+    struct MeshCard {
+        int id;
+        std::string text;
+    };
+    struct MeshFiles {
+        std::string nodes, elements;
+        std::map<int, std::string> grids, cards;  // written, by node and element ID
+    };
+    std::map<BlockKey, std::vector<MeshCard>> mesh_cards;
+    std::map<BlockKey, int> mesh_types;  // block -> data type (nodes or elements)
+    std::vector<MeshFiles> meshes;        // [0]: the files named in the master file
+    // Whether the buffered mesh agrees with the cards written to `mesh`.
+    bool agrees_With(const MeshFiles& mesh) const;
+    // Files of a further mesh (number k from 2), with their master file.
+    MeshFiles new_Mesh_Files(int k);
+    void write_Mesh_Blocks();
+    // Result files written so far in this run: the first write empties a
+    // file (unless APPEND = 1), later ones append.
+    std::map<std::string, bool> started_files;
+    std::string result_source;
 
     std::map<BlockKey, std::string> bodies;
     std::map<BlockKey, std::string> headers;

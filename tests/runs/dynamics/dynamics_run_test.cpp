@@ -231,17 +231,118 @@ TEST(DynamicsCentral, LinearFollowsItsRecurrenceAndItsStabilityLimit) {
     expect_Series(run_Series(o).u, central(0.01, 100, kU0, 0.0, 0.0, kM, 0.0, linear, ramp_Down(3.0, 0.01)), 1e-12,
                   "CENTRALDIFFERENCES_LIN");
 
-    // 2/omega = 0.0667: 0.06 stays bounded over 200 steps, 0.07 diverges.
+    // 2/omega = 0.0667: 0.06 stays bounded over 200 steps; 0.07 would
+    // diverge and is refused before the first step.
     o.analysis = "  ENDTIME = 11.99  TIMESTEP = 0.06\n  ALGORITHM = CENTRALDIFFERENCES_LIN\n";
     const Series stable = run_Series(o);
     ASSERT_EQ(stable.u.size(), 200u);
     for (double u : stable.u) ASSERT_LT(std::fabs(u), 3.0 * kU0);
     o.analysis = "  ENDTIME = 3.49  TIMESTEP = 0.07\n  ALGORITHM = CENTRALDIFFERENCES_LIN\n";
-    const Series unstable = run_Series(o);
-    ASSERT_EQ(unstable.u.size(), 50u);
-    double largest = 0.0;
-    for (double u : unstable.u) largest = std::max(largest, std::fabs(u));
-    EXPECT_GT(largest, 1e3 * kU0);
+    const auto unstable = run_olvex_on(o.input());
+    EXPECT_EQ(unstable.exit_status, 255);
+    EXPECT_NE(unstable.out_err.find("above the stable limit 0.0666667"), std::string::npos) << unstable.out_err;
+}
+
+// The oscillator under an end force 1e-3 from just after t = 0 (true peak
+// 2 F/k = 6.7e-6), omega = 30, stable limit 2/30: a step above the limit is
+// refused by both integrators before the first step, naming the analysis,
+// its TIMESTEP, the limit and the node the highest mode moves; a step just
+// below it runs as the recurrence of the method, with a warning; one well
+// below it without.
+TEST(DynamicsCentral, StepsAboveTheStableLimitAreRefusedBeforeTheFirstStep) {
+    const double limit = 2.0 / kOmega, F = 1e-3;
+    struct Case {
+        const char* algorithm;
+        double share;  // of the limit
+        int exit_status;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"CENTRALDIFFERENCES_LIN", 1.01, 255, false}, {"CENTRALDIFFERENCES_NLN", 1.01, 255, false},
+        {"CENTRALDIFFERENCES_LIN", 1.5, 255, false},  {"CENTRALDIFFERENCES_NLN", 1.5, 255, false},
+        {"CENTRALDIFFERENCES_LIN", 0.99, 0, true},    {"CENTRALDIFFERENCES_NLN", 0.99, 0, true},
+        {"CENTRALDIFFERENCES_LIN", 0.9, 0, false},    {"CENTRALDIFFERENCES_NLN", 0.9, 0, false},
+    };
+    for (const Case& c : cases) {
+        const double dt = c.share * limit;
+        const int steps = 300;
+        char fields[256];
+        std::snprintf(fields, sizeof fields,
+                      "  ENDTIME = %.17g  TIMESTEP = %.17g\n  ALGORITHM = %s\n  EQUILIBRIUM_ACCURACY = 1e-13\n",
+                      (steps - 0.5) * dt, dt, c.algorithm);
+        Oscillator o;
+        o.F = F;
+        // Zero at t = 0, so that the linear integrator too starts from rest.
+        o.curve = "  TIME = 0.0 VAL = 0.0\n  TIME = 1e-6 VAL = 1.0\n  TIME = 1000.0 VAL = 1.0\n";
+        o.analysis = fields;
+        if (std::string(c.algorithm) == "CENTRALDIFFERENCES_LIN") o.analysis.erase(o.analysis.rfind("  EQUI"));
+        const std::string what = std::string(c.algorithm) + " at " + std::to_string(c.share) + " of 2/omega";
+        const auto r = run_olvex_on(o.input());
+        ASSERT_EQ(r.exit_status, c.exit_status) << what << r.out_err;
+        const Series s = read_Displacements(r.file("out.post.res"));
+        if (c.exit_status != 0) {
+            const std::vector<std::string> err = r.err_messages();
+            bool named = false;
+            for (const std::string& line : err) {
+                named = named || (line.find(std::string("PC-ANALYSIS 1 (") + c.algorithm + "): TIMESTEP = ") == 0 &&
+                                  line.find("above the stable limit 0.0666667") != std::string::npos &&
+                                  line.find("omega_max = 30 ") != std::string::npos &&
+                                  line.find("moves node 2 most") != std::string::npos);
+            }
+            EXPECT_TRUE(named) << what << r.out_err;
+            EXPECT_TRUE(s.u.empty()) << what << ": no step is taken";
+            continue;
+        }
+        EXPECT_EQ(r.out_err.find("within 5 % below the stable limit") != std::string::npos, c.warned)
+            << what << r.out_err;
+        // The recurrence of the method with the bar's force law.
+        const bool linear = std::string(c.algorithm) == "CENTRALDIFFERENCES_LIN";
+        const auto expected = central(
+            dt, steps, 0.0, 0.0, 0.0, kM, 0.0, [linear](double u) { return linear ? kK * u : bar_Force(u); },
+            [F](double t) { return t > 0.0 ? F : 0.0; });
+        ASSERT_EQ(s.u.size(), expected.size()) << what;
+        double peak = 0.0;
+        for (double e : expected) peak = std::max(peak, std::fabs(e));
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_NEAR(s.u[i], expected[i], 1e-8 * peak) << what << " step " << i + 1;
+    }
+}
+
+// The bar stiffens as it stretches (tangent (EA/2)(3 s^2 - 1)): a load
+// ramped up to 60 stretches it to s = 1.16, where omega = 37 > 2/0.06, so a
+// step of 0.06, stable at the start (limit 2/30), is refused by the energy
+// watch once the motion grows, naming the step; a step of 0.02 stays below
+// every limit on the path and follows the recurrence with the force law.
+TEST(DynamicsCentral, NonlinearRunThatStiffensPastItsStableStepIsRefused) {
+    Oscillator o;
+    o.F = 60.0;
+    o.curve = "  TIME = 0.0 VAL = 0.0\n  TIME = 6.0 VAL = 1.0\n  TIME = 1000.0 VAL = 1.0\n";
+    const auto ramp = [](double t) { return 60.0 * std::min(t / 6.0, 1.0); };
+    o.analysis = "  ENDTIME = 11.99  TIMESTEP = 0.02\n  ALGORITHM = CENTRALDIFFERENCES_NLN\n"
+                 "  EQUILIBRIUM_ACCURACY = 1e-12\n";
+    const auto calm = run_olvex_on(o.input());
+    ASSERT_EQ(calm.exit_status, 0) << calm.out_err;
+    const auto expected = central(0.02, 600, 0.0, 0.0, 0.0, kM, 0.0, bar_Force, ramp);
+    expect_Series(read_Displacements(calm.file("out.post.res")).u, expected, 1e-9, "TIMESTEP = 0.02");
+
+    o.analysis = "  ENDTIME = 11.99  TIMESTEP = 0.06\n  ALGORITHM = CENTRALDIFFERENCES_NLN\n"
+                 "  EQUILIBRIUM_ACCURACY = 1e-12\n";
+    const auto r = run_olvex_on(o.input());
+    ASSERT_EQ(r.exit_status, 255) << r.out_err;
+    const std::regex refused(
+        "PC-ANALYSIS 1 \\(CENTRALDIFFERENCES_NLN\\): in time step ([0-9]+) \\(t = [0-9.e+-]+\\) the kinetic plus "
+        "strain energy .* has grown beyond the initial kinetic energy plus the work of the loads, .*");
+    int refused_step = 0;
+    for (const std::string& line : r.err_messages()) {
+        std::smatch m;
+        if (std::regex_match(line, m, refused)) refused_step = std::stoi(m[1]);
+    }
+    ASSERT_GT(refused_step, 0) << r.out_err;
+    // Every step before it is written, and the bar was stretched by then.
+    const Series s = read_Displacements(r.file("out.post.res"));
+    EXPECT_EQ(static_cast<int>(s.u.size()), refused_step - 1);
+    EXPECT_NE(r.out_err.find("no longer stable (its limit was 0.0666667 before the first step)"), std::string::npos)
+        << r.out_err;
 }
 
 // ---------------------------------------------------------------- Rayleigh damping

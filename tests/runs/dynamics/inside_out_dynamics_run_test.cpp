@@ -45,13 +45,16 @@ std::string dynamics(const Integrator& integrator) {
 }
 
 // The unit cube of 2 x 2 x 2 hexahedra, or of 48 tetrahedra (six per
-// hexahedron, along its diagonal), of `material` (E = 1000, nu = 0.3, density 1):
+// hexahedron, along its diagonal), of `material` (E = 1000, nu = 0.3, density
+// 1e4, heavy enough that a step of 0.01 is below the stable limit of central
+// differences; with density 1 the limit is 0.0062 and that step is refused
+// before the first step):
 // its bottom face held, its top face prescribed to u_z = -1.5, through the
 // bottom, from the first step on.
 std::string cube(bool tetrahedra, const std::string& material) {
     std::ostringstream s;
     s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n\n"
-      << "EL-MAT 1 : " << material << "\n  EMOD = 1000.0  NUE = 0.3  DENS = 1.0\n\n"
+      << "EL-MAT 1 : " << material << "\n  EMOD = 1000.0  NUE = 0.3  DENS = 1.0e4\n\n"
       << (tetrahedra ? "EL-PROP 1 : SOLIDTETRA1\n  INT_TYPE_TETRA = FULL\n  MAT = EL-MAT 1\n\n"
                      : "EL-PROP 1 : SOLIDHEXA1\n  INT_TYPE_HEXA = FULL\n  MAT = EL-MAT 1\n  EAS = 0\n\n")
       << "EL-PART 1 NAME = cube\n\nND-COOR\n";
@@ -99,13 +102,16 @@ std::string cube(bool tetrahedra, const std::string& material) {
 }
 
 // The strip of the nonlinear statics check (L = 12, b = 1, t = 0.1,
-// E = 1.2e6, nu = 0, density 1, 16 x 1 SHELL8 elements, clamped at x = 0),
+// here E = 1.2e4, nu = 0, density 1e4, 16 x 1 SHELL8 elements, clamped at x = 0),
 // its tip directors prescribed turned by 180 degrees about -y from the first
 // step on: the director t / 2 (0, 0, 1) becomes t / 2 (-sin pi, 0, cos pi).
 std::string strip_Folded() {
     const int nx = 16;
-    shell8_run::ShellInput m = shell8_run::clamped_Strip(nx, 12.0, 1.2e6, 0.1);
-    m.rho = 1.0;
+    // Soft and heavy enough that a step of 0.01 is below the stable limit of
+    // central differences (with E = 1.2e6 the limit is about 0.005, and that
+    // step is refused before the first step).
+    shell8_run::ShellInput m = shell8_run::clamped_Strip(nx, 12.0, 1.2e4, 0.1);
+    m.rho = 1.0e4;
     const std::map<int, double> folded = {
         {shell8_run::DIR_X_, -0.05 * std::sin(kPi)}, {shell8_run::DIR_Y_, 0.0}, {shell8_run::DIR_Z_, 0.05 * (std::cos(kPi) - 1.0)}};
     m.prescribed[nx + 1] = folded;

@@ -20,6 +20,14 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
+// A limit on the address space cannot be put on a run built with the
+// address sanitizer, which maps far more than any such limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 std::string example() { return olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/contact/contact.dat"); }
 std::string sliding() { return olvex_test::read_file(olvex_test::test_data("data/contact/sliding.dat")); }
 
@@ -185,4 +193,90 @@ TEST(ContactInput, FreeLayoutFiniteSlidingAndRejectedSurfaceHeaders) {
     ASSERT_GE(errors.size(), 2u) << header.out_err;
     EXPECT_EQ(errors[0], "Error in InputBasis::check_For_Complete_Parse:");
     EXPECT_NE(header.out_err.find("SURFACE 9 : NODE 2"), std::string::npos) << header.out_err;
+}
+
+// ---------------------------------------------------------------- search grid
+
+namespace {
+
+// A held table of 128 three-node shell triangles over the unit square (8 x 8
+// squares) and 9 slave nodes at x = 0.03 + 0.1 i, y = 0.3, z = 0.05, each
+// hung from an anchor 1 above by a bar (EA = 100) and pushed down by 10
+// lambda onto the table (penalty 1e4): each node follows hand_Displacement.
+// The middle node's y is 0.3 + spread.
+std::string slave_Line(double spread) {
+    std::ostringstream s;
+    s.precision(17);
+    s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1  PREC = 12\n\nPC-SOLVER 1 : SANDIA_LDL\n\n"
+      << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 100.0  NUE = 0.0  DENS = 0.0\n\n"
+      << "EL-MAT 2 : LIN_ELAST_ISOTROPIC\n  EMOD = 1.0e5  NUE = 0.0  DENS = 0.0\n\n"
+      << "EL-PROP 1 : TRUSS1\n  AREA = 1.0\n  SIG11 = 0.0\n  MAT = EL-MAT 1\n  LAGRANGE = TOTAL\n\n"
+      << "EL-PROP 2 : SHELL8\n  MAT = EL-MAT 2  INT_TYPE_SHELL8 = FULL  THICKNESS = 0.1\n"
+      << "  EAS = 0, 0, 0, 0, 0  ANS = NONE  FORCE = XYZ\n\n"
+      << "EL-PART 1 NAME = bars\nEL-PART 2 NAME = table\n\nND-COOR\n";
+    const int n = 8;
+    auto grid = [&](int i, int j) { return 1 + j * (n + 1) + i; };
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            s << "  NODE " << grid(i, j) << " X " << i / double(n) << " Y " << j / double(n) << " Z 0.0\n";
+    for (int k = 0; k < 9; ++k) {
+        const double x = 0.03 + 0.1 * k, y = k == 4 ? 0.3 + spread : 0.3;
+        s << "  NODE " << 201 + k << " X " << x << " Y " << y << " Z 0.05\n"
+          << "  NODE " << 301 + k << " X " << x << " Y " << y << " Z 1.05\n";
+    }
+    s << "\nEL-TOP 1\n";
+    for (int k = 0; k < 9; ++k) s << "  NEL " << 1 + k << " 1 1 " << 301 + k << " " << 201 + k << "\n";
+    s << "\nEL-TOP 2\n";
+    int id = 100;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            s << "  NEL " << ++id << " 2 2 " << grid(i, j) << " " << grid(i + 1, j) << " " << grid(i + 1, j + 1) << "\n";
+            s << "  NEL " << ++id << " 2 2 " << grid(i, j) << " " << grid(i + 1, j + 1) << " " << grid(i, j + 1) << "\n";
+        }
+    s << "\nBC-DIRICHLET 1 : SPC-ZERO\n";
+    for (int k = 1; k <= grid(n, n); ++k)
+        s << "  NODE " << k << " DISP_X DISP_Y DISP_Z DIR_DIFF_SHELL8_X DIR_DIFF_SHELL8_Y DIR_DIFF_SHELL8_Z\n";
+    for (int k = 0; k < 9; ++k) s << "  NODE " << 301 + k << " DISP_X DISP_Y DISP_Z\n  NODE " << 201 + k << " DISP_X DISP_Y\n";
+    s << "\nLD-NODE 1 TYPE = FORCE\n";
+    for (int k = 0; k < 9; ++k) s << "  NODE " << 201 + k << " D1 = 0.0 D2 = 0.0 D3 = -1.0 VAL = 10.0\n";
+    s << "\nLD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 0.0\n  TIME = 5.0 VAL = 1.0\n\n"
+      << "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\nSURFACE 1 : NODE\n";
+    for (int k = 0; k < 9; ++k) s << "  " << 201 + k << "\n";
+    s << "\nSURFACE 2 : ELEMENT\n";
+    for (int e = 101; e <= id; ++e) s << "  " << e << " , S1\n";
+    s << "\nSURFACE-INTERACTION 1\n  PHYSICAL-NORMAL-BEHAVIOR = HARD  PHYSICAL-TANGENTIAL-BEHAVIOR = NOFRICTION\n"
+      << "  CONSTRAINT-ENFORCEMENT-NORMAL = PENALTY_CONST  PENALTY_PARAMETER = 1.0e4\n\n"
+      << "CONTACT-PAIR 1\n  SLAVE-SURFACE = SURFACE 1  MASTER-SURFACE = SURFACE 2\n"
+      << "  CONTACT-PROPERTIES = SURFACE-INTERACTION 1\n"
+      << "  CONTACT-TRACKING = SMALL-SLIDING  CONTACT-DISCRETIZATION = NODE-TO-SURFACE\n\n"
+      << "CONTACT 1\n  CONTACT-PAIRS = CONTACT-PAIR 1\n\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1, 2\n\n"
+      << "PC-ANALYSIS 1 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 1\n  PATHCONTROL = FORCE\n  OUTPUT = PC-OUT 1\n"
+      << "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  CURVE = LD-CURVE 1\n  NUM_STEP = 5\n"
+      << "  MAX_ITER_EQUILIBRIUM = 30\n  EQUILIBRIUM_ACCURACY = 1e-12\n  TRACED_NODE = 205\n"
+      << "  TRACED_NODAL_DOF = DISP_Z\n  CONTACT = CONTACT 1\n\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    return s.str();
+}
+
+}  // namespace
+
+// The search grid's shape follows the slave nodes' extents: one extent at the
+// rounding of the coordinates (0.1 + 0.2 against 0.3) or a little above it
+// must not ask for cells without number. Each spread runs within a small
+// address space and processor time, and every slave node reaches the hand
+// equilibrium in every step, as on the exact line.
+TEST(ContactRun, SlaveNodesOnALineWithinRoundingKeepTheSearchGridSmall) {
+    for (const double spread : {0.0, (0.1 + 0.2) - 0.3, 1e-15, 1e-9}) {
+        const std::string what = "spread " + std::to_string(spread);
+        const olvex_test::RunResult r = olvex_test::run_olvex(
+            {"model.dat"}, {{"model.dat", slave_Line(spread)}}, 20, kAddressSanitizer ? "" : "ulimit -v 3000000");
+        ASSERT_EQ(r.exit_status, 0) << what << r.out_err;
+        const olvex_test::GidResults results = olvex_test::GidResults::parse(r.file("out.post.res"));
+        const auto blocks = results.named("Displacement");
+        ASSERT_EQ(blocks.size(), 5u) << what;
+        for (std::size_t step = 0; step < blocks.size(); ++step) {
+            const double w = hand_Displacement(0.2 * static_cast<double>(step + 1));
+            for (int k = 0; k < 9; ++k)
+                EXPECT_NEAR(-blocks[step]->node(201 + k)[2], w, 1e-8 * 0.06) << what << " node " << 201 + k;
+        }
+    }
 }

@@ -228,9 +228,15 @@ TEST(NastranRun, MembraneExampleWritesMeshAndDisplacementFiles) {
     // The displacements of the step, as GRID lines: u_x = 0.01 at the right
     // edge, u_y = -0.003 along the top.
     const std::vector<std::string> u = olvex_test::split_lines(r.file("out_Displacement_0.nas"));
-    ASSERT_EQ(u.size(), 6u) << r.file("out_Displacement_0.nas");
-    EXPECT_EQ(u[2], "GRID           3         0.01000 0.00000 0.00000");
-    EXPECT_EQ(u[5], "GRID           6         0.01000-0.00300 0.00000");
+    ASSERT_EQ(u.size(), 7u) << r.file("out_Displacement_0.nas");
+    EXPECT_EQ(u[0], "$ PC-ANALYSIS 1 (STA_GEO_LIN): Displacement, step 0");
+    // u_y at node 3 is zero up to rounding, which the exponent form now shows.
+    EXPECT_EQ(u[3].substr(0, 32), "GRID           3        1.0000-2");
+    double uy = 1.0;
+    int decimals = 0;
+    ASSERT_TRUE(parse_Real(trim(u[3].substr(32, 8)), uy, decimals)) << u[3];
+    EXPECT_NEAR(uy, 0.0, 1e-12);
+    EXPECT_EQ(u[6], "GRID           6        1.0000-2-3.000-3 0.00000");
 }
 
 TEST(NastranRun, StressOutputEndsTheRun) {
@@ -243,6 +249,169 @@ TEST(NastranRun, StressOutputEndsTheRun) {
         << r.out_err;
     // The mesh was written before the stresses.
     EXPECT_NE(r.file("out.nodes.nas").find("GRID           6"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// Result files of one run, a writer shared by two analyses, numbers that do
+// not fit the fixed-point form.
+
+namespace {
+
+// The membrane example with its load case scaled by `fac` (u_x at node 3 =
+// 0.01 fac), and with `extra` cases of factor 1, 2, ... solved after it.
+std::string membrane(double fac, int extra, const std::string& output_fields = "GEOM = 1  DISP = 1") {
+    std::string input = replaced(example("membrane/membrane_nastran.dat"), "GEOM = 1  DISP = 1", output_fields);
+    std::ostringstream cases, list;
+    list << "COMPCASE = LD-COM 1";
+    for (int k = 1; k <= extra; ++k) {
+        cases << "LD-COM " << 1 + k << "\n  TYPE = LD-NODE 1 FAC = " << k << ".0\n  TYPE = BC-DIRICHLET 1\n\n";
+        list << ", " << 1 + k;
+    }
+    input = replaced(input, "TYPE = LD-NODE 1 FAC = 1.0", "TYPE = LD-NODE 1 FAC = " + std::to_string(fac));
+    input = replaced(input, "EL-DOMAIN 1\n", cases.str() + "EL-DOMAIN 1\n");
+    return replaced(input, "COMPCASE = LD-COM 1", list.str());
+}
+
+// The blocks of a displacement file: its "$" comment line, then node -> u.
+std::vector<std::pair<std::string, std::map<int, std::vector<double>>>> result_Blocks(const std::string& text) {
+    std::vector<std::pair<std::string, std::map<int, std::vector<double>>>> blocks;
+    for (const std::string& line : olvex_test::split_lines(text)) {
+        if (!line.empty() && line[0] == '$') {
+            blocks.push_back({line, {}});
+            continue;
+        }
+        EXPECT_FALSE(blocks.empty()) << "a line before the first comment line: " << line;
+        if (blocks.empty()) continue;
+        EXPECT_EQ(line.compare(0, 8, "GRID    "), 0) << line;
+        int id = 0;
+        EXPECT_TRUE(parse_Int(trim(line.substr(8, 8)), id)) << line;
+        std::vector<double> u;
+        for (std::size_t col = 24; col < line.size(); col += 8) {
+            double v = 0.0;
+            int decimals = 0;
+            EXPECT_TRUE(parse_Real(trim(line.substr(col, 8)), v, decimals)) << line;
+            u.push_back(v);
+        }
+        EXPECT_TRUE(blocks.back().second.emplace(id, u).second) << "node twice in a block: " << line;
+    }
+    return blocks;
+}
+
+// The shell command that runs olvex on first.dat in the scratch folder.
+std::string first_Run(const std::string&) { return std::string("'") + OLVEX_BINARY + "' first.dat >/dev/null 2>&1"; }
+
+}  // namespace
+
+// A run writes its own results: a second run in the folder of a first (which
+// wrote steps 0 and 1) leaves in the file of step 0 only its own block; the
+// file of step 1, which it does not write, stays as the first run left it.
+// With APPEND = 1 the second run's block follows the first run's.
+TEST(NastranRun, ResultFilesHoldTheResultsOfTheirRun) {
+    struct Case {
+        const char* output_fields;
+        std::vector<double> step0;  // u_x at node 3 of each block of step 0, in file order
+    };
+    const Case cases[] = {{"GEOM = 1  DISP = 1", {0.01}}, {"GEOM = 1  DISP = 1  APPEND = 1", {0.03, 0.01}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output_fields);
+        const RunResult r = olvex_test::run_olvex(
+            {"second.dat"}, {{"first.dat", membrane(3.0, 1)}, {"second.dat", membrane(1.0, 0, c.output_fields)}}, 0,
+            first_Run(""));
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        const auto step0 = result_Blocks(r.file("out_Displacement_0.nas"));
+        ASSERT_EQ(step0.size(), c.step0.size()) << r.file("out_Displacement_0.nas");
+        for (std::size_t b = 0; b < step0.size(); ++b) {
+            EXPECT_EQ(step0[b].first, "$ PC-ANALYSIS 1 (STA_GEO_LIN): Displacement, step 0");
+            ASSERT_EQ(step0[b].second.size(), 6u);
+            EXPECT_NEAR(step0[b].second.at(3)[0], c.step0[b], 1e-12);
+        }
+        const auto step1 = result_Blocks(r.file("out_Displacement_1.nas"));
+        ASSERT_EQ(step1.size(), 1u);
+        EXPECT_NEAR(step1[0].second.at(3)[0], 0.01, 1e-12);  // the first run's second case
+    }
+}
+
+// Two analyses sharing one writer: every GRID and element card once in the
+// bulk data, and each analysis's displacements found by the comment line
+// ahead of its block.
+TEST(NastranRun, AWriterSharedByTwoAnalysesWritesEachCardOnce) {
+    std::string input = membrane(1.0, 1);
+    input = replaced(input, "COMPCASE = LD-COM 1, 2", "COMPCASE = LD-COM 1");
+    input = replaced(input, "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1",
+                     "PC-ANALYSIS 2 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1\n  OUTPUT = PC-OUT 1\n"
+                     "  COMPCASE = LD-COM 2\n  DOMAIN = EL-DOMAIN 1\n\n"
+                     "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1, PC-ANALYSIS 2");
+    const RunResult r = run_olvex_on(input);
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    std::vector<Card> cards;
+    bool in_bulk = false;
+    read_Bulk(r.dir, "out.master.nas", cards, in_bulk);
+    std::map<std::string, int> count;
+    for (const Card& card : cards) ++count[card.name + " " + card.fields.at(0)];
+    EXPECT_EQ(count.size(), 8u);  // 6 GRID, 2 CQUAD4
+    for (const auto& entry : count) EXPECT_EQ(entry.second, 1) << entry.first;
+    const auto blocks = result_Blocks(r.file("out_Displacement_0.nas"));
+    ASSERT_EQ(blocks.size(), 2u) << r.file("out_Displacement_0.nas");
+    EXPECT_EQ(blocks[0].first, "$ PC-ANALYSIS 1 (STA_GEO_LIN): Displacement, step 0");
+    EXPECT_EQ(blocks[1].first, "$ PC-ANALYSIS 2 (STA_GEO_LIN): Displacement, step 0");
+    EXPECT_NEAR(blocks[0].second.at(6)[0], 0.01, 1e-12);
+    EXPECT_NEAR(blocks[1].second.at(6)[0], 0.01, 1e-12);  // LD-COM 2 has the factor 1 as well
+    EXPECT_NEAR(blocks[1].second.at(6)[1], -0.003, 1e-12);
+}
+
+// A truss far from the origin (x = 1.5e6, y = -2.5e-7) stretched by 4e-6,
+// read back by the field reader: every card valid (CROD for the truss),
+// every node there, every number within 5e-5 of the model's (four digits
+// for a negative number with an exponent).
+TEST(NastranRun, EveryNumberKeepsItsDigitsAndTheTrussIsARod) {
+    const std::map<int, std::vector<double>> nodes = {{1, {1.5e6, -2.5e-7, 0.0}}, {2, {1.5e6 + 1.0, -2.5e-7, 0.0}}};
+    std::ostringstream s;
+    s.precision(17);
+    s << "PC-OUT 1 : NASTRAN\n  GEOM = 1  DISP = 1\n\nPC-SOLVER 1 : SANDIA_LDL\n\n"
+      << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.0  DENS = 0.0\n\n"
+      << "EL-PROP 1 : TRUSS1\n  AREA = 1.0  SIG11 = 0.0\n  MAT = EL-MAT 1\n  LAGRANGE = TOTAL\n\n"
+      << "EL-PART 1 NAME = bar\n\nND-COOR\n";
+    for (const auto& n : nodes)
+        s << "  NODE " << n.first << " X " << n.second[0] << " Y " << n.second[1] << " Z " << n.second[2] << "\n";
+    s << "\nEL-TOP 1\n  NEL 1 1 1 1 2\n\nBC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n"
+      << "  NODE 2 DISP_Y DISP_Z\n\nLD-NODE 1 TYPE = FORCE\n  NODE 2 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 0.004\n\n"
+      << "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n"
+      << "PC-ANALYSIS 1 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1\n  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n"
+      << "  DOMAIN = EL-DOMAIN 1\n\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    const RunResult r = run_olvex_on(s.str());
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    EXPECT_EQ(r.out_err.find("exceeds limit"), std::string::npos) << r.out_err;
+    auto close = [](double got, double expected) {
+        const double share = expected < 0.0 ? 5e-4 : 5e-5;
+        return std::fabs(got - expected) <= share * std::fabs(expected) + 1e-12;
+    };
+    std::vector<Card> cards;
+    bool in_bulk = false;
+    read_Bulk(r.dir, "out.master.nas", cards, in_bulk);
+    ASSERT_EQ(cards.size(), 3u);
+    std::map<int, bool> seen;
+    for (const Card& card : cards) {
+        int id = 0;
+        ASSERT_TRUE(parse_Int(card.fields.at(0), id));
+        if (card.name == "CROD") {
+            EXPECT_EQ(card.fields, (std::vector<std::string>{"1", "1", "1", "2"}));
+            continue;
+        }
+        ASSERT_EQ(card.name, "GRID");
+        ASSERT_EQ(card.fields.size(), 5u);
+        seen[id] = true;
+        for (int k = 0; k < 3; ++k) {
+            double v = 0.0;
+            int decimals = 0;
+            ASSERT_TRUE(parse_Real(card.fields[2 + k], v, decimals)) << card.fields[2 + k];
+            EXPECT_TRUE(close(v, nodes.at(id)[k])) << "node " << id << " '" << card.fields[2 + k] << "'";
+        }
+    }
+    EXPECT_EQ(seen.size(), 2u);
+    const auto blocks = result_Blocks(r.file("out_Displacement_0.nas"));
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_TRUE(close(blocks[0].second.at(2)[0], 4e-6)) << r.file("out_Displacement_0.nas");
+    EXPECT_TRUE(close(blocks[0].second.at(1)[0], 0.0));
 }
 
 // ---------------------------------------------------------------------------

@@ -8,8 +8,8 @@
 //   (c0 M + c1 C) u = f(t - dt) - K u_n + c2 M u_n - c0 M u_prev + c1 C u_prev
 // with c0 = 1/dt^2, c1 = 1/(2 dt), c2 = 2/dt^2. Velocity and acceleration
 // follow by central differences and belong to the level of the old u_n, so
-// between steps v_n and a_n lag u_n by one level. Stable for dt < 2/omega_max
-// (not checked).
+// between steps v_n and a_n lag u_n by one level. Stable for dt <= 2/omega_max:
+// a larger step is refused before the first step (check_Stable_Step).
 class AnalysisDynamicCentralDifferences_Lin : public AnalysisDynamicCentralDifferencesBasis {
 public:
     AnalysisDynamicCentralDifferences_Lin(int id, OutputBasis* output, Domain* domain, CompCase* comp_case,

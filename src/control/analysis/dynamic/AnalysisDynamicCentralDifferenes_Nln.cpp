@@ -7,7 +7,10 @@
 #include "math/global_mat_vec/GlobalMatrixBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "math/solver/SolverLinBasis.h"
+#include "output/FatalExitNote.h"
 #include "output/LogSinks.h"
+
+#include <cmath>
 
 namespace {
 const char* const kHeading = "Error in 'AnalysisDynamicCentralDifferenes_Nln::AnalysisDynamicCentralDifferenes_Nln'";
@@ -38,6 +41,65 @@ void AnalysisDynamicCentralDifferenes_Nln::new_Vectors() {
     f_load = new_Vector();
     du = new_Vector();
     r_fixed = new_Vector();
+    f_int = new_Vector();
+    f_int_prev = new_Vector();
+    f_load_prev = new_Vector();
+    level_before = false;
+    work_internal = work_loads = 0.0;
+    kinetic_start = -1.0;
+    levels_above = 0;
+}
+
+namespace {
+
+// A difference of forces below this share of their size is taken as
+// rounding.
+const double kForceRounding = 1e-8;
+
+}  // namespace
+
+void AnalysisDynamicCentralDifferenes_Nln::account_Level() {
+    if (!level_before) return;
+    // du = u_n - u_prev, the increment into this level.
+    du->set_All_Values(0.0);
+    du->add(1.0, u_n);
+    du->add(-1.0, u_prev);
+    work_internal += 0.5 * (f_int->dot_Product_With(du) + f_int_prev->dot_Product_With(du));
+    work_loads += 0.5 * (f_load->dot_Product_With(du) + f_load_prev->dot_Product_With(du));
+    product(w, M, du);
+    const double inertia = du->dot_Product_With(w);
+    const double stiffness = f_int->dot_Product_With(du) - f_int_prev->dot_Product_With(du);
+    const double rounding =
+        kForceRounding * du->comp_Norm_2() * (f_int->comp_Norm_2() + f_int_prev->comp_Norm_2());
+    omega_increment = inertia > 0.0 && stiffness > rounding ? std::sqrt(stiffness / inertia) : 0.0;
+    levels_above = omega_increment * dt > 2.0 ? levels_above + 1 : 0;
+}
+
+void AnalysisDynamicCentralDifferenes_Nln::judge_Level() {
+    // The kinetic energy at level n, with v_n = (u - u_prev) / (2 dt).
+    du->set_All_Values(0.0);
+    du->add(1.0, u);
+    du->add(-1.0, u_prev);
+    product(w, M, du);
+    const double kinetic = du->dot_Product_With(w) / (8.0 * dt * dt);
+    if (kinetic_start < 0.0) kinetic_start = kinetic;
+    const double energy = kinetic + work_internal, budget = kinetic_start + work_loads;
+    if (levels_above >= 2 && energy > budget) {
+        OLVEX_FAIL_LINES(
+            error_Heading("solve"),
+            olvex_log::format("PC-ANALYSIS %d (%s): in time step %d (t = %g) the kinetic plus strain energy %g has "
+                              "grown beyond the initial kinetic energy plus the work of the loads, %g.",
+                              ID, algorithm_Name(), step, t, energy, budget),
+            olvex_log::format("The model has stiffened along its motion to omega = %g, above 2/TIMESTEP = %g: "
+                              "TIMESTEP = %g is no longer stable (its limit was %g before the first step). "
+                              "Choose a smaller TIMESTEP or an implicit integrator. Exit!",
+                              omega_increment, 2.0 / dt, dt, get_Stable_Step()));
+    }
+    f_int_prev->set_All_Values(0.0);
+    f_int_prev->add(1.0, f_int);
+    f_load_prev->set_All_Values(0.0);
+    f_load_prev->add(1.0, f_load);
+    level_before = true;
 }
 
 // Only drivers call this (a standalone run starts from rest): the static
@@ -55,9 +117,11 @@ void AnalysisDynamicCentralDifferenes_Nln::solve() {
     // The step's fixed right-hand side, with the internal forces at u_n.
     // The explicit step needs the internal forces, not the tangent.
     domain->store_Dof_Results(*u_n, DISP);
+    f_int->set_All_Values(0.0);
+    for (ElementBasis* element : domain->get_Elements()) element->calc_And_Ass_Internal_Forces(*f_int);
+    account_Level();
     r_fixed->set_All_Values(0.0);
-    for (ElementBasis* element : domain->get_Elements()) element->calc_And_Ass_Internal_Forces(*r_fixed);
-    r_fixed->scale_With(-1.0);
+    r_fixed->add(-1.0, f_int);
     r_fixed->add(1.0, f_load);
     product(w, M, u_n);
     r_fixed->add(c[2], w);
@@ -96,6 +160,7 @@ void AnalysisDynamicCentralDifferenes_Nln::solve() {
         rInfo("  %3i   |  %14.6e", k, res);
         if (k == max_iter) rInfo("Warning: Max number of Number of Newton iterations reached - go to next timestep");
     }
+    judge_Level();
     domain->store_Dof_Results(*u, DISP);
 }
 

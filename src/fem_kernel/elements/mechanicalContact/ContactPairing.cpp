@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <type_traits>
 #include <utility>
 
@@ -41,7 +42,6 @@ public:
                 lo[i] = std::min(lo[i], x(i));
                 hi[i] = std::max(hi[i], x(i));
             }
-        double scale = 0.0;
         for (int i = 0; i < 3; ++i) scale = std::max({scale, std::fabs(lo[i]), std::fabs(hi[i]), hi[i] - lo[i]});
 
         std::vector<Footprint> footprints[3];
@@ -119,13 +119,18 @@ private:
         if (footprints.empty()) return;
         axis.b = (a + 1) % 3;
         axis.c = (a + 2) % 3;
-        const double eb = hi[axis.b] - lo[axis.b], ec = hi[axis.c] - lo[axis.c];
-        // About one cell per triangle over the slave nodes' extent; a
-        // footprint that covers too many cells halves the resolution.
+        // An extent within the rounding of the coordinates' scale (slave
+        // nodes on a line up to the last bit, as 0.1 + 0.2 against 0.3) is
+        // no extent: dividing by it would ask for cells without number.
+        const double eb = resolved(hi[axis.b] - lo[axis.b]), ec = resolved(hi[axis.c] - lo[axis.c]);
+        // About one cell per triangle over the slave nodes' extent, never
+        // more cells than triangles; a footprint that covers too many cells
+        // halves the resolution.
         size_t target = std::min<size_t>(footprints.size(), 1u << 22);
         for (;;) {
             if (eb > 0.0 && ec > 0.0) {
-                axis.nb = std::max(1, static_cast<int>(std::lround(std::sqrt(target * eb / ec))));
+                const double nb = std::round(std::sqrt(static_cast<double>(target) * (eb / ec)));
+                axis.nb = static_cast<int>(std::min(std::max(nb, 1.0), static_cast<double>(target)));
                 axis.nc = std::max(1, static_cast<int>(target / static_cast<size_t>(axis.nb)));
             } else {
                 axis.nb = eb > 0.0 ? static_cast<int>(target) : 1;
@@ -146,6 +151,10 @@ private:
         for (const Footprint& f : footprints) cover(axis, f, [&](size_t cell) { axis.entries[fill[cell]++] = f.e; });
     }
 
+    // The extent, or 0 when it is within the rounding of the coordinates.
+    double resolved(double extent) const { return extent > kRoundingExtent * scale ? extent : 0.0; }
+    static constexpr double kRoundingExtent = 64.0 * std::numeric_limits<double>::epsilon();
+
     // Calls `visit` for every cell the footprint covers; returns their count.
     template <class Visit>
     size_t cover(const Axis& axis, const Footprint& f, Visit visit) const {
@@ -160,6 +169,7 @@ private:
     }
 
     double lo[3] = {0.0, 0.0, 0.0}, hi[3] = {0.0, 0.0, 0.0};
+    double scale = 0.0;  // the largest coordinate or extent of the slave nodes
     Axis axes[3];
 };
 

@@ -74,6 +74,7 @@ TEST_F(NastranWriter, MasterFileHoldsHeaderIncludesAndEnddata) {
 TEST_F(NastranWriter, NodeCardsHaveEightCharacterFields) {
     auto w = make_Nastran(geometry(), prefix);
     w->write_Node_Geometry(7, {1.5, 2.0, -2.25}, 0, 0);
+    // A second card of one ID in one output is not written (one card per ID).
     w->write_Node_Geometry(7, {1.5, 0.0, -2.25}, 0, 0);
     w->write_Node_Geometry(12345678, {-0.0, -1e-9, 1e-20}, 0, 0);
     w->write_Output_Files();
@@ -81,8 +82,7 @@ TEST_F(NastranWriter, NodeCardsHaveEightCharacterFields) {
                                                "$  BEGIN GRID DATA ",
                                                "$",
                                                "GRID           7         1.50000 2.00000-2.25000",
-                                               "GRID           7         1.50000 0.00000-2.25000",
-                                               "GRID    12345678         0.00000 0.00000 0.00000"};
+                                               "GRID    12345678         0.00000-1.000-91.000-20"};
     EXPECT_EQ(lines("out.nodes.nas"), expected);
     EXPECT_GE(OutputBasis::max_Node_Id, 12345678);
 }
@@ -92,7 +92,10 @@ TEST(NastranFields, RealFieldsAreEightCharactersWithAPoint) {
         {9.999996, " 10.0000"},  {99999.96, " 100000."}, {123456.4, " 123456."}, {-99999.7, "-99999.7"},
         {0.0, " 0.00000"},       {-2.25, "-2.25000"},    {1.5, " 1.50000"},      {9.99999, " 9.99999"},
         {12.345678, " 12.3457"}, {-999.99951, "-1000.00"}, {999999.0, " 999999."}, {-999999.0, "-999999."},
-        {-0.000004, " 0.00000"}, {-0.000006, "-0.00001"}, {54321.06, " 54321.1"}};
+        {-0.000004, "-4.000-6"}, {-0.000006, "-6.000-6"}, {54321.06, " 54321.1"},
+        // The exponent form where it keeps more digits than the fixed point.
+        {1000000.0, "1.0000+6"}, {-999999.5, "-1.000+6"}, {1.5e6, "1.5000+6"}, {-0.00123456, "-1.235-3"},
+        {0.012345, "1.2345-2"},  {4e-6, "4.0000-6"},      {1.234e-12, "1.234-12"}, {-2.5e-7, "-2.500-7"}};
     for (const auto& c : cases) {
         std::string field;
         ASSERT_TRUE(OutputNastran::format_Real_Field(c.first, field)) << c.first;
@@ -100,8 +103,6 @@ TEST(NastranFields, RealFieldsAreEightCharactersWithAPoint) {
         EXPECT_EQ(field.size(), 8u) << c.first;
     }
     std::string field;
-    EXPECT_FALSE(OutputNastran::format_Real_Field(1000000.0, field));
-    EXPECT_FALSE(OutputNastran::format_Real_Field(-999999.5, field));
     EXPECT_FALSE(OutputNastran::format_Real_Field(std::nan(""), field));
 }
 
@@ -125,10 +126,9 @@ TEST(NastranFields, IntegerGapsUpToEightDigits) {
 TEST_F(NastranWriter, NodesThatDoNotFitAreDroppedWithTwoWarnings) {
     auto w = make_Nastran(geometry(), prefix);
     olvex_test::LogCapture log;
+    // A coordinate above 999999 is written in the exponent form.
     w->write_Node_Geometry(8, {1000000.0, 0.0, 0.0}, 0, 0);
-    EXPECT_EQ(log.messages("warning"),
-              (std::vector<std::string>{"OutputNastran::write_Node_Geometry: value exceeds limit for",
-                                        kNodeNotGenerated[0]}));
+    EXPECT_TRUE(log.messages("warning").empty());
     log.clear();
     w->write_Node_Geometry(100000000, {1.0, 0.0, 0.0}, 0, 0);
     EXPECT_EQ(log.messages("warning"),
@@ -137,6 +137,7 @@ TEST_F(NastranWriter, NodesThatDoNotFitAreDroppedWithTwoWarnings) {
     w->write_Node_Geometry(3, {1.0, 999999.0, -4.0}, 0, 0);
     w->write_Output_Files();
     EXPECT_EQ(lines("out.nodes.nas"), (std::vector<std::string>{"$", "$  BEGIN GRID DATA ", "$",
+                                                                "GRID           8        1.0000+6 0.00000 0.00000",
                                                                 "GRID           3         1.00000 999999.-4.00000"}));
 }
 
@@ -268,10 +269,10 @@ TEST_F(NastranWriter, ResultSwitchesWarnAndNodalVectorsGoToAFilePerResultAndStep
               (std::vector<std::string>{"OutputNastran: no output of scalar nodal data available."}));
     w->write_Output_Files();
     EXPECT_EQ(lines("out_Displacement_1.nas"),
-              (std::vector<std::string>{"GRID           4         0.00100-0.50000 0.00000",
-                                        "GRID           5         0.00300 0.00000 0.00000"}));
+              (std::vector<std::string>{"$ Displacement, step 1", "GRID           4        1.0000-3-0.50000 0.00000",
+                                        "GRID           5        3.0000-3 0.00000 0.00000"}));
     EXPECT_EQ(lines("out_Displacement_2.nas"),
-              (std::vector<std::string>{"GRID           4         0.00200-1.00000 0.00000"}));
+              (std::vector<std::string>{"$ Displacement, step 2", "GRID           4        2.0000-3-1.00000 0.00000"}));
 
     std::string echo;
     w->print_Output_Block(echo);
