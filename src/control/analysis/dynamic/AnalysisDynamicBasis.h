@@ -239,6 +239,14 @@ protected:
     bool current_geometry = false;
 
 private:
+    // For a load curve that does not reach the time its loads are read at:
+    // the line naming the analysis, the curve, its times and the time asked.
+    struct LoadTime {
+        const AnalysisDynamicBasis* analysis;
+        double time;
+    };
+    static std::string curve_Time_Line(const LoadTime* at);
+
     // -K_fp u_p of build_Prescribed_Load; null when no DOF has a prescribed
     // non-zero value.
     GlobalVectorBasis* prescribed_load = nullptr;
