@@ -172,3 +172,25 @@ TEST(ControlOptRun, TheMotionStartsFromRestWithTheAccelerationThatBalancesTheLoa
     EXPECT_GE(errors[0] / errors[1], 3.0) << errors[0] << " " << errors[1];
     EXPECT_GE(errors[1] / errors[2], 3.5) << errors[1] << " " << errors[2];
 }
+
+// An optimization step that moves truss nodes: the step length of the
+// response's gradient has no mean edge length to take; the refusal names the
+// element and its kind, and the response block and which elements its step
+// takes.
+TEST(ControlOptRun, AStepOverTrussesNamesTheElementAndTheResponse) {
+    std::string input = olvex_test::read_file(olvex_test::test_data("data/control/two_bar_chain.dat"));
+    input.replace(input.find("OBJ_LIMIT = 1.0e30"), 18, "OBJ_LIMIT = 0.0");
+    const auto r = olvex_test::run_olvex_on(input);
+    EXPECT_EQ(r.exit_status, 255);
+    const std::vector<std::string> err = r.err_messages();
+    const std::vector<std::string> expected = {
+        "Error in ElementBasis::comp_Mean_Edge_Length", "Function not defined for this discretization type", "Exit!",
+        "Element 2 (TRUSS1, EL-TOP 1, model.dat line 33) has no mean edge length: it is defined for the triangles and "
+        "quadrilaterals of membrane, quad and shell elements, for hexahedra, tetrahedra and NURBS shells, not for "
+        "trusses. Exit!",
+        "OPT-RESPONSE_FCT 1 (model.dat line 56) takes the finite-difference step of its gradient as ETA times the "
+        "mean edge length of the elements of its analysis' domain that its design variables move; those elements "
+        "must be membranes, quads, shells or solids. Exit!"};
+    ASSERT_GE(err.size(), expected.size()) << r.out_err;
+    EXPECT_EQ(std::vector<std::string>(err.begin(), err.begin() + 5), expected) << r.out_err;
+}
