@@ -772,6 +772,10 @@ std::string InputBasis::block_Stop_Line() {
     return "";
 }
 
+bool InputBasis::field_Unread_After_Stop(const std::string& key) {
+    if (!g_parse_position || block_Stop_Line().empty()) return false;
+    return find_Field_In_Block(*g_parse_position->scan, key) != nullptr;
+}
 
 std::string InputBasis::refused_Block_Line(const std::vector<std::string>& refusal) {
     if (!g_parse_position || !g_parse_position->first) return "";

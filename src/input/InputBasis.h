@@ -231,6 +231,10 @@ public:
     // or where the block ended at the next block head or at the end of its
     // range.
     static std::string block_Stop_Line();
+    // Whether the field `key` stands, as "key =", in the text of the block
+    // of the running action after where it ended early (see
+    // block_Stop_Line): that field was not read, and is not missing.
+    static bool field_Unread_After_Stop(const std::string& key);
     // For a fatal error while a section's parse runs (a block's action
     // refusing it, or its grammar refusing a value): "The block refused is
     // <BLOCK> <id> (<file> line <n>).", the block the scan stands in and the

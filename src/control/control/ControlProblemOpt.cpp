@@ -75,6 +75,8 @@ void ControlProblemOpt::solve_Yourself() {
     analysis->define_EquationSystem();
     analysis->compute_GlobalMatrices();
     analysis->set_Initial_Conditions();
+    // From rest, with the acceleration that balances the loads at t = 0.
+    analysis->balance_Start_Acceleration();
     solve_Problem(t, duration);
     rInfo("AnalysisDynamicNewmark: dynamic linear analysis finished!");
     rInfo(" ");

@@ -20,8 +20,7 @@ MeshRegularBasis::MeshRegularBasis(int id, const std::vector<NodeList>& line_set
                                    const std::vector<NodeList>& surface_sets, const NodeList& volume,
                                    OutputBasis* writer)
     : ProblemBasis(id), output(writer), domain(nullptr), masterjob(false) {
-    NodeList sequence;
-    for (const NodeList& set : line_sets) sequence.insert(sequence.end(), set.begin(), set.end());
+    const NodeList sequence = join(line_sets);
     line_nodes = sequence;
     detect_Corners(sequence);
     for (const NodeList& set : line_sets) line_node_sets.push_back(drop_Duplicates(set));
@@ -95,6 +94,12 @@ void MeshRegularBasis::detect_Corners(const NodeList& line_sequence) {
         line_set.insert(node);
         if (occurrences[node->get_ID()] > 1 && corner_set.insert(node).second) corner_nodes.push_back(node);
     }
+}
+
+MeshRegularBasis::NodeList MeshRegularBasis::join(const std::vector<NodeList>& sets) {
+    NodeList all;
+    for (const NodeList& set : sets) all.insert(all.end(), set.begin(), set.end());
+    return all;
 }
 
 MeshRegularBasis::NodeList MeshRegularBasis::drop_Duplicates(const NodeList& nodes) {

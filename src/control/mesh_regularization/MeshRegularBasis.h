@@ -60,6 +60,8 @@ public:
 
     // Reference coordinates plus node vector 0 (when the node has one).
     static Vector3 current_Position(const Node* node);
+    // The sets joined in order, duplicates kept.
+    static NodeList join(const std::vector<NodeList>& sets);
     // The list with each node once, in the order of first occurrence.
     static NodeList drop_Duplicates(const NodeList& nodes);
 

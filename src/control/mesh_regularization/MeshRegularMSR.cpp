@@ -21,7 +21,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <algorithm>
 #include <fstream>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace ublas = boost::numeric::ublas;
@@ -55,6 +57,20 @@ Vector3 reference(const Node* n) {
 int leading_Int(const std::string& token) { return static_cast<int>(std::strtol(token.c_str(), nullptr, 10)); }
 double leading_Real(const std::string& token) { return std::strtod(token.c_str(), nullptr); }
 
+// The candidate nearest to v (reference coordinates); the first wins a tie.
+Node* nearest(const Node* v, const NodeList& candidates) {
+    Node* best = candidates.front();
+    double best_distance = distance(v, best);
+    for (Node* candidate : candidates) {
+        const double d = distance(v, candidate);
+        if (d < best_distance) {
+            best_distance = d;
+            best = candidate;
+        }
+    }
+    return best;
+}
+
 bool translation_Free(Node* node) {
     Dof* dof = node->find_Dof(DISP_X);
     return dof && !dof->has_BCDirichlet();
@@ -69,10 +85,11 @@ void attach(BcDirichletBasis* condition, Node* node, const std::vector<int>& typ
 
 }  // namespace
 
-MeshRegularMSR::MeshRegularMSR(int id, const NodeList& lines, const NodeList& surfaces, const NodeList& volume,
-                               int steps, double tolerance, Domain* mesh, const std::vector<CompCase*>& cases,
-                               SolverLinBasis* linear_solver, OutputBasis* writer, int template_kind)
-    : MeshRegularBasis(id, lines, surfaces, volume, nullptr),
+MeshRegularMSR::MeshRegularMSR(int id, const std::vector<NodeList>& line_sets, const NodeList& surfaces,
+                               const NodeList& volume, int steps, double tolerance, Domain* mesh,
+                               const std::vector<CompCase*>& cases, SolverLinBasis* linear_solver,
+                               OutputBasis* writer, int template_kind)
+    : MeshRegularBasis(id, join(line_sets), surfaces, volume, nullptr),
       nmb_steps(steps),
       step_counter(0),
       rel_tolerance(tolerance),
@@ -83,46 +100,77 @@ MeshRegularMSR::MeshRegularMSR(int id, const NodeList& lines, const NodeList& su
       msr_output(writer) {
     domain = mesh;
     refuse_Solid_Elements("Error in MeshRegularMSR::MeshRegularMSR:");
+    for (const NodeList& set : line_sets) line_node_sets.push_back(drop_Duplicates(set));
 
     // Without surface nodes, every node that is no line node is one.
     if (surface_nodes.empty())
         for (Node* node : domain->get_Nodes())
             if (!is_Line_Node(node)) surface_nodes.push_back(node);
 
+    // Which line sets hold each line node: the sets that hold v are its own line.
+    std::vector<std::unordered_set<const Node*>> set_members;
+    std::unordered_map<const Node*, std::vector<size_t>> sets_holding;
+    for (const NodeList& set : line_node_sets) {
+        set_members.emplace_back(set.begin(), set.end());
+        for (const Node* node : set) sets_holding[node].push_back(set_members.size() - 1);
+    }
+
     line_neighbours.assign(line_nodes.size(), NodeList());
+    own_line_neighbours.assign(line_nodes.size(), NodeList());
     for (size_t k = 0; k < line_nodes.size(); ++k) {
         Node* v = line_nodes[k];
         if (is_Corner(v)) continue;
+        const std::vector<size_t>& own_sets = sets_holding[v];
+        auto on_Own_Line = [&](const Node* node) {
+            for (size_t s : own_sets)
+                if (set_members[s].count(node)) return true;
+            return false;
+        };
         const std::vector<ElementBasis*> elements = v->get_Neighbour_Elems(1);
-        std::vector<NodeList> candidates(elements.size());
+        std::vector<NodeList> candidates(elements.size()), own_candidates(elements.size());
         int with_candidates = 0;
         for (size_t e = 0; e < elements.size(); ++e) {
             Node* corner = nullptr;
+            Node* own_corner = nullptr;
             for (Node* node : elements[e]->get_Nodes()) {
                 if (is_Corner(node)) corner = node;
+                if (is_Corner(node) && on_Own_Line(node)) own_corner = node;
                 if (node != v && is_Line_Node(node)) candidates[e].push_back(node);
+                if (node != v && on_Own_Line(node)) own_candidates[e].push_back(node);
             }
             // An element at a corner steers the node towards that corner.
             if (corner) candidates[e] = NodeList{corner};
+            if (own_corner) own_candidates[e] = NodeList{own_corner};
             if (!candidates[e].empty()) ++with_candidates;
         }
-        if (with_candidates > 2) rWarning("MeshRegularLaplace: > 2 neighboring elements with line nodes found!");
+        // The line direction is taken from the neighbours on v's own line:
+        // in a corner triangle a node of the adjacent side is a line node
+        // too, and a direction towards it would pull v off its side.
+        NodeList& own = own_line_neighbours[k];
+        for (size_t e = 0; e < elements.size(); ++e) {
+            if (own_candidates[e].empty()) continue;
+            Node* best = nearest(v, own_candidates[e]);
+            if (std::find(own.begin(), own.end(), best) == own.end()) own.push_back(best);
+        }
+        if (with_candidates > 2) {
+            rWarning("MeshRegularLaplace: > 2 neighboring elements with line nodes found!");
+            if (own.size() >= 2)
+                rWarning("MeshRegularMSR: node %i of EL-REGULARIZATION %i lies in elements with nodes of other "
+                         "lines; it moves along its own line set, in the direction its neighbours %i and %i on "
+                         "that line give.",
+                         v->get_ID(), ID, own[0]->get_ID(), own[1]->get_ID());
+            else
+                rWarning("MeshRegularMSR: node %i of EL-REGULARIZATION %i lies in elements with nodes of other "
+                         "lines and has fewer than two neighbours on its own line set; it is held.",
+                         v->get_ID(), ID);
+        }
         for (size_t e = 0; e < elements.size(); ++e) {
             if (candidates[e].empty()) {
                 rWarning("MeshRegularMSR: Node %i", v->get_ID());
                 rWarning("MeshRegularMSR: no potential neig. node found for neig. elem!");
                 continue;
             }
-            Node* best = candidates[e].front();
-            double best_distance = distance(v, best);
-            for (Node* candidate : candidates[e]) {
-                const double d = distance(v, candidate);
-                if (d < best_distance) {
-                    best_distance = d;
-                    best = candidate;
-                }
-            }
-            line_neighbours[k].push_back(best);
+            line_neighbours[k].push_back(nearest(v, candidates[e]));
         }
     }
 
@@ -291,16 +339,21 @@ void MeshRegularMSR::define_Regularization_System() {
     for (size_t k = 0; k < line_nodes.size(); ++k) {
         Node* v = line_nodes[k];
         if (!translation_Free(v)) continue;
-        const NodeList& neighbours = line_neighbours[k];
-        // Corner nodes, and line nodes without two distinct line neighbours or
-        // with no usable boundary normal, have no line to move along: held.
+        const NodeList& neighbours = own_line_neighbours[k];
+        // Corner nodes, and line nodes without two distinct neighbours on
+        // their own line or with no usable boundary normal, have no line to
+        // move along: held.
         Vector3 b = ublas::zero_vector<double>(3);
-        if (neighbours.size() >= 2 && neighbours[0] != neighbours[1])
-            b = compute_Boundary_Normal(v, neighbours[0], neighbours[1]);
+        if (neighbours.size() >= 2) b = compute_Boundary_Normal(v, neighbours[0], neighbours[1]);
         BcDirichletBasis* condition = nullptr;
-        if (norm(b) > kEps)
-            condition = new BcDirichletSpcDirection(v, kTranslations, std::vector<Vector3>{b, v->get_Director()},
-                                                    false, false);
+        if (norm(b) > kEps) {
+            // Held: the in-plane normal b and the director turned square to
+            // the chord, so that the one free direction is the chord itself.
+            Vector3 t = reference(neighbours[0]) - reference(neighbours[1]);
+            t /= norm(t);
+            condition = new BcDirichletSpcDirection(
+                v, kTranslations, std::vector<Vector3>{b, surface_Normal_Across(v, t)}, false, false);
+        }
         else
             condition = new BcDirichletSpcZero(v, kTranslations);
         conditions.push_back(condition);
@@ -316,20 +369,27 @@ void MeshRegularMSR::define_Regularization_System() {
 }
 
 Vector3 MeshRegularMSR::compute_Boundary_Normal(Node* v, Node* a, Node* b) {
-    const Vector3 n = v->get_Director();
-    const Vector3 e1 = reference(a) - reference(v);
-    const Vector3 e2 = reference(b) - reference(v);
-    Vector3 r1 = cross_product(n, e1);
-    Vector3 r2 = cross_product(n, e2);
-    const double l1 = norm(r1), l2 = norm(r2);
-    // A neighbour along the director (or a zero director) gives no direction.
-    if (!(l1 > kEps) || !(l2 > kEps)) return ublas::zero_vector<double>(3);
-    r1 /= l1;
-    r2 /= l2;
-    Vector3 g = r1 - r2;
+    // The line at v runs along the chord from b to a, its two neighbours on
+    // it: a move along the chord keeps v on a straight line and in the plane
+    // of a plane curve through a, v and b.
+    Vector3 t = reference(a) - reference(b);
+    const double lt = norm(t);
+    if (!(lt > kEps)) return ublas::zero_vector<double>(3);
+    t /= lt;
+    const Vector3 n = surface_Normal_Across(v, t);
+    if (!(norm(n) > kEps)) return ublas::zero_vector<double>(3);
+    Vector3 g = cross_product(t, n);
     const double lg = norm(g);
     if (lg > kEps) g /= lg;
     return g;
+}
+
+Vector3 MeshRegularMSR::surface_Normal_Across(Node* v, const Vector3& t) {
+    Vector3 n = v->get_Director();
+    n -= inner_prod(n, t) * t;
+    const double ln = norm(n);
+    if (!(ln > kEps)) return ublas::zero_vector<double>(3);
+    return n / ln;
 }
 
 void MeshRegularMSR::clear_Regularization_System() {

@@ -33,9 +33,13 @@ class MeshRegularMSR : public MeshRegularBasis {
 public:
     // Meshes of solid elements are refused: the solids have no element
     // regularization stiffness to assemble.
-    MeshRegularMSR(int id, const NodeList& line_nodes, const NodeList& surface_nodes, const NodeList& volume_nodes,
-                   int nmb_steps, double rel_tolerance, Domain* domain, const std::vector<CompCase*>& comp_cases,
-                   SolverLinBasis* solver, OutputBasis* output, int template_type);
+    // The line nodes come as their line sets (joined, they are the line
+    // nodes; a node in two sets is a corner): a line node moves along the
+    // line of the set that holds it.
+    MeshRegularMSR(int id, const std::vector<NodeList>& line_sets, const NodeList& surface_nodes,
+                   const NodeList& volume_nodes, int nmb_steps, double rel_tolerance, Domain* domain,
+                   const std::vector<CompCase*>& comp_cases, SolverLinBasis* solver, OutputBasis* output,
+                   int template_type);
     ~MeshRegularMSR() override;
 
     void perform_Mesh_Regularization() override;
@@ -50,8 +54,12 @@ public:
     void write_Regularization_Results();
     void reset_Equation_System();
     // The in-plane normal of the boundary at v from its neighbours a and b
-    // (reference coordinates); zero when it has no direction.
+    // on its line (reference coordinates): square to the chord from b to a
+    // and to v's director; zero when it has no direction.
     Vector3 compute_Boundary_Normal(Node* v, Node* a, Node* b);
+    // v's director less its part along the unit vector t, normalized; zero
+    // when the director runs along t.
+    static Vector3 surface_Normal_Across(Node* v, const Vector3& t);
     // Reads the node IDs of "patch.txt"; no node moves.
     void move_patch();
     // Moves the reference coordinates of every node at random; no caller.
@@ -89,6 +97,9 @@ private:
     int step_counter;
     double rel_tolerance;
     std::vector<NodeList> line_neighbours;
+    // Per line node, the distinct nearest neighbours on its own line set, in
+    // element order: the first two give the line direction.
+    std::vector<NodeList> own_line_neighbours;
     SolverLinBasis* solver;
     std::vector<CompCase*> comp_cases;
     GlobalSparseMatrixBasis* matrix;

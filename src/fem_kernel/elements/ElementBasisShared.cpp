@@ -244,11 +244,16 @@ double ElementBasis::comp_Mean_Edge_Length() {
             if (e.first >= static_cast<int>(nodes.size()) || e.second >= static_cast<int>(nodes.size()))
                 enough_nodes = false;
     if (!enough_nodes) {
+        if (edges == nullptr)
+            OLVEX_FAIL_LINES("Error in ElementBasis::comp_Mean_Edge_Length",
+                             "Function not defined for this discretization type", "Exit!",
+                             message_Name() +
+                                 " has no mean edge length: it is defined for the triangles and quadrilaterals of "
+                                 "membrane, quad and shell elements, for hexahedra, tetrahedra and NURBS shells, "
+                                 "not for trusses. Exit!");
         OLVEX_FAIL_LINES("Error in ElementBasis::comp_Mean_Edge_Length",
-                         edges == nullptr
-                             ? std::string("Function not defined for this discretization type")
-                             : olvex_log::format("Element %d has too few nodes for its discretization type %d", ID,
-                                                 discretization_type),
+                         olvex_log::format("Element %d has too few nodes for its discretization type %d", ID,
+                                           discretization_type),
                          "Exit!");
     }
     double sum = 0.0;

@@ -104,12 +104,6 @@ std::vector<std::vector<Node*>> resolve_Sets(IntVectorTable& lists, const char* 
     return sets;
 }
 
-std::vector<Node*> joined(const std::vector<std::vector<Node*>>& sets) {
-    std::vector<Node*> all;
-    for (const auto& set : sets) all.insert(all.end(), set.begin(), set.end());
-    return all;
-}
-
 // Line, surface and volume sets by the dimension of the block: the number of
 // the three keywords given once. Volume sets need surface sets beside them.
 struct ResolvedSets {
@@ -250,7 +244,7 @@ void InputOlvex::set_Regularization_Laplace::operator()(const char* first, const
     }
     model_input::replace_Block("InputOlvex::set_Regularization_Laplace", MeshRegularization_Map, id,
                                "EL-REGULARIZATION",
-                               new MeshRegularLaplace(domain, id, sets.lines, sets.surfaces, joined(sets.volumes),
+                               new MeshRegularLaplace(domain, id, sets.lines, sets.surfaces, MeshRegularBasis::join(sets.volumes),
                                                       nmb_steps, tolerance, parallel, simplified, output),
                                first);
     tables->reset();
@@ -317,7 +311,7 @@ void InputOlvex::set_Regularization_MSR::operator()(const char* first, const cha
     if (!faults.empty()) refuse_Faults(id, faults, place);
     const int template_type = ints.count("TEMPLATE") == 1 ? ints.value("TEMPLATE") : 0;
     model_input::replace_Block("InputOlvex::set_Regularization_MSR", MeshRegularization_Map, id, "EL-REGULARIZATION",
-                               new MeshRegularMSR(id, joined(sets.lines), joined(sets.surfaces), joined(sets.volumes),
+                               new MeshRegularMSR(id, sets.lines, MeshRegularBasis::join(sets.surfaces), MeshRegularBasis::join(sets.volumes),
                                                   nmb_steps, tolerance, domain, cases, solver, output, template_type),
                                first);
     tables->reset();

@@ -50,8 +50,12 @@ template <class T>
 T compulsory(const char* heading, KeywordTable<T>& table, const char* keyword) {
     const int count = table.count(keyword);
     if (count != 1) {
+        // A field not read because its block ended early before it: where
+        // the block ended, in place of its count.
+        if (count == 0 && InputBasis::field_Unread_After_Stop(keyword))
+            OLVEX_FAIL_LINES(heading, InputBasis::block_Stop_Line());
         olvex_log::Lines lines{heading, count_Message("Compulsory", keyword, count)};
-        // A field missing because its block ended early: where it ended.
+        // A field missing, and its block ended early: where it ended.
         if (count == 0) add_Block_Stop(lines);
         OLVEX_FAIL_LINES(lines);
     }
@@ -331,6 +335,12 @@ bool unread_After_Stop(const char* block_first, const char* key) {
 }
 
 void BlockFaults::compulsory(int count, const char* key, const char* multiple_prefix) {
+    // A field not read because its block ended early before it is not
+    // missing: the line on the stop says why.
+    if (count == 0 && InputBasis::field_Unread_After_Stop(key)) {
+        add_Block_Stop(messages);
+        return;
+    }
     check_Compulsory(messages, count, key, multiple_prefix);
     if (count == 0) add_Block_Stop(notes);
 }

@@ -827,6 +827,10 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
                 refused.value = unsolved.value;
                 rInfo("Subspace Iteration Eigenvalue Solver: M is not positive definite on the iteration vectors: the "
                       "iteration starts again with K as its metric (M phi = (1/lambda) K phi).");
+                // The lines above in out.err read as a failure; the run goes on.
+                rWarning("Subspace Iteration Eigenvalue Solver: the solve goes on: the geometric stiffness is "
+                         "indefinite (tension in part of the model), and the buckling factors are found with the "
+                         "stiffness as the metric, so the lines above report no failure of the run.");
                 k_Metric = true;
                 start_Block();
                 std::fill(d.begin(), d.end(), 0.0);

@@ -141,9 +141,23 @@ std::vector<ElementBasis*> OptRespFuncBasis::response_Elements(OptDesVarBasis* v
     return variable->get_Influenced_Elements_In(get_Analysis_Domain());
 }
 
+namespace {
+
+std::string step_Length_Line(const OptRespFuncBasis* response) {
+    std::string block = input_names::name_Of(response, "OPT-RESPONSE_FCT", response->get_ID());
+    if (block.empty()) block = "OPT-RESPONSE_FCT " + std::to_string(response->get_ID());
+    return block +
+           " takes the finite-difference step of its gradient as ETA times the mean edge length of the elements "
+           "of its analysis' domain that its design variables move; those elements must be membranes, quads, "
+           "shells or solids. Exit!";
+}
+
+}  // namespace
+
 double OptRespFuncBasis::perturbation_Size(OptDesVarBasis* variable) const {
     const std::vector<ElementBasis*> elements = response_Elements(variable);
     if (elements.empty()) return 0.0;
+    const FatalExitNote note(&step_Length_Line, this);
     double sum = 0.0;
     for (ElementBasis* e : elements) sum += e->comp_Mean_Edge_Length();
     return eta * sum / static_cast<double>(elements.size());

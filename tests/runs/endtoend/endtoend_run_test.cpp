@@ -282,14 +282,13 @@ TEST(EndToEndRun, AnalysisBlockFaults) {
         EXPECT_EQ(r.err_messages(), c.expected) << c.to;
     }
     // A field that is no field of the kind ends the block before it: the
-    // action runs without it and reports the missing field, then names the
-    // field the block ended at.
+    // action runs without the fields after it and names the field the block
+    // ended at, in place of calling OUTPUT (after the stop) missing.
     RunResult stray =
         run_olvex_on(replaced(model, "  SOLVER = PC-SOLVER 1\n", "  SOLVER = PC-SOLVER 1\n  NUM_ROOT = 3\n"));
     EXPECT_EQ(stray.exit_status, 255);
     EXPECT_EQ(stray.err_messages(),
-              (Lines{heading, "Compulsory variable 'OUTPUT' has been defined 0 times",
-                     "PC-ANALYSIS 1 (model.dat line 38) ended at 'NUM_ROOT = 3' on line 40, which is no field of "
+              (Lines{heading, "PC-ANALYSIS 1 (model.dat line 38) ended at 'NUM_ROOT = 3' on line 40, which is no field of "
                      "STA_GEO_LIN: the fields after it were not read."}));
 }
 

@@ -752,3 +752,184 @@ TEST(RegularizationInput, AFieldOfTheOtherKindOrABlankBeforeAListCommaEndsTheBlo
         EXPECT_EQ(r.out_err.find("set_Regularization"), std::string::npos) << r.out_err;
     }
 }
+
+// ---------------------------------------------------------------- MSR on triangle meshes
+
+namespace {
+
+// An n x n grid of squares, each split into the triangles (a, b, c) and
+// (a, c, d) with a the lower left corner, on the surface given by `place`
+// (grid point (i, j) -> position); each side is a line set (1 bottom, 2
+// right, 3 top, 4 left), the four corners held by the load case.
+template <class Place>
+std::string triangle_Grid(int n, const Place& place, const std::string& fields) {
+    auto node = [n](int i, int j) { return j * (n + 1) + i + 1; };
+    std::ostringstream s;
+    s.precision(17);
+    s << kHead << "ND-COOR\n";
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            const std::array<double, 3> p = place(i, j);
+            s << "  NODE " << node(i, j) << " X " << p[0] << " Y " << p[1] << " Z " << p[2] << "\n";
+        }
+    s << "EL-TOP 1\n";
+    int e = 1;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int a = node(i, j), b = node(i + 1, j), c = node(i + 1, j + 1), d = node(i, j + 1);
+            s << "  NEL " << e++ << " 1 1 " << a << " " << b << " " << c << "\n";
+            s << "  NEL " << e++ << " 1 1 " << a << " " << c << " " << d << "\n";
+        }
+    auto side = [&](int set, auto at) {
+        s << "ND-SET " << set << "\n  NODE";
+        for (int k = 0; k <= n; ++k) s << " " << at(k);
+        s << "\n";
+    };
+    side(1, [&](int k) { return node(k, 0); });
+    side(2, [&](int k) { return node(n, k); });
+    side(3, [&](int k) { return node(k, n); });
+    side(4, [&](int k) { return node(0, k); });
+    s << "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\nBC-DIRICHLET 1 : SPC-ZERO\n";
+    for (int corner : {node(0, 0), node(n, 0), node(0, n), node(n, n)})
+        s << "  NODE " << corner << " DISP_X DISP_Y DISP_Z\n";
+    s << "LD-COM 1\n  TYPE = BC-DIRICHLET 1\n" << msr(fields);
+    return s.str();
+}
+
+using Positions = std::map<int, std::array<double, 3>>;
+
+// The node positions of the input text with the regularization's moves of step 0 added.
+Positions moved_Positions(const std::string& input, const NodeValues& moves) {
+    Positions p;
+    std::istringstream in(input);
+    std::string word;
+    while (in >> word) {
+        if (word != "NODE") continue;
+        int id = 0;
+        std::string x, xv, y, yv, z, zv;
+        if (!(in >> id >> x >> xv >> y >> yv >> z >> zv) || x != "X") continue;
+        std::array<double, 3> at = {std::stod(xv), std::stod(yv), std::stod(zv)};
+        auto m = moves.find(id);
+        if (m != moves.end())
+            for (int k = 0; k < 3; ++k) at[k] += m->second[k];
+        p[id] = at;
+    }
+    return p;
+}
+
+// The smallest interior angle, in degrees, of the triangles of EL-TOP 1.
+double smallest_Angle(const std::string& input, const Positions& p) {
+    double smallest = 180.0;
+    std::istringstream in(input);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream l(line);
+        std::string key;
+        int e = 0, part = 0, prop = 0;
+        std::array<int, 3> t{};
+        if (!(l >> key) || key != "NEL" || !(l >> e >> part >> prop >> t[0] >> t[1] >> t[2])) continue;
+        for (int k = 0; k < 3; ++k) {
+            const auto& o = p.at(t[k]);
+            const auto& a = p.at(t[(k + 1) % 3]);
+            const auto& b = p.at(t[(k + 2) % 3]);
+            double dot = 0.0, la = 0.0, lb = 0.0;
+            for (int c = 0; c < 3; ++c) {
+                dot += (a[c] - o[c]) * (b[c] - o[c]);
+                la += (a[c] - o[c]) * (a[c] - o[c]);
+                lb += (b[c] - o[c]) * (b[c] - o[c]);
+            }
+            smallest = std::min(smallest, std::acos(dot / std::sqrt(la * lb)) * 180.0 / M_PI);
+        }
+    }
+    return smallest;
+}
+
+}  // namespace
+
+// A flat grid of right triangles with sliding sides: a node next to a corner
+// lies in a triangle that holds a node of the adjacent side too. It slides
+// along its own side (to rounding), the warning about it says so, and no
+// angle falls below the input's 45 degrees.
+TEST(MsrRun, SideNodesOfATriangleGridSlideAlongTheirOwnSide) {
+    for (int n : {3, 4, 8}) {
+        SCOPED_TRACE("n = " + std::to_string(n));
+        const std::string input =
+            triangle_Grid(n, [](int i, int j) { return std::array<double, 3>{double(i), double(j), 0.0}; },
+                          "  NMB_STEPS = 1");
+        const RunResult r = run_olvex_on(input);
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        const NodeValues moves = result_Block(r, "Displacement_regul", "Load Case", 0);
+        ASSERT_EQ(moves.size(), static_cast<size_t>((n + 1) * (n + 1)));
+        const Positions p = moved_Positions(input, moves);
+        for (const auto& entry : p) {
+            const int id = entry.first, i = (id - 1) % (n + 1), j = (id - 1) / (n + 1);
+            const std::array<double, 3>& x = entry.second;
+            EXPECT_NEAR(x[2], 0.0, 1e-12) << "node " << id;
+            if (j == 0 || j == n) EXPECT_NEAR(x[1], j, 1e-12) << "node " << id;
+            if (i == 0 || i == n) EXPECT_NEAR(x[0], i, 1e-12) << "node " << id;
+        }
+        EXPECT_GE(smallest_Angle(input, p), 45.0 - 1e-6);  // the solve is exact to about 1e-10
+
+        // Each node next to a corner in a triangle with a node of the other
+        // side: the warning, then what the regularization does about it.
+        const std::vector<std::string> err = r.err_messages();
+        const std::string warning = "MeshRegularLaplace: > 2 neighboring elements with line nodes found!";
+        ASSERT_GE(count_Of(err, warning), 1) << r.out_err;
+        for (size_t k = 0; k < err.size(); ++k)
+            if (err[k] == warning) {
+                ASSERT_LT(k + 1, err.size());
+                EXPECT_EQ(err[k + 1].rfind("MeshRegularMSR: node ", 0), 0u) << err[k + 1];
+                EXPECT_NE(err[k + 1].find(" of EL-REGULARIZATION 1 lies in elements with nodes of other lines; it "
+                                          "moves along its own line set"),
+                          std::string::npos)
+                    << err[k + 1];
+            }
+        if (n == 3) {
+            // Node 8 = (3, 1) on the right side, in triangle (3, 8, 7) with
+            // node 3 of the bottom: it moves between 4 and 12.
+            EXPECT_EQ(count_Of(err, "MeshRegularMSR: node 8 of EL-REGULARIZATION 1 lies in elements with nodes of "
+                                    "other lines; it moves along its own line set, in the direction its neighbours "
+                                    "4 and 12 on that line give."),
+                      1)
+                << r.out_err;
+        }
+    }
+}
+
+// A patch of the unit sphere between the meridians 0 and 40 degrees and the
+// latitudes 10 and 50 degrees, its grid points moved off the regular grid
+// in longitude and latitude (side nodes along their side). Each side node
+// stays in the plane of its side's circle and the smallest angle goes up.
+TEST(MsrRun, SideNodesOfASpherePatchStayInThePlaneOfTheirSide) {
+    const int n = 6;
+    const double deg = M_PI / 180.0, lon0 = 0.0, lon1 = 40.0 * deg, lat0 = 10.0 * deg, lat1 = 50.0 * deg;
+    auto place = [&](int i, int j) {
+        double u = double(i) / n, v = double(j) / n;
+        // A smooth distortion that keeps each side on its side.
+        u += 0.35 / n * std::sin(M_PI * u) * std::cos(2.0 * M_PI * v);
+        v += 0.35 / n * std::sin(M_PI * v) * std::sin(3.0 * M_PI * u + 0.5);
+        const double lon = lon0 + u * (lon1 - lon0), lat = lat0 + v * (lat1 - lat0);
+        return std::array<double, 3>{std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
+    };
+    const std::string input = triangle_Grid(n, place, "  NMB_STEPS = 1");
+    const RunResult r = run_olvex_on(input);
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const NodeValues moves = result_Block(r, "Displacement_regul", "Load Case", 0);
+    const Positions before = moved_Positions(input, NodeValues());
+    const Positions after = moved_Positions(input, moves);
+    double largest_side_move = 0.0;
+    for (const auto& entry : after) {
+        const int id = entry.first, i = (id - 1) % (n + 1), j = (id - 1) / (n + 1);
+        const std::array<double, 3>& x = entry.second;
+        if (j == 0) EXPECT_NEAR(x[2], std::sin(lat0), 1e-8) << "node " << id;
+        if (j == n) EXPECT_NEAR(x[2], std::sin(lat1), 1e-8) << "node " << id;
+        if (i == 0) EXPECT_NEAR(-std::sin(lon0) * x[0] + std::cos(lon0) * x[1], 0.0, 1e-8) << "node " << id;
+        if (i == n) EXPECT_NEAR(-std::sin(lon1) * x[0] + std::cos(lon1) * x[1], 0.0, 1e-8) << "node " << id;
+        if (i == 0 || i == n || j == 0 || j == n) {
+            const auto& m = moves.at(id);
+            largest_side_move = std::max(largest_side_move, std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]));
+        }
+    }
+    EXPECT_GT(largest_side_move, 1e-3);  // the sides did slide
+    EXPECT_GT(smallest_Angle(input, after), smallest_Angle(input, before));
+}

@@ -106,7 +106,7 @@ TEST(TrueCauseRefusal, FixedLinesThenTheLineNamingBlockFieldAndLine) {
 
     const std::vector<FirstLinesCase> cases = {
         {"5c: a unit after a value", unit,
-         {"Error in InputOlvex::set_Material_Lin_isotrop:", "Compulsory variable 'NUE' has been defined 0 times",
+         {"Error in InputOlvex::set_Material_Lin_isotrop:", 
           ended_At(unit, "EL-MAT 1", "EL-MAT 1 :", "MPa", "MPa", "LIN_ELAST_ISOTROPIC", ".")}},
         {"5b: the material of a design element's property", de_material,
          olvex_test::with(olvex_test::registry_Missing("Material", 97),
@@ -124,7 +124,7 @@ TEST(TrueCauseRefusal, FixedLinesThenTheLineNamingBlockFieldAndLine) {
           "Element 1 is a QUAD1 element, which has no mass matrix: PC-ANALYSIS 2 : EIGENFREQUENCY needs the mass "
           "matrix of every element of its domain. Exit!"}},
         {"82-2a: the list keyword at every ID", compcase,
-         {"Error in InputOlvex::set_analysis_sta_geo_lin:", "Compulsory variable 'DOMAIN' has been defined 0 times",
+         {"Error in InputOlvex::set_analysis_sta_geo_lin:", 
           ended_At(compcase, "PC-ANALYSIS 1", "PC-ANALYSIS 1 :", "LD-COM", "COMPCASE = LD-COM 1", "STA_GEO_LIN",
                    "; a list names LD-COM once: COMPCASE = LD-COM 1, 2")}},
         {"82-2b: an output block without a switch", no_switch,
@@ -138,7 +138,7 @@ TEST(TrueCauseRefusal, FixedLinesThenTheLineNamingBlockFieldAndLine) {
           "Field 'MAT' of EL-PROP 1 (" + at(hooke, "EL-PROP 1 :") + ") names EL-MAT 1 (" + at(hooke, "EL-MAT 1 :") +
               "), a block of type NONLIN_HOOKE, which builds no material! Exit!"}},
         {"82-2d: EAS values without commas", eas,
-         {"Error in InputOlvex::set_PropertyShell8:", "Compulsory variable 'ANS' has been defined 0 times",
+         {"Error in InputOlvex::set_PropertyShell8:", 
           ended_At(eas, "EL-PROP 1", "EL-PROP 1 :", "0", "EAS = 4 0", "SHELL8",
                    "; EAS takes its five values separated by commas: EAS = 4, 0, 1, 0, 0")}},
         {"82-2e: a director DOF in SPC-DIRECTION", director,
@@ -218,13 +218,12 @@ TEST(TrueCauseRefusal, DigitlessIntegersAndStopLinesNameTheirPlace) {
     const std::string mark = replaced(truss, "NUE = 0.3  DENS", "NUE = 0.3 ;  DENS");
     cases.push_back({"a mark", mark,
                      {"Error in InputOlvex::set_Material_Lin_isotrop:",
-                      "Compulsory variable 'DENS' has been defined 0 times",
                       "EL-MAT 1 (" + at(mark, "EL-MAT 1 :") + ") ended at ';' on line " +
                           std::to_string(line_Of(mark, "NUE = 0.3 ;")) + ": the fields after it were not read."}});
     // A reference whose ID is preceded by a unit: the value is quoted.
     const std::string value = replaced(truss, "MAT = EL-MAT 1", "MAT = EL-MAT m/s 1");
     cases.push_back({"inside a value", value,
-                     {"Error in InputOlvex::set_PropertyTruss1:", "Compulsory variable 'MAT' has been defined 0 times",
+                     {"Error in InputOlvex::set_PropertyTruss1:",
                       "EL-PROP 1 (" + at(value, "EL-PROP 1 :") + ") ended at 'EL-MAT m/s 1' on line " +
                           std::to_string(line_Of(value, "MAT = EL-MAT m/s")) +
                           ", in the value of MAT: the fields after it were not read."}});
@@ -232,7 +231,7 @@ TEST(TrueCauseRefusal, DigitlessIntegersAndStopLinesNameTheirPlace) {
     const std::string empty = replaced(oscillator, "  ALGORITHM = NEWMARK_LIN\n",
                                        "  ALGORITHM = NEWMARK_LIN\n  RESTARTFILEPREFIX = osc\n\n");
     cases.push_back({"an empty line", empty,
-                     {"Error in InputOlvex::set_analysis_dynamic:", "Compulsory variable 'BETA' has been defined 0 times",
+                     {"Error in InputOlvex::set_analysis_dynamic:",
                       "PC-ANALYSIS 1 (" + at(empty, "PC-ANALYSIS 1 :") + ") ended at an empty line on line " +
                           std::to_string(line_Of(empty, "RESTARTFILEPREFIX = osc") + 1) +
                           ": the fields after it were not read."}});

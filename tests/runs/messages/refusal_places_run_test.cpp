@@ -251,7 +251,8 @@ TEST(RefusalPlaces, FirstHourRefusalsNameTheirPlace) {
               "time 60 (NUM_STEP = 60)! Exit!"}},
         {"snow on a truss", snow,
          {"Error in ElementTruss1::calc_Load_Snow:", "This load is not yet defined for this special element!",
-          "Element 1 (TRUSS1, EL-TOP 1, " + at(snow, "NEL 1 1 1 1 2") + ") takes no snow load: LD-ELEM 2 (" +
+          "Element 1 (TRUSS1, EL-TOP 1, " + at(snow, "NEL 1 1 1 1 2") + ", of EL-PART 1 (" + at(snow, "EL-PART 1") +
+              ") \"truss\") takes no snow load: LD-ELEM 2 (" +
               at(snow, "LD-ELEM 2") +
               ") gives it one. Snow and pressure loads act on MEMBRANE1, SHELL8 and SHELL_NURBS_KL elements; a "
               "truss is loaded by forces on its nodes (LD-NODE)! Exit!"}},

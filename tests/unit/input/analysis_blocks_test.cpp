@@ -20,10 +20,11 @@ TEST_F(ReaderTest, AnalysisBlocksTheGrammarAcceptsReachTheirActions) {
                            ->read_Analyses(),
                        "Error in InputOlvex::set_analysis_sta_geo_lin:\n.*Output block with ID 9 does not exist! Exit!");
     // A field of another kind ends the block in front of it: SOLVER after
-    // NUM_ROOT is not read.
+    // NUM_ROOT is not read, and the refusal names the stop, not SOLVER.
     OLVEX_EXPECT_FATAL(reader_On("PC-ANALYSIS 3 : STA_GEO_LIN OUTPUT = PC-OUT 1 NUM_ROOT = 2 SOLVER = PC-SOLVER 1\n")
                            ->read_Analyses(),
-                       "Compulsory variable 'SOLVER' has been defined 0 times");
+                       "Error in InputOlvex::set_analysis_sta_geo_lin:\n.*ended at 'NUM_ROOT = 2' on line 1, which is "
+                       "no field of STA_GEO_LIN: the fields after it were not read\\.");
     OLVEX_EXPECT_FATAL(reader_On("PC-ANALYSIS 4 : STA_GEO_LIN SOLVER = PC-SOLVER 1 SOLVER = PC-SOLVER 2\n")
                            ->read_Analyses(),
                        "Compulsory variable 'SOLVER' has been defined 2 times");

@@ -3,6 +3,9 @@
 #include "Timing.h"
 #include "control/Domain.h"
 #include "fem_kernel/bound_con/CompCase.h"
+#include "fem_kernel/bound_con/ElementLoadBasis.h"
+#include "fem_kernel/bound_con/LoadCurveDiscrete.h"
+#include "fem_kernel/bound_con/NodeLoad.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "fem_kernel/material/MaterialBasis.h"
@@ -204,8 +207,34 @@ GlobalVectorBasis* AnalysisDynamicBasis::new_Vector(int size) {
     return vec;
 }
 
+std::string AnalysisDynamicBasis::curve_Time_Line(const LoadTime* at) {
+    const AnalysisDynamicBasis* self = at->analysis;
+    std::vector<const LoadCurveBasis*> curves;
+    for (const NodeLoad* load : self->comp_case->get_Node_Loads()) curves.push_back(load->get_Load_Curve());
+    for (const ElementLoadBasis* load : self->comp_case->get_Element_Loads()) curves.push_back(load->get_Load_Curve());
+    for (const LoadCurveBasis* curve : curves) {
+        const auto* discrete = dynamic_cast<const LoadCurveDiscrete*>(curve);
+        if (!discrete || discrete->get_Times().empty()) continue;
+        const double first = discrete->get_Times().front(), last = discrete->get_Times().back();
+        if (!(at->time < first || at->time > last)) continue;
+        std::string analysis = input_names::name_Of(self, "PC-ANALYSIS", self->get_ID());
+        if (analysis.empty()) analysis = "PC-ANALYSIS " + std::to_string(self->get_ID());
+        std::string name = input_names::name_Of(curve, "LD-CURVE", curve->get_ID());
+        if (name.empty()) name = "LD-CURVE " + std::to_string(curve->get_ID());
+        return olvex_log::format("%s, integrated by %s, reads its loads at time %g, but their %s runs from time %g "
+                                 "to %g only: "
+                                 "the curves of its loads must cover its times from STARTTIME = %g to ENDTIME = "
+                                 "%g! Exit!",
+                                 analysis.c_str(), self->algorithm_Name(), at->time, name.c_str(), first, last,
+                                 self->t0, self->t_end);
+    }
+    return "";
+}
+
 void AnalysisDynamicBasis::assemble_Loads_At(double time, GlobalVectorBasis* vec) {
     vec->set_All_Values(0.0);
+    const LoadTime at{this, time};
+    const FatalExitNote note(&curve_Time_Line, &at);
     comp_case->set_Time(time);
     // A linear integrator takes its loads on the reference geometry, as
     // linear statics does: a pressure does not follow the surface it moved.

@@ -62,6 +62,10 @@ public:
     virtual void write_Time_Step_Results();
     virtual void write_Results_And_Restart();
     virtual double calc_Strain_Energy();
+    // For a start from rest at the present time t (a control problem's
+    // start): the acceleration that balances the loads at t, a_n =
+    // M^-1 (f(t) - K u_n). Integrators without it keep their start.
+    virtual void balance_Start_Acceleration() {}
     virtual AnalysisDynamicBasis* give_Copy();
     virtual void set_analysis_data(GlobalMatrixBasis* K_eff, GlobalMatrixBasis* M, GlobalMatrixBasis* C);
     // The load vector (give_Load_Vector) +/- the external loads f_ext.
@@ -240,6 +244,14 @@ protected:
     bool current_geometry = false;
 
 private:
+    // For a load curve that does not reach the time its loads are read at:
+    // the line naming the analysis, the curve, its times and the time asked.
+    struct LoadTime {
+        const AnalysisDynamicBasis* analysis;
+        double time;
+    };
+    static std::string curve_Time_Line(const LoadTime* at);
+
     // -K_fp u_p of build_Prescribed_Load; null when no DOF has a prescribed
     // non-zero value.
     GlobalVectorBasis* prescribed_load = nullptr;

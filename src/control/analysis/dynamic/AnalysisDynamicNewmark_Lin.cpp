@@ -136,6 +136,22 @@ double AnalysisDynamicNewmark_Lin::calc_Strain_Energy() {
     return 0.5 * u->dot_Product_With(y.get());
 }
 
+// The restart state of a restart run brings its own acceleration.
+void AnalysisDynamicNewmark_Lin::balance_Start_Acceleration() {
+    if (status < 4) set_Initial_Conditions();
+    if (restart_run) return;
+    assemble_Load_Vector();
+    if (u_n->comp_Norm_2() > 0.0) {
+        std::unique_ptr<GlobalMatrixBasis> stiffness(give_Stiffness_Matrix());
+        product(w1, stiffness.get(), u_n);
+        f->add(-1.0, w1);
+    }
+    a_n->set_All_Values(0.0);
+    solve_Keeping(M, f, a_n);
+    f->set_All_Values(0.0);
+    w1->set_All_Values(0.0);
+}
+
 AnalysisDynamicBasis* AnalysisDynamicNewmark_Lin::give_Copy() {
     return new AnalysisDynamicNewmark_Lin(ID, writer, domain, comp_case, solver, t0, t_end, dt, damping, A1, A2,
                                           {beta, gamma}, restart_run, restart_output, restart_frequency, "", 5);

@@ -35,6 +35,7 @@ public:
     void perform_Result_Update_Step() override;
     void update_Kinematics() override;
     double calc_Strain_Energy() override;
+    void balance_Start_Acceleration() override;
     AnalysisDynamicBasis* give_Copy() override;
     void set_analysis_data(GlobalMatrixBasis* K_eff, GlobalMatrixBasis* M, GlobalMatrixBasis* C) override;
     GlobalMatrixBasis* give_Effective_Stiffness_Matrix() override { return K; }

@@ -1,5 +1,6 @@
 #include "fem_kernel/elements/truss1/ElementTruss1.h"
 
+#include "control/Part.h"
 #include "fem_kernel/bound_con/ElementLoadBasis.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/eval_pt/EvalPtBasis.h"
@@ -42,9 +43,17 @@ const char* const kLoadNotDefined = "This load is not yet defined for this speci
     const std::string place = input_names::element_Place(&element);
     const std::string block =
         load ? input_names::name_Of(load, "LD-ELEM", load->get_ID()) : std::string();
+    // The load reaches the element through its Part: name it.
+    const Part* part = element.get_Part();
+    std::string part_text;
+    if (part) {
+        const std::string name = input_names::name_Of(part, "EL-PART", part->get_ID());
+        part_text = ", of " + (name.empty() ? "EL-PART " + std::to_string(part->get_ID()) : name);
+        if (!part->get_Name().empty()) part_text += " \"" + part->get_Name() + "\"";
+    }
     OLVEX_FAIL_LINES(
         olvex_log::format("Error in ElementTruss1::%s:", operation), kLoadNotDefined,
-        olvex_log::format("Element %d (TRUSS1", element_id) + (place.empty() ? "" : ", " + place) +
+        olvex_log::format("Element %d (TRUSS1", element_id) + (place.empty() ? "" : ", " + place) + part_text +
             ") takes no " + kind + " load" +
             (block.empty() ? std::string() : ": " + block + " gives it one") + ". " + takes +
             "; a truss is loaded by forces on its nodes (LD-NODE)! Exit!");

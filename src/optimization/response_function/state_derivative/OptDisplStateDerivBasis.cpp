@@ -4,6 +4,8 @@
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "optimization/design_variable/OptDesVarBasis.h"
 #include "optimization/response_function/ElementPseudoLoad.h"
+#include "output/FatalExitNote.h"
+#include "output/InputNames.h"
 #include "output/LogSinks.h"
 
 #include <boost/numeric/ublas/matrix.hpp>
@@ -65,8 +67,22 @@ OptDisplStateDerivBasis::Vector OptDisplStateDerivBasis::element_Pseudo_Load(Opt
     return linear_Pseudo_Load(variable, element, h, false);
 }
 
+namespace {
+
+std::string step_Length_Line(const OptDisplStateDerivBasis* derivative) {
+    std::string block = input_names::name_Of(derivative, "OPT-STATE_DERIVATIVE", derivative->get_ID());
+    if (block.empty()) block = "OPT-STATE_DERIVATIVE " + std::to_string(derivative->get_ID());
+    return block +
+           " takes the finite-difference step of its pseudo-loads as ETA times the mean edge length of the "
+           "elements that a design variable moves; those elements must be membranes, quads, shells or solids. "
+           "Exit!";
+}
+
+}  // namespace
+
 double OptDisplStateDerivBasis::step_Size(const std::vector<ElementBasis*>& elements) const {
     if (elements.empty()) return 0.0;
+    const FatalExitNote note(&step_Length_Line, this);
     double sum = 0.0;
     for (ElementBasis* e : elements) sum += e->comp_Mean_Edge_Length();
     return eta * sum / static_cast<double>(elements.size());

@@ -146,8 +146,9 @@ TEST(ControlProblemOpt, HighLimitIsPlainIntegrationWithEveryStepFlushed) {
     EXPECT_EQ(run.problem.get_Control_Step(), 8);
 
     const double m = kRho * kArea * kL / 3.0, k = kEA / kL;
+    // From rest, with the acceleration that balances the load at t = 0.
     const std::vector<double> u =
-        dyn_test::newmark(kBeta, kGamma, kDt, 8, 0.0, 0.0, 0.0, m, 0.0, k, [](double) { return kP; });
+        dyn_test::newmark(kBeta, kGamma, kDt, 8, 0.0, 0.0, kP / m, m, 0.0, k, [](double) { return kP; });
     const std::vector<std::string> got = run.updated();
     ASSERT_EQ(got.size(), 16u);
     for (int step = 1; step <= 8; ++step) {
