@@ -106,7 +106,7 @@ TEST(HeatedSolidNonlinearRun, FreeBarsStayStressFreeAndHeldBarsCarryTheDocumente
 // carry -14.8). For EAS hexahedra and ten-node tetrahedra.
 TEST(HeatedSolidNonlinearRun, ClampedColumnBucklesAtItsCriticalTemperature) {
     const double pi = 3.14159265358979323846;
-    const double E = 1000.0, alpha = 1e-4, L = 20.0, h = 1.0;
+    const double E = 1000.0, L = 20.0, h = 1.0;  // alpha = 1e-4 in the input
     const double alpha_T_cr = pi * pi * h * h / (3.0 * L * L);
     struct Case {
         const char* file;
