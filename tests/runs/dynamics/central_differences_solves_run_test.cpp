@@ -34,7 +34,9 @@ TEST(CentralDifferencesNln, AStepSolvesAgainWhileItsResidualExceedsTheAccuracy) 
         // Two rows exactly when the first solve started above the accuracy;
         // the second takes up the rounding and ends the step.
         EXPECT_EQ(rows.size(), rows[0] > accuracy ? 2u : 1u) << "step " << s + 1 << ": " << rows[0];
-        if (rows.size() == 2) EXPECT_LE(rows[1], accuracy) << "step " << s + 1;
+        if (rows.size() == 2) {
+            EXPECT_LE(rows[1], accuracy) << "step " << s + 1;
+        }
         (rows.size() == 2 ? twice : once) += 1;
     }
     EXPECT_GT(twice, 0);

@@ -865,8 +865,12 @@ TEST(MsrRun, SideNodesOfATriangleGridSlideAlongTheirOwnSide) {
             const int id = entry.first, i = (id - 1) % (n + 1), j = (id - 1) / (n + 1);
             const std::array<double, 3>& x = entry.second;
             EXPECT_NEAR(x[2], 0.0, 1e-12) << "node " << id;
-            if (j == 0 || j == n) EXPECT_NEAR(x[1], j, 1e-12) << "node " << id;
-            if (i == 0 || i == n) EXPECT_NEAR(x[0], i, 1e-12) << "node " << id;
+            if (j == 0 || j == n) {
+                EXPECT_NEAR(x[1], j, 1e-12) << "node " << id;
+            }
+            if (i == 0 || i == n) {
+                EXPECT_NEAR(x[0], i, 1e-12) << "node " << id;
+            }
         }
         EXPECT_GE(smallest_Angle(input, p), 45.0 - 1e-6);  // the solve is exact to about 1e-10
 
@@ -921,10 +925,18 @@ TEST(MsrRun, SideNodesOfASpherePatchStayInThePlaneOfTheirSide) {
     for (const auto& entry : after) {
         const int id = entry.first, i = (id - 1) % (n + 1), j = (id - 1) / (n + 1);
         const std::array<double, 3>& x = entry.second;
-        if (j == 0) EXPECT_NEAR(x[2], std::sin(lat0), 1e-8) << "node " << id;
-        if (j == n) EXPECT_NEAR(x[2], std::sin(lat1), 1e-8) << "node " << id;
-        if (i == 0) EXPECT_NEAR(-std::sin(lon0) * x[0] + std::cos(lon0) * x[1], 0.0, 1e-8) << "node " << id;
-        if (i == n) EXPECT_NEAR(-std::sin(lon1) * x[0] + std::cos(lon1) * x[1], 0.0, 1e-8) << "node " << id;
+        if (j == 0) {
+            EXPECT_NEAR(x[2], std::sin(lat0), 1e-8) << "node " << id;
+        }
+        if (j == n) {
+            EXPECT_NEAR(x[2], std::sin(lat1), 1e-8) << "node " << id;
+        }
+        if (i == 0) {
+            EXPECT_NEAR(-std::sin(lon0) * x[0] + std::cos(lon0) * x[1], 0.0, 1e-8) << "node " << id;
+        }
+        if (i == n) {
+            EXPECT_NEAR(-std::sin(lon1) * x[0] + std::cos(lon1) * x[1], 0.0, 1e-8) << "node " << id;
+        }
         if (i == 0 || i == n || j == 0 || j == n) {
             const auto& m = moves.at(id);
             largest_side_move = std::max(largest_side_move, std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]));
