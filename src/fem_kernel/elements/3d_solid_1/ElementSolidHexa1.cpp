@@ -689,7 +689,8 @@ typename ElementSolidHexa1<N, M>::EasVec ElementSolidHexa1<N, M>::nonlinear_Eas_
     }
     Hinv = checked_Eas_Inverse(H, operation);
     if (f_rate) *f_rate = f_th_rate;
-    const EasVec Ld = heat ? EasVec(ublas::prod(L, d) - f_th) : EasVec(ublas::prod(L, d));
+    // Without heat f_th is zero and L d - f_th is L d to the bit.
+    const EasVec Ld = ublas::prod(L, d) - f_th;
     return ublas::prod(Hinv, Ld);
 }
 
