@@ -276,7 +276,7 @@ TEST(ReducedModelRun, ARestartFromTheReducedRunsOwnFilesContinuesIt) {
 
         // The chain vibrates at t = 0.5: the velocities written are not zero.
         double largest_v = 0.0;
-        for (const std::string& file : {"rs.restart_1", "rs.restart_2"})
+        for (const char* file : {"rs.restart_1", "rs.restart_2"})
             for (const dyn_test::Block& b : dyn_test::read_Blocks(unbroken.file(file)))
                 if (b.name == "v" && std::fabs(b.time - 0.5) < 1e-9)
                     for (double v : b.values) largest_v = std::max(largest_v, std::fabs(v));

@@ -170,6 +170,8 @@ TEST(FormfindingRestart, ThreePlusThreeStepsContinueTheSixStepRun) {
             EXPECT_NEAR(pre_got[i], pre_expected[i], 1e-10 * std::max(1.0, std::fabs(pre_expected[i]))) << i;
             adapted = std::max(adapted, std::fabs(pre_expected[i] - (i % 3 == 2 ? 0.0 : 1.0)));
         }
-        if (adaption) EXPECT_GT(adapted, 1e-2);
+        if (adaption) {
+            EXPECT_GT(adapted, 1e-2);
+        }
     }
 }
