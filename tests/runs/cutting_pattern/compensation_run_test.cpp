@@ -4,6 +4,7 @@
 
 #include "support/LogCapture.h"
 #include "support/GidResults.h"
+#include "support/InputText.h"
 #include "support/OlvexRun.h"
 #include "unit/control/cutting_pattern/CompensationModels.h"
 #include "unit/control/formfinding/FormfindingModels.h"
@@ -562,5 +563,90 @@ TEST(FlatteningCompensation, APatterningStoppedShortOfTheAccuracyEndsTheRun) {
             << heading[1];
         EXPECT_GT(std::stod(m[1]), 1e-10);
         EXPECT_EQ(errors.back(), "The patterns reached are written, and the restart data. Exit!");
+    }
+}
+
+TEST(FlatteningCompensation, AGoreProjectedOntoThePlaneAtOneEndFoldsAndOntoItsMiddlePlaneRuns) {
+    // A gore of the unit sphere 6 deg wide (across, x) from latitude 0 to
+    // 60 deg (along, y and z), membrane quads, E 1000, nu 0.3, prestress 1.
+    // FLATTENING_AREA = 0 projects it onto the plane normal to A x B = z,
+    // its tangent plane at the equator, which shortens its end at 60 deg to
+    // half: the patterning diverges, or with RELAXATION = 1 ends folded, its
+    // four facets at that end turned; more elements across (4 x 40, facets
+    // of aspect near 1) diverge as well. Projected onto a plane near the
+    // whole gore, by FLATTENING_AREA = 1 (normal to the sum of the node
+    // directors) or by B turned so that A x B is the normal at latitude 30
+    // deg, (0, sin 30, cos 30), every mesh runs, and the compensated pattern
+    // is 1 / (1 + 2 sigma (1 - nu) / E) = 1 / 1.0014 of the form's area.
+    const double deg = std::acos(-1.0) / 180.0;
+    auto gore = [&](int nx, int ny, std::map<int, Point>& nodes, std::vector<Quad>& quads) {
+        grid(nx, ny, [&](int i, int j) {
+            const double lon = (-3.0 + 6.0 * i / nx) * deg, lat = 60.0 * deg * j / ny;
+            return Point{std::cos(lat) * std::sin(lon), std::sin(lat), std::cos(lat) * std::cos(lon)};
+        }, nodes, quads);
+    };
+    enum class End { Diverges, Folded, Runs };
+    struct Case {
+        const char* name;
+        int nx, ny, relaxation;
+        std::string plane;  // the change of the input that picks the plane
+        End end;
+    };
+    const std::string middle_B = "B_X = 0.0  B_Y = 0.8660254037844387  B_Z = -0.5";
+    const Case cases[] = {
+        {"2 x 20, plane at the equator", 2, 20, 0, "", End::Diverges},
+        {"2 x 20, plane at the equator, relaxed", 2, 20, 1, "", End::Folded},
+        {"4 x 40, plane at the equator", 4, 40, 0, "", End::Diverges},
+        {"2 x 20, FLATTENING_AREA = 1", 2, 20, 0, "FLATTENING_AREA", End::Runs},
+        {"4 x 40, FLATTENING_AREA = 1", 4, 40, 0, "FLATTENING_AREA", End::Runs},
+        {"2 x 20, A x B at the middle", 2, 20, 0, middle_B, End::Runs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<int, Point> nodes;
+        std::vector<Quad> quads;
+        gore(c.nx, c.ny, nodes, quads);
+        Settings s;
+        s.relaxation = c.relaxation;
+        std::string input = model(nodes, quads, s);
+        if (c.plane == "FLATTENING_AREA")
+            input = olvex_test::replaced_once(input, "  RELAXATION = 0\n", "  RELAXATION = 0\n  FLATTENING_AREA = 1\n");
+        else if (!c.plane.empty())
+            input = olvex_test::replaced_once(input, "B_X = 0.0  B_Y = 1.0  B_Z = 0.0", c.plane);
+        const RunResult r = run_olvex_on(input);
+        const std::vector<std::string> errors = r.err_messages();
+        switch (c.end) {
+            case End::Diverges:
+                EXPECT_EQ(r.exit_status, 255);
+                ASSERT_GE(errors.size(), 2u) << r.out_err;
+                EXPECT_NE(r.out_err.find("The optimized patterning diverges: ||RHS|| = "), std::string::npos)
+                    << r.out_err;
+                break;
+            case End::Folded: {
+                EXPECT_EQ(r.exit_status, 255);
+                // The turned facets lie at the steep end: quads of the last
+                // two rows (latitude 54 to 60 deg), IDs above nx (ny - 2).
+                const int n = c.nx * c.ny;
+                std::smatch m;
+                const std::regex folded("Pattern of Part 1 is folded: of its " + std::to_string(n) +
+                                        R"( facets, turned against the rest: (\d+) \(elements ([\d, ]+)\)\.)");
+                const auto line = std::find_if(errors.begin(), errors.end(),
+                                               [&](const std::string& e) { return std::regex_match(e, m, folded); });
+                ASSERT_NE(line, errors.end()) << r.out_err;
+                std::regex_match(*line, m, folded);
+                std::istringstream ids(std::regex_replace(m[2].str(), std::regex(","), " "));
+                int count = 0;
+                for (int id; ids >> id; ++count) EXPECT_GT(id, c.nx * (c.ny - 2)) << *line;
+                EXPECT_EQ(count, std::stoi(m[1]));
+                EXPECT_GT(count, 0);
+                break;
+            }
+            case End::Runs:
+                ASSERT_EQ(r.exit_status, 0) << r.out_err;
+                EXPECT_EQ(r.out_err, "");
+                EXPECT_NEAR(logged(r, "Total Area_2D            :  ") / logged(r, "Total Area_3D            :  "),
+                            1.0 / 1.0014, 1e-4);
+                break;
+        }
     }
 }

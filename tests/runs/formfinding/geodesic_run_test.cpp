@@ -2,12 +2,14 @@
 // file, checked against the geometry of the models.
 
 #include "unit/control/formfinding/GeodesicModels.h"
+#include "support/GidResults.h"
 #include "support/InputText.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -387,5 +389,147 @@ TEST(GeodesicRun, InnerNodesHeldBySupportsAreNamedInAWarning) {
             EXPECT_TRUE(has(log, "Length of approximative geodesic line: " + length)) << length;
             EXPECT_TRUE(has(log, "Length of optimized geodesic line: " + length)) << length;
         }
+    }
+}
+
+// The optimization form-finds the whole membrane with the lines, so the lines
+// lie on the equilibrium shape of the prestress. A membrane node that moves
+// along its surface normal (the sum of the unit normals of its triangles) by
+// more than 5 % of the mean edge length of its triangles gets a warning
+// naming the largest such motion; motion within the surface does not count.
+// Three meshes of 8 x 8 squares, edges held, E = 1, prestress 1:
+//  - a unit-sphere patch (longitude 0 to 40 deg, latitude 10 to 50 deg), the
+//    line along the meridian of longitude 20 deg (a great circle, a geodesic
+//    of the sphere): isotropic prestress does not hold a sphere in balance
+//    (its mean curvature is not zero), the membrane sinks off the sphere,
+//    and the run warns. The node it names lies off the unit sphere by more
+//    than 5 % of its edge, | |x + u| - 1 |, the sphere's own measure.
+//  - the catenoid r = cosh z (z from -0.5 to 0.5, theta 0 to 90 deg), the
+//    meridian at 45 deg: a minimal surface, in balance under isotropic
+//    prestress; its nodes stay on it but for the mesh's own error (every
+//    node within 1 % of an edge of r = cosh z), and the run does not warn.
+//  - the flat square 4 x 4, the line from (0, 1) to (4, 2.5): the traced path
+//    zigzags along the mesh, the line straightens to sqrt(4^2 + 1.5^2) =
+//    4.272002 and draws the mesh in its plane by more than a quarter of an
+//    edge, but nothing leaves the plane z = 0: no warning.
+TEST(GeodesicRun, MotionOfTheSurfaceOutOfItselfIsWarned) {
+    const double pi = std::acos(-1.0);
+    const double deg = pi / 180.0;
+    const int n = 8;
+    Grid sphere;
+    sphere.nx = sphere.ny = n;
+    sphere.emod = 1.0;
+    sphere.b = {0.0, 0.0, 1.0};
+    sphere.at = [&](int i, int j) {
+        const double lon = 40.0 * deg * i / n, lat = (10.0 + 40.0 * j / n) * deg;
+        return Point{std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
+    };
+    Grid catenoid = sphere;
+    catenoid.at = [&](int i, int j) {
+        const double t = 90.0 * deg * i / n, z = -0.5 + double(j) / n;
+        return Point{std::cosh(z) * std::cos(t), std::cosh(z) * std::sin(t), z};
+    };
+    Grid flat = sphere;
+    flat.b = {0.0, 1.0, 0.0};
+    flat.at = [](int i, int j) { return Point{0.5 * i, 0.5 * j, 0.0}; };
+
+    struct Case {
+        const char* name;
+        const Grid& grid;
+        int from, to;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"sphere patch", sphere, sphere.id(n / 2, 0), sphere.id(n / 2, n), true},
+        {"catenoid", catenoid, catenoid.id(n / 2, 0), catenoid.id(n / 2, n), false},
+        {"flat square", flat, flat.id(0, 2), flat.id(n, 5), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Grid& g = c.grid;
+        const RunResult r = run_olvex_on(grid_Model(g) + geodesic_Tail(3, numgeo(1, c.from, c.to)));
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        const olvex_test::GidResults res = olvex_test::GidResults::parse(r.file("out.post.res"));
+        const olvex_test::GidResult& u = res.last("Displacement");
+        auto position = [&](int i, int j) {
+            const Point x = g.at(i, j);
+            const std::array<double, 3> d = u.node(g.id(i, j));
+            return Point{x[0] + d[0], x[1] + d[1], x[2] + d[2]};
+        };
+        auto edge = [&](int i, int j) {
+            // Mean edge length of the triangles at node (i, j) (each
+            // triangle's three edges, the triangles of the squares around).
+            double sum = 0.0;
+            int count = 0;
+            auto length = [&](const Point& a, const Point& b) {
+                return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                                 (a[2] - b[2]) * (a[2] - b[2]));
+            };
+            for (int si = i - 1; si <= i; ++si)
+                for (int sj = j - 1; sj <= j; ++sj) {
+                    if (si < 0 || sj < 0 || si >= g.nx || sj >= g.ny) continue;
+                    // The square's triangles (00, 10, 11) and (00, 11, 01).
+                    const std::array<std::array<int, 2>, 3> triangles[2] = {
+                        {{{si, sj}, {si + 1, sj}, {si + 1, sj + 1}}}, {{{si, sj}, {si + 1, sj + 1}, {si, sj + 1}}}};
+                    for (const auto& t : triangles) {
+                        bool at = false;
+                        for (const auto& v : t) at = at || (v[0] == i && v[1] == j);
+                        if (!at) continue;
+                        for (int a = 0; a < 3; ++a)
+                            sum += length(g.at(t[a][0], t[a][1]), g.at(t[(a + 1) % 3][0], t[(a + 1) % 3][1])) / 3.0;
+                        ++count;
+                    }
+                }
+            return sum / count;
+        };
+        const std::vector<std::string> err = r.err_messages();
+        if (!c.warns) {
+            EXPECT_EQ(r.out_err, "");
+            double largest = 0.0;
+            for (int j = 0; j <= g.ny; ++j)
+                for (int i = 0; i <= g.nx; ++i) {
+                    const Point p = position(i, j);
+                    const double off = std::string(c.name) == "catenoid"
+                                           ? std::hypot(p[0], p[1]) - std::cosh(p[2])
+                                           : p[2];
+                    largest = std::max(largest, std::fabs(off) / edge(i, j));
+                }
+            EXPECT_LT(largest, 0.01);
+            if (std::string(c.name) == "flat square") {
+                EXPECT_EQ(largest, 0.0);
+                double drawn = 0.0;
+                for (int j = 0; j <= g.ny; ++j)
+                    for (int i = 0; i <= g.nx; ++i) {
+                        const std::array<double, 3> d = u.node(g.id(i, j));
+                        drawn = std::max(drawn, std::hypot(d[0], d[1]) / edge(i, j));
+                    }
+                EXPECT_GT(drawn, 0.25);
+                EXPECT_NEAR(optimized_Length(r.out_log), std::hypot(4.0, 1.5), 1e-6);
+            }
+            continue;
+        }
+        ASSERT_EQ(err.size(), 3u) << r.out_err;
+        EXPECT_EQ(err[0], "Warning in AnalysisFormfinding::solve4GeodesicLines:");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(
+            err[1], m,
+            std::regex(R"(The membrane moved out of its surface while the geodesic lines were found: node (\d+) by )"
+                       R"((\S+) along its surface normal, (\S+) % of the mean edge length (\S+) of its triangles )"
+                       R"(\((\d+) nodes by more than 5 % of theirs\)\.)")))
+            << err[1];
+        EXPECT_EQ(err[2], "The lines lie on the equilibrium shape of the prestress, not on the surface as given: "
+                          "form-find the membrane first and find the lines on the form-found shape (read back from "
+                          "its restart file).");
+        const int id = std::stoi(m[1]);
+        const int i = (id - g.first_node) % (g.nx + 1), j = (id - g.first_node) / (g.nx + 1);
+        const double motion = std::stod(m[2]), percent = std::stod(m[3]), h = std::stod(m[4]);
+        EXPECT_NEAR(h, edge(i, j), 1e-3 * h);
+        EXPECT_NEAR(percent, 100.0 * motion / h, 0.01 * percent);
+        EXPECT_GT(percent, 5.0);
+        const Point p = position(i, j);
+        const double off_sphere = std::fabs(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) - 1.0);
+        EXPECT_GT(off_sphere, 0.05 * h);
+        EXPECT_NEAR(off_sphere, motion, 0.05 * motion);
+        EXPECT_GT(std::stoi(m[5]), 0);
     }
 }

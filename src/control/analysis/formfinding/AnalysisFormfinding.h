@@ -107,6 +107,12 @@ public:
     void warn_Held_Line_Nodes();
     // Form finding with prestressed trusses along the lines.
     void perform_Optimization();
+    // The surface the lines were found on: a warning when a membrane node
+    // moved along its surface normal (that of the triangles where the
+    // optimization started, `start` being node_Displacements there) by more
+    // than surface_Motion_Limit times the mean edge length of its triangles.
+    void warn_Surface_Motion(const std::vector<std::array<double, 3>>& start);
+    static constexpr double surface_Motion_Limit = 0.05;
     // Tangent and internal forces of one line truss into K and R.
     void calc_And_Ass_Geo_Line_Truss(ElementTruss1* truss, PropertyTruss1* property, GlobalMatrixBasis& K,
                                      GlobalVectorBasis& R);

@@ -542,6 +542,7 @@ void AnalysisFormfinding::perform_Optimization() {
     define_EquationSystem();
     const bool adaption = !stress_Adaption_Properties.empty();
     if (adaption) activate_StressAdaption();
+    const std::vector<std::array<double, 3>> start = node_Displacements();
 
     for (int s = 1; s <= formfinding_Steps; ++s) {
         domain->store_Dof_Results(*displacements, UPD_REF);
@@ -570,6 +571,77 @@ void AnalysisFormfinding::perform_Optimization() {
     }
 
     remove_Line_Trusses(trusses, truss_property, truss_part, truss_material);
+    warn_Surface_Motion(start);
+}
+
+void AnalysisFormfinding::warn_Surface_Motion(const std::vector<std::array<double, 3>>& start) {
+    const std::vector<std::array<double, 3>> end = node_Displacements();
+    // Per node: the sum of the unit normals of its triangles where the
+    // optimization started, and of their mean edge lengths. Motion within the
+    // surface (a line sliding, the mesh drawn after it) is no motion of the
+    // surface; motion along the normal is.
+    std::vector<Point> normal(nodes.size(), Point{0.0, 0.0, 0.0});
+    std::vector<double> size(nodes.size(), 0.0);
+    std::vector<int> count(nodes.size(), 0);
+    for (ElementBasis* element : membrane_Elements) {
+        const std::vector<Node*>& corners = element->get_Nodes();
+        std::array<int, 3> k{};
+        std::array<Point, 3> x{};
+        bool known = corners.size() == 3;
+        for (size_t a = 0; known && a < 3; ++a) {
+            k[a] = node_Index(corners[a]);
+            known = k[a] >= 0 && static_cast<size_t>(k[a]) < start.size();
+            if (!known) break;
+            const Point c = coords_Of(corners[a]);
+            for (int i = 0; i < 3; ++i) x[a][i] = c[i] + start[static_cast<size_t>(k[a])][i];
+        }
+        if (!known) continue;
+        Point e1{}, e2{};
+        for (int i = 0; i < 3; ++i) {
+            e1[i] = x[1][i] - x[0][i];
+            e2[i] = x[2][i] - x[0][i];
+        }
+        const Point n = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+        const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (!(length > 0.0)) continue;
+        const double edge = element->comp_Mean_Edge_Length();
+        for (int a = 0; a < 3; ++a) {
+            const size_t j = static_cast<size_t>(k[a]);
+            for (int i = 0; i < 3; ++i) normal[j][i] += n[i] / length;
+            size[j] += edge;
+            ++count[j];
+        }
+    }
+    size_t worst = nodes.size();
+    double worst_ratio = 0.0, worst_motion = 0.0, worst_size = 0.0;
+    int above = 0;
+    for (size_t j = 0; j < nodes.size() && j < end.size() && j < start.size(); ++j) {
+        const double length = std::sqrt(normal[j][0] * normal[j][0] + normal[j][1] * normal[j][1] +
+                                        normal[j][2] * normal[j][2]);
+        if (count[j] == 0 || !(length > 0.0)) continue;
+        double motion = 0.0;
+        for (int i = 0; i < 3; ++i) motion += (end[j][i] - start[j][i]) * normal[j][i] / length;
+        motion = std::fabs(motion);
+        const double h = size[j] / count[j];
+        if (!(h > 0.0)) continue;
+        const double ratio = motion / h;
+        if (ratio > surface_Motion_Limit) ++above;
+        if (ratio > worst_ratio) {
+            worst = j;
+            worst_ratio = ratio;
+            worst_motion = motion;
+            worst_size = h;
+        }
+    }
+    if (worst == nodes.size() || !(worst_ratio > surface_Motion_Limit)) return;
+    rWarning("Warning in AnalysisFormfinding::solve4GeodesicLines:");
+    rWarning("The membrane moved out of its surface while the geodesic lines were found: node %i by %.3g along its "
+             "surface normal, %.3g %% of the mean edge length %.3g of its triangles (%i node%s by more than %g %% "
+             "of theirs).",
+             nodes[worst]->get_ID(), worst_motion, 100.0 * worst_ratio, worst_size, above, above == 1 ? "" : "s",
+             100.0 * surface_Motion_Limit);
+    rWarning("The lines lie on the equilibrium shape of the prestress, not on the surface as given: form-find the "
+             "membrane first and find the lines on the form-found shape (read back from its restart file).");
 }
 
 int AnalysisFormfinding::geodesic_Iterations(int step, const std::vector<ElementBasis*>& input_elements,
