@@ -9,11 +9,15 @@ older binary, the two binaries taking turns, one BLAS thread:
         spends in the contact search (perf samples whose call chain passes
         through ContactPairing::perform_contact_search).
     step_cost_benchmark.py explicit --olvex NEW [--before OLD] [--repeat 5] [--n 120] [--steps 20,60]
+                           [--algorithm CENTRALDIFFERENCES_NLN]
         the prestressed membrane of gen_explicit_membrane.py under
-        CENTRALDIFFERENCES_NLN: the time of a step is the difference of the
-        wall times of the two step counts over the difference of the counts
-        (the set-up and first factorization cancel); medians over the
-        repeats, and their ratio.
+        CENTRALDIFFERENCES_NLN (or the integrator named): the time of a step
+        is the difference of the times of the two step counts over the
+        difference of the counts (the set-up and first factorization
+        cancel), in wall time and in processor time (user + system) of the
+        run; medians over the repeats, and the medians of the pairwise
+        ratios (the binaries take turns, so that a pair shares the load of
+        the machine). Pin it to one core with taskset -c <core> in front.
 
 Each run takes a scratch folder of its own; the result files of the two
 binaries are compared byte for byte on the first repeat.
@@ -39,22 +43,25 @@ def write_Model(script, args, folder):
 
 
 def run(binary, model, keep=None, perf=None):
-    """Wall seconds of one run in a scratch folder (its results copied to keep)."""
+    """Wall and processor (user + system) seconds of one run in a scratch
+    folder (its results copied to keep)."""
     folder = tempfile.mkdtemp(prefix="olvex_cost_")
     env = dict(os.environ, OPENBLAS_NUM_THREADS="1")
     command = [binary, model]
     if perf:
         command = ["perf", "record", "--call-graph", "dwarf,16384", "-F", "200", "-o", perf, "--"] + command
     start = time.monotonic()
-    done = subprocess.run(command, cwd=folder, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    child = subprocess.Popen(command, cwd=folder, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
     wall = time.monotonic() - start
-    if done.returncode != 0:
-        print("%s ended with %d in %s" % (binary, done.returncode, folder))
+    child.returncode = os.waitstatus_to_exitcode(status)
+    if child.returncode != 0:
+        print("%s ended with %d in %s" % (binary, child.returncode, folder))
         sys.exit(1)
     if keep:
         shutil.copytree(folder, keep)
     shutil.rmtree(folder, ignore_errors=True)
-    return wall
+    return wall, usage.ru_utime + usage.ru_stime
 
 
 def same_Results(a, b):
@@ -85,7 +92,7 @@ def contact(a):
                 if not binary:
                     continue
                 keep = os.path.join(scratch, label) if r == 0 else None
-                walls[label].append(run(binary, model, keep))
+                walls[label].append(run(binary, model, keep)[0])
         if a.before:
             compared = same_Results(os.path.join(scratch, "before"), os.path.join(scratch, "after"))
         share = "-"
@@ -107,28 +114,33 @@ def explicit(a):
     for k in steps:
         folder = os.path.join(scratch, "m%d" % k)
         os.mkdir(folder)
-        models[k] = write_Model("gen_explicit_membrane.py", [a.n, k], folder)
+        models[k] = write_Model("gen_explicit_membrane.py", [a.n, k, a.algorithm], folder)
+    # Per repeat and binary: (wall, processor) seconds a step.
     per_step = {"before": [], "after": []}
     for r in range(a.repeat):
         for label, binary in (("before", a.before), ("after", a.olvex)):
             if not binary:
                 continue
-            walls = [run(binary, models[k], os.path.join(scratch, "%s%d" % (label, k)) if r == 0 else None)
+            times = [run(binary, models[k], os.path.join(scratch, "%s%d" % (label, k)) if r == 0 else None)
                      for k in steps]
-            per_step[label].append((walls[1] - walls[0]) / (steps[1] - steps[0]))
-            print("repeat %d %-6s %s -> %.4f s a step" % (r + 1, label, " ".join("%.2f" % w for w in walls),
-                                                         per_step[label][-1]))
+            per_step[label].append(tuple((times[1][i] - times[0][i]) / (steps[1] - steps[0]) for i in (0, 1)))
+            print("repeat %d %-6s wall %s cpu %s -> %.4f s wall, %.4f s cpu a step" %
+                  (r + 1, label, " ".join("%.2f" % t[0] for t in times), " ".join("%.2f" % t[1] for t in times),
+                   per_step[label][-1][0], per_step[label][-1][1]))
             sys.stdout.flush()
-    after = statistics.median(per_step["after"])
+    for i, kind in ((0, "wall"), (1, "cpu")):
+        after = statistics.median(x[i] for x in per_step["after"])
+        if a.before:
+            before = statistics.median(x[i] for x in per_step["before"])
+            ratios = [x[i] / y[i] for x, y in zip(per_step["after"], per_step["before"])]
+            print("n = %d, %s, %s: %.4f s a step before, %.4f after, ratio of the medians %.3f, median of the "
+                  "pairwise ratios %.3f" % (a.n, a.algorithm, kind, before, after, after / before,
+                                            statistics.median(ratios)))
+        else:
+            print("n = %d, %s, %s: %.4f s a step" % (a.n, a.algorithm, kind, after))
     if a.before:
-        before = statistics.median(per_step["before"])
-        ratios = [x / y for x, y in zip(per_step["after"], per_step["before"])]
-        print("n = %d: %.4f s a step before, %.4f after, ratio of the medians %.2f (median of the pairwise "
-              "ratios %.2f); results %s" % (a.n, before, after, after / before, statistics.median(ratios),
-                                            same_Results(os.path.join(scratch, "before%d" % steps[1]),
-                                                         os.path.join(scratch, "after%d" % steps[1]))))
-    else:
-        print("n = %d: %.4f s a step" % (a.n, after))
+        print("results: " + same_Results(os.path.join(scratch, "before%d" % steps[1]),
+                                         os.path.join(scratch, "after%d" % steps[1])))
     shutil.rmtree(scratch, ignore_errors=True)
 
 
@@ -142,6 +154,7 @@ def main():
     p.add_argument("--perf", action="store_true")
     p.add_argument("--n", type=int, default=120)
     p.add_argument("--steps", default="20,60")
+    p.add_argument("--algorithm", default="CENTRALDIFFERENCES_NLN")
     a = p.parse_args()
     a.olvex = os.path.abspath(a.olvex)
     a.before = os.path.abspath(a.before) if a.before else None

@@ -111,6 +111,14 @@ std::string InputBasis::where_Is(const char* position) {
     return "";
 }
 
+bool InputBasis::is_Live_Text(const char* position) {
+    for (const InputBasis* reader : live_readers_) {
+        const char* begin = reader->buffer.data();
+        if (position >= begin && position < begin + reader->buffer_length) return true;
+    }
+    return false;
+}
+
 std::string InputBasis::master_Source_Name() {
     return live_readers_.empty() ? std::string() : live_readers_.front()->source_name;
 }

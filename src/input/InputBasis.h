@@ -132,6 +132,9 @@ public:
     // live reader's buffer holds the position. (For the semantic actions,
     // which see only positions.)
     static std::string where_Is(const char* position);
+    // Whether a live reader's buffer holds the position (where_Is would name
+    // it), without counting its line.
+    static bool is_Live_Text(const char* position);
     // The file of the first live reader: the master file. "" when none.
     static std::string master_Source_Name();
     // The start of the first line of a live reader whose first word is

@@ -523,7 +523,7 @@ std::string read_Object_Type(const void* object) {
     if (note->type != nullptr) return note->type;
     // A block noted without its type ("PC-ANALYSIS 3 : STA_GEO_LIN"): the
     // word after the ":" of its head line, while its reader's text lives.
-    if (note->position == nullptr || InputBasis::where_Is(note->position).empty()) return "";
+    if (note->position == nullptr || !InputBasis::is_Live_Text(note->position)) return "";
     const char* p = note->position;
     while (*p != '\0' && *p != '\n' && *p != ':') ++p;
     if (*p != ':') return "";

@@ -13,8 +13,10 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -247,10 +249,29 @@ TEST(DynamicsCentral, LinearFollowsItsRecurrenceAndItsStabilityLimit) {
 // 2 F/k = 6.7e-6), omega = 30, stable limit 2/30: a step above the limit is
 // refused by both integrators before the first step, naming the analysis,
 // its TIMESTEP, the limit and the node the highest mode moves; a step just
-// below it runs as the recurrence of the method, with a warning; one well
-// below it without.
+// below it runs as the recurrence of the method, with a warning, and writes
+// every result as the build before the check did (its values stored in the
+// test data); one well below it runs without a warning.
 TEST(DynamicsCentral, StepsAboveTheStableLimitAreRefusedBeforeTheFirstStep) {
     const double limit = 2.0 / kOmega, F = 1e-3;
+    // The end displacements at 0.99 of the limit as written before the check:
+    // the 17 digits of each written number, one line per result block.
+    std::map<std::string, std::vector<double>> before;
+    {
+        std::istringstream data(
+            olvex_test::read_file(olvex_test::test_data("data/dynamics/bar_0.99_of_stable_limit.txt")));
+        std::string line;
+        while (std::getline(data, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            std::istringstream row(line);
+            int block = 0;
+            std::string lin, nln;
+            row >> block >> lin >> nln;
+            before["CENTRALDIFFERENCES_LIN"].push_back(std::strtod(lin.c_str(), nullptr));
+            before["CENTRALDIFFERENCES_NLN"].push_back(std::strtod(nln.c_str(), nullptr));
+        }
+    }
+    ASSERT_EQ(before["CENTRALDIFFERENCES_LIN"].size(), 300u);
     struct Case {
         const char* algorithm;
         double share;  // of the limit
@@ -305,6 +326,12 @@ TEST(DynamicsCentral, StepsAboveTheStableLimitAreRefusedBeforeTheFirstStep) {
         for (double e : expected) peak = std::max(peak, std::fabs(e));
         for (size_t i = 0; i < expected.size(); ++i)
             ASSERT_NEAR(s.u[i], expected[i], 1e-8 * peak) << what << " step " << i + 1;
+        if (c.share == 0.99) {
+            const std::vector<double>& old = before[c.algorithm];
+            ASSERT_EQ(s.u.size(), old.size()) << what;
+            for (size_t i = 0; i < old.size(); ++i)
+                ASSERT_EQ(s.u[i], old[i]) << what << ": result block " << i + 1 << " differs from the build before";
+        }
     }
 }
 

@@ -126,11 +126,19 @@ TEST(InsideOutDynamicsRun, EveryNonlinearIntegratorRefusesAStateTurnedInsideOut)
         const char* name;
         std::string input;
         std::string element_line;  // what the line naming the element says after its number
+        // The highest eigenfrequency of the model's K and M with its supports
+        // (prescribed values held), from a dense generalized eigen solve of
+        // the assembled matrices (LAPACK dsygv, run once): the power
+        // iterations of central differences must find it within a per cent,
+        // from below.
+        double omega_max;
     };
     const Model models[] = {
-        {"hexahedra pushed through the bottom", cube(false, "LIN_ELAST_ISOTROPIC"), " (solid) is turned inside out"},
-        {"tetrahedra pushed through the bottom", cube(true, "LIN_ELAST_ISOTROPIC"), " (solid) is turned inside out"},
-        {"strip folded at its tip", strip_Folded(), " (SHELL8) is turned inside out"},
+        {"hexahedra pushed through the bottom", cube(false, "LIN_ELAST_ISOTROPIC"), " (solid) is turned inside out",
+         3.214157761},
+        {"tetrahedra pushed through the bottom", cube(true, "LIN_ELAST_ISOTROPIC"), " (solid) is turned inside out",
+         4.513366984},
+        {"strip folded at its tip", strip_Folded(), " (SHELL8) is turned inside out", 38.20521267},
     };
     for (const Model& m : models)
         for (const Integrator& integrator : kIntegrators) {
@@ -148,6 +156,15 @@ TEST(InsideOutDynamicsRun, EveryNonlinearIntegratorRefusesAStateTurnedInsideOut)
                                   std::string(integrator.name) + ") is no admissible deformation.");
             EXPECT_EQ(err[3], "Time step 1 (t = 0.01) is not written. Exit!");
             EXPECT_FALSE(olvex_test::GidResults::parse(run.file("out.post.res")).has("Displacement"));
+            if (std::string(integrator.name) != "CENTRALDIFFERENCES_NLN") continue;
+            double omega = 0.0;
+            for (const std::string& line : run.log_messages()) {
+                const size_t at = line.find("(omega_max = ");
+                if (line.rfind("Stable time step of central differences: ", 0) == 0 && at != std::string::npos)
+                    omega = std::stod(line.substr(at + 13));
+            }
+            EXPECT_LE(omega, m.omega_max * (1.0 + 1e-5)) << run.out_log;
+            EXPECT_GE(omega, 0.99 * m.omega_max) << run.out_log;
         }
 }
 

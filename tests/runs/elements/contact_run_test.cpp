@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 using olvex_test::RunResult;
 using olvex_test::run_olvex_on;
 using Lines = std::vector<std::string>;
@@ -257,19 +259,35 @@ std::string slave_Line(double spread) {
     return s.str();
 }
 
+// The largest resident set of the runs this process has waited for, in kB
+// (the kernel keeps the largest over every finished child and its children).
+long largest_Child_Memory() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss;
+}
+
 }  // namespace
 
 // The search grid's shape follows the slave nodes' extents: one extent at the
 // rounding of the coordinates (0.1 + 0.2 against 0.3) or a little above it
 // must not ask for cells without number. Each spread runs within a small
-// address space and processor time, and every slave node reaches the hand
-// equilibrium in every step, as on the exact line.
+// address space and processor time and within twice the memory of the exact
+// line (its first run), and every slave node reaches the hand equilibrium in
+// every step, as on the exact line.
 TEST(ContactRun, SlaveNodesOnALineWithinRoundingKeepTheSearchGridSmall) {
+    long exact_line_memory = 0;
     for (const double spread : {0.0, (0.1 + 0.2) - 0.3, 1e-15, 1e-9}) {
         const std::string what = "spread " + std::to_string(spread);
         const olvex_test::RunResult r = olvex_test::run_olvex(
             {"model.dat"}, {{"model.dat", slave_Line(spread)}}, 20, kAddressSanitizer ? "" : "ulimit -v 3000000");
         ASSERT_EQ(r.exit_status, 0) << what << r.out_err;
+        // Runs before this test in the same process can only raise the
+        // exact line's figure, never fail the check.
+        if (spread == 0.0)
+            exact_line_memory = largest_Child_Memory();
+        else
+            EXPECT_LE(largest_Child_Memory(), 2 * exact_line_memory) << what << ": kB resident at most";
         const olvex_test::GidResults results = olvex_test::GidResults::parse(r.file("out.post.res"));
         const auto blocks = results.named("Displacement");
         ASSERT_EQ(blocks.size(), 5u) << what;

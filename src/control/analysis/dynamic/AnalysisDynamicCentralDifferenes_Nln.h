@@ -21,7 +21,10 @@
 // highest eigenfrequency of a stable path). When that stiffness has been
 // above the limit (omega dt > 2) for two levels in a row and the kinetic
 // plus strain energy has grown beyond the initial kinetic energy and the
-// work of the loads, the run ends naming the step and its time.
+// work of the loads, the run ends naming the step and its time. The watch
+// takes du' M du from the products M u_n and M u_prev the step forms anyway
+// (a product of its own only near the limit), and the kinetic energy only at
+// the first level and once the stiffness has been above the limit.
 class AnalysisDynamicCentralDifferenes_Nln : public AnalysisDynamicCentralDifferencesBasis {
 public:
     AnalysisDynamicCentralDifferenes_Nln(int id, OutputBasis* output, Domain* domain, CompCase* comp_case,
@@ -58,6 +61,8 @@ private:
     GlobalVectorBasis* f_int = nullptr;       // internal forces at u_n
     GlobalVectorBasis* f_int_prev = nullptr;  // ... at the level before
     GlobalVectorBasis* f_load_prev = nullptr;  // the loads of the level before
+    GlobalVectorBasis* m_n = nullptr;          // M u_n, for the step and the watch
+    GlobalVectorBasis* m_prev = nullptr;       // M u_prev
     bool level_before = false;                // whether the two above are set
     double work_internal = 0.0, work_loads = 0.0, kinetic_start = -1.0;
     double omega_increment = 0.0;  // the stiffness along the last increment
