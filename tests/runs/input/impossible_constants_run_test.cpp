@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -367,4 +368,25 @@ TEST(ImpossibleConstants, ValuesThatStayAcceptedStillRun) {
         EXPECT_TRUE(r.out_err.empty()) << r.out_err;
         EXPECT_NE(r.file("out.post.res").find("\nResult "), std::string::npos);
     }
+}
+
+// A held end of the string example moved out to x = 2147483647: a first
+// element of that length is nearly a rigid link with a huge mass, and the
+// projected problems of the subspace iteration are badly scaled. A
+// generalized Jacobi solve that ran into numbers that are not finite was
+// reported as done, and the run ended "not solved" with NaN values. It runs
+// as its neighbour at 2147483648 does, with the same frequencies.
+TEST(ImpossibleConstants, AHugeCoordinateOfAHeldEndStillSolvesTheEigenproblem) {
+    const std::string string_Model = example("eigenfrequency/string.dat");
+    std::vector<std::vector<double>> values;
+    for (const char* x : {"2147483647", "2147483648"}) {
+        SCOPED_TRACE(x);
+        const RunResult r =
+            run_olvex_on(replaced(string_Model, "  NODE 1 X 0.0 ", std::string("  NODE 1 X ") + x + " "), "model.dat");
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        values.push_back(r.final_eigenvalues());
+        ASSERT_EQ(values.back().size(), 3u);
+        for (double v : values.back()) EXPECT_TRUE(std::isfinite(v));
+    }
+    for (std::size_t k = 1; k < 3; ++k) EXPECT_NEAR(values[0][k], values[1][k], 1e-6 * values[1][k]) << k;
 }

@@ -65,10 +65,14 @@ void UblasSolverEigenGenJacobi::solve_Eigen_System(matrix<double>& A, matrix<dou
                          "Matrix and vector sizes do not fit!");
     }
 
-    // Eigenvalues of the previous sweep.
+    // ok tells that the sweeps converged to finite eigenpairs: a solve that
+    // ends by its sweep limit is no success.
+    ok = false;
+    // Eigenvalues of the previous sweep. A diagonal entry that is not
+    // finite counts as not positive (the comparisons are written so).
     vector<double> d(n);
     for (std::size_t j = 0; j < n; ++j) {
-        if (A(j, j) <= 0.0 || B(j, j) <= 0.0) {
+        if (!(A(j, j) > 0.0 && B(j, j) > 0.0 && std::isfinite(A(j, j)) && std::isfinite(B(j, j)))) {
             stop_Not_Positive_Definite(1, ok);
             return;
         }
@@ -156,7 +160,7 @@ void UblasSolverEigenGenJacobi::solve_Eigen_System(matrix<double>& A, matrix<dou
         }
 
         for (std::size_t k = 0; k < n; ++k) {
-            if (A(k, k) <= 0.0 || B(k, k) <= 0.0) {
+            if (!(A(k, k) > 0.0 && B(k, k) > 0.0 && std::isfinite(A(k, k)) && std::isfinite(B(k, k)))) {
                 stop_Not_Positive_Definite(3, ok);
                 return;
             }

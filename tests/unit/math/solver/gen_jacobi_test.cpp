@@ -227,6 +227,14 @@ TEST(GenJacobi, NotPositiveDefiniteWarnsAndReturns) {
         // both indefinite, complex eigenvalues: the discriminant is clearly
         // negative (-1.75 / 4), far beyond any rounding
         {from_Rows(2, {2, 2, 2, 1}), from_Rows(2, {1, 2, 2, 2}), "Matrices are not positive definite! Check 2! "},
+        // a diagonal entry that is not finite is no positive entry (a NaN
+        // passed every test before and the solve was reported as done)
+        {from_Rows(2, {std::nan(""), 0, 0, 1}), from_Rows(2, {1, 0, 0, 1}),
+         "Matrices are not positive definite! Check 1! "},
+        {from_Rows(2, {1, 0, 0, 1}), from_Rows(2, {1, 0, 0, HUGE_VAL}), "Matrices are not positive definite! Check 1! "},
+        // the rotation of an infinite coupling leaves a diagonal that is not finite
+        {from_Rows(2, {1, HUGE_VAL, HUGE_VAL, 1}), from_Rows(2, {1, 0, 0, 1}),
+         "Matrices are not positive definite! Check 3! "},
     };
     for (const Case& c : cases) {
         olvex_test::LogCapture log;
