@@ -957,13 +957,19 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
                 break;
             }
             const int missing = count.counted - count.found;
-            rInfo("Subspace Iteration Eigenvalue Solver: %d eigenvalues below the shift are missing: they are "
-                  "searched for next to the shift with the factor of the shifted matrix.",
-                  missing);
-            if ((rounds == kMaxRounds || q == n) && halfway) {
+            // Halfway, more missing values than the block holds say that its
+            // margins are still wide (values far from converged), not that
+            // it lacks a mode: the iteration goes on unchanged.
+            if ((rounds == kMaxRounds || q == n || missing > q) && halfway) {
+                rInfo("Subspace Iteration Eigenvalue Solver: %d eigenvalues below the shift are not in the block "
+                      "yet: the iteration goes on.",
+                      missing);
                 go_On();
                 continue;
             }
+            rInfo("Subspace Iteration Eigenvalue Solver: %d eigenvalues below the shift are missing: they are "
+                  "searched for next to the shift with the factor of the shifted matrix.",
+                  missing);
             if (rounds == kMaxRounds || q == n) {
                 converged = false;
                 last_Report.outcome = Outcome::ModesMissed;
