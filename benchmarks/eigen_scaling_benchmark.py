@@ -100,38 +100,20 @@ def run(command, folder, env, limit):
     return time.monotonic() - start, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0, finished
 
 
-VALUE_ROW = re.compile(r"^\s*(\d+)\s+(-?[0-9.]+(?:[eE][-+]?\d+)?)")
+VALUE_ROW = re.compile(r"^\s*(\d+):?\s+(-?[0-9.]+(?:[eE][-+]?\d+)?)(?:\s|$)")
 
 
-def olvex_values(folder):
-    """The eigenvalues (the last "Nr.: Eigenvalue" table) or buckling factors
-    (the last "Load Factor" table) of out.log."""
+def table_values(path, headers):
+    """The second column of the last table of a log that follows a line
+    holding one of the headers (rows: a mode number, then the value); log
+    lines may begin with a time stamp and "(file:line) "."""
     try:
-        lines = [l.split(") ", 1)[-1] for l in open(os.path.join(folder, "out.log"), errors="replace")]
+        lines = [l.split(") ", 1)[-1] for l in open(path, errors="replace").read().splitlines()]
     except OSError:
         return []
     values = []
     for i, line in enumerate(lines):
-        if "Load Factor" in line or "Nr.:     Eigenvalue:" in line:
-            values = []
-            for row in lines[i + 1:]:
-                m = re.match(r"^\s*(\d+):?\s+(-?[0-9.]+(?:[eE][-+]?\d+)?)\s", row)
-                if m:
-                    values.append(float(m.group(2)))
-                elif values or not row.startswith("---"):
-                    break
-    return values
-
-
-def ccx_values(folder):
-    """The eigenvalues (*FREQUENCY) or buckling factors (*BUCKLE) of CalculiX's model.dat."""
-    try:
-        lines = open(os.path.join(folder, "model.dat"), errors="replace").read().splitlines()
-    except OSError:
-        return []
-    values = []
-    for i, line in enumerate(lines):
-        if "E I G E N V A L U E   O U T P U T" in line or "B U C K L I N G   F A C T O R   O U T P U T" in line:
+        if any(h in line for h in headers):
             values = []
             for row in lines[i + 1:]:
                 m = VALUE_ROW.match(row)
@@ -140,6 +122,17 @@ def ccx_values(folder):
                 elif values:
                     break
     return values
+
+
+def olvex_values(folder):
+    """The eigenvalues or buckling factors olvex wrote in out.log."""
+    return table_values(os.path.join(folder, "out.log"), ("Load Factor", "Nr.:     Eigenvalue:"))
+
+
+def ccx_values(folder):
+    """The eigenvalues (*FREQUENCY) or buckling factors (*BUCKLE) of CalculiX's model.dat."""
+    return table_values(os.path.join(folder, "model.dat"),
+                        ("E I G E N V A L U E   O U T P U T", "B U C K L I N G   F A C T O R   O U T P U T"))
 
 
 def parse_log(folder):
