@@ -1,31 +1,35 @@
 #!/usr/bin/env python3
 """Eigenfrequency and buckling runs of growing models through the whole
 program: the cube of 8-node hexahedra of gen_hexa_brick.py (n x n x n, face
-x = 0 clamped, 10 eigenfrequencies) at n = 8, 16, 30 and the clamped square
-Shell8 plate of gen_shell_plate.py (n x n, 10 eigenfrequencies and 5
-buckling factors) at n = 40, 80, 120.
+x = 0 clamped, 10 eigenfrequencies) at n = 8, 16, 24, 30 and the clamped square
+Shell8 plate of gen_shell_plate.py (n x n, 10 eigenfrequencies and 5 or 10
+buckling factors) at n = 40, 60, 80, 100, 120.
 
     python3 benchmarks/eigen_scaling_benchmark.py --olvex build/olvex
         [--before path/to/older/olvex] [--ccx] [--threads 1,8]
         [--cases brick8,brick16,...] [--before-cases brick8,...]
-        [--max-before-seconds 300] [--repeat 5]
+        [--max-before-seconds 300] [--repeat 5] [--keep folder]
 
 Every case runs in a scratch folder once per thread count
-(OPENBLAS_NUM_THREADS; the older binary with the first count only). A row gives the equations, the ordering and
+(OPENBLAS_NUM_THREADS and OMP_NUM_THREADS; the older binary with the first
+count only). A row gives the equations, the ordering and
 factorization times and the thread count of the factorization line of
 out.log (processor seconds, the factorization including its ordering;
 the ordering as CHOLMOD's analysis took, wall clock), the count of the
 eigenvalues below the shift (its shifted factorizations, wall clock), the iterations, the
 time per iteration ((eigen solve - factorization) / iterations, processor
 seconds as the solver logs them),
-the whole run's wall-clock time and its peak memory (maximum resident set).
---ccx runs CalculiX (ccx) on the same mesh with one thread for the wall
-time and memory beside it. A run of --before longer than
---max-before-seconds is stopped and shown as such; --before-cases limits
-the older binary to some cases (by default all). --repeat N runs every
-case N times, the binaries taking turns, and prints the medians of the
-times and peaks, then the after/before ratios of the medians of the wall
-time and the peak memory.
+the whole run's wall-clock time, its processor time (user + system) and its
+peak memory (maximum resident set).
+--ccx runs CalculiX (ccx) on the same mesh with one thread beside it. A run
+of --before longer than --max-before-seconds is stopped and shown as such;
+--before-cases limits the older binary to some cases (by default all).
+--repeat N runs every case N times, the binaries (and CalculiX) taking
+turns, and prints the medians of the times and peaks, then the medians of
+the ratios of the runs made one after the other: after/before and
+after/ccx (wall time, user + system time, peak memory). Then the
+eigenvalues (frequency: omega^2) or buckling factors each program wrote.
+--keep copies the folder of each binary's first run of every case there.
 """
 import argparse
 import os
@@ -43,10 +47,12 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 CASES = {
     "brick8": ("gen_hexa_brick.py", ["8", "8", "8", "--freq", "10"]),
     "brick16": ("gen_hexa_brick.py", ["16", "16", "16", "--freq", "10"]),
+    "brick24": ("gen_hexa_brick.py", ["24", "24", "24", "--freq", "10"]),
     "brick30": ("gen_hexa_brick.py", ["30", "30", "30", "--freq", "10"]),
     "plate40f": ("gen_shell_plate.py", ["40", "--freq", "10"]),
     "plate60f": ("gen_shell_plate.py", ["60", "--freq", "10"]),
     "plate100f": ("gen_shell_plate.py", ["100", "--freq", "10"]),
+    "plate100b": ("gen_shell_plate.py", ["100", "--buckle", "10"]),
     "plate60b": ("gen_shell_plate.py", ["60", "--buckle", "10"]),
     "plate80f": ("gen_shell_plate.py", ["80", "--freq", "10"]),
     "plate120f": ("gen_shell_plate.py", ["120", "--freq", "10"]),
@@ -76,7 +82,8 @@ def write_input(case, folder, ccx, before=False):
 
 
 def run(command, folder, env, limit):
-    """Wall seconds, peak memory in MB and whether it finished in time."""
+    """Wall seconds, processor seconds (user + system), peak memory in MB and
+    whether it finished in time."""
     start = time.monotonic()
     proc = subprocess.Popen(command, cwd=folder, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     finished = True
@@ -90,7 +97,42 @@ def run(command, folder, env, limit):
             finished = False
             break
         time.sleep(0.05)
-    return time.monotonic() - start, usage.ru_maxrss / 1024.0, finished
+    return time.monotonic() - start, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0, finished
+
+
+VALUE_ROW = re.compile(r"^\s*(\d+):?\s+(-?[0-9.]+(?:[eE][-+]?\d+)?)(?:\s|$)")
+
+
+def table_values(path, headers):
+    """The second column of the last table of a log that follows a line
+    holding one of the headers (rows: a mode number, then the value); log
+    lines may begin with a time stamp and "(file:line) "."""
+    try:
+        lines = [l.split(") ", 1)[-1] for l in open(path, errors="replace").read().splitlines()]
+    except OSError:
+        return []
+    values = []
+    for i, line in enumerate(lines):
+        if any(h in line for h in headers):
+            values = []
+            for row in lines[i + 1:]:
+                m = VALUE_ROW.match(row)
+                if m:
+                    values.append(float(m.group(2)))
+                elif values:
+                    break
+    return values
+
+
+def olvex_values(folder):
+    """The eigenvalues or buckling factors olvex wrote in out.log."""
+    return table_values(os.path.join(folder, "out.log"), ("Load Factor", "Nr.:     Eigenvalue:"))
+
+
+def ccx_values(folder):
+    """The eigenvalues (*FREQUENCY) or buckling factors (*BUCKLE) of CalculiX's model.dat."""
+    return table_values(os.path.join(folder, "model.dat"),
+                        ("E I G E N V A L U E   O U T P U T", "B U C K L I N G   F A C T O R   O U T P U T"))
 
 
 def parse_log(folder):
@@ -125,72 +167,81 @@ def main():
     p.add_argument("--before-cases")
     p.add_argument("--max-before-seconds", type=float, default=300.0)
     p.add_argument("--repeat", type=int, default=1)
+    p.add_argument("--keep", help="copies the folder of each binary's first run of every case into this folder")
     p.add_argument("--before-skyline", action="store_true",
                    help="buckling inputs of the older binary name CROUT_SKYLINE as their linear solver")
     a = p.parse_args()
     binaries = [("after", os.path.abspath(a.olvex))]
     if a.before:
         binaries.insert(0, ("before", os.path.abspath(a.before)))
-    header = "%-10s %-7s %4s %7s %7s %8s %7s %4s %5s %8s %9s %8s" % (
-        "case", "binary", "thr", "eq", "order", "factor", "count", "bthr", "its", "s/it", "wall s", "peak MB")
+    header = "%-10s %-7s %4s %7s %7s %8s %7s %4s %5s %8s %9s %9s %8s" % (
+        "case", "binary", "thr", "eq", "order", "factor", "count", "bthr", "its", "s/it", "wall s", "u+s s",
+        "peak MB")
     print(header)
     print("-" * len(header))
-    row_format = "%-10s %-7s %4s %7s %7s %8s %7s %4s %5s %8s %9s %8.0f"
+    row_format = "%-10s %-7s %4s %7s %7s %8s %7s %4s %5s %8s %9s %9.2f %8.0f"
+    labels = [label for label, _ in binaries] + (["ccx"] if a.ccx else [])
     for case in a.cases.split(","):
         runs = {}
         order = []
+        values = {}
         for _ in range(a.repeat):
-            for label, binary in binaries:
+            # One run of each binary (and of CalculiX) in turn: the pairs see the same load of the machine.
+            for label, binary in binaries + ([("ccx", "ccx")] if a.ccx else []):
                 if label == "before" and a.before_cases and case not in a.before_cases.split(","):
                     continue
-                # The older binary's skyline solver calls no BLAS: one thread count.
-                for threads in a.threads.split(",")[:1] if label == "before" else a.threads.split(","):
-                    folder = tempfile.mkdtemp(prefix="olvex_eigen_")
-                    model = write_input(case, folder, False, label == "before" and a.before_skyline)
-                    env = dict(os.environ, OPENBLAS_NUM_THREADS=threads)
-                    env.pop("OMP_NUM_THREADS", None)
+                # The older binary's skyline solver calls no BLAS: one thread count; CalculiX runs on one.
+                counts = a.threads.split(",")
+                for threads in counts[:1] if label == "before" else ["1"] if label == "ccx" else counts:
+                    folder = tempfile.mkdtemp(prefix="ccx_eigen_" if label == "ccx" else "olvex_eigen_")
+                    model = write_input(case, folder, label == "ccx", label == "before" and a.before_skyline)
+                    env = dict(os.environ, OPENBLAS_NUM_THREADS=threads, OMP_NUM_THREADS=threads)
+                    if label == "ccx":
+                        env["CCX_NPROC_EQUATION_SOLVER"] = "1"
+                        command = ["ccx", "model"]
+                    else:
+                        command = [binary, model]
                     limit = a.max_before_seconds if label == "before" else None
-                    wall, peak, finished = run([binary, model], folder, env, limit)
-                    r = parse_log(folder)
-                    r.update(wall=wall, peak=peak, finished=finished)
+                    wall, cpu, peak, finished = run(command, folder, env, limit)
+                    r = {} if label == "ccx" else parse_log(folder)
+                    r.update(wall=wall, cpu=cpu, peak=peak, finished=finished)
                     if (label, threads) not in runs:
                         order.append((label, threads))
+                        values[label] = ccx_values(folder) if label == "ccx" else olvex_values(folder)
+                        if a.keep:
+                            kept = os.path.join(a.keep, "%s-%s-%s" % (case, label, threads))
+                            shutil.rmtree(kept, ignore_errors=True)
+                            shutil.copytree(folder, kept)
                     runs.setdefault((label, threads), []).append(r)
                     shutil.rmtree(folder, ignore_errors=True)
-        medians = {}
         for label, threads in order:
             rs = runs[(label, threads)]
             r = dict(rs[0])
             for key in ("order", "factor", "count", "per_it"):
-                values = [float(x[key]) for x in rs if x[key] != "-"]
-                if values:
-                    r[key] = ("%.3f" if key == "per_it" else "%.2f") % statistics.median(values)
+                numbers = [float(x[key]) for x in rs if x.get(key, "-") != "-"]
+                if numbers:
+                    r[key] = ("%.3f" if key == "per_it" else "%.2f") % statistics.median(numbers)
             r["wall"] = statistics.median(x["wall"] for x in rs)
+            r["cpu"] = statistics.median(x["cpu"] for x in rs)
             r["peak"] = statistics.median(x["peak"] for x in rs)
             finished = all(x["finished"] for x in rs)
-            medians[(label, threads)] = r
-            print(row_format % (case, label, threads, r["eq"], r["order"], r["factor"], r["count"], r["threads"],
-                                r["its"], r["per_it"], ("%.2f" % r["wall"]) if finished else (">%.0f" % r["wall"]),
-                                r["peak"]))
+            print(row_format % (case, label, threads, r.get("eq", "-"), r.get("order", "-"), r.get("factor", "-"),
+                                r.get("count", "-"), r.get("threads", "-"), r.get("its", "-"), r.get("per_it", "-"),
+                                ("%.2f" % r["wall"]) if finished else (">%.0f" % r["wall"]), r["cpu"], r["peak"]))
+        # Medians of the ratios of the runs made one after the other.
         first = a.threads.split(",")[0]
-        if ("before", first) in medians and ("after", first) in medians:
-            b, f = medians[("before", first)], medians[("after", first)]
-            print("%-10s after/before, medians of %d: wall %.2f, peak %.2f" % (
-                case, a.repeat, f["wall"] / b["wall"], f["peak"] / b["peak"]))
+        for num, den in (("after", "before"), ("after", "ccx")):
+            n_key, d_key = (num, first), (den, "1" if den == "ccx" else first)
+            if n_key in runs and d_key in runs:
+                pairs = list(zip(runs[n_key], runs[d_key]))
+                print("%-10s %s/%s, pairwise medians of %d: wall %.3f, user+sys %.3f, peak %.2f" % (
+                    case, num, den, len(pairs), statistics.median(x["wall"] / y["wall"] for x, y in pairs),
+                    statistics.median(x["cpu"] / y["cpu"] for x, y in pairs),
+                    statistics.median(x["peak"] / y["peak"] for x, y in pairs)))
+        for label in labels:
+            if values.get(label):
+                print("%-10s %-7s values: %s" % (case, label, " ".join("%.7g" % v for v in values[label])))
         sys.stdout.flush()
-        if a.ccx:
-            walls, peaks = [], []
-            for _ in range(a.repeat):
-                folder = tempfile.mkdtemp(prefix="ccx_eigen_")
-                write_input(case, folder, True)
-                env = dict(os.environ, OMP_NUM_THREADS="1", CCX_NPROC_EQUATION_SOLVER="1")
-                wall, peak, _ = run(["ccx", "model"], folder, env, None)
-                walls.append(wall)
-                peaks.append(peak)
-                shutil.rmtree(folder, ignore_errors=True)
-            print(row_format % (case, "ccx", "1", "-", "-", "-", "-", "-", "-", "-",
-                                "%.2f" % statistics.median(walls), statistics.median(peaks)))
-            sys.stdout.flush()
     return 0
 
 

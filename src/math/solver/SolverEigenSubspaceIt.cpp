@@ -881,12 +881,33 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
             have_Results = false;
             break;
         }
-        if (all_Met) {
-            rInfo("Convergence reached after %i iterations for Rel_Tolerance=%e,", it, tolerance);
+        // A mode the start block lacks (a partner of a pair whose start
+        // vectors all miss it) enters the iteration only through rounding,
+        // and the block meanwhile converges slowly towards the next value:
+        // where half of MAX_NUM_ITER has passed in a round without
+        // convergence, the eigenvalues below the shift are counted once
+        // (the margins bound the error of unconverged Ritz values too), and
+        // what is missing is searched for as after convergence. A count
+        // that finds nothing missing lets the iteration go on unchanged.
+        const bool halfway = !all_Met && q < n && p > 0 && max_Iterations >= 2 &&
+                             it - round_Start == max_Iterations / 2;
+        if (all_Met || halfway) {
+            if (all_Met)
+                rInfo("Convergence reached after %i iterations for Rel_Tolerance=%e,", it, tolerance);
+            else
+                rInfo("Subspace Iteration Eigenvalue Solver: no convergence after %d iterations (half of "
+                      "MAX_NUM_ITER): the eigenvalues below the shift are counted for modes the block lacks.",
+                      it);
             if (q == n || p == 0) {  // the block spans the whole space (or nothing is wanted)
                 converged = true;
                 break;
             }
+            // Halfway: nothing to add, the iteration goes on with K's factor.
+            auto go_On = [&] {
+                factor.factorize_For(*K, kHeading);
+                have_Final = false;
+                d = lambda;
+            };
             // The Ritz vectors: the block the projection was made on (in
             // work) times Q; and the final vectors K^-1 M Phi, computed
             // before K's factor is freed for the count.
@@ -906,6 +927,10 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
             last_Report.eigenvalues_Found = count.found;
             last_Report.eigenvalues_Negative = count.negative;
             last_Report.shift = count.shift;
+            if (count.counted < 0 && halfway) {
+                go_On();
+                continue;
+            }
             if (count.counted < 0) {
                 rWarning("Subspace Iteration Eigenvalue Solver: the eigenvalues below %g could not be counted "
                          "(every shift tried up to %g meets an eigenvalue).",
@@ -919,6 +944,10 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
             rInfo("Subspace Iteration Eigenvalue Solver: %d shifted matrices factorized in %f seconds to count the "
                   "eigenvalues below the shift.",
                   inertia.factorizations, inertia.seconds);
+            if (count.counted <= count.found && halfway) {
+                go_On();
+                continue;
+            }
             if (count.counted <= count.found) {
                 if (count.counted < count.found)
                     rWarning("Subspace Iteration Eigenvalue Solver: %d Ritz values lie below the shift %e and %d "
@@ -928,6 +957,16 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
                 break;
             }
             const int missing = count.counted - count.found;
+            // Halfway, more missing values than the block holds say that its
+            // margins are still wide (values far from converged), not that
+            // it lacks a mode: the iteration goes on unchanged.
+            if ((rounds == kMaxRounds || q == n || missing > q) && halfway) {
+                rInfo("Subspace Iteration Eigenvalue Solver: %d eigenvalues below the shift are not in the block "
+                      "yet: the iteration goes on.",
+                      missing);
+                go_On();
+                continue;
+            }
             rInfo("Subspace Iteration Eigenvalue Solver: %d eigenvalues below the shift are missing: they are "
                   "searched for next to the shift with the factor of the shifted matrix.",
                   missing);
@@ -984,6 +1023,10 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
                       get_elapsed_seconds(search_Start));
             }
             const int added = std::min(added_Vectors.q, n - q);
+            if (added == 0 && halfway) {
+                go_On();
+                continue;
+            }
             if (added == 0) {
                 converged = false;
                 last_Report.outcome = Outcome::ModesMissed;
@@ -1016,7 +1059,10 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
             r.resize(q, true);
             d.resize(q, false);
             for (int j = 0; j < q; ++j) d(j) = j < q - added ? lambda(j) : 0.0;
-            must_Converge = std::min(q, std::max(p, count.counted));
+            // After convergence every value counted below the shift must
+            // converge before the next count; halfway only the wanted ones
+            // (the count after convergence checks the rest).
+            if (!halfway) must_Converge = std::min(q, std::max(p, count.counted));
             round_Start = it;
             ++rounds;
             continue;
