@@ -233,8 +233,10 @@ std::string regularization_Model(const Mesh& mesh) {
       << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.3  DENS = 0.0\n"
       << "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1\n  THICKNESS = 0.1\n  SIG11 = 0.0  SIG22 = 0.0  SIG12 = 0.0\n"
       << "  A_X = 1.0  A_Y = 0.0  A_Z = 0.0\n  B_X = 0.0  B_Y = 1.0  B_Z = 0.0\n  LAGRANGE = TOTAL\n"
-      << "EL-PROP 2 : TRUSS1\n  AREA = 1.0\n  SIG11 = 0.0\n  MAT = EL-MAT 1\n  LAGRANGE = TOTAL\n"
-      << "EL-PART 1 NAME = sheet\nEL-PART 2 NAME = other\nND-COOR\n";
+      // The truss property and Part 2 only where elements take them.
+      << (mesh.trusses.empty() ? "" : "EL-PROP 2 : TRUSS1\n  AREA = 1.0\n  SIG11 = 0.0\n  MAT = EL-MAT 1\n  LAGRANGE = TOTAL\n")
+      << "EL-PART 1 NAME = sheet\n"
+      << (std::count(mesh.parts.begin(), mesh.parts.end(), 2) ? "EL-PART 2 NAME = other\n" : "") << "ND-COOR\n";
     for (size_t i = 0; i < mesh.nodes.size(); ++i)
         s << "  NODE " << i + 1 << " X " << mesh.nodes[i][0] << " Y " << mesh.nodes[i][1] << " Z "
           << mesh.nodes[i][2] << "\n";
