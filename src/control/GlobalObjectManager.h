@@ -162,6 +162,8 @@ public:
     const std::map<int, AnalysisBasis*>& analyses() const { return kind_AnalysisBasis_.objects(); }
     const std::map<int, ElementLoadBasis*>& element_Loads() const { return kind_ElementLoad_.objects(); }
     const std::map<int, CompCase*>& comp_Cases() const { return kind_CompCase_.objects(); }
+    const std::map<int, Part*>& parts() const { return kind_Part_.objects(); }
+    const std::map<int, PropertyBasis*>& properties() const { return kind_PropertyBasis_.objects(); }
 
     // A duplicate ID of a kind (see the add operations); `more`, when not
     // empty, is a further line of the fatal message (where the two stand).

@@ -120,6 +120,9 @@ struct UnacceptedTextReport {
 void InputControl::load_Problem() {
     // Ends before the completeness check, which reports unaccepted text itself.
     std::unique_ptr<UnacceptedTextReport> report(new UnacceptedTextReport(readers));
+    // The namings of Parts and properties are those of this reading only.
+    InputOlvex::PartNaming_Map.clear();
+    InputOlvex::PropertyNaming_Map.clear();
     // Each operation runs on every reader, in file order, before the next.
     auto on_All = [this](const std::function<void(InputBasis*)>& operation) {
         for (InputBasis* reader : readers) operation(reader);
@@ -218,6 +221,7 @@ void InputControl::load_Problem() {
 
     report.reset();
     on_All([](InputBasis* r) { r->check_For_Complete_Parse(); });
+    InputOlvex::warn_Unused_Parts_And_Properties();
 
     // One restart file, shared by all masterjobs, lives until the process
     // ends. Optimization problems may also be driven by another problem than

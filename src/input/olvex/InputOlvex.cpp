@@ -34,6 +34,8 @@ std::map<int, std::vector<double>> InputOlvex::DesignNode_Map;
 std::map<int, DesignElement2D*> InputOlvex::DesignElement_Map;
 std::map<int, DesignSupport*> InputOlvex::DesignSupport_Map;
 std::map<int, DesignLoad*> InputOlvex::DesignLoad_Map;
+std::map<int, std::vector<InputOlvex::Naming>> InputOlvex::PartNaming_Map;
+std::map<int, std::vector<InputOlvex::Naming>> InputOlvex::PropertyNaming_Map;
 
 InputOlvex::InputOlvex(GlobalObjectManager* registry, std::string name)
     : InputBasis(registry), file_name(std::move(name)) {

@@ -272,6 +272,28 @@ public:
     // step results go only to the writers that OUTPUT of the OPT-CTR names).
     static void warn_Writers_Left_Out_Of_Optimization(const std::vector<ProblemBasis*>& masterjobs);
 
+    // --- parts and properties that nothing reads ---------------------------
+    // A field of a block other than an element record that names a Part or
+    // a property: the field as messages name it ("The PART line"), the
+    // block, its ID and where the block starts; `loads` for the part lists
+    // of loads (a Part there that holds no elements loads nothing).
+    struct Naming {
+        const char* field;
+        const char* block;
+        int block_id;
+        const char* position;
+        bool loads;
+    };
+    // The namings of the reading that runs, by Part ID and by property ID.
+    static std::map<int, std::vector<Naming>> PartNaming_Map;
+    static std::map<int, std::vector<Naming>> PropertyNaming_Map;
+    // Once every block of every file is read: warns of each load whose part
+    // list names a Part that holds no elements, of each EL-PART block that
+    // holds no elements and that no other block names, and of each EL-PROP
+    // block that no element uses and no other block names, each line naming
+    // the block and where it stands. Forgets the namings.
+    static void warn_Unused_Parts_And_Properties();
+
 private:
     // Notes every EL-IF head in [read_to, last) after the line the EL-IF walk
     // of a range stopped at (see read_Interfaces): it is not read there.

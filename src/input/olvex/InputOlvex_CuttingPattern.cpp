@@ -116,7 +116,10 @@ void InputOlvex::set_analysis_cutting_pattern::operator()(const char* first, con
     faults.compulsory(int_lists.count("PATTERN"), "PATTERN", "Compulsory");
     if (int_lists.count("PATTERN") == 1) {
         model_input::Reference ref("Field 'PATTERN'", "PC-ANALYSIS", id, first);
-        for (int part_id : int_lists.value("PATTERN")) parts.push_back(registry->get_Part_Of_Id(part_id, true));
+        for (int part_id : int_lists.value("PATTERN")) {
+            PartNaming_Map[part_id].push_back({"Field 'PATTERN'", "PC-ANALYSIS", id, first, false});
+            parts.push_back(registry->get_Part_Of_Id(part_id, true));
+        }
     }
     std::vector<int> configurations;
     faults.compulsory(int_lists.count("BC_CONFIGURATION"), "BC_CONFIGURATION", "Compulsory");

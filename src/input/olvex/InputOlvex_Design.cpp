@@ -224,6 +224,8 @@ void InputOlvex::set_Design_Element::operator()(const char* first, const char*) 
         model_input::Reference ref("The part field", "DE-EL", *element_id, first);
         part = registry->get_Part_Of_Id(*part_id, true);
     }
+    PartNaming_Map[*part_id].push_back({"The part field", "DE-EL", *element_id, first, false});
+    PropertyNaming_Map[*property_id].push_back({"The property field", "DE-EL", *element_id, first, false});
     {
         model_input::Reference ref("The property field", "DE-EL", *element_id, first);
         property = registry->get_PropertyBasis_Of_Id(*property_id, true);

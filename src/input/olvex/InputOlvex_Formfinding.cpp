@@ -162,8 +162,10 @@ void InputOlvex::set_analysis_formfinding::operator()(const char* first, const c
     double lambda_max = 0.0, mue_relax = 0.0;
     if (int_lists.count("STRESS_ADAPTION") == 1) {
         model_input::referenced_Field(faults.place, "STRESS_ADAPTION", [&] {
-            for (int property_id : int_lists.value("STRESS_ADAPTION"))
+            for (int property_id : int_lists.value("STRESS_ADAPTION")) {
+                PropertyNaming_Map[property_id].push_back({"Field 'STRESS_ADAPTION'", "PC-ANALYSIS", id, first, false});
                 adaption_properties.push_back(registry->get_PropertyBasis_Of_Id(property_id, true));
+            }
         });
         if (doubles.count("LAMBDA_MAX") > 0) lambda_max = doubles.value("LAMBDA_MAX");
         if (lambda_max == 0.0)

@@ -326,6 +326,7 @@ void InputOlvex::set_ElementLoad::operator()(const char* first, const char*) con
     {
         model_input::Reference ref("The PART line", "LD-ELEM", *load_id, first);
         for (int part_id : *part_ids) {
+            PartNaming_Map[part_id].push_back({"The PART line", "LD-ELEM", *load_id, first, true});
             const std::vector<ElementBasis*>& part_elements = registry->get_Part_Of_Id(part_id, true)->get_Elements();
             elements.insert(elements.end(), part_elements.begin(), part_elements.end());
         }
@@ -353,7 +354,10 @@ void InputOlvex::set_TempLoad::operator()(const char*, const char*) const {
     std::vector<Part*> parts;
     {
         model_input::Reference ref("Field 'INTERPOLATE_PART'", "LD-ELEM", *load_id, *block_first);
-        for (int part_id : *part_ids) parts.push_back(registry->get_Part_Of_Id(part_id, true));
+        for (int part_id : *part_ids) {
+            PartNaming_Map[part_id].push_back({"Field 'INTERPOLATE_PART'", "LD-ELEM", *load_id, *block_first, true});
+            parts.push_back(registry->get_Part_Of_Id(part_id, true));
+        }
     }
     auto* load = new ElementLoadGeneralTemperature(*load_id, parts, nullptr);
     model_input::note_Block(load, *block_first, "LD-ELEM");

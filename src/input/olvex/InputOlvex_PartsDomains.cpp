@@ -146,3 +146,41 @@ void InputOlvex::set_Domain::operator()(const char*, const char*) const {
 
     tables->reset();
 }
+
+void InputOlvex::warn_Unused_Parts_And_Properties() {
+    const char* action = "InputOlvex::warn_Unused_Parts_And_Properties";
+    GlobalObjectManager* registry = InputBasis::get_Registry();
+    if (registry) {
+        // A Part without elements: each load that names it loads nothing
+        // there; named by no block at all, nothing reads it.
+        for (const auto& entry : registry->parts()) {
+            const Part* part = entry.second;
+            if (!part->get_Elements().empty()) continue;
+            const std::string named = model_input::named_Block("EL-PART", part->get_ID(), part);
+            auto namings = PartNaming_Map.find(part->get_ID());
+            if (namings == PartNaming_Map.end()) {
+                rWarning("Warning in %s:", action);
+                rWarning("%s holds no elements and no other block names it: nothing reads it.", named.c_str());
+                continue;
+            }
+            for (const Naming& naming : namings->second)
+                if (naming.loads)
+                    model_input::warn_Reference_To_Nothing(action, naming.field, naming.block, naming.block_id,
+                                                           naming.position, named + ", which holds no elements",
+                                                           "the load acts on nothing there");
+        }
+        // A property is read by the elements that use it and by the blocks
+        // that name it.
+        std::set<int> used;
+        for (const auto& entry : registry->elements()) used.insert(entry.second->get_Prop_ID());
+        for (const auto& entry : registry->properties()) {
+            const PropertyBasis* property = entry.second;
+            if (used.count(property->get_ID()) || PropertyNaming_Map.count(property->get_ID())) continue;
+            rWarning("Warning in %s:", action);
+            rWarning("%s is used by no element and no other block names it: nothing reads it.",
+                     model_input::named_Block("EL-PROP", property->get_ID(), property).c_str());
+        }
+    }
+    PartNaming_Map.clear();
+    PropertyNaming_Map.clear();
+}

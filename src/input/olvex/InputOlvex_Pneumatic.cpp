@@ -100,6 +100,7 @@ void InputOlvex::set_Chamber::operator()(const char* first, const char*) const {
     // Part 0 means "no part".
     GlobalObjectManager* registry = get_Registry();
     auto part = [&](const char* field, int part_id) {
+        if (part_id != 0) PartNaming_Map[part_id].push_back({field, "EL-CHAMBER", id, first, false});
         return part_id != 0 ? model_input::referenced(field, "EL-CHAMBER", id, first, nullptr,
                                                       [&] { return registry->get_Part_Of_Id(part_id, true); })
                             : nullptr;

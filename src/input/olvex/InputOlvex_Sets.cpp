@@ -154,7 +154,10 @@ void InputOlvex::set_elements2set::operator()(const char* first, const char*) co
         // The registered elements of each part, in ascending element ID
         // (one pass over the registry, whatever gaps the IDs have).
         std::map<int, std::vector<ElementBasis*>> by_part;
-        for (int part_id : *part_ids) by_part[part_id];
+        for (int part_id : *part_ids) {
+            by_part[part_id];
+            PartNaming_Map[part_id].push_back({"The PART line", "EL-SET", id, first, false});
+        }
         for (const auto& entry : registry->elements()) {
             ElementBasis* element = entry.second;
             if (!element || !element->get_Part()) continue;

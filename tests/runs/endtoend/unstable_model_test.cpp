@@ -67,7 +67,15 @@ std::string truss_Model(const std::vector<std::string>& nodes, const std::vector
     s << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = " << emod_1 << "  NUE = 0.3  DENS = 0.0\n";
     s << "EL-MAT 2 : LIN_ELAST_ISOTROPIC\n  EMOD = " << emod_2 << "  NUE = 0.3  DENS = 0.0\n";
     s << "EL-PROP 1 : TRUSS1\n  AREA = 1.0\n  SIG11 = 0.0\n  MAT = EL-MAT 1\n  LAGRANGE = TOTAL\n";
-    s << "EL-PROP 2 : TRUSS1\n  AREA = 1.0\n  SIG11 = 0.0\n  MAT = EL-MAT 2\n  LAGRANGE = TOTAL\n";
+    // Property 2 (material 2) only where a bar takes it.
+    bool material_2 = false;
+    for (const std::string& b : bars) {
+        std::istringstream f(b);
+        std::string id, a, c, mat;
+        f >> id >> a >> c >> mat;
+        material_2 = material_2 || mat == "2";
+    }
+    if (material_2) s << "EL-PROP 2 : TRUSS1\n  AREA = 1.0\n  SIG11 = 0.0\n  MAT = EL-MAT 2\n  LAGRANGE = TOTAL\n";
     s << "EL-PART 1 NAME = truss\n\nND-COOR\n";
     for (const std::string& n : nodes) {
         std::istringstream f(n);

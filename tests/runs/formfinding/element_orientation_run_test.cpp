@@ -91,7 +91,9 @@ std::string quarter_Cylinder(const Cylinder& c) {
       << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.0  DENS = 0.0\n"
       << "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1\n  THICKNESS = 0.01\n  SIG11 = 1.0  SIG22 = 1.0  SIG12 = 0.0\n"
       << "  A_X = 1.0  A_Y = 0.0  A_Z = 0.0\n  B_X = 0.0  B_Y = 0.0  B_Z = 1.0\n  LAGRANGE = TOTAL\n"
-      << "EL-PART 1 NAME = film\nEL-PART 2 NAME = upper\nND-COOR\n";
+      << "EL-PART 1 NAME = film\n"
+      // Part 2 only where elements take it; the comment keeps the file's lines.
+      << (c.upper_part2 || c.upper_turned ? "EL-PART 2 NAME = upper\n" : "! no Part 2\n") << "ND-COOR\n";
     const double pi = 3.14159265358979323846;
     for (int j = 0; j <= n; ++j)
         for (int i = 0; i <= n; ++i) {
@@ -158,7 +160,8 @@ std::string cushion(const Cushion& c) {
       << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.0  DENS = 0.0\n"
       << "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1\n  THICKNESS = 0.01\n  SIG11 = 1.0  SIG22 = 1.0  SIG12 = 0.0\n"
       << "  A_X = 1.0  A_Y = 0.0  A_Z = 0.0\n  B_X = 0.0  B_Y = 1.0  B_Z = 0.0\n  LAGRANGE = TOTAL\n"
-      << "EL-PART 1 NAME = roof\nEL-PART 2 NAME = floor\n";
+      << "EL-PART 1 NAME = roof\n"
+      << (c.floor_part == 2 || c.chamber ? "EL-PART 2 NAME = floor\n" : "! no Part 2\n");
     if (c.chamber) s << "EL-CHAMBER 1 NAME = cushion\n  TOP = 1  BOTTOM = 2\n  KAPPA = 1.0  GAS_PRESSURE = 10.0\n";
     s << "ND-COOR\n";
     for (int j = 0; j <= n; ++j)
@@ -230,8 +233,10 @@ std::string regularization_Model(const Mesh& mesh) {
       << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.3  DENS = 0.0\n"
       << "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1\n  THICKNESS = 0.1\n  SIG11 = 0.0  SIG22 = 0.0  SIG12 = 0.0\n"
       << "  A_X = 1.0  A_Y = 0.0  A_Z = 0.0\n  B_X = 0.0  B_Y = 1.0  B_Z = 0.0\n  LAGRANGE = TOTAL\n"
-      << "EL-PROP 2 : TRUSS1\n  AREA = 1.0\n  SIG11 = 0.0\n  MAT = EL-MAT 1\n  LAGRANGE = TOTAL\n"
-      << "EL-PART 1 NAME = sheet\nEL-PART 2 NAME = other\nND-COOR\n";
+      // The truss property and Part 2 only where elements take them.
+      << (mesh.trusses.empty() ? "" : "EL-PROP 2 : TRUSS1\n  AREA = 1.0\n  SIG11 = 0.0\n  MAT = EL-MAT 1\n  LAGRANGE = TOTAL\n")
+      << "EL-PART 1 NAME = sheet\n"
+      << (std::count(mesh.parts.begin(), mesh.parts.end(), 2) ? "EL-PART 2 NAME = other\n" : "") << "ND-COOR\n";
     for (size_t i = 0; i < mesh.nodes.size(); ++i)
         s << "  NODE " << i + 1 << " X " << mesh.nodes[i][0] << " Y " << mesh.nodes[i][1] << " Z "
           << mesh.nodes[i][2] << "\n";
@@ -772,7 +777,7 @@ std::string tent(const Tent& t) {
       << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.0  DENS = 0.0\n"
       << "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1\n  THICKNESS = 0.01\n  SIG11 = 1.0  SIG22 = 1.0  SIG12 = 0.0\n"
       << "  A_X = 1.0  A_Y = 0.0  A_Z = 0.0\n  B_X = 0.0  B_Y = 1.0  B_Z = 0.0\n  LAGRANGE = TOTAL\n"
-      << "EL-PART 1 NAME = left\nEL-PART 2 NAME = right\nND-COOR\n";
+      << "EL-PART 1 NAME = left\n" << (t.part2 ? "EL-PART 2 NAME = right\n" : "! no Part 2\n") << "ND-COOR\n";
     for (int j = 0; j <= n; ++j)
         for (int i = 0; i <= 2 * n; ++i) {
             const double u = static_cast<double>(i) / n - 1.0;

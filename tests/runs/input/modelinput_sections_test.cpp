@@ -269,8 +269,9 @@ TEST(ModelInputRun, LoadCurveAndLoadCaseErrors) {
     });
 
     // The same range written as two ranges that leave out part 4 selects
-    // only existing parts, and a backward range selects none.
-    auto ok = run_olvex_on(model +
+    // only existing parts, and a backward range selects none. Each part
+    // named holds a bar (a part without elements would load nothing).
+    auto ok = run_olvex_on(loaded + "EL-TOP 3\n  NEL 4 2 1 1 2\n  NEL 5 3 1 2 3\n  NEL 6 5 1 1 3\n  NEL 7 6 1 1 2\n" +
                            "LD-ELEM 2 PART = 1 - 3, 5-6\n  TYPE = DEAD D1 = 0 D2 = 0 D3 = -1 VAL = 1\n"
                            "LD-ELEM 3 PART = 6 - 1\n  TYPE = PRES D1 = 0 D2 = 0 D3 = 1 VAL = 1\n"
                            "LD-COM 1\n  TYPE = LD-ELEM 2 FAC = 1.0\n  TYPE = LD-ELEM 3 FAC = 1.0\n");

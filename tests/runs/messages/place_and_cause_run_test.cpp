@@ -2,7 +2,8 @@
 // early reports the stop, not the fields after it as missing, in every
 // block; a load curve shorter than a dynamic run, an element load on a
 // truss; a successful buckling run with an indefinite geometric stiffness
-// says that it goes on.
+// says that it goes on; a load on a Part without elements and a Part or
+// property that nothing reads are warned of at read.
 
 #include "runs/input/RefusalFixtures.h"
 #include "support/BucklingTensionModels.h"
@@ -103,5 +104,61 @@ TEST(PlaceAndCause, WarningsOfRunsThatGoOn) {
         const Lines err = r.err_messages();
         const auto found = std::search(err.begin(), err.end(), c.expected.begin(), c.expected.end());
         EXPECT_NE(found, err.end()) << r.out_err;
+    }
+}
+
+// A Part without elements loads nothing, and a Part or property that no
+// element uses and no other block names is never read: the reading warns of
+// each, naming the block and its line, and the run gives the results of the
+// model without them.
+TEST(PlaceAndCause, PartsAndPropertiesThatNothingReadsAreWarnedOf) {
+    const std::string truss = example("truss/truss.dat");
+    const RunResult plain = run_olvex_on(truss);
+    ASSERT_EQ(plain.exit_status, 0) << plain.out_err;
+    ASSERT_EQ(plain.out_err, "");
+    ASSERT_TRUE(plain.has_file("out.post.res"));
+
+    const std::string part_line = "EL-PART 1 NAME = truss\n";
+    const std::string spare_part = replaced(truss, part_line, part_line + "EL-PART 2 NAME = spare\n");
+    // A dead load on the empty Part 2, in the load case of the run.
+    const std::string loaded = replaced(
+        replaced(spare_part, "\nLD-COM 1\n",
+                 "\nLD-ELEM 2 PART = 2\n  TYPE = DEAD D1 = 0.0 D2 = -1.0 D3 = 0.0 VAL = 1.0\n\nLD-COM 1\n"),
+        "TYPE = LD-NODE 1 FAC = 1.0", "TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = LD-ELEM 2 FAC = 1.0");
+    // A temperature load interpolated to the empty Part 2.
+    const std::string heated =
+        replaced(spare_part, "\nLD-COM 1\n",
+                 "\nLD-ELEM 3\n  TYPE = TEMPERATURE\n  INTERPOLATE_PART = 2\n  NODE = 3 LAYER = 1 VAL = 20.0\n"
+                 "\nLD-COM 1\n");
+    const std::string spare_property =
+        replaced(truss, part_line,
+                 "EL-PROP 2 : TRUSS1\n  AREA = 50.0\n  SIG11 = 0.0\n  MAT = EL-MAT 1\n  LAGRANGE = TOTAL\n\n" + part_line);
+    // An element set names the empty Part 2: the set's own lines only.
+    const std::string set_part = spare_part + "\nEL-SET 1\n  PART 2\n";
+    const std::string heading = "Warning in InputOlvex::warn_Unused_Parts_And_Properties:";
+
+    const std::vector<olvex_test::FirstLinesCase> cases = {
+        {"a load on a Part without elements", loaded,
+         {heading, "The PART line of LD-ELEM 2 (" + at(loaded, "LD-ELEM 2") + ") names EL-PART 2 (" +
+                       at(loaded, "EL-PART 2") + "), which holds no elements: the load acts on nothing there."}},
+        {"a temperature on a Part without elements", heated,
+         {heading, "Field 'INTERPOLATE_PART' of LD-ELEM 3 (" + at(heated, "LD-ELEM 3") + ") names EL-PART 2 (" +
+                       at(heated, "EL-PART 2") + "), which holds no elements: the load acts on nothing there."}},
+        {"a Part that nothing reads", spare_part,
+         {heading, "EL-PART 2 (" + at(spare_part, "EL-PART 2") +
+                       ") holds no elements and no other block names it: nothing reads it."}},
+        {"a property that nothing reads", spare_property,
+         {heading, "EL-PROP 2 (" + at(spare_property, "EL-PROP 2") +
+                       ") is used by no element and no other block names it: nothing reads it."}},
+        {"a Part that an element set names", set_part,
+         {"InputOlvex::set_elements2set, check input data for ",
+          "PART 2! There are no elements referencing this part!"}},
+    };
+    for (const olvex_test::FirstLinesCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunResult r = run_olvex_on(c.input);
+        EXPECT_EQ(r.exit_status, 0) << r.out_err;
+        EXPECT_EQ(r.err_messages(), c.expected);
+        EXPECT_EQ(r.file("out.post.res"), plain.file("out.post.res"));
     }
 }

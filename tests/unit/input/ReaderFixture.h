@@ -48,6 +48,8 @@ inline void clear_Reader_Maps() {
     InputOlvex::OptDesVar_Map.clear();
     InputOlvex::OptRespFunc_Map.clear();
     InputOlvex::OptStateDeriv_Map.clear();
+    InputOlvex::PartNaming_Map.clear();
+    InputOlvex::PropertyNaming_Map.clear();
 }
 
 class ReaderTest : public ::testing::Test {

@@ -27,12 +27,24 @@ inline std::string node_Line(int id, const Point& p) {
 }
 
 // Output (with reference directors), solver, material, membrane property 1
-// with directions A and B, parts 1 and 2, the nodes, the quads in EL-TOP 1,
+// with directions A and B, part 1 and, where a quad or the PATTERN list of
+// `fields` names it, part 2, the nodes, the quads in EL-TOP 1,
 // `extra` (more blocks), the load case of `blocks`, domain, the analysis
 // fields and the problem.
 inline std::string model(const std::map<int, Point>& nodes, const std::vector<Quad>& quads, const std::string& fields,
                          const Point& a = {1, 0, 0}, const Point& b = {0, 1, 0}, const std::string& extra = "",
                          const std::vector<int>& blocks = {}) {
+    bool part_2 = false;
+    for (const Quad& q : quads) part_2 = part_2 || q.part == 2;
+    const std::size_t pattern = fields.find("PATTERN = PART");
+    if (pattern != std::string::npos) {
+        std::istringstream list(fields.substr(pattern + 14));
+        for (int id = 0; list >> id;) {
+            part_2 = part_2 || id == 2;
+            char comma = 0;
+            if (!(list >> comma) || comma != ',') break;
+        }
+    }
     std::ostringstream s;
     s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1  NODAL_DIRECTOR_REF = 1\n"
          "PC-SOLVER 1 : SANDIA_LDL\n"
@@ -41,7 +53,8 @@ inline std::string model(const std::map<int, Point>& nodes, const std::vector<Qu
       << "  A_X = " << num(a[0]) << "  A_Y = " << num(a[1]) << "  A_Z = " << num(a[2]) << "\n  B_X = " << num(b[0])
       << "  B_Y = " << num(b[1]) << "  B_Z = " << num(b[2])
       << "\n  FIB1_X = 1.0  FIB1_Y = 0.0  FIB1_Z = 0.0\n  FIB2_X = 0.0  FIB2_Y = 1.0  FIB2_Z = 0.0\n"
-         "  LAGRANGE = UPDATED\nEL-PART 1 NAME = one\nEL-PART 2 NAME = two\nND-COOR\n";
+         "  LAGRANGE = UPDATED\nEL-PART 1 NAME = one\n"
+      << (part_2 ? "EL-PART 2 NAME = two\n" : "") << "ND-COOR\n";
     for (const auto& n : nodes) s << node_Line(n.first, n.second);
     s << "EL-TOP 1\n";
     for (const Quad& q : quads)

@@ -9,6 +9,7 @@
 #include "unit/control/formfinding/FormfindingModels.h"
 
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,17 +33,30 @@ struct Grid {
     int element_id(int i, int j, int t) const { return first_element + 2 * (j * nx + i) + t; }
 };
 
-// Material, membrane property 1, Parts 1 to 3, nodes, EL-TOP 1 and the
-// held nodes as BC-DIRICHLET 1; `extra_elements` is appended to EL-TOP 1.
+// Material, membrane property 1, the truss property 2 where an extra
+// element takes it, the Parts that elements use (of 1 to 3), nodes, EL-TOP 1
+// and the held nodes as BC-DIRICHLET 1; `extra_elements` ("  NEL <id>
+// <part> <property> <nodes>" lines) is appended to EL-TOP 1.
 inline std::string grid_Model(const Grid& g, const std::string& extra_elements = "") {
+    std::set<int> parts, properties = {1};
+    for (int j = 0; j < g.ny; ++j)
+        for (int i = 0; i < g.nx; ++i) parts.insert(g.part(i, j));
+    std::istringstream extra(extra_elements);
+    for (std::string nel; extra >> nel;) {
+        int id = 0, part = 0, property = 0;
+        if (nel != "NEL" || !(extra >> id >> part >> property)) continue;
+        parts.insert(part);
+        properties.insert(property);
+    }
+    const char* const part_names[3] = {"first", "second", "third"};
     std::ostringstream s;
     s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\nPC-SOLVER 1 : SANDIA_LDL\n"
       << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = " << num(g.emod) << "  NUE = 0.0  DENS = 0.0\n"
       << "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1\n  THICKNESS = 0.01\n  SIG11 = 1.0  SIG22 = 1.0  SIG12 = 0.0\n"
       << "  A_X = 1.0  A_Y = 0.0  A_Z = 0.0\n  B_X = " << num(g.b[0]) << "  B_Y = " << num(g.b[1])
-      << "  B_Z = " << num(g.b[2]) << "\n  LAGRANGE = " << g.lagrange << "\n"
-      << "EL-PROP 2 : TRUSS1\n  AREA = 1.0\n  SIG11 = 0.0\n  MAT = EL-MAT 1\n  LAGRANGE = TOTAL\n"
-      << "EL-PART 1 NAME = first\nEL-PART 2 NAME = second\nEL-PART 3 NAME = third\n";
+      << "  B_Z = " << num(g.b[2]) << "\n  LAGRANGE = " << g.lagrange << "\n";
+    if (properties.count(2)) s << "EL-PROP 2 : TRUSS1\n  AREA = 1.0\n  SIG11 = 0.0\n  MAT = EL-MAT 1\n  LAGRANGE = TOTAL\n";
+    for (int part : parts) s << "EL-PART " << part << " NAME = " << part_names[part - 1] << "\n";
     s << "ND-COOR\n";
     for (int j = 0; j <= g.ny; ++j)
         for (int i = 0; i <= g.nx; ++i) {
