@@ -211,20 +211,66 @@ olvex_log::Lines SolverBasis::unstable_Equation_Lines(const char* heading, const
 }
 
 std::vector<int> SolverBasis::mechanism_Candidates(const std::vector<double>& pivots,
-                                                   const std::vector<double>& diagonals) {
+                                                   const std::vector<double>& diagonals,
+                                                   const std::vector<double>& reach_Scales) {
     std::vector<std::pair<double, int>> ranked;
     for (std::size_t k = 0; k < pivots.size() && k < diagonals.size(); ++k) {
         if (diagonals[k] == 0.0) continue;
         ranked.emplace_back(std::fabs(pivots[k] / diagonals[k]), static_cast<int>(k));
     }
-    const std::size_t keep = std::min(ranked.size(), max_Candidates);
-    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(keep), ranked.end());
+    std::sort(ranked.begin(), ranked.end());
+    const double eps = std::numeric_limits<double>::epsilon();
     std::vector<int> positions;
-    for (std::size_t r = 0; r < keep; ++r) {
-        if (r >= min_Candidates && !(ranked[r].first < candidate_Ratio_Limit)) break;
-        positions.push_back(ranked[r].second);
+    for (std::size_t r = 0; r < ranked.size(); ++r) {
+        const double ratio = ranked[r].first;
+        const std::size_t k = static_cast<std::size_t>(ranked[r].second);
+        const bool by_Ratio = r < min_Candidates || (r < ratio_Candidates && ratio < candidate_Ratio_Limit);
+        const bool by_Scale = k < reach_Scales.size() && !(ratio > candidate_Scale_Factor * eps * reach_Scales[k]);
+        if (by_Ratio || by_Scale) positions.push_back(ranked[r].second);
     }
     return positions;
+}
+
+std::vector<double> SolverBasis::scaled_Row_Sums(int n, const int* Ap, const int* Ai, const double* Ax) {
+    std::vector<double> s(static_cast<std::size_t>(n), 0.0);
+    for (int j = 0; j < n; ++j)
+        for (int p = Ap[j]; p < Ap[j + 1]; ++p)
+            if (Ai[p] == j) s[static_cast<std::size_t>(j)] = std::sqrt(std::fabs(Ax[p]));
+    std::vector<double> sums(static_cast<std::size_t>(n), 0.0);
+    for (int j = 0; j < n; ++j) {
+        const double sj = s[static_cast<std::size_t>(j)];
+        if (sj == 0.0) continue;
+        for (int p = Ap[j]; p < Ap[j + 1]; ++p) {
+            const int i = Ai[p];
+            const double si = i <= j ? s[static_cast<std::size_t>(i)] : 0.0;
+            if (si == 0.0 || !std::isfinite(Ax[p])) continue;
+            const double w = std::fabs(Ax[p]) / (si * sj);
+            sums[static_cast<std::size_t>(j)] += w;
+            if (i != j) sums[static_cast<std::size_t>(i)] += w;
+        }
+    }
+    return sums;
+}
+
+SolverBasis::NullVectorReach SolverBasis::null_Vector_Reach(const std::vector<int>& parent,
+                                                            const std::vector<double>& row_Scales) {
+    NullVectorReach reach;
+    const std::size_t n = parent.size();
+    reach.first.resize(n);
+    reach.scale.assign(n, 0.0);
+    for (std::size_t k = 0; k < n; ++k) {
+        reach.first[k] = static_cast<int>(k);
+        if (k < row_Scales.size()) reach.scale[k] = row_Scales[k];
+    }
+    // Children come before their parent: each subtree is complete when its
+    // root is passed on.
+    for (std::size_t k = 0; k < n; ++k) {
+        const int p = parent[k];
+        if (p <= static_cast<int>(k) || p >= static_cast<int>(n)) continue;
+        reach.first[static_cast<std::size_t>(p)] = std::min(reach.first[static_cast<std::size_t>(p)], reach.first[k]);
+        reach.scale[static_cast<std::size_t>(p)] += reach.scale[k];
+    }
+    return reach;
 }
 
 double SolverBasis::mechanism_Score(double pivot, double bound) {

@@ -142,16 +142,49 @@ public:
     // (a slender strip, a stiffness contrast) keeps its small pivots well
     // above that bound. Only the candidates below get a triangular solve.
     //
-    // Pivots smaller than this times their own diagonal entry are tested.
+    // The screen against the scale of the matrix: z is zero outside the
+    // descendants of k in the elimination tree, so with s_i = sqrt|K_ii|,
+    // |z|'|K||z| <= m^2 N_k, m the largest s_i |z_i| and N_k the sum over
+    // those descendants i (k included) of the scaled row sums
+    // sum_j |K_ij| / (s_i s_j) (null_Vector_Reach). A pivot lost in rounding
+    // thus has |d_k| / K_kk <= eps N_k (m / s_k)^2. Every pivot whose ratio
+    // to its diagonal entry is at most candidate_Scale_Factor eps N_k is
+    // tested, however many: all mechanisms whose null vector, in that
+    // scaling, moves no DOF more than sqrt(candidate_Scale_Factor) times its
+    // pivot's own. A sound pivot of a part of the model has N_k of its own
+    // part only, and its test solves only over that part.
+    static constexpr double candidate_Scale_Factor = 1e4;
+    // Besides, as before the scale screen, the smallest pivots against their
+    // own diagonal entry: at least min_Candidates of them, and of those below
+    // candidate_Ratio_Limit up to ratio_Candidates (a null vector that moves
+    // a stiff part more than the soft DOF of its pivot: that one is caught
+    // for sure only by the check of the solution).
     static constexpr double candidate_Ratio_Limit = 1e-6;
-    // ... and at least this many of the smallest against their diagonal,
     static constexpr std::size_t min_Candidates = 3;
-    // ... and at most this many, smallest first.
-    static constexpr std::size_t max_Candidates = 24;
+    static constexpr std::size_t ratio_Candidates = 24;
+    // The elimination tree of a factor as the null vectors see it: for each
+    // position k (factor order), first[k] the smallest position among its
+    // descendants (z_k of pivot k is zero before it; for a postordered tree
+    // the descendants are exactly first[k] .. k), and scale[k] = N_k above.
+    struct NullVectorReach {
+        std::vector<int> first;
+        std::vector<double> scale;
+    };
+    // parent: the parent of each position in the elimination tree (-1 for a
+    // root; parent[k] > k); row_Scales: sum_j |K_ij| / (s_i s_j) of the
+    // equation at each position (scaled_Row_Sums, in factor order).
+    static NullVectorReach null_Vector_Reach(const std::vector<int>& parent, const std::vector<double>& row_Scales);
+    // The scaled row sums sum_j |K_ij| / sqrt(|K_ii K_jj|) of a symmetric
+    // matrix by its upper triangle (zero-based compressed columns, entries
+    // below the diagonal ignored); entries with a zero diagonal at either
+    // end are left out.
+    static std::vector<double> scaled_Row_Sums(int n, const int* Ap, const int* Ai, const double* Ax);
     // The positions (factor order) of the pivots to test, smallest against
     // their diagonal entry first; pivots with a zero diagonal are not ranked.
+    // reach_Scales: N_k per position (empty: the ratio screen alone).
     static std::vector<int> mechanism_Candidates(const std::vector<double>& pivots,
-                                                 const std::vector<double>& diagonals);
+                                                 const std::vector<double>& diagonals,
+                                                 const std::vector<double>& reach_Scales);
     // The rounding score of a pivot: |pivot| / (eps * bound), bound =
     // |z|'|K||z| of its null vector; a score of 1 or less is refused.
     static double mechanism_Score(double pivot, double bound);
