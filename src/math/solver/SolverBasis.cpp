@@ -27,16 +27,9 @@
 #include <utility>
 
 namespace {
-SolverBasis::Mechanism& last_Mechanism() {
-    static SolverBasis::Mechanism mechanism;
-    return mechanism;
-}
-// The owner announced for the next numbering, and that of the last one.
+// The owner announced for the next numbering, until a count_Equations takes
+// it over into its solver's records.
 std::string& next_Owner() {
-    static std::string owner;
-    return owner;
-}
-std::string& owner_Of_Numbering() {
     static std::string owner;
     return owner;
 }
@@ -77,7 +70,7 @@ void SolverBasis::count_Equations(Domain* domain) {
     if (domain_nodes.empty()) {
         num_Equations = 0;
         equation_Sources().clear();
-        owner_Of_Numbering() = std::move(next_Owner());
+        records->owner = std::move(next_Owner());
         next_Owner().clear();
         return;
     }
@@ -96,7 +89,7 @@ void SolverBasis::count_Equations(Domain* domain) {
     // own, or those a condition holding the DOF numbers for it.
     std::vector<EquationSource>& sources = equation_Sources();
     sources.clear();
-    owner_Of_Numbering() = std::move(next_Owner());
+    records->owner = std::move(next_Owner());
     next_Owner().clear();
     int counter = 0;
     auto note = [&sources](int equation, const Node* node, int type, std::string direction = std::string(),
@@ -141,18 +134,13 @@ void SolverBasis::count_Equations(Domain* domain) {
     if (sources.size() > static_cast<std::size_t>(counter)) sources.resize(static_cast<std::size_t>(counter));
 }
 
-std::vector<SolverBasis::EquationSource>& SolverBasis::equation_Sources() {
-    static std::vector<EquationSource> sources;
-    return sources;
+const std::vector<SolverBasis::EquationSource>& SolverBasis::get_Equation_Sources() const {
+    return records->sources;
 }
 
-const std::vector<SolverBasis::EquationSource>& SolverBasis::get_Equation_Sources() {
-    return equation_Sources();
-}
-
-std::string SolverBasis::describe_Equation(int equation, int n) {
+std::string SolverBasis::describe_Equation(int equation, int n) const {
     std::string text = "Equation " + std::to_string(equation);
-    const std::vector<EquationSource>& sources = equation_Sources();
+    const std::vector<EquationSource>& sources = records->sources;
     if (equation >= 1 && n == static_cast<int>(sources.size())) {
         const EquationSource& s = sources[static_cast<std::size_t>(equation) - 1];
         if (s.node_ID != 0 && !s.direction.empty()) {
@@ -196,14 +184,14 @@ olvex_log::Lines SolverBasis::refused_Pivot_Lines(const char* heading, int code,
 }
 
 olvex_log::Lines SolverBasis::unstable_Equation_Lines(const char* heading, const std::string& detail, int equation,
-                                                      int n) {
+                                                      int n) const {
     olvex_log::Lines lines = {
         heading, detail,
         olvex_log::format("%s has no stiffness: the model is not supported against rigid-body motion or is a "
                           "mechanism.",
                           describe_Equation(equation, n).c_str())};
     // A direction whose DOF another condition took over.
-    const std::vector<EquationSource>& sources = equation_Sources();
+    const std::vector<EquationSource>& sources = records->sources;
     if (equation >= 1 && n == static_cast<int>(sources.size()) &&
         !sources[static_cast<std::size_t>(equation) - 1].replaced.empty())
         lines.push_back(sources[static_cast<std::size_t>(equation) - 1].replaced);
@@ -280,11 +268,11 @@ double SolverBasis::mechanism_Score(double pivot, double bound) {
 }
 
 
-const SolverBasis::Mechanism& SolverBasis::get_Last_Mechanism() { return last_Mechanism(); }
+const SolverBasis::Mechanism& SolverBasis::get_Last_Mechanism() const { return records->last_Mechanism; }
 
 void SolverBasis::set_Next_Equation_Owner(std::string owner) { next_Owner() = std::move(owner); }
 
-const std::string& SolverBasis::get_Equation_Owner() { return owner_Of_Numbering(); }
+const std::string& SolverBasis::get_Equation_Owner() const { return records->owner; }
 
 std::string SolverBasis::keep_Mechanism(Mechanism mechanism) {
     double largest = 0.0;
@@ -292,7 +280,7 @@ std::string SolverBasis::keep_Mechanism(Mechanism mechanism) {
     if (largest > 0.0)
         for (double& v : mechanism.shape) v /= largest;
     std::string line = moving_Nodes_Line(mechanism.shape, mechanism.n);
-    last_Mechanism() = std::move(mechanism);
+    records->last_Mechanism = std::move(mechanism);
     return line;
 }
 
@@ -307,9 +295,10 @@ olvex_log::Lines SolverBasis::mechanism_Lines(const char* heading, Mechanism mec
     return lines;
 }
 
-std::vector<int> SolverBasis::moving_Nodes(const std::vector<double>& shape, int n, std::size_t count, int* moved) {
+std::vector<int> SolverBasis::moving_Nodes(const std::vector<double>& shape, int n, std::size_t count,
+                                           int* moved) const {
     if (moved != nullptr) *moved = 0;
-    const std::vector<EquationSource>& sources = equation_Sources();
+    const std::vector<EquationSource>& sources = records->sources;
     if (n != static_cast<int>(sources.size()) || shape.size() < sources.size()) return {};
     // A node's motion: the length of its entries (squares summed here).
     std::unordered_map<int, double> motion;
@@ -333,12 +322,12 @@ std::vector<int> SolverBasis::moving_Nodes(const std::vector<double>& shape, int
     return nodes;
 }
 
-std::string SolverBasis::moving_Nodes_Line(const std::vector<double>& shape, int n, const char* source) {
+std::string SolverBasis::moving_Nodes_Line(const std::vector<double>& shape, int n, const char* source) const {
     int moved = 0;
     std::vector<int> nodes = moving_Nodes(shape, n, 5, &moved);
     // Only the nodes the count names.
     if (nodes.size() > static_cast<std::size_t>(std::max(moved, 1))) nodes.resize(static_cast<std::size_t>(std::max(moved, 1)));
-    const std::string& owner = owner_Of_Numbering();
+    const std::string& owner = records->owner;
     std::string text = owner.empty() ? std::string("The mechanism") : owner + ": the mechanism";
     text += " (" + std::string(source) + ")";
     if (nodes.empty()) return text + " moves nodes that the numbering does not know.";

@@ -413,11 +413,11 @@ TEST(PivotTest, EquationsAreDescribedByTheLastNumbering) {
     SolverSandiaLDL solver(1, "NONE", 1.0, 2.0);
     solver.count_Equations(&domain);
     ASSERT_EQ(solver.get_Num_Equations(), 3);
-    EXPECT_EQ(SolverBasis::describe_Equation(1, 3), "Equation 1 (node 20, DISP_Y)");
-    EXPECT_EQ(SolverBasis::describe_Equation(2, 3), "Equation 2 (node 30, DISP_X)");
-    EXPECT_EQ(SolverBasis::describe_Equation(3, 3), "Equation 3 (node 30, DISP_Y)");
+    EXPECT_EQ(solver.describe_Equation(1, 3), "Equation 1 (node 20, DISP_Y)");
+    EXPECT_EQ(solver.describe_Equation(2, 3), "Equation 2 (node 30, DISP_X)");
+    EXPECT_EQ(solver.describe_Equation(3, 3), "Equation 3 (node 30, DISP_Y)");
     // A system of another size is not this numbering's.
-    EXPECT_EQ(SolverBasis::describe_Equation(2, 5), "Equation 2");
+    EXPECT_EQ(solver.describe_Equation(2, 5), "Equation 2");
 }
 
 namespace {
