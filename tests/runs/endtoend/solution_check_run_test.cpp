@@ -26,6 +26,23 @@ namespace {
 
 // ---------------------------------------------------------------- the block
 
+// The load case (LD-NODE 1 and BC-DIRICHLET 1), domain, solver, analysis
+// (linear statics, or one load step of nonlinear statics) and problem of the
+// models below.
+std::string analysis_Blocks(const std::string& solver, bool nonlinear) {
+    std::string s = "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n"
+                    "PC-SOLVER 1 : " + solver + "\n\n";
+    if (nonlinear)
+        s += "PC-ANALYSIS 1 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 1\n  PATHCONTROL = FORCE\n  OUTPUT = PC-OUT 1\n"
+             "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  CURVE = LD-CURVE 1\n  NUM_STEP = 1\n"
+             "  MAX_ITER_EQUILIBRIUM = 10\n  EQUILIBRIUM_ACCURACY = 1e-8\n  TRACED_NODE = 1\n"
+             "  TRACED_NODAL_DOF = DISP_Z\n\n";
+    else
+        s += "PC-ANALYSIS 1 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1\n  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n"
+             "  DOMAIN = EL-DOMAIN 1\n\n";
+    return s + "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+}
+
 // Hexahedra on a regular grid of nx x ny x nz cells from origin o, edge
 // lengths a; nodes at a place already made are shared (so grids with a common
 // face are glued). Element lines carry the property.
@@ -83,17 +100,7 @@ struct HexaModel {
         for (const auto& l : loads)
             s << "  NODE " << l.first << " D1 = " << l.second[0] << " D2 = " << l.second[1] << " D3 = " << l.second[2]
               << " VAL = 1.0\n";
-        s << "\nLD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n"
-          << "PC-SOLVER 1 : " << solver << "\n\n";
-        if (nonlinear)
-            s << "PC-ANALYSIS 1 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 1\n  PATHCONTROL = FORCE\n  OUTPUT = PC-OUT 1\n"
-                 "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  CURVE = LD-CURVE 1\n  NUM_STEP = 1\n"
-                 "  MAX_ITER_EQUILIBRIUM = 10\n  EQUILIBRIUM_ACCURACY = 1e-8\n  TRACED_NODE = 1\n"
-                 "  TRACED_NODAL_DOF = DISP_Z\n\n";
-        else
-            s << "PC-ANALYSIS 1 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1\n  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n"
-                 "  DOMAIN = EL-DOMAIN 1\n\n";
-        s << "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+        s << "\n" << analysis_Blocks(solver, nonlinear);
         return s.str();
     }
 };
@@ -331,17 +338,7 @@ std::string tank_Beside_Strips(bool tank, const std::string& solver, bool nonlin
       << "\nBC-DIRICHLET 1 : SPC-ZERO\n" << held.str()
       << "\nLD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 1.0\n  TIME = 1.0 VAL = 1.0\n\n"
       << "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 1\n" << loads.str()
-      << "\nLD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n"
-      << "PC-SOLVER 1 : " << solver << "\n\n";
-    if (nonlinear)
-        s << "PC-ANALYSIS 1 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 1\n  PATHCONTROL = FORCE\n  OUTPUT = PC-OUT 1\n"
-             "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  CURVE = LD-CURVE 1\n  NUM_STEP = 1\n"
-             "  MAX_ITER_EQUILIBRIUM = 10\n  EQUILIBRIUM_ACCURACY = 1e-8\n  TRACED_NODE = 1\n"
-             "  TRACED_NODAL_DOF = DISP_Z\n\n";
-    else
-        s << "PC-ANALYSIS 1 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1\n  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n"
-             "  DOMAIN = EL-DOMAIN 1\n\n";
-    s << "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+      << "\n" << analysis_Blocks(solver, nonlinear);
     return s.str();
 }
 
