@@ -27,16 +27,9 @@
 #include <utility>
 
 namespace {
-SolverBasis::Mechanism& last_Mechanism() {
-    static SolverBasis::Mechanism mechanism;
-    return mechanism;
-}
-// The owner announced for the next numbering, and that of the last one.
+// The owner announced for the next numbering, until a count_Equations takes
+// it over into its solver's records.
 std::string& next_Owner() {
-    static std::string owner;
-    return owner;
-}
-std::string& owner_Of_Numbering() {
     static std::string owner;
     return owner;
 }
@@ -77,7 +70,7 @@ void SolverBasis::count_Equations(Domain* domain) {
     if (domain_nodes.empty()) {
         num_Equations = 0;
         equation_Sources().clear();
-        owner_Of_Numbering() = std::move(next_Owner());
+        records->owner = std::move(next_Owner());
         next_Owner().clear();
         return;
     }
@@ -96,7 +89,7 @@ void SolverBasis::count_Equations(Domain* domain) {
     // own, or those a condition holding the DOF numbers for it.
     std::vector<EquationSource>& sources = equation_Sources();
     sources.clear();
-    owner_Of_Numbering() = std::move(next_Owner());
+    records->owner = std::move(next_Owner());
     next_Owner().clear();
     int counter = 0;
     auto note = [&sources](int equation, const Node* node, int type, std::string direction = std::string(),
@@ -141,18 +134,13 @@ void SolverBasis::count_Equations(Domain* domain) {
     if (sources.size() > static_cast<std::size_t>(counter)) sources.resize(static_cast<std::size_t>(counter));
 }
 
-std::vector<SolverBasis::EquationSource>& SolverBasis::equation_Sources() {
-    static std::vector<EquationSource> sources;
-    return sources;
+const std::vector<SolverBasis::EquationSource>& SolverBasis::get_Equation_Sources() const {
+    return records->sources;
 }
 
-const std::vector<SolverBasis::EquationSource>& SolverBasis::get_Equation_Sources() {
-    return equation_Sources();
-}
-
-std::string SolverBasis::describe_Equation(int equation, int n) {
+std::string SolverBasis::describe_Equation(int equation, int n) const {
     std::string text = "Equation " + std::to_string(equation);
-    const std::vector<EquationSource>& sources = equation_Sources();
+    const std::vector<EquationSource>& sources = records->sources;
     if (equation >= 1 && n == static_cast<int>(sources.size())) {
         const EquationSource& s = sources[static_cast<std::size_t>(equation) - 1];
         if (s.node_ID != 0 && !s.direction.empty()) {
@@ -196,14 +184,14 @@ olvex_log::Lines SolverBasis::refused_Pivot_Lines(const char* heading, int code,
 }
 
 olvex_log::Lines SolverBasis::unstable_Equation_Lines(const char* heading, const std::string& detail, int equation,
-                                                      int n) {
+                                                      int n) const {
     olvex_log::Lines lines = {
         heading, detail,
         olvex_log::format("%s has no stiffness: the model is not supported against rigid-body motion or is a "
                           "mechanism.",
                           describe_Equation(equation, n).c_str())};
     // A direction whose DOF another condition took over.
-    const std::vector<EquationSource>& sources = equation_Sources();
+    const std::vector<EquationSource>& sources = records->sources;
     if (equation >= 1 && n == static_cast<int>(sources.size()) &&
         !sources[static_cast<std::size_t>(equation) - 1].replaced.empty())
         lines.push_back(sources[static_cast<std::size_t>(equation) - 1].replaced);
@@ -211,20 +199,66 @@ olvex_log::Lines SolverBasis::unstable_Equation_Lines(const char* heading, const
 }
 
 std::vector<int> SolverBasis::mechanism_Candidates(const std::vector<double>& pivots,
-                                                   const std::vector<double>& diagonals) {
+                                                   const std::vector<double>& diagonals,
+                                                   const std::vector<double>& reach_Scales) {
     std::vector<std::pair<double, int>> ranked;
     for (std::size_t k = 0; k < pivots.size() && k < diagonals.size(); ++k) {
         if (diagonals[k] == 0.0) continue;
         ranked.emplace_back(std::fabs(pivots[k] / diagonals[k]), static_cast<int>(k));
     }
-    const std::size_t keep = std::min(ranked.size(), max_Candidates);
-    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(keep), ranked.end());
+    std::sort(ranked.begin(), ranked.end());
+    const double eps = std::numeric_limits<double>::epsilon();
     std::vector<int> positions;
-    for (std::size_t r = 0; r < keep; ++r) {
-        if (r >= min_Candidates && !(ranked[r].first < candidate_Ratio_Limit)) break;
-        positions.push_back(ranked[r].second);
+    for (std::size_t r = 0; r < ranked.size(); ++r) {
+        const double ratio = ranked[r].first;
+        const std::size_t k = static_cast<std::size_t>(ranked[r].second);
+        const bool by_Ratio = r < min_Candidates || (r < ratio_Candidates && ratio < candidate_Ratio_Limit);
+        const bool by_Scale = k < reach_Scales.size() && !(ratio > candidate_Scale_Factor * eps * reach_Scales[k]);
+        if (by_Ratio || by_Scale) positions.push_back(ranked[r].second);
     }
     return positions;
+}
+
+std::vector<double> SolverBasis::scaled_Row_Sums(int n, const int* Ap, const int* Ai, const double* Ax) {
+    std::vector<double> s(static_cast<std::size_t>(n), 0.0);
+    for (int j = 0; j < n; ++j)
+        for (int p = Ap[j]; p < Ap[j + 1]; ++p)
+            if (Ai[p] == j) s[static_cast<std::size_t>(j)] = std::sqrt(std::fabs(Ax[p]));
+    std::vector<double> sums(static_cast<std::size_t>(n), 0.0);
+    for (int j = 0; j < n; ++j) {
+        const double sj = s[static_cast<std::size_t>(j)];
+        if (sj == 0.0) continue;
+        for (int p = Ap[j]; p < Ap[j + 1]; ++p) {
+            const int i = Ai[p];
+            const double si = i <= j ? s[static_cast<std::size_t>(i)] : 0.0;
+            if (si == 0.0 || !std::isfinite(Ax[p])) continue;
+            const double w = std::fabs(Ax[p]) / (si * sj);
+            sums[static_cast<std::size_t>(j)] += w;
+            if (i != j) sums[static_cast<std::size_t>(i)] += w;
+        }
+    }
+    return sums;
+}
+
+SolverBasis::NullVectorReach SolverBasis::null_Vector_Reach(const std::vector<int>& parent,
+                                                            const std::vector<double>& row_Scales) {
+    NullVectorReach reach;
+    const std::size_t n = parent.size();
+    reach.first.resize(n);
+    reach.scale.assign(n, 0.0);
+    for (std::size_t k = 0; k < n; ++k) {
+        reach.first[k] = static_cast<int>(k);
+        if (k < row_Scales.size()) reach.scale[k] = row_Scales[k];
+    }
+    // Children come before their parent: each subtree is complete when its
+    // root is passed on.
+    for (std::size_t k = 0; k < n; ++k) {
+        const int p = parent[k];
+        if (p <= static_cast<int>(k) || p >= static_cast<int>(n)) continue;
+        reach.first[static_cast<std::size_t>(p)] = std::min(reach.first[static_cast<std::size_t>(p)], reach.first[k]);
+        reach.scale[static_cast<std::size_t>(p)] += reach.scale[k];
+    }
+    return reach;
 }
 
 double SolverBasis::mechanism_Score(double pivot, double bound) {
@@ -234,11 +268,11 @@ double SolverBasis::mechanism_Score(double pivot, double bound) {
 }
 
 
-const SolverBasis::Mechanism& SolverBasis::get_Last_Mechanism() { return last_Mechanism(); }
+const SolverBasis::Mechanism& SolverBasis::get_Last_Mechanism() const { return records->last_Mechanism; }
 
 void SolverBasis::set_Next_Equation_Owner(std::string owner) { next_Owner() = std::move(owner); }
 
-const std::string& SolverBasis::get_Equation_Owner() { return owner_Of_Numbering(); }
+const std::string& SolverBasis::get_Equation_Owner() const { return records->owner; }
 
 std::string SolverBasis::keep_Mechanism(Mechanism mechanism) {
     double largest = 0.0;
@@ -246,7 +280,7 @@ std::string SolverBasis::keep_Mechanism(Mechanism mechanism) {
     if (largest > 0.0)
         for (double& v : mechanism.shape) v /= largest;
     std::string line = moving_Nodes_Line(mechanism.shape, mechanism.n);
-    last_Mechanism() = std::move(mechanism);
+    records->last_Mechanism = std::move(mechanism);
     return line;
 }
 
@@ -261,9 +295,10 @@ olvex_log::Lines SolverBasis::mechanism_Lines(const char* heading, Mechanism mec
     return lines;
 }
 
-std::vector<int> SolverBasis::moving_Nodes(const std::vector<double>& shape, int n, std::size_t count, int* moved) {
+std::vector<int> SolverBasis::moving_Nodes(const std::vector<double>& shape, int n, std::size_t count,
+                                           int* moved) const {
     if (moved != nullptr) *moved = 0;
-    const std::vector<EquationSource>& sources = equation_Sources();
+    const std::vector<EquationSource>& sources = records->sources;
     if (n != static_cast<int>(sources.size()) || shape.size() < sources.size()) return {};
     // A node's motion: the length of its entries (squares summed here).
     std::unordered_map<int, double> motion;
@@ -287,12 +322,12 @@ std::vector<int> SolverBasis::moving_Nodes(const std::vector<double>& shape, int
     return nodes;
 }
 
-std::string SolverBasis::moving_Nodes_Line(const std::vector<double>& shape, int n, const char* source) {
+std::string SolverBasis::moving_Nodes_Line(const std::vector<double>& shape, int n, const char* source) const {
     int moved = 0;
     std::vector<int> nodes = moving_Nodes(shape, n, 5, &moved);
     // Only the nodes the count names.
     if (nodes.size() > static_cast<std::size_t>(std::max(moved, 1))) nodes.resize(static_cast<std::size_t>(std::max(moved, 1)));
-    const std::string& owner = owner_Of_Numbering();
+    const std::string& owner = records->owner;
     std::string text = owner.empty() ? std::string("The mechanism") : owner + ": the mechanism";
     text += " (" + std::string(source) + ")";
     if (nodes.empty()) return text + " moves nodes that the numbering does not know.";

@@ -1,6 +1,7 @@
 #ifndef OLVEX_MATH_SOLVERBASIS_H
 #define OLVEX_MATH_SOLVERBASIS_H
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,13 +80,13 @@ public:
     // exactly the nodes of the domain.
     const std::vector<Node*>& get_Reordered_Nodes() const { return reordered_Nodes; }
 
-    // Where each equation of the last numbering comes from: entry e - 1 holds
-    // the node ID and DOF type of equation e (node ID 0 when unknown; for the
-    // unknowns a rigid body opens at a tied DOF, its master node and the
-    // master's DOF, whose unknowns they are). The
-    // equation numbers live in the DOFs, which every count_Equations (of any
-    // solver) numbers afresh, so the map is that of the last count_Equations
-    // in the process, built there once.
+    // Where each equation of this solver's last numbering comes from: entry
+    // e - 1 holds the node ID and DOF type of equation e (node ID 0 when
+    // unknown; for the unknowns a rigid body opens at a tied DOF, its master
+    // node and the master's DOF, whose unknowns they are). Built once by
+    // count_Equations and held by the solver (or by the solvers that share
+    // its records), so the systems of two analyses, or of one analysis run
+    // again, are each described by their own numbering.
     struct EquationSource {
         int node_ID = 0;
         int dof_Type = -1;
@@ -100,13 +101,13 @@ public:
         // the master's DOFs).
         int carrier_ID = 0;
     };
-    static const std::vector<EquationSource>& get_Equation_Sources();
+    const std::vector<EquationSource>& get_Equation_Sources() const;
     // "Equation 17 (node 9, DISP_Y)" for the one-based equation of a system
     // of n equations; "Equation 17 (node 9, free direction (0, 0, 1) of
     // SPC-DIRECTION BC-DIRICHLET 3)" for an equation of a direction
     // condition; "Equation 17" when the last numbering does not have n
     // equations or does not know the equation.
-    static std::string describe_Equation(int equation, int n);
+    std::string describe_Equation(int equation, int n) const;
 
     // The limit of the ratio test of the factorizations that count negative
     // pivots (the shifted matrices of an eigenvalue count): a pivot is
@@ -125,12 +126,12 @@ public:
     // pivot's null vector (shape, as in Mechanism) for a finite pivot also
     // the line of the nodes it moves, and the pivot is kept as the last
     // mechanism.
-    static olvex_log::Lines refused_Pivot_Lines(const char* heading, int code, double pivot, double diagonal,
-                                                int equation, int n, const char* zero_Pivot_Tail,
-                                                std::vector<double> shape = std::vector<double>());
+    olvex_log::Lines refused_Pivot_Lines(const char* heading, int code, double pivot, double diagonal, int equation,
+                                         int n, const char* zero_Pivot_Tail,
+                                         std::vector<double> shape = std::vector<double>());
     // The same with a detail line of the caller's.
-    static olvex_log::Lines unstable_Equation_Lines(const char* heading, const std::string& detail, int equation,
-                                                    int n);
+    olvex_log::Lines unstable_Equation_Lines(const char* heading, const std::string& detail, int equation,
+                                             int n) const;
 
     // ------------------------------------------------ mechanisms
     // A direct factor K = P' L D L' P (L unit lower) has for each pivot d_k
@@ -142,16 +143,49 @@ public:
     // (a slender strip, a stiffness contrast) keeps its small pivots well
     // above that bound. Only the candidates below get a triangular solve.
     //
-    // Pivots smaller than this times their own diagonal entry are tested.
+    // The screen against the scale of the matrix: z is zero outside the
+    // descendants of k in the elimination tree, so with s_i = sqrt|K_ii|,
+    // |z|'|K||z| <= m^2 N_k, m the largest s_i |z_i| and N_k the sum over
+    // those descendants i (k included) of the scaled row sums
+    // sum_j |K_ij| / (s_i s_j) (null_Vector_Reach). A pivot lost in rounding
+    // thus has |d_k| / K_kk <= eps N_k (m / s_k)^2. Every pivot whose ratio
+    // to its diagonal entry is at most candidate_Scale_Factor eps N_k is
+    // tested, however many: all mechanisms whose null vector, in that
+    // scaling, moves no DOF more than sqrt(candidate_Scale_Factor) times its
+    // pivot's own. A sound pivot of a part of the model has N_k of its own
+    // part only, and its test solves only over that part.
+    static constexpr double candidate_Scale_Factor = 1e4;
+    // Besides, as before the scale screen, the smallest pivots against their
+    // own diagonal entry: at least min_Candidates of them, and of those below
+    // candidate_Ratio_Limit up to ratio_Candidates (a null vector that moves
+    // a stiff part more than the soft DOF of its pivot: that one is caught
+    // for sure only by the check of the solution).
     static constexpr double candidate_Ratio_Limit = 1e-6;
-    // ... and at least this many of the smallest against their diagonal,
     static constexpr std::size_t min_Candidates = 3;
-    // ... and at most this many, smallest first.
-    static constexpr std::size_t max_Candidates = 24;
+    static constexpr std::size_t ratio_Candidates = 24;
+    // The elimination tree of a factor as the null vectors see it: for each
+    // position k (factor order), first[k] the smallest position among its
+    // descendants (z_k of pivot k is zero before it; for a postordered tree
+    // the descendants are exactly first[k] .. k), and scale[k] = N_k above.
+    struct NullVectorReach {
+        std::vector<int> first;
+        std::vector<double> scale;
+    };
+    // parent: the parent of each position in the elimination tree (-1 for a
+    // root; parent[k] > k); row_Scales: sum_j |K_ij| / (s_i s_j) of the
+    // equation at each position (scaled_Row_Sums, in factor order).
+    static NullVectorReach null_Vector_Reach(const std::vector<int>& parent, const std::vector<double>& row_Scales);
+    // The scaled row sums sum_j |K_ij| / sqrt(|K_ii K_jj|) of a symmetric
+    // matrix by its upper triangle (zero-based compressed columns, entries
+    // below the diagonal ignored); entries with a zero diagonal at either
+    // end are left out.
+    static std::vector<double> scaled_Row_Sums(int n, const int* Ap, const int* Ai, const double* Ax);
     // The positions (factor order) of the pivots to test, smallest against
     // their diagonal entry first; pivots with a zero diagonal are not ranked.
+    // reach_Scales: N_k per position (empty: the ratio screen alone).
     static std::vector<int> mechanism_Candidates(const std::vector<double>& pivots,
-                                                 const std::vector<double>& diagonals);
+                                                 const std::vector<double>& diagonals,
+                                                 const std::vector<double>& reach_Scales);
     // The rounding score of a pivot: |pivot| / (eps * bound), bound =
     // |z|'|K||z| of its null vector; a score of 1 or less is refused.
     static double mechanism_Score(double pivot, double bound);
@@ -169,38 +203,46 @@ public:
     // Stores the mechanism (get_Last_Mechanism) and gives the lines of its
     // fatal error: heading, pivot line, the line naming the pivot's node
     // and DOF, then the line naming the analysis and the nodes it moves.
-    static olvex_log::Lines mechanism_Lines(const char* heading, Mechanism mechanism);
+    olvex_log::Lines mechanism_Lines(const char* heading, Mechanism mechanism);
     // Keeps the mechanism as the last one (its shape scaled to a largest
     // entry of 1) and gives its moving_Nodes_Line.
-    static std::string keep_Mechanism(Mechanism mechanism);
-    // The last mechanism refused in this process (equation 0: none), for a
+    std::string keep_Mechanism(Mechanism mechanism);
+    // The last mechanism this solver refused (equation 0: none), for a
     // caller that explains it further while the run ends.
-    static const Mechanism& get_Last_Mechanism();
+    const Mechanism& get_Last_Mechanism() const;
     // The IDs of the nodes that a motion over the equations of a system of n
     // equations (shape, zero-based) moves most, largest first (a node's
     // motion: the length of its entries, over all its DOFs); at most
     // count of them, none when the last numbering does not have n equations.
     // moved gives the number of nodes that move by more than 1 % of the
     // largest motion.
-    static std::vector<int> moving_Nodes(const std::vector<double>& shape, int n, std::size_t count,
-                                         int* moved = nullptr);
+    std::vector<int> moving_Nodes(const std::vector<double>& shape, int n, std::size_t count,
+                                  int* moved = nullptr) const;
     // "PC-ANALYSIS 3 (STA_GEO_LIN): the mechanism (the null vector of this
     // pivot) moves nodes 12, 13 and 11 most (40 nodes move by more than 1 %
     // of the largest motion)." for a motion as moving_Nodes reads it, with
     // `source` in the parentheses. Only nodes that move by more than 1 % are
     // listed, at most five.
-    static std::string moving_Nodes_Line(const std::vector<double>& shape, int n,
-                                         const char* source = "the null vector of this pivot");
+    std::string moving_Nodes_Line(const std::vector<double>& shape, int n,
+                                  const char* source = "the null vector of this pivot") const;
 
     // The analysis that numbers the equations next ("PC-ANALYSIS 3
-    // (STA_GEO_LIN)"): taken by the next count_Equations and named by the
-    // errors of that numbering's systems; a numbering that no analysis
-    // announced names none.
+    // (STA_GEO_LIN)"), announced by the analysis as it takes the nodes: the
+    // next count_Equations (of any solver) takes it over into its solver's
+    // records, where the errors of that numbering's systems find it; a
+    // numbering that no analysis announced names none.
     static void set_Next_Equation_Owner(std::string owner);
-    static const std::string& get_Equation_Owner();
+    // The analysis that owns this solver's last numbering.
+    const std::string& get_Equation_Owner() const;
+
+    // This solver solves systems numbered by other's count_Equations (the
+    // pre-load of a linear buckling analysis, the factor an eigen solver
+    // holds): from now on both keep one set of records (numbering, its
+    // owner, the last mechanism).
+    virtual void share_Equation_Records(const SolverBasis& other) { records = other.records; }
 
 protected:
-    static std::vector<EquationSource>& equation_Sources();
+    std::vector<EquationSource>& equation_Sources() { return records->sources; }
 
     int ID;
     int num_Equations = 0;
@@ -208,6 +250,16 @@ protected:
     double sloan_1;
     double sloan_2;
     std::vector<Node*> reordered_Nodes;
+
+private:
+    // What this solver's errors name: its last numbering, the analysis that
+    // owns it, and the last mechanism it refused.
+    struct EquationRecords {
+        std::vector<EquationSource> sources;
+        std::string owner;
+        Mechanism last_Mechanism;
+    };
+    std::shared_ptr<EquationRecords> records = std::make_shared<EquationRecords>();
 };
 
 #endif

@@ -28,7 +28,10 @@ SolverEigenSubspaceIt::SolverEigenSubspaceIt(int id, int max_num_iter, double re
                        max_num_iter),
       factor(id),
       max_Iterations(max_num_iter),
-      tolerance(rel_tolerance) {}
+      tolerance(rel_tolerance) {
+    // The factor solves the systems of this solver's numbering.
+    factor.share_Equation_Records(*this);
+}
 
 GlobalSparseMatrixBasis* SolverEigenSubspaceIt::create_GlobalSparseMatrix(
     std::vector<Domain*> domains, std::vector<Contact*> contacts) {

@@ -47,6 +47,12 @@
 // (Outcome::ModesMissed).
 class SolverEigenSubspaceIt : public SolverEigenBasis {
 public:
+    // Takes over the equation records of other, and so does the factor it
+    // holds (SolverBasis::share_Equation_Records).
+    void share_Equation_Records(const SolverBasis& other) override {
+        SolverEigenBasis::share_Equation_Records(other);
+        factor.share_Equation_Records(other);
+    }
     SolverEigenSubspaceIt(int id, int max_num_iter, double rel_tolerance,
                           std::string bandwith_algorithm, double sloan_1, double sloan_2);
 

@@ -199,7 +199,7 @@ void SolverLinDirectBasis::check_Solution(const UpperColumns& K, const double* f
 }
 
 void SolverLinDirectBasis::refuse_For_Digits(const char* heading, const std::string& detail, const WorstPivot& w,
-                                             int n) {
+                                             int n) const {
     olvex_log::Lines lines = {heading, detail};
     if (w.equation > 0)
         lines.push_back(olvex_log::format("Its pivot smallest against the diagonal entry is %g in %s (ratio %.3g).",

@@ -99,8 +99,8 @@ private:
     // Ends the run: heading, detail and, where the pivot is known, "Its
     // pivot smallest against the diagonal entry is ... in Equation 17 (node
     // 9, DISP_Y) (ratio ...)."
-    [[noreturn]] static void refuse_For_Digits(const char* heading, const std::string& detail, const WorstPivot& w,
-                                               int n);
+    [[noreturn]] void refuse_For_Digits(const char* heading, const std::string& detail, const WorstPivot& w,
+                                        int n) const;
     // The analysis last warned about lost digits (one warning per numbering
     // owner and solver).
     std::string warned_Owner;

@@ -7,6 +7,7 @@
 #include "math/global_mat_vec/GlobalVectorC.h"
 #include "output/LogSinks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -40,6 +41,31 @@ GlobalSparseMatrixCscSym* compressed_Copy(const GlobalSparseMatrixSkylineSym& K)
     }
     Ap[n] = p;
     return new GlobalSparseMatrixCscSym(n, n, p, Ai, Ap, Ax);
+}
+
+// The elimination tree of the skyline factor (zero-based): the parent of
+// column j is the first column i > j whose envelope reaches row j. Each
+// column gets its parent once: a column already given one is jumped over.
+std::vector<int> envelope_Parents(const GlobalSparseMatrixSkylineSym& K) {
+    const int n = K.get_NCols();
+    std::vector<int> parent(static_cast<std::size_t>(n), -1);
+    std::vector<int> next(static_cast<std::size_t>(n) + 1);
+    for (int j = 0; j <= n; ++j) next[static_cast<std::size_t>(j)] = j;
+    const auto open_From = [&next](int j) {
+        while (next[static_cast<std::size_t>(j)] != j) {
+            next[static_cast<std::size_t>(j)] = next[static_cast<std::size_t>(next[static_cast<std::size_t>(j)])];
+            j = next[static_cast<std::size_t>(j)];
+        }
+        return j;
+    };
+    for (int i = 0; i < n; ++i) {
+        const int top = i - (K.get_Column_Height(i + 1) - 1);
+        for (int j = open_From(std::max(top, 0)); j < i; j = open_From(j)) {
+            parent[static_cast<std::size_t>(j)] = i;
+            next[static_cast<std::size_t>(j)] = j + 1;
+        }
+    }
+    return parent;
 }
 
 }  // namespace
@@ -76,8 +102,15 @@ void SolverLinDirectSkyCrout::factorize_Checked(GlobalSparseMatrixSkylineSym& K)
     std::vector<double> pivots(static_cast<std::size_t>(upto));
     for (int j = 1; j <= upto; ++j) pivots[static_cast<std::size_t>(j) - 1] = K.get_Mtrx()[K.get_Adr()[j]];
     diagonals.resize(static_cast<std::size_t>(upto));
+    std::vector<double> scales =
+        null_Vector_Reach(envelope_Parents(K), scaled_Row_Sums(n, values->get_Ap(), values->get_Ai(), values->get_Ax()))
+            .scale;
+    scales.resize(static_cast<std::size_t>(upto));
+    const std::vector<int> candidates = mechanism_Candidates(pivots, diagonals, scales);
+    rDebug("Solver Skyline Crout Factorization: %d small pivots to test against the rounding of their null vectors.",
+           static_cast<int>(candidates.size()));
     std::vector<double> z;
-    for (int k : mechanism_Candidates(pivots, diagonals)) {
+    for (int k : candidates) {
         K.null_Vector(k + 1, z);
         const double score = mechanism_Score(pivots[static_cast<std::size_t>(k)], values->abs_Quadratic_Form(z));
         if (score > 1.0) continue;

@@ -419,21 +419,27 @@ struct SolverSandiaLDL::Cholmod {
     // The null vectors of the pivot positions ks: column c of X (n x m,
     // column-major, factor order) solves L' x = e_k with the unit factor (an
     // LL' factor's L' x = L_kk e_k, the same x), k = ks[c]. One sweep over
-    // the columns of L serves all of them. Only columns before k are read,
-    // all of them computed before any zero or non-finite pivot.
-    void null_Vectors(const cholmod_factor* F, const std::vector<int>& ks, std::vector<double>& X) const {
+    // the columns of L serves all of them; column c is computed only over
+    // positions first[k] .. k (where first is given: its descendants in the
+    // elimination tree, outside which x is zero). Only columns before k are
+    // read, all of them computed before any zero or non-finite pivot.
+    void null_Vectors(const cholmod_factor* F, const std::vector<int>& ks, std::vector<double>& X,
+                      const std::vector<int>& first = std::vector<int>()) const {
         const std::size_t n = F->n, m = ks.size();
         const double* Lx = static_cast<const double*>(F->x);
         X.assign(n * m, 0.0);
-        int last = -1;
+        int last = -1, lowest = static_cast<int>(n);
+        std::vector<int> from(m, 0);
         for (std::size_t c = 0; c < m; ++c) {
             X[c * n + static_cast<std::size_t>(ks[c])] = 1.0;
             last = std::max(last, ks[c]);
+            if (!first.empty()) from[c] = first[static_cast<std::size_t>(ks[c])];
+            lowest = std::min(lowest, from[c]);
         }
         // x_j = -(sum over i > j of L_ij x_i) / L_jj (L_jj = 1 for LDL').
         auto column = [&](int j, const int* rows, const double* values, int count, double pivot) {
             for (std::size_t c = 0; c < m; ++c) {
-                if (j >= ks[c]) continue;
+                if (j >= ks[c] || j < from[c]) continue;
                 const double* x = X.data() + c * n;
                 double sum = 0.0;
                 // Rows where x is 0 are skipped: an entry of L that
@@ -450,9 +456,9 @@ struct SolverSandiaLDL::Cholmod {
             const int* Ls = static_cast<const int*>(F->s);
             for (std::size_t s = F->nsuper; s-- > 0;) {
                 const int k1 = Super[s], k2 = Super[s + 1];
-                if (k1 >= last) continue;
+                if (k1 >= last || k2 <= lowest) continue;
                 const int nsrow = Lpi[s + 1] - Lpi[s];
-                for (int j = std::min(k2, last) - 1; j >= k1; --j) {
+                for (int j = std::min(k2, last) - 1; j >= std::max(k1, lowest); --j) {
                     const int r0 = j - k1;
                     const double* col = Lx + Lpx[s] + static_cast<std::size_t>(r0) * nsrow;
                     column(j, Ls + Lpi[s] + r0 + 1, col + r0 + 1, nsrow - r0 - 1, col[r0]);
@@ -462,9 +468,38 @@ struct SolverSandiaLDL::Cholmod {
             const int* Lp = static_cast<const int*>(F->p);
             const int* Li = static_cast<const int*>(F->i);
             const int* Lnz = static_cast<const int*>(F->nz);
-            for (int j = last - 1; j >= 0; --j)
+            for (int j = last - 1; j >= lowest; --j)
                 column(j, Li + Lp[j] + 1, Lx + Lp[j] + 1, Lnz[j] - 1, F->is_ll ? Lx[Lp[j]] : 1.0);
         }
+    }
+
+    // The parent of each position in the elimination tree of F (-1 for a
+    // root): the first row below the diagonal of its column of L.
+    std::vector<int> tree_Parents(const cholmod_factor* F) const {
+        const std::size_t n = F->n;
+        std::vector<int> parent(n, -1);
+        if (F->is_super) {
+            const int* Super = static_cast<const int*>(F->super);
+            const int* Lpi = static_cast<const int*>(F->pi);
+            const int* Ls = static_cast<const int*>(F->s);
+            for (std::size_t s = 0; s < F->nsuper; ++s) {
+                const int k1 = Super[s], k2 = Super[s + 1];
+                for (int j = k1; j + 1 < k2; ++j) parent[static_cast<std::size_t>(j)] = j + 1;
+                // The rows below the supernode's own columns, ascending.
+                if (Lpi[s + 1] - Lpi[s] > k2 - k1) parent[static_cast<std::size_t>(k2) - 1] = Ls[Lpi[s] + (k2 - k1)];
+            }
+        } else {
+            const int* Lp = static_cast<const int*>(F->p);
+            const int* Li = static_cast<const int*>(F->i);
+            const int* Lnz = static_cast<const int*>(F->nz);
+            for (std::size_t j = 0; j < n; ++j) {
+                int p = -1;
+                for (int q = Lp[j] + 1; q < Lp[j] + Lnz[j]; ++q)
+                    if (Li[q] > static_cast<int>(j) && (p < 0 || Li[q] < p)) p = Li[q];
+                parent[j] = p;
+            }
+        }
+        return parent;
     }
 
     // Column c of X (as null_Vectors gives it) in the original numbering.
@@ -485,24 +520,38 @@ struct SolverSandiaLDL::Cholmod {
         SolverBasis::Mechanism found;
         std::vector<double> d, diag;
         pivots(F, upto, K.get_Ax(), d, diag);
-        const std::vector<int> candidates = SolverBasis::mechanism_Candidates(d, diag);
-        std::vector<double> X;
-        null_Vectors(F, candidates, X);
+        const int* P = static_cast<const int*>(F->Perm);
+        const std::vector<double> sums = SolverBasis::scaled_Row_Sums(K.get_NCols(), K.get_Ap(), K.get_Ai(), K.get_Ax());
+        std::vector<double> scales(F->n);
+        for (std::size_t k = 0; k < F->n; ++k) scales[k] = sums[static_cast<std::size_t>(P[k])];
+        SolverBasis::NullVectorReach reach = SolverBasis::null_Vector_Reach(tree_Parents(F), scales);
+        reach.scale.resize(static_cast<std::size_t>(upto));
+        const std::vector<int> candidates = SolverBasis::mechanism_Candidates(d, diag, reach.scale);
         smallest = std::numeric_limits<double>::infinity();
-        tested = static_cast<int>(candidates.size());
-        for (std::size_t c = 0; c < candidates.size(); ++c) {
-            const std::size_t k = static_cast<std::size_t>(candidates[c]);
-            std::vector<double> z = original_Order(F, X, c);
-            const double score = SolverBasis::mechanism_Score(d[k], K.abs_Quadratic_Form(z));
-            smallest = std::min(smallest, score);
-            if (score <= 1.0) {
-                found.equation = static_cast<const int*>(F->Perm)[k] + 1;
-                found.n = static_cast<int>(F->n);
-                found.pivot = d[k];
-                found.diagonal = diag[k];
-                found.score = score;
-                found.shape = std::move(z);
-                break;
+        tested = 0;
+        // In batches, smallest against the diagonal first, up to the first
+        // pivot lost in rounding.
+        const std::size_t batch = 32;
+        std::vector<double> X;
+        for (std::size_t b = 0; b < candidates.size(); b += batch) {
+            const std::vector<int> ks(candidates.begin() + static_cast<std::ptrdiff_t>(b),
+                                      candidates.begin() + static_cast<std::ptrdiff_t>(std::min(b + batch, candidates.size())));
+            null_Vectors(F, ks, X, reach.first);
+            for (std::size_t c = 0; c < ks.size(); ++c) {
+                const std::size_t k = static_cast<std::size_t>(ks[c]);
+                std::vector<double> z = original_Order(F, X, c);
+                const double score = SolverBasis::mechanism_Score(d[k], K.abs_Quadratic_Form(z));
+                ++tested;
+                smallest = std::min(smallest, score);
+                if (score <= 1.0) {
+                    found.equation = P[k] + 1;
+                    found.n = static_cast<int>(F->n);
+                    found.pivot = d[k];
+                    found.diagonal = diag[k];
+                    found.score = score;
+                    found.shape = std::move(z);
+                    return found;
+                }
             }
         }
         return found;

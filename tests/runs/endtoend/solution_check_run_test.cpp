@@ -26,6 +26,23 @@ namespace {
 
 // ---------------------------------------------------------------- the block
 
+// The load case (LD-NODE 1 and BC-DIRICHLET 1), domain, solver, analysis
+// (linear statics, or one load step of nonlinear statics) and problem of the
+// models below.
+std::string analysis_Blocks(const std::string& solver, bool nonlinear) {
+    std::string s = "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n"
+                    "PC-SOLVER 1 : " + solver + "\n\n";
+    if (nonlinear)
+        s += "PC-ANALYSIS 1 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 1\n  PATHCONTROL = FORCE\n  OUTPUT = PC-OUT 1\n"
+             "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  CURVE = LD-CURVE 1\n  NUM_STEP = 1\n"
+             "  MAX_ITER_EQUILIBRIUM = 10\n  EQUILIBRIUM_ACCURACY = 1e-8\n  TRACED_NODE = 1\n"
+             "  TRACED_NODAL_DOF = DISP_Z\n\n";
+    else
+        s += "PC-ANALYSIS 1 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1\n  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n"
+             "  DOMAIN = EL-DOMAIN 1\n\n";
+    return s + "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+}
+
 // Hexahedra on a regular grid of nx x ny x nz cells from origin o, edge
 // lengths a; nodes at a place already made are shared (so grids with a common
 // face are glued). Element lines carry the property.
@@ -83,17 +100,7 @@ struct HexaModel {
         for (const auto& l : loads)
             s << "  NODE " << l.first << " D1 = " << l.second[0] << " D2 = " << l.second[1] << " D3 = " << l.second[2]
               << " VAL = 1.0\n";
-        s << "\nLD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n"
-          << "PC-SOLVER 1 : " << solver << "\n\n";
-        if (nonlinear)
-            s << "PC-ANALYSIS 1 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 1\n  PATHCONTROL = FORCE\n  OUTPUT = PC-OUT 1\n"
-                 "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  CURVE = LD-CURVE 1\n  NUM_STEP = 1\n"
-                 "  MAX_ITER_EQUILIBRIUM = 10\n  EQUILIBRIUM_ACCURACY = 1e-8\n  TRACED_NODE = 1\n"
-                 "  TRACED_NODAL_DOF = DISP_Z\n\n";
-        else
-            s << "PC-ANALYSIS 1 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1\n  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n"
-                 "  DOMAIN = EL-DOMAIN 1\n\n";
-        s << "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+        s << "\n" << analysis_Blocks(solver, nonlinear);
         return s.str();
     }
 };
@@ -267,3 +274,125 @@ INSTANTIATE_TEST_SUITE_P(Table, SlenderStrip, testing::ValuesIn(kStrips),
                              return std::string(c.solver) + "_N" + std::to_string(c.n) +
                                     (c.t > 0.005 ? "_T10mm" : "_T1mm");
                          });
+
+// ------------------------------------------------- the tank beside strips
+
+// A shell tank free to turn beside 30 sound slender strips numbered before
+// it: the strips' tip pivots are the smallest against their diagonal
+// entries, more of them than a fixed count of candidates would test, so the
+// tank's lost pivot is reached only by the screen against the scale of the
+// matrix. The tank: SHELL8, R 5, height 10, t 0.01, 56 x 10 elements,
+// E 2.1e11, nu 0.3; its base held in z everywhere, in y at 180 degrees and in
+// x at 90 degrees only, so the rigid turn about the vertical axis through
+// (-R, R) is free; 1 kN along y at the top node above 0 degrees. The strips:
+// clamped, 10 elements of 1 x 0.1, t 0.001, nu 0, 1e-3 N at the tip (nodes
+// 1 to 660).
+namespace {
+
+const int kStripNodes = 30 * 22;
+
+std::string tank_Beside_Strips(bool tank, const std::string& solver, bool nonlinear) {
+    std::ostringstream nodes, elements, held, loads;
+    int node = 0, element = 0;
+    for (int s = 0; s < 30; ++s) {
+        const int first = node + 1;
+        for (int k = 0; k <= 10; ++k)
+            for (int w = 0; w < 2; ++w)
+                nodes << "  NODE " << ++node << " X " << k << " Y " << shell8_run::num(10.0 + 0.5 * s + 0.1 * w)
+                      << " Z -5\n";
+        for (int k = 0; k < 10; ++k)
+            elements << "  NEL " << ++element << " 1 2 " << first + 2 * k << " " << first + 2 * k + 2 << " "
+                     << first + 2 * k + 3 << " " << first + 2 * k + 1 << "\n";
+        for (int w = 0; w < 2; ++w) {
+            held << "  NODE " << first + w
+                 << " DISP_X DISP_Y DISP_Z DIR_DIFF_SHELL8_X DIR_DIFF_SHELL8_Y DIR_DIFF_SHELL8_Z\n";
+            loads << "  NODE " << first + 20 + w << " D1 = 0 D2 = 0 D3 = 1 VAL = 0.0005\n";
+        }
+    }
+    if (tank) {
+        const int nc = 56, nz = 10, first = node + 1;
+        const double pi = std::acos(-1.0);
+        for (int j = 0; j <= nz; ++j)
+            for (int i = 0; i < nc; ++i)
+                nodes << "  NODE " << ++node << " X " << shell8_run::num(5.0 * std::cos(2.0 * pi * i / nc)) << " Y "
+                      << shell8_run::num(5.0 * std::sin(2.0 * pi * i / nc)) << " Z " << j << "\n";
+        const auto at = [first](int i, int j) { return first + i % nc + nc * j; };
+        for (int j = 0; j < nz; ++j)
+            for (int i = 0; i < nc; ++i)
+                elements << "  NEL " << ++element << " 1 1 " << at(i, j) << " " << at(i + 1, j) << " "
+                         << at(i + 1, j + 1) << " " << at(i, j + 1) << "\n";
+        for (int i = 0; i < nc; ++i)
+            held << "  NODE " << at(i, 0) << " DISP_Z" << (i == nc / 2 ? " DISP_Y" : i == nc / 4 ? " DISP_X" : "")
+                 << "\n";
+        loads << "  NODE " << at(0, nz) << " D1 = 0 D2 = 1 D3 = 0 VAL = 1000\n";
+    }
+    std::ostringstream s;
+    s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n\n"
+      << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 2.1e11  NUE = 0.3  DENS = 0.0\n\n"
+      << "EL-MAT 2 : LIN_ELAST_ISOTROPIC\n  EMOD = 2.1e11  NUE = 0.0  DENS = 0.0\n\n";
+    for (int p = 1; p <= 2; ++p)
+        s << "EL-PROP " << p << " : SHELL8\n  MAT = EL-MAT " << p
+          << "  INT_TYPE_SHELL8 = FULL\n  THICKNESS = " << (p == 1 ? "0.01" : "0.001")
+          << "\n  EAS = 4, 0, 1, 0, 0  ANS = Q  FORCE = XYZ\n\n";
+    s << "EL-PART 1 NAME = shell\n\nND-COOR\n" << nodes.str() << "\nEL-TOP 1\n" << elements.str()
+      << "\nBC-DIRICHLET 1 : SPC-ZERO\n" << held.str()
+      << "\nLD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 1.0\n  TIME = 1.0 VAL = 1.0\n\n"
+      << "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 1\n" << loads.str()
+      << "\n" << analysis_Blocks(solver, nonlinear);
+    return s.str();
+}
+
+struct TankCase {
+    const char* solver;
+    bool nonlinear;
+};
+const TankCase kTanks[] = {
+    {"CROUT_SKYLINE", false}, {"CROUT_SKYLINE", true}, {"SANDIA_LDL", false}, {"SANDIA_LDL", true}};
+
+}  // namespace
+
+class TankBesideStrips : public testing::TestWithParam<TankCase> {};
+
+// Refused by the null-vector test of the tank's pivot (not only by the check
+// of a solution that went through it), naming the analysis and tank nodes,
+// each among those the count says move.
+TEST_P(TankBesideStrips, IsRefusedByThePivotScreenNamingTheTank) {
+    const TankCase& c = GetParam();
+    const RunResult r = run_olvex_on(tank_Beside_Strips(true, c.solver, c.nonlinear));
+    EXPECT_EQ(r.exit_status, 255) << r.out_err;
+    EXPECT_NE(r.out_err.find("is lost in rounding"), std::string::npos) << r.out_err;
+    EXPECT_EQ(r.out_err.find("did not converge"), std::string::npos) << r.out_err;
+    int moved = -1;
+    const std::vector<int> named = named_Moving_Nodes(r.out_err, &moved);
+    ASSERT_FALSE(named.empty()) << r.out_err;
+    EXPECT_NE(r.out_err.find(std::string("PC-ANALYSIS 1 (") + (c.nonlinear ? "STA_GEO_NONLIN" : "STA_GEO_LIN") +
+                             "): the mechanism (the null vector of this pivot)"),
+              std::string::npos)
+        << r.out_err;
+    EXPECT_EQ(named.size(), static_cast<std::size_t>(std::min(moved, 5))) << r.out_err;
+    EXPECT_GE(moved, 56 * 10);  // the whole tank turns
+    for (int id : named) EXPECT_GT(id, kStripNodes) << "node " << id;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TankBesideStrips, testing::ValuesIn(kTanks),
+                         [](const testing::TestParamInfo<TankCase>& info) {
+                             return std::string(info.param.solver) + (info.param.nonlinear ? "_Nonlinear" : "_Linear");
+                         });
+
+// The strips alone are sound: solved by both solvers to the beam value
+// P L^3 / (3 E I) (1 - 1 / (4 n^2)), n = 10, within 3e-4 (elements of aspect
+// 10 are some 1.5e-4 stiffer than that factor of square ones says).
+TEST(TankBesideStrips, TheStripsAloneAreSolved) {
+    const double I = 0.1 * 1e-9 / 12.0;
+    const double reference = 1e-3 * 1000.0 / (3.0 * 2.1e11 * I) * (1.0 - 1.0 / 400.0);
+    for (const char* solver : {"CROUT_SKYLINE", "SANDIA_LDL"}) {
+        const RunResult r = run_olvex_on(tank_Beside_Strips(false, solver, false));
+        ASSERT_EQ(r.exit_status, 0) << solver << "\n" << r.out_err;
+        const auto u = shell8_run::node_Block(r.file("out.post.res"), "Displacement");
+        for (int s = 0; s < 30; ++s)
+            for (int tip : {22 * s + 21, 22 * s + 22}) {
+                ASSERT_TRUE(u.count(tip));
+                EXPECT_NEAR(u.at(tip)[2] / reference, 1.0, 3e-4) << solver << " node " << tip;
+            }
+    }
+}

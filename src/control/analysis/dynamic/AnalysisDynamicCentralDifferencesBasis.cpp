@@ -132,7 +132,7 @@ void AnalysisDynamicCentralDifferencesBasis::check_Stable_Step() {
 
     std::vector<double> shape(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) shape[static_cast<size_t>(i)] = x->get_Value_At(i);
-    const std::vector<int> nodes = SolverBasis::moving_Nodes(shape, n, 1);
+    const std::vector<int> nodes = get_Solver()->moving_Nodes(shape, n, 1);
     const std::string where =
         nodes.empty() ? std::string() : olvex_log::format("; the mode moves node %d most", nodes.front());
     rInfo("Stable time step of central differences: 2/omega_max = %g (omega_max = %g from %d power iterations%s)",
@@ -181,7 +181,7 @@ void AnalysisDynamicCentralDifferencesBasis::shift_State() {
             error_Heading("solve4NextTimestep"),
             olvex_log::format("PC-ANALYSIS %d (%s): the displacement of time step %d (t = %g) is not finite "
                               "(%s).",
-                              ID, algorithm_Name(), step, t, SolverBasis::describe_Equation(i + 1, u->get_Size()).c_str()),
+                              ID, algorithm_Name(), step, t, get_Solver()->describe_Equation(i + 1, u->get_Size()).c_str()),
             stable_step > 0.0
                 ? olvex_log::format("The motion has grown without bound: most likely TIMESTEP = %g is above the "
                                     "stable limit of central differences (%g before the first step; a stiffening "

@@ -115,6 +115,9 @@ void AnalysisLinearBuckling::number_Equations() {
     put_On_Loads(comp_case, domain);
     eigen_solver->reorder_Bandwith(nodes, domain->get_Elements());
     eigen_solver->count_Equations(domain);
+    // The pre-load is solved by the linear solver in the eigen solver's
+    // numbering: its errors describe that numbering.
+    linear_solver->share_Equation_Records(*eigen_solver);
 }
 
 void AnalysisLinearBuckling::number_Equations_Again() {

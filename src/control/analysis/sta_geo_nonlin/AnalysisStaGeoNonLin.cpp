@@ -251,6 +251,9 @@ void AnalysisStaGeoNonLin::number_Equations() {
     reset_Equation_Numbers(comp_case, nodes);
     solver->reorder_Bandwith(nodes, elements);
     solver->count_Equations(domain);
+    // The eigenvalue analyses of the tangent stiffness solve in this
+    // numbering: their errors describe it.
+    if (eigen_solver) eigen_solver->share_Equation_Records(*solver);
 }
 
 void AnalysisStaGeoNonLin::number_Equations_Again() {

@@ -413,11 +413,48 @@ TEST(PivotTest, EquationsAreDescribedByTheLastNumbering) {
     SolverSandiaLDL solver(1, "NONE", 1.0, 2.0);
     solver.count_Equations(&domain);
     ASSERT_EQ(solver.get_Num_Equations(), 3);
-    EXPECT_EQ(SolverBasis::describe_Equation(1, 3), "Equation 1 (node 20, DISP_Y)");
-    EXPECT_EQ(SolverBasis::describe_Equation(2, 3), "Equation 2 (node 30, DISP_X)");
-    EXPECT_EQ(SolverBasis::describe_Equation(3, 3), "Equation 3 (node 30, DISP_Y)");
+    EXPECT_EQ(solver.describe_Equation(1, 3), "Equation 1 (node 20, DISP_Y)");
+    EXPECT_EQ(solver.describe_Equation(2, 3), "Equation 2 (node 30, DISP_X)");
+    EXPECT_EQ(solver.describe_Equation(3, 3), "Equation 3 (node 30, DISP_Y)");
     // A system of another size is not this numbering's.
-    EXPECT_EQ(SolverBasis::describe_Equation(2, 5), "Equation 2");
+    EXPECT_EQ(solver.describe_Equation(2, 5), "Equation 2");
+}
+
+// Each solver keeps the numbering and the owner of its own count: a second
+// analysis numbering with another solver leaves the first one's messages as
+// they were, and a solver that shares the first one's records (an eigen
+// solver's factor, a buckling pre-load) describes that numbering.
+TEST(PivotTest, EachSolverDescribesItsOwnNumbering) {
+    std::vector<Node*> first_Nodes;
+    for (int i = 1; i <= 3; ++i) first_Nodes.push_back(new Node(10 * i, i, 0.0, 0.0));
+    auto* a = new MatrixElement(1, nullptr, first_Nodes, {DISP_X, DISP_Y}, 1);
+    a->stiffness = ElementBasis::Matrix(6, 6, 0.0);
+    BcDirichletSpcZero support(first_Nodes[0], {DISP_X, DISP_Y});
+    support.activate_Yourself();
+    Domain first(1, std::vector<ElementBasis*>{a});
+    std::vector<Node*> second_Nodes = {new Node(40, 0.0, 1.0, 0.0), new Node(50, 1.0, 1.0, 0.0)};
+    auto* b = new MatrixElement(2, nullptr, second_Nodes, {DISP_Y}, 1);
+    b->stiffness = ElementBasis::Matrix(2, 2, 0.0);
+    Domain second(2, std::vector<ElementBasis*>{b});
+
+    SolverSandiaLDL one(1, "NONE", 1.0, 2.0), two(2, "NONE", 1.0, 2.0), sharing(3, "NONE", 1.0, 2.0);
+    SolverBasis::set_Next_Equation_Owner("PC-ANALYSIS 1 (STA_GEO_LIN)");
+    one.count_Equations(&first);
+    sharing.share_Equation_Records(one);
+    SolverBasis::set_Next_Equation_Owner("PC-ANALYSIS 2 (STA_GEO_NONLIN)");
+    two.count_Equations(&second);
+    ASSERT_EQ(one.get_Num_Equations(), 4);
+    ASSERT_EQ(two.get_Num_Equations(), 2);
+    EXPECT_EQ(one.describe_Equation(1, 4), "Equation 1 (node 20, DISP_X)");
+    EXPECT_EQ(one.get_Equation_Owner(), "PC-ANALYSIS 1 (STA_GEO_LIN)");
+    EXPECT_EQ(two.describe_Equation(2, 2), "Equation 2 (node 50, DISP_Y)");
+    EXPECT_EQ(two.get_Equation_Owner(), "PC-ANALYSIS 2 (STA_GEO_NONLIN)");
+    EXPECT_EQ(sharing.describe_Equation(4, 4), "Equation 4 (node 30, DISP_Y)");
+    EXPECT_EQ(sharing.get_Equation_Owner(), "PC-ANALYSIS 1 (STA_GEO_LIN)");
+    // A count nobody announced names no analysis, and takes no old owner.
+    two.count_Equations(&second);
+    EXPECT_EQ(two.get_Equation_Owner(), "");
+    EXPECT_EQ(one.get_Equation_Owner(), "PC-ANALYSIS 1 (STA_GEO_LIN)");
 }
 
 namespace {
