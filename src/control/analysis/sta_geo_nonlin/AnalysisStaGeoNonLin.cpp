@@ -224,6 +224,10 @@ void AnalysisStaGeoNonLin::write_Initial_Configuration() {
 }
 
 void AnalysisStaGeoNonLin::prepare_Analysis() {
+    // Another analysis of the problem (an optimization drives several) may
+    // still hold these nodes with its own load case's supports: take the
+    // nodes first, so that this case's supports do not meet that case's.
+    hold_Equation_System(comp_case, nodes);
     comp_case->activate_BCDirichlet();
     put_On_Loads(comp_case, domain);
     refresh_Contact();
