@@ -521,3 +521,106 @@ TEST(AnalysisOwnLoadsRun, TheShellStripsStressGradientIgnoresItsPressedAnalysis)
         }
     }
 }
+
+namespace {
+
+// Two separate prestressed membranes, each 2 x 2 elements of one unit
+// (MEMBRANE1, t 0.1, E 1000, nu 0.3, prestress 1 in both directions) with
+// its edge nodes held: A (part 1, nodes 1 .. 9, EL-DOMAIN 1) and B (part 2,
+// nodes 101 .. 109, ten units along x, EL-DOMAIN 2), each held by its own
+// BC-DIRICHLET, so the two analyses number separate nodes and neither takes
+// the other's equations. One pressure LD-ELEM 1 on both parts is listed by
+// both load cases: LD-COM 1 (factor 1) of analysis 1, nonlinear statics of
+// A in two load steps, and LD-COM 2 (factor 2) of analysis 2, linear statics
+// of B. `objectives`: u_z of A's middle node over analysis 1, u_z of B's
+// middle node over analysis 2, or both. The variables move a node of each
+// membrane.
+std::string membranes_Sharing_A_Load(const std::string& objectives) {
+    std::ostringstream s;
+    s << "PC-PROBLEM\n  MASTERJOB = OPT-CTR 1\n"
+      << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1  PURE_GRAD = 1  PREC = 14\n"
+      << "PC-SOLVER 1 : SANDIA_LDL\n"
+      << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.3  DENS = 1.0\n"
+      << "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1 THICKNESS = 0.1\n  SIG11 = 1.0  SIG22 = 1.0  SIG12 = 0.0\n"
+      << "  A_X = 1.0  A_Y = 0.0  A_Z = 0.0 B_X = 0.0  B_Y = 1.0  B_Z = 0.0\n  LAGRANGE = TOTAL\n"
+      << "EL-PART 1 NAME = a\nEL-PART 2 NAME = b\n"
+      << "ND-COOR\n";
+    for (int b = 0; b < 2; ++b)
+        for (int j = 0; j <= 2; ++j)
+            for (int i = 0; i <= 2; ++i)
+                s << "  NODE " << 100 * b + 1 + i + 3 * j << " X " << 10 * b + i << " Y " << j << " Z 0\n";
+    for (int b = 0; b < 2; ++b) {
+        s << "EL-TOP " << b + 1 << "\n";
+        for (int j = 0, e = 1; j < 2; ++j)
+            for (int i = 0; i < 2; ++i, ++e) {
+                const int n = 100 * b + 1 + i + 3 * j;
+                s << "  NEL " << 100 * b + e << " " << b + 1 << " 1 " << n << " " << n + 1 << " " << n + 4 << " "
+                  << n + 3 << "\n";
+            }
+    }
+    s << "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\nEL-DOMAIN 2\n  ELEMENTS = EL-TOP 2\n"
+      << "EL-DOMAIN 3\n  ELEMENTS = EL-TOP 1, 2\n";
+    for (int b = 0; b < 2; ++b) {
+        s << "BC-DIRICHLET " << b + 1 << " : SPC-ZERO\n";
+        for (int j = 0; j <= 2; ++j)
+            for (int i = 0; i <= 2; ++i)
+                if (i != 1 || j != 1) s << "  NODE " << 100 * b + 1 + i + 3 * j << " DISP_X DISP_Y DISP_Z\n";
+    }
+    s << "LD-ELEM 1 PART = 1 - 2\n  TYPE = PRES D1 = 0.0 D2 = 0.0 D3 = 1.0 VAL = 0.01\n"
+      << "LD-COM 1\n  TYPE = LD-ELEM 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n"
+      << "LD-COM 2\n  TYPE = LD-ELEM 1 FAC = 2.0\n  TYPE = BC-DIRICHLET 2\n"
+      << "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 0.0\n  TIME = 2.0 VAL = 1.0\n"
+      << "PC-ANALYSIS 1 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 1  PATHCONTROL = FORCE\n"
+      << "  OUTPUT = PC-OUT 1  COMPCASE = LD-COM 1  DOMAIN = EL-DOMAIN 1  CURVE = LD-CURVE 1\n"
+      << "  NUM_STEP = 2  MAX_ITER_EQUILIBRIUM = 40  EQUILIBRIUM_ACCURACY = 1e-10\n"
+      << "PC-ANALYSIS 2 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1  OUTPUT = PC-OUT 1  COMPCASE = LD-COM 2  DOMAIN = "
+         "EL-DOMAIN 2\n"
+      << "OPT-VAR 1\n  TYPE = NODE 2 SUBTYPE = VEC D1 = 0.0 D2 = 1.0 D3 = 0.0\n"
+      << "  TYPE = NODE 102 SUBTYPE = VEC D1 = 0.0 D2 = 1.0 D3 = 0.0\n"
+      << "  TYPE = NODE 4 SUBTYPE = VEC D1 = 1.0 D2 = 0.3 D3 = 0.0\n"
+      << "  TYPE = NODE 104 SUBTYPE = VEC D1 = 1.0 D2 = 0.3 D3 = 0.0\n"
+      << "OPT-RESPONSE_FCT 1 : DISPLACEMENT_NONLIN\n  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 1  NODE = 5  DOF = "
+         "DISP_Z  GOAL = MIN\n"
+      << "  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD  ETA = 1e-8  LOAD_CONSTANT = 1\n"
+      << "OPT-RESPONSE_FCT 2 : DISPLACEMENT_LIN\n  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 2  NODE = 105  DOF = "
+         "DISP_Z  GOAL = MIN\n"
+      << "  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD  ETA = 1e-8\n"
+      << "OPT-LINE_SEARCH 1 : FIXED MAX_STEP_LENGTH = 0.01\n"
+      << "OPT-CONVERGENCE 1 MAX_STEP = 2 OBJECTIVE_TOL = 1e-12 CONVERGENCE_STEPS = 1\n"
+      << "OPT-CTR 1 : STEEP_DESC_NAND\n  OBJ = " << objectives << "\n"
+      << "  LINE_SEARCH = OPT-LINE_SEARCH 1\n  CONVERGENCE_CONTROL = OPT-CONVERGENCE 1\n"
+      << "  DOMAIN = EL-DOMAIN 3\n  OUTPUT = PC-OUT 1\n";
+    return s.str();
+}
+
+}  // namespace
+
+// An element load that two load cases list, active for two analyses at once
+// (their equations apart), acts in each with that case's factor on that
+// analysis's domain: every row and every gradient of the optimization over
+// both equals that of the optimization over one analysis alone. (The steps
+// agree: each objective's gradient moves only its own membrane's nodes.)
+TEST(AnalysisOwnLoadsRun, ALoadTwoCasesListActsInEachWithItsOwnFactorAndDomain) {
+    const RunResult both = run_olvex_on(membranes_Sharing_A_Load("OPT-RESPONSE_FCT 1, 2"));
+    ASSERT_EQ(both.exit_status, 0) << both.out_err;
+    const std::vector<std::vector<double>> rows = both.response_history();
+    ASSERT_EQ(rows.size(), 3u) << both.out_err;  // the start design and MAX_STEP = 2 steps
+    const Gradients gradients = written_Gradients(both);
+    Gradients each;
+    for (int column : {1, 2}) {
+        const std::string what = "objective " + std::to_string(column) + " alone";
+        const RunResult alone = run_olvex_on(membranes_Sharing_A_Load("OPT-RESPONSE_FCT " + std::to_string(column)));
+        ASSERT_EQ(alone.exit_status, 0) << what << "\n" << alone.out_err;
+        EXPECT_EQ(both.err_messages(), alone.err_messages()) << what;
+        const std::vector<std::vector<double>> single = alone.response_history();
+        ASSERT_EQ(single.size(), rows.size()) << what;
+        for (size_t k = 0; k < rows.size(); ++k) {
+            ASSERT_EQ(rows[k].size(), 3u);
+            ASSERT_EQ(single[k].size(), 2u);
+            EXPECT_NEAR(rows[k][column], single[k][1], 1e-9 * std::fabs(single[k][1])) << what << ", row " << k;
+        }
+        const Gradients own = written_Gradients(alone);
+        each.insert(own.begin(), own.end());
+    }
+    expect_Same_Gradients(gradients, each, "both objectives");
+}
