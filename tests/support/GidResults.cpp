@@ -170,6 +170,16 @@ std::vector<const GidResult*> GidResults::named(const std::string& name) const& 
     return out;
 }
 
+std::map<int, GidResults::Coordinates> GidResults::written_designs() const {
+    std::map<int, Coordinates> designs;
+    for (const GidResult& block : blocks_) {
+        if (block.analysis != "Opt_Design") continue;
+        Coordinates& design = designs[static_cast<int>(block.step)];
+        for (const auto& n : block.nodes) design[n.first] = block.node(n.first);
+    }
+    return designs;
+}
+
 const GidResult& GidResults::first(const std::string& name) const& {
     static const GidResult none;
     const std::vector<const GidResult*> found = named(name);

@@ -74,6 +74,10 @@ public:
     // header line of its definition as written ("" if none).
     bool has_point_set(const std::string& set) const { return point_set_headers_.count(set) > 0; }
     std::string point_set_header(const std::string& set) const;
+    // The designs an optimization wrote (OPT_DESIGN), by optimization step:
+    // the node coordinates of each "Opt_Design" block.
+    using Coordinates = std::map<int, std::array<double, 3>>;
+    std::map<int, Coordinates> written_designs() const;
 
 private:
     std::vector<GidResult> blocks_;

@@ -468,12 +468,13 @@ void AnalysisBasis::write_Layer_Results(int step, const std::vector<Node*>& node
 }
 
 void AnalysisBasis::write_Element_Stresses(int step, const std::vector<ElementBasis*>& elements, int data_type,
-                                           std::string case_label, OutputBasis* output) {
+                                           std::string case_label, OutputBasis* output,
+                                           ElementBasis::StressStrain strain) {
     if (!output->output_Necessary(data_type)) return;
     for (ElementBasis* element : elements) {
         ElementBasis::Matrix stresses;
         std::vector<int> codes;
-        element->comp_Stress(stresses, codes);
+        element->comp_Stress(stresses, codes, strain);
         // Every row of the stresses is written at the point where it was computed.
         std::vector<std::vector<double>> points;
         element->get_Stress_Points(points);

@@ -2,6 +2,7 @@
 #define OLVEX_CONTROL_ANALYSIS_ANALYSISBASIS_H
 
 #include "control/ProblemBasis.h"
+#include "fem_kernel/elements/ElementBasis.h"
 #include "math/solver/SolverEigenBasis.h"
 #include "output/LogSinks.h"
 
@@ -132,9 +133,10 @@ public:
     // One scalar result per layer of the node vector under key 5.
     void write_Layer_Results(int step, const std::vector<Node*>& nodes, OutputBasis* output, std::string result_name,
                              std::string case_label, int data_type);
-    // Integration-point stresses of every element.
+    // Integration-point stresses of every element, of the strain `strain`.
     void write_Element_Stresses(int step, const std::vector<ElementBasis*>& elements, int data_type,
-                                std::string case_label, OutputBasis* output);
+                                std::string case_label, OutputBasis* output,
+                                ElementBasis::StressStrain strain = ElementBasis::StressStrain::ByElement);
     // Commits the current plastic state of the elastoplastic elements as the
     // converged one. It runs whatever the writer wants: the plastic history
     // must follow every converged step, not the output switches.

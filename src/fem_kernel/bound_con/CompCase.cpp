@@ -61,10 +61,19 @@ void CompCase::deactivate_BCDirichlet() {
 }
 
 void CompCase::activate_Loads(const void* holder, const std::function<bool(const ElementBasis*)>& in_domain) {
+    // A load that two cases list carries one factor, one domain and one
+    // place in the element lists: the case that has it on takes all its
+    // loads off first. Its analysis puts them on again when it next solves
+    // (it finds its case inactive), as after another analysis took its nodes.
+    for (ElementLoadBasis* load : element_Loads)
+        if (CompCase* other = load->get_Active_Case(); other && other != this) other->deactivate_Loads();
+    for (NodeLoad* load : node_Loads)
+        if (CompCase* other = load->get_Active_Case(); other && other != this) other->deactivate_Loads();
     if (loads_Active) deactivate_Loads();
     for (std::size_t i = 0; i < element_Loads.size(); ++i) {
         element_Loads[i]->set_Domain_Filter(in_domain);
         element_Loads[i]->activate_Yourself(element_Load_Factors[i]);
+        element_Loads[i]->set_Active_Case(this);
     }
     // Each temperature load writes its own temperatures into its nodes: two
     // of one case that give a node different ones leave it the last one's.
@@ -72,14 +81,26 @@ void CompCase::activate_Loads(const void* holder, const std::function<bool(const
         temperatures_Checked = true;
         ElementLoadGeneralTemperature::warn_Conflicting_Temperatures(ID, element_Loads);
     }
-    for (std::size_t i = 0; i < node_Loads.size(); ++i) node_Loads[i]->set_Factor(node_Load_Factors[i]);
+    for (std::size_t i = 0; i < node_Loads.size(); ++i) {
+        node_Loads[i]->set_Factor(node_Load_Factors[i]);
+        node_Loads[i]->set_Active_Case(this);
+    }
     loads_Active = true;
     loads_Holder = holder;
 }
 
 void CompCase::deactivate_Loads() {
-    for (ElementLoadBasis* load : element_Loads) load->deactivate_Yourself();
-    for (NodeLoad* load : node_Loads) load->reset_Factor();
+    // A load another case has on stays on for that case.
+    for (ElementLoadBasis* load : element_Loads) {
+        if (load->get_Active_Case() && load->get_Active_Case() != this) continue;
+        load->deactivate_Yourself();
+        load->set_Active_Case(nullptr);
+    }
+    for (NodeLoad* load : node_Loads) {
+        if (load->get_Active_Case() && load->get_Active_Case() != this) continue;
+        load->reset_Factor();
+        load->set_Active_Case(nullptr);
+    }
     loads_Active = false;
     loads_Holder = nullptr;
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <utility>
 
+class CompCase;
 class LoadCurveBasis;
 class GlobalVectorBasis;
 class ElementBasis;
@@ -53,6 +54,10 @@ public:
     // assembly alike.
     void set_Domain_Filter(std::function<bool(const ElementBasis*)> in_domain) { domain_filter = std::move(in_domain); }
     bool acts_On(const ElementBasis* element) const { return !domain_filter || domain_filter(element); }
+    // The load case whose activation the load carries (its factor, its
+    // domain, its place in the element lists); null while none does.
+    CompCase* get_Active_Case() const { return active_case; }
+    void set_Active_Case(CompCase* load_case) { active_case = load_case; }
 
     // The time at which the load curve is read; the load case writes it.
     double time;
@@ -65,6 +70,7 @@ protected:
 private:
     std::function<bool(const ElementBasis*)> domain_filter;
     bool reference_surface = false;
+    CompCase* active_case = nullptr;
 };
 
 #endif

@@ -17,6 +17,8 @@ class GlobalVectorBasis;
 // case that activated it (0 while inactive). The load enters the global
 // vector through the equation numbers and weights of the nodes' DOFs, so loads
 // on DOFs held by Dirichlet conditions act through those conditions.
+class CompCase;
+
 class NodeLoad {
 public:
     // type: "FORCE" or "MOMENT"; one direction (x, y, z, ...) and one
@@ -41,6 +43,9 @@ public:
     void set_Factor(double f) { factor = f; }
     void reset_Factor() { factor = 0.0; }
     double get_Factor() const { return factor; }
+    // The load case whose factor the load carries; null while none does.
+    CompCase* get_Active_Case() const { return active_case; }
+    void set_Active_Case(CompCase* load_case) { active_case = load_case; }
     void set_Time(double t) { time = t; }
     double get_Time() const { return time; }
 
@@ -66,6 +71,7 @@ private:
     std::vector<std::vector<double>> directions;
     std::vector<double> _values_vec;
     double factor = 0.0;
+    CompCase* active_case = nullptr;
     LoadCurveBasis* load_Curve;
     double time = 0.0;
     std::string block_place;

@@ -16,7 +16,6 @@
 
 #include <algorithm>
 
-ElementBasis::StressStrain ElementBasis::stress_strain = ElementBasis::StressStrain::ByElement;
 std::string ElementBasis::restart_buffer;
 bool ElementBasis::restart_block_written = false;
 
@@ -150,7 +149,7 @@ double ElementBasis::comp_Dimension_Disc_Element_Ref() {
 
 bool ElementBasis::comp_Moment_Load(const Vector3&, double, Node*, Vector3&) { return false; }
 
-void ElementBasis::comp_Stress_Displ_Deriv(int, Matrix&, double) {
+void ElementBasis::comp_Stress_Displ_Deriv(int, Matrix&, double, StressStrain) {
     OLVEX_FAIL_LINES("Error in ElementBasis::comp_Stress_Displ_Deriv:",
                      "ElementBasis::comp_Stress_Displ_Deriv, Function not implemented yet!", "Exit!");
 }
@@ -252,7 +251,7 @@ ElementBasis::Vector3 ElementBasis::get_Director_actual(Node*) {
     return unit_Z();
 }
 
-void ElementBasis::comp_Stress(Matrix&, std::vector<int>&) {
+void ElementBasis::comp_Stress(Matrix&, std::vector<int>&, StressStrain) {
     OLVEX_FAIL_LINES("Error in ElementBasis::comp_Stress:",
                      "Function comp_Stress not yet defined for this special element!");
 }

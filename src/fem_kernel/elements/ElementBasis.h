@@ -49,28 +49,16 @@ public:
 
     // ------------------------------------------------ strain of the stresses
     // Which strain comp_Stress and comp_Stress_Displ_Deriv evaluate. The
-    // analysis that writes or reads the stresses chooses it, not the last
-    // stiffness an element computed: linear statics (and the optimizer's
-    // stress responses over it) hold `Linear` while they ask for stresses,
-    // through a StressStrainScope, nonlinear statics `GreenLagrange`;
-    // everywhere else (`ByElement`) an element recovers its stresses from the
-    // Green-Lagrange strain of the displaced geometry, the solids from the
-    // strain of the stiffness their property formed last. `Linear` is the
-    // part of that strain linear in the DOFs, on the reference geometry, and
-    // the stress is written in the reference frame.
+    // analysis that writes or reads the stresses passes it with the call, not
+    // the last stiffness an element computed: linear statics (and the
+    // optimizer's stress responses over it) ask for `Linear`, nonlinear
+    // statics for `GreenLagrange`; everywhere else (`ByElement`) an element
+    // recovers its stresses from the Green-Lagrange strain of the displaced
+    // geometry, the solids from the strain of the stiffness their property
+    // formed last. `Linear` is the part of that strain linear in the DOFs, on
+    // the reference geometry, and the stress is written in the reference
+    // frame.
     enum class StressStrain { GreenLagrange, Linear, ByElement };
-    static StressStrain get_Stress_Strain() { return stress_strain; }
-    // Sets the strain for its lifetime and restores the one before.
-    class StressStrainScope {
-    public:
-        explicit StressStrainScope(StressStrain strain) : before(stress_strain) { stress_strain = strain; }
-        ~StressStrainScope() { stress_strain = before; }
-        StressStrainScope(const StressStrainScope&) = delete;
-        StressStrainScope& operator=(const StressStrainScope&) = delete;
-
-    private:
-        StressStrain before;
-    };
 
     // ------------------------------------------------ virtual interface
     virtual void calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& M, Vector& F_int, int mass_option) = 0;
@@ -125,7 +113,7 @@ public:
     virtual double comp_Dimension_Disc_Element(Node* node);
     virtual double comp_Dimension_Disc_Element_Ref();
     virtual bool comp_Moment_Load(const Vector3& load, double magnitude, Node* node, Vector3& moment);
-    virtual void comp_Stress_Displ_Deriv(int element_dof, Matrix& derivative, double step);
+    virtual void comp_Stress_Displ_Deriv(int element_dof, Matrix& derivative, double step, StressStrain strain);
     virtual void comp_Nln_Stiff_Displ_Derivs(Matrix& a, Vector& b, Matrix& c, Vector& d, Matrix& e, double step);
     // The element owns its regularization: a new one replaces and frees the
     // one before.
@@ -172,7 +160,13 @@ public:
     virtual Vector3 get_Node_Normal(Node* node, bool& valid);
     virtual Vector3 get_Node_Normal_actual(Node* node);
     virtual Vector3 get_Director_actual(Node* node);
-    virtual void comp_Stress(Matrix& stresses, std::vector<int>& result_codes);
+    virtual void comp_Stress(Matrix& stresses, std::vector<int>& result_codes, StressStrain strain);
+    // The stresses of the element's own choice of strain (`ByElement`). An
+    // element class that overrides the form above names this one with
+    // `using ElementBasis::comp_Stress`.
+    void comp_Stress(Matrix& stresses, std::vector<int>& result_codes) {
+        comp_Stress(stresses, result_codes, StressStrain::ByElement);
+    }
     // Natural coordinates, in the result writer's node convention, of the
     // rows of comp_Stress; by default the points of get_IntRule.
     virtual void get_Stress_Points(std::vector<std::vector<double>>& points);
@@ -330,7 +324,6 @@ protected:
     RegularizationBasis* regularization;
 
 private:
-    static StressStrain stress_strain;
     static std::string restart_buffer;
     static bool restart_block_written;
 };

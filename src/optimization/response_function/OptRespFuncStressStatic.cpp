@@ -246,18 +246,14 @@ template <class AnalysisPtr>
 double OptRespFuncStressStatic<AnalysisPtr>::element_Stress_Now() {
     Matrix S;
     std::vector<int> kinds;
-    ElementBasis::StressStrainScope strain(stress_Strain_Of(analysis));
-    element->comp_Stress(S, kinds);
+    element->comp_Stress(S, kinds, stress_Strain_Of(analysis));
     return comp_Stress_Value(S, kinds, true);
 }
 
 template <class AnalysisPtr>
 OptRespFuncBasis::Vector OptRespFuncStressStatic<AnalysisPtr>::stress_Displ_Derivative(double step) {
     Matrix D;
-    {
-        ElementBasis::StressStrainScope strain(stress_Strain_Of(analysis));
-        element->comp_Stress_Displ_Deriv(stress_type, D, step);
-    }
+    element->comp_Stress_Displ_Deriv(stress_type, D, step, stress_Strain_Of(analysis));
     Vector s(D.size1(), 0.0);
     if (D.size2() == 0) return s;
     for (size_t a = 0; a < D.size1(); ++a) {

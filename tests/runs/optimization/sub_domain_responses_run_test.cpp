@@ -24,7 +24,7 @@ using olvex_test::run_olvex_on;
 
 namespace {
 
-using Coordinates = std::map<int, std::array<double, 3>>;
+using Coordinates = GidResults::Coordinates;
 
 std::string node_Lines(const Coordinates& nodes) {
     std::ostringstream s;
@@ -35,17 +35,8 @@ std::string node_Lines(const Coordinates& nodes) {
     return s.str();
 }
 
-// The designs the run wrote (OPT_DESIGN), by optimization step: the node
-// coordinates of each "Opt_Design" block.
 std::map<int, Coordinates> written_Designs(const RunResult& r) {
-    const GidResults results = GidResults::read(r.dir + "/out.post.res");
-    std::map<int, Coordinates> designs;
-    for (const olvex_test::GidResult& block : results.all()) {
-        if (block.analysis != "Opt_Design") continue;
-        Coordinates& design = designs[static_cast<int>(block.step)];
-        for (const auto& n : block.nodes) design[n.first] = block.node(n.first);
-    }
-    return designs;
+    return GidResults::read(r.dir + "/out.post.res").written_designs();
 }
 
 // ------------------------------------------------------------ the strip

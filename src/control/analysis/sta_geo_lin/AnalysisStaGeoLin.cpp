@@ -268,8 +268,6 @@ bool AnalysisStaGeoLin::holds_Prestress(const std::vector<ElementBasis*>& elemen
 void AnalysisStaGeoLin::write_Load_Case_Results() {
     take_Equation_System();
     if (status < 5) solve();
-    // The stresses of a linear solution are those of the linear strain.
-    ElementBasis::StressStrainScope linear_Stresses(ElementBasis::StressStrain::Linear);
     const std::vector<Node*>& nodes = domain->get_Nodes();
     const std::vector<ElementBasis*>& elements = domain->get_Elements();
     for (size_t i = 0; i < comp_cases.size(); ++i) {
@@ -281,7 +279,8 @@ void AnalysisStaGeoLin::write_Load_Case_Results() {
         // Written from the stored results, so that DOFs with a prescribed
         // value show it (read from the solution vector they would show 0.0).
         write_Dof_Results(step, nodes, kDisplacements, "Displacement", "Load Case", writer);
-        write_Element_Stresses(step, elements, kStresses, "Load Case", writer);
+        // The stresses of a linear solution are those of the linear strain.
+        write_Element_Stresses(step, elements, kStresses, "Load Case", writer, ElementBasis::StressStrain::Linear);
         write_Support_Forces(step, nodes, writer, "linear", "Support Force", "Load Case", kSupportForces,
                              comp_cases[i], 1.0, domain);
         write_Nodal_Director(step, nodes, writer, "Node Normal Reference", "Load Case", kDirectorRef);
@@ -299,11 +298,11 @@ void AnalysisStaGeoLin::write_Results(OutputBasis* output, int step, std::string
         return;
     }
     const size_t i = static_cast<size_t>(result_index);
-    ElementBasis::StressStrainScope linear_Stresses(ElementBasis::StressStrain::Linear);
     activate_Only_Loads_Of(i);
     domain->store_Dof_Results(*solutions[i], DISP);
     write_Dof_Results(step, domain->get_Nodes(), kDisplacements, "Displacement", case_label, output);
-    write_Element_Stresses(step, domain->get_Elements(), kStresses, case_label, output);
+    write_Element_Stresses(step, domain->get_Elements(), kStresses, case_label, output,
+                           ElementBasis::StressStrain::Linear);
     status = 6;
 }
 
@@ -338,8 +337,7 @@ void AnalysisStaGeoLin::solve4Given_RHS(std::vector<GlobalVectorBasis*> given_rh
 void AnalysisStaGeoLin::comp_Element_Stress(Matrix& stresses, std::vector<int>& codes, ElementBasis* element) {
     take_Equation_System();
     if (status < 5) solve();
-    ElementBasis::StressStrainScope linear_Stresses(ElementBasis::StressStrain::Linear);
-    element->comp_Stress(stresses, codes);
+    element->comp_Stress(stresses, codes, ElementBasis::StressStrain::Linear);
 }
 
 std::vector<GlobalVectorBasis*> AnalysisStaGeoLin::give_New_Global_Vectors(int n) {

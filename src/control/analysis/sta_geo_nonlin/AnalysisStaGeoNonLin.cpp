@@ -224,6 +224,10 @@ void AnalysisStaGeoNonLin::write_Initial_Configuration() {
 }
 
 void AnalysisStaGeoNonLin::prepare_Analysis() {
+    // Another analysis of the problem (an optimization drives several) may
+    // still hold these nodes with its own load case's supports: take the
+    // nodes first, so that this case's supports do not meet that case's.
+    hold_Equation_System(comp_case, nodes);
     comp_case->activate_BCDirichlet();
     put_On_Loads(comp_case, domain);
     refresh_Contact();
@@ -990,8 +994,7 @@ void AnalysisStaGeoNonLin::write_Results(OutputBasis* output, int step, std::str
     write_Dof_Results(step, nodes, kDisplacements, "Displacement", case_label, output);
     // The stresses of this analysis's state: of the Green-Lagrange strain,
     // whichever analysis formed the elements' stiffness last.
-    ElementBasis::StressStrainScope green_Lagrange(ElementBasis::StressStrain::GreenLagrange);
-    write_Element_Stresses(step, elements, kStresses, case_label, output);
+    write_Element_Stresses(step, elements, kStresses, case_label, output, ElementBasis::StressStrain::GreenLagrange);
     update_Plastic_History(step, elements, kStresses, case_label, output);
     write_Support_Forces(step, nodes, output, "nonlinear", "Support Force", "Load Case", kSupportForces, comp_case,
                          lambda, domain);
@@ -1026,8 +1029,7 @@ void AnalysisStaGeoNonLin::solve4Given_RHS(std::vector<GlobalVectorBasis*> rhs,
 void AnalysisStaGeoNonLin::comp_Element_Stress(Matrix& stresses, std::vector<int>& codes, ElementBasis* element) {
     take_Equation_System();
     if (status < rules.finished_status) evaluate_Time_Step();
-    ElementBasis::StressStrainScope green_Lagrange(ElementBasis::StressStrain::GreenLagrange);
-    element->comp_Stress(stresses, codes);
+    element->comp_Stress(stresses, codes, ElementBasis::StressStrain::GreenLagrange);
 }
 
 void AnalysisStaGeoNonLin::reset_System_Matrix() {

@@ -1220,15 +1220,15 @@ void ElementSolidHexa1<N, M>::point_Tangent_And_Stress(MaterialBasis* material, 
 }
 
 template <int N, int M>
-void ElementSolidHexa1<N, M>::comp_Stress(Matrix& S, std::vector<int>& codes) {
+void ElementSolidHexa1<N, M>::comp_Stress(Matrix& S, std::vector<int>& codes, StressStrain strain) {
     const Vector u = solid_Displacements(*this, ND, "ElementSolidHexa1::comp_Stress");
     bool green_lagrange = true;
     property->get_Update_Flag(green_lagrange);
     // The analysis that asks for the stresses chooses the strain (linear
     // for a linear solution), whatever stiffness the element computed last
     // (another analysis of the problem may have formed it since).
-    if (get_Stress_Strain() == StressStrain::Linear) green_lagrange = false;
-    if (get_Stress_Strain() == StressStrain::GreenLagrange) green_lagrange = true;
+    if (strain == StressStrain::Linear) green_lagrange = false;
+    if (strain == StressStrain::GreenLagrange) green_lagrange = true;
     // The temperature of the written state: its load factor scales the
     // thermal strains as it scales the temperature loads.
     const double thermal = state_Load_Factor();

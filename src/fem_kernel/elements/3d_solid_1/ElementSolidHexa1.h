@@ -120,12 +120,13 @@ public:
     // One row per point of the rule: sigma 11, 22, 33, 23, 13, 12, the
     // principal stresses (largest first) and von Mises; codes 0, 1, 2, 4, 5,
     // 3, 6, 7, 8, 9. While the property's update flag is set and the
-    // analysis asks for no linear strain (get_Stress_Strain) the strain is
+    // analysis asks for no linear strain (`strain`) the strain is
     // the Green-Lagrange strain, else B u; either with the enhanced strains
     // of the parameters that solve the element's enhanced-strain equation
     // for that strain. The thermal strain of the state (the temperature
     // loads at the load factor of the nodes' displacements) is subtracted.
-    void comp_Stress(Matrix& S, std::vector<int>& codes) override;
+    using ElementBasis::comp_Stress;
+    void comp_Stress(Matrix& S, std::vector<int>& codes, StressStrain strain) override;
     // 8 nodes: the face through the node and, diagonally opposite on it, a
     // node of the list; its centre, area and perimeter in the updated
     // geometry. False when no face is found. 20 and 27 nodes: false when no

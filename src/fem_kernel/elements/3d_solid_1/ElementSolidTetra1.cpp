@@ -776,15 +776,15 @@ typename ElementSolidTetra1<N>::Vec6 ElementSolidTetra1<N>::comp_thermal_strain(
 // ---------------------------------------------------------------- stresses
 
 template <int N>
-void ElementSolidTetra1<N>::comp_Stress(Matrix& S, std::vector<int>& codes) {
+void ElementSolidTetra1<N>::comp_Stress(Matrix& S, std::vector<int>& codes, StressStrain strain) {
     using Solid = tetra_detail::Solid;
     bool green_lagrange = true;
     property->get_Update_Flag(green_lagrange);
     // The analysis that asks for the stresses chooses the strain (linear
     // for a linear solution), whatever stiffness the element computed last
     // (another analysis of the problem may have formed it since).
-    if (get_Stress_Strain() == StressStrain::Linear) green_lagrange = false;
-    if (get_Stress_Strain() == StressStrain::GreenLagrange) green_lagrange = true;
+    if (strain == StressStrain::Linear) green_lagrange = false;
+    if (strain == StressStrain::GreenLagrange) green_lagrange = true;
     const auto& [points, weights, n] = rule();
     S.resize(static_cast<size_t>(n), 10, false);
     Solid::set_stress_codes(codes);

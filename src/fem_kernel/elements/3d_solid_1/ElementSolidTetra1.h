@@ -89,9 +89,10 @@ public:
     // 13, 12, the principal stresses (largest first) and von Mises; codes
     // 0, 1, 2, 4, 5, 3, 6, 7, 8, 9. Green-Lagrange strain while the
     // property's update flag is set and the analysis asks for no linear
-    // strain (get_Stress_Strain), else B u; the thermal strain is
+    // strain (`strain`), else B u; the thermal strain is
     // subtracted.
-    void comp_Stress(Matrix& S, std::vector<int>& codes) override;
+    using ElementBasis::comp_Stress;
+    void comp_Stress(Matrix& S, std::vector<int>& codes, StressStrain strain) override;
     // 4 nodes: the face opposite the first corner not in the list, when the
     // node is a corner and another corner is in the list. 10 nodes: the face
     // whose diagonal joins the node and the first list entry that is one of

@@ -880,13 +880,13 @@ void ElementMembrane1::calc_And_Ass_Complete_Load(GlobalVectorBasis&) {
 
 // ---------------------------------------------------------------- stresses
 
-void ElementMembrane1::comp_Stress(Matrix& stresses, std::vector<int>& result_codes) {
+void ElementMembrane1::comp_Stress(Matrix& stresses, std::vector<int>& result_codes, StressStrain strain) {
     const std::vector<RulePoint> rule = rule_Points();
     stresses = ublas::zero_matrix<double>(rule.size(), 6);
     result_codes = {0, 1, 3, 6, 7, 9};
     const Matrix X = get_Ref_Node_Coords();
     const Matrix x = get_Act_Node_Coords();
-    const bool linear = get_Stress_Strain() == StressStrain::Linear;
+    const bool linear = strain == StressStrain::Linear;
     for (size_t g = 0; g < rule.size(); ++g) {
         const double xi = rule[g].xi, eta = rule[g].eta;
         const Vector s = prestress_At(g);

@@ -139,7 +139,8 @@ public:
     // the analysis asks for the linear strain: the prestress plus the
     // material's stress of the strain linear in the displacements, in the
     // reference local frame (no Cauchy transformation).
-    void comp_Stress(Matrix& stresses, std::vector<int>& result_codes) override;
+    using ElementBasis::comp_Stress;
+    void comp_Stress(Matrix& stresses, std::vector<int>& result_codes, StressStrain strain) override;
 
     PropertyMembrane1* get_Property() const { return property; }
     // A cutting pattern gives each pattern its own copy of the property.

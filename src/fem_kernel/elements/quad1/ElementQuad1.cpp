@@ -234,7 +234,7 @@ void ElementQuad1::calc_F_Internal(Vector& F_int, const Vector& displacements) {
 
 void ElementQuad1::calc_F_Internal(Vector&, Matrix&) {}
 
-void ElementQuad1::comp_Stress(Matrix& stresses, std::vector<int>& result_codes) {
+void ElementQuad1::comp_Stress(Matrix& stresses, std::vector<int>& result_codes, StressStrain) {
     const Vector u = get_Own_Dof_Results(1);
     Matrix D;
     material_Tangent(D);

@@ -51,7 +51,8 @@ public:
     int get_Nmb_Element_Dofs() override { return 2 * static_cast<int>(nodes.size()); }
     void get_Element_Results(Matrix& results) override;
     // Per integration point (sx, sy, txy, s1, s2, von Mises), codes (0, 1, 3, 6, 7, 9).
-    void comp_Stress(Matrix& stresses, std::vector<int>& result_codes) override;
+    using ElementBasis::comp_Stress;
+    void comp_Stress(Matrix& stresses, std::vector<int>& result_codes, StressStrain strain) override;
     // Internal forces of the element displacements u: sum of w det J t B^T sigma(B u).
     void calc_F_Internal(Vector& F_int, const Vector& displacements) override;
     // Does nothing.

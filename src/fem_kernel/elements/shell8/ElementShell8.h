@@ -165,15 +165,16 @@ public:
     // Rows: the in-plane Gauss points (r index outer); columns: codes 10..15,
     // principal stresses and von Mises at the top and bottom surface: of the
     // Cauchy stress of the Green-Lagrange strain in the current frame, or,
-    // while the analysis asks for the linear strain (get_Stress_Strain), of
+    // where the analysis asks for the linear strain (`strain`), of
     // the stress of the strain linear in the DOFs in the reference frame.
     // comp_Stress_Displ_Deriv differentiates the same stress.
-    void comp_Stress(Matrix& stresses, std::vector<int>& result_codes) override;
+    using ElementBasis::comp_Stress;
+    void comp_Stress(Matrix& stresses, std::vector<int>& result_codes, StressStrain strain) override;
     // The natural coordinates of those rows in the writer's node convention.
     void get_Stress_Points(std::vector<std::vector<double>>& points) override;
     // Derivative of the stress column of `code` with respect to the element
     // DOFs: finite differences for |step| > 2^-52, else analytic.
-    void comp_Stress_Displ_Deriv(int code, Matrix& derivative, double step) override;
+    void comp_Stress_Displ_Deriv(int code, Matrix& derivative, double step, StressStrain strain) override;
     // Tangent K, displacements u, G = sym(dK/du_i u), g_i = u^T dK/du_i u and
     // T = df/du by forward differences with the relative step, without
     // enhanced strains.
@@ -275,8 +276,8 @@ public:
     // the in-plane point (r, s) and thickness coordinate zeta, on the base of
     // the stress routines (director scale 1); only the thickness rows count.
     void s8_eas_thickness_row(double r, double s, double zeta, std::vector<double>& row) const;
-    void s8_stress_displ_deriv_fd(int code, Matrix& derivative, double step);
-    void s8_stress_displ_deriv_analytic(int code, Matrix& derivative);
+    void s8_stress_displ_deriv_fd(int code, Matrix& derivative, double step, bool linear);
+    void s8_stress_displ_deriv_analytic(int code, Matrix& derivative, bool linear);
 
     // ------------------------------------------------ loads
     void calc_Load(int kind, const Vector3& direction, double value, Vector& element_load);

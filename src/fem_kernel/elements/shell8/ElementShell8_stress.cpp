@@ -284,7 +284,7 @@ static bool derivative_Setup(ElementShell8& element, int code, ElementShell8::Ma
     return code_Quantity(code, zeta, quantity);
 }
 
-void ElementShell8::comp_Stress(Matrix& stresses, std::vector<int>& result_codes) {
+void ElementShell8::comp_Stress(Matrix& stresses, std::vector<int>& result_codes, StressStrain strain) {
     const int n = static_cast<int>(nodes.size());
     Vector u;
     s8_element_displacements(u);
@@ -296,7 +296,7 @@ void ElementShell8::comp_Stress(Matrix& stresses, std::vector<int>& result_codes
     result_codes = {10, 11, 12, 13, 14, 15};
     StressArrays arrays;
     stress_Arrays(u, false, arrays);
-    const bool linear = get_Stress_Strain() == StressStrain::Linear;
+    const bool linear = strain == StressStrain::Linear;
     if (property->get_ANS_Type() < 0) rError("s8_linstiffmass:Cannot get data ans");
     // The enhanced thickness strain of the displacements written: without
     // it the 3-D material law would add a thickness stress.
@@ -334,14 +334,15 @@ void ElementShell8::get_Stress_Points(std::vector<std::vector<double>>& points) 
         for (int j = 0; j < gp.ns; ++j) points.push_back({-gp.r[i], -gp.s[j]});
 }
 
-void ElementShell8::comp_Stress_Displ_Deriv(int code, Matrix& derivative, double step) {
+void ElementShell8::comp_Stress_Displ_Deriv(int code, Matrix& derivative, double step, StressStrain strain) {
+    const bool linear = strain == StressStrain::Linear;
     if (std::fabs(step) > MATH_TOOLS_EPS)
-        s8_stress_displ_deriv_fd(code, derivative, step);
+        s8_stress_displ_deriv_fd(code, derivative, step, linear);
     else
-        s8_stress_displ_deriv_analytic(code, derivative);
+        s8_stress_displ_deriv_analytic(code, derivative, linear);
 }
 
-void ElementShell8::s8_stress_displ_deriv_fd(int code, Matrix& derivative, double step) {
+void ElementShell8::s8_stress_displ_deriv_fd(int code, Matrix& derivative, double step, bool linear) {
     const int n = static_cast<int>(nodes.size());
     const int nd = 6 * n;
     Vector u;
@@ -350,7 +351,6 @@ void ElementShell8::s8_stress_displ_deriv_fd(int code, Matrix& derivative, doubl
     double zeta = 0.0;
     if (!derivative_Setup(*this, code, derivative, u, gp, ns, zeta, quantity)) return;
     const int points = gp.nr * ns;
-    const bool linear = get_Stress_Strain() == StressStrain::Linear;
     // The factors of the enhanced parameters in the thickness strain of
     // every point.
     std::vector<std::vector<double>> rows_Eas(static_cast<size_t>(points));
@@ -410,7 +410,7 @@ void ElementShell8::s8_stress_displ_deriv_fd(int code, Matrix& derivative, doubl
     }
 }
 
-void ElementShell8::s8_stress_displ_deriv_analytic(int code, Matrix& derivative) {
+void ElementShell8::s8_stress_displ_deriv_analytic(int code, Matrix& derivative, bool linear) {
     const int n = static_cast<int>(nodes.size());
     const int nd = 6 * n;
     Vector u;
@@ -421,7 +421,6 @@ void ElementShell8::s8_stress_displ_deriv_analytic(int code, Matrix& derivative)
     StressArrays arrays;
     stress_Arrays(u, true, arrays);
     const double sdc = property->get_SDC();
-    const bool linear = get_Stress_Strain() == StressStrain::Linear;
     // The enhanced parameters and their derivative: the condensed
     // parameters follow every DOF.
     Matrix dalpha;

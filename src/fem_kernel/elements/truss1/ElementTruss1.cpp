@@ -241,7 +241,7 @@ double ElementTruss1::comp_Volume_Act() {
     return property->get_Area() * std::sqrt(inner_prod(g1, g1));
 }
 
-void ElementTruss1::comp_Stress(Matrix& stresses, std::vector<int>& result_codes) {
+void ElementTruss1::comp_Stress(Matrix& stresses, std::vector<int>& result_codes, StressStrain kind) {
     Matrix X;
     Matrix x;
     get_Ref_Node_Coords(X);
@@ -249,7 +249,7 @@ void ElementTruss1::comp_Stress(Matrix& stresses, std::vector<int>& result_codes
     const auto G1 = tangent_Of(X);
     const auto g1 = tangent_Of(x);
     const double G11 = reference_Metric(G1, ID);
-    const bool linear = get_Stress_Strain() == StressStrain::Linear;
+    const bool linear = kind == StressStrain::Linear;
     Vector strain(1);
     double stretch = 1.0;
     if (linear) {

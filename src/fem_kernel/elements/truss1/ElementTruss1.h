@@ -63,7 +63,8 @@ public:
     // One row with one value, result code 0 ("Sig X"): (sigma0 + S) / stretch
     // of the Green-Lagrange strain, or, while the analysis asks for the linear
     // strain, sigma0 + S of the strain linear in the displacements.
-    void comp_Stress(Matrix& stresses, std::vector<int>& result_codes) override;
+    using ElementBasis::comp_Stress;
+    void comp_Stress(Matrix& stresses, std::vector<int>& result_codes, StressStrain strain) override;
     // A sigma0 dE on the reference geometry; empty without prestress.
     void calc_Prestress_Forces(Vector& F_pre) override;
     bool has_Prestress() override;

@@ -295,9 +295,9 @@ TEST(Shell8Stresses, DerivativesAgreeWithCentralDifferencesOfTheStresses) {
     // linear path.
     for (const char* ans : {"Q", "NONE", "triangle", "EAS", "EAS linear"}) {
         const bool eas = std::string(ans).rfind("EAS", 0) == 0;
-        ElementBasis::StressStrainScope strain(std::string(ans) == "EAS linear"
-                                                   ? ElementBasis::StressStrain::Linear
-                                                   : ElementBasis::StressStrain::GreenLagrange);
+        const ElementBasis::StressStrain strain = std::string(ans) == "EAS linear"
+                                                      ? ElementBasis::StressStrain::Linear
+                                                      : ElementBasis::StressStrain::GreenLagrange;
         Options o;
         o.ans = std::string(ans) == "NONE" ? "NONE" : "Q";
         o.eas = eas ? std::vector<int>{4, 0, 1, 0, 0} : std::vector<int>{0, 0, 0, 0, 0};
@@ -323,15 +323,15 @@ TEST(Shell8Stresses, DerivativesAgreeWithCentralDifferencesOfTheStresses) {
                 up(d) += h;
                 um(d) -= h;
                 set_State(e, up);
-                e->comp_Stress(Sp, codes);
+                e->comp_Stress(Sp, codes, strain);
                 set_State(e, um);
-                e->comp_Stress(Sm, codes);
+                e->comp_Stress(Sm, codes, strain);
                 for (size_t p = 0; p < rows; ++p) central(d, p) = (Sp(p, column) - Sm(p, column)) / (2 * h);
             }
             set_State(e, u0);
             Matrix analytic, fd;
-            e->comp_Stress_Displ_Deriv(code, analytic, 0.0);
-            e->comp_Stress_Displ_Deriv(code, fd, 1e-6);
+            e->comp_Stress_Displ_Deriv(code, analytic, 0.0, strain);
+            e->comp_Stress_Displ_Deriv(code, fd, 1e-6, strain);
             ASSERT_EQ(analytic.size1(), nd);
             ASSERT_EQ(analytic.size2(), rows);
             EXPECT_LE(max_Abs(analytic - central), 1e-5 * max_Abs(central)) << "code " << code << " " << ans;
@@ -340,12 +340,12 @@ TEST(Shell8Stresses, DerivativesAgreeWithCentralDifferencesOfTheStresses) {
         // Without stress the von Mises value has a zero derivative (no NaN).
         set_State(e, Vector(nd, 0.0));
         Matrix at_rest;
-        e->comp_Stress_Displ_Deriv(14, at_rest, 0.0);
+        e->comp_Stress_Displ_Deriv(14, at_rest, 0.0, strain);
         EXPECT_EQ(max_Abs(at_rest), 0.0);
         set_State(e, u0);
         // A code that names no stress gives zeros.
         Matrix none;
-        e->comp_Stress_Displ_Deriv(9, none, 0.0);
+        e->comp_Stress_Displ_Deriv(9, none, 0.0, strain);
         EXPECT_EQ(max_Abs(none), 0.0);
     }
 }
