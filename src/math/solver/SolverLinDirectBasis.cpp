@@ -51,6 +51,60 @@ void SolverLinDirectBasis::residual(const UpperColumns& K, const double* f, cons
     for (std::size_t i = 0; i < n; ++i) r[i] += lo[i];
 }
 
+bool SolverLinDirectBasis::residual_Surely_Below(const UpperColumns& K, const double* f, const double* u,
+                                                 double limit, double& largest) {
+    // Per row: r = f - K u in plain double, the size |f| + |K| |u| of what it
+    // sums and how many terms it has. Whatever the order of the sums, the
+    // rounding of a row is at most (terms + 1) eps of its size, so |r| plus
+    // that bound bounds the exact residual.
+    struct Row {
+        double r, size;
+        int terms;
+    };
+    const std::size_t n = static_cast<std::size_t>(K.n);
+    thread_local std::vector<Row> rows;
+    rows.resize(n);
+    for (std::size_t i = 0; i < n; ++i) rows[i] = Row{f[i], std::fabs(f[i]), 1};
+    for (int j = 0; j < K.n; ++j) {
+        const double uj = u[j], abs_uj = std::fabs(uj);
+        double rj = 0.0, size_j = 0.0;
+        int terms_j = 0;
+        for (int p = K.Ap[j]; p < K.Ap[j + 1]; ++p) {
+            const int i = K.Ai[p];
+            const double a = K.Ax[p];
+            if (i >= j) {
+                if (i == j) {
+                    rj -= a * uj;
+                    size_j += std::fabs(a) * abs_uj;
+                    ++terms_j;
+                }
+                continue;
+            }
+            Row& row = rows[static_cast<std::size_t>(i)];
+            row.r -= a * uj;
+            row.size += std::fabs(a) * abs_uj;
+            ++row.terms;
+            const double product = a * u[i];
+            rj -= product;
+            size_j += std::fabs(product);
+            ++terms_j;
+        }
+        Row& row = rows[static_cast<std::size_t>(j)];
+        row.r += rj;
+        row.size += size_j;
+        row.terms += terms_j;
+    }
+    double r_max = 0.0, bound_max = 0.0;
+    for (const Row& row : rows) {
+        const double a = std::fabs(row.r);
+        const double bound = a + 1.01 * (row.terms + 1) * kEps * row.size;
+        if (!(a <= r_max)) r_max = a;  // a NaN is kept
+        if (!(bound <= bound_max)) bound_max = bound;
+    }
+    largest = r_max;
+    return bound_max <= limit;
+}
+
 void SolverLinDirectBasis::check_Solution(const UpperColumns& K, const double* f, double* u,
                                           const std::function<void(std::vector<double>&)>& solve,
                                           const char* heading, const std::function<WorstPivot()>& worst_Pivot) {
@@ -64,6 +118,14 @@ void SolverLinDirectBasis::check_Solution(const UpperColumns& K, const double* f
     // A right-hand side that is not finite has no residual to judge: the
     // caller meets its solution as it is.
     if (!std::isfinite(f_max)) return;
+    // Most solves are accepted by the cheap residual in double whose
+    // rounding bound already lies below the limit; the others are judged by
+    // the residual in double-double.
+    double r_Double = 0.0;
+    if (residual_Surely_Below(K, f, u, residual_Accept * f_max, r_Double)) {
+        last_Relative_Residual = r_Double / f_max;
+        return;
+    }
     std::vector<double> r;
     residual(K, f, u, r);
     const double rho = max_Abs(r.data(), n) / f_max;

@@ -50,6 +50,11 @@ public:
     // r = f - K u with every product exact and the sums carried in two
     // doubles (about 32 digits), rounded to double at the end.
     static void residual(const UpperColumns& K, const double* f, const double* u, std::vector<double>& r);
+    // Whether max|f - K u| is surely at most `limit`: the residual in plain
+    // double plus the bound of its rounding. `largest` receives max|r| of
+    // the double residual.
+    static bool residual_Surely_Below(const UpperColumns& K, const double* f, const double* u, double limit,
+                                      double& largest);
 
     // A first solution with a relative residual up to this stands unrefined.
     static constexpr double residual_Accept = 1e-9;

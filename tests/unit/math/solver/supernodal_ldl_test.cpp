@@ -581,3 +581,29 @@ TEST(SupernodalLdl, IndefiniteSolutionsAreCheckedByTheirResidual) {
     EXPECT_GE(solver.get_Last_Relative_Residual(), 0.0);
     EXPECT_LT(solver.get_Last_Relative_Residual(), 1e-14);
 }
+
+// The residual in double accepts a solution only where the bound of its own
+// rounding, (terms + 1) eps of |f| + |K| |u| per row, keeps the exact
+// residual below the limit; everything else goes to the residual in
+// double-double. K = [1 1; 1 2], u = (1e10 + 1, -1e10): f = K u exactly, but
+// each row sums terms of 1e10, so the double residual vouches for no limit
+// below about 4e-5.
+TEST(SolutionResidual, TheDoubleResidualVouchesOnlyForWhatItsRoundingAllows) {
+    const int Ap[] = {0, 1, 3}, Ai[] = {0, 0, 1};
+    const double Ax[] = {1.0, 1.0, 2.0};
+    const SolverLinDirectBasis::UpperColumns K{2, Ap, Ai, Ax};
+    const double f[] = {1.0, -9999999999.0};
+    const double exact[] = {1e10 + 1.0, -1e10};
+    double largest = -1.0;
+    EXPECT_TRUE(SolverLinDirectBasis::residual_Surely_Below(K, f, exact, 1e-3, largest));
+    EXPECT_EQ(largest, 0.0);
+    EXPECT_FALSE(SolverLinDirectBasis::residual_Surely_Below(K, f, exact, 1e-5, largest));
+    std::vector<double> r;
+    SolverLinDirectBasis::residual(K, f, exact, r);
+    EXPECT_EQ(r, (std::vector<double>{0.0, 0.0}));
+    // A solution 1e-3 off in its first component leaves that residual in
+    // both rows: refused at the limit 1e-3, whatever the bound.
+    const double off[] = {1e10 + 1.0 + 1e-3, -1e10};
+    EXPECT_FALSE(SolverLinDirectBasis::residual_Surely_Below(K, f, off, 1e-3, largest));
+    EXPECT_NEAR(largest, 1e-3, 1e-5);
+}
