@@ -127,8 +127,6 @@ void AnalysisBasis::hold_Equation_System(CompCase* comp_case, const std::vector<
         hold = std::make_shared<EquationHold>(this);
     }
     for (Node* node : reached) node->set_Equation_Hold(hold);
-    // The errors of the systems numbered next name this analysis.
-    SolverBasis::set_Next_Equation_Owner(result_Source());
     held_case = comp_case;
     held_nodes = nodes;
     marked_nodes.swap(reached);

@@ -82,6 +82,7 @@ void CompCase::activate_Loads(const void* holder, const std::function<bool(const
         ElementLoadGeneralTemperature::warn_Conflicting_Temperatures(ID, element_Loads);
     }
     for (std::size_t i = 0; i < node_Loads.size(); ++i) {
+        node_Loads[i]->set_Domain_Filter(in_domain);
         node_Loads[i]->set_Factor(node_Load_Factors[i]);
         node_Loads[i]->set_Active_Case(this);
     }

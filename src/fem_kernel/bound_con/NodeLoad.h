@@ -3,6 +3,7 @@
 
 #include <boost/numeric/ublas/vector.hpp>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -18,6 +19,7 @@ class GlobalVectorBasis;
 // vector through the equation numbers and weights of the nodes' DOFs, so loads
 // on DOFs held by Dirichlet conditions act through those conditions.
 class CompCase;
+class ElementBasis;
 
 class NodeLoad {
 public:
@@ -46,6 +48,11 @@ public:
     // The load case whose factor the load carries; null while none does.
     CompCase* get_Active_Case() const { return active_case; }
     void set_Active_Case(CompCase* load_case) { active_case = load_case; }
+    // The load acts on a node that some element of the analysis's domain
+    // holds, or that no element holds (a rigid body's master); a node that
+    // only elements outside the domain hold is left out. No filter: every node.
+    void set_Domain_Filter(std::function<bool(const ElementBasis*)> in_domain) { domain_filter = std::move(in_domain); }
+    bool acts_On(const Node* node) const;
     void set_Time(double t) { time = t; }
     double get_Time() const { return time; }
 
@@ -75,6 +82,7 @@ private:
     LoadCurveBasis* load_Curve;
     double time = 0.0;
     std::string block_place;
+    std::function<bool(const ElementBasis*)> domain_filter;
 
     // Component k of the force at node i, for the curve-and-case factor f.
     double component(std::size_t i, int k, double f) const { return directions[i][k] * _values_vec[i] * f; }

@@ -26,15 +26,6 @@
 #include <unordered_set>
 #include <utility>
 
-namespace {
-// The owner announced for the next numbering, until a count_Equations takes
-// it over into its solver's records.
-std::string& next_Owner() {
-    static std::string owner;
-    return owner;
-}
-}  // namespace
-
 SolverBasis::SolverBasis(int id, std::string bandwith_algorithm, double sloan_1_, double sloan_2_)
     : ID(id), bandwith_Algorithm(std::move(bandwith_algorithm)), sloan_1(sloan_1_), sloan_2(sloan_2_) {}
 
@@ -65,13 +56,12 @@ std::string SolverBasis::normalize_Bandwith_Algorithm(const std::string& keyword
     return "NONE";
 }
 
-void SolverBasis::count_Equations(Domain* domain) {
+void SolverBasis::count_Equations(Domain* domain, std::string owner) {
     const std::vector<Node*>& domain_nodes = domain->get_Nodes();
     if (domain_nodes.empty()) {
         num_Equations = 0;
         equation_Sources().clear();
-        records->owner = std::move(next_Owner());
-        next_Owner().clear();
+        records->owner = std::move(owner);
         return;
     }
     // Number in the accepted reordering when it is a permutation of exactly
@@ -89,8 +79,7 @@ void SolverBasis::count_Equations(Domain* domain) {
     // own, or those a condition holding the DOF numbers for it.
     std::vector<EquationSource>& sources = equation_Sources();
     sources.clear();
-    records->owner = std::move(next_Owner());
-    next_Owner().clear();
+    records->owner = std::move(owner);
     int counter = 0;
     auto note = [&sources](int equation, const Node* node, int type, std::string direction = std::string(),
                            std::string replaced = std::string(), const Node* carrier = nullptr) {
@@ -267,10 +256,8 @@ double SolverBasis::mechanism_Score(double pivot, double bound) {
     return std::fabs(pivot) / noise;
 }
 
-
 const SolverBasis::Mechanism& SolverBasis::get_Last_Mechanism() const { return records->last_Mechanism; }
 
-void SolverBasis::set_Next_Equation_Owner(std::string owner) { next_Owner() = std::move(owner); }
 
 const std::string& SolverBasis::get_Equation_Owner() const { return records->owner; }
 

@@ -48,8 +48,11 @@ public:
     // Numbers the free DOFs of the domain's nodes and stores the number of
     // equations. The nodes are taken in the order of the last accepted
     // reordering when that order holds exactly the domain's nodes, else in the
-    // domain's node order.
-    virtual void count_Equations(Domain* domain);
+    // domain's node order. `owner` names the analysis the numbering belongs
+    // to ("PC-ANALYSIS 3 (STA_GEO_LIN)"): the solver's records keep it, where
+    // the errors of this numbering's systems find it; a numbering without an
+    // owner names none.
+    virtual void count_Equations(Domain* domain, std::string owner = std::string());
     // Tries the configured bandwidth/profile-reducing order of the nodes and
     // logs its gain. Both lists are copies; an accepted order is kept for the
     // following count_Equations.
@@ -226,12 +229,6 @@ public:
     std::string moving_Nodes_Line(const std::vector<double>& shape, int n,
                                   const char* source = "the null vector of this pivot") const;
 
-    // The analysis that numbers the equations next ("PC-ANALYSIS 3
-    // (STA_GEO_LIN)"), announced by the analysis as it takes the nodes: the
-    // next count_Equations (of any solver) takes it over into its solver's
-    // records, where the errors of that numbering's systems find it; a
-    // numbering that no analysis announced names none.
-    static void set_Next_Equation_Owner(std::string owner);
     // The analysis that owns this solver's last numbering.
     const std::string& get_Equation_Owner() const;
 

@@ -188,3 +188,147 @@ TEST(TwoAnalysesRun, ALoadOutsideTheDomainOfItsAnalysisTakesNoEquationOfAnother)
     EXPECT_NEAR(rows[0][1], 0.02, 1e-12);
     EXPECT_NEAR(rows[0][2], 0.01, 1e-12);
 }
+
+namespace {
+
+// Two prestressed membranes 2 x 2 (A: nodes 1-9, EL-DOMAIN 1; B: nodes
+// 101-109, EL-DOMAIN 2), each held on its border by its own BC-DIRICHLET
+// block, so neither analysis gives up the other's numbering. LD-NODE 1 loads
+// both middle nodes 5 and 105 and both load cases list it. Node 5 is outside
+// EL-DOMAIN 2, yet analysis 1 keeps it numbered: analysis 2 must leave its
+// load out and read what it reads alone, not add it at analysis 1's
+// equations.
+const char* const kTwoMembranesHead = R"(PC-PROBLEM
+  MASTERJOB = OPT-CTR 1
+PC-OUT 1 : GID
+  GEOM = 1  DISP = 1  PURE_GRAD = 1  PREC = 14
+PC-SOLVER 1 : SANDIA_LDL
+EL-MAT 1 : LIN_ELAST_ISOTROPIC
+  EMOD = 1000.0  NUE = 0.3  DENS = 1.0
+EL-PROP 1 : MEMBRANE1
+  MAT = EL-MAT 1 THICKNESS = 0.1
+  SIG11 = 1.0  SIG22 = 1.0  SIG12 = 0.0
+  A_X = 1.0  A_Y = 0.0  A_Z = 0.0 B_X = 0.0  B_Y = 1.0  B_Z = 0.0
+  LAGRANGE = TOTAL
+EL-PART 1 NAME = a
+EL-PART 2 NAME = b
+ND-COOR
+  NODE 1 X 0.0 Y 0.0 Z 0.0
+  NODE 2 X 1.0 Y 0.0 Z 0.0
+  NODE 3 X 2.0 Y 0.0 Z 0.0
+  NODE 4 X 0.0 Y 1.0 Z 0.0
+  NODE 5 X 1.0 Y 1.0 Z 0.0
+  NODE 6 X 2.0 Y 1.0 Z 0.0
+  NODE 7 X 0.0 Y 2.0 Z 0.0
+  NODE 8 X 1.0 Y 2.0 Z 0.0
+  NODE 9 X 2.0 Y 2.0 Z 0.0
+  NODE 101 X 10.0 Y 0.0 Z 0.0
+  NODE 102 X 11.0 Y 0.0 Z 0.0
+  NODE 103 X 12.0 Y 0.0 Z 0.0
+  NODE 104 X 10.0 Y 1.0 Z 0.0
+  NODE 105 X 11.0 Y 1.0 Z 0.0
+  NODE 106 X 12.0 Y 1.0 Z 0.0
+  NODE 107 X 10.0 Y 2.0 Z 0.0
+  NODE 108 X 11.0 Y 2.0 Z 0.0
+  NODE 109 X 12.0 Y 2.0 Z 0.0
+EL-TOP 1
+  NEL 1 1 1 1 2 5 4
+  NEL 2 1 1 2 3 6 5
+  NEL 3 1 1 4 5 8 7
+  NEL 4 1 1 5 6 9 8
+EL-TOP 2
+  NEL 101 2 1 101 102 105 104
+  NEL 102 2 1 102 103 106 105
+  NEL 103 2 1 104 105 108 107
+  NEL 104 2 1 105 106 109 108
+EL-DOMAIN 1
+  ELEMENTS = EL-TOP 1
+EL-DOMAIN 2
+  ELEMENTS = EL-TOP 2
+EL-DOMAIN 3
+  ELEMENTS = EL-TOP 1, 2
+BC-DIRICHLET 1 : SPC-ZERO
+  NODE 1 DISP_X DISP_Y DISP_Z
+  NODE 2 DISP_X DISP_Y DISP_Z
+  NODE 3 DISP_X DISP_Y DISP_Z
+  NODE 4 DISP_X DISP_Y DISP_Z
+  NODE 6 DISP_X DISP_Y DISP_Z
+  NODE 7 DISP_X DISP_Y DISP_Z
+  NODE 8 DISP_X DISP_Y DISP_Z
+  NODE 9 DISP_X DISP_Y DISP_Z
+BC-DIRICHLET 2 : SPC-ZERO
+  NODE 101 DISP_X DISP_Y DISP_Z
+  NODE 102 DISP_X DISP_Y DISP_Z
+  NODE 103 DISP_X DISP_Y DISP_Z
+  NODE 104 DISP_X DISP_Y DISP_Z
+  NODE 106 DISP_X DISP_Y DISP_Z
+  NODE 107 DISP_X DISP_Y DISP_Z
+  NODE 108 DISP_X DISP_Y DISP_Z
+  NODE 109 DISP_X DISP_Y DISP_Z
+LD-ELEM 1 PART = 1 - 2
+  TYPE = PRES D1 = 0.0 D2 = 0.0 D3 = 1.0 VAL = 0.01
+LD-NODE 1 TYPE = FORCE
+  NODE 5 D1 = 0.0 D2 = 0.0 D3 = 1.0 VAL = 0.01
+  NODE 105 D1 = 0.0 D2 = 0.0 D3 = 1.0 VAL = 0.01
+LD-COM 1
+  TYPE = LD-ELEM 1 FAC = 1.0
+  TYPE = LD-NODE 1 FAC = 1.0
+  TYPE = BC-DIRICHLET 1
+LD-COM 2
+  TYPE = LD-ELEM 1 FAC = 2.0
+  TYPE = LD-NODE 1 FAC = 3.0
+  TYPE = BC-DIRICHLET 2
+LD-CURVE 1 TYPE = DISCRETE
+  TIME = 0.0 VAL = 0.0
+  TIME = 2.0 VAL = 1.0
+PC-ANALYSIS 1 : STA_GEO_NONLIN
+  SOLVER = PC-SOLVER 1  PATHCONTROL = FORCE
+  OUTPUT = PC-OUT 1  COMPCASE = LD-COM 1  DOMAIN = EL-DOMAIN 1  CURVE = LD-CURVE 1
+  NUM_STEP = 2  MAX_ITER_EQUILIBRIUM = 40  EQUILIBRIUM_ACCURACY = 1e-10
+PC-ANALYSIS 2 : STA_GEO_LIN
+  SOLVER = PC-SOLVER 1  OUTPUT = PC-OUT 1  COMPCASE = LD-COM 2  DOMAIN = EL-DOMAIN 2
+OPT-VAR 1
+  TYPE = NODE 2 SUBTYPE = VEC D1 = 0.0 D2 = 1.0 D3 = 0.0
+  TYPE = NODE 102 SUBTYPE = VEC D1 = 0.0 D2 = 1.0 D3 = 0.0
+  TYPE = NODE 4 SUBTYPE = VEC D1 = 1.0 D2 = 0.3 D3 = 0.0
+  TYPE = NODE 104 SUBTYPE = VEC D1 = 1.0 D2 = 0.3 D3 = 0.0
+OPT-RESPONSE_FCT 1 : DISPLACEMENT_NONLIN
+  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 1  NODE = 5  DOF = DISP_Z  GOAL = MIN
+  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD  ETA = 1e-8  LOAD_CONSTANT = 1
+OPT-RESPONSE_FCT 2 : DISPLACEMENT_LIN
+  DESVAR = OPT-VAR 1  ANALYSIS = PC-ANALYSIS 2  NODE = 105  DOF = DISP_Z  GOAL = MIN
+  GRAD = ADJOINT  SA = SEMI_ANALYTIC  FDA = FOREWARD  ETA = 1e-8
+OPT-LINE_SEARCH 1 : FIXED MAX_STEP_LENGTH = 0.01
+OPT-CONVERGENCE 1 MAX_STEP = 2 OBJECTIVE_TOL = 1e-12 CONVERGENCE_STEPS = 1
+OPT-CTR 1 : STEEP_DESC_NAND
+  )";
+const char* const kTwoMembranesTail = R"(  LINE_SEARCH = OPT-LINE_SEARCH 1
+  CONVERGENCE_CONTROL = OPT-CONVERGENCE 1
+  DOMAIN = EL-DOMAIN 3
+  OUTPUT = PC-OUT 1
+
+)";
+
+std::string two_Membranes(const std::string& objectives) {
+    return std::string(kTwoMembranesHead) + "OBJ = " + objectives + "\n" + kTwoMembranesTail;
+}
+
+}  // namespace
+
+TEST(TwoAnalysesRun, ANodeLoadOutsideTheDomainTakesNoEquationAnotherAnalysisNumbered) {
+    const olvex_test::RunResult both = run_olvex_on(two_Membranes("OPT-RESPONSE_FCT 1, 2"));
+    ASSERT_EQ(both.exit_status, 0) << both.out_err;
+    const std::vector<std::vector<double>> rows = both.response_history();
+    ASSERT_GE(rows.size(), 1u);
+    ASSERT_EQ(rows[0].size(), 3u);
+    for (size_t column = 1; column <= 2; ++column) {
+        const olvex_test::RunResult alone = run_olvex_on(two_Membranes("OPT-RESPONSE_FCT " + std::to_string(column)));
+        ASSERT_EQ(alone.exit_status, 0) << column << "\n" << alone.out_err;
+        const std::vector<std::vector<double>> single = alone.response_history();
+        ASSERT_GE(single.size(), 1u) << column;
+        ASSERT_EQ(single[0].size(), 2u);
+        EXPECT_NEAR(rows[0][column], single[0][1], 1e-10) << "response " << column;
+    }
+    // The input said so: the load on node 5 is left out of analysis 2.
+    EXPECT_NE(both.out_err.find("LD-NODE 1 of LD-COM 2 loads node 5"), std::string::npos) << both.out_err;
+}

@@ -509,7 +509,7 @@ void AnalysisCuttingPattern::prepare_Domain4Analysis() {
     // Numbers left by an earlier analysis of the same nodes would survive the count.
     reset_Equation_Numbers(comp_Case, nodes);
     solver->reorder_Bandwith(nodes, elements);
-    solver->count_Equations(domain);
+    solver->count_Equations(domain, result_Source());
 
     delete system_Matrix;
     delete flattening_Displacements;

@@ -188,7 +188,7 @@ void AnalysisDynamicBasis::number_Equations() {
     const std::vector<Node*>& nodes = domain->get_Nodes();
     reset_Equation_Numbers(comp_case, nodes);
     solver->reorder_Bandwith(nodes, domain->get_Elements());
-    solver->count_Equations(domain);
+    solver->count_Equations(domain, result_Source());
 }
 
 GlobalSparseMatrixBasis* AnalysisDynamicBasis::new_Matrix() {

@@ -102,7 +102,7 @@ void AnalysisEigenvalue::number_Equations() {
     const std::vector<Node*>& nodes = domain->get_Nodes();
     reset_Equation_Numbers(comp_case, nodes);
     eigen_solver->reorder_Bandwith(nodes, domain->get_Elements());
-    eigen_solver->count_Equations(domain);
+    eigen_solver->count_Equations(domain, result_Source());
 }
 
 void AnalysisEigenvalue::number_Equations_Again() {

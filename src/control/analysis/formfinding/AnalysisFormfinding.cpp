@@ -153,7 +153,7 @@ void AnalysisFormfinding::define_EquationSystem() {
     // Numbers left by an earlier analysis of the same nodes would survive the count.
     reset_Equation_Numbers(comp_Case, nodes);
     solver->reorder_Bandwith(nodes, elements);
-    solver->count_Equations(domain);
+    solver->count_Equations(domain, result_Source());
     create_EquationSystem();
     start_From_Carried_Displacements();
 }

@@ -114,7 +114,7 @@ void AnalysisLinearBuckling::number_Equations() {
     reset_Equation_Numbers(comp_case, nodes);
     put_On_Loads(comp_case, domain);
     eigen_solver->reorder_Bandwith(nodes, domain->get_Elements());
-    eigen_solver->count_Equations(domain);
+    eigen_solver->count_Equations(domain, result_Source());
     // The pre-load is solved by the linear solver in the eigen solver's
     // numbering: its errors describe that numbering.
     linear_solver->share_Equation_Records(*eigen_solver);

@@ -113,7 +113,7 @@ void AnalysisStaGeoLin::number_Equations() {
     // kept by the count; every definition numbers the equations afresh.
     for (Node* node : nodes) node->reset_Equation_Nr();
     solver->reorder_Bandwith(nodes, domain->get_Elements());
-    solver->count_Equations(domain);
+    solver->count_Equations(domain, result_Source());
 }
 
 void AnalysisStaGeoLin::number_Equations_Again() {

@@ -254,7 +254,7 @@ void AnalysisStaGeoNonLin::number_Equations() {
     // Numbers left by an earlier analysis would survive the count.
     reset_Equation_Numbers(comp_case, nodes);
     solver->reorder_Bandwith(nodes, elements);
-    solver->count_Equations(domain);
+    solver->count_Equations(domain, result_Source());
     // The eigenvalue analyses of the tangent stiffness solve in this
     // numbering: their errors describe it.
     if (eigen_solver) eigen_solver->share_Equation_Records(*solver);

@@ -438,11 +438,9 @@ TEST(PivotTest, EachSolverDescribesItsOwnNumbering) {
     Domain second(2, std::vector<ElementBasis*>{b});
 
     SolverSandiaLDL one(1, "NONE", 1.0, 2.0), two(2, "NONE", 1.0, 2.0), sharing(3, "NONE", 1.0, 2.0);
-    SolverBasis::set_Next_Equation_Owner("PC-ANALYSIS 1 (STA_GEO_LIN)");
-    one.count_Equations(&first);
+    one.count_Equations(&first, "PC-ANALYSIS 1 (STA_GEO_LIN)");
     sharing.share_Equation_Records(one);
-    SolverBasis::set_Next_Equation_Owner("PC-ANALYSIS 2 (STA_GEO_NONLIN)");
-    two.count_Equations(&second);
+    two.count_Equations(&second, "PC-ANALYSIS 2 (STA_GEO_NONLIN)");
     ASSERT_EQ(one.get_Num_Equations(), 4);
     ASSERT_EQ(two.get_Num_Equations(), 2);
     EXPECT_EQ(one.describe_Equation(1, 4), "Equation 1 (node 20, DISP_X)");
@@ -451,7 +449,7 @@ TEST(PivotTest, EachSolverDescribesItsOwnNumbering) {
     EXPECT_EQ(two.get_Equation_Owner(), "PC-ANALYSIS 2 (STA_GEO_NONLIN)");
     EXPECT_EQ(sharing.describe_Equation(4, 4), "Equation 4 (node 30, DISP_Y)");
     EXPECT_EQ(sharing.get_Equation_Owner(), "PC-ANALYSIS 1 (STA_GEO_LIN)");
-    // A count nobody announced names no analysis, and takes no old owner.
+    // A count without an owner names no analysis, and keeps no old owner.
     two.count_Equations(&second);
     EXPECT_EQ(two.get_Equation_Owner(), "");
     EXPECT_EQ(one.get_Equation_Owner(), "PC-ANALYSIS 1 (STA_GEO_LIN)");
