@@ -129,14 +129,23 @@ TEST(EquationOrderRun, EquationsFollowTheNodeListOrTheOrderBandwithFound) {
 // skyline is nearly full (the plate of 60 x 60 took 61 s of processor time
 // and 186 MB so, 0.3 s and 23 MB listed row by row; 40 x 40 5 s against
 // 0.1 s); with CUTHILL_MCKEE or SLOAN the equations take the order found and
-// the run ends within 3 processor seconds (0.2 s measured), with the uniform
-// tension field u_x = 0.01 x, u_y = -0.003 y (sigma_x = 100 / (1 * 1),
-// eps_x = sigma_x / E = 0.01, eps_y = -nu eps_x).
+// the run ends within 3 processor seconds (0.2 s measured; 30 under the
+// address sanitizer), with the uniform tension field u_x = 0.01 x,
+// u_y = -0.003 y (sigma_x = 100 / (1 * 1), eps_x = sigma_x / E = 0.01,
+// eps_y = -nu eps_x).
 TEST(EquationOrderRun, AnOrderingTakesTheSkylineCostOfANodeListInRandomOrder) {
     const int n = 50;
+    // A build with the address sanitizer runs several times slower: its bound
+    // is ten times the other's, still below the cost of the random order.
+#if defined(__SANITIZE_ADDRESS__)
+    const int processor_Seconds = 30;
+#else
+    const int processor_Seconds = 3;
+#endif
     for (const char* bandwith : {"CUTHILL_MCKEE", "SLOAN"}) {
         SCOPED_TRACE(bandwith);
-        const RunResult r = olvex_test::run_olvex({"model.dat"}, {{"model.dat", scrambled_Plate(bandwith, n)}}, 3);
+        const RunResult r = olvex_test::run_olvex({"model.dat"}, {{"model.dat", scrambled_Plate(bandwith, n)}},
+                                                  processor_Seconds);
         ASSERT_EQ(r.exit_status, 0) << r.out_err;
         EXPECT_EQ(r.out_err, "");
         const olvex_test::GidResults res = olvex_test::GidResults::parse(r.file("out.post.res"));
