@@ -107,7 +107,8 @@ bool SolverLinDirectBasis::residual_Surely_Below(const UpperColumns& K, const do
 
 void SolverLinDirectBasis::check_Solution(const UpperColumns& K, const double* f, double* u,
                                           const std::function<void(std::vector<double>&)>& solve,
-                                          const char* heading, const std::function<WorstPivot()>& worst_Pivot) {
+                                          const char* heading, const std::function<WorstPivot()>& worst_Pivot,
+                                          double residual_Per_Size) {
     const std::size_t n = static_cast<std::size_t>(K.n);
     last_Refinement_Steps = 0;
     const double f_max = max_Abs(f, n);
@@ -118,6 +119,13 @@ void SolverLinDirectBasis::check_Solution(const UpperColumns& K, const double* f
     // A right-hand side that is not finite has no residual to judge: the
     // caller meets its solution as it is.
     if (!std::isfinite(f_max)) return;
+    if (residual_Per_Size >= 0.0) {
+        const double bound = residual_Per_Size * max_Abs(u, n);
+        if (bound <= residual_Accept * f_max) {
+            last_Relative_Residual = bound / f_max;
+            return;
+        }
+    }
     // Most solves are accepted by the cheap residual in double whose
     // rounding bound already lies below the limit; the others are judged by
     // the residual in double-double.

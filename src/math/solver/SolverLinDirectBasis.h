@@ -11,11 +11,13 @@
 // Base of the direct linear solvers.
 //
 // Every solution a direct solver returns is checked against its system: the
-// residual r = f - K u (one sparse product, accumulated in double-double
-// precision) is judged against f. A solution whose relative residual
-// max|r| / max|f| is at most residual_Accept stands as it is. Any other is
-// refined with the factor already made (u += K^-1 r, r recomputed each
-// step) while the corrections shrink:
+// residual r = f - K u (one sparse product, in double where the bound of its
+// rounding suffices, else in double-double) is judged against f; a solver
+// may pass a bound of every residual its factor can leave, which then
+// vouches for a solution without the product. A solution whose relative
+// residual max|r| / max|f| is at most residual_Accept stands as it is. Any
+// other is refined with the factor already made (u += K^-1 r, r recomputed
+// each step) while the corrections shrink:
 // - the corrections fall to the rounding of u: u is now the solution of the
 //   matrix as stored. Its entries carry the rounding of their computation,
 //   which moves the solution by about eps |K^-1 (|K| |u|)|: where that is
@@ -77,8 +79,9 @@ public:
     static constexpr double sensitivity_Limit = 0.04;
 
     // Of the last checked solution: max|f - K u| / max|f| of the first
-    // solution (0 for a zero right-hand side; -1: none checked yet), and the
-    // number of corrections refinement applied to it.
+    // solution (or the bound of it that vouched for the solution; 0 for a
+    // zero right-hand side; -1: none checked yet), and the number of
+    // corrections refinement applied to it.
     double get_Last_Relative_Residual() const { return last_Relative_Residual; }
     int get_Last_Refinement_Steps() const { return last_Refinement_Steps; }
 
@@ -92,10 +95,13 @@ protected:
     };
     // Checks the solution u of K u = f as described above, refining it in
     // place; solve(x) overwrites x with K^-1 x by the factor. A refusal ends
-    // the run with heading as its first line.
+    // the run with heading as its first line. residual_Per_Size, where given
+    // (not negative), is a bound G of the factor's residuals, max|f - K u| <=
+    // G max|u|: a solution it puts within residual_Accept stands without its
+    // residual formed.
     void check_Solution(const UpperColumns& K, const double* f, double* u,
                         const std::function<void(std::vector<double>&)>& solve, const char* heading,
-                        const std::function<WorstPivot()>& worst_Pivot);
+                        const std::function<WorstPivot()>& worst_Pivot, double residual_Per_Size = -1.0);
 
     double last_Relative_Residual = -1.0;
     int last_Refinement_Steps = 0;

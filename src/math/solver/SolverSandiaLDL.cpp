@@ -284,6 +284,10 @@ struct SolverSandiaLDL::Cholmod {
     double lnz = 0.0;                // entries of L (analysis)
     std::vector<int> diag_Pos;       // position of (i, i) in Ai / Ax, or -1
     std::vector<double> values;      // the values the active factor belongs to
+    // Of the active factor: whether a solution made with it was checked, and
+    // its residual_Bound (negative until computed).
+    bool solved_Once = false;
+    double bound = -1.0;
 
     Cholmod() {
         api.start(&c);
@@ -557,6 +561,76 @@ struct SolverSandiaLDL::Cholmod {
         return found;
     }
 
+    // Calls column(j, rows, values, count) for each column j of F with the
+    // stored entries of L's column: the diagonal first (L_jj of an LL'
+    // factor, D_j of an LDL' factor, whose unit diagonal is not stored),
+    // then the rows below it.
+    template <class Column>
+    static void each_Column(const cholmod_factor* F, Column column) {
+        const double* Lx = static_cast<const double*>(F->x);
+        if (F->is_super) {
+            const int* Super = static_cast<const int*>(F->super);
+            const int* Lpi = static_cast<const int*>(F->pi);
+            const int* Lpx = static_cast<const int*>(F->px);
+            const int* Ls = static_cast<const int*>(F->s);
+            for (std::size_t s = 0; s < F->nsuper; ++s) {
+                const int k1 = Super[s], nsrow = Lpi[s + 1] - Lpi[s];
+                for (int j = k1; j < Super[s + 1]; ++j) {
+                    const int r0 = j - k1;
+                    column(j, Ls + Lpi[s] + r0, Lx + Lpx[s] + static_cast<std::size_t>(r0) * nsrow + r0, nsrow - r0);
+                }
+            }
+        } else {
+            const int* Lp = static_cast<const int*>(F->p);
+            const int* Li = static_cast<const int*>(F->i);
+            const int* Lnz = static_cast<const int*>(F->nz);
+            for (std::size_t j = 0; j < F->n; ++j)
+                column(static_cast<int>(j), Li + Lp[j], Lx + Lp[j], Lnz[j]);
+        }
+    }
+
+    // G with max|f - K u| <= G max|u| for every solution u = K^-1 f the
+    // solves with the factor F of K return. The factorization and its
+    // triangular solves are backward stable: in whatever order their sums
+    // run, u solves (K + E) u = f with |E| <= gamma(3m + 4) |L| |D| |L'|
+    // (m: the most terms of any sum, the most stored entries of a row or a
+    // column of L; gamma(k) = k eps / (1 - k eps)). So |f - K u| = |E u| is at
+    // most gamma times the largest row sum of |L| |D| |L'| times max|u|.
+    // The bound is taken twice over, for the reciprocals of the pivots and
+    // the blocking of the library's kernels. Not finite where L is not.
+    static double residual_Bound(const cholmod_factor* F) {
+        const std::size_t n = F->n;
+        const bool ll = F->is_ll != 0;
+        // z = |D| |L'| e: column sums (the unit diagonal of LDL' counts 1).
+        std::vector<double> z(n, 0.0), w(n, 0.0);
+        std::vector<int> row_Terms(n, 0);
+        int terms = 0;
+        each_Column(F, [&](int j, const int*, const double* values, int count) {
+            double sum = ll ? std::fabs(values[0]) : 1.0;
+            for (int r = 1; r < count; ++r) sum += std::fabs(values[r]);
+            z[static_cast<std::size_t>(j)] = ll ? sum : sum * std::fabs(values[0]);
+            terms = std::max(terms, count);
+        });
+        // w = |L| z, and the stored entries of each row.
+        each_Column(F, [&](int j, const int* rows, const double* values, int count) {
+            const double zj = z[static_cast<std::size_t>(j)];
+            w[static_cast<std::size_t>(j)] += (ll ? std::fabs(values[0]) : 1.0) * zj;
+            ++row_Terms[static_cast<std::size_t>(j)];
+            for (int r = 1; r < count; ++r) {
+                w[static_cast<std::size_t>(rows[r])] += std::fabs(values[r]) * zj;
+                ++row_Terms[static_cast<std::size_t>(rows[r])];
+            }
+        });
+        double largest = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            terms = std::max(terms, row_Terms[i]);
+            if (!(w[i] <= largest)) largest = w[i];  // a NaN is kept
+        }
+        const double k = 3.0 * terms + 4.0, eps = std::numeric_limits<double>::epsilon();
+        // The sums of w round by at most 2 m eps of their value: 1.01 covers it.
+        return 2.0 * 1.01 * k * eps / (1.0 - k * eps) * largest;
+    }
+
     int negative_Pivots(const cholmod_factor* F) const {
         if (F->is_ll) return 0;
         const int* Lp = static_cast<const int*>(F->p);
@@ -734,6 +808,8 @@ bool SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K, const cha
     apply_Default_Blas_Threads();
     ch.active = nullptr;
     ch.values.assign(Ax, Ax + nnz);
+    ch.solved_Once = false;
+    ch.bound = -1.0;
     factor_Method.clear();
     nmb_Negative_Pivots = -1;
 
@@ -860,9 +936,17 @@ void SolverSandiaLDL::check_Solutions(const GlobalSparseMatrixCscSym& K, const s
         if (s.k < 0) return WorstPivot();
         return WorstPivot{static_cast<const int*>(chol->active->Perm)[s.k] + 1, s.pivot, s.diagonal};
     };
+    // The first solutions of a factor are checked by their residuals; the
+    // factor's residual bound may vouch for later ones (a time integration
+    // solves with one factor step after step), costing no product with K.
+    Cholmod& ch = *chol;
+    if (ch.solved_Once && ch.bound < 0.0) ch.bound = Cholmod::residual_Bound(ch.active);
+    const double bound = ch.solved_Once ? ch.bound : -1.0;
+    ch.solved_Once = true;
     for (std::size_t c = 0; c < rhs.size(); ++c)
         check_Solution(upper, static_cast<GlobalVectorC*>(rhs[c])->get_Values(),
-                       X.data() + c * static_cast<std::size_t>(n), solve, "Error in SolverSandiaLDL::ldl_main:", worst);
+                       X.data() + c * static_cast<std::size_t>(n), solve, "Error in SolverSandiaLDL::ldl_main:", worst,
+                       bound);
 }
 
 void SolverSandiaLDL::solve_EQ_System(GlobalVectorBasis* rhs, GlobalVectorBasis* solution,

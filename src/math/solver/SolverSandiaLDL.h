@@ -41,7 +41,10 @@ class GlobalSparseMatrixCscSym;
 // - Every solution is checked by its residual and refined with the factor
 //   where it lost digits (SolverLinDirectBasis::check_Solution); this also
 //   catches an indefinite factor that needed pivoting, and a mechanism whose
-//   pivot the null-vector test did not reach.
+//   pivot the null-vector test did not reach. From the second solve with one
+//   factor on, the factor's bound of every residual it can leave may vouch
+//   for a solution in place of its residual (a time integration solves with
+//   one factor step after step).
 class SolverSandiaLDL : public SolverLinDirectBasis {
 public:
     // The input defaults: no reordering, Sloan weights 1 and 2.

@@ -570,6 +570,63 @@ TEST(SupernodalLdl, IndefiniteSolutionThatMissesTheSystemIsRefined) {
     }
 }
 
+// The first solution of a factor is judged by its residual; later ones by
+// the factor's bound of every residual it can leave, which must never lie
+// below the residual actually left: positive definite (supernodal LL'),
+// mass-like (a large diagonal, as the effective matrix of a time step) and
+// indefinite (simplicial LDL') matrices, each solved for a dozen loads.
+TEST(SupernodalLdl, LaterSolutionsOfAFactorAreVouchedForByItsResidualBound) {
+    Upper mass_Like = laplace_3d(10);
+    for (auto& e : mass_Like)
+        if (e.first.first == e.first.second) e.second += 1e4;
+    const std::vector<std::pair<const char*, Upper>> cases = {
+        {"LL'", laplace_3d(12)}, {"mass-like", mass_Like}, {"LDL'", with_Indefinite_Block(laplace_3d(10), 4, 5)}};
+    for (const auto& c : cases) {
+        auto K = to_Matrix(c.second);
+        const int n = K->get_NRows();
+        const SolverLinDirectBasis::UpperColumns upper{n, K->get_Ap(), K->get_Ai(), K->get_Ax()};
+        SolverSandiaLDL solver(1, "NONE", 1.0, 2.0);
+        for (int load = 0; load < 12; ++load) {
+            std::vector<double> f = rhs_Values(n, 0.7 * load);
+            if (load % 3 == 2) f[static_cast<std::size_t>(load * 37 % n)] += 1e3;  // a point load on top
+            const std::vector<double> u = solve_With(solver, *K, f);
+            std::vector<double> r;
+            SolverLinDirectBasis::residual(upper, f.data(), u.data(), r);
+            const double actual = max_Abs(r) / max_Abs(f);
+            const double judged = solver.get_Last_Relative_Residual();
+            EXPECT_EQ(solver.get_Last_Refinement_Steps(), 0) << c.first << " " << load;
+            EXPECT_LE(judged, 1e-9) << c.first << " " << load;
+            if (load == 0) {
+                EXPECT_LT(judged, 10.0 * actual) << c.first;  // the residual itself
+            } else {
+                EXPECT_GE(judged, actual) << c.first << " " << load;
+                EXPECT_GT(judged, 10.0 * actual) << c.first << " " << load;  // the bound, not the residual
+            }
+        }
+        EXPECT_EQ(solver.get_Nmb_Factorizations(), 1) << c.first;
+    }
+}
+
+// The bound vouches for nothing where the factor grew far beyond the matrix:
+// every solution of the factor of [[d, 1], [1, 0]] (growth 1/d) is refined.
+TEST(SupernodalLdl, EverySolutionOfAFactorThatGrewIsRefined) {
+    Upper s;
+    s[{1, 1}] = 1.234567e-13;
+    s[{1, 2}] = 1.0;
+    s[{2, 2}] = 0.0;
+    s[{3, 3}] = 1.0;
+    auto K = to_Matrix(s);
+    SolverSandiaLDL solver(1, "NONE", 1.0, 2.0);
+    for (const double a : {0.3, 0.123456789, -2.718281828}) {
+        const std::vector<double> x = solve_With(solver, *K, {a, 1.0 - a, 1.0});
+        EXPECT_GT(solver.get_Last_Relative_Residual(), 1e-9) << a;
+        EXPECT_GE(solver.get_Last_Refinement_Steps(), 2) << a;
+        EXPECT_NEAR(x[0], 1.0 - a, 1e-15) << a;
+        EXPECT_NEAR(x[1], a - (1.0 - a) * 1.234567e-13, 1e-15) << a;
+    }
+    EXPECT_EQ(solver.get_Nmb_Factorizations(), 1);
+}
+
 TEST(SupernodalLdl, IndefiniteSolutionsAreCheckedByTheirResidual) {
     const Upper small = with_Indefinite_Block(laplace_3d(3), 4, 5);
     auto S = to_Matrix(small);
