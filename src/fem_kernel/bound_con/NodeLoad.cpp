@@ -6,6 +6,7 @@
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "output/LogSinks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -64,13 +65,16 @@ void NodeLoad::add_At_Equation(GlobalVectorBasis* v, int e, double value) const 
     v->add_Value_At(e - 1, value);
 }
 
-bool NodeLoad::acts_On(const Node* node) const {
+bool NodeLoad::acts_On(std::size_t i) const {
     if (!domain_filter) return true;
-    const std::vector<ElementBasis*>& holding = node->get_Neighbour_Elem_List();
-    if (holding.empty()) return true;
-    for (const ElementBasis* element : holding)
-        if (domain_filter(element)) return true;
-    return false;
+    if (acting.size() != nodes.size()) {
+        acting.assign(nodes.size(), 0);
+        for (std::size_t k = 0; k < nodes.size(); ++k) {
+            const std::vector<ElementBasis*>& holding = nodes[k]->get_Neighbour_Elem_List();
+            acting[k] = holding.empty() || std::any_of(holding.begin(), holding.end(), domain_filter);
+        }
+    }
+    return acting[i] != 0;
 }
 
 void NodeLoad::calc_And_Ass_Your_Load(GlobalVectorBasis* v) {
@@ -86,7 +90,7 @@ void NodeLoad::calc_And_Ass_Your_Load(GlobalVectorBasis* v) {
                                  " has TYPE = " + type +
                                  ": moment loads are read but refused when the load is applied. Use TYPE = FORCE. "
                                  "Exit!");
-        if (!acts_On(nodes[i])) continue;
+        if (!acts_On(i)) continue;
         for (int k = 0; k < 3; ++k) {
             nodes[i]->get_Eqn_Nr_And_Weight(disp_types[k], eqns, weights);
             for (std::size_t p = 0; p < eqns.size(); ++p)
@@ -100,7 +104,7 @@ void NodeLoad::add_Nodal_Forces(std::map<const Node*, std::map<int, double>>& fo
     const double f = load_Curve->calc_Factor(time) * factor;
     static const int disp_types[3] = {DISP_X, DISP_Y, DISP_Z};
     for (std::size_t i = 0; i < nodes.size(); ++i)
-        if (acts_On(nodes[i]))
+        if (acts_On(i))
             for (int k = 0; k < 3; ++k) forces[nodes[i]][disp_types[k]] += component(i, k, f) * scale;
 }
 
@@ -110,7 +114,7 @@ void NodeLoad::ass_Your_Load_Pattern(GlobalVectorBasis* v) {
     std::vector<int> eqns;
     std::vector<double> weights;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
-        if (!acts_On(nodes[i])) continue;
+        if (!acts_On(i)) continue;
         for (int k = 0; k < 3; ++k) {
             nodes[i]->get_Eqn_Nr_And_Weight(disp_types[k], eqns, weights);
             for (std::size_t p = 0; p < eqns.size(); ++p)

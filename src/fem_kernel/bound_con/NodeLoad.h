@@ -51,8 +51,14 @@ public:
     // The load acts on a node that some element of the analysis's domain
     // holds, or that no element holds (a rigid body's master); a node that
     // only elements outside the domain hold is left out. No filter: every node.
-    void set_Domain_Filter(std::function<bool(const ElementBasis*)> in_domain) { domain_filter = std::move(in_domain); }
-    bool acts_On(const Node* node) const;
+    // The verdict for each node is taken at the first use after the filter
+    // is set, and kept while it stays (a time integration loads every step).
+    void set_Domain_Filter(std::function<bool(const ElementBasis*)> in_domain) {
+        domain_filter = std::move(in_domain);
+        acting.clear();
+    }
+    // Whether the load acts on its node i.
+    bool acts_On(std::size_t i) const;
     void set_Time(double t) { time = t; }
     double get_Time() const { return time; }
 
@@ -83,6 +89,7 @@ private:
     double time = 0.0;
     std::string block_place;
     std::function<bool(const ElementBasis*)> domain_filter;
+    mutable std::vector<char> acting;  // per node, of the filter set; empty: not taken yet
 
     // Component k of the force at node i, for the curve-and-case factor f.
     double component(std::size_t i, int k, double f) const { return directions[i][k] * _values_vec[i] * f; }
