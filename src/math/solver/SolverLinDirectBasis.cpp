@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -23,16 +24,28 @@ inline void subtract_Product(double& hi, double& lo, double a, double x) {
     hi = s;
 }
 
-double max_Abs(const double* x, std::size_t n) {
-    double m = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double a = std::fabs(x[i]);
-        if (!(a <= m)) m = a;  // a NaN is kept
-    }
-    return m;
+// m = max(m, a) for a, m >= 0 or NaN; a NaN, once met, stays.
+inline void keep_Larger(double& m, double a) {
+    if (!(a <= m) && m == m) m = a;
 }
 
 }  // namespace
+
+double SolverLinDirectBasis::max_Abs(const double* x, std::size_t n) {
+    // With the sign bit cleared, the bit patterns of doubles are ordered as
+    // their magnitudes, and those of NaN lie above infinity's: an integer
+    // maximum without branches.
+    std::uint64_t m = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint64_t bits;
+        std::memcpy(&bits, x + i, sizeof bits);
+        bits &= 0x7fffffffffffffffULL;
+        m = bits > m ? bits : m;
+    }
+    double largest;
+    std::memcpy(&largest, &m, sizeof largest);
+    return largest;
+}
 
 void SolverLinDirectBasis::residual(const UpperColumns& K, const double* f, const double* u, std::vector<double>& r) {
     const std::size_t n = static_cast<std::size_t>(K.n);
@@ -98,8 +111,8 @@ bool SolverLinDirectBasis::residual_Surely_Below(const UpperColumns& K, const do
     for (const Row& row : rows) {
         const double a = std::fabs(row.r);
         const double bound = a + 1.01 * (row.terms + 1) * kEps * row.size;
-        if (!(a <= r_max)) r_max = a;  // a NaN is kept
-        if (!(bound <= bound_max)) bound_max = bound;
+        keep_Larger(r_max, a);
+        keep_Larger(bound_max, bound);
     }
     largest = r_max;
     return bound_max <= limit;

@@ -49,6 +49,8 @@ public:
         const int* Ai = nullptr;
         const double* Ax = nullptr;
     };
+    // max|x_i| over n entries; NaN where an entry is NaN.
+    static double max_Abs(const double* x, std::size_t n);
     // r = f - K u with every product exact and the sums carried in two
     // doubles (about 32 digits), rounded to double at the end.
     static void residual(const UpperColumns& K, const double* f, const double* u, std::vector<double>& r);

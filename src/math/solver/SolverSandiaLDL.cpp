@@ -600,6 +600,7 @@ struct SolverSandiaLDL::Cholmod {
     // the blocking of the library's kernels. Not finite where L is not.
     static double residual_Bound(const cholmod_factor* F) {
         const std::size_t n = F->n;
+        if (n == 0) return 0.0;
         const bool ll = F->is_ll != 0;
         // z = |D| |L'| e: column sums (the unit diagonal of LDL' counts 1).
         std::vector<double> z(n, 0.0), w(n, 0.0);
@@ -621,11 +622,8 @@ struct SolverSandiaLDL::Cholmod {
                 ++row_Terms[static_cast<std::size_t>(rows[r])];
             }
         });
-        double largest = 0.0;
-        for (std::size_t i = 0; i < n; ++i) {
-            terms = std::max(terms, row_Terms[i]);
-            if (!(w[i] <= largest)) largest = w[i];  // a NaN is kept
-        }
+        terms = std::max(terms, *std::max_element(row_Terms.begin(), row_Terms.end()));
+        const double largest = SolverLinDirectBasis::max_Abs(w.data(), n);
         const double k = 3.0 * terms + 4.0, eps = std::numeric_limits<double>::epsilon();
         // The sums of w round by at most 2 m eps of their value: 1.01 covers it.
         return 2.0 * 1.01 * k * eps / (1.0 - k * eps) * largest;

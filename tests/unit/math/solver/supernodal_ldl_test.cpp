@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -661,4 +662,28 @@ TEST(SolutionResidual, TheDoubleResidualVouchesOnlyForWhatItsRoundingAllows) {
     const double off[] = {1e10 + 1.0 + 1e-3, -1e10};
     EXPECT_FALSE(SolverLinDirectBasis::residual_Surely_Below(K, f, off, 1e-3, largest));
     EXPECT_NEAR(largest, 1e-3, 1e-5);
+}
+
+// A NaN anywhere in a solution is never vouched for, whichever rows follow
+// it, and the largest magnitude of a vector holding one is NaN.
+TEST(SolutionResidual, ANaNIsNeverOutweighedByTheRowsAfterIt) {
+    const int Ap[] = {0, 1, 2, 3}, Ai[] = {0, 1, 2};
+    const double Ax[] = {1.0, 1.0, 1.0};
+    const SolverLinDirectBasis::UpperColumns I{3, Ap, Ai, Ax};
+    const double f[] = {1.0, 1.0, 1.0};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int k = 0; k < 3; ++k) {
+        double u[] = {1.0, 1.0, 1.0};
+        u[k] = nan;
+        double largest = 0.0;
+        EXPECT_FALSE(SolverLinDirectBasis::residual_Surely_Below(I, f, u, 1e-3, largest)) << k;
+        EXPECT_TRUE(std::isnan(largest)) << k;
+        EXPECT_TRUE(std::isnan(SolverLinDirectBasis::max_Abs(u, 3))) << k;
+    }
+    const double x[] = {-3.0, 2.0, -0.0, 1e-310};
+    EXPECT_EQ(SolverLinDirectBasis::max_Abs(x, 4), 3.0);
+    EXPECT_EQ(SolverLinDirectBasis::max_Abs(x + 1, 3), 2.0);
+    const double inf[] = {1.0, -std::numeric_limits<double>::infinity(), 2.0};
+    EXPECT_EQ(SolverLinDirectBasis::max_Abs(inf, 3), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(SolverLinDirectBasis::max_Abs(inf, 0), 0.0);
 }
