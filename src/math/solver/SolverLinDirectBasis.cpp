@@ -47,6 +47,13 @@ double SolverLinDirectBasis::max_Abs(const double* x, std::size_t n) {
     return largest;
 }
 
+double SolverLinDirectBasis::residual_Bound_Of(double largest_Row_Sum, int terms) {
+    const double k = 3.0 * terms + 4.0;
+    // The row sum, of non-negative terms, rounds by at most terms eps.
+    const double row_Sum = largest_Row_Sum * (1.0 + 2.0 * terms * kEps);
+    return 2.0 * k * kEps / (1.0 - k * kEps) * row_Sum;
+}
+
 void SolverLinDirectBasis::residual(const UpperColumns& K, const double* f, const double* u, std::vector<double>& r) {
     const std::size_t n = static_cast<std::size_t>(K.n);
     r.assign(f, f + n);

@@ -105,6 +105,42 @@ protected:
                         const std::function<void(std::vector<double>&)>& solve, const char* heading,
                         const std::function<WorstPivot()>& worst_Pivot, double residual_Per_Size = -1.0);
 
+    // The bound G of check_Solution for a factor whose solves leave
+    // residuals of at most gamma |L| |D| |L'| |u|: the factorization and its
+    // triangular solves are backward stable, so in whatever order their sums
+    // run, u solves (K + E) u = f with |E| <= gamma(3m + 4) |L| |D| |L'| (m:
+    // the most terms of any of their sums, the most stored entries of a row
+    // or a column of the factor; gamma(k) = k eps / (1 - k eps)), and
+    // |f - K u| = |E u| is at most gamma times the largest row sum of
+    // |L| |D| |L'| times max|u|. The bound is taken twice over, for the
+    // reciprocals of the pivots and the blocking of library kernels, and the
+    // row sum is raised by its own rounding. Not finite where the sum is not.
+    static double residual_Bound_Of(double largest_Row_Sum, int terms);
+    // The residual bound of the factor held: none (-1) for its first solve,
+    // whose residual is formed; from the second solve on, the bound that
+    // compute() gives, computed once (a time integration solves with one
+    // factor step after step).
+    class FactorBound {
+    public:
+        void reset() {
+            solved = false;
+            bound = -1.0;
+        }
+        template <class Compute>
+        double for_Next_Solve(Compute compute) {
+            if (!solved) {
+                solved = true;
+                return -1.0;
+            }
+            if (bound < 0.0) bound = compute();
+            return bound;
+        }
+
+    private:
+        bool solved = false;
+        double bound = -1.0;
+    };
+
     double last_Relative_Residual = -1.0;
     int last_Refinement_Steps = 0;
 

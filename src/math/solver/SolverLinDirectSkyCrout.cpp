@@ -131,6 +131,7 @@ void SolverLinDirectSkyCrout::factorize_Checked(GlobalSparseMatrixSkylineSym& K)
                                              "the matrix is singular.", std::move(z)));
     }
     values_Of = &K;
+    factor_Bound.reset();
     values_Pivots = std::move(pivots);
     worst = WorstPivot();
     double best = 0.0;
@@ -143,6 +144,38 @@ void SolverLinDirectSkyCrout::factorize_Checked(GlobalSparseMatrixSkylineSym& K)
             worst = WorstPivot{k + 1, values_Pivots[i], diagonals[i]};
         }
     }
+}
+
+double SolverLinDirectSkyCrout::residual_Bound(const GlobalSparseMatrixSkylineSym& K) {
+    // K holds U (unit upper, by columns of the skyline) and D on its
+    // diagonal: a(r, j) = Mtrx[Adr[j] + j - r].
+    const int n = K.get_NCols();
+    const int* Adr = K.get_Adr();
+    const double* Mtrx = K.get_Mtrx();
+    const std::size_t size = static_cast<std::size_t>(n) + 1;
+    // z = |D| |U| e (row sums of U, its unit diagonal counted) and the
+    // stored entries of each row.
+    std::vector<double> z(size, 1.0), w(size, 0.0);
+    std::vector<int> row_Terms(size, 1);
+    int terms = 1;
+    for (int j = 1; j <= n; ++j) {
+        const int height = Adr[j + 1] - Adr[j], bj = Adr[j] + j;
+        terms = std::max(terms, height);
+        for (int r = j - height + 1; r < j; ++r) {
+            z[static_cast<std::size_t>(r)] += std::fabs(Mtrx[bj - r]);
+            ++row_Terms[static_cast<std::size_t>(r)];
+        }
+    }
+    for (int r = 1; r <= n; ++r) z[static_cast<std::size_t>(r)] *= std::fabs(Mtrx[Adr[r]]);
+    // w = |U'| z, a sum down each column.
+    for (int j = 1; j <= n; ++j) {
+        const int height = Adr[j + 1] - Adr[j], bj = Adr[j] + j;
+        double sum = z[static_cast<std::size_t>(j)];
+        for (int r = j - height + 1; r < j; ++r) sum += std::fabs(Mtrx[bj - r]) * z[static_cast<std::size_t>(r)];
+        w[static_cast<std::size_t>(j)] = sum;
+    }
+    terms = std::max(terms, *std::max_element(row_Terms.begin(), row_Terms.end()));
+    return residual_Bound_Of(max_Abs(w.data() + 1, static_cast<std::size_t>(n)), terms);
 }
 
 bool SolverLinDirectSkyCrout::holds_Values_Of(const GlobalSparseMatrixSkylineSym& K) const {
@@ -189,7 +222,8 @@ void SolverLinDirectSkyCrout::solve_EQ_System(GlobalVectorBasis* rhs, GlobalVect
         const WorstPivot w = worst;
         check_Solution(upper, static_cast<GlobalVectorC*>(rhs)->get_Values(),
                        static_cast<GlobalVectorC*>(solution)->get_Values(), solve,
-                       "Error in SolverLinDirectSkyCrout::solve_EQ_System:", [w]() { return w; });
+                       "Error in SolverLinDirectSkyCrout::solve_EQ_System:", [w]() { return w; },
+                       factor_Bound.for_Next_Solve([K] { return residual_Bound(*K); }));
     }
     rDebug("Solver Skyline Crout Factorization: The system has been solved after %f seconds.",
            get_elapsed_seconds(start));

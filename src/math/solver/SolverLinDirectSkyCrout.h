@@ -50,9 +50,13 @@ private:
     WorstPivot worst;
     // Whether values hold the values of K's factor.
     bool holds_Values_Of(const GlobalSparseMatrixSkylineSym& K) const;
+    FactorBound factor_Bound;  // of the factor held
     // Factorizes K in place with the pivot tests; a refused pivot ends the
     // run.
     void factorize_Checked(GlobalSparseMatrixSkylineSym& K);
+    // The bound of the residuals the solves with K's factor leave
+    // (residual_Bound_Of).
+    static double residual_Bound(const GlobalSparseMatrixSkylineSym& K);
 };
 
 #endif

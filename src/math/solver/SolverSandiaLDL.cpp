@@ -284,10 +284,6 @@ struct SolverSandiaLDL::Cholmod {
     double lnz = 0.0;                // entries of L (analysis)
     std::vector<int> diag_Pos;       // position of (i, i) in Ai / Ax, or -1
     std::vector<double> values;      // the values the active factor belongs to
-    // Of the active factor: whether a solution made with it was checked, and
-    // its residual_Bound (negative until computed).
-    bool solved_Once = false;
-    double bound = -1.0;
 
     Cholmod() {
         api.start(&c);
@@ -589,15 +585,10 @@ struct SolverSandiaLDL::Cholmod {
         }
     }
 
-    // G with max|f - K u| <= G max|u| for every solution u = K^-1 f the
-    // solves with the factor F of K return. The factorization and its
-    // triangular solves are backward stable: in whatever order their sums
-    // run, u solves (K + E) u = f with |E| <= gamma(3m + 4) |L| |D| |L'|
-    // (m: the most terms of any sum, the most stored entries of a row or a
-    // column of L; gamma(k) = k eps / (1 - k eps)). So |f - K u| = |E u| is at
-    // most gamma times the largest row sum of |L| |D| |L'| times max|u|.
-    // The bound is taken twice over, for the reciprocals of the pivots and
-    // the blocking of the library's kernels. Not finite where L is not.
+    // The bound of the residuals the solves with the factor F leave
+    // (SolverLinDirectBasis::residual_Bound_Of): the row sums of
+    // |L| |D| |L'| (of |L| |L'| for an LL' factor) and the most stored
+    // entries of a row or a column of L.
     static double residual_Bound(const cholmod_factor* F) {
         const std::size_t n = F->n;
         if (n == 0) return 0.0;
@@ -623,10 +614,7 @@ struct SolverSandiaLDL::Cholmod {
             }
         });
         terms = std::max(terms, *std::max_element(row_Terms.begin(), row_Terms.end()));
-        const double largest = SolverLinDirectBasis::max_Abs(w.data(), n);
-        const double k = 3.0 * terms + 4.0, eps = std::numeric_limits<double>::epsilon();
-        // The sums of w round by at most 2 m eps of their value: 1.01 covers it.
-        return 2.0 * 1.01 * k * eps / (1.0 - k * eps) * largest;
+        return residual_Bound_Of(max_Abs(w.data(), n), terms);
     }
 
     int negative_Pivots(const cholmod_factor* F) const {
@@ -806,8 +794,7 @@ bool SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K, const cha
     apply_Default_Blas_Threads();
     ch.active = nullptr;
     ch.values.assign(Ax, Ax + nnz);
-    ch.solved_Once = false;
-    ch.bound = -1.0;
+    factor_Bound.reset();
     factor_Method.clear();
     nmb_Negative_Pivots = -1;
 
@@ -937,10 +924,7 @@ void SolverSandiaLDL::check_Solutions(const GlobalSparseMatrixCscSym& K, const s
     // The first solutions of a factor are checked by their residuals; the
     // factor's residual bound may vouch for later ones (a time integration
     // solves with one factor step after step), costing no product with K.
-    Cholmod& ch = *chol;
-    if (ch.solved_Once && ch.bound < 0.0) ch.bound = Cholmod::residual_Bound(ch.active);
-    const double bound = ch.solved_Once ? ch.bound : -1.0;
-    ch.solved_Once = true;
+    const double bound = factor_Bound.for_Next_Solve([this] { return Cholmod::residual_Bound(chol->active); });
     for (std::size_t c = 0; c < rhs.size(); ++c)
         check_Solution(upper, static_cast<GlobalVectorC*>(rhs[c])->get_Values(),
                        X.data() + c * static_cast<std::size_t>(n), solve, "Error in SolverSandiaLDL::ldl_main:", worst,

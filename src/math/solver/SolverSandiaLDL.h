@@ -141,6 +141,7 @@ private:
     double factor_Entries = 0.0;
     double analysis_Seconds = 0.0;
     double factorization_Seconds = 0.0;
+    FactorBound factor_Bound;  // of the factor held
 
     // Checks matrix and vectors as the single form does; ends the run on a
     // mismatch.

@@ -575,37 +575,51 @@ TEST(SupernodalLdl, IndefiniteSolutionThatMissesTheSystemIsRefined) {
 // the factor's bound of every residual it can leave, which must never lie
 // below the residual actually left: positive definite (supernodal LL'),
 // mass-like (a large diagonal, as the effective matrix of a time step) and
-// indefinite (simplicial LDL') matrices, each solved for a dozen loads.
+// indefinite (simplicial LDL') matrices, each solved for a dozen loads by
+// both direct solvers (the skyline's U' D U in place).
 TEST(SupernodalLdl, LaterSolutionsOfAFactorAreVouchedForByItsResidualBound) {
     Upper mass_Like = laplace_3d(10);
     for (auto& e : mass_Like)
         if (e.first.first == e.first.second) e.second += 1e4;
     const std::vector<std::pair<const char*, Upper>> cases = {
         {"LL'", laplace_3d(12)}, {"mass-like", mass_Like}, {"LDL'", with_Indefinite_Block(laplace_3d(10), 4, 5)}};
-    for (const auto& c : cases) {
-        auto K = to_Matrix(c.second);
-        const int n = K->get_NRows();
-        const SolverLinDirectBasis::UpperColumns upper{n, K->get_Ap(), K->get_Ai(), K->get_Ax()};
-        SolverSandiaLDL solver(1, "NONE", 1.0, 2.0);
-        for (int load = 0; load < 12; ++load) {
-            std::vector<double> f = rhs_Values(n, 0.7 * load);
-            if (load % 3 == 2) f[static_cast<std::size_t>(load * 37 % n)] += 1e3;  // a point load on top
-            const std::vector<double> u = solve_With(solver, *K, f);
-            std::vector<double> r;
-            SolverLinDirectBasis::residual(upper, f.data(), u.data(), r);
-            const double actual = max_Abs(r) / max_Abs(f);
-            const double judged = solver.get_Last_Relative_Residual();
-            EXPECT_EQ(solver.get_Last_Refinement_Steps(), 0) << c.first << " " << load;
-            EXPECT_LE(judged, 1e-9) << c.first << " " << load;
-            if (load == 0) {
-                EXPECT_LT(judged, 10.0 * actual) << c.first;  // the residual itself
-            } else {
-                EXPECT_GE(judged, actual) << c.first << " " << load;
-                EXPECT_GT(judged, 10.0 * actual) << c.first << " " << load;  // the bound, not the residual
+    for (const bool skyline : {false, true})
+        for (const auto& c : cases) {
+            const std::string name = std::string(skyline ? "skyline " : "") + c.first;
+            auto K = to_Matrix(c.second);
+            const int n = K->get_NRows();
+            const SolverLinDirectBasis::UpperColumns upper{n, K->get_Ap(), K->get_Ai(), K->get_Ax()};
+            SolverSandiaLDL ldl(1, "NONE", 1.0, 2.0);
+            SolverLinDirectSkyCrout crout(1, "NONE", 1.0, 2.0);
+            GlobalSparseMatrixSkylineSym S;
+            for (const auto& e : c.second) S.add_Storage_Pos_To_Matrix(e.first.first, e.first.second);
+            S.close_Pattern();
+            for (const auto& e : c.second) S.add_Value_At(e.first.first, e.first.second, e.second);
+            SolverLinDirectBasis& solver = skyline ? static_cast<SolverLinDirectBasis&>(crout) : ldl;
+            for (int load = 0; load < 12; ++load) {
+                std::vector<double> f = rhs_Values(n, 0.7 * load);
+                if (load % 3 == 2) f[static_cast<std::size_t>(load * 37 % n)] += 1e3;  // a point load on top
+                GlobalVectorC fv(n), uv(n);
+                for (int i = 0; i < n; ++i) fv.set_Value_At(i, f[static_cast<std::size_t>(i)]);
+                solver.solve_EQ_System(&fv, &uv, skyline ? static_cast<GlobalMatrixBasis*>(&S) : K.get());
+                const std::vector<double> u = values_Of(uv);
+                std::vector<double> r;
+                SolverLinDirectBasis::residual(upper, f.data(), u.data(), r);
+                const double actual = max_Abs(r) / max_Abs(f);
+                const double judged = solver.get_Last_Relative_Residual();
+                EXPECT_EQ(solver.get_Last_Refinement_Steps(), 0) << name << " " << load;
+                EXPECT_LE(judged, 1e-9) << name << " " << load;
+                if (load == 0) {
+                    EXPECT_LT(judged, 10.0 * actual) << name;  // the residual itself
+                } else {
+                    EXPECT_GE(judged, actual) << name << " " << load;
+                    EXPECT_GT(judged, 10.0 * actual) << name << " " << load;  // the bound, not the residual
+                }
+            }
+            if (!skyline) {
+                EXPECT_EQ(ldl.get_Nmb_Factorizations(), 1) << name;
             }
         }
-        EXPECT_EQ(solver.get_Nmb_Factorizations(), 1) << c.first;
-    }
 }
 
 // The bound vouches for nothing where the factor grew far beyond the matrix:
