@@ -15,4 +15,12 @@ void* huge_Page_Malloc(std::size_t size);
 void* huge_Page_Calloc(std::size_t count, std::size_t size);
 void* huge_Page_Realloc(void* old, std::size_t size);
 
+// The same for the C library's heap, where every block up to 32 MB of the
+// program comes from (matrices, their patterns, the vectors of the
+// solvers): the heap is grown by bytes at once, that range advised, and
+// the heap kept from shrinking, so that its pages are faulted in 2 MB at a
+// time. Called once at the start of the program, before it allocates much.
+// Address space beyond what is used is only reserved, not backed.
+void reserve_Huge_Page_Heap(std::size_t bytes);
+
 #endif
