@@ -3,8 +3,8 @@
 
 #include <cstddef>
 
-// Allocation for the sparse factorizations' large blocks (a factor, its
-// fronts, a multifrontal workspace): the C library's, with the inside of
+// Allocation for large blocks (a sparse factor, its fronts, a multifrontal
+// workspace, the program's operator new): the C library's, with the inside of
 // every block of 8 MB or more asked to be backed by huge pages where the
 // system grants them on request. A block of some hundred MB is otherwise
 // faulted in 4 KB page by page as it is first written, which on a virtual
