@@ -8,7 +8,7 @@ buckling factors) at n = 40, 60, 80, 100, 120.
     python3 benchmarks/eigen_scaling_benchmark.py --olvex build/olvex
         [--before path/to/older/olvex] [--ccx] [--threads 1,8]
         [--cases brick8,brick16,...] [--before-cases brick8,...]
-        [--max-before-seconds 300] [--repeat 5] [--keep folder]
+        [--max-before-seconds 300] [--repeat 5] [--keep folder] [--each]
 
 Every case runs in a scratch folder once per thread count
 (OPENBLAS_NUM_THREADS and OMP_NUM_THREADS; the older binary with the first
@@ -29,6 +29,7 @@ turns, and prints the medians of the times and peaks, then the medians of
 the ratios of the runs made one after the other: after/before and
 after/ccx (wall time, user + system time, peak memory). Then the
 eigenvalues (frequency: omega^2) or buckling factors each program wrote.
+--each prints every run's wall and user + system time on standard error.
 --keep copies the folder of each binary's first run of every case there.
 """
 import argparse
@@ -162,6 +163,7 @@ def main():
     p.add_argument("--olvex", required=True)
     p.add_argument("--before")
     p.add_argument("--ccx", action="store_true")
+    p.add_argument("--each", action="store_true", help="print every run's times on standard error")
     p.add_argument("--threads", default="1,%d" % os.cpu_count())
     p.add_argument("--cases", default=",".join(CASES))
     p.add_argument("--before-cases")
@@ -213,6 +215,9 @@ def main():
                             shutil.rmtree(kept, ignore_errors=True)
                             shutil.copytree(folder, kept)
                     runs.setdefault((label, threads), []).append(r)
+                    if a.each:
+                        print("%-10s %-7s %4s run %d: wall %.2f s, user+sys %.2f s" % (
+                            case, label, threads, len(runs[(label, threads)]), wall, cpu), file=sys.stderr)
                     shutil.rmtree(folder, ignore_errors=True)
         for label, threads in order:
             rs = runs[(label, threads)]

@@ -1,6 +1,48 @@
 #include "Olvex.h"
+#include "math/solver/HugePageMemory.h"
+
+#include <cstdlib>
+#include <new>
+
+// The program's blocks from operator new come from the C library as
+// before; those of 8 MB and more (beyond the heap, mapped one by one) are
+// advised to lie on huge pages, as the heap is (see main).
+namespace {
+
+void* allocate(std::size_t size) {
+    for (;;) {
+        if (void* p = huge_Page_Malloc(size != 0 ? size : 1)) return p;
+        std::new_handler handler = std::get_new_handler();
+        if (handler == nullptr) throw std::bad_alloc();
+        handler();
+    }
+}
+
+void* allocate(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return allocate(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t& tag) noexcept { return allocate(size, tag); }
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return allocate(size, tag); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 int main(int argc, char** argv) {
+    // The heap on huge pages: a page fault per 4 KB costs much on virtual
+    // machines, and large models fault in some hundred MB.
+    reserve_Huge_Page_Heap(std::size_t{1} << 30);
     try {
         Olvex* olvex = new Olvex(argc, argv);
         olvex->Run();

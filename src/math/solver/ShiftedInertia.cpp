@@ -1,6 +1,7 @@
 #include "math/solver/ShiftedInertia.h"
 
 #include "math/global_mat_vec/GlobalSparseMatrixCscSym.h"
+#include "math/solver/HugePageMemory.h"
 #include "output/LogSinks.h"
 
 #include <dmumps_c.h>
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -48,8 +51,14 @@ DmumpsFn mumps() {
 
 // One MUMPS instance for one factorization: symmetric indefinite (SYM = 2),
 // sequential, silent; ended (its memory freed) when it goes out of scope.
+// Its main workspace (the fronts, and the factor where it is kept) is one
+// block given to MUMPS (WK_USER), allocated on huge pages: MUMPS allocates
+// its own through Fortran, on 4 KB pages.
 struct Instance {
     DMUMPS_STRUC_C id{};
+    double* workspace = nullptr;
+    std::size_t workspace_Entries = 0;
+    std::size_t estimate = 0;  // the analysis' estimate of that workspace, in entries
     explicit Instance() {
         id.comm_fortran = -987654;  // the sequential library's stand-in for MPI_COMM_WORLD
         id.par = 1;
@@ -63,6 +72,7 @@ struct Instance {
     ~Instance() {
         id.job = -2;
         mumps()(&id);
+        std::free(workspace);
     }
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
@@ -73,6 +83,40 @@ struct Instance {
         OLVEX_FAIL_LINES(kHeading, olvex_log::format("The %s of the shifted matrix failed (MUMPS INFOG(1) = %d, "
                                                      "INFOG(2) = %d).",
                                                      what, id.infog[0], id.infog[1]));
+    }
+
+    // The analysis of the pattern; notes its estimate of the workspace
+    // (INFO(8): entries, or millions of entries where negative).
+    void analyze() {
+        id.job = 1;
+        mumps()(&id);
+        check("analysis");
+        const long long info8 = id.info[8 - 1];
+        estimate = static_cast<std::size_t>(info8 >= 0 ? info8 : -info8 * 1000000);
+    }
+
+    // The workspace for the next factorization: the estimate and percent
+    // more. LWK_USER counts entries, or millions of entries where negative
+    // (beyond the range of its integer). A block of the size needed is kept.
+    void provide_Workspace(int percent) {
+        const long double wanted = static_cast<long double>(estimate) * (100.0L + percent) / 100.0L;
+        std::size_t entries = std::max<std::size_t>(static_cast<std::size_t>(wanted), 1);
+        int lwk = 0;
+        if (entries <= static_cast<std::size_t>(INT_MAX)) {
+            lwk = static_cast<int>(entries);
+        } else {
+            const std::size_t millions = (entries + 999999) / 1000000;
+            lwk = -static_cast<int>(millions);
+            entries = millions * 1000000;
+        }
+        if (entries != workspace_Entries) {
+            std::free(workspace);
+            workspace = static_cast<double*>(huge_Page_Malloc(entries * sizeof(double)));
+            if (workspace == nullptr) olvex_Out_Of_Memory_Exit("ShiftedInertia: out of memory");
+            workspace_Entries = entries;
+        }
+        id.wk_user = workspace;
+        id.lwk_user = lwk;
     }
 };
 
@@ -147,19 +191,22 @@ void configure(DMUMPS_STRUC_C& id, int n, std::vector<int>& rows, std::vector<in
     id.icntl[31 - 1] = keep ? 0 : 1;
 }
 
-// Runs the instance's job (analysis and factorization, or factorization);
-// a workspace estimate that proves too small is raised and the
-// factorization tried again. Returns false when the matrix is singular or
-// has a null pivot (the shift meets an eigenvalue).
-bool factorize(Instance& instance) {
+// Factorizes the analysed matrix in a workspace percent larger than the
+// analysis' estimate; a workspace that proves too small is raised (percent
+// holds the one used at the end) and the factorization tried again.
+// Returns false when the matrix is singular or has a null pivot (the shift
+// meets an eigenvalue).
+bool factorize(Instance& instance, int& percent) {
     DMUMPS_STRUC_C& id = instance.id;
     for (int attempt = 0;; ++attempt) {
+        id.icntl[14 - 1] = std::max(percent, 0);  // for MUMPS's other workspaces
+        instance.provide_Workspace(percent);
+        id.job = 2;
         mumps()(&id);
         const bool workspace = id.infog[0] == -8 || id.infog[0] == -9 || id.infog[0] == -14 || id.infog[0] == -15 ||
                                id.infog[0] == -17 || id.infog[0] == -20;
         if (!workspace || attempt == 4) break;
-        id.icntl[14 - 1] = std::max(id.icntl[14 - 1], 20) * 2;
-        id.job = 2;
+        percent = std::max(percent, 20) * 2;
     }
     if (id.infog[0] == -10) return false;  // numerically singular
     instance.check("factorization");
@@ -193,15 +240,16 @@ std::vector<int> ShiftedInertia::negative_Eigenvalues(const GlobalSparseMatrixCs
     DMUMPS_STRUC_C& id = mumps_Instance.id;
     std::vector<int> position;
     configure(id, n, rows, cols, values, order, position, false);
-    // One analysis of the common pattern, then a factorization per shift.
-    id.job = 4;
+    // One analysis of the common pattern, then a factorization per shift
+    // (in the workspace of the one before).
+    mumps_Instance.analyze();
+    used_Percent = workspace_Percent;
     for (std::size_t k = 0; k < shifts.size(); ++k) {
         if (k > 0) {
             build_Sum(K, shifts[k], M);  // the same entries in the same places
             id.a = values.data();
-            id.job = 2;
         }
-        if (!factorize(mumps_Instance)) break;  // this count and the rest are -1
+        if (!factorize(mumps_Instance, used_Percent)) break;  // this count and the rest are -1
         counts[k] = id.infog[12 - 1];
     }
     release();
@@ -223,8 +271,9 @@ int ShiftedInertia::factorize_Held(const GlobalSparseMatrixCscSym& K, double a, 
     release();
     DMUMPS_STRUC_C& id = held->instance.id;
     configure(id, n, held->rows, held->cols, held->values, order, held->position, true);
-    id.job = 4;
-    const bool factorized = factorize(held->instance);
+    held->instance.analyze();
+    used_Percent = workspace_Percent;
+    const bool factorized = factorize(held->instance, used_Percent);
     seconds = wall_Seconds() - start;
     if (!factorized) {
         release_Held();

@@ -20,6 +20,8 @@ class GlobalSparseMatrixCscSym;
 //   (only the inertia is read), and its memory is freed before the count
 //   returns. Where a count finds eigenvalues missing, factorize_Held makes
 //   the factor of one shifted matrix again and holds it for solves.
+// - MUMPS's main workspace is a block allocated here on huge pages, sized
+//   from its analysis.
 // - MUMPS (with the BLAS) is loaded at the first count.
 class ShiftedInertia {
 public:
@@ -49,6 +51,14 @@ public:
     void solve_Held(std::vector<double>& B, int n, int nrhs);
     void release_Held();
 
+    // MUMPS's main workspace for a factorization: its analysis' estimate and
+    // this many percent more (20, MUMPS's own margin for such matrices); a
+    // factorization that finds it too small is made again with a larger one.
+    void set_Workspace_Percent(int percent) { workspace_Percent = percent; }
+    // The percent the last factorization was made with (raised where the
+    // workspace proved too small).
+    int get_Workspace_Percent() const { return used_Percent; }
+
 private:
     // rows, cols, values := K + a M over the union of the patterns (1-based
     // coordinates of the upper triangle).
@@ -60,6 +70,8 @@ private:
     std::vector<int> rows, cols;
     std::vector<double> values;
     double seconds = 0.0;
+    int workspace_Percent = 20;
+    int used_Percent = 20;
 };
 
 #endif

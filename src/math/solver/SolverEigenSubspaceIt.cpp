@@ -150,34 +150,59 @@ double dot(const double* a, const double* b, int n) {
     return sum;
 }
 
-// Y := A X for the symmetric matrix A (upper triangle in compressed
-// columns) and every column of X at once: the block is turned row-wise so
-// that each stored entry acts on q neighbouring values.
-void multiply(const GlobalSparseMatrixCscSym& A, const Block& X, Block& Y) {
-    const int n = X.n, q = X.q;
+// y := y + A x for the symmetric matrix A (upper triangle in compressed
+// columns) on q vectors stored row-wise (entry i of vector c at i q + c):
+// each stored entry acts on q neighbouring values.
+inline void multiply_Rows(const GlobalSparseMatrixCscSym& A, int q, const double* x, double* y) {
+    const int n = A.get_NCols();
     const std::size_t uq = static_cast<std::size_t>(q);
-    std::vector<double> x(X.v.size()), y(X.v.size(), 0.0);
-    for (int c = 0; c < q; ++c)
-        for (int i = 0; i < n; ++i) x[static_cast<std::size_t>(i) * uq + c] = X.col(c)[i];
     const int* Ap = A.get_Ap();
     const int* Ai = A.get_Ai();
     const double* Ax = A.get_Ax();
     for (int j = 0; j < n; ++j) {
-        const double* xj = x.data() + static_cast<std::size_t>(j) * uq;
-        double* yj = y.data() + static_cast<std::size_t>(j) * uq;
+        const double* xj = x + static_cast<std::size_t>(j) * uq;
+        double* yj = y + static_cast<std::size_t>(j) * uq;
         for (int p = Ap[j]; p < Ap[j + 1]; ++p) {
             const int r = Ai[p];
             if (r > j) continue;  // not part of the upper triangle
             const double a = Ax[p];
-            double* yr = y.data() + static_cast<std::size_t>(r) * uq;
+            double* yr = y + static_cast<std::size_t>(r) * uq;
             for (int c = 0; c < q; ++c) yr[c] += a * xj[c];
             if (r == j) continue;
-            const double* xr = x.data() + static_cast<std::size_t>(r) * uq;
+            const double* xr = x + static_cast<std::size_t>(r) * uq;
             for (int c = 0; c < q; ++c) yj[c] += a * xr[c];
         }
     }
-    for (int c = 0; c < q; ++c)
-        for (int i = 0; i < n; ++i) Y.col(c)[i] = y[static_cast<std::size_t>(i) * uq + c];
+}
+
+// The same compiled for AVX2 without FMA: each value is the same product
+// and the same sum in the same order, twice as many at a time.
+__attribute__((target("avx2"))) void multiply_Rows_Avx2(const GlobalSparseMatrixCscSym& A, int q, const double* x,
+                                                        double* y) {
+    multiply_Rows(A, q, x, y);
+}
+
+// Y := A X for the symmetric matrix A (upper triangle in compressed
+// columns) and every column of X at once: the block is turned row-wise so
+// that each stored entry acts on q neighbouring values. The row-wise
+// buffers are kept from call to call.
+void multiply(const GlobalSparseMatrixCscSym& A, const Block& X, Block& Y) {
+    const int n = X.n, q = X.q;
+    const std::size_t uq = static_cast<std::size_t>(q);
+    thread_local std::vector<double> x, y;
+    x.resize(X.v.size());
+    y.assign(X.v.size(), 0.0);
+    for (int c = 0; c < q; ++c) {
+        const double* from = X.col(c);
+        for (int i = 0; i < n; ++i) x[static_cast<std::size_t>(i) * uq + c] = from[i];
+    }
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) multiply_Rows_Avx2(A, q, x.data(), y.data());
+    else multiply_Rows(A, q, x.data(), y.data());
+    for (int c = 0; c < q; ++c) {
+        double* to = Y.col(c);
+        for (int i = 0; i < n; ++i) to[i] = y[static_cast<std::size_t>(i) * uq + c];
+    }
 }
 
 // The BLAS the sparse Cholesky brought with it (loaded with K's factor, so

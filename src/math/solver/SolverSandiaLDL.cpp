@@ -4,6 +4,7 @@
 #include "control/Domain.h"
 #include "math/global_mat_vec/GlobalSparseMatrixCscSym.h"
 #include "math/global_mat_vec/GlobalVectorC.h"
+#include "math/solver/HugePageMemory.h"
 #include "output/LogSinks.h"
 
 extern "C" {
@@ -12,7 +13,6 @@ extern "C" {
 #include <suitesparse/cholmod.h>
 
 #include <dlfcn.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <chrono>
@@ -144,39 +144,6 @@ bool bind_Symbol(const CholmodApi& api, F& f, const char* name) {
     return f != nullptr;
 }
 
-// CHOLMOD's large blocks (the factor, its fronts, the solves' work) are
-// asked to be backed by huge pages where the system grants them on request:
-// a factor of some hundred MB is otherwise faulted in 4 KB page by page as
-// it is zeroed, which on a virtual machine costs about as much as the
-// factorization, and its solves walk it through far fewer TLB entries. The
-// numbers are the same; only where the memory lies changes.
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
-void advise_Huge_Pages(void* p, std::size_t size) {
-    if (p == nullptr || size < 4 * kHugePage) return;
-    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(p) + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(p) + size) & ~(kHugePage - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
-void* huge_Malloc(std::size_t size) {
-    void* p = std::malloc(size);
-    advise_Huge_Pages(p, size);
-    return p;
-}
-
-void* huge_Calloc(std::size_t count, std::size_t size) {
-    void* p = std::calloc(count, size);
-    if (size != 0 && count <= std::numeric_limits<std::size_t>::max() / size) advise_Huge_Pages(p, count * size);
-    return p;
-}
-
-void* huge_Realloc(void* old, std::size_t size) {
-    void* p = std::realloc(old, size);
-    advise_Huge_Pages(p, size);
-    return p;
-}
-
 CholmodApi load_Cholmod() {
     CholmodApi api;
     const std::string soname = "libcholmod.so." + std::to_string(CHOLMOD_MAIN_VERSION);
@@ -199,12 +166,13 @@ CholmodApi load_Cholmod() {
         api.handle = nullptr;
         return api;
     }
-    // The library allocates through the functions of its configuration
-    // (free stays the C library's, as these allocate with it).
+    // The library allocates through the functions of its configuration:
+    // its large blocks on huge pages (free stays the C library's, as these
+    // allocate with it).
     if (auto* config = static_cast<SuiteSparse_config_struct*>(api.symbol("SuiteSparse_config"))) {
-        config->malloc_func = huge_Malloc;
-        config->calloc_func = huge_Calloc;
-        config->realloc_func = huge_Realloc;
+        config->malloc_func = huge_Page_Malloc;
+        config->calloc_func = huge_Page_Calloc;
+        config->realloc_func = huge_Page_Realloc;
     }
     return api;
 }

@@ -418,4 +418,47 @@ TEST(ShiftedInertia, EachShiftOfOneCallIsCountedOnTheSharedAnalysis) {
               (std::vector<int>{1, -1, -1}));
 }
 
+// MUMPS factorizes in a workspace sized from its analysis; one made too
+// small (5 % of the estimate) is raised and the factorization made again,
+// for the counts and for a held factor alike. The 5-point Laplacian on a
+// 20 x 20 grid (fill in its factor) with M = I has the eigenvalues
+// 4 - 2 cos(j pi / 21) - 2 cos(k pi / 21), j, k = 1..20: the counts below
+// each shift follow from them, and the held factor of K - 1.9 M solves
+// (K - 1.9 M) x = b for a b made from a known x.
+TEST(ShiftedInertia, AWorkspaceTooSmallForTheFactorizationIsRaised) {
+    const int m = 20, n = m * m;
+    auto K = load<GlobalSparseMatrixCscSym>(iterative_test::poisson_2D(m));
+    auto M = load<GlobalSparseMatrixCscSym>(identity(n));
+    const double pi = std::acos(-1.0);
+    const std::vector<double> limits{0.5, 1.9, 5.3};
+    std::vector<int> below(limits.size(), 0);
+    for (int j = 1; j <= m; ++j)
+        for (int k = 1; k <= m; ++k)
+            for (std::size_t s = 0; s < limits.size(); ++s)
+                below[s] += 4.0 - 2.0 * std::cos(j * pi / (m + 1)) - 2.0 * std::cos(k * pi / (m + 1)) < limits[s];
+    ASSERT_GT(below[0], 0);
+    const std::vector<double> shifts{-limits[0], -limits[1], -limits[2]};
+    for (int percent : {20, -95}) {
+        SCOPED_TRACE(percent);
+        ShiftedInertia inertia;
+        inertia.set_Workspace_Percent(percent);
+        EXPECT_EQ(inertia.negative_Eigenvalues(*K, shifts, *M, {}), below);
+        if (percent < 0) EXPECT_GT(inertia.get_Workspace_Percent(), 0);  // raised
+        else EXPECT_EQ(inertia.get_Workspace_Percent(), percent);
+
+        EXPECT_EQ(inertia.factorize_Held(*K, -1.9, *M, {}), below[1]);
+        if (percent < 0) EXPECT_GT(inertia.get_Workspace_Percent(), 0);
+        std::vector<double> x(n), b(n, 0.0);
+        for (int i = 0; i < n; ++i) x[i] = 1.0 + 0.01 * i;
+        for (const auto& [at, value] : iterative_test::poisson_2D(m)) {
+            const int r = at.first - 1, c = at.second - 1;
+            b[r] += value * x[c];
+            if (r != c) b[c] += value * x[r];
+        }
+        for (int i = 0; i < n; ++i) b[i] -= 1.9 * x[i];
+        inertia.solve_Held(b, n, 1);
+        for (int i = 0; i < n; ++i) EXPECT_NEAR(b[i], x[i], 1e-9) << i;
+    }
+}
+
 }  // namespace
