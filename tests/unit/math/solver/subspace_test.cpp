@@ -443,11 +443,16 @@ TEST(ShiftedInertia, AWorkspaceTooSmallForTheFactorizationIsRaised) {
         ShiftedInertia inertia;
         inertia.set_Workspace_Percent(percent);
         EXPECT_EQ(inertia.negative_Eigenvalues(*K, shifts, *M, {}), below);
-        if (percent < 0) EXPECT_GT(inertia.get_Workspace_Percent(), 0);  // raised
-        else EXPECT_EQ(inertia.get_Workspace_Percent(), percent);
+        if (percent < 0) {
+            EXPECT_GT(inertia.get_Workspace_Percent(), 0);  // raised
+        } else {
+            EXPECT_EQ(inertia.get_Workspace_Percent(), percent);
+        }
 
         EXPECT_EQ(inertia.factorize_Held(*K, -1.9, *M, {}), below[1]);
-        if (percent < 0) EXPECT_GT(inertia.get_Workspace_Percent(), 0);
+        if (percent < 0) {
+            EXPECT_GT(inertia.get_Workspace_Percent(), 0);
+        }
         std::vector<double> x(n), b(n, 0.0);
         for (int i = 0; i < n; ++i) x[i] = 1.0 + 0.01 * i;
         for (const auto& [at, value] : iterative_test::poisson_2D(m)) {
