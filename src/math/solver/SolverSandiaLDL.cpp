@@ -359,29 +359,14 @@ struct SolverSandiaLDL::Cholmod {
     void pivots(const cholmod_factor* F, int upto, const double* Ax, std::vector<double>& d,
                 std::vector<double>& diag) const {
         const int* P = static_cast<const int*>(F->Perm);
-        const double* Lx = static_cast<const double*>(F->x);
         d.assign(static_cast<std::size_t>(upto), 0.0);
         diag.assign(static_cast<std::size_t>(upto), 0.0);
         for (int k = 0; k < upto; ++k) diag[static_cast<std::size_t>(k)] = diagonal(Ax, P[k]);
-        if (F->is_super) {
-            const int* Super = static_cast<const int*>(F->super);
-            const int* Lpi = static_cast<const int*>(F->pi);
-            const int* Lpx = static_cast<const int*>(F->px);
-            for (std::size_t s = 0; s < F->nsuper; ++s) {
-                const int k1 = Super[s], k2 = Super[s + 1];
-                const int nsrow = Lpi[s + 1] - Lpi[s];
-                for (int k = k1; k < std::min(k2, upto); ++k) {
-                    const double v = Lx[Lpx[s] + static_cast<std::size_t>(k - k1) * nsrow + (k - k1)];
-                    d[static_cast<std::size_t>(k)] = v * v;
-                }
-            }
-        } else {
-            const int* Lp = static_cast<const int*>(F->p);
-            for (int k = 0; k < upto; ++k) {
-                const double v = Lx[Lp[k]];
-                d[static_cast<std::size_t>(k)] = F->is_ll ? v * v : v;
-            }
-        }
+        const bool ll = F->is_ll != 0;
+        each_Column(F, [&](int k, const int*, const double* values, int) {
+            if (k >= upto) return;
+            d[static_cast<std::size_t>(k)] = ll ? values[0] * values[0] : values[0];
+        });
     }
 
     // The null vectors of the pivot positions ks: column c of X (n x m,
