@@ -6,6 +6,7 @@
 #include "math/global_mat_vec/GlobalSparseMatrixCsrSym.h"
 #include "math/global_mat_vec/GlobalSparseMatrixSkylineSym.h"
 #include "math/global_mat_vec/GlobalVectorC.h"
+#include "math/solver/RowBlockKernels.h"
 #include "output/LogSinks.h"
 
 #include <dlfcn.h>
@@ -152,8 +153,9 @@ double dot(const double* a, const double* b, int n) {
 
 // y := y + A x for the symmetric matrix A (upper triangle in compressed
 // columns) on q vectors stored row-wise (entry i of vector c at i q + c):
-// each stored entry acts on q neighbouring values.
-inline void multiply_Rows(const GlobalSparseMatrixCscSym& A, int q, const double* x, double* y) {
+// each stored entry acts on q neighbouring values. The way of processors
+// without the row-wise block kernels.
+void multiply_Rows(const GlobalSparseMatrixCscSym& A, int q, const double* x, double* y) {
     const int n = A.get_NCols();
     const std::size_t uq = static_cast<std::size_t>(q);
     const int* Ap = A.get_Ap();
@@ -175,30 +177,26 @@ inline void multiply_Rows(const GlobalSparseMatrixCscSym& A, int q, const double
     }
 }
 
-// The same compiled for AVX2 without FMA: each value is the same product
-// and the same sum in the same order, twice as many at a time.
-__attribute__((target("avx2"))) void multiply_Rows_Avx2(const GlobalSparseMatrixCscSym& A, int q, const double* x,
-                                                        double* y) {
-    multiply_Rows(A, q, x, y);
-}
-
 // Y := A X for the symmetric matrix A (upper triangle in compressed
 // columns) and every column of X at once: the block is turned row-wise so
-// that each stored entry acts on q neighbouring values. The row-wise
-// buffers are kept from call to call.
+// that each stored entry acts on all q values of a row. The row-wise blocks
+// are kept from call to call.
 void multiply(const GlobalSparseMatrixCscSym& A, const Block& X, Block& Y) {
     const int n = X.n, q = X.q;
+    if (row_Block_Kernels_Available()) {
+        thread_local RowBlock x, y;
+        x.assign(X.v.data(), n, q);
+        multiply_Symmetric_Block(n, A.get_Ap(), A.get_Ai(), A.get_Ax(), x, y);
+        y.copy_To(Y.v.data());
+        return;
+    }
     const std::size_t uq = static_cast<std::size_t>(q);
-    thread_local std::vector<double> x, y;
-    x.resize(X.v.size());
-    y.assign(X.v.size(), 0.0);
+    std::vector<double> x(X.v.size()), y(X.v.size(), 0.0);
     for (int c = 0; c < q; ++c) {
         const double* from = X.col(c);
         for (int i = 0; i < n; ++i) x[static_cast<std::size_t>(i) * uq + c] = from[i];
     }
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) multiply_Rows_Avx2(A, q, x.data(), y.data());
-    else multiply_Rows(A, q, x.data(), y.data());
+    multiply_Rows(A, q, x.data(), y.data());
     for (int c = 0; c < q; ++c) {
         double* to = Y.col(c);
         for (int i = 0; i < n; ++i) to[i] = y[static_cast<std::size_t>(i) * uq + c];

@@ -5,6 +5,7 @@
 #include "math/global_mat_vec/GlobalSparseMatrixCscSym.h"
 #include "math/global_mat_vec/GlobalVectorC.h"
 #include "math/solver/HugePageMemory.h"
+#include "math/solver/RowBlockKernels.h"
 #include "output/LogSinks.h"
 
 extern "C" {
@@ -252,6 +253,7 @@ struct SolverSandiaLDL::Cholmod {
     double lnz = 0.0;                // entries of L (analysis)
     std::vector<int> diag_Pos;       // position of (i, i) in Ai / Ax, or -1
     std::vector<double> values;      // the values the active factor belongs to
+    RowBlock block;                  // the right-hand sides of a block solve, row-wise
 
     Cholmod() {
         api.start(&c);
@@ -730,7 +732,24 @@ void SolverSandiaLDL::release_Factor() {
 }
 
 void SolverSandiaLDL::solve_Block(std::vector<double>& B, int n, int nrhs) {
-    if (n > 0 && nrhs > 0) solve_With_Factor(B, n, nrhs);
+    if (n <= 0 || nrhs <= 0) return;
+    const cholmod_factor* F = chol->active;
+    if (F != nullptr && F->is_super && F->is_ll && static_cast<int>(F->n) == n && row_Block_Kernels_Available()) {
+        SupernodalFactorView view;
+        view.n = n;
+        view.nsuper = static_cast<int>(F->nsuper);
+        view.super = static_cast<const int*>(F->super);
+        view.pi = static_cast<const int*>(F->pi);
+        view.px = static_cast<const int*>(F->px);
+        view.s = static_cast<const int*>(F->s);
+        view.x = static_cast<const double*>(F->x);
+        const int* order = static_cast<const int*>(F->Perm);
+        chol->block.assign(B.data(), n, nrhs, order);
+        solve_Supernodal_Block(view, chol->block);
+        chol->block.copy_To(B.data(), order);
+        return;
+    }
+    solve_With_Factor(B, n, nrhs);
 }
 
 bool SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K, const char* heading) {

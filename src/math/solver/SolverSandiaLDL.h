@@ -110,7 +110,10 @@ public:
     // computes only the numbers.
     void release_Factor();
     // Solves K X = B with the held factor for the nrhs columns of B (n rows
-    // each, column after column), in place, in one call of the library.
+    // each, column after column), in place: a supernodal LL' factor by one
+    // pass through its supernodes for all the columns at once (the row-wise
+    // block kernels, where the processor has them), any other in one call
+    // of the library.
     void solve_Block(std::vector<double>& B, int n, int nrhs);
 
     // The number of threads of the BLAS (OpenBLAS) for the whole process.

@@ -1,0 +1,341 @@
+#include "math/solver/RowBlockKernels.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+// Supernode t of the factor: its first column, its columns, its rows, the
+// numbers of its rows, its block.
+struct Supernode {
+    int k1, ncol, nrow;
+    const int* rows;
+    const double* block;
+};
+
+inline Supernode supernode(const SupernodalFactorView& L, int t) {
+    return Supernode{L.super[t], L.super[t + 1] - L.super[t], L.pi[t + 1] - L.pi[t], L.s + L.pi[t], L.x + L.px[t]};
+}
+
+// The columns of a supernode are taken eight at a time: each row below them
+// is then read and written once for eight entries of L.
+constexpr int kColumns = 8;
+
+// A row of the block is V vectors of four (V at most 8). The kernels below
+// spell out one statement per vector, so that every sum stays in a register
+// (the compiler keeps an array of them in memory, storing it on every row).
+#define OLVEX_EACH_VECTOR(STEP) STEP(0) STEP(1) STEP(2) STEP(3) STEP(4) STEP(5) STEP(6) STEP(7)
+
+#pragma GCC push_options
+#pragma GCC target("avx2,fma")
+
+// Y[rows[i]] -= sum over the w columns j of L(i, j) X[j], for the rows i in
+// [i0, i1), two rows at a time (they share every vector of X read); L points
+// at the first of the columns (leading dimension ld), X at the first of
+// their solved rows. W: the columns where fixed at compile time, else 0.
+template <int V, int W>
+void subtract_Rows(const double* L, std::size_t ld, int i0, int i1, const int* rows, const double* X, double* Y,
+                   std::size_t stride, int w) {
+    const int width = W > 0 ? W : w;
+    int i = i0;
+    for (; i + 1 < i1; i += 2) {
+        double* y0 = Y + static_cast<std::size_t>(rows[i]) * stride;
+        double* y1 = Y + static_cast<std::size_t>(rows[i + 1]) * stride;
+#define OLVEX_LOAD(k)                                                       \
+    __m256d a##k, b##k;                                                     \
+    if constexpr (V > k) {                                                  \
+        a##k = _mm256_load_pd(y0 + 4 * k);                                  \
+        b##k = _mm256_load_pd(y1 + 4 * k);                                  \
+    } else {                                                                \
+        a##k = b##k = _mm256_setzero_pd();                                  \
+    }
+        OLVEX_EACH_VECTOR(OLVEX_LOAD)
+#undef OLVEX_LOAD
+        for (int j = 0; j < width; ++j) {
+            const double* l = L + i + static_cast<std::size_t>(j) * ld;
+            const __m256d l0 = _mm256_broadcast_sd(l), l1 = _mm256_broadcast_sd(l + 1);
+            const double* x = X + static_cast<std::size_t>(j) * stride;
+#define OLVEX_UPDATE(k)                                                     \
+    if constexpr (V > k) {                                                  \
+        const __m256d t = _mm256_load_pd(x + 4 * k);                        \
+        a##k = _mm256_fnmadd_pd(l0, t, a##k);                               \
+        b##k = _mm256_fnmadd_pd(l1, t, b##k);                               \
+    }
+            OLVEX_EACH_VECTOR(OLVEX_UPDATE)
+#undef OLVEX_UPDATE
+        }
+#define OLVEX_STORE(k)                                                      \
+    if constexpr (V > k) {                                                  \
+        _mm256_store_pd(y0 + 4 * k, a##k);                                  \
+        _mm256_store_pd(y1 + 4 * k, b##k);                                  \
+    }
+        OLVEX_EACH_VECTOR(OLVEX_STORE)
+#undef OLVEX_STORE
+    }
+    if (i < i1) {
+        double* y = Y + static_cast<std::size_t>(rows[i]) * stride;
+        for (int j = 0; j < width; ++j) {
+            const __m256d l = _mm256_broadcast_sd(L + i + static_cast<std::size_t>(j) * ld);
+            const double* x = X + static_cast<std::size_t>(j) * stride;
+            for (int k = 0; k < V; ++k)
+                _mm256_store_pd(y + 4 * k, _mm256_fnmadd_pd(l, _mm256_load_pd(x + 4 * k), _mm256_load_pd(y + 4 * k)));
+        }
+    }
+}
+
+// y1 -= sum over the rows i in [i0, i1) of L1(i) Y[rows[i]] for one column
+// (L1 at its first entry), and the same for y2 and a second column L2 where
+// that is given: both share every row they read.
+template <int V>
+void subtract_Dots(const double* L1, const double* L2, int i0, int i1, const int* rows, const double* Y,
+                   std::size_t stride, double* y1, double* y2) {
+#define OLVEX_ZERO(k) __m256d a##k = _mm256_setzero_pd(), b##k = _mm256_setzero_pd();
+    OLVEX_EACH_VECTOR(OLVEX_ZERO)
+#undef OLVEX_ZERO
+    if (L2 != nullptr) {
+        for (int i = i0; i < i1; ++i) {
+            const double* y = Y + static_cast<std::size_t>(rows[i]) * stride;
+            const __m256d l1 = _mm256_broadcast_sd(L1 + i), l2 = _mm256_broadcast_sd(L2 + i);
+#define OLVEX_DOT2(k)                                                       \
+    if constexpr (V > k) {                                                  \
+        const __m256d t = _mm256_load_pd(y + 4 * k);                        \
+        a##k = _mm256_fmadd_pd(l1, t, a##k);                                \
+        b##k = _mm256_fmadd_pd(l2, t, b##k);                                \
+    }
+            OLVEX_EACH_VECTOR(OLVEX_DOT2)
+#undef OLVEX_DOT2
+        }
+    } else {
+        for (int i = i0; i < i1; ++i) {
+            const double* y = Y + static_cast<std::size_t>(rows[i]) * stride;
+            const __m256d l1 = _mm256_broadcast_sd(L1 + i);
+#define OLVEX_DOT1(k) \
+    if constexpr (V > k) a##k = _mm256_fmadd_pd(l1, _mm256_load_pd(y + 4 * k), a##k);
+            OLVEX_EACH_VECTOR(OLVEX_DOT1)
+#undef OLVEX_DOT1
+        }
+    }
+#define OLVEX_OUT(k)                                                                          \
+    if constexpr (V > k) {                                                                    \
+        _mm256_store_pd(y1 + 4 * k, _mm256_sub_pd(_mm256_load_pd(y1 + 4 * k), a##k));         \
+        if (L2 != nullptr) _mm256_store_pd(y2 + 4 * k, _mm256_sub_pd(_mm256_load_pd(y2 + 4 * k), b##k)); \
+    }
+    OLVEX_EACH_VECTOR(OLVEX_OUT)
+#undef OLVEX_OUT
+}
+
+// y -= l x and y /= d on one row of V vectors.
+template <int V>
+inline void subtract_Row(double l, const double* x, double* y) {
+    const __m256d lv = _mm256_set1_pd(l);
+    for (int k = 0; k < V; ++k)
+        _mm256_store_pd(y + 4 * k, _mm256_fnmadd_pd(lv, _mm256_load_pd(x + 4 * k), _mm256_load_pd(y + 4 * k)));
+}
+template <int V>
+inline void divide_Row(double d, double* y) {
+    const __m256d dv = _mm256_set1_pd(d);
+    for (int k = 0; k < V; ++k) _mm256_store_pd(y + 4 * k, _mm256_div_pd(_mm256_load_pd(y + 4 * k), dv));
+}
+
+// Y := A X for the upper triangle of A in compressed columns, Y zero on
+// entry: column j's entries act on the rows they name (Y[r] += a X[j]) and
+// gather into row j (Y[j] += a X[r]), X[j] and that sum held in registers.
+template <int V>
+void multiply_Upper(int n, const int* Ap, const int* Ai, const double* Ax, const double* X, double* Y,
+                    std::size_t stride) {
+    for (int j = 0; j < n; ++j) {
+        const double* xj = X + static_cast<std::size_t>(j) * stride;
+#define OLVEX_HOLD(k)                                                       \
+    __m256d x##k, s##k = _mm256_setzero_pd();                               \
+    if constexpr (V > k) x##k = _mm256_load_pd(xj + 4 * k);                 \
+    else x##k = _mm256_setzero_pd();
+        OLVEX_EACH_VECTOR(OLVEX_HOLD)
+#undef OLVEX_HOLD
+        for (int p = Ap[j]; p < Ap[j + 1]; ++p) {
+            const int r = Ai[p];
+            if (r > j) continue;  // not part of the upper triangle
+            const __m256d a = _mm256_broadcast_sd(Ax + p);
+            if (r == j) {
+#define OLVEX_DIAGONAL(k) \
+    if constexpr (V > k) s##k = _mm256_fmadd_pd(a, x##k, s##k);
+                OLVEX_EACH_VECTOR(OLVEX_DIAGONAL)
+#undef OLVEX_DIAGONAL
+                continue;
+            }
+            double* yr = Y + static_cast<std::size_t>(r) * stride;
+            const double* xr = X + static_cast<std::size_t>(r) * stride;
+#define OLVEX_BOTH(k)                                                                      \
+    if constexpr (V > k) {                                                                 \
+        _mm256_store_pd(yr + 4 * k, _mm256_fmadd_pd(a, x##k, _mm256_load_pd(yr + 4 * k))); \
+        s##k = _mm256_fmadd_pd(a, _mm256_load_pd(xr + 4 * k), s##k);                       \
+    }
+            OLVEX_EACH_VECTOR(OLVEX_BOTH)
+#undef OLVEX_BOTH
+        }
+        double* yj = Y + static_cast<std::size_t>(j) * stride;
+#define OLVEX_ADD(k) \
+    if constexpr (V > k) _mm256_store_pd(yj + 4 * k, _mm256_add_pd(_mm256_load_pd(yj + 4 * k), s##k));
+        OLVEX_EACH_VECTOR(OLVEX_ADD)
+#undef OLVEX_ADD
+    }
+}
+
+// L L' X = Y in the factor's order for the V vectors of four at Y (row k at
+// Y + k stride, 32-byte aligned): forward through the supernodes, then
+// backward.
+template <int V>
+void substitute(const SupernodalFactorView& L, double* Y, std::size_t stride) {
+    for (int t = 0; t < L.nsuper; ++t) {
+        const Supernode sn = supernode(L, t);
+        const std::size_t ld = static_cast<std::size_t>(sn.nrow);
+        double* const own = Y + static_cast<std::size_t>(sn.k1) * stride;
+        for (int j0 = 0; j0 < sn.ncol; j0 += kColumns) {
+            const int j1 = std::min(j0 + kColumns, sn.ncol);
+            // The triangle of these columns, then every row below it.
+            for (int j = j0; j < j1; ++j) {
+                const double* column = sn.block + static_cast<std::size_t>(j) * ld;
+                double* yj = own + static_cast<std::size_t>(j) * stride;
+                divide_Row<V>(column[j], yj);
+                for (int r = j + 1; r < j1; ++r) subtract_Row<V>(column[r], yj, own + static_cast<std::size_t>(r) * stride);
+            }
+            const double* first = sn.block + static_cast<std::size_t>(j0) * ld;
+            const double* solved = own + static_cast<std::size_t>(j0) * stride;
+            if (j1 - j0 == kColumns)
+                subtract_Rows<V, kColumns>(first, ld, j1, sn.nrow, sn.rows, solved, Y, stride, kColumns);
+            else
+                subtract_Rows<V, 0>(first, ld, j1, sn.nrow, sn.rows, solved, Y, stride, j1 - j0);
+        }
+    }
+    for (int t = L.nsuper - 1; t >= 0; --t) {
+        const Supernode sn = supernode(L, t);
+        const std::size_t ld = static_cast<std::size_t>(sn.nrow);
+        double* const own = Y + static_cast<std::size_t>(sn.k1) * stride;
+        for (int j0 = (sn.ncol - 1) / kColumns * kColumns; j0 >= 0; j0 -= kColumns) {
+            const int j1 = std::min(j0 + kColumns, sn.ncol);
+            // The rows below these columns (all solved), two columns at a
+            // time, then the triangle backwards.
+            for (int j = j0; j < j1; j += 2) {
+                const double* c1 = sn.block + static_cast<std::size_t>(j) * ld;
+                const double* c2 = j + 1 < j1 ? c1 + ld : nullptr;
+                subtract_Dots<V>(c1, c2, j1, sn.nrow, sn.rows, Y, stride, own + static_cast<std::size_t>(j) * stride,
+                                 own + static_cast<std::size_t>(j + 1) * stride);
+            }
+            for (int j = j1 - 1; j >= j0; --j) {
+                const double* column = sn.block + static_cast<std::size_t>(j) * ld;
+                double* yj = own + static_cast<std::size_t>(j) * stride;
+                for (int r = j + 1; r < j1; ++r) subtract_Row<V>(column[r], own + static_cast<std::size_t>(r) * stride, yj);
+                divide_Row<V>(column[j], yj);
+            }
+        }
+    }
+}
+
+#pragma GCC pop_options
+#undef OLVEX_EACH_VECTOR
+
+// At most this many vectors of four are taken in one pass over a matrix;
+// a wider block is taken in slices of them.
+constexpr int kMaxVectors = 8;
+
+// Calls kernel.template run<V>(offset) for each slice of the block's
+// vectors (V of them, starting at double offset).
+template <class Kernel>
+void each_Slice(std::size_t stride, const Kernel& kernel) {
+    const int vectors = static_cast<int>(stride / 4);
+    for (int v0 = 0; v0 < vectors; v0 += kMaxVectors) {
+        const std::size_t offset = 4 * static_cast<std::size_t>(v0);
+        switch (std::min(kMaxVectors, vectors - v0)) {
+            case 1: kernel.template run<1>(offset); break;
+            case 2: kernel.template run<2>(offset); break;
+            case 3: kernel.template run<3>(offset); break;
+            case 4: kernel.template run<4>(offset); break;
+            case 5: kernel.template run<5>(offset); break;
+            case 6: kernel.template run<6>(offset); break;
+            case 7: kernel.template run<7>(offset); break;
+            default: kernel.template run<8>(offset); break;
+        }
+    }
+}
+
+// The two kernels on a slice of V vectors starting at offset.
+struct Solve {
+    const SupernodalFactorView& L;
+    double* y;
+    std::size_t stride;
+    template <int V>
+    void run(std::size_t offset) const {
+        substitute<V>(L, y + offset, stride);
+    }
+};
+struct Multiply {
+    int n;
+    const int *Ap, *Ai;
+    const double* Ax;
+    const double* x;
+    double* y;
+    std::size_t stride;
+    template <int V>
+    void run(std::size_t offset) const {
+        multiply_Upper<V>(n, Ap, Ai, Ax, x + offset, y + offset, stride);
+    }
+};
+
+}  // namespace
+
+bool row_Block_Kernels_Available() {
+    static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return available;
+}
+
+void RowBlock::shape(int rows, int columns) {
+    n = std::max(rows, 0);
+    q = std::max(columns, 0);
+    row_Stride = (static_cast<std::size_t>(q) + 3) / 4 * 4;
+    // 32-byte aligned rows: an unaligned vector would span two cache lines
+    // every other row.
+    storage.assign(static_cast<std::size_t>(n) * row_Stride + 4, 0.0);
+    const std::size_t misaligned = reinterpret_cast<std::uintptr_t>(storage.data()) % 32;
+    first = storage.data() + (misaligned == 0 ? 0 : (32 - misaligned) / sizeof(double));
+}
+
+void RowBlock::assign_Zero(int rows, int columns) { shape(rows, columns); }
+
+void RowBlock::assign(const double* B, int rows, int columns, const int* from) {
+    shape(rows, columns);
+    const std::size_t un = static_cast<std::size_t>(n);
+    for (int c = 0; c < q; ++c) {
+        const double* b = B + static_cast<std::size_t>(c) * un;
+        double* y = first + c;
+        if (from != nullptr)
+            for (std::size_t k = 0; k < un; ++k) y[k * row_Stride] = b[from[k]];
+        else
+            for (std::size_t k = 0; k < un; ++k) y[k * row_Stride] = b[k];
+    }
+}
+
+void RowBlock::copy_To(double* B, const int* to) const {
+    const std::size_t un = static_cast<std::size_t>(n);
+    for (int c = 0; c < q; ++c) {
+        double* b = B + static_cast<std::size_t>(c) * un;
+        const double* y = first + c;
+        if (to != nullptr)
+            for (std::size_t k = 0; k < un; ++k) b[to[k]] = y[k * row_Stride];
+        else
+            for (std::size_t k = 0; k < un; ++k) b[k] = y[k * row_Stride];
+    }
+}
+
+void solve_Supernodal_Block(const SupernodalFactorView& L, RowBlock& Y) {
+    if (L.n <= 0 || Y.columns() == 0) return;
+    double* const y = Y.row(0);
+    const std::size_t stride = Y.stride();
+    each_Slice(stride, Solve{L, y, stride});
+}
+
+void multiply_Symmetric_Block(int n, const int* Ap, const int* Ai, const double* Ax, const RowBlock& X, RowBlock& Y) {
+    Y.assign_Zero(n, X.columns());
+    if (n <= 0 || X.columns() == 0) return;
+    each_Slice(X.stride(), Multiply{n, Ap, Ai, Ax, X.row(0), Y.row(0), X.stride()});
+}

@@ -1,0 +1,163 @@
+// The row-wise block kernels: the block solve with a supernodal factor
+// against the library's solve of each column, for every width of block
+// (whole vectors of four and a remainder, blocks wider than one pass); the
+// symmetric block product against a dense product of the upper triangle;
+// the row-wise layout itself.
+
+#include "math/global_mat_vec/GlobalSparseMatrixCscSym.h"
+#include "math/global_mat_vec/GlobalVectorC.h"
+#include "math/solver/RowBlockKernels.h"
+#include "math/solver/SolverSandiaLDL.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+// An elasticity-like matrix on a g x g x g grid: three unknowns a node,
+// coupled to the 26 neighbours, diagonally dominant (positive definite) and
+// large enough for supernodes of several hundred columns.
+std::unique_ptr<GlobalSparseMatrixCscSym> grid_Matrix(int g) {
+    auto K = std::make_unique<GlobalSparseMatrixCscSym>();
+    const auto node = [g](int i, int j, int k) { return i + g * (j + g * k); };
+    std::vector<std::pair<int, int>> couplings;
+    for (int k = 0; k < g; ++k)
+        for (int j = 0; j < g; ++j)
+            for (int i = 0; i < g; ++i)
+                for (int dk = 0; dk <= 1; ++dk)
+                    for (int dj = dk == 0 ? 0 : -1; dj <= 1; ++dj)
+                        for (int di = (dk == 0 && dj == 0) ? 0 : -1; di <= 1; ++di) {
+                            const int i2 = i + di, j2 = j + dj, k2 = k + dk;
+                            if (i2 < 0 || j2 < 0 || i2 >= g || j2 >= g || k2 >= g) continue;
+                            couplings.emplace_back(node(i, j, k), node(i2, j2, k2));
+                        }
+    const auto each_Entry = [&](auto&& entry) {
+        for (const auto& c : couplings)
+            for (int a = 0; a < 3; ++a)
+                for (int b = 0; b < 3; ++b) {
+                    const int r = 3 * c.first + a + 1, s = 3 * c.second + b + 1;
+                    if (r == s) {
+                        entry(r, s, 60.0);
+                    } else if (c.first == c.second) {
+                        if (r < s) entry(r, s, 1.0);
+                    } else {
+                        entry(std::min(r, s), std::max(r, s), -0.5 - 0.1 * a + 0.05 * b);
+                    }
+                }
+    };
+    each_Entry([&](int r, int s, double) { K->add_Storage_Pos_To_Matrix(r, s); });
+    K->close_Pattern();
+    each_Entry([&](int r, int s, double v) { K->add_Value_At(r, s, v); });
+    return K;
+}
+
+std::vector<double> random_Block(int n, int q, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    std::vector<double> B(static_cast<std::size_t>(n) * static_cast<std::size_t>(q));
+    for (double& b : B) b = value(gen);
+    return B;
+}
+
+double max_Abs(const std::vector<double>& v) {
+    double m = 0.0;
+    for (double x : v) m = std::max(m, std::fabs(x));
+    return m;
+}
+
+// The widths: one to eight vectors of four, full or with a remainder, and
+// blocks of more than eight vectors (taken in two passes).
+const int kWidths[] = {1, 2, 3, 4, 5, 7, 8, 17, 18, 32, 33, 41};
+
+}  // namespace
+
+TEST(RowBlockKernels, BlockSolveWithASupernodalFactorAgreesWithTheLibraryForEveryWidth) {
+    if (!row_Block_Kernels_Available()) GTEST_SKIP() << "the processor has no AVX2 with fused multiply-add";
+    for (const int g : {2, 11}) {
+        auto K = grid_Matrix(g);
+        const int n = K->get_NRows();
+        SolverSandiaLDL ldl(1, "NONE", 1.0, 2.0);
+        ldl.factorize_For(*K, "test");
+        // The small grid has a simplicial factor: solved by the library.
+        EXPECT_EQ(ldl.get_Factor_Method(), g == 2 ? "simplicial LDL'" : "supernodal LL'") << g;
+        for (const int q : kWidths) {
+            const std::vector<double> B = random_Block(n, q, static_cast<unsigned>(q));
+            std::vector<double> X = B;
+            ldl.solve_Block(X, n, q);
+            for (int c = 0; c < q; ++c) {
+                // Each column by the library's solve (and its residual check).
+                GlobalVectorC f(n), u(n);
+                for (int i = 0; i < n; ++i) f.set_Value_At(i, B[static_cast<std::size_t>(c) * n + i]);
+                ldl.solve_EQ_System(&f, &u, K.get());
+                std::vector<double> diff(static_cast<std::size_t>(n)), expected(static_cast<std::size_t>(n));
+                for (int i = 0; i < n; ++i) {
+                    expected[i] = u.get_Value_At(i);
+                    diff[i] = X[static_cast<std::size_t>(c) * n + i] - expected[i];
+                }
+                EXPECT_LE(max_Abs(diff), 1e-13 * max_Abs(expected)) << "grid " << g << ", width " << q << ", column " << c;
+            }
+        }
+        EXPECT_EQ(ldl.get_Nmb_Factorizations(), 1);
+    }
+}
+
+TEST(RowBlockKernels, SymmetricBlockProductReadsTheUpperTriangleOnly) {
+    if (!row_Block_Kernels_Available()) GTEST_SKIP() << "the processor has no AVX2 with fused multiply-add";
+    // A random symmetric pattern in compressed columns, with entries below
+    // the diagonal (values that must not count) among those above it.
+    const int n = 60;
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<double> value(-2.0, 2.0);
+    std::vector<int> Ap{0}, Ai;
+    std::vector<double> Ax, dense(static_cast<std::size_t>(n) * n, 0.0);
+    for (int j = 0; j < n; ++j) {
+        for (int r = 0; r < n; ++r) {
+            const bool stored = r == j || gen() % 5 == 0;
+            if (!stored) continue;
+            Ai.push_back(r);
+            Ax.push_back(r > j ? 1e30 : value(gen));
+            if (r <= j) dense[static_cast<std::size_t>(r) * n + j] = dense[static_cast<std::size_t>(j) * n + r] = Ax.back();
+        }
+        Ap.push_back(static_cast<int>(Ai.size()));
+    }
+    for (const int q : kWidths) {
+        const std::vector<double> B = random_Block(n, q, 100u + static_cast<unsigned>(q));
+        RowBlock x, y;
+        x.assign(B.data(), n, q);
+        multiply_Symmetric_Block(n, Ap.data(), Ai.data(), Ax.data(), x, y);
+        std::vector<double> product(B.size());
+        y.copy_To(product.data());
+        for (int c = 0; c < q; ++c)
+            for (int i = 0; i < n; ++i) {
+                double expected = 0.0;
+                for (int k = 0; k < n; ++k)
+                    expected += dense[static_cast<std::size_t>(i) * n + k] * B[static_cast<std::size_t>(c) * n + k];
+                EXPECT_NEAR(product[static_cast<std::size_t>(c) * n + i], expected, 1e-12 * n)
+                    << "width " << q << ", column " << c << ", row " << i;
+            }
+    }
+}
+
+TEST(RowBlockKernels, RowsAreAlignedWholeVectorsInTheGivenOrder) {
+    const int n = 7, q = 5;
+    const std::vector<int> order{3, 0, 6, 1, 5, 2, 4};
+    std::vector<double> B(static_cast<std::size_t>(n) * q);
+    for (std::size_t k = 0; k < B.size(); ++k) B[k] = static_cast<double>(k + 1);
+    RowBlock block;
+    block.assign(B.data(), n, q, order.data());
+    EXPECT_EQ(block.stride(), 8u);
+    for (int k = 0; k < n; ++k) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.row(k)) % 32, 0u) << k;
+        for (int c = 0; c < q; ++c) EXPECT_EQ(block.row(k)[c], B[static_cast<std::size_t>(c) * n + order[k]]) << k;
+        for (int c = q; c < 8; ++c) EXPECT_EQ(block.row(k)[c], 0.0) << k;
+    }
+    std::vector<double> back(B.size(), 0.0);
+    block.copy_To(back.data(), order.data());
+    EXPECT_EQ(back, B);
+}
