@@ -139,49 +139,6 @@ inline void divide_Row(double d, double* y) {
     for (int k = 0; k < V; ++k) _mm256_store_pd(y + 4 * k, _mm256_div_pd(_mm256_load_pd(y + 4 * k), dv));
 }
 
-// Y := A X for the upper triangle of A in compressed columns, Y zero on
-// entry: column j's entries act on the rows they name (Y[r] += a X[j]) and
-// gather into row j (Y[j] += a X[r]), X[j] and that sum held in registers.
-template <int V>
-void multiply_Upper(int n, const int* Ap, const int* Ai, const double* Ax, const double* X, double* Y,
-                    std::size_t stride) {
-    for (int j = 0; j < n; ++j) {
-        const double* xj = X + static_cast<std::size_t>(j) * stride;
-#define OLVEX_HOLD(k)                                                       \
-    __m256d x##k, s##k = _mm256_setzero_pd();                               \
-    if constexpr (V > k) x##k = _mm256_load_pd(xj + 4 * k);                 \
-    else x##k = _mm256_setzero_pd();
-        OLVEX_EACH_VECTOR(OLVEX_HOLD)
-#undef OLVEX_HOLD
-        for (int p = Ap[j]; p < Ap[j + 1]; ++p) {
-            const int r = Ai[p];
-            if (r > j) continue;  // not part of the upper triangle
-            const __m256d a = _mm256_broadcast_sd(Ax + p);
-            if (r == j) {
-#define OLVEX_DIAGONAL(k) \
-    if constexpr (V > k) s##k = _mm256_fmadd_pd(a, x##k, s##k);
-                OLVEX_EACH_VECTOR(OLVEX_DIAGONAL)
-#undef OLVEX_DIAGONAL
-                continue;
-            }
-            double* yr = Y + static_cast<std::size_t>(r) * stride;
-            const double* xr = X + static_cast<std::size_t>(r) * stride;
-#define OLVEX_BOTH(k)                                                                      \
-    if constexpr (V > k) {                                                                 \
-        _mm256_store_pd(yr + 4 * k, _mm256_fmadd_pd(a, x##k, _mm256_load_pd(yr + 4 * k))); \
-        s##k = _mm256_fmadd_pd(a, _mm256_load_pd(xr + 4 * k), s##k);                       \
-    }
-            OLVEX_EACH_VECTOR(OLVEX_BOTH)
-#undef OLVEX_BOTH
-        }
-        double* yj = Y + static_cast<std::size_t>(j) * stride;
-#define OLVEX_ADD(k) \
-    if constexpr (V > k) _mm256_store_pd(yj + 4 * k, _mm256_add_pd(_mm256_load_pd(yj + 4 * k), s##k));
-        OLVEX_EACH_VECTOR(OLVEX_ADD)
-#undef OLVEX_ADD
-    }
-}
-
 // L L' X = Y in the factor's order for the V vectors of four at Y (row k at
 // Y + k stride, 32-byte aligned): forward through the supernodes, then
 // backward.
@@ -229,6 +186,58 @@ void substitute(const SupernodalFactorView& L, double* Y, std::size_t stride) {
                 divide_Row<V>(column[j], yj);
             }
         }
+    }
+}
+
+#pragma GCC pop_options
+
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+// Y := A X for the upper triangle of A in compressed columns, Y zero on
+// entry: column j's entries act on the rows they name (Y[r] += a X[j]) and
+// gather into row j (Y[j] += a X[r]), X[j] and that sum held in registers.
+// Each value is the same product and the same sum in the same order as a
+// plain loop over the entries makes them (compiled without fused
+// multiply-add, which the compiler would otherwise contract them into): the
+// product is the same on every processor.
+template <int V>
+void multiply_Upper(int n, const int* Ap, const int* Ai, const double* Ax, const double* X, double* Y,
+                    std::size_t stride) {
+    for (int j = 0; j < n; ++j) {
+        const double* xj = X + static_cast<std::size_t>(j) * stride;
+#define OLVEX_HOLD(k)                                                       \
+    __m256d x##k, s##k = _mm256_setzero_pd();                               \
+    if constexpr (V > k) x##k = _mm256_load_pd(xj + 4 * k);                 \
+    else x##k = _mm256_setzero_pd();
+        OLVEX_EACH_VECTOR(OLVEX_HOLD)
+#undef OLVEX_HOLD
+        for (int p = Ap[j]; p < Ap[j + 1]; ++p) {
+            const int r = Ai[p];
+            if (r > j) continue;  // not part of the upper triangle
+            const __m256d a = _mm256_broadcast_sd(Ax + p);
+            if (r == j) {
+#define OLVEX_DIAGONAL(k) \
+    if constexpr (V > k) s##k = _mm256_add_pd(s##k, _mm256_mul_pd(a, x##k));
+                OLVEX_EACH_VECTOR(OLVEX_DIAGONAL)
+#undef OLVEX_DIAGONAL
+                continue;
+            }
+            double* yr = Y + static_cast<std::size_t>(r) * stride;
+            const double* xr = X + static_cast<std::size_t>(r) * stride;
+#define OLVEX_BOTH(k)                                                                      \
+    if constexpr (V > k) {                                                                 \
+        _mm256_store_pd(yr + 4 * k, _mm256_add_pd(_mm256_load_pd(yr + 4 * k), _mm256_mul_pd(a, x##k))); \
+        s##k = _mm256_add_pd(s##k, _mm256_mul_pd(a, _mm256_load_pd(xr + 4 * k)));                       \
+    }
+            OLVEX_EACH_VECTOR(OLVEX_BOTH)
+#undef OLVEX_BOTH
+        }
+        double* yj = Y + static_cast<std::size_t>(j) * stride;
+#define OLVEX_ADD(k) \
+    if constexpr (V > k) _mm256_store_pd(yj + 4 * k, _mm256_add_pd(_mm256_load_pd(yj + 4 * k), s##k));
+        OLVEX_EACH_VECTOR(OLVEX_ADD)
+#undef OLVEX_ADD
     }
 }
 
