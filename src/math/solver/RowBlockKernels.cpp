@@ -268,6 +268,26 @@ void each_Slice(std::size_t stride, const Kernel& kernel) {
     }
 }
 
+// The product of multiply_Upper as a plain loop, for processors without
+// AVX2: the same products and sums in the same order.
+void multiply_Upper_Plain(int n, const int* Ap, const int* Ai, const double* Ax, int q, const double* X, double* Y,
+                          std::size_t stride) {
+    for (int j = 0; j < n; ++j) {
+        const double* xj = X + static_cast<std::size_t>(j) * stride;
+        double* yj = Y + static_cast<std::size_t>(j) * stride;
+        for (int p = Ap[j]; p < Ap[j + 1]; ++p) {
+            const int r = Ai[p];
+            if (r > j) continue;  // not part of the upper triangle
+            const double a = Ax[p];
+            double* yr = Y + static_cast<std::size_t>(r) * stride;
+            for (int c = 0; c < q; ++c) yr[c] += a * xj[c];
+            if (r == j) continue;
+            const double* xr = X + static_cast<std::size_t>(r) * stride;
+            for (int c = 0; c < q; ++c) yj[c] += a * xr[c];
+        }
+    }
+}
+
 // The two kernels on a slice of V vectors starting at offset.
 struct Solve {
     const SupernodalFactorView& L;
@@ -346,5 +366,10 @@ void solve_Supernodal_Block(const SupernodalFactorView& L, RowBlock& Y) {
 void multiply_Symmetric_Block(int n, const int* Ap, const int* Ai, const double* Ax, const RowBlock& X, RowBlock& Y) {
     Y.assign_Zero(n, X.columns());
     if (n <= 0 || X.columns() == 0) return;
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (!avx2) {
+        multiply_Upper_Plain(n, Ap, Ai, Ax, X.columns(), X.row(0), Y.row(0), X.stride());
+        return;
+    }
     each_Slice(X.stride(), Multiply{n, Ap, Ai, Ax, X.row(0), Y.row(0), X.stride()});
 }

@@ -6,8 +6,10 @@
 
 // Kernels on a block of q vectors turned row-wise: each entry of a sparse
 // matrix or factor is read once and acts on the q values of a row at once,
-// as whole vectors of four held in registers. They use AVX2 with fused
-// multiply-add; callers take another way where the processor lacks them.
+// as whole vectors of four held in registers.
+
+// Whether this processor has the AVX2 with fused multiply-add that the
+// block solve needs (callers solve another way where it lacks them).
 bool row_Block_Kernels_Available();
 
 // q vectors of n entries, row i (entry i of every vector, padded with zeros
@@ -59,7 +61,8 @@ struct SupernodalFactorView {
 void solve_Supernodal_Block(const SupernodalFactorView& L, RowBlock& Y);
 
 // Y := A X for the symmetric n x n matrix A given by its upper triangle in
-// compressed columns (entries below the diagonal are skipped).
+// compressed columns (entries below the diagonal are skipped). Every value
+// is the same product and sum on every processor (AVX2 where it has it).
 void multiply_Symmetric_Block(int n, const int* Ap, const int* Ai, const double* Ax, const RowBlock& X, RowBlock& Y);
 
 #endif

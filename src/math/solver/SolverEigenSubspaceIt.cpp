@@ -151,56 +151,15 @@ double dot(const double* a, const double* b, int n) {
     return sum;
 }
 
-// y := y + A x for the symmetric matrix A (upper triangle in compressed
-// columns) on q vectors stored row-wise (entry i of vector c at i q + c):
-// each stored entry acts on q neighbouring values. The way of processors
-// without the row-wise block kernels.
-void multiply_Rows(const GlobalSparseMatrixCscSym& A, int q, const double* x, double* y) {
-    const int n = A.get_NCols();
-    const std::size_t uq = static_cast<std::size_t>(q);
-    const int* Ap = A.get_Ap();
-    const int* Ai = A.get_Ai();
-    const double* Ax = A.get_Ax();
-    for (int j = 0; j < n; ++j) {
-        const double* xj = x + static_cast<std::size_t>(j) * uq;
-        double* yj = y + static_cast<std::size_t>(j) * uq;
-        for (int p = Ap[j]; p < Ap[j + 1]; ++p) {
-            const int r = Ai[p];
-            if (r > j) continue;  // not part of the upper triangle
-            const double a = Ax[p];
-            double* yr = y + static_cast<std::size_t>(r) * uq;
-            for (int c = 0; c < q; ++c) yr[c] += a * xj[c];
-            if (r == j) continue;
-            const double* xr = x + static_cast<std::size_t>(r) * uq;
-            for (int c = 0; c < q; ++c) yj[c] += a * xr[c];
-        }
-    }
-}
-
 // Y := A X for the symmetric matrix A (upper triangle in compressed
 // columns) and every column of X at once: the block is turned row-wise so
 // that each stored entry acts on all q values of a row. The row-wise blocks
 // are kept from call to call.
 void multiply(const GlobalSparseMatrixCscSym& A, const Block& X, Block& Y) {
-    const int n = X.n, q = X.q;
-    if (row_Block_Kernels_Available()) {
-        thread_local RowBlock x, y;
-        x.assign(X.v.data(), n, q);
-        multiply_Symmetric_Block(n, A.get_Ap(), A.get_Ai(), A.get_Ax(), x, y);
-        y.copy_To(Y.v.data());
-        return;
-    }
-    const std::size_t uq = static_cast<std::size_t>(q);
-    std::vector<double> x(X.v.size()), y(X.v.size(), 0.0);
-    for (int c = 0; c < q; ++c) {
-        const double* from = X.col(c);
-        for (int i = 0; i < n; ++i) x[static_cast<std::size_t>(i) * uq + c] = from[i];
-    }
-    multiply_Rows(A, q, x.data(), y.data());
-    for (int c = 0; c < q; ++c) {
-        double* to = Y.col(c);
-        for (int i = 0; i < n; ++i) to[i] = y[static_cast<std::size_t>(i) * uq + c];
-    }
+    thread_local RowBlock x, y;
+    x.assign(X.v.data(), X.n, X.q);
+    multiply_Symmetric_Block(X.n, A.get_Ap(), A.get_Ai(), A.get_Ax(), x, y);
+    y.copy_To(Y.v.data());
 }
 
 // The BLAS the sparse Cholesky brought with it (loaded with K's factor, so
