@@ -31,6 +31,28 @@ constexpr int kColumns = 8;
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
 
+// Two rows of V vectors (at y0 and y1) held in registers a and b while
+// products of the row at `from` with l0 and l1 are subtracted from them.
+#define OLVEX_LOAD_TWO(k)                                                   \
+    __m256d a##k, b##k;                                                     \
+    if constexpr (V > k) {                                                  \
+        a##k = _mm256_load_pd(y0 + 4 * k);                                  \
+        b##k = _mm256_load_pd(y1 + 4 * k);                                  \
+    } else {                                                                \
+        a##k = b##k = _mm256_setzero_pd();                                  \
+    }
+#define OLVEX_SUBTRACT_TWO(k)                                               \
+    if constexpr (V > k) {                                                  \
+        const __m256d t = _mm256_load_pd(from + 4 * k);                     \
+        a##k = _mm256_fnmadd_pd(l0, t, a##k);                               \
+        b##k = _mm256_fnmadd_pd(l1, t, b##k);                               \
+    }
+#define OLVEX_STORE_TWO(k)                                                  \
+    if constexpr (V > k) {                                                  \
+        _mm256_store_pd(y0 + 4 * k, a##k);                                  \
+        _mm256_store_pd(y1 + 4 * k, b##k);                                  \
+    }
+
 // Y[rows[i]] -= sum over the w columns j of L(i, j) X[j], for the rows i in
 // [i0, i1), two rows at a time (they share every vector of X read); L points
 // at the first of the columns (leading dimension ld), X at the first of
@@ -43,36 +65,14 @@ void subtract_Rows(const double* L, std::size_t ld, int i0, int i1, const int* r
     for (; i + 1 < i1; i += 2) {
         double* y0 = Y + static_cast<std::size_t>(rows[i]) * stride;
         double* y1 = Y + static_cast<std::size_t>(rows[i + 1]) * stride;
-#define OLVEX_LOAD(k)                                                       \
-    __m256d a##k, b##k;                                                     \
-    if constexpr (V > k) {                                                  \
-        a##k = _mm256_load_pd(y0 + 4 * k);                                  \
-        b##k = _mm256_load_pd(y1 + 4 * k);                                  \
-    } else {                                                                \
-        a##k = b##k = _mm256_setzero_pd();                                  \
-    }
-        OLVEX_EACH_VECTOR(OLVEX_LOAD)
-#undef OLVEX_LOAD
+        OLVEX_EACH_VECTOR(OLVEX_LOAD_TWO)
         for (int j = 0; j < width; ++j) {
             const double* l = L + i + static_cast<std::size_t>(j) * ld;
             const __m256d l0 = _mm256_broadcast_sd(l), l1 = _mm256_broadcast_sd(l + 1);
-            const double* x = X + static_cast<std::size_t>(j) * stride;
-#define OLVEX_UPDATE(k)                                                     \
-    if constexpr (V > k) {                                                  \
-        const __m256d t = _mm256_load_pd(x + 4 * k);                        \
-        a##k = _mm256_fnmadd_pd(l0, t, a##k);                               \
-        b##k = _mm256_fnmadd_pd(l1, t, b##k);                               \
-    }
-            OLVEX_EACH_VECTOR(OLVEX_UPDATE)
-#undef OLVEX_UPDATE
+            const double* from = X + static_cast<std::size_t>(j) * stride;
+            OLVEX_EACH_VECTOR(OLVEX_SUBTRACT_TWO)
         }
-#define OLVEX_STORE(k)                                                      \
-    if constexpr (V > k) {                                                  \
-        _mm256_store_pd(y0 + 4 * k, a##k);                                  \
-        _mm256_store_pd(y1 + 4 * k, b##k);                                  \
-    }
-        OLVEX_EACH_VECTOR(OLVEX_STORE)
-#undef OLVEX_STORE
+        OLVEX_EACH_VECTOR(OLVEX_STORE_TWO)
     }
     if (i < i1) {
         double* y = Y + static_cast<std::size_t>(rows[i]) * stride;
@@ -85,46 +85,24 @@ void subtract_Rows(const double* L, std::size_t ld, int i0, int i1, const int* r
     }
 }
 
-// y1 -= sum over the rows i in [i0, i1) of L1(i) Y[rows[i]] for one column
-// (L1 at its first entry), and the same for y2 and a second column L2 where
-// that is given: both share every row they read.
+// y0 -= sum over the rows i in [i0, i1) of L0(i) Y[rows[i]] for one column
+// (L0 at its first entry), and the same for y1 and a second column L1: both
+// share every row they read.
 template <int V>
-void subtract_Dots(const double* L1, const double* L2, int i0, int i1, const int* rows, const double* Y,
-                   std::size_t stride, double* y1, double* y2) {
-#define OLVEX_ZERO(k) __m256d a##k = _mm256_setzero_pd(), b##k = _mm256_setzero_pd();
-    OLVEX_EACH_VECTOR(OLVEX_ZERO)
-#undef OLVEX_ZERO
-    if (L2 != nullptr) {
-        for (int i = i0; i < i1; ++i) {
-            const double* y = Y + static_cast<std::size_t>(rows[i]) * stride;
-            const __m256d l1 = _mm256_broadcast_sd(L1 + i), l2 = _mm256_broadcast_sd(L2 + i);
-#define OLVEX_DOT2(k)                                                       \
-    if constexpr (V > k) {                                                  \
-        const __m256d t = _mm256_load_pd(y + 4 * k);                        \
-        a##k = _mm256_fmadd_pd(l1, t, a##k);                                \
-        b##k = _mm256_fmadd_pd(l2, t, b##k);                                \
+void subtract_Dots(const double* L0, const double* L1, int i0, int i1, const int* rows, const double* Y,
+                   std::size_t stride, double* y0, double* y1) {
+    OLVEX_EACH_VECTOR(OLVEX_LOAD_TWO)
+    for (int i = i0; i < i1; ++i) {
+        const double* from = Y + static_cast<std::size_t>(rows[i]) * stride;
+        const __m256d l0 = _mm256_broadcast_sd(L0 + i), l1 = _mm256_broadcast_sd(L1 + i);
+        OLVEX_EACH_VECTOR(OLVEX_SUBTRACT_TWO)
     }
-            OLVEX_EACH_VECTOR(OLVEX_DOT2)
-#undef OLVEX_DOT2
-        }
-    } else {
-        for (int i = i0; i < i1; ++i) {
-            const double* y = Y + static_cast<std::size_t>(rows[i]) * stride;
-            const __m256d l1 = _mm256_broadcast_sd(L1 + i);
-#define OLVEX_DOT1(k) \
-    if constexpr (V > k) a##k = _mm256_fmadd_pd(l1, _mm256_load_pd(y + 4 * k), a##k);
-            OLVEX_EACH_VECTOR(OLVEX_DOT1)
-#undef OLVEX_DOT1
-        }
-    }
-#define OLVEX_OUT(k)                                                                          \
-    if constexpr (V > k) {                                                                    \
-        _mm256_store_pd(y1 + 4 * k, _mm256_sub_pd(_mm256_load_pd(y1 + 4 * k), a##k));         \
-        if (L2 != nullptr) _mm256_store_pd(y2 + 4 * k, _mm256_sub_pd(_mm256_load_pd(y2 + 4 * k), b##k)); \
-    }
-    OLVEX_EACH_VECTOR(OLVEX_OUT)
-#undef OLVEX_OUT
+    OLVEX_EACH_VECTOR(OLVEX_STORE_TWO)
 }
+
+#undef OLVEX_LOAD_TWO
+#undef OLVEX_SUBTRACT_TWO
+#undef OLVEX_STORE_TWO
 
 // y -= l x and y /= d on one row of V vectors.
 template <int V>
@@ -144,6 +122,7 @@ inline void divide_Row(double d, double* y) {
 // backward.
 template <int V>
 void substitute(const SupernodalFactorView& L, double* Y, std::size_t stride) {
+    alignas(32) double spare[4 * V] = {};
     for (int t = 0; t < L.nsuper; ++t) {
         const Supernode sn = supernode(L, t);
         const std::size_t ld = static_cast<std::size_t>(sn.nrow);
@@ -174,10 +153,13 @@ void substitute(const SupernodalFactorView& L, double* Y, std::size_t stride) {
             // The rows below these columns (all solved), two columns at a
             // time, then the triangle backwards.
             for (int j = j0; j < j1; j += 2) {
-                const double* c1 = sn.block + static_cast<std::size_t>(j) * ld;
-                const double* c2 = j + 1 < j1 ? c1 + ld : nullptr;
-                subtract_Dots<V>(c1, c2, j1, sn.nrow, sn.rows, Y, stride, own + static_cast<std::size_t>(j) * stride,
-                                 own + static_cast<std::size_t>(j + 1) * stride);
+                // A lone last column is paired with itself into a spare row.
+                const double* c0 = sn.block + static_cast<std::size_t>(j) * ld;
+                const bool pair = j + 1 < j1;
+                if (!pair) std::fill(spare, spare + 4 * V, 0.0);
+                subtract_Dots<V>(c0, pair ? c0 + ld : c0, j1, sn.nrow, sn.rows, Y, stride,
+                                 own + static_cast<std::size_t>(j) * stride,
+                                 pair ? own + static_cast<std::size_t>(j + 1) * stride : spare);
             }
             for (int j = j1 - 1; j >= j0; --j) {
                 const double* column = sn.block + static_cast<std::size_t>(j) * ld;
