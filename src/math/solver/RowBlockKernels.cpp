@@ -306,16 +306,23 @@ void RowBlock::shape(int rows, int columns) {
     row_Stride = (static_cast<std::size_t>(q) + 3) / 4 * 4;
     // 32-byte aligned rows: an unaligned vector would span two cache lines
     // every other row.
-    storage.assign(static_cast<std::size_t>(n) * row_Stride + 4, 0.0);
+    storage.resize(static_cast<std::size_t>(n) * row_Stride + 4);
     const std::size_t misaligned = reinterpret_cast<std::uintptr_t>(storage.data()) % 32;
     first = storage.data() + (misaligned == 0 ? 0 : (32 - misaligned) / sizeof(double));
 }
 
-void RowBlock::assign_Zero(int rows, int columns) { shape(rows, columns); }
+void RowBlock::assign_Zero(int rows, int columns) {
+    shape(rows, columns);
+    std::fill(storage.begin(), storage.end(), 0.0);
+}
 
 void RowBlock::assign(const double* B, int rows, int columns, const int* from) {
     shape(rows, columns);
     const std::size_t un = static_cast<std::size_t>(n);
+    // Every entry of the block is written once: the columns, then the
+    // padding of each row.
+    for (std::size_t k = 0; k < un; ++k)
+        std::fill(first + k * row_Stride + q, first + (k + 1) * row_Stride, 0.0);
     for (int c = 0; c < q; ++c) {
         const double* b = B + static_cast<std::size_t>(c) * un;
         double* y = first + c;

@@ -512,6 +512,19 @@ struct SolverSandiaLDL::Cholmod {
         return found;
     }
 
+    // The supernodes of a supernodal factor F, as the block kernels read them.
+    static SupernodalFactorView supernodal_View(const cholmod_factor* F) {
+        SupernodalFactorView view;
+        view.n = static_cast<int>(F->n);
+        view.nsuper = static_cast<int>(F->nsuper);
+        view.super = static_cast<const int*>(F->super);
+        view.pi = static_cast<const int*>(F->pi);
+        view.px = static_cast<const int*>(F->px);
+        view.s = static_cast<const int*>(F->s);
+        view.x = static_cast<const double*>(F->x);
+        return view;
+    }
+
     // Calls column(j, rows, values, count) for each column j of F with the
     // stored entries of L's column: the diagonal first (L_jj of an LL'
     // factor, D_j of an LDL' factor, whose unit diagonal is not stored),
@@ -520,15 +533,13 @@ struct SolverSandiaLDL::Cholmod {
     static void each_Column(const cholmod_factor* F, Column column) {
         const double* Lx = static_cast<const double*>(F->x);
         if (F->is_super) {
-            const int* Super = static_cast<const int*>(F->super);
-            const int* Lpi = static_cast<const int*>(F->pi);
-            const int* Lpx = static_cast<const int*>(F->px);
-            const int* Ls = static_cast<const int*>(F->s);
-            for (std::size_t s = 0; s < F->nsuper; ++s) {
-                const int k1 = Super[s], nsrow = Lpi[s + 1] - Lpi[s];
-                for (int j = k1; j < Super[s + 1]; ++j) {
+            const SupernodalFactorView L = supernodal_View(F);
+            for (int s = 0; s < L.nsuper; ++s) {
+                const int k1 = L.super[s], nsrow = L.pi[s + 1] - L.pi[s];
+                for (int j = k1; j < L.super[s + 1]; ++j) {
                     const int r0 = j - k1;
-                    column(j, Ls + Lpi[s] + r0, Lx + Lpx[s] + static_cast<std::size_t>(r0) * nsrow + r0, nsrow - r0);
+                    column(j, L.s + L.pi[s] + r0, L.x + L.px[s] + static_cast<std::size_t>(r0) * nsrow + r0,
+                           nsrow - r0);
                 }
             }
         } else {
@@ -735,17 +746,9 @@ void SolverSandiaLDL::solve_Block(std::vector<double>& B, int n, int nrhs) {
     if (n <= 0 || nrhs <= 0) return;
     const cholmod_factor* F = chol->active;
     if (F != nullptr && F->is_super && F->is_ll && static_cast<int>(F->n) == n && row_Block_Kernels_Available()) {
-        SupernodalFactorView view;
-        view.n = n;
-        view.nsuper = static_cast<int>(F->nsuper);
-        view.super = static_cast<const int*>(F->super);
-        view.pi = static_cast<const int*>(F->pi);
-        view.px = static_cast<const int*>(F->px);
-        view.s = static_cast<const int*>(F->s);
-        view.x = static_cast<const double*>(F->x);
         const int* order = static_cast<const int*>(F->Perm);
         chol->block.assign(B.data(), n, nrhs, order);
-        solve_Supernodal_Block(view, chol->block);
+        solve_Supernodal_Block(Cholmod::supernodal_View(F), chol->block);
         chol->block.copy_To(B.data(), order);
         return;
     }
