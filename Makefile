@@ -3,8 +3,12 @@
 #                membrane model and show the value to check
 #   make test  - install missing packages, build the program and every test,
 #                run every test
-#   make test-sanitize - build in $(SANITIZE_BUILD_DIR) with the address and
-#                undefined-behaviour sanitizers and run every test there
+#   make test-sanitize - build in $(SANITIZE_BUILD_DIR) with the address,
+#                leak and undefined-behaviour sanitizers and run every test
+#                there but the long numerical runs (label "long"), which
+#                `make test` runs
+#   make test-sanitize-all - the same with the long runs, for a change to
+#                memory handling
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_TYPE ?= Release
@@ -12,7 +16,7 @@ EXAMPLE ?= examples/membrane/membrane.dat
 RUN_DIR ?= $(BUILD_DIR)/run
 SANITIZE_BUILD_DIR ?= build-sanitize
 
-.PHONY: deps configure program build run test test-sanitize clean
+.PHONY: deps configure program build run test sanitize-build test-sanitize test-sanitize-all clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -37,11 +41,15 @@ run: program
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-# Unoptimized: it builds in a fraction of the time, and a fatal exit's leak
-# check still finds the objects that only the callers' frames point to.
-test-sanitize: deps
-	@cmake -S . -B $(SANITIZE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DOLVEX_SANITIZE=ON >/dev/null
+# The sanitizer build type is lightly optimized (see CMakeLists.txt).
+sanitize-build: deps
+	@cmake -S . -B $(SANITIZE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Sanitize -DOLVEX_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_BUILD_DIR) -j $(JOBS)
+
+test-sanitize: sanitize-build
+	@cd $(SANITIZE_BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -LE long
+
+test-sanitize-all: sanitize-build
 	@cd $(SANITIZE_BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 clean:
