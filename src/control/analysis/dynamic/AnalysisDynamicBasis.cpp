@@ -99,7 +99,10 @@ void AnalysisDynamicBasis::run_Steps(bool with_initial_load) {
     compute_GlobalMatrices();
     set_Initial_Conditions();
     if (with_initial_load) check_initalLoad();
+    membrane_compression.reset();
     perform_Time_Step_Loop();
+    membrane_compression.warn("AnalysisDynamicBasis::run_Steps",
+                              olvex_log::format("PC-ANALYSIS %d (%s)", ID, algorithm_Name()));
 }
 
 void AnalysisDynamicBasis::perform_Time_Step_Loop() {
@@ -145,6 +148,7 @@ void AnalysisDynamicBasis::check_Step_Shapes() {
                                            step, t, ID, algorithm_Name()),
                          consequence);
     }
+    membrane_compression.judge(domain->get_Elements(), step);
 }
 
 void AnalysisDynamicBasis::write_Time_Step_Results() {
