@@ -14,6 +14,7 @@
 #include <array>
 #include <utility>
 #include <cmath>
+#include <cstdio>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -197,28 +198,42 @@ INSTANTIATE_TEST_SUITE_P(Table, TurningBlock, testing::ValuesIn(kBlocks),
 // ---------------------------------------------------------------- the strips
 
 // Clamped strips of n shell elements of 0.1 x 0.1 (length L = 0.1 n, width
-// b = 0.1, nu = 0, E 2.1e11) with 1 N at the tip: the beam value
-// P L^3 / (3 E I), I = b t^3 / 12, times 1 - 1 / (4 n^2) for the mesh. Near
-// the limit (n = 300, t = 0.01: the first solution off by some 1e-6) the
-// refined solution is written, within 1e-4 of it, with a warning of the
-// digits the first solution had lost; beyond it (n = 1000, t = 0.01; n = 1000,
-// t = 0.001) the run is refused with the analysis, the digits and a pivot's
-// equation and node, never written with exit 0.
+// b = 0.1, E 2.1e11) with 1 N at the tip. With nu = 0 the tip deflection of
+// the stored matrix's exact solution is the beam value P L^3 / (3 E I),
+// I = b t^3 / 12, times 1 - 1 / (4 n^2) for the mesh; with nu = 0.3 it is
+// that value times 1 - 0.1016 / n, the clamp's own effect (measured on
+// well-conditioned strips of 20 to 200 elements). The deviation of the
+// written tip deflection from it is the error the rounding of the stored
+// matrix causes. A strip is written where that leaves two digits or more,
+// with a warning that states the digits the solution carries and the figure
+// it moves by: the figure is within a factor of 3 of the true error, so the
+// digits stated are within one of the digits it has. Where fewer than two
+// digits would remain the run is refused with the analysis, the digits and
+// a pivot's equation and node; the refused strips were run once with the
+// refusal lifted, which wrote them `off` of the beam value (the figure of
+// the refusal is checked against that, within a factor of 3).
 namespace {
 
 struct StripCase {
     int n;
-    double t;
+    double t, nu;
     const char* solver;
     bool solved;
+    double off;  // refused strips: the true relative error, run once with the refusal lifted
 };
-const StripCase kStrips[] = {{300, 0.01, "SANDIA_LDL", true},    {300, 0.01, "CROUT_SKYLINE", true},
-                             {1000, 0.01, "SANDIA_LDL", false},  {1000, 0.01, "CROUT_SKYLINE", false},
-                             {1000, 0.001, "SANDIA_LDL", false}, {1000, 0.001, "CROUT_SKYLINE", false}};
+const StripCase kStrips[] = {
+    {300, 0.01, 0.0, "SANDIA_LDL", true, 0.0},      {300, 0.01, 0.0, "CROUT_SKYLINE", true, 0.0},
+    {1000, 0.01, 0.0, "SANDIA_LDL", true, 0.0},     {1000, 0.01, 0.0, "CROUT_SKYLINE", true, 0.0},
+    {2000, 0.05, 0.0, "SANDIA_LDL", true, 0.0},     {2000, 0.05, 0.0, "CROUT_SKYLINE", true, 0.0},
+    {1500, 0.01, 0.3, "SANDIA_LDL", true, 0.0},     {1500, 0.01, 0.3, "CROUT_SKYLINE", true, 0.0},
+    {1000, 0.001, 0.0, "SANDIA_LDL", false, 0.106}, {1000, 0.001, 0.0, "CROUT_SKYLINE", false, 0.106},
+    {2000, 0.01, 0.0, "SANDIA_LDL", false, 0.061},  {2000, 0.01, 0.0, "CROUT_SKYLINE", false, 0.061},
+    {2000, 0.01, 0.3, "SANDIA_LDL", false, 0.0121}, {2000, 0.01, 0.3, "CROUT_SKYLINE", false, 0.0121}};
 
 std::string strip_Input(const StripCase& c) {
     shell8_run::ShellInput s;
     s.E = 2.1e11;
+    s.nu = c.nu;
     s.t = c.t;
     for (int k = 0; k <= c.n; ++k) {
         s.nodes.push_back({0.1 * k, 0.0, 0.0});
@@ -234,45 +249,71 @@ std::string strip_Input(const StripCase& c) {
     return model;
 }
 
+// The digits an error leaves: -log10(error), rounded.
+int digits_Of(double error) { return static_cast<int>(std::lround(-std::log10(error))); }
+
 }  // namespace
 
 class SlenderStrip : public testing::TestWithParam<StripCase> {};
 
-TEST_P(SlenderStrip, IsSolvedToItsClosedFormOrRefusedWithItsDigits) {
+TEST_P(SlenderStrip, IsWrittenWithTheDigitsItCarriesOrRefusedBelowTwo) {
     const StripCase& c = GetParam();
     const RunResult r = run_olvex_on(strip_Input(c));
     if (!c.solved) {
         EXPECT_EQ(r.exit_status, 255);
-        // Refused by the check of the solution, or by the pivot screen (a
-        // pivot lost in rounding): either names the analysis, the digits and
-        // an equation with its node.
-        static const std::regex digits("the solution would carry only about [0-9]+ correct digits|is lost in "
-                                       "rounding: [^ ]+ of the rounding bound of its null vector \\(refused at 1 or "
-                                       "less\\), so it carries no correct digit");
-        EXPECT_TRUE(std::regex_search(r.out_err, digits)) << r.out_err;
-        EXPECT_NE(r.out_err.find("PC-ANALYSIS 1 (STA_GEO_LIN): "), std::string::npos) << r.out_err;
+        // Refused by the check of the solution, with the figure, or by the
+        // pivot screen (a pivot lost in rounding carries no digit at all).
+        static const std::regex digits("PC-ANALYSIS 1 \\(STA_GEO_LIN\\): the solution would carry only about ([0-9]+) "
+                                       "correct digits: the rounding of the stored matrix entries moves it by ([^ ]+) "
+                                       "of its size \\(refused above 0.01: fewer than two digits\\)");
+        static const std::regex screen("is lost in rounding: [^ ]+ of the rounding bound of its null vector \\(refused "
+                                       "at 1 or less\\), so it carries no correct digit");
+        std::smatch m;
+        if (std::regex_search(r.out_err, m, digits)) {
+            EXPECT_LE(std::stoi(m[1].str()), 1);
+            const double figure = std::stod(m[2].str());
+            EXPECT_GT(figure, c.off / 3.0) << r.out_err;
+            EXPECT_LT(figure, c.off * 3.0) << r.out_err;
+        } else {
+            EXPECT_TRUE(std::regex_search(r.out_err, screen)) << r.out_err;
+        }
         static const std::regex node("Equation [0-9]+ \\(node [0-9]+, [A-Z_]+\\)");
         EXPECT_TRUE(std::regex_search(r.out_err, node)) << r.out_err;
         return;
     }
     ASSERT_EQ(r.exit_status, 0) << r.out_err;
     const double L = 0.1 * c.n, b = 0.1, E = 2.1e11, I = b * c.t * c.t * c.t / 12.0;
-    const double reference = L * L * L / (3.0 * E * I) * (1.0 - 1.0 / (4.0 * c.n * c.n));
+    const double reference =
+        L * L * L / (3.0 * E * I) * (1.0 - 1.0 / (4.0 * c.n * c.n)) * (c.nu != 0.0 ? 1.0 - 0.1016 / c.n : 1.0);
     const auto u = shell8_run::node_Block(r.file("out.post.res"), "Displacement");
+    double off = 0.0;
     for (int tip : {2 * c.n + 1, 2 * c.n + 2}) {
         ASSERT_TRUE(u.count(tip));
-        EXPECT_NEAR(u.at(tip)[2] / reference, 1.0, 1e-4) << "node " << tip;
+        off = std::max(off, std::fabs(u.at(tip)[2] / reference - 1.0));
     }
-    EXPECT_NE(r.out_err.find("PC-ANALYSIS 1 (STA_GEO_LIN): the first solution of the equation system had lost"),
-              std::string::npos)
-        << r.out_err;
+    EXPECT_LT(off, 0.01) << "written with fewer than two digits";
+    static const std::regex warning("PC-ANALYSIS 1 \\(STA_GEO_LIN\\): the solution carries about ([0-9]+) correct "
+                                    "digits: the rounding of the stored matrix entries moves it by ([^ ]+) of its "
+                                    "size \\(");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out_err, m, warning)) << r.out_err;
+    const double figure = std::stod(m[2].str());
+    EXPECT_GT(figure, off / 3.0) << "true error " << off << "\n" << r.out_err;
+    EXPECT_LT(figure, off * 3.0) << "true error " << off << "\n" << r.out_err;
+    EXPECT_LE(std::abs(std::stoi(m[1].str()) - digits_Of(off)), 1) << "true error " << off;
+    // The warning states one figure: not the first solution's own error.
+    EXPECT_EQ(r.out_err.find("first solution"), std::string::npos) << r.out_err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SlenderStrip, testing::ValuesIn(kStrips),
                          [](const testing::TestParamInfo<StripCase>& info) {
                              const StripCase& c = info.param;
-                             return std::string(c.solver) + "_N" + std::to_string(c.n) +
-                                    (c.t > 0.005 ? "_T10mm" : "_T1mm");
+                             char t[32];
+                             std::snprintf(t, sizeof t, "_T%gmm_Nu%g", c.t * 1000.0, c.nu * 10.0);
+                             std::string name = std::string(c.solver) + "_N" + std::to_string(c.n) + t;
+                             for (char& ch : name)
+                                 if (ch == '.') ch = 'p';
+                             return name;
                          });
 
 // ------------------------------------------------- the tank beside strips
