@@ -316,6 +316,97 @@ INSTANTIATE_TEST_SUITE_P(Table, SlenderStrip, testing::ValuesIn(kStrips),
                              return name;
                          });
 
+// ---------------------------------------------------------------- the cables
+
+// Long taut cables of n TRUSS1 elements along e = (0.6, 0, 0.8), length L,
+// both ends held, DISP_Y held everywhere, with little prestress (SIG11 =
+// sig, H = A sig, E A / H = 1e8) and a load P at every inner node across the
+// cable, along d = (-0.8, 0, 0.6). Linear statics takes the prestress's
+// stiffness H / h across each element (h = L / n), E A / h along it, so the
+// nodes deflect as a string with its load at the nodes, exactly:
+// w(x) = P / (H h) x (L - x) / 2. The axial stiffness, 1e8 times the
+// transverse one, makes the matrix ill-conditioned; the rounding of the
+// direction of every element is the error. In m and kN (E 2.1e8, A 1e-4,
+// L 100) and in mm and N (E 2.1e5, A 100, L 1e5, 7000 elements, so that the
+// coordinates are not exact in binary). Written, the warning's figure is
+// within a factor of 3 of the deviation at mid-span and its digits within
+// one of those the deviation leaves; a cable of a tenth of that prestress
+// leaves fewer than two digits and is refused.
+namespace {
+
+struct CableCase {
+    const char* name;
+    int n;
+    double E, A, sig, L, P;
+    const char* solver;
+    bool solved;
+};
+const CableCase kCables[] = {
+    {"m_kN_2000", 2000, 2.1e8, 1e-4, 2.1, 100.0, 1e-3, "SANDIA_LDL", true},
+    {"m_kN_10000", 10000, 2.1e8, 1e-4, 2.1, 100.0, 1e-3, "SANDIA_LDL", true},
+    {"m_kN_10000_skyline", 10000, 2.1e8, 1e-4, 2.1, 100.0, 1e-3, "CROUT_SKYLINE", true},
+    {"mm_N_7000", 7000, 2.1e5, 100.0, 2.1e-3, 1e5, 1.0, "SANDIA_LDL", true},
+    {"m_kN_10000_slack", 10000, 2.1e8, 1e-4, 0.21, 100.0, 1e-3, "SANDIA_LDL", false}};
+
+std::string cable_Input(const CableCase& c) {
+    std::ostringstream s;
+    s.precision(17);
+    s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n\nPC-SOLVER 1 : " << c.solver << "\n\n"
+      << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = " << c.E << "  NUE = 0.0  DENS = 0.0\n\n"
+      << "EL-PROP 1 : TRUSS1\n  MAT = EL-MAT 1  AREA = " << c.A << "  SIG11 = " << c.sig
+      << "  LAGRANGE = TOTAL\n\nEL-PART 1 NAME = cable\n\nND-COOR\n";
+    const double h = c.L / c.n;
+    for (int k = 0; k <= c.n; ++k)
+        s << "  NODE " << k + 1 << " X " << 0.6 * (k * h) << " Y 0.0 Z " << 0.8 * (k * h) << "\n";
+    s << "\nEL-TOP 1\n";
+    for (int k = 0; k < c.n; ++k) s << "  NEL " << k + 1 << " 1 1 " << k + 1 << " " << k + 2 << "\n";
+    s << "\nBC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n  NODE " << c.n + 1
+      << " DISP_X DISP_Y DISP_Z\n";
+    for (int k = 2; k <= c.n; ++k) s << "  NODE " << k << " DISP_Y\n";
+    s << "\nLD-NODE 1 TYPE = FORCE\n";
+    for (int k = 2; k <= c.n; ++k) s << "  NODE " << k << " D1 = -0.8 D2 = 0.0 D3 = 0.6 VAL = " << c.P << "\n";
+    s << "\nLD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n"
+         "PC-ANALYSIS 1 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1\n  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n"
+         "  DOMAIN = EL-DOMAIN 1\n\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    return s.str();
+}
+
+}  // namespace
+
+class LongCable : public testing::TestWithParam<CableCase> {};
+
+TEST_P(LongCable, IsWrittenWithTheDigitsItCarriesOrRefusedBelowTwo) {
+    const CableCase& c = GetParam();
+    const RunResult r = run_olvex_on(cable_Input(c));
+    if (!c.solved) {
+        EXPECT_EQ(r.exit_status, 255);
+        static const std::regex digits("PC-ANALYSIS 1 \\(STA_GEO_LIN\\): the solution would carry only about ([01]) "
+                                       "correct digits?: the rounding of the stored matrix entries moves it by");
+        EXPECT_TRUE(std::regex_search(r.out_err, digits)) << r.out_err;
+        return;
+    }
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const int mid = c.n / 2 + 1;
+    const double h = c.L / c.n, x = (mid - 1) * h, H = c.A * c.sig;
+    const double exact = c.P / (H * h) * x * (c.L - x) / 2.0;
+    const auto u = shell8_run::node_Block(r.file("out.post.res"), "Displacement");
+    ASSERT_TRUE(u.count(mid));
+    const double w = -0.8 * u.at(mid)[0] + 0.6 * u.at(mid)[2];
+    const double off = std::fabs(w / exact - 1.0);
+    static const std::regex warning("PC-ANALYSIS 1 \\(STA_GEO_LIN\\): the solution carries about ([0-9]+) correct "
+                                    "digits: the rounding of the stored matrix entries moves it by ([^ ]+) of its "
+                                    "size");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out_err, m, warning)) << r.out_err;
+    const double figure = std::stod(m[2].str());
+    EXPECT_GT(figure, off / 3.0) << "true error " << off;
+    EXPECT_LT(figure, off * 3.0) << "true error " << off;
+    EXPECT_LE(std::abs(std::stoi(m[1].str()) - digits_Of(off)), 1) << "true error " << off;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LongCable, testing::ValuesIn(kCables),
+                         [](const testing::TestParamInfo<CableCase>& info) { return std::string(info.param.name); });
+
 // ------------------------------------------------- the tank beside strips
 
 // A shell tank free to turn beside 30 sound slender strips numbered before
