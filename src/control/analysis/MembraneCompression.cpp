@@ -33,29 +33,42 @@ void MembraneCompression::judge(const std::vector<ElementBasis*>& elements, int 
         seen.push_back(Seen{membrane, smallest,
                             std::max({std::fabs(p->get_Sig11()), std::fabs(p->get_Sig22()), std::fabs(p->get_Sig12())})});
     }
+    if (seen.empty()) return;
     membranes = static_cast<int>(seen.size());
     const double model_Scale = largest_Tension > 0.0 ? largest_Tension : largest_Size;
-    int compressed = 0;
+    Step summary;
+    summary.step = step;
+    summary.size = largest_Size;
     for (const Seen& s : seen) {
         const double scale = s.prestress > 0.0 ? s.prestress : model_Scale;
         if (!(scale > 0.0) || !(s.smallest < -share * scale)) continue;
-        ++compressed;
-        if (worst_Element == 0 || s.smallest < worst_Stress) {
-            worst_Element = s.element->get_ID();
-            worst_Stress = s.smallest;
-            worst_Step = step;
+        ++summary.compressed;
+        summary.prestressed = summary.prestressed && s.prestress > 0.0;
+        if (summary.worst_Element == 0 || s.smallest < summary.worst_Stress) {
+            summary.worst_Element = s.element->get_ID();
+            summary.worst_Stress = s.smallest;
             const Part* part = s.element->get_Part();
-            worst_Part = part ? part->get_Name() : std::string();
+            summary.worst_Part = part ? part->get_Name() : std::string();
         }
     }
-    if (compressed > most) {
-        most = compressed;
-        most_Step = step;
-    }
+    steps.push_back(summary);
 }
 
 void MembraneCompression::warn(const char* place, const std::string& analysis) {
-    if (warned || most == 0) return;
+    if (warned) return;
+    // A step whose stresses are all at the rounding of the largest ones of
+    // the analysis (a state without load) is judged by nothing but its
+    // rounding where no prestress sets the scale: it is passed over.
+    double largest = 0.0;
+    for (const Step& s : steps) largest = std::max(largest, s.size);
+    const Step* most = nullptr;
+    const Step* worst = nullptr;
+    for (const Step& s : steps) {
+        if (s.compressed == 0 || (!s.prestressed && !(s.size > noise_Share * largest))) continue;
+        if (!most || s.compressed > most->compressed) most = &s;
+        if (!worst || s.worst_Stress < worst->worst_Stress) worst = &s;
+    }
+    if (!most) return;
     warned = true;
     rWarning("Warning in %s:", place);
     rWarning("%s: %d of %d MEMBRANE1 elements carry compression in step %d (the step where most do): a principal "
@@ -64,6 +77,6 @@ void MembraneCompression::warn(const char* place, const std::string& analysis) {
              "carry compression here as readily as tension (wrinkling and slackening are not modelled), while fabric "
              "in compression wrinkles: those results are no state the fabric can keep (more prestress or curvature, "
              "or check the load).",
-             analysis.c_str(), most, membranes, most_Step, 100.0 * share, worst_Element,
-             worst_Part.empty() ? "(none)" : worst_Part.c_str(), worst_Stress, worst_Step);
+             analysis.c_str(), most->compressed, membranes, most->step, 100.0 * share, worst->worst_Element,
+             worst->worst_Part.empty() ? "(none)" : worst->worst_Part.c_str(), worst->worst_Stress, worst->step);
 }

@@ -9,15 +9,17 @@ class ElementBasis;
 // MEMBRANE1 carries compression as readily as tension: there is no wrinkling
 // or slackening law, so a result with compressed fabric reads like a sail
 // that holds. An analysis that follows membranes step by step hands every
-// accepted state to judge(); an element counts as compressed in a step when
+// accepted state whose stresses its output asks for to judge(); an element counts as compressed in a step when
 // its smaller principal stress (the written "Principle Stress 2", at any
 // integration point) lies below -share of its largest prestress component
 // (|SIG11|, |SIG22|, |SIG12| of its property), or, where it has no
 // prestress, below -share of the largest tensile principal stress of the
 // model's membranes in that step (of the largest principal stress in size
-// where none is tensile). warn() then says once per analysis how many
-// elements were compressed in the step where most were, and which element
-// was compressed most (its part, its stress, its step).
+// where none is tensile; a step whose stresses are all below 1e-6 of the
+// largest of the analysis is then passed over, its stresses being rounding).
+// warn() then says once per analysis how many elements were compressed in
+// the step where most were, and which element was compressed most (its
+// part, its stress, its step).
 class MembraneCompression {
 public:
     static constexpr double share = 0.05;
@@ -31,19 +33,24 @@ public:
     // A new path: the steps judged so far are forgotten.
     void reset() { *this = MembraneCompression(); }
 
-    // What was judged (tests): the most elements compressed in one step and
-    // that step (0: none), the worst element (0: none) and its stress.
-    int get_Most() const { return most; }
-    int get_Most_Step() const { return most_Step; }
-    int get_Worst_Element() const { return worst_Element; }
-    double get_Worst_Stress() const { return worst_Stress; }
-
 private:
+    // What one judged step held: its compressed elements, the most
+    // compressed of them, and the largest principal stress in size.
+    struct Step {
+        int step = 0;
+        int compressed = 0;
+        bool prestressed = true;  // every compressed element judged by its prestress
+        int worst_Element = 0;
+        std::string worst_Part;
+        double worst_Stress = 0.0;
+        double size = 0.0;
+    };
+    // A step without prestress to judge by counts where its largest
+    // principal stress is above this part of the largest of the analysis.
+    static constexpr double noise_Share = 1e-6;
+
     int membranes = 0;
-    int most = 0, most_Step = 0;
-    int worst_Element = 0, worst_Step = 0;
-    std::string worst_Part;
-    double worst_Stress = 0.0;
+    std::vector<Step> steps;
     bool warned = false;
 };
 

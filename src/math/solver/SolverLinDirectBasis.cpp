@@ -201,14 +201,17 @@ void SolverLinDirectBasis::check_Solution(const UpperColumns& K, const double* f
         last_Refinement_Steps = steps;
         // u is now the solution of the matrix as stored; how far the
         // rounding of the stored entries moves it is told by rounding_Figure.
-        const double sensitivity = rounding_Figure(K, u, size, solve);
+        const RoundingFigure figure = rounding_Figure(K, u, size, solve);
+        const double sensitivity = figure.actual + figure.estimated;
         double change = 0.0;
         for (std::size_t i = 0; i < n; ++i) change = std::max(change, std::fabs(u[i] - first[i]));
         const double error = size > 0.0 ? change / size : 0.0;
         const double lost = std::min(16.0, 16.0 + std::log10(std::max(error, 1e-16)));
         rDebug("Solver: first solution off by %g, the rounding of the matrix entries moves the solution by %g.", error,
                sensitivity);
-        if (sensitivity > sensitivity_Limit)
+        // The actual part decides at two digits; where the estimate carries
+        // the figure past that, it decides at estimate_Limit.
+        if (figure.actual > sensitivity_Limit || sensitivity > estimate_Limit)
             refuse_For_Digits(heading,
                               olvex_log::format(
                                   "%sthe solution would carry only about %.0f correct digits: the rounding of the "
@@ -217,7 +220,8 @@ void SolverLinDirectBasis::check_Solution(const UpperColumns& K, const double* f
                                   "part too finely meshed, or a stiffness contrast too large?), no solution. The first "
                                   "solution had lost %.1f of its 16 digits; %d refinement steps with the factor gave "
                                   "the solution of the matrix as stored.",
-                                  analysis.c_str(), digits_Carried(sensitivity), sensitivity, sensitivity_Limit, lost,
+                                  analysis.c_str(), digits_Carried(sensitivity), sensitivity,
+                                  figure.actual > sensitivity_Limit ? sensitivity_Limit : estimate_Limit, lost,
                                   steps - 1),
                               worst_Pivot(), K.n);
         if (steps > 2 && (!warned || warned_Owner != owner)) {
@@ -269,10 +273,11 @@ double SolverLinDirectBasis::digits_Carried(double figure) {
     return std::max(0.0, std::floor(-std::log10(std::max(figure, kEps))));
 }
 
-double SolverLinDirectBasis::rounding_Figure(const UpperColumns& K, const double* u, double size,
-                                             const std::function<void(std::vector<double>&)>& solve) const {
+SolverLinDirectBasis::RoundingFigure SolverLinDirectBasis::rounding_Figure(
+    const UpperColumns& K, const double* u, double size,
+    const std::function<void(std::vector<double>&)>& solve) const {
     const std::size_t n = static_cast<std::size_t>(K.n);
-    if (!(size > 0.0)) return 0.0;
+    if (!(size > 0.0)) return RoundingFigure{};
     // For each equation: its translation type (0, 1, 2 for DISP_X, _Y, _Z;
     // -1 for any other unknown), and the equations of its node's three
     // translations (-1 where the node has none free).
@@ -353,7 +358,7 @@ double SolverLinDirectBasis::rounding_Figure(const UpperColumns& K, const double
     rDebug("Solver: the rounding of the stored entries moves the solution by %g (their translation sums) and by "
            "about %g (the rest, estimated) of its size.",
            known / size, estimated / size);
-    return (known + estimated) / size;
+    return RoundingFigure{known / size, estimated / size};
 }
 
 void SolverLinDirectBasis::refuse_For_Digits(const char* heading, const std::string& detail, const WorstPivot& w,

@@ -75,13 +75,18 @@ public:
     static constexpr int max_Refinement_Steps = 40;
     // A refined solution is refused when the rounding of the stored matrix
     // entries moves it by more than this part of its size: it would carry
-    // fewer than two correct digits (rounding_Figure).
+    // fewer than two correct digits (rounding_Figure; see estimate_Limit).
     static constexpr double sensitivity_Limit = 0.01;
     // A row's sum over the columns of one translation type counts as the
     // rounding of its entries up to this many machine epsilons of the sum of
     // their magnitudes; a larger sum has another cause (a support beside the
     // row, a spring to ground).
-    static constexpr double residue_Rounding_Epsilons = 64.0;
+    static constexpr double residue_Rounding_Epsilons = 4.0;
+    // A figure whose actual part is within sensitivity_Limit is refused
+    // where the sum with its estimated part is above this: the estimate
+    // overstates where entries are exact (a stiff bar along an axis held by
+    // soft ones: 0.02 where the solution is 9e-4 off).
+    static constexpr double estimate_Limit = 0.04;
 
     // Of the last checked solution: max|f - K u| / max|f| of the first
     // solution (or the bound of it that vouched for the solution; 0 for a
@@ -160,8 +165,12 @@ private:
     // as eps K^-1 (|K| |u - the translation of each row's node|) in one and
     // in varying senses: the rounding of each entry, where it breaks no
     // rigid translation. Three solves with the factor.
-    double rounding_Figure(const UpperColumns& K, const double* u, double size,
-                           const std::function<void(std::vector<double>&)>& solve) const;
+    struct RoundingFigure {
+        double actual = 0.0;     // from the rows' translation sums
+        double estimated = 0.0;  // the rest, estimated
+    };
+    RoundingFigure rounding_Figure(const UpperColumns& K, const double* u, double size,
+                                   const std::function<void(std::vector<double>&)>& solve) const;
     // The whole correct digits a solution moved by `figure` of its size
     // carries: floor(-log10(figure)).
     static double digits_Carried(double figure);

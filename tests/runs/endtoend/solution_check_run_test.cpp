@@ -252,6 +252,21 @@ std::string strip_Input(const StripCase& c) {
 // The digits an error leaves: -log10(error), rounded.
 int digits_Of(double error) { return static_cast<int>(std::lround(-std::log10(error))); }
 
+// The warning of a solution written `off` (relative) of its exact value: the
+// figure it states within a factor of 3 of `off`, its digits within one of
+// those `off` leaves.
+void expect_Digits_Stated(const RunResult& r, double off) {
+    static const std::regex warning("PC-ANALYSIS 1 \\(STA_GEO_LIN\\): the solution carries about ([0-9]+) correct "
+                                    "digits: the rounding of the stored matrix entries moves it by ([^ ]+) of its "
+                                    "size");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out_err, m, warning)) << r.out_err;
+    const double figure = std::stod(m[2].str());
+    EXPECT_GT(figure, off / 3.0) << "true error " << off << "\n" << r.out_err;
+    EXPECT_LT(figure, off * 3.0) << "true error " << off << "\n" << r.out_err;
+    EXPECT_LE(std::abs(std::stoi(m[1].str()) - digits_Of(off)), 1) << "true error " << off;
+}
+
 }  // namespace
 
 class SlenderStrip : public testing::TestWithParam<StripCase> {};
@@ -292,15 +307,7 @@ TEST_P(SlenderStrip, IsWrittenWithTheDigitsItCarriesOrRefusedBelowTwo) {
         off = std::max(off, std::fabs(u.at(tip)[2] / reference - 1.0));
     }
     EXPECT_LT(off, 0.01) << "written with fewer than two digits";
-    static const std::regex warning("PC-ANALYSIS 1 \\(STA_GEO_LIN\\): the solution carries about ([0-9]+) correct "
-                                    "digits: the rounding of the stored matrix entries moves it by ([^ ]+) of its "
-                                    "size \\(");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(r.out_err, m, warning)) << r.out_err;
-    const double figure = std::stod(m[2].str());
-    EXPECT_GT(figure, off / 3.0) << "true error " << off << "\n" << r.out_err;
-    EXPECT_LT(figure, off * 3.0) << "true error " << off << "\n" << r.out_err;
-    EXPECT_LE(std::abs(std::stoi(m[1].str()) - digits_Of(off)), 1) << "true error " << off;
+    expect_Digits_Stated(r, off);
     // The warning states one figure: not the first solution's own error.
     EXPECT_EQ(r.out_err.find("first solution"), std::string::npos) << r.out_err;
 }
@@ -393,15 +400,8 @@ TEST_P(LongCable, IsWrittenWithTheDigitsItCarriesOrRefusedBelowTwo) {
     ASSERT_TRUE(u.count(mid));
     const double w = -0.8 * u.at(mid)[0] + 0.6 * u.at(mid)[2];
     const double off = std::fabs(w / exact - 1.0);
-    static const std::regex warning("PC-ANALYSIS 1 \\(STA_GEO_LIN\\): the solution carries about ([0-9]+) correct "
-                                    "digits: the rounding of the stored matrix entries moves it by ([^ ]+) of its "
-                                    "size");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(r.out_err, m, warning)) << r.out_err;
-    const double figure = std::stod(m[2].str());
-    EXPECT_GT(figure, off / 3.0) << "true error " << off;
-    EXPECT_LT(figure, off * 3.0) << "true error " << off;
-    EXPECT_LE(std::abs(std::stoi(m[1].str()) - digits_Of(off)), 1) << "true error " << off;
+    EXPECT_LT(off, 0.01) << "written with fewer than two digits";
+    expect_Digits_Stated(r, off);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LongCable, testing::ValuesIn(kCables),

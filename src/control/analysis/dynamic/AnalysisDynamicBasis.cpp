@@ -15,6 +15,7 @@
 #include "output/FatalExitNote.h"
 #include "output/InputNames.h"
 #include "output/LogSinks.h"
+#include "output/OutputBasis.h"
 
 #include <cmath>
 
@@ -148,7 +149,10 @@ void AnalysisDynamicBasis::check_Step_Shapes() {
                                            step, t, ID, algorithm_Name()),
                          consequence);
     }
-    membrane_compression.judge(domain->get_Elements(), step);
+    // The stresses are judged where the output asks for them (a turned
+    // membrane whose frame direction B is normal to it has none).
+    if (writer && writer->output_Necessary(OutputDataType::GP_STRESSES))
+        membrane_compression.judge(domain->get_Elements(), step);
 }
 
 void AnalysisDynamicBasis::write_Time_Step_Results() {

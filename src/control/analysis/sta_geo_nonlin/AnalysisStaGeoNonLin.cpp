@@ -463,7 +463,8 @@ bool AnalysisStaGeoNonLin::evaluate_Time_Step() {
             const FatalExitNote note(&several_Analyses_Note, this);
             write_Results(writer, step_counter, "Load Case", 0);
         }
-        membrane_compression.judge(elements, step_counter);
+        if (writer && writer->output_Necessary(OutputDataType::GP_STRESSES))
+            membrane_compression.judge(elements, step_counter);
         copy_Values(u_prev, u_conv);
         copy_Values(u_conv, u);
         lambda_prev = lambda_conv;
@@ -718,10 +719,16 @@ void AnalysisStaGeoNonLin::judge_Tangent_Inertia() {
     // The factor of the last iteration's tangent stands for that of the
     // converged state: the last correction was below the accuracy.
     const auto* direct = dynamic_cast<const SolverLinDirectBasis*>(solver);
-    const int negative = direct ? tangent_Negative_Pivots(direct->get_Nmb_Negative_Pivots()) : -1;
+    const int negative = direct ? direct->get_Nmb_Negative_Pivots() : -1;
     if (negative < 0) {
         rInfo("Negative pivots of the tangent stiffness: not counted (%s).",
               direct ? "no factor held" : "the iterative solver MKL_CG factors no matrix");
+        return;
+    }
+    const std::string left_Out = tangent_Left_Out();
+    if (!left_Out.empty()) {
+        rInfo("Negative pivots of the tangent stiffness: %d (of the factored matrix, without %s)", negative,
+              left_Out.c_str());
         return;
     }
     rInfo("Negative pivots of the tangent stiffness: %d", negative);

@@ -187,11 +187,11 @@ protected:
     virtual std::string failed_Step_Line() const { return ""; }
     // Appends rows of further curve files to the curve buffer on convergence.
     virtual void append_Curve_Rows() {}
-    // The number of negative pivots of the tangent of the converged state,
-    // given the count `factored` of the matrix the solver factored in the
-    // last iteration: a kind that solves with terms outside that matrix
-    // corrects it here. -1: not counted.
-    virtual int tangent_Negative_Pivots(int factored) const { return factored; }
+    // What the tangent holds beyond the matrix the solver factors (a kind
+    // that adds terms to the solution by low-rank updates names them here;
+    // empty: nothing). Its negative pivots then count that matrix only, and
+    // no warning is drawn from them.
+    virtual std::string tangent_Left_Out() const { return ""; }
     // After a converged step: logs the negative pivots of the tangent of the
     // last iteration (or that an iterative solver counts none) and, under
     // PATHCONTROL = FORCE, warns where the count is above that of the step
