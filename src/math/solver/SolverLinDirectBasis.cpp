@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <unordered_map>
 
 namespace {
 
@@ -198,49 +199,30 @@ void SolverLinDirectBasis::check_Solution(const UpperColumns& K, const double* f
             return;
         }
         last_Refinement_Steps = steps;
-        // u is now the solution of the matrix as stored, but the stored
-        // entries carry the rounding of their computation (eps of each): how
-        // far that moves u is told by eps K^-1 (s |K| |u|), the rows of
-        // |K| |u| taken all in one sense (s = 1) and in signs that vary from
-        // row to row (a motion whose rows cancel in the first, as a rigid
-        // turn, shows in the second).
-        std::vector<double> spread(n, 0.0);
-        for (int j = 0; j < K.n; ++j)
-            for (int p = K.Ap[j]; p < K.Ap[j + 1]; ++p) {
-                const int i = K.Ai[p];
-                if (i > j) continue;
-                spread[static_cast<std::size_t>(i)] += std::fabs(K.Ax[p] * u[j]);
-                if (i != j) spread[static_cast<std::size_t>(j)] += std::fabs(K.Ax[p] * u[i]);
-            }
-        std::vector<double> varied(spread);
-        std::uint32_t state = 2463534242u;
-        for (double& v : varied) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            if (state & 1u) v = -v;
-        }
-        solve(spread);
-        solve(varied);
-        const double sensitivity =
-            size > 0.0 ? kEps * std::max(max_Abs(spread.data(), n), max_Abs(varied.data(), n)) / size : 0.0;
+        // u is now the solution of the matrix as stored; how far the
+        // rounding of the stored entries moves it is told by rounding_Figure.
+        const RoundingFigure figure = rounding_Figure(K, u, size, solve);
+        const double sensitivity = figure.actual + figure.estimated;
         double change = 0.0;
         for (std::size_t i = 0; i < n; ++i) change = std::max(change, std::fabs(u[i] - first[i]));
         const double error = size > 0.0 ? change / size : 0.0;
         const double lost = std::min(16.0, 16.0 + std::log10(std::max(error, 1e-16)));
         rDebug("Solver: first solution off by %g, the rounding of the matrix entries moves the solution by %g.", error,
                sensitivity);
-        if (sensitivity > sensitivity_Limit)
+        // The actual part decides at two digits; where the estimate carries
+        // the figure past that, it decides at estimate_Limit.
+        if (figure.actual > sensitivity_Limit || sensitivity > estimate_Limit)
             refuse_For_Digits(heading,
                               olvex_log::format(
                                   "%sthe solution would carry only about %.0f correct digits: the rounding of the "
-                                  "matrix entries alone moves it by %.3g of its size (limit %g), so the system is too "
-                                  "ill-conditioned for double precision (a slender part too finely meshed, or a "
-                                  "stiffness contrast too large?), no solution. The first solution had lost %.1f of "
-                                  "its 16 digits; %d refinement steps with the factor gave the solution of the matrix "
-                                  "as stored.",
-                                  analysis.c_str(), std::max(0.0, -std::log10(sensitivity)), sensitivity,
-                                  sensitivity_Limit, lost, steps - 1),
+                                  "stored matrix entries moves it by %.3g of its size (refused above %g: fewer than "
+                                  "two digits), so the system is too ill-conditioned for double precision (a slender "
+                                  "part too finely meshed, or a stiffness contrast too large?), no solution. The first "
+                                  "solution had lost %.1f of its 16 digits; %d refinement steps with the factor gave "
+                                  "the solution of the matrix as stored.",
+                                  analysis.c_str(), digits_Carried(sensitivity), sensitivity,
+                                  figure.actual > sensitivity_Limit ? sensitivity_Limit : estimate_Limit, lost,
+                                  steps - 1),
                               worst_Pivot(), K.n);
         if (steps > 2 && (!warned || warned_Owner != owner)) {
             warned = true;
@@ -250,12 +232,10 @@ void SolverLinDirectBasis::check_Solution(const UpperColumns& K, const double* f
                                           ? std::string(heading).substr(9)
                                           : std::string(heading);
             rWarning("Warning in %s", place.c_str());
-            rWarning("%sthe first solution of the equation system had lost %.1f of its 16 digits to the condition of "
-                     "the matrix (relative error %.2g, residual %.3g of the load); %d refinement steps with the "
-                     "factor restored them. The solution carries about %.0f correct digits (the rounding of the "
-                     "matrix entries moves it by %.2g).",
-                     analysis.c_str(), lost, error, rho, steps - 1,
-                     std::max(0.0, -std::log10(std::max(sensitivity, kEps))), sensitivity);
+            rWarning("%sthe solution carries about %.0f correct digits: the rounding of the stored matrix entries "
+                     "moves it by %.2g of its size (an ill-conditioned matrix: a slender part finely meshed, or a "
+                     "large stiffness contrast).",
+                     analysis.c_str(), digits_Carried(sensitivity), sensitivity);
         }
         return;
     }
@@ -286,6 +266,99 @@ void SolverLinDirectBasis::check_Solution(const UpperColumns& K, const double* f
             analysis.c_str(), carried, size > 0.0 ? first_Correction / size : 0.0,
             size > 0.0 ? correction / size : 0.0, steps),
         worst_Pivot(), K.n);
+}
+
+double SolverLinDirectBasis::digits_Carried(double figure) {
+    // Whole digits: a figure above 0.01 leaves fewer than two.
+    return std::max(0.0, std::floor(-std::log10(std::max(figure, kEps))));
+}
+
+SolverLinDirectBasis::RoundingFigure SolverLinDirectBasis::rounding_Figure(
+    const UpperColumns& K, const double* u, double size,
+    const std::function<void(std::vector<double>&)>& solve) const {
+    const std::size_t n = static_cast<std::size_t>(K.n);
+    if (!(size > 0.0)) return RoundingFigure{};
+    // For each equation: its translation type (0, 1, 2 for DISP_X, _Y, _Z;
+    // -1 for any other unknown), and the equations of its node's three
+    // translations (-1 where the node has none free).
+    std::vector<int> type(n, -1), own(3 * n, -1);
+    const std::vector<EquationSource>& sources = get_Equation_Sources();
+    if (sources.size() == n) {
+        std::unordered_map<long long, int> at;
+        auto key = [](int node, int t) { return static_cast<long long>(node) * 64 + t; };
+        for (std::size_t e = 0; e < n; ++e)
+            if (sources[e].node_ID != 0 && sources[e].dof_Type >= 0 && sources[e].dof_Type <= 2 &&
+                sources[e].direction.empty()) {
+                type[e] = sources[e].dof_Type;
+                at.emplace(key(sources[e].node_ID, type[e]), static_cast<int>(e));
+            }
+        for (std::size_t e = 0; e < n; ++e)
+            for (int t = 0; t < 3 && sources[e].node_ID != 0; ++t) {
+                const auto it = at.find(key(sources[e].node_ID, t));
+                if (it != at.end()) own[3 * e + static_cast<std::size_t>(t)] = it->second;
+            }
+    }
+    // Every entry (i, j) of the full matrix once, from its upper triangle.
+    auto each_Entry = [&K](auto&& visit) {
+        for (int j = 0; j < K.n; ++j)
+            for (int p = K.Ap[j]; p < K.Ap[j + 1]; ++p) {
+                const int i = K.Ai[p];
+                if (i > j) continue;
+                visit(static_cast<std::size_t>(i), static_cast<std::size_t>(j), K.Ax[p]);
+                if (i != j) visit(static_cast<std::size_t>(j), static_cast<std::size_t>(i), K.Ax[p]);
+            }
+    };
+    // A rigid translation of a row's node and its neighbours moves no
+    // force: the sum of row i over the columns of translation type t is
+    // zero but for the rounding of the stored entries. That sum is formed
+    // here (in extended precision) and is the rounding's actual effect on
+    // the translation part of u. A sum beyond the rounding of its entries
+    // (a row beside a support, a spring to ground, a condition's weights)
+    // is no rounding: that row's translation is left to the estimate below.
+    std::vector<long double> residue(3 * n, 0.0L);
+    std::vector<double> magnitude(3 * n, 0.0);
+    each_Entry([&](std::size_t i, std::size_t j, double a) {
+        if (type[j] < 0) return;
+        residue[3 * i + static_cast<std::size_t>(type[j])] += a;
+        magnitude[3 * i + static_cast<std::size_t>(type[j])] += std::fabs(a);
+    });
+    std::vector<double> actual(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t t = 0; t < 3; ++t) {
+            const double sum = static_cast<double>(residue[3 * i + t]);
+            if (own[3 * i + t] < 0 || !(std::fabs(sum) <= residue_Rounding_Epsilons * kEps * magnitude[3 * i + t]))
+                own[3 * i + t] = -1;
+            else
+                actual[i] += sum * u[own[3 * i + t]];
+        }
+    // The rest of the rounding, estimated: eps |K| applied to u less the
+    // translation of each row's node (where that translation's rounding is
+    // known above), the rows taken all in one sense and in signs that vary
+    // from row to row (a motion whose rows cancel in the first shows in the
+    // second). A row whose translation is not known takes |u| itself.
+    std::vector<double> spread(n, 0.0);
+    each_Entry([&](std::size_t i, std::size_t j, double a) {
+        const int t = type[j];
+        const int ref = t >= 0 ? own[3 * i + static_cast<std::size_t>(t)] : -1;
+        spread[i] += std::fabs(a * (u[j] - (ref >= 0 ? u[ref] : 0.0)));
+    });
+    std::vector<double> varied(spread);
+    std::uint32_t state = 2463534242u;
+    for (double& v : varied) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        if (state & 1u) v = -v;
+    }
+    solve(actual);
+    solve(spread);
+    solve(varied);
+    const double known = max_Abs(actual.data(), n), estimated = kEps * std::max(max_Abs(spread.data(), n),
+                                                                                 max_Abs(varied.data(), n));
+    rDebug("Solver: the rounding of the stored entries moves the solution by %g (their translation sums) and by "
+           "about %g (the rest, estimated) of its size.",
+           known / size, estimated / size);
+    return RoundingFigure{known / size, estimated / size};
 }
 
 void SolverLinDirectBasis::refuse_For_Digits(const char* heading, const std::string& detail, const WorstPivot& w,

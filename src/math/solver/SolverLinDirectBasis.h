@@ -20,11 +20,12 @@
 // each step) while the corrections shrink:
 // - the corrections fall to the rounding of u: u is now the solution of the
 //   matrix as stored. Its entries carry the rounding of their computation,
-//   which moves the solution by about eps |K^-1 (|K| |u|)|: where that is
-//   above sensitivity_Limit of |u| the run ends naming the analysis, the
-//   digits left and the pivot smallest against its diagonal entry; else the
-//   refined u is returned, and where more than one correction was needed a
-//   warning says how many digits the first solution had lost;
+//   and rounding_Figure tells how far that moves the solution: where that is
+//   above sensitivity_Limit of |u| (fewer than two correct digits) the run
+//   ends naming the analysis, the digits left and the pivot smallest against
+//   its diagonal entry; else the refined u is returned, and where more than
+//   one correction was needed a warning says how many correct digits it
+//   carries;
 // - the second correction is as large as the first (the residual is not
 //   reduced at all): the factor drove through a mechanism, and the run ends
 //   naming the analysis and the nodes the solution moves most;
@@ -72,13 +73,20 @@ public:
     static constexpr double converged_Floor_Epsilons = 16.0;
     // ... or after this many corrections.
     static constexpr int max_Refinement_Steps = 40;
-    // A refined solution is refused when the rounding of the matrix entries
-    // (eps of each) moves it by more than this part of its size. The measure
-    // treats every entry as rounded, so it overstates where entries are exact
-    // (a bar along an axis: 0.03 for a pair of bars of stiffness ratio 1e14
-    // whose stored matrix is exact), and it was 10 to 60 times the actual
-    // error of slender shell strips' stored matrices.
-    static constexpr double sensitivity_Limit = 0.04;
+    // A refined solution is refused when the rounding of the stored matrix
+    // entries moves it by more than this part of its size: it would carry
+    // fewer than two correct digits (rounding_Figure; see estimate_Limit).
+    static constexpr double sensitivity_Limit = 0.01;
+    // A row's sum over the columns of one translation type counts as the
+    // rounding of its entries up to this many machine epsilons of the sum of
+    // their magnitudes; a larger sum has another cause (a support beside the
+    // row, a spring to ground).
+    static constexpr double residue_Rounding_Epsilons = 4.0;
+    // A figure whose actual part is within sensitivity_Limit is refused
+    // where the sum with its estimated part is above this: the estimate
+    // overstates where entries are exact (a stiff bar along an axis held by
+    // soft ones: 0.02 where the solution is 9e-4 off).
+    static constexpr double estimate_Limit = 0.04;
 
     // Of the last checked solution: max|f - K u| / max|f| of the first
     // solution (or the bound of it that vouched for the solution; 0 for a
@@ -145,6 +153,27 @@ protected:
     int last_Refinement_Steps = 0;
 
 private:
+    // How far the rounding of the stored entries of K moves the solution u
+    // of the matrix as stored (max |u| = size), in parts of its size, within
+    // a factor of about 3 of the error that rounding causes. A rigid
+    // translation moves no force, so in a row the entries of the columns of
+    // one translation type sum to zero but for their rounding: that sum,
+    // formed in extended precision, is the rounding's actual force on the
+    // translation of the row's node, and K^-1 of those forces the actual
+    // error it causes (for slender strips, whose every element is turned
+    // nearly rigidly, it is nearly the whole error). The rest is estimated
+    // as eps K^-1 (|K| |u - the translation of each row's node|) in one and
+    // in varying senses: the rounding of each entry, where it breaks no
+    // rigid translation. Three solves with the factor.
+    struct RoundingFigure {
+        double actual = 0.0;     // from the rows' translation sums
+        double estimated = 0.0;  // the rest, estimated
+    };
+    RoundingFigure rounding_Figure(const UpperColumns& K, const double* u, double size,
+                                   const std::function<void(std::vector<double>&)>& solve) const;
+    // The whole correct digits a solution moved by `figure` of its size
+    // carries: floor(-log10(figure)).
+    static double digits_Carried(double figure);
     // Ends the run: heading, detail and, where the pivot is known, "Its
     // pivot smallest against the diagonal entry is ... in Equation 17 (node
     // 9, DISP_Y) (ratio ...)."

@@ -15,7 +15,11 @@ MODEL: free    bar 2 x 1 x 1 on rollers (x = 0, y = 0, z = 0), E 1000,
                faces held, E 1000, nu 0.3, alpha 1e-4, heated uniformly to
                1.8 T_cr (alpha T_cr = pi^2 h^2 / (3 L^2), h = 1, L = 20), a
                lateral force of 1e-3 along +z at mid-span (on the two nodes
-               x = 10, z = 0.5), nonlinear statics in 52 steps: 0.05 T_cr
+               x = 10, z = 0.5), DISP_Y held on the face y = 0 (the column
+               bends in the x-z plane only: with its one cell across y its
+               lateral mode along y is critical just below 0.99 T_cr, and a
+               column free along y is an unstable equilibrium from there
+               on), nonlinear statics in 52 steps: 0.05 T_cr
                each to 0.9 T_cr, 0.01 T_cr each to 1.1 T_cr, then 0.05 T_cr
                each to 1.8 T_cr (steps of 0.05 T_cr through T_cr jump onto
                the unstable complementary branch)
@@ -77,6 +81,8 @@ def model_text(kind, model):
         if column:
             if abs(p[0]) < 1e-12 or abs(p[0] - xmax) < 1e-12:
                 out.append("  NODE %d DISP_X DISP_Y DISP_Z" % nid)
+            elif abs(p[1]) < 1e-12:
+                out.append("  NODE %d DISP_Y" % nid)
             if abs(p[0] - 10.0) < 1e-12 and abs(p[2] - 0.5) < 1e-12 and abs(p[1] - round(p[1])) < 1e-12:
                 loads.append(nid)
             continue

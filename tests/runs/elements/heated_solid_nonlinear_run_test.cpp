@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,7 +91,8 @@ TEST(HeatedSolidNonlinearRun, FreeBarsStayStressFreeAndHeldBarsCarryTheDocumente
     }
 }
 
-// The clamped column 20 x 1 x 1 (every DOF of both end faces held), E 1000,
+// The clamped column 20 x 1 x 1 (every DOF of both end faces held, DISP_Y
+// on the face y = 0, so that it bends in the x-z plane only), E 1000,
 // alpha 1e-4, heated uniformly to 1.8 T_cr with a lateral force of 1e-3
 // (times the load factor) at mid-span, in steps of 0.05 T_cr with steps of
 // 0.01 T_cr from 0.9 to 1.1 T_cr. The clamped Euler column buckles where
@@ -153,6 +155,75 @@ TEST(HeatedSolidNonlinearRun, ClampedColumnBucklesAtItsCriticalTemperature) {
         ASSERT_GT(count, 0);
         const double mean = sum / count, critical = -E * alpha_T_cr;
         EXPECT_NEAR(mean, critical, 0.1 * std::fabs(critical)) << "mean Sig X " << mean;
+    }
+}
+
+// The same columns heated in 36 equal steps of 0.05 T_cr (the load factor
+// k / 36 in step k, T = 0.05 k T_cr). A step that jumps past the critical
+// temperature lets Newton's method converge to the nearly straight state,
+// an equilibrium whose tangent has a negative pivot (the straight clamped
+// column above its critical temperature is unstable in its first buckling
+// mode): the column either buckles, as in the fine steps (w(1.2 T_cr) >
+// 100 w(0.8 T_cr)), or the first converged step at or above the critical
+// temperature of the mesh logs a count above 0 and is warned of, naming the
+// step, the load factor and the count, while the steps before it log 0.
+// That temperature lies between 0.95 and 1.05 T_cr (the steepest rise of
+// the fine steps, checked above), so the first unstable step is step 20
+// (1.0 T_cr, load factor 0.555556) or step 21 (1.05 T_cr, 0.583333). The
+// fine steps of the test above stay without any warning (its out.err is
+// empty).
+TEST(HeatedSolidNonlinearRun, ClampedColumnInCoarseStepsBucklesOrIsWarnedOfFromItsFirstUnstableStep) {
+    const std::string curve_Fine =
+        "LD-CURVE 9 TYPE = DISCRETE\n  TIME = 0.0 VAL = 0.0\n  TIME = 18.0 VAL = 0.5\n"
+        "  TIME = 38.0 VAL = 0.611111111111\n  TIME = 52.0 VAL = 1.0\n";
+    const std::string curve_Coarse = "LD-CURVE 9 TYPE = DISCRETE\n  TIME = 0.0 VAL = 0.0\n  TIME = 36.0 VAL = 1.0\n";
+    for (const char* file : {"column_hexa8eas9.dat", "column_tetra10.dat"}) {
+        SCOPED_TRACE(file);
+        std::string model = data(file);
+        const size_t curve_At = model.find(curve_Fine), steps_At = model.find("NUM_STEP = 52");
+        ASSERT_NE(curve_At, std::string::npos);
+        ASSERT_NE(steps_At, std::string::npos);
+        model.replace(steps_At, 13, "NUM_STEP = 36");
+        model.replace(model.find(curve_Fine), curve_Fine.size(), curve_Coarse);
+        const RunResult run = olvex_test::run_olvex_on(model);
+        ASSERT_EQ(run.exit_status, 0) << run.out_err;
+        const std::vector<std::pair<double, double>> rows = curve_Rows(run);
+        ASSERT_EQ(rows.size(), 36u);
+        std::vector<int> counts;
+        for (const std::string& m : run.log_messages()) {
+            const std::string head = "Negative pivots of the tangent stiffness: ";
+            if (m.rfind(head, 0) == 0) counts.push_back(std::stoi(m.substr(head.size())));
+        }
+        ASSERT_EQ(counts.size(), 36u);
+        // w at 0.8 and 1.2 T_cr: steps 16 and 24.
+        const bool buckled = rows[23].second > 100.0 * rows[15].second;
+        if (buckled) {
+            EXPECT_EQ(run.out_err, "");
+            continue;
+        }
+        size_t first = 0;
+        while (first < counts.size() && counts[first] == 0) ++first;
+        ASSERT_TRUE(first == 19 || first == 20) << "first step with a negative pivot: " << first + 1;
+        const std::vector<std::string> err = run.err_messages();
+        ASSERT_GE(err.size(), 2u) << run.out_err;
+        EXPECT_EQ(err[0], "Warning in AnalysisStaGeoNonLin::evaluate_Time_Step:");
+        char place[120];
+        std::snprintf(place, sizeof place, "PC-ANALYSIS 1 (STA_GEO_NONLIN), time step %d, load factor %g: ",
+                      static_cast<int>(first) + 1, static_cast<double>(first + 1) / 36.0);
+        const std::string expected =
+            std::string(place) + "the tangent stiffness of the converged state has " +
+            std::to_string(counts[first]) + (counts[first] == 1 ? " negative pivot" : " negative pivots") +
+            " (0 in the step before): a bifurcation or limit point was passed, and under PATHCONTROL = FORCE this "
+            "state is an unstable equilibrium";
+        EXPECT_EQ(err[1].rfind(expected, 0), 0u) << err[1];
+        EXPECT_NE(err[1].find("Take smaller load steps there, or path following (PATHCONTROL = ARCLENGTH)."),
+                  std::string::npos);
+        // Later warnings only where the count rises.
+        for (size_t k = 2; k + 1 < err.size(); k += 2) {
+            int step = 0;
+            ASSERT_EQ(std::sscanf(err[k + 1].c_str(), "PC-ANALYSIS 1 (STA_GEO_NONLIN), time step %d", &step), 1);
+            EXPECT_GT(counts[static_cast<size_t>(step - 1)], counts[static_cast<size_t>(step - 2)]) << err[k + 1];
+        }
     }
 }
 

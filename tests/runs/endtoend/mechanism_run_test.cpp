@@ -230,9 +230,13 @@ INSTANTIATE_TEST_SUITE_P(Table, MechanismRefusal, testing::Range<std::size_t>(0,
 // 1000 and of 2000 shell elements (length 10, width 0.1, thickness 0.001,
 // nu = 0; in the skyline its tip pivots are 6e-11 and 3e-11 of their
 // diagonal entries) under a tip load P = 1 would deflect P L^3 / (3 E I),
-// I = b t^3 / 12, but the rounding of its matrix entries alone moves the
-// solution by 4 % and 17 %: it is refused with the digits it would carry
-// (never written some 1e-3 off); the sound tank under inner pressure p
+// I = b t^3 / 12, times 1 - 1 / (4 n^2) for the mesh; the rounding of its
+// matrix entries moves the solution by some 1e-4 and 1e-2: it is written
+// with a warning of the digits it carries, which are within one of the
+// digits its deviation from that value leaves, and the figure the warning
+// gives is within a factor of 3 of that deviation (or, where fewer than two
+// digits would remain, refused with the digits it would carry); the sound
+// tank under inner pressure p
 // (free to expand: held only in z and tangentially) takes the membrane state,
 // radial displacement p R^2 / (E t), at t / L = 1e-2, 1e-3 and 1e-4.
 namespace {
@@ -268,11 +272,30 @@ TEST_P(SoundModel, RunsToItsClosedForm) {
         s.held[2] = shell8_run::kAllDofs;
         s.node_loads = {{2 * n + 1, {0.0, 0.0, 0.5}}, {2 * n + 2, {0.0, 0.0, 0.5}}};
         const RunResult r = run_olvex_on(with_Solver(s.statics(), c.solver));
-        EXPECT_EQ(r.exit_status, 255) << r.out_err;
-        EXPECT_NE(r.out_err.find("PC-ANALYSIS 1 (STA_GEO_LIN): the solution would carry only about 1 correct digits"),
-                  std::string::npos)
-            << r.out_err;
         EXPECT_EQ(r.out_err.find("is lost in rounding"), std::string::npos) << r.out_err;
+        if (r.exit_status != 0) {
+            EXPECT_EQ(r.exit_status, 255) << r.out_err;
+            EXPECT_NE(r.out_err.find("PC-ANALYSIS 1 (STA_GEO_LIN): the solution would carry only about 1 correct "
+                                     "digits"),
+                      std::string::npos)
+                << r.out_err;
+            return;
+        }
+        const double reference = L * L * L / (3.0 * E * (b * t * t * t / 12.0)) * (1.0 - 1.0 / (4.0 * n * n));
+        const auto u = shell8_run::node_Block(r.file("out.post.res"), "Displacement");
+        ASSERT_TRUE(u.count(2 * n + 1));
+        const double off = std::fabs(u.at(2 * n + 1)[2] / reference - 1.0);
+        static const std::regex warning("PC-ANALYSIS 1 \\(STA_GEO_LIN\\): the solution carries about ([0-9]+) "
+                                        "correct digits: the rounding of the stored matrix entries moves it by "
+                                        "([^ ]+) of its size");
+        std::smatch w;
+        ASSERT_TRUE(std::regex_search(r.out_err, w, warning)) << r.out_err;
+        EXPECT_LT(off, 0.01);
+        const double figure = std::stod(w[2].str());
+        EXPECT_GT(figure, off / 3.0) << "true error " << off;
+        EXPECT_LT(figure, off * 3.0) << "true error " << off;
+        EXPECT_LE(std::abs(std::stoi(w[1].str()) - static_cast<int>(std::lround(-std::log10(off)))), 1)
+            << "true error " << off;
         return;
     }
     Tank k;

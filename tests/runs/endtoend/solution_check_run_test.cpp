@@ -14,6 +14,7 @@
 #include <array>
 #include <utility>
 #include <cmath>
+#include <cstdio>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -197,28 +198,42 @@ INSTANTIATE_TEST_SUITE_P(Table, TurningBlock, testing::ValuesIn(kBlocks),
 // ---------------------------------------------------------------- the strips
 
 // Clamped strips of n shell elements of 0.1 x 0.1 (length L = 0.1 n, width
-// b = 0.1, nu = 0, E 2.1e11) with 1 N at the tip: the beam value
-// P L^3 / (3 E I), I = b t^3 / 12, times 1 - 1 / (4 n^2) for the mesh. Near
-// the limit (n = 300, t = 0.01: the first solution off by some 1e-6) the
-// refined solution is written, within 1e-4 of it, with a warning of the
-// digits the first solution had lost; beyond it (n = 1000, t = 0.01; n = 1000,
-// t = 0.001) the run is refused with the analysis, the digits and a pivot's
-// equation and node, never written with exit 0.
+// b = 0.1, E 2.1e11) with 1 N at the tip. With nu = 0 the tip deflection of
+// the stored matrix's exact solution is the beam value P L^3 / (3 E I),
+// I = b t^3 / 12, times 1 - 1 / (4 n^2) for the mesh; with nu = 0.3 it is
+// that value times 1 - 0.1016 / n, the clamp's own effect (measured on
+// well-conditioned strips of 20 to 200 elements). The deviation of the
+// written tip deflection from it is the error the rounding of the stored
+// matrix causes. A strip is written where that leaves two digits or more,
+// with a warning that states the digits the solution carries and the figure
+// it moves by: the figure is within a factor of 3 of the true error, so the
+// digits stated are within one of the digits it has. Where fewer than two
+// digits would remain the run is refused with the analysis, the digits and
+// a pivot's equation and node; the refused strips were run once with the
+// refusal lifted, which wrote them `off` of the beam value (the figure of
+// the refusal is checked against that, within a factor of 3).
 namespace {
 
 struct StripCase {
     int n;
-    double t;
+    double t, nu;
     const char* solver;
     bool solved;
+    double off;  // refused strips: the true relative error, run once with the refusal lifted
 };
-const StripCase kStrips[] = {{300, 0.01, "SANDIA_LDL", true},    {300, 0.01, "CROUT_SKYLINE", true},
-                             {1000, 0.01, "SANDIA_LDL", false},  {1000, 0.01, "CROUT_SKYLINE", false},
-                             {1000, 0.001, "SANDIA_LDL", false}, {1000, 0.001, "CROUT_SKYLINE", false}};
+const StripCase kStrips[] = {
+    {300, 0.01, 0.0, "SANDIA_LDL", true, 0.0},      {300, 0.01, 0.0, "CROUT_SKYLINE", true, 0.0},
+    {1000, 0.01, 0.0, "SANDIA_LDL", true, 0.0},     {1000, 0.01, 0.0, "CROUT_SKYLINE", true, 0.0},
+    {2000, 0.05, 0.0, "SANDIA_LDL", true, 0.0},     {2000, 0.05, 0.0, "CROUT_SKYLINE", true, 0.0},
+    {1500, 0.01, 0.3, "SANDIA_LDL", true, 0.0},     {1500, 0.01, 0.3, "CROUT_SKYLINE", true, 0.0},
+    {1000, 0.001, 0.0, "SANDIA_LDL", false, 0.106}, {1000, 0.001, 0.0, "CROUT_SKYLINE", false, 0.106},
+    {2000, 0.01, 0.0, "SANDIA_LDL", false, 0.061},  {2000, 0.01, 0.0, "CROUT_SKYLINE", false, 0.061},
+    {2000, 0.01, 0.3, "SANDIA_LDL", false, 0.0121}, {2000, 0.01, 0.3, "CROUT_SKYLINE", false, 0.0121}};
 
 std::string strip_Input(const StripCase& c) {
     shell8_run::ShellInput s;
     s.E = 2.1e11;
+    s.nu = c.nu;
     s.t = c.t;
     for (int k = 0; k <= c.n; ++k) {
         s.nodes.push_back({0.1 * k, 0.0, 0.0});
@@ -234,46 +249,163 @@ std::string strip_Input(const StripCase& c) {
     return model;
 }
 
+// The digits an error leaves: -log10(error), rounded.
+int digits_Of(double error) { return static_cast<int>(std::lround(-std::log10(error))); }
+
+// The warning of a solution written `off` (relative) of its exact value: the
+// figure it states within a factor of 3 of `off`, its digits within one of
+// those `off` leaves.
+void expect_Digits_Stated(const RunResult& r, double off) {
+    static const std::regex warning("PC-ANALYSIS 1 \\(STA_GEO_LIN\\): the solution carries about ([0-9]+) correct "
+                                    "digits: the rounding of the stored matrix entries moves it by ([^ ]+) of its "
+                                    "size");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out_err, m, warning)) << r.out_err;
+    const double figure = std::stod(m[2].str());
+    EXPECT_GT(figure, off / 3.0) << "true error " << off << "\n" << r.out_err;
+    EXPECT_LT(figure, off * 3.0) << "true error " << off << "\n" << r.out_err;
+    EXPECT_LE(std::abs(std::stoi(m[1].str()) - digits_Of(off)), 1) << "true error " << off;
+}
+
 }  // namespace
 
 class SlenderStrip : public testing::TestWithParam<StripCase> {};
 
-TEST_P(SlenderStrip, IsSolvedToItsClosedFormOrRefusedWithItsDigits) {
+TEST_P(SlenderStrip, IsWrittenWithTheDigitsItCarriesOrRefusedBelowTwo) {
     const StripCase& c = GetParam();
     const RunResult r = run_olvex_on(strip_Input(c));
     if (!c.solved) {
         EXPECT_EQ(r.exit_status, 255);
-        // Refused by the check of the solution, or by the pivot screen (a
-        // pivot lost in rounding): either names the analysis, the digits and
-        // an equation with its node.
-        static const std::regex digits("the solution would carry only about [0-9]+ correct digits|is lost in "
-                                       "rounding: [^ ]+ of the rounding bound of its null vector \\(refused at 1 or "
-                                       "less\\), so it carries no correct digit");
-        EXPECT_TRUE(std::regex_search(r.out_err, digits)) << r.out_err;
-        EXPECT_NE(r.out_err.find("PC-ANALYSIS 1 (STA_GEO_LIN): "), std::string::npos) << r.out_err;
+        // Refused by the check of the solution, with the figure, or by the
+        // pivot screen (a pivot lost in rounding carries no digit at all).
+        static const std::regex digits("PC-ANALYSIS 1 \\(STA_GEO_LIN\\): the solution would carry only about ([0-9]+) "
+                                       "correct digits: the rounding of the stored matrix entries moves it by ([^ ]+) "
+                                       "of its size \\(refused above 0.01: fewer than two digits\\)");
+        static const std::regex screen("is lost in rounding: [^ ]+ of the rounding bound of its null vector \\(refused "
+                                       "at 1 or less\\), so it carries no correct digit");
+        std::smatch m;
+        if (std::regex_search(r.out_err, m, digits)) {
+            EXPECT_LE(std::stoi(m[1].str()), 1);
+            const double figure = std::stod(m[2].str());
+            EXPECT_GT(figure, c.off / 3.0) << r.out_err;
+            EXPECT_LT(figure, c.off * 3.0) << r.out_err;
+        } else {
+            EXPECT_TRUE(std::regex_search(r.out_err, screen)) << r.out_err;
+        }
         static const std::regex node("Equation [0-9]+ \\(node [0-9]+, [A-Z_]+\\)");
         EXPECT_TRUE(std::regex_search(r.out_err, node)) << r.out_err;
         return;
     }
     ASSERT_EQ(r.exit_status, 0) << r.out_err;
     const double L = 0.1 * c.n, b = 0.1, E = 2.1e11, I = b * c.t * c.t * c.t / 12.0;
-    const double reference = L * L * L / (3.0 * E * I) * (1.0 - 1.0 / (4.0 * c.n * c.n));
+    const double reference =
+        L * L * L / (3.0 * E * I) * (1.0 - 1.0 / (4.0 * c.n * c.n)) * (c.nu != 0.0 ? 1.0 - 0.1016 / c.n : 1.0);
     const auto u = shell8_run::node_Block(r.file("out.post.res"), "Displacement");
+    double off = 0.0;
     for (int tip : {2 * c.n + 1, 2 * c.n + 2}) {
         ASSERT_TRUE(u.count(tip));
-        EXPECT_NEAR(u.at(tip)[2] / reference, 1.0, 1e-4) << "node " << tip;
+        off = std::max(off, std::fabs(u.at(tip)[2] / reference - 1.0));
     }
-    EXPECT_NE(r.out_err.find("PC-ANALYSIS 1 (STA_GEO_LIN): the first solution of the equation system had lost"),
-              std::string::npos)
-        << r.out_err;
+    EXPECT_LT(off, 0.01) << "written with fewer than two digits";
+    expect_Digits_Stated(r, off);
+    // The warning states one figure: not the first solution's own error.
+    EXPECT_EQ(r.out_err.find("first solution"), std::string::npos) << r.out_err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SlenderStrip, testing::ValuesIn(kStrips),
                          [](const testing::TestParamInfo<StripCase>& info) {
                              const StripCase& c = info.param;
-                             return std::string(c.solver) + "_N" + std::to_string(c.n) +
-                                    (c.t > 0.005 ? "_T10mm" : "_T1mm");
+                             char t[32];
+                             std::snprintf(t, sizeof t, "_T%gmm_Nu%g", c.t * 1000.0, c.nu * 10.0);
+                             std::string name = std::string(c.solver) + "_N" + std::to_string(c.n) + t;
+                             for (char& ch : name)
+                                 if (ch == '.') ch = 'p';
+                             return name;
                          });
+
+// ---------------------------------------------------------------- the cables
+
+// Long taut cables of n TRUSS1 elements along e = (0.6, 0, 0.8), length L,
+// both ends held, DISP_Y held everywhere, with little prestress (SIG11 =
+// sig, H = A sig, E A / H = 1e8) and a load P at every inner node across the
+// cable, along d = (-0.8, 0, 0.6). Linear statics takes the prestress's
+// stiffness H / h across each element (h = L / n), E A / h along it, so the
+// nodes deflect as a string with its load at the nodes, exactly:
+// w(x) = P / (H h) x (L - x) / 2. The axial stiffness, 1e8 times the
+// transverse one, makes the matrix ill-conditioned; the rounding of the
+// direction of every element is the error. In m and kN (E 2.1e8, A 1e-4,
+// L 100) and in mm and N (E 2.1e5, A 100, L 1e5, 7000 elements, so that the
+// coordinates are not exact in binary). Written, the warning's figure is
+// within a factor of 3 of the deviation at mid-span and its digits within
+// one of those the deviation leaves; a cable of a tenth of that prestress
+// leaves fewer than two digits and is refused.
+namespace {
+
+struct CableCase {
+    const char* name;
+    int n;
+    double E, A, sig, L, P;
+    const char* solver;
+    bool solved;
+};
+const CableCase kCables[] = {
+    {"m_kN_2000", 2000, 2.1e8, 1e-4, 2.1, 100.0, 1e-3, "SANDIA_LDL", true},
+    {"m_kN_10000", 10000, 2.1e8, 1e-4, 2.1, 100.0, 1e-3, "SANDIA_LDL", true},
+    {"m_kN_10000_skyline", 10000, 2.1e8, 1e-4, 2.1, 100.0, 1e-3, "CROUT_SKYLINE", true},
+    {"mm_N_7000", 7000, 2.1e5, 100.0, 2.1e-3, 1e5, 1.0, "SANDIA_LDL", true},
+    {"m_kN_10000_slack", 10000, 2.1e8, 1e-4, 0.21, 100.0, 1e-3, "SANDIA_LDL", false}};
+
+std::string cable_Input(const CableCase& c) {
+    std::ostringstream s;
+    s.precision(17);
+    s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n\nPC-SOLVER 1 : " << c.solver << "\n\n"
+      << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = " << c.E << "  NUE = 0.0  DENS = 0.0\n\n"
+      << "EL-PROP 1 : TRUSS1\n  MAT = EL-MAT 1  AREA = " << c.A << "  SIG11 = " << c.sig
+      << "  LAGRANGE = TOTAL\n\nEL-PART 1 NAME = cable\n\nND-COOR\n";
+    const double h = c.L / c.n;
+    for (int k = 0; k <= c.n; ++k)
+        s << "  NODE " << k + 1 << " X " << 0.6 * (k * h) << " Y 0.0 Z " << 0.8 * (k * h) << "\n";
+    s << "\nEL-TOP 1\n";
+    for (int k = 0; k < c.n; ++k) s << "  NEL " << k + 1 << " 1 1 " << k + 1 << " " << k + 2 << "\n";
+    s << "\nBC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n  NODE " << c.n + 1
+      << " DISP_X DISP_Y DISP_Z\n";
+    for (int k = 2; k <= c.n; ++k) s << "  NODE " << k << " DISP_Y\n";
+    s << "\nLD-NODE 1 TYPE = FORCE\n";
+    for (int k = 2; k <= c.n; ++k) s << "  NODE " << k << " D1 = -0.8 D2 = 0.0 D3 = 0.6 VAL = " << c.P << "\n";
+    s << "\nLD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n"
+         "PC-ANALYSIS 1 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1\n  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n"
+         "  DOMAIN = EL-DOMAIN 1\n\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    return s.str();
+}
+
+}  // namespace
+
+class LongCable : public testing::TestWithParam<CableCase> {};
+
+TEST_P(LongCable, IsWrittenWithTheDigitsItCarriesOrRefusedBelowTwo) {
+    const CableCase& c = GetParam();
+    const RunResult r = run_olvex_on(cable_Input(c));
+    if (!c.solved) {
+        EXPECT_EQ(r.exit_status, 255);
+        static const std::regex digits("PC-ANALYSIS 1 \\(STA_GEO_LIN\\): the solution would carry only about ([01]) "
+                                       "correct digits?: the rounding of the stored matrix entries moves it by");
+        EXPECT_TRUE(std::regex_search(r.out_err, digits)) << r.out_err;
+        return;
+    }
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const int mid = c.n / 2 + 1;
+    const double h = c.L / c.n, x = (mid - 1) * h, H = c.A * c.sig;
+    const double exact = c.P / (H * h) * x * (c.L - x) / 2.0;
+    const auto u = shell8_run::node_Block(r.file("out.post.res"), "Displacement");
+    ASSERT_TRUE(u.count(mid));
+    const double w = -0.8 * u.at(mid)[0] + 0.6 * u.at(mid)[2];
+    const double off = std::fabs(w / exact - 1.0);
+    EXPECT_LT(off, 0.01) << "written with fewer than two digits";
+    expect_Digits_Stated(r, off);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LongCable, testing::ValuesIn(kCables),
+                         [](const testing::TestParamInfo<CableCase>& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------- the tank beside strips
 

@@ -15,6 +15,7 @@
 #include "output/FatalExitNote.h"
 #include "output/InputNames.h"
 #include "output/LogSinks.h"
+#include "output/OutputBasis.h"
 
 #include <cmath>
 
@@ -99,7 +100,10 @@ void AnalysisDynamicBasis::run_Steps(bool with_initial_load) {
     compute_GlobalMatrices();
     set_Initial_Conditions();
     if (with_initial_load) check_initalLoad();
+    membrane_compression.reset();
     perform_Time_Step_Loop();
+    membrane_compression.warn("AnalysisDynamicBasis::run_Steps",
+                              olvex_log::format("PC-ANALYSIS %d (%s)", ID, algorithm_Name()));
 }
 
 void AnalysisDynamicBasis::perform_Time_Step_Loop() {
@@ -145,6 +149,10 @@ void AnalysisDynamicBasis::check_Step_Shapes() {
                                            step, t, ID, algorithm_Name()),
                          consequence);
     }
+    // The stresses are judged where the output asks for them (a turned
+    // membrane whose frame direction B is normal to it has none).
+    if (writer && writer->output_Necessary(OutputDataType::GP_STRESSES))
+        membrane_compression.judge(domain->get_Elements(), step);
 }
 
 void AnalysisDynamicBasis::write_Time_Step_Results() {

@@ -2,6 +2,7 @@
 #define OLVEX_CONTROL_ANALYSIS_DYNAMIC_ANALYSISDYNAMICBASIS_H
 
 #include "control/analysis/AnalysisBasis.h"
+#include "control/analysis/MembraneCompression.h"
 #include "control/analysis/dynamic/Restarter.h"
 
 #include <functional>
@@ -242,6 +243,9 @@ protected:
     // from u: each time step's state is then tested for collapsed membranes
     // before it is written.
     bool current_geometry = false;
+    // The membranes in compression, judged with the shapes of every step of
+    // an integrator on the current geometry, warned of after the steps.
+    MembraneCompression membrane_compression;
 
 private:
     // For a load curve that does not reach the time its loads are read at:

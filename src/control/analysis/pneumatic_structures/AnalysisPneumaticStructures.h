@@ -65,6 +65,9 @@ public:
 protected:
     void before_Assembly() override;
     void assemble_Additional_Terms(GlobalSparseMatrixBasis& K, GlobalVectorBasis& forces) override;
+    // The gas term of the chambers is added to the solution by a rank-one
+    // update per chamber, outside the factored matrix.
+    std::string tangent_Left_Out() const override { return state.empty() ? "" : "the gas term of the chambers"; }
     void solve_Corrections(bool bordered) override;
     // A chamber's volume keeps the sign it has in the reference geometry: a
     // gas cannot pass through zero volume, and the gas law has no meaning

@@ -12,6 +12,7 @@
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "math/solver/SolverEigenBasis.h"
 #include "math/solver/SolverLinBasis.h"
+#include "math/solver/SolverLinDirectBasis.h"
 #include "output/FatalExitNote.h"
 #include "output/InputNames.h"
 #include "output/LogSinks.h"
@@ -352,6 +353,8 @@ void AnalysisStaGeoNonLin::renew_Eigen_Data() {
 void AnalysisStaGeoNonLin::reset_Path_State() {
     iteration_count = 0;
     step_counter = 0;
+    previous_negative_pivots = 0;
+    membrane_compression.reset();
     K->set_All_Values(0.0);
     for (GlobalVectorBasis* v : {u, du, Du, t, u_prev, u_conv}) v->set_All_Values(0.0);
     lambda_prev = lambda_conv = 0.0;
@@ -430,6 +433,8 @@ void AnalysisStaGeoNonLin::perform_Time_Step_Loop() {
         continue_flag = evaluate_Time_Step();
         if (simultaneous_eigen && step_converged) perform_Eigenvalue_Analysis();
     }
+    membrane_compression.warn((std::string(rules.class_name) + "::perform_Time_Step_Loop").c_str(),
+                              olvex_log::format("PC-ANALYSIS %d (%s)", ID, rules.input_type));
     status = rules.finished_status;
 }
 
@@ -458,6 +463,8 @@ bool AnalysisStaGeoNonLin::evaluate_Time_Step() {
             const FatalExitNote note(&several_Analyses_Note, this);
             write_Results(writer, step_counter, "Load Case", 0);
         }
+        if (writer && writer->output_Necessary(OutputDataType::GP_STRESSES))
+            membrane_compression.judge(elements, step_counter);
         copy_Values(u_prev, u_conv);
         copy_Values(u_conv, u);
         lambda_prev = lambda_conv;
@@ -679,6 +686,7 @@ bool AnalysisStaGeoNonLin::perform_Equilibrium_Iterations() {
 
     if (admitted && (rules.converge_on_residual ? rho : err) < accuracy) {
         rInfo("%s", rules.success_line);
+        judge_Tangent_Inertia();
         // The iterates may pass through collapsed membranes; the state accepted
         // and written may not.
         check_Membrane_Shapes(elements, *u, step_counter == 1,
@@ -705,6 +713,38 @@ bool AnalysisStaGeoNonLin::perform_Equilibrium_Iterations() {
     copy_Values(u, u_conv);
     domain->store_Dof_Results(*u, DISP, lambda_conv);
     return false;
+}
+
+void AnalysisStaGeoNonLin::judge_Tangent_Inertia() {
+    // The factor of the last iteration's tangent stands for that of the
+    // converged state: the last correction was below the accuracy.
+    const auto* direct = dynamic_cast<const SolverLinDirectBasis*>(solver);
+    const int negative = direct ? direct->get_Nmb_Negative_Pivots() : -1;
+    if (negative < 0) {
+        rInfo("Negative pivots of the tangent stiffness: not counted (%s).",
+              direct ? "no factor held" : "the iterative solver MKL_CG factors no matrix");
+        return;
+    }
+    const std::string left_Out = tangent_Left_Out();
+    if (!left_Out.empty()) {
+        rInfo("Negative pivots of the tangent stiffness: %d (of the factored matrix, without %s)", negative,
+              left_Out.c_str());
+        return;
+    }
+    rInfo("Negative pivots of the tangent stiffness: %d", negative);
+    const int before = previous_negative_pivots;
+    previous_negative_pivots = negative;
+    // Arc length and displacement control trace unstable branches on
+    // purpose; under load control a loaded structure cannot rest in a state
+    // whose tangent is not positive definite.
+    if (control_code != 0 || negative <= before) return;
+    rWarning("Warning in %s::evaluate_Time_Step:", rules.class_name);
+    rWarning("PC-ANALYSIS %d (%s), time step %d, load factor %g: the tangent stiffness of the converged state has %d "
+             "negative pivot%s (%d in the step before): a bifurcation or limit point was passed, and under "
+             "PATHCONTROL = FORCE this state is an unstable equilibrium, which the loaded structure does not reach "
+             "(it buckles or snaps through there). Take smaller load steps there, or path following (PATHCONTROL = "
+             "ARCLENGTH).",
+             ID, rules.input_type, step_counter, lambda, negative, negative == 1 ? "" : "s", before);
 }
 
 std::string AnalysisStaGeoNonLin::several_Analyses_Line() const {

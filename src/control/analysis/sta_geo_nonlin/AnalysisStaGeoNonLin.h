@@ -2,6 +2,7 @@
 #define OLVEX_CONTROL_ANALYSIS_STA_GEO_NONLIN_ANALYSISSTAGEONONLIN_H
 
 #include "control/analysis/AnalysisBasis.h"
+#include "control/analysis/MembraneCompression.h"
 #include "math/global_mat_vec/GlobalMatrixBasis.h"
 
 #include <boost/numeric/ublas/matrix.hpp>
@@ -186,6 +187,17 @@ protected:
     virtual std::string failed_Step_Line() const { return ""; }
     // Appends rows of further curve files to the curve buffer on convergence.
     virtual void append_Curve_Rows() {}
+    // What the tangent holds beyond the matrix the solver factors (a kind
+    // that adds terms to the solution by low-rank updates names them here;
+    // empty: nothing). Its negative pivots then count that matrix only, and
+    // no warning is drawn from them.
+    virtual std::string tangent_Left_Out() const { return ""; }
+    // After a converged step: logs the negative pivots of the tangent of the
+    // last iteration (or that an iterative solver counts none) and, under
+    // PATHCONTROL = FORCE, warns where the count is above that of the step
+    // before: the state is an unstable equilibrium, past a bifurcation or
+    // limit point.
+    void judge_Tangent_Inertia();
     // True when the step is bordered by its path constraint.
     bool path_Constrained() const;
     // Adds into target the change of the internal forces per unit of load
@@ -267,6 +279,12 @@ protected:
     int restart_counter = 0;
     double smallest_eigenvalue = 0.0;
     double previous_smallest_eigenvalue = 0.0;
+    // Negative pivots of the tangent of the last converged step (0 before
+    // the first).
+    int previous_negative_pivots = 0;
+    // The membranes in compression, judged after every converged step and
+    // warned of after the step loop.
+    MembraneCompression membrane_compression;
     std::unique_ptr<TextFileBuffer> curve_buffer;
 
     // Working data of the equation system.
