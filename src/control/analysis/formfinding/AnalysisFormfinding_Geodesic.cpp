@@ -392,7 +392,12 @@ void AnalysisFormfinding::approximate_Geodesic_Distances(int k) {
                     const double sy = -root(d1 * d1 - sx * sx);
                     const double cx = (c * c + b * b - a_len * a_len) / (2.0 * c);
                     const double cy = root(b * b - cx * cx);
-                    node_Distances[open] = std::sqrt((cx - sx) * (cx - sx) + (cy - sy) * (cy - sy));
+                    // Distances that do not fit the edge (|d1 - d2| > c) place
+                    // no source: the unfolded value then overshoots, and over
+                    // a strip of such triangles it grows without bound. The
+                    // path over P1 or P2 bounds it.
+                    const double unfolded = std::sqrt((cx - sx) * (cx - sx) + (cy - sy) * (cy - sy));
+                    node_Distances[open] = std::min({d1 + b, d2 + a_len, unfolded});
                     node_state[open] = 1;
                 }
                 element_state[fi] = 1;
