@@ -656,7 +656,7 @@ public:
                         if (it == cells.end()) continue;
                         for (size_t t : it->second) {
                             const double d = triangle_Distance(p, triangles[t][0], triangles[t][1], triangles[t][2]);
-                            if (best < 0.0 || d < best) best = d;
+                            if (std::isfinite(d) && (best < 0.0 || d < best)) best = d;
                         }
                     }
             if (best >= 0.0 && best <= r * cell) break;
