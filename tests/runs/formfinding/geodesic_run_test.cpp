@@ -801,3 +801,34 @@ TEST(GeodesicRun, ReferenceSaysWhatTheLineRunDoesToTheMesh) {
     EXPECT_EQ(docs.find("a node can slide past its neighbours and turn triangles of the membrane over"),
               std::string::npos);
 }
+
+// The distance field over the 48 x 16 catenoid from node (-16, 16) on the
+// upper ring, 120 deg around from node (0, 0): triangles whose two known
+// distances differ by more than their shared edge place no virtual source,
+// and the unfolded distance used to overshoot, from strip to strip, until it
+// was infinite and the trace left node 1 ("node 1 has no neighbour"). The
+// path over a known corner bounds it now: the traced path (no optimization
+// at EQUILIBRIUM_ACCURACY 1) reaches the upper ring over at least 17 nodes,
+// one per ring, and is no shorter than the geodesic of Clairaut's relation,
+// 2.1513535 (see above), and shorter than the meridian from node (0, 0) up
+// plus the upper ring's arc of 120 deg, 1.0589 + 2 pi / 3 = 3.1533 (the
+// meridian's length: the integral of cosh(z / a) over z from -0.5 to 0.5 is
+// 2 a sinh(0.5 / a) = 2 0.848338 0.624109 = 1.0589).
+TEST(GeodesicRun, DistanceFieldCrossesTrianglesWhoseDistancesDoNotFitTheirEdge) {
+    const Grid g = catenoid(48, 16);
+    const std::string input =
+        grid_Model(g) + "LD-COM 1\n  TYPE = BC-DIRICHLET 1\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n" +
+        ff_test::analysis_Block(1, "1.0", 10, "  GEODESIC_LINES = 1\n" + numgeo(1, g.id(0, 0), g.id(-16, 16))) +
+        "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    const RunResult r = run_olvex_on(input);
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    EXPECT_EQ(r.out_err.find("trace_Geodesic_Line"), std::string::npos) << r.out_err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out_log, m, std::regex(R"(Number of nodes on geodesic line: (\d+))")));
+    EXPECT_GE(std::stoi(m[1]), 17);
+    const double meridian = 2.0 * kCatenoidWaist * std::sinh(0.5 / kCatenoidWaist);
+    EXPECT_NEAR(meridian, 1.0589, 1e-4);
+    const double approximate = log_Length(r.out_log, "approximative");
+    EXPECT_GE(approximate, 2.1513535);
+    EXPECT_LT(approximate, meridian + 2.0 * M_PI / 3.0);
+}
