@@ -246,6 +246,9 @@ TEST(GeodesicRun, HelixOnACylinderConvergesThroughBadIterates) {
 // the residual passes 1.2e3 before it falls again: a transient far below the
 // force of one truss, no divergence. The line found is the helix of length
 // sqrt((20 pi / 48)^2 + (20 / 24)^2) = 1.551747 within 1e-3 at every accuracy.
+// The mesh beside it slides within the cylinder, which is no motion out of
+// the surface: no warning (measured along the start normals, the sliding
+// of node 473 used to count 7 % of an edge).
 TEST(GeodesicRun, LineInBalanceConvergesAtEveryAccuracy) {
     const std::string example = olvex_test::example_text("geodesic/quarter_cylinder.dat");
     const double pi = std::acos(-1.0);
@@ -261,6 +264,7 @@ TEST(GeodesicRun, LineInBalanceConvergesAtEveryAccuracy) {
         ASSERT_EQ(r.exit_status, 0) << r.out_err;
         EXPECT_EQ(r.out_err.find("diverges"), std::string::npos) << r.out_err;
         EXPECT_EQ(r.out_err.find("collapsed"), std::string::npos) << r.out_err;
+        EXPECT_EQ(r.out_err.find("moved out of its surface"), std::string::npos) << r.out_err;
         EXPECT_NEAR(optimized_Length(r.out_log), helix, 1e-3) << r.out_log;
         EXPECT_TRUE(r.has_file("Fofi_restart_file_3.dat"));
     }
