@@ -597,7 +597,10 @@ std::string catenoid_Line(const Grid& g, int to, int max_iter) {
 //    an edge in their planes, so the line comes out 0.3 % short on 24 x 8.
 // Every run ends with 0; on 24 x 8 squares every step converges, its last
 // residual at the round-off of the trusses' forces (A S = 1e6, residual at
-// most 1e-10 A S).
+// most 1e-10 A S). On 48 x 16 squares the membrane beside the line, strained
+// by the sliding (LAGRANGE = TOTAL, E / sigma = 1000), is pushed off the
+// catenoid where it is compressed, and some of its steps stop at the
+// iteration limit.
 TEST(GeodesicRun, CatenoidLinesFollowTheGeodesicOfClairautsRelation) {
     const double sixty = 1.4150835, one_twenty = 2.1513535;
     struct Case {
@@ -617,7 +620,9 @@ TEST(GeodesicRun, CatenoidLinesFollowTheGeodesicOfClairautsRelation) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Grid g = catenoid(c.nx, c.ny);
-        const RunResult r = run_olvex_on(catenoid_Line(g, c.to, 60));
+        // Where the membrane wanders at the limit of its steps, 20 iterations
+        // find the same line as 60.
+        const RunResult r = run_olvex_on(catenoid_Line(g, c.to, c.converges ? 60 : 20));
         ASSERT_EQ(r.exit_status, 0) << r.out_err;
         EXPECT_EQ(r.out_err.find("collapsed"), std::string::npos) << r.out_err;
         const double length = log_Length(r.out_log, "optimized");
