@@ -149,14 +149,15 @@ struct LineNode {
 };
 
 // The line of a catenoid run from node (0, 0) to (to, ny), 6 steps at
-// accuracy 1e-10: its nodes at their positions under key 0 (the start of
+// accuracy 1e-10 of at most max_iter iterations: its nodes at their positions under key 0 (the start of
 // the last step, where the log measures the line). Only one registry may
 // exist at a time: every run reads its model into a new one.
-std::vector<LineNode> catenoid_Line(GlobalObjectManager*& registry, const std::string& dir, const Grid& g, int to) {
+std::vector<LineNode> catenoid_Line(GlobalObjectManager*& registry, const std::string& dir, const Grid& g, int to,
+                                   int max_iter) {
     delete registry;
     registry = new GlobalObjectManager();
     const std::string model = grid_Model(g) + "LD-COM 1\n  TYPE = BC-DIRICHLET 1\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n" +
-                              ff_test::analysis_Block(6, "1e-10", 60,
+                              ff_test::analysis_Block(6, "1e-10", max_iter,
                                                       "  GEODESIC_LINES = 1\n" + numgeo(1, g.id(0, 0), g.id(to, g.ny))) +
                               "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
     AnalysisFormfinding* analysis = load(registry, dir, model);
@@ -194,7 +195,7 @@ TEST_F(ReaderTest, CatenoidLineNodesStayInTheirTangentPlanes) {
     for (const Case& c : {Case{"60 deg", 4, 0.03}, Case{"along the diagonals", 8, 0.03},
                           Case{"across the diagonals", -8, 0.18}}) {
         SCOPED_TRACE(c.name);
-        const std::vector<LineNode> line = catenoid_Line(registry, dir, g, c.to);
+        const std::vector<LineNode> line = catenoid_Line(registry, dir, g, c.to, 60);
         ASSERT_GE(line.size(), 3u);
         EXPECT_EQ(line.front().id, g.id(0, 0));
         EXPECT_EQ(line.back().id, g.id(c.to, g.ny));
@@ -215,8 +216,10 @@ TEST_F(ReaderTest, CatenoidLineIsTheSameOnAMeshDisplacedByRoundOff) {
         p[0] += 3e-14 * ((g.id(i, j) % 3) - 1);
         return p;
     };
-    const std::vector<LineNode> line = catenoid_Line(registry, dir, g, 8);
-    const std::vector<LineNode> copy = catenoid_Line(registry, dir, shifted, 8);
+    // Some steps stop at the iteration limit (the membrane beside the line
+    // wanders, see the runs' test): 20 iterations find the same line as 60.
+    const std::vector<LineNode> line = catenoid_Line(registry, dir, g, 8, 20);
+    const std::vector<LineNode> copy = catenoid_Line(registry, dir, shifted, 8, 20);
     ASSERT_GE(line.size(), 3u);
     ASSERT_EQ(copy.size(), line.size());
     for (size_t k = 0; k < line.size(); ++k) {
