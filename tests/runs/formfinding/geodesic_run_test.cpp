@@ -246,6 +246,9 @@ TEST(GeodesicRun, HelixOnACylinderConvergesThroughBadIterates) {
 // the residual passes 1.2e3 before it falls again: a transient far below the
 // force of one truss, no divergence. The line found is the helix of length
 // sqrt((20 pi / 48)^2 + (20 / 24)^2) = 1.551747 within 1e-3 at every accuracy.
+// The mesh beside it slides within the cylinder, which is no motion out of
+// the surface: no warning (measured along the start normals, the sliding
+// of node 473 used to count 7 % of an edge).
 TEST(GeodesicRun, LineInBalanceConvergesAtEveryAccuracy) {
     const std::string example = olvex_test::example_text("geodesic/quarter_cylinder.dat");
     const double pi = std::acos(-1.0);
@@ -261,20 +264,24 @@ TEST(GeodesicRun, LineInBalanceConvergesAtEveryAccuracy) {
         ASSERT_EQ(r.exit_status, 0) << r.out_err;
         EXPECT_EQ(r.out_err.find("diverges"), std::string::npos) << r.out_err;
         EXPECT_EQ(r.out_err.find("collapsed"), std::string::npos) << r.out_err;
+        EXPECT_EQ(r.out_err.find("moved out of its surface"), std::string::npos) << r.out_err;
         EXPECT_NEAR(optimized_Length(r.out_log), helix, 1e-3) << r.out_log;
         EXPECT_TRUE(r.has_file("Fofi_restart_file_3.dat"));
     }
 }
 
-// A line that runs away still ends the run. The flat 4 x 2 rectangle of
-// 8 x 4 squares with prestress 1e-3 (trusses A S = 1e3) and a load of 10
-// normal to it at the free node (4, 1) beside the line along row 2: against
-// the prestress stiffness alone (p t = 1e-5) the first correction lifts the
-// node by some 3e5, so that the membrane (E = 1000, t = 0.01) next to it is
-// stretched by eps = (3e5 / 0.5)^2 / 2 ~ 2e11 and pulls on the node with
-// E eps t 0.5 (3e5 / 0.5) ~ 6e17, far past 1e4 times the truss force 1e3
-// and the first residual 10.
-TEST(GeodesicRun, LineRunningAwayEndsTheRun) {
+// A load beside a line that the prestress cannot carry no longer runs the
+// optimization away. The flat 4 x 2 rectangle of 8 x 4 squares with
+// prestress 1e-3 (trusses A S = 1e3) and a load of 10 normal to it at the
+// free node (4, 1) beside the line along row 2: against the prestress
+// stiffness alone (p t = 1e-5) the first correction would lift the node by
+// some 3e5 and the residual would pass 1e4 times the truss force, which used
+// to end the run as divergent. No node now moves farther than a quarter of
+// its shortest edge (0.5 / 4) in one iteration, so the membrane (E = 1000,
+// t = 0.01) stiffens as the node climbs and carries the load: the run ends
+// with 0, and the warning of a membrane that left its surface names the
+// loaded node, 14 = (4, 1), lifted by more than 5 % of its mean edge.
+TEST(GeodesicRun, LoadBesideALineIsCarriedWithoutRunningAway) {
     Grid g = flat_Rectangle();
     g.ny = 4;
     std::string input = olvex_test::replaced_once(grid_Model(g), "SIG11 = 1.0  SIG22 = 1.0",
@@ -284,18 +291,19 @@ TEST(GeodesicRun, LineRunningAwayEndsTheRun) {
     input += olvex_test::replaced_once(geodesic_Tail(2, numgeo(1, g.id(0, 2), g.id(8, 2))), "TYPE = BC-DIRICHLET 1\n",
                                        "TYPE = BC-DIRICHLET 1\n  TYPE = LD-NODE 1 FAC = 1.0\n");
     const RunResult r = run_olvex_on(input);
-    EXPECT_EQ(r.exit_status, 255);
-    const std::vector<std::string> err = r.err_messages();
-    ASSERT_EQ(err.size(), 3u) << r.out_err;
-    EXPECT_EQ(err[0], "Error in AnalysisFormfinding::perform_Optimization:");
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    EXPECT_EQ(r.out_err.find("diverges"), std::string::npos) << r.out_err;
     std::smatch m;
-    ASSERT_TRUE(std::regex_match(err[1], m,
-                                 std::regex(R"(The optimization of the geodesic lines diverges in step 1: )"
-                                            R"(\|\|RHS\|\| = (\S+) in iteration 2, from 1\.000000e\+01 in iteration 1\.)")))
-        << err[1];
-    EXPECT_GT(std::stod(m[1]), 1e4 * 1e3);
-    EXPECT_EQ(err[2], "The results of this step are not written. Exit!");
-    EXPECT_FALSE(r.has_file("Fofi_restart_file_2.dat"));
+    ASSERT_TRUE(std::regex_search(r.out_err, m, std::regex(R"(node (\d+) lies (\S+) off the surface it started on, )"
+                                                           R"((\S+) % of the mean edge length)")))
+        << r.out_err;
+    EXPECT_EQ(std::stoi(m[1]), g.id(4, 1));
+    EXPECT_GT(std::stod(m[3]), 5.0);
+    // Every iteration moved each node by a quarter of its shortest edge at
+    // most: the largest increment norm logged stays below that of all 45
+    // nodes together, sqrt(45) 0.125.
+    for (const auto& row : ff_test::iteration_Rows(r.log_messages())) EXPECT_LE(row[0], std::sqrt(45.0) * 0.125);
+    EXPECT_TRUE(r.has_file("Fofi_restart_file_2.dat"));
 }
 
 // Inner nodes of a line held by the supports of the load case cannot slide
@@ -393,10 +401,11 @@ TEST(GeodesicRun, InnerNodesHeldBySupportsAreNamedInAWarning) {
 }
 
 // The optimization form-finds the whole membrane with the lines, so the lines
-// lie on the equilibrium shape of the prestress. A membrane node that moves
-// along its surface normal (the sum of the unit normals of its triangles) by
-// more than 5 % of the mean edge length of its triangles gets a warning
-// naming the largest such motion; motion within the surface does not count.
+// lie on the equilibrium shape of the prestress. A membrane node that ends
+// farther from the surface it started on (the membrane triangles where the
+// optimization started) than 5 % of the mean edge length of its triangles
+// gets a warning naming the node farthest off; motion within the surface
+// does not count.
 // Three meshes of 8 x 8 squares, edges held, E = 1, prestress 1:
 //  - a unit-sphere patch (longitude 0 to 40 deg, latitude 10 to 50 deg), the
 //    line along the meridian of longitude 20 deg (a great circle, a geodesic
@@ -513,9 +522,9 @@ TEST(GeodesicRun, MotionOfTheSurfaceOutOfItselfIsWarned) {
         std::smatch m;
         ASSERT_TRUE(std::regex_match(
             err[1], m,
-            std::regex(R"(The membrane moved out of its surface while the geodesic lines were found: node (\d+) by )"
-                       R"((\S+) along its surface normal, (\S+) % of the mean edge length (\S+) of its triangles )"
-                       R"(\((\d+) nodes by more than 5 % of theirs\)\.)")))
+            std::regex(R"(The membrane moved out of its surface while the geodesic lines were found: node (\d+) lies )"
+                       R"((\S+) off the surface it started on, (\S+) % of the mean edge length (\S+) of its )"
+                       R"(triangles \((\d+) nodes by more than 5 % of theirs\)\.)")))
             << err[1];
         EXPECT_EQ(err[2], "The lines lie on the equilibrium shape of the prestress, not on the surface as given: "
                           "form-find the membrane first and find the lines on the form-found shape (read back from "
@@ -532,4 +541,303 @@ TEST(GeodesicRun, MotionOfTheSurfaceOutOfItselfIsWarned) {
         EXPECT_NEAR(off_sphere, motion, 0.05 * motion);
         EXPECT_GT(std::stoi(m[5]), 0);
     }
+}
+
+namespace {
+
+// The form-finding steps of a run: per step, its table rows (||dU||, ||RHS||).
+std::vector<std::vector<std::array<double, 2>>> step_Rows(const std::vector<std::string>& messages) {
+    std::vector<std::vector<std::array<double, 2>>> steps;
+    static const std::regex row(R"(^\s+(\d+)\s+\|\s+(\S+)\s+\|\s+(\S+)\s+\|$)");
+    std::smatch m;
+    for (const std::string& line : messages) {
+        if (!std::regex_match(line, m, row)) continue;
+        if (std::stoi(m[1]) == 1 || steps.empty()) steps.emplace_back();
+        steps.back().push_back({std::stod(m[2]), std::stod(m[3])});
+    }
+    return steps;
+}
+
+double log_Length(const std::string& log, const std::string& kind) {
+    const std::regex length("Length of " + kind + R"( geodesic line: (\S+))");
+    std::smatch m;
+    return std::regex_search(log, m, length) ? std::stod(m[1]) : std::nan("");
+}
+
+// The catenoid of geo_test::catenoid with one line from node (0, 0) on the
+// lower ring to node (to, ny) on the upper ring, 6 steps at accuracy 1e-10.
+std::string catenoid_Line(const Grid& g, int to, int max_iter) {
+    return grid_Model(g) + "LD-COM 1\n  TYPE = BC-DIRICHLET 1\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n" +
+           ff_test::analysis_Block(6, "1e-10", max_iter,
+                                   "  GEODESIC_LINES = 1\n" + numgeo(1, g.id(0, 0), g.id(to, g.ny))) +
+           "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+}
+
+}  // namespace
+
+// Lines between the rings of the catenoid r = a cosh(z / a) (a = 0.8483379,
+// rings of radius 1 at z = -0.5 and 0.5; E = 1000, t = 0.01, prestress 1,
+// LAGRANGE = TOTAL, rings held), a minimal surface in balance under its
+// prestress. The geodesic from the lower ring to the upper ring dt around
+// obeys Clairaut's relation r sin(psi) = c: with r = a cosh(z / a),
+//   dt = integral over z from -0.5 to 0.5 of c / (a sqrt(r^2 - c^2)) dz,
+//   L  = integral over z from -0.5 to 0.5 of r^2 / (a sqrt(r^2 - c^2)) dz;
+// solving the first for c (bisection, 5-point Gauss-Legendre on 20000
+// panels) gives c = 0.5935709, L = 1.4150835 for dt = 60 deg and
+// c = 0.7734600, L = 2.1513535 for dt = 120 deg.
+//  - 60 deg: node (0, 0) to (nx / 6, ny); on 24 x 8 and 48 x 16 squares
+//    within 0.1 % of the geodesic, closer on the finer mesh.
+//  - Along the diagonals (each square is cut from (i, j) to (i + 1, j + 1)):
+//    to (ny, ny), 120 deg. The line's nodes slide in the tangent planes
+//    where they started and leave the catenoid by about k s^2 / 2 for a
+//    slide s (k about 1 / a): on 24 x 8 squares 0.12 % short, on 48 x 16
+//    within 0.1 %.
+//  - Across the diagonals: to (-ny, ny), 120 deg the other way round; the
+//    traced path zigzags over the diagonals and its nodes slide by more than
+//    an edge in their planes, so the line comes out 0.3 % short on 24 x 8.
+// Every run ends with 0; on 24 x 8 squares every step converges, its last
+// residual at the round-off of the trusses' forces (A S = 1e6, residual at
+// most 1e-10 A S). On 48 x 16 squares the membrane beside the line, strained
+// by the sliding (LAGRANGE = TOTAL, E / sigma = 1000), is pushed off the
+// catenoid where it is compressed, and some of its steps stop at the
+// iteration limit.
+TEST(GeodesicRun, CatenoidLinesFollowTheGeodesicOfClairautsRelation) {
+    const double sixty = 1.4150835, one_twenty = 2.1513535;
+    struct Case {
+        const char* name;
+        int nx, ny, to;
+        double exact, tolerance;  // relative
+        bool converges;           // every step within 60 iterations
+    };
+    const Case cases[] = {
+        {"60 deg, 24 x 8", 24, 8, 4, sixty, 1e-3, true},
+        {"60 deg, 48 x 16", 48, 16, 8, sixty, 1e-3, false},
+        {"along the diagonals, 24 x 8", 24, 8, 8, one_twenty, 1.5e-3, true},
+        {"along the diagonals, 48 x 16", 48, 16, 16, one_twenty, 1e-3, false},
+        {"across the diagonals, 24 x 8", 24, 8, -8, one_twenty, 5e-3, true},
+    };
+    std::map<std::string, double> error;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Grid g = catenoid(c.nx, c.ny);
+        // Where the membrane wanders at the limit of its steps, 20 iterations
+        // find the same line as 60.
+        const RunResult r = run_olvex_on(catenoid_Line(g, c.to, c.converges ? 60 : 20));
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        EXPECT_EQ(r.out_err.find("collapsed"), std::string::npos) << r.out_err;
+        const double length = log_Length(r.out_log, "optimized");
+        EXPECT_NEAR(length, c.exact, c.tolerance * c.exact);
+        EXPECT_LE(length, log_Length(r.out_log, "approximative"));
+        error[c.name] = std::fabs(length - c.exact);
+        if (!c.converges) continue;
+        EXPECT_EQ(r.out_err.find("equilibrium accuracy not reached"), std::string::npos) << r.out_err;
+        const auto steps = step_Rows(r.log_messages());
+        ASSERT_EQ(steps.size(), 6u);
+        for (const auto& rows : steps) {
+            EXPECT_LE(rows.back()[0], 1e-10);
+            EXPECT_LE(rows.back()[1], 1e-10 * 1e6);
+        }
+    }
+    EXPECT_LT(error["60 deg, 48 x 16"], error["60 deg, 24 x 8"]);
+    EXPECT_LT(error["along the diagonals, 48 x 16"], error["along the diagonals, 24 x 8"]);
+}
+
+namespace {
+
+// A four-point sail 10 x 10 m in plan, n x n squares cut into triangles,
+// the corners (0, 0) and (10, 10) low, (10, 0) and (0, 10) 2 m high; fabric
+// E t = 600 kN/m at 3 kN/m prestress (LAGRANGE = UPDATED), edge cables of
+// 40 kN (EA = 1e5 kN) between the held corners. Node (i, j) is
+// j (n + 1) + i + 1. `tail` follows the elements (load case, domain,
+// analyses).
+std::string sail_Materials() {
+    return "PC-SOLVER 1 : SANDIA_LDL\n"
+           "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 600.0  NUE = 0.0  DENS = 0.0\n"
+           "EL-MAT 2 : LIN_ELAST_ISOTROPIC\n  EMOD = 100000.0  NUE = 0.0  DENS = 0.0\n"
+           "EL-PROP 2 : TRUSS1\n  AREA = 1.0\n  SIG11 = 40.0\n  MAT = EL-MAT 2\n  LAGRANGE = UPDATED\n"
+           "EL-PART 1 NAME = fabric\nEL-PART 2 NAME = cables\n";
+}
+
+std::string sail_Formfinding(int n) {
+    auto id = [n](int i, int j) { return std::to_string(j * (n + 1) + i + 1); };
+    std::ostringstream s;
+    s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n" << sail_Materials()
+      << "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1\n  THICKNESS = 1.0\n  SIG11 = 3.0  SIG22 = 3.0  SIG12 = 0.0\n"
+         "  A_X = 1.0  A_Y = 0.0  A_Z = 0.0\n  B_X = 0.0  B_Y = 1.0  B_Z = 0.0\n  LAGRANGE = UPDATED\nND-COOR\n";
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            const double u = double(i) / n, v = double(j) / n;
+            s << "  NODE " << id(i, j) << " X " << ff_test::num(10.0 * u) << " Y " << ff_test::num(10.0 * v) << " Z "
+              << ff_test::num(2.0 * (u * (1.0 - v) + (1.0 - u) * v)) << "\n";
+        }
+    s << "EL-TOP 1\n";
+    int e = 1;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            s << "  NEL " << e++ << " 1 1 " << id(i, j) << " " << id(i + 1, j) << " " << id(i + 1, j + 1) << "\n";
+            s << "  NEL " << e++ << " 1 1 " << id(i, j) << " " << id(i + 1, j + 1) << " " << id(i, j + 1) << "\n";
+        }
+    for (int k = 0; k < n; ++k) {
+        s << "  NEL " << e++ << " 2 2 " << id(k, 0) << " " << id(k + 1, 0) << "\n";
+        s << "  NEL " << e++ << " 2 2 " << id(n, k) << " " << id(n, k + 1) << "\n";
+        s << "  NEL " << e++ << " 2 2 " << id(k + 1, n) << " " << id(k, n) << "\n";
+        s << "  NEL " << e++ << " 2 2 " << id(0, k + 1) << " " << id(0, k) << "\n";
+    }
+    s << "BC-DIRICHLET 1 : SPC-ZERO\n";
+    for (const auto& corner : {std::array<int, 2>{0, 0}, {n, 0}, {n, n}, {0, n}})
+        s << "  NODE " << id(corner[0], corner[1]) << " DISP_X DISP_Y DISP_Z\n";
+    s << ff_test::formfinding_Tail(10, "1e-10", 30);
+    return s.str();
+}
+
+}  // namespace
+
+// The sail form-found, then a line between two free nodes on its edge
+// cables, (n / 4, 0) on the low-to-high cable along y = 0 and (n, n / 2) on
+// the cable along x = 10, found on the form read back from the restart file.
+// The line ends stay where the line run found them: their DISP results stay
+// 0 to 1e-12 (the form-found coordinates carry no displacement) in every
+// step and in the restart file. The line is within 2 mm of the geodesic
+// between the two nodes on the form-found triangles, computed by
+// benchmarks/polyhedral_geodesic.py from the form finding's restart file
+// (Dijkstra over the nodes and 6 points per edge, then the crossing points
+// slid along their edges until the path is straight; 10 points per edge
+// give the same length on 16 x 16): 7.7805306 m on 16 x 16 squares,
+// 7.7805800 m on 32 x 32. The optimized length is below the approximate
+// one, and the seam that the cutting leaves between the two Parts of fabric
+// (the edges shared by triangles of both, at their positions under key 0,
+// as the log measures the line) has the optimized length.
+TEST(GeodesicRun, SailLineEndsStayOnTheirCablesAndTheLineIsTheGeodesic) {
+    struct Case {
+        int n;
+        double geodesic;
+    };
+    for (const Case& c : {Case{16, 7.7805306}, Case{32, 7.7805800}}) {
+        SCOPED_TRACE(c.n);
+        const RunResult form = run_olvex_on(sail_Formfinding(c.n));
+        ASSERT_EQ(form.exit_status, 0) << form.out_err;
+        EXPECT_EQ(form.out_err, "");
+        const int from = c.n / 4 + 1, to = (c.n / 2) * (c.n + 1) + c.n + 1;
+        const std::string lines =
+            "PC-INCLUDE\n  form.dat\n" + sail_Materials() + "LD-COM 1\n  TYPE = BC-DIRICHLET 1\n" +
+            "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n" +
+            ff_test::analysis_Block(6, "1e-10", 30, "  GEODESIC_LINES = 1\n" + numgeo(1, from, to)) +
+            "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+        const RunResult r = olvex_test::run_olvex(
+            {"model.dat"}, {{"model.dat", lines}, {"form.dat", form.file("Fofi_restart_file_10.dat")}});
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        EXPECT_EQ(r.out_err, "");
+
+        const olvex_test::GidResults res = olvex_test::GidResults::parse(r.file("out.post.res"));
+        ASSERT_EQ(res.all().size(), 6u);
+        for (const olvex_test::GidResult& step : res.all())
+            for (int end : {from, to})
+                for (double u : step.node(end)) EXPECT_LE(std::fabs(u), 1e-12) << "node " << end;
+        const std::string restart = r.file("Fofi_restart_file_6.dat");
+        std::map<int, Point> at, key0;
+        {
+            std::istringstream in(restart);
+            int node = 0;
+            for (std::string line; std::getline(in, line);) {
+                std::smatch m;
+                if (std::regex_search(line, m, std::regex(R"(^\s*NODE\s+(\d+)\s+X\s+(\S+)\s+Y\s+(\S+)\s+Z\s+(\S+))"))) {
+                    node = std::stoi(m[1]);
+                    at[node] = key0[node] = {std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
+                } else if (std::regex_search(line, m,
+                                             std::regex(R"(DOF = DISP_(\w)\s+UPD_REF = (\S+)\s+DISP = (\S+))"))) {
+                    const int c = std::string("XYZ").find(m[1].str());
+                    key0[node][c] += std::stod(m[2]);
+                    at[node][c] += std::stod(m[3]);
+                    if (node == from || node == to) {
+                        EXPECT_LE(std::fabs(std::stod(m[2])), 1e-12) << "node " << node;
+                        EXPECT_LE(std::fabs(std::stod(m[3])), 1e-12) << "node " << node;
+                    }
+                }
+            }
+        }
+        const double optimized = log_Length(r.out_log, "optimized");
+        EXPECT_NEAR(optimized, c.geodesic, 0.002);
+        EXPECT_LE(optimized, log_Length(r.out_log, "approximative"));
+
+        // Seam: edges of fabric triangles (three nodes) of two different Parts.
+        std::map<std::pair<int, int>, std::set<int>> edge_parts;
+        for (const auto& element : restart_Elements(restart)) {
+            const std::vector<int>& v = element.second.nodes;
+            if (v.size() != 3) continue;
+            for (int k = 0; k < 3; ++k)
+                edge_parts[{std::min(v[k], v[(k + 1) % 3]), std::max(v[k], v[(k + 1) % 3])}].insert(
+                    element.second.part);
+        }
+        double seam = 0.0;
+        for (const auto& edge : edge_parts) {
+            if (edge.second.size() < 2) continue;
+            const Point a = key0[edge.first.first], b = key0[edge.first.second];
+            seam += std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                              (a[2] - b[2]) * (a[2] - b[2]));
+        }
+        EXPECT_NEAR(seam, optimized, 1e-5);
+    }
+}
+
+// The reference says what the line run does: the held ends, the planes of
+// the inner nodes, the sliding mesh, the strained membrane, the seams of
+// patterns compensated one by one, and the warning's measure; the old
+// reading of a collapsed element as the way a curved mesh ends is gone.
+TEST(GeodesicRun, ReferenceSaysWhatTheLineRunDoesToTheMesh) {
+    std::string docs;
+    for (const std::string& line :
+         olvex_test::split_lines(olvex_test::read_file(std::string(OLVEX_SOURCE_DIR) + "/docs/input.md")))
+        docs += (line.empty() ? "\n\n" : line + " ");
+    for (const char* sentence : {
+             "The line ends (`NODE_I`, `NODE_J`, the first and last node of a `GEO_LINE`) are held where the line "
+             "run starts, for the whole run, free nodes on edge cables as well;",
+             "every inner node of a line that is free in x, y and z slides in the tangent plane of the surface at "
+             "its normal where the run started: after each solve the part of its increment along that normal is "
+             "taken out, and the normal part of the residual there, a reaction of the plane, does not count "
+             "towards convergence.",
+             "The line run also moves the rest of the mesh: the inner membrane nodes slide along the surface after "
+             "the lines' nodes",
+             "with `LAGRANGE = TOTAL` and a fabric stiff against its prestress that sliding strains the membrane,",
+             "where a membrane node ends farther from the surface it started on (the membrane triangles where the "
+             "line optimization started) than 5 % of the mean edge length of its triangles,",
+             "\"The membrane moved out of its surface while the geodesic lines were found: node n lies d off the "
+             "surface it started on, p % of the mean edge length h of its triangles (k nodes by more than 5 % of "
+             "theirs).\"",
+             "Each pattern is compensated on its own, so the two sides of a seam come out of the compensation with "
+             "lengths of their own: compare the seam lengths of neighbouring patterns before they are joined.",
+         })
+        EXPECT_NE(docs.find(sentence), std::string::npos) << sentence;
+    EXPECT_EQ(docs.find("a node can slide past its neighbours and turn triangles of the membrane over"),
+              std::string::npos);
+}
+
+// The distance field over the 48 x 16 catenoid from node (-16, 16) on the
+// upper ring, 120 deg around from node (0, 0): triangles whose two known
+// distances differ by more than their shared edge place no virtual source,
+// and the unfolded distance used to overshoot, from strip to strip, until it
+// was infinite and the trace left node 1 ("node 1 has no neighbour"). The
+// path over a known corner bounds it now: the traced path (no optimization
+// at EQUILIBRIUM_ACCURACY 1) reaches the upper ring over at least 17 nodes,
+// one per ring, and is no shorter than the geodesic of Clairaut's relation,
+// 2.1513535 (see above), and shorter than the meridian from node (0, 0) up
+// plus the upper ring's arc of 120 deg, 1.0589 + 2 pi / 3 = 3.1533 (the
+// meridian's length: the integral of cosh(z / a) over z from -0.5 to 0.5 is
+// 2 a sinh(0.5 / a) = 2 0.848338 0.624109 = 1.0589).
+TEST(GeodesicRun, DistanceFieldCrossesTrianglesWhoseDistancesDoNotFitTheirEdge) {
+    const Grid g = catenoid(48, 16);
+    const std::string input =
+        grid_Model(g) + "LD-COM 1\n  TYPE = BC-DIRICHLET 1\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n" +
+        ff_test::analysis_Block(1, "1.0", 10, "  GEODESIC_LINES = 1\n" + numgeo(1, g.id(0, 0), g.id(-16, 16))) +
+        "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    const RunResult r = run_olvex_on(input);
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    EXPECT_EQ(r.out_err.find("trace_Geodesic_Line"), std::string::npos) << r.out_err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out_log, m, std::regex(R"(Number of nodes on geodesic line: (\d+))")));
+    EXPECT_GE(std::stoi(m[1]), 17);
+    const double meridian = 2.0 * kCatenoidWaist * std::sinh(0.5 / kCatenoidWaist);
+    EXPECT_NEAR(meridian, 1.0589, 1e-4);
+    const double approximate = log_Length(r.out_log, "approximative");
+    EXPECT_GE(approximate, 2.1513535);
+    EXPECT_LT(approximate, meridian + 2.0 * M_PI / 3.0);
 }

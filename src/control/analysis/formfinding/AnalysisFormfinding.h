@@ -108,9 +108,9 @@ public:
     // Form finding with prestressed trusses along the lines.
     void perform_Optimization();
     // The surface the lines were found on: a warning when a membrane node
-    // moved along its surface normal (that of the triangles where the
-    // optimization started, `start` being node_Displacements there) by more
-    // than surface_Motion_Limit times the mean edge length of its triangles.
+    // ends farther from the membrane triangles where the optimization
+    // started (`start` being node_Displacements there) than
+    // surface_Motion_Limit times the mean edge length of its triangles.
     void warn_Surface_Motion(const std::vector<std::array<double, 3>>& start);
     static constexpr double surface_Motion_Limit = 0.05;
     // Tangent and internal forces of one line truss into K and R.
@@ -176,7 +176,9 @@ private:
     // shared by both Lagrange types and ties the halves together.
     void split_Mixed_Nodes();
     // The Newton iteration of one optimization step (convergence tested on
-    // the increment norm); returns the iterations.
+    // the increment norm): the line ends held where the optimization
+    // started, the inner line nodes kept in their tangent planes, the
+    // reactions of both left out of the residual; returns the iterations.
     int geodesic_Iterations(int step, const std::vector<ElementBasis*>& input_elements,
                             const std::vector<ElementBasis*>& trusses, PropertyTruss1* property, bool& converged);
     // Removes and deletes the optimization's trusses and their Part, property
@@ -221,7 +223,7 @@ private:
     std::vector<int> element_Region;
     std::unordered_map<const Node*, int> node_Indices;
     std::unordered_map<const ElementBasis*, int> element_Indices;
-    // Start and end nodes of all lines: held in place by the line trusses.
+    // Start and end nodes of all lines: held in place during the optimization.
     std::vector<const Node*> line_Ends;
     // The Parts "dummy" made by the cutting; the elements point to them.
     std::vector<std::unique_ptr<Part>> new_Parts;

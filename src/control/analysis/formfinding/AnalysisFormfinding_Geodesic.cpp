@@ -7,8 +7,9 @@
 //     node from the start node.
 //  2. Optimization: form finding with trusses along the paths. The trusses act
 //     by their prestress alone, their inner nodes slide only in the tangent
-//     plane of the surface, and the line ends stay in place; the steps shorten
-//     the paths towards geodesics.
+//     plane of the surface where the optimization started, and the line ends
+//     stay where they were then; the steps shorten the paths towards
+//     geodesics.
 //  3. Cutting: the triangles next to a line are sorted by side, regions grow
 //     from the sides over shared edges without crossing a line, and every
 //     region becomes a Part of the domain.
@@ -391,7 +392,12 @@ void AnalysisFormfinding::approximate_Geodesic_Distances(int k) {
                     const double sy = -root(d1 * d1 - sx * sx);
                     const double cx = (c * c + b * b - a_len * a_len) / (2.0 * c);
                     const double cy = root(b * b - cx * cx);
-                    node_Distances[open] = std::sqrt((cx - sx) * (cx - sx) + (cy - sy) * (cy - sy));
+                    // Distances that do not fit the edge (|d1 - d2| > c) place
+                    // no source: the unfolded value then overshoots, and over
+                    // a strip of such triangles it grows without bound. The
+                    // path over P1 or P2 bounds it.
+                    const double unfolded = std::sqrt((cx - sx) * (cx - sx) + (cy - sy) * (cy - sy));
+                    node_Distances[open] = std::min({d1 + b, d2 + a_len, unfolded});
                     node_state[open] = 1;
                 }
                 element_state[fi] = 1;
@@ -574,20 +580,119 @@ void AnalysisFormfinding::perform_Optimization() {
     warn_Surface_Motion(start);
 }
 
+namespace {
+
+Point minus(const Point& a, const Point& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+double dot(const Point& a, const Point& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// The distance of p from the triangle (a, b, c): from the closest point of
+// the triangle, found by the region of the triangle's plane that p projects
+// into (a corner, an edge or the inside).
+double triangle_Distance(const Point& p, const Point& a, const Point& b, const Point& c) {
+    const Point ab = minus(b, a), ac = minus(c, a), ap = minus(p, a);
+    auto at = [&](double v, double w) {
+        const Point q = {a[0] + v * ab[0] + w * ac[0], a[1] + v * ab[1] + w * ac[1], a[2] + v * ab[2] + w * ac[2]};
+        return distance(p, q);
+    };
+    const double d1 = dot(ab, ap), d2 = dot(ac, ap);
+    if (d1 <= 0.0 && d2 <= 0.0) return distance(p, a);
+    const Point bp = minus(p, b);
+    const double d3 = dot(ab, bp), d4 = dot(ac, bp);
+    if (d3 >= 0.0 && d4 <= d3) return distance(p, b);
+    const double vc = d1 * d4 - d3 * d2;
+    if (vc <= 0.0 && d1 >= 0.0 && d3 <= 0.0) return at(d1 / (d1 - d3), 0.0);
+    const Point cp = minus(p, c);
+    const double d5 = dot(ab, cp), d6 = dot(ac, cp);
+    if (d6 >= 0.0 && d5 <= d6) return distance(p, c);
+    const double vb = d5 * d2 - d1 * d6;
+    if (vb <= 0.0 && d2 >= 0.0 && d6 <= 0.0) return at(0.0, d2 / (d2 - d6));
+    const double va = d3 * d6 - d5 * d4;
+    if (va <= 0.0 && d4 - d3 >= 0.0 && d5 - d6 >= 0.0) {
+        const double w = (d4 - d3) / ((d4 - d3) + (d5 - d6));
+        return at(1.0 - w, w);
+    }
+    const double sum = va + vb + vc;
+    if (!(sum > 0.0)) return std::min({distance(p, a), distance(p, b), distance(p, c)});  // no area
+    return at(vb / sum, vc / sum);
+}
+
+// Triangles sorted into the cubes of a grid, for the distance of a point
+// from the nearest of them.
+class TriangleGrid {
+public:
+    TriangleGrid(const std::vector<std::array<Point, 3>>& triangles, double cell)
+        : triangles(triangles), cell(cell > 0.0 ? cell : 1.0) {
+        for (size_t t = 0; t < triangles.size(); ++t) {
+            std::array<long, 3> lo{}, hi{};
+            for (int i = 0; i < 3; ++i) {
+                const double a = std::min({triangles[t][0][i], triangles[t][1][i], triangles[t][2][i]});
+                const double b = std::max({triangles[t][0][i], triangles[t][1][i], triangles[t][2][i]});
+                lo[i] = index(a);
+                hi[i] = index(b);
+                low[i] = t == 0 ? lo[i] : std::min(low[i], lo[i]);
+                high[i] = t == 0 ? hi[i] : std::max(high[i], hi[i]);
+            }
+            for (long x = lo[0]; x <= hi[0]; ++x)
+                for (long y = lo[1]; y <= hi[1]; ++y)
+                    for (long z = lo[2]; z <= hi[2]; ++z) cells[{x, y, z}].push_back(t);
+        }
+    }
+
+    // Searches shells of cubes around p: once shell r is done, every triangle
+    // that comes nearer than r cells has been seen.
+    double distance_From(const Point& p) const {
+        if (triangles.empty()) return 0.0;
+        const std::array<long, 3> at = {index(p[0]), index(p[1]), index(p[2])};
+        long last = 0;
+        for (int i = 0; i < 3; ++i) last = std::max({last, std::labs(at[i] - low[i]), std::labs(high[i] - at[i])});
+        double best = -1.0;
+        for (long r = 0; r <= last; ++r) {
+            for (long x = at[0] - r; x <= at[0] + r; ++x)
+                for (long y = at[1] - r; y <= at[1] + r; ++y)
+                    for (long z = at[2] - r; z <= at[2] + r; ++z) {
+                        if (std::max({std::labs(x - at[0]), std::labs(y - at[1]), std::labs(z - at[2])}) != r)
+                            continue;
+                        auto it = cells.find({x, y, z});
+                        if (it == cells.end()) continue;
+                        for (size_t t : it->second) {
+                            const double d = triangle_Distance(p, triangles[t][0], triangles[t][1], triangles[t][2]);
+                            if (std::isfinite(d) && (best < 0.0 || d < best)) best = d;
+                        }
+                    }
+            if (best >= 0.0 && best <= r * cell) break;
+        }
+        return best;
+    }
+
+private:
+    long index(double v) const { return static_cast<long>(std::floor(v / cell)); }
+
+    const std::vector<std::array<Point, 3>>& triangles;
+    double cell;
+    std::array<long, 3> low{}, high{};
+    std::map<std::array<long, 3>, std::vector<size_t>> cells;
+};
+
+}  // namespace
+
 void AnalysisFormfinding::warn_Surface_Motion(const std::vector<std::array<double, 3>>& start) {
     const std::vector<std::array<double, 3>> end = node_Displacements();
-    // Per node: the sum of the unit normals of its triangles where the
-    // optimization started, and of their mean edge lengths. Motion within the
-    // surface (a line sliding, the mesh drawn after it) is no motion of the
-    // surface; motion along the normal is.
-    std::vector<Point> normal(nodes.size(), Point{0.0, 0.0, 0.0});
+    // The surface as the optimization found it: the membrane triangles at
+    // their positions then. A node that slid within that surface (a line
+    // sliding, the mesh drawn after it) stays on it; a node that left it is
+    // measured by its distance from the nearest triangle, against the mean
+    // edge length of its own triangles.
+    std::vector<std::array<Point, 3>> triangles;
+    triangles.reserve(membrane_Elements.size());
     std::vector<double> size(nodes.size(), 0.0);
     std::vector<int> count(nodes.size(), 0);
+    double edges = 0.0;
     for (ElementBasis* element : membrane_Elements) {
         const std::vector<Node*>& corners = element->get_Nodes();
-        std::array<int, 3> k{};
+        if (corners.size() != 3) continue;
         std::array<Point, 3> x{};
-        bool known = corners.size() == 3;
+        std::array<int, 3> k{};
+        bool known = true;
         for (size_t a = 0; known && a < 3; ++a) {
             k[a] = node_Index(corners[a]);
             known = k[a] >= 0 && static_cast<size_t>(k[a]) < start.size();
@@ -596,34 +701,26 @@ void AnalysisFormfinding::warn_Surface_Motion(const std::vector<std::array<doubl
             for (int i = 0; i < 3; ++i) x[a][i] = c[i] + start[static_cast<size_t>(k[a])][i];
         }
         if (!known) continue;
-        Point e1{}, e2{};
-        for (int i = 0; i < 3; ++i) {
-            e1[i] = x[1][i] - x[0][i];
-            e2[i] = x[2][i] - x[0][i];
-        }
-        const Point n = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
-        const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        if (!(length > 0.0)) continue;
-        const double edge = element->comp_Mean_Edge_Length();
+        triangles.push_back(x);
+        const double edge = (distance(x[0], x[1]) + distance(x[1], x[2]) + distance(x[2], x[0])) / 3.0;
+        edges += edge;
         for (int a = 0; a < 3; ++a) {
-            const size_t j = static_cast<size_t>(k[a]);
-            for (int i = 0; i < 3; ++i) normal[j][i] += n[i] / length;
-            size[j] += edge;
-            ++count[j];
+            size[static_cast<size_t>(k[a])] += edge;
+            ++count[static_cast<size_t>(k[a])];
         }
     }
+    if (triangles.empty()) return;
+    const TriangleGrid grid(triangles, edges / triangles.size());
+
     size_t worst = nodes.size();
     double worst_ratio = 0.0, worst_motion = 0.0, worst_size = 0.0;
     int above = 0;
     for (size_t j = 0; j < nodes.size() && j < end.size() && j < start.size(); ++j) {
-        const double length = std::sqrt(normal[j][0] * normal[j][0] + normal[j][1] * normal[j][1] +
-                                        normal[j][2] * normal[j][2]);
-        if (count[j] == 0 || !(length > 0.0)) continue;
-        double motion = 0.0;
-        for (int i = 0; i < 3; ++i) motion += (end[j][i] - start[j][i]) * normal[j][i] / length;
-        motion = std::fabs(motion);
+        if (count[j] == 0) continue;
         const double h = size[j] / count[j];
         if (!(h > 0.0)) continue;
+        const Point c = coords_Of(nodes[j]);
+        const double motion = grid.distance_From({c[0] + end[j][0], c[1] + end[j][1], c[2] + end[j][2]});
         const double ratio = motion / h;
         if (ratio > surface_Motion_Limit) ++above;
         if (ratio > worst_ratio) {
@@ -635,20 +732,166 @@ void AnalysisFormfinding::warn_Surface_Motion(const std::vector<std::array<doubl
     }
     if (worst == nodes.size() || !(worst_ratio > surface_Motion_Limit)) return;
     rWarning("Warning in AnalysisFormfinding::solve4GeodesicLines:");
-    rWarning("The membrane moved out of its surface while the geodesic lines were found: node %i by %.3g along its "
-             "surface normal, %.3g %% of the mean edge length %.3g of its triangles (%i node%s by more than %g %% "
-             "of theirs).",
+    rWarning("The membrane moved out of its surface while the geodesic lines were found: node %i lies %.3g off the "
+             "surface it started on, %.3g %% of the mean edge length %.3g of its triangles (%i node%s by more than "
+             "%g %% of theirs).",
              nodes[worst]->get_ID(), worst_motion, 100.0 * worst_ratio, worst_size, above, above == 1 ? "" : "s",
              100.0 * surface_Motion_Limit);
     rWarning("The lines lie on the equilibrium shape of the prestress, not on the surface as given: form-find the "
              "membrane first and find the lines on the form-found shape (read back from its restart file).");
 }
 
+namespace {
+
+// Where the nodes may go in the optimization's equation system.
+//  - The line ends stay where the optimization started: their equations
+//    (those of a node's free DOFs and those of the conditions that hold it)
+//    take no increment.
+//  - An inner line node free in x, y and z slides in the tangent plane of
+//    the surface at its director, the plane the truss forces are projected
+//    onto: its increment loses its component along the director.
+//  - No free node moves farther than its reach in one iteration (a quarter
+//    of the shortest edge at the node where the step started): the whole
+//    increment is scaled down alike where one would go farther. The
+//    membrane beside a line follows the line's nodes only through its
+//    tangent at the last iterate, and a node that jumps by an edge turns
+//    the triangles beside it over.
+// Where an end or an inner node is held, the residual there is a reaction
+// and no part of the balance the iteration seeks.
+struct LineHolds {
+    std::vector<int> held;                    // zero-based equations of the line ends
+    std::vector<std::array<int, 3>> sliding;  // zero-based x, y, z equations of an inner node
+    std::vector<Point> normals;               // its unit director
+    std::vector<std::array<int, 3>> free;     // zero-based x, y, z equations of every free node
+    std::vector<double> reach;                // its largest move in one iteration
+    double penalty = 0.0;                     // stiffness that holds an equation or a plane
+
+    // R without the reactions: zero at the held equations, tangential at the
+    // sliding nodes.
+    void remove_Reactions(GlobalVectorBasis& r) const {
+        for (int eq : held) r.set_Value_At(eq, 0.0);
+        remove_Normal_Parts(r);
+    }
+    // The solve keeps the nodes in place already: a stiffness far above
+    // every other of the system on a held equation, whose right-hand side is
+    // zero, and along the director of a sliding node, whose residual has no
+    // part there. Without it the whole tangent, stiff alike in every
+    // direction, would aim the first increment of a zigzag path at the
+    // straight chord between the line's ends, far off the surface, and the
+    // projection of that increment would leave the line out of balance.
+    void hold(GlobalMatrixBasis& k) const {
+        for (int eq : held) k.add_Value_At(eq + 1, eq + 1, penalty);
+        for (size_t n = 0; n < sliding.size(); ++n)
+            for (int a = 0; a < 3; ++a)
+                for (int b = 0; b < 3; ++b)
+                    if (sliding[n][a] <= sliding[n][b])
+                        k.add_Value_At(sliding[n][a] + 1, sliding[n][b] + 1, penalty * normals[n][a] * normals[n][b]);
+    }
+    // The increment the nodes may take.
+    void keep_In_Place(GlobalVectorBasis& du) const {
+        for (int eq : held) du.set_Value_At(eq, 0.0);
+        remove_Normal_Parts(du);
+        double scale = 1.0;
+        for (size_t n = 0; n < free.size(); ++n) {
+            double sq = 0.0;
+            for (int c = 0; c < 3; ++c) sq += du.get_Value_At(free[n][c]) * du.get_Value_At(free[n][c]);
+            const double step = std::sqrt(sq);
+            if (step * scale > reach[n]) scale = reach[n] / step;
+        }
+        if (scale < 1.0) du.scale_With(scale);
+    }
+
+private:
+    void remove_Normal_Parts(GlobalVectorBasis& v) const {
+        for (size_t n = 0; n < sliding.size(); ++n) {
+            const std::array<int, 3>& eq = sliding[n];
+            const Point& d = normals[n];
+            double along = 0.0;
+            for (int c = 0; c < 3; ++c) along += v.get_Value_At(eq[c]) * d[c];
+            for (int c = 0; c < 3; ++c) v.set_Value_At(eq[c], v.get_Value_At(eq[c]) - along * d[c]);
+        }
+    }
+};
+
+const int kDisplacementTypes[3] = {DISP_X, DISP_Y, DISP_Z};
+// The reach of a node in one iteration: this part of the shortest edge at the
+// node where the step started.
+const double kReach = 0.25;
+// The holding stiffness: this many times the stiffest line truss.
+const double kHolding = 1000.0;
+
+// The zero-based equations of a node free in x, y and z; false where a
+// condition holds one of them or one is not numbered.
+bool free_Equations(const Node* node, std::array<int, 3>& eq) {
+    for (int c = 0; c < 3; ++c) {
+        const Dof* dof = node->find_Dof(kDisplacementTypes[c]);
+        if (!dof || dof->has_BCDirichlet() || dof->get_Eqn_Nr() <= 0) return false;
+        eq[c] = dof->get_Eqn_Nr() - 1;
+    }
+    return true;
+}
+
+LineHolds line_Holds(const std::vector<Node*>& nodes, const std::vector<std::vector<Node*>>& lines,
+                     const std::vector<const Node*>& ends, const std::vector<ElementBasis*>& trusses,
+                     const PropertyTruss1* property) {
+    LineHolds holds;
+    std::set<int> held;
+    for (const Node* end : ends)
+        for (int type : kDisplacementTypes) {
+            Dof* dof = end->find_Dof(type);
+            if (!dof) continue;
+            std::vector<int> eqs;
+            std::vector<double> weights;
+            dof->get_Eqn_Nr_And_Weight(eqs, weights);
+            for (size_t q = 0; q < eqs.size(); ++q)
+                if (eqs[q] > 0 && weights[q] != 0.0) held.insert(eqs[q] - 1);
+        }
+    holds.held.assign(held.begin(), held.end());
+
+    std::set<const Node*> seen(ends.begin(), ends.end());
+    for (const std::vector<Node*>& path : lines)
+        for (size_t j = 1; j + 1 < path.size(); ++j) {
+            Node* node = path[j];
+            std::array<int, 3> eq{};
+            // A node the supports hold in part slides as they let it.
+            if (!seen.insert(node).second || !free_Equations(node, eq)) continue;
+            const Node::Vector3 d = node->get_Director();
+            holds.sliding.push_back(eq);
+            holds.normals.push_back({d(0), d(1), d(2)});
+        }
+
+    for (Node* node : nodes) {
+        std::array<int, 3> eq{};
+        if (!free_Equations(node, eq)) continue;
+        double shortest = 0.0;
+        const Point x = position_Key0(node);
+        for (Node* other : node->get_Neighbour_Nodes()) {
+            const double length = distance(position_Key0(other), x);
+            if (length > 0.0 && (shortest == 0.0 || length < shortest)) shortest = length;
+        }
+        if (!(shortest > 0.0)) continue;
+        holds.free.push_back(eq);
+        holds.reach.push_back(kReach * shortest);
+    }
+
+    double shortest = 0.0;
+    for (const ElementBasis* truss : trusses) {
+        const double length = distance(position_Key0(truss->get_Nodes()[0]), position_Key0(truss->get_Nodes()[1]));
+        if (length > 0.0 && (shortest == 0.0 || length < shortest)) shortest = length;
+    }
+    const double force = std::max(property->get_Area() * property->get_Prestress(), 1.0);
+    holds.penalty = kHolding * force / (shortest > 0.0 ? shortest : 1.0);
+    return holds;
+}
+
+}  // namespace
+
 int AnalysisFormfinding::geodesic_Iterations(int step, const std::vector<ElementBasis*>& input_elements,
                                               const std::vector<ElementBasis*>& trusses, PropertyTruss1* property,
                                               bool& converged) {
     converged = false;
     if (!(equilibrium_Accuracy < 1.0)) return 0;
+    const LineHolds holds = line_Holds(nodes, line_Nodes, line_Ends, trusses, property);
     // The residual's growth is judged against the force of one line truss,
     // A S, at least: a line that starts in balance has a first residual of
     // mere round-off, while every correction moves forces of that size about,
@@ -668,11 +911,14 @@ int AnalysisFormfinding::geodesic_Iterations(int step, const std::vector<Element
         system_Matrix->finalize();
         rhs_Vector->finalize();
         rhs_Vector->scale_With(-1.0);
+        holds.remove_Reactions(*rhs_Vector);
+        holds.hold(*system_Matrix);
         const double rn = rhs_Vector->comp_Norm_2();
         if (i == 1) first = rn;
         check_Divergence("perform_Optimization", "optimization of the geodesic lines", step, i, first, floor, rn,
                          -1.0);
         solver->solve_EQ_System(rhs_Vector, increment_Vector, system_Matrix);
+        holds.keep_In_Place(*increment_Vector);
         displacements->add(1.0, increment_Vector);
         const double dn = increment_Vector->comp_Norm_2();
         rInfo("  %3i   |  %14.6e  |  %14.6e  |", i, dn, rn);
@@ -717,7 +963,11 @@ void AnalysisFormfinding::calc_And_Ass_Geo_Line_Truss(ElementTruss1* truss, Prop
     // tangent takes it whole: with the projected one, the normal motion of
     // the surface under the line would turn into tangential forces of the
     // size of the prestress that no stiffness foresees, and the iteration
-    // diverges on a curved surface. The converged state is the same.
+    // diverges on a curved surface. The whole tangent also stiffens an inner
+    // node along its director, where the forces have no part: the iteration
+    // therefore takes that component out of the node's increment and its
+    // residual after each solve (LineHolds), so that the node stays in its
+    // plane.
     std::vector<Point> dg(static_cast<size_t>(n), Point{0.0, 0.0, 0.0});
     std::vector<Point> dg_whole(static_cast<size_t>(n), Point{0.0, 0.0, 0.0});
     for (int a = 0; a < n; ++a) {

@@ -4,10 +4,13 @@
 // Triangle meshes for the geodesic-line analysis, written as input text: a
 // structured grid of nx x ny squares, each split along the diagonal from its
 // corner (i, j) to (i + 1, j + 1) into the triangles (00, 10, 11) and
-// (00, 11, 01). Node (i, j) has the ID first_node + j (nx + 1) + i.
+// (00, 11, 01). Node (i, j) has the ID first_node + j (nx + 1) + i; a closed
+// grid (a tube) has nx nodes per row, i counted modulo nx, and holds its
+// first and last row.
 
 #include "unit/control/formfinding/FormfindingModels.h"
 
+#include <cmath>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -28,8 +31,10 @@ struct Grid {
     std::string lagrange = "TOTAL";
     double emod = 1000.0;
     Point b = {0.0, 1.0, 0.0};  // direction B of the membrane property
+    bool closed = false;
 
-    int id(int i, int j) const { return first_node + j * (nx + 1) + i; }
+    int columns() const { return closed ? nx : nx + 1; }
+    int id(int i, int j) const { return first_node + j * columns() + (closed ? ((i % nx) + nx) % nx : i); }
     int element_id(int i, int j, int t) const { return first_element + 2 * (j * nx + i) + t; }
 };
 
@@ -59,7 +64,7 @@ inline std::string grid_Model(const Grid& g, const std::string& extra_elements =
     for (int part : parts) s << "EL-PART " << part << " NAME = " << part_names[part - 1] << "\n";
     s << "ND-COOR\n";
     for (int j = 0; j <= g.ny; ++j)
-        for (int i = 0; i <= g.nx; ++i) {
+        for (int i = 0; i < g.columns(); ++i) {
             const Point p = g.at(i, j);
             s << "  NODE " << g.id(i, j) << " X " << num(p[0]) << " Y " << num(p[1]) << " Z " << num(p[2]) << "\n";
         }
@@ -73,8 +78,8 @@ inline std::string grid_Model(const Grid& g, const std::string& extra_elements =
     s << extra_elements;
     s << "BC-DIRICHLET 1 : SPC-ZERO\n";
     for (int j = 0; j <= g.ny; ++j)
-        for (int i = 0; i <= g.nx; ++i) {
-            const bool held = g.held ? g.held(i, j) : (i == 0 || j == 0 || i == g.nx || j == g.ny);
+        for (int i = 0; i < g.columns(); ++i) {
+            const bool held = g.held ? g.held(i, j) : (j == 0 || j == g.ny || (!g.closed && (i == 0 || i == g.nx)));
             if (held) s << "  NODE " << g.id(i, j) << " DISP_X DISP_Y DISP_Z\n";
         }
     return s.str();
@@ -91,6 +96,25 @@ inline std::string geodesic_Tail(int steps, const std::string& lines) {
 inline std::string numgeo(int count, int from, int to) {
     return "  NUMGEO " + std::to_string(count) + " NODE_I = " + std::to_string(from) +
            " NODE_J = " + std::to_string(to) + "\n";
+}
+
+// The catenoid r = a cosh(z / a) between the rings of radius 1 at z = -0.5
+// and z = 0.5 (a cosh(0.5 / a) = 1 on the wider of its two solutions), nx
+// squares around and ny along, node (0, j) at angle 0, (i, j) at 360 i / nx
+// degrees: a minimal surface, in balance under an isotropic prestress.
+const double kCatenoidWaist = 0.8483379380949791;
+inline Grid catenoid(int nx, int ny) {
+    Grid g;
+    g.nx = nx;
+    g.ny = ny;
+    g.closed = true;
+    g.b = {0.0, 0.0, 1.0};
+    g.at = [nx, ny](int i, int j) {
+        const double t = 2.0 * M_PI * i / nx, z = -0.5 + double(j) / ny;
+        const double r = kCatenoidWaist * std::cosh(z / kCatenoidWaist);
+        return Point{r * std::cos(t), r * std::sin(t), z};
+    };
+    return g;
 }
 
 // The flat rectangle 4 x 1 of 8 x 2 squares.

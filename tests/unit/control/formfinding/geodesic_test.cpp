@@ -126,3 +126,105 @@ TEST_F(ReaderTest, GeodesicCuttingGroupsOtherElementsByPart) {
         for (ElementBasis* e : region) EXPECT_EQ(e->get_Part(), part);
     }
 }
+
+namespace {
+
+// Mean length of the mesh edges at a node, in reference coordinates.
+double edge_At(Node* node) {
+    double sum = 0.0;
+    int count = 0;
+    for (Node* other : node->get_Neighbour_Nodes()) {
+        if (other == node) continue;
+        sum += std::sqrt(std::pow(other->get_X() - node->get_X(), 2) + std::pow(other->get_Y() - node->get_Y(), 2) +
+                         std::pow(other->get_Z() - node->get_Z(), 2));
+        ++count;
+    }
+    return sum / count;
+}
+
+struct LineNode {
+    int id;
+    Point at;     // position under key 0
+    double edge;  // edge_At
+};
+
+// The line of a catenoid run from node (0, 0) to (to, ny), 6 steps at
+// accuracy 1e-10 of at most max_iter iterations: its nodes at their positions under key 0 (the start of
+// the last step, where the log measures the line). Only one registry may
+// exist at a time: every run reads its model into a new one.
+std::vector<LineNode> catenoid_Line(GlobalObjectManager*& registry, const std::string& dir, const Grid& g, int to,
+                                   int max_iter) {
+    delete registry;
+    registry = new GlobalObjectManager();
+    const std::string model = grid_Model(g) + "LD-COM 1\n  TYPE = BC-DIRICHLET 1\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n" +
+                              ff_test::analysis_Block(6, "1e-10", max_iter,
+                                                      "  GEODESIC_LINES = 1\n" + numgeo(1, g.id(0, 0), g.id(to, g.ny))) +
+                              "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    AnalysisFormfinding* analysis = load(registry, dir, model);
+    std::vector<LineNode> line;
+    if (!analysis) return line;
+    analysis->solve_Yourself();
+    for (Node* node : analysis->get_Line_Nodes().at(0)) line.push_back({node->get_ID(), key0(node), edge_At(node)});
+    return line;
+}
+
+// Distance of p from the catenoid r = a cosh(z / a), to first order: the
+// radial offset times the cosine of the meridian's slope, 1 / cosh(z / a).
+double off_Catenoid(const Point& p) {
+    const double c = std::cosh(p[2] / kCatenoidWaist);
+    return std::fabs(std::hypot(p[0], p[1]) - kCatenoidWaist * c) / c;
+}
+
+}  // namespace
+
+// The inner nodes of a line slide in the tangent planes of the catenoid at
+// their start positions and stay in them: a node that slides by s leaves a
+// surface of normal curvature k by about k s^2 / 2 (k at most 1 / a = 1.18
+// on this catenoid). The 60 deg line's nodes slide by half an edge at most
+// on 24 x 8 squares (edge about 0.2, so k s^2 / 2 < 0.006, 3 % of an edge)
+// and stay within 3 % of an edge of the catenoid, as does the line along
+// the diagonals; across the diagonals the traced path zigzags and its
+// nodes slide by up to 1.2 edges, k s^2 / 2 < 0.035, under 18 % of an edge.
+TEST_F(ReaderTest, CatenoidLineNodesStayInTheirTangentPlanes) {
+    struct Case {
+        const char* name;
+        int to;
+        double off;  // bound of the distance from the catenoid, in edges
+    };
+    const Grid g = catenoid(24, 8);
+    for (const Case& c : {Case{"60 deg", 4, 0.03}, Case{"along the diagonals", 8, 0.03},
+                          Case{"across the diagonals", -8, 0.18}}) {
+        SCOPED_TRACE(c.name);
+        const std::vector<LineNode> line = catenoid_Line(registry, dir, g, c.to, 60);
+        ASSERT_GE(line.size(), 3u);
+        EXPECT_EQ(line.front().id, g.id(0, 0));
+        EXPECT_EQ(line.back().id, g.id(c.to, g.ny));
+        for (const LineNode& node : line) EXPECT_LT(off_Catenoid(node.at), c.off * node.edge) << "node " << node.id;
+    }
+}
+
+// The 48 x 16 catenoid and a copy whose x coordinates differ by 3e-14 (a
+// node in three shifted by -3e-14, one by +3e-14): the same traced path and
+// the same optimized line to 1e-9, its nodes within 5 % of an edge of the
+// catenoid (the 60 deg line slides its nodes by a little more than an edge
+// at most: k s^2 / 2 < 0.0041, 4 % of an edge of 0.1).
+TEST_F(ReaderTest, CatenoidLineIsTheSameOnAMeshDisplacedByRoundOff) {
+    const Grid g = catenoid(48, 16);
+    Grid shifted = g;
+    shifted.at = [g](int i, int j) {
+        Point p = g.at(i, j);
+        p[0] += 3e-14 * ((g.id(i, j) % 3) - 1);
+        return p;
+    };
+    // Some steps stop at the iteration limit (the membrane beside the line
+    // wanders, see the runs' test): 20 iterations find the same line as 60.
+    const std::vector<LineNode> line = catenoid_Line(registry, dir, g, 8, 20);
+    const std::vector<LineNode> copy = catenoid_Line(registry, dir, shifted, 8, 20);
+    ASSERT_GE(line.size(), 3u);
+    ASSERT_EQ(copy.size(), line.size());
+    for (size_t k = 0; k < line.size(); ++k) {
+        EXPECT_EQ(copy[k].id, line[k].id);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(copy[k].at[c], line[k].at[c], 1e-9) << "node " << line[k].id;
+        EXPECT_LT(off_Catenoid(line[k].at), 0.05 * line[k].edge) << "node " << line[k].id;
+    }
+}
