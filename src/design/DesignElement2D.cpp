@@ -351,6 +351,9 @@ void DesignElement2D::set_FE_Elements_Isogeometric(GlobalObjectManager* registry
                                                           span.span_u, span.span_v, Strip_Parameter);
         registry->add_Element(element, true);
         registry->add_Element2ElTop(1, element, true);
+        // Spans in element order (v outer, u inner): the shape optimizer
+        // finds the elements a control point moves here.
+        FE_Elements.push_back(element);
     }
 }
 
