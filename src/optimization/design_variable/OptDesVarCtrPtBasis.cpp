@@ -1,5 +1,6 @@
 #include "optimization/design_variable/OptDesVarCtrPtBasis.h"
 
+#include "control/Domain.h"
 #include "design/DesignControl.h"
 #include "design/DesignElement2D.h"
 #include "fem_kernel/elements/ElementBasis.h"
@@ -8,6 +9,7 @@
 #include "output/LogSinks.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace Opt {
 
@@ -105,6 +107,31 @@ std::vector<ElementBasis*> OptDesVarCtrPtBasis::get_Influenced_Elements() {
     influenced_elements = elements;
     cache_valid = true;
     return influenced_elements;
+}
+
+void OptDesVarCtrPtBasis::refuse_Empty_Influence(const Domain* domain, const std::string& block) {
+    if (control_points.empty() || !get_Influenced_Elements().empty()) return;
+    std::unordered_set<const Node*> moved;
+    for (size_t c = 0; c < control_points.size(); ++c)
+        for (const std::vector<Node*>& row : design_Element(c)->get_MeshNodes())
+            moved.insert(row.begin(), row.end());
+    bool reaches = !domain && !moved.empty();
+    if (domain)
+        for (const ElementBasis* element : domain->get_Elements()) {
+            if (!element) continue;
+            for (const Node* node : element->get_Nodes())
+                if (moved.count(node)) reaches = true;
+            if (reaches) break;
+        }
+    if (!reaches) return;
+    std::string points;
+    for (const CtrlPt* point : control_points)
+        points += (points.empty() ? "" : ", ") + std::to_string(point->get_ID());
+    const std::string where = domain ? "the elements of EL-DOMAIN " + std::to_string(domain->get_ID()) : "the model";
+    OLVEX_FAIL_LINES("Error in OptDesVarCtrPtBasis::refuse_Empty_Influence:",
+                     block + (control_points.size() == 1 ? ": control point " + points + " moves" : ": control points " + points + " move") + " mesh nodes of " + where +
+                         ", but no finite element of the design model lies in the support; the "
+                         "variable's gradients would be zero. Exit!");
 }
 
 Vector OptDesVarCtrPtBasis::get_Position() {

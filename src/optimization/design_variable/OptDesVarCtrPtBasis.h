@@ -3,9 +3,11 @@
 
 #include "optimization/design_variable/OptDesVarBasis.h"
 
+#include <string>
 #include <vector>
 
 class CtrlPt;
+class Domain;
 class DesignControl;
 class DesignElement2D;
 
@@ -40,6 +42,12 @@ public:
     void get_Smooth_Gradient_Vec(Vector& out, bool& valid) override;
 
     const std::vector<CtrlPt*>& get_Control_Points() const { return control_points; }
+
+    // Ends the run when the control points move mesh nodes of an element of
+    // the domain (of any element where it is null) while the variable finds
+    // no element it influences: its gradient would be zero whatever the
+    // response. `block` names the variable's OPT-VAR block in the message.
+    void refuse_Empty_Influence(const Domain* domain, const std::string& block);
 
 protected:
     // The design element of control point i, looked up once.
