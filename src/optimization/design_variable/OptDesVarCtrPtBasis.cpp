@@ -9,6 +9,9 @@
 #include "output/LogSinks.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
 #include <unordered_set>
 
 namespace Opt {
@@ -132,6 +135,28 @@ void OptDesVarCtrPtBasis::refuse_Empty_Influence(const Domain* domain, const std
                      block + (control_points.size() == 1 ? ": control point " + points + " moves" : ": control points " + points + " move") + " mesh nodes of " + where +
                          ", but no finite element of the design model lies in the support; the "
                          "variable's gradients would be zero. Exit!");
+}
+
+std::string OptDesVarCtrPtBasis::control_Points_Block(const std::vector<OptDesVarBasis*>& variables) {
+    std::set<const Nurbs2D*> patches;
+    for (OptDesVarBasis* variable : variables)
+        if (auto* moving = dynamic_cast<OptDesVarCtrPtBasis*>(variable))
+            for (const CtrlPt* point : moving->control_points)
+                if (point->get_Patch()) patches.insert(point->get_Patch());
+    if (patches.empty()) return "";
+    std::map<int, const CtrlPt*> points;
+    for (const Nurbs2D* patch : patches)
+        for (const std::vector<CtrlPt*>& row : patch->get_Ctrl_Net())
+            for (const CtrlPt* point : row) points.emplace(point->get_ID(), point);
+    std::string block = "CTRL_PTS_DEF 2\n";
+    char line[160];
+    for (const auto& entry : points) {
+        const CtrlPt* point = entry.second;
+        std::snprintf(line, sizeof line, " CTRLPT %d  %.17g %.17g %.17g %.17g\n", entry.first, point->x, point->y,
+                      point->z, point->get_Weight());
+        block += line;
+    }
+    return block;
 }
 
 Vector OptDesVarCtrPtBasis::get_Position() {

@@ -49,6 +49,13 @@ public:
     // response. `block` names the variable's OPT-VAR block in the message.
     void refuse_Empty_Influence(const Domain* domain, const std::string& block);
 
+    // The input block "CTRL_PTS_DEF 2" of every control point of the patches
+    // that the control-point variables among `variables` move, as they stand,
+    // in ascending ID with 17 significant digits: a run started with these
+    // points in place of the input's continues the optimization. "" without
+    // a control-point variable.
+    static std::string control_Points_Block(const std::vector<OptDesVarBasis*>& variables);
+
 protected:
     // The design element of control point i, looked up once.
     DesignElement2D* design_Element(size_t i);
