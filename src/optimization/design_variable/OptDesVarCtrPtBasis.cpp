@@ -3,6 +3,7 @@
 #include "control/Domain.h"
 #include "design/DesignControl.h"
 #include "design/DesignElement2D.h"
+#include "design/DesignLoad.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "math/NURBS_Toolbox/CtrlPt.h"
 #include "math/NURBS_Toolbox/Nurbs2D.h"
@@ -55,6 +56,18 @@ DesignElement2D* OptDesVarCtrPtBasis::design_Element(size_t i) {
         design_elements[i] = design->get_DesignEl2D_to_Patch_ID(patch->get_ID());
     }
     return design_elements[i];
+}
+
+std::vector<NodeLoad*> OptDesVarCtrPtBasis::get_Following_Loads() {
+    std::vector<NodeLoad*> loads;
+    if (!design) return loads;
+    for (const DesignLoad* load : design->get_Design_Loads())
+        if (load->get_Node_Load()) loads.push_back(load->get_Node_Load());
+    return loads;
+}
+
+void OptDesVarCtrPtBasis::reapply_Design_Loads() {
+    if (design) design->reapply_Design_Loads();
 }
 
 std::vector<ElementBasis*> OptDesVarCtrPtBasis::get_Influenced_Elements() {

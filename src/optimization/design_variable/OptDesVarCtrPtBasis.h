@@ -33,6 +33,9 @@ public:
     // The finite elements inside the supports of the control points, each
     // once (ordered by identity); found on the first call.
     std::vector<ElementBasis*> get_Influenced_Elements() override;
+    // The node loads of the design model's loads, which every move of the
+    // variable integrates again.
+    std::vector<NodeLoad*> get_Following_Loads() override;
     // The first control point's current position.
     Vector get_Position() override;
     // The first control point's position at construction.
@@ -57,6 +60,8 @@ public:
     static std::string control_Points_Block(const std::vector<OptDesVarBasis*>& variables);
 
 protected:
+    // The design loads follow the moved mesh (their node loads refilled).
+    void reapply_Design_Loads();
     // The design element of control point i, looked up once.
     DesignElement2D* design_Element(size_t i);
 
