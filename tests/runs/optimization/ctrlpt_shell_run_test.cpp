@@ -107,16 +107,8 @@ std::string input(const Arch& a) {
 
 // The objective rows of "opt_response_iter_curve.dat" (second column).
 std::vector<double> history(const olvex_test::RunResult& run) {
-    std::istringstream in(run.file("opt_response_iter_curve.dat"));
     std::vector<double> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        int step = 0;
-        double value = 0.0;
-        if (fields >> step >> value) rows.push_back(value);
-    }
+    for (const std::vector<double>& row : run.response_history()) rows.push_back(row.size() > 1 ? row[1] : NAN);
     return rows;
 }
 
