@@ -67,6 +67,16 @@ void DesignControl::free_Released_Nodes() {
     Released_Nodes.clear();
 }
 
+void DesignControl::reapply_Design_Loads() {
+    for (DesignLoad* load : Design_Loads) {
+        DesignElement2D* element = dynamic_cast<DesignElement2D*>(load->get_Design_Element());
+        if (element)
+            element->with_Patch_On_Mesh([load] { load->refill_Load(); });
+        else
+            load->refill_Load();
+    }
+}
+
 void DesignControl::create_FE_Model(GlobalObjectManager* registry) {
     if (n_Design_Elements < 1) return;
 

@@ -39,6 +39,9 @@ public:
     const std::vector<DesignJoint*>& get_Design_Joints() const { return Design_Joints; }
     const std::vector<DesignSupport*>& get_Design_Supports() const { return Design_Supports; }
     const std::vector<DesignLoad*>& get_Design_Loads() const { return Design_Loads; }
+    // Integrates every applied design load again over the mesh as it stands
+    // (after the shape optimizer moved control points), into its node load.
+    void reapply_Design_Loads();
     int get_Nmb_Design_Joints() const { return n_Design_Joints; }
     int get_Nmb_Design_Supports() const { return n_Design_Supports; }
     int get_Nmb_Design_Loads() const { return n_Design_Loads; }

@@ -351,6 +351,9 @@ void DesignElement2D::set_FE_Elements_Isogeometric(GlobalObjectManager* registry
                                                           span.span_u, span.span_v, Strip_Parameter);
         registry->add_Element(element, true);
         registry->add_Element2ElTop(1, element, true);
+        // Spans in element order (v outer, u inner): the shape optimizer
+        // finds the elements a control point moves here.
+        FE_Elements.push_back(element);
     }
 }
 
@@ -423,6 +426,28 @@ void DesignElement2D::move_Nodes_To_Surface(bool move_refined) {
             MeshNodes[j][i]->set_Coords(S(0), S(1), S(2));
             if (move_refined) stored[j][i]->set_Position(S);
         }
+}
+
+void DesignElement2D::with_Patch_On_Mesh(const std::function<void()>& work) {
+    std::vector<std::pair<CtrlPt*, CtrlPt>> moved;
+    if (Refined_Patch && static_cast<int>(MeshNodes.size()) == Refined_Patch->get_N_Ctrl() + 1 &&
+        !MeshNodes.empty() && static_cast<int>(MeshNodes[0].size()) == Refined_Patch->get_M_Ctrl() + 1) {
+        const Nurbs2D::CtrlNet net = Refined_Patch->get_Ctrl_Net();
+        for (std::size_t i = 0; i < MeshNodes.size(); ++i)
+            for (std::size_t j = 0; j < MeshNodes[i].size(); ++j) {
+                CtrlPt* point = net[i][j];
+                const Node* node = MeshNodes[i][j];
+                if (node->get_X() == point->x && node->get_Y() == point->y && node->get_Z() == point->z) continue;
+                moved.emplace_back(point, *point);
+                NurbsVector position(3);
+                position(0) = node->get_X();
+                position(1) = node->get_Y();
+                position(2) = node->get_Z();
+                point->set_Position(position);
+            }
+    }
+    work();
+    for (auto& entry : moved) *entry.first = entry.second;
 }
 
 void DesignElement2D::disturb_FE_Nodes() {

@@ -21,6 +21,7 @@
 #include "design/DesignElementBasis.h"
 #include "math/NURBS_Toolbox/NurbsBasis.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,11 @@ public:
                   std::vector<double>& values, double value, const std::vector<double>& direction,
                   const std::string& type) override;
     double get_Strip_Parameter() const { return Strip_Parameter; }
+    // Runs `work` with the refined patch's control points at the mesh nodes
+    // (where a disturbance moved the nodes off the stored patch), then puts
+    // the points back exactly: design loads integrate over the mesh as it
+    // stands. Points already at their nodes are not touched.
+    void with_Patch_On_Mesh(const std::function<void()>& work);
 
     // The refinement steps, one entry per step in input order.
     const std::vector<int>& get_Elevations_U() const { return Elevation_U; }

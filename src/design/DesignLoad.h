@@ -14,6 +14,7 @@
 
 class GlobalObjectManager;
 class DesignElementBasis;
+class Node;
 class NodeLoad;
 
 class DesignLoad {
@@ -26,6 +27,10 @@ public:
     // Integrates the load into node forces and registers them as a node load
     // under the load's ID (a repeated ID ends the run).
     void apply_Load(GlobalObjectManager* registry);
+    // Integrates the load again over its element as the element's mesh
+    // stands now and puts the forces into the node load in place (same ID,
+    // same object, so the load cases keep it). Before apply_Load: nothing.
+    void refill_Load();
 
     int get_ID() const { return ID; }
     const std::string& get_Type() const { return type; }
@@ -39,6 +44,17 @@ public:
     NodeLoad* get_Node_Load() const { return node_load; }
 
 private:
+    // The node forces of the load over the element's current mesh; keeps
+    // the mesh's node positions it integrated over.
+    void integrate(GlobalObjectManager* registry, std::vector<Node*>& nodes,
+                   std::vector<std::vector<double>>& directions, std::vector<double>& values);
+    // The element's mesh-node coordinates, grid row by row.
+    std::vector<double> mesh_Coordinates() const;
+    // A snow load is per area projected onto the plane normal to each axis
+    // its direction has a share in: a mesh moved only along those axes
+    // since the last integration carries the same load.
+    bool moved_Only_Along_Snow() const;
+
     int ID;
     std::string type;
     DesignElementBasis* element;
@@ -47,6 +63,7 @@ private:
     std::vector<double> direction;
     double value;
     NodeLoad* node_load;
+    std::vector<double> integrated_coordinates;
 };
 
 #endif

@@ -55,6 +55,15 @@ NodeLoad::NodeLoad(int id, std::string type_, std::vector<Node*> nodes_,
     }
 }
 
+void NodeLoad::refill(std::vector<Node*> nodes_, std::vector<std::vector<double>> directions_,
+                      std::vector<double> values) {
+    NodeLoad checked(ID, type, std::move(nodes_), std::move(directions_), std::move(values), load_Curve);
+    nodes = std::move(checked.nodes);
+    directions = std::move(checked.directions);
+    _values_vec = std::move(checked._values_vec);
+    acting.clear();
+}
+
 void NodeLoad::add_At_Equation(GlobalVectorBasis* v, int e, double value) const {
     if (e < 1) return;  // not numbered: the DOF takes no part in the system
     if (e > v->get_Size()) {

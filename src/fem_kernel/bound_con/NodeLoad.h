@@ -62,6 +62,11 @@ public:
     void set_Time(double t) { time = t; }
     double get_Time() const { return time; }
 
+    // Replaces nodes, directions and magnitudes in place (checked and the
+    // directions scaled as by the constructor); the ID, type, curve, factor
+    // and domain filter stay, the filter's verdicts are taken anew.
+    void refill(std::vector<Node*> nodes, std::vector<std::vector<double>> directions, std::vector<double> values);
+
     // A copy of the magnitudes.
     boost::numeric::ublas::vector<double> get_Values() const;
     // Replaces the magnitudes as far as both hold; a size mismatch is warned.

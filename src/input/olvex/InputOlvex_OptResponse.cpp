@@ -23,6 +23,7 @@
 #include "control/analysis/sta_geo_nonlin/AnalysisStaGeoNonLin.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "input/MeshSet.h"
+#include "optimization/design_variable/OptDesVarCtrPtBasis.h"
 #include "optimization/response_function/OptRespFuncDispLin.h"
 #include "optimization/response_function/OptRespFuncDispNln.h"
 #include "optimization/response_function/OptRespFuncEigenFreqKS.h"
@@ -105,6 +106,8 @@ struct ResponseValues {
     const char* block_first = nullptr;  // where the block starts
     std::string type;
     std::vector<Opt::OptDesVarBasis*> desvar;
+    // The OPT-VAR block of each entry of desvar.
+    std::vector<int> desvar_blocks;
     bool repeated_desvar = false;
     AnalysisBasis* analysis = nullptr;
     int analysis_id = 0;
@@ -187,9 +190,10 @@ std::vector<std::string> check_Keys(KeywordTables& tables, ResponseValues& v, co
                 continue;
             }
             for (Opt::OptDesVarBasis* variable : found->second) {
-                if (seen.insert(variable).second)
+                if (seen.insert(variable).second) {
                     v.desvar.push_back(variable);
-                else
+                    v.desvar_blocks.push_back(id);
+                } else
                     v.repeated_desvar = true;
             }
         }
@@ -610,6 +614,21 @@ void warn_Limit_Always_Met(const ResponseValues& v, const std::vector<Opt::OptRe
                        .c_str());
 }
 
+// A control-point variable that moves nodes of the response's elements must
+// find the elements it moves, or its gradient would be zero.
+void refuse_Control_Points_Without_Elements(const ResponseValues& v,
+                                            const std::vector<Opt::OptRespFuncBasis*>& created) {
+    const Domain* domain = created.empty() ? nullptr : created.front()->get_Analysis_Domain();
+    for (size_t k = 0; k < v.desvar.size(); ++k) {
+        auto* variable = dynamic_cast<Opt::OptDesVarCtrPtBasis*>(v.desvar[k]);
+        if (!variable) continue;
+        const int id = v.desvar_blocks[k];
+        const char* head = InputBasis::find_Block_Head("OPT-VAR", id);
+        variable->refuse_Empty_Influence(
+            domain, "OPT-VAR " + std::to_string(id) + (head ? model_input::place_Note(head) : std::string()));
+    }
+}
+
 }  // namespace
 
 void InputOlvex::set_respfunc::operator()(const char* first, const char*) const {
@@ -637,6 +656,7 @@ void InputOlvex::set_respfunc::operator()(const char* first, const char*) const 
     // Stage 4: construction and storage.
     std::vector<Opt::OptRespFuncBasis*> created = construct(v);
     warn_Limit_Always_Met(v, created);
+    refuse_Control_Points_Without_Elements(v, created);
     std::vector<Opt::OptRespFuncBasis*>& slot = OptRespFunc_Map[v.id];
     if (!slot.empty()) {
         model_input::refuse_Repeated_With(

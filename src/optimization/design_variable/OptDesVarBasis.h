@@ -10,6 +10,7 @@
 class Domain;
 class ElementBasis;
 class GlobalVectorBasis;
+class NodeLoad;
 class OutputBasis;
 
 namespace Opt {
@@ -67,6 +68,9 @@ public:
     // The influenced elements that lie in `domain` (all of them for none): a
     // response over an analysis feels only the elements of its domain.
     std::vector<ElementBasis*> get_Influenced_Elements_In(const Domain* domain);
+    // The node loads whose forces follow the variable's moves (design loads
+    // integrated again over a moved mesh); none for a load that stays.
+    virtual std::vector<NodeLoad*> get_Following_Loads() { return {}; }
     // Logs an error and returns a zero vector of size 3.
     virtual Vector get_Position();
     // Warns, sets (0, 0, 0) and returns false.

@@ -1,13 +1,19 @@
 #include "optimization/design_variable/OptDesVarCtrPtBasis.h"
 
+#include "control/Domain.h"
 #include "design/DesignControl.h"
 #include "design/DesignElement2D.h"
+#include "design/DesignLoad.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "math/NURBS_Toolbox/CtrlPt.h"
 #include "math/NURBS_Toolbox/Nurbs2D.h"
 #include "output/LogSinks.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <unordered_set>
 
 namespace Opt {
 
@@ -50,6 +56,18 @@ DesignElement2D* OptDesVarCtrPtBasis::design_Element(size_t i) {
         design_elements[i] = design->get_DesignEl2D_to_Patch_ID(patch->get_ID());
     }
     return design_elements[i];
+}
+
+std::vector<NodeLoad*> OptDesVarCtrPtBasis::get_Following_Loads() {
+    std::vector<NodeLoad*> loads;
+    if (!design) return loads;
+    for (const DesignLoad* load : design->get_Design_Loads())
+        if (load->get_Node_Load()) loads.push_back(load->get_Node_Load());
+    return loads;
+}
+
+void OptDesVarCtrPtBasis::reapply_Design_Loads() {
+    if (design) design->reapply_Design_Loads();
 }
 
 std::vector<ElementBasis*> OptDesVarCtrPtBasis::get_Influenced_Elements() {
@@ -105,6 +123,53 @@ std::vector<ElementBasis*> OptDesVarCtrPtBasis::get_Influenced_Elements() {
     influenced_elements = elements;
     cache_valid = true;
     return influenced_elements;
+}
+
+void OptDesVarCtrPtBasis::refuse_Empty_Influence(const Domain* domain, const std::string& block) {
+    if (control_points.empty() || !get_Influenced_Elements().empty()) return;
+    std::unordered_set<const Node*> moved;
+    for (size_t c = 0; c < control_points.size(); ++c)
+        for (const std::vector<Node*>& row : design_Element(c)->get_MeshNodes())
+            moved.insert(row.begin(), row.end());
+    bool reaches = !domain && !moved.empty();
+    if (domain)
+        for (const ElementBasis* element : domain->get_Elements()) {
+            if (!element) continue;
+            for (const Node* node : element->get_Nodes())
+                if (moved.count(node)) reaches = true;
+            if (reaches) break;
+        }
+    if (!reaches) return;
+    std::string points;
+    for (const CtrlPt* point : control_points)
+        points += (points.empty() ? "" : ", ") + std::to_string(point->get_ID());
+    const std::string where = domain ? "the elements of EL-DOMAIN " + std::to_string(domain->get_ID()) : "the model";
+    OLVEX_FAIL_LINES("Error in OptDesVarCtrPtBasis::refuse_Empty_Influence:",
+                     block + (control_points.size() == 1 ? ": control point " + points + " moves" : ": control points " + points + " move") + " mesh nodes of " + where +
+                         ", but no finite element of the design model lies in the support; the "
+                         "variable's gradients would be zero. Exit!");
+}
+
+std::string OptDesVarCtrPtBasis::control_Points_Block(const std::vector<OptDesVarBasis*>& variables) {
+    std::set<const Nurbs2D*> patches;
+    for (OptDesVarBasis* variable : variables)
+        if (auto* moving = dynamic_cast<OptDesVarCtrPtBasis*>(variable))
+            for (const CtrlPt* point : moving->control_points)
+                if (point->get_Patch()) patches.insert(point->get_Patch());
+    if (patches.empty()) return "";
+    std::map<int, const CtrlPt*> points;
+    for (const Nurbs2D* patch : patches)
+        for (const std::vector<CtrlPt*>& row : patch->get_Ctrl_Net())
+            for (const CtrlPt* point : row) points.emplace(point->get_ID(), point);
+    std::string block = "CTRL_PTS_DEF 2\n";
+    char line[160];
+    for (const auto& entry : points) {
+        const CtrlPt* point = entry.second;
+        std::snprintf(line, sizeof line, " CTRLPT %d  %.17g %.17g %.17g %.17g\n", entry.first, point->x, point->y,
+                      point->z, point->get_Weight());
+        block += line;
+    }
+    return block;
 }
 
 Vector OptDesVarCtrPtBasis::get_Position() {

@@ -3,9 +3,11 @@
 
 #include "optimization/design_variable/OptDesVarBasis.h"
 
+#include <string>
 #include <vector>
 
 class CtrlPt;
+class Domain;
 class DesignControl;
 class DesignElement2D;
 
@@ -31,6 +33,9 @@ public:
     // The finite elements inside the supports of the control points, each
     // once (ordered by identity); found on the first call.
     std::vector<ElementBasis*> get_Influenced_Elements() override;
+    // The node loads of the design model's loads, which every move of the
+    // variable integrates again.
+    std::vector<NodeLoad*> get_Following_Loads() override;
     // The first control point's current position.
     Vector get_Position() override;
     // The first control point's position at construction.
@@ -41,7 +46,22 @@ public:
 
     const std::vector<CtrlPt*>& get_Control_Points() const { return control_points; }
 
+    // Ends the run when the control points move mesh nodes of an element of
+    // the domain (of any element where it is null) while the variable finds
+    // no element it influences: its gradient would be zero whatever the
+    // response. `block` names the variable's OPT-VAR block in the message.
+    void refuse_Empty_Influence(const Domain* domain, const std::string& block);
+
+    // The input block "CTRL_PTS_DEF 2" of every control point of the patches
+    // that the control-point variables among `variables` move, as they stand,
+    // in ascending ID with 17 significant digits: a run started with these
+    // points in place of the input's continues the optimization. "" without
+    // a control-point variable.
+    static std::string control_Points_Block(const std::vector<OptDesVarBasis*>& variables);
+
 protected:
+    // The design loads follow the moved mesh (their node loads refilled).
+    void reapply_Design_Loads();
     // The design element of control point i, looked up once.
     DesignElement2D* design_Element(size_t i);
 

@@ -26,6 +26,7 @@ void OptDesVarCtrPtVec::move_Points(double amount, void (DesignElement2D::*remes
         point->set_Position(x);
         (design_Element(i)->*remesh)();
     }
+    reapply_Design_Loads();
 }
 
 void OptDesVarCtrPtVec::disturb_By(double amount) {
@@ -44,6 +45,7 @@ void OptDesVarCtrPtVec::undisturb() {
             control_points[i]->set_Position(saved_positions[i]);
             design_Element(i)->reset_FE_Nodes();
         }
+        reapply_Design_Loads();
     } else {
         move_Points(-disturbance, &DesignElement2D::reset_FE_Nodes);
     }

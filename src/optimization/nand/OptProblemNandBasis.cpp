@@ -4,6 +4,7 @@
 #include "fem_kernel/node/Node.h"
 #include "math/global_mat_vec/GlobalVectorC.h"
 #include "optimization/design_variable/OptDesVarBasis.h"
+#include "optimization/design_variable/OptDesVarCtrPtBasis.h"
 #include "optimization/design_variable/OptDesVarNodeBasis.h"
 #include "optimization/line_search/OptLineSearchBasis.h"
 #include "optimization/nand/OptProblemConvergence.h"
@@ -539,6 +540,9 @@ void OptProblemNandBasis::write_My_Restart_Data() {
     setup_Block_Data4Restart(block);
     restart_file->append(block);
     domain->write_Restart_Data(*restart_file);
+    // Control points that the variables moved: the restart file's mesh is
+    // made from them, so a design model continues from these points.
+    restart_file->append(OptDesVarCtrPtBasis::control_Points_Block(design_variables));
     restart_file->close();
 }
 

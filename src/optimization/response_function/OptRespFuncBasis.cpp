@@ -1,7 +1,9 @@
 #include "optimization/response_function/OptRespFuncBasis.h"
 
 #include "control/analysis/AnalysisBasis.h"
+#include "fem_kernel/bound_con/NodeLoad.h"
 #include "fem_kernel/elements/ElementBasis.h"
+#include "fem_kernel/node/Node.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "optimization/design_variable/OptDesVarBasis.h"
 #include "output/FatalExitNote.h"
@@ -11,8 +13,11 @@
 #include <boost/numeric/ublas/matrix_expression.hpp>
 #include <boost/numeric/ublas/operation.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
+#include <utility>
 
 namespace Opt {
 
@@ -161,6 +166,33 @@ double OptRespFuncBasis::perturbation_Size(OptDesVarBasis* variable) const {
     double sum = 0.0;
     for (ElementBasis* e : elements) sum += e->comp_Mean_Edge_Length();
     return eta * sum / static_cast<double>(elements.size());
+}
+
+std::vector<double> OptRespFuncBasis::following_Load_Derivatives(OptDesVarBasis* variable, double h,
+                                                                 const std::vector<int>& result_keys) const {
+    std::vector<double> sums(result_keys.size(), 0.0);
+    const std::vector<NodeLoad*> loads = variable->get_Following_Loads();
+    if (loads.empty() || !(h != 0.0)) return sums;
+    std::map<const Node*, std::map<int, double>> change;
+    for (const NodeLoad* load : loads) load->add_Nodal_Forces(change, -1.0 / h);
+    variable->disturb_By(h);
+    for (const NodeLoad* load : loads) load->add_Nodal_Forces(change, 1.0 / h);
+    variable->undisturb();
+    // Summed in node ID order, the same from run to run.
+    std::vector<std::pair<const Node*, const std::map<int, double>*>> ordered;
+    for (const auto& node : change) ordered.emplace_back(node.first, &node.second);
+    std::sort(ordered.begin(), ordered.end(),
+              [](const auto& a, const auto& b) { return a.first->get_ID() < b.first->get_ID(); });
+    for (const auto& node : ordered)
+        for (const auto& dof : *node.second) {
+            if (dof.second == 0.0) continue;
+            for (size_t k = 0; k < result_keys.size(); ++k) {
+                double w = 0.0;
+                if (const_cast<Node*>(node.first)->get_Dof_Result(result_keys[k], dof.first, w))
+                    sums[k] += w * dof.second;
+            }
+        }
+    return sums;
 }
 
 void OptRespFuncBasis::global_Finite_Differences(GlobalVectorBasis& gradient, const char* heading,

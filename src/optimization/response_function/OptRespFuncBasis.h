@@ -139,6 +139,13 @@ protected:
     // ETA times the mean of the mean edge lengths of the variable's response
     // elements; 0 for a variable without such elements.
     double perturbation_Size(OptDesVarBasis* variable) const;
+    // The change of the node loads that follow the variable's moves (design
+    // loads, Opt::OptDesVarBasis::get_Following_Loads) by a forward
+    // difference over h, dotted with the nodes' results under each key:
+    // one entry per key, sum over the displacement DOFs of w . dF/ds. All
+    // zero, without moving the variable, when no load follows it.
+    std::vector<double> following_Load_Derivatives(OptDesVarBasis* variable, double h,
+                                                   const std::vector<int>& result_keys) const;
 
     // The shared global finite differences of the unweighted quantity that
     // `evaluate` computes (valid as for comp_Value; it must leave the stored

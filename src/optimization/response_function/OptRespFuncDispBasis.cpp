@@ -93,7 +93,8 @@ double OptRespFuncDispBasis::signed_Derivative(double derivative) const {
 }
 
 void OptRespFuncDispBasis::adjoint_Gradient(
-    GlobalVectorBasis& gradient, const std::function<Vector(OptDesVarBasis*, ElementBasis*, double)>& pseudo_load) {
+    GlobalVectorBasis& gradient, const std::function<Vector(OptDesVarBasis*, ElementBasis*, double)>& pseudo_load,
+    double load_scale) {
     // An element outside the analysis's domain has no stiffness in its
     // equations (and no results of it at its nodes): it adds nothing.
     for (OptDesVarBasis* variable : desvar) {
@@ -104,6 +105,8 @@ void OptRespFuncDispBasis::adjoint_Gradient(
                 d += boost::numeric::ublas::inner_prod(element->get_Own_Dof_Results(DofResultKey::ADJOINT),
                                                        pseudo_load(variable, element, h));
             }
+        // Node loads that follow the design add their change to the pseudo load.
+        if (h != 0.0) d += load_scale * following_Load_Derivatives(variable, h, {DofResultKey::ADJOINT})[0];
         gradient.set_Value_At(variable->get_Problem_Index(), signed_Derivative(d));
     }
 }

@@ -68,8 +68,11 @@ protected:
     // (result key 2) of every influenced element times the element's pseudo
     // load `pseudo_load(variable, element, h)`, h the variable's perturbation
     // size (no elements or h = 0: 0), signed, at the problem index.
+    // `load_scale` multiplies the change of the node loads that follow the
+    // design (the load factor of a nonlinear state, 1 for a linear one).
     void adjoint_Gradient(GlobalVectorBasis& gradient,
-                          const std::function<Vector(OptDesVarBasis*, ElementBasis*, double)>& pseudo_load);
+                          const std::function<Vector(OptDesVarBasis*, ElementBasis*, double)>& pseudo_load,
+                          double load_scale);
 
     AnalysisBasis* analysis;  // not owned
     bool goal_max;

@@ -76,7 +76,7 @@ void OptRespFuncDispLin::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBasis&
     const double start = get_clock_seconds();
     adjoint_Gradient(gradient, [exact](OptDesVarBasis* variable, ElementBasis* element, double h) {
         return linear_Pseudo_Load(variable, element, h, exact);
-    });
+    }, 1.0);
     rDebug("OptRespFuncDispLin::comp_Gradients_Adjoint_Semi_Analytic: pseudo loads of %i variables in %f seconds.",
            static_cast<int>(desvar.size()), get_elapsed_seconds(start));
 }

@@ -66,7 +66,7 @@ void OptRespFuncDispNln::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBasis&
     const double lambda = typed_analysis->get_Load_Factor();
     adjoint_Gradient(gradient, [lambda](OptDesVarBasis* variable, ElementBasis* element, double h) {
         return nonlinear_Pseudo_Load(variable, element, h, lambda);
-    });
+    }, lambda);
 }
 
 void OptRespFuncDispNln::comp_Gradients_Adjoint_Analytic(GlobalVectorBasis&) {

@@ -2,6 +2,7 @@
 
 #include "control/Domain.h"
 #include "control/analysis/sta_geo_lin/AnalysisStaGeoLin.h"
+#include "fem_kernel/dof/Dof.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "optimization/design_variable/OptDesVarBasis.h"
 #include "output/LogSinks.h"
@@ -61,6 +62,9 @@ void OptRespFuncStrainEnergyLin::comp_Gradients_Global_FD(GlobalVectorBasis& gra
 void OptRespFuncStrainEnergyLin::comp_Gradients_Adjoint_Semi_Analytic_Nodecoor(OptDesVarBasis* variable,
                                                                                double& derivative, bool exact) {
     derivative = position_Derivative(variable, exact, true, true);
+    // W = u . f / 2 with K u = f: dW = u . df - u . dK u / 2; the node loads
+    // that follow the design give their share of df.
+    derivative += following_Load_Derivatives(variable, perturbation_Size(variable), {DofResultKey::DISP})[0];
 }
 
 void OptRespFuncStrainEnergyLin::comp_Gradients_Adjoint_Semi_Analytic_NodeLoad(OptDesVarBasis* variable,

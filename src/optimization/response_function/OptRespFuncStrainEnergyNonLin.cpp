@@ -94,6 +94,11 @@ void OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Semi_Analytic_Nodecoo
         derivative += 0.5 * ublas::inner_prod(element->get_Own_Dof_Results(DofResultKey::DISP), load_change);
         derivative += ublas::inner_prod(element->get_Own_Dof_Results(DofResultKey::ADJOINT), q);
     }
+    // Node loads that follow the design: lambda dF enters the energy's own
+    // term and the pseudo load alike.
+    const std::vector<double> follow =
+        following_Load_Derivatives(variable, h, {DofResultKey::DISP, DofResultKey::ADJOINT});
+    derivative += lambda * (0.5 * follow[0] + follow[1]);
 }
 
 void OptRespFuncStrainEnergyNonLin::comp_Gradients_Adjoint_Semi_Analytic_NodeLoad(OptDesVarBasis*, double&, bool) {

@@ -120,7 +120,11 @@ TEST_F(CtrlPtInputTest, ExampleRunMovesThePointAndTheMeshFollowsThePatch) {
     ASSERT_EQ(jobs.size(), 1u);
     jobs[0]->solve_Yourself();
 
-    // The objective falls from row to row.
+    // The edge load follows the bent edge: the first step (x 2 -> 1.9)
+    // lowers the objective, the second (1.8) passes the optimum and raises
+    // it, which ends the run (the convergence test stops on a rising
+    // objective). Plain runs of the three designs: 0.004923, 0.004846,
+    // 0.004860.
     std::istringstream history(olvex_test::read_file(dir + "/opt_response_iter_curve.dat"));
     std::string header;
     std::getline(history, header);
@@ -128,8 +132,9 @@ TEST_F(CtrlPtInputTest, ExampleRunMovesThePointAndTheMeshFollowsThePatch) {
     int step = 0;
     double value = 0.0;
     while (history >> step >> value) values.push_back(value);
-    ASSERT_EQ(values.size(), 6u);
-    for (size_t k = 1; k < values.size(); ++k) EXPECT_LT(values[k], values[k - 1]) << k;
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_LT(values[1], values[0]);
+    EXPECT_GT(values[2], values[1]);
 
     // The point moved back along -x; the mesh nodes stand on the control points
     // of the moved design patch refined anew here (degree 1: knots 0.25,

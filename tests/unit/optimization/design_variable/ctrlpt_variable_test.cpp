@@ -9,6 +9,8 @@
 #include "unit/design/DesignFixture.h"
 #include "unit/optimization/OptFixtures.h"
 
+#include "control/Domain.h"
+#include "fem_kernel/elements/quad1/ElementQuad1.h"
 #include "math/NURBS_Toolbox/CtrlPt.h"
 #include "math/NURBS_Toolbox/Nurbs2D.h"
 #include "math/global_mat_vec/GlobalVectorC.h"
@@ -266,4 +268,70 @@ TEST_F(CtrlPtVariableTest, InterpolatedMeshOfACurvedPatchFollowsItsControlPoints
     for (DesignElement2D* d : {e, reference})
         for (const auto& row : d->get_MeshNodes())
             for (Node* n : row) delete n;
+}
+
+TEST_F(CtrlPtVariableTest, IsogeometricElementsAreListedAndFoundInTheSupports) {
+    // Degree 2 along u, U = (0, 0, 0, 0.5, 1, 1, 1), degree 1 along v, meshed
+    // into Kirchhoff-Love shells with each span cut in two: the four elements
+    // cover u in [0, .25], [.25, .5], [.5, .75], [.75, 1]. The supports:
+    // point 0 [0, 0.5] -> elements 0, 1; point 1 [0, 1] -> all; point 3
+    // [0.5, 1] -> elements 2, 3.
+    DesignControl other;
+    std::vector<std::vector<nurbs_test::PointData>> points(4, std::vector<nurbs_test::PointData>(2));
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 2; ++j) points[i][j] = {double(i), double(j), 0.1 * i * (3 - i), 1.0};
+    Nurbs2D* strip = nurbs_test::make_Patch(8, 2, 1, {0, 0, 0, 0.5, 1, 1, 1}, {0, 0, 1, 1}, points);
+    DesignElement2D* e = element(5, shell, strip);
+    e->set_refine_par({0, 0, 2, 0}, {{}, {}});
+    other.add_Design_Element(e);
+    int nodes = 400, elements = 400;
+    e->mesh_Yourself(&nodes);
+    e->set_FE_Nodes(registry);
+    e->set_FE_Elements(registry, &elements);
+    const std::vector<ElementBasis*>& list = e->get_FE_Elements();
+    ASSERT_EQ(list.size(), 4u);
+    auto influenced = [&](int i) {
+        OptDesVarCtrPtVec v({}, 0, {strip->get_Ctrl_Net()[i][0]}, make_Vector3(0, 0, 1), false, &other);
+        std::set<size_t> out;
+        for (ElementBasis* x : v.get_Influenced_Elements())
+            out.insert(static_cast<size_t>(std::find(list.begin(), list.end(), x) - list.begin()));
+        return out;
+    };
+    EXPECT_EQ(influenced(0), (std::set<size_t>{0, 1}));
+    EXPECT_EQ(influenced(1), (std::set<size_t>{0, 1, 2, 3}));
+    EXPECT_EQ(influenced(3), (std::set<size_t>{2, 3}));
+}
+
+// A design element whose finite elements were made outside its list (no
+// input makes one since the isogeometric elements are listed too): a
+// variable on it moves the nodes of a domain's elements but finds none of
+// them, which the set-up refuses naming the block; a domain that its nodes
+// do not reach, and a variable that finds its elements, pass.
+TEST_F(CtrlPtVariableTest, EmptyInfluenceOverMovedNodesIsRefused) {
+    DesignControl other;
+    Nurbs2D* square = bilinear(0, 0, 1, 1);
+    DesignElement2D* e = element(6, quad, square);
+    other.add_Design_Element(e);
+    int nodes = 300;
+    e->mesh_Yourself(&nodes);
+    const DesignElement2D::NodeGrid grid = e->get_MeshNodes();
+    ElementQuad1* cell = new ElementQuad1(301, part, {grid[0][0], grid[1][0], grid[1][1], grid[0][1]}, material, quad);
+    Domain moved(7, {cell});
+    Domain elsewhere(8, std::vector<ElementBasis*>{});
+    OptDesVarCtrPtVec v({}, 0, {square->get_Ctrl_Net()[1][1]}, make_Vector3(0, 0, 1), false, &other);
+    v.refuse_Empty_Influence(&elsewhere, "OPT-VAR 4");
+    OLVEX_EXPECT_FATAL_LINES(v.refuse_Empty_Influence(&moved, "OPT-VAR 4 (model.dat line 12)"),
+                             (std::vector<std::string>{
+                                 "Error in OptDesVarCtrPtBasis::refuse_Empty_Influence:",
+                                 "OPT-VAR 4 (model.dat line 12): control point " +
+                                     std::to_string(square->get_Ctrl_Net()[1][1]->get_ID()) +
+                                     " moves mesh nodes of the elements of EL-DOMAIN 7, but no finite element of "
+                                     "the design model lies in the support; the variable's gradients would be "
+                                     "zero. Exit!"}));
+    // The mesh of the fixture's plate lists its elements: no refusal.
+    Domain all(9, plate->get_FE_Elements());
+    variable({point(1, 1)})->refuse_Empty_Influence(&all, "OPT-VAR 5");
+    delete cell;
+    for (const auto& row : grid)
+        for (Node* n : row) delete n;
 }
