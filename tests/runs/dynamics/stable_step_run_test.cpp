@@ -48,11 +48,12 @@ struct Chain {
         s << "PC-OUT 1 : GID\n  GEOM = 0  DISP = 1  PREC = 16\n\n"
           << "PC-SOLVER 1 : CROUT_SKYLINE\n\n"
           << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = " << E << "  NUE = 0.0  DENS = " << rho << "\n\n"
-          << "EL-MAT 2 : LIN_ELAST_ISOTROPIC\n  EMOD = " << E * odd_stiffness << "  NUE = 0.0  DENS = " << rho
-          << "\n\n"
-          << "EL-PROP 1 : TRUSS1\n  AREA = " << A << "  SIG11 = 0.0\n  MAT = EL-MAT 1\n  LAGRANGE = TOTAL\n\n"
-          << "EL-PROP 2 : TRUSS1\n  AREA = " << A << "  SIG11 = 0.0\n  MAT = EL-MAT 2\n  LAGRANGE = TOTAL\n\n"
-          << "EL-PART 1 NAME = chain\n\nND-COOR\n";
+          << "EL-PROP 1 : TRUSS1\n  AREA = " << A << "  SIG11 = 0.0\n  MAT = EL-MAT 1\n  LAGRANGE = TOTAL\n\n";
+        if (odd > 0)
+            s << "EL-MAT 2 : LIN_ELAST_ISOTROPIC\n  EMOD = " << E * odd_stiffness << "  NUE = 0.0  DENS = " << rho
+              << "\n\n"
+              << "EL-PROP 2 : TRUSS1\n  AREA = " << A << "  SIG11 = 0.0\n  MAT = EL-MAT 2\n  LAGRANGE = TOTAL\n\n";
+        s << "EL-PART 1 NAME = chain\n\nND-COOR\n";
         double x = 0.0;
         for (int i = 1; i <= elements + 1; ++i) {
             s << "  NODE " << i << " X " << x << " Y 0.0 Z 0.0\n";
@@ -139,8 +140,9 @@ TEST(CentralStableStep, ChainsAboveTheirTrueLimitAreRefusedNamingTheTimeStep) {
     mm.L = 5000.0;
     mm.F = 1000.0;
     const Model models[] = {
-        {"uniform", Chain{}, 0.0070712313787849746, 4e-4, 0x0ull, 0x0ull},
-        {"mm/N/s", mm, 0.00055814187102189747, 2.0 * 1000.0 * 200.0 * 5000.0 / (210000.0 * 100.0), 0x0ull, 0x0ull},
+        {"uniform", Chain{}, 0.0070712313787849746, 4e-4, 0xdf37de5a2873d7dbull, 0x1a42d6eed569bbf5ull},
+        {"mm/N/s", mm, 0.00055814187102189747, 2.0 * 1000.0 * 200.0 * 5000.0 / (210000.0 * 100.0),
+         0xc190fee3d1c5acd5ull, 0xc7e10364f5f32ee5ull},
     };
     const char* const algorithms[] = {"CENTRALDIFFERENCES_LIN", "CENTRALDIFFERENCES_LIN damped",
                                       "CENTRALDIFFERENCES_NLN"};
@@ -160,8 +162,9 @@ TEST(CentralStableStep, ChainsAboveTheirTrueLimitAreRefusedNamingTheTimeStep) {
                     EXPECT_EQ(w.blocks, 600u) << what;
                     EXPECT_TRUE(contains(r.out_err, "is close to the stable limit")) << what << r.out_err;
                     const std::uint64_t before = damped ? model.below_damped : model.below_lin;
-                    if (name == "CENTRALDIFFERENCES_LIN")
+                    if (name == "CENTRALDIFFERENCES_LIN") {
                         EXPECT_EQ(fnv(r.file("out.post.res")), before) << what << ": differs from the build before";
+                    }
                     continue;
                 }
                 ASSERT_EQ(r.exit_status, 255) << what;
@@ -171,7 +174,9 @@ TEST(CentralStableStep, ChainsAboveTheirTrueLimitAreRefusedNamingTheTimeStep) {
                                      contains(r.out_err, "TIMESTEP = ");
                 EXPECT_TRUE(before_first || watched) << what << r.out_err;
                 EXPECT_FALSE(contains(r.out_err, "stiffened")) << what << r.out_err;
-                if (before_first) EXPECT_EQ(w.blocks, 0u) << what;
+                if (before_first) {
+                    EXPECT_EQ(w.blocks, 0u) << what;
+                }
                 EXPECT_LT(w.largest, 10.0 * model.peak) << what;
             }
         }

@@ -295,28 +295,33 @@ void AnalysisDynamicCentralDifferencesBasis::judge_Level() {
     level_before = true;
 }
 
-// The frequency the growing motion met within the start estimate (a linear
-// model, or a nonlinear one that has not stiffened beyond it): the time step
-// is above the true limit, which the estimate could not tell from the step.
-// Above it: a linear model's estimate was too low, a nonlinear model has
-// stiffened.
-std::string AnalysisDynamicCentralDifferencesBasis::growth_Cause() const {
-    if (omega_estimate > 0.0 && omega_increment <= omega_estimate * (1.0 + 1e-9))
+// Whether the stiffness of the model as it started already puts the growing
+// motion above the limit: omega_0^2 = du'K du / du'M du of the last
+// increment du = u - u_n with the stiffness K of the start (the linear
+// stiffness; for a driver's static start, its tangent). Then the time step
+// is above the true limit, which the start estimate missed; otherwise (a
+// nonlinear model only) the model has stiffened along its motion.
+std::string AnalysisDynamicCentralDifferencesBasis::growth_Cause() {
+    du->set_All_Values(0.0);
+    du->add(1.0, u);
+    du->add(-1.0, u_n);
+    product(w, K, du);
+    const double stiffness = du->dot_Product_With(w);
+    product(w, M, du);
+    const double inertia = du->dot_Product_With(w);
+    const double omega_start = stiffness > 0.0 && inertia > 0.0 ? std::sqrt(stiffness / inertia) : 0.0;
+    if (!current_geometry || omega_start * dt > 2.0)
         return olvex_log::format(
-            "The motion grows in a mode of omega = %g, above 2/TIMESTEP = %g but within the estimate omega_max = %g "
-            "of the start (stable limit %g): TIMESTEP = %g is above the true stable limit, which lies within that "
-            "estimate's uncertainty. Choose a smaller TIMESTEP or an implicit integrator. Exit!",
-            omega_increment, 2.0 / dt, omega_estimate, stable_step, dt);
-    if (!current_geometry)
-        return olvex_log::format(
-            "The motion grows in a mode of omega = %g, above 2/TIMESTEP = %g and above the estimate omega_max = %g "
-            "of the start: TIMESTEP = %g is above the stable limit of central differences. Choose a smaller "
-            "TIMESTEP or an implicit integrator. Exit!",
-            omega_increment, 2.0 / dt, omega_estimate, dt);
-    return olvex_log::format("The model has stiffened along its motion to omega = %g, above 2/TIMESTEP = %g: "
-                             "TIMESTEP = %g is no longer stable (its limit was %g before the first step). "
-                             "Choose a smaller TIMESTEP or an implicit integrator. Exit!",
-                             omega_increment, 2.0 / dt, dt, stable_step);
+            "The motion grows in a mode of omega = %g (%g with the stiffness of the start), above 2/TIMESTEP = %g: "
+            "TIMESTEP = %g is above the true stable limit of central differences, which the estimate before the "
+            "first step (omega_max = %g from above, limit %g) missed. Choose a smaller TIMESTEP or an implicit "
+            "integrator. Exit!",
+            omega_increment, omega_start, 2.0 / dt, dt, omega_estimate, stable_step);
+    return olvex_log::format("The model has stiffened along its motion to omega = %g, above 2/TIMESTEP = %g "
+                             "(%g with the stiffness of the start): TIMESTEP = %g is no longer stable (its limit "
+                             "was %g before the first step). Choose a smaller TIMESTEP or an implicit integrator. "
+                             "Exit!",
+                             omega_increment, 2.0 / dt, omega_start, dt, stable_step);
 }
 
 // The record of the start time holds the state one step behind it (u_prev,

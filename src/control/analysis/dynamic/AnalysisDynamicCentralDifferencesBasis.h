@@ -114,9 +114,9 @@ protected:
     GlobalVectorBasis* du = nullptr;           // scratch: an increment
 
 private:
-    // The integrator's ALGORITHM-specific words of the refusal of a run that
-    // grows (why the limit was passed).
-    std::string growth_Cause() const;
+    // The last line of the refusal of a run that grows: why the limit was
+    // passed (the time step, or a nonlinear model's stiffening).
+    std::string growth_Cause();
 
     bool level_before = false;   // whether f_int_prev and f_level_prev are set
     bool level_pending = false;  // account_Level ran, judge_Level has not
