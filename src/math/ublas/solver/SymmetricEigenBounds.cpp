@@ -123,44 +123,40 @@ double highest_Eigenvalue_Bound(const ublas::matrix<double>& K, const ublas::mat
     return hi;
 }
 
-void symmetric_Eigen_Jacobi(const ublas::matrix<double>& A_in, ublas::vector<double>& values,
-                            ublas::matrix<double>& vectors) {
-    const size_t n = A_in.size1();
-    ublas::matrix<double> A(A_in);
-    vectors = ublas::identity_matrix<double>(n);
-    values.resize(n, false);
-    double norm = 0.0;
-    for (size_t i = 0; i < n; ++i)
-        for (size_t j = 0; j < n; ++j) norm += A(i, j) * A(i, j);
-    norm = std::sqrt(norm);
-    for (int sweep = 0; sweep < 60; ++sweep) {
-        double off = 0.0;
-        for (size_t i = 0; i < n; ++i)
-            for (size_t j = i + 1; j < n; ++j) off = std::max(off, std::fabs(A(i, j)));
-        if (off <= 1e-15 * norm) break;
-        for (size_t p = 0; p < n; ++p)
-            for (size_t q = p + 1; q < n; ++q) {
-                if (A(p, q) == 0.0) continue;
-                // The rotation that zeroes A(p, q): tan = t, cos = c, sin = s.
-                const double theta = (A(q, q) - A(p, p)) / (2.0 * A(p, q));
+void symmetric_Eigen_Jacobi(ublas::matrix<double> A, ublas::vector<double>& w, ublas::matrix<double>& V) {
+    const int q = static_cast<int>(A.size1());
+    V = boost::numeric::ublas::identity_matrix<double>(q);
+    for (int sweep = 0; sweep < 100; ++sweep) {
+        double off = 0.0, all = 0.0;
+        for (int i = 0; i < q; ++i)
+            for (int j = 0; j < q; ++j) {
+                all += A(i, j) * A(i, j);
+                if (i != j) off += A(i, j) * A(i, j);
+            }
+        if (!(off > 1e-30 * all)) break;
+        for (int i = 0; i < q - 1; ++i)
+            for (int j = i + 1; j < q; ++j) {
+                if (A(i, j) == 0.0) continue;
+                const double theta = (A(j, j) - A(i, i)) / (2.0 * A(i, j));
                 const double t = (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
                 const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
-                for (size_t k = 0; k < n; ++k) {
-                    const double akp = A(k, p), akq = A(k, q);
-                    A(k, p) = c * akp - s * akq;
-                    A(k, q) = s * akp + c * akq;
+                for (int k = 0; k < q; ++k) {  // columns i and j
+                    const double a = A(k, i), b = A(k, j);
+                    A(k, i) = c * a - s * b;
+                    A(k, j) = s * a + c * b;
                 }
-                for (size_t k = 0; k < n; ++k) {
-                    const double apk = A(p, k), aqk = A(q, k);
-                    A(p, k) = c * apk - s * aqk;
-                    A(q, k) = s * apk + c * aqk;
+                for (int k = 0; k < q; ++k) {  // rows i and j
+                    const double a = A(i, k), b = A(j, k);
+                    A(i, k) = c * a - s * b;
+                    A(j, k) = s * a + c * b;
                 }
-                for (size_t k = 0; k < n; ++k) {
-                    const double vkp = vectors(k, p), vkq = vectors(k, q);
-                    vectors(k, p) = c * vkp - s * vkq;
-                    vectors(k, q) = s * vkp + c * vkq;
+                for (int k = 0; k < q; ++k) {
+                    const double a = V(k, i), b = V(k, j);
+                    V(k, i) = c * a - s * b;
+                    V(k, j) = s * a + c * b;
                 }
             }
     }
-    for (size_t i = 0; i < n; ++i) values(i) = A(i, i);
+    w.resize(q);
+    for (int i = 0; i < q; ++i) w(i) = A(i, i);
 }

@@ -6,7 +6,8 @@
 
 // Small dense symmetric eigenproblems of the stability checks: the highest
 // eigenvalue of an element pencil (K, M) as a bound from above, and the
-// eigenpairs of a small symmetric matrix (a Lanczos tridiagonal).
+// eigenpairs of a small symmetric matrix (a Lanczos tridiagonal, a projected
+// eigenproblem of the subspace iteration).
 
 // An upper bound of the highest eigenvalue lambda of K x = lambda M x, K and M
 // symmetric n x n (read on and below the diagonal), M positive definite:
@@ -18,11 +19,11 @@
 double highest_Eigenvalue_Bound(const boost::numeric::ublas::matrix<double>& K,
                                 const boost::numeric::ublas::matrix<double>& M);
 
-// Eigenvalues and eigenvectors of the symmetric n x n matrix A by cyclic
-// Jacobi rotations, until every off-diagonal entry is below 1e-15 times the
-// norm of A (at most 60 sweeps). values(k) belongs to the column k of
-// vectors (orthonormal); unsorted.
-void symmetric_Eigen_Jacobi(const boost::numeric::ublas::matrix<double>& A, boost::numeric::ublas::vector<double>& values,
-                            boost::numeric::ublas::matrix<double>& vectors);
+// The eigenpairs of the symmetric q x q matrix A by cyclic Jacobi rotations,
+// A = V diag(w) V' with V orthogonal (column k of V belongs to w(k);
+// unsorted), until the off-diagonal part is below 1e-15 of the whole in the
+// Frobenius norm (at most 100 sweeps).
+void symmetric_Eigen_Jacobi(boost::numeric::ublas::matrix<double> A, boost::numeric::ublas::vector<double>& w,
+                            boost::numeric::ublas::matrix<double>& V);
 
 #endif

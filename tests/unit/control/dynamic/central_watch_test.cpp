@@ -19,6 +19,7 @@
 #include "math/solver/SolverLinDirectSkyCrout.h"
 #include "support/LogCapture.h"
 #include "support/ModelFixtures.h"
+#include "unit/control/dynamic/SpringFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -28,32 +29,21 @@
 #include <vector>
 
 using olvex_test::NullWriter;
-using olvex_test::ScalarElement;
-using olvex_test::spring_Stiffness;
 
 namespace {
 
-// A spring k between its two nodes with a lumped mass m at each; its
-// internal force is K u of the stored displacements.
-class MassSpring : public ScalarElement {
+// A spring k between its two nodes (internal force K u) with a lumped mass m
+// at each.
+class MassSpring : public dyn_test::LinearSpring {
 public:
     MassSpring(int id, const std::vector<Node*>& nodes, double k, double m)
-        : ScalarElement(id, nodes, spring_Stiffness(k)), mass(2, 2, 0.0) {
+        : LinearSpring(id, nodes, k), mass(2, 2, 0.0) {
         mass(0, 0) = mass(1, 1) = m;
     }
-    void set_Stiffness(double k) { stiffness = spring_Stiffness(k); }
+    void set_Stiffness(double k) { stiffness = olvex_test::spring_Stiffness(k); }
     void calc_Geo_Lin_Stiff_Mass(Matrix& K, Matrix& M, int) override {
         K = stiffness;
         M = mass;
-    }
-    void calc_Geo_Nln_Stiff(Matrix& K, Vector& F) override {
-        K = stiffness;
-        Vector u(2, 0.0);
-        for (size_t i = 0; i < 2; ++i) {
-            double value = 0.0;
-            if (nodes[i]->get_Dof_Result(DISP, DISP_X, value)) u(i) = value;
-        }
-        F = boost::numeric::ublas::prod(stiffness, u);
     }
 
 private:
