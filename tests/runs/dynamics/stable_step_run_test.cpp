@@ -7,9 +7,10 @@
 // small, naming the time step; every step just below it runs.
 //
 // The true limits come from a dense eigen solve of the same consistent
-// matrices (numpy, run once): K and M of the chain from the element matrices
-// EA/L [1 -1; -1 1] and rho A L / 6 [2 1; 1 2], node 1 removed, M = L L^T,
-// the highest eigenvalue of L^-1 K L^-T (numpy.linalg.eigvalsh). The uniform
+// matrices (numpy, run once: data/dynamics/chain_true_limits.py): K and M of
+// the chain from the element matrices EA/L [1 -1; -1 1] and rho A L / 6
+// [2 1; 1 2], node 1 removed, M = L L^T, the highest eigenvalue of
+// L^-1 K L^-T (numpy.linalg.eigvalsh). The uniform
 // chain agrees with its closed form 2 sqrt(3) c / h (c = sqrt(E / rho)) to
 // 3e-5; its two highest eigenvalues lie 0.99963 apart.
 
