@@ -219,7 +219,7 @@ void AnalysisDynamicCentralDifferencesBasis::check_Stable_Step() {
 
 void AnalysisDynamicCentralDifferencesBasis::watch_Vectors() {
     for (GlobalVectorBasis** vec : {&f_int, &f_int_prev, &f_level_prev, &m_n, &m_prev, &du}) *vec = new_Vector();
-    level_before = level_pending = false;
+    level_before = level_pending = level_filled_anew = false;
     work_internal = work_loads = dissipated = 0.0;
     kinetic_start = -1.0;
     omega_increment = 0.0;
@@ -237,23 +237,28 @@ void AnalysisDynamicCentralDifferencesBasis::account_Level() {
     work_internal += 0.5 * (internal + internal_before);
     work_loads += 0.5 * (f_level->dot_Product_With(du) + f_level_prev->dot_Product_With(du));
     const double stiffness = internal - internal_before;
-    const double du_size = du->comp_Norm_2();
-    const double rounding = kForceRounding * du_size * (f_int->comp_Norm_2() + f_int_prev->comp_Norm_2());
     // du' M du from the products M u_n and M u_prev the step forms for its
     // right-hand side.
     double inertia = du->dot_Product_With(m_n) - du->dot_Product_With(m_prev);
-    omega_increment = 0.0;
-    if (stiffness > rounding) {
-        // Only where that difference leaves the stiffness within its rounding
-        // of the limit (omega dt = 2) does du' M du get a product of its own,
-        // so that the levels above the limit are counted as from du' M du
-        // itself.
-        const double spread = kForceRounding * du_size * (m_n->comp_Norm_2() + m_prev->comp_Norm_2());
-        if (stiffness * dt * dt >= 4.0 * (inertia - spread)) {
-            product(w, M, du);
-            inertia = du->dot_Product_With(w);
+    omega_increment = stiffness > 0.0 && inertia > 0.0 ? std::sqrt(stiffness / inertia) : 0.0;
+    // Well below the limit (omega dt < sqrt(3)) that is all. Near or above
+    // it, or where the difference does not tell, the stiffness must stand
+    // out of its rounding, and du' M du gets a product of its own where the
+    // difference leaves the stiffness within its rounding of the limit
+    // (omega dt = 2), so that the levels above the limit are counted as from
+    // du' M du itself.
+    if (stiffness > 0.0 && stiffness * dt * dt >= 3.0 * inertia) {
+        omega_increment = 0.0;
+        const double du_size = du->comp_Norm_2();
+        const double rounding = kForceRounding * du_size * (f_int->comp_Norm_2() + f_int_prev->comp_Norm_2());
+        if (stiffness > rounding) {
+            const double spread = kForceRounding * du_size * (m_n->comp_Norm_2() + m_prev->comp_Norm_2());
+            if (stiffness * dt * dt >= 4.0 * (inertia - spread)) {
+                product(w, M, du);
+                inertia = du->dot_Product_With(w);
+            }
+            if (inertia > 0.0) omega_increment = std::sqrt(stiffness / inertia);
         }
-        if (inertia > 0.0) omega_increment = std::sqrt(stiffness / inertia);
     }
     // Rayleigh damping dissipates du' C du / dt = (A1 du'M du + A2 du'K du) /
     // dt over the increment (the change of the internal forces standing for
@@ -287,11 +292,15 @@ void AnalysisDynamicCentralDifferencesBasis::judge_Level() {
                                   damping ? " (less the dissipation of the damping)" : ""),
                 growth_Cause());
     }
-    // The internal forces are formed anew each step: the two vectors trade
-    // places instead of copying.
+    // The internal forces (and the loads the integrator fills anew each
+    // step) trade places with those of the level before instead of copying.
     std::swap(f_int, f_int_prev);
-    f_level_prev->set_All_Values(0.0);
-    f_level_prev->add(1.0, f_level);
+    if (level_filled_anew) {
+        std::swap(f_level, f_level_prev);
+    } else {
+        f_level_prev->set_All_Values(0.0);
+        f_level_prev->add(1.0, f_level);
+    }
     level_before = true;
 }
 

@@ -83,8 +83,9 @@ protected:
     // the energy balance: the kinetic energy at the level, the strain energy
     // (the work of the internal forces by the trapezoidal rule over the
     // levels; for a linear model 1/2 u'K u exactly), the work of the loads
-    // (with the effective loads of prescribed motions and the forces a driver
-    // adds) by the same rule, and the dissipation of Rayleigh damping, du'C
+    // (those of the level the integrator hands over: with the effective loads
+    // of prescribed motions, and the forces a driver has added by then) by
+    // the same rule, and the dissipation of Rayleigh damping, du'C
     // du / dt over each increment du (C du from the products with M and K
     // the step has already formed). It also keeps the stiffness that the
     // last increment met, omega^2 = du' dF / du' M du (dF the change of the
@@ -108,6 +109,9 @@ protected:
     GlobalVectorBasis* f_int = nullptr;        // internal forces at u_n
     GlobalVectorBasis* f_int_prev = nullptr;   // ... at the level before
     GlobalVectorBasis* f_level = nullptr;      // the loads of level n
+    // Whether f_level is the watch's own vector that the integrator fills
+    // anew each step (else it is the integrator's load vector, copied).
+    bool level_filled_anew = false;
     GlobalVectorBasis* f_level_prev = nullptr;  // ... of the level before
     GlobalVectorBasis* m_n = nullptr;          // M u_n
     GlobalVectorBasis* m_prev = nullptr;       // M u_prev

@@ -53,8 +53,9 @@ void AnalysisDynamicCentralDifferences_Lin::assemble_Load_Vector() {
 }
 
 // The products K u_n, M u_n and M u_prev stay for the energy watch, which
-// takes the loads of the level (with those of prescribed motions and of a
-// driver) from f before it becomes the right-hand side.
+// takes the loads of the level (with those of prescribed motions, and the
+// forces a driver has added by now) from f before it becomes the right-hand
+// side.
 void AnalysisDynamicCentralDifferences_Lin::compute_Effective_RHS() {
     f_level->set_All_Values(0.0);
     f_level->add(1.0, f);

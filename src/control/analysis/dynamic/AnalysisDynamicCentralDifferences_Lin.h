@@ -38,7 +38,10 @@ public:
     void plot_vector(GlobalVectorBasis* vec);
 
 protected:
-    void new_Vectors() override { f_level = new_Vector(); }
+    void new_Vectors() override {
+        f_level = new_Vector();
+        level_filled_anew = true;
+    }
 };
 
 #endif
