@@ -209,11 +209,7 @@ public:
     // ------------------------------------------------ compute and assemble in one call
     void calc_And_Ass_Geo_Lin_Stiff(GlobalMatrixBasis& K);
     void calc_And_Ass_Geo_Lin_Stiff_Geo(GlobalMatrixBasis& K);
-    // With highest_eigenvalue, also an upper bound of the highest eigenvalue
-    // omega^2 of the element's own pencil (K_e, M_e), free of supports
-    // (highest_Eigenvalue_Bound; infinity for a DOF without mass).
-    void calc_And_Ass_Geo_Lin_Stiff_Mass(GlobalMatrixBasis& K, GlobalMatrixBasis& M, int mass_option,
-                                         double* highest_eigenvalue = nullptr);
+    void calc_And_Ass_Geo_Lin_Stiff_Mass(GlobalMatrixBasis& K, GlobalMatrixBasis& M, int mass_option);
     void calc_And_Ass_Geo_Nln_Stiff(GlobalMatrixBasis& K, GlobalVectorBasis& F_int);
     void calc_And_Ass_Internal_Forces(GlobalVectorBasis& F_int);
     // Every DOF of the element's kinds at its nodes is held at zero: its

@@ -12,7 +12,6 @@
 #include "fem_kernel/regularization/RegularizationBasis.h"
 #include "math/global_mat_vec/GlobalMatrixBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
-#include "math/ublas/solver/SymmetricEigenBounds.h"
 #include "output/LogSinks.h"
 
 #include <algorithm>
@@ -92,12 +91,10 @@ void ElementBasis::calc_And_Ass_Geo_Lin_Stiff_Geo(GlobalMatrixBasis& K) {
     assemble_Mtx(Ke, K);
 }
 
-void ElementBasis::calc_And_Ass_Geo_Lin_Stiff_Mass(GlobalMatrixBasis& K, GlobalMatrixBasis& M, int mass_option,
-                                                   double* highest_eigenvalue) {
+void ElementBasis::calc_And_Ass_Geo_Lin_Stiff_Mass(GlobalMatrixBasis& K, GlobalMatrixBasis& M, int mass_option) {
     Matrix Ke;
     Matrix Me;
     calc_Geo_Lin_Stiff_Mass(Ke, Me, mass_option);
-    if (highest_eigenvalue) *highest_eigenvalue = highest_Eigenvalue_Bound(Ke, Me);
     assemble_Mtx(Ke, K);
     assemble_Mtx(Me, M);
 }

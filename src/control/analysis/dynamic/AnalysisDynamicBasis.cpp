@@ -407,8 +407,7 @@ std::string nonlinear_Material_Line(const LinearAssembly* at) {
 }  // namespace
 
 double AnalysisDynamicBasis::assemble_Linear_Matrices(const char* who, const char* which, GlobalMatrixBasis* K,
-                                                      GlobalMatrixBasis* M, GlobalMatrixBasis* C,
-                                                      double* highest_element_eigenvalue) {
+                                                      GlobalMatrixBasis* M, GlobalMatrixBasis* C) {
     rDebug("%s: starting assembly of global matrices %s (%i DOF).", who, which, K->get_NRows());
     const double start = get_clock_seconds();
     domain->refuse_Invalid_Density("AnalysisDynamicBasis::assemble_Linear_Matrices");
@@ -416,13 +415,9 @@ double AnalysisDynamicBasis::assemble_Linear_Matrices(const char* who, const cha
     M->set_All_Values(0.0);
     LinearAssembly at{this, nullptr};
     const FatalExitNote note(&nonlinear_Material_Line, &at);
-    if (highest_element_eigenvalue) *highest_element_eigenvalue = 0.0;
     for (ElementBasis* element : domain->get_Elements()) {
         at.element = element;
-        double highest = 0.0;
-        element->calc_And_Ass_Geo_Lin_Stiff_Mass(*K, *M, 0, highest_element_eigenvalue ? &highest : nullptr);
-        if (highest_element_eigenvalue && !(highest <= *highest_element_eigenvalue))
-            *highest_element_eigenvalue = highest;
+        element->calc_And_Ass_Geo_Lin_Stiff_Mass(*K, *M, 0);
     }
     at.element = nullptr;
     if (damping) form_Rayleigh_Damping(C, M, K);

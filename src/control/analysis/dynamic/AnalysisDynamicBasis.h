@@ -184,12 +184,9 @@ protected:
     // mass M of the elements into zeroed matrices and, with damping, C =
     // A1 M + A2 K. Returns the start time for finish_Assembly. An element
     // whose material refuses a linear stiffness ends the run with a line
-    // naming the element, its material and the analysis. With
-    // highest_element_eigenvalue, also the largest of the elements' own
-    // highest eigenvalues omega^2 (ElementBasis::calc_And_Ass_Geo_Lin_Stiff_Mass):
-    // a bound from above of the model's highest eigenvalue.
+    // naming the element, its material and the analysis.
     double assemble_Linear_Matrices(const char* who, const char* which, GlobalMatrixBasis* K, GlobalMatrixBasis* M,
-                                    GlobalMatrixBasis* C, double* highest_element_eigenvalue = nullptr);
+                                    GlobalMatrixBasis* C);
     // Finalizes the matrices, logs the assembly time and sets status 3.
     void finish_Assembly(const char* who, double start, std::initializer_list<GlobalMatrixBasis*> matrices);
     // target += cm M (+ cc C with damping): the inertia and damping parts of

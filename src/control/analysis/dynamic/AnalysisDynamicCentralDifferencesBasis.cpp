@@ -1,6 +1,8 @@
 #include "control/analysis/dynamic/AnalysisDynamicCentralDifferencesBasis.h"
 
+#include "control/Domain.h"
 #include "fem_kernel/bound_con/CompCase.h"
+#include "fem_kernel/elements/ElementBasis.h"
 #include "math/global_mat_vec/GlobalMatrixBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "math/solver/SolverLinBasis.h"
@@ -39,7 +41,7 @@ void AnalysisDynamicCentralDifferencesBasis::compute_GlobalMatrices() {
     c[2] = 2.0 / (dt * dt);
     c[3] = dt * dt / 2.0;
     M_hat->set_All_Values(0.0);
-    const double start = assemble_Linear_Matrices(assembly_label, assembly_matrices, K, M, C, &element_omega2);
+    const double start = assemble_Linear_Matrices(assembly_label, assembly_matrices, K, M, C);
     // The linear form holds prescribed values through K; the nonlinear one
     // (current geometry) feels them in its internal forces.
     if (!current_geometry) build_Prescribed_Load();
@@ -184,7 +186,11 @@ void AnalysisDynamicCentralDifferencesBasis::check_Stable_Step() {
     const double stiffness_part = 1.0 - (damping ? lambda * c[1] * A2 : 0.0);
     const double infinity = std::numeric_limits<double>::infinity();
     const double lanczos_omega = stiffness_part > 0.0 ? std::sqrt(lambda * mass_part / stiffness_part) : infinity;
-    const double element_omega = std::isfinite(element_omega2) ? std::sqrt(element_omega2) : infinity;
+    // The elements' bound can only lift the limit: it is needed where the
+    // step comes near the limit of the Lanczos estimate (refused or warned
+    // of), and is not formed elsewhere.
+    const bool near = !(dt <= kWarnShare * 2.0 / lanczos_omega);
+    const double element_omega = near ? element_Omega_Bound() : infinity;
     const double omega = std::min(lanczos_omega, element_omega);
     if (!(omega > 0.0) || !std::isfinite(omega)) return;
     omega_estimate = omega;
@@ -197,9 +203,14 @@ void AnalysisDynamicCentralDifferencesBasis::check_Stable_Step() {
     const std::vector<int> nodes = get_Solver()->moving_Nodes(shape, n, 1);
     const std::string where =
         nodes.empty() ? std::string() : olvex_log::format("; the mode moves node %d most", nodes.front());
-    rInfo("Stable time step of central differences: 2/omega_max = %g (omega_max estimated from above as %g: %d "
-          "Lanczos steps give %g, the elements' own highest frequencies at most %g)",
-          stable_step, omega, static_cast<int>(m), lanczos_omega, element_omega);
+    if (near)
+        rInfo("Stable time step of central differences: 2/omega_max = %g (omega_max estimated from above as %g: %d "
+              "Lanczos steps give %g, the elements' own highest frequencies at most %g)",
+              stable_step, omega, static_cast<int>(m), lanczos_omega, element_omega);
+    else
+        rInfo("Stable time step of central differences: 2/omega_max = %g (omega_max estimated from above as %g by "
+              "%d Lanczos steps)",
+              stable_step, omega, static_cast<int>(m));
     const std::string analysis = olvex_log::format("PC-ANALYSIS %d (%s)", ID, algorithm_Name());
     if (dt > stable_step)
         OLVEX_FAIL_LINES(
@@ -215,6 +226,20 @@ void AnalysisDynamicCentralDifferencesBasis::check_Stable_Step() {
                  "(omega_max = %g estimated from above%s): the true limit may lie a little above or below the "
                  "estimate, and the run ends if its motion grows.",
                  analysis.c_str(), dt, stable_step, omega, where.c_str());
+}
+
+// Each element's pencil (K_e, M_e) free of supports bounds the model's:
+// x'K x = sum_e x_e'K_e x_e <= max_e lambda_e sum_e x_e'M_e x_e = max_e
+// lambda_e x'M x, whatever the supports and couplings do to x.
+double AnalysisDynamicCentralDifferencesBasis::element_Omega_Bound() {
+    double highest = 0.0;
+    ElementBasis::Matrix Ke, Me;
+    for (ElementBasis* element : domain->get_Elements()) {
+        element->calc_Geo_Lin_Stiff_Mass(Ke, Me, 0);
+        const double lambda = highest_Eigenvalue_Bound(Ke, Me);
+        if (!(lambda <= highest)) highest = lambda;
+    }
+    return std::isfinite(highest) ? std::sqrt(highest) : std::numeric_limits<double>::infinity();
 }
 
 void AnalysisDynamicCentralDifferencesBasis::watch_Vectors() {

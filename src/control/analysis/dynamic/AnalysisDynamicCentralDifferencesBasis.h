@@ -52,7 +52,8 @@ protected:
     // theta and residual r; theta + r turns into an estimate of omega_max
     // from above (exact for a converged run; the Ritz value alone is never
     // above it), capped by the largest of the elements' own highest
-    // frequencies (a proven bound, gathered by compute_GlobalMatrices). A
+    // frequencies (a proven bound; formed only for a step near the limit,
+    // the only place where it can change the outcome). A
     // step above 2 over that estimate ends the run before the first step; a
     // step within 5 % below it is warned of, as the estimate may still lie
     // above or below the true limit. The energy watch (account_Level,
@@ -72,9 +73,9 @@ protected:
     double stable_step = 0.0;
     // The estimate of omega_max behind stable_step (0: none).
     double omega_estimate = 0.0;
-    // The largest of the elements' own highest eigenvalues omega^2, from the
-    // assembly (infinity where an element has a DOF without mass).
-    double element_omega2 = 0.0;
+    // The largest of the elements' own highest frequencies, from their
+    // pencils (K_e, M_e) (infinity where an element has a DOF without mass).
+    double element_Omega_Bound();
 
     // ---- the energy watch of the steps
     //
