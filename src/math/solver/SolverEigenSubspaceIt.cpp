@@ -7,6 +7,7 @@
 #include "math/global_mat_vec/GlobalSparseMatrixSkylineSym.h"
 #include "math/global_mat_vec/GlobalVectorC.h"
 #include "math/solver/RowBlockKernels.h"
+#include "math/ublas/solver/SymmetricEigenBounds.h"
 #include "output/LogSinks.h"
 
 #include <dlfcn.h>
@@ -441,46 +442,6 @@ ShiftCount count_Below_Shift(Inertia& inertia, const vector<double>& lambda, con
     return count;
 }
 
-// The eigenpairs of the symmetric A (q x q) by cyclic Jacobi rotations:
-// A = V diag(w) V', V orthogonal.
-void symmetric_Eigen(matrix<double> A, vector<double>& w, matrix<double>& V) {
-    const int q = static_cast<int>(A.size1());
-    V = boost::numeric::ublas::identity_matrix<double>(q);
-    for (int sweep = 0; sweep < 100; ++sweep) {
-        double off = 0.0, all = 0.0;
-        for (int i = 0; i < q; ++i)
-            for (int j = 0; j < q; ++j) {
-                all += A(i, j) * A(i, j);
-                if (i != j) off += A(i, j) * A(i, j);
-            }
-        if (!(off > 1e-30 * all)) break;
-        for (int i = 0; i < q - 1; ++i)
-            for (int j = i + 1; j < q; ++j) {
-                if (A(i, j) == 0.0) continue;
-                const double theta = (A(j, j) - A(i, i)) / (2.0 * A(i, j));
-                const double t = (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
-                const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
-                for (int k = 0; k < q; ++k) {  // columns i and j
-                    const double a = A(k, i), b = A(k, j);
-                    A(k, i) = c * a - s * b;
-                    A(k, j) = s * a + c * b;
-                }
-                for (int k = 0; k < q; ++k) {  // rows i and j
-                    const double a = A(i, k), b = A(j, k);
-                    A(i, k) = c * a - s * b;
-                    A(j, k) = s * a + c * b;
-                }
-                for (int k = 0; k < q; ++k) {
-                    const double a = V(k, i), b = V(k, j);
-                    V(k, i) = c * a - s * b;
-                    V(k, j) = s * a + c * b;
-                }
-            }
-    }
-    w.resize(q);
-    for (int i = 0; i < q; ++i) w(i) = A(i, i);
-}
-
 // The projected buckling problem with K as the metric: Mp q = nu Kp q with
 // Kp positive definite and Mp indefinite (the symmetric-definite form), by
 // the Cholesky factor Kp = L L' (of Kp scaled to a unit diagonal) and the
@@ -530,7 +491,7 @@ std::pair<int, double> solve_With_K_Metric(const matrix<double>& Kp, const matri
         for (int j = i + 1; j < q; ++j) C(i, j) = C(j, i) = 0.5 * (C(i, j) + C(j, i));
     vector<double> nu;
     matrix<double> V;
-    symmetric_Eigen(C, nu, V);
+    symmetric_Eigen_Jacobi(C, nu, V);
     // Q = S L^-T V.
     Q.resize(q, q, false);
     for (int c = 0; c < q; ++c) {
@@ -629,7 +590,7 @@ Search shift_Invert_Search(ShiftedInertia& shifted, const GlobalSparseMatrixCscS
         make_N_Orthonormal(N, F, NF, Y, NY, seeded);
         multiply(O, Y, OY);
         project(OY, Y, A);
-        symmetric_Eigen(A, w, V);
+        symmetric_Eigen_Jacobi(A, w, V);
         // N = K: Y'MY v = (1/lambda) v; N = M: Y'KY v = lambda v.
         for (int c = 0; c < b; ++c)
             theta[static_cast<std::size_t>(c)] = K_Definite ? (w(c) != 0.0 ? 1.0 / w(c)

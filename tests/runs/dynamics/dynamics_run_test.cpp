@@ -314,7 +314,7 @@ TEST(DynamicsCentral, StepsAboveTheStableLimitAreRefusedBeforeTheFirstStep) {
             EXPECT_TRUE(s.u.empty()) << what << ": no step is taken";
             continue;
         }
-        EXPECT_EQ(r.out_err.find("within 5 % below the stable limit") != std::string::npos, c.warned)
+        EXPECT_EQ(r.out_err.find("is close to the stable limit") != std::string::npos, c.warned)
             << what << r.out_err;
         // The recurrence of the method with the bar's force law.
         const bool linear = std::string(c.algorithm) == "CENTRALDIFFERENCES_LIN";

@@ -128,9 +128,9 @@ TEST(InsideOutDynamicsRun, EveryNonlinearIntegratorRefusesAStateTurnedInsideOut)
         std::string element_line;  // what the line naming the element says after its number
         // The highest eigenfrequency of the model's K and M with its supports
         // (prescribed values held), from a dense generalized eigen solve of
-        // the assembled matrices (LAPACK dsygv, run once): the power
-        // iterations of central differences must find it within a per cent,
-        // from below.
+        // the assembled matrices (LAPACK dsygv, run once): the estimate of
+        // central differences must lie above it (up to its 6 written digits), by at most
+        // a per cent.
         double omega_max;
     };
     const Model models[] = {
@@ -159,12 +159,13 @@ TEST(InsideOutDynamicsRun, EveryNonlinearIntegratorRefusesAStateTurnedInsideOut)
             if (std::string(integrator.name) != "CENTRALDIFFERENCES_NLN") continue;
             double omega = 0.0;
             for (const std::string& line : run.log_messages()) {
-                const size_t at = line.find("(omega_max = ");
+                const std::string estimate = "(omega_max estimated from above as ";
+                const size_t at = line.find(estimate);
                 if (line.rfind("Stable time step of central differences: ", 0) == 0 && at != std::string::npos)
-                    omega = std::stod(line.substr(at + 13));
+                    omega = std::stod(line.substr(at + estimate.size()));
             }
-            EXPECT_LE(omega, m.omega_max * (1.0 + 1e-5)) << run.out_log;
-            EXPECT_GE(omega, 0.99 * m.omega_max) << run.out_log;
+            EXPECT_GE(omega, m.omega_max * (1.0 - 1e-5)) << run.out_log;  // 6 digits written
+            EXPECT_LE(omega, 1.01 * m.omega_max) << run.out_log;
         }
 }
 

@@ -51,7 +51,16 @@ AnalysisDynamicBasis::AnalysisDynamicBasis(int id, OutputBasis* output, Domain* 
 AnalysisDynamicBasis::~AnalysisDynamicBasis() = default;
 
 void AnalysisDynamicBasis::check_Time_Data(const char* heading) const {
-    if (!(dt >= 1e-6)) OLVEX_FAIL_LINES(heading, olvex_log::format("Timestep size %f zero or nearly zero", dt));
+    // The floor stays (load curves and restart times match to 1e-6); the
+    // second line gives the step in full and the way round it.
+    if (!(dt >= 1e-6))
+        OLVEX_FAIL_LINES(heading, olvex_log::format("Timestep size %f zero or nearly zero", dt),
+                         olvex_log::format("TIMESTEP = %g is below the smallest time step 1e-06 (load curves and "
+                                           "restart times are told apart to 1e-06): take milliseconds as the time "
+                                           "unit, with the other units consistent with it (e.g. mm, ms, kg, kN: E "
+                                           "in kN/mm^2, density in kg/mm^3), so that every time and TIMESTEP is "
+                                           "1,000 times larger.",
+                                           dt));
     if (!(t_end - t0 >= 1e-6))
         OLVEX_FAIL_LINES(heading, olvex_log::format("Endtime %f less than starttime %f", t_end, t0));
     if (!writer || !domain || !comp_case || !solver)
@@ -317,7 +326,9 @@ void nonlinear_Initial_Displacement(Domain* domain, SolverLinBasis* solver, Glob
             R->set_All_Values(0.0);
             du->set_All_Values(0.0);
             R->add(-1.0, f_load);
-            domain->store_Dof_Results(*u_n, DISP);
+            // The heat an element carries in its strain follows the load
+            // factor of the displacements it reads, as the forces do.
+            domain->store_Dof_Results(*u_n, DISP, static_cast<double>(i) / increments);
             for (ElementBasis* element : domain->get_Elements()) element->calc_And_Ass_Geo_Nln_Stiff(*K, *R);
             K->finalize();
             R->scale_With(-1.0);
@@ -480,6 +491,16 @@ void AnalysisDynamicBasis::predict_Displacement(double beta) {
     domain->store_Dof_Results(*u, DISP);
 }
 
+bool AnalysisDynamicBasis::start_Load_Acts(GlobalVectorBasis* loads) {
+    return loads->comp_Norm_Max() > 0.0;
+}
+
+bool AnalysisDynamicBasis::heat_At_Start() const {
+    for (ElementBasis* element : domain->get_Elements())
+        if (element->heat_In_Nonlinear_Strain() && !element->get_Loads_Temperature().empty()) return true;
+    return false;
+}
+
 void AnalysisDynamicBasis::linear_Static_Start(GlobalMatrixBasis* K, GlobalMatrixBasis* M, GlobalVectorBasis* w) {
     u_n->set_All_Values(0.0);
     solve_Keeping(K, f, u_n);
@@ -495,7 +516,7 @@ bool AnalysisDynamicBasis::nonlinear_Static_Start(GlobalMatrixBasis* K, GlobalVe
     if (restart_run) return false;
     f->set_All_Values(0.0);
     assemble_Loads_At(t0, f_load);
-    if (f_load->comp_Norm_2() <= 1e-6) return false;
+    if (!start_Load_Acts(f_load) && !heat_At_Start()) return false;
     nonlinear_Initial_Displacement(domain, solver, K, f, f_load, du, u_n, max_iter, tol);
     a_n->set_All_Values(0.0);
     f->set_All_Values(0.0);

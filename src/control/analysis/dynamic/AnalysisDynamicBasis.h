@@ -206,12 +206,20 @@ protected:
     // The Newmark predictor u := u_n + dt v_n + dt^2/2 (1 - 2 beta) a_n,
     // stored in the DOFs.
     void predict_Displacement(double beta);
+    // Whether loads act at the start time: any entry of the load vector not
+    // zero, whatever its size (the static start does not hang on the unit of
+    // force).
+    static bool start_Load_Acts(GlobalVectorBasis* loads);
+    // Whether an element of the domain carries active temperature loads in
+    // its nonlinear strain (heat that no load vector shows).
+    bool heat_At_Start() const;
     // The linear static start with the load f: K u_n = f, then
     // M a_n = f - K u_n (f is overwritten, w is scratch).
     void linear_Static_Start(GlobalMatrixBasis* K, GlobalMatrixBasis* M, GlobalVectorBasis* w);
     // The nonlinear static start of check_initalLoad (f is the residual, w
-    // is zeroed): false, without touching u_n, on a restart run or when the
-    // loads at t0 are at most 1e-6.
+    // is zeroed): false, without touching u_n, on a restart run or when no
+    // load acts at t0: neither a load vector with an entry other than zero
+    // nor heat in the elements' strain (heat_At_Start).
     bool nonlinear_Static_Start(GlobalMatrixBasis* K, GlobalVectorBasis* f_load, GlobalVectorBasis* du,
                                 GlobalVectorBasis* w, int max_iter, double tol);
     // Newton iterations on K du = R, u += du (stored in the DOFs) until the
@@ -270,7 +278,8 @@ protected:
 
 // The incremental static Newton solution for the displacement under the
 // loads f_load at the start time, shared by the nonlinear integrators:
-// 15 equal increments, each iterated (at least once) until ||R|| <= tol or
+// 15 equal increments (the heat in the elements' strain scaled with the
+// forces, through the load factor stored with the displacements), each iterated (at least once) until ||R|| <= tol or
 // the limit. Leaves the displacement in u_n; K holds the last tangent.
 void nonlinear_Initial_Displacement(Domain* domain, SolverLinBasis* solver, GlobalMatrixBasis* K,
                                     GlobalVectorBasis* R, GlobalVectorBasis* f_load, GlobalVectorBasis* du,

@@ -1,14 +1,19 @@
 #include "control/analysis/dynamic/AnalysisDynamicCentralDifferencesBasis.h"
 
+#include "control/Domain.h"
 #include "fem_kernel/bound_con/CompCase.h"
+#include "fem_kernel/elements/ElementBasis.h"
 #include "math/global_mat_vec/GlobalMatrixBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "math/solver/SolverLinBasis.h"
 #include "output/FatalExitNote.h"
 #include "output/LogSinks.h"
+#include "math/ublas/solver/SymmetricEigenBounds.h"
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <algorithm>
 #include <memory>
 
 AnalysisDynamicCentralDifferencesBasis::AnalysisDynamicCentralDifferencesBasis(
@@ -49,6 +54,7 @@ void AnalysisDynamicCentralDifferencesBasis::compute_GlobalMatrices() {
 void AnalysisDynamicCentralDifferencesBasis::set_Initial_Conditions() {
     if (status < 3) compute_GlobalMatrices();
     for (GlobalVectorBasis** vec : {&f, &f_ext, &u_prev, &u_n, &v_n, &a_n, &u, &w}) *vec = new_Vector();
+    watch_Vectors();
     new_Vectors();
     put_On_Loads(comp_case, domain);
     read_Restart_State();
@@ -73,12 +79,18 @@ double start_Value(int i) {
     return static_cast<double>(z >> 11) / static_cast<double>(1ull << 52) - 1.0;
 }
 
-const int kMaxPowerIterations = 1000;
-// The Rayleigh quotient counts as converged when the residual bound of the
-// pencil (an eigenvalue lies within it) is at most this share of it.
-const double kPowerTolerance = 0.01;
+// Lanczos steps of the estimate of omega_max: enough for an isolated top
+// eigenvalue to settle to rounding, and for a dense top cluster (a uniform
+// mesh) to come within a small share of it, where the elements' bound takes
+// over.
+const int kLanczosSteps = 40;
 // A step this close below the limit is warned of.
 const double kWarnShare = 0.95;
+// The share of the energy budget by which the energy of a run may exceed it.
+const double kEnergyMargin = 0.01;
+// A difference of forces (or of products with M) below this share of their
+// size is taken as rounding.
+const double kForceRounding = 1e-8;
 
 }  // namespace
 
@@ -89,71 +101,261 @@ std::string AnalysisDynamicCentralDifferencesBasis::error_Heading(const char* wh
                              where);
 }
 
-// Power iterations on the pencil (K, B), B = M_hat: with x' B x = 1,
-// y = K x, mu = x' y (the Rayleigh quotient), z = B^-1 y and s = z' y =
-// z' B z, the residual bound is delta^2 = s - mu^2 (some eigenvalue lies
-// within delta of mu) and the next iterate is z / sqrt(s). Only products
-// with K and M and solves with M_hat are needed (a factorized M_hat may hold
-// its factor in place).
+// The Lanczos run on M_hat^-1 K, self-adjoint in the M_hat inner product:
+// q_1 = x / |x|, and for j = 1, 2, ...: y = K q_j, z = M_hat^-1 y, alpha_j =
+// q_j' y, r = z - alpha_j q_j - beta_(j-1) q_(j-1), reorthogonalized against
+// every q_i, beta_j = |r|, q_(j+1) = r / beta_j (|.| the M_hat norm). M_hat
+// r follows from y and the stored products p_i = M_hat q_i, so that the run
+// needs no product with M_hat (a factorized M_hat may hold its factor in
+// place) but to start it. The top eigenvalue theta of the tridiagonal T_j
+// with the last entry s_j of its eigenvector gives the residual beta_j |s_j|
+// of the Ritz pair.
 void AnalysisDynamicCentralDifferencesBasis::check_Stable_Step() {
     stable_step = 0.0;
+    omega_estimate = 0.0;
     const int n = u->get_Size();
     if (n == 0) return;
-    std::unique_ptr<GlobalVectorBasis> x(u->give_Copy(false)), y(u->give_Copy(false)), z(u->give_Copy(false));
-    for (int i = 0; i < n; ++i) x->set_Value_At(i, start_Value(i));
-    double mu = 0.0, delta2 = 0.0;
-    bool converged = false;
-    int k = 0;
-    for (; k <= kMaxPowerIterations; ++k) {
-        product(y.get(), K, x.get());
-        mu = x->dot_Product_With(y.get());
+    auto vec = [this]() { return std::unique_ptr<GlobalVectorBasis>(u->give_Copy(false)); };
+    std::vector<std::unique_ptr<GlobalVectorBasis>> q, p;
+    std::unique_ptr<GlobalVectorBasis> y = vec(), z = vec(), r = vec(), mr = vec();
+    // M_hat x = c0 M x + c1 C x.
+    auto effective_Mass = [this](GlobalVectorBasis* out, GlobalVectorBasis* x, GlobalVectorBasis* scratch) {
+        product(out, M, x);
+        out->scale_With(c[0]);
+        if (damping) {
+            product(scratch, C, x);
+            out->add(c[1], scratch);
+        }
+    };
+    for (int i = 0; i < n; ++i) r->set_Value_At(i, start_Value(i));
+    effective_Mass(mr.get(), r.get(), y.get());
+    double beta = std::sqrt(r->dot_Product_With(mr.get()));
+    if (!(beta > 0.0) || !std::isfinite(beta)) return;
+    std::vector<double> alphas, betas;
+    const int steps = std::min(n, kLanczosSteps);
+    for (int j = 0; j < steps; ++j) {
+        q.push_back(vec());
+        p.push_back(vec());
+        q.back()->add(1.0 / beta, r.get());
+        p.back()->add(1.0 / beta, mr.get());
+        product(y.get(), K, q.back().get());
         z->set_All_Values(0.0);
         solver->solve_EQ_System(y.get(), z.get(), M_hat);
-        const double s = z->dot_Product_With(y.get());
-        // No stiffness along the iterate (no stiffness at all): no limit.
-        if (!(s > 0.0) || !std::isfinite(s)) return;
-        delta2 = s - mu * mu;
-        x->set_All_Values(0.0);
-        x->add(1.0 / std::sqrt(s), z.get());
-        // The first pass only scales the start vector.
-        if (k > 0 && mu > 0.0 && delta2 <= kPowerTolerance * kPowerTolerance * mu * mu) {
-            converged = true;
-            break;
-        }
+        const double alpha = q.back()->dot_Product_With(y.get());
+        if (!std::isfinite(alpha)) return;
+        alphas.push_back(alpha);
+        // r = z - sum_i (p_i' z) q_i twice over (full reorthogonalization,
+        // which holds the three-term recurrence too), with M_hat r alongside.
+        r->set_All_Values(0.0);
+        r->add(1.0, z.get());
+        mr->set_All_Values(0.0);
+        mr->add(1.0, y.get());
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t i = 0; i < q.size(); ++i) {
+                const double h = p[i]->dot_Product_With(r.get());
+                r->add(-h, q[i].get());
+                mr->add(-h, p[i].get());
+            }
+        const double rr = r->dot_Product_With(mr.get());
+        beta = rr > 0.0 ? std::sqrt(rr) : 0.0;
+        betas.push_back(beta);
+        // An invariant subspace: the Ritz values are eigenvalues.
+        if (!(beta > 1e-13 * std::fabs(alpha))) break;
     }
-    // omega^2 from the Rayleigh quotient of K and M at the last iterate (with
-    // damping, M_hat is not a multiple of M).
-    product(y.get(), K, x.get());
-    product(z.get(), M, x.get());
-    const double xKx = x->dot_Product_With(y.get()), xMx = z->dot_Product_With(x.get());
-    if (!(xKx > 0.0) || !(xMx > 0.0) || !std::isfinite(xKx / xMx)) return;
-    const double omega = std::sqrt(xKx / xMx);
+    const size_t m = alphas.size();
+    boost::numeric::ublas::matrix<double> T(m, m, 0.0), vectors;
+    boost::numeric::ublas::vector<double> values;
+    for (size_t i = 0; i < m; ++i) {
+        T(i, i) = alphas[i];
+        if (i + 1 < m) T(i, i + 1) = T(i + 1, i) = betas[i];
+    }
+    symmetric_Eigen_Jacobi(T, values, vectors);
+    size_t top = 0;
+    for (size_t i = 1; i < m; ++i)
+        if (values(i) > values(top)) top = i;
+    const double theta = values(top), residual = betas.back() * std::fabs(vectors(m - 1, top));
+    // No stiffness along the Krylov space (no stiffness at all): no limit.
+    if (!(theta > 0.0)) return;
+
+    // lambda of (K, M_hat) to omega^2 of (K, M): with C = A1 M + A2 K the two
+    // pencils share their modes, lambda = omega^2 / (c0 + c1 A1 + c1 A2
+    // omega^2), so omega^2 = lambda (c0 + c1 A1) / (1 - lambda c1 A2),
+    // rising with lambda (no bound where the denominator is not positive).
+    const double lambda = theta + residual;
+    const double mass_part = c[0] + (damping ? c[1] * A1 : 0.0);
+    const double stiffness_part = 1.0 - (damping ? lambda * c[1] * A2 : 0.0);
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double lanczos_omega = stiffness_part > 0.0 ? std::sqrt(lambda * mass_part / stiffness_part) : infinity;
+    // The elements' bound can only lift the limit: it is needed where the
+    // step comes near the limit of the Lanczos estimate (refused or warned
+    // of), and is not formed elsewhere.
+    const bool near = !(dt <= kWarnShare * 2.0 / lanczos_omega);
+    const double element_omega = near ? element_Omega_Bound() : infinity;
+    const double omega = std::min(lanczos_omega, element_omega);
+    if (!(omega > 0.0) || !std::isfinite(omega)) return;
+    omega_estimate = omega;
     stable_step = 2.0 / omega;
 
-    std::vector<double> shape(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) shape[static_cast<size_t>(i)] = x->get_Value_At(i);
+    // The Ritz vector Q s: the shape of the highest mode.
+    std::vector<double> shape(static_cast<size_t>(n), 0.0);
+    for (size_t j = 0; j < m; ++j)
+        for (int i = 0; i < n; ++i) shape[static_cast<size_t>(i)] += vectors(j, top) * q[j]->get_Value_At(i);
     const std::vector<int> nodes = get_Solver()->moving_Nodes(shape, n, 1);
     const std::string where =
         nodes.empty() ? std::string() : olvex_log::format("; the mode moves node %d most", nodes.front());
-    rInfo("Stable time step of central differences: 2/omega_max = %g (omega_max = %g from %d power iterations%s)",
-          stable_step, omega, k, converged ? "" : ", not settled: a lower bound");
-    if (!converged)
-        rWarning("Warning in PC-ANALYSIS %d (%s): the highest eigenfrequency did not settle within %d power "
-                 "iterations; the stable limit %g of TIMESTEP is taken from its lower bound %g.",
-                 ID, algorithm_Name(), kMaxPowerIterations, stable_step, omega);
+    if (near)
+        rInfo("Stable time step of central differences: 2/omega_max = %g (omega_max estimated from above as %g: %d "
+              "Lanczos steps give %g, the elements' own highest frequencies at most %g)",
+              stable_step, omega, static_cast<int>(m), lanczos_omega, element_omega);
+    else
+        rInfo("Stable time step of central differences: 2/omega_max = %g (omega_max estimated from above as %g by "
+              "%d Lanczos steps)",
+              stable_step, omega, static_cast<int>(m));
     const std::string analysis = olvex_log::format("PC-ANALYSIS %d (%s)", ID, algorithm_Name());
     if (dt > stable_step)
         OLVEX_FAIL_LINES(
             error_Heading("set_Initial_Conditions"),
             olvex_log::format("%s: TIMESTEP = %g is above the stable limit %g = 2/omega_max of central differences "
-                              "(highest eigenfrequency omega_max = %g with the supports in place%s).",
+                              "(highest eigenfrequency estimated from above as omega_max = %g with the supports in "
+                              "place%s).",
                               analysis.c_str(), dt, stable_step, omega, where.c_str()),
             "Every step would let the highest mode grow without bound: choose TIMESTEP at most the limit, or "
             "an implicit integrator. Exit!");
     if (dt > kWarnShare * stable_step)
-        rWarning("Warning in %s: TIMESTEP = %g is within %g %% below the stable limit %g = 2/omega_max of "
-                 "central differences (omega_max = %g%s); the highest mode is barely damped by rounding.",
-                 analysis.c_str(), dt, 100.0 * (1.0 - kWarnShare), stable_step, omega, where.c_str());
+        rWarning("Warning in %s: TIMESTEP = %g is close to the stable limit %g = 2/omega_max of central differences "
+                 "(omega_max = %g estimated from above%s): the true limit may lie a little above or below the "
+                 "estimate, and the run ends if its motion grows.",
+                 analysis.c_str(), dt, stable_step, omega, where.c_str());
+}
+
+// Each element's pencil (K_e, M_e) free of supports bounds the model's:
+// x'K x = sum_e x_e'K_e x_e <= max_e lambda_e sum_e x_e'M_e x_e = max_e
+// lambda_e x'M x, whatever the supports and couplings do to x.
+double AnalysisDynamicCentralDifferencesBasis::element_Omega_Bound() {
+    double highest = 0.0;
+    ElementBasis::Matrix Ke, Me;
+    for (ElementBasis* element : domain->get_Elements()) {
+        element->calc_Geo_Lin_Stiff_Mass(Ke, Me, 0);
+        const double lambda = highest_Eigenvalue_Bound(Ke, Me);
+        if (!(lambda <= highest)) highest = lambda;
+    }
+    return std::isfinite(highest) ? std::sqrt(highest) : std::numeric_limits<double>::infinity();
+}
+
+void AnalysisDynamicCentralDifferencesBasis::watch_Vectors() {
+    for (GlobalVectorBasis** vec : {&f_int, &f_int_prev, &f_level_prev, &m_n, &m_prev, &du}) *vec = new_Vector();
+    level_before = level_pending = level_filled_anew = false;
+    work_internal = work_loads = dissipated = 0.0;
+    kinetic_start = -1.0;
+    omega_increment = 0.0;
+    levels_above = 0;
+}
+
+void AnalysisDynamicCentralDifferencesBasis::account_Level() {
+    level_pending = true;
+    if (!level_before) return;
+    // du = u_n - u_prev, the increment into this level.
+    du->set_All_Values(0.0);
+    du->add(1.0, u_n);
+    du->add(-1.0, u_prev);
+    const double internal = f_int->dot_Product_With(du), internal_before = f_int_prev->dot_Product_With(du);
+    work_internal += 0.5 * (internal + internal_before);
+    work_loads += 0.5 * (f_level->dot_Product_With(du) + f_level_prev->dot_Product_With(du));
+    const double stiffness = internal - internal_before;
+    // du' M du from the products M u_n and M u_prev the step forms for its
+    // right-hand side.
+    double inertia = du->dot_Product_With(m_n) - du->dot_Product_With(m_prev);
+    omega_increment = stiffness > 0.0 && inertia > 0.0 ? std::sqrt(stiffness / inertia) : 0.0;
+    // Well below the limit (omega dt < sqrt(3)) that is all. Near or above
+    // it, or where the difference does not tell, the stiffness must stand
+    // out of its rounding, and du' M du gets a product of its own where the
+    // difference leaves the stiffness within its rounding of the limit
+    // (omega dt = 2), so that the levels above the limit are counted as from
+    // du' M du itself.
+    if (stiffness > 0.0 && stiffness * dt * dt >= 3.0 * inertia) {
+        omega_increment = 0.0;
+        const double du_size = du->comp_Norm_2();
+        const double rounding = kForceRounding * du_size * (f_int->comp_Norm_2() + f_int_prev->comp_Norm_2());
+        if (stiffness > rounding) {
+            const double spread = kForceRounding * du_size * (m_n->comp_Norm_2() + m_prev->comp_Norm_2());
+            if (stiffness * dt * dt >= 4.0 * (inertia - spread)) {
+                product(w, M, du);
+                inertia = du->dot_Product_With(w);
+            }
+            if (inertia > 0.0) omega_increment = std::sqrt(stiffness / inertia);
+        }
+    }
+    // Rayleigh damping dissipates du' C du / dt = (A1 du'M du + A2 du'K du) /
+    // dt over the increment (the change of the internal forces standing for
+    // K du).
+    if (damping) dissipated += (A1 * std::max(inertia, 0.0) + A2 * std::max(stiffness, 0.0)) / dt;
+    levels_above = omega_increment * dt > 2.0 ? levels_above + 1 : 0;
+}
+
+void AnalysisDynamicCentralDifferencesBasis::judge_Level() {
+    // A driver's second solve of the same level is judged once.
+    if (!level_pending) return;
+    level_pending = false;
+    // The kinetic energy at level n, with v_n = (u - u_prev) / (2 dt): for
+    // the budget at the first level, and once the stiffness has been above
+    // the limit for two levels in a row (before that, the run goes on
+    // whatever the energy).
+    if (kinetic_start < 0.0 || levels_above >= 2) {
+        du->set_All_Values(0.0);
+        du->add(1.0, u);
+        du->add(-1.0, u_prev);
+        product(w, M, du);
+        const double kinetic = du->dot_Product_With(w) / (8.0 * dt * dt);
+        if (kinetic_start < 0.0) kinetic_start = kinetic;
+        const double energy = kinetic + work_internal, budget = kinetic_start + work_loads - dissipated;
+        if (levels_above >= 2 && energy > budget + kEnergyMargin * std::fabs(budget))
+            OLVEX_FAIL_LINES(
+                error_Heading("solve"),
+                olvex_log::format("PC-ANALYSIS %d (%s): in time step %d (t = %g) the kinetic plus strain energy %g "
+                                  "has grown beyond the initial kinetic energy plus the work of the loads, %g%s.",
+                                  ID, algorithm_Name(), step, t, energy, budget,
+                                  damping ? " (less the dissipation of the damping)" : ""),
+                growth_Cause());
+    }
+    // The internal forces (and the loads the integrator fills anew each
+    // step) trade places with those of the level before instead of copying.
+    std::swap(f_int, f_int_prev);
+    if (level_filled_anew) {
+        std::swap(f_level, f_level_prev);
+    } else {
+        f_level_prev->set_All_Values(0.0);
+        f_level_prev->add(1.0, f_level);
+    }
+    level_before = true;
+}
+
+// Whether the stiffness of the model as it started already puts the growing
+// motion above the limit: omega_0^2 = du'K du / du'M du of the last
+// increment du = u - u_n with the stiffness K of the start (the linear
+// stiffness; for a driver's static start, its tangent). Then the time step
+// is above the true limit, which the start estimate missed; otherwise (a
+// nonlinear model only) the model has stiffened along its motion.
+std::string AnalysisDynamicCentralDifferencesBasis::growth_Cause() {
+    du->set_All_Values(0.0);
+    du->add(1.0, u);
+    du->add(-1.0, u_n);
+    product(w, K, du);
+    const double stiffness = du->dot_Product_With(w);
+    product(w, M, du);
+    const double inertia = du->dot_Product_With(w);
+    const double omega_start = stiffness > 0.0 && inertia > 0.0 ? std::sqrt(stiffness / inertia) : 0.0;
+    if (!current_geometry || omega_start * dt > 2.0)
+        return olvex_log::format(
+            "The motion grows in a mode of omega = %g (%g with the stiffness of the start), above 2/TIMESTEP = %g: "
+            "TIMESTEP = %g is above the true stable limit of central differences, which the estimate before the "
+            "first step (omega_max = %g from above, limit %g) missed. Choose a smaller TIMESTEP or an implicit "
+            "integrator. Exit!",
+            omega_increment, omega_start, 2.0 / dt, dt, omega_estimate, stable_step);
+    return olvex_log::format("The model has stiffened along its motion to omega = %g, above 2/TIMESTEP = %g "
+                             "(%g with the stiffness of the start): TIMESTEP = %g is no longer stable (its limit "
+                             "was %g before the first step). Choose a smaller TIMESTEP or an implicit integrator. "
+                             "Exit!",
+                             omega_increment, 2.0 / dt, omega_start, dt, stable_step);
 }
 
 // The record of the start time holds the state one step behind it (u_prev,

@@ -43,14 +43,21 @@ protected:
     // the time step as the likely cause.
     void shift_State();
     // Central differences are stable for dt <= 2/omega_max, omega_max the
-    // highest eigenfrequency of K x = omega^2 M x with the supports in place
-    // (with Rayleigh damping the limit stays the same, since the damping
-    // acts through the effective mass). omega_max is estimated by power
-    // iterations on M_hat^-1 K with the effective mass the steps solve with,
-    // until the residual bound of the Rayleigh quotient is within a per cent
-    // of it. The estimate never exceeds omega_max, so no stable step is
-    // refused. A step above the limit ends the run before the first step; a
-    // step within 5 % below it is warned of.
+    // highest eigenfrequency of K x = omega^2 M x with the supports in place;
+    // Rayleigh damping leaves the limit as it is (every mode of (K, M) is
+    // stable up to omega dt = 2 whatever its damping ratio). The steps solve
+    // with M_hat = c0 M + c1 C, so omega_max is estimated from the pencil
+    // (K, M_hat) they step: a Lanczos run of up to kLanczosSteps steps in the
+    // M_hat inner product (fully reorthogonalized) gives its top Ritz value
+    // theta and residual r; theta + r turns into an estimate of omega_max
+    // from above (exact for a converged run; the Ritz value alone is never
+    // above it), capped by the largest of the elements' own highest
+    // frequencies (a proven bound; formed only for a step near the limit,
+    // the only place where it can change the outcome). A
+    // step above 2 over that estimate ends the run before the first step; a
+    // step within 5 % below it is warned of, as the estimate may still lie
+    // above or below the true limit. The energy watch (account_Level,
+    // judge_Level) stops a run that still grows.
     void check_Stable_Step();
     // The fatal-error heading of the integrator ("Error in <class>::<where>:").
     std::string error_Heading(const char* where) const;
@@ -64,8 +71,64 @@ protected:
     GlobalVectorBasis* w = nullptr;
 
     double stable_step = 0.0;
+    // The estimate of omega_max behind stable_step (0: none).
+    double omega_estimate = 0.0;
+    // The largest of the elements' own highest frequencies, from their
+    // pencils (K_e, M_e) (infinity where an element has a DOF without mass).
+    double element_Omega_Bound();
+
+    // ---- the energy watch of the steps
+    //
+    // The stable limit checked before the first step is an estimate, and a
+    // nonlinear model's stiffness changes along the path; so each step keeps
+    // the energy balance: the kinetic energy at the level, the strain energy
+    // (the work of the internal forces by the trapezoidal rule over the
+    // levels; for a linear model 1/2 u'K u exactly), the work of the loads
+    // (those of the level the integrator hands over: with the effective loads
+    // of prescribed motions, and the forces a driver has added by then) by
+    // the same rule, and the dissipation of Rayleigh damping, du'C
+    // du / dt over each increment du (C du from the products with M and K
+    // the step has already formed). It also keeps the stiffness that the
+    // last increment met, omega^2 = du' dF / du' M du (dF the change of the
+    // internal forces over du: at most omega_max^2 of a stable path). When
+    // that omega has been above 2/dt for two levels in a row and the kinetic
+    // plus strain energy has grown beyond the initial kinetic energy plus the
+    // work of the loads less the dissipation by more than kEnergyMargin of
+    // that budget, the run ends naming the step, its time and the cause. A
+    // stable run never opens that gate: no increment meets an omega above
+    // omega_max. The kinetic energy is formed only at the first level and
+    // once the gate is open.
+    //
+    // watch_Vectors creates the watch's vectors; account_Level (before the
+    // new displacement is solved for) takes the increment u_n - u_prev into
+    // the balance, with f_int = F_int(u_n) (K u_n), m_n = M u_n, m_prev =
+    // M u_prev and the loads f_level of level n set by the integrator;
+    // judge_Level (after it) judges the level with the new u.
+    void watch_Vectors();
+    void account_Level();
+    void judge_Level();
+    GlobalVectorBasis* f_int = nullptr;        // internal forces at u_n
+    GlobalVectorBasis* f_int_prev = nullptr;   // ... at the level before
+    GlobalVectorBasis* f_level = nullptr;      // the loads of level n
+    // Whether f_level is the watch's own vector that the integrator fills
+    // anew each step (else it is the integrator's load vector, copied).
+    bool level_filled_anew = false;
+    GlobalVectorBasis* f_level_prev = nullptr;  // ... of the level before
+    GlobalVectorBasis* m_n = nullptr;          // M u_n
+    GlobalVectorBasis* m_prev = nullptr;       // M u_prev
+    GlobalVectorBasis* du = nullptr;           // scratch: an increment
 
 private:
+    // The last line of the refusal of a run that grows: why the limit was
+    // passed (the time step, or a nonlinear model's stiffening).
+    std::string growth_Cause();
+
+    bool level_before = false;   // whether f_int_prev and f_level_prev are set
+    bool level_pending = false;  // account_Level ran, judge_Level has not
+    double work_internal = 0.0, work_loads = 0.0, dissipated = 0.0, kinetic_start = -1.0;
+    double omega_increment = 0.0;  // the stiffness along the last increment
+    int levels_above = 0;          // levels in a row with omega dt > 2
+
     const char* assembly_label;
     const char* assembly_matrices;
 };

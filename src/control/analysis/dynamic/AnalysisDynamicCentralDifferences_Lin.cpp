@@ -33,7 +33,7 @@ void AnalysisDynamicCentralDifferences_Lin::solve_Yourself() {
 void AnalysisDynamicCentralDifferences_Lin::check_initalLoad() {
     if (restart_run) return;
     assemble_Loads_At(t0, f);
-    if (f->comp_Norm_2() > 1e-6) {
+    if (start_Load_Acts(f)) {
         linear_Static_Start(K, M, w);
         start_Previous();
     }
@@ -52,21 +52,29 @@ void AnalysisDynamicCentralDifferences_Lin::assemble_Load_Vector() {
     add_Prescribed_Load(f);
 }
 
+// The products K u_n, M u_n and M u_prev stay for the energy watch, which
+// takes the loads of the level (with those of prescribed motions, and the
+// forces a driver has added by now) from f before it becomes the right-hand
+// side.
 void AnalysisDynamicCentralDifferences_Lin::compute_Effective_RHS() {
-    product(w, K, u_n);
-    f->add(-1.0, w);
-    product(w, M, u_n);
-    f->add(c[2], w);
-    product(w, M, u_prev);
-    f->add(-c[0], w);
+    f_level->set_All_Values(0.0);
+    f_level->add(1.0, f);
+    product(f_int, K, u_n);
+    f->add(-1.0, f_int);
+    product(m_n, M, u_n);
+    f->add(c[2], m_n);
+    product(m_prev, M, u_prev);
+    f->add(-c[0], m_prev);
     if (damping) {
         product(w, C, u_prev);
         f->add(c[1], w);
     }
+    account_Level();
 }
 
 void AnalysisDynamicCentralDifferences_Lin::solve() {
     solver->solve_EQ_System(f, u, M_hat);
+    judge_Level();
     plot_vector(u);
 }
 

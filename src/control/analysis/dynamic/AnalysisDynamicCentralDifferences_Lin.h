@@ -9,7 +9,10 @@
 // with c0 = 1/dt^2, c1 = 1/(2 dt), c2 = 2/dt^2. Velocity and acceleration
 // follow by central differences and belong to the level of the old u_n, so
 // between steps v_n and a_n lag u_n by one level. Stable for dt <= 2/omega_max:
-// a larger step is refused before the first step (check_Stable_Step).
+// a larger step is refused before the first step (check_Stable_Step), and a
+// run that still grows by the energy watch (account_Level, judge_Level), which
+// reads the products K u_n, M u_n and M u_prev of the right-hand side and
+// the loads of the level.
 class AnalysisDynamicCentralDifferences_Lin : public AnalysisDynamicCentralDifferencesBasis {
 public:
     AnalysisDynamicCentralDifferences_Lin(int id, OutputBasis* output, Domain* domain, CompCase* comp_case,
@@ -33,6 +36,12 @@ public:
 
     // Logs the vector's entries on the debug channel.
     void plot_vector(GlobalVectorBasis* vec);
+
+protected:
+    void new_Vectors() override {
+        f_level = new_Vector();
+        level_filled_anew = true;
+    }
 };
 
 #endif

@@ -40,88 +40,8 @@ void AnalysisDynamicCentralDifferenes_Nln::solve_Yourself() {
 
 void AnalysisDynamicCentralDifferenes_Nln::new_Vectors() {
     f_load = new_Vector();
-    du = new_Vector();
     r_fixed = new_Vector();
-    f_int = new_Vector();
-    f_int_prev = new_Vector();
-    f_load_prev = new_Vector();
-    m_n = new_Vector();
-    m_prev = new_Vector();
-    level_before = false;
-    work_internal = work_loads = 0.0;
-    kinetic_start = -1.0;
-    levels_above = 0;
-}
-
-namespace {
-
-// A difference of forces (or of products with M) below this share of their
-// size is taken as rounding.
-const double kForceRounding = 1e-8;
-
-}  // namespace
-
-void AnalysisDynamicCentralDifferenes_Nln::account_Level() {
-    if (!level_before) return;
-    // du = u_n - u_prev, the increment into this level.
-    du->set_All_Values(0.0);
-    du->add(1.0, u_n);
-    du->add(-1.0, u_prev);
-    const double internal = f_int->dot_Product_With(du), internal_before = f_int_prev->dot_Product_With(du);
-    work_internal += 0.5 * (internal + internal_before);
-    work_loads += 0.5 * (f_load->dot_Product_With(du) + f_load_prev->dot_Product_With(du));
-    const double stiffness = internal - internal_before;
-    const double du_size = du->comp_Norm_2();
-    const double rounding = kForceRounding * du_size * (f_int->comp_Norm_2() + f_int_prev->comp_Norm_2());
-    omega_increment = 0.0;
-    if (stiffness > rounding) {
-        // du' M du from the products M u_n and M u_prev the step forms for
-        // its right-hand side. Only where that difference leaves the
-        // stiffness within its rounding of the limit (omega dt = 2) does
-        // du' M du get a product of its own, so that the levels above the
-        // limit are counted as from du' M du itself.
-        double inertia = du->dot_Product_With(m_n) - du->dot_Product_With(m_prev);
-        const double spread = kForceRounding * du_size * (m_n->comp_Norm_2() + m_prev->comp_Norm_2());
-        if (stiffness * dt * dt >= 4.0 * (inertia - spread)) {
-            product(w, M, du);
-            inertia = du->dot_Product_With(w);
-        }
-        if (inertia > 0.0) omega_increment = std::sqrt(stiffness / inertia);
-    }
-    levels_above = omega_increment * dt > 2.0 ? levels_above + 1 : 0;
-}
-
-void AnalysisDynamicCentralDifferenes_Nln::judge_Level() {
-    // The kinetic energy at level n, with v_n = (u - u_prev) / (2 dt): for
-    // the budget at the first level, and once the stiffness has been above
-    // the limit for two levels in a row (before that, the run goes on
-    // whatever the energy).
-    if (kinetic_start < 0.0 || levels_above >= 2) {
-        du->set_All_Values(0.0);
-        du->add(1.0, u);
-        du->add(-1.0, u_prev);
-        product(w, M, du);
-        const double kinetic = du->dot_Product_With(w) / (8.0 * dt * dt);
-        if (kinetic_start < 0.0) kinetic_start = kinetic;
-        const double energy = kinetic + work_internal, budget = kinetic_start + work_loads;
-        if (levels_above >= 2 && energy > budget) {
-            OLVEX_FAIL_LINES(
-                error_Heading("solve"),
-                olvex_log::format("PC-ANALYSIS %d (%s): in time step %d (t = %g) the kinetic plus strain energy %g "
-                                  "has grown beyond the initial kinetic energy plus the work of the loads, %g.",
-                                  ID, algorithm_Name(), step, t, energy, budget),
-                olvex_log::format("The model has stiffened along its motion to omega = %g, above 2/TIMESTEP = %g: "
-                                  "TIMESTEP = %g is no longer stable (its limit was %g before the first step). "
-                                  "Choose a smaller TIMESTEP or an implicit integrator. Exit!",
-                                  omega_increment, 2.0 / dt, dt, get_Stable_Step()));
-        }
-    }
-    // The internal forces are formed anew each step: the two vectors trade
-    // places instead of copying.
-    std::swap(f_int, f_int_prev);
-    f_load_prev->set_All_Values(0.0);
-    f_load_prev->add(1.0, f_load);
-    level_before = true;
+    f_level = f_load;
 }
 
 // Only drivers call this (a standalone run starts from rest): the static

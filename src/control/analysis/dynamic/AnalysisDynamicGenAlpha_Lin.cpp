@@ -84,7 +84,7 @@ void AnalysisDynamicGenAlpha_Lin::set_Initial_Conditions() {
 void AnalysisDynamicGenAlpha_Lin::check_initalLoad() {
     if (restart_run) return;
     assemble_Loads_At(t0, f);
-    if (f->comp_Norm_2() > 1e-6) linear_Static_Start(K, M, w1);
+    if (start_Load_Acts(f)) linear_Static_Start(K, M, w1);
     f->set_All_Values(0.0);
     w1->set_All_Values(0.0);
 }

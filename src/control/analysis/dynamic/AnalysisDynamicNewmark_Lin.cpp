@@ -86,7 +86,7 @@ void AnalysisDynamicNewmark_Lin::set_Initial_Conditions() {
 void AnalysisDynamicNewmark_Lin::check_initalLoad() {
     if (restart_run) return;
     assemble_Loads_At(t0, f);
-    if (f->comp_Norm_2() <= 1e-6) return;
+    if (!start_Load_Acts(f)) return;
     std::unique_ptr<GlobalMatrixBasis> stiffness(give_Stiffness_Matrix());
     linear_Static_Start(stiffness.get(), M, w1);
     f->set_All_Values(0.0);

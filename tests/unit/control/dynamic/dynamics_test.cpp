@@ -20,6 +20,7 @@
 #include "math/solver/SolverSandiaLDL.h"
 #include "support/LogCapture.h"
 #include "support/ModelFixtures.h"
+#include "unit/control/dynamic/SpringFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -31,26 +32,9 @@
 #include <vector>
 
 using olvex_test::NullWriter;
-using olvex_test::ScalarElement;
-using olvex_test::spring_Stiffness;
+using dyn_test::LinearSpring;
 
 namespace {
-
-// A linear spring whose internal force is K u (the stored displacements); its
-// mass matrix equals its stiffness.
-class LinearSpring : public ScalarElement {
-public:
-    LinearSpring(int id, const std::vector<Node*>& nodes, double k) : ScalarElement(id, nodes, spring_Stiffness(k)) {}
-    void calc_Geo_Nln_Stiff(Matrix& K, Vector& F) override {
-        K = stiffness;
-        Vector u(2, 0.0);
-        for (size_t i = 0; i < 2; ++i) {
-            double value = 0.0;
-            if (nodes[i]->get_Dof_Result(DISP, DISP_X, value)) u(i) = value;
-        }
-        F = boost::numeric::ublas::prod(stiffness, u);
-    }
-};
 
 // Nodes 1 - 2 - 3 joined by springs k1 = 2 and k2 = 1, node 1 held, a force
 // P = 1 at node 3. Free DOFs: x2, x3 with K = [[3, -1], [-1, 1]] and M = K.
