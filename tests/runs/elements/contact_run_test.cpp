@@ -65,6 +65,26 @@ std::map<int, std::vector<double>> last_Block(const std::string& res, const std:
     return results.last(name).nodes;
 }
 
+// The blocks from SURFACE-INTERACTION on of the generated contact models:
+// penalty 1e4, one pairing of SURFACE 1 (nodes) on SURFACE 2 (elements), a
+// STA_GEO_NONLIN analysis of EL-TOP 1 and 2 under LD-COM 1 and LD-CURVE 1
+// in `steps` steps, tracing DISP_Z of `traced`.
+std::string contact_Tail(int traced, int steps, int max_iterations, const char* accuracy) {
+    std::ostringstream s;
+    s << "\nSURFACE-INTERACTION 1\n  PHYSICAL-NORMAL-BEHAVIOR = HARD  PHYSICAL-TANGENTIAL-BEHAVIOR = NOFRICTION\n"
+      << "  CONSTRAINT-ENFORCEMENT-NORMAL = PENALTY_CONST  PENALTY_PARAMETER = 1.0e4\n\n"
+      << "CONTACT-PAIR 1\n  SLAVE-SURFACE = SURFACE 1  MASTER-SURFACE = SURFACE 2\n"
+      << "  CONTACT-PROPERTIES = SURFACE-INTERACTION 1\n"
+      << "  CONTACT-TRACKING = SMALL-SLIDING  CONTACT-DISCRETIZATION = NODE-TO-SURFACE\n\n"
+      << "CONTACT 1\n  CONTACT-PAIRS = CONTACT-PAIR 1\n\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1, 2\n\n"
+      << "PC-ANALYSIS 1 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 1\n  PATHCONTROL = FORCE\n  OUTPUT = PC-OUT 1\n"
+      << "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  CURVE = LD-CURVE 1\n  NUM_STEP = " << steps << "\n"
+      << "  MAX_ITER_EQUILIBRIUM = " << max_iterations << "\n  EQUILIBRIUM_ACCURACY = " << accuracy
+      << "\n  TRACED_NODE = " << traced << "\n  TRACED_NODAL_DOF = DISP_Z\n  CONTACT = CONTACT 1\n\n"
+      << "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    return s.str();
+}
+
 // w of lambda * 10 = (EA/2) s (s^2 - 1) + n eps max(0, w - g0), s = 1 + w,
 // by bisection: the bar on n contact elements, each with the penalty eps on
 // the same gap (n = 1: the example).
@@ -159,17 +179,7 @@ std::string bar_Over_Table(Point s, const std::vector<Point>& corners, const std
       << "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\nSURFACE 1 : NODE\n  2\n\n"
       << "SURFACE 2 : ELEMENT\n";
     for (std::size_t e = 0; e < triangles.size(); ++e) m << "  " << 2 + e << " , S1\n";
-    m << "\nSURFACE-INTERACTION 1\n  PHYSICAL-NORMAL-BEHAVIOR = HARD  PHYSICAL-TANGENTIAL-BEHAVIOR = NOFRICTION\n"
-      << "  CONSTRAINT-ENFORCEMENT-NORMAL = PENALTY_CONST  PENALTY_PARAMETER = 1.0e4\n\n"
-      << "CONTACT-PAIR 1\n  SLAVE-SURFACE = SURFACE 1  MASTER-SURFACE = SURFACE 2\n"
-      << "  CONTACT-PROPERTIES = SURFACE-INTERACTION 1\n"
-      << "  CONTACT-TRACKING = SMALL-SLIDING  CONTACT-DISCRETIZATION = NODE-TO-SURFACE\n\n"
-      << "CONTACT 1\n  CONTACT-PAIRS = CONTACT-PAIR 1\n\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1, 2\n\n"
-      << "PC-ANALYSIS 1 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 1\n  PATHCONTROL = FORCE\n  OUTPUT = PC-OUT 1\n"
-      << "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  CURVE = LD-CURVE 1\n  NUM_STEP = 5\n"
-      << "  MAX_ITER_EQUILIBRIUM = 30\n  EQUILIBRIUM_ACCURACY = 1e-12\n  TRACED_NODE = 2\n"
-      << "  TRACED_NODAL_DOF = DISP_Z\n  CONTACT = CONTACT 1\n\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
-    return m.str();
+    return m.str() + contact_Tail(2, 5, 30, "1e-12");
 }
 
 }  // namespace
@@ -318,17 +328,7 @@ struct FacetedCap {
             for (int i = 1; i < n; ++i) s << "  " << node(i, j) << "\n";
         s << "\nSURFACE 2 : ELEMENT\n";
         for (int k = first; k <= e; ++k) s << "  " << k << " , S1\n";
-        s << "\nSURFACE-INTERACTION 1\n  PHYSICAL-NORMAL-BEHAVIOR = HARD  PHYSICAL-TANGENTIAL-BEHAVIOR = NOFRICTION\n"
-          << "  CONSTRAINT-ENFORCEMENT-NORMAL = PENALTY_CONST  PENALTY_PARAMETER = 1.0e4\n\n"
-          << "CONTACT-PAIR 1\n  SLAVE-SURFACE = SURFACE 1  MASTER-SURFACE = SURFACE 2\n"
-          << "  CONTACT-PROPERTIES = SURFACE-INTERACTION 1\n"
-          << "  CONTACT-TRACKING = SMALL-SLIDING  CONTACT-DISCRETIZATION = NODE-TO-SURFACE\n\n"
-          << "CONTACT 1\n  CONTACT-PAIRS = CONTACT-PAIR 1\n\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1, 2\n\n"
-          << "PC-ANALYSIS 1 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 1\n  PATHCONTROL = FORCE\n  OUTPUT = PC-OUT 1\n"
-          << "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  CURVE = LD-CURVE 1\n  NUM_STEP = 3\n"
-          << "  MAX_ITER_EQUILIBRIUM = 50\n  EQUILIBRIUM_ACCURACY = 1e-9\n  TRACED_NODE = " << node(n / 2, n / 2)
-          << "\n  TRACED_NODAL_DOF = DISP_Z\n  CONTACT = CONTACT 1\n\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
-        return s.str();
+        return s.str() + contact_Tail(node(n / 2, n / 2), 3, 50, "1e-9");
     }
 };
 
@@ -499,17 +499,7 @@ std::string slave_Line(double spread) {
     for (int k = 0; k < 9; ++k) s << "  " << 201 + k << "\n";
     s << "\nSURFACE 2 : ELEMENT\n";
     for (int e = 101; e <= id; ++e) s << "  " << e << " , S1\n";
-    s << "\nSURFACE-INTERACTION 1\n  PHYSICAL-NORMAL-BEHAVIOR = HARD  PHYSICAL-TANGENTIAL-BEHAVIOR = NOFRICTION\n"
-      << "  CONSTRAINT-ENFORCEMENT-NORMAL = PENALTY_CONST  PENALTY_PARAMETER = 1.0e4\n\n"
-      << "CONTACT-PAIR 1\n  SLAVE-SURFACE = SURFACE 1  MASTER-SURFACE = SURFACE 2\n"
-      << "  CONTACT-PROPERTIES = SURFACE-INTERACTION 1\n"
-      << "  CONTACT-TRACKING = SMALL-SLIDING  CONTACT-DISCRETIZATION = NODE-TO-SURFACE\n\n"
-      << "CONTACT 1\n  CONTACT-PAIRS = CONTACT-PAIR 1\n\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1, 2\n\n"
-      << "PC-ANALYSIS 1 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 1\n  PATHCONTROL = FORCE\n  OUTPUT = PC-OUT 1\n"
-      << "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  CURVE = LD-CURVE 1\n  NUM_STEP = 5\n"
-      << "  MAX_ITER_EQUILIBRIUM = 30\n  EQUILIBRIUM_ACCURACY = 1e-12\n  TRACED_NODE = 205\n"
-      << "  TRACED_NODAL_DOF = DISP_Z\n  CONTACT = CONTACT 1\n\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
-    return s.str();
+    return s.str() + contact_Tail(205, 5, 30, "1e-12");
 }
 
 // The largest resident set of the runs this process has waited for, in kB
