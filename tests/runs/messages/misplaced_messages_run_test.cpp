@@ -108,7 +108,7 @@ TEST(MisplacedMessages, EachNamesItsBlockAndLine) {
          {"Error in InputOlvex::set_Design_Element:", nurbs_Line(de_node_4, 4, "Y", "1e+60")}},
         {"a folded membrane", folded, 255,
          {"Error in InputOlvex::refuse_Folded_Membranes:",
-          "Element 2 is folded or without area in its reference shape: at integration point …(a node on the wrong "
+          "Element 2 is folded in its reference shape: at integration point …(a node on the wrong "
           "side of an edge, or the nodes out of their order around the element?). It stands in EL-TOP 1, " +
               at(folded, "NEL 2 1 1 2 3 6 5") + ". Exit!"}},
         {"an actuator and a sensor on held DOFs", chain, 0,

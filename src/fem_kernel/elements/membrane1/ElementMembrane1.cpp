@@ -606,7 +606,19 @@ bool ElementMembrane1::folded_Reference(std::string& what) const {
     size_t point = 0;
     double measure = 0.0;
     if (!folded_Against_Mean(get_Ref_Node_Coords(), bases, point, measure)) return false;
-    what = olvex_log::format("Element %d is folded or without area in its reference shape: at integration point %d "
+    // An element without area as a whole (its nodes on a line) has no
+    // orientation to be folded against: its stiffness refuses it with its
+    // own message.
+    const std::vector<RulePoint> rule = rule_Points();
+    Vector3 mean = ublas::zero_vector<double>(3);
+    double size = 0.0;
+    for (size_t g = 0; g < rule.size(); ++g) {
+        mean += rule[g].weight * base_Normal(bases[g]);
+        const Vector3 g1 = column_3(bases[g], 0), g2 = column_3(bases[g], 1);
+        size += rule[g].weight * (dot_3(g1, g1) + dot_3(g2, g2));
+    }
+    if (!(norm3(mean) > kCollapseLimit * size)) return false;
+    what = olvex_log::format("Element %d is folded in its reference shape: at integration point %d "
                              "its area element against the element's mean orientation is %g of the squared lengths "
                              "of its base vectors (limit %g), so no analysis can take its stiffness (a node on the "
                              "wrong side of an edge, or the nodes out of their order around the element?).",

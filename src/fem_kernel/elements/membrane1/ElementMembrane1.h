@@ -117,7 +117,8 @@ public:
     bool collapsed_Shape(GlobalVectorBasis& u, std::string& what);
     // The first test of collapsed_Shape on the reference shape: true, with
     // `what` naming the element, the point and its measure, when the
-    // reference shape is folded into a bow tie or has no area.
+    // reference shape is folded into a bow tie (an element without any
+    // area, its nodes on a line, is left to its stiffness's refusal).
     bool folded_Reference(std::string& what) const;
     // Starts a new path: the next state has no state before it.
     void clear_Accepted_Shape() { accepted_Normals.clear(); }
