@@ -164,6 +164,7 @@ void InputControl::load_Problem() {
 
     on_All([](InputBasis* r) { r->read_Elements(false); });
     on_All([](InputBasis* r) { r->read_Element_Sets(); });
+    InputOlvex::refuse_Folded_Membranes();
     rDebug("Reading of elements and element sets finished");
 
     on_All([](InputBasis* r) { r->read_Load_Curves(); });

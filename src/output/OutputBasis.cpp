@@ -111,3 +111,8 @@ std::pair<int, int> OutputBasis::take_Variable_Bound_Ids(int nodes, int elements
     variable_bound_elements += elements;
     return taken;
 }
+
+bool OutputBasis::has_Own_Stem() const {
+    const std::string suffix = own_Stem("", ID);
+    return stem.size() > suffix.size() && stem.compare(stem.size() - suffix.size(), suffix.size(), suffix) == 0;
+}

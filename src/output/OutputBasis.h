@@ -113,6 +113,13 @@ public:
     int get_NODAL_DIRECTOR_ACT() const { return NODAL_DIRECTOR_ACT; }
     int get_TEMPERATURE() const { return TEMPERATURE; }
     const std::string& get_Stem() const { return stem; }
+
+    // The stem of a writer whose family (GiD and RHINO, or Nastran) already
+    // has a writer in the run: "<stem>_PC-OUT-<id>", so that its files are
+    // its own.
+    static std::string own_Stem(const std::string& stem, int id) { return stem + "_PC-OUT-" + std::to_string(id); }
+    // True when the writer's stem is such an own stem.
+    bool has_Own_Stem() const;
     const std::string& get_Path_Prefix() const { return path_prefix; }
 
     // The drawings of variable bounds share one mesh of a writer, so each

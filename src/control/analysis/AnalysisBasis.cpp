@@ -26,6 +26,8 @@
 #include "output/RestartFile.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -559,9 +561,43 @@ std::string AnalysisBasis::get_Input_Name() const {
     return input_Name.empty() ? "PC-ANALYSIS " + std::to_string(ID) : input_Name;
 }
 
+std::string AnalysisBasis::far_Node_Line(const std::vector<Node*>& nodes) {
+    if (nodes.size() < 3) return "";
+    // The middle of the mesh (the median of each coordinate) and the median
+    // distance of the nodes from it: robust against the one node far off.
+    std::array<double, 3> middle{};
+    std::vector<double> values(nodes.size());
+    auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    for (int c = 0; c < 3; ++c) {
+        for (std::size_t k = 0; k < nodes.size(); ++k)
+            values[k] = c == 0 ? nodes[k]->get_X() : c == 1 ? nodes[k]->get_Y() : nodes[k]->get_Z();
+        middle[static_cast<std::size_t>(c)] = median(values);
+    }
+    std::vector<double> distance(nodes.size());
+    for (std::size_t k = 0; k < nodes.size(); ++k)
+        distance[k] = std::hypot(nodes[k]->get_X() - middle[0], nodes[k]->get_Y() - middle[1],
+                                 nodes[k]->get_Z() - middle[2]);
+    values = distance;
+    const double typical = median(values);
+    std::size_t far = 0;
+    for (std::size_t k = 1; k < nodes.size(); ++k)
+        if (distance[k] > distance[far]) far = k;
+    // A million times the typical distance: no mesh is graded that far.
+    if (!(distance[far] > 1e6 * typical)) return "";
+    const Node* node = nodes[far];
+    return olvex_log::format("Node %d (x = %g, y = %g, z = %g) lies %.3g from the middle of the mesh, whose nodes "
+                             "lie within %.3g of it in the median: the stiffness of the elements at it is degenerate "
+                             "(a coordinate too large?).",
+                             node->get_ID(), node->get_X(), node->get_Y(), node->get_Z(), distance[far], typical);
+}
+
 olvex_log::Lines AnalysisBasis::eigen_Solve_Failure(const char* heading, const char* problem,
                                                     const SolverEigenBasis& solver, int wanted,
-                                                    const char* hint, SolverEigenBasis::Cause hint_cause) const {
+                                                    const char* hint, SolverEigenBasis::Cause hint_cause,
+                                                    const std::vector<Node*>* nodes) const {
     const SolverEigenBasis::Report& report = solver.get_Last_Report();
     if (report.outcome == SolverEigenBasis::Outcome::ModesMissed)
         return {heading,
@@ -606,6 +642,12 @@ olvex_log::Lines AnalysisBasis::eigen_Solve_Failure(const char* heading, const c
                                           "iteration vectors.",
                                           solver.get_ID());
                 break;
+        }
+        // A node far off the others makes the stiffness of its elements
+        // degenerate; K then loses its definiteness in rounding.
+        if (report.cause == Cause::Stiffness && nodes) {
+            const std::string far = far_Node_Line(*nodes);
+            if (!far.empty()) cause += " " + far;
         }
         if (report.cause == hint_cause) {
             lines.push_back(cause);

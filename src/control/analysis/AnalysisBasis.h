@@ -236,8 +236,17 @@ protected:
     // projection failed because the matrix `hint_cause` names (the second,
     // mass-like matrix, or the first, the stiffness) is not positive
     // definite; another cause is named without it.
+    // With the analysis's `nodes`, a stiffness that is not positive definite
+    // also names a node far off the others (far_Node_Line).
     olvex_log::Lines eigen_Solve_Failure(const char* heading, const char* problem, const SolverEigenBasis& solver,
-                                         int wanted, const char* hint, SolverEigenBasis::Cause hint_cause) const;
+                                         int wanted, const char* hint, SolverEigenBasis::Cause hint_cause,
+                                         const std::vector<Node*>* nodes = nullptr) const;
+    // "Node 52 (x = .., y = .., z = ..) lies .. from the middle of the mesh,
+    // whose nodes lie within .. of it in the median: ..." for the node
+    // farthest from the middle of the nodes (the median of each
+    // coordinate), where it lies more than a million times the median
+    // distance off; "" for none.
+    static std::string far_Node_Line(const std::vector<Node*>& nodes);
 
     OutputBasis* writer;  // not owned
     int status;

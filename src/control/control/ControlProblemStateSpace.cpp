@@ -8,6 +8,7 @@
 #include "math/MathTools.h"
 #include "math/global_mat_vec/GlobalMatrixBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
+#include "output/InputNames.h"
 #include "output/LogSinks.h"
 
 #include <boost/numeric/ublas/operation.hpp>
@@ -123,10 +124,39 @@ void ControlProblemStateSpace::build_State_Space_Matrices() {
         reduction->reduce_Vector(output_vectors[k].get(), reduced);
         for (size_t i = 0; i < n; ++i) C(i, k) = reduced(i);
     }
+    warn_Held_Inputs_And_Outputs();
     E = ublas::zero_vector<double>(2 * n);
     reduction->reduce_Vector(load_pattern.get(), reduced);
     const DenseVector e = ublas::prod(M_inv, reduced);
     for (size_t i = 0; i < n; ++i) E(n + i) = e(i);
+}
+
+void ControlProblemStateSpace::warn_Held_Inputs_And_Outputs() const {
+    // An actuator that pushes, or a sensor that reads, along a held DOF gets
+    // nothing of it into its column of B or C: where that is all it does,
+    // the column is zero, and the control model has an input that moves
+    // nothing or an output that reads nothing.
+    auto warn = [this](const char* kind, int block_id, const void* object, std::size_t column, const char* matrix,
+                       const std::vector<std::string>& held, GlobalVectorBasis* pattern, const char* lost) {
+        if (held.empty()) return;
+        std::string dofs;
+        for (std::size_t k = 0; k < held.size(); ++k)
+            dofs += (k == 0 ? "" : k + 1 == held.size() ? " and " : ", ") + held[k];
+        const std::string place = input_names::place_Of(object);
+        const bool zero = pattern->comp_Norm_Max() == 0.0;
+        rWarning("Warning in ControlProblemStateSpace::build_State_Space_Matrices:");
+        rWarning("PC-CONTROLPROBLEM %d: %s %d%s acts along %s, which a Dirichlet condition holds: %s.", ID, kind,
+                 block_id, place.empty() ? "" : (" (its entry at " + place + ")").c_str(), dofs.c_str(),
+                 olvex_log::format(zero ? "column %d of %s is zero, the %s" : "column %d of %s leaves out that part, the %s",
+                                   static_cast<int>(column) + 1, matrix, lost)
+                     .c_str());
+    };
+    for (std::size_t j = 0; j < actuators.size(); ++j)
+        warn("CONTROL-ACT", actuators[j]->get_Block_ID(), actuators[j], j, "B", actuators[j]->held_Dofs(),
+             input_vectors[j].get(), "input moves nothing there");
+    for (std::size_t k = 0; k < sensors.size(); ++k)
+        warn("CONTROL-SENS", sensors[k]->get_Block_ID(), sensors[k], k, "C", sensors[k]->held_Dofs(),
+             output_vectors[k].get(), "output reads nothing there");
 }
 
 void ControlProblemStateSpace::write_State_Space_Matrices() {

@@ -45,6 +45,9 @@ public:
     void assemble_Actuator_Vectors();
     void assemble_Sensor_Vectors();
     void build_State_Space_Matrices();
+    // Warns of every actuator and sensor that acts along a held DOF, naming
+    // its block, its column of B or C and the DOFs.
+    void warn_Held_Inputs_And_Outputs() const;
     void write_State_Space_Matrices();
 
     const DenseMatrix& get_A() const { return A; }

@@ -11,6 +11,7 @@ public:
     explicit ActuatorNodeLoad(NodeLoad* node_load) : node_load(node_load) {}
 
     void assemble_Input_Vector(GlobalVectorBasis* vec) override;
+    std::vector<std::string> held_Dofs() const override;
 
     NodeLoad* get_Node_Load() const { return node_load; }
 

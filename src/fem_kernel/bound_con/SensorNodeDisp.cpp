@@ -26,3 +26,11 @@ void SensorNodeDisp::assemble_Output_Vector(GlobalVectorBasis* vec) {
             if (eqns[p] > 0) vec->add_Value_At(eqns[p] - 1, direction[k] * weights[p]);
     }
 }
+
+std::vector<std::string> SensorNodeDisp::held_Dofs() const {
+    std::vector<std::string> held;
+    for (int k = 0; k < 3; ++k)
+        if (direction[k] != 0.0 && !node->reaches_Unknown(DISP_X + k))
+            held.push_back("node " + std::to_string(node->get_ID()) + " " + Dof::type_Name(DISP_X + k));
+    return held;
+}

@@ -18,6 +18,7 @@ public:
     SensorNodeDisp(Node* node, const std::vector<double>& direction);
 
     void assemble_Output_Vector(GlobalVectorBasis* vec) override;
+    std::vector<std::string> held_Dofs() const override;
 
     Node* get_Node() const { return node; }
     const std::array<double, 3>& get_Direction() const { return direction; }

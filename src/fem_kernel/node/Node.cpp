@@ -104,6 +104,15 @@ void Node::get_Eqn_Nr_And_Weight(int dof_type, std::vector<int>& eqn_nrs, std::v
     dof->get_Eqn_Nr_And_Weight(eqn_nrs, weights);
 }
 
+bool Node::reaches_Unknown(int dof_type) {
+    std::vector<int> eqns;
+    std::vector<double> weights;
+    get_Eqn_Nr_And_Weight(dof_type, eqns, weights);
+    for (std::size_t p = 0; p < eqns.size(); ++p)
+        if (eqns[p] > 0 && weights[p] != 0.0) return true;
+    return false;
+}
+
 void Node::set_Equation_Nr(int& counter) {
     for (auto& entry : dofs) entry.second->set_Equation_Nr(counter);
 }

@@ -76,6 +76,10 @@ public:
     // The DOF of the type, or null.
     Dof* find_Dof(int dof_type) const;
     void get_Eqn_Nr_And_Weight(int dof_type, std::vector<int>& eqn_nrs, std::vector<double>& weights);
+    // True when the DOF of the type reaches an unknown of the numbered
+    // system (an equation with a weight other than 0): false for a DOF that
+    // a Dirichlet condition holds, and for a type the node lacks.
+    bool reaches_Unknown(int dof_type);
     void set_Equation_Nr(int& counter);
     void reset_Equation_Nr();
     // Stores the DOFs' results under the key. The displacements (key DISP)

@@ -292,6 +292,9 @@ public:
     // holds no elements and that no other block names, and of each EL-PROP
     // block that no element uses and no other block names, each line naming
     // the block and where it stands. Forgets the namings.
+    // Ends the run on the first MEMBRANE1 whose reference shape is folded
+    // into a bow tie, naming the element, its block and line.
+    static void refuse_Folded_Membranes();
     static void warn_Unused_Parts_And_Properties();
 
 private:

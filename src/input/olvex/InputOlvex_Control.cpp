@@ -142,6 +142,8 @@ void InputOlvex::set_Actuator_Nodeload::operator()(const char* first, const char
         return get_Registry()->get_NodeLoad_Of_Id(tables->ints.value("LD-NODE"), true);
     });
     ActuatorNodeLoad* actuator = new ActuatorNodeLoad(load);
+    actuator->set_Block_ID(*block_number);
+    model_input::note_Block(actuator, first);
     Actuator_Map[*block_number].push_back(actuator);
     // Held also where no control problem names the block.
     model_input::keep_Until_Exit(actuator);
@@ -167,6 +169,8 @@ void InputOlvex::set_Sensors::operator()(const char* first, const char*) const {
         for (const char* k : {"D1", "D2", "D3"})
             direction.push_back(doubles.count(k) > 0 ? doubles.value(k) : 0.0);
         SensorNodeDisp* sensor = new SensorNodeDisp(node, direction);
+        sensor->set_Block_ID(*block_number);
+        model_input::note_Block(sensor, first);
         Sensor_Map[*block_number].push_back(sensor);
         // Held also where no control problem names the block.
         model_input::keep_Until_Exit(sensor);

@@ -30,6 +30,7 @@
 #include "math/NURBS_Toolbox/Nurbs2D.h"
 #include "output/LogSinks.h"
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -93,6 +94,7 @@ struct assign_truncated {
 };
 
 const char* const kElementHeading = "Error in InputOlvex::set_Design_Element";
+const char* const kDesignNodeHeading = "Error in InputOlvex::set_Design_Element:";
 
 }  // namespace
 
@@ -253,6 +255,42 @@ void InputOlvex::set_Design_Element::operator()(const char* first, const char*) 
     } else {
         model_input::Reference ref("The NURBS_TOP field", "DE-EL", *element_id, first);
         patch = registry->get_Nurbs2D_Of_Id(*topology_id, true);
+    }
+
+    // A control point far out gives the patch's elements matrices that
+    // overflow: the shells multiply up to eight lengths (metrics, their
+    // determinant, curvatures), which stay finite only below
+    // DBL_MAX^(1/8) = 1.3e38. The solver would then refuse a refined node
+    // of the patch, the same whichever point is at fault: the point is
+    // named here instead.
+    {
+        const double largest = std::pow(std::numeric_limits<double>::max(), 0.125);
+        const Nurbs2D::CtrlNet net = patch->get_Ctrl_Net();
+        for (std::size_t i = 0; i < net.size(); ++i)
+            for (std::size_t j = 0; j < net[i].size(); ++j) {
+                const CtrlPt* point = net[i][j];
+                if (!point) continue;
+                const double coordinates[3] = {point->x, point->y, point->z};
+                for (int c = 0; c < 3; ++c) {
+                    if (std::fabs(coordinates[c]) <= largest) continue;
+                    // The DE-NODES form copies its four DE-NODE lines in the
+                    // order of the field; the NURBS form uses the points read.
+                    std::string named;
+                    if (*topology_id == kNone) {
+                        const int node = (*node_ids)[2 * j + i];
+                        named = model_input::named_Block("DE-NODE", node, &DesignNode_Map[node]);
+                    } else {
+                        named = model_input::named_Block("Control point", point->get_ID(), point);
+                    }
+                    OLVEX_FAIL_LINES(
+                        kDesignNodeHeading,
+                        named + " of DE-EL " + std::to_string(*element_id) + model_input::place_Note(first) +
+                            ": its coordinate " + "XYZ"[c] + " = " +
+                            olvex_log::format("%g", coordinates[c]) +
+                            " is too large: the elements of the patch multiply up to eight lengths, which overflow "
+                            "beyond 1.3e38; give the model in smaller units. Exit!");
+                }
+            }
     }
 
     DesignElement2D* element = new DesignElement2D(*element_id, part, material, property, patch);

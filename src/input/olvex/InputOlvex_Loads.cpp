@@ -202,12 +202,13 @@ void InputOlvex::read_Neumann_BCs() {
             direction.clear();
             type_lines = 0;
         };
-        const VRule separator = sp::ch_p(',') | blanks();
-        VRule range_item = (blanks() >> integer()[sp::assign_a(range_from)] >> blanks() >> sp::ch_p('-') >>
-                            blanks() >> integer()[sp::assign_a(range_to)])[set_PartID];
-        VRule range_list = +(range_item >> separator) >> line_end();
-        VRule id_list = +(integer()[sp::push_back_a(part_ids)] >> separator) >> blanks() >> line_end();
-        VRule part_line = key("PART") >> (range_list | id_list);
+        // One rule for the whole list: each item an ID or a range "a - b",
+        // the items apart by a comma or blanks, with blanks on either side of
+        // a comma ("1 - 3, 5-6", "1, 2", "2, 1 - 1", "1 2").
+        VRule part_item = (blanks() >> integer()[sp::assign_a(range_from)][sp::assign_a(range_to)] >>
+                           !(blanks() >> sp::ch_p('-') >> blanks() >> integer()[sp::assign_a(range_to)]))[set_PartID];
+        VRule part_list = +(part_item >> blanks() >> !sp::ch_p(',')) >> blanks() >> line_end();
+        VRule part_line = key("PART") >> part_list;
         VRule type_line = key("TYPE") >> (sp::str_p("SNOW") | sp::str_p("DEAD") | sp::str_p("PRES") |
                                           sp::str_p("LIVE"))[sp::assign_a(load_type)][sp::increment_a(type_lines)] >>
                           key("D1") >> real(then_Before("D2"))[sp::push_back_a(direction)] >> key("D2") >>

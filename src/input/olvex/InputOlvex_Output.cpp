@@ -163,19 +163,36 @@ void InputOlvex::set_Output::operator()(const char* first, const char*) const {
             "PC-OUT", id, earlier->second, first);
     }
 
+    // Writers of one family name their files alike from the stem: GiD and
+    // RHINO writers share the mesh and result files, Nastran writers their
+    // bulk-data files. A later writer of a family would empty and rewrite
+    // the files of the first, so that the first analysis's results were
+    // lost; it writes files of its own instead, named from the stem
+    // "<stem>_PC-OUT-<ID>". The first writer of each family keeps the stem.
+    const bool nastran = type == "NASTRAN";
+    std::string stem = *output_name;
+    for (const auto& kept : Output_Map) {
+        if ((dynamic_cast<OutputNastran*>(kept.second) != nullptr) != nastran) continue;
+        stem = OutputBasis::own_Stem(*output_name, id);
+        rInfo("PC-OUT %i%s writes its own files, named from \"%s\": %s already writes those named from \"%s\".",
+              id, model_input::place_Note(first).c_str(), stem.c_str(),
+              model_input::named_Block("PC-OUT", kept.first, kept.second).c_str(), output_name->c_str());
+        break;
+    }
+
     OutputBasis* writer = nullptr;
     if (type == "GID") {
-        writer = new OutputGid(id, *output_name, *path_prefix, geom, disp, stress, prec, pure_grad, smooth_grad,
+        writer = new OutputGid(id, stem, *path_prefix, geom, disp, stress, prec, pure_grad, smooth_grad,
                                design_update, design_variable, filter_function, variable_bound, opt_design,
                                domain_decomp, spread_files, append, fpn, value_offset, support_force,
                                nodal_director_ref, nodal_director_act, temperature);
     } else if (type == "NASTRAN") {
-        writer = new OutputNastran(id, *output_name, *path_prefix, geom, disp, stress, prec, pure_grad, smooth_grad,
+        writer = new OutputNastran(id, stem, *path_prefix, geom, disp, stress, prec, pure_grad, smooth_grad,
                                    design_update, design_variable, filter_function, variable_bound, opt_design,
                                    domain_decomp, spread_files, append, fpn, value_offset, support_force,
                                    nodal_director_ref, nodal_director_act, temperature);
     } else {
-        writer = new OutputRhino(id, *output_name, *path_prefix, geom, disp, stress, prec, pure_grad, smooth_grad,
+        writer = new OutputRhino(id, stem, *path_prefix, geom, disp, stress, prec, pure_grad, smooth_grad,
                                  design_update, design_variable, filter_function, variable_bound, opt_design,
                                  domain_decomp, spread_files, append, fpn, value_offset, support_force,
                                  nodal_director_ref, nodal_director_act, temperature);

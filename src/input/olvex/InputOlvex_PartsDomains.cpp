@@ -19,7 +19,9 @@
 #include "control/GlobalObjectManager.h"
 #include "control/Part.h"
 #include "fem_kernel/elements/ElementBasis.h"
+#include "fem_kernel/elements/membrane1/ElementMembrane1.h"
 #include "fem_kernel/property/PropertyBasis.h"
+#include "output/InputNames.h"
 #include "output/LogSinks.h"
 
 #include <map>
@@ -145,6 +147,23 @@ void InputOlvex::set_Domain::operator()(const char*, const char*) const {
     model_input::replace_Block("InputOlvex::set_Domain", Domain_Map, id, "EL-DOMAIN", domain, *block_first);
 
     tables->reset();
+}
+
+void InputOlvex::refuse_Folded_Membranes() {
+    GlobalObjectManager* registry = InputBasis::get_Registry();
+    if (!registry) return;
+    // A membrane folded into a bow tie in its reference shape gets a
+    // stiffness of both signs: a linear analysis would solve it without a
+    // word, with displacements against the loads. Refused before any
+    // analysis assembles it, as the other elements refuse inverted shapes.
+    for (const auto& entry : registry->elements()) {
+        const auto* membrane = dynamic_cast<const ElementMembrane1*>(entry.second);
+        std::string what;
+        if (!membrane || !membrane->folded_Reference(what)) continue;
+        const std::string place = input_names::element_Place(membrane);
+        OLVEX_FAIL_LINES("Error in InputOlvex::refuse_Folded_Membranes:",
+                         what + (place.empty() ? std::string() : " It stands in " + place + ".") + " Exit!");
+    }
 }
 
 void InputOlvex::warn_Unused_Parts_And_Properties() {

@@ -2,9 +2,7 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -41,20 +39,15 @@ void* huge_Page_Realloc(void* old, std::size_t size) {
     return p;
 }
 
-void reserve_Huge_Page_Heap(std::size_t bytes) {
-    // Freed blocks stay in the heap (a trimmed top would lose the advice),
-    // and blocks up to 32 MB come from it from the start rather than after
-    // the C library has learned to put them there.
+void set_Up_Heap() {
+    // Memory freed within a run stays with the process: the top of the heap
+    // is never handed back, so that the next analysis of a run (or the next
+    // step's matrices) reuses the pages already faulted in instead of
+    // faulting them in again.
     mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+    // Blocks below 32 MB come from the heap from the first one on; the C
+    // library's own threshold starts at 128 KB and rises only as such
+    // blocks are freed, mapping and unmapping (and faulting in) each of the
+    // program's first matrices and vectors anew.
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    // One block beyond the initial heap makes it grow by the block and by
-    // bytes at once; the range is advised and the block freed.
-    mallopt(M_TOP_PAD, static_cast<int>(std::min<std::size_t>(bytes, std::numeric_limits<int>::max())));
-    void* const before = sbrk(0);
-    void* const block = std::malloc(std::size_t{4} << 20);
-    void* const after = sbrk(0);
-    if (before != reinterpret_cast<void*>(-1) && after != reinterpret_cast<void*>(-1) && after > before)
-        advise_Huge_Pages(before, static_cast<std::size_t>(static_cast<char*>(after) - static_cast<char*>(before)));
-    std::free(block);
-    mallopt(M_TOP_PAD, 128 << 10);  // the C library's default
 }

@@ -796,6 +796,12 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
                 break;
             }
             rWarning("Subspace Iteration Eigenvalue Solver: the projected problem of iteration %d is solved.", it);
+            // The Jacobi solver's "Error in ..." lines above in out.err read
+            // as a failure; the run goes on with the Ritz pairs of the
+            // same subspace.
+            rWarning("Subspace Iteration Eigenvalue Solver: the solve goes on: the projection on M-orthonormal "
+                     "vectors of the same subspace gives its Ritz pairs, so the lines above report no failure of "
+                     "the run.");
         }
 
         // Ascending absolute value; columns of Q move with their eigenvalues.

@@ -1,6 +1,7 @@
 #include "optimization/nand/OptProblemNandFeasDir.h"
 
 #include "optimization/response_function/OptRespFuncBasis.h"
+#include "output/InputNames.h"
 #include "output/LogSinks.h"
 
 #include <cmath>
@@ -190,8 +191,20 @@ void OptProblemNandFeasDir::compute_Feasible_Direction() {
     if (!solved) {
         rWarning("OptProblemNandFeasDir::compute_Feasible_Direction: the direction-finding system of the Feasible "
                  "Direction Method could not be solved! The design is not moved!");
-        stop_Optimization("The direction-finding system of optimization step " + std::to_string(act_iter) +
-                          " could not be solved.");
+        // The block and its THETA, the push-off of the active constraints
+        // that the system is built on: with THETA = 0 the method loses the
+        // push-off, and the system of active constraints has no solution.
+        const Opt::OptProblemBasis* block = this;
+        const std::string theta_place = input_names::field_Place_Of(block, "THETA");
+        std::string name = input_names::name_Of(block, "OPT-CTR", get_ID());
+        if (name.empty()) name = "OPT-CTR " + std::to_string(get_ID());
+        std::string reason = "The direction-finding system of optimization step " + std::to_string(act_iter) +
+                             " could not be solved: " + name +
+                             " has THETA = " + olvex_log::format("%g", theta) +
+                             (theta_place.empty() ? std::string() : " (" + theta_place + ")");
+        reason += theta > 0.0 ? "." : ", which takes away the push-off from the active constraints, so that the "
+                                      "system has no solution: THETA > 0 (1 is usual) pushes the design off them.";
+        stop_Optimization(reason);
         rDebug("OptProblemNandFeasDir::compute_Feasible_Direction: finished");
         return;
     }

@@ -26,7 +26,8 @@ OutputGid::OutputGid(int id, std::string stem_, std::string path_prefix_, int ge
     const char* op = "OutputGid::OutputGid";
     const std::string mesh_file = get_Mesh_File_Name();
     const std::string result_file = get_Result_File_Name();
-    const std::string temperature_file = path_prefix + "out.post.res";
+    // A writer with files of its own keeps its temperature field there too.
+    const std::string temperature_file = has_Own_Stem() ? result_file : path_prefix + "out.post.res";
 
     // The mesh file is always started afresh.
     if (is_On(GEOM)) {

@@ -65,12 +65,34 @@ std::map<int, std::vector<double>> last_Block(const std::string& res, const std:
     return results.last(name).nodes;
 }
 
-// w of lambda * 10 = (EA/2) s (s^2 - 1) + eps max(0, w - g0), s = 1 + w, by bisection.
-double hand_Displacement(double lambda) {
+// The blocks from SURFACE-INTERACTION on of the generated contact models:
+// penalty 1e4, one pairing of SURFACE 1 (nodes) on SURFACE 2 (elements), a
+// STA_GEO_NONLIN analysis of EL-TOP 1 and 2 under LD-COM 1 and LD-CURVE 1
+// in `steps` steps, tracing DISP_Z of `traced`.
+std::string contact_Tail(int traced, int steps, int max_iterations, const char* accuracy) {
+    std::ostringstream s;
+    s << "\nSURFACE-INTERACTION 1\n  PHYSICAL-NORMAL-BEHAVIOR = HARD  PHYSICAL-TANGENTIAL-BEHAVIOR = NOFRICTION\n"
+      << "  CONSTRAINT-ENFORCEMENT-NORMAL = PENALTY_CONST  PENALTY_PARAMETER = 1.0e4\n\n"
+      << "CONTACT-PAIR 1\n  SLAVE-SURFACE = SURFACE 1  MASTER-SURFACE = SURFACE 2\n"
+      << "  CONTACT-PROPERTIES = SURFACE-INTERACTION 1\n"
+      << "  CONTACT-TRACKING = SMALL-SLIDING  CONTACT-DISCRETIZATION = NODE-TO-SURFACE\n\n"
+      << "CONTACT 1\n  CONTACT-PAIRS = CONTACT-PAIR 1\n\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1, 2\n\n"
+      << "PC-ANALYSIS 1 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 1\n  PATHCONTROL = FORCE\n  OUTPUT = PC-OUT 1\n"
+      << "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  CURVE = LD-CURVE 1\n  NUM_STEP = " << steps << "\n"
+      << "  MAX_ITER_EQUILIBRIUM = " << max_iterations << "\n  EQUILIBRIUM_ACCURACY = " << accuracy
+      << "\n  TRACED_NODE = " << traced << "\n  TRACED_NODAL_DOF = DISP_Z\n  CONTACT = CONTACT 1\n\n"
+      << "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    return s.str();
+}
+
+// w of lambda * 10 = (EA/2) s (s^2 - 1) + n eps max(0, w - g0), s = 1 + w,
+// by bisection: the bar on n contact elements, each with the penalty eps on
+// the same gap (n = 1: the example).
+double hand_Displacement(double lambda, int n = 1) {
     const double EA = 100.0, eps = 1.0e4, g0 = 0.05;
     auto residual = [&](double w) {
         const double s = 1.0 + w;
-        return 0.5 * EA * s * (s * s - 1.0) + eps * std::max(0.0, w - g0) - 10.0 * lambda;
+        return 0.5 * EA * s * (s * s - 1.0) + n * eps * std::max(0.0, w - g0) - 10.0 * lambda;
     };
     double lo = 0.0, hi = 1.0;
     for (int i = 0; i < 200; ++i) {
@@ -118,6 +140,237 @@ TEST(ContactRun, ASlidingNodeMovesToTheNeighbouringTriangle) {
     }
     EXPECT_NEAR(sum, 1.0e4 * (w - 0.05), 1e-6);
     EXPECT_NEAR(forces.at(3)[2], 0.0, 1e-12);  // node 3 belongs to A only
+}
+
+// ---------------------------------------------------------------- shared edges and corners
+
+namespace {
+
+struct Point {
+    double x, y;
+};
+
+// The bar of the example with its lower end S at (s.x, s.y, 0.05), above a
+// held table of three-node shells in z = 0: master nodes 11, 12, ... at
+// `corners`, each triangle three indices into them, counter-clockwise seen
+// from above (normal +z, to the slave side).
+std::string bar_Over_Table(Point s, const std::vector<Point>& corners, const std::vector<std::vector<int>>& triangles) {
+    std::ostringstream m;
+    m.precision(17);
+    m << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1  SUPPORT_FORCE = 1  PREC = 12\n\nPC-SOLVER 1 : SANDIA_LDL\n\n"
+      << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 100.0  NUE = 0.0  DENS = 0.0\n\n"
+      << "EL-MAT 2 : LIN_ELAST_ISOTROPIC\n  EMOD = 1.0e5  NUE = 0.0  DENS = 0.0\n\n"
+      << "EL-PROP 1 : TRUSS1\n  AREA = 1.0\n  SIG11 = 0.0\n  MAT = EL-MAT 1\n  LAGRANGE = TOTAL\n\n"
+      << "EL-PROP 2 : SHELL8\n  MAT = EL-MAT 2  INT_TYPE_SHELL8 = FULL  THICKNESS = 0.1\n"
+      << "  EAS = 0, 0, 0, 0, 0  ANS = NONE  FORCE = XYZ\n\n"
+      << "EL-PART 1 NAME = bar\nEL-PART 2 NAME = table\n\nND-COOR\n"
+      << "  NODE 1 X " << s.x << " Y " << s.y << " Z 1.05\n  NODE 2 X " << s.x << " Y " << s.y << " Z 0.05\n";
+    for (std::size_t k = 0; k < corners.size(); ++k)
+        m << "  NODE " << 11 + k << " X " << corners[k].x << " Y " << corners[k].y << " Z 0.0\n";
+    m << "\nEL-TOP 1\n  NEL 1 1 1 1 2\n\nEL-TOP 2\n";
+    for (std::size_t e = 0; e < triangles.size(); ++e)
+        m << "  NEL " << 2 + e << " 2 2 " << 11 + triangles[e][0] << " " << 11 + triangles[e][1] << " "
+          << 11 + triangles[e][2] << "\n";
+    m << "\nBC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n  NODE 2 DISP_X DISP_Y\n";
+    for (std::size_t k = 0; k < corners.size(); ++k)
+        m << "  NODE " << 11 + k << " DISP_X DISP_Y DISP_Z DIR_DIFF_SHELL8_X DIR_DIFF_SHELL8_Y DIR_DIFF_SHELL8_Z\n";
+    m << "\nLD-NODE 1 TYPE = FORCE\n  NODE 2 D1 = 0.0 D2 = 0.0 D3 = -1.0 VAL = 10.0\n\n"
+      << "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 0.0\n  TIME = 5.0 VAL = 1.0\n\n"
+      << "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\nSURFACE 1 : NODE\n  2\n\n"
+      << "SURFACE 2 : ELEMENT\n";
+    for (std::size_t e = 0; e < triangles.size(); ++e) m << "  " << 2 + e << " , S1\n";
+    return m.str() + contact_Tail(2, 5, 30, "1e-12");
+}
+
+}  // namespace
+
+// A slave node on an edge or a corner that several master triangles share
+// is paired with each of them, also where the rounding of its projection
+// puts it a few units of the last place outside every one (N = -2.2e-16 in
+// both triangles of the edge below, and outside some of the six triangles
+// of each fan): on the edge the bar's end meets two contact elements (n = 2
+// in hand_Displacement), on the centre of a fan six; 1e-12 off the edge
+// into one triangle it meets that one. Before, the end on the edge fell
+// through the table (w = 0.0880 at lambda = 1, the bar alone), and the fans
+// gave three to five elements.
+TEST(ContactRun, ASlaveOnASharedEdgeOrCornerPairsWithEveryTriangleThere) {
+    // Two triangles on the edge from (-0.7, 0.7) to (0.2, -0.2) of the line
+    // x = -y: A (11, 12, 13) below it, B (12, 14, 13) above it.
+    const std::vector<Point> edge = {{-0.7, -1.0}, {0.2, -0.2}, {-0.7, 0.7}, {0.1, 1.0}};
+    const std::vector<std::vector<int>> halves = {{0, 1, 2}, {1, 3, 2}};
+    // A hexagon of radius 1 around the centre in six triangles, the centre
+    // in each triangle at another of its three places.
+    auto fan = [](Point centre) {
+        std::vector<Point> corners = {centre};
+        for (int k = 0; k < 6; ++k) {
+            const double a = k * std::acos(-1.0) / 3.0;
+            corners.push_back({centre.x + std::cos(a), centre.y + std::sin(a)});
+        }
+        return corners;
+    };
+    std::vector<std::vector<int>> fan_triangles;
+    for (int k = 0; k < 6; ++k) {
+        const int p = 1 + k, q = 1 + (k + 1) % 6;
+        const std::vector<int> ccw = {0, p, q};
+        fan_triangles.push_back({ccw[k % 3], ccw[(k + 1) % 3], ccw[(k + 2) % 3]});
+    }
+    struct Case {
+        const char* name;
+        Point slave;
+        std::vector<Point> corners;
+        std::vector<std::vector<int>> triangles;
+        int elements;  // contact elements on the bar's end
+    };
+    const std::vector<Case> cases = {
+        {"on the shared edge", {-0.55, 0.55}, edge, halves, 2},
+        {"1e-12 off the edge, inside A", {-0.55 - 1e-12, 0.55 - 1e-12}, edge, halves, 1},
+        {"on the corner of six triangles at (0.3, 0.2)", {0.3, 0.2}, fan({0.3, 0.2}), fan_triangles, 6},
+        {"on the corner of six triangles at (0.7, 0.9)", {0.7, 0.9}, fan({0.7, 0.9}), fan_triangles, 6},
+        {"on the corner of six triangles at (-0.2, 0.35)", {-0.2, 0.35}, fan({-0.2, 0.35}), fan_triangles, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = run_olvex_on(bar_Over_Table(c.slave, c.corners, c.triangles));
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        EXPECT_EQ(r.out_err, "");
+        const auto rows = curve(r.file("sta_geo_nonlin_load_disp_curve.dat"));
+        ASSERT_EQ(rows.size(), 5u);
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            const double lambda = 0.2 * static_cast<double>(k + 1);
+            EXPECT_NEAR(std::fabs(rows[k].second), hand_Displacement(lambda, c.elements), 1e-8) << "step " << k + 1;
+        }
+        // The table carries the contact force n eps (w - g0) of the last step.
+        const double w = hand_Displacement(1.0, c.elements);
+        const auto forces = last_Block(r.file("out.post.res"), "Support Force");
+        double sum = 0.0;
+        for (const auto& node : forces)
+            if (node.first >= 11) sum += node.second[2];
+        EXPECT_NEAR(sum, c.elements * 1.0e4 * (w - 0.05), 1e-5);
+    }
+}
+
+namespace {
+
+// A prestressed membrane of 20 x 20 four-node elements over [-1, 1]^2 lying
+// on a faceted cap: a held pyramid z = 0.05 - 0.3 (|x| + |y|) of 10 x 10
+// squares, each cut along its diagonal in x = y into two three-node shells.
+// The membrane's nodes stand on the facets (at the cap's corners, on the
+// middle of their edges and diagonals), its edge is held, its inner nodes
+// are the slave nodes and are pushed down by 0.05 each over three steps
+// (penalty 1e4). The model is symmetric about x = y.
+struct FacetedCap {
+    static constexpr int n = 20, m = n + 1, nm = n / 2, mm = nm + 1;
+    static double x(int i) { return -1.0 + i * (2.0 / n); }
+    static double xm(int i) { return -1.0 + i * (2.0 / nm); }
+    static double cap(double px, double py) { return 0.05 - 0.3 * (std::fabs(px) + std::fabs(py)); }
+    static int node(int i, int j) { return 1 + j * m + i; }
+    // The facet under (px, py): the plane of its triangle.
+    static double facet(double px, double py) {
+        const double hm = 2.0 / nm;
+        const int i = std::min(std::max(static_cast<int>(std::floor((px + 1.0) / hm)), 0), nm - 1);
+        const int j = std::min(std::max(static_cast<int>(std::floor((py + 1.0) / hm)), 0), nm - 1);
+        const double x0 = xm(i), y0 = xm(j), u = (px - x0) / hm, v = (py - y0) / hm;
+        const double z00 = cap(x0, y0), z10 = cap(x0 + hm, y0), z11 = cap(x0 + hm, y0 + hm), z01 = cap(x0, y0 + hm);
+        return u >= v ? z00 + u * (z10 - z00) + v * (z11 - z10) : z00 + v * (z01 - z00) + u * (z11 - z01);
+    }
+    // The height of membrane node (i, j) on the facets.
+    static double height(int i, int j) {
+        const int i0 = i / 2, j0 = j / 2;
+        const double a = cap(xm(i0), xm(j0));
+        if (i % 2 == 0 && j % 2 == 0) return a;
+        if (j % 2 == 0) return 0.5 * (a + cap(xm(i0 + 1), xm(j0)));
+        if (i % 2 == 0) return 0.5 * (a + cap(xm(i0), xm(j0 + 1)));
+        return 0.5 * (a + cap(xm(i0 + 1), xm(j0 + 1)));
+    }
+    static std::string input() {
+        std::ostringstream s;
+        s.precision(17);
+        s << "PC-OUT 1 : GID\n  GEOM = 0  DISP = 1  PREC = 12\n\nPC-SOLVER 1 : SANDIA_LDL\n\n"
+          << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.3  DENS = 0.0\n\n"
+          << "EL-MAT 2 : LIN_ELAST_ISOTROPIC\n  EMOD = 1.0e5  NUE = 0.0  DENS = 0.0\n\n"
+          << "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1\n  THICKNESS = 0.01\n  SIG11 = 100.0  SIG22 = 100.0  SIG12 = 0.0\n"
+          << "  A_X = 1.0  A_Y = 0.0  A_Z = 0.0\n  B_X = 0.0  B_Y = 1.0  B_Z = 0.0\n  LAGRANGE = TOTAL\n\n"
+          << "EL-PROP 2 : SHELL8\n  MAT = EL-MAT 2  INT_TYPE_SHELL8 = FULL  THICKNESS = 0.1\n"
+          << "  EAS = 0, 0, 0, 0, 0  ANS = NONE  FORCE = XYZ\n\n"
+          << "EL-PART 1 NAME = membrane\nEL-PART 2 NAME = cap\n\nND-COOR\n";
+        for (int j = 0; j < m; ++j)
+            for (int i = 0; i < m; ++i)
+                s << "  NODE " << node(i, j) << " X " << x(i) << " Y " << x(j) << " Z " << height(i, j) << "\n";
+        for (int j = 0; j < mm; ++j)
+            for (int i = 0; i < mm; ++i)
+                s << "  NODE " << 1001 + j * mm + i << " X " << xm(i) << " Y " << xm(j) << " Z " << cap(xm(i), xm(j))
+                  << "\n";
+        s << "\nEL-TOP 1\n";
+        int e = 0;
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i)
+                s << "  NEL " << ++e << " 1 1 " << node(i, j) << " " << node(i + 1, j) << " " << node(i + 1, j + 1) << " "
+                  << node(i, j + 1) << "\n";
+        s << "\nEL-TOP 2\n";
+        const int first = e + 1;
+        for (int j = 0; j < nm; ++j)
+            for (int i = 0; i < nm; ++i) {
+                const int a = 1001 + j * mm + i;
+                s << "  NEL " << ++e << " 2 2 " << a << " " << a + 1 << " " << a + 1 + mm << "\n";
+                s << "  NEL " << ++e << " 2 2 " << a << " " << a + 1 + mm << " " << a + mm << "\n";
+            }
+        s << "\nBC-DIRICHLET 1 : SPC-ZERO\n";
+        for (int j = 0; j < m; ++j)
+            for (int i = 0; i < m; ++i)
+                if (i == 0 || i == n || j == 0 || j == n) s << "  NODE " << node(i, j) << " DISP_X DISP_Y DISP_Z\n";
+        for (int k = 0; k < mm * mm; ++k)
+            s << "  NODE " << 1001 + k << " DISP_X DISP_Y DISP_Z DIR_DIFF_SHELL8_X DIR_DIFF_SHELL8_Y DIR_DIFF_SHELL8_Z\n";
+        s << "\nLD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 0.0\n  TIME = 3.0 VAL = 1.0\n\nLD-NODE 1 TYPE = FORCE\n";
+        for (int j = 1; j < n; ++j)
+            for (int i = 1; i < n; ++i) s << "  NODE " << node(i, j) << " D1 = 0.0 D2 = 0.0 D3 = -1.0 VAL = 0.05\n";
+        s << "\nLD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\nSURFACE 1 : NODE\n";
+        for (int j = 1; j < n; ++j)
+            for (int i = 1; i < n; ++i) s << "  " << node(i, j) << "\n";
+        s << "\nSURFACE 2 : ELEMENT\n";
+        for (int k = first; k <= e; ++k) s << "  " << k << " , S1\n";
+        return s.str() + contact_Tail(node(n / 2, n / 2), 3, 50, "1e-9");
+    }
+};
+
+}  // namespace
+
+// The membrane's nodes on the middle of the cap's edges and diagonals lie
+// on edges that two facets share, and several of them (nodes (1, 1),
+// (6, 6) and (16, 16) of the diagonal among them) project a few units of
+// the last place outside both: unpaired, each fell through the cap by up
+// to 2.8e-2 (thousands of times its neighbours) while the others stayed
+// within 2e-5. Paired with both facets, every node stays within what the
+// penalty lets through: a node carries its load 0.05 and a share of the
+// membrane's pull onto the cap, some 0.1 at most, so 0.1 / 1e4 = 1e-5
+// (checked against twice that); a node on the diagonal within three times
+// its deepest neighbour, in every step.
+TEST(ContactRun, AMembraneOnAFacetedCapKeepsEveryNodeOnIt) {
+    const RunResult r = run_olvex_on(FacetedCap::input());
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const olvex_test::GidResults res = olvex_test::GidResults::parse(r.file("out.post.res"));
+    const auto steps = res.named("Displacement");
+    ASSERT_EQ(steps.size(), 3u);
+    using C = FacetedCap;
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        SCOPED_TRACE("step " + std::to_string(k + 1));
+        // How far each inner node stands below the facet under it.
+        std::map<std::pair<int, int>, double> depth;
+        for (int j = 1; j < C::n; ++j)
+            for (int i = 1; i < C::n; ++i) {
+                const auto u = steps[k]->node(C::node(i, j));
+                depth[{i, j}] = C::facet(C::x(i) + u[0], C::x(j) + u[1]) - (C::height(i, j) + u[2]);
+            }
+        for (const auto& entry : depth) {
+            const int i = entry.first.first, j = entry.first.second;
+            EXPECT_LT(entry.second, 2e-5) << "node (" << i << ", " << j << ")";
+            if (i != j) continue;
+            double deepest = 0.0;
+            for (int a = i - 1; a <= i + 1; ++a)
+                for (int b = j - 1; b <= j + 1; ++b)
+                    if ((a != i || b != j) && depth.count({a, b})) deepest = std::max(deepest, depth.at({a, b}));
+            EXPECT_LE(entry.second, 3.0 * deepest + 1e-9) << "node (" << i << ", " << j << ") on the diagonal";
+        }
+    }
 }
 
 // ---------------------------------------------------------------- input
@@ -246,17 +499,7 @@ std::string slave_Line(double spread) {
     for (int k = 0; k < 9; ++k) s << "  " << 201 + k << "\n";
     s << "\nSURFACE 2 : ELEMENT\n";
     for (int e = 101; e <= id; ++e) s << "  " << e << " , S1\n";
-    s << "\nSURFACE-INTERACTION 1\n  PHYSICAL-NORMAL-BEHAVIOR = HARD  PHYSICAL-TANGENTIAL-BEHAVIOR = NOFRICTION\n"
-      << "  CONSTRAINT-ENFORCEMENT-NORMAL = PENALTY_CONST  PENALTY_PARAMETER = 1.0e4\n\n"
-      << "CONTACT-PAIR 1\n  SLAVE-SURFACE = SURFACE 1  MASTER-SURFACE = SURFACE 2\n"
-      << "  CONTACT-PROPERTIES = SURFACE-INTERACTION 1\n"
-      << "  CONTACT-TRACKING = SMALL-SLIDING  CONTACT-DISCRETIZATION = NODE-TO-SURFACE\n\n"
-      << "CONTACT 1\n  CONTACT-PAIRS = CONTACT-PAIR 1\n\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1, 2\n\n"
-      << "PC-ANALYSIS 1 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 1\n  PATHCONTROL = FORCE\n  OUTPUT = PC-OUT 1\n"
-      << "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  CURVE = LD-CURVE 1\n  NUM_STEP = 5\n"
-      << "  MAX_ITER_EQUILIBRIUM = 30\n  EQUILIBRIUM_ACCURACY = 1e-12\n  TRACED_NODE = 205\n"
-      << "  TRACED_NODAL_DOF = DISP_Z\n  CONTACT = CONTACT 1\n\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
-    return s.str();
+    return s.str() + contact_Tail(205, 5, 30, "1e-12");
 }
 
 // The largest resident set of the runs this process has waited for, in kB

@@ -281,6 +281,29 @@ TEST(ModelInputRun, LoadCurveAndLoadCaseErrors) {
         << ok.out_err;
 }
 
+// One rule reads every PART list: IDs and ranges in any mix, apart by a
+// comma (blanks on either side or none) or by blanks. Each list below ends
+// with the missing part 4, so the PART line's refusal of part 4 shows that
+// the whole list was read up to its last item; before, "1, 4", "2, 1 - 4"
+// and "1 - 1, 4" were not read at all, and the run ended on the load case
+// that names the load ("names LD-ELEM 2, which no block defines") ahead of
+// the unread line.
+TEST(ModelInputRun, EveryPartListIsReadByOneRule) {
+    const std::string loaded = kNodes + kParts + kCurve + kBars;
+    const char* const lists[] = {"1, 4", "2, 1 - 4", "1 - 1, 4", "1 - 1, 2-2, 4", "1 - 3, 4-4",
+                                 "1 4",  "1,4",      "3 ,4",     "1 - 2 4",       "2 , 1 - 1 ,4"};
+    std::vector<ErrorCase> cases;
+    for (const char* list : lists) {
+        const std::string input = loaded + "LD-ELEM 2 PART = " + list +
+                                  "\n  TYPE = DEAD D1 = 0 D2 = 0 D3 = -1 VAL = 1\nLD-COM 1\n  TYPE = LD-ELEM 2 FAC = 1.0\n";
+        cases.push_back({list, input,
+                         {"Error in GlobalObjectManager::get_Part_Of_Id:", "Part of ID 4 does not not exist!",
+                          "The PART line of LD-ELEM 2 (model.dat line " + std::to_string(line_After(loaded)) +
+                              ") names EL-PART 4, which no block defines! Exit!"}});
+    }
+    expect_Errors(cases);
+}
+
 TEST(ModelInputRun, ElementSetByPartAcrossIdGaps) {
     // Elements 1, 2, 4, 7, 9: a scan of IDs 1 to 5 would stop at the missing
     // element 3. Part 5 has no elements: a warning, and the run goes on.

@@ -5,6 +5,8 @@
 
 #include "unit/input/olvex/NurbsInputFixture.h"
 
+#include "support/GidResults.h"
+#include "support/InputText.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
@@ -357,6 +359,119 @@ TEST(NastranRun, AWriterSharedByTwoAnalysesWritesEachCardOnce) {
     EXPECT_NEAR(blocks[0].second.at(6)[0], 0.01, 1e-12);
     EXPECT_NEAR(blocks[1].second.at(6)[0], 0.01, 1e-12);  // LD-COM 2 has the factor 1 as well
     EXPECT_NEAR(blocks[1].second.at(6)[1], -0.003, 1e-12);
+}
+
+// Two writers of one kind, each named by one analysis: the first writes the
+// files named from "out" as a single writer does, the second files of its
+// own named from "out_PC-OUT-2"; no file holds a card twice or the other
+// analysis's results. LD-COM 2 has the factor 2 (u_x = 0.02 at node 6).
+TEST(NastranRun, TwoWritersOfOneKindWriteFilesOfTheirOwn) {
+    const std::string second = "PC-OUT 2 : NASTRAN\n  GEOM = 1  DISP = 1\n\n";
+    std::string nastran = membrane(1.0, 0);
+    nastran = replaced(nastran, "EL-DOMAIN 1\n", "LD-COM 2\n  TYPE = LD-NODE 1 FAC = 2.0\n  TYPE = BC-DIRICHLET 1\n\n"
+                                                 "EL-DOMAIN 1\n");
+    nastran = replaced(nastran, "PC-SOLVER 1 : SANDIA_LDL", second + "PC-SOLVER 1 : SANDIA_LDL");
+    nastran = replaced(nastran, "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1",
+                       "PC-ANALYSIS 2 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1\n  OUTPUT = PC-OUT 2\n"
+                       "  COMPCASE = LD-COM 2\n  DOMAIN = EL-DOMAIN 1\n\n"
+                       "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1, PC-ANALYSIS 2");
+    const RunResult alone = run_olvex_on(example("membrane/membrane_nastran.dat"));
+    ASSERT_EQ(alone.exit_status, 0) << alone.out_err;
+
+    struct Case {
+        const char* what;
+        std::string input;
+    };
+    const Case cases[] = {
+        {"NASTRAN and NASTRAN", nastran},
+        // A GiD writer first keeps the names of the first Nastran writer:
+        // the families name their files apart.
+        {"GID, then NASTRAN and NASTRAN", replaced(nastran, second, second + "PC-OUT 3 : GID\n  GEOM = 1  DISP = 1\n\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunResult r = run_olvex_on(c.input);
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        EXPECT_EQ(r.out_err.find("Error"), std::string::npos) << r.out_err;
+        struct Writer {
+            const char* stem;
+            const char* analysis;
+            double u6;
+        };
+        for (const Writer& w : {Writer{"out", "PC-ANALYSIS 1", 0.01}, Writer{"out_PC-OUT-2", "PC-ANALYSIS 2", 0.02}}) {
+            SCOPED_TRACE(w.stem);
+            std::vector<Card> cards;
+            bool in_bulk = false;
+            read_Bulk(r.dir, std::string(w.stem) + ".master.nas", cards, in_bulk);
+            std::map<std::string, int> count;
+            for (const Card& card : cards) ++count[card.name + " " + card.fields.at(0)];
+            EXPECT_EQ(count.size(), 8u);  // 6 GRID, 2 CQUAD4
+            for (const auto& entry : count) EXPECT_EQ(entry.second, 1) << entry.first;
+            const auto blocks = result_Blocks(r.file(std::string(w.stem) + "_Displacement_0.nas"));
+            ASSERT_EQ(blocks.size(), 1u);
+            EXPECT_EQ(blocks[0].first, std::string("$ ") + w.analysis + " (STA_GEO_LIN): Displacement, step 0");
+            EXPECT_NEAR(blocks[0].second.at(6)[0], w.u6, 1e-12);
+        }
+        // The first writer's files are those of the example run alone.
+        for (const char* file : {"out.master.nas", "out.nodes.nas", "out.elements.nas"})
+            EXPECT_EQ(r.file(file), alone.file(file)) << file;
+        const std::string place_2 = "model.dat line " + std::to_string(olvex_test::line_Of(c.input, "PC-OUT 2 :"));
+        const std::string place_1 = "model.dat line " + std::to_string(olvex_test::line_Of(c.input, "PC-OUT 1 :"));
+        EXPECT_TRUE(has_Message(r.log_messages(), "PC-OUT 2 (" + place_2 +
+                                                      ") writes its own files, named from \"out_PC-OUT-2\": PC-OUT 1 (" +
+                                                      place_1 + ") already writes those named from \"out\"."))
+            << r.out_log;
+    }
+}
+
+// Two GiD writers: the mesh once in each mesh file, and each result file
+// with the one analysis of its writer.
+TEST(GidRun, TwoWritersOfOneKindWriteFilesOfTheirOwn) {
+    std::string input = replaced(example("membrane/membrane_nastran.dat"), "PC-OUT 1 : NASTRAN", "PC-OUT 1 : GID");
+    input = replaced(input, "EL-DOMAIN 1\n",
+                     "LD-COM 2\n  TYPE = LD-NODE 1 FAC = 2.0\n  TYPE = BC-DIRICHLET 1\n\nEL-DOMAIN 1\n");
+    input = replaced(input, "PC-SOLVER 1 : SANDIA_LDL",
+                     "PC-OUT 2 : RHINO\n  GEOM = 1  DISP = 1\n\nPC-SOLVER 1 : SANDIA_LDL");
+    input = replaced(input, "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1",
+                     "PC-ANALYSIS 2 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1\n  OUTPUT = PC-OUT 2\n"
+                     "  COMPCASE = LD-COM 2\n  DOMAIN = EL-DOMAIN 1\n\n"
+                     "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1, PC-ANALYSIS 2");
+    struct Case {
+        const char* what;
+        std::string input;
+        const char* second_mesh;  // the second writer's mesh file
+    };
+    const Case cases[] = {
+        {"GID and GID", replaced(input, "PC-OUT 2 : RHINO", "PC-OUT 2 : GID"), "out_PC-OUT-2.post.msh"},
+        // A RHINO writer shares the GiD writer's result file name.
+        {"GID and RHINO", input, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RunResult r = run_olvex_on(c.input);
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        struct Writer {
+            std::string result;
+            double u6;
+        };
+        for (const Writer& w : {Writer{"out.post.res", 0.01}, Writer{"out_PC-OUT-2.post.res", 0.02}}) {
+            SCOPED_TRACE(w.result);
+            const olvex_test::GidResults res = olvex_test::GidResults::parse(r.file(w.result));
+            ASSERT_EQ(res.named("Displacement").size(), 1u) << r.file(w.result);
+            EXPECT_NEAR(res.last("Displacement").node(6)[0], w.u6, 1e-12);
+        }
+        for (const char* mesh : {"out.post.msh", c.second_mesh}) {
+            if (!mesh) continue;
+            const std::string text = r.file(mesh);
+            // Six nodes, each once in the one coordinates block.
+            std::size_t blocks = 0;
+            for (std::size_t at = text.find("Coordinates"); at != std::string::npos;
+                 at = text.find("Coordinates", at + 1))
+                if (text.compare(at, 15, "End Coordinates") != 0 && (at < 4 || text.compare(at - 4, 4, "End ") != 0))
+                    ++blocks;
+            EXPECT_EQ(blocks, 1u) << mesh << "\n" << text;
+        }
+    }
 }
 
 // A truss far from the origin (x = 1.5e6, y = -2.5e-7) stretched by 4e-6,

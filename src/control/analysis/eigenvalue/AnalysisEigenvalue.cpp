@@ -221,7 +221,7 @@ void AnalysisEigenvalue::solve4Comp_Case() {
                                              *eigen_solver, n,
                                              "A mass matrix that is zero or not positive definite (DENS = 0?) has no "
                                              "eigenfrequencies.",
-                                             SolverEigenBasis::Cause::Mass));
+                                             SolverEigenBasis::Cause::Mass, &domain->get_Nodes()));
     }
     status = 4;
 }

@@ -242,7 +242,7 @@ void AnalysisLinearBuckling::solve_Eigen_Problem() {
             "Error in AnalysisLinearBuckling::solve_Eigen_Problem:", "buckling eigenproblem", *eigen_solver, n,
             "A load that puts no part of the structure in compression has no positive "
             "buckling load factor.",
-            SolverEigenBasis::Cause::Mass));
+            SolverEigenBasis::Cause::Mass, &domain->get_Nodes()));
     }
     solved = true;
     for (int k = 0; k < n; ++k) load_factors[static_cast<size_t>(k)] = values->get_Value_At(k);

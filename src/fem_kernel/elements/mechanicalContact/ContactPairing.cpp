@@ -18,6 +18,12 @@ namespace {
 
 using Vector3 = ElementBasis::Vector3;
 
+// Units of the last place that the acceptance test of a master triangle
+// allows a node's coordinates and their projection to be off by.
+constexpr double kRoundingUlps = 16.0;
+
+double length(const Vector3& v) { return std::sqrt(dot_3(v, v)); }
+
 // The master triangles a slave node may project into, found through bucket
 // grids so that the search is not a product of the two counts.
 //
@@ -227,6 +233,11 @@ int ContactPairing::perform_contact_search(std::vector<ElementBasis*>& elements)
         std::vector<Node*> nodes;  // m1, m2, m3
         Vector3 x1, a1, a2;
         double G11, G12, G22;
+        // Rounding of the corner coordinates, and for each triangle function
+        // the reciprocal of the height over its opposite edge: a coordinate
+        // error of delta moves N_i by at most delta / h_i.
+        double reach;
+        double inverse_height[3];
     };
     std::vector<Triangle> triangles(slave_nodes.empty() ? 0 : master_elements.size());
     for (size_t e = 0; e < master_elements.size(); ++e) {
@@ -250,6 +261,11 @@ int ContactPairing::perform_contact_search(std::vector<ElementBasis*>& elements)
         t.G11 = g22 / det;
         t.G12 = -g12 / det;
         t.G22 = g11 / det;
+        t.reach = std::max({length(t.x1), length(t.x1 + t.a1), length(t.x1 + t.a2)});
+        const double area2 = std::sqrt(det);  // twice the area: h_i = area2 / |opposite edge|
+        t.inverse_height[0] = length(t.a2 - t.a1) / area2;
+        t.inverse_height[1] = length(t.a2) / area2;
+        t.inverse_height[2] = length(t.a1) / area2;
     }
 
     std::vector<Vector3> slave_positions(slave_nodes.size());
@@ -287,8 +303,21 @@ int ContactPairing::perform_contact_search(std::vector<ElementBasis*>& elements)
             const double xi = t.G11 * d1 + t.G12 * d2;
             const double eta = t.G12 * d1 + t.G22 * d2;
             const ShapeFunctionTriaLin shape(xi, eta);
+            // The bounds 0 <= N_i <= 1 are inclusive, so that a node on an
+            // edge or a corner shared by several triangles pairs with each of
+            // them. A node placed on a shared edge is on it only up to the
+            // rounding of its coordinates and of this projection, which may
+            // put it a few units of the last place outside every triangle
+            // that shares the edge; the bounds therefore stretch by that
+            // rounding, measured in N_i through the triangle's heights. A
+            // node inside a triangle is unaffected.
+            const double rounding =
+                kRoundingUlps * std::numeric_limits<double>::epsilon() * (t.reach + length(x_s) + length(d));
             bool inside = true;
-            for (double N : shape.N) inside = inside && N >= 0.0 && N <= 1.0;
+            for (int i = 0; i < 3; ++i) {
+                const double slack = rounding * t.inverse_height[i];
+                inside = inside && shape.N[i] >= -slack && shape.N[i] <= 1.0 + slack;
+            }
             if (!inside) continue;
             contact_elements.push_back(new ElementContactTri(
                 k, contact_part.get(), {slave_node, t.nodes[0], t.nodes[1], t.nodes[2]}, interaction));

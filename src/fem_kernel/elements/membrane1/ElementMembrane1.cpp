@@ -577,6 +577,55 @@ void ElementMembrane1::check_Area_Element(const Matrix& G, size_t point, const c
     OLVEX_FAIL_LINES(olvex_log::format("Error in ElementMembrane1::%s:", where), collapse_Line(point, measure) + " Exit!");
 }
 
+bool ElementMembrane1::folded_Against_Mean(const Matrix& x, std::vector<Matrix>& bases, size_t& point,
+                                           double& measure) const {
+    // A turn as a whole, mirrored shapes included, keeps every measure
+    // positive. Against the element's mean orientation, the points of a bow
+    // tie turned away from the rest, or an element without area, go to zero
+    // or below; against the last state passed, so does a point pressed
+    // through zero area in between, also when its whole element turned.
+    const std::vector<RulePoint> rule = rule_Points();
+    bases.clear();
+    bases.reserve(rule.size());
+    Vector3 mean = ublas::zero_vector<double>(3);
+    for (const RulePoint& p : rule) {
+        bases.push_back(ublas::prod(x, comp_Shape_Function_Deriv(p.xi, p.eta)));
+        mean += p.weight * base_Normal(bases.back());
+    }
+    for (size_t g = 0; g < rule.size(); ++g) {
+        measure = oriented_Measure(mean, bases[g]);
+        if (measure > kCollapseLimit) continue;
+        point = g;
+        return true;
+    }
+    return false;
+}
+
+bool ElementMembrane1::folded_Reference(std::string& what) const {
+    std::vector<Matrix> bases;
+    size_t point = 0;
+    double measure = 0.0;
+    if (!folded_Against_Mean(get_Ref_Node_Coords(), bases, point, measure)) return false;
+    // An element without area as a whole (its nodes on a line) has no
+    // orientation to be folded against: its stiffness refuses it with its
+    // own message.
+    const std::vector<RulePoint> rule = rule_Points();
+    Vector3 mean = ublas::zero_vector<double>(3);
+    double size = 0.0;
+    for (size_t g = 0; g < rule.size(); ++g) {
+        mean += rule[g].weight * base_Normal(bases[g]);
+        const Vector3 g1 = column_3(bases[g], 0), g2 = column_3(bases[g], 1);
+        size += rule[g].weight * (dot_3(g1, g1) + dot_3(g2, g2));
+    }
+    if (!(norm3(mean) > kCollapseLimit * size)) return false;
+    what = olvex_log::format("Element %d is folded in its reference shape: at integration point %d "
+                             "its area element against the element's mean orientation is %g of the squared lengths "
+                             "of its base vectors (limit %g), so no analysis can take its stiffness (a node on the "
+                             "wrong side of an edge, or the nodes out of their order around the element?).",
+                             ID, static_cast<int>(point) + 1, measure, kCollapseLimit);
+    return true;
+}
+
 bool ElementMembrane1::collapsed_Shape(GlobalVectorBasis& u, std::string& what) {
     Matrix x = get_Node_Coords();
     // A DOF held at a value of its own (zero or prescribed) is not in u; the
@@ -594,34 +643,23 @@ bool ElementMembrane1::collapsed_Shape(GlobalVectorBasis& u, std::string& what) 
                 value = dof->extract_Result(u, DISP);
             x(static_cast<size_t>(c), i) += value;
         }
-    // A turn as a whole, mirrored shapes included, keeps every measure
-    // positive. Against the element's mean orientation, the points of a bow
-    // tie turned away from the rest, or an element without area, go to zero
-    // or below; against the last state passed, so does a point pressed
-    // through zero area in between, also when its whole element turned.
-    const std::vector<RulePoint> rule = rule_Points();
-    std::vector<Matrix> bases;
-    bases.reserve(rule.size());
-    Vector3 mean = ublas::zero_vector<double>(3);
-    for (const RulePoint& p : rule) {
-        bases.push_back(ublas::prod(x, comp_Shape_Function_Deriv(p.xi, p.eta)));
-        mean += p.weight * base_Normal(bases.back());
-    }
     // A shape without area or folded in itself is named as such, whatever
     // the state before; the comparison with that state comes second: it
     // cannot tell a point pressed through zero area from a sound turn by
     // more than a quarter, and says so.
-    for (size_t g = 0; g < rule.size(); ++g) {
-        const double measure = oriented_Measure(mean, bases[g]);
-        if (measure > kCollapseLimit) continue;
-        what = collapse_Line(g, measure);
+    std::vector<Matrix> bases;
+    size_t point = 0;
+    double measure = 0.0;
+    if (folded_Against_Mean(x, bases, point, measure)) {
+        what = collapse_Line(point, measure);
         return true;
     }
+    const std::vector<RulePoint> rule = rule_Points();
     if (accepted_Normals.size() == rule.size())
         for (size_t g = 0; g < rule.size(); ++g) {
-            const double measure = oriented_Measure(accepted_Normals[g], bases[g]);
-            if (measure > kCollapseLimit) continue;
-            what = step_Collapse_Line(g, measure);
+            const double step_measure = oriented_Measure(accepted_Normals[g], bases[g]);
+            if (step_measure > kCollapseLimit) continue;
+            what = step_Collapse_Line(g, step_measure);
             return true;
         }
     accepted_Normals.resize(rule.size());

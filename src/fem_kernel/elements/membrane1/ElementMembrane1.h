@@ -115,6 +115,11 @@ public:
     // Newton iterates may pass through such shapes; the analyses ask this of
     // the states they accept and write, in order.
     bool collapsed_Shape(GlobalVectorBasis& u, std::string& what);
+    // The first test of collapsed_Shape on the reference shape: true, with
+    // `what` naming the element, the point and its measure, when the
+    // reference shape is folded into a bow tie (an element without any
+    // area, its nodes on a line, is left to its stiffness's refusal).
+    bool folded_Reference(std::string& what) const;
     // Starts a new path: the next state has no state before it.
     void clear_Accepted_Shape() { accepted_Normals.clear(); }
     static constexpr double kCollapseLimit = 1e-8;
@@ -235,6 +240,10 @@ private:
     // The line that names the element collapsed at integration point `point`
     // in a state judged alone (no area, or folded into a bow tie).
     std::string collapse_Line(size_t point, double measure) const;
+    // The node matrix x against its mean orientation: the base vectors of
+    // every rule point in `bases`; true, with the first failing point and
+    // its measure, when a point's oriented measure is at most kCollapseLimit.
+    bool folded_Against_Mean(const Matrix& x, std::vector<Matrix>& bases, size_t& point, double& measure) const;
     // The line for a point whose area vector turned against the one of the
     // last state passed: pressed through zero area, or a turn by more than
     // 90 degrees in one step, which smaller steps would pass.

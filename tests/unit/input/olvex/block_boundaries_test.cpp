@@ -34,8 +34,9 @@ TEST_F(ModelInputTest, UnparsedRestsAreReported) {
         {"EL-MAT 1 : MULTI_LIN_ELAST_ISOTROPIC\n  NUE = 0.3 DENS = 1\n"
          "  POINT 1 STRESS = 0 STRAIN = 0\n  POINT 2 STRESS = 1 STRAIN = 1\n\n  POINT 3 STRESS = 2 STRAIN = 3\n",
          "successfully parsed:\n.*line [0-9]+:\n.*POINT 3"},
-        // A blank after the comma of an ID list of parts.
-        {"LD-ELEM 2 PART = 1, 2\n  TYPE = DEAD D1 = 0 D2 = 0 D3 = -1 VAL = 1\n", "successfully parsed:\n.*line [0-9]+:\n.*LD-ELEM 2"},
+        // A semicolon in a list of parts (a comma or blanks separate its
+        // items; "1, 2" is read).
+        {"LD-ELEM 2 PART = 1; 2\n  TYPE = DEAD D1 = 0 D2 = 0 D3 = -1 VAL = 1\n", "successfully parsed:\n.*line [0-9]+:\n.*LD-ELEM 2"},
         // A blank line between the PART line and the TYPE line.
         {"LD-ELEM 2 PART = 1\n\n  TYPE = DEAD D1 = 0 D2 = 0 D3 = -1 VAL = 1\n", "successfully parsed:\n.*line [0-9]+:\n.*LD-ELEM 2"},
         // A blank before the second comma ends the domain's list.
