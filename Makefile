@@ -41,9 +41,10 @@ run: program
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-# The sanitizer build type is lightly optimized (see CMakeLists.txt).
+# Unoptimized: it builds in a fraction of the time, and a fatal exit's leak
+# check still finds the objects that only the callers' frames point to.
 sanitize-build: deps
-	@cmake -S . -B $(SANITIZE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Sanitize -DOLVEX_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(SANITIZE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DOLVEX_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_BUILD_DIR) -j $(JOBS)
 
 test-sanitize: sanitize-build
