@@ -41,10 +41,10 @@ run: program
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-# Unoptimized: it builds in a fraction of the time, and a fatal exit's leak
-# check still finds the objects that only the callers' frames point to.
+# The program at -O1 (the build type Sanitize, see CMakeLists.txt), the test
+# code and the input grammars unoptimized.
 sanitize-build: deps
-	@cmake -S . -B $(SANITIZE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DOLVEX_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(SANITIZE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Sanitize -DOLVEX_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_BUILD_DIR) -j $(JOBS)
 
 test-sanitize: sanitize-build
