@@ -249,9 +249,13 @@ TEST(DynamicsCentral, LinearFollowsItsRecurrenceAndItsStabilityLimit) {
 // 2 F/k = 6.7e-6), omega = 30, stable limit 2/30: a step above the limit is
 // refused by both integrators before the first step, naming the analysis,
 // its TIMESTEP, the limit and the node the highest mode moves; a step just
-// below it runs as the recurrence of the method, with a warning, and writes
-// every result as the build before the check did (its values stored in the
-// test data); one well below it runs without a warning.
+// below it runs as the recurrence of the method (to 1e-12 of the peak), with
+// a warning, and writes every result as the build before the check did (its
+// values stored in the test data): the linear run byte for byte, the
+// nonlinear one within 1e-8 of the peak, for the values stored for it carry
+// the rounding of the strain that build formed from the bar's current length
+// (1.2e-9 of the peak off the recurrence); one well below it runs without a
+// warning.
 TEST(DynamicsCentral, StepsAboveTheStableLimitAreRefusedBeforeTheFirstStep) {
     const double limit = 2.0 / kOmega, F = 1e-3;
     // The end displacements at 0.99 of the limit as written before the check:
@@ -325,12 +329,16 @@ TEST(DynamicsCentral, StepsAboveTheStableLimitAreRefusedBeforeTheFirstStep) {
         double peak = 0.0;
         for (double e : expected) peak = std::max(peak, std::fabs(e));
         for (size_t i = 0; i < expected.size(); ++i)
-            ASSERT_NEAR(s.u[i], expected[i], 1e-8 * peak) << what << " step " << i + 1;
+            ASSERT_NEAR(s.u[i], expected[i], 1e-12 * peak) << what << " step " << i + 1;
         if (c.share == 0.99) {
             const std::vector<double>& old = before[c.algorithm];
             ASSERT_EQ(s.u.size(), old.size()) << what;
-            for (size_t i = 0; i < old.size(); ++i)
-                ASSERT_EQ(s.u[i], old[i]) << what << ": result block " << i + 1 << " differs from the build before";
+            for (size_t i = 0; i < old.size(); ++i) {
+                if (linear)
+                    ASSERT_EQ(s.u[i], old[i]) << what << ": result block " << i + 1 << " differs from the build before";
+                else
+                    ASSERT_NEAR(s.u[i], old[i], 1e-8 * peak) << what << ": result block " << i + 1;
+            }
         }
     }
 }

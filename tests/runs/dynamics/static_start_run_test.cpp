@@ -38,19 +38,17 @@ std::string scaled_Curve(double scale) {
 // examples/dynamics/oscillator.dat (F = 3 at the start, gone at t = 0.01)
 // with its load curve scaled by s = 1e-3, 1e-7 and 1e-12: every integrator
 // that starts from the static state starts from s F / k and gives the
-// unscaled run's response times s, to 1e-10 of its peak. The linear ones are
-// linear in the load. The nonlinear bar differs from the linear one by its
-// force law N(u) = EA (u + 3/2 u^2 + 1/2 u^3): its tangent EA (1 + 3 u + ..)
-// shifts the frequency by up to 3/2 u relative and its static start by
-// 3/2 u, so over the 100 steps (omega t = 30) the response moves by at most
-// about 30 * 3 * s * 0.01 = 0.9 s relative to the peak; NEWMARK_NLN is held
-// to the linear Newmark response times s within 1e-10 + 3 s of the peak,
-// plus the rounding of its strain: the bar forms its Green strain from its
-// current length, (l^2 - L^2) / (2 L^2) with l = 1 + u, which keeps u only
-// to the rounding of 1 (2.2e-16), that is to 2.2e-16 / (s F / k) relative:
-// 2.2e-12 at s = 1e-3, 2.2e-8 at 1e-7 and 2.2e-2 at 1e-12 (there the
-// response still scales with s, to a few per cent). Before, a pulse below 1e-6 gave no static start, and every
-// displacement stayed 0.
+// unscaled run's response times s, to 1e-10 of its peak, whatever the size of
+// the load (no threshold on it skips the start). The linear ones are linear
+// in the load. The nonlinear bar differs from the linear one by its force law
+// N(u) = EA (u + 3/2 u^2 + 1/2 u^3): its tangent EA (1 + 3 u + ..) shifts the
+// frequency by up to 3/2 u relative and its static start by 3/2 u, so over
+// the 100 steps (omega t = 30) the response moves by at most about
+// 30 * 3 * s * 0.01 = 0.9 s relative to the peak; NEWMARK_NLN is held to the
+// linear Newmark response times s within 1e-10 + 3 s of the peak. At s = 1e-12
+// (u ~ 1e-14 on a unit bar) this asks the bar's strain for u to 1e-10
+// relative, far below the rounding of its length (2.2e-16, i.e. 2e-2 of u):
+// the strain must come from the displacements, not from the current length.
 TEST(DynamicsStaticStart, TheResponseScalesWithTheLoadWhateverItsSize) {
     const std::string newmark_Lin = "  ALGORITHM = NEWMARK_LIN\n  BETA = 0.25  GAMMA = 0.5\n";
     struct Case {
@@ -84,8 +82,7 @@ TEST(DynamicsStaticStart, TheResponseScalesWithTheLoadWhateverItsSize) {
             o.curve = scaled_Curve(s);
             const Series scaled = run_Series(o, what);
             ASSERT_EQ(scaled.u.size(), 100u) << what;
-            const double rounding = 4.0 * 2.2e-16 / (s * 0.01);
-            const double tol = (1e-10 + (c.nonlinear ? 3.0 * s + rounding : 0.0)) * s * peak;
+            const double tol = (1e-10 + (c.nonlinear ? 3.0 * s : 0.0)) * s * peak;
             for (size_t k = 0; k < scaled.u.size(); ++k)
                 ASSERT_NEAR(scaled.u[k], s * reference.u[k], tol) << what << " step " << k + 1;
         }

@@ -67,6 +67,14 @@ boost::numeric::ublas::bounded_vector<double, 3> tangent_Of(const ElementBasis::
     return g;
 }
 
+// The Green strain (g11 - G11) / (2 G11) of the tangent g1 = G1 + du, formed
+// from the change du itself: a difference of the two squared lengths would
+// keep du only to the rounding of the length.
+double green_Strain(const boost::numeric::ublas::bounded_vector<double, 3>& G1,
+                    const boost::numeric::ublas::bounded_vector<double, 3>& du, double G11) {
+    return (2.0 * inner_prod(G1, du) + inner_prod(du, du)) / (2.0 * G11);
+}
+
 // G11 of the reference tangent; a bar of zero reference length has no
 // direction and no strain measure, so it ends the run naming the element.
 double reference_Metric(const boost::numeric::ublas::bounded_vector<double, 3>& G1, int id) {
@@ -112,17 +120,34 @@ void ElementTruss1::comp_Shape_Function_Deriv(Vector& dN) {
     dN(1) = 1.0;
 }
 
+bool ElementTruss1::reference_Update(size_t a, Vector& update) {
+    return property->get_Lagrange_Type() == "UPDATED" && nodes[a]->get_Dof_Results(0, kTrussDofs, update) &&
+           update.size() >= 3;
+}
+
 void ElementTruss1::get_Ref_Node_Coords(Matrix& X) {
     X.resize(3, nodes.size());
-    const bool updated = property->get_Lagrange_Type() == "UPDATED";
     for (size_t a = 0; a < nodes.size(); ++a) {
         X(0, a) = nodes[a]->get_X();
         X(1, a) = nodes[a]->get_Y();
         X(2, a) = nodes[a]->get_Z();
         Vector update;
-        if (updated && nodes[a]->get_Dof_Results(0, kTrussDofs, update) && update.size() >= 3)
+        if (reference_Update(a, update))
             for (int d = 0; d < 3; ++d) X(d, a) += update(d);
     }
+}
+
+ElementTruss1::Vector3 ElementTruss1::tangent_Change() {
+    const Vector u = get_Own_Dof_Results(1);
+    Vector dN;
+    comp_Shape_Function_Deriv(dN);
+    Vector3 du = zero_Vector3();
+    for (size_t a = 0; a < nodes.size(); ++a) {
+        Vector update;
+        const bool updated = reference_Update(a, update);
+        for (int d = 0; d < 3; ++d) du(d) += dN(a) * (updated ? u(3 * a + d) - update(d) : u(3 * a + d));
+    }
+    return du;
 }
 
 void ElementTruss1::get_Act_Node_Coords(Matrix& x) {
@@ -137,19 +162,18 @@ void ElementTruss1::get_Act_Node_Coords(Matrix& x) {
 
 // ---------------------------------------------------------------- stiffness, forces, mass
 
-void ElementTruss1::stiffness_And_Forces(const Matrix& X, const Matrix& x, bool elastic, Matrix& K, Vector* F) {
+void ElementTruss1::stiffness_And_Forces(const Matrix& X, const Vector3& du, bool elastic, Matrix& K, Vector* F) {
     Vector dN;
     comp_Shape_Function_Deriv(dN);
     const auto G1 = tangent_Of(X);
-    const auto g1 = tangent_Of(x);
+    const Vector3 g1 = G1 + du;
     const double G11 = reference_Metric(G1, ID);
-    const double g11 = inner_prod(g1, g1);
     const double L = std::sqrt(G11);
     const double A = property->get_Area();
     const double sigma0 = property->get_Prestress();
 
     Vector strain(1);
-    strain(0) = (g11 - G11) / (2.0 * G11);
+    strain(0) = green_Strain(G1, du, G11);
     Matrix D;
     Vector S;
     material->calc_Tangent_Modulus_And_Stress(0, strain, 0, eval_pts.empty() ? nullptr : eval_pts[0], this, D, S);
@@ -190,7 +214,7 @@ void ElementTruss1::mass_Matrix(Matrix& M) {
 void ElementTruss1::calc_Geo_Lin_Stiff(Matrix& K) {
     Matrix X;
     get_Ref_Node_Coords(X);
-    stiffness_And_Forces(X, X, true, K, nullptr);
+    stiffness_And_Forces(X, zero_Vector3(), true, K, nullptr);
 }
 
 void ElementTruss1::calc_Geo_Lin_Stiff_Mass(Matrix& K, Matrix& M, int) {
@@ -200,10 +224,8 @@ void ElementTruss1::calc_Geo_Lin_Stiff_Mass(Matrix& K, Matrix& M, int) {
 
 void ElementTruss1::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
     Matrix X;
-    Matrix x;
     get_Ref_Node_Coords(X);
-    get_Act_Node_Coords(x);
-    stiffness_And_Forces(X, x, property->get_Lagrange_Type() != "UPDATED", K, &F_int);
+    stiffness_And_Forces(X, tangent_Change(), property->get_Lagrange_Type() != "UPDATED", K, &F_int);
 }
 
 void ElementTruss1::calc_Geo_Nln_Stiff_Mass(Matrix& K, Matrix& M, Vector& F_int, int) {
@@ -243,23 +265,21 @@ double ElementTruss1::comp_Volume_Act() {
 
 void ElementTruss1::comp_Stress(Matrix& stresses, std::vector<int>& result_codes, StressStrain kind) {
     Matrix X;
-    Matrix x;
     get_Ref_Node_Coords(X);
-    get_Act_Node_Coords(x);
     const auto G1 = tangent_Of(X);
-    const auto g1 = tangent_Of(x);
+    const Vector3 du = tangent_Change();
     const double G11 = reference_Metric(G1, ID);
     const bool linear = kind == StressStrain::Linear;
     Vector strain(1);
     double stretch = 1.0;
     if (linear) {
-        // The strain linear in the displacements: G1 . (g1 - G1) / G11; the
-        // stress stays on the reference length (no division by the stretch).
-        strain(0) = inner_prod(G1, g1 - G1) / G11;
+        // The strain linear in the displacements: G1 . du / G11; the stress
+        // stays on the reference length (no division by the stretch).
+        strain(0) = inner_prod(G1, du) / G11;
     } else {
-        const double g11 = inner_prod(g1, g1);
-        stretch = std::sqrt(g11) / std::sqrt(G11);
-        strain(0) = (g11 - G11) / (2.0 * G11);
+        const Vector3 g1 = G1 + du;
+        stretch = std::sqrt(inner_prod(g1, g1)) / std::sqrt(G11);
+        strain(0) = green_Strain(G1, du, G11);
     }
     Vector S;
     material->calc_Stress(0, strain, 0, eval_pts.empty() ? nullptr : eval_pts[0], this, S);

@@ -87,8 +87,17 @@ public:
     PropertyTruss1* get_Property() const { return property; }
 
 private:
-    // Tangent stiffness (and internal forces) for reference X and current x.
-    void stiffness_And_Forces(const Matrix& X, const Matrix& x, bool elastic, Matrix& K, Vector* F);
+    // Tangent stiffness (and internal forces) for reference X and the change
+    // du of the tangent from X to the current configuration.
+    void stiffness_And_Forces(const Matrix& X, const Vector3& du, bool elastic, Matrix& K, Vector* F);
+    // Whether node a's reference carries a reference update ("UPDATED" and
+    // all three results under key 0); the update in `update`.
+    bool reference_Update(size_t a, Vector& update);
+    // du = sum_a dN_a (u_a - r_a): the change of the tangent from the
+    // reference to the current configuration, taken from the displacements
+    // (key 1, less the reference update r_a where one applies) rather than
+    // from the rounded current coordinates; a missing result ends the run.
+    Vector3 tangent_Change();
     void mass_Matrix(Matrix& M);
 
     PropertyTruss1* property;

@@ -24,10 +24,10 @@ namespace dyn_test {
 
 const double kM = 1.0 / 3.0, kK = 300.0, kOmega = 30.0, kEA = 300.0;
 
-inline double bar_Force(double u) {
-    const double s = 1.0 + u;
-    return 0.5 * kEA * s * (s * s - 1.0);
-}
+// The unit bar's axial force at the elongation u: EA/2 s (s^2 - 1) with the
+// stretch s = 1 + u, written as EA u (1 + u/2) (1 + u) so that a small u is
+// kept to full precision rather than to the rounding of 1 + u.
+inline double bar_Force(double u) { return kEA * u * (1.0 + 0.5 * u) * (1.0 + u); }
 
 // Input of the oscillator: the load F at node 2 on a discrete curve given as
 // "TIME = .. VAL = .." lines, and the analysis fields (everything after the

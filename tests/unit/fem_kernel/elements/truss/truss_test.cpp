@@ -1,5 +1,6 @@
-// Truss element: stiffness with prestress, internal forces, stress, mass,
-// volume, the indeterminate three-bar truss and the refusals.
+// Truss element: stiffness with prestress, internal forces, stress (also of
+// displacements far below the rounding of the length), mass, volume, the
+// indeterminate three-bar truss and the refusals.
 
 #include "unit/fem_kernel/elements/TrussQuadFixtures.h"
 
@@ -108,6 +109,53 @@ TEST(Truss, StressIsDividedByStretchAndVolumeFollowsLength) {
     EXPECT_NEAR(bar.truss.comp_Volume_Act(), 2.0 * kA * kL, 1e-12);
 }
 
+// A displacement of 1e-14 L along the bar lies far below the rounding of the
+// current length (2.2e-16 L, 2 % of it): the strain, the stress and the
+// internal forces keep it to 1e-12 relative only when they are formed from
+// the displacements. Green strain E = d/L + d^2/(2 L^2) for an elongation d,
+// stress (E_mod E) / stretch with stretch 1 + d/L, the strain linear in the
+// displacements d/L, the force at node 2 A L S g1 / L^2 with g1 = (L + d) e.
+TEST(Truss, StrainKeepsADisplacementFarBelowTheRoundingOfTheLength) {
+    struct Case {
+        const char* name;
+        double ex, ey, ez;  // the bar's direction (not normalized)
+        double d;           // elongation along the bar
+    } cases[] = {{"along x, stretched", 1.0, 0.0, 0.0, 1e-14 * kL},
+                 {"along x, shortened", 1.0, 0.0, 0.0, -1e-14 * kL},
+                 {"oblique, stretched", 1.2, -0.4, 0.9, 1e-14 * kL}};
+    for (const Case& c : cases) {
+        const double norm = std::sqrt(c.ex * c.ex + c.ey * c.ey + c.ez * c.ez);
+        const double e[3] = {c.ex / norm, c.ey / norm, c.ez / norm};
+        Node n1(1, 0.0, 0.0, 0.0), n2(2, kL * e[0], kL * e[1], kL * e[2]);
+        MatLinElastIsotropic material(1, kE, 0.3, kRho, 0.0, 0.0);
+        PropertyTruss1 property(1, kA, 0.0, "TOTAL");
+        ElementTruss1 truss(1, nullptr, {&n1, &n2}, &material, &property);
+        set_Displacement(&n1, 0.0, 0.0, 0.0);
+        set_Displacement(&n2, c.d * e[0], c.d * e[1], c.d * e[2]);
+        // The bar's own length (its node coordinates are rounded too).
+        const double L = std::sqrt(n2.get_X() * n2.get_X() + n2.get_Y() * n2.get_Y() + n2.get_Z() * n2.get_Z());
+        const double green = c.d / L + c.d * c.d / (2.0 * L * L);
+        const double S = kE * green;
+
+        Matrix stress;
+        std::vector<int> codes;
+        truss.comp_Stress(stress, codes, ElementBasis::StressStrain::GreenLagrange);
+        const double cauchy = S / (1.0 + c.d / L);
+        EXPECT_NEAR(stress(0, 0), cauchy, 1e-12 * std::fabs(cauchy)) << c.name;
+        truss.comp_Stress(stress, codes, ElementBasis::StressStrain::Linear);
+        EXPECT_NEAR(stress(0, 0), kE * c.d / L, 1e-12 * std::fabs(kE * c.d / L)) << c.name;
+
+        Matrix K;
+        Vector F;
+        truss.calc_Geo_Nln_Stiff(K, F);
+        const double force = kA * L * S * (L + c.d) / (L * L);
+        for (int d = 0; d < 3; ++d) {
+            EXPECT_NEAR(F(3 + d), force * e[d], 1e-12 * std::fabs(force)) << c.name << " direction " << d;
+            EXPECT_NEAR(F(d), -force * e[d], 1e-12 * std::fabs(force)) << c.name << " direction " << d;
+        }
+    }
+}
+
 TEST(Truss, ConsistentMassSharesTheMassBetweenBothNodes) {
     Node n1(1, 1.0, 2.0, 3.0), n2(2, 1.0 + 1.2, 2.0 - 0.4, 3.0 + 0.9);
     const double L = std::sqrt(1.2 * 1.2 + 0.4 * 0.4 + 0.9 * 0.9);
@@ -146,6 +194,19 @@ TEST(Truss, UpdatedReferenceAddsStoredReferenceUpdate) {
     // Node 1 has no reference update: its coordinates serve alone.
     EXPECT_DOUBLE_EQ(X(0, 0), 0.0);
     EXPECT_EQ(bar.truss.get_Lagrange_Type(), "UPDATED");
+
+    // The strain runs from the updated reference, L' = L + 0.5: node 2
+    // displaced by 0.5 + 0.01 stretches the bar by 0.01 beyond it, so the
+    // stress is (sigma0 + E_mod E) / stretch with E = 0.01/L' + 0.01^2/(2 L'^2)
+    // and stretch 1 + 0.01/L'.
+    set_Displacement(&bar.n1, 0.0, 0.0, 0.0);
+    set_Displacement(&bar.n2, 0.5 + 0.01, 0.0, 0.0);
+    const double Lu = kL + 0.5, d = 0.01;
+    const double expected = (kSig0 + kE * (d / Lu + d * d / (2.0 * Lu * Lu))) / (1.0 + d / Lu);
+    Matrix S;
+    std::vector<int> codes;
+    bar.truss.comp_Stress(S, codes, ElementBasis::StressStrain::GreenLagrange);
+    EXPECT_NEAR(S(0, 0), expected, 1e-9 * expected);
 }
 
 TEST(Truss, QueriesOfTheInterface) {
