@@ -22,13 +22,6 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-// A limit on the address space cannot be put on a run built with the
-// address sanitizer, which maps far more than any such limit.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 std::string example() { return olvex_test::read_file(std::string(OLVEX_EXAMPLES) + "/contact/contact.dat"); }
 std::string sliding() { return olvex_test::read_file(olvex_test::test_data("data/contact/sliding.dat")); }
@@ -522,8 +515,8 @@ TEST(ContactRun, SlaveNodesOnALineWithinRoundingKeepTheSearchGridSmall) {
     long exact_line_memory = 0;
     for (const double spread : {0.0, (0.1 + 0.2) - 0.3, 1e-15, 1e-9}) {
         const std::string what = "spread " + std::to_string(spread);
-        const olvex_test::RunResult r = olvex_test::run_olvex(
-            {"model.dat"}, {{"model.dat", slave_Line(spread)}}, 20, kAddressSanitizer ? "" : "ulimit -v 3000000");
+        const olvex_test::RunResult r = olvex_test::run_olvex({"model.dat"}, {{"model.dat", slave_Line(spread)}}, 20,
+                                                              olvex_test::kSanitizedProgram ? "" : "ulimit -v 3000000");
         ASSERT_EQ(r.exit_status, 0) << what << r.out_err;
         // Runs before this test in the same process can only raise the
         // exact line's figure, never fail the check.

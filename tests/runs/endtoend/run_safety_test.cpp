@@ -36,13 +36,6 @@ std::string oscillator_With_Restart(const std::string& extra = "") {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// A limit on the address space ("ulimit -v") cannot be put on a run built
-// with the address sanitizer, which maps far more than any such limit.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // ---------------------------------------------------------------- full disk, side files
 
@@ -245,7 +238,7 @@ TEST(RunSafety, ARestartRunKeepsTheFilesItReadWhenItsFirstWriteFails) {
 // with 255 and a
 // message naming the count, never with an abort.
 TEST(RunSafety, HugeCountsAreRefusedNamingTheCount) {
-    if (kAddressSanitizer) GTEST_SKIP() << "no address-space limit under the address sanitizer";
+    if (olvex_test::kSanitizedProgram) GTEST_SKIP() << "no address-space limit under the address sanitizer";
     struct Case {
         std::string input;
         std::string message;
@@ -297,7 +290,7 @@ TEST(RunSafety, HugeCountsAreRefusedNamingTheCount) {
 // the run with 255 and an error in out.err saying what the run was doing,
 // never with an abort. (A 250 x 250 design mesh does not fit in 30 MB.)
 TEST(RunSafety, RunningOutOfMemoryEndsTheRunWithAnError) {
-    if (kAddressSanitizer) GTEST_SKIP() << "no address-space limit under the address sanitizer";
+    if (olvex_test::kSanitizedProgram) GTEST_SKIP() << "no address-space limit under the address sanitizer";
     const std::string input =
         replaced(example("design_plate/design_plate.dat"), "DE-EL 1 ru = 2 rv = 2", "DE-EL 1 ru = 250 rv = 250");
     const olvex_test::RunResult r = run_olvex({"model.dat"}, {{"model.dat", input}}, 60, "ulimit -v 30000");

@@ -137,11 +137,7 @@ TEST(EquationOrderRun, AnOrderingTakesTheSkylineCostOfANodeListInRandomOrder) {
     const int n = 50;
     // A build with the address sanitizer runs several times slower: its bound
     // is ten times the other's, still below the cost of the random order.
-#if defined(__SANITIZE_ADDRESS__)
-    const int processor_Seconds = 30;
-#else
-    const int processor_Seconds = 3;
-#endif
+    const int processor_Seconds = olvex_test::kSanitizedProgram ? 30 : 3;
     for (const char* bandwith : {"CUTHILL_MCKEE", "SLOAN"}) {
         SCOPED_TRACE(bandwith);
         const RunResult r = olvex_test::run_olvex({"model.dat"}, {{"model.dat", scrambled_Plate(bandwith, n)}},
