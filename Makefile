@@ -3,10 +3,10 @@
 #                membrane model and show the value to check
 #   make test  - install missing packages, build the program and every test,
 #                run every test
-#   make test-sanitize - build in $(SANITIZE_BUILD_DIR) with the address,
-#                leak and undefined-behaviour sanitizers and run every test
-#                there but the long numerical runs (label "long"), which
-#                `make test` runs
+#   make test-sanitize - build olvex and every test program once more with
+#                the address, leak and undefined-behaviour sanitizers and run
+#                every test with them but the long numerical runs (label
+#                "long"), which `make test` runs
 #   make test-sanitize-all - the same with the long runs, for a change to
 #                memory handling
 BUILD_DIR ?= build
@@ -14,7 +14,6 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_TYPE ?= Release
 EXAMPLE ?= examples/membrane/membrane.dat
 RUN_DIR ?= $(BUILD_DIR)/run
-SANITIZE_BUILD_DIR ?= build-sanitize
 
 .PHONY: deps configure program build run test sanitize-build test-sanitize test-sanitize-all clean
 
@@ -22,7 +21,7 @@ deps:
 	@bash scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DOLVEX_SANITIZE=OFF >/dev/null
 
 # The program alone: what `make run` needs.
 program: configure
@@ -39,19 +38,21 @@ run: program
 	@bash scripts/show-run.sh $(EXAMPLE) $(RUN_DIR)
 
 test: build
-	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -LE sanitized
 
-# The program at -O1 (the build type Sanitize, see CMakeLists.txt), the test
-# code and the input grammars unoptimized.
+# The sanitized half, in the same build folder: the library and olvex built
+# once more with the sanitizers (sanitized/olvex), and every test program
+# linked once more against them (test_*_sanitized) from the test code the
+# plain build compiled.
 sanitize-build: deps
-	@cmake -S . -B $(SANITIZE_BUILD_DIR) -DCMAKE_BUILD_TYPE=Sanitize -DOLVEX_SANITIZE=ON >/dev/null
-	@cmake --build $(SANITIZE_BUILD_DIR) -j $(JOBS)
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DOLVEX_SANITIZE=ON >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test-sanitize: sanitize-build
-	@cd $(SANITIZE_BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -LE long
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L sanitized -LE long
 
 test-sanitize-all: sanitize-build
-	@cd $(SANITIZE_BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L sanitized
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_BUILD_DIR)
+	rm -rf $(BUILD_DIR)

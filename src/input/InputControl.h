@@ -46,7 +46,7 @@ private:
     std::string path_prefix;
     std::string output_name;
     GlobalObjectManager* registry;
-    std::vector<InputBasis*> readers;  // never deleted: they live until the process ends
+    std::vector<InputBasis*> readers;  // never deleted: they live until the process ends (see the destructor)
 };
 
 #endif

@@ -150,12 +150,11 @@ RunResult run_olvex(const std::vector<std::string>& args, const std::map<std::st
     std::string cmd = "cd " + quote(r.dir) + " && ";
     if (cpu_seconds > 0) cmd += "ulimit -t " + std::to_string(cpu_seconds) + " && ";
     if (!shell_prelude.empty()) cmd += shell_prelude + " && ";
-    // A sanitizer build of olvex checks for leaks at its end; the objects it
-    // keeps on purpose until then are listed in tests/lsan.supp. (No effect
-    // on a build without sanitizers.)
-    cmd += "ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=" +
-           quote("suppressions=" + test_data("lsan.supp") + ":print_suppressions=0") + " ";
-    cmd += quote(OLVEX_BINARY);
+    // A sanitized olvex checks for leaks at its end: whatever it keeps on
+    // purpose until then stays reachable, so any report fails the test. (No
+    // effect on a build without sanitizers.)
+    cmd += "ASAN_OPTIONS=detect_leaks=1 ";
+    cmd += quote(olvex_Binary());
     for (const std::string& a : args) cmd += " " + quote(a);
     cmd += " </dev/null >stdout.txt 2>stderr.txt";
     int status = std::system(cmd.c_str());

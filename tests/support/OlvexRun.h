@@ -57,15 +57,15 @@ struct RunResult {
 RunResult run_olvex(const std::vector<std::string>& args, const std::map<std::string, std::string>& files = {},
                     int cpu_seconds = 0, const std::string& shell_prelude = "");
 
-// Whether olvex and the library are built with the address sanitizer (the
-// sanitizer build, whose test code itself is not instrumented): such a run
-// maps far more address space than any "ulimit -v" allows, and runs several
-// times slower.
-#if defined(OLVEX_SANITIZED_PROGRAM)
-constexpr bool kSanitizedProgram = true;
-#else
-constexpr bool kSanitizedProgram = false;
-#endif
+// The olvex binary this test program runs: the plain one, or in a
+// sanitized test program the sanitized one.
+const std::string& olvex_Binary();
+
+// Whether olvex and the library are built with the address sanitizer (a
+// sanitized test program, whose test code itself is not instrumented): such a
+// run maps far more address space than any "ulimit -v" allows, and runs
+// several times slower.
+extern const bool kSanitizedProgram;
 
 // Convenience: writes `input` as `name` and runs "olvex name".
 RunResult run_olvex_on(const std::string& input, const std::string& name = "model.dat");

@@ -7,35 +7,40 @@
 #include <cstdlib>
 #include <cstring>
 
-std::map<int, OutputBasis*> InputOlvex::Output_Map;
-std::map<int, MaterialBasis*> InputOlvex::Material_Map;
-std::map<int, int> InputOlvex::PropertyMaterial_Map;
-std::map<int, PropertyMembrane1*> InputOlvex::MembraneProperty_Map;
-std::map<int, PropertyShell8*> InputOlvex::Shell8Property_Map;
-std::map<int, PropertyShell_NURBS_KL*> InputOlvex::NurbsKLProperty_Map;
-std::map<int, Domain*> InputOlvex::Domain_Map;
-std::map<int, MeshSet*> InputOlvex::ElementSet_Map;
-std::map<int, MeshSet*> InputOlvex::NodeSet_Map;
-std::map<int, LoadCurveBasis*> InputOlvex::LoadCurve_Map;
-std::map<int, NodeLoad*> InputOlvex::NodeLoad_Map;
-std::map<int, CompCase*> InputOlvex::CompCase_Map;
-std::map<int, AnalysisBasis*> InputOlvex::Analysis_Map;
-std::map<int, ModelOrderReductionBasis*> InputOlvex::ReducedModel_Map;
-std::map<int, Chamber*> InputOlvex::Chamber_Map;
-std::map<int, MeshRegularBasis*> InputOlvex::MeshRegularization_Map;
-std::map<int, Interface*> InputOlvex::Interface_Map;
-std::map<int, std::vector<CtrlPt*>> InputOlvex::CtrlPt_Map;
-std::map<int, std::vector<std::vector<int>>> InputOlvex::CtrlNet_Map;
-std::map<int, std::vector<std::vector<double>>> InputOlvex::NurbsSetup_Knot_Map;
-std::map<int, std::vector<std::vector<int>>> InputOlvex::NurbsSetup_Degree_Map;
-std::map<int, Nurbs1D*> InputOlvex::Nurbs1D_Map;
-std::map<int, Nurbs2D*> InputOlvex::Nurbs2D_Map;
-std::map<int, std::vector<double>> InputOlvex::DesignNode_Map;
-std::map<int, DesignElement2D*> InputOlvex::DesignElement_Map;
-std::map<int, DesignSupport*> InputOlvex::DesignSupport_Map;
-std::map<int, DesignLoad*> InputOlvex::DesignLoad_Map;
-std::map<int, std::vector<InputOlvex::Naming>> InputOlvex::PartNaming_Map;
-std::map<int, std::vector<InputOlvex::Naming>> InputOlvex::PropertyNaming_Map;
+std::map<int, OutputBasis*>& InputOlvex::Output_Map = *new std::map<int, OutputBasis*>;
+std::map<int, MaterialBasis*>& InputOlvex::Material_Map = *new std::map<int, MaterialBasis*>;
+std::map<int, int>& InputOlvex::PropertyMaterial_Map = *new std::map<int, int>;
+std::map<int, PropertyMembrane1*>& InputOlvex::MembraneProperty_Map = *new std::map<int, PropertyMembrane1*>;
+std::map<int, PropertyShell8*>& InputOlvex::Shell8Property_Map = *new std::map<int, PropertyShell8*>;
+std::map<int, PropertyShell_NURBS_KL*>& InputOlvex::NurbsKLProperty_Map = *new std::map<int, PropertyShell_NURBS_KL*>;
+std::map<int, Domain*>& InputOlvex::Domain_Map = *new std::map<int, Domain*>;
+std::map<int, MeshSet*>& InputOlvex::ElementSet_Map = *new std::map<int, MeshSet*>;
+std::map<int, MeshSet*>& InputOlvex::NodeSet_Map = *new std::map<int, MeshSet*>;
+std::map<int, LoadCurveBasis*>& InputOlvex::LoadCurve_Map = *new std::map<int, LoadCurveBasis*>;
+std::map<int, NodeLoad*>& InputOlvex::NodeLoad_Map = *new std::map<int, NodeLoad*>;
+std::map<int, CompCase*>& InputOlvex::CompCase_Map = *new std::map<int, CompCase*>;
+std::map<int, AnalysisBasis*>& InputOlvex::Analysis_Map = *new std::map<int, AnalysisBasis*>;
+std::map<int, ModelOrderReductionBasis*>& InputOlvex::ReducedModel_Map = *new std::map<int, ModelOrderReductionBasis*>;
+std::map<int, Chamber*>& InputOlvex::Chamber_Map = *new std::map<int, Chamber*>;
+std::map<int, MeshRegularBasis*>& InputOlvex::MeshRegularization_Map = *new std::map<int, MeshRegularBasis*>;
+std::map<int, Interface*>& InputOlvex::Interface_Map = *new std::map<int, Interface*>;
+std::map<int, std::vector<CtrlPt*>>& InputOlvex::CtrlPt_Map = *new std::map<int, std::vector<CtrlPt*>>;
+std::map<int, std::vector<std::vector<int>>>& InputOlvex::CtrlNet_Map =
+    *new std::map<int, std::vector<std::vector<int>>>;
+std::map<int, std::vector<std::vector<double>>>& InputOlvex::NurbsSetup_Knot_Map =
+    *new std::map<int, std::vector<std::vector<double>>>;
+std::map<int, std::vector<std::vector<int>>>& InputOlvex::NurbsSetup_Degree_Map =
+    *new std::map<int, std::vector<std::vector<int>>>;
+std::map<int, Nurbs1D*>& InputOlvex::Nurbs1D_Map = *new std::map<int, Nurbs1D*>;
+std::map<int, Nurbs2D*>& InputOlvex::Nurbs2D_Map = *new std::map<int, Nurbs2D*>;
+std::map<int, std::vector<double>>& InputOlvex::DesignNode_Map = *new std::map<int, std::vector<double>>;
+std::map<int, DesignElement2D*>& InputOlvex::DesignElement_Map = *new std::map<int, DesignElement2D*>;
+std::map<int, DesignSupport*>& InputOlvex::DesignSupport_Map = *new std::map<int, DesignSupport*>;
+std::map<int, DesignLoad*>& InputOlvex::DesignLoad_Map = *new std::map<int, DesignLoad*>;
+std::map<int, std::vector<InputOlvex::Naming>>& InputOlvex::PartNaming_Map =
+    *new std::map<int, std::vector<InputOlvex::Naming>>;
+std::map<int, std::vector<InputOlvex::Naming>>& InputOlvex::PropertyNaming_Map =
+    *new std::map<int, std::vector<InputOlvex::Naming>>;
 
 InputOlvex::InputOlvex(GlobalObjectManager* registry, std::string name)
     : InputBasis(registry), file_name(std::move(name)) {

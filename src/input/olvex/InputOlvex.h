@@ -218,53 +218,56 @@ public:
     static void warn_Loads_Outside_Domain(const std::vector<CompCase*>& cases, Domain* domain, int id);
 
     // --- reader-side maps, shared by all readers of the run ---------------
+    // Each map is made once and never destroyed: what the maps hold lives
+    // until the process ends, and stays reachable from them to the end, so a
+    // leak check at exit sees it kept, not lost.
     // Objects of block kinds that live outside the registry, by block ID.
-    static std::map<int, OutputBasis*> Output_Map;
-    static std::map<int, MaterialBasis*> Material_Map;
-    static std::map<int, int> PropertyMaterial_Map;
-    static std::map<int, PropertyMembrane1*> MembraneProperty_Map;
-    static std::map<int, PropertyShell8*> Shell8Property_Map;
-    static std::map<int, PropertyShell_NURBS_KL*> NurbsKLProperty_Map;
-    static std::map<int, Domain*> Domain_Map;
-    static std::map<int, MeshSet*> ElementSet_Map;
-    static std::map<int, MeshSet*> NodeSet_Map;
-    static std::map<int, LoadCurveBasis*> LoadCurve_Map;
-    static std::map<int, NodeLoad*> NodeLoad_Map;
-    static std::map<int, CompCase*> CompCase_Map;
-    static std::map<int, AnalysisBasis*> Analysis_Map;
-    static std::map<int, ModelOrderReductionBasis*> ReducedModel_Map;
+    static std::map<int, OutputBasis*>& Output_Map;
+    static std::map<int, MaterialBasis*>& Material_Map;
+    static std::map<int, int>& PropertyMaterial_Map;
+    static std::map<int, PropertyMembrane1*>& MembraneProperty_Map;
+    static std::map<int, PropertyShell8*>& Shell8Property_Map;
+    static std::map<int, PropertyShell_NURBS_KL*>& NurbsKLProperty_Map;
+    static std::map<int, Domain*>& Domain_Map;
+    static std::map<int, MeshSet*>& ElementSet_Map;
+    static std::map<int, MeshSet*>& NodeSet_Map;
+    static std::map<int, LoadCurveBasis*>& LoadCurve_Map;
+    static std::map<int, NodeLoad*>& NodeLoad_Map;
+    static std::map<int, CompCase*>& CompCase_Map;
+    static std::map<int, AnalysisBasis*>& Analysis_Map;
+    static std::map<int, ModelOrderReductionBasis*>& ReducedModel_Map;
     // Actuators and sensors by CONTROL-ACT / CONTROL-SENS block number, in
     // input order; control problems by PC-CONTROLPROBLEM ID.
-    static std::map<int, std::vector<ActuatorBasis*>> Actuator_Map;
-    static std::map<int, std::vector<SensorBasis*>> Sensor_Map;
-    static std::map<int, ControlProblemBasis*> ControlProblem_Map;
-    static std::map<int, Chamber*> Chamber_Map;
-    static std::map<int, MeshRegularBasis*> MeshRegularization_Map;
-    static std::map<int, Interface*> Interface_Map;
-    static std::map<int, std::vector<CtrlPt*>> CtrlPt_Map;
-    static std::map<int, std::vector<std::vector<int>>> CtrlNet_Map;
-    static std::map<int, std::vector<std::vector<double>>> NurbsSetup_Knot_Map;
-    static std::map<int, std::vector<std::vector<int>>> NurbsSetup_Degree_Map;
-    static std::map<int, Nurbs1D*> Nurbs1D_Map;
-    static std::map<int, Nurbs2D*> Nurbs2D_Map;
-    static std::map<int, std::vector<double>> DesignNode_Map;
-    static std::map<int, DesignElement2D*> DesignElement_Map;
-    static std::map<int, DesignSupport*> DesignSupport_Map;
-    static std::map<int, DesignLoad*> DesignLoad_Map;
+    static std::map<int, std::vector<ActuatorBasis*>>& Actuator_Map;
+    static std::map<int, std::vector<SensorBasis*>>& Sensor_Map;
+    static std::map<int, ControlProblemBasis*>& ControlProblem_Map;
+    static std::map<int, Chamber*>& Chamber_Map;
+    static std::map<int, MeshRegularBasis*>& MeshRegularization_Map;
+    static std::map<int, Interface*>& Interface_Map;
+    static std::map<int, std::vector<CtrlPt*>>& CtrlPt_Map;
+    static std::map<int, std::vector<std::vector<int>>>& CtrlNet_Map;
+    static std::map<int, std::vector<std::vector<double>>>& NurbsSetup_Knot_Map;
+    static std::map<int, std::vector<std::vector<int>>>& NurbsSetup_Degree_Map;
+    static std::map<int, Nurbs1D*>& Nurbs1D_Map;
+    static std::map<int, Nurbs2D*>& Nurbs2D_Map;
+    static std::map<int, std::vector<double>>& DesignNode_Map;
+    static std::map<int, DesignElement2D*>& DesignElement_Map;
+    static std::map<int, DesignSupport*>& DesignSupport_Map;
+    static std::map<int, DesignLoad*>& DesignLoad_Map;
     // Optimization objects: the bounds by OPT-BOUND ID, the design variables
     // by OPT-VAR ID (in the order of construction).
-    static std::map<int, Opt::OptVarBoundBasis*> OptVarBound_Map;
-    static std::map<int, std::vector<Opt::OptDesVarBasis*>> OptDesVar_Map;
+    static std::map<int, Opt::OptVarBoundBasis*>& OptVarBound_Map;
+    static std::map<int, std::vector<Opt::OptDesVarBasis*>>& OptDesVar_Map;
     // The response functions by OPT-RESPONSE_FCT ID, in creation order, and
     // the analysis that each response's ANALYSIS names (none: no entry).
-    static std::map<int, std::vector<Opt::OptRespFuncBasis*>> OptRespFunc_Map;
-    static std::map<const Opt::OptRespFuncBasis*, AnalysisBasis*> OptRespAnalysis_Map;
+    static std::map<int, std::vector<Opt::OptRespFuncBasis*>>& OptRespFunc_Map;
+    static std::map<const Opt::OptRespFuncBasis*, AnalysisBasis*>& OptRespAnalysis_Map;
     // The displacement state derivatives by OPT-STATE_DERIVATIVE ID.
-    static std::map<int, Opt::OptDisplStateDerivBasis*> OptStateDeriv_Map;
+    static std::map<int, Opt::OptDisplStateDerivBasis*>& OptStateDeriv_Map;
     // The filter functions by OPT-LINKFUNC ID; the optimization problems by
     // OPT-CTR ID (the problem table).
-    static std::map<int, Opt::LinkAndFiltFuncBasis*> OptLinkFunc_Map;
-    static std::map<int, Opt::OptProblemBasis*> OptProblem_Map;
+    static std::map<int, Opt::LinkAndFiltFuncBasis*>& OptLinkFunc_Map;
+    static std::map<int, Opt::OptProblemBasis*>& OptProblem_Map;
 
     // Once the masterjobs are known: warns once for each analysis that runs
     // only as the ANALYSIS of a response of an OPT-CTR masterjob while its
@@ -285,8 +288,8 @@ public:
         bool loads;
     };
     // The namings of the reading that runs, by Part ID and by property ID.
-    static std::map<int, std::vector<Naming>> PartNaming_Map;
-    static std::map<int, std::vector<Naming>> PropertyNaming_Map;
+    static std::map<int, std::vector<Naming>>& PartNaming_Map;
+    static std::map<int, std::vector<Naming>>& PropertyNaming_Map;
     // Once every block of every file is read: warns of each load whose part
     // list names a Part that holds no elements, of each EL-PART block that
     // holds no elements and that no other block names, and of each EL-PROP

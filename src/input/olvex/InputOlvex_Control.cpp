@@ -52,9 +52,9 @@ struct InputOlvex::set_controlled_analysis {
     void operator()(const char* first, const char* last) const;
 };
 
-std::map<int, std::vector<ActuatorBasis*>> InputOlvex::Actuator_Map;
-std::map<int, std::vector<SensorBasis*>> InputOlvex::Sensor_Map;
-std::map<int, ControlProblemBasis*> InputOlvex::ControlProblem_Map;
+std::map<int, std::vector<ActuatorBasis*>>& InputOlvex::Actuator_Map = *new std::map<int, std::vector<ActuatorBasis*>>;
+std::map<int, std::vector<SensorBasis*>>& InputOlvex::Sensor_Map = *new std::map<int, std::vector<SensorBasis*>>;
+std::map<int, ControlProblemBasis*>& InputOlvex::ControlProblem_Map = *new std::map<int, ControlProblemBasis*>;
 
 // ------------------------------------------------------------------ grammars
 

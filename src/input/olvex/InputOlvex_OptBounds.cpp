@@ -63,7 +63,7 @@ struct InputOlvex::set_abs_plane_bound {
     void operator()(const char* first, const char* last) const;
 };
 
-std::map<int, Opt::OptVarBoundBasis*> InputOlvex::OptVarBound_Map;
+std::map<int, Opt::OptVarBoundBasis*>& InputOlvex::OptVarBound_Map = *new std::map<int, Opt::OptVarBoundBasis*>;
 
 void InputOlvex::read_Opt_Bounds() {
     KeywordTables tables;

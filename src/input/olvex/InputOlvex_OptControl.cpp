@@ -74,8 +74,8 @@ struct InputOlvex::set_opt_control {
     void operator()(const char* first, const char* last) const;
 };
 
-std::map<int, Opt::LinkAndFiltFuncBasis*> InputOlvex::OptLinkFunc_Map;
-std::map<int, Opt::OptProblemBasis*> InputOlvex::OptProblem_Map;
+std::map<int, Opt::LinkAndFiltFuncBasis*>& InputOlvex::OptLinkFunc_Map = *new std::map<int, Opt::LinkAndFiltFuncBasis*>;
+std::map<int, Opt::OptProblemBasis*>& InputOlvex::OptProblem_Map = *new std::map<int, Opt::OptProblemBasis*>;
 
 // ------------------------------------------------------------- OPT-LINKFUNC
 

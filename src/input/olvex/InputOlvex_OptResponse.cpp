@@ -55,8 +55,10 @@ struct InputOlvex::set_respfunc {
     void operator()(const char* first, const char* last) const;
 };
 
-std::map<int, std::vector<Opt::OptRespFuncBasis*>> InputOlvex::OptRespFunc_Map;
-std::map<const Opt::OptRespFuncBasis*, AnalysisBasis*> InputOlvex::OptRespAnalysis_Map;
+std::map<int, std::vector<Opt::OptRespFuncBasis*>>& InputOlvex::OptRespFunc_Map =
+    *new std::map<int, std::vector<Opt::OptRespFuncBasis*>>;
+std::map<const Opt::OptRespFuncBasis*, AnalysisBasis*>& InputOlvex::OptRespAnalysis_Map =
+    *new std::map<const Opt::OptRespFuncBasis*, AnalysisBasis*>;
 
 void InputOlvex::read_Opt_Response_Functions() {
     KeywordTables tables;

@@ -32,7 +32,8 @@ struct InputOlvex::set_state_deriv {
     void operator()(const char* first, const char* last) const;
 };
 
-std::map<int, Opt::OptDisplStateDerivBasis*> InputOlvex::OptStateDeriv_Map;
+std::map<int, Opt::OptDisplStateDerivBasis*>& InputOlvex::OptStateDeriv_Map =
+    *new std::map<int, Opt::OptDisplStateDerivBasis*>;
 
 void InputOlvex::read_Opt_State_Derivatives() {
     KeywordTables tables;

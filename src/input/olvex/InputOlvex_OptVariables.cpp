@@ -63,7 +63,8 @@ struct InputOlvex::set_opt_des_var_nodeload {
 };
 namespace ublas = boost::numeric::ublas;
 
-std::map<int, std::vector<Opt::OptDesVarBasis*>> InputOlvex::OptDesVar_Map;
+std::map<int, std::vector<Opt::OptDesVarBasis*>>& InputOlvex::OptDesVar_Map =
+    *new std::map<int, std::vector<Opt::OptDesVarBasis*>>;
 
 void InputOlvex::read_Opt_Variables() {
     KeywordTables tables;

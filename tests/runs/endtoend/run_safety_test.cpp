@@ -321,7 +321,7 @@ TEST(RunSafety, ASecondRunInTheSameFolderEndsAtOnce) {
         "cat model.dat >in.dat; wait";
     const olvex_test::RunResult both = run_olvex(
         {"model.dat"}, {{"model.dat", input}}, 120,
-        "export OLVEX=" + std::string(OLVEX_BINARY) + " && sh -c '" + script + "'; exit 0");
+        "export OLVEX=" + olvex_test::olvex_Binary() + " && sh -c '" + script + "'; exit 0");
     EXPECT_EQ(both.file("second.rc"), "255\n") << both.file("second.out");
     EXPECT_EQ(both.file("first.state"), "running\n") << "the second run did not end while the first ran";
     EXPECT_EQ(both.file("first.rc"), "0\n") << both.file("first.out");

@@ -300,7 +300,7 @@ std::vector<std::pair<std::string, std::map<int, std::vector<double>>>> result_B
 }
 
 // The shell command that runs olvex on first.dat in the scratch folder.
-std::string first_Run(const std::string&) { return std::string("'") + OLVEX_BINARY + "' first.dat >/dev/null 2>&1"; }
+std::string first_Run(const std::string&) { return "'" + olvex_test::olvex_Binary() + "' first.dat >/dev/null 2>&1"; }
 
 }  // namespace
 

@@ -38,7 +38,7 @@ long count(const Lines& lines, const std::string& line) { return std::count(line
 TEST(OutputSwitchRuns, TemperatureAloneRunTwiceInOneFolderLeavesOneHeadedBlock) {
     const std::string input = thermal_With("PC-OUT 1 : GID\n  GEOM = 1  TEMPERATURE = 1\n");
     const olvex_test::RunResult r = olvex_test::run_olvex(
-        {"model.dat"}, {{"model.dat", input}}, 0, std::string("'") + OLVEX_BINARY + "' model.dat >/dev/null 2>&1");
+        {"model.dat"}, {{"model.dat", input}}, 0, "'" + olvex_test::olvex_Binary() + "' model.dat >/dev/null 2>&1");
     ASSERT_EQ(r.exit_status, 0) << r.out_err;
     const std::string res = r.file("out.post.res");
     EXPECT_EQ(res.rfind(kHeader, 0), 0u) << res;
