@@ -628,12 +628,16 @@ std::string catenoid_Line(const Grid& g, int to, int max_iter) {
 //  - Across the diagonals: to (-ny, ny), 120 deg the other way round; the
 //    traced path zigzags over the diagonals and its nodes slide by more than
 //    an edge in their planes, so the line comes out 0.3 % short on 24 x 8.
-// Every run ends with 0; on 24 x 8 squares every step converges, its last
-// residual at the round-off of the trusses' forces (A S = 1e6, residual at
-// most 1e-10 A S). On 48 x 16 squares the membrane beside the line, strained
-// by the sliding (LAGRANGE = TOTAL, E / sigma = 1000), is pushed off the
-// catenoid where it is compressed, and some of its steps stop at the
-// iteration limit.
+// Every run ends with 0 and every step converges, its last residual at the
+// round-off of the trusses' forces (A S = 1e6, residual at most 1e-10 A S):
+// the membrane (LAGRANGE = TOTAL, E / sigma = 1000) is strained only by its
+// nodes' motion off the surface, not by the sliding of the mesh after the
+// line, which would squeeze the triangles beside it into compressions of
+// hundreds of times the prestress and buckle them off the catenoid. Along
+// the mesh's lines and diagonals no node leaves the surface by 5 % of an
+// edge (no warning); across the diagonals the line nodes slide by more than
+// an edge in the tangent planes they started in, and leave the curved
+// surface by the plane's own distance from it.
 TEST(GeodesicRun, CatenoidLinesFollowTheGeodesicOfClairautsRelation) {
     const double sixty = 1.4150835, one_twenty = 2.1513535;
     struct Case {
@@ -641,30 +645,30 @@ TEST(GeodesicRun, CatenoidLinesFollowTheGeodesicOfClairautsRelation) {
         int nx, ny, to;
         double exact;                // the geodesic
         double reference, tolerance;  // what the line is held to, relative
-        bool converges;               // every step within 60 iterations
+        bool on_surface;              // no node leaves the surface (no warning)
     };
     const Case cases[] = {
         {"60 deg, 24 x 8", 24, 8, 4, sixty, sixty, 1e-3, true},
-        {"60 deg, 48 x 16", 48, 16, 8, sixty, sixty, 1e-3, false},
+        {"60 deg, 48 x 16", 48, 16, 8, sixty, sixty, 1e-3, true},
         {"along the diagonals, 24 x 8", 24, 8, 8, one_twenty, 2.1488601, 1e-5, true},
-        {"along the diagonals, 48 x 16", 48, 16, 16, one_twenty, 2.1507262, 1e-3, false},
-        {"across the diagonals, 24 x 8", 24, 8, -8, one_twenty, one_twenty, 5e-3, true},
+        {"along the diagonals, 48 x 16", 48, 16, 16, one_twenty, 2.1507262, 1e-3, true},
+        {"across the diagonals, 24 x 8", 24, 8, -8, one_twenty, one_twenty, 5e-3, false},
     };
     std::map<std::string, double> error;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Grid g = catenoid(c.nx, c.ny);
-        // Where the membrane wanders at the limit of its steps, 20 iterations
-        // find the same line as 60.
-        const RunResult r = run_olvex_on(catenoid_Line(g, c.to, c.converges ? 60 : 20));
+        const RunResult r = run_olvex_on(catenoid_Line(g, c.to, 60));
         ASSERT_EQ(r.exit_status, 0) << r.out_err;
         EXPECT_EQ(r.out_err.find("collapsed"), std::string::npos) << r.out_err;
         const double length = log_Length(r.out_log, "optimized");
         EXPECT_NEAR(length, c.reference, c.tolerance * c.reference);
         EXPECT_LE(length, log_Length(r.out_log, "approximative"));
         error[c.name] = std::fabs(length - c.exact);
-        if (!c.converges) continue;
         EXPECT_EQ(r.out_err.find("equilibrium accuracy not reached"), std::string::npos) << r.out_err;
+        if (c.on_surface) {
+            EXPECT_EQ(r.out_err.find("moved out of its surface"), std::string::npos) << r.out_err;
+        }
         const auto steps = step_Rows(r.log_messages());
         ASSERT_EQ(steps.size(), 6u);
         for (const auto& rows : steps) {
@@ -814,7 +818,7 @@ TEST(GeodesicRun, SailLineEndsStayOnTheirCablesAndTheLineIsTheGeodesic) {
 }
 
 // The reference says what the line run does: the held ends, the planes of
-// the inner nodes, the sliding mesh, the strained membrane, the seams of
+// the inner nodes, the sliding mesh, the membrane it leaves unstrained, the seams of
 // patterns compensated one by one, and the warning's measure; the old
 // reading of a collapsed element as the way a curved mesh ends is gone.
 TEST(GeodesicRun, ReferenceSaysWhatTheLineRunDoesToTheMesh) {
@@ -831,7 +835,9 @@ TEST(GeodesicRun, ReferenceSaysWhatTheLineRunDoesToTheMesh) {
              "towards convergence.",
              "The line run also moves the rest of the mesh: the inner membrane nodes slide along the surface after "
              "the lines' nodes",
-             "with `LAGRANGE = TOTAL` and a fabric stiff against its prestress that sliding strains the membrane,",
+             "With `LAGRANGE = TOTAL` that sliding does not strain the membrane while the lines are found: its "
+             "elastic strain comes from its nodes' motion along their normals where the run started alone, its "
+             "prestress from the whole motion",
              "where a membrane node ends farther from the surface it started on (the membrane triangles where the "
              "line optimization started) than 5 % of the mean edge length of its triangles,",
              "\"The membrane moved out of its surface while the geodesic lines were found: node n lies d off the "
