@@ -306,6 +306,35 @@ TEST(GeodesicRun, LoadBesideALineIsCarriedWithoutRunningAway) {
     EXPECT_TRUE(r.has_file("Fofi_restart_file_2.dat"));
 }
 
+// A residual that is no finite number ends the line run as divergent: the
+// rectangle above with a load of 1e160 normal to it at node (4, 1) beside
+// the line; the square of the load, 1e320, is past the largest double, so
+// the residual norm of the first iteration is infinite. The run ends with
+// 255 before the first solve, and no step is written (no displacement
+// results, no restart file).
+TEST(GeodesicRun, ResidualThatIsNoNumberEndsTheLineRun) {
+    Grid g = flat_Rectangle();
+    g.ny = 4;
+    std::string input = grid_Model(g);
+    input += "LD-NODE 1 TYPE = FORCE\n  NODE " + std::to_string(g.id(4, 1)) +
+             " D1 = 0.0 D2 = 0.0 D3 = 1.0 VAL = 1e160\n";
+    input += olvex_test::replaced_once(geodesic_Tail(2, numgeo(1, g.id(0, 2), g.id(8, 2))), "TYPE = BC-DIRICHLET 1\n",
+                                       "TYPE = BC-DIRICHLET 1\n  TYPE = LD-NODE 1 FAC = 1.0\n");
+    const RunResult r = run_olvex_on(input);
+    EXPECT_EQ(r.exit_status, 255);
+    const std::vector<std::string> err = r.err_messages();
+    ASSERT_EQ(err.size(), 3u) << r.out_err;
+    EXPECT_EQ(err[0], "Error in AnalysisFormfinding::perform_Optimization:");
+    EXPECT_EQ(err[1], "The optimization of the geodesic lines diverges in step 1: ||RHS|| = inf in iteration 1, from "
+                      "inf in iteration 1.");
+    EXPECT_EQ(err[2], "The results of this step are not written. Exit!");
+    EXPECT_TRUE(ff_test::iteration_Rows(r.log_messages()).empty());
+    EXPECT_EQ(r.has_file("out.post.res") ? r.file("out.post.res").find("Displacement") : std::string::npos,
+              std::string::npos);
+    EXPECT_FALSE(r.has_file("Fofi_restart_file_2.dat"));
+    EXPECT_FALSE(r.has_file("Fofi_restart_file_1.dat"));
+}
+
 // Inner nodes of a line held by the supports of the load case cannot slide
 // (held in every direction) or slide only partly (held in some): the run
 // goes on as before and out.err names them, line by line; a line over free
@@ -584,53 +613,62 @@ std::string catenoid_Line(const Grid& g, int to, int max_iter) {
 //   L  = integral over z from -0.5 to 0.5 of r^2 / (a sqrt(r^2 - c^2)) dz;
 // solving the first for c (bisection, 5-point Gauss-Legendre on 20000
 // panels) gives c = 0.5935709, L = 1.4150835 for dt = 60 deg and
-// c = 0.7734600, L = 2.1513535 for dt = 120 deg.
+// c = 0.7734600, L = 2.1513535 for dt = 120 deg. A line of ny segments is a
+// chain of chords, shorter than the curve it follows: the chain inscribed in
+// the geodesic with one corner on each ring of nodes (z = -0.5 + j / ny, its
+// angle from the first integral taken up to z) is 2.1488601 for 120 deg on 8
+// rows of squares and 2.1507262 on 16 (0.116 % and 0.029 % short of the
+// geodesic).
 //  - 60 deg: node (0, 0) to (nx / 6, ny); on 24 x 8 and 48 x 16 squares
 //    within 0.1 % of the geodesic, closer on the finer mesh.
 //  - Along the diagonals (each square is cut from (i, j) to (i + 1, j + 1)):
-//    to (ny, ny), 120 deg. The line's nodes slide in the tangent planes
-//    where they started and leave the catenoid by about k s^2 / 2 for a
-//    slide s (k about 1 / a): on 24 x 8 squares 0.12 % short, on 48 x 16
-//    within 0.1 %.
+//    to (ny, ny), 120 deg, within 0.1 % of the inscribed chain (on 24 x 8
+//    squares its length to 1e-5); 0.12 % short of the geodesic on 24 x 8
+//    squares, 0.05 % on 48 x 16.
 //  - Across the diagonals: to (-ny, ny), 120 deg the other way round; the
 //    traced path zigzags over the diagonals and its nodes slide by more than
 //    an edge in their planes, so the line comes out 0.3 % short on 24 x 8.
-// Every run ends with 0; on 24 x 8 squares every step converges, its last
-// residual at the round-off of the trusses' forces (A S = 1e6, residual at
-// most 1e-10 A S). On 48 x 16 squares the membrane beside the line, strained
-// by the sliding (LAGRANGE = TOTAL, E / sigma = 1000), is pushed off the
-// catenoid where it is compressed, and some of its steps stop at the
-// iteration limit.
+// Every run ends with 0 and every step converges, its last residual at the
+// round-off of the trusses' forces (A S = 1e6, residual at most 1e-10 A S):
+// the membrane (LAGRANGE = TOTAL, E / sigma = 1000) is strained only by its
+// nodes' motion off the surface, not by the sliding of the mesh after the
+// line, which would squeeze the triangles beside it into compressions of
+// hundreds of times the prestress and buckle them off the catenoid. Along
+// the mesh's lines and diagonals no node leaves the surface by 5 % of an
+// edge (no warning); across the diagonals the line nodes slide by more than
+// an edge in the tangent planes they started in, and leave the curved
+// surface by the plane's own distance from it.
 TEST(GeodesicRun, CatenoidLinesFollowTheGeodesicOfClairautsRelation) {
     const double sixty = 1.4150835, one_twenty = 2.1513535;
     struct Case {
         const char* name;
         int nx, ny, to;
-        double exact, tolerance;  // relative
-        bool converges;           // every step within 60 iterations
+        double exact;                // the geodesic
+        double reference, tolerance;  // what the line is held to, relative
+        bool on_surface;              // no node leaves the surface (no warning)
     };
     const Case cases[] = {
-        {"60 deg, 24 x 8", 24, 8, 4, sixty, 1e-3, true},
-        {"60 deg, 48 x 16", 48, 16, 8, sixty, 1e-3, false},
-        {"along the diagonals, 24 x 8", 24, 8, 8, one_twenty, 1.5e-3, true},
-        {"along the diagonals, 48 x 16", 48, 16, 16, one_twenty, 1e-3, false},
-        {"across the diagonals, 24 x 8", 24, 8, -8, one_twenty, 5e-3, true},
+        {"60 deg, 24 x 8", 24, 8, 4, sixty, sixty, 1e-3, true},
+        {"60 deg, 48 x 16", 48, 16, 8, sixty, sixty, 1e-3, true},
+        {"along the diagonals, 24 x 8", 24, 8, 8, one_twenty, 2.1488601, 1e-5, true},
+        {"along the diagonals, 48 x 16", 48, 16, 16, one_twenty, 2.1507262, 1e-3, true},
+        {"across the diagonals, 24 x 8", 24, 8, -8, one_twenty, one_twenty, 5e-3, false},
     };
     std::map<std::string, double> error;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Grid g = catenoid(c.nx, c.ny);
-        // Where the membrane wanders at the limit of its steps, 20 iterations
-        // find the same line as 60.
-        const RunResult r = run_olvex_on(catenoid_Line(g, c.to, c.converges ? 60 : 20));
+        const RunResult r = run_olvex_on(catenoid_Line(g, c.to, 60));
         ASSERT_EQ(r.exit_status, 0) << r.out_err;
         EXPECT_EQ(r.out_err.find("collapsed"), std::string::npos) << r.out_err;
         const double length = log_Length(r.out_log, "optimized");
-        EXPECT_NEAR(length, c.exact, c.tolerance * c.exact);
+        EXPECT_NEAR(length, c.reference, c.tolerance * c.reference);
         EXPECT_LE(length, log_Length(r.out_log, "approximative"));
         error[c.name] = std::fabs(length - c.exact);
-        if (!c.converges) continue;
         EXPECT_EQ(r.out_err.find("equilibrium accuracy not reached"), std::string::npos) << r.out_err;
+        if (c.on_surface) {
+            EXPECT_EQ(r.out_err.find("moved out of its surface"), std::string::npos) << r.out_err;
+        }
         const auto steps = step_Rows(r.log_messages());
         ASSERT_EQ(steps.size(), 6u);
         for (const auto& rows : steps) {
@@ -780,7 +818,7 @@ TEST(GeodesicRun, SailLineEndsStayOnTheirCablesAndTheLineIsTheGeodesic) {
 }
 
 // The reference says what the line run does: the held ends, the planes of
-// the inner nodes, the sliding mesh, the strained membrane, the seams of
+// the inner nodes, the sliding mesh, the membrane it leaves unstrained, the seams of
 // patterns compensated one by one, and the warning's measure; the old
 // reading of a collapsed element as the way a curved mesh ends is gone.
 TEST(GeodesicRun, ReferenceSaysWhatTheLineRunDoesToTheMesh) {
@@ -797,7 +835,9 @@ TEST(GeodesicRun, ReferenceSaysWhatTheLineRunDoesToTheMesh) {
              "towards convergence.",
              "The line run also moves the rest of the mesh: the inner membrane nodes slide along the surface after "
              "the lines' nodes",
-             "with `LAGRANGE = TOTAL` and a fabric stiff against its prestress that sliding strains the membrane,",
+             "With `LAGRANGE = TOTAL` that sliding does not strain the membrane while the lines are found: its "
+             "elastic strain comes from its nodes' motion along their normals where the run started alone, its "
+             "prestress from the whole motion",
              "where a membrane node ends farther from the surface it started on (the membrane triangles where the "
              "line optimization started) than 5 % of the mean edge length of its triangles,",
              "\"The membrane moved out of its surface while the geodesic lines were found: node n lies d off the "

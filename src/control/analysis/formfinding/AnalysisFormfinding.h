@@ -105,6 +105,9 @@ public:
     // A warning for every line whose inner nodes the Dirichlet conditions of
     // the load case hold: the line cannot slide there, so it is not shortened.
     void warn_Held_Line_Nodes();
+    // Starts the line search on the elastic membranes (see
+    // ElementMembrane1::start_Sliding_Search).
+    void slide_Membranes(const std::vector<ElementBasis*>& input_elements);
     // Form finding with prestressed trusses along the lines.
     void perform_Optimization();
     // The surface the lines were found on: a warning when a membrane node

@@ -29,6 +29,7 @@
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "fem_kernel/elements/ElementOrientation.h"
+#include "fem_kernel/elements/membrane1/ElementMembrane1.h"
 #include "fem_kernel/elements/truss1/ElementTruss1.h"
 #include "fem_kernel/material/linear_elastic/MatLinElastIsotropic.h"
 #include "fem_kernel/node/Node.h"
@@ -502,6 +503,24 @@ void AnalysisFormfinding::warn_Held_Line_Nodes() {
 
 // ---------------------------------------------------------------- optimization
 
+void AnalysisFormfinding::slide_Membranes(const std::vector<ElementBasis*>& input_elements) {
+    // Elastic membranes are strained by their nodes' motion off the surface,
+    // not by the mesh sliding along it after the lines: their nodes' directors
+    // where the search starts (the sum of their triangles' normals there).
+    std::map<const Node*, ElementBasis::Vector3> directors;
+    for (ElementBasis* element : input_elements) {
+        if (!dynamic_cast<ElementMembrane1*>(element)) continue;
+        for (Node* node : element->get_Nodes()) {
+            auto it = directors.find(node);
+            if (it == directors.end())
+                it = directors.emplace(node, boost::numeric::ublas::zero_vector<double>(3)).first;
+            it->second += element->get_Node_Normal_actual(node);
+        }
+    }
+    for (ElementBasis* element : input_elements)
+        if (auto* membrane = dynamic_cast<ElementMembrane1*>(element)) membrane->start_Sliding_Search(directors);
+}
+
 void AnalysisFormfinding::perform_Optimization() {
     get_Nodes_And_Elements();
     const std::vector<ElementBasis*> input_elements = elements;
@@ -549,6 +568,7 @@ void AnalysisFormfinding::perform_Optimization() {
     const bool adaption = !stress_Adaption_Properties.empty();
     if (adaption) activate_StressAdaption();
     const std::vector<std::array<double, 3>> start = node_Displacements();
+    slide_Membranes(input_elements);
 
     for (int s = 1; s <= formfinding_Steps; ++s) {
         domain->store_Dof_Results(*displacements, UPD_REF);
@@ -576,6 +596,8 @@ void AnalysisFormfinding::perform_Optimization() {
         if (adaption) update_Adapted_Prestress();
     }
 
+    for (ElementBasis* element : input_elements)
+        if (auto* membrane = dynamic_cast<ElementMembrane1*>(element)) membrane->end_Sliding_Search();
     remove_Line_Trusses(trusses, truss_property, truss_part, truss_material);
     warn_Surface_Motion(start);
 }

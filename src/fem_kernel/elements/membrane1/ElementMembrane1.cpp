@@ -274,6 +274,35 @@ Matrix ElementMembrane1::get_Ref_Node_Coords() const {
     return get_Node_Coords();
 }
 
+Matrix ElementMembrane1::elastic_Coords(const Matrix& x) const {
+    Matrix xe = slide_Start;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        for (size_t a = 0; a < 3; ++a)
+            for (size_t b = 0; b < 3; ++b)
+                xe(a, i) += slide_Projectors(a, 3 * i + b) * (x(b, i) - slide_Start(b, i));
+    return xe;
+}
+
+void ElementMembrane1::start_Sliding_Search(const std::map<const Node*, Vector3>& directors) {
+    end_Sliding_Search();
+    if (property->get_Lagrange_Type() != "TOTAL") return;
+    slide_Start = get_Act_Node_Coords();
+    slide_Projectors = ublas::zero_matrix<double>(3, 3 * nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        auto it = directors.find(nodes[i]);
+        const double length = it == directors.end() ? 0.0 : norm3(it->second);
+        for (size_t a = 0; a < 3; ++a)
+            for (size_t b = 0; b < 3; ++b)
+                slide_Projectors(a, 3 * i + b) = length > 0.0 ? it->second(a) * it->second(b) / (length * length)
+                                                               : (a == b ? 1.0 : 0.0);
+    }
+}
+
+void ElementMembrane1::end_Sliding_Search() {
+    slide_Start.resize(0, 0, false);
+    slide_Projectors.resize(0, 0, false);
+}
+
 Matrix ElementMembrane1::get_Act_Node_Coords() const { return coords_Plus_Results(nodes, DISP); }
 
 // ---------------------------------------------------------------- base vectors, metrics, frames
@@ -722,13 +751,23 @@ void ElementMembrane1::stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix
         double Q[2][2];
         to_2x2(comp_Metric_Mixed(Gcon, phi), Q);
 
+        // While lines are sought the elastic strain comes from the nodes'
+        // motion along their directors only, the prestress from the whole
+        // motion.
+        const bool sliding = total && slide_Start.size2() == n;
+        const Matrix gce = sliding ? Matrix(ublas::prod(elastic_Coords(x), dN)) : gc;
         // Strain in the fibre frame.
-        Vector strain = frame_Strain(G, gc, Q);
+        Vector strain = frame_Strain(G, gce, Q);
         Matrix D;
         Vector S;
         material->calc_Tangent_Modulus_And_Stress(0, strain, 1, material_Point(g), this, D, S);
         double Stot[2][2];
-        if (total) {
+        if (sliding) {
+            // The elastic stress S acts through the projected variations.
+            Stot[0][0] = sp[0][0];
+            Stot[1][1] = sp[1][1];
+            Stot[0][1] = sp[0][1];
+        } else if (total) {
             Stot[0][0] = S(0) + sp[0][0];
             Stot[1][1] = S(1) + sp[1][1];
             Stot[0][1] = S(2) + sp[0][1];
@@ -747,18 +786,43 @@ void ElementMembrane1::stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix
             de1[r] = de[1][1];
             de2[r] = de[0][1];
         }
+        // Variations of the elastic strain: those of xe, seen through each
+        // node's projector (the same as de without a sliding search).
+        std::vector<double> elastic;
+        const double* ee0 = de0;
+        const double* ee1 = de1;
+        const double* ee2 = de2;
+        if (sliding) {
+            elastic.assign(3 * d, 0.0);
+            for (size_t r = 0; r < d; ++r) {
+                const size_t i = r / 3, c = r % 3;
+                for (size_t b = 0; b < 3; ++b) {
+                    const double p = slide_Projectors(b, 3 * i + c);
+                    if (p == 0.0) continue;
+                    double de[2][2];
+                    frame_Sym_Product(dN(i, 0), dN(i, 1), gce(b, 0), gce(b, 1), Q, de);
+                    elastic[r] += p * de[0][0];
+                    elastic[d + r] += p * de[1][1];
+                    elastic[2 * d + r] += p * de[0][1];
+                }
+            }
+            ee0 = elastic.data();
+            ee1 = ee0 + d;
+            ee2 = ee1 + d;
+        }
 
         const double f = t * dA * w;
         const Vector3 g1 = column_3(gc, 0), g2 = column_3(gc, 1);
         // Internal forces and material part.
         for (size_t r = 0; r < d; ++r) {
             F(r) += f * (Stot[0][0] * de0[r] + Stot[1][1] * de1[r] + 2.0 * Stot[0][1] * de2[r]);
+            if (sliding) F(r) += f * (S(0) * ee0[r] + S(1) * ee1[r] + 2.0 * S(2) * ee2[r]);
             if (!total || !with_tangent) continue;
-            const double Dd0 = D(0, 0) * de0[r] + D(0, 1) * de1[r];
-            const double Dd1 = D(1, 0) * de0[r] + D(1, 1) * de1[r];
-            const double Dd2 = 4.0 * D(2, 2) * de2[r];
+            const double Dd0 = D(0, 0) * ee0[r] + D(0, 1) * ee1[r];
+            const double Dd1 = D(1, 0) * ee0[r] + D(1, 1) * ee1[r];
+            const double Dd2 = 4.0 * D(2, 2) * ee2[r];
             for (size_t sdof = 0; sdof < d; ++sdof)
-                K(r, sdof) += f * (de0[sdof] * Dd0 + de1[sdof] * Dd1 + de2[sdof] * Dd2);
+                K(r, sdof) += f * (ee0[sdof] * Dd0 + ee1[sdof] * Dd1 + ee2[sdof] * Dd2);
         }
         if (!with_tangent) continue;
         // Stress part: the second variation vanishes unless both DOFs share
@@ -769,6 +833,16 @@ void ElementMembrane1::stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix
                 frame_Sym_Product(dN(a, 0), dN(a, 1), dN(b, 0), dN(b, 1), Q, De);
                 const double value = f * (De[0][0] * Stot[0][0] + De[1][1] * Stot[1][1] + 2.0 * De[0][1] * Stot[0][1]);
                 for (size_t c = 0; c < 3; ++c) K(3 * a + c, 3 * b + c) += value;
+                if (!sliding) continue;
+                // The elastic stress on xe: P_a^T P_b per pair of nodes.
+                const double elastic_Value = f * (De[0][0] * S(0) + De[1][1] * S(1) + 2.0 * De[0][1] * S(2));
+                for (size_t c = 0; c < 3; ++c)
+                    for (size_t e = 0; e < 3; ++e) {
+                        double pp = 0.0;
+                        for (size_t m = 0; m < 3; ++m)
+                            pp += slide_Projectors(m, 3 * a + c) * slide_Projectors(m, 3 * b + e);
+                        K(3 * a + c, 3 * b + e) += elastic_Value * pp;
+                    }
             }
         // Load stiffness of follower pressures: -p w N_r (d a / d u_s)_c(r).
         if (!pressures.empty()) {

@@ -4,6 +4,7 @@
 #include "fem_kernel/elements/ElementBasis.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,15 @@ public:
     // coordinates.
     Matrix get_Start_Node_Coords() const;
     Matrix get_Ref_Node_Coords() const;
+    // While geodesic lines are found, an elastic ("TOTAL") membrane is
+    // strained only by its nodes' motion along their directors, not by the
+    // mesh sliding along the surface after the lines (which squeezes the
+    // triangles beside a zigzag line into compressions far above the
+    // prestress, and the membrane buckles). The prestress acts on the whole
+    // motion. The directors are those where the search starts (a node
+    // without one keeps the whole elastic law); end restores the elastic law.
+    void start_Sliding_Search(const std::map<const Node*, Vector3>& directors);
+    void end_Sliding_Search();
     Matrix get_Act_Node_Coords() const;
     // 3 x 2 base vectors of a 3 x n node matrix at (xi, eta).
     Matrix comp_Base_Vectors(const Matrix& node_coords, double xi, double eta) const;
@@ -277,6 +287,13 @@ private:
     // The area vectors g1 x g2 at the integration points in the last state
     // collapsed_Shape passed; empty at the start of a path.
     std::vector<Vector3> accepted_Normals;
+    // While geodesic lines are found: the node positions when the search
+    // started and each node's projector onto its director (3 x 3 per node,
+    // side by side); empty outside the search. The elastic strain takes the
+    // nodes at slide_Start + P (x - slide_Start).
+    Matrix slide_Start;
+    Matrix slide_Projectors;
+    Matrix elastic_Coords(const Matrix& x) const;
 };
 
 #endif

@@ -17,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 
 using namespace membrane_test;
 namespace ublas = boost::numeric::ublas;
@@ -485,5 +487,90 @@ TEST(MembraneStiffness, InternalForcesAloneEqualThoseOfTheTangentCall) {
         e->calc_Internal_Forces(alone);
         ASSERT_EQ(alone.size(), with_tangent.size()) << lagrange;
         for (size_t i = 0; i < alone.size(); ++i) EXPECT_EQ(alone(i), with_tangent(i)) << lagrange << " " << i;
+    }
+}
+
+namespace {
+
+// A triangle of the given Lagrange type, prestress (1.5, 1, 0.2), with the
+// displacements u(x, y).
+struct Slid {
+    Model m;
+    ElementMembrane1* e;
+    template <class U>
+    Slid(const char* lagrange, U u) : m(1.5, 1.0, 0.2, lagrange) {
+        e = m.element(1, {m.node(1, 0, 0, 0), m.node(2, 1, 0, 0), m.node(3, 0, 1, 0)});
+        for (Node* n : m.nodes) {
+            const std::array<double, 3> d = u(n->get_X(), n->get_Y());
+            set_Disp(n, DISP, d[0], d[1], d[2]);
+        }
+    }
+    Vector forces() {
+        Vector F;
+        e->calc_Internal_Forces(F);
+        return F;
+    }
+    // Every node's director along z: the triangle's normal.
+    void start() {
+        std::map<const Node*, ElementBasis::Vector3> directors;
+        for (Node* n : m.nodes) {
+            ElementBasis::Vector3 z = boost::numeric::ublas::zero_vector<double>(3);
+            z(2) = 1.0;
+            directors[n] = z;
+        }
+        e->start_Sliding_Search(directors);
+    }
+};
+
+}  // namespace
+
+// While geodesic lines are found a "TOTAL" membrane takes its elastic strain
+// from the nodes' motion along their directors only: a motion in its plane
+// leaves it with the forces of its prestress alone (those of the same
+// triangle as "UPDATED", whose reference is the same here), a motion along
+// the directors gives the normal forces of the elastic law, the tangent is
+// the derivative of the forces, and the end of the search restores the law.
+TEST(MembraneStiffness, SlidingSearchStrainsOnlyByMotionAlongTheDirectors) {
+    const auto in_plane = [](double x, double y) { return std::array<double, 3>{0.1 * x + 0.03 * y, -0.05 * y, 0.0}; };
+    const auto normal = [](double x, double y) { return std::array<double, 3>{0.0, 0.0, 0.1 * x + 0.04 * y}; };
+    const auto both = [](double x, double y) {
+        return std::array<double, 3>{0.1 * x + 0.03 * y, -0.05 * y + 0.02 * x, 0.1 * x + 0.04 * y};
+    };
+    {
+        Slid total("TOTAL", in_plane), updated("UPDATED", in_plane);
+        const Vector elastic = total.forces();
+        total.start();
+        const Vector F = total.forces(), P = updated.forces();
+        for (size_t r = 0; r < 9; ++r) EXPECT_NEAR(F(r), P(r), 1e-12) << r;
+        EXPECT_GT(std::fabs(elastic(0) - P(0)), 1.0);  // the elastic law is strained by the same motion
+        total.e->end_Sliding_Search();
+        const Vector back = total.forces();
+        for (size_t r = 0; r < 9; ++r) EXPECT_NEAR(back(r), elastic(r), 1e-12) << r;
+    }
+    {
+        Slid total("TOTAL", normal), updated("UPDATED", normal);
+        const Vector elastic = total.forces();
+        total.start();
+        const Vector F = total.forces(), P = updated.forces();
+        for (size_t r = 0; r < 9; ++r) EXPECT_NEAR(F(r), r % 3 == 2 ? elastic(r) : P(r), 1e-12) << r;
+    }
+    {
+        Slid total("TOTAL", both);
+        total.start();
+        Matrix K;
+        Vector F;
+        total.e->calc_Geo_Nln_Stiff(K, F);
+        const double h = 1e-6;
+        for (size_t s = 0; s < 9; ++s) {
+            bump(total.e, s, h);
+            const Vector Fp = total.forces();
+            bump(total.e, s, -2 * h);
+            const Vector Fm = total.forces();
+            bump(total.e, s, h);
+            for (size_t r = 0; r < 9; ++r) {
+                const double fd = (Fp(r) - Fm(r)) / (2 * h);
+                EXPECT_NEAR(K(r, s), fd, 1e-5 * (1.0 + std::fabs(fd))) << r << "," << s;
+            }
+        }
     }
 }
