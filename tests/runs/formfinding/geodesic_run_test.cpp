@@ -619,65 +619,102 @@ std::string catenoid_Line(const Grid& g, int to, int max_iter) {
 // angle from the first integral taken up to z) is 2.1488601 for 120 deg on 8
 // rows of squares and 2.1507262 on 16 (0.116 % and 0.029 % short of the
 // geodesic).
-//  - 60 deg: node (0, 0) to (nx / 6, ny); on 24 x 8 and 48 x 16 squares
-//    within 0.1 % of the geodesic, closer on the finer mesh.
+//  - 60 deg: node (0, 0) to (nx / 6, ny).
 //  - Along the diagonals (each square is cut from (i, j) to (i + 1, j + 1)):
-//    to (ny, ny), 120 deg, within 0.1 % of the inscribed chain (on 24 x 8
-//    squares its length to 1e-5); 0.12 % short of the geodesic on 24 x 8
-//    squares, 0.05 % on 48 x 16.
+//    to (ny, ny), 120 deg; one node per ring, so the line is held to the
+//    inscribed chain (to 0.02 %).
 //  - Across the diagonals: to (-ny, ny), 120 deg the other way round; the
-//    traced path zigzags over the diagonals and its nodes slide by more than
-//    an edge in their planes, so the line comes out 0.3 % short on 24 x 8.
-// Every run ends with 0 and every step converges, its last residual at the
-// round-off of the trusses' forces (A S = 1e6, residual at most 1e-10 A S):
-// the membrane (LAGRANGE = TOTAL, E / sigma = 1000) is strained only by its
-// nodes' motion off the surface, not by the sliding of the mesh after the
-// line, which would squeeze the triangles beside it into compressions of
-// hundreds of times the prestress and buckle them off the catenoid. Along
-// the mesh's lines and diagonals no node leaves the surface by 5 % of an
-// edge (no warning); across the diagonals the line nodes slide by more than
-// an edge in the tangent planes they started in, and leave the curved
-// surface by the plane's own distance from it.
+//    traced path zigzags over the diagonals and its nodes slide by one to
+//    several edges.
+// Every run ends with 0 and no message, every step converges, its last
+// residual at the round-off of the trusses' forces (A S = 1e6, residual at
+// most 1e-10 A S), the other lines are within 0.1 % of the geodesic, every
+// line comes closer to the geodesic on the finer mesh, and no node ends farther from the catenoid than
+// 8 % of the shorter edge of its ring (its distance to first order: the
+// radial offset over cosh(z / a), the secant of the meridian's slope). A
+// copy of the 48 x 16 mesh whose coordinates differ by 3e-14 gives the same
+// line: every displacement to 1e-9.
 TEST(GeodesicRun, CatenoidLinesFollowTheGeodesicOfClairautsRelation) {
     const double sixty = 1.4150835, one_twenty = 2.1513535;
     struct Case {
         const char* name;
         int nx, ny, to;
-        double exact;                // the geodesic
-        double reference, tolerance;  // what the line is held to, relative
-        bool on_surface;              // no node leaves the surface (no warning)
+        double exact;  // the geodesic
+        double chain;  // the inscribed chain with a corner on each ring; 0: none
     };
     const Case cases[] = {
-        {"60 deg, 24 x 8", 24, 8, 4, sixty, sixty, 1e-3, true},
-        {"60 deg, 48 x 16", 48, 16, 8, sixty, sixty, 1e-3, true},
-        {"along the diagonals, 24 x 8", 24, 8, 8, one_twenty, 2.1488601, 1e-5, true},
-        {"along the diagonals, 48 x 16", 48, 16, 16, one_twenty, 2.1507262, 1e-3, true},
-        {"across the diagonals, 24 x 8", 24, 8, -8, one_twenty, one_twenty, 5e-3, false},
+        {"60 deg, 24 x 8", 24, 8, 4, sixty, 0.0},
+        {"60 deg, 48 x 16", 48, 16, 8, sixty, 0.0},
+        {"60 deg, 96 x 32", 96, 32, 16, sixty, 0.0},
+        {"along the diagonals, 24 x 8", 24, 8, 8, one_twenty, 2.1488601},
+        {"along the diagonals, 48 x 16", 48, 16, 16, one_twenty, 2.1507262},
+        {"across the diagonals, 24 x 8", 24, 8, -8, one_twenty, 0.0},
+        {"across the diagonals, 48 x 16", 48, 16, -16, one_twenty, 0.0},
+        {"across the diagonals, 96 x 32", 96, 32, -32, one_twenty, 0.0},
     };
     std::map<std::string, double> error;
+    auto displacements = [](const RunResult& r) {
+        const olvex_test::GidResults res = olvex_test::GidResults::parse(r.file("out.post.res"));
+        return olvex_test::GidResult(res.last("Displacement"));
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Grid g = catenoid(c.nx, c.ny);
         const RunResult r = run_olvex_on(catenoid_Line(g, c.to, 60));
         ASSERT_EQ(r.exit_status, 0) << r.out_err;
-        EXPECT_EQ(r.out_err.find("collapsed"), std::string::npos) << r.out_err;
+        EXPECT_EQ(r.out_err, "");
         const double length = log_Length(r.out_log, "optimized");
-        EXPECT_NEAR(length, c.reference, c.tolerance * c.reference);
+        if (c.chain > 0.0) {
+            EXPECT_NEAR(length, c.chain, 2e-4 * c.chain);
+        } else {
+            EXPECT_NEAR(length, c.exact, 1e-3 * c.exact);
+        }
         EXPECT_LE(length, log_Length(r.out_log, "approximative"));
         error[c.name] = std::fabs(length - c.exact);
-        EXPECT_EQ(r.out_err.find("equilibrium accuracy not reached"), std::string::npos) << r.out_err;
-        if (c.on_surface) {
-            EXPECT_EQ(r.out_err.find("moved out of its surface"), std::string::npos) << r.out_err;
-        }
         const auto steps = step_Rows(r.log_messages());
         ASSERT_EQ(steps.size(), 6u);
         for (const auto& rows : steps) {
             EXPECT_LE(rows.back()[0], 1e-10);
             EXPECT_LE(rows.back()[1], 1e-10 * 1e6);
         }
+
+        const olvex_test::GidResult u = displacements(r);
+        double worst = 0.0;
+        for (int j = 0; j <= g.ny; ++j)
+            for (int i = 0; i < g.nx; ++i) {
+                const Point x = g.at(i, j);
+                const std::array<double, 3> d = u.node(g.id(i, j));
+                const double z = x[2] + d[2], ring = std::hypot(x[0], x[1]);
+                const double off = (std::hypot(x[0] + d[0], x[1] + d[1]) - kCatenoidWaist * std::cosh(z / kCatenoidWaist)) /
+                                   std::cosh(z / kCatenoidWaist);
+                const double edge = std::min(2.0 * M_PI * ring / g.nx, 1.0 / g.ny);
+                worst = std::max(worst, std::fabs(off) / edge);
+            }
+        EXPECT_LT(worst, 0.08);
+
+        if (c.nx == 48 && c.to == 8) {
+            Grid moved = g;
+            moved.at = [&g](int i, int j) {
+                const Point x = g.at(i, j);
+                return Point{x[0] + 3e-14, x[1] - 3e-14, x[2] + 3e-14};
+            };
+            const RunResult copy = run_olvex_on(catenoid_Line(moved, c.to, 60));
+            ASSERT_EQ(copy.exit_status, 0) << copy.out_err;
+            EXPECT_EQ(copy.out_err, "");
+            const olvex_test::GidResult v = displacements(copy);
+            double apart = 0.0;
+            for (int j = 0; j <= g.ny; ++j)
+                for (int i = 0; i < g.nx; ++i)
+                    for (int k = 0; k < 3; ++k)
+                        apart = std::max(apart, std::fabs(u.node(g.id(i, j))[k] - v.node(g.id(i, j))[k]));
+            EXPECT_LE(apart, 1e-9);
+            EXPECT_NEAR(log_Length(copy.out_log, "optimized"), length, 1e-9);
+        }
     }
-    EXPECT_LT(error["60 deg, 48 x 16"], error["60 deg, 24 x 8"]);
-    EXPECT_LT(error["along the diagonals, 48 x 16"], error["along the diagonals, 24 x 8"]);
+    for (const char* line : {"60 deg", "along the diagonals", "across the diagonals"})
+        EXPECT_LT(error[std::string(line) + ", 48 x 16"], error[std::string(line) + ", 24 x 8"]) << line;
+    for (const char* line : {"60 deg", "across the diagonals"})
+        EXPECT_LT(error[std::string(line) + ", 96 x 32"], error[std::string(line) + ", 48 x 16"]) << line;
 }
 
 namespace {
@@ -817,10 +854,11 @@ TEST(GeodesicRun, SailLineEndsStayOnTheirCablesAndTheLineIsTheGeodesic) {
     }
 }
 
-// The reference says what the line run does: the held ends, the planes of
-// the inner nodes, the sliding mesh, the membrane it leaves unstrained, the seams of
-// patterns compensated one by one, and the warning's measure; the old
-// reading of a collapsed element as the way a curved mesh ends is gone.
+// The reference says what the line run does: the held ends, the surface
+// and planes of the inner nodes, the sliding mesh, the membrane it leaves
+// unstrained, the seams of patterns compensated one by one, and the
+// warning's measure; the old reading of a collapsed element as the way a
+// curved mesh ends is gone.
 TEST(GeodesicRun, ReferenceSaysWhatTheLineRunDoesToTheMesh) {
     std::string docs;
     for (const std::string& line :
@@ -829,17 +867,19 @@ TEST(GeodesicRun, ReferenceSaysWhatTheLineRunDoesToTheMesh) {
     for (const char* sentence : {
              "The line ends (`NODE_I`, `NODE_J`, the first and last node of a `GEO_LINE`) are held where the line "
              "run starts, for the whole run, free nodes on edge cables as well;",
-             "every inner node of a line that is free in x, y and z slides in the tangent plane of the surface at "
-             "its normal where the run started: after each solve the part of its increment along that normal is "
-             "taken out, and the normal part of the residual there, a reaction of the plane, does not count "
-             "towards convergence.",
+             "every inner node of a line that is free in x, y and z slides on the surface where the run started: "
+             "at the start of each step it is put on the nearest point of that surface, and within the step it "
+             "slides in the tangent plane there: after each solve the part of its increment along the plane's "
+             "normal is taken out, and the normal part of the residual there, a reaction of the plane, does not "
+             "count towards convergence.",
+             "the point q of a triangle with the weights w_a of its corners x_a is lifted by half the sum of w_a "
+             "((x_a − q) · n_a) n_a, n_a being the unit normals of the corners.",
              "The line run also moves the rest of the mesh: the inner membrane nodes slide along the surface after "
              "the lines' nodes",
              "With `LAGRANGE = TOTAL` that sliding does not strain the membrane while the lines are found: its "
-             "elastic strain comes from its nodes' motion along their normals where the run started alone, its "
-             "prestress from the whole motion",
+             "elastic strain comes from its nodes' motion off the surface where the run started alone",
              "where a membrane node ends farther from the surface it started on (the membrane triangles where the "
-             "line optimization started) than 5 % of the mean edge length of its triangles,",
+             "line optimization started, curved as above) than 5 % of the mean edge length of its triangles,",
              "\"The membrane moved out of its surface while the geodesic lines were found: node n lies d off the "
              "surface it started on, p % of the mean edge length h of its triangles (k nodes by more than 5 % of "
              "theirs).\"",

@@ -23,6 +23,7 @@ class MaterialBasis;
 class ElementTruss1;
 class PropertyTruss1;
 class Part;
+struct LineSurface;
 
 // Form finding of prestressed membranes. A sequence of form-finding steps:
 // at the start of each step the shape reached so far becomes the reference of
@@ -106,15 +107,22 @@ public:
     // the load case hold: the line cannot slide there, so it is not shortened.
     void warn_Held_Line_Nodes();
     // Starts the line search on the elastic membranes (see
-    // ElementMembrane1::start_Sliding_Search).
-    void slide_Membranes(const std::vector<ElementBasis*>& input_elements);
+    // ElementMembrane1::start_Sliding_Search), with the directors of the
+    // surface where it starts.
+    void slide_Membranes(const std::vector<ElementBasis*>& input_elements, const LineSurface& surface);
     // Form finding with prestressed trusses along the lines.
     void perform_Optimization();
+    // Before each optimization step: every inner line node free to slide is
+    // put back on the surface where the optimization started (the nearest
+    // point of its triangles), and its tangent plane for the step is taken
+    // there (line_Planes); the elastic membranes measure their nodes' motion
+    // off that surface from their nearest points anew.
+    void place_On_Surface(const LineSurface& surface, const std::vector<ElementBasis*>& input_elements);
     // The surface the lines were found on: a warning when a membrane node
     // ends farther from the membrane triangles where the optimization
-    // started (`start` being node_Displacements there) than
-    // surface_Motion_Limit times the mean edge length of its triangles.
-    void warn_Surface_Motion(const std::vector<std::array<double, 3>>& start);
+    // started than surface_Motion_Limit times the mean edge length of its
+    // triangles.
+    void warn_Surface_Motion(const LineSurface& surface);
     static constexpr double surface_Motion_Limit = 0.05;
     // Tangent and internal forces of one line truss into K and R.
     void calc_And_Ass_Geo_Line_Truss(ElementTruss1* truss, PropertyTruss1* property, GlobalMatrixBasis& K,
@@ -132,7 +140,7 @@ public:
     int get_Truss_Count() const { return truss_Count; }
     // Index of a node in the domain's node list, of an element in its element
     // list (the work arrays of the geodesic lines use these, not the IDs).
-    int node_Index(Node* node) const;
+    int node_Index(const Node* node) const;
     int element_Index(ElementBasis* element) const;
 
     // ------------------------------------------------ read access
@@ -228,6 +236,9 @@ private:
     std::unordered_map<const ElementBasis*, int> element_Indices;
     // Start and end nodes of all lines: held in place during the optimization.
     std::vector<const Node*> line_Ends;
+    // The unit normal of the tangent plane an inner line node slides in
+    // during the current optimization step; empty outside the optimization.
+    std::unordered_map<const Node*, std::array<double, 3>> line_Planes;
     // The Parts "dummy" made by the cutting; the elements point to them.
     std::vector<std::unique_ptr<Part>> new_Parts;
 };

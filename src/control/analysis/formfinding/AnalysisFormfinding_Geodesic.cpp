@@ -46,7 +46,9 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -100,7 +102,7 @@ bool share_Edge(const ElementBasis* e, const ElementBasis* f) {
 
 }  // namespace
 
-int AnalysisFormfinding::node_Index(Node* node) const {
+int AnalysisFormfinding::node_Index(const Node* node) const {
     auto it = node_Indices.find(node);
     return it == node_Indices.end() ? -1 : it->second;
 }
@@ -503,22 +505,204 @@ void AnalysisFormfinding::warn_Held_Line_Nodes() {
 
 // ---------------------------------------------------------------- optimization
 
-void AnalysisFormfinding::slide_Membranes(const std::vector<ElementBasis*>& input_elements) {
-    // Elastic membranes are strained by their nodes' motion off the surface,
-    // not by the mesh sliding along it after the lines: their nodes' directors
-    // where the search starts (the sum of their triangles' normals there).
-    std::map<const Node*, ElementBasis::Vector3> directors;
-    for (ElementBasis* element : input_elements) {
-        if (!dynamic_cast<ElementMembrane1*>(element)) continue;
-        for (Node* node : element->get_Nodes()) {
-            auto it = directors.find(node);
-            if (it == directors.end())
-                it = directors.emplace(node, boost::numeric::ublas::zero_vector<double>(3)).first;
-            it->second += element->get_Node_Normal_actual(node);
+namespace {
+
+Point minus(const Point& a, const Point& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+double dot(const Point& a, const Point& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// Barycentric weights (of a, b and c) of the point of the triangle
+// (a, b, c) nearest to p, found by the region of the triangle's plane that p
+// projects into (a corner, an edge or the inside).
+std::array<double, 3> nearest_Weights(const Point& p, const Point& a, const Point& b, const Point& c) {
+    const Point ab = minus(b, a), ac = minus(c, a), ap = minus(p, a);
+    const double d1 = dot(ab, ap), d2 = dot(ac, ap);
+    if (d1 <= 0.0 && d2 <= 0.0) return {1.0, 0.0, 0.0};
+    const Point bp = minus(p, b);
+    const double d3 = dot(ab, bp), d4 = dot(ac, bp);
+    if (d3 >= 0.0 && d4 <= d3) return {0.0, 1.0, 0.0};
+    const double vc = d1 * d4 - d3 * d2;
+    if (vc <= 0.0 && d1 >= 0.0 && d3 <= 0.0) {
+        const double v = d1 / (d1 - d3);
+        return {1.0 - v, v, 0.0};
+    }
+    const Point cp = minus(p, c);
+    const double d5 = dot(ab, cp), d6 = dot(ac, cp);
+    if (d6 >= 0.0 && d5 <= d6) return {0.0, 0.0, 1.0};
+    const double vb = d5 * d2 - d1 * d6;
+    if (vb <= 0.0 && d2 >= 0.0 && d6 <= 0.0) {
+        const double w = d2 / (d2 - d6);
+        return {1.0 - w, 0.0, w};
+    }
+    const double va = d3 * d6 - d5 * d4;
+    if (va <= 0.0 && d4 - d3 >= 0.0 && d5 - d6 >= 0.0) {
+        const double w = (d4 - d3) / ((d4 - d3) + (d5 - d6));
+        return {0.0, 1.0 - w, w};
+    }
+    const double sum = va + vb + vc;
+    if (!(sum > 0.0)) {  // no area: the nearest corner
+        const double da = distance(p, a), db = distance(p, b), dc = distance(p, c);
+        if (da <= db && da <= dc) return {1.0, 0.0, 0.0};
+        return db <= dc ? std::array<double, 3>{0.0, 1.0, 0.0} : std::array<double, 3>{0.0, 0.0, 1.0};
+    }
+    return {va / sum, vb / sum, vc / sum};
+}
+
+Point weighted(const std::array<Point, 3>& x, const std::array<double, 3>& w) {
+    Point q{};
+    for (int i = 0; i < 3; ++i) q[i] = w[0] * x[0][i] + w[1] * x[1][i] + w[2] * x[2][i];
+    return q;
+}
+
+// Triangles sorted into the cubes of a grid, for the distance of a point
+// from the nearest of them.
+class TriangleGrid {
+public:
+    TriangleGrid(const std::vector<std::array<Point, 3>>& triangles, double cell)
+        : triangles(triangles), cell(cell > 0.0 ? cell : 1.0) {
+        for (size_t t = 0; t < triangles.size(); ++t) {
+            std::array<long, 3> lo{}, hi{};
+            for (int i = 0; i < 3; ++i) {
+                const double a = std::min({triangles[t][0][i], triangles[t][1][i], triangles[t][2][i]});
+                const double b = std::max({triangles[t][0][i], triangles[t][1][i], triangles[t][2][i]});
+                lo[i] = index(a);
+                hi[i] = index(b);
+                low[i] = t == 0 ? lo[i] : std::min(low[i], lo[i]);
+                high[i] = t == 0 ? hi[i] : std::max(high[i], hi[i]);
+            }
+            for (long x = lo[0]; x <= hi[0]; ++x)
+                for (long y = lo[1]; y <= hi[1]; ++y)
+                    for (long z = lo[2]; z <= hi[2]; ++z) cells[{x, y, z}].push_back(t);
         }
     }
+
+    struct Nearest {
+        size_t triangle = 0;
+        std::array<double, 3> weights{};
+        double distance = -1.0;  // negative: no triangle
+    };
+
+    // Searches shells of cubes around p: once shell r is done, every triangle
+    // that comes nearer than r cells has been seen.
+    Nearest nearest(const Point& p) const {
+        Nearest best;
+        if (triangles.empty()) return best;
+        const std::array<long, 3> at = {index(p[0]), index(p[1]), index(p[2])};
+        long last = 0;
+        for (int i = 0; i < 3; ++i) last = std::max({last, std::labs(at[i] - low[i]), std::labs(high[i] - at[i])});
+        for (long r = 0; r <= last; ++r) {
+            for (long x = at[0] - r; x <= at[0] + r; ++x)
+                for (long y = at[1] - r; y <= at[1] + r; ++y)
+                    for (long z = at[2] - r; z <= at[2] + r; ++z) {
+                        if (std::max({std::labs(x - at[0]), std::labs(y - at[1]), std::labs(z - at[2])}) != r)
+                            continue;
+                        auto it = cells.find({x, y, z});
+                        if (it == cells.end()) continue;
+                        for (size_t t : it->second) {
+                            const std::array<Point, 3>& c = triangles[t];
+                            const std::array<double, 3> w = nearest_Weights(p, c[0], c[1], c[2]);
+                            const double d = distance(p, weighted(c, w));
+                            if (std::isfinite(d) && (best.distance < 0.0 || d < best.distance)) best = {t, w, d};
+                        }
+                    }
+            if (best.distance >= 0.0 && best.distance <= r * cell) break;
+        }
+        return best;
+    }
+
+private:
+    long index(double v) const { return static_cast<long>(std::floor(v / cell)); }
+
+    const std::vector<std::array<Point, 3>>& triangles;
+    double cell;
+    std::array<long, 3> low{}, high{};
+    std::map<std::array<long, 3>, std::vector<size_t>> cells;
+};
+
+}  // namespace
+
+// The membrane surface where the line optimization starts: its triangles at
+// their positions then, and the directors of its nodes there (the sum of
+// their triangles' unit normals). The inner line nodes slide on it, the
+// elastic membranes measure their motion off it, and the warning of a
+// surface that moved measures from it.
+//
+// Between its corners the surface is curved as the directors say: the
+// point q of a flat triangle with the weights w_a is lifted by half the sum
+// of w_a ((x_a - q) . n_a) n_a, x_a and n_a being the triangle's corners and
+// their unit directors. On a surface of curvature k a flat triangle lies up
+// to k h^2 / 8 inside the smooth surface through its corners, and a line
+// whose nodes slide on the flat triangles comes out short. The whole sum
+// overshoots the smooth surface by as much as the flat triangle falls
+// short of it (to second order in h); half of it is exact to that order.
+// A flat mesh stays flat, and at a corner the point is the corner.
+struct LineSurface {
+    std::vector<std::array<Point, 3>> triangles;
+    std::vector<std::array<Node*, 3>> corners;
+    std::map<const Node*, ElementBasis::Vector3> directors;
+    std::unique_ptr<TriangleGrid> grid;
+
+    // `start` gives a node's position where the optimization starts, false
+    // for a node outside the domain's list.
+    LineSurface(const std::vector<ElementBasis*>& membranes, const std::function<bool(Node*, Point&)>& start) {
+        double edges = 0.0;
+        for (ElementBasis* element : membranes) {
+            const std::vector<Node*>& nodes = element->get_Nodes();
+            if (nodes.size() != 3) continue;
+            std::array<Point, 3> x{};
+            bool known = true;
+            for (size_t a = 0; known && a < 3; ++a) known = start(nodes[a], x[a]);
+            if (!known) continue;
+            triangles.push_back(x);
+            corners.push_back({nodes[0], nodes[1], nodes[2]});
+            edges += (distance(x[0], x[1]) + distance(x[1], x[2]) + distance(x[2], x[0])) / 3.0;
+            for (Node* node : nodes) {
+                auto it = directors.find(node);
+                if (it == directors.end())
+                    it = directors.emplace(node, boost::numeric::ublas::zero_vector<double>(3)).first;
+                it->second += element->get_Node_Normal_actual(node);
+            }
+        }
+        grid = std::make_unique<TriangleGrid>(triangles, triangles.empty() ? 1.0 : edges / triangles.size());
+    }
+
+    struct Nearest {
+        Point point;
+        Point normal;  // unit, the corners' directors interpolated
+        double distance = -1.0;  // negative: the surface has no triangle
+    };
+
+    Nearest nearest(const Point& p) const {
+        Nearest out{p, {0.0, 0.0, 0.0}, -1.0};
+        const TriangleGrid::Nearest at = grid->nearest(p);
+        if (at.distance < 0.0) return out;
+        const std::array<Point, 3>& x = triangles[at.triangle];
+        const Point flat = weighted(x, at.weights);
+        out.point = flat;
+        for (int a = 0; a < 3; ++a) {
+            const ElementBasis::Vector3& d = directors.at(corners[at.triangle][a]);
+            const double length = std::sqrt(d(0) * d(0) + d(1) * d(1) + d(2) * d(2));
+            if (!(length > 0.0)) continue;
+            const Point n = {d(0) / length, d(1) / length, d(2) / length};
+            const double lift = 0.5 * at.weights[a] * dot(minus(x[a], flat), n);
+            for (int i = 0; i < 3; ++i) {
+                out.normal[i] += at.weights[a] * n[i];
+                out.point[i] += lift * n[i];
+            }
+        }
+        const double length = std::sqrt(dot(out.normal, out.normal));
+        if (length > 0.0)
+            for (double& v : out.normal) v /= length;
+        out.distance = distance(p, out.point);
+        return out;
+    }
+};
+
+void AnalysisFormfinding::slide_Membranes(const std::vector<ElementBasis*>& input_elements,
+                                          const LineSurface& surface) {
+    // Elastic membranes are strained by their nodes' motion off the surface,
+    // not by the mesh sliding along it after the lines.
     for (ElementBasis* element : input_elements)
-        if (auto* membrane = dynamic_cast<ElementMembrane1*>(element)) membrane->start_Sliding_Search(directors);
+        if (auto* membrane = dynamic_cast<ElementMembrane1*>(element)) membrane->start_Sliding_Search(surface.directors);
 }
 
 void AnalysisFormfinding::perform_Optimization() {
@@ -568,9 +752,17 @@ void AnalysisFormfinding::perform_Optimization() {
     const bool adaption = !stress_Adaption_Properties.empty();
     if (adaption) activate_StressAdaption();
     const std::vector<std::array<double, 3>> start = node_Displacements();
-    slide_Membranes(input_elements);
+    const LineSurface surface(membrane_Elements, [this, &start](Node* node, Point& x) {
+        const int k = node_Index(node);
+        if (k < 0 || static_cast<size_t>(k) >= start.size()) return false;
+        const Point c = coords_Of(node);
+        for (int i = 0; i < 3; ++i) x[i] = c[i] + start[static_cast<size_t>(k)][i];
+        return true;
+    });
+    slide_Membranes(input_elements, surface);
 
     for (int s = 1; s <= formfinding_Steps; ++s) {
+        place_On_Surface(surface, input_elements);
         domain->store_Dof_Results(*displacements, UPD_REF);
         write_Step_Header(s);
         bool converged = false;
@@ -598,151 +790,39 @@ void AnalysisFormfinding::perform_Optimization() {
 
     for (ElementBasis* element : input_elements)
         if (auto* membrane = dynamic_cast<ElementMembrane1*>(element)) membrane->end_Sliding_Search();
+    line_Planes.clear();
     remove_Line_Trusses(trusses, truss_property, truss_part, truss_material);
-    warn_Surface_Motion(start);
+    warn_Surface_Motion(surface);
 }
 
-namespace {
-
-Point minus(const Point& a, const Point& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-double dot(const Point& a, const Point& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-// The distance of p from the triangle (a, b, c): from the closest point of
-// the triangle, found by the region of the triangle's plane that p projects
-// into (a corner, an edge or the inside).
-double triangle_Distance(const Point& p, const Point& a, const Point& b, const Point& c) {
-    const Point ab = minus(b, a), ac = minus(c, a), ap = minus(p, a);
-    auto at = [&](double v, double w) {
-        const Point q = {a[0] + v * ab[0] + w * ac[0], a[1] + v * ab[1] + w * ac[1], a[2] + v * ab[2] + w * ac[2]};
-        return distance(p, q);
-    };
-    const double d1 = dot(ab, ap), d2 = dot(ac, ap);
-    if (d1 <= 0.0 && d2 <= 0.0) return distance(p, a);
-    const Point bp = minus(p, b);
-    const double d3 = dot(ab, bp), d4 = dot(ac, bp);
-    if (d3 >= 0.0 && d4 <= d3) return distance(p, b);
-    const double vc = d1 * d4 - d3 * d2;
-    if (vc <= 0.0 && d1 >= 0.0 && d3 <= 0.0) return at(d1 / (d1 - d3), 0.0);
-    const Point cp = minus(p, c);
-    const double d5 = dot(ab, cp), d6 = dot(ac, cp);
-    if (d6 >= 0.0 && d5 <= d6) return distance(p, c);
-    const double vb = d5 * d2 - d1 * d6;
-    if (vb <= 0.0 && d2 >= 0.0 && d6 <= 0.0) return at(0.0, d2 / (d2 - d6));
-    const double va = d3 * d6 - d5 * d4;
-    if (va <= 0.0 && d4 - d3 >= 0.0 && d5 - d6 >= 0.0) {
-        const double w = (d4 - d3) / ((d4 - d3) + (d5 - d6));
-        return at(1.0 - w, w);
-    }
-    const double sum = va + vb + vc;
-    if (!(sum > 0.0)) return std::min({distance(p, a), distance(p, b), distance(p, c)});  // no area
-    return at(vb / sum, vc / sum);
-}
-
-// Triangles sorted into the cubes of a grid, for the distance of a point
-// from the nearest of them.
-class TriangleGrid {
-public:
-    TriangleGrid(const std::vector<std::array<Point, 3>>& triangles, double cell)
-        : triangles(triangles), cell(cell > 0.0 ? cell : 1.0) {
-        for (size_t t = 0; t < triangles.size(); ++t) {
-            std::array<long, 3> lo{}, hi{};
-            for (int i = 0; i < 3; ++i) {
-                const double a = std::min({triangles[t][0][i], triangles[t][1][i], triangles[t][2][i]});
-                const double b = std::max({triangles[t][0][i], triangles[t][1][i], triangles[t][2][i]});
-                lo[i] = index(a);
-                hi[i] = index(b);
-                low[i] = t == 0 ? lo[i] : std::min(low[i], lo[i]);
-                high[i] = t == 0 ? hi[i] : std::max(high[i], hi[i]);
-            }
-            for (long x = lo[0]; x <= hi[0]; ++x)
-                for (long y = lo[1]; y <= hi[1]; ++y)
-                    for (long z = lo[2]; z <= hi[2]; ++z) cells[{x, y, z}].push_back(t);
-        }
-    }
-
-    // Searches shells of cubes around p: once shell r is done, every triangle
-    // that comes nearer than r cells has been seen.
-    double distance_From(const Point& p) const {
-        if (triangles.empty()) return 0.0;
-        const std::array<long, 3> at = {index(p[0]), index(p[1]), index(p[2])};
-        long last = 0;
-        for (int i = 0; i < 3; ++i) last = std::max({last, std::labs(at[i] - low[i]), std::labs(high[i] - at[i])});
-        double best = -1.0;
-        for (long r = 0; r <= last; ++r) {
-            for (long x = at[0] - r; x <= at[0] + r; ++x)
-                for (long y = at[1] - r; y <= at[1] + r; ++y)
-                    for (long z = at[2] - r; z <= at[2] + r; ++z) {
-                        if (std::max({std::labs(x - at[0]), std::labs(y - at[1]), std::labs(z - at[2])}) != r)
-                            continue;
-                        auto it = cells.find({x, y, z});
-                        if (it == cells.end()) continue;
-                        for (size_t t : it->second) {
-                            const double d = triangle_Distance(p, triangles[t][0], triangles[t][1], triangles[t][2]);
-                            if (std::isfinite(d) && (best < 0.0 || d < best)) best = d;
-                        }
-                    }
-            if (best >= 0.0 && best <= r * cell) break;
-        }
-        return best;
-    }
-
-private:
-    long index(double v) const { return static_cast<long>(std::floor(v / cell)); }
-
-    const std::vector<std::array<Point, 3>>& triangles;
-    double cell;
-    std::array<long, 3> low{}, high{};
-    std::map<std::array<long, 3>, std::vector<size_t>> cells;
-};
-
-}  // namespace
-
-void AnalysisFormfinding::warn_Surface_Motion(const std::vector<std::array<double, 3>>& start) {
+void AnalysisFormfinding::warn_Surface_Motion(const LineSurface& surface) {
     const std::vector<std::array<double, 3>> end = node_Displacements();
-    // The surface as the optimization found it: the membrane triangles at
-    // their positions then. A node that slid within that surface (a line
-    // sliding, the mesh drawn after it) stays on it; a node that left it is
-    // measured by its distance from the nearest triangle, against the mean
+    // A node that slid within the surface the optimization started on (a
+    // line sliding, the mesh drawn after it) stays on it; a node that left it
+    // is measured by its distance from the nearest triangle, against the mean
     // edge length of its own triangles.
-    std::vector<std::array<Point, 3>> triangles;
-    triangles.reserve(membrane_Elements.size());
+    if (surface.triangles.empty()) return;
     std::vector<double> size(nodes.size(), 0.0);
     std::vector<int> count(nodes.size(), 0);
-    double edges = 0.0;
-    for (ElementBasis* element : membrane_Elements) {
-        const std::vector<Node*>& corners = element->get_Nodes();
-        if (corners.size() != 3) continue;
-        std::array<Point, 3> x{};
-        std::array<int, 3> k{};
-        bool known = true;
-        for (size_t a = 0; known && a < 3; ++a) {
-            k[a] = node_Index(corners[a]);
-            known = k[a] >= 0 && static_cast<size_t>(k[a]) < start.size();
-            if (!known) break;
-            const Point c = coords_Of(corners[a]);
-            for (int i = 0; i < 3; ++i) x[a][i] = c[i] + start[static_cast<size_t>(k[a])][i];
-        }
-        if (!known) continue;
-        triangles.push_back(x);
+    for (size_t t = 0; t < surface.triangles.size(); ++t) {
+        const std::array<Point, 3>& x = surface.triangles[t];
         const double edge = (distance(x[0], x[1]) + distance(x[1], x[2]) + distance(x[2], x[0])) / 3.0;
-        edges += edge;
-        for (int a = 0; a < 3; ++a) {
-            size[static_cast<size_t>(k[a])] += edge;
-            ++count[static_cast<size_t>(k[a])];
+        for (Node* node : surface.corners[t]) {
+            const size_t k = static_cast<size_t>(node_Index(node));
+            size[k] += edge;
+            ++count[k];
         }
     }
-    if (triangles.empty()) return;
-    const TriangleGrid grid(triangles, edges / triangles.size());
 
     size_t worst = nodes.size();
     double worst_ratio = 0.0, worst_motion = 0.0, worst_size = 0.0;
     int above = 0;
-    for (size_t j = 0; j < nodes.size() && j < end.size() && j < start.size(); ++j) {
+    for (size_t j = 0; j < nodes.size() && j < end.size(); ++j) {
         if (count[j] == 0) continue;
         const double h = size[j] / count[j];
         if (!(h > 0.0)) continue;
         const Point c = coords_Of(nodes[j]);
-        const double motion = grid.distance_From({c[0] + end[j][0], c[1] + end[j][1], c[2] + end[j][2]});
+        const double motion = surface.nearest({c[0] + end[j][0], c[1] + end[j][1], c[2] + end[j][2]}).distance;
         const double ratio = motion / h;
         if (ratio > surface_Motion_Limit) ++above;
         if (ratio > worst_ratio) {
@@ -836,6 +916,15 @@ private:
 };
 
 const int kDisplacementTypes[3] = {DISP_X, DISP_Y, DISP_Z};
+
+// The unit normal of the plane a line node slides in: the one taken for the
+// step where there is one, else the node's director.
+Point plane_Normal(Node* node, const std::unordered_map<const Node*, Point>& planes) {
+    auto it = planes.find(node);
+    if (it != planes.end()) return it->second;
+    const Node::Vector3 d = node->get_Director();
+    return {d(0), d(1), d(2)};
+}
 // The reach of a node in one iteration: this part of the shortest edge at the
 // node where the step started.
 const double kReach = 0.25;
@@ -854,8 +943,9 @@ bool free_Equations(const Node* node, std::array<int, 3>& eq) {
 }
 
 LineHolds line_Holds(const std::vector<Node*>& nodes, const std::vector<std::vector<Node*>>& lines,
-                     const std::vector<const Node*>& ends, const std::vector<ElementBasis*>& trusses,
-                     const PropertyTruss1* property) {
+                     const std::vector<const Node*>& ends,
+                     const std::unordered_map<const Node*, Point>& planes,
+                     const std::vector<ElementBasis*>& trusses, const PropertyTruss1* property) {
     LineHolds holds;
     std::set<int> held;
     for (const Node* end : ends)
@@ -877,9 +967,8 @@ LineHolds line_Holds(const std::vector<Node*>& nodes, const std::vector<std::vec
             std::array<int, 3> eq{};
             // A node the supports hold in part slides as they let it.
             if (!seen.insert(node).second || !free_Equations(node, eq)) continue;
-            const Node::Vector3 d = node->get_Director();
             holds.sliding.push_back(eq);
-            holds.normals.push_back({d(0), d(1), d(2)});
+            holds.normals.push_back(plane_Normal(node, planes));
         }
 
     for (Node* node : nodes) {
@@ -908,12 +997,54 @@ LineHolds line_Holds(const std::vector<Node*>& nodes, const std::vector<std::vec
 
 }  // namespace
 
+void AnalysisFormfinding::place_On_Surface(const LineSurface& surface,
+                                           const std::vector<ElementBasis*>& input_elements) {
+    // The planes of one step stay fixed while its iteration runs; a node that
+    // slides far in one step leaves the curved surface by the plane's
+    // distance from it, which the next step takes back here.
+    line_Planes.clear();
+    for (const std::vector<Node*>& path : line_Nodes)
+        for (size_t j = 1; j + 1 < path.size(); ++j) {
+            Node* node = path[j];
+            std::array<int, 3> eq{};
+            if (line_Planes.count(node) || std::find(line_Ends.begin(), line_Ends.end(), node) != line_Ends.end() ||
+                !free_Equations(node, eq))
+                continue;
+            const Point x = coords_Of(node);
+            Point p{};
+            for (int c = 0; c < 3; ++c) p[c] = x[c] + displacements->get_Value_At(eq[c]);
+            const LineSurface::Nearest near = surface.nearest(p);
+            if (near.distance < 0.0 || !(dot(near.normal, near.normal) > 0.0)) continue;
+            for (int c = 0; c < 3; ++c) displacements->set_Value_At(eq[c], near.point[c] - x[c]);
+            line_Planes.emplace(node, near.normal);
+        }
+
+    const std::vector<std::array<double, 3>> u = node_Displacements();
+    std::map<const Node*, ElementMembrane1::SlidingBase> bases;
+    for (const auto& entry : surface.directors) {
+        const int k = node_Index(entry.first);
+        if (k < 0 || static_cast<size_t>(k) >= u.size()) continue;
+        const Point x = coords_Of(entry.first);
+        const LineSurface::Nearest near =
+            surface.nearest({x[0] + u[size_t(k)][0], x[1] + u[size_t(k)][1], x[2] + u[size_t(k)][2]});
+        if (near.distance < 0.0 || !(dot(near.normal, near.normal) > 0.0)) continue;
+        ElementMembrane1::SlidingBase base{ElementBasis::Vector3(3), ElementBasis::Vector3(3)};
+        for (int c = 0; c < 3; ++c) {
+            base.point(c) = near.point[c];
+            base.normal(c) = near.normal[c];
+        }
+        bases.emplace(entry.first, base);
+    }
+    for (ElementBasis* element : input_elements)
+        if (auto* membrane = dynamic_cast<ElementMembrane1*>(element)) membrane->rebase_Sliding_Search(bases);
+}
+
 int AnalysisFormfinding::geodesic_Iterations(int step, const std::vector<ElementBasis*>& input_elements,
                                               const std::vector<ElementBasis*>& trusses, PropertyTruss1* property,
                                               bool& converged) {
     converged = false;
     if (!(equilibrium_Accuracy < 1.0)) return 0;
-    const LineHolds holds = line_Holds(nodes, line_Nodes, line_Ends, trusses, property);
+    const LineHolds holds = line_Holds(nodes, line_Nodes, line_Ends, line_Planes, trusses, property);
     // The residual's growth is judged against the force of one line truss,
     // A S, at least: a line that starts in balance has a first residual of
     // mere round-off, while every correction moves forces of that size about,
@@ -962,7 +1093,7 @@ void AnalysisFormfinding::calc_And_Ass_Geo_Line_Truss(ElementTruss1* truss, Prop
     Node* node1 = truss->get_Node_At(0);
     Node* node2 = truss->get_Node_At(1);
     const std::array<Node*, 2> ends = {node1, node2};
-    std::array<Node::Vector3, 2> directors = {node1->get_Director(), node2->get_Director()};
+    const std::array<Point, 2> directors = {plane_Normal(node1, line_Planes), plane_Normal(node2, line_Planes)};
     std::array<bool, 2> held;
     for (int a = 0; a < 2; ++a)
         held[a] = std::find(line_Ends.begin(), line_Ends.end(), ends[a]) != line_Ends.end();
@@ -996,11 +1127,11 @@ void AnalysisFormfinding::calc_And_Ass_Geo_Line_Truss(ElementTruss1* truss, Prop
         const int node = a / 3, dir = a % 3;
         if (held[node]) continue;
         const double sign = node == 1 ? 1.0 : -1.0;
-        const Node::Vector3& d = directors[node];
+        const Point& d = directors[node];
         for (int c = 0; c < 3; ++c) {
             const double unit = c == dir ? 1.0 : 0.0;
             dg_whole[a][c] = sign * unit;
-            dg[a][c] = sign * (unit - d(dir) * d(c));
+            dg[a][c] = sign * (unit - d[dir] * d[c]);
         }
     }
     auto dot = [](const Point& x, const Point& y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; };

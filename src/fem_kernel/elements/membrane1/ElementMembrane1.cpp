@@ -279,7 +279,7 @@ Matrix ElementMembrane1::elastic_Coords(const Matrix& x) const {
     for (size_t i = 0; i < nodes.size(); ++i)
         for (size_t a = 0; a < 3; ++a)
             for (size_t b = 0; b < 3; ++b)
-                xe(a, i) += slide_Projectors(a, 3 * i + b) * (x(b, i) - slide_Start(b, i));
+                xe(a, i) += slide_Projectors(a, 3 * i + b) * (x(b, i) - slide_Base(b, i));
     return xe;
 }
 
@@ -287,19 +287,37 @@ void ElementMembrane1::start_Sliding_Search(const std::map<const Node*, Vector3>
     end_Sliding_Search();
     if (property->get_Lagrange_Type() != "TOTAL") return;
     slide_Start = get_Act_Node_Coords();
+    slide_Base = slide_Start;
+    slide_Directors = ublas::zero_matrix<double>(3, nodes.size());
     slide_Projectors = ublas::zero_matrix<double>(3, 3 * nodes.size());
     for (size_t i = 0; i < nodes.size(); ++i) {
         auto it = directors.find(nodes[i]);
         const double length = it == directors.end() ? 0.0 : norm3(it->second);
+        if (length > 0.0)
+            for (size_t a = 0; a < 3; ++a) slide_Directors(a, i) = it->second(a) / length;
         for (size_t a = 0; a < 3; ++a)
             for (size_t b = 0; b < 3; ++b)
-                slide_Projectors(a, 3 * i + b) = length > 0.0 ? it->second(a) * it->second(b) / (length * length)
-                                                               : (a == b ? 1.0 : 0.0);
+                slide_Projectors(a, 3 * i + b) =
+                    length > 0.0 ? slide_Directors(a, i) * slide_Directors(b, i) : (a == b ? 1.0 : 0.0);
+    }
+}
+
+void ElementMembrane1::rebase_Sliding_Search(const std::map<const Node*, SlidingBase>& bases) {
+    if (slide_Start.size2() != nodes.size()) return;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        auto it = bases.find(nodes[i]);
+        if (it == bases.end() || !(norm3(column_3(slide_Directors, i)) > 0.0)) continue;
+        for (size_t a = 0; a < 3; ++a) {
+            slide_Base(a, i) = it->second.point(a);
+            for (size_t b = 0; b < 3; ++b) slide_Projectors(a, 3 * i + b) = slide_Directors(a, i) * it->second.normal(b);
+        }
     }
 }
 
 void ElementMembrane1::end_Sliding_Search() {
     slide_Start.resize(0, 0, false);
+    slide_Directors.resize(0, 0, false);
+    slide_Base.resize(0, 0, false);
     slide_Projectors.resize(0, 0, false);
 }
 

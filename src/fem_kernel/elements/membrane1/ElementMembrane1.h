@@ -58,6 +58,18 @@ public:
     // motion. The directors are those where the search starts (a node
     // without one keeps the whole elastic law); end restores the elastic law.
     void start_Sliding_Search(const std::map<const Node*, Vector3>& directors);
+    // Where a node's motion off the surface is measured from: the nearest
+    // point of the surface and its unit normal there.
+    struct SlidingBase {
+        Vector3 point;
+        Vector3 normal;
+    };
+    // Measures the motion off the surface anew for the nodes in `bases`: a
+    // node that slid far within a curved surface has left its first tangent
+    // plane without leaving the surface. Its elastic motion becomes its
+    // director times n . (x - point), at its position where the search
+    // started.
+    void rebase_Sliding_Search(const std::map<const Node*, SlidingBase>& bases);
     void end_Sliding_Search();
     Matrix get_Act_Node_Coords() const;
     // 3 x 2 base vectors of a 3 x n node matrix at (xi, eta).
@@ -288,10 +300,14 @@ private:
     // collapsed_Shape passed; empty at the start of a path.
     std::vector<Vector3> accepted_Normals;
     // While geodesic lines are found: the node positions when the search
-    // started and each node's projector onto its director (3 x 3 per node,
+    // started, their unit directors then (zero for a node without one), the
+    // points the motion off the surface is measured from, and per node the
+    // derivative of its elastic position by its position (3 x 3 per node,
     // side by side); empty outside the search. The elastic strain takes the
-    // nodes at slide_Start + P (x - slide_Start).
+    // nodes at slide_Start + P (x - slide_Base).
     Matrix slide_Start;
+    Matrix slide_Directors;
+    Matrix slide_Base;
     Matrix slide_Projectors;
     Matrix elastic_Coords(const Matrix& x) const;
 };

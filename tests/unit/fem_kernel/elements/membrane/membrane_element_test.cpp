@@ -574,3 +574,69 @@ TEST(MembraneStiffness, SlidingSearchStrainsOnlyByMotionAlongTheDirectors) {
         }
     }
 }
+
+// Measured anew from a point of the surface and its normal there, the
+// elastic motion is that along the new normal: a further motion within the
+// plane across that normal changes the forces by the prestress alone (as it
+// changes those of the same triangle as "UPDATED"), one along it changes
+// the elastic forces too, and the tangent, whose projector is no longer
+// symmetric, is still the derivative of the forces.
+TEST(MembraneStiffness, RebasedSlidingSearchMeasuresMotionAlongTheNewNormal) {
+    const auto both = [](double x, double y) {
+        return std::array<double, 3>{0.1 * x + 0.03 * y, -0.05 * y + 0.02 * x, 0.1 * x + 0.04 * y};
+    };
+    const double length = std::sqrt(0.3 * 0.3 + 0.2 * 0.2 + 1.0);
+    const std::array<double, 3> n = {0.3 / length, -0.2 / length, 1.0 / length};
+    Slid total("TOTAL", both), updated("UPDATED", both);
+    total.start();
+    std::map<const Node*, ElementMembrane1::SlidingBase> bases;
+    for (Node* node : total.m.nodes) {
+        const std::array<double, 3> u = both(node->get_X(), node->get_Y());
+        ElementMembrane1::SlidingBase base{ElementBasis::Vector3(3), ElementBasis::Vector3(3)};
+        base.point(0) = node->get_X() + u[0];
+        base.point(1) = node->get_Y() + u[1];
+        base.point(2) = node->get_Z() + u[2];
+        for (int c = 0; c < 3; ++c) base.normal(c) = n[c];
+        bases[node] = base;
+    }
+    total.e->rebase_Sliding_Search(bases);
+    // Both triangles moved on by t(x, y) from `both`.
+    auto elastic_Part = [&](const std::array<double, 3>& t) {
+        for (Slid* slid : {&total, &updated})
+            for (size_t k = 0; k < 3; ++k) {
+                Node* node = slid->m.nodes[k];
+                const std::array<double, 3> u = both(node->get_X(), node->get_Y());
+                const double w = 1.0 + 0.5 * k;  // unlike at every node
+                set_Disp(node, DISP, u[0] + w * t[0], u[1] + w * t[1], u[2] + w * t[2]);
+            }
+        return Vector(total.forces() - updated.forces());
+    };
+    const Vector at_base = elastic_Part({0.0, 0.0, 0.0});
+    // (1, 0, 0) x n and (0, 1, 0) x n lie in the plane across n.
+    const Vector across = elastic_Part({0.0, -0.02 * n[2], 0.02 * n[1]});
+    const Vector across2 = elastic_Part({0.03 * n[2], 0.0, -0.03 * n[0]});
+    const Vector along = elastic_Part({0.01 * n[0], 0.01 * n[1], 0.01 * n[2]});
+    double moved = 0.0;
+    for (size_t r = 0; r < 9; ++r) {
+        EXPECT_NEAR(across(r), at_base(r), 1e-12) << r;
+        EXPECT_NEAR(across2(r), at_base(r), 1e-12) << r;
+        moved = std::max(moved, std::fabs(along(r) - at_base(r)));
+    }
+    EXPECT_GT(moved, 1e-3);
+
+    Matrix K;
+    Vector F;
+    total.e->calc_Geo_Nln_Stiff(K, F);
+    const double h = 1e-6;
+    for (size_t s = 0; s < 9; ++s) {
+        bump(total.e, s, h);
+        const Vector Fp = total.forces();
+        bump(total.e, s, -2 * h);
+        const Vector Fm = total.forces();
+        bump(total.e, s, h);
+        for (size_t r = 0; r < 9; ++r) {
+            const double fd = (Fp(r) - Fm(r)) / (2 * h);
+            EXPECT_NEAR(K(r, s), fd, 1e-5 * (1.0 + std::fabs(fd))) << r << "," << s;
+        }
+    }
+}
