@@ -635,16 +635,28 @@ private:
 // overshoots the smooth surface by as much as the flat triangle falls
 // short of it (to second order in h); half of it is exact to that order.
 // A flat mesh stays flat, and at a corner the point is the corner.
+//
+// The normal at a point is the sum of its corners' unit directors with the
+// weights w_a, made unit.
+// A corner that the supports hold in every direction takes the triangle's
+// own normal instead: it slides nowhere and takes no director (as at a
+// cushion's rim, where roof and floor meet). A corner whose director and
+// the triangle's normal differ by more than kCrease (a ridge or fold of the
+// surface, which the curving would round off) adds nothing to the lift.
 struct LineSurface {
     std::vector<std::array<Point, 3>> triangles;
     std::vector<std::array<Node*, 3>> corners;
+    std::vector<std::array<Point, 3>> corner_Normals;  // unit
+    std::vector<std::array<bool, 3>> corner_Curved;    // the corner adds to the lift
     std::map<const Node*, ElementBasis::Vector3> directors;
     std::unique_ptr<TriangleGrid> grid;
 
     // `start` gives a node's position where the optimization starts, false
     // for a node outside the domain's list.
-    LineSurface(const std::vector<ElementBasis*>& membranes, const std::function<bool(Node*, Point&)>& start) {
+    LineSurface(const std::vector<ElementBasis*>& membranes, const std::function<bool(Node*, Point&)>& start,
+                const std::function<bool(const Node*)>& held) {
         double edges = 0.0;
+        std::vector<std::array<Point, 3>> faces;
         for (ElementBasis* element : membranes) {
             const std::vector<Node*>& nodes = element->get_Nodes();
             if (nodes.size() != 3) continue;
@@ -655,15 +667,35 @@ struct LineSurface {
             triangles.push_back(x);
             corners.push_back({nodes[0], nodes[1], nodes[2]});
             edges += (distance(x[0], x[1]) + distance(x[1], x[2]) + distance(x[2], x[0])) / 3.0;
-            for (Node* node : nodes) {
-                auto it = directors.find(node);
+            std::array<Point, 3> face{};
+            for (size_t a = 0; a < 3; ++a) {
+                const ElementBasis::Vector3 n = element->get_Node_Normal_actual(nodes[a]);
+                face[a] = {n(0), n(1), n(2)};
+                auto it = directors.find(nodes[a]);
                 if (it == directors.end())
-                    it = directors.emplace(node, boost::numeric::ublas::zero_vector<double>(3)).first;
-                it->second += element->get_Node_Normal_actual(node);
+                    it = directors.emplace(nodes[a], boost::numeric::ublas::zero_vector<double>(3)).first;
+                it->second += n;
             }
+            faces.push_back(face);
         }
+        corner_Normals = faces;
+        corner_Curved.assign(triangles.size(), {false, false, false});
+        for (size_t t = 0; t < triangles.size(); ++t)
+            for (size_t a = 0; a < 3; ++a) {
+                const ElementBasis::Vector3& d = directors.at(corners[t][a]);
+                const double length = std::sqrt(d(0) * d(0) + d(1) * d(1) + d(2) * d(2));
+                if (!(length > 0.0) || held(corners[t][a])) continue;
+                corner_Normals[t][a] = {d(0) / length, d(1) / length, d(2) / length};
+                corner_Curved[t][a] = dot(corner_Normals[t][a], faces[t][a]) >= kCrease;
+            }
         grid = std::make_unique<TriangleGrid>(triangles, triangles.empty() ? 1.0 : edges / triangles.size());
     }
+
+    // The cosine of the largest angle between a corner's director and the
+    // triangle's normal that the curving follows, 20 degrees: a smooth mesh
+    // whose edges are a tenth of its radius of curvature turns the normal by
+    // some 3 degrees from a corner's director to a triangle's normal.
+    static constexpr double kCrease = 0.9396926207859084;
 
     struct Nearest {
         Point point;
@@ -679,11 +711,9 @@ struct LineSurface {
         const Point flat = weighted(x, at.weights);
         out.point = flat;
         for (int a = 0; a < 3; ++a) {
-            const ElementBasis::Vector3& d = directors.at(corners[at.triangle][a]);
-            const double length = std::sqrt(d(0) * d(0) + d(1) * d(1) + d(2) * d(2));
-            if (!(length > 0.0)) continue;
-            const Point n = {d(0) / length, d(1) / length, d(2) / length};
-            const double lift = 0.5 * at.weights[a] * dot(minus(x[a], flat), n);
+            const Point& n = corner_Normals[at.triangle][a];
+            const double lift =
+                corner_Curved[at.triangle][a] ? 0.5 * at.weights[a] * dot(minus(x[a], flat), n) : 0.0;
             for (int i = 0; i < 3; ++i) {
                 out.normal[i] += at.weights[a] * n[i];
                 out.point[i] += lift * n[i];
@@ -752,12 +782,16 @@ void AnalysisFormfinding::perform_Optimization() {
     const bool adaption = !stress_Adaption_Properties.empty();
     if (adaption) activate_StressAdaption();
     const std::vector<std::array<double, 3>> start = node_Displacements();
+    const std::map<const Node*, Held> held = held_Nodes(comp_Case);
     const LineSurface surface(membrane_Elements, [this, &start](Node* node, Point& x) {
         const int k = node_Index(node);
         if (k < 0 || static_cast<size_t>(k) >= start.size()) return false;
         const Point c = coords_Of(node);
         for (int i = 0; i < 3; ++i) x[i] = c[i] + start[static_cast<size_t>(k)][i];
         return true;
+    }, [&held](const Node* node) {
+        auto it = held.find(node);
+        return it != held.end() && it->second.rank() >= 3;
     });
     slide_Membranes(input_elements, surface);
 

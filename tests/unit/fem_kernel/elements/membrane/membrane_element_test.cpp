@@ -520,6 +520,24 @@ struct Slid {
         }
         e->start_Sliding_Search(directors);
     }
+    // The tangent against central differences of the forces.
+    void expect_Tangent_Is_The_Derivative() {
+        Matrix K;
+        Vector F;
+        e->calc_Geo_Nln_Stiff(K, F);
+        const double h = 1e-6;
+        for (size_t s = 0; s < 9; ++s) {
+            bump(e, s, h);
+            const Vector Fp = forces();
+            bump(e, s, -2 * h);
+            const Vector Fm = forces();
+            bump(e, s, h);
+            for (size_t r = 0; r < 9; ++r) {
+                const double fd = (Fp(r) - Fm(r)) / (2 * h);
+                EXPECT_NEAR(K(r, s), fd, 1e-5 * (1.0 + std::fabs(fd))) << r << "," << s;
+            }
+        }
+    }
 };
 
 }  // namespace
@@ -557,21 +575,7 @@ TEST(MembraneStiffness, SlidingSearchStrainsOnlyByMotionAlongTheDirectors) {
     {
         Slid total("TOTAL", both);
         total.start();
-        Matrix K;
-        Vector F;
-        total.e->calc_Geo_Nln_Stiff(K, F);
-        const double h = 1e-6;
-        for (size_t s = 0; s < 9; ++s) {
-            bump(total.e, s, h);
-            const Vector Fp = total.forces();
-            bump(total.e, s, -2 * h);
-            const Vector Fm = total.forces();
-            bump(total.e, s, h);
-            for (size_t r = 0; r < 9; ++r) {
-                const double fd = (Fp(r) - Fm(r)) / (2 * h);
-                EXPECT_NEAR(K(r, s), fd, 1e-5 * (1.0 + std::fabs(fd))) << r << "," << s;
-            }
-        }
+        total.expect_Tangent_Is_The_Derivative();
     }
 }
 
@@ -624,19 +628,5 @@ TEST(MembraneStiffness, RebasedSlidingSearchMeasuresMotionAlongTheNewNormal) {
     }
     EXPECT_GT(moved, 1e-3);
 
-    Matrix K;
-    Vector F;
-    total.e->calc_Geo_Nln_Stiff(K, F);
-    const double h = 1e-6;
-    for (size_t s = 0; s < 9; ++s) {
-        bump(total.e, s, h);
-        const Vector Fp = total.forces();
-        bump(total.e, s, -2 * h);
-        const Vector Fm = total.forces();
-        bump(total.e, s, h);
-        for (size_t r = 0; r < 9; ++r) {
-            const double fd = (Fp(r) - Fm(r)) / (2 * h);
-            EXPECT_NEAR(K(r, s), fd, 1e-5 * (1.0 + std::fabs(fd))) << r << "," << s;
-        }
-    }
+    total.expect_Tangent_Is_The_Derivative();
 }
