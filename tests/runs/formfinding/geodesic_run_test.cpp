@@ -270,6 +270,41 @@ TEST(GeodesicRun, LineInBalanceConvergesAtEveryAccuracy) {
     }
 }
 
+// The example's quarter cylinder (radius 1, height 1, 24 x 24 squares, the
+// edges held) with lines from its corner node 1 = (0, 0) to nodes (i, j)
+// whose straight developments cross the diagonals: each is the helix of
+// length sqrt((pi / 2 i / 24)^2 + (j / 24)^2) within 0.02 % (the chords of
+// the line a little shorter), every step converged (80 iterations: the
+// nodes slide several edges at a quarter of an edge per iteration). The
+// example's own line to node 625 = (24, 24) and the one to 600 = (24, 23)
+// leave no warning; towards 450 = (24, 17) and 620 = (19, 24), which slide
+// the mesh farthest, the cylinder, not in balance under its prestress,
+// moves off its surface beside the line, and the run says so.
+TEST(GeodesicRun, QuarterCylinderLinesAreItsHelices) {
+    const std::string example = olvex_test::example_text("geodesic/quarter_cylinder.dat");
+    const double pi = std::acos(-1.0);
+    struct Case {
+        int i, j;
+        bool silent;
+    };
+    for (const Case& c : {Case{24, 24, true}, Case{24, 23, true}, Case{24, 17, false}, Case{19, 24, false}}) {
+        const int node = 25 * c.j + c.i + 1;
+        SCOPED_TRACE(node);
+        std::string input = olvex_test::replaced_once(example, "NODE_J = 625", "NODE_J = " + std::to_string(node));
+        input = olvex_test::replaced_once(input, "MAX_ITER_EQUILIBRIUM = 20", "MAX_ITER_EQUILIBRIUM = 80");
+        const RunResult r = run_olvex_on(input);
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        EXPECT_EQ(r.out_err.find("not reached"), std::string::npos) << r.out_err;
+        if (c.silent) {
+            EXPECT_EQ(r.out_err, "");
+        } else {
+            EXPECT_NE(r.out_err.find("moved out of its surface"), std::string::npos) << r.out_err;
+        }
+        const double helix = std::hypot(pi / 2.0 * c.i / 24.0, c.j / 24.0);
+        EXPECT_NEAR(optimized_Length(r.out_log), helix, 2e-4 * helix);
+    }
+}
+
 // A load beside a line that the prestress cannot carry no longer runs the
 // optimization away. The flat 4 x 2 rectangle of 8 x 4 squares with
 // prestress 1e-3 (trusses A S = 1e3) and a load of 10 normal to it at the
