@@ -637,8 +637,7 @@ private:
 // A flat mesh stays flat, and at a corner the point is the corner.
 //
 // The normal at a point is the sum of its corners' unit directors with the
-// weights w_a, made unit.
-// A corner that the supports hold in every direction takes the triangle's
+// weights w_a, made unit. A corner that the supports hold in every direction takes the triangle's
 // own normal instead: it slides nowhere and takes no director (as at a
 // cushion's rim, where roof and floor meet). A corner whose director and
 // the triangle's normal differ by more than kCrease (a ridge or fold of the
