@@ -664,11 +664,13 @@ std::string catenoid_Line(const Grid& g, int to, int max_iter) {
 // Every run ends with 0 and no message, every step converges, its last
 // residual at the round-off of the trusses' forces (A S = 1e6, residual at
 // most 1e-10 A S), the other lines are within 0.1 % of the geodesic, every
-// line comes closer to the geodesic on the finer mesh, and no node ends farther from the catenoid than
-// 8 % of the shorter edge of its ring (its distance to first order: the
-// radial offset over cosh(z / a), the secant of the meridian's slope). A
-// copy of the 48 x 16 mesh whose coordinates differ by 3e-14 gives the same
-// line: every displacement to 1e-9.
+// line comes closer to the geodesic on the finer mesh, and no node ends
+// farther from the catenoid than 8 % of the shorter edge of its ring (its
+// distance to first order: the radial offset over cosh(z / a), the secant
+// of the meridian's slope). The membrane is strained only by its nodes'
+// motion off the surface while the lines are found, not by the mesh sliding
+// after them. A copy of the 48 x 16 mesh whose coordinates differ by 3e-14
+// gives the same line: every displacement to 1e-9.
 TEST(GeodesicRun, CatenoidLinesFollowTheGeodesicOfClairautsRelation) {
     const double sixty = 1.4150835, one_twenty = 2.1513535;
     struct Case {
@@ -720,8 +722,9 @@ TEST(GeodesicRun, CatenoidLinesFollowTheGeodesicOfClairautsRelation) {
                 const Point x = g.at(i, j);
                 const std::array<double, 3> d = u.node(g.id(i, j));
                 const double z = x[2] + d[2], ring = std::hypot(x[0], x[1]);
-                const double off = (std::hypot(x[0] + d[0], x[1] + d[1]) - kCatenoidWaist * std::cosh(z / kCatenoidWaist)) /
-                                   std::cosh(z / kCatenoidWaist);
+                const double off =
+                    (std::hypot(x[0] + d[0], x[1] + d[1]) - kCatenoidWaist * std::cosh(z / kCatenoidWaist)) /
+                    std::cosh(z / kCatenoidWaist);
                 const double edge = std::min(2.0 * M_PI * ring / g.nx, 1.0 / g.ny);
                 worst = std::max(worst, std::fabs(off) / edge);
             }

@@ -593,8 +593,7 @@ public:
             for (long x = at[0] - r; x <= at[0] + r; ++x)
                 for (long y = at[1] - r; y <= at[1] + r; ++y)
                     for (long z = at[2] - r; z <= at[2] + r; ++z) {
-                        if (std::max({std::labs(x - at[0]), std::labs(y - at[1]), std::labs(z - at[2])}) != r)
-                            continue;
+                        if (std::max({std::labs(x - at[0]), std::labs(y - at[1]), std::labs(z - at[2])}) != r) continue;
                         auto it = cells.find({x, y, z});
                         if (it == cells.end()) continue;
                         for (size_t t : it->second) {
@@ -698,7 +697,7 @@ struct LineSurface {
 
     struct Nearest {
         Point point;
-        Point normal;  // unit, the corners' directors interpolated
+        Point normal;            // unit, the corners' directors interpolated
         double distance = -1.0;  // negative: the surface has no triangle
     };
 
@@ -711,8 +710,7 @@ struct LineSurface {
         out.point = flat;
         for (int a = 0; a < 3; ++a) {
             const Point& n = corner_Normals[at.triangle][a];
-            const double lift =
-                corner_Curved[at.triangle][a] ? 0.5 * at.weights[a] * dot(minus(x[a], flat), n) : 0.0;
+            const double lift = corner_Curved[at.triangle][a] ? 0.5 * at.weights[a] * dot(minus(x[a], flat), n) : 0.0;
             for (int i = 0; i < 3; ++i) {
                 out.normal[i] += at.weights[a] * n[i];
                 out.point[i] += lift * n[i];
@@ -731,7 +729,8 @@ void AnalysisFormfinding::slide_Membranes(const std::vector<ElementBasis*>& inpu
     // Elastic membranes are strained by their nodes' motion off the surface,
     // not by the mesh sliding along it after the lines.
     for (ElementBasis* element : input_elements)
-        if (auto* membrane = dynamic_cast<ElementMembrane1*>(element)) membrane->start_Sliding_Search(surface.directors);
+        if (auto* membrane = dynamic_cast<ElementMembrane1*>(element))
+            membrane->start_Sliding_Search(surface.directors);
 }
 
 void AnalysisFormfinding::perform_Optimization() {
@@ -782,16 +781,19 @@ void AnalysisFormfinding::perform_Optimization() {
     if (adaption) activate_StressAdaption();
     const std::vector<std::array<double, 3>> start = node_Displacements();
     const std::map<const Node*, Held> held = held_Nodes(comp_Case);
-    const LineSurface surface(membrane_Elements, [this, &start](Node* node, Point& x) {
-        const int k = node_Index(node);
-        if (k < 0 || static_cast<size_t>(k) >= start.size()) return false;
-        const Point c = coords_Of(node);
-        for (int i = 0; i < 3; ++i) x[i] = c[i] + start[static_cast<size_t>(k)][i];
-        return true;
-    }, [&held](const Node* node) {
-        auto it = held.find(node);
-        return it != held.end() && it->second.rank() >= 3;
-    });
+    const LineSurface surface(
+        membrane_Elements,
+        [this, &start](Node* node, Point& x) {
+            const int k = node_Index(node);
+            if (k < 0 || static_cast<size_t>(k) >= start.size()) return false;
+            const Point c = coords_Of(node);
+            for (int i = 0; i < 3; ++i) x[i] = c[i] + start[static_cast<size_t>(k)][i];
+            return true;
+        },
+        [&held](const Node* node) {
+            auto it = held.find(node);
+            return it != held.end() && it->second.rank() >= 3;
+        });
     slide_Membranes(input_elements, surface);
 
     for (int s = 1; s <= formfinding_Steps; ++s) {
@@ -976,8 +978,7 @@ bool free_Equations(const Node* node, std::array<int, 3>& eq) {
 }
 
 LineHolds line_Holds(const std::vector<Node*>& nodes, const std::vector<std::vector<Node*>>& lines,
-                     const std::vector<const Node*>& ends,
-                     const std::unordered_map<const Node*, Point>& planes,
+                     const std::vector<const Node*>& ends, const std::unordered_map<const Node*, Point>& planes,
                      const std::vector<ElementBasis*>& trusses, const PropertyTruss1* property) {
     LineHolds holds;
     std::set<int> held;

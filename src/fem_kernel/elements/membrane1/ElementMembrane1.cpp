@@ -278,8 +278,7 @@ Matrix ElementMembrane1::elastic_Coords(const Matrix& x) const {
     Matrix xe = slide_Start;
     for (size_t i = 0; i < nodes.size(); ++i)
         for (size_t a = 0; a < 3; ++a)
-            for (size_t b = 0; b < 3; ++b)
-                xe(a, i) += slide_Projectors(a, 3 * i + b) * (x(b, i) - slide_Base(b, i));
+            for (size_t b = 0; b < 3; ++b) xe(a, i) += slide_Projectors(a, 3 * i + b) * (x(b, i) - slide_Base(b, i));
     return xe;
 }
 
@@ -309,7 +308,8 @@ void ElementMembrane1::rebase_Sliding_Search(const std::map<const Node*, Sliding
         if (it == bases.end() || !(norm3(column_3(slide_Directors, i)) > 0.0)) continue;
         for (size_t a = 0; a < 3; ++a) {
             slide_Base(a, i) = it->second.point(a);
-            for (size_t b = 0; b < 3; ++b) slide_Projectors(a, 3 * i + b) = slide_Directors(a, i) * it->second.normal(b);
+            for (size_t b = 0; b < 3; ++b)
+                slide_Projectors(a, 3 * i + b) = slide_Directors(a, i) * it->second.normal(b);
         }
     }
 }
