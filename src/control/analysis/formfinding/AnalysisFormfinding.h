@@ -21,6 +21,7 @@ class GlobalVectorBasis;
 class GlobalMatrixBasis;
 class MaterialBasis;
 class ElementTruss1;
+class ElementMembrane1;
 class PropertyTruss1;
 class Part;
 struct LineSurface;
@@ -108,16 +109,17 @@ public:
     void warn_Held_Line_Nodes();
     // Starts the line search on the elastic membranes (see
     // ElementMembrane1::start_Sliding_Search), with the directors of the
-    // surface where it starts.
-    void slide_Membranes(const std::vector<ElementBasis*>& input_elements, const LineSurface& surface);
+    // surface where it starts; returns the membranes in the search.
+    std::vector<ElementMembrane1*> slide_Membranes(const std::vector<ElementBasis*>& input_elements,
+                                                   const LineSurface& surface);
     // Form finding with prestressed trusses along the lines.
     void perform_Optimization();
     // Before each optimization step: every inner line node free to slide is
     // put back on the surface where the optimization started (the nearest
     // point of its triangles), and its tangent plane for the step is taken
-    // there (line_Planes); the elastic membranes measure their nodes' motion
-    // off that surface from their nearest points anew.
-    void place_On_Surface(const LineSurface& surface, const std::vector<ElementBasis*>& input_elements);
+    // there (line_Planes); the `sliding` membranes measure their nodes'
+    // motion off that surface from their nearest points anew.
+    void place_On_Surface(const LineSurface& surface, const std::vector<ElementMembrane1*>& sliding);
     // The surface the lines were found on: a warning when a membrane node
     // ends farther from the membrane triangles where the optimization
     // started than surface_Motion_Limit times the mean edge length of its

@@ -724,13 +724,15 @@ struct LineSurface {
     }
 };
 
-void AnalysisFormfinding::slide_Membranes(const std::vector<ElementBasis*>& input_elements,
-                                          const LineSurface& surface) {
+std::vector<ElementMembrane1*> AnalysisFormfinding::slide_Membranes(const std::vector<ElementBasis*>& input_elements,
+                                                                    const LineSurface& surface) {
     // Elastic membranes are strained by their nodes' motion off the surface,
     // not by the mesh sliding along it after the lines.
+    std::vector<ElementMembrane1*> sliding;
     for (ElementBasis* element : input_elements)
         if (auto* membrane = dynamic_cast<ElementMembrane1*>(element))
-            membrane->start_Sliding_Search(surface.directors);
+            if (membrane->start_Sliding_Search(surface.directors)) sliding.push_back(membrane);
+    return sliding;
 }
 
 void AnalysisFormfinding::perform_Optimization() {
@@ -794,10 +796,10 @@ void AnalysisFormfinding::perform_Optimization() {
             auto it = held.find(node);
             return it != held.end() && it->second.rank() >= 3;
         });
-    slide_Membranes(input_elements, surface);
+    const std::vector<ElementMembrane1*> sliding = slide_Membranes(input_elements, surface);
 
     for (int s = 1; s <= formfinding_Steps; ++s) {
-        place_On_Surface(surface, input_elements);
+        place_On_Surface(surface, sliding);
         domain->store_Dof_Results(*displacements, UPD_REF);
         write_Step_Header(s);
         bool converged = false;
@@ -823,8 +825,7 @@ void AnalysisFormfinding::perform_Optimization() {
         if (adaption) update_Adapted_Prestress();
     }
 
-    for (ElementBasis* element : input_elements)
-        if (auto* membrane = dynamic_cast<ElementMembrane1*>(element)) membrane->end_Sliding_Search();
+    for (ElementMembrane1* membrane : sliding) membrane->end_Sliding_Search();
     line_Planes.clear();
     remove_Line_Trusses(trusses, truss_property, truss_part, truss_material);
     warn_Surface_Motion(surface);
@@ -1031,8 +1032,7 @@ LineHolds line_Holds(const std::vector<Node*>& nodes, const std::vector<std::vec
 
 }  // namespace
 
-void AnalysisFormfinding::place_On_Surface(const LineSurface& surface,
-                                           const std::vector<ElementBasis*>& input_elements) {
+void AnalysisFormfinding::place_On_Surface(const LineSurface& surface, const std::vector<ElementMembrane1*>& sliding) {
     // The planes of one step stay fixed while its iteration runs; a node that
     // slides far in one step leaves the curved surface by the plane's
     // distance from it, which the next step takes back here.
@@ -1053,6 +1053,7 @@ void AnalysisFormfinding::place_On_Surface(const LineSurface& surface,
             line_Planes.emplace(node, near.normal);
         }
 
+    if (sliding.empty()) return;
     const std::vector<std::array<double, 3>> u = node_Displacements();
     std::map<const Node*, ElementMembrane1::SlidingBase> bases;
     for (const auto& entry : surface.directors) {
@@ -1069,8 +1070,7 @@ void AnalysisFormfinding::place_On_Surface(const LineSurface& surface,
         }
         bases.emplace(entry.first, base);
     }
-    for (ElementBasis* element : input_elements)
-        if (auto* membrane = dynamic_cast<ElementMembrane1*>(element)) membrane->rebase_Sliding_Search(bases);
+    for (ElementMembrane1* membrane : sliding) membrane->rebase_Sliding_Search(bases);
 }
 
 int AnalysisFormfinding::geodesic_Iterations(int step, const std::vector<ElementBasis*>& input_elements,

@@ -282,9 +282,9 @@ Matrix ElementMembrane1::elastic_Coords(const Matrix& x) const {
     return xe;
 }
 
-void ElementMembrane1::start_Sliding_Search(const std::map<const Node*, Vector3>& directors) {
+bool ElementMembrane1::start_Sliding_Search(const std::map<const Node*, Vector3>& directors) {
     end_Sliding_Search();
-    if (property->get_Lagrange_Type() != "TOTAL") return;
+    if (property->get_Lagrange_Type() != "TOTAL") return false;
     slide_Start = get_Act_Node_Coords();
     slide_Base = slide_Start;
     slide_Directors = ublas::zero_matrix<double>(3, nodes.size());
@@ -299,6 +299,7 @@ void ElementMembrane1::start_Sliding_Search(const std::map<const Node*, Vector3>
                 slide_Projectors(a, 3 * i + b) =
                     length > 0.0 ? slide_Directors(a, i) * slide_Directors(b, i) : (a == b ? 1.0 : 0.0);
     }
+    return true;
 }
 
 void ElementMembrane1::rebase_Sliding_Search(const std::map<const Node*, SlidingBase>& bases) {

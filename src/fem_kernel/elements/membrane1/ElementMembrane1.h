@@ -57,7 +57,8 @@ public:
     // prestress, and the membrane buckles). The prestress acts on the whole
     // motion. The directors are those where the search starts (a node
     // without one keeps the whole elastic law); end restores the elastic law.
-    void start_Sliding_Search(const std::map<const Node*, Vector3>& directors);
+    // False for a membrane whose law stays (not "TOTAL").
+    bool start_Sliding_Search(const std::map<const Node*, Vector3>& directors);
     // Where a node's motion off the surface is measured from: the nearest
     // point of the surface and its unit normal there.
     struct SlidingBase {
