@@ -361,11 +361,15 @@ struct Inertia {
 // ||phi||_N, that is |theta - lambda| <= eps |lambda| with
 // eps = ||theta w - phi||_N / ||phi||_N. Unlike the change between two
 // iterations, this bounds how far theta is from an eigenvalue. Phi holds the
-// Ritz vectors, W = K^-1 M Phi.
+// Ritz vectors, W = K^-1 M Phi. Where the block iterates with the factor of
+// K - s M (K here that matrix, positive definite), W = (K - s M)^-1 M Phi and
+// the bound holds for mu = lambda - s: |theta - lambda| <= eps |mu|, which
+// is eps |mu| / |lambda| relative to lambda.
 constexpr double kCountFloor = 1e-8;  // below it the inertia of a shift so close is rounding
 
 std::vector<double> ritz_Margins(const GlobalSparseMatrixCscSym& K, const GlobalSparseMatrixCscSym& M,
-                                 bool K_Definite, const Block& Phi, const Block& W, const vector<double>& lambda) {
+                                 bool K_Definite, const Block& Phi, const Block& W, const vector<double>& lambda,
+                                 double s) {
     const int n = Phi.n, q = Phi.q;
     const GlobalSparseMatrixCscSym& N = K_Definite ? K : M;
     // The N-norms of the phi_j, then of the columns r_j = theta_j w_j - phi_j,
@@ -375,11 +379,12 @@ std::vector<double> ritz_Margins(const GlobalSparseMatrixCscSym& K, const Global
     std::vector<double> norms(static_cast<std::size_t>(q));
     for (int j = 0; j < q; ++j) norms[static_cast<std::size_t>(j)] = std::fabs(dot(Phi.col(j), NX.col(j), n));
     for (int j = 0; j < q; ++j)
-        for (int i = 0; i < n; ++i) X.col(j)[i] = lambda(j) * W.col(j)[i] - Phi.col(j)[i];
+        for (int i = 0; i < n; ++i) X.col(j)[i] = (lambda(j) - s) * W.col(j)[i] - Phi.col(j)[i];
     multiply(N, X, NX);
     std::vector<double> margins(static_cast<std::size_t>(q));
     for (int j = 0; j < q; ++j) {
-        const double eps = std::sqrt(std::fabs(dot(X.col(j), NX.col(j), n)) / norms[static_cast<std::size_t>(j)]);
+        const double eps = std::sqrt(std::fabs(dot(X.col(j), NX.col(j), n)) / norms[static_cast<std::size_t>(j)]) *
+                           (s == 0.0 ? 1.0 : std::fabs((lambda(j) - s) / lambda(j)));
         margins[static_cast<std::size_t>(j)] = std::isfinite(eps) ? std::max(2.0 * eps, kCountFloor) : 1.0;
     }
     return margins;
@@ -440,6 +445,62 @@ ShiftCount count_Below_Shift(Inertia& inertia, const vector<double>& lambda, con
     }
     count.counted = -1;
     return count;
+}
+
+// Whether M's entries lie in K's places, so that K - s M is K's pattern
+// (the mass and the geometric stiffness of the elements of K are), which
+// keeps the ordering and analysis of K's factor for the shifted one.
+bool same_Pattern(const GlobalSparseMatrixCscSym& K, const GlobalSparseMatrixCscSym& M) {
+    const int n = K.get_NCols();
+    return M.get_NCols() == n && std::equal(K.get_Ap(), K.get_Ap() + n + 1, M.get_Ap()) &&
+           std::equal(K.get_Ai(), K.get_Ai() + K.get_Ap()[n], M.get_Ai());
+}
+
+// The shift: the block iterates with the factor of K alone while its
+// values converge fast, and with that of K - s M (s just below the wanted
+// value) where they lie in a cluster. The wanted value j converges at the
+// ratio (lambda_j - s) / (lambda_(q+1) - s) per iteration, its relative
+// change as the square of it: with s = 0 that is lambda_p / lambda_(q+1),
+// near 1 in a cluster (the silo's 35 lowest buckling factors within 2 %:
+// 0.998), and with s below the cluster the gap beyond the block decides.
+// Iterations after which a shift is first considered (the block's values
+// have settled near the lowest ones), and the counts of the shifted matrix
+// one solve may spend on placing it.
+constexpr int kShiftAfter = 3;
+constexpr int kMaxShiftCounts = 6;
+
+// A shift s > sigma (the one in use) where it saves more iterations than
+// its factorizations cost (factor_Cost: one factorization in iterations),
+// else sigma. The wanted values must lie above sigma; the shift lies below
+// the first Ritz value by the error still in it (its change times the
+// changes to come at the ratio measured between the last two iterations),
+// by at least 1e-4 of it, and the count of the shifted matrix proves that it
+// lies below the first eigenvalue (the caller). Close to that eigenvalue is
+// best: the ratio of the last wanted value is then that of the cluster's
+// width to the gap beyond the block (measured on the silo, 30 values: 95
+// iterations, against 165 with the shift below by half the wanted values'
+// spread). The rates are estimated with the block's last Ritz value for
+// lambda_(q+1).
+double choose_Shift(const vector<double>& lambda, const vector<double>& r, const std::vector<double>& r_Before,
+                    int wanted, double sigma, double tolerance, double factor_Cost) {
+    const int q = static_cast<int>(lambda.size());
+    if (wanted < 1 || wanted >= q) return sigma;
+    double r_Max = 0.0;
+    for (int j = 0; j < wanted; ++j) {
+        if (!(lambda(j) > sigma)) return sigma;
+        r_Max = std::max(r_Max, r(j));
+    }
+    const double first = lambda(0), last = lambda(wanted - 1), beyond = lambda(q - 1);
+    if (!(r_Max > tolerance) || !(beyond > last)) return sigma;
+    const double ratio = r_Before[0] > 0.0 ? std::min(r(0) / r_Before[0], 0.999) : 0.999;
+    const double error = first * r(0) * ratio / (1.0 - ratio);
+        const double s = first - std::min(std::max(error, 1e-4 * first), 0.5 * first);
+    if (!(s > sigma)) return sigma;
+    auto iterations = [&](double shift) {
+        return std::log(tolerance / r_Max) / (2.0 * std::log((last - shift) / (beyond - shift)));
+    };
+    // One count and one factorization at least; ten iterations of margin.
+    return iterations(sigma) - iterations(s) > 3.0 * factor_Cost + 10.0 ? s : sigma;
 }
 
 // The projected buckling problem with K as the metric: Mp q = nu Kp q with
@@ -703,6 +764,26 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
               factor.get_Factor_Method().c_str(), n, factor_Seconds, ordering_Seconds,
               factor.get_Factor_Entries(), factor.get_Nmb_Negative_Pivots(), SolverSandiaLDL::get_Blas_Threads());
 
+    // nu(K), which the counts read; K's factor may give way to that of
+    // K - sigma M below.
+    const int negative_Of_K = factor.get_Nmb_Negative_Pivots();
+    // The block iterates with the factor of K, or of K - sigma M once a shift
+    // just below the wanted values pays (see choose_Shift): K_Iter is that
+    // matrix, and the projections give mu = lambda - sigma.
+    double sigma = 0.0;
+    std::unique_ptr<GlobalSparseMatrixCscSym> K_Shifted;
+    const GlobalSparseMatrixCscSym* K_Iter = K;
+    const bool shiftable = negative_Of_K == 0 && q < n && same_Pattern(*K, *M);
+    int shift_Counts = 0;  // shifted matrices counted for the shift
+    auto refactorize = [&] {
+        if (K_Shifted && factor.factorize_Counting_Negative_Pivots(*K_Shifted) == 0) return;
+        K_Shifted.reset();
+        K_Iter = K;
+        sigma = 0.0;
+        factor.factorize_For(*K, kHeading);
+    };
+    std::vector<double> r_Before(static_cast<std::size_t>(q), 0.0);  // r of the iteration before
+
     bool have_Results = true;
     last_Report = Report();
     // After convergence the eigenvalues below a shift in a gap of the Ritz
@@ -721,6 +802,7 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
     for (int it = 1;; ++it) {
         last_Report.iterations = it;
         rDebug("Subspace Iteration Eigenvalue Solver: Iteration no. %d.", it);
+        const double iteration_Start = get_clock_seconds();
 
         // Inverse iteration of the whole block in one solve, and the
         // projection of K: Kp = Xbar^T K Xbar = Xbar^T X.
@@ -758,7 +840,7 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
             rWarning("Subspace Iteration Eigenvalue Solver: the projected problem of iteration %d is solved again "
                      "with the iteration vectors made M-orthonormal (the same subspace).",
                      it);
-            const Unsolved unsolved = solve_Projection_Again(*K, *M, work, X, Kp, Mp, Q, lambda, gen_Jacobi, ok);
+            const Unsolved unsolved = solve_Projection_Again(*K_Iter, *M, work, X, Kp, Mp, Q, lambda, gen_Jacobi, ok);
             if (!ok && second == SecondMatrix::Geometric && unsolved.cause == Cause::Mass && rounds == 0 &&
                 factor.get_Nmb_Negative_Pivots() == 0) {
                 // The geometric stiffness of a load that puts part of the
@@ -803,6 +885,10 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
                      "vectors of the same subspace gives its Ritz pairs, so the lines above report no failure of "
                      "the run.");
         }
+
+        // The projections with K - sigma M give lambda - sigma.
+        if (sigma != 0.0)
+            for (int j = 0; j < q; ++j) lambda(j) += sigma;
 
         // Ascending absolute value; columns of Q move with their eigenvalues.
         for (bool swapped = true; swapped;) {
@@ -856,7 +942,7 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
             }
             // Halfway: nothing to add, the iteration goes on with K's factor.
             auto go_On = [&] {
-                factor.factorize_For(*K, kHeading);
+                refactorize();
                 have_Final = false;
                 d = lambda;
             };
@@ -868,9 +954,9 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
             final_Vectors = X;
             factor.solve_Block(final_Vectors.v, n, q);
             have_Final = true;
-            const int negative_Of_K = factor.get_Nmb_Negative_Pivots();
             const bool K_Definite = negative_Of_K == 0;
-            const std::vector<double> margins = ritz_Margins(*K, *M, K_Definite, Phi, final_Vectors, lambda);
+            const std::vector<double> margins =
+                ritz_Margins(*K_Iter, *M, K_Definite, Phi, final_Vectors, lambda, sigma);
             factor.release_Factor();
             Inertia inertia{*K, *M, negative_Of_K, second == SecondMatrix::Semidefinite, factor.get_Ordering(),
                             this->inertia};
@@ -992,7 +1078,7 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
                   added, q + added);
             // The block goes on with K's factor (freed for the count); the
             // vectors found join it as M z, the form of its columns.
-            factor.factorize_For(*K, kHeading);
+            refactorize();
             have_Final = false;
             Block grown(n, q + added), M_Added(n, added);
             Block Z(n, added);
@@ -1009,6 +1095,7 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
             Q.resize(q, q, false);
             lambda.resize(q, true);
             r.resize(q, true);
+            r_Before.assign(static_cast<std::size_t>(q), 0.0);
             d.resize(q, false);
             for (int j = 0; j < q; ++j) d(j) = j < q - added ? lambda(j) : 0.0;
             // After convergence every value counted below the shift must
@@ -1018,6 +1105,40 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
             round_Start = it;
             ++rounds;
             continue;
+        }
+        if (shiftable && !k_Metric && it - round_Start >= kShiftAfter && it - round_Start < max_Iterations &&
+            shift_Counts < kMaxShiftCounts) {
+            const double t_Iteration = get_elapsed_seconds(iteration_Start);
+            const double t_Factor = std::max(factor.get_Factorization_Seconds(), t_Iteration);
+            double s = choose_Shift(lambda, r, r_Before, must_Converge, sigma, tolerance, t_Factor / t_Iteration);
+            const double count_Start = get_clock_seconds();
+            int counted = 0;
+            // The count of the negative pivots of K - s M proves that no
+            // eigenvalue lies below s; where some do, the shift is moved
+            // down (a Ritz value lies above its eigenvalue).
+            for (int attempt = 0; s > sigma && attempt < 3 && shift_Counts < kMaxShiftCounts; ++attempt) {
+                ++shift_Counts;
+                counted = inertia.negative_Eigenvalues(*K, {-s}, *M, factor.get_Ordering())[0];
+                if (counted == 0) break;
+                s = lambda(0) - 3.0 * (lambda(0) - s);
+            }
+            if (s > sigma && counted == 0) {
+                std::unique_ptr<GlobalSparseMatrixCscSym> shifted(
+                    static_cast<GlobalSparseMatrixCscSym*>(const_cast<GlobalSparseMatrixCscSym*>(K)->give_Copy(true)));
+                shifted->add(-s, const_cast<GlobalSparseMatrixCscSym*>(M));
+                if (factor.factorize_Counting_Negative_Pivots(*shifted) == 0) {
+                    K_Shifted = std::move(shifted);
+                    K_Iter = K_Shifted.get();
+                    sigma = s;
+                    have_Final = false;
+                    rInfo("Subspace Iteration Eigenvalue Solver: after iteration %d the block iterates with the "
+                          "factor of K - %e M (no eigenvalue lies below the shift by the negative pivots of the "
+                          "shifted matrix; %f seconds).",
+                          it, sigma, get_elapsed_seconds(count_Start));
+                } else {
+                    refactorize();
+                }
+            }
         }
         if (it - round_Start >= max_Iterations) {
             rInfo("Convergence not reached in %d iterations - using current values", max_Iterations);
@@ -1030,6 +1151,7 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
             }
             break;
         }
+        std::copy(r.begin(), r.end(), r_Before.begin());
         d = lambda;
     }
 
@@ -1039,6 +1161,13 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
             std::swap(X.v, final_Vectors.v);
         else
             factor.solve_Block(X.v, n, q);
+        // With the factor of K - sigma M the block holds Phi * (Lambda -
+        // sigma)^-1: scaled to Phi * Lambda^-1, as without the shift.
+        if (sigma != 0.0)
+            for (int j = 0; j < p; ++j) {
+                const double scale = (lambda(j) - sigma) / lambda(j);
+                for (int i = 0; i < n; ++i) X.col(j)[i] *= scale;
+            }
         for (int j = 1; j <= p; ++j) {
             eigenvalues->set_Value_At(j - 1, lambda(j - 1));
             double* v = static_cast<GlobalVectorC*>(eigenvectors[j - 1])->get_Values();
