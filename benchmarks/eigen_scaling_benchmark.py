@@ -3,7 +3,9 @@
 program: the cube of 8-node hexahedra of gen_hexa_brick.py (n x n x n, face
 x = 0 clamped, 10 eigenfrequencies) at n = 8, 16, 24, 30 and the clamped square
 Shell8 plate of gen_shell_plate.py (n x n, 10 eigenfrequencies and 5 or 10
-buckling factors) at n = 40, 60, 80, 100, 120.
+buckling factors) at n = 40, 60, 80, 100, 120, and the Shell8 silos of
+gen_shell_silo.py (6 or 30 buckling factors in a dense cluster, 12
+eigenfrequencies in pairs).
 
     python3 benchmarks/eigen_scaling_benchmark.py --olvex build/olvex
         [--before path/to/older/olvex] [--ccx] [--threads 1,8]
@@ -60,6 +62,16 @@ CASES = {
     "plate40b": ("gen_shell_plate.py", ["40", "--buckle", "5"]),
     "plate80b": ("gen_shell_plate.py", ["80", "--buckle", "5"]),
     "plate120b": ("gen_shell_plate.py", ["120", "--buckle", "5"]),
+    # The silo of gen_shell_silo.py (R 3, H 6, t 0.008, 144 meridians, 64
+    # rows), whose lowest buckling factors lie in a dense cluster, a finer
+    # one and a shorter, thinner cylinder (R/t 500, H/R 1).
+    "silo6b": ("gen_shell_silo.py", ["144", "64", "--buckle", "6"]),
+    "silo30b": ("gen_shell_silo.py", ["144", "64", "--buckle", "30"]),
+    "silo12f": ("gen_shell_silo.py", ["144", "64", "--freq", "12"]),
+    "silofine6b": ("gen_shell_silo.py", ["192", "96", "--buckle", "6"]),
+    "silofine30b": ("gen_shell_silo.py", ["192", "96", "--buckle", "30"]),
+    "cylthin6b": ("gen_shell_silo.py", ["144", "48", "--buckle", "6", "--height", "3", "--thickness", "0.006"]),
+    "cylthin30b": ("gen_shell_silo.py", ["144", "48", "--buckle", "30", "--height", "3", "--thickness", "0.006"]),
 }
 
 FACTOR = re.compile(r"factorization of (\d+) equations in ([0-9.]+) seconds \(ordering ([0-9.]+) seconds of them, "

@@ -1120,6 +1120,9 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
                 ++shift_Counts;
                 counted = inertia.negative_Eigenvalues(*K, {-s}, *M, factor.get_Ordering())[0];
                 if (counted == 0) break;
+                rInfo("Subspace Iteration Eigenvalue Solver: the shift %e tried after iteration %d lies above %d "
+                      "eigenvalues (-1: on one): it is moved down.",
+                      s, it, counted);
                 s = lambda(0) - 3.0 * (lambda(0) - s);
             }
             if (s > sigma && counted == 0) {

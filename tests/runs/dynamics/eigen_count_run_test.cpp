@@ -220,6 +220,98 @@ std::string twenty_Bars(int max_iterations, bool reduced) {
                      "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 2\n  GLOBAL_MATH_SPACE = SKYLINE\n";
 }
 
+// A steel silo (N, m): a SHELL8 cylinder of R = 3, height H, thickness t,
+// E = 2.1e11, nu = 0.3, density 7850, nodes on `meridians` meridians and
+// rows + 1 rings; the bottom ring clamped (every DOF), the top ring held
+// radially and around the axis (DISP_X, DISP_Y), free along it. Buckling
+// under 1 MN along -z spread evenly over the top ring, or the
+// eigenfrequencies. The lowest buckling factors of the axially loaded
+// cylinder lie in a dense cluster (35 within 1.6 % on the 144 x 64 mesh),
+// in exact pairs cos n theta, sin n theta.
+struct Silo {
+    int num_root;
+    bool frequencies = false;
+    int meridians = 144, rows = 64;
+    double height = 6.0, thickness = 0.008;
+    double tolerance = 1e-10;
+    int max_iterations = 400;
+};
+
+std::string silo(const Silo& c) {
+    const int m = c.meridians, rows = c.rows;
+    auto id = [&](int i, int j) { return j * m + i % m + 1; };
+    std::ostringstream s;
+    s.precision(17);
+    s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n\n"
+      << "PC-SOLVER 1 : EIGEN_SUBSPACE_IT\n  MAX_NUM_ITER = " << c.max_iterations << "  REL_TOLERANCE = " << c.tolerance
+      << "\n\nPC-SOLVER 2 : SANDIA_LDL\n\n"
+      << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 2.1e11  NUE = 0.3  DENS = 7850.0\n\n"
+      << "EL-PROP 1 : SHELL8\n  MAT = EL-MAT 1  INT_TYPE_SHELL8 = FULL  THICKNESS = " << c.thickness
+      << "\n  EAS = 4, 0, 1, 0, 0  ANS = Q  FORCE = XYZ\n\nEL-PART 1 NAME = silo\n\nND-COOR\n";
+    for (int j = 0; j <= rows; ++j)
+        for (int i = 0; i < m; ++i) {
+            const double phi = 2.0 * M_PI * i / m;
+            s << "  NODE " << id(i, j) << " X " << 3.0 * std::cos(phi) << " Y " << 3.0 * std::sin(phi) << " Z "
+              << c.height * j / rows << "\n";
+        }
+    s << "\nEL-TOP 1\n";
+    int e = 1;
+    for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < m; ++i)
+            s << "  NEL " << e++ << " 1 1 " << id(i, j) << " " << id(i + 1, j) << " " << id(i + 1, j + 1) << " "
+              << id(i, j + 1) << "\n";
+    s << "\nBC-DIRICHLET 1 : SPC-ZERO\n";
+    for (int i = 0; i < m; ++i)
+        s << "  NODE " << id(i, 0) << " DISP_X DISP_Y DISP_Z DIR_DIFF_SHELL8_X DIR_DIFF_SHELL8_Y DIR_DIFF_SHELL8_Z\n"
+          << "  NODE " << id(i, rows) << " DISP_X DISP_Y\n";
+    if (c.frequencies) {
+        s << "\nLD-COM 1\n  TYPE = BC-DIRICHLET 1\n\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n"
+          << "PC-ANALYSIS 1 : EIGENFREQUENCY\n  EIGEN_SOLVER = PC-SOLVER 1\n  OUTPUT = PC-OUT 1\n";
+    } else {
+        s << "\nLD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 1.0\n  TIME = 1.0 VAL = 1.0\n\n"
+          << "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 1\n";
+        for (int i = 0; i < m; ++i)
+            s << "  NODE " << id(i, rows) << " D1 = 0.0 D2 = 0.0 D3 = -1.0 VAL = " << 1e6 / m << "\n";
+        s << "\nLD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\n"
+          << "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n"
+          << "PC-ANALYSIS 1 : LINEAR_BUCKLING\n  EIGEN_SOLVER = PC-SOLVER 1\n  LINEAR_SOLVER = PC-SOLVER 2\n"
+          << "  OUTPUT = PC-OUT 1\n";
+    }
+    s << "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  NUM_ROOT = " << c.num_root
+      << "\n\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    return s.str();
+}
+
+// The iterations of a converged solve, and whether its last count below the
+// shift found as many Ritz values as eigenvalues (every one below it
+// reported).
+int iterations_To_Convergence(const RunResult& run) {
+    int iterations = -1;
+    for (const std::string& line : run.log_messages())
+        std::sscanf(line.c_str(), "Convergence reached after %d iterations", &iterations);
+    return iterations;
+}
+
+bool last_Count_Is_Complete(const RunResult& run) {
+    int counted = -1, found = -2;
+    for (const std::string& line : run.log_messages()) {
+        int c = 0, f = 0;
+        double shift = 0.0;
+        if (std::sscanf(line.c_str(),
+                        "Subspace Iteration Eigenvalue Solver: %d eigenvalues lie below the shift %lf (the negative "
+                        "pivots of the shifted matrices), %d Ritz values",
+                        &c, &shift, &f) == 3) {
+            counted = c;
+            found = f;
+        }
+    }
+    return counted > 0 && counted == found;
+}
+
+bool iterates_With_A_Shift(const RunResult& run) {
+    return run.out_log.find("the block iterates with the factor of K - ") != std::string::npos;
+}
+
 }  // namespace
 
 // NUM_ROOT = 5 finds 8806.827, 9294.388, 39820.83, 40020.13, 51821.48
@@ -439,4 +531,84 @@ TEST(EigenCountRun, TwentyBarsOfATightClusterWriteTheLowest) {
                                    "was not solved: 0 of 1 modes found."),
               std::string::npos)
         << stopped.out_err;
+}
+
+// The lowest buckling factors of a silo lie in a dense cluster: the block's
+// ratio lambda_6 / lambda_13 is near 1, and the iteration with K's factor
+// alone takes 794 iterations to 1e-13 on the 72 x 32 mesh (its values after
+// 100 iterations at 1e-10 are still 6e-4 above). Once a shift just below
+// the cluster, proven by the count of the shifted matrix, pays for its
+// factorization, the block iterates with the factor of K - sigma M and
+// converges within MAX_NUM_ITER = 100. The eigenfrequencies (pairs) take the
+// same code. Expected: the values of the iteration with K's factor alone at
+// REL_TOLERANCE = 1e-13 with MAX_NUM_ITER = 20000 (794 and 45 iterations,
+// the count below the shift complete), run once; the pairs are exact by the
+// mesh's symmetry. Within 1e-7 relative, the last count complete.
+TEST(EigenCountRun, TheSilosClusterConvergesWithTheShiftedFactor) {
+    struct Case {
+        const char* name;
+        Silo silo;
+        bool shifted;
+        std::vector<double> expected;  // the first ten at most, as the table shows them
+    };
+    const std::vector<Case> cases = {
+        {"buckling", {6, false, 72, 32, 6.0, 0.008, 1e-10, 100}, true,
+         {61.434005, 61.510675, 61.510675, 61.740631, 61.740631, 62.123704}},
+        {"frequencies", {12, true, 72, 32, 6.0, 0.008, 1e-10, 100}, false,
+         {19584.440211, 19584.440211, 20371.912093, 20371.912093, 23579.605785, 23579.605785, 27186.841326,
+          27186.841326, 32519.502494, 32519.502494}},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = run_olvex_on(silo(c.silo));
+        ASSERT_EQ(run.exit_status, 0) << c.name << run.out_err;
+        EXPECT_EQ(run.out_err, "") << c.name;
+        EXPECT_TRUE(last_Count_Is_Complete(run)) << c.name << run.out_log;
+        if (c.shifted) {
+            EXPECT_TRUE(iterates_With_A_Shift(run)) << c.name << run.out_log;
+        }
+        const std::vector<double> values = run.final_eigenvalues();
+        ASSERT_EQ(values.size(), c.expected.size()) << c.name << run.out_log;
+        for (size_t k = 0; k < values.size(); ++k)
+            EXPECT_NEAR(values[k], c.expected[k], 1e-7 * c.expected[k]) << c.name << " value " << k + 1;
+    }
+}
+
+// The silo of the benchmark (144 x 64, 55,008 equations): 35 buckling
+// factors within 53.67 .. 54.53. With K's factor alone NUM_ROOT = 6 and 30
+// stopped at MAX_NUM_ITER = 400 (relative changes 5.5e-7 and 1.8e-4); with
+// the shift both converge in well under 400 iterations, complete by the
+// count. Expected: the six lowest of the iteration with K's factor alone at
+// REL_TOLERANCE = 1e-13 (1745 iterations, the count complete), run once;
+// the 30 values ascend, in exact pairs where the table shows a pair. The
+// shorter, thinner cylinder (R/t = 500, H/R = 1, 144 x 48) converges and is
+// complete too; its pairs are exact by symmetry.
+TEST(EigenCountRun, TheBenchmarkSiloConvergesCompleteWithinTheIterationLimit) {
+    const std::vector<double> lowest = {53.670906, 53.685014, 53.685014, 53.727281, 53.727281, 53.797603};
+    struct Case {
+        const char* name;
+        Silo silo;
+        std::vector<double> expected;
+    };
+    const std::vector<Case> cases = {
+        {"silo, 6", {6}, lowest},
+        {"silo, 30", {30}, lowest},
+        {"thin cylinder, 6", {6, false, 144, 48, 3.0, 0.006}, {}},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = run_olvex_on(silo(c.silo));
+        ASSERT_EQ(run.exit_status, 0) << c.name << run.out_err;
+        EXPECT_EQ(run.out_err, "") << c.name;
+        EXPECT_TRUE(last_Count_Is_Complete(run)) << c.name << run.out_log;
+        EXPECT_TRUE(iterates_With_A_Shift(run)) << c.name << run.out_log;
+        EXPECT_LT(iterations_To_Convergence(run), 250) << c.name;
+        const std::vector<double> values = run.final_eigenvalues();
+        ASSERT_EQ(values.size(), static_cast<size_t>(std::min(c.silo.num_root, 10))) << c.name << run.out_log;
+        for (size_t k = 0; k < c.expected.size(); ++k)
+            EXPECT_NEAR(values[k], c.expected[k], 1e-7 * c.expected[k]) << c.name << " value " << k + 1;
+        for (size_t k = 1; k < 5; k += 2)
+            EXPECT_NEAR(values[k + 1], values[k], 1e-9 * values[k]) << c.name << " pair " << k;
+        const std::vector<double> factors = run.buckling_factors();
+        ASSERT_EQ(factors.size(), static_cast<size_t>(c.silo.num_root)) << c.name;
+        for (size_t k = 1; k < factors.size(); ++k) EXPECT_LE(factors[k - 1], factors[k]) << c.name << " " << k;
+    }
 }
