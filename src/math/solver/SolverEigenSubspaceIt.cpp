@@ -447,13 +447,19 @@ ShiftCount count_Below_Shift(Inertia& inertia, const vector<double>& lambda, con
     return count;
 }
 
-// Whether M's entries lie in K's places, so that K - s M is K's pattern
-// (the mass and the geometric stiffness of the elements of K are), which
-// keeps the ordering and analysis of K's factor for the shifted one.
-bool same_Pattern(const GlobalSparseMatrixCscSym& K, const GlobalSparseMatrixCscSym& M) {
+// Whether M's entries lie in K's places, so that K - s M has K's pattern
+// (the mass and the geometric stiffness of the elements of K have it),
+// which keeps the ordering and analysis of K's factor for the shifted one.
+bool pattern_Within(const GlobalSparseMatrixCscSym& K, const GlobalSparseMatrixCscSym& M) {
     const int n = K.get_NCols();
-    return M.get_NCols() == n && std::equal(K.get_Ap(), K.get_Ap() + n + 1, M.get_Ap()) &&
-           std::equal(K.get_Ai(), K.get_Ai() + K.get_Ap()[n], M.get_Ai());
+    if (M.get_NCols() != n) return false;
+    std::vector<int> column_Of(static_cast<std::size_t>(n), -1);  // the last column a row was seen in, in K
+    for (int j = 0; j < n; ++j) {
+        for (int k = K.get_Ap()[j]; k < K.get_Ap()[j + 1]; ++k) column_Of[static_cast<std::size_t>(K.get_Ai()[k])] = j;
+        for (int k = M.get_Ap()[j]; k < M.get_Ap()[j + 1]; ++k)
+            if (column_Of[static_cast<std::size_t>(M.get_Ai()[k])] != j) return false;
+    }
+    return true;
 }
 
 // The shift: the block iterates with the factor of K alone while its
@@ -773,7 +779,7 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
     double sigma = 0.0;
     std::unique_ptr<GlobalSparseMatrixCscSym> K_Shifted;
     const GlobalSparseMatrixCscSym* K_Iter = K;
-    const bool shiftable = negative_Of_K == 0 && q < n && same_Pattern(*K, *M);
+    const bool shiftable = negative_Of_K == 0 && q < n && pattern_Within(*K, *M);
     int shift_Counts = 0;  // shifted matrices counted for the shift
     auto refactorize = [&] {
         if (K_Shifted && factor.factorize_Counting_Negative_Pivots(*K_Shifted) == 0) return;
@@ -860,6 +866,10 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
                          "indefinite (tension in part of the model), and the buckling factors are found with the "
                          "stiffness as the metric, so the lines above report no failure of the run.");
                 k_Metric = true;
+                // Its values nearest the shift are not the lowest in
+                // magnitude where some are negative: K's factor again.
+                K_Shifted.reset();
+                if (sigma != 0.0) refactorize();
                 start_Block();
                 std::fill(d.begin(), d.end(), 0.0);
                 round_Start = it;

@@ -318,6 +318,51 @@ TEST(SubspaceIteration, LowestModesFarBelowTheRestAreSolvedOnMOrthonormalVectors
     EXPECT_EQ(solver.get_Last_Report().cause, SolverEigenBasis::Cause::None);
 }
 
+// K = S diag(lambda) S (S the sine matrix as above), M = I, with the 40
+// lowest eigenvalues in a cluster 1, 1.002, ..., 1.078 and the rest at 2, 3,
+// ...: the block of 12 for 6 pairs converges with K's factor at the ratio
+// lambda_6 / lambda_13 = 1.010 / 1.024 per iteration (its change at the
+// square, 0.973: some 800 iterations to 1e-12). The solver iterates with the
+// factor of K - sigma M below the cluster instead and converges within 100;
+// the values are those of diag(lambda), the vectors phi_j / lambda_j (of the
+// unshifted problem) with phi_j column j of S.
+TEST(SubspaceIteration, AClusterConvergesWithTheFactorOfTheShiftedMatrix) {
+    const int n = 60, p = 6;
+    std::vector<double> lambda;
+    for (int m = 0; m < 40; ++m) lambda.push_back(1.0 + 0.002 * m);
+    for (int m = 2; lambda.size() < static_cast<std::size_t>(n); ++m) lambda.push_back(m);
+    Entries k;
+    for (int i = 1; i <= n; ++i)
+        for (int j = i; j <= n; ++j) {
+            double sum = 0.0;
+            for (int m = 1; m <= n; ++m)
+                sum += lambda[m - 1] * std::sin(i * m * M_PI / (n + 1)) * std::sin(j * m * M_PI / (n + 1));
+            k[{i, j}] = 2.0 / (n + 1) * sum;
+        }
+    auto K = load<GlobalSparseMatrixCscSym>(k);
+    auto M = load<GlobalSparseMatrixCscSym>(identity(n));
+    EigenOutput out(p, n);
+    olvex_test::LogCapture log;
+    SolverEigenSubspaceIt solver(1, 100, 1e-12, "NONE", 1.0, 2.0);
+    bool converged = false;
+    solver.solve_Eigen_System(K.get(), M.get(), p, out.vectors, &out.values, converged,
+                              SolverEigenBasis::SecondMatrix::Semidefinite);
+    EXPECT_TRUE(converged);
+    const std::vector<std::string> info = log.messages("info");
+    EXPECT_TRUE(std::any_of(info.begin(), info.end(), [](const std::string& m) {
+        return m.find("the block iterates with the factor of K - ") != std::string::npos;
+    }));
+    EXPECT_LT(solver.get_Last_Report().iterations, 100);
+    for (int j = 0; j < p; ++j) {
+        EXPECT_NEAR(out.values.get_Value_At(j), lambda[j], 1e-10) << j;
+        double along = 0.0;
+        for (int i = 1; i <= n; ++i)
+            along += out.vectors[j]->at(i) * std::sqrt(2.0 / (n + 1)) * std::sin(i * (j + 1) * M_PI / (n + 1));
+        EXPECT_NEAR(std::fabs(along), 1.0 / lambda[j], 1e-6) << j;
+        EXPECT_NEAR(out.vectors[j]->comp_Norm_2(), 1.0 / lambda[j], 1e-6) << j;
+    }
+}
+
 // A projection that fails again names the matrix that is not positive
 // definite on the iteration vectors, with the vector (or pivot) and value;
 // no results are written and the flag is false.
