@@ -367,9 +367,8 @@ struct Inertia {
 // is eps |mu| / |lambda| relative to lambda.
 constexpr double kCountFloor = 1e-8;  // below it the inertia of a shift so close is rounding
 
-std::vector<double> ritz_Margins(const GlobalSparseMatrixCscSym& K, const GlobalSparseMatrixCscSym& M,
-                                 bool K_Definite, const Block& Phi, const Block& W, const vector<double>& lambda,
-                                 double s) {
+std::vector<double> ritz_Margins(const GlobalSparseMatrixCscSym& K, const GlobalSparseMatrixCscSym& M, bool K_Definite,
+                                 const Block& Phi, const Block& W, const vector<double>& lambda, double s) {
     const int n = Phi.n, q = Phi.q;
     const GlobalSparseMatrixCscSym& N = K_Definite ? K : M;
     // The N-norms of the phi_j, then of the columns r_j = theta_j w_j - phi_j,
@@ -500,7 +499,7 @@ double choose_Shift(const vector<double>& lambda, const vector<double>& r, const
     if (!(r_Max > tolerance) || !(beyond > last)) return sigma;
     const double ratio = r_Before[0] > 0.0 ? std::min(r(0) / r_Before[0], 0.999) : 0.999;
     const double error = first * r(0) * ratio / (1.0 - ratio);
-        const double s = first - std::min(std::max(error, 1e-4 * first), 0.5 * first);
+    const double s = first - std::min(std::max(error, 1e-4 * first), 0.5 * first);
     if (!(s > sigma)) return sigma;
     auto iterations = [&](double shift) {
         return std::log(tolerance / r_Max) / (2.0 * std::log((last - shift) / (beyond - shift)));
@@ -868,8 +867,10 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
                 k_Metric = true;
                 // Its values nearest the shift are not the lowest in
                 // magnitude where some are negative: K's factor again.
-                K_Shifted.reset();
-                if (sigma != 0.0) refactorize();
+                if (sigma != 0.0) {
+                    K_Shifted.reset();
+                    refactorize();
+                }
                 start_Block();
                 std::fill(d.begin(), d.end(), 0.0);
                 round_Start = it;
@@ -1118,7 +1119,7 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
         }
         if (shiftable && !k_Metric && it - round_Start >= kShiftAfter && it - round_Start < max_Iterations &&
             shift_Counts < kMaxShiftCounts) {
-            const double t_Iteration = get_elapsed_seconds(iteration_Start);
+            const double t_Iteration = std::max(get_elapsed_seconds(iteration_Start), 1e-6);
             const double t_Factor = std::max(factor.get_Factorization_Seconds(), t_Iteration);
             double s = choose_Shift(lambda, r, r_Before, must_Converge, sigma, tolerance, t_Factor / t_Iteration);
             const double count_Start = get_clock_seconds();
@@ -1130,9 +1131,10 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
                 ++shift_Counts;
                 counted = inertia.negative_Eigenvalues(*K, {-s}, *M, factor.get_Ordering())[0];
                 if (counted == 0) break;
-                rInfo("Subspace Iteration Eigenvalue Solver: the shift %e tried after iteration %d lies above %d "
-                      "eigenvalues (-1: on one): it is moved down.",
-                      s, it, counted);
+                rInfo(
+                    "Subspace Iteration Eigenvalue Solver: the shift %e tried after iteration %d lies above %d "
+                    "eigenvalues (-1: on one): it is moved down.",
+                    s, it, counted);
                 s = lambda(0) - 3.0 * (lambda(0) - s);
             }
             if (s > sigma && counted == 0) {
@@ -1144,10 +1146,11 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
                     K_Iter = K_Shifted.get();
                     sigma = s;
                     have_Final = false;
-                    rInfo("Subspace Iteration Eigenvalue Solver: after iteration %d the block iterates with the "
-                          "factor of K - %e M (no eigenvalue lies below the shift by the negative pivots of the "
-                          "shifted matrix; %f seconds).",
-                          it, sigma, get_elapsed_seconds(count_Start));
+                    rInfo(
+                        "Subspace Iteration Eigenvalue Solver: after iteration %d the block iterates with the "
+                        "factor of K - %e M (no eigenvalue lies below the shift by the negative pivots of the "
+                        "shifted matrix; %f seconds).",
+                        it, sigma, get_elapsed_seconds(count_Start));
                 } else {
                     refactorize();
                 }

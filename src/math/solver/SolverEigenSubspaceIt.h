@@ -28,6 +28,18 @@
 // Matrices of the other sparse storages (skyline, compressed rows) are
 // converted once per solve; the matrices handed in are never changed.
 //
+// Where the wanted eigenvalues lie in a cluster, the block converges with
+// K's factor at a ratio near 1 per iteration (lambda_p / lambda_(q+1)). Once
+// the changes of the first iterations show that a shift pays for its
+// factorization, a shift sigma just below the lowest Ritz value is proven
+// to lie below every eigenvalue by the inertia of K - sigma M (moved down
+// where it is not), and the block iterates with the factor of K - sigma M
+// (held by the same direct solver, in K's ordering): the ratio becomes
+// (lambda_p - sigma) / (lambda_(q+1) - sigma), the projections give
+// lambda - sigma, and everything else (the tolerance test, the count, the
+// results) stays. Only where K is positive definite and M's entries lie in
+// K's pattern; not with K as the metric.
+//
 // A block that starts without a component in some low mode converges past
 // it. So after convergence the eigenvalues with |lambda| below a shift sigma
 // are counted by the inertia of K - sigma M and K + sigma M (the negative

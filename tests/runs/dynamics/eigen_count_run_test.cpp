@@ -552,9 +552,13 @@ TEST(EigenCountRun, TheSilosClusterConvergesWithTheShiftedFactor) {
         std::vector<double> expected;  // the first ten at most, as the table shows them
     };
     const std::vector<Case> cases = {
-        {"buckling", {6, false, 72, 32, 6.0, 0.008, 1e-10, 100}, true,
+        {"buckling",
+         {6, false, 72, 32, 6.0, 0.008, 1e-10, 100},
+         true,
          {61.434005, 61.510675, 61.510675, 61.740631, 61.740631, 62.123704}},
-        {"frequencies", {12, true, 72, 32, 6.0, 0.008, 1e-10, 100}, false,
+        {"frequencies",
+         {12, true, 72, 32, 6.0, 0.008, 1e-10, 100},
+         false,
          {19584.440211, 19584.440211, 20371.912093, 20371.912093, 23579.605785, 23579.605785, 27186.841326,
           27186.841326, 32519.502494, 32519.502494}},
     };
