@@ -26,11 +26,7 @@ import argparse
 import math
 import sys
 
-
-def num(x):
-    # Always with a decimal point, as a real number in the input.
-    t = "%.15g" % x
-    return t if ("." in t or "e" in t) else t + ".0"
+from gen_shell_plate import num
 
 
 def main():

@@ -127,6 +127,26 @@ std::string lever_Truss(const std::string& analysis_Fields, bool second_Lever = 
     return s.str();
 }
 
+// The nodes (ND-COOR lines) and quadrilaterals (EL-TOP 1 with property and
+// part 1) of a cylinder of radius R and length L along z: nround nodes on
+// each of nlen + 1 rings, node j * nround + i + 1 at angle 2 pi i / nround
+// of ring j.
+void write_Ring_Mesh(std::ostringstream& s, int nround, int nlen, double R, double L) {
+    auto id = [&](int i, int j) { return j * nround + i % nround + 1; };
+    for (int j = 0; j <= nlen; ++j)
+        for (int i = 0; i < nround; ++i) {
+            const double phi = 2.0 * M_PI * i / nround;
+            s << "  NODE " << id(i, j) << " X " << R * std::cos(phi) << " Y " << R * std::sin(phi) << " Z "
+              << L * j / nlen << "\n";
+        }
+    s << "\nEL-TOP 1\n";
+    int e = 1;
+    for (int j = 0; j < nlen; ++j)
+        for (int i = 0; i < nround; ++i)
+            s << "  NEL " << e++ << " 1 1 " << id(i, j) << " " << id(i + 1, j) << " " << id(i + 1, j + 1) << " "
+              << id(i, j + 1) << "\n";
+}
+
 // A SHELL8 cylinder (R = 1, L = 1 along z, t = 0.02, E = 1e4, nu = 0.3,
 // 96 elements round and 16 along) under an axial line force of 1 on its top
 // ring (2 pi / 96 on each node); both end rings held in x and y (radially
@@ -153,18 +173,7 @@ std::string cylinder(const Cylinder& c) {
       << "EL-PROP 1 : SHELL8\n  MAT = EL-MAT 1  INT_TYPE_SHELL8 = FULL  THICKNESS = 0.02\n"
       << "  EAS = 4, 0, 1, 0, 0  ANS = Q  FORCE = XYZ\n\n"
       << "EL-PART 1 NAME = cylinder\n\nND-COOR\n";
-    for (int j = 0; j <= nlen; ++j)
-        for (int i = 0; i < nround; ++i) {
-            const double phi = 2.0 * M_PI * i / nround;
-            s << "  NODE " << id(i, j) << " X " << std::cos(phi) << " Y " << std::sin(phi) << " Z "
-              << static_cast<double>(j) / nlen << "\n";
-        }
-    s << "\nEL-TOP 1\n";
-    int e = 1;
-    for (int j = 0; j < nlen; ++j)
-        for (int i = 0; i < nround; ++i)
-            s << "  NEL " << e++ << " 1 1 " << id(i, j) << " " << id(i + 1, j) << " " << id(i + 1, j + 1) << " "
-              << id(i, j + 1) << "\n";
+    write_Ring_Mesh(s, nround, nlen, 1.0, 1.0);
     s << "\nBC-DIRICHLET 1 : SPC-ZERO\n";
     for (int i = 0; i < nround; ++i)
         s << "  NODE " << id(i, 0) << " DISP_X DISP_Y DISP_Z\n  NODE " << id(i, nlen) << " DISP_X DISP_Y\n";
@@ -248,18 +257,7 @@ std::string silo(const Silo& c) {
       << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 2.1e11  NUE = 0.3  DENS = 7850.0\n\n"
       << "EL-PROP 1 : SHELL8\n  MAT = EL-MAT 1  INT_TYPE_SHELL8 = FULL  THICKNESS = " << c.thickness
       << "\n  EAS = 4, 0, 1, 0, 0  ANS = Q  FORCE = XYZ\n\nEL-PART 1 NAME = silo\n\nND-COOR\n";
-    for (int j = 0; j <= rows; ++j)
-        for (int i = 0; i < m; ++i) {
-            const double phi = 2.0 * M_PI * i / m;
-            s << "  NODE " << id(i, j) << " X " << 3.0 * std::cos(phi) << " Y " << 3.0 * std::sin(phi) << " Z "
-              << c.height * j / rows << "\n";
-        }
-    s << "\nEL-TOP 1\n";
-    int e = 1;
-    for (int j = 0; j < rows; ++j)
-        for (int i = 0; i < m; ++i)
-            s << "  NEL " << e++ << " 1 1 " << id(i, j) << " " << id(i + 1, j) << " " << id(i + 1, j + 1) << " "
-              << id(i, j + 1) << "\n";
+    write_Ring_Mesh(s, m, rows, 3.0, c.height);
     s << "\nBC-DIRICHLET 1 : SPC-ZERO\n";
     for (int i = 0; i < m; ++i)
         s << "  NODE " << id(i, 0) << " DISP_X DISP_Y DISP_Z DIR_DIFF_SHELL8_X DIR_DIFF_SHELL8_Y DIR_DIFF_SHELL8_Z\n"

@@ -42,6 +42,22 @@ Entries identity(int n) {
     return e;
 }
 
+// S diag(lambda) S (upper triangle) with the symmetric orthogonal sine
+// matrix S(i,j) = sqrt(2/(n+1)) sin(i j pi/(n+1)), n = lambda.size(): its
+// eigenvalues are lambda, its eigenvectors the columns of S.
+Entries sine_Similar(const std::vector<double>& lambda) {
+    const int n = static_cast<int>(lambda.size());
+    Entries k;
+    for (int i = 1; i <= n; ++i)
+        for (int j = i; j <= n; ++j) {
+            double sum = 0.0;
+            for (int m = 1; m <= n; ++m)
+                sum += lambda[m - 1] * std::sin(i * m * M_PI / (n + 1)) * std::sin(j * m * M_PI / (n + 1));
+            k[{i, j}] = 2.0 / (n + 1) * sum;
+        }
+    return k;
+}
+
 TEST(SubspaceIteration, BlockSize) {
     EXPECT_EQ(SolverEigenSubspaceIt::block_Size(1, 10), 2);
     EXPECT_EQ(SolverEigenSubspaceIt::block_Size(3, 20), 6);
@@ -283,15 +299,7 @@ TEST(SubspaceIteration, LowestModesFarBelowTheRestAreSolvedOnMOrthonormalVectors
     const int n = 30, p = 5;
     std::vector<double> lambda = {3e-6, 1e-6, 2e-6};
     for (int k = 1; lambda.size() < static_cast<std::size_t>(n); ++k) lambda.push_back(k);
-    Entries k;
-    for (int i = 1; i <= n; ++i)
-        for (int j = i; j <= n; ++j) {
-            double sum = 0.0;
-            for (int m = 1; m <= n; ++m)
-                sum += lambda[m - 1] * std::sin(i * m * M_PI / (n + 1)) * std::sin(j * m * M_PI / (n + 1));
-            k[{i, j}] = 2.0 / (n + 1) * sum;
-        }
-    auto K = load<GlobalSparseMatrixCscSym>(k);
+    auto K = load<GlobalSparseMatrixCscSym>(sine_Similar(lambda));
     auto M = load<GlobalSparseMatrixCscSym>(identity(n));
     EigenOutput out(p, n);
     olvex_test::LogCapture log;
@@ -331,15 +339,7 @@ TEST(SubspaceIteration, AClusterConvergesWithTheFactorOfTheShiftedMatrix) {
     std::vector<double> lambda;
     for (int m = 0; m < 40; ++m) lambda.push_back(1.0 + 0.002 * m);
     for (int m = 2; lambda.size() < static_cast<std::size_t>(n); ++m) lambda.push_back(m);
-    Entries k;
-    for (int i = 1; i <= n; ++i)
-        for (int j = i; j <= n; ++j) {
-            double sum = 0.0;
-            for (int m = 1; m <= n; ++m)
-                sum += lambda[m - 1] * std::sin(i * m * M_PI / (n + 1)) * std::sin(j * m * M_PI / (n + 1));
-            k[{i, j}] = 2.0 / (n + 1) * sum;
-        }
-    auto K = load<GlobalSparseMatrixCscSym>(k);
+    auto K = load<GlobalSparseMatrixCscSym>(sine_Similar(lambda));
     auto M = load<GlobalSparseMatrixCscSym>(identity(n));
     EigenOutput out(p, n);
     olvex_test::LogCapture log;
