@@ -579,22 +579,28 @@ TEST(EigenCountRun, TheSilosClusterConvergesWithTheShiftedFactor) {
 // factors within 53.67 .. 54.53. With K's factor alone NUM_ROOT = 6 and 30
 // stopped at MAX_NUM_ITER = 400 (relative changes 5.5e-7 and 1.8e-4); with
 // the shift both converge in well under 400 iterations, complete by the
-// count. Expected: the six lowest of the iteration with K's factor alone at
-// REL_TOLERANCE = 1e-13 (1745 iterations, the count complete), run once;
-// the 30 values ascend, in exact pairs where the table shows a pair. The
-// shorter, thinner cylinder (R/t = 500, H/R = 1, 144 x 48) converges and is
-// complete too; its pairs are exact by symmetry.
+// count. Expected: the values of the iteration with K's factor alone at
+// REL_TOLERANCE = 1e-13 (NUM_ROOT = 6: 1745 iterations, 30: 4775, the
+// counts complete), run once: the table's values within 1e-7, the load
+// factors (7 digits) within 2e-7 (their rounding). The shorter, thinner
+// cylinder (R/t = 500, H/R = 1, 144 x 48) converges and is complete too; its
+// pairs are exact by symmetry.
 TEST(EigenCountRun, TheBenchmarkSiloConvergesCompleteWithinTheIterationLimit) {
-    const std::vector<double> lowest = {53.670906, 53.685014, 53.685014, 53.727281, 53.727281, 53.797603};
+    const std::vector<double> lowest = {53.670906, 53.685014, 53.685014, 53.727281, 53.727281,
+                                        53.797603, 53.797603, 53.895889, 53.895889, 53.953636};
+    const std::vector<double> factors_30 = {
+        53.67091, 53.68501, 53.68501, 53.72728, 53.72728, 53.79760, 53.79760, 53.89589, 53.89589, 53.95364,
+        53.96791, 53.96791, 54.01066, 54.01066, 54.02204, 54.02204, 54.08145, 54.08145, 54.17567, 54.17567,
+        54.17911, 54.17911, 54.30151, 54.30151, 54.35554, 54.35554, 54.36492, 54.37666, 54.37666, 54.41168};
     struct Case {
         const char* name;
         Silo silo;
-        std::vector<double> expected;
+        std::vector<double> table, factors;
     };
     const std::vector<Case> cases = {
-        {"silo, 6", {6}, lowest},
-        {"silo, 30", {30}, lowest},
-        {"thin cylinder, 6", {6, false, 144, 48, 3.0, 0.006}, {}},
+        {"silo, 6", {6}, {lowest.begin(), lowest.begin() + 6}, {factors_30.begin(), factors_30.begin() + 6}},
+        {"silo, 30", {30}, lowest, factors_30},
+        {"thin cylinder, 6", {6, false, 144, 48, 3.0, 0.006}, {}, {}},
     };
     for (const Case& c : cases) {
         const RunResult run = run_olvex_on(silo(c.silo));
@@ -605,12 +611,14 @@ TEST(EigenCountRun, TheBenchmarkSiloConvergesCompleteWithinTheIterationLimit) {
         EXPECT_LT(iterations_To_Convergence(run), 250) << c.name;
         const std::vector<double> values = run.final_eigenvalues();
         ASSERT_EQ(values.size(), static_cast<size_t>(std::min(c.silo.num_root, 10))) << c.name << run.out_log;
-        for (size_t k = 0; k < c.expected.size(); ++k)
-            EXPECT_NEAR(values[k], c.expected[k], 1e-7 * c.expected[k]) << c.name << " value " << k + 1;
+        for (size_t k = 0; k < c.table.size(); ++k)
+            EXPECT_NEAR(values[k], c.table[k], 1e-7 * c.table[k]) << c.name << " value " << k + 1;
         for (size_t k = 1; k < 5; k += 2)
             EXPECT_NEAR(values[k + 1], values[k], 1e-9 * values[k]) << c.name << " pair " << k;
         const std::vector<double> factors = run.buckling_factors();
         ASSERT_EQ(factors.size(), static_cast<size_t>(c.silo.num_root)) << c.name;
         for (size_t k = 1; k < factors.size(); ++k) EXPECT_LE(factors[k - 1], factors[k]) << c.name << " " << k;
+        for (size_t k = 0; k < c.factors.size(); ++k)
+            EXPECT_NEAR(factors[k], c.factors[k], 2e-7 * c.factors[k]) << c.name << " factor " << k + 1;
     }
 }
