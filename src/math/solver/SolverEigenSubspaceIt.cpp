@@ -475,7 +475,9 @@ constexpr int kShiftAfter = 3;
 constexpr int kMaxShiftCounts = 6;
 
 // A shift s > sigma (the one in use) where it saves more iterations than
-// its factorizations cost (factor_Cost: one factorization in iterations),
+// its factorizations cost (factor_Cost: one factorization in iterations, by
+// their operations: about 7 on the silo, the plate and the brick of the
+// benchmarks, where 10 were measured),
 // else sigma. The wanted values must lie above sigma; the shift lies below
 // the first Ritz value by the error still in it (its change times the
 // changes to come at the ratio measured between the last two iterations),
@@ -807,7 +809,6 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
     for (int it = 1;; ++it) {
         last_Report.iterations = it;
         rDebug("Subspace Iteration Eigenvalue Solver: Iteration no. %d.", it);
-        const double iteration_Start = get_clock_seconds();
 
         // Inverse iteration of the whole block in one solve, and the
         // projection of K: Kp = Xbar^T K Xbar = Xbar^T X.
@@ -1119,9 +1120,14 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
         }
         if (shiftable && !k_Metric && it - round_Start >= kShiftAfter && it - round_Start < max_Iterations &&
             shift_Counts < kMaxShiftCounts) {
-            const double t_Iteration = std::max(get_elapsed_seconds(iteration_Start), 1e-6);
-            const double t_Factor = std::max(factor.get_Factorization_Seconds(), t_Iteration);
-            double s = choose_Shift(lambda, r, r_Before, must_Converge, sigma, tolerance, t_Factor / t_Iteration);
+            // The cost of a factorization in iterations, from their
+            // operations (the solves of the block with the factor, the
+            // products with M, the projections and X Q), so that the path
+            // does not depend on the load of the machine.
+            const double iteration_Flops =
+                q * (4.0 * factor.get_Factor_Entries() + 4.0 * M->get_Ap()[n]) + 3.0 * n * static_cast<double>(q) * q;
+            double s = choose_Shift(lambda, r, r_Before, must_Converge, sigma, tolerance,
+                                    factor.get_Factor_Flops() / iteration_Flops);
             const double count_Start = get_clock_seconds();
             int counted = 0;
             // The count of the negative pivots of K - s M proves that no

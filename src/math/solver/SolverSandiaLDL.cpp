@@ -251,6 +251,7 @@ struct SolverSandiaLDL::Cholmod {
     std::uint64_t fingerprint = 0;
     bool sorted = true;
     double lnz = 0.0;                // entries of L (analysis)
+    double fl = 0.0;                 // operations of the numeric factorization (analysis)
     std::vector<int> diag_Pos;       // position of (i, i) in Ai / Ax, or -1
     std::vector<double> values;      // the values the active factor belongs to
     RowBlock block;                  // the right-hand sides of a block solve, row-wise
@@ -706,6 +707,7 @@ void SolverSandiaLDL::update_Analysis(const GlobalSparseMatrixCscSym& K) {
     }
     analysis_Seconds = wall_Seconds() - start;
     ch.lnz = ch.c.lnz;
+    ch.fl = ch.c.fl;
     const int* P = static_cast<const int*>(ch.L->Perm);
     perm.assign(P, P + n);
     perm_Inv.assign(static_cast<std::size_t>(n), 0);
@@ -859,6 +861,7 @@ bool SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K, const cha
     nmb_Negative_Pivots = ch.negative_Pivots(F);
     factor_Method = F->is_super ? "supernodal LL'" : (F->is_ll ? "simplicial LL'" : "simplicial LDL'");
     factor_Entries = ch.lnz;
+    factor_Flops = ch.fl;
     rDebug("Solver LDL: %s factorization of %d equations in %f seconds, %.0f entries in the factor, %d negative "
            "pivots, BLAS threads: %d.",
            factor_Method.c_str(), n, factorization_Seconds, factor_Entries, nmb_Negative_Pivots, get_Blas_Threads());

@@ -90,6 +90,9 @@ public:
     const std::string& get_Factor_Method() const { return factor_Method; }
     // Of the factor held: the number of entries of L (with its diagonal).
     double get_Factor_Entries() const { return factor_Entries; }
+    // Of the factor held: the floating-point operations of its numeric
+    // factorization (CHOLMOD's count from the analysis).
+    double get_Factor_Flops() const { return factor_Flops; }
     // Times of the last analysis and the last numeric factorization (wall
     // clock, seconds).
     double get_Analysis_Seconds() const { return analysis_Seconds; }
@@ -142,6 +145,7 @@ private:
     int nmb_Negative_Pivots = -1;
     std::string factor_Method;
     double factor_Entries = 0.0;
+    double factor_Flops = 0.0;
     double analysis_Seconds = 0.0;
     double factorization_Seconds = 0.0;
     FactorBound factor_Bound;  // of the factor held
