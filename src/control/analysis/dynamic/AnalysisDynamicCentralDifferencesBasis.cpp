@@ -3,11 +3,15 @@
 #include "control/Domain.h"
 #include "fem_kernel/bound_con/CompCase.h"
 #include "fem_kernel/elements/ElementBasis.h"
+#include "output/InputNames.h"
+#include "fem_kernel/node/Node.h"
+#include "fem_kernel/material/MaterialBasis.h"
 #include "math/global_mat_vec/GlobalMatrixBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "math/solver/SolverLinBasis.h"
 #include "output/FatalExitNote.h"
 #include "output/LogSinks.h"
+#include "control/analysis/dynamic/StableStep.h"
 #include "math/ublas/solver/SymmetricEigenBounds.h"
 
 #include <cmath>
@@ -44,7 +48,7 @@ void AnalysisDynamicCentralDifferencesBasis::compute_GlobalMatrices() {
     const double start = assemble_Linear_Matrices(assembly_label, assembly_matrices, K, M, C);
     // The linear form holds prescribed values through K; the nonlinear one
     // (current geometry) feels them in its internal forces.
-    if (!current_geometry) build_Prescribed_Load();
+    if (!current_geometry) build_Reference_Loads();
     // The damping force C (u - u_prev) / (2 dt) acts on the new displacement
     // through the effective mass.
     fold_Inertia(M_hat, c[0], M, c[1], C);
@@ -86,6 +90,9 @@ double start_Value(int i) {
 const int kLanczosSteps = 40;
 // A step this close below the limit is warned of.
 const double kWarnShare = 0.95;
+// The Lanczos estimate is raised by this share before the inertia is asked
+// to prove it a bound: above the rounding of a converged run's residual.
+const double kProofMargin = 1e-8;
 // The share of the energy budget by which the energy of a run may exceed it.
 const double kEnergyMargin = 0.01;
 // A difference of forces (or of products with M) below this share of their
@@ -115,6 +122,8 @@ void AnalysisDynamicCentralDifferencesBasis::check_Stable_Step() {
     omega_estimate = 0.0;
     const int n = u->get_Size();
     if (n == 0) return;
+    FrequencyCount count(K, M);
+    refuse_Massless(count.without_Mass());
     auto vec = [this]() { return std::unique_ptr<GlobalVectorBasis>(u->give_Copy(false)); };
     std::vector<std::unique_ptr<GlobalVectorBasis>> q, p;
     std::unique_ptr<GlobalVectorBasis> y = vec(), z = vec(), r = vec(), mr = vec();
@@ -180,66 +189,101 @@ void AnalysisDynamicCentralDifferencesBasis::check_Stable_Step() {
     // lambda of (K, M_hat) to omega^2 of (K, M): with C = A1 M + A2 K the two
     // pencils share their modes, lambda = omega^2 / (c0 + c1 A1 + c1 A2
     // omega^2), so omega^2 = lambda (c0 + c1 A1) / (1 - lambda c1 A2),
-    // rising with lambda (no bound where the denominator is not positive).
-    const double lambda = theta + residual;
-    const double mass_part = c[0] + (damping ? c[1] * A1 : 0.0);
-    const double stiffness_part = 1.0 - (damping ? lambda * c[1] * A2 : 0.0);
+    // rising with lambda (no value where the denominator is not positive).
     const double infinity = std::numeric_limits<double>::infinity();
-    const double lanczos_omega = stiffness_part > 0.0 ? std::sqrt(lambda * mass_part / stiffness_part) : infinity;
-    // The elements' bound can only lift the limit: it is needed where the
-    // step comes near the limit of the Lanczos estimate (refused or warned
-    // of), and is not formed elsewhere.
-    const bool near = !(dt <= kWarnShare * 2.0 / lanczos_omega);
-    const double element_omega = near ? element_Omega_Bound() : infinity;
-    const double omega = std::min(lanczos_omega, element_omega);
+    auto omega_Of = [&](double lambda) {
+        const double mass_part = c[0] + (damping ? c[1] * A1 : 0.0);
+        const double stiffness_part = 1.0 - (damping ? lambda * c[1] * A2 : 0.0);
+        return stiffness_part > 0.0 ? std::sqrt(lambda * mass_part / stiffness_part) : infinity;
+    };
+    // The Ritz value is never above the top eigenvalue: omega_max is at
+    // least ritz_omega. theta + residual lies at or above some eigenvalue,
+    // not necessarily the top one: an estimate, which only the inertia of
+    // K - omega^2 M can turn into a bound.
+    const double ritz_omega = omega_Of(theta);
+    const double lanczos_omega = omega_Of(theta + residual);
+    const double element_omega = element_Omega_Bound();
+    // The bound from above: the elements' own where TIMESTEP keeps within
+    // their limit (no factorization needed), else the Lanczos estimate
+    // (raised by kProofMargin, above the rounding of its residual) once the
+    // inertia proves it, else the least value that bisection by inertia
+    // proves between it and the elements' bound.
+    double omega = element_omega;
+    std::string how = "the elements' own highest frequencies";
+    const double candidate = lanczos_omega * (1.0 + kProofMargin);
+    if (candidate < element_omega && dt > 2.0 / element_omega) {
+        if (count.all_Below(candidate)) {
+            omega = candidate;
+            how = olvex_log::format("%d Lanczos steps, proven by the inertia of K - omega^2 M", static_cast<int>(m));
+        } else {
+            omega = count.bound_Above(candidate, element_omega);
+            how = olvex_log::format("the inertia of K - omega^2 M (%d Lanczos steps gave %g, below a higher "
+                                    "eigenvalue)",
+                                    static_cast<int>(m), lanczos_omega);
+        }
+    }
     if (!(omega > 0.0) || !std::isfinite(omega)) return;
     omega_estimate = omega;
     stable_step = 2.0 / omega;
 
-    // The Ritz vector Q s: the shape of the highest mode.
+    // The Ritz vector Q s: the shape of the highest mode the run found.
     std::vector<double> shape(static_cast<size_t>(n), 0.0);
     for (size_t j = 0; j < m; ++j)
         for (int i = 0; i < n; ++i) shape[static_cast<size_t>(i)] += vectors(j, top) * q[j]->get_Value_At(i);
     const std::vector<int> nodes = get_Solver()->moving_Nodes(shape, n, 1);
     const std::string where =
-        nodes.empty() ? std::string() : olvex_log::format("; the mode moves node %d most", nodes.front());
-    if (near)
-        rInfo("Stable time step of central differences: 2/omega_max = %g (omega_max estimated from above as %g: %d "
-              "Lanczos steps give %g, the elements' own highest frequencies at most %g)",
-              stable_step, omega, static_cast<int>(m), lanczos_omega, element_omega);
-    else
-        rInfo("Stable time step of central differences: 2/omega_max = %g (omega_max estimated from above as %g by "
-              "%d Lanczos steps)",
-              stable_step, omega, static_cast<int>(m));
+        nodes.empty() ? std::string() : olvex_log::format("; the mode Lanczos found highest moves node %d most",
+                                                          nodes.front());
+    rInfo("Stable time step of central differences: 2/omega_max >= %g (omega_max at least %g and at most %g, "
+          "bounded from above by %s; %d Lanczos steps estimate it as %g)",
+          stable_step, ritz_omega, omega, how.c_str(), static_cast<int>(m), lanczos_omega);
     const std::string analysis = olvex_log::format("PC-ANALYSIS %d (%s)", ID, algorithm_Name());
     if (dt > stable_step)
         OLVEX_FAIL_LINES(
             error_Heading("set_Initial_Conditions"),
             olvex_log::format("%s: TIMESTEP = %g is above the stable limit %g = 2/omega_max of central differences "
-                              "(highest eigenfrequency estimated from above as omega_max = %g with the supports in "
-                              "place%s).",
-                              analysis.c_str(), dt, stable_step, omega, where.c_str()),
+                              "(omega_max, the highest eigenfrequency with the supports in place, is at most %g, "
+                              "bounded from above by %s, and at least %g%s).",
+                              analysis.c_str(), dt, stable_step, omega, how.c_str(), ritz_omega, where.c_str()),
             "Every step would let the highest mode grow without bound: choose TIMESTEP at most the limit, or "
             "an implicit integrator. Exit!");
-    if (dt > kWarnShare * stable_step)
+    // Close to the limit the Lanczos value estimates: stable for the
+    // stiffness of the start, but a model that stiffens may pass it.
+    if (dt > kWarnShare * 2.0 / lanczos_omega)
         rWarning("Warning in %s: TIMESTEP = %g is close to the stable limit %g = 2/omega_max of central differences "
-                 "(omega_max = %g estimated from above%s): the true limit may lie a little above or below the "
-                 "estimate, and the run ends if its motion grows.",
+                 "(omega_max at most %g%s): stable for the stiffness of the start; a model that stiffens along its "
+                 "motion lowers the limit, and the run ends if its motion grows.",
                  analysis.c_str(), dt, stable_step, omega, where.c_str());
 }
 
-// Each element's pencil (K_e, M_e) free of supports bounds the model's:
-// x'K x = sum_e x_e'K_e x_e <= max_e lambda_e sum_e x_e'M_e x_e = max_e
-// lambda_e x'M x, whatever the supports and couplings do to x.
-double AnalysisDynamicCentralDifferencesBasis::element_Omega_Bound() {
-    double highest = 0.0;
-    ElementBasis::Matrix Ke, Me;
+void AnalysisDynamicCentralDifferencesBasis::refuse_Massless(const std::vector<int>& massless) const {
+    if (massless.empty()) return;
+    const int n = u->get_Size();
+    const int equation = massless.front();
+    // The elements at the node and their densities: where the mass is missing.
+    const auto& sources = solver->get_Equation_Sources();
+    const int node_ID = equation < static_cast<int>(sources.size()) ? sources[static_cast<size_t>(equation)].node_ID : 0;
+    std::string densities;
     for (ElementBasis* element : domain->get_Elements()) {
-        element->calc_Geo_Lin_Stiff_Mass(Ke, Me, 0);
-        const double lambda = highest_Eigenvalue_Bound(Ke, Me);
-        if (!(lambda <= highest)) highest = lambda;
+        bool at_node = false;
+        for (Node* node : element->get_Nodes()) at_node = at_node || (node && node->get_ID() == node_ID);
+        MaterialBasis* material = at_node ? element->get_Material() : nullptr;
+        if (!material) continue;
+        std::string name = input_names::name_Of(material, "EL-MAT", material->get_ID());
+        if (name.empty()) name = "EL-MAT " + std::to_string(material->get_ID());
+        const std::string entry =
+            olvex_log::format("%s of %s, DENS = %g", element->message_Name().c_str(), name.c_str(),
+                              material->get_Eng_Constant("Rho"));
+        densities += (densities.empty() ? "" : "; ") + entry;
     }
-    return std::isfinite(highest) ? std::sqrt(highest) : std::numeric_limits<double>::infinity();
+    OLVEX_FAIL_LINES(
+        error_Heading("set_Initial_Conditions"),
+        olvex_log::format("PC-ANALYSIS %d (%s): %s has no mass (%d free DOFs have none)%s%s.", ID, algorithm_Name(),
+                          solver->describe_Equation(equation + 1, n).c_str(), static_cast<int>(massless.size()),
+                          densities.empty() ? "" : ": the elements at its node are ", densities.c_str()),
+        "Central differences move every free DOF through its mass, and cannot step a DOF without mass: give the "
+        "elements there a density (DENS), hold the DOF, or choose an implicit integrator (NEWMARK_LIN, "
+        "GENALPHA_LIN), which solves such DOFs from their static balance. Exit!");
 }
 
 void AnalysisDynamicCentralDifferencesBasis::watch_Vectors() {
@@ -333,8 +377,9 @@ void AnalysisDynamicCentralDifferencesBasis::judge_Level() {
 // motion above the limit: omega_0^2 = du'K du / du'M du of the last
 // increment du = u - u_n with the stiffness K of the start (the linear
 // stiffness; for a driver's static start, its tangent). Then the time step
-// is above the true limit, which the start estimate missed; otherwise (a
-// nonlinear model only) the model has stiffened along its motion.
+// is above the true limit of the matrices stepped with (a driver handed
+// others after the check); otherwise (a nonlinear model only) the model has
+// stiffened along its motion.
 std::string AnalysisDynamicCentralDifferencesBasis::growth_Cause() {
     du->set_All_Values(0.0);
     du->add(1.0, u);
@@ -347,9 +392,9 @@ std::string AnalysisDynamicCentralDifferencesBasis::growth_Cause() {
     if (!current_geometry || omega_start * dt > 2.0)
         return olvex_log::format(
             "The motion grows in a mode of omega = %g (%g with the stiffness of the start), above 2/TIMESTEP = %g: "
-            "TIMESTEP = %g is above the true stable limit of central differences, which the estimate before the "
-            "first step (omega_max = %g from above, limit %g) missed. Choose a smaller TIMESTEP or an implicit "
-            "integrator. Exit!",
+            "TIMESTEP = %g is above the true stable limit of central differences for the stiffness it steps with "
+            "(before the first step omega_max was at most %g, a limit of %g, for the matrices then given). Choose "
+            "a smaller TIMESTEP or an implicit integrator. Exit!",
             omega_increment, omega_start, 2.0 / dt, dt, omega_estimate, stable_step);
     return olvex_log::format("The model has stiffened along its motion to omega = %g, above 2/TIMESTEP = %g "
                              "(%g with the stiffness of the start): TIMESTEP = %g is no longer stable (its limit "
