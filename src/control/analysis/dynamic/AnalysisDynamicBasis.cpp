@@ -583,14 +583,15 @@ void AnalysisDynamicBasis::check_Conditional_Step(const char* where, const std::
     }
     // Some eigenvalue lies at or above omega: the step is unstable. The
     // bracket of omega_max and the limit for the message.
-    const double upper = count.bound_Above(omega, element_Omega_Bound());
+    double lower = omega;
+    const double upper = count.bound_Above(lower, element_Omega_Bound());
     OLVEX_FAIL_LINES(
         olvex_log::heading(where),
         olvex_log::format("%s: TIMESTEP = %g is above the stable limit %g of %s, which is stable only for omega_max "
                           "TIMESTEP <= %g (omega_max, the highest eigenfrequency with the supports in place, is at "
                           "least %g and at most %g, by the inertia of K - omega^2 M).",
                           analysis.c_str(), dt, std::isfinite(upper) ? critical / upper : 0.0, rule.c_str(), critical,
-                          omega, upper),
+                          lower, upper),
         "Every step would let the highest modes grow without bound: choose TIMESTEP at most the limit, or BETA "
         ">= GAMMA/2 with GAMMA >= 1/2 (e.g. BETA = 0.25, GAMMA = 0.5; for generalized alpha also ALPHA_M <= ALPHA_F "
         "<= 0.5 and BETA >= 0.25 + (ALPHA_F - ALPHA_M)/2), stable for every step. Exit!");

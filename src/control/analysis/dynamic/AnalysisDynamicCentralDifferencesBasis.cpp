@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <limits>
 #include <algorithm>
+#include <map>
 #include <memory>
 
 AnalysisDynamicCentralDifferencesBasis::AnalysisDynamicCentralDifferencesBasis(
@@ -53,6 +54,8 @@ void AnalysisDynamicCentralDifferencesBasis::compute_GlobalMatrices() {
     // through the effective mass.
     fold_Inertia(M_hat, c[0], M, c[1], C);
     finish_Assembly(assembly_label, start, {K, M, M_hat});
+    // New matrices: the node watch's proof of the old ones no longer holds.
+    proven_size = 0.0;
 }
 
 void AnalysisDynamicCentralDifferencesBasis::set_Initial_Conditions() {
@@ -98,6 +101,13 @@ const double kEnergyMargin = 0.01;
 // A difference of forces (or of products with M) below this share of their
 // size is taken as rounding.
 const double kForceRounding = 1e-8;
+// A node is suspected of growing in a mode above the limit after this many
+// levels in a row above it, over which its increment has grown this many
+// times in size; increments below this share of the largest one's squared
+// size are rounding.
+const int kNodeLevels = 3;
+const double kNodeGrowth = 4.0;
+const double kNodeRounding = 1e-16;
 
 }  // namespace
 
@@ -200,7 +210,7 @@ void AnalysisDynamicCentralDifferencesBasis::check_Stable_Step() {
     // least ritz_omega. theta + residual lies at or above some eigenvalue,
     // not necessarily the top one: an estimate, which only the inertia of
     // K - omega^2 M can turn into a bound.
-    const double ritz_omega = omega_Of(theta);
+    double ritz_omega = omega_Of(theta);
     const double lanczos_omega = omega_Of(theta + residual);
     const double element_omega = element_Omega_Bound();
     // The bound from above: the elements' own where TIMESTEP keeps within
@@ -216,10 +226,11 @@ void AnalysisDynamicCentralDifferencesBasis::check_Stable_Step() {
             omega = candidate;
             how = olvex_log::format("%d Lanczos steps, proven by the inertia of K - omega^2 M", static_cast<int>(m));
         } else {
-            omega = count.bound_Above(candidate, element_omega);
-            how = olvex_log::format("the inertia of K - omega^2 M (%d Lanczos steps gave %g, below a higher "
-                                    "eigenvalue)",
-                                    static_cast<int>(m), lanczos_omega);
+            // An eigenvalue above the estimate, which the Lanczos run missed.
+            double lower = candidate;
+            omega = count.bound_Above(lower, element_omega);
+            ritz_omega = std::max(ritz_omega, lower);
+            how = "the inertia of K - omega^2 M, above the Lanczos estimate";
         }
     }
     if (!(omega > 0.0) || !std::isfinite(omega)) return;
@@ -278,9 +289,10 @@ void AnalysisDynamicCentralDifferencesBasis::refuse_Massless(const std::vector<i
     }
     OLVEX_FAIL_LINES(
         error_Heading("set_Initial_Conditions"),
-        olvex_log::format("PC-ANALYSIS %d (%s): %s has no mass (%d free DOFs have none)%s%s.", ID, algorithm_Name(),
-                          solver->describe_Equation(equation + 1, n).c_str(), static_cast<int>(massless.size()),
-                          densities.empty() ? "" : ": the elements at its node are ", densities.c_str()),
+        olvex_log::format("PC-ANALYSIS %d (%s): %s has no mass%s%s (free DOFs without mass: %d).", ID,
+                          algorithm_Name(), solver->describe_Equation(equation + 1, n).c_str(),
+                          densities.empty() ? "" : ": the elements at its node are ", densities.c_str(),
+                          static_cast<int>(massless.size())),
         "Central differences move every free DOF through its mass, and cannot step a DOF without mass: give the "
         "elements there a density (DENS), hold the DOF, or choose an implicit integrator (NEWMARK_LIN, "
         "GENALPHA_LIN), which solves such DOFs from their static balance. Exit!");
@@ -293,6 +305,120 @@ void AnalysisDynamicCentralDifferencesBasis::watch_Vectors() {
     kinetic_start = -1.0;
     omega_increment = 0.0;
     levels_above = 0;
+    // The node of each equation, as a compact index.
+    const int n = u->get_Size();
+    const auto& sources = solver->get_Equation_Sources();
+    equation_node.assign(static_cast<size_t>(n), -1);
+    node_ID_at.clear();
+    std::map<int, int> index;
+    for (int e = 0; e < n && e < static_cast<int>(sources.size()); ++e) {
+        const int id = sources[static_cast<size_t>(e)].node_ID;
+        if (id == 0) continue;
+        auto found = index.emplace(id, static_cast<int>(node_ID_at.size()));
+        if (found.second) node_ID_at.push_back(id);
+        equation_node[static_cast<size_t>(e)] = found.first->second;
+    }
+    const size_t nodes = node_ID_at.size();
+    node_stiffness.assign(nodes, 0.0);
+    node_inertia.assign(nodes, 0.0);
+    node_size.assign(nodes, 0.0);
+    node_size_start.assign(nodes, 0.0);
+    node_levels.assign(nodes, 0);
+    suspect = -1;
+    proven_size = 0.0;
+}
+
+// Per node k over its DOFs: s_k = du_k'dF_k and m_k = du_k'(M du)_k of the
+// increment du into this level, and its size du_k'du_k. omega_k^2 = s_k / m_k
+// is the stiffness the node's own motion met against its own mass, whatever
+// that mass is: a node whose motion grows in a mode above the limit shows it
+// long before that motion carries energy enough for the balance to see.
+// Mixtures of stable modes can show it too for a while; so a node is only
+// suspected (after kNodeLevels levels in a row above 2/dt, over which its
+// increment has grown kNodeGrowth-fold in size) and judge_Level lets the
+// inertia of K - (2/dt)^2 M decide.
+void AnalysisDynamicCentralDifferencesBasis::account_Node_Levels() {
+    suspect = -1;
+    const size_t nodes = node_ID_at.size();
+    if (nodes == 0) return;
+    std::fill(node_stiffness.begin(), node_stiffness.end(), 0.0);
+    std::fill(node_inertia.begin(), node_inertia.end(), 0.0);
+    std::vector<double> size(nodes, 0.0);
+    for (int e = 0; e < du->get_Size(); ++e) {
+        const int k = equation_node[static_cast<size_t>(e)];
+        if (k < 0) continue;
+        const double x = du->get_Value_At(e);
+        node_stiffness[static_cast<size_t>(k)] += x * (f_int->get_Value_At(e) - f_int_prev->get_Value_At(e));
+        node_inertia[static_cast<size_t>(k)] += x * (m_n->get_Value_At(e) - m_prev->get_Value_At(e));
+        size[static_cast<size_t>(k)] += x * x;
+    }
+    const double largest = *std::max_element(size.begin(), size.end());
+    double growth = 0.0;
+    for (size_t k = 0; k < nodes; ++k) {
+        const double s = node_stiffness[k], m = node_inertia[k];
+        // Increments within the rounding of the largest one do not count.
+        const bool above = size[k] > kNodeRounding * largest && s > 0.0 && m > 0.0 && s * dt * dt > 4.0 * m;
+        if (!above) {
+            node_levels[k] = 0;
+            continue;
+        }
+        if (node_levels[k]++ == 0) node_size_start[k] = size[k];
+        node_size[k] = size[k];
+        const double grown = size[k] / node_size_start[k];
+        if (node_levels[k] >= kNodeLevels && grown > kNodeGrowth * kNodeGrowth && grown > growth) {
+            growth = grown;
+            suspect = static_cast<int>(k);
+        }
+    }
+}
+
+// A suspected node: the inertia of K - (2/dt)^2 M with the stiffness the
+// step runs with (the linear form: K; the nonlinear form: the tangent at
+// u_n, which the DOFs hold) decides. Once it proves the step stable, the
+// linear form asks no more (its matrices stay until a driver assembles new
+// ones); the nonlinear form asks again when a suspected increment has grown
+// kNodeGrowth-fold in size beyond the last one proven.
+void AnalysisDynamicCentralDifferencesBasis::judge_Node_Levels() {
+    if (suspect < 0) return;
+    const size_t k = static_cast<size_t>(suspect);
+    if (proven_size > 0.0 && (!current_geometry || node_size[k] <= kNodeGrowth * kNodeGrowth * proven_size)) return;
+    GlobalMatrixBasis* stiffness = K;
+    if (current_geometry) {
+        if (!tangent) {
+            auto* pattern = dynamic_cast<GlobalSparseMatrixBasis*>(K);
+            if (!pattern) return;
+            tangent = new_Copy(pattern);
+        }
+        tangent->set_All_Values(0.0);
+        du->set_All_Values(0.0);
+        for (ElementBasis* element : domain->get_Elements()) element->calc_And_Ass_Geo_Nln_Stiff(*tangent, *du);
+        tangent->finalize();
+        stiffness = tangent;
+    }
+    FrequencyCount count(stiffness, M);
+    if (!count.readable() || count.all_Below(2.0 / dt)) {
+        proven_size = std::max(node_size[k], std::numeric_limits<double>::min());
+        return;
+    }
+    const bool stiffened = current_geometry && stable_step > 0.0 && dt <= stable_step;
+    OLVEX_FAIL_LINES(
+        error_Heading("solve"),
+        olvex_log::format("PC-ANALYSIS %d (%s): in time step %d (t = %g) node %d moves in a growing motion of "
+                          "omega = %g (the stiffness its last increments met against its own mass), above "
+                          "2/TIMESTEP = %g, and the inertia of K - omega^2 M with the %s proves an eigenfrequency "
+                          "above 2/TIMESTEP.",
+                          ID, algorithm_Name(), step, t, node_ID_at[k],
+                          std::sqrt(node_stiffness[k] / node_inertia[k]), 2.0 / dt,
+                          current_geometry ? "tangent stiffness of the step" : "stiffness stepped with"),
+        stiffened ? olvex_log::format("The model has stiffened along its motion: TIMESTEP = %g is no longer stable "
+                                      "(its limit was %g before the first step). Choose a smaller TIMESTEP or an "
+                                      "implicit integrator. Exit!",
+                                      dt, stable_step)
+                  : olvex_log::format("TIMESTEP = %g is above the true stable limit of central differences for the "
+                                      "stiffness it steps with (before the first step omega_max was at most %g, a "
+                                      "limit of %g, for the matrices then given). Choose a smaller TIMESTEP or an "
+                                      "implicit integrator. Exit!",
+                                      dt, omega_estimate, stable_step));
 }
 
 void AnalysisDynamicCentralDifferencesBasis::account_Level() {
@@ -334,12 +460,14 @@ void AnalysisDynamicCentralDifferencesBasis::account_Level() {
     // K du).
     if (damping) dissipated += (A1 * std::max(inertia, 0.0) + A2 * std::max(stiffness, 0.0)) / dt;
     levels_above = omega_increment * dt > 2.0 ? levels_above + 1 : 0;
+    account_Node_Levels();
 }
 
 void AnalysisDynamicCentralDifferencesBasis::judge_Level() {
     // A driver's second solve of the same level is judged once.
     if (!level_pending) return;
     level_pending = false;
+    judge_Node_Levels();
     // The kinetic energy at level n, with v_n = (u - u_prev) / (2 dt): for
     // the budget at the first level, and once the stiffness has been above
     // the limit for two levels in a row (before that, the run goes on

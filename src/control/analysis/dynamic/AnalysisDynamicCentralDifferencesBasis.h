@@ -125,6 +125,19 @@ private:
     // The last line of the refusal of a run that grows: why the limit was
     // passed (the time step, or a nonlinear model's stiffening).
     std::string growth_Cause();
+    // The watch per node (whatever its mass): account_Node_Levels suspects a
+    // node that grows above the limit, judge_Node_Levels lets the inertia of
+    // K - (2/dt)^2 M decide and ends the run where it proves the step
+    // unstable.
+    void account_Node_Levels();
+    void judge_Node_Levels();
+    std::vector<int> equation_node;  // compact node index of each equation (-1: none)
+    std::vector<int> node_ID_at;     // node ID of each index
+    std::vector<double> node_stiffness, node_inertia, node_size, node_size_start;
+    std::vector<int> node_levels;    // levels in a row above the limit
+    int suspect = -1;                // the node suspected at this level (-1: none)
+    double proven_size = 0.0;        // size of the increment at the last proof of stability (0: none)
+    GlobalMatrixBasis* tangent = nullptr;  // the nonlinear form's tangent for the proof
 
     bool level_before = false;   // whether f_int_prev and f_level_prev are set
     bool level_pending = false;  // account_Level ran, judge_Level has not

@@ -33,7 +33,7 @@ bool FrequencyCount::all_Below(double w) {
     return counts.front() == with_mass;
 }
 
-double FrequencyCount::bound_Above(double low, double high) {
+double FrequencyCount::bound_Above(double& low, double high) {
     const double infinity = std::numeric_limits<double>::infinity();
     if (!(low > 0.0)) return infinity;
     if (!std::isfinite(high)) {

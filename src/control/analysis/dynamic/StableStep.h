@@ -34,8 +34,9 @@ public:
     // The least w of a bisection (in the logarithm of w) between low, which
     // all_Below has refused, and high (a bound from above; infinity: none
     // known, then doubled until one is proven) that all_Below proves, to a
-    // relative width of kWidth; infinity when doubling finds none.
-    double bound_Above(double low, double high);
+    // relative width of kWidth; infinity when doubling finds none. low is
+    // raised to the largest w refused (omega_max is at least that).
+    double bound_Above(double& low, double high);
     // The shifted matrices factorized so far.
     int get_Factorizations() const { return factorizations; }
 
