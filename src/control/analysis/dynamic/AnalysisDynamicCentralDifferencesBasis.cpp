@@ -55,7 +55,7 @@ void AnalysisDynamicCentralDifferencesBasis::compute_GlobalMatrices() {
     fold_Inertia(M_hat, c[0], M, c[1], C);
     finish_Assembly(assembly_label, start, {K, M, M_hat});
     // New matrices: the node watch's proof of the old ones no longer holds.
-    proven_size = 0.0;
+    stiffness_proven = false;
 }
 
 void AnalysisDynamicCentralDifferencesBasis::set_Initial_Conditions() {
@@ -260,6 +260,9 @@ void AnalysisDynamicCentralDifferencesBasis::check_Stable_Step() {
             "an implicit integrator. Exit!");
     // Close to the limit the Lanczos value estimates: stable for the
     // stiffness of the start, but a model that stiffens may pass it.
+    // The matrices are proven stable for this step: the node watch need not
+    // ask again until new ones are assembled.
+    stiffness_proven = true;
     if (dt > kWarnShare * 2.0 / lanczos_omega)
         rWarning("Warning in %s: TIMESTEP = %g is close to the stable limit %g = 2/omega_max of central differences "
                  "(omega_max at most %g%s): stable for the stiffness of the start; a model that stiffens along its "
@@ -321,11 +324,9 @@ void AnalysisDynamicCentralDifferencesBasis::watch_Vectors() {
     const size_t nodes = node_ID_at.size();
     node_stiffness.assign(nodes, 0.0);
     node_inertia.assign(nodes, 0.0);
-    node_size.assign(nodes, 0.0);
     node_size_start.assign(nodes, 0.0);
     node_levels.assign(nodes, 0);
     suspect = -1;
-    proven_size = 0.0;
 }
 
 // Per node k over its DOFs: s_k = du_k'dF_k and m_k = du_k'(M du)_k of the
@@ -340,7 +341,7 @@ void AnalysisDynamicCentralDifferencesBasis::watch_Vectors() {
 void AnalysisDynamicCentralDifferencesBasis::account_Node_Levels() {
     suspect = -1;
     const size_t nodes = node_ID_at.size();
-    if (nodes == 0) return;
+    if (nodes == 0 || stiffness_proven) return;
     std::fill(node_stiffness.begin(), node_stiffness.end(), 0.0);
     std::fill(node_inertia.begin(), node_inertia.end(), 0.0);
     std::vector<double> size(nodes, 0.0);
@@ -363,7 +364,6 @@ void AnalysisDynamicCentralDifferencesBasis::account_Node_Levels() {
             continue;
         }
         if (node_levels[k]++ == 0) node_size_start[k] = size[k];
-        node_size[k] = size[k];
         const double grown = size[k] / node_size_start[k];
         if (node_levels[k] >= kNodeLevels && grown > kNodeGrowth * kNodeGrowth && grown > growth) {
             growth = grown;
@@ -372,52 +372,31 @@ void AnalysisDynamicCentralDifferencesBasis::account_Node_Levels() {
     }
 }
 
-// A suspected node: the inertia of K - (2/dt)^2 M with the stiffness the
-// step runs with (the linear form: K; the nonlinear form: the tangent at
-// u_n, which the DOFs hold) decides. Once it proves the step stable, the
-// linear form asks no more (its matrices stay until a driver assembles new
-// ones); the nonlinear form asks again when a suspected increment has grown
-// kNodeGrowth-fold in size beyond the last one proven.
+// A suspected node: the inertia of K - (2/dt)^2 M with the linear stiffness
+// K the integrator steps with (the nonlinear form: that of the start, or of
+// the matrices a driver assembled since) decides. Once it proves the step
+// stable, the watch asks no more until new matrices are assembled. (A
+// tangent stiffened along the motion is no proof of growth: the energy
+// balance watches that.)
 void AnalysisDynamicCentralDifferencesBasis::judge_Node_Levels() {
-    if (suspect < 0) return;
+    if (suspect < 0 || stiffness_proven) return;
     const size_t k = static_cast<size_t>(suspect);
-    if (proven_size > 0.0 && (!current_geometry || node_size[k] <= kNodeGrowth * kNodeGrowth * proven_size)) return;
-    GlobalMatrixBasis* stiffness = K;
-    if (current_geometry) {
-        if (!tangent) {
-            auto* pattern = dynamic_cast<GlobalSparseMatrixBasis*>(K);
-            if (!pattern) return;
-            tangent = new_Copy(pattern);
-        }
-        tangent->set_All_Values(0.0);
-        du->set_All_Values(0.0);
-        for (ElementBasis* element : domain->get_Elements()) element->calc_And_Ass_Geo_Nln_Stiff(*tangent, *du);
-        tangent->finalize();
-        stiffness = tangent;
-    }
-    FrequencyCount count(stiffness, M);
+    FrequencyCount count(K, M);
     if (!count.readable() || count.all_Below(2.0 / dt)) {
-        proven_size = std::max(node_size[k], std::numeric_limits<double>::min());
+        stiffness_proven = true;
         return;
     }
-    const bool stiffened = current_geometry && stable_step > 0.0 && dt <= stable_step;
     OLVEX_FAIL_LINES(
         error_Heading("solve"),
         olvex_log::format("PC-ANALYSIS %d (%s): in time step %d (t = %g) node %d moves in a growing motion of "
                           "omega = %g (the stiffness its last increments met against its own mass), above "
-                          "2/TIMESTEP = %g, and the inertia of K - omega^2 M with the %s proves an eigenfrequency "
-                          "above 2/TIMESTEP.",
+                          "2/TIMESTEP = %g, and the inertia of K - omega^2 M with the stiffness stepped with proves an "
+                          "eigenfrequency above 2/TIMESTEP.",
                           ID, algorithm_Name(), step, t, node_ID_at[k],
-                          std::sqrt(node_stiffness[k] / node_inertia[k]), 2.0 / dt,
-                          current_geometry ? "tangent stiffness of the step" : "stiffness stepped with"),
-        stiffened ? olvex_log::format("The model has stiffened along its motion: TIMESTEP = %g is no longer stable "
-                                      "(its limit was %g before the first step). Choose a smaller TIMESTEP or an "
-                                      "implicit integrator. Exit!",
-                                      dt, stable_step)
-                  : olvex_log::format("TIMESTEP = %g is above the true stable limit of central differences for the "
-                                      "stiffness it steps with (before the first step omega_max was at most %g, a "
-                                      "limit of %g, for the matrices then given). Choose a smaller TIMESTEP or an "
-                                      "implicit integrator. Exit!",
+                          std::sqrt(node_stiffness[k] / node_inertia[k]), 2.0 / dt),
+        olvex_log::format("TIMESTEP = %g is above the true stable limit of central differences for the stiffness it "
+                          "steps with (before the first step omega_max was at most %g, a limit of %g, for the "
+                          "matrices then given). Choose a smaller TIMESTEP or an implicit integrator. Exit!",
                                       dt, omega_estimate, stable_step));
 }
 

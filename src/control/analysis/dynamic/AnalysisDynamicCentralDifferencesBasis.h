@@ -127,17 +127,16 @@ private:
     std::string growth_Cause();
     // The watch per node (whatever its mass): account_Node_Levels suspects a
     // node that grows above the limit, judge_Node_Levels lets the inertia of
-    // K - (2/dt)^2 M decide and ends the run where it proves the step
-    // unstable.
+    // K - (2/dt)^2 M (the linear stiffness stepped with) decide and ends the
+    // run where it proves the step unstable.
     void account_Node_Levels();
     void judge_Node_Levels();
     std::vector<int> equation_node;  // compact node index of each equation (-1: none)
     std::vector<int> node_ID_at;     // node ID of each index
-    std::vector<double> node_stiffness, node_inertia, node_size, node_size_start;
+    std::vector<double> node_stiffness, node_inertia, node_size_start;
     std::vector<int> node_levels;    // levels in a row above the limit
     int suspect = -1;                // the node suspected at this level (-1: none)
-    double proven_size = 0.0;        // size of the increment at the last proof of stability (0: none)
-    GlobalMatrixBasis* tangent = nullptr;  // the nonlinear form's tangent for the proof
+    bool stiffness_proven = false;   // the inertia proved K, M stable (until new matrices)
 
     bool level_before = false;   // whether f_int_prev and f_level_prev are set
     bool level_pending = false;  // account_Level ran, judge_Level has not
