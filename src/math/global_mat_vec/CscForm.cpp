@@ -13,7 +13,7 @@ namespace {
 // A compressed-column matrix (upper triangle) of n x n from its columns:
 // cols[j] holds the (row, value) pairs of column j, rows ascending.
 std::unique_ptr<GlobalSparseMatrixCscSym> csc_From_Columns(int n, const std::vector<int>& counts,
-                                                            const std::function<void(int*, double*)>& fill) {
+                                                           const std::function<void(int*, double*)>& fill) {
     int* Ap = new int[static_cast<std::size_t>(n) + 1];
     Ap[0] = 0;
     for (int j = 0; j < n; ++j) Ap[j + 1] = Ap[j] + counts[static_cast<std::size_t>(j)];

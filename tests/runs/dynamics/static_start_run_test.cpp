@@ -162,12 +162,15 @@ std::string prestressed_Bars(double sigma, bool two, const std::string& analysis
       << "EL-PART 1 NAME = bars\n\nND-COOR\n  NODE 1 X 0.0 Y 0.0 Z 0.0\n  NODE 2 X 1000.0 Y 0.0 Z 0.0\n"
       << (two ? "  NODE 3 X 2000.0 Y 0.0 Z 0.0\n" : "") << "\nEL-TOP 1\n  NEL 1 1 1 1 2\n"
       << (two ? "  NEL 2 1 1 2 3\n" : "") << "\nBC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n"
-      << "  NODE 2 DISP_Y DISP_Z\n" << (two ? "  NODE 3 DISP_X DISP_Y DISP_Z\n" : "")
+      << "  NODE 2 DISP_Y DISP_Z\n"
+      << (two ? "  NODE 3 DISP_X DISP_Y DISP_Z\n" : "")
       << "\nLD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 1.0\n  TIME = 1e6 VAL = 1.0\n\n"
       << "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 1\n  NODE 2 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 1.0\n\n"
       << "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n"
-      << "PC-ANALYSIS 1 : DYNAMIC\n  SOLVER = PC-SOLVER 1\n  ENDTIME = 4.5e-5  TIMESTEP = 1e-5\n" << analysis
-      << "  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+      << "PC-ANALYSIS 1 : DYNAMIC\n  SOLVER = PC-SOLVER 1\n  ENDTIME = 4.5e-5  TIMESTEP = 1e-5\n"
+      << analysis
+      << "  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS "
+         "1\n";
     return s.str();
 }
 
@@ -193,9 +196,10 @@ TEST(DynamicsStaticStart, LinearIntegratorsCarryAPrestressAsLinearStaticsDoes) {
                           {-50.0, false, 0.23819957132650631},
                           {0.0, false, 4.7619047619047619e-5},
                           {100.0, true, 2.3798191337458353e-5}};
-    const char* const analyses[] = {"  ALGORITHM = NEWMARK_LIN\n  BETA = 0.25  GAMMA = 0.5\n",
-                                    "  ALGORITHM = GENALPHA_LIN\n  BETA = 0.25  GAMMA = 0.5  ALPHA_M = 0.0  ALPHA_F = 0.0\n",
-                                    "  ALGORITHM = CENTRALDIFFERENCES_LIN\n"};
+    const char* const analyses[] = {
+        "  ALGORITHM = NEWMARK_LIN\n  BETA = 0.25  GAMMA = 0.5\n",
+        "  ALGORITHM = GENALPHA_LIN\n  BETA = 0.25  GAMMA = 0.5  ALPHA_M = 0.0  ALPHA_F = 0.0\n",
+        "  ALGORITHM = CENTRALDIFFERENCES_LIN\n"};
     for (const Case& c : cases)
         for (const char* analysis : analyses) {
             const std::string what = std::to_string(c.sigma) + (c.two ? " two bars " : " ") + analysis;

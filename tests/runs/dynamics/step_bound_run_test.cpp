@@ -43,7 +43,7 @@ struct Chain {
     int loaded = 0;
     double F = 1000.0;
     bool ramped = true;
-    int inner = 0;              // elements inner and inner + 1 of DENS = inner_density (0: none)
+    int inner = 0;  // elements inner and inner + 1 of DENS = inner_density (0: none)
     double inner_density = 0.0;
 
     std::string input(const std::string& analysis, double dt) const {
@@ -52,8 +52,8 @@ struct Chain {
         s << "PC-OUT 1 : GID\n  GEOM = 0  DISP = 1  PREC = 16\n\nPC-SOLVER 1 : CROUT_SKYLINE\n\n"
           << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = " << kE << "  NUE = 0.0  DENS = " << density << "\n\n";
         if (tip)
-            s << "EL-MAT 2 : LIN_ELAST_ISOTROPIC\n  EMOD = " << kE * tip_E << "  NUE = 0.0  DENS = "
-              << (tip_density >= 0.0 ? tip_density : kRho * tip_rho) << "\n\n";
+            s << "EL-MAT 2 : LIN_ELAST_ISOTROPIC\n  EMOD = " << kE * tip_E
+              << "  NUE = 0.0  DENS = " << (tip_density >= 0.0 ? tip_density : kRho * tip_rho) << "\n\n";
         if (inner > 0)
             s << "EL-MAT 3 : LIN_ELAST_ISOTROPIC\n  EMOD = " << kE << "  NUE = 0.0  DENS = " << inner_density << "\n\n";
         for (int p = 1; p <= 3; ++p)
@@ -75,15 +75,17 @@ struct Chain {
         s << "\nBC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n";
         for (int i = 2; i <= total + 1; ++i) s << "  NODE " << i << " DISP_Y DISP_Z\n";
         s << "\nLD-CURVE 1 TYPE = DISCRETE\n";
-        if (ramped) s << "  TIME = 0.0 VAL = 0.0\n  TIME = " << dt << " VAL = 1.0\n";
-        else s << "  TIME = 0.0 VAL = 1.0\n";
+        if (ramped)
+            s << "  TIME = 0.0 VAL = 0.0\n  TIME = " << dt << " VAL = 1.0\n";
+        else
+            s << "  TIME = 0.0 VAL = 1.0\n";
         s << "  TIME = 1e6 VAL = 1.0\n\n"
           << "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 1\n  NODE " << (loaded > 0 ? loaded : elements + 1)
           << " D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = " << F << "\n\n"
           << "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\n"
           << "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n"
-          << "PC-ANALYSIS 1 : DYNAMIC\n  SOLVER = PC-SOLVER 1\n" << analysis
-          << "  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n\n"
+          << "PC-ANALYSIS 1 : DYNAMIC\n  SOLVER = PC-SOLVER 1\n"
+          << analysis << "  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n\n"
           << "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
         return s.str();
     }
@@ -92,8 +94,8 @@ struct Chain {
 // The analysis fields of `steps` steps of dt.
 std::string fields(const std::string& algorithm, double dt, int steps, const std::string& parameters = "") {
     char text[256];
-    std::snprintf(text, sizeof text, "  ENDTIME = %.17g  TIMESTEP = %.17g\n  ALGORITHM = %s\n", (steps - 0.5) * dt,
-                  dt, algorithm.c_str());
+    std::snprintf(text, sizeof text, "  ENDTIME = %.17g  TIMESTEP = %.17g\n  ALGORITHM = %s\n", (steps - 0.5) * dt, dt,
+                  algorithm.c_str());
     return text + parameters;
 }
 
@@ -159,8 +161,8 @@ TEST(StepBoundRun, ALightTipModeAboveTheChainsIsRefusedAgainstATrueBound) {
         for (const char* algorithm : kCentral)
             for (const double share : {1.001, 0.999}) {
                 const double dt = share * 2.0 / c.omega_max;
-                const std::string what = std::string(algorithm) + " rho * " + std::to_string(c.tip_rho) + " at " +
-                                         std::to_string(share);
+                const std::string what =
+                    std::string(algorithm) + " rho * " + std::to_string(c.tip_rho) + " at " + std::to_string(share);
                 const auto r = run_olvex_on(chain.input(fields(algorithm, dt, 150), dt));
                 const auto steps = steps_Of(r.file("out.post.res"));
                 if (share < 1.0) {
@@ -239,8 +241,8 @@ TEST(StepBoundRun, ConditionallyStableNewmarkRulesAboveTheirLimitAreRefused) {
                 }
                 ASSERT_EQ(r.exit_status, 255) << what;
                 EXPECT_FALSE(olvex_test::GidResults::parse(r.file("out.post.res")).has("Displacement")) << what;
-                const std::string step =
-                    std::string("TIMESTEP = ") + (dt == 0.2 ? "0.2" : "0.11") + " is above the stable limit " + rule.limit;
+                const std::string step = std::string("TIMESTEP = ") + (dt == 0.2 ? "0.2" : "0.11") +
+                                         " is above the stable limit " + rule.limit;
                 EXPECT_TRUE(contains(r.out_err, step)) << what << r.out_err;
                 EXPECT_TRUE(contains(r.out_err, rule.beta_text)) << what << r.out_err;
                 EXPECT_TRUE(contains(r.out_err, std::string("GAMMA = ") + rule.gamma)) << what << r.out_err;
@@ -248,7 +250,8 @@ TEST(StepBoundRun, ConditionallyStableNewmarkRulesAboveTheirLimitAreRefused) {
     Chain chain;
     chain.elements = 40;
     const double dt = 2.5 * std::sqrt(12.0) / 1790.6651086271161;
-    const auto r = run_olvex_on(chain.input(fields("NEWMARK_LIN", dt, 100, "  BETA = 0.16666666666666667  GAMMA = 0.5\n"), dt));
+    const auto r =
+        run_olvex_on(chain.input(fields("NEWMARK_LIN", dt, 100, "  BETA = 0.16666666666666667  GAMMA = 0.5\n"), dt));
     ASSERT_EQ(r.exit_status, 255) << r.out_err;
     EXPECT_TRUE(contains(r.out_err, "is above the stable limit 0.0019345")) << r.out_err;
 }
@@ -267,8 +270,8 @@ TEST(StepBoundRun, AFreeNodeWithoutMassIsSolvedFromItsStaticBalanceOrNamed) {
         bool ramped;
         int node;
     };
-    const Case cases[] = {{"massless tip", 0, false, 102}, {"massless tip ramped", 0, true, 102},
-                          {"massless inner node", 50, false, 51}};
+    const Case cases[] = {
+        {"massless tip", 0, false, 102}, {"massless tip ramped", 0, true, 102}, {"massless inner node", 50, false, 51}};
     const char* const implicit[][2] = {{"NEWMARK_LIN", "  BETA = 0.25  GAMMA = 0.5\n"},
                                        {"GENALPHA_LIN", "  BETA = 0.25  GAMMA = 0.5  ALPHA_M = 0.0  ALPHA_F = 0.0\n"}};
     const double dt = 2e-3;
@@ -297,7 +300,8 @@ TEST(StepBoundRun, AFreeNodeWithoutMassIsSolvedFromItsStaticBalanceOrNamed) {
             ASSERT_EQ(a.size(), 40u) << what;
             ASSERT_EQ(b.size(), 40u) << what;
             for (size_t s = 0; s < a.size(); ++s)
-                for (const auto& node : a[s]) EXPECT_NEAR(node.second, b[s].at(node.first), 1e-9) << what << " step " << s + 1;
+                for (const auto& node : a[s])
+                    EXPECT_NEAR(node.second, b[s].at(node.first), 1e-9) << what << " step " << s + 1;
         }
         const auto r = run_olvex_on(massless.input(fields("CENTRALDIFFERENCES_LIN", 1e-3, 10), 1e-3));
         ASSERT_EQ(r.exit_status, 255) << c.name;

@@ -566,8 +566,8 @@ std::string AnalysisDynamicBasis::gen_Alpha_Rule(double beta, double gamma, doub
                              beta, gamma, alpha_m, alpha_f);
 }
 
-void AnalysisDynamicBasis::check_Conditional_Step(const char* where, const std::string& rule, double beta,
-                                                  double gamma, double alpha_m, double alpha_f, GlobalMatrixBasis* K,
+void AnalysisDynamicBasis::check_Conditional_Step(const char* where, const std::string& rule, double beta, double gamma,
+                                                  double alpha_m, double alpha_f, GlobalMatrixBasis* K,
                                                   GlobalMatrixBasis* M) {
     const double critical = critical_Omega_Dt(beta, gamma, alpha_m, alpha_f);
     if (!std::isfinite(critical) || !(critical > 0.0)) return;
@@ -576,9 +576,10 @@ void AnalysisDynamicBasis::check_Conditional_Step(const char* where, const std::
     const double omega = critical / dt;
     const std::string analysis = olvex_log::format("PC-ANALYSIS %d (%s)", ID, algorithm_Name());
     if (count.all_Below(omega)) {
-        rInfo("Stable time step of %s: omega_max TIMESTEP <= %g is kept: omega_max is below %g = %g/TIMESTEP "
-              "(the inertia of K - omega^2 M with the supports in place).",
-              rule.c_str(), critical, omega, critical);
+        rInfo(
+            "Stable time step of %s: omega_max TIMESTEP <= %g is kept: omega_max is below %g = %g/TIMESTEP "
+            "(the inertia of K - omega^2 M with the supports in place).",
+            rule.c_str(), critical, omega, critical);
         return;
     }
     // Some eigenvalue lies at or above omega: the step is unstable. The

@@ -1,23 +1,23 @@
 #include "control/analysis/dynamic/AnalysisDynamicCentralDifferencesBasis.h"
 
 #include "control/Domain.h"
+#include "control/analysis/dynamic/StableStep.h"
 #include "fem_kernel/bound_con/CompCase.h"
 #include "fem_kernel/elements/ElementBasis.h"
-#include "output/InputNames.h"
-#include "fem_kernel/node/Node.h"
 #include "fem_kernel/material/MaterialBasis.h"
+#include "fem_kernel/node/Node.h"
 #include "math/global_mat_vec/GlobalMatrixBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "math/solver/SolverLinBasis.h"
-#include "output/FatalExitNote.h"
-#include "output/LogSinks.h"
-#include "control/analysis/dynamic/StableStep.h"
 #include "math/ublas/solver/SymmetricEigenBounds.h"
+#include "output/FatalExitNote.h"
+#include "output/InputNames.h"
+#include "output/LogSinks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -243,11 +243,12 @@ void AnalysisDynamicCentralDifferencesBasis::check_Stable_Step() {
         for (int i = 0; i < n; ++i) shape[static_cast<size_t>(i)] += vectors(j, top) * q[j]->get_Value_At(i);
     const std::vector<int> nodes = get_Solver()->moving_Nodes(shape, n, 1);
     const std::string where =
-        nodes.empty() ? std::string() : olvex_log::format("; the mode Lanczos found highest moves node %d most",
-                                                          nodes.front());
-    rInfo("Stable time step of central differences: 2/omega_max >= %g (omega_max at least %g and at most %g, "
-          "bounded from above by %s; %d Lanczos steps estimate it as %g)",
-          stable_step, ritz_omega, omega, how.c_str(), static_cast<int>(m), lanczos_omega);
+        nodes.empty() ? std::string()
+                      : olvex_log::format("; the mode Lanczos found highest moves node %d most", nodes.front());
+    rInfo(
+        "Stable time step of central differences: 2/omega_max >= %g (omega_max at least %g and at most %g, "
+        "bounded from above by %s; %d Lanczos steps estimate it as %g)",
+        stable_step, ritz_omega, omega, how.c_str(), static_cast<int>(m), lanczos_omega);
     const std::string analysis = olvex_log::format("PC-ANALYSIS %d (%s)", ID, algorithm_Name());
     if (dt > stable_step)
         OLVEX_FAIL_LINES(
@@ -264,10 +265,11 @@ void AnalysisDynamicCentralDifferencesBasis::check_Stable_Step() {
     // ask again until new ones are assembled.
     stiffness_proven = true;
     if (dt > kWarnShare * 2.0 / lanczos_omega)
-        rWarning("Warning in %s: TIMESTEP = %g is close to the stable limit %g = 2/omega_max of central differences "
-                 "(omega_max at most %g%s): stable for the stiffness of the start; a model that stiffens along its "
-                 "motion lowers the limit, and the run ends if its motion grows.",
-                 analysis.c_str(), dt, stable_step, omega, where.c_str());
+        rWarning(
+            "Warning in %s: TIMESTEP = %g is close to the stable limit %g = 2/omega_max of central differences "
+            "(omega_max at most %g%s): stable for the stiffness of the start; a model that stiffens along its "
+            "motion lowers the limit, and the run ends if its motion grows.",
+            analysis.c_str(), dt, stable_step, omega, where.c_str());
 }
 
 void AnalysisDynamicCentralDifferencesBasis::refuse_Massless(const std::vector<int>& massless) const {
@@ -276,7 +278,8 @@ void AnalysisDynamicCentralDifferencesBasis::refuse_Massless(const std::vector<i
     const int equation = massless.front();
     // The elements at the node and their densities: where the mass is missing.
     const auto& sources = solver->get_Equation_Sources();
-    const int node_ID = equation < static_cast<int>(sources.size()) ? sources[static_cast<size_t>(equation)].node_ID : 0;
+    const int node_ID =
+        equation < static_cast<int>(sources.size()) ? sources[static_cast<size_t>(equation)].node_ID : 0;
     std::string densities;
     for (ElementBasis* element : domain->get_Elements()) {
         bool at_node = false;
@@ -285,15 +288,14 @@ void AnalysisDynamicCentralDifferencesBasis::refuse_Massless(const std::vector<i
         if (!material) continue;
         std::string name = input_names::name_Of(material, "EL-MAT", material->get_ID());
         if (name.empty()) name = "EL-MAT " + std::to_string(material->get_ID());
-        const std::string entry =
-            olvex_log::format("%s of %s, DENS = %g", element->message_Name().c_str(), name.c_str(),
-                              material->get_Eng_Constant("Rho"));
+        const std::string entry = olvex_log::format("%s of %s, DENS = %g", element->message_Name().c_str(),
+                                                    name.c_str(), material->get_Eng_Constant("Rho"));
         densities += (densities.empty() ? "" : "; ") + entry;
     }
     OLVEX_FAIL_LINES(
         error_Heading("set_Initial_Conditions"),
-        olvex_log::format("PC-ANALYSIS %d (%s): %s has no mass%s%s (free DOFs without mass: %d).", ID,
-                          algorithm_Name(), solver->describe_Equation(equation + 1, n).c_str(),
+        olvex_log::format("PC-ANALYSIS %d (%s): %s has no mass%s%s (free DOFs without mass: %d).", ID, algorithm_Name(),
+                          solver->describe_Equation(equation + 1, n).c_str(),
                           densities.empty() ? "" : ": the elements at its node are ", densities.c_str(),
                           static_cast<int>(massless.size())),
         "Central differences move every free DOF through its mass, and cannot step a DOF without mass: give the "
@@ -392,12 +394,12 @@ void AnalysisDynamicCentralDifferencesBasis::judge_Node_Levels() {
                           "omega = %g (the stiffness its last increments met against its own mass), above "
                           "2/TIMESTEP = %g, and the inertia of K - omega^2 M with the stiffness stepped with proves an "
                           "eigenfrequency above 2/TIMESTEP.",
-                          ID, algorithm_Name(), step, t, node_ID_at[k],
-                          std::sqrt(node_stiffness[k] / node_inertia[k]), 2.0 / dt),
+                          ID, algorithm_Name(), step, t, node_ID_at[k], std::sqrt(node_stiffness[k] / node_inertia[k]),
+                          2.0 / dt),
         olvex_log::format("TIMESTEP = %g is above the true stable limit of central differences for the stiffness it "
                           "steps with (before the first step omega_max was at most %g, a limit of %g, for the "
                           "matrices then given). Choose a smaller TIMESTEP or an implicit integrator. Exit!",
-                                      dt, omega_estimate, stable_step));
+                          dt, omega_estimate, stable_step));
 }
 
 void AnalysisDynamicCentralDifferencesBasis::account_Level() {

@@ -134,9 +134,9 @@ private:
     std::vector<int> equation_node;  // compact node index of each equation (-1: none)
     std::vector<int> node_ID_at;     // node ID of each index
     std::vector<double> node_stiffness, node_inertia, node_size_start;
-    std::vector<int> node_levels;    // levels in a row above the limit
-    int suspect = -1;                // the node suspected at this level (-1: none)
-    bool stiffness_proven = false;   // the inertia proved K, M stable (until new matrices)
+    std::vector<int> node_levels;   // levels in a row above the limit
+    int suspect = -1;               // the node suspected at this level (-1: none)
+    bool stiffness_proven = false;  // the inertia proved K, M stable (until new matrices)
 
     bool level_before = false;   // whether f_int_prev and f_level_prev are set
     bool level_pending = false;  // account_Level ran, judge_Level has not

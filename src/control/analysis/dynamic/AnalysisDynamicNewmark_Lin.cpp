@@ -51,8 +51,8 @@ void AnalysisDynamicNewmark_Lin::compute_GlobalMatrices() {
     compute_Constants();
     const double start = assemble_Linear_Matrices("DynamicAnalysisNewmark", "K, M and C", K, M, C);
     build_Reference_Loads();
-    check_Conditional_Step("AnalysisDynamicNewmark_Lin::compute_GlobalMatrices", newmark_Rule(beta, gamma), beta,
-                           gamma, 0.0, 0.0, K, M);
+    check_Conditional_Step("AnalysisDynamicNewmark_Lin::compute_GlobalMatrices", newmark_Rule(beta, gamma), beta, gamma,
+                           0.0, 0.0, K, M);
     fold_Inertia(K, a_const[0], M, a_const[1], C);
     K_factor.reset();
     finish_Assembly("DynamicAnalysisNewmark", start, {K, M});

@@ -84,8 +84,8 @@ double amplification_Radius(double beta, double gamma, double alpha_m, double al
         }
     // lambda^3 - t lambda^2 + m lambda - d.
     const double t = A[0][0] + A[1][1] + A[2][2];
-    const double m = A[0][0] * A[1][1] - A[0][1] * A[1][0] + A[0][0] * A[2][2] - A[0][2] * A[2][0] +
-                     A[1][1] * A[2][2] - A[1][2] * A[2][1];
+    const double m = A[0][0] * A[1][1] - A[0][1] * A[1][0] + A[0][0] * A[2][2] - A[0][2] * A[2][0] + A[1][1] * A[2][2] -
+                     A[1][2] * A[2][1];
     const double d = A[0][0] * (A[1][1] * A[2][2] - A[1][2] * A[2][1]) -
                      A[0][1] * (A[1][0] * A[2][2] - A[1][2] * A[2][0]) +
                      A[0][2] * (A[1][0] * A[2][1] - A[1][1] * A[2][0]);

@@ -256,10 +256,9 @@ TEST(CentralWatchDeathTest, ALightNodeThatGrowsIsCaughtWhateverItsMass) {
                 LightTip tip;
                 std::unique_ptr<AnalysisDynamicCentralDifferencesBasis> a;
                 if (nonlinear)
-                    a.reset(new AnalysisDynamicCentralDifferenes_Nln(1, &tip.writer, tip.domain.get(),
-                                                                     tip.comp_case.get(), &tip.solver, 0.0, 1000.0,
-                                                                     1.2, false, 0.0, 0.0, false, false, 0, "", 5, 50,
-                                                                     1e-12));
+                    a.reset(new AnalysisDynamicCentralDifferenes_Nln(
+                        1, &tip.writer, tip.domain.get(), tip.comp_case.get(), &tip.solver, 0.0, 1000.0, 1.2, false,
+                        0.0, 0.0, false, false, 0, "", 5, 50, 1e-12));
                 else
                     a.reset(new AnalysisDynamicCentralDifferences_Lin(1, &tip.writer, tip.domain.get(),
                                                                       tip.comp_case.get(), &tip.solver, 0.0, 1000.0,
