@@ -221,7 +221,7 @@ void AnalysisDynamicCentralDifferencesBasis::check_Stable_Step() {
     double omega = element_omega;
     std::string how = "the elements' own highest frequencies";
     const double candidate = lanczos_omega * (1.0 + kProofMargin);
-    if (candidate < element_omega && dt > 2.0 / element_omega) {
+    if (candidate < element_omega && dt > 2.0 / element_omega && count.readable()) {
         if (count.all_Below(candidate)) {
             omega = candidate;
             how = olvex_log::format("%d Lanczos steps, proven by the inertia of K - omega^2 M", static_cast<int>(m));
@@ -259,11 +259,11 @@ void AnalysisDynamicCentralDifferencesBasis::check_Stable_Step() {
                               analysis.c_str(), dt, stable_step, omega, how.c_str(), ritz_omega, where.c_str()),
             "Every step would let the highest mode grow without bound: choose TIMESTEP at most the limit, or "
             "an implicit integrator. Exit!");
-    // Close to the limit the Lanczos value estimates: stable for the
-    // stiffness of the start, but a model that stiffens may pass it.
     // The matrices are proven stable for this step: the node watch need not
     // ask again until new ones are assembled.
     stiffness_proven = true;
+    // Close to the limit the Lanczos value estimates: stable for the
+    // stiffness of the start, but a model that stiffens may pass it.
     if (dt > kWarnShare * 2.0 / lanczos_omega)
         rWarning(
             "Warning in %s: TIMESTEP = %g is close to the stable limit %g = 2/omega_max of central differences "
