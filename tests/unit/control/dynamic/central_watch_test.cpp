@@ -103,8 +103,8 @@ std::unique_ptr<AnalysisDynamicCentralDifferencesBasis> central(bool nonlinear, 
                                                                       &c.solver, 0.0, 1000.0, dt, false, 0.0, 0.0,
                                                                       false, false, 0, "", 5, 50, 1e-12);
     return std::make_unique<AnalysisDynamicCentralDifferences_Lin>(1, &c.writer, c.domain.get(), c.comp_case.get(),
-                                                                   &c.solver, 0.0, 1000.0, dt, false, 0.0, 0.0,
-                                                                   false, false, 0, "", 5);
+                                                                   &c.solver, 0.0, 1000.0, dt, false, 0.0, 0.0, false,
+                                                                   false, 0, "", 5);
 }
 
 // Steps 1 .. steps, operation by operation.
