@@ -3,9 +3,9 @@
 #include "control/Domain.h"
 #include "fem_kernel/bound_con/CompCase.h"
 #include "fem_kernel/bound_con/NodeLoad.h"
-#include "fem_kernel/bound_con/dirichlet/BcDirichletRbe.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBasis.h"
 #include "fem_kernel/bound_con/dirichlet/BcDirichletBlock.h"
+#include "fem_kernel/bound_con/dirichlet/BcDirichletRbe.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "fem_kernel/elements/membrane1/ElementMembrane1.h"
@@ -16,6 +16,7 @@
 #include "fem_kernel/node/Node.h"
 #include "fem_kernel/property/PropertyMembrane1.h"
 #include "fem_kernel/property/PropertyTruss1.h"
+#include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "math/integration/NumIntRule.h"
 #include "math/solver/SolverBasis.h"
 #include "math/solver/SolverEigenBasis.h"
@@ -29,6 +30,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace {
@@ -250,6 +252,40 @@ bool AnalysisBasis::subtract_Prescribed_Values(const std::vector<ElementBasis*>&
         element->calc_Geo_Lin_Stiff(Ke);
         ElementBasis::Vector f = -boost::numeric::ublas::prod(Ke, u);
         element->assemble_Vec_Global(f, vec);
+        any = true;
+    }
+    return any;
+}
+
+bool AnalysisBasis::subtract_Prestress_Forces(const std::vector<ElementBasis*>& elements, GlobalVectorBasis& vec) {
+    // The linear system about the reference state, as nonlinear statics
+    // linearizes it in its first iteration: K u = f - F_pre. A prestress in
+    // equilibrium leaves nothing at the free DOFs but the round-off of its
+    // cancelling element forces; that is cut, so that such a model solves
+    // exactly as without the term. The magnitudes of the element forces at
+    // each DOF measure the round-off.
+    std::unique_ptr<GlobalVectorBasis> forces, magnitudes;
+    ElementBasis::Vector F_pre;
+    for (ElementBasis* element : elements) {
+        element->calc_Prestress_Forces(F_pre);
+        if (F_pre.empty()) continue;
+        if (!forces) {
+            forces.reset(vec.give_Copy(false));
+            forces->set_All_Values(0.0);
+            magnitudes.reset(vec.give_Copy(false));
+            magnitudes->set_All_Values(0.0);
+        }
+        element->assemble_Vec_Global(F_pre, *forces);
+        for (double& v : F_pre) v = std::fabs(v);
+        element->assemble_Vec_Global(F_pre, *magnitudes);
+    }
+    if (!forces) return false;
+    const double round_Off = 1e-12;
+    bool any = false;
+    for (int i = 0; i < vec.get_Size(); ++i) {
+        const double f = forces->get_Value_At(i);
+        if (!(std::fabs(f) > round_Off * std::fabs(magnitudes->get_Value_At(i)))) continue;
+        vec.add_Value_At(i, -f);
         any = true;
     }
     return any;

@@ -196,6 +196,11 @@ protected:
     // load that holds those DOFs at their values in a linear system. True when
     // some element touched one.
     static bool subtract_Prescribed_Values(const std::vector<ElementBasis*>& elements, GlobalVectorBasis& vec);
+    // vec -= F_pre, the elements' prestress forces on the reference geometry
+    // (ElementBasis::calc_Prestress_Forces) at the free DOFs: the linear
+    // system about the reference state. Entries that are round-off of a
+    // prestress in equilibrium are left out; true when some entry is not.
+    static bool subtract_Prestress_Forces(const std::vector<ElementBasis*>& elements, GlobalVectorBasis& vec);
     // A calculation's title in the log: between two rules of 69 "=", then a
     // line with one blank.
     static void log_Calculation_Title(const char* title);

@@ -311,7 +311,7 @@ TEST(DynamicsCentral, StepsAboveTheStableLimitAreRefusedBeforeTheFirstStep) {
             for (const std::string& line : err) {
                 named = named || (line.find(std::string("PC-ANALYSIS 1 (") + c.algorithm + "): TIMESTEP = ") == 0 &&
                                   line.find("above the stable limit 0.0666667") != std::string::npos &&
-                                  line.find("omega_max = 30 ") != std::string::npos &&
+                                  line.find("is at most 30, ") != std::string::npos &&
                                   line.find("moves node 2 most") != std::string::npos);
             }
             EXPECT_TRUE(named) << what << r.out_err;

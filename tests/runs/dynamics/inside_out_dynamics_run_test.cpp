@@ -157,15 +157,22 @@ TEST(InsideOutDynamicsRun, EveryNonlinearIntegratorRefusesAStateTurnedInsideOut)
             EXPECT_EQ(err[3], "Time step 1 (t = 0.01) is not written. Exit!");
             EXPECT_FALSE(olvex_test::GidResults::parse(run.file("out.post.res")).has("Displacement"));
             if (std::string(integrator.name) != "CENTRALDIFFERENCES_NLN") continue;
-            double omega = 0.0;
+            // The bounds of omega_max hold it, and the Lanczos estimate lies
+            // within 1 % of it.
+            double lower = 0.0, upper = 0.0, estimate = 0.0;
             for (const std::string& line : run.log_messages()) {
-                const std::string estimate = "(omega_max estimated from above as ";
-                const size_t at = line.find(estimate);
-                if (line.rfind("Stable time step of central differences: ", 0) == 0 && at != std::string::npos)
-                    omega = std::stod(line.substr(at + estimate.size()));
+                if (line.rfind("Stable time step of central differences: ", 0) != 0) continue;
+                auto number_After = [&line](const std::string& text) {
+                    const size_t at = line.find(text);
+                    return at == std::string::npos ? 0.0 : std::stod(line.substr(at + text.size()));
+                };
+                lower = number_After("(omega_max at least ");
+                upper = number_After(" and at most ");
+                estimate = number_After(" Lanczos steps estimate it as ");
             }
-            EXPECT_GE(omega, m.omega_max * (1.0 - 1e-5)) << run.out_log;  // 6 digits written
-            EXPECT_LE(omega, 1.01 * m.omega_max) << run.out_log;
+            EXPECT_LE(lower, m.omega_max * (1.0 + 1e-5)) << run.out_log;  // 6 digits written
+            EXPECT_GE(upper, m.omega_max * (1.0 - 1e-5)) << run.out_log;
+            EXPECT_NEAR(estimate, m.omega_max, 0.01 * m.omega_max) << run.out_log;
         }
 }
 

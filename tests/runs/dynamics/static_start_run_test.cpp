@@ -147,3 +147,68 @@ TEST(DynamicsStaticStart, AHeatedBarUnderNonlinearNewmarkStartsAtItsThermalExpan
         EXPECT_NEAR(u[2], 0.1, 1e-8) << "step " << block->step;
     }
 }
+
+namespace {
+
+// One or two TRUSS1 bars of L = 1000, E = 210000, A = 100, rho = 7.85e-9 and
+// prestress SIG11 = sigma along x; node 1 held (and with two bars node 3),
+// node 2 free in x only under 1 N from t = 0 on. 5 steps of 1e-5.
+std::string prestressed_Bars(double sigma, bool two, const std::string& analysis) {
+    std::ostringstream s;
+    s.precision(17);
+    s << "PC-OUT 1 : GID\n  GEOM = 0  DISP = 1  PREC = 16\n\nPC-SOLVER 1 : CROUT_SKYLINE\n\n"
+      << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 210000.0  NUE = 0.0  DENS = 7.85e-9\n\n"
+      << "EL-PROP 1 : TRUSS1\n  AREA = 100.0  SIG11 = " << sigma << "\n  MAT = EL-MAT 1\n  LAGRANGE = TOTAL\n\n"
+      << "EL-PART 1 NAME = bars\n\nND-COOR\n  NODE 1 X 0.0 Y 0.0 Z 0.0\n  NODE 2 X 1000.0 Y 0.0 Z 0.0\n"
+      << (two ? "  NODE 3 X 2000.0 Y 0.0 Z 0.0\n" : "") << "\nEL-TOP 1\n  NEL 1 1 1 1 2\n"
+      << (two ? "  NEL 2 1 1 2 3\n" : "") << "\nBC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n"
+      << "  NODE 2 DISP_Y DISP_Z\n"
+      << (two ? "  NODE 3 DISP_X DISP_Y DISP_Z\n" : "")
+      << "\nLD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 1.0\n  TIME = 1e6 VAL = 1.0\n\n"
+      << "LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 1\n  NODE 2 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 1.0\n\n"
+      << "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n"
+      << "PC-ANALYSIS 1 : DYNAMIC\n  SOLVER = PC-SOLVER 1\n  ENDTIME = 4.5e-5  TIMESTEP = 1e-5\n"
+      << analysis
+      << "  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS "
+         "1\n";
+    return s.str();
+}
+
+}  // namespace
+
+// The linear integrators solve about the reference state as linear statics
+// does: K u = f - F_pre, K = A (E + sigma) / L per bar. One bar: its
+// prestress force sigma A pulls node 2 back, u = (F - sigma A) L / (A (E +
+// sigma)) (sigma = 100: -0.47591623036649215; sigma = -50, a compressed bar:
+// (1 + 5000) 1000 / (100 * 209950) = 0.23819957132650631; sigma = 0:
+// 1000 / 2.1e7 = 4.7619047619047619e-5). Two bars between held ends: the
+// prestress is in equilibrium (F_pre = 0 at node 2), u = F L / (2 A (E +
+// sigma)) = 1000 / (200 * 210100) = 2.3798191337458353e-5. Every step of
+// every linear integrator stays at the static state (1e-9 relative): the
+// start is that state, at rest.
+TEST(DynamicsStaticStart, LinearIntegratorsCarryAPrestressAsLinearStaticsDoes) {
+    struct Case {
+        double sigma;
+        bool two;
+        double u;
+    };
+    const Case cases[] = {{100.0, false, -0.47591623036649215},
+                          {-50.0, false, 0.23819957132650631},
+                          {0.0, false, 4.7619047619047619e-5},
+                          {100.0, true, 2.3798191337458353e-5}};
+    const char* const analyses[] = {
+        "  ALGORITHM = NEWMARK_LIN\n  BETA = 0.25  GAMMA = 0.5\n",
+        "  ALGORITHM = GENALPHA_LIN\n  BETA = 0.25  GAMMA = 0.5  ALPHA_M = 0.0  ALPHA_F = 0.0\n",
+        "  ALGORITHM = CENTRALDIFFERENCES_LIN\n"};
+    for (const Case& c : cases)
+        for (const char* analysis : analyses) {
+            const std::string what = std::to_string(c.sigma) + (c.two ? " two bars " : " ") + analysis;
+            const auto r = run_olvex_on(prestressed_Bars(c.sigma, c.two, analysis));
+            ASSERT_EQ(r.exit_status, 0) << what << r.out_err;
+            const olvex_test::GidResults gid = olvex_test::GidResults::parse(r.file("out.post.res"));
+            const auto blocks = gid.named("Displacement");
+            ASSERT_EQ(blocks.size(), 5u) << what;
+            for (const olvex_test::GidResult* block : blocks)
+                EXPECT_NEAR(block->nodes.at(2).at(0), c.u, 1e-9 * std::fabs(c.u)) << what;
+        }
+}

@@ -2,6 +2,7 @@
 
 #include "Timing.h"
 #include "control/Domain.h"
+#include "control/analysis/dynamic/StableStep.h"
 #include "fem_kernel/bound_con/CompCase.h"
 #include "fem_kernel/bound_con/ElementLoadBasis.h"
 #include "fem_kernel/bound_con/LoadCurveDiscrete.h"
@@ -9,15 +10,19 @@
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "fem_kernel/material/MaterialBasis.h"
+#include "math/global_mat_vec/CscForm.h"
 #include "math/global_mat_vec/GlobalMatrixBasis.h"
+#include "math/global_mat_vec/GlobalSparseMatrixCscSym.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "math/solver/SolverLinBasis.h"
+#include "math/ublas/solver/SymmetricEigenBounds.h"
 #include "output/FatalExitNote.h"
 #include "output/InputNames.h"
 #include "output/LogSinks.h"
 #include "output/OutputBasis.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -184,11 +189,15 @@ void AnalysisDynamicBasis::read_Restart_State() {
     restarter->readVectorFromFile(t0, "a", a_n);
 }
 
-void AnalysisDynamicBasis::build_Prescribed_Load() {
+void AnalysisDynamicBasis::build_Reference_Loads() {
     if (!prescribed_storage) prescribed_storage = new_Vector();
     prescribed_storage->set_All_Values(0.0);
     const bool any = subtract_Prescribed_Values(domain->get_Elements(), *prescribed_storage);
     prescribed_load = any ? prescribed_storage : nullptr;
+    if (!prestress_storage) prestress_storage = new_Vector();
+    prestress_storage->set_All_Values(0.0);
+    const bool prestressed = subtract_Prestress_Forces(domain->get_Elements(), *prestress_storage);
+    prestress_load = prestressed ? prestress_storage : nullptr;
 }
 
 void AnalysisDynamicBasis::add_Prescribed_Load(GlobalVectorBasis* vec) const {
@@ -257,6 +266,8 @@ void AnalysisDynamicBasis::assemble_Loads_At(double time, GlobalVectorBasis* vec
     // linear statics does: a pressure does not follow the surface it moved.
     // A nonlinear integrator takes the heat of a solid in its strain.
     comp_case->calc_And_Ass_Loads(vec, loads_On_Reference(), !loads_On_Reference());
+    if (loads_On_Reference() && prestress_load && prestress_load->get_Size() == vec->get_Size())
+        vec->add(1.0, prestress_load);
 }
 
 void AnalysisDynamicBasis::product(GlobalVectorBasis* y, GlobalMatrixBasis* A, GlobalVectorBasis* x) {
@@ -491,6 +502,20 @@ void AnalysisDynamicBasis::predict_Displacement(double beta) {
     domain->store_Dof_Results(*u, DISP);
 }
 
+// Each element's pencil (K_e, M_e) free of supports bounds the model's:
+// x'K x = sum_e x_e'K_e x_e <= max_e lambda_e sum_e x_e'M_e x_e = max_e
+// lambda_e x'M x, whatever the supports and couplings do to x.
+double AnalysisDynamicBasis::element_Omega_Bound() const {
+    double highest = 0.0;
+    ElementBasis::Matrix Ke, Me;
+    for (ElementBasis* element : domain->get_Elements()) {
+        element->calc_Geo_Lin_Stiff_Mass(Ke, Me, 0);
+        const double lambda = highest_Eigenvalue_Bound(Ke, Me);
+        if (!(lambda <= highest)) highest = lambda;
+    }
+    return std::isfinite(highest) ? std::sqrt(highest) : std::numeric_limits<double>::infinity();
+}
+
 bool AnalysisDynamicBasis::start_Load_Acts(GlobalVectorBasis* loads) {
     return loads->comp_Norm_Max() > 0.0;
 }
@@ -507,7 +532,70 @@ void AnalysisDynamicBasis::linear_Static_Start(GlobalMatrixBasis* K, GlobalMatri
     product(w, K, u_n);
     f->add(-1.0, w);
     a_n->set_All_Values(0.0);
-    solve_Keeping(M, f, a_n);
+    solve_Mass(M, f, a_n);
+}
+
+void AnalysisDynamicBasis::solve_Mass(GlobalMatrixBasis* M, GlobalVectorBasis* rhs, GlobalVectorBasis* x) {
+    std::unique_ptr<GlobalSparseMatrixCscSym> held;
+    const GlobalSparseMatrixCscSym* csc = as_Csc(M, held);
+    auto* sparse = dynamic_cast<GlobalSparseMatrixBasis*>(M);
+    const std::vector<int> massless = csc ? equations_Without_Mass(*csc) : std::vector<int>();
+    held.reset();
+    if (massless.empty() || !sparse) {
+        solve_Keeping(M, rhs, x);
+        return;
+    }
+    // M with a unit diagonal at the DOFs without mass and a zero right-hand
+    // side there: block diagonal, the DOFs with mass solved as they are.
+    std::unique_ptr<GlobalSparseMatrixBasis> mass(sparse->give_Copy(true));
+    for (int j : massless) {
+        mass->set_Value_At(j + 1, j + 1, 1.0);
+        rhs->set_Value_At(j, 0.0);
+    }
+    mass->finalize();
+    solver->solve_EQ_System(rhs, x, mass.get());
+}
+
+std::string AnalysisDynamicBasis::newmark_Rule(double beta, double gamma) {
+    return olvex_log::format("Newmark's rule with BETA = %g and GAMMA = %g (limit (GAMMA/2 - BETA)^(-1/2))", beta,
+                             gamma);
+}
+
+std::string AnalysisDynamicBasis::gen_Alpha_Rule(double beta, double gamma, double alpha_m, double alpha_f) {
+    return olvex_log::format("the generalized-alpha rule with BETA = %g, GAMMA = %g, ALPHA_M = %g and ALPHA_F = %g",
+                             beta, gamma, alpha_m, alpha_f);
+}
+
+void AnalysisDynamicBasis::check_Conditional_Step(const char* where, const std::string& rule, double beta, double gamma,
+                                                  double alpha_m, double alpha_f, GlobalMatrixBasis* K,
+                                                  GlobalMatrixBasis* M) {
+    const double critical = critical_Omega_Dt(beta, gamma, alpha_m, alpha_f);
+    if (!std::isfinite(critical) || !(critical > 0.0)) return;
+    FrequencyCount count(K, M);
+    if (!count.readable()) return;
+    const double omega = critical / dt;
+    const std::string analysis = olvex_log::format("PC-ANALYSIS %d (%s)", ID, algorithm_Name());
+    if (count.all_Below(omega)) {
+        rInfo(
+            "Stable time step of %s: omega_max TIMESTEP <= %g is kept: omega_max is below %g = %g/TIMESTEP "
+            "(the inertia of K - omega^2 M with the supports in place).",
+            rule.c_str(), critical, omega, critical);
+        return;
+    }
+    // Some eigenvalue lies at or above omega: the step is unstable. The
+    // bracket of omega_max and the limit for the message.
+    double lower = omega;
+    const double upper = count.bound_Above(lower, element_Omega_Bound());
+    OLVEX_FAIL_LINES(
+        olvex_log::heading(where),
+        olvex_log::format("%s: TIMESTEP = %g is above the stable limit %g of %s, which is stable only for omega_max "
+                          "TIMESTEP <= %g (omega_max, the highest eigenfrequency with the supports in place, is at "
+                          "least %g and at most %g, by the inertia of K - omega^2 M).",
+                          analysis.c_str(), dt, std::isfinite(upper) ? critical / upper : 0.0, rule.c_str(), critical,
+                          lower, upper),
+        "Every step would let the highest modes grow without bound: choose TIMESTEP at most the limit, or BETA "
+        ">= GAMMA/2 with GAMMA >= 1/2 (e.g. BETA = 0.25, GAMMA = 0.5; for generalized alpha also ALPHA_M <= ALPHA_F "
+        "<= 0.5 and BETA >= 0.25 + (ALPHA_F - ALPHA_M)/2), stable for every step. Exit!");
 }
 
 bool AnalysisDynamicBasis::nonlinear_Static_Start(GlobalMatrixBasis* K, GlobalVectorBasis* f_load,

@@ -129,7 +129,8 @@ protected:
     // A vector of the given size that the analysis owns (the matrices handed
     // to a copy may have another size than the equations of its solver).
     GlobalVectorBasis* new_Vector(int size);
-    // vec := the loads of the load case at the given time.
+    // vec := the loads of the load case at the given time (with -F_pre in
+    // the linear integrators, build_Reference_Loads).
     void assemble_Loads_At(double time, GlobalVectorBasis* vec);
     // Whether the loads stand on the reference geometry (the linear
     // integrators) rather than follow the current one.
@@ -145,12 +146,16 @@ protected:
     void read_Restart_State();
     // True when the old state came from the restart files.
     bool continues_Restart() const { return restart_run && restarter; }
-    // The load that holds the DOFs with a prescribed non-zero value
-    // (SPC-NONZERO) at their values through the linear stiffness K just
-    // assembled (the linear integrators; their nonlinear forms feel the value
-    // through the internal forces): built after K, added to the loads of a
-    // time level from the first step on.
-    void build_Prescribed_Load();
+    // The loads of the linear integrators' system about the reference state
+    // (their nonlinear forms feel both through the internal forces), built
+    // after K: the load that holds the DOFs with a prescribed non-zero value
+    // (SPC-NONZERO) at their values through the linear stiffness K, added to
+    // the loads of a time level from the first step on
+    // (add_Prescribed_Load); and -F_pre, the prestress forces of the
+    // reference geometry (as linear statics solves K u = f - F_pre), which
+    // assemble_Loads_At adds to the loads of every time, the start time's
+    // included.
+    void build_Reference_Loads();
     void add_Prescribed_Load(GlobalVectorBasis* vec) const;
     // The vectors written as restart state "u", "v", "a".
     virtual std::vector<GlobalVectorBasis*> restart_State();
@@ -206,6 +211,10 @@ protected:
     // The Newmark predictor u := u_n + dt v_n + dt^2/2 (1 - 2 beta) a_n,
     // stored in the DOFs.
     void predict_Displacement(double beta);
+    // The largest of the elements' own highest frequencies, from their
+    // pencils (K_e, M_e): a bound from above of omega_max of the model
+    // (infinity where an element has a DOF without mass).
+    double element_Omega_Bound() const;
     // Whether loads act at the start time: any entry of the load vector not
     // zero, whatever its size (the static start does not hang on the unit of
     // force).
@@ -214,8 +223,25 @@ protected:
     // its nonlinear strain (heat that no load vector shows).
     bool heat_At_Start() const;
     // The linear static start with the load f: K u_n = f, then
-    // M a_n = f - K u_n (f is overwritten, w is scratch).
+    // M a_n = f - K u_n (f is overwritten, w is scratch; solve_Mass).
     void linear_Static_Start(GlobalMatrixBasis* K, GlobalMatrixBasis* M, GlobalVectorBasis* w);
+    // x := M^-1 rhs on the DOFs with mass and 0 at the DOFs without (whose
+    // rows of M are zero: their acceleration does not enter their balance,
+    // which holds them statically); rhs is overwritten there. M is kept.
+    void solve_Mass(GlobalMatrixBasis* M, GlobalVectorBasis* rhs, GlobalVectorBasis* x);
+    // Newmark's rule (alpha_m = alpha_f = 0) and the generalized-alpha rule
+    // with beta < gamma/2 and the like are stable only up to a largest
+    // omega_max dt (critical_Omega_Dt; that of the undamped rule, which
+    // Rayleigh damping does not lower for gamma >= 1/2). Where the rule has
+    // such a limit, ends the run before the first step when TIMESTEP passes
+    // it for the linear stiffness K and the mass M just assembled (the
+    // inertia of K - omega^2 M decides; rule names the rule and its
+    // parameters in the words of the input, where the class and operation
+    // of the heading).
+    static std::string newmark_Rule(double beta, double gamma);
+    static std::string gen_Alpha_Rule(double beta, double gamma, double alpha_m, double alpha_f);
+    void check_Conditional_Step(const char* where, const std::string& rule, double beta, double gamma, double alpha_m,
+                                double alpha_f, GlobalMatrixBasis* K, GlobalMatrixBasis* M);
     // The nonlinear static start of check_initalLoad (f is the residual, w
     // is zeroed): false, without touching u_n, on a restart run or when no
     // load acts at t0: neither a load vector with an entry other than zero
@@ -264,10 +290,14 @@ private:
     };
     static std::string curve_Time_Line(const LoadTime* at);
 
-    // -K_fp u_p of build_Prescribed_Load; null when no DOF has a prescribed
+    // -K_fp u_p of build_Reference_Loads; null when no DOF has a prescribed
     // non-zero value.
     GlobalVectorBasis* prescribed_load = nullptr;
     GlobalVectorBasis* prescribed_storage = nullptr;
+    // -F_pre of build_Reference_Loads; null when no prestress force is left
+    // at a free DOF (a prestress in equilibrium).
+    GlobalVectorBasis* prestress_load = nullptr;
+    GlobalVectorBasis* prestress_storage = nullptr;
     // Everything new_Matrix and new_Vector created, released with the analysis.
     std::vector<std::unique_ptr<GlobalMatrixBasis>> owned_matrices;
     std::vector<std::unique_ptr<GlobalVectorBasis>> owned_vectors;

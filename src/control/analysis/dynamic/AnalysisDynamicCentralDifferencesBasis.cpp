@@ -1,19 +1,24 @@
 #include "control/analysis/dynamic/AnalysisDynamicCentralDifferencesBasis.h"
 
 #include "control/Domain.h"
+#include "control/analysis/dynamic/StableStep.h"
 #include "fem_kernel/bound_con/CompCase.h"
 #include "fem_kernel/elements/ElementBasis.h"
+#include "fem_kernel/material/MaterialBasis.h"
+#include "fem_kernel/node/Node.h"
 #include "math/global_mat_vec/GlobalMatrixBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "math/solver/SolverLinBasis.h"
-#include "output/FatalExitNote.h"
-#include "output/LogSinks.h"
 #include "math/ublas/solver/SymmetricEigenBounds.h"
+#include "output/FatalExitNote.h"
+#include "output/InputNames.h"
+#include "output/LogSinks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <algorithm>
+#include <map>
 #include <memory>
 
 AnalysisDynamicCentralDifferencesBasis::AnalysisDynamicCentralDifferencesBasis(
@@ -44,11 +49,13 @@ void AnalysisDynamicCentralDifferencesBasis::compute_GlobalMatrices() {
     const double start = assemble_Linear_Matrices(assembly_label, assembly_matrices, K, M, C);
     // The linear form holds prescribed values through K; the nonlinear one
     // (current geometry) feels them in its internal forces.
-    if (!current_geometry) build_Prescribed_Load();
+    if (!current_geometry) build_Reference_Loads();
     // The damping force C (u - u_prev) / (2 dt) acts on the new displacement
     // through the effective mass.
     fold_Inertia(M_hat, c[0], M, c[1], C);
     finish_Assembly(assembly_label, start, {K, M, M_hat});
+    // New matrices: the node watch's proof of the old ones no longer holds.
+    stiffness_proven = false;
 }
 
 void AnalysisDynamicCentralDifferencesBasis::set_Initial_Conditions() {
@@ -86,11 +93,21 @@ double start_Value(int i) {
 const int kLanczosSteps = 40;
 // A step this close below the limit is warned of.
 const double kWarnShare = 0.95;
+// The Lanczos estimate is raised by this share before the inertia is asked
+// to prove it a bound: above the rounding of a converged run's residual.
+const double kProofMargin = 1e-8;
 // The share of the energy budget by which the energy of a run may exceed it.
 const double kEnergyMargin = 0.01;
 // A difference of forces (or of products with M) below this share of their
 // size is taken as rounding.
 const double kForceRounding = 1e-8;
+// A node is suspected of growing in a mode above the limit after this many
+// levels in a row above it, over which its increment has grown this many
+// times in size; increments below this share of the largest one's squared
+// size are rounding.
+const int kNodeLevels = 3;
+const double kNodeGrowth = 4.0;
+const double kNodeRounding = 1e-16;
 
 }  // namespace
 
@@ -115,6 +132,8 @@ void AnalysisDynamicCentralDifferencesBasis::check_Stable_Step() {
     omega_estimate = 0.0;
     const int n = u->get_Size();
     if (n == 0) return;
+    FrequencyCount count(K, M);
+    refuse_Massless(count.without_Mass());
     auto vec = [this]() { return std::unique_ptr<GlobalVectorBasis>(u->give_Copy(false)); };
     std::vector<std::unique_ptr<GlobalVectorBasis>> q, p;
     std::unique_ptr<GlobalVectorBasis> y = vec(), z = vec(), r = vec(), mr = vec();
@@ -180,66 +199,108 @@ void AnalysisDynamicCentralDifferencesBasis::check_Stable_Step() {
     // lambda of (K, M_hat) to omega^2 of (K, M): with C = A1 M + A2 K the two
     // pencils share their modes, lambda = omega^2 / (c0 + c1 A1 + c1 A2
     // omega^2), so omega^2 = lambda (c0 + c1 A1) / (1 - lambda c1 A2),
-    // rising with lambda (no bound where the denominator is not positive).
-    const double lambda = theta + residual;
-    const double mass_part = c[0] + (damping ? c[1] * A1 : 0.0);
-    const double stiffness_part = 1.0 - (damping ? lambda * c[1] * A2 : 0.0);
+    // rising with lambda (no value where the denominator is not positive).
     const double infinity = std::numeric_limits<double>::infinity();
-    const double lanczos_omega = stiffness_part > 0.0 ? std::sqrt(lambda * mass_part / stiffness_part) : infinity;
-    // The elements' bound can only lift the limit: it is needed where the
-    // step comes near the limit of the Lanczos estimate (refused or warned
-    // of), and is not formed elsewhere.
-    const bool near = !(dt <= kWarnShare * 2.0 / lanczos_omega);
-    const double element_omega = near ? element_Omega_Bound() : infinity;
-    const double omega = std::min(lanczos_omega, element_omega);
+    auto omega_Of = [&](double lambda) {
+        const double mass_part = c[0] + (damping ? c[1] * A1 : 0.0);
+        const double stiffness_part = 1.0 - (damping ? lambda * c[1] * A2 : 0.0);
+        return stiffness_part > 0.0 ? std::sqrt(lambda * mass_part / stiffness_part) : infinity;
+    };
+    // The Ritz value is never above the top eigenvalue: omega_max is at
+    // least ritz_omega. theta + residual lies at or above some eigenvalue,
+    // not necessarily the top one: an estimate, which only the inertia of
+    // K - omega^2 M can turn into a bound.
+    double ritz_omega = omega_Of(theta);
+    const double lanczos_omega = omega_Of(theta + residual);
+    const double element_omega = element_Omega_Bound();
+    // The bound from above: the elements' own where TIMESTEP keeps within
+    // their limit (no factorization needed), else the Lanczos estimate
+    // (raised by kProofMargin, above the rounding of its residual) once the
+    // inertia proves it, else the least value that bisection by inertia
+    // proves between it and the elements' bound.
+    double omega = element_omega;
+    std::string how = "the elements' own highest frequencies";
+    const double candidate = lanczos_omega * (1.0 + kProofMargin);
+    if (candidate < element_omega && dt > 2.0 / element_omega && count.readable()) {
+        if (count.all_Below(candidate)) {
+            omega = candidate;
+            how = olvex_log::format("%d Lanczos steps, proven by the inertia of K - omega^2 M", static_cast<int>(m));
+        } else {
+            // An eigenvalue above the estimate, which the Lanczos run missed.
+            double lower = candidate;
+            omega = count.bound_Above(lower, element_omega);
+            ritz_omega = std::max(ritz_omega, lower);
+            how = "the inertia of K - omega^2 M, above the Lanczos estimate";
+        }
+    }
     if (!(omega > 0.0) || !std::isfinite(omega)) return;
     omega_estimate = omega;
     stable_step = 2.0 / omega;
 
-    // The Ritz vector Q s: the shape of the highest mode.
+    // The Ritz vector Q s: the shape of the highest mode the run found.
     std::vector<double> shape(static_cast<size_t>(n), 0.0);
     for (size_t j = 0; j < m; ++j)
         for (int i = 0; i < n; ++i) shape[static_cast<size_t>(i)] += vectors(j, top) * q[j]->get_Value_At(i);
     const std::vector<int> nodes = get_Solver()->moving_Nodes(shape, n, 1);
     const std::string where =
-        nodes.empty() ? std::string() : olvex_log::format("; the mode moves node %d most", nodes.front());
-    if (near)
-        rInfo("Stable time step of central differences: 2/omega_max = %g (omega_max estimated from above as %g: %d "
-              "Lanczos steps give %g, the elements' own highest frequencies at most %g)",
-              stable_step, omega, static_cast<int>(m), lanczos_omega, element_omega);
-    else
-        rInfo("Stable time step of central differences: 2/omega_max = %g (omega_max estimated from above as %g by "
-              "%d Lanczos steps)",
-              stable_step, omega, static_cast<int>(m));
+        nodes.empty() ? std::string()
+                      : olvex_log::format("; the mode Lanczos found highest moves node %d most", nodes.front());
+    rInfo(
+        "Stable time step of central differences: 2/omega_max >= %g (omega_max at least %g and at most %g, "
+        "bounded from above by %s; %d Lanczos steps estimate it as %g)",
+        stable_step, ritz_omega, omega, how.c_str(), static_cast<int>(m), lanczos_omega);
     const std::string analysis = olvex_log::format("PC-ANALYSIS %d (%s)", ID, algorithm_Name());
     if (dt > stable_step)
         OLVEX_FAIL_LINES(
             error_Heading("set_Initial_Conditions"),
             olvex_log::format("%s: TIMESTEP = %g is above the stable limit %g = 2/omega_max of central differences "
-                              "(highest eigenfrequency estimated from above as omega_max = %g with the supports in "
-                              "place%s).",
-                              analysis.c_str(), dt, stable_step, omega, where.c_str()),
+                              "(omega_max, the highest eigenfrequency with the supports in place, is at most %g, "
+                              "bounded from above by %s, and at least %g%s).",
+                              analysis.c_str(), dt, stable_step, omega, how.c_str(), ritz_omega, where.c_str()),
             "Every step would let the highest mode grow without bound: choose TIMESTEP at most the limit, or "
             "an implicit integrator. Exit!");
-    if (dt > kWarnShare * stable_step)
-        rWarning("Warning in %s: TIMESTEP = %g is close to the stable limit %g = 2/omega_max of central differences "
-                 "(omega_max = %g estimated from above%s): the true limit may lie a little above or below the "
-                 "estimate, and the run ends if its motion grows.",
-                 analysis.c_str(), dt, stable_step, omega, where.c_str());
+    // The matrices are proven stable for this step: the node watch need not
+    // ask again until new ones are assembled.
+    stiffness_proven = true;
+    // Close to the limit the Lanczos value estimates: stable for the
+    // stiffness of the start, but a model that stiffens may pass it.
+    if (dt > kWarnShare * 2.0 / lanczos_omega)
+        rWarning(
+            "Warning in %s: TIMESTEP = %g is close to the stable limit %g = 2/omega_max of central differences "
+            "(omega_max at most %g%s): stable for the stiffness of the start; a model that stiffens along its "
+            "motion lowers the limit, and the run ends if its motion grows.",
+            analysis.c_str(), dt, stable_step, omega, where.c_str());
 }
 
-// Each element's pencil (K_e, M_e) free of supports bounds the model's:
-// x'K x = sum_e x_e'K_e x_e <= max_e lambda_e sum_e x_e'M_e x_e = max_e
-// lambda_e x'M x, whatever the supports and couplings do to x.
-double AnalysisDynamicCentralDifferencesBasis::element_Omega_Bound() {
-    double highest = 0.0;
-    ElementBasis::Matrix Ke, Me;
+void AnalysisDynamicCentralDifferencesBasis::refuse_Massless(const std::vector<int>& massless) const {
+    if (massless.empty()) return;
+    const int n = u->get_Size();
+    const int equation = massless.front();
+    // The elements at the node and their densities: where the mass is missing.
+    const auto& sources = solver->get_Equation_Sources();
+    const int node_ID =
+        equation < static_cast<int>(sources.size()) ? sources[static_cast<size_t>(equation)].node_ID : 0;
+    std::string densities;
     for (ElementBasis* element : domain->get_Elements()) {
-        element->calc_Geo_Lin_Stiff_Mass(Ke, Me, 0);
-        const double lambda = highest_Eigenvalue_Bound(Ke, Me);
-        if (!(lambda <= highest)) highest = lambda;
+        bool at_node = false;
+        for (Node* node : element->get_Nodes()) at_node = at_node || (node && node->get_ID() == node_ID);
+        MaterialBasis* material = at_node ? element->get_Material() : nullptr;
+        if (!material) continue;
+        std::string name = input_names::name_Of(material, "EL-MAT", material->get_ID());
+        if (name.empty()) name = "EL-MAT " + std::to_string(material->get_ID());
+        const std::string entry = olvex_log::format("%s of %s, DENS = %g", element->message_Name().c_str(),
+                                                    name.c_str(), material->get_Eng_Constant("Rho"));
+        densities += (densities.empty() ? "" : "; ") + entry;
     }
-    return std::isfinite(highest) ? std::sqrt(highest) : std::numeric_limits<double>::infinity();
+    OLVEX_FAIL_LINES(
+        error_Heading("set_Initial_Conditions"),
+        olvex_log::format("PC-ANALYSIS %d (%s): %s has no mass%s%s (free DOFs without mass: %d).", ID, algorithm_Name(),
+                          solver->describe_Equation(equation + 1, n).c_str(),
+                          densities.empty() ? "" : ": the elements at its node are ", densities.c_str(),
+                          static_cast<int>(massless.size())),
+        "Central differences move every free DOF through its mass, and cannot step a DOF without mass: give the "
+        "elements there a density (DENS), hold the DOF, or choose an implicit integrator (NEWMARK_LIN, "
+        "GENALPHA_LIN), which solves such DOFs from their static balance. Exit!");
 }
 
 void AnalysisDynamicCentralDifferencesBasis::watch_Vectors() {
@@ -249,6 +310,96 @@ void AnalysisDynamicCentralDifferencesBasis::watch_Vectors() {
     kinetic_start = -1.0;
     omega_increment = 0.0;
     levels_above = 0;
+    // The node of each equation, as a compact index.
+    const int n = u->get_Size();
+    const auto& sources = solver->get_Equation_Sources();
+    equation_node.assign(static_cast<size_t>(n), -1);
+    node_ID_at.clear();
+    std::map<int, int> index;
+    for (int e = 0; e < n && e < static_cast<int>(sources.size()); ++e) {
+        const int id = sources[static_cast<size_t>(e)].node_ID;
+        if (id == 0) continue;
+        auto found = index.emplace(id, static_cast<int>(node_ID_at.size()));
+        if (found.second) node_ID_at.push_back(id);
+        equation_node[static_cast<size_t>(e)] = found.first->second;
+    }
+    const size_t nodes = node_ID_at.size();
+    node_stiffness.assign(nodes, 0.0);
+    node_inertia.assign(nodes, 0.0);
+    node_size_start.assign(nodes, 0.0);
+    node_levels.assign(nodes, 0);
+    suspect = -1;
+}
+
+// Per node k over its DOFs: s_k = du_k'dF_k and m_k = du_k'(M du)_k of the
+// increment du into this level, and its size du_k'du_k. omega_k^2 = s_k / m_k
+// is the stiffness the node's own motion met against its own mass, whatever
+// that mass is: a node whose motion grows in a mode above the limit shows it
+// long before that motion carries energy enough for the balance to see.
+// Mixtures of stable modes can show it too for a while; so a node is only
+// suspected (after kNodeLevels levels in a row above 2/dt, over which its
+// increment has grown kNodeGrowth-fold in size) and judge_Level lets the
+// inertia of K - (2/dt)^2 M decide.
+void AnalysisDynamicCentralDifferencesBasis::account_Node_Levels() {
+    suspect = -1;
+    const size_t nodes = node_ID_at.size();
+    if (nodes == 0 || stiffness_proven) return;
+    std::fill(node_stiffness.begin(), node_stiffness.end(), 0.0);
+    std::fill(node_inertia.begin(), node_inertia.end(), 0.0);
+    std::vector<double> size(nodes, 0.0);
+    for (int e = 0; e < du->get_Size(); ++e) {
+        const int k = equation_node[static_cast<size_t>(e)];
+        if (k < 0) continue;
+        const double x = du->get_Value_At(e);
+        node_stiffness[static_cast<size_t>(k)] += x * (f_int->get_Value_At(e) - f_int_prev->get_Value_At(e));
+        node_inertia[static_cast<size_t>(k)] += x * (m_n->get_Value_At(e) - m_prev->get_Value_At(e));
+        size[static_cast<size_t>(k)] += x * x;
+    }
+    const double largest = *std::max_element(size.begin(), size.end());
+    double growth = 0.0;
+    for (size_t k = 0; k < nodes; ++k) {
+        const double s = node_stiffness[k], m = node_inertia[k];
+        // Increments within the rounding of the largest one do not count.
+        const bool above = size[k] > kNodeRounding * largest && s > 0.0 && m > 0.0 && s * dt * dt > 4.0 * m;
+        if (!above) {
+            node_levels[k] = 0;
+            continue;
+        }
+        if (node_levels[k]++ == 0) node_size_start[k] = size[k];
+        const double grown = size[k] / node_size_start[k];
+        if (node_levels[k] >= kNodeLevels && grown > kNodeGrowth * kNodeGrowth && grown > growth) {
+            growth = grown;
+            suspect = static_cast<int>(k);
+        }
+    }
+}
+
+// A suspected node: the inertia of K - (2/dt)^2 M with the linear stiffness
+// K the integrator steps with (the nonlinear form: that of the start, or of
+// the matrices a driver assembled since) decides. Once it proves the step
+// stable, the watch asks no more until new matrices are assembled. (A
+// tangent stiffened along the motion is no proof of growth: the energy
+// balance watches that.)
+void AnalysisDynamicCentralDifferencesBasis::judge_Node_Levels() {
+    if (suspect < 0 || stiffness_proven) return;
+    const size_t k = static_cast<size_t>(suspect);
+    FrequencyCount count(K, M);
+    if (!count.readable() || count.all_Below(2.0 / dt)) {
+        stiffness_proven = true;
+        return;
+    }
+    OLVEX_FAIL_LINES(
+        error_Heading("solve"),
+        olvex_log::format("PC-ANALYSIS %d (%s): in time step %d (t = %g) node %d moves in a growing motion of "
+                          "omega = %g (the stiffness its last increments met against its own mass), above "
+                          "2/TIMESTEP = %g, and the inertia of K - omega^2 M with the stiffness stepped with proves an "
+                          "eigenfrequency above 2/TIMESTEP.",
+                          ID, algorithm_Name(), step, t, node_ID_at[k], std::sqrt(node_stiffness[k] / node_inertia[k]),
+                          2.0 / dt),
+        olvex_log::format("TIMESTEP = %g is above the true stable limit of central differences for the stiffness it "
+                          "steps with (before the first step omega_max was at most %g, a limit of %g, for the "
+                          "matrices then given). Choose a smaller TIMESTEP or an implicit integrator. Exit!",
+                          dt, omega_estimate, stable_step));
 }
 
 void AnalysisDynamicCentralDifferencesBasis::account_Level() {
@@ -290,12 +441,14 @@ void AnalysisDynamicCentralDifferencesBasis::account_Level() {
     // K du).
     if (damping) dissipated += (A1 * std::max(inertia, 0.0) + A2 * std::max(stiffness, 0.0)) / dt;
     levels_above = omega_increment * dt > 2.0 ? levels_above + 1 : 0;
+    account_Node_Levels();
 }
 
 void AnalysisDynamicCentralDifferencesBasis::judge_Level() {
     // A driver's second solve of the same level is judged once.
     if (!level_pending) return;
     level_pending = false;
+    judge_Node_Levels();
     // The kinetic energy at level n, with v_n = (u - u_prev) / (2 dt): for
     // the budget at the first level, and once the stiffness has been above
     // the limit for two levels in a row (before that, the run goes on
@@ -333,8 +486,9 @@ void AnalysisDynamicCentralDifferencesBasis::judge_Level() {
 // motion above the limit: omega_0^2 = du'K du / du'M du of the last
 // increment du = u - u_n with the stiffness K of the start (the linear
 // stiffness; for a driver's static start, its tangent). Then the time step
-// is above the true limit, which the start estimate missed; otherwise (a
-// nonlinear model only) the model has stiffened along its motion.
+// is above the true limit of the matrices stepped with (a driver handed
+// others after the check); otherwise (a nonlinear model only) the model has
+// stiffened along its motion.
 std::string AnalysisDynamicCentralDifferencesBasis::growth_Cause() {
     du->set_All_Values(0.0);
     du->add(1.0, u);
@@ -347,9 +501,9 @@ std::string AnalysisDynamicCentralDifferencesBasis::growth_Cause() {
     if (!current_geometry || omega_start * dt > 2.0)
         return olvex_log::format(
             "The motion grows in a mode of omega = %g (%g with the stiffness of the start), above 2/TIMESTEP = %g: "
-            "TIMESTEP = %g is above the true stable limit of central differences, which the estimate before the "
-            "first step (omega_max = %g from above, limit %g) missed. Choose a smaller TIMESTEP or an implicit "
-            "integrator. Exit!",
+            "TIMESTEP = %g is above the true stable limit of central differences for the stiffness it steps with "
+            "(before the first step omega_max was at most %g, a limit of %g, for the matrices then given). Choose "
+            "a smaller TIMESTEP or an implicit integrator. Exit!",
             omega_increment, omega_start, 2.0 / dt, dt, omega_estimate, stable_step);
     return olvex_log::format("The model has stiffened along its motion to omega = %g, above 2/TIMESTEP = %g "
                              "(%g with the stiffness of the start): TIMESTEP = %g is no longer stable (its limit "

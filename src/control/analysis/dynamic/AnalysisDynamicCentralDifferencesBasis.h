@@ -45,19 +45,21 @@ protected:
     // Central differences are stable for dt <= 2/omega_max, omega_max the
     // highest eigenfrequency of K x = omega^2 M x with the supports in place;
     // Rayleigh damping leaves the limit as it is (every mode of (K, M) is
-    // stable up to omega dt = 2 whatever its damping ratio). The steps solve
-    // with M_hat = c0 M + c1 C, so omega_max is estimated from the pencil
-    // (K, M_hat) they step: a Lanczos run of up to kLanczosSteps steps in the
-    // M_hat inner product (fully reorthogonalized) gives its top Ritz value
-    // theta and residual r; theta + r turns into an estimate of omega_max
-    // from above (exact for a converged run; the Ritz value alone is never
-    // above it), capped by the largest of the elements' own highest
-    // frequencies (a proven bound; formed only for a step near the limit,
-    // the only place where it can change the outcome). A
-    // step above 2 over that estimate ends the run before the first step; a
-    // step within 5 % below it is warned of, as the estimate may still lie
-    // above or below the true limit. The energy watch (account_Level,
-    // judge_Level) stops a run that still grows.
+    // stable up to omega dt = 2 whatever its damping ratio). A step that a
+    // DOF without mass cannot take is refused first (refuse_Massless). The
+    // steps solve with M_hat = c0 M + c1 C, so omega_max is estimated on the
+    // pencil (K, M_hat) they step: a Lanczos run of up to kLanczosSteps steps
+    // in the M_hat inner product (fully reorthogonalized) gives its top Ritz
+    // value theta (omega_max is at least its omega) and residual r; theta + r
+    // lies at or above some eigenvalue, not necessarily the highest. The
+    // step is refused against a bound from above: the largest of the
+    // elements' own highest frequencies where TIMESTEP keeps within it, else
+    // the estimate from theta + r once the inertia of K - omega^2 M proves
+    // that no eigenvalue lies above it, else the least value that bisection
+    // by that inertia proves (FrequencyCount). A step above 2 over the
+    // bound ends the run before the first step; a step within 5 % below the
+    // estimated limit is warned of (a model that stiffens may pass it). The
+    // energy watch (account_Level, judge_Level) stops a run that still grows.
     void check_Stable_Step();
     // The fatal-error heading of the integrator ("Error in <class>::<where>:").
     std::string error_Heading(const char* where) const;
@@ -71,11 +73,12 @@ protected:
     GlobalVectorBasis* w = nullptr;
 
     double stable_step = 0.0;
-    // The estimate of omega_max behind stable_step (0: none).
+    // The bound of omega_max behind stable_step (0: none).
     double omega_estimate = 0.0;
-    // The largest of the elements' own highest frequencies, from their
-    // pencils (K_e, M_e) (infinity where an element has a DOF without mass).
-    double element_Omega_Bound();
+    // Ends the run before the first step where a free DOF has no mass: the
+    // explicit step moves every DOF through its mass (M_hat), naming the
+    // node, the DOF and the elements' densities there.
+    void refuse_Massless(const std::vector<int>& massless) const;
 
     // ---- the energy watch of the steps
     //
@@ -122,6 +125,18 @@ private:
     // The last line of the refusal of a run that grows: why the limit was
     // passed (the time step, or a nonlinear model's stiffening).
     std::string growth_Cause();
+    // The watch per node (whatever its mass): account_Node_Levels suspects a
+    // node that grows above the limit, judge_Node_Levels lets the inertia of
+    // K - (2/dt)^2 M (the linear stiffness stepped with) decide and ends the
+    // run where it proves the step unstable.
+    void account_Node_Levels();
+    void judge_Node_Levels();
+    std::vector<int> equation_node;  // compact node index of each equation (-1: none)
+    std::vector<int> node_ID_at;     // node ID of each index
+    std::vector<double> node_stiffness, node_inertia, node_size_start;
+    std::vector<int> node_levels;   // levels in a row above the limit
+    int suspect = -1;               // the node suspected at this level (-1: none)
+    bool stiffness_proven = false;  // the inertia proved K, M stable (until new matrices)
 
     bool level_before = false;   // whether f_int_prev and f_level_prev are set
     bool level_pending = false;  // account_Level ran, judge_Level has not

@@ -59,11 +59,13 @@ void AnalysisDynamicGenAlpha_Lin::compute_GlobalMatrices() {
     gen_Alpha_Constants(beta, gamma, alpha_m, alpha_f, dt, c);
     K->set_All_Values(0.0);
     const double start = assemble_Linear_Matrices("DynamicAnalysisGenAlpha", "K, M and C", K_eff, M, C);
-    build_Prescribed_Load();
+    build_Reference_Loads();
     K->add(1.0, K_eff);
     K_eff->scale_With(1.0 - alpha_f);
     fold_Inertia(K_eff, c[1], M, c[2], C);
     finish_Assembly("DynamicAnalysisGenAlpha", start, {K_eff, M, K});
+    check_Conditional_Step("AnalysisDynamicGenAlpha_Lin::compute_GlobalMatrices",
+                           gen_Alpha_Rule(beta, gamma, alpha_m, alpha_f), beta, gamma, alpha_m, alpha_f, K, M);
 }
 
 void AnalysisDynamicGenAlpha_Lin::set_Initial_Conditions() {

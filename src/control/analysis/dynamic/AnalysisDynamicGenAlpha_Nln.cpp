@@ -53,6 +53,8 @@ void AnalysisDynamicGenAlpha_Nln::compute_GlobalMatrices() {
     gen_Alpha_Constants(beta, gamma, alpha_m, alpha_f, dt, c);
     const double start = assemble_Linear_Matrices("AnalysisDynamicGenAlpha_Nln", "K and M", K_T, M, C);
     finish_Assembly("AnalysisDynamicGenAlpha_Nln", start, {K_T, M});
+    check_Conditional_Step("AnalysisDynamicGenAlpha_Nln::compute_GlobalMatrices",
+                           gen_Alpha_Rule(beta, gamma, alpha_m, alpha_f), beta, gamma, alpha_m, alpha_f, K_T, M);
 }
 
 void AnalysisDynamicGenAlpha_Nln::set_Initial_Conditions() {

@@ -50,7 +50,9 @@ void AnalysisDynamicNewmark_Lin::compute_GlobalMatrices() {
     if (status < 2) define_EquationSystem();
     compute_Constants();
     const double start = assemble_Linear_Matrices("DynamicAnalysisNewmark", "K, M and C", K, M, C);
-    build_Prescribed_Load();
+    build_Reference_Loads();
+    check_Conditional_Step("AnalysisDynamicNewmark_Lin::compute_GlobalMatrices", newmark_Rule(beta, gamma), beta, gamma,
+                           0.0, 0.0, K, M);
     fold_Inertia(K, a_const[0], M, a_const[1], C);
     K_factor.reset();
     finish_Assembly("DynamicAnalysisNewmark", start, {K, M});
@@ -147,7 +149,7 @@ void AnalysisDynamicNewmark_Lin::balance_Start_Acceleration() {
         f->add(-1.0, w1);
     }
     a_n->set_All_Values(0.0);
-    solve_Keeping(M, f, a_n);
+    solve_Mass(M, f, a_n);
     f->set_All_Values(0.0);
     w1->set_All_Values(0.0);
 }

@@ -46,6 +46,8 @@ void AnalysisDynamicNewmark_Nln::compute_GlobalMatrices() {
     newmark_Constants(beta, gamma, dt, a_const);
     const double start = assemble_Linear_Matrices("DynamicAnalysisNewmark_Nln", "K and M", K, M, C);
     finish_Assembly("DynamicAnalysisNewmark_Nln", start, {K, M});
+    check_Conditional_Step("AnalysisDynamicNewmark_Nln::compute_GlobalMatrices", newmark_Rule(beta, gamma), beta, gamma,
+                           0.0, 0.0, K, M);
 }
 
 void AnalysisDynamicNewmark_Nln::set_Initial_Conditions() {

@@ -182,7 +182,7 @@ void AnalysisStaGeoLin::compute_Load_Vectors() {
     // matrix, that is, with no element load active; computed once.
     deactivate_All_Loads();
     subtract_Prescribed_Values(domain->get_Elements(), *rhs[0]);
-    subtract_Prestress_Forces(*rhs[0]);
+    subtract_Prestress_Forces(domain->get_Elements(), *rhs[0]);
     for (size_t i = 1; i < comp_cases.size(); ++i) {
         rhs[i]->set_All_Values(0.0);
         rhs[i]->add(1.0, rhs[0]);
@@ -192,36 +192,6 @@ void AnalysisStaGeoLin::compute_Load_Vectors() {
         comp_cases[i]->calc_And_Ass_Loads(rhs[i]);
     }
     status = 4;
-}
-
-void AnalysisStaGeoLin::subtract_Prestress_Forces(GlobalVectorBasis& vec) {
-    // The linear system about the reference state, as nonlinear statics
-    // linearizes it in its first iteration: K u = f - F_pre. A prestress in
-    // equilibrium leaves nothing at the free DOFs but the round-off of its
-    // cancelling element forces; that is cut, so that such a model solves
-    // exactly as without the term. The magnitudes of the element forces at
-    // each DOF measure the round-off.
-    std::unique_ptr<GlobalVectorBasis> forces, magnitudes;
-    ElementBasis::Vector F_pre;
-    for (ElementBasis* element : domain->get_Elements()) {
-        element->calc_Prestress_Forces(F_pre);
-        if (F_pre.empty()) continue;
-        if (!forces) {
-            forces.reset(vec.give_Copy(false));
-            forces->set_All_Values(0.0);
-            magnitudes.reset(vec.give_Copy(false));
-            magnitudes->set_All_Values(0.0);
-        }
-        element->assemble_Vec_Global(F_pre, *forces);
-        for (double& v : F_pre) v = std::fabs(v);
-        element->assemble_Vec_Global(F_pre, *magnitudes);
-    }
-    if (!forces) return;
-    const double round_Off = 1e-12;
-    for (int i = 0; i < vec.get_Size(); ++i) {
-        const double f = forces->get_Value_At(i);
-        if (std::fabs(f) > round_Off * std::fabs(magnitudes->get_Value_At(i))) vec.add_Value_At(i, -f);
-    }
 }
 
 void AnalysisStaGeoLin::solve() {

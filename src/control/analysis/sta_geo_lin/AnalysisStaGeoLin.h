@@ -88,10 +88,6 @@ private:
     // Only the loads of load case i are active afterwards.
     void activate_Only_Loads_Of(size_t i);
     void release_System();
-    // vec -= F_pre, the elements' prestress forces on the reference geometry
-    // (ElementBasis::calc_Prestress_Forces) at the free DOFs; entries that
-    // are round-off of a prestress in equilibrium are left out.
-    void subtract_Prestress_Forces(GlobalVectorBasis& vec);
 
     Domain* domain;
     std::vector<CompCase*> comp_cases;

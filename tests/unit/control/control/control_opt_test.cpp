@@ -146,9 +146,13 @@ TEST(ControlProblemOpt, HighLimitIsPlainIntegrationWithEveryStepFlushed) {
     EXPECT_EQ(run.problem.get_Control_Step(), 8);
 
     const double m = kRho * kArea * kL / 3.0, k = kEA / kL;
-    // From rest, with the acceleration that balances the load at t = 0.
+    // From rest, with the acceleration that balances the load at t = 0. The
+    // linear integrator solves about the reference state as linear statics
+    // does: the bar's prestress force sigma0 A pulls node 2 back, so the net
+    // load is P - sigma0 A.
+    const double load = kP - eigen_test::TrussRow<ElementTruss1>::kSig0 * kArea;
     const std::vector<double> u =
-        dyn_test::newmark(kBeta, kGamma, kDt, 8, 0.0, 0.0, kP / m, m, 0.0, k, [](double) { return kP; });
+        dyn_test::newmark(kBeta, kGamma, kDt, 8, 0.0, 0.0, load / m, m, 0.0, k, [load](double) { return load; });
     const std::vector<std::string> got = run.updated();
     ASSERT_EQ(got.size(), 16u);
     for (int step = 1; step <= 8; ++step) {
