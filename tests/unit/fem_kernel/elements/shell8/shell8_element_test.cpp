@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -113,6 +114,63 @@ INSTANTIATE_TEST_SUITE_P(
                       TableCase{4, "QT", {4, 0, 1, 0, 0}}, TableCase{3, "NONE", {0, 0, 0, 0, 0}},
                       TableCase{3, "Q", {0, 0, 0, 0, 0}}));
 
+namespace {
+
+// The eigenvalues of a symmetric matrix by cyclic Jacobi rotations, ascending.
+std::vector<double> symmetric_Eigenvalues(Matrix A) {
+    const size_t n = A.size1();
+    for (int sweep = 0; sweep < 100; ++sweep) {
+        double off = 0.0;
+        for (size_t p = 0; p < n; ++p)
+            for (size_t q = p + 1; q < n; ++q) off += A(p, q) * A(p, q);
+        if (off < 1e-300) break;
+        for (size_t p = 0; p < n; ++p)
+            for (size_t q = p + 1; q < n; ++q) {
+                if (A(p, q) == 0.0) continue;
+                const double theta = 0.5 * (A(q, q) - A(p, p)) / A(p, q);
+                const double t = (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+                const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
+                for (size_t k = 0; k < n; ++k) {
+                    const double akp = A(k, p), akq = A(k, q);
+                    A(k, p) = c * akp - s * akq;
+                    A(k, q) = s * akp + c * akq;
+                }
+                for (size_t k = 0; k < n; ++k) {
+                    const double apk = A(p, k), aqk = A(q, k);
+                    A(p, k) = c * apk - s * aqk;
+                    A(q, k) = s * apk + c * aqk;
+                }
+            }
+    }
+    std::vector<double> values(n);
+    for (size_t i = 0; i < n; ++i) values[i] = A(i, i);
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+}  // namespace
+
+// A triangle with the assumed shear tied along its edges has the six rigid
+// body modes as its only zero-energy modes (no spurious mode for the
+// condensed thickness strain or the tying), thin or thick, flat or warped,
+// and for every director scale: the seventh eigenvalue stands clear of the
+// round-off of the six.
+TEST(Shell8Stiffness, TriangleUnderAnsHasExactlySixZeroEnergyModes) {
+    const std::vector<std::array<double, 3>> flat = {{0.0, 0.0, 0.0}, {1.5, 0.2, 0.0}, {0.3, 1.2, 0.0}};
+    for (const auto* points : {&kTriangle, &flat})
+        for (double t : {0.3, 0.01})
+            for (double sdc : {1.0, 3.0}) {
+                Options o;
+                o.ans = "Q";
+                o.t = t;
+                o.sdc = sdc;
+                const std::vector<double> values = symmetric_Eigenvalues(stiffness(o, *points));
+                const double largest = values.back();
+                for (int i = 0; i < 6; ++i) EXPECT_LE(std::fabs(values[i]), 1e-10 * largest) << "t " << t;
+                EXPECT_GT(values[6], 1e-7 * largest) << "t " << t << " sdc " << sdc;
+            }
+}
+
 TEST(Shell8Stiffness, SameMatrixWithAndWithoutMassAndIndependentOfPosition) {
     Options o;
     o.eas = {4, 0, 1, 0, 0};
@@ -127,16 +185,17 @@ TEST(Shell8Stiffness, SameMatrixWithAndWithoutMassAndIndependentOfPosition) {
     EXPECT_LE(max_Abs(stiffness(o, shifted) - K1), 1e-9 * max_Abs(K1));
 }
 
-// "QT" uses the same sampling as "Q"; a triangle uses the plain shear rows
-// whatever the setting.
+// "QT" uses the same sampling as "Q", for quadrilaterals and triangles
+// alike; both change the element against "NONE".
 TEST(Shell8Stiffness, AnsVariants) {
     Options q, qt, none;
     q.ans = "Q";
     qt.ans = "QT";
     none.ans = "NONE";
-    EXPECT_EQ(max_Abs(stiffness(q, kQuad) - stiffness(qt, kQuad)), 0.0);
-    EXPECT_GT(max_Abs(stiffness(q, kQuad) - stiffness(none, kQuad)), 0.0);
-    EXPECT_EQ(max_Abs(stiffness(q, kTriangle) - stiffness(none, kTriangle)), 0.0);
+    for (const auto* points : {&kQuad, &kTriangle}) {
+        EXPECT_EQ(max_Abs(stiffness(q, *points) - stiffness(qt, *points)), 0.0);
+        EXPECT_GT(max_Abs(stiffness(q, *points) - stiffness(none, *points)), 0.0);
+    }
 }
 
 // ---------------------------------------------------------------- mass and volume
