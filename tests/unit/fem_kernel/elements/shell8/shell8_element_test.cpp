@@ -9,6 +9,7 @@
 #include "fem_kernel/bound_con/ElementLoadGeneralSnow.h"
 #include "fem_kernel/bound_con/ElementLoadGeneralTemperature.h"
 #include "fem_kernel/material/linear_elastic/MatLinElastOrthotropic.h"
+#include "math/ublas/solver/SymmetricEigenBounds.h"
 #include "support/LogCapture.h"
 
 #include <boost/numeric/ublas/matrix_proxy.hpp>
@@ -116,34 +117,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// The eigenvalues of a symmetric matrix by cyclic Jacobi rotations, ascending.
-std::vector<double> symmetric_Eigenvalues(Matrix A) {
-    const size_t n = A.size1();
-    for (int sweep = 0; sweep < 100; ++sweep) {
-        double off = 0.0;
-        for (size_t p = 0; p < n; ++p)
-            for (size_t q = p + 1; q < n; ++q) off += A(p, q) * A(p, q);
-        if (off < 1e-300) break;
-        for (size_t p = 0; p < n; ++p)
-            for (size_t q = p + 1; q < n; ++q) {
-                if (A(p, q) == 0.0) continue;
-                const double theta = 0.5 * (A(q, q) - A(p, p)) / A(p, q);
-                const double t = (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
-                const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
-                for (size_t k = 0; k < n; ++k) {
-                    const double akp = A(k, p), akq = A(k, q);
-                    A(k, p) = c * akp - s * akq;
-                    A(k, q) = s * akp + c * akq;
-                }
-                for (size_t k = 0; k < n; ++k) {
-                    const double apk = A(p, k), aqk = A(q, k);
-                    A(p, k) = c * apk - s * aqk;
-                    A(q, k) = s * apk + c * aqk;
-                }
-            }
-    }
-    std::vector<double> values(n);
-    for (size_t i = 0; i < n; ++i) values[i] = A(i, i);
+// The eigenvalues of a symmetric matrix, ascending.
+std::vector<double> symmetric_Eigenvalues(const Matrix& A) {
+    Vector w;
+    Matrix V;
+    symmetric_Eigen_Jacobi(A, w, V);
+    std::vector<double> values(w.begin(), w.end());
     std::sort(values.begin(), values.end());
     return values;
 }
