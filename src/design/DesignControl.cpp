@@ -85,6 +85,7 @@ void DesignControl::create_FE_Model(GlobalObjectManager* registry) {
 
     // Indexed loops: joints may append bending strips to the element list.
     for (std::size_t j = 0; j < Design_Joints.size(); ++j) Design_Joints[j]->set_Joint(registry, this);
+    DesignJoint::warn_Open_Edges(Design_Joints);
     free_Released_Nodes();
 
     for (DesignElementBasis* element : Design_Elements) element->set_FE_Nodes(registry);

@@ -7,9 +7,11 @@
 #include "fem_kernel/property/PropertyBasis.h"
 #include "math/NURBS_Toolbox/CtrlPt.h"
 #include "math/NURBS_Toolbox/Nurbs2D.h"
+#include "output/InputNames.h"
 #include "output/LogSinks.h"
 
 #include <algorithm>
+#include <set>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -28,6 +30,37 @@ bool same_Coordinate(double a, double b) {
 bool same_Position(const Node* a, const Node* b) {
     return same_Coordinate(a->get_X(), b->get_X()) && same_Coordinate(a->get_Y(), b->get_Y()) &&
            same_Coordinate(a->get_Z(), b->get_Z());
+}
+
+// The first element's boundary edges in the order a joint tries them: first
+// row (u = 0), last row (u = 1), first column (v = 0), last column (v = 1),
+// as get_Edge codes (_u, _v).
+const int kEdgeCodes[4][2] = {{0, -1}, {2, -1}, {-1, 0}, {-1, 2}};
+const char* const kEdgeNames[4] = {"u = 0", "u = 1", "v = 0", "v = 1"};
+
+// The row (direction 0) or column (1) of the grid on its first (side 0) or
+// last (1) boundary.
+std::vector<Node*> grid_Edge(const std::vector<std::vector<Node*>>& grid, int direction, int side) {
+    if (direction == 0) return grid[side == 0 ? 0 : grid.size() - 1];
+    const std::size_t j = side == 0 ? 0 : grid[0].size() - 1;
+    std::vector<Node*> column;
+    for (const std::vector<Node*>& row : grid) column.push_back(row[j]);
+    return column;
+}
+
+// Whether two coincident node lists are the same nodes already (joined).
+bool shared_Edge(const std::vector<Node*>& edge, const std::vector<Node*>& line, bool same) {
+    const std::size_t n = edge.size();
+    for (std::size_t m = 0; m < n; ++m)
+        if (edge[m] != line[same ? m : n - 1 - m]) return false;
+    return true;
+}
+
+// An edge collapsed into one point (a pole) coincides with any other there.
+bool collapsed_Edge(const std::vector<Node*>& edge) {
+    for (const Node* node : edge)
+        if (!same_Position(node, edge.front())) return false;
+    return true;
 }
 
 }  // namespace
@@ -91,30 +124,43 @@ void DesignJoint::set_Joint(GlobalObjectManager* registry, DesignControl* design
     std::vector<std::vector<Node*>> M;
     second->get_MeshNodes(M, 0, 0, 0);
 
-    // The first element's boundary edges: first row, last row, first column,
-    // last column.
-    const int codes[4][2] = {{0, -1}, {2, -1}, {-1, 0}, {-1, 2}};
+    // The first of the first element's boundary edges that coincides with a
+    // boundary of the second. An edge the two share already (joined by an
+    // earlier joint of the pair) is passed over while another coincident edge
+    // is still open, so that a second joint of a pair joins its second edge
+    // whichever way the elements run; a joint that finds only shared edges
+    // joins the first of them, as before.
+    const auto& codes = kEdgeCodes;
     std::vector<Node*> edge;
     std::vector<double> weights;
     int found = -1, direction = 0, side = 0;
     bool same = true;
-    for (int e = 0; e < 4 && found < 0; ++e) {
-        weights = first->get_Edge(edge, codes[e][0], codes[e][1], -1);
-        if (find_Coincident_Edge(edge, M, direction, side, same)) found = e;
+    for (int e = 0; e < 4; ++e) {
+        std::vector<Node*> candidate;
+        std::vector<double> candidate_weights = first->get_Edge(candidate, codes[e][0], codes[e][1], -1);
+        int d = 0, s = 0;
+        bool o = true;
+        if (!find_Coincident_Edge(candidate, M, d, s, o)) continue;
+        const bool open = !shared_Edge(candidate, grid_Edge(M, d, s), o);
+        if (found < 0 || open) {
+            found = e;
+            edge = std::move(candidate);
+            weights = std::move(candidate_weights);
+            direction = d;
+            side = s;
+            same = o;
+        }
+        if (open) break;
     }
     if (found < 0)
         OLVEX_FAIL_LINES(kJointHeading, "Design DeEle on joint " + std::to_string(ID) + " are not compatible!");
 
     // The second element's former nodes of that row or column.
-    std::vector<Node*> replaced;
-    if (direction == 0) {
-        replaced = M[side == 0 ? 0 : M.size() - 1];
+    const std::vector<Node*> replaced = grid_Edge(M, direction, side);
+    if (direction == 0)
         second->set_Edge(edge, same, side, -1, -1);
-    } else {
-        const std::size_t j = side == 0 ? 0 : M[0].size() - 1;
-        for (const std::vector<Node*>& row : M) replaced.push_back(row[j]);
+    else
         second->set_Edge(edge, same, -1, side, -1);
-    }
     // They may still stand in other grids (an edge joined before, a third
     // element on the same edge): the design control frees only those that
     // no grid holds once all joints are applied.
@@ -155,4 +201,38 @@ void DesignJoint::set_Joint(GlobalObjectManager* registry, DesignControl* design
                             first->get_Property(), patch, strip_parameter, {F[0], F[1], F[2]});
     registry->add_DesignElement(bending_strip, true);
     design->add_Design_Element(bending_strip);
+}
+
+void DesignJoint::warn_Open_Edges(const std::vector<DesignJoint*>& joints) {
+    // One look per pair of elements, named by its first joint.
+    std::set<std::pair<int, int>> pairs;
+    for (const DesignJoint* joint : joints) {
+        if (joint->elements.size() != 2) continue;
+        DesignElementBasis* first = joint->elements[0];
+        DesignElementBasis* second = joint->elements[1];
+        if (!pairs.insert(std::minmax(first->get_ID(), second->get_ID())).second) continue;
+        std::vector<std::vector<Node*>> M;
+        second->get_MeshNodes(M, 0, 0, 0);
+        if (M.empty() || M[0].empty()) continue;
+        for (int e = 0; e < 4; ++e) {
+            std::vector<Node*> edge;
+            first->get_Edge(edge, kEdgeCodes[e][0], kEdgeCodes[e][1], -1);
+            if (edge.empty() || collapsed_Edge(edge)) continue;
+            for (int g = 0; g < 4; ++g) {
+                const std::vector<Node*> line = grid_Edge(M, g / 2, g % 2);
+                bool same = true;
+                if (!compare_Edges(edge, line, same) || shared_Edge(edge, line, same)) continue;
+                std::string joint_name = input_names::name_Of(joint, "DE-JOINT", joint->ID);
+                if (joint_name.empty()) joint_name = "DE-JOINT " + std::to_string(joint->ID);
+                rWarning("Warning in DesignJoint::warn_Open_Edges:");
+                rWarning("%s joins DE-EL %d and DE-EL %d along one edge; their edges %s of DE-EL %d and %s of DE-EL "
+                         "%d coincide in %zu nodes but stay unconnected (a slit).",
+                         joint_name.c_str(), first->get_ID(), second->get_ID(), kEdgeNames[e], first->get_ID(),
+                         kEdgeNames[g], second->get_ID(), edge.size());
+                rWarning("A joint joins one edge: to close this one add a second joint of the pair, DE-JOINT <id>  "
+                         "%d %d.",
+                         first->get_ID(), second->get_ID());
+            }
+        }
+    }
 }

@@ -26,6 +26,12 @@ public:
     // registry and the design control.
     void set_Joint(GlobalObjectManager* registry, DesignControl* design);
 
+    // Once all joints have run: warns of every pair of coincident boundary
+    // edges of a joined pair of elements that no joint connected, naming the
+    // pair's first joint, both elements, both edges and the remedy (a second
+    // joint of the pair). Edges collapsed into a point are left out.
+    static void warn_Open_Edges(const std::vector<DesignJoint*>& joints);
+
     // Whether the node list coincides with a boundary row (direction 0) or
     // column (direction 1) of the grid, first (side 0) or last (side 1), in
     // the same or the reversed order.

@@ -216,6 +216,12 @@ public:
     // hold but no element of the domain: PC-ANALYSIS `id` leaves that load
     // out (a node of no element at all is refused where its load is read).
     static void warn_Loads_Outside_Domain(const std::vector<CompCase*>& cases, Domain* domain, int id);
+    // SHELL_NURBS_KL elements give no stresses and have no mass matrix: an
+    // analysis whose domain holds one is refused when its output asks for
+    // stresses, or (`needs_mass`) when it needs the mass, before anything is
+    // written, naming the switch or the analysis (`type`) with its line.
+    static void refuse_What_Nurbs_Shells_Lack(const char* heading, OutputBasis* output, Domain* domain, int id,
+                                              const std::string& type, const char* first, bool needs_mass);
 
     // --- reader-side maps, shared by all readers of the run ---------------
     // Each map is made once and never destroyed: what the maps hold lives

@@ -51,6 +51,7 @@
 #include "fem_kernel/node/Node.h"
 #include "math/solver/SolverEigenBasis.h"
 #include "math/solver/SolverLinBasis.h"
+#include "output/InputNames.h"
 #include "output/LogSinks.h"
 #include "output/OutputBasis.h"
 
@@ -323,6 +324,7 @@ void InputOlvex::set_analysis_sta_geo_lin::operator()(const char* first, const c
     SolverLinBasis* solver = model_input::referenced("Field 'SOLVER'", "PC-ANALYSIS", id, first, model_input::kLinearSolverTypes,
                                     [&] { return get_Registry()->get_SolverLin_Of_Id(solver_id, true); });
 
+    refuse_What_Nurbs_Shells_Lack(heading, output, domain, id, "STA_GEO_LIN", first, false);
     AnalysisStaGeoLin* analysis = new AnalysisStaGeoLin(id, output, domain, cases, solver);
     warn_Loads_Outside_Domain(cases, domain, id);
     for (const CompCase* comp_case : cases)
@@ -354,6 +356,7 @@ void InputOlvex::set_analysis_eigenvalue::operator()(const char* first, const ch
     SolverEigenBasis* eigen_solver = model_input::referenced("Field 'EIGEN_SOLVER'", "PC-ANALYSIS", id, first, model_input::kEigenSolverTypes,
                                     [&] { return get_Registry()->get_SolverEigen_Of_Id(eigen_solver_id, true); });
 
+    refuse_What_Nurbs_Shells_Lack(heading, output, domain, id, type, first, type == "EIGENFREQUENCY");
     AnalysisBasis* analysis = nullptr;
     if (type == "EIGENFREQUENCY") {
         analysis = new AnalysisEigenvalue(id, output, domain, compcase, eigen_solver, num_root, lumped);
@@ -426,6 +429,36 @@ InputOlvex::OutputCaseDomain InputOlvex::output_Case_Domain(const char* heading,
         existing_Field(CompCase_Map, compulsory(heading, ints, "COMPCASE"), heading, "Comp case", place, "COMPCASE");
     Domain* domain = existing_Field(Domain_Map, compulsory(heading, ints, "DOMAIN"), heading, "Domain", place, "DOMAIN");
     return {output, comp_case, domain};
+}
+
+void InputOlvex::refuse_What_Nurbs_Shells_Lack(const char* heading, OutputBasis* output, Domain* domain, int id,
+                                               const std::string& type, const char* first, bool needs_mass) {
+    if (!domain) return;
+    const bool stresses = output && output->get_STRESS() > 0;
+    if (!stresses && !needs_mass) return;
+    ElementBasis* shell = nullptr;
+    for (ElementBasis* element : domain->get_Elements())
+        if (element->get_Element_Type() == ElementBasis::kNurbsShell) {
+            shell = element;
+            break;
+        }
+    if (!shell) return;
+    std::string element = "element " + std::to_string(shell->get_ID());
+    const std::string where = input_names::element_Place(shell);
+    if (!where.empty()) element += " (" + where + ")";
+    const std::string analysis =
+        "PC-ANALYSIS " + std::to_string(id) + " : " + type + model_input::place_Note(first);
+    if (needs_mass)
+        OLVEX_FAIL_LINES(heading, analysis + " needs the mass matrix of every element of its domain; SHELL_NURBS_KL "
+                                             "elements, such as " + element + ", have none.",
+                         "Use SHELL8 elements for analyses with mass (eigenfrequencies, dynamics). Exit!");
+    std::string field = "Field 'STRESS' of PC-OUT " + std::to_string(output->get_ID());
+    const std::string field_place = input_names::field_Place_Of(output, "STRESS");
+    if (!field_place.empty()) field += " (" + field_place + ")";
+    OLVEX_FAIL_LINES(heading, field + " asks for stresses, which SHELL_NURBS_KL elements do not give: " + analysis +
+                                  " writes through it on " + element + ".",
+                     "Set STRESS = 0 in PC-OUT " + std::to_string(output->get_ID()) +
+                         " for a model of SHELL_NURBS_KL elements. Exit!");
 }
 
 void InputOlvex::warn_Loads_Outside_Domain(const std::vector<CompCase*>& cases, Domain* domain, int id) {

@@ -239,6 +239,7 @@ void InputOlvex::set_analysis_dynamic::operator()(const char* first, const char*
     SolverLinBasis* solver = model_input::referenced("Field 'SOLVER'", "PC-ANALYSIS", id, first, model_input::kLinearSolverTypes,
                                     [&] { return get_Registry()->get_SolverLin_Of_Id(solver_id, true); });
 
+    refuse_What_Nurbs_Shells_Lack(heading, output, domain, id, "DYNAMIC", first, true);
     AnalysisDynamicBasis* analysis = nullptr;
     if (algorithm == "CENTRALDIFFERENCES_LIN")
         analysis = new AnalysisDynamicCentralDifferences_Lin(id, output, domain, comp_case, solver, start_time,

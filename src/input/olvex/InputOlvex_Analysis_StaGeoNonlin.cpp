@@ -235,6 +235,7 @@ void InputOlvex::set_analysis_sta_geo_nonlin::operator()(const char* first, cons
     SolverLinBasis* solver = model_input::referenced("Field 'SOLVER'", "PC-ANALYSIS", id, first, model_input::kLinearSolverTypes,
                                     [&] { return registry->get_SolverLin_Of_Id(ints.value("SOLVER_ID"), true); });
 
+    refuse_What_Nurbs_Shells_Lack(heading, output, domain, id, "STA_GEO_NONLIN", first, false);
     AnalysisStaGeoNonLin* analysis = new AnalysisStaGeoNonLin(
         id, output, domain, comp_case, solver, path_control, ints.value("NUM_STEP"),
         ints.value("MAX_ITER_EQUILIBRIUM"), doubles.value("EQUILIBRIUM_ACCURACY"), curve, traced_node, traced_dof,

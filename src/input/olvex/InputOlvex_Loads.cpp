@@ -215,9 +215,17 @@ void InputOlvex::read_Neumann_BCs() {
                           real(then_Before("D3"))[sp::push_back_a(direction)] >> key("D3") >>
                           real(then_Before("VAL"))[sp::push_back_a(direction)] >> key("VAL") >>
                           real(then_Keyword)[sp::assign_a(value)] >> white_space();
+        // A TYPE line the rule above does not read ends the run at once,
+        // naming the line and what it lacks: left unread, it would leave the
+        // load undefined and the load case would name a missing block.
+        auto refuse_Type_Line = [&](const char* first, const char* last) {
+            OLVEX_FAIL_LINES("Error in InputOlvex::set_ElementLoad:",
+                             model_input::refused_Type_Line(load_id, first, last));
+        };
+        VRule refused_type_line = (blanks() >> sp::str_p("TYPE") >> rest_of_line())[refuse_Type_Line];
         set_ElementLoad action{&tables, &load_id, &load_type, &part_ids, &direction, &value, &type_lines};
         VRule block = (white_space() >> sp::str_p("LD-ELEM") >> blanks() >> integer()[start_Block] >> +part_line >>
-                       *curve_Item(tables.ints) >> +type_line)[action];
+                       *curve_Item(tables.ints) >> +(type_line | refused_type_line))[action];
         walk_Ranges(remaining_ranges, block, on_block);
     }
 

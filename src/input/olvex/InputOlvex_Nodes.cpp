@@ -71,7 +71,10 @@ void pre_Scan_Nodes(InputOlvex& reader) {
     Rule dof_line = white_space >> sp::str_p("DOF") >> rest_of_line() >> line_end();
     Rule vector_line = white_space >> (sp::str_p("GEOM_UPD") | sp::str_p("INIT_COORD") | sp::str_p("PROJ_VEC")) >>
                        blanks() >> *(real(then_Real) >> blanks()) >> line_end();
-    Rule line = node_line | thick_line | dof_line | vector_line;
+    // A NODE line the rule above does not read stays in the block, so that
+    // the reading refuses it by name.
+    Rule refused_node_line = white_space >> sp::str_p("NODE") >> rest_of_line() >> line_end();
+    Rule line = node_line | thick_line | dof_line | vector_line | refused_node_line;
     Rule block = white_space >> block_Keyword() >> blanks() >> *line >> white_space;
 
     InputOlvex::add_mesh_block record{&reader};
@@ -155,9 +158,18 @@ void InputOlvex::read_Nodes(bool pre_scan) {
                          +(real(then_Real)[sp::push_back_a(proj_vec.value)] >> blanks()) >> line_end();
 
     set_Node node_action{&tables, &value_at};
+    // A NODE line that the node rule does not read (a coordinate missing, a
+    // value that is no number) ends the run there, naming the line and what
+    // it lacks: left unread, it would end the block and leave every later
+    // node undefined.
+    auto refuse_Node_Line = [](const char* first, const char* last) {
+        OLVEX_FAIL_LINES("Error in InputOlvex::set_Node:", model_input::refused_Node_Line(first, last));
+    };
+    Rule refused_node_line = (blanks() >> sp::str_p("NODE") >> rest_of_line())[refuse_Node_Line];
     Rule node_record =
-        (blanks() >> node_line >> *(thick_line | dof_line | geom_upd_line | init_coord_line | proj_vec_line))
-            [node_action];
+        ((blanks() >> node_line >> *(thick_line | dof_line | geom_upd_line | init_coord_line | proj_vec_line))
+             [node_action]) |
+        refused_node_line;
     Rule block = white_space >> block_Keyword() >> white_space >> *node_record >> white_space;
 
     record_Blocks(this, mesh_blocks, block);

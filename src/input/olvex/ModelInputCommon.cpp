@@ -586,4 +586,91 @@ std::string magnitude_Fault(const std::string& what, double value, bool modulus)
 
 std::string dynamic_Algorithm_Name(AnalysisDynamicBasis* analysis) { return analysis->algorithm_Name(); }
 
+namespace {
+
+// The words of a line, with every '=' a word of its own.
+std::vector<std::string> line_Words(const char* first, const char* last) {
+    std::string text(first, last);
+    std::string spaced;
+    for (char c : text) {
+        if (c == '=')
+            spaced += " = ";
+        else
+            spaced += c;
+    }
+    std::istringstream in(spaced);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+bool is_Number(const std::string& word) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    std::strtod(word.c_str(), &end);
+    return end == word.c_str() + word.size();
+}
+
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& items) {
+    std::string out;
+    for (std::size_t k = 0; k < items.size(); ++k)
+        out += (k == 0 ? "" : (k + 1 == items.size() ? " and " : ", ")) + items[k];
+    return out;
+}
+
+}  // namespace
+
+std::string refused_Type_Line(int load_id, const char* first, const char* last) {
+    const std::vector<std::string> words = line_Words(first, last);
+    const std::string kind = words.size() > 2 && words[1] == "=" ? words[2] : std::string();
+    std::string upper = kind;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const bool known = upper == "DEAD" || upper == "PRES" || upper == "SNOW" || upper == "LIVE";
+    std::vector<std::string> faults;
+    if (kind.empty())
+        faults.push_back("gives no load type");
+    else if (upper == "TEMPERATURE")
+        faults.push_back("names a TEMPERATURE load, which is a block of its own form, without PART (see LD-ELEM)");
+    else if (!known)
+        faults.push_back("names the load type '" + kind + "', which is none");
+    else if (kind != upper)
+        faults.push_back("writes the load type '" + kind + "' in small letters (write " + upper + ")");
+    if (known) {
+        std::vector<std::string> missing;
+        for (const char* field : {"D1", "D2", "D3", "VAL"})
+            if (std::find(words.begin(), words.end(), field) == words.end()) missing.push_back(field);
+        if (!missing.empty())
+            faults.push_back("lacks " + listed(missing) +
+                             (missing.size() > 1 || missing[0] != "VAL" ? " (the direction is needed by every type)"
+                                                                         : ""));
+        else if (kind == upper)
+            faults.push_back("holds a value that is no number, or its fields stand in another order");
+    }
+    return "The TYPE line of LD-ELEM " + std::to_string(load_id) + place_Note(first) + " " + listed(faults) +
+           ": a TYPE line reads TYPE = DEAD, PRES or SNOW, then D1 = d1 D2 = d2 D3 = d3 VAL = v, on one line. Exit!";
+}
+
+std::string refused_Node_Line(const char* first, const char* last) {
+    const std::vector<std::string> words = line_Words(first, last);
+    const std::string id = words.size() > 1 ? words[1] : std::string();
+    std::vector<std::string> faults, missing;
+    const bool integer_id = !id.empty() && id.find_first_not_of("0123456789") == std::string::npos;
+    if (!integer_id) faults.push_back(id.empty() ? "gives no node ID" : "gives the ID '" + id + "', which is no integer");
+    for (const char* axis : {"X", "Y", "Z"}) {
+        const auto at = std::find(words.begin(), words.end(), axis);
+        if (at == words.end())
+            missing.push_back(axis);
+        else if (at + 1 == words.end() || !is_Number(*(at + 1)))
+            faults.push_back(std::string("gives its ") + axis + " coordinate as '" +
+                             (at + 1 == words.end() ? std::string() : *(at + 1)) + "', which is no number");
+    }
+    if (!missing.empty())
+        faults.insert(faults.begin(),
+                      "lacks its " + listed(missing) + " coordinate" + (missing.size() > 1 ? "s" : ""));
+    if (faults.empty()) faults.push_back("cannot be read (a word too many, or the coordinates in another order)");
+    return "The line NODE " + id + place_Note(first) + " " + listed(faults) +
+           ": a node line reads NODE n X x Y y Z z, on one line. Exit!";
+}
+
 }  // namespace model_input

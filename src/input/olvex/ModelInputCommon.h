@@ -162,6 +162,13 @@ struct BlockNote {
     const char* noun = "block";
     const char* type = nullptr;
 };
+// The message on a TYPE line of the general LD-ELEM block [first, last)
+// that its rule does not read: the line, what it lacks or what it should
+// be, and the form of the line.
+std::string refused_Type_Line(int load_id, const char* first, const char* last);
+// The same for a NODE line of a node block.
+std::string refused_Node_Line(const char* first, const char* last);
+
 // Notes where the block of `object` starts (a position in a reader's
 // buffer); the other fields as in BlockNote.
 void note_Block(const void* object, const char* block_first, const char* keyword = nullptr,

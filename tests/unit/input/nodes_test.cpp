@@ -158,20 +158,19 @@ TEST_F(ReaderTest, RigidBodyMasterRotationsReadBackFromItsRestartBlock) {
             << Dof::type_Name(rotations[k]);
 }
 
-TEST_F(ReaderTest, BadNodeLineEndsTheBlockAndIsReported) {
-    // Lower-case coordinate letter: nodes before it are built, the rest of the
-    // block is left to the completeness check.
+TEST_F(ReaderTest, BadNodeLineEndsTheRunNamingTheLineAndWhatItLacks) {
+    // Lower-case coordinate letter: the nodes before it are built, and the
+    // reading ends at the line, naming it and the coordinate it lacks (left
+    // unread, it would end the block and leave the later nodes undefined).
     InputOlvex* r = reader_On(
         "ND-COOR\n"
         "  NODE 1 X 0 Y 0 Z 0\n"
         "  NODE 2 X 0 y 0 Z 0\n"
-        "  NODE 3 X 0 Y 0 Z 0\n");
-    r->read_Nodes(false);
-    EXPECT_NE(registry->get_Node_Of_Id(1, false), nullptr);
-    EXPECT_EQ(registry->get_Node_Of_Id(2, false), nullptr);
-    EXPECT_EQ(registry->get_Node_Of_Id(3, false), nullptr);
-    OLVEX_EXPECT_FATAL(r->check_For_Complete_Parse(),
-                       "successfully parsed:\n.*NODE 2 X 0 y 0 Z 0\n  NODE 3 X 0 Y 0 Z 0\n\n");
+        "  NODE 3 X 0 Y 0 Z 0\n",
+        "m.dat");
+    OLVEX_EXPECT_FATAL(r->read_Nodes(false),
+                       "Error in InputOlvex::set_Node:\n.*The line NODE 2 \\(.*m.dat line 3\\) lacks its Y coordinate: a "
+                       "node line reads NODE n X x Y y Z z, on one line. Exit!");
 }
 
 TEST_F(ReaderTest, TextAfterBlockKeywordAndEmptyGeomUpdAreReported) {

@@ -62,8 +62,7 @@ ElementShell8::ElementShell8(int id, Part* element_part, std::vector<Node*> elem
                 ID, property->get_SDC(), property->get_ID()));
     }
     const std::vector<int> counts = property->get_EAS();
-    const int nhyb = eas_Sum(counts);
-    if (nhyb != 0) {
+    if (const int nhyb = eas_Sum(counts); nhyb != 0) {
         // Counts whose modes do not add up to nhyb would leave the enhanced
         // matrix singular: refuse them here, after the interpolation's lines.
         Matrix M(12, nhyb > 0 ? nhyb : 0, 0.0);
@@ -72,6 +71,11 @@ ElementShell8::ElementShell8(int id, Part* element_part, std::vector<Node*> elem
                              olvex_log::format("Element %d: the EAS counts of property %d cannot be condensed! Exit!",
                                                ID, property->get_ID()));
         }
+    }
+    // The counts the element runs with (a triangle under ANS: its own
+    // thickness modes).
+    const int nhyb = eas_Sum(eas_Counts());
+    if (nhyb != 0) {
         eas_data = new Shell8EasData;
         const size_t h = static_cast<size_t>(nhyb);
         eas_data->eas_inverse.assign(h, std::vector<double>(h, 0.0));
@@ -348,7 +352,7 @@ void ElementShell8::s8_linstiffmass(Matrix& K, Matrix& Mass, bool with_mass) {
     s8_integration_points(gp);
     double h[9];
     s8_nodal_thickness(h);
-    const std::vector<int> counts = property->get_EAS();
+    const std::vector<int> counts = eas_Counts();
     const int nhyb = eas_Sum(counts);
     const double rho = with_mass ? material->get_Eng_Constant("Rho") : 0.0;
 

@@ -29,11 +29,18 @@ class PropertyShell8;
 // n11 .. n33, m11 .. m33 follow the same order.
 //
 // Against locking: assumed natural strains for the constant transverse shear
-// of the quadrilateral (ANS "Q", "QT" or "TQ": sampled at the edge mid-points
-// and interpolated), and enhanced assumed strains in five groups (membrane,
-// bending, thickness, transverse shear constant and linear), condensed at
-// element level. A triangle has no sampling points and uses the plain shear
-// rows whatever the ANS setting.
+// (ANS "Q", "QT" or "TQ"), and enhanced assumed strains in five groups
+// (membrane, bending, thickness, transverse shear constant and linear),
+// condensed at element level. The quadrilateral samples E13 at the
+// mid-points of its edges s = -1, 1 and E23 at those of r = -1, 1 and
+// interpolates them linearly. The triangle ties the tangential shear of
+// each edge to its value at the edge's mid-point (three tying points,
+// both covariant shears at each): its assumed shear is constant along every
+// edge and varies linearly inside, free of shear locking. Under ANS the
+// triangle also carries an enhanced thickness strain of its own, the part
+// linear in zeta with modes 1, r, s, condensed like the quadrilateral's
+// thickness group: without it the 3-D law locks in bending (Poisson's
+// ratio). Its EAS counts stay 0; ANS "NONE" triangles use the plain shear.
 //
 // A degenerate or inverted element (|a1 x a2| <= 1e-14 or det[a1 a2 a3] <= 0
 // at a Gauss point of the reference geometry), a director scale factor
@@ -75,11 +82,17 @@ public:
     // Sampling points of the assumed transverse shear: set 1 serves E13, set 2
     // E23, nsansq points each (2 for four nodes, 0 otherwise), with shape
     // functions and reference and current mid-surface metrics.
+    // A triangle has no sets (nsansq 0) but ntie = 3 tying points at the
+    // mid-points of its edges (1/2, 0), (0, 1/2) and (1/2, 1/2), with the
+    // same data.
     struct AnsData {
         int nsansq = 0;
         double r1[2], s1[2], r2[2], s2[2];
         double N1[2][9], dN1[2][2][9], N2[2][9], dN2[2][2][9];
         Metrics ref1[2], cur1[2], ref2[2], cur2[2];
+        int ntie = 0;
+        double Nt[3][9], dNt[3][2][9];
+        Metrics reft[3], curt[3];
     };
 
     // The enhanced-strain state kept by the element (nhyb > 0 only).
@@ -243,7 +256,19 @@ public:
     void s8_ans_sampling_coords(double r1[2], double s1[2], double r2[2], double s2[2], int node_count, int ans) const;
     void s8_ans_sampling_metrics(AnsData& ans, int node_count, int ans_type, const NodalArray Xr, const NodalArray Ar,
                                  const NodalArray Xc, const NodalArray Ac) const;
+    // Quadrilateral: the weights of the two points of each set. Triangle:
+    // frq = (1 - s, s) and fsq = (1 - r, r), the factors of its tied shears
+    // (s8_ans_triangle_weights).
     static void s8_ans_interpolation(double frq[2], double fsq[2], double r, double s, int node_count, int nsansq);
+    // The triangle's assumed shears at a point of weights frq, fsq as sums
+    // over the tying points p and the covariant shears c (0: E13, 1: E23)
+    // there: E13 = sum W[0][p][c] E_c3(p), E23 = sum W[1][p][c] E_c3(p). With
+    // the tying points 0 (1/2, 0), 1 (0, 1/2), 2 (1/2, 1/2):
+    // E13 = (1 - s) E13(0) + s (E13(2) - E23(2) + E23(1)),
+    // E23 = (1 - r) E23(1) + r (E23(2) - E13(2) + E13(0)).
+    static void s8_ans_triangle_weights(const double frq[2], const double fsq[2], double W[2][3][2]);
+    // The ANS setting switches the assumed shear on (both kinds of element).
+    bool ans_On() const;
     static void s8_ans_point_metrics(const double G[3][3], double g[3][3], double Ginv[3][3], double ginv[3][3],
                                      double& detR, double& detC, const Metrics& cur, const Metrics& ref,
                                      const AnsData& ans, const double frq[2], const double fsq[2], double e3,
@@ -257,7 +282,16 @@ public:
     // Fills the enhanced-strain interpolation M (12 x nhyb, zeroed by the
     // caller) at (r, s); false (after its messages) when the columns written
     // differ from nhyb.
-    static bool s8eas(int nhyb, double r, double s, int node_count, const std::vector<int>& counts, Matrix& M);
+    // `triangle_thickness`: a triangle's own thickness modes (counts 0, 0,
+    // 3, 0, 0: E33 linear in zeta with 1, r, s); a triangle takes no others.
+    static bool s8eas(int nhyb, double r, double s, int node_count, const std::vector<int>& counts, Matrix& M,
+                      bool triangle_thickness = false);
+    // The enhanced-strain counts the element runs with: the property's, or
+    // for a triangle under ANS its own thickness modes 0, 0, 3, 0, 0; all 0
+    // while `without_Enhanced` is set.
+    std::vector<int> eas_Counts() const;
+    // A triangle under ANS, which carries its own thickness modes.
+    bool triangle_Thickness() const;
     static void s8_eas_transform(const Matrix& M, Matrix& P, Matrix& T, const Metrics& ref_gp,
                                  const Metrics& ref_centre, int nhyb);
     void s8_eas_store_alpha(int nhyb);
@@ -325,6 +359,8 @@ private:
 
     PropertyShell8* property;
     Shell8EasData* eas_data;
+    // Set while the stiffness derivatives run without enhanced strains.
+    bool without_Enhanced = false;
 };
 
 // ---------------------------------------------------------------- free kernels

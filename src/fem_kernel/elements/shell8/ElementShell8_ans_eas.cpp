@@ -3,6 +3,7 @@
 
 #include "fem_kernel/elements/shell8/ElementShell8.h"
 
+#include "fem_kernel/property/PropertyShell8.h"
 #include "math/MathTools.h"
 #include "output/LogSinks.h"
 
@@ -22,9 +23,39 @@ void ElementShell8::s8_ans_sampling_coords(double r1[2], double s1[2], double r2
     r2[1] = 1.0; s2[1] = 0.0;
 }
 
+namespace {
+
+// The triangle's tying points: the mid-points of its edges 1-2, 1-3, 2-3.
+const double kTieR[3] = {0.5, 0.0, 0.5};
+const double kTieS[3] = {0.0, 0.5, 0.5};
+
+}  // namespace
+
+bool ElementShell8::ans_On() const {
+    const int ans_type = property->get_ANS_Type();
+    return ans_type == 1 || ans_type == 3;
+}
+
+bool ElementShell8::triangle_Thickness() const { return nodes.size() == 3 && ans_On(); }
+
+std::vector<int> ElementShell8::eas_Counts() const {
+    std::vector<int> counts = property->get_EAS();
+    if (without_Enhanced)
+        std::fill(counts.begin(), counts.end(), 0);
+    else if (triangle_Thickness() && counts.size() == 5)
+        counts = {0, 0, 3, 0, 0};
+    return counts;
+}
+
 void ElementShell8::s8_ans_sampling_metrics(AnsData& ans, int node_count, int ans_type, const NodalArray Xr,
                                             const NodalArray Ar, const NodalArray Xc, const NodalArray Ac) const {
     ans.nsansq = node_count == 4 ? 2 : 0;
+    ans.ntie = node_count == 3 ? 3 : 0;
+    for (int p = 0; p < ans.ntie; ++p) {
+        s8_shapefunctions(ans.Nt[p], ans.dNt[p], kTieR[p], kTieS[p], node_count, 1);
+        s8_midsurface_metrics(Xr, Ar, ans.Nt[p], ans.dNt[p], node_count, ans.reft[p]);
+        s8_midsurface_metrics(Xc, Ac, ans.Nt[p], ans.dNt[p], node_count, ans.curt[p]);
+    }
     s8_ans_sampling_coords(ans.r1, ans.s1, ans.r2, ans.s2, node_count, ans_type);
     for (int k = 0; k < ans.nsansq; ++k) {
         s8_shapefunctions(ans.N1[k], ans.dN1[k], ans.r1[k], ans.s1[k], node_count, 1);
@@ -37,6 +68,13 @@ void ElementShell8::s8_ans_sampling_metrics(AnsData& ans, int node_count, int an
 }
 
 void ElementShell8::s8_ans_interpolation(double frq[2], double fsq[2], double r, double s, int node_count, int) {
+    if (node_count == 3) {
+        frq[0] = 1.0 - s;
+        frq[1] = s;
+        fsq[0] = 1.0 - r;
+        fsq[1] = r;
+        return;
+    }
     if (node_count != 4) return;
     frq[0] = 0.5 * (1.0 - s);
     frq[1] = 0.5 * (1.0 + s);
@@ -44,8 +82,47 @@ void ElementShell8::s8_ans_interpolation(double frq[2], double fsq[2], double r,
     fsq[1] = 0.5 * (1.0 + r);
 }
 
+void ElementShell8::s8_ans_triangle_weights(const double frq[2], const double fsq[2], double W[2][3][2]) {
+    // The tangential shear of the edge 2-3 (tangent (-1, 1)) is E23 - E13:
+    // the field c = E13(2) - E13(0) - E23(2) + E23(1) added as E13 += c s,
+    // E23 -= c r keeps it constant along that edge, and E13 along 1-2
+    // (s = 0), E23 along 1-3 (r = 0).
+    W[0][0][0] = frq[0];  W[0][0][1] = 0.0;
+    W[0][1][0] = 0.0;     W[0][1][1] = frq[1];
+    W[0][2][0] = frq[1];  W[0][2][1] = -frq[1];
+    W[1][0][0] = fsq[1];  W[1][0][1] = 0.0;
+    W[1][1][0] = 0.0;     W[1][1][1] = fsq[0];
+    W[1][2][0] = -fsq[1]; W[1][2][1] = fsq[1];
+}
+
 void ElementShell8::s8_ans_shear_operator(Matrix& B, const double frq[2], const double fsq[2], const AnsData& ans,
                                           int node_count) {
+    if (ans.ntie > 0) {
+        // Row 2 (2 E13) and row 4 (2 E23) from the shear rows at the tying
+        // points: E_c3 has N,c a3 for the displacements and N a_c for the
+        // director differences.
+        double W[2][3][2];
+        s8_ans_triangle_weights(frq, fsq, W);
+        for (int i = 0; i < node_count; ++i) {
+            const int u = 6 * i, w = u + 3;
+            for (int row = 0; row < 2; ++row) {
+                const int b = row == 0 ? 2 : 4;
+                for (int d = 0; d < 6; ++d) B(b, u + d) = 0.0;
+                for (int p = 0; p < ans.ntie; ++p) {
+                    const Metrics& m = ans.curt[p];
+                    for (int c = 0; c < 2; ++c) {
+                        const double f = W[row][p][c];
+                        if (f == 0.0) continue;
+                        for (int d = 0; d < 3; ++d) {
+                            B(b, u + d) += f * ans.dNt[p][c][i] * m.base[d][2];
+                            B(b, w + d) += f * ans.Nt[p][i] * m.base[d][c];
+                        }
+                    }
+                }
+            }
+        }
+        return;
+    }
     for (int i = 0; i < node_count; ++i) {
         const int u = 6 * i, w = u + 3;
         for (int c = 0; c < 6; ++c) {
@@ -67,7 +144,8 @@ void ElementShell8::s8_ans_shear_operator(Matrix& B, const double frq[2], const 
 
 // ---------------------------------------------------------------- enhanced assumed strains
 
-bool ElementShell8::s8eas(int nhyb, double r, double s, int node_count, const std::vector<int>& counts, Matrix& M) {
+bool ElementShell8::s8eas(int nhyb, double r, double s, int node_count, const std::vector<int>& counts, Matrix& M,
+                          bool triangle_thickness) {
     int col = 0;
     // Counts that do not match their groups may ask for more columns than M
     // has: those are counted but not written.
@@ -76,7 +154,11 @@ bool ElementShell8::s8eas(int nhyb, double r, double s, int node_count, const st
         ++col;
     };
     const double rs = r * s, r2 = r * r, s2 = s * s;
-    if (node_count != 4) {
+    if (node_count == 3 && triangle_thickness && counts.size() == 5 && counts[2] == 3 &&
+        counts[0] + counts[1] + counts[3] + counts[4] == 0) {
+        // The triangle's own thickness strain, linear over the element.
+        put(11, 1.0); put(11, r); put(11, s);
+    } else if (node_count != 4) {
         if (nhyb > 0) rError("eas has 8,9 and 4 node elements only");
     } else {
         // Membrane: E11c row 0, E12c row 1, E22c row 3.

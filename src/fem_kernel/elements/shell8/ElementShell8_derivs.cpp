@@ -47,8 +47,7 @@ void ElementShell8::comp_Nln_Stiff_Displ_Derivs(Matrix& K, Vector& u, Matrix& G,
 
     // Every evaluation runs without enhanced strains: the element's enhanced
     // parameters stay as they are.
-    const std::vector<int> counts = property->get_EAS();
-    property->set_EAS(std::vector<int>(counts.size(), 0));
+    without_Enhanced = true;
 
     Vector f(nd, 0.0);
     s8_nlnstiffmass_ublas(u, zero, K, mass, f, false, true);
@@ -76,5 +75,5 @@ void ElementShell8::comp_Nln_Stiff_Displ_Derivs(Matrix& K, Vector& u, Matrix& G,
         ublas::column(T, i) = (fp - f) / delta;
     }
     G = 0.5 * (H + ublas::trans(H));
-    property->set_EAS(counts);
+    without_Enhanced = false;
 }

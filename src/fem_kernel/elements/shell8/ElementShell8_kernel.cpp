@@ -265,6 +265,16 @@ void current_Metric(const double G[3][3], const ElementShell8::Metrics& c, const
             g[0][2] += frq[k] * (ans->cur1[k].metric[0][2] - ans->ref1[k].metric[0][2]);
             g[1][2] += fsq[k] * (ans->cur2[k].metric[1][2] - ans->ref2[k].metric[1][2]);
         }
+        if (ans->ntie > 0) {
+            double W[2][3][2];
+            ElementShell8::s8_ans_triangle_weights(frq, fsq, W);
+            for (int p = 0; p < ans->ntie; ++p)
+                for (int c = 0; c < 2; ++c) {
+                    const double change = ans->curt[p].metric[c][2] - ans->reft[p].metric[c][2];
+                    g[0][2] += W[0][p][c] * change;
+                    g[1][2] += W[1][p][c] * change;
+                }
+        }
     } else {
         g[0][2] = G[0][2] + (c.metric[0][2] - r.metric[0][2]) +
                   z * (dot_Columns(c.base, 2, c.a3d, 0) - dot_Columns(r.base, 2, r.a3d, 0));
@@ -450,7 +460,23 @@ void ElementShell8::s8_ans_initial_stress_stiffness(Matrix& K, const double n[12
             const double kuu = w * (n[0] * Q + n[1] * P + n[3] * R);
             const double S = w * (m[0] * Q + m[1] * P + m[3] * R);
             double Z = 0.0, Y = 0.0;
-            if (ans_on) {
+            if (ans_on && ans.ntie > 0) {
+                // Z: displacement row of i, director column of j (N_i,c N_j
+                // of every tied shear); Y the reverse.
+                double W[2][3][2];
+                s8_ans_triangle_weights(frq, fsq, W);
+                for (int row = 0; row < 2; ++row) {
+                    const double resultant = row == 0 ? n[2] : n[4];
+                    for (int p = 0; p < ans.ntie; ++p)
+                        for (int c = 0; c < 2; ++c) {
+                            const double f = resultant * W[row][p][c];
+                            Z += f * ans.Nt[p][j] * ans.dNt[p][c][i];
+                            Y += f * ans.Nt[p][i] * ans.dNt[p][c][j];
+                        }
+                }
+                Z *= w;
+                Y *= w;
+            } else if (ans_on) {
                 for (int k = 0; k < ans.nsansq; ++k) {
                     Z += n[4] * fsq[k] * ans.N2[k][j] * ans.dN2[k][1][i] + n[2] * frq[k] * ans.N1[k][j] * ans.dN1[k][0][i];
                     Y += n[4] * fsq[k] * ans.N2[k][i] * ans.dN2[k][1][j] + n[2] * frq[k] * ans.N1[k][i] * ans.dN1[k][0][j];

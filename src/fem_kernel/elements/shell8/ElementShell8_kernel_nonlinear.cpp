@@ -170,7 +170,7 @@ void ElementShell8::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
     const size_t nd = 6 * nodes.size();
     K = ublas::zero_matrix<double>(nd, nd);
     F_int = ublas::zero_vector<double>(nd);
-    const std::vector<int> counts = property->get_EAS();
+    const std::vector<int> counts = eas_Counts();
     const int nhyb = std::accumulate(counts.begin(), counts.end(), 0);
     Matrix mass;
     s8_eas_restore_alpha(nhyb);
@@ -219,8 +219,7 @@ void ElementShell8::integrate_Stiffness(const char* ans_message, const GaussPoin
     const double sdc = property->get_SDC();
     const int ans_type = property->get_ANS_Type();
     if (ans_type < 0 && ans_message) rError("%s", ans_message);
-    // A triangle has no sampling points: it keeps the plain shear rows.
-    const bool ans_on = (ans_type == 1 || ans_type == 3) && n == 4;
+    const bool ans_on = ans_On() && (n == 4 || n == 3);
     AnsData ans;
     if (ans_on) s8_ans_sampling_metrics(ans, n, ans_type, X, A3, x, a3);
     const int nsansq = ans_on ? ans.nsansq : 0;
@@ -228,8 +227,11 @@ void ElementShell8::integrate_Stiffness(const char* ans_message, const GaussPoin
     Matrix M, P, T;
     Metrics centre;
     if (nhyb > 0) {
+        // The element centre: (0, 0) of the quadrilateral, the centroid of
+        // the triangle.
+        const double c0 = n == 3 ? 1.0 / 3.0 : 0.0;
         double N0[9], dN0[2][9];
-        s8_shapefunctions(N0, dN0, 0.0, 0.0, n, 1);
+        s8_shapefunctions(N0, dN0, c0, c0, n, 1);
         s8_point_metrics(X, A3, 0.0, N0, dN0, n, sdc, centre);
         M = ublas::zero_matrix<double>(12, nhyb);
         P = ublas::zero_matrix<double>(12, nhyb);
@@ -254,7 +256,7 @@ void ElementShell8::integrate_Stiffness(const char* ans_message, const GaussPoin
         // Enhanced strains eps = P alpha in the twelve strain rows.
         double eps[12] = {};
         if (nhyb > 0) {
-            s8eas(nhyb, r, s, n, counts, M);
+            s8eas(nhyb, r, s, n, counts, M, triangle_Thickness());
             s8_eas_transform(M, P, T, ref, centre, nhyb);
             if (alpha)
                 for (int i = 0; i < 12; ++i)
@@ -306,7 +308,7 @@ void ElementShell8::s8_nlnstiffmass_ublas(const Vector& u, const Vector& increme
                                           Vector& f, bool with_mass, bool with_forces) {
     const int n = static_cast<int>(nodes.size());
     const int nd = 6 * n;
-    const std::vector<int> counts = property->get_EAS();
+    const std::vector<int> counts = eas_Counts();
     const int nhyb = std::accumulate(counts.begin(), counts.end(), 0);
 
     // Newton update of the enhanced parameters with the data of the previous
@@ -361,7 +363,7 @@ void ElementShell8::s8_nlnstiffmass_ublas(const Vector& u, const Vector& increme
 }
 
 std::vector<double> ElementShell8::s8_eas_parameters(const Vector& u, bool linear, Matrix* sensitivity) {
-    const std::vector<int> counts = property->get_EAS();
+    const std::vector<int> counts = eas_Counts();
     const int nhyb = std::accumulate(counts.begin(), counts.end(), 0);
     if (nhyb <= 0) return {};
     const int n = static_cast<int>(nodes.size());
@@ -403,12 +405,12 @@ std::vector<double> ElementShell8::s8_eas_parameters(const Vector& u, bool linea
 }
 
 void ElementShell8::s8_eas_thickness_row(double r, double s, double zeta, std::vector<double>& row) const {
-    const std::vector<int> counts = property->get_EAS();
+    const std::vector<int> counts = eas_Counts();
     const int nhyb = std::accumulate(counts.begin(), counts.end(), 0);
     row.assign(static_cast<size_t>(std::max(nhyb, 0)), 0.0);
     if (nhyb <= 0) return;
     Matrix M = ublas::zero_matrix<double>(12, nhyb);
-    s8eas(nhyb, r, s, static_cast<int>(nodes.size()), counts, M);
+    s8eas(nhyb, r, s, static_cast<int>(nodes.size()), counts, M, triangle_Thickness());
     // The transformation to the Gauss point leaves the thickness rows 5 and
     // 11 as they are. Their strain E33 + z E33l (z = zeta / sdc) lives on the
     // base with the scaled director (h/2) sdc D; on the unscaled base of the

@@ -9,12 +9,14 @@
 #include "fem_kernel/bound_con/ElementLoadGeneralSnow.h"
 #include "fem_kernel/bound_con/ElementLoadGeneralTemperature.h"
 #include "fem_kernel/material/linear_elastic/MatLinElastOrthotropic.h"
+#include "math/ublas/solver/SymmetricEigenBounds.h"
 #include "support/LogCapture.h"
 
 #include <boost/numeric/ublas/matrix_proxy.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -113,6 +115,41 @@ INSTANTIATE_TEST_SUITE_P(
                       TableCase{4, "QT", {4, 0, 1, 0, 0}}, TableCase{3, "NONE", {0, 0, 0, 0, 0}},
                       TableCase{3, "Q", {0, 0, 0, 0, 0}}));
 
+namespace {
+
+// The eigenvalues of a symmetric matrix, ascending.
+std::vector<double> symmetric_Eigenvalues(const Matrix& A) {
+    Vector w;
+    Matrix V;
+    symmetric_Eigen_Jacobi(A, w, V);
+    std::vector<double> values(w.begin(), w.end());
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+}  // namespace
+
+// A triangle with the assumed shear tied along its edges has the six rigid
+// body modes as its only zero-energy modes (no spurious mode for the
+// condensed thickness strain or the tying), thin or thick, flat or warped,
+// and for every director scale: the seventh eigenvalue stands clear of the
+// round-off of the six.
+TEST(Shell8Stiffness, TriangleUnderAnsHasExactlySixZeroEnergyModes) {
+    const std::vector<std::array<double, 3>> flat = {{0.0, 0.0, 0.0}, {1.5, 0.2, 0.0}, {0.3, 1.2, 0.0}};
+    for (const auto* points : {&kTriangle, &flat})
+        for (double t : {0.3, 0.01})
+            for (double sdc : {1.0, 3.0}) {
+                Options o;
+                o.ans = "Q";
+                o.t = t;
+                o.sdc = sdc;
+                const std::vector<double> values = symmetric_Eigenvalues(stiffness(o, *points));
+                const double largest = values.back();
+                for (int i = 0; i < 6; ++i) EXPECT_LE(std::fabs(values[i]), 1e-10 * largest) << "t " << t;
+                EXPECT_GT(values[6], 1e-7 * largest) << "t " << t << " sdc " << sdc;
+            }
+}
+
 TEST(Shell8Stiffness, SameMatrixWithAndWithoutMassAndIndependentOfPosition) {
     Options o;
     o.eas = {4, 0, 1, 0, 0};
@@ -127,16 +164,17 @@ TEST(Shell8Stiffness, SameMatrixWithAndWithoutMassAndIndependentOfPosition) {
     EXPECT_LE(max_Abs(stiffness(o, shifted) - K1), 1e-9 * max_Abs(K1));
 }
 
-// "QT" uses the same sampling as "Q"; a triangle uses the plain shear rows
-// whatever the setting.
+// "QT" uses the same sampling as "Q", for quadrilaterals and triangles
+// alike; both change the element against "NONE".
 TEST(Shell8Stiffness, AnsVariants) {
     Options q, qt, none;
     q.ans = "Q";
     qt.ans = "QT";
     none.ans = "NONE";
-    EXPECT_EQ(max_Abs(stiffness(q, kQuad) - stiffness(qt, kQuad)), 0.0);
-    EXPECT_GT(max_Abs(stiffness(q, kQuad) - stiffness(none, kQuad)), 0.0);
-    EXPECT_EQ(max_Abs(stiffness(q, kTriangle) - stiffness(none, kTriangle)), 0.0);
+    for (const auto* points : {&kQuad, &kTriangle}) {
+        EXPECT_EQ(max_Abs(stiffness(q, *points) - stiffness(qt, *points)), 0.0);
+        EXPECT_GT(max_Abs(stiffness(q, *points) - stiffness(none, *points)), 0.0);
+    }
 }
 
 // ---------------------------------------------------------------- mass and volume

@@ -33,7 +33,8 @@ const Kind kKinds[] = {{&kQuad, "NONE", {0, 0, 0, 0, 0}},
                        {&kQuad, "Q", {0, 0, 0, 0, 0}},
                        {&kQuad, "Q", {4, 0, 1, 0, 0}},
                        {&kQuad, "QT", {7, 7, 9, 4, 4}},
-                       {&kTriangle, "Q", {0, 0, 0, 0, 0}}};
+                       {&kTriangle, "Q", {0, 0, 0, 0, 0}},
+                       {&kTriangle, "NONE", {0, 0, 0, 0, 0}}};
 
 Options options(const Kind& k, double sdc = 1.0) {
     Options o;
@@ -115,6 +116,13 @@ TEST(Shell8NonlinearStiffness, TangentIsTheDerivativeOfTheInternalForces) {
         if (k.eas[0] != 0) continue;  // the enhanced parameters move between calls
         Model m(options(k));
         ElementShell8* e = m.element_At(*k.points);
+        // The triangle under ANS condenses its own thickness strain: at
+        // every state its parameters are driven to their root first, where
+        // the condensed tangent is the derivative of the condensed forces.
+        const int calls = e->get_EAS_Data() ? 8 : 1;
+        auto nonlinear = [&](ElementShell8* element, Matrix& K, Vector& f) {
+            for (int call = 0; call < calls; ++call) element->calc_Geo_Nln_Stiff(K, f);
+        };
         const size_t nd = 6 * e->get_Nodes().size();
         const Vector u = deformed(nd, 5e-2, 5e-3);
         set_State(e, u);
