@@ -211,10 +211,10 @@ void AnalysisStaGeoNonLin::get_Nodes_And_Elements() {
     get_Nodes_And_Elements_Of(domain, nodes, n_nodes, elements, n_elements);
 }
 
-void AnalysisStaGeoNonLin::refresh_Contact() {
+void AnalysisStaGeoNonLin::refresh_Contact(int step) {
     if (!contact) return;
     get_Nodes_And_Elements();
-    contact->new_increment_started(elements);
+    contact->new_increment_started(elements, step);
     n_elements = static_cast<int>(elements.size());
 }
 
@@ -231,7 +231,7 @@ void AnalysisStaGeoNonLin::prepare_Analysis() {
     hold_Equation_System(comp_case, nodes);
     comp_case->activate_BCDirichlet();
     put_On_Loads(comp_case, domain);
-    refresh_Contact();
+    refresh_Contact(1);
     warn_Prestress_Only(elements, rules.input_type);
     define_EquationSystem();
     status = 2;
@@ -418,7 +418,7 @@ void AnalysisStaGeoNonLin::perform_Time_Step_Loop() {
     }
     while (step_counter < num_steps && continue_flag) {
         if (contact && step_counter > 0) {
-            refresh_Contact();
+            refresh_Contact(step_counter + 1);
             // New contact elements may touch new matrix positions.
             delete K;
             K = solver->create_GlobalSparseMatrix(std::vector<Domain*>{domain}, std::vector<Contact*>{contact});

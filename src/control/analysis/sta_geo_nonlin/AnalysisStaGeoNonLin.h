@@ -207,7 +207,8 @@ protected:
 
     // Definition prologue: prepare_Analysis and status 2 when below `limit`.
     void ensure_Defined(int limit);
-    void refresh_Contact();
+    // The contact elements for load step `step`, after the domain's own.
+    void refresh_Contact(int step);
     // One equation number of the node's DOF, or -1 with the warning.
     int single_Equation(Node* node, int dof_code, const char* warning);
     void compute_Predictor();
