@@ -21,8 +21,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
+
+// The curve files of the run and the analysis that writes each: a later
+// analysis writes a file of its own rather than empty an earlier one's.
+std::map<std::string, const AnalysisStaGeoNonLin*>& curve_File_Writers() {
+    static std::map<std::string, const AnalysisStaGeoNonLin*> writers;
+    return writers;
+}
 
 // Output data types written by the analysis.
 const int kDisplacements = 2, kSupportForces = 3, kStresses = 7;
@@ -189,7 +197,22 @@ AnalysisStaGeoNonLin::AnalysisStaGeoNonLin(const PathRules& kind_rules, int id, 
     status = 0;
 }
 
-AnalysisStaGeoNonLin::~AnalysisStaGeoNonLin() { release_System(); }
+AnalysisStaGeoNonLin::~AnalysisStaGeoNonLin() {
+    release_System();
+    auto& writers = curve_File_Writers();
+    for (auto it = writers.begin(); it != writers.end();) it = it->second == this ? writers.erase(it) : std::next(it);
+}
+
+std::string AnalysisStaGeoNonLin::claim_Curve_File(const std::string& file_name, const char* what) {
+    auto& writers = curve_File_Writers();
+    const auto taken = writers.emplace(file_name, this).first;
+    if (taken->second == this) return file_name;
+    const std::string own = file_name.substr(0, file_name.rfind('.')) + "_" + std::to_string(ID) + ".dat";
+    writers[own] = this;
+    rInfo("PC-ANALYSIS %d writes its %s to \"%s\": \"%s\" holds that of PC-ANALYSIS %d.", ID, what, own.c_str(),
+          file_name.c_str(), taken->second->get_ID());
+    return own;
+}
 
 GlobalVectorBasis* AnalysisStaGeoNonLin::new_Vector() { return solver->create_Vector(); }
 
@@ -220,6 +243,7 @@ void AnalysisStaGeoNonLin::refresh_Contact(int step) {
 
 void AnalysisStaGeoNonLin::write_Initial_Configuration() {
     if (!write_Configuration(domain, 0, 1, 0, writer)) write_Configuration(nodes, elements, 0, 1, 0, writer);
+    curve_file_name = claim_Curve_File(curve_file_name, "load-displacement curve");
     curve_buffer->create_File(curve_file_name);
     status = 1;
 }
