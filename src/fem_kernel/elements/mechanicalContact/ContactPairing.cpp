@@ -251,6 +251,13 @@ int ContactPairing::perform_contact_search(std::vector<ElementBasis*>& elements,
         // error of delta moves N_i by at most delta / h_i.
         double reach;
         double inverse_height[3];
+        // The triangle functions at the projection of x onto the plane
+        // (xi = N2, eta = N3).
+        ShapeFunctionTriaLin project(const Vector3& x) const {
+            const Vector3 d = x - x1;
+            const double d1 = dot_3(d, a1), d2 = dot_3(d, a2);
+            return ShapeFunctionTriaLin(G11 * d1 + G12 * d2, G12 * d1 + G22 * d2);
+        }
     };
     std::vector<Triangle> triangles(slave_nodes.empty() ? 0 : master_elements.size());
     for (size_t e = 0; e < master_elements.size(); ++e) {
@@ -335,11 +342,7 @@ int ContactPairing::perform_contact_search(std::vector<ElementBasis*>& elements,
         grid.candidates(x_s, candidates);
         for (size_t e : candidates) {
             const Triangle& t = triangles[e];
-            const Vector3 d = x_s - t.x1;
-            const double d1 = dot_3(d, t.a1), d2 = dot_3(d, t.a2);
-            const double xi = t.G11 * d1 + t.G12 * d2;
-            const double eta = t.G12 * d1 + t.G22 * d2;
-            const ShapeFunctionTriaLin shape(xi, eta);
+            const ShapeFunctionTriaLin shape = t.project(x_s);
             // The bounds 0 <= N_i <= 1 are inclusive, so that a node on an
             // edge or a corner shared by several triangles pairs with each of
             // them. A node placed on a shared edge is on it only up to the
@@ -349,7 +352,7 @@ int ContactPairing::perform_contact_search(std::vector<ElementBasis*>& elements,
             // rounding, measured in N_i through the triangle's heights. A
             // node inside a triangle is unaffected.
             const double rounding =
-                kRoundingUlps * std::numeric_limits<double>::epsilon() * (t.reach + length(x_s) + length(d));
+                kRoundingUlps * std::numeric_limits<double>::epsilon() * (t.reach + length(x_s) + length(x_s - t.x1));
             bool inside = true;
             for (int i = 0; i < 3; ++i) {
                 const double slack = rounding * t.inverse_height[i];
@@ -375,12 +378,9 @@ int ContactPairing::perform_contact_search(std::vector<ElementBasis*>& elements,
         bool penetrates_held = false;
         for (size_t e : candidates) {
             const Triangle& t = triangles[e];
-            const Vector3 d = x_s - t.x1;
-            const double d1 = dot_3(d, t.a1), d2 = dot_3(d, t.a2);
-            const double xi = t.G11 * d1 + t.G12 * d2;
-            const double eta = t.G12 * d1 + t.G22 * d2;
+            const ShapeFunctionTriaLin shape = t.project(x_s);
             const Vector3 normal = cross_product(t.a1, t.a2);
-            const Vector3 projection = t.x1 + xi * t.a1 + eta * t.a2;
+            const Vector3 projection = t.x1 + shape.N[1] * t.a1 + shape.N[2] * t.a2;
             const double gap = dot_3(x_s - projection, normal) / length(normal);
             if (!(gap < 0.0)) continue;
             for (size_t h = first_held; h < next_held; ++h) penetrates_held = penetrates_held || held[h].second == e;
