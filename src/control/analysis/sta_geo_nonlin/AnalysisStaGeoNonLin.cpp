@@ -27,9 +27,11 @@ namespace {
 
 // The curve files of the run and the analysis that writes each: a later
 // analysis writes a file of its own rather than empty an earlier one's.
+// Never destroyed, so that an analysis destroyed at the end of the process
+// still finds it.
 std::map<std::string, const AnalysisStaGeoNonLin*>& curve_File_Writers() {
-    static std::map<std::string, const AnalysisStaGeoNonLin*> writers;
-    return writers;
+    static auto* writers = new std::map<std::string, const AnalysisStaGeoNonLin*>;
+    return *writers;
 }
 
 // Output data types written by the analysis.
