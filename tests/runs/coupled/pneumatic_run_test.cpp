@@ -144,6 +144,39 @@ TEST(PneumaticRun, PistonFollowsTheGasLawStepByStep) {
     EXPECT_FALSE(has_Text(log, "Use Imperfect Design"));
 }
 
+// A second pneumatic analysis of the piston (three steps of the same path,
+// which starts again from the undeformed state) writes both curves to files
+// of its own, named in out.log; the first analysis's files stay as it
+// writes them alone. Before, the second emptied them and left its three
+// rows.
+TEST(PneumaticRun, ASecondAnalysisWritesItsCurvesToFilesOfItsOwn) {
+    const RunResult alone = olvex_test::run_olvex_on(piston());
+    const RunResult run = olvex_test::run_olvex_on(piston_With(
+        "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1",
+        "PC-ANALYSIS 2 : PNEUMATIC_STRUCTURES\n  SOLVER = PC-SOLVER 1  PATHCONTROL = FORCE  OUTPUT = PC-OUT 1\n"
+        "  COMPCASE = LD-COM 1  DOMAIN = EL-DOMAIN 1  CURVE = LD-CURVE 1\n"
+        "  NUM_STEP = 3  MAX_ITER_EQUILIBRIUM = 30  EQUILIBRIUM_ACCURACY = 1e-10\n"
+        "  TRACED_NODE = 5  TRACED_NODAL_DOF = DISP_Z\n  NUM_CHAMBER = 1\n\n"
+        "PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1, PC-ANALYSIS 2"));
+    ASSERT_EQ(alone.exit_status, 0) << alone.out_err;
+    ASSERT_EQ(run.exit_status, 0) << run.out_err;
+    const std::vector<std::string> log = run.log_messages();
+    for (const std::string kind : {"load_disp", "gas_volume"}) {
+        const std::string first = "sta_pneu_struct_" + kind + "_curve.dat";
+        const std::string second = "sta_pneu_struct_" + kind + "_curve_2.dat";
+        EXPECT_EQ(run.file(first), alone.file(first)) << first;
+        ASSERT_EQ(olvex_test::split_lines(alone.file(first)).size(), 5u) << first;
+        // The header and the first three rows of the same path.
+        const std::vector<std::string> lines = olvex_test::split_lines(alone.file(first));
+        EXPECT_EQ(olvex_test::split_lines(run.file(second)), std::vector<std::string>(lines.begin(), lines.begin() + 4))
+            << second;
+        const std::string what = kind == "load_disp" ? "load-displacement" : "gas-volume";
+        EXPECT_TRUE(has_Line(log, "PC-ANALYSIS 2 writes its " + what + " curve to \"" + second + "\": \"" + first +
+                                      "\" holds that of PC-ANALYSIS 1."))
+            << second;
+    }
+}
+
 TEST(PneumaticRun, ConstantPressureWithoutKappaAndArcLengthWithinTheInflationSteps) {
     // KAPPA 0: the pressure stays at GAS_PRESSURE in every row.
     const RunResult constant = olvex_test::run_olvex_on(piston_With("KAPPA = 1.0", "KAPPA = 0.0"));

@@ -78,14 +78,17 @@ std::string contact_Tail(int traced, int steps, int max_iterations, const char* 
     return s.str();
 }
 
-// w of lambda * 10 = (EA/2) s (s^2 - 1) + n eps max(0, w - g0), s = 1 + w,
-// by bisection: the bar on n contact elements, each with the penalty eps on
-// the same gap (n = 1: the example).
-double hand_Displacement(double lambda, int n = 1) {
-    const double EA = 100.0, eps = 1.0e4, g0 = 0.05;
+// w of lambda * 10 = (EA/2) s (s^2 - 1) + c eps max(0, w - g0), s = 1 + w,
+// by bisection: the bar on contact elements with the penalty eps whose
+// planes its end, free in z only, meets at the gap g0 (g0 = 0.05: the
+// example). Each element whose unit normal has the vertical part n_z holds
+// the end, lowered by w - g0 below the planes' common point, with
+// eps (w - g0) n_z * n_z: c = sum of n_z^2 (n elements on a flat table: c = n).
+double hand_Displacement(double lambda, double c = 1.0, double g0 = 0.05) {
+    const double EA = 100.0, eps = 1.0e4;
     auto residual = [&](double w) {
         const double s = 1.0 + w;
-        return 0.5 * EA * s * (s * s - 1.0) + n * eps * std::max(0.0, w - g0) - 10.0 * lambda;
+        return 0.5 * EA * s * (s * s - 1.0) + c * eps * std::max(0.0, w - g0) - 10.0 * lambda;
     };
     double lo = 0.0, hi = 1.0;
     for (int i = 0; i < 200; ++i) {
@@ -143,11 +146,18 @@ struct Point {
     double x, y;
 };
 
-// The bar of the example with its lower end S at (s.x, s.y, 0.05), above a
-// held table of three-node shells in z = 0: master nodes 11, 12, ... at
-// `corners`, each triangle three indices into them, counter-clockwise seen
-// from above (normal +z, to the slave side).
-std::string bar_Over_Table(Point s, const std::vector<Point>& corners, const std::vector<std::vector<int>>& triangles) {
+struct Point3 {
+    double x, y, z;
+};
+
+// Bars of the example over a held surface of three-node shells: bar i
+// (EA = 100, L = 1, element i + 1) from its held anchor, node 2i + 1, 1
+// above its lower end, node 2i + 2 at slaves[i], free in z only and pushed
+// down by 10 lambda over five steps (penalty 1e4; node 2 traced); master
+// nodes 1001, 1002, ... at `corners`, triangles 1001, 1002, ... of three
+// indices into them, numbered so that their normals point up.
+std::string bars_Over_Surface(const std::vector<Point3>& slaves, const std::vector<Point3>& corners,
+                              const std::vector<std::vector<int>>& triangles) {
     std::ostringstream m;
     m.precision(17);
     m << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1  SUPPORT_FORCE = 1  PREC = 12\n\nPC-SOLVER 1 : SANDIA_LDL\n\n"
@@ -156,23 +166,44 @@ std::string bar_Over_Table(Point s, const std::vector<Point>& corners, const std
       << "EL-PROP 1 : TRUSS1\n  AREA = 1.0\n  SIG11 = 0.0\n  MAT = EL-MAT 1\n  LAGRANGE = TOTAL\n\n"
       << "EL-PROP 2 : SHELL8\n  MAT = EL-MAT 2  INT_TYPE_SHELL8 = FULL  THICKNESS = 0.1\n"
       << "  EAS = 0, 0, 0, 0, 0  ANS = NONE  FORCE = XYZ\n\n"
-      << "EL-PART 1 NAME = bar\nEL-PART 2 NAME = table\n\nND-COOR\n"
-      << "  NODE 1 X " << s.x << " Y " << s.y << " Z 1.05\n  NODE 2 X " << s.x << " Y " << s.y << " Z 0.05\n";
+      << "EL-PART 1 NAME = bar\nEL-PART 2 NAME = table\n\nND-COOR\n";
+    for (std::size_t i = 0; i < slaves.size(); ++i) {
+        const Point3& p = slaves[i];
+        m << "  NODE " << 2 * i + 1 << " X " << p.x << " Y " << p.y << " Z " << p.z + 1.0 << "\n  NODE " << 2 * i + 2
+          << " X " << p.x << " Y " << p.y << " Z " << p.z << "\n";
+    }
     for (std::size_t k = 0; k < corners.size(); ++k)
-        m << "  NODE " << 11 + k << " X " << corners[k].x << " Y " << corners[k].y << " Z 0.0\n";
-    m << "\nEL-TOP 1\n  NEL 1 1 1 1 2\n\nEL-TOP 2\n";
+        m << "  NODE " << 1001 + k << " X " << corners[k].x << " Y " << corners[k].y << " Z " << corners[k].z << "\n";
+    m << "\nEL-TOP 1\n";
+    for (std::size_t i = 0; i < slaves.size(); ++i)
+        m << "  NEL " << i + 1 << " 1 1 " << 2 * i + 1 << " " << 2 * i + 2 << "\n";
+    m << "\nEL-TOP 2\n";
     for (std::size_t e = 0; e < triangles.size(); ++e)
-        m << "  NEL " << 2 + e << " 2 2 " << 11 + triangles[e][0] << " " << 11 + triangles[e][1] << " "
-          << 11 + triangles[e][2] << "\n";
-    m << "\nBC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n  NODE 2 DISP_X DISP_Y\n";
+        m << "  NEL " << 1001 + e << " 2 2 " << 1001 + triangles[e][0] << " " << 1001 + triangles[e][1] << " "
+          << 1001 + triangles[e][2] << "\n";
+    m << "\nBC-DIRICHLET 1 : SPC-ZERO\n";
+    for (std::size_t i = 0; i < slaves.size(); ++i)
+        m << "  NODE " << 2 * i + 1 << " DISP_X DISP_Y DISP_Z\n  NODE " << 2 * i + 2 << " DISP_X DISP_Y\n";
     for (std::size_t k = 0; k < corners.size(); ++k)
-        m << "  NODE " << 11 + k << " DISP_X DISP_Y DISP_Z DIR_DIFF_SHELL8_X DIR_DIFF_SHELL8_Y DIR_DIFF_SHELL8_Z\n";
-    m << "\nLD-NODE 1 TYPE = FORCE\n  NODE 2 D1 = 0.0 D2 = 0.0 D3 = -1.0 VAL = 10.0\n\n"
-      << "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 0.0\n  TIME = 5.0 VAL = 1.0\n\n"
-      << "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\nSURFACE 1 : NODE\n  2\n\n"
-      << "SURFACE 2 : ELEMENT\n";
-    for (std::size_t e = 0; e < triangles.size(); ++e) m << "  " << 2 + e << " , S1\n";
+        m << "  NODE " << 1001 + k << " DISP_X DISP_Y DISP_Z DIR_DIFF_SHELL8_X DIR_DIFF_SHELL8_Y DIR_DIFF_SHELL8_Z\n";
+    m << "\nLD-NODE 1 TYPE = FORCE\n";
+    for (std::size_t i = 0; i < slaves.size(); ++i)
+        m << "  NODE " << 2 * i + 2 << " D1 = 0.0 D2 = 0.0 D3 = -1.0 VAL = 10.0\n";
+    m << "\nLD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 0.0\n  TIME = 5.0 VAL = 1.0\n\n"
+      << "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\nSURFACE 1 : NODE\n";
+    for (std::size_t i = 0; i < slaves.size(); ++i) m << "  " << 2 * i + 2 << "\n";
+    m << "\nSURFACE 2 : ELEMENT\n";
+    for (std::size_t e = 0; e < triangles.size(); ++e) m << "  " << 1001 + e << " , S1\n";
     return m.str() + contact_Tail(2, 5, 30, "1e-12");
+}
+
+// The bar of the example with its lower end S at (s.x, s.y, 0.05), above a
+// held table in z = 0 of triangles of three indices into `corners`,
+// counter-clockwise seen from above (normal +z, to the slave side).
+std::string bar_Over_Table(Point s, const std::vector<Point>& corners, const std::vector<std::vector<int>>& triangles) {
+    std::vector<Point3> table;
+    for (const Point& c : corners) table.push_back({c.x, c.y, 0.0});
+    return bars_Over_Surface({{s.x, s.y, 0.05}}, table, triangles);
 }
 
 }  // namespace
@@ -237,8 +268,181 @@ TEST(ContactRun, ASlaveOnASharedEdgeOrCornerPairsWithEveryTriangleThere) {
         const auto forces = last_Block(r.file("out.post.res"), "Support Force");
         double sum = 0.0;
         for (const auto& node : forces)
-            if (node.first >= 11) sum += node.second[2];
+            if (node.first > 1000) sum += node.second[2];
         EXPECT_NEAR(sum, c.elements * 1.0e4 * (w - 0.05), 1e-5);
+    }
+}
+
+// ---------------------------------------------------------------- valleys
+
+namespace {
+
+// The sum of the vertical support forces of the last step.
+double vertical_Reactions(const RunResult& r) {
+    double sum = 0.0;
+    for (const auto& node : last_Block(r.file("out.post.res"), "Support Force")) sum += node.second[2];
+    return sum;
+}
+
+}  // namespace
+
+// A V-groove of four triangles, flanks of slope s meeting in a fold along y
+// (local nodes (-1, -1, s), (0, -1, 0), (0, 1, 0), (-1, 1, s), (1, -1, s),
+// (1, 1, s)), turned about z and moved, with the bar's end on the fold at
+// (0, 0.1) and the gap g0 above it. The end, free in z only, meets both
+// flanks' planes together, each with the unit normal's n_z^2 = 1 / (1 + s^2):
+// w follows hand_Displacement with c = 2 / (1 + s^2) in every step (slope
+// 0.2, gap 0.05: 0.019430, 0.037833, 0.050025, 0.050136, 0.050236). Below
+// the fold the end projects outside both flanks; before, it was paired with
+// neither there and fell to the bar alone (w = 0.07203 and 0.08803 in steps
+// 4 and 5; from the fold, in step 2).
+TEST(ContactRun, ASlaveInAValleyStaysHeldByBothFlanks) {
+    struct Case {
+        const char* name;
+        double slope, degrees, gap;
+        Point3 shift;
+    };
+    const std::vector<Case> cases = {
+        {"slope 0.2, gap 0.05", 0.2, 0.0, 0.05, {0.0, 0.0, 0.0}},
+        {"slope 0.2, on the fold", 0.2, 0.0, 0.0, {0.0, 0.0, 0.0}},
+        {"slope 0.5, turned 30 degrees and moved", 0.5, 30.0, 0.05, {3.0, -2.0, 1.0}},
+        {"slope 0.1, turned 125 degrees, on the fold", 0.1, 125.0, 0.0, {-0.7, 0.4, -2.5}},
+        {"slope 0.35, turned 270 degrees, gap 0.02", 0.35, 270.0, 0.02, {0.0, 5.0, 0.3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double a = c.degrees * std::acos(-1.0) / 180.0;
+        auto place = [&](double x, double y, double z) {
+            return Point3{c.shift.x + std::cos(a) * x - std::sin(a) * y, c.shift.y + std::sin(a) * x + std::cos(a) * y,
+                          c.shift.z + z};
+        };
+        const double sl = c.slope;
+        const std::vector<Point3> corners = {place(-1, -1, sl), place(0, -1, 0),  place(0, 1, 0),
+                                             place(-1, 1, sl),  place(1, -1, sl), place(1, 1, sl)};
+        const RunResult r = run_olvex_on(
+            bars_Over_Surface({place(0.0, 0.1, c.gap)}, corners, {{0, 1, 2}, {0, 2, 3}, {1, 4, 5}, {1, 5, 2}}));
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        EXPECT_EQ(r.out_err, "");
+        const auto rows = curve(r.file("sta_geo_nonlin_load_disp_curve.dat"));
+        ASSERT_EQ(rows.size(), 5u);
+        const double flanks = 2.0 / (1.0 + sl * sl);
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            const double lambda = 0.2 * static_cast<double>(k + 1);
+            EXPECT_NEAR(std::fabs(rows[k].second), hand_Displacement(lambda, flanks, c.gap), 1e-6) << "step " << k + 1;
+        }
+        // The anchor and the groove carry the load 10.
+        EXPECT_NEAR(vertical_Reactions(r), 10.0, 1e-8);
+    }
+}
+
+namespace {
+
+// An 8 x 8 surface z = f(x, y) over [-1, 1]^2 of three-node shells, each
+// square cut along the diagonal in x = y (or x = -y), and a bar's end 0.05
+// above every one of its 49 inner vertices.
+struct FacetedSurface {
+    static constexpr int n = 8;
+    double (*f)(double, double);
+    bool other_diagonal;
+    static double at(int i) { return -1.0 + i * (2.0 / n); }
+    static int corner(int i, int j) { return j * (n + 1) + i; }
+    std::vector<Point3> corners() const {
+        std::vector<Point3> out;
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i) out.push_back({at(i), at(j), f(at(i), at(j))});
+        return out;
+    }
+    std::vector<std::vector<int>> triangles() const {
+        std::vector<std::vector<int>> out;
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i) {
+                const int a = corner(i, j), b = corner(i + 1, j), c = corner(i + 1, j + 1), d = corner(i, j + 1);
+                if (other_diagonal) {
+                    out.push_back({a, b, d});
+                    out.push_back({b, c, d});
+                } else {
+                    out.push_back({a, b, c});
+                    out.push_back({a, c, d});
+                }
+            }
+        return out;
+    }
+    std::vector<Point3> slaves() const {
+        std::vector<Point3> out;
+        for (int j = 1; j < n; ++j)
+            for (int i = 1; i < n; ++i) out.push_back({at(i), at(j), f(at(i), at(j)) + 0.05});
+        return out;
+    }
+};
+
+}  // namespace
+
+// A bar's end above every inner vertex of a faceted bowl z = (x^2 + y^2) / 6
+// (both ways of cutting its squares), of a faceted cap z = -(x^2 + y^2) / 6
+// and of a flat table. An end lowered by w - 0.05 below its vertex meets the
+// planes of the triangles there that hold it, each with its n_z^2: in every
+// step w lies between hand_Displacement with the sum of n_z^2 over all the
+// triangles at the vertex and with the smallest n_z^2 of them (no end sinks
+// deeper than one triangle at its vertex lets it); the anchors and the
+// surface carry the whole load, 49 x 10. On the flat table all six
+// triangles at a vertex hold its end (c = 6). Before, the 13 ends on the
+// bowl's two middle lines, whose triangles' planes it leaves below the
+// vertex, fell to the bar alone (w = 0.08803 where 0.0501 is right).
+// On the cap's two middle lines, its crests, an end above the vertex
+// projects into none of the triangles there, as above a ridge: it passes
+// the crest unheld in step 3, where its contact closes (the bar alone,
+// w = 0.0553), and is held from step 4 on, when it projects into them.
+TEST(ContactRun, EveryEndAtAVertexOfAFacetedBowlCapOrTableStaysHeld) {
+    struct Case {
+        const char* name;
+        FacetedSurface surface;
+        bool flat;
+        int first_step;  // the first step checked
+    };
+    const std::vector<Case> cases = {
+        {"bowl", {[](double x, double y) { return (x * x + y * y) / 6.0; }, false}, false, 1},
+        {"bowl cut the other way", {[](double x, double y) { return (x * x + y * y) / 6.0; }, true}, false, 1},
+        {"cap", {[](double x, double y) { return -(x * x + y * y) / 6.0; }, false}, false, 4},
+        {"flat table", {[](double, double) { return 0.0; }, false}, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Point3> corners = c.surface.corners(), slaves = c.surface.slaves();
+        const std::vector<std::vector<int>> triangles = c.surface.triangles();
+        const RunResult r = run_olvex_on(bars_Over_Surface(slaves, corners, triangles));
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        EXPECT_EQ(r.out_err, "");
+        // n_z^2 of every triangle at each inner vertex.
+        std::map<int, std::vector<double>> at_vertex;
+        for (const auto& t : triangles) {
+            const Point3 &p = corners[t[0]], &q = corners[t[1]], &o = corners[t[2]];
+            const double u[3] = {q.x - p.x, q.y - p.y, q.z - p.z}, v[3] = {o.x - p.x, o.y - p.y, o.z - p.z};
+            const double nx = u[1] * v[2] - u[2] * v[1], ny = u[2] * v[0] - u[0] * v[2], nz = u[0] * v[1] - u[1] * v[0];
+            for (int k : t) at_vertex[k].push_back(nz * nz / (nx * nx + ny * ny + nz * nz));
+        }
+        const olvex_test::GidResults res = olvex_test::GidResults::parse(r.file("out.post.res"));
+        const auto steps = res.named("Displacement");
+        ASSERT_EQ(steps.size(), 5u);
+        for (std::size_t k = static_cast<std::size_t>(c.first_step - 1); k < steps.size(); ++k) {
+            const double lambda = 0.2 * static_cast<double>(k + 1);
+            int bar = 0;
+            for (int j = 1; j < FacetedSurface::n; ++j)
+                for (int i = 1; i < FacetedSurface::n; ++i, ++bar) {
+                    const std::vector<double>& nz2 = at_vertex.at(FacetedSurface::corner(i, j));
+                    double all = 0.0;
+                    for (double value : nz2) all += value;
+                    const double w = -steps[k]->node(2 * bar + 2)[2];
+                    const std::string where = "step " + std::to_string(k + 1) + ", vertex (" + std::to_string(i) +
+                                              ", " + std::to_string(j) + ")";
+                    if (c.flat) {
+                        EXPECT_NEAR(w, hand_Displacement(lambda, 6.0), 1e-8) << where;
+                        continue;
+                    }
+                    EXPECT_GE(w, hand_Displacement(lambda, all) - 1e-9) << where;
+                    EXPECT_LE(w, hand_Displacement(lambda, *std::min_element(nz2.begin(), nz2.end())) + 1e-9) << where;
+                }
+        }
+        EXPECT_NEAR(vertical_Reactions(r), 490.0, 1e-8 * 490.0);
     }
 }
 

@@ -413,10 +413,10 @@ TEST(AnalysisReferenceStatement, LaterNonlinearMasterjobStartsFromTheDisplacedSt
     input = replaced(input, "  MASTERJOB = PC-ANALYSIS 1", "  MASTERJOB = PC-ANALYSIS 1, PC-ANALYSIS 2");
     const RunResult r = run_olvex_on(input, "model.dat");
     EXPECT_EQ(r.exit_status, 255) << r.out_err;
-    // The curve file of the second analysis: its header, then lambda and |w|
-    // of its one converged step.
-    const std::vector<std::string> curve = olvex_test::split_lines(r.file("sta_geo_nonlin_load_disp_curve.dat"));
-    ASSERT_GE(curve.size(), 2u) << r.file("sta_geo_nonlin_load_disp_curve.dat");
+    // The curve file of the second analysis (its own, named with its ID):
+    // its header, then lambda and |w| of its one converged step.
+    const std::vector<std::string> curve = olvex_test::split_lines(r.file("sta_geo_nonlin_load_disp_curve_2.dat"));
+    ASSERT_GE(curve.size(), 2u) << r.file("sta_geo_nonlin_load_disp_curve_2.dat");
     double lambda = 0.0, w = 0.0;
     std::istringstream(curve[1]) >> lambda >> w;
     EXPECT_NEAR(lambda, 0.1, 1e-12);

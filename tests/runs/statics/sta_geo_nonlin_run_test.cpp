@@ -3,6 +3,7 @@
 // the log blocks, non-convergence, and the refusals of bad input.
 
 #include "support/GidResults.h"
+#include "support/InputText.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,72 @@ TEST(StaGeoNonLinRun, BarUnderLoadControlFollowsTheCubicLawAndLogsItsBlocks) {
     // Load control: the table's arc length is sqrt(lambda^2 + |Du|^2) in
     // step 1; the first iteration of step 1 is the linear solution 1/30.
     EXPECT_TRUE(has_Line(log, "    1   |    3.333333e-02  |    3.349959e-01  |    3.333333e-02  |    3.333333e+00"));
+}
+
+// Two bars of the cubic law, each in an analysis of its own: analysis 1
+// traces bar 1 (node 2, thirds of the load 10), analysis 2 bar 2 (node 4,
+// halves), analysis 3 loads bar 1 untraced. The first keeps the curve file
+// as it writes it alone; each later one writes a file named with its ID,
+// which out.log names: analysis 2 the rows of bar 2, analysis 3 the rows
+// "lambda 0" of no traced DOF. Before, each analysis emptied the one file,
+// which kept analysis 3's rows only.
+TEST(StaGeoNonLinRun, EachLaterAnalysisWritesItsCurveToAFileOfItsOwn) {
+    const std::string one_bar = bar_Model(load_Control(), kThirds);
+    std::string two_bars = olvex_test::replaced_once(
+        one_bar, "  NODE 2 X 1.0 Y 0.0 Z 0.0\n",
+        "  NODE 2 X 1.0 Y 0.0 Z 0.0\n  NODE 3 X 0.0 Y 2.0 Z 0.0\n  NODE 4 X 1.0 Y 2.0 Z 0.0\n");
+    two_bars = olvex_test::replaced_once(two_bars, "EL-TOP 1\n  NEL 1 1 1 1 2\n",
+                                         "EL-TOP 1\n  NEL 1 1 1 1 2\n\nEL-TOP 2\n  NEL 2 1 1 3 4\n");
+    two_bars =
+        olvex_test::replaced_once(two_bars, "  NODE 2 DISP_Y DISP_Z\n",
+                                  "  NODE 2 DISP_Y DISP_Z\n  NODE 3 DISP_X DISP_Y DISP_Z\n  NODE 4 DISP_Y DISP_Z\n");
+    two_bars = olvex_test::replaced_once(
+        two_bars, "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n",
+        "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\nEL-DOMAIN 2\n  ELEMENTS = EL-TOP 2\n\n"
+        "LD-NODE 2 TYPE = FORCE\n  NODE 4 D1 = 1.0 D2 = 0.0 D3 = 0.0 VAL = 10.0\n\n"
+        "LD-COM 2\n  TYPE = LD-NODE 2 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\n"
+        "LD-CURVE 2 TYPE = DISCRETE\n  TIME = 1.0 VAL = 0.5\n  TIME = 2.0 VAL = 1.0\n\n"
+        "PC-ANALYSIS 2 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 1  PATHCONTROL = FORCE  OUTPUT = PC-OUT 1\n"
+        "  COMPCASE = LD-COM 2  DOMAIN = EL-DOMAIN 2  CURVE = LD-CURVE 2\n"
+        "  NUM_STEP = 2  MAX_ITER_EQUILIBRIUM = 20  EQUILIBRIUM_ACCURACY = 1e-10\n"
+        "  TRACED_NODE = 4  TRACED_NODAL_DOF = DISP_X\n\n"
+        "PC-ANALYSIS 3 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 1  PATHCONTROL = FORCE  OUTPUT = PC-OUT 1\n"
+        "  COMPCASE = LD-COM 1  DOMAIN = EL-DOMAIN 1  CURVE = LD-CURVE 1\n"
+        "  NUM_STEP = 3  MAX_ITER_EQUILIBRIUM = 20  EQUILIBRIUM_ACCURACY = 1e-10\n");
+    const std::string chain = olvex_test::replaced_once(two_bars, "MASTERJOB = PC-ANALYSIS 1\n",
+                                                        "MASTERJOB = PC-ANALYSIS 1, PC-ANALYSIS 2, PC-ANALYSIS 3\n");
+    const RunResult alone = olvex_test::run_olvex_on(two_bars);
+    const RunResult run = olvex_test::run_olvex_on(chain);
+    ASSERT_EQ(alone.exit_status, 0) << alone.out_err;
+    ASSERT_EQ(run.exit_status, 0) << run.out_err;
+    EXPECT_EQ(run.out_err, "");
+
+    const std::string first = run.file("sta_geo_nonlin_load_disp_curve.dat");
+    EXPECT_EQ(first, alone.file("sta_geo_nonlin_load_disp_curve.dat"));
+    EXPECT_EQ(olvex_test::split_lines(first).size(), 4u);
+    EXPECT_FALSE(alone.has_file("sta_geo_nonlin_load_disp_curve_2.dat"));
+
+    // Bar 2 at lambda = 1/2 and 1: P = 5 and 10.
+    const std::vector<std::string> second = olvex_test::split_lines(run.file("sta_geo_nonlin_load_disp_curve_2.dat"));
+    ASSERT_EQ(second.size(), 3u) << run.file("sta_geo_nonlin_load_disp_curve_2.dat");
+    EXPECT_EQ(second[0], "# Load displacement curve for local dof DISP_X of node 4");
+    for (int n = 1; n <= 2; ++n) {
+        std::istringstream row(second[static_cast<size_t>(n)]);
+        double lambda = 0.0, u = 0.0;
+        row >> lambda >> u;
+        EXPECT_NEAR(lambda, 0.5 * n, 1e-12);
+        EXPECT_NEAR(u, bar_Stretch(5.0 * n) - 1.0, 1e-8);
+    }
+    EXPECT_EQ(olvex_test::split_lines(run.file("sta_geo_nonlin_load_disp_curve_3.dat")),
+              (std::vector<std::string>{"# Load displacement curve for local dof NONE of node 0", "  0.3333333333  0",
+                                        "  0.6666666667  0", "  1  0"}));
+    const std::vector<std::string> log = run.log_messages();
+    for (int id : {2, 3})
+        EXPECT_TRUE(has_Line(log, "PC-ANALYSIS " + std::to_string(id) +
+                                      " writes its load-displacement curve to \"sta_geo_nonlin_load_disp_curve_" +
+                                      std::to_string(id) +
+                                      ".dat\": \"sta_geo_nonlin_load_disp_curve.dat\" holds that of PC-ANALYSIS 1."))
+            << id;
 }
 
 TEST(StaGeoNonLinRun, BarUnderDisplacementControlSolvesForTheLoadFactor) {

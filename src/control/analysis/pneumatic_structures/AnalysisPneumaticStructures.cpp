@@ -157,6 +157,8 @@ std::string AnalysisPneumaticStructures::chamber_Name(size_t i) const {
 void AnalysisPneumaticStructures::write_Initial_Configuration() {
     get_Data();
     write_Configuration(nodes, elements, 0, 1, 0, writer);
+    curve_file_name = claim_Curve_File(curve_file_name, "load-displacement curve");
+    gas_file_name = claim_Curve_File(gas_file_name, "gas-volume curve");
     curve_buffer->create_File(curve_file_name);
     curve_buffer->create_File(gas_file_name);
     status = 1;

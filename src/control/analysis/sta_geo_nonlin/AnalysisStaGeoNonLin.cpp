@@ -21,8 +21,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
+
+// The curve files of the run and the analysis that writes each: a later
+// analysis writes a file of its own rather than empty an earlier one's.
+// Never destroyed, so that an analysis destroyed at the end of the process
+// still finds it.
+std::map<std::string, const AnalysisStaGeoNonLin*>& curve_File_Writers() {
+    static auto* writers = new std::map<std::string, const AnalysisStaGeoNonLin*>;
+    return *writers;
+}
 
 // Output data types written by the analysis.
 const int kDisplacements = 2, kSupportForces = 3, kStresses = 7;
@@ -189,7 +199,22 @@ AnalysisStaGeoNonLin::AnalysisStaGeoNonLin(const PathRules& kind_rules, int id, 
     status = 0;
 }
 
-AnalysisStaGeoNonLin::~AnalysisStaGeoNonLin() { release_System(); }
+AnalysisStaGeoNonLin::~AnalysisStaGeoNonLin() {
+    release_System();
+    auto& writers = curve_File_Writers();
+    for (auto it = writers.begin(); it != writers.end();) it = it->second == this ? writers.erase(it) : std::next(it);
+}
+
+std::string AnalysisStaGeoNonLin::claim_Curve_File(const std::string& file_name, const char* what) {
+    auto& writers = curve_File_Writers();
+    const auto taken = writers.emplace(file_name, this).first;
+    if (taken->second == this) return file_name;
+    const std::string own = file_name.substr(0, file_name.rfind('.')) + "_" + std::to_string(ID) + ".dat";
+    writers[own] = this;
+    rInfo("PC-ANALYSIS %d writes its %s to \"%s\": \"%s\" holds that of PC-ANALYSIS %d.", ID, what, own.c_str(),
+          file_name.c_str(), taken->second->get_ID());
+    return own;
+}
 
 GlobalVectorBasis* AnalysisStaGeoNonLin::new_Vector() { return solver->create_Vector(); }
 
@@ -211,15 +236,16 @@ void AnalysisStaGeoNonLin::get_Nodes_And_Elements() {
     get_Nodes_And_Elements_Of(domain, nodes, n_nodes, elements, n_elements);
 }
 
-void AnalysisStaGeoNonLin::refresh_Contact() {
+void AnalysisStaGeoNonLin::refresh_Contact(int step) {
     if (!contact) return;
     get_Nodes_And_Elements();
-    contact->new_increment_started(elements);
+    contact->new_increment_started(elements, step);
     n_elements = static_cast<int>(elements.size());
 }
 
 void AnalysisStaGeoNonLin::write_Initial_Configuration() {
     if (!write_Configuration(domain, 0, 1, 0, writer)) write_Configuration(nodes, elements, 0, 1, 0, writer);
+    curve_file_name = claim_Curve_File(curve_file_name, "load-displacement curve");
     curve_buffer->create_File(curve_file_name);
     status = 1;
 }
@@ -231,7 +257,7 @@ void AnalysisStaGeoNonLin::prepare_Analysis() {
     hold_Equation_System(comp_case, nodes);
     comp_case->activate_BCDirichlet();
     put_On_Loads(comp_case, domain);
-    refresh_Contact();
+    refresh_Contact(1);
     warn_Prestress_Only(elements, rules.input_type);
     define_EquationSystem();
     status = 2;
@@ -418,7 +444,7 @@ void AnalysisStaGeoNonLin::perform_Time_Step_Loop() {
     }
     while (step_counter < num_steps && continue_flag) {
         if (contact && step_counter > 0) {
-            refresh_Contact();
+            refresh_Contact(step_counter + 1);
             // New contact elements may touch new matrix positions.
             delete K;
             K = solver->create_GlobalSparseMatrix(std::vector<Domain*>{domain}, std::vector<Contact*>{contact});

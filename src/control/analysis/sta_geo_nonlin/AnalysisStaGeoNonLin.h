@@ -207,7 +207,13 @@ protected:
 
     // Definition prologue: prepare_Analysis and status 2 when below `limit`.
     void ensure_Defined(int limit);
-    void refresh_Contact();
+    // The name under which this analysis writes the curve file `file_name`
+    // (what: the curve, for the log): the name itself when no other analysis
+    // of the run writes that file, else the name with "_<ID>" before ".dat",
+    // which the log names. The analysis keeps the name until it is destroyed.
+    std::string claim_Curve_File(const std::string& file_name, const char* what);
+    // The contact elements for load step `step`, after the domain's own.
+    void refresh_Contact(int step);
     // One equation number of the node's DOF, or -1 with the warning.
     int single_Equation(Node* node, int dof_code, const char* warning);
     void compute_Predictor();

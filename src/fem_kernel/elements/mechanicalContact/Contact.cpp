@@ -3,9 +3,9 @@
 #include "fem_kernel/elements/mechanicalContact/ContactPairing.h"
 #include "output/LogSinks.h"
 
-void Contact::new_increment_started(std::vector<ElementBasis*>& elements) {
+void Contact::new_increment_started(std::vector<ElementBasis*>& elements, int step) {
     rDebug("Number of contact pairings: %i", static_cast<int>(pairings.size()));
-    for (ContactPairing* pairing : pairings) pairing->perform_contact_search(elements);
+    for (ContactPairing* pairing : pairings) pairing->perform_contact_search(elements, step);
     rDebug("Global ElemVec in Contact object: %i", static_cast<int>(elements.size()));
 }
 

@@ -24,9 +24,9 @@ public:
     Contact(const Contact&) = delete;
     Contact& operator=(const Contact&) = delete;
 
-    // Rebuilds the contact elements for a new increment and appends them to
+    // Rebuilds the contact elements for load step `step` and appends them to
     // `elements`, pairing after pairing (the entries already in it stay).
-    virtual void new_increment_started(std::vector<ElementBasis*>& elements);
+    virtual void new_increment_started(std::vector<ElementBasis*>& elements, int step);
     // A new list of the current contact elements, pairing after pairing.
     virtual std::vector<ElementBasis*> get_Global_ElemVec();
 

@@ -24,6 +24,13 @@ constexpr double kRoundingUlps = 16.0;
 
 double length(const Vector3& v) { return std::sqrt(dot_3(v, v)); }
 
+// The distance from p to the segment from a to b.
+double segment_Distance(const Vector3& p, const Vector3& a, const Vector3& b) {
+    const Vector3 ab = b - a;
+    const double t = std::min(1.0, std::max(0.0, dot_3(p - a, ab) / dot_3(ab, ab)));
+    return length(p - (a + t * ab));
+}
+
 // The master triangles a slave node may project into, found through bucket
 // grids so that the search is not a product of the two counts.
 //
@@ -201,6 +208,7 @@ ContactPairing::~ContactPairing() { release_Contact_Elements(); }
 void ContactPairing::release_Contact_Elements() {
     for (auto it = contact_elements.rbegin(); it != contact_elements.rend(); ++it) delete *it;
     contact_elements.clear();
+    element_places.clear();
     contact_part->set_Element_Ids({});
 }
 
@@ -208,7 +216,12 @@ std::vector<ElementBasis*> ContactPairing::get_Contact_Elements() const {
     return std::vector<ElementBasis*>(contact_elements.begin(), contact_elements.end());
 }
 
-int ContactPairing::perform_contact_search(std::vector<ElementBasis*>& elements) {
+int ContactPairing::perform_contact_search(std::vector<ElementBasis*>& elements, int step) {
+    // The (slave, triangle) places whose contact was closed at the end of the
+    // last increment, in slave order as the elements were made.
+    std::vector<std::pair<size_t, size_t>> held;
+    for (size_t i = 0; i < contact_elements.size(); ++i)
+        if (contact_elements[i]->is_Closed()) held.push_back(element_places[i]);
     release_Contact_Elements();
     const std::vector<Node*>& slave_nodes = slave->nodes_View();
     const std::vector<ElementBasis*>& master_elements = master->elements_View();
@@ -238,6 +251,13 @@ int ContactPairing::perform_contact_search(std::vector<ElementBasis*>& elements)
         // error of delta moves N_i by at most delta / h_i.
         double reach;
         double inverse_height[3];
+        // The triangle functions at the projection of x onto the plane
+        // (xi = N2, eta = N3).
+        ShapeFunctionTriaLin project(const Vector3& x) const {
+            const Vector3 d = x - x1;
+            const double d1 = dot_3(d, a1), d2 = dot_3(d, a2);
+            return ShapeFunctionTriaLin(G11 * d1 + G12 * d2, G12 * d1 + G22 * d2);
+        }
     };
     std::vector<Triangle> triangles(slave_nodes.empty() ? 0 : master_elements.size());
     for (size_t e = 0; e < master_elements.size(); ++e) {
@@ -286,23 +306,43 @@ int ContactPairing::perform_contact_search(std::vector<ElementBasis*>& elements)
     }
     const CandidateGrid grid(corners, skip, slave_positions);
 
+    // Master triangles by node, made when a node first needs the
+    // neighbours of the triangles that held it.
+    std::vector<std::pair<Node*, size_t>> triangles_At;
+    auto neighbours = [&](size_t e, std::vector<size_t>& out) {
+        if (triangles_At.empty()) {
+            for (size_t t = 0; t < triangles.size(); ++t)
+                if (triangles[t].usable)
+                    for (Node* node : triangles[t].nodes) triangles_At.emplace_back(node, t);
+            std::sort(triangles_At.begin(), triangles_At.end());
+        }
+        for (Node* node : triangles[e].nodes) {
+            auto it = std::lower_bound(triangles_At.begin(), triangles_At.end(), std::make_pair(node, size_t{0}));
+            for (; it != triangles_At.end() && it->first == node; ++it) out.push_back(it->second);
+        }
+    };
+
     int k = 1;
     std::vector<size_t> candidates;
+    size_t next_held = 0;
+    auto add_Element = [&](size_t s, size_t e) {
+        const Triangle& t = triangles[e];
+        contact_elements.push_back(new ElementContactTri(
+            k, contact_part.get(), {slave_nodes[s], t.nodes[0], t.nodes[1], t.nodes[2]}, interaction));
+        element_places.emplace_back(s, e);
+        ++k;
+    };
     for (size_t s = 0; s < slave_nodes.size(); ++s) {
-        Node* slave_node = slave_nodes[s];
         const Vector3& x_s = slave_positions[s];
         // The warning stands once for each node and skipped master element.
         for (size_t w = 0; w < unusable; ++w)
             rWarning("Just 3 node master surface contact elements are implemented yet! No contact element will "
                      "be generated");
+        const size_t made = contact_elements.size();
         grid.candidates(x_s, candidates);
         for (size_t e : candidates) {
             const Triangle& t = triangles[e];
-            const Vector3 d = x_s - t.x1;
-            const double d1 = dot_3(d, t.a1), d2 = dot_3(d, t.a2);
-            const double xi = t.G11 * d1 + t.G12 * d2;
-            const double eta = t.G12 * d1 + t.G22 * d2;
-            const ShapeFunctionTriaLin shape(xi, eta);
+            const ShapeFunctionTriaLin shape = t.project(x_s);
             // The bounds 0 <= N_i <= 1 are inclusive, so that a node on an
             // edge or a corner shared by several triangles pairs with each of
             // them. A node placed on a shared edge is on it only up to the
@@ -312,16 +352,51 @@ int ContactPairing::perform_contact_search(std::vector<ElementBasis*>& elements)
             // rounding, measured in N_i through the triangle's heights. A
             // node inside a triangle is unaffected.
             const double rounding =
-                kRoundingUlps * std::numeric_limits<double>::epsilon() * (t.reach + length(x_s) + length(d));
+                kRoundingUlps * std::numeric_limits<double>::epsilon() * (t.reach + length(x_s) + length(x_s - t.x1));
             bool inside = true;
             for (int i = 0; i < 3; ++i) {
                 const double slack = rounding * t.inverse_height[i];
                 inside = inside && shape.N[i] >= -slack && shape.N[i] <= 1.0 + slack;
             }
-            if (!inside) continue;
-            contact_elements.push_back(new ElementContactTri(
-                k, contact_part.get(), {slave_node, t.nodes[0], t.nodes[1], t.nodes[2]}, interaction));
-            ++k;
+            if (inside) add_Element(s, e);
+        }
+
+        // The triangles that held this node at the end of the last increment.
+        const size_t first_held = next_held;
+        while (next_held < held.size() && held[next_held].first == s) ++next_held;
+        if (contact_elements.size() != made || first_held == next_held) continue;
+
+        // Held before and now in no triangle: the node has passed below a
+        // fold of the master, where the projections onto the flanks' planes
+        // leave the flanks. It stays paired with each of those triangles and
+        // their neighbours that it lies below, as long as its projection is
+        // outside the triangle by no more than its depth below the plane.
+        candidates.clear();
+        for (size_t h = first_held; h < next_held; ++h) neighbours(held[h].second, candidates);
+        std::sort(candidates.begin(), candidates.end());
+        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+        bool penetrates_held = false;
+        for (size_t e : candidates) {
+            const Triangle& t = triangles[e];
+            const ShapeFunctionTriaLin shape = t.project(x_s);
+            const Vector3 normal = cross_product(t.a1, t.a2);
+            const Vector3 projection = t.x1 + shape.N[1] * t.a1 + shape.N[2] * t.a2;
+            const double gap = dot_3(x_s - projection, normal) / length(normal);
+            if (!(gap < 0.0)) continue;
+            for (size_t h = first_held; h < next_held; ++h) penetrates_held = penetrates_held || held[h].second == e;
+            const Vector3 x2 = t.x1 + t.a1, x3 = t.x1 + t.a2;
+            const double outside =
+                std::min({segment_Distance(projection, t.x1, x2), segment_Distance(projection, x2, x3),
+                          segment_Distance(projection, x3, t.x1)});
+            if (outside <= -gap) add_Element(s, e);
+        }
+        if (contact_elements.size() == made && penetrates_held) {
+            rWarning("Warning in ContactPairing::perform_contact_search:");
+            rWarning(
+                "CONTACT-PAIR %i, load step %i: slave node %i penetrates the master triangles that held it "
+                "but has passed their edges by more than its depth and projects into no master triangle; "
+                "it is not held in this step.",
+                ID, step, slave_nodes[s]->get_ID());
         }
     }
     rDebug("Contact elements of pairing (ID %i): %i", ID, static_cast<int>(contact_elements.size()));

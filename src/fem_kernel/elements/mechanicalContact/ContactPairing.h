@@ -1,8 +1,10 @@
 #ifndef OLVEX_FEM_KERNEL_ELEMENTS_MECHANICALCONTACT_CONTACTPAIRING_H
 #define OLVEX_FEM_KERNEL_ELEMENTS_MECHANICALCONTACT_CONTACTPAIRING_H
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ElementBasis;
@@ -33,8 +35,18 @@ public:
     // Master elements are three-node shells (type 5) and four-node
     // tetrahedra (type 1, the triangle of the first three nodes); others are
     // skipped with a warning. Positions are the current ones (reference plus
-    // displacement), so a sliding node finds its new triangle. Returns 0.
-    int perform_contact_search(std::vector<ElementBasis*>& elements);
+    // displacement), so a sliding node finds its new triangle.
+    //
+    // A node that has passed below a valley of the master projects into no
+    // triangle at its current position (it lies beyond the fold of every
+    // flank's plane). Such a node keeps contact with the triangles that held
+    // it at the end of the last increment and their neighbours: each of them
+    // whose plane it lies below and whose edge its projection has passed by
+    // no more than that penetration depth. A node held at the end of the last
+    // increment that still penetrates one of those triangles but keeps no
+    // pairing is warned of, with `step`, the load step the search starts.
+    // Returns 0.
+    int perform_contact_search(std::vector<ElementBasis*>& elements, int step);
 
     std::vector<ElementBasis*> get_Contact_Elements() const;
     int get_ID() const { return ID; }
@@ -54,6 +66,9 @@ private:
     std::string tracking;
     std::string discretization;
     std::vector<ElementContactTri*> contact_elements;
+    // For each contact element, the positions of its slave node and master
+    // triangle in the surfaces' lists.
+    std::vector<std::pair<size_t, size_t>> element_places;
     std::unique_ptr<Part> contact_part;
     bool empty_warned;
 };

@@ -22,7 +22,8 @@ namespace {
 class CountingContact : public Contact {
 public:
     explicit CountingContact(std::vector<ElementBasis*> extra_elements) : Contact(1), extra(extra_elements) {}
-    void new_increment_started(std::vector<ElementBasis*>& elements) override {
+    void new_increment_started(std::vector<ElementBasis*>& elements, int step) override {
+        steps_seen.push_back(step);
         ++refreshes;
         sizes_seen.push_back(elements.size());
         elements.insert(elements.end(), extra.begin(), extra.end());
@@ -34,6 +35,7 @@ public:
     std::vector<ElementBasis*> extra;
     int refreshes = 0, pattern_requests = 0;
     std::vector<size_t> sizes_seen;
+    std::vector<int> steps_seen;
 };
 
 }  // namespace
@@ -55,6 +57,8 @@ TEST(StaGeoNonLinContact, EveryIncrementRefreshesFromTheDomainsOwnElements) {
     // handed over always starts as the domain's six trusses.
     EXPECT_EQ(contact.refreshes, 3);
     EXPECT_EQ(contact.sizes_seen, (std::vector<size_t>{6, 6, 6}));
+    // Each refresh is told the load step it starts.
+    EXPECT_EQ(contact.steps_seen, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(contact.pattern_requests, 3);
     std::remove("sta_geo_nonlin_load_disp_curve.dat");
     ASSERT_EQ(chdir(old_dir.c_str()), 0);

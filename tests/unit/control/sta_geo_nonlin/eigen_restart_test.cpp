@@ -228,8 +228,12 @@ TEST(StaGeoNonLinEigen, ImperfectionMovesTheNodesByTheWrittenScaledMode) {
     EXPECT_NEAR(std::fabs(dot), 0.01, 1e-10);  // parallel to the unit mode of the smallest eigenvalue
 
     // The pre-step adds its curve row; its results never reach the writer.
-    const std::vector<std::string> rows =
-        olvex_test::split_lines(olvex_test::read_file("sta_geo_nonlin_load_disp_curve.dat"));
+    // (The analyses before it in this process keep the first curve file, so
+    // this one writes a file named with its ID.)
+    const std::string curve_file = single.analysis->get_Curve_File_Name();
+    EXPECT_EQ(curve_file, "sta_geo_nonlin_load_disp_curve_1.dat");
+    const std::vector<std::string> rows = olvex_test::split_lines(olvex_test::read_file(curve_file));
+    std::remove(curve_file.c_str());
     EXPECT_EQ(rows.size(), 1u + 3u);
     const auto& displacements = single.writer.results["Displacement"]["Load Case"];
     EXPECT_EQ(displacements.size(), 2u);

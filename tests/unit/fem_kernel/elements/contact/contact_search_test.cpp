@@ -110,7 +110,7 @@ TEST(ContactSearch, ProjectionDecidesWhichTrianglesPairWithANode) {
     EXPECT_EQ(pairing.get_Contact_Part()->get_Name(), "Contact_Part 7");
     EXPECT_EQ(pairing.get_Contact_Part()->get_ID(), 1);
     std::vector<ElementBasis*> list = {masters.elements[0].get()};
-    EXPECT_EQ(pairing.perform_contact_search(list), 0);
+    EXPECT_EQ(pairing.perform_contact_search(list, 1), 0);
     ASSERT_EQ(list.size(), 8u);
     EXPECT_EQ(list[0], masters.elements[0].get());  // entries already there stay first
     const std::vector<Pair> expected = {{1, 101, 1, 2, 3}, {2, 102, 1, 2, 3}, {3, 102, 2, 4, 3}, {4, 103, 1, 2, 3},
@@ -139,7 +139,7 @@ TEST(ContactSearch, TetrahedraUseTheirFirstThreeNodesAndMembranesAreRefused) {
     ContactPairing pairing(1, &slave, &master, &props, "SMALL-SLIDING", "NODE-TO-SURFACE");
     LogCapture log;
     std::vector<ElementBasis*> list;
-    pairing.perform_contact_search(list);
+    pairing.perform_contact_search(list, 1);
     EXPECT_EQ(pairs(list), (std::vector<Pair>{{1, 101, 1, 2, 3}}));
     const std::string refused =
         "Just 3 node master surface contact elements are implemented yet! No contact element will be generated";
@@ -160,7 +160,7 @@ TEST(ContactSearch, EveryIncrementReplacesTheElementsOfEveryPairing) {
     Contact contact(1, {&a, &b});
     for (int increment = 0; increment < 3; ++increment) {
         std::vector<ElementBasis*> list = masters.list();
-        contact.new_increment_started(list);
+        contact.new_increment_started(list, 1);
         ASSERT_EQ(list.size(), 5u);
         EXPECT_EQ(pairs(std::vector<ElementBasis*>(list.begin() + 2, list.end())),
                   (std::vector<Pair>{{1, 101, 1, 2, 3}, {1, 101, 1, 2, 3}, {2, 102, 2, 4, 3}}));
@@ -187,14 +187,77 @@ TEST(ContactSearch, ASlidingNodeFindsItsNewTriangle) {
     ContactInteraction props = interaction();
     ContactPairing pairing(1, &slave, &master, &props, "SMALL-SLIDING", "NODE-TO-SURFACE");
     std::vector<ElementBasis*> list;
-    pairing.perform_contact_search(list);
+    pairing.perform_contact_search(list, 1);
     EXPECT_EQ(pairs(list), (std::vector<Pair>{{1, 101, 1, 2, 3}}));
     slaves.nodes[0]->get_Dof(DISP_X)->set_Own_Result(DISP, 0.5);
     slaves.nodes[0]->get_Dof(DISP_Y)->set_Own_Result(DISP, 0.4);
     slaves.nodes[0]->get_Dof(DISP_Z)->set_Own_Result(DISP, -0.02);
     list.clear();
-    pairing.perform_contact_search(list);
+    pairing.perform_contact_search(list, 1);
     EXPECT_EQ(pairs(list), (std::vector<Pair>{{1, 101, 2, 4, 3}}));
+}
+
+// A V-groove of two flanks of slope 0.2 meeting in the fold x = 0, and a
+// third triangle beside the right flank:
+//   L (1, 2, 3): (-1, 0, 0.2), (0, 0, 0), (0, 1, 0), normal (0.2, 0, 1)
+//   R (2, 4, 3): (0, 0, 0), (1, 0, 0.2), (0, 1, 0), normal (-0.2, 0, 1)
+//   E (4, 5, 3): (1, 0, 0.2), (1, 1, 0.2), (0, 1, 0)
+// A node above the fold projects into both flanks. Below the fold by w its
+// projection onto each flank's plane lies w s / (1 + s^2) = 0.0019 w / 0.0104
+// outside the flank, less than its depth w / sqrt(1 + s^2) below the plane:
+// held at the end of the last increment, it keeps both flanks (not E, whose
+// plane it lies below far from E). Beyond the free edge y = 0 by 0.5 and
+// 0.01 below it, it is outside the flanks by more than its depth: no pairing
+// and, as it penetrates them, the warning with the step; above them, no
+// warning. A node held by nothing before is not paired below the fold.
+TEST(ContactSearch, ANodeBelowAValleyKeepsTheFlanksThatHeldIt) {
+    Part part{1, "groove"};
+    const double xyz[5][3] = {{-1, 0, 0.2}, {0, 0, 0}, {0, 1, 0}, {1, 0, 0.2}, {1, 1, 0.2}};
+    std::vector<std::unique_ptr<Node>> nodes;
+    for (int i = 0; i < 5; ++i) nodes.emplace_back(new Node(i + 1, xyz[i][0], xyz[i][1], xyz[i][2]));
+    auto n = [&](int id) { return nodes[static_cast<size_t>(id - 1)].get(); };
+    MatrixElement left(1, &part, {n(1), n(2), n(3)}, kDisp, 5), right(2, &part, {n(2), n(4), n(3)}, kDisp, 5),
+        beside(3, &part, {n(4), n(5), n(3)}, kDisp, 5);
+    Slaves slaves({{0.0, 0.3, 0.05}});
+    Surface slave(1, "NODE", slaves.list(), {}, {});
+    Surface master(2, "ELEMENT", {}, {&left, &right, &beside}, {1, 1, 1});
+    ContactInteraction props = interaction();
+    ContactPairing pairing(1, &slave, &master, &props, "SMALL-SLIDING", "NODE-TO-SURFACE");
+    Node* s = slaves.nodes[0].get();
+    struct Case {
+        const char* name;
+        double x, y, z;  // the node's current position
+        std::vector<Pair> pairs;
+        bool warned;
+    };
+    const Pair both[2] = {{1, 101, 1, 2, 3}, {2, 101, 2, 4, 3}};
+    const std::vector<Case> cases = {
+        {"above the fold", 0.0, 0.3, 0.05, {both[0], both[1]}, false},
+        {"0.01 below the fold", 0.0, 0.3, -0.01, {both[0], both[1]}, false},
+        {"beyond the free edge, above", 0.0, -0.5, 0.5, {}, false},
+        {"0.01 below the fold, held by nothing before", 0.0, 0.3, -0.01, {}, false},
+        {"above the fold again", 0.0, 0.3, 0.05, {both[0], both[1]}, false},
+        {"beyond the free edge, 0.01 below", 0.0, -0.5, -0.01, {}, true},
+    };
+    int step = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++step;
+        s->get_Dof(DISP_X)->set_Own_Result(DISP, c.x - 0.0);
+        s->get_Dof(DISP_Y)->set_Own_Result(DISP, c.y - 0.3);
+        s->get_Dof(DISP_Z)->set_Own_Result(DISP, c.z - 0.05);
+        LogCapture log;
+        std::vector<ElementBasis*> list;
+        pairing.perform_contact_search(list, step);
+        EXPECT_EQ(pairs(list), c.pairs);
+        // A new element starts closed, so each one made counts as holding the node.
+        const std::vector<std::string> warning = {
+            "Warning in ContactPairing::perform_contact_search:",
+            "CONTACT-PAIR 1, load step 6: slave node 101 penetrates the master triangles that held it but has "
+            "passed their edges by more than its depth and projects into no master triangle; it is not held in "
+            "this step."};
+        EXPECT_EQ(log.messages("warning"), c.warned ? warning : std::vector<std::string>{});
+    }
 }
 
 TEST(ContactSearch, EmptySurfacesAndFiniteSlidingAreReported) {
@@ -208,8 +271,8 @@ TEST(ContactSearch, EmptySurfacesAndFiniteSlidingAreReported) {
     EXPECT_EQ(finite.get_Tracking(), "FINITE-SLIDING");
     ContactPairing reversed(4, &elements_only, &nodes_only, &props, "SMALL-SLIDING", "NODE-TO-SURFACE");
     std::vector<ElementBasis*> list;
-    reversed.perform_contact_search(list);
-    reversed.perform_contact_search(list);  // warned once only
+    reversed.perform_contact_search(list, 1);
+    reversed.perform_contact_search(list, 1);  // warned once only
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(log.messages("warning"),
               (std::vector<std::string>{
@@ -220,7 +283,7 @@ TEST(ContactSearch, EmptySurfacesAndFiniteSlidingAreReported) {
     // No pairings: the list stays as it is.
     Contact none(5, {});
     list = masters.list();
-    none.new_increment_started(list);
+    none.new_increment_started(list, 1);
     EXPECT_EQ(list, masters.list());
 }
 
@@ -234,9 +297,10 @@ TEST(ContactSearchDeathTest, DegenerateMasterTriangleEndsTheRun) {
     ContactInteraction props = interaction();
     ContactPairing pairing(1, &slave, &master, &props, "SMALL-SLIDING", "NODE-TO-SURFACE");
     std::vector<ElementBasis*> list;
-    OLVEX_EXPECT_FATAL(pairing.perform_contact_search(list),
-                       "Error in ContactPairing::perform_contact_search:\n[^\n]* Master element 1:\n"
-                       "[^\n]* Check contact surface definition. The expected triangle seems to be a line\n[^\n]*Exit!");
+    OLVEX_EXPECT_FATAL(
+        pairing.perform_contact_search(list, 1),
+        "Error in ContactPairing::perform_contact_search:\n[^\n]* Master element 1:\n"
+        "[^\n]* Check contact surface definition. The expected triangle seems to be a line\n[^\n]*Exit!");
 }
 
 // The search finds its candidates through an index. On a warped master
@@ -291,7 +355,7 @@ TEST(ContactSearch, TheIndexFindsThePairsOfTheFullSearchOnAWarpedSurface) {
     ContactInteraction props = interaction();
     ContactPairing pairing(1, &slave, &master, &props, "SMALL-SLIDING", "NODE-TO-SURFACE");
     std::vector<ElementBasis*> list;
-    pairing.perform_contact_search(list);
+    pairing.perform_contact_search(list, 1);
 
     std::vector<Pair> expected;
     for (Node* s : slaves.list()) {
