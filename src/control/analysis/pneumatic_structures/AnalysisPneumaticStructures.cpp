@@ -221,6 +221,16 @@ void AnalysisPneumaticStructures::assemble_Additional_Terms(GlobalSparseMatrixBa
     }
 }
 
+int AnalysisPneumaticStructures::stiffening_Terms_Left_Out() const {
+    int n = 0;
+    for (const ChamberState& c : state) n += c.d < 0.0 ? 1 : 0;
+    return n;
+}
+
+void AnalysisPneumaticStructures::add_Further_Loads(GlobalVectorBasis& loads) {
+    for (ChamberState& c : state) loads.add(c.p, c.g);
+}
+
 // ---------------------------------------------------------------- coupled solve
 
 void AnalysisPneumaticStructures::solve_Corrections(bool bordered) {
