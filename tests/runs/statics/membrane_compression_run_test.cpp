@@ -31,7 +31,8 @@ namespace {
 // `stress` is the STRESS switch of the output block.
 std::string hypar(int m, double c, double p, const std::string& load, int steps, int stress = 1) {
     std::ostringstream s;
-    s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1  STRESS = " << stress << "\n\n"
+    s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1  STRESS = " << stress
+      << "\n\n"
          "PC-SOLVER 1 : SANDIA_LDL\n\n"
          "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 500.0  NUE = 0.3  DENS = 0.0\n\n"
          "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1  THICKNESS = 1.0  LAGRANGE = TOTAL\n"

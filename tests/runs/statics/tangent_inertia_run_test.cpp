@@ -170,8 +170,9 @@ namespace {
 std::string snap_Through_Under_Force(double increment, int steps) {
     using olvex_test::replaced_once;
     std::string text = olvex_test::example_text("snap-through/snap-through.dat");
-    text = replaced_once(text, "  PATHCONTROL = ARCLENGTH\n  STEP_LENGTH_CONTROL = FIXED\n  STEP_LENGTH_CONTROL_REALS = 0.03\n",
-                         "  PATHCONTROL = FORCE\n");
+    text = replaced_once(
+        text, "  PATHCONTROL = ARCLENGTH\n  STEP_LENGTH_CONTROL = FIXED\n  STEP_LENGTH_CONTROL_REALS = 0.03\n",
+        "  PATHCONTROL = FORCE\n");
     char curve[80];
     std::snprintf(curve, sizeof curve, "TIME = 100.0 VAL = %.17g", 100.0 * increment);
     text = replaced_once(text, "TIME = 100.0 VAL = 10.0", curve);
@@ -280,7 +281,8 @@ std::string column_Beside_Piston(const char* kappa) {
     const size_t load = text.find("LD-NODE 1 TYPE = FORCE\n");
     const size_t load_End = text.find("\n\n", load);
     text.replace(load, load_End - load, "LD-NODE 1 TYPE = FORCE\n  NODE 111 D1 = 0.0 D2 = 0.0 D3 = -1.0 VAL = 0.02");
-    text = replaced_once(text, "  TIME = 2.0 VAL = 0.0\n  TIME = 4.0 VAL = 1.0", "  TIME = 3.0 VAL = 0.0\n  TIME = 19.0 VAL = 16.0");
+    text = replaced_once(text, "  TIME = 2.0 VAL = 0.0\n  TIME = 4.0 VAL = 1.0",
+                         "  TIME = 3.0 VAL = 0.0\n  TIME = 19.0 VAL = 16.0");
     text = replaced_once(text, "  TYPE = BC-DIRICHLET 1\n", "  TYPE = BC-DIRICHLET 1\n  TYPE = BC-DIRICHLET 2\n");
     text = replaced_once(text, "ELEMENTS = EL-TOP 1, 2", "ELEMENTS = EL-TOP 1, 2, 3, 4");
     return replaced_once(text, "NUM_STEP = 4", "NUM_STEP = 19");

@@ -759,33 +759,35 @@ void AnalysisStaGeoNonLin::judge_Tangent_Inertia() {
     // whose tangent is not positive definite, nor pass one on its way to the
     // state reached.
     if (control_code != 0) return;
-    const std::string at = olvex_log::format("PC-ANALYSIS %d (%s), time step %d, load factor %g", ID,
-                                             rules.input_type, step_counter, lambda);
+    const std::string at = olvex_log::format("PC-ANALYSIS %d (%s), time step %d, load factor %g", ID, rules.input_type,
+                                             step_counter, lambda);
     if (unstable > before) {
         rWarning("Warning in %s::evaluate_Time_Step:", rules.class_name);
         const std::string count =
-            stiffening == 0
-                ? olvex_log::format("%d negative pivot%s (%d in the step before)", negative, negative == 1 ? "" : "s",
-                                    before)
-                : olvex_log::format("at least %d negative eigenvalue%s (%d in the step before; %d negative pivots of "
-                                    "the factored matrix, less %d for the gas term of %d chamber%s, which stiffens "
-                                    "it outside the factor by rank one each)",
-                                    unstable, unstable == 1 ? "" : "s", before, negative, stiffening, stiffening,
-                                    stiffening == 1 ? "" : "s");
-        rWarning("%s: the tangent stiffness of the converged state has %s: a bifurcation or limit point was passed, "
-                 "and under PATHCONTROL = FORCE this state is an unstable equilibrium, which the loaded structure "
-                 "does not reach (it buckles or snaps through there). Take smaller load steps there, or path "
-                 "following (PATHCONTROL = ARCLENGTH).",
-                 at.c_str(), count.c_str());
+            stiffening == 0 ? olvex_log::format("%d negative pivot%s (%d in the step before)", negative,
+                                                negative == 1 ? "" : "s", before)
+                            : olvex_log::format(
+                                  "at least %d negative eigenvalue%s (%d in the step before; %d negative pivots of "
+                                  "the factored matrix, less %d for the gas term of %d chamber%s, which stiffens "
+                                  "it outside the factor by rank one each)",
+                                  unstable, unstable == 1 ? "" : "s", before, negative, stiffening, stiffening,
+                                  stiffening == 1 ? "" : "s");
+        rWarning(
+            "%s: the tangent stiffness of the converged state has %s: a bifurcation or limit point was passed, "
+            "and under PATHCONTROL = FORCE this state is an unstable equilibrium, which the loaded structure "
+            "does not reach (it buckles or snaps through there). Take smaller load steps there, or path "
+            "following (PATHCONTROL = ARCLENGTH).",
+            at.c_str(), count.c_str());
         return;
     }
     if (iterations_negative_peak <= before) return;
     rWarning("Warning in %s::evaluate_Time_Step:", rules.class_name);
-    rWarning("%s: the iterations of this step passed through tangent stiffnesses with %d negative "
-             "eigenvalue%s, where the converged state has %d and the step before %d: the step jumped past a limit "
-             "point to another branch of the path. Under PATHCONTROL = FORCE the loaded structure snaps through "
-             "there, and the states between are not traced: path following (PATHCONTROL = ARCLENGTH) traces them.",
-             at.c_str(), iterations_negative_peak, iterations_negative_peak == 1 ? "" : "s", unstable, before);
+    rWarning(
+        "%s: the iterations of this step passed through tangent stiffnesses with %d negative "
+        "eigenvalue%s, where the converged state has %d and the step before %d: the step jumped past a limit "
+        "point to another branch of the path. Under PATHCONTROL = FORCE the loaded structure snaps through "
+        "there, and the states between are not traced: path following (PATHCONTROL = ARCLENGTH) traces them.",
+        at.c_str(), iterations_negative_peak, iterations_negative_peak == 1 ? "" : "s", unstable, before);
 }
 
 std::string AnalysisStaGeoNonLin::several_Analyses_Line() const {
