@@ -12,6 +12,7 @@
 #include "output/LogSinks.h"
 #include "output/TextFileBuffer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -227,8 +228,11 @@ int AnalysisPneumaticStructures::stiffening_Terms_Left_Out() const {
     return n;
 }
 
-void AnalysisPneumaticStructures::add_Further_Loads(GlobalVectorBasis& loads) {
-    for (ChamberState& c : state) loads.add(c.p, c.g);
+double AnalysisPneumaticStructures::largest_Further_Load() {
+    double largest = 0.0;
+    for (ChamberState& c : state)
+        if (c.g) largest = std::max(largest, std::fabs(c.p) * c.g->comp_Norm_Max());
+    return largest;
 }
 
 // ---------------------------------------------------------------- coupled solve

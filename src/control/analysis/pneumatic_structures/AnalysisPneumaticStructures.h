@@ -71,8 +71,8 @@ protected:
     // The gas term -d g g^T of a chamber whose pressure falls as its volume
     // grows (d = dp/dV < 0) stiffens the tangent by rank one.
     int stiffening_Terms_Left_Out() const override;
-    // The gas-pressure loads p g of the chambers.
-    void add_Further_Loads(GlobalVectorBasis& loads) override;
+    // The largest entry of the chambers' gas-pressure loads p g.
+    double largest_Further_Load() override;
     void solve_Corrections(bool bordered) override;
     // A chamber's volume keeps the sign it has in the reference geometry: a
     // gas cannot pass through zero volume, and the gas law has no meaning

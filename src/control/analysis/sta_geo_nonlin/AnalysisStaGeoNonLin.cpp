@@ -645,11 +645,11 @@ void AnalysisStaGeoNonLin::solve_Corrections(bool bordered) {
 double AnalysisStaGeoNonLin::traced_Value() { return traced_eqn >= 1 ? u->get_Value_At(traced_eqn - 1) : 0.0; }
 
 double AnalysisStaGeoNonLin::largest_Load() {
-    std::unique_ptr<GlobalVectorBasis> loads(new_Vector());
-    loads->add(lambda, F);
-    if (control_code == 3) loads->add(lambda, F_FSI);
-    add_Further_Loads(*loads);
-    return loads->comp_Norm_Max();
+    // Each load on its own: loads that balance each other (a node load on a
+    // lid and the gas under it) must not cancel the scale.
+    double largest = std::max(std::fabs(lambda) * F->comp_Norm_Max(), largest_Further_Load());
+    if (control_code == 3) largest = std::max(largest, std::fabs(lambda) * F_FSI->comp_Norm_Max());
+    return largest;
 }
 
 int AnalysisStaGeoNonLin::negative_Eigenvalues_At_Least() const {
@@ -662,6 +662,7 @@ int AnalysisStaGeoNonLin::negative_Eigenvalues_At_Least() const {
 bool AnalysisStaGeoNonLin::perform_Equilibrium_Iterations() {
     iteration_count = 0;
     iterations_negative_peak = 0;
+    iterations_unstable = 0;
     double err = 1.0;
     double rho = 1.0;
     rInfo("%s", kHyphens.c_str());
@@ -682,7 +683,15 @@ bool AnalysisStaGeoNonLin::perform_Equilibrium_Iterations() {
         start = get_clock_seconds();
         solve_Corrections(bordered);
         rDebug("AnalysisStaGeoNonLin: equation solving in %f seconds.", get_elapsed_seconds(start));
-        iterations_negative_peak = std::max(iterations_negative_peak, negative_Eigenvalues_At_Least());
+        // The first tangent is formed in the start state (with the step's
+        // load): it belongs to no state of the step.
+        if (iteration_count > 1) {
+            const int negative = negative_Eigenvalues_At_Least();
+            if (negative > previous_negative_pivots) {
+                ++iterations_unstable;
+                iterations_negative_peak = std::max(iterations_negative_peak, negative);
+            }
+        }
         if (bordered) correct_By_Constraint();
         if (!admit_Correction()) {
             admitted = false;
@@ -780,7 +789,10 @@ void AnalysisStaGeoNonLin::judge_Tangent_Inertia() {
             at.c_str(), count.c_str());
         return;
     }
-    if (iterations_negative_peak <= before) return;
+    // One such tangent can be a correction that overshoots near a
+    // bifurcation on a smooth path; a jump across an unstable branch passes
+    // through several.
+    if (iterations_unstable < kJumpIterations) return;
     rWarning("Warning in %s::evaluate_Time_Step:", rules.class_name);
     rWarning(
         "%s: the iterations of this step passed through tangent stiffnesses with %d negative "
