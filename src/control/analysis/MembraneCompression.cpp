@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-void MembraneCompression::judge(const std::vector<ElementBasis*>& elements, int step) {
+void MembraneCompression::judge(const std::vector<ElementBasis*>& elements, int step, double largest_Load) {
     struct Seen {
         ElementMembrane1* element;
         double smallest;  // smaller principal stress, least of its points
@@ -20,7 +20,9 @@ void MembraneCompression::judge(const std::vector<ElementBasis*>& elements, int 
     std::vector<int> codes;
     for (ElementBasis* element : elements) {
         auto* membrane = dynamic_cast<ElementMembrane1*>(element);
-        if (!membrane) continue;
+        // A membrane turned until its frame direction is normal to it has no
+        // stresses to judge.
+        if (!membrane || !membrane->has_Current_Stress_Frame()) continue;
         membrane->comp_Stress(stresses, codes);
         double smallest = 0.0;
         for (size_t g = 0; g < stresses.size1(); ++g) {
@@ -42,6 +44,10 @@ void MembraneCompression::judge(const std::vector<ElementBasis*>& elements, int 
     for (const Seen& s : seen) {
         const double scale = s.prestress > 0.0 ? s.prestress : model_Scale;
         if (!(scale > 0.0) || !(s.smallest < -share * scale)) continue;
+        if (largest_Load > 0.0 && -s.smallest * s.element->get_Thickness() *
+                                          std::sqrt(std::fabs(s.element->comp_Dimension_Disc_Element_Ref())) <
+                                      floor_Share * largest_Load)
+            continue;
         ++summary.compressed;
         summary.prestressed = summary.prestressed && s.prestress > 0.0;
         if (summary.worst_Element == 0 || s.smallest < summary.worst_Stress) {

@@ -329,7 +329,7 @@ TEST(PneumaticRun, APrescribedValueIsAppliedAndWritten) {
 // would take the lid below the floor (a volume of about -5.7); the
 // correction is shortened until the volume stays positive, and the step
 // converges to the equilibrium of the gas law at V > 0, with and without
-// the trusses, for KAPPA 1 and 1.4.
+// the trusses, for KAPPA 1 and 1.4. With the trusses nothing is warned of.
 TEST(PneumaticRun, AChamberVolumeKeepsItsSignWhenOneStepTakesTheWholeLoad) {
     struct Case {
         const char* name;
@@ -357,7 +357,27 @@ TEST(PneumaticRun, AChamberVolumeKeepsItsSignWhenOneStepTakesTheWholeLoad) {
         const std::vector<std::string> log = run.log_messages();
         EXPECT_TRUE(has_Text(log, "Chamber 1 (cube): the correction of iteration 1 would turn its volume from 1 to -"));
         EXPECT_TRUE(has_Text(log, "The correction is shortened to "));
-        EXPECT_EQ(run.out_err, "");
+        if (c.springs) {
+            EXPECT_EQ(run.out_err, "");
+            continue;
+        }
+        // Without the trusses the lid's four DISP_Z rest on the gas and the
+        // walls alone. The gas term stiffens one lid motion, the one that
+        // changes the volume; tilting and warping the lid keep it (the
+        // volume is the mean height of its corners) and are held by the
+        // walls only, which the descent to V = 1/8 compresses: their
+        // stiffness is negative. The factor without the gas term has 4
+        // negative pivots, the tangent at least 3: warned of.
+        const std::vector<std::string> err = run.err_messages();
+        ASSERT_EQ(err.size(), 2u) << run.out_err;
+        EXPECT_EQ(err[0], "Warning in AnalysisPneumaticStructures::evaluate_Time_Step:");
+        EXPECT_EQ(err[1].rfind("PC-ANALYSIS 1 (PNEUMATIC_STRUCTURES), time step 1, load factor 1: the tangent "
+                               "stiffness of the converged state has at least 3 negative eigenvalues (0 in the step "
+                               "before; 4 negative pivots of the factored matrix, less 1 for the gas term of 1 "
+                               "chamber",
+                               0),
+                  0u)
+            << err[1];
     }
     // Without the trusses, p = 8 and V = 1 / 8 for KAPPA 1; with them
     // V = 0.1265, p = 7.906.

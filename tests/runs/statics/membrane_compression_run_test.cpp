@@ -4,10 +4,12 @@
 // in tension says nothing.
 
 #include "support/GidResults.h"
+#include "support/InputText.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -26,9 +28,11 @@ namespace {
 // make the prestress an equilibrium of the surface. `load` is the LD-ELEM
 // block (LD-ELEM 2 on part 1) and the analysis runs NUM_STEP =
 // `steps` steps of load control up to the load factor 1.
-std::string hypar(int m, double c, double p, const std::string& load, int steps) {
+// `stress` is the STRESS switch of the output block.
+std::string hypar(int m, double c, double p, const std::string& load, int steps, int stress = 1) {
     std::ostringstream s;
-    s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1  STRESS = 1\n\n"
+    s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1  STRESS = " << stress
+      << "\n\n"
          "PC-SOLVER 1 : SANDIA_LDL\n\n"
          "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 500.0  NUE = 0.3  DENS = 0.0\n\n"
          "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1  THICKNESS = 1.0  LAGRANGE = TOTAL\n"
@@ -144,6 +148,21 @@ TEST(MembraneCompressionRun, HyparUnderSnowIsWarnedOfWithCountStepAndWorstElemen
     EXPECT_NE(err[1].find("wrinkling and slackening are not modelled"), std::string::npos);
 }
 
+// The membranes are judged whether or not their stresses are written: the
+// hypar under snow with STRESS = 0 gets the warning it gets with STRESS = 1,
+// and writes no stresses.
+TEST(MembraneCompressionRun, HyparIsJudgedWhateverTheOutputWrites) {
+    const std::string snow = "LD-ELEM 2 PART = 1\n  TYPE = SNOW D1 = 0.0 D2 = 0.0 D3 = -1.0 VAL = 3.0\n";
+    const RunResult written = olvex_test::run_olvex_on(hypar(8, 0.4, 3.0, snow, 4, 1));
+    const RunResult unwritten = olvex_test::run_olvex_on(hypar(8, 0.4, 3.0, snow, 4, 0));
+    ASSERT_EQ(written.exit_status, 0) << written.out_err;
+    ASSERT_EQ(unwritten.exit_status, 0) << unwritten.out_err;
+    ASSERT_EQ(written.err_messages().size(), 2u) << written.out_err;
+    EXPECT_EQ(unwritten.err_messages(), written.err_messages());
+    const olvex_test::GidResults res = olvex_test::GidResults::parse(unwritten.file("out.post.res"));
+    EXPECT_TRUE(res.named("Principle Stress 2").empty());
+}
+
 // The flat square (c = 0) with the same prestress under a uniform pressure
 // of 0.5: it bulges, and both fibre families gain tension: no warning.
 TEST(MembraneCompressionRun, PretensionedMembraneKeptInTensionIsNotWarnedOf) {
@@ -155,6 +174,47 @@ TEST(MembraneCompressionRun, PretensionedMembraneKeptInTensionIsNotWarnedOf) {
     // Every written principal stress is above -5 % of the prestress.
     for (const std::map<int, double>& step : least_Principal(r))
         for (const auto& e : step) EXPECT_GT(e.second, -0.15) << "element " << e.first;
+}
+
+// The gas piston of examples/cushion/ (walls of E 1e-6 without prestress,
+// gas pressure 10, KAPPA 1, F = 1 down on each top node) driven to the load
+// factor 20 in 40 steps, with STRESS = 1. The walls carry next to nothing:
+// the load goes through the gas into the held floor. Their written stresses
+// are of the order of E: some walls' smaller principal stress lies below
+// -5 % of the largest tensile principal stress of their step, the rule of
+// elements without prestress, but the force such a stress carries across an
+// element of area 1 and thickness 1 is below 1e-6 of the node load of 20:
+// no warning. The example itself (4 steps) is silent as well.
+TEST(MembraneCompressionRun, StressesNegligibleAgainstTheLoadsAreNotWarnedOf) {
+    using olvex_test::replaced_once;
+    std::string piston = olvex_test::example_text("cushion/cushion.dat");
+    piston = replaced_once(piston, "GEOM = 1  DISP = 1", "GEOM = 1  DISP = 1  STRESS = 1");
+    piston = replaced_once(piston, "TIME = 4.0 VAL = 1.0", "TIME = 40.0 VAL = 20.0");
+    piston = replaced_once(piston, "NUM_STEP = 4", "NUM_STEP = 40");
+    const RunResult r = olvex_test::run_olvex_on(piston);
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    EXPECT_EQ(r.out_err, "");
+    const olvex_test::GidResults res = olvex_test::GidResults::parse(r.file("out.post.res"));
+    const std::vector<const olvex_test::GidResult*> larger = res.named("Principle Stress 1");
+    const std::vector<const olvex_test::GidResult*> smaller = res.named("Principle Stress 2");
+    ASSERT_EQ(smaller.size(), 40u);
+    ASSERT_EQ(larger.size(), 40u);
+    bool below_Share = false;
+    for (size_t k = 0; k < smaller.size(); ++k) {
+        double tension = 0.0;
+        for (const auto& e : larger[k]->elements)
+            for (const std::vector<double>& row : e.second) tension = std::max(tension, row[0]);
+        for (const auto& e : smaller[k]->elements)
+            for (const std::vector<double>& row : e.second) {
+                below_Share = below_Share || row[0] < -0.05 * tension;
+                EXPECT_LT(std::fabs(row[0]) * 1.0 * 1.0, 1e-6 * 20.0) << "step " << k + 1 << ", element " << e.first;
+            }
+    }
+    EXPECT_TRUE(below_Share) << "no wall is compressed by the share rule: the model does not show the case";
+
+    const RunResult example = olvex_test::run_olvex_on(olvex_test::example_text("cushion/cushion.dat"));
+    ASSERT_EQ(example.exit_status, 0) << example.out_err;
+    EXPECT_EQ(example.out_err, "");
 }
 
 namespace {

@@ -163,10 +163,9 @@ void AnalysisDynamicBasis::check_Step_Shapes() {
                                            step, t, ID, algorithm_Name()),
                          consequence);
     }
-    // The stresses are judged where the output asks for them (a turned
-    // membrane whose frame direction B is normal to it has none).
-    if (writer && writer->output_Necessary(OutputDataType::GP_STRESSES))
-        membrane_compression.judge(domain->get_Elements(), step);
+    // The membranes' stresses are judged whether or not they are written;
+    // the loads of a time step set no floor (inertia carries load as well).
+    membrane_compression.judge(domain->get_Elements(), step, 0.0);
 }
 
 void AnalysisDynamicBasis::write_Time_Step_Results() {

@@ -12,6 +12,7 @@
 #include "output/LogSinks.h"
 #include "output/TextFileBuffer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -221,6 +222,19 @@ void AnalysisPneumaticStructures::assemble_Additional_Terms(GlobalSparseMatrixBa
         c.s->set_All_Values(0.0);
         c.s->add(c.d, c.g);
     }
+}
+
+int AnalysisPneumaticStructures::stiffening_Terms_Left_Out() const {
+    int n = 0;
+    for (const ChamberState& c : state) n += c.d < 0.0 ? 1 : 0;
+    return n;
+}
+
+double AnalysisPneumaticStructures::largest_Further_Load() {
+    double largest = 0.0;
+    for (ChamberState& c : state)
+        if (c.g) largest = std::max(largest, std::fabs(c.p) * c.g->comp_Norm_Max());
+    return largest;
 }
 
 // ---------------------------------------------------------------- coupled solve

@@ -68,6 +68,11 @@ protected:
     // The gas term of the chambers is added to the solution by a rank-one
     // update per chamber, outside the factored matrix.
     std::string tangent_Left_Out() const override { return state.empty() ? "" : "the gas term of the chambers"; }
+    // The gas term -d g g^T of a chamber whose pressure falls as its volume
+    // grows (d = dp/dV < 0) stiffens the tangent by rank one.
+    int stiffening_Terms_Left_Out() const override;
+    // The largest entry of the chambers' gas-pressure loads p g.
+    double largest_Further_Load() override;
     void solve_Corrections(bool bordered) override;
     // A chamber's volume keeps the sign it has in the reference geometry: a
     // gas cannot pass through zero volume, and the gas law has no meaning

@@ -489,8 +489,7 @@ bool AnalysisStaGeoNonLin::evaluate_Time_Step() {
             const FatalExitNote note(&several_Analyses_Note, this);
             write_Results(writer, step_counter, "Load Case", 0);
         }
-        if (writer && writer->output_Necessary(OutputDataType::GP_STRESSES))
-            membrane_compression.judge(elements, step_counter);
+        membrane_compression.judge(elements, step_counter, largest_Load());
         copy_Values(u_prev, u_conv);
         copy_Values(u_conv, u);
         lambda_prev = lambda_conv;
@@ -671,8 +670,25 @@ void AnalysisStaGeoNonLin::solve_Corrections(bool bordered) {
 
 double AnalysisStaGeoNonLin::traced_Value() { return traced_eqn >= 1 ? u->get_Value_At(traced_eqn - 1) : 0.0; }
 
+double AnalysisStaGeoNonLin::largest_Load() {
+    // Each load on its own: loads that balance each other (a node load on a
+    // lid and the gas under it) must not cancel the scale.
+    double largest = std::max(std::fabs(lambda) * F->comp_Norm_Max(), largest_Further_Load());
+    if (control_code == 3) largest = std::max(largest, std::fabs(lambda) * F_FSI->comp_Norm_Max());
+    return largest;
+}
+
+int AnalysisStaGeoNonLin::negative_Eigenvalues_At_Least() const {
+    const auto* direct = dynamic_cast<const SolverLinDirectBasis*>(solver);
+    const int negative = direct ? direct->get_Nmb_Negative_Pivots() : -1;
+    if (negative < 0) return -1;
+    return std::max(0, negative - stiffening_Terms_Left_Out());
+}
+
 bool AnalysisStaGeoNonLin::perform_Equilibrium_Iterations() {
     iteration_count = 0;
+    iterations_negative_peak = 0;
+    iterations_unstable = 0;
     double err = 1.0;
     double rho = 1.0;
     rInfo("%s", kHyphens.c_str());
@@ -693,6 +709,15 @@ bool AnalysisStaGeoNonLin::perform_Equilibrium_Iterations() {
         start = get_clock_seconds();
         solve_Corrections(bordered);
         rDebug("AnalysisStaGeoNonLin: equation solving in %f seconds.", get_elapsed_seconds(start));
+        // The first tangent is formed in the start state (with the step's
+        // load): it belongs to no state of the step.
+        if (iteration_count > 1) {
+            const int negative = negative_Eigenvalues_At_Least();
+            if (negative > previous_negative_pivots) {
+                ++iterations_unstable;
+                iterations_negative_peak = std::max(iterations_negative_peak, negative);
+            }
+        }
         if (bordered) correct_By_Constraint();
         if (!admit_Correction()) {
             admitted = false;
@@ -752,25 +777,55 @@ void AnalysisStaGeoNonLin::judge_Tangent_Inertia() {
         return;
     }
     const std::string left_Out = tangent_Left_Out();
-    if (!left_Out.empty()) {
+    if (left_Out.empty())
+        rInfo("Negative pivots of the tangent stiffness: %d", negative);
+    else
         rInfo("Negative pivots of the tangent stiffness: %d (of the factored matrix, without %s)", negative,
               left_Out.c_str());
-        return;
-    }
-    rInfo("Negative pivots of the tangent stiffness: %d", negative);
+    // Terms of the tangent outside the factor that stiffen it by rank one
+    // each can hide at most one negative eigenvalue each: the tangent has at
+    // least this many.
+    const int stiffening = stiffening_Terms_Left_Out();
+    const int unstable = std::max(0, negative - stiffening);
     const int before = previous_negative_pivots;
-    previous_negative_pivots = negative;
+    previous_negative_pivots = unstable;
     // Arc length and displacement control trace unstable branches on
     // purpose; under load control a loaded structure cannot rest in a state
-    // whose tangent is not positive definite.
-    if (control_code != 0 || negative <= before) return;
+    // whose tangent is not positive definite, nor pass one on its way to the
+    // state reached.
+    if (control_code != 0) return;
+    const std::string at = olvex_log::format("PC-ANALYSIS %d (%s), time step %d, load factor %g", ID, rules.input_type,
+                                             step_counter, lambda);
+    if (unstable > before) {
+        rWarning("Warning in %s::evaluate_Time_Step:", rules.class_name);
+        const std::string count =
+            stiffening == 0 ? olvex_log::format("%d negative pivot%s (%d in the step before)", negative,
+                                                negative == 1 ? "" : "s", before)
+                            : olvex_log::format(
+                                  "at least %d negative eigenvalue%s (%d in the step before; %d negative pivots of "
+                                  "the factored matrix, less %d for the gas term of %d chamber%s, which stiffens "
+                                  "it outside the factor by rank one each)",
+                                  unstable, unstable == 1 ? "" : "s", before, negative, stiffening, stiffening,
+                                  stiffening == 1 ? "" : "s");
+        rWarning(
+            "%s: the tangent stiffness of the converged state has %s: a bifurcation or limit point was passed, "
+            "and under PATHCONTROL = FORCE this state is an unstable equilibrium, which the loaded structure "
+            "does not reach (it buckles or snaps through there). Take smaller load steps there, or path "
+            "following (PATHCONTROL = ARCLENGTH).",
+            at.c_str(), count.c_str());
+        return;
+    }
+    // One such tangent can be a correction that overshoots near a
+    // bifurcation on a smooth path; a jump across an unstable branch passes
+    // through several.
+    if (iterations_unstable < kJumpIterations) return;
     rWarning("Warning in %s::evaluate_Time_Step:", rules.class_name);
-    rWarning("PC-ANALYSIS %d (%s), time step %d, load factor %g: the tangent stiffness of the converged state has %d "
-             "negative pivot%s (%d in the step before): a bifurcation or limit point was passed, and under "
-             "PATHCONTROL = FORCE this state is an unstable equilibrium, which the loaded structure does not reach "
-             "(it buckles or snaps through there). Take smaller load steps there, or path following (PATHCONTROL = "
-             "ARCLENGTH).",
-             ID, rules.input_type, step_counter, lambda, negative, negative == 1 ? "" : "s", before);
+    rWarning(
+        "%s: the iterations of this step passed through tangent stiffnesses with %d negative "
+        "eigenvalue%s, where the converged state has %d and the step before %d: the step jumped past a limit "
+        "point to another branch of the path. Under PATHCONTROL = FORCE the loaded structure snaps through "
+        "there, and the states between are not traced: path following (PATHCONTROL = ARCLENGTH) traces them.",
+        at.c_str(), iterations_negative_peak, iterations_negative_peak == 1 ? "" : "s", unstable, before);
 }
 
 std::string AnalysisStaGeoNonLin::several_Analyses_Line() const {

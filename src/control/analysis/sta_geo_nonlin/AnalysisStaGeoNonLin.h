@@ -189,14 +189,30 @@ protected:
     virtual void append_Curve_Rows() {}
     // What the tangent holds beyond the matrix the solver factors (a kind
     // that adds terms to the solution by low-rank updates names them here;
-    // empty: nothing). Its negative pivots then count that matrix only, and
-    // no warning is drawn from them.
+    // empty: nothing). Its negative pivots then count that matrix only.
     virtual std::string tangent_Left_Out() const { return ""; }
+    // How many of those terms stiffen the tangent by a positive
+    // semidefinite rank-one matrix each, as assembled last: each hides at
+    // most one negative eigenvalue of the tangent from the factor's count.
+    virtual int stiffening_Terms_Left_Out() const { return 0; }
+    // The largest entry in size of the loads acting beyond lambda F (and
+    // lambda F_FSI), each load taken on its own; 0: none.
+    virtual double largest_Further_Load() { return 0.0; }
+    // The largest entry in size of the loads acting in the current state,
+    // each load taken on its own.
+    double largest_Load();
+    // The fewest negative eigenvalues the tangent of the last solve can have:
+    // the negative pivots of its factor less the stiffening terms left out
+    // of it; -1 where the solver counts none.
+    int negative_Eigenvalues_At_Least() const;
     // After a converged step: logs the negative pivots of the tangent of the
-    // last iteration (or that an iterative solver counts none) and, under
-    // PATHCONTROL = FORCE, warns where the count is above that of the step
-    // before: the state is an unstable equilibrium, past a bifurcation or
-    // limit point.
+    // last iteration (or that an iterative solver counts none). Under
+    // PATHCONTROL = FORCE it warns where the negative eigenvalues the
+    // tangent has at least rise above those of the step before (the state is
+    // an unstable equilibrium, past a bifurcation or limit point), and
+    // otherwise where the tangents of several of the step's iterations had
+    // more than the step before (the step jumped past a limit point to
+    // another branch).
     void judge_Tangent_Inertia();
     // True when the step is bordered by its path constraint.
     bool path_Constrained() const;
@@ -285,9 +301,17 @@ protected:
     int restart_counter = 0;
     double smallest_eigenvalue = 0.0;
     double previous_smallest_eigenvalue = 0.0;
-    // Negative pivots of the tangent of the last converged step (0 before
-    // the first).
+    // The negative eigenvalues the tangent of the last converged step has at
+    // least (0 before the first).
     int previous_negative_pivots = 0;
+    // Of the current attempt's iterations after the first: how many had a
+    // tangent with more negative eigenvalues (at least) than the last
+    // converged state, and the most they had. From kJumpIterations such
+    // iterations on, a converged step that is not unstable itself is taken
+    // for a jump past a limit point.
+    int iterations_unstable = 0;
+    int iterations_negative_peak = 0;
+    static constexpr int kJumpIterations = 2;
     // The membranes in compression, judged after every converged step and
     // warned of after the step loop.
     MembraneCompression membrane_compression;

@@ -363,14 +363,27 @@ Vector3 ElementMembrane1::direction_FIB2() const {
     return v;
 }
 
+bool ElementMembrane1::frame_Direction_Fits(const Matrix& base, const Vector3& V) {
+    const Vector3 n = base_Normal(base);
+    // A direction along the normal has no in-plane part to build on.
+    return norm3(cross_product(V, n)) > 1e-12 * norm3(V) * norm3(n);
+}
+
+bool ElementMembrane1::has_Current_Stress_Frame() const {
+    const Matrix x = get_Act_Node_Coords();
+    const Vector3 B = direction_B();
+    for (const RulePoint& p : rule_Points())
+        if (!frame_Direction_Fits(comp_Base_Vectors(x, p.xi, p.eta), B)) return false;
+    return true;
+}
+
 Matrix ElementMembrane1::comp_Frame(const Matrix& base, const Vector3& V) const {
     const Vector3 n = base_Normal(base);
     const Vector3 c0 = cross_product(V, n);
     const Vector3 c1 = cross_product(c0, n);
     const double l0 = norm3(c0);
     const double l1 = norm3(c1);
-    // A direction along the normal has no in-plane part to build on.
-    if (!(l0 > 1e-12 * norm3(V) * norm3(n))) {
+    if (!frame_Direction_Fits(base, V)) {
         OLVEX_FAIL_LINES(
             "Error in ElementMembrane1::comp_Frame:",
             olvex_log::format(

@@ -156,6 +156,10 @@ public:
     double comp_Dimension_Disc_Element_Ref() override;
 
     // Loads and stresses.
+    // Whether the frame direction B has an in-plane part at every
+    // integration point of the current configuration: comp_Stress needs it
+    // (a membrane turned until B is normal to it has no stress frame).
+    bool has_Current_Stress_Frame() const;
     void calc_Load_Pres(ElementLoadBasis* load, Vector& element_load) override;
     void calc_Load_Pres_Undeformed(ElementLoadBasis* load, Vector& element_load) override;
     void calc_Load_Snow(ElementLoadBasis* load, Vector& element_load) override;
@@ -282,6 +286,8 @@ private:
     Vector prestress_At(size_t g);
     EvalPtBasis* material_Point(size_t g) const;
     Matrix comp_Frame(const Matrix& base, const Vector3& direction) const;
+    // Whether `direction` has an in-plane part on `base` to build a frame on.
+    static bool frame_Direction_Fits(const Matrix& base, const Vector3& direction);
     Vector3 direction_B() const;
     Vector3 direction_FIB2() const;
     // Position of the node in the node list; the last match counts, -1 when absent.
