@@ -120,6 +120,9 @@ public:
     // there (line_Planes); the `sliding` membranes measure their nodes'
     // motion off that surface from their nearest points anew.
     void place_On_Surface(const LineSurface& surface, const std::vector<ElementMembrane1*>& sliding);
+    // The tangents of the lines where they cross, for the step about to
+    // start (crossing_Tangents).
+    void take_Crossing_Tangents();
     // The surface the lines were found on: a warning when a membrane node
     // ends farther from the membrane triangles where the optimization
     // started than surface_Motion_Limit times the mean edge length of its
@@ -131,6 +134,10 @@ public:
                                      GlobalVectorBasis& R);
     // Regions bounded by the lines become the domain's Parts.
     void cut_Along_Geodesic_Lines();
+    // The membrane regions made the triangles joined over edges that no
+    // line runs along, where the regions grown from the lines' sides are not
+    // those (`state`: the cutting's element states, by element index).
+    void bound_Regions_By_Every_Line(std::vector<int>& state);
     void update_Part_Data();
 
     const std::vector<ElementBasis*>& get_Membrane_Elements() const { return membrane_Elements; }
@@ -241,6 +248,14 @@ private:
     // The unit normal of the tangent plane an inner line node slides in
     // during the current optimization step; empty outside the optimization.
     std::unordered_map<const Node*, std::array<double, 3>> line_Planes;
+    // Where lines cross (a node inner to two or more lines): per node and
+    // line, the unit tangent of that line at the node in its plane for the
+    // step. The line's trusses pull the node across the line only, so that
+    // every line runs straight through the node (see
+    // calc_And_Ass_Geo_Line_Truss); empty where no lines cross.
+    std::map<std::pair<const Node*, int>, std::array<double, 3>> crossing_Tangents;
+    // The line of each truss of the optimization.
+    std::unordered_map<const ElementBasis*, int> truss_Lines;
     // The Parts "dummy" made by the cutting; the elements point to them.
     std::vector<std::unique_ptr<Part>> new_Parts;
 };

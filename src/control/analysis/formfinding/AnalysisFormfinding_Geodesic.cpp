@@ -92,6 +92,11 @@ bool holds(const ElementBasis* element, const Node* node) {
     return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
 }
 
+// An edge by its two nodes, whichever way it is run.
+std::pair<const Node*, const Node*> edge_Key(const Node* a, const Node* b) {
+    return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
+}
+
 // Two triangles share an edge when they share two nodes.
 bool share_Edge(const ElementBasis* e, const ElementBasis* f) {
     int shared = 0;
@@ -775,6 +780,7 @@ void AnalysisFormfinding::perform_Optimization() {
                                             truss_material, truss_property);
             domain->add_Element(truss);
             trusses.push_back(truss);
+            truss_Lines[truss] = k;
         }
     }
 
@@ -827,6 +833,8 @@ void AnalysisFormfinding::perform_Optimization() {
 
     for (ElementMembrane1* membrane : sliding) membrane->end_Sliding_Search();
     line_Planes.clear();
+    crossing_Tangents.clear();
+    truss_Lines.clear();
     remove_Line_Trusses(trusses, truss_property, truss_part, truss_material);
     warn_Surface_Motion(surface);
 }
@@ -1053,6 +1061,7 @@ void AnalysisFormfinding::place_On_Surface(const LineSurface& surface, const std
             line_Planes.emplace(node, near.normal);
         }
 
+    take_Crossing_Tangents();
     if (sliding.empty()) return;
     const std::vector<std::array<double, 3>> u = node_Displacements();
     std::map<const Node*, ElementMembrane1::SlidingBase> bases;
@@ -1071,6 +1080,50 @@ void AnalysisFormfinding::place_On_Surface(const LineSurface& surface, const std
         bases.emplace(entry.first, base);
     }
     for (ElementMembrane1* membrane : sliding) membrane->rebase_Sliding_Search(bases);
+}
+
+void AnalysisFormfinding::take_Crossing_Tangents() {
+    // A node where lines cross is held by the sum of their pulls; each
+    // line's pull along itself there is balanced by the stretch of its
+    // neighbouring trusses, which differ while the nodes slide, and would
+    // bend the other lines through the node. The trusses therefore pull it
+    // across their line alone: in balance every line runs straight through.
+    crossing_Tangents.clear();
+    std::unordered_map<const Node*, int> inner_Of;
+    bool crossing = false;
+    for (const std::vector<Node*>& path : line_Nodes)
+        for (size_t j = 1; j + 1 < path.size(); ++j) crossing = ++inner_Of[path[j]] > 1 || crossing;
+    if (!crossing) return;
+    // Lines whose paths share an edge run together along it and cannot both
+    // run straight through its nodes: these are held by the sum of the
+    // pulls.
+    std::map<std::pair<const Node*, const Node*>, int> segments;
+    for (const std::vector<Node*>& path : line_Nodes)
+        for (size_t j = 1; j < path.size(); ++j) ++segments[edge_Key(path[j - 1], path[j])];
+    for (const auto& segment : segments)
+        if (segment.second > 1) inner_Of[segment.first.first] = inner_Of[segment.first.second] = 0;
+    // Where the nodes stand as the step starts.
+    const std::vector<std::array<double, 3>> u = node_Displacements();
+    for (size_t k = 0; k < line_Nodes.size(); ++k) {
+        const std::vector<Node*>& path = line_Nodes[k];
+        for (size_t j = 1; j + 1 < path.size(); ++j) {
+            Node* node = path[j];
+            auto plane = line_Planes.find(node);
+            if (inner_Of[node] < 2 || plane == line_Planes.end()) continue;
+            const size_t a = static_cast<size_t>(node_Index(path[j - 1])), b = static_cast<size_t>(node_Index(path[j + 1]));
+            if (a >= u.size() || b >= u.size()) continue;
+            Point t{};
+            for (int c = 0; c < 3; ++c)
+                t[c] = coords_Of(path[j + 1])[c] + u[b][c] - coords_Of(path[j - 1])[c] - u[a][c];
+            const Point& n = plane->second;
+            const double along = dot(t, n);
+            for (int c = 0; c < 3; ++c) t[c] -= along * n[c];
+            const double length = std::sqrt(dot(t, t));
+            if (!(length > 0.0)) continue;
+            for (double& v : t) v /= length;
+            crossing_Tangents[{node, static_cast<int>(k)}] = t;
+        }
+    }
 }
 
 int AnalysisFormfinding::geodesic_Iterations(int step, const std::vector<ElementBasis*>& input_elements,
@@ -1131,6 +1184,16 @@ void AnalysisFormfinding::calc_And_Ass_Geo_Line_Truss(ElementTruss1* truss, Prop
     std::array<bool, 2> held;
     for (int a = 0; a < 2; ++a)
         held[a] = std::find(line_Ends.begin(), line_Ends.end(), ends[a]) != line_Ends.end();
+    // Where lines cross: the unit tangent of this truss's line at the node,
+    // along which the truss does not pull it (zero elsewhere).
+    std::array<Point, 2> across = {Point{0.0, 0.0, 0.0}, Point{0.0, 0.0, 0.0}};
+    if (!crossing_Tangents.empty()) {
+        auto line = truss_Lines.find(truss);
+        for (int a = 0; line != truss_Lines.end() && a < 2; ++a) {
+            auto it = crossing_Tangents.find({ends[a], line->second});
+            if (it != crossing_Tangents.end()) across[a] = it->second;
+        }
+    }
 
     const Point x01 = position_Key0(node1), x02 = position_Key0(node2);
     const ElementBasis::Vector u = truss->get_Own_Dof_Results(DISP);
@@ -1162,10 +1225,11 @@ void AnalysisFormfinding::calc_And_Ass_Geo_Line_Truss(ElementTruss1* truss, Prop
         if (held[node]) continue;
         const double sign = node == 1 ? 1.0 : -1.0;
         const Point& d = directors[node];
+        const Point& t = across[node];
         for (int c = 0; c < 3; ++c) {
             const double unit = c == dir ? 1.0 : 0.0;
-            dg_whole[a][c] = sign * unit;
-            dg[a][c] = sign * (unit - d[dir] * d[c]);
+            dg_whole[a][c] = sign * (unit - t[dir] * t[c]);
+            dg[a][c] = sign * (unit - d[dir] * d[c] - t[dir] * t[c]);
         }
     }
     auto dot = [](const Point& x, const Point& y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; };
@@ -1314,6 +1378,8 @@ void AnalysisFormfinding::cut_Along_Geodesic_Lines() {
         }
     }
 
+    bound_Regions_By_Every_Line(state);
+
     // Other elements keep their grouping by Part, one region per Part in the
     // order of the Parts' first elements.
     std::map<int, int> region_Of_Part;
@@ -1331,6 +1397,71 @@ void AnalysisFormfinding::cut_Along_Geodesic_Lines() {
     }
 
     update_Part_Data();
+}
+
+void AnalysisFormfinding::bound_Regions_By_Every_Line(std::vector<int>& state) {
+    // The passes above grow a region from a line's side over shared edges
+    // and take in whole side lists at once: where lines cross, a region
+    // takes the triangles beside the other line on both of its sides, and
+    // the cut along that line is lost. The regions the lines bound are the
+    // triangles joined over edges that no line runs along.
+    std::set<std::pair<const Node*, const Node*>> cut;
+    for (const std::vector<Node*>& path : line_Nodes)
+        for (size_t j = 1; j < path.size(); ++j) cut.insert(edge_Key(path[j - 1], path[j]));
+    auto crosses_Line = [&cut](const ElementBasis* e, const ElementBasis* f) {
+        std::vector<const Node*> shared;
+        for (const Node* node : e->get_Nodes())
+            if (holds(f, node)) shared.push_back(node);
+        return shared.size() == 2 && cut.count(edge_Key(shared[0], shared[1])) > 0;
+    };
+
+    // The triangles in the order the passes above reached them, then those
+    // they left outside every region.
+    std::vector<ElementBasis*> order;
+    for (const std::vector<ElementBasis*>& list : region_Elements) order.insert(order.end(), list.begin(), list.end());
+    for (ElementBasis* element : membrane_Elements)
+        if (element_Region[element_Index(element)] == 0) order.push_back(element);
+
+    // The bounded regions, each numbered by the first of its triangles in
+    // that order and listed in that order.
+    std::vector<int> bounded(elements.size(), 0);
+    int count = 0;
+    for (ElementBasis* seed : order) {
+        if (bounded[element_Index(seed)] != 0) continue;
+        bounded[element_Index(seed)] = ++count;
+        std::vector<ElementBasis*> front = {seed};
+        while (!front.empty()) {
+            ElementBasis* element = front.back();
+            front.pop_back();
+            for (ElementBasis* neighbour : element_Neighbours[element_Index(element)]) {
+                int& mark = bounded[element_Index(neighbour)];
+                if (mark != 0 || crosses_Line(element, neighbour)) continue;
+                mark = count;
+                front.push_back(neighbour);
+            }
+        }
+    }
+
+    // Where every region is one bounded region and the other way round (a
+    // single line, lines that do not meet), the regions stand as they are.
+    std::map<int, int> bounded_Of_Region, region_Of_Bounded;
+    bool same = true;
+    for (ElementBasis* element : order) {
+        const int e = element_Index(element);
+        const int r = element_Region[e], b = bounded[e];
+        same = same && r != 0 && bounded_Of_Region.emplace(r, b).first->second == b &&
+               region_Of_Bounded.emplace(b, r).first->second == r;
+    }
+    if (same) return;
+
+    std::vector<std::vector<ElementBasis*>> regions(static_cast<size_t>(count));
+    for (ElementBasis* element : order) {
+        const int e = element_Index(element);
+        regions[static_cast<size_t>(bounded[e] - 1)].push_back(element);
+        element_Region[e] = bounded[e];
+        if (state[e] != kOther) state[e] = kBounded;
+    }
+    region_Elements = regions;
 }
 
 void AnalysisFormfinding::update_Part_Data() {
