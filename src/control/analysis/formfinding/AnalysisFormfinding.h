@@ -195,6 +195,9 @@ private:
     // Restart data of a model with some "TOTAL" elements: splits the nodes
     // shared by both Lagrange types and ties the halves together.
     void split_Mixed_Nodes();
+    // The restart data makes the found shape the element's reference
+    // (else it keeps its reference and its nodes carry the displacement).
+    bool takes_Found_Shape(ElementBasis* element) const;
     // The Newton iteration of one optimization step (convergence tested on
     // the increment norm): the line ends held where the optimization
     // started, the inner line nodes kept in their tangent planes, the
@@ -254,6 +257,10 @@ private:
     // every line runs straight through the node (see
     // calc_And_Ass_Geo_Line_Truss); empty where no lines cross.
     std::map<std::pair<const Node*, int>, std::array<double, 3>> crossing_Tangents;
+    // Inner line nodes held in some axes: the directions, in their free
+    // axes, they do not move in during the current step (the normals of
+    // their triangles there; see across_Directions).
+    std::unordered_map<const Node*, std::vector<std::array<double, 3>>> partly_Held_Across;
     // The line of each truss of the optimization.
     std::unordered_map<const ElementBasis*, int> truss_Lines;
     // The Parts "dummy" made by the cutting; the elements point to them.

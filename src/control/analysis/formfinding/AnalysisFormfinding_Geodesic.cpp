@@ -652,6 +652,8 @@ struct LineSurface {
     std::vector<std::array<Point, 3>> corner_Normals;  // unit
     std::vector<std::array<bool, 3>> corner_Curved;    // the corner adds to the lift
     std::map<const Node*, ElementBasis::Vector3> directors;
+    // The unit normals of the triangles at each corner node.
+    std::map<const Node*, std::vector<Point>> corner_Faces;
     std::unique_ptr<TriangleGrid> grid;
 
     // `start` gives a node's position where the optimization starts, false
@@ -680,6 +682,7 @@ struct LineSurface {
                 it->second += n;
             }
             faces.push_back(face);
+            for (size_t a = 0; a < 3; ++a) corner_Faces[nodes[a]].push_back(face[a]);
         }
         corner_Normals = faces;
         corner_Curved.assign(triangles.size(), {false, false, false});
@@ -732,11 +735,21 @@ struct LineSurface {
 std::vector<ElementMembrane1*> AnalysisFormfinding::slide_Membranes(const std::vector<ElementBasis*>& input_elements,
                                                                     const LineSurface& surface) {
     // Elastic membranes are strained by their nodes' motion off the surface,
-    // not by the mesh sliding along it after the lines.
+    // not by the mesh sliding along it after the lines. That motion is
+    // taken along a node's director, which the supports of a node held in
+    // some axes may hold (a ridge held in its height, which would then slide
+    // off the ridge unstrained): such a node strains the membrane by its
+    // whole motion.
+    const std::map<const Node*, Held> held = held_Nodes(comp_Case);
+    std::map<const Node*, ElementBasis::Vector3> directors = surface.directors;
+    for (const auto& entry : held) {
+        const int rank = entry.second.rank();
+        if (rank > 0 && rank < 3) directors.erase(entry.first);
+    }
     std::vector<ElementMembrane1*> sliding;
     for (ElementBasis* element : input_elements)
         if (auto* membrane = dynamic_cast<ElementMembrane1*>(element))
-            if (membrane->start_Sliding_Search(surface.directors)) sliding.push_back(membrane);
+            if (membrane->start_Sliding_Search(directors)) sliding.push_back(membrane);
     return sliding;
 }
 
@@ -833,6 +846,7 @@ void AnalysisFormfinding::perform_Optimization() {
 
     for (ElementMembrane1* membrane : sliding) membrane->end_Sliding_Search();
     line_Planes.clear();
+    partly_Held_Across.clear();
     crossing_Tangents.clear();
     truss_Lines.clear();
     remove_Line_Trusses(trusses, truss_property, truss_part, truss_material);
@@ -895,7 +909,12 @@ namespace {
 //    take no increment.
 //  - An inner line node free in x, y and z slides in the tangent plane of
 //    the surface at its director, the plane the truss forces are projected
-//    onto: its increment loses its component along the director.
+//    onto: its increment loses its component along the director. One that
+//    supports hold in some axes (zero or prescribed values) slides where
+//    that plane meets its free axes: its increment loses the component
+//    along the director's part in the free axes (none where the director
+//    lies in the held axes: a flat membrane held across itself, a ridge
+//    held in its height).
 //  - No free node moves farther than its reach in one iteration (a quarter
 //    of the shortest edge at the node where the step started): the whole
 //    increment is scaled down alike where one would go farther. The
@@ -906,9 +925,9 @@ namespace {
 // and no part of the balance the iteration seeks.
 struct LineHolds {
     std::vector<int> held;                    // zero-based equations of the line ends
-    std::vector<std::array<int, 3>> sliding;  // zero-based x, y, z equations of an inner node
-    std::vector<Point> normals;               // its unit director
-    std::vector<std::array<int, 3>> free;     // zero-based x, y, z equations of every free node
+    std::vector<std::array<int, 3>> sliding;  // zero-based x, y, z equations of an inner node (-1: held)
+    std::vector<Point> normals;               // the unit direction it does not move in (or zero)
+    std::vector<std::array<int, 3>> free;     // zero-based x, y, z equations of every free node (-1: held)
     std::vector<double> reach;                // its largest move in one iteration
     double penalty = 0.0;                     // stiffness that holds an equation or a plane
 
@@ -930,7 +949,7 @@ struct LineHolds {
         for (size_t n = 0; n < sliding.size(); ++n)
             for (int a = 0; a < 3; ++a)
                 for (int b = 0; b < 3; ++b)
-                    if (sliding[n][a] <= sliding[n][b])
+                    if (sliding[n][a] >= 0 && sliding[n][a] <= sliding[n][b])
                         k.add_Value_At(sliding[n][a] + 1, sliding[n][b] + 1, penalty * normals[n][a] * normals[n][b]);
     }
     // The increment the nodes may take.
@@ -940,7 +959,8 @@ struct LineHolds {
         double scale = 1.0;
         for (size_t n = 0; n < free.size(); ++n) {
             double sq = 0.0;
-            for (int c = 0; c < 3; ++c) sq += du.get_Value_At(free[n][c]) * du.get_Value_At(free[n][c]);
+            for (int c = 0; c < 3; ++c)
+                if (free[n][c] >= 0) sq += du.get_Value_At(free[n][c]) * du.get_Value_At(free[n][c]);
             const double step = std::sqrt(sq);
             if (step * scale > reach[n]) scale = reach[n] / step;
         }
@@ -953,8 +973,10 @@ private:
             const std::array<int, 3>& eq = sliding[n];
             const Point& d = normals[n];
             double along = 0.0;
-            for (int c = 0; c < 3; ++c) along += v.get_Value_At(eq[c]) * d[c];
-            for (int c = 0; c < 3; ++c) v.set_Value_At(eq[c], v.get_Value_At(eq[c]) - along * d[c]);
+            for (int c = 0; c < 3; ++c)
+                if (eq[c] >= 0) along += v.get_Value_At(eq[c]) * d[c];
+            for (int c = 0; c < 3; ++c)
+                if (eq[c] >= 0) v.set_Value_At(eq[c], v.get_Value_At(eq[c]) - along * d[c]);
         }
     }
 };
@@ -974,6 +996,12 @@ Point plane_Normal(Node* node, const std::unordered_map<const Node*, Point>& pla
 const double kReach = 0.25;
 // The holding stiffness: this many times the stiffest line truss.
 const double kHolding = 1000.0;
+// The least part of a line node's plane normal in its free axes that it is
+// kept from moving along (the sine of 6 degrees between the normal and the
+// held axes).
+const double kFreeNormal = 0.1;
+// The passes that put a line node held in some axes back on the surface.
+const int kPlacingPasses = 4;
 
 // The zero-based equations of a node free in x, y and z; false where a
 // condition holds one of them or one is not numbered.
@@ -986,8 +1014,78 @@ bool free_Equations(const Node* node, std::array<int, 3>& eq) {
     return true;
 }
 
+// The zero-based equations of a node's x, y and z, -1 for an axis that a
+// zero or prescribed value holds; false where another condition ties an
+// axis (a direction support, a coupling), an axis is missing or not
+// numbered, or every axis is held.
+bool axis_Equations(const Node* node, std::array<int, 3>& eq) {
+    int held = 0;
+    for (int c = 0; c < 3; ++c) {
+        const Dof* dof = node->find_Dof(kDisplacementTypes[c]);
+        if (!dof) return false;
+        if (dof->has_BCDirichlet()) {
+            const int type = dof->get_BCDirichlet()->get_Type();
+            if (type != BcDirichletBasis::kSpcZero && type != BcDirichletBasis::kSpcNonZero) return false;
+            eq[c] = -1;
+            ++held;
+            continue;
+        }
+        if (dof->get_Eqn_Nr() <= 0) return false;
+        eq[c] = dof->get_Eqn_Nr() - 1;
+    }
+    return held < 3;
+}
+
+// The directions a line node held in some axes does not move in (see
+// LineHolds), orthonormal, in its free axes: those along which the unit
+// normals `faces` of its triangles, their held axes taken out, have a part
+// of kFreeNormal or more (a smooth surface: its normal's free part; a ridge
+// held in its height: across the ridge; none where the normals lie in the
+// held axes). A node that can move nowhere gets as many as it has free axes.
+std::vector<Point> across_Directions(const std::array<int, 3>& eq, const std::vector<Point>& faces) {
+    double m[3][3] = {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}};
+    for (const Point& n : faces)
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b)
+                if (eq[a] >= 0 && eq[b] >= 0) m[a][b] += n[a] * n[b] / static_cast<double>(faces.size());
+    // The eigenvectors of the symmetric m by Jacobi rotations.
+    double v[3][3] = {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}};
+    for (int sweep = 0; sweep < 50; ++sweep) {
+        double off = 0.0;
+        for (int p = 0; p < 3; ++p)
+            for (int q = p + 1; q < 3; ++q) off += m[p][q] * m[p][q];
+        if (off < 1e-30) break;
+        for (int p = 0; p < 3; ++p)
+            for (int q = p + 1; q < 3; ++q) {
+                if (m[p][q] == 0.0) continue;
+                const double theta = 0.5 * std::atan2(2.0 * m[p][q], m[q][q] - m[p][p]);
+                const double c = std::cos(theta), sn = std::sin(theta);
+                for (int k = 0; k < 3; ++k) {
+                    const double mkp = m[k][p], mkq = m[k][q];
+                    m[k][p] = c * mkp - sn * mkq;
+                    m[k][q] = sn * mkp + c * mkq;
+                }
+                for (int k = 0; k < 3; ++k) {
+                    const double mpk = m[p][k], mqk = m[q][k];
+                    m[p][k] = c * mpk - sn * mqk;
+                    m[q][k] = sn * mpk + c * mqk;
+                }
+                for (int k = 0; k < 3; ++k) {
+                    const double vkp = v[k][p], vkq = v[k][q];
+                    v[k][p] = c * vkp - sn * vkq;
+                    v[k][q] = sn * vkp + c * vkq;
+                }
+            }
+    }
+    std::vector<Point> across;
+    for (int k = 0; k < 3; ++k)
+        if (m[k][k] > kFreeNormal * kFreeNormal) across.push_back({v[0][k], v[1][k], v[2][k]});
+    return across;
+}
+
 LineHolds line_Holds(const std::vector<Node*>& nodes, const std::vector<std::vector<Node*>>& lines,
                      const std::vector<const Node*>& ends, const std::unordered_map<const Node*, Point>& planes,
+                     const std::unordered_map<const Node*, std::vector<Point>>& partly_held,
                      const std::vector<ElementBasis*>& trusses, const PropertyTruss1* property) {
     LineHolds holds;
     std::set<int> held;
@@ -1004,19 +1102,36 @@ LineHolds line_Holds(const std::vector<Node*>& nodes, const std::vector<std::vec
     holds.held.assign(held.begin(), held.end());
 
     std::set<const Node*> seen(ends.begin(), ends.end());
+    // Inner line nodes held in some axes: they take a reach as well.
+    std::vector<std::pair<Node*, std::array<int, 3>>> partly;
     for (const std::vector<Node*>& path : lines)
         for (size_t j = 1; j + 1 < path.size(); ++j) {
             Node* node = path[j];
             std::array<int, 3> eq{};
             // A node the supports hold in part slides as they let it.
-            if (!seen.insert(node).second || !free_Equations(node, eq)) continue;
-            holds.sliding.push_back(eq);
-            holds.normals.push_back(plane_Normal(node, planes));
+            if (!seen.insert(node).second || !axis_Equations(node, eq)) continue;
+            auto it = partly_held.find(node);
+            if (it == partly_held.end()) {
+                holds.sliding.push_back(eq);
+                holds.normals.push_back(plane_Normal(node, planes));
+                continue;
+            }
+            for (const Point& across : it->second) {
+                holds.sliding.push_back(eq);
+                holds.normals.push_back(across);
+            }
+            partly.push_back({node, eq});
         }
 
+    std::vector<std::pair<Node*, std::array<int, 3>>> reaching;
     for (Node* node : nodes) {
         std::array<int, 3> eq{};
-        if (!free_Equations(node, eq)) continue;
+        if (free_Equations(node, eq)) reaching.push_back({node, eq});
+    }
+    reaching.insert(reaching.end(), partly.begin(), partly.end());
+    for (const auto& entry : reaching) {
+        Node* node = entry.first;
+        const std::array<int, 3>& eq = entry.second;
         double shortest = 0.0;
         const Point x = position_Key0(node);
         for (Node* other : node->get_Neighbour_Nodes()) {
@@ -1045,19 +1160,43 @@ void AnalysisFormfinding::place_On_Surface(const LineSurface& surface, const std
     // slides far in one step leaves the curved surface by the plane's
     // distance from it, which the next step takes back here.
     line_Planes.clear();
+    partly_Held_Across.clear();
     for (const std::vector<Node*>& path : line_Nodes)
         for (size_t j = 1; j + 1 < path.size(); ++j) {
             Node* node = path[j];
             std::array<int, 3> eq{};
             if (line_Planes.count(node) || std::find(line_Ends.begin(), line_Ends.end(), node) != line_Ends.end() ||
-                !free_Equations(node, eq))
+                !axis_Equations(node, eq))
                 continue;
             const Point x = coords_Of(node);
             Point p{};
-            for (int c = 0; c < 3; ++c) p[c] = x[c] + displacements->get_Value_At(eq[c]);
-            const LineSurface::Nearest near = surface.nearest(p);
+            for (int c = 0; c < 3; ++c) {
+                double held = 0.0;
+                if (eq[c] < 0) node->get_Dof_Result(DISP, kDisplacementTypes[c], held);
+                p[c] = x[c] + (eq[c] >= 0 ? displacements->get_Value_At(eq[c]) : held);
+            }
+            LineSurface::Nearest near = surface.nearest(p);
             if (near.distance < 0.0 || !(dot(near.normal, near.normal) > 0.0)) continue;
-            for (int c = 0; c < 3; ++c) displacements->set_Value_At(eq[c], near.point[c] - x[c]);
+            if (eq[0] >= 0 && eq[1] >= 0 && eq[2] >= 0) {
+                p = near.point;
+            } else {
+                // Held in some axes: back onto the surface along the free
+                // part of its normal, a few times from the point reached.
+                for (int pass = 0; pass < kPlacingPasses && near.distance > 0.0; ++pass) {
+                    Point m{};
+                    for (int c = 0; c < 3; ++c) m[c] = eq[c] >= 0 ? near.normal[c] : 0.0;
+                    const double along = dot(m, near.normal);
+                    if (!(along > kFreeNormal * kFreeNormal)) break;
+                    const double offset = dot(minus(near.point, p), near.normal) / along;
+                    for (int c = 0; c < 3; ++c) p[c] += offset * m[c];
+                    near = surface.nearest(p);
+                }
+                auto faces = surface.corner_Faces.find(node);
+                if (faces != surface.corner_Faces.end())
+                    partly_Held_Across[node] = across_Directions(eq, faces->second);
+            }
+            for (int c = 0; c < 3; ++c)
+                if (eq[c] >= 0) displacements->set_Value_At(eq[c], p[c] - x[c]);
             line_Planes.emplace(node, near.normal);
         }
 
@@ -1131,7 +1270,8 @@ int AnalysisFormfinding::geodesic_Iterations(int step, const std::vector<Element
                                               bool& converged) {
     converged = false;
     if (!(equilibrium_Accuracy < 1.0)) return 0;
-    const LineHolds holds = line_Holds(nodes, line_Nodes, line_Ends, line_Planes, trusses, property);
+    const LineHolds holds =
+        line_Holds(nodes, line_Nodes, line_Ends, line_Planes, partly_Held_Across, trusses, property);
     // The residual's growth is judged against the force of one line truss,
     // A S, at least: a line that starts in balance has a first residual of
     // mere round-off, while every correction moves forces of that size about,
