@@ -175,11 +175,11 @@ void AnalysisCuttingPattern::find_Pattern_Parts() {
         std::string name = input_names::name_Of(self, "PC-ANALYSIS", get_ID());
         if (name.empty()) name = "PC-ANALYSIS " + std::to_string(get_ID());
         const std::string place = input_names::field_Place_Of(self, "PATTERN");
+        const std::string line = place.empty() ? "its PATTERN line" : "its PATTERN line (" + place + ")";
         OLVEX_FAIL_LINES("Error in AnalysisCuttingPattern::prepare_Data4Analysis:",
-                         olvex_log::format("The PATTERN line of %s%s names Part %i, which holds no element of the "
-                                           "domain when the cutting pattern runs: no pattern is written. Exit!",
-                                           name.c_str(), place.empty() ? "" : (" (" + place + ")").c_str(),
-                                           patterns[p]->get_ID()));
+                         olvex_log::format("%s: %s names Part %i, which holds no element of the domain when the "
+                                           "cutting pattern runs: no pattern is written. Exit!",
+                                           name.c_str(), line.c_str(), patterns[p]->get_ID()));
     }
 }
 

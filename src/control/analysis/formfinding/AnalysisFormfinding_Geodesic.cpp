@@ -735,21 +735,11 @@ struct LineSurface {
 std::vector<ElementMembrane1*> AnalysisFormfinding::slide_Membranes(const std::vector<ElementBasis*>& input_elements,
                                                                     const LineSurface& surface) {
     // Elastic membranes are strained by their nodes' motion off the surface,
-    // not by the mesh sliding along it after the lines. That motion is
-    // taken along a node's director, which the supports of a node held in
-    // some axes may hold (a ridge held in its height, which would then slide
-    // off the ridge unstrained): such a node strains the membrane by its
-    // whole motion.
-    const std::map<const Node*, Held> held = held_Nodes(comp_Case);
-    std::map<const Node*, ElementBasis::Vector3> directors = surface.directors;
-    for (const auto& entry : held) {
-        const int rank = entry.second.rank();
-        if (rank > 0 && rank < 3) directors.erase(entry.first);
-    }
+    // not by the mesh sliding along it after the lines.
     std::vector<ElementMembrane1*> sliding;
     for (ElementBasis* element : input_elements)
         if (auto* membrane = dynamic_cast<ElementMembrane1*>(element))
-            if (membrane->start_Sliding_Search(directors)) sliding.push_back(membrane);
+            if (membrane->start_Sliding_Search(surface.directors)) sliding.push_back(membrane);
     return sliding;
 }
 
