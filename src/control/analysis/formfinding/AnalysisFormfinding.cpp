@@ -444,11 +444,13 @@ void AnalysisFormfinding::solveAsOperator(int key) {
 //
 // The form-found shape becomes the reference geometry of a new model, written
 // in input syntax: the output block, the domain (nodes, properties, elements)
-// and the Dirichlet blocks of the load case. Without "TOTAL" elements every
-// node moves to its form-found place with zero results. With some, a node
-// shared by both Lagrange types is split: the "UPDATED" elements take a copy
-// at the form-found place, the "TOTAL" elements keep the node with its
-// displacement as results, and new conditions tie the two together.
+// and the Dirichlet blocks of the load case. Where every element takes the
+// found shape as its reference (takes_Found_Shape: "UPDATED" elements, and
+// the membranes after a line run) every node moves to its form-found place
+// with zero results. Otherwise a node shared by both kinds is split: the
+// elements that take the found shape take a copy at the form-found place,
+// the others keep the node with its displacement as results, and new
+// conditions tie the two together.
 
 void AnalysisFormfinding::write_RestartData() {
     get_Nodes_And_Elements();

@@ -192,8 +192,9 @@ private:
     void write_Volumes();
     void write_Step_Results(int step);
     void write_Final_Summary(int steps);
-    // Restart data of a model with some "TOTAL" elements: splits the nodes
-    // shared by both Lagrange types and ties the halves together.
+    // Restart data of a model with elements that keep their reference
+    // ("TOTAL", see takes_Found_Shape): splits the nodes they share with
+    // elements that take the found shape and ties the halves together.
     void split_Mixed_Nodes();
     // The restart data makes the found shape the element's reference
     // (else it keeps its reference and its nodes carry the displacement).

@@ -9,10 +9,12 @@
 //     by their prestress alone, their inner nodes slide only in the tangent
 //     plane of the surface where the optimization started, and the line ends
 //     stay where they were then; the steps shorten the paths towards
-//     geodesics.
+//     geodesics. Where lines cross, each line pulls the shared node across
+//     itself alone, so that every line runs straight through it.
 //  3. Cutting: the triangles next to a line are sorted by side, regions grow
 //     from the sides over shared edges without crossing a line, and every
-//     region becomes a Part of the domain.
+//     region becomes a Part of the domain; where lines cross, the regions
+//     are the triangles joined over edges no line runs along.
 //
 // Node and element IDs need not run from 1 to N: the work arrays are indexed
 // by the position of a node or element in the domain's lists.
