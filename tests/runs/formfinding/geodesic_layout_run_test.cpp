@@ -467,3 +467,34 @@ TEST(GeodesicLayoutRun, PatternOfAnEmptyPartIsRefused) {
         << r.out_err;
     EXPECT_FALSE(r.has_file("CutPat_restart_file_0.dat"));
 }
+
+// A tent z = tan 30 (1 - |x|) over [-1, 1] x [0, 1] of 24 x 24 squares (the
+// other diagonal), E = 1e5, its ridge free, the line 105 -> 521 across the
+// ridge: the line run draws the mesh across the ridge, whose nodes stay on
+// the tent while the triangles beside them cut under it by some 27 % of an
+// edge, so the line comes out shorter than the unfolded straight line
+// (1.677741, the shortest line on the tent). Its nodes moved less than 5 %
+// of an edge off the tent, and the run used to stay silent; it warns now,
+// naming the triangle whose centre moved off farthest.
+TEST(GeodesicLayoutRun, TrianglesDrawnUnderAFreeRidgeAreWarned) {
+    Grid g;
+    g.nx = g.ny = 24;
+    g.emod = 1e5;
+    g.flipped = [](int, int) { return true; };
+    g.at = [](int i, int j) {
+        const double x = -1.0 + i / 12.0;
+        return Point{x, j / 24.0, std::tan(M_PI / 6.0) * (1.0 - std::fabs(x))};
+    };
+    const RunResult r = run_olvex_on(grid_Model(g) + tail({lines_Block(1, 6, {{105, 521}})}, false));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+    ASSERT_EQ(lengths.size(), 1u);
+    EXPECT_LT(lengths[0], 1.677741);
+    EXPECT_TRUE(in_Err(r, "Warning in AnalysisFormfinding::solve4GeodesicLines:")) << r.out_err;
+    EXPECT_TRUE(std::regex_search(
+        r.out_err, std::regex(R"(The membrane moved out of its surface while the geodesic lines were found: the centre of the triangle of nodes \d+, \d+, \d+ ends \S+ farther from the surface it started on than it began, \S+ % of its mean edge length \S+ \(\d+ triangles by more than 5 % of theirs\)\.)")))
+        << r.out_err;
+    EXPECT_TRUE(in_Err(r, "Its nodes stay on the surface, but its triangles do not (the mesh drawn across a ridge): "
+                          "where the lines cross such triangles they leave the surface and come out shorter than "
+                          "any line on it."));
+}

@@ -882,8 +882,50 @@ void AnalysisFormfinding::warn_Surface_Motion(const LineSurface& surface) {
             worst_size = h;
         }
     }
-    if (worst == nodes.size() || !(worst_ratio > surface_Motion_Limit)) return;
+    // A triangle whose corners stay on the surface may still cut under it
+    // (a ridge that the lines slid the mesh across): its centre is measured
+    // too, by how much farther from the surface it ends than it started.
+    size_t worst_triangle = surface.triangles.size();
+    double worst_triangle_ratio = 0.0, worst_triangle_motion = 0.0, worst_triangle_size = 0.0;
+    int triangles_above = 0;
+    for (size_t t = 0; t < surface.triangles.size(); ++t) {
+        const std::array<Point, 3>& x = surface.triangles[t];
+        const double h = (distance(x[0], x[1]) + distance(x[1], x[2]) + distance(x[2], x[0])) / 3.0;
+        if (!(h > 0.0)) continue;
+        Point start{}, moved{};
+        for (int a = 0; a < 3; ++a) {
+            const size_t k = static_cast<size_t>(node_Index(surface.corners[t][a]));
+            const Point c = coords_Of(surface.corners[t][a]);
+            for (int i = 0; i < 3; ++i) {
+                start[i] += x[a][i] / 3.0;
+                moved[i] += (c[i] + (k < end.size() ? end[k][i] : 0.0)) / 3.0;
+            }
+        }
+        const double motion = surface.nearest(moved).distance - surface.nearest(start).distance;
+        const double ratio = motion / h;
+        if (ratio > surface_Motion_Limit) ++triangles_above;
+        if (ratio > worst_triangle_ratio) {
+            worst_triangle = t;
+            worst_triangle_ratio = ratio;
+            worst_triangle_motion = motion;
+            worst_triangle_size = h;
+        }
+    }
+    const bool nodes_Off = worst != nodes.size() && worst_ratio > surface_Motion_Limit;
+    const bool triangles_Off = worst_triangle != surface.triangles.size() && worst_triangle_ratio > surface_Motion_Limit;
+    if (!nodes_Off && !triangles_Off) return;
     rWarning("Warning in AnalysisFormfinding::solve4GeodesicLines:");
+    if (!nodes_Off) {
+        rWarning("The membrane moved out of its surface while the geodesic lines were found: the centre of the "
+                 "triangle of nodes %i, %i, %i ends %.3g farther from the surface it started on than it began, "
+                 "%.3g %% of its mean edge length %.3g (%i triangle%s by more than %g %% of theirs).",
+                 surface.corners[worst_triangle][0]->get_ID(), surface.corners[worst_triangle][1]->get_ID(),
+                 surface.corners[worst_triangle][2]->get_ID(), worst_triangle_motion, 100.0 * worst_triangle_ratio,
+                 worst_triangle_size, triangles_above, triangles_above == 1 ? "" : "s", 100.0 * surface_Motion_Limit);
+        rWarning("Its nodes stay on the surface, but its triangles do not (the mesh drawn across a ridge): where "
+                 "the lines cross such triangles they leave the surface and come out shorter than any line on it.");
+        return;
+    }
     rWarning("The membrane moved out of its surface while the geodesic lines were found: node %i lies %.3g off the "
              "surface it started on, %.3g %% of the mean edge length %.3g of its triangles (%i node%s by more than "
              "%g %% of theirs).",
