@@ -864,30 +864,36 @@ void AnalysisFormfinding::warn_Surface_Motion(const LineSurface& surface) {
         }
     }
 
-    size_t worst = nodes.size();
-    double worst_ratio = 0.0, worst_motion = 0.0, worst_size = 0.0;
-    int above = 0;
+    // The farthest off of a kind (nodes or triangles) against its edge
+    // length, and how many pass the limit.
+    struct Farthest {
+        size_t index;
+        double ratio = 0.0, motion = 0.0, size = 0.0;
+        int above = 0;
+        void add(size_t at, double moved, double h) {
+            const double r = moved / h;
+            if (r > surface_Motion_Limit) ++above;
+            if (r > ratio) {
+                index = at;
+                ratio = r;
+                motion = moved;
+                size = h;
+            }
+        }
+        bool off() const { return ratio > surface_Motion_Limit; }
+    };
+    Farthest node_Off{nodes.size()};
     for (size_t j = 0; j < nodes.size() && j < end.size(); ++j) {
         if (count[j] == 0) continue;
         const double h = size[j] / count[j];
         if (!(h > 0.0)) continue;
         const Point c = coords_Of(nodes[j]);
-        const double motion = surface.nearest({c[0] + end[j][0], c[1] + end[j][1], c[2] + end[j][2]}).distance;
-        const double ratio = motion / h;
-        if (ratio > surface_Motion_Limit) ++above;
-        if (ratio > worst_ratio) {
-            worst = j;
-            worst_ratio = ratio;
-            worst_motion = motion;
-            worst_size = h;
-        }
+        node_Off.add(j, surface.nearest({c[0] + end[j][0], c[1] + end[j][1], c[2] + end[j][2]}).distance, h);
     }
     // A triangle whose corners stay on the surface may still cut under it
     // (a ridge that the lines slid the mesh across): its centre is measured
     // too, by how much farther from the surface it ends than it started.
-    size_t worst_triangle = surface.triangles.size();
-    double worst_triangle_ratio = 0.0, worst_triangle_motion = 0.0, worst_triangle_size = 0.0;
-    int triangles_above = 0;
+    Farthest triangle_Off{surface.triangles.size()};
     for (size_t t = 0; t < surface.triangles.size(); ++t) {
         const std::array<Point, 3>& x = surface.triangles[t];
         const double h = (distance(x[0], x[1]) + distance(x[1], x[2]) + distance(x[2], x[0])) / 3.0;
@@ -901,27 +907,18 @@ void AnalysisFormfinding::warn_Surface_Motion(const LineSurface& surface) {
                 moved[i] += (c[i] + (k < end.size() ? end[k][i] : 0.0)) / 3.0;
             }
         }
-        const double motion = surface.nearest(moved).distance - surface.nearest(start).distance;
-        const double ratio = motion / h;
-        if (ratio > surface_Motion_Limit) ++triangles_above;
-        if (ratio > worst_triangle_ratio) {
-            worst_triangle = t;
-            worst_triangle_ratio = ratio;
-            worst_triangle_motion = motion;
-            worst_triangle_size = h;
-        }
+        triangle_Off.add(t, surface.nearest(moved).distance - surface.nearest(start).distance, h);
     }
-    const bool nodes_Off = worst != nodes.size() && worst_ratio > surface_Motion_Limit;
-    const bool triangles_Off = worst_triangle != surface.triangles.size() && worst_triangle_ratio > surface_Motion_Limit;
-    if (!nodes_Off && !triangles_Off) return;
+    if (!node_Off.off() && !triangle_Off.off()) return;
     rWarning("Warning in AnalysisFormfinding::solve4GeodesicLines:");
-    if (!nodes_Off) {
+    if (!node_Off.off()) {
+        const std::array<Node*, 3>& corners = surface.corners[triangle_Off.index];
         rWarning("The membrane moved out of its surface while the geodesic lines were found: the centre of the "
                  "triangle of nodes %i, %i, %i ends %.3g farther from the surface it started on than it began, "
                  "%.3g %% of its mean edge length %.3g (%i triangle%s by more than %g %% of theirs).",
-                 surface.corners[worst_triangle][0]->get_ID(), surface.corners[worst_triangle][1]->get_ID(),
-                 surface.corners[worst_triangle][2]->get_ID(), worst_triangle_motion, 100.0 * worst_triangle_ratio,
-                 worst_triangle_size, triangles_above, triangles_above == 1 ? "" : "s", 100.0 * surface_Motion_Limit);
+                 corners[0]->get_ID(), corners[1]->get_ID(), corners[2]->get_ID(), triangle_Off.motion,
+                 100.0 * triangle_Off.ratio, triangle_Off.size, triangle_Off.above, triangle_Off.above == 1 ? "" : "s",
+                 100.0 * surface_Motion_Limit);
         rWarning("Its nodes stay on the surface, but its triangles do not (the mesh drawn across a ridge): where "
                  "the lines cross such triangles they leave the surface and come out shorter than any line on it.");
         return;
@@ -929,8 +926,8 @@ void AnalysisFormfinding::warn_Surface_Motion(const LineSurface& surface) {
     rWarning("The membrane moved out of its surface while the geodesic lines were found: node %i lies %.3g off the "
              "surface it started on, %.3g %% of the mean edge length %.3g of its triangles (%i node%s by more than "
              "%g %% of theirs).",
-             nodes[worst]->get_ID(), worst_motion, 100.0 * worst_ratio, worst_size, above, above == 1 ? "" : "s",
-             100.0 * surface_Motion_Limit);
+             nodes[node_Off.index]->get_ID(), node_Off.motion, 100.0 * node_Off.ratio, node_Off.size, node_Off.above,
+             node_Off.above == 1 ? "" : "s", 100.0 * surface_Motion_Limit);
     rWarning("The lines lie on the equilibrium shape of the prestress, not on the surface as given: form-find the "
              "membrane first and find the lines on the form-found shape (read back from its restart file).");
 }
