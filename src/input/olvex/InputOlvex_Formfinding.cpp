@@ -134,6 +134,10 @@ void InputOlvex::set_analysis_formfinding::operator()(const char* first, const c
                 }
                 model_input::Reference ref("Field 'NODE_J'", "PC-ANALYSIS", id, first);
                 end_nodes(i, 1) = registry->get_Node_Of_Id((*node_j)[i], true);
+                // A line from a node to itself has no length and cuts nothing.
+                if (end_nodes(i, 0) == end_nodes(i, 1))
+                    messages.push_back("Geodesic line " + std::to_string(i + 1) + ": NODE_I and NODE_J name the same node " +
+                                       std::to_string((*node_i)[i]) + " (a line of length 0)!! Exit!!");
             }
         }
     }

@@ -162,7 +162,48 @@ Node* AnalysisCuttingPattern::copy_Node(Node* node, int id) {
     return copy;
 }
 
+void AnalysisCuttingPattern::find_Pattern_Parts() {
+    std::map<int, Part*> grouped;
+    for (Part* part : domain->get_Parts()) grouped.emplace(part->get_ID(), part);
+    for (size_t p = 0; p < patterns.size(); ++p) {
+        auto it = grouped.find(patterns[p]->get_ID());
+        if (it != grouped.end() && !it->second->get_Elements().empty()) {
+            patterns[p] = it->second;
+            continue;
+        }
+        const AnalysisBasis* self = this;
+        std::string name = input_names::name_Of(self, "PC-ANALYSIS", get_ID());
+        if (name.empty()) name = "PC-ANALYSIS " + std::to_string(get_ID());
+        const std::string place = input_names::field_Place_Of(self, "PATTERN");
+        const std::string line = place.empty() ? "its PATTERN line" : "its PATTERN line (" + place + ")";
+        OLVEX_FAIL_LINES("Error in AnalysisCuttingPattern::prepare_Data4Analysis:",
+                         olvex_log::format("%s: %s names Part %i, which holds no element of the domain when the "
+                                           "cutting pattern runs: no pattern is written. Exit!",
+                                           name.c_str(), line.c_str(), patterns[p]->get_ID()));
+    }
+}
+
+// A form finding or a line run of elements with LAGRANGE = TOTAL leaves its
+// found shape as the start mesh plus the displacement the nodes carry (so
+// does its restart file). The form is that shape: the nodes move there and
+// carry nothing, so that the patterns are cut flat from it and their move
+// back leads to it. Nodes that carry no displacement stay as they are.
+void AnalysisCuttingPattern::move_Nodes_To_Form() {
+    for (Node* node : domain->get_Nodes()) {
+        const Vec3 u = key1_Results(node);
+        if (u[0] == 0.0 && u[1] == 0.0 && u[2] == 0.0) continue;
+        node->set_Coords(node->get_X() + u[0], node->get_Y() + u[1], node->get_Z() + u[2]);
+        for (const auto& entry : node->get_Dofs()) {
+            std::map<int, double> results = entry.second->get_Results();
+            for (auto& result : results) result.second = 0.0;
+            entry.second->set_Results(results);
+        }
+    }
+}
+
 void AnalysisCuttingPattern::prepare_Data4Analysis() {
+    find_Pattern_Parts();
+    move_Nodes_To_Form();
     int n_nodes = 0, n_elements = 0;
     std::vector<Node*> nodes;
     std::vector<ElementBasis*> elements;

@@ -111,6 +111,13 @@ private:
     // The farthest pair of the pattern's flattened positions (support type 4).
     void farthest_Pair(size_t pattern, Node*& fixed, Node*& guide);
     Node* copy_Node(Node* node, int wanted_id);
+    // The patterns named by their Part IDs as the model now groups its
+    // elements (a line run of the same run makes the Parts it cuts); a
+    // pattern whose Part holds no element ends the run.
+    void find_Pattern_Parts();
+    // Every node moved to where it stands, its coordinates plus the
+    // displacement it carries, with zero results: the form to cut.
+    void move_Nodes_To_Form();
     // Pattern positions (3 x n): coordinates + node vector 4 + key-1 results.
     boost::numeric::ublas::matrix<double> pattern_Positions(ElementMembrane1* element) const;
     // Up to max_Iter_Equilibrium Newton steps while the increment norm is

@@ -444,25 +444,27 @@ void AnalysisFormfinding::solveAsOperator(int key) {
 //
 // The form-found shape becomes the reference geometry of a new model, written
 // in input syntax: the output block, the domain (nodes, properties, elements)
-// and the Dirichlet blocks of the load case. Without "TOTAL" elements every
-// node moves to its form-found place with zero results. With some, a node
-// shared by both Lagrange types is split: the "UPDATED" elements take a copy
-// at the form-found place, the "TOTAL" elements keep the node with its
-// displacement as results, and new conditions tie the two together.
+// and the Dirichlet blocks of the load case. Where every element takes the
+// found shape as its reference (takes_Found_Shape: "UPDATED" elements, and
+// the membranes after a line run) every node moves to its form-found place
+// with zero results. Otherwise a node shared by both kinds is split: the
+// elements that take the found shape take a copy at the form-found place,
+// the others keep the node with its displacement as results, and new
+// conditions tie the two together.
 
 void AnalysisFormfinding::write_RestartData() {
     get_Nodes_And_Elements();
     domain->store_Dof_Results(*displacements, UPD_REF);
     domain->store_Dof_Results(*displacements, DISP);
 
-    bool any_total = false;
+    bool any_kept = false;
     for (ElementBasis* element : elements)
-        if (element->get_Lagrange_Type() == "TOTAL") {
-            any_total = true;
+        if (!takes_Found_Shape(element)) {
+            any_kept = true;
             break;
         }
 
-    if (any_total) {
+    if (any_kept) {
         split_Mixed_Nodes();
     } else {
         GlobalVectorBasis* zero = solver->create_Vector();
@@ -493,6 +495,19 @@ void AnalysisFormfinding::write_RestartData() {
     write_Restart_File(formfinding_Steps, "Fofi", domain, comp_Case);
 }
 
+// An element of Lagrange type "UPDATED" takes the found shape as its
+// reference. So does a membrane after a line run: the run slides the mesh
+// along its surface after the lines, which strains no membrane (see
+// ElementMembrane1::start_Sliding_Search), so the found shape is where the
+// membrane stands unstrained but for its motion off the surface; carried as
+// a displacement, the sliding would strain a "TOTAL" membrane in the next
+// analysis. Other "TOTAL" elements keep their reference and carry the
+// displacement.
+bool AnalysisFormfinding::takes_Found_Shape(ElementBasis* element) const {
+    return element->get_Lagrange_Type() == "UPDATED" ||
+           (geodesic_Lines == 1 && element->get_Element_Type() == 7 && dynamic_cast<ElementMembrane1*>(element));
+}
+
 void AnalysisFormfinding::split_Mixed_Nodes() {
     const int n = n_nodes;
     IdPool node_ids;
@@ -508,15 +523,12 @@ void AnalysisFormfinding::split_Mixed_Nodes() {
         std::vector<ElementBasis*> updated, total;
         for (ElementBasis* element : node->get_Neighbour_Elems(1)) {
             const std::string type = element->get_Lagrange_Type();
-            if (type == "UPDATED") {
-                updated.push_back(element);
-            } else if (type == "TOTAL") {
-                total.push_back(element);
-            } else {
+            if (type != "UPDATED" && type != "TOTAL") {
                 OLVEX_FAIL_LINES("Error in AnalysisFormfinding::write_RestartData",
                                  olvex_log::format("Lagrange Type of Element %i not known!!", element->get_ID()),
                                  "Exit!!");
             }
+            (takes_Found_Shape(element) ? updated : total).push_back(element);
         }
         if (updated.empty() || total.empty()) continue;
         ++counter;
@@ -535,7 +547,7 @@ void AnalysisFormfinding::split_Mixed_Nodes() {
 
     for (const Split& split : splits) {
         std::vector<ElementBasis*> neighbours = split.copy->get_Neighbour_Elems(1);
-        if (neighbours.empty() || neighbours.front()->get_Lagrange_Type() != "UPDATED") continue;
+        if (neighbours.empty() || !takes_Found_Shape(neighbours.front())) continue;
         move_To_Actual_Position(split.copy, !stress_Adaption_Properties.empty());
         for (const auto& entry : split.copy->get_Dofs()) entry.second->set_Results({{UPD_REF, 0.0}, {DISP, 0.0}});
     }

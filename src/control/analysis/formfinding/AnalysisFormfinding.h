@@ -120,6 +120,9 @@ public:
     // there (line_Planes); the `sliding` membranes measure their nodes'
     // motion off that surface from their nearest points anew.
     void place_On_Surface(const LineSurface& surface, const std::vector<ElementMembrane1*>& sliding);
+    // The tangents of the lines where they cross, for the step about to
+    // start (crossing_Tangents).
+    void take_Crossing_Tangents();
     // The surface the lines were found on: a warning when a membrane node
     // ends farther from the membrane triangles where the optimization
     // started than surface_Motion_Limit times the mean edge length of its
@@ -131,6 +134,10 @@ public:
                                      GlobalVectorBasis& R);
     // Regions bounded by the lines become the domain's Parts.
     void cut_Along_Geodesic_Lines();
+    // The membrane regions made the triangles joined over edges that no
+    // line runs along, where the regions grown from the lines' sides are not
+    // those (`state`: the cutting's element states, by element index).
+    void bound_Regions_By_Every_Line(std::vector<int>& state);
     void update_Part_Data();
 
     const std::vector<ElementBasis*>& get_Membrane_Elements() const { return membrane_Elements; }
@@ -185,9 +192,13 @@ private:
     void write_Volumes();
     void write_Step_Results(int step);
     void write_Final_Summary(int steps);
-    // Restart data of a model with some "TOTAL" elements: splits the nodes
-    // shared by both Lagrange types and ties the halves together.
+    // Restart data of a model with elements that keep their reference
+    // ("TOTAL", see takes_Found_Shape): splits the nodes they share with
+    // elements that take the found shape and ties the halves together.
     void split_Mixed_Nodes();
+    // The restart data makes the found shape the element's reference
+    // (else it keeps its reference and its nodes carry the displacement).
+    bool takes_Found_Shape(ElementBasis* element) const;
     // The Newton iteration of one optimization step (convergence tested on
     // the increment norm): the line ends held where the optimization
     // started, the inner line nodes kept in their tangent planes, the
@@ -241,6 +252,18 @@ private:
     // The unit normal of the tangent plane an inner line node slides in
     // during the current optimization step; empty outside the optimization.
     std::unordered_map<const Node*, std::array<double, 3>> line_Planes;
+    // Where lines cross (a node inner to two or more lines): per node and
+    // line, the unit tangent of that line at the node in its plane for the
+    // step. The line's trusses pull the node across the line only, so that
+    // every line runs straight through the node (see
+    // calc_And_Ass_Geo_Line_Truss); empty where no lines cross.
+    std::map<std::pair<const Node*, int>, std::array<double, 3>> crossing_Tangents;
+    // Inner line nodes held in some axes: the directions, in their free
+    // axes, they do not move in during the current step (the normals of
+    // their triangles there; see across_Directions).
+    std::unordered_map<const Node*, std::vector<std::array<double, 3>>> partly_Held_Across;
+    // The line of each truss of the optimization.
+    std::unordered_map<const ElementBasis*, int> truss_Lines;
     // The Parts "dummy" made by the cutting; the elements point to them.
     std::vector<std::unique_ptr<Part>> new_Parts;
 };

@@ -9,10 +9,12 @@
 //     by their prestress alone, their inner nodes slide only in the tangent
 //     plane of the surface where the optimization started, and the line ends
 //     stay where they were then; the steps shorten the paths towards
-//     geodesics.
+//     geodesics. Where lines cross, each line pulls the shared node across
+//     itself alone, so that every line runs straight through it.
 //  3. Cutting: the triangles next to a line are sorted by side, regions grow
 //     from the sides over shared edges without crossing a line, and every
-//     region becomes a Part of the domain.
+//     region becomes a Part of the domain; where lines cross, the regions
+//     are the triangles joined over edges no line runs along.
 //
 // Node and element IDs need not run from 1 to N: the work arrays are indexed
 // by the position of a node or element in the domain's lists.
@@ -90,6 +92,11 @@ double root(double v) { return v > 0.0 ? std::sqrt(v) : 0.0; }
 bool holds(const ElementBasis* element, const Node* node) {
     const std::vector<Node*>& nodes = element->get_Nodes();
     return std::find(nodes.begin(), nodes.end(), node) != nodes.end();
+}
+
+// An edge by its two nodes, whichever way it is run.
+std::pair<const Node*, const Node*> edge_Key(const Node* a, const Node* b) {
+    return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
 }
 
 // Two triangles share an edge when they share two nodes.
@@ -647,6 +654,8 @@ struct LineSurface {
     std::vector<std::array<Point, 3>> corner_Normals;  // unit
     std::vector<std::array<bool, 3>> corner_Curved;    // the corner adds to the lift
     std::map<const Node*, ElementBasis::Vector3> directors;
+    // The unit normals of the triangles at each corner node.
+    std::map<const Node*, std::vector<Point>> corner_Faces;
     std::unique_ptr<TriangleGrid> grid;
 
     // `start` gives a node's position where the optimization starts, false
@@ -675,6 +684,7 @@ struct LineSurface {
                 it->second += n;
             }
             faces.push_back(face);
+            for (size_t a = 0; a < 3; ++a) corner_Faces[nodes[a]].push_back(face[a]);
         }
         corner_Normals = faces;
         corner_Curved.assign(triangles.size(), {false, false, false});
@@ -775,6 +785,7 @@ void AnalysisFormfinding::perform_Optimization() {
                                             truss_material, truss_property);
             domain->add_Element(truss);
             trusses.push_back(truss);
+            truss_Lines[truss] = k;
         }
     }
 
@@ -827,6 +838,9 @@ void AnalysisFormfinding::perform_Optimization() {
 
     for (ElementMembrane1* membrane : sliding) membrane->end_Sliding_Search();
     line_Planes.clear();
+    partly_Held_Across.clear();
+    crossing_Tangents.clear();
+    truss_Lines.clear();
     remove_Line_Trusses(trusses, truss_property, truss_part, truss_material);
     warn_Surface_Motion(surface);
 }
@@ -850,31 +864,70 @@ void AnalysisFormfinding::warn_Surface_Motion(const LineSurface& surface) {
         }
     }
 
-    size_t worst = nodes.size();
-    double worst_ratio = 0.0, worst_motion = 0.0, worst_size = 0.0;
-    int above = 0;
+    // The farthest off of a kind (nodes or triangles) against its edge
+    // length, and how many pass the limit.
+    struct Farthest {
+        size_t index;
+        double ratio = 0.0, motion = 0.0, size = 0.0;
+        int above = 0;
+        void add(size_t at, double moved, double h) {
+            const double r = moved / h;
+            if (r > surface_Motion_Limit) ++above;
+            if (r > ratio) {
+                index = at;
+                ratio = r;
+                motion = moved;
+                size = h;
+            }
+        }
+        bool off() const { return ratio > surface_Motion_Limit; }
+    };
+    Farthest node_Off{nodes.size()};
     for (size_t j = 0; j < nodes.size() && j < end.size(); ++j) {
         if (count[j] == 0) continue;
         const double h = size[j] / count[j];
         if (!(h > 0.0)) continue;
         const Point c = coords_Of(nodes[j]);
-        const double motion = surface.nearest({c[0] + end[j][0], c[1] + end[j][1], c[2] + end[j][2]}).distance;
-        const double ratio = motion / h;
-        if (ratio > surface_Motion_Limit) ++above;
-        if (ratio > worst_ratio) {
-            worst = j;
-            worst_ratio = ratio;
-            worst_motion = motion;
-            worst_size = h;
-        }
+        node_Off.add(j, surface.nearest({c[0] + end[j][0], c[1] + end[j][1], c[2] + end[j][2]}).distance, h);
     }
-    if (worst == nodes.size() || !(worst_ratio > surface_Motion_Limit)) return;
+    // A triangle whose corners stay on the surface may still cut under it
+    // (a ridge that the lines slid the mesh across): its centre is measured
+    // too, by how much farther from the surface it ends than it started.
+    Farthest triangle_Off{surface.triangles.size()};
+    for (size_t t = 0; t < surface.triangles.size(); ++t) {
+        const std::array<Point, 3>& x = surface.triangles[t];
+        const double h = (distance(x[0], x[1]) + distance(x[1], x[2]) + distance(x[2], x[0])) / 3.0;
+        if (!(h > 0.0)) continue;
+        Point start{}, moved{};
+        for (int a = 0; a < 3; ++a) {
+            const size_t k = static_cast<size_t>(node_Index(surface.corners[t][a]));
+            const Point c = coords_Of(surface.corners[t][a]);
+            for (int i = 0; i < 3; ++i) {
+                start[i] += x[a][i] / 3.0;
+                moved[i] += (c[i] + (k < end.size() ? end[k][i] : 0.0)) / 3.0;
+            }
+        }
+        triangle_Off.add(t, surface.nearest(moved).distance - surface.nearest(start).distance, h);
+    }
+    if (!node_Off.off() && !triangle_Off.off()) return;
     rWarning("Warning in AnalysisFormfinding::solve4GeodesicLines:");
+    if (!node_Off.off()) {
+        const std::array<Node*, 3>& corners = surface.corners[triangle_Off.index];
+        rWarning("The membrane moved out of its surface while the geodesic lines were found: the centre of the "
+                 "triangle of nodes %i, %i, %i ends %.3g farther from the surface it started on than it began, "
+                 "%.3g %% of its mean edge length %.3g (%i triangle%s by more than %g %% of theirs).",
+                 corners[0]->get_ID(), corners[1]->get_ID(), corners[2]->get_ID(), triangle_Off.motion,
+                 100.0 * triangle_Off.ratio, triangle_Off.size, triangle_Off.above, triangle_Off.above == 1 ? "" : "s",
+                 100.0 * surface_Motion_Limit);
+        rWarning("Its nodes stay on the surface, but its triangles do not (the mesh drawn across a ridge): where "
+                 "the lines cross such triangles they leave the surface and come out shorter than any line on it.");
+        return;
+    }
     rWarning("The membrane moved out of its surface while the geodesic lines were found: node %i lies %.3g off the "
              "surface it started on, %.3g %% of the mean edge length %.3g of its triangles (%i node%s by more than "
              "%g %% of theirs).",
-             nodes[worst]->get_ID(), worst_motion, 100.0 * worst_ratio, worst_size, above, above == 1 ? "" : "s",
-             100.0 * surface_Motion_Limit);
+             nodes[node_Off.index]->get_ID(), node_Off.motion, 100.0 * node_Off.ratio, node_Off.size, node_Off.above,
+             node_Off.above == 1 ? "" : "s", 100.0 * surface_Motion_Limit);
     rWarning("The lines lie on the equilibrium shape of the prestress, not on the surface as given: form-find the "
              "membrane first and find the lines on the form-found shape (read back from its restart file).");
 }
@@ -887,7 +940,12 @@ namespace {
 //    take no increment.
 //  - An inner line node free in x, y and z slides in the tangent plane of
 //    the surface at its director, the plane the truss forces are projected
-//    onto: its increment loses its component along the director.
+//    onto: its increment loses its component along the director. One that
+//    supports hold in some axes (zero or prescribed values) slides where
+//    that plane meets its free axes: its increment loses the component
+//    along the director's part in the free axes (none where the director
+//    lies in the held axes: a flat membrane held across itself, a ridge
+//    held in its height).
 //  - No free node moves farther than its reach in one iteration (a quarter
 //    of the shortest edge at the node where the step started): the whole
 //    increment is scaled down alike where one would go farther. The
@@ -898,9 +956,9 @@ namespace {
 // and no part of the balance the iteration seeks.
 struct LineHolds {
     std::vector<int> held;                    // zero-based equations of the line ends
-    std::vector<std::array<int, 3>> sliding;  // zero-based x, y, z equations of an inner node
-    std::vector<Point> normals;               // its unit director
-    std::vector<std::array<int, 3>> free;     // zero-based x, y, z equations of every free node
+    std::vector<std::array<int, 3>> sliding;  // zero-based x, y, z equations of an inner node (-1: held)
+    std::vector<Point> normals;               // the unit direction it does not move in (or zero)
+    std::vector<std::array<int, 3>> free;     // zero-based x, y, z equations of every free node (-1: held)
     std::vector<double> reach;                // its largest move in one iteration
     double penalty = 0.0;                     // stiffness that holds an equation or a plane
 
@@ -922,7 +980,7 @@ struct LineHolds {
         for (size_t n = 0; n < sliding.size(); ++n)
             for (int a = 0; a < 3; ++a)
                 for (int b = 0; b < 3; ++b)
-                    if (sliding[n][a] <= sliding[n][b])
+                    if (sliding[n][a] >= 0 && sliding[n][a] <= sliding[n][b])
                         k.add_Value_At(sliding[n][a] + 1, sliding[n][b] + 1, penalty * normals[n][a] * normals[n][b]);
     }
     // The increment the nodes may take.
@@ -932,7 +990,8 @@ struct LineHolds {
         double scale = 1.0;
         for (size_t n = 0; n < free.size(); ++n) {
             double sq = 0.0;
-            for (int c = 0; c < 3; ++c) sq += du.get_Value_At(free[n][c]) * du.get_Value_At(free[n][c]);
+            for (int c = 0; c < 3; ++c)
+                if (free[n][c] >= 0) sq += du.get_Value_At(free[n][c]) * du.get_Value_At(free[n][c]);
             const double step = std::sqrt(sq);
             if (step * scale > reach[n]) scale = reach[n] / step;
         }
@@ -945,8 +1004,10 @@ private:
             const std::array<int, 3>& eq = sliding[n];
             const Point& d = normals[n];
             double along = 0.0;
-            for (int c = 0; c < 3; ++c) along += v.get_Value_At(eq[c]) * d[c];
-            for (int c = 0; c < 3; ++c) v.set_Value_At(eq[c], v.get_Value_At(eq[c]) - along * d[c]);
+            for (int c = 0; c < 3; ++c)
+                if (eq[c] >= 0) along += v.get_Value_At(eq[c]) * d[c];
+            for (int c = 0; c < 3; ++c)
+                if (eq[c] >= 0) v.set_Value_At(eq[c], v.get_Value_At(eq[c]) - along * d[c]);
         }
     }
 };
@@ -966,6 +1027,12 @@ Point plane_Normal(Node* node, const std::unordered_map<const Node*, Point>& pla
 const double kReach = 0.25;
 // The holding stiffness: this many times the stiffest line truss.
 const double kHolding = 1000.0;
+// The least part of a line node's plane normal in its free axes that it is
+// kept from moving along (the sine of 6 degrees between the normal and the
+// held axes).
+const double kFreeNormal = 0.1;
+// The passes that put a line node held in some axes back on the surface.
+const int kPlacingPasses = 4;
 
 // The zero-based equations of a node free in x, y and z; false where a
 // condition holds one of them or one is not numbered.
@@ -978,8 +1045,78 @@ bool free_Equations(const Node* node, std::array<int, 3>& eq) {
     return true;
 }
 
+// The zero-based equations of a node's x, y and z, -1 for an axis that a
+// zero or prescribed value holds; false where another condition ties an
+// axis (a direction support, a coupling), an axis is missing or not
+// numbered, or every axis is held.
+bool axis_Equations(const Node* node, std::array<int, 3>& eq) {
+    int held = 0;
+    for (int c = 0; c < 3; ++c) {
+        const Dof* dof = node->find_Dof(kDisplacementTypes[c]);
+        if (!dof) return false;
+        if (dof->has_BCDirichlet()) {
+            const int type = dof->get_BCDirichlet()->get_Type();
+            if (type != BcDirichletBasis::kSpcZero && type != BcDirichletBasis::kSpcNonZero) return false;
+            eq[c] = -1;
+            ++held;
+            continue;
+        }
+        if (dof->get_Eqn_Nr() <= 0) return false;
+        eq[c] = dof->get_Eqn_Nr() - 1;
+    }
+    return held < 3;
+}
+
+// The directions a line node held in some axes does not move in (see
+// LineHolds), orthonormal, in its free axes: those along which the unit
+// normals `faces` of its triangles, their held axes taken out, have a part
+// of kFreeNormal or more (a smooth surface: its normal's free part; a ridge
+// held in its height: across the ridge; none where the normals lie in the
+// held axes). A node that can move nowhere gets as many as it has free axes.
+std::vector<Point> across_Directions(const std::array<int, 3>& eq, const std::vector<Point>& faces) {
+    double m[3][3] = {{0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}};
+    for (const Point& n : faces)
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b)
+                if (eq[a] >= 0 && eq[b] >= 0) m[a][b] += n[a] * n[b] / static_cast<double>(faces.size());
+    // The eigenvectors of the symmetric m by Jacobi rotations.
+    double v[3][3] = {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}};
+    for (int sweep = 0; sweep < 50; ++sweep) {
+        double off = 0.0;
+        for (int p = 0; p < 3; ++p)
+            for (int q = p + 1; q < 3; ++q) off += m[p][q] * m[p][q];
+        if (off < 1e-30) break;
+        for (int p = 0; p < 3; ++p)
+            for (int q = p + 1; q < 3; ++q) {
+                if (m[p][q] == 0.0) continue;
+                const double theta = 0.5 * std::atan2(2.0 * m[p][q], m[q][q] - m[p][p]);
+                const double c = std::cos(theta), sn = std::sin(theta);
+                for (int k = 0; k < 3; ++k) {
+                    const double mkp = m[k][p], mkq = m[k][q];
+                    m[k][p] = c * mkp - sn * mkq;
+                    m[k][q] = sn * mkp + c * mkq;
+                }
+                for (int k = 0; k < 3; ++k) {
+                    const double mpk = m[p][k], mqk = m[q][k];
+                    m[p][k] = c * mpk - sn * mqk;
+                    m[q][k] = sn * mpk + c * mqk;
+                }
+                for (int k = 0; k < 3; ++k) {
+                    const double vkp = v[k][p], vkq = v[k][q];
+                    v[k][p] = c * vkp - sn * vkq;
+                    v[k][q] = sn * vkp + c * vkq;
+                }
+            }
+    }
+    std::vector<Point> across;
+    for (int k = 0; k < 3; ++k)
+        if (m[k][k] > kFreeNormal * kFreeNormal) across.push_back({v[0][k], v[1][k], v[2][k]});
+    return across;
+}
+
 LineHolds line_Holds(const std::vector<Node*>& nodes, const std::vector<std::vector<Node*>>& lines,
                      const std::vector<const Node*>& ends, const std::unordered_map<const Node*, Point>& planes,
+                     const std::unordered_map<const Node*, std::vector<Point>>& partly_held,
                      const std::vector<ElementBasis*>& trusses, const PropertyTruss1* property) {
     LineHolds holds;
     std::set<int> held;
@@ -996,19 +1133,36 @@ LineHolds line_Holds(const std::vector<Node*>& nodes, const std::vector<std::vec
     holds.held.assign(held.begin(), held.end());
 
     std::set<const Node*> seen(ends.begin(), ends.end());
+    // Inner line nodes held in some axes: they take a reach as well.
+    std::vector<std::pair<Node*, std::array<int, 3>>> partly;
     for (const std::vector<Node*>& path : lines)
         for (size_t j = 1; j + 1 < path.size(); ++j) {
             Node* node = path[j];
             std::array<int, 3> eq{};
             // A node the supports hold in part slides as they let it.
-            if (!seen.insert(node).second || !free_Equations(node, eq)) continue;
-            holds.sliding.push_back(eq);
-            holds.normals.push_back(plane_Normal(node, planes));
+            if (!seen.insert(node).second || !axis_Equations(node, eq)) continue;
+            auto it = partly_held.find(node);
+            if (it == partly_held.end()) {
+                holds.sliding.push_back(eq);
+                holds.normals.push_back(plane_Normal(node, planes));
+                continue;
+            }
+            for (const Point& across : it->second) {
+                holds.sliding.push_back(eq);
+                holds.normals.push_back(across);
+            }
+            partly.push_back({node, eq});
         }
 
+    std::vector<std::pair<Node*, std::array<int, 3>>> reaching;
     for (Node* node : nodes) {
         std::array<int, 3> eq{};
-        if (!free_Equations(node, eq)) continue;
+        if (free_Equations(node, eq)) reaching.push_back({node, eq});
+    }
+    reaching.insert(reaching.end(), partly.begin(), partly.end());
+    for (const auto& entry : reaching) {
+        Node* node = entry.first;
+        const std::array<int, 3>& eq = entry.second;
         double shortest = 0.0;
         const Point x = position_Key0(node);
         for (Node* other : node->get_Neighbour_Nodes()) {
@@ -1037,22 +1191,47 @@ void AnalysisFormfinding::place_On_Surface(const LineSurface& surface, const std
     // slides far in one step leaves the curved surface by the plane's
     // distance from it, which the next step takes back here.
     line_Planes.clear();
+    partly_Held_Across.clear();
     for (const std::vector<Node*>& path : line_Nodes)
         for (size_t j = 1; j + 1 < path.size(); ++j) {
             Node* node = path[j];
             std::array<int, 3> eq{};
             if (line_Planes.count(node) || std::find(line_Ends.begin(), line_Ends.end(), node) != line_Ends.end() ||
-                !free_Equations(node, eq))
+                !axis_Equations(node, eq))
                 continue;
             const Point x = coords_Of(node);
             Point p{};
-            for (int c = 0; c < 3; ++c) p[c] = x[c] + displacements->get_Value_At(eq[c]);
-            const LineSurface::Nearest near = surface.nearest(p);
+            for (int c = 0; c < 3; ++c) {
+                double held = 0.0;
+                if (eq[c] < 0) node->get_Dof_Result(DISP, kDisplacementTypes[c], held);
+                p[c] = x[c] + (eq[c] >= 0 ? displacements->get_Value_At(eq[c]) : held);
+            }
+            LineSurface::Nearest near = surface.nearest(p);
             if (near.distance < 0.0 || !(dot(near.normal, near.normal) > 0.0)) continue;
-            for (int c = 0; c < 3; ++c) displacements->set_Value_At(eq[c], near.point[c] - x[c]);
+            if (eq[0] >= 0 && eq[1] >= 0 && eq[2] >= 0) {
+                p = near.point;
+            } else {
+                // Held in some axes: back onto the surface along the free
+                // part of its normal, a few times from the point reached.
+                for (int pass = 0; pass < kPlacingPasses && near.distance > 0.0; ++pass) {
+                    Point m{};
+                    for (int c = 0; c < 3; ++c) m[c] = eq[c] >= 0 ? near.normal[c] : 0.0;
+                    const double along = dot(m, near.normal);
+                    if (!(along > kFreeNormal * kFreeNormal)) break;
+                    const double offset = dot(minus(near.point, p), near.normal) / along;
+                    for (int c = 0; c < 3; ++c) p[c] += offset * m[c];
+                    near = surface.nearest(p);
+                }
+                auto faces = surface.corner_Faces.find(node);
+                if (faces != surface.corner_Faces.end())
+                    partly_Held_Across[node] = across_Directions(eq, faces->second);
+            }
+            for (int c = 0; c < 3; ++c)
+                if (eq[c] >= 0) displacements->set_Value_At(eq[c], p[c] - x[c]);
             line_Planes.emplace(node, near.normal);
         }
 
+    take_Crossing_Tangents();
     if (sliding.empty()) return;
     const std::vector<std::array<double, 3>> u = node_Displacements();
     std::map<const Node*, ElementMembrane1::SlidingBase> bases;
@@ -1073,12 +1252,57 @@ void AnalysisFormfinding::place_On_Surface(const LineSurface& surface, const std
     for (ElementMembrane1* membrane : sliding) membrane->rebase_Sliding_Search(bases);
 }
 
+void AnalysisFormfinding::take_Crossing_Tangents() {
+    // A node where lines cross is held by the sum of their pulls; each
+    // line's pull along itself there is balanced by the stretch of its
+    // neighbouring trusses, which differ while the nodes slide, and would
+    // bend the other lines through the node. The trusses therefore pull it
+    // across their line alone: in balance every line runs straight through.
+    crossing_Tangents.clear();
+    std::unordered_map<const Node*, int> inner_Of;
+    bool crossing = false;
+    for (const std::vector<Node*>& path : line_Nodes)
+        for (size_t j = 1; j + 1 < path.size(); ++j) crossing = ++inner_Of[path[j]] > 1 || crossing;
+    if (!crossing) return;
+    // Lines whose paths share an edge run together along it and cannot both
+    // run straight through its nodes: these are held by the sum of the
+    // pulls.
+    std::map<std::pair<const Node*, const Node*>, int> segments;
+    for (const std::vector<Node*>& path : line_Nodes)
+        for (size_t j = 1; j < path.size(); ++j) ++segments[edge_Key(path[j - 1], path[j])];
+    for (const auto& segment : segments)
+        if (segment.second > 1) inner_Of[segment.first.first] = inner_Of[segment.first.second] = 0;
+    // Where the nodes stand as the step starts.
+    const std::vector<std::array<double, 3>> u = node_Displacements();
+    for (size_t k = 0; k < line_Nodes.size(); ++k) {
+        const std::vector<Node*>& path = line_Nodes[k];
+        for (size_t j = 1; j + 1 < path.size(); ++j) {
+            Node* node = path[j];
+            auto plane = line_Planes.find(node);
+            if (inner_Of[node] < 2 || plane == line_Planes.end()) continue;
+            const size_t a = static_cast<size_t>(node_Index(path[j - 1])), b = static_cast<size_t>(node_Index(path[j + 1]));
+            if (a >= u.size() || b >= u.size()) continue;
+            Point t{};
+            for (int c = 0; c < 3; ++c)
+                t[c] = coords_Of(path[j + 1])[c] + u[b][c] - coords_Of(path[j - 1])[c] - u[a][c];
+            const Point& n = plane->second;
+            const double along = dot(t, n);
+            for (int c = 0; c < 3; ++c) t[c] -= along * n[c];
+            const double length = std::sqrt(dot(t, t));
+            if (!(length > 0.0)) continue;
+            for (double& v : t) v /= length;
+            crossing_Tangents[{node, static_cast<int>(k)}] = t;
+        }
+    }
+}
+
 int AnalysisFormfinding::geodesic_Iterations(int step, const std::vector<ElementBasis*>& input_elements,
                                               const std::vector<ElementBasis*>& trusses, PropertyTruss1* property,
                                               bool& converged) {
     converged = false;
     if (!(equilibrium_Accuracy < 1.0)) return 0;
-    const LineHolds holds = line_Holds(nodes, line_Nodes, line_Ends, line_Planes, trusses, property);
+    const LineHolds holds =
+        line_Holds(nodes, line_Nodes, line_Ends, line_Planes, partly_Held_Across, trusses, property);
     // The residual's growth is judged against the force of one line truss,
     // A S, at least: a line that starts in balance has a first residual of
     // mere round-off, while every correction moves forces of that size about,
@@ -1131,6 +1355,16 @@ void AnalysisFormfinding::calc_And_Ass_Geo_Line_Truss(ElementTruss1* truss, Prop
     std::array<bool, 2> held;
     for (int a = 0; a < 2; ++a)
         held[a] = std::find(line_Ends.begin(), line_Ends.end(), ends[a]) != line_Ends.end();
+    // Where lines cross: the unit tangent of this truss's line at the node,
+    // along which the truss does not pull it (zero elsewhere).
+    std::array<Point, 2> across = {Point{0.0, 0.0, 0.0}, Point{0.0, 0.0, 0.0}};
+    if (!crossing_Tangents.empty()) {
+        auto line = truss_Lines.find(truss);
+        for (int a = 0; line != truss_Lines.end() && a < 2; ++a) {
+            auto it = crossing_Tangents.find({ends[a], line->second});
+            if (it != crossing_Tangents.end()) across[a] = it->second;
+        }
+    }
 
     const Point x01 = position_Key0(node1), x02 = position_Key0(node2);
     const ElementBasis::Vector u = truss->get_Own_Dof_Results(DISP);
@@ -1162,10 +1396,11 @@ void AnalysisFormfinding::calc_And_Ass_Geo_Line_Truss(ElementTruss1* truss, Prop
         if (held[node]) continue;
         const double sign = node == 1 ? 1.0 : -1.0;
         const Point& d = directors[node];
+        const Point& t = across[node];
         for (int c = 0; c < 3; ++c) {
             const double unit = c == dir ? 1.0 : 0.0;
-            dg_whole[a][c] = sign * unit;
-            dg[a][c] = sign * (unit - d[dir] * d[c]);
+            dg_whole[a][c] = sign * (unit - t[dir] * t[c]);
+            dg[a][c] = sign * (unit - d[dir] * d[c] - t[dir] * t[c]);
         }
     }
     auto dot = [](const Point& x, const Point& y) { return x[0] * y[0] + x[1] * y[1] + x[2] * y[2]; };
@@ -1314,6 +1549,8 @@ void AnalysisFormfinding::cut_Along_Geodesic_Lines() {
         }
     }
 
+    bound_Regions_By_Every_Line(state);
+
     // Other elements keep their grouping by Part, one region per Part in the
     // order of the Parts' first elements.
     std::map<int, int> region_Of_Part;
@@ -1331,6 +1568,71 @@ void AnalysisFormfinding::cut_Along_Geodesic_Lines() {
     }
 
     update_Part_Data();
+}
+
+void AnalysisFormfinding::bound_Regions_By_Every_Line(std::vector<int>& state) {
+    // The passes above grow a region from a line's side over shared edges
+    // and take in whole side lists at once: where lines cross, a region
+    // takes the triangles beside the other line on both of its sides, and
+    // the cut along that line is lost. The regions the lines bound are the
+    // triangles joined over edges that no line runs along.
+    std::set<std::pair<const Node*, const Node*>> cut;
+    for (const std::vector<Node*>& path : line_Nodes)
+        for (size_t j = 1; j < path.size(); ++j) cut.insert(edge_Key(path[j - 1], path[j]));
+    auto crosses_Line = [&cut](const ElementBasis* e, const ElementBasis* f) {
+        std::vector<const Node*> shared;
+        for (const Node* node : e->get_Nodes())
+            if (holds(f, node)) shared.push_back(node);
+        return shared.size() == 2 && cut.count(edge_Key(shared[0], shared[1])) > 0;
+    };
+
+    // The triangles in the order the passes above reached them, then those
+    // they left outside every region.
+    std::vector<ElementBasis*> order;
+    for (const std::vector<ElementBasis*>& list : region_Elements) order.insert(order.end(), list.begin(), list.end());
+    for (ElementBasis* element : membrane_Elements)
+        if (element_Region[element_Index(element)] == 0) order.push_back(element);
+
+    // The bounded regions, each numbered by the first of its triangles in
+    // that order and listed in that order.
+    std::vector<int> bounded(elements.size(), 0);
+    int count = 0;
+    for (ElementBasis* seed : order) {
+        if (bounded[element_Index(seed)] != 0) continue;
+        bounded[element_Index(seed)] = ++count;
+        std::vector<ElementBasis*> front = {seed};
+        while (!front.empty()) {
+            ElementBasis* element = front.back();
+            front.pop_back();
+            for (ElementBasis* neighbour : element_Neighbours[element_Index(element)]) {
+                int& mark = bounded[element_Index(neighbour)];
+                if (mark != 0 || crosses_Line(element, neighbour)) continue;
+                mark = count;
+                front.push_back(neighbour);
+            }
+        }
+    }
+
+    // Where every region is one bounded region and the other way round (a
+    // single line, lines that do not meet), the regions stand as they are.
+    std::map<int, int> bounded_Of_Region, region_Of_Bounded;
+    bool same = true;
+    for (ElementBasis* element : order) {
+        const int e = element_Index(element);
+        const int r = element_Region[e], b = bounded[e];
+        same = same && r != 0 && bounded_Of_Region.emplace(r, b).first->second == b &&
+               region_Of_Bounded.emplace(b, r).first->second == r;
+    }
+    if (same) return;
+
+    std::vector<std::vector<ElementBasis*>> regions(static_cast<size_t>(count));
+    for (ElementBasis* element : order) {
+        const int e = element_Index(element);
+        regions[static_cast<size_t>(bounded[e] - 1)].push_back(element);
+        element_Region[e] = bounded[e];
+        if (state[e] != kOther) state[e] = kBounded;
+    }
+    region_Elements = regions;
 }
 
 void AnalysisFormfinding::update_Part_Data() {

@@ -32,6 +32,12 @@ struct Grid {
     double emod = 1000.0;
     Point b = {0.0, 1.0, 0.0};  // direction B of the membrane property
     bool closed = false;
+    // Squares cut by the other diagonal, (i + 1, j) to (i, j + 1), into the
+    // triangles (00, 10, 01) and (10, 11, 01).
+    std::function<bool(int, int)> flipped;
+    // Displacement the node carries as its DISP and UPD_REF results (none by
+    // default), as a restart file of a "TOTAL" model writes it.
+    std::function<Point(int, int)> carried;
 
     int columns() const { return closed ? nx : nx + 1; }
     int id(int i, int j) const { return first_node + j * columns() + (closed ? ((i % nx) + nx) % nx : i); }
@@ -67,13 +73,21 @@ inline std::string grid_Model(const Grid& g, const std::string& extra_elements =
         for (int i = 0; i < g.columns(); ++i) {
             const Point p = g.at(i, j);
             s << "  NODE " << g.id(i, j) << " X " << num(p[0]) << " Y " << num(p[1]) << " Z " << num(p[2]) << "\n";
+            if (g.carried) {
+                const Point u = g.carried(i, j);
+                for (int c = 0; c < 3; ++c)
+                    s << "    DOF = DISP_" << "XYZ"[c] << "  UPD_REF = " << num(u[c]) << "  DISP = " << num(u[c]) << "\n";
+            }
         }
     s << "EL-TOP 1\n";
     for (int j = 0; j < g.ny; ++j)
         for (int i = 0; i < g.nx; ++i) {
             const int a = g.id(i, j), b = g.id(i + 1, j), c = g.id(i + 1, j + 1), d = g.id(i, j + 1);
-            s << "  NEL " << g.element_id(i, j, 0) << " " << g.part(i, j) << " 1 " << a << " " << b << " " << c << "\n";
-            s << "  NEL " << g.element_id(i, j, 1) << " " << g.part(i, j) << " 1 " << a << " " << c << " " << d << "\n";
+            const bool flip = g.flipped && g.flipped(i, j);
+            s << "  NEL " << g.element_id(i, j, 0) << " " << g.part(i, j) << " 1 " << a << " " << b << " "
+              << (flip ? d : c) << "\n";
+            s << "  NEL " << g.element_id(i, j, 1) << " " << g.part(i, j) << " 1 " << (flip ? b : a) << " " << c << " "
+              << d << "\n";
         }
     s << extra_elements;
     s << "BC-DIRICHLET 1 : SPC-ZERO\n";

@@ -1,0 +1,500 @@
+// Geodesic lines as a designer lays them out: lines that cross, line nodes
+// held in some axes, restarts of a line run, and patterns cut from the shape
+// a line run found. Each run is checked against the geometry of its model.
+
+#include "unit/control/formfinding/GeodesicModels.h"
+#include "support/OlvexRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+using namespace geo_test;
+using olvex_test::RunResult;
+using olvex_test::run_olvex_on;
+
+namespace {
+
+// What a restart file holds: each node's place (coordinates plus its DISP
+// results), its coordinates alone, and each triangle's Part and nodes.
+struct Restart {
+    std::map<int, Point> place, coords;
+    std::map<int, std::pair<int, std::array<int, 3>>> triangles;  // element -> (Part, nodes)
+};
+
+Restart read_Restart(const std::string& text) {
+    Restart r;
+    static const std::regex node(R"(^\s*NODE\s+(\d+)\s+X\s+(\S+)\s+Y\s+(\S+)\s+Z\s+(\S+))");
+    static const std::regex dof(R"(^\s*DOF = DISP_([XYZ])\s.*\bDISP = (\S+))");
+    static const std::regex nel(R"(^\s*NEL\s+(\d+)\s+(\d+)\s+\d+\s+(\d+)\s+(\d+)\s+(\d+)\s*$)");
+    std::istringstream in(text);
+    int last = 0;
+    std::smatch m;
+    for (std::string line; std::getline(in, line);) {
+        if (std::regex_search(line, m, node)) {
+            last = std::stoi(m[1]);
+            r.coords[last] = r.place[last] = {std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
+        } else if (last && std::regex_search(line, m, dof)) {
+            r.place[last][m[1].str()[0] - 'X'] += std::stod(m[2]);
+        } else if (std::regex_search(line, m, nel)) {
+            r.triangles[std::stoi(m[1])] = {std::stoi(m[2]), {std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5])}};
+        }
+    }
+    return r;
+}
+
+double length(const Point& a, const Point& b) {
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+double area(const Point& a, const Point& b, const Point& c) {
+    const Point u{b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v{c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    const Point w{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    return 0.5 * std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+}
+
+// The area of every Part's triangles at the given places.
+std::map<int, double> part_Areas(const Restart& r, const std::map<int, Point>& at) {
+    std::map<int, double> out;
+    for (const auto& t : r.triangles)
+        out[t.second.first] += area(at.at(t.second.second[0]), at.at(t.second.second[1]), at.at(t.second.second[2]));
+    return out;
+}
+
+// The lengths the log gives, in order, after `label`.
+std::vector<double> logged(const std::string& log, const std::string& label) {
+    std::vector<double> out;
+    const std::regex value(label + R"(\s+(\S+))");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), value); it != std::sregex_iterator(); ++it)
+        out.push_back(std::stod((*it)[1]));
+    return out;
+}
+
+bool in_Err(const RunResult& r, const std::string& text) { return r.out_err.find(text) != std::string::npos; }
+
+// Load case (with the pressure LD-ELEM 1 where `pressure`), domain, the
+// analyses given and the problem running them in order.
+std::string tail(const std::vector<std::string>& analyses, bool pressure, const std::string& more_cases = "") {
+    std::string s = "LD-COM 1\n";
+    if (pressure) s += "  TYPE = LD-ELEM 1 FAC = 1.0\n";
+    s += "  TYPE = BC-DIRICHLET 1\n" + more_cases + "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n";
+    std::string jobs;
+    for (size_t k = 0; k < analyses.size(); ++k) {
+        s += analyses[k];
+        jobs += (k ? ", PC-ANALYSIS " : "PC-ANALYSIS ") + std::to_string(k + 1);
+    }
+    return s + "PC-PROBLEM\n  MASTERJOB = " + jobs + "\n";
+}
+
+// The pressure p on the Parts listed.
+std::string pressure_Load(double p, const std::string& parts = "1") {
+    return "LD-ELEM 1 PART = " + parts + "\n  TYPE = PRES D1 = 0.0 D2 = 0.0 D3 = 1.0 VAL = " + num(p) + "\n";
+}
+
+std::string lines_Block(int id, int steps, const std::vector<std::pair<int, int>>& lines, int max_iter = 60) {
+    std::string text = "  GEODESIC_LINES = 1\n";
+    for (const auto& l : lines) text += numgeo(static_cast<int>(lines.size()), l.first, l.second);
+    return ff_test::analysis_Block(steps, "1e-10", max_iter, text, id);
+}
+
+std::string cutting_Block(int id, const std::string& parts, const std::string& types) {
+    return "PC-ANALYSIS " + std::to_string(id) +
+           " : CUTTING_PATTERN\n  DOMAIN = EL-DOMAIN 1  SOLVER = PC-SOLVER 1  COMPCASE = LD-COM 1\n"
+           "  OUTPUT = PC-OUT 1\n  MAX_ITER_EQUILIBRIUM = 50  EQUILIBRIUM_ACCURACY = 1e-10\n  PATTERN = PART " +
+           parts + "\n  BC_CONFIGURATION = TYPE " + types + "\n  FLATTENING_AREA = 1\n";
+}
+
+// A restart file read back: the blocks it does not hold, then its text.
+std::string read_Back(const std::string& restart, int parts) {
+    std::string s = "PC-SOLVER 1 : SANDIA_LDL\nEL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.0  DENS = 0.0\n";
+    for (int p = 1; p <= parts; ++p) s += "EL-PART " + std::to_string(p) + " NAME = part" + std::to_string(p) + "\n";
+    return s + restart;
+}
+
+// The quarter cylinder R = 1, 90 degrees, height 1, n x n squares (i around,
+// j along), rim held, in balance under its prestress with the inner pressure
+// sigma t / R = 0.01.
+Grid cylinder(int n) {
+    Grid g;
+    g.nx = g.ny = n;
+    g.b = {0.0, 0.0, 1.0};
+    g.at = [n](int i, int j) {
+        const double t = M_PI / 2.0 * i / n;
+        return Point{std::cos(t), std::sin(t), double(j) / n};
+    };
+    return g;
+}
+
+// The helix on that cylinder from node (i0, 0) to (i1, n).
+double helix(int n, int i0, int i1) { return std::hypot(M_PI / 2.0 * (i1 - i0) / n, 1.0); }
+
+// The sphere cap R = 1: nodes (u, v, 1) / |(u, v, 1)| for u, v in
+// [-tan 40, tan 40], squares cut by the other diagonal; in balance under
+// its prestress with the pressure 2 sigma t / R = 0.02.
+Grid sphere_Cap(int n) {
+    Grid g;
+    g.nx = g.ny = n;
+    g.flipped = [](int, int) { return true; };
+    const double a = std::tan(40.0 * M_PI / 180.0);
+    g.at = [n, a](int i, int j) {
+        const double u = -a + 2.0 * a * i / n, v = -a + 2.0 * a * j / n, r = std::sqrt(u * u + v * v + 1.0);
+        return Point{u / r, v / r, 1.0 / r};
+    };
+    return g;
+}
+
+}  // namespace
+
+// Two helices crossing on the quarter cylinder of 24 x 24 squares ("TOTAL",
+// inner pressure): from node (6, 0) to (18, 24) and from (18, 0) to (8, 24),
+// their traced paths sharing one node. Each runs straight through it: each
+// line within 0.005 % of its helix, sqrt((pi/2 di/24)^2 + 1) = 1.271554 and
+// 1.195144 (they came out 0.004 % and 0.011 % long while the shared node
+// was held by the sum of the pulls). The two lines bound four regions, and
+// each is a Part of its own: 4 Parts, and no two triangles of different
+// Parts share an edge off the lines (the regions grown from the first
+// line's sides used to take the second line's sides whole: 2 Parts).
+TEST(GeodesicLayoutRun, CrossingHelicesRunStraightThroughTheirSharedNodeAndBoundFourParts) {
+    const int n = 24;
+    const Grid g = cylinder(n);
+    const RunResult r = run_olvex_on(grid_Model(g) + pressure_Load(0.01) +
+                                     tail({lines_Block(1, 6, {{g.id(6, 0), g.id(18, n)}, {g.id(18, 0), g.id(8, n)}})}, true));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+    ASSERT_EQ(lengths.size(), 2u);
+    EXPECT_NEAR(lengths[0] / helix(n, 6, 18) - 1.0, 0.0, 5e-5) << lengths[0];
+    EXPECT_NEAR(lengths[1] / helix(n, 18, 8) - 1.0, 0.0, 5e-5) << lengths[1];
+    EXPECT_NE(r.out_log.find("Total number of generated Parts: 4"), std::string::npos);
+
+    const Restart restart = read_Restart(r.file("Fofi_restart_file_6.dat"));
+    ASSERT_EQ(restart.triangles.size(), 1152u);
+    std::map<int, int> counts;
+    for (const auto& t : restart.triangles) ++counts[t.second.first];
+    EXPECT_EQ(counts.size(), 4u);
+    // The edges where two Parts meet are the two traced paths and nothing
+    // else: their nodes have two such edges each, but the four line ends
+    // (one) and the shared node (four). A region split in two Parts would
+    // add edges off the paths, two regions in one Part leave a piece out.
+    std::map<std::pair<int, int>, std::vector<int>> parts_Of_Edge;
+    for (const auto& t : restart.triangles)
+        for (int a = 0; a < 3; ++a) {
+            const int p = t.second.second[a], q = t.second.second[(a + 1) % 3];
+            parts_Of_Edge[{std::min(p, q), std::max(p, q)}].push_back(t.second.first);
+        }
+    std::map<int, int> seam_edges;
+    for (const auto& e : parts_Of_Edge)
+        if (e.second.size() == 2 && e.second[0] != e.second[1]) {
+            ++seam_edges[e.first.first];
+            ++seam_edges[e.first.second];
+        }
+    std::map<int, int> degrees;
+    for (const auto& v : seam_edges) ++degrees[v.second];
+    EXPECT_EQ(degrees, (std::map<int, int>{{1, 4}, {2, static_cast<int>(seam_edges.size()) - 5}, {4, 1}}));
+    for (int end : {g.id(6, 0), g.id(18, n), g.id(18, 0), g.id(8, n)}) EXPECT_EQ(seam_edges[end], 1) << end;
+}
+
+// The saddle: [-1, 1]^2 of 16 x 16 squares with alternating diagonals, the
+// rim on z = 0.3 (x^2 - y^2) held, the inner nodes flat at first,
+// form-found ("UPDATED", 30 steps); then three lines on its restart file,
+// nodes 71 -> 185, 137 -> 85 (rim to rim) and 39 -> 248, each crossing the
+// others. Their geodesics on the found triangles (shortest paths over the
+// triangles, benchmarks/polyhedral_geodesic.py on the found mesh):
+// 1.550808, 2.160690, 1.498575; the lines come within 0.08 % (they came out
+// 0.40 %, 0.22 % and 0.11 % long, bent by 3 to 25 degrees where they
+// crossed). They bound three regions, three Parts (one Part before).
+TEST(GeodesicLayoutRun, CrossingLinesOnAFoundSaddleAreItsGeodesicsAndBoundThreeParts) {
+    Grid g;
+    g.nx = g.ny = 16;
+    g.lagrange = "UPDATED";
+    g.flipped = [](int i, int j) { return (i + j) % 2 == 1; };
+    g.at = [](int i, int j) {
+        const double x = -1.0 + i / 8.0, y = -1.0 + j / 8.0;
+        const bool rim = i == 0 || i == 16 || j == 0 || j == 16;
+        return Point{x, y, rim ? 0.3 * (x * x - y * y) : 0.0};
+    };
+    const RunResult found = run_olvex_on(grid_Model(g) + tail({ff_test::analysis_Block(30, "1e-10", 60)}, false));
+    ASSERT_EQ(found.exit_status, 0) << found.out_err;
+    const RunResult r = run_olvex_on(read_Back(found.file("Fofi_restart_file_30.dat"), 1) +
+                                     tail({lines_Block(1, 6, {{71, 185}, {137, 85}, {39, 248}})}, false));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+    const double geodesics[3] = {1.550808, 2.160690, 1.498575};
+    ASSERT_EQ(lengths.size(), 3u);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(lengths[k] / geodesics[k] - 1.0, 0.0, 8e-4) << "line " << k + 1;
+    EXPECT_NE(r.out_log.find("Total number of generated Parts: 3"), std::string::npos) << r.out_log;
+}
+
+// A node of a line held in DISP_X alone slides on the surface within y and
+// z: sphere cap 12 x 12 with its pressure, line 55 -> 115 over node 73 = (7,
+// 5), held in x. Node 73 keeps its x (0.137192, to 1e-9), and it and every
+// node stay within 5 % of an edge (2 * 40 deg / 12 of the unit sphere) of
+// the sphere, | |x + u| - 1 |; the line is shortened (it used to lift node
+// 73 off the sphere by three edges and end longer than its approximation).
+TEST(GeodesicLayoutRun, LineNodeHeldInOneAxisSlidesOnTheSurface) {
+    const Grid g = sphere_Cap(12);
+    const std::string held = "BC-DIRICHLET 2 : SPC-ZERO\n  NODE 73 DISP_X\n";
+    const RunResult r = run_olvex_on(grid_Model(g) + pressure_Load(0.02) + held +
+                                     tail({lines_Block(1, 6, {{55, 115}})}, true, "  TYPE = BC-DIRICHLET 2\n"));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const Restart restart = read_Restart(r.file("Fofi_restart_file_6.dat"));
+    EXPECT_NEAR(restart.place.at(73)[0], g.at(7, 5)[0], 1e-9);
+    const double edge = 80.0 * M_PI / 180.0 / 12.0;
+    for (const auto& node : restart.place)
+        EXPECT_LT(std::fabs(length(node.second, {0.0, 0.0, 0.0}) - 1.0), 0.05 * edge) << "node " << node.first;
+    const std::vector<double> approx = logged(r.out_log, "Length of approximative geodesic line:");
+    const std::vector<double> optimized = logged(r.out_log, "Length of optimized geodesic line:");
+    ASSERT_EQ(approx.size(), 1u);
+    ASSERT_EQ(optimized.size(), 1u);
+    EXPECT_LE(optimized[0], approx[0]);
+}
+
+// A line from a node to itself has no length and cuts nothing: refused
+// while reading, as a line to an unknown node is.
+TEST(GeodesicLayoutRun, LineFromANodeToItselfIsRefused) {
+    const Grid g = flat_Rectangle();
+    const RunResult r = run_olvex_on(grid_Model(g) + geodesic_Tail(2, numgeo(1, 1, 1)));
+    EXPECT_EQ(r.exit_status, 255);
+    EXPECT_TRUE(in_Err(r, "Error in InputOlvex::set_analysis_formfinding:")) << r.out_err;
+    EXPECT_TRUE(in_Err(r, "Geodesic line 1: NODE_I and NODE_J name the same node 1 (a line of length 0)!! Exit!!"))
+        << r.out_err;
+}
+
+// A line run with "TOTAL" membranes restarts as it goes on. Sphere cap
+// 12 x 12 with its pressure, lines 55 -> 115 and 55 -> 137; from its
+// restart file (used to end with 255 each):
+//  - a form finding under the same pressure ends with 0, every node within
+//    5 % of an edge of the sphere;
+//  - nonlinear statics under that pressure ends with 0;
+//  - the same lines again come out as the direct run, to 0.01 %.
+TEST(GeodesicLayoutRun, RestartOfATotalLineRunGoesOnFromTheFoundShape) {
+    const Grid g = sphere_Cap(12);
+    const std::string lines = lines_Block(1, 6, {{55, 115}, {55, 137}});
+    const RunResult direct = run_olvex_on(grid_Model(g) + pressure_Load(0.02) + tail({lines}, true));
+    ASSERT_EQ(direct.exit_status, 0) << direct.out_err;
+    const std::vector<double> direct_lengths = logged(direct.out_log, "Length of optimized geodesic line:");
+    ASSERT_EQ(direct_lengths.size(), 2u);
+    const std::string restart = read_Back(direct.file("Fofi_restart_file_6.dat"), 1) + pressure_Load(0.02);
+
+    const RunResult form = run_olvex_on(restart + tail({ff_test::analysis_Block(6, "1e-10", 60)}, true));
+    ASSERT_EQ(form.exit_status, 0) << form.out_err;
+    const double edge = 80.0 * M_PI / 180.0 / 12.0;
+    for (const auto& node : read_Restart(form.file("Fofi_restart_file_6.dat")).place)
+        EXPECT_LT(std::fabs(length(node.second, {0.0, 0.0, 0.0}) - 1.0), 0.05 * edge) << "node " << node.first;
+
+    const std::string statics =
+        "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 1.0\n  TIME = 1.0 VAL = 1.0\n"
+        "PC-ANALYSIS 1 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 1\n  PATHCONTROL = FORCE\n  OUTPUT = PC-OUT 1\n"
+        "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  CURVE = LD-CURVE 1\n  NUM_STEP = 1\n"
+        "  MAX_ITER_EQUILIBRIUM = 40\n  EQUILIBRIUM_ACCURACY = 1e-8\n";
+    const RunResult loaded = run_olvex_on(restart + tail({statics}, true));
+    EXPECT_EQ(loaded.exit_status, 0) << loaded.out_err;
+
+    const RunResult again = run_olvex_on(restart + tail({lines}, true));
+    ASSERT_EQ(again.exit_status, 0) << again.out_err;
+    const std::vector<double> again_lengths = logged(again.out_log, "Length of optimized geodesic line:");
+    ASSERT_EQ(again_lengths.size(), 2u);
+    for (int k = 0; k < 2; ++k) EXPECT_NEAR(again_lengths[k] / direct_lengths[k] - 1.0, 0.0, 1e-4) << "line " << k + 1;
+}
+
+// The quarter cylinder of examples/geodesic/ on 12 x 12 squares, line
+// 1 -> 130, 80 iterations: three steps, then three more from the restart
+// file, end where six steps in one run end: every node within 2 % of an
+// edge (pi / 24) of the unbroken run, the line to 1e-5 (node 37 used to end
+// 0.0285 off the cylinder, 23.6 % of an edge, as the sliding of the first
+// run strained the membrane in the second).
+TEST(GeodesicLayoutRun, LineRunInTwoPartsEndsAsTheUnbrokenRun) {
+    Grid g = cylinder(12);
+    const std::string model = grid_Model(g);
+    const RunResult whole = run_olvex_on(model + tail({lines_Block(1, 6, {{1, 130}}, 80)}, false));
+    ASSERT_EQ(whole.exit_status, 0) << whole.out_err;
+    const RunResult first = run_olvex_on(model + tail({lines_Block(1, 3, {{1, 130}}, 80)}, false));
+    ASSERT_EQ(first.exit_status, 0) << first.out_err;
+    const RunResult second = run_olvex_on(read_Back(first.file("Fofi_restart_file_3.dat"), 2) +
+                                          tail({lines_Block(1, 3, {{1, 130}}, 80)}, false));
+    ASSERT_EQ(second.exit_status, 0) << second.out_err;
+    const std::vector<double> l6 = logged(whole.out_log, "Length of optimized geodesic line:");
+    const std::vector<double> l33 = logged(second.out_log, "Length of optimized geodesic line:");
+    ASSERT_EQ(l6.size(), 1u);
+    ASSERT_EQ(l33.size(), 1u);
+    EXPECT_NEAR(l33[0], l6[0], 1e-5);
+    const std::map<int, Point> a = read_Restart(whole.file("Fofi_restart_file_6.dat")).place;
+    const std::map<int, Point> b = read_Restart(second.file("Fofi_restart_file_3.dat")).place;
+    ASSERT_EQ(a.size(), b.size());
+    for (const auto& node : a) EXPECT_LT(length(node.second, b.at(node.first)), 0.02 * M_PI / 24.0) << node.first;
+}
+
+// A found dome as a "TOTAL" restart file writes it: the flat unit square of
+// 4 x 4 squares (node 1 held) whose nodes carry DISP_Z = 0.1 sin(pi x)
+// sin(pi y). Its pattern is cut from the dome, as from the same dome given
+// by its coordinates: the pattern lies in z = 0 (to 1e-9), its area is
+// that of the pattern of the dome given as coordinates (to 1e-4), and the
+// log's "Total Area_3D" is the dome's, the sum of its triangles (to 1e-5).
+// (It used to cut the flat square, Area_3D 1.000000, lifted by the dome's
+// DISP_Z.)
+TEST(GeodesicLayoutRun, PatternOfACarriedDomeIsCutFlatFromTheDome) {
+    const auto dome = [](int i, int j) { return 0.1 * std::sin(M_PI * i / 4.0) * std::sin(M_PI * j / 4.0); };
+    Grid carried;
+    carried.nx = carried.ny = 4;
+    carried.at = [](int i, int j) { return Point{i / 4.0, j / 4.0, 0.0}; };
+    carried.carried = [dome](int i, int j) { return Point{0.0, 0.0, dome(i, j)}; };
+    carried.held = [](int i, int j) { return i == 0 && j == 0; };
+    Grid given = carried;
+    given.carried = nullptr;
+    given.at = [dome](int i, int j) { return Point{i / 4.0, j / 4.0, dome(i, j)}; };
+
+    double dome_area = 0.0;
+    std::map<int, double> pattern_area;
+    for (const Grid* g : {&given, &carried}) {
+        const RunResult r = run_olvex_on(grid_Model(*g) + tail({cutting_Block(1, "1", "4")}, false));
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        const Restart restart = read_Restart(r.file("CutPat_restart_file_0.dat"));
+        for (const auto& node : restart.coords) EXPECT_NEAR(node.second[2], 0.0, 1e-9) << node.first;
+        pattern_area[g == &given] = part_Areas(restart, restart.coords).at(1);
+        dome_area = part_Areas(restart, restart.place).at(1);
+        const std::vector<double> logged_3d = logged(r.out_log, "Total Area_3D            :");
+        ASSERT_EQ(logged_3d.size(), 1u);
+        EXPECT_NEAR(logged_3d[0], dome_area, 1e-5);
+    }
+    // The move back leads to the dome: 32 triangles of the dome's nodes.
+    double triangles = 0.0;
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) {
+            const Point a{i / 4.0, j / 4.0, dome(i, j)}, b{(i + 1) / 4.0, j / 4.0, dome(i + 1, j)},
+                c{(i + 1) / 4.0, (j + 1) / 4.0, dome(i + 1, j + 1)}, d{i / 4.0, (j + 1) / 4.0, dome(i, j + 1)};
+            triangles += area(a, b, c) + area(a, c, d);
+        }
+    EXPECT_NEAR(dome_area, triangles, 1e-9);
+    EXPECT_NEAR(pattern_area[0], pattern_area[1], 1e-4);
+}
+
+// Patterns cut from a line run's found shape, by its restart file and in
+// the same run. The quarter cylinder of 24 x 24 squares with its pressure,
+// one helix from (6, 0) to (18, 24), then CUTTING_PATTERN of its two Parts
+// (FLATTENING_AREA 1, support type 4):
+//  - every pattern lies in z = 0 (to 1e-9);
+//  - a flat pattern stretched onto the form carries the isotropic prestress
+//    sigma = 1 (E = 1000, nu = 0) when its lengths are those of the form
+//    over lambda = sqrt(1 + 2 sigma (1 - nu) / E): its area is the found
+//    Part's over lambda^2 = 1.002, x 0.998004 (to 2e-5), and the seam, the
+//    line, is as long on either side as on the form over lambda, x 0.999001
+//    (to 2e-4). (From a "TOTAL" line run the patterns used to lift out of
+//    the plane by 0.05, their seam sides 1.497 and 1.571 long where the
+//    line is 1.2715.)
+//  - "TOTAL" by its restart file, "UPDATED" by its restart file, and
+//    "UPDATED" in the same run (whose PATTERN = PART 1, 2 names the empty
+//    EL-PART 2, as the line run makes it: the run used to end with 255,
+//    "The normal of the flattening area is zero!").
+TEST(GeodesicLayoutRun, PatternsOfALineRunAreCutFromItsFoundShape) {
+    const double lambda2 = 1.0 + 2.0 / 1000.0;
+    struct Case {
+        const char* name;
+        const char* lagrange;
+        bool same_run;
+    };
+    for (const Case& c : {Case{"TOTAL, restart file", "TOTAL", false}, Case{"UPDATED, restart file", "UPDATED", false},
+                          Case{"UPDATED, same run", "UPDATED", true}}) {
+        SCOPED_TRACE(c.name);
+        Grid g = cylinder(24);
+        g.lagrange = c.lagrange;
+        const std::string line = lines_Block(1, 6, {{g.id(6, 0), g.id(18, 24)}});
+        const std::string cut = cutting_Block(c.same_run ? 2 : 1, "1, 2", "4, 4");
+        const RunResult found = run_olvex_on(grid_Model(g) + "EL-PART 2 NAME = second\n" + pressure_Load(0.01) +
+                                             tail(c.same_run ? std::vector<std::string>{line, cut}
+                                                             : std::vector<std::string>{line},
+                                                  true));
+        ASSERT_EQ(found.exit_status, 0) << found.out_err;
+        const Restart form = read_Restart(found.file("Fofi_restart_file_6.dat"));
+        const std::vector<double> seam = logged(found.out_log, "Length of optimized geodesic line:");
+        ASSERT_EQ(seam.size(), 1u);
+        RunResult cutting = found;
+        if (!c.same_run) {
+            cutting = run_olvex_on(read_Back(found.file("Fofi_restart_file_6.dat"), 2) + tail({cut}, false));
+            ASSERT_EQ(cutting.exit_status, 0) << cutting.out_err;
+        }
+        const Restart patterns = read_Restart(cutting.file("CutPat_restart_file_0.dat"));
+        for (const auto& node : patterns.coords) EXPECT_NEAR(node.second[2], 0.0, 1e-9) << node.first;
+        const std::map<int, double> found_areas = part_Areas(form, form.place);
+        const std::map<int, double> pattern_areas = part_Areas(patterns, patterns.coords);
+        ASSERT_EQ(found_areas.size(), 2u);
+        ASSERT_EQ(pattern_areas.size(), 2u);
+        for (int p : {1, 2}) EXPECT_NEAR(pattern_areas.at(p) / found_areas.at(p) * lambda2, 1.0, 2e-5) << "Part " << p;
+
+        // The seam: the nodes split between the two patterns, in their order
+        // along the line (z on the form), on either side (the Part of the
+        // node's triangles).
+        std::map<int, int> part_Of;
+        for (const auto& t : patterns.triangles)
+            for (int node : t.second.second) part_Of[node] = t.second.first;
+        std::map<std::array<long long, 3>, std::vector<int>> at_place;
+        for (const auto& node : patterns.place)
+            at_place[{std::llround(node.second[0] * 1e8), std::llround(node.second[1] * 1e8),
+                      std::llround(node.second[2] * 1e8)}]
+                .push_back(node.first);
+        std::vector<std::pair<double, std::vector<int>>> seam_nodes;
+        for (auto& entry : at_place)
+            if (entry.second.size() == 2) {
+                if (part_Of[entry.second[0]] != 1) std::swap(entry.second[0], entry.second[1]);
+                seam_nodes.push_back({patterns.place.at(entry.second[0])[2], entry.second});
+            }
+        std::sort(seam_nodes.begin(), seam_nodes.end());
+        ASSERT_GE(seam_nodes.size(), 25u);
+        for (int side = 0; side < 2; ++side) {
+            double side_length = 0.0;
+            for (size_t k = 1; k < seam_nodes.size(); ++k)
+                side_length += length(patterns.coords.at(seam_nodes[k - 1].second[side]),
+                                      patterns.coords.at(seam_nodes[k].second[side]));
+            EXPECT_NEAR(side_length / seam[0] * std::sqrt(lambda2), 1.0, 2e-4) << "side " << side;
+        }
+    }
+}
+
+// A PATTERN naming a Part that holds no element when the cutting pattern
+// runs is refused, naming the block and its PATTERN line; no pattern file
+// is written.
+TEST(GeodesicLayoutRun, PatternOfAnEmptyPartIsRefused) {
+    Grid g = flat_Rectangle();
+    const std::string model = grid_Model(g) + "EL-PART 2 NAME = second\n";
+    const RunResult r = run_olvex_on(model + tail({cutting_Block(1, "1, 2", "4, 4")}, false));
+    EXPECT_EQ(r.exit_status, 255);
+    EXPECT_TRUE(in_Err(r, "Error in AnalysisCuttingPattern::prepare_Data4Analysis:")) << r.out_err;
+    EXPECT_TRUE(std::regex_search(r.out_err, std::regex(R"(PC-ANALYSIS 1 \(model\.dat line \d+\): its PATTERN line \(model\.dat line \d+\) names Part 2, which holds no element of the domain when the cutting pattern runs: no pattern is written\. Exit!)")))
+        << r.out_err;
+    EXPECT_FALSE(r.has_file("CutPat_restart_file_0.dat"));
+}
+
+// A tent z = tan 30 (1 - |x|) over [-1, 1] x [0, 1] of 24 x 24 squares (the
+// other diagonal), E = 1e5, its ridge free, the line 105 -> 521 across the
+// ridge: the line run draws the mesh across the ridge, whose nodes stay on
+// the tent while the triangles beside them cut under it by some 27 % of an
+// edge, so the line comes out shorter than the unfolded straight line
+// (1.677741, the shortest line on the tent). Its nodes moved less than 5 %
+// of an edge off the tent, and the run used to stay silent; it warns now,
+// naming the triangle whose centre moved off farthest.
+TEST(GeodesicLayoutRun, TrianglesDrawnUnderAFreeRidgeAreWarned) {
+    Grid g;
+    g.nx = g.ny = 24;
+    g.emod = 1e5;
+    g.flipped = [](int, int) { return true; };
+    g.at = [](int i, int j) {
+        const double x = -1.0 + i / 12.0;
+        return Point{x, j / 24.0, std::tan(M_PI / 6.0) * (1.0 - std::fabs(x))};
+    };
+    const RunResult r = run_olvex_on(grid_Model(g) + tail({lines_Block(1, 6, {{105, 521}})}, false));
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+    ASSERT_EQ(lengths.size(), 1u);
+    EXPECT_LT(lengths[0], 1.677741);
+    EXPECT_TRUE(in_Err(r, "Warning in AnalysisFormfinding::solve4GeodesicLines:")) << r.out_err;
+    EXPECT_TRUE(std::regex_search(
+        r.out_err, std::regex(R"(The membrane moved out of its surface while the geodesic lines were found: the centre of the triangle of nodes \d+, \d+, \d+ ends \S+ farther from the surface it started on than it began, \S+ % of its mean edge length \S+ \(\d+ triangles by more than 5 % of theirs\)\.)")))
+        << r.out_err;
+    EXPECT_TRUE(in_Err(r, "Its nodes stay on the surface, but its triangles do not (the mesh drawn across a ridge): "
+                          "where the lines cross such triangles they leave the surface and come out shorter than "
+                          "any line on it."));
+}
