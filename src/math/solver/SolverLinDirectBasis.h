@@ -24,15 +24,23 @@
 //   above sensitivity_Limit of |u| (fewer than two correct digits) the run
 //   ends naming the analysis, the digits left and the pivot smallest against
 //   its diagonal entry; else the refined u is returned, and where more than
-//   one correction was needed a warning says how many correct digits it
-//   carries;
+//   one correction was needed, or the figure is above stated_Figure, a
+//   warning says how many correct digits it carries. The residual rounds the
+//   same stored entries and cannot see their rounding: the first solve of a
+//   factor with a pivot small against its diagonal entry
+//   (figure_Pivot_Ratio) forms the figure even where its residual passes;
 // - the second correction is as large as the first (the residual is not
 //   reduced at all): the factor drove through a mechanism, and the run ends
 //   naming the analysis and the nodes the solution moves most;
 // - the corrections shrink but stop short of the rounding (the condition
 //   number times the machine epsilon near or above 1): the run ends naming
 //   the analysis, the equation and node of the pivot smallest against its
-//   diagonal entry, and the digits the solution would carry.
+//   diagonal entry, and the figure of the stored entries where that leaves
+//   fewer than two digits (the digits refinement reached are no measure).
+// The corrections of an iteration (SolverLinBasis::IterationSolves) are
+// refined alike but never refused nor stated for their digits: the
+// iteration's convergence judges the state. A singular matrix there names
+// the iterate where the iteration has moved from its start.
 class SolverLinDirectBasis : public SolverLinBasis {
 public:
     SolverLinDirectBasis(int id, std::string bandwith_algorithm, double sloan_1, double sloan_2)
@@ -82,11 +90,16 @@ public:
     // their magnitudes; a larger sum has another cause (a support beside the
     // row, a spring to ground).
     static constexpr double residue_Rounding_Epsilons = 4.0;
-    // A figure whose actual part is within sensitivity_Limit is refused
-    // where the sum with its estimated part is above this: the estimate
-    // overstates where entries are exact (a stiff bar along an axis held by
-    // soft ones: 0.02 where the solution is 9e-4 off).
-    static constexpr double estimate_Limit = 0.04;
+    // The first solve of a factor whose pivot smallest against its diagonal
+    // entry is below this ratio forms the figure of rounding_Figure even where
+    // its residual passes: the rounding of the stored entries may cost digits
+    // there (a ratio r loses about eps / r of the solution; this is a
+    // thousand times below the figure that is stated).
+    static constexpr double figure_Pivot_Ratio = 1e-10;
+    // A figure above this is stated in a warning (the solution may be more
+    // than this part of its size off); so is every figure of a solution that
+    // needed more than one correction.
+    static constexpr double stated_Figure = 1e-3;
 
     // Of the last checked solution: max|f - K u| / max|f| of the first
     // solution (or the bound of it that vouched for the solution; 0 for a
@@ -161,10 +174,13 @@ private:
     // formed in extended precision, is the rounding's actual force on the
     // translation of the row's node, and K^-1 of those forces the actual
     // error it causes (for slender strips, whose every element is turned
-    // nearly rigidly, it is nearly the whole error). The rest is estimated
-    // as eps K^-1 (|K| |u - the translation of each row's node|) in one and
-    // in varying senses: the rounding of each entry, where it breaks no
-    // rigid translation. Three solves with the factor.
+    // nearly rigidly, it is nearly the whole error). In a row beside a
+    // support, whose sum is no rounding, the rounding of the translation
+    // part is bounded by half the last digit of the node's own entry, taken
+    // in one sense. The rest is estimated as eps K^-1 (|K| |u - the
+    // translation of each row's node|) in varying senses: the rounding of
+    // each entry, where it breaks no rigid translation. Three solves with
+    // the factor.
     struct RoundingFigure {
         double actual = 0.0;     // from the rows' translation sums
         double estimated = 0.0;  // the rest, estimated
