@@ -30,6 +30,18 @@ inline void keep_Larger(double& m, double a) {
     if (!(a <= m) && m == m) m = a;
 }
 
+// Every entry (i, j) of the full matrix once, from its upper triangle.
+template <class Visit>
+void for_Each_Entry(const SolverLinDirectBasis::UpperColumns& K, Visit&& visit) {
+    for (int j = 0; j < K.n; ++j)
+        for (int p = K.Ap[j]; p < K.Ap[j + 1]; ++p) {
+            const int i = K.Ai[p];
+            if (i > j) continue;
+            visit(static_cast<std::size_t>(i), static_cast<std::size_t>(j), K.Ax[p]);
+            if (i != j) visit(static_cast<std::size_t>(j), static_cast<std::size_t>(i), K.Ax[p]);
+        }
+}
+
 }  // namespace
 
 double SolverLinDirectBasis::max_Abs(const double* x, std::size_t n) {
@@ -70,6 +82,15 @@ void SolverLinDirectBasis::residual(const UpperColumns& K, const double* f, cons
         }
     }
     for (std::size_t i = 0; i < n; ++i) r[i] += lo[i];
+}
+
+double SolverLinDirectBasis::energy_Of(const UpperColumns& K, const std::vector<double>& z) {
+    const std::vector<double> zero(static_cast<std::size_t>(K.n), 0.0);
+    std::vector<double> r;
+    residual(K, zero.data(), z.data(), r);
+    double hi = 0.0, lo = 0.0;
+    for (std::size_t i = 0; i < r.size(); ++i) subtract_Product(hi, lo, r[i], z[i]);
+    return hi + lo;
 }
 
 bool SolverLinDirectBasis::residual_Surely_Below(const UpperColumns& K, const double* f, const double* u,
@@ -312,15 +333,14 @@ double SolverLinDirectBasis::digits_Carried(double figure) {
     return std::max(0.0, std::floor(-std::log10(std::max(figure, kEps))));
 }
 
-SolverLinDirectBasis::RoundingFigure SolverLinDirectBasis::rounding_Figure(
-    const UpperColumns& K, const double* u, double size,
-    const std::function<void(std::vector<double>&)>& solve) const {
+SolverLinDirectBasis::TranslationSums SolverLinDirectBasis::translation_Sums(const UpperColumns& K) const {
     const std::size_t n = static_cast<std::size_t>(K.n);
-    if (!(size > 0.0)) return RoundingFigure{};
+    TranslationSums T;
     // For each equation: its translation type (0, 1, 2 for DISP_X, _Y, _Z;
     // -1 for any other unknown), and the equations of its node's three
     // translations (-1 where the node has none free).
-    std::vector<int> type(n, -1), own(3 * n, -1);
+    T.type.assign(n, -1);
+    T.own.assign(3 * n, -1);
     const std::vector<EquationSource>& sources = get_Equation_Sources();
     if (sources.size() == n) {
         std::unordered_map<long long, int> at;
@@ -328,56 +348,75 @@ SolverLinDirectBasis::RoundingFigure SolverLinDirectBasis::rounding_Figure(
         for (std::size_t e = 0; e < n; ++e)
             if (sources[e].node_ID != 0 && sources[e].dof_Type >= 0 && sources[e].dof_Type <= 2 &&
                 sources[e].direction.empty()) {
-                type[e] = sources[e].dof_Type;
-                at.emplace(key(sources[e].node_ID, type[e]), static_cast<int>(e));
+                T.type[e] = sources[e].dof_Type;
+                at.emplace(key(sources[e].node_ID, T.type[e]), static_cast<int>(e));
             }
         for (std::size_t e = 0; e < n; ++e)
             for (int t = 0; t < 3 && sources[e].node_ID != 0; ++t) {
                 const auto it = at.find(key(sources[e].node_ID, t));
-                if (it != at.end()) own[3 * e + static_cast<std::size_t>(t)] = it->second;
+                if (it != at.end()) T.own[3 * e + static_cast<std::size_t>(t)] = it->second;
             }
     }
-    // Every entry (i, j) of the full matrix once, from its upper triangle.
-    auto each_Entry = [&K](auto&& visit) {
-        for (int j = 0; j < K.n; ++j)
-            for (int p = K.Ap[j]; p < K.Ap[j + 1]; ++p) {
-                const int i = K.Ai[p];
-                if (i > j) continue;
-                visit(static_cast<std::size_t>(i), static_cast<std::size_t>(j), K.Ax[p]);
-                if (i != j) visit(static_cast<std::size_t>(j), static_cast<std::size_t>(i), K.Ax[p]);
-            }
-    };
-    // The rounding of row i acts on u as sum_j d_ij u_j = sum_t (sum_{j of
-    // type t} d_ij) u_t + sum_j d_ij (u_j - u_t(j)), u_t the translation of
-    // type t of the row's node. A rigid translation of a row's node and its
-    // neighbours moves no force: the sum of row i over the columns of type t
-    // is zero but for the rounding of the stored entries. That sum is formed
-    // here (in extended precision) and is the rounding's actual effect on
-    // the translation part of u. A sum beyond the rounding of its entries
-    // (a row beside a support, a spring to ground, a condition's weights)
-    // is no rounding: there the rounding of the translation part is that of
-    // the one entry that sums the stiffness of every element at the node,
-    // the node's own entry of type t, at most half its last digit (a stiff
-    // bar held by soft ones rounds there alone).
+    // A rigid translation of a row's node and its neighbours moves no
+    // force: the sum of row i over the columns of type t is zero but for the
+    // rounding of the stored entries. The sums are formed in extended
+    // precision; one beyond the rounding of its entries (a row beside a
+    // support, a spring to ground, a condition's weights) is no rounding.
     std::vector<long double> residue(3 * n, 0.0L);
-    std::vector<double> magnitude(3 * n, 0.0), own_Entry(3 * n, 0.0);
-    each_Entry([&](std::size_t i, std::size_t j, double a) {
-        if (type[j] < 0) return;
-        const std::size_t at = 3 * i + static_cast<std::size_t>(type[j]);
+    std::vector<double> magnitude(3 * n, 0.0);
+    T.own_Entry.assign(3 * n, 0.0);
+    for_Each_Entry(K, [&](std::size_t i, std::size_t j, double a) {
+        if (T.type[j] < 0) return;
+        const std::size_t at = 3 * i + static_cast<std::size_t>(T.type[j]);
         residue[at] += a;
         magnitude[at] += std::fabs(a);
-        if (own[at] == static_cast<int>(j)) own_Entry[at] = std::fabs(a);
+        if (T.own[at] == static_cast<int>(j)) T.own_Entry[at] = std::fabs(a);
     });
+    T.sum.assign(3 * n, 0.0);
+    T.rounding.assign(3 * n, 0);
+    for (std::size_t k = 0; k < 3 * n; ++k) {
+        T.sum[k] = static_cast<double>(residue[k]);
+        T.rounding[k] = T.own[k] >= 0 && std::fabs(T.sum[k]) <= residue_Rounding_Epsilons * kEps * magnitude[k];
+    }
+    return T;
+}
+
+double SolverLinDirectBasis::rounding_Free_Energy(const UpperColumns& K, const std::vector<double>& z) const {
+    const TranslationSums T = translation_Sums(K);
+    double hi = energy_Of(K, z), lo = 0.0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(K.n); ++i)
+        for (std::size_t t = 0; t < 3; ++t)
+            if (T.rounding[3 * i + t])
+                subtract_Product(hi, lo, T.sum[3 * i + t] * z[i], z[static_cast<std::size_t>(T.own[3 * i + t])]);
+    return hi + lo;
+}
+
+SolverLinDirectBasis::RoundingFigure SolverLinDirectBasis::rounding_Figure(
+    const UpperColumns& K, const double* u, double size,
+    const std::function<void(std::vector<double>&)>& solve) const {
+    const std::size_t n = static_cast<std::size_t>(K.n);
+    if (!(size > 0.0)) return RoundingFigure{};
+    // The rounding of row i acts on u as sum_j d_ij u_j = sum_t (sum_{j of
+    // type t} d_ij) u_t + sum_j d_ij (u_j - u_t(j)), u_t the translation of
+    // type t of the row's node. Where the row's sum over the columns of
+    // type t is rounding only (translation_Sums), it is the rounding's
+    // actual effect on the translation part of u. Beside a support the
+    // rounding of the translation part is that of the one entry that sums
+    // the stiffness of every element at the node, the node's own entry of
+    // type t, at most half its last digit (a stiff bar held by soft ones
+    // rounds there alone).
+    const TranslationSums T = translation_Sums(K);
+    const std::vector<int>& type = T.type;
+    const std::vector<int>& own = T.own;
     std::vector<double> actual(n, 0.0), beside(n, 0.0), spread(n, 0.0);
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t t = 0; t < 3; ++t) {
             const int ref = own[3 * i + t];
             if (ref < 0) continue;
-            const double sum = static_cast<double>(residue[3 * i + t]);
-            if (std::fabs(sum) <= residue_Rounding_Epsilons * kEps * magnitude[3 * i + t])
-                actual[i] += sum * u[ref];
+            if (T.rounding[3 * i + t])
+                actual[i] += T.sum[3 * i + t] * u[ref];
             else
-                beside[i] += 0.5 * own_Entry[3 * i + t] * std::fabs(u[ref]);
+                beside[i] += 0.5 * T.own_Entry[3 * i + t] * std::fabs(u[ref]);
         }
     // Those half digits act in one sense (the few rows beside a support
     // may round alike). The rest of the rounding, estimated: eps |K|
@@ -388,7 +427,7 @@ SolverLinDirectBasis::RoundingFigure SolverLinDirectBasis::rounding_Figure(
     // stiff bars and soft diagonals, 0.0018 off, would be told 0.0075). A
     // row whose node has no translation of a type takes |u| itself in
     // those columns.
-    each_Entry([&](std::size_t i, std::size_t j, double a) {
+    for_Each_Entry(K, [&](std::size_t i, std::size_t j, double a) {
         const int t = type[j];
         const int ref = t >= 0 ? own[3 * i + static_cast<std::size_t>(t)] : -1;
         spread[i] += std::fabs(a * (u[j] - (ref >= 0 ? u[ref] : 0.0)));
@@ -409,6 +448,31 @@ SolverLinDirectBasis::RoundingFigure SolverLinDirectBasis::rounding_Figure(
            "about %g (the rest, estimated) of its size.",
            known / size, estimated / size);
     return RoundingFigure{known / size, estimated / size};
+}
+
+olvex_log::Lines SolverLinDirectBasis::lost_Pivot_Lines(const char* heading, const UpperColumns& K,
+                                                       Mechanism mechanism) {
+    const double bound = mechanism.score > 0.0 ? std::fabs(mechanism.pivot) / mechanism.score : 0.0;
+    const double share = bound > 0.0 && mechanism.shape.size() == static_cast<std::size_t>(K.n)
+                             ? rounding_Free_Energy(K, mechanism.shape) / bound
+                             : 0.0;
+    if (!(share > contrast_Energy_Share)) return mechanism_Lines(heading, std::move(mechanism));
+    std::vector<double>& z = mechanism.shape;
+    const double largest = max_Abs(z.data(), z.size());
+    if (largest > 0.0)
+        for (double& v : z) v /= largest;
+    return {heading,
+            olvex_log::format("pivot %g in column %d (its diagonal entry %g) is lost in rounding: %.3g of the rounding "
+                              "bound of its null vector (refused at 1 or less), so it carries no correct digit, no "
+                              "solution.",
+                              mechanism.pivot, mechanism.equation, mechanism.diagonal, mechanism.score),
+            olvex_log::format("%s has stiffness of its own that the rounding of much stiffer elements swamps: the "
+                              "motion of this pivot keeps %.2g of that rounding bound as its energy once the rounding "
+                              "of rigid translations is taken out (a mechanism keeps next to none), so the model "
+                              "lacks no support but holds a stiffness contrast too large for double precision "
+                              "(stiffen the soft part or soften the stiff one).",
+                              describe_Equation(mechanism.equation, mechanism.n).c_str(), share),
+            moving_Nodes_Line(z, mechanism.n, "the null vector of this pivot", "soft motion")};
 }
 
 void SolverLinDirectBasis::refuse_For_Digits(const char* heading, const std::string& detail, const WorstPivot& w,

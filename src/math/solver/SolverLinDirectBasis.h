@@ -63,6 +63,15 @@ public:
     // r = f - K u with every product exact and the sums carried in two
     // doubles (about 32 digits), rounded to double at the end.
     static void residual(const UpperColumns& K, const double* f, const double* u, std::vector<double>& r);
+    // z' K z in extended precision (the products exact, the sums in two
+    // doubles).
+    static double energy_Of(const UpperColumns& K, const std::vector<double>& z);
+    // z' K z with the rounding of the rows' translation sums taken out
+    // (their force sum_t (the row's sum over type t) z_t on the translation
+    // z_t of the row's node): what is left of a mechanism's energy is the
+    // rounding of the rest, while a soft part beside stiff ones keeps the
+    // energy of its own stiffness.
+    double rounding_Free_Energy(const UpperColumns& K, const std::vector<double>& z) const;
     // Whether max|f - K u| is surely at most `limit`: the residual in plain
     // double plus the bound of its rounding. `largest` receives max|r| of
     // the double residual.
@@ -187,6 +196,36 @@ private:
     };
     RoundingFigure rounding_Figure(const UpperColumns& K, const double* u, double size,
                                    const std::function<void(std::vector<double>&)>& solve) const;
+    // The rows' sums over the columns of each translation type, which a
+    // rigid translation makes zero but for the rounding of the stored
+    // entries: per equation its type (0, 1, 2 for DISP_X, _Y, _Z, -1 for
+    // any other) and, per equation and type t (index 3 i + t), the equation
+    // of its node's translation t (-1: none), the row's sum over the
+    // columns of type t (in extended precision, rounded), whether that sum
+    // is rounding only (not a row beside a support or a spring) and the
+    // magnitude of the row's entry in its node's translation t.
+    struct TranslationSums {
+        std::vector<int> type, own;
+        std::vector<double> sum, own_Entry;
+        std::vector<char> rounding;
+    };
+    TranslationSums translation_Sums(const UpperColumns& K) const;
+    // A lost pivot's motion that keeps more than this part of the rounding
+    // bound eps |z|'|K||z| as rounding_Free_Energy is the soft stiffness of
+    // its own that stiffer elements swamp, not a mechanism (mechanisms keep
+    // a few thousandths, the soft parts of stiffness contrasts near half).
+    static constexpr double contrast_Energy_Share = 0.05;
+
+public:
+    // The lines that end the run for a pivot lost in rounding (its null
+    // vector in mechanism.shape, unscaled, and mechanism.score the pivot
+    // against its rounding bound): a mechanism's (mechanism_Lines), or,
+    // where its motion keeps energy of its own (contrast_Energy_Share), a
+    // stiffness contrast's, naming the pivot's equation and the nodes the
+    // soft motion moves, no support and no mechanism.
+    olvex_log::Lines lost_Pivot_Lines(const char* heading, const UpperColumns& K, Mechanism mechanism);
+
+private:
     // The whole correct digits a solution moved by `figure` of its size
     // carries: floor(-log10(figure)).
     static double digits_Carried(double figure);

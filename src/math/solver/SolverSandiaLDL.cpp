@@ -839,7 +839,7 @@ bool SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K, const cha
     factorization_Seconds = wall_Seconds() - start;
     if (mechanism.equation > 0) {
         ch.values.clear();
-        OLVEX_FAIL_LINES(mechanism_Lines(heading, mechanism));
+        OLVEX_FAIL_LINES(lost_Pivot_Lines(heading, UpperColumns{n, K.get_Ap(), K.get_Ai(), K.get_Ax()}, mechanism));
     }
     if (fault.k >= 0) {
         ch.values.clear();
