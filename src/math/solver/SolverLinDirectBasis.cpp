@@ -296,17 +296,14 @@ void SolverLinDirectBasis::check_Solution(const UpperColumns& K, const double* f
             if (!std::isfinite(v)) v = 1.0;
         OLVEX_FAIL_LINES(heading, singular, moving_Nodes_Line(shape, K.n, "the largest components of the solution"));
     }
-    if (iterating) {
-        // Refined as far as the factor goes; the iteration judges the rest.
-        last_Refinement_Steps = steps;
-        return;
-    }
     // Where refinement stalls the factor does not solve the matrix as
     // stored, and the size of the last correction says nothing of the digits
     // of u: the rounding of the stored entries is named where it leaves
-    // fewer than two, else no digits are.
-    const RoundingFigure figure = rounding_Figure(K, u, size, solve);
+    // fewer than two, else no digits are (never for a correction of an
+    // iteration, whose matrix is singular to working precision all the same).
+    const RoundingFigure figure = iterating ? RoundingFigure{} : rounding_Figure(K, u, size, solve);
     const double sensitivity = figure.actual + figure.estimated;
+    const std::string iterate = iterating && !get_Iterate().empty() ? " " + analysis + get_Iterate() : std::string();
     const std::string stall = olvex_log::format(
         "refinement with the factor reduced its corrections from %.3g to %.3g of the solution in %d steps and no "
         "further",
@@ -323,8 +320,9 @@ void SolverLinDirectBasis::check_Solution(const UpperColumns& K, const double* f
             : olvex_log::format("%s%s: the factor does not solve the matrix as stored (the condition number of the "
                                 "matrix times the machine epsilon is near or above 1; a slender part too finely "
                                 "meshed, or a stiffness contrast too large?), so the digits of the solution are not "
-                                "known, no solution.",
-                                analysis.c_str(), stall.c_str()),
+                                "known, no solution.%s",
+                                analysis.c_str(), stall.c_str(),
+                                iterate.c_str()),
         worst_Pivot(), K.n);
 }
 
@@ -468,7 +466,7 @@ olvex_log::Lines SolverLinDirectBasis::lost_Pivot_Lines(const char* heading, con
                               mechanism.pivot, mechanism.equation, mechanism.diagonal, mechanism.score),
             olvex_log::format("%s has stiffness of its own that the rounding of much stiffer elements swamps: the "
                               "motion of this pivot keeps %.2g of that rounding bound as its energy once the rounding "
-                              "of rigid translations is taken out (a mechanism keeps next to none), so the model "
+                              "of rigid translations is taken out (a motion the model leaves free keeps next to none), so the model "
                               "lacks no support but holds a stiffness contrast too large for double precision "
                               "(stiffen the soft part or soften the stiff one).",
                               describe_Equation(mechanism.equation, mechanism.n).c_str(), share),

@@ -92,7 +92,7 @@ public:
     static constexpr int max_Refinement_Steps = 40;
     // A refined solution is refused when the rounding of the stored matrix
     // entries moves it by more than this part of its size: it would carry
-    // fewer than two correct digits (rounding_Figure; see estimate_Limit).
+    // fewer than two correct digits (rounding_Figure).
     static constexpr double sensitivity_Limit = 0.01;
     // A row's sum over the columns of one translation type counts as the
     // rounding of its entries up to this many machine epsilons of the sum of
