@@ -22,7 +22,8 @@ SolverLinBasis::IterationSolves::~IterationSolves() {
 std::string SolverLinBasis::iterate_Text(const char* unit, int number, int iteration, const std::string& detail) {
     if (iteration <= 1) return std::string();
     const std::string of = number > 0 ? olvex_log::format("%s %d", unit, number) : std::string(unit);
-    return olvex_log::format("the tangent is that of the iterate of %s, iteration %d%s, not of the model: no "
-                             "mechanism of the model is shown.",
-                             of.c_str(), iteration, detail.c_str());
+    return olvex_log::format(
+        "the tangent is that of the iterate of %s, iteration %d%s, not of the model: no "
+        "mechanism of the model is shown.",
+        of.c_str(), iteration, detail.c_str());
 }

@@ -249,11 +249,9 @@ void SolverLinDirectBasis::check_Solution(const UpperColumns& K, const double* f
         if (sensitivity > sensitivity_Limit)
             refuse_For_Digits(
                 heading,
-                olvex_log::format("%sthe solution would carry only about %.0f correct digits: the rounding of the "
-                                  "stored matrix entries moves it by %.3g of its size (refused above %g: fewer than "
-                                  "two digits), so the system is too ill-conditioned for double precision (a slender "
-                                  "part too finely meshed, or a stiffness contrast too large?), no solution. %s",
-                                  analysis.c_str(), digits_Carried(sensitivity), sensitivity, sensitivity_Limit,
+                olvex_log::format("%s%s, so the system is too ill-conditioned for double precision (a slender part "
+                                  "too finely meshed, or a stiffness contrast too large?), no solution. %s",
+                                  analysis.c_str(), too_Few_Digits(sensitivity).c_str(),
                                   steps > 1 ? olvex_log::format("The first solution had lost %.1f of its 16 digits; %d "
                                                                 "refinement steps with the factor gave the solution of "
                                                                 "the matrix as stored.",
@@ -282,15 +280,14 @@ void SolverLinDirectBasis::check_Solution(const UpperColumns& K, const double* f
     if (steps <= 2 || !std::isfinite(correction) || !std::isfinite(size)) {
         // Not reduced at all: the factor drove through a mechanism, and the
         // solution's largest components are its motion.
-        const std::string singular =
-            olvex_log::format("the solution leaves a residual of %.3g of the load, and refinement with the factor "
-                              "does not reduce it (its second correction is %.3g of the first): the matrix is "
-                              "singular to working precision, no solution.",
-                              rho, ratio);
+        const std::string singular = olvex_log::format(
+            "the solution leaves a residual of %.3g of the load, and refinement with the factor "
+            "does not reduce it (its second correction is %.3g of the first): the matrix is "
+            "singular to working precision, no solution.",
+            rho, ratio);
         // The tangent of an iterate the iteration has moved to is that
         // iterate's, not the model's: the iterate is named, no mechanism.
-        if (iterating && !get_Iterate().empty())
-            OLVEX_FAIL_LINES(heading, singular, analysis + get_Iterate());
+        if (iterating && !get_Iterate().empty()) OLVEX_FAIL_LINES(heading, singular, analysis + get_Iterate());
         std::vector<double> shape(u, u + n);
         for (double& v : shape)
             if (!std::isfinite(v)) v = 1.0;
@@ -311,19 +308,22 @@ void SolverLinDirectBasis::check_Solution(const UpperColumns& K, const double* f
     refuse_For_Digits(
         heading,
         sensitivity > sensitivity_Limit
-            ? olvex_log::format("%sthe solution would carry only about %.0f correct digits: the rounding of the "
-                                "stored matrix entries moves it by %.3g of its size (refused above %g: fewer than "
-                                "two digits), and %s (a slender part too finely meshed, or a stiffness contrast too "
+            ? olvex_log::format("%s%s, and %s (a slender part too finely meshed, or a stiffness contrast too "
                                 "large?), no solution.",
-                                analysis.c_str(), digits_Carried(sensitivity), sensitivity, sensitivity_Limit,
-                                stall.c_str())
+                                analysis.c_str(), too_Few_Digits(sensitivity).c_str(), stall.c_str())
             : olvex_log::format("%s%s: the factor does not solve the matrix as stored (the condition number of the "
                                 "matrix times the machine epsilon is near or above 1; a slender part too finely "
                                 "meshed, or a stiffness contrast too large?), so the digits of the solution are not "
                                 "known, no solution.%s",
-                                analysis.c_str(), stall.c_str(),
-                                iterate.c_str()),
+                                analysis.c_str(), stall.c_str(), iterate.c_str()),
         worst_Pivot(), K.n);
+}
+
+std::string SolverLinDirectBasis::too_Few_Digits(double figure) {
+    return olvex_log::format(
+        "the solution would carry only about %.0f correct digits: the rounding of the stored "
+        "matrix entries moves it by %.3g of its size (refused above %g: fewer than two digits)",
+        digits_Carried(figure), figure, sensitivity_Limit);
 }
 
 double SolverLinDirectBasis::digits_Carried(double figure) {
@@ -390,8 +390,7 @@ double SolverLinDirectBasis::rounding_Free_Energy(const UpperColumns& K, const s
 }
 
 SolverLinDirectBasis::RoundingFigure SolverLinDirectBasis::rounding_Figure(
-    const UpperColumns& K, const double* u, double size,
-    const std::function<void(std::vector<double>&)>& solve) const {
+    const UpperColumns& K, const double* u, double size, const std::function<void(std::vector<double>&)>& solve) const {
     const std::size_t n = static_cast<std::size_t>(K.n);
     if (!(size > 0.0)) return RoundingFigure{};
     // The rounding of row i acts on u as sum_j d_ij u_j = sum_t (sum_{j of
@@ -449,7 +448,7 @@ SolverLinDirectBasis::RoundingFigure SolverLinDirectBasis::rounding_Figure(
 }
 
 olvex_log::Lines SolverLinDirectBasis::lost_Pivot_Lines(const char* heading, const UpperColumns& K,
-                                                       Mechanism mechanism) {
+                                                        Mechanism mechanism) {
     const double bound = mechanism.score > 0.0 ? std::fabs(mechanism.pivot) / mechanism.score : 0.0;
     const double share = bound > 0.0 && mechanism.shape.size() == static_cast<std::size_t>(K.n)
                              ? rounding_Free_Energy(K, mechanism.shape) / bound
@@ -464,12 +463,13 @@ olvex_log::Lines SolverLinDirectBasis::lost_Pivot_Lines(const char* heading, con
                               "bound of its null vector (refused at 1 or less), so it carries no correct digit, no "
                               "solution.",
                               mechanism.pivot, mechanism.equation, mechanism.diagonal, mechanism.score),
-            olvex_log::format("%s has stiffness of its own that the rounding of much stiffer elements swamps: the "
-                              "motion of this pivot keeps %.2g of that rounding bound as its energy once the rounding "
-                              "of rigid translations is taken out (a motion the model leaves free keeps next to none), so the model "
-                              "lacks no support but holds a stiffness contrast too large for double precision "
-                              "(stiffen the soft part or soften the stiff one).",
-                              describe_Equation(mechanism.equation, mechanism.n).c_str(), share),
+            olvex_log::format(
+                "%s has stiffness of its own that the rounding of much stiffer elements swamps: the "
+                "motion of this pivot keeps %.2g of that rounding bound as its energy once the rounding "
+                "of rigid translations is taken out (a motion the model leaves free keeps next to none), so the model "
+                "lacks no support but holds a stiffness contrast too large for double precision "
+                "(stiffen the soft part or soften the stiff one).",
+                describe_Equation(mechanism.equation, mechanism.n).c_str(), share),
             moving_Nodes_Line(z, mechanism.n, "the null vector of this pivot", "soft motion")};
 }
 

@@ -229,6 +229,10 @@ private:
     // The whole correct digits a solution moved by `figure` of its size
     // carries: floor(-log10(figure)).
     static double digits_Carried(double figure);
+    // "the solution would carry only about N correct digits: the rounding of
+    // the stored matrix entries moves it by <figure> of its size (refused
+    // above 0.01: fewer than two digits)".
+    static std::string too_Few_Digits(double figure);
     // Ends the run: heading, detail and, where the pivot is known, "Its
     // pivot smallest against the diagonal entry is ... in Equation 17 (node
     // 9, DISP_Y) (ratio ...)."

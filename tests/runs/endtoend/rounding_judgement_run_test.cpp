@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-using olvex_test::RunResult;
 using olvex_test::run_olvex_on;
+using olvex_test::RunResult;
 using shell8_run::num;
 
 namespace {
@@ -35,8 +35,9 @@ const char* const kLinearAnalysis =
 // of the refusal "would carry only about N correct digits: ... moves it by
 // x"; -1 where out.err has neither. digits receives N.
 double stated_Figure(const std::string& err, int* digits) {
-    static const std::regex figure("carr(?:ies|y only) about ([0-9]+) correct digits: the rounding of the stored "
-                                   "matrix entries moves it by ([^ ]+) of its size");
+    static const std::regex figure(
+        "carr(?:ies|y only) about ([0-9]+) correct digits: the rounding of the stored "
+        "matrix entries moves it by ([^ ]+) of its size");
     std::smatch m;
     if (!std::regex_search(err, m, figure)) return -1.0;
     *digits = std::stoi(m[1].str());
@@ -83,7 +84,8 @@ std::string chain(double stiff) {
     s << "EL-PART 1 NAME = chain\n\nND-COOR\n";
     for (int i = 0; i < 6; ++i) s << "  NODE " << i + 1 << " X " << num(0.11 * i) << " Y 0 Z 0\n";
     s << "\nEL-TOP 1\n";
-    for (int e = 0; e < 5; ++e) s << "  NEL " << e + 1 << " 1 " << (e == 0 || e == 4 ? 1 : 2) << " " << e + 1 << " " << e + 2 << "\n";
+    for (int e = 0; e < 5; ++e)
+        s << "  NEL " << e + 1 << " 1 " << (e == 0 || e == 4 ? 1 : 2) << " " << e + 1 << " " << e + 2 << "\n";
     s << "\nBC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n  NODE 6 DISP_X DISP_Y DISP_Z\n";
     for (int i = 2; i <= 5; ++i) s << "  NODE " << i << " DISP_Y DISP_Z\n";
     s << "\nLD-NODE 1 TYPE = FORCE\n  NODE 2 D1 = 1 D2 = 0 D3 = 0 VAL = 1\n\n" << kLinearAnalysis;
@@ -207,9 +209,11 @@ TEST(LostPivotCauseRun, AContrastIsNamedAndAMechanismStaysOne) {
         EXPECT_NE(r.out_err.find("has no stiffness: the model is not supported against rigid-body motion or is a "
                                  "mechanism."),
                   std::string::npos)
-            << solver << "\n" << r.out_err;
-        static const std::regex moved("PC-ANALYSIS 1 \\(STA_GEO_LIN\\): the mechanism \\(the null vector of this "
-                                      "pivot\\) moves nodes ([0-9, and]+) most");
+            << solver << "\n"
+            << r.out_err;
+        static const std::regex moved(
+            "PC-ANALYSIS 1 \\(STA_GEO_LIN\\): the mechanism \\(the null vector of this "
+            "pivot\\) moves nodes ([0-9, and]+) most");
         std::smatch m;
         ASSERT_TRUE(std::regex_search(r.out_err, m, moved)) << solver << "\n" << r.out_err;
         std::istringstream ids(std::regex_replace(m[1].str(), std::regex("[,a-z]"), " "));
@@ -234,7 +238,8 @@ TEST(LostPivotCauseRun, APrestressedMembraneNamesTheContrast) {
       << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1e6  NUE = 0.3  DENS = 0\n\n"
       << "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1\n  THICKNESS = 1\n  SIG11 = 1e-8  SIG22 = 1e-8  SIG12 = 0.0\n"
       << "  A_X = " << num(a[0]) << "  A_Y = " << num(a[1]) << "  A_Z = " << num(a[2]) << "\n  B_X = " << num(b[0])
-      << "  B_Y = " << num(b[1]) << "  B_Z = " << num(b[2]) << "\n  LAGRANGE = TOTAL\n\nEL-PART 1 NAME = sheet\n\nND-COOR\n";
+      << "  B_Y = " << num(b[1]) << "  B_Z = " << num(b[2])
+      << "\n  LAGRANGE = TOTAL\n\nEL-PART 1 NAME = sheet\n\nND-COOR\n";
     const auto id = [m](int i, int j) { return j * (m + 1) + i + 1; };
     for (int j = 0; j <= m; ++j)
         for (int i = 0; i <= m; ++i) {
@@ -285,14 +290,13 @@ TEST(StalledRefinementRun, StatesNoDigitsItDoesNotHave) {
         for (int l = 0; l < 2; ++l)
             for (int j = 0; j < 2; ++j) {
                 const std::array<double, 3> p = turn({0.1 * k, 0.1 * j, 0.003 * l});
-                s << "  NODE " << id(k, j, l) << " X " << num(p[0]) << " Y " << num(p[1]) << " Z " << num(p[2])
-                  << "\n";
+                s << "  NODE " << id(k, j, l) << " X " << num(p[0]) << " Y " << num(p[1]) << " Z " << num(p[2]) << "\n";
             }
     s << "\nEL-TOP 1\n";
     for (int k = 0; k < n; ++k)
         s << "  NEL " << k + 1 << " 1 1 " << id(k, 0, 0) << " " << id(k + 1, 0, 0) << " " << id(k + 1, 1, 0) << " "
-          << id(k, 1, 0) << " " << id(k, 0, 1) << " " << id(k + 1, 0, 1) << " " << id(k + 1, 1, 1) << " "
-          << id(k, 1, 1) << "\n";
+          << id(k, 1, 0) << " " << id(k, 0, 1) << " " << id(k + 1, 0, 1) << " " << id(k + 1, 1, 1) << " " << id(k, 1, 1)
+          << "\n";
     s << "\nBC-DIRICHLET 1 : SPC-ZERO\n";
     for (int j = 0; j < 2; ++j)
         for (int l = 0; l < 2; ++l) s << "  NODE " << id(0, j, l) << " DISP_X DISP_Y DISP_Z\n";
@@ -356,11 +360,12 @@ TEST_P(IteratedStripRun, ConvergesToTheBeamValueWithoutAStatementOfDigits) {
     const std::array<double, 3> d = turn({0.0, 0.0, 1.0});
     for (int tip : {2 * c.n + 1, 2 * c.n + 2})
         s.node_loads.push_back({tip, {0.5 * c.P * d[0], 0.5 * c.P * d[1], 0.5 * c.P * d[2]}});
-    const std::string input = s.model() + "PC-SOLVER 1 : SANDIA_LDL\n\nPC-ANALYSIS 1 : STA_GEO_NONLIN\n"
-                                          "  SOLVER = PC-SOLVER 1\n  PATHCONTROL = FORCE\n  OUTPUT = PC-OUT 1\n"
-                                          "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  CURVE = LD-CURVE 1\n"
-                                          "  NUM_STEP = 1\n  MAX_ITER_EQUILIBRIUM = 20\n  EQUILIBRIUM_ACCURACY = 1e-8\n"
-                                          "  TRACED_NODE = " +
+    const std::string input = s.model() +
+                              "PC-SOLVER 1 : SANDIA_LDL\n\nPC-ANALYSIS 1 : STA_GEO_NONLIN\n"
+                              "  SOLVER = PC-SOLVER 1\n  PATHCONTROL = FORCE\n  OUTPUT = PC-OUT 1\n"
+                              "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  CURVE = LD-CURVE 1\n"
+                              "  NUM_STEP = 1\n  MAX_ITER_EQUILIBRIUM = 20\n  EQUILIBRIUM_ACCURACY = 1e-8\n"
+                              "  TRACED_NODE = " +
                               std::to_string(2 * c.n + 1) +
                               "\n  TRACED_NODAL_DOF = DISP_Z\n\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
     const RunResult r = run_olvex_on(input);
@@ -376,13 +381,11 @@ TEST_P(IteratedStripRun, ConvergesToTheBeamValueWithoutAStatementOfDigits) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, IteratedStripRun,
-                         testing::Values(IterStripCase{1000, 0.01, 1e-6, false, 1e-7},
-                                         IterStripCase{2000, 0.01, 1e-6, false, 1e-7},
-                                         IterStripCase{2000, 0.01, 1e-6, true, 1e-7},
-                                         IterStripCase{1000, 0.001, 1e-9, false, 1e-6}),
-                         [](const testing::TestParamInfo<IterStripCase>& info) {
-                             const IterStripCase& c = info.param;
-                             return "N" + std::to_string(c.n) + (c.t < 0.005 ? "_T1mm" : "_T10mm") +
-                                    (c.turned ? "_Turned" : "_AlongX");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, IteratedStripRun,
+    testing::Values(IterStripCase{1000, 0.01, 1e-6, false, 1e-7}, IterStripCase{2000, 0.01, 1e-6, false, 1e-7},
+                    IterStripCase{2000, 0.01, 1e-6, true, 1e-7}, IterStripCase{1000, 0.001, 1e-9, false, 1e-6}),
+    [](const testing::TestParamInfo<IterStripCase>& info) {
+        const IterStripCase& c = info.param;
+        return "N" + std::to_string(c.n) + (c.t < 0.005 ? "_T1mm" : "_T10mm") + (c.turned ? "_Turned" : "_AlongX");
+    });

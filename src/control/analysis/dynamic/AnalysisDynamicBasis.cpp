@@ -333,7 +333,8 @@ void nonlinear_Initial_Displacement(Domain* domain, SolverLinBasis* solver, Glob
             K->finalize();
             R->scale_With(-1.0);
             {
-                const SolverLinBasis::IterationSolves corrections(solver, SolverLinBasis::iterate_Text("load increment", i, k));
+                const SolverLinBasis::IterationSolves corrections(solver,
+                                                                  SolverLinBasis::iterate_Text("load increment", i, k));
                 solver->solve_EQ_System(R, du, K);
             }
             u_n->add(1.0, du);
@@ -539,7 +540,8 @@ void AnalysisDynamicBasis::iterate_Newton(bool warn, int max_iter, double tol, i
         ++k;
         assemble();
         {
-            const SolverLinBasis::IterationSolves corrections(solver, SolverLinBasis::iterate_Text("time step", step, k));
+            const SolverLinBasis::IterationSolves corrections(solver,
+                                                              SolverLinBasis::iterate_Text("time step", step, k));
             solver->solve_EQ_System(R, du, K);
         }
         u->add(1.0, du);

@@ -180,7 +180,8 @@ void AnalysisDynamicGenAlpha_Nln::evaluateKrylovSpace_FD() {
         assemble_Residual(z);
         R->add(1.0 - alpha_f, g);
         {
-            const SolverLinBasis::IterationSolves corrections(solver, SolverLinBasis::iterate_Text("time step", step, k));
+            const SolverLinBasis::IterationSolves corrections(solver,
+                                                              SolverLinBasis::iterate_Text("time step", step, k));
             solver->solve_EQ_System(R, y, K_T);
         }
         z->add(1.0, y);

@@ -299,8 +299,8 @@ int AnalysisFormfinding::equilibrium_Iterations(int step) {
         check_Divergence("solve4FormfindingSteps", "form finding", step, i, first, equilibrium_Accuracy, rn, -1.0);
         start = get_clock_seconds();
         {
-            const SolverLinBasis::IterationSolves corrections(solver,
-                                                              SolverLinBasis::iterate_Text("form finding step", step, i));
+            const SolverLinBasis::IterationSolves corrections(
+                solver, SolverLinBasis::iterate_Text("form finding step", step, i));
             solver->solve_EQ_System(rhs_Vector, increment_Vector, system_Matrix);
         }
         rDebug("AnalysisFormfinding: equation solving in %f seconds.", get_elapsed_seconds(start));

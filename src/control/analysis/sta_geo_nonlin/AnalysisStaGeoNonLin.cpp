@@ -669,10 +669,10 @@ bool AnalysisStaGeoNonLin::perform_Equilibrium_Iterations() {
         {
             // The first iteration solves with the tangent of the state the
             // attempt starts from; a later one with that of an iterate.
-            std::string where = SolverLinBasis::iterate_Text(
-                "time step", step_counter, iteration_count,
-                olvex_log::format(" (||RHS|| %.3g, %.3g in iteration 1%s)", rho, first_rho,
-                                  rho > first_rho ? ": the iteration diverges" : ""));
+            std::string where =
+                SolverLinBasis::iterate_Text("time step", step_counter, iteration_count,
+                                             olvex_log::format(" (||RHS|| %.3g, %.3g in iteration 1%s)", rho, first_rho,
+                                                               rho > first_rho ? ": the iteration diverges" : ""));
             if (!where.empty())
                 where += olvex_log::format(" The results of the %d converged steps before it are written.",
                                            step_counter - 1);
