@@ -309,13 +309,14 @@ std::vector<int> SolverBasis::moving_Nodes(const std::vector<double>& shape, int
     return nodes;
 }
 
-std::string SolverBasis::moving_Nodes_Line(const std::vector<double>& shape, int n, const char* source) const {
+std::string SolverBasis::moving_Nodes_Line(const std::vector<double>& shape, int n, const char* source,
+                                           const char* subject) const {
     int moved = 0;
     std::vector<int> nodes = moving_Nodes(shape, n, 5, &moved);
     // Only the nodes the count names.
     if (nodes.size() > static_cast<std::size_t>(std::max(moved, 1))) nodes.resize(static_cast<std::size_t>(std::max(moved, 1)));
     const std::string& owner = records->owner;
-    std::string text = owner.empty() ? std::string("The mechanism") : owner + ": the mechanism";
+    std::string text = (owner.empty() ? std::string("The ") : owner + ": the ") + subject;
     text += " (" + std::string(source) + ")";
     if (nodes.empty()) return text + " moves nodes that the numbering does not know.";
     text += " moves node";

@@ -226,8 +226,10 @@ public:
     // of the largest motion)." for a motion as moving_Nodes reads it, with
     // `source` in the parentheses. Only nodes that move by more than 1 % are
     // listed, at most five.
+    // `subject` names the motion in place of "mechanism".
     std::string moving_Nodes_Line(const std::vector<double>& shape, int n,
-                                  const char* source = "the null vector of this pivot") const;
+                                  const char* source = "the null vector of this pivot",
+                                  const char* subject = "mechanism") const;
 
     // The analysis that owns this solver's last numbering.
     const std::string& get_Equation_Owner() const;

@@ -30,6 +30,18 @@ inline void keep_Larger(double& m, double a) {
     if (!(a <= m) && m == m) m = a;
 }
 
+// Every entry (i, j) of the full matrix once, from its upper triangle.
+template <class Visit>
+void for_Each_Entry(const SolverLinDirectBasis::UpperColumns& K, Visit&& visit) {
+    for (int j = 0; j < K.n; ++j)
+        for (int p = K.Ap[j]; p < K.Ap[j + 1]; ++p) {
+            const int i = K.Ai[p];
+            if (i > j) continue;
+            visit(static_cast<std::size_t>(i), static_cast<std::size_t>(j), K.Ax[p]);
+            if (i != j) visit(static_cast<std::size_t>(j), static_cast<std::size_t>(i), K.Ax[p]);
+        }
+}
+
 }  // namespace
 
 double SolverLinDirectBasis::max_Abs(const double* x, std::size_t n) {
@@ -70,6 +82,15 @@ void SolverLinDirectBasis::residual(const UpperColumns& K, const double* f, cons
         }
     }
     for (std::size_t i = 0; i < n; ++i) r[i] += lo[i];
+}
+
+double SolverLinDirectBasis::energy_Of(const UpperColumns& K, const std::vector<double>& z) {
+    const std::vector<double> zero(static_cast<std::size_t>(K.n), 0.0);
+    std::vector<double> r;
+    residual(K, zero.data(), z.data(), r);
+    double hi = 0.0, lo = 0.0;
+    for (std::size_t i = 0; i < r.size(); ++i) subtract_Product(hi, lo, r[i], z[i]);
+    return hi + lo;
 }
 
 bool SolverLinDirectBasis::residual_Surely_Below(const UpperColumns& K, const double* f, const double* u,
@@ -147,19 +168,33 @@ void SolverLinDirectBasis::check_Solution(const UpperColumns& K, const double* f
             return;
         }
     }
+    // A correction of an iteration is judged by the iteration's convergence,
+    // which forms its residual from the state it leads to: the rounding of a
+    // correction is undone there, so its digits are neither refused nor said.
+    const bool iterating = solves_Iteration_Corrections();
+    // A residual rounds the same stored entries as the solution: it cannot
+    // tell what their rounding costs. Where the factor met a pivot small
+    // against its diagonal entry (a stiffness contrast, a slender part) that
+    // can be digits, and the first solve of the factor forms the figure of
+    // it even where the residual passes.
+    bool suspect = false;
+    if (!iterating && residual_Per_Size < 0.0) {
+        const WorstPivot w = worst_Pivot();
+        suspect = w.equation > 0 && w.diagonal != 0.0 && std::fabs(w.pivot / w.diagonal) < figure_Pivot_Ratio;
+    }
     // Most solves are accepted by the cheap residual in double whose
     // rounding bound already lies below the limit; the others are judged by
     // the residual in double-double.
     double r_Double = 0.0;
     if (residual_Surely_Below(K, f, u, residual_Accept * f_max, r_Double)) {
         last_Relative_Residual = r_Double / f_max;
-        return;
+        if (!suspect) return;
     }
     std::vector<double> r;
     residual(K, f, u, r);
     const double rho = max_Abs(r.data(), n) / f_max;
     last_Relative_Residual = rho;
-    if (rho <= residual_Accept) return;
+    if (rho <= residual_Accept && !suspect) return;
 
     // Refinement: u += K^-1 r while the corrections shrink.
     const std::vector<double> first(u, u + n);
@@ -196,9 +231,11 @@ void SolverLinDirectBasis::check_Solution(const UpperColumns& K, const double* f
         if (steps == 1) {
             // The correction was at the rounding of the first solution: it stands.
             std::copy(first.begin(), first.end(), u);
-            return;
+            if (!suspect) return;
+        } else {
+            last_Refinement_Steps = steps;
         }
-        last_Refinement_Steps = steps;
+        if (iterating) return;
         // u is now the solution of the matrix as stored; how far the
         // rounding of the stored entries moves it is told by rounding_Figure.
         const RoundingFigure figure = rounding_Figure(K, u, size, solve);
@@ -209,22 +246,21 @@ void SolverLinDirectBasis::check_Solution(const UpperColumns& K, const double* f
         const double lost = std::min(16.0, 16.0 + std::log10(std::max(error, 1e-16)));
         rDebug("Solver: first solution off by %g, the rounding of the matrix entries moves the solution by %g.", error,
                sensitivity);
-        // The actual part decides at two digits; where the estimate carries
-        // the figure past that, it decides at estimate_Limit.
-        if (figure.actual > sensitivity_Limit || sensitivity > estimate_Limit)
-            refuse_For_Digits(heading,
-                              olvex_log::format(
-                                  "%sthe solution would carry only about %.0f correct digits: the rounding of the "
-                                  "stored matrix entries moves it by %.3g of its size (refused above %g: fewer than "
-                                  "two digits), so the system is too ill-conditioned for double precision (a slender "
-                                  "part too finely meshed, or a stiffness contrast too large?), no solution. The first "
-                                  "solution had lost %.1f of its 16 digits; %d refinement steps with the factor gave "
-                                  "the solution of the matrix as stored.",
-                                  analysis.c_str(), digits_Carried(sensitivity), sensitivity,
-                                  figure.actual > sensitivity_Limit ? sensitivity_Limit : estimate_Limit, lost,
-                                  steps - 1),
-                              worst_Pivot(), K.n);
-        if (steps > 2 && (!warned || warned_Owner != owner)) {
+        if (sensitivity > sensitivity_Limit)
+            refuse_For_Digits(
+                heading,
+                olvex_log::format("%s%s, so the system is too ill-conditioned for double precision (a slender part "
+                                  "too finely meshed, or a stiffness contrast too large?), no solution. %s",
+                                  analysis.c_str(), too_Few_Digits(sensitivity).c_str(),
+                                  steps > 1 ? olvex_log::format("The first solution had lost %.1f of its 16 digits; %d "
+                                                                "refinement steps with the factor gave the solution of "
+                                                                "the matrix as stored.",
+                                                                lost, steps - 1)
+                                                  .c_str()
+                                            : "Its residual is at the rounding: it is the solution of the matrix as "
+                                              "stored."),
+                worst_Pivot(), K.n);
+        if ((steps > 2 || sensitivity > stated_Figure) && (!warned || warned_Owner != owner)) {
             warned = true;
             warned_Owner = owner;
             // The error heading's place, as a warning ("Warning in X::y:").
@@ -244,28 +280,50 @@ void SolverLinDirectBasis::check_Solution(const UpperColumns& K, const double* f
     if (steps <= 2 || !std::isfinite(correction) || !std::isfinite(size)) {
         // Not reduced at all: the factor drove through a mechanism, and the
         // solution's largest components are its motion.
+        const std::string singular = olvex_log::format(
+            "the solution leaves a residual of %.3g of the load, and refinement with the factor "
+            "does not reduce it (its second correction is %.3g of the first): the matrix is "
+            "singular to working precision, no solution.",
+            rho, ratio);
+        // The tangent of an iterate the iteration has moved to is that
+        // iterate's, not the model's: the iterate is named, no mechanism.
+        if (iterating && !get_Iterate().empty()) OLVEX_FAIL_LINES(heading, singular, analysis + get_Iterate());
         std::vector<double> shape(u, u + n);
         for (double& v : shape)
             if (!std::isfinite(v)) v = 1.0;
-        OLVEX_FAIL_LINES(
-            heading,
-            olvex_log::format("the solution leaves a residual of %.3g of the load, and refinement with the factor "
-                              "does not reduce it (its second correction is %.3g of the first): the matrix is "
-                              "singular to working precision, no solution.",
-                              rho, ratio),
-            moving_Nodes_Line(shape, K.n, "the largest components of the solution"));
+        OLVEX_FAIL_LINES(heading, singular, moving_Nodes_Line(shape, K.n, "the largest components of the solution"));
     }
-    const double carried = size > 0.0 && correction > 0.0 ? std::max(0.0, -std::log10(correction / size)) : 0.0;
+    // Where refinement stalls the factor does not solve the matrix as
+    // stored, and the size of the last correction says nothing of the digits
+    // of u: the rounding of the stored entries is named where it leaves
+    // fewer than two, else no digits are (never for a correction of an
+    // iteration, whose matrix is singular to working precision all the same).
+    const RoundingFigure figure = iterating ? RoundingFigure{} : rounding_Figure(K, u, size, solve);
+    const double sensitivity = figure.actual + figure.estimated;
+    const std::string iterate = iterating && !get_Iterate().empty() ? " " + analysis + get_Iterate() : std::string();
+    const std::string stall = olvex_log::format(
+        "refinement with the factor reduced its corrections from %.3g to %.3g of the solution in %d steps and no "
+        "further",
+        size > 0.0 ? first_Correction / size : 0.0, size > 0.0 ? correction / size : 0.0, steps);
     refuse_For_Digits(
         heading,
-        olvex_log::format(
-            "%sthe solution would carry only about %.0f correct digits: refinement with the factor reduced its "
-            "corrections from %.3g to %.3g of the solution in %d steps and no further (the condition number of the "
-            "matrix times the machine epsilon is near or above 1; a slender part too finely meshed, or a stiffness "
-            "contrast too large?), no solution.",
-            analysis.c_str(), carried, size > 0.0 ? first_Correction / size : 0.0,
-            size > 0.0 ? correction / size : 0.0, steps),
+        sensitivity > sensitivity_Limit
+            ? olvex_log::format("%s%s, and %s (a slender part too finely meshed, or a stiffness contrast too "
+                                "large?), no solution.",
+                                analysis.c_str(), too_Few_Digits(sensitivity).c_str(), stall.c_str())
+            : olvex_log::format("%s%s: the factor does not solve the matrix as stored (the condition number of the "
+                                "matrix times the machine epsilon is near or above 1; a slender part too finely "
+                                "meshed, or a stiffness contrast too large?), so the digits of the solution are not "
+                                "known, no solution.%s",
+                                analysis.c_str(), stall.c_str(), iterate.c_str()),
         worst_Pivot(), K.n);
+}
+
+std::string SolverLinDirectBasis::too_Few_Digits(double figure) {
+    return olvex_log::format(
+        "the solution would carry only about %.0f correct digits: the rounding of the stored "
+        "matrix entries moves it by %.3g of its size (refused above %g: fewer than two digits)",
+        digits_Carried(figure), figure, sensitivity_Limit);
 }
 
 double SolverLinDirectBasis::digits_Carried(double figure) {
@@ -273,15 +331,14 @@ double SolverLinDirectBasis::digits_Carried(double figure) {
     return std::max(0.0, std::floor(-std::log10(std::max(figure, kEps))));
 }
 
-SolverLinDirectBasis::RoundingFigure SolverLinDirectBasis::rounding_Figure(
-    const UpperColumns& K, const double* u, double size,
-    const std::function<void(std::vector<double>&)>& solve) const {
+SolverLinDirectBasis::TranslationSums SolverLinDirectBasis::translation_Sums(const UpperColumns& K) const {
     const std::size_t n = static_cast<std::size_t>(K.n);
-    if (!(size > 0.0)) return RoundingFigure{};
+    TranslationSums T;
     // For each equation: its translation type (0, 1, 2 for DISP_X, _Y, _Z;
     // -1 for any other unknown), and the equations of its node's three
     // translations (-1 where the node has none free).
-    std::vector<int> type(n, -1), own(3 * n, -1);
+    T.type.assign(n, -1);
+    T.own.assign(3 * n, -1);
     const std::vector<EquationSource>& sources = get_Equation_Sources();
     if (sources.size() == n) {
         std::unordered_map<long long, int> at;
@@ -289,76 +346,131 @@ SolverLinDirectBasis::RoundingFigure SolverLinDirectBasis::rounding_Figure(
         for (std::size_t e = 0; e < n; ++e)
             if (sources[e].node_ID != 0 && sources[e].dof_Type >= 0 && sources[e].dof_Type <= 2 &&
                 sources[e].direction.empty()) {
-                type[e] = sources[e].dof_Type;
-                at.emplace(key(sources[e].node_ID, type[e]), static_cast<int>(e));
+                T.type[e] = sources[e].dof_Type;
+                at.emplace(key(sources[e].node_ID, T.type[e]), static_cast<int>(e));
             }
         for (std::size_t e = 0; e < n; ++e)
             for (int t = 0; t < 3 && sources[e].node_ID != 0; ++t) {
                 const auto it = at.find(key(sources[e].node_ID, t));
-                if (it != at.end()) own[3 * e + static_cast<std::size_t>(t)] = it->second;
+                if (it != at.end()) T.own[3 * e + static_cast<std::size_t>(t)] = it->second;
             }
     }
-    // Every entry (i, j) of the full matrix once, from its upper triangle.
-    auto each_Entry = [&K](auto&& visit) {
-        for (int j = 0; j < K.n; ++j)
-            for (int p = K.Ap[j]; p < K.Ap[j + 1]; ++p) {
-                const int i = K.Ai[p];
-                if (i > j) continue;
-                visit(static_cast<std::size_t>(i), static_cast<std::size_t>(j), K.Ax[p]);
-                if (i != j) visit(static_cast<std::size_t>(j), static_cast<std::size_t>(i), K.Ax[p]);
-            }
-    };
     // A rigid translation of a row's node and its neighbours moves no
-    // force: the sum of row i over the columns of translation type t is
-    // zero but for the rounding of the stored entries. That sum is formed
-    // here (in extended precision) and is the rounding's actual effect on
-    // the translation part of u. A sum beyond the rounding of its entries
-    // (a row beside a support, a spring to ground, a condition's weights)
-    // is no rounding: that row's translation is left to the estimate below.
+    // force: the sum of row i over the columns of type t is zero but for the
+    // rounding of the stored entries. The sums are formed in extended
+    // precision; one beyond the rounding of its entries (a row beside a
+    // support, a spring to ground, a condition's weights) is no rounding.
     std::vector<long double> residue(3 * n, 0.0L);
     std::vector<double> magnitude(3 * n, 0.0);
-    each_Entry([&](std::size_t i, std::size_t j, double a) {
-        if (type[j] < 0) return;
-        residue[3 * i + static_cast<std::size_t>(type[j])] += a;
-        magnitude[3 * i + static_cast<std::size_t>(type[j])] += std::fabs(a);
+    T.own_Entry.assign(3 * n, 0.0);
+    for_Each_Entry(K, [&](std::size_t i, std::size_t j, double a) {
+        if (T.type[j] < 0) return;
+        const std::size_t at = 3 * i + static_cast<std::size_t>(T.type[j]);
+        residue[at] += a;
+        magnitude[at] += std::fabs(a);
+        if (T.own[at] == static_cast<int>(j)) T.own_Entry[at] = std::fabs(a);
     });
-    std::vector<double> actual(n, 0.0);
+    T.sum.assign(3 * n, 0.0);
+    T.rounding.assign(3 * n, 0);
+    for (std::size_t k = 0; k < 3 * n; ++k) {
+        T.sum[k] = static_cast<double>(residue[k]);
+        T.rounding[k] = T.own[k] >= 0 && std::fabs(T.sum[k]) <= residue_Rounding_Epsilons * kEps * magnitude[k];
+    }
+    return T;
+}
+
+double SolverLinDirectBasis::rounding_Free_Energy(const UpperColumns& K, const std::vector<double>& z) const {
+    const TranslationSums T = translation_Sums(K);
+    double hi = energy_Of(K, z), lo = 0.0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(K.n); ++i)
+        for (std::size_t t = 0; t < 3; ++t)
+            if (T.rounding[3 * i + t])
+                subtract_Product(hi, lo, T.sum[3 * i + t] * z[i], z[static_cast<std::size_t>(T.own[3 * i + t])]);
+    return hi + lo;
+}
+
+SolverLinDirectBasis::RoundingFigure SolverLinDirectBasis::rounding_Figure(
+    const UpperColumns& K, const double* u, double size, const std::function<void(std::vector<double>&)>& solve) const {
+    const std::size_t n = static_cast<std::size_t>(K.n);
+    if (!(size > 0.0)) return RoundingFigure{};
+    // The rounding of row i acts on u as sum_j d_ij u_j = sum_t (sum_{j of
+    // type t} d_ij) u_t + sum_j d_ij (u_j - u_t(j)), u_t the translation of
+    // type t of the row's node. Where the row's sum over the columns of
+    // type t is rounding only (translation_Sums), it is the rounding's
+    // actual effect on the translation part of u. Beside a support the
+    // rounding of the translation part is that of the one entry that sums
+    // the stiffness of every element at the node, the node's own entry of
+    // type t, at most half its last digit (a stiff bar held by soft ones
+    // rounds there alone).
+    const TranslationSums T = translation_Sums(K);
+    const std::vector<int>& type = T.type;
+    const std::vector<int>& own = T.own;
+    std::vector<double> actual(n, 0.0), beside(n, 0.0), spread(n, 0.0);
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t t = 0; t < 3; ++t) {
-            const double sum = static_cast<double>(residue[3 * i + t]);
-            if (own[3 * i + t] < 0 || !(std::fabs(sum) <= residue_Rounding_Epsilons * kEps * magnitude[3 * i + t]))
-                own[3 * i + t] = -1;
+            const int ref = own[3 * i + t];
+            if (ref < 0) continue;
+            if (T.rounding[3 * i + t])
+                actual[i] += T.sum[3 * i + t] * u[ref];
             else
-                actual[i] += sum * u[own[3 * i + t]];
+                beside[i] += 0.5 * T.own_Entry[3 * i + t] * std::fabs(u[ref]);
         }
-    // The rest of the rounding, estimated: eps |K| applied to u less the
-    // translation of each row's node (where that translation's rounding is
-    // known above), the rows taken all in one sense and in signs that vary
-    // from row to row (a motion whose rows cancel in the first shows in the
-    // second). A row whose translation is not known takes |u| itself.
-    std::vector<double> spread(n, 0.0);
-    each_Entry([&](std::size_t i, std::size_t j, double a) {
+    // Those half digits act in one sense (the few rows beside a support
+    // may round alike). The rest of the rounding, estimated: eps |K|
+    // applied to u less the translation of each row's node, in signs that
+    // vary from row to row, as the roundings of the entries are independent
+    // of each other (taken all in one sense, they would add up to a
+    // resultant that no rounding of an element's entries has: a tower of
+    // stiff bars and soft diagonals, 0.0018 off, would be told 0.0075). A
+    // row whose node has no translation of a type takes |u| itself in
+    // those columns.
+    for_Each_Entry(K, [&](std::size_t i, std::size_t j, double a) {
         const int t = type[j];
         const int ref = t >= 0 ? own[3 * i + static_cast<std::size_t>(t)] : -1;
         spread[i] += std::fabs(a * (u[j] - (ref >= 0 ? u[ref] : 0.0)));
     });
-    std::vector<double> varied(spread);
     std::uint32_t state = 2463534242u;
-    for (double& v : varied) {
+    for (double& v : spread) {
         state ^= state << 13;
         state ^= state >> 17;
         state ^= state << 5;
         if (state & 1u) v = -v;
     }
     solve(actual);
+    solve(beside);
     solve(spread);
-    solve(varied);
-    const double known = max_Abs(actual.data(), n), estimated = kEps * std::max(max_Abs(spread.data(), n),
-                                                                                 max_Abs(varied.data(), n));
+    const double known = max_Abs(actual.data(), n),
+                 estimated = kEps * (max_Abs(beside.data(), n) + max_Abs(spread.data(), n));
     rDebug("Solver: the rounding of the stored entries moves the solution by %g (their translation sums) and by "
            "about %g (the rest, estimated) of its size.",
            known / size, estimated / size);
     return RoundingFigure{known / size, estimated / size};
+}
+
+olvex_log::Lines SolverLinDirectBasis::lost_Pivot_Lines(const char* heading, const UpperColumns& K,
+                                                        Mechanism mechanism) {
+    const double bound = mechanism.score > 0.0 ? std::fabs(mechanism.pivot) / mechanism.score : 0.0;
+    const double share = bound > 0.0 && mechanism.shape.size() == static_cast<std::size_t>(K.n)
+                             ? rounding_Free_Energy(K, mechanism.shape) / bound
+                             : 0.0;
+    if (!(share > contrast_Energy_Share)) return mechanism_Lines(heading, std::move(mechanism));
+    std::vector<double>& z = mechanism.shape;
+    const double largest = max_Abs(z.data(), z.size());
+    if (largest > 0.0)
+        for (double& v : z) v /= largest;
+    return {heading,
+            olvex_log::format("pivot %g in column %d (its diagonal entry %g) is lost in rounding: %.3g of the rounding "
+                              "bound of its null vector (refused at 1 or less), so it carries no correct digit, no "
+                              "solution.",
+                              mechanism.pivot, mechanism.equation, mechanism.diagonal, mechanism.score),
+            olvex_log::format(
+                "%s has stiffness of its own that the rounding of much stiffer elements swamps: the "
+                "motion of this pivot keeps %.2g of that rounding bound as its energy once the rounding "
+                "of rigid translations is taken out (a motion the model leaves free keeps next to none), so the model "
+                "lacks no support but holds a stiffness contrast too large for double precision "
+                "(stiffen the soft part or soften the stiff one).",
+                describe_Equation(mechanism.equation, mechanism.n).c_str(), share),
+            moving_Nodes_Line(z, mechanism.n, "the null vector of this pivot", "soft motion")};
 }
 
 void SolverLinDirectBasis::refuse_For_Digits(const char* heading, const std::string& detail, const WorstPivot& w,

@@ -24,15 +24,23 @@
 //   above sensitivity_Limit of |u| (fewer than two correct digits) the run
 //   ends naming the analysis, the digits left and the pivot smallest against
 //   its diagonal entry; else the refined u is returned, and where more than
-//   one correction was needed a warning says how many correct digits it
-//   carries;
+//   one correction was needed, or the figure is above stated_Figure, a
+//   warning says how many correct digits it carries. The residual rounds the
+//   same stored entries and cannot see their rounding: the first solve of a
+//   factor with a pivot small against its diagonal entry
+//   (figure_Pivot_Ratio) forms the figure even where its residual passes;
 // - the second correction is as large as the first (the residual is not
 //   reduced at all): the factor drove through a mechanism, and the run ends
 //   naming the analysis and the nodes the solution moves most;
 // - the corrections shrink but stop short of the rounding (the condition
 //   number times the machine epsilon near or above 1): the run ends naming
 //   the analysis, the equation and node of the pivot smallest against its
-//   diagonal entry, and the digits the solution would carry.
+//   diagonal entry, and the figure of the stored entries where that leaves
+//   fewer than two digits (the digits refinement reached are no measure).
+// The corrections of an iteration (SolverLinBasis::IterationSolves) are
+// refined alike but never refused nor stated for their digits: the
+// iteration's convergence judges the state. A singular matrix there names
+// the iterate where the iteration has moved from its start.
 class SolverLinDirectBasis : public SolverLinBasis {
 public:
     SolverLinDirectBasis(int id, std::string bandwith_algorithm, double sloan_1, double sloan_2)
@@ -55,6 +63,15 @@ public:
     // r = f - K u with every product exact and the sums carried in two
     // doubles (about 32 digits), rounded to double at the end.
     static void residual(const UpperColumns& K, const double* f, const double* u, std::vector<double>& r);
+    // z' K z in extended precision (the products exact, the sums in two
+    // doubles).
+    static double energy_Of(const UpperColumns& K, const std::vector<double>& z);
+    // z' K z with the rounding of the rows' translation sums taken out
+    // (their force sum_t (the row's sum over type t) z_t on the translation
+    // z_t of the row's node): what is left of a mechanism's energy is the
+    // rounding of the rest, while a soft part beside stiff ones keeps the
+    // energy of its own stiffness.
+    double rounding_Free_Energy(const UpperColumns& K, const std::vector<double>& z) const;
     // Whether max|f - K u| is surely at most `limit`: the residual in plain
     // double plus the bound of its rounding. `largest` receives max|r| of
     // the double residual.
@@ -75,18 +92,23 @@ public:
     static constexpr int max_Refinement_Steps = 40;
     // A refined solution is refused when the rounding of the stored matrix
     // entries moves it by more than this part of its size: it would carry
-    // fewer than two correct digits (rounding_Figure; see estimate_Limit).
+    // fewer than two correct digits (rounding_Figure).
     static constexpr double sensitivity_Limit = 0.01;
     // A row's sum over the columns of one translation type counts as the
     // rounding of its entries up to this many machine epsilons of the sum of
     // their magnitudes; a larger sum has another cause (a support beside the
     // row, a spring to ground).
     static constexpr double residue_Rounding_Epsilons = 4.0;
-    // A figure whose actual part is within sensitivity_Limit is refused
-    // where the sum with its estimated part is above this: the estimate
-    // overstates where entries are exact (a stiff bar along an axis held by
-    // soft ones: 0.02 where the solution is 9e-4 off).
-    static constexpr double estimate_Limit = 0.04;
+    // The first solve of a factor whose pivot smallest against its diagonal
+    // entry is below this ratio forms the figure of rounding_Figure even where
+    // its residual passes: the rounding of the stored entries may cost digits
+    // there (a ratio r loses about eps / r of the solution; this is a
+    // thousand times below the figure that is stated).
+    static constexpr double figure_Pivot_Ratio = 1e-10;
+    // A figure above this is stated in a warning (the solution may be more
+    // than this part of its size off); so is every figure of a solution that
+    // needed more than one correction.
+    static constexpr double stated_Figure = 1e-3;
 
     // Of the last checked solution: max|f - K u| / max|f| of the first
     // solution (or the bound of it that vouched for the solution; 0 for a
@@ -161,19 +183,56 @@ private:
     // formed in extended precision, is the rounding's actual force on the
     // translation of the row's node, and K^-1 of those forces the actual
     // error it causes (for slender strips, whose every element is turned
-    // nearly rigidly, it is nearly the whole error). The rest is estimated
-    // as eps K^-1 (|K| |u - the translation of each row's node|) in one and
-    // in varying senses: the rounding of each entry, where it breaks no
-    // rigid translation. Three solves with the factor.
+    // nearly rigidly, it is nearly the whole error). In a row beside a
+    // support, whose sum is no rounding, the rounding of the translation
+    // part is bounded by half the last digit of the node's own entry, taken
+    // in one sense. The rest is estimated as eps K^-1 (|K| |u - the
+    // translation of each row's node|) in varying senses: the rounding of
+    // each entry, where it breaks no rigid translation. Three solves with
+    // the factor.
     struct RoundingFigure {
         double actual = 0.0;     // from the rows' translation sums
         double estimated = 0.0;  // the rest, estimated
     };
     RoundingFigure rounding_Figure(const UpperColumns& K, const double* u, double size,
                                    const std::function<void(std::vector<double>&)>& solve) const;
+    // The rows' sums over the columns of each translation type, which a
+    // rigid translation makes zero but for the rounding of the stored
+    // entries: per equation its type (0, 1, 2 for DISP_X, _Y, _Z, -1 for
+    // any other) and, per equation and type t (index 3 i + t), the equation
+    // of its node's translation t (-1: none), the row's sum over the
+    // columns of type t (in extended precision, rounded), whether that sum
+    // is rounding only (not a row beside a support or a spring) and the
+    // magnitude of the row's entry in its node's translation t.
+    struct TranslationSums {
+        std::vector<int> type, own;
+        std::vector<double> sum, own_Entry;
+        std::vector<char> rounding;
+    };
+    TranslationSums translation_Sums(const UpperColumns& K) const;
+    // A lost pivot's motion that keeps more than this part of the rounding
+    // bound eps |z|'|K||z| as rounding_Free_Energy is the soft stiffness of
+    // its own that stiffer elements swamp, not a mechanism (mechanisms keep
+    // a few thousandths, the soft parts of stiffness contrasts near half).
+    static constexpr double contrast_Energy_Share = 0.05;
+
+public:
+    // The lines that end the run for a pivot lost in rounding (its null
+    // vector in mechanism.shape, unscaled, and mechanism.score the pivot
+    // against its rounding bound): a mechanism's (mechanism_Lines), or,
+    // where its motion keeps energy of its own (contrast_Energy_Share), a
+    // stiffness contrast's, naming the pivot's equation and the nodes the
+    // soft motion moves, no support and no mechanism.
+    olvex_log::Lines lost_Pivot_Lines(const char* heading, const UpperColumns& K, Mechanism mechanism);
+
+private:
     // The whole correct digits a solution moved by `figure` of its size
     // carries: floor(-log10(figure)).
     static double digits_Carried(double figure);
+    // "the solution would carry only about N correct digits: the rounding of
+    // the stored matrix entries moves it by <figure> of its size (refused
+    // above 0.01: fewer than two digits)".
+    static std::string too_Few_Digits(double figure);
     // Ends the run: heading, detail and, where the pivot is known, "Its
     // pivot smallest against the diagonal entry is ... in Equation 17 (node
     // 9, DISP_Y) (ratio ...)."

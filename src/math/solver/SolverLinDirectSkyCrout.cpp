@@ -121,7 +121,8 @@ void SolverLinDirectSkyCrout::factorize_Checked(GlobalSparseMatrixSkylineSym& K)
         mechanism.diagonal = diagonals[static_cast<std::size_t>(k)];
         mechanism.score = score;
         mechanism.shape = std::move(z);
-        OLVEX_FAIL_LINES(mechanism_Lines(heading, std::move(mechanism)));
+        OLVEX_FAIL_LINES(lost_Pivot_Lines(
+            heading, UpperColumns{n, values->get_Ap(), values->get_Ai(), values->get_Ax()}, std::move(mechanism)));
     }
     if (!factorized) {
         // A zero pivot has a null vector as well: the motion that is free.

@@ -841,7 +841,7 @@ bool SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K, const cha
     factorization_Seconds = wall_Seconds() - start;
     if (mechanism.equation > 0) {
         ch.values.clear();
-        OLVEX_FAIL_LINES(mechanism_Lines(heading, mechanism));
+        OLVEX_FAIL_LINES(lost_Pivot_Lines(heading, UpperColumns{n, K.get_Ap(), K.get_Ai(), K.get_Ax()}, mechanism));
     }
     if (fault.k >= 0) {
         ch.values.clear();
@@ -894,10 +894,15 @@ void SolverSandiaLDL::check_Solutions(const GlobalSparseMatrixCscSym& K, const s
     const int n = K.get_NRows();
     const UpperColumns upper{n, K.get_Ap(), K.get_Ai(), K.get_Ax()};
     const auto solve = [this, n](std::vector<double>& x) { solve_With_Factor(x, n, 1); };
-    const auto worst = [this, &K]() {
+    // Found once for all the right-hand sides, where one asks for it.
+    bool found = false;
+    WorstPivot w;
+    const auto worst = [this, &K, &found, &w]() {
+        if (found) return w;
+        found = true;
         const PivotFault s = chol->smallest_Pivot(chol->active, K.get_Ax());
-        if (s.k < 0) return WorstPivot();
-        return WorstPivot{static_cast<const int*>(chol->active->Perm)[s.k] + 1, s.pivot, s.diagonal};
+        if (s.k >= 0) w = WorstPivot{static_cast<const int*>(chol->active->Perm)[s.k] + 1, s.pivot, s.diagonal};
+        return w;
     };
     // The first solutions of a factor are checked by their residuals; the
     // factor's residual bound may vouch for later ones (a time integration

@@ -718,7 +718,10 @@ int AnalysisCuttingPattern::newton_Iteration(const char* name, const std::functi
                           name, rhs_norm, k, first_rhs_norm);
             OLVEX_FAIL_LINES(pattern_Failure("comp_OptimizedFlattening", pattern_With_Largest(*rhs_Vector), what));
         }
-        solver->solve_EQ_System(rhs_Vector, increment_Vector, system_Matrix);
+        {
+            const SolverLinBasis::IterationSolves corrections(solver, SolverLinBasis::iterate_Text(name, 0, k));
+            solver->solve_EQ_System(rhs_Vector, increment_Vector, system_Matrix);
+        }
         flattening_Displacements->add(1.0, increment_Vector);
         domain->store_Dof_Results(*flattening_Displacements, DISP);
         increment_norm = increment_Vector->comp_Norm_2();

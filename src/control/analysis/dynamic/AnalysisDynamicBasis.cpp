@@ -342,7 +342,11 @@ void nonlinear_Initial_Displacement(Domain* domain, SolverLinBasis* solver, Glob
             for (ElementBasis* element : domain->get_Elements()) element->calc_And_Ass_Geo_Nln_Stiff(*K, *R);
             K->finalize();
             R->scale_With(-1.0);
-            solver->solve_EQ_System(R, du, K);
+            {
+                const SolverLinBasis::IterationSolves corrections(solver,
+                                                                  SolverLinBasis::iterate_Text("load increment", i, k));
+                solver->solve_EQ_System(R, du, K);
+            }
             u_n->add(1.0, du);
             res = R->comp_Norm_2();
             rInfo("  %3i   |  %14.6e", k, res);
@@ -622,7 +626,11 @@ void AnalysisDynamicBasis::iterate_Newton(bool warn, int max_iter, double tol, i
         ++steps;
         ++k;
         assemble();
-        solver->solve_EQ_System(R, du, K);
+        {
+            const SolverLinBasis::IterationSolves corrections(solver,
+                                                              SolverLinBasis::iterate_Text("time step", step, k));
+            solver->solve_EQ_System(R, du, K);
+        }
         u->add(1.0, du);
         domain->store_Dof_Results(*u, DISP);
         const double rF = R->comp_Norm_2();

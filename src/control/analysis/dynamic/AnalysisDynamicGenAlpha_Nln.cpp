@@ -181,7 +181,11 @@ void AnalysisDynamicGenAlpha_Nln::evaluateKrylovSpace_FD() {
         ++k;
         assemble_Residual(z);
         R->add(1.0 - alpha_f, g);
-        solver->solve_EQ_System(R, y, K_T);
+        {
+            const SolverLinBasis::IterationSolves corrections(solver,
+                                                              SolverLinBasis::iterate_Text("time step", step, k));
+            solver->solve_EQ_System(R, y, K_T);
+        }
         z->add(1.0, y);
         domain->store_Dof_Results(*z, DISP);
         d = R->comp_Norm_2();

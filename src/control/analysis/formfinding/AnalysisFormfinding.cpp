@@ -298,7 +298,11 @@ int AnalysisFormfinding::equilibrium_Iterations(int step) {
         if (i == 1) first = rn;
         check_Divergence("solve4FormfindingSteps", "form finding", step, i, first, equilibrium_Accuracy, rn, -1.0);
         start = get_clock_seconds();
-        solver->solve_EQ_System(rhs_Vector, increment_Vector, system_Matrix);
+        {
+            const SolverLinBasis::IterationSolves corrections(
+                solver, SolverLinBasis::iterate_Text("form finding step", step, i));
+            solver->solve_EQ_System(rhs_Vector, increment_Vector, system_Matrix);
+        }
         rDebug("AnalysisFormfinding: equation solving in %f seconds.", get_elapsed_seconds(start));
         displacements->add(1.0, increment_Vector);
         const double dn = increment_Vector->comp_Norm_2();

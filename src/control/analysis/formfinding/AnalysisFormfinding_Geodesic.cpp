@@ -1328,7 +1328,11 @@ int AnalysisFormfinding::geodesic_Iterations(int step, const std::vector<Element
         if (i == 1) first = rn;
         check_Divergence("perform_Optimization", "optimization of the geodesic lines", step, i, first, floor, rn,
                          -1.0);
-        solver->solve_EQ_System(rhs_Vector, increment_Vector, system_Matrix);
+        {
+            const SolverLinBasis::IterationSolves corrections(
+                solver, SolverLinBasis::iterate_Text("the optimization of the geodesic lines, step", step, i));
+            solver->solve_EQ_System(rhs_Vector, increment_Vector, system_Matrix);
+        }
         holds.keep_In_Place(*increment_Vector);
         displacements->add(1.0, increment_Vector);
         const double dn = increment_Vector->comp_Norm_2();

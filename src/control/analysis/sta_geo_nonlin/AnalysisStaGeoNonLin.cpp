@@ -690,7 +690,7 @@ bool AnalysisStaGeoNonLin::perform_Equilibrium_Iterations() {
     iterations_negative_peak = 0;
     iterations_unstable = 0;
     double err = 1.0;
-    double rho = 1.0;
+    double rho = 1.0, first_rho = 1.0;
     rInfo("%s", kHyphens.c_str());
     rInfo("  Iter  |    TracedDisp    |   ArcLength dS   |      ||dU||      |     ||RHS||");
     rInfo("%s", kHyphens.c_str());
@@ -706,8 +706,21 @@ bool AnalysisStaGeoNonLin::perform_Equilibrium_Iterations() {
         setup_EquationSystem();
         rDebug("AnalysisStaGeoNonLin: assembly of tangent and residual in %f seconds.", get_elapsed_seconds(start));
         rho = r->comp_Norm_2();
+        if (iteration_count == 1) first_rho = rho;
         start = get_clock_seconds();
-        solve_Corrections(bordered);
+        {
+            // The first iteration solves with the tangent of the state the
+            // attempt starts from; a later one with that of an iterate.
+            std::string where =
+                SolverLinBasis::iterate_Text("time step", step_counter, iteration_count,
+                                             olvex_log::format(" (||RHS|| %.3g, %.3g in iteration 1%s)", rho, first_rho,
+                                                               rho > first_rho ? ": the iteration diverges" : ""));
+            if (!where.empty())
+                where += olvex_log::format(" The results of the %d converged steps before it are written.",
+                                           step_counter - 1);
+            const SolverLinBasis::IterationSolves corrections(solver, std::move(where));
+            solve_Corrections(bordered);
+        }
         rDebug("AnalysisStaGeoNonLin: equation solving in %f seconds.", get_elapsed_seconds(start));
         // The first tangent is formed in the start state (with the step's
         // load): it belongs to no state of the step.

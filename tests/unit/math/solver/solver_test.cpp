@@ -492,3 +492,30 @@ TEST(BandwidthOrdering, ReorderedSolveGivesTheSameSolution) {
             EXPECT_NEAR(v, reference[1 + (8 - i) + 9 * j], 1e-10);
         }
 }
+
+// The solves an iteration marks: its scope nests and gives back the outer
+// scope's marking when it ends; the iterate's text is empty for the first
+// iteration (the tangent of the state the iteration starts from).
+TEST(IterationSolves, NestedScopesRestoreTheOuterIterate) {
+    SolverSandiaLDL solver(1, "NONE", 1.0, 2.0);
+    EXPECT_FALSE(solver.solves_Iteration_Corrections());
+    {
+        const SolverLinBasis::IterationSolves outer(&solver, "outer");
+        {
+            const SolverLinBasis::IterationSolves inner(&solver, "");
+            EXPECT_TRUE(solver.solves_Iteration_Corrections());
+            EXPECT_EQ(solver.get_Iterate(), "");
+        }
+        EXPECT_TRUE(solver.solves_Iteration_Corrections());
+        EXPECT_EQ(solver.get_Iterate(), "outer");
+    }
+    EXPECT_FALSE(solver.solves_Iteration_Corrections());
+    EXPECT_EQ(solver.get_Iterate(), "");
+    EXPECT_EQ(SolverLinBasis::iterate_Text("time step", 2, 1), "");
+    EXPECT_EQ(SolverLinBasis::iterate_Text("time step", 2, 19, " (x)"),
+              "the tangent is that of the iterate of time step 2, iteration 19 (x), not of the model: no mechanism of "
+              "the model is shown.");
+    EXPECT_EQ(SolverLinBasis::iterate_Text("flattening", 0, 3),
+              "the tangent is that of the iterate of flattening, iteration 3, not of the model: no mechanism of the "
+              "model is shown.");
+}

@@ -1,0 +1,391 @@
+// Whole-program runs of what the direct solvers say of the rounding of the
+// stored matrix: an iteration's corrections are judged by its convergence,
+// not as results; a linear solution is judged wherever a pivot small against
+// its diagonal says the rounding can cost digits, with a figure within a
+// factor of 3 of the error it causes; and a refusal names its true cause (a
+// stiffness contrast, not a mechanism; no digits refinement did not reach).
+
+#include "runs/elements/Shell8RunModels.h"
+#include "support/OlvexRun.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using olvex_test::run_olvex_on;
+using olvex_test::RunResult;
+using shell8_run::num;
+
+namespace {
+
+const char* const kLinearAnalysis =
+    "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\nEL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n"
+    "PC-ANALYSIS 1 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1\n  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n"
+    "  DOMAIN = EL-DOMAIN 1\n\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+
+// The figure of the warning "the solution carries about N correct digits:
+// the rounding of the stored matrix entries moves it by x of its size", or
+// of the refusal "would carry only about N correct digits: ... moves it by
+// x"; -1 where out.err has neither. digits receives N.
+double stated_Figure(const std::string& err, int* digits) {
+    static const std::regex figure(
+        "carr(?:ies|y only) about ([0-9]+) correct digits: the rounding of the stored "
+        "matrix entries moves it by ([^ ]+) of its size");
+    std::smatch m;
+    if (!std::regex_search(err, m, figure)) return -1.0;
+    *digits = std::stoi(m[1].str());
+    return std::stod(m[2].str());
+}
+
+// A written linear solution `off` (relative to its largest entry) of its
+// exact value is within 1 %, and where it is more than 1e-3 off, out.err
+// states a figure in [off, 3 off]; a refused one (255, no displacements
+// written) states a figure above 0.01.
+void expect_Judged(const RunResult& r, double off, const std::string& name) {
+    int digits = -1;
+    const double figure = stated_Figure(r.out_err, &digits);
+    if (r.exit_status == 255) {
+        EXPECT_GT(figure, 0.01) << name << "\n" << r.out_err;
+        EXPECT_LE(digits, 1) << name;
+        EXPECT_EQ(r.file("out.post.res").find("Displacement"), std::string::npos) << name;
+        return;
+    }
+    ASSERT_EQ(r.exit_status, 0) << name << "\n" << r.out_err;
+    EXPECT_LT(off, 0.01) << name << ": written with fewer than two digits";
+    if (off > 1e-3) {
+        EXPECT_GE(figure, off) << name << "\n" << r.out_err;
+        EXPECT_LE(figure, 3.0 * off) << name << "\n" << r.out_err;
+    }
+}
+
+// ------------------------------------------------------------ the chain
+
+// Five TRUSS1 bars of 0.11 along x (nodes at 0.11 i in double): bars 1 and 5
+// of E 1, the three between of E_s, A 1; nodes 1 and 6 held, the inner ones
+// in y and z; 1 along x at node 2. The stiff bars move as one: u_2 = 1 /
+// (1 / L_1 + 1 / L_5) = 0.055 (L_1, L_5 the lengths as written; the stiff
+// bars' own stretch is some 1e-15 of that). The stiff entries round against
+// the soft ones: each rounding of a stiff diagonal entry moves u by about
+// 0.3 %.
+std::string chain(double stiff) {
+    std::ostringstream s;
+    s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n\nPC-SOLVER 1 : SANDIA_LDL\n\n";
+    for (int p = 1; p <= 2; ++p)
+        s << "EL-MAT " << p << " : LIN_ELAST_ISOTROPIC\n  EMOD = " << num(p == 1 ? 1.0 : stiff)
+          << "  NUE = 0.0  DENS = 0.0\n\nEL-PROP " << p << " : TRUSS1\n  MAT = EL-MAT " << p
+          << "  AREA = 1  SIG11 = 0  LAGRANGE = TOTAL\n\n";
+    s << "EL-PART 1 NAME = chain\n\nND-COOR\n";
+    for (int i = 0; i < 6; ++i) s << "  NODE " << i + 1 << " X " << num(0.11 * i) << " Y 0 Z 0\n";
+    s << "\nEL-TOP 1\n";
+    for (int e = 0; e < 5; ++e)
+        s << "  NEL " << e + 1 << " 1 " << (e == 0 || e == 4 ? 1 : 2) << " " << e + 1 << " " << e + 2 << "\n";
+    s << "\nBC-DIRICHLET 1 : SPC-ZERO\n  NODE 1 DISP_X DISP_Y DISP_Z\n  NODE 6 DISP_X DISP_Y DISP_Z\n";
+    for (int i = 2; i <= 5; ++i) s << "  NODE " << i << " DISP_Y DISP_Z\n";
+    s << "\nLD-NODE 1 TYPE = FORCE\n  NODE 2 D1 = 1 D2 = 0 D3 = 0 VAL = 1\n\n" << kLinearAnalysis;
+    return s.str();
+}
+
+}  // namespace
+
+// Moduli from 3e13 to 9e13 in steps of 5 % (their errors come in steps of
+// about 0.34 %, up to 1.05 %), and 6.3e13 and 5e13: each written within 1 %
+// with the figure its error calls for, or refused with a figure above 0.01.
+TEST(StiffChainRun, EveryModulusIsWrittenWithItsFigureOrRefused) {
+    std::vector<double> moduli = {6.3e13, 5e13};
+    for (double E = 3e13; E <= 9e13; E *= 1.05) moduli.push_back(E);
+    const double L1 = 0.11, L5 = 0.11 * 5 - 0.11 * 4, exact = 1.0 / (1.0 / L1 + 1.0 / L5);
+    int refused = 0, stated = 0;
+    for (double E : moduli) {
+        const RunResult r = run_olvex_on(chain(E));
+        double off = 1.0;
+        if (r.exit_status == 0) {
+            const auto u = shell8_run::node_Block(r.file("out.post.res"), "Displacement");
+            off = 0.0;
+            for (int node = 2; node <= 5; ++node) off = std::max(off, std::fabs(u.at(node)[0] - exact) / exact);
+            // Written to 9 digits.
+            off = std::max(off, 1e-8);
+        }
+        expect_Judged(r, off, "E_s " + num(E));
+        refused += r.exit_status == 255;
+        stated += r.exit_status == 0 && off > 1e-3;
+    }
+    // 6.3e13 is 1.05 % off unless refused: it is refused. Others are written.
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(stated, 0);
+}
+
+// ------------------------------------------------------------ the tower
+
+namespace {
+
+// A truss tower of `bays` square bays of 1 (frame bars of EA `frame`, one
+// diagonal of EA 1 from (0, j) to (1, j + 1) in each bay but `missing`),
+// turned 0.37 rad in the x-y plane, base nodes held, every node held in z,
+// 1 along the turned x at the top node (0, bays). Nodes (i, j) are numbered
+// 2 j + i + 1.
+std::string tower(double frame, const char* solver, int missing = -1, int bays = 10) {
+    const double c = std::cos(0.37), s = std::sin(0.37);
+    std::ostringstream t;
+    t << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n\nPC-SOLVER 1 : " << solver << "\n\n";
+    for (int p = 1; p <= 2; ++p)
+        t << "EL-MAT " << p << " : LIN_ELAST_ISOTROPIC\n  EMOD = " << num(p == 1 ? frame : 1.0)
+          << "  NUE = 0.0  DENS = 0.0\n\nEL-PROP " << p << " : TRUSS1\n  MAT = EL-MAT " << p
+          << "  AREA = 1  SIG11 = 0  LAGRANGE = TOTAL\n\n";
+    t << "EL-PART 1 NAME = tower\n\nND-COOR\n";
+    for (int j = 0; j <= bays; ++j)
+        for (int i = 0; i < 2; ++i)
+            t << "  NODE " << 2 * j + i + 1 << " X " << num(c * i - s * j) << " Y " << num(s * i + c * j) << " Z 0\n";
+    t << "\nEL-TOP 1\n";
+    int e = 0;
+    const auto node = [](int i, int j) { return 2 * j + i + 1; };
+    for (int j = 0; j <= bays; ++j) t << "  NEL " << ++e << " 1 1 " << node(0, j) << " " << node(1, j) << "\n";
+    for (int j = 0; j < bays; ++j) {
+        t << "  NEL " << ++e << " 1 1 " << node(0, j) << " " << node(0, j + 1) << "\n";
+        t << "  NEL " << ++e << " 1 1 " << node(1, j) << " " << node(1, j + 1) << "\n";
+        if (j != missing) t << "  NEL " << ++e << " 1 2 " << node(0, j) << " " << node(1, j + 1) << "\n";
+    }
+    t << "\nBC-DIRICHLET 1 : SPC-ZERO\n";
+    for (int k = 1; k <= 2 * bays + 2; ++k) t << "  NODE " << k << (k <= 2 ? " DISP_X DISP_Y DISP_Z\n" : " DISP_Z\n");
+    t << "\nLD-NODE 1 TYPE = FORCE\n  NODE " << node(0, bays) << " D1 = " << num(c) << " D2 = " << num(s)
+      << " D3 = 0 VAL = 1\n\n"
+      << kLinearAnalysis;
+    return t.str();
+}
+
+}  // namespace
+
+// The frame moves as one but for the diagonals: a bay's top moves along the
+// turned x by 2 sqrt(2) against its bottom (a diagonal of EA 1 and length
+// sqrt(2) stretches by d / sqrt(2) and holds d / 2 along itself, d / (2
+// sqrt(2)) across), so node (i, j) moves 2 sqrt(2) j along the turned x (the
+// frame's own strain is some 1e-11 of that). At EA 1e11 and 1e12 the stiff
+// entries' rounding costs some 0.2 % (two digits).
+TEST(TurnedTowerRun, IsWrittenWithTheFigureItsErrorCallsFor) {
+    const double c = std::cos(0.37), s = std::sin(0.37), per_Bay = 2.0 * std::sqrt(2.0);
+    for (double frame : {1e11, 1e12}) {
+        const RunResult r = run_olvex_on(tower(frame, "SANDIA_LDL"));
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        const auto u = shell8_run::node_Block(r.file("out.post.res"), "Displacement");
+        double off = 0.0;
+        for (int j = 1; j <= 10; ++j)
+            for (int i = 0; i < 2; ++i) {
+                const std::array<double, 3>& v = u.at(2 * j + i + 1);
+                off = std::max(off, std::hypot(v[0] - per_Bay * j * c, v[1] - per_Bay * j * s) / (per_Bay * 10.0));
+            }
+        expect_Judged(r, off, "EA " + num(frame));
+        int digits = -1;
+        EXPECT_GT(stated_Figure(r.out_err, &digits), 0.0) << r.out_err;
+        EXPECT_EQ(digits, 2) << r.out_err;
+    }
+}
+
+// At EA 1e13 the diagonals' stiffness is lost in the rounding of the frame's
+// entries: under CROUT_SKYLINE the pivot of the top node's DISP_Y is lost,
+// and the refusal names the contrast (the pivot's motion keeps its
+// diagonals' energy once the rounding of translations is out), not a
+// missing support. Without the diagonal of bay 5 the tower is a mechanism
+// and is refused as one, under both solvers, naming the nodes above that bay
+// (nodes 13 to 22) that its motion moves.
+TEST(LostPivotCauseRun, AContrastIsNamedAndAMechanismStaysOne) {
+    const RunResult contrast = run_olvex_on(tower(1e13, "CROUT_SKYLINE"));
+    EXPECT_EQ(contrast.exit_status, 255);
+    EXPECT_NE(contrast.out_err.find("is lost in rounding"), std::string::npos) << contrast.out_err;
+    EXPECT_NE(contrast.out_err.find("has stiffness of its own that the rounding of much stiffer elements swamps"),
+              std::string::npos)
+        << contrast.out_err;
+    EXPECT_NE(contrast.out_err.find("stiffness contrast too large for double precision"), std::string::npos);
+    EXPECT_EQ(contrast.out_err.find("mechanism"), std::string::npos) << contrast.out_err;
+    EXPECT_EQ(contrast.out_err.find("not supported"), std::string::npos) << contrast.out_err;
+    for (const char* solver : {"CROUT_SKYLINE", "SANDIA_LDL"}) {
+        const RunResult r = run_olvex_on(tower(1e13, solver, 5));
+        EXPECT_EQ(r.exit_status, 255) << solver;
+        EXPECT_NE(r.out_err.find("has no stiffness: the model is not supported against rigid-body motion or is a "
+                                 "mechanism."),
+                  std::string::npos)
+            << solver << "\n"
+            << r.out_err;
+        static const std::regex moved(
+            "PC-ANALYSIS 1 \\(STA_GEO_LIN\\): the mechanism \\(the null vector of this "
+            "pivot\\) moves nodes ([0-9, and]+) most");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(r.out_err, m, moved)) << solver << "\n" << r.out_err;
+        std::istringstream ids(std::regex_replace(m[1].str(), std::regex("[,a-z]"), " "));
+        for (int id; ids >> id;) EXPECT_GE(id, 13) << solver << ": node " << id;
+    }
+}
+
+// A flat membrane of 60 x 60 quadrilaterals of 1 (E 1e6, nu 0.3, t 1,
+// prestress 1e-8, turned Rz(0.3) then Rx(0.7)) under pressure 1, its edges
+// held: its stiffness across the sheet (the prestress) is lost in the
+// rounding of the in-plane entries. Refused naming the contrast.
+TEST(LostPivotCauseRun, APrestressedMembraneNamesTheContrast) {
+    const auto turn = [](std::array<double, 3> p) {
+        const double a = 0.3, b = 0.7;
+        const double x = std::cos(a) * p[0] - std::sin(a) * p[1], y = std::sin(a) * p[0] + std::cos(a) * p[1];
+        return std::array<double, 3>{x, std::cos(b) * y - std::sin(b) * p[2], std::sin(b) * y + std::cos(b) * p[2]};
+    };
+    const int m = 60;
+    const std::array<double, 3> a = turn({1.0, 0.0, 0.0}), b = turn({0.0, 1.0, 0.0});
+    std::ostringstream s;
+    s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n\nPC-SOLVER 1 : SANDIA_LDL\n\n"
+      << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1e6  NUE = 0.3  DENS = 0\n\n"
+      << "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1\n  THICKNESS = 1\n  SIG11 = 1e-8  SIG22 = 1e-8  SIG12 = 0.0\n"
+      << "  A_X = " << num(a[0]) << "  A_Y = " << num(a[1]) << "  A_Z = " << num(a[2]) << "\n  B_X = " << num(b[0])
+      << "  B_Y = " << num(b[1]) << "  B_Z = " << num(b[2])
+      << "\n  LAGRANGE = TOTAL\n\nEL-PART 1 NAME = sheet\n\nND-COOR\n";
+    const auto id = [m](int i, int j) { return j * (m + 1) + i + 1; };
+    for (int j = 0; j <= m; ++j)
+        for (int i = 0; i <= m; ++i) {
+            const std::array<double, 3> p = turn({double(i), double(j), 0.0});
+            s << "  NODE " << id(i, j) << " X " << num(p[0]) << " Y " << num(p[1]) << " Z " << num(p[2]) << "\n";
+        }
+    s << "\nEL-TOP 1\n";
+    for (int j = 0; j < m; ++j)
+        for (int i = 0; i < m; ++i)
+            s << "  NEL " << j * m + i + 1 << " 1 1 " << id(i, j) << " " << id(i + 1, j) << " " << id(i + 1, j + 1)
+              << " " << id(i, j + 1) << "\n";
+    s << "\nBC-DIRICHLET 1 : SPC-ZERO\n";
+    for (int j = 0; j <= m; ++j)
+        for (int i = 0; i <= m; ++i)
+            if (i == 0 || i == m || j == 0 || j == m) s << "  NODE " << id(i, j) << " DISP_X DISP_Y DISP_Z\n";
+    s << "\nLD-ELEM 1 PART = 1\n  TYPE = PRES D1 = 0.0 D2 = 0.0 D3 = 1.0 VAL = 1.0\n\n"
+      << std::regex_replace(kLinearAnalysis, std::regex("LD-NODE"), "LD-ELEM");
+    const RunResult r = run_olvex_on(s.str());
+    EXPECT_EQ(r.exit_status, 255);
+    EXPECT_NE(r.out_err.find("DISP_Z) has stiffness of its own that the rounding of much stiffer elements swamps"),
+              std::string::npos)
+        << r.out_err;
+    EXPECT_EQ(r.out_err.find("mechanism"), std::string::npos) << r.out_err;
+    EXPECT_NE(r.out_err.find("PC-ANALYSIS 1 (STA_GEO_LIN): the soft motion (the null vector of this pivot) moves"),
+              std::string::npos)
+        << r.out_err;
+}
+
+// A SOLIDHEXA1 strip (EAS 9, 1000 elements of 0.1 x 0.1 x 0.003, E 2.1e11,
+// nu 0.3, clamped, 1 across at the tip, turned Rz(1.1) Rx(0.2)): refinement
+// stalls with its corrections near 1e-12, where the digits refinement
+// reached say nothing of those the solution carries. The refusal states no
+// two or more digits.
+TEST(StalledRefinementRun, StatesNoDigitsItDoesNotHave) {
+    const auto turn = [](std::array<double, 3> p) {
+        const double b = 0.2, a = 1.1;
+        const double y = std::cos(b) * p[1] - std::sin(b) * p[2], z = std::sin(b) * p[1] + std::cos(b) * p[2];
+        return std::array<double, 3>{std::cos(a) * p[0] - std::sin(a) * y, std::sin(a) * p[0] + std::cos(a) * y, z};
+    };
+    const int n = 1000;
+    const auto id = [](int k, int j, int l) { return 4 * k + 2 * l + j + 1; };
+    std::ostringstream s;
+    s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n\nPC-SOLVER 1 : SANDIA_LDL\n\n"
+      << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 2.1e11  NUE = 0.3  DENS = 0.0\n\n"
+      << "EL-PROP 1 : SOLIDHEXA1\n  INT_TYPE_HEXA = FULL\n  MAT = EL-MAT 1\n  EAS = 9\n\n"
+      << "EL-PART 1 NAME = solid\n\nND-COOR\n";
+    for (int k = 0; k <= n; ++k)
+        for (int l = 0; l < 2; ++l)
+            for (int j = 0; j < 2; ++j) {
+                const std::array<double, 3> p = turn({0.1 * k, 0.1 * j, 0.003 * l});
+                s << "  NODE " << id(k, j, l) << " X " << num(p[0]) << " Y " << num(p[1]) << " Z " << num(p[2]) << "\n";
+            }
+    s << "\nEL-TOP 1\n";
+    for (int k = 0; k < n; ++k)
+        s << "  NEL " << k + 1 << " 1 1 " << id(k, 0, 0) << " " << id(k + 1, 0, 0) << " " << id(k + 1, 1, 0) << " "
+          << id(k, 1, 0) << " " << id(k, 0, 1) << " " << id(k + 1, 0, 1) << " " << id(k + 1, 1, 1) << " " << id(k, 1, 1)
+          << "\n";
+    s << "\nBC-DIRICHLET 1 : SPC-ZERO\n";
+    for (int j = 0; j < 2; ++j)
+        for (int l = 0; l < 2; ++l) s << "  NODE " << id(0, j, l) << " DISP_X DISP_Y DISP_Z\n";
+    const std::array<double, 3> d = turn({0.0, 0.0, 1.0});
+    s << "\nLD-NODE 1 TYPE = FORCE\n";
+    for (int j = 0; j < 2; ++j)
+        for (int l = 0; l < 2; ++l)
+            s << "  NODE " << id(n, j, l) << " D1 = " << num(d[0]) << " D2 = " << num(d[1]) << " D3 = " << num(d[2])
+              << " VAL = 0.25\n";
+    s << "\n" << kLinearAnalysis;
+    const RunResult r = run_olvex_on(s.str());
+    EXPECT_EQ(r.exit_status, 255);
+    EXPECT_NE(r.out_err.find("and no further"), std::string::npos) << r.out_err;
+    static const std::regex digits("about ([0-9]+) correct digits");
+    for (std::sregex_iterator it(r.out_err.begin(), r.out_err.end(), digits), end; it != end; ++it)
+        EXPECT_LE(std::stoi((*it)[1].str()), 1) << r.out_err;
+}
+
+// ------------------------------------------------------------ iterations
+
+namespace {
+
+struct IterStripCase {
+    int n;
+    double t, P;
+    bool turned;  // Rz(0.3), then Rx(0.7)
+    double tolerance;
+};
+
+}  // namespace
+
+class IteratedStripRun : public testing::TestWithParam<IterStripCase> {};
+
+// Clamped SHELL8 strips of n elements of 0.1 x 0.1 (E 2.1e11, nu 0), one
+// load step of nonlinear statics (accuracy 1e-8) with a tip load P in the
+// linear range: the tip moves P L^3 / (3 E I) (1 - 1 / (4 n^2)) along the
+// load (I = 0.1 t^3 / 12). Each residual of the iteration comes from the
+// elements' strains, where the rounding of a correction (a near-rigid
+// motion) leaves nothing: the iteration converges to the closed form, and no
+// correction is refused or stated for its digits (linear statics refuses
+// the straight strips of 2000 x t 0.01 and 1000 x t 0.001).
+TEST_P(IteratedStripRun, ConvergesToTheBeamValueWithoutAStatementOfDigits) {
+    const IterStripCase& c = GetParam();
+    const auto turn = [&c](std::array<double, 3> p) {
+        if (!c.turned) return p;
+        const double a = 0.3, b = 0.7;
+        const double x = std::cos(a) * p[0] - std::sin(a) * p[1], y = std::sin(a) * p[0] + std::cos(a) * p[1];
+        return std::array<double, 3>{x, std::cos(b) * y - std::sin(b) * p[2], std::sin(b) * y + std::cos(b) * p[2]};
+    };
+    shell8_run::ShellInput s;
+    s.E = 2.1e11;
+    s.nu = 0.0;
+    s.t = c.t;
+    for (int k = 0; k <= c.n; ++k) {
+        s.nodes.push_back(turn({0.1 * k, 0.0, 0.0}));
+        s.nodes.push_back(turn({0.1 * k, 0.1, 0.0}));
+    }
+    for (int k = 0; k < c.n; ++k) s.elements.push_back({2 * k + 1, 2 * k + 3, 2 * k + 4, 2 * k + 2});
+    s.held[1] = shell8_run::kAllDofs;
+    s.held[2] = shell8_run::kAllDofs;
+    const std::array<double, 3> d = turn({0.0, 0.0, 1.0});
+    for (int tip : {2 * c.n + 1, 2 * c.n + 2})
+        s.node_loads.push_back({tip, {0.5 * c.P * d[0], 0.5 * c.P * d[1], 0.5 * c.P * d[2]}});
+    const std::string input = s.model() +
+                              "PC-SOLVER 1 : SANDIA_LDL\n\nPC-ANALYSIS 1 : STA_GEO_NONLIN\n"
+                              "  SOLVER = PC-SOLVER 1\n  PATHCONTROL = FORCE\n  OUTPUT = PC-OUT 1\n"
+                              "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  CURVE = LD-CURVE 1\n"
+                              "  NUM_STEP = 1\n  MAX_ITER_EQUILIBRIUM = 20\n  EQUILIBRIUM_ACCURACY = 1e-8\n"
+                              "  TRACED_NODE = " +
+                              std::to_string(2 * c.n + 1) +
+                              "\n  TRACED_NODAL_DOF = DISP_Z\n\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    const RunResult r = run_olvex_on(input);
+    ASSERT_EQ(r.exit_status, 0) << r.out_err;
+    EXPECT_EQ(r.out_err.find("correct digits"), std::string::npos) << r.out_err;
+    const double L = 0.1 * c.n, I = 0.1 * c.t * c.t * c.t / 12.0;
+    const double reference = c.P * L * L * L / (3.0 * 2.1e11 * I) * (1.0 - 1.0 / (4.0 * c.n * c.n));
+    const auto u = shell8_run::node_Block(r.file("out.post.res"), "Displacement");
+    for (int tip : {2 * c.n + 1, 2 * c.n + 2}) {
+        ASSERT_TRUE(u.count(tip));
+        const std::array<double, 3>& v = u.at(tip);
+        EXPECT_NEAR((v[0] * d[0] + v[1] * d[1] + v[2] * d[2]) / reference, 1.0, c.tolerance) << "node " << tip;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, IteratedStripRun,
+    testing::Values(IterStripCase{1000, 0.01, 1e-6, false, 1e-7}, IterStripCase{2000, 0.01, 1e-6, false, 1e-7},
+                    IterStripCase{2000, 0.01, 1e-6, true, 1e-7}, IterStripCase{1000, 0.001, 1e-9, false, 1e-6}),
+    [](const testing::TestParamInfo<IterStripCase>& info) {
+        const IterStripCase& c = info.param;
+        return "N" + std::to_string(c.n) + (c.t < 0.005 ? "_T1mm" : "_T10mm") + (c.turned ? "_Turned" : "_AlongX");
+    });
