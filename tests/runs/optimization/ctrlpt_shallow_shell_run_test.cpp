@@ -45,11 +45,15 @@ struct Shell {
     bool nurbs = false;                // SHELL_NURBS_KL, else SHELL8
     bool twice = false;                // the joint points given twice
     double strip = 0.0;                // BS-PAR of the joint; 0: a hinge
-    std::vector<std::string> loads = {"DEAD"};  // DE-LOAD kinds and ranges, 1 along -z on every patch
+    // DE-LOAD kinds and ranges on every patch: 1 along -z, a pressure of 1
+    // against the normal (downwards).
+    std::vector<std::string> loads = {"DEAD"};
     std::vector<Variable> variables = {{{6}, 2}};
     std::string response = "STRAIN_ENERGY_LIN";
     std::string response_items;
     std::string sa = "SEMI_ANALYTIC";
+    std::string grad = "ADJOINT";
+    std::string extra;                 // more blocks
     std::string line_search = "FIXED MAX_STEP_LENGTH = 0.0";
     int max_step = 1;
     std::string ctr_items;
@@ -136,7 +140,8 @@ std::string input(const Shell& a) {
         for (int k = 1; k <= patches; ++k, ++id) {
             const std::string kind = load.substr(0, load.find(' '));
             const std::string range = load.find(' ') == std::string::npos ? "" : load.substr(load.find(' '));
-            s << "DE-LOAD " << id << " " << kind << " " << k << range << " D1 = 0.0 D2 = 0.0 D3 = -1.0  1.0\n";
+            s << "DE-LOAD " << id << " " << kind << " " << k << range
+              << (kind == "PRES" ? "  -1.0\n" : " D1 = 0.0 D2 = 0.0 D3 = -1.0  1.0\n");
             case_loads += "  TYPE = LD-NODE " + std::to_string(id) + " FAC = 1.0\n";
         }
     s << "LD-COM 1\n" << case_loads << "  TYPE = BC-DIRICHLET 1\n  TYPE = BC-DIRICHLET 2\n"
@@ -154,12 +159,12 @@ std::string input(const Shell& a) {
         s << "OPT-STATE_DERIVATIVE 1 : STA_LIN\n  ANALYSIS = PC-ANALYSIS 1  ETA = 1e-7\n";
     s << "OPT-RESPONSE_FCT 1 : " << a.response << "\n  DESVAR = OPT-VAR " << desvar
       << "  ANALYSIS = PC-ANALYSIS 1\n"
-      << a.response_items << "  GRAD = ADJOINT  SA = " << a.sa << "  FDA = FOREWARD  ETA = 1e-7\n"
+      << a.response_items << "  GRAD = " << a.grad << "  SA = " << a.sa << "  FDA = FOREWARD  ETA = 1e-7\n"
       << "OPT-LINE_SEARCH 1 : " << a.line_search << "\nOPT-CONVERGENCE 1 MAX_STEP = " << a.max_step
       << " OBJECTIVE_TOL = 1e-12 CONVERGENCE_STEPS = 2\n"
          "OPT-CTR 1 : STEEP_DESC_NAND\n  OBJ = OPT-RESPONSE_FCT 1\n  LINE_SEARCH = OPT-LINE_SEARCH 1\n"
          "  CONVERGENCE_CONTROL = OPT-CONVERGENCE 1\n  DOMAIN = EL-DOMAIN 1\n  OUTPUT = PC-OUT 1\n"
-      << a.ctr_items;
+      << a.ctr_items << a.extra;
     return s.str();
 }
 
@@ -170,12 +175,12 @@ std::vector<double> history(const olvex_test::RunResult& run) {
     return rows;
 }
 
-// The objective of the design analysed once.
+// The objective of the design analysed once (the gradient the run also
+// computes plays no part in it).
 double plain(Shell a) {
     a.line_search = "FIXED MAX_STEP_LENGTH = 0.0";
     a.max_step = 1;
     a.ctr_items.clear();
-    a.sa = "GLOBAL_FD";
     const olvex_test::RunResult run = run_olvex_on(input(a));
     EXPECT_EQ(run.exit_status, 0) << run.out_err;
     const std::vector<double> rows = history(run);
@@ -268,7 +273,7 @@ Shell shared_Point(bool nurbs) {
 // and 12 along z, both gradient kinds, on SHELL8 and Kirchhoff-Love meshes
 // (the latter joined with a bending strip); before, the shared entry of the
 // SHELL8 semi-analytic gradient had the wrong sign (0.086 against -0.743).
-TEST(CtrlPtSharedPatchRuns, PointOfTwoNetsMovesBothPatchesInTheGradients) {
+TEST(CtrlPtShallowShellRuns, PointOfTwoNetsMovesBothPatchesInTheGradients) {
     std::vector<GradientCase> cases;
     for (bool nurbs : {false, true}) {
         Shell a = shared_Point(nurbs);
@@ -284,7 +289,7 @@ TEST(CtrlPtSharedPatchRuns, PointOfTwoNetsMovesBothPatchesInTheGradients) {
 // a plain run of the design its restart file writes (1e-9 relative), the
 // energy falls from row to row, and the adaptive search ends at the minimum
 // of the parabola through plain runs around its design (1e-3 in z).
-TEST(CtrlPtSharedPatchRuns, DescentOnAPointOfTwoNetsReportsTheDesignsItAnalyses) {
+TEST(CtrlPtShallowShellRuns, DescentOnAPointOfTwoNetsReportsTheDesignsItAnalyses) {
     for (bool nurbs : {false, true}) {
         const char* name = nurbs ? "KL" : "SHELL8";
         Shell a = shared_Point(nurbs);
@@ -325,4 +330,52 @@ TEST(CtrlPtSharedPatchRuns, DescentOnAPointOfTwoNetsReportsTheDesignsItAnalyses)
     const double d = 0.01, w0 = value(z - d), w1 = value(z), w2 = value(z + d);
     EXPECT_NEAR(z + 0.5 * d * (w0 - w2) / (w0 - 2 * w1 + w2), z, 1e-3);
     EXPECT_NEAR(history(last).back(), w1, 1e-9 * w1);
+}
+
+namespace {
+
+// One patch, SHELL8 8 x 4; variables: point 6 along z, 7 along x, 10 along y.
+Shell one_Patch(const std::string& response, const std::vector<std::string>& loads) {
+    Shell a;
+    a.two_patches = false;
+    a.loads = loads;
+    a.variables = {{{6}, 2}, {{7}, 0}, {{10}, 1}};
+    a.response = response;
+    if (response == "LIN_BUCKLING_KS") a.response_items = "  RHO = 10.0\n";
+    if (response == "STRESS") {
+        a.response_items = "  ELEMENTS = EL-SET 1  STRESS_TYPE = VMISES_TOP  STATE_DERIVATIVE = OPT-STATE_DERIVATIVE 1\n";
+        a.extra = "EL-SET 1 NAME = watched\n  NEL 12\n";
+    }
+    return a;
+}
+
+const char* const kPointLoad = "DEAD u = 0.5 v = 0.5";
+
+}  // namespace
+
+// The buckling pre-load follows the design loads: under self-weight the
+// gradient was (-1, -0.3986, -0.1558) against (-1, -0.3702, 0.0930).
+TEST(CtrlPtShallowShellRuns, BucklingGradientsCarryTheChangeOfThePreLoad) {
+    check_Gradients({
+        {"dead", one_Patch("LIN_BUCKLING_KS", {"DEAD"}), {"SEMI_ANALYTIC"}},
+        {"snow", one_Patch("LIN_BUCKLING_KS", {"SNOW"}), {"SEMI_ANALYTIC"}},
+        {"pressure", one_Patch("LIN_BUCKLING_KS", {"PRES"}), {"SEMI_ANALYTIC"}},
+        {"edge", one_Patch("LIN_BUCKLING_KS", {"DEAD v = 1"}), {"SEMI_ANALYTIC"}},
+    });
+}
+
+// The stress of element 12 under self-weight and a point load at the
+// middle, adjoint and direct: the state derivative's pseudo loads carry the
+// loads' change (before: (-0.8735, 1, -0.2794) against (-0.7027, 1, 0.0126)).
+// Under the point load alone, which does not change with the design, the
+// gradients were right before and stay so.
+TEST(CtrlPtShallowShellRuns, StressGradientsCarryTheLoadsChange) {
+    Shell direct = one_Patch("STRESS", {"DEAD", kPointLoad});
+    direct.grad = "DIRECT";
+    check_Gradients({
+        {"dead and point, adjoint", one_Patch("STRESS", {"DEAD", kPointLoad}), {"SEMI_ANALYTIC", "GLOBAL_FD"}},
+        {"dead and point, direct", direct, {"SEMI_ANALYTIC"}},
+        {"edge, adjoint", one_Patch("STRESS", {"DEAD v = 1"}), {"SEMI_ANALYTIC"}},
+        {"point alone", one_Patch("STRESS", {kPointLoad}), {"SEMI_ANALYTIC", "GLOBAL_FD"}},
+    });
 }
