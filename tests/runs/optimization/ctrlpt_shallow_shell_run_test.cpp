@@ -196,7 +196,8 @@ std::vector<double> scaled(std::vector<double> g) {
 }
 
 // The written pure gradient, one entry per variable (that of a variable of
-// several points multiplied back by its weight 3), scaled.
+// several points multiplied back by its weight 3), scaled; read at the
+// variable's first point, which no later variable may move.
 std::vector<double> written_Gradient(const Shell& a, const olvex_test::RunResult& run) {
     const olvex_test::GidResults results = olvex_test::GidResults::parse(run.file("out.post.res"));
     for (const olvex_test::GidResult& block : results.all())
@@ -378,4 +379,29 @@ TEST(CtrlPtShallowShellRuns, StressGradientsCarryTheLoadsChange) {
         {"edge, adjoint", one_Patch("STRESS", {"DEAD v = 1"}), {"SEMI_ANALYTIC"}},
         {"point alone", one_Patch("STRESS", {kPointLoad}), {"SEMI_ANALYTIC", "GLOBAL_FD"}},
     });
+}
+
+// Kirchhoff-Love patches with the joint points given twice, joined with a
+// bending strip: the strip's elements stand on the rows beside the joint,
+// which points 5, 6 + 17 and 12 move. Before, the strip was left out of the
+// semi-analytic gradient (the joint column -0.792 against -0.635 at BS-PAR
+// 1, -0.80 against -0.61 at 100); the plain hinge was right and stays so.
+TEST(CtrlPtShallowShellRuns, BendingStripIsInTheGradient) {
+    std::vector<GradientCase> cases;
+    for (double strip : {1.0, 100.0, 0.0}) {
+        Shell a;
+        a.nurbs = true;
+        a.twice = true;
+        a.strip = strip;
+        // The column first: a point's row of the written gradient is that of
+        // the last variable that moves it.
+        a.variables = {{{3, 6, 9, 16, 17, 18}, 0}, {{5}, 2}, {{6, 17}, 2}, {{12}, 2}, {{14}, 1}};
+        cases.push_back({strip == 1.0 ? "BS-PAR 1" : strip == 100.0 ? "BS-PAR 100" : "hinge", a,
+                         strip == 1.0 ? std::vector<std::string>{"SEMI_ANALYTIC", "GLOBAL_FD"}
+                                      : std::vector<std::string>{"SEMI_ANALYTIC"}});
+    }
+    Shell snow = cases.front().shell;
+    snow.loads = {"SNOW"};
+    cases.push_back({"BS-PAR 1, snow", snow, {"SEMI_ANALYTIC"}});
+    check_Gradients(cases);
 }
