@@ -34,6 +34,7 @@ struct Arch {
     bool nurbs = true;           // SHELL_NURBS_KL, else SHELL8
     int ru = 36;                 // SHELL8 division of the span
     std::string load = "SNOW";   // DE-LOAD type, value 1 along -z
+    std::string range;           // its parameter range ("" the whole patch)
     double z2 = 0.6, z4 = 0.9;   // control points 2, 7 and 4, 9
     bool one_variable = false;   // one variable moving 2, 4, 7, 9 together
     std::string response = "STRAIN_ENERGY_LIN";
@@ -85,8 +86,8 @@ std::string input(const Arch& a) {
         s << "  DE-EL 1 ru = " << a.ru << "\n";
     s << "DE-SUP 1  1  u = 0  DISP_X, DISP_Y, DISP_Z\nDE-SUP 2  1  u = 1  DISP_X, DISP_Y, DISP_Z\n"
          "DE-LOAD 3 "
-      << a.load
-      << " 1 D1 = 0.0 D2 = 0.0 D3 = -1.0  1.0\n"
+      << a.load << " 1" << a.range
+      << " D1 = 0.0 D2 = 0.0 D3 = -1.0  1.0\n"
          "LD-COM 1\n  TYPE = LD-NODE 3 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n  TYPE = BC-DIRICHLET 2\n"
          "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n";
     if (a.one_variable)
@@ -184,16 +185,19 @@ struct GradientCase {
     std::string response;
     std::string items;
     std::vector<std::string> kinds;
+    std::string range = "";
+    int ru = 12;
 };
 
 const char* const kCrownDisplacement = "  NODE = 57  DOF = DISP_Z  GOAL = MIN\n";
 
-void check_Gradients(const std::vector<GradientCase>& cases) {
+void check_Gradients(const std::vector<GradientCase>& cases, double tolerance = 2e-3) {
     for (const GradientCase& c : cases) {
         Arch a;
         a.nurbs = c.nurbs;
-        a.ru = 12;
+        a.ru = c.ru;
         a.load = c.load;
+        a.range = c.range;
         a.response = c.response;
         a.response_items = c.items;
         const std::vector<double> reference = central_Differences(a);
@@ -204,7 +208,7 @@ void check_Gradients(const std::vector<GradientCase>& cases) {
             EXPECT_EQ(run.out_err.find("all entries are zero"), std::string::npos) << c.name << ", " << kind;
             const std::vector<double> g = written_Gradient(run);
             for (size_t k = 0; k < 2; ++k)
-                EXPECT_NEAR(g[k], reference[k], 2e-3) << c.name << ", " << kind << ", entry " << k;
+                EXPECT_NEAR(g[k], reference[k], tolerance) << c.name << ", " << kind << ", entry " << k;
         }
     }
 }
@@ -290,4 +294,23 @@ TEST(CtrlPtShellRuns, KirchhoffLoveArchUnderSnowDescendsToTheOptimumOfPlainRuns)
 TEST(CtrlPtShellRuns, SelfWeightArchesDescendToTheOptimumOfPlainRuns) {
     check_Descent("KL self-weight", true, "DEAD");
     check_Descent("SHELL8 self-weight, 12 chords", false, "DEAD");
+}
+
+// A SHELL8 node's director is the mean of the normals of the elements around
+// it: moving the arch's nodes turns the directors of the nodes around them,
+// and the elements beyond (outside the points' supports, next to the
+// supports here) change with them. Their share was missing from the
+// semi-analytic gradients: 7.0e-3 off under self-weight on the half span,
+// whatever ETA, 6.7e-4 under snow on the whole span.
+TEST(CtrlPtShellRuns, Shell8ArchSemiAnalyticGradientsUnderAnyDesignLoad) {
+    const std::string half = " u = 0 ~ 0.5";
+    GradientCase cases[] = {
+        {"12 chords, dead, half", false, "DEAD", "STRAIN_ENERGY_LIN", "", {"SEMI_ANALYTIC"}, half, 12},
+        {"12 chords, snow, half", false, "SNOW", "STRAIN_ENERGY_LIN", "", {"SEMI_ANALYTIC"}, half, 12},
+        {"12 chords, snow", false, "SNOW", "STRAIN_ENERGY_LIN", "", {"SEMI_ANALYTIC"}, "", 12},
+        {"8 chords, dead, half", false, "DEAD", "STRAIN_ENERGY_LIN", "", {"SEMI_ANALYTIC"}, half, 8},
+        {"16 chords, snow, half", false, "SNOW", "STRAIN_ENERGY_LIN", "", {"SEMI_ANALYTIC"}, half, 16},
+        {"16 chords, dead", false, "DEAD", "STRAIN_ENERGY_LIN", "", {"SEMI_ANALYTIC"}, "", 16},
+    };
+    check_Gradients(std::vector<GradientCase>(std::begin(cases), std::end(cases)), 5e-4);
 }
