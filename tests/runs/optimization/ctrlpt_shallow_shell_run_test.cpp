@@ -53,6 +53,7 @@ struct Shell {
     std::string response_items;
     std::string sa = "SEMI_ANALYTIC";
     std::string grad = "ADJOINT";
+    std::string variable_items;        // more items of every OPT-VAR record
     std::string extra;                 // more blocks
     std::string line_search = "FIXED MAX_STEP_LENGTH = 0.0";
     int max_step = 1;
@@ -152,7 +153,7 @@ std::string input(const Shell& a) {
         s << "OPT-VAR " << v + 1 << "\n  TYPE = CTRLPT ";
         for (size_t k = 0; k < var.points.size(); ++k) s << (k ? ", " : "") << var.points[k];
         s << " SUBTYPE = VEC D1 = " << (var.axis == 0) << ".0 D2 = " << (var.axis == 1) << ".0 D3 = "
-          << (var.axis == 2) << ".0\n";
+          << (var.axis == 2) << ".0" << a.variable_items << "\n";
         desvar += (v ? ", " : "") + std::to_string(v + 1);
     }
     if (a.response == "STRESS")
