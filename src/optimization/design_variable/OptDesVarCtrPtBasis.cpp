@@ -4,8 +4,8 @@
 #include "design/DesignControl.h"
 #include "design/DesignElement2D.h"
 #include "design/DesignLoad.h"
-#include "fem_kernel/node/Node.h"
 #include "fem_kernel/elements/ElementBasis.h"
+#include "fem_kernel/node/Node.h"
 #include "math/NURBS_Toolbox/CtrlPt.h"
 #include "math/NURBS_Toolbox/Nurbs2D.h"
 #include "output/LogSinks.h"
@@ -53,9 +53,9 @@ const std::vector<DesignElement2D*>& OptDesVarCtrPtBasis::design_Elements(size_t
         const CtrlPt* point = control_points[i];
         const Nurbs2D* patch = point->get_Patch();
         if (!design || !patch)
-            OLVEX_FAIL_LINES("Error in OptDesVarCtrPtBasis::design_Elements:",
-                             olvex_log::format("Control point %i belongs to no patch of a design model",
-                                               point->get_ID()));
+            OLVEX_FAIL_LINES(
+                "Error in OptDesVarCtrPtBasis::design_Elements:",
+                olvex_log::format("Control point %i belongs to no patch of a design model", point->get_ID()));
         for (DesignElementBasis* element : design->get_Design_Elements()) {
             DesignElement2D* element2d = dynamic_cast<DesignElement2D*>(element);
             const Nurbs2D* own = element2d ? element2d->get_Nurbs_Patch2D() : nullptr;

@@ -409,8 +409,9 @@ void OptProblemNandBasis::perform_Line_Search(std::vector<double>& direction, bo
                                    " found no acceptable design (see its summary in out.log)";
         const std::string held = bounds_Holding(direction);
         stop_Optimization(held.empty() ? reason + "."
-                                       : reason + ": every trial stayed on the bounds that hold the variables the "
-                                                  "search direction moves (" +
+                                       : reason +
+                                             ": every trial stayed on the bounds that hold the variables the "
+                                             "search direction moves (" +
                                              held + "), so " +
                                              (act_iter > 1 ? "the design of step " + std::to_string(act_iter - 1)
                                                            : std::string("the start design")) +

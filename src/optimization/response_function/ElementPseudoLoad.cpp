@@ -1,8 +1,8 @@
 #include "optimization/response_function/ElementPseudoLoad.h"
 
 #include "control/analysis/sta_geo_nonlin/AnalysisStaGeoNonLin.h"
-#include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/bound_con/NodeLoad.h"
+#include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "optimization/design_variable/OptDesVarBasis.h"

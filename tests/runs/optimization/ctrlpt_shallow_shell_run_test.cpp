@@ -42,9 +42,9 @@ struct Variable {
 
 struct Shell {
     bool two_patches = true;
-    bool nurbs = false;                // SHELL_NURBS_KL, else SHELL8
-    bool twice = false;                // the joint points given twice
-    double strip = 0.0;                // BS-PAR of the joint; 0: a hinge
+    bool nurbs = false;  // SHELL_NURBS_KL, else SHELL8
+    bool twice = false;  // the joint points given twice
+    double strip = 0.0;  // BS-PAR of the joint; 0: a hinge
     // DE-LOAD kinds and ranges on every patch: 1 along -z, a pressure of 1
     // against the normal (downwards).
     std::vector<std::string> loads = {"DEAD"};
@@ -53,8 +53,7 @@ struct Shell {
     std::string response_items;
     std::string sa = "SEMI_ANALYTIC";
     std::string grad = "ADJOINT";
-    std::string variable_items;        // more items of every OPT-VAR record
-    std::string extra;                 // more blocks
+    std::string extra;  // more blocks
     std::string line_search = "FIXED MAX_STEP_LENGTH = 0.0";
     int max_step = 1;
     std::string ctr_items;
@@ -145,21 +144,20 @@ std::string input(const Shell& a) {
               << (kind == "PRES" ? "  -1.0\n" : " D1 = 0.0 D2 = 0.0 D3 = -1.0  1.0\n");
             case_loads += "  TYPE = LD-NODE " + std::to_string(id) + " FAC = 1.0\n";
         }
-    s << "LD-COM 1\n" << case_loads << "  TYPE = BC-DIRICHLET 1\n  TYPE = BC-DIRICHLET 2\n"
+    s << "LD-COM 1\n"
+      << case_loads << "  TYPE = BC-DIRICHLET 1\n  TYPE = BC-DIRICHLET 2\n"
       << "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n";
     std::string desvar;
     for (size_t v = 0; v < a.variables.size(); ++v) {
         const Variable& var = a.variables[v];
         s << "OPT-VAR " << v + 1 << "\n  TYPE = CTRLPT ";
         for (size_t k = 0; k < var.points.size(); ++k) s << (k ? ", " : "") << var.points[k];
-        s << " SUBTYPE = VEC D1 = " << (var.axis == 0) << ".0 D2 = " << (var.axis == 1) << ".0 D3 = "
-          << (var.axis == 2) << ".0" << a.variable_items << "\n";
+        s << " SUBTYPE = VEC D1 = " << (var.axis == 0) << ".0 D2 = " << (var.axis == 1) << ".0 D3 = " << (var.axis == 2)
+          << ".0\n";
         desvar += (v ? ", " : "") + std::to_string(v + 1);
     }
-    if (a.response == "STRESS")
-        s << "OPT-STATE_DERIVATIVE 1 : STA_LIN\n  ANALYSIS = PC-ANALYSIS 1  ETA = 1e-7\n";
-    s << "OPT-RESPONSE_FCT 1 : " << a.response << "\n  DESVAR = OPT-VAR " << desvar
-      << "  ANALYSIS = PC-ANALYSIS 1\n"
+    if (a.response == "STRESS") s << "OPT-STATE_DERIVATIVE 1 : STA_LIN\n  ANALYSIS = PC-ANALYSIS 1  ETA = 1e-7\n";
+    s << "OPT-RESPONSE_FCT 1 : " << a.response << "\n  DESVAR = OPT-VAR " << desvar << "  ANALYSIS = PC-ANALYSIS 1\n"
       << a.response_items << "  GRAD = " << a.grad << "  SA = " << a.sa << "  FDA = FOREWARD  ETA = 1e-7\n"
       << "OPT-LINE_SEARCH 1 : " << a.line_search << "\nOPT-CONVERGENCE 1 MAX_STEP = " << a.max_step
       << " OBJECTIVE_TOL = 1e-12 CONVERGENCE_STEPS = 2\n"
@@ -345,7 +343,8 @@ Shell one_Patch(const std::string& response, const std::vector<std::string>& loa
     a.response = response;
     if (response == "LIN_BUCKLING_KS") a.response_items = "  RHO = 10.0\n";
     if (response == "STRESS") {
-        a.response_items = "  ELEMENTS = EL-SET 1  STRESS_TYPE = VMISES_TOP  STATE_DERIVATIVE = OPT-STATE_DERIVATIVE 1\n";
+        a.response_items =
+            "  ELEMENTS = EL-SET 1  STRESS_TYPE = VMISES_TOP  STATE_DERIVATIVE = OPT-STATE_DERIVATIVE 1\n";
         a.extra = "EL-SET 1 NAME = watched\n  NEL 12\n";
     }
     return a;
@@ -397,7 +396,10 @@ TEST(CtrlPtShallowShellRuns, BendingStripIsInTheGradient) {
         // The column first: a point's row of the written gradient is that of
         // the last variable that moves it.
         a.variables = {{{3, 6, 9, 16, 17, 18}, 0}, {{5}, 2}, {{6, 17}, 2}, {{12}, 2}, {{14}, 1}};
-        cases.push_back({strip == 1.0 ? "BS-PAR 1" : strip == 100.0 ? "BS-PAR 100" : "hinge", a,
+        cases.push_back({strip == 1.0     ? "BS-PAR 1"
+                         : strip == 100.0 ? "BS-PAR 100"
+                                          : "hinge",
+                         a,
                          strip == 1.0 ? std::vector<std::string>{"SEMI_ANALYTIC", "GLOBAL_FD"}
                                       : std::vector<std::string>{"SEMI_ANALYTIC"}});
     }

@@ -583,12 +583,14 @@ TEST(LineSearch, FailedSearchOnABoundNamesTheBound) {
         p->perform_Line_Search(direction, success);
         EXPECT_FALSE(success);
         EXPECT_DOUBLE_EQ(held.x, 0.0);
-        const std::string plain = "The line search of optimization step 1 found no acceptable design (see its "
-                                  "summary in out.log)";
+        const std::string plain =
+            "The line search of optimization step 1 found no acceptable design (see its "
+            "summary in out.log)";
         EXPECT_EQ(p->get_Stop_Reason(),
-                  bounded ? plain + ": every trial stayed on the bounds that hold the variables the search direction "
-                                    "moves (OPT-BOUND 7 of the variable of design variable 1), so the start design "
-                                    "stands on its bounds."
+                  bounded ? plain +
+                                ": every trial stayed on the bounds that hold the variables the search direction "
+                                "moves (OPT-BOUND 7 of the variable of design variable 1), so the start design "
+                                "stands on its bounds."
                           : plain + ".");
     }
 }
