@@ -15,6 +15,7 @@
 // points over [0, 4] x [0, 2] at the Greville points (knots 0, 0, 0, 1/2, 1,
 // 1, 1 and 0, 0, 0, 1, 1, 1), z = (0, 0.7, 0.45, 0) x (0.6, 1, 0.8).
 
+#include "runs/optimization/CtrlPtRunFixtures.h"
 #include "support/GidResults.h"
 #include "support/OlvexRun.h"
 
@@ -30,6 +31,9 @@
 #include <string>
 #include <vector>
 
+using ctrlpt_runs::history;
+using ctrlpt_runs::real;
+using ctrlpt_runs::restart_Coordinate;
 using olvex_test::run_olvex_on;
 
 namespace {
@@ -59,12 +63,6 @@ struct Shell {
     std::string ctr_items;
     std::map<int, std::array<double, 3>> offsets;  // moved control points
 };
-
-std::string real(double x) {
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.17g", x);
-    return buffer;
-}
 
 // The control points (ID -> x, y, z) as the input gives them.
 std::map<int, std::array<double, 3>> points(const Shell& a) {
@@ -167,24 +165,10 @@ std::string input(const Shell& a) {
     return s.str();
 }
 
-// The objective rows of "opt_response_iter_curve.dat" (second column).
-std::vector<double> history(const olvex_test::RunResult& run) {
-    std::vector<double> rows;
-    for (const std::vector<double>& row : run.response_history()) rows.push_back(row.size() > 1 ? row[1] : NAN);
-    return rows;
-}
-
 // The objective of the design analysed once (the gradient the run also
 // computes plays no part in it).
 double plain(Shell a) {
-    a.line_search = "FIXED MAX_STEP_LENGTH = 0.0";
-    a.max_step = 1;
-    a.ctr_items.clear();
-    const olvex_test::RunResult run = run_olvex_on(input(a));
-    EXPECT_EQ(run.exit_status, 0) << run.out_err;
-    const std::vector<double> rows = history(run);
-    EXPECT_FALSE(rows.empty());
-    return rows.empty() ? NAN : rows.front();
+    return ctrlpt_runs::plain_Objective(a, input);
 }
 
 std::vector<double> scaled(std::vector<double> g) {
@@ -247,19 +231,6 @@ void check_Gradients(const std::vector<GradientCase>& cases, double tolerance = 
     }
 }
 
-// The coordinate k of control point `id` in the CTRL_PTS_DEF block of a
-// restart file.
-double restart_Coordinate(const olvex_test::RunResult& run, const std::string& file, int id, int k) {
-    const std::string text = run.file(file);
-    std::smatch m;
-    const std::regex line(" CTRLPT " + std::to_string(id) + "  (\\S+) (\\S+) (\\S+) (\\S+)\n");
-    if (!std::regex_search(text, m, line)) {
-        ADD_FAILURE() << "no control point " << id << " in " << file;
-        return NAN;
-    }
-    return std::stod(m[k + 1].str());
-}
-
 Shell shared_Point(bool nurbs) {
     Shell a;
     a.nurbs = nurbs;
@@ -297,18 +268,13 @@ TEST(CtrlPtShallowShellRuns, DescentOnAPointOfTwoNetsReportsTheDesignsItAnalyses
         a.max_step = 3;
         a.ctr_items = "  RESTART_DATA_FREQ = 1\n";
         const olvex_test::RunResult run = run_olvex_on(input(a));
-        ASSERT_EQ(run.exit_status, 0) << name << run.out_err;
-        const std::vector<double> rows = history(run);
-        ASSERT_GE(rows.size(), 3u) << name;
-        EXPECT_NEAR(rows[0], plain(a), 1e-9 * rows[0]) << name;
-        for (size_t k = 1; k < rows.size(); ++k) {
-            const std::string file = "opt_restart_file_" + std::to_string(k) + ".dat";
-            ASSERT_TRUE(run.has_file(file)) << name << ", " << file;
-            Shell d = a;
-            d.offsets[6][2] = restart_Coordinate(run, file, 6, 2) - 0.55;
-            EXPECT_NEAR(rows[k], plain(d), 1e-9 * rows[k]) << name << ", row " << k;
-            EXPECT_LT(rows[k], rows[k - 1]) << name << ", row " << k;
-        }
+        const std::vector<double> rows =
+            ctrlpt_runs::rows_Of_Plain_Runs(run, name, 4, [&](const std::string& file) {
+                Shell d = a;
+                if (!file.empty()) d.offsets[6][2] = restart_Coordinate(run, file, 6, 2) - 0.55;
+                return plain(d);
+            });
+        for (size_t k = 1; k < rows.size(); ++k) EXPECT_LT(rows[k], rows[k - 1]) << name << ", row " << k;
     }
     Shell a = shared_Point(false);
     a.line_search = "3-POINT_ADAPTIVE MIN_STEP_LENGTH = 0.01 MAX_STEP_LENGTH = 0.3";

@@ -13,6 +13,7 @@
 // either into Kirchhoff-Love shells (degree raised across, each span cut in
 // 12: 36 elements) or into SHELL8 quads (the whole span cut in 12 or 36).
 
+#include "runs/optimization/CtrlPtRunFixtures.h"
 #include "support/GidResults.h"
 #include "support/OlvexRun.h"
 
@@ -26,6 +27,9 @@
 #include <string>
 #include <vector>
 
+using ctrlpt_runs::history;
+using ctrlpt_runs::real;
+using ctrlpt_runs::restart_Coordinate;
 using olvex_test::run_olvex_on;
 
 namespace {
@@ -44,12 +48,6 @@ struct Arch {
     int max_step = 1;
     std::string ctr_items;       // more OPT-CTR items
 };
-
-std::string real(double x) {
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.17g", x);
-    return buffer;
-}
 
 std::string input(const Arch& a) {
     const bool nonlinear = a.response == "STRAIN_ENERGY_NONLIN" || a.response == "DISPLACEMENT_NONLIN";
@@ -106,26 +104,12 @@ std::string input(const Arch& a) {
     return s.str();
 }
 
-// The objective rows of "opt_response_iter_curve.dat" (second column).
-std::vector<double> history(const olvex_test::RunResult& run) {
-    std::vector<double> rows;
-    for (const std::vector<double>& row : run.response_history()) rows.push_back(row.size() > 1 ? row[1] : NAN);
-    return rows;
-}
-
 // The objective of a design analysed once.
-double plain(Arch a) {
-    a.line_search = "FIXED MAX_STEP_LENGTH = 0.0";
-    a.max_step = 1;
-    a.ctr_items.clear();
+double plain(const Arch& a) {
     if (a.response != "MASS" && a.response != "STRAIN_ENERGY_LIN" && a.response != "STRAIN_ENERGY_NONLIN" &&
         a.response != "DISPLACEMENT_LIN" && a.response != "DISPLACEMENT_NONLIN")
         ADD_FAILURE() << a.response;
-    const olvex_test::RunResult run = run_olvex_on(input(a));
-    EXPECT_EQ(run.exit_status, 0) << run.out_err;
-    const std::vector<double> rows = history(run);
-    EXPECT_FALSE(rows.empty());
-    return rows.empty() ? NAN : rows.front();
+    return ctrlpt_runs::plain_Objective(a, input);
 }
 
 // The written gradient's z entry at control points 2 and 4 (normalised).
@@ -136,18 +120,6 @@ std::vector<double> written_Gradient(const olvex_test::RunResult& run) {
             return {block.values(2).at(2), block.values(4).at(2)};
     ADD_FAILURE() << "no gradient block";
     return {NAN, NAN};
-}
-
-// The z of control point `id` in the CTRL_PTS_DEF block of a restart file.
-double restart_Z(const olvex_test::RunResult& run, const std::string& file, int id) {
-    const std::string text = run.file(file);
-    std::smatch m;
-    const std::regex line(" CTRLPT " + std::to_string(id) + "  (\\S+) (\\S+) (\\S+) (\\S+)\n");
-    if (!std::regex_search(text, m, line)) {
-        ADD_FAILURE() << "no control point " << id << " in " << file;
-        return NAN;
-    }
-    return std::stod(m[3].str());
 }
 
 // Central differences (h = 1e-3) of plain runs along z2 and z4, normalised
@@ -229,21 +201,16 @@ void check_Descent(const char* name, bool nurbs, const std::string& load) {
     a.max_step = 30;
     a.ctr_items = "  RESTART_DATA_FREQ = 1\n";
     const olvex_test::RunResult run = run_olvex_on(input(a));
-    ASSERT_EQ(run.exit_status, 0) << name << run.out_err;
-    const std::vector<double> rows = history(run);
-    ASSERT_GE(rows.size(), 3u) << name;
-    // Row 0 is the start design, row k >= 1 the design of step k.
-    EXPECT_NEAR(rows[0], plain(a), 1e-9 * rows[0]) << name;
     double z = 0.6;
-    for (size_t k = 1; k < rows.size(); ++k) {
-        const std::string file = "opt_restart_file_" + std::to_string(k) + ".dat";
-        ASSERT_TRUE(run.has_file(file)) << name << ", " << file;
-        z = restart_Z(run, file, 2);
-        EXPECT_EQ(restart_Z(run, file, 9), z) << name;
+    ctrlpt_runs::rows_Of_Plain_Runs(run, name, 3, [&](const std::string& file) {
         Arch d = a;
-        d.z2 = d.z4 = z;
-        EXPECT_NEAR(rows[k], plain(d), 1e-9 * rows[k]) << name << ", row " << k;
-    }
+        if (!file.empty()) {
+            z = restart_Coordinate(run, file, 2, 2);
+            EXPECT_EQ(restart_Coordinate(run, file, 9, 2), z) << name;
+            d.z2 = d.z4 = z;
+        }
+        return plain(d);
+    });
     EXPECT_GT(z, 1.2) << name;
     EXPECT_NEAR(parabola_Minimum(a, z, 0.01), z, 1e-3) << name;
 }
