@@ -23,11 +23,14 @@
 #include "input/olvex/ModelInputCommon.h"
 
 #include "control/GlobalObjectManager.h"
+#include "design/DesignControl.h"
+#include "design/DesignLoad.h"
 #include "fem_kernel/elements/ElementBasis.h"
 #include "fem_kernel/elements/ElementOrientation.h"
 #include "fem_kernel/node/Node.h"
 #include "input/MeshSet.h"
 #include "math/MathTools.h"
+#include "math/NURBS_Toolbox/CtrlPt.h"
 #include "optimization/design_variable/OptDesVarCtrPtVec.h"
 #include "optimization/design_variable/OptDesVarNodeDir.h"
 #include "optimization/design_variable/OptDesVarNodeNDir.h"
@@ -65,6 +68,10 @@ namespace ublas = boost::numeric::ublas;
 
 std::map<int, std::vector<Opt::OptDesVarBasis*>>& InputOlvex::OptDesVar_Map =
     *new std::map<int, std::vector<Opt::OptDesVarBasis*>>;
+
+namespace {
+void refuse_Refilled_Node_Load_Variables();
+}  // namespace
 
 void InputOlvex::read_Opt_Variables() {
     KeywordTables tables;
@@ -123,6 +130,7 @@ void InputOlvex::read_Opt_Variables() {
     VRule top = white_space() >> sp::str_p("OPT-VAR") >> blanks() >> integer()[sp::assign_a(block_id)] >> blanks() >>
                 *(node_record | load_record) >> white_space();
     record_Blocks(this, remaining_ranges, top);
+    refuse_Refilled_Node_Load_Variables();
 }
 
 namespace {
@@ -446,9 +454,25 @@ void make_Control_Point_Variables(const std::vector<Opt::OptVarBoundBasis*>& bou
                                   const std::vector<int>& ids, const char* first) {
     GlobalObjectManager* registry = InputBasis::get_Registry();
     std::vector<CtrlPt*> points;
-    {
+    for (int id : ids) {
+        if (!registry->get_CtrlPt_Of_Id(id, 2, false)) {
+            // The point of another block of points: name the rule.
+            std::string others;
+            for (const auto& [set_id, set_points] : InputOlvex::CtrlPt_Map)
+                for (const CtrlPt* point : set_points)
+                    if (point->get_ID() == id && set_id != 2) {
+                        others += (others.empty() ? "" : ", ") + std::string("CTRL_PTS_DEF ") + std::to_string(set_id);
+                        break;
+                    }
+            if (!others.empty())
+                OLVEX_FAIL_LINES(fault_Lines(
+                    {"OPT-VAR " + std::to_string(block_id) + model_input::place_Note(first) + ": control point " +
+                         std::to_string(id) + " is defined in " + others + " only;",
+                     "a CTRLPT variable moves points of CTRL_PTS_DEF 2 (patches that share points take their "
+                     "nets of them from CTRL_NET_DEF blocks)."}));
+        }
         model_input::Reference ref("Field 'TYPE'", "OPT-VAR", block_id, first);
-        for (int id : ids) points.push_back(registry->get_CtrlPt_Of_Id(id, 2, true));
+        points.push_back(registry->get_CtrlPt_Of_Id(id, 2, true));
     }
     std::vector<Opt::Vector3> directions;
     if (subtype == "VEC") {
@@ -462,8 +486,45 @@ void make_Control_Point_Variables(const std::vector<Opt::OptVarBoundBasis*>& bou
         OLVEX_FAIL_LINES(fault_Lines({"SUBTYPE " + subtype + " is not defined for control points!"}));
     }
     std::vector<Opt::OptDesVarBasis*>& list = InputOlvex::OptDesVar_Map[block_id];
-    for (const Opt::Vector3& d : directions)
+    for (const Opt::Vector3& d : directions) {
         list.push_back(new Opt::OptDesVarCtrPtVec(bounds, 0, points, d, boundvar, registry->get_DesignControl()));
+        model_input::note_Block(list.back(), first);
+    }
+}
+
+// A node-load variable on the node load that a design load fills, beside
+// control-point variables: every move of those integrates the design loads
+// again over the moved mesh, which would overwrite the variable's change.
+// Ends the run naming both records and the design load.
+void refuse_Refilled_Node_Load_Variables() {
+    const DesignControl* design = InputBasis::get_Registry()->get_DesignControl();
+    if (!design || design->get_Design_Loads().empty()) return;
+    int moving_block = 0;
+    const Opt::OptDesVarBasis* moving = nullptr;
+    for (const auto& [id, list] : InputOlvex::OptDesVar_Map)
+        for (const Opt::OptDesVarBasis* variable : list)
+            if (!moving && dynamic_cast<const Opt::OptDesVarCtrPtBasis*>(variable)) {
+                moving = variable;
+                moving_block = id;
+            }
+    if (!moving) return;
+    for (const auto& [id, list] : InputOlvex::OptDesVar_Map)
+        for (const Opt::OptDesVarBasis* variable : list) {
+            const auto* load_variable = dynamic_cast<const Opt::OptDesVarNodeLoad*>(variable);
+            if (!load_variable) continue;
+            for (const DesignLoad* load : design->get_Design_Loads()) {
+                if (load->get_Node_Load() != load_variable->get_Node_Load()) continue;
+                OLVEX_FAIL_LINES(model_input::fault_Lines(
+                    "Error in InputOlvex::set_opt_des_var_nodeload:",
+                    {model_input::named_Block("OPT-VAR", id, variable) + " varies LD-NODE " +
+                         std::to_string(load->get_ID()) + ", the node load that " +
+                         model_input::named_Block("DE-LOAD", load->get_ID(), load) + " fills;",
+                     "the control points that " + model_input::named_Block("OPT-VAR", moving_block, moving) +
+                         " moves have every design load integrated again over the moved mesh, which would "
+                         "overwrite the variable's change of the load. A node-load variable needs an LD-NODE "
+                         "block of its own."}));
+            }
+        }
 }
 
 }  // namespace
@@ -538,6 +599,8 @@ void InputOlvex::set_opt_des_var_nodeload::operator()(const char* first, const c
         lines.insert(lines.end(), field_lines.begin(), field_lines.end());
         OLVEX_FAIL_LINES(lines);
     }
-    OptDesVar_Map[*block_id].push_back(new Opt::OptDesVarNodeLoad(bounds, load, boundvar));
+    Opt::OptDesVarBasis* variable = new Opt::OptDesVarNodeLoad(bounds, load, boundvar);
+    model_input::note_Block(variable, first);
+    OptDesVar_Map[*block_id].push_back(variable);
     tables->reset();
 }

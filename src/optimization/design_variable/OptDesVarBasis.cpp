@@ -94,13 +94,24 @@ OptDesVarBasis::NodeIndex OptDesVarBasis::index_By_Node(const std::vector<OptDes
     return index;
 }
 
-std::vector<ElementBasis*> OptDesVarBasis::get_Influenced_Elements_In(const Domain* domain) {
-    std::vector<ElementBasis*> elements = get_Influenced_Elements();
+namespace {
+
+std::vector<ElementBasis*> elements_In(std::vector<ElementBasis*> elements, const Domain* domain) {
     if (!domain) return elements;
     elements.erase(std::remove_if(elements.begin(), elements.end(),
                                   [domain](const ElementBasis* e) { return !domain->holds_Element(e); }),
                    elements.end());
     return elements;
+}
+
+}  // namespace
+
+std::vector<ElementBasis*> OptDesVarBasis::get_Influenced_Elements_In(const Domain* domain) {
+    return elements_In(get_Influenced_Elements(), domain);
+}
+
+std::vector<ElementBasis*> OptDesVarBasis::get_Step_Elements_In(const Domain* domain) {
+    return elements_In(get_Step_Elements(), domain);
 }
 
 }  // namespace Opt

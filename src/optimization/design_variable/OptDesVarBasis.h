@@ -68,6 +68,10 @@ public:
     // The influenced elements that lie in `domain` (all of them for none): a
     // response over an analysis feels only the elements of its domain.
     std::vector<ElementBasis*> get_Influenced_Elements_In(const Domain* domain);
+    // The elements whose mean edge length sets the finite-difference step of
+    // the variable's gradients: by default the influenced elements.
+    virtual std::vector<ElementBasis*> get_Step_Elements() { return get_Influenced_Elements(); }
+    std::vector<ElementBasis*> get_Step_Elements_In(const Domain* domain);
     // The node loads whose forces follow the variable's moves (design loads
     // integrated again over a moved mesh); none for a load that stays.
     virtual std::vector<NodeLoad*> get_Following_Loads() { return {}; }

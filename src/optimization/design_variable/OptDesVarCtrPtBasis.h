@@ -30,9 +30,17 @@ public:
     // 1.0 for one control point, 3.0 for more; none ends the run.
     double comp_Discretization_Sensi_Weight_Fac() override;
     void apply_Scaled_Design_Update(double scale) override;
-    // The finite elements inside the supports of the control points, each
-    // once (ordered by identity); found on the first call.
+    // The finite elements inside the supports of the control points, in
+    // every design element whose patch holds a point, each once (ordered by
+    // ID); found on the first call. With them the elements whose stiffness
+    // the move changes through their nodes though none of their own nodes
+    // moves: bending strips on nodes of those elements, and SHELL8 elements
+    // on such nodes (a SHELL8 node's director averages the normals of the
+    // elements around it).
     std::vector<ElementBasis*> get_Influenced_Elements() override;
+    // The elements inside the supports alone: their mean edge length sets
+    // the finite-difference step.
+    std::vector<ElementBasis*> get_Step_Elements() override;
     // The node loads of the design model's loads, which every move of the
     // variable integrates again.
     std::vector<NodeLoad*> get_Following_Loads() override;
@@ -53,7 +61,8 @@ public:
     void refuse_Empty_Influence(const Domain* domain, const std::string& block);
 
     // The input block "CTRL_PTS_DEF 2" of every control point of the patches
-    // that the control-point variables among `variables` move, as they stand,
+    // that the control-point variables among `variables` move (every design
+    // patch whose net holds one of their points), as they stand,
     // in ascending ID with 17 significant digits: a run started with these
     // points in place of the input's continues the optimization. "" without
     // a control-point variable.
@@ -62,13 +71,22 @@ public:
 protected:
     // The design loads follow the moved mesh (their node loads refilled).
     void reapply_Design_Loads();
-    // The design element of control point i, looked up once.
-    DesignElement2D* design_Element(size_t i);
+    // The design elements whose design patch holds control point i (a point
+    // that the nets of several patches name moves them all), in the design
+    // control's order; looked up once. None ends the run.
+    const std::vector<DesignElement2D*>& design_Elements(size_t i);
+    // The design elements of all control points, each once, in the design
+    // control's order.
+    const std::vector<DesignElement2D*>& moved_Design_Elements();
+    // Fills the element caches on the first call.
+    void find_Influenced_Elements();
 
     std::vector<CtrlPt*> control_points;
     DesignControl* design;
-    std::vector<DesignElement2D*> design_elements;
+    std::vector<std::vector<DesignElement2D*>> design_elements;
+    std::vector<DesignElement2D*> moved_elements;
     std::vector<ElementBasis*> influenced_elements;
+    std::vector<ElementBasis*> step_elements;
     bool cache_valid;
     Vector3 initial_position;
 };

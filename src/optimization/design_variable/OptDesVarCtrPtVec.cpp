@@ -19,13 +19,19 @@ OptDesVarCtrPtVec::OptDesVarCtrPtVec(const std::vector<OptVarBoundBasis*>& bound
       direction(direction / ublas::norm_2(direction)) {}
 
 void OptDesVarCtrPtVec::move_Points(double amount, void (DesignElement2D::*remesh)()) {
-    for (size_t i = 0; i < control_points.size(); ++i) {
-        CtrlPt* point = control_points[i];
+    for (CtrlPt* point : control_points) {
         NurbsVector x = point->get_Position();
         for (int k = 0; k < 3; ++k) x(k) += amount * direction(k);
         point->set_Position(x);
-        (design_Element(i)->*remesh)();
     }
+    remesh_Moved(remesh);
+}
+
+void OptDesVarCtrPtVec::remesh_Moved(void (DesignElement2D::*remesh)()) {
+    // Last to first: a node that a joint shares keeps the position that the
+    // first of its design elements gives it, as in a fresh mesh.
+    const std::vector<DesignElement2D*>& elements = moved_Design_Elements();
+    for (auto element = elements.rbegin(); element != elements.rend(); ++element) ((*element)->*remesh)();
     reapply_Design_Loads();
 }
 
@@ -41,11 +47,8 @@ void OptDesVarCtrPtVec::undisturb() {
     // The positions from before the disturbance, so that x + a d - a d
     // leaves no rounding behind.
     if (saved_positions.size() == control_points.size()) {
-        for (size_t i = 0; i < control_points.size(); ++i) {
-            control_points[i]->set_Position(saved_positions[i]);
-            design_Element(i)->reset_FE_Nodes();
-        }
-        reapply_Design_Loads();
+        for (size_t i = 0; i < control_points.size(); ++i) control_points[i]->set_Position(saved_positions[i]);
+        remesh_Moved(&DesignElement2D::reset_FE_Nodes);
     } else {
         move_Points(-disturbance, &DesignElement2D::reset_FE_Nodes);
     }

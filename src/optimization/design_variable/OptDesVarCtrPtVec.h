@@ -8,8 +8,8 @@
 namespace Opt {
 
 // A control-point variable that moves its control points together along one
-// fixed unit vector (the VEC and XYZ subtypes of a CTRLPT record). After each
-// point has moved, its design element re-meshes.
+// fixed unit vector (the VEC and XYZ subtypes of a CTRLPT record). After the
+// points have moved, every design element whose patch holds one re-meshes.
 class OptDesVarCtrPtVec : public OptDesVarCtrPtBasis {
 public:
     // The direction is scaled to unit length (it must not be zero).
@@ -35,9 +35,11 @@ public:
     void get_Current_Direction(Vector& direction, bool& valid) override;
 
 private:
-    // Moves every point by amount * d; each design element re-meshes with
-    // `remesh` right after its point has moved.
+    // Moves every point by amount * d, then re-meshes with `remesh`.
     void move_Points(double amount, void (DesignElement2D::*remesh)());
+    // Every design element whose patch holds a point re-meshes with
+    // `remesh`; the design loads are integrated again.
+    void remesh_Moved(void (DesignElement2D::*remesh)());
     void write_Direction(OutputBasis* writer, int step, double factor, int data_type,
                          const std::string& result_name, const std::string& label);
 

@@ -2,6 +2,7 @@
 
 #include "control/Domain.h"
 #include "fem_kernel/node/Node.h"
+#include "math/NURBS_Toolbox/CtrlPt.h"
 #include "math/global_mat_vec/GlobalVectorC.h"
 #include "optimization/design_variable/OptDesVarBasis.h"
 #include "optimization/design_variable/OptDesVarCtrPtBasis.h"
@@ -404,10 +405,43 @@ void OptProblemNandBasis::perform_Line_Search(std::vector<double>& direction, bo
         note_Accepted_Design();
     } else {
         rWarning("Line search not successful!");
-        stop_Optimization("The line search of optimization step " + std::to_string(act_iter) +
-                          " found no acceptable design (see its summary in out.log).");
+        const std::string reason = "The line search of optimization step " + std::to_string(act_iter) +
+                                   " found no acceptable design (see its summary in out.log)";
+        const std::string held = bounds_Holding(direction);
+        stop_Optimization(held.empty() ? reason + "."
+                                       : reason +
+                                             ": every trial stayed on the bounds that hold the variables the "
+                                             "search direction moves (" +
+                                             held + "), so " +
+                                             (act_iter > 1 ? "the design of step " + std::to_string(act_iter - 1)
+                                                           : std::string("the start design")) +
+                                             " stands on its bounds.");
     }
     rDebug("OptProblemNandBasis: Line search finished!");
+}
+
+std::string OptProblemNandBasis::bounds_Holding(const std::vector<double>& direction) {
+    std::string held;
+    for (size_t i = 0; i < design_variables.size() && i < direction.size(); ++i) {
+        if (direction[i] == 0.0) continue;
+        OptDesVarBasis* variable = design_variables[i];
+        if (!variable->is_Bound_Active() || variable->get_Bounds().empty()) return "";
+        std::string bounds;
+        for (const OptVarBoundBasis* bound : variable->get_Bounds())
+            bounds += (bounds.empty() ? "OPT-BOUND " : ", OPT-BOUND ") + std::to_string(bound->get_ID());
+        std::string what;
+        if (const auto* moving = dynamic_cast<const OptDesVarCtrPtBasis*>(variable)) {
+            for (const CtrlPt* point : moving->get_Control_Points())
+                what += (what.empty() ? "" : ", ") + std::to_string(point->get_ID());
+            what = (moving->get_Control_Points().size() == 1 ? "control point " : "control points ") + what;
+        } else if (variable->get_Node_ID() > 0) {
+            what = "node " + std::to_string(variable->get_Node_ID());
+        } else {
+            what = "design variable " + std::to_string(i + 1);
+        }
+        held += (held.empty() ? "" : "; ") + bounds + " of the variable of " + what;
+    }
+    return held;
 }
 
 void OptProblemNandBasis::compute_Beta() {

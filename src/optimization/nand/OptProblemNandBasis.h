@@ -43,7 +43,11 @@ public:
     double normalize_Gradient(std::vector<double>& gradient);
     void push_Gradients2DesVar(const std::vector<double>& gradient, int response_index);
     void set_Gradients2DesVar(const std::vector<double>& gradient, int type);
+    // A failed search stops the run; where every variable that the direction
+    // moves was held by its bounds in the last trial, the reason names them.
     void perform_Line_Search(std::vector<double>& direction, bool& success);
+    // Why the loop stopped before convergence; empty while it may go on.
+    const std::string& get_Stop_Reason() const { return stop_reason; }
     // Fletcher-Reeves factor: squared norm of the search direction over the
     // previous one (0 in step 1 and when the previous norm is 0).
     void compute_Beta();
@@ -195,6 +199,9 @@ protected:
     double evaluated_objective;
     // Why the loop stopped before convergence; empty while it may go on.
     std::string stop_reason;
+    // The bounds and variables, where every variable that `direction` moves
+    // (a non-zero entry) had its bound act in the last trial; "" otherwise.
+    std::string bounds_Holding(const std::vector<double>& direction);
     // The convergence criterion the run met (as the convergence test words
     // it); empty while none is met, and where only MAX_STEP ended the run.
     std::string met_criterion;

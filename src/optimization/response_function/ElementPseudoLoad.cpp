@@ -1,8 +1,10 @@
 #include "optimization/response_function/ElementPseudoLoad.h"
 
 #include "control/analysis/sta_geo_nonlin/AnalysisStaGeoNonLin.h"
+#include "fem_kernel/bound_con/NodeLoad.h"
 #include "fem_kernel/dof/Dof.h"
 #include "fem_kernel/elements/ElementBasis.h"
+#include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "optimization/design_variable/OptDesVarBasis.h"
 #include "optimization/response_function/OptRespFuncBasis.h"
 
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace Opt {
 
@@ -118,6 +121,20 @@ PseudoLoad linear_Pseudo_Load(OptDesVarBasis* variable, ElementBasis* element, d
     // The right-hand side f - F_pre moves with the prestress forces.
     if (!F0.empty() || !F1.empty()) p -= prestress_Change(F0, F1, h, p.size());
     return p;
+}
+
+void add_Following_Load_Change(OptDesVarBasis* variable, double h, double scale, GlobalVectorBasis& P) {
+    const std::vector<NodeLoad*> loads = variable->get_Following_Loads();
+    if (loads.empty() || !(h != 0.0)) return;
+    const std::unique_ptr<GlobalVectorBasis> f0(P.give_Copy(false)), f1(P.give_Copy(false));
+    f0->set_All_Values(0.0);
+    f1->set_All_Values(0.0);
+    for (NodeLoad* load : loads) load->calc_And_Ass_Your_Load(f0.get());
+    variable->disturb_By(h);
+    for (NodeLoad* load : loads) load->calc_And_Ass_Your_Load(f1.get());
+    variable->undisturb();
+    f1->add(-1.0, f0.get());
+    P.add(scale / h, f1.get());
 }
 
 PseudoLoad nonlinear_Pseudo_Load(OptDesVarBasis* variable, ElementBasis* element, double h, double lambda,

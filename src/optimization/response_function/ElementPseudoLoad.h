@@ -10,6 +10,7 @@
 #include <boost/numeric/ublas/vector.hpp>
 
 class ElementBasis;
+class GlobalVectorBasis;
 class AnalysisStaGeoNonLin;
 
 namespace Opt {
@@ -56,6 +57,14 @@ PseudoLoad prestress_Change(const PseudoLoad& F0, const PseudoLoad& F1, double h
 // within the element's rigid-body rotations is removed (the split does so
 // by itself). The variable is perturbed by h and restored.
 PseudoLoad linear_Pseudo_Load(OptDesVarBasis* variable, ElementBasis* element, double h, bool exact);
+
+// Adds scale (f(s + h) - f(s)) / h of the node loads that follow the
+// variable's moves (design loads integrated again over the moved mesh,
+// Opt::OptDesVarBasis::get_Following_Loads) into the global vector P, over
+// the equations of their DOFs: the load part of a pseudo load. Nothing
+// without such loads or with h = 0. The variable is perturbed by h and
+// restored.
+void add_Following_Load_Change(OptDesVarBasis* variable, double h, double scale, GlobalVectorBasis& P);
 
 // Nonlinear statics at load factor `lambda`: p = -(F(s + h) - F(s)) / h of
 // the element's internal forces at the displacements in its DOFs, plus

@@ -160,7 +160,7 @@ std::string step_Length_Line(const OptRespFuncBasis* response) {
 }  // namespace
 
 double OptRespFuncBasis::perturbation_Size(OptDesVarBasis* variable) const {
-    const std::vector<ElementBasis*> elements = response_Elements(variable);
+    const std::vector<ElementBasis*> elements = variable->get_Step_Elements_In(get_Analysis_Domain());
     if (elements.empty()) return 0.0;
     const FatalExitNote note(&step_Length_Line, this);
     double sum = 0.0;

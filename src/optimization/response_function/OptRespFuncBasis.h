@@ -136,8 +136,8 @@ protected:
     // The variable's influenced elements that the response feels: those of
     // its analysis's domain (get_Analysis_Domain), all of them without one.
     std::vector<ElementBasis*> response_Elements(OptDesVarBasis* variable) const;
-    // ETA times the mean of the mean edge lengths of the variable's response
-    // elements; 0 for a variable without such elements.
+    // ETA times the mean of the mean edge lengths of the variable's step
+    // elements in the domain (get_Step_Elements_In); 0 for none.
     double perturbation_Size(OptDesVarBasis* variable) const;
     // The change of the node loads that follow the variable's moves (design
     // loads, Opt::OptDesVarBasis::get_Following_Loads) by a forward

@@ -140,10 +140,18 @@ void OptRespFuncLinBucklKS::comp_Gradients_Adjoint_Semi_Analytic(GlobalVectorBas
                 }
         }
         entry /= S;
-        if (!elements.empty() && h != 0.0)
+        if (!elements.empty() && h != 0.0) {
             for (ElementBasis* e : elements)
                 entry += boost::numeric::ublas::inner_prod(element_Part_Of(e, lambda, *zero),
                                                            linear_Pseudo_Load(variable, e, h, false));
+            // The pre-load's node loads that follow the design are part of P_v.
+            if (!variable->get_Following_Loads().empty()) {
+                std::unique_ptr<GlobalVectorBasis> load_change(zero->give_Copy(false));
+                load_change->set_All_Values(0.0);
+                add_Following_Load_Change(variable, h, 1.0, *load_change);
+                entry += load_change->dot_Product_With(&lambda);
+            }
+        }
         gradient.set_Value_At(index, entry);
     }
 }

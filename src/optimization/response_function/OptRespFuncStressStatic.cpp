@@ -177,6 +177,7 @@ void OptRespFuncStressStatic<AnalysisPtr>::pseudo_Load(OptDesVarBasis* variable,
         const double lambda = analysis->get_Load_Factor();
         for (ElementBasis* e : variable->get_Influenced_Elements())
             e->assemble_Vec_Global(nonlinear_Pseudo_Load(variable, e, h, lambda), P);
+        add_Following_Load_Change(variable, h, lambda, P);
     } else {
         state_derivative->get_Pseudo_Load(variable, P);
     }

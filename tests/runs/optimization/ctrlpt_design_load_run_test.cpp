@@ -5,6 +5,7 @@
 // with the line search's step fixed at 0, whose first history row is the
 // objective of the design as the input gives it.
 
+#include "runs/optimization/CtrlPtRunFixtures.h"
 #include "support/GidResults.h"
 #include "support/OlvexRun.h"
 
@@ -17,33 +18,12 @@
 #include <string>
 #include <vector>
 
+using ctrlpt_runs::history;
+using ctrlpt_runs::real;
+using ctrlpt_runs::restart_Coordinate;
 using olvex_test::run_olvex_on;
 
 namespace {
-
-std::string real(double x) {
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.17g", x);
-    return buffer;
-}
-
-std::vector<double> history(const olvex_test::RunResult& run) {
-    std::vector<double> rows;
-    for (const std::vector<double>& row : run.response_history()) rows.push_back(row.size() > 1 ? row[1] : NAN);
-    return rows;
-}
-
-// Coordinate k (0 x, 1 y, 2 z) of control point `id` in the CTRL_PTS_DEF
-// block of a restart file.
-double restart_Coordinate(const olvex_test::RunResult& run, const std::string& file, int id, int k) {
-    std::smatch m;
-    const std::string text = run.file(file);
-    if (!std::regex_search(text, m, std::regex(" CTRLPT " + std::to_string(id) + "  (\\S+) (\\S+) (\\S+) (\\S+)\n"))) {
-        ADD_FAILURE() << "no control point " << id << " in " << file;
-        return NAN;
-    }
-    return std::stod(m[k + 1].str());
-}
 
 // The CTRL_PTS_DEF 2 block of a restart file.
 std::string restart_Points(const olvex_test::RunResult& run, const std::string& file) {
@@ -145,15 +125,7 @@ std::string input(const Plate& a) {
     return s.str();
 }
 
-double plain(Plate a) {
-    a.line_search = "FIXED MAX_STEP_LENGTH = 0.0";
-    a.max_step = 1;
-    a.ctr_items.clear();
-    const olvex_test::RunResult run = run_olvex_on(input(a));
-    EXPECT_EQ(run.exit_status, 0) << run.out_err;
-    const std::vector<double> rows = history(run);
-    return rows.empty() ? NAN : rows.front();
-}
+double plain(const Plate& a) { return ctrlpt_runs::plain_Objective(a, input); }
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 // either into Kirchhoff-Love shells (degree raised across, each span cut in
 // 12: 36 elements) or into SHELL8 quads (the whole span cut in 12 or 36).
 
+#include "runs/optimization/CtrlPtRunFixtures.h"
 #include "support/GidResults.h"
 #include "support/OlvexRun.h"
 
@@ -26,6 +27,9 @@
 #include <string>
 #include <vector>
 
+using ctrlpt_runs::history;
+using ctrlpt_runs::real;
+using ctrlpt_runs::restart_Coordinate;
 using olvex_test::run_olvex_on;
 
 namespace {
@@ -34,6 +38,7 @@ struct Arch {
     bool nurbs = true;           // SHELL_NURBS_KL, else SHELL8
     int ru = 36;                 // SHELL8 division of the span
     std::string load = "SNOW";   // DE-LOAD type, value 1 along -z
+    std::string range;           // its parameter range ("" the whole patch)
     double z2 = 0.6, z4 = 0.9;   // control points 2, 7 and 4, 9
     bool one_variable = false;   // one variable moving 2, 4, 7, 9 together
     std::string response = "STRAIN_ENERGY_LIN";
@@ -43,12 +48,6 @@ struct Arch {
     int max_step = 1;
     std::string ctr_items;       // more OPT-CTR items
 };
-
-std::string real(double x) {
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.17g", x);
-    return buffer;
-}
 
 std::string input(const Arch& a) {
     const bool nonlinear = a.response == "STRAIN_ENERGY_NONLIN" || a.response == "DISPLACEMENT_NONLIN";
@@ -85,8 +84,8 @@ std::string input(const Arch& a) {
         s << "  DE-EL 1 ru = " << a.ru << "\n";
     s << "DE-SUP 1  1  u = 0  DISP_X, DISP_Y, DISP_Z\nDE-SUP 2  1  u = 1  DISP_X, DISP_Y, DISP_Z\n"
          "DE-LOAD 3 "
-      << a.load
-      << " 1 D1 = 0.0 D2 = 0.0 D3 = -1.0  1.0\n"
+      << a.load << " 1" << a.range
+      << " D1 = 0.0 D2 = 0.0 D3 = -1.0  1.0\n"
          "LD-COM 1\n  TYPE = LD-NODE 3 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n  TYPE = BC-DIRICHLET 2\n"
          "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n";
     if (a.one_variable)
@@ -105,26 +104,12 @@ std::string input(const Arch& a) {
     return s.str();
 }
 
-// The objective rows of "opt_response_iter_curve.dat" (second column).
-std::vector<double> history(const olvex_test::RunResult& run) {
-    std::vector<double> rows;
-    for (const std::vector<double>& row : run.response_history()) rows.push_back(row.size() > 1 ? row[1] : NAN);
-    return rows;
-}
-
 // The objective of a design analysed once.
-double plain(Arch a) {
-    a.line_search = "FIXED MAX_STEP_LENGTH = 0.0";
-    a.max_step = 1;
-    a.ctr_items.clear();
+double plain(const Arch& a) {
     if (a.response != "MASS" && a.response != "STRAIN_ENERGY_LIN" && a.response != "STRAIN_ENERGY_NONLIN" &&
         a.response != "DISPLACEMENT_LIN" && a.response != "DISPLACEMENT_NONLIN")
         ADD_FAILURE() << a.response;
-    const olvex_test::RunResult run = run_olvex_on(input(a));
-    EXPECT_EQ(run.exit_status, 0) << run.out_err;
-    const std::vector<double> rows = history(run);
-    EXPECT_FALSE(rows.empty());
-    return rows.empty() ? NAN : rows.front();
+    return ctrlpt_runs::plain_Objective(a, input);
 }
 
 // The written gradient's z entry at control points 2 and 4 (normalised).
@@ -135,18 +120,6 @@ std::vector<double> written_Gradient(const olvex_test::RunResult& run) {
             return {block.values(2).at(2), block.values(4).at(2)};
     ADD_FAILURE() << "no gradient block";
     return {NAN, NAN};
-}
-
-// The z of control point `id` in the CTRL_PTS_DEF block of a restart file.
-double restart_Z(const olvex_test::RunResult& run, const std::string& file, int id) {
-    const std::string text = run.file(file);
-    std::smatch m;
-    const std::regex line(" CTRLPT " + std::to_string(id) + "  (\\S+) (\\S+) (\\S+) (\\S+)\n");
-    if (!std::regex_search(text, m, line)) {
-        ADD_FAILURE() << "no control point " << id << " in " << file;
-        return NAN;
-    }
-    return std::stod(m[3].str());
 }
 
 // Central differences (h = 1e-3) of plain runs along z2 and z4, normalised
@@ -184,16 +157,19 @@ struct GradientCase {
     std::string response;
     std::string items;
     std::vector<std::string> kinds;
+    std::string range = "";
+    int ru = 12;
 };
 
 const char* const kCrownDisplacement = "  NODE = 57  DOF = DISP_Z  GOAL = MIN\n";
 
-void check_Gradients(const std::vector<GradientCase>& cases) {
+void check_Gradients(const std::vector<GradientCase>& cases, double tolerance = 2e-3) {
     for (const GradientCase& c : cases) {
         Arch a;
         a.nurbs = c.nurbs;
-        a.ru = 12;
+        a.ru = c.ru;
         a.load = c.load;
+        a.range = c.range;
         a.response = c.response;
         a.response_items = c.items;
         const std::vector<double> reference = central_Differences(a);
@@ -204,7 +180,7 @@ void check_Gradients(const std::vector<GradientCase>& cases) {
             EXPECT_EQ(run.out_err.find("all entries are zero"), std::string::npos) << c.name << ", " << kind;
             const std::vector<double> g = written_Gradient(run);
             for (size_t k = 0; k < 2; ++k)
-                EXPECT_NEAR(g[k], reference[k], 2e-3) << c.name << ", " << kind << ", entry " << k;
+                EXPECT_NEAR(g[k], reference[k], tolerance) << c.name << ", " << kind << ", entry " << k;
         }
     }
 }
@@ -225,21 +201,16 @@ void check_Descent(const char* name, bool nurbs, const std::string& load) {
     a.max_step = 30;
     a.ctr_items = "  RESTART_DATA_FREQ = 1\n";
     const olvex_test::RunResult run = run_olvex_on(input(a));
-    ASSERT_EQ(run.exit_status, 0) << name << run.out_err;
-    const std::vector<double> rows = history(run);
-    ASSERT_GE(rows.size(), 3u) << name;
-    // Row 0 is the start design, row k >= 1 the design of step k.
-    EXPECT_NEAR(rows[0], plain(a), 1e-9 * rows[0]) << name;
     double z = 0.6;
-    for (size_t k = 1; k < rows.size(); ++k) {
-        const std::string file = "opt_restart_file_" + std::to_string(k) + ".dat";
-        ASSERT_TRUE(run.has_file(file)) << name << ", " << file;
-        z = restart_Z(run, file, 2);
-        EXPECT_EQ(restart_Z(run, file, 9), z) << name;
+    ctrlpt_runs::rows_Of_Plain_Runs(run, name, 3, [&](const std::string& file) {
         Arch d = a;
-        d.z2 = d.z4 = z;
-        EXPECT_NEAR(rows[k], plain(d), 1e-9 * rows[k]) << name << ", row " << k;
-    }
+        if (!file.empty()) {
+            z = restart_Coordinate(run, file, 2, 2);
+            EXPECT_EQ(restart_Coordinate(run, file, 9, 2), z) << name;
+            d.z2 = d.z4 = z;
+        }
+        return plain(d);
+    });
     EXPECT_GT(z, 1.2) << name;
     EXPECT_NEAR(parabola_Minimum(a, z, 0.01), z, 1e-3) << name;
 }
@@ -290,4 +261,23 @@ TEST(CtrlPtShellRuns, KirchhoffLoveArchUnderSnowDescendsToTheOptimumOfPlainRuns)
 TEST(CtrlPtShellRuns, SelfWeightArchesDescendToTheOptimumOfPlainRuns) {
     check_Descent("KL self-weight", true, "DEAD");
     check_Descent("SHELL8 self-weight, 12 chords", false, "DEAD");
+}
+
+// A SHELL8 node's director is the mean of the normals of the elements around
+// it: moving the arch's nodes turns the directors of the nodes around them,
+// and the elements beyond (outside the points' supports, next to the
+// supports here) change with them. Their share was missing from the
+// semi-analytic gradients: 7.0e-3 off under self-weight on the half span,
+// whatever ETA, 6.7e-4 under snow on the whole span.
+TEST(CtrlPtShellRuns, Shell8ArchSemiAnalyticGradientsUnderAnyDesignLoad) {
+    const std::string half = " u = 0 ~ 0.5";
+    GradientCase cases[] = {
+        {"12 chords, dead, half", false, "DEAD", "STRAIN_ENERGY_LIN", "", {"SEMI_ANALYTIC"}, half, 12},
+        {"12 chords, snow, half", false, "SNOW", "STRAIN_ENERGY_LIN", "", {"SEMI_ANALYTIC"}, half, 12},
+        {"12 chords, snow", false, "SNOW", "STRAIN_ENERGY_LIN", "", {"SEMI_ANALYTIC"}, "", 12},
+        {"8 chords, dead, half", false, "DEAD", "STRAIN_ENERGY_LIN", "", {"SEMI_ANALYTIC"}, half, 8},
+        {"16 chords, snow, half", false, "SNOW", "STRAIN_ENERGY_LIN", "", {"SEMI_ANALYTIC"}, half, 16},
+        {"16 chords, dead", false, "DEAD", "STRAIN_ENERGY_LIN", "", {"SEMI_ANALYTIC"}, "", 16},
+    };
+    check_Gradients(std::vector<GradientCase>(std::begin(cases), std::end(cases)), 5e-4);
 }

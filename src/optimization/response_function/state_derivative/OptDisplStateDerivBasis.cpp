@@ -46,6 +46,7 @@ void OptDisplStateDerivBasis::get_Pseudo_Load(OptDesVarBasis* variable, GlobalVe
         return;
     }
     for (const auto& entry : found->second) entry.first->assemble_Vec_Global(entry.second, P);
+    add_Following_Load_Change(variable, step_Size(variable), 1.0, P);
 }
 
 void OptDisplStateDerivBasis::get_Element_Displ_Derivative(OptDesVarBasis* variable, ElementBasis* element,
@@ -80,7 +81,8 @@ std::string step_Length_Line(const OptDisplStateDerivBasis* derivative) {
 
 }  // namespace
 
-double OptDisplStateDerivBasis::step_Size(const std::vector<ElementBasis*>& elements) const {
+double OptDisplStateDerivBasis::step_Size(OptDesVarBasis* variable) const {
+    const std::vector<ElementBasis*> elements = variable->get_Step_Elements_In(analysis_Domain());
     if (elements.empty()) return 0.0;
     const FatalExitNote note(&step_Length_Line, this);
     double sum = 0.0;

@@ -48,8 +48,9 @@ public:
     // its elements. A computed
     // store is emptied first.
     void register_Design_Variables(const std::vector<OptDesVarBasis*>& variables);
-    // P := the global pseudo load of v. A variable without pseudo loads
-    // warns and gives P = 0.
+    // P := the global pseudo load of v: its elements' pseudo loads and the
+    // change of the node loads that follow it. A variable without pseudo
+    // loads warns and gives P = 0.
     void get_Pseudo_Load(OptDesVarBasis* variable, GlobalVectorBasis& P);
     // out := du/dv on the element's DOFs (empty for an element not
     // registered with v). A variable that was not registered ends the run.
@@ -74,9 +75,9 @@ protected:
     // loads) of the variable for the step h (linear_Pseudo_Load), with the
     // element displacements of result key 1.
     static Vector element_Pseudo_Load(OptDesVarBasis* variable, ElementBasis* element, double h);
-    // ETA times the mean of the elements' mean edge lengths; 0 without
-    // elements.
-    double step_Size(const std::vector<ElementBasis*>& elements) const;
+    // ETA times the mean of the mean edge lengths of the variable's step
+    // elements in the analysis's domain; 0 without elements.
+    double step_Size(OptDesVarBasis* variable) const;
 
     int ID;
     double eta;

@@ -5,6 +5,7 @@
 #include "fem_kernel/elements/ElementBasis.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "optimization/design_variable/OptDesVarBasis.h"
+#include "optimization/response_function/ElementPseudoLoad.h"
 #include "optimization/response_function/OptRespFuncBasis.h"
 
 #include <memory>
@@ -21,10 +22,7 @@ void OptDisplStateDerivStaLin::comp_Element_Pseudo_Loads() {
     // The pseudo loads read the analysis's displacements in the DOFs.
     analysis->take_Equation_System();
     for (auto& entry : pseudo_loads) {
-        std::vector<ElementBasis*> elements;
-        elements.reserve(entry.second.size());
-        for (const auto& e : entry.second) elements.push_back(e.first);
-        const double h = step_Size(elements);
+        const double h = step_Size(entry.first);
         for (auto& e : entry.second) {
             if (h != 0.0)
                 e.second = element_Pseudo_Load(entry.first, e.first, h);
@@ -55,9 +53,11 @@ void OptDisplStateDerivStaLin::comp_Pseudo_Loads() {
         OptDesVarBasis* v = it->first;
         const int b = static_cast<int>(batch.size());
         const std::vector<ElementBasis*> elements = v->get_Influenced_Elements_In(analysis_Domain());
-        const double h = step_Size(elements);
+        const double h = step_Size(v);
         if (h != 0.0)
             for (ElementBasis* e : elements) e->assemble_Vec_Global(element_Pseudo_Load(v, e, h), *R[b]);
+        // The node loads that follow the design change the right-hand side too.
+        add_Following_Load_Change(v, h, 1.0, *R[b]);
         batch.push_back(it);
         auto next = it;
         ++next;

@@ -18,6 +18,7 @@
 #include "optimization/nand/OptProblemConvergence.h"
 #include "optimization/nand/OptProblemNandGradient.h"
 #include "optimization/response_function/OptRespFuncBasis.h"
+#include "optimization/variable_bound/OptVarBound1dAbsScalar.h"
 
 #include <boost/numeric/ublas/vector_expression.hpp>
 #include <gtest/gtest.h>
@@ -547,6 +548,51 @@ TEST(LineSearch, ArmijoAcceptsBelowTheLimitAndTakesARefusedTrialBack) {
     EXPECT_TRUE(success);
     EXPECT_EQ(objective, 20.0);
     EXPECT_DOUBLE_EQ(s.owned[0]->x, 0.25);
+}
+
+// A search whose every trial is held where the design stands by the bound
+// of the one variable the direction moves fails; the reason names the bound
+// and the variable, and says the design stands on it. Without the bound the
+// reason is the plain one.
+TEST(LineSearch, FailedSearchOnABoundNamesTheBound) {
+    // A point variable with a start position and a direction, so that an
+    // absolute bound measures how far it travelled.
+    class HeldVar : public PointVar {
+    public:
+        using PointVar::PointVar;
+        void get_initial_value(Vector& position) override { position = Opt::make_Vector(start, 0.0, 0.0); }
+        void get_Current_Direction(Vector& direction, bool& valid) override {
+            direction = Opt::make_Vector(1.0, 0.0, 0.0);
+            valid = true;
+        }
+        void hold_By(Opt::OptVarBoundBasis* bound) { bounds = {bound}; }
+    };
+    ScratchDir scratch;
+    for (bool bounded : {true, false}) {
+        Opt::OptVarBound1dAbsScalar bound(7, 0.0, -1.0);
+        ProblemSetup s;
+        HeldVar held(0.0);
+        if (bounded) held.hold_By(&bound);
+        s.vars = {&held};
+        s.search.reset(new Opt::OptLineSearchArmijo(1, 0.5, 0.5));
+        std::unique_ptr<Opt::OptProblemNandSteepDesc> p(s.make("topological"));
+        s.objective->value_of = [] { return 1e3; };
+        p->reset_Design_Update();
+        std::vector<double> direction = {1.0};
+        bool success = true;
+        p->perform_Line_Search(direction, success);
+        EXPECT_FALSE(success);
+        EXPECT_DOUBLE_EQ(held.x, 0.0);
+        const std::string plain =
+            "The line search of optimization step 1 found no acceptable design (see its "
+            "summary in out.log)";
+        EXPECT_EQ(p->get_Stop_Reason(),
+                  bounded ? plain +
+                                ": every trial stayed on the bounds that hold the variables the search direction "
+                                "moves (OPT-BOUND 7 of the variable of design variable 1), so the start design "
+                                "stands on its bounds."
+                          : plain + ".");
+    }
 }
 
 TEST(LineSearchDeathTest, ConstructorChecks) {
