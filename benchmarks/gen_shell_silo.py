@@ -26,7 +26,7 @@ import argparse
 import math
 import sys
 
-from gen_shell_plate import num
+from gen_shell_plate import num, write_eigen_tail
 
 
 def main():
@@ -97,21 +97,7 @@ def main():
               for k in bottom))
     w("".join("  NODE %d DISP_X DISP_Y\n" % k for k in top))
     w("\n")
-    if a.freq:
-        w("LD-COM 1\n  TYPE = BC-DIRICHLET 1\n\n")
-    else:
-        w("LD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 1.0\n  TIME = 1.0 VAL = 1.0\n\n")
-        w("LD-NODE 1 TYPE = FORCE LD-CURVE = LD-CURVE 1\n" +
-          "".join("  NODE %d D1 = 0.0 D2 = 0.0 D3 = -1.0 VAL = %s\n" % (k, num(force)) for k in top) + "\n")
-        w("LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\n")
-    w("EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n\n")
-    if a.freq:
-        w("PC-ANALYSIS 1 : EIGENFREQUENCY\n  EIGEN_SOLVER = PC-SOLVER 1\n  OUTPUT = PC-OUT 1\n"
-          "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  NUM_ROOT = %d\n\n" % a.freq)
-    else:
-        w("PC-ANALYSIS 1 : LINEAR_BUCKLING\n  EIGEN_SOLVER = PC-SOLVER 1\n  LINEAR_SOLVER = PC-SOLVER 2\n"
-          "  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  NUM_ROOT = %d\n\n" % a.buckle)
-    w("PC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n")
+    write_eigen_tail(w, a, {k: (0.0, 0.0, -1.0, force) for k in top})
     return 0
 
 
