@@ -266,40 +266,51 @@ TEST(GeodesicLayoutRun, LineFromANodeToItselfIsRefused) {
 }
 
 // A line run with "TOTAL" membranes restarts as it goes on. Sphere cap
-// 12 x 12 with its pressure, lines 55 -> 115 and 55 -> 137; from its
-// restart file (used to end with 255 each):
+// with its pressure, 12 x 12 squares with the lines 55 -> 115 and 55 -> 137
+// (nodes (2, 4) -> (10, 8) and (2, 4) -> (6, 10)), and the same two
+// geodesics on 24 x 24 squares, nodes 205 -> 421 and 205 -> 513; from its
+// restart file (used to end with 255 each, 24 x 24 with "Element 489 has
+// collapsed" as the lines ran again):
 //  - a form finding under the same pressure ends with 0, every node within
 //    5 % of an edge of the sphere;
 //  - nonlinear statics under that pressure ends with 0;
 //  - the same lines again come out as the direct run, to 0.01 %.
 TEST(GeodesicLayoutRun, RestartOfATotalLineRunGoesOnFromTheFoundShape) {
-    const Grid g = sphere_Cap(12);
-    const std::string lines = lines_Block(1, 6, {{55, 115}, {55, 137}});
-    const RunResult direct = run_olvex_on(grid_Model(g) + pressure_Load(0.02) + tail({lines}, true));
-    ASSERT_EQ(direct.exit_status, 0) << direct.out_err;
-    const std::vector<double> direct_lengths = logged(direct.out_log, "Length of optimized geodesic line:");
-    ASSERT_EQ(direct_lengths.size(), 2u);
-    const std::string restart = read_Back(direct.file("Fofi_restart_file_6.dat"), 1) + pressure_Load(0.02);
+    struct Case {
+        int n;
+        std::vector<std::pair<int, int>> lines;
+    };
+    for (const Case& c : {Case{12, {{55, 115}, {55, 137}}}, Case{24, {{205, 421}, {205, 513}}}}) {
+        SCOPED_TRACE(c.n);
+        const Grid g = sphere_Cap(c.n);
+        const std::string lines = lines_Block(1, 6, c.lines);
+        const RunResult direct = run_olvex_on(grid_Model(g) + pressure_Load(0.02) + tail({lines}, true));
+        ASSERT_EQ(direct.exit_status, 0) << direct.out_err;
+        const std::vector<double> direct_lengths = logged(direct.out_log, "Length of optimized geodesic line:");
+        ASSERT_EQ(direct_lengths.size(), 2u);
+        const std::string restart = read_Back(direct.file("Fofi_restart_file_6.dat"), 1) + pressure_Load(0.02);
 
-    const RunResult form = run_olvex_on(restart + tail({ff_test::analysis_Block(6, "1e-10", 60)}, true));
-    ASSERT_EQ(form.exit_status, 0) << form.out_err;
-    const double edge = 80.0 * M_PI / 180.0 / 12.0;
-    for (const auto& node : read_Restart(form.file("Fofi_restart_file_6.dat")).place)
-        EXPECT_LT(std::fabs(length(node.second, {0.0, 0.0, 0.0}) - 1.0), 0.05 * edge) << "node " << node.first;
+        const RunResult form = run_olvex_on(restart + tail({ff_test::analysis_Block(6, "1e-10", 60)}, true));
+        ASSERT_EQ(form.exit_status, 0) << form.out_err;
+        const double edge = 80.0 * M_PI / 180.0 / c.n;
+        for (const auto& node : read_Restart(form.file("Fofi_restart_file_6.dat")).place)
+            EXPECT_LT(std::fabs(length(node.second, {0.0, 0.0, 0.0}) - 1.0), 0.05 * edge) << "node " << node.first;
 
-    const std::string statics =
-        "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 1.0\n  TIME = 1.0 VAL = 1.0\n"
-        "PC-ANALYSIS 1 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 1\n  PATHCONTROL = FORCE\n  OUTPUT = PC-OUT 1\n"
-        "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  CURVE = LD-CURVE 1\n  NUM_STEP = 1\n"
-        "  MAX_ITER_EQUILIBRIUM = 40\n  EQUILIBRIUM_ACCURACY = 1e-8\n";
-    const RunResult loaded = run_olvex_on(restart + tail({statics}, true));
-    EXPECT_EQ(loaded.exit_status, 0) << loaded.out_err;
+        const std::string statics =
+            "LD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 1.0\n  TIME = 1.0 VAL = 1.0\n"
+            "PC-ANALYSIS 1 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 1\n  PATHCONTROL = FORCE\n  OUTPUT = PC-OUT 1\n"
+            "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  CURVE = LD-CURVE 1\n  NUM_STEP = 1\n"
+            "  MAX_ITER_EQUILIBRIUM = 40\n  EQUILIBRIUM_ACCURACY = 1e-8\n";
+        const RunResult loaded = run_olvex_on(restart + tail({statics}, true));
+        EXPECT_EQ(loaded.exit_status, 0) << loaded.out_err;
 
-    const RunResult again = run_olvex_on(restart + tail({lines}, true));
-    ASSERT_EQ(again.exit_status, 0) << again.out_err;
-    const std::vector<double> again_lengths = logged(again.out_log, "Length of optimized geodesic line:");
-    ASSERT_EQ(again_lengths.size(), 2u);
-    for (int k = 0; k < 2; ++k) EXPECT_NEAR(again_lengths[k] / direct_lengths[k] - 1.0, 0.0, 1e-4) << "line " << k + 1;
+        const RunResult again = run_olvex_on(restart + tail({lines}, true));
+        ASSERT_EQ(again.exit_status, 0) << again.out_err;
+        const std::vector<double> again_lengths = logged(again.out_log, "Length of optimized geodesic line:");
+        ASSERT_EQ(again_lengths.size(), 2u);
+        for (int k = 0; k < 2; ++k)
+            EXPECT_NEAR(again_lengths[k] / direct_lengths[k] - 1.0, 0.0, 1e-4) << "line " << k + 1;
+    }
 }
 
 // The quarter cylinder of examples/geodesic/ on 12 x 12 squares, line
@@ -497,4 +508,77 @@ TEST(GeodesicLayoutRun, TrianglesDrawnUnderAFreeRidgeAreWarned) {
     EXPECT_TRUE(in_Err(r, "Its nodes stay on the surface, but its triangles do not (the mesh drawn across a ridge): "
                           "where the lines cross such triangles they leave the surface and come out shorter than "
                           "any line on it."));
+}
+
+// The advice of the surface warning follows the membrane as given. Form
+// finding alone (the same model without lines) tells whether it is in
+// balance: where it moves a node by more than 5 % of an edge the membrane
+// sinks whatever the lines do, and the advice is to form-find first; where
+// it does not, the motion comes from the mesh the lines drew along the
+// surface, and the warning says how far it drew the node it names (checked
+// here on the restart file: the node's found place from its place as
+// given). Sphere caps with their pressure, which form finding alone moves
+// by less than 3e-6:
+//  - 24 x 24, line 7 -> 617 from rim to rim across the mesh's diagonals:
+//    its traced path lies edges off the line, which draws the mesh by some
+//    four edges, and node 381 ends 5.65 % of an edge off;
+//  - 24 x 24, E = 1e5, the lines 205 -> 421 and 205 -> 513: 6.07 %;
+// both used to be told to form-find first, which changes nothing. The
+// sphere patch with E / sigma = 1 and no pressure sinks by 22.5 % of an
+// edge: the advice stays.
+TEST(GeodesicLayoutRun, SurfaceWarningAdvisesFormFindingOnlyWhereTheMembraneSinks) {
+    struct Case {
+        const char* name;
+        Grid grid;
+        double pressure;
+        std::vector<std::pair<int, int>> lines;
+        int steps;
+    };
+    Grid stiff = sphere_Cap(24);
+    stiff.emod = 1e5;
+    const Case cases[] = {
+        {"sphere cap, one line", sphere_Cap(24), 0.02, {{7, 617}}, 6},
+        {"stiffer sphere cap, two lines", stiff, 0.02, {{205, 421}, {205, 513}}, 6},
+        {"sphere patch E / sigma = 1", sphere_Patch(8), 0.0, {{5, 77}}, 3},
+    };
+    const std::regex warned(R"(The membrane moved out of its surface while the geodesic lines were found: node \d+ lies \S+ off the surface it started on, \S+ % of the mean edge length \S+ of its triangles \(\d+ nodes? by more than 5 % of theirs\)\.)");
+    const std::regex drawn(R"(Form finding alone moves the membrane as given by less than 5 % of an edge: the lines drew its mesh along the surface \(node (\d+) by (\S+), (\S+) edge lengths\), and the drawn mesh settled off the surface\. A mesh whose edges or diagonals run along the lines keeps their traced paths near them and draws the mesh less\.)");
+    const std::string form_first = "The lines lie on the equilibrium shape of the prestress, not on the surface as "
+                                   "given: form-find the membrane first and find the lines on the form-found shape "
+                                   "(read back from its restart file).";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Grid& g = c.grid;
+        const bool loaded = c.pressure > 0.0;
+        const std::string model = grid_Model(g) + (loaded ? pressure_Load(c.pressure) : "");
+        std::map<int, Point> given;
+        double edges = 0.0;
+        for (int j = 0; j <= g.ny; ++j)
+            for (int i = 0; i <= g.nx; ++i) {
+                given[g.id(i, j)] = g.at(i, j);
+                if (i < g.nx) edges += length(g.at(i, j), g.at(i + 1, j)) / (2.0 * g.nx * (g.ny + 1));
+                if (j < g.ny) edges += length(g.at(i, j), g.at(i, j + 1)) / (2.0 * g.ny * (g.nx + 1));
+            }
+        const RunResult alone = run_olvex_on(model + tail({ff_test::analysis_Block(c.steps, "1e-10", 60)}, loaded));
+        ASSERT_EQ(alone.exit_status, 0) << alone.out_err;
+        double moved = 0.0;
+        for (const auto& node : read_Restart(alone.file("Fofi_restart_file_" + std::to_string(c.steps) + ".dat")).place)
+            moved = std::max(moved, length(node.second, given.at(node.first)));
+        const bool sinks = moved > 0.05 * edges;
+
+        const RunResult r = run_olvex_on(model + tail({lines_Block(1, c.steps, c.lines)}, loaded));
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        EXPECT_TRUE(std::regex_search(r.out_err, warned)) << r.out_err;
+        EXPECT_EQ(in_Err(r, form_first), sinks) << r.out_err;
+        std::smatch m;
+        ASSERT_EQ(std::regex_search(r.out_err, m, drawn), !sinks) << r.out_err;
+        if (sinks) continue;
+        EXPECT_LT(moved, 3e-6);
+        const std::map<int, Point> found =
+            read_Restart(r.file("Fofi_restart_file_" + std::to_string(c.steps) + ".dat")).place;
+        const int node = std::stoi(m[1]);
+        const double by = std::stod(m[2]);
+        EXPECT_NEAR(by, length(found.at(node), given.at(node)), 5e-3 * by);
+        EXPECT_GT(std::stod(m[3]), 1.0);
+    }
 }

@@ -489,14 +489,7 @@ TEST(GeodesicRun, MotionOfTheSurfaceOutOfItselfIsWarned) {
     const double pi = std::acos(-1.0);
     const double deg = pi / 180.0;
     const int n = 8;
-    Grid sphere;
-    sphere.nx = sphere.ny = n;
-    sphere.emod = 1.0;
-    sphere.b = {0.0, 0.0, 1.0};
-    sphere.at = [&](int i, int j) {
-        const double lon = 40.0 * deg * i / n, lat = (10.0 + 40.0 * j / n) * deg;
-        return Point{std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
-    };
+    const Grid sphere = sphere_Patch(n);
     Grid catenoid = sphere;
     catenoid.at = [&](int i, int j) {
         const double t = 90.0 * deg * i / n, z = -0.5 + double(j) / n;

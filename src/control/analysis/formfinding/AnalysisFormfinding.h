@@ -123,12 +123,24 @@ public:
     // The tangents of the lines where they cross, for the step about to
     // start (crossing_Tangents).
     void take_Crossing_Tangents();
+    // How far one form-finding increment of the membrane alone (prestress
+    // and loads, no line trusses) from where the optimization starts moves a
+    // node along its director, at most, in mean edge lengths of its
+    // triangles: above surface_Motion_Limit the membrane as given is out of
+    // balance and sinks off its surface whatever the lines do.
+    double start_Imbalance(const std::vector<ElementBasis*>& input_elements, const LineSurface& surface);
     // The surface the lines were found on: a warning when a membrane node
     // ends farther from the membrane triangles where the optimization
     // started than surface_Motion_Limit times the mean edge length of its
-    // triangles.
-    void warn_Surface_Motion(const LineSurface& surface);
+    // triangles. Its advice follows `start_imbalance` (start_Imbalance): form
+    // finding first for a membrane out of balance, the mesh laid along the
+    // lines for one in balance that the lines drew along the surface.
+    void warn_Surface_Motion(const LineSurface& surface, double start_imbalance);
     static constexpr double surface_Motion_Limit = 0.05;
+    // K and R = F - F_int of the line run: the loads, the line trusses (by
+    // calc_And_Ass_Geo_Line_Truss, with `property`) and the input elements.
+    void assemble_Line_System(const std::vector<ElementBasis*>& input_elements,
+                              const std::vector<ElementBasis*>& trusses, PropertyTruss1* property);
     // Tangent and internal forces of one line truss into K and R.
     void calc_And_Ass_Geo_Line_Truss(ElementTruss1* truss, PropertyTruss1* property, GlobalMatrixBasis& K,
                                      GlobalVectorBasis& R);

@@ -656,6 +656,10 @@ struct LineSurface {
     std::map<const Node*, ElementBasis::Vector3> directors;
     // The unit normals of the triangles at each corner node.
     std::map<const Node*, std::vector<Point>> corner_Faces;
+    // Each corner node's position where the optimization starts, and the
+    // mean edge length of its triangles there (the measure of its motion).
+    std::map<const Node*, Point> starts;
+    std::map<const Node*, double> sizes;
     std::unique_ptr<TriangleGrid> grid;
 
     // `start` gives a node's position where the optimization starts, false
@@ -663,6 +667,7 @@ struct LineSurface {
     LineSurface(const std::vector<ElementBasis*>& membranes, const std::function<bool(Node*, Point&)>& start,
                 const std::function<bool(const Node*)>& held) {
         double edges = 0.0;
+        std::map<const Node*, int> count;
         std::vector<std::array<Point, 3>> faces;
         for (ElementBasis* element : membranes) {
             const std::vector<Node*>& nodes = element->get_Nodes();
@@ -673,7 +678,13 @@ struct LineSurface {
             if (!known) continue;
             triangles.push_back(x);
             corners.push_back({nodes[0], nodes[1], nodes[2]});
-            edges += (distance(x[0], x[1]) + distance(x[1], x[2]) + distance(x[2], x[0])) / 3.0;
+            const double edge = (distance(x[0], x[1]) + distance(x[1], x[2]) + distance(x[2], x[0])) / 3.0;
+            edges += edge;
+            for (size_t a = 0; a < 3; ++a) {
+                starts[nodes[a]] = x[a];
+                sizes[nodes[a]] += edge;
+                ++count[nodes[a]];
+            }
             std::array<Point, 3> face{};
             for (size_t a = 0; a < 3; ++a) {
                 const ElementBasis::Vector3 n = element->get_Node_Normal_actual(nodes[a]);
@@ -686,6 +697,7 @@ struct LineSurface {
             faces.push_back(face);
             for (size_t a = 0; a < 3; ++a) corner_Faces[nodes[a]].push_back(face[a]);
         }
+        for (auto& size : sizes) size.second /= count.at(size.first);
         corner_Normals = faces;
         corner_Curved.assign(triangles.size(), {false, false, false});
         for (size_t t = 0; t < triangles.size(); ++t)
@@ -807,6 +819,7 @@ void AnalysisFormfinding::perform_Optimization() {
             auto it = held.find(node);
             return it != held.end() && it->second.rank() >= 3;
         });
+    const double imbalance = start_Imbalance(input_elements, surface);
     const std::vector<ElementMembrane1*> sliding = slide_Membranes(input_elements, surface);
 
     for (int s = 1; s <= formfinding_Steps; ++s) {
@@ -842,27 +855,16 @@ void AnalysisFormfinding::perform_Optimization() {
     crossing_Tangents.clear();
     truss_Lines.clear();
     remove_Line_Trusses(trusses, truss_property, truss_part, truss_material);
-    warn_Surface_Motion(surface);
+    warn_Surface_Motion(surface, imbalance);
 }
 
-void AnalysisFormfinding::warn_Surface_Motion(const LineSurface& surface) {
+void AnalysisFormfinding::warn_Surface_Motion(const LineSurface& surface, double start_imbalance) {
     const std::vector<std::array<double, 3>> end = node_Displacements();
     // A node that slid within the surface the optimization started on (a
     // line sliding, the mesh drawn after it) stays on it; a node that left it
     // is measured by its distance from the nearest triangle, against the mean
     // edge length of its own triangles.
     if (surface.triangles.empty()) return;
-    std::vector<double> size(nodes.size(), 0.0);
-    std::vector<int> count(nodes.size(), 0);
-    for (size_t t = 0; t < surface.triangles.size(); ++t) {
-        const std::array<Point, 3>& x = surface.triangles[t];
-        const double edge = (distance(x[0], x[1]) + distance(x[1], x[2]) + distance(x[2], x[0])) / 3.0;
-        for (Node* node : surface.corners[t]) {
-            const size_t k = static_cast<size_t>(node_Index(node));
-            size[k] += edge;
-            ++count[k];
-        }
-    }
 
     // The farthest off of a kind (nodes or triangles) against its edge
     // length, and how many pass the limit.
@@ -884,9 +886,9 @@ void AnalysisFormfinding::warn_Surface_Motion(const LineSurface& surface) {
     };
     Farthest node_Off{nodes.size()};
     for (size_t j = 0; j < nodes.size() && j < end.size(); ++j) {
-        if (count[j] == 0) continue;
-        const double h = size[j] / count[j];
-        if (!(h > 0.0)) continue;
+        auto size = surface.sizes.find(nodes[j]);
+        if (size == surface.sizes.end() || !(size->second > 0.0)) continue;
+        const double h = size->second;
         const Point c = coords_Of(nodes[j]);
         node_Off.add(j, surface.nearest({c[0] + end[j][0], c[1] + end[j][1], c[2] + end[j][2]}).distance, h);
     }
@@ -928,8 +930,23 @@ void AnalysisFormfinding::warn_Surface_Motion(const LineSurface& surface) {
              "%g %% of theirs).",
              nodes[node_Off.index]->get_ID(), node_Off.motion, 100.0 * node_Off.ratio, node_Off.size, node_Off.above,
              node_Off.above == 1 ? "" : "s", 100.0 * surface_Motion_Limit);
-    rWarning("The lines lie on the equilibrium shape of the prestress, not on the surface as given: form-find the "
-             "membrane first and find the lines on the form-found shape (read back from its restart file).");
+    if (start_imbalance > surface_Motion_Limit) {
+        rWarning("The lines lie on the equilibrium shape of the prestress, not on the surface as given: form-find the "
+                 "membrane first and find the lines on the form-found shape (read back from its restart file).");
+        return;
+    }
+    // Near its balance as given, so that form finding first would change
+    // little: the motion comes from the mesh drawn along the surface after
+    // the lines, the farther the farther their traced paths lie from them.
+    Node* node = nodes[node_Off.index];
+    const Point c = coords_Of(node);
+    const std::array<double, 3>& u = end[node_Off.index];
+    const double drawn = distance(surface.starts.at(node), {c[0] + u[0], c[1] + u[1], c[2] + u[2]});
+    rWarning("Form finding alone moves the membrane as given by less than %g %% of an edge: the lines drew its mesh "
+             "along the surface (node %i by %.3g, %.3g edge lengths), and the drawn mesh settled off the surface. A "
+             "mesh whose edges or diagonals run along the lines keeps their traced paths near them and draws the "
+             "mesh less.",
+             100.0 * surface_Motion_Limit, node->get_ID(), drawn, drawn / node_Off.size);
 }
 
 namespace {
@@ -1186,6 +1203,36 @@ LineHolds line_Holds(const std::vector<Node*>& nodes, const std::vector<std::vec
 
 }  // namespace
 
+double AnalysisFormfinding::start_Imbalance(const std::vector<ElementBasis*>& input_elements,
+                                            const LineSurface& surface) {
+    // One form-finding increment of the membrane alone (its prestress and
+    // the loads, no line trusses, the law it has outside the line run), from
+    // where the optimization starts. Its part along a node's director is how
+    // far the node sinks off the surface; sliding within it does not count.
+    domain->store_Dof_Results(*displacements, UPD_REF);
+    assemble_Line_System(input_elements, {}, nullptr);
+    {
+        const SolverLinBasis::IterationSolves corrections(solver, std::string());
+        solver->solve_EQ_System(rhs_Vector, increment_Vector, system_Matrix);
+    }
+    double largest = 0.0;
+    for (const auto& entry : surface.directors) {
+        const ElementBasis::Vector3& d = entry.second;
+        const double length = std::sqrt(d(0) * d(0) + d(1) * d(1) + d(2) * d(2));
+        std::array<int, 3> eq{};
+        auto size = surface.sizes.find(entry.first);
+        if (!(length > 0.0) || size == surface.sizes.end() || !(size->second > 0.0) ||
+            !axis_Equations(entry.first, eq))
+            continue;
+        double along = 0.0;
+        for (int c = 0; c < 3; ++c)
+            if (eq[c] >= 0) along += increment_Vector->get_Value_At(eq[c]) * d(c) / length;
+        largest = std::max(largest, std::fabs(along) / size->second);
+    }
+    increment_Vector->set_All_Values(0.0);
+    return largest;
+}
+
 void AnalysisFormfinding::place_On_Surface(const LineSurface& surface, const std::vector<ElementMembrane1*>& sliding) {
     // The planes of one step stay fixed while its iteration runs; a node that
     // slides far in one step leaves the curved surface by the plane's
@@ -1312,16 +1359,7 @@ int AnalysisFormfinding::geodesic_Iterations(int step, const std::vector<Element
     double first = 0.0;
     while (i < max_Iter_Equilibrium) {
         ++i;
-        zero_System_And_Assemble_Loads();
-        rhs_Vector->add(1.0, load_Vector);
-        rhs_Vector->scale_With(-1.0);
-        for (ElementBasis* truss : trusses)
-            calc_And_Ass_Geo_Line_Truss(static_cast<ElementTruss1*>(truss), property, *system_Matrix, *rhs_Vector);
-        // The trusses act through the kernel above only.
-        for (ElementBasis* element : input_elements) element->calc_And_Ass_Geo_Nln_Stiff(*system_Matrix, *rhs_Vector);
-        system_Matrix->finalize();
-        rhs_Vector->finalize();
-        rhs_Vector->scale_With(-1.0);
+        assemble_Line_System(input_elements, trusses, property);
         holds.remove_Reactions(*rhs_Vector);
         holds.hold(*system_Matrix);
         const double rn = rhs_Vector->comp_Norm_2();
@@ -1345,6 +1383,20 @@ int AnalysisFormfinding::geodesic_Iterations(int step, const std::vector<Element
         }
     }
     return i;
+}
+
+void AnalysisFormfinding::assemble_Line_System(const std::vector<ElementBasis*>& input_elements,
+                                               const std::vector<ElementBasis*>& trusses, PropertyTruss1* property) {
+    zero_System_And_Assemble_Loads();
+    rhs_Vector->add(1.0, load_Vector);
+    rhs_Vector->scale_With(-1.0);
+    for (ElementBasis* truss : trusses)
+        calc_And_Ass_Geo_Line_Truss(static_cast<ElementTruss1*>(truss), property, *system_Matrix, *rhs_Vector);
+    // The trusses act through the kernel above only.
+    for (ElementBasis* element : input_elements) element->calc_And_Ass_Geo_Nln_Stiff(*system_Matrix, *rhs_Vector);
+    system_Matrix->finalize();
+    rhs_Vector->finalize();
+    rhs_Vector->scale_With(-1.0);
 }
 
 void AnalysisFormfinding::calc_And_Ass_Geo_Line_Truss(ElementTruss1* truss, PropertyTruss1* property,

@@ -131,6 +131,22 @@ inline Grid catenoid(int nx, int ny) {
     return g;
 }
 
+// The unit-sphere patch of longitude 0 to 40 deg and latitude 10 to 50 deg,
+// n x n squares, E = 1 (E / sigma = 1), edges held: isotropic prestress
+// does not hold a sphere in balance (its mean curvature is not zero), and
+// the soft patch sinks off the sphere under it.
+inline Grid sphere_Patch(int n) {
+    Grid g;
+    g.nx = g.ny = n;
+    g.emod = 1.0;
+    g.b = {0.0, 0.0, 1.0};
+    g.at = [n](int i, int j) {
+        const double deg = M_PI / 180.0, lon = 40.0 * deg * i / n, lat = (10.0 + 40.0 * j / n) * deg;
+        return Point{std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
+    };
+    return g;
+}
+
 // The flat rectangle 4 x 1 of 8 x 2 squares.
 inline Grid flat_Rectangle(int first_id = 1) {
     Grid g;
