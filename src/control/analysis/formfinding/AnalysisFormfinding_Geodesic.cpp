@@ -937,7 +937,8 @@ void AnalysisFormfinding::warn_Surface_Motion(const LineSurface& surface, double
     }
     // Near its balance as given, so that form finding first would change
     // little: the motion comes from the mesh drawn along the surface after
-    // the lines, the farther the farther their traced paths lie from them.
+    // the lines, which draw it the farther, the farther their traced paths
+    // start from them.
     Node* node = nodes[node_Off.index];
     const Point c = coords_Of(node);
     const std::array<double, 3>& u = end[node_Off.index];
