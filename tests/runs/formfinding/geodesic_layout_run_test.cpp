@@ -541,11 +541,14 @@ TEST(GeodesicLayoutRun, SurfaceWarningAdvisesFormFindingOnlyWhereTheMembraneSink
         {"stiffer sphere cap, two lines", stiff, 0.02, {{205, 421}, {205, 513}}, 6},
         {"sphere patch E / sigma = 1", sphere_Patch(8), 0.0, {{5, 77}}, 3},
     };
-    const std::regex warned(R"(The membrane moved out of its surface while the geodesic lines were found: node \d+ lies \S+ off the surface it started on, \S+ % of the mean edge length \S+ of its triangles \(\d+ nodes? by more than 5 % of theirs\)\.)");
-    const std::regex drawn(R"(Form finding alone moves the membrane as given by less than 5 % of an edge: the lines drew its mesh along the surface \(node (\d+) by (\S+), (\S+) edge lengths\), and the drawn mesh settled off the surface\. A mesh whose edges or diagonals run along the lines keeps their traced paths near them and draws the mesh less\.)");
-    const std::string form_first = "The lines lie on the equilibrium shape of the prestress, not on the surface as "
-                                   "given: form-find the membrane first and find the lines on the form-found shape "
-                                   "(read back from its restart file).";
+    const std::regex warned(
+        R"(The membrane moved out of its surface while the geodesic lines were found: node \d+ lies \S+ off the surface it started on, \S+ % of the mean edge length \S+ of its triangles \(\d+ nodes? by more than 5 % of theirs\)\.)");
+    const std::regex drawn(
+        R"(Form finding alone moves the membrane as given by less than 5 % of an edge: the lines drew its mesh along the surface \(node (\d+) by (\S+), (\S+) edge lengths\), and the drawn mesh settled off the surface\. A mesh whose edges or diagonals run along the lines keeps their traced paths near them and draws the mesh less\.)");
+    const std::string form_first =
+        "The lines lie on the equilibrium shape of the prestress, not on the surface as "
+        "given: form-find the membrane first and find the lines on the form-found shape "
+        "(read back from its restart file).";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Grid& g = c.grid;

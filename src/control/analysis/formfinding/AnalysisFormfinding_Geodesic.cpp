@@ -931,8 +931,9 @@ void AnalysisFormfinding::warn_Surface_Motion(const LineSurface& surface, double
              nodes[node_Off.index]->get_ID(), node_Off.motion, 100.0 * node_Off.ratio, node_Off.size, node_Off.above,
              node_Off.above == 1 ? "" : "s", 100.0 * surface_Motion_Limit);
     if (start_imbalance > surface_Motion_Limit) {
-        rWarning("The lines lie on the equilibrium shape of the prestress, not on the surface as given: form-find the "
-                 "membrane first and find the lines on the form-found shape (read back from its restart file).");
+        rWarning(
+            "The lines lie on the equilibrium shape of the prestress, not on the surface as given: form-find the "
+            "membrane first and find the lines on the form-found shape (read back from its restart file).");
         return;
     }
     // Near its balance as given, so that form finding first would change
@@ -943,11 +944,12 @@ void AnalysisFormfinding::warn_Surface_Motion(const LineSurface& surface, double
     const Point c = coords_Of(node);
     const std::array<double, 3>& u = end[node_Off.index];
     const double drawn = distance(surface.starts.at(node), {c[0] + u[0], c[1] + u[1], c[2] + u[2]});
-    rWarning("Form finding alone moves the membrane as given by less than %g %% of an edge: the lines drew its mesh "
-             "along the surface (node %i by %.3g, %.3g edge lengths), and the drawn mesh settled off the surface. A "
-             "mesh whose edges or diagonals run along the lines keeps their traced paths near them and draws the "
-             "mesh less.",
-             100.0 * surface_Motion_Limit, node->get_ID(), drawn, drawn / node_Off.size);
+    rWarning(
+        "Form finding alone moves the membrane as given by less than %g %% of an edge: the lines drew its mesh "
+        "along the surface (node %i by %.3g, %.3g edge lengths), and the drawn mesh settled off the surface. A "
+        "mesh whose edges or diagonals run along the lines keeps their traced paths near them and draws the "
+        "mesh less.",
+        100.0 * surface_Motion_Limit, node->get_ID(), drawn, drawn / node_Off.size);
 }
 
 namespace {
@@ -1222,8 +1224,7 @@ double AnalysisFormfinding::start_Imbalance(const std::vector<ElementBasis*>& in
         const double length = std::sqrt(d(0) * d(0) + d(1) * d(1) + d(2) * d(2));
         std::array<int, 3> eq{};
         auto size = surface.sizes.find(entry.first);
-        if (!(length > 0.0) || size == surface.sizes.end() || !(size->second > 0.0) ||
-            !axis_Equations(entry.first, eq))
+        if (!(length > 0.0) || size == surface.sizes.end() || !(size->second > 0.0) || !axis_Equations(entry.first, eq))
             continue;
         double along = 0.0;
         for (int c = 0; c < 3; ++c)
