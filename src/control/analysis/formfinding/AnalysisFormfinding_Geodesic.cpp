@@ -499,9 +499,13 @@ void AnalysisFormfinding::warn_Held_Line_Nodes() {
         if (fixed.empty() && partly.empty()) continue;
         rWarning("Warning in AnalysisFormfinding::solve4GeodesicLines:");
         const int count = static_cast<int>(fixed.size() + partly.size());
-        rWarning("Geodesic line %i runs over %i inner node%s held by the Dirichlet conditions of LD-COM %i; the "
-                 "line is not shortened there.",
-                 k + 1, count, count == 1 ? "" : "s", comp_Case->get_ID());
+        // A node held in some axes still slides (along the surface within
+        // its free axes): the line is shortened, through where it can go.
+        const std::string partly_Only = count == 1 ? "the line runs through it only where it can slide."
+                                                   : "the line runs through them only where they can slide.";
+        rWarning("Geodesic line %i runs over %i inner node%s held by the Dirichlet conditions of LD-COM %i; %s",
+                 k + 1, count, count == 1 ? "" : "s", comp_Case->get_ID(),
+                 fixed.empty() ? partly_Only.c_str() : "the line is not shortened there.");
         if (!fixed.empty())
             rWarning("Held in every displacement direction, these cannot slide: nodes %s.",
                      joined(fixed, ", ").c_str());
