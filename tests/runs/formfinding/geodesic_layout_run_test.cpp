@@ -149,6 +149,20 @@ Grid sphere_Cap(int n) {
     return g;
 }
 
+// The tent z = tan 30 (1 - |x|) over [-1, 1] x [0, 1] of n x n squares (the
+// other diagonal), E = 1e5: its ridge x = 0 is the column i = n / 2.
+Grid tent(int n) {
+    Grid g;
+    g.nx = g.ny = n;
+    g.emod = 1e5;
+    g.flipped = [](int, int) { return true; };
+    g.at = [n](int i, int j) {
+        const double x = -1.0 + 2.0 * i / n;
+        return Point{x, double(j) / n, std::tan(M_PI / 6.0) * (1.0 - std::fabs(x))};
+    };
+    return g;
+}
+
 }  // namespace
 
 // Two helices crossing on the quarter cylinder of 24 x 24 squares ("TOTAL",
@@ -252,6 +266,58 @@ TEST(GeodesicLayoutRun, LineNodeHeldInOneAxisSlidesOnTheSurface) {
     ASSERT_EQ(approx.size(), 1u);
     ASSERT_EQ(optimized.size(), 1u);
     EXPECT_LE(optimized[0], approx[0]);
+}
+
+// The tent with its ridge held in DISP_Z (rim held as usual), the line
+// from node (n/6, n/6) to (5n/6, 5n/6) across the ridge (105 -> 521 on
+// 24 x 24). Any curve on the tent unfolds, slope by slope, into a plane curve
+// of the same length, so the shortest line is the unfolded straight one:
+// over 2/3 of x on each slope, 2 (2/3) / cos 30 = 1.539601 across and 2/3
+// along the ridge, sqrt(1.539601^2 + (2/3)^2) = 1.677741 (it crosses the
+// ridge at y = 1/2, inside the tent). The traced path runs along the ridge
+// over a few nodes, which slide along it alone; the line comes within
+// 0.1 % of the straight one, every node stays on the tent (to 1 % of the
+// shortest edge, 1/n), the ridge nodes on the ridge (z kept, x to 1e-6),
+// and out.err holds the held-node warning alone, saying the line is
+// shortened through where those nodes can slide. (The run used to end with
+// 255, "Element 265 has collapsed": the ridge nodes slid off the ridge
+// unstrained, by an edge in the second step.)
+TEST(GeodesicLayoutRun, LineOverARidgeHeldInItsHeightIsTheUnfoldedStraightLine) {
+    const double unfolded = std::hypot(4.0 / 3.0 / std::cos(M_PI / 6.0), 2.0 / 3.0);
+    EXPECT_NEAR(unfolded, 1.677741, 1e-6);
+    for (int n : {12, 24}) {
+        SCOPED_TRACE(n);
+        const Grid g = tent(n);
+        std::string ridge = "BC-DIRICHLET 2 : SPC-ZERO\n";
+        for (int j = 1; j < n; ++j) ridge += "  NODE " + std::to_string(g.id(n / 2, j)) + " DISP_Z\n";
+        const RunResult r =
+            run_olvex_on(grid_Model(g) + ridge +
+                         tail({lines_Block(1, 6, {{g.id(n / 6, n / 6), g.id(5 * n / 6, 5 * n / 6)}})}, false,
+                              "  TYPE = BC-DIRICHLET 2\n"));
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+        ASSERT_EQ(lengths.size(), 1u);
+        EXPECT_NEAR(lengths[0] / unfolded - 1.0, 0.0, 1e-3) << lengths[0];
+
+        const Restart restart = read_Restart(r.file("Fofi_restart_file_6.dat"));
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i) {
+                const Point& p = restart.place.at(g.id(i, j));
+                EXPECT_LT(std::fabs(p[2] - std::tan(M_PI / 6.0) * (1.0 - std::fabs(p[0]))), 0.01 / n)
+                    << "node " << g.id(i, j);
+                if (i != n / 2) continue;
+                EXPECT_NEAR(p[0], 0.0, 1e-6) << "node " << g.id(i, j);
+                EXPECT_NEAR(p[2], std::tan(M_PI / 6.0), 1e-12) << "node " << g.id(i, j);
+            }
+
+        const std::vector<std::string> err = r.err_messages();
+        ASSERT_EQ(err.size(), 3u) << r.out_err;
+        EXPECT_EQ(err[0], "Warning in AnalysisFormfinding::solve4GeodesicLines:");
+        EXPECT_TRUE(std::regex_match(err[1], std::regex(R"(Geodesic line 1 runs over \d+ inner nodes held by the Dirichlet conditions of LD-COM 1; the line runs through them only where they can slide\.)")))
+            << err[1];
+        EXPECT_TRUE(std::regex_match(err[2], std::regex(R"(Held in some directions, these slide only partly: nodes \d+ \(DISP_Z\)(, \d+ \(DISP_Z\))+\.)")))
+            << err[2];
+    }
 }
 
 // A line from a node to itself has no length and cuts nothing: refused
@@ -488,14 +554,7 @@ TEST(GeodesicLayoutRun, PatternOfAnEmptyPartIsRefused) {
 // of an edge off the tent, and the run used to stay silent; it warns now,
 // naming the triangle whose centre moved off farthest.
 TEST(GeodesicLayoutRun, TrianglesDrawnUnderAFreeRidgeAreWarned) {
-    Grid g;
-    g.nx = g.ny = 24;
-    g.emod = 1e5;
-    g.flipped = [](int, int) { return true; };
-    g.at = [](int i, int j) {
-        const double x = -1.0 + i / 12.0;
-        return Point{x, j / 24.0, std::tan(M_PI / 6.0) * (1.0 - std::fabs(x))};
-    };
+    const Grid g = tent(24);
     const RunResult r = run_olvex_on(grid_Model(g) + tail({lines_Block(1, 6, {{105, 521}})}, false));
     ASSERT_EQ(r.exit_status, 0) << r.out_err;
     const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");

@@ -372,8 +372,9 @@ TEST(GeodesicRun, ResidualThatIsNoNumberEndsTheLineRun) {
 
 // Inner nodes of a line held by the supports of the load case cannot slide
 // (held in every direction) or slide only partly (held in some): the run
-// goes on as before and out.err names them, line by line; a line over free
-// nodes gets no warning.
+// goes on as before and out.err names them, line by line (where every such
+// node slides partly, the line is still shortened, through where they can
+// go); a line over free nodes gets no warning.
 //  - Quarter cylinder, node 1 to node 602 (theta one square from 0, z = 1):
 //    the trace runs up the held edge theta = 0 through nodes 26, 51, ...,
 //    576 (25 j + 1) and takes the diagonal to 602 last, so no inner node can
@@ -431,8 +432,8 @@ TEST(GeodesicRun, InnerNodesHeldBySupportsAreNamedInAWarning) {
           "Held in some directions, these slide only partly: nodes 14 (DISP_Z)."},
          4.0},
         {"on a direction support", direction,
-         {heading, "Geodesic line 1 runs over 1 inner node held by the Dirichlet conditions of LD-COM 1; " +
-                       not_shortened,
+         {heading, "Geodesic line 1 runs over 1 inner node held by the Dirichlet conditions of LD-COM 1; the line "
+                   "runs through it only where it can slide.",
           "Held in some directions, these slide only partly: nodes 14 (SPC-DIRECTION)."},
          4.0, 3},
         {"given along the held edge", given,

@@ -499,9 +499,13 @@ void AnalysisFormfinding::warn_Held_Line_Nodes() {
         if (fixed.empty() && partly.empty()) continue;
         rWarning("Warning in AnalysisFormfinding::solve4GeodesicLines:");
         const int count = static_cast<int>(fixed.size() + partly.size());
-        rWarning("Geodesic line %i runs over %i inner node%s held by the Dirichlet conditions of LD-COM %i; the "
-                 "line is not shortened there.",
-                 k + 1, count, count == 1 ? "" : "s", comp_Case->get_ID());
+        // A node held in some axes still slides (along the surface within
+        // its free axes): the line is shortened, through where it can go.
+        const std::string partly_Only = count == 1 ? "the line runs through it only where it can slide."
+                                                   : "the line runs through them only where they can slide.";
+        rWarning("Geodesic line %i runs over %i inner node%s held by the Dirichlet conditions of LD-COM %i; %s",
+                 k + 1, count, count == 1 ? "" : "s", comp_Case->get_ID(),
+                 fixed.empty() ? partly_Only.c_str() : "the line is not shortened there.");
         if (!fixed.empty())
             rWarning("Held in every displacement direction, these cannot slide: nodes %s.",
                      joined(fixed, ", ").c_str());
@@ -1051,7 +1055,7 @@ const double kHolding = 1000.0;
 // kept from moving along (the sine of 6 degrees between the normal and the
 // held axes).
 const double kFreeNormal = 0.1;
-// The passes that put a line node held in some axes back on the surface.
+// The passes that put a node held in some axes back on the surface.
 const int kPlacingPasses = 4;
 
 // The zero-based equations of a node free in x, y and z; false where a
@@ -1204,6 +1208,29 @@ LineHolds line_Holds(const std::vector<Node*>& nodes, const std::vector<std::vec
     return holds;
 }
 
+// Puts p, the place of a node held in the axes where `eq` is -1, back onto
+// the surface along the free part of the direction to its nearest point, a
+// few times from the point reached; the nearest point of the surface to
+// where it ends. That direction is the surface normal there, and at a ridge
+// the normal of the slope p lies over, where the directors interpolated
+// between the slopes would stand nearly in the held axes.
+LineSurface::Nearest onto_Surface_In_Free_Axes(const LineSurface& surface, Point& p, const std::array<int, 3>& eq) {
+    LineSurface::Nearest near = surface.nearest(p);
+    for (int pass = 0; pass < kPlacingPasses && near.distance > 0.0; ++pass) {
+        const Point to = minus(near.point, p);
+        Point m{};
+        for (int c = 0; c < 3; ++c) m[c] = eq[c] >= 0 ? to[c] / near.distance : 0.0;
+        const double along = dot(m, m);
+        if (!(along > kFreeNormal * kFreeNormal)) break;
+        const double offset = near.distance / along;
+        for (int c = 0; c < 3; ++c) p[c] += offset * m[c];
+        near = surface.nearest(p);
+    }
+    return near;
+}
+
+bool held_In_Some_Axes(const std::array<int, 3>& eq) { return eq[0] < 0 || eq[1] < 0 || eq[2] < 0; }
+
 }  // namespace
 
 double AnalysisFormfinding::start_Imbalance(const std::vector<ElementBasis*>& input_elements,
@@ -1241,6 +1268,10 @@ void AnalysisFormfinding::place_On_Surface(const LineSurface& surface, const std
     // distance from it, which the next step takes back here.
     line_Planes.clear();
     partly_Held_Across.clear();
+    const auto across_Of = [&surface](const Node* node, const std::array<int, 3>& eq) {
+        auto faces = surface.corner_Faces.find(node);
+        return faces == surface.corner_Faces.end() ? std::vector<Point>() : across_Directions(eq, faces->second);
+    };
     for (const std::vector<Node*>& path : line_Nodes)
         for (size_t j = 1; j + 1 < path.size(); ++j) {
             Node* node = path[j];
@@ -1255,26 +1286,13 @@ void AnalysisFormfinding::place_On_Surface(const LineSurface& surface, const std
                 if (eq[c] < 0) node->get_Dof_Result(DISP, kDisplacementTypes[c], held);
                 p[c] = x[c] + (eq[c] >= 0 ? displacements->get_Value_At(eq[c]) : held);
             }
-            LineSurface::Nearest near = surface.nearest(p);
+            const bool held = held_In_Some_Axes(eq);
+            const LineSurface::Nearest near = held ? onto_Surface_In_Free_Axes(surface, p, eq) : surface.nearest(p);
             if (near.distance < 0.0 || !(dot(near.normal, near.normal) > 0.0)) continue;
-            if (eq[0] >= 0 && eq[1] >= 0 && eq[2] >= 0) {
+            if (held)
+                partly_Held_Across[node] = across_Of(node, eq);
+            else
                 p = near.point;
-            } else {
-                // Held in some axes: back onto the surface along the free
-                // part of its normal, a few times from the point reached.
-                for (int pass = 0; pass < kPlacingPasses && near.distance > 0.0; ++pass) {
-                    Point m{};
-                    for (int c = 0; c < 3; ++c) m[c] = eq[c] >= 0 ? near.normal[c] : 0.0;
-                    const double along = dot(m, near.normal);
-                    if (!(along > kFreeNormal * kFreeNormal)) break;
-                    const double offset = dot(minus(near.point, p), near.normal) / along;
-                    for (int c = 0; c < 3; ++c) p[c] += offset * m[c];
-                    near = surface.nearest(p);
-                }
-                auto faces = surface.corner_Faces.find(node);
-                if (faces != surface.corner_Faces.end())
-                    partly_Held_Across[node] = across_Directions(eq, faces->second);
-            }
             for (int c = 0; c < 3; ++c)
                 if (eq[c] >= 0) displacements->set_Value_At(eq[c], p[c] - x[c]);
             line_Planes.emplace(node, near.normal);
@@ -1282,19 +1300,35 @@ void AnalysisFormfinding::place_On_Surface(const LineSurface& surface, const std
 
     take_Crossing_Tangents();
     if (sliding.empty()) return;
+    // Where the elastic membranes measure their nodes' motion off the
+    // surface from: the nearest point, or for a node held in some axes the
+    // point where its free axes meet the surface, with the directions of
+    // those axes it does not slide in (see ElementMembrane1::SlidingBase).
     const std::vector<std::array<double, 3>> u = node_Displacements();
     std::map<const Node*, ElementMembrane1::SlidingBase> bases;
     for (const auto& entry : surface.directors) {
         const int k = node_Index(entry.first);
         if (k < 0 || static_cast<size_t>(k) >= u.size()) continue;
         const Point x = coords_Of(entry.first);
-        const LineSurface::Nearest near =
-            surface.nearest({x[0] + u[size_t(k)][0], x[1] + u[size_t(k)][1], x[2] + u[size_t(k)][2]});
+        Point p = {x[0] + u[size_t(k)][0], x[1] + u[size_t(k)][1], x[2] + u[size_t(k)][2]};
+        std::array<int, 3> eq{};
+        const bool held = axis_Equations(entry.first, eq) && held_In_Some_Axes(eq);
+        const LineSurface::Nearest near = held ? onto_Surface_In_Free_Axes(surface, p, eq) : surface.nearest(p);
         if (near.distance < 0.0 || !(dot(near.normal, near.normal) > 0.0)) continue;
+        if (!held) p = near.point;
         ElementMembrane1::SlidingBase base{ElementBasis::Vector3(3), ElementBasis::Vector3(3)};
         for (int c = 0; c < 3; ++c) {
-            base.point(c) = near.point[c];
+            base.point(c) = p[c];
             base.normal(c) = near.normal[c];
+        }
+        if (held) {
+            base.held = true;
+            auto across = partly_Held_Across.find(entry.first);
+            for (const Point& a : across != partly_Held_Across.end() ? across->second : across_Of(entry.first, eq)) {
+                ElementBasis::Vector3 v(3);
+                for (int c = 0; c < 3; ++c) v(c) = a[c];
+                base.across.push_back(v);
+            }
         }
         bases.emplace(entry.first, base);
     }

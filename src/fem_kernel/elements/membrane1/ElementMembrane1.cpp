@@ -307,10 +307,16 @@ void ElementMembrane1::rebase_Sliding_Search(const std::map<const Node*, Sliding
     for (size_t i = 0; i < nodes.size(); ++i) {
         auto it = bases.find(nodes[i]);
         if (it == bases.end() || !(norm3(column_3(slide_Directors, i)) > 0.0)) continue;
+        const SlidingBase& base = it->second;
         for (size_t a = 0; a < 3; ++a) {
-            slide_Base(a, i) = it->second.point(a);
-            for (size_t b = 0; b < 3; ++b)
-                slide_Projectors(a, 3 * i + b) = slide_Directors(a, i) * it->second.normal(b);
+            slide_Base(a, i) = base.point(a);
+            for (size_t b = 0; b < 3; ++b) {
+                double p = 0.0;
+                if (!base.held) p = slide_Directors(a, i) * base.normal(b);
+                else
+                    for (const Vector3& across : base.across) p += across(a) * across(b);
+                slide_Projectors(a, 3 * i + b) = p;
+            }
         }
     }
 }

@@ -60,16 +60,25 @@ public:
     // False for a membrane whose law stays (not "TOTAL").
     bool start_Sliding_Search(const std::map<const Node*, Vector3>& directors);
     // Where a node's motion off the surface is measured from: the nearest
-    // point of the surface and its unit normal there.
+    // point of the surface and its unit normal there. A node that supports
+    // hold in some axes slides on the surface only within its free axes
+    // (along a ridge held in its height, along a level line of a slope):
+    // `held` is set, `point` is where its free axes meet the surface, and
+    // `across` holds the unit directions of its free axes it cannot slide
+    // in (none where it slides in all of them).
     struct SlidingBase {
         Vector3 point;
         Vector3 normal;
+        bool held = false;
+        std::vector<Vector3> across = {};
     };
     // Measures the motion off the surface anew for the nodes in `bases`: a
     // node that slid far within a curved surface has left its first tangent
     // plane without leaving the surface. Its elastic motion becomes its
     // director times n . (x - point), at its position where the search
-    // started.
+    // started; that of a held node is its motion from `point` along its
+    // `across` directions (at a ridge, whose normal turns across it, the
+    // director alone would leave the motion across the ridge unstrained).
     void rebase_Sliding_Search(const std::map<const Node*, SlidingBase>& bases);
     void end_Sliding_Search();
     Matrix get_Act_Node_Coords() const;

@@ -630,3 +630,73 @@ TEST(MembraneStiffness, RebasedSlidingSearchMeasuresMotionAlongTheNewNormal) {
 
     total.expect_Tangent_Is_The_Derivative();
 }
+
+// A node that supports hold in some axes slides on the surface only where its
+// free axes meet it (along a ridge held in its height): measured from a held
+// base, its elastic motion is its motion along the base's `across`
+// directions alone. Node 1 is held with a = (0.6, 0, 0.8) across (tilted, to
+// tell it from the director z), node 2 with none (it slides in all its free
+// axes), node 3 is free. Node 1's motion along y or along (0.8, 0, -0.6), and
+// any motion of node 2, change the forces by the prestress alone (as those of
+// the same triangle as "UPDATED"); node 1's motion along a changes the
+// elastic part; the tangent is still the derivative of the forces.
+TEST(MembraneStiffness, RebasedSlidingSearchOfAHeldNodeStrainsOnlyItsMotionAcross) {
+    const auto both = [](double x, double y) {
+        return std::array<double, 3>{0.1 * x + 0.03 * y, -0.05 * y + 0.02 * x, 0.1 * x + 0.04 * y};
+    };
+    const std::array<double, 3> a = {0.6, 0.0, 0.8};
+    Slid total("TOTAL", both), updated("UPDATED", both);
+    total.start();
+    std::map<const Node*, ElementMembrane1::SlidingBase> bases;
+    for (size_t k = 0; k < 3; ++k) {
+        Node* node = total.m.nodes[k];
+        const std::array<double, 3> u = both(node->get_X(), node->get_Y());
+        ElementMembrane1::SlidingBase base{ElementBasis::Vector3(3), ElementBasis::Vector3(3)};
+        base.point(0) = node->get_X() + u[0];
+        base.point(1) = node->get_Y() + u[1];
+        base.point(2) = node->get_Z() + u[2];
+        for (int c = 0; c < 3; ++c) base.normal(c) = c == 2 ? 1.0 : 0.0;
+        base.held = k < 2;
+        if (k == 0) {
+            ElementBasis::Vector3 across(3);
+            for (int c = 0; c < 3; ++c) across(c) = a[c];
+            base.across.push_back(across);
+        }
+        bases[node] = base;
+    }
+    total.e->rebase_Sliding_Search(bases);
+    // Node k moved on by t from `both`.
+    auto elastic_Part = [&](size_t k, const std::array<double, 3>& t) {
+        for (Slid* slid : {&total, &updated})
+            for (size_t q = 0; q < 3; ++q) {
+                Node* node = slid->m.nodes[q];
+                const std::array<double, 3> u = both(node->get_X(), node->get_Y());
+                const double w = q == k ? 1.0 : 0.0;
+                set_Disp(node, DISP, u[0] + w * t[0], u[1] + w * t[1], u[2] + w * t[2]);
+            }
+        return Vector(total.forces() - updated.forces());
+    };
+    const Vector at_base = elastic_Part(0, {0.0, 0.0, 0.0});
+    struct Case {
+        const char* name;
+        size_t node;
+        std::array<double, 3> t;
+        bool strains;
+    };
+    for (const Case& c : {Case{"node 1 along y", 0, {0.0, 0.02, 0.0}, false},
+                          Case{"node 1 across a", 0, {0.016, 0.0, -0.012}, false},
+                          Case{"node 1 along a", 0, {0.006, 0.0, 0.008}, true},
+                          Case{"node 2", 1, {0.01, -0.02, 0.015}, false}}) {
+        SCOPED_TRACE(c.name);
+        const Vector moved = elastic_Part(c.node, c.t);
+        double change = 0.0;
+        for (size_t r = 0; r < 9; ++r) change = std::max(change, std::fabs(moved(r) - at_base(r)));
+        if (c.strains)
+            EXPECT_GT(change, 1e-3);
+        else
+            EXPECT_LT(change, 1e-12);
+    }
+
+    elastic_Part(0, {0.01, 0.02, 0.03});
+    total.expect_Tangent_Is_The_Derivative();
+}
