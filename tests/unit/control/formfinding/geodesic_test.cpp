@@ -13,6 +13,7 @@
 #include "input/InputControl.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -40,12 +41,28 @@ Point key0(Node* node) {
     return p;
 }
 
+// The runs write their restart files into the working folder: the test's
+// scratch folder while it runs, not the folder ctest starts it in.
+class GeodesicRunInProcess : public ReaderTest {
+protected:
+    void SetUp() override {
+        ReaderTest::SetUp();
+        started_In = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(started_In);
+        ReaderTest::TearDown();
+    }
+    std::filesystem::path started_In;
+};
+
 }  // namespace
 
 // Quarter cylinder R = 1 about z, height 1, boundary held; the line from
 // (theta = 0, z = 0) to (theta = 90 deg, z = 1) is the helix of length
 // sqrt((pi/2)^2 + 1); developed into (R theta, z) it is straight.
-TEST_F(ReaderTest, GeodesicOnAQuarterCylinderFollowsTheHelix) {
+TEST_F(GeodesicRunInProcess, GeodesicOnAQuarterCylinderFollowsTheHelix) {
     const int n = 24;
     Grid g;
     g.nx = g.ny = n;
@@ -89,7 +106,7 @@ TEST_F(ReaderTest, GeodesicOnAQuarterCylinderFollowsTheHelix) {
 // Trusses of Parts 2 and 3 besides the membrane of Part 1 become two more
 // regions, in the order of their Parts' first elements (Part 3 comes first
 // in the element list); the line trusses are gone after the run.
-TEST_F(ReaderTest, GeodesicCuttingGroupsOtherElementsByPart) {
+TEST_F(GeodesicRunInProcess, GeodesicCuttingGroupsOtherElementsByPart) {
     Grid g = flat_Rectangle();
     const std::string trusses = "  NEL 101 3 2 " + std::to_string(g.id(0, 0)) + " " + std::to_string(g.id(0, 2)) +
                                 "\n  NEL 102 2 2 " + std::to_string(g.id(8, 0)) + " " + std::to_string(g.id(8, 2)) +
@@ -185,7 +202,7 @@ double off_Catenoid(const Point& p) {
 // and stay within 3 % of an edge of the catenoid, as does the line along
 // the diagonals; across the diagonals the traced path zigzags and its
 // nodes slide by up to 1.2 edges, k s^2 / 2 < 0.035, under 18 % of an edge.
-TEST_F(ReaderTest, CatenoidLineNodesStayInTheirTangentPlanes) {
+TEST_F(GeodesicRunInProcess, CatenoidLineNodesStayInTheirTangentPlanes) {
     struct Case {
         const char* name;
         int to;
@@ -208,7 +225,7 @@ TEST_F(ReaderTest, CatenoidLineNodesStayInTheirTangentPlanes) {
 // the same optimized line to 1e-9, its nodes within 5 % of an edge of the
 // catenoid (the 60 deg line slides its nodes by a little more than an edge
 // at most: k s^2 / 2 < 0.0041, 4 % of an edge of 0.1).
-TEST_F(ReaderTest, CatenoidLineIsTheSameOnAMeshDisplacedByRoundOff) {
+TEST_F(GeodesicRunInProcess, CatenoidLineIsTheSameOnAMeshDisplacedByRoundOff) {
     const Grid g = catenoid(48, 16);
     Grid shifted = g;
     shifted.at = [g](int i, int j) {
