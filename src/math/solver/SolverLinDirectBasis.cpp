@@ -287,7 +287,7 @@ void SolverLinDirectBasis::check_Solution(const UpperColumns& K, const double* f
             rho, ratio);
         // The tangent of an iterate the iteration has moved to is that
         // iterate's, not the model's: the iterate is named, no mechanism.
-        if (iterating && !get_Iterate().empty()) OLVEX_FAIL_LINES(heading, singular, analysis + get_Iterate());
+        if (iterating && !get_Iterate().empty()) OLVEX_FAIL_LINES(heading, singular, iterate_Line());
         std::vector<double> shape(u, u + n);
         for (double& v : shape)
             if (!std::isfinite(v)) v = 1.0;
@@ -300,7 +300,7 @@ void SolverLinDirectBasis::check_Solution(const UpperColumns& K, const double* f
     // iteration, whose matrix is singular to working precision all the same).
     const RoundingFigure figure = iterating ? RoundingFigure{} : rounding_Figure(K, u, size, solve);
     const double sensitivity = figure.actual + figure.estimated;
-    const std::string iterate = iterating && !get_Iterate().empty() ? " " + analysis + get_Iterate() : std::string();
+    const std::string iterate = iterating && !get_Iterate().empty() ? " " + iterate_Line() : std::string();
     const std::string stall = olvex_log::format(
         "refinement with the factor reduced its corrections from %.3g to %.3g of the solution in %d steps and no "
         "further",
@@ -449,6 +449,9 @@ SolverLinDirectBasis::RoundingFigure SolverLinDirectBasis::rounding_Figure(
 
 olvex_log::Lines SolverLinDirectBasis::lost_Pivot_Lines(const char* heading, const UpperColumns& K,
                                                         Mechanism mechanism) {
+    // In the tangent of an iterate neither a mechanism nor a contrast is
+    // the model's: mechanism_Lines names the iterate.
+    if (!get_Iterate().empty()) return mechanism_Lines(heading, std::move(mechanism));
     const double bound = mechanism.score > 0.0 ? std::fabs(mechanism.pivot) / mechanism.score : 0.0;
     const double share = bound > 0.0 && mechanism.shape.size() == static_cast<std::size_t>(K.n)
                              ? rounding_Free_Energy(K, mechanism.shape) / bound

@@ -39,8 +39,9 @@
 //   fewer than two digits (the digits refinement reached are no measure).
 // The corrections of an iteration (SolverLinBasis::IterationSolves) are
 // refined alike but never refused nor stated for their digits: the
-// iteration's convergence judges the state. A singular matrix there names
-// the iterate where the iteration has moved from its start.
+// iteration's convergence judges the state. A singular matrix there, in
+// the solve or in the factorization (a pivot lost or refused), names the
+// iterate where the iteration has moved from its start, no mechanism.
 class SolverLinDirectBasis : public SolverLinBasis {
 public:
     SolverLinDirectBasis(int id, std::string bandwith_algorithm, double sloan_1, double sloan_2)
@@ -222,7 +223,8 @@ public:
     // against its rounding bound): a mechanism's (mechanism_Lines), or,
     // where its motion keeps energy of its own (contrast_Energy_Share), a
     // stiffness contrast's, naming the pivot's equation and the nodes the
-    // soft motion moves, no support and no mechanism.
+    // soft motion moves, no support and no mechanism. In the tangent of an
+    // iterate (get_Iterate) the lines name that iterate.
     olvex_log::Lines lost_Pivot_Lines(const char* heading, const UpperColumns& K, Mechanism mechanism);
 
 private:
