@@ -188,9 +188,10 @@ private:
     // support, whose sum is no rounding, the rounding of the translation
     // part is bounded by half the last digit of the node's own entry, taken
     // in one sense. The rest is estimated as eps K^-1 (|K| |u - the
-    // translation of each row's node|) in varying senses: the rounding of
-    // each entry, where it breaks no rigid translation. Three solves with
-    // the factor.
+    // translation of each row's node|) in varying senses (the rounding of
+    // each entry, where it breaks no rigid translation), or in one sense
+    // (the bound where all entries round alike) up to the actual part.
+    // Four solves with the factor.
     struct RoundingFigure {
         double actual = 0.0;     // from the rows' translation sums
         double estimated = 0.0;  // the rest, estimated
