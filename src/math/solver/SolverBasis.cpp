@@ -177,8 +177,7 @@ olvex_log::Lines SolverBasis::unstable_Equation_Lines(const char* heading, const
     // The tangent of an iterate that an iteration has moved to is that
     // iterate's: a stiffness it lost says nothing of the model's supports.
     if (!get_Iterate().empty())
-        return {heading, detail, describe_Equation(equation, n) + " has no stiffness in this tangent.",
-                iterate_Line()};
+        return {heading, detail, describe_Equation(equation, n) + " has no stiffness in this tangent.", iterate_Line()};
     olvex_log::Lines lines = {
         heading, detail,
         olvex_log::format("%s has no stiffness: the model is not supported against rigid-body motion or is a "

@@ -446,8 +446,9 @@ SolverLinDirectBasis::RoundingFigure SolverLinDirectBasis::rounding_Figure(
     solve(spread);
     solve(aligned);
     const double known = max_Abs(actual.data(), n),
-                 estimated = kEps * max_Abs(beside.data(), n) +
-                             std::max(kEps * max_Abs(spread.data(), n), std::min(kEps * max_Abs(aligned.data(), n), known));
+                 estimated =
+                     kEps * max_Abs(beside.data(), n) +
+                     std::max(kEps * max_Abs(spread.data(), n), std::min(kEps * max_Abs(aligned.data(), n), known));
     rDebug("Solver: the rounding of the stored entries moves the solution by %g (their translation sums) and by "
            "about %g (the rest, estimated) of its size.",
            known / size, estimated / size);
