@@ -174,6 +174,10 @@ olvex_log::Lines SolverBasis::refused_Pivot_Lines(const char* heading, int code,
 
 olvex_log::Lines SolverBasis::unstable_Equation_Lines(const char* heading, const std::string& detail, int equation,
                                                       int n) const {
+    // The tangent of an iterate that an iteration has moved to is that
+    // iterate's: a stiffness it lost says nothing of the model's supports.
+    if (!get_Iterate().empty())
+        return {heading, detail, describe_Equation(equation, n) + " has no stiffness in this tangent.", iterate_Line()};
     olvex_log::Lines lines = {
         heading, detail,
         olvex_log::format("%s has no stiffness: the model is not supported against rigid-body motion or is a "
@@ -261,12 +265,27 @@ const SolverBasis::Mechanism& SolverBasis::get_Last_Mechanism() const { return r
 
 const std::string& SolverBasis::get_Equation_Owner() const { return records->owner; }
 
+const std::string& SolverBasis::get_Iterate() const {
+    static const std::string none;
+    return none;
+}
+
+std::string SolverBasis::iterate_Line() const {
+    const std::string& iterate = get_Iterate();
+    if (iterate.empty()) return iterate;
+    const std::string& owner = records->owner;
+    return owner.empty() ? iterate : owner + ": " + iterate;
+}
+
 std::string SolverBasis::keep_Mechanism(Mechanism mechanism) {
     double largest = 0.0;
     for (double v : mechanism.shape) largest = std::max(largest, std::fabs(v));
     if (largest > 0.0)
         for (double& v : mechanism.shape) v /= largest;
-    std::string line = moving_Nodes_Line(mechanism.shape, mechanism.n);
+    // In the tangent of an iterate the motion is that iterate's, no
+    // mechanism of the model.
+    std::string line = moving_Nodes_Line(mechanism.shape, mechanism.n, "the null vector of this pivot",
+                                         get_Iterate().empty() ? "mechanism" : "null motion");
     records->last_Mechanism = std::move(mechanism);
     return line;
 }

@@ -234,6 +234,16 @@ public:
     // The analysis that owns this solver's last numbering.
     const std::string& get_Equation_Owner() const;
 
+    // The iterate whose tangent the solves in hand factor (a linear
+    // solver's SolverLinBasis::IterationSolves names it: "the tangent is that
+    // of the iterate of time step 2, iteration 19 ..."); empty outside an
+    // iteration and in its first iteration, whose tangent is that of the
+    // state the iteration starts from. A pivot refused in such a tangent
+    // names that iterate, not a mechanism or a missing support of the model.
+    virtual const std::string& get_Iterate() const;
+    // "<owner>: " and get_Iterate(); empty where get_Iterate() is.
+    std::string iterate_Line() const;
+
     // This solver solves systems numbered by other's count_Equations (the
     // pre-load of a linear buckling analysis, the factor an eigen solver
     // holds): from now on both keep one set of records (numbering, its

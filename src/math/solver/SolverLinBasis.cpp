@@ -23,7 +23,7 @@ std::string SolverLinBasis::iterate_Text(const char* unit, int number, int itera
     if (iteration <= 1) return std::string();
     const std::string of = number > 0 ? olvex_log::format("%s %d", unit, number) : std::string(unit);
     return olvex_log::format(
-        "the tangent is that of the iterate of %s, iteration %d%s, not of the model: no "
-        "mechanism of the model is shown.",
+        "the tangent is that of the iterate of %s, iteration %d%s, not of the model: it tells nothing of the "
+        "model's supports.",
         of.c_str(), iteration, detail.c_str());
 }

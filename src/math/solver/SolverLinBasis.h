@@ -41,12 +41,12 @@ public:
     bool solves_Iteration_Corrections() const { return iterating; }
     // The `where` of iteration `iteration` of `unit` `number` ("time step
     // 2"; the unit alone where number is 0): "the tangent is that of the iterate of time step 2, iteration 19
-    // <detail>, not of the model: no mechanism of the model is shown.";
+    // <detail>, not of the model: it tells nothing of the model's supports.";
     // empty for the first iteration, whose tangent is that of the state the
     // iteration starts from.
     static std::string iterate_Text(const char* unit, int number, int iteration,
                                     const std::string& detail = std::string());
-    const std::string& get_Iterate() const { return iterate; }
+    const std::string& get_Iterate() const override { return iterate; }
 
 private:
     bool iterating = false;

@@ -287,7 +287,7 @@ void SolverLinDirectBasis::check_Solution(const UpperColumns& K, const double* f
             rho, ratio);
         // The tangent of an iterate the iteration has moved to is that
         // iterate's, not the model's: the iterate is named, no mechanism.
-        if (iterating && !get_Iterate().empty()) OLVEX_FAIL_LINES(heading, singular, analysis + get_Iterate());
+        if (iterating && !get_Iterate().empty()) OLVEX_FAIL_LINES(heading, singular, iterate_Line());
         std::vector<double> shape(u, u + n);
         for (double& v : shape)
             if (!std::isfinite(v)) v = 1.0;
@@ -300,7 +300,7 @@ void SolverLinDirectBasis::check_Solution(const UpperColumns& K, const double* f
     // iteration, whose matrix is singular to working precision all the same).
     const RoundingFigure figure = iterating ? RoundingFigure{} : rounding_Figure(K, u, size, solve);
     const double sensitivity = figure.actual + figure.estimated;
-    const std::string iterate = iterating && !get_Iterate().empty() ? " " + analysis + get_Iterate() : std::string();
+    const std::string iterate = iterating && !get_Iterate().empty() ? " " + iterate_Line() : std::string();
     const std::string stall = olvex_log::format(
         "refinement with the factor reduced its corrections from %.3g to %.3g of the solution in %d steps and no "
         "further",
@@ -419,16 +419,21 @@ SolverLinDirectBasis::RoundingFigure SolverLinDirectBasis::rounding_Figure(
     // may round alike). The rest of the rounding, estimated: eps |K|
     // applied to u less the translation of each row's node, in signs that
     // vary from row to row, as the roundings of the entries are independent
-    // of each other (taken all in one sense, they would add up to a
-    // resultant that no rounding of an element's entries has: a tower of
-    // stiff bars and soft diagonals, 0.0018 off, would be told 0.0075). A
-    // row whose node has no translation of a type takes |u| itself in
-    // those columns.
+    // of each other, and all in one sense, the bound where every entry
+    // rounds alike. The bound counts up to the actual effect of the
+    // translation sums, which are those same roundings added up row by row:
+    // a slender strip keeps it whole (1000 elements of t 0.01, 7e-4 off: 7.4e-4
+    // actual, 6.7e-5 in one sense), while in a tower of stiff bars and soft
+    // diagonals, 0.0018 off, the bound adds up along the frame to 0.0057, a
+    // resultant that the roundings, as their sums show (0.0018), do not
+    // reach. A row whose node has no translation of a type takes |u| itself
+    // in those columns.
     for_Each_Entry(K, [&](std::size_t i, std::size_t j, double a) {
         const int t = type[j];
         const int ref = t >= 0 ? own[3 * i + static_cast<std::size_t>(t)] : -1;
         spread[i] += std::fabs(a * (u[j] - (ref >= 0 ? u[ref] : 0.0)));
     });
+    std::vector<double> aligned(spread);
     std::uint32_t state = 2463534242u;
     for (double& v : spread) {
         state ^= state << 13;
@@ -439,8 +444,11 @@ SolverLinDirectBasis::RoundingFigure SolverLinDirectBasis::rounding_Figure(
     solve(actual);
     solve(beside);
     solve(spread);
+    solve(aligned);
     const double known = max_Abs(actual.data(), n),
-                 estimated = kEps * (max_Abs(beside.data(), n) + max_Abs(spread.data(), n));
+                 estimated =
+                     kEps * max_Abs(beside.data(), n) +
+                     std::max(kEps * max_Abs(spread.data(), n), std::min(kEps * max_Abs(aligned.data(), n), known));
     rDebug("Solver: the rounding of the stored entries moves the solution by %g (their translation sums) and by "
            "about %g (the rest, estimated) of its size.",
            known / size, estimated / size);
@@ -449,6 +457,9 @@ SolverLinDirectBasis::RoundingFigure SolverLinDirectBasis::rounding_Figure(
 
 olvex_log::Lines SolverLinDirectBasis::lost_Pivot_Lines(const char* heading, const UpperColumns& K,
                                                         Mechanism mechanism) {
+    // In the tangent of an iterate neither a mechanism nor a contrast is
+    // the model's: mechanism_Lines names the iterate.
+    if (!get_Iterate().empty()) return mechanism_Lines(heading, std::move(mechanism));
     const double bound = mechanism.score > 0.0 ? std::fabs(mechanism.pivot) / mechanism.score : 0.0;
     const double share = bound > 0.0 && mechanism.shape.size() == static_cast<std::size_t>(K.n)
                              ? rounding_Free_Energy(K, mechanism.shape) / bound

@@ -39,8 +39,9 @@
 //   fewer than two digits (the digits refinement reached are no measure).
 // The corrections of an iteration (SolverLinBasis::IterationSolves) are
 // refined alike but never refused nor stated for their digits: the
-// iteration's convergence judges the state. A singular matrix there names
-// the iterate where the iteration has moved from its start.
+// iteration's convergence judges the state. A singular matrix there, in
+// the solve or in the factorization (a pivot lost or refused), names the
+// iterate where the iteration has moved from its start, no mechanism.
 class SolverLinDirectBasis : public SolverLinBasis {
 public:
     SolverLinDirectBasis(int id, std::string bandwith_algorithm, double sloan_1, double sloan_2)
@@ -187,9 +188,10 @@ private:
     // support, whose sum is no rounding, the rounding of the translation
     // part is bounded by half the last digit of the node's own entry, taken
     // in one sense. The rest is estimated as eps K^-1 (|K| |u - the
-    // translation of each row's node|) in varying senses: the rounding of
-    // each entry, where it breaks no rigid translation. Three solves with
-    // the factor.
+    // translation of each row's node|) in varying senses (the rounding of
+    // each entry, where it breaks no rigid translation), or in one sense
+    // (the bound where all entries round alike) up to the actual part.
+    // Four solves with the factor.
     struct RoundingFigure {
         double actual = 0.0;     // from the rows' translation sums
         double estimated = 0.0;  // the rest, estimated
@@ -222,7 +224,8 @@ public:
     // against its rounding bound): a mechanism's (mechanism_Lines), or,
     // where its motion keeps energy of its own (contrast_Energy_Share), a
     // stiffness contrast's, naming the pivot's equation and the nodes the
-    // soft motion moves, no support and no mechanism.
+    // soft motion moves, no support and no mechanism. In the tangent of an
+    // iterate (get_Iterate) the lines name that iterate.
     olvex_log::Lines lost_Pivot_Lines(const char* heading, const UpperColumns& K, Mechanism mechanism);
 
 private:

@@ -3,9 +3,12 @@
 // not as results; a linear solution is judged wherever a pivot small against
 // its diagonal says the rounding can cost digits, with a figure within a
 // factor of 3 of the error it causes; and a refusal names its true cause (a
-// stiffness contrast, not a mechanism; no digits refinement did not reach).
+// stiffness contrast, not a mechanism; no digits refinement did not reach;
+// the singular tangent of a diverging iterate is that iterate's, not the
+// model's).
 
 #include "runs/elements/Shell8RunModels.h"
+#include "support/GidResults.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
@@ -389,3 +392,124 @@ INSTANTIATE_TEST_SUITE_P(
         const IterStripCase& c = info.param;
         return "N" + std::to_string(c.n) + (c.t < 0.005 ? "_T1mm" : "_T10mm") + (c.turned ? "_Turned" : "_AlongX");
     });
+
+// ------------------------------------------------------------ a diverging iterate
+
+namespace {
+
+// A membrane sheet of 20 x 20 quadrilaterals of 1 (t 0.01, E 1000, nu 0.3,
+// prestress 100 both ways), its edges held, 0.77 above a SHELL8 plate of
+// 20 x 20 squares of 1 cut into triangles (E 1e4, nu 0.3, t 0.02, held at its
+// four corners), its nodes the slaves of the plate's triangles (penalty
+// 1000). Each inner sheet node is pushed down by 0.204 times the load
+// factor: 0.19 in load step 1, 1 from step 2 on, in `steps` FORCE steps.
+// Sheet nodes are numbered 21 j + i + 1, plate nodes 441 more.
+std::string sheet_On_Plate(int steps) {
+    const int m = 20, per_Row = m + 1, plate = per_Row * per_Row;
+    const auto id = [per_Row](int i, int j) { return j * per_Row + i + 1; };
+    std::ostringstream s;
+    s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1\n\nPC-SOLVER 1 : SANDIA_LDL\n\n"
+      << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000  NUE = 0.3  DENS = 0\n\n"
+      << "EL-MAT 2 : LIN_ELAST_ISOTROPIC\n  EMOD = 1e4  NUE = 0.3  DENS = 0\n\n"
+      << "EL-PROP 1 : MEMBRANE1\n  MAT = EL-MAT 1\n  THICKNESS = 0.01\n  SIG11 = 100  SIG22 = 100  SIG12 = 0.0\n"
+      << "  A_X = 1 A_Y = 0 A_Z = 0\n  B_X = 0 B_Y = 1 B_Z = 0\n  LAGRANGE = TOTAL\n\n"
+      << "EL-PROP 2 : SHELL8\n  MAT = EL-MAT 2  INT_TYPE_SHELL8 = FULL  THICKNESS = 0.02\n"
+      << "  EAS = 0, 0, 0, 0, 0  ANS = NONE  FORCE = XYZ\n\n"
+      << "EL-PART 1 NAME = sheet\nEL-PART 2 NAME = plate\n\nND-COOR\n";
+    for (int sheet = 1; sheet >= 0; --sheet)
+        for (int j = 0; j <= m; ++j)
+            for (int i = 0; i <= m; ++i)
+                s << "  NODE " << id(i, j) + (sheet ? 0 : plate) << " X " << i << " Y " << j << " Z "
+                  << (sheet ? "0.77" : "0") << "\n";
+    s << "\nEL-TOP 1\n";
+    int e = 0;
+    for (int j = 0; j < m; ++j)
+        for (int i = 0; i < m; ++i)
+            s << "  NEL " << ++e << " 1 1 " << id(i, j) << " " << id(i + 1, j) << " " << id(i + 1, j + 1) << " "
+              << id(i, j + 1) << "\n";
+    // Counter-clockwise seen from the sheet: the triangles' normals face it.
+    s << "\nEL-TOP 2\n";
+    std::ostringstream masters;
+    for (int j = 0; j < m; ++j)
+        for (int i = 0; i < m; ++i) {
+            const int a = id(i, j) + plate, b = id(i + 1, j) + plate, c = id(i + 1, j + 1) + plate,
+                      d = id(i, j + 1) + plate;
+            s << "  NEL " << ++e << " 2 2 " << a << " " << b << " " << c << "\n";
+            masters << "  " << e << " , S1\n";
+            s << "  NEL " << ++e << " 2 2 " << a << " " << c << " " << d << "\n";
+            masters << "  " << e << " , S1\n";
+        }
+    s << "\nBC-DIRICHLET 1 : SPC-ZERO\n";
+    for (int j = 0; j <= m; ++j)
+        for (int i = 0; i <= m; ++i)
+            if (i == 0 || i == m || j == 0 || j == m) s << "  NODE " << id(i, j) << " DISP_X DISP_Y DISP_Z\n";
+    for (int corner : {id(0, 0), id(m, 0), id(0, m), id(m, m)})
+        s << "  NODE " << corner + plate << " DISP_X DISP_Y DISP_Z\n";
+    s << "\nLD-NODE 1 TYPE = FORCE\n";
+    for (int j = 1; j < m; ++j)
+        for (int i = 1; i < m; ++i) s << "  NODE " << id(i, j) << " D1 = 0 D2 = 0 D3 = -1 VAL = 0.204\n";
+    s << "\nLD-CURVE 1 TYPE = DISCRETE\n  TIME = 0.0 VAL = 0.0\n  TIME = 1.0 VAL = 0.19\n  TIME = 2.0 VAL = 1.0\n"
+      << "  TIME = 10.0 VAL = 1.0\n\nLD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n  TYPE = BC-DIRICHLET 1\n\n"
+      << "SURFACE 1 : NODE\n";
+    for (int j = 0; j <= m; ++j) {
+        s << " ";
+        for (int i = 0; i <= m; ++i) s << (i ? ", " : " ") << id(i, j);
+        s << "\n";
+    }
+    s << "\nSURFACE 2 : ELEMENT\n"
+      << masters.str()
+      << "\nSURFACE-INTERACTION 1\n  PHYSICAL-NORMAL-BEHAVIOR = HARD\n  PHYSICAL-TANGENTIAL-BEHAVIOR = NOFRICTION\n"
+      << "  CONSTRAINT-ENFORCEMENT-NORMAL = PENALTY_CONST\n  PENALTY_PARAMETER = 1000\n\n"
+      << "CONTACT-PAIR 1\n  SLAVE-SURFACE = SURFACE 1\n  MASTER-SURFACE = SURFACE 2\n"
+      << "  CONTACT-PROPERTIES = SURFACE-INTERACTION 1\n  CONTACT-TRACKING = SMALL-SLIDING\n"
+      << "  CONTACT-DISCRETIZATION = NODE-TO-SURFACE\n\nCONTACT 1\n  CONTACT-PAIRS = CONTACT-PAIR 1\n\n"
+      << "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1, 2\n\n"
+      << "PC-ANALYSIS 1 : STA_GEO_NONLIN\n  SOLVER = PC-SOLVER 1\n  PATHCONTROL = FORCE\n  OUTPUT = PC-OUT 1\n"
+      << "  COMPCASE = LD-COM 1\n  DOMAIN = EL-DOMAIN 1\n  CURVE = LD-CURVE 1\n  NUM_STEP = " << steps
+      << "\n  MAX_ITER_EQUILIBRIUM = 40\n  EQUILIBRIUM_ACCURACY = 1e-8\n  TRACED_NODE = " << id(m / 2, m / 2)
+      << "\n  TRACED_NODAL_DOF = DISP_Z\n  CONTACT = CONTACT 1\n\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    return s.str();
+}
+
+}  // namespace
+
+// The sheet comes to rest on the plate in step 1 (its converged tangent has
+// no negative pivot). Step 2 pushes it some five times as hard at once: the
+// iteration diverges (||RHS|| from 3.1 in its first iteration to some 1e12),
+// and the tangent of its iterate at iteration 19 loses a pivot in rounding.
+// That tangent is the diverging iterate's, not the model's: the refusal
+// names step 2 and the iteration, says the results of step 1 are written
+// and calls nothing a mechanism, a missing support or a contrast of the
+// model. Step 1's results are those a run of step 1 alone writes.
+TEST(DivergedIterateRun, NamesTheIterateAndKeepsTheConvergedStep) {
+    const RunResult r = run_olvex_on(sheet_On_Plate(10));
+    EXPECT_EQ(r.exit_status, 255);
+    // The iteration table of step 2 runs to iteration 18; iteration 19's
+    // tangent is refused.
+    static const std::regex iterate(
+        "PC-ANALYSIS 1 \\(STA_GEO_NONLIN\\): the tangent is that of the iterate of time step 2, iteration "
+        "([0-9]+) \\(\\|\\|RHS\\|\\| ([^,]+), ([^ ]+) in iteration 1: the iteration diverges\\), not of the model: it "
+        "tells nothing of the model's supports\\. The results of the 1 converged steps before it are written\\.");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out_err, m, iterate)) << r.out_err;
+    EXPECT_EQ(m[1].str(), "19");
+    EXPECT_GT(std::stod(m[2].str()), 1e6 * std::stod(m[3].str()));
+    EXPECT_NE(r.out_err.find("the matrix is singular to working precision, no solution."), std::string::npos)
+        << r.out_err;
+    EXPECT_NE(r.out_err.find("has no stiffness in this tangent."), std::string::npos) << r.out_err;
+    for (const char* word : {"mechanism", "not supported", "contrast", "lacks no support"})
+        EXPECT_EQ(r.out_err.find(word), std::string::npos) << word << "\n" << r.out_err;
+    EXPECT_NE(r.out_log.find("Negative pivots of the tangent stiffness: 0"), std::string::npos);
+
+    const olvex_test::GidResults written = olvex_test::GidResults::parse(r.file("out.post.res"));
+    const std::vector<const olvex_test::GidResult*> steps = written.named("Displacement");
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0]->step, 1.0);
+    const RunResult alone = run_olvex_on(sheet_On_Plate(1));
+    ASSERT_EQ(alone.exit_status, 0) << alone.out_err;
+    const olvex_test::GidResults reference = olvex_test::GidResults::parse(alone.file("out.post.res"));
+    EXPECT_EQ(steps[0]->nodes, reference.last("Displacement").nodes);
+    // In step 1 the sheet rests on the plate: its middle node is pushed
+    // below the plate's level.
+    EXPECT_LT(steps[0]->node(221)[2], -0.77);
+}

@@ -213,8 +213,11 @@ INSTANTIATE_TEST_SUITE_P(Table, TurningBlock, testing::ValuesIn(kBlocks),
 // written tip deflection from it is the error the rounding of the stored
 // matrix causes. A strip is written where that leaves two digits or more,
 // with a warning that states the digits the solution carries and the figure
-// it moves by: the figure is within a factor of 3 of the true error, so the
-// digits stated are within one of the digits it has. Where fewer than two
+// it moves by: the figure, as written, is at least the true error and at
+// most 3 times it, and the digits stated are the whole digits the error
+// leaves (300 elements of t 0.01 4.4e-6 off: 5 digits, 6.1e-6; 1000 of
+// t 0.01 7.42e-4 off: 3, 0.00081; 2000 of t 0.05 3.24e-3 off: 2, 0.0033;
+// 1500 of t 0.01, nu 0.3, 3.07e-4 off: 3, 0.00048). Where fewer than two
 // digits would remain the run is refused with the analysis, the digits and
 // a pivot's equation and node; the refused strips were run once with the
 // refusal lifted, which wrote them `off` of the beam value (the figure of
@@ -256,12 +259,13 @@ std::string strip_Input(const StripCase& c) {
     return model;
 }
 
-// The digits an error leaves: -log10(error), rounded.
-int digits_Of(double error) { return static_cast<int>(std::lround(-std::log10(error))); }
+// The whole digits an error leaves: floor(-log10(error)).
+int digits_Of(double error) { return static_cast<int>(std::floor(-std::log10(error))); }
 
 // The warning of a solution written `off` (relative) of its exact value: the
-// figure it states within a factor of 3 of `off`, its digits within one of
-// those `off` leaves.
+// figure it states (as written, two digits) in [off, 3 off], so that it
+// never claims more digits than the solution carries, and the digits those
+// `off` leaves.
 void expect_Digits_Stated(const RunResult& r, double off) {
     static const std::regex warning("PC-ANALYSIS 1 \\(STA_GEO_LIN\\): the solution carries about ([0-9]+) correct "
                                     "digits: the rounding of the stored matrix entries moves it by ([^ ]+) of its "
@@ -269,9 +273,9 @@ void expect_Digits_Stated(const RunResult& r, double off) {
     std::smatch m;
     ASSERT_TRUE(std::regex_search(r.out_err, m, warning)) << r.out_err;
     const double figure = std::stod(m[2].str());
-    EXPECT_GT(figure, off / 3.0) << "true error " << off << "\n" << r.out_err;
-    EXPECT_LT(figure, off * 3.0) << "true error " << off << "\n" << r.out_err;
-    EXPECT_LE(std::abs(std::stoi(m[1].str()) - digits_Of(off)), 1) << "true error " << off;
+    EXPECT_GE(figure, off) << "true error " << off << "\n" << r.out_err;
+    EXPECT_LE(figure, off * 3.0) << "true error " << off << "\n" << r.out_err;
+    EXPECT_EQ(std::stoi(m[1].str()), digits_Of(off)) << "true error " << off;
 }
 
 }  // namespace
@@ -343,8 +347,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SlenderStrip, testing::ValuesIn(kStrips),
 // direction of every element is the error. In m and kN (E 2.1e8, A 1e-4,
 // L 100) and in mm and N (E 2.1e5, A 100, L 1e5, 7000 elements, so that the
 // coordinates are not exact in binary). Written, the warning's figure is
-// within a factor of 3 of the deviation at mid-span and its digits within
-// one of those the deviation leaves; a cable of a tenth of that prestress
+// at least the deviation at mid-span and at most 3 times it, and its digits
+// are those the deviation leaves; a cable of a tenth of that prestress
 // leaves fewer than two digits and is refused.
 namespace {
 

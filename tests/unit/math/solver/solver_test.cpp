@@ -513,9 +513,9 @@ TEST(IterationSolves, NestedScopesRestoreTheOuterIterate) {
     EXPECT_EQ(solver.get_Iterate(), "");
     EXPECT_EQ(SolverLinBasis::iterate_Text("time step", 2, 1), "");
     EXPECT_EQ(SolverLinBasis::iterate_Text("time step", 2, 19, " (x)"),
-              "the tangent is that of the iterate of time step 2, iteration 19 (x), not of the model: no mechanism of "
-              "the model is shown.");
+              "the tangent is that of the iterate of time step 2, iteration 19 (x), not of the model: it tells nothing "
+              "of the model's supports.");
     EXPECT_EQ(SolverLinBasis::iterate_Text("flattening", 0, 3),
-              "the tangent is that of the iterate of flattening, iteration 3, not of the model: no mechanism of the "
-              "model is shown.");
+              "the tangent is that of the iterate of flattening, iteration 3, not of the model: it tells nothing of "
+              "the model's supports.");
 }
