@@ -475,28 +475,36 @@ std::string sheet_On_Plate(int steps) {
 
 // The sheet comes to rest on the plate in step 1 (its converged tangent has
 // no negative pivot). Step 2 pushes it some five times as hard at once: the
-// iteration diverges (||RHS|| from 3.1 in its first iteration to some 1e12),
-// and the tangent of its iterate at iteration 19 loses a pivot in rounding.
-// That tangent is the diverging iterate's, not the model's: the refusal
-// names step 2 and the iteration, says the results of step 1 are written
-// and calls nothing a mechanism, a missing support or a contrast of the
-// model. Step 1's results are those a run of step 1 alone writes.
+// iteration diverges (||RHS|| from 3.1 in its first iteration to some 1e12).
+// Where a diverging iterate goes is chaotic: with OpenBLAS's Haswell kernels
+// the tangent of iteration 19 loses a pivot in rounding, with its Sandybridge
+// kernels the step runs into its iteration limit. Either way the run ends in
+// step 2, says the results of step 1 are written and calls nothing a
+// mechanism, a missing support or a contrast of the model; a refused
+// tangent names the iterate. Step 1's results are those a run of step 1
+// alone writes.
 TEST(DivergedIterateRun, NamesTheIterateAndKeepsTheConvergedStep) {
     const RunResult r = run_olvex_on(sheet_On_Plate(10));
     EXPECT_EQ(r.exit_status, 255);
-    // The iteration table of step 2 runs to iteration 18; iteration 19's
-    // tangent is refused.
     static const std::regex iterate(
         "PC-ANALYSIS 1 \\(STA_GEO_NONLIN\\): the tangent is that of the iterate of time step 2, iteration "
         "([0-9]+) \\(\\|\\|RHS\\|\\| ([^,]+), ([^ ]+) in iteration 1: the iteration diverges\\), not of the model: it "
         "tells nothing of the model's supports\\. The results of the 1 converged steps before it are written\\.");
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(r.out_err, m, iterate)) << r.out_err;
-    EXPECT_EQ(m[1].str(), "19");
-    EXPECT_GT(std::stod(m[2].str()), 1e6 * std::stod(m[3].str()));
-    EXPECT_NE(r.out_err.find("the matrix is singular to working precision, no solution."), std::string::npos)
-        << r.out_err;
-    EXPECT_NE(r.out_err.find("has no stiffness in this tangent."), std::string::npos) << r.out_err;
+    if (std::regex_search(r.out_err, m, iterate)) {
+        EXPECT_GE(std::stoi(m[1].str()), 2);
+        EXPECT_GT(std::stod(m[2].str()), 1e6 * std::stod(m[3].str()));
+        EXPECT_NE(r.out_err.find("the matrix is singular to working precision, no solution."), std::string::npos)
+            << r.out_err;
+        EXPECT_NE(r.out_err.find("has no stiffness in this tangent."), std::string::npos) << r.out_err;
+    } else {
+        EXPECT_NE(r.out_err.find("Analysis 1: time step 2 did not converge to EQUILIBRIUM_ACCURACY = 1e-08 within "
+                                 "MAX_ITER_EQUILIBRIUM = 40 iterations"),
+                  std::string::npos)
+            << r.out_err;
+        EXPECT_NE(r.out_err.find("The results of the 1 converged steps are written. Exit!"), std::string::npos)
+            << r.out_err;
+    }
     for (const char* word : {"mechanism", "not supported", "contrast", "lacks no support"})
         EXPECT_EQ(r.out_err.find(word), std::string::npos) << word << "\n" << r.out_err;
     EXPECT_NE(r.out_log.find("Negative pivots of the tangent stiffness: 0"), std::string::npos);
