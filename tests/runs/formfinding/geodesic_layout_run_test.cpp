@@ -644,3 +644,114 @@ TEST(GeodesicLayoutRun, SurfaceWarningAdvisesFormFindingOnlyWhereTheMembraneSink
         EXPECT_GT(std::stod(m[3]), 1.0);
     }
 }
+
+// Lines across squares cut by alternating diagonals (square (i, j) the other
+// way where i + j is even), E = 1e5, rim held, from node (n/6, n/6) to
+// (5n/6, 5n/6). The traced path zigzags, and near the line's end it may run
+// round a triangle over two of its edges where the third closes it: on
+// 12 x 12 squares from (9, 8) over (9, 9) to (10, 9), two routes of equal
+// length to the end. Once the line ran straight those three corners lay on
+// one straight line, and every such run ended with 255 in its first step,
+// "Element 212 has collapsed" (whatever the steps, TOTAL or UPDATED). The
+// geodesics:
+//  - the flat rectangle [-1, 1] x [0, 1] (z = 0): the chord from
+//    (-2/3, 1/6) to (2/3, 5/6), sqrt((4/3)^2 + (2/3)^2) = 1.490712;
+//  - the flat square [0, 1]^2: the chord from (1/6, 1/6) to (5/6, 5/6),
+//    (2/3) sqrt 2 = 0.942809;
+//  - the tent z = tan 30 (1 - |x|) over [-1, 1] x [0, 1] with its ridge
+//    held in DISP_Z: each slope unfolds into the plane of the other about
+//    the ridge, a curve on the tent into a plane curve of the same length.
+//    The ends lie 2/3 in x from the ridge, (2/3) / cos 30 along each slope,
+//    and 2/3 apart along it: the unfolded straight line is
+//    sqrt((4/3 / cos 30)^2 + (2/3)^2) = 1.677741, crossing the ridge at
+//    y = 1/2, inside the tent.
+// Each run ends 0 with the line within 0.1 % of its geodesic, shorter than
+// its traced path, every node on its surface (the flat ones in z = 0; on the
+// tent to 1 % of an edge 1/n and the ridge nodes on the ridge, x to 1e-6;
+// the UPDATED membrane, elastic along the surface as well, draws its ridge
+// nodes up to 1.3e-3 across, as it does on the other diagonals, and they
+// stay within 2 % of an edge of the tent), every
+// triangle on its side of the surface with a tenth of its area at least
+// (seen along its normal as given), and out.err empty but for the warning
+// of the held ridge nodes the line runs over.
+TEST(GeodesicLayoutRun, LinesAcrossAlternatingDiagonalsRunStraightWithoutFoldingATriangle) {
+    struct Case {
+        const char* name;
+        int n;
+        const char* shape;  // "rectangle", "square" or "tent" (ridge held)
+        const char* lagrange;
+        double geodesic, off;  // off: how far a node may lie off its surface, in edges 1/n
+    };
+    const double tent_Line = std::hypot(4.0 / 3.0 / std::cos(M_PI / 6.0), 2.0 / 3.0);
+    EXPECT_NEAR(tent_Line, 1.677741, 1e-6);
+    const Case cases[] = {
+        {"flat rectangle 12 x 12", 12, "rectangle", "TOTAL", std::hypot(4.0 / 3.0, 2.0 / 3.0), 1e-12},
+        {"flat rectangle 24 x 24", 24, "rectangle", "TOTAL", std::hypot(4.0 / 3.0, 2.0 / 3.0), 1e-12},
+        {"flat square 12 x 12", 12, "square", "TOTAL", 2.0 / 3.0 * std::sqrt(2.0), 1e-12},
+        {"tent 12 x 12", 12, "tent", "TOTAL", tent_Line, 0.01},
+        {"tent 12 x 12, UPDATED", 12, "tent", "UPDATED", tent_Line, 0.02},
+        {"tent 24 x 24", 24, "tent", "TOTAL", tent_Line, 0.01},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int n = c.n;
+        const bool tent = std::string(c.shape) == "tent", square = std::string(c.shape) == "square";
+        const bool total = std::string(c.lagrange) == "TOTAL";
+        const auto height = [tent](double x) { return tent ? std::tan(M_PI / 6.0) * (1.0 - std::fabs(x)) : 0.0; };
+        Grid g;
+        g.nx = g.ny = n;
+        g.emod = 1e5;
+        g.lagrange = c.lagrange;
+        g.flipped = [](int i, int j) { return (i + j) % 2 == 0; };
+        g.at = [n, square, height](int i, int j) {
+            const double x = square ? double(i) / n : -1.0 + 2.0 * i / n;
+            return Point{x, double(j) / n, height(x)};
+        };
+        std::string ridge;
+        if (tent) {
+            ridge = "BC-DIRICHLET 2 : SPC-ZERO\n";
+            for (int j = 1; j < n; ++j) ridge += "  NODE " + std::to_string(g.id(n / 2, j)) + " DISP_Z\n";
+        }
+        const RunResult r = run_olvex_on(grid_Model(g) + ridge +
+                                         tail({lines_Block(1, 6, {{g.id(n / 6, n / 6), g.id(5 * n / 6, 5 * n / 6)}})},
+                                              false, tent ? "  TYPE = BC-DIRICHLET 2\n" : ""));
+        ASSERT_EQ(r.exit_status, 0) << r.out_err;
+        const std::vector<double> traced = logged(r.out_log, "Length of approximative geodesic line:");
+        const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+        ASSERT_EQ(lengths.size(), 1u);
+        ASSERT_EQ(traced.size(), 1u);
+        EXPECT_NEAR(lengths[0] / c.geodesic - 1.0, 0.0, 1e-3) << lengths[0];
+        EXPECT_LT(lengths[0], traced[0]);
+
+        const Restart restart = read_Restart(r.file("Fofi_restart_file_6.dat"));
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i) {
+                const Point& p = restart.place.at(g.id(i, j));
+                EXPECT_LT(std::fabs(p[2] - height(p[0])), c.off / n) << "node " << g.id(i, j);
+                if (tent && i == n / 2 && total) {
+                    EXPECT_NEAR(p[0], 0.0, 1e-6) << "node " << g.id(i, j);
+                }
+            }
+        for (const auto& t : restart.triangles) {
+            const std::array<int, 3>& v = t.second.second;
+            const auto normal = [&v](const std::map<int, Point>& at) {
+                const Point &a = at.at(v[0]), &b = at.at(v[1]), &c = at.at(v[2]);
+                const Point u{b[0] - a[0], b[1] - a[1], b[2] - a[2]}, w{c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+                return Point{u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+            };
+            const Point given = normal(restart.coords), found = normal(restart.place);
+            const double given_Square = given[0] * given[0] + given[1] * given[1] + given[2] * given[2];
+            EXPECT_GT(given[0] * found[0] + given[1] * found[1] + given[2] * found[2], 0.1 * given_Square)
+                << "element " << t.first;
+        }
+
+        const std::vector<std::string> err = r.err_messages();
+        if (!tent) {
+            EXPECT_TRUE(err.empty()) << r.out_err;
+            continue;
+        }
+        ASSERT_EQ(err.size(), 3u) << r.out_err;
+        EXPECT_EQ(err[0], "Warning in AnalysisFormfinding::solve4GeodesicLines:");
+        EXPECT_EQ(err[2].rfind("Held in some directions, these slide only partly: nodes ", 0), 0u) << err[2];
+    }
+}

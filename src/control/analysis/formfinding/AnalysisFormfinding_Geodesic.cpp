@@ -107,6 +107,36 @@ bool share_Edge(const ElementBasis* e, const ElementBasis* f) {
     return shared >= 2;
 }
 
+// The path with every detour cut off: where it comes back to a triangle
+// that holds a node it ran through before, it takes the triangle's edge
+// from that node, which is shorter than the detour. A descent of the
+// approximate distances may run round a triangle, over two of its edges
+// where the third one closes it (between two routes of equal length it
+// takes either); once the line runs straight, that triangle's three corners
+// lie on one straight line and it folds flat.
+std::vector<Node*> without_Detours(const std::vector<Node*>& path) {
+    std::vector<Node*> out;
+    out.reserve(path.size());
+    std::unordered_map<const Node*, size_t> at;  // node -> its place in out
+    for (Node* node : path) {
+        size_t earliest = out.size();
+        for (ElementBasis* element : node->get_Neighbour_Elem_List()) {
+            if (element->get_Element_Type() != kMembrane) continue;
+            for (const Node* other : element->get_Nodes()) {
+                auto it = at.find(other);
+                if (it != at.end()) earliest = std::min(earliest, it->second);
+            }
+        }
+        if (earliest + 1 < out.size()) {
+            for (size_t i = earliest + 1; i < out.size(); ++i) at.erase(out[i]);
+            out.resize(earliest + 1);
+        }
+        at[node] = out.size();
+        out.push_back(node);
+    }
+    return out;
+}
+
 }  // namespace
 
 int AnalysisFormfinding::node_Index(const Node* node) const {
@@ -458,6 +488,7 @@ void AnalysisFormfinding::trace_Geodesic_Line(int k) {
         path.push_back(best);
         on_path.insert(best);
     }
+    path = without_Detours(path);
 }
 
 void AnalysisFormfinding::append_Given_Geodesic_Lines() {
