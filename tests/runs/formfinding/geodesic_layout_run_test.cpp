@@ -136,15 +136,17 @@ double helix(int n, int i0, int i1) { return std::hypot(M_PI / 2.0 * (i1 - i0) /
 
 // The tent z = tan 30 (1 - |x|) over [-1, 1] x [0, 1] of n x n squares (the
 // other diagonal, or alternating diagonals), E = 1e5: its ridge x = 0 is the
-// column i = n / 2.
-Grid tent(int n, bool alternating = false) {
+// column i = n / 2. With `rows` (n where 0) the cells are n across and
+// `rows` along the ridge.
+Grid tent(int n, bool alternating = false, int rows = 0) {
     Grid g;
-    g.nx = g.ny = n;
+    g.nx = n;
+    g.ny = rows > 0 ? rows : n;
     g.emod = 1e5;
     g.flipped = [alternating](int i, int j) { return !alternating || (i + j) % 2 == 1; };
-    g.at = [n](int i, int j) {
+    g.at = [n, ny = g.ny](int i, int j) {
         const double x = -1.0 + 2.0 * i / n;
-        return Point{x, double(j) / n, std::tan(M_PI / 6.0) * (1.0 - std::fabs(x))};
+        return Point{x, double(j) / ny, std::tan(M_PI / 6.0) * (1.0 - std::fabs(x))};
     };
     return g;
 }
@@ -466,7 +468,7 @@ TEST(GeodesicLayoutRun, SmoothSphereCapDrawnAlongItselfIsNotWarnedOfARidge) {
 }
 
 // Lines across the tent's ridge held in DISP_Z at several angles to it, on
-// 12 x 12 and 24 x 24 squares. Unfolded, slope by slope, a line from
+// 12 x 12 to 96 x 96 squares and finer cells. Unfolded, slope by slope, a line from
 // (xa, ya) on one slope to (xb, yb) on the other is the straight line of
 // length sqrt(((|xa| + |xb|) / cos 30)^2 + (yb - ya)^2) (a point at x lies
 // |x| / cos 30 from the ridge along its slope), the shortest on the tent;
@@ -479,13 +481,26 @@ TEST(GeodesicLayoutRun, SmoothSphereCapDrawnAlongItselfIsNotWarnedOfARidge) {
 // 12), +0.57 % at 43, +0.67 % at 25 and +0.91 % at 12 degrees (24 x 24),
 // warned; 30 steps at 67 degrees drew two ridge nodes onto each other and
 // collapsed a triangle between them ("Element 84 has collapsed" in step 19).
-// Alternating diagonals as well.
+// Alternating diagonals as well. At small angles, on finer meshes (the
+// smallest angle of a line between nodes on either side of the ridge of
+// n x n squares is atan((4 / n / cos 30) / 1), 2.75 degrees on 96 x 96;
+// cells of 192 and 288 across and 48 along reach 1.4 and 0.9 degrees), and
+// from rim to rim over alternating diagonals, the traced paths crossed the
+// ridge at one node, but far from where the line crosses it, or touched it
+// at node after node: in 6 steps +0.46 % at 21 degrees (12 x 12), +0.64 % at
+// 5.5 (48 x 48), +0.16 % at 1.4 degrees (192 x 48), warned; in 30 steps
+// +0.145 % at 2.75 degrees (96 x 96), +0.015 % at 1.4 (192 x 48, alternating)
+// and +0.048 % at 1.0 (288 x 48). A ridge held in x and z as well (its nodes
+// slide along it alone, as one held in z does) and lines given from either
+// end.
 TEST(GeodesicLayoutRun, LinesAcrossAHeldRidgeAtAnyAngleAreTheUnfoldedLine) {
     struct Case {
         int n;
         std::array<int, 2> from, to;
         int steps;
         bool alternating;
+        int rows = 0;  // n where 0
+        const char* ridge = "DISP_Z";
     };
     const std::vector<Case> cases = {
         {12, {4, 1}, {9, 11}, 6, false},   {24, {8, 1}, {18, 23}, 6, false},    // 49 and 46 degrees
@@ -496,18 +511,25 @@ TEST(GeodesicLayoutRun, LinesAcrossAHeldRidgeAtAnyAngleAreTheUnfoldedLine) {
         {12, {5, 1}, {7, 11}, 6, false},   {24, {11, 1}, {13, 23}, 30, false},  // 25 and 12
         {12, {4, 1}, {9, 11}, 6, true},    {24, {10, 1}, {14, 23}, 6, true},    // 49 and 23
         {12, {2, 2}, {10, 10}, 30, true},
+        {12, {5, 0}, {7, 12}, 6, true},                                          // 21, rim to rim
+        {48, {23, 0}, {25, 48}, 6, true},    {48, {25, 48}, {23, 0}, 30, true},  // 5.5
+        {48, {25, 48}, {23, 0}, 30, true, 0, "DISP_X DISP_Z"},
+        {96, {47, 0}, {49, 96}, 30, true},                                        // 2.75
+        {192, {95, 0}, {97, 48}, 6, false, 48},  {192, {97, 47}, {95, 1}, 30, true, 48},  // 1.4
+        {288, {143, 0}, {145, 48}, 6, false, 48}, {288, {143, 2}, {145, 46}, 30, true, 48},  // 0.9 and 1.0
     };
     for (const Case& c : cases) {
-        const Grid g = tent(c.n, c.alternating);
+        const Grid g = tent(c.n, c.alternating, c.rows);
         const Point a = g.at(c.from[0], c.from[1]), b = g.at(c.to[0], c.to[1]);
         const double across = (std::fabs(a[0]) + std::fabs(b[0])) / std::cos(M_PI / 6.0);
         const double unfolded = std::hypot(across, b[1] - a[1]);
-        SCOPED_TRACE(std::string("n ") + std::to_string(c.n) + (c.alternating ? " alternating" : "") + " line " +
-                     std::to_string(g.id(c.from[0], c.from[1])) + " -> " + std::to_string(g.id(c.to[0], c.to[1])) +
-                     ", " + num(std::atan2(across, b[1] - a[1]) * 180.0 / M_PI) + " degrees, " +
-                     std::to_string(c.steps) + " steps, unfolded " + num(unfolded));
+        SCOPED_TRACE(std::string("n ") + std::to_string(c.n) + " x " + std::to_string(g.ny) +
+                     (c.alternating ? " alternating" : "") + " line " + std::to_string(g.id(c.from[0], c.from[1])) +
+                     " -> " + std::to_string(g.id(c.to[0], c.to[1])) + ", " +
+                     num(std::atan2(across, std::fabs(b[1] - a[1])) * 180.0 / M_PI) + " degrees, " +
+                     std::to_string(c.steps) + " steps, ridge held in " + c.ridge + ", unfolded " + num(unfolded));
         std::string ridge = "BC-DIRICHLET 2 : SPC-ZERO\n";
-        for (int j = 1; j < c.n; ++j) ridge += "  NODE " + std::to_string(g.id(c.n / 2, j)) + " DISP_Z\n";
+        for (int j = 1; j < g.ny; ++j) ridge += "  NODE " + std::to_string(g.id(c.n / 2, j)) + " " + c.ridge + "\n";
         const RunResult r =
             run_olvex_on(grid_Model(g) + ridge +
                          tail({lines_Block(1, c.steps, {{g.id(c.from[0], c.from[1]), g.id(c.to[0], c.to[1])}})}, false,

@@ -1152,9 +1152,22 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         auto it = held.find(node);
         return it != held.end() && it->second.rank() < 3 && (it->second.rank() > 0 || it->second.direction_support);
     };
+    // The nodes held in some axes that share a membrane edge with a node: a
+    // held ridge runs on through them.
+    const auto held_Neighbours = [&partly](const Node* node) {
+        std::vector<Node*> out;
+        for (ElementBasis* element : node->get_Neighbour_Elem_List()) {
+            if (element->get_Element_Type() != kMembrane) continue;
+            for (Node* next : element->get_Nodes())
+                if (next != node && partly(next) && std::find(out.begin(), out.end(), next) == out.end())
+                    out.push_back(next);
+        }
+        return out;
+    };
     // Pairs of lines whose paths share an inner node of both, one of them
-    // computed at least; and the computed lines whose paths run along an
-    // edge between two inner nodes held in some axes (a held ridge).
+    // computed at least; the computed lines whose paths run along an edge
+    // between two inner nodes held in some axes (a held ridge); and those
+    // whose paths pass over a node of a held ridge.
     std::map<const Node*, std::vector<size_t>> lines_At;
     for (size_t k = 0; k < line_Nodes.size(); ++k)
         for (size_t j = 1; j + 1 < line_Nodes[k].size(); ++j) {
@@ -1170,7 +1183,11 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     for (size_t k = 0; k < static_cast<size_t>(computed) && k < line_Nodes.size(); ++k)
         for (size_t j = 2; j + 1 < line_Nodes[k].size(); ++j)
             if (partly(line_Nodes[k][j - 1]) && partly(line_Nodes[k][j])) along_Held.insert(k);
-    if (pairs.empty() && along_Held.empty()) return;
+    std::set<size_t> over_Held;
+    for (size_t k = 0; k < static_cast<size_t>(computed) && k < line_Nodes.size(); ++k)
+        for (size_t j = 1; j + 1 < line_Nodes[k].size(); ++j)
+            if (partly(line_Nodes[k][j]) && !held_Neighbours(line_Nodes[k][j]).empty()) over_Held.insert(k);
+    if (pairs.empty() && along_Held.empty() && over_Held.empty()) return;
 
     const LineSurface surface(
         membrane_Elements,
@@ -1198,22 +1215,60 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         straight[k] = straightened(path, surface, edge);
     };
     // An edge between two nodes held in some axes that a straightened line
-    // does not run along (a node of it 5 % of its length or more off the
-    // line, as where the line crosses it at 6 degrees or more): the line
-    // crosses the ridge there, at one node. A path along the ridge would have
-    // its nodes there drawn together step by step, each step leaving some
-    // cos(angle to the ridge) of their distances, until the triangles
-    // between them collapse.
+    // does not run along (a node of it 0.5 % of its length or more off the
+    // line, as where the line crosses it at 0.6 degrees or more; a line along
+    // the ridge lies on it): the line crosses the ridge there, at one node.
+    // A path along the ridge would have its nodes there drawn together step
+    // by step, each step leaving some cos(angle to the ridge) of their
+    // distances, until the triangles between them collapse; at a small angle
+    // they hardly move, and the line stays longer than the straight one by
+    // (1 - cos(angle)) of the run along the ridge.
     const auto across_Held = [&](const Node* a, const Node* b, const std::vector<Point>& line) {
         if (!partly(a) || !partly(b)) return false;
         const Point xa = coords_Of(a), xb = coords_Of(b);
-        return std::max(off_Polyline(xa, line), off_Polyline(xb, line)) >= 0.05 * distance(xa, xb);
+        return std::max(off_Polyline(xa, line), off_Polyline(xb, line)) >= 0.005 * distance(xa, xb);
+    };
+    // A node of a held ridge that a path crosses it at, where the
+    // straightened line crosses the ridge elsewhere: going along the ridge
+    // from the node, node by node towards the line, the ridge comes nearer
+    // the line by 5 % of the mean edge length or more, to a node the line
+    // passes within half the ridge's edge there. The traced path of a line at
+    // a small angle to the ridge, or over a mesh whose diagonals lead it
+    // along one slope, may cross the ridge many edges from where the line
+    // does; the node would have to slide the whole way along the ridge in
+    // the form-finding steps, and the line came out up to 0.8 % long in 6
+    // steps and 0.17 % in 30.
+    const auto crossed_Elsewhere = [&](const Node* node, const std::vector<Point>& line) {
+        const double here = off_Polyline(coords_Of(node), line);
+        const Node* at = node;
+        double off = here, reach = 0.0;
+        for (;;) {
+            const Node* nearer = nullptr;
+            reach = 0.0;
+            for (const Node* next : held_Neighbours(at)) {
+                reach = std::max(reach, distance(coords_Of(at), coords_Of(next)));
+                const double d = off_Polyline(coords_Of(next), line);
+                if (d < off) {
+                    off = d;
+                    nearer = next;
+                }
+            }
+            if (!nearer) break;
+            at = nearer;
+        }
+        return here - off >= 0.05 * edge && off <= 0.5 * reach;
     };
     std::set<size_t> rerouted;
     for (size_t k : along_Held) {
         straighten(k);
         for (size_t j = 2; j + 1 < line_Nodes[k].size(); ++j)
             if (across_Held(line_Nodes[k][j - 1], line_Nodes[k][j], straight[k])) rerouted.insert(k);
+    }
+    for (size_t k : over_Held) {
+        if (rerouted.count(k)) continue;
+        straighten(k);
+        for (size_t j = 1; j + 1 < line_Nodes[k].size(); ++j)
+            if (partly(line_Nodes[k][j]) && crossed_Elsewhere(line_Nodes[k][j], straight[k])) rerouted.insert(k);
     }
 
     std::unordered_set<const Node*> ends;
@@ -1271,6 +1326,9 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     // off the other lines but at its crossing nodes (it then crosses each of
     // them at one node) and across held ridges at one node.
     const std::vector<std::vector<Node*>> before = line_Nodes;
+    std::vector<const Node*> ridge_Nodes;  // held in some axes, beside another such node
+    for (const auto& entry : held)
+        if (partly(entry.first) && !held_Neighbours(entry.first).empty()) ridge_Nodes.push_back(entry.first);
     for (size_t k : rerouted) {
         straighten(k);
         const std::vector<Point>& line = straight[k];
@@ -1305,18 +1363,42 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
             const double off = off_Polyline(along(xa, xb, 0.5), line) / edge;
             return distance(xa, xb) * (1.0 + off * off);
         };
-        std::vector<Node*> path = {stops.front()};
-        bool through = true;
-        for (size_t s = 1; through && s < stops.size(); ++s) {
-            std::unordered_set<const Node*> avoid = blocked;
-            avoid.insert(path.begin(), path.end());
-            avoid.insert(stops.begin() + static_cast<long>(s) + 1, stops.end());
-            avoid.erase(stops[s - 1]);
-            const std::vector<Node*> leg = shortest_Route(stops[s - 1], stops[s], avoid, closed_Or_Across_Held, cost);
-            through = !leg.empty();
-            path.insert(path.end(), leg.begin() + (through ? 1 : 0), leg.end());
+        // The route through the stops that passes no node of `blocked`;
+        // empty where there is none.
+        const auto laid = [&](const std::unordered_set<const Node*>& blocked_Nodes) {
+            std::vector<Node*> path = {stops.front()};
+            for (size_t s = 1; s < stops.size(); ++s) {
+                std::unordered_set<const Node*> avoid = blocked_Nodes;
+                avoid.insert(path.begin(), path.end());
+                avoid.insert(stops.begin() + static_cast<long>(s) + 1, stops.end());
+                avoid.erase(stops[s - 1]);
+                const std::vector<Node*> leg =
+                    shortest_Route(stops[s - 1], stops[s], avoid, closed_Or_Across_Held, cost);
+                if (leg.empty()) return std::vector<Node*>{};
+                path.insert(path.end(), leg.begin() + 1, leg.end());
+            }
+            return path;
+        };
+        // A held ridge is passed at the node of it nearest the line alone:
+        // its other nodes, those with a node of the ridge beside them nearer
+        // the line, are kept off. Where a line at a small angle runs within
+        // an edge of the ridge, a route near it would touch the ridge from
+        // one side at node after node, and each would hold the line on the
+        // ridge (on alternating diagonals of 192 x 48 squares a line at 1.4
+        // degrees came out 0.016 % long).
+        std::unordered_set<const Node*> off_Ridge = blocked;
+        for (const Node* node : ridge_Nodes) {
+            const double here = off_Polyline(coords_Of(node), line);
+            for (const Node* next : held_Neighbours(node))
+                if (off_Polyline(coords_Of(next), line) < here) {
+                    off_Ridge.insert(node);
+                    break;
+                }
         }
-        if (!through) {
+        for (Node* stop : stops) off_Ridge.erase(stop);
+        std::vector<Node*> path = laid(off_Ridge);
+        if (path.empty()) path = laid(blocked);
+        if (path.empty()) {
             // No such route: the lines stay as they were traced.
             line_Nodes = before;
             return;
