@@ -172,16 +172,18 @@ void drop_Lines_Given_Node_By_Node(AnalysisFormfinding::NodeMatrix& end_nodes, i
 
 // A line given node by node twice, the same way or reversed, is one line as
 // well: the later copy is dropped with a warning naming both GEO_LINE lines
-// (counted from 1 in the order given).
-void merge_Repeated_Node_Lines(std::vector<std::vector<Node*>>& node_lines, int id, const char* first) {
+// (counted from 1 in the order given). Returns the numbers of the lines kept.
+std::vector<int> merge_Repeated_Node_Lines(std::vector<std::vector<Node*>>& node_lines, int id, const char* first) {
     std::map<std::vector<Node*>, size_t> seen;  // the list from its end of the lower ID -> its first line
     std::vector<std::vector<Node*>> kept;
+    std::vector<int> numbers;
     for (size_t k = 0; k < node_lines.size(); ++k) {
         std::vector<Node*> key = node_lines[k];
         if (!key.empty() && key.back()->get_ID() < key.front()->get_ID()) std::reverse(key.begin(), key.end());
         auto [it, is_new] = seen.emplace(key, k);
         if (is_new) {
             kept.push_back(node_lines[k]);
+            numbers.push_back(static_cast<int>(k) + 1);
             continue;
         }
         rWarning("Warning in InputOlvex::set_analysis_formfinding:");
@@ -192,6 +194,7 @@ void merge_Repeated_Node_Lines(std::vector<std::vector<Node*>>& node_lines, int 
                            .c_str());
     }
     node_lines = kept;
+    return numbers;
 }
 
 }  // namespace
@@ -257,6 +260,7 @@ void InputOlvex::set_analysis_formfinding::operator()(const char* first, const c
     // Geodesic lines node by node: each line closed by a 0; nodes after the
     // last 0 (a GEO_LINE line the grammar broke off) are dropped.
     std::vector<std::vector<Node*>> node_lines;
+    std::vector<int> line_numbers;  // of the lines kept, among those given
     std::vector<Node*> current;
     for (int number : *line_nodes) {
         if (number > 0) {
@@ -276,7 +280,7 @@ void InputOlvex::set_analysis_formfinding::operator()(const char* first, const c
             return std::find(nodes.begin(), nodes.end(), nullptr) != nodes.end();
         })) {
         drop_Lines_Given_Node_By_Node(end_nodes, num_geo, node_lines, id, first);
-        merge_Repeated_Node_Lines(node_lines, id, first);
+        line_numbers = merge_Repeated_Node_Lines(node_lines, id, first);
     }
 
     // Stress adaption.
@@ -306,6 +310,7 @@ void InputOlvex::set_analysis_formfinding::operator()(const char* first, const c
         id, solver, comp_case, domain, output, steps, ints.value("MAX_ITER_EQUILIBRIUM"),
         doubles.value("EQUILIBRIUM_ACCURACY"), homotopy_curve, geodesic, num_geo, end_nodes, node_lines,
         adaption_properties, lambda_max, mue_relax);
+    analysis->set_Given_Line_Numbers(line_numbers);
     warn_Loads_Outside_Domain({comp_case}, domain, id);
 
     auto earlier = Analysis_Map.find(id);

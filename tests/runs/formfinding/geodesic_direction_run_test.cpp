@@ -424,7 +424,12 @@ std::vector<int> part_Sizes(const Restart& r) {
 // row 6 left of column 8 (96) and right of it (48). The second line once
 // more, reversed, is taken once with a warning naming both GEO_LINE lines,
 // and so is a line between the ends of row 6 (NUMGEO), naming it and the
-// GEO_LINE line; each run ends as with the lines given once.
+// GEO_LINE line; each run ends as with the lines given once. Every run warns
+// once that the two given lines share the edges over nodes (4, 6) to (8, 6)
+// and bend there, naming them by their numbers among the GEO_LINE lines as
+// given (1 and 3 where the bent line and its reverse come first). Row 6 and
+// column 6, which cross at one node, cut four quarters of 6 x 6 squares (72
+// triangles each) without that warning.
 TEST(GeodesicDirectionRun, LinesSharingEdgesCutTheRegionsTheirPathsBound) {
     Grid g;
     g.nx = g.ny = 12;
@@ -441,7 +446,8 @@ TEST(GeodesicDirectionRun, LinesSharingEdgesCutTheRegionsTheirPathsBound) {
     const RunResult twice = run_olvex_on(model + geodesic_Tail(1, row + geo_Line(bent) + geo_Line(reversed)));
     const RunResult ends =
         run_olvex_on(model + geodesic_Tail(1, numgeo(1, g.id(12, 6), g.id(0, 6)) + row + geo_Line(bent)));
-    for (const RunResult* r : {&once, &twice, &ends}) {
+    const RunResult reordered = run_olvex_on(model + geodesic_Tail(1, geo_Line(bent) + geo_Line(reversed) + row));
+    for (const RunResult* r : {&once, &twice, &ends, &reordered}) {
         ASSERT_EQ(r->exit_status, 0) << r->out_err;
         EXPECT_NE(r->out_log.find("Total number of generated Parts: 4"), std::string::npos);
         EXPECT_EQ(part_Sizes(read_Restart(r->file("Fofi_restart_file_1.dat"))), (std::vector<int>{48, 48, 96, 96}));
@@ -461,6 +467,33 @@ TEST(GeodesicDirectionRun, LinesSharingEdgesCutTheRegionsTheirPathsBound) {
                                 ") join the same two nodes; the line is taken once, as the line of GEO_LINE 1."),
               std::string::npos)
         << ends.out_err;
+    std::vector<int> shared;
+    for (int i = 4; i <= 8; ++i) shared.push_back(g.id(i, 6));
+    const auto sharing = [&](const std::string& first, const std::string& second) {
+        return first + " and " + second + " run along the same edges over nodes " + listed(shared) +
+               ": lines given node by node keep their nodes, so both lines are held there by the sum of their pulls "
+               "and bend there. Give them without shared edges for their own geodesics.";
+    };
+    const std::string straight_Line = "GEO_LINE line 1 (NODES = " + listed(straight) + ")",
+                      bent_Line = "GEO_LINE line 2 (NODES = " + listed(bent) + ")";
+    for (const auto& [r, text] :
+         {std::make_pair(&once, sharing(straight_Line, bent_Line)), std::make_pair(&twice, sharing(straight_Line, bent_Line)),
+          std::make_pair(&ends, sharing(straight_Line, bent_Line)),
+          std::make_pair(&reordered, sharing("GEO_LINE line 1 (NODES = " + listed(bent) + ")",
+                                             "GEO_LINE line 3 (NODES = " + listed(straight) + ")"))}) {
+        const std::vector<std::string> err = r->err_messages();
+        const auto at = std::find(err.begin(), err.end(), text);
+        ASSERT_NE(at, err.end()) << r->out_err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), text), 1) << r->out_err;
+        ASSERT_NE(at, err.begin());
+        EXPECT_EQ(*(at - 1), "Warning in AnalysisFormfinding::solve4GeodesicLines:");
+    }
+    std::vector<int> column;
+    for (int j = 0; j <= 12; ++j) column.push_back(g.id(6, j));
+    const RunResult crossing = run_olvex_on(model + geodesic_Tail(1, row + geo_Line(column)));
+    ASSERT_EQ(crossing.exit_status, 0) << crossing.out_err;
+    EXPECT_EQ(part_Sizes(read_Restart(crossing.file("Fofi_restart_file_1.dat"))), (std::vector<int>{72, 72, 72, 72}));
+    EXPECT_EQ(crossing.out_err.find("run along the same edges"), std::string::npos) << crossing.out_err;
     for (const RunResult* r : {&twice, &ends}) {
         EXPECT_EQ(optimized_Lengths(r->out_log), optimized_Lengths(once.out_log));
         EXPECT_LE(farthest_Apart(read_Restart(once.file("Fofi_restart_file_1.dat")),

@@ -120,6 +120,10 @@ public:
     // A warning for every line whose inner nodes the Dirichlet conditions of
     // the load case hold: the line cannot slide there, so it is not shortened.
     void warn_Held_Line_Nodes();
+    // A warning for every two lines given node by node whose paths run along
+    // the same edges: they keep their nodes, so both are held there by the
+    // sum of their pulls and bend there.
+    void warn_Given_Lines_Sharing_Edges();
     // Starts the line search on the elastic membranes (see
     // ElementMembrane1::start_Sliding_Search), with the directors of the
     // surface where it starts; returns the membranes in the search.
@@ -188,6 +192,10 @@ public:
     int get_Num_Geo() const { return num_Geo; }
     const NodeMatrix& get_Line_End_Nodes() const { return line_End_Nodes; }
     const std::vector<std::vector<Node*>>& get_Given_Line_Nodes() const { return given_Line_Nodes; }
+    // The number of each given line among the GEO_LINE lines of the input
+    // (from 1, in the order given), where repeated ones were dropped; the
+    // warnings name the lines by them. Without them the lines count from 1.
+    void set_Given_Line_Numbers(const std::vector<int>& numbers) { given_Line_Numbers = numbers; }
     const std::vector<PropertyBasis*>& get_Stress_Adaption_Properties() const { return stress_Adaption_Properties; }
     double get_Lambda_Max() const { return lambda_Max; }
     double get_Mue_Relax() const { return mue_Relax; }
@@ -249,6 +257,7 @@ private:
     int num_Geo;
     NodeMatrix line_End_Nodes;
     std::vector<std::vector<Node*>> given_Line_Nodes;
+    std::vector<int> given_Line_Numbers;
     std::vector<PropertyBasis*> stress_Adaption_Properties;
     double lambda_Max;
     double mue_Relax;

@@ -198,6 +198,7 @@ void AnalysisFormfinding::solve4GeodesicLines() {
         rInfo("%s", kRule69.c_str());
     }
 
+    warn_Given_Lines_Sharing_Edges();
     warn_Held_Line_Nodes();
 
     rInfo(" ");
@@ -794,6 +795,49 @@ void AnalysisFormfinding::warn_Held_Line_Nodes() {
                      joined(fixed, ", ").c_str());
         if (!partly.empty())
             rWarning("Held in some directions, these slide only partly: nodes %s.", joined(partly, ", ").c_str());
+    }
+}
+
+// Computed lines keep off the edges of the other lines' paths (two lines
+// that cross run through one point), but lines given node by node keep their
+// nodes: where two of them run along the same edges, the trusses of both
+// hold those nodes by the sum of their pulls, and each line bends there
+// towards the other. The run says so, once for every such pair.
+void AnalysisFormfinding::warn_Given_Lines_Sharing_Edges() {
+    std::map<EdgeKey, std::vector<size_t>> lines_Of_Edge;
+    for (size_t g = 0; g < given_Line_Nodes.size(); ++g)
+        for (size_t j = 1; j < given_Line_Nodes[g].size(); ++j) {
+            std::vector<size_t>& at = lines_Of_Edge[edge_Key(given_Line_Nodes[g][j - 1], given_Line_Nodes[g][j])];
+            if (at.empty() || at.back() != g) at.push_back(g);
+        }
+    std::map<std::pair<size_t, size_t>, std::set<EdgeKey>> shared;
+    for (const auto& entry : lines_Of_Edge)
+        for (size_t a = 0; a < entry.second.size(); ++a)
+            for (size_t b = a + 1; b < entry.second.size(); ++b)
+                shared[{entry.second[a], entry.second[b]}].insert(entry.first);
+    // A given line as the input names it: its number among the GEO_LINE
+    // lines, in the order given, and its nodes.
+    const auto named = [this](size_t g) {
+        const int number = g < given_Line_Numbers.size() ? given_Line_Numbers[g] : static_cast<int>(g) + 1;
+        std::vector<std::string> ids;
+        for (const Node* node : given_Line_Nodes[g]) ids.push_back(std::to_string(node->get_ID()));
+        return "GEO_LINE line " + std::to_string(number) + " (NODES = " + joined(ids, ", ") + ")";
+    };
+    for (const auto& entry : shared) {
+        const std::vector<Node*>& first = given_Line_Nodes[entry.first.first];
+        std::vector<std::string> nodes;
+        for (size_t j = 1; j < first.size(); ++j) {
+            if (!entry.second.count(edge_Key(first[j - 1], first[j]))) continue;
+            for (const Node* node : {first[j - 1], first[j]}) {
+                const std::string id = std::to_string(node->get_ID());
+                if (nodes.empty() || nodes.back() != id) nodes.push_back(id);
+            }
+        }
+        rWarning("Warning in AnalysisFormfinding::solve4GeodesicLines:");
+        rWarning("%s and %s run along the same edges over nodes %s: lines given node by node keep their nodes, so both "
+                 "lines are held there by the sum of their pulls and bend there. Give them without shared edges for "
+                 "their own geodesics.",
+                 named(entry.first.first).c_str(), named(entry.first.second).c_str(), joined(nodes, ", ").c_str());
     }
 }
 
