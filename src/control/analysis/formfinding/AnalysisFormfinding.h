@@ -114,7 +114,8 @@ public:
     // straightened on the surface): lines whose paths share a node, through
     // the mesh node nearest where their straightened lines cross, so that
     // they cross there at one node; lines whose paths run along a held
-    // ridge they cross, across it at one node. The lines before `computed`
+    // ridge they cross, or cross it far from where the line does, across it
+    // at the ridge's node nearest the line. The lines before `computed`
     // are computed, the rest given node by node and kept.
     void reroute_Lines(int computed);
     // A warning for every line whose inner nodes the Dirichlet conditions of

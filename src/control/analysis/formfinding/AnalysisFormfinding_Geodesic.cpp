@@ -5,9 +5,10 @@
 //     triangles from the line's end node (each triangle unfolded into the
 //     plane of the edge it is reached over), and the path descends it node by
 //     node from the start node. The paths of lines that meet, and of lines
-//     that run along a held ridge they cross, are laid anew near the lines
-//     straightened on the surface, so that they cross one another and the
-//     ridge at one node each, where the lines do.
+//     that run along a held ridge they cross or cross it far from where the
+//     line does, are laid anew near the lines straightened on the surface,
+//     so that they cross one another and the ridge at one node each, where
+//     the lines do.
 //  2. Optimization: form finding with trusses along the paths. The trusses act
 //     by their prestress alone, their inner nodes slide only in the tangent
 //     plane of the surface where the optimization started, and the line ends
