@@ -63,6 +63,10 @@ void Domain::collect_Nodes() {
     std::sort(nodes.begin(), nodes.end(),
               [](const Node* a, const Node* b) { return a->get_Creation_Index() < b->get_Creation_Index(); });
     nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+    // The list held for the run: without the room of the elements' node
+    // references it was gathered from (a tetrahedron mesh names each node
+    // about 22 times).
+    nodes.shrink_to_fit();
 }
 
 namespace {

@@ -19,7 +19,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -83,8 +85,77 @@ OLVEX_KEYWORD_VALUE(std::vector<std::string>)
 #undef OLVEX_KEYWORD_VALUE
 
 namespace {
-std::unordered_map<const void*, BlockNote>& block_Notes() {
-    static std::unordered_map<const void*, BlockNote> notes;
+
+// The notes of every object read, kept for the whole run (one per element
+// and node of a model): 24 bytes a note in one array instead of a hash
+// node of its own each (64 bytes with the heap's overhead, 15 MB for a
+// model of 200,000 elements). A note holds its position and the index of
+// its (keyword, noun, type), of which a run has a handful. Notes are
+// appended in the order they are made; a look-up, which only a message
+// asks for, sorts them by object first (the later note of an object, one
+// built at a freed object's address, replacing the earlier) unless few
+// were added since, which it then searches newest first.
+class NoteTable {
+public:
+    void add(const void* object, const BlockNote& note) {
+        entries.push_back(Entry{object, note.position, kind_Of(note)});
+    }
+
+    const BlockNote* find(const void* object) {
+        if (entries.size() - sorted > kUnsortedSearch) sort_All();
+        for (std::size_t k = entries.size(); k-- > sorted;)
+            if (entries[k].object == object) return materialized(entries[k]);
+        const auto end = entries.begin() + static_cast<std::ptrdiff_t>(sorted);
+        const auto it = std::lower_bound(entries.begin(), end, object, [](const Entry& e, const void* o) {
+            return std::less<const void*>()(e.object, o);
+        });
+        return it != end && it->object == object ? materialized(*it) : nullptr;
+    }
+
+private:
+    struct Entry {
+        const void* object;
+        const char* position;
+        std::uint32_t kind;
+    };
+    static constexpr std::size_t kUnsortedSearch = 1024;
+
+    std::uint32_t kind_Of(const BlockNote& note) {
+        for (std::size_t k = 0; k < kinds.size(); ++k)
+            if (kinds[k].keyword == note.keyword && kinds[k].noun == note.noun && kinds[k].type == note.type)
+                return static_cast<std::uint32_t>(k);
+        kinds.push_back(BlockNote{nullptr, note.keyword, note.noun, note.type});
+        return static_cast<std::uint32_t>(kinds.size() - 1);
+    }
+
+    // The note of an entry, valid until the next look-up.
+    const BlockNote* materialized(const Entry& e) {
+        found = kinds[e.kind];
+        found.position = e.position;
+        return &found;
+    }
+
+    // By object, the last note of each object kept.
+    void sort_All() {
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Entry& a, const Entry& b) { return std::less<const void*>()(a.object, b.object); });
+        std::size_t out = 0;
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            if (k + 1 < entries.size() && entries[k + 1].object == entries[k].object) continue;
+            entries[out++] = entries[k];
+        }
+        entries.resize(out);
+        sorted = out;
+    }
+
+    std::vector<Entry> entries;
+    std::size_t sorted = 0;  // entries [0, sorted) are sorted by object, each object once
+    std::vector<BlockNote> kinds;
+    BlockNote found;
+};
+
+NoteTable& block_Notes() {
+    static NoteTable notes;
     return notes;
 }
 
@@ -354,13 +425,10 @@ std::vector<std::string> BlockFaults::lines(const std::string& heading) const {
 void note_Block(const void* object, const char* block_first, const char* keyword, const char* noun,
                 const char* type) {
     // An object built later at a freed object's address replaces its note.
-    block_Notes()[object] = BlockNote{block_first, keyword, noun, type};
+    block_Notes().add(object, BlockNote{block_first, keyword, noun, type});
 }
 
-const BlockNote* block_Note(const void* object) {
-    auto it = block_Notes().find(object);
-    return it == block_Notes().end() ? nullptr : &it->second;
-}
+const BlockNote* block_Note(const void* object) { return block_Notes().find(object); }
 
 std::string block_Location(const void* object) {
     const BlockNote* note = block_Note(object);

@@ -11,6 +11,7 @@
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "math/solver/SolverLinBasis.h"
 #include "math/solver/SolverLinDirectBasis.h"
+#include "math/solver/SolverSandiaLDL.h"
 #include "output/LogSinks.h"
 #include "output/OutputBasis.h"
 
@@ -94,9 +95,20 @@ void AnalysisStaGeoLin::solve_Yourself() {
     compute_Stiffness();
     compute_Load_Vectors();
     solve();
+    release_Factor();
     write_Load_Case_Results();
     rInfo("AnalysisStaGeoLin: static linear analysis finished!");
     rInfo(" ");
+}
+
+void AnalysisStaGeoLin::release_Factor() {
+    // Every load case is solved in one call with one factor, and writing the
+    // results needs none (support forces come from the element forces): the
+    // factor, the largest block of the run, goes back to the system before
+    // the results are written. The solver keeps its ordering, and a later
+    // solve with this matrix (a driving problem asking again, given
+    // right-hand sides) factorizes it anew.
+    if (auto* direct = dynamic_cast<SolverSandiaLDL*>(solver)) direct->release_Factor();
 }
 
 void AnalysisStaGeoLin::write_Initial_Configuration() {

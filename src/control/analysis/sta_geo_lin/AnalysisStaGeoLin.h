@@ -88,6 +88,9 @@ private:
     // Only the loads of load case i are active afterwards.
     void activate_Only_Loads_Of(size_t i);
     void release_System();
+    // After the last load case's solve of solve_Yourself: the solver frees
+    // its factor (a later solve factorizes again).
+    void release_Factor();
 
     Domain* domain;
     std::vector<CompCase*> comp_cases;

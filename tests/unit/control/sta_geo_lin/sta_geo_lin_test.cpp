@@ -468,3 +468,52 @@ TEST(StaGeoLin, SupportForcesUnderFollowerPressureBalanceTheSolvedLoads) {
             EXPECT_EQ(p.disp((n->get_ID() - 1) % 3, (n->get_ID() - 1) / 3, c), u[c]) << "node " << n->get_ID();
     }
 }
+
+// The run's analysis frees the factor once every load case is solved; what
+// asks for a solve afterwards (given right-hand sides, a load change, a
+// changed matrix) factorizes the stiffness again with the ordering kept and
+// gets the closed-form uniaxial answers: u_x = 1e-4 at the free edge for the
+// unit pull, twice that for twice the load, 0 where a stiff spring holds it.
+TEST(StaGeoLin, TheFactorFreedAfterTheLastSolveIsMadeAgainWhenAskedFor) {
+    Patch p;
+    p.comp_Case({p.right_Edge_Load()}, {p.standard_Supports()});
+    p.comp_Case({p.right_Edge_Load()}, {p.standard_Supports()}, {}, -2.0);
+    RecordingWriter w({2});
+    AnalysisStaGeoLin a(1, &w, p.domain.get(), p.case_List(), p.solver.get());
+    a.solve_Yourself();
+    const int corner = p.grid[2][2]->get_ID();
+    EXPECT_NEAR(w.node_Value("Displacement", 0, corner).at(0), 1e-4, 1e-12);
+    EXPECT_NEAR(w.node_Value("Displacement", 1, corner).at(0), -2e-4, 1e-12);
+    // One factorization for both cases, and no factor held afterwards.
+    EXPECT_EQ(p.solver->get_Nmb_Factorizations(), 1);
+    EXPECT_EQ(p.solver->get_Nmb_Negative_Pivots(), -1);
+
+    struct Case {
+        const char* name;
+        double spring;       // added at the corner's x equation (0: none)
+        double load_factor;  // given right-hand side: this times case 1's
+        double expected;     // corner u_x
+        int factorizations;  // after the case
+    };
+    // The spring of 1e12 against the patch's stiffness of about E t = 10
+    // leaves u_x ~ 1e-13 of the free value.
+    const Case cases[] = {
+        {"given right-hand side, same matrix", 0.0, 2.0, 2e-4, 2},
+        {"the same again: the factor made is kept", 0.0, -1.0, -1e-4, 2},
+        {"matrix changed by a spring", 1e12, 1.0, 0.0, 3},
+    };
+    std::vector<int> eq;
+    std::vector<double> weight;
+    p.grid[2][2]->get_Eqn_Nr_And_Weight(DISP_X, eq, weight);
+    ASSERT_EQ(eq.size(), 1u);
+    for (const Case& c : cases) {
+        if (c.spring != 0.0) a.get_Stiffness()->add_Value_At(eq[0], eq[0], c.spring);
+        std::vector<GlobalVectorBasis*> v = a.give_New_Global_Vectors(2);
+        v[0]->add(c.load_factor, a.get_RHS()[0]);
+        a.solve4Given_RHS({v[0]}, {v[1]});
+        EXPECT_NEAR(v[1]->at(eq[0]), c.expected, 1e-12) << c.name;
+        EXPECT_EQ(p.solver->get_Nmb_Factorizations(), c.factorizations) << c.name;
+        EXPECT_EQ(p.solver->get_Nmb_Orderings_Computed(), 1) << c.name;
+        for (GlobalVectorBasis* x : v) delete x;
+    }
+}

@@ -778,6 +778,55 @@ TEST(SupernodalLdl, AReleasedFactorIsMadeAgainFromTheHeldAnalysis) {
     EXPECT_EQ(solver.get_Nmb_Orderings_Computed(), 1);
 }
 
+// A freed factor of each kind (supernodal LL', the simplicial LDL' of a
+// small system, the LDL' of an indefinite matrix) is made again bit for bit
+// as a fresh solver makes it, from the analysis held; a singular matrix of
+// the same pattern given to the freed solver is refused (no factor held)
+// and the next regular one is factorized again. Negative pivots: none for the Laplacians, one for the
+// indefinite block (eigenvalues 3 and -1).
+TEST(SupernodalLdl, AFreedFactorOfEveryKindIsMadeAgainOrRefusedAsByAFreshSolver) {
+    struct Case {
+        const char* name;
+        Upper system;
+        const char* method;
+        int negative;
+    };
+    const Case cases[] = {
+        {"Laplacian 14^3", laplace_3d(14), "supernodal LL'", 0},
+        {"Laplacian 4^3", laplace_3d(4), "simplicial LDL'", 0},
+        {"indefinite 14^3", with_Indefinite_Block(laplace_3d(14), 100, 1500), "simplicial LDL'", 1},
+    };
+    for (const Case& c : cases) {
+        auto K = to_Matrix(c.system);
+        const std::vector<double> b = rhs_Values(K->get_NRows(), 0.3);
+        SolverSandiaLDL fresh(1, "NONE", 1.0, 2.0);
+        const std::vector<double> expected = solve_With(fresh, *K, b);
+        ASSERT_EQ(fresh.get_Factor_Method(), c.method) << c.name;
+
+        SolverSandiaLDL solver(2, "NONE", 1.0, 2.0);
+        solve_With(solver, *K, b);
+        solver.release_Factor();
+        EXPECT_EQ(solver.get_Nmb_Negative_Pivots(), -1) << c.name;
+        EXPECT_EQ(solve_With(solver, *K, b), expected) << c.name;
+        EXPECT_EQ(solver.get_Factor_Method(), c.method) << c.name;
+        EXPECT_EQ(solver.get_Nmb_Negative_Pivots(), c.negative) << c.name;
+        EXPECT_EQ(solver.get_Nmb_Factorizations(), fresh.get_Nmb_Factorizations() + 1) << c.name;
+        EXPECT_EQ(solver.get_Nmb_Orderings_Computed(), 1) << c.name;
+
+        // Equation 7 cut loose with a zero diagonal: the same pattern, singular.
+        Upper singular = c.system;
+        for (auto& e : singular)
+            if (e.first.first == 7 || e.first.second == 7) e.second = 0.0;
+        auto S = to_Matrix(singular);
+        solver.release_Factor();
+        EXPECT_EQ(solver.factorize_Counting_Negative_Pivots(*S), -1) << c.name;
+        EXPECT_EQ(solver.get_Nmb_Negative_Pivots(), -1) << c.name;
+        EXPECT_EQ(solver.factorize_Counting_Negative_Pivots(*K), c.negative) << c.name;
+        EXPECT_EQ(solve_With(solver, *K, b), expected) << c.name;
+        EXPECT_EQ(solver.get_Nmb_Orderings_Computed(), 1) << c.name;
+    }
+}
+
 // The factor with its wide supernodes cut into pieces of at most w columns
 // solves as the uncut one (same ordering, same entries of L; only the order
 // of the sums within a cut supernode changes) and stores fewer values: an
