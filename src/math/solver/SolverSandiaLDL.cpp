@@ -517,38 +517,53 @@ struct SolverSandiaLDL::Cholmod {
     // cubes of 15 to 32 cells a side the operations stay within 2 % above
     // to 9 % below the library's ordering: METIS's result depends on the
     // numbering of the graph it is handed. Sets groups to the number of
-    // groups METIS ordered (0: the equations' graph or AMD). An ordering
-    // the library would choose from AMD is the same either way.
+    // groups METIS ordered (0: the equations' graph or AMD). The orderings
+    // the library would choose from AMD, or from METIS on the equations'
+    // graph where they fall in no groups, are its own.
     cholmod_factor* analyze_Ordered(cholmod_sparse& A, const int* Ap, const int* Ai, int n, bool group,
                                     int& groups) {
         groups = 0;
         if (!group || api.metis_Node_Nd == nullptr || n < 2) return api.analyze(&A, &c);
-        EquationGroups g = group_Equations(n, Ap, Ai);
-        // Groups that leave the graph almost as it is: the library's way.
-        if (static_cast<double>(g.size()) > 0.85 * n) return api.analyze(&A, &c);
         std::vector<int> amd(static_cast<std::size_t>(n));
         if (!api.amd(&A, nullptr, 0, amd.data(), &c)) return api.analyze(&A, &c);
         const double fl_Amd = c.fl, lnz_Amd = c.lnz;
-        const bool amd_Suffices = fl_Amd < 500.0 * lnz_Amd || lnz_Amd < 5.0 * c.anz;
-        cholmod_factor* F = nullptr;
-        if (!amd_Suffices) {
-            int ng = g.size();
-            std::vector<int> group_Order(static_cast<std::size_t>(ng)), inverse(static_cast<std::size_t>(ng));
-            const int ok = api.metis_Node_Nd(&ng, g.xadj.data(), g.adjncy.data(), g.weight.data(), nullptr,
-                                             group_Order.data(), inverse.data());
-            if (ok == 1) {
-                std::vector<int> order = equation_Order(g, group_Order);
-                g = EquationGroups();
-                inverse = std::vector<int>();
-                F = analyze_Given(A, order.data());
-                if (F != nullptr && c.lnz < lnz_Amd) {
-                    groups = ng;
-                    return F;
+        if (fl_Amd >= 500.0 * lnz_Amd && lnz_Amd >= 5.0 * c.anz) {
+            // METIS: on the groups' graph where the groups shrink the
+            // graph, else (as the library) on the equations' graph. The
+            // groups are found after the library's workspace is made, and
+            // freed before the factor's analysis, so that the heap keeps no
+            // gaps of them beside what lasts.
+            cholmod_factor* F = nullptr;
+            std::vector<int> order;
+            int ng = 0;
+            {
+                EquationGroups g = group_Equations(n, Ap, Ai);
+                ng = g.size();
+                if (static_cast<double>(ng) <= 0.85 * n) {
+                    std::vector<int> group_Order(static_cast<std::size_t>(ng)), inverse(static_cast<std::size_t>(ng));
+                    if (api.metis_Node_Nd(&ng, g.xadj.data(), g.adjncy.data(), g.weight.data(), nullptr,
+                                          group_Order.data(), inverse.data()) == 1)
+                        order = equation_Order(g, group_Order);
                 }
-                if (F != nullptr) api.free_factor(&F, &c);
             }
+            if (!order.empty()) {
+                F = analyze_Given(A, order.data());
+            } else {
+                const int nmethods = c.nmethods, ordering = c.method[0].ordering;
+                c.nmethods = 1;
+                c.method[0].ordering = CHOLMOD_METIS;
+                F = api.analyze(&A, &c);
+                c.nmethods = nmethods;
+                c.method[0].ordering = ordering;
+                ng = 0;
+            }
+            if (F != nullptr && c.lnz < lnz_Amd) {
+                groups = order.empty() ? 0 : ng;
+                return F;
+            }
+            if (F != nullptr) api.free_factor(&F, &c);
         }
-        F = analyze_Given(A, amd.data());
+        cholmod_factor* F = analyze_Given(A, amd.data());
         // The figures of the library's choice: those AMD gave.
         c.fl = fl_Amd;
         c.lnz = lnz_Amd;

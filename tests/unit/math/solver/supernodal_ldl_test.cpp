@@ -903,9 +903,11 @@ std::vector<double> node_Grid_Eigenvalues(int q, int d) {
 
 // METIS ordering the graph of the node groups (a node's DOFs) rather than
 // the equations' graph: the same solutions as the library's own ordering
-// (1e-12 of the largest component) and for a shifted (indefinite) matrix the count of negative pivots its
-// eigenvalues give in closed form. Where AMD's ordering is kept, and with
-// one DOF per node (no groups), the ordering and the bits are the library's.
+// (1e-12 of the largest component; a shifted, indefinite matrix within its
+// condition number times the residual both solutions are held to) and the
+// count of negative pivots the shifted matrix's eigenvalues give in closed
+// form. Where AMD's ordering is kept, and with one DOF per node (no
+// groups), the ordering and the bits are the library's.
 TEST(SupernodalLdl, NodeGroupOrderingSolvesAsTheLibrarysOrdering) {
     struct Case {
         const char* name;
