@@ -4,6 +4,7 @@
 #include "control/Domain.h"
 #include "math/global_mat_vec/GlobalSparseMatrixCscSym.h"
 #include "math/global_mat_vec/GlobalVectorC.h"
+#include "math/solver/EquationGroups.h"
 #include "math/solver/HugePageMemory.h"
 #include "math/solver/RowBlockKernels.h"
 #include "math/solver/SupernodeSplit.h"
@@ -42,6 +43,10 @@ namespace {
 // more of its 6 s), wider ones the other way (512: 1,044 MB; tetrahedra
 // 1,047 MB).
 int g_Max_Supernode_Columns = 384;
+
+// Whether the solvers made from now on let METIS order the graph of the
+// equation groups (EquationGroups) rather than the equations' graph.
+bool g_Group_Ordering = true;
 
 // What the package writes when memory runs out.
 const char* const kOutOfMemory = "ldl_main: out of memory";
@@ -142,6 +147,12 @@ struct CholmodApi {
     decltype(&::cholmod_finish) finish = nullptr;
     decltype(&::cholmod_analyze) analyze = nullptr;
     decltype(&::cholmod_analyze_p) analyze_p = nullptr;
+    decltype(&::cholmod_amd) amd = nullptr;
+    // METIS's nested dissection, loaded with CHOLMOD (null where the library
+    // was built without it): METIS_NodeND(n, xadj, adjncy, vertex weights,
+    // options, perm, iperm) with METIS's 32-bit indices; 1 on success.
+    using MetisNodeNd = int (*)(int*, int*, int*, int*, int*, int*, int*);
+    MetisNodeNd metis_Node_Nd = nullptr;
     decltype(&::cholmod_factorize) factorize = nullptr;
     decltype(&::cholmod_solve) solve = nullptr;
     decltype(&::cholmod_free_factor) free_factor = nullptr;
@@ -176,11 +187,22 @@ CholmodApi load_Cholmod() {
         bind_Symbol(api, api.free_factor, "cholmod_free_factor") &&
         bind_Symbol(api, api.free_dense, "cholmod_free_dense") &&
         bind_Symbol(api, api.change_factor, "cholmod_change_factor") &&
-        bind_Symbol(api, api.malloc, "cholmod_malloc") && bind_Symbol(api, api.free, "cholmod_free");
+        bind_Symbol(api, api.malloc, "cholmod_malloc") && bind_Symbol(api, api.free, "cholmod_free") &&
+        bind_Symbol(api, api.amd, "cholmod_amd");
     if (!all) {
         api.error = soname + ": a CHOLMOD function is missing";
         api.handle = nullptr;
         return api;
+    }
+    // METIS's indices must be CHOLMOD's int: the library tells the width of
+    // its own (METIS_SetDefaultOptions fills METIS_NOPTIONS = 40 of them
+    // with -1; 64-bit indices would fill twice the bytes).
+    using SetOptions = int (*)(void*);
+    if (auto set_Options = reinterpret_cast<SetOptions>(api.symbol("METIS_SetDefaultOptions"))) {
+        std::int32_t words[80];
+        std::fill(std::begin(words), std::end(words), 7);
+        set_Options(words);
+        if (words[39] == -1 && words[40] == 7) bind_Symbol(api, api.metis_Node_Nd, "METIS_NodeND");
     }
     // The library allocates through the functions of its configuration:
     // its large blocks from the pool of the solver that calls it (kept for
@@ -469,6 +491,83 @@ struct SolverSandiaLDL::Cholmod {
         A.sorted = sorted ? 1 : 0;
         A.packed = 1;
         return A;
+    }
+
+    // The analysis in the given ordering (postordered by the library).
+    cholmod_factor* analyze_Given(cholmod_sparse& A, int* order) {
+        const int nmethods = c.nmethods, ordering = c.method[0].ordering;
+        c.nmethods = 1;
+        c.method[0].ordering = CHOLMOD_GIVEN;
+        cholmod_factor* F = api.analyze_p(&A, order, nullptr, 0, &c);
+        c.nmethods = nmethods;
+        c.method[0].ordering = ordering;
+        return F;
+    }
+
+    // The ordering and analysis of the pattern of K (A its view): the
+    // library's own choice, AMD, or METIS where AMD's ordering leaves a
+    // factor of at least 500 operations per entry and 5 times the entries
+    // of the matrix, the one of them with fewer entries. Where the
+    // equations fall in groups (a node's DOFs, EquationGroups), METIS
+    // orders the groups' graph, which the library would hand it whole:
+    // cube of 32 x 32 x 32 hexahedra, METIS in 0.45 s instead of 0.9 s and
+    // a factor of the same size (94.44 against 94.43 million entries,
+    // 2.021e11 against 2.023e11 operations); of tetrahedra 86.0 against
+    // 88.1 million entries, 1.84e11 against 1.98e11 operations. On the
+    // cubes of 15 to 32 cells a side the operations stay within 2 % above
+    // to 9 % below the library's ordering: METIS's result depends on the
+    // numbering of the graph it is handed. Sets groups to the number of
+    // groups METIS ordered (0: the equations' graph or AMD). The orderings
+    // the library would choose from AMD, or from METIS on the equations'
+    // graph where they fall in no groups, are its own.
+    cholmod_factor* analyze_Ordered(cholmod_sparse& A, const int* Ap, const int* Ai, int n, bool group,
+                                    int& groups) {
+        groups = 0;
+        if (!group || api.metis_Node_Nd == nullptr || n < 2) return api.analyze(&A, &c);
+        std::vector<int> amd(static_cast<std::size_t>(n));
+        if (!api.amd(&A, nullptr, 0, amd.data(), &c)) return api.analyze(&A, &c);
+        const double fl_Amd = c.fl, lnz_Amd = c.lnz;
+        if (fl_Amd >= 500.0 * lnz_Amd && lnz_Amd >= 5.0 * c.anz) {
+            // METIS: on the groups' graph where the groups shrink the
+            // graph, else (as the library) on the equations' graph. The
+            // groups are found after the library's workspace is made, and
+            // freed before the factor's analysis, so that the heap keeps no
+            // gaps of them beside what lasts.
+            cholmod_factor* F = nullptr;
+            std::vector<int> order;
+            int ng = 0;
+            {
+                EquationGroups g = group_Equations(n, Ap, Ai);
+                ng = g.size();
+                if (static_cast<double>(ng) <= 0.85 * n) {
+                    std::vector<int> group_Order(static_cast<std::size_t>(ng)), inverse(static_cast<std::size_t>(ng));
+                    if (api.metis_Node_Nd(&ng, g.xadj.data(), g.adjncy.data(), g.weight.data(), nullptr,
+                                          group_Order.data(), inverse.data()) == 1)
+                        order = equation_Order(g, group_Order);
+                }
+            }
+            if (!order.empty()) {
+                F = analyze_Given(A, order.data());
+            } else {
+                const int nmethods = c.nmethods, ordering = c.method[0].ordering;
+                c.nmethods = 1;
+                c.method[0].ordering = CHOLMOD_METIS;
+                F = api.analyze(&A, &c);
+                c.nmethods = nmethods;
+                c.method[0].ordering = ordering;
+                ng = 0;
+            }
+            if (F != nullptr && c.lnz < lnz_Amd) {
+                groups = order.empty() ? 0 : ng;
+                return F;
+            }
+            if (F != nullptr) api.free_factor(&F, &c);
+        }
+        cholmod_factor* F = analyze_Given(A, amd.data());
+        // The figures of the library's choice: those AMD gave.
+        c.fl = fl_Amd;
+        c.lnz = lnz_Amd;
+        return F;
     }
 
     double diagonal(const double* Ax, int equation) const {
@@ -777,11 +876,18 @@ struct SolverSandiaLDL::Cholmod {
 SolverSandiaLDL::SolverSandiaLDL(int id, std::string bandwith_algorithm, double sloan_1_, double sloan_2_)
     : SolverLinDirectBasis(id, std::move(bandwith_algorithm), sloan_1_, sloan_2_),
       pool(std::make_shared<BlockPool>(g_Pool_Min_Block)),
-      max_Supernode_Columns(g_Max_Supernode_Columns) {}
+      max_Supernode_Columns(g_Max_Supernode_Columns),
+      group_Ordering(g_Group_Ordering) {}
 
 SolverSandiaLDL::~SolverSandiaLDL() = default;
 
 std::size_t SolverSandiaLDL::get_Pool_Mapped_Bytes() const { return pool->mapped_Bytes(); }
+
+bool SolverSandiaLDL::set_Group_Ordering(bool on) {
+    const bool before = g_Group_Ordering;
+    g_Group_Ordering = on;
+    return before;
+}
 
 int SolverSandiaLDL::set_Max_Supernode_Columns(int columns) {
     const int before = g_Max_Supernode_Columns;
@@ -895,7 +1001,7 @@ void SolverSandiaLDL::update_Analysis(const GlobalSparseMatrixCscSym& K) {
     BlockPoolScope scope(ch.pool);
     cholmod_sparse A = ch.view(K);
     ch.c.supernodal = CHOLMOD_AUTO;
-    ch.L = ch.api.analyze(&A, &ch.c);
+    ch.L = ch.analyze_Ordered(A, Ap, Ai, n, group_Ordering, ordering_Groups);
     if (ch.L == nullptr) {
         if (memory_Ran_Out(ch.c)) olvex_Out_Of_Memory_Exit(kOutOfMemory);
         OLVEX_FAIL_LINES(
@@ -953,6 +1059,7 @@ void SolverSandiaLDL::take_Factor_Of(SolverSandiaLDL& other) {
     perm = std::move(other.perm);
     perm_Inv = std::move(other.perm_Inv);
     nmb_Negative_Pivots = other.nmb_Negative_Pivots;
+    ordering_Groups = other.ordering_Groups;
     factor_Method = std::move(other.factor_Method);
     factor_Entries = other.factor_Entries;
     factor_Stored_Values = other.factor_Stored_Values;
@@ -963,6 +1070,7 @@ void SolverSandiaLDL::take_Factor_Of(SolverSandiaLDL& other) {
     other.perm.clear();
     other.perm_Inv.clear();
     other.nmb_Negative_Pivots = -1;
+    other.ordering_Groups = 0;
     other.factor_Method.clear();
     other.factor_Entries = 0.0;
     other.factor_Stored_Values = 0.0;

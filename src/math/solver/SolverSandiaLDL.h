@@ -16,8 +16,9 @@ class GlobalSparseMatrixCscSym;
 // SuiteSparse. The matrix and the right-hand sides are left unchanged.
 //
 // - Fill-reducing ordering and symbolic analysis (CHOLMOD's own choice of
-//   AMD or METIS) are computed once per matrix pattern (same size, Ap and Ai)
-//   and held.
+//   AMD or METIS; METIS orders the graph of the groups of equations with one
+//   pattern, a node's DOFs, where there are such) are computed once per
+//   matrix pattern (same size, Ap and Ai) and held.
 // - The numeric factorization is computed once per changed matrix: a solve
 //   with the same pattern and the same values (compared bit by bit with the
 //   permuted matrix held, tril(P K P'), which the supernodal factorization
@@ -120,6 +121,14 @@ public:
     // ones are cut into pieces, split_Wide_Supernodes); returns the width in
     // force before. For tests against the uncut factor.
     static int set_Max_Supernode_Columns(int columns);
+    // Whether METIS orders the graph of the equation groups (a node's DOFs)
+    // for the solvers made from now on, rather than the equations' graph;
+    // returns the choice in force before. For tests against the library's
+    // own ordering.
+    static bool set_Group_Ordering(bool on);
+    // Of the ordering in use: the number of equation groups METIS ordered,
+    // 0 where it ordered the equations or AMD was chosen.
+    int get_Ordering_Groups() const { return ordering_Groups; }
 
     // The factorization of the solves, for the eigen solvers: makes the held
     // factor that of K (ordering once per pattern, factor reused while the
@@ -174,6 +183,8 @@ private:
     std::shared_ptr<BlockPool> pool;
     std::unique_ptr<Cholmod> chol;
     int max_Supernode_Columns;
+    bool group_Ordering;
+    int ordering_Groups = 0;
     std::vector<int> perm;      // perm[k]: original equation of pivot k
     std::vector<int> perm_Inv;  // perm_Inv[i]: pivot position of original equation i
     int nmb_Orderings = 0;

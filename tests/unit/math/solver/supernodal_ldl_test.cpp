@@ -886,3 +886,155 @@ TEST(SupernodalLdl, WideSupernodesCutIntoPiecesSolveAsTheUncutFactor) {
         }
     }
 }
+
+namespace {
+
+// Nodes on a q x q x q grid coupled as the 7-point Laplacian L, each with d
+// DOFs coupled through the block B = I + (1 1 ... 1)' (1 1 ... 1) (its
+// eigenvalues 1, d - 1 times, and d + 1): K = L (x) B, equations numbered
+// node by node. The nodes of the face i = 0 lose their first `held` DOFs
+// (those equations left out), as a support holds them. Less the shift
+// sigma on the diagonal.
+Upper node_Grid(int q, int d, int held, double sigma) {
+    Upper s;
+    std::vector<int> first(static_cast<std::size_t>(q * q * q) + 1, 1);
+    auto node = [q](int i, int j, int k) { return i + q * (j + q * k); };
+    for (int k = 0; k < q; ++k)
+        for (int j = 0; j < q; ++j)
+            for (int i = 0; i < q; ++i) {
+                const std::size_t a = static_cast<std::size_t>(node(i, j, k));
+                first[a + 1] = first[a] + d - (i == 0 ? held : 0);
+            }
+    // Equation of DOF m of node a, or 0 where it is held.
+    auto eq = [&](int a, int m) {
+        const int h = first[static_cast<std::size_t>(a) + 1] - first[static_cast<std::size_t>(a)] - d;
+        return m < -h ? 0 : first[static_cast<std::size_t>(a)] + m + h;
+    };
+    auto couple = [&](int a, int b, double l) {
+        for (int m = 0; m < d; ++m)
+            for (int r = 0; r < d; ++r) {
+                const int p = eq(a, m), t = eq(b, r);
+                if (p == 0 || t == 0 || p > t) continue;
+                s[{p, t}] += l * ((m == r ? 1.0 : 0.0) + 1.0) - (p == t ? sigma : 0.0);
+            }
+    };
+    for (int k = 0; k < q; ++k)
+        for (int j = 0; j < q; ++j)
+            for (int i = 0; i < q; ++i) {
+                const int a = node(i, j, k);
+                couple(a, a, 6.0);
+                if (i + 1 < q) couple(a, node(i + 1, j, k), -1.0);
+                if (j + 1 < q) couple(a, node(i, j + 1, k), -1.0);
+                if (k + 1 < q) couple(a, node(i, j, k + 1), -1.0);
+            }
+    return s;
+}
+
+// The eigenvalues of L (x) B above (no DOF held), ascending: those of the
+// Laplacian, 6 - 2 cos(a pi / (q + 1)) - 2 cos(b pi / (q + 1)) - 2 cos(c pi
+// / (q + 1)), a, b, c = 1 .. q, times 1 (d - 1 times) and d + 1.
+std::vector<double> node_Grid_Eigenvalues(int q, int d) {
+    const double pi = std::acos(-1.0);
+    std::vector<double> ev;
+    for (int a = 1; a <= q; ++a)
+        for (int b = 1; b <= q; ++b)
+            for (int c = 1; c <= q; ++c) {
+                const double l = 6.0 - 2.0 * (std::cos(a * pi / (q + 1)) + std::cos(b * pi / (q + 1)) +
+                                              std::cos(c * pi / (q + 1)));
+                for (int m = 0; m + 1 < d; ++m) ev.push_back(l);
+                ev.push_back(l * (d + 1));
+            }
+    std::sort(ev.begin(), ev.end());
+    return ev;
+}
+
+}  // namespace
+
+// METIS ordering the graph of the node groups (a node's DOFs) rather than
+// the equations' graph: the same solutions as the library's own ordering
+// (1e-12 of the largest component; a shifted, indefinite matrix within its
+// condition number times the residual both solutions are held to) and the
+// count of negative pivots the shifted matrix's eigenvalues give in closed
+// form. Where AMD's ordering is kept, and with one DOF per node (no
+// groups), the ordering and the bits are the library's.
+TEST(SupernodalLdl, NodeGroupOrderingSolvesAsTheLibrarysOrdering) {
+    struct Case {
+        const char* name;
+        int q, d, held;
+        int groups;  // ordered by METIS; 0: the library's ordering
+    };
+    const Case cases[] = {
+        {"3 DOFs per node", 16, 3, 0, 16 * 16 * 16},
+        {"6 DOFs per node", 12, 6, 0, 12 * 12 * 12},
+        {"3 DOFs, 2 held on a face", 16, 3, 2, 16 * 16 * 16},
+        // AMD's ordering has fewer than 500 operations per entry of L:
+        // the library keeps it, and so does the grouped ordering.
+        {"3 DOFs per node, AMD's ordering", 10, 3, 0, 0},
+        {"1 DOF per node", 20, 1, 0, 0},
+    };
+    struct Grouping {
+        bool before = SolverSandiaLDL::set_Group_Ordering(true);
+        ~Grouping() { SolverSandiaLDL::set_Group_Ordering(before); }
+    } keep_Grouping;
+    for (const Case& c : cases) {
+        // The shift: the middle of the widest gap between the 30th and the
+        // 200th eigenvalue (only where no DOF is held), which keeps the
+        // shifted matrix as well conditioned as such a shift can.
+        double sigma = 0.0, condition = 1.0;
+        int below = 0;
+        if (c.held == 0) {
+            const std::vector<double> ev = node_Grid_Eigenvalues(c.q, c.d);
+            double gap = 0.0;
+            for (int i = 30; i < 200; ++i) {
+                if (ev[i + 1] - ev[i] > gap) {
+                    gap = ev[i + 1] - ev[i];
+                    sigma = 0.5 * (ev[i] + ev[i + 1]);
+                    below = i + 1;
+                }
+            }
+            // Of K - sigma I: its largest eigenvalue against the smallest
+            // in size, half the gap.
+            condition = (ev.back() - sigma) / (0.5 * gap);
+        }
+        for (double shift : {0.0, sigma}) {
+            if (c.held != 0 && shift != 0.0) continue;
+            const std::string name = std::string(c.name) + (shift != 0.0 ? ", shifted" : "");
+            const Upper system = node_Grid(c.q, c.d, c.held, shift);
+            auto K = to_Matrix(system);
+            const int n = K->get_NRows();
+            const std::vector<double> b = rhs_Values(n, 0.3);
+            SolverSandiaLDL::set_Group_Ordering(false);
+            SolverSandiaLDL library(1, "NONE", 1.0, 2.0);
+            const std::vector<double> x = solve_With(library, *K, b);
+            SolverSandiaLDL::set_Group_Ordering(true);
+            SolverSandiaLDL grouped(2, "NONE", 1.0, 2.0);
+            const std::vector<double> y = solve_With(grouped, *K, b);
+            EXPECT_EQ(library.get_Ordering_Groups(), 0) << name;
+            EXPECT_EQ(grouped.get_Ordering_Groups(), c.groups) << name;
+            if (shift == 0.0) {
+                EXPECT_LE(max_Diff(x, y), 1e-12 * max_Abs(x)) << name;
+            } else {
+                // LDL' without pivoting promises a residual below 1e-9 of
+                // the load (refined to it where needed), so two solutions
+                // differ by up to the condition number times that.
+                for (const std::vector<double>* u : {&x, &y}) {
+                    std::vector<double> r = b;
+                    for (const auto& e : system) {
+                        const int i = e.first.first - 1, j = e.first.second - 1;
+                        r[i] -= e.second * (*u)[j];
+                        if (i != j) r[j] -= e.second * (*u)[i];
+                    }
+                    EXPECT_LE(max_Abs(r), 1e-9 * max_Abs(b)) << name;
+                }
+                EXPECT_LE(max_Diff(x, y), 2e-9 * condition * max_Abs(x)) << name << ", condition " << condition;
+            }
+            if (c.groups == 0) {
+                EXPECT_EQ(grouped.get_Ordering(), library.get_Ordering()) << name;
+                EXPECT_EQ(x, y) << name;
+            }
+            const int negative = shift != 0.0 ? below : 0;
+            EXPECT_EQ(grouped.get_Nmb_Negative_Pivots(), negative) << name;
+            EXPECT_EQ(library.get_Nmb_Negative_Pivots(), negative) << name;
+        }
+    }
+}
