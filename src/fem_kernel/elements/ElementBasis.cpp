@@ -351,20 +351,12 @@ void ElementBasis::add_Storage_Pos_To_Matrix(GlobalSparseMatrixBasis* matrix) {
     thread_local std::vector<double> w;
     collect_Eqn_Nrs_And_Weights(eqns, weights);
     if (single_Equations(eqns, weights, has, eq, w)) {
-        const size_t n = eqns.size();
-        rows.resize(n * n);
-        cols.resize(n * n);
+        // The equations of the DOFs that have one, in DOF order: the matrix
+        // registers their pairs as the general loops below would.
         int m = 0;
-        for (size_t I = 0; I < n; ++I) {
-            if (!has[I]) continue;
-            const int r = eq[I];
-            for (size_t J = 0; J < n; ++J)
-                if (has[J] && eq[J] >= r) {
-                    rows[static_cast<size_t>(m)] = r;
-                    cols[static_cast<size_t>(m++)] = eq[J];
-                }
-        }
-        matrix->add_Storage_Pos_To_Matrix_Array(rows.data(), cols.data(), m);
+        for (size_t I = 0; I < eqns.size(); ++I)
+            if (has[I]) eq[static_cast<size_t>(m++)] = eq[I];
+        if (m > 0) matrix->add_Storage_Block(eq.data(), m);
         return;
     }
     rows.clear();

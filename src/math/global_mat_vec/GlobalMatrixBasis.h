@@ -100,6 +100,12 @@ public:
     virtual void add_Storage_Pos_To_Matrix(int row, int col) = 0;
     // Registers (rows[k], cols[k]) for k = 0 .. count-1, in order.
     virtual void add_Storage_Pos_To_Matrix_Array(int* rows, int* cols, int count);
+    // Registers the positions of an element whose DOFs have one equation
+    // each, eqs[0 .. count-1] in the element's DOF order: every pair
+    // (eqs[I], eqs[J]) with eqs[J] >= eqs[I], I the outer and J the inner
+    // index. The same registrations, in the same order, as those pairs given
+    // to add_Storage_Pos_To_Matrix_Array, which the default does.
+    virtual void add_Storage_Block(const int* eqs, int count);
     // Factorizes in place and returns the matrix itself.
     // The default logs and ends the run.
     virtual GlobalSparseMatrixBasis* factorize();
