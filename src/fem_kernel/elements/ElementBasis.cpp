@@ -378,10 +378,17 @@ void ElementBasis::assemble_Mtx(const Matrix& Ke, GlobalMatrixBasis& A) {
     thread_local std::vector<char> has;
     thread_local std::vector<int> eq;
     thread_local std::vector<double> w;
+    thread_local std::vector<int> rows, cols;
+    thread_local std::vector<double> values;
     collect_Eqn_Nrs_And_Weights(E, W);
     if (single_Equations(E, W, has, eq, w)) {
-        // The same calls with the same values as the general loops below.
+        // The same additions with the same values as the general loops
+        // below, handed over in one call.
         const size_t n = E.size();
+        rows.resize(n * n);
+        cols.resize(n * n);
+        values.resize(n * n);
+        size_t m = 0;
         for (size_t I = 0; I < n; ++I) {
             if (!has[I]) continue;
             const int r = eq[I];
@@ -389,9 +396,14 @@ void ElementBasis::assemble_Mtx(const Matrix& Ke, GlobalMatrixBasis& A) {
             for (size_t J = 0; J < n; ++J) {
                 if (!has[J]) continue;
                 const int c = eq[J];
-                if (c >= r) A.add_Value_At(r, c, wr * Ke(I, J) * w[J]);
+                if (c >= r) {
+                    rows[m] = r;
+                    cols[m] = c;
+                    values[m++] = wr * Ke(I, J) * w[J];
+                }
             }
         }
+        A.add_Values_At(rows.data(), cols.data(), values.data(), static_cast<int>(m));
         add_Held_Sums(Ke, E, W, A);
         return;
     }

@@ -28,6 +28,10 @@ GlobalSparseMatrixBasis* GlobalSparseMatrixBasis::give_Identity() {
                      "function not defined yet for the derived class.");
 }
 
+void GlobalMatrixBasis::add_Values_At(const int* rows, const int* cols, const double* values, int count) {
+    for (int k = 0; k < count; ++k) add_Value_At(rows[k], cols[k], values[k]);
+}
+
 void GlobalSparseMatrixBasis::add_Storage_Pos_To_Matrix_Array(int* rows, int* cols, int count) {
     for (int k = 0; k < count; ++k) add_Storage_Pos_To_Matrix(rows[k], cols[k]);
 }

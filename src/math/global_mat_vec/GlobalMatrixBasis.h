@@ -30,6 +30,10 @@ public:
     virtual void scale_With(double factor) = 0;
     // entry (row, col) += value.
     virtual void add_Value_At(int row, int col, double value) = 0;
+    // entry (rows[k], cols[k]) += values[k] for k = 0 .. count-1 in turn:
+    // the additions of add_Value_At one after the other, which the default
+    // makes.
+    virtual void add_Values_At(const int* rows, const int* cols, const double* values, int count);
     // entry (row, col) := value.
     virtual void set_Value_At(int row, int col, double value) = 0;
     // Called by analyses after assembly; does nothing.

@@ -327,6 +327,27 @@ void GlobalSparseMatrixCscSym::add_Value_At(int row, int col, double value) {
     Ax[find_Position(row, col, "add_Value_At")] += value;
 }
 
+void GlobalSparseMatrixCscSym::add_Values_At(const int* rows, const int* cols, const double* values, int count) {
+    int k = 0;
+    if (scatter) {
+        // add_Value_At's first branch, stopped before the first value that
+        // branch would not place (a search marker or a position out of
+        // step): that value and those after it take add_Value_At itself.
+        const unsigned char* index = scatter->data();
+        const std::size_t size = scatter->size();
+        for (; k < count && replay < size; ++k) {
+            const int offset = index[replay];
+            const int col = cols[k];
+            if (offset == scatter_Search || col < 1 || col > nCols) break;
+            const int p = Ap[col - 1] + offset;
+            if (p >= Ap[col] || Ai[p] != rows[k] - 1) break;
+            Ax[p] += values[k];
+            ++replay;
+        }
+    }
+    for (; k < count; ++k) add_Value_At(rows[k], cols[k], values[k]);
+}
+
 double GlobalSparseMatrixCscSym::abs_Quadratic_Form(const std::vector<double>& z) const {
     double sum = 0.0;
     for (int j = 0; j < nCols; ++j) {

@@ -36,6 +36,9 @@ public:
     void set_All_Values(double value) override;
     void scale_With(double factor) override;
     void add_Value_At(int row, int col, double value) override;  // one-based, registered positions only
+    // The same additions, through the scatter index without a call per
+    // value while the positions follow it.
+    void add_Values_At(const int* rows, const int* cols, const double* values, int count) override;
     void set_Value_At(int row, int col, double value) override;  // not provided
     // other: a compressed-column matrix of the same size whose entries lie in
     // this pattern.

@@ -206,6 +206,21 @@ TEST(CscSymPattern, ElementBlocksGiveThePatternAndScatterIndexOfTheirPairs) {
         }
         EXPECT_EQ(blocks.scatter_Followed(), static_cast<long>(order.size()));
         EXPECT_EQ(std::memcmp(blocks.get_Ax(), searched.get_Ax(), sizeof(double) * static_cast<std::size_t>(nnz)), 0);
+        // The same values handed over seven at a time.
+        std::vector<int> rows, cols;
+        std::vector<double> values;
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            rows.push_back(order[k].first);
+            cols.push_back(order[k].second);
+            values.push_back(0.1 * static_cast<double>(k + 1) - 1.0 / 3.0);
+        }
+        blocks.set_All_Values(0.0);
+        for (std::size_t k = 0; k < order.size(); k += 7) {
+            const int count = static_cast<int>(std::min<std::size_t>(7, order.size() - k));
+            blocks.add_Values_At(rows.data() + k, cols.data() + k, values.data() + k, count);
+        }
+        EXPECT_EQ(blocks.scatter_Followed(), static_cast<long>(order.size()));
+        EXPECT_EQ(std::memcmp(blocks.get_Ax(), searched.get_Ax(), sizeof(double) * static_cast<std::size_t>(nnz)), 0);
     }
 }
 
