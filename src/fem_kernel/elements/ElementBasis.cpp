@@ -351,20 +351,12 @@ void ElementBasis::add_Storage_Pos_To_Matrix(GlobalSparseMatrixBasis* matrix) {
     thread_local std::vector<double> w;
     collect_Eqn_Nrs_And_Weights(eqns, weights);
     if (single_Equations(eqns, weights, has, eq, w)) {
-        const size_t n = eqns.size();
-        rows.resize(n * n);
-        cols.resize(n * n);
+        // The equations of the DOFs that have one, in DOF order: the matrix
+        // registers their pairs as the general loops below would.
         int m = 0;
-        for (size_t I = 0; I < n; ++I) {
-            if (!has[I]) continue;
-            const int r = eq[I];
-            for (size_t J = 0; J < n; ++J)
-                if (has[J] && eq[J] >= r) {
-                    rows[static_cast<size_t>(m)] = r;
-                    cols[static_cast<size_t>(m++)] = eq[J];
-                }
-        }
-        matrix->add_Storage_Pos_To_Matrix_Array(rows.data(), cols.data(), m);
+        for (size_t I = 0; I < eqns.size(); ++I)
+            if (has[I]) eq[static_cast<size_t>(m++)] = eq[I];
+        if (m > 0) matrix->add_Storage_Block(eq.data(), m);
         return;
     }
     rows.clear();
@@ -386,10 +378,17 @@ void ElementBasis::assemble_Mtx(const Matrix& Ke, GlobalMatrixBasis& A) {
     thread_local std::vector<char> has;
     thread_local std::vector<int> eq;
     thread_local std::vector<double> w;
+    thread_local std::vector<int> rows, cols;
+    thread_local std::vector<double> values;
     collect_Eqn_Nrs_And_Weights(E, W);
     if (single_Equations(E, W, has, eq, w)) {
-        // The same calls with the same values as the general loops below.
+        // The same additions with the same values as the general loops
+        // below, handed over in one call.
         const size_t n = E.size();
+        rows.resize(n * n);
+        cols.resize(n * n);
+        values.resize(n * n);
+        size_t m = 0;
         for (size_t I = 0; I < n; ++I) {
             if (!has[I]) continue;
             const int r = eq[I];
@@ -397,9 +396,14 @@ void ElementBasis::assemble_Mtx(const Matrix& Ke, GlobalMatrixBasis& A) {
             for (size_t J = 0; J < n; ++J) {
                 if (!has[J]) continue;
                 const int c = eq[J];
-                if (c >= r) A.add_Value_At(r, c, wr * Ke(I, J) * w[J]);
+                if (c >= r) {
+                    rows[m] = r;
+                    cols[m] = c;
+                    values[m++] = wr * Ke(I, J) * w[J];
+                }
             }
         }
+        A.add_Values_At(rows.data(), cols.data(), values.data(), static_cast<int>(m));
         add_Held_Sums(Ke, E, W, A);
         return;
     }

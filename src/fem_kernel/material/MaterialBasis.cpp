@@ -285,6 +285,12 @@ void MaterialBasis::trans_PK2_Voigt2Tensor(int matMode, const Vector& voigt, Mat
     }
 }
 
+void MaterialBasis::get_E_Nu_Xsi(double& e, double& nu, double& xsi) {
+    e = get_Eng_Constant("E");
+    nu = get_Eng_Constant("Nu");
+    xsi = get_Eng_Constant("Xsi");
+}
+
 double MaterialBasis::get_Eng_Constant(std::string) {
     OLVEX_FAIL_LINES("Error in MaterialBasis::get_Eng_Constant:",
                      "The requested material does not provid this information!!!");

@@ -103,6 +103,10 @@ public:
     // ---- identification -------------------------------------------------
     // The engineering constant named by the key. Default: fails.
     virtual double get_Eng_Constant(std::string key);
+    // get_Eng_Constant of "E", "Nu" and "Xsi", in that order, for callers
+    // that need the three at every integration point; an isotropic material
+    // hands its fields over without naming them.
+    virtual void get_E_Nu_Xsi(double& e, double& nu, double& xsi);
     // True for materials whose response is nonlinear in the strain.
     virtual bool is_Nonlinear() = 0;
     // The work pair the material expects. Default: fails.

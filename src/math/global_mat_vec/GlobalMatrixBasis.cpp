@@ -2,6 +2,8 @@
 
 #include "output/LogSinks.h"
 
+#include <vector>
+
 double GlobalMatrixBasis::det() {
     rError("function not defined yet.");
     rError("Use another derived matrix class that has it already defined.");
@@ -26,8 +28,25 @@ GlobalSparseMatrixBasis* GlobalSparseMatrixBasis::give_Identity() {
                      "function not defined yet for the derived class.");
 }
 
+void GlobalMatrixBasis::add_Values_At(const int* rows, const int* cols, const double* values, int count) {
+    for (int k = 0; k < count; ++k) add_Value_At(rows[k], cols[k], values[k]);
+}
+
 void GlobalSparseMatrixBasis::add_Storage_Pos_To_Matrix_Array(int* rows, int* cols, int count) {
     for (int k = 0; k < count; ++k) add_Storage_Pos_To_Matrix(rows[k], cols[k]);
+}
+
+void GlobalSparseMatrixBasis::add_Storage_Block(const int* eqs, int count) {
+    thread_local std::vector<int> rows, cols;
+    rows.clear();
+    cols.clear();
+    for (int I = 0; I < count; ++I)
+        for (int J = 0; J < count; ++J)
+            if (eqs[J] >= eqs[I]) {
+                rows.push_back(eqs[I]);
+                cols.push_back(eqs[J]);
+            }
+    add_Storage_Pos_To_Matrix_Array(rows.data(), cols.data(), static_cast<int>(rows.size()));
 }
 
 GlobalSparseMatrixBasis* GlobalSparseMatrixBasis::factorize() {

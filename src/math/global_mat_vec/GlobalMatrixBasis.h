@@ -30,6 +30,10 @@ public:
     virtual void scale_With(double factor) = 0;
     // entry (row, col) += value.
     virtual void add_Value_At(int row, int col, double value) = 0;
+    // entry (rows[k], cols[k]) += values[k] for k = 0 .. count-1 in turn:
+    // the additions of add_Value_At one after the other, which the default
+    // makes.
+    virtual void add_Values_At(const int* rows, const int* cols, const double* values, int count);
     // entry (row, col) := value.
     virtual void set_Value_At(int row, int col, double value) = 0;
     // Called by analyses after assembly; does nothing.
@@ -100,6 +104,12 @@ public:
     virtual void add_Storage_Pos_To_Matrix(int row, int col) = 0;
     // Registers (rows[k], cols[k]) for k = 0 .. count-1, in order.
     virtual void add_Storage_Pos_To_Matrix_Array(int* rows, int* cols, int count);
+    // Registers the positions of an element whose DOFs have one equation
+    // each, eqs[0 .. count-1] in the element's DOF order: every pair
+    // (eqs[I], eqs[J]) with eqs[J] >= eqs[I], I the outer and J the inner
+    // index. The same registrations, in the same order, as those pairs given
+    // to add_Storage_Pos_To_Matrix_Array, which the default does.
+    virtual void add_Storage_Block(const int* eqs, int count);
     // Factorizes in place and returns the matrix itself.
     // The default logs and ends the run.
     virtual GlobalSparseMatrixBasis* factorize();

@@ -35,14 +35,18 @@ void GlobalSparseMatrixCscSym::open_Pattern() {
     col_Fill.assign(col_Capacity, 0);
     reg_Cols.clear();
     reg_Rows.clear();
+    block_Eqs.clear();
+    registrations.clear();
+    registered = 0;
     pattern_Open = true;
 }
 
 void GlobalSparseMatrixCscSym::plan_Registrations(std::size_t elements) {
     if (!pattern_Open) return;
-    const std::size_t expected = reg_Cols.size() * elements;
-    reg_Cols.reserve(expected);
-    reg_Rows.reserve(expected);
+    reg_Cols.reserve(reg_Cols.size() * elements);
+    reg_Rows.reserve(reg_Rows.size() * elements);
+    block_Eqs.reserve(block_Eqs.size() * elements);
+    registrations.reserve(registrations.size() * elements);
 }
 
 void GlobalSparseMatrixCscSym::register_Position(int row, int col) {
@@ -65,9 +69,12 @@ void GlobalSparseMatrixCscSym::register_Position(int row, int col) {
         std::fflush(stdout);
         col_List_Length[c] = h;
     }
+    if (registrations.empty() || registrations.back().block) registrations.push_back({reg_Cols.size(), 0, false});
+    ++registrations.back().count;
     reg_Cols.push_back(c);
     reg_Rows.push_back(row - 1);
     ++col_Fill[c];
+    ++registered;
 }
 
 void GlobalSparseMatrixCscSym::add_Storage_Pos_To_Matrix_Array(int* rows, int* cols, int count) {
@@ -76,50 +83,117 @@ void GlobalSparseMatrixCscSym::add_Storage_Pos_To_Matrix_Array(int* rows, int* c
 
 void GlobalSparseMatrixCscSym::add_Storage_Pos_To_Matrix(int row, int col) { register_Position(row, col); }
 
+namespace {
+
+// Registrations of a block into the column of equation e: one for each of
+// its equations at most e.
+int block_Rows_Up_To(const int* eqs, int count, int e) {
+    int k = 0;
+    for (int I = 0; I < count; ++I) k += eqs[I] <= e ? 1 : 0;
+    return k;
+}
+
+}  // namespace
+
+void GlobalSparseMatrixCscSym::add_Storage_Block(const int* eqs, int count) {
+    if (count <= 0) return;
+    int lo = eqs[0], hi = eqs[0];
+    for (int k = 1; k < count; ++k) {
+        lo = std::min(lo, eqs[k]);
+        hi = std::max(hi, eqs[k]);
+    }
+    if (!pattern_Open || lo < 1 || hi > col_Capacity) {
+        GlobalSparseMatrixBasis::add_Storage_Block(eqs, count);
+        return;
+    }
+    // The column counts as the pairs would leave them; a column whose list
+    // would be full before its last pair takes the pairs instead.
+    std::size_t added = 0;
+    for (int J = 0; J < count; ++J) {
+        const int c = eqs[J] - 1;
+        const int k = block_Rows_Up_To(eqs, count, eqs[J]);
+        col_Fill[static_cast<std::size_t>(c)] += k;
+        added += static_cast<std::size_t>(k);
+        if (col_Fill[static_cast<std::size_t>(c)] > col_List_Length[static_cast<std::size_t>(c)]) {
+            for (int q = 0; q <= J; ++q)
+                col_Fill[static_cast<std::size_t>(eqs[q] - 1)] -= block_Rows_Up_To(eqs, count, eqs[q]);
+            GlobalSparseMatrixBasis::add_Storage_Block(eqs, count);
+            return;
+        }
+    }
+    nRows = std::max(nRows, hi);
+    nCols = std::max(nCols, hi);
+    registrations.push_back({block_Eqs.size(), count, true});
+    block_Eqs.insert(block_Eqs.end(), eqs, eqs + count);
+    registered += added;
+}
+
 void GlobalSparseMatrixCscSym::close_Pattern() {
     if (!pattern_Open) return;
-    const std::size_t count = reg_Cols.size();
+    const std::size_t n_cols = static_cast<std::size_t>(nCols);
 
-    // Column starts of the registrations (repeats included): counting sort,
-    // which keeps the arrival order within each column.
-    std::vector<int> start(static_cast<std::size_t>(nCols) + 1, 0);
-    for (std::size_t k = 0; k < count; ++k) ++start[reg_Cols[k] + 1];
-    for (int j = 0; j < nCols; ++j) start[j + 1] += start[j];
-    std::vector<int> rows(count);
+    // The sources of each column's rows, column after column: a pair's row
+    // (zero-based, >= 0), or a block (-1 - its registration number) once for
+    // each of its equations.
+    std::vector<int> start(n_cols + 1, 0);
+    for (const Registration& g : registrations)
+        for (std::size_t q = g.first; q < g.first + static_cast<std::size_t>(g.count); ++q)
+            ++start[static_cast<std::size_t>(g.block ? block_Eqs[q] : reg_Cols[q] + 1)];
+    for (std::size_t j = 0; j < n_cols; ++j) start[j + 1] += start[j];
+    std::vector<int> sources(static_cast<std::size_t>(start[n_cols]));
     {
         std::vector<int> next(start.begin(), start.end() - 1);
-        for (std::size_t k = 0; k < count; ++k) rows[next[reg_Cols[k]]++] = reg_Rows[k];
+        for (std::size_t r = 0; r < registrations.size(); ++r) {
+            const Registration& g = registrations[r];
+            for (std::size_t q = g.first; q < g.first + static_cast<std::size_t>(g.count); ++q) {
+                if (g.block)
+                    sources[static_cast<std::size_t>(next[static_cast<std::size_t>(block_Eqs[q] - 1)]++)] =
+                        -1 - static_cast<int>(r);
+                else
+                    sources[static_cast<std::size_t>(next[static_cast<std::size_t>(reg_Cols[q])]++)] = reg_Rows[q];
+            }
+        }
     }
 
-    Ap = new (std::nothrow) int[static_cast<std::size_t>(nCols) + 1];
+    Ap = new (std::nothrow) int[n_cols + 1];
     if (Ap == nullptr) {
         OLVEX_FAIL_LINES(
             "Error in GlobalSparseMatrixCscSym::close_Pattern:", "GlobalSparseMatrixCscSym::GlobalSparseMatrixCscSym:",
             "Dynamic Allocation of memory for Array 'Ap' was not successfull.");
     }
-    // Sort each column and keep the first of every run of equal rows; the
-    // rows that stay go to the front of the registrations' row list, which
-    // is no longer needed. Each registration's slot then gets the offset of
-    // its row within the column (through a row-indexed mark).
-    std::vector<int>& kept = reg_Rows;
-    std::vector<int> mark(static_cast<std::size_t>(nRows), 0);
-    std::vector<int> column;
-    Ap[0] = 0;
-    int t = 0;
-    for (int j = 0; j < nCols; ++j) {
-        column.assign(rows.begin() + start[j], rows.begin() + start[j + 1]);
-        std::sort(column.begin(), column.end());
-        for (std::size_t q = 0; q < column.size(); ++q) {
-            if (q > 0 && column[q] == column[q - 1]) continue;
-            mark[static_cast<std::size_t>(column[q])] = t - Ap[j];
-            kept[static_cast<std::size_t>(t++)] = column[q];
+    // Each column's distinct rows (a block gives those of its equations up
+    // to the column's): counted first, so that Ai is allocated once at its
+    // size, then written and sorted. seen[row] holds the last pass and
+    // column that took the row.
+    std::vector<long long> seen(static_cast<std::size_t>(nRows), -1);
+    auto distinct_Rows = [&](int j, long long stamp, auto&& take) {
+        for (int s = start[static_cast<std::size_t>(j)]; s < start[static_cast<std::size_t>(j) + 1]; ++s) {
+            const int v = sources[static_cast<std::size_t>(s)];
+            if (v >= 0) {
+                if (seen[static_cast<std::size_t>(v)] != stamp) {
+                    seen[static_cast<std::size_t>(v)] = stamp;
+                    take(v);
+                }
+                continue;
+            }
+            const Registration& g = registrations[static_cast<std::size_t>(-1 - v)];
+            const int* eqs = block_Eqs.data() + g.first;
+            for (int q = 0; q < g.count; ++q) {
+                const int r = eqs[q] - 1;
+                if (r <= j && seen[static_cast<std::size_t>(r)] != stamp) {
+                    seen[static_cast<std::size_t>(r)] = stamp;
+                    take(r);
+                }
+            }
         }
-        Ap[j + 1] = t;
-        for (int slot = start[j]; slot < start[j + 1]; ++slot) rows[slot] = mark[static_cast<std::size_t>(rows[slot])];
+    };
+    Ap[0] = 0;
+    long long total = 0;
+    for (int j = 0; j < nCols; ++j) {
+        distinct_Rows(j, j, [&total](int) { ++total; });
+        Ap[j + 1] = static_cast<int>(total);
     }
-    nnz = t;
-    std::vector<int>().swap(mark);
-    std::vector<int>().swap(column);
+    nnz = static_cast<int>(total);
 
     Ai = new (std::nothrow) int[static_cast<std::size_t>(std::max(nnz, 1))];
     if (Ai == nullptr) {
@@ -127,21 +201,67 @@ void GlobalSparseMatrixCscSym::close_Pattern() {
             "Error in GlobalSparseMatrixCscSym::close_Pattern:", "GlobalSparseMatrixCscSym::GlobalSparseMatrixCscSym:",
             "Dynamic Allocation of memory for Array 'Ai' was not successfull.");
     }
-    std::copy(kept.begin(), kept.begin() + nnz, Ai);
-    std::vector<int>().swap(reg_Rows);
+    for (int j = 0; j < nCols; ++j) {
+        int* next = Ai + Ap[j];
+        distinct_Rows(j, static_cast<long long>(nCols) + j, [&next](int r) { *next++ = r; });
+        std::sort(Ai + Ap[j], Ai + Ap[j + 1]);
+    }
+    std::vector<long long>().swap(seen);
+    std::vector<int>().swap(sources);
+    std::vector<int>().swap(start);
 
     // The offsets in registration order: the order in which the elements
     // add their values again.
-    auto offsets = std::make_shared<std::vector<unsigned char>>(count);
+    auto offsets = std::make_shared<std::vector<unsigned char>>(registered);
     {
-        std::vector<int> next(start.begin(), start.end() - 1);
-        for (std::size_t k = 0; k < count; ++k) {
-            const int offset = rows[next[reg_Cols[k]]++];
-            (*offsets)[k] = static_cast<unsigned char>(offset < scatter_Search ? offset : scatter_Search);
+        auto code = [](std::ptrdiff_t offset) {
+            return static_cast<unsigned char>(offset < scatter_Search ? offset : scatter_Search);
+        };
+        std::size_t k = 0;
+        std::vector<int> order;
+        std::vector<int> within;  // within[I * count + J]: offset of row eqs[I] in column eqs[J]
+        for (const Registration& g : registrations) {
+            if (!g.block) {
+                for (std::size_t q = g.first; q < g.first + static_cast<std::size_t>(g.count); ++q) {
+                    const int* first = Ai + Ap[reg_Cols[q]];
+                    const int* last = Ai + Ap[reg_Cols[q] + 1];
+                    (*offsets)[k++] = code(std::lower_bound(first, last, reg_Rows[q]) - first);
+                }
+                continue;
+            }
+            const int n = g.count;
+            const int* eqs = block_Eqs.data() + g.first;
+            order.resize(static_cast<std::size_t>(n));
+            for (int I = 0; I < n; ++I) order[static_cast<std::size_t>(I)] = I;
+            std::sort(order.begin(), order.end(), [eqs](int a, int b) { return eqs[a] < eqs[b]; });
+            within.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+            // Column by column, the block's rows in ascending order against
+            // the column's sorted rows.
+            for (int J = 0; J < n; ++J) {
+                const int c = eqs[J] - 1;
+                const int base = Ap[c];
+                int p = base;
+                for (int t = 0; t < n; ++t) {
+                    const int I = order[static_cast<std::size_t>(t)];
+                    const int r = eqs[I] - 1;
+                    if (r > c) break;
+                    while (Ai[p] < r) ++p;
+                    within[static_cast<std::size_t>(I) * static_cast<std::size_t>(n) + static_cast<std::size_t>(J)] =
+                        p - base;
+                }
+            }
+            for (int I = 0; I < n; ++I)
+                for (int J = 0; J < n; ++J)
+                    if (eqs[J] >= eqs[I])
+                        (*offsets)[k++] = code(
+                            within[static_cast<std::size_t>(I) * static_cast<std::size_t>(n) + static_cast<std::size_t>(J)]);
         }
     }
-    std::vector<int>().swap(rows);
+    std::vector<int>().swap(reg_Rows);
     std::vector<int>().swap(reg_Cols);
+    std::vector<int>().swap(block_Eqs);
+    std::vector<Registration>().swap(registrations);
+    registered = 0;
     std::vector<int>().swap(col_List_Length);
     std::vector<int>().swap(col_Fill);
     scatter = std::move(offsets);
@@ -205,6 +325,27 @@ void GlobalSparseMatrixCscSym::add_Value_At(int row, int col, double value) {
         }
     }
     Ax[find_Position(row, col, "add_Value_At")] += value;
+}
+
+void GlobalSparseMatrixCscSym::add_Values_At(const int* rows, const int* cols, const double* values, int count) {
+    int k = 0;
+    if (scatter) {
+        // add_Value_At's first branch, stopped before the first value that
+        // branch would not place (a search marker or a position out of
+        // step): that value and those after it take add_Value_At itself.
+        const unsigned char* index = scatter->data();
+        const std::size_t size = scatter->size();
+        for (; k < count && replay < size; ++k) {
+            const int offset = index[replay];
+            const int col = cols[k];
+            if (offset == scatter_Search || col < 1 || col > nCols) break;
+            const int p = Ap[col - 1] + offset;
+            if (p >= Ap[col] || Ai[p] != rows[k] - 1) break;
+            Ax[p] += values[k];
+            ++replay;
+        }
+    }
+    for (; k < count; ++k) add_Value_At(rows[k], cols[k], values[k]);
 }
 
 double GlobalSparseMatrixCscSym::abs_Quadratic_Form(const std::vector<double>& z) const {

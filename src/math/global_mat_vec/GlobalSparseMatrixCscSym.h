@@ -36,6 +36,9 @@ public:
     void set_All_Values(double value) override;
     void scale_With(double factor) override;
     void add_Value_At(int row, int col, double value) override;  // one-based, registered positions only
+    // The same additions, through the scatter index without a call per
+    // value while the positions follow it.
+    void add_Values_At(const int* rows, const int* cols, const double* values, int count) override;
     void set_Value_At(int row, int col, double value) override;  // not provided
     // other: a compressed-column matrix of the same size whose entries lie in
     // this pattern.
@@ -52,6 +55,13 @@ public:
     void add_Storage_Pos_To_Matrix(int row, int col) override;
     // The same for each pair in turn, without a virtual call per position.
     void add_Storage_Pos_To_Matrix_Array(int* rows, int* cols, int count) override;
+    // Keeps the element's equations instead of its pairs (a 24-DOF shell
+    // registers 300 pairs, 24 equations); closing the pattern gives the
+    // pairs' columns, rows and scatter offsets as if each had been
+    // registered. A block that would outgrow a column's list or the column
+    // capacity, or that holds an equation below 1, goes the way of the pairs
+    // (their lines and errors in their order).
+    void add_Storage_Block(const int* eqs, int count) override;
 
     // The value of (row, col), one-based, either triangle; 0.0 outside the
     // pattern. For reading results, not for assembly.
@@ -115,8 +125,19 @@ private:
     std::vector<int> col_Fill;         // registrations per column (index col - 1)
     int col_Length = 200;
     double col_Length_Growth = 1.25;
-    std::vector<int> reg_Cols;  // zero-based columns of the registrations
-    std::vector<int> reg_Rows;  // zero-based rows of the registrations
+    std::vector<int> reg_Cols;  // zero-based columns of the pair registrations
+    std::vector<int> reg_Rows;  // zero-based rows of the pair registrations
+    std::vector<int> block_Eqs;  // one-based equations of the block registrations
+    // The registrations in their order: runs of pairs (count pairs from
+    // reg_Cols / reg_Rows at first) and blocks (count equations from
+    // block_Eqs at first), each pair list and the block list read in turn.
+    struct Registration {
+        std::size_t first;
+        int count;
+        bool block;
+    };
+    std::vector<Registration> registrations;
+    std::size_t registered = 0;  // registrations (pairs, those of blocks included)
     bool pattern_Open = false;
 
     void open_Pattern();

@@ -32,9 +32,8 @@ void check_Material(const ElementShell8& element, MaterialBasis* material) {
 }  // namespace
 
 void ElementShell8::s8_isotropic_tensor(const double Gi[3][3], double C[6][6]) {
-    const double E = material->get_Eng_Constant("E");
-    const double nu = material->get_Eng_Constant("Nu");
-    const double xsi = material->get_Eng_Constant("Xsi");
+    double E = 0.0, nu = 0.0, xsi = 0.0;
+    material->get_E_Nu_Xsi(E, nu, xsi);
     const double lambda = E * nu / ((1.0 + nu) * (1.0 - 2.0 * nu));
     const double mu = E / (2.0 * (1.0 + nu));
     for (int a = 0; a < 6; ++a) {

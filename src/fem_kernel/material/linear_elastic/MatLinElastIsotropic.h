@@ -35,6 +35,11 @@ public:
 
     // Keys "Rho", "E", "Nu", "Alpha_T", "Xsi" (case-sensitive).
     double get_Eng_Constant(std::string key) override;
+    void get_E_Nu_Xsi(double& e, double& nu, double& xsi) override {
+        e = E;
+        nu = Nu;
+        xsi = Xsi;
+    }
     bool is_Nonlinear() override { return false; }
     int get_Conjungate_Work_Pair() override { return 0; }
     std::string get_Mat_Type() override { return "MatLinElastIsotropic"; }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -108,6 +109,129 @@ TEST(CscSymPattern, ColumnCapacityGrowsByFactor) {
     EXPECT_EQ(m->get_NCols(), 201);
     EXPECT_EQ(m->get_Nnz(), 1);
     delete m;
+}
+
+// Element blocks (an element's equations, kept as such) against the pairs
+// they stand for, expanded here by hand: for I, for J, (e[I], e[J]) where
+// e[J] >= e[I]. Both matrices must give the same pattern, lines, capacity
+// and registration count, and an assembly in registration order must place
+// every value through the scatter index (in step) with the bits of a
+// searching copy.
+TEST(CscSymPattern, ElementBlocksGiveThePatternAndScatterIndexOfTheirPairs) {
+    struct Step {
+        std::vector<int> block;  // equations of a block, or
+        std::pair<int, int> pair;  // a single registration when block is empty
+    };
+    auto block = [](std::vector<int> e) { return Step{std::move(e), {0, 0}}; };
+    auto pair = [](int r, int c) { return Step{{}, {r, c}}; };
+    auto run = [](int from, int to) {
+        std::vector<int> e;
+        for (int k = from; k <= to; ++k) e.push_back(k);
+        return e;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<int> ap, ai;  // by hand where short; empty: not checked
+    };
+    std::vector<Step> outgrowing;  // column 11 gets 11 rows a block: the 19th outgrows 200
+    for (int k = 0; k < 20; ++k) outgrowing.push_back(block(run(1, 11)));
+    const Case cases[] = {
+        // Column 1: {1}; 2: {1,2}; 3: {1,2,3}; 4: {2,3,4}.
+        {"two overlapping blocks, equations unsorted", {block({3, 1, 2}), block({2, 4, 3})},
+         {0, 1, 3, 6, 9}, {0, 0, 1, 0, 1, 2, 1, 2, 3}},
+        // Column 2: {2}; 5: {2,5} (the repeated equation registers twice).
+        {"a block repeating an equation", {block({2, 5, 2})}, {0, 0, 1, 1, 1, 3}, {1, 1, 4}},
+        {"pairs before, between and after blocks",
+         {pair(1, 4), block({4, 2}), pair(2, 3), pair(3, 3), block({1, 3}), pair(4, 4)},
+         {0, 1, 2, 5, 8}, {0, 1, 0, 1, 2, 0, 1, 3}},
+        {"an empty block", {block({}), block({2, 1})}, {0, 1, 3}, {0, 0, 1}},
+        {"a column outgrowing its list", outgrowing, {}, {}},
+        {"columns beyond the capacity", {block({150, 260, 199}), block({700, 1, 260}), block({300, 2})}, {}, {}},
+        {"offsets past one byte", {block(run(1, 300)), block({300, 299, 1}), pair(257, 300)}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GlobalSparseMatrixCscSym blocks, pairs;
+        std::vector<std::pair<int, int>> order;  // the registrations, in order
+        testing::internal::CaptureStdout();
+        for (const Step& s : c.steps) {
+            if (!s.block.empty() || s.pair.first == 0) {
+                blocks.add_Storage_Block(s.block.data(), static_cast<int>(s.block.size()));
+            } else {
+                blocks.add_Storage_Pos_To_Matrix(s.pair.first, s.pair.second);
+            }
+        }
+        const std::string block_Lines = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        for (const Step& s : c.steps) {
+            if (s.block.empty() && s.pair.first != 0) {
+                pairs.add_Storage_Pos_To_Matrix(s.pair.first, s.pair.second);
+                order.push_back(s.pair);
+                continue;
+            }
+            for (int I : s.block)
+                for (int J : s.block)
+                    if (J >= I) {
+                        pairs.add_Storage_Pos_To_Matrix(I, J);
+                        order.push_back({I, J});
+                    }
+        }
+        const std::string pair_Lines = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(block_Lines, pair_Lines);
+        EXPECT_EQ(blocks.get_Col_Capacity(), pairs.get_Col_Capacity());
+        blocks.close_Pattern();
+        pairs.close_Pattern();
+        EXPECT_EQ(blocks.get_NRows(), pairs.get_NRows());
+        ASSERT_EQ(blocks.get_NCols(), pairs.get_NCols());
+        EXPECT_EQ(ap_Of(blocks), ap_Of(pairs));
+        EXPECT_EQ(ai_Of(blocks), ai_Of(pairs));
+        if (!c.ap.empty()) {
+            EXPECT_EQ(ap_Of(blocks), c.ap);
+            EXPECT_EQ(ai_Of(blocks), c.ai);
+        }
+        EXPECT_EQ(blocks.scatter_Size(), static_cast<long>(order.size()));
+
+        const int n = blocks.get_NCols(), nnz = blocks.get_Nnz();
+        int* ai = new int[static_cast<std::size_t>(nnz)];
+        int* ap = new int[static_cast<std::size_t>(n) + 1];
+        std::copy(blocks.get_Ai(), blocks.get_Ai() + nnz, ai);
+        std::copy(blocks.get_Ap(), blocks.get_Ap() + n + 1, ap);
+        GlobalSparseMatrixCscSym searched(n, n, nnz, ai, ap, new double[static_cast<std::size_t>(nnz)]());
+        blocks.set_All_Values(0.0);
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            const double value = 0.1 * static_cast<double>(k + 1) - 1.0 / 3.0;
+            blocks.add_Value_At(order[k].first, order[k].second, value);
+            searched.add_Value_At(order[k].first, order[k].second, value);
+        }
+        EXPECT_EQ(blocks.scatter_Followed(), static_cast<long>(order.size()));
+        EXPECT_EQ(std::memcmp(blocks.get_Ax(), searched.get_Ax(), sizeof(double) * static_cast<std::size_t>(nnz)), 0);
+        // The same values handed over seven at a time.
+        std::vector<int> rows, cols;
+        std::vector<double> values;
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            rows.push_back(order[k].first);
+            cols.push_back(order[k].second);
+            values.push_back(0.1 * static_cast<double>(k + 1) - 1.0 / 3.0);
+        }
+        blocks.set_All_Values(0.0);
+        for (std::size_t k = 0; k < order.size(); k += 7) {
+            const int count = static_cast<int>(std::min<std::size_t>(7, order.size() - k));
+            blocks.add_Values_At(rows.data() + k, cols.data() + k, values.data() + k, count);
+        }
+        EXPECT_EQ(blocks.scatter_Followed(), static_cast<long>(order.size()));
+        EXPECT_EQ(std::memcmp(blocks.get_Ax(), searched.get_Ax(), sizeof(double) * static_cast<std::size_t>(nnz)), 0);
+    }
+}
+
+TEST(CscSymPatternDeathTest, BlockWithAnEquationBelowOneIsRefusedAsItsPairs) {
+    const int eqs[] = {2, 0, 3};
+    OLVEX_EXPECT_FATAL(
+        {
+            GlobalSparseMatrixCscSym m;
+            m.add_Storage_Block(eqs, 3);
+        },
+        "invalid position \\(0,2\\)");
 }
 
 TEST(CscSymValues, AddFindsEveryPositionAndCopiesAreIndependent) {
