@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -541,6 +542,88 @@ TEST(GeodesicLayoutRun, LinesAcrossAHeldRidgeAtAnyAngleAreTheUnfoldedLine) {
         EXPECT_GT(lengths[0], unfolded * (1.0 - 1e-6));
         EXPECT_LT(lengths[0], unfolded * (1.0 + 1e-4));
         EXPECT_FALSE(in_Err(r, kNotReached)) << r.out_err;
+    }
+}
+
+// Two lines crossing each other on the tent's ridge held in DISP_Z, or
+// beside it, each given as it is and, in a second run, both reversed and in
+// the other order. Each comes to its own unfolded straight line, sqrt(((|xa|
+// + |xb|) / cos 30)^2 + (yb - ya)^2) (see above), within 0.01 % and not
+// below. Lines a few degrees apart, on 12 x 12 to 48 x 48 squares, crossing
+// on the ridge node (n/2, n/2) or one to two columns beside it, and a line
+// whose traced path ran over the other's end node: the paths crossed the
+// ridge one to three nodes apart from where the lines meet, and the runs
+// ended with 255 ("Element ... has collapsed") in one order or both, or
+// 0.43 % long, warned. Alternating diagonals as well, and a tent whose ridge
+// runs along the squares' diagonals (x = y on [0, 1]^2, z = tan 30 (1 -
+// |x - y|) / sqrt 2, held in DISP_Z): a point lies |x - y| / sqrt 2 from
+// that ridge, (x + y) / sqrt 2 along it, so the unfolded line between
+// points on either side is sqrt((da + db)^2 / cos^2 30 + (sb - sa)^2).
+TEST(GeodesicLayoutRun, LinesCrossingOnOrBesideAHeldRidgeAreEachTheUnfoldedLineInEitherOrder) {
+    using Node2 = std::array<int, 2>;
+    struct Case {
+        int n;
+        Node2 a0, a1, b0, b1;  // line a from a0 to a1, line b from b0 to b1
+        int steps;
+        bool alternating = false;
+        bool diagonal_ridge = false;
+    };
+    const std::vector<Case> cases = {
+        {12, {3, 1}, {9, 11}, {3, 2}, {9, 10}, 6},           // 6 degrees apart, on the ridge
+        {12, {2, 1}, {10, 11}, {3, 3}, {9, 9}, 6},           // a path over the other's end
+        {24, {8, 1}, {18, 23}, {10, 20}, {16, 2}, 30},       // 0.8 of a column beside it
+        {24, {6, 2}, {18, 21}, {6, 4}, {18, 20}, 30},        // 2 columns beside it
+        {48, {12, 4}, {36, 44}, {12, 8}, {36, 40}, 30},      // on the ridge
+        {24, {7, 1}, {17, 23}, {5, 3}, {19, 21}, 30, true},  // alternating diagonals
+        {24, {16, 4}, {8, 20}, {18, 6}, {6, 18}, 6, false, true},
+    };
+    for (const Case& c : cases) {
+        Grid g = tent(c.n, c.alternating);
+        std::function<double(const Node2&, const Node2&)> unfolded;
+        std::string ridge = "BC-DIRICHLET 2 : SPC-ZERO\n";
+        if (c.diagonal_ridge) {
+            g.flipped = nullptr;
+            g.at = [n = c.n](int i, int j) {
+                const double x = double(i) / n, y = double(j) / n;
+                return Point{x, y, std::tan(M_PI / 6.0) * (1.0 - std::fabs(x - y)) / std::sqrt(2.0)};
+            };
+            unfolded = [n = c.n](const Node2& p, const Node2& q) {
+                const double da = std::abs(p[0] - p[1]) / (n * std::sqrt(2.0)),
+                             db = std::abs(q[0] - q[1]) / (n * std::sqrt(2.0));
+                const double sa = (p[0] + p[1]) / (n * std::sqrt(2.0)), sb = (q[0] + q[1]) / (n * std::sqrt(2.0));
+                return std::hypot((da + db) / std::cos(M_PI / 6.0), sb - sa);
+            };
+            for (int k = 1; k < c.n; ++k) ridge += "  NODE " + std::to_string(g.id(k, k)) + " DISP_Z\n";
+        } else {
+            unfolded = [&g](const Node2& p, const Node2& q) {
+                const Point a = g.at(p[0], p[1]), b = g.at(q[0], q[1]);
+                return std::hypot((std::fabs(a[0]) + std::fabs(b[0])) / std::cos(M_PI / 6.0), b[1] - a[1]);
+            };
+            for (int j = 1; j < c.n; ++j) ridge += "  NODE " + std::to_string(g.id(c.n / 2, j)) + " DISP_Z\n";
+        }
+        const double length_a = unfolded(c.a0, c.a1), length_b = unfolded(c.b0, c.b1);
+        for (bool swapped : {false, true}) {
+            const auto id = [&g](const Node2& p) { return g.id(p[0], p[1]); };
+            const std::vector<std::pair<int, int>> lines =
+                swapped ? std::vector<std::pair<int, int>>{{id(c.b1), id(c.b0)}, {id(c.a1), id(c.a0)}}
+                        : std::vector<std::pair<int, int>>{{id(c.a0), id(c.a1)}, {id(c.b0), id(c.b1)}};
+            SCOPED_TRACE(std::string("n ") + std::to_string(c.n) + (c.alternating ? " alternating" : "") +
+                         (c.diagonal_ridge ? " ridge along the diagonals" : "") + ", lines " +
+                         std::to_string(lines[0].first) + " -> " + std::to_string(lines[0].second) + " and " +
+                         std::to_string(lines[1].first) + " -> " + std::to_string(lines[1].second) + ", " +
+                         std::to_string(c.steps) + " steps");
+            const RunResult r = run_olvex_on(
+                grid_Model(g) + ridge + tail({lines_Block(1, c.steps, lines)}, false, "  TYPE = BC-DIRICHLET 2\n"));
+            ASSERT_EQ(r.exit_status, 0) << r.out_err;
+            const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+            ASSERT_EQ(lengths.size(), 2u);
+            const double expected[2] = {swapped ? length_b : length_a, swapped ? length_a : length_b};
+            for (int k = 0; k < 2; ++k) {
+                EXPECT_GT(lengths[k], expected[k] * (1.0 - 1e-6)) << "line " << k + 1;
+                EXPECT_LT(lengths[k], expected[k] * (1.0 + 1e-4)) << "line " << k + 1;
+            }
+            EXPECT_FALSE(in_Err(r, kNotReached)) << r.out_err;
+        }
     }
 }
 

@@ -1084,18 +1084,67 @@ struct LineSurface {
 
 namespace {
 
+// A fold of the surface that lines cross (a held ridge's edge), from a to b.
+using Fold = std::array<Point, 2>;
+
+// The point of fold f nearest x, as the part s of the way along it.
+double along_Fold(const Fold& f, const Point& x) {
+    const Point d = minus(f[1], f[0]);
+    const double length2 = dot(d, d);
+    return length2 > 0.0 ? dot(minus(x, f[0]), d) / length2 : 0.0;
+}
+
+Point on_Fold_At(const Fold& f, double s) {
+    return {f[0][0] + s * (f[1][0] - f[0][0]), f[0][1] + s * (f[1][1] - f[0][1]), f[0][2] + s * (f[1][2] - f[0][2])};
+}
+
+// The point of fold f where the line from x to y crosses it unfolded (each
+// side turned about the fold into one plane): where its distances along the
+// fold divide as the two points' distances from it. False where that point
+// is not within the fold's edge.
+bool unfolded_Crossing(const Fold& f, const Point& x, const Point& y, Point& at) {
+    const double sx = along_Fold(f, x), sy = along_Fold(f, y);
+    const double tx = distance(x, on_Fold_At(f, sx)), ty = distance(y, on_Fold_At(f, sy));
+    if (!(tx + ty > 0.0)) return false;
+    const double s = (sx * ty + sy * tx) / (tx + ty);
+    if (s < 0.0 || s > 1.0) return false;
+    at = on_Fold_At(f, s);
+    return true;
+}
+
 // The polyline through the nodes of a path straightened on the surface, its
 // ends held: every inner point goes to the point of the surface nearest the
 // middle of its neighbours, over-relaxed, sweep after sweep from the first
 // point to the last, until none moves by more than 1e-4 of `edge`. It comes
 // to a chain of equal chords whose kinks point along the surface normal: the
 // geodesic between the ends, through as many points as the path has nodes.
-std::vector<Point> straightened(const std::vector<Node*>& path, const LineSurface& surface, double edge) {
+// A point on one of the `folds` (a held ridge, which a traced path crosses at
+// a node) whose neighbours lie on either side of it (their middle lies off
+// the surface) slides along the fold instead, to where the line between its
+// neighbours crosses it unfolded. Taken to the surface point nearest that
+// middle, it would leave the ridge for a slope, the chord across would run
+// under the ridge, and the chain would cross the ridge more squarely than the
+// geodesic: lines 6 degrees apart that cross on a held ridge met 0.7 to 1.7
+// edges beside it.
+std::vector<Point> straightened(const std::vector<Node*>& path, const LineSurface& surface, double edge,
+                                const std::vector<Fold>& all_Folds = {}) {
     std::vector<Point> p;
     p.reserve(path.size());
     for (const Node* node : path) p.push_back(coords_Of(node));
     const size_t n = p.size();
     if (n < 3) return p;
+    // The folds the path comes near: within two edges of one of its nodes.
+    std::vector<Fold> folds;
+    for (const Fold& f : all_Folds)
+        if (std::any_of(p.begin(), p.end(), [&](const Point& x) {
+                return distance(x, on_Fold_At(f, std::min(std::max(along_Fold(f, x), 0.0), 1.0))) < 2.0 * edge;
+            }))
+            folds.push_back(f);
+    const auto on_Fold = [&](const Point& x) {
+        return std::any_of(folds.begin(), folds.end(), [&](const Fold& f) {
+            return distance(x, on_Fold_At(f, std::min(std::max(along_Fold(f, x), 0.0), 1.0))) < 1e-9 * edge;
+        });
+    };
     // The best factor for the chain's slowest mode (a line of n points).
     const double omega = 2.0 / (1.0 + std::sin(std::acos(-1.0) / static_cast<double>(n)));
     const size_t sweeps = 100 * n + 1000;
@@ -1106,8 +1155,20 @@ std::vector<Point> straightened(const std::vector<Node*>& path, const LineSurfac
             for (int c = 0; c < 3; ++c) target[c] = p[j][c] + omega * (0.5 * (p[j - 1][c] + p[j + 1][c]) - p[j][c]);
             const LineSurface::Nearest near = surface.nearest(target);
             if (near.distance < 0.0) return p;
-            moved = std::max(moved, distance(near.point, p[j]));
-            p[j] = near.point;
+            Point next = near.point;
+            if (!folds.empty() && near.distance > 1e-6 * edge && on_Fold(p[j])) {
+                double best = -1.0;
+                for (const Fold& f : folds) {
+                    Point at{};
+                    if (!unfolded_Crossing(f, p[j - 1], p[j + 1], at)) continue;
+                    if (best < 0.0 || distance(at, p[j]) < best) {
+                        best = distance(at, p[j]);
+                        next = at;
+                    }
+                }
+            }
+            moved = std::max(moved, distance(next, p[j]));
+            p[j] = next;
         }
         if (moved < 1e-4 * edge) break;
     }
@@ -1224,6 +1285,19 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         for (size_t a = 0; a < entry.second.size(); ++a)
             for (size_t b = a + 1; b < entry.second.size(); ++b)
                 if (entry.second[a] < static_cast<size_t>(computed)) pairs.insert({entry.second[a], entry.second[b]});
+    // A path over another line's end node touches that line there: where
+    // the lines cross further on (their paths swapped sides at the end), the
+    // pair crosses as well.
+    for (size_t l = 0; l < line_Nodes.size(); ++l) {
+        if (line_Nodes[l].empty()) continue;
+        for (const Node* end : {line_Nodes[l].front(), line_Nodes[l].back()}) {
+            auto it = lines_At.find(end);
+            if (it == lines_At.end()) continue;
+            for (size_t k : it->second)
+                if (k != l && std::min(k, l) < static_cast<size_t>(computed))
+                    pairs.insert({std::min(k, l), std::max(k, l)});
+        }
+    }
     std::set<size_t> along_Held;
     for (size_t k = 0; k < static_cast<size_t>(computed) && k < line_Nodes.size(); ++k)
         for (size_t j = 2; j + 1 < line_Nodes[k].size(); ++j)
@@ -1247,6 +1321,13 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     for (const auto& size : surface.sizes) edge += size.second;
     edge /= static_cast<double>(surface.sizes.size());
 
+    // The edges of held ridges: the folds the straightened lines cross.
+    std::vector<Fold> folds;
+    for (const auto& entry : held) {
+        if (!partly(entry.first)) continue;
+        for (const Node* next : held_Neighbours(entry.first))
+            if (entry.first->get_ID() < next->get_ID()) folds.push_back({coords_Of(entry.first), coords_Of(next)});
+    }
     // Each line straightened from its end that comes first in (x, y, z)
     // order, so that a line and its reverse come to the same.
     std::map<size_t, bool> from_Lower;
@@ -1257,7 +1338,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         const Point xf = coords_Of(path.front()), xl = coords_Of(path.back());
         from_Lower[k] = xf < xl || (xf == xl && path.front()->get_ID() < path.back()->get_ID());
         if (!from_Lower[k]) std::reverse(path.begin(), path.end());
-        straight[k] = straightened(path, surface, edge);
+        straight[k] = straightened(path, surface, edge, folds);
     };
     // An edge between two nodes held in some axes that a straightened line
     // does not run along (a node of it 0.5 % of its length or more off the
@@ -1394,7 +1475,13 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         for (const auto& entry : held)
             if (entry.second.rank() >= 3) blocked.insert(entry.first);
         for (size_t l = 0; l < line_Nodes.size(); ++l) {
-            if (l == k || (rerouted.count(l) && l > k)) continue;
+            if (l == k) continue;
+            // The ends of every other line stay where they are, held for
+            // that line: a route through one would be held there as well,
+            // unless it lies on this line (a line that ends on this one).
+            for (Node* end : {line_Nodes[l].front(), line_Nodes[l].back()})
+                if (off_Polyline(coords_Of(end), line) > 0.1 * edge) blocked.insert(end);
+            if (rerouted.count(l) && l > k) continue;
             blocked.insert(line_Nodes[l].begin(), line_Nodes[l].end());
             for (size_t j = 1; j < line_Nodes[l].size(); ++j)
                 closed[edge_Key(line_Nodes[l][j - 1], line_Nodes[l][j])].push_back(l);
@@ -1431,8 +1518,12 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         // one side at node after node, and each would hold the line on the
         // ridge (on alternating diagonals of 192 x 48 squares a line at 1.4
         // degrees came out 0.016 % long).
+        std::unordered_set<const Node*> beside_Stops;
+        for (const Node* stop : stops)
+            for (Node* next : held_Neighbours(stop)) beside_Stops.insert(next);
         std::unordered_set<const Node*> off_Ridge = blocked;
         for (const Node* node : ridge_Nodes) {
+            if (beside_Stops.count(node)) continue;
             const double here = off_Polyline(coords_Of(node), line);
             for (const Node* next : held_Neighbours(node))
                 if (off_Polyline(coords_Of(next), line) < here) {
