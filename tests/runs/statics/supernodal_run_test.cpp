@@ -1,9 +1,11 @@
 // Whole-program runs of the subspace iteration on the supernodal factor of
 // K: eigenvalues of a clamped cube of hexahedra against the skyline solver
 // of the earlier program and CalculiX, buckling factors and a nonlinear
-// stability check with the LDL solver against CROUT_SKYLINE, and the refusal
-// of an unsupported model.
+// stability check with the LDL solver against CROUT_SKYLINE, statics of
+// mixed models against CROUT_SKYLINE, and the refusal of an unsupported
+// model.
 
+#include "support/GidResults.h"
 #include "support/OlvexRun.h"
 
 #include <gtest/gtest.h>
@@ -287,3 +289,119 @@ TEST(SupernodalEigenRuns, NonlinearStabilityCheckWithLdlEndsWithTheCriticalFacto
 }
 
 }  // namespace
+
+namespace {
+
+// A cube of n^3 unit hexahedra (x slightly sheared, z slightly warped so
+// that no symmetry hides an error), clamped at z = 0, with the features of
+// `kind`: "shell" a SHELL8 skin on the face x = n sharing its nodes (six
+// unknowns at its nodes, three at the others) and TRUSS1 braces on the top;
+// "ties" the face y = 0 held in y (and its edge x = 0 in x too) and
+// MPC-COUPLING of DISP_Z along the top edge y = n and of DISP_X over the
+// face x = n; "rbe" an RBE of the top face's nodes with i + j < n, j >= 1,
+// to its middle node. Forces on the top edge x = n and at one corner.
+std::string mixed_Cube(int n, const std::string& kind, const std::string& solver) {
+    const int m = n + 1;
+    const auto id = [m](int i, int j, int k) { return 1 + i + m * (j + m * k); };
+    std::ostringstream s;
+    s << "PC-OUT 1 : GID\n  GEOM = 1  DISP = 1  PREC = 15\nPC-SOLVER 1 : " << solver << "\n"
+      << "EL-MAT 1 : LIN_ELAST_ISOTROPIC\n  EMOD = 1000.0  NUE = 0.3  DENS = 1.0\n"
+      << "EL-PROP 1 : SOLIDHEXA1\n  INT_TYPE_HEXA = FULL\n  MAT = EL-MAT 1\n  EAS = 0\n";
+    if (kind == "shell")
+        s << "EL-PROP 2 : SHELL8\n  MAT = EL-MAT 1  INT_TYPE_SHELL8 = FULL  THICKNESS = 0.1\n"
+          << "  EAS = 4, 0, 1, 0, 0  ANS = Q  FORCE = XYZ\n"
+          << "EL-PROP 3 : TRUSS1\n  AREA = 0.01\n  SIG11 = 0.0\n  MAT = EL-MAT 1\n  LAGRANGE = TOTAL\n";
+    s << "EL-PART 1 NAME = block\nND-COOR\n";
+    for (int k = 0; k < m; ++k)
+        for (int j = 0; j < m; ++j)
+            for (int i = 0; i < m; ++i)
+                s << "  NODE " << id(i, j, k) << " X " << i + 0.01 * j << " Y " << j << " Z " << k + 0.013 * i * j / n
+                  << "\n";
+    s << "EL-TOP 1\n";
+    int e = 1;
+    for (int k = 0; k < n; ++k)
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i)
+                s << "  NEL " << e++ << " 1 1 " << id(i, j, k) << " " << id(i + 1, j, k) << " " << id(i + 1, j + 1, k)
+                  << " " << id(i, j + 1, k) << " " << id(i, j, k + 1) << " " << id(i + 1, j, k + 1) << " "
+                  << id(i + 1, j + 1, k + 1) << " " << id(i, j + 1, k + 1) << "\n";
+    if (kind == "shell") {
+        for (int k = 0; k < n; ++k)
+            for (int j = 0; j < n; ++j)
+                s << "  NEL " << e++ << " 1 2 " << id(n, j, k) << " " << id(n, j + 1, k) << " " << id(n, j + 1, k + 1)
+                  << " " << id(n, j, k + 1) << "\n";
+        for (int j = 0; j < n; ++j) s << "  NEL " << e++ << " 1 3 " << id(0, j, n) << " " << id(n, j + 1, n) << "\n";
+    }
+    s << "BC-DIRICHLET 1 : SPC-ZERO\n";
+    for (int j = 0; j < m; ++j)
+        for (int i = 0; i < m; ++i) s << "  NODE " << id(i, j, 0) << " DISP_X DISP_Y DISP_Z\n";
+    if (kind == "shell")
+        for (int j = 0; j < m; ++j)
+            s << "  NODE " << id(n, j, 0) << " DIR_DIFF_SHELL8_X DIR_DIFF_SHELL8_Y DIR_DIFF_SHELL8_Z\n";
+    std::string cases = "  TYPE = BC-DIRICHLET 1\n";
+    if (kind == "ties") {
+        for (int k = 1; k < m; ++k)
+            for (int i = 0; i < m; ++i) s << "  NODE " << id(i, 0, k) << (i == 0 ? " DISP_X DISP_Y\n" : " DISP_Y\n");
+        s << "BC-DIRICHLET 2 : MPC-COUPLING\n  DOFS = DISP_Z NODES = ";
+        for (int i = 0; i < m; ++i) s << (i ? ", " : "") << id(i, n, n);
+        s << "\n  DOFS = DISP_X NODES = ";
+        for (int j = 1; j < m; j += 2) s << (j > 1 ? ", " : "") << id(n, j, n - 1) << ", " << id(n, j, n);
+        s << "\n";
+        cases += "  TYPE = BC-DIRICHLET 2\n";
+    }
+    if (kind == "rbe") {
+        s << "BC-DIRICHLET 2 : RBE\n  MASTERNODE = NODE " << id(n / 2, n / 2, n)
+          << "\n  DOFS = DISP_X DISP_Y DISP_Z NODES = ";
+        bool first = true;
+        for (int j = 1; j < m; ++j)
+            for (int i = 0; i + j < n; ++i)
+                if (i != n / 2 || j != n / 2) {
+                    s << (first ? "" : ", ") << id(i, j, n);
+                    first = false;
+                }
+        s << "\n";
+        cases += "  TYPE = BC-DIRICHLET 2\n";
+    }
+    s << "LD-NODE 1 TYPE = FORCE\n";
+    for (int j = 0; j < m; ++j) s << "  NODE " << id(n, j, n) << " D1 = 0.3 D2 = -0.2 D3 = 1.0 VAL = 1.0\n";
+    s << "  NODE " << id(0, n, n) << " D1 = 1.0 D2 = 0.5 D3 = 0.0 VAL = 2.0\n"
+      << "LD-COM 1\n  TYPE = LD-NODE 1 FAC = 1.0\n"
+      << cases << "EL-DOMAIN 1\n  ELEMENTS = EL-TOP 1\n"
+      << "PC-ANALYSIS 1 : STA_GEO_LIN\n  SOLVER = PC-SOLVER 1\n  OUTPUT = PC-OUT 1\n  COMPCASE = LD-COM 1\n"
+      << "  DOMAIN = EL-DOMAIN 1\nPC-PROBLEM\n  MASTERJOB = PC-ANALYSIS 1\n";
+    return s.str();
+}
+
+}  // namespace
+
+// Statics of cubes of 15^3 hexahedra (11,000 to 12,300 equations: the LDL
+// solver orders them with METIS over the groups of equations with one
+// pattern) whose nodes carry three or six unknowns, some of them held,
+// shared by ties or tied to a master: every displacement equals the skyline
+// solver's (a factorization of its own, in the node order) to 1e-12 of the
+// largest.
+TEST(SupernodalStaticRuns, MixedModelsOnTheGroupOrderingEqualTheSkylineSolver) {
+    for (const std::string kind : {"shell", "ties", "rbe"}) {
+        SCOPED_TRACE(kind);
+        const RunResult ldl = run_olvex_on(mixed_Cube(15, kind, "SANDIA_LDL"));
+        const RunResult sky = run_olvex_on(mixed_Cube(15, kind, "CROUT_SKYLINE"));
+        ASSERT_EQ(ldl.exit_status, 0) << ldl.out_err;
+        ASSERT_EQ(sky.exit_status, 0) << sky.out_err;
+        EXPECT_EQ(ldl.out_err, "");
+        const olvex_test::GidResults a = olvex_test::GidResults::parse(ldl.file("out.post.res"));
+        const olvex_test::GidResults b = olvex_test::GidResults::parse(sky.file("out.post.res"));
+        const auto& u = a.first("Displacement").nodes;
+        const auto& v = b.first("Displacement").nodes;
+        ASSERT_EQ(u.size(), v.size());
+        double largest = 0.0, worst = 0.0;
+        for (const auto& [node, values] : u) {
+            ASSERT_EQ(v.count(node), 1u) << node;
+            for (size_t c = 0; c < values.size(); ++c) {
+                largest = std::max(largest, std::fabs(values[c]));
+                worst = std::max(worst, std::fabs(values[c] - v.at(node)[c]));
+            }
+        }
+        EXPECT_GT(largest, 1e-3);
+        EXPECT_LE(worst, 1e-12 * largest);
+    }
+}
