@@ -1517,7 +1517,11 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         // an edge of the ridge, a route near it would touch the ridge from
         // one side at node after node, and each would hold the line on the
         // ridge (on alternating diagonals of 192 x 48 squares a line at 1.4
-        // degrees came out 0.016 % long).
+        // degrees came out 0.016 % long). The ridge nodes beside a crossing
+        // node stay open: where two lines cross next to the ridge, the other
+        // line's path may leave no way to the crossing but over them (a line
+        // crossing the other 0.8 of a column beside the ridge went round the
+        // other's end instead, and a triangle collapsed).
         std::unordered_set<const Node*> beside_Stops;
         for (const Node* stop : stops)
             for (Node* next : held_Neighbours(stop)) beside_Stops.insert(next);
