@@ -627,6 +627,65 @@ TEST(GeodesicLayoutRun, LinesCrossingOnOrBesideAHeldRidgeAreEachTheUnfoldedLineI
     }
 }
 
+// A line that starts on a node of another line's straight course (a T):
+// the other line runs through that node and both are straight. On the
+// quarter cylinder of 24 x 24 squares with its pressure (see above), the
+// helix from (6, 0) to (18, 24) and a line from its node (12, 12) up to the
+// left or the right; on the tent of 12 x 12 squares with its ridge held in
+// DISP_Z, the line from (2, 2) to (10, 10) across the ridge and one from its
+// node (8, 8) down the slope. Each pair as given and, in a second run, both
+// reversed and in the other order. Helices sqrt((pi/2 di/24)^2 + dj^2/24^2)
+// within 0.005 % (the pressure strains the cylinder by about 2e-5), the
+// tent's lines their unfolded lengths within 0.01 %. The helix's traced
+// path passed beside the T node and crossed the other line's path there,
+// which held it off the node: with the line up to the left, and on the tent,
+// the runs ended with 255 ("Element ... has collapsed") in both orders.
+TEST(GeodesicLayoutRun, ALineEndingOnAnotherLeavesItStraightThroughItsEnd) {
+    using Node2 = std::array<int, 2>;
+    struct Case {
+        bool on_tent;
+        Node2 a0, a1, b0, b1;
+        double tolerance;
+    };
+    const std::vector<Case> cases = {
+        {false, {6, 0}, {18, 24}, {12, 12}, {4, 24}, 5e-5},
+        {false, {6, 0}, {18, 24}, {12, 12}, {20, 24}, 5e-5},
+        {true, {2, 2}, {10, 10}, {8, 8}, {11, 3}, 1e-4},
+    };
+    for (const Case& c : cases) {
+        const int n = c.on_tent ? 12 : 24;
+        const Grid g = c.on_tent ? tent(n) : cylinder(n);
+        const auto length = [&](const Node2& p, const Node2& q) {
+            if (!c.on_tent) return std::hypot(M_PI / 2.0 * (q[0] - p[0]) / n, double(q[1] - p[1]) / n);
+            const Point a = g.at(p[0], p[1]), b = g.at(q[0], q[1]);
+            const double across = a[0] * b[0] <= 0.0 ? std::fabs(a[0]) + std::fabs(b[0]) : std::fabs(b[0] - a[0]);
+            return std::hypot(across / std::cos(M_PI / 6.0), b[1] - a[1]);
+        };
+        std::string ridge = "BC-DIRICHLET 2 : SPC-ZERO\n";
+        for (int j = 1; j < n; ++j) ridge += "  NODE " + std::to_string(g.id(n / 2, j)) + " DISP_Z\n";
+        const auto id = [&g](const Node2& p) { return g.id(p[0], p[1]); };
+        for (bool swapped : {false, true}) {
+            const std::vector<std::pair<int, int>> lines =
+                swapped ? std::vector<std::pair<int, int>>{{id(c.b1), id(c.b0)}, {id(c.a1), id(c.a0)}}
+                        : std::vector<std::pair<int, int>>{{id(c.a0), id(c.a1)}, {id(c.b0), id(c.b1)}};
+            SCOPED_TRACE(std::string(c.on_tent ? "tent" : "cylinder") + ", lines " + std::to_string(lines[0].first) +
+                         " -> " + std::to_string(lines[0].second) + " and " + std::to_string(lines[1].first) + " -> " +
+                         std::to_string(lines[1].second));
+            const std::string model =
+                c.on_tent ? grid_Model(g) + ridge + tail({lines_Block(1, 6, lines)}, false, "  TYPE = BC-DIRICHLET 2\n")
+                          : grid_Model(g) + pressure_Load(0.01) + tail({lines_Block(1, 6, lines)}, true);
+            const RunResult r = run_olvex_on(model);
+            ASSERT_EQ(r.exit_status, 0) << r.out_err;
+            const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+            ASSERT_EQ(lengths.size(), 2u);
+            const double expected[2] = {swapped ? length(c.b0, c.b1) : length(c.a0, c.a1),
+                                        swapped ? length(c.a0, c.a1) : length(c.b0, c.b1)};
+            for (int k = 0; k < 2; ++k)
+                EXPECT_NEAR(lengths[k] / expected[k] - 1.0, 0.0, c.tolerance) << "line " << k + 1 << ": " << lengths[k];
+        }
+    }
+}
+
 // A line from a node to itself has no length and cuts nothing: refused
 // while reading, as a line to an unknown node is.
 TEST(GeodesicLayoutRun, LineFromANodeToItselfIsRefused) {

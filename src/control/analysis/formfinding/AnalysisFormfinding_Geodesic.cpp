@@ -1414,6 +1414,38 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         for (int a = 0; a < 2; ++a)
             inside = inside && meeting.arc[a] > 0.5 * edge &&
                      meeting.arc[a] < polyline_Length(straight[two[a]]) - 0.5 * edge;
+        if (!inside && meeting.apart >= 0.0 && meeting.apart < 0.1 * edge) {
+            // A line that ends on the other (a T): they meet at an end node
+            // of the one, within the other. The other, computed, runs through
+            // that node, and the two share no other node: on the quarter
+            // cylinder a line from a node of a helix, its path crossing the
+            // helix's path beside it, held the helix off its node until a
+            // triangle collapsed.
+            for (int a = 0; a < 2; ++a) {
+                const size_t line_a = two[a], line_b = two[1 - a];
+                const double length_a = polyline_Length(straight[line_a]), length_b = polyline_Length(straight[line_b]);
+                const bool at_End = meeting.arc[a] <= 0.5 * edge || meeting.arc[a] >= length_a - 0.5 * edge;
+                const bool within = meeting.arc[1 - a] > 0.5 * edge && meeting.arc[1 - a] < length_b - 0.5 * edge;
+                if (!at_End || !within || line_b >= static_cast<size_t>(computed)) continue;
+                const std::vector<Node*>& path = line_Nodes[line_a];
+                Node* end = distance(coords_Of(path.front()), meeting.at) <= distance(coords_Of(path.back()), meeting.at)
+                                ? path.front()
+                                : path.back();
+                if (distance(coords_Of(end), meeting.at) > 0.5 * edge) continue;
+                int shared = 0;
+                for (Node* node : line_Nodes[line_a])
+                    if (std::find(line_Nodes[line_b].begin(), line_Nodes[line_b].end(), node) != line_Nodes[line_b].end())
+                        ++shared;
+                const bool through =
+                    std::find(line_Nodes[line_b].begin(), line_Nodes[line_b].end(), end) != line_Nodes[line_b].end();
+                waypoints[line_b].push_back({meeting.arc[1 - a], end});
+                if (shared == 1 && through) break;
+                rerouted.insert(line_b);
+                if (line_a < static_cast<size_t>(computed)) rerouted.insert(line_a);
+                break;
+            }
+            continue;
+        }
         if (!inside) continue;
         std::vector<Node*> candidates;
         if (l >= static_cast<size_t>(computed)) {
