@@ -34,6 +34,9 @@ public:
     ~GlobalSparseMatrixCscSym() override;
 
     void set_All_Values(double value) override;
+    // The end of an assembly: offsets noted since drop_Scatter_Index become
+    // the scatter index.
+    void finalize() override;
     void scale_With(double factor) override;
     void add_Value_At(int row, int col, double value) override;  // one-based, registered positions only
     // The same additions, through the scatter index without a call per
@@ -78,6 +81,19 @@ public:
     // The registrations of the dry run (0 for a matrix from ready arrays).
     long scatter_Size() const { return scatter ? static_cast<long>(scatter->size()) : 0; }
 
+    // Lets the scatter index go (its memory is freed where no copy shares
+    // it): the next assembly searches every position and notes the offsets
+    // it finds, and the assemblies after it follow those. For a matrix
+    // assembled for the last time before its factorization.
+    void drop_Scatter_Index();
+
+    // Frees the values for a while (the direct solver factorizes from a copy
+    // of its own); the matrix holds no values until take_Values_Back, which
+    // allocates them again, unset, for the caller to fill.
+    void release_Values();
+    double* take_Values_Back();
+    bool holds_Values() const { return Ax != nullptr; }
+
     // Turns the registrations into Ap / Ai and allocates Ax (all 0.0), and
     // the scatter index from the registrations.
     void close_Pattern();
@@ -116,6 +132,12 @@ private:
     std::shared_ptr<const std::vector<unsigned char>> scatter;
     std::size_t replay = 0;     // the next registration expected
     bool scatter_Left = false;  // the assembly went out of step: it searches
+    // After drop_Scatter_Index: the offsets the searching assembly notes
+    // (null while none is noting), and the size of the index let go.
+    std::shared_ptr<std::vector<unsigned char>> noted;
+    std::size_t dropped_Size = 0;
+    // The noted offsets become the scatter index.
+    void adopt_Noted_Offsets();
     // Dry-run bookkeeping. Each column has a nominal list length (starting at
     // col_Length, grown by col_Length_Growth when full); the registered rows
     // themselves are kept in one flat list of (column, row) pairs.
