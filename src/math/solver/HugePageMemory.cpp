@@ -86,6 +86,8 @@ void set_Up_Heap() {
     heap_Advised_End.store(brk, std::memory_order_relaxed);
 }
 
+void return_Free_Heap_Pages() { malloc_trim(0); }
+
 // ------------------------------------------------------------ block pool
 
 namespace {

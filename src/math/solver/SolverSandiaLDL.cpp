@@ -378,6 +378,12 @@ struct PermutedMatrix {
         return same;
     }
 
+    // Writes the values held back into K's order (Ax of K's pattern): the
+    // very bits scatter took from there.
+    void gather(const int* Ap, const int* Ai, const std::vector<int>& perm_Inv, double* Ax) {
+        each_Entry(Ap, Ai, perm_Inv, [&](int p, int q, int) { Ax[p] = Px[q]; });
+    }
+
     // The lower-triangle view CHOLMOD factorizes in its natural ordering.
     cholmod_sparse view() const {
         cholmod_sparse A;
@@ -1091,7 +1097,8 @@ void SolverSandiaLDL::solve_Block(std::vector<double>& B, int n, int nrhs) {
     solve_With_Factor(B, n, nrhs);
 }
 
-bool SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K, const char* heading) {
+bool SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K, const char* heading,
+                                    GlobalSparseMatrixCscSym* values_Owner) {
     update_Analysis(K);
     Cholmod& ch = *chol;
     const int n = K.get_NRows();
@@ -1122,7 +1129,18 @@ bool SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K, const cha
     // second factorization of the pattern on (Newton iterations, time
     // steps) it is kept for the next one.
     const bool first_Of_Pattern = ch.L->xtype == CHOLMOD_PATTERN;
-    if (first_Of_Pattern) ch.pool.trim_To(1);
+    // The supernodal factorization reads the permuted copy only: where the
+    // caller lets it and the copy holds every stored entry, K's own values
+    // (the same bits) are freed meanwhile and written back from the copy
+    // right after, so that they do not stand beside the library's update
+    // workspace as the factor fills. The pages the heap has free go back to
+    // the system before a new factor is faulted in.
+    const bool lend = values_Owner == &K && ch.L->is_super && ch.permuted.nnz == static_cast<std::size_t>(K.get_Ap()[n]);
+    if (lend) values_Owner->release_Values();
+    if (first_Of_Pattern) {
+        ch.pool.trim_To(1);
+        return_Free_Heap_Pages();
+    }
     if (ch.L->is_super) {
         // The supernodal factorization reads tril(P K P'): handed the
         // permuted matrix held, as a matrix in its natural ordering, it
@@ -1132,6 +1150,11 @@ bool SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K, const cha
         ch.L->ordering = CHOLMOD_NATURAL;
         ch.api.factorize(&PA, ch.L, &ch.c);
         ch.L->ordering = ordering;
+        if (lend) {
+            ch.permuted.gather(K.get_Ap(), K.get_Ai(), perm_Inv, values_Owner->take_Values_Back());
+            Ax = K.get_Ax();
+            A.x = const_cast<double*>(Ax);
+        }
     } else {
         ch.api.factorize(&A, ch.L, &ch.c);
     }
@@ -1298,7 +1321,7 @@ void SolverSandiaLDL::solve_EQ_System(std::vector<GlobalVectorBasis*> rhs,
     rInfo("Solver LDL: starting solution of equation system.");
     const double start = get_clock_seconds();
     if (n > 0) {
-        update_Factor(*K, "Error in SolverSandiaLDL::ldl_main:");
+        update_Factor(*K, "Error in SolverSandiaLDL::ldl_main:", K);
         const std::size_t nrhs = rhs.size();
         const std::size_t rows = static_cast<std::size_t>(n);
         std::vector<double> B(rows * nrhs);
