@@ -157,6 +157,7 @@ struct CholmodApi {
     decltype(&::cholmod_solve) solve = nullptr;
     decltype(&::cholmod_free_factor) free_factor = nullptr;
     decltype(&::cholmod_free_dense) free_dense = nullptr;
+    decltype(&::cholmod_free_work) free_work = nullptr;
     decltype(&::cholmod_change_factor) change_factor = nullptr;
     decltype(&::cholmod_malloc) malloc = nullptr;
     decltype(&::cholmod_free) free = nullptr;
@@ -186,6 +187,7 @@ CholmodApi load_Cholmod() {
         bind_Symbol(api, api.factorize, "cholmod_factorize") && bind_Symbol(api, api.solve, "cholmod_solve") &&
         bind_Symbol(api, api.free_factor, "cholmod_free_factor") &&
         bind_Symbol(api, api.free_dense, "cholmod_free_dense") &&
+        bind_Symbol(api, api.free_work, "cholmod_free_work") &&
         bind_Symbol(api, api.change_factor, "cholmod_change_factor") &&
         bind_Symbol(api, api.malloc, "cholmod_malloc") && bind_Symbol(api, api.free, "cholmod_free") &&
         bind_Symbol(api, api.amd, "cholmod_amd");
@@ -352,9 +354,21 @@ struct PermutedMatrix {
         nnz = static_cast<std::size_t>(count[static_cast<std::size_t>(n)]);
         Pp = allocate<int>(static_cast<std::size_t>(n) + 1);
         std::copy(count.begin(), count.end(), Pp);
-        Pi = allocate<int>(nnz);
         Px = allocate<double>(nnz);
+        fill_Rows(Ap, Ai, perm_Inv);
+    }
+
+    // The rows of the pattern, made (again) where they are not held: only
+    // the factorization reads them, and between factorizations they go
+    // (drop_Rows), the column starts and values staying.
+    void fill_Rows(const int* Ap, const int* Ai, const std::vector<int>& perm_Inv) {
+        if (Pi != nullptr) return;
+        Pi = allocate<int>(nnz);
         each_Entry(Ap, Ai, perm_Inv, [this](int, int q, int row) { Pi[q] = row; });
+    }
+    void drop_Rows() {
+        pool_Free(Pi);
+        Pi = nullptr;
     }
 
     // Scatters K's values; true when every one has the bits it had (false
@@ -1139,17 +1153,20 @@ bool SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K, const cha
     if (lend) values_Owner->release_Values();
     if (first_Of_Pattern) {
         ch.pool.trim_To(1);
+        ch.api.free_work(&ch.c);
         return_Free_Heap_Pages();
     }
     if (ch.L->is_super) {
         // The supernodal factorization reads tril(P K P'): handed the
         // permuted matrix held, as a matrix in its natural ordering, it
         // makes no permuted copy of K of its own.
+        ch.permuted.fill_Rows(K.get_Ap(), K.get_Ai(), perm_Inv);
         cholmod_sparse PA = ch.permuted.view();
         const int ordering = ch.L->ordering;
         ch.L->ordering = CHOLMOD_NATURAL;
         ch.api.factorize(&PA, ch.L, &ch.c);
         ch.L->ordering = ordering;
+        ch.permuted.drop_Rows();
         if (lend) {
             ch.permuted.gather(K.get_Ap(), K.get_Ai(), perm_Inv, values_Owner->take_Values_Back());
             Ax = K.get_Ax();
