@@ -322,20 +322,6 @@ void GlobalSparseMatrixCscSym::adopt_Noted_Offsets() {
     dropped_Size = 0;
 }
 
-void GlobalSparseMatrixCscSym::release_Values() {
-    delete[] Ax;
-    Ax = nullptr;
-}
-
-double* GlobalSparseMatrixCscSym::take_Values_Back() {
-    if (Ax == nullptr) {
-        Ax = new (std::nothrow) double[static_cast<std::size_t>(std::max(nnz, 1))];
-        if (Ax == nullptr)
-            OLVEX_FAIL_LINES("Error in GlobalSparseMatrixCscSym::take_Values_Back:",
-                             "Dynamic Allocation of memory for Array 'Ax' was not successfull.");
-    }
-    return Ax;
-}
 
 void GlobalSparseMatrixCscSym::add_Value_At(int row, int col, double value) {
     if (scatter && replay < scatter->size()) {

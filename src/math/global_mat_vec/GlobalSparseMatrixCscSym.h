@@ -87,12 +87,6 @@ public:
     // assembled for the last time before its factorization.
     void drop_Scatter_Index();
 
-    // Frees the values for a while (the direct solver factorizes from a copy
-    // of its own); the matrix holds no values until take_Values_Back, which
-    // allocates them again, unset, for the caller to fill.
-    void release_Values();
-    double* take_Values_Back();
-    bool holds_Values() const { return Ax != nullptr; }
 
     // Turns the registrations into Ap / Ai and allocates Ax (all 0.0), and
     // the scatter index from the registrations.

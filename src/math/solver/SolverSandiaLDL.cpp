@@ -1138,19 +1138,21 @@ bool SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K, const cha
     // The first factorization of a pattern allocates the factor: the
     // largest block kept (the dry run's lists, the analysis's work) grows
     // into it, the pages of the others go back to the system rather than
-    // staying with the process unused. After it, the workspace of the
-    // updates goes back as well (a single solve needs it no more); from the
-    // second factorization of the pattern on (Newton iterations, time
-    // steps) it is kept for the next one.
+    // staying with the process unused, and so do the analysis's work space
+    // in the library and the pages the heap has free (the factor cannot use
+    // them). After it, the workspace of the updates goes back as well (a
+    // single solve needs it no more); from the second factorization of the
+    // pattern on (Newton iterations, time steps) it is kept for the next one.
     const bool first_Of_Pattern = ch.L->xtype == CHOLMOD_PATTERN;
     // The supernodal factorization reads the permuted copy only: where the
-    // caller lets it and the copy holds every stored entry, K's own values
-    // (the same bits) are freed meanwhile and written back from the copy
-    // right after, so that they do not stand beside the library's update
-    // workspace as the factor fills. The pages the heap has free go back to
-    // the system before a new factor is faulted in.
-    const bool lend = values_Owner == &K && ch.L->is_super && ch.permuted.nnz == static_cast<std::size_t>(K.get_Ap()[n]);
-    if (lend) values_Owner->release_Values();
+    // caller lets it and the copy holds every stored entry, the pages of K's
+    // own values (the same bits) go back to the system meanwhile, and the
+    // values are written back from the copy into the same array once the
+    // workspace has gone, so that the two never stand beside the factor
+    // together.
+    const bool lend =
+        values_Owner == &K && ch.L->is_super && ch.permuted.nnz == static_cast<std::size_t>(K.get_Ap()[n]);
+    if (lend) drop_Pages(values_Owner->get_Ax(), sizeof(double) * ch.permuted.nnz);
     if (first_Of_Pattern) {
         ch.pool.trim_To(1);
         ch.api.free_work(&ch.c);
@@ -1167,16 +1169,15 @@ bool SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K, const cha
         ch.api.factorize(&PA, ch.L, &ch.c);
         ch.L->ordering = ordering;
         ch.permuted.drop_Rows();
-        if (lend) {
-            ch.permuted.gather(K.get_Ap(), K.get_Ai(), perm_Inv, values_Owner->take_Values_Back());
-            Ax = K.get_Ax();
-            A.x = const_cast<double*>(Ax);
-        }
     } else {
         ch.api.factorize(&A, ch.L, &ch.c);
     }
     ++nmb_Factorizations;
-    if (first_Of_Pattern) ch.pool.trim();
+    if (first_Of_Pattern) {
+        ch.pool.trim();
+        return_Free_Heap_Pages();
+    }
+    if (lend) ch.permuted.gather(K.get_Ap(), K.get_Ai(), perm_Inv, values_Owner->get_Ax());
     if (ch.c.status != CHOLMOD_NOT_POSDEF) check_Status(ch.c, "numeric factorization");
 
     // A stiffness (heading given) is tested for mechanisms by the null

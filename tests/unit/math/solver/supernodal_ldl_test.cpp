@@ -780,9 +780,11 @@ TEST(SupernodalLdl, AReleasedFactorIsMadeAgainFromTheHeldAnalysis) {
 }
 
 // The supernodal factorization reads the solver's permuted copy of K while
-// K's own values are freed, and they come back from that copy: after a
-// solve K holds the bits it held before, the solution meets K x = b by the
-// residual computed here from K's entries, K scaled by 2 in place is
+// the pages of K's own values are given back, and the values come back from
+// that copy into the same array: after a solve K holds the bits it held
+// before where it held them (a caller may keep the array), the solution
+// meets K x = b by the residual computed here from K's entries, K scaled by
+// 2 in place is
 // factorized again (the copy's rows made anew) and gives x / 2, and the
 // same values once more reuse that factor. The indefinite case reads K
 // again for its LDL' after the LL' attempt; the small one is simplicial
@@ -801,12 +803,13 @@ TEST(SupernodalLdl, KsValuesComeBackBitForBitAndServeTheSolvesAfter) {
         SCOPED_TRACE(c.name);
         auto K = to_Matrix(c.system);
         const int n = K->get_NRows(), nnz = K->get_Ap()[n];
-        const std::vector<double> before(K->get_Ax(), K->get_Ax() + nnz);
+        const double* const values = K->get_Ax();
+        const std::vector<double> before(values, values + nnz);
         const std::vector<double> b = rhs_Values(n, 0.4);
         SolverSandiaLDL solver(1, "NONE", 1.0, 2.0);
         const std::vector<double> x = solve_With(solver, *K, b);
-        ASSERT_TRUE(K->holds_Values());
-        EXPECT_EQ(std::memcmp(K->get_Ax(), before.data(), sizeof(double) * before.size()), 0);
+        ASSERT_EQ(K->get_Ax(), values);
+        EXPECT_EQ(std::memcmp(values, before.data(), sizeof(double) * before.size()), 0);
         // r = b - K x over the stored upper triangle (each off-diagonal entry
         // acts in both of its rows).
         std::vector<double> r = b;
