@@ -307,7 +307,7 @@ int GlobalSparseMatrixCscSym::find_Position(int row, int col, const char* caller
 }
 
 void GlobalSparseMatrixCscSym::drop_Scatter_Index() {
-    if (!scatter) return;
+    if (!scatter || index_Noted) return;
     dropped_Size = scatter->size();
     scatter.reset();
     noted.reset();
@@ -320,6 +320,7 @@ void GlobalSparseMatrixCscSym::adopt_Noted_Offsets() {
     scatter = std::move(noted);
     noted.reset();
     dropped_Size = 0;
+    index_Noted = true;
 }
 
 

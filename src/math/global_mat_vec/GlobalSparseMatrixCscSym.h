@@ -84,7 +84,9 @@ public:
     // Lets the scatter index go (its memory is freed where no copy shares
     // it): the next assembly searches every position and notes the offsets
     // it finds, and the assemblies after it follow those. For a matrix
-    // assembled for the last time before its factorization.
+    // assembled for the last time before its factorization. A matrix
+    // assembled again after all (in a loop: an optimization's) keeps the
+    // index noted then: the index is let go once.
     void drop_Scatter_Index();
 
 
@@ -130,6 +132,7 @@ private:
     // (null while none is noting), and the size of the index let go.
     std::shared_ptr<std::vector<unsigned char>> noted;
     std::size_t dropped_Size = 0;
+    bool index_Noted = false;  // the index is one noted after a drop
     // The noted offsets become the scatter index.
     void adopt_Noted_Offsets();
     // Dry-run bookkeeping. Each column has a nominal list length (starting at

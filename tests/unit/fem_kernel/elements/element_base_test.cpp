@@ -326,7 +326,8 @@ TEST(ElementAssembly, ScatterIndexGivesTheSearchedAssemblyBitForBit) {
     // it follows nothing; the noted offsets become the index at finalize
     // or at the next set_All_Values, and the assemblies after follow the
     // order noted, whichever it was. The values are the searched matrix's
-    // bits throughout.
+    // bits throughout. A matrix assembled again after the drop keeps its
+    // index from then on: a second drop lets nothing go.
     struct Dropped {
         const char* name;
         const std::vector<ElementBasis*>* order;
@@ -339,20 +340,26 @@ TEST(ElementAssembly, ScatterIndexGivesTheSearchedAssemblyBitForBit) {
     };
     for (const Dropped& c : dropped_Cases) {
         SCOPED_TRACE(c.name);
+        testing::internal::CaptureStdout();
+        GlobalSparseMatrixCscSym matrix(elements);
+        testing::internal::GetCapturedStdout();
         auto searched = searched_Copy();
-        indexed.drop_Scatter_Index();
-        EXPECT_EQ(indexed.scatter_Size(), 0);
+        matrix.drop_Scatter_Index();
+        EXPECT_EQ(matrix.scatter_Size(), 0);
         for (int k = 0; k < 3; ++k) {
-            assemble(indexed, *c.order);
+            assemble(matrix, *c.order);
             assemble(*searched, *c.order);
-            EXPECT_EQ(indexed.scatter_Followed(), k == 0 ? 0 : registrations) << "assembly " << k + 1;
-            EXPECT_TRUE(same_Bits(indexed, *searched)) << "assembly " << k + 1;
+            EXPECT_EQ(matrix.scatter_Followed(), k == 0 ? 0 : registrations) << "assembly " << k + 1;
+            EXPECT_TRUE(same_Bits(matrix, *searched)) << "assembly " << k + 1;
             if (c.finalized) {
-                indexed.finalize();
-                EXPECT_EQ(indexed.scatter_Size(), registrations) << "assembly " << k + 1;
+                matrix.finalize();
+                EXPECT_EQ(matrix.scatter_Size(), registrations) << "assembly " << k + 1;
             }
         }
-        EXPECT_EQ(indexed.scatter_Size(), registrations);
+        matrix.drop_Scatter_Index();
+        EXPECT_EQ(matrix.scatter_Size(), registrations);
+        assemble(matrix, *c.order);
+        EXPECT_EQ(matrix.scatter_Followed(), registrations);
     }
 
     // The coupled DOF joins its two equations.
