@@ -119,10 +119,11 @@ void ElementBasis::complete_Load(Vector& load, bool& has_load, bool with_tempera
             }
         }
     };
-    walk(loads_snow, 0);
-    walk(loads_pres, 1);
-    walk(loads_dead, 2);
-    if (with_temperature) walk(loads_temperature, 3);
+    const LoadLists& lists = loads();
+    walk(lists.snow, 0);
+    walk(lists.pres, 1);
+    walk(lists.dead, 2);
+    if (with_temperature) walk(lists.temperature, 3);
 }
 
 double ElementBasis::comp_Mass() {
@@ -479,10 +480,28 @@ void ElementBasis::assemble_Vec_Global(const Vector& fe, GlobalVectorBasis& F) {
 
 // ---------------------------------------------------------------- loads
 
-void ElementBasis::remove_Load_Pres(ElementLoadBasis* load) { remove_All(loads_pres, load); }
-void ElementBasis::remove_Load_Snow(ElementLoadBasis* load) { remove_All(loads_snow, load); }
-void ElementBasis::remove_Load_Dead(ElementLoadBasis* load) { remove_All(loads_dead, load); }
-void ElementBasis::remove_Load_Temperature(ElementLoadBasis* load) { remove_All(loads_temperature, load); }
+const ElementBasis::LoadLists& ElementBasis::loads() const {
+    static const LoadLists none;
+    return load_Lists ? *load_Lists : none;
+}
+
+ElementBasis::LoadLists& ElementBasis::own_Loads() {
+    if (!load_Lists) load_Lists.reset(new LoadLists());
+    return *load_Lists;
+}
+
+void ElementBasis::remove_Load_Pres(ElementLoadBasis* load) {
+    if (load_Lists) remove_All(load_Lists->pres, load);
+}
+void ElementBasis::remove_Load_Snow(ElementLoadBasis* load) {
+    if (load_Lists) remove_All(load_Lists->snow, load);
+}
+void ElementBasis::remove_Load_Dead(ElementLoadBasis* load) {
+    if (load_Lists) remove_All(load_Lists->dead, load);
+}
+void ElementBasis::remove_Load_Temperature(ElementLoadBasis* load) {
+    if (load_Lists) remove_All(load_Lists->temperature, load);
+}
 
 void ElementBasis::sum_Element_Loads(Vector& load) { sum_Loads(load, false); }
 
@@ -495,25 +514,26 @@ void ElementBasis::calc_Load_Pres_Undeformed(ElementLoadBasis* load, Vector& ele
 void ElementBasis::sum_Loads(Vector& load, bool undeformed) {
     load = boost::numeric::ublas::zero_vector<double>(get_Nmb_Element_Dofs());
     Vector scratch;
-    for (ElementLoadBasis* l : loads_dead) {
+    const LoadLists& lists = loads();
+    for (ElementLoadBasis* l : lists.dead) {
         calc_Load_Dead(l, scratch);
         load += scratch;
     }
-    for (ElementLoadBasis* l : loads_pres) {
+    for (ElementLoadBasis* l : lists.pres) {
         if (undeformed)
             calc_Load_Pres_Undeformed(l, scratch);
         else
             calc_Load_Pres(l, scratch);
         load += scratch;
     }
-    for (ElementLoadBasis* l : loads_snow) {
+    for (ElementLoadBasis* l : lists.snow) {
         calc_Load_Snow(l, scratch);
         load += scratch;
     }
     // A nonlinear analysis takes the heat of an element that carries it in
     // its nonlinear strain through the internal forces alone.
     if (!undeformed && heat_In_Nonlinear_Strain()) return;
-    for (ElementLoadBasis* l : loads_temperature) {
+    for (ElementLoadBasis* l : lists.temperature) {
         calc_Load_Temperature(l, scratch);
         load += scratch;
     }
@@ -556,16 +576,10 @@ void ElementBasis::get_Nodal_Support_Force(Node* node, const std::string& kind, 
         // stored displacements without changing them.
         Matrix Ke;
         {
-            std::vector<ElementLoadBasis*> held[4];
-            held[0].swap(loads_pres);
-            held[1].swap(loads_snow);
-            held[2].swap(loads_dead);
-            held[3].swap(loads_temperature);
+            std::unique_ptr<LoadLists> held;
+            held.swap(load_Lists);
             calc_Geo_Lin_Stiff(Ke);
-            held[0].swap(loads_pres);
-            held[1].swap(loads_snow);
-            held[2].swap(loads_dead);
-            held[3].swap(loads_temperature);
+            held.swap(load_Lists);
         }
         fi = boost::numeric::ublas::prod(Ke, get_Own_Dof_Results(1));
         Vector prestress;

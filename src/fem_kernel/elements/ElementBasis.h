@@ -5,6 +5,7 @@
 #include <boost/numeric/ublas/vector.hpp>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -233,10 +234,10 @@ public:
     void calc_And_Ass_Element_Loads(GlobalVectorBasis& F);
 
     // ------------------------------------------------ loads
-    void add_Load_Pres(ElementLoadBasis* load) { loads_pres.push_back(load); }
-    void add_Load_Snow(ElementLoadBasis* load) { loads_snow.push_back(load); }
-    void add_Load_Dead(ElementLoadBasis* load) { loads_dead.push_back(load); }
-    void add_Load_Temperature(ElementLoadBasis* load) { loads_temperature.push_back(load); }
+    void add_Load_Pres(ElementLoadBasis* load) { own_Loads().pres.push_back(load); }
+    void add_Load_Snow(ElementLoadBasis* load) { own_Loads().snow.push_back(load); }
+    void add_Load_Dead(ElementLoadBasis* load) { own_Loads().dead.push_back(load); }
+    void add_Load_Temperature(ElementLoadBasis* load) { own_Loads().temperature.push_back(load); }
     void remove_Load_Pres(ElementLoadBasis* load);
     void remove_Load_Snow(ElementLoadBasis* load);
     void remove_Load_Dead(ElementLoadBasis* load);
@@ -248,10 +249,10 @@ public:
     // The same sum with pressure loads on the undeformed geometry
     // (calc_Load_Pres_Undeformed): the loads of a linear analysis.
     void sum_Element_Loads_Undeformed(Vector& load);
-    const std::vector<ElementLoadBasis*>& get_Loads_Pres() const { return loads_pres; }
-    const std::vector<ElementLoadBasis*>& get_Loads_Snow() const { return loads_snow; }
-    const std::vector<ElementLoadBasis*>& get_Loads_Dead() const { return loads_dead; }
-    const std::vector<ElementLoadBasis*>& get_Loads_Temperature() const { return loads_temperature; }
+    const std::vector<ElementLoadBasis*>& get_Loads_Pres() const { return loads().pres; }
+    const std::vector<ElementLoadBasis*>& get_Loads_Snow() const { return loads().snow; }
+    const std::vector<ElementLoadBasis*>& get_Loads_Dead() const { return loads().dead; }
+    const std::vector<ElementLoadBasis*>& get_Loads_Temperature() const { return loads().temperature; }
 
     // ------------------------------------------------ results and support forces
     Vector get_Own_Dof_Results(int result_key);
@@ -320,10 +321,18 @@ protected:
     std::vector<EvalPtBasis*> eval_pts;
     bool eval_pt_flag;
     int discretization_type;
-    std::vector<ElementLoadBasis*> loads_pres;
-    std::vector<ElementLoadBasis*> loads_snow;
-    std::vector<ElementLoadBasis*> loads_dead;
-    std::vector<ElementLoadBasis*> loads_temperature;
+    // The element loads registered at the element, by kind, each list in
+    // registration order. Most elements of a large mesh carry none: the
+    // lists are made with the first load registered, and an element without
+    // loads holds a null pointer instead of four lists.
+    struct LoadLists {
+        std::vector<ElementLoadBasis*> pres, snow, dead, temperature;
+    };
+    std::unique_ptr<LoadLists> load_Lists;
+    // The lists (all empty where no load was registered).
+    const LoadLists& loads() const;
+    // The lists, made where none were.
+    LoadLists& own_Loads();
     bool restart_written;
     RegularizationBasis* regularization;
 

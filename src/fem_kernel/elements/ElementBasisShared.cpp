@@ -171,10 +171,11 @@ void ElementBasis::calc_And_Ass_Load_Temperature(ElementLoadBasis* load, GlobalV
 }
 
 void ElementBasis::calc_And_Ass_Element_Loads(GlobalVectorBasis& F) {
-    for (ElementLoadBasis* load : loads_dead) calc_And_Ass_Load_Dead(load, F);
-    for (ElementLoadBasis* load : loads_pres) calc_And_Ass_Load_Pres(load, F);
-    for (ElementLoadBasis* load : loads_snow) calc_And_Ass_Load_Snow(load, F);
-    for (ElementLoadBasis* load : loads_temperature) calc_And_Ass_Load_Temperature(load, F);
+    const LoadLists& lists = loads();
+    for (ElementLoadBasis* load : lists.dead) calc_And_Ass_Load_Dead(load, F);
+    for (ElementLoadBasis* load : lists.pres) calc_And_Ass_Load_Pres(load, F);
+    for (ElementLoadBasis* load : lists.snow) calc_And_Ass_Load_Snow(load, F);
+    for (ElementLoadBasis* load : lists.temperature) calc_And_Ass_Load_Temperature(load, F);
 }
 
 void ElementBasis::calc_And_Ass_Regularization(GlobalMatrixBasis& A, GlobalVectorBasis& F) {

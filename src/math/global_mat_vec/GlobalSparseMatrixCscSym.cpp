@@ -306,6 +306,24 @@ int GlobalSparseMatrixCscSym::find_Position(int row, int col, const char* caller
                                        std::max(row, col)));
 }
 
+void GlobalSparseMatrixCscSym::drop_Scatter_Index() {
+    if (!scatter || index_Noted) return;
+    dropped_Size = scatter->size();
+    scatter.reset();
+    noted.reset();
+    replay = 0;
+    scatter_Left = false;
+}
+
+void GlobalSparseMatrixCscSym::adopt_Noted_Offsets() {
+    if (!noted || noted->empty()) return;
+    scatter = std::move(noted);
+    noted.reset();
+    dropped_Size = 0;
+    index_Noted = true;
+}
+
+
 void GlobalSparseMatrixCscSym::add_Value_At(int row, int col, double value) {
     if (scatter && replay < scatter->size()) {
         const int offset = (*scatter)[replay++];
@@ -324,7 +342,12 @@ void GlobalSparseMatrixCscSym::add_Value_At(int row, int col, double value) {
             scatter_Left = true;
         }
     }
-    Ax[find_Position(row, col, "add_Value_At")] += value;
+    const int p = find_Position(row, col, "add_Value_At");
+    Ax[p] += value;
+    if (noted) {
+        const int offset = p - Ap[col - 1];
+        noted->push_back(static_cast<unsigned char>(offset < scatter_Search ? offset : scatter_Search));
+    }
 }
 
 void GlobalSparseMatrixCscSym::add_Values_At(const int* rows, const int* cols, const double* values, int count) {
@@ -376,7 +399,16 @@ void GlobalSparseMatrixCscSym::set_All_Values(double value) {
     if (Ax != nullptr) std::fill(Ax, Ax + nnz, value);
     replay = 0;
     scatter_Left = false;
+    // Without an index since it was dropped: the assembly that follows
+    // notes its offsets (one noted before becomes the index).
+    adopt_Noted_Offsets();
+    if (!scatter && dropped_Size > 0) {
+        noted = std::make_shared<std::vector<unsigned char>>();
+        noted->reserve(dropped_Size);
+    }
 }
+
+void GlobalSparseMatrixCscSym::finalize() { adopt_Noted_Offsets(); }
 
 void GlobalSparseMatrixCscSym::scale_With(double factor) {
     drop_Held_Sums();

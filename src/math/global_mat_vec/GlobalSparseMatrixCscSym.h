@@ -34,6 +34,9 @@ public:
     ~GlobalSparseMatrixCscSym() override;
 
     void set_All_Values(double value) override;
+    // The end of an assembly: offsets noted since drop_Scatter_Index become
+    // the scatter index.
+    void finalize() override;
     void scale_With(double factor) override;
     void add_Value_At(int row, int col, double value) override;  // one-based, registered positions only
     // The same additions, through the scatter index without a call per
@@ -78,6 +81,15 @@ public:
     // The registrations of the dry run (0 for a matrix from ready arrays).
     long scatter_Size() const { return scatter ? static_cast<long>(scatter->size()) : 0; }
 
+    // Lets the scatter index go (its memory is freed where no copy shares
+    // it): the next assembly searches every position and notes the offsets
+    // it finds, and the assemblies after it follow those. For a matrix
+    // assembled for the last time before its factorization. A matrix
+    // assembled again after all (in a loop: an optimization's) keeps the
+    // index noted then: the index is let go once.
+    void drop_Scatter_Index();
+
+
     // Turns the registrations into Ap / Ai and allocates Ax (all 0.0), and
     // the scatter index from the registrations.
     void close_Pattern();
@@ -116,6 +128,13 @@ private:
     std::shared_ptr<const std::vector<unsigned char>> scatter;
     std::size_t replay = 0;     // the next registration expected
     bool scatter_Left = false;  // the assembly went out of step: it searches
+    // After drop_Scatter_Index: the offsets the searching assembly notes
+    // (null while none is noting), and the size of the index let go.
+    std::shared_ptr<std::vector<unsigned char>> noted;
+    std::size_t dropped_Size = 0;
+    bool index_Noted = false;  // the index is one noted after a drop
+    // The noted offsets become the scatter index.
+    void adopt_Noted_Offsets();
     // Dry-run bookkeeping. Each column has a nominal list length (starting at
     // col_Length, grown by col_Length_Growth when full); the registered rows
     // themselves are kept in one flat list of (column, row) pairs.

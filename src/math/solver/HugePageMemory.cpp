@@ -86,6 +86,16 @@ void set_Up_Heap() {
     heap_Advised_End.store(brk, std::memory_order_relaxed);
 }
 
+void return_Free_Heap_Pages() { malloc_trim(0); }
+
+void drop_Pages(void* p, std::size_t bytes) {
+    if (p == nullptr) return;
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(p) + page - 1) / page * page;
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(p) + bytes) / page * page;
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+}
+
 // ------------------------------------------------------------ block pool
 
 namespace {

@@ -30,6 +30,18 @@ void* huge_Page_Realloc(void* old, std::size_t size);
 // advised for huge pages; only the blocks of 8 MB and more above are.
 void set_Up_Heap();
 
+// Hands the pages of the heap's free stretches back to the system (the one
+// exception to keeping them): before a new factor of some hundred MB is
+// faulted in, memory the program freed on the heap cannot serve it, and
+// would stand beside it to the end of the run. Those pages are faulted in
+// again only as far as the heap reuses them.
+void return_Free_Heap_Pages();
+
+// Hands the whole pages inside [p, p + bytes) back to the system while the
+// block stays allocated where it is: its contents are lost (they read 0),
+// and the pages are faulted in again as the block is written.
+void drop_Pages(void* p, std::size_t bytes);
+
 // An allocator straight from the C library, for the pool's own lists: they
 // change while the pool holds its lock, and what they free must not come
 // back through the program's operator delete to pool_Free, which takes that

@@ -64,6 +64,7 @@ void SolverBasis::count_Equations(Domain* domain, std::string owner) {
     if (domain_nodes.empty()) {
         num_Equations = 0;
         equation_Sources().clear();
+        records->words.clear();
         records->owner = std::move(owner);
         return;
     }
@@ -81,18 +82,24 @@ void SolverBasis::count_Equations(Domain* domain, std::string owner) {
     // does), so that the equations each DOF opens are known: a free DOF's
     // own, or those a condition holding the DOF numbers for it.
     std::vector<EquationSource>& sources = equation_Sources();
+    std::vector<std::pair<std::string, std::string>>& words = records->words;
     sources.clear();
+    words.clear();
     records->owner = std::move(owner);
     int counter = 0;
-    auto note = [&sources](int equation, const Node* node, int type, std::string direction = std::string(),
-                           std::string replaced = std::string(), const Node* carrier = nullptr) {
+    auto note = [&sources, &words](int equation, const Node* node, int type, std::string direction = std::string(),
+                                   std::string replaced = std::string(), const Node* carrier = nullptr) {
         if (equation < 1) return;
         if (sources.size() < static_cast<std::size_t>(equation))
             sources.resize(static_cast<std::size_t>(equation));
         EquationSource& s = sources[static_cast<std::size_t>(equation) - 1];
-        if (s.node_ID == 0)
-            s = EquationSource{node->get_ID(), type, std::move(direction), std::move(replaced),
-                               carrier ? carrier->get_ID() : node->get_ID()};
+        if (s.node_ID != 0) return;
+        int at = -1;
+        if (!direction.empty() || !replaced.empty()) {
+            at = static_cast<int>(words.size());
+            words.emplace_back(std::move(direction), std::move(replaced));
+        }
+        s = EquationSource{node->get_ID(), type, carrier ? carrier->get_ID() : node->get_ID(), at};
     };
     for (Node* node : *order) {
         for (const auto& entry : node->get_Dofs()) {
@@ -124,6 +131,8 @@ void SolverBasis::count_Equations(Domain* domain, std::string owner) {
     }
     num_Equations = counter;
     if (sources.size() > static_cast<std::size_t>(counter)) sources.resize(static_cast<std::size_t>(counter));
+    // Grown one equation at a time: the capacity beyond goes.
+    sources.shrink_to_fit();
     // The place of each equation's node (its carrier's for the unknowns of
     // a rigid body's master).
     std::unordered_map<int, const Node*> by_ID;
@@ -180,13 +189,23 @@ const std::vector<SolverBasis::EquationSource>& SolverBasis::get_Equation_Source
     return records->sources;
 }
 
+const std::string& SolverBasis::source_Direction(const EquationSource& source) const {
+    static const std::string none;
+    return source.words >= 0 ? records->words[static_cast<std::size_t>(source.words)].first : none;
+}
+
+const std::string& SolverBasis::source_Replaced(const EquationSource& source) const {
+    static const std::string none;
+    return source.words >= 0 ? records->words[static_cast<std::size_t>(source.words)].second : none;
+}
+
 std::string SolverBasis::describe_Equation(int equation, int n) const {
     std::string text = "Equation " + std::to_string(equation);
     const std::vector<EquationSource>& sources = records->sources;
     if (equation >= 1 && n == static_cast<int>(sources.size())) {
         const EquationSource& s = sources[static_cast<std::size_t>(equation) - 1];
-        if (s.node_ID != 0 && !s.direction.empty()) {
-            text += " (node " + std::to_string(s.node_ID) + ", " + s.direction + ")";
+        if (s.node_ID != 0 && !source_Direction(s).empty()) {
+            text += " (node " + std::to_string(s.node_ID) + ", " + source_Direction(s) + ")";
         } else if (s.node_ID != 0) {
             const char* name = Dof::type_Name(s.dof_Type);
             text += " (node " + std::to_string(s.node_ID) + ", " +
@@ -239,8 +258,8 @@ olvex_log::Lines SolverBasis::unstable_Equation_Lines(const char* heading, const
     // A direction whose DOF another condition took over.
     const std::vector<EquationSource>& sources = records->sources;
     if (equation >= 1 && n == static_cast<int>(sources.size()) &&
-        !sources[static_cast<std::size_t>(equation) - 1].replaced.empty())
-        lines.push_back(sources[static_cast<std::size_t>(equation) - 1].replaced);
+        !source_Replaced(sources[static_cast<std::size_t>(equation) - 1]).empty())
+        lines.push_back(source_Replaced(sources[static_cast<std::size_t>(equation) - 1]));
     return lines;
 }
 

@@ -93,18 +93,23 @@ public:
     struct EquationSource {
         int node_ID = 0;
         int dof_Type = -1;
-        // An equation of a direction condition: its free direction and the
-        // block of the condition, in the words of the message.
-        std::string direction;
-        // For such an equation: the line naming the condition that replaced
-        // one of the direction's DOFs (empty where none did).
-        std::string replaced;
         // The node whose motion the unknown is: node_ID, or for the unknowns
         // a rigid body opens at a tied DOF, the body's master node (they are
         // the master's DOFs).
         int carrier_ID = 0;
+        // The equation's words where a condition gives any (see
+        // source_Direction and source_Replaced): their place in the records,
+        // -1 for none. Kept apart, as few equations have them: a record of
+        // four numbers per equation.
+        int words = -1;
     };
     const std::vector<EquationSource>& get_Equation_Sources() const;
+    // For an equation of a direction condition: its free direction and the
+    // block of the condition, in the words of the message; else empty.
+    const std::string& source_Direction(const EquationSource& source) const;
+    // For such an equation: the line naming the condition that replaced one
+    // of the direction's DOFs; empty where none did.
+    const std::string& source_Replaced(const EquationSource& source) const;
     // "Equation 17 (node 9, DISP_Y)" for the one-based equation of a system
     // of n equations; "Equation 17 (node 9, free direction (0, 0, 1) of
     // SPC-DIRECTION BC-DIRICHLET 3)" for an equation of a direction
@@ -265,6 +270,8 @@ private:
     // owns it, and the last mechanism it refused.
     struct EquationRecords {
         std::vector<EquationSource> sources;
+        // The words of the sources that have any: direction, replacement.
+        std::vector<std::pair<std::string, std::string>> words;
         std::string owner;
         Mechanism last_Mechanism;
     };

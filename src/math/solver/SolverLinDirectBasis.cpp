@@ -485,7 +485,7 @@ SolverLinDirectBasis::TranslationSums SolverLinDirectBasis::translation_Sums(con
         auto key = [](int node, int t) { return static_cast<long long>(node) * 64 + t; };
         for (std::size_t e = 0; e < n; ++e)
             if (sources[e].node_ID != 0 && sources[e].dof_Type >= 0 && sources[e].dof_Type <= 2 &&
-                sources[e].direction.empty()) {
+                source_Direction(sources[e]).empty()) {
                 T.type[e] = sources[e].dof_Type;
                 at.emplace(key(sources[e].node_ID, T.type[e]), static_cast<int>(e));
             }

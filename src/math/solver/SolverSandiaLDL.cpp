@@ -157,6 +157,7 @@ struct CholmodApi {
     decltype(&::cholmod_solve) solve = nullptr;
     decltype(&::cholmod_free_factor) free_factor = nullptr;
     decltype(&::cholmod_free_dense) free_dense = nullptr;
+    decltype(&::cholmod_free_work) free_work = nullptr;
     decltype(&::cholmod_change_factor) change_factor = nullptr;
     decltype(&::cholmod_malloc) malloc = nullptr;
     decltype(&::cholmod_free) free = nullptr;
@@ -186,6 +187,7 @@ CholmodApi load_Cholmod() {
         bind_Symbol(api, api.factorize, "cholmod_factorize") && bind_Symbol(api, api.solve, "cholmod_solve") &&
         bind_Symbol(api, api.free_factor, "cholmod_free_factor") &&
         bind_Symbol(api, api.free_dense, "cholmod_free_dense") &&
+        bind_Symbol(api, api.free_work, "cholmod_free_work") &&
         bind_Symbol(api, api.change_factor, "cholmod_change_factor") &&
         bind_Symbol(api, api.malloc, "cholmod_malloc") && bind_Symbol(api, api.free, "cholmod_free") &&
         bind_Symbol(api, api.amd, "cholmod_amd");
@@ -352,9 +354,21 @@ struct PermutedMatrix {
         nnz = static_cast<std::size_t>(count[static_cast<std::size_t>(n)]);
         Pp = allocate<int>(static_cast<std::size_t>(n) + 1);
         std::copy(count.begin(), count.end(), Pp);
-        Pi = allocate<int>(nnz);
         Px = allocate<double>(nnz);
+        fill_Rows(Ap, Ai, perm_Inv);
+    }
+
+    // The rows of the pattern, made (again) where they are not held: only
+    // the factorization reads them, and between factorizations they go
+    // (drop_Rows), the column starts and values staying.
+    void fill_Rows(const int* Ap, const int* Ai, const std::vector<int>& perm_Inv) {
+        if (Pi != nullptr) return;
+        Pi = allocate<int>(nnz);
         each_Entry(Ap, Ai, perm_Inv, [this](int, int q, int row) { Pi[q] = row; });
+    }
+    void drop_Rows() {
+        pool_Free(Pi);
+        Pi = nullptr;
     }
 
     // Scatters K's values; true when every one has the bits it had (false
@@ -376,6 +390,12 @@ struct PermutedMatrix {
             }
         });
         return same;
+    }
+
+    // Writes the values held back into K's order (Ax of K's pattern): the
+    // very bits scatter took from there.
+    void gather(const int* Ap, const int* Ai, const std::vector<int>& perm_Inv, double* Ax) {
+        each_Entry(Ap, Ai, perm_Inv, [&](int p, int q, int) { Ax[p] = Px[q]; });
     }
 
     // The lower-triangle view CHOLMOD factorizes in its natural ordering.
@@ -1091,7 +1111,8 @@ void SolverSandiaLDL::solve_Block(std::vector<double>& B, int n, int nrhs) {
     solve_With_Factor(B, n, nrhs);
 }
 
-bool SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K, const char* heading) {
+bool SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K, const char* heading,
+                                    GlobalSparseMatrixCscSym* values_Owner) {
     update_Analysis(K);
     Cholmod& ch = *chol;
     const int n = K.get_NRows();
@@ -1117,26 +1138,46 @@ bool SolverSandiaLDL::update_Factor(const GlobalSparseMatrixCscSym& K, const cha
     // The first factorization of a pattern allocates the factor: the
     // largest block kept (the dry run's lists, the analysis's work) grows
     // into it, the pages of the others go back to the system rather than
-    // staying with the process unused. After it, the workspace of the
-    // updates goes back as well (a single solve needs it no more); from the
-    // second factorization of the pattern on (Newton iterations, time
-    // steps) it is kept for the next one.
+    // staying with the process unused, and so do the analysis's work space
+    // in the library and the pages the heap has free (the factor cannot use
+    // them). After it, the workspace of the updates goes back as well (a
+    // single solve needs it no more); from the second factorization of the
+    // pattern on (Newton iterations, time steps) it is kept for the next one.
     const bool first_Of_Pattern = ch.L->xtype == CHOLMOD_PATTERN;
-    if (first_Of_Pattern) ch.pool.trim_To(1);
+    // The supernodal factorization reads the permuted copy only: where the
+    // caller lets it and the copy holds every stored entry, the pages of K's
+    // own values (the same bits) go back to the system meanwhile, and the
+    // values are written back from the copy into the same array once the
+    // workspace has gone, so that the two never stand beside the factor
+    // together.
+    const bool lend =
+        values_Owner == &K && ch.L->is_super && ch.permuted.nnz == static_cast<std::size_t>(K.get_Ap()[n]);
+    if (lend) drop_Pages(values_Owner->get_Ax(), sizeof(double) * ch.permuted.nnz);
+    if (first_Of_Pattern) {
+        ch.pool.trim_To(1);
+        ch.api.free_work(&ch.c);
+        return_Free_Heap_Pages();
+    }
     if (ch.L->is_super) {
         // The supernodal factorization reads tril(P K P'): handed the
         // permuted matrix held, as a matrix in its natural ordering, it
         // makes no permuted copy of K of its own.
+        ch.permuted.fill_Rows(K.get_Ap(), K.get_Ai(), perm_Inv);
         cholmod_sparse PA = ch.permuted.view();
         const int ordering = ch.L->ordering;
         ch.L->ordering = CHOLMOD_NATURAL;
         ch.api.factorize(&PA, ch.L, &ch.c);
         ch.L->ordering = ordering;
+        ch.permuted.drop_Rows();
     } else {
         ch.api.factorize(&A, ch.L, &ch.c);
     }
     ++nmb_Factorizations;
-    if (first_Of_Pattern) ch.pool.trim();
+    if (first_Of_Pattern) {
+        ch.pool.trim();
+        return_Free_Heap_Pages();
+    }
+    if (lend) ch.permuted.gather(K.get_Ap(), K.get_Ai(), perm_Inv, values_Owner->get_Ax());
     if (ch.c.status != CHOLMOD_NOT_POSDEF) check_Status(ch.c, "numeric factorization");
 
     // A stiffness (heading given) is tested for mechanisms by the null
@@ -1298,7 +1339,7 @@ void SolverSandiaLDL::solve_EQ_System(std::vector<GlobalVectorBasis*> rhs,
     rInfo("Solver LDL: starting solution of equation system.");
     const double start = get_clock_seconds();
     if (n > 0) {
-        update_Factor(*K, "Error in SolverSandiaLDL::ldl_main:");
+        update_Factor(*K, "Error in SolverSandiaLDL::ldl_main:", K);
         const std::size_t nrhs = rhs.size();
         const std::size_t rows = static_cast<std::size_t>(n);
         std::vector<double> B(rows * nrhs);

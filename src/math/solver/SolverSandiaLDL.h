@@ -205,7 +205,10 @@ private:
     // Makes the held factor that of K: analysis when the pattern is new,
     // numeric factorization when the values changed, the pivot test.
     // With heading nullptr a refused pivot returns false instead.
-    bool update_Factor(const GlobalSparseMatrixCscSym& K, const char* heading);
+    // values_Owner: K itself where the caller may have K's values freed
+    // during the numeric factorization (they come back bit for bit).
+    bool update_Factor(const GlobalSparseMatrixCscSym& K, const char* heading,
+                       GlobalSparseMatrixCscSym* values_Owner = nullptr);
     void update_Analysis(const GlobalSparseMatrixCscSym& K);
     // Solves for the columns of B (n x nrhs, column-major) in place.
     void solve_With_Factor(std::vector<double>& B, int n, int nrhs);

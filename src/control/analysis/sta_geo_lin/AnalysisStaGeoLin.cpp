@@ -8,6 +8,7 @@
 #include "fem_kernel/elements/ElementBasis.h"
 #include "fem_kernel/node/Node.h"
 #include "math/global_mat_vec/GlobalMatrixBasis.h"
+#include "math/global_mat_vec/GlobalSparseMatrixCscSym.h"
 #include "math/global_mat_vec/GlobalVectorBasis.h"
 #include "math/solver/SolverLinBasis.h"
 #include "math/solver/SolverLinDirectBasis.h"
@@ -210,6 +211,11 @@ void AnalysisStaGeoLin::solve() {
     take_Equation_System();
     if (status < 4) compute_Load_Vectors();
     const double start = get_clock_seconds();
+    // The stiffness is assembled for the last time unless the model changes:
+    // its scatter index (a byte per element entry) need not stand beside
+    // the factor. An assembly after all searches the positions once and
+    // notes them again.
+    if (auto* sparse = dynamic_cast<GlobalSparseMatrixCscSym*>(stiffness)) sparse->drop_Scatter_Index();
     solver->solve_EQ_System(rhs, solutions, stiffness);
     rDebug("AnalysisStaGeoLin: ... equation solving in %f seconds.", get_elapsed_seconds(start));
     // The linear stiffness is the elastic one plus that of the prestress: a

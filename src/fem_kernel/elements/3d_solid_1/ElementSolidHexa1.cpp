@@ -542,7 +542,7 @@ void ElementSolidHexa1<N, M>::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
 
 template <int N, int M>
 bool ElementSolidHexa1<N, M>::calc_Heat_Rate_Forces(Vector& f_rate) {
-    if (loads_temperature.empty()) return false;
+    if (loads().temperature.empty()) return false;
     Matrix K;
     Vector F_int;
     nonlinear_Stiffness(K, F_int, &f_rate);
@@ -588,7 +588,7 @@ void ElementSolidHexa1<N, M>::nonlinear_Stiffness(Matrix& K, Vector& F_int, Vect
     ublas::bounded_matrix<double, M, ND> L;
     EasVec HinvLd;
     // The heat of the temperature loads at the load factor of the state.
-    const bool heated = !loads_temperature.empty();
+    const bool heated = !loads().temperature.empty();
     const double lambda = heated ? state_Load_Factor() : 0.0;
     if (heat_rate) *heat_rate = ublas::zero_vector<double>(ND);
     // The change of the enhanced parameters per unit of load factor.
@@ -967,7 +967,7 @@ void ElementSolidHexa1<N, M>::calc_Load_Temperature(ElementLoadBasis* load, Vect
         // The element's enhanced thermal vector is the sum over its current
         // temperature loads, whatever loads were asked for and in what order.
         double factors = 0.0;
-        for (ElementLoadBasis* l : loads_temperature) factors += l->get_Activation_Factor();
+        for (ElementLoadBasis* l : loads().temperature) factors += l->get_Activation_Factor();
         eas_temperature_load = fa_unit * factors;
         const EasH Hinv = checked_Eas_Inverse(H, "calc_Load_Temperature");
         const EasVec Hf = ublas::prod(Hinv, EasVec(fa_unit * factor));
@@ -978,7 +978,7 @@ void ElementSolidHexa1<N, M>::calc_Load_Temperature(ElementLoadBasis* load, Vect
 template <int N, int M>
 typename ElementSolidHexa1<N, M>::Vec6 ElementSolidHexa1<N, M>::comp_thermal_strain(double r, double s, double t) {
     Vec6 eps = boost::numeric::ublas::zero_vector<double>(6);
-    if (loads_temperature.empty()) return eps;
+    if (loads().temperature.empty()) return eps;
     const double alpha = material->get_Eng_Constant("Alpha_T");
     ShapeVec Nv;
     shape_fct(Nv, r, s, t);
@@ -986,7 +986,7 @@ typename ElementSolidHexa1<N, M>::Vec6 ElementSolidHexa1<N, M>::comp_thermal_str
     nodal_Temperatures(nodes, Tk);
     double T = 0.0;
     for (int a = 0; a < N; ++a) T += Nv(a) * Tk[a];
-    for (ElementLoadBasis* load : loads_temperature) {
+    for (ElementLoadBasis* load : loads().temperature) {
         const double e = load->get_Activation_Factor() * alpha * T;
         eps(0) += e;
         eps(1) += e;
@@ -1399,7 +1399,7 @@ void ElementSolidHexa1<N, M>::comp_Stress(Matrix& S, std::vector<int>& codes, St
         // The enhanced share of the temperature loads counts only while the
         // element has temperature loads.
         EasVec Hinv_f = boost::numeric::ublas::zero_vector<double>(M);
-        if (!loads_temperature.empty()) Hinv_f = boost::numeric::ublas::prod(Hinv, eas_temperature_load);
+        if (!loads().temperature.empty()) Hinv_f = boost::numeric::ublas::prod(Hinv, eas_temperature_load);
 
         // Phase C: one row per point.
         for (int p = 0; p < n; ++p) {

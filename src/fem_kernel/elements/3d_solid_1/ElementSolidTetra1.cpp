@@ -521,7 +521,7 @@ void ElementSolidTetra1<N>::calc_Geo_Nln_Stiff(Matrix& K, Vector& F_int) {
 
 template <int N>
 bool ElementSolidTetra1<N>::calc_Heat_Rate_Forces(Vector& f_rate) {
-    if (loads_temperature.empty()) return false;
+    if (loads().temperature.empty()) return false;
     Matrix K;
     Vector F_int;
     nonlinear_Stiffness(K, F_int, &f_rate);
@@ -548,7 +548,7 @@ void ElementSolidTetra1<N>::nonlinear_Stiffness(Matrix& K, Vector& F_int, Vector
     Mat6 D = ublas::zero_matrix<double>(6, 6);
     if (!nonlinear) material_Tangent(D, "calc_Geo_Nln_Stiff");
     // The heat of the temperature loads at the load factor of the state.
-    const bool heated = !loads_temperature.empty();
+    const bool heated = !loads().temperature.empty();
     const double lambda = heated ? state_Load_Factor() : 0.0;
     if (heat_rate) *heat_rate = ublas::zero_vector<double>(ND);
     if constexpr (N == 10) {
@@ -759,7 +759,7 @@ void ElementSolidTetra1<N>::calc_Load_Temperature(ElementLoadBasis* load, Vector
 template <int N>
 typename ElementSolidTetra1<N>::Vec6 ElementSolidTetra1<N>::comp_thermal_strain(const Vec4& L) {
     Vec6 eps = boost::numeric::ublas::zero_vector<double>(6);
-    if (loads_temperature.empty()) return eps;
+    if (loads().temperature.empty()) return eps;
     const double alpha = material->get_Eng_Constant("Alpha_T");
     double Tk[N], Nv[N];
     tetra_detail::Solid::nodal_Temperatures(nodes, Tk);
@@ -767,7 +767,7 @@ typename ElementSolidTetra1<N>::Vec6 ElementSolidTetra1<N>::comp_thermal_strain(
     double T = 0.0;
     for (int i = 0; i < N; ++i) T += Nv[i] * Tk[i];
     double f = 0.0;
-    for (ElementLoadBasis* load : loads_temperature) f += load->get_Activation_Factor();
+    for (ElementLoadBasis* load : loads().temperature) f += load->get_Activation_Factor();
     const double e = f * alpha * T;
     eps(0) = eps(1) = eps(2) = e;
     return eps;

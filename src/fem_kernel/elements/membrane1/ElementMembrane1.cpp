@@ -870,7 +870,7 @@ void ElementMembrane1::stiffness_Kernel(const Matrix& X, const Matrix& x, Matrix
 
     // Pressure values of the registered pressure loads.
     std::vector<double> pressures;
-    for (ElementLoadBasis* load : loads_pres) {
+    for (ElementLoadBasis* load : loads().pres) {
         auto* directed = dynamic_cast<ElementLoadGeneralDirected*>(load);
         if (!directed) continue;
         Vector3 dir;

@@ -321,6 +321,47 @@ TEST(ElementAssembly, ScatterIndexGivesTheSearchedAssemblyBitForBit) {
         EXPECT_EQ(shared->scatter_Followed(), registrations);
         EXPECT_TRUE(same_Bits(*shared, *searched));
     }
+    // The index let go (as a linear statics does before its factorization):
+    // the next assembly searches every position and notes its offsets, so
+    // it follows nothing; the noted offsets become the index at finalize
+    // or at the next set_All_Values, and the assemblies after follow the
+    // order noted, whichever it was. The values are the searched matrix's
+    // bits throughout. A matrix assembled again after the drop keeps its
+    // index from then on: a second drop lets nothing go.
+    struct Dropped {
+        const char* name;
+        const std::vector<ElementBasis*>* order;
+        bool finalized;  // finalize after each assembly (as the analyses do)
+    };
+    const Dropped dropped_Cases[] = {
+        {"index dropped, dry-run order", &elements, false},
+        {"index dropped, dry-run order, finalized", &elements, true},
+        {"index dropped, reversed order", &reversed, false},
+    };
+    for (const Dropped& c : dropped_Cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStdout();
+        GlobalSparseMatrixCscSym matrix(elements);
+        testing::internal::GetCapturedStdout();
+        auto searched = searched_Copy();
+        matrix.drop_Scatter_Index();
+        EXPECT_EQ(matrix.scatter_Size(), 0);
+        for (int k = 0; k < 3; ++k) {
+            assemble(matrix, *c.order);
+            assemble(*searched, *c.order);
+            EXPECT_EQ(matrix.scatter_Followed(), k == 0 ? 0 : registrations) << "assembly " << k + 1;
+            EXPECT_TRUE(same_Bits(matrix, *searched)) << "assembly " << k + 1;
+            if (c.finalized) {
+                matrix.finalize();
+                EXPECT_EQ(matrix.scatter_Size(), registrations) << "assembly " << k + 1;
+            }
+        }
+        matrix.drop_Scatter_Index();
+        EXPECT_EQ(matrix.scatter_Size(), registrations);
+        assemble(matrix, *c.order);
+        EXPECT_EQ(matrix.scatter_Followed(), registrations);
+    }
+
     // The coupled DOF joins its two equations.
     EXPECT_NE(indexed.stored_Value(2, 7), 0.0);
 

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
@@ -776,6 +777,59 @@ TEST(SupernodalLdl, AReleasedFactorIsMadeAgainFromTheHeldAnalysis) {
     EXPECT_EQ(solve_With(solver, *K, b), x);
     EXPECT_EQ(solver.get_Nmb_Factorizations(), 2);
     EXPECT_EQ(solver.get_Nmb_Orderings_Computed(), 1);
+}
+
+// The supernodal factorization reads the solver's permuted copy of K while
+// the pages of K's own values are given back, and the values come back from
+// that copy into the same array: after a solve K holds the bits it held
+// before where it held them (a caller may keep the array), the solution
+// meets K x = b by the residual computed here from K's entries, K scaled by
+// 2 in place is
+// factorized again (the copy's rows made anew) and gives x / 2, and the
+// same values once more reuse that factor. The indefinite case reads K
+// again for its LDL' after the LL' attempt; the small one is simplicial
+// (K is read directly, nothing freed).
+TEST(SupernodalLdl, KsValuesComeBackBitForBitAndServeTheSolvesAfter) {
+    struct Case {
+        const char* name;
+        Upper system;
+    };
+    const Case cases[] = {
+        {"supernodal LL'", laplace_3d(22)},
+        {"indefinite, LDL' after the LL' attempt", with_Indefinite_Block(laplace_3d(14), 100, 1500)},
+        {"small, simplicial", laplace_3d(4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto K = to_Matrix(c.system);
+        const int n = K->get_NRows(), nnz = K->get_Ap()[n];
+        const double* const values = K->get_Ax();
+        const std::vector<double> before(values, values + nnz);
+        const std::vector<double> b = rhs_Values(n, 0.4);
+        SolverSandiaLDL solver(1, "NONE", 1.0, 2.0);
+        const std::vector<double> x = solve_With(solver, *K, b);
+        ASSERT_EQ(K->get_Ax(), values);
+        EXPECT_EQ(std::memcmp(values, before.data(), sizeof(double) * before.size()), 0);
+        // r = b - K x over the stored upper triangle (each off-diagonal entry
+        // acts in both of its rows).
+        std::vector<double> r = b;
+        for (int j = 0; j < n; ++j)
+            for (int p = K->get_Ap()[j]; p < K->get_Ap()[j + 1]; ++p) {
+                const int i = K->get_Ai()[p];
+                r[i] -= K->get_Ax()[p] * x[j];
+                if (i != j) r[j] -= K->get_Ax()[p] * x[i];
+            }
+        EXPECT_LE(max_Abs(r), 1e-10 * max_Abs(b));
+        // (2 K)^-1 b = K^-1 b / 2.
+        K->scale_With(2.0);
+        const std::vector<double> half = solve_With(solver, *K, b);
+        std::vector<double> expected = x;
+        for (double& v : expected) v *= 0.5;
+        EXPECT_LE(max_Diff(half, expected), 1e-12 * max_Abs(expected));
+        EXPECT_EQ(solver.get_Nmb_Factorizations(), 2);
+        EXPECT_EQ(solve_With(solver, *K, b), half);
+        EXPECT_EQ(solver.get_Nmb_Factorizations(), 2);
+    }
 }
 
 // A freed factor of each kind (supernodal LL', the simplicial LDL' of a
