@@ -6,6 +6,7 @@
 #include "math/global_mat_vec/GlobalSparseMatrixCsrSym.h"
 #include "math/global_mat_vec/GlobalSparseMatrixSkylineSym.h"
 #include "math/global_mat_vec/GlobalVectorC.h"
+#include "math/solver/HugePageMemory.h"
 #include "math/solver/ShiftedInertia.h"
 #include "math/solver/SolverEigenSubspaceIt.h"
 #include "support/LogCapture.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -461,6 +463,76 @@ TEST(ShiftedInertia, EachShiftOfOneCallIsCountedOnTheSharedAnalysis) {
     EXPECT_EQ(inertia.negative_Eigenvalues(*K, {-2.5, 3.5, -4.5, 0.5}, *M, {}), (std::vector<int>{2, 1, 3, 0}));
     EXPECT_EQ(inertia.negative_Eigenvalues(*K, {-1.5, -4.0, 3.5}, *M, {4, 3, 2, 1, 0}),
               (std::vector<int>{1, -1, -1}));
+}
+
+// A pair or cluster of equal eigenvalues at the shift is counted whole on its
+// side. The 5-point Laplacian K on an m x m grid with M = I has the
+// eigenvalues 4 - 2 cos(j pi / (m + 1)) - 2 cos(k pi / (m + 1)), j, k = 1..m:
+// double for j != k (the grid's symmetry) and m-fold at 4 (k = m + 1 - j).
+// Shifts a relative 1e-9 below and above such a value count none of it and
+// all of it; the counts below each follow from the closed form. Each case is
+// counted in the library's order and in a given one, with the analysis of
+// the call and with one made ahead whose workspace comes from a pool holding
+// the pages of a block freed before (as those of a released factor): the
+// pool's pages are cut to the workspace, and the counts map no new ones.
+TEST(ShiftedInertia, APairOrClusterAtTheShiftIsCountedWholeOnItsSide) {
+    struct Case {
+        const char* name;
+        int m, j, k;        // the multiple eigenvalue lambda(j, k)
+        int multiplicity;   // of that value, from the closed form
+    };
+    const Case cases[] = {
+        {"lowest pair (1, 2), 12 x 12", 12, 1, 2, 2},
+        {"pair (2, 5), 9 x 9", 9, 2, 5, 2},
+        {"4, 12-fold, 12 x 12", 12, 1, 12, 12},
+        {"4, 9-fold (with j = k = 5), 9 x 9", 9, 1, 9, 9},
+    };
+    const double pi = std::acos(-1.0);
+    for (const Case& c : cases) {
+        const int n = c.m * c.m;
+        auto value = [&](int j, int k) {
+            return 4.0 - 2.0 * std::cos(j * pi / (c.m + 1)) - 2.0 * std::cos(k * pi / (c.m + 1));
+        };
+        const double lambda = value(c.j, c.k);
+        const double below_Shift = lambda * (1.0 - 1e-9), above_Shift = lambda * (1.0 + 1e-9);
+        int below = 0, above = 0;
+        for (int j = 1; j <= c.m; ++j)
+            for (int k = 1; k <= c.m; ++k) {
+                below += value(j, k) < below_Shift;
+                above += value(j, k) < above_Shift;
+            }
+        ASSERT_EQ(above - below, c.multiplicity) << c.name;
+        auto K = load<GlobalSparseMatrixCscSym>(iterative_test::poisson_2D(c.m));
+        auto M = load<GlobalSparseMatrixCscSym>(identity(n));
+        std::vector<int> reversed(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) reversed[static_cast<std::size_t>(i)] = n - 1 - i;
+        for (const std::vector<int>& order : {std::vector<int>{}, reversed}) {
+            const std::string name = std::string(c.name) + (order.empty() ? ", library's order" : ", reversed order");
+            const std::vector<int> expected{below, above};
+            ShiftedInertia of_The_Call;
+            EXPECT_EQ(of_The_Call.negative_Eigenvalues(*K, {-below_Shift, -above_Shift}, *M, order), expected) << name;
+
+            const std::size_t freed = std::size_t{8} << 20;
+            BlockPool pool(4096);
+            void* block = pool.allocate(freed);
+            ASSERT_NE(block, nullptr);
+            std::memset(block, 1, freed);
+            pool.keep(block);
+            const std::size_t mapped = pool.mapped_Bytes();
+            ShiftedInertia ahead;
+            ahead.set_Workspace_Pool(&pool);
+            ahead.analyse_Ahead(*K, *M, order);
+            ahead.keep_Pages_For_Workspace();
+            const std::size_t workspace = pool.kept_Bytes();
+            EXPECT_GT(workspace, 0u) << name;
+            EXPECT_LT(workspace, freed) << name;
+            EXPECT_EQ(ahead.negative_Eigenvalues(*K, {-below_Shift, -above_Shift}, *M, order), expected) << name;
+            // A second call reuses the analysis and the pages again.
+            EXPECT_EQ(ahead.negative_Eigenvalues(*K, {-above_Shift}, *M, order), std::vector<int>{above}) << name;
+            EXPECT_EQ(pool.mapped_Bytes(), mapped) << name;
+            EXPECT_EQ(pool.kept_Bytes(), workspace) << name;
+        }
+    }
 }
 
 // MUMPS factorizes in a workspace sized from its analysis; one made too
