@@ -11,7 +11,6 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 namespace {
@@ -50,25 +49,17 @@ DmumpsFn mumps() {
     return f;
 }
 
-// An entry count MUMPS reports as entries, or as millions of entries where
-// negative (beyond the range of its integer).
-std::size_t reported_Entries(long long value) {
-    return static_cast<std::size_t>(value >= 0 ? value : -value * 1000000);
-}
-
 // One MUMPS instance for one factorization: symmetric indefinite (SYM = 2),
 // sequential, silent; ended (its memory freed) when it goes out of scope.
 // Its main workspace (the fronts, and the factor where it is kept) is one
-// block given to MUMPS (WK_USER), allocated on huge pages (MUMPS allocates
-// its own through Fortran, on 4 KB pages), from the given block pool where
-// there is one.
+// block given to MUMPS (WK_USER), allocated on huge pages: MUMPS allocates
+// its own through Fortran, on 4 KB pages.
 struct Instance {
     DMUMPS_STRUC_C id{};
-    BlockPool* pool = nullptr;
     double* workspace = nullptr;
     std::size_t workspace_Entries = 0;
     std::size_t estimate = 0;  // the analysis' estimate of that workspace, in entries
-    explicit Instance(BlockPool* workspace_Pool) : pool(workspace_Pool) {
+    explicit Instance() {
         id.comm_fortran = -987654;  // the sequential library's stand-in for MPI_COMM_WORLD
         id.par = 1;
         id.sym = 2;
@@ -81,7 +72,7 @@ struct Instance {
     ~Instance() {
         id.job = -2;
         mumps()(&id);
-        pool_Free(workspace);
+        std::free(workspace);
     }
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
@@ -94,72 +85,45 @@ struct Instance {
                                                      what, id.infog[0], id.infog[1]));
     }
 
-    // The analysis of the pattern; notes its estimate of the workspace:
-    // INFO(8), the fronts with the factor kept. Where the factors are
-    // discarded as they are made, the workspace holds the fronts and the
-    // stack of contribution blocks only, as out of core: INFO(20) (a quarter
-    // of INFO(8) on the cube of 104,544 equations, whose factorization
-    // needed a sixth of it).
+    // The analysis of the pattern; notes its estimate of the workspace
+    // (INFO(8): entries, or millions of entries where negative).
     void analyze() {
         id.job = 1;
         mumps()(&id);
         check("analysis");
-        estimate = reported_Entries(id.info[8 - 1]);
-        if (id.icntl[31 - 1] == 1) estimate = std::min(estimate, reported_Entries(id.info[20 - 1]));
+        const long long info8 = id.info[8 - 1];
+        estimate = static_cast<std::size_t>(info8 >= 0 ? info8 : -info8 * 1000000);
     }
 
-    // The workspace for a factorization: the estimate and percent more, in
-    // entries; lwk receives them as LWK_USER counts them: entries, or
-    // millions of entries where negative (beyond the range of its integer).
-    std::size_t workspace_For(int percent, int& lwk) const {
+    // The workspace for the next factorization: the estimate and percent
+    // more. LWK_USER counts entries, or millions of entries where negative
+    // (beyond the range of its integer). A block of the size needed is kept.
+    void provide_Workspace(int percent) {
         const long double wanted = static_cast<long double>(estimate) * (100.0L + percent) / 100.0L;
-        const std::size_t entries = std::max<std::size_t>(static_cast<std::size_t>(wanted), 1);
+        std::size_t entries = std::max<std::size_t>(static_cast<std::size_t>(wanted), 1);
+        int lwk = 0;
         if (entries <= static_cast<std::size_t>(INT_MAX)) {
             lwk = static_cast<int>(entries);
-            return entries;
+        } else {
+            const std::size_t millions = (entries + 999999) / 1000000;
+            lwk = -static_cast<int>(millions);
+            entries = millions * 1000000;
         }
-        const std::size_t millions = (entries + 999999) / 1000000;
-        lwk = -static_cast<int>(millions);
-        return millions * 1000000;
-    }
-
-    // The workspace for the next factorization (workspace_For). A block of
-    // the size needed is kept.
-    void provide_Workspace(int percent) {
-        int lwk = 0;
-        const std::size_t entries = workspace_For(percent, lwk);
         if (entries != workspace_Entries) {
-            pool_Free(workspace);
-            workspace = nullptr;
-            if (pool != nullptr) {
-                BlockPoolScope scope(*pool);
-                workspace = static_cast<double*>(pool_Malloc(entries * sizeof(double)));
-            } else {
-                workspace = static_cast<double*>(huge_Page_Malloc(entries * sizeof(double)));
-            }
+            std::free(workspace);
+            workspace = static_cast<double*>(huge_Page_Malloc(entries * sizeof(double)));
             if (workspace == nullptr) olvex_Out_Of_Memory_Exit("ShiftedInertia: out of memory");
             workspace_Entries = entries;
         }
         id.wk_user = workspace;
         id.lwk_user = lwk;
     }
-
-    // The workspace goes back (to its pool, which keeps its pages) until
-    // the next factorization.
-    void drop_Workspace() {
-        pool_Free(workspace);
-        workspace = nullptr;
-        workspace_Entries = 0;
-    }
 };
 
 }  // namespace
 
 ShiftedInertia::ShiftedInertia() = default;
-ShiftedInertia::~ShiftedInertia() {
-    release_Held();
-    release_Analysis();
-}
+ShiftedInertia::~ShiftedInertia() { release_Held(); }
 
 void ShiftedInertia::release() {
     std::vector<int>().swap(rows);
@@ -253,46 +217,7 @@ bool factorize(Instance& instance, int& percent) {
 
 }  // namespace
 
-struct ShiftedInertia::Analysed {
-    explicit Analysed(BlockPool* pool) : instance(pool) {}
-    Instance instance;
-    const GlobalSparseMatrixCscSym* K = nullptr;
-    const GlobalSparseMatrixCscSym* M = nullptr;
-    std::vector<int> order, position;
-};
-
-void ShiftedInertia::analyse_Ahead(const GlobalSparseMatrixCscSym& K, const GlobalSparseMatrixCscSym& M,
-                                   const std::vector<int>& order) {
-    release_Analysis();
-    const int n = K.get_NCols();
-    if (n == 0) return;
-    build_Sum(K, 0.0, M);
-    analysed = new Analysed(workspace_Pool);
-    analysed->K = &K;
-    analysed->M = &M;
-    analysed->order = order;
-    configure(analysed->instance.id, n, rows, cols, values, order, analysed->position, false);
-    analysed->instance.analyze();
-    // The counts build the sum again (the same entries in the same places)
-    // and point MUMPS at it.
-    release();
-}
-
-void ShiftedInertia::release_Analysis() {
-    delete analysed;
-    analysed = nullptr;
-}
-
-void ShiftedInertia::keep_Pages_For_Workspace() {
-    if (analysed == nullptr || workspace_Pool == nullptr) return;
-    int lwk = 0;
-    const std::size_t bytes = analysed->instance.workspace_For(workspace_Percent, lwk) * sizeof(double);
-    BlockPoolScope scope(*workspace_Pool);
-    pool_Free(pool_Malloc(bytes));
-}
-
 struct ShiftedInertia::Held {
-    explicit Held(BlockPool* pool) : instance(pool) {}
     Instance instance;
     std::vector<int> rows, cols, position;
     std::vector<double> values;
@@ -311,26 +236,13 @@ std::vector<int> ShiftedInertia::negative_Eigenvalues(const GlobalSparseMatrixCs
     const double start = wall_Seconds();
     build_Sum(K, shifts.front(), M);
 
-    // One analysis of the common pattern (that made ahead for these
-    // matrices and this order, or one of this call), then a factorization
-    // per shift (in the workspace of the one before).
-    std::unique_ptr<Instance> own;
-    Instance* instance = nullptr;
-    std::vector<int> position;
-    if (analysed != nullptr && analysed->K == &K && analysed->M == &M && analysed->order == order &&
-        analysed->instance.id.n == n && analysed->instance.id.nnz == static_cast<MUMPS_INT8>(rows.size())) {
-        instance = &analysed->instance;
-        instance->id.irn = rows.data();
-        instance->id.jcn = cols.data();
-        instance->id.a = values.data();
-    } else {
-        own = std::make_unique<Instance>(workspace_Pool);
-        instance = own.get();
-        configure(instance->id, n, rows, cols, values, order, position, false);
-        instance->analyze();
-    }
-    Instance& mumps_Instance = *instance;
+    Instance mumps_Instance;
     DMUMPS_STRUC_C& id = mumps_Instance.id;
+    std::vector<int> position;
+    configure(id, n, rows, cols, values, order, position, false);
+    // One analysis of the common pattern, then a factorization per shift
+    // (in the workspace of the one before).
+    mumps_Instance.analyze();
     used_Percent = workspace_Percent;
     for (std::size_t k = 0; k < shifts.size(); ++k) {
         if (k > 0) {
@@ -340,7 +252,6 @@ std::vector<int> ShiftedInertia::negative_Eigenvalues(const GlobalSparseMatrixCs
         if (!factorize(mumps_Instance, used_Percent)) break;  // this count and the rest are -1
         counts[k] = id.infog[12 - 1];
     }
-    mumps_Instance.drop_Workspace();
     release();
     seconds = wall_Seconds() - start;
     return counts;
@@ -353,7 +264,7 @@ int ShiftedInertia::factorize_Held(const GlobalSparseMatrixCscSym& K, double a, 
     if (n == 0) return 0;
     const double start = wall_Seconds();
     build_Sum(K, a, M);
-    held = new Held(workspace_Pool);
+    held = new Held;
     held->rows.swap(rows);
     held->cols.swap(cols);
     held->values.swap(values);

@@ -3,7 +3,6 @@
 
 #include <vector>
 
-class BlockPool;
 class GlobalSparseMatrixCscSym;
 
 // The inertia of a shifted matrix K + a M: the number of its negative
@@ -16,13 +15,13 @@ class GlobalSparseMatrixCscSym;
 //   triangles in compressed columns) for each count and freed with it.
 // - The elimination order is the one given (that of K's own factor), so the
 //   count computes no ordering of its own; the shifts of one count share
-//   one analysis, and the counts after analyse_Ahead share that one.
+//   one analysis.
 // - A count keeps no factor: MUMPS discards the factors as it makes them
 //   (only the inertia is read), and its memory is freed before the count
 //   returns. Where a count finds eigenvalues missing, factorize_Held makes
 //   the factor of one shifted matrix again and holds it for solves.
-// - MUMPS's main workspace is a block allocated here on huge pages (from a
-//   given block pool, see set_Workspace_Pool), sized from its analysis.
+// - MUMPS's main workspace is a block allocated here on huge pages, sized
+//   from its analysis.
 // - MUMPS (with the BLAS) is loaded at the first count.
 class ShiftedInertia {
 public:
@@ -39,19 +38,6 @@ public:
     // eliminated k-th (empty: the library's own ordering).
     std::vector<int> negative_Eigenvalues(const GlobalSparseMatrixCscSym& K, const std::vector<double>& shifts,
                                           const GlobalSparseMatrixCscSym& M, const std::vector<int>& order);
-    // The analysis of the pattern of K + a M in the given order (as above),
-    // made ahead of the counts: those that follow with the same K, M and
-    // order use it instead of analysing the pattern themselves (until
-    // release_Analysis or the next analyse_Ahead). It sizes their
-    // workspace too (keep_Pages_For_Workspace).
-    void analyse_Ahead(const GlobalSparseMatrixCscSym& K, const GlobalSparseMatrixCscSym& M,
-                       const std::vector<int>& order);
-    void release_Analysis();
-    // Cuts the pages kept in the workspace pool (set_Workspace_Pool) to the
-    // block the counts of the analysis made ahead will take: the pages of
-    // a factor freed for them go back to the system but for that block
-    // before the counts allocate anything else. Nothing without both.
-    void keep_Pages_For_Workspace();
     // Wall-clock seconds of the last call (analysis and factorizations).
     double get_Seconds() const { return seconds; }
 
@@ -72,11 +58,6 @@ public:
     // The percent the last factorization was made with (raised where the
     // workspace proved too small).
     int get_Workspace_Percent() const { return used_Percent; }
-    // The pool MUMPS's main workspace is taken from and given back to (its
-    // kept pages: those of a factor released just before, which a
-    // workspace of fresh pages would fault in anew), or null: the C
-    // library's. The pool must outlive the counts and the held factor.
-    void set_Workspace_Pool(BlockPool* pool) { workspace_Pool = pool; }
 
 private:
     // rows, cols, values := K + a M over the union of the patterns (1-based
@@ -86,12 +67,9 @@ private:
 
     struct Held;  // a MUMPS instance that holds its factor, with its matrix
     Held* held = nullptr;
-    struct Analysed;  // a MUMPS instance with the analysis made ahead
-    Analysed* analysed = nullptr;
     std::vector<int> rows, cols;
     std::vector<double> values;
     double seconds = 0.0;
-    BlockPool* workspace_Pool = nullptr;
     int workspace_Percent = 20;
     int used_Percent = 20;
 };

@@ -740,16 +740,6 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
     // nu(K), which the counts read; K's factor may give way to that of
     // K - sigma M below.
     const int negative_Of_K = factor.get_Nmb_Negative_Pivots();
-    // The counts' workspace lies on the pages of the factor they follow (kept
-    // when it is freed for them, and made the next factor's again), rather
-    // than on pages faulted in anew for each: about 0.5 s of the count on
-    // the cube of 104,544 equations. Their analysis is made here, beside
-    // the factor, where it is small against it (2 % of the factor there),
-    // so that the factor's pages can be cut to the counts' workspace as the
-    // factor is freed, before the blocks of the margins and of the shifted
-    // matrix are made.
-    inertia.set_Workspace_Pool(&factor.get_Block_Pool());
-    if (q < n && p > 0) inertia.analyse_Ahead(*K, *M, factor.get_Ordering());
     // The block iterates with the factor of K, or of K - sigma M once a shift
     // just below the wanted values pays (see choose_Shift): the iteration
     // matrix, and the projections give mu = lambda - sigma.
@@ -959,8 +949,7 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
                 d = lambda;
             };
             // The final vectors K^-1 M Phi, the last solve with the factor,
-            // which is freed for the count right after (its pages cut to
-            // the count's workspace): the Ritz vectors
+            // which is freed for the count right after: the Ritz vectors
             // (the block the projection was made on, in work, times Q) and
             // the margins below are products with the matrices only, and
             // their blocks need not stand beside the factor.
@@ -968,8 +957,7 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
             final_Vectors = X;
             factor.solve_Block(final_Vectors.v, n, q);
             have_Final = true;
-            factor.release_Factor_Keeping_Pages();
-            inertia.keep_Pages_For_Workspace();
+            factor.release_Factor();
             Block Phi = work;
             multiply_Block(Phi, Q);
             const bool K_Definite = negative_Of_K == 0;
@@ -1168,8 +1156,7 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
                 // One factor at a time: the one the block iterates with
                 // gives way to the counts (its ordering and analysis stay),
                 // and is made again only where no shift is placed.
-                factor.release_Factor_Keeping_Pages();
-                inertia.keep_Pages_For_Workspace();
+                factor.release_Factor();
                 s = place_Shift(
                     [&](double shift) {
                         return inertia.negative_Eigenvalues(*K, {-shift}, *M, factor.get_Ordering())[0];
@@ -1249,11 +1236,6 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
         rInfo(" ");
     }
 
-    // The pages kept for the counts go back to the system (a factor held
-    // keeps its own).
-    inertia.release_Analysis();
-    factor.trim_Block_Pool();
-    inertia.set_Workspace_Pool(nullptr);
     rInfo("Skyline eigenvalue solver 'Subspace Iteration' finished after %f seconds!",
           get_elapsed_seconds(start));
 }

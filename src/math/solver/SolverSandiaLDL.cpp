@@ -1038,18 +1038,6 @@ int SolverSandiaLDL::factorize_Counting_Negative_Pivots(const GlobalSparseMatrix
 
 void SolverSandiaLDL::release_Factor() {
     if (!chol || chol->active == nullptr) return;
-    release_Factor_Keeping_Pages();
-    // The pages of the factor (and of the block solves' work block) go back
-    // to the system.
-    chol->pool.trim();
-}
-
-BlockPool& SolverSandiaLDL::get_Block_Pool() { return chol ? chol->pool : *pool; }
-
-void SolverSandiaLDL::trim_Block_Pool() { get_Block_Pool().trim(); }
-
-void SolverSandiaLDL::release_Factor_Keeping_Pages() {
-    if (!chol || chol->active == nullptr) return;
     Cholmod& ch = *chol;
     // The analysis keeps its symbolic part (ordering, supernodes); the
     // LDL' of the indefinite branch is analysed again from the ordering.
@@ -1059,6 +1047,9 @@ void SolverSandiaLDL::release_Factor_Keeping_Pages() {
         check_Status(ch.c, "release of the factor");
     ch.active = nullptr;
     ch.block = RowBlock();
+    // The pages of the factor (and of the block solves' work block) go back
+    // to the system.
+    ch.pool.trim();
     nmb_Negative_Pivots = -1;
 }
 

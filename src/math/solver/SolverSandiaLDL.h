@@ -144,15 +144,6 @@ public:
     // analysis of its pattern: the next factorization of that pattern
     // computes only the numbers.
     void release_Factor();
-    // The same, but the factor's pages stay with the solver's block pool
-    // (get_Block_Pool) instead of going back to the system: the next
-    // factorization, or a workspace taken from that pool meanwhile, reuses
-    // them rather than faulting in new pages. trim_Block_Pool hands them back.
-    void release_Factor_Keeping_Pages();
-    // The pool the factor's large blocks come from and go back to.
-    BlockPool& get_Block_Pool();
-    // Hands the pages kept in that pool (blocks not in use) back to the system.
-    void trim_Block_Pool();
     // Takes over other's ordering, symbolic analysis and numeric factor (with
     // the values it belongs to, its pivot count and residual bound) and frees
     // what this solver held: two solvers handed one matrix hold one factor of

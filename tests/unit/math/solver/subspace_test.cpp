@@ -6,7 +6,6 @@
 #include "math/global_mat_vec/GlobalSparseMatrixCsrSym.h"
 #include "math/global_mat_vec/GlobalSparseMatrixSkylineSym.h"
 #include "math/global_mat_vec/GlobalVectorC.h"
-#include "math/solver/HugePageMemory.h"
 #include "math/solver/ShiftedInertia.h"
 #include "math/solver/SolverEigenSubspaceIt.h"
 #include "support/LogCapture.h"
@@ -16,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -471,15 +469,13 @@ TEST(ShiftedInertia, EachShiftOfOneCallIsCountedOnTheSharedAnalysis) {
 // double for j != k (the grid's symmetry) and m-fold at 4 (k = m + 1 - j).
 // Shifts a relative 1e-9 below and above such a value count none of it and
 // all of it; the counts below each follow from the closed form. Each case is
-// counted in the library's order and in a given one, with the analysis of
-// the call and with one made ahead whose workspace comes from a pool holding
-// the pages of a block freed before (as those of a released factor): the
-// pool's pages are cut to the workspace, and the counts map no new ones.
+// counted in the library's order and in a given one (reversed), and a second
+// call on the same object counts again from its own analysis.
 TEST(ShiftedInertia, APairOrClusterAtTheShiftIsCountedWholeOnItsSide) {
     struct Case {
         const char* name;
-        int m, j, k;        // the multiple eigenvalue lambda(j, k)
-        int multiplicity;   // of that value, from the closed form
+        int m, j, k;       // the multiple eigenvalue lambda(j, k)
+        int multiplicity;  // of that value, from the closed form
     };
     const Case cases[] = {
         {"lowest pair (1, 2), 12 x 12", 12, 1, 2, 2},
@@ -508,29 +504,11 @@ TEST(ShiftedInertia, APairOrClusterAtTheShiftIsCountedWholeOnItsSide) {
         for (int i = 0; i < n; ++i) reversed[static_cast<std::size_t>(i)] = n - 1 - i;
         for (const std::vector<int>& order : {std::vector<int>{}, reversed}) {
             const std::string name = std::string(c.name) + (order.empty() ? ", library's order" : ", reversed order");
-            const std::vector<int> expected{below, above};
-            ShiftedInertia of_The_Call;
-            EXPECT_EQ(of_The_Call.negative_Eigenvalues(*K, {-below_Shift, -above_Shift}, *M, order), expected) << name;
-
-            const std::size_t freed = std::size_t{8} << 20;
-            BlockPool pool(4096);
-            void* block = pool.allocate(freed);
-            ASSERT_NE(block, nullptr);
-            std::memset(block, 1, freed);
-            pool.keep(block);
-            const std::size_t mapped = pool.mapped_Bytes();
-            ShiftedInertia ahead;
-            ahead.set_Workspace_Pool(&pool);
-            ahead.analyse_Ahead(*K, *M, order);
-            ahead.keep_Pages_For_Workspace();
-            const std::size_t workspace = pool.kept_Bytes();
-            EXPECT_GT(workspace, 0u) << name;
-            EXPECT_LT(workspace, freed) << name;
-            EXPECT_EQ(ahead.negative_Eigenvalues(*K, {-below_Shift, -above_Shift}, *M, order), expected) << name;
-            // A second call reuses the analysis and the pages again.
-            EXPECT_EQ(ahead.negative_Eigenvalues(*K, {-above_Shift}, *M, order), std::vector<int>{above}) << name;
-            EXPECT_EQ(pool.mapped_Bytes(), mapped) << name;
-            EXPECT_EQ(pool.kept_Bytes(), workspace) << name;
+            ShiftedInertia inertia;
+            EXPECT_EQ(inertia.negative_Eigenvalues(*K, {-below_Shift, -above_Shift}, *M, order),
+                      (std::vector<int>{below, above}))
+                << name;
+            EXPECT_EQ(inertia.negative_Eigenvalues(*K, {-above_Shift}, *M, order), std::vector<int>{above}) << name;
         }
     }
 }
