@@ -463,6 +463,56 @@ TEST(ShiftedInertia, EachShiftOfOneCallIsCountedOnTheSharedAnalysis) {
               (std::vector<int>{1, -1, -1}));
 }
 
+// A pair or cluster of equal eigenvalues at the shift is counted whole on its
+// side. The 5-point Laplacian K on an m x m grid with M = I has the
+// eigenvalues 4 - 2 cos(j pi / (m + 1)) - 2 cos(k pi / (m + 1)), j, k = 1..m:
+// double for j != k (the grid's symmetry) and m-fold at 4 (k = m + 1 - j).
+// Shifts a relative 1e-9 below and above such a value count none of it and
+// all of it; the counts below each follow from the closed form. Each case is
+// counted in the library's order and in a given one (reversed), and a second
+// call on the same object counts again from its own analysis.
+TEST(ShiftedInertia, APairOrClusterAtTheShiftIsCountedWholeOnItsSide) {
+    struct Case {
+        const char* name;
+        int m, j, k;       // the multiple eigenvalue lambda(j, k)
+        int multiplicity;  // of that value, from the closed form
+    };
+    const Case cases[] = {
+        {"lowest pair (1, 2), 12 x 12", 12, 1, 2, 2},
+        {"pair (2, 5), 9 x 9", 9, 2, 5, 2},
+        {"4, 12-fold, 12 x 12", 12, 1, 12, 12},
+        {"4, 9-fold (with j = k = 5), 9 x 9", 9, 1, 9, 9},
+    };
+    const double pi = std::acos(-1.0);
+    for (const Case& c : cases) {
+        const int n = c.m * c.m;
+        auto value = [&](int j, int k) {
+            return 4.0 - 2.0 * std::cos(j * pi / (c.m + 1)) - 2.0 * std::cos(k * pi / (c.m + 1));
+        };
+        const double lambda = value(c.j, c.k);
+        const double below_Shift = lambda * (1.0 - 1e-9), above_Shift = lambda * (1.0 + 1e-9);
+        int below = 0, above = 0;
+        for (int j = 1; j <= c.m; ++j)
+            for (int k = 1; k <= c.m; ++k) {
+                below += value(j, k) < below_Shift;
+                above += value(j, k) < above_Shift;
+            }
+        ASSERT_EQ(above - below, c.multiplicity) << c.name;
+        auto K = load<GlobalSparseMatrixCscSym>(iterative_test::poisson_2D(c.m));
+        auto M = load<GlobalSparseMatrixCscSym>(identity(n));
+        std::vector<int> reversed(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) reversed[static_cast<std::size_t>(i)] = n - 1 - i;
+        for (const std::vector<int>& order : {std::vector<int>{}, reversed}) {
+            const std::string name = std::string(c.name) + (order.empty() ? ", library's order" : ", reversed order");
+            ShiftedInertia inertia;
+            EXPECT_EQ(inertia.negative_Eigenvalues(*K, {-below_Shift, -above_Shift}, *M, order),
+                      (std::vector<int>{below, above}))
+                << name;
+            EXPECT_EQ(inertia.negative_Eigenvalues(*K, {-above_Shift}, *M, order), std::vector<int>{above}) << name;
+        }
+    }
+}
+
 // MUMPS factorizes in a workspace sized from its analysis; one made too
 // small (5 % of the estimate) is raised and the factorization made again,
 // for the counts and for a held factor alike. The 5-point Laplacian on a
