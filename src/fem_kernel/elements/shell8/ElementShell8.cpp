@@ -28,7 +28,7 @@ int eas_Sum(const std::vector<int>& counts) { return std::accumulate(counts.begi
 
 ElementShell8::ElementShell8(int id, Part* element_part, std::vector<Node*> element_nodes,
                              MaterialBasis* element_material, PropertyShell8* element_property)
-    : ElementBasis(id, element_part, element_nodes, element_material), property(element_property), eas_data(nullptr) {
+    : ElementBasis(id, element_part, element_nodes, element_material), property(element_property) {
     std::vector<int> types;
     get_Dof_Types(types);
     for (Node* node : nodes) node->add_Dofs(types);
@@ -73,23 +73,27 @@ ElementShell8::ElementShell8(int id, Part* element_part, std::vector<Node*> elem
         }
     }
     // The counts the element runs with (a triangle under ANS: its own
-    // thickness modes).
-    const int nhyb = eas_Sum(eas_Counts());
-    if (nhyb != 0) {
-        eas_data = new Shell8EasData;
-        const size_t h = static_cast<size_t>(nhyb);
+    // thickness modes); their state is made on first use (eas_State).
+    eas_size = eas_Sum(eas_Counts());
+    eval_pt_flag = false;
+}
+
+ElementShell8::~ElementShell8() = default;
+
+bool ElementShell8::iterates_Own_State() { return eas_size != 0 || material->is_Nonlinear(); }
+
+ElementShell8::Shell8EasData* ElementShell8::eas_State() {
+    if (!eas_data && eas_size != 0) {
+        eas_data = std::make_unique<Shell8EasData>();
+        const size_t h = static_cast<size_t>(eas_size);
         eas_data->eas_inverse.assign(h, std::vector<double>(h, 0.0));
         eas_data->eas_coupling.assign(h, std::vector<double>(6 * nodes.size(), 0.0));
         eas_data->eas_residual.assign(h, 0.0);
         eas_data->alpha.assign(h, 0.0);
         eas_data->alpha_stored.assign(h, 0.0);
     }
-    eval_pt_flag = false;
+    return eas_data.get();
 }
-
-ElementShell8::~ElementShell8() { delete eas_data; }
-
-bool ElementShell8::iterates_Own_State() { return eas_data != nullptr || material->is_Nonlinear(); }
 
 // ---------------------------------------------------------------- interface
 

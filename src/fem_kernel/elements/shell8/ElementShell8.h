@@ -5,6 +5,7 @@
 
 #include <boost/numeric/ublas/matrix.hpp>
 
+#include <memory>
 #include <vector>
 
 class PropertyShell8;
@@ -105,7 +106,9 @@ public:
         double node_stretch[3];
     };
 
-    // The enhanced-strain state kept by the element (nhyb > 0 only).
+    // The enhanced-strain state kept by the element (nhyb > 0 only). Only the
+    // nonlinear kernels read it, so it is made, all zeros, on their first
+    // call: a linear analysis of many elements never holds it.
     struct Shell8EasData {
         std::vector<std::vector<double>> eas_inverse;   // nhyb x nhyb
         std::vector<std::vector<double>> eas_coupling;  // nhyb x 6n
@@ -208,7 +211,10 @@ public:
     virtual void get_Element_Results(Matrix& results, int key);
 
     PropertyShell8* get_Property() const { return property; }
-    const Shell8EasData* get_EAS_Data() const { return eas_data; }
+    // Null until a nonlinear kernel has made the state (or without modes).
+    const Shell8EasData* get_EAS_Data() const { return eas_data.get(); }
+    // The enhanced modes the element runs with (0: none).
+    int get_EAS_Modes() const { return eas_size; }
 
     // ------------------------------------------------ kernels
     static double s8_localcoordsofnode(int node, int coordinate, int node_count);
@@ -386,8 +392,14 @@ private:
                              const double* alpha, double rho, bool with_mass, Matrix& K, Matrix& Mass, Vector* f,
                              Matrix& Kad, Matrix& Kaa, Vector& Ra);
 
+    // The enhanced-strain state, made on first use with `eas_size` modes;
+    // null before and null for good without modes.
+    Shell8EasData* eas_State();
+
     PropertyShell8* property;
-    Shell8EasData* eas_data;
+    std::unique_ptr<Shell8EasData> eas_data;
+    // The number of enhanced modes the element was built with.
+    int eas_size = 0;
     // Set while the stiffness derivatives run without enhanced strains.
     bool without_Enhanced = false;
 };

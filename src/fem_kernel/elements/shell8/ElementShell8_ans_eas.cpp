@@ -363,6 +363,7 @@ void ElementShell8::s8_eas_transform(const Matrix& M, Matrix& P, Matrix& T, cons
             }
 }
 
+// A state not made yet holds zeros in both: nothing to copy.
 void ElementShell8::s8_eas_store_alpha(int nhyb) {
     if (!eas_data) return;
     for (int i = 0; i < nhyb; ++i) eas_data->alpha_stored[i] = eas_data->alpha[i];

@@ -324,7 +324,7 @@ void ElementShell8::s8_nlnstiffmass_ublas(const Vector& u, const Vector& increme
     // call: alpha -= Kaa^-1 (Kad increment + Ra).
     std::vector<double> alpha;
     if (nhyb > 0) {
-        if (!eas_data || eas_data->alpha.size() != static_cast<size_t>(nhyb) ||
+        if (!eas_State() || eas_data->alpha.size() != static_cast<size_t>(nhyb) ||
             eas_data->eas_coupling.size() != static_cast<size_t>(nhyb)) {
             OLVEX_FAIL_LINES("Error in ElementShell8::s8_nlnstiffmass_ublas:", "s8_nlnstiffmass:Missing data");
         }
@@ -389,6 +389,7 @@ std::vector<double> ElementShell8::s8_eas_parameters(const Vector& u, bool linea
     // parameters (it is linear in alpha: the second pass only confirms).
     displaced_Arrays(X, A3, linear ? Vector(nd, 0.0) : u, n, x, a3);
     std::vector<double> alpha(static_cast<size_t>(nhyb), 0.0);
+    // A state not made yet holds zeros, as the start alpha.
     if (!linear && eas_data && eas_data->alpha_stored.size() == alpha.size()) alpha = eas_data->alpha_stored;
     Matrix K(nd, nd), mass, Kad, Kaa;
     Vector Ra;

@@ -288,6 +288,7 @@ TEST(Shell8Queries, NormalsDirectorsSurfacePointsAndRotationModes) {
     e->get_Dof_Types(types);
     EXPECT_EQ(types, (std::vector<int>{0, 1, 2, 6, 7, 8}));
     EXPECT_EQ(e->get_EAS_Data(), nullptr);
+    EXPECT_EQ(e->get_EAS_Modes(), 0);
     bool valid = false;
     const auto n = e->get_Node_Normal(m.nodes[0], valid);
     EXPECT_TRUE(valid);
@@ -325,7 +326,15 @@ TEST(Shell8Queries, NormalsDirectorsSurfacePointsAndRotationModes) {
     Options eas = o;
     eas.eas = {4, 0, 1, 0, 0};
     Model m3(eas);
-    const ElementShell8* e3 = m3.element_At(kQuad);
+    ElementShell8* e3 = m3.element_At(kQuad);
+    // Four membrane modes and one thickness mode; their state is made by the
+    // first nonlinear call, all zeros, not by the linear stiffness.
+    EXPECT_EQ(e3->get_EAS_Modes(), 5);
+    Matrix K3;
+    e3->calc_Geo_Lin_Stiff(K3);
+    EXPECT_EQ(e3->get_EAS_Data(), nullptr);
+    Vector f3;
+    e3->calc_Geo_Nln_Stiff(K3, f3);
     ASSERT_NE(e3->get_EAS_Data(), nullptr);
     EXPECT_EQ(e3->get_EAS_Data()->eas_coupling.size(), 5u);
     EXPECT_EQ(e3->get_EAS_Data()->eas_coupling[0].size(), 24u);

@@ -119,7 +119,7 @@ TEST(Shell8NonlinearStiffness, TangentIsTheDerivativeOfTheInternalForces) {
         // The triangle under ANS condenses its own thickness strain: at
         // every state its parameters are driven to their root first, where
         // the condensed tangent is the derivative of the condensed forces.
-        const int calls = e->get_EAS_Data() ? 8 : 1;
+        const int calls = e->get_EAS_Modes() > 0 ? 8 : 1;
         auto nonlinear = [&](ElementShell8* element, Matrix& K, Vector& f) {
             for (int call = 0; call < calls; ++call) element->calc_Geo_Nln_Stiff(K, f);
         };
@@ -281,4 +281,122 @@ TEST(Shell8NonlinearStiffness, EnhancedCountsWithoutEnhancedDataEndTheRun) {
             e->calc_Geo_Nln_Stiff(K, f);
         })(),
         "s8_nlnstiffmass:Missing data");
+}
+
+// The enhanced-strain state is made by the first nonlinear call. Whatever
+// the element did before (linear stiffness, mass, stresses, the geometric
+// stiffness, the derivatives that switch the modes off), its nonlinear
+// forces and tangent are those of an element whose first call is
+// nonlinear, bit for bit, at the first call and once the parameters have
+// converged; and in a uniform stretch they are its closed form at both: a flat
+// element, u = eps x, v = w = 0, director differences 0. Green's strain
+// E_xx = eps + eps^2 / 2, every other component 0 (the director
+// differences hold the thickness; the enhanced modes have no share in a
+// uniform state), so S_xx = (lambda + 2 mu) E_xx = E (1 - nu) / ((1 + nu)
+// (1 - 2 nu)) E_xx, the first Piola stress P = (1 + eps) S_xx, and the
+// nodes 2 and 3 at x = 2 take t A P d(N2 + N3)/dx: P t for the 2 x 1
+// rectangle (N2 + N3 = x / 2, A = 2), P t / 2 for the triangle (0, 0),
+// (2, 0), (2, 1) (N2 + N3 = x / 2, A = 1). Undisplaced, the first call's
+// tangent is the linear stiffness and its forces are zero.
+TEST(Shell8NonlinearStiffness, LinearUseBeforeTheFirstNonlinearCallChangesNothing) {
+    const std::vector<std::array<double, 3>> rectangle = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}};
+    const std::vector<std::array<double, 3>> triangle = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}};
+    struct Case {
+        const char* name;
+        const std::vector<std::array<double, 3>>* points;
+        const char* ans;
+        std::vector<int> eas;
+        double edge_share;  // t A d(N2 + N3)/dx / t
+    };
+    const Case cases[] = {{"quadrilateral Q, EAS 4 0 1 0 0", &rectangle, "Q", {4, 0, 1, 0, 0}, 1.0},
+                          {"quadrilateral QT, EAS 7 7 9 4 4", &rectangle, "QT", {7, 7, 9, 4, 4}, 1.0},
+                          {"triangle Q, its own thickness modes", &triangle, "Q", {0, 0, 0, 0, 0}, 0.5}};
+    using Use = void (*)(ElementShell8*);
+    struct Before {
+        const char* name;
+        Use use;
+    };
+    const Before befores[] = {
+        {"nothing", [](ElementShell8*) {}},
+        {"linear stiffness",
+         [](ElementShell8* e) {
+             Matrix K;
+             e->calc_Geo_Lin_Stiff(K);
+         }},
+        {"linear stiffness and mass",
+         [](ElementShell8* e) {
+             Matrix K, M;
+             e->calc_Geo_Lin_Stiff_Mass(K, M, 0);
+         }},
+        {"linear stresses",
+         [](ElementShell8* e) {
+             Matrix S;
+             std::vector<int> codes;
+             e->comp_Stress(S, codes, ElementBasis::StressStrain::Linear);
+         }},
+        {"geometric stiffness",
+         [](ElementShell8* e) {
+             Matrix K;
+             e->calc_Geo_Lin_Stiff_Geo(K);
+         }},
+        {"stiffness derivatives",
+         [](ElementShell8* e) {
+             Matrix K, G, T;
+             Vector u, g;
+             e->comp_Nln_Stiff_Displ_Derivs(K, u, G, g, T, 1e-6);
+         }},
+    };
+    const double eps = 0.02, E = 1.2e7, nu = 0.3, t = 0.1;
+    const double P = (1.0 + eps) * E * (1.0 - nu) / ((1.0 + nu) * (1.0 - 2.0 * nu)) * (eps + eps * eps / 2.0);
+    for (const Case& c : cases) {
+        Options o;
+        o.ans = c.ans;
+        o.eas = c.eas;
+        o.E = E;
+        o.nu = nu;
+        o.t = t;
+        const size_t nd = 6 * c.points->size();
+        Vector stretch(nd, 0.0);
+        for (size_t k = 0; k < c.points->size(); ++k) stretch(6 * k) = eps * (*c.points)[k][0];
+        const Vector general = deformed(nd, 5e-2, 5e-3), undisplaced(nd, 0.0);
+        for (const Vector* u : std::vector<const Vector*>{&stretch, &general, &undisplaced}) {
+            const char* state = u == &stretch ? "stretch" : u == &general ? "general state" : "undisplaced";
+            Matrix K_first[2];
+            Vector f_first[2];
+            for (const Before& before : befores) {
+                Model m(o);
+                ElementShell8* e = m.element_At(*c.points);
+                ASSERT_GT(e->get_EAS_Modes(), 0) << c.name;
+                set_State(e, *u);
+                before.use(e);
+                Matrix K[2];
+                Vector f[2];
+                for (int call = 0; call < 8; ++call) e->calc_Geo_Nln_Stiff(K[call > 0], f[call > 0]);
+                if (u == &undisplaced) {
+                    // The tangent of the reference state, with the state's
+                    // parameters at zero, is the linear stiffness.
+                    Matrix KL;
+                    e->calc_Geo_Lin_Stiff(KL);
+                    EXPECT_LE(max_Abs(K[0] - KL), 1e-12 * max_Abs(KL)) << c.name << ", before: " << before.name;
+                    EXPECT_EQ(max_Abs(f[0]), 0.0) << c.name << ", before: " << before.name;
+                }
+                for (int i = 0; i < 2; ++i) {
+                    if (u == &stretch) {
+                        EXPECT_NEAR(f[i](6) + f[i](12), c.edge_share * P * t, 1e-9 * P * t)
+                            << c.name << ", call " << (i == 0 ? 1 : 8) << ", before: " << before.name;
+                    }
+                    if (K_first[i].size1() == 0) {
+                        K_first[i] = K[i];
+                        f_first[i] = f[i];
+                        continue;
+                    }
+                    const char* when = i == 0 ? "first call" : "eighth call";
+                    EXPECT_EQ(max_Abs(K[i] - K_first[i]), 0.0)
+                        << c.name << ", " << state << ", " << when << ", before: " << before.name;
+                    EXPECT_EQ(max_Abs(f[i] - f_first[i]), 0.0)
+                        << c.name << ", " << state << ", " << when << ", before: " << before.name;
+                }
+            }
+        }
+    }
 }
