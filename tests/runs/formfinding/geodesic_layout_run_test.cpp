@@ -686,6 +686,91 @@ TEST(GeodesicLayoutRun, ALineEndingOnAnotherLeavesItStraightThroughItsEnd) {
     }
 }
 
+// Three or more lines through one node cross there all at once: each runs
+// straight through it, or the run is refused naming the lines and the node
+// where it has too few edges for them to cross (each line takes two edges of
+// it, the other lines' edges on either side). On the quarter cylinder of
+// 24 x 24 squares with its pressure (see above) the helices from (6, 0) to
+// (18, 24) and from (18, 0) to (6, 24) and the line along the cylinder from
+// (12, 0) to (12, 24) all pass node (12, 12): each within 0.01 % of its own
+// helix, sqrt((pi/2 di/24)^2 + (dj/24)^2) = 1.271554 and 1 (the pressure
+// strains the cylinder by about 2e-5). Three helices meeting at (12.5, 12),
+// halfway between two nodes, likewise. On the tent of 12 x 12 squares with
+// its ridge held in DISP_Z, three lines through the ridge node (6, 6): on
+// alternating diagonals the node has eight edges, two along the ridge, and
+// each line is its unfolded straight line within 0.01 %; cut along one
+// diagonal it has six, two along the ridge that the lines cross, and four
+// lines through the cylinder's node (the line from (0, 6) to (24, 18)
+// added) need eight edges where it has six: both refused, nothing written.
+// Each set as given, every line's ends swapped, the lines in the other
+// order, and both. Placed pair by pair, the three lines on the cylinder and
+// on the tent ended with 255 "Element ... has collapsed".
+TEST(GeodesicLayoutRun, ThreeLinesThroughOneNodeCrossThereOrAreRefused) {
+    using Node2 = std::array<int, 2>;
+    struct Case {
+        bool on_tent;
+        std::vector<std::array<Node2, 2>> lines;
+        bool refused;
+        bool alternating = false;
+    };
+    const std::vector<Case> cases = {
+        {false, {{{{6, 0}, {18, 24}}}, {{{18, 0}, {6, 24}}}, {{{12, 0}, {12, 24}}}}, false},
+        {false, {{{{6, 0}, {18, 24}}}, {{{12, 0}, {12, 24}}}, {{{18, 0}, {6, 24}}}}, false},
+        {false, {{{{7, 0}, {18, 24}}}, {{{18, 0}, {7, 24}}}, {{{12, 0}, {13, 24}}}}, false},
+        {true, {{{{2, 2}, {10, 10}}}, {{{2, 10}, {10, 2}}}, {{{2, 6}, {10, 6}}}}, false, true},
+        {true, {{{{2, 2}, {10, 10}}}, {{{2, 10}, {10, 2}}}, {{{2, 6}, {10, 6}}}}, true},
+        {false, {{{{6, 0}, {18, 24}}}, {{{18, 0}, {6, 24}}}, {{{12, 0}, {12, 24}}}, {{{0, 6}, {24, 18}}}}, true},
+    };
+    for (const Case& c : cases)
+        for (bool reversed : {false, true})
+            for (bool backwards : {false, true}) {
+                const int n = c.on_tent ? 12 : 24;
+                const Grid g = c.on_tent ? tent(n, c.alternating) : cylinder(n);
+                const auto id = [&g](const Node2& p) { return g.id(p[0], p[1]); };
+                std::string ridge = "BC-DIRICHLET 2 : SPC-ZERO\n";
+                for (int j = 1; j < n; ++j) ridge += "  NODE " + std::to_string(g.id(n / 2, j)) + " DISP_Z\n";
+                // The helix on the cylinder, the unfolded straight line on the tent.
+                const auto length = [&](const Node2& p, const Node2& q) {
+                    if (!c.on_tent) return std::hypot(M_PI / 2.0 * (q[0] - p[0]) / n, double(q[1] - p[1]) / n);
+                    const Point a = g.at(p[0], p[1]), b = g.at(q[0], q[1]);
+                    const double across =
+                        a[0] * b[0] <= 0.0 ? std::fabs(a[0]) + std::fabs(b[0]) : std::fabs(b[0] - a[0]);
+                    return std::hypot(across / std::cos(M_PI / 6.0), b[1] - a[1]);
+                };
+                std::vector<std::array<Node2, 2>> lines = c.lines;
+                if (backwards) std::reverse(lines.begin(), lines.end());
+                if (reversed)
+                    for (auto& l : lines) std::swap(l[0], l[1]);
+                std::vector<std::pair<int, int>> given;
+                std::string names;
+                for (const auto& l : lines) {
+                    given.push_back({id(l[0]), id(l[1])});
+                    names += " " + std::to_string(id(l[0])) + " -> " + std::to_string(id(l[1]));
+                }
+                SCOPED_TRACE((c.on_tent ? "tent, lines" : "cylinder, lines") + names);
+                const RunResult r = run_olvex_on(
+                    c.on_tent ? grid_Model(g) + ridge + tail({lines_Block(1, 6, given)}, false, "  TYPE = BC-DIRICHLET 2\n")
+                              : grid_Model(g) + pressure_Load(0.01) + tail({lines_Block(1, 6, given)}, true));
+                if (c.refused) {
+                    EXPECT_EQ(r.exit_status, 255) << r.out_err;
+                    const Node2 node = c.on_tent ? Node2{6, 6} : Node2{12, 12};
+                    EXPECT_TRUE(in_Err(r, std::string(c.lines.size() == 3 ? "Geodesic lines 1, 2 and 3"
+                                                                           : "Geodesic lines 1, 2, 3 and 4") +
+                                              " cross at node " + std::to_string(id(node)) + ", which has 6 edges"))
+                        << r.out_err;
+                    EXPECT_FALSE(r.has_file("Fofi_restart_file_6.dat"));
+                    continue;
+                }
+                ASSERT_EQ(r.exit_status, 0) << r.out_err;
+                const std::vector<double> lengths = logged(r.out_log, "Length of optimized geodesic line:");
+                ASSERT_EQ(lengths.size(), lines.size());
+                for (size_t k = 0; k < lines.size(); ++k) {
+                    const double expected = length(lines[k][0], lines[k][1]);
+                    EXPECT_NEAR(lengths[k] / expected - 1.0, 0.0, 1e-4) << "line " << k + 1 << ": " << lengths[k];
+                }
+            }
+}
+
 // A line from a node to itself has no length and cuts nothing: refused
 // while reading, as a line to an unknown node is.
 TEST(GeodesicLayoutRun, LineFromANodeToItselfIsRefused) {

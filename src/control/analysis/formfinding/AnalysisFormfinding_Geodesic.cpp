@@ -1246,6 +1246,150 @@ double off_Polyline(const Point& x, const std::vector<Point>& p) {
     return nearest;
 }
 
+
+// The crossings of three lines or more at one node. Each line takes there
+// the edges before and after the node nearest its straightened line's
+// direction, the lines' edges in the order their directions come round the
+// node, so that each line crosses every other at it (pair by pair the
+// crossings were placed apart, and the paths between them folded the
+// triangles). A given line keeps its own edges. Where the node has too few
+// edges open for that, the run is refused naming the lines.
+struct GroupCrossings {
+    std::map<std::pair<size_t, const Node*>, std::array<Node*, 2>> through;  // (line, node) -> edges' other ends
+    std::map<const Node*, size_t> beside;                                    // such an end -> its line
+    std::map<const Node*, std::string> names;                                // node -> its lines, for messages
+};
+
+GroupCrossings place_Group_Crossings(const std::map<Node*, std::set<size_t>>& crossed_At,
+                                     const std::map<size_t, std::vector<Point>>& straight,
+                                     const std::map<size_t, bool>& from_Lower, int computed,
+                                     const std::function<bool(const Node*)>& fixed,
+                                     const std::unordered_set<const Node*>& ends,
+                                     const std::vector<std::vector<Node*>>& line_Nodes,
+                                     const std::function<bool(size_t, const Node*, const Node*)>& across_Ridge) {
+    GroupCrossings out;
+    const auto cross = [](const Point& a, const Point& b) {
+        return Point{a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    };
+    for (const auto& [node, lines] : crossed_At) {
+        if (lines.size() < 3) continue;
+        const std::vector<size_t> group(lines.begin(), lines.end());
+        std::string names;
+        for (size_t g = 0; g < group.size(); ++g)
+            names += (g == 0 ? "" : g + 1 == group.size() ? " and " : ", ") + std::to_string(group[g] + 1);
+        out.names[node] = names;
+        // The nodes an edge joins this one to, and the surface's normal here.
+        const Point x = coords_Of(node);
+        std::vector<Node*> ring;
+        Point normal{0.0, 0.0, 0.0};
+        for (ElementBasis* element : node->get_Neighbour_Elem_List()) {
+            if (element->get_Element_Type() != kMembrane) continue;
+            const std::vector<Node*>& nodes = element->get_Nodes();
+            const auto at = std::find(nodes.begin(), nodes.end(), node);
+            if (at == nodes.end()) continue;
+            const size_t i = static_cast<size_t>(at - nodes.begin()), count = nodes.size();
+            Node* next = nodes[(i + 1) % count];
+            Node* previous = nodes[(i + count - 1) % count];
+            const Point n = cross(minus(coords_Of(next), x), minus(coords_Of(previous), x));
+            for (int c = 0; c < 3; ++c) normal[c] += n[c];
+            for (Node* other : {next, previous})
+                if (std::find(ring.begin(), ring.end(), other) == ring.end()) ring.push_back(other);
+        }
+        const double normal_Length = std::sqrt(dot(normal, normal));
+        if (ring.empty() || !(normal_Length > 0.0)) continue;
+        for (double& c : normal) c /= normal_Length;
+        Point e1 = minus(coords_Of(ring.front()), x);
+        const double along_Normal = dot(e1, normal);
+        for (int c = 0; c < 3; ++c) e1[c] -= along_Normal * normal[c];
+        const double e1_Length = std::sqrt(dot(e1, e1));
+        for (double& c : e1) c /= e1_Length;
+        const Point e2 = cross(normal, e1);
+        const auto angle = [&](const Point& v) { return std::atan2(dot(v, e2), dot(v, e1)); };
+        std::sort(ring.begin(), ring.end(), [&](const Node* a, const Node* b) {
+            return angle(minus(coords_Of(a), x)) < angle(minus(coords_Of(b), x));
+        });
+        // Each line's two rays from the node, back and ahead along its
+        // straightened line (from its lower end), in the order of their angles.
+        struct Ray {
+            double angle;
+            size_t line;
+            int side;  // 0 back, 1 ahead
+        };
+        std::vector<Ray> rays;
+        for (size_t k : group) {
+            const std::vector<Point>& line = straight.at(k);
+            size_t nearest = 1;
+            double off = -1.0;
+            for (size_t j = 1; j < line.size(); ++j) {
+                const double d = off_Polyline(x, {line[j - 1], line[j]});
+                if (off < 0.0 || d < off) {
+                    off = d;
+                    nearest = j;
+                }
+            }
+            const Point ahead = minus(line[nearest], line[nearest - 1]);
+            rays.push_back({angle(ahead), k, 1});
+            rays.push_back({angle(Point{-ahead[0], -ahead[1], -ahead[2]}), k, 0});
+        }
+        std::sort(rays.begin(), rays.end(), [](const Ray& a, const Ray& b) { return a.angle < b.angle; });
+        // What a ray costs on an edge: the angle between them; none where
+        // the edge's end is held or another line's end, where the edge is
+        // one of a held ridge that the line crosses, or for a given line
+        // not its own edge.
+        const auto cost = [&](const Ray& ray, const Node* end) {
+            const size_t k = ray.line;
+            const std::vector<Node*>& path = line_Nodes[k];
+            if (k >= static_cast<size_t>(computed)) {
+                const auto at = std::find(path.begin(), path.end(), node);
+                if (at == path.begin() || at == path.end() || at + 1 == path.end()) return -1.0;
+                const bool ahead = (ray.side == 1) == from_Lower.at(k);
+                return *(ahead ? at + 1 : at - 1) == end ? 0.0 : -1.0;
+            }
+            const bool own = end == path.front() || end == path.back();
+            if (((fixed(end) || ends.count(end)) && !own) || across_Ridge(k, node, end)) return -1.0;
+            return std::fabs(std::remainder(ray.angle - angle(minus(coords_Of(end), x)), 2.0 * M_PI));
+        };
+        // The ring's edges in order taken by the rays in order, starting
+        // anywhere: the cheapest.
+        const size_t d = ring.size(), m = rays.size();
+        double best = -1.0;
+        std::vector<size_t> chosen, taken;
+        size_t best_Shift = 0;
+        if (d <= 20 && m <= d)
+            for (unsigned mask = 0; mask < (1u << d); ++mask) {
+                if (static_cast<size_t>(__builtin_popcount(mask)) != m) continue;
+                taken.clear();
+                for (size_t e = 0; e < d; ++e)
+                    if (mask & (1u << e)) taken.push_back(e);
+                for (size_t shift = 0; shift < m; ++shift) {
+                    double total = 0.0;
+                    for (size_t i = 0; i < m && total >= 0.0; ++i) {
+                        const double c = cost(rays[(shift + i) % m], ring[taken[i]]);
+                        total = c < 0.0 ? -1.0 : total + c;
+                    }
+                    if (total >= 0.0 && (best < 0.0 || total < best)) {
+                        best = total;
+                        chosen = taken;
+                        best_Shift = shift;
+                    }
+                }
+            }
+        if (best < 0.0)
+            OLVEX_FAIL("AnalysisFormfinding::solve4GeodesicLines",
+                       "Geodesic lines %s cross at node %d, which has %zu edges: too few open to them for each "
+                       "line to cross the others there by two edges of its own, %zu in all (none to a held node or "
+                       "another line's end, none along a held ridge the line crosses). Let the lines cross at "
+                       "different nodes.",
+                       names.c_str(), node->get_ID(), d, m);
+        for (size_t i = 0; i < m; ++i) {
+            const Ray& ray = rays[(best_Shift + i) % m];
+            Node* end = ring[chosen[i]];
+            out.through[{ray.line, node}][static_cast<size_t>(ray.side)] = end;
+            out.beside[end] = ray.line;
+        }
+    }
+    return out;
+}
 }  // namespace
 
 void AnalysisFormfinding::reroute_Lines(int computed) {
@@ -1405,6 +1549,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
     // given (it keeps its nodes). Its paths are kept where they share that
     // node alone.
     std::map<size_t, std::vector<std::pair<double, Node*>>> waypoints;  // line -> (arc, node)
+    std::map<Node*, std::set<size_t>> crossed_At;                        // crossing node -> its lines
     for (const auto& [k, l] : pairs) {
         straighten(k);
         straighten(l);
@@ -1465,6 +1610,7 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         }
         if (!crossing) continue;
         for (int a = 0; a < 2; ++a) waypoints[two[a]].push_back({meeting.arc[a], crossing});
+        crossed_At[crossing].insert(two.begin(), two.end());
         int shared = 0;
         for (Node* node : line_Nodes[k])
             if (std::find(line_Nodes[l].begin(), line_Nodes[l].end(), node) != line_Nodes[l].end()) ++shared;
@@ -1475,6 +1621,11 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         for (size_t line : two)
             if (line < static_cast<size_t>(computed)) rerouted.insert(line);
     }
+    const GroupCrossings groups = place_Group_Crossings(
+        crossed_At, straight, from_Lower, computed, fixed, ends, line_Nodes,
+        [&](size_t k, const Node* a, const Node* b) { return across_Held(a, b, straight.at(k)); });
+    for (const auto& entry : groups.through)
+        if (entry.first.first < static_cast<size_t>(computed)) rerouted.insert(entry.first.first);
     if (rerouted.empty()) return;
 
     // The lines rerouted, in their order: each through its crossing nodes in
@@ -1501,6 +1652,15 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         for (const auto& c : crossings)
             if (std::find(stops.begin(), stops.end(), c.second) == stops.end()) stops.push_back(c.second);
         stops.push_back(from_Lower[k] ? line_Nodes[k].back() : line_Nodes[k].front());
+        // Through a crossing node of three lines or more by the two edges
+        // the line takes there.
+        for (size_t s = stops.size(); s-- > 0;) {
+            auto it = groups.through.find({k, stops[s]});
+            if (it == groups.through.end()) continue;
+            if (s + 1 < stops.size() && stops[s + 1] != it->second[1])
+                stops.insert(stops.begin() + static_cast<long>(s) + 1, it->second[1]);
+            if (s > 0 && stops[s - 1] != it->second[0]) stops.insert(stops.begin() + static_cast<long>(s), it->second[0]);
+        }
 
         std::map<EdgeKey, std::vector<size_t>> closed;
         std::unordered_set<const Node*> blocked;
@@ -1518,6 +1678,8 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
             for (size_t j = 1; j < line_Nodes[l].size(); ++j)
                 closed[edge_Key(line_Nodes[l][j - 1], line_Nodes[l][j])].push_back(l);
         }
+        for (const auto& entry : groups.beside)
+            if (entry.second != k) blocked.insert(entry.first);
         for (Node* stop : stops) blocked.erase(stop);
         const auto closed_Or_Across_Held = [&closed, &across_Held, &line](const Node* a, const Node* b) {
             return closed.count(edge_Key(a, b)) > 0 || across_Held(a, b, line);
@@ -1571,6 +1733,16 @@ void AnalysisFormfinding::reroute_Lines(int computed) {
         std::vector<Node*> path = laid(off_Ridge);
         if (path.empty()) path = laid(blocked);
         if (path.empty()) {
+            // A line through a crossing of three lines or more that cannot
+            // be laid through it: refused (as traced, their paths would
+            // cross pair by pair at different nodes and fold the triangles
+            // between them).
+            for (const auto& entry : groups.through)
+                if (entry.first.first == k)
+                    OLVEX_FAIL("AnalysisFormfinding::solve4GeodesicLines",
+                               "Geodesic lines %s cross at node %d, and line %zu finds no route through it that "
+                               "keeps off the other lines.",
+                               groups.names.at(entry.first.second).c_str(), entry.first.second->get_ID(), k + 1);
             // No such route: the lines stay as they were traced.
             line_Nodes = before;
             return;
