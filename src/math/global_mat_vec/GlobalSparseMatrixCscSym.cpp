@@ -323,7 +323,6 @@ void GlobalSparseMatrixCscSym::adopt_Noted_Offsets() {
     index_Noted = true;
 }
 
-
 void GlobalSparseMatrixCscSym::add_Value_At(int row, int col, double value) {
     if (scatter && replay < scatter->size()) {
         const int offset = (*scatter)[replay++];

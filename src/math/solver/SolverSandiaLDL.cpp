@@ -513,12 +513,14 @@ struct SolverSandiaLDL::Cholmod {
         return A;
     }
 
-    // The analysis in the given ordering (postordered by the library).
-    cholmod_factor* analyze_Given(cholmod_sparse& A, int* order) {
+    // The analysis by one ordering method alone: CHOLMOD_GIVEN with the
+    // given order, or the method named (order null); postordered by the
+    // library. The library's own choice of methods is restored after.
+    cholmod_factor* analyze_By(cholmod_sparse& A, int method, int* order) {
         const int nmethods = c.nmethods, ordering = c.method[0].ordering;
         c.nmethods = 1;
-        c.method[0].ordering = CHOLMOD_GIVEN;
-        cholmod_factor* F = api.analyze_p(&A, order, nullptr, 0, &c);
+        c.method[0].ordering = method;
+        cholmod_factor* F = order ? api.analyze_p(&A, order, nullptr, 0, &c) : api.analyze(&A, &c);
         c.nmethods = nmethods;
         c.method[0].ordering = ordering;
         return F;
@@ -567,14 +569,9 @@ struct SolverSandiaLDL::Cholmod {
                 }
             }
             if (!order.empty()) {
-                F = analyze_Given(A, order.data());
+                F = analyze_By(A, CHOLMOD_GIVEN, order.data());
             } else {
-                const int nmethods = c.nmethods, ordering = c.method[0].ordering;
-                c.nmethods = 1;
-                c.method[0].ordering = CHOLMOD_METIS;
-                F = api.analyze(&A, &c);
-                c.nmethods = nmethods;
-                c.method[0].ordering = ordering;
+                F = analyze_By(A, CHOLMOD_METIS, nullptr);
                 ng = 0;
             }
             if (F != nullptr && c.lnz < lnz_Amd) {
@@ -583,7 +580,7 @@ struct SolverSandiaLDL::Cholmod {
             }
             if (F != nullptr) api.free_factor(&F, &c);
         }
-        cholmod_factor* F = analyze_Given(A, amd.data());
+        cholmod_factor* F = analyze_By(A, CHOLMOD_GIVEN, amd.data());
         // The figures of the library's choice: those AMD gave.
         c.fl = fl_Amd;
         c.lnz = lnz_Amd;

@@ -1246,7 +1246,6 @@ double off_Polyline(const Point& x, const std::vector<Point>& p) {
     return nearest;
 }
 
-
 // The crossings of three lines or more at one node. Each line takes there
 // the edges before and after the node nearest its straightened line's
 // direction, the lines' edges in the order their directions come round the
