@@ -12,6 +12,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -253,12 +254,33 @@ Unsolved solve_Projection_Again(const GlobalSparseMatrixCscSym& K, const GlobalS
 // negative receives how many of them are negative: nu(K + sigma M), or
 // nu(K) - nu(K + sigma M) for an indefinite K. factorizations counts the
 // shifted matrices factorized.
+// The negative eigenvalues of K + a M for each a of shifts (-1 from the
+// first shift whose factor meets a null pivot on): by the LDL' on the
+// supernodal analysis of K's factor where M lies in K's pattern (the
+// operations and the BLAS of K's Cholesky factor, no analysis of its own),
+// else by the multifrontal LDL' of ShiftedInertia in the ordering of K's
+// factor. seconds receives the wall-clock time of the count.
+std::vector<int> shifted_Counts(SolverSandiaLDL& factor, ShiftedInertia& counter, const GlobalSparseMatrixCscSym& K,
+                                const std::vector<double>& shifts, const GlobalSparseMatrixCscSym& M, bool M_Within_K,
+                                double& seconds) {
+    if (M_Within_K) {
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<int> counts = factor.negative_Pivots_Of_Shifted(K, shifts, M);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!counts.empty()) return counts;
+    }
+    std::vector<int> counts = counter.negative_Eigenvalues(K, shifts, M, factor.get_Ordering());
+    seconds = counter.get_Seconds();
+    return counts;
+}
+
 struct Inertia {
     const GlobalSparseMatrixCscSym& K;
     const GlobalSparseMatrixCscSym& M;
     int negative_Of_K;      // nu(K)
     bool M_Semidefinite;
-    const std::vector<int>& order;  // of K's factor
+    bool M_Within_K;        // M's entries lie in K's pattern
+    SolverSandiaLDL& factor;  // its analysis of K's pattern, its ordering
     ShiftedInertia& counter;
     int factorizations = 0;
     double seconds = 0.0;
@@ -268,9 +290,10 @@ struct Inertia {
         // semidefinite: only K - sigma M is factorized then.
         std::vector<double> shifts{-sigma};
         if (!(negative_Of_K == 0 && M_Semidefinite)) shifts.push_back(sigma);
-        const std::vector<int> counts = counter.negative_Eigenvalues(K, shifts, M, order);
+        double count_Seconds = 0.0;
+        const std::vector<int> counts = shifted_Counts(factor, counter, K, shifts, M, M_Within_K, count_Seconds);
         factorizations += counts[0] < 0 ? 1 : static_cast<int>(shifts.size());
-        seconds += counter.get_Seconds();
+        seconds += count_Seconds;
         const int below = counts[0];
         if (below < 0) return -1;
         const int above = shifts.size() == 1 ? 0 : counts[1];
@@ -744,7 +767,8 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
     // just below the wanted values pays (see choose_Shift): the iteration
     // matrix, and the projections give mu = lambda - sigma.
     double sigma = 0.0;
-    const bool shiftable = negative_Of_K == 0 && q < n && pattern_Within(*K, *M);
+    const bool M_Within_K = pattern_Within(*K, *M);
+    const bool shiftable = negative_Of_K == 0 && q < n && M_Within_K;
     int shift_Counts = 0;  // shifted matrices counted for the shift
     // K - s M in values of its own on K's pattern. The iterations solve with
     // its factor only: it is formed where its entries are read (its
@@ -964,7 +988,7 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
             const std::vector<double> margins =
                 ritz_Margins(iteration_Matrix(), *M, K_Definite, Phi, final_Vectors, lambda, sigma);
             K_Shifted.reset();
-            Inertia inertia{*K, *M, negative_Of_K, second == SecondMatrix::Semidefinite, factor.get_Ordering(),
+            Inertia inertia{*K, *M, negative_Of_K, second == SecondMatrix::Semidefinite, M_Within_K, factor,
                             this->inertia};
             const ShiftCount count = count_Below_Shift(inertia, lambda, margins, p);
             last_Report.eigenvalues_Counted = count.counted;
@@ -1159,7 +1183,8 @@ void SolverEigenSubspaceIt::solve_Eigen_System(GlobalMatrixBasis* stiffness, Glo
                 factor.release_Factor();
                 s = place_Shift(
                     [&](double shift) {
-                        return inertia.negative_Eigenvalues(*K, {-shift}, *M, factor.get_Ordering())[0];
+                        double count_Seconds = 0.0;
+                        return shifted_Counts(factor, inertia, *K, {-shift}, *M, M_Within_K, count_Seconds)[0];
                     },
                     lambda(0), s, sigma, it, shift_Counts);
                 if (!(s > sigma)) refactorize();

@@ -8,6 +8,7 @@
 #include "math/solver/HugePageMemory.h"
 #include "math/solver/RowBlockKernels.h"
 #include "math/solver/SupernodeSplit.h"
+#include "math/solver/SupernodalInertia.h"
 #include "output/LogSinks.h"
 
 extern "C" {
@@ -866,6 +867,22 @@ struct SolverSandiaLDL::Cholmod {
         return found;
     }
 
+    // The rows of the permuted matrix for the time of one use: made where
+    // they had been dropped, and dropped again after.
+    struct PermutedRows {
+        PermutedMatrix& matrix;
+        bool made;
+        PermutedRows(PermutedMatrix& m, const int* Ap, const int* Ai, const std::vector<int>& perm_Inv)
+            : matrix(m), made(m.Pi == nullptr) {
+            matrix.fill_Rows(Ap, Ai, perm_Inv);
+        }
+        ~PermutedRows() {
+            if (made) matrix.drop_Rows();
+        }
+        PermutedRows(const PermutedRows&) = delete;
+        PermutedRows& operator=(const PermutedRows&) = delete;
+    };
+
     // The supernodes of a supernodal factor F, as the block kernels read them.
     static SupernodalFactorView supernodal_View(const cholmod_factor* F) {
         SupernodalFactorView view;
@@ -1111,6 +1128,71 @@ void SolverSandiaLDL::factorize_For(const GlobalSparseMatrixCscSym& K, const cha
 int SolverSandiaLDL::factorize_Counting_Negative_Pivots(const GlobalSparseMatrixCscSym& A) {
     if (A.get_NRows() == 0) return 0;
     return update_Factor(A, nullptr) ? nmb_Negative_Pivots : -1;
+}
+
+std::vector<int> SolverSandiaLDL::negative_Pivots_Of_Shifted(const GlobalSparseMatrixCscSym& K,
+                                                             const std::vector<double>& shifts,
+                                                             const GlobalSparseMatrixCscSym& M) {
+    std::vector<int> counts;
+    if (!chol || shifts.empty()) return counts;
+    Cholmod& ch = *chol;
+    const int n = K.get_NRows();
+    if (ch.L == nullptr || !ch.L->is_super || n <= 0 || n != ch.n || M.get_NRows() != n || M.get_NCols() != n)
+        return counts;
+    const int* Ap = K.get_Ap();
+    const int* Ai = K.get_Ai();
+    const int nnz = Ap[n];
+    if (nnz != ch.nnz || pattern_Fingerprint(Ap, Ai, n, nnz) != ch.fingerprint) return counts;
+    // M's values in K's places (its entries below the diagonal are not
+    // read, as K's are not).
+    std::vector<double> M_On_K;
+    const double* Mx = M.get_Ax();
+    if (!K.shares_Pattern_With(M)) {
+        M_On_K.assign(static_cast<std::size_t>(nnz), 0.0);
+        std::vector<int> at(static_cast<std::size_t>(n), -1);
+        const int* Mp = M.get_Ap();
+        const int* Mi = M.get_Ai();
+        for (int j = 0; j < n; ++j) {
+            for (int p = Ap[j]; p < Ap[j + 1]; ++p) at[static_cast<std::size_t>(Ai[p])] = p;
+            for (int q = Mp[j]; q < Mp[j + 1]; ++q) {
+                const int i = Mi[q];
+                if (i > j) continue;
+                const int p = at[static_cast<std::size_t>(i)];
+                if (p < Ap[j] || p >= Ap[j + 1] || Ai[p] != i) return counts;
+                M_On_K[static_cast<std::size_t>(p)] += M.get_Ax()[q];
+            }
+        }
+        Mx = M_On_K.data();
+    }
+    BlockPoolScope scope(ch.pool);
+    Cholmod::PermutedRows rows(ch.permuted, Ap, Ai, perm_Inv);
+    const SupernodalFactorView structure = Cholmod::supernodal_View(ch.L);
+    // Where no factor is held (the count's case: K's factor gives way to
+    // it), the shifted values stand in the permuted matrix's own array, no
+    // second copy beside the factor; the next factorization scatters its
+    // values anew. A factor held keeps the values it belongs to.
+    const double* Kx = K.get_Ax();
+    std::vector<double> own;
+    double* values = ch.permuted.Px;
+    if (ch.active != nullptr) {
+        own.resize(ch.permuted.nnz);
+        values = own.data();
+    } else {
+        ch.permuted.filled = false;
+    }
+    for (const double a : shifts) {
+        ch.permuted.each_Entry(Ap, Ai, perm_Inv, [&](int p, int q, int) { values[q] = Kx[p] + a * Mx[p]; });
+        const int count =
+            supernodal_Ldl_Negative_Pivots(structure, ch.permuted.Pp, ch.permuted.Pi, values, pivot_Ratio_Limit);
+        if (count == -2) {
+            counts.clear();
+            break;
+        }
+        counts.push_back(count);
+        if (count < 0) break;
+    }
+    if (!counts.empty()) counts.resize(shifts.size(), -1);
+    return counts;
 }
 
 void SolverSandiaLDL::release_Factor() {

@@ -140,6 +140,18 @@ public:
     // negative eigenvalues), or -1 when a pivot is zero, not finite or tiny
     // against its diagonal (A singular or nearly so; no factor is held then).
     int factorize_Counting_Negative_Pivots(const GlobalSparseMatrixCscSym& A);
+    // The number of negative pivots of K + a M for each a of shifts, by the
+    // LDL' without pivoting on the supernodal analysis held for K's pattern
+    // (supernodal_Ldl_Negative_Pivots): the count of the negative
+    // eigenvalues of the shifted matrix at the cost of a Cholesky factor,
+    // in K's ordering, without a new analysis. An entry is -1 where a pivot
+    // is zero, not finite or tiny against its diagonal entry (the shift on
+    // an eigenvalue), and so are those after it. Empty where it cannot
+    // count: no supernodal analysis of K's pattern is held, M has entries
+    // outside K's pattern, or the BLAS is not loaded. The factor held (if
+    // any) is not touched.
+    std::vector<int> negative_Pivots_Of_Shifted(const GlobalSparseMatrixCscSym& K, const std::vector<double>& shifts,
+                                                const GlobalSparseMatrixCscSym& M);
     // Frees the numeric factor held, keeping the ordering and symbolic
     // analysis of its pattern: the next factorization of that pattern
     // computes only the numbers.
