@@ -8,6 +8,7 @@
 #include "math/global_mat_vec/GlobalVectorC.h"
 #include "math/solver/ShiftedInertia.h"
 #include "math/solver/SolverEigenSubspaceIt.h"
+#include "math/solver/SolverSandiaLDL.h"
 #include "support/LogCapture.h"
 #include "unit/math/TestSystems.h"
 
@@ -558,6 +559,99 @@ TEST(ShiftedInertia, AWorkspaceTooSmallForTheFactorizationIsRaised) {
         for (int i = 0; i < n; ++i) b[i] -= 1.9 * x[i];
         inertia.solve_Held(b, n, 1);
         for (int i = 0; i < n; ++i) EXPECT_NEAR(b[i], x[i], 1e-9) << i;
+    }
+}
+
+
+// The 7-point Laplacian on an m x m x m grid of interior points (Dirichlet
+// border), numbered x fastest: its eigenvalues are
+// 6 - 2 cos(i pi/(m+1)) - 2 cos(j pi/(m+1)) - 2 cos(k pi/(m+1)), i, j, k = 1..m.
+Entries laplacian_3D(int m) {
+    Entries e;
+    for (int z = 0; z < m; ++z)
+        for (int y = 0; y < m; ++y)
+            for (int x = 0; x < m; ++x) {
+                const int i = (z * m + y) * m + x + 1;
+                e[{i, i}] = 6.0;
+                if (x + 1 < m) e[{i, i + 1}] = -1.0;
+                if (y + 1 < m) e[{i, i + m}] = -1.0;
+                if (z + 1 < m) e[{i, i + m * m}] = -1.0;
+            }
+    return e;
+}
+
+// The count of the shifted matrices on the supernodal analysis of K's
+// factor (an LDL' without pivoting on K's supernodes): the 7-point
+// Laplacian K of a 13^3 grid (2,197 equations, a supernodal factor) with
+// M = I, shifts a relative 1e-9 below and above multiple eigenvalues (a
+// triple one, a sixfold one), midway from the sixfold one to the next, and with
+// K + a M definite (a > 0); the counts follow from the closed form above.
+// Each case is counted on supernodes of the analysis' width and cut to 8
+// and to 1 column (every update then crosses pieces), with K's factor
+// released (the eigen solver's count) and held (its values, and so its
+// solves, stay K's). A shift on the eigenvalue 6 (i + k = 14, j = 7: a
+// singular K - 6 M) gives -1, and the shifts after it too; an M with an
+// entry outside K's pattern, or no analysis held, gives no count.
+TEST(ShiftedInertia, TheLdlOnTheSupernodesOfKsFactorCountsAsTheClosedForm) {
+    const int m = 13, n = m * m * m;
+    const double pi = std::acos(-1.0);
+    auto term = [&](int i) { return 2.0 - 2.0 * std::cos(i * pi / (m + 1)); };
+    std::vector<double> lambda;
+    for (int k = 1; k <= m; ++k)
+        for (int j = 1; j <= m; ++j)
+            for (int i = 1; i <= m; ++i) lambda.push_back(term(i) + term(j) + term(k));
+    auto below = [&](double s) {
+        return static_cast<int>(std::count_if(lambda.begin(), lambda.end(), [&](double l) { return l < s; }));
+    };
+    const double triple = term(1) + term(1) + term(2), sixfold = term(1) + term(2) + term(3);
+    ASSERT_EQ(below(triple * (1.0 + 1e-9)) - below(triple * (1.0 - 1e-9)), 3);
+    ASSERT_EQ(below(sixfold * (1.0 + 1e-9)) - below(sixfold * (1.0 - 1e-9)), 6);
+    std::vector<double> sorted = lambda;
+    std::sort(sorted.begin(), sorted.end());
+    const double next = *std::upper_bound(sorted.begin(), sorted.end(), sixfold * (1.0 + 1e-9));
+    const double middle = 0.5 * (sixfold + next);  // between two neighbours
+    const std::vector<double> limits{triple * (1.0 - 1e-9), triple * (1.0 + 1e-9), sixfold * (1.0 - 1e-9),
+                                     sixfold * (1.0 + 1e-9), middle, 1.7};
+    std::vector<double> shifts{0.5};  // K + 0.5 M: definite
+    std::vector<int> expected{0};
+    for (const double l : limits) {
+        shifts.push_back(-l);
+        expected.push_back(below(l));
+    }
+    ASSERT_GT(expected.back(), 20);
+
+    auto K = load<GlobalSparseMatrixCscSym>(laplacian_3D(m));
+    auto M = load<GlobalSparseMatrixCscSym>(identity(n));
+    Entries outside = identity(n);
+    outside[{1, n}] = 0.0;
+    auto M_Outside = load<GlobalSparseMatrixCscSym>(outside);
+    struct Width {
+        int before = SolverSandiaLDL::set_Max_Supernode_Columns(384);
+        ~Width() { SolverSandiaLDL::set_Max_Supernode_Columns(before); }
+    } width;
+    for (const int columns : {1 << 30, 8, 1}) {
+        SolverSandiaLDL::set_Max_Supernode_Columns(columns);
+        SolverSandiaLDL factor(1);
+        EXPECT_TRUE(factor.negative_Pivots_Of_Shifted(*K, shifts, *M).empty()) << columns;  // no analysis yet
+        factor.factorize_For(*K, "test");
+        ASSERT_EQ(factor.get_Factor_Method(), "supernodal LL'") << columns;
+        // Held: the counts, then K's solves with the factor.
+        EXPECT_EQ(factor.negative_Pivots_Of_Shifted(*K, shifts, *M), expected) << columns << ", held";
+        std::vector<double> x(static_cast<std::size_t>(n)), b(static_cast<std::size_t>(n), 0.0);
+        for (int i = 0; i < n; ++i) x[static_cast<std::size_t>(i)] = 1.0 + 0.001 * i;
+        for (const auto& [at, value] : laplacian_3D(m)) {
+            const int r = at.first - 1, c = at.second - 1;
+            b[static_cast<std::size_t>(r)] += value * x[static_cast<std::size_t>(c)];
+            if (r != c) b[static_cast<std::size_t>(c)] += value * x[static_cast<std::size_t>(r)];
+        }
+        factor.solve_Block(b, n, 1);
+        for (int i = 0; i < n; ++i) ASSERT_NEAR(b[static_cast<std::size_t>(i)], x[static_cast<std::size_t>(i)], 1e-9) << i;
+        // Released, as for the eigen solver's count.
+        factor.release_Factor();
+        EXPECT_EQ(factor.negative_Pivots_Of_Shifted(*K, shifts, *M), expected) << columns << ", released";
+        EXPECT_EQ(factor.negative_Pivots_Of_Shifted(*K, {-1.0, -6.0, -0.5}, *M), (std::vector<int>{below(1.0), -1, -1}))
+            << columns;
+        EXPECT_TRUE(factor.negative_Pivots_Of_Shifted(*K, shifts, *M_Outside).empty()) << columns;
     }
 }
 
